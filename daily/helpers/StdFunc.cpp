@@ -1,0 +1,1 @@
+#include "daily/helpers/StdFunc.h"

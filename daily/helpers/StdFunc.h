@@ -1,0 +1,2 @@
+#pragma once
+// Text, number and SQL-quoting helpers.

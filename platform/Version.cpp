@@ -1,0 +1,6 @@
+#include "platform/Version.h"
+
+QString fdkVersion()
+{
+    return QStringLiteral("0.1");
+}
