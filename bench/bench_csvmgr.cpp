@@ -1,0 +1,155 @@
+// Delimited files: line reading with splitting, and whole-file loading, over
+// a deposit-import-like CP932 file of 200,000 lines; and one long line to show
+// that reading it stays linear.
+
+#include "daily/helpers/CsvMgr.h"
+
+#include "platform/text/Cp932.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+constexpr int kLines = 200000;
+
+QTemporaryDir &tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// 15 quoted fields per line, as the convenience-store deposit files have them.
+const QString &depositFile()
+{
+    static const QString path = [] {
+        const QString p = tempDir().filePath(QStringLiteral("deposit.csv"));
+        const QByteArray names[] = { cp932::encode(QStringLiteral("山田　太郎")),
+            cp932::encode(QStringLiteral("株式会社表計算サービス")),
+            cp932::encode(QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ")), cp932::encode(QStringLiteral("佐藤　花子")) };
+        const QByteArray place = cp932::encode(QStringLiteral("東京都千代田区丸の内１－１"));
+        QByteArray all;
+        all.reserve(qsizetype(kLines) * 170);
+        all += cp932::encode(QStringLiteral("\"種別\",\"企業\",\"収納\",\"払込\",\"番号\"\r\n"));
+        for (int i = 1; i < kLines; ++i) {
+            QByteArray line;
+            line += "\"" + QByteArray::number(i % 3 + 1) + "\",";
+            line += "\"0001\",\"12345\",\"059961234\",";
+            line += "\"" + QByteArray::number(10000000 + i).rightJustified(17, '0') + "\",";
+            line += "\"" + QByteArray::number(i % 1000).rightJustified(9, '0') + "\",";
+            line += "\"20240401\",\"103015\",";
+            line += "\"" + QByteArray::number((i * 37) % 500000) + "\",";
+            line += "\"0\",\"" + names[i % 4] + "\",\"" + place + "\",";
+            line += "\"" + QByteArray::number(i) + "\",\"\",\"END\"\r\n";
+            all += line;
+        }
+        QFile f(p);
+        if (!f.open(QIODevice::WriteOnly) || f.write(all) != all.size())
+            qFatal("cannot write the benchmark file");
+        return p;
+    }();
+    return path;
+}
+
+void BM_ReadLineSplit(benchmark::State &state)
+{
+    const QString path = depositFile();
+    qint64 lines = 0;
+    qint64 fields = 0;
+    for (auto _ : state) {
+        TCsvMgr mgr;
+        mgr.SetQuote(QStringLiteral("\""));
+        if (mgr.Open(path, TCsvMgr::kModeRead) != 0) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        QByteArray line;
+        int length = 0;
+        QStringList list;
+        while (mgr.ReadLine(&line, &length) == 0) {
+            if (length == 0)
+                continue;
+            fields += mgr.Split(line, &list);
+            ++lines;
+        }
+        benchmark::DoNotOptimize(fields);
+    }
+    state.counters["lines"] = double(lines) / double(state.iterations());
+    state.counters["fields"] = double(fields) / double(state.iterations());
+    state.SetItemsProcessed(lines);
+    state.SetBytesProcessed(QFile(path).size() * qint64(state.iterations()));
+}
+BENCHMARK(BM_ReadLineSplit)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFileGetRow(benchmark::State &state)
+{
+    const QString path = depositFile();
+    qint64 fields = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        TCsvMgr mgr;
+        int fileKind = 0, sepKind = 0, quoteKind = 0;
+        QString err;
+        if (mgr.CheckFile(path, &fileKind, &sepKind, &quoteKind, err) != 0 || !mgr.LoadFile(path, err)) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        QStringList list;
+        const int count = mgr.GetRowCount();
+        for (int i = 0; i < count; ++i) {
+            list.clear();
+            if (!mgr.GetRow(i, &list)) {
+                state.SkipWithError("row missing");
+                return;
+            }
+            fields += list.size();
+        }
+        rows += count;
+        benchmark::DoNotOptimize(fields);
+    }
+    state.counters["rows"] = double(rows) / double(state.iterations());
+    state.SetItemsProcessed(rows);
+    state.SetBytesProcessed(QFile(path).size() * qint64(state.iterations()));
+}
+BENCHMARK(BM_LoadFileGetRow)->Unit(benchmark::kMillisecond);
+
+// One line of the given number of MiB without a line end: bytes per second must
+// stay flat (beyond the cost of fresh memory for a very long line).
+void BM_ReadLongLine(benchmark::State &state)
+{
+    const qsizetype bytes = qsizetype(state.range(0)) * 1024 * 1024;
+    const QString path = tempDir().filePath(QStringLiteral("long%1.txt").arg(state.range(0)));
+    {
+        const QByteArray unit = cp932::encode(QStringLiteral("表a売,"));
+        QByteArray all;
+        all.reserve(bytes + unit.size());
+        while (all.size() < bytes)
+            all += unit;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(all) != all.size()) {
+            state.SkipWithError("cannot write the file");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        TCsvMgr mgr;
+        if (mgr.Open(path, TCsvMgr::kModeRead) != 0) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        QByteArray line;
+        int length = 0;
+        if (mgr.ReadLine(&line, &length) != 0) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        benchmark::DoNotOptimize(length);
+    }
+    state.SetBytesProcessed(qint64(bytes) * qint64(state.iterations()));
+}
+BENCHMARK(BM_ReadLongLine)->RangeMultiplier(4)->Range(1, 64)->Unit(benchmark::kMillisecond);
+
+} // namespace
