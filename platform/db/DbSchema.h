@@ -1,0 +1,64 @@
+#pragma once
+// Versioned schema of the management and company databases.
+//
+// Steps are SQL files "NNNN_name.sql" (NNNN the version, any number of
+// digits) under "<root>/manage" and "<root>/company" (root ":/schema" in the
+// resources, settable in TDbRegistry). When a database is opened, the steps
+// numbered above its stored version run in number order, all in ONE
+// transaction, and the version becomes the highest number; a failing step
+// rolls everything back and the file stays at its old version. The version is
+// kept in SQLite's PRAGMA user_version (part of the transaction), and PRAGMA
+// application_id marks the kind of database ("FDKM" management, "FDKC"
+// company), so that a management file is never opened as a company database.
+// A file written by a newer program (version above the last step) is refused.
+//
+// Seed rows "<root>/seed/manage/*.sql" and "<root>/seed/company/*.sql" run once,
+// when a database is created, after the steps, in file-name order, in the same
+// transaction. createCompanyDatabase is the one way a company database is made
+// (sample company, conversion, tests).
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace dbschema
+{
+
+enum class Kind { Management, Company };
+
+constexpr int kManageApplicationId = 0x46444B4D; // "FDKM"
+constexpr int kCompanyApplicationId = 0x46444B43; // "FDKC"
+
+struct Step {
+    int version;
+    QString path;
+};
+
+// The steps of a kind in number order; false for two steps with one number.
+[[nodiscard]] bool listSteps(Kind kind, QList<Step> *steps, QString *error);
+// Seed files of a kind in file-name order.
+QStringList seedFiles(Kind kind);
+// Highest step number of the kind (0 without steps).
+int latestVersion(Kind kind);
+// Stored version of the connection's main database.
+int storedVersion(const QSqlDatabase &db);
+
+// Brings the connection's main database to the latest version; with created,
+// the seed rows are applied as well (same transaction).
+[[nodiscard]] bool migrate(QSqlDatabase db, Kind kind, bool created, QString *error);
+
+// Runs every statement of an SQL file (no transaction of its own).
+[[nodiscard]] bool runScript(QSqlDatabase db, const QString &path, QString *error);
+
+// A new company database from the schema and the seed rows.
+[[nodiscard]] bool createCompanyDatabase(const QString &name, QString *error);
+// Opens (and migrates) the management database, creating it when it is missing.
+[[nodiscard]] bool ensureManagementDatabase(QString *error, bool *created = nullptr);
+// First start: when there is no management database, creates it and one
+// sample company database, named by the first company row (cDbNm) that the
+// management seed puts into KshKnr. When the company cannot be made, the new
+// management database is removed again, so the next start tries anew.
+[[nodiscard]] bool firstStart(QString *error, QString *sampleCompany = nullptr);
+
+} // namespace dbschema

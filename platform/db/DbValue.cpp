@@ -1,0 +1,140 @@
+#include "platform/db/DbValue.h"
+
+#include <cmath>
+
+namespace dbvalue
+{
+
+namespace
+{
+
+// Value of the digits text[pos .. pos+len), or -1 when one is not a digit.
+int digits(QStringView text, qsizetype pos, qsizetype len)
+{
+    int v = 0;
+    for (qsizetype i = pos; i < pos + len; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+} // namespace
+
+QString moneyText(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    // Whole amounts (most of them) need no fraction formatting.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value) == 0 ? 0 : qint64(value));
+    QString s = QString::number(value, 'f', 4);
+    qsizetype end = s.size();
+    while (end > 0 && s.at(end - 1) == u'0')
+        --end;
+    if (end > 0 && s.at(end - 1) == u'.')
+        --end;
+    s.truncate(end);
+    if (s == QLatin1StringView("-0") || s.isEmpty())
+        return QStringLiteral("0");
+    return s;
+}
+
+QString dateTimeText(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyyMMdd HH:mm:ss.zzz"));
+}
+
+QString storedDateTime(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+bool renderStoredDateTime(QStringView t, QString *rendered)
+{
+    // yyyy-mm-dd hh:mm:ss[.f{1,6}]
+    const qsizetype n = t.size();
+    if (n < 19 || n > 26 || n == 20)
+        return false;
+    if (t.at(4) != u'-' || t.at(7) != u'-' || (t.at(10) != u' ' && t.at(10) != u'T') || t.at(13) != u':'
+        || t.at(16) != u':')
+        return false;
+    const int year = digits(t, 0, 4);
+    const int month = digits(t, 5, 2);
+    const int day = digits(t, 8, 2);
+    const int hour = digits(t, 11, 2);
+    const int minute = digits(t, 14, 2);
+    const int second = digits(t, 17, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0
+        || minute > 59 || second < 0 || second > 59)
+        return false;
+    int millis = 0;
+    if (n > 19) {
+        if (t.at(19) != u'.')
+            return false;
+        const qsizetype fracLen = n - 20;
+        if (digits(t, 20, fracLen) < 0)
+            return false;
+        // First three fraction digits, padded: ".5" is 500 ms.
+        for (qsizetype i = 0; i < 3; ++i)
+            millis = millis * 10 + (i < fracLen ? t.at(20 + i).unicode() - u'0' : 0);
+    }
+    if (rendered) {
+        // yyyymmdd hh:nn:ss.zzz, written in one allocation.
+        QString r(21, Qt::Uninitialized);
+        QChar *out = r.data();
+        const QChar *in = t.data();
+        for (int i : { 0, 1, 2, 3, 5, 6, 8, 9 })
+            *out++ = in[i];
+        *out++ = u' ';
+        for (int i = 11; i < 19; ++i)
+            *out++ = in[i];
+        *out++ = u'.';
+        *out++ = QChar(u'0' + millis / 100);
+        *out++ = QChar(u'0' + millis / 10 % 10);
+        *out++ = QChar(u'0' + millis % 10);
+        *rendered = r;
+    }
+    return true;
+}
+
+QString toText(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral(""); // empty, not null: NULL reads as an empty text
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Char:
+        return QString::number(value.toInt());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return moneyText(value.toDouble());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QString: {
+        const QString s = value.toString();
+        QString rendered;
+        if (s.size() >= 19 && renderStoredDateTime(s, &rendered))
+            return rendered;
+        return s;
+    }
+    case QMetaType::QDateTime:
+        return dateTimeText(value.toDateTime());
+    case QMetaType::QDate:
+        return dateTimeText(QDateTime(value.toDate(), QTime(0, 0)));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace dbvalue

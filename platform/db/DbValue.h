@@ -1,0 +1,45 @@
+#pragma once
+// The one rendering of database values as texts.
+//
+// The row server hands every value to its callers as text, and callers copy
+// those texts into screens, SQL and files for peers, so the form is fixed:
+//   NULL                  -> ""
+//   integer               -> decimal ("-3", "1200")
+//   floating (money)      -> rounded to four places, trailing zeros and a
+//                            trailing point removed ("1200", "12.5", "0", "-3")
+//   date-time             -> "yyyymmdd hh:nn:ss.zzz"
+//   text                  -> as stored
+// Money columns come back from SQLite as integers or floating values (their
+// affinity is NUMERIC), so every floating value is money here; the system has
+// no other fractional columns.
+//
+// Date-times are stored as ISO text "yyyy-mm-dd hh:mm:ss.zzz". SQLite does not
+// report a column's declared type through Qt, so a date-time is recognised by
+// its value: a text of exactly that shape (the fraction may have 0 to 6
+// digits, 'T' may stand for the blank) with valid field ranges. A date-time
+// value of the driver (QDateTime, QDate) is rendered the same way.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+namespace dbvalue
+{
+
+// The text the row server returns for a value.
+QString toText(const QVariant &value);
+
+// Floating amount as text: four places, no trailing zeros, no "-0".
+QString moneyText(double value);
+
+// "yyyymmdd hh:nn:ss.zzz".
+QString dateTimeText(const QDateTime &value);
+
+// The stored form "yyyy-mm-dd hh:mm:ss.zzz" of a date-time, for binding.
+QString storedDateTime(const QDateTime &value);
+
+// When text is a stored date-time, its rendered form goes to *rendered.
+bool renderStoredDateTime(QStringView text, QString *rendered);
+
+} // namespace dbvalue

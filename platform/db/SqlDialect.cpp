@@ -1,0 +1,194 @@
+#include "platform/db/SqlDialect.h"
+
+#include "platform/db/TTmpMgr.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+SqlDialect SqlDialect::forConnection(const QSqlDatabase &db)
+{
+    if (db.isValid() && db.driverName() == QLatin1StringView("QPSQL"))
+        return SqlDialect(Engine::PostgreSQL);
+    return SqlDialect(Engine::SQLite);
+}
+
+QString SqlDialect::limitClause(int count, int offset) const
+{
+    QString s = QStringLiteral(" LIMIT %1").arg(qMax(0, count));
+    if (offset > 0)
+        s += QStringLiteral(" OFFSET %1").arg(offset);
+    return s;
+}
+
+QString SqlDialect::currentDateTime() const
+{
+    if (m_engine == Engine::PostgreSQL)
+        return QStringLiteral("to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS.MS')");
+    // %f is seconds with three fraction digits.
+    return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')");
+}
+
+QString SqlDialect::upsert(
+    const QString &table, const QStringList &columns, const QStringList &keyColumns) const
+{
+    const QString t = crossDatabaseName(table);
+    if (t.isEmpty() || columns.isEmpty() || keyColumns.isEmpty())
+        return QString();
+    QStringList cols, marks, keys, sets;
+    for (const QString &c : columns) {
+        const QString q = quoteIdentifier(c);
+        if (q.isEmpty())
+            return QString();
+        cols << q;
+        marks << QStringLiteral("?");
+        if (!keyColumns.contains(c, Qt::CaseInsensitive))
+            sets << QStringLiteral("%1 = excluded.%1").arg(q);
+    }
+    for (const QString &k : keyColumns) {
+        if (!columns.contains(k, Qt::CaseInsensitive))
+            return QString();
+        keys << quoteIdentifier(k);
+    }
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) ")
+                      .arg(t, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+                          keys.join(QStringLiteral(", ")));
+    if (sets.isEmpty())
+        sql += QStringLiteral("DO NOTHING");
+    else
+        sql += QStringLiteral("DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+    return sql;
+}
+
+QString SqlDialect::quoteIdentifier(const QString &name) const
+{
+    if (!isIdentifier(name))
+        return QString();
+    return u'"' + name + u'"';
+}
+
+bool SqlDialect::splitTableName(const QString &name, QString *database, QString *table)
+{
+    const QString n = name.trimmed();
+    QString db, t;
+    const qsizetype dots = n.indexOf(QLatin1StringView(".."));
+    if (dots >= 0) {
+        db = n.left(dots);
+        t = n.mid(dots + 2);
+    } else {
+        const qsizetype dot = n.indexOf(u'.');
+        if (dot >= 0) {
+            db = n.left(dot);
+            t = n.mid(dot + 1);
+        } else {
+            t = n;
+        }
+    }
+    if ((dots >= 0 || !db.isEmpty()) && !isIdentifier(db))
+        return false;
+    if (!isIdentifier(t))
+        return false;
+    if (database)
+        *database = db;
+    if (table)
+        *table = t;
+    return true;
+}
+
+QString SqlDialect::crossDatabaseName(const QString &name) const
+{
+    QString db, table;
+    if (!splitTableName(name, &db, &table))
+        return QString();
+    return db.isEmpty() ? table : crossDatabaseName(db, table);
+}
+
+QString SqlDialect::crossDatabaseName(const QString &database, const QString &table) const
+{
+    if (!isIdentifier(database) || !isIdentifier(table))
+        return QString();
+    return database + u'.' + table;
+}
+
+QString SqlDialect::beginTransaction() const
+{
+    return m_engine == Engine::PostgreSQL ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+}
+
+bool SqlDialect::isIdentifier(QStringView name)
+{
+    if (name.isEmpty() || name.size() > 64)
+        return false;
+    const QChar first = name.front();
+    if (!((first >= u'A' && first <= u'Z') || (first >= u'a' && first <= u'z') || first == u'_'))
+        return false;
+    for (QChar c : name) {
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'))
+            return false;
+    }
+    return true;
+}
+
+bool SqlDialect::isWorkTableName(QStringView name)
+{
+    // Tmp_<digits>_<digits>
+    if (!name.startsWith(QLatin1StringView("Tmp_")))
+        return false;
+    const QStringView rest = name.mid(4);
+    const qsizetype sep = rest.indexOf(u'_');
+    if (sep <= 0 || sep == rest.size() - 1 || rest.size() > 40)
+        return false;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (i != sep && !rest.at(i).isDigit())
+            return false;
+    }
+    return true;
+}
+
+bool SqlDialect::isKnownTable(const QSqlDatabase &db, const QString &name) const
+{
+    QString schema, table;
+    if (!splitTableName(name, &schema, &table))
+        return false;
+    if (schema.isEmpty() && isWorkTableName(table) && TTmpMgr::IsHandedOut(table))
+        return true;
+    if (!db.isValid() || !db.isOpen())
+        return false;
+
+    if (m_engine == Engine::PostgreSQL) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE lower(table_name) = lower(?) "
+                                 "AND (lower(table_schema) = lower(?) OR (? = '' AND table_schema = "
+                                 "current_schema()))"));
+        q.addBindValue(table);
+        q.addBindValue(schema);
+        q.addBindValue(schema);
+        return q.exec() && q.next();
+    }
+
+    // The schemas of the connection: main, temp and every attached database.
+    QStringList schemas;
+    {
+        QSqlQuery list(db);
+        if (!list.exec(QStringLiteral("PRAGMA database_list")))
+            return false;
+        while (list.next())
+            schemas << list.value(1).toString();
+    }
+    if (!schemas.contains(QLatin1StringView("temp"), Qt::CaseInsensitive))
+        schemas << QStringLiteral("temp");
+    for (const QString &s : std::as_const(schemas)) {
+        if (!schema.isEmpty() && s.compare(schema, Qt::CaseInsensitive) != 0)
+            continue;
+        // s comes from the engine's own list; quoted all the same.
+        QString quoted = s;
+        quoted.replace(u'"', QLatin1StringView("\"\""));
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM \"%1\".sqlite_master WHERE type IN ('table', 'view') "
+                                 "AND name = ? COLLATE NOCASE")
+                      .arg(quoted));
+        q.addBindValue(table);
+        if (q.exec() && q.next())
+            return true;
+    }
+    return false;
+}

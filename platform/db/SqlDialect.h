@@ -1,0 +1,71 @@
+#pragma once
+// The differences between the two engines, written once.
+//
+// SQLite is the embedded default; PostgreSQL is the multi-user engine (one
+// database, one schema per company database). Statements are written in the
+// common subset; the few forms that differ come from here. Identifiers never
+// come from the operator: every table, work table or database name is checked
+// against a strict pattern (isIdentifier) and, for tables, against the schema
+// of the connection (isKnownTable) before it is placed in a statement.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+class SqlDialect
+{
+public:
+    enum class Engine { SQLite, PostgreSQL };
+
+    explicit SqlDialect(Engine engine = Engine::SQLite)
+        : m_engine(engine)
+    {
+    }
+    // PostgreSQL for a QPSQL connection, SQLite otherwise.
+    static SqlDialect forConnection(const QSqlDatabase &db);
+
+    Engine engine() const { return m_engine; }
+
+    // " LIMIT n" or " LIMIT n OFFSET m" (the same in both engines).
+    QString limitClause(int count, int offset = 0) const;
+
+    // An expression for the current local date-time in the stored form
+    // "yyyy-mm-dd hh:mm:ss.zzz".
+    QString currentDateTime() const;
+
+    // INSERT INTO table (columns) VALUES (?, ...) with an update of the
+    // non-key columns when a row with the same key exists. Empty when a name
+    // is not an identifier or the key is not among the columns.
+    QString upsert(const QString &table, const QStringList &columns, const QStringList &keyColumns) const;
+
+    // "name" quoted for the engine; empty when name is not an identifier.
+    QString quoteIdentifier(const QString &name) const;
+
+    // "Db..Table" (or "Db.Table") as the engine names a table of another
+    // database: an attached SQLite database or a PostgreSQL schema, both
+    // "Db.Table". A plain "Table" stays as it is. Empty when a part is not an
+    // identifier.
+    QString crossDatabaseName(const QString &name) const;
+    QString crossDatabaseName(const QString &database, const QString &table) const;
+
+    // Statement that opens an outermost transaction; writers take the write
+    // lock at once, so that two writers wait for each other instead of failing.
+    QString beginTransaction() const;
+
+    // Letters, digits and underscores, starting with a letter or underscore, at most 64.
+    static bool isIdentifier(QStringView name);
+    // A work-table name as TTmpMgr hands them out: "Tmp_<pid>_<n>".
+    static bool isWorkTableName(QStringView name);
+
+    // True when name ("Table", "Db.Table" or "Db..Table") is a table or view
+    // of the connection's schema (main, temp and attached databases, compared
+    // without regard to case), or an unqualified work-table name handed out by TTmpMgr.
+    bool isKnownTable(const QSqlDatabase &db, const QString &name) const;
+
+    // Splits "Db..Table" / "Db.Table" / "Table"; false when a part is not an identifier.
+    static bool splitTableName(const QString &name, QString *database, QString *table);
+
+private:
+    Engine m_engine;
+};

@@ -1,0 +1,152 @@
+#pragma once
+// Process-wide registry of database connections.
+//
+// Embedded engine: one SQLite file per database in the data folder,
+// "<name>.sqlite" (folder 0700, files 0600). Every layer of the process
+// shares one connection per database per thread (Qt connections belong to
+// the thread that made them), so that work tables and transactions are seen
+// by all. The management database (its name is a setting, "FrontMng" by
+// default) is attached to every company connection under its own name, so
+// "FrontMng.KshKnr" reads the company list; other databases are attached on
+// demand (attach). A connection is opened with WAL journal, a busy time-out
+// and foreign keys on, and its schema is brought to the latest version
+// (DbSchema) before anyone uses it.
+//
+// An existing file is checked before SQLite touches it: a missing file, a
+// file that is not an SQLite database (header "SQLite format 3\0"), a
+// read-only file or one locked by another program longer than the busy
+// time-out gives an error text and nothing is created or written over it.
+//
+// Test seam: reset() closes every connection and restores the defaults; the
+// data folder, the management name, the schema root and the time-out are settable.
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The current login: what TQcomConn hands out.
+struct DbLogin {
+    QString server; // empty: the embedded engine
+    QString database;
+    QString user;
+    QString password;
+    qint16 userCode = 0;
+};
+
+// A component that keeps statements open on a shared connection. SQLite
+// refuses DROP TABLE and DETACH while any statement of the connection is
+// open, so the registry asks the holders to finish theirs first.
+class DbStatementHolder
+{
+public:
+    virtual ~DbStatementHolder() = default;
+    // Finish every open statement; remaining rows may be kept in memory.
+    virtual void releaseStatements() = 0;
+};
+
+class TDbRegistry
+{
+public:
+    static TDbRegistry &instance();
+
+    // Closes every connection and restores the default settings and login.
+    void reset();
+
+    void setDataFolder(const QString &folder);
+    QString dataFolder() const;
+    void setManageDbName(const QString &name);
+    QString manageDbName() const;
+    // Folder of the schema files: "<root>/manage/NNNN_x.sql", "<root>/company/...",
+    // "<root>/seed/manage/*.sql", "<root>/seed/company/*.sql". Default ":/schema".
+    void setSchemaRoot(const QString &root);
+    QString schemaRoot() const;
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const;
+
+    void setLogin(const DbLogin &login);
+    DbLogin login() const;
+
+    bool isManageDb(const QString &dbName) const;
+    // Path of the database's file (found without regard to case when it exists);
+    // empty when the name is not an identifier.
+    QString filePath(const QString &dbName) const;
+    bool databaseExists(const QString &dbName) const;
+
+    // This thread's connection to an existing database, opened and migrated on first use.
+    [[nodiscard]] QSqlDatabase open(const QString &dbName, QString *error);
+    // A new database: the file is created and gets the schema and the seed rows
+    // in one transaction. On failure no file is left behind.
+    [[nodiscard]] QSqlDatabase create(const QString &dbName, QString *error);
+    // This thread's connection to the logged-in database.
+    [[nodiscard]] QSqlDatabase current(QString *error);
+
+    // Attaches another database to the connection under its own name (nothing
+    // to do when it is attached already or is the connection's own database).
+    // Not inside a transaction. When SQLite's limit of attached databases is
+    // reached, databases attached on demand before are detached first.
+    [[nodiscard]] bool attach(QSqlDatabase db, const QString &dbName, QString *error);
+    [[nodiscard]] bool detach(QSqlDatabase db, const QString &dbName, QString *error);
+
+    // The cheap Transact-SQL forms of a text from our own code translated
+    // (sqltext::translate); a database named as "Db..Table" is attached on
+    // demand, and the connection's own database becomes "main".
+    [[nodiscard]] bool translate(QSqlDatabase db, const QString &text, QString *sql, QString *error);
+
+    // Name of the database the connection was opened for; empty for a connection
+    // the registry did not open.
+    QString databaseName(const QSqlDatabase &db) const;
+
+    // Closes this thread's connection to the database.
+    void close(const QString &dbName);
+    // Closes every connection of this thread (call before a worker thread ends).
+    void closeThreadConnections();
+
+    void addStatementHolder(const QSqlDatabase &db, DbStatementHolder *holder);
+    void removeStatementHolder(DbStatementHolder *holder);
+    void releaseStatements(const QSqlDatabase &db);
+
+    // Transaction levels of a connection, used by DbTransaction and TQcomConn.
+    // The outermost level is BEGIN (IMMEDIATE), inner levels are savepoints.
+    // begin returns the new level (1 = outermost), 0 on failure.
+    [[nodiscard]] int beginTransaction(QSqlDatabase db, QString *error);
+    [[nodiscard]] bool commitTransaction(QSqlDatabase db, int level, QString *error);
+    // Rolls back that level and every level inside it.
+    void rollbackTransaction(QSqlDatabase db, int level);
+    int transactionDepth(const QSqlDatabase &db) const;
+
+    TDbRegistry(const TDbRegistry &) = delete;
+    TDbRegistry &operator=(const TDbRegistry &) = delete;
+
+private:
+    TDbRegistry();
+    ~TDbRegistry();
+
+    enum class TxKind { Begin, Savepoint };
+    struct Connection {
+        QString dbName;
+        Qt::HANDLE thread = nullptr;
+        QList<TxKind> tx;
+        QList<DbStatementHolder *> holders;
+        QStringList attachedOnDemand; // oldest first
+    };
+
+    QSqlDatabase openConnection(const QString &dbName, bool create, QString *error);
+    bool prepareConnection(QSqlDatabase &db, const QString &dbName, bool created, QString *error);
+    bool attachFile(QSqlDatabase &db, const QString &dbName, QString *error);
+    bool ensureDataFolder(QString *error) const;
+    void removeConnection(const QString &connectionName);
+    static QString connectionName(const QString &dbName);
+
+    mutable QMutex m_mutex;
+    QString m_dataFolder;
+    QString m_manageDbName;
+    QString m_schemaRoot;
+    int m_busyTimeout;
+    DbLogin m_login;
+    QHash<QString, Connection> m_connections; // by Qt connection name
+    QSet<QString> m_staleChecked; // databases whose stale work tables were dropped
+};

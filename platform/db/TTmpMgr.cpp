@@ -1,0 +1,396 @@
+#include "platform/db/TTmpMgr.h"
+
+#include "platform/db/SqlText.h"
+#include "platform/db/TDbRegistry.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace
+{
+
+QMutex g_namesMutex;
+QSet<QString> g_handedOut; // lower case
+std::atomic<int> g_counter { 0 };
+
+QString engineError(const QSqlQuery &q)
+{
+    const QSqlError e = q.lastError();
+    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}
+
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0 || pid > 0x7FFFFFFF)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+bool tableExists(QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE"));
+    q.addBindValue(name);
+    return q.exec() && q.next();
+}
+
+// Portable type of a Transact-SQL column type; empty when unknown.
+QString portableType(const QString &type, const QList<int> &args, const SqlDialect &dialect)
+{
+    const bool pg = dialect.engine() == SqlDialect::Engine::PostgreSQL;
+    const QString t = type.toLower();
+    if (t == QLatin1StringView("int") || t == QLatin1StringView("integer")
+        || t == QLatin1StringView("smallint") || t == QLatin1StringView("tinyint")
+        || t == QLatin1StringView("bit"))
+        return args.isEmpty() ? QStringLiteral("INTEGER") : QString();
+    if (t == QLatin1StringView("bigint"))
+        return args.isEmpty() ? QStringLiteral("BIGINT") : QString();
+    if (t == QLatin1StringView("money") || t == QLatin1StringView("smallmoney"))
+        return args.isEmpty() ? QStringLiteral("NUMERIC(19,4)") : QString();
+    if (t == QLatin1StringView("decimal") || t == QLatin1StringView("numeric")) {
+        if (args.size() == 2)
+            return QStringLiteral("NUMERIC(%1,%2)").arg(args[0]).arg(args[1]);
+        if (args.size() == 1)
+            return QStringLiteral("NUMERIC(%1)").arg(args[0]);
+        return QStringLiteral("NUMERIC");
+    }
+    if (t == QLatin1StringView("float") || t == QLatin1StringView("real"))
+        return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+    if (t == QLatin1StringView("char") || t == QLatin1StringView("varchar") || t == QLatin1StringView("nchar")
+        || t == QLatin1StringView("nvarchar")) {
+        if (args.size() > 1)
+            return QString();
+        // Fixed-width char would pad with blanks in PostgreSQL; codes are kept without them.
+        return QStringLiteral("VARCHAR(%1)").arg(args.isEmpty() ? 1 : args[0]);
+    }
+    if (t == QLatin1StringView("text") || t == QLatin1StringView("ntext"))
+        return args.isEmpty() ? QStringLiteral("TEXT") : QString();
+    if (t == QLatin1StringView("datetime") || t == QLatin1StringView("smalldatetime")
+        || t == QLatin1StringView("datetime2") || t == QLatin1StringView("date"))
+        return QStringLiteral("TEXT"); // stored as "yyyy-mm-dd hh:mm:ss.zzz"
+    if (t == QLatin1StringView("image") || t == QLatin1StringView("varbinary")
+        || t == QLatin1StringView("binary"))
+        return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    return QString();
+}
+
+} // namespace
+
+TTmpMgr::TTmpMgr()
+    : m_useLogin(true)
+{
+}
+
+TTmpMgr::TTmpMgr(const QSqlDatabase &db)
+    : m_db(db)
+    , m_useLogin(false)
+{
+}
+
+bool TTmpMgr::connection(QSqlDatabase *db, QString &error) const
+{
+    if (m_useLogin) {
+        QString e;
+        *db = TDbRegistry::instance().current(&e);
+        if (!db->isValid()) {
+            error = QStringLiteral("[SQLEXCEPT]") + e;
+            return false;
+        }
+    } else {
+        *db = m_db;
+    }
+    if (!db->isValid() || !db->isOpen()) {
+        error = QStringLiteral("[SQLEXCEPT]データベースに接続されていません");
+        return false;
+    }
+    return true;
+}
+
+bool TTmpMgr::IsHandedOut(const QString &name)
+{
+    QMutexLocker lock(&g_namesMutex);
+    return g_handedOut.contains(name.toLower());
+}
+
+bool TTmpMgr::GetTmpTblNm(QString &name, QString &error)
+{
+    QSqlDatabase db;
+    if (!connection(&db, error))
+        return false;
+    const qint64 pid = ::getpid();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString candidate = QStringLiteral("Tmp_%1_%2").arg(pid).arg(++g_counter);
+        if (tableExists(db, candidate))
+            continue;
+        QMutexLocker lock(&g_namesMutex);
+        if (g_handedOut.contains(candidate.toLower()))
+            continue;
+        g_handedOut.insert(candidate.toLower());
+        name = candidate;
+        return true;
+    }
+    error = QStringLiteral("[INTERNAL]作業テーブル名を決められません");
+    return false;
+}
+
+bool TTmpMgr::TranslateColumns(
+    const QString &columns, const SqlDialect &dialect, QString *ddl, QString *error)
+{
+    using sqltext::TokenKind;
+    const QList<sqltext::Token> all = sqltext::tokenize(columns);
+    // Significant tokens, split into column definitions at top-level commas.
+    QList<QList<sqltext::Token>> defs(1);
+    int depth = 0;
+    for (const sqltext::Token &t : all) {
+        if (t.kind == TokenKind::Space)
+            continue;
+        if (t.kind == TokenKind::Comment) {
+            *error = QStringLiteral("作業テーブルの列定義にコメントは使えません");
+            return false;
+        }
+        const QChar c = columns.at(t.pos);
+        if (t.kind == TokenKind::Punct && c == u'(')
+            ++depth;
+        else if (t.kind == TokenKind::Punct && c == u')')
+            --depth;
+        if (t.kind == TokenKind::Punct && c == u',' && depth == 0) {
+            defs.append(QList<sqltext::Token>());
+            continue;
+        }
+        defs.last().append(t);
+    }
+
+    auto text = [&](const sqltext::Token &t) { return columns.mid(t.pos, t.len); };
+    auto name = [&](const sqltext::Token &t) {
+        const QString s = text(t);
+        if (t.kind == TokenKind::QuotedName && s.size() >= 2)
+            return s.mid(1, s.size() - 2);
+        return t.kind == TokenKind::Word ? s : QString();
+    };
+    auto isPunct = [&](const QList<sqltext::Token> &d, qsizetype i, QChar c) {
+        return i < d.size() && d[i].kind == TokenKind::Punct && columns.at(d[i].pos) == c;
+    };
+    auto isWord = [&](const QList<sqltext::Token> &d, qsizetype i, QLatin1StringView w) {
+        return i < d.size() && d[i].kind == TokenKind::Word
+            && text(d[i]).compare(w, Qt::CaseInsensitive) == 0;
+    };
+
+    QStringList out;
+    for (const QList<sqltext::Token> &d : std::as_const(defs)) {
+        const QString whole = d.isEmpty()
+            ? QString()
+            : columns.mid(d.first().pos, d.last().pos + d.last().len - d.first().pos);
+        auto refuse = [&]() {
+            *error = QStringLiteral("作業テーブルの列定義を解釈できません: %1").arg(whole);
+            return false;
+        };
+        if (d.size() < 2)
+            return refuse();
+        const QString col = name(d[0]);
+        const QString type = name(d[1]);
+        if (!SqlDialect::isIdentifier(col) || !SqlDialect::isIdentifier(type))
+            return refuse();
+        qsizetype i = 2;
+        QList<int> args;
+        if (isPunct(d, i, u'(')) {
+            ++i;
+            while (true) {
+                if (i >= d.size() || d[i].kind != TokenKind::Number)
+                    return refuse();
+                bool ok = false;
+                args.append(text(d[i]).toInt(&ok));
+                if (!ok || args.last() <= 0)
+                    return refuse();
+                ++i;
+                if (isPunct(d, i, u')')) {
+                    ++i;
+                    break;
+                }
+                if (!isPunct(d, i, u','))
+                    return refuse();
+                ++i;
+            }
+        }
+        const QString portable = portableType(type, args, dialect);
+        if (portable.isEmpty())
+            return refuse();
+        QString def = dialect.quoteIdentifier(col) + u' ' + portable;
+
+        while (i < d.size()) {
+            if (isWord(d, i, QLatin1StringView("not")) && isWord(d, i + 1, QLatin1StringView("null"))) {
+                def += QStringLiteral(" NOT NULL");
+                i += 2;
+            } else if (isWord(d, i, QLatin1StringView("null"))) {
+                def += QStringLiteral(" NULL");
+                ++i;
+            } else if (isWord(d, i, QLatin1StringView("primary"))
+                && isWord(d, i + 1, QLatin1StringView("key"))) {
+                def += QStringLiteral(" PRIMARY KEY");
+                i += 2;
+            } else if (isWord(d, i, QLatin1StringView("default"))) {
+                ++i;
+                // DEFAULT 0, DEFAULT (0), DEFAULT ((0)), DEFAULT (''), DEFAULT (-1), DEFAULT NULL
+                int parens = 0;
+                while (isPunct(d, i, u'(')) {
+                    ++parens;
+                    ++i;
+                }
+                QString literal;
+                if (isPunct(d, i, u'-') && i + 1 < d.size() && d[i + 1].kind == TokenKind::Number) {
+                    literal = u'-' + text(d[i + 1]);
+                    i += 2;
+                } else if (i < d.size()
+                    && (d[i].kind == TokenKind::Number || d[i].kind == TokenKind::String
+                        || isWord(d, i, QLatin1StringView("null")))) {
+                    literal = text(d[i]);
+                    ++i;
+                } else {
+                    return refuse();
+                }
+                for (; parens > 0; --parens) {
+                    if (!isPunct(d, i, u')'))
+                        return refuse();
+                    ++i;
+                }
+                def += QStringLiteral(" DEFAULT (%1)").arg(literal);
+            } else {
+                return refuse();
+            }
+        }
+        out << def;
+    }
+    *ddl = out.join(QStringLiteral(", "));
+    return true;
+}
+
+bool TTmpMgr::CreateTmpTbl(const QString &name, const QString &columns, QString &error)
+{
+    if (!SqlDialect::isWorkTableName(name) || !IsHandedOut(name)) {
+        error = QStringLiteral("[SQLEXCEPT]作業テーブル名が不正です: %1").arg(name);
+        return false;
+    }
+    QSqlDatabase db;
+    if (!connection(&db, error))
+        return false;
+    const SqlDialect dialect = SqlDialect::forConnection(db);
+    QString ddl;
+    QString why;
+    if (!TranslateColumns(columns, dialect, &ddl, &why)) {
+        error = QStringLiteral("[SQLEXCEPT]") + why;
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(dialect.quoteIdentifier(name), ddl))) {
+        error = engineError(q);
+        return false;
+    }
+    return true;
+}
+
+bool TTmpMgr::ExecuteQuery(const QString &sql, QString &error)
+{
+    return ExecuteQuery(sql, QVariantList(), error);
+}
+
+bool TTmpMgr::ExecuteQuery(const QString &sql, const QVariantList &values, QString &error)
+{
+    QSqlDatabase db;
+    if (!connection(&db, error))
+        return false;
+    TDbRegistry &registry = TDbRegistry::instance();
+    QString translated;
+    QString why;
+    if (!registry.translate(db, sql, &translated, &why)) {
+        error = why.startsWith(u'[') ? why : QStringLiteral("[SQLEXCEPT]") + why;
+        return false;
+    }
+    const QString first = translated.trimmed().section(u' ', 0, 0);
+    if (first.compare(QLatin1StringView("drop"), Qt::CaseInsensitive) == 0)
+        registry.releaseStatements(db);
+    QSqlQuery q(db);
+    bool ok = q.prepare(translated);
+    if (ok) {
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
+        error = engineError(q);
+        return false;
+    }
+    return true;
+}
+
+bool TTmpMgr::DeleteTmpTbl(const QString &name, QString &error)
+{
+    // Only work tables: a real table is never dropped through here.
+    if (!SqlDialect::isWorkTableName(name)) {
+        error = QStringLiteral("[SQLEXCEPT]作業テーブル名が不正です: %1").arg(name);
+        return false;
+    }
+    QSqlDatabase db;
+    if (!connection(&db, error))
+        return false;
+    // DROP is refused while any statement of the connection is open.
+    TDbRegistry::instance().releaseStatements(db);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS %1")
+                    .arg(SqlDialect::forConnection(db).quoteIdentifier(name)))) {
+        error = engineError(q);
+        return false;
+    }
+    return true;
+}
+
+bool TTmpMgr::DeleteTmpTbl(const QString &name)
+{
+    QString ignored;
+    return DeleteTmpTbl(name, ignored);
+}
+
+int TTmpMgr::DropStaleTables(QSqlDatabase db, QString *error)
+{
+    QStringList stale;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Tmp\\_%' ESCAPE '\\'"))) {
+            if (error)
+                *error = engineError(q);
+            return -1;
+        }
+        const qint64 self = ::getpid();
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (!SqlDialect::isWorkTableName(name))
+                continue;
+            const qint64 pid = name.section(u'_', 1, 1).toLongLong();
+            const bool dead = pid == self ? !IsHandedOut(name) : !processRuns(pid);
+            if (dead)
+                stale << name;
+        }
+    }
+    if (stale.isEmpty())
+        return 0;
+    TDbRegistry::instance().releaseStatements(db);
+    int dropped = 0;
+    for (const QString &name : std::as_const(stale)) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(name))) {
+            if (error)
+                *error = engineError(q);
+            return -1;
+        }
+        ++dropped;
+    }
+    return dropped;
+}

@@ -1,0 +1,522 @@
+#include "platform/db/TqcomGeneral.h"
+
+#include "platform/db/DbValue.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/db/SqlText.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace
+{
+
+const char kReadEof[] = "0-0-Z000N_READ_EOF";
+
+QString engineError(const QSqlError &e)
+{
+    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}
+
+QStringList nonBlank(const QStringList &entries)
+{
+    QStringList out;
+    for (const QString &e : entries) {
+        if (!e.trimmed().isEmpty())
+            out << e;
+    }
+    return out;
+}
+
+// First positive of the positions, or fallback.
+qsizetype firstOf(std::initializer_list<qsizetype> positions, qsizetype after, qsizetype fallback)
+{
+    qsizetype best = -1;
+    for (qsizetype p : positions) {
+        if (p > after && (best < 0 || p < best))
+            best = p;
+    }
+    return best < 0 ? fallback : best;
+}
+
+} // namespace
+
+TqcomGeneral::TqcomGeneral()
+    : m_useLogin(true)
+{
+}
+
+TqcomGeneral::TqcomGeneral(const QSqlDatabase &db)
+    : m_db(db)
+    , m_useLogin(false)
+{
+}
+
+TqcomGeneral::~TqcomGeneral()
+{
+    TDbRegistry::instance().removeStatementHolder(this);
+}
+
+QString TqcomGeneral::ReadEofText()
+{
+    return QLatin1StringView(kReadEof);
+}
+
+bool TqcomGeneral::IsReadEof(const QString &error)
+{
+    return error.contains(QLatin1StringView(kReadEof));
+}
+
+long TqcomGeneral::DoProcAlter(const QString &sTable, long nCtrl, long nSubCtrl, QStringList &sData,
+    long nDataCount, QString &sError, const QVariantList *bindValues)
+{
+    // On the login's connection the object holds no reference between calls,
+    // so that the registry can close the connection at any time.
+    struct Release {
+        TqcomGeneral *self;
+        ~Release()
+        {
+            if (self->m_useLogin)
+                self->m_db = QSqlDatabase();
+        }
+    } release { this };
+
+    sError = QStringLiteral("");
+    const long count = qMax(0L, qMin(nDataCount, long(sData.size())));
+    if (nCtrl != 0 || nSubCtrl < 0 || nSubCtrl >= 512) {
+        sError = QStringLiteral("[INTERNAL]DoProcAlter %1/%2 は使えません").arg(nCtrl).arg(nSubCtrl);
+        return -1;
+    }
+    const long step = nSubCtrl & 127;
+    const bool restart = (nSubCtrl & 256) != 0;
+
+    if (sTable != m_table) {
+        m_table = sTable;
+        m_tableValues.clear();
+        m_dirty = true;
+    }
+    if (bindValues && step != 0 && *bindValues != m_tableValues) {
+        m_tableValues = *bindValues;
+        m_dirty = true;
+    }
+
+    switch (step) {
+    case 6:
+        m_columns = sData.mid(0, count);
+        m_dirty = true;
+        return 0;
+    case 0:
+        m_conditions = nonBlank(sData.mid(0, count));
+        m_conditionValues = bindValues ? *bindValues : QVariantList();
+        m_dirty = true;
+        return 0;
+    case 2:
+        m_order = nonBlank(sData.mid(0, count));
+        m_dirty = true;
+        return 0;
+    case 5:
+        return countRows(sError);
+    case 3:
+        return read(Read::First, restart, sData, count, sError);
+    case 4:
+        return read(Read::Next, restart, sData, count, sError);
+    case 8:
+        return read(Read::CursorFirst, restart, sData, count, sError);
+    case 9:
+        return read(Read::CursorNext, restart, sData, count, sError);
+    case 12:
+        return read(Read::Current, restart, sData, count, sError);
+    case 13:
+        return position(restart, sData, sError);
+    default:
+        sError = QStringLiteral("[INTERNAL]DoProcAlter %1/%2 は使えません").arg(nCtrl).arg(nSubCtrl);
+        return -1;
+    }
+}
+
+long TqcomGeneral::read(Read how, bool restart, QStringList &data, long count, QString &error)
+{
+    const bool cursor = how == Read::CursorFirst || how == Read::CursorNext || how == Read::Current;
+    bool run = restart || m_dirty || !m_executed || how == Read::First;
+    // A streamed result cannot go back to its first row.
+    if (how == Read::CursorFirst && !m_keepAll)
+        run = true;
+    if (run) {
+        if (!execute(cursor, error)) {
+            data = QStringList(count, QStringLiteral(""));
+            return -1;
+        }
+    }
+    qint64 row = 0;
+    switch (how) {
+    case Read::First:
+    case Read::CursorFirst:
+        row = 0;
+        break;
+    case Read::Next:
+    case Read::CursorNext:
+        row = m_pos + 1;
+        break;
+    case Read::Current:
+        row = qMax<qint64>(m_pos, 0);
+        break;
+    }
+    return deliver(row, data, count, error);
+}
+
+long TqcomGeneral::position(bool restart, QStringList &data, QString &error)
+{
+    bool ok = false;
+    const qint64 row = data.isEmpty() ? -1 : data.first().trimmed().toLongLong(&ok);
+    if (!ok || row < 0) {
+        error = QStringLiteral("[INTERNAL]行番号が不正です: %1").arg(data.value(0));
+        return -1;
+    }
+    bool run = restart || m_dirty || !m_executed || (!m_keepAll && row < m_base);
+    if (run && !execute(true, error))
+        return -1;
+    switch (rowAt(row, error)) {
+    case RowStatus::Ok:
+        m_pos = row;
+        return 0;
+    case RowStatus::End:
+        m_pos = row;
+        error = ReadEofText();
+        return -1;
+    case RowStatus::Error:
+        resetResult();
+        return -1;
+    }
+    return -1;
+}
+
+long TqcomGeneral::deliver(qint64 row, QStringList &data, long count, QString &error)
+{
+    switch (rowAt(row, error)) {
+    case RowStatus::Ok: {
+        m_pos = row;
+        const QStringList &values = m_rows[std::size_t(row - m_base)];
+        const long n = qMin(count, long(values.size()));
+        if (n == values.size())
+            data = values;
+        else
+            data = values.mid(0, n);
+        return 0;
+    }
+    case RowStatus::End:
+        m_pos = row;
+        error = ReadEofText();
+        data = QStringList(count, QStringLiteral(""));
+        return -1;
+    case RowStatus::Error:
+        resetResult();
+        data = QStringList(count, QStringLiteral(""));
+        return -1;
+    }
+    return -1;
+}
+
+long TqcomGeneral::countRows(QString &error)
+{
+    QString select;
+    QVariantList values;
+    if (!compose(&select, &values, error))
+        return -1;
+    if (sqltext::countParams(select) != values.size()) {
+        error = QStringLiteral("[INTERNAL]プレースホルダーの数 %1 と値の数 %2 が合いません")
+                    .arg(sqltext::countParams(select))
+                    .arg(values.size());
+        return -1;
+    }
+    QSqlQuery q(m_db);
+    const QString sql = QStringLiteral("SELECT count(*) FROM (%1) AS fdk_rows").arg(select);
+    m_lastSql = sql;
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant &v : std::as_const(values))
+            q.addBindValue(v);
+        ok = q.exec() && q.next();
+    }
+    if (!ok) {
+        error = engineError(q.lastError());
+        return -1;
+    }
+    return long(q.value(0).toLongLong());
+}
+
+bool TqcomGeneral::connection(QString &error)
+{
+    if (m_useLogin) {
+        QString e;
+        m_db = TDbRegistry::instance().current(&e);
+        if (!m_db.isValid()) {
+            error = QStringLiteral("[SQLEXCEPT]") + e;
+            return false;
+        }
+    }
+    if (!m_db.isValid() || !m_db.isOpen()) {
+        error = QStringLiteral("[SQLEXCEPT]データベースに接続されていません");
+        return false;
+    }
+    return true;
+}
+
+bool TqcomGeneral::compose(QString *sql, QVariantList *values, QString &error)
+{
+    if (!connection(error))
+        return false;
+    TDbRegistry &registry = TDbRegistry::instance();
+    const SqlDialect dialect = SqlDialect::forConnection(m_db);
+    auto translate = [&](const QString &text, QString *out) {
+        QString why;
+        if (registry.translate(m_db, text, out, &why))
+            return true;
+        error = why.startsWith(u'[') ? why : QStringLiteral("[SQLEXCEPT]") + why;
+        return false;
+    };
+
+    // Select list, with "top n" taken out of its entries.
+    int limit = -1;
+    QStringList columns;
+    for (const QString &entry : std::as_const(m_columns)) {
+        QString e = entry;
+        const int top = sqltext::takeTop(e);
+        if (top >= 0)
+            limit = limit < 0 ? top : qMin(limit, top);
+        QString t;
+        if (!translate(e.trimmed(), &t))
+            return false;
+        columns << t;
+    }
+    const QString select = columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", "));
+
+    QStringList conditions;
+    for (const QString &c : std::as_const(m_conditions)) {
+        QString t;
+        if (!translate(c.trimmed(), &t))
+            return false;
+        conditions << u'(' + t + u')';
+    }
+    QStringList order;
+    for (const QString &o : std::as_const(m_order)) {
+        QString t;
+        if (!translate(o.trimmed(), &t))
+            return false;
+        order << t;
+    }
+    const QString where = conditions.join(QStringLiteral(" AND "));
+
+    const QString table = m_table.trimmed();
+    QString db, name;
+    if (SqlDialect::splitTableName(table, &db, &name)) {
+        // A plain table name: checked against the schema before it is used.
+        const QString own = registry.databaseName(m_db);
+        if (!db.isEmpty() && db.compare(own, Qt::CaseInsensitive) == 0)
+            db.clear();
+        if (!db.isEmpty()) {
+            QString why;
+            if (!registry.attach(m_db, db, &why)) {
+                error = why.startsWith(u'[') ? why : QStringLiteral("[SQLEXCEPT]") + why;
+                return false;
+            }
+        }
+        const QString checked = db.isEmpty() ? name : db + u'.' + name;
+        if (!dialect.isKnownTable(m_db, checked)) {
+            error = QStringLiteral("[SQLEXCEPT]テーブルがありません: %1").arg(table);
+            return false;
+        }
+        QString s
+            = QStringLiteral("SELECT %1 FROM %2")
+                  .arg(select,
+                      db.isEmpty() ? dialect.quoteIdentifier(name)
+                                   : dialect.quoteIdentifier(db) + u'.' + dialect.quoteIdentifier(name));
+        if (!where.isEmpty())
+            s += QStringLiteral(" WHERE ") + where;
+        if (!order.isEmpty())
+            s += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        if (limit >= 0)
+            s += dialect.limitClause(limit);
+        *sql = s;
+        *values = m_conditionValues;
+        return true;
+    }
+
+    // A FROM text of our own code.
+    QString from;
+    if (!translate(m_table, &from))
+        return false;
+    while (from.endsWith(u';') || (!from.isEmpty() && from.back().isSpace()))
+        from.chop(1);
+    QVariantList bound = m_tableValues;
+    if (!where.isEmpty()) {
+        const sqltext::Clauses c = sqltext::findClauses(from);
+        qsizetype at;
+        if (c.where >= 0) {
+            const qsizetype end
+                = firstOf({ c.group, c.having, c.compound, c.order, c.limit }, c.where, from.size());
+            from = from.left(c.whereEnd) + u' ' + where + QStringLiteral(" AND (")
+                + from.mid(c.whereEnd, end - c.whereEnd) + QStringLiteral(") ") + from.mid(end);
+            at = c.whereEnd;
+        } else {
+            const qsizetype end
+                = firstOf({ c.group, c.having, c.compound, c.order, c.limit }, -1, from.size());
+            from = from.left(end) + QStringLiteral(" WHERE ") + where + u' ' + from.mid(end);
+            at = end;
+        }
+        // The condition values go between the text's placeholders before and after them.
+        const int before = qMin<int>(sqltext::countParams(QStringView(from).left(at)), int(bound.size()));
+        QVariantList merged = bound.mid(0, before);
+        merged += m_conditionValues;
+        merged += bound.mid(before);
+        bound = merged;
+    }
+    if (!order.isEmpty()) {
+        const sqltext::Clauses c = sqltext::findClauses(from);
+        const qsizetype at = c.limit >= 0 && c.limit > c.order ? c.limit : from.size();
+        const QString terms = order.join(QStringLiteral(", "));
+        from = from.left(at) + (c.order >= 0 ? QStringLiteral(", ") : QStringLiteral(" ORDER BY ")) + terms
+            + u' ' + from.mid(at);
+    }
+    QString s = QStringLiteral("SELECT %1 FROM %2").arg(select, from);
+    if (limit >= 0 && sqltext::findClauses(from).limit < 0)
+        s += dialect.limitClause(limit);
+    *sql = s;
+    *values = bound;
+    return true;
+}
+
+bool TqcomGeneral::execute(bool keepAll, QString &error)
+{
+    resetResult();
+    QString sql;
+    QVariantList values;
+    if (!compose(&sql, &values, error))
+        return false;
+    // An unbound placeholder would read as NULL and select nothing, silently.
+    if (sqltext::countParams(sql) != values.size()) {
+        error = QStringLiteral("[INTERNAL]プレースホルダーの数 %1 と値の数 %2 が合いません")
+                    .arg(sqltext::countParams(sql))
+                    .arg(values.size());
+        return false;
+    }
+    m_lastSql = sql;
+    if (!m_query || sql != m_preparedSql) {
+        m_query.emplace(m_db);
+        m_query->setForwardOnly(true);
+        if (!m_query->prepare(sql)) {
+            error = engineError(m_query->lastError());
+            m_query.reset();
+            m_preparedSql.clear();
+            return false;
+        }
+        m_preparedSql = sql;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        m_query->bindValue(i, values.at(i));
+    if (!m_query->exec()) {
+        error = engineError(m_query->lastError());
+        m_query->finish();
+        return false;
+    }
+    m_columnCount = m_query->record().count();
+    m_keepAll = keepAll;
+    m_executed = true;
+    m_dirty = false;
+    m_active = m_query->isSelect();
+    if (keepAll) {
+        // Cursor reads take every row now: row n stays the row it was when the
+        // cursor opened, whatever the connection writes meanwhile.
+        while (m_query->next())
+            m_rows.push_back(renderRow());
+        const QSqlError e = m_query->lastError();
+        finishQuery();
+        if (e.isValid()) {
+            error = engineError(e);
+            resetResult();
+            return false;
+        }
+        return true;
+    }
+    if (m_active)
+        TDbRegistry::instance().addStatementHolder(m_db, this);
+    return true;
+}
+
+TqcomGeneral::RowStatus TqcomGeneral::rowAt(qint64 row, QString &error)
+{
+    if (row < m_base) {
+        // Only a streamed result loses its earlier rows; read them anew.
+        if (!execute(true, error))
+            return RowStatus::Error;
+    }
+    while (m_base + qint64(m_rows.size()) <= row) {
+        if (!m_active) {
+            if (!m_pendingError.isEmpty()) {
+                error = m_pendingError;
+                return RowStatus::Error;
+            }
+            return RowStatus::End;
+        }
+        if (!m_query->next()) {
+            const QSqlError e = m_query->lastError();
+            finishQuery();
+            if (e.isValid()) {
+                error = engineError(e);
+                return RowStatus::Error;
+            }
+            return RowStatus::End;
+        }
+        m_rows.push_back(renderRow());
+        if (!m_keepAll) {
+            while (m_rows.size() > 1 && m_base < row) {
+                m_rows.pop_front();
+                ++m_base;
+            }
+        }
+    }
+    return RowStatus::Ok;
+}
+
+QStringList TqcomGeneral::renderRow()
+{
+    QStringList values;
+    values.reserve(m_columnCount);
+    for (int i = 0; i < m_columnCount; ++i)
+        values.append(dbvalue::toText(m_query->value(i)));
+    return values;
+}
+
+void TqcomGeneral::finishQuery()
+{
+    if (m_query)
+        m_query->finish();
+    if (m_active) {
+        m_active = false;
+        TDbRegistry::instance().removeStatementHolder(this);
+    }
+}
+
+void TqcomGeneral::resetResult()
+{
+    finishQuery();
+    m_rows.clear();
+    m_base = 0;
+    m_pos = -1;
+    m_executed = false;
+    m_pendingError.clear();
+}
+
+void TqcomGeneral::releaseStatements()
+{
+    if (!m_active)
+        return;
+    // Keep the rows not yet read, so the reader goes on as if nothing happened.
+    while (m_query->next())
+        m_rows.push_back(renderRow());
+    const QSqlError e = m_query->lastError();
+    if (e.isValid())
+        m_pendingError = engineError(e);
+    finishQuery();
+    // The statement may be re-prepared on another connection state (e.g. after a DROP).
+    m_query.reset();
+    m_preparedSql.clear();
+}

@@ -1,0 +1,31 @@
+-- Counters. Slip numbers by settings number, internal numbers by table. The
+-- last numbers match the sample rows above.
+
+INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES
+    (5,   '見積番号',           0),
+    (6,   '受注番号',           0),
+    (8,   '売上伝票番号',       0),
+    (10,  '入金伝票番号',       0),
+    (101, 'UrgDnpy.iUrgEDPNo',       0),
+    (102, 'JchDnpy.iJchEDPNo',       0),
+    (103, 'Mtsmr.iMtsmrEDPNo',       0),
+    (104, 'NyknDnpy.iNyknEDPNo',     0),
+    (105, 'HtchDnpy.iHtchEDPNo',     0),
+    (106, 'ShirDnpy.iShirEDPNo',     0),
+    (107, 'ShharDnpy.iShharEDPNo',   0),
+    (108, 'ZaikoFrkDnpy.iZaikoFrkEDPNo', 0),
+    (109, 'KmttDnpy.iKmttEDPNo',     0),
+    (110, 'OkmrDnpy.iOkmrEDPNo',     0),
+    (121, 'Tksk.iTkskEDPNo',         8),
+    (122, 'Hsssk.iHssskEDPNo',       3),
+    (123, 'Shhn.iShhnEDPNo',         15),
+    (124, 'Tntsh.iJshTntshEDPNo',    3),
+    (125, 'Souko.iSoukoEDPNo',       2),
+    (126, 'MstKbn.iMstKbnEDPNo',     13),
+    (127, 'Bmn.iBmnEDPNo',           4),
+    (128, 'Shirsk.iShirskEDPNo',     0),
+    (129, 'JshKouza.iJshKouzaEDPNo', 2),
+    (130, 'Bank.iBankEDPNo',         2),
+    (131, 'BankShtn.iBankShtnEDPNo', 2),
+    (132, 'Kkyak.iKkyakEDPNo',       0),
+    (133, 'Rrkyti.iRrkytiEDPNo',     0);

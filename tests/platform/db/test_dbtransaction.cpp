@@ -1,0 +1,159 @@
+#include "platform/db/DbTransaction.h"
+#include "platform/db/TQcomConn.h"
+
+#include "DbTestEnv.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class TransactionTest : public DbTestEnv
+{
+protected:
+    void SetUp() override
+    {
+        DbTestEnv::SetUp();
+        db = company();
+        other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("observer"));
+        other.setDatabaseName(path(QStringLiteral("data/Comp01.sqlite")));
+        ASSERT_TRUE(other.open());
+    }
+    void TearDown() override
+    {
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("observer"));
+        db = QSqlDatabase();
+        DbTestEnv::TearDown();
+    }
+
+    // Rows of Kmk as another connection sees them (committed data only).
+    int committedRows() { return scalar(other, QStringLiteral("SELECT count(*) FROM Kmk")).toInt(); }
+    int visibleRows() { return scalar(db, QStringLiteral("SELECT count(*) FROM Kmk")).toInt(); }
+    bool insert(int code)
+    {
+        return exec(db, QStringLiteral("INSERT INTO Kmk VALUES (%1, 'x', 1)").arg(code));
+    }
+
+    QSqlDatabase db;
+    QSqlDatabase other;
+};
+
+TEST_F(TransactionTest, CommitsOrRollsBackAtScopeEnd)
+{
+    const int base = committedRows();
+    {
+        DbTransaction t(db);
+        ASSERT_TRUE(t.isActive()) << t.errorText().toStdString();
+        EXPECT_FALSE(t.isNested());
+        ASSERT_TRUE(insert(1));
+        EXPECT_EQ(committedRows(), base) << "nothing is seen before the commit";
+        ASSERT_TRUE(t.commit()) << t.errorText().toStdString();
+    }
+    EXPECT_EQ(committedRows(), base + 1);
+    {
+        DbTransaction t(db);
+        ASSERT_TRUE(insert(2));
+        // No commit: an error path leaving the scope.
+    }
+    EXPECT_EQ(committedRows(), base + 1);
+    EXPECT_EQ(visibleRows(), base + 1);
+    EXPECT_EQ(TDbRegistry::instance().transactionDepth(db), 0);
+}
+
+// A batch calls the same save as a window inside its own transaction.
+bool saveSlip(QSqlDatabase db, int code, bool fail)
+{
+    DbTransaction t(db);
+    if (!t.isActive())
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("INSERT INTO Kmk VALUES (%1, 'slip', 1)").arg(code)))
+        return false;
+    if (fail)
+        return false; // the guard rolls back
+    return t.commit();
+}
+
+TEST_F(TransactionTest, NestedGuardsAreSavepoints)
+{
+    const int base = committedRows();
+    {
+        DbTransaction batch(db);
+        ASSERT_TRUE(batch.isActive());
+        EXPECT_TRUE(saveSlip(db, 10, false));
+        EXPECT_FALSE(saveSlip(db, 11, true));
+        EXPECT_TRUE(saveSlip(db, 12, false));
+        EXPECT_EQ(TDbRegistry::instance().transactionDepth(db), 1);
+        EXPECT_EQ(visibleRows(), base + 2) << "only the failed inner save is undone";
+        EXPECT_EQ(committedRows(), base) << "inner commits are not visible outside before the outer one";
+        ASSERT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(committedRows(), base + 2);
+
+    {
+        DbTransaction batch(db);
+        EXPECT_TRUE(saveSlip(db, 20, false));
+        // The batch fails later: the inner save goes too.
+    }
+    EXPECT_EQ(committedRows(), base + 2);
+}
+
+TEST_F(TransactionTest, OutOfOrderCommitIsRefusedAndRolledBack)
+{
+    const int base = committedRows();
+    DbTransaction outer(db);
+    {
+        DbTransaction inner(db);
+        ASSERT_TRUE(inner.isNested());
+        ASSERT_TRUE(insert(30));
+        EXPECT_FALSE(outer.commit()) << "the outer level cannot commit while an inner one is open";
+        EXPECT_TRUE(outer.errorText().startsWith(QStringLiteral("[INTERNAL]")));
+    }
+    outer.rollback();
+    EXPECT_FALSE(outer.isActive());
+    EXPECT_EQ(committedRows(), base);
+    EXPECT_EQ(TDbRegistry::instance().transactionDepth(db), 0);
+}
+
+TEST_F(TransactionTest, ConnectionObjectTransactionsShareTheLevels)
+{
+    const int base = committedRows();
+    {
+        TQcomConn conn;
+        QString error;
+        ASSERT_TRUE(conn.BeginTrans(&error)) << error.toStdString();
+        EXPECT_TRUE(conn.InTransaction());
+        EXPECT_TRUE(saveSlip(db, 40, false)) << "a guard inside nests as a savepoint";
+        EXPECT_EQ(committedRows(), base);
+        // The object goes away without CommitTrans: rolled back.
+    }
+    EXPECT_EQ(committedRows(), base);
+    {
+        TQcomConn conn;
+        QString error;
+        ASSERT_TRUE(conn.BeginTrans(&error));
+        ASSERT_TRUE(conn.Execute(QStringLiteral("INSERT INTO Kmk VALUES (41, 'a', 1)"), &error));
+        ASSERT_TRUE(conn.CommitTrans(&error)) << error.toStdString();
+        EXPECT_FALSE(conn.CommitTrans(&error));
+    }
+    EXPECT_EQ(committedRows(), base + 1);
+}
+
+TEST_F(TransactionTest, TransactionOpenedWithoutTheGuardIsNestedUnder)
+{
+    const int base = committedRows();
+    ASSERT_TRUE(exec(db, QStringLiteral("BEGIN")));
+    {
+        DbTransaction t(db);
+        ASSERT_TRUE(t.isActive()) << t.errorText().toStdString();
+        ASSERT_TRUE(insert(50));
+        ASSERT_TRUE(t.commit());
+    }
+    EXPECT_EQ(committedRows(), base) << "the guard released its savepoint only";
+    ASSERT_TRUE(exec(db, QStringLiteral("ROLLBACK")));
+    EXPECT_EQ(visibleRows(), base);
+}
+
+} // namespace

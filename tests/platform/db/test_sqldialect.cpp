@@ -1,0 +1,303 @@
+#include "platform/db/SqlDialect.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/TTmpMgr.h"
+
+#include "DbTestEnv.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct NameCase {
+    const char *name;
+    bool identifier;
+    bool workTable;
+};
+
+// clang-format off
+const NameCase kNames[] = {
+    {"UrgDnpy", true, false},
+    {"_x1", true, false},
+    {"Tmp_123_4", true, true},
+    {"Tmp_123_", true, false},
+    {"Tmp__4", true, false},
+    {"Tmp_12a_4", true, false},
+    {"tmp_1_2", true, false},
+    {"1abc", false, false},
+    {"", false, false},
+    {"Urg Dnpy", false, false},
+    {"UrgDnpy;drop", false, false},
+    {"Urg\"Dnpy", false, false},
+    {"売上", false, false},
+    {"a.b", false, false},
+    {"x-y", false, false},
+};
+// clang-format on
+
+TEST(SqlDialect, IdentifierAndWorkTablePatterns)
+{
+    for (const NameCase &c : kNames) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SqlDialect::isIdentifier(QString::fromUtf8(c.name)), c.identifier);
+        EXPECT_EQ(SqlDialect::isWorkTableName(QString::fromUtf8(c.name)), c.workTable);
+    }
+    EXPECT_TRUE(SqlDialect::isIdentifier(QString(64, u'a')));
+    EXPECT_FALSE(SqlDialect::isIdentifier(QString(65, u'a')));
+}
+
+struct CrossCase {
+    const char *in;
+    const char *out;
+};
+
+TEST(SqlDialect, CrossDatabaseNamesAndQuoting)
+{
+    const SqlDialect d;
+    // clang-format off
+    const CrossCase cases[] = {
+        {"ManageDb..KshKnr", "ManageDb.KshKnr"},
+        {"FrontMng.KshKnr", "FrontMng.KshKnr"},
+        {"KshKnr", "KshKnr"},
+        {" Comp01..JshInfo ", "Comp01.JshInfo"},
+        {"Manage Db..KshKnr", ""},
+        {"x..y..z", ""},
+        {"..KshKnr", ""},
+        {"db..", ""},
+    };
+    // clang-format on
+    for (const CrossCase &c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(d.crossDatabaseName(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+    }
+    EXPECT_EQ(
+        d.crossDatabaseName(QStringLiteral("Comp01"), QStringLiteral("Tax")), QStringLiteral("Comp01.Tax"));
+    EXPECT_EQ(d.quoteIdentifier(QStringLiteral("iKmkCd")), QStringLiteral("\"iKmkCd\""));
+    EXPECT_EQ(d.quoteIdentifier(QStringLiteral("a\"; drop")), QString());
+}
+
+TEST(SqlDialect, EngineForms)
+{
+    const SqlDialect lite;
+    const SqlDialect pg(SqlDialect::Engine::PostgreSQL);
+    EXPECT_EQ(lite.limitClause(1), QStringLiteral(" LIMIT 1"));
+    EXPECT_EQ(pg.limitClause(10, 20), QStringLiteral(" LIMIT 10 OFFSET 20"));
+    EXPECT_EQ(lite.beginTransaction(), QStringLiteral("BEGIN IMMEDIATE"));
+    EXPECT_EQ(pg.beginTransaction(), QStringLiteral("BEGIN"));
+    EXPECT_TRUE(pg.currentDateTime().contains(QStringLiteral("localtimestamp")));
+
+    EXPECT_EQ(lite.upsert(QStringLiteral("PrintJkn"),
+                  { QStringLiteral("cDispID"), QStringLiteral("cJknNm"), QStringLiteral("iOmomi") },
+                  { QStringLiteral("cDispID"), QStringLiteral("cJknNm") }),
+        QStringLiteral(
+            "INSERT INTO PrintJkn (\"cDispID\", \"cJknNm\", \"iOmomi\") VALUES (?, ?, ?) "
+            "ON CONFLICT (\"cDispID\", \"cJknNm\") DO UPDATE SET \"iOmomi\" = excluded.\"iOmomi\""));
+    EXPECT_TRUE(lite.upsert(QStringLiteral("T"), { QStringLiteral("a") }, { QStringLiteral("a") })
+                    .endsWith(QStringLiteral("DO NOTHING")));
+    EXPECT_EQ(lite.upsert(QStringLiteral("T"), { QStringLiteral("a") }, { QStringLiteral("b") }), QString());
+    EXPECT_EQ(
+        lite.upsert(QStringLiteral("T;x"), { QStringLiteral("a") }, { QStringLiteral("a") }), QString());
+}
+
+// The SQLite date-time expression gives exactly the stored form.
+class DialectDbTest : public DbTestEnv
+{
+};
+
+TEST_F(DialectDbTest, CurrentDateTimeHasTheStoredShape)
+{
+    QSqlDatabase db = company();
+    const QString now = scalar(db, QStringLiteral("SELECT ") + SqlDialect().currentDateTime()).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"))
+                    .match(now)
+                    .hasMatch())
+        << now.toStdString();
+}
+
+TEST_F(DialectDbTest, KnownTablesOfMainAttachedAndWorkTables)
+{
+    QSqlDatabase db = company();
+    const SqlDialect d = SqlDialect::forConnection(db);
+    QString name, error;
+    TTmpMgr tmp(db);
+    ASSERT_TRUE(tmp.GetTmpTblNm(name, error));
+
+    struct Case {
+        QString name;
+        bool known;
+    };
+    const Case cases[] = {
+        { QStringLiteral("UrgDnpy"), true },
+        { QStringLiteral("urgdnpy"), true },
+        { QStringLiteral("NoSuchTable"), false },
+        { QStringLiteral("FrontMng..KshKnr"), true },
+        { QStringLiteral("frontmng.kshknr"), true },
+        { QStringLiteral("KshKnr"), true }, // unqualified names reach attached databases too
+        { QStringLiteral("FrontMng..UrgDnpy"), false },
+        { QStringLiteral("Other..KshKnr"), false },
+        { name, true }, // handed out, not yet created
+        { QStringLiteral("Tmp_1_999999"), false }, // pattern alone is not enough
+        { QStringLiteral("UrgDnpy; DROP TABLE Kmk"), false },
+        { QStringLiteral("sqlite_master"), false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(d.isKnownTable(db, c.name), c.known);
+    }
+}
+
+struct TranslateCase {
+    const char *name;
+    const char *in;
+    const char *out;
+};
+
+// clang-format off
+const TranslateCase kTranslations[] = {
+    {"isnull", "isnull(sum(mKngk),0)", "coalesce(sum(mKngk),0)"},
+    {"isnull upper case", "ISNULL (a, 0)", "coalesce (a, 0)"},
+    {"isnull in quotes", "cNm = 'isnull(x)'", "cNm = 'isnull(x)'"},
+    {"isnull as column", "isnull_flag = 1", "isnull_flag = 1"},
+    {"nolock", " SyoriMst (nolock) \r\n", " SyoriMst  \r\n"},
+    {"nolock after alias", "UrgDnpy as H3_1 (nolock)  left join", "UrgDnpy as H3_1   left join"},
+    {"with nolock", "Tksk with (nolock) where", "Tksk  where"},
+    {"nested joins",
+     "((UrgDnpy (nolock) left join Tksk (nolock) on UrgDnpy.iTkskEDPNo = Tksk.iTkskEDPNo) "
+     "left join Tksk SkyTksk (nolock) on UrgDnpy.iSkyTkskEDPNo = SkyTksk.iTkskEDPNo)",
+     "((UrgDnpy  left join Tksk  on UrgDnpy.iTkskEDPNo = Tksk.iTkskEDPNo) "
+     "left join Tksk SkyTksk  on UrgDnpy.iSkyTkskEDPNo = SkyTksk.iTkskEDPNo)"},
+    {"with hints", "BmnTaio with (rowlock, updlock)", "BmnTaio "},
+    {"function call kept", "count(*) + max(x)", "count(*) + max(x)"},
+    {"in list kept", "cSyoriCd in ('N070')", "cSyoriCd in ('N070')"},
+    {"cross database", "FrontMng..KshKnr WHERE cDbNm <> 'a..b'", "FrontMng.KshKnr WHERE cDbNm <> 'a..b'"},
+    {"comment kept", "a -- isnull(x)\n", "a -- isnull(x)\n"},
+    {"alias column", "UD.iUrgEDPNo", "UD.iUrgEDPNo"},
+    {"decimal", "x > .5", "x > .5"},
+};
+// clang-format on
+
+TEST(SqlText, TranslatesOnlyTheCheapForms)
+{
+    for (const TranslateCase &c : kTranslations) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sqltext::translate(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+    }
+    QStringList dbs;
+    const QString out = sqltext::translate(QStringLiteral("Comp02..JshInfo j join FrontMng..KshKnr k on 1=1"),
+        &dbs,
+        [](const QString &db) { return db == QLatin1StringView("FrontMng") ? QStringLiteral("main") : db; });
+    EXPECT_EQ(out, QStringLiteral("Comp02.JshInfo j join main.KshKnr k on 1=1"));
+    EXPECT_EQ(dbs, (QStringList { QStringLiteral("Comp02"), QStringLiteral("FrontMng") }));
+}
+
+TEST(SqlText, TopPrefix)
+{
+    struct Case {
+        const char *in;
+        int n;
+        const char *rest;
+    };
+    const Case cases[] = {
+        { "top 1 UD.iUrgEDPNo", 1, "UD.iUrgEDPNo" },
+        { "  TOP 25  mKngk", 25, "  mKngk" },
+        { "top (3) x", 3, "x" },
+        { "topx", -1, "topx" },
+        { "top x", -1, "top x" },
+        { "UD.iUrgEDPNo", -1, "UD.iUrgEDPNo" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.in);
+        QString e = QString::fromUtf8(c.in);
+        EXPECT_EQ(sqltext::takeTop(e), c.n);
+        EXPECT_EQ(e, QString::fromUtf8(c.rest));
+    }
+}
+
+TEST(SqlText, SplitsScriptsAtStatementEnds)
+{
+    const QString script
+        = QStringLiteral("-- header; not a statement\n"
+                         "CREATE TABLE a (x TEXT DEFAULT 'a;b');\n"
+                         "INSERT INTO a VALUES ('it''s; fine'); /* c; d */ INSERT INTO a VALUES (\"q;\");\n"
+                         "CREATE TRIGGER t AFTER INSERT ON a BEGIN\n"
+                         "  UPDATE a SET x = CASE WHEN x = '' THEN 'e' ELSE x END;\n"
+                         "  DELETE FROM a WHERE x = 'z';\n"
+                         "END;\n"
+                         ";;\n"
+                         "SELECT 1");
+    const QStringList s = sqltext::splitStatements(script);
+    ASSERT_EQ(s.size(), 5);
+    EXPECT_EQ(s[0], QStringLiteral("CREATE TABLE a (x TEXT DEFAULT 'a;b')"));
+    EXPECT_EQ(s[1], QStringLiteral("INSERT INTO a VALUES ('it''s; fine')"));
+    EXPECT_EQ(s[2], QStringLiteral("INSERT INTO a VALUES (\"q;\")"));
+    EXPECT_TRUE(s[3].startsWith(QStringLiteral("CREATE TRIGGER t")));
+    EXPECT_TRUE(s[3].endsWith(QStringLiteral("END")));
+    EXPECT_TRUE(s[3].contains(QStringLiteral("DELETE FROM a")));
+    EXPECT_EQ(s[4], QStringLiteral("SELECT 1"));
+}
+
+TEST(SqlText, ClausesAndPlaceholders)
+{
+    const QString t = QStringLiteral(
+        "UrgDnpy AS UD WHERE (x IN (SELECT y FROM z WHERE w = '?' ORDER BY 1)) AND a = ? GROUP BY q "
+        "UNION ALL SELECT 1 FROM t WHERE b = ? ORDER BY 1 LIMIT 3");
+    const sqltext::Clauses c = sqltext::findClauses(t);
+    EXPECT_EQ(c.where, t.indexOf(QStringLiteral("WHERE (x")));
+    EXPECT_EQ(c.group, t.indexOf(QStringLiteral("GROUP BY")));
+    EXPECT_EQ(c.compound, t.indexOf(QStringLiteral("UNION")));
+    EXPECT_EQ(c.order, t.lastIndexOf(QStringLiteral("ORDER BY")));
+    EXPECT_EQ(c.limit, t.indexOf(QStringLiteral("LIMIT")));
+    EXPECT_EQ(c.having, -1);
+    EXPECT_EQ(sqltext::countParams(t), 2);
+}
+
+struct ColumnCase {
+    const char *name;
+    const char *in;
+    const char *out; // empty: refused
+};
+
+// clang-format off
+const ColumnCase kColumns[] = {
+    {"billing layout",
+     "[iTkskEDPNo] [int]         NOT NULL, [cTkskCd] [char](13)    NOT NULL DEFAULT (''), "
+     "[mZnkZnSkyYn] [money]       NOT NULL DEFAULT (0), [iKshShmkrKb] [tinyint]     NOT NULL DEFAULT (0)",
+     "\"iTkskEDPNo\" INTEGER NOT NULL, \"cTkskCd\" VARCHAR(13) NOT NULL DEFAULT (''), "
+     "\"mZnkZnSkyYn\" NUMERIC(19,4) NOT NULL DEFAULT (0), \"iKshShmkrKb\" INTEGER NOT NULL DEFAULT (0)"},
+    {"leading blank, no default",
+     " [iTkskEDPNo]   [int] NOT NULL, [iSkyshHkkDay] [int] NOT NULL DEFAULT (0)",
+     "\"iTkskEDPNo\" INTEGER NOT NULL, \"iSkyshHkkDay\" INTEGER NOT NULL DEFAULT (0)"},
+    {"datetime and varchar",
+     "[dLstUpdDay] [datetime]       NOT NULL DEFAULT (''), [cNm] [varchar](60) NULL",
+     "\"dLstUpdDay\" TEXT NOT NULL DEFAULT (''), \"cNm\" VARCHAR(60) NULL"},
+    {"decimal with scale, double parens, negative",
+     "[mX] [decimal](19, 4) DEFAULT ((-1))",
+     "\"mX\" NUMERIC(19,4) DEFAULT (-1)"},
+    {"unknown type", "[x] [geography] NOT NULL", ""},
+    {"expression default", "[x] [int] DEFAULT (getdate())", ""},
+    {"injection", "[x] [int]); DROP TABLE Kmk; --", ""},
+    {"check constraint", "[x] [int] CHECK (x > 0)", ""},
+    {"bad column name", "[x y] [int]", ""},
+    {"empty", "", ""},
+};
+// clang-format on
+
+TEST(TTmpMgrColumns, TranslatesTheCallersDefinitionTexts)
+{
+    for (const ColumnCase &c : kColumns) {
+        SCOPED_TRACE(c.name);
+        QString ddl, error;
+        const bool ok = TTmpMgr::TranslateColumns(QString::fromUtf8(c.in), SqlDialect(), &ddl, &error);
+        if (*c.out) {
+            EXPECT_TRUE(ok) << error.toStdString();
+            EXPECT_EQ(ddl, QString::fromUtf8(c.out));
+        } else {
+            EXPECT_FALSE(ok) << ddl.toStdString();
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+}
+
+} // namespace

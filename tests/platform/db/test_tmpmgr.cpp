@@ -1,0 +1,177 @@
+#include "platform/db/TTmpMgr.h"
+#include "platform/db/TqcomGeneralHelper.h"
+
+#include "DbTestEnv.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+
+const QString kBillingColumns = QStringLiteral(
+    "[iTkskEDPNo] [int]         NOT NULL, [cTkskCd] [char](13)    NOT NULL DEFAULT (''), "
+    "[cTkskNm] [varchar](60) NOT NULL DEFAULT (''), [mZnSkyYn] [money]       NOT NULL DEFAULT (0), "
+    "[dLstUpdDay] [datetime]   NOT NULL DEFAULT ('')");
+
+class TmpMgrTest : public DbTestEnv
+{
+protected:
+    void SetUp() override
+    {
+        DbTestEnv::SetUp();
+        db = company();
+    }
+    void TearDown() override
+    {
+        db = QSqlDatabase();
+        DbTestEnv::TearDown();
+    }
+    bool tableExists(const QString &name)
+    {
+        return scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(name))
+                   .toInt()
+            == 1;
+    }
+    QSqlDatabase db;
+};
+
+TEST_F(TmpMgrTest, HandsOutFreshNamesOfItsPattern)
+{
+    TTmpMgr a, b;
+    QString n1, n2, n3, error;
+    ASSERT_TRUE(a.GetTmpTblNm(n1, error)) << error.toStdString();
+    ASSERT_TRUE(a.GetTmpTblNm(n2, error));
+    ASSERT_TRUE(b.GetTmpTblNm(n3, error));
+    const QRegularExpression pattern(QStringLiteral("^Tmp_%1_\\d+$").arg(::getpid()));
+    for (const QString &n : { n1, n2, n3 }) {
+        EXPECT_TRUE(pattern.match(n).hasMatch()) << n.toStdString();
+        EXPECT_TRUE(TTmpMgr::IsHandedOut(n));
+    }
+    EXPECT_NE(n1, n2);
+    EXPECT_NE(n2, n3);
+    EXPECT_NE(n1, n3);
+}
+
+TEST_F(TmpMgrTest, CreateFillReadAndDrop)
+{
+    TTmpMgr tmp;
+    QString name, error;
+    ASSERT_TRUE(tmp.GetTmpTblNm(name, error));
+    ASSERT_TRUE(tmp.CreateTmpTbl(name, kBillingColumns, error)) << error.toStdString();
+    ASSERT_TRUE(
+        tmp.ExecuteQuery(QStringLiteral("INSERT INTO %1 (iTkskEDPNo, cTkskCd, cTkskNm, mZnSkyYn) "
+                                        "SELECT iKmkCd, 'C' || iKmkCd, isnull(cKmkNm, ''), iKetaSu * 1.25 "
+                                        "FROM Kmk (nolock)")
+                             .arg(name),
+            error))
+        << error.toStdString();
+    ASSERT_TRUE(tmp.ExecuteQuery(
+        QStringLiteral("UPDATE %1 SET mZnSkyYn = mZnSkyYn + ?, dLstUpdDay = ? WHERE cTkskCd = ?").arg(name),
+        { QVariant(0.5), QStringLiteral("2024-02-03 04:05:06.700"), QStringLiteral("C2022") }, error))
+        << error.toStdString();
+
+    // The row server reads the work table by its name.
+    TqcomGeneralHelper h;
+    QStringList cols { QStringLiteral("cTkskCd"), QStringLiteral("cTkskNm"), QStringLiteral("mZnSkyYn"),
+        QStringLiteral("dLstUpdDay") };
+    ASSERT_EQ(h.DoProcAlter(name, 0, 6, &cols, 4, error), 0);
+    QStringList order { QStringLiteral("cTkskCd") };
+    ASSERT_EQ(h.DoProcAlter(name, 0, 2, &order, 1, error), 0);
+    QStringList row(4);
+    ASSERT_EQ(h.DoProcAlter(name, 0, 4, &row, 4, error), 0) << error.toStdString();
+    EXPECT_EQ(row,
+        (QStringList {
+            QStringLiteral("C20013"), QStringLiteral("伝票番号; 桁数"), QStringLiteral("15"), QString() }));
+    ASSERT_EQ(h.DoProcAlter(name, 0, 4, &row, 4, error), 0);
+    EXPECT_EQ(row,
+        (QStringList { QStringLiteral("C2022"), QStringLiteral("it's"), QStringLiteral("13"),
+            QStringLiteral("20240203 04:05:06.700") }));
+
+    // Dropped while the reader is still open; the name is free to be created again.
+    EXPECT_TRUE(tmp.DeleteTmpTbl(name, error)) << error.toStdString();
+    EXPECT_FALSE(tableExists(name));
+    EXPECT_TRUE(tmp.DeleteTmpTbl(name, error)) << "dropping a table that is gone is no failure";
+    QStringList again(4);
+    EXPECT_EQ(h.DoProcAlter(name, 0, 260, &again, 4, error), -1);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
+    ASSERT_TRUE(tmp.CreateTmpTbl(name, kBillingColumns, error)) << error.toStdString();
+    EXPECT_TRUE(tableExists(name));
+}
+
+TEST_F(TmpMgrTest, OnlyItsOwnTablesAreMadeOrDropped)
+{
+    TTmpMgr tmp(db);
+    QString error;
+    EXPECT_FALSE(tmp.DeleteTmpTbl(QStringLiteral("Kmk"), error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]")));
+    EXPECT_TRUE(tableExists(QStringLiteral("Kmk")));
+    EXPECT_FALSE(tmp.CreateTmpTbl(QStringLiteral("Kmk2"), QStringLiteral("[x] [int]"), error));
+    EXPECT_FALSE(tmp.CreateTmpTbl(QStringLiteral("Tmp_1_424242"), QStringLiteral("[x] [int]"), error))
+        << "a name of the pattern that was not handed out";
+    QString name;
+    ASSERT_TRUE(tmp.GetTmpTblNm(name, error));
+    EXPECT_FALSE(tmp.CreateTmpTbl(name, QStringLiteral("[x] [int]); DROP TABLE Kmk; --"), error));
+    EXPECT_TRUE(tableExists(QStringLiteral("Kmk")));
+    EXPECT_FALSE(tableExists(name));
+}
+
+TEST_F(TmpMgrTest, StatementErrorsComeBackAsText)
+{
+    TTmpMgr tmp(db);
+    QString error;
+    EXPECT_FALSE(tmp.ExecuteQuery(QStringLiteral("UPDATE NoTable SET x = 1"), error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("NoTable"))) << error.toStdString();
+
+    // One statement per call: a second one is refused, and the first does not run either.
+    error.clear();
+    EXPECT_FALSE(tmp.ExecuteQuery(QStringLiteral("UPDATE Kmk SET iKetaSu = 99; DELETE FROM Kmk"), error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM Kmk WHERE iKetaSu = 99")).toInt(), 0);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM Kmk")).toInt(), 2);
+
+    TDbRegistry::instance().setLogin(DbLogin());
+    TTmpMgr none;
+    QString name;
+    EXPECT_FALSE(none.GetTmpTblNm(name, error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]")));
+}
+
+TEST_F(TmpMgrTest, TablesOfACrashedRunGoAtTheNextStart)
+{
+    // A process id that cannot run, this process's own id from an earlier run, pid 1 (always running).
+    const QString dead = QStringLiteral("Tmp_2147483632_1");
+    const QString earlierRun = QStringLiteral("Tmp_%1_999999").arg(::getpid());
+    const QString running = QStringLiteral("Tmp_1_5");
+    QString mine, error;
+    {
+        TTmpMgr tmp(db);
+        ASSERT_TRUE(tmp.GetTmpTblNm(mine, error));
+        ASSERT_TRUE(tmp.CreateTmpTbl(mine, QStringLiteral("[x] [int]"), error));
+    }
+    for (const QString &t : { dead, earlierRun, running, QStringLiteral("Tmp_x_1") })
+        ASSERT_TRUE(exec(db, QStringLiteral("CREATE TABLE \"%1\" (x INTEGER)").arg(t)));
+
+    // The next start: a fresh registry opens the database for the first time.
+    TDbRegistry &r = TDbRegistry::instance();
+    db = QSqlDatabase();
+    r.reset();
+    r.setDataFolder(path(QStringLiteral("data")));
+    r.setSchemaRoot(path(QStringLiteral("schema")));
+    db = r.open(QStringLiteral("Comp01"), &error);
+    ASSERT_TRUE(db.isValid()) << error.toStdString();
+    EXPECT_FALSE(tableExists(dead));
+    EXPECT_FALSE(tableExists(earlierRun));
+    EXPECT_TRUE(tableExists(running));
+    EXPECT_TRUE(tableExists(mine)) << "tables this process handed out stay";
+    EXPECT_TRUE(tableExists(QStringLiteral("Tmp_x_1"))) << "not a work-table name";
+    EXPECT_TRUE(tableExists(QStringLiteral("Kmk")));
+
+    EXPECT_EQ(TTmpMgr::DropStaleTables(db, &error), 0);
+}
+
+} // namespace
