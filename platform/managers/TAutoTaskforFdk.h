@@ -1,0 +1,51 @@
+#pragma once
+// The automatic-run state shared by batch report printing, the main window
+// and the automatic-mode windows of the functions.
+//
+// Batch report printing fills the record before it asks the main window for
+// an automatic-mode window; that window reads its task from it and marks its
+// outcome (output done, or a stop requested by the operator). One record per
+// process, reached through Inst.
+
+#include <QString>
+
+struct StAUTOTASKINFO {
+    QString SearchJknName; // saved search condition to apply; empty = none
+    QString PrintJknName; // saved print condition to apply; empty = none
+    qint16 Mode = 0; // task kind: 1 print at once, 2 and 3 search (or condition screen) then print
+    qint16 OutputKind = 0; // 1 set-up only, 2 print, 3 PDF export
+    QString ReportClassCode; // form code / report class of the report
+    qint32 ReportNo = 0; // report (form) number
+    QString ReportName;
+    QString PrinterName; // printer of the chosen print condition
+    qint32 FirstDay = 0; // slip-date range yyyymmdd, 0 = none
+    qint32 LastDay = 0;
+    quint8 HoldFlag = 0; // 0: the search starts at once
+    quint8 ShowConditions = 0;
+    quint8 StopFlag = 0; // the operator declined the task: stop the run
+    quint8 ResultFlag = 0; // the task produced its output (or found nothing to do)
+};
+
+class TAutoTaskforFdk
+{
+public:
+    static TAutoTaskforFdk *Inst();
+    static void Release();
+
+    StAUTOTASKINFO &Info() { return m_info; }
+    const StAUTOTASKINFO &Info() const { return m_info; }
+
+    qint16 GetMode() const { return m_info.Mode; }
+    void SetMode(qint16 mode) { m_info.Mode = mode; }
+    void SetStop() { m_info.StopFlag = 1; }
+    bool IsStopped() const { return m_info.StopFlag != 0; }
+    void SetOutputDone() { m_info.ResultFlag = 1; }
+    bool IsOutputDone() const { return m_info.ResultFlag != 0; }
+    // Back to an empty record before the next task.
+    void Reset() { m_info = StAUTOTASKINFO(); }
+
+private:
+    TAutoTaskforFdk() = default;
+
+    StAUTOTASKINFO m_info;
+};

@@ -1,0 +1,93 @@
+#include "platform/managers/THHMgr.h"
+
+#include "platform/managers/TNameMgr.h"
+#include "platform/managers/TRegMgr.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace
+{
+
+THHMgr *instance = nullptr;
+std::function<bool(const QUrl &)> opener;
+
+} // namespace
+
+THHMgr *THHMgr::Instance()
+{
+    if (!instance)
+        instance = new THHMgr;
+    return instance;
+}
+
+void THHMgr::Release()
+{
+    delete instance;
+    instance = nullptr;
+}
+
+void THHMgr::SetOpener(std::function<bool(const QUrl &)> o)
+{
+    opener = std::move(o);
+}
+
+bool THHMgr::Initiate()
+{
+    QString key;
+    QString folder;
+    if (TNameMgr::Instance()->GetName(5, key)) {
+        const TRegMgr reg;
+        if (reg.GetString(key, QStringLiteral("InstallFolder"), folder) != TRegMgr::Ok)
+            folder.clear();
+    }
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    m_installFolder = folder;
+    m_initiated = true;
+    return true;
+}
+
+void THHMgr::Terminate()
+{
+    m_initiated = false;
+}
+
+QString THHMgr::TopicFile(const QString &installFolder, const QString &topic)
+{
+    QString path = topic.trimmed();
+    if (path.startsWith(QLatin1String("::")))
+        path = path.mid(2);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (path.startsWith(QLatin1Char('/')))
+        path = path.mid(1);
+    static const QRegularExpression part(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.\\-]{0,63}$"));
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString &p : parts) {
+        if (p == QLatin1String("..") || !part.match(p).hasMatch())
+            return QString();
+    }
+    if (!path.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive)
+        && !path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
+        return QString();
+    QString folder = installFolder;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        return QString();
+    return QDir::cleanPath(folder + QStringLiteral("/help/") + path);
+}
+
+int THHMgr::OpenTopicEx(const QString &topic)
+{
+    if (!m_initiated)
+        return 0;
+    const QString file = TopicFile(m_installFolder, topic);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return 0;
+    const QUrl url = QUrl::fromLocalFile(file);
+    const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
+    return opened ? 1 : 0;
+}

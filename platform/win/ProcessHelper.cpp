@@ -1,0 +1,98 @@
+#include "platform/win/ProcessHelper.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace
+{
+
+QString normalized(const QString &name)
+{
+    QString n = name.trimmed();
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return n;
+}
+
+} // namespace
+
+TProcessHelper::TProcessHelper(const QString &installFolder)
+{
+    QString folder = normalized(installFolder);
+    if (!folder.isEmpty() && QDir::isAbsolutePath(folder))
+        m_installFolder = QDir::cleanPath(folder);
+}
+
+bool TProcessHelper::IsSafeProgramName(const QString &programName)
+{
+    const QString name = normalized(programName);
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char(':')))
+        return false;
+    static const QRegularExpression part(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_ .+\\-]{0,127}$"));
+    const QStringList parts = name.split(QLatin1Char('/'));
+    for (const QString &p : parts) {
+        if (p == QLatin1String(".") || p == QLatin1String("..") || !part.match(p).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+QString TProcessHelper::Resolve(const QString &programName) const
+{
+    if (m_installFolder.isEmpty() || !IsSafeProgramName(programName))
+        return QString();
+    const QString name = normalized(programName);
+    QStringList candidates { name };
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+        const QString bare = name.left(name.size() - 4);
+        candidates << bare << bare.toLower();
+    }
+    for (const QString &c : std::as_const(candidates)) {
+        const QFileInfo info(m_installFolder + QLatin1Char('/') + c);
+        if (info.isFile() && info.isExecutable())
+            return info.absoluteFilePath();
+    }
+    return QString();
+}
+
+bool TProcessHelper::StartDetached(
+    const QString &programName, const QStringList &arguments, const QString &workFolder, qint64 *pid) const
+{
+    const QString program = Resolve(programName);
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workFolder.isEmpty() ? m_installFolder : workFolder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    return process.startDetached(pid);
+}
+
+bool TProcessHelper::Run(const QString &programName, const QStringList &arguments, int timeoutMs,
+    int *exitCode, const QString &workFolder) const
+{
+    const QString program = Resolve(programName);
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workFolder.isEmpty() ? m_installFolder : workFolder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted())
+        return false;
+    if (!process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return false;
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return true;
+}

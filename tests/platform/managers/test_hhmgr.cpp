@@ -1,0 +1,95 @@
+#include "platform/managers/THHMgr.h"
+
+#include "platform/managers/TNameMgr.h"
+#include "platform/managers/TRegMgr.h"
+#include "tests/platform/msg/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class HHMgrTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        ASSERT_TRUE(dir.isValid());
+        install = dir.path() + QStringLiteral("/install/");
+        ASSERT_TRUE(QDir().mkpath(install + QStringLiteral("help/D")));
+        QFile topic(install + QStringLiteral("help/D/D040.htm"));
+        ASSERT_TRUE(topic.open(QIODevice::WriteOnly));
+        THHMgr::Release();
+        THHMgr::SetOpener([this](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        THHMgr::SetOpener(nullptr);
+        THHMgr::Release();
+        TNameMgr::Release();
+        TRegMgr::SetConfigRoot(QString());
+    }
+
+    QTemporaryDir dir;
+    QString install;
+    QList<QUrl> opened;
+};
+
+TEST_F(HHMgrTest, TopicsMapToHelpFilesOfTheInstallFolder)
+{
+    struct Case {
+        const char *topic;
+        QString file;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"::/D/D040.htm",        dir.path() + QStringLiteral("/install/help/D/D040.htm")},
+        {"::/YA/YAC0.htm",       dir.path() + QStringLiteral("/install/help/YA/YAC0.htm")},
+        {"::\\L\\L110.html",     dir.path() + QStringLiteral("/install/help/L/L110.html")},
+        {"::/D/../../secret.htm", QString()},
+        {"::/D/D040.exe",        QString()},
+        {"::/D/D 040.htm",       QString()},
+        {"::/",                  QString()},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.topic);
+        EXPECT_EQ(THHMgr::TopicFile(install, QString::fromUtf8(c.topic)), c.file);
+    }
+    EXPECT_EQ(THHMgr::TopicFile(QStringLiteral("relative"), QStringLiteral("::/D/D040.htm")), QString());
+}
+
+TEST_F(HHMgrTest, OpensOnlyInstalledTopicsAfterInitiate)
+{
+    THHMgr *hh = THHMgr::Instance();
+    hh->SetInstallFolder(install);
+    EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/D/D040.htm")), 0); // not started yet
+
+    // The install folder comes from the edition's settings.
+    TRegMgr::SetConfigRoot(dir.path() + QStringLiteral("/config"));
+    TNameMgr::Instance()->Initiate();
+    QString key;
+    ASSERT_TRUE(TNameMgr::Instance()->GetName(5, key));
+    ASSERT_EQ(TRegMgr().SetString(key, QStringLiteral("InstallFolder"), install), TRegMgr::Ok);
+    ASSERT_TRUE(hh->Initiate());
+    EXPECT_EQ(hh->InstallFolder(), install);
+
+    EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/D/D040.htm")), 1);
+    EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/D/D010.htm")), 0); // not installed
+    EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/D/../D/D040.htm")), 0);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), QUrl::fromLocalFile(install + QStringLiteral("help/D/D040.htm")));
+
+    hh->Terminate();
+    EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/D/D040.htm")), 0);
+}
+
+} // namespace
