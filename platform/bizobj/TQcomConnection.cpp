@@ -1,0 +1,167 @@
+#include "platform/bizobj/TQcomConnection.h"
+
+#include "platform/bizobj/TLoginDlg.h"
+#include "platform/db/TDbRegistry.h"
+#include "platform/managers/TExcMgr.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace
+{
+
+struct Session {
+    QString server;
+    QString database;
+    QString user;
+    QString password;
+    qint16 userCode = 0;
+};
+
+QMutex g_mutex;
+Session g_session;
+TQcomConnection::Prompt g_prompt;
+
+Session session()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_session;
+}
+
+bool dialogPrompt(QWidget *parent, const QString &current, LoginEntry *entry)
+{
+    TLoginDlg dlg(parent);
+    QList<LoginCompany> companies;
+    QString error;
+    if (!loginlogic::ReadCompanies(&companies, &error))
+        companies.clear();
+    dlg.setCompanies(companies, current);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    entry->database = dlg.database();
+    entry->user = dlg.userText();
+    entry->password = dlg.password();
+    entry->checked = dlg.loginResult();
+    dlg.clearPassword();
+    return true;
+}
+
+} // namespace
+
+TQcomConnection::TQcomConnection(QWidget *dialogParent)
+    : m_parent(dialogParent)
+{
+}
+
+void TQcomConnection::setPrompt(Prompt prompt)
+{
+    QMutexLocker lock(&g_mutex);
+    g_prompt = std::move(prompt);
+}
+
+void TQcomConnection::resetSession()
+{
+    QMutexLocker lock(&g_mutex);
+    g_session = Session();
+    g_prompt = nullptr;
+}
+
+bool TQcomConnection::ask(LoginEntry *entry)
+{
+    Prompt prompt;
+    {
+        QMutexLocker lock(&g_mutex);
+        prompt = g_prompt;
+    }
+    const QString current = session().database;
+    if (prompt)
+        return prompt(current, entry);
+    return dialogPrompt(m_parent, current, entry);
+}
+
+void TQcomConnection::Login(
+    const QString &Server, const QString &DbNm, const QString &UserNm, const QString &PassWd, long &RetVal)
+{
+    m_error.clear();
+    LoginEntry entry;
+    const QString server = Server.trimmed();
+    if (server.isEmpty() && DbNm.trimmed().isEmpty() && UserNm.trimmed().isEmpty() && PassWd.isEmpty()) {
+        if (!ask(&entry)) {
+            RetVal = kCancelled;
+            return;
+        }
+    } else {
+        entry.database = DbNm.trimmed();
+        entry.user = UserNm.trimmed();
+        entry.password = PassWd;
+    }
+    if (!server.isEmpty()) {
+        m_error = QStringLiteral("サーバー %1 への接続には対応していません（組み込みデータベースのみ）")
+                      .arg(server);
+        RetVal = kRefused;
+        return;
+    }
+
+    // A direct login is checked here; the dialog checked its texts already.
+    const LoginResult check = entry.checked.ok && entry.checked.database == entry.database
+        ? entry.checked
+        : loginlogic::Check(entry.database, entry.user, entry.password);
+    if (!check.ok) {
+        m_error = check.message;
+        RetVal = kRefused;
+        return;
+    }
+
+    TDbRegistry &registry = TDbRegistry::instance();
+    const DbLogin previous = registry.login();
+    DbLogin login;
+    login.server = server;
+    login.database = check.database;
+    login.user = entry.user;
+    login.userCode = check.userCode;
+    registry.setLogin(login);
+    QString error;
+    if (!registry.current(&error).isValid()) {
+        registry.setLogin(previous);
+        m_error = error;
+        RetVal = kRefused;
+        return;
+    }
+    {
+        QMutexLocker lock(&g_mutex);
+        g_session.server = server;
+        g_session.database = check.database;
+        g_session.user = entry.user;
+        g_session.password = entry.password;
+        g_session.userCode = check.userCode;
+    }
+    // The program's own entry; a busy management database does not stop the login.
+    TExcMgr exc;
+    (void)exc.EntryLogin(check.userCode);
+    RetVal = kLoggedIn;
+}
+
+QString TQcomConnection::get_Server() const
+{
+    return session().server;
+}
+
+QString TQcomConnection::get_DbNm() const
+{
+    return session().database;
+}
+
+QString TQcomConnection::get_UserNm() const
+{
+    return session().user;
+}
+
+QString TQcomConnection::get_PassWd() const
+{
+    return session().password;
+}
+
+qint16 TQcomConnection::get_UserCd() const
+{
+    return session().userCode;
+}

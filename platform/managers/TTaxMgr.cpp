@@ -1,0 +1,141 @@
+#include "platform/managers/TTaxMgr.h"
+
+#include "platform/db/DbValue.h"
+#include "platform/db/TDbRegistry.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+
+QMutex g_mutex;
+std::unique_ptr<TTaxMgr> g_instance;
+
+const int kGroup = 1;
+
+} // namespace
+
+TTaxMgr *TTaxMgr::Instance()
+{
+    QMutexLocker lock(&g_mutex);
+    if (!g_instance)
+        g_instance.reset(new TTaxMgr);
+    return g_instance.get();
+}
+
+void TTaxMgr::Release()
+{
+    QMutexLocker lock(&g_mutex);
+    g_instance.reset();
+}
+
+bool TTaxMgr::ReLoad()
+{
+    m_rows.clear();
+    m_loaded = false;
+    m_error.clear();
+    QSqlDatabase db = TDbRegistry::instance().current(&m_error);
+    if (!db.isValid())
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral(
+            "SELECT iTaxRateKbCd, iTaxGrpCd, cTaxKbNm, iTaxRateKaiseiKshDay, iTaxRateKaiseiShryDay,"
+            " mTaxRate FROM Tax ORDER BY iTaxGrpCd, iTaxRateKaiseiKshDay, iTaxRateKbCd"))) {
+        const QSqlError e = q.lastError();
+        m_error = QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        return false;
+    }
+    while (q.next()) {
+        StTAX t;
+        t.iTaxRateKbCd = q.value(0).toInt();
+        t.iTaxGrpCd = q.value(1).toInt();
+        t.cTaxKbNm = q.value(2).toString();
+        t.iTaxRateKaiseiKshDay = q.value(3).toInt();
+        t.iTaxRateKaiseiShryDay = q.value(4).toInt();
+        // Through the text: the stored value is exact to four places.
+        t.mTaxRatePct = _CDecimal(dbvalue::toText(q.value(5)));
+        t.mTaxRate = t.mTaxRatePct / 100;
+        m_rows.append(t);
+    }
+    m_loaded = true;
+    return true;
+}
+
+void TTaxMgr::ensureLoaded()
+{
+    if (!m_loaded)
+        (void)ReLoad();
+}
+
+int TTaxMgr::GetCount()
+{
+    ensureLoaded();
+    return int(m_rows.size());
+}
+
+int TTaxMgr::GetTaxData(int index, StTAX &rec)
+{
+    rec = StTAX();
+    ensureLoaded();
+    if (index < 0 || index >= m_rows.size())
+        return -1;
+    rec = m_rows.at(index);
+    return 0;
+}
+
+int TTaxMgr::GetTaxFromCd(int code, StTAX &rec)
+{
+    rec = StTAX();
+    ensureLoaded();
+    for (const StTAX &t : std::as_const(m_rows)) {
+        if (t.iTaxRateKbCd == code) {
+            rec = t;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+bool TTaxMgr::IsValidOn(const StTAX &rec, int date)
+{
+    const int last = rec.iTaxRateKaiseiShryDay == 0 ? kOpenEnd : rec.iTaxRateKaiseiShryDay;
+    return date >= rec.iTaxRateKaiseiKshDay && date <= last;
+}
+
+QList<StTAX> TTaxMgr::GetValidTaxes(int date)
+{
+    ensureLoaded();
+    QList<StTAX> list;
+    for (const StTAX &t : std::as_const(m_rows)) {
+        if (t.iTaxGrpCd == kGroup && IsValidOn(t, date))
+            list.append(t);
+    }
+    std::sort(list.begin(), list.end(),
+        [](const StTAX &a, const StTAX &b) { return a.iTaxRateKbCd < b.iTaxRateKbCd; });
+    return list;
+}
+
+int TTaxMgr::GetTaxDataEx(StTAX &rec, int date, int kind)
+{
+    rec = StTAX();
+    if (kind != kStandard && kind != kReduced)
+        return -1;
+    const QList<StTAX> valid = GetValidTaxes(date);
+    if (valid.isEmpty())
+        return -1;
+    const StTAX &standard = valid.first();
+    rec = standard;
+    if (kind == kReduced) {
+        for (const StTAX &t : valid) {
+            if (t.mTaxRatePct < rec.mTaxRatePct)
+                rec = t;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,70 @@
+#include "platform/managers/TUserMgr.h"
+
+#include "platform/db/TDbRegistry.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace
+{
+
+QMutex g_mutex;
+std::unique_ptr<TUserMgr> g_instance;
+
+} // namespace
+
+TUserMgr *TUserMgr::Instance()
+{
+    QMutexLocker lock(&g_mutex);
+    if (!g_instance)
+        g_instance.reset(new TUserMgr);
+    return g_instance.get();
+}
+
+void TUserMgr::Release()
+{
+    QMutexLocker lock(&g_mutex);
+    g_instance.reset();
+}
+
+bool TUserMgr::ReLoad(qint16 user)
+{
+    m_rec = StUSER();
+    m_loaded = false;
+    m_error.clear();
+    QSqlDatabase db = TDbRegistry::instance().current(&m_error);
+    if (!db.isValid())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "SELECT iUserCd, cUserNm, cName, iVisitorNInt1, iVisitorNInt2 FROM Visitor WHERE iUserCd = ?"));
+    q.addBindValue(int(user));
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        m_error = QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        return false;
+    }
+    if (!q.next()) {
+        m_error = QStringLiteral("0-0-Z000N_READ_EOF");
+        return false;
+    }
+    m_rec.iUserCd = qint16(q.value(0).toInt());
+    m_rec.cUserNm = q.value(1).toString();
+    m_rec.cName = q.value(2).toString();
+    m_rec.iVisitorNInt1 = q.value(3).toInt();
+    m_rec.iVisitorNInt2 = q.value(4).toInt();
+    m_loaded = true;
+    return true;
+}
+
+int TUserMgr::GetUserData(StUSER &rec) const
+{
+    if (!m_loaded)
+        return -1;
+    rec = m_rec;
+    return 0;
+}
