@@ -1,11 +1,70 @@
 #include "daily/Dpackmain.h"
 
+#include "daily/D030wnd.h"
+#include "daily/D050wnd.h"
+
 #include <QString>
 #include <QWidget>
 
+namespace
+{
+
+// Makes the window of a row (and, for the automatic codes, runs its task).
+using OpenWindow = QWidget *(*)();
+
+template <class Window> QWidget *openWindow()
+{
+    return new Window(nullptr);
+}
+
+// Automatic run: the flag is set right after construction, then the window
+// runs the whole task (it hides itself, prints or asks, and closes).
+template <class Window> [[maybe_unused]] QWidget *openAutoWindow()
+{
+    auto *window = new Window(nullptr);
+    window->iAutoFlg = 1;
+    window->AutoTaskExec();
+    return window;
+}
+
+struct DailyEntry {
+    const char *code;
+    OpenWindow open; // null: the function's window is not part of this build
+    bool setCaption;
+};
+
+// Compared in this order; the first equal code decides.
+// clang-format off
+constexpr DailyEntry kEntries[] = {
+    { "D010",     nullptr,                   true  }, // TD010WndFrm, estimate slips
+    { "D020",     nullptr,                   true  }, // TD020WndFrm, orders received
+    { "D030",     openWindow<TD030WndFrm>,   true  },
+    { "D040",     nullptr,                   true  }, // TD040WndFrm, sales slips
+    { "D050",     openWindow<TD050WndFrm>,   true  },
+    { "D060",     nullptr,                   true  }, // TD060WndFrm, batch issue
+    { "D070",     nullptr,                   true  }, // TD070WndFrm, shipping labels
+    { "D080",     nullptr,                   true  }, // TD080WndFrm, billing cutoff
+    { "D090",     nullptr,                   true  }, // TD090WndFrm, deposit slips
+    { "D040AUTO", nullptr,                   false }, // openAutoWindow<TD040WndFrm>
+    { "D060AUTO", nullptr,                   false }, // openAutoWindow<TD060WndFrm>
+    { "D070AUTO", nullptr,                   false }, // openAutoWindow<TD070WndFrm>
+    { "D090AUTO", nullptr,                   false }, // openAutoWindow<TD090WndFrm>
+};
+// clang-format on
+
+} // namespace
+
 QWidget *StartFunctionDailyMenuD(QString &code, QString &caption)
 {
-    Q_UNUSED(code);
-    Q_UNUSED(caption);
+    for (const DailyEntry &entry : kEntries) {
+        if (code != QLatin1String(entry.code))
+            continue;
+        if (!entry.open)
+            return nullptr;
+        QWidget *window = entry.open();
+        if (entry.setCaption)
+            window->setWindowTitle(caption);
+        return window;
+    }
     return nullptr;
 }

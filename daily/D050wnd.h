@@ -1,0 +1,14 @@
+#pragma once
+// TD050WndFrm: the window of "D050", a launch panel built from its generated
+// screen (see TScreenHostWnd).
+
+#include "tools/ScreenHostWnd.h"
+
+class TD050WndFrm : public TScreenHostWnd
+{
+    Q_OBJECT
+
+public:
+    explicit TD050WndFrm(QWidget *owner = nullptr);
+    ~TD050WndFrm() override;
+};

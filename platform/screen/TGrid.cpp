@@ -1,0 +1,878 @@
+#include "platform/screen/TGrid.h"
+
+#include "platform/screen/ScreenColor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace
+{
+
+constexpr int kRawRole = Qt::UserRole; // the cell text as stored
+constexpr int kDisabledRole = Qt::UserRole + 1;
+constexpr int kStyleRole = Qt::UserRole + 2;
+constexpr int kColourRole = Qt::UserRole + 3;
+
+const QColor kDisabledBack(236, 236, 236);
+
+} // namespace
+
+TTGrid::TTGrid(QWidget *parent)
+    : QTableWidget(parent)
+{
+    setObjectName("TTGrid");
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Tab moves between the cells (the form's navigation leaves it to the grid).
+    setTabKeyNavigation(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    setRowCount(1);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TTGrid::onScroll);
+    connect(qApp, &QApplication::focusChanged, this, &TTGrid::onFocusChanged);
+}
+
+TTGrid::~TTGrid() = default;
+
+int TTGrid::AddColumn(int item, const QString &title, int widthPixels)
+{
+    const int col = columnCount();
+    insertColumn(col);
+    setHorizontalHeaderItem(col, new QTableWidgetItem(title));
+    setColumnWidth(col, widthPixels);
+    Column c;
+    c.item = item;
+    m_columns.append(c);
+    return col;
+}
+
+void TTGrid::SetColumnEditor(int col, const TCellEditor &editor)
+{
+    if (col < 0 || col >= m_columns.size())
+        return;
+    m_columns[col].editor = editor;
+    if (QWidget *w = editor.widget) {
+        w->setParent(viewport());
+        w->hide();
+        w->installEventFilter(this);
+        for (QWidget *child : w->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+}
+
+void TTGrid::SetColumnKind(int col, ColumnKind kind)
+{
+    if (col >= 0 && col < m_columns.size())
+        m_columns[col].kind = kind;
+}
+
+void TTGrid::SetColumnReadOnly(int col, bool readOnly)
+{
+    if (col >= 0 && col < m_columns.size())
+        m_columns[col].readOnly = readOnly;
+}
+
+void TTGrid::SetColumnAlignment(int col, Qt::Alignment align)
+{
+    if (col < 0 || col >= m_columns.size())
+        return;
+    m_columns[col].align = align | Qt::AlignVCenter;
+    for (int r = 0; r < rowCount(); ++r) {
+        if (cell(r, col))
+            refreshCell(r, col);
+    }
+}
+
+QWidget *TTGrid::ColumnEditor(int col) const
+{
+    return col >= 0 && col < m_columns.size() ? m_columns.at(col).editor.widget.data() : nullptr;
+}
+
+int TTGrid::ColumnItem(int col) const
+{
+    return col >= 0 && col < m_columns.size() ? m_columns.at(col).item : 0;
+}
+
+int TTGrid::ColumnOfItem(int item) const
+{
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns.at(c).item == item)
+            return c;
+    }
+    return -1;
+}
+
+int TTGrid::ColumnOfEditor(const QObject *widget) const
+{
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const QWidget *e = m_columns.at(c).editor.widget;
+        for (const QObject *o = widget; e && o; o = o->parent()) {
+            if (o == e)
+                return c;
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- properties
+
+long TTGrid::GetIntegerProp(long id) const
+{
+    switch (id) {
+    case 18:
+        return m_topRow;
+    case 19:
+        return m_curRow;
+    case 20:
+        return m_curCol;
+    case 21: {
+        const int h = verticalHeader()->defaultSectionSize();
+        return h > 0 ? viewport()->height() / h : 0;
+    }
+    case 22:
+        return m_offered;
+    case 23:
+        return rowCount();
+    case 24:
+        return verticalHeader()->defaultSectionSize();
+    case 25:
+        return columnCount();
+    case 98:
+        return isEnabled() ? 1 : 0;
+    case 99:
+        return m_part;
+    default:
+        return m_props.value(id, 0);
+    }
+}
+
+void TTGrid::SetIntegerProp(long id, long value)
+{
+    switch (id) {
+    case 18:
+        updateGeometries(); // the scroll range follows the rows offered
+        verticalScrollBar()->setValue(static_cast<int>(value));
+        break;
+    case 19:
+        SetCurCell(value, m_curCol);
+        break;
+    case 20:
+        SetCurCell(m_curRow, value);
+        break;
+    case 21:
+    case 25:
+        break; // follow from the size and the columns
+    case 22:
+        m_offered = qMax(0L, value);
+        if (m_offered > rowCount())
+            setRowCount(static_cast<int>(m_offered));
+        applyOffered();
+        break;
+    case 23:
+        setRowCount(static_cast<int>(qMax(1L, value)));
+        m_offered = qMin<long>(m_offered, rowCount());
+        applyOffered();
+        break;
+    case 24:
+        if (value > 0)
+            verticalHeader()->setDefaultSectionSize(static_cast<int>(value));
+        break;
+    case 98:
+        setEnabled(value != 0);
+        break;
+    case 99:
+        SelectPart(value);
+        break;
+    default:
+        m_props.insert(id, value);
+        break;
+    }
+}
+
+void TTGrid::applyOffered()
+{
+    for (int r = 0; r < rowCount(); ++r)
+        setRowHidden(r, r >= m_offered);
+    if (m_offered > 0 && m_curRow >= m_offered) {
+        closeEditor(true);
+        m_curRow = m_offered - 1;
+        if (m_hasFocus)
+            openEditor();
+    }
+}
+
+// ---------------------------------------------------------------- cells
+
+QTableWidgetItem *TTGrid::cell(long row, long col) const
+{
+    return validCell(row, col) ? item(static_cast<int>(row), static_cast<int>(col)) : nullptr;
+}
+
+QTableWidgetItem *TTGrid::ensureCell(long row, long col)
+{
+    if (!validCell(row, col))
+        return nullptr;
+    QTableWidgetItem *it = item(static_cast<int>(row), static_cast<int>(col));
+    if (!it) {
+        it = new QTableWidgetItem;
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        setItem(static_cast<int>(row), static_cast<int>(col), it);
+        storeCell(it, col, QString());
+        refreshCell(row, col);
+    }
+    return it;
+}
+
+bool TTGrid::validCell(long row, long col) const
+{
+    return row >= 0 && row < rowCount() && col >= 0 && col < m_columns.size();
+}
+
+void TTGrid::storeCell(QTableWidgetItem *it, long col, const QString &text)
+{
+    // The shown form is made once, when the text is stored: a later change of
+    // the editor's style (the window switches brackets per cell) leaves it.
+    const Column &c = m_columns.at(col);
+    const QString raw = c.editor.normalize ? c.editor.normalize(text) : text;
+    it->setData(kRawRole, raw);
+    if (c.kind == Plain)
+        it->setData(Qt::DisplayRole, c.editor.display ? c.editor.display(raw) : raw);
+}
+
+void TTGrid::refreshCell(long row, long col)
+{
+    QTableWidgetItem *it = cell(row, col);
+    if (!it)
+        return;
+    const Column &c = m_columns.at(col);
+    if (c.kind == Picture) {
+        const int n = it->data(kRawRole).toString().toInt();
+        it->setData(Qt::DisplayRole, QString());
+        it->setData(
+            Qt::DecorationRole, n >= 0 && n < c.pictures.size() ? QVariant(c.pictures.at(n)) : QVariant());
+    }
+    it->setTextAlignment(static_cast<int>(c.align));
+    const bool disabled = it->data(kDisabledRole).toBool() || !c.enabled;
+    const QVariant own = it->data(kColourRole);
+    if (own.isValid())
+        it->setForeground(FromTColor(own.toUInt()));
+    else if (c.hasColour)
+        it->setForeground(FromTColor(c.colour));
+    else
+        it->setData(Qt::ForegroundRole, QVariant());
+    if (c.hasBkColour)
+        it->setBackground(FromTColor(c.bkColour));
+    else if (disabled)
+        it->setBackground(kDisabledBack);
+    else
+        it->setData(Qt::BackgroundRole, QVariant());
+}
+
+QString TTGrid::Get_CellText(long row, long col) const
+{
+    if (m_part < 0) {
+        const QTableWidgetItem *h
+            = col >= 0 && col < columnCount() ? horizontalHeaderItem(static_cast<int>(col)) : nullptr;
+        return h ? h->text() : QString();
+    }
+    if (m_editing && row == m_curRow && col == m_curCol && m_columns.at(col).editor.get)
+        return m_columns.at(col).editor.get();
+    const QTableWidgetItem *it = cell(row, col);
+    return it ? it->data(kRawRole).toString() : QString();
+}
+
+void TTGrid::Set_CellText(long row, long col, const QString &text)
+{
+    if (m_part < 0) {
+        if (QTableWidgetItem *h
+            = col >= 0 && col < columnCount() ? horizontalHeaderItem(static_cast<int>(col)) : nullptr)
+            h->setText(text);
+        return;
+    }
+    QTableWidgetItem *it = ensureCell(row, col);
+    if (!it)
+        return;
+    storeCell(it, col, text);
+    refreshCell(row, col);
+    if (m_editing && row == m_curRow && col == m_curCol && m_columns.at(col).editor.set)
+        m_columns.at(col).editor.set(it->data(kRawRole).toString());
+}
+
+bool TTGrid::Get_CellEnabled(long row, long col) const
+{
+    if (!validCell(row, col))
+        return false;
+    const QTableWidgetItem *it = cell(row, col);
+    return m_columns.at(col).enabled && !(it && it->data(kDisabledRole).toBool());
+}
+
+void TTGrid::Set_CellEnabled(long row, long col, bool enabled)
+{
+    QTableWidgetItem *it = ensureCell(row, col);
+    if (!it)
+        return;
+    it->setData(kDisabledRole, !enabled);
+    refreshCell(row, col);
+    if (row == m_curRow && col == m_curCol) {
+        if (!enabled)
+            closeEditor(true);
+        else if (m_hasFocus)
+            openEditor();
+    }
+}
+
+long TTGrid::Get_CellStyle(long row, long col) const
+{
+    const QTableWidgetItem *it = cell(row, col);
+    return it ? it->data(kStyleRole).toLongLong() : 0;
+}
+
+void TTGrid::Set_CellStyle(long row, long col, long style)
+{
+    if (QTableWidgetItem *it = ensureCell(row, col))
+        it->setData(kStyleRole, static_cast<qlonglong>(style));
+}
+
+void TTGrid::Set_CellColor(long row, long col, quint32 colour)
+{
+    if (QTableWidgetItem *it = ensureCell(row, col)) {
+        it->setData(kColourRole, colour);
+        refreshCell(row, col);
+    }
+}
+
+quint32 TTGrid::Get_CellColor(long row, long col) const
+{
+    const QTableWidgetItem *it = cell(row, col);
+    return it ? it->data(kColourRole).toUInt() : 0;
+}
+
+// ---------------------------------------------------------------- columns
+
+long TTGrid::Get_ColStyle(long col) const
+{
+    return col >= 0 && col < m_columns.size() ? m_columns.at(col).style : 0;
+}
+
+void TTGrid::Set_ColStyle(long col, long style)
+{
+    if (col >= 0 && col < m_columns.size())
+        m_columns[col].style = style;
+}
+
+void TTGrid::Set_ColColor(long col, quint32 colour)
+{
+    if (col < 0 || col >= m_columns.size())
+        return;
+    m_columns[col].colour = colour;
+    m_columns[col].hasColour = true;
+    for (int r = 0; r < rowCount(); ++r)
+        refreshCell(r, col);
+}
+
+void TTGrid::Set_ColBkColor(long col, quint32 colour)
+{
+    if (col < 0 || col >= m_columns.size())
+        return;
+    m_columns[col].bkColour = colour;
+    m_columns[col].hasBkColour = true;
+    for (int r = 0; r < rowCount(); ++r)
+        refreshCell(r, col);
+}
+
+quint32 TTGrid::Get_ColBkColor(long col) const
+{
+    return col >= 0 && col < m_columns.size() ? m_columns.at(col).bkColour : 0;
+}
+
+long TTGrid::Get_ColWidth(long col) const
+{
+    return col >= 0 && col < columnCount() ? columnWidth(static_cast<int>(col)) : 0;
+}
+
+void TTGrid::Set_ColWidth(long col, long width)
+{
+    if (col >= 0 && col < columnCount())
+        setColumnWidth(static_cast<int>(col), static_cast<int>(width));
+}
+
+bool TTGrid::Get_ColEventEnable(long col) const
+{
+    return col >= 0 && col < m_columns.size() && m_columns.at(col).events;
+}
+
+void TTGrid::Set_ColEventEnable(long col, bool enable)
+{
+    if (col >= 0 && col < m_columns.size())
+        m_columns[col].events = enable;
+}
+
+bool TTGrid::Get_ColEnabled(long col) const
+{
+    return col >= 0 && col < m_columns.size() && m_columns.at(col).enabled;
+}
+
+void TTGrid::Set_ColEnabled(long col, bool enabled)
+{
+    if (col < 0 || col >= m_columns.size())
+        return;
+    m_columns[col].enabled = enabled;
+    for (int r = 0; r < rowCount(); ++r)
+        refreshCell(r, col);
+    if (col == m_curCol) {
+        if (!enabled)
+            closeEditor(true);
+        else if (m_hasFocus)
+            openEditor();
+    }
+}
+
+void TTGrid::ClearColBmp(long col)
+{
+    if (col < 0 || col >= m_columns.size())
+        return;
+    m_columns[col].pictures.clear();
+    for (int r = 0; r < rowCount(); ++r)
+        refreshCell(r, col);
+}
+
+void TTGrid::AddColBmp(long col, const QPixmap &picture)
+{
+    if (col < 0 || col >= m_columns.size())
+        return;
+    m_columns[col].pictures.append(picture);
+    for (int r = 0; r < rowCount(); ++r)
+        refreshCell(r, col);
+}
+
+void TTGrid::SelectPart(long part)
+{
+    m_part = part < 0 ? -1 : part;
+}
+
+void TTGrid::ClearContents()
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (QTableWidgetItem *it = cell(r, c)) {
+                storeCell(it, c, QString());
+                it->setData(kColourRole, QVariant());
+                it->setData(kStyleRole, QVariant());
+                refreshCell(r, c);
+            }
+        }
+    }
+    if (m_editing && m_columns.at(m_curCol).editor.set)
+        m_columns.at(m_curCol).editor.set(QString());
+}
+
+void TTGrid::ReleaseCells(long row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (QTableWidgetItem *it = cell(row, c)) {
+            storeCell(it, c, QString());
+            refreshCell(row, c);
+        }
+    }
+    if (m_editing && row == m_curRow && m_columns.at(m_curCol).editor.set)
+        m_columns.at(m_curCol).editor.set(QString());
+}
+
+void TTGrid::InsertRow(long row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    const bool reopen = m_editing;
+    closeEditor(true);
+    insertRow(static_cast<int>(row));
+    removeRow(rowCount() - 1);
+    applyOffered();
+    if (reopen && m_hasFocus)
+        openEditor();
+}
+
+void TTGrid::RemoveRow(long row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    const bool reopen = m_editing;
+    closeEditor(true);
+    removeRow(static_cast<int>(row));
+    insertRow(rowCount());
+    applyOffered();
+    if (reopen && m_hasFocus)
+        openEditor();
+}
+
+// ---------------------------------------------------------------- current cell and events
+
+bool TTGrid::IsCellInput(long row, long col) const
+{
+    if (!isEnabled() || row < 0 || row >= m_offered || !validCell(row, col))
+        return false;
+    const Column &c = m_columns.at(col);
+    return c.kind == Plain && !c.readOnly && c.editor.widget && Get_CellEnabled(row, col);
+}
+
+QWidget *TTGrid::ActiveEditor() const
+{
+    return m_editing ? m_columns.at(m_curCol).editor.widget.data() : nullptr;
+}
+
+void TTGrid::SetCurCell(long row, long col)
+{
+    moveTo(row, col);
+}
+
+void TTGrid::moveTo(long row, long col)
+{
+    if (row < 0 || row >= qMax(1L, m_offered) || !validCell(row, col))
+        return;
+    if (row == m_curRow && col == m_curCol) {
+        if (m_hasFocus && !m_editing)
+            openEditor();
+        return;
+    }
+    const Move move { m_curRow, m_curCol, row, col, false };
+    closeEditor(true);
+    m_curRow = row;
+    m_curCol = col;
+    setCurrentCell(static_cast<int>(row), static_cast<int>(col), QItemSelectionModel::ClearAndSelect);
+    scrollTo(model()->index(static_cast<int>(row), static_cast<int>(col)));
+    if (!m_hasFocus)
+        return; // a cell is entered only while the grid has the focus
+    openEditor();
+    m_pending.append(move);
+    flushMoves();
+}
+
+void TTGrid::flushMoves()
+{
+    if (m_dispatchDepth > 0)
+        return;
+    QPointer<TTGrid> self(this);
+    ++m_dispatchDepth;
+    while (self && !m_pending.isEmpty())
+        dispatch(m_pending.takeFirst());
+    if (self)
+        --m_dispatchDepth;
+}
+
+void TTGrid::dispatch(const Move &move)
+{
+    QPointer<TTGrid> self(this);
+    if (!move.enterOnly && move.oldRow >= 0 && Get_ColEventEnable(move.oldCol))
+        Q_EMIT CellEscape(move.oldRow, move.oldCol, move.newRow, move.newCol);
+    if (!self || move.newRow < 0)
+        return;
+    if (!move.enterOnly && move.oldRow != move.newRow) {
+        Q_EMIT LineOut(_STGINFO { move.oldRow, move.oldRow });
+        if (!self)
+            return;
+        Q_EMIT LineIn(_STGINFO { move.newRow, move.oldRow });
+        if (!self)
+            return;
+    }
+    if (Get_ColEventEnable(move.newCol))
+        Q_EMIT CellEnter(move.newRow, move.newCol);
+}
+
+void TTGrid::openEditor()
+{
+    if (m_editing || !IsCellInput(m_curRow, m_curCol))
+        return;
+    const Column &c = m_columns.at(m_curCol);
+    QWidget *e = c.editor.widget;
+    ensureCell(m_curRow, m_curCol);
+    m_editing = true;
+    if (c.editor.set)
+        c.editor.set(cell(m_curRow, m_curCol)->data(kRawRole).toString());
+    e->setGeometry(visualRect(model()->index(static_cast<int>(m_curRow), static_cast<int>(m_curCol))));
+    e->show();
+    if (m_hasFocus)
+        e->setFocus(Qt::OtherFocusReason);
+}
+
+void TTGrid::closeEditor(bool commit)
+{
+    if (!m_editing)
+        return;
+    const Column &c = m_columns.at(m_curCol);
+    QWidget *e = c.editor.widget;
+    if (commit && c.editor.get) {
+        if (QTableWidgetItem *it = ensureCell(m_curRow, m_curCol)) {
+            storeCell(it, m_curCol, c.editor.get());
+            refreshCell(m_curRow, m_curCol);
+        }
+    }
+    m_editing = false;
+    if (!e)
+        return;
+    // Hiding the focused editor would hand the focus to another control.
+    if (e->isAncestorOf(QApplication::focusWidget()) || e == QApplication::focusWidget())
+        setFocus(Qt::OtherFocusReason);
+    e->hide();
+}
+
+void TTGrid::SetFocusManaged(bool managed)
+{
+    m_focusManaged = managed;
+}
+
+void TTGrid::onFocusChanged(QWidget *old, QWidget *now)
+{
+    if (m_focusManaged || !now || now->window() != window())
+        return;
+    const bool wasIn = old && (old == this || isAncestorOf(old));
+    const bool isIn = now == this || isAncestorOf(now);
+    if (isIn && !wasIn)
+        FocusEntered();
+    else if (wasIn && !isIn)
+        FocusLeft();
+}
+
+void TTGrid::FocusEntered()
+{
+    if (m_hasFocus)
+        return;
+    m_hasFocus = true;
+    if (m_curRow >= m_offered)
+        m_curRow = qMax(0L, m_offered - 1);
+    if (m_mouseEntering) {
+        // The click that brought the focus is delivered next: it names the cell.
+        m_mouseEntering = false;
+        m_enterPending = true;
+        QPointer<TTGrid> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->m_enterPending) {
+                self->m_enterPending = false;
+                self->enterCurrent();
+            }
+        });
+        return;
+    }
+    enterCurrent();
+}
+
+void TTGrid::enterCurrent()
+{
+    if (!m_hasFocus || !validCell(m_curRow, m_curCol))
+        return;
+    openEditor();
+    m_pending.append(Move { -1, -1, m_curRow, m_curCol, true });
+    flushMoves();
+}
+
+void TTGrid::FocusLeft()
+{
+    m_mouseEntering = false;
+    m_enterPending = false;
+    if (!m_hasFocus)
+        return;
+    closeEditor(true);
+    m_hasFocus = false;
+    if (!validCell(m_curRow, m_curCol))
+        return;
+    m_pending.append(Move { m_curRow, m_curCol, -1, -1, false });
+    flushMoves();
+}
+
+// ---------------------------------------------------------------- keys and mouse
+
+bool TTGrid::stepCell(bool forward)
+{
+    const long cols = m_columns.size();
+    if (cols == 0)
+        return false;
+    long pos = m_curRow * cols + m_curCol;
+    const long last = m_offered * cols;
+    for (;;) {
+        pos += forward ? 1 : -1;
+        if (pos < 0 || pos >= last)
+            break;
+        if (IsCellInput(pos / cols, pos % cols)) {
+            moveTo(pos / cols, pos % cols);
+            return true;
+        }
+    }
+    Q_EMIT LeaveRequested(forward);
+    return true;
+}
+
+void TTGrid::stepRow(int delta)
+{
+    const long row = qBound(0L, m_curRow + delta, qMax(0L, m_offered - 1));
+    if (row != m_curRow)
+        moveTo(row, m_curCol);
+}
+
+bool TTGrid::handleNavigationKey(int key, Qt::KeyboardModifiers mods)
+{
+    mods &= ~Qt::KeypadModifier;
+    if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && mods == Qt::ShiftModifier))
+        return stepCell(false);
+    if (mods != Qt::NoModifier)
+        return false;
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return stepCell(true);
+    case Qt::Key_Up:
+        stepRow(-1);
+        return true;
+    case Qt::Key_Down:
+        stepRow(1);
+        return true;
+    case Qt::Key_PageUp:
+        stepRow(-qMax(1, static_cast<int>(GetIntegerProp(21))));
+        return true;
+    case Qt::Key_PageDown:
+        stepRow(qMax(1, static_cast<int>(GetIntegerProp(21))));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TTGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && ColumnOfEditor(watched) == m_curCol && m_editing) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        // An open list keeps its keys.
+        auto *combo = qobject_cast<QComboBox *>(m_columns.at(m_curCol).editor.widget.data());
+        if (combo && combo->view() && combo->view()->isVisible())
+            return false;
+        if (handleNavigationKey(ke->key(), ke->modifiers()))
+            return true;
+    }
+    return QTableWidget::eventFilter(watched, event);
+}
+
+void TTGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (handleNavigationKey(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    if (event->modifiers() == Qt::NoModifier
+        && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        const long col = m_curCol + (event->key() == Qt::Key_Left ? -1 : 1);
+        if (col >= 0 && col < m_columns.size())
+            moveTo(m_curRow, col);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void TTGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    m_mouseEntering = false;
+    if (m_enterPending) {
+        m_enterPending = false;
+        if (event->button() == Qt::LeftButton && idx.isValid() && idx.row() < m_offered) {
+            m_curRow = idx.row();
+            m_curCol = idx.column();
+            setCurrentCell(idx.row(), idx.column());
+        }
+        QPointer<TTGrid> self(this);
+        enterCurrent();
+        if (!self)
+            return;
+    }
+    if (event->button() == Qt::RightButton) {
+        Q_EMIT RButtonDown(event->position().toPoint().x(), event->position().toPoint().y());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (!idx.isValid() || idx.row() >= m_offered) {
+        setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    QPointer<TTGrid> self(this);
+    const long row = idx.row(), col = idx.column();
+    if (!m_hasFocus && !(m_curRow == row && m_curCol == col)) {
+        // From outside the grid the clicked cell is the one entered.
+        closeEditor(true);
+        m_curRow = row;
+        m_curCol = col;
+        setCurrentCell(idx.row(), idx.column());
+    }
+    setFocus(Qt::MouseFocusReason);
+    if (!self)
+        return;
+    moveTo(row, col);
+    if (!self)
+        return;
+    if (m_columns.at(col).kind == Picture && m_columns.at(col).enabled && Get_CellEnabled(row, col)) {
+        const int n = m_columns.at(col).pictures.size();
+        QTableWidgetItem *it = ensureCell(row, col);
+        if (n > 0 && it) {
+            storeCell(it, col, QString::number((it->data(kRawRole).toString().toInt() + 1) % n));
+            refreshCell(row, col);
+        }
+        Q_EMIT BmpDown(row, 0, col);
+        if (!self)
+            return;
+    }
+    Q_EMIT LButtonDown(row, col);
+}
+
+void TTGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void TTGrid::focusInEvent(QFocusEvent *event)
+{
+    if (event->reason() == Qt::MouseFocusReason && !m_hasFocus)
+        m_mouseEntering = true;
+    QTableWidget::focusInEvent(event);
+    if (QWidget *e = ActiveEditor())
+        e->setFocus(event->reason());
+}
+
+bool TTGrid::focusNextPrevChild(bool next)
+{
+    // Tab inside the grid (also from an editor, on its way up): the next input cell.
+    if (m_hasFocus || hasFocus())
+        return stepCell(next);
+    return QTableWidget::focusNextPrevChild(next);
+}
+
+void TTGrid::updateEditorGeometries()
+{
+    QTableWidget::updateEditorGeometries();
+    if (QWidget *e = ActiveEditor())
+        e->setGeometry(visualRect(model()->index(static_cast<int>(m_curRow), static_cast<int>(m_curCol))));
+}
+
+void TTGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableWidget::resizeEvent(event);
+    updateEditorGeometries();
+}
+
+void TTGrid::onScroll(int value)
+{
+    const long old = m_topRow;
+    m_topRow = value;
+    updateEditorGeometries();
+    if (old != m_topRow)
+        Q_EMIT VScroll(old, m_topRow);
+}

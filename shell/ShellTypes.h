@@ -1,0 +1,57 @@
+#pragma once
+// Records the main window exchanges with the function windows and the
+// outside components, and the checks every launch request goes through.
+
+#include "platform/win/WinTypes.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+// One open function window: its function code (at most 30 CP932 bytes, the
+// 31-byte field of the original) and its window handle. The pointer is only
+// used after the handle was found in the window list.
+struct StFUNCWND {
+    QString cSyoriCd;
+    HWND hWnd = 0;
+    QPointer<QWidget> Form;
+};
+
+// lParam of WM_MODAL_STATE, owned by the sender while the message is sent.
+// Flags: bit 0 set begins a modal phase (17, or 33 which also hides the main
+// window); 2 ends it.
+struct StMODALINFO {
+    void *PrtHelper = nullptr;
+    HWND hWnd = 0;
+    quint32 Flags = 0;
+};
+
+// lParam of WM_RELOGIN, owned by the sender while the message is sent. The
+// shell writes the result of the new login (greater than 0: logged in).
+struct StRELOGININFO {
+    QString Server;
+    QString Database;
+    QString User;
+    QString Password;
+    qint16 Result = 0;
+};
+
+namespace shellcode
+{
+
+// Longest function code in CP932 bytes (the 31-byte field with its zero).
+constexpr int kMaxCodeBytes = 30;
+
+// A function code as the launch chain accepts it: letters, digits and '_',
+// at most kMaxCodeBytes CP932 bytes (after trimming).
+bool IsWellFormedCode(const QString &code);
+
+// The code as the text of a message: trimmed, cut to kMaxCodeBytes bytes,
+// control characters replaced, so that a bad request cannot fill the screen.
+QString ShownCode(const QString &code);
+
+} // namespace shellcode
+
+// Results of LaunchFunction beyond the exclusive-control results.
+constexpr int kLaunchNoWindow = -2; // no package made a window for the code
+constexpr int kLaunchProgramRefused = -3; // an outside program outside the install folder, or not installed

@@ -1,0 +1,316 @@
+// The grid of the generated screens: cell and line events with their
+// arguments and order, cell editors, properties and row operations.
+
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+
+#include "ScreenTestSupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+class Grid : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { TestApp(); }
+
+    void SetUp() override
+    {
+        form = std::make_unique<TRecordingForm>();
+        gen = std::make_unique<TSurfaceGenerator>();
+        ASSERT_EQ(gen->CreateDisplay(TestFile("testscreen.json"), 0, 1, form.get(), false), 0);
+        QWidget *w = nullptr;
+        long c = 0;
+        ASSERT_EQ(gen->GetCtrlObject(1, 1, 1013, 0, w, c), 0);
+        grid = qobject_cast<TTGrid *>(w);
+        ASSERT_TRUE(ShowActive(form.get()));
+        ASSERT_EQ(gen->SetFocus(0, 1, 1042, 1, -1), 0);
+        form->log.clear();
+    }
+
+    void TearDown() override
+    {
+        gen.reset();
+        form.reset();
+    }
+
+    int col(long item) const { return grid->ColumnOfItem(item); }
+    QStringList events() const { return form->Only({ "Cell", "Line", "Enter", "Exit" }); }
+    QString cellText(long item, long row)
+    {
+        QString t;
+        (void)gen->GetText(1, 0, item, 1, row, t);
+        return t;
+    }
+
+    std::unique_ptr<TRecordingForm> form;
+    std::unique_ptr<TSurfaceGenerator> gen;
+    TTGrid *grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(Grid, EnteringTheGridEntersItsCurrentCell)
+{
+    ASSERT_EQ(gen->SetFocus(1, 1, 1013, 1, 0), 0);
+    EXPECT_EQ(events(),
+        QStringList({ "Exit(Item1042_1)", "Enter(DetailGrid)", QString("CellEnter(0,%1)").arg(col(1013)) }));
+    EXPECT_EQ(grid->GetIntegerProp(19), 0);
+    EXPECT_EQ(grid->GetIntegerProp(20), col(1013));
+    ASSERT_NE(grid->ActiveEditor(), nullptr);
+    EXPECT_TRUE(grid->ActiveEditor()->hasFocus());
+    EXPECT_EQ(gen->IsInput(1, 1, 1013, 1, 0), 1);
+
+    // Leaving it: the cell is left first, then the grid.
+    form->log.clear();
+    ASSERT_EQ(gen->SetFocus(0, 1, 1041, 1, -1), 0);
+    EXPECT_EQ(events(),
+        QStringList(
+            { QString("CellEscape(0,%1,-1,-1)").arg(col(1013)), "Exit(DetailGrid)", "Enter(Item1041_1)" }));
+}
+
+TEST_F(Grid, TypedTextIsInTheCellWhenTheEscapeEventRuns)
+{
+    ASSERT_EQ(gen->SetFocus(1, 1, 1013, 1, 0), 0);
+    QWidget *editor = grid->ActiveEditor();
+    QString seen = "<none>";
+    QString whileEditing = "<none>";
+    form->onCellEscape = [&](long row, long c, long, long) {
+        if (c == col(1013))
+            seen = cellText(1013, row);
+    };
+    QTest::keyClicks(editor, "P100");
+    whileEditing = cellText(1013, 0); // the current cell answers the editor's text
+    form->log.clear();
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(whileEditing, "P100");
+    EXPECT_EQ(seen, "P100");
+    // Enter goes on to the next input cell of the row (1014), a key event first.
+    EXPECT_EQ(form->Only({ "KeyDown", "Cell" }),
+        QStringList({ QString("KeyDown(Cell1013,%1,0)").arg(int(Qt::Key_Return), 0, 16),
+            QString("CellEscape(0,%1,0,%2)").arg(col(1013)).arg(col(1014)),
+            QString("CellEnter(0,%1)").arg(col(1014)) }));
+    EXPECT_EQ(grid->item(0, col(1013))->text(), "P100");
+}
+
+TEST_F(Grid, CtrlKeyDownCanSwallowEnterInACell)
+{
+    ASSERT_EQ(gen->SetFocus(1, 1, 1013, 1, 0), 0);
+    form->onCtrlKeyDown = [](int &key) {
+        if (key == Qt::Key_Return)
+            key = 0;
+    };
+    form->log.clear();
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Return);
+    EXPECT_TRUE(form->Only({ "Cell" }).isEmpty());
+    EXPECT_EQ(grid->GetIntegerProp(20), col(1013));
+}
+
+TEST_F(Grid, LineEventsCarryTheLineAndThePreviousLine)
+{
+    ASSERT_EQ(gen->SetFocus(1, 1, 1014, 1, 0), 0);
+    form->log.clear();
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Down);
+    const QString c = QString::number(col(1014));
+    EXPECT_EQ(events(),
+        QStringList({ "CellEscape(0," + c + ",1," + c + ")", "LineOut(0,0)", "LineIn(1,0)",
+            "CellEnter(1," + c + ")" }));
+    form->log.clear();
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Down);
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Down); // only three rows are offered
+    EXPECT_EQ(grid->GetIntegerProp(19), 2);
+    EXPECT_EQ(form->Only({ "LineIn" }), QStringList({ "LineIn(2,1)" }));
+    form->log.clear();
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Up);
+    EXPECT_EQ(form->Only({ "Line" }), QStringList({ "LineOut(2,2)", "LineIn(1,2)" }));
+}
+
+TEST_F(Grid, TabSkipsCellsThatTakeNoInputAndLeavesAtTheEnd)
+{
+    // Row 2: only 1013 and 1087 take input.
+    for (long item : { 20014, 1014, 1088, 2008, 20015 })
+        ASSERT_EQ(gen->SetEnabled(1, 1, item, 1, false, 2), 0);
+    ASSERT_EQ(gen->SetFocus(1, 1, 1013, 1, 2), 0);
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Tab);
+    EXPECT_EQ(grid->GetIntegerProp(20), col(1087));
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid->GetIntegerProp(20), col(1013));
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Tab);
+    form->log.clear();
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Tab); // past the last input cell of the last row
+    EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(events().first(), QString("CellEscape(2,%1,-1,-1)").arg(col(1087)));
+    EXPECT_TRUE(events().contains("Exit(DetailGrid)"));
+}
+
+TEST_F(Grid, AMoveAskedInsideAnEventRunsAfterIt)
+{
+    ASSERT_EQ(gen->SetFocus(1, 1, 1014, 1, 0), 0);
+    // Like a window that sends the focus to the line-kind column of an empty line.
+    form->onCellEnter = [&](long row, long c) {
+        if (row == 1 && c != col(20014)) {
+            grid->SetIntegerProp(20, col(20014));
+            EXPECT_EQ(grid->GetIntegerProp(20), col(20014)); // at once
+            form->log << "handler done";
+        }
+    };
+    form->log.clear();
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Down);
+    const QString k = QString::number(col(20014)), n = QString::number(col(1014));
+    EXPECT_EQ(form->Only({ "Cell", "Line", "handler" }),
+        QStringList(
+            { "CellEscape(0," + n + ",1," + n + ")", "LineOut(0,0)", "LineIn(1,0)", "CellEnter(1," + n + ")",
+                "handler done", "CellEscape(1," + n + ",1," + k + ")", "CellEnter(1," + k + ")" }));
+    EXPECT_TRUE(qobject_cast<QComboBox *>(grid->ActiveEditor()) != nullptr);
+}
+
+TEST_F(Grid, ListAndNumberEditorsWriteTheirCells)
+{
+    ASSERT_EQ(gen->SetFocus(1, 1, 20014, 1, 0), 0);
+    auto *combo = qobject_cast<QComboBox *>(grid->ActiveEditor());
+    ASSERT_NE(combo, nullptr);
+    form->log.clear();
+    combo->setCurrentIndex(2);
+    Q_EMIT combo->activated(2); // the operator's choice
+    EXPECT_EQ(form->Only({ "Change" }), QStringList({ "Change(Cell20014)" }));
+    ASSERT_EQ(gen->SetFocus(1, 1, 1087, 1, 0), 0);
+    EXPECT_EQ(cellText(20014, 0), "3"); // the code of 値引
+    EXPECT_EQ(grid->item(0, col(20014))->text(), "値引");
+    QTest::keyClicks(grid->ActiveEditor(), "1234.567");
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Tab);
+    EXPECT_EQ(cellText(1087, 0), "1234.56"); // two places, cut not rounded
+    EXPECT_EQ(grid->item(0, col(1087))->text(), "1,234.56");
+    // Typing into a number cell raises no change event.
+    EXPECT_TRUE(form->Only({ "Change(Cell1087)" }).isEmpty());
+}
+
+TEST_F(Grid, MouseButtonsAndPictureCells)
+{
+    ASSERT_EQ(gen->SetFocus(1, 1, 1013, 1, 0), 0);
+    QPixmap off(8, 8), on(8, 8);
+    off.fill(Qt::white);
+    on.fill(Qt::red);
+    gen->ClearColBmp(col(1186));
+    gen->AddColBmp(col(1186), off);
+    gen->AddColBmp(col(1186), on);
+    form->log.clear();
+    const QRect r = grid->visualRect(grid->model()->index(1, col(1186)));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(form->Only({ "BmpDown", "LButtonDown" }),
+        QStringList(
+            { QString("BmpDown(1,0,%1)").arg(col(1186)), QString("LButtonDown(1,%1)").arg(col(1186)) }));
+    qint64 v = 0;
+    ASSERT_EQ(gen->GetValue(1, 0, 1186, 1, 1, v), 0);
+    EXPECT_EQ(v, 10000); // the second picture
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_EQ(gen->GetValue(1, 0, 1186, 1, 1, v), 0);
+    EXPECT_EQ(v, 0);
+    form->log.clear();
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, r.center());
+    EXPECT_EQ(form->Only({ "RButtonDown" }), QStringList({ "RButtonDown" }));
+    // A row that is not offered cannot be clicked into.
+    const QRect hidden = grid->visualRect(grid->model()->index(5, col(1013)));
+    EXPECT_FALSE(hidden.isValid() && grid->viewport()->rect().contains(hidden.center()));
+}
+
+TEST_F(Grid, ClickFromOutsideEntersTheClickedCell)
+{
+    const QRect r = grid->visualRect(grid->model()->index(1, col(1014)));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(form->Only({ "Cell" }), QStringList({ QString("CellEnter(1,%1)").arg(col(1014)) }));
+    EXPECT_EQ(grid->GetIntegerProp(19), 1);
+}
+
+TEST_F(Grid, PropertiesRowsAndContents)
+{
+    EXPECT_EQ(grid->GetIntegerProp(25), 11);
+    grid->SetIntegerProp(22, 50);
+    EXPECT_EQ(grid->GetIntegerProp(22), 50);
+    EXPECT_FALSE(grid->isRowHidden(49));
+    EXPECT_TRUE(grid->isRowHidden(50));
+    // Moves without the focus raise nothing.
+    grid->SetIntegerProp(19, 10);
+    grid->SetIntegerProp(20, col(1087));
+    EXPECT_EQ(grid->GetIntegerProp(19), 10);
+    EXPECT_EQ(grid->GetIntegerProp(20), col(1087));
+    EXPECT_TRUE(form->Only({ "Cell", "Line" }).isEmpty());
+    // Scrolling reports the old and new first row.
+    form->log.clear();
+    const long top = grid->GetIntegerProp(18);
+    grid->SetIntegerProp(18, 20);
+    EXPECT_EQ(grid->GetIntegerProp(18), 20);
+    EXPECT_EQ(form->Only({ "VScroll" }), QStringList({ QString("VScroll(%1,20)").arg(top) }));
+    // Fewer rows offered pull the current row in.
+    grid->SetIntegerProp(22, 5);
+    EXPECT_EQ(grid->GetIntegerProp(19), 4);
+
+    // Column styles, colours, row operations.
+    EXPECT_EQ(grid->Get_ColStyle(col(2030)), TTGrid::kStyleNoCheck);
+    grid->Set_CellStyle(0, col(1013), TTGrid::kStyleOwnColour);
+    grid->Set_CellColor(0, col(1013), 255);
+    EXPECT_EQ(grid->Get_CellColor(0, col(1013)), 255u);
+    EXPECT_EQ(grid->item(0, col(1013))->foreground().color(), QColor(255, 0, 0));
+    ASSERT_EQ(gen->SetText(1, 0, 1013, 1, 0, "L0"), 0);
+    ASSERT_EQ(gen->SetText(1, 0, 1013, 1, 1, "L1"), 0);
+    grid->InsertRow(0);
+    EXPECT_EQ(cellText(1013, 0), "");
+    EXPECT_EQ(cellText(1013, 1), "L0");
+    EXPECT_EQ(cellText(1013, 2), "L1");
+    EXPECT_EQ(grid->GetIntegerProp(23), 99);
+    grid->RemoveRow(0);
+    EXPECT_EQ(cellText(1013, 0), "L0");
+    grid->ReleaseCells(0);
+    EXPECT_EQ(cellText(1013, 0), "");
+    grid->ClearContents();
+    EXPECT_EQ(cellText(1013, 1), "");
+    EXPECT_EQ(grid->Get_CellColor(0, col(1013)), 0u);
+    // Column events can be switched off.
+    grid->Set_ColEventEnable(col(1013), false);
+    grid->SetIntegerProp(19, 0);
+    form->log.clear();
+    ASSERT_EQ(gen->SetFocus(1, 1, 1013, 1, 0), 0);
+    EXPECT_TRUE(form->Only({ "Cell" }).isEmpty());
+}
+
+TEST(GridAlone, FollowsItsOwnFocusWithoutAGenerator)
+{
+    TestApp();
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    auto *grid = new TTGrid(&window);
+    grid->move(0, 30);
+    grid->AddColumn(1, "a", 50);
+    grid->AddColumn(2, "b", 50);
+    auto *e1 = new QLineEdit;
+    auto *e2 = new QLineEdit;
+    for (QLineEdit *e : { e1, e2 }) {
+        TCellEditor ed;
+        ed.widget = e;
+        ed.get = [e] { return e->text(); };
+        ed.set = [e](const QString &t) { e->setText(t); };
+        grid->SetColumnEditor(e == e1 ? 0 : 1, ed);
+    }
+    QStringList log;
+    QObject::connect(
+        grid, &TTGrid::CellEnter, [&](long r, long c) { log << QString("in %1 %2").arg(r).arg(c); });
+    QObject::connect(grid, &TTGrid::CellEscape,
+        [&](long r, long c, long, long) { log << QString("out %1 %2").arg(r).arg(c); });
+    ASSERT_TRUE(ShowActive(&window));
+    edit->setFocus();
+    grid->setFocus();
+    EXPECT_TRUE(e1->hasFocus());
+    QTest::keyClicks(e1, "x");
+    edit->setFocus();
+    EXPECT_EQ(log, QStringList({ "in 0 0", "out 0 0" }));
+    EXPECT_EQ(grid->Get_CellText(0, 0), "x");
+}

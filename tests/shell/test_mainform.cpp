@@ -1,0 +1,232 @@
+#include "ShellTestEnv.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace
+{
+
+using MainFormTest = ShellTestEnv;
+
+QMenu *topMenu(TMainForm *main, const QString &name)
+{
+    for (QAction *a : main->MainMenu()->actions()) {
+        if (a->objectName() == name || (a->menu() && a->menu()->objectName() == name))
+            return a->menu();
+    }
+    return nullptr;
+}
+
+QStringList topCaptions(TMainForm *main)
+{
+    QStringList out;
+    for (QAction *a : main->MainMenu()->actions())
+        out << a->text();
+    return out;
+}
+
+QAction *child(QMenu *menu, const QString &name)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->objectName() == name)
+            return a;
+    }
+    return nullptr;
+}
+
+// The tool bar as it stands: object names of the placed entries in order.
+QStringList toolBarNames(TMainForm *main)
+{
+    QStringList out;
+    for (QAction *a : main->ToolBar()->actions())
+        out << (a == main->ToolBar()->actions().first() ? QStringLiteral("tbDMenu") : a->objectName());
+    return out;
+}
+
+TEST_F(MainFormTest, SampleCompanyMenusToolBarAndStatusBar)
+{
+    MakeDatabases();
+    TMainForm *main = Main();
+
+    EXPECT_EQ(QStringLiteral("販売管理 - 株式会社サンプル商事"), main->windowTitle());
+    EXPECT_EQ(20, main->FunctionActions().size());
+    EXPECT_EQ((QStringList { QStringLiteral("日次(&D)"), QStringLiteral("ツール(&T)"),
+                  QStringLiteral("ウィンドウ(&W)") }),
+        topCaptions(main));
+
+    QMenu *daily = topMenu(main, QStringLiteral("mi001000000"));
+    ASSERT_TRUE(daily);
+    QAction *d040 = child(daily, QStringLiteral("mi001003000"));
+    ASSERT_TRUE(d040);
+    EXPECT_EQ(QStringLiteral("売上伝票入力(&U)"), d040->text());
+    EXPECT_TRUE(d040->isEnabled());
+    EXPECT_TRUE(child(daily, QStringLiteral("mi001005000"))->isSeparator());
+    // The exit items stand under the first menu.
+    ASSERT_TRUE(child(daily, QStringLiteral("miExitBar")));
+    EXPECT_TRUE(child(daily, QStringLiteral("miExitBar"))->isSeparator());
+    EXPECT_EQ(QStringLiteral("終了(&X)\tAlt+F4"), child(daily, QStringLiteral("miExit"))->text());
+    QMenu *window = topMenu(main, QStringLiteral("mnuWindow"));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(QStringLiteral("重ねて表示(&C)"), child(window, QStringLiteral("miWindowCascade"))->text());
+    EXPECT_EQ(QStringLiteral("すべて閉じる(&S)"), child(window, QStringLiteral("miWindowCloseAll"))->text());
+
+    // Direct-menu button, separator, the ten rows of the sample tool bar.
+    const QStringList tools = toolBarNames(main);
+    EXPECT_EQ(
+        (QStringList { QStringLiteral("tbDMenu"), QStringLiteral("tbSeparator"), QStringLiteral("tb001"),
+            QStringLiteral("tb002"), QStringLiteral("tb003"), QStringLiteral("tb004"),
+            QStringLiteral("tb005"), QStringLiteral("tb006"), QStringLiteral("tb007"),
+            QStringLiteral("tb008"), QStringLiteral("tb009"), QStringLiteral("tb010") }),
+        tools);
+    EXPECT_TRUE(main->ToolBar()->actions().first()->isCheckable());
+    EXPECT_FALSE(main->ToolBar()->isHidden());
+
+    EXPECT_EQ(QStringLiteral("利用者：管理者"), main->StatusText(0));
+    EXPECT_EQ(QString(), main->StatusText(1));
+    EXPECT_TRUE(main->StatusText(2).startsWith(QLatin1String("SQLite ")))
+        << main->StatusText(2).toStdString();
+}
+
+TEST_F(MainFormTest, RightsAndUseFlagsShapeTheMenu)
+{
+    MakeDatabases();
+    ASSERT_TRUE(Exec(QStringLiteral("UPDATE UserUseSyori SET iAuthority = 0 WHERE cSyoriCd = 'D040'")));
+    ASSERT_TRUE(Exec(QStringLiteral("UPDATE SyoriMst SET iUseFlg = 2 WHERE cSyoriCd = 'D090'")));
+    TMainForm *main = Main();
+    QMenu *daily = topMenu(main, QStringLiteral("mi001000000"));
+    ASSERT_TRUE(daily);
+    QAction *d040 = child(daily, QStringLiteral("mi001003000"));
+    ASSERT_TRUE(d040);
+    EXPECT_TRUE(d040->isVisible());
+    EXPECT_FALSE(d040->isEnabled());
+    EXPECT_FALSE(Action(QStringLiteral("D040"))->isEnabled());
+    // In use only with the flag 1: the row is not delivered at all.
+    EXPECT_EQ(nullptr, child(daily, QStringLiteral("mi001004000")));
+    EXPECT_FALSE(Action(QStringLiteral("D090"))->isVisible());
+    // The tool button follows its function.
+    QAction *tb003 = nullptr;
+    for (QAction *a : main->ToolBar()->actions()) {
+        if (a->objectName() == QLatin1String("tb003"))
+            tb003 = a;
+    }
+    ASSERT_TRUE(tb003);
+    EXPECT_FALSE(tb003->isEnabled());
+}
+
+TEST_F(MainFormTest, SubmenusHelpPlacementAndAccessKeys)
+{
+    MakeDatabases();
+    ASSERT_TRUE(Exec(QStringLiteral("DELETE FROM MenuBar")));
+    ASSERT_TRUE(
+        Exec(QStringLiteral("INSERT INTO MenuBar VALUES "
+                            "(1, 0, 0, 2, NULL, '業務', 'G'),"
+                            "(1, 1, 0, 1, 'D010', '見積', ''),"
+                            "(1, 2, 0, 3, NULL, '', ''),"
+                            "(1, 3, 0, 2, NULL, '入力', '')," // a submenu with a visible function
+                            "(1, 3, 1, 1, 'D040', '', ''),"
+                            "(1, 4, 0, 2, NULL, '照会', '')," // a submenu whose function is not offered
+                            "(1, 4, 1, 1, 'D050', '売上照会', 'S'),"
+                            "(9, 0, 0, 2, NULL, 'ヘルプ', 'H'),"
+                            "(9, 1, 0, 1, 'L100', '', '')")));
+    // In use, so its rows are delivered, but not offered in the function menu: no action.
+    ASSERT_TRUE(Exec(QStringLiteral("UPDATE SyoriMst SET iDMenuID = -1 WHERE cSyoriCd = 'D050'")));
+    TMainForm *main = Main();
+
+    EXPECT_EQ((QStringList { QStringLiteral("業務(&G)"), QStringLiteral("ウィンドウ(&W)"),
+                  QStringLiteral("ヘルプ(&H)") }),
+        topCaptions(main));
+    QMenu *work = topMenu(main, QStringLiteral("mi001000000"));
+    ASSERT_TRUE(work);
+    QAction *input = child(work, QStringLiteral("mi001003000"));
+    ASSERT_TRUE(input && input->menu());
+    EXPECT_TRUE(input->isVisible());
+    ASSERT_TRUE(child(input->menu(), QStringLiteral("mi001003001")));
+    EXPECT_EQ(QStringLiteral("売上伝票入力"), child(input->menu(), QStringLiteral("mi001003001"))->text());
+    QAction *query = child(work, QStringLiteral("mi001004000"));
+    ASSERT_TRUE(query && query->menu());
+    EXPECT_FALSE(query->isVisible());
+    QAction *d050 = child(query->menu(), QStringLiteral("mi001004001"));
+    ASSERT_TRUE(d050);
+    EXPECT_EQ(QStringLiteral("売上照会(&S)"), d050->text());
+    EXPECT_FALSE(d050->isEnabled());
+    // A command's own caption replaces the function's.
+    ASSERT_TRUE(child(work, QStringLiteral("mi001001000")));
+    EXPECT_EQ(QStringLiteral("見積"), child(work, QStringLiteral("mi001001000"))->text());
+    EXPECT_TRUE(child(work, QStringLiteral("mi001002000"))->isSeparator());
+}
+
+TEST_F(MainFormTest, ToolBarSeparatorsStandOnlyBetweenVisibleButtons)
+{
+    MakeDatabases();
+    // Hide the second group: its separators on both sides lose a visible neighbour.
+    ASSERT_TRUE(
+        Exec(QStringLiteral("UPDATE SyoriMst SET iUseFlg = 0 WHERE cSyoriCd IN ('D060', 'D080', 'D070')")));
+    ASSERT_TRUE(Exec(QStringLiteral("INSERT INTO ToolBar VALUES (11, 3, NULL, '')")));
+    TMainForm *main = Main();
+    QStringList placed;
+    for (QAction *a : main->ToolBar()->actions()) {
+        if (a->objectName().startsWith(QLatin1String("tb0")))
+            placed << a->objectName() + (a->isSeparator() ? QStringLiteral("|") : QString());
+    }
+    // tb005 stands between D090 and (hidden) D060 but L110 follows later: placed; tb009 has only
+    // hidden buttons back to tb005: not placed; tb011 at the end: never.
+    EXPECT_EQ((QStringList { QStringLiteral("tb001"), QStringLiteral("tb002"), QStringLiteral("tb003"),
+                  QStringLiteral("tb004"), QStringLiteral("tb005|"), QStringLiteral("tb006"),
+                  QStringLiteral("tb007"), QStringLiteral("tb008"), QStringLiteral("tb010") }),
+        placed);
+}
+
+TEST_F(MainFormTest, DisplaySettingsHideToolBarAndStatusBar)
+{
+    MakeDatabases();
+    StENV env;
+    env.iToolBar = 0;
+    env.iStatusBar = 0;
+    ASSERT_TRUE(TEnvMgr::Instance()->SaveEnvData(1, env));
+    TMainForm *main = Main();
+    EXPECT_TRUE(main->ToolBar()->isHidden());
+    EXPECT_TRUE(main->StatusBar()->isHidden());
+    EXPECT_EQ(QString(), main->StatusText(0));
+
+    env.iToolBar = 1;
+    env.iStatusBar = 1;
+    ASSERT_TRUE(TEnvMgr::Instance()->SaveEnvData(1, env));
+    EXPECT_EQ(0, SendMessage(main->Handle(), WM_ENV_CHANGED, 0, 0));
+    EXPECT_FALSE(main->ToolBar()->isHidden());
+    EXPECT_FALSE(main->StatusBar()->isHidden());
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(MainFormTest, FailedFunctionQueryShowsTheErrorAndOffersNothing)
+{
+    MakeDatabases();
+    ASSERT_TRUE(Exec(QStringLiteral("DROP TABLE UserUseSyori")));
+    TScriptedResponder responder;
+    TMainForm *main = Main();
+    EXPECT_TRUE(main->FunctionActions().isEmpty());
+    ASSERT_EQ(1, responder.Shown().size());
+    EXPECT_TRUE(responder.Shown().first().text.startsWith(
+        QStringLiteral("メニューを読み込めませんでした。使用できる処理はありません。")));
+    // The menu rows stand, but none of them starts anything.
+    QMenu *daily = topMenu(main, QStringLiteral("mi001000000"));
+    ASSERT_TRUE(daily);
+    EXPECT_FALSE(child(daily, QStringLiteral("mi001003000"))->isEnabled());
+}
+
+TEST_F(MainFormTest, UserChangedRebuildsTheMenusAndStaysEnabled)
+{
+    MakeDatabases();
+    TMainForm *main = Main();
+    ASSERT_TRUE(Action(QStringLiteral("D040"))->isEnabled());
+    ASSERT_TRUE(Exec(QStringLiteral("UPDATE UserUseSyori SET iAuthority = 0 WHERE cSyoriCd = 'D040'")));
+    EXPECT_EQ(0, SendMessage(main->Handle(), WM_USER_CHANGED, 0, 0));
+    // The rights come from the database afresh.
+    EXPECT_FALSE(Action(QStringLiteral("D040"))->isEnabled());
+    EXPECT_TRUE(main->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "tools/FuncWnd.h"
+
+#include "platform/managers/TArgMgr.h"
+#include "platform/win/WinMessages.h"
+
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace funcwnd
+{
+
+HWND HandleOf(QWidget *window)
+{
+    return win::RegisterWindow(window);
+}
+
+HWND MainWindowOf(const QWidget *window)
+{
+    if (!window || window->isWindow())
+        return 0;
+    // Only a window that sits in an MDI area has a main window.
+    bool inMdi = false;
+    for (const QWidget *w = window->parentWidget(); w && !inMdi; w = w->parentWidget())
+        inMdi = qobject_cast<const QMdiSubWindow *>(w) != nullptr;
+    if (!inMdi)
+        return 0;
+    return win::HandleOf(window->window());
+}
+
+bool SendSavePlacement(QWidget *window)
+{
+    const HWND main = MainWindowOf(window);
+    if (main == 0)
+        return false;
+    SendMessage(main, WM_SAVE_PLACEMENT, 0, reinterpret_cast<LPARAM>(window));
+    return true;
+}
+
+bool PostFunctionClosed(QWidget *window)
+{
+    const HWND main = MainWindowOf(window);
+    return main != 0 && PostMessage(main, WM_FUNCTION_CLOSED, 0, static_cast<LPARAM>(HandleOf(window)));
+}
+
+bool PostRestoreFront(QWidget *window)
+{
+    const HWND main = MainWindowOf(window);
+    return main != 0 && PostMessage(main, WM_RESTORE_FRONT, 0, static_cast<LPARAM>(HandleOf(window)));
+}
+
+bool PostClose(QWidget *window)
+{
+    return window && PostMessage(HandleOf(window), WM_CLOSE, 0, 0);
+}
+
+void CloseFrame(QWidget *window)
+{
+    // The frame closes its window first; that close is already under way and answers at once.
+    if (auto *sub = window ? qobject_cast<QMdiSubWindow *>(window->parentWidget()) : nullptr)
+        sub->close();
+}
+
+bool IsFunctionCode(const QString &code)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Z][A-Z0-9]{3}$"));
+    return pattern.match(code).hasMatch();
+}
+
+bool CallFunction(QWidget *from, const QString &code, const QStringList &keys)
+{
+    if (!IsFunctionCode(code))
+        return false;
+    const HWND main = MainWindowOf(from);
+    if (main == 0)
+        return false;
+    StARGINFO info;
+    info.SetCode(code);
+    for (int i = 0; i < keys.size() && i < 10; ++i)
+        info.SetKey(i, keys.at(i));
+    if (!TArgMgr().SetArgInfo(info))
+        return false;
+    return PostMessage(main, WM_FUNCTION_CALLED, 0, static_cast<LPARAM>(HandleOf(from)));
+}
+
+void SetFrameSize(QWidget *window, int width, int height)
+{
+    if (!window)
+        return;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        sub->resize(width, height);
+    else
+        window->resize(width, height);
+}
+
+QSize FrameSize(const QWidget *window)
+{
+    if (!window)
+        return {};
+    if (auto *sub = qobject_cast<const QMdiSubWindow *>(window->parentWidget()))
+        return sub->size();
+    return window->size();
+}
+
+} // namespace funcwnd

@@ -1,0 +1,19 @@
+#pragma once
+// TL090WndFrm: "L090", asks the operation logger to show its log viewer and
+// closes; the window itself never becomes visible.
+
+#include "tools/LauncherWnd.h"
+
+class TL090WndFrm : public TLauncherWnd
+{
+    Q_OBJECT
+
+public:
+    explicit TL090WndFrm(QWidget *owner = nullptr);
+    ~TL090WndFrm() override;
+
+protected:
+    // Shows the operation log viewer and returns.
+    virtual void ShowLog();
+    void RunTool() override;
+};
