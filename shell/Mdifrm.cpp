@@ -60,7 +60,7 @@ TMainForm::TMainForm(TShellDeps deps, QWidget *owner)
     setObjectName(QStringLiteral("MainForm"));
     m_handle = win::RegisterWindow(this);
     // The application's main form, for the packages' windows that report to it.
-    qApp->setProperty("fdkMainFormHandle", QVariant::fromValue(qulonglong(m_handle)));
+    win::SetMainForm(m_handle);
 
     QMainWindow *part = MainWindowPart();
     m_mdi = new QMdiArea(part);
@@ -137,8 +137,8 @@ TMainForm::~TMainForm()
 {
     if (!m_closed)
         FreeObjects();
-    if (qApp && qApp->property("fdkMainFormHandle").toULongLong() == qulonglong(m_handle))
-        qApp->setProperty("fdkMainFormHandle", QVariant());
+    if (win::MainForm() == m_handle)
+        win::SetMainForm(0);
 }
 
 QMenuBar *TMainForm::MainMenu() const

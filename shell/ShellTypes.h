@@ -2,6 +2,7 @@
 // Records the main window exchanges with the function windows and the
 // outside components, and the checks every launch request goes through.
 
+#include "platform/win/WinRecords.h"
 #include "platform/win/WinTypes.h"
 
 #include <QPointer>
@@ -15,25 +16,6 @@ struct StFUNCWND {
     QString cSyoriCd;
     HWND hWnd = 0;
     QPointer<QWidget> Form;
-};
-
-// lParam of WM_MODAL_STATE, owned by the sender while the message is sent.
-// Flags: bit 0 set begins a modal phase (17, or 33 which also hides the main
-// window); 2 ends it.
-struct StMODALINFO {
-    void *PrtHelper = nullptr;
-    HWND hWnd = 0;
-    quint32 Flags = 0;
-};
-
-// lParam of WM_RELOGIN, owned by the sender while the message is sent. The
-// shell writes the result of the new login (greater than 0: logged in).
-struct StRELOGININFO {
-    QString Server;
-    QString Database;
-    QString User;
-    QString Password;
-    qint16 Result = 0;
 };
 
 namespace shellcode

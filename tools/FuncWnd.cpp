@@ -25,6 +25,8 @@ HWND MainWindowOf(const QWidget *window)
         inMdi = qobject_cast<const QMdiSubWindow *>(w) != nullptr;
     if (!inMdi)
         return 0;
+    if (const HWND main = win::MainForm())
+        return main;
     return win::HandleOf(window->window());
 }
 

@@ -160,6 +160,21 @@ HWND HandleOf(const QObject *object)
     return r.byObject.value(object, 0);
 }
 
+namespace
+{
+HWND g_mainForm = 0;
+}
+
+void SetMainForm(HWND handle)
+{
+    g_mainForm = handle;
+}
+
+HWND MainForm()
+{
+    return (g_mainForm != 0 && ObjectOf(g_mainForm)) ? g_mainForm : 0;
+}
+
 QObject *ObjectOf(HWND handle)
 {
     HandleRegistry &r = registry();

@@ -53,6 +53,10 @@ HWND HandleOf(const QObject *object);
 // The live object of a handle, or null.
 QObject *ObjectOf(HWND handle);
 
+// The application's main form, to which function windows report; 0 when none.
+void SetMainForm(HWND handle);
+HWND MainForm();
+
 } // namespace win
 
 bool IsWindow(HWND hwnd);
