@@ -1,0 +1,210 @@
+#pragma once
+// The logic object of the sales slip window.
+//
+// TD040Proc holds the slip being edited as an item buffer of 4528 texts (73
+// header items, then 99 lines of 45 items; the item tables of
+// TqcomUrgDnpy give the item code of every position), a second buffer and a
+// backup of the same shape, and the business objects it works through: the
+// sales slip (TqcomUrgDnpy, where every amount, tax, total, number and stock
+// rule lives), the user function settings and the product reader. The
+// window reads and writes values by item code (GetData / SetData) and
+// commits each change with SetField; nothing here computes an amount.
+//
+// Results follow the window's conventions: ok results are 1 / 0 with an
+// error text (message codes joined by ";", "[SQLEXCEPT]..." for a failure
+// of the class library); look-ups that find nothing give their neutral value.
+// Readers bind every code they look up; no code is placed into SQL text.
+//
+// No widget header is included: the tests build it without a window.
+
+#include "platform/bizobj/TqcomUrgDnpy.h"
+#include "platform/win/WinTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TProcHpr;
+class TqcomGeneralHelper;
+class TqcomShhn;
+class TqcomUserKinouStt;
+class TStdFunc;
+struct StCMP;
+
+// One row of the tax-rate table of the window (ten rows).
+struct StTaxTable {
+    int iTaxRateKbCd = 0;
+    QString cTaxKbNm;
+    int iTaxRateKaiseiKshDay = 0;
+    int iTaxRateKaiseiShryDay = 0; // 0 in the table is read as 21001231
+    double mTaxRate = 0; // as stored (percent)
+};
+
+class TD040Proc
+{
+public:
+    static constexpr int kHeadCount = TqcomUrgDnpy::kHeadCount; // 73
+    static constexpr int kMeisaiCount = TqcomUrgDnpy::kLineItems; // 45
+    static constexpr int kMaxGyou = TqcomUrgDnpy::kMaxLines; // 99
+    static constexpr int kSlotCount = TqcomUrgDnpy::kSlotCount; // 4528
+    static constexpr int kTaxTableRows = 10;
+    static constexpr int kKinouSttSlots = 40;
+
+    using UrgDnpyItemBuffer = QStringList;
+
+    explicit TD040Proc(HWND owner = 0);
+    ~TD040Proc();
+
+    TD040Proc(const TD040Proc &) = delete;
+    TD040Proc &operator=(const TD040Proc &) = delete;
+
+    // Creates the sales slip object and readers, reads the user's decimals
+    // of items 2031 and 2014 (0 when the user cannot be read) and empties
+    // the buffers. 1, or 0 when an object cannot be made.
+    short Init();
+
+    // --- Item buffer
+    static long GetHeadKmkCd(int index);
+    static long GetMeisaiKmkCd(int index);
+    // 1-based position of the first entry with the code; 0 when absent.
+    static int GetHeadIndex(long code);
+    static int GetMeisaiIndex(long code);
+    QString GetHeadData(int index) const;
+    void SetHeadData(int index, const QString &text);
+    QString GetMeisaiData(int row, int index) const;
+    void SetMeisaiData(int row, int index, const QString &text);
+    // flag 0: a header item (row ignored), otherwise a detail item of the row.
+    QString GetData(long code, short flag, long row) const;
+    void SetData(long code, short flag, long row, const QString &text);
+    // Slot by slot; a null source slot leaves a null destination slot.
+    void CopyData(UrgDnpyItemBuffer &dst, const UrgDnpyItemBuffer &src);
+    // Line numbers "1" .. "n" into item 20052; -1 takes n from item 2036, above 98 is 99.
+    void SetMeisaiGyouNo(int count);
+
+    UrgDnpyItemBuffer &WorkBuffer() { return m_work; }
+    UrgDnpyItemBuffer &SecondBuffer() { return m_second; }
+    UrgDnpyItemBuffer &BackupBuffer() { return m_backup; }
+    const UrgDnpyItemBuffer &WorkBuffer() const { return m_work; }
+    QStringList &ClipLine() { return m_clipLine; }
+
+    // --- Commits (0 success, -1 refused with the error text)
+    long SetField(long code, short flag, QString &errText, short copyFlag, long row, const QString &text,
+        long slipMode);
+    // 1 passed, 0 refused.
+    short CheckMeisaiRow(long slipMode, long line, QString &errText);
+    short SetAllData(long newFlag, QString &errText);
+
+    // --- Reading, saving, deleting (1 without messages, 0 with the error text)
+    short NewDnpy(QString &errText);
+    short ReadDnpy(long edp, QString &errText);
+    short HozonNew(short checkPass, QString &errText);
+    short HozonUpd(short checkPass, QString &errText);
+    short DeleteDnpy(short checkPass, QString &errText);
+
+    // --- Error texts and backup
+    static bool HasErrMsg(const QString &sError);
+    void BackupData();
+    void RestoreData(long mode);
+    int GetDecKeta2031() const { return m_decKeta2031; }
+    int GetDecKeta2014() const { return m_decKeta2014; }
+    int GetArariDecKetaSu() const { return m_decKeta2031; }
+    int GetSuuryoDecKetaSu() const { return m_decKeta2014; }
+
+    // --- Settings, user, tax table, products, items
+    // The rows of tax group 1 (at most ten, by first and last day); names gets the class names.
+    short ReadTaxTable(QStringList *names, QList<StTaxTable> &table, QString &errText);
+    short GetUserInfo(long &number, QString &name, QString &errText);
+    short ReadKinouStt(QString &errText);
+    short HozonKinouStt(short checkFlag, QString &errText);
+    void GetKinouStt(long code, QString &text) const;
+    void SetKinouStt(long code, const QString &text);
+    // The last-saved date of the settings block (field 5).
+    void SetLastSavedDate(const QString &ymd);
+    short ReadShhnObj(const QString &code, long &lineCount, QString &errText);
+    const QStringList &ShhnBlock() const { return m_shhnBlock; }
+    // Display width of an item (room for separators), digits and decimals; -1 on failure.
+    int GetKetaSu(long code, int &digits, int &decimals);
+    // The code as stored for the item's code kind (" " for an empty code); quotes
+    // doubled with the flag (for texts, never for our statements, which bind).
+    QString FormatSqlCd(const QString &code, long itemCode, QString &out, bool quote);
+    short GetShhnShbts(const QString &code);
+    short GetSgyCd(long itemCode, const QString &value);
+    short GetKoteiKbnCd(long itemCode, long work);
+
+    // --- Master, tax and own-company readers (key kind 0 EDP number, 1 code)
+    bool ReadTksk(short keyKind, const QString &key, short column, QString &value, QString &errText);
+    bool ReadHsssk(short keyKind, const QString &key, short column, QString &value, QString &errText);
+    bool ReadTntsh(short keyKind, const QString &key, short column, QString &value, QString &errText);
+    bool ReadShhn(short keyKind, const QString &key, short column, QString &value, QString &errText);
+    QString GetFormatedCd(const QString &code, int kind, bool quote);
+    bool ChkKoteiKbn(short kind, const QString &value, short subKind, QString &name, QString &message);
+    short ReadTaxRate(short taxClass, QString &errText);
+    QString ReadJshKouza(short kind, long &accountEdp, QString &errText);
+    bool GetCmpData(StCMP &rec);
+    long ReadHnbHsSyr();
+    QString GetTaxKb(short kind, const QString &productCode, const QString &customerCode);
+
+    // --- Blank lines and slip key
+    int IsEmptyRow(int row);
+    bool IsBlankRow(short row) { return IsEmptyRow(row) == 1; }
+    void DropEmptyLastRow();
+    void ClearBlankLastRow() { DropEmptyLastRow(); }
+    int IsNextRowNebiki(int row);
+    bool ChkNextRowSgy(int row) { return IsNextRowNebiki(row) == 1; }
+    bool GetHozonKey(long &edp, long &day, QString &number) const;
+    bool GetDnpyKey(long &edp, long &day, QString &number) const { return GetHozonKey(edp, day, number); }
+
+    // --- Small look-ups
+    bool ReadSoukoZaikoFlag();
+    bool IsSoukoZaikoKnr() { return ReadSoukoZaikoFlag(); }
+    long GetSoukoEDPNo(const QString &code);
+    QString GetKmkNm(long code);
+    void FormatDate(const QString &ymd, QString &out);
+    QString FormatYmd(const QString &ymd, QString &out)
+    {
+        FormatDate(ymd, out);
+        return out;
+    }
+    bool CanGetNewCode();
+    long ReadVisitorFlag();
+    void WriteEanSetting(int moduleWidth, int adjustment);
+
+    // --- Numbers of the grid as the item's decimals give them (user's, else the item master's)
+    int GetItemDecKetaSu(long code);
+    // Equal as values of the item (never cut to fewer places than the item has).
+    bool IsSameNumber(long code, const QString &a, const QString &b);
+    // The sign rule of returns and discounts: on a normal slip a value above
+    // zero becomes negative, on a red slip (20007 = 2) a value below zero
+    // positive; written with the item's decimals.
+    QString ApplySignRule(long code, const QString &text, bool redSlip);
+
+    TqcomUrgDnpy *UrgDnpyObject() const { return m_urgDnpy.get(); }
+
+private:
+    bool readMaster(const char *table, const char *const *columns, int columnCount, short keyKind,
+        const QString &key, short column, int codeKind, QString &value, QString &errText);
+    short businessCall(long ctrl, long sub, long row, long field, QString &errText);
+    int customerTaxKb();
+
+    HWND m_owner = 0;
+    std::unique_ptr<TqcomUrgDnpy> m_urgDnpy;
+    std::unique_ptr<TqcomUserKinouStt> m_kinouSttObj;
+    std::unique_ptr<TqcomShhn> m_shhn;
+    std::unique_ptr<TqcomGeneralHelper> m_general;
+    std::unique_ptr<TqcomGeneralHelper> m_kouza; // bank-account cursor, null while closed
+    std::unique_ptr<TStdFunc> m_stdFunc;
+    std::unique_ptr<TProcHpr> m_procHpr;
+
+    UrgDnpyItemBuffer m_work;
+    UrgDnpyItemBuffer m_second;
+    UrgDnpyItemBuffer m_backup;
+    QStringList m_clipLine;
+    QStringList m_kinouSttBlock;
+    QStringList m_shhnBlock;
+    int m_decKeta2031 = 0;
+    int m_decKeta2014 = 0;
+    QHash<long, int> m_itemDecimals;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// Codes as the masters store them, and the slip-number counters.
+//
+// Code kinds (the kinds TDBCommon::GetFormatedCd takes):
+//   3   warehouse                      digits padded to 3,  at most 13 bytes
+//   4   staff, master classification   digits padded to 4,  at most 4 bytes
+//   13  customer, ship-to, slip number digits padded to 6,  at most 13 bytes
+//   33  product                        as typed,            at most 13 bytes
+//   0   any other code                 as typed
+// A code is trimmed first; a code of ASCII digits only that is shorter than
+// its kind's width gets leading zeros ("12" as a customer is "000012"), so
+// that a typed number finds the stored code. Anything else keeps its
+// characters. A code longer than the kind allows (CP932 bytes) or holding a
+// control character is refused, and the caller keeps the trimmed text.
+//
+// Slip numbers count in Saiban by settings number (5 estimates, 6 orders,
+// 8 sales, 10 deposits): the next number is iLstNo + 1, written as a kind-13
+// code. Where the company does not allow a number twice
+// (JshInfo.iDnpyNoSaiShyKb 0), numbers already on a slip are passed over.
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace slipcode
+{
+
+[[nodiscard]] bool format(int kind, const QString &code, QString *out);
+
+struct Counter {
+    int settingsNo;
+    int counterKind; // Saiban.iSaibanKb
+    const char *table;
+    const char *numberColumn;
+    const char *keyColumn;
+};
+
+// The counter of a settings number; null when it has none.
+const Counter *counterOf(int settingsNo);
+
+// The slip-number text of a counter value.
+QString numberText(qint64 value);
+
+// The number a new slip of the counter would get now, without taking it.
+// False with an error text when the counter cannot be read.
+[[nodiscard]] bool peekNumber(
+    QSqlDatabase db, const Counter &counter, bool allowReuse, QString *number, QString *error);
+
+} // namespace slipcode

@@ -1,0 +1,146 @@
+#pragma once
+// Description of one kind of slip for the slip engine.
+//
+// A slip is an item buffer (texts): `headCount` header items, then
+// `maxLines` lines of `lineItems` items. The item code of every position is
+// in headCodes / lineCodes (-1: a position without a code). Every position
+// is stored in one column of the header or line table; the column list gives
+// name, type and the master a code item refers to (the buffer holds the code,
+// the table the master's EDP number). The engine's rules find their items by
+// item code; an item code a kind does not have switches its rule off (a
+// deposit slip has no tax items, so no tax is computed).
+
+#include <QString>
+
+namespace slip
+{
+
+enum class ColType {
+    Key, // the slip's EDP number (header) or the line's slip number
+    LineNo, // line number, row + 1
+    Text, // VARCHAR(textBytes)
+    Int, // INTEGER; an empty text is 0
+    Date, // INTEGER yyyymmdd; an empty text is 0 and 0 reads back as ""
+    Money, // NUMERIC(19,4)
+    DateTime, // TIMESTAMP, the concurrency stamp
+    Master, // INTEGER EDP number of a master, the buffer holds its code
+};
+
+struct MasterRef {
+    const char *table;
+    const char *edpColumn;
+    const char *codeColumn;
+    const char *filterColumn; // null, or a column that must equal filterValue
+    int filterValue;
+    int codeKind; // slipcode::format kind
+};
+
+struct Column {
+    int pos; // 0-based position in the header or in a line
+    const char *name;
+    ColType type;
+    int textBytes; // Text: CP932 byte limit
+    const MasterRef *master;
+};
+
+// What a line kind (work code of the line-kind item) is for the rules.
+enum class LineRole {
+    None, // no line
+    Product, // quantity × unit price
+    Return, // a product line with the opposite sign
+    Discount, // discount on the product line above, amount typed
+    TotalDiscount, // discount on the slip, amount typed
+    Advance, // money paid on behalf of the customer: no tax, no profit
+    Other, // other sales (shipping ...): quantity × price or typed amount
+    Comment, // text only
+    TaxLine, // a tax amount of its own (item 2025)
+};
+
+struct RoleOfWork {
+    int work;
+    LineRole role;
+};
+
+struct Kind {
+    const char *name; // for messages of the log: "UrgDnpy"
+    const char *msgScope; // four characters of the business object's message codes: "Z303"
+
+    const char *headTable;
+    const char *lineTable;
+    const char *keyColumn; // EDP number column of both tables
+    const char *lineNoColumn; // line number column of the line table
+
+    int headCount;
+    int lineItems;
+    int maxLines;
+    const int *headCodes;
+    const int *lineCodes;
+
+    const Column *headColumns;
+    int headColumnCount;
+    const Column *lineColumns;
+    int lineColumnCount;
+
+    // Items of the kind's own codes (0: the kind has no such item).
+    struct Items {
+        int number; // slip number (20001)
+        int date; // slip date (20002)
+        int trKind; // transaction kind (20003)
+        int sellKind; // sales kind (20004)
+        int taxTiming; // tax timing (20005)
+        int akaden; // slip kind, 2 = red slip (20007)
+        int redSourceNo; // number of the cancelled slip (20060)
+        int customer; // customer code (1041)
+        int customerName; // customer name (1042)
+        int honorific; // honorific (20008)
+        int invoiceIssued; // invoice issued (20009)
+        int collectDay; // collection day (20010)
+        int lineNo; // line number of a line (20052)
+    } items;
+    int redSourcePos; // header position of the cancelled slip's EDP number (-1: none)
+    int orderEdpLinePos; // line position of the order's EDP number (-1: none)
+
+    // Statements of the kind's own tables, null where the kind has no such check:
+    //   creditSql     receivables moved since a day: sum of credit slips minus
+    //                 deposits; binds (billing customer, day, slip EDP to
+    //                 leave out, billing customer, day)
+    //   orderDateSql  the date of an order; binds (order EDP twice, order number twice)
+    const char *creditSql;
+    const char *orderDateSql;
+
+    int edpCounter; // Saiban kind of the EDP numbers
+    int settingsNo; // numbering and user settings number (8 sales)
+    int lineKindItem; // 20014 for sales slips
+    const RoleOfWork *roles;
+    int roleCount;
+    int stockSign; // -1: a sale takes stock out, 0: no stock moves
+
+    int headPositionOf(int code) const
+    {
+        for (int i = 0; i < headCount; ++i) {
+            if (headCodes[i] == code)
+                return i;
+        }
+        return -1;
+    }
+    int linePositionOf(int code) const
+    {
+        for (int i = 0; i < lineItems; ++i) {
+            if (lineCodes[i] == code)
+                return i;
+        }
+        return -1;
+    }
+    int slotCount() const { return headCount + lineItems * maxLines; }
+    int lineSlot(int row, int pos) const { return headCount + row * lineItems + pos; }
+    LineRole roleOf(int work) const
+    {
+        for (int i = 0; i < roleCount; ++i) {
+            if (roles[i].work == work)
+                return roles[i].role;
+        }
+        return LineRole::None;
+    }
+};
+
+} // namespace slip

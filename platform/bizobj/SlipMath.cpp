@@ -1,0 +1,129 @@
+#include "platform/bizobj/SlipMath.h"
+
+namespace slipmath
+{
+
+namespace
+{
+
+using i128 = __int128;
+
+constexpr qint64 kPow10[] = { 1, 10, 100, 1000, 10000 };
+
+i128 roundQuotient(i128 num, i128 den, Rounding mode)
+{
+    // den > 0; the magnitude is rounded and the sign put back.
+    const bool negative = num < 0;
+    const i128 mag = negative ? -num : num;
+    i128 q = mag / den;
+    const i128 r = mag % den;
+    switch (mode) {
+    case Rounding::Down:
+        break;
+    case Rounding::Up:
+        if (r != 0)
+            ++q;
+        break;
+    case Rounding::HalfUp:
+        if (r * 2 >= den)
+            ++q;
+        break;
+    }
+    return negative ? -q : q;
+}
+
+} // namespace
+
+Rounding fromCode(int code)
+{
+    switch (code) {
+    case 2:
+        return Rounding::Up;
+    case 3:
+        return Rounding::HalfUp;
+    default:
+        return Rounding::Down;
+    }
+}
+
+qint64 units(const _CDecimal &v)
+{
+    const qint64 mag = qint64(v.integerPart()) * 10000 + qint64(v.fraction());
+    return v.sign() < 0 ? -mag : mag;
+}
+
+_CDecimal fromUnits(qint64 u)
+{
+    const bool negative = u < 0;
+    const quint64 mag = negative ? quint64(-u) : quint64(u);
+    QString t = QString::number(mag / 10000);
+    const quint64 frac = mag % 10000;
+    if (frac)
+        t += QLatin1Char('.') + QString::number(frac).rightJustified(4, QLatin1Char('0'));
+    if (negative)
+        t.prepend(QLatin1Char('-'));
+    return _CDecimal(t);
+}
+
+_CDecimal round(const _CDecimal &v, int decimals, Rounding mode)
+{
+    decimals = qBound(0, decimals, 4);
+    const qint64 step = kPow10[4 - decimals];
+    const i128 q = roundQuotient(units(v), step, mode);
+    return fromUnits(qint64(q * step));
+}
+
+_CDecimal mulDiv(const _CDecimal &a, const _CDecimal &b, const _CDecimal &c, int decimals, Rounding mode)
+{
+    const i128 cu = units(c);
+    if (cu == 0)
+        return _CDecimal();
+    decimals = qBound(0, decimals, 4);
+    // (au/1e4) (bu/1e4) / (cu/1e4) in units of 10^-decimals:
+    // au bu 10^decimals / (cu 1e4).
+    i128 num = i128(units(a)) * i128(units(b)) * kPow10[decimals];
+    i128 den = cu * 10000;
+    if (den < 0) {
+        den = -den;
+        num = -num;
+    }
+    const i128 q = roundQuotient(num, den, mode);
+    return fromUnits(qint64(q * kPow10[4 - decimals]));
+}
+
+bool parse(const QString &text, _CDecimal *value)
+{
+    *value = _CDecimal();
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    qsizetype i = 0;
+    if (t.at(0) == QLatin1Char('-'))
+        ++i;
+    bool digits = false;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.unicode() >= '0' && c.unicode() <= '9')
+            digits = true;
+        else if (c == QLatin1Char(',') && !point)
+            continue;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digits)
+        return false;
+    *value = _CDecimal(t);
+    return true;
+}
+
+_CDecimal value(const QString &text)
+{
+    _CDecimal v;
+    (void)parse(text, &v);
+    return v;
+}
+
+} // namespace slipmath

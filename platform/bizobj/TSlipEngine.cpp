@@ -1,0 +1,1435 @@
+// The slip engine: protocol, masters, reading and writing. The amount, tax
+// and check rules are in TSlipEngineRules.cpp.
+
+#include "platform/bizobj/TSlipEngine.h"
+
+#include "platform/bizobj/SlipCodes.h"
+#include "platform/bizobj/TSlipEngineImpl.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/DbValue.h"
+#include "platform/db/TDbRegistry.h"
+#include "platform/managers/TTaxMgr.h"
+#include "platform/text/CConvYmd.h"
+#include "platform/text/Cp932.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <tuple>
+
+using namespace slip;
+
+namespace
+{
+
+qint64 pairKey(qint64 a, qint64 b)
+{
+    return (a << 32) ^ (b & 0xFFFFFFFF);
+}
+
+QString queryError(const QSqlQuery &q)
+{
+    const QSqlError e = q.lastError();
+    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}
+
+QString latin(const char *s)
+{
+    return QString::fromLatin1(s);
+}
+
+// A value bound for a NUMERIC(19,4) column: whole numbers as integers, the
+// rest as floating values (SQLite keeps fractions as REAL anyway).
+QVariant moneyValue(const _CDecimal &v)
+{
+    if (v.fraction() == 0)
+        return QVariant(qlonglong(slipmath::units(v) / 10000));
+    return QVariant(double(slipmath::units(v)) / 10000.0);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+TSlipEngine::Impl::Impl(const Kind &kind)
+    : k(kind)
+{
+    auto hp = [&](int code) { return code > 0 ? k.headPositionOf(code) : -1; };
+    auto lp = [&](int code) { return code > 0 ? k.linePositionOf(code) : -1; };
+    for (int i = 0; i < k.headColumnCount; ++i) {
+        if (k.headColumns[i].type == ColType::Key)
+            h.edp = k.headColumns[i].pos;
+    }
+    h.no = hp(k.items.number);
+    h.date = hp(k.items.date);
+    h.trKind = hp(k.items.trKind);
+    h.sellKind = hp(k.items.sellKind);
+    h.taxTiming = hp(k.items.taxTiming);
+    h.taxRounding = hp(1053);
+    h.akaden = hp(k.items.akaden);
+    h.redSource = k.redSourcePos;
+    h.redSourceNo = hp(k.items.redSourceNo);
+    h.customer = hp(k.items.customer);
+    h.customerName = hp(k.items.customerName);
+    h.honorific = hp(k.items.honorific);
+    h.taxClass = hp(1012);
+    h.shipTo = hp(1062);
+    h.shipToName = hp(1063);
+    h.staff = hp(1009);
+    h.billing = hp(1187);
+    h.billingName = hp(1188);
+    h.billingDay = hp(2008);
+    h.invoiceDay = hp(2009);
+    h.invoiceIssued = hp(k.items.invoiceIssued);
+    h.adHoc = hp(2010);
+    h.collectDay = hp(k.items.collectDay);
+    h.shipDay = hp(2005);
+    h.slipClass = hp(2032);
+    h.t2016 = hp(2016);
+    h.t2017 = hp(2017);
+    h.t2037 = hp(2037);
+    h.t2018 = hp(2018);
+    h.t2019 = hp(2019);
+    h.t2020 = hp(2020);
+    h.t2021 = hp(2021);
+    h.t2022 = hp(2022);
+    h.t2036 = hp(2036);
+    h.t2028 = hp(2028);
+    h.updUser = hp(1007);
+    h.updStamp = hp(1008);
+
+    l.no = lp(k.items.lineNo);
+    l.kind = lp(k.lineKindItem);
+    l.warehouse = lp(1032);
+    l.orderEdp = k.orderEdpLinePos;
+    l.orderNo = lp(19001);
+    l.product = lp(1013);
+    l.productName = lp(1014);
+    l.kikk = lp(1018);
+    l.color = lp(1019);
+    l.size = lp(1020);
+    l.formula = lp(1089);
+    l.perPack = lp(1028);
+    l.packs = lp(1086);
+    l.qty = lp(1087);
+    l.unit = lp(1021);
+    l.price = lp(1088);
+    l.cost = lp(10024);
+    l.taxClass = lp(1012);
+    l.taxKb = lp(1129);
+    l.tax2023 = lp(2023);
+    l.tax2024 = lp(2024);
+    l.tax2025 = lp(2025);
+    l.amount = lp(2026);
+    l.margin = lp(2031);
+}
+
+TSlipEngine::TSlipEngine(const Kind &kind)
+    : d(std::make_unique<Impl>(kind))
+{
+}
+
+TSlipEngine::~TSlipEngine() = default;
+
+const Kind &TSlipEngine::kind() const
+{
+    return d->k;
+}
+
+void TSlipEngine::setToday(int ymd)
+{
+    d->today = ymd;
+}
+
+// ---------------------------------------------------------------------------
+// Protocol
+
+void TSlipEngine::DoProc(
+    long lCtrl, long lSubCtrl, long lRow, long lField, QStringList &struc, QString &sError, long &RetVal)
+{
+    sError.clear();
+    RetVal = 0;
+    while (struc.size() < d->k.slotCount())
+        struc.append(QString());
+    d->buf = &struc;
+    d->msgs.clear();
+    d->dbError.clear();
+    bool ok = true;
+    try {
+        switch (lCtrl) {
+        case 6:
+            d->dropDocument();
+            break;
+        case 0:
+            ok = d->connect() && (lSubCtrl != 0 || d->read());
+            break;
+        case 1: {
+            ok = d->connect() && d->loadFixed();
+            if (!ok)
+                break;
+            const bool isNew = (lSubCtrl & 16) != 0;
+            const bool copy = (lSubCtrl & 256) != 0;
+            if (lSubCtrl == 273 && lRow == 0 && lField == 0) {
+                ok = d->newSlip();
+            } else if (lSubCtrl & 2) {
+                const int row = int(lRow) - 1;
+                if (row < 0 || row >= d->k.maxLines || lField < 0 || lField > d->k.lineItems) {
+                    d->addMsg(0, -1, "E_ROWRANGE", true);
+                    break;
+                }
+                ok = d->setLineItem(row, int(lField) - 1, copy, isNew);
+            } else {
+                if (lField < 0 || lField > d->k.headCount) {
+                    d->addMsg(0, -1, "E_ROWRANGE", true);
+                    break;
+                }
+                ok = d->setHeadItem(int(lField) - 1, copy, isNew);
+            }
+            break;
+        }
+        case 2:
+            ok = d->connect() && d->loadFixed();
+            if (ok)
+                d->recalcAll();
+            break;
+        case 3:
+        case 4:
+            ok = d->connect() && d->loadFixed();
+            if (!ok)
+                break;
+            if (lRow > 0) {
+                if (lRow > d->k.maxLines) {
+                    d->addMsg(0, -1, "E_ROWRANGE", true);
+                    break;
+                }
+                ok = d->checkLine(int(lRow) - 1) && d->checkTexts(int(lRow))
+                    && d->checkWarnings(lCtrl == 3, false);
+                if (ok) {
+                    // A line check reports the line's own messages only.
+                    QList<Msg> own;
+                    for (const Msg &m : std::as_const(d->msgs)) {
+                        if (m.row == lRow)
+                            own.append(m);
+                    }
+                    d->msgs = own;
+                }
+            } else {
+                ok = d->save(lCtrl == 3, (lSubCtrl & 128) != 0);
+            }
+            break;
+        case 5:
+            ok = d->connect() && d->loadFixed() && d->remove((lSubCtrl & 128) != 0);
+            break;
+        default:
+            d->dbError = QStringLiteral("[INTERNAL]DOPROC");
+            ok = false;
+            break;
+        }
+    } catch (int) {
+        d->msgs.clear();
+        d->addMsg(0, -1, "E_OVERFLOW", true);
+    }
+    if (!ok) {
+        sError = d->dbError.isEmpty() ? QStringLiteral("[SQLEXCEPT]") : d->dbError;
+        RetVal = -1;
+    } else {
+        // Conflict texts stand alone; otherwise a real pass reports its errors only.
+        sError = d->msgText(!(lCtrl == 3 || lCtrl == 4 || lCtrl == 5) || (lSubCtrl & 128) || lRow > 0);
+        if (d->hasError())
+            RetVal = -1;
+    }
+    d->buf = nullptr;
+    d->db = QSqlDatabase();
+}
+
+// ---------------------------------------------------------------------------
+// Connection, statements, fixed tables
+
+bool TSlipEngine::Impl::connect()
+{
+    db = TDbRegistry::instance().current(&dbError);
+    if (!db.isValid())
+        return false;
+    if (driver.data() != db.driver()) {
+        // Another connection than the one the statements were prepared on.
+        statements.clear();
+        driver = db.driver();
+        fixedLoaded = false;
+        dropDocument();
+    }
+    return true;
+}
+
+QSqlQuery &TSlipEngine::Impl::stmt(const QString &sql)
+{
+    auto it = statements.find(sql);
+    if (it == statements.end()) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            dbError = queryError(q);
+        it = statements.insert(sql, q);
+    }
+    return it.value();
+}
+
+bool TSlipEngine::Impl::run(QSqlQuery &q, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        dbError = queryError(q);
+        q.finish();
+        return false;
+    }
+    return true;
+}
+
+void TSlipEngine::Impl::dropDocument()
+{
+    fixedLoaded = false;
+    customers.clear();
+    customerCodes.clear();
+    products.clear();
+    productCodes.clear();
+    warehouses.clear();
+    masterCodes.clear();
+    staff.clear();
+    shipTos.clear();
+    classes.clear();
+    specialPrices.clear();
+}
+
+bool TSlipEngine::Impl::loadFixed()
+{
+    if (fixedLoaded)
+        return true;
+    workOf.clear();
+    valueOf.clear();
+    kmkDecimals.clear();
+    kmkDigits.clear();
+    taxes.clear();
+    company = Company();
+
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT iKmkCd, iKoteiKbnCd, iSgyCd, iUseFlg FROM KoteiKbn ORDER BY iKmkCd, "
+                               "iKoteiKbnCd"))) {
+        dbError = queryError(q);
+        return false;
+    }
+    while (q.next()) {
+        const qint64 item = q.value(0).toLongLong();
+        const int value = q.value(1).toInt();
+        const int sgy = q.value(2).toInt();
+        workOf.insert(pairKey(item, value), sgy);
+        // The used class with the lowest value stands for its work code.
+        const qint64 key = pairKey(item, sgy);
+        if (!valueOf.contains(key) || q.value(3).toInt() != 0)
+            valueOf.insert(key, valueOf.value(key, value));
+    }
+    if (!q.exec(QStringLiteral("SELECT iKmkCd, iKetaSu, iDecKetaSu FROM Kmk"))) {
+        dbError = queryError(q);
+        return false;
+    }
+    while (q.next()) {
+        kmkDigits.insert(q.value(0).toInt(), q.value(1).toInt());
+        kmkDecimals.insert(q.value(0).toInt(), qBound(0, q.value(2).toInt(), 4));
+    }
+    // Tax classes through the tax manager, read afresh for the document.
+    TTaxMgr *taxMgr = TTaxMgr::Instance();
+    if (!taxMgr->ReLoad()) {
+        dbError = taxMgr->lastError();
+        return false;
+    }
+    for (int i = 0; i < taxMgr->GetCount(); ++i) {
+        StTAX t;
+        if (taxMgr->GetTaxData(i, t) == 0)
+            taxes.append(t);
+    }
+    if (!q.exec(QStringLiteral("SELECT iHnbHsSyr, iTnkHsShr, iSryHsShr, iTaxHsShr, iHnbTaxKsnHsShr, "
+                               "iDnpyNoSaiShyKb, iDnpyKbn FROM JshInfo"))) {
+        dbError = queryError(q);
+        return false;
+    }
+    if (q.next()) {
+        company.amountRounding = q.value(0).toInt();
+        company.priceRounding = q.value(1).toInt();
+        company.qtyRounding = q.value(2).toInt();
+        company.taxRounding = q.value(3).toInt();
+        company.taxTiming = q.value(4).toInt();
+        company.allowReuse = q.value(5).toInt() == 1;
+        company.dnpyKbn = q.value(6).toInt();
+    }
+    fixedLoaded = true;
+    return true;
+}
+
+int TSlipEngine::Impl::work(int item, const QString &value) const
+{
+    bool ok = false;
+    const int v = value.trimmed().toInt(&ok);
+    if (!ok)
+        return 0;
+    return workOf.value(pairKey(item, v), 0);
+}
+
+int TSlipEngine::Impl::valueOfWork(int item, int w) const
+{
+    return valueOf.value(pairKey(item, w), w);
+}
+
+bool TSlipEngine::Impl::isClass(int item, const QString &value) const
+{
+    bool ok = false;
+    const int v = value.trimmed().toInt(&ok);
+    return ok && workOf.contains(pairKey(item, v));
+}
+
+int TSlipEngine::Impl::decimals(int item) const
+{
+    return kmkDecimals.value(item, 0);
+}
+
+int TSlipEngine::Impl::digits(int item) const
+{
+    return kmkDigits.value(item, 0);
+}
+
+const StTAX *TSlipEngine::Impl::taxRow(int code) const
+{
+    for (const StTAX &t : taxes) {
+        if (t.iTaxRateKbCd == code)
+            return &t;
+    }
+    return nullptr;
+}
+
+bool TSlipEngine::Impl::classValidOn(int code, int date) const
+{
+    const StTAX *t = taxRow(code);
+    return t && TTaxMgr::IsValidOn(*t, date);
+}
+
+// The standard and the reduced class of a day, as the tax manager tells them.
+int TSlipEngine::Impl::standardClass(int date) const
+{
+    StTAX t;
+    return TTaxMgr::Instance()->GetTaxDataEx(t, date, TTaxMgr::kStandard) == 0 ? t.iTaxRateKbCd : 0;
+}
+
+int TSlipEngine::Impl::reducedClass(int date) const
+{
+    StTAX t;
+    return TTaxMgr::Instance()->GetTaxDataEx(t, date, TTaxMgr::kReduced) == 0 ? t.iTaxRateKbCd : 0;
+}
+
+// The class of a product line: the product's own class (a reduced-rate
+// product names one) when it is valid on the day, the day's reduced class
+// when it is not, and the slip's class for a product without one.
+int TSlipEngine::Impl::classFor(int date, int productClass) const
+{
+    if (productClass == 0)
+        return 0;
+    return classValidOn(productClass, date) ? productClass : reducedClass(date);
+}
+
+// ---------------------------------------------------------------------------
+// Masters
+
+bool TSlipEngine::Impl::customer(const QString &code, Customer *out)
+{
+    *out = Customer();
+    if (code.isEmpty())
+        return true;
+    auto it = customers.constFind(code);
+    if (it != customers.constEnd()) {
+        *out = it.value();
+        return true;
+    }
+    QSqlQuery &q = stmt(QStringLiteral(
+        "SELECT iTkskEDPNo, cTkskCd, cTkskNm, cKsh, iJshTntshEDPNo, iSkyTkskEDPNo, iTkskShmCd, iHnbKeitai, "
+        "iTaxKsnTmng, iTaxHsShr, iTkskNInt1, iUrikkKjnDay, iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, "
+        "iKshYoteiDay, iTnkKb, mKkrts, iTrhkChuiKb, mYoshinGendo, mUrikkKjnDayZndk FROM Tksk WHERE cTkskCd = "
+        "?"));
+    if (!run(q, { code }))
+        return false;
+    Customer c;
+    if (q.next()) {
+        c.found = true;
+        c.edp = q.value(0).toLongLong();
+        c.code = q.value(1).toString();
+        c.name = q.value(2).toString();
+        c.honorific = q.value(3).toString();
+        c.staffEdp = q.value(4).toLongLong();
+        c.billingEdp = q.value(5).toLongLong();
+        c.closing = q.value(6).toInt();
+        c.sellKind = q.value(7).toInt();
+        c.taxTiming = q.value(8).toInt();
+        c.taxRounding = q.value(9).toInt();
+        c.taxKb = q.value(10).toInt();
+        c.baseDay = q.value(11).toInt();
+        c.collectKb = q.value(12).toInt();
+        c.collectDays = q.value(13).toInt();
+        c.collectMonth = q.value(14).toInt();
+        c.collectDay = q.value(15).toInt();
+        c.priceKb = q.value(16).toInt();
+        c.priceRate = _CDecimal(dbvalue::toText(q.value(17)));
+        c.caution = q.value(18).toInt();
+        c.creditLimit = _CDecimal(dbvalue::toText(q.value(19)));
+        c.baseBalance = _CDecimal(dbvalue::toText(q.value(20)));
+    }
+    q.finish();
+    customers.insert(code, c);
+    if (c.found)
+        customerCodes.insert(c.edp, c.code);
+    *out = c;
+    return true;
+}
+
+bool TSlipEngine::Impl::customerByEdp(qint64 edp, Customer *out)
+{
+    *out = Customer();
+    if (edp == 0)
+        return true;
+    auto it = customerCodes.constFind(edp);
+    if (it != customerCodes.constEnd())
+        return customer(it.value(), out);
+    QSqlQuery &q = stmt(QStringLiteral("SELECT cTkskCd FROM Tksk WHERE iTkskEDPNo = ?"));
+    if (!run(q, { edp }))
+        return false;
+    const QString code = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    return code.isEmpty() || customer(code, out);
+}
+
+bool TSlipEngine::Impl::product(const QString &code, Product *out)
+{
+    *out = Product();
+    if (code.isEmpty())
+        return true;
+    auto it = products.constFind(code);
+    if (it != products.constEnd()) {
+        *out = it.value();
+        return true;
+    }
+    QSqlQuery &q = stmt(QStringLiteral(
+        "SELECT iShhnEDPNo, cShhnCd, cShhnNm, cTni, iShhnShbts, iHnbjTaxKb, iTaxRateKbCd, iHnbIriSu, "
+        "iKsnshkCd, iKikkKtbnShyKb, iColorShyKb, iSizeShyKb, iZaikoKnrUm, mHyjnKouriTnk, mHnbTnk1, mHnbTnk2, "
+        "mHnbTnk3, mHnbTnk4, mZkmHnbTnk1, mZkmHnbTnk2, mZkmHnbTnk3, mZkmHnbTnk4, mGnkTnk, iSoukoEDPNo "
+        "FROM Shhn WHERE cShhnCd = ?"));
+    if (!run(q, { code }))
+        return false;
+    Product p;
+    if (q.next()) {
+        p.found = true;
+        p.edp = q.value(0).toLongLong();
+        p.code = q.value(1).toString();
+        p.name = q.value(2).toString();
+        p.unit = q.value(3).toString();
+        p.productKind = q.value(4).toInt();
+        p.taxKb = q.value(5).toInt();
+        p.taxClass = q.value(6).toInt();
+        p.perPack = q.value(7).toInt();
+        p.formula = q.value(8).toInt();
+        p.useKikk = q.value(9).toInt() != 0;
+        p.useColor = q.value(10).toInt() != 0;
+        p.useSize = q.value(11).toInt() != 0;
+        p.stock = q.value(12).toInt() != 0;
+        p.retail = _CDecimal(dbvalue::toText(q.value(13)));
+        for (int i = 1; i <= 4; ++i) {
+            p.excl[i] = _CDecimal(dbvalue::toText(q.value(13 + i)));
+            p.incl[i] = _CDecimal(dbvalue::toText(q.value(17 + i)));
+        }
+        p.cost = _CDecimal(dbvalue::toText(q.value(22)));
+        p.warehouseEdp = q.value(23).toLongLong();
+    }
+    q.finish();
+    products.insert(code, p);
+    if (p.found)
+        productCodes.insert(p.edp, p.code);
+    *out = p;
+    return true;
+}
+
+bool TSlipEngine::Impl::productByEdp(qint64 edp, Product *out)
+{
+    *out = Product();
+    if (edp == 0)
+        return true;
+    auto it = productCodes.constFind(edp);
+    if (it != productCodes.constEnd())
+        return product(it.value(), out);
+    QSqlQuery &q = stmt(QStringLiteral("SELECT cShhnCd FROM Shhn WHERE iShhnEDPNo = ?"));
+    if (!run(q, { edp }))
+        return false;
+    const QString code = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    return code.isEmpty() || product(code, out);
+}
+
+bool TSlipEngine::Impl::named(
+    QHash<QString, Named> &cache, const MasterRef &ref, const QString &code, Named *out)
+{
+    *out = Named();
+    if (code.isEmpty())
+        return true;
+    auto it = cache.constFind(code);
+    if (it != cache.constEnd()) {
+        *out = it.value();
+        return true;
+    }
+    // The name is the column after the code in every master this serves.
+    static const QHash<QString, QString> nameColumns = {
+        { QStringLiteral("Souko"), QStringLiteral("cSoukoRNm") },
+        { QStringLiteral("Tntsh"), QStringLiteral("cTntshNm") },
+        { QStringLiteral("Hsssk"), QStringLiteral("cHssskNm") },
+        { QStringLiteral("MstKbn"), QStringLiteral("cMstKbnNm") },
+        { QStringLiteral("Tksk"), QStringLiteral("cTkskNm") },
+        { QStringLiteral("Shhn"), QStringLiteral("cShhnNm") },
+    };
+    const QString table = latin(ref.table);
+    QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+                      .arg(latin(ref.edpColumn), nameColumns.value(table, latin(ref.codeColumn)), table,
+                          latin(ref.codeColumn));
+    QVariantList values { code };
+    if (ref.filterColumn) {
+        sql += QStringLiteral(" AND %1 = ?").arg(latin(ref.filterColumn));
+        values.append(ref.filterValue);
+    }
+    QSqlQuery &q = stmt(sql);
+    if (!run(q, values))
+        return false;
+    Named n;
+    if (q.next()) {
+        n.found = true;
+        n.edp = q.value(0).toLongLong();
+        n.code = code;
+        n.name = q.value(1).toString();
+    }
+    q.finish();
+    cache.insert(code, n);
+    *out = n;
+    return true;
+}
+
+bool TSlipEngine::Impl::codeOf(const MasterRef &ref, qint64 edp, QString *code)
+{
+    code->clear();
+    if (edp == 0)
+        return true;
+    const QString key = latin(ref.table) + QLatin1Char(':') + QString::number(edp);
+    auto it = masterCodes.constFind(key);
+    if (it != masterCodes.constEnd()) {
+        *code = it.value();
+        return true;
+    }
+    QSqlQuery &q = stmt(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                            .arg(latin(ref.codeColumn), latin(ref.table), latin(ref.edpColumn)));
+    if (!run(q, { edp }))
+        return false;
+    if (q.next())
+        *code = q.value(0).toString();
+    q.finish();
+    masterCodes.insert(key, *code);
+    return true;
+}
+
+bool TSlipEngine::Impl::specialPrice(qint64 customerEdp, qint64 productEdp, _CDecimal *price, _CDecimal *rate)
+{
+    const qint64 key = pairKey(customerEdp, productEdp);
+    auto it = specialPrices.constFind(key);
+    if (it == specialPrices.constEnd()) {
+        QSqlQuery &q = stmt(QStringLiteral("SELECT mUrn, mKkrts FROM TkskbtsShhnTnk WHERE iTkskEDPNo = ? AND "
+                                           "iShhnEDPNo = ?"));
+        if (!run(q, { customerEdp, productEdp }))
+            return false;
+        std::pair<_CDecimal, _CDecimal> v;
+        if (q.next())
+            v = { _CDecimal(dbvalue::toText(q.value(0))), _CDecimal(dbvalue::toText(q.value(1))) };
+        q.finish();
+        it = specialPrices.insert(key, v);
+    }
+    *price = it.value().first;
+    *rate = it.value().second;
+    return true;
+}
+
+const MasterRef *TSlipEngine::Impl::headMaster(int pos) const
+{
+    for (int i = 0; i < k.headColumnCount; ++i) {
+        if (k.headColumns[i].pos == pos)
+            return k.headColumns[i].master;
+    }
+    return nullptr;
+}
+
+QString TSlipEngine::Impl::headColumnName(int pos) const
+{
+    for (int i = 0; i < k.headColumnCount; ++i) {
+        if (k.headColumns[i].pos == pos)
+            return latin(k.headColumns[i].name);
+    }
+    return QString();
+}
+
+QString TSlipEngine::Impl::lineColumnName(int pos) const
+{
+    for (int i = 0; i < k.lineColumnCount; ++i) {
+        if (k.lineColumns[i].pos == pos)
+            return latin(k.lineColumns[i].name);
+    }
+    return QString();
+}
+
+const MasterRef *TSlipEngine::Impl::lineMaster(int pos) const
+{
+    for (int i = 0; i < k.lineColumnCount; ++i) {
+        if (k.lineColumns[i].pos == pos)
+            return k.lineColumns[i].master;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Buffer and messages
+
+QString TSlipEngine::Impl::head(int pos) const
+{
+    return pos < 0 ? QString() : buf->at(pos);
+}
+
+void TSlipEngine::Impl::setHead(int pos, const QString &text)
+{
+    if (pos >= 0 && buf->at(pos) != text)
+        (*buf)[pos] = text;
+}
+
+QString TSlipEngine::Impl::line(int row, int pos) const
+{
+    return pos < 0 ? QString() : buf->at(k.lineSlot(row, pos));
+}
+
+void TSlipEngine::Impl::setLine(int row, int pos, const QString &text)
+{
+    if (pos < 0)
+        return;
+    QString &slot = (*buf)[k.lineSlot(row, pos)];
+    if (slot != text || slot.isNull() != text.isNull())
+        slot = text;
+}
+
+_CDecimal TSlipEngine::Impl::headValue(int pos) const
+{
+    return slipmath::value(head(pos));
+}
+
+_CDecimal TSlipEngine::Impl::lineValue(int row, int pos) const
+{
+    return slipmath::value(line(row, pos));
+}
+
+int TSlipEngine::Impl::headInt(int pos) const
+{
+    return head(pos).trimmed().toInt();
+}
+
+int TSlipEngine::Impl::lineInt(int row, int pos) const
+{
+    return line(row, pos).trimmed().toInt();
+}
+
+void TSlipEngine::Impl::clearLine(int row)
+{
+    for (int p = 0; p < k.lineItems; ++p)
+        (*buf)[k.lineSlot(row, p)] = QString();
+}
+
+void TSlipEngine::Impl::addMsg(int row, int pos, const char *name, bool error)
+{
+    const QString code = latin(k.msgScope) + latin(name);
+    for (const Msg &m : std::as_const(msgs)) {
+        if (m.row == row && m.item == pos + 1 && m.code == code)
+            return;
+    }
+    msgs.append(Msg { row, pos + 1, code, error });
+}
+
+bool TSlipEngine::Impl::hasError() const
+{
+    for (const Msg &m : msgs) {
+        if (m.error)
+            return true;
+    }
+    return false;
+}
+
+QString TSlipEngine::Impl::msgText(bool withWarnings) const
+{
+    QStringList parts;
+    for (const Msg &m : msgs) {
+        if (m.error || withWarnings)
+            parts.append(QStringLiteral("%1-%2-%3").arg(m.row).arg(m.item).arg(m.code));
+    }
+    return parts.join(QLatin1Char(';'));
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+namespace
+{
+
+struct ReadColumn {
+    const Column *column;
+    int joinIndex; // -1: the table's own column
+};
+
+// "SELECT s.a, s.b, m0.code ... FROM table s LEFT JOIN master m0 ON ..." for a column list.
+QString selectOf(const char *table, const Column *cols, int count, const QString &where, const QString &order)
+{
+    QStringList select;
+    QStringList joins;
+    for (int i = 0; i < count; ++i) {
+        const Column &c = cols[i];
+        if (c.type == ColType::Master) {
+            const QString alias = QStringLiteral("m%1").arg(joins.size());
+            select.append(alias + QLatin1Char('.') + latin(c.master->codeColumn));
+            QString join = QStringLiteral(" LEFT JOIN %1 %2 ON %2.%3 = s.%4")
+                               .arg(latin(c.master->table), alias, latin(c.master->edpColumn), latin(c.name));
+            if (c.master->filterColumn) {
+                join += QStringLiteral(" AND %1.%2 = %3")
+                            .arg(alias, latin(c.master->filterColumn))
+                            .arg(c.master->filterValue);
+            }
+            joins.append(join);
+        } else {
+            select.append(QStringLiteral("s.") + latin(c.name));
+        }
+    }
+    return QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + latin(table) + QStringLiteral(" s") + joins.join(QString()) + QStringLiteral(" WHERE ") + where
+        + order;
+}
+
+QString textOf(const Column &c, const QVariant &v)
+{
+    if (c.type == ColType::Date)
+        return v.toLongLong() == 0 ? QString() : QString::number(v.toLongLong());
+    if (c.type == ColType::Master)
+        return v.isNull() ? QString() : v.toString();
+    return dbvalue::toText(v);
+}
+
+} // namespace
+
+bool TSlipEngine::Impl::read()
+{
+    static const QRegularExpression keyPattern(QStringLiteral("^\\[=(-?\\d+)\\]$"));
+    const QRegularExpressionMatch m = keyPattern.match(buf->at(0).trimmed());
+    const qint64 edp = m.hasMatch() ? m.captured(1).toLongLong() : -1;
+    for (QString &s : *buf)
+        s = QString();
+    if (edp <= 0) {
+        msgs.append(Msg { 0, 0, QStringLiteral("Z000N_READ_EOF"), true });
+        return true;
+    }
+    QString keyColumn = latin(k.keyColumn);
+    QSqlQuery &hq = stmt(selectOf(
+        k.headTable, k.headColumns, k.headColumnCount, QStringLiteral("s.%1 = ?").arg(keyColumn), QString()));
+    if (!run(hq, { edp }))
+        return false;
+    if (!hq.next()) {
+        hq.finish();
+        msgs.append(Msg { 0, 0, QStringLiteral("Z000N_READ_EOF"), true });
+        return true;
+    }
+    for (int i = 0; i < k.headColumnCount; ++i)
+        (*buf)[k.headColumns[i].pos] = textOf(k.headColumns[i], hq.value(i));
+    hq.finish();
+
+    int lineNoIndex = -1;
+    for (int i = 0; i < k.lineColumnCount; ++i) {
+        if (k.lineColumns[i].type == ColType::LineNo)
+            lineNoIndex = i;
+    }
+    QSqlQuery &lq = stmt(
+        selectOf(k.lineTable, k.lineColumns, k.lineColumnCount, QStringLiteral("s.%1 = ?").arg(keyColumn),
+            QStringLiteral(" ORDER BY s.%1").arg(latin(k.lineNoColumn))));
+    if (!run(lq, { edp }))
+        return false;
+    while (lq.next()) {
+        const int row = lq.value(lineNoIndex).toInt() - 1;
+        if (row < 0 || row >= k.maxLines)
+            continue;
+        for (int i = 0; i < k.lineColumnCount; ++i) {
+            const Column &c = k.lineColumns[i];
+            if (c.type == ColType::Key)
+                continue;
+            (*buf)[k.lineSlot(row, c.pos)] = textOf(c, lq.value(i));
+        }
+    }
+    lq.finish();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Saving and deleting
+
+bool TSlipEngine::Impl::concurrency(QString *conflict, int *storedAkaden)
+{
+    conflict->clear();
+    *storedAkaden = 0;
+    const qint64 edp = head(h.edp).trimmed().toLongLong();
+    const QString stampColumn = headColumnName(h.updStamp);
+    const QString userColumn = headColumnName(h.updUser);
+    const QString akadenColumn = headColumnName(h.akaden);
+    QSqlQuery &q
+        = stmt(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+                   .arg(stampColumn, userColumn, akadenColumn.isEmpty() ? QStringLiteral("0") : akadenColumn,
+                       latin(k.headTable), latin(k.keyColumn)));
+    if (!run(q, { edp }))
+        return false;
+    if (!q.next()) {
+        q.finish();
+        *conflict = QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER");
+        return true;
+    }
+    const QString stored = dbvalue::toText(q.value(0));
+    const int user = q.value(1).toInt();
+    *storedAkaden = q.value(2).toInt();
+    q.finish();
+    if (stored != head(h.updStamp).trimmed()) {
+        *conflict = user == TDbRegistry::instance().login().userCode
+            ? QStringLiteral("0-0-Z000E_CHANGE_ANOTHERPROC")
+            : QStringLiteral("0-0-Z000E_CHANGE_ANOTHERUSER");
+    }
+    return true;
+}
+
+bool TSlipEngine::Impl::numberTaken(const QString &number, qint64 exceptEdp, bool *taken)
+{
+    *taken = false;
+    const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
+    if (!counter || number.isEmpty())
+        return true;
+    QSqlQuery &q = stmt(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 <> ?")
+                            .arg(latin(k.headTable), latin(counter->numberColumn), latin(k.keyColumn)));
+    if (!run(q, { number, exceptEdp }))
+        return false;
+    *taken = q.next();
+    q.finish();
+    return true;
+}
+
+bool TSlipEngine::Impl::save(bool isNew, bool check)
+{
+    if (!isNew) {
+        QString conflict;
+        int storedAkaden = 0;
+        if (!concurrency(&conflict, &storedAkaden))
+            return false;
+        if (!conflict.isEmpty()) {
+            msgs = { Msg { 0, 0, conflict.mid(4), true } };
+            return true;
+        }
+        if (h.akaden >= 0 && storedAkaden == valueOfWork(k.items.akaden, 3))
+            addMsg(0, h.akaden, "E_AKADEN_ZUMI", true);
+    }
+    recalcAll();
+    if (!checkHead(isNew) || !checkTexts(0))
+        return false;
+    for (int row = 0; row < lineCount(); ++row) {
+        if (roleOf(row) != LineRole::None && (!checkLine(row) || !checkTexts(row + 1)))
+            return false;
+    }
+    if (check)
+        return checkWarnings(isNew, true);
+    if (hasError())
+        return true;
+
+    qint64 edp = 0;
+    QString number, stamp;
+    if (!writeSlip(isNew, &edp, &number, &stamp))
+        return false;
+    if (!hasError()) {
+        // Written: the buffer takes the slip's key and stamp.
+        setHead(h.edp, QString::number(edp));
+        setHead(h.no, number);
+        setHead(h.updUser, QString::number(TDbRegistry::instance().login().userCode));
+        setHead(h.updStamp, stamp);
+        previewNumber.clear();
+    }
+    return true;
+}
+
+bool TSlipEngine::Impl::remove(bool check)
+{
+    QString conflict;
+    int storedAkaden = 0;
+    if (!concurrency(&conflict, &storedAkaden))
+        return false;
+    if (!conflict.isEmpty()) {
+        msgs = { Msg { 0, 0, conflict.mid(4), true } };
+        return true;
+    }
+    if (h.akaden >= 0 && storedAkaden == valueOfWork(k.items.akaden, 3)) {
+        addMsg(0, h.akaden, "E_AKADEN_ZUMI", true);
+        return true;
+    }
+    if (check) {
+        bool billed = false;
+        if (!billedState(false, &billed))
+            return false;
+        if (billed)
+            msgs.append(Msg { 0, 0, latin(k.msgScope) + QStringLiteral("W_CHANGE_SEIKYUJYOUTAI"), false });
+        return true;
+    }
+    const qint64 edp = head(h.edp).trimmed().toLongLong();
+    DbTransaction tx(db);
+    if (!tx.isActive()) {
+        dbError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        return false;
+    }
+    // Checked again under the write lock: nobody changes the slip in between.
+    if (!concurrency(&conflict, &storedAkaden))
+        return false;
+    if (!conflict.isEmpty()) {
+        msgs = { Msg { 0, 0, conflict.mid(4), true } };
+        return true;
+    }
+    if (!moveStock(edp, true, false))
+        return false;
+    QSqlQuery &dl
+        = stmt(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(latin(k.lineTable), latin(k.keyColumn)));
+    QSqlQuery &dh
+        = stmt(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(latin(k.headTable), latin(k.keyColumn)));
+    if (!run(dl, { edp }) || !run(dh, { edp }))
+        return false;
+    // A red slip that goes away gives its cancelled slip back.
+    if (redSlip() && h.redSource >= 0) {
+        const qint64 source = head(h.redSource).trimmed().toLongLong();
+        if (source > 0) {
+            const QString akadenColumn = headColumnName(h.akaden);
+            const QString stampColumn = headColumnName(h.updStamp);
+            QSqlQuery &u = stmt(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 = ?")
+                                    .arg(latin(k.headTable), akadenColumn, stampColumn, latin(k.keyColumn)));
+            if (!run(u,
+                    { valueOfWork(k.items.akaden, 1), dbvalue::storedDateTime(QDateTime::currentDateTime()),
+                        source, valueOfWork(k.items.akaden, 3) }))
+                return false;
+        }
+    }
+    if (!tx.commit()) {
+        dbError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        return false;
+    }
+    return true;
+}
+
+QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bool *ok)
+{
+    *ok = true;
+    switch (c.type) {
+    case ColType::Text:
+        return text.isNull() ? QString(QLatin1String("")) : text;
+    case ColType::Int:
+    case ColType::Date:
+    case ColType::LineNo:
+    case ColType::Key:
+        return QVariant(text.trimmed().toLongLong());
+    case ColType::Money:
+        return moneyValue(slipmath::value(text));
+    case ColType::DateTime:
+        return QVariant(text);
+    case ColType::Master: {
+        const QString code = text.trimmed();
+        if (code.isEmpty())
+            return QVariant(0);
+        const MasterRef &ref = *c.master;
+        if (QLatin1StringView(ref.table) == QLatin1StringView("Tksk")) {
+            Customer cu;
+            *ok = customer(code, &cu);
+            return QVariant(cu.edp);
+        }
+        if (QLatin1StringView(ref.table) == QLatin1StringView("Shhn")) {
+            Product p;
+            *ok = product(code, &p);
+            return QVariant(p.edp);
+        }
+        QHash<QString, Named> *cache = &classes;
+        if (QLatin1StringView(ref.table) == QLatin1StringView("Souko"))
+            cache = &warehouses;
+        else if (QLatin1StringView(ref.table) == QLatin1StringView("Tntsh"))
+            cache = &staff;
+        else if (QLatin1StringView(ref.table) == QLatin1StringView("Hsssk"))
+            cache = &shipTos;
+        Named n;
+        *ok = named(*cache, ref, code, &n);
+        return QVariant(n.edp);
+    }
+    }
+    return QVariant();
+}
+
+bool TSlipEngine::Impl::takeEdp(qint64 *edp)
+{
+    QSqlQuery &up = stmt(QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ?"));
+    if (!run(up, { k.edpCounter }))
+        return false;
+    if (up.numRowsAffected() == 0) {
+        // A database without the counter: it starts after the highest number in use.
+        QSqlQuery &ins = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) SELECT ?, ?, "
+                                             "coalesce(max(%1), 0) + 1 FROM %2")
+                                  .arg(latin(k.keyColumn), latin(k.headTable)));
+        if (!run(ins, { k.edpCounter, latin(k.headTable) + QLatin1Char('.') + latin(k.keyColumn) }))
+            return false;
+    }
+    QSqlQuery &sel = stmt(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?"));
+    if (!run(sel, { k.edpCounter }) || !sel.next())
+        return false;
+    *edp = sel.value(0).toLongLong();
+    sel.finish();
+    QSqlQuery &used
+        = stmt(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(latin(k.headTable), latin(k.keyColumn)));
+    if (!run(used, { *edp }))
+        return false;
+    const bool taken = used.next();
+    used.finish();
+    if (taken) {
+        // The counter fell behind the table (rows copied in): go past the highest number.
+        QSqlQuery &fix
+            = stmt(QStringLiteral("UPDATE Saiban SET iLstNo = (SELECT coalesce(max(%1), 0) + 1 FROM %2) "
+                                  "WHERE iSaibanKb = ?")
+                       .arg(latin(k.keyColumn), latin(k.headTable)));
+        if (!run(fix, { k.edpCounter }) || !run(sel, { k.edpCounter }) || !sel.next())
+            return false;
+        *edp = sel.value(0).toLongLong();
+        sel.finish();
+    }
+    return true;
+}
+
+// The slip number of a save. A new slip whose number is empty or still the
+// one it was offered takes the next number of the counter (passing over
+// numbers in use unless the company allows them twice) and the counter moves
+// on; a number typed by hand is kept, and the counter follows it when it is
+// a higher plain number. Where numbers may not repeat, a typed number in use
+// is refused.
+bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
+{
+    const QString typed = head(h.no).trimmed();
+    *number = typed;
+    const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
+    if (!counter || h.no < 0)
+        return true;
+    const qint64 edp = isNew ? 0 : head(h.edp).trimmed().toLongLong();
+    QSqlQuery &sel = stmt(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?"));
+    if (!run(sel, { counter->counterKind }))
+        return false;
+    const bool hasCounter = sel.next();
+    qint64 last = hasCounter ? sel.value(0).toLongLong() : 0;
+    sel.finish();
+    if (!hasCounter) {
+        QSqlQuery &ins
+            = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES (?, ?, 0)"));
+        if (!run(ins,
+                { counter->counterKind,
+                    latin(counter->table) + QLatin1Char('.') + latin(counter->numberColumn) }))
+            return false;
+    }
+    const bool automatic = isNew && (typed.isEmpty() || typed == previewNumber);
+    qint64 newLast = last;
+    if (automatic) {
+        // The counter is read under the write lock, so the number is this slip's.
+        if (!slipcode::peekNumber(db, *counter, company.allowReuse, number, &dbError))
+            return false;
+        newLast = number->toLongLong();
+    } else {
+        if (!company.allowReuse) {
+            bool taken = false;
+            if (!numberTaken(typed, edp, &taken))
+                return false;
+            if (taken) {
+                addMsg(0, h.no, "E_DNPYNO_DUPLICATE", true);
+                return true;
+            }
+        }
+        bool plain = !typed.isEmpty();
+        for (const QChar c : typed)
+            plain = plain && c.unicode() >= '0' && c.unicode() <= '9';
+        if (plain && typed.size() < 16 && typed.toLongLong() > last)
+            newLast = typed.toLongLong();
+    }
+    if (newLast != last) {
+        QSqlQuery &up = stmt(QStringLiteral("UPDATE Saiban SET iLstNo = ? WHERE iSaibanKb = ?"));
+        if (!run(up, { newLast, counter->counterKind }))
+            return false;
+    }
+    return true;
+}
+
+// The warehouse of a line: its own, else the product's (a stock line that
+// left it empty is stored and moved with the product's warehouse).
+bool TSlipEngine::Impl::lineWarehouse(int row, const Product &p, qint64 *edp)
+{
+    *edp = 0;
+    const QString code = line(row, l.warehouse).trimmed();
+    if (code.isEmpty()) {
+        *edp = p.found && p.stock ? p.warehouseEdp : 0;
+        return true;
+    }
+    Named n;
+    if (!named(warehouses, *lineMaster(l.warehouse), code, &n))
+        return false;
+    *edp = n.edp;
+    return true;
+}
+
+// Stock of stock-managed products moves by warehouse: a sale takes its
+// quantity out (a return, with its negative quantity, puts it back). A save
+// first puts back what the slip's stored lines took and then takes what the
+// new lines take, netted per product, warehouse and attributes, so that an
+// unchanged line writes nothing.
+bool TSlipEngine::Impl::moveStock(qint64 edp, bool oldLines, bool newLines)
+{
+    if (k.stockSign == 0 || l.product < 0 || l.qty < 0)
+        return true;
+    using Key = std::tuple<qint64, qint64, QString, QString, QString>;
+    QMap<Key, qint64> delta; // in ten-thousandths
+
+    auto add = [&](const Product &p, qint64 warehouse, const QString &kikk, const QString &color,
+                   const QString &size, qint64 qtyUnits, int sign) {
+        if (!p.found || !p.stock || warehouse == 0 || qtyUnits == 0)
+            return;
+        const Key key { p.edp, warehouse, p.useKikk ? kikk.trimmed() : QString(QLatin1String("")),
+            p.useColor ? color.trimmed() : QString(QLatin1String("")),
+            p.useSize ? size.trimmed() : QString(QLatin1String("")) };
+        delta[key] += sign * k.stockSign * qtyUnits;
+    };
+
+    if (oldLines) {
+        QStringList cols;
+        for (int pos : { l.kind, l.product, l.warehouse, l.kikk, l.color, l.size, l.qty })
+            cols.append(lineColumnName(pos));
+        QSqlQuery &q
+            = stmt(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                       .arg(cols.join(QStringLiteral(", ")), latin(k.lineTable), latin(k.keyColumn)));
+        if (!run(q, { edp }))
+            return false;
+        struct Old {
+            int kind;
+            qint64 product, warehouse;
+            QString kikk, color, size;
+            qint64 qty;
+        };
+        QList<Old> old;
+        while (q.next()) {
+            old.append(Old { q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                slipmath::units(_CDecimal(dbvalue::toText(q.value(6)))) });
+        }
+        q.finish();
+        for (const Old &o : std::as_const(old)) {
+            const LineRole role = k.roleOf(workOf.value(pairKey(k.lineKindItem, o.kind), 0));
+            if (role != LineRole::Product && role != LineRole::Return)
+                continue;
+            Product p;
+            if (!productByEdp(o.product, &p))
+                return false;
+            add(p, o.warehouse != 0 ? o.warehouse : p.warehouseEdp, o.kikk, o.color, o.size, o.qty, -1);
+        }
+    }
+    if (newLines) {
+        for (int row = 0; row < lineCount(); ++row) {
+            const LineRole role = roleOf(row);
+            if (role != LineRole::Product && role != LineRole::Return)
+                continue;
+            Product p;
+            if (!product(line(row, l.product).trimmed(), &p))
+                return false;
+            qint64 warehouse = 0;
+            if (!lineWarehouse(row, p, &warehouse))
+                return false;
+            add(p, warehouse, line(row, l.kikk), line(row, l.color), line(row, l.size),
+                slipmath::units(lineValue(row, l.qty)), 1);
+        }
+    }
+    if (delta.isEmpty())
+        return true;
+    QSqlQuery &up
+        = stmt(QStringLiteral("INSERT INTO SkbtsShhnZaiko (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize, "
+                              "mZaikoSu) VALUES (?, ?, ?, ?, ?, ?) "
+                              "ON CONFLICT (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize) "
+                              "DO UPDATE SET mZaikoSu = SkbtsShhnZaiko.mZaikoSu + excluded.mZaikoSu"));
+    for (auto it = delta.constBegin(); it != delta.constEnd(); ++it) {
+        if (it.value() == 0)
+            continue;
+        const Key &key = it.key();
+        if (!run(up,
+                { std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key), std::get<4>(key),
+                    moneyValue(slipmath::fromUnits(it.value())) }))
+            return false;
+    }
+    return true;
+}
+
+// Writes the whole slip in one transaction: counters, stock, header, lines
+// and the mark of a cancelled slip. Any failure rolls everything back, and
+// the buffer is left as it was (its new key and stamp are set by the caller
+// only after the commit).
+bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QString *stamp)
+{
+    DbTransaction tx(db);
+    if (!tx.isActive()) {
+        dbError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        return false;
+    }
+    if (!isNew) {
+        // Checked again under the write lock: nobody changes the slip in between.
+        QString conflict;
+        int storedAkaden = 0;
+        if (!concurrency(&conflict, &storedAkaden))
+            return false;
+        if (!conflict.isEmpty()) {
+            msgs = { Msg { 0, 0, conflict.mid(4), true } };
+            return true;
+        }
+    }
+    if (!takeNumber(isNew, number))
+        return false;
+    if (hasError())
+        return true;
+    if (isNew) {
+        if (!takeEdp(edp))
+            return false;
+    } else {
+        *edp = head(h.edp).trimmed().toLongLong();
+    }
+
+    // The new stamp differs from the one read even within one millisecond.
+    QDateTime now = QDateTime::currentDateTime();
+    if (!isNew && dbvalue::dateTimeText(now) == head(h.updStamp).trimmed())
+        now = now.addMSecs(1);
+    *stamp = dbvalue::dateTimeText(now);
+    const QString stored = dbvalue::storedDateTime(now);
+    const int user = TDbRegistry::instance().login().userCode;
+
+    if (!moveStock(*edp, !isNew, true))
+        return false;
+
+    // Header.
+    QStringList names;
+    QVariantList values;
+    for (int i = 0; i < k.headColumnCount; ++i) {
+        const Column &c = k.headColumns[i];
+        QVariant v;
+        bool ok = true;
+        if (c.type == ColType::Key)
+            v = *edp;
+        else if (c.pos == h.no)
+            v = *number;
+        else if (c.pos == h.updUser)
+            v = user;
+        else if (c.type == ColType::DateTime)
+            v = stored;
+        else
+            v = columnValue(c, head(c.pos), &ok);
+        if (!ok)
+            return false;
+        names.append(latin(c.name));
+        values.append(v);
+    }
+    if (isNew) {
+        QSqlQuery &ins
+            = stmt(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(latin(k.headTable), names.join(QStringLiteral(", ")),
+                           QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+        if (!run(ins, values))
+            return false;
+    } else {
+        QStringList sets;
+        QVariantList setValues;
+        for (int i = 0; i < names.size(); ++i) {
+            if (k.headColumns[i].type == ColType::Key)
+                continue;
+            sets.append(names.at(i) + QStringLiteral(" = ?"));
+            setValues.append(values.at(i));
+        }
+        setValues.append(*edp);
+        QSqlQuery &upd
+            = stmt(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                       .arg(latin(k.headTable), sets.join(QStringLiteral(", ")), latin(k.keyColumn)));
+        if (!run(upd, setValues))
+            return false;
+        QSqlQuery &del
+            = stmt(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(latin(k.lineTable), latin(k.keyColumn)));
+        if (!run(del, { *edp }))
+            return false;
+    }
+
+    // Lines: every row up to the line count that has a line kind, numbered by its row.
+    QStringList lineNames;
+    for (int i = 0; i < k.lineColumnCount; ++i)
+        lineNames.append(latin(k.lineColumns[i].name));
+    QSqlQuery &lin
+        = stmt(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(latin(k.lineTable), lineNames.join(QStringLiteral(", ")),
+                       QStringList(lineNames.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+    for (int row = 0; row < lineCount(); ++row) {
+        if (roleOf(row) == LineRole::None)
+            continue;
+        QVariantList lv;
+        for (int i = 0; i < k.lineColumnCount; ++i) {
+            const Column &c = k.lineColumns[i];
+            bool ok = true;
+            if (c.type == ColType::Key)
+                lv.append(*edp);
+            else if (c.type == ColType::LineNo)
+                lv.append(row + 1);
+            else if (c.pos == l.taxKb)
+                lv.append(lineTax(row).handling == 0 ? 0 : valueOfWork(1129, lineTax(row).handling));
+            else if (c.pos == l.taxClass)
+                lv.append(lineTax(row).taxClass);
+            else if (c.pos == l.warehouse) {
+                Product p;
+                qint64 warehouse = 0;
+                ok = product(line(row, l.product).trimmed(), &p) && lineWarehouse(row, p, &warehouse);
+                lv.append(warehouse);
+            } else
+                lv.append(columnValue(c, line(row, c.pos), &ok));
+            if (!ok)
+                return false;
+        }
+        if (!run(lin, lv))
+            return false;
+    }
+
+    // A red slip marks the slip it cancels: that one can no longer be changed.
+    if (redSlip() && h.redSource >= 0) {
+        const qint64 source = head(h.redSource).trimmed().toLongLong();
+        if (source > 0) {
+            const QString akadenColumn = headColumnName(h.akaden);
+            const QString stampColumn = headColumnName(h.updStamp);
+            const int locked = valueOfWork(k.items.akaden, 3);
+            QSqlQuery &u = stmt(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 <> ?")
+                                    .arg(latin(k.headTable), akadenColumn, stampColumn, latin(k.keyColumn)));
+            if (!run(u, { locked, stored, source, locked }))
+                return false;
+            if (isNew && u.numRowsAffected() == 0) {
+                addMsg(0, h.redSource, "E_AKADEN_ZUMI", true);
+                return true; // the guard rolls back
+            }
+        }
+    }
+
+    if (!tx.commit()) {
+        dbError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        return false;
+    }
+    return true;
+}

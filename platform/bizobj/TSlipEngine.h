@@ -1,0 +1,70 @@
+#pragma once
+// The slip engine: the one place that knows the rules of a slip's amounts,
+// tax, totals, numbering, stock and concurrency. The business objects of the
+// sales, estimate, order-received and deposit slips run on it, each with the
+// description of its kind (SlipKind.h). The rules are written where they are
+// applied (TSlipEngineRules.cpp for amounts and tax, TSlipEngine.cpp for
+// reading, checking and writing).
+//
+// DoProc(lCtrl, lSubCtrl, lRow, lField, struc, sError, RetVal) works on the
+// caller's item buffer `struc` (the kind's slot count; a shorter list is
+// padded with null slots):
+//   6 / 50        drop the document held (cached masters, read state)
+//   6 / 49        prepare for a read (fixed tables are read afresh)
+//   0 / 0         read the slip whose key "[=n]" (EDP number) is in slot 0
+//   0 / 3         complete the read (nothing left to do; kept for the protocol)
+//   1 / 273       a new slip with its defaults, row 0, item 0
+//   1 / bits      one item changed: 1 header or 2 line, 16 new or 32 saved
+//                 slip, 256 copied in (master values then fill only empty
+//                 items); lRow = line + 1 for a line, lField = 1-based item
+//                 position (0: the whole line or header)
+//   2 / 17, 33    take the whole buffer: everything derived is computed again
+//   3 / 128, 0    save a new slip: check pass, real pass
+//   4 / 128, 0    save the slip as changed
+//   3,4 / 128     with lRow = line + 1: check that line only
+//   5 / 128, 0    delete the slip
+// RetVal is 0, or -1 when sError holds an error.
+//
+// Messages (sError): message codes joined by ";", each "row-item-" placed:
+// row 0 the header, n line n; item the 1-based position in its item table
+// ("0-15-Z303E_TKSK_NOTFOUND"). E codes are errors, W codes warnings. A
+// check pass writes nothing and reports errors and warnings; a real pass
+// reports errors only, and then nothing at all has been written: the whole
+// slip (header, lines, stock, counters) goes in one transaction. Conflicts
+// are reported alone: "0-0-Z000E_CHANGE_ANOTHERUSER" (another user saved the
+// slip since it was read), "0-0-Z000E_CHANGE_ANOTHERPROC" (the same user in
+// another window or program), "0-0-Z000E_DELETE_ANOTHERUSER" (it is gone).
+// An exception of the decimals' range becomes "0-0-<scope>E_OVERFLOW".
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace slip
+{
+struct Kind;
+}
+
+class TSlipEngine
+{
+public:
+    explicit TSlipEngine(const slip::Kind &kind);
+    ~TSlipEngine();
+
+    TSlipEngine(const TSlipEngine &) = delete;
+    TSlipEngine &operator=(const TSlipEngine &) = delete;
+
+    void DoProc(
+        long lCtrl, long lSubCtrl, long lRow, long lField, QStringList &struc, QString &sError, long &RetVal);
+
+    const slip::Kind &kind() const;
+
+    // The day a new slip is dated; 0 (the default) takes today (CConvYmd).
+    void setToday(int ymd);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};

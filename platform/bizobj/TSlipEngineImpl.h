@@ -1,0 +1,241 @@
+#pragma once
+// Inside of the slip engine, shared by its source files.
+
+#include "platform/bizobj/SlipKind.h"
+#include "platform/bizobj/SlipMath.h"
+#include "platform/bizobj/TSlipEngine.h"
+#include "platform/managers/TTaxMgr.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace slip
+{
+
+// Own-company settings the rules use (JshInfo).
+struct Company {
+    int amountRounding = 1; // iHnbHsSyr
+    int priceRounding = 1; // iTnkHsShr
+    int qtyRounding = 1; // iSryHsShr
+    int taxRounding = 1; // iTaxHsShr
+    int taxTiming = 2; // iHnbTaxKsnHsShr
+    bool allowReuse = false; // iDnpyNoSaiShyKb
+    int dnpyKbn = 2; // iDnpyKbn
+};
+
+struct Customer {
+    bool found = false;
+    qint64 edp = 0;
+    QString code, name, honorific;
+    qint64 staffEdp = 0;
+    qint64 billingEdp = 0;
+    int closing = 0; // iTkskShmCd: 0 ad hoc, 1..30 day, 31 month end
+    int sellKind = 2; // iHnbKeitai
+    int taxTiming = 2;
+    int taxRounding = 1;
+    int taxKb = 6; // iTkskNInt1: 6 = as the product
+    int baseDay = 0; // iUrikkKjnDay
+    int collectKb = 0, collectDays = 0, collectMonth = 0, collectDay = 0;
+    int priceKb = 0; // iTnkKb
+    int caution = 0; // iTrhkChuiKb
+    _CDecimal priceRate; // mKkrts
+    _CDecimal creditLimit; // mYoshinGendo
+    _CDecimal baseBalance; // mUrikkKjnDayZndk
+};
+
+struct Product {
+    bool found = false;
+    qint64 edp = 0;
+    QString code, name, unit;
+    int productKind = 1;
+    int taxKb = 1;
+    int taxClass = 0;
+    int perPack = 0;
+    int formula = 0;
+    bool useKikk = false, useColor = false, useSize = false;
+    bool stock = false;
+    _CDecimal retail;
+    _CDecimal excl[5]; // 1..4 used
+    _CDecimal incl[5];
+    _CDecimal cost;
+    qint64 warehouseEdp = 0;
+};
+
+// A master found by code: warehouse, staff, ship-to, classification.
+struct Named {
+    bool found = false;
+    qint64 edp = 0;
+    QString code, name;
+};
+
+struct HeadPos {
+    int edp = -1, no = -1, date = -1, trKind = -1, sellKind = -1, taxTiming = -1, taxRounding = -1;
+    int akaden = -1, redSource = -1, redSourceNo = -1;
+    int customer = -1, customerName = -1, honorific = -1, taxClass = -1, shipTo = -1, shipToName = -1;
+    int staff = -1, billing = -1, billingName = -1, billingDay = -1, invoiceDay = -1, invoiceIssued = -1;
+    int adHoc = -1, collectDay = -1, shipDay = -1, slipClass = -1;
+    int t2016 = -1, t2017 = -1, t2037 = -1, t2018 = -1, t2019 = -1, t2020 = -1, t2021 = -1, t2022 = -1;
+    int t2036 = -1, t2028 = -1, updUser = -1, updStamp = -1;
+};
+
+struct LinePos {
+    int no = -1, kind = -1, warehouse = -1, orderEdp = -1, orderNo = -1;
+    int product = -1, productName = -1, kikk = -1, color = -1, size = -1, formula = -1;
+    int perPack = -1, packs = -1, qty = -1, unit = -1, price = -1, cost = -1;
+    int taxClass = -1, taxKb = -1, tax2023 = -1, tax2024 = -1, tax2025 = -1, amount = -1, margin = -1;
+};
+
+// One message of sError.
+struct Msg {
+    int row; // 0 header, n line n
+    int item; // 1-based position, 0 none
+    QString code;
+    bool error;
+};
+
+// Effective tax facts of a line.
+struct LineTax {
+    int handling = 0; // work code of 1129: 1 added, 2 included, 3..5 none
+    int taxClass = 0;
+    _CDecimal rate;
+};
+
+} // namespace slip
+
+struct TSlipEngine::Impl {
+    explicit Impl(const slip::Kind &kind);
+
+    const slip::Kind &k;
+    slip::HeadPos h;
+    slip::LinePos l;
+    int today = 0;
+
+    // The connection of the call and the statements prepared on it.
+    QSqlDatabase db;
+    QPointer<QSqlDriver> driver;
+    QHash<QString, QSqlQuery> statements;
+    QString dbError;
+
+    // Fixed tables, read once per document.
+    bool fixedLoaded = false;
+    QHash<qint64, int> workOf; // (item, value) -> work code
+    QHash<qint64, int> valueOf; // (item, work) -> value
+    QHash<int, int> kmkDecimals; // item -> iDecKetaSu
+    QHash<int, int> kmkDigits; // item -> iKetaSu
+    QList<StTAX> taxes; // every class, from the tax manager
+    slip::Company company;
+
+    // Masters by code (and EDP number), read on demand.
+    QHash<QString, slip::Customer> customers;
+    QHash<qint64, QString> customerCodes;
+    QHash<QString, slip::Product> products;
+    QHash<qint64, QString> productCodes;
+    QHash<QString, slip::Named> warehouses, staff, shipTos, classes;
+    QHash<QString, QString> masterCodes; // "table:edp" -> code
+    QHash<qint64, std::pair<_CDecimal, _CDecimal>> specialPrices; // (customer, product) -> price, rate
+
+    QString previewNumber; // the number a new slip was offered
+    QStringList *buf = nullptr;
+    QList<slip::Msg> msgs;
+
+    // --- connection and statements (TSlipEngine.cpp)
+    bool connect();
+    QSqlQuery &stmt(const QString &sql);
+    bool run(QSqlQuery &q, const QVariantList &values);
+    void dropDocument();
+    bool loadFixed();
+
+    // --- masters (TSlipEngine.cpp); false only on a database failure
+    bool customer(const QString &code, slip::Customer *out);
+    bool customerByEdp(qint64 edp, slip::Customer *out);
+    bool product(const QString &code, slip::Product *out);
+    bool productByEdp(qint64 edp, slip::Product *out);
+    bool named(QHash<QString, slip::Named> &cache, const slip::MasterRef &ref, const QString &code,
+        slip::Named *out);
+    bool codeOf(const slip::MasterRef &ref, qint64 edp, QString *code);
+    bool specialPrice(qint64 customerEdp, qint64 productEdp, _CDecimal *price, _CDecimal *rate);
+    const slip::MasterRef *headMaster(int pos) const;
+    const slip::MasterRef *lineMaster(int pos) const;
+    QString headColumnName(int pos) const;
+    QString lineColumnName(int pos) const;
+
+    // --- buffer access
+    QString head(int pos) const;
+    void setHead(int pos, const QString &text);
+    QString line(int row, int pos) const;
+    void setLine(int row, int pos, const QString &text);
+    _CDecimal headValue(int pos) const;
+    _CDecimal lineValue(int row, int pos) const;
+    int headInt(int pos) const;
+    int lineInt(int row, int pos) const;
+    void clearLine(int row);
+    void addMsg(int row, int pos, const char *name, bool error);
+    bool hasError() const;
+    QString msgText(bool withWarnings) const;
+
+    // --- fixed tables
+    int work(int item, const QString &value) const;
+    int valueOfWork(int item, int work) const;
+    bool isClass(int item, const QString &value) const;
+    int decimals(int item) const;
+    int digits(int item) const;
+    const StTAX *taxRow(int code) const;
+    int standardClass(int date) const;
+    int reducedClass(int date) const;
+    int classFor(int date, int productClass) const;
+    bool classValidOn(int code, int date) const;
+
+    // --- rules (TSlipEngineRules.cpp)
+    slip::LineRole roleOf(int row) const;
+    int lineCount() const;
+    bool redSlip() const;
+    int slipDate() const;
+    slipmath::Rounding amountRounding() const;
+    slipmath::Rounding taxRounding() const;
+    int taxTiming() const;
+    int headClass() const;
+    bool currentCustomer(slip::Customer *out);
+    bool billingCustomer(slip::Customer *out);
+    int defaultTaxKb(const slip::Product *p);
+    slip::LineTax lineTax(int row);
+    _CDecimal unitPrice(const slip::Product &p, const slip::Customer &c, bool included, int taxClass);
+    void applySign(int row, slip::LineRole role);
+    void recalcLine(int row, int changedCode);
+    void recalcTotals();
+    void recalcAll();
+    void setBillingDates();
+    bool fillCustomer(const slip::Customer &c, bool copy);
+    bool fillProduct(int row, const slip::Product &p, bool copy);
+    void lineDefaults(int row, slip::LineRole role);
+    bool onDateChanged();
+    bool setHeadItem(int pos, bool copy, bool isNew);
+    bool setLineItem(int row, int pos, bool copy, bool isNew);
+    bool newSlip();
+
+    // --- checks (TSlipEngineRules.cpp); false only on a database failure
+    bool checkHead(bool isNew);
+    bool checkLine(int row);
+    bool checkTexts(int row);
+    bool checkWarnings(bool isNew, bool whole);
+    bool billedState(bool isNew, bool *billed);
+
+    // --- reading and writing (TSlipEngine.cpp)
+    bool read();
+    bool concurrency(QString *conflict, int *storedAkaden);
+    bool numberTaken(const QString &number, qint64 exceptEdp, bool *taken);
+    bool save(bool isNew, bool check);
+    bool remove(bool check);
+    bool writeSlip(bool isNew, qint64 *edp, QString *number, QString *stamp);
+    bool moveStock(qint64 edp, bool oldLines, bool newLines);
+    bool lineWarehouse(int row, const slip::Product &p, qint64 *edp);
+    bool takeNumber(bool isNew, QString *number);
+    bool takeEdp(qint64 *edp);
+    QVariant columnValue(const slip::Column &c, const QString &text, bool *ok);
+};

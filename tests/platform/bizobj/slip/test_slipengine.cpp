@@ -1,0 +1,536 @@
+// The slip engine through the sales-slip business object: rounding, codes,
+// defaults, numbering, stock, atomic saves, red slips, and the settings and
+// product objects.
+
+#include "tests/platform/bizobj/slip/SlipTestEnv.h"
+
+#include "platform/bizobj/SlipCodes.h"
+#include "platform/bizobj/SlipMath.h"
+#include "platform/bizobj/TqcomShhn.h"
+#include "platform/bizobj/TqcomUrgDnpy.h"
+#include "platform/bizobj/TqcomUserKinouStt.h"
+
+namespace
+{
+
+// Drives the sales-slip object on a buffer of its own, as a logic object does.
+struct SlipDriver {
+    TqcomUrgDnpy bo;
+    QStringList buf = QStringList(TqcomUrgDnpy::kSlotCount, QString());
+    bool isNew = true;
+
+    static int hp(int code) { return TqcomUrgDnpy::kind().headPositionOf(code); }
+    static int lp(int code) { return TqcomUrgDnpy::kind().linePositionOf(code); }
+    int slot(int row, int code) const { return TqcomUrgDnpy::kind().lineSlot(row, lp(code)); }
+
+    QString call(long ctrl, long sub, long row = 0, long field = 0)
+    {
+        QString e;
+        long r = 0;
+        bo.DoProc(ctrl, sub, row, field, buf, e, r);
+        return e;
+    }
+    QString newSlip()
+    {
+        call(6, 50);
+        call(6, 49);
+        isNew = true;
+        return call(1, 273);
+    }
+    QString head(int code) const { return buf.at(code == -1 ? 0 : hp(code)); }
+    QString line(int row, int code) const { return buf.at(slot(row, code)); }
+    QString setHead(int code, const QString &text, bool copy = false)
+    {
+        buf[hp(code)] = text;
+        return call(1, 1 | (isNew ? 16 : 32) | (copy ? 256 : 0), 0, hp(code) + 1);
+    }
+    QString setLine(int row, int code, const QString &text)
+    {
+        buf[slot(row, code)] = text;
+        return call(1, 2 | (isNew ? 16 : 32), row + 1, lp(code) + 1);
+    }
+    // A line of a kind with a product and a quantity.
+    QString addLine(int row, const QString &kind, const QString &product, const QString &qty)
+    {
+        QString e = setLine(row, 20014, kind);
+        if (!product.isEmpty())
+            e += setLine(row, 1013, product);
+        if (!qty.isEmpty())
+            e += setLine(row, 1087, qty);
+        return e;
+    }
+    QString save(bool check) { return call(isNew ? 3 : 4, check ? 128 : 0); }
+    QString saveBoth()
+    {
+        const QString c = save(true);
+        if (!c.isEmpty() && c.contains(QLatin1StringView("E_")))
+            return c;
+        const QString r = save(false);
+        if (r.isEmpty())
+            isNew = false;
+        return r;
+    }
+    QString read(qint64 edp)
+    {
+        call(6, 50);
+        call(6, 49);
+        buf[0] = QStringLiteral("[=%1]").arg(edp);
+        const QString e = call(0, 0);
+        call(0, 3);
+        isNew = false;
+        return e;
+    }
+    qint64 edp() const { return buf.at(0).toLongLong(); }
+};
+
+class SlipEngineTest : public SlipTestEnv
+{
+protected:
+    void SetUp() override
+    {
+        SlipTestEnv::SetUp();
+        for (SlipDriver *d : { &a, &b }) {
+            d->bo.engine().setToday(kToday);
+        }
+    }
+    void TearDown() override
+    {
+        // The drivers' statements go before the connections.
+        a.call(6, 50);
+        b.call(6, 50);
+        SlipTestEnv::TearDown();
+    }
+
+    // A saved credit slip of customer 000003 with two lines.
+    qint64 savedSlip(SlipDriver &d)
+    {
+        EXPECT_EQ(d.newSlip(), QString());
+        EXPECT_EQ(d.setHead(1041, QStringLiteral("000003")), QString());
+        EXPECT_EQ(d.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("5")), QString());
+        EXPECT_EQ(d.addLine(1, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1")), QString());
+        EXPECT_EQ(d.saveBoth(), QString());
+        return d.edp();
+    }
+
+    SlipDriver a, b;
+};
+
+} // namespace
+
+// --- rounding and codes (no database)
+
+TEST(SlipMath, RoundsByCodeOnTheMagnitude)
+{
+    struct Case {
+        const char *value;
+        int decimals;
+        int code;
+        const char *expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"10.5", 0, 1, "10"}, {"10.5", 0, 2, "11"}, {"10.5", 0, 3, "11"},
+        {"10.4", 0, 3, "10"}, {"10.0001", 0, 2, "11"}, {"100.05", 0, 2, "101"},
+        {"-10.5", 0, 1, "-10"}, {"-10.5", 0, 2, "-11"}, {"-10.5", 0, 3, "-11"},
+        {"1.2345", 2, 3, "1.23"}, {"1.235", 2, 3, "1.24"}, {"1.2301", 2, 2, "1.24"},
+        {"7", 0, 9, "7"}, {"7.9", 0, 9, "7"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 d%2 c%3")
+                         .arg(QLatin1StringView(c.value))
+                         .arg(c.decimals)
+                         .arg(c.code)
+                         .toStdString());
+        EXPECT_EQ(slipmath::text(slipmath::round(_CDecimal(c.value), c.decimals, slipmath::fromCode(c.code))),
+            QLatin1StringView(c.expected));
+    }
+}
+
+TEST(SlipMath, MulDivIsExactBeforeRounding)
+{
+    // 2640 contains 240 of 10 % tax exactly; 1000 contains 90.909...
+    EXPECT_EQ(slipmath::text(slipmath::mulDiv(
+                  _CDecimal(2640), _CDecimal(10), _CDecimal(110), 0, slipmath::Rounding::Down)),
+        QStringLiteral("240"));
+    EXPECT_EQ(slipmath::text(slipmath::mulDiv(
+                  _CDecimal(1000), _CDecimal(10), _CDecimal(110), 0, slipmath::Rounding::Up)),
+        QStringLiteral("91"));
+    // 0.0001 above a whole number still rounds up (no cut at the fourth place first).
+    EXPECT_EQ(slipmath::text(slipmath::mulDiv(
+                  _CDecimal("1.0001"), _CDecimal(1), _CDecimal(3), 0, slipmath::Rounding::Up)),
+        QStringLiteral("1"));
+    EXPECT_EQ(slipmath::text(slipmath::mulDiv(
+                  _CDecimal("3.0003"), _CDecimal(1), _CDecimal(3), 0, slipmath::Rounding::Up)),
+        QStringLiteral("2"));
+    EXPECT_EQ(slipmath::text(slipmath::mulDiv(
+                  _CDecimal(-105), _CDecimal(10), _CDecimal(100), 0, slipmath::Rounding::HalfUp)),
+        QStringLiteral("-11"));
+}
+
+TEST(SlipMath, ParsesBufferTexts)
+{
+    _CDecimal v;
+    EXPECT_TRUE(slipmath::parse(QStringLiteral(" 1,234.5 "), &v));
+    EXPECT_EQ(slipmath::text(v), QStringLiteral("1234.5"));
+    EXPECT_TRUE(slipmath::parse(QString(), &v));
+    EXPECT_TRUE(v.isZero());
+    EXPECT_FALSE(slipmath::parse(QStringLiteral("12a"), &v));
+    EXPECT_FALSE(slipmath::parse(QStringLiteral("-"), &v));
+}
+
+TEST(SlipCodes, FormatsCodesByKind)
+{
+    struct Case {
+        int kind;
+        const char *code;
+        bool ok;
+        const char *expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {13, " 12 ", true, "000012"}, {13, "000012", true, "000012"}, {13, "A-12", true, "A-12"},
+        {13, "12345678901234", false, "12345678901234"}, {4, "1", true, "0001"}, {4, "12345", false, "12345"},
+        {3, "2", true, "002"}, {33, "12", true, "12"}, {0, "7", true, "7"}, {13, "1\t2", false, "1\t2"},
+        {13, "", true, ""},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        QString out;
+        EXPECT_EQ(slipcode::format(c.kind, QString::fromUtf8(c.code), &out), c.ok);
+        EXPECT_EQ(out, QString::fromUtf8(c.expected).trimmed());
+    }
+}
+
+// --- a new slip
+
+TEST_F(SlipEngineTest, NewSlipTakesTheDefaultsOfCompanyAndDay)
+{
+    ASSERT_EQ(a.newSlip(), QString());
+    EXPECT_EQ(a.head(-1), QStringLiteral("-1"));
+    EXPECT_EQ(a.head(20001), QStringLiteral("000001"));
+    EXPECT_EQ(a.head(20002), QStringLiteral("20240415"));
+    EXPECT_EQ(a.head(2005), QStringLiteral("20240415"));
+    EXPECT_EQ(a.head(20003), QStringLiteral("2")); // company default: credit
+    EXPECT_EQ(a.head(20005), QStringLiteral("2")); // tax per slip
+    EXPECT_EQ(a.head(1053), QStringLiteral("1"));
+    EXPECT_EQ(a.head(1012), QStringLiteral("4")); // the 10 % class of the day
+    EXPECT_EQ(a.head(2036), QStringLiteral("0"));
+    EXPECT_EQ(a.head(2022), QStringLiteral("0"));
+    EXPECT_EQ(a.head(1007), QStringLiteral("1"));
+}
+
+TEST_F(SlipEngineTest, CustomerBringsBillingTaxAndDates)
+{
+    ASSERT_EQ(a.newSlip(), QString());
+    // Customer 4 is billed through its head office 000003 (closing day 31,
+    // collection on the 10th two months on).
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("4")), QString());
+    EXPECT_EQ(a.head(1041), QStringLiteral("000004"));
+    EXPECT_EQ(a.head(1042), QStringLiteral("株式会社北斗電機 京都営業所"));
+    EXPECT_EQ(a.head(1187), QStringLiteral("000003"));
+    EXPECT_EQ(a.head(1188), QStringLiteral("株式会社北斗電機"));
+    EXPECT_EQ(a.head(1009), QStringLiteral("0002"));
+    EXPECT_EQ(a.head(20005), QStringLiteral("1"));
+    EXPECT_EQ(a.head(2008), QStringLiteral("20240430"));
+    EXPECT_EQ(a.head(2010), QStringLiteral("0"));
+    EXPECT_EQ(a.head(20010), QStringLiteral("20240610"));
+    // A cash customer: no billing dates.
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000008")), QString());
+    EXPECT_EQ(a.head(20003), QStringLiteral("1"));
+    EXPECT_EQ(a.head(2008), QString());
+    EXPECT_EQ(a.head(20010), QString());
+    // Unknown customer.
+    EXPECT_EQ(a.setHead(1041, QStringLiteral("999999")), QStringLiteral("0-15-Z303E_TKSK_NOTFOUND"));
+}
+
+TEST_F(SlipEngineTest, WholeBufferFillsEmptyAmountsAndKeepsTypedOnes)
+{
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    // Lines written straight into the buffer, as a copy-in does.
+    for (int row : { 0, 1 }) {
+        a.buf[a.slot(row, 20014)] = QStringLiteral("1");
+        a.buf[a.slot(row, 1013)] = QStringLiteral("B0001");
+        a.buf[a.slot(row, 1087)] = QStringLiteral("2");
+        a.buf[a.slot(row, 1088)] = QStringLiteral("2400");
+    }
+    a.buf[a.slot(1, 2026)] = QStringLiteral("4000"); // typed over
+    ASSERT_EQ(a.call(2, 17), QString());
+    EXPECT_EQ(a.line(0, 2026), QStringLiteral("4800"));
+    EXPECT_EQ(a.line(1, 2026), QStringLiteral("4000"));
+    EXPECT_EQ(a.head(2036), QStringLiteral("2"));
+    EXPECT_EQ(a.head(2019), QStringLiteral("8800"));
+    EXPECT_EQ(a.head(2016), QStringLiteral("880")); // per line: 480 + 400
+    EXPECT_EQ(a.head(2022), QStringLiteral("9680"));
+}
+
+TEST_F(SlipEngineTest, LineCheckReportsTheLineOnly)
+{
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    ASSERT_EQ(a.setLine(0, 20014, QStringLiteral("1")), QString());
+    ASSERT_EQ(a.setLine(0, 1087, QStringLiteral("3")), QString());
+    EXPECT_EQ(a.call(3, 128, 1, 0), QStringLiteral("1-9-Z303E_SHHN_REQUIRED"));
+    EXPECT_EQ(a.setLine(0, 1013, QStringLiteral("NOPE")), QStringLiteral("1-9-Z303E_SHHN_NOTFOUND"));
+    EXPECT_EQ(a.setLine(0, 1032, QStringLiteral("9")), QStringLiteral("1-3-Z303E_SOUKO_NOTFOUND"));
+    EXPECT_EQ(a.setLine(0, 20014, QStringLiteral("77")), QStringLiteral("1-2-Z303E_KUBUN_INVALID"));
+}
+
+// --- numbering
+
+TEST_F(SlipEngineTest, NumbersFollowTheCounterAndTypedNumbers)
+{
+    savedSlip(a);
+    EXPECT_EQ(a.head(20001), QStringLiteral("000001"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 8")).toInt(), 1);
+
+    // A typed higher number moves the counter on.
+    ASSERT_EQ(a.newSlip(), QString());
+    EXPECT_EQ(a.head(20001), QStringLiteral("000002"));
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    ASSERT_EQ(a.setHead(20001, QStringLiteral("10")), QString());
+    EXPECT_EQ(a.head(20001), QStringLiteral("000010"));
+    ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1")), QString());
+    ASSERT_EQ(a.saveBoth(), QString());
+    ASSERT_EQ(a.newSlip(), QString());
+    EXPECT_EQ(a.head(20001), QStringLiteral("000011"));
+
+    // A number in use is refused where the company does not allow it twice.
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    EXPECT_EQ(a.setHead(20001, QStringLiteral("000010")), QStringLiteral("0-2-Z303E_DNPYNO_DUPLICATE"));
+    ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1")), QString());
+    EXPECT_EQ(a.save(true), QStringLiteral("0-2-Z303E_DNPYNO_DUPLICATE"));
+    EXPECT_EQ(a.save(false), QStringLiteral("0-2-Z303E_DNPYNO_DUPLICATE"));
+    EXPECT_EQ(count("UrgDnpy"), 2);
+
+    // Allowed twice: saved.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iDnpyNoSaiShyKb = 1")));
+    a.call(6, 49);
+    EXPECT_EQ(a.saveBoth(), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE cUrgDnpyNo = '000010'")).toInt(), 2);
+}
+
+TEST_F(SlipEngineTest, TwoNewSlipsOfferedOneNumberGetTwo)
+{
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(b.newSlip(), QString());
+    EXPECT_EQ(a.head(20001), QStringLiteral("000001"));
+    EXPECT_EQ(b.head(20001), QStringLiteral("000001"));
+    for (SlipDriver *d : { &a, &b }) {
+        ASSERT_EQ(d->setHead(1041, QStringLiteral("000003")), QString());
+        ASSERT_EQ(
+            d->addLine(0, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1")), QString());
+    }
+    ASSERT_EQ(b.saveBoth(), QString());
+    ASSERT_EQ(a.saveBoth(), QString());
+    EXPECT_EQ(b.head(20001), QStringLiteral("000001"));
+    EXPECT_EQ(a.head(20001), QStringLiteral("000002"));
+    // The counter fell behind numbers in use: they are passed over.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE Saiban SET iLstNo = 0 WHERE iSaibanKb = 8")));
+    ASSERT_EQ(a.newSlip(), QString());
+    EXPECT_EQ(a.head(20001), QStringLiteral("000003"));
+}
+
+// --- stock
+
+TEST_F(SlipEngineTest, StockMovesOnSaveChangeAndDelete)
+{
+    ASSERT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("500"));
+    const qint64 edp = savedSlip(a);
+    ASSERT_GT(edp, 0);
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("495"));
+    // A0003 is not stock-managed: no row appears.
+    EXPECT_EQ(stock(QStringLiteral("A0003"), QStringLiteral("001")), QString());
+
+    // Change: 5 -> 7, and a return of 2 into the Osaka warehouse.
+    ASSERT_EQ(a.setLine(0, 1087, QStringLiteral("7")), QString());
+    ASSERT_EQ(a.addLine(2, QStringLiteral("2"), QStringLiteral("A0001"), QStringLiteral("2")), QString());
+    EXPECT_EQ(a.line(2, 1087), QStringLiteral("-2"));
+    ASSERT_EQ(a.setLine(2, 1032, QStringLiteral("2")), QString());
+    EXPECT_EQ(a.line(2, 1032), QStringLiteral("002"));
+    // A stock line whose warehouse was emptied moves the product's own warehouse.
+    ASSERT_EQ(a.addLine(3, QStringLiteral("1"), QStringLiteral("A0002"), QStringLiteral("3")), QString());
+    ASSERT_EQ(a.setLine(3, 1032, QString()), QString());
+    ASSERT_EQ(a.saveBoth(), QString());
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("493"));
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("002")), QStringLiteral("122"));
+    EXPECT_EQ(stock(QStringLiteral("A0002"), QStringLiteral("001")), QStringLiteral("297"));
+    ASSERT_EQ(a.read(edp), QString());
+    EXPECT_EQ(a.line(3, 1032), QStringLiteral("001"));
+
+    // An unchanged save moves nothing.
+    ASSERT_EQ(a.saveBoth(), QString());
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("493"));
+
+    // Delete gives everything back.
+    EXPECT_EQ(a.call(5, 128), QString());
+    EXPECT_EQ(a.call(5, 0), QString());
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("500"));
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("002")), QStringLiteral("120"));
+    EXPECT_EQ(stock(QStringLiteral("A0002"), QStringLiteral("001")), QStringLiteral("300"));
+    EXPECT_EQ(count("UrgDnpy"), 0);
+    EXPECT_EQ(count("UrgDnpyMs"), 0);
+}
+
+// --- a failed real pass writes nothing
+
+TEST_F(SlipEngineTest, FailedRealPassLeavesNothingAndCanBeRepeated)
+{
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("5")), QString());
+    ASSERT_EQ(a.addLine(1, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1")), QString());
+    ASSERT_EQ(a.addLine(2, QStringLiteral("1"), QStringLiteral("A0004"), QStringLiteral("1")), QString());
+    // The third line cannot be written.
+    ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON UrgDnpyMs WHEN NEW.iUrgMsNo = 3 "
+                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    EXPECT_EQ(a.save(true), QString());
+    const QString error = a.save(false);
+    EXPECT_TRUE(error.startsWith(QLatin1StringView("[SQLEXCEPT]"))) << error.toStdString();
+    EXPECT_EQ(count("UrgDnpy"), 0);
+    EXPECT_EQ(count("UrgDnpyMs"), 0);
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("500"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 8")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 101")).toInt(), 0);
+    EXPECT_EQ(a.head(-1), QStringLiteral("-1"));
+
+    // Once the fault is gone the same save stores the slip once.
+    ASSERT_TRUE(exec(QStringLiteral("DROP TRIGGER t_fail")));
+    EXPECT_EQ(a.save(false), QString());
+    EXPECT_EQ(count("UrgDnpy"), 1);
+    EXPECT_EQ(count("UrgDnpyMs"), 3);
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("495"));
+}
+
+// --- concurrency
+
+TEST_F(SlipEngineTest, ConflictsAreReportedAloneAndWriteNothing)
+{
+    const qint64 edp = savedSlip(a);
+    ASSERT_EQ(b.read(edp), QString());
+    ASSERT_EQ(a.read(edp), QString());
+
+    // The same user saves in another window: the other one is refused.
+    ASSERT_EQ(b.setLine(0, 1087, QStringLiteral("6")), QString());
+    ASSERT_EQ(b.saveBoth(), QString());
+    ASSERT_EQ(a.setLine(0, 1087, QStringLiteral("9")), QString());
+    EXPECT_EQ(a.save(true), QStringLiteral("0-0-Z000E_CHANGE_ANOTHERPROC"));
+    EXPECT_EQ(a.save(false), QStringLiteral("0-0-Z000E_CHANGE_ANOTHERPROC"));
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("494"));
+
+    // Another user.
+    ASSERT_EQ(a.read(edp), QString());
+    login(2);
+    ASSERT_EQ(b.setLine(0, 1087, QStringLiteral("4")), QString());
+    ASSERT_EQ(b.saveBoth(), QString());
+    login(1);
+    EXPECT_EQ(a.save(false), QStringLiteral("0-0-Z000E_CHANGE_ANOTHERUSER"));
+    EXPECT_EQ(a.call(5, 0), QStringLiteral("0-0-Z000E_CHANGE_ANOTHERUSER"));
+
+    // Deleted meanwhile.
+    ASSERT_EQ(a.read(edp), QString());
+    ASSERT_EQ(b.read(edp), QString());
+    ASSERT_EQ(b.call(5, 0), QString());
+    EXPECT_EQ(a.save(true), QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
+    EXPECT_EQ(a.call(5, 0), QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
+    EXPECT_EQ(a.read(edp), QStringLiteral("0-0-Z000N_READ_EOF"));
+}
+
+// --- red slips
+
+TEST_F(SlipEngineTest, RedSlipLocksTheSlipItCancels)
+{
+    const qint64 edp = savedSlip(a);
+    const QString number = a.head(20001);
+    // The red slip: the saved slip negated, as the window builds it.
+    b.buf = a.buf;
+    b.isNew = true;
+    b.buf[0] = QStringLiteral("-1");
+    b.buf[SlipDriver::hp(20001)] = QString();
+    b.buf[SlipDriver::hp(20007)] = QStringLiteral("2");
+    b.buf[10] = QString::number(edp);
+    b.buf[SlipDriver::hp(20060)] = number;
+    for (int row : { 0, 1 }) {
+        for (int code : { 1087, 2026 })
+            b.buf[b.slot(row, code)] = QStringLiteral("-") + b.line(row, code);
+    }
+    ASSERT_EQ(b.call(2, 17), QString());
+    EXPECT_EQ(b.head(2022), QStringLiteral("-1188")); // -(5 x 120 + 480) - (60 + 48) tax per line
+    ASSERT_EQ(b.saveBoth(), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iAkdnSht FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp }).toInt(), 3);
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("500"));
+
+    // The cancelled slip can be neither changed nor deleted, nor cancelled twice.
+    ASSERT_EQ(a.read(edp), QString());
+    EXPECT_EQ(a.save(true), QStringLiteral("0-10-Z303E_AKADEN_ZUMI"));
+    EXPECT_EQ(a.call(5, 128), QStringLiteral("0-10-Z303E_AKADEN_ZUMI"));
+
+    // Deleting the red slip gives the slip back.
+    ASSERT_EQ(b.call(5, 0), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iAkdnSht FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp }).toInt(), 1);
+    ASSERT_EQ(a.read(edp), QString());
+    EXPECT_EQ(a.saveBoth(), QString());
+}
+
+// --- the settings and product objects
+
+TEST_F(SlipEngineTest, UserSettingsAreWrittenAndReadBySlot)
+{
+    TqcomUserKinouStt bo;
+    QStringList block(TqcomUserKinouStt::kSlotCount, QString());
+    block[0] = QStringLiteral("[=1]");
+    block[1] = QStringLiteral("[=8]");
+    block[2] = QStringLiteral("1");
+    block[16] = QStringLiteral("2");
+    QString e;
+    long r = 0;
+    bo.DoProc(4, 128, 0, 0, block, e, r);
+    EXPECT_EQ(e, QString());
+    bo.DoProc(4, 0, 0, 0, block, e, r);
+    EXPECT_EQ(e, QString());
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM UserKinouStt WHERE iUserCd = 1 AND iKinouSttNo = 8"))
+            .toInt(),
+        2);
+
+    QStringList read(TqcomUserKinouStt::kSlotCount, QString());
+    read[0] = QStringLiteral("[=1]");
+    read[1] = QStringLiteral("[=8]");
+    bo.DoProc(0, 0, 0, 0, read, e, r);
+    EXPECT_EQ(e, QString());
+    EXPECT_EQ(read.at(2), QStringLiteral("1"));
+    EXPECT_EQ(read.at(16), QStringLiteral("2"));
+    EXPECT_TRUE(read.at(3).isNull());
+
+    block[2] = QString();
+    block[3] = QString(300, QChar(u'あ'));
+    bo.DoProc(4, 128, 0, 0, block, e, r);
+    EXPECT_EQ(e, QStringLiteral("0-4-Z000E_LENGTH_OVER"));
+    block[0] = QStringLiteral("1; DROP TABLE Visitor");
+    bo.DoProc(0, 0, 0, 0, block, e, r);
+    EXPECT_EQ(e, QStringLiteral("0-0-Z000E_KEY_INVALID"));
+}
+
+TEST_F(SlipEngineTest, ProductObjectReadsTheSetComponents)
+{
+    TqcomShhn bo;
+    QStringList block(TqcomShhn::kSlotCount, QString());
+    block[0] = QStringLiteral("[=A0010]");
+    QString e;
+    long r = 0;
+    bo.DoProc(0, 0, 0, 0, block, e, r);
+    ASSERT_EQ(e, QString());
+    EXPECT_EQ(block.at(TqcomShhn::kCountSlot), QStringLiteral("3"));
+    EXPECT_EQ(block.at(2), QStringLiteral("A0010"));
+    const int second = TqcomShhn::kHeadCount + TqcomShhn::kLineItems;
+    EXPECT_EQ(block.at(second + 1), QStringLiteral("A0002"));
+    EXPECT_EQ(block.at(second + 3), QStringLiteral("ボールペン 赤"));
+    EXPECT_EQ(block.at(second + 15), QStringLiteral("100"));
+    EXPECT_EQ(block.at(second + 16), QStringLiteral("001"));
+
+    block[0] = QStringLiteral("[=A0001' OR '1'='1]");
+    bo.DoProc(0, 0, 0, 0, block, e, r);
+    EXPECT_EQ(e, QStringLiteral("0-0-Z000N_READ_EOF"));
+}
