@@ -1,5 +1,6 @@
 #include "shell/ShellApp.h"
 
+#include "shell/CustomHint.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int runShell(int argc, char **argv, const Edition &edition)
     QCoreApplication::setOrganizationName(QStringLiteral("Vessar"));
     QCoreApplication::setApplicationName(
         edition.lite ? QStringLiteral("frontlite") : QStringLiteral("frontdesk"));
+    TCustomHint::Install();
     TShellStartup startup(edition);
     return startup.Run();
 }
