@@ -4,7 +4,11 @@
 #include "daily/helpers/StdFunc.h"
 #include "platform/bizobj/SlipCodes.h"
 #include "platform/bizobj/SlipMath.h"
+#include "platform/bizobj/TQcomMtsmr.h"
+#include "platform/bizobj/TqcomHtchDnpy.h"
+#include "platform/bizobj/TqcomJchDnpy.h"
 #include "platform/bizobj/TqcomShhn.h"
+#include "platform/bizobj/TqcomShirDnpy.h"
 #include "platform/bizobj/TqcomUserKinouStt.h"
 #include "platform/db/TQcomConn.h"
 #include "platform/db/TqcomGeneral.h"
@@ -96,6 +100,7 @@ TD040Proc::TD040Proc(HWND owner)
 
 TD040Proc::~TD040Proc()
 {
+    releaseCopySources();
     m_kouza.reset();
     m_general.reset();
     if (m_urgDnpy) {
@@ -136,6 +141,11 @@ short TD040Proc::Init()
     m_backup = emptyBuffer(kSlotCount);
     m_kinouSttBlock = emptyBuffer(kKinouSttSlots);
     m_shhnBlock = emptyBuffer(TqcomShhn::kSlotCount);
+    m_mtsmrBlock = emptyBuffer(TQcomMtsmr::kSlotCount);
+    m_jchBlock = emptyBuffer(TqcomJchDnpy::kSlotCount);
+    m_urgSrcBlock = emptyBuffer(kSlotCount);
+    m_htchBlock = emptyBuffer(TqcomHtchDnpy::kSlotCount);
+    m_shirBlock = emptyBuffer(TqcomShirDnpy::kSlotCount);
     m_itemDecimals.clear();
     return 1;
 }

@@ -6,7 +6,9 @@
 // TqcomUrgDnpy give the item code of every position), a second buffer and a
 // backup of the same shape, and the business objects it works through: the
 // sales slip (TqcomUrgDnpy, where every amount, tax, total, number and stock
-// rule lives), the user function settings and the product reader. The
+// rule lives), the user function settings and the product reader, and the
+// readers of the slips it copies from (estimates, orders, other sales slips,
+// purchase orders, purchase slips), each with a source block of its own. The
 // window reads and writes values by item code (GetData / SetData) and
 // commits each change with SetField; nothing here computes an amount.
 //
@@ -28,7 +30,11 @@
 #include <memory>
 
 class TProcHpr;
+class TQcomMtsmr;
 class TqcomGeneralHelper;
+class TqcomHtchDnpy;
+class TqcomJchDnpy;
+class TqcomShirDnpy;
 class TqcomShhn;
 class TqcomUserKinouStt;
 class TStdFunc;
@@ -181,9 +187,46 @@ public:
     // positive; written with the item's decimals.
     QString ApplySignRule(long code, const QString &text, bool redSlip);
 
+    // --- Copies from other slips (F7; D040copy.cpp)
+    // The source is read by its EDP number (step 0) through its own business
+    // object into a block of its own; its items are placed into the working
+    // buffer, the key header items are committed one at a time as copied
+    // items, and the whole buffer is handed over, so that the sales slip's
+    // business object works out everything derived (names, dates, amounts,
+    // tax, totals) for this slip. The steps run on from startStep until one
+    // brings back a message: the answer is then the step to go on with and
+    // errText holds the message; 0 means the copy is complete. Nothing is
+    // saved, and the source is never written.
+    //   estimate, order   1 read failed, 2 customer (1041) commit, 3 billing
+    //                     customer (1187) commit, 4 hand-over
+    //   sales slip        1 read, 2 a header commit, 4 hand-over; with
+    //                     confirmed a warning of a header commit no longer stops
+    //   purchase order,   1 read, 2 hand-over (lines only; range ignored)
+    //   purchase slip
+    // range 0 copies header and lines, 1 the lines only (no commits); mode is
+    // the window's new-slip flag. Undoing a stopped copy is the window's
+    // RestoreData.
+    [[nodiscard]] int CopyFromMtsmr(short range, long sourceNo, int mode, QString &errText, short startStep);
+    [[nodiscard]] int CopyFromJchDnpy(
+        short range, long sourceNo, int mode, QString &errText, short startStep);
+    [[nodiscard]] int CopyFromUrgDnpy(
+        short range, long sourceNo, int mode, QString &errText, short startStep, bool confirmed);
+    [[nodiscard]] int CopyFromHtchDnpy(
+        short range, long sourceNo, int mode, QString &errText, short startStep);
+    [[nodiscard]] int CopyFromShirDnpy(
+        short range, long sourceNo, int mode, QString &errText, short startStep);
+
     TqcomUrgDnpy *UrgDnpyObject() const { return m_urgDnpy.get(); }
 
 private:
+    void emptyLines();
+    bool commitCopied(long code, int mode, QString &errText);
+    bool copyUrgDnpyHead(int mode, bool confirmed, QString &errText);
+    void copyMtsmrHead();
+    void copyJchDnpyHead();
+    int memoLength();
+    void releaseCopySources();
+
     bool readMaster(const char *table, const char *const *columns, int columnCount, short keyKind,
         const QString &key, short column, int codeKind, QString &value, QString &errText);
     short businessCall(long ctrl, long sub, long row, long field, QString &errText);
@@ -197,6 +240,11 @@ private:
     std::unique_ptr<TqcomGeneralHelper> m_kouza; // bank-account cursor, null while closed
     std::unique_ptr<TStdFunc> m_stdFunc;
     std::unique_ptr<TProcHpr> m_procHpr;
+    // Copy sources, null until a copy of their kind reads one.
+    std::unique_ptr<TQcomMtsmr> m_mtsmr;
+    std::unique_ptr<TqcomJchDnpy> m_jchDnpy;
+    std::unique_ptr<TqcomHtchDnpy> m_htchDnpy;
+    std::unique_ptr<TqcomShirDnpy> m_shirDnpy;
 
     UrgDnpyItemBuffer m_work;
     UrgDnpyItemBuffer m_second;
@@ -204,6 +252,11 @@ private:
     QStringList m_clipLine;
     QStringList m_kinouSttBlock;
     QStringList m_shhnBlock;
+    QStringList m_mtsmrBlock;
+    QStringList m_jchBlock;
+    QStringList m_urgSrcBlock; // a sales slip copied from, the working buffer's shape
+    QStringList m_htchBlock;
+    QStringList m_shirBlock;
     int m_decKeta2031 = 0;
     int m_decKeta2014 = 0;
     QHash<long, int> m_itemDecimals;

@@ -1,0 +1,535 @@
+// Copies from other slips into the sales slip on the sample company: another
+// sales slip, an estimate, an order and the purchase slips, step by step as
+// the window runs them, then saved as a slip of its own.
+
+#include "tests/platform/bizobj/slip/SlipTestEnv.h"
+
+#include "daily/D040/D040proc.h"
+
+#include <QSqlRecord>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+struct Item {
+    int code;
+    const char *text;
+};
+
+class D040CopyTest : public SlipTestEnv
+{
+protected:
+    void SetUp() override
+    {
+        SlipTestEnv::SetUp();
+        proc = makeProc();
+    }
+    void TearDown() override
+    {
+        proc.reset();
+        SlipTestEnv::TearDown();
+    }
+
+    static std::unique_ptr<TD040Proc> makeProc()
+    {
+        auto p = std::make_unique<TD040Proc>();
+        EXPECT_EQ(p->Init(), 1);
+        p->UrgDnpyObject()->engine().setToday(kToday);
+        return p;
+    }
+
+    static QString commit(TD040Proc &p, long code, short flag, long row, const QString &text, long mode = 1)
+    {
+        p.SetData(code, flag, row, text);
+        QString err;
+        (void)p.SetField(code, flag, err, 0, row, QString(), mode);
+        return err;
+    }
+    static QString head(TD040Proc &p, long code) { return p.GetData(code, 0, 0); }
+    static QString line(TD040Proc &p, long row, long code) { return p.GetData(code, 1, row); }
+
+    // A new slip with header items and lines typed item by item; the messages.
+    static QString typeSlip(TD040Proc &p, const QList<Item> &header, const QList<QList<Item>> &lines)
+    {
+        QString err;
+        EXPECT_EQ(p.NewDnpy(err), 1) << err.toStdString();
+        QString all;
+        for (const Item &i : header)
+            all += commit(p, i.code, 0, 0, QString::fromUtf8(i.text));
+        for (int row = 0; row < lines.size(); ++row) {
+            for (const Item &i : lines.at(row))
+                all += commit(p, i.code, 1, row, QString::fromUtf8(i.text));
+        }
+        return all;
+    }
+
+    static QString saveNew(TD040Proc &p)
+    {
+        QString err;
+        if (!p.HozonNew(1, err) && err.contains(QLatin1StringView("E_")))
+            return err;
+        if (!p.HozonNew(0, err))
+            return err;
+        return QString();
+    }
+
+    // A saved sales slip to copy from: its EDP number.
+    long savedSlip(const QList<Item> &header, const QList<QList<Item>> &lines)
+    {
+        auto p = makeProc();
+        EXPECT_EQ(typeSlip(*p, header, lines), QString());
+        EXPECT_EQ(saveNew(*p), QString());
+        return head(*p, -1).toLong();
+    }
+
+    // Every stored value of a slip, header and lines, as text.
+    QStringList stored(long edp)
+    {
+        QStringList out;
+        for (const char *sql : { "SELECT * FROM UrgDnpy WHERE iUrgEDPNo = ?",
+                 "SELECT * FROM UrgDnpyMs WHERE iUrgEDPNo = ? ORDER BY iUrgMsNo" }) {
+            QSqlQuery q(db());
+            q.prepare(QString::fromLatin1(sql));
+            q.addBindValue(qlonglong(edp));
+            EXPECT_TRUE(q.exec());
+            while (q.next()) {
+                for (int i = 0; i < q.record().count(); ++i)
+                    out.append(q.value(i).toString());
+            }
+        }
+        return out;
+    }
+
+    // Runs a copy as the window does: after a stop the operator goes on
+    // (the sales-slip copy then confirmed), while the step is below the limit.
+    template <class F> int run(F copy, int limit, QStringList *messages)
+    {
+        int step = 0;
+        bool confirmed = false;
+        for (int i = 0; i < 8; ++i) {
+            QString err;
+            step = copy(step, confirmed, err);
+            if (step == 0 || step >= limit)
+                return step;
+            messages->append(err);
+            confirmed = true;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<TD040Proc> proc;
+};
+
+} // namespace
+
+// --- another sales slip
+
+TEST_F(D040CopyTest, SalesSlipCopiedIntoANewSlipAndSavedAsItsOwn)
+{
+    const long source = savedSlip({ { 1041, "000001" }, { 20002, "20240425" }, { 20013, "至急配送" } },
+        { { { 20014, "1" }, { 1013, "B0001" }, { 1087, "1" }, { 20015, "箱入り" } },
+            { { 20014, "8" }, { 20015, "記事の行" } },
+            { { 20014, "1" }, { 1013, "A0003" }, { 1087, "3" } } });
+    const QStringList before = stored(source);
+    ASSERT_FALSE(before.isEmpty());
+
+    TD040Proc &p = *proc;
+    QString err;
+    ASSERT_EQ(p.NewDnpy(err), 1);
+    const QString offered = head(p, 20001);
+    ASSERT_EQ(p.CopyFromUrgDnpy(0, source, 1, err, 0, false), 0) << err.toStdString();
+    EXPECT_EQ(err, QString());
+
+    EXPECT_EQ(head(p, 1041), QStringLiteral("000001"));
+    EXPECT_EQ(head(p, 1042), QStringLiteral("株式会社山田商店"));
+    EXPECT_EQ(head(p, 1187), QStringLiteral("000001"));
+    EXPECT_EQ(head(p, 20003), QStringLiteral("2"));
+    EXPECT_EQ(head(p, 20013), QStringLiteral("至急配送"));
+    // The slip keeps its own number and date; the billing day follows the date.
+    EXPECT_EQ(head(p, 20001), offered);
+    EXPECT_EQ(head(p, 20002), QString::number(kToday));
+    EXPECT_EQ(head(p, 2008), QStringLiteral("20240420"));
+    EXPECT_EQ(head(p, -1), QStringLiteral("-1")); // still a new slip
+
+    // Lines as the source had them, the derived items worked out again.
+    EXPECT_EQ(head(p, 2036), QStringLiteral("3"));
+    EXPECT_EQ(line(p, 0, 20052), QStringLiteral("1"));
+    EXPECT_EQ(line(p, 0, 1013), QStringLiteral("B0001"));
+    EXPECT_EQ(line(p, 0, 1032), QStringLiteral("001"));
+    EXPECT_EQ(line(p, 0, 20015), QStringLiteral("箱入り"));
+    EXPECT_EQ(line(p, 0, 2026), QStringLiteral("2400"));
+    EXPECT_EQ(line(p, 0, 2031), QStringLiteral("900"));
+    EXPECT_EQ(line(p, 1, 20014), QStringLiteral("8"));
+    EXPECT_EQ(line(p, 1, 20015), QStringLiteral("記事の行"));
+    EXPECT_EQ(line(p, 2, 2026), QStringLiteral("1440"));
+    EXPECT_EQ(head(p, 2019), QStringLiteral("3840"));
+    EXPECT_EQ(head(p, 2016), QStringLiteral("384"));
+    EXPECT_EQ(head(p, 2022), QStringLiteral("4224"));
+    EXPECT_EQ(head(p, 2028), QStringLiteral("1590"));
+
+    // Saved as a slip of its own; the source stays as it was.
+    ASSERT_EQ(saveNew(p), QString());
+    EXPECT_NE(head(p, -1).toLong(), source);
+    EXPECT_EQ(head(p, 20001), QStringLiteral("000002"));
+    EXPECT_EQ(count("UrgDnpy"), 2);
+    EXPECT_EQ(count("UrgDnpyMs"), 6);
+    EXPECT_EQ(stored(source), before);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT mTtlKngk FROM UrgDnpy WHERE iUrgEDPNo = ?"), { head(p, -1) }).toInt(),
+        4224);
+}
+
+TEST_F(D040CopyTest, CashSlipAndLinesOnly)
+{
+    const long cash
+        = savedSlip({ { 1041, "000008" } }, { { { 20014, "1" }, { 1013, "B0001" }, { 1087, "2" } } });
+    ASSERT_EQ(
+        scalar(QStringLiteral("SELECT iUrgDnpyKb FROM UrgDnpy WHERE iUrgEDPNo = ?"), { qlonglong(cash) })
+            .toInt(),
+        1);
+
+    // Header and lines: a cash slip has no billing or collection day.
+    TD040Proc &p = *proc;
+    ASSERT_EQ(typeSlip(p, { { 1041, "000001" } }, {}), QString());
+    ASSERT_FALSE(head(p, 2008).isEmpty());
+    QString err;
+    ASSERT_EQ(p.CopyFromUrgDnpy(0, cash, 1, err, 0, false), 0) << err.toStdString();
+    EXPECT_EQ(head(p, 1041), QStringLiteral("000008"));
+    EXPECT_EQ(head(p, 20003), QStringLiteral("1"));
+    EXPECT_EQ(head(p, 2008), QString());
+    EXPECT_EQ(head(p, 20010), QString());
+    EXPECT_EQ(line(p, 0, 1087), QStringLiteral("2"));
+
+    // Lines only: the header stays the slip's own, the transaction kind is the source's.
+    auto q = makeProc();
+    ASSERT_EQ(
+        typeSlip(*q, { { 1041, "000003" }, { 20013, "自分の摘要" } },
+            { { { 20014, "1" }, { 1013, "A0001" }, { 1087, "9" } }, { { 20014, "1" }, { 1013, "A0002" } } }),
+        QString());
+    ASSERT_EQ(q->CopyFromUrgDnpy(1, cash, 1, err, 0, false), 0) << err.toStdString();
+    EXPECT_EQ(head(*q, 1041), QStringLiteral("000003"));
+    EXPECT_EQ(head(*q, 20013), QStringLiteral("自分の摘要"));
+    EXPECT_EQ(head(*q, 20003), QStringLiteral("1"));
+    EXPECT_EQ(head(*q, 2036), QStringLiteral("1"));
+    EXPECT_EQ(line(*q, 0, 1013), QStringLiteral("B0001"));
+    EXPECT_EQ(line(*q, 1, 1013), QString());
+    EXPECT_EQ(line(*q, 1, 20014), QString());
+}
+
+TEST_F(D040CopyTest, SalesSlipWarningsStopUntilConfirmedErrorsAlways)
+{
+    const long source
+        = savedSlip({ { 1041, "000003" } }, { { { 20014, "1" }, { 1013, "A0001" }, { 1087, "5" } } });
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET iTrhkChuiKb = 1 WHERE cTkskCd = '000003'")));
+
+    TD040Proc &p = *proc;
+    QString err;
+    ASSERT_EQ(p.NewDnpy(err), 1);
+    EXPECT_EQ(p.CopyFromUrgDnpy(0, source, 1, err, 0, false), 2);
+    EXPECT_EQ(err, QStringLiteral("0-15-Z303W_BLACK_WARNING"));
+    // Going on without the confirmation stops at the same warning.
+    EXPECT_EQ(p.CopyFromUrgDnpy(0, source, 1, err, 2, false), 2);
+    EXPECT_EQ(err, QStringLiteral("0-15-Z303W_BLACK_WARNING"));
+    EXPECT_EQ(p.CopyFromUrgDnpy(0, source, 1, err, 2, true), 0);
+    EXPECT_EQ(err, QString());
+    EXPECT_EQ(line(p, 0, 1087), QStringLiteral("5"));
+    EXPECT_EQ(line(p, 0, 2026), QStringLiteral("600"));
+
+    // An error stops the copy even when confirmed.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE UrgDnpy SET iUrgDnpyKb = 7")));
+    auto q = makeProc();
+    ASSERT_EQ(q->NewDnpy(err), 1);
+    EXPECT_EQ(q->CopyFromUrgDnpy(0, source, 1, err, 0, true), 2);
+    EXPECT_EQ(err, QStringLiteral("0-4-Z303E_KUBUN_INVALID"));
+}
+
+TEST_F(D040CopyTest, UnreadableSourceLeavesTheSlipAlone)
+{
+    TD040Proc &p = *proc;
+    ASSERT_EQ(typeSlip(p, { { 1041, "000001" } }, { { { 20014, "1" }, { 1013, "B0001" }, { 1087, "1" } } }),
+        QString());
+    const QStringList before = p.WorkBuffer();
+    struct Case {
+        const char *name;
+        std::function<int(QString &)> copy;
+    };
+    const Case cases[] = {
+        { "sales slip", [&](QString &e) { return p.CopyFromUrgDnpy(0, 42, 1, e, 0, true); } },
+        { "estimate", [&](QString &e) { return p.CopyFromMtsmr(0, 42, 1, e, 0); } },
+        { "order", [&](QString &e) { return p.CopyFromJchDnpy(0, 42, 1, e, 0); } },
+        { "purchase order", [&](QString &e) { return p.CopyFromHtchDnpy(0, 42, 1, e, 0); } },
+        { "purchase slip", [&](QString &e) { return p.CopyFromShirDnpy(0, 42, 1, e, 0); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString err;
+        EXPECT_EQ(c.copy(err), 1);
+        EXPECT_EQ(err, QStringLiteral("0-0-Z000N_READ_EOF"));
+        EXPECT_EQ(p.WorkBuffer(), before);
+    }
+}
+
+// --- an estimate
+
+// An estimate of the branch office billed through its head office, with a
+// heading line that is the estimate's own, a discount and a comment; the
+// memo is 31 bytes, one more than the slip's memo holds, and its 30th byte
+// is the first of a character.
+class D040EstimateCopyTest : public D040CopyTest
+{
+protected:
+    void SetUp() override
+    {
+        D040CopyTest::SetUp();
+        ASSERT_TRUE(exec(
+            QStringLiteral(
+                "INSERT INTO Mtsmr (iMtsmrEDPNo, cMtsmrNo, iMtsmrDay, iTkskEDPNo, cTkskNm, iJshTntshEDPNo, "
+                "iHssskEDPNo, cHssskNm, cTky, iMstKbnEDPNo, iMsGyouSu) VALUES (7, '000012', NULL, 4, "
+                "'北斗電機 京都営業所 御中', 2, 2, '滋賀工場 資材課', ?, 2, 4)"),
+            { QStringLiteral("a") + QString(15, QChar(0x3042)) }));
+        ASSERT_TRUE(exec(QStringLiteral(
+            "INSERT INTO MtsmrMs (iMtsmrEDPNo, iMtsmrMsNo, iMtsmrMsKb, iShhnEDPNo, cShhnNm, iHnbIriSu, mSry, "
+            "cTni, mTnk, mGnkTnk, iTaxRateKbCd, iTaxKb, iKaniTaxJgyKb, cBikou, mKngk) VALUES "
+            "(7, 1, 1, 6, '電卓 12桁', 1, 2, '台', 2000, 1500, 4, 1, 2, '特価', 4000), "
+            "(7, 2, 9, 0, '事務用品', 0, 0, '', 0, 0, 0, 0, 0, '', 0), "
+            "(7, 3, 2, 0, '値引', 0, 0, '', 0, 0, 4, 1, 0, '', -500), "
+            "(7, 4, 7, 0, '', 0, 0, '', 0, 0, 0, 0, 0, '納期は別途', 0)")));
+    }
+};
+
+TEST_F(D040EstimateCopyTest, HeaderAndLinesOfTheEstimate)
+{
+    TD040Proc &p = *proc;
+    QString err;
+    ASSERT_EQ(p.NewDnpy(err), 1);
+    const QString kind = head(p, 20003);
+    ASSERT_EQ(p.CopyFromMtsmr(0, 7, 1, err, 0), 0) << err.toStdString();
+
+    EXPECT_EQ(head(p, 1041), QStringLiteral("000004"));
+    EXPECT_EQ(head(p, 1042), QStringLiteral("北斗電機 京都営業所 御中"));
+    // Billed through the head office, as the customer master says.
+    EXPECT_EQ(head(p, 1187), QStringLiteral("000003"));
+    EXPECT_EQ(head(p, 1188), QStringLiteral("株式会社北斗電機"));
+    EXPECT_EQ(head(p, 1062), QStringLiteral("000002"));
+    EXPECT_EQ(head(p, 1063), QStringLiteral("滋賀工場 資材課"));
+    EXPECT_EQ(head(p, 1009), QStringLiteral("0002"));
+    EXPECT_EQ(head(p, 2032), QStringLiteral("0002"));
+    EXPECT_EQ(head(p, 20003), kind);
+    // 30 bytes would end inside a character: 29 are taken.
+    EXPECT_EQ(head(p, 20013), QStringLiteral("a") + QString(14, QChar(0x3042)));
+
+    // The heading is left out, the kinds are the sales kinds of the same work.
+    EXPECT_EQ(head(p, 2036), QStringLiteral("3"));
+    EXPECT_EQ(line(p, 0, 20014), QStringLiteral("1"));
+    EXPECT_EQ(line(p, 0, 1013), QStringLiteral("B0001"));
+    EXPECT_EQ(line(p, 0, 1087), QStringLiteral("2"));
+    EXPECT_EQ(line(p, 0, 1088), QStringLiteral("2000"));
+    EXPECT_EQ(line(p, 0, 2003), QStringLiteral("2"));
+    EXPECT_EQ(line(p, 0, 20015), QStringLiteral("特価"));
+    EXPECT_EQ(line(p, 0, 1032), QString());
+    EXPECT_EQ(line(p, 0, 2026), QStringLiteral("4000"));
+    EXPECT_EQ(line(p, 0, 2023), QStringLiteral("400"));
+    EXPECT_EQ(line(p, 0, 2031), QStringLiteral("1000"));
+    EXPECT_EQ(line(p, 1, 20052), QStringLiteral("2"));
+    EXPECT_EQ(line(p, 1, 20014), QStringLiteral("3"));
+    EXPECT_EQ(line(p, 1, 2026), QStringLiteral("-500"));
+    EXPECT_EQ(line(p, 2, 20014), QStringLiteral("8"));
+    EXPECT_EQ(line(p, 2, 20015), QStringLiteral("納期は別途"));
+    EXPECT_EQ(line(p, 3, 20014), QString());
+    EXPECT_EQ(head(p, 2022), QStringLiteral("3850"));
+
+    ASSERT_EQ(saveNew(p), QString());
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM UrgDnpyMs WHERE iUrgEDPNo = ?"), { head(p, -1) }).toInt(),
+        3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cTky FROM Mtsmr")).toString(),
+        QStringLiteral("a") + QString(15, QChar(0x3042)));
+}
+
+TEST_F(D040EstimateCopyTest, TheSlipsBillingCustomerComesBackAfterTheCustomer)
+{
+    TD040Proc &p = *proc;
+    ASSERT_EQ(typeSlip(p, { { 1041, "000001" }, { 1187, "000007" } }, {}), QString());
+    QString err;
+    ASSERT_EQ(p.CopyFromMtsmr(0, 7, 1, err, 0), 0) << err.toStdString();
+    EXPECT_EQ(head(p, 1041), QStringLiteral("000004"));
+    EXPECT_EQ(head(p, 1187), QStringLiteral("000007"));
+    EXPECT_EQ(head(p, 1188), QStringLiteral("東和システム株式会社"));
+    EXPECT_EQ(head(p, 2036), QStringLiteral("3"));
+
+    // Stopped at a warning of the customer: the call that goes on takes the
+    // billing customer the slip has then, the head office of the new customer.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET iTrhkChuiKb = 1 WHERE cTkskCd = '000004'")));
+    auto q = makeProc();
+    ASSERT_EQ(typeSlip(*q, { { 1041, "000001" }, { 1187, "000007" } }, {}), QString());
+    QStringList messages;
+    const int result = run(
+        [&](int step, bool, QString &e) { return q->CopyFromMtsmr(0, 7, 1, e, short(step)); }, 4, &messages);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(messages, QStringList { QStringLiteral("0-15-Z303W_BLACK_WARNING") });
+    EXPECT_EQ(head(*q, 1041), QStringLiteral("000004"));
+    EXPECT_EQ(head(*q, 1187), QStringLiteral("000003"));
+    EXPECT_EQ(head(*q, 1188), QStringLiteral("株式会社北斗電機"));
+    EXPECT_EQ(line(*q, 0, 1013), QStringLiteral("B0001"));
+}
+
+TEST_F(D040EstimateCopyTest, LinesOnlyLeaveTheHeader)
+{
+    TD040Proc &p = *proc;
+    ASSERT_EQ(typeSlip(p, { { 1041, "000001" }, { 20013, "自分の摘要" } },
+                  { { { 20014, "1" }, { 1013, "A0001" } }, { { 20014, "1" }, { 1013, "A0002" } },
+                      { { 20014, "1" }, { 1013, "A0004" } }, { { 20014, "1" }, { 1013, "A0005" } } }),
+        QString());
+    QString err;
+    ASSERT_EQ(p.CopyFromMtsmr(1, 7, 1, err, 0), 0) << err.toStdString();
+    EXPECT_EQ(head(p, 1041), QStringLiteral("000001"));
+    EXPECT_EQ(head(p, 1187), QStringLiteral("000001"));
+    EXPECT_EQ(head(p, 20013), QStringLiteral("自分の摘要"));
+    EXPECT_EQ(head(p, 1009), QStringLiteral("0001"));
+    EXPECT_EQ(head(p, 2036), QStringLiteral("3"));
+    EXPECT_EQ(line(p, 0, 1013), QStringLiteral("B0001"));
+    EXPECT_EQ(line(p, 3, 1013), QString());
+    // The estimate's price stays; the tax follows this slip's customer.
+    EXPECT_EQ(line(p, 0, 1088), QStringLiteral("2000"));
+    EXPECT_EQ(line(p, 0, 2023), QStringLiteral("400"));
+}
+
+// --- an order
+
+TEST_F(D040CopyTest, OrderCopiedWithoutItsLinks)
+{
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iJchDnpyDay, iChksKb, iMtsmrEDPNo, cMtsmrNo, "
+        "iTkskEDPNo, "
+        "cTkskNm, iHssskEDPNo, cHssskNm, iJshTntshEDPNo, iSkyTkskEDPNo, cSkyTkskNm, cTky, iMstKbnEDPNo, "
+        "iMsGyouSu) VALUES (3, '000005', 20240401, 1, 7, '000012', 4, '京都営業所', 2, '滋賀工場', 1, 3, "
+        "'北斗電機 本社', '受注メモ', 3, 3)")));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO JchDnpyMs (iJchEDPNo, iJchMsNo, iJchMsKb, iSoukoEDPNo, mJchZanSry, iShhnEDPNo, cShhnNm, "
+        "iHnbIriSu, mSry, cTni, mTnk, mGnkTnk, iTaxRateKbCd, iTaxKb, cBikou, mKngk) VALUES "
+        "(3, 1, 1, 2, 4, 1, 'ボールペン 黒', 10, 10, '本', 100, 60, 4, 1, '至急', 1000), "
+        "(3, 2, 2, 0, 0, 0, '値引', 0, 0, '', 0, 0, 4, 1, '', -100), "
+        "(3, 3, 7, 0, 0, 0, '', 0, 0, '', 0, 0, 0, 0, '記事', 0)")));
+
+    TD040Proc &p = *proc;
+    QString err;
+    ASSERT_EQ(p.NewDnpy(err), 1);
+    // What an earlier copy of an estimate left.
+    p.SetData(18001, 0, 0, QStringLiteral("000012"));
+    p.SetHeadData(12, QStringLiteral("7"));
+    p.SetData(1048, 0, 0, QStringLiteral("1"));
+    const QString kind = head(p, 20003);
+    ASSERT_EQ(p.CopyFromJchDnpy(0, 3, 1, err, 0), 0) << err.toStdString();
+
+    EXPECT_EQ(head(p, 1041), QStringLiteral("000004"));
+    EXPECT_EQ(head(p, 1042), QStringLiteral("京都営業所"));
+    EXPECT_EQ(head(p, 1187), QStringLiteral("000003"));
+    EXPECT_EQ(head(p, 1188), QStringLiteral("北斗電機 本社"));
+    EXPECT_EQ(head(p, 1062), QStringLiteral("000002"));
+    EXPECT_EQ(head(p, 1063), QStringLiteral("滋賀工場"));
+    EXPECT_EQ(head(p, 1009), QStringLiteral("0001"));
+    EXPECT_EQ(head(p, 2004), QStringLiteral("1"));
+    EXPECT_EQ(head(p, 20013), QStringLiteral("受注メモ"));
+    EXPECT_EQ(head(p, 2032), QStringLiteral("0003"));
+    EXPECT_EQ(head(p, 20003), kind);
+    EXPECT_EQ(head(p, 18001), QString());
+    EXPECT_EQ(p.GetHeadData(12), QString());
+    EXPECT_EQ(head(p, 1048), QString());
+
+    EXPECT_EQ(head(p, 2036), QStringLiteral("3"));
+    EXPECT_EQ(line(p, 0, 1032), QStringLiteral("002"));
+    EXPECT_EQ(line(p, 0, 1013), QStringLiteral("A0001"));
+    EXPECT_EQ(line(p, 0, 1087), QStringLiteral("10"));
+    EXPECT_EQ(line(p, 0, 20015), QStringLiteral("至急"));
+    EXPECT_EQ(line(p, 0, 2026), QStringLiteral("1000"));
+    EXPECT_EQ(line(p, 0, 2031), QStringLiteral("400"));
+    // The F7 copy takes the lines as they are, not tied to the order's backlog.
+    EXPECT_EQ(line(p, 0, 2014), QString());
+    EXPECT_EQ(line(p, 0, 19001), QString());
+    EXPECT_EQ(p.GetMeisaiData(0, 4), QString());
+    EXPECT_EQ(line(p, 1, 20014), QStringLiteral("3"));
+    EXPECT_EQ(line(p, 2, 20014), QStringLiteral("8"));
+    EXPECT_EQ(line(p, 2, 20015), QStringLiteral("記事"));
+
+    // Lines only: the header is the slip's own.
+    auto q = makeProc();
+    ASSERT_EQ(typeSlip(*q, { { 1041, "000001" } }, {}), QString());
+    ASSERT_EQ(q->CopyFromJchDnpy(1, 3, 1, err, 0), 0) << err.toStdString();
+    EXPECT_EQ(head(*q, 1041), QStringLiteral("000001"));
+    EXPECT_EQ(head(*q, 1187), QStringLiteral("000001"));
+    EXPECT_EQ(head(*q, 1062), QString());
+    EXPECT_EQ(head(*q, 20013), QString());
+    EXPECT_EQ(line(*q, 0, 1013), QStringLiteral("A0001"));
+    EXPECT_EQ(head(*q, 2036), QStringLiteral("3"));
+}
+
+// --- purchase order and purchase slip
+
+TEST_F(D040CopyTest, PurchaseLinesIntoTheSlipOfItsCustomer)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Shirsk (iShirskEDPNo, cShirskCd, cShirskNm) VALUES (1, "
+                                    "'000101', '株式会社文具卸')")));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO HtchDnpy (iHtchEDPNo, cHtchDnpyNo, iShirskEDPNo, iMsGyouSu) "
+                                    "VALUES (5, 'H0001', 1, 3)")));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO HtchDnpyMs (iHtchEDPNo, iHtchMsNo, iHtchMsKb, iSoukoEDPNo, iShhnEDPNo, cShhnNm, "
+        "iShirIrisu, mSry, cTni, mTnk, iTaxRateKbCd, iTaxKb, cBikou, mKngk) VALUES "
+        "(5, 1, 1, 1, 1, 'ボールペン 黒', 10, 20, '本', 60, 4, 1, '発注分', 1200), "
+        "(5, 2, 4, 0, 13, '配送料', 0, 1, '式', 500, 4, 1, '', 500), "
+        "(5, 3, 5, 0, 0, '', 0, 0, '', 0, 0, 0, '記事', 0)")));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO ShirDnpy (iShirEDPNo, cShirDnpyNo, iShirskEDPNo, iMsGyouSu) "
+                                    "VALUES (6, 'S0001', 1, 2)")));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO ShirDnpyMs (iShirEDPNo, iShirMsNo, iShirMsKb, iSoukoEDPNo, iShhnEDPNo, cShhnNm, mSry, "
+        "cTni, mTnk, iTaxRateKbCd, iTaxKb, cBikou, mKngk) VALUES "
+        "(6, 1, 2, 2, 6, '電卓 12桁', -1, '台', 1500, 4, 1, '返品', -1500), "
+        "(6, 2, 5, 0, 14, '設置作業費', 1, '式', 3000, 4, 1, '', 3000)")));
+
+    struct Expect {
+        int row;
+        int code;
+        const char *text;
+    };
+    struct Case {
+        const char *name;
+        std::function<int(TD040Proc &, QString &)> copy;
+        QList<Expect> expect;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"purchase order", [](TD040Proc &p, QString &e) { return p.CopyFromHtchDnpy(0, 5, 1, e, 0); },
+         {{0, 20014, "1"}, {0, 1032, "001"}, {0, 1013, "A0001"}, {0, 1028, "10"}, {0, 1087, "20"},
+          {0, 1088, "60"}, {0, 20015, "発注分"}, {0, 2026, "1200"}, {0, 2023, "120"},
+          {1, 20014, "7"}, {1, 1013, "S0001"}, {1, 2026, "500"},
+          {2, 20014, "8"}, {2, 20015, "記事"}, {-1, 2036, "3"}, {-1, 2022, "1870"}}},
+        {"purchase slip", [](TD040Proc &p, QString &e) { return p.CopyFromShirDnpy(0, 6, 1, e, 0); },
+         {{0, 20014, "2"}, {0, 1032, "002"}, {0, 1013, "B0001"}, {0, 1087, "-1"}, {0, 1088, "1500"},
+          {0, 20015, "返品"}, {0, 2026, "-1500"}, {1, 20014, "7"}, {1, 1013, "S0002"}, {1, 2026, "3000"},
+          {-1, 2036, "2"}, {-1, 2022, "1650"}}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = makeProc();
+        ASSERT_EQ(typeSlip(*p, { { 1041, "000001" }, { 20013, "自分の摘要" } },
+                      { { { 20014, "1" }, { 1013, "C0001" }, { 1087, "1" } } }),
+            QString());
+        QString err;
+        ASSERT_EQ(c.copy(*p, err), 0) << err.toStdString();
+        for (const Expect &e : c.expect) {
+            SCOPED_TRACE(e.code);
+            EXPECT_EQ(e.row < 0 ? head(*p, e.code) : line(*p, e.row, e.code), QString::fromUtf8(e.text));
+        }
+        // No header item comes from the purchase; the cost and the simplified-tax kind stay empty.
+        EXPECT_EQ(head(*p, 1041), QStringLiteral("000001"));
+        EXPECT_EQ(head(*p, 20013), QStringLiteral("自分の摘要"));
+        EXPECT_EQ(line(*p, 0, 10024), QString());
+        EXPECT_EQ(line(*p, 0, 2003), QString());
+        ASSERT_EQ(saveNew(*p), QString());
+    }
+    EXPECT_EQ(count("HtchDnpyMs"), 3);
+    EXPECT_EQ(count("ShirDnpyMs"), 2);
+}
