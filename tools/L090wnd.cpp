@@ -1,5 +1,7 @@
 #include "tools/L090wnd.h"
 
+#include "platform/dialogs/TOPLogViewDlg.h"
+
 TL090WndFrm::TL090WndFrm(QWidget *owner)
     : TLauncherWnd(owner)
 {
@@ -9,7 +11,9 @@ TL090WndFrm::~TL090WndFrm() = default;
 
 void TL090WndFrm::ShowLog()
 {
-    // The operation logger's viewer is not part of this build yet.
+    // Over the main window: this window is hidden and about to go.
+    TOPLogViewDlg dlg(window());
+    dlg.exec();
 }
 
 void TL090WndFrm::RunTool()

@@ -13,7 +13,7 @@ public:
     ~TL090WndFrm() override;
 
 protected:
-    // Shows the operation log viewer and returns.
+    // Shows the operation log viewer modally and returns when it is closed.
     virtual void ShowLog();
     void RunTool() override;
 };

@@ -1,6 +1,7 @@
 #include "tools/Lpackmain.h"
 
 #include "tools/L070wnd.h"
+#include "tools/L090wnd.h"
 #include "tools/L100wnd.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ constexpr ToolEntry kEntries[] = {
     { "L060", nullptr                 }, // TL060WndFrm, text data output
     { "L070", openWindow<TL070WndFrm> },
     { "L080", nullptr                 }, // TL080WndFrm, user processing status
-    { "L090", nullptr                 }, // TL090WndFrm, once the operation log viewer is in
+    { "L090", openWindow<TL090WndFrm> },
     { "L100", openWindow<TL100WndFrm> },
     { "L110", nullptr                 }, // TL110WndFrm, batch report printing
 };

@@ -1,11 +1,11 @@
 #include "platform/managers/TDBCommon.h"
 
 #include "platform/db/TDbRegistry.h"
+#include "platform/managers/MgrQuery.h"
 #include "platform/managers/TEnvMgr.h"
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cstring>
@@ -31,12 +31,6 @@ const TitleColor kTitleColors[] = {
     { "L", 0x00505050 }, // tools
 };
 const int kOtherTitleColor = 0x00606060;
-
-QString sqlError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
-}
 
 // Halfway to white, channel by channel.
 int paler(int color)
@@ -84,17 +78,11 @@ qint16 TDBCommon::GetAuthority(const QString &codeIn, qint16 user)
     QString code = codeIn.trimmed();
     if (code.contains(QLatin1StringView("N070_")))
         code = QStringLiteral("N070");
-    QSqlDatabase db = TDbRegistry::instance().current(&m_error);
-    if (!db.isValid())
+    QSqlQuery q;
+    if (!mgrquery::runCurrent(&q,
+            QStringLiteral("SELECT iAuthority FROM UserUseSyori WHERE iUserCd = ? AND cSyoriCd = ?"),
+            { int(user), code }, &m_error))
         return 0;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT iAuthority FROM UserUseSyori WHERE iUserCd = ? AND cSyoriCd = ?"));
-    q.addBindValue(int(user));
-    q.addBindValue(code);
-    if (!q.exec()) {
-        m_error = sqlError(q);
-        return 0;
-    }
     if (!q.next())
         return 0;
     return qint16(q.value(0).toInt());
@@ -104,18 +92,12 @@ bool TDBCommon::ReadUserKinouStt(qint16 user, int kind, QStringList &rec)
 {
     m_error.clear();
     rec = QStringList(kKinouSttTexts, QString());
-    QSqlDatabase db = TDbRegistry::instance().current(&m_error);
-    if (!db.isValid())
+    QSqlQuery q;
+    if (!mgrquery::runCurrent(&q,
+            QStringLiteral(
+                "SELECT iSlotNo, cSttAtai FROM UserKinouStt WHERE iUserCd = ? AND iKinouSttNo = ?"),
+            { int(user), kind }, &m_error))
         return false;
-    QSqlQuery q(db);
-    q.prepare(
-        QStringLiteral("SELECT iSlotNo, cSttAtai FROM UserKinouStt WHERE iUserCd = ? AND iKinouSttNo = ?"));
-    q.addBindValue(int(user));
-    q.addBindValue(kind);
-    if (!q.exec()) {
-        m_error = sqlError(q);
-        return false;
-    }
     while (q.next()) {
         const int index = q.value(0).toInt() - 2;
         if (index >= 0 && index < kKinouSttTexts)

@@ -2,10 +2,10 @@
 
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
+#include "platform/managers/MgrQuery.h"
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -48,12 +48,6 @@ const SymbolColor kSymbolColors[] = {
     { "D090", 0x00EEDDFF }, // 入金: pink
 };
 
-QString sqlError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
-}
-
 } // namespace
 
 TEnvMgr *TEnvMgr::Instance()
@@ -74,18 +68,12 @@ bool TEnvMgr::ReLoad(qint16 user, int kind)
 {
     m_rec = StENV();
     m_error.clear();
-    QSqlDatabase db = TDbRegistry::instance().current(&m_error);
-    if (!db.isValid())
+    QSqlQuery q;
+    if (!mgrquery::runCurrent(&q,
+            QStringLiteral(
+                "SELECT iSlotNo, cSttAtai FROM UserKinouStt WHERE iUserCd = ? AND iKinouSttNo = ?"),
+            { int(user), kind }, &m_error))
         return false;
-    QSqlQuery q(db);
-    q.prepare(
-        QStringLiteral("SELECT iSlotNo, cSttAtai FROM UserKinouStt WHERE iUserCd = ? AND iKinouSttNo = ?"));
-    q.addBindValue(int(user));
-    q.addBindValue(kind);
-    if (!q.exec()) {
-        m_error = sqlError(q);
-        return false;
-    }
     const int count = int(std::size(kSettings));
     while (q.next()) {
         const int index = q.value(0).toInt() - kFirstSlot;
@@ -134,7 +122,7 @@ bool TEnvMgr::SaveEnvData(qint16 user, const StENV &rec)
     del.addBindValue(int(user));
     del.addBindValue(kSettingsNo);
     if (!del.exec()) {
-        m_error = sqlError(del);
+        m_error = mgrquery::sqlError(del);
         return false;
     }
     int slot = kFirstSlot;
@@ -147,7 +135,7 @@ bool TEnvMgr::SaveEnvData(qint16 user, const StENV &rec)
         ins.addBindValue(slot++);
         ins.addBindValue(QString::number(std::clamp(rec.*s.field, s.lo, s.hi)));
         if (!ins.exec()) {
-            m_error = sqlError(ins);
+            m_error = mgrquery::sqlError(ins);
             return false;
         }
     }

@@ -2,14 +2,16 @@
 
 #include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
+#include "platform/managers/MgrQuery.h"
+#include "platform/text/CConvYmd.h"
 #include "platform/text/Cp932.h"
 
 #include <QDateTime>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <QVariant>
 
 #include <memory>
 
@@ -21,12 +23,22 @@ std::unique_ptr<TOPLogger> g_instance;
 
 const QString kStart = QStringLiteral("0010");
 
+const QString kEnd = QStringLiteral("0011");
+
 // A null text would be bound as NULL; the columns hold '' for "none".
 QString notNull(const QString &text)
 {
     return text.isNull() ? QStringLiteral("") : text;
 }
-const QString kEnd = QStringLiteral("0011");
+
+// "yyyymmdd hh:nn:ss.zzz" of the row server -> "yyyy/mm/dd hh:nn:ss".
+QString viewerTime(const QVariant &stored)
+{
+    const QString t = dbvalue::toText(stored);
+    if (t.size() < 17)
+        return t;
+    return t.left(4) + u'/' + t.mid(4, 2) + u'/' + t.mid(6, 2) + t.mid(8, 9);
+}
 
 } // namespace
 
@@ -66,6 +78,70 @@ bool TOPLogger::Collection(int kind, const QString &code, const QString &text, c
     return write(code, QString(), kind, action, text, QString(), 0);
 }
 
+TOPLogFilter TOPLogFilter::ThisMonth(int today)
+{
+    TOPLogFilter f;
+    f.fromDay = today / 100 * 100 + 1;
+    f.toDay = CConvYmd::MonthEnd(today);
+    return f;
+}
+
+bool TOPLogger::ReadLog(const TOPLogFilter &filter, TOPLogPage *page, QString *error)
+{
+    *page = TOPLogPage();
+    error->clear();
+    // Days are compared as stored time stamps: from the first instant of the
+    // first day up to, not including, the first instant after the last day.
+    QString where;
+    QVariantList values;
+    if (filter.fromDay != 0) {
+        const QDate from = CConvYmd::ToDate(filter.fromDay);
+        if (!from.isValid()) {
+            *error = QStringLiteral("[INTERNAL]no such day: %1").arg(filter.fromDay);
+            return false;
+        }
+        where += QStringLiteral(" AND l.dOpeDay >= ?");
+        values << dbvalue::storedDateTime(QDateTime(from, QTime(0, 0)));
+    }
+    if (filter.toDay != 0) {
+        const QDate to = CConvYmd::ToDate(filter.toDay);
+        if (!to.isValid()) {
+            *error = QStringLiteral("[INTERNAL]no such day: %1").arg(filter.toDay);
+            return false;
+        }
+        where += QStringLiteral(" AND l.dOpeDay < ?");
+        values << dbvalue::storedDateTime(QDateTime(to.addDays(1), QTime(0, 0)));
+    }
+    const int limit = filter.limit < 1 ? TOPLogFilter::kDefaultLimit : filter.limit;
+
+    // One row more than the limit tells whether older rows were left out.
+    values << limit + 1;
+    const QString sql = QStringLiteral("SELECT l.dOpeDay, l.iUserCd, coalesce(v.cName, ''), l.cSyoriCd,"
+                                       " l.cOpeNm, l.cOpeText1, l.cOpeText2 FROM OpeLog l"
+                                       " LEFT JOIN Visitor v ON v.iUserCd = l.iUserCd WHERE 1 = 1")
+        + where + QStringLiteral(" ORDER BY l.dOpeDay DESC, l.iUserCd, l.cSyoriCd, l.cOpeNm LIMIT ?");
+    QSqlQuery q;
+    if (!mgrquery::runCurrent(&q, sql, values, error))
+        return false;
+    while (q.next()) {
+        if (page->rows.size() == limit) {
+            page->more = true;
+            break;
+        }
+        TOPLogEntry e;
+        e.when = viewerTime(q.value(0));
+        e.userCd = q.value(1).toInt();
+        e.userName = q.value(2).toString();
+        e.code = q.value(3).toString();
+        e.action = q.value(4).toString();
+        const QString text1 = q.value(5).toString();
+        const QString text2 = q.value(6).toString();
+        e.text = text1.isEmpty() || text2.isEmpty() ? text1 + text2 : text1 + QStringLiteral(" / ") + text2;
+        page->rows << e;
+    }
+    return true;
+}
+
 bool TOPLogger::write(const QString &code, const QString &opeCd, int kind, const QString &action,
     const QString &text1, const QString &text2, int jobNo)
 {
@@ -89,8 +165,7 @@ bool TOPLogger::write(const QString &code, const QString &opeCd, int kind, const
     q.addBindValue(jobNo);
     q.addBindValue(cp932::cut(QSysInfo::machineHostName(), 64));
     if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        m_error = QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        m_error = mgrquery::sqlError(q);
         return false;
     }
     return true;

@@ -14,9 +14,40 @@
 // operation it describes goes on. Texts are cut to the column widths, by
 // CP932 bytes, never inside a character.
 //
+// ReadLog reads the rows back for the log viewer, newest first.
+//
 // Process-wide through Instance; Release drops the instance (the test seam).
 
+#include <QList>
 #include <QString>
+
+// One row as the log viewer shows it.
+struct TOPLogEntry {
+    QString when; // "yyyy/mm/dd hh:nn:ss"
+    int userCd = 0;
+    QString userName; // Visitor.cName, empty when the user is gone
+    QString code; // function code
+    QString action; // "開始", "印刷", "締め開始" ...
+    QString text; // text 1 and text 2, joined by " / " when both are set
+};
+
+// Days are yyyymmdd and both ends count; 0 leaves that end open. A limit
+// below 1 takes kDefaultLimit.
+struct TOPLogFilter {
+    static constexpr int kDefaultLimit = 1000;
+
+    int fromDay = 0;
+    int toDay = 0;
+    int limit = kDefaultLimit;
+
+    // From the first to the last day of the month of today (yyyymmdd).
+    static TOPLogFilter ThisMonth(int today);
+};
+
+struct TOPLogPage {
+    QList<TOPLogEntry> rows; // newest first, at most the limit
+    bool more = false; // rows beyond the limit were left out
+};
 
 class TOPLogger
 {
@@ -32,6 +63,10 @@ public:
     bool Collection_Print(
         int kind, const QString &code, const QString &text1, int jobNo, const QString &text2);
     bool Collection(int kind, const QString &code, const QString &text, const QString &action);
+
+    // The rows of the current company database within the filter. False
+    // with an error text when a day is not a date or the read fails.
+    [[nodiscard]] static bool ReadLog(const TOPLogFilter &filter, TOPLogPage *page, QString *error);
 
     QString lastError() const { return m_error; }
 

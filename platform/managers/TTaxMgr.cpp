@@ -1,11 +1,10 @@
 #include "platform/managers/TTaxMgr.h"
 
 #include "platform/db/DbValue.h"
-#include "platform/db/TDbRegistry.h"
+#include "platform/managers/MgrQuery.h"
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -40,17 +39,13 @@ bool TTaxMgr::ReLoad()
     m_rows.clear();
     m_loaded = false;
     m_error.clear();
-    QSqlDatabase db = TDbRegistry::instance().current(&m_error);
-    if (!db.isValid())
+    QSqlQuery q;
+    if (!mgrquery::runCurrent(&q,
+            QStringLiteral(
+                "SELECT iTaxRateKbCd, iTaxGrpCd, cTaxKbNm, iTaxRateKaiseiKshDay, iTaxRateKaiseiShryDay,"
+                " mTaxRate FROM Tax ORDER BY iTaxGrpCd, iTaxRateKaiseiKshDay, iTaxRateKbCd"),
+            {}, &m_error))
         return false;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral(
-            "SELECT iTaxRateKbCd, iTaxGrpCd, cTaxKbNm, iTaxRateKaiseiKshDay, iTaxRateKaiseiShryDay,"
-            " mTaxRate FROM Tax ORDER BY iTaxGrpCd, iTaxRateKaiseiKshDay, iTaxRateKbCd"))) {
-        const QSqlError e = q.lastError();
-        m_error = QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
-        return false;
-    }
     while (q.next()) {
         StTAX t;
         t.iTaxRateKbCd = q.value(0).toInt();

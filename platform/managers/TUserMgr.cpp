@@ -1,10 +1,9 @@
 #include "platform/managers/TUserMgr.h"
 
-#include "platform/db/TDbRegistry.h"
+#include "platform/managers/MgrQuery.h"
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <memory>
@@ -36,18 +35,12 @@ bool TUserMgr::ReLoad(qint16 user)
     m_rec = StUSER();
     m_loaded = false;
     m_error.clear();
-    QSqlDatabase db = TDbRegistry::instance().current(&m_error);
-    if (!db.isValid())
+    QSqlQuery q;
+    if (!mgrquery::runCurrent(&q,
+            QStringLiteral("SELECT iUserCd, cUserNm, cName, iVisitorNInt1, iVisitorNInt2 FROM Visitor WHERE "
+                           "iUserCd = ?"),
+            { int(user) }, &m_error))
         return false;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "SELECT iUserCd, cUserNm, cName, iVisitorNInt1, iVisitorNInt2 FROM Visitor WHERE iUserCd = ?"));
-    q.addBindValue(int(user));
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        m_error = QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
-        return false;
-    }
     if (!q.next()) {
         m_error = QStringLiteral("0-0-Z000N_READ_EOF");
         return false;

@@ -5,20 +5,10 @@
 // windows, and a scripted message responder.
 
 #include "framework/ZelForm.h"
-#include "platform/db/DbSchema.h"
-#include "platform/db/TDbRegistry.h"
 #include "platform/managers/TArgMgr.h"
-#include "platform/managers/TCmpMgr.h"
-#include "platform/managers/TDBCommon.h"
-#include "platform/managers/TEnvMgr.h"
-#include "platform/managers/TGngMgr.h"
 #include "platform/managers/TNameMgr.h"
-#include "platform/managers/TOPLogger.h"
 #include "platform/managers/TRegMgr.h"
 #include "platform/managers/TSaveMgr.h"
-#include "platform/managers/TTaxMgr.h"
-#include "platform/managers/TUserMgr.h"
-#include "platform/managers/TWndInfMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/win/PrivateFolder.h"
@@ -26,32 +16,14 @@
 #include "shell/ExcControl.h"
 #include "shell/InstallEnv.h"
 #include "shell/Mdifrm.h"
+#include "tests/support/SampleCompanyEnv.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QVariant>
-
-#include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{';
-    for (qsizetype i = 0; i < l.size(); ++i)
-        *os << (i ? ", " : "") << '"' << l.at(i).toStdString() << '"';
-    *os << '}';
-}
 
 // Exclusive control that answers from a script and records the calls.
 struct ExcScript {
@@ -147,13 +119,15 @@ inline QApplication *ShellTestApp()
     return app;
 }
 
-class ShellTestEnv : public ::testing::Test
+class ShellTestEnv : public SampleCompanyEnv
 {
 protected:
     void SetUp() override
     {
         ShellTestApp();
-        ASSERT_TRUE(m_dir.isValid());
+        SampleCompanyEnv::SetUp();
+        if (HasFatalFailure())
+            return;
         ResetSingletons();
         TRegMgr::SetConfigRoot(path("config"));
         win::SetRuntimeFolderOverride(path("run"));
@@ -175,17 +149,15 @@ protected:
         ASSERT_EQ(TRegMgr::Ok, TRegMgr::EnsureDefaults(EditionKey(), d));
         PrepareUserFolders();
 
-        TDbRegistry &r = TDbRegistry::instance();
-        r.setDataFolder(NameOf(nameidx::DataFolder));
-        r.setManageDbName(QStringLiteral("FrontMng"));
-        r.setBusyTimeout(500);
+        UseDataFolder(NameOf(nameidx::DataFolder), 500);
+        TDbRegistry::instance().setManageDbName(QStringLiteral("FrontMng"));
     }
 
     void TearDown() override
     {
         m_main.reset();
         ResetSingletons();
-        TDbRegistry::instance().reset();
+        SampleCompanyEnv::TearDown();
         TRegMgr::SetConfigRoot(QString());
         win::SetRuntimeFolderOverride(QString());
         TWndInfMgr::setStoreFile(QString());
@@ -194,56 +166,29 @@ protected:
     static void ResetSingletons()
     {
         TArgMgr::Reset();
-        TDBCommon::Release();
-        TOPLogger::Release();
+        fdktest::ReleaseDataManagers();
         TMsgMgr::Release();
-        TCmpMgr::Release();
-        TEnvMgr::Release();
-        TGngMgr::Release();
-        TTaxMgr::Release();
-        TUserMgr::Release();
-        TWndInfMgr::Release();
         TSaveMgr::Release();
         TNameMgr::Release();
     }
 
-    QString path(const char *relative) const { return m_dir.filePath(QString::fromUtf8(relative)); }
+    using SampleCompanyEnv::path;
+    QString path(const char *relative) const { return path(QString::fromUtf8(relative)); }
 
     // The management database and the sample company, logged in as user 1 (or another user).
     void MakeDatabases(qint16 user = 1)
     {
-        QString error;
-        ASSERT_TRUE(dbschema::firstStart(&error)) << error.toStdString();
-        DbLogin login;
-        login.database = QStringLiteral("FDK_SAMPLE01");
-        login.user = QString::number(user);
-        login.userCode = user;
-        TDbRegistry::instance().setLogin(login);
+        MakeSampleCompany();
+        if (HasFatalFailure())
+            return;
+        fdktest::LogIn(QStringLiteral("FDK_SAMPLE01"), user, QString::number(user));
     }
 
-    QSqlDatabase Company()
-    {
-        QString error;
-        QSqlDatabase db = TDbRegistry::instance().open(QStringLiteral("FDK_SAMPLE01"), &error);
-        EXPECT_TRUE(db.isValid()) << error.toStdString();
-        return db;
-    }
+    QSqlDatabase Company() { return OpenDb(QStringLiteral("FDK_SAMPLE01")); }
 
-    bool Exec(const QString &sql)
-    {
-        QSqlQuery q(Company());
-        const bool ok = q.exec(sql);
-        EXPECT_TRUE(ok) << sql.toStdString();
-        return ok;
-    }
+    bool Exec(const QString &sql) { return fdktest::ExpectSql(Company(), sql); }
 
-    QVariant Scalar(const QString &sql)
-    {
-        QSqlQuery q(Company());
-        if (!q.exec(sql) || !q.next())
-            return QVariant();
-        return q.value(0);
-    }
+    QVariant Scalar(const QString &sql) { return fdktest::ScalarSql(Company(), sql); }
 
     // The deps of a main window with the scripted exclusive control and the test package on 'D'.
     TShellDeps Deps(bool lite = false)
@@ -315,7 +260,6 @@ protected:
             .toInt();
     }
 
-    QTemporaryDir m_dir;
     StFOLDERBASES bases;
     std::shared_ptr<ExcScript> exc = std::make_shared<ExcScript>();
     QStringList offered;

@@ -1,44 +1,22 @@
 #pragma once
 // A private data folder and a small schema of our own for the database tests.
 
-#include "platform/db/TDbRegistry.h"
+#include "tests/support/SampleCompanyEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QVariant>
 
-#include <gtest/gtest.h>
-
-#include <ostream>
-
-// Readable failure output for Qt texts.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{';
-    for (qsizetype i = 0; i < l.size(); ++i)
-        *os << (i ? ", " : "") << '"' << l.at(i).toStdString() << '"';
-    *os << '}';
-}
-
-class DbTestEnv : public ::testing::Test
+class DbTestEnv : public SampleCompanyEnv
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        TDbRegistry &r = TDbRegistry::instance();
-        r.reset();
-        r.setDataFolder(path(QStringLiteral("data")));
-        r.setSchemaRoot(path(QStringLiteral("schema")));
-        r.setBusyTimeout(200);
+        SampleCompanyEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        UseDataFolder();
+        TDbRegistry::instance().setSchemaRoot(path(QStringLiteral("schema")));
         writeSchema(QStringLiteral("manage/0001_base.sql"),
             "CREATE TABLE KshKnr (iKshKnrCd INTEGER PRIMARY KEY, cDataNm VARCHAR(60) NOT NULL DEFAULT '',\n"
             "  cDbNm VARCHAR(30) NOT NULL DEFAULT '');\n");
@@ -62,10 +40,6 @@ protected:
             "INSERT INTO Kmk VALUES (2022, 'it''s', 10);\n");
     }
 
-    void TearDown() override { TDbRegistry::instance().reset(); }
-
-    QString path(const QString &relative) const { return m_dir.filePath(relative); }
-
     void writeSchema(const QString &relative, const QByteArray &text)
     {
         writeFile(path(QStringLiteral("schema/") + relative), text);
@@ -83,35 +57,15 @@ protected:
     QSqlDatabase company(const QString &name = QStringLiteral("Comp01"))
     {
         TDbRegistry &r = TDbRegistry::instance();
-        QString error;
-        if (!r.databaseExists(r.manageDbName())) {
-            EXPECT_TRUE(r.create(r.manageDbName(), &error).isValid()) << error.toStdString();
-        }
-        if (!r.databaseExists(name)) {
-            EXPECT_TRUE(r.create(name, &error).isValid()) << error.toStdString();
-        }
-        DbLogin login;
-        login.database = name;
-        login.userCode = 7;
-        r.setLogin(login);
-        QSqlDatabase db = r.open(name, &error);
-        EXPECT_TRUE(db.isValid()) << error.toStdString();
-        return db;
+        if (!r.databaseExists(r.manageDbName()))
+            CreateDatabase(r.manageDbName());
+        if (!r.databaseExists(name))
+            CreateDatabase(name);
+        fdktest::LogIn(name, 7);
+        return OpenDb(name);
     }
 
-    static QVariant scalar(const QSqlDatabase &db, const QString &sql)
-    {
-        QSqlQuery q(db);
-        if (!q.exec(sql) || !q.next())
-            return QVariant();
-        return q.value(0);
-    }
+    static QVariant scalar(const QSqlDatabase &db, const QString &sql) { return fdktest::ScalarSql(db, sql); }
 
-    static bool exec(const QSqlDatabase &db, const QString &sql)
-    {
-        QSqlQuery q(db);
-        return q.exec(sql);
-    }
-
-    QTemporaryDir m_dir;
+    static bool exec(const QSqlDatabase &db, const QString &sql) { return fdktest::RunSql(db, sql); }
 };

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,40 @@ TEST(L090Viewer, ShowsTheLogOnceWithoutEverShowingItself)
     EXPECT_EQ(logs, 1);
     EXPECT_FALSE(sight.visible);
     EXPECT_EQ(sight.caption, QString()) << "the caption is cleared when shown";
+    EXPECT_EQ(main.Codes(), kClosedReport);
+}
+
+TEST(L090Viewer, OpensTheLogViewerModallyOverTheMainWindow)
+{
+    TMainStub main;
+    QPointer<TL090WndFrm> host = new TL090WndFrm;
+    QString shownClass;
+    QWidget *shownParent = nullptr;
+    bool modal = false;
+    bool hostHidden = false;
+    // Closes the viewer as the operator would, once it is up.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        if (!dlg)
+            return;
+        poll.stop();
+        shownClass = QString::fromLatin1(dlg->metaObject()->className());
+        shownParent = dlg->parentWidget();
+        modal = dlg->isModal();
+        hostHidden = host && !SightOf(host).visible;
+        QMetaObject::invokeMethod(dlg, "reject", Qt::QueuedConnection);
+    });
+    poll.start(10);
+    main.Watch(host);
+    main.Open(host);
+    ASSERT_TRUE(fdktest::SpinUntil([&] { return !host; }));
+    Drain();
+
+    EXPECT_EQ(shownClass, QStringLiteral("TOPLogViewDlg"));
+    EXPECT_EQ(shownParent, &main);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(hostHidden);
     EXPECT_EQ(main.Codes(), kClosedReport);
 }
 

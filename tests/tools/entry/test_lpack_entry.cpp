@@ -34,7 +34,7 @@ const EntryCase kCases[] = {
     { "L060",          "L060",     nullptr       },
     { "L070",          "L070",     "TL070WndFrm" },
     { "L080",          "L080",     nullptr       },
-    { "L090",          "L090",     nullptr       },
+    { "L090",          "L090",     "TL090WndFrm" },
     { "L100",          "L100",     "TL100WndFrm" },
     { "L110",          "L110",     nullptr       },
     // Codes that are not the tool package's.

@@ -1,0 +1,37 @@
+#pragma once
+// TOPLogViewDlg: the operation log viewer. Shows the company's log rows of a
+// period, newest first, at most TOPLogFilter::kDefaultLimit of them (a note
+// says when older rows of the period were left out). Read-only; the rows
+// come from TOPLogger::ReadLog. The period starts as the month of today.
+
+#include <QDialog>
+
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+class TOPLogViewDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // today: yyyymmdd, 0 for the business date of the clock.
+    explicit TOPLogViewDlg(QWidget *parent = nullptr, int today = 0);
+    ~TOPLogViewDlg() override;
+
+    // Reads the rows of the period shown in the date fields.
+    void Reload();
+
+    QDateEdit *FromEdit() const { return m_from; }
+    QDateEdit *ToEdit() const { return m_to; }
+    QTableWidget *Table() const { return m_table; }
+    QLabel *Note() const { return m_note; }
+
+private:
+    QDateEdit *m_from = nullptr;
+    QDateEdit *m_to = nullptr;
+    QPushButton *m_show = nullptr;
+    QTableWidget *m_table = nullptr;
+    QLabel *m_note = nullptr;
+};

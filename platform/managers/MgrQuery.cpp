@@ -1,0 +1,33 @@
+#include "platform/managers/MgrQuery.h"
+
+#include "platform/db/TDbRegistry.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace mgrquery
+{
+
+QString sqlError(const QSqlQuery &q)
+{
+    const QSqlError e = q.lastError();
+    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}
+
+bool runCurrent(QSqlQuery *q, const QString &sql, const QVariantList &values, QString *error)
+{
+    QSqlDatabase db = TDbRegistry::instance().current(error);
+    if (!db.isValid())
+        return false;
+    *q = QSqlQuery(db);
+    q->prepare(sql);
+    for (const QVariant &v : values)
+        q->addBindValue(v);
+    if (!q->exec()) {
+        *error = sqlError(*q);
+        return false;
+    }
+    return true;
+}
+
+} // namespace mgrquery
