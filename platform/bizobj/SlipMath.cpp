@@ -9,6 +9,7 @@ namespace
 using i128 = __int128;
 
 constexpr qint64 kPow10[] = { 1, 10, 100, 1000, 10000 };
+constexpr quint64 kMaxInteger = 99'999'999'999'999ULL;
 
 i128 roundQuotient(i128 num, i128 den, Rounding mode)
 {
@@ -48,6 +49,9 @@ Rounding fromCode(int code)
 
 qint64 units(const _CDecimal &v)
 {
+    // A text of too many digits makes a value outside the decimals' range.
+    if (v.integerPart() > kMaxInteger)
+        throw _CDecimal::kRangeError;
     const qint64 mag = qint64(v.integerPart()) * 10000 + qint64(v.fraction());
     return v.sign() < 0 ? -mag : mag;
 }
@@ -115,7 +119,11 @@ bool parse(const QString &text, _CDecimal *value)
     }
     if (!digits)
         return false;
-    *value = _CDecimal(t);
+    // "-.5": the decimals' text reading would lose the sign.
+    if (t.startsWith(QLatin1StringView("-.")))
+        *value = _CDecimal(QStringLiteral("-0") + t.mid(1));
+    else
+        *value = _CDecimal(t);
     return true;
 }
 

@@ -20,7 +20,8 @@ enum class Rounding { Down, Up, HalfUp };
 
 Rounding fromCode(int code);
 
-// Signed count of ten-thousandths.
+// Signed count of ten-thousandths. A value outside the decimals' range (a text
+// of too many digits) throws _CDecimal::kRangeError, as their operations do.
 qint64 units(const _CDecimal &v);
 _CDecimal fromUnits(qint64 u);
 

@@ -1,6 +1,7 @@
 #include "platform/managers/TWndInfMgr.h"
 
-#include <QDir>
+#include "platform/win/PrivateFolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -57,14 +58,9 @@ QJsonObject loadRoot(const QString &path)
 
 bool saveRoot(const QString &path, const QJsonObject &root)
 {
-    const QFileInfo fi(path);
-    QDir dir = fi.absoluteDir();
-    if (!dir.exists()) {
-        if (!dir.mkpath(QStringLiteral(".")))
-            return false;
-        QFile::setPermissions(
-            dir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    // Every folder made on the way is the user's own, not only the last.
+    if (!win::EnsurePrivateFolder(QFileInfo(path).absolutePath()))
+        return false;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;

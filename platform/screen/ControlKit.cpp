@@ -8,12 +8,14 @@
 #include "framework/ZelEditButton.h"
 #include "platform/screen/DTPickerEx.h"
 #include "platform/screen/TabCtrlEx.h"
+#include "platform/text/Cp932.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QValidator>
 
 namespace screenkit
 {
@@ -61,6 +63,37 @@ void setupNumEdit(
     e->SetDecimalPoint(decimals);
     if (hasRange)
         (void)e->SetLimitMinMaxCurrency(min, max);
+}
+
+// The text of an editable list within a count of CP932 bytes, cut as TLEdit
+// cuts (QLineEdit::setMaxLength would count characters, not bytes).
+class ByteLimit : public QValidator
+{
+public:
+    ByteLimit(QLineEdit *edit, int bytes)
+        : QValidator(edit)
+        , m_bytes(bytes)
+        , m_before(edit->text())
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &t) { m_before = t; });
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        if (cp932::byteLength(input) > m_bytes)
+            input = TLEdit::FitBytes(m_before, input, m_bytes, &pos);
+        return Acceptable;
+    }
+
+private:
+    int m_bytes;
+    QString m_before;
+};
+
+void limitBytes(QComboBox *combo, int bytes)
+{
+    if (QLineEdit *e = combo->lineEdit(); e && bytes > 0)
+        e->setValidator(new ByteLimit(e, bytes));
 }
 
 } // namespace
@@ -126,8 +159,7 @@ QWidget *CreateControl(const TScreenCtrlDef &def, QWidget *parent)
                                              : static_cast<QComboBox *>(new TZelEditCmbBox(parent));
         c->addItems(def.list.captions);
         c->setCurrentIndex(def.list.isEmpty() ? -1 : 0);
-        if (auto *e = c->lineEdit(); e && def.bytes > 0)
-            e->setMaxLength(def.bytes);
+        limitBytes(c, def.bytes);
         return c;
     }
     if (cls == "TZelCheckBox") {
@@ -247,8 +279,7 @@ TCellEditor CreateCellEditor(const TScreenColumnDef &def, QWidget *parent)
     } else if (cls == "TZelEditCmbBox") {
         auto *c = new TZelEditCmbBox(parent);
         c->addItems(def.list.captions);
-        if (c->lineEdit() && def.bytes > 0)
-            c->lineEdit()->setMaxLength(def.bytes);
+        limitBytes(c, def.bytes);
         QPointer<QComboBox> p = c;
         ed.widget = c;
         ed.set = [p](const QString &t) {

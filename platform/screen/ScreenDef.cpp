@@ -8,6 +8,9 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <climits>
+#include <cmath>
+
 qint64 TScreenList::codeAt(int index) const
 {
     if (index < 0 || index >= captions.size())
@@ -26,6 +29,18 @@ int TScreenList::indexOf(qint64 code) const
 
 namespace
 {
+
+// Bounds of a sane definition: beyond them the pixel sizes overflow or the
+// grid allocates without end.
+constexpr int kMaxCells = 1000;
+constexpr int kMaxRows = 99999;
+constexpr qint64 kCurrencyLimit = 100000000000000LL; // 10^14, the range of _CDecimal
+
+bool isWhole(const QJsonValue &v, double low, double high)
+{
+    const double d = v.toDouble();
+    return v.isDouble() && std::isfinite(d) && d == std::floor(d) && d >= low && d <= high;
+}
 
 const QSet<QString> &controlClasses()
 {
@@ -61,7 +76,7 @@ public:
         const QJsonValue v = o.value(QLatin1String(key));
         if (v.isUndefined())
             return fallback;
-        if (!v.isDouble() || v.toDouble() != static_cast<double>(static_cast<qint64>(v.toDouble()))) {
+        if (!isWhole(v, INT_MIN, INT_MAX)) {
             fail(where, QString("\"%1\" is not an integer").arg(key));
             return fallback;
         }
@@ -99,8 +114,9 @@ public:
         if (v.isUndefined())
             return;
         const QJsonArray arr = v.toArray();
-        if (!v.isArray() || arr.size() != 2 || !arr.at(0).isDouble() || !arr.at(1).isDouble()) {
-            fail(where, QString("\"%1\" is not a pair of integers").arg(key));
+        if (!v.isArray() || arr.size() != 2 || !isWhole(arr.at(0), 0, kMaxCells)
+            || !isWhole(arr.at(1), 0, kMaxCells)) {
+            fail(where, QString("\"%1\" is not a pair of integers in 0 to %2").arg(key).arg(kMaxCells));
             return;
         }
         a = arr.at(0).toInt();
@@ -114,7 +130,7 @@ public:
         present = !v.isUndefined();
         if (!present)
             return 0;
-        if (v.isDouble() && v.toDouble() >= 0)
+        if (isWhole(v, 0, UINT_MAX))
             return static_cast<quint32>(v.toDouble());
         if (v.isString()) {
             bool ok = false;
@@ -133,7 +149,7 @@ public:
         present = !v.isUndefined();
         if (!present)
             return 0;
-        if (v.isDouble() && v.toDouble() >= 0)
+        if (isWhole(v, 0, UINT_MAX))
             return static_cast<quint32>(v.toDouble());
         const QString s = v.toString();
         if (v.isString() && s.size() == 7 && s.startsWith('#')) {
@@ -159,6 +175,10 @@ public:
             return 0;
         }
         const _CDecimal d(s);
+        if (d.integerPart() >= quint64(kCurrencyLimit)) {
+            fail(where, QString("\"%1\" is out of range").arg(key));
+            return 0;
+        }
         return static_cast<qint64>(d.integerPart()) * 10000 * d.sign()
             + static_cast<qint64>(d.fraction()) * d.sign();
     }
@@ -189,7 +209,7 @@ public:
             return l;
         }
         for (const QJsonValue &e : codes) {
-            if (!e.isDouble()) {
+            if (!isWhole(e, -double(kCurrencyLimit), double(kCurrencyLimit))) {
                 fail(where, "a list code is not a number");
                 return l;
             }
@@ -213,6 +233,8 @@ public:
         c.label = text(o, "label", where);
         c.list = list(o, where);
         c.bytes = integer(o, "bytes", 0, where);
+        if (c.bytes < 0)
+            fail(where, "\"bytes\" is negative");
         c.style = word(o, "style", c.hasStyle, where);
         c.decimals = integer(o, "decimals", 0, where);
         if (c.decimals < 0 || c.decimals > 4)
@@ -275,8 +297,10 @@ public:
         c.color = colour(o, "color", c.hasColor, where);
         c.bkColor = colour(o, "bkColor", c.hasBkColor, where);
         c.caption = text(o, "caption", where);
-        if (c.width <= 0)
-            fail(where, "the width must be positive");
+        if (c.width <= 0 || c.width > kMaxCells)
+            fail(where, QString("the width must lie in 1 to %1").arg(kMaxCells));
+        if (c.bytes < 0)
+            fail(where, "\"bytes\" is negative");
         return c;
     }
 
@@ -292,8 +316,8 @@ public:
         g.titles = boolean(o, "titles", true, where);
         g.anchor = text(o, "anchor", where);
         g.name = text(o, "name", where);
-        if (g.rows < 1)
-            fail(where, "a grid holds at least one row");
+        if (g.rows < 1 || g.rows > kMaxRows)
+            fail(where, QString("a grid holds 1 to %1 rows").arg(kMaxRows));
         if (g.offered > g.rows)
             fail(where, "\"offered\" is above \"rows\"");
         if (!g.anchor.isEmpty() && g.anchor != "right" && g.anchor != "bottom" && g.anchor != "fill")

@@ -15,6 +15,15 @@ QString normalized(const QString &name)
     return n;
 }
 
+// The program with its own argument list, no shell, nothing on its input.
+void prepare(QProcess &process, const QString &program, const QStringList &arguments, const QString &folder)
+{
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(folder);
+    process.setStandardInputFile(QProcess::nullDevice());
+}
+
 } // namespace
 
 TProcessHelper::TProcessHelper(const QString &installFolder)
@@ -63,10 +72,7 @@ bool TProcessHelper::StartDetached(
     if (program.isEmpty())
         return false;
     QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(workFolder.isEmpty() ? m_installFolder : workFolder);
-    process.setStandardInputFile(QProcess::nullDevice());
+    prepare(process, program, arguments, workFolder.isEmpty() ? m_installFolder : workFolder);
     return process.startDetached(pid);
 }
 
@@ -77,10 +83,7 @@ bool TProcessHelper::Run(const QString &programName, const QStringList &argument
     if (program.isEmpty())
         return false;
     QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(workFolder.isEmpty() ? m_installFolder : workFolder);
-    process.setStandardInputFile(QProcess::nullDevice());
+    prepare(process, program, arguments, workFolder.isEmpty() ? m_installFolder : workFolder);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
     if (!process.waitForStarted())

@@ -2,6 +2,7 @@
 // Shared by the tests of the form and control framework.
 
 #include "framework/ZelForm.h"
+#include "tests/support/TestApp.h"
 
 #include <QApplication>
 #include <QColor>
@@ -27,16 +28,7 @@ inline void PrintTo(const QColor &c, std::ostream *os)
 namespace fwtest
 {
 
-// One application object for the whole program (widgets need QApplication).
-inline void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "test_framework";
-    static char *argv[] = { name, nullptr };
-    new QApplication(argc, argv);
-}
+using fdktest::EnsureApplication;
 
 // Shows a window and makes it the active one, so that focus changes are real.
 inline bool ShowActive(QWidget *window)

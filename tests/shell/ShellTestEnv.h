@@ -17,6 +17,7 @@
 #include "shell/InstallEnv.h"
 #include "shell/Mdifrm.h"
 #include "tests/support/SampleCompanyEnv.h"
+#include "tests/support/TestApp.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -110,13 +111,7 @@ private:
 // The one application object of the test program.
 inline QApplication *ShellTestApp()
 {
-    static int argc = 1;
-    static char name[] = "test_shell";
-    static char *argv[] = { name, nullptr };
-    static QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance())
-        ? qobject_cast<QApplication *>(QCoreApplication::instance())
-        : new QApplication(argc, argv);
-    return app;
+    return fdktest::EnsureApplication();
 }
 
 class ShellTestEnv : public SampleCompanyEnv
@@ -243,6 +238,15 @@ protected:
         if (m_main->FindHandleByCode(code, h) != 0)
             return nullptr;
         return dynamic_cast<TestWindow *>(win::ObjectOf(h));
+    }
+
+    // Codes of the function windows the main window lists, in its order.
+    QStringList OpenCodes() const
+    {
+        QStringList out;
+        for (const StFUNCWND &w : m_main->WindowList())
+            out << w.cSyoriCd;
+        return out;
     }
 
     static void Pump()

@@ -30,14 +30,6 @@ protected:
         a->trigger();
         Pump();
     }
-
-    QStringList OpenCodes() const
-    {
-        QStringList out;
-        for (const StFUNCWND &w : m_main->WindowList())
-            out << w.cSyoriCd;
-        return out;
-    }
 };
 
 TEST_F(LaunchTest, OrdinaryStartRecordsTheWindowAndLogsIt)

@@ -44,14 +44,6 @@ protected:
         PostMessage(m_main->Handle(), WM_FUNCTION_CALLED, 0, 0);
         Pump();
     }
-
-    QStringList OpenCodes() const
-    {
-        QStringList out;
-        for (const StFUNCWND &w : m_main->WindowList())
-            out << w.cSyoriCd;
-        return out;
-    }
 };
 
 TEST_F(MessageTest, FunctionCalledStartsWithTheStoredKeys)

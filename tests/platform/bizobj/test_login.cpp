@@ -6,6 +6,7 @@
 #include "platform/bizobj/TQcomConnection.h"
 #include "platform/db/DbSchema.h"
 #include "platform/db/TDbRegistry.h"
+#include "tests/support/TestApp.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,16 +34,6 @@ namespace
 
 const QString kPassword = QStringLiteral("Kaisha-2024!パス");
 
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "test_login";
-    static char *argv[] = { name, nullptr };
-    new QApplication(argc, argv);
-}
-
 // Two companies of the real schema; Comp01 has users 5 (suzuki) and 6
 // (no password set), Comp02 user 5 with another password.
 class LoginTest : public ::testing::Test
@@ -50,7 +41,7 @@ class LoginTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        ensureApplication();
+        fdktest::EnsureApplication();
         ASSERT_TRUE(passwordhash::Hash(kPassword, &s_hash));
         ASSERT_TRUE(passwordhash::Hash(QStringLiteral("other"), &s_otherHash));
     }

@@ -3,6 +3,7 @@
 #include "platform/dialogs/TOPLogViewDlg.h"
 
 #include "tests/support/SampleCompanyEnv.h"
+#include "tests/support/TestApp.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -12,22 +13,12 @@
 namespace
 {
 
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "test_platform_dialogs";
-    static char *argv[] = { name, nullptr };
-    new QApplication(argc, argv);
-}
-
 class OpLogViewTest : public SampleCompanyEnv
 {
 protected:
     void SetUp() override
     {
-        ensureApplication();
+        fdktest::EnsureApplication();
         SampleCompanyEnv::SetUp();
         if (HasFatalFailure())
             return;

@@ -28,7 +28,7 @@ protected:
         TWndInfMgr::setStoreFile(QString());
     }
 
-    QString file() const { return m_dir.filePath(QStringLiteral("conf/WndInf.json")); }
+    QString file() const { return m_dir.filePath(QStringLiteral("conf/Vessar/WndInf.json")); }
 
     // A new start of the program: a fresh manager for the company and user.
     static TWndInfMgr *start(int company = 1, int user = 7)
@@ -98,6 +98,13 @@ TEST_F(WndInfTest, MainPlacementPerCompanyAndUser)
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // So is every folder made for it.
+    for (const QString &folder :
+        { m_dir.filePath(QStringLiteral("conf")), QFileInfo(file()).absolutePath() }) {
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
 }
 
 TEST_F(WndInfTest, ChildRecordsRoundTripAndReopenInClosingOrder)

@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the tests of the message, window and manager layers.
 
+#include "tests/support/TestApp.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -28,17 +30,6 @@ inline void PrintTo(const QByteArray &b, std::ostream *os)
 
 namespace fdktest
 {
-
-// One application object for the whole test program (widgets need QApplication).
-inline void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "fdktest";
-    static char *argv[] = { name, nullptr };
-    new QApplication(argc, argv);
-}
 
 // Runs the event loop until the condition holds or the time is up.
 inline bool SpinUntil(const std::function<bool()> &done, int timeoutMs = 5000)

@@ -7,6 +7,7 @@
 #include "framework/NumEdit.h"
 #include "framework/ZelCommon.h"
 #include "framework/ZelControls.h"
+#include "platform/screen/ControlKit.h"
 #include "platform/screen/DTPickerEx.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/TabCtrlEx.h"
@@ -549,4 +550,31 @@ TEST_F(Generator, SkippedControlsLeaveTheTabOrder)
     EXPECT_TRUE(w3->hasFocus());
     EXPECT_EQ(g.IsInput(0, 1, 2, 1, -1), 1); // still takes input by mouse or code
     EXPECT_EQ(g.SetFocus(0, 1, 2, 1, -1), 0);
+}
+
+// An editable list counts its limit in CP932 bytes, as a TLEdit does, and
+// never keeps half of a double-byte character.
+TEST(ControlKit, EditableListLimitIsInBytes)
+{
+    TestApp();
+    QWidget parent;
+    TScreenCtrlDef ctrl;
+    ctrl.cls = "TZelEditCmbBox";
+    ctrl.bytes = 5;
+    TScreenColumnDef column;
+    column.item = 1;
+    column.editor = "TZelEditCmbBox";
+    column.bytes = 5;
+    QWidget *control = screenkit::CreateControl(ctrl, &parent);
+    QWidget *cell = screenkit::CreateCellEditor(column, &parent).widget;
+    for (QWidget *w : { control, cell }) {
+        auto *combo = qobject_cast<QComboBox *>(w);
+        ASSERT_TRUE(combo && combo->lineEdit());
+        QLineEdit *line = combo->lineEdit();
+        line->clear();
+        line->insert(QStringLiteral("あいう")); // 6 bytes: the third character does not fit
+        EXPECT_EQ(line->text(), QStringLiteral("あい"));
+        QTest::keyClicks(line, "ab"); // one byte is left
+        EXPECT_EQ(line->text(), QStringLiteral("あいa"));
+    }
 }

@@ -98,7 +98,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScreenDefRefusal, ::testing::Values(
     BrokenCase{"DecimalsOutOfRange", R"({"layouts":[{"controls":[{"class":"TNumEdit","item":7,"decimals":5}]}]})", "decimals"},
     BrokenCase{"TooManyFunctionKeys", R"({"functionBar":["1","2","3","4","5","6","7","8","9","10","11","12","13","14","15","16","17","18","19","20","21","22","23","24","25"],"layouts":[{}]})", "at most 24"},
     BrokenCase{"OfferedAboveRows", R"({"layouts":[{"grids":[{"rows":2,"offered":3,"columns":[{"item":1}]}]}]})", "offered"},
-    BrokenCase{"TabWithoutPages", R"({"layouts":[{"controls":[{"class":"TTabCtrlEx","item":9}]}]})", "page captions"}
+    BrokenCase{"TabWithoutPages", R"({"layouts":[{"controls":[{"class":"TTabCtrlEx","item":9}]}]})", "page captions"},
+    // Values whose pixel size, row count or integer conversion would overflow.
+    BrokenCase{"HugeInteger", R"({"layouts":[{"controls":[{"class":"TLEdit","item":1e300}]}]})", "not an integer"},
+    BrokenCase{"HugeSize", R"({"layouts":[{"controls":[{"class":"TLEdit","item":1,"size":[100000000,1]}]}]})", "size"},
+    BrokenCase{"NegativePosition", R"({"layouts":[{"controls":[{"class":"TLEdit","item":1,"pos":[-5,0]}]}]})", "pos"},
+    BrokenCase{"HugeRowCount", R"({"layouts":[{"grids":[{"rows":2000000000,"columns":[{"item":1}]}]}]})", "rows"},
+    BrokenCase{"HugeColumnWidth", R"({"layouts":[{"grids":[{"columns":[{"item":1,"width":100000000}]}]}]})", "width"},
+    BrokenCase{"NegativeBytes", R"({"layouts":[{"controls":[{"class":"TLEdit","item":1,"bytes":-5}]}]})", "bytes"},
+    BrokenCase{"MaxBeyondCurrency", R"({"layouts":[{"controls":[{"class":"TNumEdit","item":7,"max":1e20}]}]})", "out of range"},
+    BrokenCase{"StyleBeyond32Bits", R"({"layouts":[{"controls":[{"class":"TLEdit","item":1,"style":1e20}]}]})", "style word"},
+    BrokenCase{"HugeListCode", R"({"layouts":[{"controls":[{"class":"TZelComboBox","item":7,"list":["a"],"codes":[1e300]}]}]})", "list code"}
 ), [](const ::testing::TestParamInfo<BrokenCase> &info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -177,6 +177,20 @@ TEST(SlipMath, ParsesBufferTexts)
     EXPECT_TRUE(v.isZero());
     EXPECT_FALSE(slipmath::parse(QStringLiteral("12a"), &v));
     EXPECT_FALSE(slipmath::parse(QStringLiteral("-"), &v));
+    EXPECT_TRUE(slipmath::parse(QStringLiteral("-.5"), &v));
+    EXPECT_EQ(slipmath::text(v), QStringLiteral("-0.5"));
+}
+
+TEST(SlipMath, ValueOutsideTheRangeThrowsRatherThanWrapping)
+{
+    // Typed with too many digits: the engine turns the throw into E_OVERFLOW.
+    const _CDecimal huge = slipmath::value(QStringLiteral("1000000000000000"));
+    EXPECT_THROW((void)slipmath::units(huge), int);
+    EXPECT_THROW((void)slipmath::round(huge, 0, slipmath::Rounding::Down), int);
+    EXPECT_THROW(
+        (void)slipmath::mulDiv(huge, _CDecimal(10), _CDecimal(100), 0, slipmath::Rounding::Down), int);
+    const _CDecimal top = slipmath::value(QStringLiteral("-99999999999999.9999"));
+    EXPECT_EQ(slipmath::units(top), -999'999'999'999'999'999LL);
 }
 
 TEST(SlipCodes, FormatsCodesByKind)
