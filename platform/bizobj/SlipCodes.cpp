@@ -1,5 +1,7 @@
 #include "platform/bizobj/SlipCodes.h"
 
+#include "platform/db/DbError.h"
+
 #include "platform/text/Cp932.h"
 
 #include <QSqlError>
@@ -46,12 +48,6 @@ bool allAsciiDigits(const QString &s)
             return false;
     }
     return true;
-}
-
-QString sqlError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
 }
 
 } // namespace
@@ -101,7 +97,7 @@ bool peekNumber(QSqlDatabase db, const Counter &counter, bool allowReuse, QStrin
     q.prepare(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?"));
     q.addBindValue(counter.counterKind);
     if (!q.exec()) {
-        *error = sqlError(q);
+        *error = dberror::sqlExcept(q);
         return false;
     }
     qint64 next = q.next() ? q.value(0).toLongLong() + 1 : 1;
@@ -113,7 +109,7 @@ bool peekNumber(QSqlDatabase db, const Counter &counter, bool allowReuse, QStrin
         for (int i = 0;; ++i) {
             used.addBindValue(numberText(next));
             if (!used.exec()) {
-                *error = sqlError(used);
+                *error = dberror::sqlExcept(used);
                 return false;
             }
             const bool taken = used.next();

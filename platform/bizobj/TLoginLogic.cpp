@@ -1,5 +1,7 @@
 #include "platform/bizobj/TLoginLogic.h"
 
+#include "platform/db/DbError.h"
+
 #include "platform/bizobj/PasswordHash.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TDbRegistry.h"
@@ -40,8 +42,7 @@ bool ReadCompanies(QList<LoginCompany> *list, QString *error)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral(
             "SELECT iKshKnrCd, cDataNm, cDbNm FROM KshKnr WHERE iKshKnrCd <> 0 ORDER BY iKshKnrCd"))) {
-        const QSqlError e = q.lastError();
-        *error = QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        *error = dberror::sqlExcept(q);
         return false;
     }
     while (q.next()) {
@@ -106,9 +107,7 @@ LoginResult Check(const QString &databaseIn, const QString &userIn, const QStrin
         q.addBindValue(user);
     }
     if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        r.message = QStringLiteral("ユーザーを読み込めません。\n")
-            + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        r.message = QStringLiteral("ユーザーを読み込めません。\n") + dberror::engineText(q);
         r.focus = LoginResult::Company;
         return r;
     }

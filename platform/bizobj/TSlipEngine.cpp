@@ -3,6 +3,8 @@
 
 #include "platform/bizobj/TSlipEngine.h"
 
+#include "platform/db/DbError.h"
+
 #include "platform/bizobj/SlipCodes.h"
 #include "platform/bizobj/TSlipEngineImpl.h"
 #include "platform/db/DbTransaction.h"
@@ -28,12 +30,6 @@ namespace
 qint64 pairKey(qint64 a, qint64 b)
 {
     return (a << 32) ^ (b & 0xFFFFFFFF);
-}
-
-QString queryError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
 }
 
 QString latin(const char *s)
@@ -271,7 +267,7 @@ QSqlQuery &TSlipEngine::Impl::stmt(const QString &sql)
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            dbError = queryError(q);
+            dbError = dberror::sqlExcept(q);
         it = statements.insert(sql, q);
     }
     return it.value();
@@ -282,7 +278,7 @@ bool TSlipEngine::Impl::run(QSqlQuery &q, const QVariantList &values)
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec()) {
-        dbError = queryError(q);
+        dbError = dberror::sqlExcept(q);
         q.finish();
         return false;
     }
@@ -319,7 +315,7 @@ bool TSlipEngine::Impl::loadFixed()
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT iKmkCd, iKoteiKbnCd, iSgyCd, iUseFlg FROM KoteiKbn ORDER BY iKmkCd, "
                                "iKoteiKbnCd"))) {
-        dbError = queryError(q);
+        dbError = dberror::sqlExcept(q);
         return false;
     }
     while (q.next()) {
@@ -333,7 +329,7 @@ bool TSlipEngine::Impl::loadFixed()
             valueOf.insert(key, valueOf.value(key, value));
     }
     if (!q.exec(QStringLiteral("SELECT iKmkCd, iKetaSu, iDecKetaSu FROM Kmk"))) {
-        dbError = queryError(q);
+        dbError = dberror::sqlExcept(q);
         return false;
     }
     while (q.next()) {
@@ -353,7 +349,7 @@ bool TSlipEngine::Impl::loadFixed()
     }
     if (!q.exec(QStringLiteral("SELECT iHnbHsSyr, iTnkHsShr, iSryHsShr, iTaxHsShr, iHnbTaxKsnHsShr, "
                                "iDnpyNoSaiShyKb, iDnpyKbn FROM JshInfo"))) {
-        dbError = queryError(q);
+        dbError = dberror::sqlExcept(q);
         return false;
     }
     if (q.next()) {

@@ -1,5 +1,7 @@
 #include "platform/bizobj/TqcomShhn.h"
 
+#include "platform/db/DbError.h"
+
 #include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
 
@@ -11,12 +13,6 @@
 
 namespace
 {
-
-QString queryError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
-}
 
 } // namespace
 
@@ -55,7 +51,7 @@ void TqcomShhn::DoProc(
     q.prepare(QStringLiteral("SELECT * FROM Shhn WHERE cShhnCd = ?"));
     q.addBindValue(code);
     if (!q.exec()) {
-        sError = queryError(q);
+        sError = dberror::sqlExcept(q);
         RetVal = -1;
         return;
     }
@@ -84,7 +80,7 @@ void TqcomShhn::DoProc(
         "LEFT JOIN Souko w ON w.iSoukoEDPNo = k.iSoukoEDPNo WHERE k.iShhnEDPNo = ? ORDER BY k.iKsiNo"));
     c.addBindValue(edp);
     if (!c.exec()) {
-        sError = queryError(c);
+        sError = dberror::sqlExcept(c);
         RetVal = -1;
         return;
     }

@@ -1,5 +1,7 @@
 #include "platform/bizobj/TqcomUserKinouStt.h"
 
+#include "platform/db/DbError.h"
+
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/text/Cp932.h"
@@ -22,12 +24,6 @@ bool keyOf(const QString &text, int *value)
         return false;
     *value = m.captured(1).toInt();
     return true;
-}
-
-QString queryError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
 }
 
 } // namespace
@@ -66,7 +62,7 @@ void TqcomUserKinouStt::DoProc(
         q.addBindValue(user);
         q.addBindValue(number);
         if (!q.exec()) {
-            sError = queryError(q);
+            sError = dberror::sqlExcept(q);
             RetVal = -1;
             return;
         }
@@ -111,7 +107,7 @@ void TqcomUserKinouStt::DoProc(
         del.bindValue(1, number);
         del.bindValue(2, i);
         if (!del.exec()) {
-            sError = queryError(del);
+            sError = dberror::sqlExcept(del);
             RetVal = -1;
             return;
         }
@@ -122,7 +118,7 @@ void TqcomUserKinouStt::DoProc(
         ins.bindValue(2, i);
         ins.bindValue(3, struc.at(i));
         if (!ins.exec()) {
-            sError = queryError(ins);
+            sError = dberror::sqlExcept(ins);
             RetVal = -1;
             return;
         }

@@ -1,5 +1,7 @@
 #include "platform/db/DbSchema.h"
 
+#include "platform/db/DbError.h"
+
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TDbRegistry.h"
@@ -29,17 +31,11 @@ int applicationId(Kind kind)
     return kind == Kind::Management ? kManageApplicationId : kCompanyApplicationId;
 }
 
-QString engineText(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
 bool pragmaInt(QSqlDatabase &db, const char *pragma, int *value, QString *error)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA %1").arg(QLatin1StringView(pragma))) || !q.next()) {
-        *error = QStringLiteral("[SQLEXCEPT]") + engineText(q);
+        *error = QStringLiteral("[SQLEXCEPT]") + dberror::engineText(q);
         return false;
     }
     *value = q.value(0).toInt();
@@ -119,7 +115,7 @@ bool runScript(QSqlDatabase db, const QString &path, QString *error)
         QSqlQuery q(db);
         if (!q.exec(statements.at(i))) {
             *error = QStringLiteral("[SQLEXCEPT]%1 (%2, 文 %3)")
-                         .arg(engineText(q), QFileInfo(path).fileName())
+                         .arg(dberror::engineText(q), QFileInfo(path).fileName())
                          .arg(i + 1);
             return false;
         }
@@ -187,9 +183,9 @@ bool migrate(QSqlDatabase db, Kind kind, bool created, QString *error)
     }
     QSqlQuery q(db);
     if (changed && latest != version && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(latest)))
-        return fail(QStringLiteral("[SQLEXCEPT]") + engineText(q));
+        return fail(QStringLiteral("[SQLEXCEPT]") + dberror::engineText(q));
     if (appId != wantedId && !q.exec(QStringLiteral("PRAGMA application_id = %1").arg(wantedId)))
-        return fail(QStringLiteral("[SQLEXCEPT]") + engineText(q));
+        return fail(QStringLiteral("[SQLEXCEPT]") + dberror::engineText(q));
     if (!registry.commitTransaction(db, level, error)) {
         registry.rollbackTransaction(db, level);
         return false;

@@ -1,5 +1,7 @@
 #include "platform/db/TDbRegistry.h"
 
+#include "platform/db/DbError.h"
+
 #include "platform/db/DbSchema.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
@@ -116,7 +118,7 @@ QString openErrorText(const QSqlError &e, const QString &path, int busyTimeout)
         return QStringLiteral("データベースファイルに書き込みできません（読み取り専用）: %1").arg(path);
     default:
         return QStringLiteral("データベースを開けません: %1: %2")
-            .arg(path, e.databaseText().isEmpty() ? e.text() : e.databaseText());
+            .arg(path, dberror::engineText(e));
     }
 }
 
@@ -124,12 +126,6 @@ void removeFiles(const QString &path)
 {
     for (const char *suffix : { "", "-wal", "-shm", "-journal" })
         QFile::remove(path + QLatin1StringView(suffix));
-}
-
-QString sqlError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
 }
 
 } // namespace
@@ -447,7 +443,7 @@ bool TDbRegistry::attach(QSqlDatabase db, const QString &dbName, QString *error)
     {
         QSqlQuery list(db);
         if (!list.exec(QStringLiteral("PRAGMA database_list"))) {
-            *err = sqlError(list);
+            *err = dberror::sqlExcept(list);
             return false;
         }
         while (list.next()) {
@@ -489,7 +485,7 @@ bool TDbRegistry::attachFile(QSqlDatabase &db, const QString &dbName, QString *e
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(dbName));
     q.addBindValue(path);
     if (!q.exec()) {
-        *error = sqlError(q);
+        *error = dberror::sqlExcept(q);
         return false;
     }
     if (!isManageDb(dbName)) {
@@ -516,7 +512,7 @@ bool TDbRegistry::detach(QSqlDatabase db, const QString &dbName, QString *error)
     releaseStatements(db);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("DETACH DATABASE \"%1\"").arg(dbName))) {
-        *err = sqlError(q);
+        *err = dberror::sqlExcept(q);
         return false;
     }
     QMutexLocker lock(&m_mutex);
@@ -641,13 +637,13 @@ int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error)
         if (q.exec(SqlDialect::forConnection(db).beginTransaction())) {
             kind = TxKind::Begin;
         } else if (!q.lastError().databaseText().contains(QLatin1StringView("within a transaction"))) {
-            *err = sqlError(q);
+            *err = dberror::sqlExcept(q);
             return 0;
         }
         // Otherwise someone opened a transaction without us: nest under it.
     }
     if (kind == TxKind::Savepoint && !q.exec(QStringLiteral("SAVEPOINT fdk_sp%1").arg(depth + 1))) {
-        *err = sqlError(q);
+        *err = dberror::sqlExcept(q);
         return 0;
     }
     QMutexLocker lock(&m_mutex);
@@ -674,7 +670,7 @@ bool TDbRegistry::commitTransaction(QSqlDatabase db, int level, QString *error)
     const QString sql = kind == TxKind::Begin ? QStringLiteral("COMMIT")
                                               : QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(level);
     if (!q.exec(sql)) {
-        *err = sqlError(q);
+        *err = dberror::sqlExcept(q);
         return false;
     }
     QMutexLocker lock(&m_mutex);

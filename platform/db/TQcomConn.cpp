@@ -1,5 +1,7 @@
 #include "platform/db/TQcomConn.h"
 
+#include "platform/db/DbError.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -106,9 +108,7 @@ bool TQcomConn::Execute(const QString &sql, QString *error, const QVariantList &
             q.addBindValue(v);
         ok = q.exec();
     }
-    if (!ok && error) {
-        const QSqlError e = q.lastError();
-        *error = QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
-    }
+    if (!ok && error)
+        *error = dberror::sqlExcept(q);
     return ok;
 }

@@ -1,5 +1,7 @@
 #include "platform/db/TTmpMgr.h"
 
+#include "platform/db/DbError.h"
+
 #include "platform/db/SqlText.h"
 #include "platform/db/TDbRegistry.h"
 
@@ -21,12 +23,6 @@ namespace
 QMutex g_namesMutex;
 QSet<QString> g_handedOut; // lower case
 std::atomic<int> g_counter { 0 };
-
-QString engineError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
-}
 
 bool processRuns(qint64 pid)
 {
@@ -290,7 +286,7 @@ bool TTmpMgr::CreateTmpTbl(const QString &name, const QString &columns, QString 
     }
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(dialect.quoteIdentifier(name), ddl))) {
-        error = engineError(q);
+        error = dberror::sqlExcept(q);
         return false;
     }
     return true;
@@ -324,7 +320,7 @@ bool TTmpMgr::ExecuteQuery(const QString &sql, const QVariantList &values, QStri
         ok = q.exec();
     }
     if (!ok) {
-        error = engineError(q);
+        error = dberror::sqlExcept(q);
         return false;
     }
     return true;
@@ -345,7 +341,7 @@ bool TTmpMgr::DeleteTmpTbl(const QString &name, QString &error)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS %1")
                     .arg(SqlDialect::forConnection(db).quoteIdentifier(name)))) {
-        error = engineError(q);
+        error = dberror::sqlExcept(q);
         return false;
     }
     return true;
@@ -365,7 +361,7 @@ int TTmpMgr::DropStaleTables(QSqlDatabase db, QString *error)
         if (!q.exec(QStringLiteral(
                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Tmp\\_%' ESCAPE '\\'"))) {
             if (error)
-                *error = engineError(q);
+                *error = dberror::sqlExcept(q);
             return -1;
         }
         const qint64 self = ::getpid();
@@ -387,7 +383,7 @@ int TTmpMgr::DropStaleTables(QSqlDatabase db, QString *error)
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(name))) {
             if (error)
-                *error = engineError(q);
+                *error = dberror::sqlExcept(q);
             return -1;
         }
         ++dropped;

@@ -1,5 +1,7 @@
 #include "platform/db/TqcomGeneral.h"
 
+#include "platform/db/DbError.h"
+
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
@@ -11,11 +13,6 @@ namespace
 {
 
 const char kReadEof[] = "0-0-Z000N_READ_EOF";
-
-QString engineError(const QSqlError &e)
-{
-    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
-}
 
 QStringList nonBlank(const QStringList &entries)
 {
@@ -237,7 +234,7 @@ long TqcomGeneral::countRows(QString &error)
         ok = q.exec() && q.next();
     }
     if (!ok) {
-        error = engineError(q.lastError());
+        error = dberror::sqlExcept(q.lastError());
         return -1;
     }
     return long(q.value(0).toLongLong());
@@ -403,7 +400,7 @@ bool TqcomGeneral::execute(bool keepAll, QString &error)
         m_query.emplace(m_db);
         m_query->setForwardOnly(true);
         if (!m_query->prepare(sql)) {
-            error = engineError(m_query->lastError());
+            error = dberror::sqlExcept(m_query->lastError());
             m_query.reset();
             m_preparedSql.clear();
             return false;
@@ -413,7 +410,7 @@ bool TqcomGeneral::execute(bool keepAll, QString &error)
     for (int i = 0; i < values.size(); ++i)
         m_query->bindValue(i, values.at(i));
     if (!m_query->exec()) {
-        error = engineError(m_query->lastError());
+        error = dberror::sqlExcept(m_query->lastError());
         m_query->finish();
         return false;
     }
@@ -430,7 +427,7 @@ bool TqcomGeneral::execute(bool keepAll, QString &error)
         const QSqlError e = m_query->lastError();
         finishQuery();
         if (e.isValid()) {
-            error = engineError(e);
+            error = dberror::sqlExcept(e);
             resetResult();
             return false;
         }
@@ -460,7 +457,7 @@ TqcomGeneral::RowStatus TqcomGeneral::rowAt(qint64 row, QString &error)
             const QSqlError e = m_query->lastError();
             finishQuery();
             if (e.isValid()) {
-                error = engineError(e);
+                error = dberror::sqlExcept(e);
                 return RowStatus::Error;
             }
             return RowStatus::End;
@@ -514,7 +511,7 @@ void TqcomGeneral::releaseStatements()
         m_rows.push_back(renderRow());
     const QSqlError e = m_query->lastError();
     if (e.isValid())
-        m_pendingError = engineError(e);
+        m_pendingError = dberror::sqlExcept(e);
     finishQuery();
     // The statement may be re-prepared on another connection state (e.g. after a DROP).
     m_query.reset();

@@ -1,5 +1,6 @@
 #include "platform/managers/MgrQuery.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/TDbRegistry.h"
 
 #include <QSqlError>
@@ -10,8 +11,7 @@ namespace mgrquery
 
 QString sqlError(const QSqlQuery &q)
 {
-    const QSqlError e = q.lastError();
-    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    return dberror::sqlExcept(q);
 }
 
 bool runCurrent(QSqlQuery *q, const QString &sql, const QVariantList &values, QString *error)

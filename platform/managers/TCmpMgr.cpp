@@ -1,5 +1,7 @@
 #include "platform/managers/TCmpMgr.h"
 
+#include "platform/db/DbError.h"
+
 #include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
 
@@ -53,12 +55,6 @@ const MoneyColumn kMoneyColumns[] = {
 };
 // clang-format on
 
-QString sqlError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
-}
-
 template <typename Table, typename Assign>
 bool assignColumn(const Table &table, const QString &column, Assign assign)
 {
@@ -102,7 +98,7 @@ bool TCmpMgr::ReLoad()
     {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT * FROM JshInfo"))) {
-            m_error = sqlError(q);
+            m_error = dberror::sqlExcept(q);
             return false;
         }
         if (!q.next()) {

@@ -3,6 +3,8 @@
 
 #include "platform/managers/TDBCommon.h"
 
+#include "platform/db/DbError.h"
+
 #include "platform/bizobj/SlipCodes.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/msg/TMsgCatalogue.h"
@@ -14,12 +16,6 @@
 
 namespace
 {
-
-QString queryError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
-}
 
 } // namespace
 
@@ -36,7 +32,7 @@ int TDBCommon::GetDecKetaSu(long item, qint16 user)
     q.addBindValue(int(user));
     q.addBindValue(qlonglong(item));
     if (!q.exec()) {
-        m_error = queryError(q);
+        m_error = dberror::sqlExcept(q);
         return 0;
     }
     return q.next() ? qBound(0, q.value(0).toInt(), 4) : 0;
@@ -53,7 +49,7 @@ qint16 TDBCommon::GetSgyCd(long item, long value)
     q.addBindValue(qlonglong(item));
     q.addBindValue(qlonglong(value));
     if (!q.exec()) {
-        m_error = queryError(q);
+        m_error = dberror::sqlExcept(q);
         return 0;
     }
     return q.next() ? qint16(q.value(0).toInt()) : 0;
@@ -71,7 +67,7 @@ qint16 TDBCommon::GetKoteiKbnCd(long item, long work)
     q.addBindValue(qlonglong(item));
     q.addBindValue(qlonglong(work));
     if (!q.exec()) {
-        m_error = queryError(q);
+        m_error = dberror::sqlExcept(q);
         return 0;
     }
     return q.next() ? qint16(q.value(0).toInt()) : 0;
@@ -101,7 +97,7 @@ short TDBCommon::ChkKoteiKbn(long item, const QString &value, QString &work, QSt
     q.addBindValue(qlonglong(item));
     q.addBindValue(v);
     if (!q.exec()) {
-        m_error = queryError(q);
+        m_error = dberror::sqlExcept(q);
         return 0;
     }
     if (!q.next())

@@ -1,5 +1,7 @@
 #include "platform/managers/TExcMgr.h"
 
+#include "platform/db/DbError.h"
+
 #include "platform/db/DbTransaction.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
@@ -33,12 +35,6 @@ struct Entry {
     QString host;
     qint64 pid = 0;
 };
-
-QString sqlError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return QStringLiteral("[SQLEXCEPT]") + (e.databaseText().isEmpty() ? e.text() : e.databaseText());
-}
 
 bool isBusyText(const QString &error)
 {
@@ -167,7 +163,7 @@ bool TExcMgr::removeStale(QSqlDatabase &db)
             "SELECT iPrcsID, min(iSyoriStartDay) FROM RyshShrJky WHERE cTmnlNm = ? GROUP BY iPrcsID"));
         q.addBindValue(m_self.host);
         if (!q.exec()) {
-            m_error = sqlError(q);
+            m_error = dberror::sqlExcept(q);
             return false;
         }
         while (q.next())
@@ -186,7 +182,7 @@ bool TExcMgr::removeStale(QSqlDatabase &db)
                 d.addBindValue(m_self.host);
                 d.addBindValue(pid);
                 if (!d.exec()) {
-                    m_error = sqlError(d);
+                    m_error = dberror::sqlExcept(d);
                     return false;
                 }
                 continue;
@@ -203,7 +199,7 @@ bool TExcMgr::removeStale(QSqlDatabase &db)
         d.addBindValue(pid);
         d.addBindValue(dbvalue::storedDateTime(started.addMSecs(-kStartSlackMs)));
         if (!d.exec()) {
-            m_error = sqlError(d);
+            m_error = dberror::sqlExcept(d);
             return false;
         }
     }
@@ -250,7 +246,7 @@ int TExcMgr::entry(qint16 user, const QString &codeIn, bool login, qint16 &runni
         }
         QSqlQuery q(company);
         if (!q.exec(QStringLiteral("SELECT cSyoriCd, cHaitaKb FROM SyoriMst"))) {
-            m_error = sqlError(q);
+            m_error = dberror::sqlExcept(q);
             return isBusyText(m_error) ? kBusy : kFailed;
         }
         while (q.next())
@@ -282,7 +278,7 @@ int TExcMgr::entry(qint16 user, const QString &codeIn, bool login, qint16 &runni
                                  " WHERE lower(cDbNm) = lower(?) ORDER BY iSyoriStartDay"));
         q.addBindValue(m_database);
         if (!q.exec()) {
-            m_error = sqlError(q);
+            m_error = dberror::sqlExcept(q);
             return isBusyText(m_error) ? kBusy : kFailed;
         }
         while (q.next()) {
@@ -368,7 +364,7 @@ int TExcMgr::entry(qint16 user, const QString &codeIn, bool login, qint16 &runni
     ins.addBindValue(m_self.host);
     ins.addBindValue(m_self.pid);
     if (!ins.exec()) {
-        m_error = sqlError(ins);
+        m_error = dberror::sqlExcept(ins);
         return isBusyText(m_error) ? kBusy : kFailed;
     }
     if (!tx.commit()) {
@@ -404,7 +400,7 @@ bool TExcMgr::RemoveProc(qint16 user, const QString &code, bool all)
     if (!all)
         q.addBindValue(code.trimmed());
     if (!q.exec()) {
-        m_error = sqlError(q);
+        m_error = dberror::sqlExcept(q);
         return false;
     }
     return true;
