@@ -11,11 +11,6 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-namespace
-{
-
-} // namespace
-
 void TqcomShhn::DoProc(
     long lCtrl, long lSubCtrl, long lRow, long lField, QStringList &struc, QString &sError, long &RetVal)
 {

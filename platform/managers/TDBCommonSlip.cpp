@@ -14,11 +14,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-namespace
-{
-
-} // namespace
-
 int TDBCommon::GetDecKetaSu(long item, qint16 user)
 {
     m_error.clear();
