@@ -1,0 +1,336 @@
+// Journal runs over the April fixture: the file in layout A and B byte for
+// byte, summarisation modes, the creation history, and runs that fail or are
+// cancelled leaving nothing behind.
+
+#include "tests/tools/L030/L030Fixture.h"
+#include "tools/L030/L030run.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace
+{
+
+// One journal entry as the formats derive it from the fixture.
+struct Entry {
+    const char *day;
+    const char *dr;
+    const char *drCd;
+    const char *drSyr;
+    const char *cr;
+    const char *crCd;
+    const char *crSyr;
+    const char *rate; // the row's rate ("0" on deposits and payments)
+    const char *amount;
+    const char *T;
+    const char *remark;
+    const char *name;
+};
+
+const char *const kYamada = "山田商事";
+const char *const kLong = "A株式会社長い名前の取引先グループ本社";
+const char *const kTanaka = "田中製作所";
+
+// clang-format off
+const Entry kApril[] = {
+    { "20240405", "134", "0", "3", "500", "11", "2", "10", "10000", "2", "商品売上", kYamada },
+    { "20240405", "134", "0", "3", "360", "0", "3", "10", "1000", "3", "消費税", kYamada },
+    { "20240410", "134", "0", "3", "500", "11", "2", "10", "10000", "2", "商品売上", kYamada },
+    { "20240410", "134", "0", "3", "360", "0", "3", "10", "1000", "3", "消費税", kYamada },
+    { "20240412", "134", "0", "3", "500", "11", "2", "8", "3000", "2", "商品売上", kYamada },
+    { "20240412", "134", "0", "3", "500", "11", "2", "10", "5000", "2", "商品売上", kYamada },
+    { "20240412", "134", "0", "3", "360", "0", "3", "8", "240", "3", "消費税", kYamada },
+    { "20240412", "134", "0", "3", "360", "0", "3", "10", "500", "3", "消費税", kYamada },
+    { "20240415", "550", "11", "2", "134", "0", "3", "10", "2000", "2", "商品返品", kYamada },
+    { "20240415", "360", "0", "3", "134", "0", "3", "10", "200", "3", "消費税", kYamada },
+    { "20240418", "100", "0", "3", "500", "11", "2", "10", "1000", "2", "商品売上", kLong },
+    { "20240418", "100", "0", "3", "360", "0", "3", "10", "100", "3", "消費税", kLong },
+    { "20240420", "100", "0", "3", "134", "0", "3", "0", "5000", "3", "現金入金", kYamada },
+    { "20240420", "106", "0", "3", "134", "0", "3", "0", "6000", "3", "振込入金", kYamada },
+    { "20240420", "762", "21", "3", "134", "0", "3", "0", "440", "3", "振込料", kYamada },
+    { "20240422", "610", "21", "2", "300", "0", "3", "10", "8000", "2", "商品仕入", kTanaka },
+    { "20240422", "195", "0", "3", "300", "0", "3", "10", "800", "3", "消費税", kTanaka },
+    { "20240425", "300", "0", "3", "104", "0", "3", "0", "8140", "3", "振込支払", kTanaka },
+    { "20240425", "762", "21", "3", "104", "0", "3", "0", "660", "3", "自社負担振込料", kTanaka },
+};
+// clang-format on
+
+QByteArray quoted(const QList<QByteArray> &fields)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        out += (i ? ",\"" : "\"") + fields[i] + "\"";
+    return out + "\r\n";
+}
+
+QByteArray sj(const char *utf8)
+{
+    return cp932::encode(QString::fromUtf8(utf8));
+}
+
+// Blank-padded to n bytes; a longer name is cut to n bytes, or n - 1 when
+// the n-th byte would be the first half of a double-byte character (the long
+// name is "A" and double-byte characters: the cut at an even width splits).
+QByteArray padded(const char *utf8, int n)
+{
+    const QByteArray b = sj(utf8);
+    if (b.size() > n)
+        return b.left(n % 2 ? n : n - 1);
+    return b + QByteArray(n - b.size(), ' ');
+}
+
+QByteArray layoutA(int slip, const Entry &e)
+{
+    const QByteArray day(e.day);
+    // No rate on the row: the standard rate in force that day (10 %).
+    const QByteArray rate = QByteArray(e.rate) == "0" ? "10" : e.rate;
+    return quoted({ QByteArray::number(slip), day.mid(0, 4), day.mid(4, 2), day.mid(6, 2), "0", e.T, rate, e.dr, "0",
+        "0", e.drCd, e.cr, "0", "0", e.crCd, e.amount, "0", e.amount, "0", "0", sj(e.remark), padded(e.name, 20) });
+}
+
+QByteArray layoutBExtended(int slip, const Entry &e)
+{
+    const QByteArray day(e.day);
+    return quoted({ QByteArray::number(slip), "1", day.mid(0, 4) + "/" + day.mid(4, 2) + "/" + day.mid(6, 2), e.dr,
+        "0", "0", e.drCd, "0", e.drSyr, e.rate, e.amount, "0", e.cr, "0", "0", e.crCd, "0", e.crSyr, e.rate,
+        e.amount, "0", sj(e.remark), padded(e.name, 30) });
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Line by line first (a readable difference), then byte for byte.
+void ExpectSameFile(const QByteArray &expected, const QByteArray &actual)
+{
+    const QStringList e = cp932::decode(expected).split(QStringLiteral("\r\n"));
+    const QStringList a = cp932::decode(actual).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(e.size(), a.size());
+    for (qsizetype i = 0; i < qMin(e.size(), a.size()); ++i)
+        EXPECT_EQ(e[i].toStdString(), a[i].toStdString()) << "line " << i + 1;
+    EXPECT_TRUE(expected == actual);
+}
+
+} // namespace
+
+class L030JournalTest : public L030Env
+{
+protected:
+    void SetUp() override
+    {
+        L030Env::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_proc = std::make_unique<TL030Proc>(m_db, 7);
+        QString err;
+        ASSERT_TRUE(m_proc->LoadMasters(m_masters, m_kaisha, err)) << err.toStdString();
+        WriteSlips();
+        m_file = path(QStringLiteral("SIWAKE.TXT"));
+    }
+
+    void Store(const L030_R1DATA &j)
+    {
+        QString err;
+        ASSERT_TRUE(m_proc->SaveKkoSwkSksJkn(j, 0, err)) << err.toStdString();
+    }
+
+    L030RunResult Run(bool checkRates = false)
+    {
+        TL030Run run(*m_proc);
+        run.setAppVersion(QStringLiteral("9.1.0"));
+        if (!checkRates)
+            run.setTaxRateCheckClass(0);
+        return run.Execute(m_kaisha, m_file, false);
+    }
+
+    void TearDown() override
+    {
+        m_proc.reset();
+        L030Env::TearDown();
+    }
+
+    std::unique_ptr<TL030Proc> m_proc;
+    StKaisha m_kaisha;
+    QString m_file;
+};
+
+TEST_F(L030JournalTest, LayoutBExtendedFileIsByteExact)
+{
+    Store(AprilConditions(26));
+    const L030RunResult r = Run();
+    ASSERT_TRUE(r.ok) << r.err.toStdString();
+    EXPECT_EQ(19, r.count);
+    EXPECT_EQ(100, r.firstSlipNo);
+    EXPECT_EQ(118, r.lastSlipNo);
+
+    const QByteArray file = readAll(m_file);
+    const qsizetype h1 = file.indexOf("\r\n");
+    ASSERT_GT(h1, 0);
+    const QString header1 = cp932::decode(file.left(h1));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(
+                    "^//QFD FMTNAME=\"SIWAKE\" FMTVER=\"2\\.00\\.00\" APPNAME=\"トレビオ\" APPVER=\"9\\.1\\.0\""
+                    " RTNDATE=\"\\d{8}\" RTNTIME=\"\\d{6}\"$"))
+                    .match(header1)
+                    .hasMatch())
+        << header1.toStdString();
+    QByteArray expected = "//QFD HUSEN1=\"OFF\" HUSEN2=\"OFF\"\r\n";
+    int slip = 100;
+    for (const Entry &e : kApril)
+        expected += layoutBExtended(slip++, e);
+    ExpectSameFile(expected, file.mid(h1 + 2));
+}
+
+TEST_F(L030JournalTest, LayoutAFileIsByteExact)
+{
+    Store(AprilConditions(0));
+    const L030RunResult r = Run();
+    ASSERT_TRUE(r.ok) << r.err.toStdString();
+    QByteArray expected; // format 0: no header
+    int slip = 100;
+    for (const Entry &e : kApril)
+        expected += layoutA(slip++, e);
+    ExpectSameFile(expected, readAll(m_file));
+}
+
+TEST_F(L030JournalTest, OlderFormatsRefuseRatesAboveTheClassTwoRate)
+{
+    Store(AprilConditions(0));
+    const L030RunResult r = Run(true);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(QStringLiteral("L030E_MISMATCH_TAXRATE"), r.err);
+    EXPECT_FALSE(QFile::exists(m_file));
+    EXPECT_EQ(0, m_proc->CountKkoSwkSksRrk(1));
+}
+
+TEST_F(L030JournalTest, HistoryKeepsSlipsFromBeingExportedTwice)
+{
+    Store(AprilConditions(26));
+    ASSERT_TRUE(Run().ok);
+    EXPECT_EQ(5, m_proc->CountKkoSwkSksRrk(1));
+    EXPECT_EQ(1, m_proc->CountKkoSwkSksRrk(2));
+    EXPECT_EQ(1, m_proc->CountKkoSwkSksRrk(3));
+    EXPECT_EQ(1, m_proc->CountKkoSwkSksRrk(4));
+    L030_R1DATA after;
+    ASSERT_TRUE(m_proc->ReadKkoSwkSksJkn(after));
+    EXPECT_EQ(19, after.iSwkSksKns);
+    EXPECT_EQ(119, after.iKsDnpyNo); // numbering goes on after the last line
+    const QByteArray first = readAll(m_file);
+
+    // Nothing left to export: the run says so and touches nothing.
+    L030RunResult again = Run();
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(QStringLiteral("0000E_DATA_ZERO"), again.err);
+    EXPECT_EQ(first, readAll(m_file));
+
+    // A deleted history entry brings that slip back, numbered on.
+    QString err;
+    L030_R5DATA h;
+    h.iDnpyShbts = 1;
+    h.iDnpyEDPNo = 1001;
+    ASSERT_TRUE(m_proc->DeleteKkoSwkSksRrk(h, err));
+    again = Run();
+    ASSERT_TRUE(again.ok) << again.err.toStdString();
+    EXPECT_EQ(2, again.count);
+    const QByteArray file = readAll(m_file);
+    EXPECT_TRUE(file.endsWith(layoutBExtended(119, kApril[0]) + layoutBExtended(120, kApril[1])));
+}
+
+TEST_F(L030JournalTest, SummarisationModes)
+{
+    struct Case {
+        int mode;
+        int lines;
+        const char *mergedSales; // the credit sales at 10 % in one line
+    };
+    const Case cases[] = { { 2, 15, "25000" }, { 3, 15, "25000" } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        QString err;
+        ASSERT_TRUE(m_proc->DeleteKkoSwkSksRrk(L030_R5DATA(), err));
+        L030_R1DATA j = AprilConditions(26);
+        j.iSykHh = c.mode;
+        Store(j);
+        const L030RunResult r = Run();
+        ASSERT_TRUE(r.ok) << r.err.toStdString();
+        EXPECT_EQ(c.lines, r.count);
+        const QString text = cp932::decode(readAll(m_file));
+        // Every line is dated with the period's last day.
+        EXPECT_EQ(c.lines, text.count(QStringLiteral("\"2024/04/30\"")));
+        EXPECT_TRUE(text.contains(QStringLiteral("\"134\",\"0\",\"0\",\"0\",\"0\",\"3\",\"10\",\"%1\"")
+                                      .arg(QLatin1String(c.mergedSales))))
+            << text.toStdString();
+    }
+}
+
+TEST_F(L030JournalTest, CancelledRunLeavesNoFileAndNoHistory)
+{
+    Store(AprilConditions(26));
+    for (int stopAt : { 25, 80, 95, 98 }) {
+        SCOPED_TRACE(stopAt);
+        TL030Run run(*m_proc);
+        run.setProgress([stopAt](int scale, const QString &) { return scale < stopAt; });
+        const L030RunResult r = run.Execute(m_kaisha, m_file, false);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_FALSE(QFile::exists(m_file));
+        EXPECT_EQ(0, m_proc->CountKkoSwkSksRrk(1));
+        EXPECT_FALSE(m_proc->InTransaction());
+    }
+}
+
+TEST_F(L030JournalTest, MissingAccountStopsOrSkipsTheSlipPart)
+{
+    // No pattern account and no customer account for the sales tax rows.
+    L030_R2DATA p;
+    p.iSwkSybt = 1;
+    p.iMsKbn = 8;
+    QString err;
+    ASSERT_TRUE(m_proc->UpdateSwkStt(p, err));
+    Store(AprilConditions(26));
+    L030RunResult r = Run();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(QStringLiteral("L030N_KAMOKU_UNMATCH"), r.err);
+    EXPECT_EQ(QStringLiteral("売掛金科目"), r.details[2]);
+    EXPECT_EQ(QStringLiteral("得意先"), r.details[3]);
+    EXPECT_EQ(0, m_proc->CountKkoSwkSksRrk(1));
+
+    // Going on leaves those rows out; the rest is written.
+    TL030Run run(*m_proc);
+    int asked = 0;
+    run.setAskContinue([&](const std::array<QString, 5> &) {
+        ++asked;
+        return true;
+    });
+    r = run.Execute(m_kaisha, m_file, false);
+    ASSERT_TRUE(r.ok) << r.err.toStdString();
+    EXPECT_EQ(4, asked); // one per credit-sales slip; the two tax rows of a slip pass together
+    EXPECT_EQ(14, r.count);
+}
+
+TEST_F(L030JournalTest, DirectTransferWithoutTheProductIsRefused)
+{
+    Store(AprilConditions(26));
+    TNoAccBridge none;
+    TL030Run run(*m_proc, &none);
+    const L030RunResult r = run.Execute(m_kaisha, m_file, true);
+    EXPECT_EQ(QStringLiteral("L030E_NOT_INSTALL"), r.err);
+    EXPECT_FALSE(QFile::exists(m_file));
+
+    struct Refusing : IAccBridge {
+        int LoadBridgeDll() override { return 0; }
+        int SetSwkData(const QString &p, QString &) override
+        {
+            sawFile = QFile::exists(p);
+            return -5;
+        }
+        int CloseAccData() override { return 0; }
+        bool sawFile = false;
+    } refusing;
+    TL030Run run2(*m_proc, &refusing);
+    const L030RunResult r2 = run2.Execute(m_kaisha, m_file, true);
+    EXPECT_EQ(QStringLiteral("L030E_FORWARD_ACCDATA"), r2.err);
+    EXPECT_TRUE(refusing.sawFile);
+    EXPECT_EQ(0, m_proc->CountKkoSwkSksRrk(1)); // the slips stay unexported
+}

@@ -1,0 +1,895 @@
+// The run's work: the slip work table and its fills from sales, deposits,
+// purchases and payments; the journal work table and the journal rows made
+// from it; the summarised reading for the file; the creation history.
+//
+// Sales and purchase slips give one tax row per tax rate of the slip (the
+// lines carry their own rate class; a line without one has the slip's), so
+// that 10 % and the reduced 8 % become separate journal entries. A slip of
+// one rate gives one tax row with the slip's tax total, as before.
+
+#include "daily/helpers/CDecimal.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbValue.h"
+#include "platform/db/TTmpMgr.h"
+#include "tools/L030/L030proc.h"
+
+#include <QMap>
+#include <QSqlQuery>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace
+{
+
+constexpr const char *kDnpyColumns[18][2] = {
+    { "iDnpyEDPNo", "[int]          NOT NULL" },
+    { "iDnpyDay", "[int]          NOT NULL DEFAULT (0)" },
+    { "iSwkSybt", "[tinyint]      NOT NULL DEFAULT (0)" },
+    { "iMsKbn", "[tinyint]      NOT NULL DEFAULT (0)" },
+    { "cTrhkSkCd", "[char](13)     NOT NULL DEFAULT ('')" },
+    { "cTrhkSkNm", "[varchar](60)  NOT NULL DEFAULT ('')" },
+    { "iTrhkSkKb1", "[int]          NOT NULL DEFAULT (0)" },
+    { "iTrhkSkKb2", "[int]          NOT NULL DEFAULT (0)" },
+    { "iTrhkSkKb3", "[int]          NOT NULL DEFAULT (0)" },
+    { "cJshTntshCd", "[char](4)      NOT NULL DEFAULT ('')" },
+    { "iTaxRate", "[int]          NOT NULL DEFAULT (0)" },
+    { "iTaxKb", "[tinyint]      NOT NULL DEFAULT (0)" },
+    { "mKngk", "[money]        NOT NULL DEFAULT (0)" },
+    { "iSwkGyktnKbn", "[tinyint]      NOT NULL DEFAULT (0)" },
+    // User codes are 16-bit: a byte column would cut them.
+    { "iLstUpdU", "[int]          NOT NULL DEFAULT (0)" },
+    { "dLstUpdDay", "[datetime]     NULL" },
+    { "iTokureiType", "[tinyint]      NOT NULL DEFAULT (0)" },
+    { "mZei", "[money]        NOT NULL DEFAULT (0)" },
+};
+
+constexpr const char *kSwkColumns[23][2] = {
+    { "iDnpyEDPNo", "[int] NOT NULL" },
+    { "cTrhkSkCd", "[char](13) NOT NULL DEFAULT ('')" },
+    { "iDnpyDay", "[int] NOT NULL DEFAULT (0)" },
+    { "iSwkSybt", "[tinyint] NOT NULL DEFAULT (0)" },
+    { "iMsKbn", "[tinyint] NOT NULL DEFAULT (0)" },
+    { "iDRKmkCd", "[int] NOT NULL DEFAULT (0)" },
+    { "iDRHjyKmkCd", "[int] NOT NULL DEFAULT (0)" },
+    { "iDRBmnCd", "[int] NOT NULL DEFAULT (0)" },
+    { "iDRTaxCd", "[tinyint] NOT NULL DEFAULT (0)" },
+    { "iDRTaxSyr", "[tinyint] NOT NULL DEFAULT (0)" },
+    { "iDRTaxRate", "[int] NOT NULL DEFAULT (0)" },
+    { "iCRKmkCd", "[int] NOT NULL DEFAULT (0)" },
+    { "iCRHjyKmkCd", "[int] NOT NULL DEFAULT (0)" },
+    { "iCRBmnCd", "[int] NOT NULL DEFAULT (0)" },
+    { "iCRTaxCd", "[tinyint] NOT NULL DEFAULT (0)" },
+    { "iCRTaxSyr", "[tinyint] NOT NULL DEFAULT (0)" },
+    { "iCRTaxRate", "[int] NOT NULL DEFAULT (0)" },
+    { "mKngk", "[money] NOT NULL DEFAULT (0)" },
+    { "cTkyMmk", "[varchar](20) NOT NULL DEFAULT ('')" },
+    { "cTrhkSkNm", "[varchar](60) NOT NULL DEFAULT ('')" },
+    { "iLstUpdU", "[int] NOT NULL DEFAULT (0)" },
+    { "dLstUpdDay", "[datetime] NULL" },
+    { "mZei", "[money] NOT NULL DEFAULT (0)" },
+};
+
+const QString kEof = QStringLiteral("0-0-Z000N_READ_EOF");
+
+// Amount and account texts: NULL ("") counts as 0.
+bool isZero(const QString &t)
+{
+    return t.isEmpty() || t == QLatin1String("0");
+}
+
+QString orZero(const QString &t)
+{
+    return t.isEmpty() ? QStringLiteral("0") : t;
+}
+
+// Half up to whole units, no decimals ("-" before a negative amount).
+QString roundWhole(_CDecimal d)
+{
+    return d.toQString(0, 0);
+}
+
+QString columnList(const char *const (*cols)[2], int n)
+{
+    QStringList names;
+    for (int i = 0; i < n; ++i)
+        names << QLatin1String(cols[i][0]);
+    return names.join(QLatin1Char(','));
+}
+
+QString insertSql(const QString &table, const char *const (*cols)[2], int n)
+{
+    QStringList marks;
+    for (int i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("insert into %1 (%2) values(%3)")
+        .arg(table, columnList(cols, n), marks.join(QLatin1Char(',')));
+}
+
+// Remark by slip kind column (1-2, 3, 4-5, 6) and detail kind 1-9.
+constexpr const char *kRemarks[9][4] = {
+    { "商品売上", "現金入金", "商品仕入", "現金支払" },
+    { "商品返品", "小切手入金", "商品返品", "小切手支払" },
+    { "商品値引", "振込入金", "商品値引", "振込支払" },
+    { "合計値引", "手形入金", "合計値引", "手形支払" },
+    { "立替金", "相殺", "その他仕入", "相殺" },
+    { "送料", "振込料", "消費税", "振込料" },
+    { "その他売上", "値引き", "", "値引き" },
+    { "消費税", "その他入金", "", "その他支払" },
+    { "", "", "", "自社負担振込料" },
+};
+
+QString remark(int swkSybt, int msKbn)
+{
+    const int col = swkSybt <= 2 ? 0 : swkSybt == 3 ? 1 : swkSybt <= 5 ? 2 : 3;
+    if (msKbn < 1 || msKbn > 9 || swkSybt < 1 || swkSybt > 6)
+        return QString();
+    return QString::fromUtf8(kRemarks[msKbn - 1][col]);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Constants of the tables
+
+namespace l030
+{
+
+int historyKind(int swkSybt)
+{
+    switch (swkSybt) {
+    case 1:
+    case 2: return 1;
+    case 3: return 2;
+    case 4:
+    case 5: return 3;
+    case 6: return 4;
+    default: return 0;
+    }
+}
+
+QString msKbnName(int swkSybt, int msKbn)
+{
+    if (msKbn < 1 || msKbn > msKbnCount(swkSybt))
+        return QString();
+    return remark(swkSybt, msKbn);
+}
+
+int msKbnCount(int swkSybt)
+{
+    switch (swkSybt) {
+    case 1:
+    case 2:
+    case 3: return 8;
+    case 4:
+    case 5: return 6;
+    case 6: return 9;
+    default: return 0;
+    }
+}
+
+} // namespace l030
+
+QString TL030Proc::GetTmpColumns(int kind)
+{
+    QStringList pairs;
+    if (kind == 0) {
+        for (const auto &c : kDnpyColumns)
+            pairs << QStringLiteral("[%1] %2").arg(QLatin1String(c[0]), QLatin1String(c[1]));
+    } else if (kind == 1) {
+        for (const auto &c : kSwkColumns)
+            pairs << QStringLiteral("[%1] %2").arg(QLatin1String(c[0]), QLatin1String(c[1]));
+    }
+    return pairs.join(QLatin1String(", "));
+}
+
+bool TL030Proc::CreateDnpyTmpTbl(QString &name, QString &err)
+{
+    if (!m_tmpMgr)
+        m_tmpMgr = std::make_unique<TTmpMgr>(m_db);
+    name.clear();
+    if (!m_tmpMgr->GetTmpTblNm(name, err))
+        return false;
+    return m_tmpMgr->CreateTmpTbl(name, GetTmpColumns(0), err);
+}
+
+bool TL030Proc::insertDnpyRow(const QString &table, const QVariantList &values, QString &err)
+{
+    if (!m_insert || m_insertTable != table) {
+        m_insert = std::make_unique<QSqlQuery>(m_db);
+        if (!m_insert->prepare(insertSql(table, kDnpyColumns, 18))) {
+            err = dberror::sqlExcept(*m_insert);
+            m_insert.reset();
+            return false;
+        }
+        m_insertTable = table;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        m_insert->bindValue(i, bindable(values.at(i)));
+    return exec(*m_insert, err);
+}
+
+namespace
+{
+
+// Condition text and values of a slip family's selection.
+struct Selection {
+    QString where;
+    QVariantList values;
+};
+
+Selection makeWhere(const L030_R1DATA &j, const char *dayColumn, int family)
+{
+    Selection s;
+    s.where = QStringLiteral(" where H.%1 >= ? and H.%1 <= ?").arg(QLatin1String(dayColumn));
+    s.values << j.iSykKknKs << j.iSykKknSry;
+    if (j.iMsytrk == 1)
+        s.where += QStringLiteral(" and R5.iDnpyEDPNo IS NULL");
+    if (family == 1) {
+        if (j.iItkHnbDnpySht == 2)
+            s.where += QStringLiteral(" and H.iItkKb <> 1");
+        else if (j.iItkHnbDnpySht == 3)
+            s.where += QStringLiteral(" and H.iItkKb = 1");
+        if (j.iKkUrDnpy == 0)
+            s.where += QStringLiteral(" and H.iUrgDnpyKb <> 2");
+        if (j.iKUrDnpy == 0)
+            s.where += QStringLiteral(" and H.iUrgDnpyKb <> 1");
+    } else if (family == 3) {
+        if (j.iKkShirDnpy == 0)
+            s.where += QStringLiteral(" and H.iShirDnpyKb <> 2");
+        if (j.iGnknShirDnpy == 0)
+            s.where += QStringLiteral(" and H.iShirDnpyKb <> 1");
+    }
+    return s;
+}
+
+QString rowText(const QSqlQuery &q, int i)
+{
+    return dbvalue::toText(q.value(i));
+}
+
+} // namespace
+
+// One slip of sales or purchases, gathered line by line, written out as its
+// tax rows (one per rate, or per detail kind and rate with split tax) and
+// its line rows.
+struct SlipTaxFill {
+    struct Config {
+        bool sales;
+        int taxRowKind; // 8 sales, 6 purchases
+        int skipA, skipB; // line kinds without a line row
+        int listSkipKind; // a tax-list kind that keeps the row's own kind
+        int split; // tax split by detail kind
+    };
+    struct Line {
+        QString kind, taxKb, rateCd, amount, included, lineTax;
+    };
+    struct Header {
+        QString edp, day, kb, partnerKey, altKey, staffKey, rateCd, taxTotal, akdn, user;
+        QVariant updated;
+    };
+
+    TL030Proc &proc;
+    const QString &table;
+    Config cfg;
+    Header h;
+    QList<Line> lines;
+
+    bool flush(QString &err);
+};
+
+bool SlipTaxFill::flush(QString &err)
+{
+    // Partner: on a cash slip without billing / payee partner the slip's own partner.
+    TL030Proc::Partner p;
+    const QString partnerKey = h.kb == QLatin1String("1") && isZero(h.altKey.trimmed()) ? h.partnerKey : h.altKey;
+    if (!proc.lookupPartner(cfg.sales, partnerKey, p, err)) {
+        if (err == kEof)
+            err = cfg.sales ? QStringLiteral("ERR_TKSK_INFO") : QStringLiteral("ERR_SHIRSK_INFO");
+        return false;
+    }
+    QString staff;
+    if (!proc.lookupStaff(h.staffKey, staff, err)) {
+        if (err == kEof)
+            err = QStringLiteral("ERR_TNTSH_INFO");
+        return false;
+    }
+    QString headerRate;
+    if (!proc.GetTaxRate(h.rateCd, QString(), err, headerRate))
+        return false;
+    const QString swk = cfg.sales ? (h.kb == QLatin1String("1") ? QStringLiteral("2")
+                                        : h.kb == QLatin1String("2") ? QStringLiteral("1")
+                                                                     : QStringLiteral("0"))
+                                  : (h.kb == QLatin1String("1") ? QStringLiteral("5")
+                                        : h.kb == QLatin1String("2") ? QStringLiteral("4")
+                                                                     : QStringLiteral("0"));
+    auto lineRateCd = [&](const Line &l) { return isZero(l.rateCd) ? h.rateCd : l.rateCd; };
+
+    // Tax entries: (detail kind, rate class) -> tax.
+    struct Entry {
+        int kind; // 0: the slip's tax row kind
+        QString rateCd;
+        _CDecimal tax;
+    };
+    QList<Entry> entries;
+    const _CDecimal total(orZero(h.taxTotal));
+    _CDecimal lineTaxSum;
+    QMap<int, QString> rates; // rate classes of the slip in code order
+    for (const Line &l : lines) {
+        if (isZero(l.kind))
+            continue;
+        rates.insert(lineRateCd(l).toInt(), lineRateCd(l));
+        lineTaxSum += _CDecimal(orZero(l.lineTax));
+    }
+    if (rates.isEmpty())
+        rates.insert(h.rateCd.toInt(), h.rateCd);
+    const QString remainderRate = rates.contains(h.rateCd.toInt()) ? h.rateCd : rates.first();
+    if (cfg.split != 0) {
+        // Per detail kind and rate the lines' taxes; the rest of the slip's
+        // tax (taxed per slip or per invoice) under the lowest detail kind
+        // whose lines carry no tax and are taxed (tax kind 1 or 2).
+        QMap<QPair<int, int>, _CDecimal> sums;
+        int restKind = 0;
+        for (const Line &l : lines) {
+            if (isZero(l.kind))
+                continue;
+            const _CDecimal t(orZero(l.lineTax));
+            if (!t.isZero())
+                sums[{ l.kind.toInt(), lineRateCd(l).toInt() }] += t;
+            else if ((l.taxKb == QLatin1String("1") || l.taxKb == QLatin1String("2"))
+                && (restKind == 0 || l.kind.toInt() < restKind))
+                restKind = l.kind.toInt();
+        }
+        for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
+            if (!it.value().isZero())
+                entries.append({ it.key().first, QString::number(it.key().second), it.value() });
+        }
+        if (restKind != 0)
+            entries.append({ restKind, remainderRate, total - lineTaxSum });
+        if (entries.isEmpty())
+            entries.append({ 0, h.rateCd, total });
+    } else if (rates.size() == 1) {
+        entries.append({ 0, rates.first(), total });
+    } else {
+        for (const QString &cd : rates) {
+            _CDecimal t;
+            for (const Line &l : lines) {
+                if (!isZero(l.kind) && lineRateCd(l) == cd)
+                    t += _CDecimal(orZero(l.lineTax));
+            }
+            if (cd == remainderRate)
+                t += total - lineTaxSum;
+            entries.append({ 0, cd, t });
+        }
+    }
+
+    const bool negativeSlip = total < _CDecimal(0) && h.akdn != QLatin1String("2");
+    for (const Entry &e : entries) {
+        QString rate;
+        if (!proc.GetTaxRate(e.rateCd, QString(), err, rate))
+            return false;
+        int kind, taxKb, reverse;
+        if (cfg.split == 0) {
+            kind = cfg.taxRowKind;
+            taxKb = 0;
+            reverse = negativeSlip ? 1 : 0;
+        } else {
+            kind = negativeSlip ? 2 : 1;
+            taxKb = 2;
+            reverse = 0;
+            if (e.kind != 0 && e.kind != cfg.listSkipKind)
+                kind = e.kind;
+        }
+        const QVariantList v = { h.edp, h.day, swk, kind, p.code, p.name, orZero(p.kb1), orZero(p.kb2), orZero(p.kb3),
+            staff, rate, taxKb, 0, reverse, orZero(h.user), h.updated, 0, roundWhole(e.tax) };
+        if (!proc.insertDnpyRow(table, v, err))
+            return false;
+    }
+    for (const Line &l : lines) {
+        if (isZero(l.kind))
+            continue; // a slip without lines
+        const int kind = l.kind.toInt();
+        if (kind == cfg.skipA || kind == cfg.skipB)
+            continue;
+        QString rate;
+        if (!proc.GetTaxRate(lineRateCd(l), QString(), err, rate))
+            return false;
+        const QString amount = l.taxKb == QLatin1String("2")
+            ? roundWhole(_CDecimal(orZero(l.amount)) - _CDecimal(orZero(l.included)))
+            : orZero(l.amount);
+        const QVariantList v = { h.edp, h.day, swk, kind, p.code, p.name, orZero(p.kb1), orZero(p.kb2),
+            orZero(p.kb3), staff, rate, orZero(l.taxKb), amount, 0, orZero(h.user), h.updated, 0, 0 };
+        if (!proc.insertDnpyRow(table, v, err))
+            return false;
+    }
+    lines.clear();
+    return true;
+}
+
+bool TL030Proc::MakeUrgTmpData(const QString &table, const L030_R1DATA &jkn, QString &err)
+{
+    const Selection s = makeWhere(jkn, "iUrgDnpyDay", 1);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "select H.iUrgEDPNo, H.iUrgDnpyDay, H.iUrgDnpyKb, M.iUrgMsKb, H.iTkskEDPNo, H.iSkyTkskEDPNo,"
+        " H.iJshTntshEDPNo, H.iTaxRateKbCd, M.iTaxKb, H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax,"
+        " M.mZkmTaxYn, M.mKngk, H.iAkdnSht, H.iLstUpdU, H.dLstUpdDay, M.iTaxRateKbCd,"
+        " M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn"
+        " from UrgDnpy as H left outer join UrgDnpyMs as M on H.iUrgEDPNo = M.iUrgEDPNo"
+        " left outer join KkoSwkSksRrk as R5 on H.iUrgEDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = 1")
+        + s.where + QStringLiteral(" order by H.iUrgEDPNo, H.iUrgDnpyDay, M.iUrgMsNo"));
+    for (const QVariant &v : s.values)
+        q.addBindValue(v);
+    if (!exec(q, err))
+        return false;
+    SlipTaxFill fill{ *this, table, { true, 8, 8, 9, 9, jkn.iUrgNyknTaxSht }, {}, {} };
+    while (q.next()) {
+        const QString edp = rowText(q, 0);
+        if (edp != fill.h.edp) {
+            if (!fill.h.edp.isEmpty() && !fill.flush(err))
+                return false;
+            fill.h = { edp, rowText(q, 1), rowText(q, 2), rowText(q, 4), rowText(q, 5), rowText(q, 6), rowText(q, 7),
+                rowText(q, 9), rowText(q, 12), rowText(q, 13), q.value(14) };
+        }
+        fill.lines.append({ rowText(q, 3), rowText(q, 8), rowText(q, 15), rowText(q, 11), rowText(q, 10),
+            rowText(q, 16) });
+    }
+    if (q.lastError().isValid()) {
+        err = dberror::sqlExcept(q);
+        return false;
+    }
+    return fill.h.edp.isEmpty() || fill.flush(err);
+}
+
+bool TL030Proc::MakeShirTmpData(const QString &table, const L030_R1DATA &jkn, QString &err)
+{
+    const Selection s = makeWhere(jkn, "iShirDnpyDay", 3);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "select H.iShirEDPNo, H.iShirDnpyDay, H.iShirDnpyKb, M.iShirMsKb, H.iShirskEDPNo, H.iShharShirskEDPNo,"
+        " H.iJshTntshEDPNo, H.iTaxRateKbCd, M.iTaxKb, H.mZnkTaxTtl+H.mZkmTaxTtl+H.mSmiktTax+H.mChsTaxTtl,"
+        " M.mZkmTaxYn, M.mKngk, H.iAkdnSht, H.iLstUpdU, H.dLstUpdDay, M.iTaxRateKbCd,"
+        " M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn"
+        " from ShirDnpy as H left outer join ShirDnpyMs as M on H.iShirEDPNo = M.iShirEDPNo"
+        " left outer join KkoSwkSksRrk as R5 on H.iShirEDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = 3")
+        + s.where + QStringLiteral(" order by H.iShirEDPNo, H.iShirDnpyDay, M.iShirMsNo"));
+    for (const QVariant &v : s.values)
+        q.addBindValue(v);
+    if (!exec(q, err))
+        return false;
+    SlipTaxFill fill{ *this, table, { false, 6, 6, 7, 7, jkn.iShirShhriTaxSht }, {}, {} };
+    while (q.next()) {
+        const QString edp = rowText(q, 0);
+        if (edp != fill.h.edp) {
+            if (!fill.h.edp.isEmpty() && !fill.flush(err))
+                return false;
+            fill.h = { edp, rowText(q, 1), rowText(q, 2), rowText(q, 4), rowText(q, 5), rowText(q, 6), rowText(q, 7),
+                rowText(q, 9), rowText(q, 12), rowText(q, 13), q.value(14) };
+        }
+        fill.lines.append({ rowText(q, 3), rowText(q, 8), rowText(q, 15), rowText(q, 11), rowText(q, 10),
+            rowText(q, 16) });
+    }
+    if (q.lastError().isValid()) {
+        err = dberror::sqlExcept(q);
+        return false;
+    }
+    return fill.h.edp.isEmpty() || fill.flush(err);
+}
+
+bool TL030Proc::MakeNyknTmpData(const QString &table, const L030_R1DATA &jkn, QString &err)
+{
+    const Selection s = makeWhere(jkn, "iNyknDnpyDay", 2);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select H.iNyknEDPNo, H.iNyknDnpyDay, M.iNyknMsKb, H.iTkskEDPNo, H.iJshTntshEDPNo,"
+                             " M.mKngk, H.iLstUpdU, H.dLstUpdDay"
+                             " from NyknDnpy as H left outer join NyknDnpyMs as M on H.iNyknEDPNo = M.iNyknEDPNo"
+                             " left outer join KkoSwkSksRrk as R5 on H.iNyknEDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = 2")
+        + s.where + QStringLiteral(" order by H.iNyknEDPNo, H.iNyknDnpyDay, M.iNyknMsNo"));
+    for (const QVariant &v : s.values)
+        q.addBindValue(v);
+    if (!exec(q, err))
+        return false;
+    QString prev;
+    Partner p;
+    QString staff;
+    while (q.next()) {
+        const QString edp = rowText(q, 0);
+        if (edp != prev) {
+            if (!lookupPartner(true, rowText(q, 3), p, err)) {
+                if (err == kEof)
+                    err = QStringLiteral("ERR_TKSK_INFO");
+                return false;
+            }
+            if (!lookupStaff(rowText(q, 4), staff, err)) {
+                if (err == kEof)
+                    err = QStringLiteral("ERR_TNTSH_INFO");
+                return false;
+            }
+            prev = edp;
+        }
+        if (isZero(rowText(q, 2)))
+            continue; // no line, or an unused line
+        const QVariantList v = { edp, rowText(q, 1), 3, rowText(q, 2), p.code, p.name, orZero(p.kb1), orZero(p.kb2),
+            orZero(p.kb3), staff, 0, 0, orZero(rowText(q, 5)), 0, orZero(rowText(q, 6)), q.value(7), 0, 0 };
+        if (!insertDnpyRow(table, v, err))
+            return false;
+    }
+    if (q.lastError().isValid()) {
+        err = dberror::sqlExcept(q);
+        return false;
+    }
+    return true;
+}
+
+bool TL030Proc::MakeShharTmpData(const QString &table, const L030_R1DATA &jkn, QString &err)
+{
+    const Selection s = makeWhere(jkn, "iShharDnpyDay", 4);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select H.iShharEDPNo, H.iShharDnpyDay, M.iShharMsKb, H.iShirskEDPNo,"
+                             " H.iJshTntshEDPNo, H.mBankFrkmTsry, H.iFrkmTsryFtn, M.mKngk, H.iLstUpdU, H.dLstUpdDay"
+                             " from ShharDnpy as H left outer join ShharDnpyMs as M on H.iShharEDPNo = M.iShharEDPNo"
+                             " left outer join KkoSwkSksRrk as R5 on H.iShharEDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = 4")
+        + s.where + QStringLiteral(" order by H.iShharEDPNo, H.iShharDnpyDay, M.iShharMsNo"));
+    for (const QVariant &v : s.values)
+        q.addBindValue(v);
+    if (!exec(q, err))
+        return false;
+    QString prev;
+    Partner p;
+    QString staff;
+    while (q.next()) {
+        const QString edp = rowText(q, 0);
+        auto row = [&](const QVariant &kind, const QString &amount) {
+            const QVariantList v = { edp, rowText(q, 1), 6, kind, p.code, p.name, orZero(p.kb1), orZero(p.kb2),
+                orZero(p.kb3), staff, 0, 0, amount, 0, orZero(rowText(q, 8)), q.value(9), 0, 0 };
+            return insertDnpyRow(table, v, err);
+        };
+        if (edp != prev) {
+            prev = edp;
+            if (!lookupPartner(false, rowText(q, 3), p, err)) {
+                if (err == kEof)
+                    err = QStringLiteral("ERR_SHIRSK_INFO");
+                return false;
+            }
+            if (!lookupStaff(rowText(q, 4), staff, err)) {
+                if (err == kEof)
+                    err = QStringLiteral("ERR_TNTSH_INFO");
+                return false;
+            }
+            if (rowText(q, 6) == QLatin1String("1") && !isZero(rowText(q, 5)) && !row(9, rowText(q, 5)))
+                return false;
+        }
+        if (isZero(rowText(q, 2)))
+            continue;
+        if (!row(rowText(q, 2), orZero(rowText(q, 7))))
+            return false;
+    }
+    if (q.lastError().isValid()) {
+        err = dberror::sqlExcept(q);
+        return false;
+    }
+    return true;
+}
+
+bool TL030Proc::ChkTaxRate(int taxRateKbCd, const QString &table, QString &err)
+{
+    QString rate;
+    if (!GetTaxRate(QString::number(taxRateKbCd), QString(), err, rate))
+        return true; // a check that cannot be made stops the run
+    const auto n = scalarText(QStringLiteral("select count(*) from %1 where iTaxRate > ?").arg(table), { rate });
+    if (!n) {
+        err = QStringLiteral("[SQLEXCEPT]");
+        return true;
+    }
+    return *n != QLatin1String("0");
+}
+
+// ---------------------------------------------------------------------------
+// Journal rows
+
+bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, QString &swkTable, int &count, QString &err)
+{
+    if (!m_tmpMgr)
+        m_tmpMgr = std::make_unique<TTmpMgr>(m_db);
+    if (!m_tmpMgr->GetTmpTblNm(swkTable, err) || !m_tmpMgr->CreateTmpTbl(swkTable, GetTmpColumns(1), err))
+        return false;
+    const auto n = scalarText(QStringLiteral("select count(*) from %1").arg(dnpyTable), {});
+    count = n ? n->toInt() : 0;
+    const QString &T = dnpyTable;
+    QStringList cols;
+    for (const auto &c : kDnpyColumns)
+        cols << T + QLatin1Char('.') + QLatin1String(c[0]);
+    cols << QStringLiteral("SwkStt.iDRKmkCd") << QStringLiteral("SwkStt.iDRHjyKmkCd") << QStringLiteral("SwkStt.iCRKmkCd")
+         << QStringLiteral("SwkStt.iCRHjyKmkCd") << QStringLiteral("SwkStt.iBmnSht") << QStringLiteral("KmkTaio.iKmkCd")
+         << QStringLiteral("KmkTaio.iHjyKmkCd") << QStringLiteral("a.iKmkCd") << QStringLiteral("a.iHjyKmkCd");
+    const QString sql = QStringLiteral("select ") + cols.join(QLatin1String(", ")) + QStringLiteral(" from ") + T
+        + QStringLiteral(" left outer join SwkStt on ") + T + QStringLiteral(".iSwkSybt = SwkStt.iSwkSybt and ") + T
+        + QStringLiteral(".iMsKbn = SwkStt.iMsKbn and SwkStt.iJknCd = 1")
+        + QStringLiteral(" left outer join KmkTaio on KmkTaio.iJknCd = 1 and ") + T
+        + QStringLiteral(".cTrhkSkCd = KmkTaio.cCd and KmkTaio.iUrgShirKbn = (case when ") + T
+        + QStringLiteral(".iSwkSybt <= 3 then 1 else 2 end)") + QStringLiteral(" left outer join KmkTaio as a on a.iJknCd = 1 and ")
+        + T + QStringLiteral(".cTrhkSkCd = a.cCd and a.iUrgShirKbn = ") + T + QStringLiteral(".iMsKbn + (case when ") + T
+        + QStringLiteral(".iSwkSybt <= 3 then 10 else 30 end)") + QStringLiteral(" order by ") + T
+        + QStringLiteral(".iSwkSybt, ") + T + QStringLiteral(".iMsKbn, ") + T + QStringLiteral(".iDnpyEDPNo, ") + T
+        + QStringLiteral(".iDnpyDay");
+    m_insert.reset();
+    m_cursor = std::make_unique<QSqlQuery>(m_db);
+    m_cursor->setForwardOnly(true);
+    if (!m_cursor->exec(sql)) {
+        err = dberror::sqlExcept(*m_cursor);
+        m_cursor.reset();
+        return false;
+    }
+    m_cursorColumns = 27;
+    m_insertTable.clear();
+    return true;
+}
+
+void TL030Proc::CloseSwkSrc()
+{
+    m_cursor.reset();
+}
+
+bool TL030Proc::MakeSwkTmpData(const L030_R1DATA &jkn, const QString &swkTable, ErrDetails &details, QString &err)
+{
+    if (!m_cursor) {
+        err = QStringLiteral("[INTERNAL]");
+        return false;
+    }
+    if (!m_cursor->next()) {
+        if (m_cursor->lastError().isValid()) {
+            err = dberror::sqlExcept(*m_cursor);
+            return false;
+        }
+        err = kEof;
+        return false;
+    }
+    QString s[27];
+    for (int i = 0; i < 27; ++i)
+        s[i] = dbvalue::toText(m_cursor->value(i));
+    const QString &edp = s[0];
+    const int kind = s[2].toInt();
+    const int msKbn = s[3].toInt();
+    const QString &partnerCd = s[4];
+    const QString &name = s[5];
+    if (name.contains(QLatin1Char('"'))) {
+        details = { partnerCd, name, QString(), QString(), QString() };
+        err = QStringLiteral("L030E_INVALID_NAME");
+        return false;
+    }
+    if (!details[0].isEmpty() && details[0] == edp && details[1] == s[2])
+        return true; // the rest of a slip whose account was reported missing
+    details[0].clear();
+    details[1].clear();
+
+    const bool R = s[13] == QLatin1String("1");
+    const bool sales = kind <= 3;
+    auto missing = [&](const QString &what) {
+        details = { edp, s[2], what, sales ? QStringLiteral("得意先") : QStringLiteral("仕入先"), name };
+        err = QStringLiteral("L030N_KAMOKU_UNMATCH");
+        return false;
+    };
+    // Accounts: the pattern first, then the correspondences.
+    QString drK, drH, crK, crH;
+    if (!R && !isZero(s[18])) {
+        drK = s[18];
+        drH = s[19];
+    } else if (R && !isZero(s[20])) {
+        drK = s[20];
+        drH = s[21];
+    } else if (kind == 3) {
+        if (isZero(s[25]))
+            return missing(QStringLiteral("入金タブで得意先・明細区分別に科目"));
+        drK = s[25];
+        drH = s[26];
+    } else {
+        if (isZero(s[23]))
+            return missing(sales ? QStringLiteral("売掛金科目") : QStringLiteral("買掛金科目"));
+        drK = s[23];
+        drH = s[24];
+    }
+    if (!R && !isZero(s[20])) {
+        crK = s[20];
+        crH = s[21];
+    } else if (R && !isZero(s[18])) {
+        crK = s[18];
+        crH = s[19];
+    } else if (kind == 6) {
+        if (isZero(s[25]))
+            return missing(QStringLiteral("支払タブで仕入先・明細区分別に科目"));
+        crK = s[25];
+        crH = s[26];
+    } else {
+        if (isZero(s[23]))
+            return missing(sales ? QStringLiteral("売掛金科目") : QStringLiteral("買掛金科目"));
+        crK = s[23];
+        crH = s[24];
+    }
+    drH = orZero(drH);
+    crH = orZero(crH);
+
+    // Department, once for both sides.
+    const int bmnSht = s[22].toInt();
+    QString dept = QStringLiteral("0");
+    const int fmt = jkn.iSytrykKsk;
+    const bool keeps10000 = fmt == 1 || fmt == 2 || fmt == 5 || fmt == 7 || fmt == 9 || fmt == 11;
+    if (bmnSht >= 1 && bmnSht <= 3) {
+        const int method = sales ? jkn.iUrgNyknBmnSht : jkn.iShirShhriBmnSht;
+        QString source;
+        if (method == 1)
+            source = s[9];
+        else if (method >= 2 && method <= 4)
+            source = GetMstKbnCd(s[6 + method - 2]);
+        if (source.trimmed().isEmpty()) {
+            dept = keeps10000 ? QStringLiteral("10000") : QStringLiteral("0");
+        } else {
+            dept = GetBmnTaioBmnCd(sales ? 1 : 2, source);
+            if (fmt >= 3 && !keeps10000 && dept == QLatin1String("10000"))
+                dept = QStringLiteral("0");
+        }
+    }
+    const bool drDept = (!R && (bmnSht == 1 || bmnSht == 3)) || (R && (bmnSht == 2 || bmnSht == 3));
+    const bool crDept = (!R && (bmnSht == 2 || bmnSht == 3)) || (R && (bmnSht == 1 || bmnSht == 3));
+
+    // Tax code and computation class of a side.
+    const int taxKb = s[11].toInt();
+    auto taxCode = [&](bool debit, const QString &k, const QString &hj) {
+        int tshk = 0, drTax = 0, crTax = 0;
+        int code = GetKKmkInfo(k, hj, tshk, drTax, crTax) ? (debit ? drTax : crTax) : 0;
+        if (code == 0)
+            return 0;
+        if (kind == 1 || kind == 2) {
+            if (msKbn == 5 || msKbn == 6)
+                return 0;
+            if (msKbn == 1 || msKbn == 2 || msKbn == 3 || msKbn == 4 || msKbn == 7) {
+                if (taxKb == 3)
+                    return 13;
+                if (taxKb == 4)
+                    return 14;
+                if (taxKb == 5)
+                    return 0;
+            }
+        } else if ((kind == 4 || kind == 5) && msKbn >= 1 && msKbn <= 5) {
+            if (taxKb == 3 || taxKb == 4)
+                return 24;
+            if (taxKb == 5)
+                return 0;
+        }
+        return code;
+    };
+    auto taxClass = [&](int code) {
+        if (code == 0 || (taxKb != 1 && taxKb != 2))
+            return 3;
+        if (kind == 1 || kind == 2)
+            return jkn.iUrgNyknTaxSht != 0 ? 3 : 2;
+        if (kind == 4 || kind == 5)
+            return jkn.iShirShhriTaxSht != 0 ? 3 : 2;
+        return 2;
+    };
+    const int drTax = taxCode(true, drK, drH);
+    const int crTax = taxCode(false, crK, crH);
+
+    // Amount and tax, signed.
+    const bool taxRow = !isZero(s[17]);
+    _CDecimal value(orZero(taxRow ? s[17] : s[12]));
+    const bool negate = R || ((kind == 1 || kind == 2 || kind == 4 || kind == 5) && msKbn >= 2 && msKbn <= 4);
+    if (negate)
+        value = _CDecimal(0) - value;
+    const QString amount = taxRow ? QStringLiteral("0") : value.toPlainString();
+    const QString tax = taxRow ? value.toPlainString() : QStringLiteral("0");
+
+    const QString day = (jkn.iSykHh == 2 || jkn.iSykHh == 3) ? QString::number(jkn.iSykKknSry) : s[1];
+    if (m_insertTable != swkTable) {
+        m_insert = std::make_unique<QSqlQuery>(m_db);
+        if (!m_insert->prepare(insertSql(swkTable, kSwkColumns, 23))) {
+            err = dberror::sqlExcept(*m_insert);
+            m_insert.reset();
+            return false;
+        }
+        m_insertTable = swkTable;
+    }
+    const QVariantList v = { edp, partnerCd, day, kind, msKbn, drK, drH, drDept ? dept : QStringLiteral("0"), drTax,
+        taxClass(drTax), orZero(s[10]), crK, crH, crDept ? dept : QStringLiteral("0"), crTax, taxClass(crTax),
+        orZero(s[10]), amount, remark(kind, msKbn), name, orZero(s[14]), m_cursor->value(15), tax };
+    for (int i = 0; i < v.size(); ++i)
+        m_insert->bindValue(i, bindable(v.at(i)));
+    return exec(*m_insert, err);
+}
+
+// ---------------------------------------------------------------------------
+// Summary and history
+
+bool TL030Proc::OpenSwkSum(const QString &swkTable, int mode, QString &err)
+{
+    static const QString L = QStringLiteral(
+        "iDRKmkCd,iDRHjyKmkCd,iDRBmnCd,iDRTaxCd,iDRTaxSyr,iCRKmkCd,iCRHjyKmkCd,iCRBmnCd,iCRTaxCd,iCRTaxSyr");
+    QString group;
+    switch (mode) {
+    case 1: group = QStringLiteral("iDnpyEDPNo,iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L; break;
+    case 2: group = QStringLiteral("cTrhkSkCd,iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L; break;
+    case 3: group = QStringLiteral("iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L; break;
+    case 99: group = QStringLiteral("iSwkSybt, iDnpyEDPNo"); break;
+    default: break;
+    }
+    QStringList cols;
+    for (const auto &c : kSwkColumns)
+        cols << QStringLiteral("min(%1)").arg(QLatin1String(c[0]));
+    cols << QStringLiteral("sum(mKngk)") << QStringLiteral("sum(mZei)");
+    QString sql = QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + swkTable;
+    if (!group.isEmpty())
+        sql += QStringLiteral(" group by ") + group + QStringLiteral(" order by ") + group;
+    else
+        sql += QStringLiteral(" having count(*) > 0");
+    m_insert.reset();
+    m_insertTable.clear();
+    m_cursor = std::make_unique<QSqlQuery>(m_db);
+    m_cursor->setForwardOnly(true);
+    if (!m_cursor->exec(sql)) {
+        err = dberror::sqlExcept(*m_cursor);
+        m_cursor.reset();
+        return false;
+    }
+    m_cursorColumns = 25;
+    return true;
+}
+
+bool TL030Proc::FetchSwkSum(QStringList &row, QString &err)
+{
+    err.clear();
+    if (!m_cursor) {
+        err = QStringLiteral("[INTERNAL]");
+        return false;
+    }
+    if (!m_cursor->next()) {
+        err = m_cursor->lastError().isValid() ? dberror::sqlExcept(*m_cursor) : kEof;
+        return false;
+    }
+    row.resize(25);
+    for (int i = 0; i < 25; ++i)
+        row[i] = dbvalue::toText(m_cursor->value(i));
+    return true;
+}
+
+void TL030Proc::CloseSwkSum()
+{
+    m_cursor.reset();
+}
+
+bool TL030Proc::WriteKkoSwkSksRrk(const QString &swkTable, QString &err)
+{
+    m_cursor.reset();
+    m_insert.reset();
+    m_insertTable.clear();
+    static const QString kKind = QStringLiteral(
+        "(case when %1.iSwkSybt in (1, 2) then 1 when %1.iSwkSybt = 3 then 2 when %1.iSwkSybt in (4, 5) then 3"
+        " when %1.iSwkSybt = 6 then 4 else 0 end)");
+    const QString kind = kKind.arg(swkTable);
+    // One row per slip: the slip's last updater and time when it was selected.
+    if (!run(QStringLiteral("delete from KkoSwkSksRrk where exists (select 1 from %1 where %1.iDnpyEDPNo ="
+                            " KkoSwkSksRrk.iDnpyEDPNo and %2 = KkoSwkSksRrk.iDnpyShbts)")
+                 .arg(swkTable, kind),
+            {}, err))
+        return false;
+    return run(QStringLiteral("insert into KkoSwkSksRrk (iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay)"
+                              " select %2, iDnpyEDPNo, min(iLstUpdU), min(dLstUpdDay) from %1"
+                              " group by %2, iDnpyEDPNo")
+                   .arg(swkTable, kind),
+        {}, err);
+}
+
+bool TL030Proc::DeleteTmpTbls(const QString &dnpyTable, const QString &swkTable, QString &err)
+{
+    m_cursor.reset();
+    m_insert.reset();
+    m_insertTable.clear();
+    if (!m_tmpMgr)
+        return true;
+    if (!dnpyTable.isEmpty())
+        m_tmpMgr->DeleteTmpTbl(dnpyTable, err);
+    if (!swkTable.isEmpty())
+        m_tmpMgr->DeleteTmpTbl(swkTable, err);
+    return true;
+}

@@ -1,0 +1,177 @@
+#include "tools/L030/L030run.h"
+
+#include "tools/L030/L030proc.h"
+#include "tools/L030/L030writer.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+
+TL030Run::TL030Run(TL030Proc &proc, IAccBridge *bridge)
+    : m_proc(proc)
+    , m_bridge(bridge)
+{
+}
+
+bool TL030Run::step(int scale, const QString &text)
+{
+    return !m_progress || m_progress(scale, text);
+}
+
+L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, bool direct)
+{
+    L030RunResult r;
+    L030_R1DATA jkn;
+    if (!m_proc.ReadKkoSwkSksJkn(jkn)) {
+        r.err = QStringLiteral("0000E_NO_RECORD");
+        return r;
+    }
+    if (direct && (!m_bridge || m_bridge->LoadBridgeDll() != 0)) {
+        r.err = QStringLiteral("L030E_NOT_INSTALL");
+        return r;
+    }
+    QString dnpy, swk;
+    QString ignored;
+    if (!m_proc.BeginTrans(r.err))
+        return r;
+    // Every way out before the commit rolls the whole run back.
+    auto fail = [&](bool cancelled = false) {
+        m_proc.DeleteTmpTbls(dnpy, swk, ignored);
+        m_proc.RollbackTrans(ignored);
+        r.ok = false;
+        r.cancelled = cancelled;
+        return r;
+    };
+    const bool extended = l030::outTypeExtended(jkn.outTypeIndex(), direct);
+    if (!step(5, QStringLiteral("伝票抽出中...")) )
+        return fail(true);
+    if (!m_proc.CreateDnpyTmpTbl(dnpy, r.err))
+        return fail();
+    if (!step(10))
+        return fail(true);
+    if ((jkn.iKkUrDnpy == 1 || jkn.iKUrDnpy == 1) && !m_proc.MakeUrgTmpData(dnpy, jkn, r.err))
+        return fail();
+    if (!step(20))
+        return fail(true);
+    if (jkn.iNyknDnpy == 1 && !m_proc.MakeNyknTmpData(dnpy, jkn, r.err))
+        return fail();
+    if (!step(25))
+        return fail(true);
+    if ((jkn.iKkShirDnpy == 1 || jkn.iGnknShirDnpy == 1) && !m_proc.MakeShirTmpData(dnpy, jkn, r.err))
+        return fail();
+    if (!step(30))
+        return fail(true);
+    if (jkn.iShhriDnpy == 1 && !m_proc.MakeShharTmpData(dnpy, jkn, r.err))
+        return fail();
+    if (!step(35))
+        return fail(true);
+    // Older editions take no rate above the class-2 rate.
+    if (jkn.outTypeIndex() < 26 && m_checkClass != 0) {
+        QString err;
+        if (m_proc.ChkTaxRate(m_checkClass, dnpy, err)) {
+            r.err = err.isEmpty() ? QStringLiteral("L030E_MISMATCH_TAXRATE") : err;
+            return fail();
+        }
+    }
+    if (!step(40, QStringLiteral("形式変換中...")))
+        return fail(true);
+
+    int count = 0;
+    if (!m_proc.CreateSwkTmpTbl(dnpy, swk, count, r.err))
+        return fail();
+    TL030Proc::ErrDetails details;
+    for (int done = 0;; ++done) {
+        if (!m_proc.MakeSwkTmpData(jkn, swk, details, r.err)) {
+            if (r.err == QLatin1String("0-0-Z000N_READ_EOF"))
+                break;
+            r.details = details;
+            const bool goOn = r.err == QLatin1String("L030N_KAMOKU_UNMATCH") && m_ask && m_ask(details);
+            if (!goOn)
+                return fail();
+        }
+        if (done % 2000 == 0 && !step(44 + (count > 0 ? 32 * done / count : 0)))
+            return fail(true);
+    }
+    r.err.clear();
+    m_proc.CloseSwkSrc();
+    if (!step(80, QStringLiteral("仕訳集計中...")))
+        return fail(true);
+
+    // The lines go to a temporary file beside the target; it replaces the
+    // target only at the commit.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        r.err = QStringLiteral("L030E_SIWAKE_NOTOPEN");
+        return fail();
+    }
+    if (!m_proc.OpenSwkSum(swk, jkn.iSykHh, r.err)) {
+        file.cancelWriting();
+        return fail();
+    }
+    TL030Writer writer(jkn, kaisha, extended, [this](const QString &day) {
+        QString err, rate;
+        return m_proc.GetTaxRate(QString(), day, err, rate) ? rate : QString();
+    });
+    file.write(writer.header(m_appVersion, QDateTime::currentDateTime()));
+    TL030Writer::Counters c;
+    QStringList row;
+    while (m_proc.FetchSwkSum(row, r.err)) {
+        const QByteArray line = writer.line(row, c);
+        if (!line.isEmpty() && file.write(line) != line.size()) {
+            r.err = QStringLiteral("[INTERNAL]");
+            file.cancelWriting();
+            return fail();
+        }
+        if (c.written == 1)
+            r.firstSlipNo = c.slipNo;
+    }
+    if (r.err != QLatin1String("0-0-Z000N_READ_EOF")) {
+        file.cancelWriting();
+        return fail();
+    }
+    r.err.clear();
+    m_proc.CloseSwkSum();
+    r.count = c.written;
+    r.lastSlipNo = c.slipNo;
+    if (r.count == 0) {
+        file.cancelWriting();
+        r.err = QStringLiteral("0000E_DATA_ZERO");
+        return fail();
+    }
+    if (!step(95, QStringLiteral("仕訳作成履歴記録中...")))
+        return fail(true);
+    if (!m_proc.WriteKkoSwkSksRrk(swk, r.err))
+        return fail();
+    jkn.iSwkSksKns = r.count;
+    if (jkn.iDnpyNoFbnHh == 3)
+        jkn.iKsDnpyNo = r.lastSlipNo + 1;
+    if (!m_proc.UpdateKkoSwkSksJkn(jkn, 1, r.err))
+        return fail();
+    r.err.clear();
+    m_proc.DeleteTmpTbls(dnpy, swk, ignored);
+    dnpy.clear();
+    swk.clear();
+    if (!step(98))
+        return fail(true);
+    // From here on nothing asks to stop: the file and the history go together.
+    if (!file.commit()) {
+        r.err = QStringLiteral("L030E_SIWAKE_NOTOPEN");
+        return fail();
+    }
+    if (direct) {
+        QString resultFile;
+        if (m_bridge->SetSwkData(path, resultFile) != 0) {
+            r.err = QStringLiteral("L030E_FORWARD_ACCDATA");
+            QFile::remove(path);
+            return fail();
+        }
+    }
+    if (!m_proc.CommitTrans(r.err)) {
+        QFile::remove(path);
+        r.ok = false;
+        return r;
+    }
+    step(100);
+    r.ok = true;
+    return r;
+}

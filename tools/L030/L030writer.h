@@ -1,0 +1,48 @@
+#pragma once
+// The journal file for the accounting product: CP932, CR LF, the two
+// "//QFD" header lines (output formats 1 to 29), then one line per
+// summarised journal row, in layout A (formats 0, 1, 4, 6, 8, 10) or B.
+// Every field is enclosed in double quotes and written as it stands.
+//
+// The summarised row is the engine's 25 texts (TL030Proc::FetchSwkSum);
+// amounts are the row server's texts and are written unchanged, except the
+// gross amount, which is computed exactly and written as whole yen.
+
+#include "tools/L030/L030types.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TL030Writer
+{
+public:
+    // Slip number of the last written line and the count of lines.
+    struct Counters {
+        int written = 0;
+        int slipNo = 0;
+        int lineNo = 0;
+    };
+    // Rate in percent in force on a date (yyyymmdd); empty when unknown.
+    using RateOnDay = std::function<QString(const QString &day)>;
+
+    TL030Writer(const L030_R1DATA &jkn, const StKaisha &kaisha, bool extended, RateOnDay rateOnDay);
+
+    // The two header lines, or nothing for output format 0.
+    QByteArray header(const QString &appVersion, const QDateTime &now) const;
+    // One line for a summarised row; empty when the row's amount and tax are
+    // both 0 (nothing is written and no slip number is used).
+    QByteArray line(const QStringList &row, Counters &c) const;
+
+    bool layoutA() const { return m_layoutA; }
+
+private:
+    L030_R1DATA m_jkn;
+    StKaisha m_kaisha;
+    bool m_extended;
+    bool m_layoutA;
+    RateOnDay m_rateOnDay;
+};
