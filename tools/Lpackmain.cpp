@@ -1,5 +1,6 @@
 #include "tools/Lpackmain.h"
 
+#include "tools/L030/L030wnd.h"
 #include "tools/L070wnd.h"
 #include "tools/L090wnd.h"
 #include "tools/L100wnd.h"
@@ -27,7 +28,7 @@ struct ToolEntry {
 constexpr ToolEntry kEntries[] = {
     { "L010", nullptr                 }, // TL010WndFrm, data conversion
     { "L020", nullptr                 }, // TL020WndFrm, report layout editor
-    { "L030", nullptr                 }, // TL030WndFrm, journal data
+    { "L030", openWindow<TL030WndFrm> },
     { "L040", nullptr                 }, // TL040WndFrm, once the payment-form print dialog is in
     { "L050", nullptr                 }, // TL050WndFrm, text data input
     { "L060", nullptr                 }, // TL060WndFrm, text data output

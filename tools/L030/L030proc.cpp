@@ -5,6 +5,8 @@
 #include "platform/db/DbValue.h"
 #include "platform/db/TQcomConn.h"
 #include "platform/db/TTmpMgr.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/managers/TSaveMgr.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -159,6 +161,54 @@ bool TL030Proc::ChkWritePath(const QString &path)
     // A unique, exclusively created probe: never clobbers a file of the folder.
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("fnXXXXXX")));
     return probe.open();
+}
+
+// ---------------------------------------------------------------------------
+// Local settings block
+
+namespace
+{
+
+QString settingsPath()
+{
+    QString folder, file;
+    if (!TNameMgr::Instance()->GetName(35, folder) || !TNameMgr::Instance()->GetName(8, file) || folder.isEmpty()
+        || file.isEmpty())
+        return QString();
+    return QDir(folder).filePath(file);
+}
+
+} // namespace
+
+int TL030Proc::LoadSaveData(L030SaveData &data)
+{
+    const QString path = settingsPath();
+    if (path.isEmpty())
+        return 0;
+    TSaveMgr *mgr = TSaveMgr::Instance();
+    QByteArray block(L030SaveData::kSize, '\0');
+    int rc = mgr->Open(path);
+    if (rc == TSaveMgr::Ok)
+        rc = mgr->Load(L030SaveData::kSlot, L030SaveData::kSize, block.data());
+    mgr->Close();
+    if (rc != TSaveMgr::Ok)
+        return 0;
+    data = L030SaveData::unpack(block);
+    return 1;
+}
+
+int TL030Proc::SaveSaveData(const L030SaveData &data)
+{
+    const QString path = settingsPath();
+    if (path.isEmpty())
+        return 0;
+    TSaveMgr *mgr = TSaveMgr::Instance();
+    const QByteArray block = data.pack();
+    int rc = mgr->Open(path);
+    if (rc == TSaveMgr::Ok)
+        rc = mgr->Save(L030SaveData::kSlot, L030SaveData::kSize, block.constData());
+    mgr->Close();
+    return rc == TSaveMgr::Ok ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -63,6 +63,12 @@ public:
     // True when a file can be created in the folder of the path.
     static bool ChkWritePath(const QString &path);
 
+    // ---- the local settings block ----
+    // 1 when a block was loaded / saved (name 35 folder + name 8 file of the
+    // name table), another value when not.
+    static int LoadSaveData(L030SaveData &data);
+    static int SaveSaveData(const L030SaveData &data);
+
     // ---- creation conditions and patterns ----
     bool ReadKkoSwkSksJkn(L030_R1DATA &rec);
     [[nodiscard]] bool InsertKkoSwkSksJkn(const L030_R1DATA &rec, QString &err);

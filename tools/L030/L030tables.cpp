@@ -2,6 +2,51 @@
 
 #include "tools/L030/L030types.h"
 
+#include "platform/text/Cp932.h"
+
+namespace
+{
+
+// A text field: CP932, cut to width - 1 bytes, zero-padded.
+void putText(QByteArray &block, int offset, int width, const QByteArray &bytes)
+{
+    const QByteArray cut = cp932::cutBytes(bytes, width - 1);
+    block.replace(offset, cut.size(), cut);
+}
+
+QByteArray getText(const QByteArray &block, int offset, int width)
+{
+    QByteArray b = block.mid(offset, width);
+    const qsizetype end = b.indexOf('\0');
+    return end >= 0 ? b.left(end) : b;
+}
+
+} // namespace
+
+QByteArray L030SaveData::pack() const
+{
+    QByteArray block(kSize, '\0');
+    putText(block, 0, 261, cp932::encode(outPath));
+    putText(block, 261, 261, cp932::encode(accFolder));
+    if (!accName.isEmpty()) {
+        putText(block, 522, 60, cp932::encode(accName));
+        block.replace(582, qMin<qsizetype>(261, accInfo.size()), accInfo.left(261));
+    }
+    return block;
+}
+
+L030SaveData L030SaveData::unpack(const QByteArray &block)
+{
+    L030SaveData d;
+    if (block.size() < kSize)
+        return d;
+    d.outPath = cp932::decode(getText(block, 0, 261));
+    d.accFolder = cp932::decode(getText(block, 261, 261));
+    d.accName = cp932::decode(getText(block, 522, 60));
+    d.accInfo = block.mid(582, 261);
+    return d;
+}
+
 namespace l030
 {
 

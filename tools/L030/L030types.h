@@ -3,6 +3,7 @@
 // account and department correspondences, history rows, the accounting
 // product's accounts, departments and company.
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -121,6 +122,22 @@ struct StKaisha {
 
     // "%04d-%04d %s %04d年度"
     QString displayName() const;
+};
+
+// The dialog's file choices, kept in the user's local settings file as one
+// 843-byte block (slot 28): output path at 0 (261 bytes), accounting data
+// folder at 261 (261), accounting data name at 522 (60), its identifier at
+// 582 (261); texts CP932, zero-terminated and zero-padded.
+struct L030SaveData {
+    QString outPath;
+    QString accFolder;
+    QString accName;
+    QByteArray accInfo;
+
+    static constexpr int kSize = 843;
+    static constexpr int kSlot = 28;
+    QByteArray pack() const;
+    static L030SaveData unpack(const QByteArray &block);
 };
 
 namespace l030

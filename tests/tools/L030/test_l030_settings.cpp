@@ -183,3 +183,19 @@ TEST(L030Paths, LinuxPathRules)
     EXPECT_TRUE(TL030Proc::ChkWritePath(dir.filePath(QStringLiteral("SIWAKE.TXT"))));
     EXPECT_FALSE(TL030Proc::ChkWritePath(dir.filePath(QStringLiteral("missing/SIWAKE.TXT"))));
 }
+
+TEST(L030SaveData, BlockLayout)
+{
+    L030SaveData d;
+    d.outPath = QStringLiteral("/home/user/文書/SIWAKE.TXT");
+    d.accFolder = QString(300, QLatin1Char('a')); // cut to 260 bytes
+    const QByteArray block = d.pack();
+    ASSERT_EQ(843, block.size());
+    EXPECT_EQ(cp932::encode(d.outPath), block.left(cp932::encode(d.outPath).size()));
+    EXPECT_EQ('\0', block.at(260));
+    EXPECT_EQ(QByteArray(582 - 522, '\0') + QByteArray(261, '\0'), block.mid(522)); // no accounting data name
+    const L030SaveData back = L030SaveData::unpack(block);
+    EXPECT_EQ(d.outPath, back.outPath);
+    EXPECT_EQ(QString(260, QLatin1Char('a')), back.accFolder);
+    EXPECT_TRUE(back.accName.isEmpty());
+}

@@ -28,7 +28,7 @@ const EntryCase kCases[] = {
     // The tool codes, in the order they are compared.
     { "L010",          "L010",     nullptr       },
     { "L020",          "L020",     nullptr       },
-    { "L030",          "L030",     nullptr       },
+    { "L030",          "L030",     "TL030WndFrm" },
     { "L040",          "L040",     nullptr       },
     { "L050",          "L050",     nullptr       },
     { "L060",          "L060",     nullptr       },

@@ -1,0 +1,159 @@
+// The journal dialog by keyboard: output settings, a pattern changed in its
+// grid, the run with its progress (on the worker thread and cancelled), the
+// input checks, and the department correspondence dialog.
+
+#include "platform/msg/TMsgMgr.h"
+#include "tests/support/TestApp.h"
+#include "tests/tools/L030/L030Fixture.h"
+#include "tools/L030/L030dlg.h"
+#include "tools/L030/L031dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+class L030DialogTest : public L030Env
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        L030Env::SetUp();
+        if (HasFatalFailure())
+            return;
+        WriteSlips();
+        m_dlg = std::make_unique<TL030DlgFrm>();
+        ASSERT_TRUE(m_dlg->Ready());
+        ASSERT_TRUE(m_dlg->LoadAccData(m_masters));
+        m_dlg->show();
+        m_file = path(QStringLiteral("out/SIWAKE.TXT"));
+        QDir().mkpath(path(QStringLiteral("out")));
+        // The output file and the period, typed.
+        QLineEdit *out = m_dlg->OutPath();
+        out->setFocus();
+        out->selectAll();
+        QTest::keyClick(out, Qt::Key_Delete);
+        QTest::keyClicks(out, m_file);
+        m_dlg->DateFrom()->setDate(QDate(2024, 4, 1));
+        m_dlg->DateTo()->setDate(QDate(2024, 4, 30));
+    }
+
+    void TearDown() override
+    {
+        m_dlg.reset();
+        L030Env::TearDown();
+    }
+
+    int History() { return fdktest::ScalarSql(m_db, QStringLiteral("select count(*) from KkoSwkSksRrk")).toInt(); }
+
+    std::unique_ptr<TL030DlgFrm> m_dlg;
+    QString m_file;
+};
+
+TEST_F(L030DialogTest, F12RunsOnTheWorkerAndWritesTheFile)
+{
+    TScriptedResponder answers;
+    QTest::keyClick(m_dlg.get(), Qt::Key_F12);
+    EXPECT_TRUE(m_dlg->LastRun().ok) << m_dlg->LastRun().err.toStdString();
+    EXPECT_EQ(19, m_dlg->LastRun().count);
+    EXPECT_EQ(QStringList{ QStringLiteral("L030N_END") }, answers.Codes());
+    EXPECT_TRUE(QFile::exists(m_file));
+    EXPECT_EQ(8, History());
+    // The stored conditions follow the dialog.
+    L030_R1DATA j;
+    TL030Proc proc(m_db);
+    ASSERT_TRUE(proc.ReadKkoSwkSksJkn(j));
+    EXPECT_EQ(20240401, j.iSykKknKs);
+    EXPECT_EQ(19, j.iSwkSksKns);
+}
+
+TEST_F(L030DialogTest, PatternChangedInTheGridIsStoredAndUsed)
+{
+    // Credit sales, tax row (detail kind 8): debit account to "指定なし" by keyboard.
+    m_dlg->Pages()->setCurrentIndex(1);
+    QTableWidget *grid = m_dlg->PatternGrid(1);
+    auto *debit = qobject_cast<QComboBox *>(grid->cellWidget(7, 1));
+    ASSERT_NE(debit, nullptr);
+    debit->setFocus();
+    QTest::keyClick(debit, Qt::Key_Home);
+    EXPECT_EQ(QStringLiteral("指定なし"), debit->currentText());
+
+    TScriptedResponder answers({ 7 }); // the missing account: do not go on
+    m_dlg->SetRunInline(true);
+    QTest::keyClick(m_dlg.get(), Qt::Key_F12);
+    EXPECT_FALSE(m_dlg->LastRun().ok);
+    EXPECT_EQ(QStringLiteral("L030N_KAMOKU_UNMATCH"), m_dlg->LastRun().err);
+    ASSERT_FALSE(answers.Shown().isEmpty());
+    EXPECT_EQ(QStringLiteral("L030N_KAMOKU_UNMATCH"), answers.Shown().first().code);
+    EXPECT_FALSE(QFile::exists(m_file));
+    EXPECT_EQ(0, History());
+    EXPECT_EQ(0, fdktest::ScalarSql(m_db, QStringLiteral("select iDRKmkCd from SwkStt where iSwkSybt = 1 and iMsKbn = 8")).toInt());
+}
+
+TEST_F(L030DialogTest, CancelInTheProgressLeavesNothing)
+{
+    TScriptedResponder answers;
+    m_dlg->SetRunInline(true);
+    m_dlg->SetRunProgressHook([](int scale, const QString &) { return scale < 80; });
+    QTest::keyClick(m_dlg.get(), Qt::Key_F12);
+    EXPECT_TRUE(m_dlg->LastRun().cancelled);
+    EXPECT_TRUE(answers.Codes().isEmpty());
+    EXPECT_FALSE(QFile::exists(m_file));
+    EXPECT_EQ(0, History());
+}
+
+TEST_F(L030DialogTest, InputChecks)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TL030DlgFrm &)> set;
+        const char *code;
+    };
+    const Case cases[] = {
+        { "BadCharacter", [](TL030DlgFrm &d) { d.OutPath()->setText(QStringLiteral("/tmp/a*b.txt")); },
+            "L030E_INVALID_CHARACTER" },
+        { "NoFolder", [](TL030DlgFrm &d) { d.OutPath()->setText(QStringLiteral("/nonexistent/x/SIWAKE.TXT")); },
+            "L030E_INVALID_DRIVE" },
+        { "Empty", [](TL030DlgFrm &d) { d.OutPath()->clear(); }, "L030E_NO_INPUT" },
+        { "OutsidePeriod", [](TL030DlgFrm &d) { d.DateFrom()->setDate(QDate(2024, 3, 1)); }, "L030E_MISMATCH_DAY" },
+        { "Reversed", [](TL030DlgFrm &d) { d.DateFrom()->setDate(QDate(2024, 5, 1)); }, "L030E_INVALID_DAY" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString keep = m_dlg->OutPath()->text();
+        c.set(*m_dlg);
+        TScriptedResponder answers;
+        EXPECT_FALSE(m_dlg->Btn_StartClick());
+        EXPECT_EQ(QStringList{ QString::fromLatin1(c.code) }, answers.Codes());
+        m_dlg->OutPath()->setText(keep);
+        m_dlg->DateFrom()->setDate(QDate(2024, 4, 1));
+    }
+    EXPECT_EQ(0, History());
+}
+
+TEST_F(L030DialogTest, DepartmentsByStaffSetInTheirDialog)
+{
+    TL030Proc proc(m_db, 7);
+    StKaisha k;
+    k.iKaishaKbn = 1;
+    TL031DlgFrm dlg(proc, 1, 0, k.iKaishaKbn);
+    TScriptedResponder answers({ 6 });
+    dlg.ChangeTaio(1);
+    QTableWidget *grid = dlg.Grid();
+    ASSERT_GT(grid->rowCount(), 0);
+    auto *dept = qobject_cast<QComboBox *>(grid->cellWidget(0, 1));
+    ASSERT_NE(dept, nullptr);
+    dept->setFocus();
+    QTest::keyClick(dept, Qt::Key_End); // the last department of the list
+    const int chosen = dept->currentData().toInt();
+    dlg.show();
+    QTest::keyClick(&dlg, Qt::Key_F12);
+    EXPECT_EQ(chosen, fdktest::ScalarSql(m_db, QStringLiteral("select iBmnCd from BmnTaio where iUrgShirKbn = 1 and cCd = ?"),
+                          { grid->item(0, 0)->text() })
+                          .toInt());
+}
