@@ -1,6 +1,7 @@
 #include "tools/L030/L030dlg.h"
 
 #include "platform/db/TDbRegistry.h"
+#include "platform/dialogs/TWaitMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "tools/L030/L031dlg.h"
 #include "tools/L030/L030proc.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -32,7 +32,6 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include <atomic>
 
 namespace
 {
@@ -598,30 +597,25 @@ bool TL030DlgFrm::SaveSwkJkn(QString &err)
 L030RunResult TL030DlgFrm::RunCreation(const QString &path)
 {
     const bool direct = m_direct->isChecked();
-    QProgressDialog progress(QStringLiteral("処理の準備中です。しばらくお待ちください....."),
-        QStringLiteral("キャンセル"), 0, 100, this);
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    std::atomic<bool> cancel = false;
+    TWaitMgr wait;
+    wait.Initiate(0);
+    wait.StartScale(this, QStringLiteral("0"), QStringLiteral("処理の準備中です。しばらくお待ちください....."), 1);
     auto hook = m_progressHook;
-    // Called on the run's thread: hands the scale to the window's thread.
-    auto report = [&progress, &cancel, hook](int scale, const QString &text) {
+    // Called on the run's thread: the scale is shown by the window's thread,
+    // the Cancel button is read as a flag.
+    auto report = [this, &wait, hook](int scale, const QString &text) {
         if (hook && !hook(scale, text))
-            cancel = true;
+            wait.RequestAbort();
         QMetaObject::invokeMethod(
-            &progress,
-            [&progress, scale, text] {
-                progress.setValue(scale);
+            this,
+            [&wait, scale, text] {
                 if (!text.isEmpty())
-                    progress.setLabelText(text);
+                    wait.DispMessage(text);
+                wait.DispScale(scale);
             },
             Qt::QueuedConnection);
-        return !cancel.load();
+        return !wait.IsAborted();
     };
-    connect(&progress, &QProgressDialog::canceled, this, [&cancel] { cancel = true; });
     // The operator decides whether a slip part without an account is left out.
     auto ask = [this](const std::array<QString, 5> &details) {
         int answer = 7;
@@ -638,29 +632,35 @@ L030RunResult TL030DlgFrm::RunCreation(const QString &path)
         run.setProgress(report);
         run.setAskContinue(ask);
         result = run.Execute(m_kaisha, path, direct);
-        return result;
+    } else {
+        // The run writes on its own connection; this thread only shows the scale.
+        m_proc->ReleaseOtherStatements();
+        IAccBridge *bridge = m_bridge;
+        const StKaisha kaisha = m_kaisha;
+        QThread *worker = QThread::create([&, bridge, kaisha] {
+            {
+                TL030Proc proc;
+                TL030Run run(proc, bridge);
+                run.setProgress(report);
+                run.setAskContinue(ask);
+                if (proc.isConnected()) {
+                    result = run.Execute(kaisha, path, direct);
+                } else {
+                    result = L030RunResult{};
+                    result.err = QStringLiteral("0000E_SYSTEM_ERROR");
+                }
+            }
+            TDbRegistry::instance().closeThreadConnections();
+        });
+        QEventLoop loop;
+        connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+        worker->start();
+        loop.exec();
+        worker->wait();
+        delete worker;
     }
-    IAccBridge *bridge = m_bridge;
-    const StKaisha kaisha = m_kaisha;
-    QThread *worker = QThread::create([&, bridge, kaisha] {
-        {
-            TL030Proc proc; // the worker's own connection to the login's database
-            TL030Run run(proc, bridge);
-            run.setProgress(report);
-            run.setAskContinue(ask);
-            result = proc.isConnected() ? run.Execute(kaisha, path, direct) : L030RunResult{};
-            if (!proc.isConnected())
-                result.err = QStringLiteral("0000E_SYSTEM_ERROR");
-        }
-        TDbRegistry::instance().closeThreadConnections();
-    });
-    QEventLoop loop;
-    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    progress.show();
-    worker->start();
-    loop.exec();
-    worker->wait();
-    delete worker;
+    wait.EndScale(1);
+    wait.Terminate();
     return result;
 }
 

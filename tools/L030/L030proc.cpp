@@ -3,6 +3,7 @@
 #include "daily/helpers/CDecimal.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbValue.h"
+#include "platform/db/TDbRegistry.h"
 #include "platform/db/TQcomConn.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/managers/TNameMgr.h"
@@ -55,8 +56,17 @@ TL030Proc::~TL030Proc()
         RollbackTrans(err);
 }
 
+void TL030Proc::ReleaseOtherStatements()
+{
+    // A cursor another component left open keeps this connection on an old
+    // snapshot: it would read stale rows and its writes would fail as busy.
+    TDbRegistry::instance().releaseStatements(m_db);
+}
+
 bool TL030Proc::BeginTrans(QString &err)
 {
+    if (m_txDepth == 0)
+        ReleaseOtherStatements();
     // Savepoints nest, so a dialog's transaction can hold a refresh's.
     QSqlQuery q(m_db);
     const QString name = QStringLiteral("l030_%1").arg(m_txDepth + 1);
@@ -216,6 +226,8 @@ int TL030Proc::SaveSaveData(const L030SaveData &data)
 
 bool TL030Proc::ReadKkoSwkSksJkn(L030_R1DATA &rec)
 {
+    if (m_txDepth == 0)
+        ReleaseOtherStatements();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral(

@@ -56,6 +56,10 @@ public:
     [[nodiscard]] bool CommitTrans(QString &err);
     bool RollbackTrans(QString &err);
     bool InTransaction() const { return m_txDepth > 0; }
+    // Asks the other components on the connection to finish their open
+    // statements (outside a transaction only): reads after another
+    // connection's commit see it, and writes do not fail as busy.
+    void ReleaseOtherStatements();
 
     // ---- paths (Linux rules) ----
     // True when the path holds no control character and none of *?<>|".
