@@ -1,0 +1,8 @@
+fdk_sources(
+  TLoginDlg.cpp
+  TLoginDlg.h
+  TMsgBox.cpp
+  TMsgBox.h
+  TOPLogViewDlg.cpp
+  TOPLogViewDlg.h
+)
