@@ -1,6 +1,8 @@
 fdk_sources(
   PasswordHash.cpp
   PasswordHash.h
+  RefLookup.cpp
+  RefLookup.h
   SlipKind.h
   SlipMath.cpp
   SlipMath.h

@@ -5,4 +5,8 @@ fdk_sources(
   TMsgBox.h
   TOPLogViewDlg.cpp
   TOPLogViewDlg.h
+  TRefKen1.cpp
+  TRefKen1.h
+  TWaitMgr.cpp
+  TWaitMgr.h
 )
