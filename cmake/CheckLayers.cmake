@@ -2,6 +2,7 @@
 # Fails when a library file includes from a folder ranked above its own (a higher
 # layer, or a later folder of its layer), from outside the libraries, or when a
 # file is in no library folder or missing from its folder's sources.cmake.
+cmake_minimum_required(VERSION 3.25)
 include(${FDK_MAP})
 
 set(ranks "")
