@@ -14,7 +14,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/db/DbValue.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "tools/L030/L030proc.h"
 #include "tools/L030/L030run.h"
 

@@ -1,10 +1,10 @@
 #include "tools/Lpackmain.h"
 
-#include "tools/L030/L030wnd.h"
 #include "tools/L070wnd.h"
 #include "tools/L090wnd.h"
 #include "tools/L100wnd.h"
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -28,7 +28,7 @@ struct ToolEntry {
 constexpr ToolEntry kEntries[] = {
     { "L010", nullptr                 }, // TL010WndFrm, data conversion
     { "L020", nullptr                 }, // TL020WndFrm, report layout editor
-    { "L030", openWindow<TL030WndFrm> },
+    { "L030", nullptr                 }, // TL030WndFrm (tools/L030), registered
     { "L040", nullptr                 }, // TL040WndFrm, once the payment-form print dialog is in
     { "L050", nullptr                 }, // TL050WndFrm, text data input
     { "L060", nullptr                 }, // TL060WndFrm, text data output
@@ -40,16 +40,32 @@ constexpr ToolEntry kEntries[] = {
 };
 // clang-format on
 
+// Makers registered by the sub-folders, by code.
+QHash<QString, ToolWindowMaker> &registered()
+{
+    static QHash<QString, ToolWindowMaker> makers;
+    return makers;
+}
+
 } // namespace
+
+bool RegisterToolWindow(const char *code, ToolWindowMaker make)
+{
+    if (!code || !make)
+        return false;
+    registered().insert(QString::fromLatin1(code), make);
+    return true;
+}
 
 QWidget *StartFunctionToolMenu(QString &code, QString &caption)
 {
     for (const ToolEntry &entry : kEntries) {
         if (code != QLatin1String(entry.code))
             continue;
-        if (!entry.open)
+        OpenWindow open = entry.open ? entry.open : registered().value(code, nullptr);
+        if (!open)
             return nullptr;
-        QWidget *window = entry.open();
+        QWidget *window = open();
         window->setWindowTitle(caption);
         return window;
     }

@@ -15,3 +15,9 @@ class QWidget;
 // when shown. It frees itself when it closes. An exception thrown by a
 // window's constructor reaches the caller.
 QWidget *StartFunctionToolMenu(QString &code, QString &caption);
+
+// A tool function whose window lives in a sub-folder of the package
+// (tools/L030 ...) registers its window maker here when the library is
+// loaded; the entry answers its code with it. True when registered.
+using ToolWindowMaker = QWidget *(*)();
+bool RegisterToolWindow(const char *code, ToolWindowMaker make);

@@ -7,7 +7,7 @@
 // that 10 % and the reduced 8 % become separate journal entries. A slip of
 // one rate gives one tax row with the slip's tax total, as before.
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TTmpMgr.h"

@@ -4,7 +4,7 @@
 // field is double-quoted; lengths are CP932 bytes.
 
 #include "platform/db/DbError.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "tools/L030/L030proc.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "tools/L030/L030proc.h"
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"

@@ -2,7 +2,7 @@
 
 #include "tools/L030/L030types.h"
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 
 #include "platform/msg/TMsgMgr.h"
 #include "tools/L030/L030dlg.h"
+#include "tools/Lpackmain.h"
 
 TL030WndFrm::TL030WndFrm(QWidget *owner)
     : TLauncherWnd(owner)
@@ -22,3 +23,16 @@ void TL030WndFrm::RunTool()
     }
     dlg.exec();
 }
+
+namespace
+{
+
+QWidget *makeL030()
+{
+    return new TL030WndFrm(nullptr);
+}
+
+// The package entry answers "L030" with this window.
+const bool kRegistered = RegisterToolWindow("L030", makeL030);
+
+} // namespace

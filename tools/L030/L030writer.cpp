@@ -1,7 +1,7 @@
 #include "tools/L030/L030writer.h"
 
-#include "daily/helpers/CDecimal.h"
-#include "platform/text/Cp932.h"
+#include "base/CDecimal.h"
+#include "base/Cp932.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // at 10 % and reduced 8 %, a return), a cash sale, a deposit of three kinds,
 // a credit purchase and a payment with its transfer fee.
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "tests/support/SampleCompanyEnv.h"
 #include "tools/L030/L030proc.h"
 

@@ -1,0 +1,18 @@
+fdk_sources(
+  L030dlg.cpp
+  L030dlg.h
+  L030fill.cpp
+  L030import.cpp
+  L030proc.cpp
+  L030proc.h
+  L030run.cpp
+  L030run.h
+  L030tables.cpp
+  L030types.h
+  L030wnd.cpp
+  L030wnd.h
+  L030writer.cpp
+  L030writer.h
+  L031dlg.cpp
+  L031dlg.h
+)
