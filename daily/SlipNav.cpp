@@ -1,6 +1,6 @@
 #include "daily/SlipNav.h"
 
-#include "platform/bizobj/SlipCodes.h"
+#include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/SlipKind.h"
 #include "platform/managers/MgrQuery.h"
 

@@ -1,6 +1,6 @@
 #include "daily/SlipProc.h"
 
-#include "daily/helpers/StdFunc.h"
+#include "base/StdFunc.h"
 #include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/TSlipEngine.h"
 #include "platform/bizobj/TqcomUserKinouStt.h"
@@ -8,8 +8,8 @@
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TDBCommon.h"
 #include "platform/managers/TProcHpr.h"
-#include "platform/text/Cp932.h"
-#include "platform/text/TDateHpr.h"
+#include "base/Cp932.h"
+#include "platform/managers/TDateHpr.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include "daily/SlipProc.h"
 
-#include "platform/bizobj/SlipCodes.h"
+#include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/managers/MgrQuery.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QSqlQuery>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #include "daily/D040/D040wnd.h"
 
 #include "daily/D040/D040proc.h"
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 #include "framework/NumEdit.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/msg/TMsgMgr.h"

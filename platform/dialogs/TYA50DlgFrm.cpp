@@ -1,6 +1,6 @@
 #include "platform/dialogs/TYA50DlgFrm.h"
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

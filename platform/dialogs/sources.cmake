@@ -1,0 +1,18 @@
+fdk_sources(
+  TLoginDlg.cpp
+  TLoginDlg.h
+  TMsgBox.cpp
+  TMsgBox.h
+  TOPLogViewDlg.cpp
+  TOPLogViewDlg.h
+  TRefKen1.cpp
+  TRefKen1.h
+  TWaitMgr.cpp
+  TWaitMgr.h
+  TYA50DlgFrm.cpp
+  TYA50DlgFrm.h
+  TYA52DlgFrm.cpp
+  TYA52DlgFrm.h
+  TYA70DlgFrm.cpp
+  TYA70DlgFrm.h
+)
