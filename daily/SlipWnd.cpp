@@ -198,7 +198,7 @@ void TSlipWnd::Form_Show()
         if (m_gen->CreateDisplay(ScreenCode(), 0, 1, this, false) != 0)
             return fail(true);
     }
-    funcwnd::SetFrameSize(this, 880, 600);
+    funcwnd::SetFrameSize(this, 1000, 720);
     SetTitle();
     if (m_wait->CheckAbort() == 1)
         return fail(false);

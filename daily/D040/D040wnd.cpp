@@ -1,6 +1,7 @@
 #include "daily/D040/D040wnd.h"
 
 #include "daily/D040/D040proc.h"
+#include "daily/Dpackmain.h"
 #include "base/CDecimal.h"
 #include "framework/NumEdit.h"
 #include "platform/bizobj/SlipMath.h"
@@ -24,6 +25,14 @@ constexpr int kFootItems[] = { 10111, 2028, 2035, 2027, 2029, 2016, 2022 };
 const QList<int> kKubunColumns = { 20014, 1032, 1013, 1014, 1129, 1018, 1019, 1020, 1028, 1086, 1087, 1021, 1088,
     10024, 2026, 2034, 20015, 2003 };
 // clang-format on
+
+QWidget *openD040()
+{
+    return new TD040WndFrm(nullptr);
+}
+
+// "D040" opens this window (menu, tool bar, launch panel).
+[[maybe_unused]] const bool kRegistered = RegisterDailyWindow("D040", &openD040);
 
 } // namespace
 
