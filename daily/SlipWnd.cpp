@@ -852,7 +852,7 @@ short TSlipWnd::ChangeDenNo(const QString &text, long &edp)
         return 3;
     const QString upper = text.toUpper();
     StCMP cmp;
-    TCmpMgr::Instance()->ReLoad();
+    (void)TCmpMgr::Instance()->ReLoad();
     (void)TCmpMgr::Instance()->GetCmpData(cmp);
     long count = 0;
     long found = -1;
