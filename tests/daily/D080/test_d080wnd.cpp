@@ -62,6 +62,16 @@ protected:
         timer->start();
     }
 
+    // Gives a control the keyboard focus of the application (keys go to the focused control).
+    static void focus(QWidget *w)
+    {
+        QApplication::setActiveWindow(w->window());
+        w->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 200 && QApplication::focusWidget() != w; ++i)
+            QTest::qWait(5);
+        ASSERT_EQ(QApplication::focusWidget(), w);
+    }
+
     static QWidget *control(TD081DlgFrm *d, long area, long item, long index)
     {
         QWidget *w = nullptr;
@@ -70,14 +80,14 @@ protected:
         return w;
     }
 
-    // Chooses closing group 31 ("31 末日締め", two entries below "0 随時請求") and presses F12.
+    // Chooses closing group 31 ("31 末日締め") by typing and presses F12.
     static void chooseGroup31(TD081DlgFrm *d)
     {
         QWidget *group = control(d, 3, 1035, 1);
         ASSERT_NE(group, nullptr);
-        group->setFocus();
-        QTest::keyClick(group, Qt::Key_Down);
-        QTest::keyClick(group, Qt::Key_Down);
+        focus(group);
+        // Arrow keys move between fields; typing picks the list entry.
+        QTest::keyClicks(group, QStringLiteral("3"));
         EXPECT_EQ(qobject_cast<QComboBox *>(group)->currentText(), QStringLiteral("31 末日締め"));
         QString day;
         d->Generator()->GetText(3, 0, 15021, 1, -1, day);
@@ -126,7 +136,7 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
 
     // Marks by keyboard: Space on the second row, F3 clears all (F9 masked), F2 checks all.
     TTGrid *grid = wnd->ListGrid();
-    grid->setFocus();
+    focus(grid);
     grid->SetIntegerProp(19, 1);
     QTest::keyClick(grid, Qt::Key_Space);
     EXPECT_EQ(wnd->Proc()->GetSelMark(1), 0);
@@ -150,7 +160,7 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
     EXPECT_EQ(wnd->FooterText(99027), QStringLiteral("48,524"));
 
     // F4 cancels the latest cutoff of the checked customers (answered No first: nothing).
-    grid->setFocus();
+    focus(grid);
     grid->SetIntegerProp(19, 0);
     QTest::keyClick(grid, Qt::Key_Space);
     responder.Push(7);
@@ -192,7 +202,10 @@ TEST_F(D080WndTest, CancelInTheProgressWindowStopsTheAggregation)
         chooseGroup31(d);
         // The run stopped: the dialog is still open with its entries; Esc closes it.
         EXPECT_TRUE(d->isVisible());
-        QTest::keyClick(d, Qt::Key_Escape);
+        QWidget *group = control(d, 3, 1035, 1);
+        focus(group);
+        QTest::keyClick(group, Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
         closed = true;
     });
     open();
@@ -213,18 +226,20 @@ TEST_F(D080WndTest, AdHocGroupSwitchesTheLayoutAndNothingToBillStaysOpen)
     TScriptedResponder responder;
     bool done = false;
     onDialog([&](TD081DlgFrm *d) {
-        // Closing group 15 does not exist: choose 20 (one Down), nothing billed on the 31st? 100005 is.
+        // Group 20 and back to ad hoc ("0 随時請求"): the range is enabled, the billing day not.
         QWidget *group = control(d, 3, 1035, 1);
-        group->setFocus();
-        QTest::keyClick(group, Qt::Key_Down); // "20 20日締め"
-        // Billing day 2025-01-20 is the default of group 20 in January: one customer.
-        QTest::keyClick(group, Qt::Key_Up);   // back to ad hoc: range enabled, billing day not
+        focus(group);
+        QTest::keyClicks(group, QStringLiteral("2"));
+        EXPECT_EQ(qobject_cast<QComboBox *>(group)->currentText(), QStringLiteral("20 20日締め"));
+        QTest::keyClick(group, Qt::Key_Home);
+        EXPECT_EQ(qobject_cast<QComboBox *>(group)->currentText(), QStringLiteral("0 随時請求"));
         bool enabled = false;
         d->Generator()->GetEnabled(3, 0, 2008, 1, enabled, -1);
         EXPECT_TRUE(enabled);
         d->Generator()->GetEnabled(3, 0, 15021, 1, enabled, -1);
         EXPECT_FALSE(enabled);
-        // A range with nothing in it: the notice, the dialog stays.
+        // Customers with sales in the period, in a range with none: the notice, the dialog stays.
+        d->Generator()->SetValue(3, 0, 50121, 1, -1, 3 * 10000);
         d->Generator()->SetText(3, 0, 2008, 1, -1, QStringLiteral("20240101"));
         d->Generator()->SetText(3, 0, 2008, 4, -1, QStringLiteral("20240131"));
         QTest::keyClick(group, Qt::Key_F12);
