@@ -5,4 +5,5 @@ fdk_sources(
   D050wnd.h
   Dpackmain.cpp
   Dpackmain.h
+  VCursor.h
 )

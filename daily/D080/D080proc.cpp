@@ -2,8 +2,8 @@
 
 #include "daily/D080/D080util.h"
 
-#include "daily/helpers/CDecimal.h"
-#include "platform/bizobj/SlipCodes.h"
+#include "base/CDecimal.h"
+#include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
 #include "platform/db/DbTransaction.h"

@@ -1,58 +1,50 @@
 #include "daily/D080/D080wait.h"
 
-#include <QApplication>
-#include <QProgressDialog>
+// The wait manager's header reads its window members inline: their classes first.
+#include <QDialog>
+#include <QPushButton>
+#include <QWidget>
+
+#include "platform/dialogs/TWaitMgr.h"
+#include "platform/win/WinMessages.h"
 
 TD080WaitProgress::TD080WaitProgress(QWidget *owner)
     : m_owner(owner)
+    , m_wait(std::make_unique<TWaitMgr>())
 {
+    m_wait->Initiate(owner ? win::RegisterWindow(owner) : 0);
 }
 
 TD080WaitProgress::~TD080WaitProgress()
 {
     EndScale();
+    m_wait->Terminate();
 }
 
 void TD080WaitProgress::StartScale(const QString &message)
 {
     EndScale();
-    m_dialog = new QProgressDialog(message, QStringLiteral("キャンセル"), 0, 100, m_owner);
-    m_dialog->setObjectName(QStringLiteral("D080Progress"));
-    m_dialog->setWindowTitle(QStringLiteral("処理中"));
-    m_dialog->setWindowModality(Qt::WindowModal);
-    m_dialog->setMinimumDuration(0);
-    m_dialog->setAutoClose(false);
-    m_dialog->setAutoReset(false);
-    m_dialog->setValue(0);
-    m_dialog->show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_cursor = true;
-    QCoreApplication::processEvents();
+    m_wait->CreateCursor(1, 0);
+    m_wait->StartScale(m_owner, QStringLiteral("0"), message, 1);
+    m_started = true;
 }
 
 void TD080WaitProgress::DispScale(int value)
 {
-    if (m_dialog)
-        m_dialog->setValue(qBound(0, value, 100));
+    if (m_started)
+        m_wait->DispScale(value);
 }
 
 bool TD080WaitProgress::CheckAbort()
 {
-    if (!m_dialog)
-        return false;
-    QCoreApplication::processEvents();
-    return m_dialog && m_dialog->wasCanceled();
+    return m_started && m_wait->CheckAbort() == 1;
 }
 
 void TD080WaitProgress::EndScale()
 {
-    if (m_dialog) {
-        m_dialog->hide();
-        m_dialog->deleteLater();
-        m_dialog = nullptr;
-    }
-    if (m_cursor) {
-        QApplication::restoreOverrideCursor();
-        m_cursor = false;
-    }
+    if (!m_started)
+        return;
+    m_wait->EndScale(1);
+    m_wait->DestroyCursor();
+    m_started = false;
 }

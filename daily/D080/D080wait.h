@@ -1,16 +1,15 @@
 #pragma once
-// The progress of a billing run on screen: a window-modal progress window
-// with a message, a 0-100 scale and a Cancel button, and the busy cursor.
-//
-// CheckAbort lets the event loop run so that a press of Cancel (mouse or
-// keyboard) arrives while the run goes on; the progress window is modal, so
-// nothing else of the application takes input meanwhile.
+// The progress of a billing run on screen, through the wait manager: the
+// wait window with its message, scale and Cancel button over the window of
+// the run, and the busy cursor.
 
 #include "daily/D080/D080proc.h"
 
 #include <QPointer>
-#include <QProgressDialog>
 
+#include <memory>
+
+class TWaitMgr;
 class QWidget;
 
 class TD080WaitProgress : public TD080Progress
@@ -21,14 +20,15 @@ public:
 
     void StartScale(const QString &message) override;
     void DispScale(int value) override;
+    // Lets the wait window take a press of Cancel (it is application-modal,
+    // so nothing else of the program takes input meanwhile).
     bool CheckAbort() override;
     void EndScale() override;
 
-    // The progress window while a run shows it (tests press its Cancel).
-    QProgressDialog *Dialog() const { return m_dialog; }
+    TWaitMgr *Manager() const { return m_wait.get(); }
 
 private:
     QPointer<QWidget> m_owner;
-    QPointer<QProgressDialog> m_dialog;
-    bool m_cursor = false;
+    std::unique_ptr<TWaitMgr> m_wait;
+    bool m_started = false;
 };

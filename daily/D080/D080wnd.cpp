@@ -3,7 +3,6 @@
 #include "daily/D080/D080util.h"
 #include "daily/D080/D081dlg.h"
 #include "daily/D080/D080wait.h"
-#include "platform/managers/TArgMgr.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/FunctionBar.h"
@@ -11,7 +10,7 @@
 #include "platform/screen/TGrid.h"
 #include "platform/text/CConv.h"
 #include "platform/win/WinMessages.h"
-#include "platform/win/WinTypes.h"
+#include "tools/FuncWnd.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -64,7 +63,7 @@ TD080WndFrm::TD080WndFrm(QWidget *owner)
     : TZelFormCore(owner)
 {
     setObjectName(QStringLiteral("D080WndFrm"));
-    resize(1100, 600);
+    resize(1180, 640);
 }
 
 TD080WndFrm::~TD080WndFrm()
@@ -104,6 +103,7 @@ void TD080WndFrm::FormShow()
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
+    funcwnd::SetFrameSize(this, 1180, 640);
     m_gen = std::make_unique<TSurfaceGenerator>();
     if (m_gen->CreateDisplay(QStringLiteral("D080"), m_zuijiFlg, 5, this, false) != 0) {
         PutErrorMessage(QStringLiteral("0000E_OUTOFMEMORY"));
@@ -687,13 +687,10 @@ void TD080WndFrm::F6_Proc()
         from = m_knsk.cSkyYoteiDayFr;
         to = m_knsk.cSkyYoteiDayTo;
     }
-    StARGINFO info;
-    info.SetCode(QStringLiteral("H010"));
-    info.SetKey(0, m_proc->FormatSqlCd(code, 13));
-    info.SetKey(1, from.isEmpty() ? QStringLiteral("0") : from);
-    info.SetKey(2, to.isEmpty() ? QStringLiteral("0") : to);
-    if (TArgMgr().SetArgInfo(info))
-        PostMessage(win::MainForm(), WM_FUNCTION_CALLED, 0, LPARAM(win::RegisterWindow(this)));
+    // Without a main window (a window on its own) there is nobody to open the ledger.
+    (void)funcwnd::CallFunction(this, QStringLiteral("H010"),
+        { m_proc->FormatSqlCd(code, 13), from.isEmpty() ? QStringLiteral("0") : from,
+            to.isEmpty() ? QStringLiteral("0") : to });
 }
 
 void TD080WndFrm::F7_Proc()
@@ -744,17 +741,15 @@ void TD080WndFrm::F12_Proc()
 
 void TD080WndFrm::ESC_Proc()
 {
-    if (win::MainForm())
-        PostMessage(win::MainForm(), WM_RESTORE_FRONT, 0, LPARAM(win::RegisterWindow(this)));
+    funcwnd::PostRestoreFront(this);
 }
 
 void TD080WndFrm::Form_Close(QObject *, TCloseAction &Action)
 {
-    if (win::MainForm())
-        SendMessage(win::MainForm(), WM_SAVE_PLACEMENT, 0, LPARAM(win::RegisterWindow(this)));
+    funcwnd::SendSavePlacement(this);
     closeCursor();
     dropWorkTable();
     Action = caFree;
-    if (win::MainForm())
-        PostMessage(win::MainForm(), WM_FUNCTION_CLOSED, 0, LPARAM(win::RegisterWindow(this)));
+    funcwnd::PostFunctionClosed(this);
+    funcwnd::CloseFrame(this);
 }

@@ -57,7 +57,7 @@ TD081DlgFrm::TD081DlgFrm(TD080WndFrm *owner)
 {
     setObjectName(QStringLiteral("D081DlgFrm"));
     setWindowTitle(QStringLiteral("請求条件"));
-    resize(640, 520);
+    resize(720, 640);
 }
 
 TD081DlgFrm::~TD081DlgFrm() = default;
@@ -95,11 +95,23 @@ void TD081DlgFrm::FormShow()
         SetModalResult(mrCancel);
         return;
     }
+    SetFormSize();
     InitShmGrpList();
     InitReportList();
     LoadKnskJkn();
     SetInputEnabled();
     m_gen->SetFocus(kPage1, 0, 1035, 1, -1);
+}
+
+// Wide and high enough to show the Help button (never smaller).
+void TD081DlgFrm::SetFormSize()
+{
+    QWidget *help = nullptr;
+    long col = 0;
+    if (m_gen->GetCtrlObject(kButtons, 0, 99003, 0, help, col) != 0 || !help)
+        return;
+    const QRect r(help->mapTo(this, QPoint(0, 0)), help->size());
+    resize(qMax(width(), r.right() + 30), qMax(height(), r.bottom() + 40));
 }
 
 void TD081DlgFrm::InitShmGrpList()

@@ -51,6 +51,7 @@ protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
 private:
+    void SetFormSize();
     void InitShmGrpList();
     void InitReportList();
     void LoadKnskJkn();

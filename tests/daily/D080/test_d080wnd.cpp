@@ -17,7 +17,8 @@
 #include "platform/screen/TGrid.h"
 
 #include <QComboBox>
-#include <QProgressDialog>
+#include <QDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -180,22 +181,20 @@ TEST_F(D080WndTest, CancelInTheProgressWindowStopsTheAggregation)
         = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'Tmp%'")).toInt();
     bool cancelled = false, closed = false;
     onDialog([&](TD081DlgFrm *d) {
-        // Once the progress window shows, press its Cancel button.
+        // Once the wait window shows, press its Cancel button.
         auto *watch = new QTimer;
         QObject::connect(watch, &QTimer::timeout, [&, watch] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *p = qobject_cast<QProgressDialog *>(w);
-                if (!p)
-                    p = w->findChild<QProgressDialog *>(QStringLiteral("D080Progress"));
-                if (p && p->isVisible() && !cancelled) {
-                    cancelled = true;
-                    watch->stop();
-                    watch->deleteLater();
-                    QPushButton *button = p->findChild<QPushButton *>();
-                    ASSERT_NE(button, nullptr);
-                    QTest::mouseClick(button, Qt::LeftButton);
-                    return;
-                }
+                auto *dialog = qobject_cast<QDialog *>(w);
+                if (!dialog || !dialog->isVisible() || !dialog->findChild<QProgressBar *>() || cancelled)
+                    continue;
+                cancelled = true;
+                watch->stop();
+                watch->deleteLater();
+                QPushButton *button = dialog->findChild<QPushButton *>();
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
             }
         });
         watch->start(0);
