@@ -1,6 +1,7 @@
 #include "daily/D080/D080wnd.h"
 
 #include "daily/D080/D080util.h"
+#include "daily/DailyWindows.h"
 #include "daily/D080/D081dlg.h"
 #include "daily/D080/D080wait.h"
 #include "platform/managers/THHMgr.h"
@@ -752,4 +753,9 @@ void TD080WndFrm::Form_Close(QObject *, TCloseAction &Action)
     Action = caFree;
     funcwnd::PostFunctionClosed(this);
     funcwnd::CloseFrame(this);
+}
+
+QWidget *NewD080Window()
+{
+    return new TD080WndFrm(nullptr);
 }
