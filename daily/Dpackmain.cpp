@@ -2,8 +2,8 @@
 
 #include "daily/D030wnd.h"
 #include "daily/D050wnd.h"
+#include "daily/DailyWindows.h"
 
-#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -40,11 +40,11 @@ constexpr DailyEntry kEntries[] = {
     { "D010",     nullptr,                   true  }, // TD010WndFrm, estimate slips
     { "D020",     nullptr,                   true  }, // TD020WndFrm, orders received
     { "D030",     openWindow<TD030WndFrm>,   true  },
-    { "D040",     nullptr,                   true  }, // TD040WndFrm (registered by daily/D040)
+    { "D040",     NewD040Window,             true  },
     { "D050",     openWindow<TD050WndFrm>,   true  },
     { "D060",     nullptr,                   true  }, // TD060WndFrm, batch issue
     { "D070",     nullptr,                   true  }, // TD070WndFrm, shipping labels
-    { "D080",     nullptr,                   true  }, // TD080WndFrm, billing cutoff
+    { "D080",     NewD080Window,             true  },
     { "D090",     nullptr,                   true  }, // TD090WndFrm, deposit slips
     { "D040AUTO", nullptr,                   false }, // openAutoWindow<TD040WndFrm>
     { "D060AUTO", nullptr,                   false }, // openAutoWindow<TD060WndFrm>
@@ -53,31 +53,16 @@ constexpr DailyEntry kEntries[] = {
 };
 // clang-format on
 
-// Windows of the function folders (daily/D040 ...), which the entry cannot
-// include: each registers its window when the package loads.
-QHash<QString, DailyWindowFactory> &registered()
-{
-    static QHash<QString, DailyWindowFactory> windows;
-    return windows;
-}
-
 } // namespace
-
-bool RegisterDailyWindow(const char *code, DailyWindowFactory open)
-{
-    registered().insert(QLatin1String(code), open);
-    return true;
-}
 
 QWidget *StartFunctionDailyMenuD(QString &code, QString &caption)
 {
     for (const DailyEntry &entry : kEntries) {
         if (code != QLatin1String(entry.code))
             continue;
-        OpenWindow open = entry.open ? entry.open : registered().value(code);
-        if (!open)
+        if (!entry.open)
             return nullptr;
-        QWidget *window = open();
+        QWidget *window = entry.open();
         if (entry.setCaption)
             window->setWindowTitle(caption);
         return window;

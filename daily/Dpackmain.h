@@ -16,8 +16,3 @@ class QWidget;
 // the caller puts it into its MDI area and shows it. It frees itself when it
 // closes. An exception thrown by a window's constructor reaches the caller.
 QWidget *StartFunctionDailyMenuD(QString &code, QString &caption);
-
-// A window factory of a function folder (daily/D040 ...), registered when the
-// package loads; the entry above uses it for a code its own table leaves open.
-using DailyWindowFactory = QWidget *(*)();
-bool RegisterDailyWindow(const char *code, DailyWindowFactory open);

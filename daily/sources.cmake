@@ -3,6 +3,7 @@ fdk_sources(
   D030wnd.h
   D050wnd.cpp
   D050wnd.h
+  DailyWindows.h
   Dpackmain.cpp
   Dpackmain.h
   SlipNav.cpp
@@ -12,4 +13,5 @@ fdk_sources(
   SlipProcLook.cpp
   SlipWnd.cpp
   SlipWnd.h
+  VCursor.h
 )

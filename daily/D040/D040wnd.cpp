@@ -1,7 +1,7 @@
 #include "daily/D040/D040wnd.h"
 
 #include "daily/D040/D040proc.h"
-#include "daily/Dpackmain.h"
+#include "daily/DailyWindows.h"
 #include "base/CDecimal.h"
 #include "framework/NumEdit.h"
 #include "platform/bizobj/SlipMath.h"
@@ -26,15 +26,13 @@ const QList<int> kKubunColumns = { 20014, 1032, 1013, 1014, 1129, 1018, 1019, 10
     10024, 2026, 2034, 20015, 2003 };
 // clang-format on
 
-QWidget *openD040()
+} // namespace
+
+// "D040" opens this window (menu, tool bar, launch panel).
+QWidget *NewD040Window()
 {
     return new TD040WndFrm(nullptr);
 }
-
-// "D040" opens this window (menu, tool bar, launch panel).
-[[maybe_unused]] const bool kRegistered = RegisterDailyWindow("D040", &openD040);
-
-} // namespace
 
 TD040WndFrm::TD040WndFrm(QWidget *owner)
     : TSlipWnd(owner)
