@@ -2,6 +2,7 @@
 
 #include "daily/D030wnd.h"
 #include "daily/D050wnd.h"
+#include "daily/DailyWindows.h"
 
 #include <QString>
 #include <QWidget>
@@ -39,11 +40,11 @@ constexpr DailyEntry kEntries[] = {
     { "D010",     nullptr,                   true  }, // TD010WndFrm, estimate slips
     { "D020",     nullptr,                   true  }, // TD020WndFrm, orders received
     { "D030",     openWindow<TD030WndFrm>,   true  },
-    { "D040",     nullptr,                   true  }, // TD040WndFrm, sales slips
+    { "D040",     NewD040Window,             true  },
     { "D050",     openWindow<TD050WndFrm>,   true  },
     { "D060",     nullptr,                   true  }, // TD060WndFrm, batch issue
     { "D070",     nullptr,                   true  }, // TD070WndFrm, shipping labels
-    { "D080",     nullptr,                   true  }, // TD080WndFrm, billing cutoff
+    { "D080",     NewD080Window,             true  },
     { "D090",     nullptr,                   true  }, // TD090WndFrm, deposit slips
     { "D040AUTO", nullptr,                   false }, // openAutoWindow<TD040WndFrm>
     { "D060AUTO", nullptr,                   false }, // openAutoWindow<TD060WndFrm>

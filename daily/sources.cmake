@@ -3,6 +3,15 @@ fdk_sources(
   D030wnd.h
   D050wnd.cpp
   D050wnd.h
+  DailyWindows.h
   Dpackmain.cpp
   Dpackmain.h
+  SlipNav.cpp
+  SlipNav.h
+  SlipProc.cpp
+  SlipProc.h
+  SlipProcLook.cpp
+  SlipWnd.cpp
+  SlipWnd.h
+  VCursor.h
 )
