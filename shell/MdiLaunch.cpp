@@ -336,12 +336,16 @@ void TMainForm::AdoptWindow(QWidget *window)
     }
     sub->installEventFilter(this);
     QPointer<QMdiSubWindow> frame(sub);
-    connect(window, &QObject::destroyed, this, [this, frame, handle] {
+    m_adoptions.insert(window, connect(window, &QObject::destroyed, this, [this, frame, handle](QObject *gone) {
+        m_adoptions.remove(gone);
+        // Queued: when the frame itself is being deleted (and so the window
+        // with it), the call goes with the frame instead of reaching it half
+        // destroyed.
         if (frame)
-            frame->close();
+            QMetaObject::invokeMethod(frame.data(), &QWidget::close, Qt::QueuedConnection);
         // A window that went without telling still leaves the list and its entry.
         PostMessage(m_handle, WM_FUNCTION_CLOSED, 0, LPARAM(handle));
-    });
+    }));
     sub->show();
     window->show();
     m_mdi->setActiveSubWindow(sub);

@@ -1,5 +1,6 @@
 #include "shell/Mdifrm.h"
 
+#include "framework/PlacementKeeper.h"
 #include "platform/db/TQcomConn.h"
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TArgMgr.h"
@@ -135,6 +136,24 @@ TMainForm::TMainForm(TShellDeps deps, QWidget *owner)
 
 TMainForm::~TMainForm()
 {
+    // Function windows go while the main form is whole: their handlers and
+    // destructors may still reach it. Their `destroyed` handlers are of no
+    // use any more and would run after this body, on what is left of it.
+    QList<QPointer<QWidget>> windows;
+    for (auto it = m_adoptions.cbegin(); it != m_adoptions.cend(); ++it) {
+        disconnect(it.value());
+        windows << qobject_cast<QWidget *>(it.key());
+    }
+    m_adoptions.clear();
+    for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        if (!w)
+            continue;
+        auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (frame)
+            delete frame;
+        else
+            delete w.data();
+    }
     if (!m_closed)
         FreeObjects();
     if (win::MainForm() == m_handle)
@@ -249,7 +268,8 @@ void TMainForm::FreeObjects()
 void TMainForm::FreeMenus()
 {
     if (m_dmenu) {
-        QMetaObject::invokeMethod(m_dmenu, "SavePlacement", Qt::DirectConnection);
+        if (auto *keeper = dynamic_cast<TPlacementKeeper *>(m_dmenu.data()))
+            keeper->SavePlacement();
         QWidget *sub = m_dmenu->parentWidget();
         delete m_dmenu.data();
         if (auto *s = qobject_cast<QMdiSubWindow *>(sub))

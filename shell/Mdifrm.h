@@ -24,6 +24,7 @@
 #include "shell/PackageChain.h"
 #include "shell/ShellTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -212,6 +213,8 @@ private:
     TShellDeps m_deps;
     HWND m_handle = 0;
     QMdiArea *m_mdi = nullptr;
+    // The `destroyed` handlers of the adopted function windows.
+    QHash<QObject *, QMetaObject::Connection> m_adoptions; // by window, never dereferenced
     QToolBar *m_toolBar = nullptr;
     QLabel *m_panels[3] = { nullptr, nullptr, nullptr };
 

@@ -688,9 +688,9 @@ short TD040Proc::ReadTaxRate(short taxClass, QString &errText)
             errText.clear();
         return 0;
     }
-    // The table keeps percent: the whole percent is the integer part.
-    const _CDecimal rate(data.at(0));
-    return short(qint64(rate.integerPart()) * rate.sign());
+    // The table keeps a fraction: the whole percent of rate x 100, with its sign.
+    const _CDecimal pct = _CDecimal(data.at(0)) * _CDecimal(100);
+    return short(qint64(pct.integerPart()) * pct.sign());
 }
 
 QString TD040Proc::ReadJshKouza(short kind, long &accountEdp, QString &errText)

@@ -618,7 +618,7 @@ void TDbRegistry::releaseStatements(const QSqlDatabase &db)
         h->releaseStatements();
 }
 
-int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error)
+int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error, bool readSnapshot)
 {
     QString dummy;
     QString *err = error ? error : &dummy;
@@ -634,7 +634,8 @@ int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error)
     QSqlQuery q(db);
     TxKind kind = TxKind::Savepoint;
     if (depth == 0) {
-        if (q.exec(SqlDialect::forConnection(db).beginTransaction())) {
+        const SqlDialect dialect = SqlDialect::forConnection(db);
+        if (q.exec(readSnapshot ? dialect.beginReadSnapshot() : dialect.beginTransaction())) {
             kind = TxKind::Begin;
         } else if (!q.lastError().databaseText().contains(QLatin1StringView("within a transaction"))) {
             *err = dberror::sqlExcept(q);

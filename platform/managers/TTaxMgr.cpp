@@ -54,8 +54,8 @@ bool TTaxMgr::ReLoad()
         t.iTaxRateKaiseiKshDay = q.value(3).toInt();
         t.iTaxRateKaiseiShryDay = q.value(4).toInt();
         // Through the text: the stored value is exact to four places.
-        t.mTaxRatePct = _CDecimal(dbvalue::toText(q.value(5)));
-        t.mTaxRate = t.mTaxRatePct / 100;
+        t.mTaxRate = _CDecimal(dbvalue::toText(q.value(5)));
+        t.mTaxRatePct = t.mTaxRate * _CDecimal(100);
         m_rows.append(t);
     }
     m_loaded = true;

@@ -219,8 +219,9 @@ LRESULT DefWindowProc(HWND hwnd, TMessage &Message)
 {
     Message.Result = 0;
     if (Message.Msg == WM_CLOSE) {
+        // The window's own answer: 1 it accepted the close, 0 it refused.
         if (auto *widget = qobject_cast<QWidget *>(win::ObjectOf(hwnd)))
-            widget->close();
+            Message.Result = widget->close() ? 1 : 0;
     }
     return Message.Result;
 }

@@ -13,7 +13,8 @@
 // Any other object receives a TWinMessageEvent through QCoreApplication's
 // sendEvent; it takes the message by accepting the event (setting the
 // message's Result). An event left ignored goes to DefWindowProc (WM_CLOSE
-// closes a widget, everything else gives 0).
+// closes a widget and answers 1 when it accepted, 0 when it refused;
+// everything else gives 0).
 
 #include "platform/win/WinTypes.h"
 

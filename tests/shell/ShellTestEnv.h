@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
 #include <memory>
 
 // Exclusive control that answers from a script and records the calls.
@@ -80,6 +81,11 @@ public:
         setWindowTitle(code);
         resize(300, 200);
     }
+    ~TestWindow() override
+    {
+        if (onDestroy)
+            onDestroy();
+    }
     void Dispatch(TMessage &m) override
     {
         if (m.Msg == WM_FUNCTION_ACTIVATE) {
@@ -90,6 +96,7 @@ public:
     }
     bool refuseClose = false;
     int activations = 0;
+    std::function<void()> onDestroy;
 
 protected:
     void closeEvent(QCloseEvent *e) override

@@ -194,6 +194,26 @@ TEST_F(LaunchTest, PackagesAreAskedInLetterOrderUntilOneAnswers)
     EXPECT_EQ(QStringList { QStringLiteral("L020") }, OpenCodes());
 }
 
+// The main form deleted with function windows open: the windows go first,
+// while the main form is whole, and nothing of it runs after its own end.
+TEST_F(LaunchTest, FunctionWindowsGoWhileTheMainFormIsWhole)
+{
+    TMainForm *main = Main();
+    Start(QStringLiteral("D060"));
+    Start(QStringLiteral("D040"));
+    ASSERT_EQ(2, main->FunctionWindowCount());
+    QObject *form = main;
+    QList<bool> whole;
+    for (const QString &code : { QStringLiteral("D060"), QStringLiteral("D040") }) {
+        TestWindow *w = WindowOf(code);
+        ASSERT_TRUE(w) << code.toStdString();
+        w->onDestroy = [&whole, form] { whole << (qobject_cast<TMainForm *>(form) != nullptr); };
+    }
+    m_main.reset();
+    Pump();
+    EXPECT_EQ(whole, (QList<bool> { true, true }));
+}
+
 TEST(FunctionCodeTest, WellFormedCodes)
 {
     const struct {

@@ -1,5 +1,6 @@
 #include "ShellTestEnv.h"
 
+#include "framework/PlacementKeeper.h"
 #include "platform/managers/TCVLMforFdk.h"
 #include "platform/text/Cp932.h"
 #include "platform/win/CopyData.h"
@@ -13,6 +14,7 @@
 #include <QToolBar>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace
@@ -219,6 +221,42 @@ TEST_F(MessageTest, RestoreFrontShowsTheDirectMenu)
     EXPECT_TRUE(main->ToolBar()->actions().first()->isChecked());
     // The direct menu is no function window.
     EXPECT_EQ(0, main->FunctionWindowCount());
+}
+
+// The direct menu keeps its placement through its typed interface: restored
+// before it is shown again, stored when it is hidden and when it is freed.
+class PlacedMenu : public QWidget, public TPlacementKeeper
+{
+public:
+    explicit PlacedMenu(std::shared_ptr<QStringList> calls)
+        : m_calls(std::move(calls))
+    {
+    }
+    void SavePlacement() override { *m_calls << QStringLiteral("save"); }
+    void RestorePlacement() override { *m_calls << QStringLiteral("restore"); }
+
+private:
+    std::shared_ptr<QStringList> m_calls;
+};
+
+TEST_F(MessageTest, DirectMenuKeepsItsPlacementThroughItsInterface)
+{
+    TShellDeps deps = Deps();
+    StENV env;
+    env.iDirectMenu = 0;
+    ASSERT_TRUE(TEnvMgr::Instance()->SaveEnvData(1, env));
+    auto calls = std::make_shared<QStringList>();
+    deps.makeDirectMenu = [calls](QWidget *, TMenuData *) { return new PlacedMenu(calls); };
+    TMainForm *main = Main(std::move(deps));
+    SendMessage(main->Handle(), WM_INSTRUCTOR_START, 0, 0);
+    ASSERT_TRUE(main->DirectMenuWindow());
+    calls->clear();
+    EXPECT_EQ(0, SendMessage(main->Handle(), WM_RESTORE_FRONT, 0, 0));
+    EXPECT_EQ(*calls, QStringList { QStringLiteral("restore") });
+    main->ShowDirectMenu(false);
+    EXPECT_EQ(*calls, (QStringList { QStringLiteral("restore"), QStringLiteral("save") }));
+    m_main.reset();
+    EXPECT_EQ(*calls, (QStringList { QStringLiteral("restore"), QStringLiteral("save"), QStringLiteral("save") }));
 }
 
 TEST_F(MessageTest, CopyDataLaunchRequest)

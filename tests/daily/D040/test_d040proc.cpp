@@ -554,6 +554,11 @@ TEST_F(D040ProcTest, MasterReadersBindTheirKeys)
     EXPECT_EQ(p.ReadTaxRate(5, err), 8);
     EXPECT_EQ(p.ReadTaxRate(42, err), 0);
     EXPECT_EQ(err, QString());
+    // The rate is a fraction; the whole percent is answered.
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Tax (iTaxRateKbCd, iTaxGrpCd, cTaxKbNm, mTaxRate)"
+                                    " VALUES (6, 2, 'a', 0.105), (7, 2, 'b', 0.075)")));
+    EXPECT_EQ(p.ReadTaxRate(6, err), 10);
+    EXPECT_EQ(p.ReadTaxRate(7, err), 7);
 
     long account = 0;
     EXPECT_EQ(p.ReadJshKouza(1, account, err), QStringLiteral("さくら銀行 神田支店 普通"));
@@ -615,7 +620,7 @@ TEST_F(D040ProcTest, CodesDigitsAndDates)
     ASSERT_EQ(table.size(), 5);
     EXPECT_EQ(names.first(), QStringLiteral("3%"));
     EXPECT_EQ(table.at(3).iTaxRateKaiseiShryDay, 21001231);
-    EXPECT_EQ(table.at(3).mTaxRate, 10.0);
+    EXPECT_EQ(table.at(3).mTaxRate, 0.1);
 }
 
 TEST_F(D040ProcTest, SettingsAndNumbering)

@@ -130,7 +130,7 @@ TEST_F(DataMgrTest, TaxRateChangeOnBoundaryDays)
         QStringLiteral("UPDATE Tax SET iTaxRateKaiseiShryDay = 20291231 WHERE iTaxRateKbCd IN (4, 5)"));
     execCompany(
         QStringLiteral("INSERT INTO Tax (iTaxRateKbCd, iTaxGrpCd, cTaxKbNm, iTaxRateKaiseiKshDay,"
-                       " iTaxRateKaiseiShryDay, mTaxRate) VALUES (6, 1, '12.5%', 20300101, 0, 12.5)"));
+                       " iTaxRateKaiseiShryDay, mTaxRate) VALUES (6, 1, '12.5%', 20300101, 0, 0.125)"));
     TTaxMgr *m = TTaxMgr::Instance();
     StTAX t;
     ASSERT_EQ(m->GetTaxDataEx(t, 20291231, 1), 0); // loads on first use
@@ -140,6 +140,7 @@ TEST_F(DataMgrTest, TaxRateChangeOnBoundaryDays)
     ASSERT_EQ(m->GetTaxDataEx(t, 20300101, 1), 0);
     EXPECT_EQ(t.iTaxRateKbCd, 6);
     EXPECT_EQ(t.mTaxRate.toPlainString(), QStringLiteral("0.125"));
+    EXPECT_EQ(t.mTaxRatePct.toPlainString(), QStringLiteral("12.5"));
     ASSERT_EQ(m->GetTaxDataEx(t, 20300101, 2), 0);
     EXPECT_EQ(t.iTaxRateKbCd, 6);
 }

@@ -216,7 +216,7 @@ TEST_P(TaxRateTest, SlipDayGetsTheRateInForce)
     }
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), c.code);
-    EXPECT_EQ(q.value(1).toInt(), c.percent);
+    EXPECT_EQ(qRound(q.value(1).toDouble() * 100), c.percent) << "stored as a fraction";
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleCompany, TaxRateTest,
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(SampleCompany, TaxRateTest,
 
 TEST_F(SampleCompanyTest, ReducedRateIsItsOwnClassInForceSinceOctober2019)
 {
-    EXPECT_EQ(scalar(QStringLiteral("SELECT mTaxRate FROM Tax WHERE iTaxRateKbCd = 5")).toInt(), 8);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT mTaxRate FROM Tax WHERE iTaxRateKbCd = 5")).toDouble(), 0.08);
     EXPECT_EQ(scalar(QStringLiteral("SELECT cTaxKbNm FROM Tax WHERE iTaxRateKbCd = 5")).toString(),
         QStringLiteral("軽減8%"));
     EXPECT_EQ(
@@ -238,6 +238,25 @@ TEST_F(SampleCompanyTest, ReducedRateIsItsOwnClassInForceSinceOctober2019)
     // The food products default to it.
     EXPECT_EQ(column(QStringLiteral("SELECT cShhnCd FROM Shhn WHERE iTaxRateKbCd = 5 ORDER BY cShhnCd")),
         QStringList({ QStringLiteral("C0001"), QStringLiteral("C0002") }));
+}
+
+// A file made while the rate was stored in percent is converted when opened.
+TEST_F(SampleCompanyTest, PercentRatesOfOlderFilesBecomeFractions)
+{
+    QSqlQuery q(m_db);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Tax SET mTaxRate = mTaxRate * 100")));
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Tax SET mTaxRate = 12.5 WHERE iTaxRateKbCd = 1")));
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version = 2")));
+    q = QSqlQuery();
+    m_db = QSqlDatabase();
+    TDbRegistry::instance().close(kSample);
+    QString error;
+    m_db = TDbRegistry::instance().open(kSample, &error);
+    ASSERT_TRUE(m_db.isValid()) << error.toStdString();
+    EXPECT_GE(dbschema::storedVersion(m_db), 3);
+    EXPECT_EQ(column(QStringLiteral("SELECT mTaxRate FROM Tax ORDER BY iTaxRateKbCd")),
+        (QStringList { QStringLiteral("0.125"), QStringLiteral("0.05"), QStringLiteral("0.08"),
+            QStringLiteral("0.1"), QStringLiteral("0.08") }));
 }
 
 TEST_F(SampleCompanyTest, MenusOfferOnlyTheFunctionsOfThisSystem)
