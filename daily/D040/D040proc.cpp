@@ -20,6 +20,7 @@
 #include "platform/text/CConv.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/TDateHpr.h"
+#include "daily/DailyLog.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -335,7 +336,8 @@ short TD040Proc::HozonUpd(short checkPass, QString &errText)
 {
     DropEmptyLastRow();
     const short ok = businessCall(4, checkPass == 1 ? 128 : 0, 0, 0, errText);
-    if (checkPass != 1)
+    // Only a save that went through is the last one saved.
+    if (checkPass != 1 && ok == 1)
         SetLastSavedDate(GetData(20002, 0, 0));
     return ok;
 }
@@ -734,25 +736,31 @@ QString TD040Proc::ReadJshKouza(short kind, long &accountEdp, QString &errText)
 
 bool TD040Proc::GetCmpData(StCMP &rec)
 {
-    (void)TCmpMgr::Instance()->GetCmpData(rec);
-    return true;
+    // The record could not be read: the caller must not go on with an empty one.
+    return TCmpMgr::Instance()->GetCmpData(rec) == 0;
 }
 
-long TD040Proc::ReadHnbHsSyr()
+long TD040Proc::ReadHnbHsSyr(QString *errText)
 {
-    if (!m_general)
-        return 1;
     QString err;
+    QString &e = errText ? *errText : err;
+    e.clear();
+    if (!m_general) {
+        e = QStringLiteral("[INTERNAL]READHNBHSSYR");
+        return -1;
+    }
+    // A failed read is -1 with the error text, never a rounding code the
+    // slips would then be computed with.
     const QString table = QStringLiteral("JshInfo");
     QStringList data = { QStringLiteral("iHnbHsSyr") };
-    if (m_general->DoProcAlter(table, 0, 6, &data, 1, err) < 0)
-        return 1;
+    if (m_general->DoProcAlter(table, 0, 6, &data, 1, e) < 0)
+        return -1;
     data = QStringList { QString() };
-    if (m_general->DoProcAlter(table, 0, 0, &data, 1, err) < 0)
-        return 1;
+    if (m_general->DoProcAlter(table, 0, 0, &data, 1, e) < 0)
+        return -1;
     data = QStringList(1, QString());
-    if (m_general->DoProcAlter(table, 0, 3, &data, 1, err) < 0)
-        return 1;
+    if (m_general->DoProcAlter(table, 0, 3, &data, 1, e) < 0)
+        return -1;
     return data.at(0).toLong();
 }
 
@@ -976,7 +984,8 @@ void TD040Proc::WriteEanSetting(int moduleWidth, int adjustment)
     const QString text
         = QStringLiteral("[EANMODSETTING]\r\nMODWIDTH=%1\r\nMODADJ=%2\r\n").arg(moduleWidth).arg(adjustment);
     file.write(cp932::encode(text));
-    (void)file.commit();
+    if (!file.commit())
+        qCWarning(lcDaily) << "EanSetting.ini not written:" << file.errorString();
 }
 
 // ---------------------------------------------------------------------------
@@ -989,7 +998,8 @@ int TD040Proc::GetItemDecKetaSu(long code)
         return it.value();
     long user = 0;
     QString name, err;
-    (void)GetUserInfo(user, name, err);
+    if (!GetUserInfo(user, name, err))
+        qCWarning(lcDaily) << "user not read for the decimals of item" << code << ":" << err;
     const int d = TDBCommon::Instance()->GetDecKetaSu(code, qint16(user));
     m_itemDecimals.insert(code, d);
     return d;

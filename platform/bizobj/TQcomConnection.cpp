@@ -3,6 +3,7 @@
 #include "platform/bizobj/TLoginDlg.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TExcMgr.h"
+#include "platform/bizobj/BizLog.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -137,7 +138,8 @@ void TQcomConnection::Login(
     }
     // The program's own entry; a busy management database does not stop the login.
     TExcMgr exc;
-    (void)exc.EntryLogin(check.userCode);
+    if (exc.EntryLogin(check.userCode) != TExcMgr::kOk)
+        qCWarning(lcBizobj) << "login entry not recorded:" << exc.lastError();
     RetVal = kLoggedIn;
 }
 

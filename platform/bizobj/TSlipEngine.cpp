@@ -229,6 +229,11 @@ void TSlipEngine::DoProc(
         d->msgs.clear();
         d->addMsg(0, -1, "E_OVERFLOW", true);
     }
+    // A database failure inside a step that has no result of its own (the
+    // tax handling of a line read from its customer or product) still fails
+    // the call: it must not turn into a default value.
+    if (ok && !d->dbError.isEmpty())
+        ok = false;
     if (!ok) {
         sError = d->dbError.isEmpty() ? QStringLiteral("[SQLEXCEPT]") : d->dbError;
         RetVal = -1;

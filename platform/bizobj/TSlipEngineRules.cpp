@@ -154,6 +154,8 @@ bool TSlipEngine::Impl::billingCustomer(Customer *out)
 int TSlipEngine::Impl::defaultTaxKb(const Product *p)
 {
     Customer c;
+    // A failed read leaves dbError set, which fails the whole call (DoProc);
+    // the default below is never taken for a customer that could not be read.
     (void)currentCustomer(&c);
     if (c.found && c.taxKb >= 1 && c.taxKb <= 5)
         return c.taxKb;
@@ -180,6 +182,7 @@ LineTax TSlipEngine::Impl::lineTax(int row)
             t.handling = work(1129, kb);
         } else {
             Product p;
+            // As in defaultTaxKb: a failed read fails the call through dbError.
             (void)product(line(row, l.product).trimmed(), &p);
             t.handling = defaultTaxKb(&p);
         }

@@ -6,6 +6,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TTmpMgr.h"
+#include "platform/db/DbLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -421,7 +422,8 @@ bool TDbRegistry::prepareConnection(QSqlDatabase &db, const QString &dbName, boo
     if (firstOpen) {
         QString staleError;
         // A failed clean-up leaves tables behind but does not stop the program.
-        (void)TTmpMgr::DropStaleTables(db, &staleError);
+        if (!TTmpMgr::DropStaleTables(db, &staleError))
+            qCWarning(lcDb) << "stale work tables not dropped:" << dbName << staleError;
     }
     return true;
 }
@@ -695,10 +697,12 @@ void TDbRegistry::rollbackTransaction(QSqlDatabase db, int level)
         QSqlQuery q(db);
         if (kind == TxKind::Begin) {
             // Fails only when the engine already rolled back (e.g. disk full); the level is gone either way.
-            (void)q.exec(QStringLiteral("ROLLBACK"));
+            if (!q.exec(QStringLiteral("ROLLBACK")))
+                qCDebug(lcDb) << "ROLLBACK:" << dberror::engineText(q);
         } else {
-            (void)q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT fdk_sp%1").arg(top));
-            (void)q.exec(QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(top));
+            if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT fdk_sp%1").arg(top))
+                || !q.exec(QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(top)))
+                qCWarning(lcDb) << "ROLLBACK TO SAVEPOINT" << top << ":" << dberror::engineText(q);
         }
         QMutexLocker lock(&m_mutex);
         m_connections[db.connectionName()].tx.removeLast();

@@ -16,8 +16,8 @@
 // the callers multiply by 100, and the percent beside it.
 //
 // Look-ups answer 0 and fill the record, or -1 (record cleared). They load
-// the table on first use. Process-wide through Instance; Release drops the
-// instance (the test seam).
+// the table on first use. Process-wide through Instance; Release empties the
+// instance in place, so a pointer taken from Instance never dangles.
 
 #include "daily/helpers/CDecimal.h"
 

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
+#include <new>
 
 namespace
 {
@@ -64,8 +65,12 @@ TMsgMgr *TMsgMgr::Instance()
 
 void TMsgMgr::Release()
 {
-    delete instance;
-    instance = nullptr;
+    // Made afresh in place: a pointer handed out by Instance never dangles.
+    if (instance) {
+        instance->~TMsgMgr();
+        new (instance) TMsgMgr();
+        instance->Initiate();
+    }
 }
 
 bool TMsgMgr::Initiate()

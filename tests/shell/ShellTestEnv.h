@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 // Exclusive control that answers from a script and records the calls.
 struct ExcScript {
@@ -214,6 +215,8 @@ protected:
         offered << QString(letter) + u':' + code;
         if (!code.startsWith(letter) || noWindow.contains(code) || !m_main)
             return nullptr;
+        if (failingWindow.contains(code))
+            throw std::runtime_error("screen definition missing");
         auto *w = new TestWindow(m_main->Handle(), code);
         w->setWindowTitle(caption);
         captions << caption;
@@ -276,6 +279,7 @@ protected:
     QStringList offered;
     QStringList captions;
     QStringList noWindow;
+    QStringList failingWindow; // codes whose window fails to be made (throws)
     QList<bool> directMenuEnabledInL;
     std::unique_ptr<TMainForm> m_main;
 };

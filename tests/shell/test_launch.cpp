@@ -186,6 +186,23 @@ TEST_F(LaunchTest, NoPackageWindowReleasesTheEntryAndLogsNothing)
     EXPECT_EQ(QStringList { QStringLiteral("D040") }, OpenCodes());
 }
 
+// A package that knows the code but fails to make its window: an error with
+// its reason, not "no such function", and no later package is asked.
+TEST_F(LaunchTest, PackageWindowThatFailsIsAnErrorWithItsReason)
+{
+    Main();
+    failingWindow << QStringLiteral("D040");
+    TScriptedResponder responder;
+    Start(QStringLiteral("D040"));
+    EXPECT_EQ(QStringList { QStringLiteral("D:D040") }, offered);
+    EXPECT_EQ(QStringList { QStringLiteral("D040") }, exc->removed);
+    EXPECT_TRUE(OpenCodes().isEmpty());
+    EXPECT_EQ(0, OpeLogCount(QStringLiteral("D040"), QStringLiteral("0010")));
+    ASSERT_EQ(1, responder.Shown().size());
+    EXPECT_EQ(QStringLiteral("売上伝票入力の画面を開けませんでした。\n\nscreen definition missing"),
+        responder.Shown().first().text);
+}
+
 TEST_F(LaunchTest, PackagesAreAskedInLetterOrderUntilOneAnswers)
 {
     Main();

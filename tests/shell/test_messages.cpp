@@ -449,13 +449,27 @@ TEST_F(MessageTest, ReloginToAnotherCompanyAndBack)
     TMainForm *main = Main(std::move(deps));
     Start(QStringLiteral("D040"));
 
+    // An open function window keeps its company: the relogin is refused.
     StRELOGININFO info;
     info.Database = QStringLiteral("FDK_OTHER");
     info.User = QStringLiteral("1");
+    {
+        TScriptedResponder responder;
+        EXPECT_EQ(-1, SendMessage(main->Handle(), WM_RELOGIN, 0, reinterpret_cast<LPARAM>(&info)));
+        EXPECT_EQ(QStringList { QStringLiteral("0000E_RELOGIN_WINDOWS_OPEN") }, responder.Codes());
+    }
+    EXPECT_EQ(0, info.Result);
+    EXPECT_TRUE(logins.isEmpty());
+    EXPECT_EQ(QStringList { QStringLiteral("D040") }, OpenCodes());
+    EXPECT_EQ(QStringLiteral("FDK_SAMPLE01"), TDbRegistry::instance().login().database);
+    WindowOf(QStringLiteral("D040"))->close();
+    Pump();
+    ASSERT_TRUE(main->WindowList().isEmpty());
+
     EXPECT_EQ(0, SendMessage(main->Handle(), WM_RELOGIN, 0, reinterpret_cast<LPARAM>(&info)));
     EXPECT_EQ(1, info.Result);
     EXPECT_TRUE(main->isEnabled());
-    // Not in the company list: maintenance mode; the open window is no longer recorded.
+    // Not in the company list: maintenance mode.
     EXPECT_EQ(QStringLiteral("販売管理 - [保守モード]"), main->windowTitle());
     EXPECT_TRUE(main->WindowList().isEmpty());
     EXPECT_EQ(20, main->FunctionActions().size());

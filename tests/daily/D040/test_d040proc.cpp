@@ -392,8 +392,14 @@ TEST_F(D040ProcTest, SaveReadChangeAndDelete)
     EXPECT_EQ(count("UrgDnpy"), 0);
     EXPECT_EQ(count("UrgDnpyMs"), 0);
     EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("500"));
+    p.SetLastSavedDate(QStringLiteral("19990101"));
     EXPECT_EQ(p.HozonUpd(0, err), 0);
     EXPECT_EQ(err, QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
+    // The failed save is not recorded as the last one saved.
+    ASSERT_EQ(p.HozonKinouStt(0, err), 1) << err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cSttAtai FROM UserKinouStt WHERE iKinouSttNo = 8 AND iSlotNo = 5"))
+                  .toString(),
+        QStringLiteral("19990101"));
     EXPECT_EQ(p.ReadDnpy(edp, err), 0);
     EXPECT_EQ(err, QStringLiteral("0-0-Z000N_READ_EOF"));
 }
@@ -578,6 +584,8 @@ TEST_F(D040ProcTest, MasterReadersBindTheirKeys)
     EXPECT_EQ(p.GetShhnShbts(QStringLiteral("A0010")), 1);
     EXPECT_EQ(p.GetShhnShbts(QStringLiteral("S0001")), 0);
     EXPECT_EQ(p.ReadHnbHsSyr(), 1);
+    StCMP cmp;
+    EXPECT_TRUE(p.GetCmpData(cmp));
     EXPECT_TRUE(p.ReadSoukoZaikoFlag());
     EXPECT_EQ(p.GetSgyCd(20014, QStringLiteral("3")), 3);
     EXPECT_EQ(p.GetKoteiKbnCd(1129, 2), 2);
@@ -585,6 +593,22 @@ TEST_F(D040ProcTest, MasterReadersBindTheirKeys)
     EXPECT_TRUE(p.ChkKoteiKbn(1, QStringLiteral("2"), 1, name, message));
     EXPECT_EQ(name, QStringLiteral("内税"));
     EXPECT_FALSE(p.ChkKoteiKbn(1, QStringLiteral("2"), 2, name, message));
+}
+
+// A company setting that cannot be read is an error the caller sees, not a
+// rounding code or an empty record taken as good.
+TEST_F(D040ProcTest, UnreadableCompanySettingsAreErrors)
+{
+    TD040Proc &p = *proc;
+    TCmpMgr::Release();
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE JshInfo RENAME TO JshInfoGone")));
+    QString err;
+    EXPECT_EQ(p.ReadHnbHsSyr(&err), -1);
+    EXPECT_TRUE(err.startsWith(QLatin1StringView("[SQLEXCEPT]"))) << err.toStdString();
+    StCMP cmp;
+    EXPECT_FALSE(p.GetCmpData(cmp));
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE JshInfoGone RENAME TO JshInfo")));
+    TCmpMgr::Release();
 }
 
 TEST_F(D040ProcTest, CodesDigitsAndDates)

@@ -2,6 +2,7 @@
 
 #include "MgrTestEnv.h"
 
+#include "platform/msg/TMsgMgr.h"
 #include "platform/text/Cp932.h"
 
 #include <QSysInfo>
@@ -146,6 +147,40 @@ TEST_F(DataMgrTest, TaxRateChangeOnBoundaryDays)
 }
 
 // --- users, environment, common ----------------------------------------------
+
+// A window that took a manager before a relogin or a reset keeps a valid
+// pointer: Release empties the manager in place, and it reloads on next use.
+TEST_F(DataMgrTest, ReleasedManagersLeaveNoDanglingPointer)
+{
+    TTaxMgr *tax = TTaxMgr::Instance();
+    ASSERT_TRUE(tax->ReLoad());
+    TCmpMgr *cmp = TCmpMgr::Instance();
+    TUserMgr *user = TUserMgr::Instance();
+    TEnvMgr *env = TEnvMgr::Instance();
+    TGngMgr *era = TGngMgr::Instance();
+    TOPLogger *log = TOPLogger::Instance();
+    TMsgMgr *msg = TMsgMgr::Instance();
+    msg->SetDefaultCaption(QStringLiteral("old"));
+    execCompany(QStringLiteral("DELETE FROM Tax WHERE iTaxRateKbCd = 1"));
+
+    TTaxMgr::Release();
+    TCmpMgr::Release();
+    TUserMgr::Release();
+    TEnvMgr::Release();
+    TGngMgr::Release();
+    TOPLogger::Release();
+    TMsgMgr::Release();
+
+    EXPECT_EQ(TTaxMgr::Instance(), tax);
+    EXPECT_EQ(TCmpMgr::Instance(), cmp);
+    EXPECT_EQ(TUserMgr::Instance(), user);
+    EXPECT_EQ(TEnvMgr::Instance(), env);
+    EXPECT_EQ(TGngMgr::Instance(), era);
+    EXPECT_EQ(TOPLogger::Instance(), log);
+    EXPECT_EQ(TMsgMgr::Instance(), msg);
+    EXPECT_EQ(tax->GetCount(), 4) << "emptied, read afresh on use";
+    EXPECT_EQ(msg->DefaultCaption(), QString());
+}
 
 TEST_F(DataMgrTest, UserRecordWithoutItsHash)
 {

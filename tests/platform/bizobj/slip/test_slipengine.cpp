@@ -530,6 +530,22 @@ TEST_F(SlipEngineTest, MasterCachesAreKeptPerMaster)
     call(6, 50);
 }
 
+// A product that cannot be read while the amounts are computed is an error
+// of the call, not the default tax handling.
+TEST_F(SlipEngineTest, FailedMasterReadIsAnErrorNotADefault)
+{
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    // Handed over whole, as a copy does: the product was never looked up.
+    a.buf[a.slot(0, 20014)] = QStringLiteral("1");
+    a.buf[a.slot(0, 1013)] = QStringLiteral("A0003");
+    a.buf[a.slot(0, 1087)] = QStringLiteral("2");
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE Shhn RENAME TO ShhnGone")));
+    const QString error = a.call(2, 0);
+    EXPECT_TRUE(error.startsWith(QLatin1StringView("[SQLEXCEPT]"))) << error.toStdString();
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE ShhnGone RENAME TO Shhn")));
+}
+
 // --- concurrency
 
 TEST_F(SlipEngineTest, ConflictsAreReportedAloneAndWriteNothing)
