@@ -108,8 +108,12 @@ qsizetype byteLength(const QString &text)
 
 bool isStorable(const QString &text)
 {
-    if (text.contains(QChar(u'\0')))
-        return false;
+    // No character beyond the basic plane is in CP932, and a lone surrogate
+    // half would be encoded as '?' without a complaint from the converter.
+    for (const QChar c : text) {
+        if (c.isNull() || c.isSurrogate())
+            return false;
+    }
     bool ok = true;
     (void)encode(text, &ok);
     return ok;

@@ -8,6 +8,7 @@
 #include "platform/text/Cp932.h"
 
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -397,8 +398,14 @@ TEST_F(LEditFixture, UnstorableCharactersAreRemovedWithAMessage)
         QString want;
     } cases[] = {
         { "paste", [&] { name->insert(QStringLiteral("山😀田")); }, QStringLiteral("山田") },
-        { "typing", [&] { QTest::keyClicks(name, QStringLiteral("a") + nul + QStringLiteral("b")); },
+        { "paste with a NUL", [&] { name->insert(QStringLiteral("a") + nul + QStringLiteral("b")); },
             QStringLiteral("ab") },
+        { "typed key with an emoji",
+            [&] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("x😀"));
+                QCoreApplication::sendEvent(name, &press);
+            },
+            QStringLiteral("x") },
         { "input method", [&] { Commit(QStringLiteral("やま😀")); }, QStringLiteral("やま") },
         { "byte limit after the removal", [&] { name->insert(QStringLiteral("😀あいうえおか")); },
             QStringLiteral("あいうえお") },

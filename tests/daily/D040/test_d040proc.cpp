@@ -392,6 +392,7 @@ TEST_F(D040ProcTest, SaveReadChangeAndDelete)
     EXPECT_EQ(count("UrgDnpy"), 0);
     EXPECT_EQ(count("UrgDnpyMs"), 0);
     EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("500"));
+    ASSERT_EQ(p.ReadKinouStt(err), 1) << err.toStdString();
     p.SetLastSavedDate(QStringLiteral("19990101"));
     EXPECT_EQ(p.HozonUpd(0, err), 0);
     EXPECT_EQ(err, QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
@@ -601,13 +602,15 @@ TEST_F(D040ProcTest, UnreadableCompanySettingsAreErrors)
 {
     TD040Proc &p = *proc;
     TCmpMgr::Release();
-    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE JshInfo RENAME TO JshInfoGone")));
+    // No database to read from.
+    const DbLogin login = TDbRegistry::instance().login();
+    TDbRegistry::instance().setLogin(DbLogin());
     QString err;
     EXPECT_EQ(p.ReadHnbHsSyr(&err), -1);
     EXPECT_TRUE(err.startsWith(QLatin1StringView("[SQLEXCEPT]"))) << err.toStdString();
     StCMP cmp;
     EXPECT_FALSE(p.GetCmpData(cmp));
-    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE JshInfoGone RENAME TO JshInfo")));
+    TDbRegistry::instance().setLogin(login);
     TCmpMgr::Release();
 }
 
