@@ -1,8 +1,8 @@
 #include "framework/LEdit.h"
 
 #include "framework/ZelForm.h"
+#include "base/Cp932.h"
 #include "platform/msg/TMsgMgr.h"
-#include "platform/text/Cp932.h"
 
 #include <QFocusEvent>
 #include <QHash>

@@ -9,7 +9,7 @@
 // Process-wide through Instance; Release empties the instance in place, so
 // a pointer taken from Instance never dangles (relogin, test seam).
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 
 #include <QString>
 

@@ -19,7 +19,7 @@
 // the table on first use. Process-wide through Instance; Release empties the
 // instance in place, so a pointer taken from Instance never dangles.
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 
 #include <QList>
 #include <QString>

@@ -13,7 +13,8 @@
 // Any other object receives a TWinMessageEvent through QCoreApplication's
 // sendEvent; it takes the message by accepting the event (setting the
 // message's Result). An event left ignored goes to DefWindowProc (WM_CLOSE
-// closes a widget and answers 1 when it accepted, 0 when it refused;
+// goes to the default close the window layer installs, which closes a widget
+// and answers 1 when it accepted, 0 when it refused;
 // everything else gives 0).
 
 #include "platform/win/WinTypes.h"
@@ -57,6 +58,11 @@ QObject *ObjectOf(HWND handle);
 // The application's main form, to which function windows report; 0 when none.
 void SetMainForm(HWND handle);
 HWND MainForm();
+
+// What DefWindowProc does with WM_CLOSE to an object (installed by the window
+// layer): true when the object accepted its close.
+using DefaultClose = bool (*)(QObject *object);
+void SetDefaultClose(DefaultClose close);
 
 } // namespace win
 

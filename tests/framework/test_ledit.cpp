@@ -4,8 +4,8 @@
 
 #include "framework/LEdit.h"
 #include "framework/ZelForm.h"
+#include "base/Cp932.h"
 #include "platform/msg/TMsgResponder.h"
-#include "platform/text/Cp932.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "framework/PlacementKeeper.h"
 #include "platform/managers/TCVLMforFdk.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "platform/win/CopyData.h"
 
 #include <QAction>

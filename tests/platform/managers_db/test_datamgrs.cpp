@@ -2,8 +2,8 @@
 
 #include "MgrTestEnv.h"
 
+#include "base/Cp932.h"
 #include "platform/msg/TMsgMgr.h"
-#include "platform/text/Cp932.h"
 
 #include <QSysInfo>
 

@@ -1,0 +1,9 @@
+fdk_sources(
+  D030wnd.cpp
+  D030wnd.h
+  D050wnd.cpp
+  D050wnd.h
+  DailyLog.h
+  Dpackmain.cpp
+  Dpackmain.h
+)

@@ -1,0 +1,18 @@
+fdk_sources(
+  FrameworkLog.h
+  LEdit.cpp
+  LEdit.h
+  NumEdit.cpp
+  NumEdit.h
+  PlacementKeeper.h
+  RefWin.cpp
+  RefWin.h
+  ZelCommon.cpp
+  ZelCommon.h
+  ZelControls.cpp
+  ZelControls.h
+  ZelEditButton.cpp
+  ZelEditButton.h
+  ZelForm.cpp
+  ZelForm.h
+)
