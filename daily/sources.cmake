@@ -4,6 +4,8 @@ fdk_sources(
   D050wnd.cpp
   D050wnd.h
   DailyLog.h
+  DailyWindows.h
   Dpackmain.cpp
   Dpackmain.h
+  VCursor.h
 )
