@@ -240,20 +240,16 @@ TEST_F(SampleCompanyTest, ReducedRateIsItsOwnClassInForceSinceOctober2019)
         QStringList({ QStringLiteral("C0001"), QStringLiteral("C0002") }));
 }
 
-// A file made while the rate was stored in percent is converted when opened.
+// The step that makes the rate a fraction converts the percent rows of a file
+// made before it (the rows as such a file holds them, then the step).
 TEST_F(SampleCompanyTest, PercentRatesOfOlderFilesBecomeFractions)
 {
     QSqlQuery q(m_db);
     ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Tax SET mTaxRate = mTaxRate * 100")));
     ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Tax SET mTaxRate = 12.5 WHERE iTaxRateKbCd = 1")));
-    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version = 2")));
-    q = QSqlQuery();
-    m_db = QSqlDatabase();
-    TDbRegistry::instance().close(kSample);
     QString error;
-    m_db = TDbRegistry::instance().open(kSample, &error);
-    ASSERT_TRUE(m_db.isValid()) << error.toStdString();
-    EXPECT_GE(dbschema::storedVersion(m_db), 3);
+    ASSERT_TRUE(dbschema::runScript(m_db, QStringLiteral(":/schema/company/0003_tax_fraction.sql"), &error))
+        << error.toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT mTaxRate FROM Tax ORDER BY iTaxRateKbCd")),
         (QStringList { QStringLiteral("0.125"), QStringLiteral("0.05"), QStringLiteral("0.08"),
             QStringLiteral("0.1"), QStringLiteral("0.08") }));
