@@ -4,14 +4,14 @@
 
 #include "daily/D040/D040prnutil.h"
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 #include "platform/bizobj/TFurikomiCode.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TFurikomiSetting.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
-#include "platform/text/Cp932.h"
-#include "platform/text/TDateHpr.h"
+#include "base/Cp932.h"
+#include "platform/managers/TDateHpr.h"
 
 using namespace d040prn;
 

@@ -1,7 +1,7 @@
 #include "daily/D040/D040prnjkn.h"
 
 #include "platform/managers/PrintJknBlob.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QByteArray>
 

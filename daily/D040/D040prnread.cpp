@@ -5,7 +5,7 @@
 #include "daily/D040/D040proc.h"
 
 #include "daily/D040/D040prnjkn.h"
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TQcomConn.h"
@@ -15,7 +15,7 @@
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TRegMgr.h"
 #include "platform/managers/TSaveMgr.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QDir>
 #include <QSqlError>

@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers shared by the sales printing's source files.
 
-#include "daily/helpers/CDecimal.h"
-#include "platform/text/Cp932.h"
+#include "base/CDecimal.h"
+#include "base/Cp932.h"
 
 #include <QPair>
 #include <QString>

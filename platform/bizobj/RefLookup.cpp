@@ -1,6 +1,6 @@
 #include "platform/bizobj/RefLookup.h"
 
-#include "platform/bizobj/SlipCodes.h"
+#include "platform/managers/SlipCodes.h"
 #include "platform/managers/MgrQuery.h"
 
 #include <QSqlQuery>

@@ -1,11 +1,11 @@
 #include "platform/print/TPrtMgr.h"
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 #include "platform/db/TqcomGeneral.h"
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/print/TPrtHelper.h"
-#include "platform/text/TDateHpr.h"
+#include "platform/managers/TDateHpr.h"
 
 #include <QDate>
 

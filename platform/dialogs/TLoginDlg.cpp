@@ -1,4 +1,4 @@
-#include "platform/bizobj/TLoginDlg.h"
+#include "platform/dialogs/TLoginDlg.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
-#include "daily/helpers/StdFunc.h"
+#include "base/StdFunc.h"
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/YBaseDlgFrm.h"
+#include "platform/screen/YBaseDlgFrm.h"
 
 #include "platform/screen/SurfaceGenerator.h"
 

@@ -1,4 +1,4 @@
-#include "platform/text/TDateHpr.h"
+#include "platform/managers/TDateHpr.h"
 
 #include "platform/managers/TGngMgr.h"
 #include "platform/text/CCheck.h"

@@ -1,4 +1,4 @@
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/bizobj/SlipCodes.h"
+#include "platform/managers/SlipCodes.h"
 
 #include "platform/db/DbError.h"
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

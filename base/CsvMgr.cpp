@@ -1,6 +1,6 @@
-#include "daily/helpers/CsvMgr.h"
+#include "base/CsvMgr.h"
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QFile>
 #include <QFileInfo>
