@@ -10,4 +10,6 @@ fdk_sources(
   D040prnutil.h
   D040proc.cpp
   D040proc.h
+  D040wnd.cpp
+  D040wnd.h
 )
