@@ -1,7 +1,7 @@
 #include "shell/EndLog.h"
 
 #include "platform/db/TqcomGeneralHelper.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "shell/InstallEnv.h"
 
 #include <QFile>

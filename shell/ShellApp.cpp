@@ -3,6 +3,8 @@
 #include "shell/CustomHint.h"
 #include "shell/Startup.h"
 
+#include "platform/dialogs/TMsgBox.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -29,6 +31,7 @@ void useJapanese(QApplication &app, QTranslator &translator)
 int runShell(int argc, char **argv, const Edition &edition)
 {
     QApplication app(argc, argv);
+    InstallWindowLayer();
     QCoreApplication::setOrganizationName(QStringLiteral("Vessar"));
     QCoreApplication::setApplicationName(
         edition.lite ? QStringLiteral("frontlite") : QStringLiteral("frontdesk"));

@@ -2,7 +2,7 @@
 
 #include "ShellTestEnv.h"
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "shell/EndLog.h"
 
 #include <QBuffer>
