@@ -99,9 +99,9 @@ QString TOPLogViewDlg::ContentText(const TOPLogEntry &e)
     if (e.code == QLatin1String("0011"))
         return QStringLiteral("プログラムを終了しました");
     const QString name = FunctionText(e);
-    if (e.action == QLatin1String("開始"))
+    if (e.action.trimmed() == QStringLiteral("開始"))
         return QStringLiteral("「%1」を開きました").arg(name);
-    if (e.action == QLatin1String("終了"))
+    if (e.action.trimmed() == QStringLiteral("終了"))
         return QStringLiteral("「%1」を閉じました").arg(name);
     return QStringLiteral("「%1」：%2").arg(name, e.action);
 }
