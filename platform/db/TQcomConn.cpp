@@ -1,6 +1,7 @@
 #include "platform/db/TQcomConn.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -102,12 +103,7 @@ bool TQcomConn::Execute(const QString &sql, QString *error, const QVariantList &
             TDbRegistry::instance().releaseStatements(m_connection);
     }
     QSqlQuery q(m_connection);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
+    const bool ok = dbquery::run(q, sql, values);
     if (!ok && error)
         *error = dberror::sqlExcept(q);
     return ok;
