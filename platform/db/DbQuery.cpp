@@ -1,5 +1,7 @@
 #include "platform/db/DbQuery.h"
 
+#include "platform/db/SqlText.h"
+
 namespace
 {
 
@@ -18,6 +20,11 @@ bool preparable(const QString &sql)
 
 namespace dbquery
 {
+
+bool isSingleStatement(const QString &sql)
+{
+    return sqltext::splitStatements(sql).size() <= 1;
+}
 
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
 {

@@ -11,6 +11,10 @@
 namespace dbquery
 {
 
+// True when the text holds at most one statement. QPSQL sends a text to the
+// server as it stands, so a second statement after a ';' would run too.
+bool isSingleStatement(const QString &sql);
+
 // Runs sql on q; false with q.lastError() set when it fails.
 [[nodiscard]] bool run(QSqlQuery &q, const QString &sql, const QVariantList &values = {});
 

@@ -180,6 +180,10 @@ public:
         // Date-times of the session in the client's local time, as the embedded engine writes them.
         (void)run(db, QStringLiteral("SELECT set_config('TimeZone', ?, false)"),
             { QString::fromUtf8(QTimeZone::systemTimeZoneId()) }, nullptr);
+        // A lock held by another client longer than the busy time-out is an error, as on the embedded engine.
+        if (!run(db, QStringLiteral("SELECT set_config('lock_timeout', ?, false)"),
+                { QString::number(TDbRegistry::instance().busyTimeout()) }, error))
+            return false;
         // The client's presence: its entries in the exclusive control stay while a session holds this.
         if (!announceClient(db, localHost(), QCoreApplication::applicationPid(), error))
             return false;

@@ -102,6 +102,11 @@ bool TQcomConn::Execute(const QString &sql, QString *error, const QVariantList &
         if (first.compare(word, Qt::CaseInsensitive) == 0)
             TDbRegistry::instance().releaseStatements(m_connection);
     }
+    if (!dbquery::isSingleStatement(sql)) {
+        if (error)
+            *error = QStringLiteral("[SQLEXCEPT]一度に実行できる文は一つだけです");
+        return false;
+    }
     QSqlQuery q(m_connection);
     const bool ok = dbquery::run(q, sql, values);
     if (!ok && error)

@@ -297,6 +297,10 @@ bool TTmpMgr::ExecuteQuery(const QString &sql, const QVariantList &values, QStri
     if (first.compare(QLatin1StringView("drop"), Qt::CaseInsensitive) == 0)
         registry.releaseStatements(db);
     QSqlQuery q(db);
+    if (!dbquery::isSingleStatement(translated)) {
+        error = QStringLiteral("[SQLEXCEPT]一度に実行できる文は一つだけです");
+        return false;
+    }
     if (!dbquery::run(q, translated, values)) {
         error = dberror::sqlExcept(q);
         return false;

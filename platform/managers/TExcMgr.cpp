@@ -40,7 +40,8 @@ struct Entry {
 bool isBusyText(const QString &error)
 {
     return error.contains(QLatin1StringView("locked"), Qt::CaseInsensitive)
-        || error.contains(QLatin1StringView("busy"), Qt::CaseInsensitive);
+        || error.contains(QLatin1StringView("busy"), Qt::CaseInsensitive)
+        || error.contains(QLatin1StringView("lock timeout"), Qt::CaseInsensitive);
 }
 
 QDateTime parseStored(const QVariant &v)

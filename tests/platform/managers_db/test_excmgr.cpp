@@ -263,12 +263,14 @@ TEST_F(ExcMgrTest, RemoveProcReleasesOneOrAllOfThisProgram)
 TEST_F(ExcMgrTest, BusyManagementDatabaseGives102AndNoEntry)
 {
     TDbRegistry &r = TDbRegistry::instance();
-    QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-    locker.setDatabaseName(r.filePath(r.manageDbName()));
-    ASSERT_TRUE(locker.open());
+    QSqlDatabase locker = OpenObserver(QStringLiteral("locker"), r.manageDbName());
+    ASSERT_TRUE(locker.isOpen());
     {
+        // Another program writes the management database and keeps it locked.
         QSqlQuery q(locker);
-        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ASSERT_TRUE(q.exec(fdktest::OnServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
+        if (fdktest::OnServer())
+            ASSERT_TRUE(q.exec(QStringLiteral("LOCK TABLE RyshShrJky IN ACCESS EXCLUSIVE MODE")));
     }
     TExcMgr self;
     qint16 u = 0;

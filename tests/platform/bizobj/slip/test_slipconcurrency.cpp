@@ -99,7 +99,13 @@ protected:
         for (QProcess *p : std::as_const(procs)) {
             EXPECT_TRUE(p->waitForFinished(300000));
             EXPECT_EQ(p->exitCode(), 0);
-            *outputs << QString::fromUtf8(p->readAllStandardOutput());
+            // Only the answers, not the test framework's own lines.
+            QStringList answers;
+            for (const QString &line : QString::fromUtf8(p->readAllStandardOutput()).split(u'\n')) {
+                if (line.startsWith(QLatin1StringView("@@ ")))
+                    answers << line.mid(3);
+            }
+            *outputs << answers.join(u'\n');
             delete p;
         }
         QFile::remove(gate);
@@ -109,7 +115,7 @@ protected:
 // One answer a line: "saved <edp>" or the error text.
 void report(const QString &line)
 {
-    std::printf("%s\n", line.toUtf8().constData());
+    std::printf("@@ %s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }
 
