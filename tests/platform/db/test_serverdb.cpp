@@ -4,7 +4,6 @@
 // Runs only with FDK_TEST_PG (scripts/test-pg.sh).
 #include "DbTestEnv.h"
 
-#include "platform/bizobj/TQcomConnection.h"
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbServerSettings.h"
 #include "platform/db/DbTransaction.h"

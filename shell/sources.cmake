@@ -1,0 +1,31 @@
+fdk_sources(
+  Closer.cpp
+  Closer.h
+  CustomHint.cpp
+  CustomHint.h
+  Edition.h
+  ExcControl.cpp
+  ExcControl.h
+  Initfrm.cpp
+  Initfrm.h
+  InstallEnv.cpp
+  InstallEnv.h
+  MdiLaunch.cpp
+  MdiMenus.cpp
+  MdiMessages.cpp
+  MdiPlacement.cpp
+  Mdifrm.cpp
+  Mdifrm.h
+  MenuData.cpp
+  MenuData.h
+  PackageChain.cpp
+  PackageChain.h
+  ShellApp.cpp
+  ShellApp.h
+  ShellDb.cpp
+  ShellDb.h
+  ShellTypes.cpp
+  ShellTypes.h
+  Startup.cpp
+  Startup.h
+)
