@@ -3,7 +3,7 @@
 # on a private socket, stopped at the end whatever happens.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bin="$root/build/bin"
+bin="${FDK_BUILD_DIR:-$root/build}/bin"
 cluster=$(mktemp -d /tmp/fdk-pg.XXXXXX)
 trap '"$root/scripts/pg-test-cluster.sh" stop "$cluster"' EXIT
 export FDK_TEST_PG

@@ -2,6 +2,7 @@
 // defaults, numbering, stock, atomic saves, red slips, and the settings and
 // product objects.
 
+#include "tests/platform/bizobj/slip/SlipDriver.h"
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
 
 #include "platform/managers/SlipCodes.h"
