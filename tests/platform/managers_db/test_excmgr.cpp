@@ -269,8 +269,9 @@ TEST_F(ExcMgrTest, BusyManagementDatabaseGives102AndNoEntry)
         // Another program writes the management database and keeps it locked.
         QSqlQuery q(locker);
         ASSERT_TRUE(q.exec(fdktest::OnServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
-        if (fdktest::OnServer())
+        if (fdktest::OnServer()) {
             ASSERT_TRUE(q.exec(QStringLiteral("LOCK TABLE RyshShrJky IN ACCESS EXCLUSIVE MODE")));
+        }
     }
     TExcMgr self;
     qint16 u = 0;

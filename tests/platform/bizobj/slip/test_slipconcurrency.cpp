@@ -1,6 +1,7 @@
 // Two clients on one company on the server at once: numbering, stock and the
 // concurrency check under real row locks. The clients are this program run
 // twice more as workers (SlipWorker.*, idle unless FDK_SLIP_WORKER is set).
+#include "tests/platform/bizobj/slip/SlipDriver.h"
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
 
 #include <QFile>
