@@ -26,6 +26,8 @@ fdk_sources(
   TqcomShhn.h
   TqcomShirDnpy.cpp
   TqcomShirDnpy.h
+  TqcomSkySmkr.cpp
+  TqcomSkySmkr.h
   TqcomUrgDnpy.cpp
   TqcomUrgDnpy.h
   TqcomUserKinouStt.cpp
