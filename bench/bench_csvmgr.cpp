@@ -2,9 +2,9 @@
 // a deposit-import-like CP932 file of 200,000 lines; and one long line to show
 // that reading it stays linear.
 
-#include "daily/helpers/CsvMgr.h"
+#include "base/CsvMgr.h"
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QFile>
 #include <QTemporaryDir>

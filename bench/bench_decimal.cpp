@@ -1,6 +1,6 @@
 // Cost of the decimal arithmetic that slip totals, tax and printing run per line.
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "framework/LEdit.h"
 
 #include "framework/ZelForm.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QFocusEvent>
 #include <QHash>

@@ -23,7 +23,7 @@
 // The red of MinusRedStyle follows the text that is shown: reading the value
 // (GetValue, GetStrValue) leaves the colour alone.
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 #include "framework/ZelCommon.h"
 
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "framework/LEdit.h"
 #include "framework/ZelControls.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QApplication>
 #include <QDesktopServices>

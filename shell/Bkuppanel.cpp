@@ -1,6 +1,6 @@
 #include "shell/Bkuppanel.h"
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 #include "framework/ZelControls.h"
 #include "platform/managers/TCVLMforFdk.h"
 #include "platform/msg/TMsgMgr.h"

@@ -10,7 +10,7 @@
 #include "platform/files/TUtyCab.h"
 #include "platform/files/TWSCforFdk.h"
 #include "platform/managers/TUserMgr.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "platform/win/PrivateFolder.h"
 #include "platform/win/WinMessages.h"
 #include "shell/InstallEnv.h"

@@ -3,7 +3,7 @@
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TRegMgr.h"
 #include "platform/managers/TSaveMgr.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "platform/win/PrivateFolder.h"
 
 #include <QCoreApplication>

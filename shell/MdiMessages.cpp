@@ -10,7 +10,7 @@
 #include "platform/managers/TCVLMforFdk.h"
 #include "platform/managers/TDBCommon.h"
 #include "platform/msg/TMsgMgr.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "platform/win/CopyData.h"
 #include "platform/win/WinMessages.h"
 #include "shell/InstallEnv.h"

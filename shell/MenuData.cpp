@@ -3,7 +3,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/db/TQcomConn.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "shell/InstallEnv.h"
 #include "shell/ShellTypes.h"
 

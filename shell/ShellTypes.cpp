@@ -1,6 +1,6 @@
 #include "shell/ShellTypes.h"
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 namespace shellcode
 {

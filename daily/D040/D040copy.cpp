@@ -2,14 +2,14 @@
 
 #include "daily/D040/D040proc.h"
 
-#include "daily/helpers/StdFunc.h"
+#include "base/StdFunc.h"
 #include "platform/bizobj/TQcomMtsmr.h"
 #include "platform/bizobj/TqcomHtchDnpy.h"
 #include "platform/bizobj/TqcomJchDnpy.h"
 #include "platform/bizobj/TqcomShirDnpy.h"
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TDBCommon.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <exception>
 #include <iterator>

@@ -1,8 +1,8 @@
 #include "daily/D040/D040proc.h"
 
-#include "daily/helpers/CDecimal.h"
-#include "daily/helpers/StdFunc.h"
-#include "platform/bizobj/SlipCodes.h"
+#include "base/CDecimal.h"
+#include "base/StdFunc.h"
+#include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TQcomMtsmr.h"
 #include "platform/bizobj/TqcomHtchDnpy.h"
@@ -18,8 +18,8 @@
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TProcHpr.h"
 #include "platform/text/CConv.h"
-#include "platform/text/Cp932.h"
-#include "platform/text/TDateHpr.h"
+#include "base/Cp932.h"
+#include "platform/managers/TDateHpr.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -9,7 +9,7 @@
 // its sale would. mulDiv works on exact integers: a × b / c is never cut
 // before it is rounded.
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 
 #include <QString>
 

@@ -1,6 +1,5 @@
 #include "platform/bizobj/TQcomConnection.h"
 
-#include "platform/bizobj/TLoginDlg.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TExcMgr.h"
 
@@ -21,29 +20,12 @@ struct Session {
 QMutex g_mutex;
 Session g_session;
 TQcomConnection::Prompt g_prompt;
+TQcomConnection::DialogPrompt g_dialogPrompt;
 
 Session session()
 {
     QMutexLocker lock(&g_mutex);
     return g_session;
-}
-
-bool dialogPrompt(QWidget *parent, const QString &current, LoginEntry *entry)
-{
-    TLoginDlg dlg(parent);
-    QList<LoginCompany> companies;
-    QString error;
-    if (!loginlogic::ReadCompanies(&companies, &error))
-        companies.clear();
-    dlg.setCompanies(companies, current);
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    entry->database = dlg.database();
-    entry->user = dlg.userText();
-    entry->password = dlg.password();
-    entry->checked = dlg.loginResult();
-    dlg.clearPassword();
-    return true;
 }
 
 } // namespace
@@ -59,6 +41,12 @@ void TQcomConnection::setPrompt(Prompt prompt)
     g_prompt = std::move(prompt);
 }
 
+void TQcomConnection::setDialogPrompt(DialogPrompt prompt)
+{
+    QMutexLocker lock(&g_mutex);
+    g_dialogPrompt = std::move(prompt);
+}
+
 void TQcomConnection::resetSession()
 {
     QMutexLocker lock(&g_mutex);
@@ -69,14 +57,19 @@ void TQcomConnection::resetSession()
 bool TQcomConnection::ask(LoginEntry *entry)
 {
     Prompt prompt;
+    DialogPrompt dialog;
     {
         QMutexLocker lock(&g_mutex);
         prompt = g_prompt;
+        dialog = g_dialogPrompt;
     }
     const QString current = session().database;
     if (prompt)
         return prompt(current, entry);
-    return dialogPrompt(m_parent, current, entry);
+    if (dialog)
+        return dialog(m_parent, current, entry);
+    qWarning("login asked without a login dialog");
+    return false;
 }
 
 void TQcomConnection::Login(

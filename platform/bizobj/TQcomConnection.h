@@ -49,6 +49,9 @@ public:
     // checked), false when cancelled. currentDatabase preselects a company.
     using Prompt = std::function<bool(const QString &currentDatabase, LoginEntry *entry)>;
 
+    // The login dialog of the window layer; it installs itself when loaded.
+    using DialogPrompt = std::function<bool(QWidget *parent, const QString &currentDatabase, LoginEntry *entry)>;
+
     explicit TQcomConnection(QWidget *dialogParent = nullptr);
 
     void Login(const QString &Server, const QString &DbNm, const QString &UserNm, const QString &PassWd,
@@ -64,6 +67,7 @@ public:
     QString lastError() const { return m_error; }
 
     static void setPrompt(Prompt prompt);
+    static void setDialogPrompt(DialogPrompt prompt);
     static void resetSession();
 
 private:

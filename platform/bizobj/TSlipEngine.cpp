@@ -5,14 +5,14 @@
 
 #include "platform/db/DbError.h"
 
-#include "platform/bizobj/SlipCodes.h"
+#include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/TSlipEngineImpl.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TTaxMgr.h"
 #include "platform/text/CConvYmd.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QDateTime>
 #include <QMap>

@@ -43,13 +43,13 @@
 // Gross profit of a line = amount - contained tax - cost × quantity (the
 // cost rounded as amounts are); discounts count in full, advances not.
 
-#include "platform/bizobj/SlipCodes.h"
+#include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/TSlipEngineImpl.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/text/CCheck.h"
 #include "platform/text/CConvYmd.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QMap>
 

@@ -4,7 +4,7 @@
 
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

@@ -8,7 +8,7 @@
 //
 // Process-wide through Instance; Release drops the instance (the test seam).
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 
 #include <QString>
 

@@ -46,7 +46,7 @@ public:
     //   GetKoteiKbnCd  the value of the class with a work code (the used
     //                  class with the lowest value); 0 when none
     //   GetFormatedCd  a code as the masters store it (code kinds in
-    //                  bizobj/SlipCodes.h); false: refused, the trimmed code
+    //                  managers/SlipCodes.h); false: refused, the trimmed code
     //   ChkKoteiKbn    1 when the value is a class of the item, with its work
     //                  code, name and second name (the message text); else 0
     //   IsEmptyVal     flag 0: blanks only; flag 1 (number items): blanks or zero

@@ -5,7 +5,7 @@
 
 #include "platform/db/DbError.h"
 
-#include "platform/bizobj/SlipCodes.h"
+#include "platform/managers/SlipCodes.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/msg/TMsgCatalogue.h"
 #include "platform/text/CCheck.h"

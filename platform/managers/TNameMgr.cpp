@@ -1,6 +1,6 @@
 #include "platform/managers/TNameMgr.h"
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QMutexLocker>
 

@@ -4,7 +4,7 @@
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/MgrQuery.h"
 #include "platform/text/CConvYmd.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QDateTime>
 #include <QMutex>

@@ -1,7 +1,7 @@
 #include "platform/managers/TRegMgr.h"
 
 #include "platform/Version.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "platform/win/PrivateFolder.h"
 
 #include <QCoreApplication>

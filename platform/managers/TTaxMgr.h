@@ -19,7 +19,7 @@
 // the table on first use. Process-wide through Instance; Release drops the
 // instance (the test seam).
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 
 #include <QList>
 #include <QString>

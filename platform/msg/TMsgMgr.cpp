@@ -2,17 +2,14 @@
 
 #include "platform/win/WinMessages.h"
 
-#include <QApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QWidget>
 
 namespace
 {
 
 TMsgMgr *instance = nullptr;
 TMsgResponder *responder = nullptr;
+TMsgMgr::Presenter presenter;
 
 // Used when the catalogue cannot be read or lacks these entries.
 const TMsgDef builtinUnknown { QStringLiteral("UNKNOWN"), TMsgKind::Error, TMsgButtons::Ok, 1,
@@ -34,21 +31,6 @@ QString fallbackCode(TErrEntry::Kind kind)
 bool goesOn(int answer)
 {
     return answer == IDOK || answer == IDYES;
-}
-
-QMessageBox::Icon iconOf(TMsgKind kind)
-{
-    switch (kind) {
-    case TMsgKind::Information:
-        return QMessageBox::Information;
-    case TMsgKind::Question:
-        return QMessageBox::Question;
-    case TMsgKind::Warning:
-        return QMessageBox::Warning;
-    case TMsgKind::Error:
-        break;
-    }
-    return QMessageBox::Critical;
 }
 
 } // namespace
@@ -256,54 +238,16 @@ int TMsgMgr::Show(const TMsgShown &message)
 {
     if (responder)
         return responder->Answer(message);
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    if (!presenter) {
         qWarning("message without a window system: %s", qPrintable(message.text));
         return message.DefaultAnswer();
     }
+    return presenter(message);
+}
 
-    QWidget *parent = qobject_cast<QWidget *>(win::ObjectOf(message.owner));
-    if (!parent)
-        parent = QApplication::activeWindow();
-    QMessageBox box(iconOf(message.kind), message.caption, message.text, QMessageBox::NoButton, parent);
-    box.setTextFormat(Qt::PlainText);
-
-    struct Button {
-        QMessageBox::StandardButton standard;
-        const char16_t *label;
-        int answer;
-    };
-    QList<Button> buttons;
-    switch (message.buttons) {
-    case TMsgButtons::Ok:
-        buttons = { { QMessageBox::Ok, u"OK", IDOK } };
-        break;
-    case TMsgButtons::OkCancel:
-        buttons = { { QMessageBox::Ok, u"OK", IDOK }, { QMessageBox::Cancel, u"キャンセル", IDCANCEL } };
-        break;
-    case TMsgButtons::YesNo:
-        buttons = { { QMessageBox::Yes, u"はい(&Y)", IDYES }, { QMessageBox::No, u"いいえ(&N)", IDNO } };
-        break;
-    case TMsgButtons::YesNoCancel:
-        buttons = { { QMessageBox::Yes, u"はい(&Y)", IDYES }, { QMessageBox::No, u"いいえ(&N)", IDNO },
-            { QMessageBox::Cancel, u"キャンセル", IDCANCEL } };
-        break;
-    }
-    QList<QPushButton *> pushButtons;
-    for (const Button &b : std::as_const(buttons)) {
-        QPushButton *p = box.addButton(b.standard);
-        p->setText(QString::fromUtf16(b.label));
-        pushButtons << p;
-    }
-    const int position = qBound(1, message.defaultButton, int(pushButtons.size()));
-    box.setDefaultButton(pushButtons.at(position - 1));
-    // Esc and the close button answer Cancel, or No in a yes/no box, or OK in an OK box.
-    box.setEscapeButton(pushButtons.last());
-
-    box.exec();
-    const QAbstractButton *clicked = box.clickedButton();
-    for (qsizetype i = 0; i < pushButtons.size(); ++i) {
-        if (pushButtons.at(i) == clicked)
-            return buttons.at(i).answer;
-    }
-    return buttons.last().answer;
+TMsgMgr::Presenter TMsgMgr::SetPresenter(Presenter next)
+{
+    Presenter old = std::move(presenter);
+    presenter = std::move(next);
+    return old;
 }

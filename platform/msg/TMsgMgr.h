@@ -2,8 +2,9 @@
 // Messages shown by code.
 //
 // TMsgMgr is the process-wide message manager: it looks a message code up in
-// the catalogue (TMsgCatalogue.h), fills its "%s" places and shows it in a
-// QMessageBox with the catalogue's icon, buttons and default button. The
+// the catalogue (TMsgCatalogue.h), fills its "%s" places and shows it through
+// the presenter the window layer installs (platform/dialogs/TMsgBox: a
+// QMessageBox with the catalogue's icon, buttons and default button). The
 // answer is the Windows id of the pressed button: 1 OK, 2 Cancel, 6 Yes, 7 No.
 //
 // What DispMsg accepts is what the logic objects return as error texts: a
@@ -22,6 +23,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class TMsgMgr
 {
@@ -63,6 +66,10 @@ public:
 
     // Installs a responder (null: the operator answers); returns the one it replaces.
     static TMsgResponder *SetResponder(TMsgResponder *responder);
+
+    // Shows a box to the operator; without one a message is logged and takes its default answer.
+    using Presenter = std::function<int(const TMsgShown &message)>;
+    static Presenter SetPresenter(Presenter presenter);
 
 private:
     TMsgMgr() = default;

@@ -8,7 +8,7 @@
 // cut at the fourth; a result out of range or a division by zero shows "E"
 // and cannot be confirmed.
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 
 #include <QDialog>
 #include <QObject>

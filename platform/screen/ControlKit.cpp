@@ -1,6 +1,6 @@
 #include "platform/screen/ControlKit.h"
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 #include "framework/LEdit.h"
 #include "framework/NumEdit.h"
 #include "framework/RefWin.h"
@@ -8,7 +8,7 @@
 #include "framework/ZelEditButton.h"
 #include "platform/screen/DTPickerEx.h"
 #include "platform/screen/TabCtrlEx.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

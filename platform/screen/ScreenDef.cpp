@@ -1,6 +1,6 @@
 #include "platform/screen/ScreenDef.h"
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -7,7 +7,7 @@
 // counts are taken as 0 or 4. A negative value keeps its "-"; zero never has
 // one.
 
-#include "daily/helpers/CDecimal.h"
+#include "base/CDecimal.h"
 
 #include <QString>
 

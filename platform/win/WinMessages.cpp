@@ -6,7 +6,6 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
-#include <QWidget>
 
 TWinMsgReceiver::~TWinMsgReceiver() = default;
 
@@ -27,6 +26,8 @@ QEvent::Type TWinMessageEvent::EventType()
 
 namespace
 {
+
+win::DefaultClose defaultClose = nullptr;
 
 struct Registration {
     QObject *object = nullptr;
@@ -153,6 +154,11 @@ void UnregisterWindow(QObject *object)
     r.byHandle.remove(h);
 }
 
+void SetDefaultClose(DefaultClose close)
+{
+    defaultClose = close;
+}
+
 HWND HandleOf(const QObject *object)
 {
     HandleRegistry &r = registry();
@@ -219,8 +225,8 @@ LRESULT DefWindowProc(HWND hwnd, TMessage &Message)
 {
     Message.Result = 0;
     if (Message.Msg == WM_CLOSE) {
-        if (auto *widget = qobject_cast<QWidget *>(win::ObjectOf(hwnd)))
-            widget->close();
+        if (QObject *object = win::ObjectOf(hwnd); object && defaultClose)
+            defaultClose(object);
     }
     return Message.Result;
 }

@@ -13,7 +13,8 @@
 // Any other object receives a TWinMessageEvent through QCoreApplication's
 // sendEvent; it takes the message by accepting the event (setting the
 // message's Result). An event left ignored goes to DefWindowProc (WM_CLOSE
-// closes a widget, everything else gives 0).
+// goes to the default close the window layer installs, which closes a widget;
+// everything else gives 0).
 
 #include "platform/win/WinTypes.h"
 
@@ -56,6 +57,10 @@ QObject *ObjectOf(HWND handle);
 // The application's main form, to which function windows report; 0 when none.
 void SetMainForm(HWND handle);
 HWND MainForm();
+
+// What DefWindowProc does with WM_CLOSE to an object (installed by the window layer).
+using DefaultClose = void (*)(QObject *object);
+void SetDefaultClose(DefaultClose close);
 
 } // namespace win
 

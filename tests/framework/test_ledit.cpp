@@ -4,7 +4,7 @@
 
 #include "framework/LEdit.h"
 #include "framework/ZelForm.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "ShellTestEnv.h"
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "ShellTestEnv.h"
 
 #include "platform/managers/TCVLMforFdk.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "platform/win/CopyData.h"
 
 #include <QAction>

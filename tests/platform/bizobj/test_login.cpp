@@ -1,7 +1,7 @@
 // Login: hashes, the checks, the login server and the dialog.
 
 #include "platform/bizobj/PasswordHash.h"
-#include "platform/bizobj/TLoginDlg.h"
+#include "platform/dialogs/TLoginDlg.h"
 #include "platform/bizobj/TLoginLogic.h"
 #include "platform/bizobj/TQcomConnection.h"
 #include "platform/db/DbSchema.h"

@@ -1,6 +1,6 @@
 #include "platform/managers/TArgMgr.h"
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "tests/platform/msg/TestSupport.h"
 
 #include <cstring>

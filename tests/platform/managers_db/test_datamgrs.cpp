@@ -2,7 +2,7 @@
 
 #include "MgrTestEnv.h"
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QSysInfo>
 

@@ -1,5 +1,6 @@
 #include "platform/msg/TMsgMgr.h"
 
+#include "platform/dialogs/TMsgBox.h"
 #include "platform/win/WinMessages.h"
 #include "tests/platform/msg/TestSupport.h"
 
@@ -213,6 +214,7 @@ public:
 TEST_F(MsgMgrTest, RealBoxAnswersWithWindowsIds)
 {
     TMsgMgr::SetResponder(nullptr);
+    InstallWindowLayer();
     QWidget owner;
     const HWND h = win::RegisterWindow(&owner);
 

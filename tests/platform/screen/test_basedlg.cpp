@@ -1,7 +1,7 @@
 // The base dialog: function keys and function buttons run the procedures of
 // their enabled buttons, on a generated screen or with the dialog's own buttons.
 
-#include "framework/YBaseDlgFrm.h"
+#include "platform/screen/YBaseDlgFrm.h"
 
 #include "ScreenTestSupport.h"
 #include "framework/ZelControls.h"

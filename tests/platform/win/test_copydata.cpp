@@ -1,6 +1,6 @@
 #include "platform/win/CopyData.h"
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "platform/win/WinMessages.h"
 #include "tests/platform/msg/TestSupport.h"
 

@@ -1,5 +1,7 @@
 #include "platform/win/WinMessages.h"
 
+#include "platform/dialogs/TMsgBox.h"
+
 #include "tests/platform/msg/TestSupport.h"
 
 #include <QThread>
@@ -121,7 +123,8 @@ TEST_F(WinMessagesTest, ObjectsWithoutMessageMapGetTheEvent)
     ASSERT_TRUE(fdktest::SpinUntil([&] { return e.got.size() == 2; }));
     EXPECT_EQ(e.got, (QList<UINT> { WM_USER + 5, WM_USER + 6 }));
 
-    // A plain widget takes WM_CLOSE as a close request.
+    // A plain widget takes WM_CLOSE as a close request (the window layer's default close).
+    InstallWindowLayer();
     QWidget widget;
     widget.show();
     const HWND hw = win::RegisterWindow(&widget);

@@ -3,7 +3,7 @@
 
 #include "platform/db/DbSchema.h"
 #include "platform/db/TDbRegistry.h"
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 
 #include <QRegularExpression>
 #include <QSet>

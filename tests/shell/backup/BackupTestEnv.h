@@ -4,7 +4,7 @@
 // no code with the writer (libsodium for the password, the gcab program for
 // the cabinet, the engine's integrity check for the database).
 
-#include "platform/text/Cp932.h"
+#include "base/Cp932.h"
 #include "shell/Bkupproc.h"
 #include "tests/shell/ShellTestEnv.h"
 

@@ -4,7 +4,7 @@
 
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
 
-#include "platform/bizobj/SlipCodes.h"
+#include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TqcomShhn.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"

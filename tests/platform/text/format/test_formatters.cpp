@@ -4,7 +4,7 @@
 #include "platform/text/CConv.h"
 #include "platform/text/CConvYmd.h"
 #include "platform/text/TCnvMgr.h"
-#include "platform/text/TDateHpr.h"
+#include "platform/managers/TDateHpr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,146 @@
+#include "base/Cp932.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace cp932 {
+namespace {
+
+// One iconv state per direction and thread; iconv descriptors are not thread-safe.
+class Converter
+{
+public:
+    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (m_cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_cd);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts in; on a sequence that cannot be converted, appends `bad`,
+    // skips `skip(in, pos)` bytes and goes on.
+    template<typename Skip>
+    QByteArray run(const QByteArray &in, const QByteArray &bad, Skip skip, bool *ok)
+    {
+        QByteArray out;
+        if (ok)
+            *ok = true;
+        if (!valid()) {
+            if (ok)
+                *ok = false;
+            return out;
+        }
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        out.reserve(in.size() * 2 + 8);
+        char buf[1024];
+        const char *src = in.constData();
+        size_t left = size_t(in.size());
+        while (left > 0) {
+            char *dst = buf;
+            size_t room = sizeof buf;
+            const size_t r = iconv(m_cd, const_cast<char **>(&src), &left, &dst, &room);
+            out.append(buf, dst - buf);
+            if (r == size_t(-1) && errno != E2BIG) {
+                // EILSEQ or EINVAL (truncated sequence at the end): replace and skip.
+                if (ok)
+                    *ok = false;
+                out.append(bad);
+                const size_t n = qMax<size_t>(1, qMin<size_t>(left, skip(src, left)));
+                src += n;
+                left -= n;
+                iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        char *dst = buf;
+        size_t room = sizeof buf;
+        iconv(m_cd, nullptr, nullptr, &dst, &room);
+        out.append(buf, dst - buf);
+        return out;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+size_t utf8Length(const char *p, size_t left)
+{
+    const auto c = static_cast<unsigned char>(*p);
+    size_t n = 1;
+    if (c >= 0xF0)
+        n = 4;
+    else if (c >= 0xE0)
+        n = 3;
+    else if (c >= 0xC0)
+        n = 2;
+    return qMin(n, left);
+}
+
+size_t cp932Length(const char *p, size_t left)
+{
+    const auto c = static_cast<unsigned char>(*p);
+    if (isLeadByte(c) && left >= 2 && isTrailByte(static_cast<unsigned char>(p[1])))
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+QByteArray encode(const QString &text, bool *ok)
+{
+    thread_local Converter conv("CP932", "UTF-8");
+    return conv.run(text.toUtf8(), QByteArrayLiteral("?"), utf8Length, ok);
+}
+
+QString decode(const QByteArray &bytes, bool *ok)
+{
+    thread_local Converter conv("UTF-8", "CP932");
+    return QString::fromUtf8(conv.run(bytes, QByteArrayLiteral("\xEF\xBF\xBD"), cp932Length, ok));
+}
+
+qsizetype byteLength(const QString &text)
+{
+    return encode(text).size();
+}
+
+QByteArray cutBytes(const QByteArray &bytes, qsizetype maxBytes)
+{
+    if (maxBytes <= 0)
+        return {};
+    if (bytes.size() <= maxBytes)
+        return bytes;
+    qsizetype i = 0;
+    while (i < maxBytes) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const qsizetype w = (isLeadByte(c) && i + 1 < bytes.size()) ? 2 : 1;
+        if (i + w > maxBytes)
+            break;
+        i += w;
+    }
+    return bytes.left(i);
+}
+
+QString cut(const QString &text, qsizetype maxBytes)
+{
+    if (maxBytes <= 0)
+        return {};
+    if (text.size() <= maxBytes / 2 || byteLength(text) <= maxBytes)
+        return text;
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        // Keep surrogate pairs together.
+        const qsizetype w = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        const qsizetype n = encode(text.mid(i, w)).size();
+        if (bytes + n > maxBytes)
+            break;
+        bytes += n;
+        i += w;
+    }
+    return text.left(i);
+}
+
+} // namespace cp932

@@ -1,0 +1,10 @@
+fdk_sources(
+  CDecimal.cpp
+  CDecimal.h
+  Cp932.cpp
+  Cp932.h
+  CsvMgr.cpp
+  CsvMgr.h
+  StdFunc.cpp
+  StdFunc.h
+)

@@ -1,0 +1,5 @@
+fdk_sources(
+  D040copy.cpp
+  D040proc.cpp
+  D040proc.h
+)

@@ -1,0 +1,16 @@
+fdk_sources(
+  LEdit.cpp
+  LEdit.h
+  NumEdit.cpp
+  NumEdit.h
+  RefWin.cpp
+  RefWin.h
+  ZelCommon.cpp
+  ZelCommon.h
+  ZelControls.cpp
+  ZelControls.h
+  ZelEditButton.cpp
+  ZelEditButton.h
+  ZelForm.cpp
+  ZelForm.h
+)

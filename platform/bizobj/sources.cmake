@@ -1,0 +1,35 @@
+fdk_sources(
+  PasswordHash.cpp
+  PasswordHash.h
+  RefLookup.cpp
+  RefLookup.h
+  SlipKind.h
+  SlipMath.cpp
+  SlipMath.h
+  TLoginLogic.cpp
+  TLoginLogic.h
+  TQcomConnection.cpp
+  TQcomConnection.h
+  TQcomMtsmr.cpp
+  TQcomMtsmr.h
+  TSlipEngine.cpp
+  TSlipEngine.h
+  TSlipEngineImpl.h
+  TSlipEngineRules.cpp
+  TSlipReader.cpp
+  TSlipReader.h
+  TqcomHtchDnpy.cpp
+  TqcomHtchDnpy.h
+  TqcomJchDnpy.cpp
+  TqcomJchDnpy.h
+  TqcomKshKnr.cpp
+  TqcomKshKnr.h
+  TqcomShhn.cpp
+  TqcomShhn.h
+  TqcomShirDnpy.cpp
+  TqcomShirDnpy.h
+  TqcomUrgDnpy.cpp
+  TqcomUrgDnpy.h
+  TqcomUserKinouStt.cpp
+  TqcomUserKinouStt.h
+)

@@ -1,0 +1,26 @@
+fdk_sources(
+  DbError.cpp
+  DbError.h
+  DbSchema.cpp
+  DbSchema.h
+  DbSnapshot.cpp
+  DbSnapshot.h
+  DbTransaction.cpp
+  DbTransaction.h
+  DbValue.cpp
+  DbValue.h
+  SqlDialect.cpp
+  SqlDialect.h
+  SqlText.cpp
+  SqlText.h
+  TDbRegistry.cpp
+  TDbRegistry.h
+  TQcomConn.cpp
+  TQcomConn.h
+  TTmpMgr.cpp
+  TTmpMgr.h
+  TqcomGeneral.cpp
+  TqcomGeneral.h
+  TqcomGeneralHelper.cpp
+  TqcomGeneralHelper.h
+)

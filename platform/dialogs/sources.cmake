@@ -1,0 +1,12 @@
+fdk_sources(
+  TLoginDlg.cpp
+  TLoginDlg.h
+  TMsgBox.cpp
+  TMsgBox.h
+  TOPLogViewDlg.cpp
+  TOPLogViewDlg.h
+  TRefKen1.cpp
+  TRefKen1.h
+  TWaitMgr.cpp
+  TWaitMgr.h
+)

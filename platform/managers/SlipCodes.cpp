@@ -1,0 +1,130 @@
+#include "platform/managers/SlipCodes.h"
+
+#include "platform/db/DbError.h"
+
+#include "base/Cp932.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace slipcode
+{
+
+namespace
+{
+
+struct KindRule {
+    int kind;
+    int padTo;
+    int maxBytes;
+};
+
+const KindRule kRules[] = {
+    { 3, 3, 13 },
+    { 4, 4, 4 },
+    { 13, 6, 13 },
+    { 33, 0, 13 },
+};
+
+// clang-format off
+const Counter kCounters[] = {
+    {5,  5,  "Mtsmr",    "cMtsmrNo",    "iMtsmrEDPNo"},
+    {6,  6,  "JchDnpy",  "cJchDnpyNo",  "iJchEDPNo"},
+    {8,  8,  "UrgDnpy",  "cUrgDnpyNo",  "iUrgEDPNo"},
+    {10, 10, "NyknDnpy", "cNyknDnpyNo", "iNyknEDPNo"},
+};
+// clang-format on
+
+// Numbers tried past used ones before the counter is reported as exhausted.
+constexpr int kMaxSkip = 1000;
+
+bool allAsciiDigits(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (const QChar c : s) {
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool format(int kind, const QString &code, QString *out)
+{
+    const QString trimmed = code.trimmed();
+    *out = trimmed;
+    for (const QChar c : trimmed) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    const KindRule *rule = nullptr;
+    for (const KindRule &r : kRules) {
+        if (r.kind == kind)
+            rule = &r;
+    }
+    if (!rule)
+        return true;
+    if (cp932::byteLength(trimmed) > rule->maxBytes)
+        return false;
+    if (rule->padTo > 0 && trimmed.size() < rule->padTo && allAsciiDigits(trimmed))
+        *out = trimmed.rightJustified(rule->padTo, QLatin1Char('0'));
+    return true;
+}
+
+const Counter *counterOf(int settingsNo)
+{
+    for (const Counter &c : kCounters) {
+        if (c.settingsNo == settingsNo)
+            return &c;
+    }
+    return nullptr;
+}
+
+QString numberText(qint64 value)
+{
+    QString text;
+    (void)format(13, QString::number(value), &text);
+    return text;
+}
+
+bool peekNumber(QSqlDatabase db, const Counter &counter, bool allowReuse, QString *number, QString *error)
+{
+    number->clear();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?"));
+    q.addBindValue(counter.counterKind);
+    if (!q.exec()) {
+        *error = dberror::sqlExcept(q);
+        return false;
+    }
+    qint64 next = q.next() ? q.value(0).toLongLong() + 1 : 1;
+    q.finish();
+    if (!allowReuse) {
+        QSqlQuery used(db);
+        used.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                         .arg(QLatin1StringView(counter.table), QLatin1StringView(counter.numberColumn)));
+        for (int i = 0;; ++i) {
+            used.addBindValue(numberText(next));
+            if (!used.exec()) {
+                *error = dberror::sqlExcept(used);
+                return false;
+            }
+            const bool taken = used.next();
+            used.finish();
+            if (!taken)
+                break;
+            if (i >= kMaxSkip) {
+                *error = QStringLiteral("[INTERNAL]NUMBERING");
+                return false;
+            }
+            ++next;
+        }
+    }
+    *number = numberText(next);
+    return true;
+}
+
+} // namespace slipcode

@@ -1,0 +1,10 @@
+fdk_sources(
+  TMMHelper.cpp
+  TMMHelper.h
+  TMsgCatalogue.cpp
+  TMsgCatalogue.h
+  TMsgMgr.cpp
+  TMsgMgr.h
+  TMsgResponder.cpp
+  TMsgResponder.h
+)

@@ -1,0 +1,27 @@
+fdk_sources(
+  Calc.cpp
+  Calc.h
+  ControlKit.cpp
+  ControlKit.h
+  DTPickerEx.cpp
+  DTPickerEx.h
+  FunctionBar.cpp
+  FunctionBar.h
+  ScreenColor.h
+  ScreenDef.cpp
+  ScreenDef.h
+  SurfaceGenerator.cpp
+  SurfaceGenerator.h
+  TGrid.cpp
+  TGrid.h
+  TabCtrlEx.cpp
+  TabCtrlEx.h
+  TitleBarEx.cpp
+  TitleBarEx.h
+  VirtualKey.cpp
+  VirtualKey.h
+  YBaseDlgFrm.cpp
+  YBaseDlgFrm.h
+  ZelFormCore.cpp
+  ZelFormCore.h
+)

@@ -1,0 +1,4 @@
+fdk_sources(
+  Version.cpp
+  Version.h
+)

@@ -1,0 +1,10 @@
+fdk_sources(
+  CCheck.cpp
+  CCheck.h
+  CConv.cpp
+  CConv.h
+  CConvYmd.cpp
+  CConvYmd.h
+  TCnvMgr.cpp
+  TCnvMgr.h
+)

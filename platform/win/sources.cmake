@@ -1,0 +1,14 @@
+fdk_sources(
+  CopyData.cpp
+  CopyData.h
+  InstanceGuard.cpp
+  InstanceGuard.h
+  PrivateFolder.cpp
+  PrivateFolder.h
+  ProcessHelper.cpp
+  ProcessHelper.h
+  WinMessages.cpp
+  WinMessages.h
+  WinRecords.h
+  WinTypes.h
+)

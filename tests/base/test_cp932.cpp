@@ -1,0 +1,86 @@
+#include "base/Cp932.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CodecCase
+{
+    const char *name;
+    QString text;
+    QByteArray bytes;
+};
+
+// Windows mappings that differ from Qt's and ICU's Shift-JIS.
+const CodecCase kCodecCases[] = {
+    {"ascii", QStringLiteral("ABC 123"), QByteArray("ABC 123")},
+    {"hiragana", QStringLiteral("あい"), QByteArray("\x82\xA0\x82\xA2")},
+    {"kanji", QStringLiteral("売上"), QByteArray("\x94\x84\x8F\xE3")},
+    {"halfwidth kana", QStringLiteral("ｱｲ"), QByteArray("\xB1\xB2")},
+    {"yen sign as backslash byte", QStringLiteral("\\"), QByteArray("\x5C")},
+    {"fullwidth minus", QStringLiteral("－"), QByteArray("\x81\x7C")},
+    {"wave dash (fullwidth tilde)", QStringLiteral("～"), QByteArray("\x81\x60")},
+    {"nec circled one", QStringLiteral("①"), QByteArray("\x87\x40")},
+    {"empty", QString(), QByteArray()},
+};
+
+void PrintTo(const CodecCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CodecTest : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(CodecTest, EncodesAndDecodesLikeWindows)
+{
+    const CodecCase &c = GetParam();
+    bool ok = false;
+    EXPECT_EQ(cp932::encode(c.text, &ok), c.bytes);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(cp932::decode(c.bytes, &ok), c.text);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(cp932::byteLength(c.text), c.bytes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cp932, CodecTest, ::testing::ValuesIn(kCodecCases),
+                         [](const auto &info) {
+                             std::string n = info.param.name;
+                             for (char &ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+TEST(Cp932, UnmappableCharacterBecomesQuestionMark)
+{
+    bool ok = true;
+    EXPECT_EQ(cp932::encode(QStringLiteral("a😀b"), &ok), QByteArray("a?b"));
+    EXPECT_FALSE(ok);
+}
+
+TEST(Cp932, BadBytesDecodeToReplacementWithoutReadingPastTheEnd)
+{
+    bool ok = true;
+    // A lone lead byte at the end, and a lead byte followed by a control byte.
+    EXPECT_EQ(cp932::decode(QByteArray("a\x82", 2), &ok), QStringLiteral("a\uFFFD"));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(cp932::decode(QByteArray("\x82\x01x", 3), &ok).right(1), QStringLiteral("x"));
+    EXPECT_FALSE(ok);
+}
+
+TEST(Cp932, CutNeverSplitsADoubleByteCharacter)
+{
+    const QString text = QStringLiteral("AあいB");   // 1 + 2 + 2 + 1 bytes
+    const struct { qsizetype max; QString want; } cases[] = {
+        {0, QString()}, {1, QStringLiteral("A")}, {2, QStringLiteral("A")},
+        {3, QStringLiteral("Aあ")}, {4, QStringLiteral("Aあ")}, {5, QStringLiteral("Aあい")},
+        {6, text}, {100, text}, {-1, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.max);
+        EXPECT_EQ(cp932::cut(text, c.max), c.want);
+        EXPECT_EQ(cp932::cutBytes(cp932::encode(text), c.max), cp932::encode(c.want));
+    }
+}
+
+} // namespace

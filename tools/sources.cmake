@@ -1,0 +1,18 @@
+fdk_sources(
+  FuncWnd.cpp
+  FuncWnd.h
+  L040wnd.cpp
+  L040wnd.h
+  L070wnd.cpp
+  L070wnd.h
+  L090wnd.cpp
+  L090wnd.h
+  L100wnd.cpp
+  L100wnd.h
+  LauncherWnd.cpp
+  LauncherWnd.h
+  Lpackmain.cpp
+  Lpackmain.h
+  ScreenHostWnd.cpp
+  ScreenHostWnd.h
+)
