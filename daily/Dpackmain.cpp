@@ -2,6 +2,7 @@
 
 #include "daily/D030wnd.h"
 #include "daily/D050wnd.h"
+#include "daily/DailyWindows.h"
 
 #include <QString>
 #include <QWidget>
@@ -43,7 +44,7 @@ constexpr DailyEntry kEntries[] = {
     { "D050",     openWindow<TD050WndFrm>,   true  },
     { "D060",     nullptr,                   true  }, // TD060WndFrm, batch issue
     { "D070",     nullptr,                   true  }, // TD070WndFrm, shipping labels
-    { "D080",     nullptr,                   true  }, // TD080WndFrm, billing cutoff
+    { "D080",     NewD080Window,             true  },
     { "D090",     nullptr,                   true  }, // TD090WndFrm, deposit slips
     { "D040AUTO", nullptr,                   false }, // openAutoWindow<TD040WndFrm>
     { "D060AUTO", nullptr,                   false }, // openAutoWindow<TD060WndFrm>

@@ -3,6 +3,8 @@ fdk_sources(
   D030wnd.h
   D050wnd.cpp
   D050wnd.h
+  DailyWindows.h
   Dpackmain.cpp
   Dpackmain.h
+  VCursor.h
 )

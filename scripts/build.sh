@@ -1,6 +1,16 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (Ninja, RelWithDebInfo).
+# Configures and builds (Ninja, RelWithDebInfo) into build/, or into $FDK_BUILD_DIR.
+# Extra arguments go to cmake's configure step. With CI=true: warnings are
+# errors and each test program runs as one test. ccache is used when present.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$root/build" --parallel "$(nproc)"
+build=${FDK_BUILD_DIR:-$root/build}
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ "${CI:-}" = "true" ]; then
+  args+=(-DFDK_WERROR=ON -DFDK_TEST_WHOLE=ON)
+fi
+if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+  args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build" -G Ninja "${args[@]}" "$@"
+cmake --build "$build" --parallel "${FDK_JOBS:-$(nproc)}"

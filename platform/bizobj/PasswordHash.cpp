@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace passwordhash
@@ -36,6 +37,15 @@ private:
     QByteArray m_bytes;
 };
 
+std::atomic<bool> minimumLimits { false };
+
+QString dummyHash()
+{
+    QString h;
+    (void)Hash(QStringLiteral("dummy-password-never-used"), &h);
+    return h;
+}
+
 } // namespace
 
 bool Hash(const QString &password, QString *hash)
@@ -44,9 +54,10 @@ bool Hash(const QString &password, QString *hash)
         return false;
     const Secret pw(password);
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(
-            out, pw.data(), pw.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+    const bool minimum = minimumLimits.load();
+    const unsigned long long ops = minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const size_t mem = minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    if (crypto_pwhash_str(out, pw.data(), pw.size(), ops, mem) != 0)
         return false;
     *hash = QString::fromLatin1(out);
     return true;
@@ -68,12 +79,18 @@ bool Verify(const QString &hash, const QString &password)
 
 void VerifyDummy(const QString &password)
 {
-    static const QString dummy = [] {
-        QString h;
-        (void)Hash(QStringLiteral("dummy-password-never-used"), &h);
-        return h;
-    }();
+    if (minimumLimits) {
+        static const QString fast = dummyHash();
+        (void)Verify(fast, password);
+        return;
+    }
+    static const QString dummy = dummyHash();
     (void)Verify(dummy, password);
+}
+
+void SetMinimumLimitsForTests(bool on)
+{
+    minimumLimits = on;
 }
 
 } // namespace passwordhash

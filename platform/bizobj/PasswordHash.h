@@ -20,4 +20,9 @@ namespace passwordhash
 // unknown user takes as long to refuse as a wrong password.
 void VerifyDummy(const QString &password);
 
+// Test seam: hashes made while on use libsodium's lowest limits, so that test
+// users log in fast. The program never turns it on; a hash carries its own
+// limits, so verification is the same either way.
+void SetMinimumLimitsForTests(bool on);
+
 } // namespace passwordhash

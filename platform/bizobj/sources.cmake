@@ -28,6 +28,8 @@ fdk_sources(
   TqcomShhn.h
   TqcomShirDnpy.cpp
   TqcomShirDnpy.h
+  TqcomSkySmkr.cpp
+  TqcomSkySmkr.h
   TqcomUrgDnpy.cpp
   TqcomUrgDnpy.h
   TqcomUserKinouStt.cpp

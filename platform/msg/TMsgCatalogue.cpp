@@ -57,7 +57,8 @@ const QRegularExpression &codePattern()
 
 const QRegularExpression &prefixPattern()
 {
-    static const QRegularExpression re(QStringLiteral("(-?\\d{1,9})-(-?\\d{1,9})-"));
+    // -1 is "none"; no other negative position exists.
+    static const QRegularExpression re(QStringLiteral("(-1|\\d{1,9})-(-1|\\d{1,9})-"));
     return re;
 }
 
@@ -261,6 +262,11 @@ QList<TErrEntry> ParseErrorText(const QString &errorText)
         if (end < 0)
             end = text.size();
         e.code = text.mid(pos, end - pos).trimmed();
+        if (e.code.isEmpty()) {
+            // A position with nothing after it is an empty part.
+            pos = end;
+            continue;
+        }
         const QRegularExpressionMatch m = codePattern().match(e.code);
         e.isCode = m.hasMatch();
         if (!e.isCode) {

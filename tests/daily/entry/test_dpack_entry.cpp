@@ -34,7 +34,7 @@ const EntryCase kCases[] = {
     { "D050",            "D050",     "TD050WndFrm" },
     { "D060",            "D060",     nullptr       },
     { "D070",            "D070",     nullptr       },
-    { "D080",            "D080",     nullptr       },
+    { "D080",            "D080",     "TD080WndFrm" },
     { "D090",            "D090",     nullptr       },
     { "D040AUTO",        "D040AUTO", nullptr       },
     { "D060AUTO",        "D060AUTO", nullptr       },

@@ -42,9 +42,11 @@ protected:
     static void SetUpTestSuite()
     {
         fdktest::EnsureApplication();
+        passwordhash::SetMinimumLimitsForTests(true);
         ASSERT_TRUE(passwordhash::Hash(kPassword, &s_hash));
         ASSERT_TRUE(passwordhash::Hash(QStringLiteral("other"), &s_otherHash));
     }
+    static void TearDownTestSuite() { passwordhash::SetMinimumLimitsForTests(false); }
 
     void SetUp() override
     {
@@ -108,9 +110,20 @@ QString LoginTest::s_otherHash;
 
 TEST(PasswordHash, SaltedSlowHashVerifies)
 {
+    // The program's hashes carry the interactive limits (64 MiB, 2 passes).
+    passwordhash::SetMinimumLimitsForTests(false);
+    QString real;
+    ASSERT_TRUE(passwordhash::Hash(kPassword, &real));
+    EXPECT_TRUE(real.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$"))) << real.toStdString();
+    EXPECT_TRUE(passwordhash::Verify(real, kPassword));
+    EXPECT_FALSE(passwordhash::Verify(real, kPassword + QStringLiteral(" ")));
+
+    // The rest on the test limits: the same rules, less time.
+    passwordhash::SetMinimumLimitsForTests(true);
     QString a, b;
     ASSERT_TRUE(passwordhash::Hash(kPassword, &a));
     ASSERT_TRUE(passwordhash::Hash(kPassword, &b));
+    passwordhash::SetMinimumLimitsForTests(false);
     EXPECT_TRUE(a.startsWith(QStringLiteral("$argon2id$"))) << a.toStdString();
     EXPECT_NE(a, b); // salted
     EXPECT_FALSE(a.contains(kPassword));

@@ -180,6 +180,10 @@ TEST(MsgCatalogue, SplitsErrorTexts)
          {entry(-1, -1, QStringLiteral("0000E_OUTOFMEMORY"), K::Error)}},
         {"negative prefix", QStringLiteral("-1-0-Z303E_X"),
          {entry(-1, 0, QStringLiteral("Z303E_X"), K::Error)}},
+        {"a position without a message is an empty part", QStringLiteral("1-2-;0-1-Z303W_A;1-2-"),
+         {entry(0, 1, QStringLiteral("Z303W_A"), K::Warning)}},
+        {"a position below -1 is no position", QStringLiteral("1--2-Z303E_X"),
+         {entry(-1, -1, QStringLiteral("1--2-Z303E_X"), K::Error)}},
         {"empty", QString(), {}},
     };
     // clang-format on

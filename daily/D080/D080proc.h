@@ -1,0 +1,283 @@
+#pragma once
+// TD080Proc: the logic object of the billing cutoff "D080".
+//
+// It aggregates the billing customers of a closing group and billing day
+// (cutoff billing), or of a range of scheduled billing days (ad-hoc billing,
+// closing group 0), into a billing work table, reads that table page by page
+// for the list (TD080VCsr), keeps the list's check marks, and runs the cutoff,
+// the ad-hoc billing and the cancellation of the checked customers through the
+// billing-cutoff business object TqcomSkySmkr. It also builds the invoice
+// print table from the work table.
+//
+// Aggregation (ExecShukei, ReMakeTmpTable): set-based statements over work
+// tables of TTmpMgr, in the common SQL of both engines, with every value from
+// the conditions bound; the period amounts of customers not yet cut off come
+// from the business object (1/18, the set-based form of its 1/17), so that
+// the list and the cutoff row follow one rule. The operator can stop the run
+// between steps. The whole aggregation is one transaction: a
+// failure or a stop by the operator rolls it back, and the work tables it
+// made go with it. Lists are read in the byte order of the customer code
+// (binary collation), with the EDP number as the tie-break.
+//
+// Runs (MakeShm, DeleteShm, SetClaimed): each is one transaction; a failure
+// anywhere undoes every customer of the run.
+//
+// The object includes no widget header; windows reach the operator's stop
+// request and the progress through TD080Progress.
+
+#include "daily/VCursor.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+class TqcomSkySmkr;
+class TTmpMgr;
+
+// The billing conditions, in their declared order.
+struct StD080KnskJkn {
+    QString cTkskShmCd;     // closing group; 0 = ad-hoc billing
+    QString cSkyDay;        // billing day
+    QString cSkyYoteiDayFr; // scheduled billing days (ad hoc), "0" = open
+    QString cSkyYoteiDayTo;
+    QString cJshTntshCd;    // staff of the slips (ad hoc)
+    QString cJshTntshNm;
+    QString cFsn1;          // slip tags (ad hoc), "-1" = any
+    QString cFsn2;
+    QString cSelKb;         // billing target (item 50121)
+    quint8 iFlag = 1;       // 1 with a closing group
+    QString cSkyKb;         // cutoff state (item 50082)
+    QString cKknUrgOnly;    // "1" bill only the sales of the period
+    QString cReportID;
+    QString cTkskKb1Cd, cTkskKb1Nm, cTkskKb2Cd, cTkskKb2Nm, cTkskKb3Cd, cTkskKb3Nm;
+    QString cTkskCdFr, cTkskNmFr, cTkskCdTo, cTkskNmTo;
+    QString cTntshCdFr, cTntshNmFr, cTntshCdTo, cTntshNmTo;
+    QString cTkskFsn1, cTkskFsn2; // customer tags, "-1" = any
+};
+
+// The footer totals of the list (8 in the cutoff layout, 7 ad hoc).
+struct TD080FooterData {
+    QString t[8];
+};
+
+// One list row: 19 texts by position (see TD080VCsr).
+struct TD080RowData {
+    QString s[19];
+};
+
+// The switches of the invoice print table (the billing print settings).
+struct StD080PrintOpt {
+    bool slipGross = true, slipNet = true, slipTax = true;    // slip totals 101, 102, 103
+    bool totalGross = true, totalNet = true, totalTax = true; // customer totals
+    bool deposits = true;                                     // deposit lines
+    bool otherCustomer = true;                                // "得意先：" lines
+    int subtotalKind = 0;                                     // 0 none, 1 by the slip's customer
+    int countSlips = 0;                                       // summary: 0 both, 1 sales, 2 deposits
+};
+
+// Progress and stop requests of a long run; the default shows nothing and never stops.
+class TD080Progress
+{
+public:
+    virtual ~TD080Progress() = default;
+    virtual void StartScale(const QString &message) { Q_UNUSED(message); }
+    virtual void DispScale(int value) { Q_UNUSED(value); }
+    // True when the operator asked to stop.
+    virtual bool CheckAbort() { return false; }
+    virtual void EndScale() {}
+};
+
+// The billing list cursor over a work table: at most one page (500 rows) of
+// TD080RowData in memory. Positions of a row, cutoff layout: 0 iSkySyr,
+// 1 code, 2 name, 3 previous billed, 4 carried over, 5 sales without tax,
+// 6 tax, 7 previous balance, 8 deposits, 9 billed, 10 previous cutoff day,
+// 11 balance, 12-15 collection terms; ad-hoc layout: 1 code, 2 name,
+// 3 carried in, 4 deposits, 5 carried over, 6 sales, 16 tax, 17 billed,
+// 18 balance.
+class TD080VCsr : public TVCursor<TD080RowData *>
+{
+public:
+    TD080VCsr();
+    ~TD080VCsr() override;
+
+    [[nodiscard]] bool Open(bool adhoc, bool periodOnly, QString &error, const QString &table);
+    // Frees the rows and the cursor itself (the caller drops its pointer).
+    bool Close(QString &error);
+    void ClearList();
+    [[nodiscard]] bool SetPos(int row, QString &error);
+    int GetCount() const { return m_count; }
+    // The row `offset` places after the current row; null when not loaded.
+    TD080RowData *Row(int offset) const;
+    using CacheOutFn = void (*)(void *user, int first, int count);
+    void SetCacheOut(CacheOutFn fn, void *user)
+    {
+        m_cacheOut = fn;
+        m_cacheUser = user;
+    }
+    [[nodiscard]] bool ReadPage(const TVRange &r, QString &error);
+    bool StorePage(const TVRange &r, QString &error);
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+    bool m_adhoc = false, m_periodOnly = false;
+    QString m_table;
+    int m_count = 0;
+    TVList<TD080RowData *> m_list;
+    CacheOutFn m_cacheOut = nullptr;
+    void *m_cacheUser = nullptr;
+};
+
+class TD080Proc
+{
+public:
+    TD080Proc();
+    virtual ~TD080Proc();
+    TD080Proc(const TD080Proc &) = delete;
+    TD080Proc &operator=(const TD080Proc &) = delete;
+
+    [[nodiscard]] bool Init(QString &error);
+    // Today yyyymmdd (an injected day when set).
+    int GetNowDate() const;
+    void SetToday(int ymd) { m_today = ymd; }
+    QString LoginUserName() const { return m_userName; }
+
+    // Check marks, one per list row.
+    bool InitSelMarks(int count, int mark);
+    int GetSelMark(int row) const;
+    bool SetSelMark(int row, int mark);
+    bool SetAllSelMarks(int mark);
+    bool ClearSelMarks();
+    int GetSelCount() const { return m_marks.size(); }
+    bool IsAnySelected() const;
+    [[nodiscard]] bool ReadSelMarks(const QString &table, int rows, QString &error, bool cutoffLayout);
+
+    TD080VCsr *MakeVCsr(bool adhoc, bool periodOnly, QString &error, bool keep, const QString &table);
+    TD080VCsr *GetVCsr() const { return m_vcsr; }
+    void ForgetVCsr(const TD080VCsr *c)
+    {
+        if (m_vcsr == c)
+            m_vcsr = nullptr;
+    }
+
+    static void ClearKnskJkn(StD080KnskJkn &k);
+    static void CopyKnskJkn(const StD080KnskJkn &from, StD080KnskJkn &to) { to = from; }
+    void InitKnskJkn(StD080KnskJkn &k) const;
+    static bool IsCutoff(const StD080KnskJkn &k);
+
+    QString FormatSqlCd(const QString &code, int kind) const;
+    int GetSgyCd(int item, int value) const;
+    static QString CalcKaisyuYoteiDay(const QString &day, const QString &kind, const QString &days,
+        const QString &months, const QString &scheduledDay);
+
+    // Look-ups.
+    [[nodiscard]] bool ReadShmGrpList(QStringList &codes, QStringList &names, QString &error);
+    [[nodiscard]] bool GetShmGrpNm(const QString &code, QString &name, QString &error);
+    [[nodiscard]] bool ReadReportList(QStringList &ids, QStringList &names, QString &error);
+    [[nodiscard]] bool ReadTkskNm(const QString &code, QString &name, QString &error);
+    [[nodiscard]] bool ReadJokenNames(int item, const QString &code, QString &name, QString &error);
+    [[nodiscard]] bool ReadSntkKmkHani(int item, double &low, double &high, QString &error);
+    [[nodiscard]] bool ReadFooterData(const QString &table, int kind, bool periodOnly, QString &error,
+        TD080FooterData &footer);
+
+    // Work tables.
+    static QString MakeTmpColumns(bool cutoff);
+    [[nodiscard]] bool CreateTmpTable(bool cutoff, QString &table, QString &error);
+    [[nodiscard]] bool ReCreateTmpTable(bool cutoff, const QString &table, QString &error);
+    [[nodiscard]] bool MakeLastShmTable(QString &table, QString &error, const StD080KnskJkn &k);
+    bool DeleteTmpTable(const QString &table, QString &error);
+    int CountWorkRows(const QString &table, QString &error);
+
+    // Customer filter and slip conditions: an SQL fragment with '?' places and its values.
+    [[nodiscard]] bool MakeTkskWhere(const StD080KnskJkn &k, QString &where, QVariantList &binds) const;
+    [[nodiscard]] bool MakeUrgDnpyWhere(const StD080KnskJkn &k, QString &where, QVariantList &binds) const;
+    [[nodiscard]] bool MakeNyknDnpyWhere(const StD080KnskJkn &k, QString &where, QVariantList &binds) const;
+
+    // Aggregation steps (cutoff layout).
+    [[nodiscard]] bool SelectShmTksk(const QString &t, const QString &last, const StD080KnskJkn &k, QString &e);
+    [[nodiscard]] bool SetZnkSkyInfo(const QString &t, const QString &last, const StD080KnskJkn &k, QString &e);
+    [[nodiscard]] bool SetSkySyr(const QString &t, QString &e, const StD080KnskJkn &k);
+    [[nodiscard]] bool SetZnkFromKjnZndk(const QString &t, QString &e, const StD080KnskJkn &k);
+    [[nodiscard]] bool SetKnkFromSkySmkr(const QString &t, QString &e, const StD080KnskJkn &k);
+    [[nodiscard]] bool OpenMiShmTksk(const QString &t, int &count, const StD080KnskJkn &k, QString &e);
+    [[nodiscard]] bool FetchMiShmTksk(const QString &t, QString &edp, QString &code, QString &e);
+    [[nodiscard]] bool UpdateKnkYn(const QString &t, const QString &edp, const StD080KnskJkn &k,
+        const QString &code, QString &e);
+    void CloseMiShmTksk();
+    // The period amounts of all customers not yet cut off, in one pass.
+    [[nodiscard]] bool CalcKnkYn(const QString &t, const StD080KnskJkn &k, QString &e);
+    [[nodiscard]] bool CalcZnSkyYn(const QString &t, QString &e, const StD080KnskJkn &k);
+    [[nodiscard]] bool DeleteZeroBalance(const QString &t, QString &e, const StD080KnskJkn &k);
+    // Aggregation steps (ad-hoc layout).
+    [[nodiscard]] bool InsertSkyTksk(const QString &t, QString &e, const StD080KnskJkn &k);
+    [[nodiscard]] bool CalcKknIznKrks(const QString &t, QString &e, const StD080KnskJkn &k);
+    [[nodiscard]] bool CalcKknNNyknYn(const QString &t, QString &e, const StD080KnskJkn &k);
+    [[nodiscard]] bool CalcKknNUrgYn(const QString &t, QString &e, const StD080KnskJkn &k);
+    [[nodiscard]] bool CalcKnkTaxYn(const QString &t, QString &e, const StD080KnskJkn &k);
+    [[nodiscard]] bool CalcKnkZkmTaxYn(const QString &t, QString &e, const StD080KnskJkn &k);
+    [[nodiscard]] bool SetSkyZm(const QString &t, QString &e, const StD080KnskJkn &k);
+    [[nodiscard]] bool DeleteZeroRows(const QString &t, QString &e, const StD080KnskJkn &k);
+
+    // The whole aggregation into a new work table (the conditions dialog's
+    // run). True also when nothing is to be billed (rows 0, no table left).
+    [[nodiscard]] bool ExecShukei(QString &table, int &rows, QString &error, const StD080KnskJkn &k,
+        TD080Progress *progress = nullptr);
+    // The same into the existing work table (the window's re-aggregation).
+    [[nodiscard]] bool ReMakeTmpTable(const StD080KnskJkn &k, const QString &table, int &rows, QString &error,
+        TD080Progress *progress = nullptr);
+
+    // Business object wrappers.
+    [[nodiscard]] bool ClearSkySmkr(QStringList &rec, QString &error, bool release);
+    [[nodiscard]] bool ReadSkySmkr(const QString &code, const QString &day, QStringList &rec, QString &error);
+    [[nodiscard]] bool InsertSkySmkr(bool check, QStringList &rec, QString &error);
+    [[nodiscard]] bool DeleteSkySmkr(bool check, QStringList &rec, QString &error);
+    static bool IsReadEof(const QString &error);
+
+    // Runs over the checked customers of the work table (one transaction each).
+    // The cutoff: a cutoff row for each checked customer not yet cut off on
+    // the billing day. A billed amount outside the range of item 15011 stops it
+    // with "D080E_IRREGULAR_DATA" in the error text.
+    [[nodiscard]] bool MakeShm(const QString &table, const StD080KnskJkn &k, QString &error,
+        TD080Progress *progress = nullptr);
+    // The cancellation: the latest cutoff of each checked customer.
+    [[nodiscard]] bool DeleteShm(const QString &table, QString &error, TD080Progress *progress = nullptr);
+    // Ad-hoc billing: the checked customers' slips of the conditions marked billed.
+    [[nodiscard]] bool SetClaimed(const QString &table, const StD080KnskJkn &k, QString &error,
+        TD080Progress *progress = nullptr);
+
+
+    // The invoice print table of a kind (1 detailed, 2 summary, 3 other
+    // forms) for the checked customers: a new work table whose name goes to
+    // printTable (a previous one of that name is dropped first).
+    [[nodiscard]] bool MakePrintTable(int kind, const QString &table, const StD080KnskJkn &k, const StD080PrintOpt &opt,
+        QString &printTable, QString &error, TD080Progress *progress = nullptr);
+    static QString PrintColumns(int kind);
+    // The order the invoice printing reads the print table in.
+    QString PrintOrder() const;
+
+    QSqlDatabase Database() const { return m_db; }
+
+private:
+    bool exec(const QString &sql, const QVariantList &binds, QString &error);
+    QStringList checkedEdps(const QString &table, QString &error, bool *ok) const;
+    void slipStaffTagsFor(const StD080KnskJkn &k, const QString &alias, QString &f, QVariantList &b) const;
+    bool addInvoiceTax(const QString &t, const QString &w, const QVariantList &b, QString &e);
+    bool aggregate(bool cutoff, const QString &table, int &rows, QString &error, const StD080KnskJkn &k,
+        TD080Progress *progress);
+
+    QSqlDatabase m_db;
+    std::unique_ptr<TTmpMgr> m_tmp;
+    std::unique_ptr<TqcomSkySmkr> m_sky;
+    QStringList m_own; // the object's own cutoff record
+    QList<quint8> m_marks;
+    TD080VCsr *m_vcsr = nullptr;
+    QString m_userName;
+    long m_userCode = 0;
+    int m_today = 0;
+    // Reader of customers not yet cut off.
+    QStringList m_pendingEdp, m_pendingCode;
+    int m_pendingPos = -1;
+};

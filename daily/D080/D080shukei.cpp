@@ -1,0 +1,681 @@
+// The billing aggregation: candidate customers, starting values of the
+// previous cutoff, period amounts and balances, into a billing work table.
+//
+// Statements are set-based and portable: correlated subqueries instead of
+// UPDATE ... FROM, EXISTS instead of IN over joins, every value from the
+// conditions bound. Work-table names are only those TTmpMgr handed out.
+
+#include "daily/D080/D080proc.h"
+
+#include "daily/D080/D080util.h"
+#include "platform/bizobj/TqcomSkySmkr.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/TTmpMgr.h"
+#include "platform/managers/TTaxMgr.h"
+
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace d080;
+
+namespace
+{
+
+using F = TqcomSkySmkr::Field;
+
+const QString kAborted = QStringLiteral("集計処理を中断しました。");
+
+QString sub(QString sql, const QString &t)
+{
+    return sql.replace(QStringLiteral("$T"), t);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Cutoff layout
+
+bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD080KnskJkn &k, QString &e)
+{
+    QString f;
+    QVariantList fb;
+    if (!MakeTkskWhere(k, f, fb))
+        return false;
+    if (!validTable(t, e) || !validTable(last, e))
+        return false;
+    const qint64 d = atol(k.cSkyDay);
+    const int c = GetSgyCd(50121, int(atol(k.cSelKb)));
+
+    // Sales (and deposits) of the period after each kind of previous cutoff.
+    const QString urgSmkr = QStringLiteral(
+        "EXISTS (SELECT 1 FROM UrgDnpy u JOIN SkySmkr s ON s.iTkskEDPNo = u.iSkyTkskEDPNo"
+        " WHERE u.iSkyTkskEDPNo = Tksk.iTkskEDPNo AND s.iSkyshHkkDay = ? AND u.iSkyYoteiDay > s.iZnkSkyDay"
+        " AND u.iSkyYoteiDay <= ?)");
+    const QString urgLast = sub(QStringLiteral(
+        "EXISTS (SELECT 1 FROM UrgDnpy u JOIN $L l ON l.iTkskEDPNo = u.iSkyTkskEDPNo"
+        " WHERE u.iSkyTkskEDPNo = Tksk.iTkskEDPNo AND u.iSkyYoteiDay > l.iSkyshHkkDay AND u.iSkyYoteiDay <= ?)"), QString()).replace(QStringLiteral("$L"), last);
+    const QString noCutoff = QStringLiteral("NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = Tksk.iTkskEDPNo)");
+    const QString urgKjn = QStringLiteral(
+        "EXISTS (SELECT 1 FROM UrgDnpy u WHERE u.iSkyTkskEDPNo = Tksk.iTkskEDPNo"
+        " AND u.iSkyYoteiDay > Tksk.iUrikkKjnDay AND u.iSkyYoteiDay <= ?)");
+    const QString nykSmkr = QStringLiteral(
+        "EXISTS (SELECT 1 FROM NyknDnpy n JOIN SkySmkr s ON s.iTkskEDPNo = n.iTkskEDPNo"
+        " WHERE n.iTkskEDPNo = Tksk.iTkskEDPNo AND s.iSkyshHkkDay = ? AND n.iNyknDnpyDay > s.iZnkSkyDay"
+        " AND n.iNyknDnpyDay <= ?)");
+    const QString nykLast = QStringLiteral(
+        "EXISTS (SELECT 1 FROM NyknDnpy n JOIN $L l ON l.iTkskEDPNo = n.iTkskEDPNo"
+        " WHERE n.iTkskEDPNo = Tksk.iTkskEDPNo AND n.iNyknDnpyDay > l.iSkyshHkkDay AND n.iNyknDnpyDay <= ?)")
+                                .replace(QStringLiteral("$L"), last);
+    const QString nykKjn = QStringLiteral(
+        "EXISTS (SELECT 1 FROM NyknDnpy n WHERE n.iTkskEDPNo = Tksk.iTkskEDPNo"
+        " AND n.iNyknDnpyDay > Tksk.iUrikkKjnDay AND n.iNyknDnpyDay <= ?)");
+
+    struct Cand {
+        QString x;
+        QVariantList b;
+    };
+    QList<Cand> set;
+    if (c == 2) {
+        set << Cand { QStringLiteral("EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = Tksk.iTkskEDPNo"
+                                     " AND s.iSkyshHkkDay = ? AND s.mZnkUrikkKrksh <> 0)"),
+            { d } }
+            << Cand { QStringLiteral("EXISTS (SELECT 1 FROM SkySmkr s JOIN $L l ON l.iTkskEDPNo = s.iTkskEDPNo"
+                                     " AND l.iSkyshHkkDay = s.iSkyshHkkDay WHERE s.iTkskEDPNo = Tksk.iTkskEDPNo"
+                                     " AND s.mZnSkyYn <> 0)")
+                          .replace(QStringLiteral("$L"), last),
+                   {} }
+            << Cand { noCutoff + QStringLiteral(" AND Tksk.mUrikkKjnDayZndk <> 0"), {} };
+    } else if (c == 3) {
+        set << Cand { urgSmkr, { d, d } } << Cand { urgLast, { d } } << Cand { noCutoff + QStringLiteral(" AND ") + urgKjn, { d } };
+    } else if (c == 4) {
+        set << Cand { QStringLiteral("(%1 OR %2)").arg(nykSmkr, urgSmkr), { d, d, d, d } }
+            << Cand { QStringLiteral("(%1 OR %2)").arg(nykLast, urgLast), { d, d } }
+            << Cand { noCutoff + QStringLiteral(" AND (%1 OR %2)").arg(nykKjn, urgKjn), { d, d } };
+    } else {
+        set << Cand { QString(), {} };
+    }
+    for (const Cand &cand : std::as_const(set)) {
+        QString sql = QStringLiteral(
+            "INSERT INTO $T (iTkskEDPNo, cTkskCd, cTkskNm, iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, iKshYoteiDay)"
+            " SELECT Tksk.iTkskEDPNo, Tksk.cTkskCd, Tksk.cTkskNm, Tksk.iKshShmkrKb, Tksk.iKshShmkrKkn,"
+            " Tksk.iKshYoteiTsk, Tksk.iKshYoteiDay FROM Tksk LEFT JOIN Tntsh"
+            " ON Tksk.iJshTntshEDPNo = Tntsh.iJshTntshEDPNo WHERE ");
+        sql = sub(sql, t) + f;
+        QVariantList b = fb;
+        if (!cand.x.isEmpty()) {
+            sql += QStringLiteral(" AND ") + cand.x
+                + sub(QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM $T w WHERE w.iTkskEDPNo = Tksk.iTkskEDPNo)"), t);
+            b += cand.x.isEmpty() ? QVariantList() : cand.b;
+        }
+        // Only customers without a cutoff after the billing day (one on it is re-aggregated).
+        sql += QStringLiteral(" AND (NOT EXISTS (SELECT 1 FROM SkySmkr s5 WHERE s5.iTkskEDPNo = Tksk.iTkskEDPNo"
+                              " AND s5.iSkyshHkkDay >= ?) OR EXISTS (SELECT 1 FROM SkySmkr s6"
+                              " WHERE s6.iTkskEDPNo = Tksk.iTkskEDPNo AND s6.iSkyshHkkDay = ?))"
+                              " AND Tksk.iUrikkKjnDay < ?");
+        b << d << d << d;
+        if (!exec(sql, b, e))
+            return false;
+    }
+    return true;
+}
+
+bool TD080Proc::SetZnkSkyInfo(const QString &t, const QString &last, const StD080KnskJkn &k, QString &e)
+{
+    if (!validTable(t, e) || !validTable(last, e))
+        return false;
+    const qint64 d = atol(k.cSkyDay);
+    // 1. A cutoff row on the billing day: the values it was computed from.
+    if (!exec(sub(QStringLiteral("UPDATE $T SET (iZnkSkyDay, mZnkZnSkyYn) = (SELECT s.iZnkSkyDay, s.mZnkUrikkKrksh"
+                                 " FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?)"
+                                 " WHERE EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
+                                 " AND s.iSkyshHkkDay = ?)"),
+                  t),
+            { d, d }, e))
+        return false;
+    // 2. The latest earlier cutoff wins over 1.
+    if (!exec(sub(QStringLiteral("UPDATE $T SET (iZnkSkyDay, mZnkZnSkyYn) = (SELECT s.iSkyshHkkDay, s.mZnSkyYn"
+                                 " FROM SkySmkr s JOIN $L l ON l.iTkskEDPNo = s.iTkskEDPNo AND l.iSkyshHkkDay = s.iSkyshHkkDay"
+                                 " WHERE s.iTkskEDPNo = $T.iTkskEDPNo)"
+                                 " WHERE EXISTS (SELECT 1 FROM $L l WHERE l.iTkskEDPNo = $T.iTkskEDPNo)"),
+                  t)
+                  .replace(QStringLiteral("$L"), last),
+            {}, e))
+        return false;
+    // 3. No cutoff at all: the receivables base day and its balance.
+    return exec(sub(QStringLiteral("UPDATE $T SET (iZnkSkyDay, mZnkZnSkyYn) = (SELECT Tksk.iUrikkKjnDay,"
+                                   " Tksk.mUrikkKjnDayZndk FROM Tksk WHERE Tksk.iTkskEDPNo = $T.iTkskEDPNo)"
+                                   " WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo)"),
+                    t),
+        {}, e);
+}
+
+bool TD080Proc::SetSkySyr(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    if (!validTable(t, e))
+        return false;
+    return exec(sub(QStringLiteral("UPDATE $T SET iSkySyr = CASE WHEN EXISTS (SELECT 1 FROM SkySmkr s"
+                                   " WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?) THEN 1 ELSE 0 END"),
+                    t),
+        { atol(k.cSkyDay) }, e);
+}
+
+bool TD080Proc::SetZnkFromKjnZndk(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    if (!validTable(t, e))
+        return false;
+    // Billed at the latest earlier cutoff; without one the base-day balance.
+    return exec(sub(QStringLiteral("UPDATE $T SET mZnkSkyYn = coalesce((SELECT s.mKnkSkyYn FROM SkySmkr s"
+                                   " WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay < ?"
+                                   " ORDER BY s.iSkyshHkkDay DESC LIMIT 1),"
+                                   " (SELECT Tksk.mUrikkKjnDayZndk FROM Tksk WHERE Tksk.iTkskEDPNo = $T.iTkskEDPNo), 0)"),
+                    t),
+        { atol(k.cSkyDay) }, e);
+}
+
+bool TD080Proc::SetKnkFromSkySmkr(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    if (!validTable(t, e))
+        return false;
+    const qint64 d = atol(k.cSkyDay);
+    return exec(sub(QStringLiteral("UPDATE $T SET (mKnkNyknYn, mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn,"
+                                   " mKnkZnkTaxYn, mKnkZkmTaxYn, mKnkChsTaxYn, mKnkSkyYn, mZnSkyYn) ="
+                                   " (SELECT s.mKnkNyknYn, s.mKnkZnkUrgYn, s.mKnkZkmUrgYn, s.mKnkZeigaiUrgYn,"
+                                   " s.mKnkZnkTaxYn, s.mKnkZkmTaxYn, s.mKnkChsTaxYn, s.mKnkSkyYn, s.mZnSkyYn"
+                                   " FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?)"
+                                   " WHERE EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
+                                   " AND s.iSkyshHkkDay = ?)"),
+                    t),
+        { d, d }, e);
+}
+
+bool TD080Proc::OpenMiShmTksk(const QString &t, int &count, const StD080KnskJkn &k, QString &e)
+{
+    count = 0;
+    if (m_pendingPos >= 0) {
+        e = QStringLiteral("[INTERNAL]0030");
+        return false;
+    }
+    if (!m_sky || !validTable(t, e))
+        return false;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(sub(QStringLiteral("SELECT iTkskEDPNo, cTkskCd FROM $T WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s"
+                                 " WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?) ORDER BY "),
+                  t)
+        + codeOrder(m_db));
+    q.addBindValue(atol(k.cSkyDay));
+    if (!q.exec()) {
+        e = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+        return false;
+    }
+    m_pendingEdp.clear();
+    m_pendingCode.clear();
+    while (q.next()) {
+        m_pendingEdp << q.value(0).toString();
+        m_pendingCode << q.value(1).toString().trimmed();
+    }
+    count = m_pendingEdp.size();
+    if (count > 0)
+        m_pendingPos = 0;
+    return true;
+}
+
+bool TD080Proc::FetchMiShmTksk(const QString &, QString &edp, QString &code, QString &e)
+{
+    if (m_pendingPos < 0) {
+        e = QStringLiteral("[INTERNAL]0031");
+        return false;
+    }
+    if (m_pendingPos >= m_pendingEdp.size()) {
+        e = QStringLiteral("0-0-Z000N_READ_EOF");
+        return false;
+    }
+    edp = m_pendingEdp.at(m_pendingPos);
+    code = m_pendingCode.at(m_pendingPos);
+    ++m_pendingPos;
+    e.clear();
+    return true;
+}
+
+bool TD080Proc::UpdateKnkYn(
+    const QString &t, const QString &edp, const StD080KnskJkn &k, const QString &code, QString &e)
+{
+    if (m_pendingPos < 0) {
+        e = QStringLiteral("[INTERNAL]0032");
+        return false;
+    }
+    if (!m_sky) {
+        e = QStringLiteral("[INTERNAL]0033");
+        return false;
+    }
+    if (!validTable(t, e))
+        return false;
+    QStringList &r = m_own;
+    if (!ClearSkySmkr(r, e, true))
+        return false;
+    r[F::fTkskCd] = code;
+    r[F::fSkyDay] = QString::number(atol(k.cSkyDay));
+    long rv = 0;
+    m_sky->DoProc(1, 17, 0, 0, r, e, rv);
+    if (rv != 0)
+        return false;
+    return exec(sub(QStringLiteral("UPDATE $T SET mKnkNyknYn = ?, mKnkZnkUrgYn = ?, mKnkZkmUrgYn = ?,"
+                                   " mKnkZeigaiUrgYn = ?, mKnkZnkTaxYn = ?, mKnkZkmTaxYn = ?, mKnkChsTaxYn = ?"
+                                   " WHERE iTkskEDPNo = ?"),
+                    t),
+        { r[F::fKnkNyknYn], r[F::fKnkZnkUrgYn], r[F::fKnkZkmUrgYn], r[F::fKnkZeigaiUrgYn], r[F::fKnkZnkTaxYn],
+            r[F::fKnkZkmTaxYn], r[F::fKnkChsTaxYn], atol(edp) },
+        e);
+}
+
+bool TD080Proc::CalcKnkYn(const QString &t, const StD080KnskJkn &k, QString &e)
+{
+    if (!m_sky) {
+        e = QStringLiteral("[INTERNAL]0033");
+        return false;
+    }
+    if (!validTable(t, e))
+        return false;
+    QStringList r;
+    if (!ClearSkySmkr(r, e, false))
+        return false;
+    r[F::fTkskCd] = t;
+    r[F::fSkyDay] = QString::number(atol(k.cSkyDay));
+    long rv = 0;
+    m_sky->DoProc(1, 18, 0, 0, r, e, rv);
+    return rv == 0;
+}
+
+void TD080Proc::CloseMiShmTksk()
+{
+    m_pendingPos = -1;
+    m_pendingEdp.clear();
+    m_pendingCode.clear();
+}
+
+bool TD080Proc::CalcZnSkyYn(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    if (!validTable(t, e))
+        return false;
+    return exec(sub(QStringLiteral("UPDATE $T SET mZnSkyYn = mZnkZnSkyYn + mKnkZnkUrgYn + mKnkZkmUrgYn"
+                                   " + mKnkZeigaiUrgYn + mKnkZnkTaxYn + mKnkChsTaxYn - mKnkNyknYn"
+                                   " WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
+                                   " AND s.iSkyshHkkDay = ?)"),
+                    t),
+        { atol(k.cSkyDay) }, e);
+}
+
+bool TD080Proc::DeleteZeroBalance(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    if (!validTable(t, e))
+        return false;
+    const int c = GetSgyCd(50121, int(atol(k.cSelKb)));
+    if (c < 5)
+        return true;
+    if (c == 5)
+        return exec(sub(QStringLiteral("DELETE FROM $T WHERE round(mZnSkyYn, 4) = 0"), t), {}, e);
+    return exec(sub(QStringLiteral("DELETE FROM $T WHERE round(mZnkZnSkyYn - mKnkNyknYn, 4) = 0 AND mKnkNyknYn = 0"
+                                   " AND round(mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn, 4) = 0"
+                                   " AND mKnkSkyYn = 0 AND round(mZnSkyYn, 4) = 0"),
+                    t),
+        {}, e);
+}
+
+// ---------------------------------------------------------------------------
+// Ad-hoc layout
+
+bool TD080Proc::InsertSkyTksk(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    QString f;
+    QVariantList b;
+    if (!MakeTkskWhere(k, f, b))
+        return false;
+    if (!validTable(t, e))
+        return false;
+    return exec(sub(QStringLiteral("INSERT INTO $T (iTkskEDPNo, cTkskCd, cTkskNm) SELECT Tksk.iTkskEDPNo,"
+                                   " Tksk.cTkskCd, Tksk.cTkskNm FROM Tksk LEFT JOIN Tntsh"
+                                   " ON Tksk.iJshTntshEDPNo = Tntsh.iJshTntshEDPNo WHERE "),
+                    t)
+            + f,
+        b, e);
+}
+
+bool TD080Proc::CalcKknIznKrks(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    if (!validTable(t, e))
+        return false;
+    const qint64 from = atol(k.cSkyYoteiDayFr);
+    QString cu, cn;
+    QVariantList bu, bn;
+    slipStaffTagsFor(k, QStringLiteral("u"), cu, bu);
+    slipStaffTagsFor(k, QStringLiteral("nd"), cn, bn);
+    // The base-day balance, plus the ad-hoc sales before the period, less the deposits before it.
+    QVariantList b { from };
+    b += bu;
+    b << from;
+    b += bn;
+    return exec(sub(QStringLiteral("UPDATE $T SET mKknIznKrks = (SELECT t.mUrikkKjnDayZndk FROM Tksk t"
+                                   " WHERE t.iTkskEDPNo = $T.iTkskEDPNo)"
+                                   " + coalesce((SELECT sum(u.mZnkTtl + u.mZkmTtl + u.mZeigaiTtl + u.mZnkTaxTtl + u.mChsTaxTtl)"
+                                   " FROM UrgDnpy u JOIN Tksk ON u.iSkyTkskEDPNo = Tksk.iTkskEDPNo"
+                                   " WHERE u.iSkyYoteiDay > Tksk.iUrikkKjnDay AND u.iSkyYoteiDay < ? AND u.iZuijiSkyKb = 1"
+                                   " AND u.iUrgDnpyKb = 2")
+                        + cu
+                        + QStringLiteral(" AND u.iSkyTkskEDPNo = $T.iTkskEDPNo), 0)"
+                                         " - coalesce((SELECT sum(nd.mTtlKngk) FROM NyknDnpy nd JOIN Tksk t ON nd.iTkskEDPNo = t.iTkskEDPNo"
+                                         " WHERE nd.iNyknDnpyDay > t.iUrikkKjnDay AND nd.iNyknDnpyDay < ?")
+                        + cn + QStringLiteral(" AND nd.iTkskEDPNo = $T.iTkskEDPNo), 0)"),
+                    t),
+        b, e);
+}
+
+bool TD080Proc::CalcKknNNyknYn(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    QString w;
+    QVariantList b;
+    if (!MakeNyknDnpyWhere(k, w, b))
+        return false;
+    if (!validTable(t, e))
+        return false;
+    return exec(sub(QStringLiteral("UPDATE $T SET mKknNNyknYn = coalesce((SELECT sum(NyknDnpy.mTtlKngk) FROM NyknDnpy"
+                                   " WHERE "),
+                    t)
+            + w + sub(QStringLiteral(" AND NyknDnpy.iTkskEDPNo = $T.iTkskEDPNo), 0)"), t),
+        b, e);
+}
+
+namespace
+{
+
+// UPDATE of one column of the ad-hoc work table from a sum over the slips.
+QString urgSum(const QString &t, const QString &column, const QString &expr, const QString &w)
+{
+    // The cutoff form of the slip condition names Tksk: give it the row's customer.
+    return sub(QStringLiteral("UPDATE $T SET %1 = coalesce((SELECT %2 FROM UrgDnpy JOIN Tksk"
+                              " ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo WHERE %3"
+                              " AND UrgDnpy.iSkyTkskEDPNo = $T.iTkskEDPNo), 0)")
+                   .arg(column, expr, w),
+        t);
+}
+
+} // namespace
+
+bool TD080Proc::CalcKknNUrgYn(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    QString w;
+    QVariantList b;
+    if (!MakeUrgDnpyWhere(k, w, b))
+        return false;
+    return validTable(t, e)
+        && exec(urgSum(t, QStringLiteral("mKknNUrgYn"),
+                    QStringLiteral("sum(UrgDnpy.mZnkTtl + UrgDnpy.mZkmTtl + UrgDnpy.mZeigaiTtl - UrgDnpy.mZkmTaxTtl)"), w),
+            b, e);
+}
+
+bool TD080Proc::CalcKnkTaxYn(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    QString w;
+    QVariantList b;
+    if (!MakeUrgDnpyWhere(k, w, b))
+        return false;
+    if (!validTable(t, e)
+        || !exec(urgSum(t, QStringLiteral("mKnkTaxYn"),
+                     QStringLiteral("sum(UrgDnpy.mZnkTaxTtl + UrgDnpy.mZkmTaxTtl + UrgDnpy.mChsTaxTtl)"), w),
+            b, e))
+        return false;
+    return addInvoiceTax(t, w, b, e);
+}
+
+// Slips taxed per invoice carry no added tax: the billing adds it once per
+// tax class over the customer's tax-added lines, rounded by its setting.
+bool TD080Proc::addInvoiceTax(const QString &t, const QString &w, const QVariantList &b, QString &e)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(sub(QStringLiteral("SELECT UrgDnpy.iSkyTkskEDPNo, Tksk.iTaxHsShr,"
+                                 " CASE WHEN m.iTaxRateKbCd <> 0 THEN m.iTaxRateKbCd ELSE UrgDnpy.iTaxRateKbCd END,"
+                                 " sum(m.mKngk) FROM UrgDnpy JOIN UrgDnpyMs m ON m.iUrgEDPNo = UrgDnpy.iUrgEDPNo"
+                                 " JOIN Tksk ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
+                                 " JOIN $T w ON w.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
+                                 " WHERE UrgDnpy.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND "),
+                  t)
+        + w + QStringLiteral(" GROUP BY UrgDnpy.iSkyTkskEDPNo, Tksk.iTaxHsShr, 3"));
+    for (const QVariant &v : b)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        e = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+        return false;
+    }
+    QMap<qint64, _CDecimal> tax;
+    while (q.next()) {
+        StTAX r;
+        if (TTaxMgr::Instance()->GetTaxFromCd(q.value(2).toInt(), r) != 0) {
+            e = QStringLiteral("0-0-D080E_NO_TAXRATE");
+            return false;
+        }
+        tax[q.value(0).toLongLong()] += slipmath::mulDiv(
+            dec(q.value(3)), r.mTaxRate, _CDecimal(1), 0, slipmath::fromCode(q.value(1).toInt()));
+    }
+    q.finish();
+    for (auto it = tax.cbegin(); it != tax.cend(); ++it)
+        if (!exec(sub(QStringLiteral("UPDATE $T SET mKnkTaxYn = mKnkTaxYn + ? WHERE iTkskEDPNo = ?"), t),
+                { slipmath::text(it.value()), it.key() }, e))
+            return false;
+    return true;
+}
+
+bool TD080Proc::CalcKnkZkmTaxYn(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    QString w;
+    QVariantList b;
+    if (!MakeUrgDnpyWhere(k, w, b))
+        return false;
+    return validTable(t, e)
+        && exec(urgSum(t, QStringLiteral("mKnkZkmTaxYn"), QStringLiteral("sum(UrgDnpy.mZkmTaxTtl)"), w), b, e);
+}
+
+bool TD080Proc::SetSkyZm(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    QString w;
+    QVariantList b;
+    if (!MakeUrgDnpyWhere(k, w, b))
+        return false;
+    // 1 only when every slip of the period is billed (0 without slips).
+    return validTable(t, e)
+        && exec(urgSum(t, QStringLiteral("iSkyZm"),
+                    QStringLiteral("CASE WHEN min(UrgDnpy.iSkyshHkkZumi) >= 1 THEN 1 ELSE 0 END"), w),
+            b, e);
+}
+
+bool TD080Proc::DeleteZeroRows(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    if (!validTable(t, e))
+        return false;
+    const int c = GetSgyCd(50121, int(atol(k.cSelKb)));
+    QString where;
+    switch (c) {
+    case 2:
+        where = QStringLiteral("round(mKknIznKrks, 4) = 0");
+        break;
+    case 3:
+        where = QStringLiteral("round(mKknNUrgYn, 4) = 0");
+        break;
+    case 4:
+        where = QStringLiteral("round(mKknNNyknYn, 4) = 0 AND round(mKknNUrgYn, 4) = 0");
+        break;
+    case 5:
+        where = QStringLiteral("round(mKknIznKrks - mKknNNyknYn + mKknNUrgYn + mKnkTaxYn, 4) = 0");
+        break;
+    case 6:
+        where = QStringLiteral("round(mKknIznKrks, 4) = 0 AND round(mKknNNyknYn, 4) = 0 AND round(mKknNUrgYn, 4) = 0"
+                               " AND round(mKnkTaxYn, 4) = 0");
+        break;
+    default:
+        return true;
+    }
+    return exec(sub(QStringLiteral("DELETE FROM $T WHERE "), t) + where, {}, e);
+}
+
+// ---------------------------------------------------------------------------
+// Drivers
+
+bool TD080Proc::aggregate(
+    bool cutoff, const QString &t, int &rows, QString &error, const StD080KnskJkn &k, TD080Progress *p)
+{
+    TD080Progress none;
+    if (!p)
+        p = &none;
+    auto aborted = [&]() {
+        if (!p->CheckAbort())
+            return false;
+        error = kAborted;
+        return true;
+    };
+    rows = 0;
+    if (!cutoff) {
+        using Step = bool (TD080Proc::*)(const QString &, QString &, const StD080KnskJkn &);
+        static const struct {
+            Step step;
+            int scale;
+        } steps[] = { { &TD080Proc::InsertSkyTksk, 15 }, { &TD080Proc::CalcKknIznKrks, 30 },
+            { &TD080Proc::CalcKknNNyknYn, 45 }, { &TD080Proc::CalcKknNUrgYn, 60 }, { &TD080Proc::CalcKnkTaxYn, 65 },
+            { &TD080Proc::CalcKnkZkmTaxYn, 70 }, { &TD080Proc::SetSkyZm, 80 }, { &TD080Proc::DeleteZeroRows, 90 } };
+        for (const auto &s : steps) {
+            if (!(this->*s.step)(t, error, k) || aborted())
+                return false;
+            p->DispScale(s.scale);
+        }
+        rows = CountWorkRows(t, error);
+        return rows >= 0;
+    }
+    QString last;
+    if (!MakeLastShmTable(last, error, k) || aborted())
+        return false;
+    p->DispScale(6);
+    if (!SelectShmTksk(t, last, k, error) || aborted())
+        return false;
+    p->DispScale(20);
+    rows = CountWorkRows(t, error);
+    if (rows <= 0)
+        return rows == 0;
+    if (aborted())
+        return false;
+    p->DispScale(25);
+    if (!SetZnkSkyInfo(t, last, k, error) || aborted())
+        return false;
+    p->DispScale(30);
+    if (!SetSkySyr(t, error, k) || aborted())
+        return false;
+    p->DispScale(35);
+    if (!SetZnkFromKjnZndk(t, error, k) || aborted())
+        return false;
+    p->DispScale(40);
+    if (!SetKnkFromSkySmkr(t, error, k) || aborted())
+        return false;
+    p->DispScale(45);
+    // The period amounts of every customer not yet cut off, by the business
+    // object in one set-based pass (UpdateKnkYn does the same one by one).
+    if (!CalcKnkYn(t, k, error) || aborted())
+        return false;
+    p->DispScale(90);
+    if (!CalcZnSkyYn(t, error, k) || aborted())
+        return false;
+    p->DispScale(95);
+    if (!DeleteZeroBalance(t, error, k))
+        return false;
+    // Always counted again: the deletion depends on the target's work code.
+    rows = CountWorkRows(t, error);
+    if (rows < 0)
+        return false;
+    QString ignored;
+    DeleteTmpTable(last, ignored);
+    return true;
+}
+
+bool TD080Proc::ExecShukei(QString &table, int &rows, QString &error, const StD080KnskJkn &k, TD080Progress *p)
+{
+    TD080Progress none;
+    if (!p)
+        p = &none;
+    rows = 0;
+    table.clear();
+    const bool cutoff = IsCutoff(k);
+    p->StartScale(QStringLiteral("集計中です。しばらくお待ちください....."));
+    p->DispScale(0);
+    // One transaction: whatever stops the run takes its work tables with it.
+    DbTransaction tr(m_db);
+    if (!tr.isActive()) {
+        error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
+        p->EndScale();
+        return false;
+    }
+    QString made;
+    bool ok = CreateTmpTable(cutoff, made, error);
+    if (ok && p->CheckAbort()) {
+        error = kAborted;
+        ok = false;
+    }
+    if (ok) {
+        p->DispScale(5);
+        ok = aggregate(cutoff, made, rows, error, k, p);
+    }
+    if (ok && rows == 0) {
+        // Nothing to bill: no table is left.
+        tr.rollback();
+        p->EndScale();
+        return true;
+    }
+    if (ok && !tr.commit()) {
+        error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
+        ok = false;
+    }
+    if (!ok) {
+        tr.rollback();
+        rows = 0;
+        QString ignored;
+        if (!made.isEmpty())
+            m_tmp->DeleteTmpTbl(made, ignored);
+        p->EndScale();
+        return false;
+    }
+    table = made;
+    p->DispScale(100);
+    p->EndScale();
+    return true;
+}
+
+bool TD080Proc::ReMakeTmpTable(const StD080KnskJkn &k, const QString &table, int &rows, QString &error, TD080Progress *p)
+{
+    TD080Progress none;
+    if (!p)
+        p = &none;
+    rows = 0;
+    if (!validTable(table, error))
+        return false;
+    const bool cutoff = IsCutoff(k);
+    p->StartScale(QStringLiteral("再集計中です。しばらくお待ちください....."));
+    p->DispScale(0);
+    // Emptied and filled again in one transaction: a failure keeps the old rows.
+    DbTransaction tr(m_db);
+    bool ok = tr.isActive();
+    if (!ok)
+        error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
+    ok = ok && exec(QStringLiteral("DELETE FROM ") + table, {}, error);
+    if (ok) {
+        p->DispScale(5);
+        ok = aggregate(cutoff, table, rows, error, k, p);
+    }
+    if (ok && !tr.commit()) {
+        error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
+        ok = false;
+    }
+    if (!ok) {
+        tr.rollback();
+        rows = 0;
+    } else {
+        p->DispScale(100);
+    }
+    p->EndScale();
+    return ok;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Small helpers shared by the billing logic's source files.
+
+#include "platform/bizobj/SlipMath.h"
+#include "platform/db/DbValue.h"
+#include "platform/db/SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+namespace d080
+{
+
+// The leading integer of a text, as atol reads it (0 for none).
+inline qint64 atol(const QString &s)
+{
+    const QString t = s.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    int j = i;
+    while (j < t.size() && t[j].unicode() < 128 && t[j].isDigit())
+        ++j;
+    return j > i ? t.left(j).toLongLong() : 0;
+}
+
+// Value test: a text that is given and not -1.
+inline bool given(const QString &s)
+{
+    return !s.trimmed().isEmpty() && atol(s) != -1;
+}
+
+inline _CDecimal dec(const QVariant &v)
+{
+    return slipmath::value(dbvalue::toText(v));
+}
+
+inline QString amountText(const QVariant &v)
+{
+    return slipmath::text(dec(v));
+}
+
+// Work-table names are only ever the ones TTmpMgr hands out.
+inline bool validTable(const QString &t, QString &error)
+{
+    if (SqlDialect::isWorkTableName(t))
+        return true;
+    error = QStringLiteral("[INTERNAL]0022");
+    return false;
+}
+
+inline bool isPg(const QSqlDatabase &db)
+{
+    return SqlDialect::forConnection(db).engine() == SqlDialect::Engine::PostgreSQL;
+}
+
+// Codes in byte order on both engines; the EDP number settles equal codes.
+inline QString codeOrder(const QSqlDatabase &db, const QString &prefix = QString())
+{
+    return prefix + QStringLiteral("cTkskCd") + (isPg(db) ? QStringLiteral(" COLLATE \"C\"") : QString())
+        + QStringLiteral(", ") + prefix + QStringLiteral("iTkskEDPNo");
+}
+
+} // namespace d080

@@ -1,0 +1,126 @@
+#pragma once
+// TD080WndFrm: the billing cutoff window "D080" (請求締切・請求書発行).
+//
+// Lists the billing customers of the conditions chosen in the conditions
+// dialog (F7, TD081DlgFrm) with a check mark each, from the work table of
+// the aggregation, through the paged cursor of the logic object; the footer
+// shows the totals. F9 cuts the checked customers off (or bills them ad hoc
+// for closing group 0), F4 cancels their latest cutoff, F2 / F3 check or
+// clear all, Space or a click toggles the mark of a row, F6 opens the
+// customer ledger, F12 closes. Two layouts: 0 cutoff billing, 1 ad hoc.
+// Everything that computes or writes is the logic object's (TD080Proc).
+
+#include "daily/D080/D080proc.h"
+#include "platform/screen/ZelFormCore.h"
+
+#include <QHash>
+#include <QPixmap>
+
+#include <functional>
+#include <memory>
+
+class TD081DlgFrm;
+class TFunctionBar;
+class TSurfaceGenerator;
+class TTGrid;
+
+class TD080WndFrm : public TZelFormCore
+{
+    Q_OBJECT
+
+public:
+    explicit TD080WndFrm(QWidget *owner = nullptr);
+    ~TD080WndFrm() override;
+
+    // The conditions dialog hands new conditions after a run that found nothing.
+    void ClearDetail(const StD080KnskJkn &k);
+
+    // F-key commands (also from the pop-up menu).
+    void F2_Proc();
+    void F3_Proc();
+    void F4_Proc();
+    void F6_Proc();
+    void F7_Proc();
+    void F9_Proc();
+    void F12_Proc();
+    void ESC_Proc();
+
+    // Test seams: the state the operator sees.
+    TD080Proc *Proc() const { return m_proc.get(); }
+    TTGrid *ListGrid() const { return m_grid; }
+    TFunctionBar *Bar() const { return m_bar; }
+    QString ListText(int row, int item) const;
+    QString FooterText(int item) const;
+    QString HeaderText(int item) const;
+    QString StatusText(int item) const;
+    int RowCount() const { return m_rowCnt; }
+    int Layout() const { return m_zuijiFlg; }
+    QString WorkTable() const { return m_tmpTblNm; }
+    const StD080KnskJkn &Conditions() const { return m_knsk; }
+    // The progress object of the runs (a window's own unless a test gives one).
+    void SetProgressFactory(std::function<TD080Progress *(QWidget *)> f) { m_progressFactory = std::move(f); }
+    TD080Progress *MakeProgress(QWidget *owner);
+    // The dialog while it is open.
+    TD081DlgFrm *ConditionsDialog() const { return m_dialog; }
+    // Today for the default conditions (0 = the clock).
+    void SetToday(int ymd) { m_today = ymd; }
+
+    // Grid and bar events.
+    void TGrid_BmpDown(QObject *Sender, long Row, long N, long Col) override;
+    void TGrid_VScroll(QObject *Sender, long OldTop, long NewTop) override;
+    void FunctionBar_KeyDown(QObject *Sender, long Key, long Shift) override;
+    void Form_Close(QObject *Sender, TCloseAction &Action) override;
+
+protected:
+    void FormShow() override;
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool dispatchKey(int key);
+    void GetAllCtrlPtrs();
+    void SetFunctionBar();
+    void Mask();
+    void SetHeader();
+    void SetStatus();
+    void InitFooter();
+    void SetFooter();
+    void SetDetail();
+    void SetReView(int top);
+    void SetDetailLine(int top, int i);
+    void SetBMP();
+    void Top();
+    void Focus();
+    void ChangeState(int layout);
+    void ReLoad(bool keepMarks);
+    void LoadFromDialog(const StD080KnskJkn &k, const QString &table, int rows);
+    void closeCursor();
+    void dropWorkTable();
+    void toggleMark(int row);
+    void PutErrorMessage(const QString &codeOrText);
+    static QString EditComma(const QString &text);
+    static QString EditDate(const QString &text);
+    static void CacheOut(void *user, int first, int count);
+
+    std::unique_ptr<TSurfaceGenerator> m_gen;
+    std::unique_ptr<TD080Proc> m_proc;
+    TFunctionBar *m_bar = nullptr;
+    TTGrid *m_grid = nullptr;
+    TTGrid *m_footer = nullptr;
+    QHash<int, int> m_col;       // list item -> column
+    QHash<int, int> m_footerCol; // footer item -> column
+    TD081DlgFrm *m_dialog = nullptr;
+    TD080VCsr *m_vcsr = nullptr;
+    StD080KnskJkn m_knsk;
+    QString m_tmpTblNm;
+    int m_rowCnt = 0;
+    int m_zuijiFlg = 1;
+    int m_dispRows = 10;
+    int m_today = 0;
+    bool m_shown = false;
+    bool m_kensaku = false;
+    bool m_ready = true;
+    bool m_bmpLock = false;
+    QString m_userCaption, m_countCaption;
+    std::function<TD080Progress *(QWidget *)> m_progressFactory;
+};

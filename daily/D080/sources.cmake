@@ -1,0 +1,14 @@
+fdk_sources(
+  D080print.cpp
+  D080proc.cpp
+  D080proc.h
+  D080runs.cpp
+  D080shukei.cpp
+  D080util.h
+  D080wait.cpp
+  D080wait.h
+  D080wnd.cpp
+  D080wnd.h
+  D081dlg.cpp
+  D081dlg.h
+)

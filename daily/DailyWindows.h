@@ -1,0 +1,9 @@
+#pragma once
+// Factories of the function windows whose folders lie below daily/: the
+// entry function (Dpackmain) calls them, each is defined in its function's
+// folder, so that the entry needs no header of a function folder.
+
+class QWidget;
+
+// The billing cutoff window "D080" (daily/D080).
+QWidget *NewD080Window();

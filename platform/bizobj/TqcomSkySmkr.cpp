@@ -1,0 +1,473 @@
+#include "platform/bizobj/TqcomSkySmkr.h"
+
+#include "platform/bizobj/SlipMath.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/DbValue.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/db/TDbRegistry.h"
+#include "platform/managers/TTaxMgr.h"
+
+#include <QDate>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <exception>
+
+int SkyCollectionDay(int billingDay, int kind, int days, int months, int day)
+{
+    if (kind == 0 || billingDay <= 0)
+        return 0;
+    int y = billingDay / 10000, m = billingDay / 100 % 100;
+    const int d = billingDay % 100;
+    QDate date;
+    if (kind == 2) {
+        m += months;
+        if (m > 12) {
+            ++y;
+            m -= 12;
+        }
+        if (m < 1 || m > 12 || day < 1)
+            return 0;
+        const QDate first(y, m, 1);
+        if (!first.isValid())
+            return 0;
+        date = QDate(y, m, qMin(day, first.daysInMonth()));
+    } else {
+        date = QDate(y, m, d);
+        if (kind == 1 && date.isValid())
+            date = date.addDays(days);
+    }
+    return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day() : 0;
+}
+
+namespace
+{
+
+using slipmath::Rounding;
+
+const QString kEof = QStringLiteral("0-0-Z000N_READ_EOF");
+
+// The sales slips a cutoff bills: ordinary (not ad-hoc) slips of a billed kind.
+const char *const kBilledKinds
+    = " u.iZuijiSkyKb = 0"
+      " AND u.iUrgDnpyKb IN (SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20004 AND iSgyCd = 2)";
+// ... of customer ?1 in the period (?2, ?3].
+const QString kBilledSlips = QStringLiteral("u.iSkyTkskEDPNo = ? AND u.iSkyYoteiDay > ? AND u.iSkyYoteiDay <= ? AND")
+    + QLatin1String(kBilledKinds);
+// ... of the work-table row $T in its period (iZnkSkyDay, ?1].
+const QString kBilledSlipsOfRow
+    = QStringLiteral("u.iSkyTkskEDPNo = $T.iTkskEDPNo AND u.iSkyYoteiDay > $T.iZnkSkyDay AND u.iSkyYoteiDay <= ? AND")
+    + QLatin1String(kBilledKinds);
+// The period sums of the slips: tax added, tax included, untaxed, added tax, contained tax, tax lines.
+const char *const kSlipSums = "coalesce(sum(u.mZnkTtl), 0), coalesce(sum(u.mZkmTtl), 0), coalesce(sum(u.mZeigaiTtl), 0),"
+                              " coalesce(sum(u.mZnkTaxTtl), 0), coalesce(sum(u.mZkmTaxTtl), 0), coalesce(sum(u.mChsTaxTtl), 0)";
+// The tax class of a line: its own, else the slip's.
+const char *const kLineClass = "CASE WHEN m.iTaxRateKbCd <> 0 THEN m.iTaxRateKbCd ELSE u.iTaxRateKbCd END";
+
+_CDecimal dec(const QVariant &v)
+{
+    return slipmath::value(dbvalue::toText(v));
+}
+
+struct RateSums {
+    _CDecimal rate;
+    _CDecimal addedBase, addedTax, inclBase, inclTax;
+};
+
+struct Period {
+    qint64 edp = 0;
+    int day = 0;
+    int prevDay = 0;
+    int collectionDay = 0;
+    _CDecimal prevBalance, prevBilled;
+    _CDecimal znk, zkm, zeigai, znkTax, zkmTax, chsTax, deposits;
+    QMap<int, RateSums> rates;
+
+    _CDecimal balance() const { return prevBalance + znk + zkm + zeigai + znkTax + chsTax - deposits; }
+};
+
+class Failure : public std::exception
+{
+public:
+    explicit Failure(QString code)
+        : m_code(std::move(code))
+    {
+    }
+    const char *what() const noexcept override { return "cutoff"; }
+    QString m_code;
+};
+
+} // namespace
+
+struct TqcomSkySmkr::Impl {
+    QSqlDatabase db;
+    qint64 readEdp = 0; // the row read last (0/0)
+    int readDay = 0;
+
+    void open()
+    {
+        QString e;
+        db = TDbRegistry::instance().current(&e);
+        if (!db.isValid())
+            throw Failure(QStringLiteral("[SQLEXCEPT]") + e);
+    }
+
+    QSqlQuery run(const QString &sql, const QVariantList &values)
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        bool ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+        if (!ok)
+            throw Failure(QStringLiteral("[SQLEXCEPT]") + q.lastError().text());
+        return q;
+    }
+
+    // The customer of a code; false when there is none.
+    bool customer(const QString &code, qint64 *edp, QSqlQuery *row)
+    {
+        *row = run(QStringLiteral("SELECT iTkskEDPNo, iUrikkKjnDay, mUrikkKjnDayZndk, iTaxHsShr,"
+                                  " iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, iKshYoteiDay FROM Tksk WHERE cTkskCd = ?"),
+            { code.trimmed() });
+        if (!row->next())
+            return false;
+        *edp = row->value(0).toLongLong();
+        return true;
+    }
+
+    Period compute(const QString &code, int day)
+    {
+        Period p;
+        p.day = day;
+        QSqlQuery c;
+        if (day <= 0 || !customer(code, &p.edp, &c))
+            throw Failure(QStringLiteral("0-0-D080E_NO_SKYTKSK"));
+        const int baseDay = c.value(1).toInt();
+        const Rounding invoiceRounding = slipmath::fromCode(c.value(3).toInt());
+        p.collectionDay = SkyCollectionDay(
+            day, c.value(4).toInt(), c.value(5).toInt(), c.value(6).toInt(), c.value(7).toInt());
+        p.prevDay = baseDay;
+        p.prevBalance = p.prevBilled = dec(c.value(2));
+        QSqlQuery prev = run(QStringLiteral("SELECT iSkyshHkkDay, mZnSkyYn, mKnkSkyYn FROM SkySmkr"
+                                            " WHERE iTkskEDPNo = ? AND iSkyshHkkDay < ?"
+                                            " ORDER BY iSkyshHkkDay DESC")
+                                 + QStringLiteral(" LIMIT 1"),
+            { p.edp, day });
+        if (prev.next()) {
+            p.prevDay = prev.value(0).toInt();
+            p.prevBalance = dec(prev.value(1));
+            p.prevBilled = dec(prev.value(2));
+        }
+        const QVariantList period { p.edp, p.prevDay, day };
+        QSqlQuery s = run(QStringLiteral("SELECT ") + QLatin1String(kSlipSums)
+                              + QStringLiteral(" FROM UrgDnpy u WHERE ") + kBilledSlips,
+            period);
+        if (s.next()) {
+            p.znk = dec(s.value(0));
+            p.zkm = dec(s.value(1));
+            p.zeigai = dec(s.value(2));
+            p.znkTax = dec(s.value(3));
+            p.zkmTax = dec(s.value(4));
+            p.chsTax = dec(s.value(5));
+        }
+        QSqlQuery n = run(QStringLiteral("SELECT sum(mTtlKngk) FROM NyknDnpy"
+                                         " WHERE iTkskEDPNo = ? AND iNyknDnpyDay > ? AND iNyknDnpyDay <= ?"),
+            period);
+        if (n.next())
+            p.deposits = dec(n.value(0));
+        taxByRate(&p, period, invoiceRounding);
+        return p;
+    }
+
+    // Tax per class: slips taxed per line add their lines' tax, slips taxed
+    // per slip round once per slip and class, slips taxed per invoice round
+    // once per class over the whole period (and their added tax joins the total).
+    void taxByRate(Period *p, const QVariantList &period, Rounding invoiceRounding)
+    {
+        QSqlQuery q = run(QStringLiteral("SELECT u.iUrgEDPNo, u.iTaxKsnTmng, u.iTaxHsShr, ")
+                              + QLatin1String(kLineClass)
+                              + QStringLiteral(", m.iTaxKb, sum(m.mKngk), sum(m.mZnkTaxYn), sum(m.mZkmTaxYn)"
+                                               " FROM UrgDnpy u JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo WHERE ")
+                              + kBilledSlips
+                              + QStringLiteral(" AND m.iTaxKb IN (1, 2) GROUP BY u.iUrgEDPNo, u.iTaxKsnTmng,"
+                                               " u.iTaxHsShr, 4, m.iTaxKb ORDER BY 4"),
+            period);
+        QMap<int, _CDecimal> invoiceBase;
+        while (q.next()) {
+            const int timing = q.value(1).toInt();
+            const Rounding slipRounding = slipmath::fromCode(q.value(2).toInt());
+            const int cls = q.value(3).toInt();
+            const bool added = q.value(4).toInt() == 1;
+            const _CDecimal amount = dec(q.value(5));
+            RateSums &r = p->rates[cls];
+            r.rate = rateOf(cls);
+            if (added) {
+                r.addedBase += amount;
+                if (timing == 3)
+                    invoiceBase[cls] += amount;
+                else if (timing == 1)
+                    r.addedTax += dec(q.value(6));
+                else
+                    r.addedTax += slipmath::mulDiv(amount, r.rate, _CDecimal(1), 0, slipRounding);
+            } else {
+                r.inclBase += amount;
+                if (timing == 1)
+                    r.inclTax += dec(q.value(7));
+                else
+                    r.inclTax
+                        += slipmath::mulDiv(amount, r.rate, r.rate + _CDecimal(1), 0, slipRounding);
+            }
+        }
+        for (auto it = invoiceBase.cbegin(); it != invoiceBase.cend(); ++it) {
+            RateSums &r = p->rates[it.key()];
+            const _CDecimal tax = slipmath::mulDiv(it.value(), r.rate, _CDecimal(1), 0, invoiceRounding);
+            r.addedTax += tax;
+            p->znkTax += tax;
+        }
+    }
+
+    static _CDecimal rateOf(int cls)
+    {
+        StTAX t;
+        if (TTaxMgr::Instance()->GetTaxFromCd(cls, t) != 0)
+            throw Failure(QStringLiteral("0-0-D080E_NO_TAXRATE"));
+        return t.mTaxRate;
+    }
+
+    static void fill(QStringList &s, const Period &p, const _CDecimal &billed)
+    {
+        using slipmath::text;
+        s[fZnkSkyDay] = QString::number(p.prevDay);
+        s[fZnkUrikkKrksh] = text(p.prevBalance);
+        s[fKnkZnkUrgYn] = text(p.znk);
+        s[fKnkZkmUrgYn] = text(p.zkm);
+        s[fKnkZeigaiUrgYn] = text(p.zeigai);
+        s[fKnkZnkTaxYn] = text(p.znkTax);
+        s[fKnkZkmTaxYn] = text(p.zkmTax);
+        s[fKnkChsTaxYn] = text(p.chsTax);
+        s[fKnkNyknYn] = text(p.deposits);
+        s[fKnkSkyYn] = text(billed);
+        s[fZnSkyYn] = text(p.balance());
+        s[fZnkSkyYn] = text(p.prevBilled);
+        s[fKrksYn] = text(p.prevBalance - p.deposits);
+        s[fKshYoteiDay] = QString::number(p.collectionDay);
+        s[fTkskEDPNo] = QString::number(p.edp);
+        QStringList rates;
+        for (auto it = p.rates.cbegin(); it != p.rates.cend(); ++it)
+            rates << QStringList { QString::number(it.key()), text(it->rate), text(it->addedBase), text(it->addedTax),
+                         text(it->inclBase), text(it->inclTax) }
+                         .join(QLatin1Char(':'));
+        s[fTaxByRate] = rates.join(QLatin1Char('|'));
+    }
+
+    // Refusals of a new cutoff: an existing one on the day, or a later one.
+    void checkNew(qint64 edp, int day)
+    {
+        QSqlQuery q = run(QStringLiteral("SELECT max(iSkyshHkkDay) FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay >= ?"),
+            { edp, day });
+        if (q.next() && !q.value(0).isNull())
+            throw Failure(q.value(0).toInt() == day ? QStringLiteral("0-0-D080E_SHM_EXIST")
+                                                    : QStringLiteral("0-0-D080E_SHM_LATER"));
+    }
+
+    void save(QStringList &s, bool check)
+    {
+        const int day = s.at(fSkyDay).trimmed().toInt();
+        const Period p = compute(s.at(fTkskCd), day);
+        if (day <= p.prevDay)
+            throw Failure(QStringLiteral("0-0-D080E_BEFORE_KJNDAY"));
+        _CDecimal billed = p.balance();
+        if (!s.at(fKnkSkyYn).trimmed().isEmpty() && !slipmath::parse(s.at(fKnkSkyYn), &billed))
+            throw Failure(QStringLiteral("0-0-D080E_IRREGULAR_DATA"));
+        checkNew(p.edp, day);
+        fill(s, p, billed);
+        if (check)
+            return;
+        DbTransaction tr(db);
+        if (!tr.isActive())
+            throw Failure(QStringLiteral("[SQLEXCEPT]") + tr.errorText());
+        checkNew(p.edp, day);
+        run(QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, iZnkSkyDay, mZnkSkyYn, mZnkUrikkKrksh,"
+                           " mKnkNyknYn, mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn,"
+                           " mKnkChsTaxYn, mKnkSkyYn, mZnSkyYn, iKshYoteiDay, mKrksYn, dLstUpdDay)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            { p.edp, day, p.prevDay, s[fZnkSkyYn], s[fZnkUrikkKrksh], s[fKnkNyknYn], s[fKnkZnkUrgYn],
+                s[fKnkZkmUrgYn], s[fKnkZeigaiUrgYn], s[fKnkZnkTaxYn], s[fKnkZkmTaxYn], s[fKnkChsTaxYn],
+                s[fKnkSkyYn], s[fZnSkyYn], p.collectionDay, s[fKrksYn],
+                dbvalue::storedDateTime(QDateTime::currentDateTime()) });
+        for (auto it = p.rates.cbegin(); it != p.rates.cend(); ++it)
+            run(QStringLiteral("INSERT INTO SkySmkrTax (iTkskEDPNo, iSkyshHkkDay, iTaxRateKbCd, mTaxRate,"
+                               " mZnkTaishoYn, mZnkTaxYn, mZkmTaishoYn, mZkmTaxYn) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                { p.edp, day, it.key(), slipmath::text(it->rate), slipmath::text(it->addedBase),
+                    slipmath::text(it->addedTax), slipmath::text(it->inclBase), slipmath::text(it->inclTax) });
+        run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = ? WHERE iUrgEDPNo IN (SELECT u.iUrgEDPNo FROM UrgDnpy u WHERE ")
+                + kBilledSlips + QStringLiteral(") AND iSkyshHkkDay = 0"),
+            { day, p.edp, p.prevDay, day });
+        if (!tr.commit())
+            throw Failure(QStringLiteral("[SQLEXCEPT]") + tr.errorText());
+    }
+
+    // 1/18: the period amounts of a whole work table, set-based.
+    void batch(const QString &table, int day)
+    {
+        if (!SqlDialect::isWorkTableName(table) || day <= 0)
+            throw Failure(QStringLiteral("0-0-Z000E_INVALID_CTRL"));
+        auto t = [&](QString sql) { return sql.replace(QStringLiteral("$T"), table); };
+        const QString pending
+            = t(QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
+                               " AND s.iSkyshHkkDay = ?)"));
+        run(t(QStringLiteral("UPDATE $T SET (mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn,"
+                             " mKnkZkmTaxYn, mKnkChsTaxYn) = (SELECT ")
+                + QLatin1String(kSlipSums) + QStringLiteral(" FROM UrgDnpy u WHERE ") + kBilledSlipsOfRow
+                + QStringLiteral(")"))
+                + pending,
+            { day, day });
+        run(t(QStringLiteral("UPDATE $T SET mKnkNyknYn = coalesce((SELECT sum(n.mTtlKngk) FROM NyknDnpy n"
+                             " WHERE n.iTkskEDPNo = $T.iTkskEDPNo AND n.iNyknDnpyDay > $T.iZnkSkyDay"
+                             " AND n.iNyknDnpyDay <= ?), 0)"))
+                + pending,
+            { day, day });
+        // Slips taxed per invoice: tax once per customer and class.
+        QSqlQuery q = run(t(QStringLiteral("SELECT u.iSkyTkskEDPNo, Tksk.iTaxHsShr, ") + QLatin1String(kLineClass)
+                              + QStringLiteral(", sum(m.mKngk) FROM $T JOIN UrgDnpy u ON u.iSkyTkskEDPNo = $T.iTkskEDPNo"
+                                               " JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo"
+                                               " JOIN Tksk ON Tksk.iTkskEDPNo = u.iSkyTkskEDPNo"
+                                               " WHERE u.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND ")
+                              + kBilledSlipsOfRow
+                              + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
+                                               " AND s.iSkyshHkkDay = ?) GROUP BY u.iSkyTkskEDPNo, Tksk.iTaxHsShr, 3")),
+            { day, day });
+        QMap<qint64, _CDecimal> tax;
+        while (q.next())
+            tax[q.value(0).toLongLong()] += slipmath::mulDiv(dec(q.value(3)), rateOf(q.value(2).toInt()), _CDecimal(1),
+                0, slipmath::fromCode(q.value(1).toInt()));
+        q.finish();
+        for (auto it = tax.cbegin(); it != tax.cend(); ++it)
+            run(t(QStringLiteral("UPDATE $T SET mKnkZnkTaxYn = mKnkZnkTaxYn + ? WHERE iTkskEDPNo = ?")),
+                { slipmath::text(it.value()), it.key() });
+    }
+
+    void read(QStringList &s)
+    {
+        static const QRegularExpression codeKey(QStringLiteral("^\\[='(.*)'\\]$"));
+        static const QRegularExpression dayKey(QStringLiteral("^\\[=(\\d{1,8})\\]$"));
+        const auto c = codeKey.match(s.at(fTkskCd).trimmed());
+        const auto k = dayKey.match(s.at(fSkyDay).trimmed());
+        readEdp = 0;
+        if (!c.hasMatch() || !k.hasMatch())
+            throw Failure(kEof);
+        const int day = k.captured(1).toInt();
+        qint64 edp = 0;
+        QSqlQuery cust;
+        if (!customer(c.captured(1), &edp, &cust))
+            throw Failure(kEof);
+        QSqlQuery q = run(QStringLiteral("SELECT iZnkSkyDay, mZnkUrikkKrksh, mKnkZnkUrgYn, mKnkZkmUrgYn,"
+                                         " mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn, mKnkChsTaxYn, mKnkNyknYn,"
+                                         " mKnkSkyYn, mZnSkyYn, mZnkSkyYn, mKrksYn, iKshYoteiDay"
+                                         " FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"),
+            { edp, day });
+        if (!q.next())
+            throw Failure(kEof);
+        s[fTkskCd] = c.captured(1).trimmed();
+        s[fSkyDay] = QString::number(day);
+        for (int i = 0; i < 14; ++i)
+            s[fZnkSkyDay + i] = dbvalue::toText(q.value(i));
+        s[fTkskEDPNo] = QString::number(edp);
+        QSqlQuery t = run(QStringLiteral("SELECT iTaxRateKbCd, mTaxRate, mZnkTaishoYn, mZnkTaxYn, mZkmTaishoYn,"
+                                         " mZkmTaxYn FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"
+                                         " ORDER BY iTaxRateKbCd"),
+            { edp, day });
+        QStringList rates;
+        while (t.next()) {
+            QStringList r;
+            for (int i = 0; i < 6; ++i)
+                r << dbvalue::toText(t.value(i));
+            rates << r.join(QLatin1Char(':'));
+        }
+        s[fTaxByRate] = rates.join(QLatin1Char('|'));
+        readEdp = edp;
+        readDay = day;
+    }
+
+    void remove(bool check)
+    {
+        if (readEdp == 0)
+            throw Failure(QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
+        QSqlQuery later = run(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay > ?"),
+            { readEdp, readDay });
+        if (later.next() && later.value(0).toInt() > 0)
+            throw Failure(QStringLiteral("0-0-D080E_SHM_NOT_LATEST"));
+        if (check)
+            return;
+        DbTransaction tr(db);
+        if (!tr.isActive())
+            throw Failure(QStringLiteral("[SQLEXCEPT]") + tr.errorText());
+        QSqlQuery gone = run(QStringLiteral("DELETE FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"),
+            { readEdp, readDay });
+        if (gone.numRowsAffected() != 1)
+            throw Failure(QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
+        run(QStringLiteral("DELETE FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"), { readEdp, readDay });
+        run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = 0 WHERE iSkyTkskEDPNo = ? AND iSkyshHkkDay = ?"
+                           " AND iZuijiSkyKb = 0"),
+            { readEdp, readDay });
+        if (!tr.commit())
+            throw Failure(QStringLiteral("[SQLEXCEPT]") + tr.errorText());
+        readEdp = 0;
+    }
+};
+
+TqcomSkySmkr::TqcomSkySmkr()
+    : d(std::make_unique<Impl>())
+{
+}
+
+TqcomSkySmkr::~TqcomSkySmkr() = default;
+
+void TqcomSkySmkr::DoProc(
+    long lCtrl, long lSubCtrl, long, long, QStringList &struc, QString &sError, long &RetVal)
+{
+    RetVal = 0;
+    sError.clear();
+    while (struc.size() < kFieldCount)
+        struc.append(QString());
+    try {
+        if (lCtrl == 6) {
+            if (lSubCtrl != 49 && lSubCtrl != 50)
+                throw Failure(QStringLiteral("0-0-Z000E_INVALID_CTRL"));
+            for (QString &f : struc)
+                f.clear();
+            d->readEdp = 0;
+            return;
+        }
+        d->open();
+        if (lCtrl == 1 && lSubCtrl == 17) {
+            const Period p = d->compute(struc.at(fTkskCd), struc.at(fSkyDay).trimmed().toInt());
+            Impl::fill(struc, p, p.balance());
+        } else if (lCtrl == 1 && lSubCtrl == 18) {
+            d->batch(struc.at(fTkskCd).trimmed(), struc.at(fSkyDay).trimmed().toInt());
+        } else if (lCtrl == 0 && lSubCtrl == 0) {
+            d->read(struc);
+        } else if (lCtrl == 0 && lSubCtrl == 3) {
+            if (d->readEdp == 0)
+                throw Failure(kEof);
+        } else if (lCtrl == 3 && (lSubCtrl == 128 || lSubCtrl == 0)) {
+            d->save(struc, lSubCtrl == 128);
+        } else if (lCtrl == 5 && (lSubCtrl == 128 || lSubCtrl == 0)) {
+            d->remove(lSubCtrl == 128);
+        } else {
+            throw Failure(QStringLiteral("0-0-Z000E_INVALID_CTRL"));
+        }
+    } catch (const Failure &f) {
+        sError = f.m_code;
+        RetVal = -1;
+    } catch (...) {
+        sError = QStringLiteral("0-0-D080E_OVERFLOW");
+        RetVal = -1;
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+// TqcomSkySmkr: the billing-cutoff business object (table SkySmkr).
+//
+// A cutoff row is one billing customer on one billing day. Its period runs
+// from the day after the customer's latest earlier cutoff (or after its
+// receivables base day iUrikkKjnDay when it has none) to the billing day.
+// The row holds:
+//   previous billed amount  mKnkSkyYn of the earlier cutoff (else the base-day balance)
+//   balance brought in      mZnSkyYn of the earlier cutoff (else the base-day balance)
+//   deposits                NyknDnpy of the customer dated in the period
+//   carried over            balance brought in - deposits
+//   sales                   the billed sales slips of the period (UrgDnpy with
+//                           iSkyTkskEDPNo = the customer, iZuijiSkyKb 0, a slip
+//                           kind of work code 2 under item 20004, iSkyYoteiDay
+//                           in the period): tax-added, tax-included and untaxed
+//                           amounts; branch slips billed to a head office count
+//                           for the head office
+//   tax                     slips taxed per line or per slip: the slips' own tax
+//                           (2016, 2017); slips taxed per invoice (timing 3)
+//                           carry no added tax, and the cutoff adds it once per
+//                           tax class over all their tax-added lines of the
+//                           period, one rounding per class by the customer's
+//                           tax rounding (iTaxHsShr); contained tax is the slips'
+//   adjustment              the slips' tax lines (2018)
+//   balance                 brought in + sales + added tax + adjustment - deposits
+//   billed                  the amount the cutoff run hands over (field 12),
+//                           the balance when it hands none
+// and, in SkySmkrTax, the taxable amounts and the tax per tax class (rates
+// from TTaxMgr, as fractions). Saving marks the period's slips billed
+// (UrgDnpy.iSkyshHkkDay = the billing day); deleting removes the row and
+// its tax rows and unmarks exactly those slips. A second cutoff of the same
+// customer and day is refused, and so is a cutoff before a later one; only
+// the latest cutoff of a customer can be deleted. A save or a delete is one
+// transaction (nested in the caller's when there is one).
+//
+// DoProc(lCtrl, lSubCtrl, lRow, lField, struc, sError, RetVal) on the record
+// struc (kFieldCount texts, the positions below, 0-based):
+//   6 / 50        release the record (all fields emptied)
+//   6 / 49        prepare an empty record
+//   1 / 17        compute the period of the customer code in field 0 for the
+//                 billing day in field 1: every amount field filled
+//   1 / 18        the same for every customer of a billing work table (name in
+//                 field 0, a name TTmpMgr handed out) without a cutoff on the
+//                 day in field 1, set-based: the table's iZnkSkyDay is the day
+//                 before each customer's period, and the sales, tax and
+//                 deposit columns (mKnkZnkUrgYn .. mKnkChsTaxYn, mKnkNyknYn)
+//                 are written
+//   0 / 0, 0 / 3  read the row keyed "[='code']" (field 0) and "[=day]"
+//                 (field 1); "0-0-Z000N_READ_EOF" when there is none
+//   3 / 128, 0    save a new row for field 0 / field 1 (check pass, real pass)
+//   5 / 128, 0    delete the row read last
+// RetVal 0, or -1 with the message code in sError ("0-0-D080E_...").
+// The key texts are parsed and bound, never placed into a statement.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TqcomSkySmkr
+{
+public:
+    enum Field {
+        fTkskCd,         // customer code / read key
+        fSkyDay,         // billing day yyyymmdd / read key
+        fZnkSkyDay,      // previous cutoff day (or base day)
+        fZnkUrikkKrksh,  // balance brought in
+        fKnkZnkUrgYn,    // sales, tax added
+        fKnkZkmUrgYn,    // sales, tax included
+        fKnkZeigaiUrgYn, // sales outside tax
+        fKnkZnkTaxYn,    // added tax
+        fKnkZkmTaxYn,    // contained tax
+        fKnkChsTaxYn,    // tax adjustment (tax lines)
+        fKnkNyknYn,      // deposits
+        fKnkSkyYn,       // billed this time
+        fZnSkyYn,        // balance
+        fZnkSkyYn,       // previous billed amount
+        fKrksYn,         // carried over
+        fKshYoteiDay,    // scheduled collection day
+        fTkskEDPNo,      // customer EDP number
+        fTaxByRate,      // "class:rate:addedBase:addedTax:inclBase:inclTax" joined by "|"
+        kFieldCount
+    };
+
+    TqcomSkySmkr();
+    ~TqcomSkySmkr();
+    TqcomSkySmkr(const TqcomSkySmkr &) = delete;
+    TqcomSkySmkr &operator=(const TqcomSkySmkr &) = delete;
+
+    void DoProc(long lCtrl, long lSubCtrl, long lRow, long lField, QStringList &struc, QString &sError,
+        long &RetVal);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+// The scheduled collection day of a billing day yyyymmdd by a customer's
+// collection terms: kind 1 the billing day plus `days`; kind 2 the billing
+// month plus `months` on `day` (cut to the month's last day); any other
+// non-zero kind the billing day. 0 for kind 0, an invalid billing day, or
+// terms that make no calendar date.
+int SkyCollectionDay(int billingDay, int kind, int days, int months, int day);

@@ -1,0 +1,548 @@
+// The billing logic on a fixture company: aggregation, the cutoff rows and
+// their amounts computed by hand, a second cutoff refused, re-aggregation,
+// cancellation back to the state before the cutoff, ad-hoc billing, and runs
+// that fail or are stopped leaving nothing behind.
+
+#include "tests/daily/D080/BillingFixture.h"
+
+#include "daily/D080/D080proc.h"
+#include "platform/bizobj/TqcomSkySmkr.h"
+#include "platform/db/DbValue.h"
+
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace
+{
+
+using F = TqcomSkySmkr::Field;
+
+// A progress that stops the run at its n-th question.
+class StopAt : public TD080Progress
+{
+public:
+    explicit StopAt(int n)
+        : m_n(n)
+    {
+    }
+    bool CheckAbort() override { return ++asked >= m_n; }
+    void DispScale(int v) override { last = v; }
+    int asked = 0, last = -1;
+
+private:
+    int m_n;
+};
+
+class D080ProcTest : public BillingFixture
+{
+protected:
+    void SetUp() override
+    {
+        BillingFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        proc = std::make_unique<TD080Proc>();
+        QString e;
+        ASSERT_TRUE(proc->Init(e)) << e.toStdString();
+        proc->SetToday(20250210);
+    }
+    void TearDown() override
+    {
+        if (proc && proc->GetVCsr()) {
+            QString e;
+            TD080VCsr *c = proc->GetVCsr();
+            proc->ForgetVCsr(c);
+            c->Close(e);
+        }
+        proc.reset();
+        BillingFixture::TearDown();
+    }
+
+    StD080KnskJkn cutoffConditions(int group = 31, int day = kDay, const char *target = "6")
+    {
+        StD080KnskJkn k;
+        proc->InitKnskJkn(k);
+        k.cTkskShmCd = QString::number(group);
+        k.cSkyDay = QString::number(day);
+        k.cSelKb = QString::fromLatin1(target);
+        return k;
+    }
+
+    // Aggregates, reads the marks as the window does and answers the work table.
+    QString aggregate(const StD080KnskJkn &k, int *rows = nullptr)
+    {
+        QString table, e;
+        int n = 0;
+        EXPECT_TRUE(proc->ExecShukei(table, n, e, k)) << e.toStdString();
+        if (rows)
+            *rows = n;
+        if (!table.isEmpty()) {
+            EXPECT_TRUE(proc->ReadSelMarks(table, n, e, TD080Proc::IsCutoff(k))) << e.toStdString();
+        }
+        return table;
+    }
+
+    // code -> the rows of the list in order.
+    QList<TD080RowData> listRows(const QString &table, bool adhoc, bool periodOnly = false)
+    {
+        QString e;
+        TD080VCsr *c = proc->MakeVCsr(adhoc, periodOnly, e, true, table);
+        EXPECT_NE(c, nullptr) << e.toStdString();
+        QList<TD080RowData> out;
+        if (!c)
+            return out;
+        c->iVisibleRows = 30;
+        EXPECT_TRUE(c->SetPos(0, e)) << e.toStdString();
+        for (int i = 0; i < c->GetCount(); ++i)
+            out << (c->Row(i) ? *c->Row(i) : TD080RowData());
+        proc->ForgetVCsr(c);
+        c->Close(e);
+        return out;
+    }
+
+    QStringList cutoffRow(int edp, int day = kDay)
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT iZnkSkyDay, mZnkSkyYn, mZnkUrikkKrksh, mKnkNyknYn, mKrksYn, mKnkZnkUrgYn,"
+                                 " mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn, mKnkChsTaxYn, mKnkSkyYn,"
+                                 " mZnSkyYn, iKshYoteiDay FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"));
+        q.addBindValue(edp);
+        q.addBindValue(day);
+        QStringList r;
+        if (q.exec() && q.next())
+            for (int i = 0; i < 14; ++i)
+                r << dbvalue::toText(q.value(i));
+        return r;
+    }
+
+    QStringList taxRows(int edp, int day = kDay)
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT iTaxRateKbCd, mTaxRate, mZnkTaishoYn, mZnkTaxYn, mZkmTaishoYn, mZkmTaxYn"
+                                 " FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ? ORDER BY iTaxRateKbCd"));
+        q.addBindValue(edp);
+        q.addBindValue(day);
+        QStringList r;
+        if (q.exec())
+            while (q.next()) {
+                QStringList one;
+                for (int i = 0; i < 6; ++i)
+                    one << dbvalue::toText(q.value(i));
+                r << one.join(QLatin1Char(':'));
+            }
+        return r;
+    }
+
+    // Slip number -> billed day, and the work tables that exist.
+    QMap<int, int> billedDays()
+    {
+        QMap<int, int> m;
+        QSqlQuery q(db());
+        q.exec(QStringLiteral("SELECT iUrgEDPNo, iSkyshHkkDay FROM UrgDnpy"));
+        while (q.next())
+            m[q.value(0).toInt()] = q.value(1).toInt();
+        return m;
+    }
+    int workTables()
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'Tmp\\_%' ESCAPE '\\'"))
+            .toInt();
+    }
+
+    std::unique_ptr<TD080Proc> proc;
+};
+
+// Hand computation of the cutoff rows (see BillingFixture):
+//   100001  previous: billed 52,000, balance 50,000 (cutoff 2024-12-31)
+//           sales 12,345 + 999 - 2,000 = 11,344, tax per line 1,234 + 79 - 200 = 1,113
+//           deposits 30,000 (the one of 2024-12-25 is before the period)
+//           carried over 50,000 - 30,000 = 20,000; balance 20,000 + 11,344 + 1,113 = 32,457
+//           by class: 10 % base 10,345 tax 1,034; 8 % base 999 tax 79
+//   100002  opening balance 15,000 (no cutoff yet), deposits 5,000, carried over 10,000
+//           added 3,255 tax 301 (per slip: 10 % on 2,005 = 200.5 -> 201 half up, 8 % on 1,250 = 100)
+//           the branch's included 1,100 (tax 100) and untaxed 500, tax line 50
+//           balance 10,000 + 3,255 + 1,100 + 500 + 301 + 50 = 15,206; tax shown 301 + 100 + 50 = 451
+//   100004  per invoice: 10 % on 333 + 333 - 100 = 566 -> 56.6 -> 56, 8 % on 222 -> 17.76 -> 17
+//           (per slip it would be 41 + 31 = 72); sales 788, balance 788 + 73 = 861
+TEST_F(D080ProcTest, CutoffRowsCarryTheAmountsComputedByHand)
+{
+    int rows = 0;
+    const StD080KnskJkn k = cutoffConditions();
+    const QString table = aggregate(k, &rows);
+    ASSERT_FALSE(table.isEmpty());
+    // The branch is billed through its head office; 100005 closes on the 20th and
+    // 100006 is billed ad hoc.
+    ASSERT_EQ(rows, 3);
+    const QList<TD080RowData> list = listRows(table, false);
+    ASSERT_EQ(list.size(), 3);
+    struct Expect {
+        const char *code, *prevBilled, *carried, *sales, *tax, *prevBalance, *deposits, *billed, *prevDay, *balance;
+    };
+    // clang-format off
+    const Expect expect[] = {
+        {"100001", "52000", "20000", "11344", "1113", "50000", "30000", "32457", "20241231", "32457"},
+        {"100002", "15000", "10000", "4755",  "451",  "15000", "5000",  "15206", "20241231", "15206"},
+        {"100004", "0",     "0",     "788",   "73",   "0",     "0",     "861",   "20241231", "861"},
+    };
+    // clang-format on
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expect[i].code);
+        const TD080RowData &r = list.at(i);
+        EXPECT_EQ(r.s[0], QStringLiteral("0"));
+        EXPECT_EQ(r.s[1], QString::fromLatin1(expect[i].code));
+        EXPECT_EQ(r.s[3], QString::fromLatin1(expect[i].prevBilled));
+        EXPECT_EQ(r.s[4], QString::fromLatin1(expect[i].carried));
+        EXPECT_EQ(r.s[5], QString::fromLatin1(expect[i].sales));
+        EXPECT_EQ(r.s[6], QString::fromLatin1(expect[i].tax));
+        EXPECT_EQ(r.s[7], QString::fromLatin1(expect[i].prevBalance));
+        EXPECT_EQ(r.s[8], QString::fromLatin1(expect[i].deposits));
+        EXPECT_EQ(r.s[9], QString::fromLatin1(expect[i].billed));
+        EXPECT_EQ(r.s[10], QString::fromLatin1(expect[i].prevDay));
+        EXPECT_EQ(r.s[11], QString::fromLatin1(expect[i].balance));
+    }
+    EXPECT_EQ(proc->GetSelCount(), 3);
+    EXPECT_TRUE(proc->IsAnySelected());
+
+    // Footer totals over the list.
+    TD080FooterData f;
+    QString e;
+    ASSERT_TRUE(proc->ReadFooterData(table, 0, false, e, f)) << e.toStdString();
+    EXPECT_EQ(f.t[0], QStringLiteral("65000"));  // previous balances
+    EXPECT_EQ(f.t[1], QStringLiteral("67000"));  // previous billed
+    EXPECT_EQ(f.t[2], QStringLiteral("35000"));  // deposits
+    EXPECT_EQ(f.t[6], QStringLiteral("48524"));  // billed
+    EXPECT_EQ(f.t[7], QStringLiteral("48524"));  // balance
+
+    const QMap<int, int> before = billedDays();
+    ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
+
+    // clang-format off
+    EXPECT_EQ(cutoffRow(1), (QStringList{"20241231", "52000", "50000", "30000", "20000", "11344", "0", "0", "1113", "0", "0", "32457", "32457", "20250228"}));
+    EXPECT_EQ(cutoffRow(2), (QStringList{"20241231", "15000", "15000", "5000", "10000", "3255", "1100", "500", "301", "100", "50", "15206", "15206", "20250228"}));
+    EXPECT_EQ(cutoffRow(4), (QStringList{"20241231", "0", "0", "0", "0", "788", "0", "0", "73", "0", "0", "861", "861", "20250228"}));
+    EXPECT_EQ(taxRows(1), (QStringList{"4:0.1:10345:1034:0:0", "5:0.08:999:79:0:0"}));
+    EXPECT_EQ(taxRows(2), (QStringList{"4:0.1:2005:201:1100:100", "5:0.08:1250:100:0:0"}));
+    EXPECT_EQ(taxRows(4), (QStringList{"4:0.1:566:56:0:0", "5:0.08:222:17:0:0"}));
+    // clang-format on
+
+    // The period's slips are marked billed, the others are not.
+    const QMap<int, int> after = billedDays();
+    for (int s : { 102, 103, 111, 112, 121, 122 })
+        EXPECT_EQ(after.value(s), kDay) << s;
+    for (int s : { 101, 104, 131, 141 })
+        EXPECT_EQ(after.value(s), before.value(s)) << s;
+
+    // Operation log: one entry per customer.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM OpeLog WHERE cSyoriCd = 'D080'")).toInt(), 3);
+}
+
+TEST_F(D080ProcTest, SecondCutoffOfTheSameDayIsRefused)
+{
+    const StD080KnskJkn k = cutoffConditions();
+    QString table = aggregate(k);
+    QString e;
+    ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
+
+    // Through the business object directly, check pass and real pass alike.
+    QStringList rec;
+    ASSERT_TRUE(proc->ClearSkySmkr(rec, e, false));
+    rec[F::fTkskCd] = QStringLiteral("100001");
+    rec[F::fSkyDay] = QString::number(kDay);
+    EXPECT_FALSE(proc->InsertSkySmkr(true, rec, e));
+    EXPECT_EQ(e, QStringLiteral("0-0-D080E_SHM_EXIST"));
+    EXPECT_FALSE(proc->InsertSkySmkr(false, rec, e));
+    EXPECT_EQ(e, QStringLiteral("0-0-D080E_SHM_EXIST"));
+    // Nor an earlier day once a later cutoff exists.
+    rec[F::fSkyDay] = QStringLiteral("20250115");
+    EXPECT_FALSE(proc->InsertSkySmkr(true, rec, e));
+    EXPECT_EQ(e, QStringLiteral("0-0-D080E_SHM_LATER"));
+
+    // Re-aggregated, the list shows them cut off (not marked) with the stored amounts.
+    int rows = 0;
+    ASSERT_TRUE(proc->ReMakeTmpTable(k, table, rows, e)) << e.toStdString();
+    ASSERT_TRUE(proc->ReadSelMarks(table, rows, e, true));
+    EXPECT_FALSE(proc->IsAnySelected());
+    const QList<TD080RowData> list = listRows(table, false, true);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.at(0).s[0], QStringLiteral("1"));
+    EXPECT_EQ(list.at(0).s[9], QStringLiteral("32457")); // the stored billed amount, whatever the flag
+    EXPECT_EQ(list.at(1).s[5], QStringLiteral("4755"));
+
+    // A run over the same list with every mark set writes nothing twice.
+    ASSERT_TRUE(proc->SetAllSelMarks(1));
+    ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
+}
+
+TEST_F(D080ProcTest, CancellationRestoresTheStateBeforeTheCutoff)
+{
+    const StD080KnskJkn k = cutoffConditions();
+    const QString table = aggregate(k);
+    const QMap<int, int> before = billedDays();
+    const int skyBefore = scalar(QStringLiteral("SELECT count(*) FROM SkySmkr")).toInt();
+    QString e;
+    ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
+    ASSERT_NE(billedDays(), before);
+
+    // Only 100001 and 100004 checked: 100002 keeps its cutoff.
+    proc->SetAllSelMarks(1);
+    proc->SetSelMark(1, 0);
+    ASSERT_TRUE(proc->DeleteShm(table, e)) << e.toStdString();
+    EXPECT_TRUE(cutoffRow(1).isEmpty());
+    EXPECT_TRUE(taxRows(4).isEmpty());
+    EXPECT_FALSE(cutoffRow(2).isEmpty());
+    // The earlier cutoff of 100001 stays (one cancellation removes the latest only).
+    EXPECT_FALSE(cutoffRow(1, 20241231).isEmpty());
+
+    proc->SetAllSelMarks(1);
+    ASSERT_TRUE(proc->DeleteShm(table, e)) << e.toStdString();
+    // 100001's 2024-12-31 cutoff was the latest now: cancelled too. Put it back to compare.
+    EXPECT_TRUE(cutoffRow(1, 20241231).isEmpty());
+    sql(QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, iZnkSkyDay, mKnkSkyYn, mZnSkyYn)"
+                       " VALUES (1, 20241231, 20241130, 52000, 50000)"));
+    sql(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = 20241231 WHERE iUrgEDPNo = 101"));
+    EXPECT_EQ(billedDays(), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr")).toInt(), skyBefore);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkrTax")).toInt(), 0);
+
+    // Aggregated again, the same amounts as before the cutoff.
+    const QString again = aggregate(k);
+    const QList<TD080RowData> list = listRows(again, false);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.at(0).s[11], QStringLiteral("32457"));
+    EXPECT_EQ(list.at(0).s[0], QStringLiteral("0"));
+}
+
+TEST_F(D080ProcTest, AFailingCustomerUndoesTheWholeRun)
+{
+    const StD080KnskJkn k = cutoffConditions();
+    const QString table = aggregate(k);
+    const QMap<int, int> before = billedDays();
+    // After the list was made, someone cut 100004 off on a later day.
+    sql(QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, iZnkSkyDay) VALUES (4, 20250228, 20241231)"));
+    QString e;
+    EXPECT_FALSE(proc->MakeShm(table, k, e));
+    EXPECT_EQ(e, QStringLiteral("0-0-D080E_SHM_LATER"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+    EXPECT_EQ(billedDays(), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM OpeLog WHERE cSyoriCd = 'D080'")).toInt(), 0);
+
+    // A billed amount outside the allowed range stops the run as well.
+    sql(QStringLiteral("DELETE FROM SkySmkr WHERE iTkskEDPNo = 4 AND iSkyshHkkDay = 20250228"));
+    sql(QStringLiteral("UPDATE SntkKmk SET mHaniKgn = 0, mHaniJgn = 20000 WHERE iKmkCd = 15011"));
+    EXPECT_FALSE(proc->MakeShm(table, k, e));
+    EXPECT_EQ(e, QStringLiteral("D080E_IRREGULAR_DATA"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+}
+
+TEST_F(D080ProcTest, AStoppedOrFailedAggregationLeavesNoWorkTable)
+{
+    const int tablesBefore = workTables();
+    const StD080KnskJkn k = cutoffConditions();
+    // Stopped at every question in turn: never a table left, always the stop text.
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        StopAt stop(n);
+        QString table, e;
+        int rows = -1;
+        EXPECT_FALSE(proc->ExecShukei(table, rows, e, k, &stop));
+        EXPECT_EQ(e, QStringLiteral("集計処理を中断しました。"));
+        EXPECT_TRUE(table.isEmpty());
+        EXPECT_EQ(rows, 0);
+        EXPECT_EQ(workTables(), tablesBefore);
+    }
+    // Stopped right after the period amounts.
+    {
+        StopAt stop(9);
+        QString table, e;
+        int rows = 0;
+        EXPECT_FALSE(proc->ExecShukei(table, rows, e, k, &stop));
+        EXPECT_LT(stop.last, 95);
+        EXPECT_EQ(workTables(), tablesBefore);
+    }
+    // Nothing to bill: true, no rows, no table.
+    QString table, e;
+    int rows = -1;
+    ASSERT_TRUE(proc->ExecShukei(table, rows, e, cutoffConditions(15)));
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(table.isEmpty());
+    EXPECT_EQ(workTables(), tablesBefore);
+    // A closing group that is not a number takes the ad-hoc path; an empty one fails.
+    StD080KnskJkn bad = cutoffConditions();
+    bad.cTkskShmCd.clear();
+    EXPECT_FALSE(proc->ExecShukei(table, rows, e, bad));
+    EXPECT_EQ(workTables(), tablesBefore);
+}
+
+TEST_F(D080ProcTest, OtherClosingDayAndTargets)
+{
+    // Group 20 on the 20th: only 100005.
+    int rows = 0;
+    StD080KnskJkn k = cutoffConditions(20, 20250120);
+    const QString table = aggregate(k, &rows);
+    ASSERT_EQ(rows, 1);
+    const QList<TD080RowData> list = listRows(table, false);
+    EXPECT_EQ(list.at(0).s[1], QStringLiteral("100005"));
+    EXPECT_EQ(list.at(0).s[11], QStringLiteral("1100"));
+
+    // Every billing customer of group 31 (target 1), also one with nothing to bill.
+    sql(QStringLiteral("UPDATE Tksk SET iTkskShmCd = 31 WHERE iTkskEDPNo = 5"));
+    aggregate(cutoffConditions(31, kDay, "1"), &rows);
+    EXPECT_EQ(rows, 4);
+    aggregate(cutoffConditions(31, kDay, "6"), &rows);
+    EXPECT_EQ(rows, 4); // 100005's slip of 2025-01-15 falls into group 31's period now
+    sql(QStringLiteral("DELETE FROM UrgDnpy WHERE iSkyTkskEDPNo = 5"));
+    aggregate(cutoffConditions(31, kDay, "6"), &rows);
+    EXPECT_EQ(rows, 3);
+    // Customers with sales in the period (target 3), and with a balance to carry (target 2).
+    aggregate(cutoffConditions(31, kDay, "3"), &rows);
+    EXPECT_EQ(rows, 3);
+    aggregate(cutoffConditions(31, kDay, "2"), &rows);
+    EXPECT_EQ(rows, 2); // 100001 (earlier cutoff balance) and 100002 (opening balance)
+    // Code range of customers, code with a quote bound safely.
+    StD080KnskJkn r = cutoffConditions(31, kDay, "1");
+    r.cTkskCdFr = QStringLiteral("100002");
+    r.cTkskCdTo = QStringLiteral("100003' OR '1'='1");
+    aggregate(r, &rows);
+    EXPECT_EQ(rows, 1); // 100002; its branch 100003 is no billing customer
+}
+
+TEST_F(D080ProcTest, AdHocBillingMarksTheSlipsBilled)
+{
+    StD080KnskJkn k;
+    proc->InitKnskJkn(k);
+    k.cTkskShmCd = QStringLiteral("0");
+    k.cSkyYoteiDayFr = QStringLiteral("20250101");
+    k.cSkyYoteiDayTo = QStringLiteral("20250131");
+    int rows = 0;
+    const QString table = aggregate(k, &rows);
+    ASSERT_EQ(rows, 1);
+    QList<TD080RowData> list = listRows(table, true);
+    ASSERT_EQ(list.size(), 1);
+    // Carried in 1,000 (the slip of 2024-12-15 is before the base day), deposits 700,
+    // sales 2,500, tax 240: billed 1,000 - 700 + 2,500 + 240 = 3,040.
+    EXPECT_EQ(list.at(0).s[3], QStringLiteral("1000"));
+    EXPECT_EQ(list.at(0).s[4], QStringLiteral("700"));
+    EXPECT_EQ(list.at(0).s[5], QStringLiteral("300"));
+    EXPECT_EQ(list.at(0).s[6], QStringLiteral("2500"));
+    EXPECT_EQ(list.at(0).s[16], QStringLiteral("240"));
+    EXPECT_EQ(list.at(0).s[17], QStringLiteral("3040"));
+    EXPECT_EQ(proc->GetSelMark(0), 1);
+
+    // An open end counts every deposit after the start.
+    StD080KnskJkn open = k;
+    open.cSkyYoteiDayTo = QStringLiteral("0");
+    QList<TD080RowData> openList = listRows(aggregate(open), true);
+    EXPECT_EQ(openList.at(0).s[4], QStringLiteral("700"));
+
+    QString e;
+    ASSERT_TRUE(proc->SetClaimed(table, k, e)) << e.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE iSkyshHkkZumi = 1")).toInt(), 2);
+    ASSERT_TRUE(proc->ReMakeTmpTable(k, table, rows, e)) << e.toStdString();
+    ASSERT_TRUE(proc->ReadSelMarks(table, rows, e, false));
+    EXPECT_FALSE(proc->IsAnySelected());
+}
+
+TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
+{
+    sql(QStringLiteral("UPDATE Tksk SET iTkskShmCd = 0 WHERE iTkskEDPNo = 4"));
+    sql(QStringLiteral("UPDATE UrgDnpy SET iZuijiSkyKb = 1 WHERE iSkyTkskEDPNo = 4"));
+    StD080KnskJkn k;
+    proc->InitKnskJkn(k);
+    k.cTkskShmCd = QStringLiteral("0");
+    k.cSkyYoteiDayFr = QStringLiteral("20250101");
+    k.cSkyYoteiDayTo = QStringLiteral("20250131");
+    const QList<TD080RowData> list = listRows(aggregate(k), true);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.at(0).s[1], QStringLiteral("100004"));
+    EXPECT_EQ(list.at(0).s[16], QStringLiteral("73"));
+}
+
+TEST_F(D080ProcTest, InvoicePrintTable)
+{
+    const StD080KnskJkn k = cutoffConditions();
+    const QString table = aggregate(k);
+    QString e;
+    ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
+    ASSERT_TRUE(proc->SetAllSelMarks(1));
+    QString print;
+    ASSERT_TRUE(proc->MakePrintTable(1, table, k, StD080PrintOpt(), print, e)) << e.toStdString();
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT cTkskCd, iMsType, iMsNo, iDnpyEDPNo, iTaxRateKbCd, mUrgKngk, mKnkSkyYn FROM ")
+        + print + QStringLiteral(" WHERE iTkskEDPNo = 1 ORDER BY ") + proc->PrintOrder()));
+    QStringList got;
+    while (q.next())
+        got << QStringLiteral("%1/%2/%3/%4/%5/%6").arg(q.value(1).toString(), q.value(2).toString(),
+            dbvalue::toText(q.value(3)), q.value(4).toString(), dbvalue::toText(q.value(5)), dbvalue::toText(q.value(6)));
+    // clang-format off
+    EXPECT_EQ(got, (QStringList{
+        "10/1/102/4/12345/32457", "10/2/102/5/999/32457",                      // lines of 2025-01-10
+        "10/101/102/0/14657/32457", "10/102/102/0/13344/32457",
+        "10/103/102/4/1234/32457", "10/103/102/5/79/32457",                    // slip totals, tax by class
+        "20/1/202/0/30000/32457",                                              // deposit of 2025-01-15
+        "10/1/103/4/-2000/32457", "10/101/103/0/-2200/32457", "10/102/103/0/-2000/32457", "10/103/103/4/-200/32457",
+        "17/101//0/12457/32457", "17/102//0/11344/32457",
+        "17/103//4/1034/32457", "17/103//5/79/32457"}));
+    // clang-format on
+    // The branch's slip of 100002 gets its "得意先：" line.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cShhnNm FROM ") + print + QStringLiteral(" WHERE iMsNo = 200")).toString(),
+        QStringLiteral("得意先：得意先3"));
+
+    // Summary: one row per customer with its slips and deposits counted.
+    QString summary;
+    ASSERT_TRUE(proc->MakePrintTable(2, table, k, StD080PrintOpt(), summary, e)) << e.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iDnpyMaisuu FROM ") + summary + QStringLiteral(" WHERE iTkskEDPNo = 1")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iDnpyMaisuu FROM ") + summary + QStringLiteral(" WHERE iTkskEDPNo = 2")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT mKnkSkyYn FROM ") + summary + QStringLiteral(" WHERE iTkskEDPNo = 4")).toInt(), 861);
+    // A new table of a kind replaces the one of the same name.
+    const QString old = summary;
+    ASSERT_TRUE(proc->MakePrintTable(3, table, k, StD080PrintOpt(), summary, e)) << e.toStdString();
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT count(*) FROM ") + old).isValid());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iKshShmkrKb FROM ") + summary + QStringLiteral(" WHERE iTkskEDPNo = 1")).toInt(), 2);
+}
+
+// clang-format off
+struct CollectionCase { const char *day, *kind, *days, *months, *dayOfMonth, *expect; };
+const CollectionCase kCollection[] = {
+    {"20240131", "2", "0", "1", "31", "20240229"},
+    {"20241231", "2", "0", "1", "10", "20250110"},
+    {"20240125", "1", "10", "0", "0", "20240204"},
+    {"20240125", "3", "0", "0", "0", "20240125"},
+    {"20240125", "0", "0", "0", "0", ""},
+    {"20240125", "",  "0", "0", "0", ""},
+};
+// clang-format on
+
+TEST(D080Services, ScheduledCollectionDay)
+{
+    for (const CollectionCase &c : kCollection) {
+        SCOPED_TRACE(c.day);
+        EXPECT_EQ(TD080Proc::CalcKaisyuYoteiDay(QString::fromLatin1(c.day), QString::fromLatin1(c.kind),
+                      QString::fromLatin1(c.days), QString::fromLatin1(c.months), QString::fromLatin1(c.dayOfMonth)),
+            QString::fromLatin1(c.expect));
+    }
+}
+
+TEST(D080Services, ReadEofAndMarks)
+{
+    EXPECT_TRUE(TD080Proc::IsReadEof(QStringLiteral("x 0-0-Z000N_READ_EOF y")));
+    EXPECT_FALSE(TD080Proc::IsReadEof(QStringLiteral("   ")));
+    TD080Proc p;
+    EXPECT_FALSE(p.InitSelMarks(0, 1));
+    EXPECT_TRUE(p.InitSelMarks(3, 0));
+    EXPECT_FALSE(p.InitSelMarks(0, 1));
+    EXPECT_EQ(p.GetSelCount(), 3);
+    EXPECT_EQ(p.GetSelMark(-1), -1);
+    EXPECT_EQ(p.GetSelMark(3), -1);
+    EXPECT_TRUE(p.SetSelMark(2, 1));
+    EXPECT_EQ(p.GetSelMark(2), 1);
+    EXPECT_TRUE(p.IsAnySelected());
+    p.SetToday(20240401);
+    StD080KnskJkn k;
+    p.InitKnskJkn(k);
+    EXPECT_EQ(k.cSkyDay, QStringLiteral("20240401"));
+    EXPECT_EQ(k.cSkyYoteiDayTo, QStringLiteral("20240401"));
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// The billing window and its conditions dialog driven by keyboard: the
+// dialog opens by itself, a closing group is chosen with the arrow keys, F12
+// aggregates, the list shows the customers with their marks and the footer
+// its totals; Space, F3 and F2 change the marks, F9 cuts off, F4 cancels;
+// the progress window's Cancel stops an aggregation.
+
+#include "tests/daily/D080/BillingFixture.h"
+#include "tests/support/TestApp.h"
+
+#include "daily/D080/D080wait.h"
+#include "daily/D080/D080wnd.h"
+#include "daily/D080/D081dlg.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/msg/TMsgResponder.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace
+{
+
+class D080WndTest : public BillingFixture
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        BillingFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        TMsgMgr::Release();
+    }
+    void TearDown() override
+    {
+        delete wnd;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TMsgMgr::Release();
+        BillingFixture::TearDown();
+    }
+
+    // Runs `act` on the conditions dialog as soon as it is open (inside its modal loop).
+    void onDialog(std::function<void(TD081DlgFrm *)> act)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, act] {
+            TD081DlgFrm *d = wnd ? wnd->ConditionsDialog() : nullptr;
+            if (!d || !d->isVisible() || !d->Generator())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            act(d);
+        });
+        timer->start();
+    }
+
+    // Gives a control the keyboard focus of the application (keys go to the focused control).
+    static void focus(QWidget *w)
+    {
+        QApplication::setActiveWindow(w->window());
+        w->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 200 && QApplication::focusWidget() != w; ++i)
+            QTest::qWait(5);
+        ASSERT_EQ(QApplication::focusWidget(), w);
+    }
+
+    static QWidget *control(TD081DlgFrm *d, long area, long item, long index)
+    {
+        QWidget *w = nullptr;
+        long col = 0;
+        d->Generator()->GetCtrlObject(area, 0, item, index, w, col);
+        return w;
+    }
+
+    // Chooses closing group 31 ("31 末日締め") by typing and presses F12.
+    static void chooseGroup31(TD081DlgFrm *d)
+    {
+        QWidget *group = control(d, 3, 1035, 1);
+        ASSERT_NE(group, nullptr);
+        focus(group);
+        // Arrow keys move between fields; typing picks the list entry.
+        QTest::keyClicks(group, QStringLiteral("3"));
+        EXPECT_EQ(qobject_cast<QComboBox *>(group)->currentText(), QStringLiteral("31 末日締め"));
+        QString day;
+        d->Generator()->GetText(3, 0, 15021, 1, -1, day);
+        EXPECT_EQ(day, QStringLiteral("20250131"));
+        bool enabled = true;
+        d->Generator()->GetEnabled(3, 0, 2008, 1, enabled, -1);
+        EXPECT_FALSE(enabled);
+        QTest::keyClick(group, Qt::Key_F12);
+    }
+
+    void open()
+    {
+        wnd = new TD080WndFrm;
+        wnd->SetToday(kDay);
+        wnd->show();
+    }
+
+    QPointer<TD080WndFrm> wnd;
+};
+
+TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
+{
+    TScriptedResponder responder;
+    bool ran = false;
+    onDialog([&](TD081DlgFrm *d) {
+        ran = true;
+        chooseGroup31(d);
+    });
+    open();
+    QTRY_VERIFY_WITH_TIMEOUT(ran && wnd->RowCount() == 3, 10000);
+    EXPECT_EQ(wnd->Layout(), 0);
+    EXPECT_EQ(wnd->HeaderText(15021), QStringLiteral("2025/01/31"));
+    EXPECT_EQ(wnd->HeaderText(1035), QStringLiteral("末日締め"));
+    EXPECT_TRUE(wnd->StatusText(1085).endsWith(QLatin1String("3")));
+    // The list: code, status, amounts as shown, marks.
+    EXPECT_EQ(wnd->ListText(0, 1041), QStringLiteral("100001"));
+    EXPECT_EQ(wnd->ListText(0, 99021), QStringLiteral("未"));
+    EXPECT_EQ(wnd->ListText(0, 15024), QStringLiteral("32,457"));
+    EXPECT_EQ(wnd->ListText(1, 99025), QStringLiteral("4,755"));
+    EXPECT_EQ(wnd->ListText(2, 99026), QStringLiteral("73"));
+    EXPECT_EQ(wnd->ListText(0, 20010), QStringLiteral("2025/02/28"));
+    EXPECT_EQ(wnd->ListText(0, 99022), QStringLiteral("1"));
+    EXPECT_EQ(wnd->FooterText(99027), QStringLiteral("48,524"));
+    EXPECT_EQ(wnd->FooterText(99023), QStringLiteral("35,000"));
+    EXPECT_EQ(wnd->Bar()->Get_Text(3), QStringLiteral("締め取消"));
+
+    // Marks by keyboard: Space on the second row, F3 clears all (F9 masked), F2 checks all.
+    TTGrid *grid = wnd->ListGrid();
+    focus(grid);
+    grid->SetIntegerProp(19, 1);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(wnd->Proc()->GetSelMark(1), 0);
+    EXPECT_EQ(wnd->ListText(1, 99022), QStringLiteral("0"));
+    QTest::keyClick(grid, Qt::Key_F3);
+    EXPECT_FALSE(wnd->Proc()->IsAnySelected());
+    EXPECT_TRUE(wnd->Bar()->Get_Mask(8));
+    QTest::keyClick(grid, Qt::Key_F9); // masked: nothing happens
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+    QTest::keyClick(grid, Qt::Key_F2);
+    EXPECT_TRUE(wnd->Proc()->IsAnySelected());
+    EXPECT_FALSE(wnd->Bar()->Get_Mask(8));
+
+    // F9: confirmed, the cutoff runs and the list shows the customers cut off.
+    responder.Push({ 6, 1 });
+    QTest::keyClick(grid, Qt::Key_F9);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
+    EXPECT_TRUE(responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")));
+    EXPECT_EQ(wnd->ListText(0, 99021), QStringLiteral("済"));
+    EXPECT_EQ(wnd->ListText(0, 99022), QStringLiteral("0"));
+    EXPECT_EQ(wnd->FooterText(99027), QStringLiteral("48,524"));
+
+    // F4 cancels the latest cutoff of the checked customers (answered No first: nothing).
+    focus(grid);
+    grid->SetIntegerProp(19, 0);
+    QTest::keyClick(grid, Qt::Key_Space);
+    responder.Push(7);
+    QTest::keyClick(grid, Qt::Key_F4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
+    responder.Push({ 6, 1 });
+    QTest::keyClick(grid, Qt::Key_F4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 2);
+    EXPECT_EQ(wnd->ListText(0, 99021), QStringLiteral("未"));
+    EXPECT_EQ(wnd->ListText(0, 99022), QStringLiteral("1"));
+}
+
+TEST_F(D080WndTest, CancelInTheProgressWindowStopsTheAggregation)
+{
+    TScriptedResponder responder;
+    const int tablesBefore
+        = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'Tmp%'")).toInt();
+    bool cancelled = false, closed = false;
+    onDialog([&](TD081DlgFrm *d) {
+        // Once the wait window shows, press its Cancel button.
+        auto *watch = new QTimer;
+        QObject::connect(watch, &QTimer::timeout, [&, watch] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QDialog *>(w);
+                if (!dialog || !dialog->isVisible() || !dialog->findChild<QProgressBar *>() || cancelled)
+                    continue;
+                cancelled = true;
+                watch->stop();
+                watch->deleteLater();
+                QPushButton *button = dialog->findChild<QPushButton *>();
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        });
+        watch->start(0);
+        chooseGroup31(d);
+        // The run stopped: the dialog is still open with its entries; Esc closes it.
+        EXPECT_TRUE(d->isVisible());
+        QWidget *group = control(d, 3, 1035, 1);
+        focus(group);
+        QTest::keyClick(group, Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+        closed = true;
+    });
+    open();
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(responder.Codes().isEmpty() || !responder.Shown().isEmpty());
+    ASSERT_FALSE(responder.Shown().isEmpty());
+    EXPECT_EQ(responder.Shown().last().text, QStringLiteral("集計処理を中断しました。"));
+    EXPECT_EQ(wnd->RowCount(), 0);
+    EXPECT_TRUE(wnd->WorkTable().isEmpty());
+    EXPECT_TRUE(wnd->Bar()->Get_Mask(8));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'Tmp%'")).toInt(),
+        tablesBefore);
+}
+
+TEST_F(D080WndTest, AdHocGroupSwitchesTheLayoutAndNothingToBillStaysOpen)
+{
+    TScriptedResponder responder;
+    bool done = false;
+    onDialog([&](TD081DlgFrm *d) {
+        // Group 20 and back to ad hoc ("0 随時請求"): the range is enabled, the billing day not.
+        QWidget *group = control(d, 3, 1035, 1);
+        focus(group);
+        QTest::keyClicks(group, QStringLiteral("2"));
+        EXPECT_EQ(qobject_cast<QComboBox *>(group)->currentText(), QStringLiteral("20 20日締め"));
+        QTest::keyClick(group, Qt::Key_Home);
+        EXPECT_EQ(qobject_cast<QComboBox *>(group)->currentText(), QStringLiteral("0 随時請求"));
+        bool enabled = false;
+        d->Generator()->GetEnabled(3, 0, 2008, 1, enabled, -1);
+        EXPECT_TRUE(enabled);
+        d->Generator()->GetEnabled(3, 0, 15021, 1, enabled, -1);
+        EXPECT_FALSE(enabled);
+        // Customers with sales in the period, in a range with none: the notice, the dialog stays.
+        d->Generator()->SetValue(3, 0, 50121, 1, -1, 3 * 10000);
+        d->Generator()->SetText(3, 0, 2008, 1, -1, QStringLiteral("20240101"));
+        d->Generator()->SetText(3, 0, 2008, 4, -1, QStringLiteral("20240131"));
+        QTest::keyClick(group, Qt::Key_F12);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(responder.Codes().contains(QStringLiteral("1000N_NO_DATA")));
+        d->Generator()->SetText(3, 0, 2008, 1, -1, QStringLiteral("20250101"));
+        d->Generator()->SetText(3, 0, 2008, 4, -1, QStringLiteral("20250131"));
+        QTest::keyClick(group, Qt::Key_F12);
+        done = true;
+    });
+    open();
+    QTRY_VERIFY_WITH_TIMEOUT(done && wnd->RowCount() == 1, 10000);
+    EXPECT_EQ(wnd->Layout(), 1);
+    EXPECT_EQ(wnd->ListText(0, 1041), QStringLiteral("100006"));
+    EXPECT_EQ(wnd->ListText(0, 99028), QStringLiteral("3,040"));
+    EXPECT_EQ(wnd->FooterText(99026), QStringLiteral("3,040"));
+    EXPECT_EQ(wnd->Bar()->Get_Text(3), QString());
+    EXPECT_TRUE(wnd->Bar()->Get_Mask(3));
+    EXPECT_TRUE(wnd->HeaderText(2008).contains(QLatin1String("2025/01/01")));
+}
+
+} // namespace
