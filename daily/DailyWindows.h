@@ -5,5 +5,7 @@
 
 class QWidget;
 
+// The sales slip window "D040" (daily/D040).
+QWidget *NewD040Window();
 // The billing cutoff window "D080" (daily/D080).
 QWidget *NewD080Window();

@@ -40,7 +40,7 @@ constexpr DailyEntry kEntries[] = {
     { "D010",     nullptr,                   true  }, // TD010WndFrm, estimate slips
     { "D020",     nullptr,                   true  }, // TD020WndFrm, orders received
     { "D030",     openWindow<TD030WndFrm>,   true  },
-    { "D040",     nullptr,                   true  }, // TD040WndFrm, sales slips
+    { "D040",     NewD040Window,             true  },
     { "D050",     openWindow<TD050WndFrm>,   true  },
     { "D060",     nullptr,                   true  }, // TD060WndFrm, batch issue
     { "D070",     nullptr,                   true  }, // TD070WndFrm, shipping labels

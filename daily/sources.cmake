@@ -6,5 +6,12 @@ fdk_sources(
   DailyWindows.h
   Dpackmain.cpp
   Dpackmain.h
+  SlipNav.cpp
+  SlipNav.h
+  SlipProc.cpp
+  SlipProc.h
+  SlipProcLook.cpp
+  SlipWnd.cpp
+  SlipWnd.h
   VCursor.h
 )

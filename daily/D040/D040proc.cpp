@@ -34,24 +34,6 @@ QString emptyText()
     return QStringLiteral("");
 }
 
-// Header positions (0-based) the logic object reads itself.
-constexpr int kHeadEdp = 0;
-constexpr int kHeadNo = 1;
-constexpr int kHeadDate = 2;
-
-// Fields of the user-settings block.
-struct KinouField {
-    long code;
-    int field;
-};
-// clang-format off
-const KinouField kKinouFields[] = {
-    {1094, 2}, {1095, 3},
-    {4025, 6}, {4026, 7}, {4027, 8}, {4028, 9}, {4029, 10}, {4030, 11}, {4031, 12}, {4032, 13},
-    {4033, 14}, {4034, 15}, {4035, 16},
-};
-// clang-format on
-constexpr int kKinouLastDate = 5;
 constexpr int kSettingsNo = 8;
 
 // Columns of the one-column master readers.
@@ -93,8 +75,7 @@ QStringList emptyBuffer(int slots)
 } // namespace
 
 TD040Proc::TD040Proc(HWND owner)
-    : m_owner(owner)
-    , m_clipLine(kMeisaiCount, emptyText())
+    : TSlipProc(TqcomUrgDnpy::kind(), owner)
 {
 }
 
@@ -109,11 +90,6 @@ TD040Proc::~TD040Proc()
         for (UrgDnpyItemBuffer *b : { &m_work, &m_second, &m_backup })
             m_urgDnpy->DoProc(6, 50, 0, 0, *b, err, ret);
     }
-    if (m_kinouSttObj) {
-        QString err;
-        long ret = 0;
-        m_kinouSttObj->DoProc(6, 50, 0, 0, m_kinouSttBlock, err, ret);
-    }
     if (m_shhn) {
         QString err;
         long ret = 0;
@@ -123,23 +99,9 @@ TD040Proc::~TD040Proc()
 
 short TD040Proc::Init()
 {
-    m_stdFunc = std::make_unique<TStdFunc>();
     m_general = std::make_unique<TqcomGeneralHelper>();
     m_urgDnpy = std::make_unique<TqcomUrgDnpy>();
-    long user = 0;
-    QString name, err;
-    if (GetUserInfo(user, name, err)) {
-        TDBCommon *common = TDBCommon::Instance();
-        m_decKeta2031 = common->GetDecKetaSu(2031, qint16(user));
-        m_decKeta2014 = common->GetDecKetaSu(2014, qint16(user));
-    } else {
-        m_decKeta2031 = 0;
-        m_decKeta2014 = 0;
-    }
-    m_work = emptyBuffer(kSlotCount);
-    m_second = emptyBuffer(kSlotCount);
-    m_backup = emptyBuffer(kSlotCount);
-    m_kinouSttBlock = emptyBuffer(kKinouSttSlots);
+    initBase(&m_urgDnpy->engine());
     m_shhnBlock = emptyBuffer(TqcomShhn::kSlotCount);
     m_mtsmrBlock = emptyBuffer(TQcomMtsmr::kSlotCount);
     m_jchBlock = emptyBuffer(TqcomJchDnpy::kSlotCount);
@@ -153,340 +115,32 @@ short TD040Proc::Init()
 // ---------------------------------------------------------------------------
 // Item buffer
 
+// The sales slip's tables are the kind's (TqcomUrgDnpy::kind()).
 long TD040Proc::GetHeadKmkCd(int index)
 {
-    return index >= 0 && index < kHeadCount ? TqcomUrgDnpy::kHeadKmkTbl[index].code : -1;
+    return index >= 0 && index < kHeadCount ? TqcomUrgDnpy::kind().headCodes[index] : -1;
 }
 
 long TD040Proc::GetMeisaiKmkCd(int index)
 {
-    return index >= 0 && index < kMeisaiCount ? TqcomUrgDnpy::kMeisaiKmkTbl[index].code : -1;
+    return index >= 0 && index < kMeisaiCount ? TqcomUrgDnpy::kind().lineCodes[index] : -1;
 }
 
 int TD040Proc::GetHeadIndex(long code)
 {
-    for (int i = 0; i < kHeadCount; ++i) {
-        if (TqcomUrgDnpy::kHeadKmkTbl[i].code == code)
-            return i + 1;
-    }
-    return 0;
+    return TqcomUrgDnpy::kind().headPositionOf(int(code)) + 1;
 }
 
 int TD040Proc::GetMeisaiIndex(long code)
 {
-    for (int i = 0; i < kMeisaiCount; ++i) {
-        if (TqcomUrgDnpy::kMeisaiKmkTbl[i].code == code)
-            return i + 1;
-    }
-    return 0;
-}
-
-QString TD040Proc::GetHeadData(int index) const
-{
-    const QString &s = m_work.at(index);
-    return s.isNull() ? emptyText() : s;
-}
-
-void TD040Proc::SetHeadData(int index, const QString &text)
-{
-    m_stdFunc->SetBStrW(m_work[index], text.isNull() ? emptyText() : text);
-}
-
-QString TD040Proc::GetMeisaiData(int row, int index) const
-{
-    const QString &s = m_work.at(kHeadCount + row * kMeisaiCount + index);
-    return s.isNull() ? emptyText() : s;
-}
-
-void TD040Proc::SetMeisaiData(int row, int index, const QString &text)
-{
-    m_stdFunc->SetBStrW(m_work[kHeadCount + row * kMeisaiCount + index], text.isNull() ? emptyText() : text);
-}
-
-QString TD040Proc::GetData(long code, short flag, long row) const
-{
-    if (flag == 0) {
-        const int pos = GetHeadIndex(code);
-        return pos == 0 ? emptyText() : GetHeadData(pos - 1);
-    }
-    const int pos = GetMeisaiIndex(code);
-    return pos == 0 ? emptyText() : GetMeisaiData(int(row), pos - 1);
-}
-
-void TD040Proc::SetData(long code, short flag, long row, const QString &text)
-{
-    if (flag == 0) {
-        const int pos = GetHeadIndex(code);
-        if (pos != 0)
-            SetHeadData(pos - 1, text);
-        return;
-    }
-    const int pos = GetMeisaiIndex(code);
-    if (pos != 0)
-        SetMeisaiData(int(row), pos - 1, text);
-}
-
-void TD040Proc::CopyData(UrgDnpyItemBuffer &dst, const UrgDnpyItemBuffer &src)
-{
-    if (dst.size() < kSlotCount)
-        dst = emptyBuffer(kSlotCount);
-    TStdFunc f;
-    for (int i = 0; i < kSlotCount; ++i)
-        f.SetBStrW(dst[i], i < src.size() ? src.at(i) : QString());
-}
-
-void TD040Proc::SetMeisaiGyouNo(int count)
-{
-    if (count == -1)
-        count = GetData(2036, 0, 0).trimmed().toInt();
-    if (count >= 100)
-        count = 99;
-    const int pos = GetMeisaiIndex(20052) - 1;
-    for (int i = 0; i < count; ++i)
-        SetMeisaiData(i, pos, QString::asprintf("%d", i + 1));
+    return TqcomUrgDnpy::kind().linePositionOf(int(code)) + 1;
 }
 
 // ---------------------------------------------------------------------------
 // Business-object calls
 
-bool TD040Proc::HasErrMsg(const QString &sError)
-{
-    return !TStdFunc::BStrToAnsi(sError).isEmpty();
-}
-
-short TD040Proc::businessCall(long ctrl, long sub, long row, long field, QString &errText)
-{
-    errText.clear();
-    if (!m_urgDnpy) {
-        errText = QStringLiteral("0000E_OUTOFMEMORY");
-        return 0;
-    }
-    QString sError;
-    long ret = 0;
-    try {
-        m_urgDnpy->DoProc(ctrl, sub, row, field, m_work, sError, ret);
-    } catch (const std::exception &e) {
-        errText = QStringLiteral("[SQLEXCEPT]") + QString::fromLocal8Bit(e.what());
-        return 0;
-    }
-    if (HasErrMsg(sError)) {
-        errText = sError;
-        return 0;
-    }
-    return 1;
-}
-
-long TD040Proc::SetField(
-    long code, short flag, QString &errText, short copyFlag, long row, const QString &text, long slipMode)
-{
-    errText.clear();
-    const int pos = flag == 0 ? GetHeadIndex(code) : GetMeisaiIndex(code);
-    if (pos == 0)
-        return 0;
-    if (!text.isEmpty()) {
-        if (GetData(code, flag, row).trimmed() == text.trimmed())
-            return -1;
-        SetData(code, flag, flag == 0 ? 0 : row, text);
-    }
-    long sub = (flag == 0 ? 1 : 2) | (slipMode != 0 ? 16 : 32);
-    if (copyFlag)
-        sub |= 256;
-    return businessCall(1, sub, flag == 0 ? 0 : row + 1, pos, errText) ? 0 : -1;
-}
-
-short TD040Proc::CheckMeisaiRow(long slipMode, long line, QString &errText)
-{
-    return businessCall(slipMode == 1 ? 3 : 4, 128, line + 1, 0, errText);
-}
-
-short TD040Proc::SetAllData(long newFlag, QString &errText)
-{
-    return businessCall(2, newFlag == 1 ? 17 : 33, 0, 0, errText);
-}
-
-short TD040Proc::NewDnpy(QString &errText)
-{
-    QString ignored;
-    (void)businessCall(6, 50, 0, 0, ignored);
-    (void)businessCall(6, 49, 0, 0, ignored);
-    return businessCall(1, 273, 0, 0, errText);
-}
-
-short TD040Proc::ReadDnpy(long edp, QString &errText)
-{
-    if (edp < 0)
-        return NewDnpy(errText);
-    QString ignored;
-    (void)businessCall(6, 50, 0, 0, ignored);
-    (void)businessCall(6, 49, 0, 0, ignored);
-    m_work[0] = QString::asprintf("[=%ld]", edp);
-    if (!businessCall(0, 0, 0, 0, errText))
-        return 0;
-    return businessCall(0, 3, 0, 0, errText);
-}
-
-short TD040Proc::HozonNew(short checkPass, QString &errText)
-{
-    DropEmptyLastRow();
-    return businessCall(3, checkPass == 1 ? 128 : 0, 0, 0, errText);
-}
-
-short TD040Proc::HozonUpd(short checkPass, QString &errText)
-{
-    DropEmptyLastRow();
-    const short ok = businessCall(4, checkPass == 1 ? 128 : 0, 0, 0, errText);
-    if (checkPass != 1)
-        SetLastSavedDate(GetData(20002, 0, 0));
-    return ok;
-}
-
-short TD040Proc::DeleteDnpy(short checkPass, QString &errText)
-{
-    return businessCall(5, checkPass == 1 ? 128 : 0, 0, 0, errText);
-}
-
-void TD040Proc::BackupData()
-{
-    CopyData(m_backup, m_work);
-}
-
-void TD040Proc::RestoreData(long mode)
-{
-    CopyData(m_work, m_backup);
-    QString dropped;
-    (void)SetAllData(mode, dropped);
-}
-
 // ---------------------------------------------------------------------------
 // Settings, user, tax table
-
-short TD040Proc::ReadTaxTable(QStringList *names, QList<StTaxTable> &table, QString &errText)
-{
-    errText.clear();
-    table.clear();
-    if (names)
-        names->clear();
-    TqcomGeneralHelper g;
-    QStringList data = { QStringLiteral("iTaxRateKbCd"), QStringLiteral("cTaxKbNm"),
-        QStringLiteral("iTaxRateKaiseiKshDay"), QStringLiteral("iTaxRateKaiseiShryDay"),
-        QStringLiteral("mTaxRate") };
-    const QString tax = QStringLiteral("Tax");
-    if (g.DoProcAlter(tax, 0, 6, &data, 5, errText) < 0)
-        return 0;
-    data = QStringList { QStringLiteral("iTaxGrpCd = ?") };
-    if (g.DoProcAlter(tax, 0, 0, &data, 1, QVariantList { 1 }, errText) < 0)
-        return 0;
-    data = QStringList { QStringLiteral("iTaxRateKaiseiKshDay"), QStringLiteral("iTaxRateKaiseiShryDay") };
-    if (g.DoProcAlter(tax, 0, 2, &data, 2, errText) < 0)
-        return 0;
-    data = QStringList(5, QString());
-    const long rows = g.DoProcAlter(tax, 0, 5, &data, 5, errText);
-    if (rows < 0)
-        return 0;
-    // The window's table holds ten rows; further rows are not taken.
-    for (long i = 0; i < rows && table.size() < kTaxTableRows; ++i) {
-        data = QStringList(5, QString());
-        if (g.DoProcAlter(tax, 0, 4, &data, 5, errText) < 0)
-            return 0;
-        StTaxTable t;
-        t.iTaxRateKbCd = data.at(0).toInt();
-        t.cTaxKbNm = data.at(1);
-        t.iTaxRateKaiseiKshDay = data.at(2).toInt();
-        t.iTaxRateKaiseiShryDay = data.at(3).toInt() == 0 ? 21001231 : data.at(3).toInt();
-        t.mTaxRate = data.at(4).toDouble();
-        table.append(t);
-        if (names)
-            names->append(t.cTaxKbNm);
-    }
-    errText.clear();
-    return 1;
-}
-
-short TD040Proc::GetUserInfo(long &number, QString &name, QString &errText)
-{
-    if (!m_procHpr)
-        m_procHpr = std::make_unique<TProcHpr>();
-    if (!m_procHpr->GetLoginUser(number, name, errText)) {
-        number = 0;
-        name.clear();
-        errText = QStringLiteral("0000E_CANT_READ_USERINFO");
-        return 0;
-    }
-    return 1;
-}
-
-short TD040Proc::ReadKinouStt(QString &errText)
-{
-    long user = 0;
-    QString name;
-    if (!GetUserInfo(user, name, errText))
-        return 0;
-    QString sError;
-    long ret = 0;
-    if (m_kinouSttObj) {
-        m_kinouSttObj->DoProc(6, 50, 0, 0, m_kinouSttBlock, sError, ret);
-    } else {
-        m_kinouSttObj = std::make_unique<TqcomUserKinouStt>();
-    }
-    m_kinouSttObj->DoProc(6, 49, 0, 0, m_kinouSttBlock, sError, ret);
-    if (m_kinouSttBlock.size() < kKinouSttSlots)
-        m_kinouSttBlock = emptyBuffer(kKinouSttSlots);
-    m_kinouSttBlock[0] = QString::asprintf("[=%ld]", user);
-    m_kinouSttBlock[1] = QString::asprintf("[=%d]", kSettingsNo);
-    for (int sub : { 0, 3 }) {
-        sError.clear();
-        m_kinouSttObj->DoProc(0, sub, 0, 0, m_kinouSttBlock, sError, ret);
-        if (HasErrMsg(sError)) {
-            errText = sError;
-            return 0;
-        }
-    }
-    errText.clear();
-    return 1;
-}
-
-short TD040Proc::HozonKinouStt(short checkFlag, QString &errText)
-{
-    errText.clear();
-    if (!m_kinouSttObj) {
-        errText = QStringLiteral("0000E_OUTOFMEMORY");
-        return 0;
-    }
-    QString sError;
-    long ret = 0;
-    m_kinouSttObj->DoProc(4, checkFlag == 1 ? 128 : 0, 0, 0, m_kinouSttBlock, sError, ret);
-    if (HasErrMsg(sError)) {
-        errText = sError;
-        return 0;
-    }
-    return 1;
-}
-
-void TD040Proc::GetKinouStt(long code, QString &text) const
-{
-    text.clear();
-    for (const KinouField &f : kKinouFields) {
-        if (f.code == code && f.field < m_kinouSttBlock.size())
-            text = m_kinouSttBlock.at(f.field);
-    }
-}
-
-void TD040Proc::SetKinouStt(long code, const QString &text)
-{
-    if (m_kinouSttBlock.size() < kKinouSttSlots)
-        m_kinouSttBlock = emptyBuffer(kKinouSttSlots);
-    for (const KinouField &f : kKinouFields) {
-        if (f.code == code)
-            m_kinouSttBlock[f.field] = text;
-    }
-}
-
-void TD040Proc::SetLastSavedDate(const QString &ymd)
-{
-    if (m_kinouSttBlock.size() < kKinouSttSlots)
-        m_kinouSttBlock = emptyBuffer(kKinouSttSlots);
-    m_kinouSttBlock[kKinouLastDate] = ymd;
-}
 
 short TD040Proc::ReadShhnObj(const QString &code, long &lineCount, QString &errText)
 {
@@ -514,29 +168,6 @@ short TD040Proc::ReadShhnObj(const QString &code, long &lineCount, QString &errT
     }
     lineCount = m_shhnBlock.at(TqcomShhn::kCountSlot).toLong();
     return 1;
-}
-
-int TD040Proc::GetKetaSu(long code, int &digits, int &decimals)
-{
-    digits = 0;
-    decimals = 0;
-    TqcomGeneralHelper g;
-    QString err;
-    const QString kmk = QStringLiteral("Kmk");
-    QStringList data = { QStringLiteral("iKetaSu"), QStringLiteral("iDecKetaSu") };
-    if (g.DoProcAlter(kmk, 0, 6, &data, 2, err) < 0)
-        return -1;
-    data = QStringList { QStringLiteral("iKmkCd = ?") };
-    if (g.DoProcAlter(kmk, 0, 0, &data, 1, QVariantList { qlonglong(code) }, err) < 0)
-        return -1;
-    data = QStringList(2, QString());
-    if (g.DoProcAlter(kmk, 0, 4, &data, 2, err) < 0)
-        return -1;
-    const int k = data.at(0).toInt();
-    const int d = data.at(1).toInt();
-    digits = k;
-    decimals = d;
-    return k + (k - 1) / 3 + (d != 0 ? d + 1 : 0);
 }
 
 QString TD040Proc::FormatSqlCd(const QString &code, long itemCode, QString &out, bool quote)
@@ -570,16 +201,6 @@ short TD040Proc::GetShhnShbts(const QString &code)
     if (g.DoProcAlter(shhn, 0, 4, &data, 1, err) < 0)
         return 0;
     return data.at(0).toInt() == 2 ? 1 : 0;
-}
-
-short TD040Proc::GetSgyCd(long itemCode, const QString &value)
-{
-    return short(TDBCommon::Instance()->GetSgyCd(itemCode, value.trimmed().toLong()));
-}
-
-short TD040Proc::GetKoteiKbnCd(long itemCode, long work)
-{
-    return short(TDBCommon::Instance()->GetKoteiKbnCd(itemCode, work));
 }
 
 // ---------------------------------------------------------------------------
@@ -788,74 +409,6 @@ QString TD040Proc::GetTaxKb(short kind, const QString &productCode, const QStrin
 // ---------------------------------------------------------------------------
 // Blank lines and slip key
 
-// The customer's tax handling (iTkskNInt1) of the slip; 6 when it has none.
-int TD040Proc::customerTaxKb()
-{
-    QString value, err;
-    if (ReadTksk(1, GetData(1041, 0, 0), 12, value, err))
-        return value.trimmed().toInt();
-    return 6;
-}
-
-// A line that holds nothing but what a new line gets: its kind, the
-// customer's tax handling, the tax class, and zero amounts.
-int TD040Proc::IsEmptyRow(int row)
-{
-    const int customerKb = customerTaxKb();
-    if (TDBCommon::IsEmptyVal(GetMeisaiData(row, 1), 1))
-        return 0;
-    const QString kb = GetMeisaiData(row, 24);
-    if (!(TDBCommon::IsEmptyVal(kb, 1) || (customerKb != 6 && kb.trimmed().toInt() == customerKb)))
-        return 0;
-    for (int pos = 2; pos < kMeisaiCount; ++pos) {
-        if (pos == 23 || pos == 24 || pos == 25 || pos == 33)
-            continue;
-        if (pos == 28 || pos == 29 || pos == 32) {
-            if (TStdFunc::WtoF(GetMeisaiData(row, pos)) != 0.0)
-                return 0;
-        } else if (!TDBCommon::IsEmptyVal(GetMeisaiData(row, pos), 0)) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
-void TD040Proc::DropEmptyLastRow()
-{
-    const int count = GetData(2036, 0, 0).trimmed().toInt();
-    if (count <= 0 || count > kMaxGyou)
-        return;
-    if (IsEmptyRow(count - 1) != 1)
-        return;
-    for (int pos = 0; pos < kMeisaiCount; ++pos)
-        SetMeisaiData(count - 1, pos, emptyText());
-    SetData(2036, 0, 0, QString::number(count - 1));
-}
-
-int TD040Proc::IsNextRowNebiki(int row)
-{
-    const int count = GetData(2036, 0, 0).trimmed().toInt();
-    if (row + 1 >= count || row + 1 >= kMaxGyou)
-        return 0;
-    return GetSgyCd(20014, GetData(20014, 1, row + 1)) == 3 ? 1 : 0;
-}
-
-bool TD040Proc::GetHozonKey(long &edp, long &day, QString &number) const
-{
-    const QString e = GetHeadData(kHeadEdp);
-    const QString n = GetHeadData(kHeadNo);
-    const QString d = GetHeadData(kHeadDate);
-    if (e.isEmpty() || n.isEmpty() || d.isEmpty())
-        return false;
-    if (edp != 0)
-        edp = e.trimmed().toLong();
-    if (day != 0)
-        day = d.trimmed().toLong();
-    if (number != QLatin1StringView("0"))
-        number = n;
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // Small look-ups
 
@@ -896,40 +449,6 @@ long TD040Proc::GetSoukoEDPNo(const QString &code)
     if (m_general->DoProcAlter(table, 0, 3, &data, 1, err) < 0)
         return 0;
     return data.at(0).toLong();
-}
-
-QString TD040Proc::GetKmkNm(long code)
-{
-    TqcomGeneralHelper g;
-    QString err;
-    const QString table = QStringLiteral("Kmk");
-    QStringList data = { QStringLiteral("cKmkNm") };
-    if (g.DoProcAlter(table, 0, 6, &data, 1, err) < 0)
-        return emptyText();
-    data = QStringList { QStringLiteral("iKmkCd = ?") };
-    if (g.DoProcAlter(table, 0, 0, &data, 1, QVariantList { qlonglong(code) }, err) < 0)
-        return emptyText();
-    data = QStringList(1, QString());
-    if (g.DoProcAlter(table, 0, 3, &data, 1, err) < 0)
-        return emptyText();
-    // The name as the 128-byte buffer holds it.
-    return cp932::cut(data.at(0), 127);
-}
-
-void TD040Proc::FormatDate(const QString &ymd, QString &out)
-{
-    out.clear();
-    const QString d = ymd.trimmed();
-    if (d.isEmpty() || d.startsWith(QLatin1StringView("9999")) || d.toLongLong() == 0)
-        return;
-    StCMP rec;
-    const bool era = TCmpMgr::Instance()->GetCmpData(rec) == 0 && rec.iWarekiFlg == 1;
-    if (era) {
-        TDateHpr hpr;
-        (void)hpr.ConvWareki(out, d, 0);
-        return;
-    }
-    out = d.mid(0, 4) + QLatin1Char('/') + d.mid(4, 2) + QLatin1Char('/') + d.mid(6, 2);
 }
 
 bool TD040Proc::CanGetNewCode()
@@ -999,14 +518,4 @@ bool TD040Proc::IsSameNumber(long code, const QString &a, const QString &b)
 {
     const int d = GetItemDecKetaSu(code);
     return CConv::NotCommaStr(slipmath::value(a), d) == CConv::NotCommaStr(slipmath::value(b), d);
-}
-
-QString TD040Proc::ApplySignRule(long code, const QString &text, bool redSlip)
-{
-    if (text.trimmed().isEmpty())
-        return text;
-    _CDecimal v = slipmath::value(text);
-    if ((!redSlip && v > _CDecimal()) || (redSlip && v < _CDecimal()))
-        v = v * -1;
-    return CConv::NotCommaStr(v, GetItemDecKetaSu(code));
 }

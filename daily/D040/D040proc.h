@@ -19,6 +19,7 @@
 //
 // No widget header is included: the tests build it without a window.
 
+#include "daily/SlipProc.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/win/WinTypes.h"
 
@@ -40,26 +41,15 @@ class TqcomUserKinouStt;
 class TStdFunc;
 struct StCMP;
 
-// One row of the tax-rate table of the window (ten rows).
-struct StTaxTable {
-    int iTaxRateKbCd = 0;
-    QString cTaxKbNm;
-    int iTaxRateKaiseiKshDay = 0;
-    int iTaxRateKaiseiShryDay = 0; // 0 in the table is read as 21001231
-    double mTaxRate = 0; // as stored (percent)
-};
-
-class TD040Proc
+class TD040Proc : public TSlipProc
 {
 public:
     static constexpr int kHeadCount = TqcomUrgDnpy::kHeadCount; // 73
     static constexpr int kMeisaiCount = TqcomUrgDnpy::kLineItems; // 45
     static constexpr int kMaxGyou = TqcomUrgDnpy::kMaxLines; // 99
     static constexpr int kSlotCount = TqcomUrgDnpy::kSlotCount; // 4528
-    static constexpr int kTaxTableRows = 10;
-    static constexpr int kKinouSttSlots = 40;
 
-    using UrgDnpyItemBuffer = QStringList;
+    using UrgDnpyItemBuffer = ItemBuffer;
 
     explicit TD040Proc(HWND owner = 0);
     ~TD040Proc();
@@ -78,67 +68,14 @@ public:
     // 1-based position of the first entry with the code; 0 when absent.
     static int GetHeadIndex(long code);
     static int GetMeisaiIndex(long code);
-    QString GetHeadData(int index) const;
-    void SetHeadData(int index, const QString &text);
-    QString GetMeisaiData(int row, int index) const;
-    void SetMeisaiData(int row, int index, const QString &text);
-    // flag 0: a header item (row ignored), otherwise a detail item of the row.
-    QString GetData(long code, short flag, long row) const;
-    void SetData(long code, short flag, long row, const QString &text);
-    // Slot by slot; a null source slot leaves a null destination slot.
-    void CopyData(UrgDnpyItemBuffer &dst, const UrgDnpyItemBuffer &src);
-    // Line numbers "1" .. "n" into item 20052; -1 takes n from item 2036, above 98 is 99.
-    void SetMeisaiGyouNo(int count);
-
-    UrgDnpyItemBuffer &WorkBuffer() { return m_work; }
-    UrgDnpyItemBuffer &SecondBuffer() { return m_second; }
-    UrgDnpyItemBuffer &BackupBuffer() { return m_backup; }
-    const UrgDnpyItemBuffer &WorkBuffer() const { return m_work; }
-    QStringList &ClipLine() { return m_clipLine; }
-
-    // --- Commits (0 success, -1 refused with the error text)
-    long SetField(long code, short flag, QString &errText, short copyFlag, long row, const QString &text,
-        long slipMode);
-    // 1 passed, 0 refused.
-    short CheckMeisaiRow(long slipMode, long line, QString &errText);
-    short SetAllData(long newFlag, QString &errText);
-
-    // --- Reading, saving, deleting (1 without messages, 0 with the error text)
-    short NewDnpy(QString &errText);
-    short ReadDnpy(long edp, QString &errText);
-    short HozonNew(short checkPass, QString &errText);
-    short HozonUpd(short checkPass, QString &errText);
-    short DeleteDnpy(short checkPass, QString &errText);
-
-    // --- Error texts and backup
-    static bool HasErrMsg(const QString &sError);
-    void BackupData();
-    void RestoreData(long mode);
-    int GetDecKeta2031() const { return m_decKeta2031; }
-    int GetDecKeta2014() const { return m_decKeta2014; }
-    int GetArariDecKetaSu() const { return m_decKeta2031; }
-    int GetSuuryoDecKetaSu() const { return m_decKeta2014; }
 
     // --- Settings, user, tax table, products, items
-    // The rows of tax group 1 (at most ten, by first and last day); names gets the class names.
-    short ReadTaxTable(QStringList *names, QList<StTaxTable> &table, QString &errText);
-    short GetUserInfo(long &number, QString &name, QString &errText);
-    short ReadKinouStt(QString &errText);
-    short HozonKinouStt(short checkFlag, QString &errText);
-    void GetKinouStt(long code, QString &text) const;
-    void SetKinouStt(long code, const QString &text);
-    // The last-saved date of the settings block (field 5).
-    void SetLastSavedDate(const QString &ymd);
     short ReadShhnObj(const QString &code, long &lineCount, QString &errText);
     const QStringList &ShhnBlock() const { return m_shhnBlock; }
-    // Display width of an item (room for separators), digits and decimals; -1 on failure.
-    int GetKetaSu(long code, int &digits, int &decimals);
     // The code as stored for the item's code kind (" " for an empty code); quotes
     // doubled with the flag (for texts, never for our statements, which bind).
     QString FormatSqlCd(const QString &code, long itemCode, QString &out, bool quote);
     short GetShhnShbts(const QString &code);
-    short GetSgyCd(long itemCode, const QString &value);
-    short GetKoteiKbnCd(long itemCode, long work);
 
     // --- Master, tax and own-company readers (key kind 0 EDP number, 1 code)
     bool ReadTksk(short keyKind, const QString &key, short column, QString &value, QString &errText);
@@ -154,21 +91,15 @@ public:
     QString GetTaxKb(short kind, const QString &productCode, const QString &customerCode);
 
     // --- Blank lines and slip key
-    int IsEmptyRow(int row);
     bool IsBlankRow(short row) { return IsEmptyRow(row) == 1; }
-    void DropEmptyLastRow();
     void ClearBlankLastRow() { DropEmptyLastRow(); }
-    int IsNextRowNebiki(int row);
     bool ChkNextRowSgy(int row) { return IsNextRowNebiki(row) == 1; }
-    bool GetHozonKey(long &edp, long &day, QString &number) const;
     bool GetDnpyKey(long &edp, long &day, QString &number) const { return GetHozonKey(edp, day, number); }
 
     // --- Small look-ups
     bool ReadSoukoZaikoFlag();
     bool IsSoukoZaikoKnr() { return ReadSoukoZaikoFlag(); }
     long GetSoukoEDPNo(const QString &code);
-    QString GetKmkNm(long code);
-    void FormatDate(const QString &ymd, QString &out);
     QString FormatYmd(const QString &ymd, QString &out)
     {
         FormatDate(ymd, out);
@@ -182,10 +113,6 @@ public:
     int GetItemDecKetaSu(long code);
     // Equal as values of the item (never cut to fewer places than the item has).
     bool IsSameNumber(long code, const QString &a, const QString &b);
-    // The sign rule of returns and discounts: on a normal slip a value above
-    // zero becomes negative, on a red slip (20007 = 2) a value below zero
-    // positive; written with the item's decimals.
-    QString ApplySignRule(long code, const QString &text, bool redSlip);
 
     // --- Copies from other slips (F7; D040copy.cpp)
     // The source is read by its EDP number (step 0) through its own business
@@ -229,35 +156,21 @@ private:
 
     bool readMaster(const char *table, const char *const *columns, int columnCount, short keyKind,
         const QString &key, short column, int codeKind, QString &value, QString &errText);
-    short businessCall(long ctrl, long sub, long row, long field, QString &errText);
-    int customerTaxKb();
-
-    HWND m_owner = 0;
     std::unique_ptr<TqcomUrgDnpy> m_urgDnpy;
-    std::unique_ptr<TqcomUserKinouStt> m_kinouSttObj;
     std::unique_ptr<TqcomShhn> m_shhn;
     std::unique_ptr<TqcomGeneralHelper> m_general;
     std::unique_ptr<TqcomGeneralHelper> m_kouza; // bank-account cursor, null while closed
-    std::unique_ptr<TStdFunc> m_stdFunc;
-    std::unique_ptr<TProcHpr> m_procHpr;
     // Copy sources, null until a copy of their kind reads one.
     std::unique_ptr<TQcomMtsmr> m_mtsmr;
     std::unique_ptr<TqcomJchDnpy> m_jchDnpy;
     std::unique_ptr<TqcomHtchDnpy> m_htchDnpy;
     std::unique_ptr<TqcomShirDnpy> m_shirDnpy;
 
-    UrgDnpyItemBuffer m_work;
-    UrgDnpyItemBuffer m_second;
-    UrgDnpyItemBuffer m_backup;
-    QStringList m_clipLine;
-    QStringList m_kinouSttBlock;
     QStringList m_shhnBlock;
     QStringList m_mtsmrBlock;
     QStringList m_jchBlock;
     QStringList m_urgSrcBlock; // a sales slip copied from, the working buffer's shape
     QStringList m_htchBlock;
     QStringList m_shirBlock;
-    int m_decKeta2031 = 0;
-    int m_decKeta2014 = 0;
     QHash<long, int> m_itemDecimals;
 };

@@ -91,7 +91,8 @@ QString startPattern(const QString &text)
 
 QString codeColumn(const List &l)
 {
-    return latin(l.code).startsWith(QLatin1String("cast")) ? latin(l.code) : QStringLiteral("t.") + latin(l.code);
+    return latin(l.code).startsWith(QLatin1String("cast")) ? latin(l.code)
+                                                           : QStringLiteral("t.") + latin(l.code);
 }
 
 bool run(const Query &q, const List &l, const QString &where, QVariantList values, QList<Row> *rows,
@@ -104,7 +105,8 @@ bool run(const Query &q, const List &l, const QString &where, QVariantList value
                       .arg(l.reading ? QStringLiteral("t.") + latin(l.reading) : QStringLiteral("''"))
                       .arg(l.extra ? QStringLiteral("t.") + latin(l.extra) : QStringLiteral("''"));
     if (l.kind == 105)
-        sql += QStringLiteral(", coalesce(s.cSoukoCd, '') FROM Shhn t LEFT JOIN Souko s ON s.iSoukoEDPNo = t.iSoukoEDPNo");
+        sql += QStringLiteral(
+            ", coalesce(s.cSoukoCd, '') FROM Shhn t LEFT JOIN Souko s ON s.iSoukoEDPNo = t.iSoukoEDPNo");
     else
         sql += QStringLiteral(", '' FROM %1 t").arg(latin(l.from));
     QStringList conds;
@@ -129,7 +131,9 @@ bool run(const Query &q, const List &l, const QString &where, QVariantList value
     if (!conds.isEmpty())
         sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
     const QString order = l.codeKind < 0 ? QStringLiteral("t.") + latin(l.edp) : codeColumn(l);
-    sql += QStringLiteral(" ORDER BY %1 COLLATE BINARY, t.%2 LIMIT %3").arg(order, latin(l.edp)).arg(kMaxRows);
+    sql += QStringLiteral(" ORDER BY %1 COLLATE BINARY, t.%2 LIMIT %3")
+               .arg(order, latin(l.edp))
+               .arg(kMaxRows);
 
     QSqlQuery query;
     if (!mgrquery::runCurrent(&query, sql, values, error))
@@ -147,7 +151,6 @@ bool run(const Query &q, const List &l, const QString &where, QVariantList value
     }
     return true;
 }
-
 
 } // namespace
 

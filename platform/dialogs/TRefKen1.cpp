@@ -132,7 +132,8 @@ void TRefKen1::refill()
     if (!m_rows->isEmpty())
         m_list->setCurrentCell(0, 1);
     m_status->setText(m_rows->size() >= reflookup::kMaxRows
-            ? QStringLiteral("%1件以上あります。コードやフリガナで絞り込んでください。").arg(reflookup::kMaxRows)
+            ? QStringLiteral("%1件以上あります。コードやフリガナで絞り込んでください。")
+                  .arg(reflookup::kMaxRows)
             : QStringLiteral("%1件").arg(m_rows->size()));
 }
 

@@ -9,4 +9,10 @@ fdk_sources(
   TRefKen1.h
   TWaitMgr.cpp
   TWaitMgr.h
+  TYA50DlgFrm.cpp
+  TYA50DlgFrm.h
+  TYA52DlgFrm.cpp
+  TYA52DlgFrm.h
+  TYA70DlgFrm.cpp
+  TYA70DlgFrm.h
 )

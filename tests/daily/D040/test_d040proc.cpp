@@ -666,8 +666,8 @@ TEST_F(D040ProcTest, SettingsAndNumbering)
     EXPECT_EQ(err, QStringLiteral("0000E_CANT_READ_USERINFO"));
     TD040Proc nobody;
     ASSERT_EQ(nobody.Init(), 1);
-    EXPECT_EQ(nobody.GetDecKeta2031(), 0);
-    EXPECT_EQ(nobody.GetDecKeta2014(), 0);
+    EXPECT_EQ(nobody.GetArariDecKetaSu(), 0);
+    EXPECT_EQ(nobody.GetSuuryoDecKetaSu(), 0);
 }
 
 TEST_F(D040ProcTest, NumbersKeepTheItemsDecimals)
@@ -678,10 +678,11 @@ TEST_F(D040ProcTest, NumbersKeepTheItemsDecimals)
     EXPECT_EQ(p.GetItemDecKetaSu(1088), 4);
     EXPECT_FALSE(p.IsSameNumber(1088, QStringLiteral("100.1234"), QStringLiteral("100.12")));
     EXPECT_TRUE(p.IsSameNumber(1088, QStringLiteral("1,000.5"), QStringLiteral("1000.5000")));
-    EXPECT_EQ(p.ApplySignRule(1087, QStringLiteral("1.255"), false), QStringLiteral("-1.255"));
-    EXPECT_EQ(p.ApplySignRule(1087, QStringLiteral("-1.255"), true), QStringLiteral("1.255"));
-    EXPECT_EQ(p.ApplySignRule(1087, QStringLiteral("-2"), false), QStringLiteral("-2.000"));
-    EXPECT_EQ(p.ApplySignRule(1087, QString(), false), QString());
+    // The sign of returns is the engine's, kept to the item's places: a
+    // quantity typed above zero on a return line comes back below zero.
+    ASSERT_EQ(typeSlip(*proc, "000003", { { { 20014, "2" }, { 1013, "B0001" }, { 1087, "1.255" } } }),
+        QString());
+    EXPECT_EQ(line(p, 0, 1087), QStringLiteral("-1.255"));
     // The engine keeps a typed price to its fourth place.
     ASSERT_EQ(typeSlip(*proc, "000003",
                   { { { 20014, "1" }, { 1013, "B0001" }, { 1087, "3" }, { 1088, "33.3333" } } }),

@@ -30,7 +30,7 @@ const EntryCase kCases[] = {
     { "D010",            "D010",     nullptr       },
     { "D020",            "D020",     nullptr       },
     { "D030",            "D030",     "TD030WndFrm" },
-    { "D040",            "D040",     nullptr       },
+    { "D040",            "D040",     "TD040WndFrm" },
     { "D050",            "D050",     "TD050WndFrm" },
     { "D060",            "D060",     nullptr       },
     { "D070",            "D070",     nullptr       },

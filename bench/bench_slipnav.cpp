@@ -1,0 +1,162 @@
+// Keyset navigation over stored sales slips, against the same moves as one
+// plain indexed query each.
+//
+//   BM_KeysetNext/N    the next slip in date order from a slip in the middle
+//   BM_KeysetPrev/N    the previous slip
+//   BM_KeysetLast/N    the last slip
+//   BM_KeysetPos/N     a given slip (jump to a number's EDP number)
+//   BM_PlainByKey/N    one indexed look-up of a slip by its EDP number
+//   BM_PlainByDay/N    one indexed look-up of the first slip of a day
+//
+// N is the number of slips stored (10,000 and 100,000). Each move goes
+// through slipnav::Navigator (the logic objects' navigation), with the
+// statement prepared and bound every time, as the plain queries are.
+// Run by hand: bench_slipnav.
+
+#include "daily/SlipNav.h"
+#include "platform/bizobj/TqcomUrgDnpy.h"
+#include "platform/db/DbSchema.h"
+#include "platform/db/TDbRegistry.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace
+{
+
+struct Company {
+    QTemporaryDir dir;
+    long slips = 0;
+    explicit Company(long n)
+        : slips(n)
+    {
+        TDbRegistry &r = TDbRegistry::instance();
+        r.reset();
+        r.setDataFolder(dir.filePath(QStringLiteral("data")));
+        QString error, made;
+        if (!dbschema::firstStart(&error, &made))
+            qFatal("sample company: %s", qPrintable(error));
+        DbLogin l;
+        l.database = made;
+        l.userCode = 1;
+        r.setLogin(l);
+        QSqlDatabase db = r.current(&error);
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo) VALUES (?, ?, ?, 1)"));
+        for (long i = 1; i <= n; ++i) {
+            // About a hundred slips a day, numbered in the order they were typed.
+            const int day
+                = 20200101 + int((i / 100) % 28) + int((i / 2800) % 12) * 100 + int(i / 33600) * 10000;
+            q.addBindValue(qlonglong(i));
+            q.addBindValue(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+            q.addBindValue(day);
+            q.exec();
+        }
+        db.commit();
+    }
+    ~Company() { TDbRegistry::instance().reset(); }
+};
+
+Company &company(long n)
+{
+    static std::map<long, std::unique_ptr<Company>> made;
+    auto &c = made[n];
+    if (!c) {
+        // One company at a time: the registry points at one data folder.
+        made.clear();
+        made[n] = std::make_unique<Company>(n);
+    }
+    return *made[n];
+}
+
+slipnav::Key middle(const slipnav::Navigator &nav, long n)
+{
+    slipnav::Key from { n / 2, QString(), -1 }, key;
+    QString err;
+    (void)nav.fetch(slipnav::Dir::Pos, from, &key, &err);
+    return key;
+}
+
+void move(benchmark::State &state, slipnav::Dir dir)
+{
+    Company &c = company(state.range(0));
+    slipnav::Navigator nav(TqcomUrgDnpy::kind());
+    nav.setOrder(slipnav::Order::Date);
+    const slipnav::Key from = middle(nav, c.slips);
+    slipnav::Key to;
+    QString err;
+    for (auto _ : state) {
+        if (nav.fetch(dir, from, &to, &err) != 1)
+            state.SkipWithError("no slip");
+        benchmark::DoNotOptimize(to.edp);
+    }
+}
+
+void BM_KeysetNext(benchmark::State &state)
+{
+    move(state, slipnav::Dir::Next);
+}
+void BM_KeysetPrev(benchmark::State &state)
+{
+    move(state, slipnav::Dir::Prev);
+}
+void BM_KeysetLast(benchmark::State &state)
+{
+    move(state, slipnav::Dir::Last);
+}
+void BM_KeysetPos(benchmark::State &state)
+{
+    move(state, slipnav::Dir::Pos);
+}
+
+void plain(benchmark::State &state, const char *sql, bool byDay)
+{
+    Company &c = company(state.range(0));
+    QString err;
+    QSqlDatabase db = TDbRegistry::instance().current(&err);
+    const qlonglong key = c.slips / 2;
+    for (auto _ : state) {
+        QSqlQuery q(db);
+        q.prepare(QString::fromLatin1(sql));
+        q.addBindValue(byDay ? QVariant(20210315) : QVariant(key));
+        if (!q.exec() || !q.next())
+            state.SkipWithError("no slip");
+        benchmark::DoNotOptimize(q.value(0));
+    }
+}
+
+void BM_PlainByKey(benchmark::State &state)
+{
+    plain(state, "SELECT iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay FROM UrgDnpy WHERE iUrgEDPNo = ?", false);
+}
+void BM_PlainByDay(benchmark::State &state)
+{
+    plain(state,
+        "SELECT iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay FROM UrgDnpy WHERE iUrgDnpyDay >= ? "
+        "ORDER BY iUrgDnpyDay, cUrgDnpyNo, iUrgEDPNo LIMIT 1",
+        true);
+}
+
+} // namespace
+
+// Every move on 10,000 slips, then on 100,000.
+BENCHMARK(BM_KeysetNext)->Arg(10000);
+BENCHMARK(BM_KeysetPrev)->Arg(10000);
+BENCHMARK(BM_KeysetLast)->Arg(10000);
+BENCHMARK(BM_KeysetPos)->Arg(10000);
+BENCHMARK(BM_PlainByKey)->Arg(10000);
+BENCHMARK(BM_PlainByDay)->Arg(10000);
+BENCHMARK(BM_KeysetNext)->Arg(100000);
+BENCHMARK(BM_KeysetPrev)->Arg(100000);
+BENCHMARK(BM_KeysetLast)->Arg(100000);
+BENCHMARK(BM_KeysetPos)->Arg(100000);
+BENCHMARK(BM_PlainByKey)->Arg(100000);
+BENCHMARK(BM_PlainByDay)->Arg(100000);

@@ -1,0 +1,628 @@
+#include "daily/D040/D040wnd.h"
+
+#include "daily/D040/D040proc.h"
+#include "daily/DailyWindows.h"
+#include "base/CDecimal.h"
+#include "framework/NumEdit.h"
+#include "platform/bizobj/SlipMath.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+#include "platform/text/CConv.h"
+#include "platform/text/CConvYmd.h"
+#include "platform/text/TCnvMgr.h"
+
+#include <QComboBox>
+
+namespace
+{
+
+// Footer items, in the order they are painted.
+constexpr int kFootItems[] = { 10111, 2028, 2035, 2027, 2029, 2016, 2022 };
+
+// clang-format off
+// Detail columns whose cells ChangeKubun opens or closes, in order.
+const QList<int> kKubunColumns = { 20014, 1032, 1013, 1014, 1129, 1018, 1019, 1020, 1028, 1086, 1087, 1021, 1088,
+    10024, 2026, 2034, 20015, 2003 };
+// clang-format on
+
+} // namespace
+
+// "D040" opens this window (menu, tool bar, launch panel).
+QWidget *NewD040Window()
+{
+    return new TD040WndFrm(nullptr);
+}
+
+TD040WndFrm::TD040WndFrm(QWidget *owner)
+    : TSlipWnd(owner)
+{
+    setWindowTitle(QStringLiteral("売上伝票入力"));
+}
+
+TD040WndFrm::~TD040WndFrm() = default;
+
+TD040Proc *TD040WndFrm::D040Proc() const
+{
+    return static_cast<TD040Proc *>(Proc());
+}
+
+std::unique_ptr<TSlipProc> TD040WndFrm::CreateProc()
+{
+    auto proc = std::make_unique<TD040Proc>(Handle());
+    if (!proc->Init())
+        return nullptr;
+    m_hnbHsSyr = proc->ReadHnbHsSyr();
+    return proc;
+}
+
+QString TD040WndFrm::head(int item) const
+{
+    return Proc()->GetData(item, 0, 0).trimmed();
+}
+
+int TD040WndFrm::trKind() const
+{
+    return Proc()->GetSgyCd(20003, head(20003));
+}
+
+// ---------------------------------------------------------------------------
+// Masks
+
+const QList<TD040WndFrm::MaskEntry> &TD040WndFrm::MaskTable()
+{
+    // clang-format off
+    static const QList<MaskEntry> table = {
+        { 1,  &TD040WndFrm::maskF2 },
+        { 2,  &TD040WndFrm::maskF3 },
+        { 3,  &TD040WndFrm::maskF4 },
+        { 4,  &TD040WndFrm::maskF5 },
+        { 8,  &TD040WndFrm::maskF9 },
+        { 10, &TD040WndFrm::maskF11 },
+        { 13, &TD040WndFrm::maskShiftF2 },
+        { 14, &TD040WndFrm::maskLineOps },
+        { 15, &TD040WndFrm::maskHeaderFocus },
+        { 16, &TD040WndFrm::maskRedisplay },
+        { 17, &TD040WndFrm::maskLineOps },
+        { 18, &TD040WndFrm::maskPaste },
+        { 19, &TD040WndFrm::maskCalc },
+        { 20, &TD040WndFrm::maskLedger },
+    };
+    // clang-format on
+    return table;
+}
+
+bool TD040WndFrm::IsMasked(int position) const
+{
+    // A command not built yet stays masked whatever the slip.
+    if (TSlipWnd::IsMasked(position))
+        return true;
+    for (const MaskEntry &e : MaskTable()) {
+        if (e.position == position)
+            return (this->*e.masked)();
+    }
+    return false;
+}
+
+bool TD040WndFrm::maskF2() const
+{
+    if (!iNewDnpy)
+        return false;
+    const QString date = head(20002);
+    return date.isEmpty() || date == QLatin1String("0") || head(20001).isEmpty() || head(1041).isEmpty();
+}
+
+bool TD040WndFrm::maskF3() const
+{
+    return !iSearchMode;
+}
+
+bool TD040WndFrm::maskF4() const
+{
+    return iNewDnpy && !iModified;
+}
+
+bool TD040WndFrm::maskF5() const
+{
+    if (!iFocusInHead && iFocusItem == 1013) {
+        const int k = LineKind(iEditRow);
+        return !(k == 1 || k == 2);
+    }
+    return !(iFocusInHead
+        && (iFocusItem == 1041 || iFocusItem == 1062 || iFocusItem == 1187 || iFocusItem == 2032));
+}
+
+bool TD040WndFrm::maskF9() const
+{
+    return head(1041).isEmpty();
+}
+
+bool TD040WndFrm::maskF11() const
+{
+    return trKind() == 1;
+}
+
+bool TD040WndFrm::maskShiftF2() const
+{
+    return iNewDnpy != 0;
+}
+
+bool TD040WndFrm::maskHeaderFocus() const
+{
+    return iFocusInHead != 0;
+}
+
+bool TD040WndFrm::maskLineOps() const
+{
+    if (iFocusInHead)
+        return true;
+    const int k = LineKind(iCurRow);
+    if (k <= 0)
+        return true;
+    return (k == 1 || k == 2) && Proc()->GetData(1013, 1, iCurRow).trimmed().isEmpty();
+}
+
+bool TD040WndFrm::maskPaste() const
+{
+    return iFocusInHead || !iClipFilled;
+}
+
+bool TD040WndFrm::maskRedisplay() const
+{
+    return head(20001).isEmpty();
+}
+
+bool TD040WndFrm::maskLedger() const
+{
+    return head(1187).isEmpty();
+}
+
+bool TD040WndFrm::maskCalc() const
+{
+    static const int kCalcColumns[] = { 1028, 1086, 1087, 1088, 10024, 2026, 2034 };
+    if (iFocusInHead
+        || std::find(std::begin(kCalcColumns), std::end(kCalcColumns), iFocusItem) == std::end(kCalcColumns))
+        return true;
+    const int k = LineKind(iEditRow);
+    if (k <= 2 && iFocusItem == 1028 && m_facts.iKsnshkKb == 1)
+        return true;
+    return k <= 2 && iFocusItem == 1087 && m_facts.iKsnshkKb == 2;
+}
+
+bool TD040WndFrm::GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const
+{
+    if (trKind() == 2 && head(20009).toInt() == 1)
+        return true;
+    const int akaden = head(20007).toInt();
+    if (akaden == 2 || akaden == 3)
+        return true;
+    for (int row = 0; row < Proc()->maxLines(); ++row) {
+        if (Proc()->GetMeisaiData(row, 4).trimmed().toLongLong() != 0)
+            return true;
+        if (Proc()->GetData(2012, 1, row).trimmed().toInt() == 1)
+            return true;
+    }
+    return head(20006).toInt() == 1;
+}
+
+void TD040WndFrm::MaskHead()
+{
+    TSurfaceGenerator *g = Generator();
+    if (!g)
+        return;
+    auto enable = [g](int item, std::initializer_list<int> indexes, bool on) {
+        for (int i : indexes)
+            (void)g->SetEnabled(0, 0, item, i, on, -1);
+    };
+    enable(2004, { 1 }, iNewDnpy != 0);
+    enable(20001, { 1, 2 }, !iSearchMode);
+    const int v = head(20007).toInt();
+    const bool notRed = v != 2;
+    enable(20003, { 0, 1 }, notRed);
+    enable(1009, { 0, 1, 2 }, notRed);
+    enable(1012, { 0, 1 }, notRed);
+    enable(20007, { 1 }, !(v == 3 || iNewDnpy));
+    enable(18001, { 0, 1, 2 }, iNewDnpy && notRed);
+    enable(19001, { 0, 1, 2 }, iNewDnpy && notRed);
+    enable(1041, { 0, 1, 2 }, iNewDnpy != 0);
+    enable(1187, { 0, 1, 2 }, iNewDnpy != 0);
+    const int k = trKind();
+    enable(2008, { 0, 1 }, k != 1);
+    enable(20010, { 0, 1 }, k != 1);
+    int itk = -1, shm = -1;
+    Proc()->GetTkskMemo(head(1041), itk, shm, nullptr);
+    if (!head(1041).isEmpty() && itk == 0) {
+        enable(20006, { 1 }, false);
+        (void)g->SetText(0, 0, 20006, 1, -1, QStringLiteral("0"));
+    }
+    if (head(1187) != head(1041)) {
+        int itk2 = -1;
+        Proc()->GetTkskMemo(head(1187), itk2, shm, nullptr);
+    }
+    if (k == 1 || (k == 2 && shm == 0)) {
+        if (g->IsInput(0, 0, 2010, 1, -1) == 1 && iModified && !head(2010).isEmpty()) {
+            Proc()->SetData(2010, 0, 0, QString());
+            QString err;
+            (void)Proc()->SetField(2010, 0, err, 0, 0, QString(), iNewDnpy);
+            (void)g->SetText(0, 0, 2010, 1, -1, QString());
+        }
+        enable(2010, { 0, 1 }, false);
+    } else {
+        enable(2010, { 0, 1 }, true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Detail columns by line kind
+
+void TD040WndFrm::LoadLineFacts(int row)
+{
+    const QString code = Proc()->GetData(1013, 1, row).trimmed();
+    if (code == m_factsCode)
+        return;
+    m_factsCode = code;
+    m_facts = Proc()->GetShhnInfo(code);
+}
+
+QList<int> TD040WndFrm::KubunColumns() const
+{
+    return kKubunColumns;
+}
+
+bool TD040WndFrm::GetEnable(int k, int item, int) const
+{
+    const bool g = !(k >= 3 && k <= 9);
+    switch (item) {
+    case 1018:
+        return g && m_facts.iKikkKtbnShyKb != 0;
+    case 1019:
+        return g && m_facts.iColorShyKb != 0;
+    case 1020:
+        return g && m_facts.iSizeShyKb != 0;
+    case 1028:
+    case 1086:
+        return g && (m_facts.iHnbIriSu != 0 || m_facts.iKsnshkKb == 1);
+    case 1021:
+    case 1032:
+    case 1087:
+    case 1088:
+    case 2014:
+    case 10024:
+        return g;
+    case 1129:
+    case 2030:
+    case 2031:
+        return !(k == 5 || k == 6 || k == 8 || k == 9);
+    case 2003:
+        return k != 8;
+    case 2026:
+        return !(k == 8 || k == 9);
+    case 2034:
+        return k == 9;
+    default:
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Display of a line
+
+QString TD040WndFrm::GetArariRitu(int row, int kind, int taxKb) const
+{
+    _CDecimal base = slipmath::value(Proc()->GetData(2026, 1, row));
+    if (kind != 9 && taxKb == 2)
+        base = base - slipmath::value(Proc()->GetData(2024, 1, row));
+    const _CDecimal profit = slipmath::value(Proc()->GetData(2031, 1, row));
+    const _CDecimal limit(QStringLiteral("0.1"));
+    if (!(base < limit * -1 || base > limit))
+        return QString();
+    return CConv::CommaStr(profit / base * 100, 2) + QLatin1Char('%');
+}
+
+void TD040WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
+{
+    const int code = int(Proc()->GetMeisaiKmkCd(pos));
+    const QString text = Proc()->GetMeisaiData(row, pos);
+    const bool product = kind == 1 || kind == 2;
+    const bool amounts = product || kind == 3 || kind == 4 || kind == 7;
+    auto open = [&](int item) { return GetEnable(kind, item, row); };
+    // An open cell of an empty item is cleared first.
+    if (pos >= 1 && code > 0 && text.isEmpty() && open(code))
+        SetCellText(code, row, QString());
+    switch (code) {
+    case 20052:
+        SetCellText(code, row, QString::asprintf("%d", row + 1));
+        return;
+    case -1:
+    case 19001:
+    case 19045:
+    case 1089:
+    case 1091:
+    case 1092:
+    case 1093:
+    case 2012:
+        return;
+    case 1032:
+        if (product && open(code)) {
+            const QString name = Proc()->GetSoukoNm(text);
+            if (!name.isEmpty())
+                SetCellText(code, row, name);
+        }
+        return;
+    case 2014:
+        if (product
+            && !(Proc()->GetData(19001, 1, row).trimmed().isEmpty()
+                && Proc()->GetData(19045, 1, row).trimmed().isEmpty()))
+            SetCellText(code, row, CConv::CommaStr(slipmath::value(text), Proc()->GetSuuryoDecKetaSu()));
+        return;
+    case 1013:
+        if (kind <= 2 && open(code) && !text.isEmpty())
+            SetCellText(code, row, text);
+        return;
+    case 1012:
+        if (!text.isEmpty())
+            SetCellText(code, row, text);
+        return;
+    case 1129:
+        if ((open(code) || kind == 5 || kind == 6) && !text.isEmpty())
+            SetCellText(code, row, text);
+        return;
+    case 2003:
+        if ((open(code) || kind == 8) && !text.isEmpty())
+            SetCellText(code, row, text);
+        return;
+    case 2023:
+    case 2024:
+    case 2025: {
+        if (!open(2034) && !amounts)
+            return;
+        const _CDecimal v = slipmath::value(text);
+        const _CDecimal tiny(QStringLiteral("0.001"));
+        if (text.trimmed().isEmpty() || (v > tiny * -1 && v < tiny))
+            return;
+        // The column's number edit shows a tax-included amount in brackets.
+        QWidget *w = nullptr;
+        long col = -1;
+        TNumEdit *edit
+            = Generator()->GetCtrlObject(1, 0, 2034, 1, w, col) == 0 ? qobject_cast<TNumEdit *>(w) : nullptr;
+        if (edit)
+            edit->SetBracketStyle(false);
+        const QString shown = CConv::NotCommaStr(v, 0);
+        if (code == 2023 && kind != 9 && taxKb == 1) {
+            SetCellText(2034, row, shown);
+        } else if (code == 2024 && kind != 9 && taxKb == 2) {
+            if (edit)
+                edit->SetBracketStyle(true);
+            SetCellText(2034, row, shown);
+            if (edit)
+                edit->SetBracketStyle(false);
+        } else if (code == 2025 && kind == 9) {
+            SetCellText(2034, row, shown);
+        }
+        return;
+    }
+    case 2031:
+        if (amounts) {
+            SetCellText(2031, row, CConv::CommaStr(slipmath::value(text), Proc()->GetArariDecKetaSu()));
+            const QString rate = GetArariRitu(row, kind, taxKb);
+            if (!rate.isEmpty())
+                SetCellText(2030, row, rate);
+        }
+        return;
+    case 2006:
+    case 20048:
+    case 20049:
+    case 20050:
+    case 20051:
+        if (!text.isEmpty())
+            SetCellText(code, row, text);
+        return;
+    default:
+        if (code >= 20036 && code <= 20043)
+            return;
+        if (open(code) && !text.isEmpty())
+            SetCellText(code, row, text);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Tax-rate combo
+
+void TD040WndFrm::FillTaxCombo()
+{
+    TSurfaceGenerator *g = Generator();
+    if (!g)
+        return;
+    QWidget *w = nullptr;
+    long col = -1;
+    if (g->GetCtrlObject(0, 0, 1012, 1, w, col) != 0)
+        return;
+    auto *combo = qobject_cast<QComboBox *>(w);
+    if (!combo)
+        return;
+    QStringList names;
+    QString err;
+    if (!Proc()->ReadTaxTable(&names, m_taxTable, err)) {
+        TMsgMgr::Instance()->DispMsg(Handle(), err);
+        return;
+    }
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(names);
+}
+
+void TD040WndFrm::SetCurSelZeiritu()
+{
+    TSurfaceGenerator *g = Generator();
+    if (!g || m_taxTable.isEmpty())
+        return;
+    QWidget *w = nullptr;
+    long col = -1;
+    if (g->GetCtrlObject(0, 0, 1012, 1, w, col) != 0)
+        return;
+    auto *combo = qobject_cast<QComboBox *>(w);
+    if (!combo)
+        return;
+    const int stored = head(1012).toInt();
+    int cls = stored;
+    if (cls == 0) {
+        int date = head(20002).toInt();
+        if (date == 0)
+            date = CConvYmd::GetNowDate();
+        for (const StTaxTable &t : m_taxTable) {
+            if (t.iTaxRateKaiseiKshDay <= date && date <= t.iTaxRateKaiseiShryDay) {
+                cls = t.iTaxRateKbCd;
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < m_taxTable.size(); ++i) {
+        if (m_taxTable.at(i).iTaxRateKbCd != cls)
+            continue;
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(i);
+        if (stored == 0) {
+            Proc()->SetData(1012, 0, 0, QString::asprintf("%d", cls));
+            QString err;
+            (void)Proc()->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy);
+        }
+        return;
+    }
+}
+
+void TD040WndFrm::Ctrl_Exit(QObject *Sender)
+{
+    TSurfaceGenerator *g = Generator();
+    long area = 0, kind = 0, item = 0, index = 0;
+    if (!g || iReading || iSuppress || g->GetKmkCd(area, kind, item, index, Sender, -1) != 0 || area != 0
+        || item != 1012 || index != 1) {
+        TSlipWnd::Ctrl_Exit(Sender);
+        return;
+    }
+    // The tax-rate class: the entry of the combo is a row of the tax table.
+    auto *combo = qobject_cast<QComboBox *>(Sender);
+    if (!combo || combo->currentIndex() < 0 || combo->currentIndex() >= m_taxTable.size())
+        return;
+    const QString cls = QString::number(m_taxTable.at(combo->currentIndex()).iTaxRateKbCd);
+    const QString old = Proc()->GetData(1012, 0, 0);
+    if (old.trimmed() == cls)
+        return;
+    if (CommitItem(1012, 0, 0, old, cls)) {
+        DisplayHead();
+        DisplayDetail();
+        DisplayFoot();
+        Mask();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Footer and status
+
+QString TD040WndFrm::FootText(int item, const QString &valueText)
+{
+    if (!m_footWidth.contains(item)) {
+        int digits = 0, decimals = 0;
+        const int w = Proc()->GetKetaSu(item, digits, decimals);
+        m_footWidth.insert(item, w);
+        m_footDigits.insert(item, { digits, decimals });
+    }
+    const int w = m_footWidth.value(item);
+    const auto [k, d] = m_footDigits.value(item);
+    const QString text = CConv::CommaStr(slipmath::value(valueText), d);
+    if (w < 0 || text.size() > w)
+        return TCnvMgr::MakeOverFlow(k, d, 1);
+    return text;
+}
+
+void TD040WndFrm::DisplayFoot()
+{
+    TSurfaceGenerator *g = Generator();
+    TTGrid *grid = GetGridPtr();
+    if (!g || !grid || !Proc())
+        return;
+    auto put = [g](int item, const QString &text) { (void)g->SetText(3, 0, item, 1, 0, text); };
+    const int row = int(grid->GetIntegerProp(19));
+    const QString product = Proc()->GetData(1013, 1, row).trimmed();
+    const QString warehouse = Proc()->GetData(1032, 1, row).trimmed();
+    LoadLineFacts(row);
+    // Stock: empty when the product's stock is not managed or cannot be read.
+    const bool perWarehouse = !product.isEmpty() && !warehouse.isEmpty() && D040Proc()->ReadSoukoZaikoFlag();
+    QString err;
+    const QString stock
+        = m_facts.iZaikoKnrUm ? Proc()->GetZaikoSu(row, err, perWarehouse, warehouse) : QString();
+    put(10111, stock.isEmpty() ? QString() : FootText(10111, stock));
+    const QString profit = head(2028);
+    put(2028, FootText(2028, profit));
+    auto value = [this](int item) { return slipmath::value(head(item)); };
+    const _CDecimal base = value(2019) + value(2020) - value(2017) + value(2021);
+    const _CDecimal limit(QStringLiteral("0.1"));
+    if (base < limit * -1 || base > limit)
+        put(2035, FootText(2035, slipmath::text(slipmath::value(profit) / base * 100)));
+    else
+        put(2035, QString());
+    _CDecimal cost;
+    const int n = GetMesaiGyouSuu();
+    for (int r = 0, counted = 0; r < Proc()->maxLines() && counted < n; ++r) {
+        const int k = LineKind(r);
+        if (k == 0)
+            continue;
+        ++counted;
+        if (k > 2)
+            continue;
+        _CDecimal line
+            = slipmath::value(Proc()->GetData(10024, 1, r)) * slipmath::value(Proc()->GetData(1087, 1, r));
+        switch (m_hnbHsSyr) {
+        case 1:
+            line.Round(2, 0);
+            break;
+        case 2:
+            line.Round(1, 0);
+            break;
+        case 3:
+            line.Round(0, 0);
+            break;
+        default:
+            break;
+        }
+        cost = cost + line;
+    }
+    put(2027, FootText(2027, slipmath::text(cost)));
+    put(2029, FootText(2029, slipmath::text(value(2019) + value(2020) + value(2021))));
+    put(2016, FootText(2016, slipmath::text(value(2016) + value(2018))));
+    const QString total = head(2022);
+    put(2022, total.isEmpty() ? QString() : FootText(2022, total));
+}
+
+void TD040WndFrm::SetStatus()
+{
+    TSurfaceGenerator *g = Generator();
+    if (!g)
+        return;
+    auto cell = [g](int item, const QString &text, quint32 colour) {
+        (void)g->SetText(5, 0, item, 1, 0, text);
+        QWidget *w = nullptr;
+        long col = -1;
+        if (g->GetCtrlObject(5, 0, item, 0, w, col) == 0)
+            if (auto *grid = qobject_cast<TTGrid *>(w))
+                grid->Set_CellColor(0, col, colour);
+    };
+    if (trKind() == 2) {
+        if (head(20009).toInt() == 1)
+            cell(20009, QStringLiteral("請求書発行済"), 255);
+        else
+            cell(20009, QStringLiteral("請求書未発行"), 0);
+    } else {
+        cell(20009, QString(), 0);
+    }
+    cell(2012, head(2012).toInt() == 1 ? QStringLiteral("消込済") : QString(),
+        head(2012).toInt() == 1 ? 255 : 0);
+    int itk = -1, shm = -1;
+    QString memo;
+    Proc()->GetTkskMemo(head(1041), itk, shm, &memo);
+    (void)g->SetText(5, 0, 13013, 1, 0, QStringLiteral("メモ：") + memo);
+    long user = 0;
+    QString name, err;
+    if (Proc()->GetUserInfo(user, name, err))
+        (void)g->SetText(5, 0, 4002, 1, 0, QStringLiteral("入力者：") + name);
+}

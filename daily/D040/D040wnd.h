@@ -1,0 +1,88 @@
+#pragma once
+// TD040WndFrm: the sales slip (売上伝票) window of function "D040".
+//
+// The slip window template (TSlipWnd) with what is the sales slip's: its
+// screen "D040" in the layout of setting 4035, its logic object TD040Proc,
+// the mask table of its function keys and header controls, the enable table
+// of its detail columns by line kind, the paint rules of a detail line (tax
+// column, gross margin, warehouse names), the footer figures (stock, gross
+// profit and margin, cost, totals, tax, slip total) and the status texts
+// (invoice issued, cleared, user, customer memo).
+
+#include "daily/SlipProc.h"
+#include "daily/SlipWnd.h"
+
+#include <QHash>
+#include <QList>
+
+class TD040Proc;
+
+class TD040WndFrm : public TSlipWnd
+{
+    Q_OBJECT
+
+public:
+    explicit TD040WndFrm(QWidget *owner = nullptr);
+    ~TD040WndFrm() override;
+
+    TD040Proc *D040Proc() const;
+
+    // One condition of the mask table: the position is masked when it holds.
+    using MaskRule = bool (TD040WndFrm::*)() const;
+    struct MaskEntry {
+        int position;
+        MaskRule masked;
+    };
+    static const QList<MaskEntry> &MaskTable();
+
+    bool GetEnable(int kind, int item, int row) const override;
+    void DisplayFoot() override;
+    void SetStatus() override;
+    bool GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const;
+    // Gross margin rate of a line ("25.00%", "" when the base is within ±0.1).
+    QString GetArariRitu(int row, int kind, int taxKb) const;
+    // The footer text of a value by the item's width: the value, or the overflow marker.
+    QString FootText(int item, const QString &valueText);
+
+    QList<StTaxTable> TaxTable() const { return m_taxTable; }
+    const TSlipProc::ShhnInfo &LineFacts() const { return m_facts; }
+
+protected:
+    QString ScreenCode() const override { return QStringLiteral("D040"); }
+    QString SlipName() const override { return QStringLiteral("売上伝票"); }
+    std::unique_ptr<TSlipProc> CreateProc() override;
+    bool IsMasked(int position) const override;
+    void MaskHead() override;
+    QList<int> KubunColumns() const override;
+    void LoadLineFacts(int row) override;
+    void PaintLineItem(int row, int pos, int kind, int taxKb) override;
+    void FillTaxCombo() override;
+    void SetCurSelZeiritu() override;
+    void Ctrl_Exit(QObject *Sender) override;
+
+private:
+    // Mask conditions (4.103), one per table row.
+    bool maskF2() const;
+    bool maskF3() const;
+    bool maskF4() const;
+    bool maskF5() const;
+    bool maskF9() const;
+    bool maskF11() const;
+    bool maskShiftF2() const;
+    bool maskHeaderFocus() const;
+    bool maskLineOps() const;
+    bool maskPaste() const;
+    bool maskRedisplay() const;
+    bool maskLedger() const;
+    bool maskCalc() const;
+    int trKind() const;
+    QString head(int item) const;
+
+    QList<StTaxTable> m_taxTable;
+    TSlipProc::ShhnInfo m_facts;
+    QString m_factsCode;
+    QHash<int, std::pair<int, int>> m_footDigits; // item -> (digits, decimals); width from them
+    QHash<int, int> m_footWidth;
+    long m_hnbHsSyr = 1;
+    QString m_userCaption, m_memoCaption;
+};

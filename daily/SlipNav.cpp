@@ -1,0 +1,216 @@
+#include "daily/SlipNav.h"
+
+#include "platform/managers/SlipCodes.h"
+#include "platform/bizobj/SlipKind.h"
+#include "platform/managers/MgrQuery.h"
+
+#include <QSqlQuery>
+
+namespace slipnav
+{
+namespace
+{
+
+QString columnAt(const slip::Kind &k, int code)
+{
+    const int pos = code > 0 ? k.headPositionOf(code) : -1;
+    for (int i = 0; i < k.headColumnCount; ++i) {
+        if (k.headColumns[i].pos == pos)
+            return QString::fromLatin1(k.headColumns[i].name);
+    }
+    return QString();
+}
+
+QString likeStart(const QString &text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+Order orderOfSetting(const QString &setting)
+{
+    const QString s = setting.trimmed();
+    if (s.isEmpty())
+        return Order::Date;
+    bool ok = false;
+    const int v = s.toInt(&ok);
+    if (!ok)
+        return Order::None;
+    switch (v) {
+    case 0:
+    case 1:
+        return Order::Date;
+    case 2:
+        return Order::Number;
+    case 3:
+        return Order::Key;
+    default:
+        return Order::None;
+    }
+}
+
+bool Condition::add(const slip::Kind &kind, const QString &column, Op op, const QVariant &value)
+{
+    bool known = false;
+    for (int i = 0; i < kind.headColumnCount && !known; ++i)
+        known = column == QLatin1String(kind.headColumns[i].name);
+    if (!known)
+        return false;
+    m_terms.append({ column, op, value });
+    return true;
+}
+
+QString Condition::sql() const
+{
+    QString out;
+    for (const Term &t : m_terms) {
+        static const char *const ops[] = { " = ?", " <> ?", " < ?", " <= ?", " > ?", " >= ?",
+            " LIKE ? ESCAPE '\\'", " LIKE ? ESCAPE '\\'" };
+        out += QStringLiteral(" AND (t.") + t.column + QLatin1String(ops[t.op]) + QLatin1Char(')');
+    }
+    return out;
+}
+
+QVariantList Condition::values() const
+{
+    QVariantList out;
+    for (const Term &t : m_terms) {
+        if (t.op == StartsWith)
+            out << likeStart(t.value.toString()) + QLatin1Char('%');
+        else if (t.op == Contains)
+            out << QLatin1Char('%') + likeStart(t.value.toString()) + QLatin1Char('%');
+        else
+            out << t.value;
+    }
+    return out;
+}
+
+Navigator::Navigator(const slip::Kind &kind)
+    : m_table(QString::fromLatin1(kind.headTable))
+    , m_edp(QString::fromLatin1(kind.keyColumn))
+    , m_no(columnAt(kind, kind.items.number))
+    , m_day(columnAt(kind, kind.items.date))
+{
+}
+
+bool Navigator::count(qint64 *n, QString *error) const
+{
+    QSqlQuery q;
+    const QString sql = QStringLiteral("SELECT count(*) FROM %1 t WHERE t.%2 IS NOT NULL").arg(m_table, m_edp)
+        + m_cond.sql();
+    if (!mgrquery::runCurrent(&q, sql, m_cond.values(), error))
+        return false;
+    *n = q.next() ? q.value(0).toLongLong() : 0;
+    return true;
+}
+
+QString Navigator::statement(Dir dir, bool keyed) const
+{
+    QString cols, desc;
+    switch (m_order) {
+    case Order::Date:
+        cols = QStringLiteral("t.%1, t.%2, t.%3").arg(m_day, m_no, m_edp);
+        break;
+    case Order::Number:
+        cols = QStringLiteral("t.%1, t.%2, t.%3").arg(m_no, m_day, m_edp);
+        break;
+    case Order::Key:
+        cols = QStringLiteral("t.%1, t.%2, t.%3").arg(m_edp, m_day, m_no);
+        break;
+    case Order::None:
+        break;
+    }
+    QString sql = QStringLiteral("SELECT t.%1, t.%2, t.%3 FROM %4 t WHERE t.%1 IS NOT NULL")
+                      .arg(m_edp, m_no, m_day, m_table)
+        + m_cond.sql();
+    const bool backward = dir == Dir::Prev || dir == Dir::Last;
+    if (dir == Dir::Pos) {
+        sql += QStringLiteral(" AND t.%1 = ?").arg(m_edp);
+    } else if (keyed && !cols.isEmpty() && (dir == Dir::Next || dir == Dir::Prev)) {
+        sql += QStringLiteral(" AND (%1) %2 (?, ?, ?)")
+                   .arg(cols, backward ? QStringLiteral("<") : QStringLiteral(">"));
+    }
+    if (!cols.isEmpty()) {
+        if (backward) {
+            QStringList parts = cols.split(QStringLiteral(", "));
+            for (QString &p : parts)
+                p += QStringLiteral(" DESC");
+            desc = parts.join(QStringLiteral(", "));
+        }
+        sql += QStringLiteral(" ORDER BY ") + (backward ? desc : cols);
+    }
+    return sql + QStringLiteral(" LIMIT 1");
+}
+
+int Navigator::fetch(Dir dir, const Key &from, Key *out, QString *error) const
+{
+    const bool keyed = (dir == Dir::Next || dir == Dir::Prev) && !from.number.trimmed().isEmpty()
+        && m_order != Order::None;
+    QVariantList values = m_cond.values();
+    if (dir == Dir::Pos) {
+        values << from.edp;
+    } else if (keyed) {
+        QString number;
+        if (!slipcode::format(13, from.number, &number))
+            number = from.number.trimmed();
+        switch (m_order) {
+        case Order::Date:
+            values << from.date << number << from.edp;
+            break;
+        case Order::Number:
+            values << number << from.date << from.edp;
+            break;
+        case Order::Key:
+            values << from.edp << from.date << number;
+            break;
+        case Order::None:
+            break;
+        }
+    }
+    QSqlQuery q;
+    if (!mgrquery::runCurrent(&q, statement(dir, keyed), values, error))
+        return -1;
+    if (!q.next())
+        return 0;
+    out->edp = q.value(0).toLongLong();
+    out->number = q.value(1).toString();
+    out->date = q.value(2).toInt();
+    return 1;
+}
+
+int Navigator::exists(qint64 edp, QString *error) const
+{
+    QSqlQuery q;
+    if (!mgrquery::runCurrent(
+            &q, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(m_table, m_edp), { edp }, error))
+        return -1;
+    return q.next() ? 1 : 0;
+}
+
+int Navigator::searchNumber(const QString &number, qint64 *edp, QString *error) const
+{
+    QString formatted;
+    if (!slipcode::format(13, number, &formatted))
+        formatted = number.trimmed();
+    QSqlQuery q;
+    if (!mgrquery::runCurrent(&q,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1 LIMIT 2").arg(m_edp, m_table, m_no),
+            { formatted }, error))
+        return -1;
+    int n = 0;
+    while (q.next()) {
+        if (n == 0)
+            *edp = q.value(0).toLongLong();
+        ++n;
+    }
+    return n;
+}
+
+} // namespace slipnav

@@ -1,0 +1,97 @@
+#pragma once
+// Keyset navigation over the slips of one kind.
+//
+// The slips of a kind are ordered by three key columns of its header table:
+// slip date, slip number and EDP number, in the order the operator's setting
+// names (date order, number order, key order). The neighbour of a slip is
+// one indexed query: the condition of the slips, the key of the current slip
+// compared as a row value ("(day, no, edp) > (?, ?, ?)" for the next slip in
+// date order) and LIMIT 1, so a move costs the same whatever the number of
+// slips. Slip numbers compare by their bytes (COLLATE BINARY).
+//
+// The condition of the slips is structured: terms on the columns of the
+// kind's header table (checked against the kind's column list) with an
+// operator from a fixed set and a bound value. No text of the operator or of
+// a dialog is ever placed into a statement.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace slip
+{
+struct Kind;
+}
+
+namespace slipnav
+{
+
+// Setting 4032: "", 0 and 1 date order, 2 number order, 3 key order; any
+// other value: no keyset and no order (the engine's row order decides).
+enum class Order { None, Date, Number, Key };
+Order orderOfSetting(const QString &setting);
+
+class Condition
+{
+public:
+    enum Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains };
+
+    // False (and nothing added) when the column is not a column of the
+    // kind's header table.
+    [[nodiscard]] bool add(const slip::Kind &kind, const QString &column, Op op, const QVariant &value);
+    bool isEmpty() const { return m_terms.isEmpty(); }
+    void clear() { m_terms.clear(); }
+
+    // " AND (t.col op ?)..." and the values in placeholder order.
+    QString sql() const;
+    QVariantList values() const;
+
+private:
+    struct Term {
+        QString column;
+        Op op;
+        QVariant value;
+    };
+    QList<Term> m_terms;
+};
+
+struct Key {
+    qint64 edp = -1;
+    QString number;
+    int date = 0;
+};
+
+enum class Dir { Next, Prev, Pos, Last };
+
+class Navigator
+{
+public:
+    explicit Navigator(const slip::Kind &kind);
+
+    void setCondition(const Condition &c) { m_cond = c; }
+    const Condition &condition() const { return m_cond; }
+    void setOrder(Order o) { m_order = o; }
+    Order order() const { return m_order; }
+
+    // Number of slips in the condition.
+    [[nodiscard]] bool count(qint64 *n, QString *error) const;
+    // The slip after / before from, the slip of from.edp (Pos), the last slip.
+    // 1 found (*out), 0 none, -1 failure (*error). Next and previous from a
+    // key without a number (a new slip) take no keyset: the first / last slip.
+    [[nodiscard]] int fetch(Dir dir, const Key &from, Key *out, QString *error) const;
+    // A slip with the EDP number exists at all (outside the condition too).
+    [[nodiscard]] int exists(qint64 edp, QString *error) const;
+    // Slips carrying the number; *edp the slip when exactly one does.
+    [[nodiscard]] int searchNumber(const QString &number, qint64 *edp, QString *error) const;
+
+    // The statement of a move (tests and the benchmark).
+    QString statement(Dir dir, bool keyed) const;
+
+private:
+    QString m_table, m_edp, m_no, m_day;
+    Condition m_cond;
+    Order m_order = Order::Date;
+};
+
+} // namespace slipnav

@@ -1,0 +1,220 @@
+#pragma once
+// TSlipProc: what every slip logic object does, for any slip kind.
+//
+// A slip logic object (TD040Proc for sales slips, and the estimate, order and
+// deposit logic objects after it) keeps the slip being edited as an item
+// buffer of texts in the shape of its kind (slip::Kind: header items, then
+// lines of items; the kind's tables give the item code of every position,
+// there is no second copy of them here), a second buffer and a backup, and
+// works through the kind's business object (the slip engine), which holds
+// every rule: amounts, tax, signs of returns and discounts, the customer's
+// tax handling, totals, numbering, stock. Window and logic exchange values by
+// item code (GetData / SetData) and every change is committed at once
+// (SetField); nothing here computes an amount.
+//
+// This class also reads and moves over the kind's slips (keyset navigation
+// through slipnav::Navigator, structured conditions with bound values), reads
+// and saves the user's function settings of the kind's settings number, and
+// answers the small look-ups every slip window needs (item digits, class work
+// codes, item names, dates as the company shows them, the tax-rate table).
+//
+// Results follow the windows' conventions: ok results are 1 / 0 with an
+// error text (message codes joined by ";", "[SQLEXCEPT]..." for a failure of
+// the class library); SetField answers 0 / -1. No widget header is included.
+
+#include "daily/SlipNav.h"
+#include "platform/win/WinTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TProcHpr;
+class TSlipEngine;
+class TStdFunc;
+class TqcomUserKinouStt;
+
+namespace slip
+{
+struct Kind;
+}
+
+// One row of the tax-rate table of a slip window (ten rows).
+struct StTaxTable {
+    int iTaxRateKbCd = 0;
+    QString cTaxKbNm;
+    int iTaxRateKaiseiKshDay = 0;
+    int iTaxRateKaiseiShryDay = 0; // 0 in the table is read as 21001231
+    double mTaxRate = 0; // as stored (percent)
+};
+
+class TSlipProc
+{
+public:
+    static constexpr int kTaxTableRows = 10;
+    static constexpr int kKinouSttSlots = 40;
+
+    using ItemBuffer = QStringList;
+
+    TSlipProc(const slip::Kind &kind, HWND owner);
+    virtual ~TSlipProc();
+
+    TSlipProc(const TSlipProc &) = delete;
+    TSlipProc &operator=(const TSlipProc &) = delete;
+
+    const slip::Kind &kind() const { return m_kind; }
+    int headCount() const;
+    int lineItems() const;
+    int maxLines() const;
+    int slotCount() const;
+
+    // --- Item buffer (positions and codes from the kind's tables)
+    long GetHeadKmkCd(int index) const;
+    long GetMeisaiKmkCd(int index) const;
+    // 1-based position of the first entry with the code; 0 when absent.
+    int GetHeadIndex(long code) const;
+    int GetMeisaiIndex(long code) const;
+    QString GetHeadData(int index) const;
+    void SetHeadData(int index, const QString &text);
+    QString GetMeisaiData(int row, int index) const;
+    void SetMeisaiData(int row, int index, const QString &text);
+    // flag 0: a header item (row ignored), otherwise a detail item of the row.
+    QString GetData(long code, short flag, long row) const;
+    void SetData(long code, short flag, long row, const QString &text);
+    // Slot by slot; a null source slot leaves a null destination slot.
+    void CopyData(ItemBuffer &dst, const ItemBuffer &src);
+    // Line numbers "1" .. "n" into the line-number item; -1 takes n from 2036.
+    void SetMeisaiGyouNo(int count);
+
+    ItemBuffer &WorkBuffer() { return m_work; }
+    ItemBuffer &SecondBuffer() { return m_second; }
+    ItemBuffer &BackupBuffer() { return m_backup; }
+    const ItemBuffer &WorkBuffer() const { return m_work; }
+    QStringList &ClipLine() { return m_clipLine; }
+
+    // The slots the last business-object call changed (header and line
+    // positions as buffer slots, in ascending order): the window repaints these.
+    const QList<int> &ChangedSlots() const { return m_changed; }
+
+    // --- Commits (0 success, -1 refused with the error text)
+    long SetField(long code, short flag, QString &errText, short copyFlag, long row, const QString &text,
+        long slipMode);
+    // 1 passed, 0 refused.
+    short CheckMeisaiRow(long slipMode, long line, QString &errText);
+    short SetAllData(long newFlag, QString &errText);
+
+    // --- Reading, saving, deleting (1 without messages, 0 with the error text)
+    short NewDnpy(QString &errText);
+    short ReadDnpy(long edp, QString &errText);
+    short HozonNew(short checkPass, QString &errText);
+    short HozonUpd(short checkPass, QString &errText);
+    short DeleteDnpy(short checkPass, QString &errText);
+
+    static bool HasErrMsg(const QString &sError);
+    void BackupData();
+    void RestoreData(long mode);
+
+    // --- Slips of the kind: condition, count, keyset moves
+    // The sort order (setting 4032) and the condition (empty: all slips).
+    void SetNavOrder(slipnav::Order order) { m_nav.setOrder(order); }
+    void SetSearchCondition(const slipnav::Condition &c) { m_search = c; }
+    const slipnav::Condition &SearchCondition() const { return m_search; }
+    // Takes the condition (the search condition in search mode, else all
+    // slips) and counts its slips. 1 / 0 with the error text.
+    short GetDnpyCount(long &count, short searchMode, QString &errText);
+    // Move keys: the key of the neighbour in the order (in/out). 1 / 0; at the
+    // end of the slips errText is "0-0-Z000N_READ_EOF".
+    short MoveNextKey(long &edp, QString &number, QString &errText, long &date);
+    short MovePrevKey(long &edp, QString &number, QString &errText, long &date);
+    // No slip at all counts as done (the key stays).
+    short MoveLastKey(long &edp, QString &number, QString &errText, long &date);
+    short MovePosKey(long &edp, QString &number, QString &errText, long &date);
+    // Whether a neighbour exists; its number for the question text.
+    short GetNextKey(long edp, const QString &number, QString &nextNumber, long date);
+    short GetPrevKey(long edp, const QString &number, QString &prevNumber, long date);
+    bool ExistDnpy(long edp);
+    bool ReadDnpyKey(long edp);
+    // True when a slip carries the number; count (2: several), edp when one.
+    bool SearchDenNo(const QString &number, long &count, long &edp);
+    const slipnav::Navigator &Navigator() const { return m_nav; }
+
+    // --- Settings and user
+    short GetUserInfo(long &number, QString &name, QString &errText);
+    short ReadKinouStt(QString &errText);
+    short HozonKinouStt(short checkFlag, QString &errText);
+    void GetKinouStt(long code, QString &text) const;
+    void SetKinouStt(long code, const QString &text);
+    void SetLastSavedDate(const QString &ymd);
+
+    // --- Small look-ups
+    // The rows of tax group 1 (at most ten); names gets the class names.
+    short ReadTaxTable(QStringList *names, QList<StTaxTable> &table, QString &errText);
+    // Display width of an item (room for separators), digits and decimals; -1 on failure.
+    int GetKetaSu(long code, int &digits, int &decimals);
+    short GetSgyCd(long itemCode, const QString &value);
+    short GetKoteiKbnCd(long itemCode, long work);
+    QString GetKmkNm(long code);
+    void FormatDate(const QString &ymd, QString &out);
+    int GetArariDecKetaSu() const { return m_decKeta2031; }
+    int GetSuuryoDecKetaSu() const { return m_decKeta2014; }
+
+    // --- Names and facts the display shows (empty / -1 when not found;
+    // codes are formatted as their masters store them and bound)
+    QString GetTntshNm(const QString &code);
+    QString GetMstKbnNm(long item, const QString &code);
+    QString GetSoukoNm(const QString &code);
+    // iItkKykKb and iTkskShmCd of a customer (-1 when not found) and its memo.
+    void GetTkskMemo(const QString &code, int &itkKykKb, int &shmCd, QString *memo);
+    struct ShhnInfo {
+        bool found = false;
+        int iHnbIriSu = 0, iKsnshkCd = 0, iKsnshkKb = 0;
+        int iKikkKtbnShyKb = 0, iColorShyKb = 0, iSizeShyKb = 0, iZaikoKnrUm = 0;
+    };
+    ShhnInfo GetShhnInfo(const QString &code);
+    // Stock of the product of a line (over all warehouses, or one); the
+    // empty text when it cannot be read (never a stock of 0 for a failure).
+    QString GetZaikoSu(int row, QString &errText, bool perWarehouse, const QString &warehouse);
+
+    // --- Blank lines and slip key
+    // 1 when the line holds nothing but its line kind (and what a new line
+    // gets: the customer's tax handling, zero amounts). The customer's tax
+    // handling is read once per customer code, not per line.
+    int IsEmptyRow(int row);
+    void DropEmptyLastRow();
+    int IsNextRowNebiki(int row);
+    bool GetHozonKey(long &edp, long &day, QString &number) const;
+
+protected:
+    // Creates the reader, reads the user's decimals, empties the buffers.
+    void initBase(TSlipEngine *engine);
+    short businessCall(long ctrl, long sub, long row, long field, QString &errText);
+    TStdFunc *stdFunc() const { return m_stdFunc.get(); }
+    int customerTaxKb();
+
+    const slip::Kind &m_kind;
+    HWND m_owner = 0;
+    TSlipEngine *m_engine = nullptr; // the kind's business object, owned by the derived class
+    std::unique_ptr<TStdFunc> m_stdFunc;
+    std::unique_ptr<TProcHpr> m_procHpr;
+    std::unique_ptr<TqcomUserKinouStt> m_kinouSttObj;
+    ItemBuffer m_work;
+    ItemBuffer m_second;
+    ItemBuffer m_backup;
+    QStringList m_clipLine;
+    QStringList m_kinouSttBlock;
+    int m_decKeta2031 = 0;
+    int m_decKeta2014 = 0;
+
+private:
+    short moveKey(slipnav::Dir dir, long &edp, QString &number, QString &errText, long &date);
+
+    slipnav::Navigator m_nav;
+    slipnav::Condition m_search;
+    QList<int> m_changed;
+    QString m_taxKbCustomer; // customer code of the cached tax handling
+    int m_taxKb = 6;
+    bool m_taxKbRead = false;
+};

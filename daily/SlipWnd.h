@@ -1,0 +1,252 @@
+#pragma once
+// TSlipWnd: what every slip entry window does (sales, estimate, order,
+// deposit), on the screen its kind names and through the logic object its
+// kind makes.
+//
+// The window builds its generated screen when first shown, reads a new slip
+// and repaints it; the operator edits header fields and grid cells, each
+// change being stored by item code and committed at once through the logic
+// object (TSlipProc::SetField), whose business object recomputes the slip;
+// the window repaints only the slots the commit changed, then the footer.
+// It moves over the slips of its kind (new, previous, next, last, a given
+// slip) by keyset, saves with a check pass and a real pass, deletes with the
+// same two passes and moves to a neighbour, and asks before it drops unsaved
+// changes. A failed commit or save puts the old values back: nothing the
+// business object refused stays in the slip.
+//
+// What differs by kind is asked of the derived window: the screen code and
+// slip name, the logic object, the mask table of the function keys and
+// header controls, the enable table of the detail columns, the paint rules
+// of a detail line and the footer figures.
+//
+// Function keys are a table (KeyEntry): key, shift, bar position and
+// procedure. A procedure whose position is masked returns at once; keys
+// whose command is not built yet stay in the table with no procedure and
+// their position is always masked.
+
+#include "platform/screen/ZelFormCore.h"
+#include "platform/dialogs/TRefKen1.h"
+#include "platform/win/WinTypes.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class TFunctionBar;
+class TMMHelper;
+class TMsgMgr;
+class TSlipProc;
+class TSurfaceGenerator;
+class TTGrid;
+class TWaitMgr;
+struct StTaxTable;
+
+class TSlipWnd : public TZelFormCore
+{
+    Q_OBJECT
+
+public:
+    explicit TSlipWnd(QWidget *owner = nullptr);
+    ~TSlipWnd() override;
+
+    // --- One function key (or its Shift variant) of the window.
+    using KeyProc = void (TSlipWnd::*)();
+    struct KeyEntry {
+        int key; // Qt::Key_F1 ...
+        bool shift;
+        int position; // function-bar position 0-23
+        KeyProc proc; // null: not built yet, always masked
+    };
+
+    // --- State the Parts name (public for the tests' inspection)
+    int iModified = 0;
+    int iNewDnpy = 1;
+    long lEDPNo = -1;
+    QString sKeyNo;
+    long lKeyDate = 0;
+    int iCurRow = 0;
+    int iSearchMode = 0;
+    int iFocusInHead = 1;
+    int iErrItem = -1;
+    int iErrRow = -1;
+    int iPendingKey = 0;
+    int iPendingKeyCode = 0;
+    int iSuppress = 0;
+    int iReading = 0;
+    int iLineModified = 0;
+    int iLineInError = -1;
+    int iLineCleared = 0;
+    int iClipFilled = 0;
+    int iLayout = 0;
+    int iAutoFlg = 0;
+    long lDnpyCount = 0;
+    int iFocusItem = 0;
+    int iEditRow = 0;
+    int iEditCol = 0;
+    int iEditItem = 0;
+    int iSkipDate = 0;
+
+    TSlipProc *Proc() const { return m_proc.get(); }
+    TSurfaceGenerator *Generator() const { return m_gen.get(); }
+    TTGrid *GetGridPtr() const;
+    TFunctionBar *Bar() const;
+    TWaitMgr *WaitMgr() const { return m_wait.get(); }
+    TRefKen1 *RefForm1() const { return m_ref; }
+
+    // --- Lifecycle
+    void Form_Show();
+    void Form_Close(QObject *Sender, TCloseAction &Action) override;
+    void Dispatch(TMessage &Message) override;
+    void SetTitle();
+    void FirstFocus();
+    void ChangeState();
+    void Form_ChangeState();
+    void GetAllCtrlPtrs();
+
+    // --- Masks and function bar
+    void SetFunctionBar();
+    void SetFunctionBarState();
+    void Mask();
+    void ChangeKubun(int row, int kind);
+    void ReturnFocus();
+
+    // --- Display
+    void DisplayAll();
+    void DisplayHead();
+    void DisplayHeadItem(int pos);
+    void DisplayDetail();
+    void DisplayDetailLine(int row);
+    void DisplayKensuu();
+    void ClearRow(int row);
+    int GetMesaiGyouSuu() const;
+    virtual void DisplayFoot() = 0;
+    virtual void SetStatus() { }
+    // Repaints what the last business-object call changed, then the footer.
+    void DisplayChanged();
+
+    // --- Reading and moving
+    int ReadDnpy(long edp);
+    int InitCondition();
+    int MoveNew();
+    int MovePrev();
+    int MoveNext();
+    int MoveLast();
+    int MovePos(long edp);
+    short ChangeDenNo(const QString &text, long &edp);
+
+    // --- Saving and deleting
+    int HozonDnpy();
+
+    // --- Editing
+    void CheckCellEscape(QObject *control, long row, long col, bool lineLeave);
+    int CheckRow(int row);
+    void ClearLine(int row);
+    void ErrFocus();
+    int DispRefWnd(int item, int browse);
+    void RefForm1_Close(TRefKen1 *sender, int &action);
+
+    // --- Key procedures (the table's entries)
+    void F2_Proc();
+    void F3_Proc();
+    void F4_Proc();
+    void F12_Proc();
+    void F5S_Proc();
+    void ESC_Proc();
+    // Runs the entry of the key; false when the table has none.
+    bool RunKey(int key, bool shift);
+    // The table (order: F1..F12, then Shift+F1..Shift+F12).
+    virtual QList<KeyEntry> KeyTable() const;
+
+    // --- Events of the generated controls
+    void Ctrl_Enter(QObject *Sender) override;
+    void Ctrl_Exit(QObject *Sender) override;
+    void Ctrl_Change(QObject *Sender) override;
+    void Ctrl_Click(QObject *Sender) override;
+    void Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift) override;
+    void TGrid_CellEnter(QObject *Sender, long Row, long Col) override;
+    void TGrid_CellEscape(QObject *Sender, long Row, long Col, long NewRow, long NewCol) override;
+    void TGrid_LineIn(QObject *Sender, const _STGINFO &Info) override;
+    void TGrid_LineOut(QObject *Sender, const _STGINFO &Info) override;
+    void FunctionBar_KeyDown(QObject *Sender, long Key, long Shift) override;
+    void FunctionBar_KeyUp(QObject *Sender, long Key, long Shift) override;
+
+protected:
+    // --- What the kind gives
+    virtual QString ScreenCode() const = 0;
+    virtual QString SlipName() const = 0; // "売上伝票"
+    virtual std::unique_ptr<TSlipProc> CreateProc() = 0;
+    // Item codes of the kind's header: number, date, customer, line kind.
+    virtual int ItemNumber() const { return 20001; }
+    virtual int ItemDate() const { return 20002; }
+    virtual int ItemCustomer() const { return 1041; }
+    virtual int ItemLineKind() const { return 20014; }
+    // The mask of a function-bar position now (true: cannot be pressed).
+    virtual bool IsMasked(int position) const;
+    // The header controls' enabled states after every action.
+    virtual void MaskHead() { }
+    // Whether a detail item of a line kind may be edited.
+    virtual bool GetEnable(int kind, int item, int row) const;
+    // The detail columns ChangeKubun sets, in order.
+    virtual QList<int> KubunColumns() const;
+    // Facts of a line's product that GetEnable looks at (read before ChangeKubun).
+    virtual void LoadLineFacts(int) { }
+    // Paints one item of a line (pos in the line, kind and tax handling);
+    // the default writes the raw text when the cell is open.
+    virtual void PaintLineItem(int row, int pos, int kind, int taxKb);
+    // Code items whose field leaves through a reference look-up.
+    virtual bool IsRefItem(int item) const;
+    // Reference kind, option and date flag of an item (false: none).
+    virtual bool RefKindOf(int item, int lineKind, int &kind, int &option) const;
+    // After the first display (arguments of another function ...).
+    virtual void AfterShow() { }
+    // The tax-rate combo of the header (filled at show), when the kind has one.
+    virtual void FillTaxCombo() { }
+    virtual void SetCurSelZeiritu() { }
+
+    void FormShow() override;
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    // Commits an item the operator changed; on a refusal the old value goes
+    // back and the focus returns to the item. True when the change stands.
+    bool CommitItem(int item, short flag, int row, const QString &oldText, const QString &newText);
+    // Shows an error text through the error list; true when it held only warnings.
+    bool DispErr(const QString &errText);
+    // Texts and controls of the generated screen.
+    QString HeadText(int item) const;
+    void SetHeadText(int item, const QString &text);
+    QString CellText(int item, int row) const;
+    void SetCellText(int item, int row, const QString &text);
+    int LineKind(int row) const;
+    bool AskGoOn(const QString &code, const QStringList &params = {});
+    HWND Handle() const;
+
+    std::unique_ptr<TSlipProc> m_proc;
+    std::unique_ptr<TSurfaceGenerator> m_gen;
+    std::unique_ptr<TMMHelper> m_mm;
+    std::unique_ptr<TWaitMgr> m_wait;
+    QPointer<TRefKen1> m_ref;
+    TMsgMgr *m_msg = nullptr;
+    QString m_caption;
+    bool m_shown = false;
+    bool m_closed = false;
+    bool m_altF4 = false;
+    bool m_refBusy = false;
+    bool m_layoutChanging = false;
+    int m_refItem = 0;
+    int m_refRow = 0;
+    bool m_refFromGrid = false;
+    int m_retry = 0;
+    QPointer<QObject> m_focusCtrl;
+    QList<int> m_lockedPositions;
+
+private:
+    void saveKey(long &edp, QString &no, long &date, int &row) const;
+    void restoreKey(long edp, const QString &no, long date, int row);
+    void afterMove();
+    int moveByKey(short (TSlipProc::*move)(long &, QString &, QString &, long &), long edp = 0);
+    int moveToNew();
+    bool askShowAnother(const QString &number);
+};

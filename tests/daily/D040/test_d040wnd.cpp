@@ -1,0 +1,420 @@
+// The sales slip window, driven headless through its real widgets: opened
+// from the daily package's entry, typed with keys and cell edits, saved,
+// moved over, changed, deleted; a second window meets the other user's save.
+
+#include "daily/D040/D040proc.h"
+#include "daily/D040/D040wnd.h"
+#include "daily/Dpackmain.h"
+#include "platform/bizobj/SlipMath.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/msg/TMsgResponder.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+#include "platform/text/CConv.h"
+
+#include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/support/TestApp.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+namespace
+{
+
+class D040WndTest : public SlipTestEnv
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        SlipTestEnv::SetUp();
+        TMsgMgr::Release();
+    }
+
+    void TearDown() override
+    {
+        for (QPointer<TD040WndFrm> &w : m_windows) {
+            if (w) {
+                w->iModified = 0;
+                delete w;
+            }
+        }
+        QApplication::processEvents();
+        SlipTestEnv::TearDown();
+    }
+
+    TD040WndFrm *open()
+    {
+        QString code = QStringLiteral("D040");
+        QString caption = QStringLiteral("売上伝票入力");
+        QWidget *made = StartFunctionDailyMenuD(code, caption);
+        auto *w = qobject_cast<TD040WndFrm *>(made);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return nullptr;
+        m_windows << w;
+        w->show();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+        return w;
+    }
+
+    static QString head(TD040WndFrm *w, int item) { return w->Proc()->GetData(item, 0, 0); }
+    static QString line(TD040WndFrm *w, int row, int item) { return w->Proc()->GetData(item, 1, row); }
+    static QString foot(TD040WndFrm *w, int item)
+    {
+        QString t;
+        (void)w->Generator()->GetText(3, 0, item, 1, 0, t);
+        return t;
+    }
+    static QString cell(TD040WndFrm *w, int row, int item)
+    {
+        QString t;
+        (void)w->Generator()->GetText(1, 0, item, 1, row, t);
+        return t;
+    }
+
+    // Types a header field and leaves it with Enter.
+    static void typeHead(TD040WndFrm *w, int item, const QString &text)
+    {
+        activate(w);
+        ASSERT_EQ(w->Generator()->SetFocus(0, 0, item, 1, -1), 0);
+        QWidget *f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        if (auto *e = qobject_cast<QLineEdit *>(f))
+            e->selectAll();
+        QTest::keyClicks(f, text);
+        QTest::keyClick(f, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // Types a grid cell (a list cell takes the entry of the code) and leaves it with Enter.
+    static void typeCell(TD040WndFrm *w, int row, int item, const QString &text)
+    {
+        TTGrid *g = w->GetGridPtr();
+        ASSERT_NE(g, nullptr);
+        activate(w);
+        g->setFocus();
+        QApplication::processEvents();
+        const int col = g->ColumnOfItem(item);
+        ASSERT_GE(col, 0);
+        g->SetCurCell(row, col);
+        QApplication::processEvents();
+        QWidget *ed = g->ActiveEditor();
+        ASSERT_NE(ed, nullptr) << "no editor on item " << item;
+        if (auto *combo = qobject_cast<QComboBox *>(ed)) {
+            const int idx
+                = combo->findData(text.toInt()) >= 0 ? combo->findData(text.toInt()) : text.toInt() - 1;
+            combo->setCurrentIndex(idx);
+        } else if (auto *e = qobject_cast<QLineEdit *>(ed); e && text.toLatin1() != text.toUtf8()) {
+            e->setText(text); // QTest types ASCII keys only
+        } else {
+            if (auto *e = qobject_cast<QLineEdit *>(ed))
+                e->selectAll();
+            QTest::keyClicks(ed, text);
+        }
+        QTest::keyClick(ed, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // Makes the window the active one, with the focus inside it.
+    static QWidget *activate(TD040WndFrm *w)
+    {
+        QApplication::setActiveWindow(w);
+        QWidget *f = QApplication::focusWidget();
+        if (!f || f->window() != w) {
+            (w->focusWidget() ? w->focusWidget() : w)->setFocus();
+            QApplication::processEvents();
+            f = QApplication::focusWidget();
+        }
+        return f && f->window() == w ? f : w;
+    }
+
+    static void key(TD040WndFrm *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(activate(w), Qt::Key(k), mods);
+        QApplication::processEvents();
+    }
+
+    // The three-line slip of customer 000001: reduced-rate tea, pens, a discount.
+    void typeThreeLines(TD040WndFrm *w)
+    {
+        typeHead(w, 1041, QStringLiteral("1"));
+        typeCell(w, 0, 20014, QStringLiteral("1"));
+        typeCell(w, 0, 1013, QStringLiteral("C0001"));
+        typeCell(w, 0, 1087, QStringLiteral("2"));
+        typeCell(w, 1, 20014, QStringLiteral("1"));
+        typeCell(w, 1, 1013, QStringLiteral("A0001"));
+        typeCell(w, 1, 1087, QStringLiteral("10"));
+        typeCell(w, 2, 20014, QStringLiteral("3"));
+        typeCell(w, 2, 2026, QStringLiteral("100"));
+    }
+
+    long slips() { return scalar(QStringLiteral("SELECT count(*) FROM UrgDnpy")).toLongLong(); }
+
+    QList<QPointer<TD040WndFrm>> m_windows;
+};
+
+TEST_F(D040WndTest, OpensFromTheMenuOnANewSlip)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->Generator(), nullptr);
+    EXPECT_EQ(w->iNewDnpy, 1);
+    EXPECT_EQ(w->lEDPNo, -1);
+    EXPECT_FALSE(head(w, 20001).isEmpty()); // the number the slip is offered
+    EXPECT_EQ(head(w, 20002), QString::number(kToday));
+    ASSERT_NE(w->Bar(), nullptr);
+    EXPECT_TRUE(w->Bar()->Get_Mask(1)); // no customer yet
+    EXPECT_TRUE(w->Bar()->Get_Mask(3)); // nothing to cancel
+    EXPECT_TRUE(w->Bar()->Get_Mask(7)); // printing is not built yet
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(D040WndTest, TypeSaveNavigateChangeDelete)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeLines(w);
+    ASSERT_EQ(head(w, 1041), QStringLiteral("000001"));
+    EXPECT_EQ(head(w, 1042), QStringLiteral("株式会社山田商店"));
+    EXPECT_EQ(line(w, 0, 1013), QStringLiteral("C0001"));
+    EXPECT_EQ(slipmath::value(line(w, 0, 1087)), slipmath::value(QStringLiteral("2")));
+    EXPECT_EQ(slipmath::value(line(w, 1, 1087)), slipmath::value(QStringLiteral("10")));
+    EXPECT_EQ(line(w, 2, 2026), QStringLiteral("-100")); // a discount carries the minus sign
+    EXPECT_EQ(w->iModified, 1);
+    // The reduced-rate line is taxed at 8 %, the pens at 10 %.
+    EXPECT_EQ(line(w, 0, 1012), QStringLiteral("5"));
+    const QString total = head(w, 2022);
+    EXPECT_FALSE(total.isEmpty());
+    EXPECT_EQ(foot(w, 2022), CConv::CommaStr(slipmath::value(total), 0));
+    EXPECT_EQ(
+        foot(w, 2016), CConv::CommaStr(slipmath::value(head(w, 2016)) + slipmath::value(head(w, 2018)), 0));
+    EXPECT_FALSE(w->Bar()->Get_Mask(1));
+
+    // F2 saves and leaves the window on a new slip.
+    key(w, Qt::Key_F2);
+    EXPECT_EQ(slips(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(w->iNewDnpy, 1);
+    EXPECT_EQ(w->lDnpyCount, 1);
+    const qint64 saved = scalar(QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy")).toLongLong();
+
+    // Previous from the new slip is the saved one.
+    ASSERT_EQ(w->MovePrev(), 1);
+    EXPECT_EQ(w->lEDPNo, saved);
+    EXPECT_EQ(w->iNewDnpy, 0);
+    EXPECT_EQ(cell(w, 1, 1013), QStringLiteral("A0001"));
+    EXPECT_EQ(foot(w, 2022), CConv::CommaStr(slipmath::value(total), 0));
+
+    // Change a quantity and save again.
+    typeCell(w, 1, 1087, QStringLiteral("12"));
+    EXPECT_EQ(w->iModified, 1);
+    key(w, Qt::Key_F2);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT m.mSry FROM UrgDnpyMs m WHERE m.iUrgEDPNo = ? AND m.iUrgMsNo = 2"),
+            { saved })
+            .toString(),
+        QStringLiteral("12"));
+
+    // Delete: asked, answered Yes, the window ends on a new slip.
+    ASSERT_EQ(w->MovePrev(), 1);
+    answers.Push(6);
+    key(w, Qt::Key_F4);
+    EXPECT_EQ(slips(), 0);
+    EXPECT_EQ(w->iNewDnpy, 1);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
+}
+
+TEST_F(D040WndTest, SecondWindowGetsTheOtherUserMessage)
+{
+    TScriptedResponder answers;
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Visitor (iUserCd, cUserNm, cName, iVisitorNInt1, cPassHash) "
+                                    "VALUES (2, 'sato', '佐藤', 0, '')")));
+    TD040WndFrm *a = open();
+    ASSERT_NE(a, nullptr);
+    typeThreeLines(a);
+    key(a, Qt::Key_F2);
+    ASSERT_EQ(slips(), 1);
+    ASSERT_EQ(a->MovePrev(), 1);
+    TD040WndFrm *b = open();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->MovePrev(), 1);
+
+    // The same user saves in the first window, then in the second.
+    QApplication::setActiveWindow(a);
+    typeCell(a, 0, 1087, QStringLiteral("3"));
+    key(a, Qt::Key_F2);
+    answers.Clear();
+    QApplication::setActiveWindow(b);
+    typeCell(b, 0, 1087, QStringLiteral("5"));
+    key(b, Qt::Key_F2);
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERPROC") });
+    // The saved change stands; the second window shows it again, unchanged.
+    EXPECT_EQ(slipmath::value(line(b, 0, 1087)), slipmath::value(QStringLiteral("3")));
+    EXPECT_EQ(b->iModified, 0);
+
+    // The first window reads the slip, the second saves it, then another
+    // user saves the first window's stale copy.
+    QApplication::setActiveWindow(a);
+    ASSERT_EQ(a->MovePrev(), 1);
+    QApplication::setActiveWindow(b);
+    typeCell(b, 0, 1087, QStringLiteral("4"));
+    key(b, Qt::Key_F2);
+    login(2);
+    answers.Clear();
+    QApplication::setActiveWindow(a);
+    typeCell(a, 0, 1087, QStringLiteral("6"));
+    key(a, Qt::Key_F2);
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERUSER") });
+    EXPECT_EQ(slipmath::value(line(a, 0, 1087)), slipmath::value(QStringLiteral("4")));
+    EXPECT_EQ(
+        slipmath::value(scalar(QStringLiteral("SELECT mSry FROM UrgDnpyMs WHERE iUrgMsNo = 1")).toString()),
+        slipmath::value(QStringLiteral("4")));
+}
+
+TEST_F(D040WndTest, RefusedSaveWritesNothingAndKeepsTheSlip)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w, 1041, QStringLiteral("1"));
+    typeCell(w, 0, 20014, QStringLiteral("1"));
+    // A line without its product is refused by the check pass.
+    typeCell(w, 1, 20014, QStringLiteral("1"));
+    typeCell(w, 1, 1014, QStringLiteral("名前だけ"));
+    const QString number = head(w, 20001);
+    w->iModified = 1;
+    (void)w->HozonDnpy();
+    EXPECT_EQ(slips(), 0);
+    EXPECT_EQ(head(w, 20001), number);
+    EXPECT_EQ(head(w, 1041), QStringLiteral("000001"));
+}
+
+// Function-bar masks by the state of the window and slip.
+TEST_F(D040WndTest, MaskTable)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        const char *name;
+        int newSlip, modified, searchMode, focusInHead;
+        const char *customer;
+        const char *trKind;
+        int position;
+        bool masked;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "F2 new without customer",      1, 0, 0, 1, "",       "2", 1,  true  },
+        { "F2 new with customer",         1, 0, 0, 1, "000001", "2", 1,  false },
+        { "F2 saved slip",                0, 0, 0, 1, "",       "2", 1,  false },
+        { "F3 outside search",            1, 0, 0, 1, "000001", "2", 2,  true  },
+        { "F3 in search",                 1, 0, 1, 1, "000001", "2", 2,  false },
+        { "F4 new unchanged",             1, 0, 0, 1, "000001", "2", 3,  true  },
+        { "F4 new changed",               1, 1, 0, 1, "000001", "2", 3,  false },
+        { "F4 saved",                     0, 0, 0, 1, "000001", "2", 3,  false },
+        { "Shift+F5 with a number",       1, 0, 0, 1, "000001", "2", 16, false },
+        { "F12 always",                   1, 0, 0, 1, "",       "2", 11, false },
+        { "F8 not built",                 0, 0, 0, 1, "000001", "2", 7,  true  },
+        { "Shift+F3 not built",           0, 0, 0, 0, "000001", "2", 14, true  },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->iNewDnpy = c.newSlip;
+        w->iModified = c.modified;
+        w->iSearchMode = c.searchMode;
+        w->iFocusInHead = c.focusInHead;
+        w->Proc()->SetData(1041, 0, 0, QString::fromLatin1(c.customer));
+        w->Proc()->SetData(20003, 0, 0, QString::fromLatin1(c.trKind));
+        w->Mask();
+        EXPECT_EQ(w->Bar()->Get_Mask(c.position), c.masked);
+    }
+    w->iModified = 0;
+    w->iSearchMode = 0;
+}
+
+// Which detail items a line kind opens.
+TEST_F(D040WndTest, EnableTableByLineKind)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        int kind;
+        QList<int> open;
+        QList<int> closed;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { 1, { 1021, 1032, 1087, 1088, 10024, 1129, 2003, 2026, 2030, 2031 }, { 2034, 1018, 1019, 1020, 1028 } },
+        { 3, { 1129, 2030, 2031, 2003, 2026 }, { 1018, 1019, 1020, 1021, 1028, 1032, 1086, 1087, 1088, 2014, 10024, 2034 } },
+        { 8, { 1013, 1014 }, { 1129, 2030, 2031, 2003, 2026, 2034 } },
+        { 9, { 2003, 2034 }, { 1129, 2030, 2031, 2026 } },
+        { 5, { 2003, 2026 }, { 1129, 2030, 2031, 1087 } },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        for (int item : c.open)
+            EXPECT_TRUE(w->GetEnable(c.kind, item, 0)) << item;
+        for (int item : c.closed)
+            EXPECT_FALSE(w->GetEnable(c.kind, item, 0)) << item;
+    }
+}
+
+// How a line is painted: the tax column by tax handling, the gross margin.
+TEST_F(D040WndTest, DisplayRulesOfALine)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    TSlipProc *p = w->Proc();
+    struct Case {
+        const char *name;
+        const char *kind;
+        const char *taxKb;
+        const char *t2023;
+        const char *t2024;
+        const char *t2025;
+        const char *amount;
+        const char *profit;
+        const char *taxCell;
+        const char *rate;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "added",             "1", "1", "100", "",    "",    "1000", "250", "100",  "25.00%" },
+        { "included",          "1", "2", "",    "80",  "",    "1080", "250", "(80)", "25.00%" },
+        { "included tiny",     "1", "2", "",    "0.0005", "", "1000", "250", "",     "25.00%" },
+        { "tax line",          "9", "1", "",    "",    "55",  "",     "",    "55",   "" },
+        { "margin base small", "1", "1", "0",   "",    "",    "0.05", "1",   "",     "" },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        p->SetData(20014, 1, 5, QString::fromLatin1(c.kind));
+        p->SetData(1129, 1, 5, QString::fromLatin1(c.taxKb));
+        p->SetData(2023, 1, 5, QString::fromLatin1(c.t2023));
+        p->SetData(2024, 1, 5, QString::fromLatin1(c.t2024));
+        p->SetData(2025, 1, 5, QString::fromLatin1(c.t2025));
+        p->SetData(2026, 1, 5, QString::fromLatin1(c.amount));
+        p->SetData(2031, 1, 5, QString::fromLatin1(c.profit));
+        w->DisplayDetailLine(5);
+        const QTableWidgetItem *tax = w->GetGridPtr()->item(5, w->GetGridPtr()->ColumnOfItem(2034));
+        EXPECT_EQ(tax ? tax->text() : QString(), QString::fromLatin1(c.taxCell));
+        EXPECT_EQ(cell(w, 5, 2030), QString::fromUtf8(c.rate));
+        EXPECT_EQ(cell(w, 5, 20052), QStringLiteral("6"));
+    }
+    for (int pos = 0; pos < p->lineItems(); ++pos)
+        p->SetMeisaiData(5, pos, QString());
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// Keyset navigation over the sales slips: the three orders, ties, the end of
+// the slips, conditions with bound values.
+
+#include "daily/D040/D040proc.h"
+#include "daily/SlipNav.h"
+#include "platform/bizobj/TqcomUrgDnpy.h"
+
+#include "tests/platform/bizobj/slip/SlipTestEnv.h"
+
+namespace
+{
+
+class SlipNavTest : public SlipTestEnv
+{
+protected:
+    void SetUp() override
+    {
+        SlipTestEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        // edp, number, day: two slips share day and number (told apart by the EDP number).
+        const char *rows[][3] = {
+            { "1", "000003", "20240401" },
+            { "2", "000001", "20240402" },
+            { "3", "000002", "20240402" },
+            { "4", "000002", "20240402" },
+            { "5", "O'NE", "20240331" },
+        };
+        for (const auto &r : rows)
+            ASSERT_TRUE(
+                exec(QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo) "
+                                    "VALUES (?, ?, ?, 1)"),
+                    { QString::fromLatin1(r[0]).toInt(), QString::fromLatin1(r[1]),
+                        QString::fromLatin1(r[2]).toInt() }));
+    }
+
+    // Every slip in the order, walking next from a new slip's position.
+    QList<qint64> walk(slipnav::Order order, slipnav::Dir dir)
+    {
+        slipnav::Navigator nav(TqcomUrgDnpy::kind());
+        nav.setOrder(order);
+        QList<qint64> out;
+        slipnav::Key key; // a new slip: no number
+        QString err;
+        for (int guard = 0; guard < 10; ++guard) {
+            slipnav::Key next;
+            const int r = nav.fetch(dir, key, &next, &err);
+            EXPECT_GE(r, 0) << err.toStdString();
+            if (r != 1)
+                break;
+            out << next.edp;
+            key = next;
+        }
+        return out;
+    }
+};
+
+TEST_F(SlipNavTest, ThreeOrdersForwardAndBack)
+{
+    struct Case {
+        const char *name;
+        slipnav::Order order;
+        QList<qint64> forward;
+    };
+    // Numbers compare by their bytes: "O'NE" after the digits.
+    const Case cases[] = {
+        { "date", slipnav::Order::Date, { 5, 1, 2, 3, 4 } },
+        { "number", slipnav::Order::Number, { 2, 3, 4, 1, 5 } },
+        { "key", slipnav::Order::Key, { 1, 2, 3, 4, 5 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(walk(c.order, slipnav::Dir::Next), c.forward);
+        QList<qint64> back = c.forward;
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(walk(c.order, slipnav::Dir::Prev), back);
+    }
+}
+
+TEST_F(SlipNavTest, SettingOfTheOrder)
+{
+    struct Case {
+        const char *setting;
+        slipnav::Order order;
+    };
+    const Case cases[] = { { "", slipnav::Order::Date }, { "0", slipnav::Order::Date },
+        { "1", slipnav::Order::Date }, { "2", slipnav::Order::Number }, { "3", slipnav::Order::Key },
+        { "4", slipnav::Order::None }, { "x", slipnav::Order::None } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting);
+        EXPECT_EQ(slipnav::orderOfSetting(QString::fromLatin1(c.setting)), c.order);
+    }
+}
+
+TEST_F(SlipNavTest, LogicObjectMovesKeepTheKeyAtTheEnds)
+{
+    TD040Proc p;
+    ASSERT_EQ(p.Init(), 1);
+    QString err;
+    long count = 0;
+    ASSERT_EQ(p.GetDnpyCount(count, 0, err), 1) << err.toStdString();
+    EXPECT_EQ(count, 5);
+    // Previous from a new slip is the last slip of the order.
+    long edp = -1, date = 0;
+    QString no;
+    ASSERT_EQ(p.MovePrevKey(edp, no, err, date), 1);
+    EXPECT_EQ(edp, 4);
+    EXPECT_EQ(no, QStringLiteral("000002"));
+    EXPECT_EQ(date, 20240402);
+    // Next from the last slip: none, the key stays.
+    EXPECT_EQ(p.MoveNextKey(edp, no, err, date), 0);
+    EXPECT_EQ(err, QStringLiteral("0-0-Z000N_READ_EOF"));
+    EXPECT_EQ(edp, 4);
+    QString other;
+    EXPECT_EQ(p.GetNextKey(edp, no, other, date), 0);
+    EXPECT_EQ(p.GetPrevKey(edp, no, other, date), 1);
+    EXPECT_EQ(other, QStringLiteral("000002"));
+    EXPECT_EQ(p.GetNextKey(-1, QString(), other, 0), 0);
+    // A typed number with a quote is a bound value like any other.
+    long n = 0, found = -1;
+    EXPECT_TRUE(p.SearchDenNo(QStringLiteral("O'NE"), n, found));
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(found, 5);
+    EXPECT_TRUE(p.SearchDenNo(QStringLiteral("2"), n, found));
+    EXPECT_EQ(n, 2);
+    EXPECT_FALSE(p.SearchDenNo(QStringLiteral("' OR '1'='1"), n, found));
+    EXPECT_TRUE(p.ExistDnpy(3));
+    EXPECT_FALSE(p.ExistDnpy(99));
+    // Last with no slip at all keeps the key and counts as done.
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM UrgDnpy")));
+    edp = 7;
+    EXPECT_EQ(p.MoveLastKey(edp, no, err, date), 1);
+    EXPECT_EQ(edp, 7);
+}
+
+TEST_F(SlipNavTest, ConditionTermsAreColumnsOfTheKindAndBound)
+{
+    slipnav::Condition c;
+    const slip::Kind &k = TqcomUrgDnpy::kind();
+    EXPECT_FALSE(c.add(k, QStringLiteral("iUrgDnpyDay) OR (1=1"), slipnav::Condition::Eq, 1));
+    EXPECT_FALSE(c.add(k, QStringLiteral("cShhnCd"), slipnav::Condition::Eq, 1));
+    EXPECT_TRUE(c.isEmpty());
+    ASSERT_TRUE(c.add(k, QStringLiteral("iUrgDnpyDay"), slipnav::Condition::Ge, 20240402));
+    ASSERT_TRUE(
+        c.add(k, QStringLiteral("cUrgDnpyNo"), slipnav::Condition::StartsWith, QStringLiteral("00000")));
+    TD040Proc p;
+    ASSERT_EQ(p.Init(), 1);
+    p.SetSearchCondition(c);
+    QString err;
+    long count = 0;
+    ASSERT_EQ(p.GetDnpyCount(count, 1, err), 1) << err.toStdString();
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(p.ReadDnpyKey(3));
+    EXPECT_FALSE(p.ReadDnpyKey(1));
+    // Outside search mode the condition is all slips.
+    ASSERT_EQ(p.GetDnpyCount(count, 0, err), 1);
+    EXPECT_EQ(count, 5);
+    // A LIKE wildcard typed into a condition is a character.
+    slipnav::Condition w;
+    ASSERT_TRUE(w.add(k, QStringLiteral("cUrgDnpyNo"), slipnav::Condition::StartsWith, QStringLiteral("%")));
+    p.SetSearchCondition(w);
+    ASSERT_EQ(p.GetDnpyCount(count, 1, err), 1);
+    EXPECT_EQ(count, 0);
+}
+
+} // namespace
