@@ -3,6 +3,7 @@
 
 #include "shell/Mdifrm.h"
 
+#include "framework/PlacementKeeper.h"
 #include "platform/managers/TBridgeDocument.h"
 #include "platform/managers/TCVLMforFdk.h"
 #include "platform/managers/TEnvMgr.h"
@@ -364,16 +365,19 @@ void TMainForm::ShowDirectMenu(bool show)
         if (!sub || sub->mdiArea() != m_mdi) {
             sub = m_mdi->addSubWindow(m_dmenu);
         }
-        if (!wasVisible)
-            QMetaObject::invokeMethod(m_dmenu, "RestorePlacement", Qt::DirectConnection);
+        auto *keeper = dynamic_cast<TPlacementKeeper *>(m_dmenu.data());
+        if (!wasVisible && keeper)
+            keeper->RestorePlacement();
         sub->showNormal();
         m_dmenu->show();
         actDMenu->setChecked(true);
     } else {
         TWndInfMgr *mgr = TWndInfMgr::Instance();
         STCHILDWND_POSINF rec;
-        if (mgr->SearchChildWndInf(QStringLiteral("DLTM"), 0) != 1 || mgr->GetChildWndInf(&rec, 1) != 1)
-            QMetaObject::invokeMethod(m_dmenu, "SavePlacement", Qt::DirectConnection);
+        auto *keeper = dynamic_cast<TPlacementKeeper *>(m_dmenu.data());
+        if (keeper
+            && (mgr->SearchChildWndInf(QStringLiteral("DLTM"), 0) != 1 || mgr->GetChildWndInf(&rec, 1) != 1))
+            keeper->SavePlacement();
         if (sub) {
             sub->showMinimized();
             sub->hide();

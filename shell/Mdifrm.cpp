@@ -1,5 +1,6 @@
 #include "shell/Mdifrm.h"
 
+#include "framework/PlacementKeeper.h"
 #include "platform/db/TQcomConn.h"
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TArgMgr.h"
@@ -16,6 +17,7 @@
 #include "platform/win/WinMessages.h"
 #include "shell/Closer.h"
 #include "shell/InstallEnv.h"
+#include "shell/ShellLog.h"
 #include "shell/ShellDb.h"
 
 #include <QAction>
@@ -35,6 +37,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <exception>
 
 namespace
 {
@@ -135,6 +138,24 @@ TMainForm::TMainForm(TShellDeps deps, QWidget *owner)
 
 TMainForm::~TMainForm()
 {
+    // Function windows go while the main form is whole: their handlers and
+    // destructors may still reach it. Their `destroyed` handlers are of no
+    // use any more and would run after this body, on what is left of it.
+    QList<QPointer<QWidget>> windows;
+    for (auto it = m_adoptions.cbegin(); it != m_adoptions.cend(); ++it) {
+        disconnect(it.value());
+        windows << qobject_cast<QWidget *>(it.key());
+    }
+    m_adoptions.clear();
+    for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        if (!w)
+            continue;
+        auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (frame)
+            delete frame;
+        else
+            delete w.data();
+    }
     if (!m_closed)
         FreeObjects();
     if (win::MainForm() == m_handle)
@@ -195,11 +216,30 @@ void TMainForm::CreateObjects()
 
     m_argMgr = std::make_unique<TArgMgr>();
 
-    (void)TCmpMgr::Instance()->ReLoad();
-    (void)TEnvMgr::Instance()->ReLoad(m_userCode, 1);
-    (void)TGngMgr::Instance()->ReLoad();
-    (void)TTaxMgr::Instance()->ReLoad();
-    (void)TUserMgr::Instance()->ReLoad(m_userCode);
+    // The settings every function computes with: one that cannot be read is
+    // told, never replaced by empty defaults in silence.
+    if (m_conn->isConnected()) {
+        QStringList failed;
+        auto reload = [&failed](bool ok, const QString &what, const QString &error) {
+            if (!ok) {
+                qCWarning(lcShell) << "reload failed:" << what << error;
+                failed << what + QStringLiteral(": ") + error;
+            }
+        };
+        TCmpMgr *cmp = TCmpMgr::Instance();
+        reload(cmp->ReLoad(), QStringLiteral("自社情報"), cmp->lastError());
+        TEnvMgr *env = TEnvMgr::Instance();
+        reload(env->ReLoad(m_userCode, 1), QStringLiteral("環境設定"), env->lastError());
+        TGngMgr *era = TGngMgr::Instance();
+        reload(era->ReLoad(), QStringLiteral("元号"), QString());
+        TTaxMgr *tax = TTaxMgr::Instance();
+        reload(tax->ReLoad(), QStringLiteral("税率"), tax->lastError());
+        TUserMgr *user = TUserMgr::Instance();
+        reload(user->ReLoad(m_userCode), QStringLiteral("利用者"), user->lastError());
+        if (!failed.isEmpty())
+            (void)TMsgMgr::Instance()->DispMsg(
+                m_handle, QStringLiteral("0000E_SETTINGS_NOT_READ"), { failed.join(u'\n') });
+    }
 
     m_exc = m_deps.makeExcControl();
     if (!m_exc)
@@ -225,8 +265,8 @@ void TMainForm::CreateObjects()
 
 void TMainForm::FreeObjects()
 {
-    if (m_exc)
-        (void)m_exc->RemoveProc(m_userCode, QString(), true);
+    if (m_exc && !m_exc->RemoveProc(m_userCode, QString(), true))
+        qCWarning(lcShell) << "exclusive-control entry not removed";
     m_programs.clear();
     m_programTimer->stop();
     FreeMenus();
@@ -249,7 +289,8 @@ void TMainForm::FreeObjects()
 void TMainForm::FreeMenus()
 {
     if (m_dmenu) {
-        QMetaObject::invokeMethod(m_dmenu, "SavePlacement", Qt::DirectConnection);
+        if (auto *keeper = dynamic_cast<TPlacementKeeper *>(m_dmenu.data()))
+            keeper->SavePlacement();
         QWidget *sub = m_dmenu->parentWidget();
         delete m_dmenu.data();
         if (auto *s = qobject_cast<QMdiSubWindow *>(sub))
@@ -448,23 +489,37 @@ LRESULT TMainForm::EnvChanged()
     setEnabled(false);
     // The window comes back on every way out, also after a failure.
     auto enable = qScopeGuard([this] { setEnabled(true); });
+    LRESULT result = 0;
     try {
-        (void)TEnvMgr::Instance()->ReLoad(m_userCode, 1);
+        TEnvMgr *env = TEnvMgr::Instance();
+        if (!env->ReLoad(m_userCode, 1)) {
+            qCWarning(lcShell) << "environment settings not reloaded:" << env->lastError();
+            result = -1;
+        }
         ApplyToolBarSetting();
         UpdateStatusBar();
         m_mdi->viewport()->update();
+    } catch (const std::exception &e) {
+        qCWarning(lcShell) << "environment change failed:" << e.what();
+        return -1;
     } catch (...) {
+        qCWarning(lcShell) << "environment change failed (exception without a text)";
         return -1;
     }
-    return 0;
+    return result;
 }
 
 LRESULT TMainForm::UserChanged()
 {
     setEnabled(false);
     auto enable = qScopeGuard([this] { setEnabled(true); });
+    LRESULT result = 0;
     try {
-        (void)TUserMgr::Instance()->ReLoad(m_userCode);
+        TUserMgr *user = TUserMgr::Instance();
+        if (!user->ReLoad(m_userCode)) {
+            qCWarning(lcShell) << "user record not reloaded:" << user->lastError();
+            result = -1;
+        }
         TDBCommon::Release();
         TDBCommon::Instance();
         TOPLogger::Release();
@@ -476,10 +531,14 @@ LRESULT TMainForm::UserChanged()
             if (QWidget *sub = m_dmenu->parentWidget())
                 sub->lower();
         }
+    } catch (const std::exception &e) {
+        qCWarning(lcShell) << "user change failed:" << e.what();
+        return -1;
     } catch (...) {
+        qCWarning(lcShell) << "user change failed (exception without a text)";
         return -1;
     }
-    return 0;
+    return result;
 }
 
 // Window actions.

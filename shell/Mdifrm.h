@@ -24,6 +24,7 @@
 #include "shell/PackageChain.h"
 #include "shell/ShellTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -195,7 +196,9 @@ private:
     int StartProgram(const StSYORIINFO &row, const QString &code, bool exclusive);
     void WatchProgram(const QString &code, qint64 pid);
     void CheckPrograms();
-    QWidget *OfferToPackages(QString &code, QString &caption);
+    // The first window a package makes for the code; null with *failure empty
+    // when no package knows it, or with the reason when a package failed.
+    QWidget *OfferToPackages(QString &code, QString &caption, QString *failure);
     void AdoptWindow(QWidget *window);
     void RefuseCode(const QString &code, bool malformed);
 
@@ -212,6 +215,9 @@ private:
     TShellDeps m_deps;
     HWND m_handle = 0;
     QMdiArea *m_mdi = nullptr;
+    QString m_launchFailure; // why the last package window could not be made
+    // The `destroyed` handlers of the adopted function windows.
+    QHash<QObject *, QMetaObject::Connection> m_adoptions; // by window, never dereferenced
     QToolBar *m_toolBar = nullptr;
     QLabel *m_panels[3] = { nullptr, nullptr, nullptr };
 

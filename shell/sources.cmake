@@ -24,6 +24,7 @@ fdk_sources(
   ShellApp.h
   ShellDb.cpp
   ShellDb.h
+  ShellLog.h
   ShellTypes.cpp
   ShellTypes.h
   Startup.cpp

@@ -15,4 +15,5 @@ fdk_sources(
   Lpackmain.h
   ScreenHostWnd.cpp
   ScreenHostWnd.h
+  ToolsLog.h
 )

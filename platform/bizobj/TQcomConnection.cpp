@@ -2,6 +2,7 @@
 
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TExcMgr.h"
+#include "platform/bizobj/BizLog.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -130,7 +131,8 @@ void TQcomConnection::Login(
     }
     // The program's own entry; a busy management database does not stop the login.
     TExcMgr exc;
-    (void)exc.EntryLogin(check.userCode);
+    if (exc.EntryLogin(check.userCode) != TExcMgr::kOk)
+        qCWarning(lcBizobj) << "login entry not recorded:" << exc.lastError();
     RetVal = kLoggedIn;
 }
 

@@ -229,6 +229,11 @@ void TSlipEngine::DoProc(
         d->msgs.clear();
         d->addMsg(0, -1, "E_OVERFLOW", true);
     }
+    // A database failure inside a step that has no result of its own (the
+    // tax handling of a line read from its customer or product) still fails
+    // the call: it must not turn into a default value.
+    if (ok && !d->dbError.isEmpty())
+        ok = false;
     if (!ok) {
         sError = d->dbError.isEmpty() ? QStringLiteral("[SQLEXCEPT]") : d->dbError;
         RetVal = -1;
@@ -292,11 +297,8 @@ void TSlipEngine::Impl::dropDocument()
     customerCodes.clear();
     products.clear();
     productCodes.clear();
-    warehouses.clear();
     masterCodes.clear();
-    staff.clear();
-    shipTos.clear();
-    classes.clear();
+    namedCodes.clear();
     specialPrices.clear();
 }
 
@@ -568,12 +570,16 @@ bool TSlipEngine::Impl::productByEdp(qint64 edp, Product *out)
     return code.isEmpty() || product(code, out);
 }
 
-bool TSlipEngine::Impl::named(
-    QHash<QString, Named> &cache, const MasterRef &ref, const QString &code, Named *out)
+bool TSlipEngine::Impl::named(const MasterRef &ref, const QString &code, Named *out)
 {
     *out = Named();
     if (code.isEmpty())
         return true;
+    // One cache per master: a table, and for a shared table (MstKbn) its item.
+    QString masterKey = latin(ref.table);
+    if (ref.filterColumn)
+        masterKey += QStringLiteral(":%1=%2").arg(latin(ref.filterColumn)).arg(ref.filterValue);
+    QHash<QString, Named> &cache = namedCodes[masterKey];
     auto it = cache.constFind(code);
     if (it != cache.constEnd()) {
         *out = it.value();
@@ -834,6 +840,25 @@ bool TSlipEngine::Impl::read()
         msgs.append(Msg { 0, 0, QStringLiteral("Z000N_READ_EOF"), true });
         return true;
     }
+    // Header and lines in one snapshot: a save of another program between the
+    // two statements must not give the header of one version and the lines of
+    // the next.
+    DbTransaction snapshot(db, DbTransaction::ReadSnapshot);
+    if (!snapshot.isActive()) {
+        dbError = snapshot.errorText();
+        return false;
+    }
+    if (!readVersion(edp))
+        return false;
+    if (!snapshot.commit()) {
+        dbError = snapshot.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool TSlipEngine::Impl::readVersion(qint64 edp)
+{
     QString keyColumn = latin(k.keyColumn);
     QSqlQuery &hq = stmt(selectOf(
         k.headTable, k.headColumns, k.headColumnCount, QStringLiteral("s.%1 = ?").arg(keyColumn), QString()));
@@ -988,7 +1013,7 @@ bool TSlipEngine::Impl::remove(bool check)
     const qint64 edp = head(h.edp).trimmed().toLongLong();
     DbTransaction tx(db);
     if (!tx.isActive()) {
-        dbError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        dbError = tx.errorText();
         return false;
     }
     // Checked again under the write lock: nobody changes the slip in between.
@@ -1021,7 +1046,7 @@ bool TSlipEngine::Impl::remove(bool check)
         }
     }
     if (!tx.commit()) {
-        dbError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        dbError = tx.errorText();
         return false;
     }
     return true;
@@ -1057,15 +1082,8 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
             *ok = product(code, &p);
             return QVariant(p.edp);
         }
-        QHash<QString, Named> *cache = &classes;
-        if (QLatin1StringView(ref.table) == QLatin1StringView("Souko"))
-            cache = &warehouses;
-        else if (QLatin1StringView(ref.table) == QLatin1StringView("Tntsh"))
-            cache = &staff;
-        else if (QLatin1StringView(ref.table) == QLatin1StringView("Hsssk"))
-            cache = &shipTos;
         Named n;
-        *ok = named(*cache, ref, code, &n);
+        *ok = named(ref, code, &n);
         return QVariant(n.edp);
     }
     }
@@ -1180,7 +1198,7 @@ bool TSlipEngine::Impl::lineWarehouse(int row, const Product &p, qint64 *edp)
         return true;
     }
     Named n;
-    if (!named(warehouses, *lineMaster(l.warehouse), code, &n))
+    if (!named(*lineMaster(l.warehouse), code, &n))
         return false;
     *edp = n.edp;
     return true;
@@ -1282,7 +1300,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
 {
     DbTransaction tx(db);
     if (!tx.isActive()) {
-        dbError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        dbError = tx.errorText();
         return false;
     }
     if (!isNew) {
@@ -1424,7 +1442,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     }
 
     if (!tx.commit()) {
-        dbError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        dbError = tx.errorText();
         return false;
     }
     return true;

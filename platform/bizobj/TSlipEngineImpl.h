@@ -137,8 +137,8 @@ struct TSlipEngine::Impl {
     QHash<qint64, QString> customerCodes;
     QHash<QString, slip::Product> products;
     QHash<qint64, QString> productCodes;
-    QHash<QString, slip::Named> warehouses, staff, shipTos, classes;
-    QHash<QString, QString> masterCodes; // "table:edp" -> code
+    QHash<QString, QHash<QString, slip::Named>> namedCodes; // master key -> code -> row
+    QHash<QString, QString> masterCodes; // "table:edp" -> code (EDP numbers are unique per table)
     QHash<qint64, std::pair<_CDecimal, _CDecimal>> specialPrices; // (customer, product) -> price, rate
 
     QString previewNumber; // the number a new slip was offered
@@ -157,8 +157,8 @@ struct TSlipEngine::Impl {
     bool customerByEdp(qint64 edp, slip::Customer *out);
     bool product(const QString &code, slip::Product *out);
     bool productByEdp(qint64 edp, slip::Product *out);
-    bool named(QHash<QString, slip::Named> &cache, const slip::MasterRef &ref, const QString &code,
-        slip::Named *out);
+    // A code of the master the reference names (table and filter), cached per master.
+    bool named(const slip::MasterRef &ref, const QString &code, slip::Named *out);
     bool codeOf(const slip::MasterRef &ref, qint64 edp, QString *code);
     bool specialPrice(qint64 customerEdp, qint64 productEdp, _CDecimal *price, _CDecimal *rate);
     const slip::MasterRef *headMaster(int pos) const;
@@ -228,6 +228,7 @@ struct TSlipEngine::Impl {
 
     // --- reading and writing (TSlipEngine.cpp)
     bool read();
+    bool readVersion(qint64 edp); // inside read's snapshot
     bool concurrency(QString *conflict, int *storedAkaden);
     bool numberTaken(const QString &number, qint64 exceptEdp, bool *taken);
     bool save(bool isNew, bool check);

@@ -1,4 +1,5 @@
 fdk_sources(
+  BizLog.h
   PasswordHash.cpp
   PasswordHash.h
   RefLookup.cpp

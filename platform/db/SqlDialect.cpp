@@ -114,6 +114,15 @@ QString SqlDialect::beginTransaction() const
     return m_engine == Engine::PostgreSQL ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
 }
 
+QString SqlDialect::beginReadSnapshot() const
+{
+    // SQLite (WAL): a deferred transaction keeps the snapshot of its first read
+    // and takes no write lock, so writers of other connections go on.
+    if (m_engine == Engine::PostgreSQL)
+        return QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    return QStringLiteral("BEGIN DEFERRED");
+}
+
 bool SqlDialect::isIdentifier(QStringView name)
 {
     if (name.isEmpty() || name.size() > 64)

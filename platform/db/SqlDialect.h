@@ -52,6 +52,9 @@ public:
     // Statement that opens an outermost transaction; writers take the write
     // lock at once, so that two writers wait for each other instead of failing.
     QString beginTransaction() const;
+    // Opens a transaction that only reads and sees one saved state of the
+    // database from its first read to its end, whatever others commit meanwhile.
+    QString beginReadSnapshot() const;
 
     // Letters, digits and underscores, starting with a letter or underscore, at most 64.
     static bool isIdentifier(QStringView name);

@@ -6,6 +6,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TTmpMgr.h"
+#include "platform/db/DbLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -421,7 +422,8 @@ bool TDbRegistry::prepareConnection(QSqlDatabase &db, const QString &dbName, boo
     if (firstOpen) {
         QString staleError;
         // A failed clean-up leaves tables behind but does not stop the program.
-        (void)TTmpMgr::DropStaleTables(db, &staleError);
+        if (!TTmpMgr::DropStaleTables(db, &staleError))
+            qCWarning(lcDb) << "stale work tables not dropped:" << dbName << staleError;
     }
     return true;
 }
@@ -618,7 +620,7 @@ void TDbRegistry::releaseStatements(const QSqlDatabase &db)
         h->releaseStatements();
 }
 
-int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error)
+int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error, bool readSnapshot)
 {
     QString dummy;
     QString *err = error ? error : &dummy;
@@ -634,7 +636,8 @@ int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error)
     QSqlQuery q(db);
     TxKind kind = TxKind::Savepoint;
     if (depth == 0) {
-        if (q.exec(SqlDialect::forConnection(db).beginTransaction())) {
+        const SqlDialect dialect = SqlDialect::forConnection(db);
+        if (q.exec(readSnapshot ? dialect.beginReadSnapshot() : dialect.beginTransaction())) {
             kind = TxKind::Begin;
         } else if (!q.lastError().databaseText().contains(QLatin1StringView("within a transaction"))) {
             *err = dberror::sqlExcept(q);
@@ -694,10 +697,12 @@ void TDbRegistry::rollbackTransaction(QSqlDatabase db, int level)
         QSqlQuery q(db);
         if (kind == TxKind::Begin) {
             // Fails only when the engine already rolled back (e.g. disk full); the level is gone either way.
-            (void)q.exec(QStringLiteral("ROLLBACK"));
+            if (!q.exec(QStringLiteral("ROLLBACK")))
+                qCDebug(lcDb) << "ROLLBACK:" << dberror::engineText(q);
         } else {
-            (void)q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT fdk_sp%1").arg(top));
-            (void)q.exec(QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(top));
+            if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT fdk_sp%1").arg(top))
+                || !q.exec(QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(top)))
+                qCWarning(lcDb) << "ROLLBACK TO SAVEPOINT" << top << ":" << dberror::engineText(q);
         }
         QMutexLocker lock(&m_mutex);
         m_connections[db.connectionName()].tx.removeLast();

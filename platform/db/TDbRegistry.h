@@ -110,9 +110,11 @@ public:
     void releaseStatements(const QSqlDatabase &db);
 
     // Transaction levels of a connection, used by DbTransaction and TQcomConn.
-    // The outermost level is BEGIN (IMMEDIATE), inner levels are savepoints.
+    // The outermost level is BEGIN (IMMEDIATE), or with readSnapshot the
+    // dialect's read-only snapshot; inner levels are savepoints (a snapshot
+    // inside a write transaction already sees one state: its own).
     // begin returns the new level (1 = outermost), 0 on failure.
-    [[nodiscard]] int beginTransaction(QSqlDatabase db, QString *error);
+    [[nodiscard]] int beginTransaction(QSqlDatabase db, QString *error, bool readSnapshot = false);
     [[nodiscard]] bool commitTransaction(QSqlDatabase db, int level, QString *error);
     // Rolls back that level and every level inside it.
     void rollbackTransaction(QSqlDatabase db, int level);

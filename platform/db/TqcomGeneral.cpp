@@ -395,6 +395,11 @@ bool TqcomGeneral::execute(bool keepAll, QString &error)
                     .arg(values.size());
         return false;
     }
+    // The engine refuses a second statement without a reason of its own.
+    if (sqltext::splitStatements(sql).size() > 1) {
+        error = QStringLiteral("[SQLEXCEPT]一度に実行できる文は一つだけです（「;」の後に別の文があります）");
+        return false;
+    }
     m_lastSql = sql;
     if (!m_query || sql != m_preparedSql) {
         m_query.emplace(m_db);

@@ -1,6 +1,7 @@
 fdk_sources(
   DbError.cpp
   DbError.h
+  DbLog.h
   DbSchema.cpp
   DbSchema.h
   DbTransaction.cpp

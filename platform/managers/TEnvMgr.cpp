@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -61,7 +62,11 @@ TEnvMgr *TEnvMgr::Instance()
 void TEnvMgr::Release()
 {
     QMutexLocker lock(&g_mutex);
-    g_instance.reset();
+    // Made afresh in place: a pointer handed out by Instance never dangles.
+    if (g_instance) {
+        g_instance->~TEnvMgr();
+        new (g_instance.get()) TEnvMgr();
+    }
 }
 
 bool TEnvMgr::ReLoad(qint16 user, int kind)

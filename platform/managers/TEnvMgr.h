@@ -12,7 +12,8 @@
 // colour setting is on; -1 otherwise. Colours are Windows colour numbers
 // (0x00BBGGRR).
 //
-// Process-wide through Instance; Release drops the instance (the test seam).
+// Process-wide through Instance; Release empties the instance in place, so
+// a pointer taken from Instance never dangles (relogin, test seam).
 
 #include <QString>
 

@@ -5,6 +5,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
+#include "platform/managers/MgrLog.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -299,14 +300,16 @@ int TExcMgr::entry(qint16 user, const QString &codeIn, bool login, qint16 &runni
     const auto block = [&](int result, const Entry &e) {
         runningUser = e.user;
         runningCode = e.code;
-        (void)tx.commit();
+        if (!tx.commit())
+            qCWarning(lcManagers) << "stale entries not removed:" << tx.errorText();
         return result;
     };
 
     for (const Entry &e : std::as_const(own)) {
         if (e.code == code) {
             if (login) {
-                (void)tx.commit();
+                if (!tx.commit())
+                    qCWarning(lcManagers) << "stale entries not removed:" << tx.errorText();
                 return kOk; // logged in already
             }
             return block(kAlreadyOpen, e);

@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -53,7 +54,11 @@ TOPLogger *TOPLogger::Instance()
 void TOPLogger::Release()
 {
     QMutexLocker lock(&g_mutex);
-    g_instance.reset();
+    // Made afresh in place: a pointer handed out by Instance never dangles.
+    if (g_instance) {
+        g_instance->~TOPLogger();
+        new (g_instance.get()) TOPLogger();
+    }
 }
 
 bool TOPLogger::Collection_Start(const QString &code)

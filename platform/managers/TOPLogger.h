@@ -16,7 +16,8 @@
 //
 // ReadLog reads the rows back for the log viewer, newest first.
 //
-// Process-wide through Instance; Release drops the instance (the test seam).
+// Process-wide through Instance; Release empties the instance in place, so
+// a pointer taken from Instance never dangles (relogin, test seam).
 
 #include <QList>
 #include <QString>

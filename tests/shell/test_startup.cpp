@@ -303,6 +303,26 @@ TEST_F(ExitTest, AWindowThatStaysOpenEndsTheExit)
     EXPECT_FALSE(exc->removed.contains(QStringLiteral("*")));
 }
 
+// The closer follows each window's own answer, however long the window takes
+// to go: a window that accepted its close but keeps its object (hidden, freed
+// later) is no refusal, and the next window is asked.
+TEST_F(ExitTest, AWindowThatAcceptedItsCloseIsNoRefusal)
+{
+    TMainForm *main = Main();
+    main->show();
+    Start(QStringLiteral("D010"));
+    Start(QStringLiteral("D040"));
+    QPointer<TestWindow> kept = WindowOf(QStringLiteral("D010"));
+    ASSERT_TRUE(kept);
+    kept->setAttribute(Qt::WA_DeleteOnClose, false);
+    const HWND d040 = win::HandleOf(WindowOf(QStringLiteral("D040")));
+    PostMessage(main->Handle(), WM_CLOSE, 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), 5000);
+    EXPECT_FALSE(IsWindow(d040)) << "the second window was asked too";
+    EXPECT_TRUE(exc->removed.contains(QStringLiteral("*")));
+    delete kept.data();
+}
+
 TEST_F(ExitTest, ExitWithoutFunctionWindowsIsImmediate)
 {
     TShellDeps deps = Deps();

@@ -334,11 +334,14 @@ TEST_F(RowServerTest, FailuresAreNeverReportedAsEndOfRows)
         long sub;
         QStringList columns;
         const char *errorStart;
+        const char *reason = nullptr; // a part of the error text
     };
     const Case cases[] = {
         { "unknown table", QStringLiteral("NoSuchTable"), 4, { QStringLiteral("x") }, "[SQLEXCEPT]" },
         { "table name with injection", QStringLiteral("UrgDnpy;DROP TABLE Kmk"), 4, { QStringLiteral("x") },
-            "[SQLEXCEPT]" },
+            "[SQLEXCEPT]", "「;」" },
+        { "stacked statement after a comment", QStringLiteral("UrgDnpy /* ; */ ; DELETE FROM Kmk"), 4,
+            { QStringLiteral("x") }, "[SQLEXCEPT]", "「;」" },
         { "unknown column", QStringLiteral("UrgDnpy"), 4, { QStringLiteral("nope") }, "[SQLEXCEPT]" },
         { "syntax error in FROM text", QStringLiteral("UrgDnpy where where"), 132, { QStringLiteral("1") },
             "[SQLEXCEPT]" },
@@ -353,6 +356,9 @@ TEST_F(RowServerTest, FailuresAreNeverReportedAsEndOfRows)
         const Result r = call(h, c.table, c.sub, { QStringLiteral("old") });
         EXPECT_EQ(r.ret, -1);
         EXPECT_TRUE(r.error.startsWith(QLatin1StringView(c.errorStart))) << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains(QLatin1StringView("not an error"))) << r.error.toStdString();
+        if (c.reason)
+            EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.reason))) << r.error.toStdString();
         EXPECT_FALSE(TqcomGeneral::IsReadEof(r.error));
     }
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM Kmk")).toInt(), 2);

@@ -86,6 +86,8 @@ TEST(SqlDialect, EngineForms)
     EXPECT_EQ(pg.limitClause(10, 20), QStringLiteral(" LIMIT 10 OFFSET 20"));
     EXPECT_EQ(lite.beginTransaction(), QStringLiteral("BEGIN IMMEDIATE"));
     EXPECT_EQ(pg.beginTransaction(), QStringLiteral("BEGIN"));
+    EXPECT_EQ(lite.beginReadSnapshot(), QStringLiteral("BEGIN DEFERRED"));
+    EXPECT_EQ(pg.beginReadSnapshot(), QStringLiteral("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     EXPECT_TRUE(pg.currentDateTime().contains(QStringLiteral("localtimestamp")));
 
     EXPECT_EQ(lite.upsert(QStringLiteral("PrintJkn"),

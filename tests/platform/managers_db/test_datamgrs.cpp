@@ -3,6 +3,7 @@
 #include "MgrTestEnv.h"
 
 #include "base/Cp932.h"
+#include "platform/msg/TMsgMgr.h"
 
 #include <QSysInfo>
 
@@ -130,7 +131,7 @@ TEST_F(DataMgrTest, TaxRateChangeOnBoundaryDays)
         QStringLiteral("UPDATE Tax SET iTaxRateKaiseiShryDay = 20291231 WHERE iTaxRateKbCd IN (4, 5)"));
     execCompany(
         QStringLiteral("INSERT INTO Tax (iTaxRateKbCd, iTaxGrpCd, cTaxKbNm, iTaxRateKaiseiKshDay,"
-                       " iTaxRateKaiseiShryDay, mTaxRate) VALUES (6, 1, '12.5%', 20300101, 0, 12.5)"));
+                       " iTaxRateKaiseiShryDay, mTaxRate) VALUES (6, 1, '12.5%', 20300101, 0, 0.125)"));
     TTaxMgr *m = TTaxMgr::Instance();
     StTAX t;
     ASSERT_EQ(m->GetTaxDataEx(t, 20291231, 1), 0); // loads on first use
@@ -140,11 +141,46 @@ TEST_F(DataMgrTest, TaxRateChangeOnBoundaryDays)
     ASSERT_EQ(m->GetTaxDataEx(t, 20300101, 1), 0);
     EXPECT_EQ(t.iTaxRateKbCd, 6);
     EXPECT_EQ(t.mTaxRate.toPlainString(), QStringLiteral("0.125"));
+    EXPECT_EQ(t.mTaxRatePct.toPlainString(), QStringLiteral("12.5"));
     ASSERT_EQ(m->GetTaxDataEx(t, 20300101, 2), 0);
     EXPECT_EQ(t.iTaxRateKbCd, 6);
 }
 
 // --- users, environment, common ----------------------------------------------
+
+// A window that took a manager before a relogin or a reset keeps a valid
+// pointer: Release empties the manager in place, and it reloads on next use.
+TEST_F(DataMgrTest, ReleasedManagersLeaveNoDanglingPointer)
+{
+    TTaxMgr *tax = TTaxMgr::Instance();
+    ASSERT_TRUE(tax->ReLoad());
+    TCmpMgr *cmp = TCmpMgr::Instance();
+    TUserMgr *user = TUserMgr::Instance();
+    TEnvMgr *env = TEnvMgr::Instance();
+    TGngMgr *era = TGngMgr::Instance();
+    TOPLogger *log = TOPLogger::Instance();
+    TMsgMgr *msg = TMsgMgr::Instance();
+    msg->SetDefaultCaption(QStringLiteral("old"));
+    execCompany(QStringLiteral("DELETE FROM Tax WHERE iTaxRateKbCd = 1"));
+
+    TTaxMgr::Release();
+    TCmpMgr::Release();
+    TUserMgr::Release();
+    TEnvMgr::Release();
+    TGngMgr::Release();
+    TOPLogger::Release();
+    TMsgMgr::Release();
+
+    EXPECT_EQ(TTaxMgr::Instance(), tax);
+    EXPECT_EQ(TCmpMgr::Instance(), cmp);
+    EXPECT_EQ(TUserMgr::Instance(), user);
+    EXPECT_EQ(TEnvMgr::Instance(), env);
+    EXPECT_EQ(TGngMgr::Instance(), era);
+    EXPECT_EQ(TOPLogger::Instance(), log);
+    EXPECT_EQ(TMsgMgr::Instance(), msg);
+    EXPECT_EQ(tax->GetCount(), 4) << "emptied, read afresh on use";
+    EXPECT_EQ(msg->DefaultCaption(), QString());
+}
 
 TEST_F(DataMgrTest, UserRecordWithoutItsHash)
 {
