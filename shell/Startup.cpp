@@ -1,5 +1,7 @@
 #include "shell/Startup.h"
 
+#include "shell/Bkupproc.h"
+
 #include "platform/bizobj/TLoginLogic.h"
 #include "platform/bizobj/TQcomConnection.h"
 #include "platform/db/DbSchema.h"
@@ -320,6 +322,7 @@ TShellDeps TShellStartup::DefaultDeps() const
         return QStringList { connection.get_Server(), connection.get_DbNm(), connection.get_UserNm(),
             connection.get_PassWd() };
     };
+    deps.exitBackup = RunExitBackup;
     return deps;
 }
 

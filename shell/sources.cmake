@@ -1,4 +1,12 @@
 fdk_sources(
+  Autobkup.cpp
+  Bkupgen.cpp
+  Bkuppanel.cpp
+  Bkuppanel.h
+  Bkupproc.cpp
+  Bkupproc.h
+  Checkbkup.cpp
+  Checkbkup.h
   Closer.cpp
   Closer.h
   CustomHint.cpp
@@ -29,4 +37,6 @@ fdk_sources(
   ShellTypes.h
   Startup.cpp
   Startup.h
+  Termbkup.cpp
+  Termbkup.h
 )

@@ -23,6 +23,8 @@ fdk_sources(
   TqcomHtchDnpy.h
   TqcomJchDnpy.cpp
   TqcomJchDnpy.h
+  TqcomKshKnr.cpp
+  TqcomKshKnr.h
   TqcomShhn.cpp
   TqcomShhn.h
   TqcomShirDnpy.cpp

@@ -4,6 +4,8 @@ fdk_sources(
   DbLog.h
   DbSchema.cpp
   DbSchema.h
+  DbSnapshot.cpp
+  DbSnapshot.h
   DbTransaction.cpp
   DbTransaction.h
   DbValue.cpp

@@ -34,6 +34,7 @@ const Setting kSettings[] = {
     { &StENV::iBackTile, 0, 1 },
     { &StENV::iSymbolColor, 0, 1 },
     { &StENV::iTitleBar, 0, 1 },
+    { &StENV::iExitBackup, 1, 3 },
 };
 
 struct SymbolColor {

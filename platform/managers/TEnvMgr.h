@@ -26,6 +26,7 @@ struct StENV {
     int iBackTile = 1; // 1 tiled, 0 centred
     int iSymbolColor = 1; // slip windows in their function's colour
     int iTitleBar = 1; // title bar of the function windows in colour
+    int iExitBackup = 1; // backup at exit: 1 automatic, 2 the operator chooses the file, 3 none
 };
 
 class TEnvMgr
