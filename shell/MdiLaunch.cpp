@@ -15,11 +15,13 @@
 #include "shell/ShellLog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -367,6 +369,35 @@ void TMainForm::AdoptWindow(QWidget *window)
     sub->show();
     window->show();
     m_mdi->setActiveSubWindow(sub);
+    FocusWindow(window);
+}
+
+void TMainForm::FocusWindow(QWidget *window)
+{
+    // A window that opens takes the focus at once (F12, Esc and Ctrl+Tab work
+    // without a click): its first control, else the window itself. Also once
+    // the event loop has run, as a menu that started it gives the focus back
+    // when it closes.
+    auto give = [this, w = QPointer<QWidget>(window)] {
+        if (!w || !w->isVisible())
+            return;
+        activateWindow();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+            m_mdi->setActiveSubWindow(sub);
+        if (w->isAncestorOf(QApplication::focusWidget()))
+            return;
+        QWidget *first = nullptr;
+        if (auto *form = qobject_cast<TZelForm *>(w.data()); !form || form->GetCanFocusTopCtrl(form, &first) != 1)
+            first = nullptr;
+        if (!first) {
+            if (w->focusPolicy() == Qt::NoFocus)
+                w->setFocusPolicy(Qt::StrongFocus);
+            first = w;
+        }
+        first->setFocus(Qt::ActiveWindowFocusReason);
+    };
+    give();
+    QTimer::singleShot(0, this, give);
 }
 
 void TMainForm::Function_Called()

@@ -15,7 +15,9 @@
 #include "platform/msg/TMsgMgr.h"
 #include "platform/win/CopyData.h"
 #include "platform/win/WinMessages.h"
+#include "shell/Bkground.h"
 #include "shell/Closer.h"
+#include "shell/EndLog.h"
 #include "shell/InstallEnv.h"
 #include "shell/ShellLog.h"
 #include "shell/ShellDb.h"
@@ -72,9 +74,12 @@ TMainForm::TMainForm(TShellDeps deps, QWidget *owner)
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     part->setCentralWidget(m_mdi);
 
-    m_toolBar = new QToolBar(QStringLiteral("tbMain"), part);
+    m_toolBar = new QToolBar(QStringLiteral("ツールバー"), part);
     m_toolBar->setObjectName(QStringLiteral("tbMain"));
     m_toolBar->setMovable(false);
+    // The tool bar is shown or hidden by the environment settings, not by a context menu.
+    m_toolBar->toggleViewAction()->setVisible(false);
+    part->setContextMenuPolicy(Qt::NoContextMenu);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     part->addToolBar(Qt::TopToolBarArea, m_toolBar);
 
@@ -114,6 +119,10 @@ TMainForm::TMainForm(TShellDeps deps, QWidget *owner)
     // imlTool: image 0 for buttons without a picture, image 1 for the direct menu.
     m_toolImages << style()->standardIcon(QStyle::SP_FileIcon)
                  << style()->standardIcon(QStyle::SP_DesktopIcon);
+
+    // Ctrl+F4 closes the active function window through its own close; seen
+    // before the function window's own key handling, which has no use for it.
+    qApp->installEventFilter(this);
 
     m_programTimer = new QTimer(this);
     m_programTimer->setInterval(1000);
@@ -192,10 +201,21 @@ QString TMainForm::ProgramInstallFolder() const
 
 void TMainForm::Form_Create()
 {
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
+    // A first start opens maximised on the screen's work area; the normal
+    // geometry below is what the window keeps for its normal state.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        QRect normal(0, 0, qMin(1280, area.width() * 9 / 10), qMin(860, area.height() * 9 / 10));
+        normal.moveCenter(area.center());
+        setGeometry(normal);
+    }
+    setWindowState(Qt::WindowMaximized);
     if (!ReadSetting(QStringLiteral("PackageName"), &m_packageName))
         m_packageName.clear();
+    // The program's own icon for every window, unless the installation brings one.
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/bmp/DefIcon.png")));
+    setWindowIcon(QApplication::windowIcon());
     const QString icon = ProgramInstallFolder() + QStringLiteral("bmp/DefIcon.ico");
     if (QFileInfo(icon).isFile()) {
         const QIcon i(icon);
@@ -260,6 +280,8 @@ void TMainForm::CreateObjects()
     InitPlacements();
     SetMainCaption();
     BuildFunctionActions();
+    delete m_background.data();
+    m_background = new TBackGround(m_mdi);
     PostMessage(m_handle, WM_STARTUP_CHECK, 0, LPARAM(m_handle));
 }
 
@@ -433,6 +455,7 @@ bool TMainForm::FormCloseQuery()
             hide();
         }
     }
+    (void)WriteCompanyList();
     FreeObjects();
     NotifyBridgeAtExit();
     return true;
@@ -498,7 +521,8 @@ LRESULT TMainForm::EnvChanged()
         }
         ApplyToolBarSetting();
         UpdateStatusBar();
-        m_mdi->viewport()->update();
+        delete m_background.data();
+        m_background = new TBackGround(m_mdi);
     } catch (const std::exception &e) {
         qCWarning(lcShell) << "environment change failed:" << e.what();
         return -1;
@@ -545,7 +569,27 @@ LRESULT TMainForm::UserChanged()
 
 void TMainForm::actWindowCascade_Execute()
 {
-    m_mdi->cascadeSubWindows();
+    // Each window keeps its own normal size (Qt's cascade would shrink it to its size hint).
+    QList<QMdiSubWindow *> list;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+        if (sub->isVisible() && !sub->isMinimized())
+            list << sub;
+    }
+    QList<QSize> sizes;
+    for (QMdiSubWindow *sub : std::as_const(list)) {
+        const QRect normal = sub->property("fdkNormalRect").toRect();
+        const bool normalState = !(sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+        sizes << (normalState || !normal.isValid() ? sub->size() : normal.size());
+    }
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+    const QList<QRect> rects = placement::Cascade(sizes, m_mdi->viewport()->rect(), step);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        list.at(i)->showNormal();
+        list.at(i)->setGeometry(rects.at(i));
+        list.at(i)->raise();
+    }
+    if (!list.isEmpty())
+        m_mdi->setActiveSubWindow(list.last());
 }
 
 namespace
@@ -642,6 +686,14 @@ void TMainForm::actWindowCloseAll_Execute()
     }
     for (HWND h : std::as_const(handles))
         SendMessage(h, WM_CLOSE, 0, 0);
+}
+
+void TMainForm::CloseActiveWindow()
+{
+    QMdiSubWindow *sub = m_mdi->activeSubWindow();
+    if (!sub || !sub->widget())
+        return;
+    SendMessage(win::RegisterWindow(sub->widget()), WM_CLOSE, 0, 0);
 }
 
 void TMainForm::actExit_Execute()

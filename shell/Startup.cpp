@@ -16,6 +16,8 @@
 #include "platform/msg/TMsgMgr.h"
 #include "platform/win/InstanceGuard.h"
 #include "platform/win/ProcessHelper.h"
+#include "shell/Dmenu.h"
+#include "shell/HelpWnd.h"
 #include "shell/Initfrm.h"
 
 #include <QApplication>
@@ -108,14 +110,18 @@ int TShellStartup::Message(const QString &text, const QString &caption)
     return TMsgMgr::Instance()->MsgBox(0, text, title, MB_OK | MB_ICONWARNING);
 }
 
-bool TShellStartup::PrepareEnvironment()
+void TShellStartup::PrepareNames()
 {
     if (!m_basesSet)
         m_bases = FindFolderBases();
-    SecureVessarFolders(m_bases);
-
     TNameMgr::Instance()->Initiate();
     FillNameTable(m_edition.code, m_bases);
+}
+
+bool TShellStartup::PrepareEnvironment()
+{
+    PrepareNames();
+    SecureVessarFolders(m_bases);
 
     // A fresh machine gets the edition's installation settings.
     QString root = NameOf(nameidx::EditionRoot);
@@ -124,6 +130,7 @@ bool TShellStartup::PrepareEnvironment()
 
     PrepareUserFolders();
     THHMgr::Instance()->Initiate();
+    THHMgr::SetOpener(helpwnd::Show);
 
     m_programFile = NameOf(nameidx::ProgramFile);
     const bool install = ReadSetting(QStringLiteral("InstallFolder"), &m_installFolder);
@@ -202,16 +209,23 @@ bool TShellStartup::CheckSingleInstance()
     const QString editionNo = NameOf(nameidx::EditionNo);
     const QString markerName = TInstanceGuard::MarkerName(editionNo);
     m_guard = std::make_unique<TInstanceGuard>(m_lockFolder);
+    const QString mutexName = TInstanceGuard::MutexName(editionNo);
     const QString shortName = GetPackageSName();
+    // The refusal names the program that holds the lock (frontdesk or frontlite), not this one.
+    auto holder = [&] {
+        const QString name = m_guard->HolderName(mutexName);
+        return name.isEmpty() ? shortName : name;
+    };
     if (m_guard->RunningMarkerExists(markerName)) {
         m_refused = true;
-        Message(RunningMessage(shortName));
+        Message(RunningMessage(holder()));
         return false;
     }
-    if (!m_guard->Open(TInstanceGuard::MutexName(editionNo), markerName)) {
+    m_guard->SetHolderName(shortName);
+    if (!m_guard->Open(mutexName, markerName)) {
         if (m_guard->HasMutexHandle()) {
             m_refused = true;
-            Message(RunningMessage(shortName));
+            Message(RunningMessage(holder()));
         } else {
             Message(QStringLiteral(
                 "メモリが不足しています。\n他のアプリケーションを終了してから再度起動してください。"));
@@ -317,6 +331,7 @@ TShellDeps TShellStartup::DefaultDeps() const
         connection.Login(server, db, user, password, ret);
         return ret;
     };
+    deps.makeDirectMenu = [](QWidget *, TMenuData *menuData) -> QWidget * { return new TDMenuFrm(nullptr, menuData); };
     deps.previousLogin = [] {
         TQcomConnection connection;
         return QStringList { connection.get_Server(), connection.get_DbNm(), connection.get_UserNm(),
@@ -343,13 +358,18 @@ int TShellStartup::Run()
 {
     bool purgeTest = false;
     try {
-        if (!PrepareEnvironment() || !EnsureBridgeServer()) {
+        // A start refused because another copy runs makes no folder or setting and starts nothing.
+        PrepareNames();
+        if (!CheckSingleInstance()) {
+            // Refused: nothing more.
+        } else if (!PrepareEnvironment() || !EnsureBridgeServer()) {
             // The connection was never made: no purge test.
+            CloseInstanceGuard();
         } else {
             purgeTest = true;
             if (NameOf(nameidx::EditionNo) == QLatin1String("2"))
                 (void)NormalizeServerName(QSysInfo::machineHostName());
-            if (CheckSingleInstance() && !RunOnlineUpdate()) {
+            if (!RunOnlineUpdate()) {
                 (void)ShowNotices();
                 if (PrepareDatabases()) {
                     auto splash = std::make_unique<TInitForm>(GetPackageName());
@@ -357,7 +377,6 @@ int TShellStartup::Run()
                     splash->repaint();
                     const long ret = Login();
                     if (ret > 0) {
-                        QApplication::setApplicationDisplayName(GetPackageName());
                         TShellDeps deps = m_makeDeps ? m_makeDeps() : DefaultDeps();
                         auto *mainForm = new TMainForm(std::move(deps));
                         splash.reset();
@@ -381,6 +400,8 @@ int TShellStartup::Run()
         }
         if (purgeTest && IsDatabasePurgeDue())
             m_purgeDue = true;
+        helpwnd::Close();
+        THHMgr::SetOpener(nullptr);
         THHMgr::Instance()->Terminate();
         THHMgr::Release();
         TNameMgr::Instance()->Terminate();

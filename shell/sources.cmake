@@ -1,5 +1,7 @@
 fdk_sources(
   Autobkup.cpp
+  Bkground.cpp
+  Bkground.h
   Bkupgen.cpp
   Bkuppanel.cpp
   Bkuppanel.h
@@ -11,9 +13,17 @@ fdk_sources(
   Closer.h
   CustomHint.cpp
   CustomHint.h
+  Dmenu.cpp
+  Dmenu.h
+  DmenuTables.cpp
+  DmenuTables.h
   Edition.h
+  EndLog.cpp
+  EndLog.h
   ExcControl.cpp
   ExcControl.h
+  HelpWnd.cpp
+  HelpWnd.h
   Initfrm.cpp
   Initfrm.h
   InstallEnv.cpp

@@ -2,6 +2,7 @@
 
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TRegMgr.h"
+#include "platform/msg/TMsgMgr.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -84,10 +85,37 @@ int THHMgr::OpenTopicEx(const QString &topic)
 {
     if (!m_initiated)
         return 0;
+    QUrl url;
     const QString file = TopicFile(m_installFolder, topic);
-    if (file.isEmpty() || !QFileInfo(file).isFile())
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+        url = QUrl::fromLocalFile(file);
+    } else {
+        const QString bundled = BundledTopic(topic);
+        if (!bundled.isEmpty())
+            url = QUrl(QStringLiteral("qrc") + bundled);
+    }
+    if (url.isEmpty()) {
+        // Never silence: the operator learns that this topic has no page.
+        QString name = QFileInfo(topic.trimmed()).completeBaseName();
+        if (name.isEmpty())
+            name = topic.trimmed();
+        (void)TMsgMgr::Instance()->DispMsg(0, QStringLiteral("0000N_NO_HELP"), { name });
         return 0;
-    const QUrl url = QUrl::fromLocalFile(file);
-    const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
+    }
+    bool opened = false;
+    if (opener)
+        opened = opener(url);
+    else if (url.isLocalFile())
+        opened = QDesktopServices::openUrl(url);
     return opened ? 1 : 0;
+}
+
+QString THHMgr::BundledTopic(const QString &topic)
+{
+    // The same plain-path rules as the installed files.
+    const QString file = TopicFile(QStringLiteral("/"), topic);
+    if (file.isEmpty())
+        return QString();
+    const QString path = QStringLiteral(":") + file; // ":/help/D/D040.htm"
+    return QFileInfo(path).isFile() ? path : QString();
 }

@@ -3,8 +3,10 @@
 //
 // A topic of the original help file ("::/D/D040.htm") is the file
 // help/D/D040.htm under the install folder, opened with the desktop's
-// browser. A topic whose path is not plain (absolute, "..", odd characters,
-// not .htm/.html) or whose file is not installed opens nothing.
+// browser. A topic that is not installed opens the page bundled with the
+// program (":/help/D/D040.htm"), when there is one. A topic whose path is not
+// plain (absolute, "..", odd characters, not .htm/.html) or that has no page
+// opens nothing and says so ("0000N_NO_HELP"), never silently.
 
 #include <QString>
 #include <QUrl>
@@ -22,8 +24,10 @@ public:
     bool Initiate();
     void Terminate();
 
-    // 1 when the topic was opened, 0 when not.
+    // 1 when the topic was opened, 0 when not (a message then says why).
     int OpenTopicEx(const QString &topic);
+    // The bundled page of a topic (":/help/…"), empty when there is none.
+    static QString BundledTopic(const QString &topic);
 
     // The help file of a topic under the install folder; empty when the topic is not plain.
     static QString TopicFile(const QString &installFolder, const QString &topic);
@@ -31,7 +35,9 @@ public:
     void SetInstallFolder(const QString &folder) { m_installFolder = folder; }
     QString InstallFolder() const { return m_installFolder; }
 
-    // Test seam: opens the URL instead of QDesktopServices (null = QDesktopServices).
+    // Shows a page (a file: or qrc: URL); the program sets its help window here,
+    // tests a recorder. Null: installed files go to the desktop's browser and
+    // bundled pages open nothing.
     static void SetOpener(std::function<bool(const QUrl &)> opener);
 
 private:

@@ -28,6 +28,7 @@ struct TOPLogEntry {
     int userCd = 0;
     QString userName; // Visitor.cName, empty when the user is gone
     QString code; // function code
+    QString codeName; // SyoriMst.cSyoriName, empty when the master has no row
     QString action; // "開始", "印刷", "締め開始" ...
     QString text; // text 1 and text 2, joined by " / " when both are set
 };
