@@ -368,6 +368,10 @@ void TMainForm::AdoptWindow(QWidget *window)
     }));
     sub->show();
     window->show();
+    // A window that sized itself when shown comes wholly into view where it fits.
+    if (sub->isVisible() && !(sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        && sub->width() >= placement::kMinChildWidth && sub->height() >= placement::kMinChildHeight)
+        sub->setGeometry(placement::Corrected(sub->geometry(), sub->geometry(), m_mdi->viewport()->rect()));
     m_mdi->setActiveSubWindow(sub);
     FocusWindow(window);
 }

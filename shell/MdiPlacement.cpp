@@ -62,11 +62,18 @@ QRect placement::Corrected(const QRect &stored, const QRect &own, const QRect &a
     // An area not laid out yet (a main window never shown) cannot judge a place.
     if (area.width() < kMinChildWidth || area.height() < kMinChildHeight)
         return r;
-    // At least the title bar's left part must be inside the area.
-    const QRect grip(r.topLeft(), QSize(qMin(r.width(), kMinChildWidth), kTitleGrip));
-    if (!area.intersects(grip) || r.top() < area.top())
-        r.moveTopLeft(QPoint(qBound(area.left(), r.left(), qMax(area.left(), area.right() - kMinChildWidth)),
-            qBound(area.top(), r.top(), qMax(area.top(), area.bottom() - kTitleGrip))));
+    // A window that fits in the area is brought wholly into view; a larger one
+    // keeps its top-left corner in the area, so its title bar can be reached.
+    int x = r.left(), y = r.top();
+    if (r.width() <= area.width())
+        x = qBound(area.left(), x, area.right() - r.width() + 1);
+    else
+        x = area.left();
+    if (r.height() <= area.height())
+        y = qBound(area.top(), y, area.bottom() - r.height() + 1);
+    else
+        y = area.top();
+    r.moveTopLeft(QPoint(x, y));
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/ShellApp.h"
 
 #include "shell/CustomHint.h"
+#include "shell/JaCalendar.h"
 #include "shell/Startup.h"
 
 #include "platform/dialogs/TMsgBox.h"
@@ -39,6 +40,7 @@ int runShell(int argc, char **argv, const Edition &edition)
     QTranslator translator;
     useJapanese(app, translator);
     TCustomHint::Install();
+    TJaCalendar::Install();
     TShellStartup startup(edition);
     return startup.Run();
 }

@@ -28,6 +28,8 @@ fdk_sources(
   Initfrm.h
   InstallEnv.cpp
   InstallEnv.h
+  JaCalendar.cpp
+  JaCalendar.h
   MdiLaunch.cpp
   MdiMenus.cpp
   MdiMessages.cpp

@@ -149,9 +149,11 @@ TEST(PlacementCheck, TooSmallOrOutsideIsCorrected)
     const Case cases[] = {
         { "kept",            QRect(30, 40, 500, 320),   QRect(30, 40, 500, 320) },
         { "title-bar strip", QRect(30, 40, 120, 28),    QRect(30, 40, 768, 512) },
-        { "off to the right", QRect(3000, 40, 500, 320), QRect(799, 40, 500, 320) },
+        { "off to the right", QRect(3000, 40, 500, 320), QRect(500, 40, 500, 320) },
         { "above the area",  QRect(30, -200, 500, 320), QRect(30, 0, 500, 320) },
         { "off to the left", QRect(-900, 40, 500, 320), QRect(0, 40, 500, 320) },
+        { "partly below",    QRect(30, 600, 500, 320),  QRect(30, 380, 500, 320) },
+        { "larger than it",  QRect(50, 50, 1400, 900),  QRect(0, 0, 1400, 900) },
     };
     // clang-format on
     for (const Case &c : cases) {

@@ -122,3 +122,37 @@ TEST_F(ScreenPictureTest, BackgroundModes)
 }
 
 } // namespace
+
+#include "shell/JaCalendar.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace
+{
+
+TEST(JapaneseCalendar, YearFirstWithItsMarkAndSundayFirst)
+{
+    ShellTestApp();
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    QCalendarWidget calendar;
+    calendar.setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    calendar.setSelectedDate(QDate(2026, 12, 13));
+    TJaCalendar::Arrange(&calendar);
+    calendar.show();
+    auto *year = calendar.findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"));
+    auto *month = calendar.findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_TRUE(year && month);
+    EXPECT_EQ(year->text(), QStringLiteral("2026年"));
+    auto *layout = qobject_cast<QHBoxLayout *>(year->parentWidget()->layout());
+    ASSERT_TRUE(layout);
+    EXPECT_LT(layout->indexOf(year), layout->indexOf(month)) << "年 before 月";
+    EXPECT_EQ(calendar.firstDayOfWeek(), Qt::Sunday);
+    calendar.setCurrentPage(2027, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(year->text(), QStringLiteral("2027年"));
+    QLocale::setDefault(QLocale::c());
+}
+
+} // namespace
