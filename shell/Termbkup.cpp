@@ -170,8 +170,8 @@ void TTermBkupFrm::Cancel()
 
 void TTermBkupFrm::ShowHelp()
 {
-    if (!THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/YA/YAE0.htm")))
-        TMsgMgr::Instance()->DispMsg(win::HandleOf(this), QStringLiteral("0000N_NO_HELP"));
+    // The help manager says so itself when the topic has no page.
+    (void)THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/YA/YAE0.htm"));
 }
 
 void TTermBkupFrm::ShowError(const QString &error)

@@ -261,8 +261,8 @@ TEST_F(IntegrityTest, TwoProcessesSavingOneSlipLoseNoSave)
     expectWhole();
 }
 
-// Enabled once slip reads run in one read snapshot (header and lines of one version).
-TEST_F(IntegrityTest, DISABLED_ReadsBesideASavingProcessNeverMixTwoVersions)
+// Slip reads run in one read snapshot: header and lines of one version.
+TEST_F(IntegrityTest, ReadsBesideASavingProcessNeverMixTwoVersions)
 {
     const Writers w = runWriters();
     EXPECT_EQ(w.mixed, 0);

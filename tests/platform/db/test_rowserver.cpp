@@ -357,8 +357,9 @@ TEST_F(RowServerTest, FailuresAreNeverReportedAsEndOfRows)
         EXPECT_EQ(r.ret, -1);
         EXPECT_TRUE(r.error.startsWith(QLatin1StringView(c.errorStart))) << r.error.toStdString();
         EXPECT_FALSE(r.error.contains(QLatin1StringView("not an error"))) << r.error.toStdString();
-        if (c.reason)
+        if (c.reason) {
             EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.reason))) << r.error.toStdString();
+        }
         EXPECT_FALSE(TqcomGeneral::IsReadEof(r.error));
     }
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM Kmk")).toInt(), 2);
