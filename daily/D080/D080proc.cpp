@@ -651,30 +651,24 @@ bool TD080Proc::MakeTkskWhere(const StD080KnskJkn &k, QString &where, QVariantLi
                  .arg(c.item);
         b << FormatSqlCd(c.code, 4);
     }
-    if (!k.cTkskCdFr.trimmed().isEmpty()) {
-        f += QStringLiteral(" AND Tksk.cTkskCd") + binary + QStringLiteral(" >= ?");
-        b << FormatSqlCd(k.cTkskCdFr, 13);
-    }
-    if (!k.cTkskCdTo.trimmed().isEmpty()) {
-        f += QStringLiteral(" AND Tksk.cTkskCd") + binary + QStringLiteral(" <= ?");
-        b << FormatSqlCd(k.cTkskCdTo, 13);
-    }
-    if (!k.cTntshCdFr.trimmed().isEmpty()) {
-        f += QStringLiteral(" AND Tntsh.cJshTntshCd") + binary + QStringLiteral(" >= ?");
-        b << FormatSqlCd(k.cTntshCdFr, 4);
-    }
-    if (!k.cTntshCdTo.trimmed().isEmpty()) {
-        f += QStringLiteral(" AND Tntsh.cJshTntshCd") + binary + QStringLiteral(" <= ?");
-        b << FormatSqlCd(k.cTntshCdTo, 4);
-    }
-    if (given(k.cTkskFsn1)) {
-        f += QStringLiteral(" AND Tksk.iFsn1 = ?");
-        b << atol(k.cTkskFsn1);
-    }
-    if (given(k.cTkskFsn2)) {
-        f += QStringLiteral(" AND Tksk.iFsn2 = ?");
-        b << atol(k.cTkskFsn2);
-    }
+    // Code ranges in byte order, tags by value.
+    const struct {
+        const QString &code;
+        const char *column, *op;
+        int kind;
+    } ranges[] = { { k.cTkskCdFr, "Tksk.cTkskCd", ">=", 13 }, { k.cTkskCdTo, "Tksk.cTkskCd", "<=", 13 },
+        { k.cTntshCdFr, "Tntsh.cJshTntshCd", ">=", 4 }, { k.cTntshCdTo, "Tntsh.cJshTntshCd", "<=", 4 } };
+    for (const auto &r : ranges)
+        if (!r.code.trimmed().isEmpty()) {
+            f += QStringLiteral(" AND %1%2 %3 ?").arg(QLatin1String(r.column), binary, QLatin1String(r.op));
+            b << FormatSqlCd(r.code, r.kind);
+        }
+    for (const auto &[tag, column] :
+        { std::pair { &k.cTkskFsn1, "iFsn1" }, std::pair { &k.cTkskFsn2, "iFsn2" } })
+        if (given(*tag)) {
+            f += QStringLiteral(" AND Tksk.%1 = ?").arg(QLatin1String(column));
+            b << atol(*tag);
+        }
     if (k.iFlag != 0 && given(k.cSkyKb) && (k.cSkyKb.trimmed() == u"1" || k.cSkyKb.trimmed() == u"2")) {
         f += k.cSkyKb.trimmed() == u"1"
             ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM SkySmkr z WHERE z.iTkskEDPNo = Tksk.iTkskEDPNo "
@@ -708,36 +702,44 @@ void TD080Proc::slipStaffTagsFor(
     }
 }
 
+// The period of the slips' day column: after the customer's latest earlier
+// cutoff (else its base day) up to the billing day; ad hoc the scheduled
+// range (an open end "0" bounds nothing) with the staff and tags.
+void TD080Proc::slipPeriod(
+    const StD080KnskJkn &k, const QString &table, const QString &day, QString &f, QVariantList &b) const
+{
+    const QString column = table + QLatin1Char('.') + day;
+    if (atol(k.cTkskShmCd) > 0) {
+        const qint64 d = atol(k.cSkyDay);
+        f += QStringLiteral(
+            " AND %1 > coalesce((SELECT max(sk.iSkyshHkkDay) FROM SkySmkr sk"
+            " WHERE sk.iSkyshHkkDay < ? AND sk.iTkskEDPNo = Tksk.iTkskEDPNo), Tksk.iUrikkKjnDay)"
+            " AND %1 <= ?")
+                 .arg(column);
+        b << d << d;
+        return;
+    }
+    if (atol(k.cSkyYoteiDayFr) != 0) {
+        f += QStringLiteral(" AND %1 >= ?").arg(column);
+        b << atol(k.cSkyYoteiDayFr);
+    }
+    if (atol(k.cSkyYoteiDayTo) != 0) {
+        f += QStringLiteral(" AND %1 <= ?").arg(column);
+        b << atol(k.cSkyYoteiDayTo);
+    }
+    slipStaffTagsFor(k, table, f, b);
+}
+
 bool TD080Proc::MakeUrgDnpyWhere(const StD080KnskJkn &k, QString &where, QVariantList &binds) const
 {
     if (k.cTkskShmCd.trimmed().isEmpty())
         return false;
-    const bool cutoff = atol(k.cTkskShmCd) > 0;
-    QString f
-        = cutoff ? QStringLiteral("UrgDnpy.iZuijiSkyKb = 0") : QStringLiteral("UrgDnpy.iZuijiSkyKb = 1");
-    f += QStringLiteral(
+    where = atol(k.cTkskShmCd) > 0 ? QStringLiteral("UrgDnpy.iZuijiSkyKb = 0")
+                                   : QStringLiteral("UrgDnpy.iZuijiSkyKb = 1");
+    where += QStringLiteral(
         " AND UrgDnpy.iUrgDnpyKb IN (SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20004 AND iSgyCd = 2)");
-    QVariantList b;
-    if (cutoff) {
-        const qint64 d = atol(k.cSkyDay);
-        f += QStringLiteral(
-            " AND UrgDnpy.iSkyYoteiDay > coalesce((SELECT max(sk.iSkyshHkkDay) FROM SkySmkr sk"
-            " WHERE sk.iSkyshHkkDay < ? AND sk.iTkskEDPNo = Tksk.iTkskEDPNo), Tksk.iUrikkKjnDay)"
-            " AND UrgDnpy.iSkyYoteiDay <= ?");
-        b << d << d;
-    } else {
-        if (atol(k.cSkyYoteiDayFr) != 0) {
-            f += QStringLiteral(" AND UrgDnpy.iSkyYoteiDay >= ?");
-            b << atol(k.cSkyYoteiDayFr);
-        }
-        if (atol(k.cSkyYoteiDayTo) != 0) {
-            f += QStringLiteral(" AND UrgDnpy.iSkyYoteiDay <= ?");
-            b << atol(k.cSkyYoteiDayTo);
-        }
-        slipStaffTagsFor(k, QStringLiteral("UrgDnpy"), f, b);
-    }
-    where = f;
-    binds = b;
+    binds.clear();
+    slipPeriod(k, QStringLiteral("UrgDnpy"), QStringLiteral("iSkyYoteiDay"), where, binds);
     return true;
 }
 
@@ -745,29 +747,8 @@ bool TD080Proc::MakeNyknDnpyWhere(const StD080KnskJkn &k, QString &where, QVaria
 {
     if (k.cTkskShmCd.trimmed().isEmpty())
         return false;
-    QString f;
-    QVariantList b;
-    if (atol(k.cTkskShmCd) > 0) {
-        const qint64 d = atol(k.cSkyDay);
-        f = QStringLiteral(
-            "NyknDnpy.iNyknDnpyDay > coalesce((SELECT max(sk.iSkyshHkkDay) FROM SkySmkr sk"
-            " WHERE sk.iSkyshHkkDay < ? AND sk.iTkskEDPNo = Tksk.iTkskEDPNo), Tksk.iUrikkKjnDay)"
-            " AND NyknDnpy.iNyknDnpyDay <= ?");
-        b << d << d;
-    } else {
-        // An open end ("0") bounds nothing, as for the sales slips.
-        f = QStringLiteral("1 = 1");
-        if (atol(k.cSkyYoteiDayFr) != 0) {
-            f += QStringLiteral(" AND NyknDnpy.iNyknDnpyDay >= ?");
-            b << atol(k.cSkyYoteiDayFr);
-        }
-        if (atol(k.cSkyYoteiDayTo) != 0) {
-            f += QStringLiteral(" AND NyknDnpy.iNyknDnpyDay <= ?");
-            b << atol(k.cSkyYoteiDayTo);
-        }
-        slipStaffTagsFor(k, QStringLiteral("NyknDnpy"), f, b);
-    }
-    where = f;
-    binds = b;
+    where = QStringLiteral("1 = 1");
+    binds.clear();
+    slipPeriod(k, QStringLiteral("NyknDnpy"), QStringLiteral("iNyknDnpyDay"), where, binds);
     return true;
 }

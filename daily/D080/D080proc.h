@@ -290,6 +290,9 @@ private:
     bool exec(const QString &sql, const QVariantList &binds, QString &error);
     QStringList checkedEdps(const QString &table, QString &error, bool *ok) const;
     void slipStaffTagsFor(const StD080KnskJkn &k, const QString &alias, QString &f, QVariantList &b) const;
+    bool skyProc(long ctrl, long sub, QStringList &rec, QString &error);
+    void slipPeriod(
+        const StD080KnskJkn &k, const QString &table, const QString &day, QString &f, QVariantList &b) const;
     bool execOn(const QString &t, const QString &sql, const QVariantList &binds, QString &e);
     bool sumSlips(
         const QString &t, const StD080KnskJkn &k, const QString &column, const QString &expr, QString &e);

@@ -40,18 +40,19 @@ QString logText(const QString &code, const QString &name, const QString &when)
 // ---------------------------------------------------------------------------
 // Business object wrappers
 
-bool TD080Proc::ClearSkySmkr(QStringList &rec, QString &error, bool release)
+// One call of the business object; true when it answered 0.
+bool TD080Proc::skyProc(long ctrl, long sub, QStringList &rec, QString &error)
 {
     if (!m_sky)
         return false;
     long rv = 0;
-    if (release) {
-        m_sky->DoProc(6, 50, 0, 0, rec, error, rv);
-        if (rv != 0)
-            return false;
-    }
-    m_sky->DoProc(6, 49, 0, 0, rec, error, rv);
+    m_sky->DoProc(ctrl, sub, 0, 0, rec, error, rv);
     return rv == 0;
+}
+
+bool TD080Proc::ClearSkySmkr(QStringList &rec, QString &error, bool release)
+{
+    return (!release || skyProc(6, 50, rec, error)) && skyProc(6, 49, rec, error);
 }
 
 bool TD080Proc::ReadSkySmkr(const QString &code, const QString &day, QStringList &rec, QString &error)
@@ -62,30 +63,17 @@ bool TD080Proc::ReadSkySmkr(const QString &code, const QString &day, QStringList
         rec.append(QString());
     rec[F::fTkskCd] = QStringLiteral("[='") + FormatSqlCd(code, 13) + QStringLiteral("']");
     rec[F::fSkyDay] = QStringLiteral("[=") + day.trimmed() + QStringLiteral("]");
-    long rv = 0;
-    m_sky->DoProc(0, 0, 0, 0, rec, error, rv);
-    if (rv != 0)
-        return false;
-    m_sky->DoProc(0, 3, 0, 0, rec, error, rv);
-    return rv == 0;
+    return skyProc(0, 0, rec, error) && skyProc(0, 3, rec, error);
 }
 
 bool TD080Proc::InsertSkySmkr(bool check, QStringList &rec, QString &error)
 {
-    if (!m_sky)
-        return false;
-    long rv = 0;
-    m_sky->DoProc(3, check ? 128 : 0, 0, 0, rec, error, rv);
-    return rv == 0;
+    return skyProc(3, check ? 128 : 0, rec, error);
 }
 
 bool TD080Proc::DeleteSkySmkr(bool check, QStringList &rec, QString &error)
 {
-    if (!m_sky)
-        return false;
-    long rv = 0;
-    m_sky->DoProc(5, check ? 128 : 0, 0, 0, rec, error, rv);
-    return rv == 0;
+    return skyProc(5, check ? 128 : 0, rec, error);
 }
 
 bool TD080Proc::IsReadEof(const QString &error)

@@ -617,34 +617,23 @@ QString TD080WndFrm::StatusText(int item) const
 
 bool TD080WndFrm::dispatchKey(int key)
 {
-    switch (key) {
-    case Qt::Key_F1:
+    if (key == Qt::Key_F1) {
         THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/D/D080.htm"));
         return true;
-    case Qt::Key_F2:
-        F2_Proc();
-        return true;
-    case Qt::Key_F3:
-        F3_Proc();
-        return true;
-    case Qt::Key_F4:
-        F4_Proc();
-        return true;
-    case Qt::Key_F6:
-        F6_Proc();
-        return true;
-    case Qt::Key_F7:
-        F7_Proc();
-        return true;
-    case Qt::Key_F9:
-        F9_Proc();
-        return true;
-    case Qt::Key_F12:
-        F12_Proc();
-        return true;
-    default:
-        return false;
     }
+    static const struct {
+        int key;
+        void (TD080WndFrm::*run)();
+    } kKeys[] = { { Qt::Key_F2, &TD080WndFrm::F2_Proc }, { Qt::Key_F3, &TD080WndFrm::F3_Proc },
+        { Qt::Key_F4, &TD080WndFrm::F4_Proc }, { Qt::Key_F6, &TD080WndFrm::F6_Proc },
+        { Qt::Key_F7, &TD080WndFrm::F7_Proc }, { Qt::Key_F9, &TD080WndFrm::F9_Proc },
+        { Qt::Key_F12, &TD080WndFrm::F12_Proc } };
+    for (const auto &k : kKeys)
+        if (k.key == key) {
+            (this->*k.run)();
+            return true;
+        }
+    return false;
 }
 
 void TD080WndFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
@@ -671,24 +660,25 @@ void TD080WndFrm::FunctionBar_KeyDown(QObject *, long Key, long Shift)
         dispatchKey(int(Key));
 }
 
-void TD080WndFrm::F2_Proc()
+// F2 checks every row, F3 clears every mark.
+void TD080WndFrm::setAllMarks(int mark, int button)
 {
-    if (!m_bar || m_bar->Get_Mask(1))
+    if (!m_bar || m_bar->Get_Mask(button))
         return;
-    m_proc->SetAllSelMarks(1);
+    m_proc->SetAllSelMarks(mark);
     SetReView(m_grid ? int(m_grid->GetIntegerProp(18)) : 0);
     Mask();
     Focus();
 }
 
+void TD080WndFrm::F2_Proc()
+{
+    setAllMarks(1, 1);
+}
+
 void TD080WndFrm::F3_Proc()
 {
-    if (!m_bar || m_bar->Get_Mask(2))
-        return;
-    m_proc->SetAllSelMarks(0);
-    SetReView(m_grid ? int(m_grid->GetIntegerProp(18)) : 0);
-    Mask();
-    Focus();
+    setAllMarks(0, 2);
 }
 
 void TD080WndFrm::F4_Proc()

@@ -77,6 +77,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void setAllMarks(int mark, int button);
     bool dispatchKey(int key);
     void GetAllCtrlPtrs();
     void SetFunctionBar();

@@ -127,48 +127,49 @@ void TD081DlgFrm::SetFormSize()
     resize(qMax(width(), r.right() + 30), qMax(height(), r.bottom() + 40));
 }
 
-void TD081DlgFrm::InitShmGrpList()
+// A list of the screen, emptied; null when the screen has none.
+QComboBox *TD081DlgFrm::emptyList(long area, long item) const
 {
     QWidget *w = nullptr;
     long col = 0;
-    if (m_gen->GetCtrlObject(kPage1, 0, 1035, 1, w, col) != 0)
-        return;
+    if (m_gen->GetCtrlObject(area, 0, item, 1, w, col) != 0)
+        return nullptr;
     auto *combo = qobject_cast<QComboBox *>(w);
+    if (combo)
+        combo->clear();
+    return combo;
+}
+
+// A list filled by a reader of the logic object (codes and their texts); a
+// failed read is shown and leaves it empty. withAny puts "指定なし" and
+// "未設定" first when there are entries.
+void TD081DlgFrm::fillList(long area, long item, ListReader read, bool withAny)
+{
+    QComboBox *combo = emptyList(area, item);
     if (!combo)
         return;
-    combo->clear();
     QStringList codes, names;
     QString e;
-    if (!m_proc->ReadShmGrpList(codes, names, e)) {
+    if (!(m_proc->*read)(codes, names, e)) {
         PutErrorMessage(e);
         return;
+    }
+    if (withAny && !codes.isEmpty()) {
+        combo->addItem(QStringLiteral("指定なし"), qlonglong(-1));
+        combo->addItem(QStringLiteral("未設定"), qlonglong(0));
     }
     for (int i = 0; i < codes.size(); ++i)
         combo->addItem(names.at(i), codes.at(i).toLongLong());
 }
 
+void TD081DlgFrm::InitShmGrpList()
+{
+    fillList(kPage1, 1035, &TD080Proc::ReadShmGrpList, false);
+}
+
 void TD081DlgFrm::InitReportList()
 {
-    QWidget *w = nullptr;
-    long col = 0;
-    if (m_gen->GetCtrlObject(kPage2, 0, 13037, 1, w, col) != 0)
-        return;
-    auto *combo = qobject_cast<QComboBox *>(w);
-    if (!combo)
-        return;
-    combo->clear();
-    QStringList ids, names;
-    QString e;
-    if (!m_proc->ReadReportList(ids, names, e)) {
-        PutErrorMessage(e);
-        return;
-    }
-    if (ids.isEmpty())
-        return;
-    combo->addItem(QStringLiteral("指定なし"), qlonglong(-1));
-    combo->addItem(QStringLiteral("未設定"), qlonglong(0));
-    for (int i = 0; i < ids.size(); ++i)
-        combo->addItem(names.at(i), ids.at(i).toLongLong());
+    fillList(kPage2, 13037, &TD080Proc::ReadReportList, true);
 }
 
 void TD081DlgFrm::LoadKnskJkn()

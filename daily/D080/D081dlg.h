@@ -21,6 +21,7 @@
 #include <memory>
 
 class TD080WndFrm;
+class QComboBox;
 class TSurfaceGenerator;
 
 class TD081DlgFrm : public TZelFormCore
@@ -67,6 +68,9 @@ protected:
 
 private:
     void SetFormSize();
+    QComboBox *emptyList(long area, long item) const;
+    using ListReader = bool (TD080Proc::*)(QStringList &, QStringList &, QString &);
+    void fillList(long area, long item, ListReader read, bool withAny);
     void InitShmGrpList();
     void InitReportList();
     void LoadKnskJkn();
