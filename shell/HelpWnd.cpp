@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTextBrowser>
 
@@ -26,6 +27,8 @@ bool helpwnd::Show(const QUrl &page)
         g_window->setOpenExternalLinks(true);
         g_window->resize(560, 420);
     }
+    // Pictures and pages the topic links to lie beside it.
+    g_window->setSearchPaths({ QFileInfo(path).absolutePath() });
     g_window->setHtml(QString::fromUtf8(file.readAll()));
     g_window->setWindowTitle(g_window->documentTitle().isEmpty()
             ? QStringLiteral("ヘルプ")

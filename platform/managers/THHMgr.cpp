@@ -7,8 +7,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 namespace
 {
@@ -81,20 +84,53 @@ QString THHMgr::TopicFile(const QString &installFolder, const QString &topic)
     return QDir::cleanPath(folder + QStringLiteral("/help/") + path);
 }
 
+namespace
+{
+
+// Writes the file unless it already holds the text.
+bool writeCopy(const QString &file, const QByteArray &text)
+{
+    QFile have(file);
+    if (have.open(QIODevice::ReadOnly) && have.readAll() == text)
+        return true;
+    have.close();
+    QSaveFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+}
+
+} // namespace
+
+QString THHMgr::EmbeddedTopicFile(const QString &topic)
+{
+    // TopicFile under "/" gives "/help/L/L030.htm": the resource path.
+    const QString rel = TopicFile(QStringLiteral("/"), topic);
+    if (rel.isEmpty() || !QFileInfo::exists(QLatin1Char(':') + rel))
+        return QString();
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty())
+        cache = QDir::tempPath() + QStringLiteral("/frontdesk");
+    // The topic's whole folder (its style sheet and the pages it links to).
+    const QString folder = QFileInfo(rel).path();
+    const QDir source(QLatin1Char(':') + folder);
+    const QString target = QDir::cleanPath(cache + folder);
+    if (!QDir().mkpath(target))
+        return QString();
+    for (const QString &name : source.entryList(QDir::Files)) {
+        QFile src(source.filePath(name));
+        if (!src.open(QIODevice::ReadOnly) || !writeCopy(target + QLatin1Char('/') + name, src.readAll()))
+            return QString();
+    }
+    return QDir::cleanPath(cache + rel);
+}
+
 int THHMgr::OpenTopicEx(const QString &topic)
 {
     if (!m_initiated)
         return 0;
-    QUrl url;
-    const QString file = TopicFile(m_installFolder, topic);
-    if (!file.isEmpty() && QFileInfo(file).isFile()) {
-        url = QUrl::fromLocalFile(file);
-    } else {
-        const QString bundled = BundledTopic(topic);
-        if (!bundled.isEmpty())
-            url = QUrl(QStringLiteral("qrc") + bundled);
-    }
-    if (url.isEmpty()) {
+    QString file = TopicFile(m_installFolder, topic);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        file = EmbeddedTopicFile(topic); // the copy that travels with the program
+    if (file.isEmpty()) {
         // Never silence: the operator learns that this topic has no page.
         QString name = QFileInfo(topic.trimmed()).completeBaseName();
         if (name.isEmpty())
@@ -102,20 +138,7 @@ int THHMgr::OpenTopicEx(const QString &topic)
         (void)TMsgMgr::Instance()->DispMsg(0, QStringLiteral("0000N_NO_HELP"), { name });
         return 0;
     }
-    bool opened = false;
-    if (opener)
-        opened = opener(url);
-    else if (url.isLocalFile())
-        opened = QDesktopServices::openUrl(url);
+    const QUrl url = QUrl::fromLocalFile(file);
+    const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
     return opened ? 1 : 0;
-}
-
-QString THHMgr::BundledTopic(const QString &topic)
-{
-    // The same plain-path rules as the installed files.
-    const QString file = TopicFile(QStringLiteral("/"), topic);
-    if (file.isEmpty())
-        return QString();
-    const QString path = QStringLiteral(":") + file; // ":/help/D/D040.htm"
-    return QFileInfo(path).isFile() ? path : QString();
 }

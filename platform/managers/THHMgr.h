@@ -4,9 +4,10 @@
 // A topic of the original help file ("::/D/D040.htm") is the file
 // help/D/D040.htm under the install folder, opened with the desktop's
 // browser. A topic that is not installed opens the page bundled with the
-// program (":/help/D/D040.htm"), when there is one. A topic whose path is not
-// plain (absolute, "..", odd characters, not .htm/.html) or that has no page
-// opens nothing and says so ("0000N_NO_HELP"), never silently.
+// program (copied from ":/help/D/D040.htm" into the cache folder), when there
+// is one. A topic whose path is not plain (absolute, "..", odd characters, not
+// .htm/.html) or that has no page opens nothing and says so ("0000N_NO_HELP"),
+// never silently.
 
 #include <QString>
 #include <QUrl>
@@ -26,11 +27,13 @@ public:
 
     // 1 when the topic was opened, 0 when not (a message then says why).
     int OpenTopicEx(const QString &topic);
-    // The bundled page of a topic (":/help/…"), empty when there is none.
-    static QString BundledTopic(const QString &topic);
 
     // The help file of a topic under the install folder; empty when the topic is not plain.
     static QString TopicFile(const QString &installFolder, const QString &topic);
+    // A topic not installed is opened from the copy built into the program
+    // (resources help/...), written to the user's cache folder; empty when
+    // the program has none.
+    static QString EmbeddedTopicFile(const QString &topic);
 
     void SetInstallFolder(const QString &folder) { m_installFolder = folder; }
     QString InstallFolder() const { return m_installFolder; }

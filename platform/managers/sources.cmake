@@ -2,6 +2,8 @@ fdk_sources(
   MgrLog.h
   MgrQuery.cpp
   MgrQuery.h
+  PrintJknBlob.cpp
+  PrintJknBlob.h
   SlipCodes.cpp
   SlipCodes.h
   TArgMgr.cpp
@@ -14,6 +16,8 @@ fdk_sources(
   TCVLMforFdk.h
   TCmpMgr.cpp
   TCmpMgr.h
+  TConditionKeeper.cpp
+  TConditionKeeper.h
   TDBCommon.cpp
   TDBCommon.h
   TDBCommonSlip.cpp
@@ -23,6 +27,8 @@ fdk_sources(
   TEnvMgr.h
   TExcMgr.cpp
   TExcMgr.h
+  TFurikomiSetting.cpp
+  TFurikomiSetting.h
   TGngMgr.cpp
   TGngMgr.h
   THHMgr.cpp

@@ -289,7 +289,6 @@ TEST_F(NewUserTest, F1OpensTheBundledHelpOfThePanel)
     QPointer<QMdiSubWindow> sub = m->MdiArea()->addSubWindow(panel);
     sub->show();
     Pump();
-    EXPECT_EQ(THHMgr::BundledTopic(QStringLiteral("::/L/L070.htm")), QStringLiteral(":/help/L/L070.htm"));
     // Keys reach the form through the control that has the focus.
     QAbstractButton *button = panel->findChildren<QAbstractButton *>().value(0);
     ASSERT_TRUE(button);
@@ -300,7 +299,9 @@ TEST_F(NewUserTest, F1OpensTheBundledHelpOfThePanel)
     THHMgr::Release();
     delete sub.data();
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("qrc:/help/L/L070.htm")));
+    // The program's copy, as a file the help window and a browser can open.
+    EXPECT_TRUE(opened.first().toLocalFile().endsWith(QStringLiteral("/help/L/L070.htm")))
+        << opened.first().toString().toStdString();
 }
 
 } // namespace
