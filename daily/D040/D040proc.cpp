@@ -541,9 +541,7 @@ void TD040Proc::WriteEanSetting(int moduleWidth, int adjustment)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(cp932::encode(lines.join(QStringLiteral("
-")) + QStringLiteral("
-")));
+    file.write(cp932::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     if (!file.commit())
         qCWarning(lcDaily) << "EanSetting.ini not written:" << file.errorString();
 }
