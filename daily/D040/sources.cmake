@@ -1,7 +1,12 @@
 fdk_sources(
+  D040akaden.cpp
   D040copy.cpp
+  D040okimari.cpp
   D040proc.cpp
   D040proc.h
   D040wnd.cpp
   D040wnd.h
+  D040wndcmd.cpp
+  D041dlg.cpp
+  D041dlg.h
 )
