@@ -428,7 +428,7 @@ bool TD080Proc::ReadJokenNames(int item, const QString &code, QString &name, QSt
         c = FormatSqlCd(c, 13);
         break;
     case 1009:
-        sql = QStringLiteral("SELECT cJshTntshNm FROM Tntsh WHERE cJshTntshCd = ?");
+        sql = QStringLiteral("SELECT cTntshNm FROM Tntsh WHERE cJshTntshCd = ?");
         c = FormatSqlCd(c, 4);
         break;
     case 1056:

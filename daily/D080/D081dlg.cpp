@@ -34,7 +34,7 @@ struct ModeItem {
 // clang-format off
 constexpr ModeItem kModeItems[] = {
     {15021, 1, true}, {50082, 1, true},
-    {2008, 1, false}, {2008, 4, false}, {1009, 1, false}, {1048, 1, false}, {1049, 1, false},
+    {2008, 1, false}, {2008, 4, false}, {1009, 1, false}, {1009, 2, false}, {1048, 1, false}, {1049, 1, false},
 };
 // clang-format on
 
@@ -70,7 +70,6 @@ TD081DlgFrm::TD081DlgFrm(TD080WndFrm *owner)
 {
     setObjectName(QStringLiteral("D081DlgFrm"));
     setWindowTitle(QStringLiteral("請求条件"));
-    resize(720, 640);
 }
 
 TD081DlgFrm::~TD081DlgFrm() = default;
