@@ -99,6 +99,7 @@ QList<TSlipWnd::KeyEntry> TD040WndFrm::KeyTable() const
     // clang-format off
     static const QList<std::pair<int, KeyProc>> own = {
         { 5,  static_cast<KeyProc>(&TD040WndFrm::DropF6) },
+        { 7,  static_cast<KeyProc>(&TD040WndFrm::F8_Proc) },
         { 10, static_cast<KeyProc>(&TD040WndFrm::F11_Proc) },
         { 13, static_cast<KeyProc>(&TD040WndFrm::DropShiftF2) },
         { 19, static_cast<KeyProc>(&TD040WndFrm::F8S_Proc) },

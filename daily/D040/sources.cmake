@@ -15,6 +15,17 @@ fdk_sources(
   D040wnd.cpp
   D040wnd.h
   D040wndcmd.cpp
+  D040wndprn.cpp
   D041dlg.cpp
   D041dlg.h
+  D042dlg.cpp
+  D042dlg.h
+  D043dlg.cpp
+  D043dlg.h
+  D044dlg.cpp
+  D044dlg.h
+  D046dlg.cpp
+  D046dlg.h
+  D04xdlg.cpp
+  D04xdlg.h
 )
