@@ -3,6 +3,7 @@
 
 #include "platform/bizobj/TSlipEngine.h"
 
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 
 #include "platform/managers/SlipCodes.h"
@@ -265,7 +266,7 @@ QSqlQuery &TSlipEngine::Impl::stmt(const QString &sql)
     auto it = statements.find(sql);
     if (it == statements.end()) {
         QSqlQuery q(db);
-        q.setForwardOnly(true);
+        q.setForwardOnly(DbBackend::of(db).streamsResults());
         if (!q.prepare(sql))
             dbError = dberror::sqlExcept(q);
         it = statements.insert(sql, q);
@@ -884,10 +885,12 @@ bool TSlipEngine::Impl::concurrency(QString *conflict, int *storedAkaden)
     const QString stampColumn = headColumnName(h.updStamp);
     const QString userColumn = headColumnName(h.updUser);
     const QString akadenColumn = headColumnName(h.akaden);
+    // Inside the save's transaction the row stays locked until the commit, so
+    // that a second editor waits and then sees the first one's stamp.
     QSqlQuery &q
-        = stmt(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+        = stmt(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?%6")
                    .arg(stampColumn, userColumn, akadenColumn.isEmpty() ? QStringLiteral("0") : akadenColumn,
-                       latin(k.headTable), latin(k.keyColumn)));
+                       latin(k.headTable), latin(k.keyColumn), SqlDialect::forConnection(db).forUpdate()));
     if (!run(q, { edp }))
         return false;
     if (!q.next()) {
@@ -1124,7 +1127,9 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
     if (!counter || h.no < 0)
         return true;
     const qint64 edp = isNew ? 0 : head(h.edp).trimmed().toLongLong();
-    QSqlQuery &sel = stmt(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?"));
+    // The counter row stays locked until the commit: two saves never take one number.
+    QSqlQuery &sel = stmt(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?%1")
+                              .arg(SqlDialect::forConnection(db).forUpdate()));
     if (!run(sel, { counter->counterKind }))
         return false;
     const bool hasCounter = sel.next();

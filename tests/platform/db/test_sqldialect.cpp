@@ -85,7 +85,11 @@ TEST(SqlDialect, EngineForms)
     EXPECT_EQ(lite.limitClause(1), QStringLiteral(" LIMIT 1"));
     EXPECT_EQ(pg.limitClause(10, 20), QStringLiteral(" LIMIT 10 OFFSET 20"));
     EXPECT_EQ(lite.beginTransaction(), QStringLiteral("BEGIN IMMEDIATE"));
-    EXPECT_EQ(pg.beginTransaction(), QStringLiteral("BEGIN"));
+    EXPECT_EQ(pg.beginTransaction(), QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+    EXPECT_EQ(lite.forUpdate(), QString());
+    EXPECT_EQ(pg.forUpdate(), QStringLiteral(" FOR UPDATE"));
+    // PostgreSQL folds the schema's unquoted names to lower case.
+    EXPECT_EQ(pg.quoteIdentifier(QStringLiteral("iKmkCd")), QStringLiteral("\"ikmkcd\""));
     EXPECT_TRUE(pg.currentDateTime().contains(QStringLiteral("localtimestamp")));
 
     EXPECT_EQ(lite.upsert(QStringLiteral("PrintJkn"),
@@ -101,7 +105,7 @@ TEST(SqlDialect, EngineForms)
         lite.upsert(QStringLiteral("T;x"), { QStringLiteral("a") }, { QStringLiteral("a") }), QString());
 }
 
-// The SQLite date-time expression gives exactly the stored form.
+// The engine's date-time expression gives exactly the stored form.
 class DialectDbTest : public DbTestEnv
 {
 };
@@ -109,7 +113,8 @@ class DialectDbTest : public DbTestEnv
 TEST_F(DialectDbTest, CurrentDateTimeHasTheStoredShape)
 {
     QSqlDatabase db = company();
-    const QString now = scalar(db, QStringLiteral("SELECT ") + SqlDialect().currentDateTime()).toString();
+    const QString now
+        = scalar(db, QStringLiteral("SELECT ") + SqlDialect::forConnection(db).currentDateTime()).toString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"))
                     .match(now)
                     .hasMatch())
