@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The database, engine and manager tests on PostgreSQL: a throw-away cluster
-# on a private socket, stopped at the end whatever happens.
+# The database, engine, manager, sales slip, billing cutoff and journal
+# export tests on PostgreSQL: a throw-away cluster on a private socket,
+# stopped at the end whatever happens.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin="${FDK_BUILD_DIR:-$root/build}/bin"
@@ -11,12 +12,13 @@ FDK_TEST_PG=$("$root/scripts/pg-test-cluster.sh" start "$cluster")
 export QT_QPA_PLATFORM=offscreen
 status=0
 pids=()
-for t in test_platform_db test_managers_db test_bizobj_slip test_bizobj_login; do
+tests=(test_platform_db test_managers_db test_bizobj_slip test_bizobj_login test_d040_proc test_d080_proc test_l030)
+for t in "${tests[@]}"; do
   "$bin/$t" --gtest_brief=1 >"$cluster/$t.log" 2>&1 &
   pids+=($!)
 done
 i=0
-for t in test_platform_db test_managers_db test_bizobj_slip test_bizobj_login; do
+for t in "${tests[@]}"; do
   if ! wait "${pids[$i]}"; then
     echo "== $t on PostgreSQL failed:"
     cat "$cluster/$t.log"

@@ -9,6 +9,7 @@
 
 #include "daily/D080/D080util.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/managers/TOPLogger.h"
@@ -124,7 +125,7 @@ bool TD080Proc::MakeShm(const QString &table, const StD080KnskJkn &k, QString &e
         if (!ok)
             error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
         QSqlQuery q(m_db);
-        q.setForwardOnly(true);
+        dbquery::readForward(q, m_db);
         if (ok && !q.exec(QStringLiteral("SELECT cTkskCd, iSkySyr, %1, cTkskNm FROM %2 ORDER BY %3")
                               .arg(amount, table, codeOrder(m_db)))) {
             error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
@@ -197,7 +198,7 @@ bool TD080Proc::DeleteShm(const QString &table, QString &error, TD080Progress *p
         if (!ok)
             error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
         QSqlQuery q(m_db);
-        q.setForwardOnly(true);
+        dbquery::readForward(q, m_db);
         // The latest cutoff of each listed customer, whatever day the list was made for.
         if (ok && !q.exec(QStringLiteral("SELECT u.cTkskCd, (SELECT max(sk.iSkyshHkkDay) FROM SkySmkr sk"
                                          " WHERE sk.iTkskEDPNo = u.iTkskEDPNo), u.cTkskNm FROM %1 u ORDER BY %2")
@@ -255,7 +256,7 @@ QStringList TD080Proc::checkedEdps(const QString &table, QString &error, bool *o
     if (!validTable(table, error))
         return out;
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q, m_db);
     if (!q.exec(QStringLiteral("SELECT iTkskEDPNo, cTkskCd, cTkskNm FROM %1 ORDER BY %2").arg(table, codeOrder(m_db)))) {
         error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
         return out;

@@ -9,6 +9,7 @@
 
 #include "daily/D080/D080util.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/managers/TTaxMgr.h"
@@ -199,7 +200,7 @@ bool TD080Proc::OpenMiShmTksk(const QString &t, int &count, const StD080KnskJkn 
     if (!m_sky || !validTable(t, e))
         return false;
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q, m_db);
     q.prepare(sub(QStringLiteral("SELECT iTkskEDPNo, cTkskCd FROM $T WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s"
                                  " WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?) ORDER BY "),
                   t)
@@ -432,7 +433,7 @@ bool TD080Proc::CalcKnkTaxYn(const QString &t, QString &e, const StD080KnskJkn &
 bool TD080Proc::addInvoiceTax(const QString &t, const QString &w, const QVariantList &b, QString &e)
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q, m_db);
     q.prepare(sub(QStringLiteral("SELECT UrgDnpy.iSkyTkskEDPNo, Tksk.iTaxHsShr,"
                                  " CASE WHEN m.iTaxRateKbCd <> 0 THEN m.iTaxRateKbCd ELSE UrgDnpy.iTaxRateKbCd END,"
                                  " sum(m.mKngk) FROM UrgDnpy JOIN UrgDnpyMs m ON m.iUrgEDPNo = UrgDnpy.iUrgEDPNo"

@@ -3,9 +3,9 @@
 
 #include "platform/bizobj/TSlipEngine.h"
 
-#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
-
+#include "platform/db/DbQuery.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/TSlipEngineImpl.h"
 #include "platform/db/DbTransaction.h"
@@ -266,7 +266,7 @@ QSqlQuery &TSlipEngine::Impl::stmt(const QString &sql)
     auto it = statements.find(sql);
     if (it == statements.end()) {
         QSqlQuery q(db);
-        q.setForwardOnly(DbBackend::of(db).streamsResults());
+        dbquery::readForward(q, db);
         if (!q.prepare(sql))
             dbError = dberror::sqlExcept(q);
         it = statements.insert(sql, q);
@@ -313,7 +313,7 @@ bool TSlipEngine::Impl::loadFixed()
     company = Company();
 
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q, db);
     if (!q.exec(QStringLiteral("SELECT iKmkCd, iKoteiKbnCd, iSgyCd, iUseFlg FROM KoteiKbn ORDER BY iKmkCd, "
                                "iKoteiKbnCd"))) {
         dbError = dberror::sqlExcept(q);

@@ -1,5 +1,6 @@
 #include "platform/db/DbQuery.h"
 
+#include "platform/db/DbBackend.h"
 #include "platform/db/SqlText.h"
 
 namespace
@@ -35,6 +36,11 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
     for (const QVariant &v : values)
         q.addBindValue(v);
     return q.exec();
+}
+
+void readForward(QSqlQuery &q, const QSqlDatabase &db)
+{
+    q.setForwardOnly(DbBackend::of(db).streamsResults());
 }
 
 } // namespace dbquery

@@ -180,6 +180,8 @@ public:
         // Date-times of the session in the client's local time, as the embedded engine writes them.
         (void)run(db, QStringLiteral("SELECT set_config('TimeZone', ?, false)"),
             { QString::fromUtf8(QTimeZone::systemTimeZoneId()) }, nullptr);
+        // The server's notices (IF EXISTS, CASCADE) are not for the operator's console.
+        (void)run(db, QStringLiteral("SELECT set_config('client_min_messages', 'warning', false)"), {}, nullptr);
         // A lock held by another client longer than the busy time-out is an error, as on the embedded engine.
         if (!run(db, QStringLiteral("SELECT set_config('lock_timeout', ?, false)"),
                 { QString::number(TDbRegistry::instance().busyTimeout()) }, error))

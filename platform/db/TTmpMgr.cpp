@@ -56,7 +56,9 @@ QString portableType(const QString &type, const QList<int> &args, const SqlDiale
         return args.isEmpty() ? QStringLiteral("TEXT") : QString();
     if (t == QLatin1StringView("datetime") || t == QLatin1StringView("smalldatetime")
         || t == QLatin1StringView("datetime2") || t == QLatin1StringView("date"))
-        return QStringLiteral("TEXT"); // stored as "yyyy-mm-dd hh:mm:ss.zzz"
+        // As the schema's date-times: text "yyyy-mm-dd hh:mm:ss.zzz" in SQLite, a
+        // time stamp on the server (so that they copy into the tables as they are).
+        return pg ? QStringLiteral("TIMESTAMP") : QStringLiteral("TEXT");
     if (t == QLatin1StringView("image") || t == QLatin1StringView("varbinary")
         || t == QLatin1StringView("binary"))
         return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
@@ -204,6 +206,10 @@ bool TTmpMgr::TranslateColumns(
         if (portable.isEmpty())
             return refuse();
         QString def = dialect.quoteIdentifier(col) + u' ' + portable;
+        // A server time stamp cannot hold the empty text; NULL reads the same ("").
+        const bool stamp = dialect.engine() == SqlDialect::Engine::PostgreSQL
+            && portable == QLatin1StringView("TIMESTAMP");
+        bool emptyStamp = false;
 
         while (i < d.size()) {
             if (isWord(d, i, QLatin1StringView("not")) && isWord(d, i + 1, QLatin1StringView("null"))) {
@@ -241,11 +247,16 @@ bool TTmpMgr::TranslateColumns(
                         return refuse();
                     ++i;
                 }
-                def += QStringLiteral(" DEFAULT (%1)").arg(literal);
+                if (stamp && literal == QLatin1StringView("''"))
+                    emptyStamp = true;
+                else
+                    def += QStringLiteral(" DEFAULT (%1)").arg(literal);
             } else {
                 return refuse();
             }
         }
+        if (emptyStamp)
+            def.replace(QStringLiteral(" NOT NULL"), QString());
         out << def;
     }
     *ddl = out.join(QStringLiteral(", "));

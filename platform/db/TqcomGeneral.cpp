@@ -1,8 +1,7 @@
 #include "platform/db/TqcomGeneral.h"
 
-#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
-
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
@@ -399,7 +398,7 @@ bool TqcomGeneral::execute(bool keepAll, QString &error)
     m_lastSql = sql;
     if (!m_query || sql != m_preparedSql) {
         m_query.emplace(m_db);
-        m_query->setForwardOnly(DbBackend::of(m_db).streamsResults());
+        dbquery::readForward(*m_query, m_db);
         if (!m_query->prepare(sql)) {
             error = dberror::sqlExcept(m_query->lastError());
             m_query.reset();

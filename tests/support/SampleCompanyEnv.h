@@ -162,7 +162,8 @@ private:
         db.setPort(s.port);
         db.setUserName(s.user);
         db.setDatabaseName(s.database);
-        db.open();
+        if (db.open())
+            QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
         return db;
     }
 

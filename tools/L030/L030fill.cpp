@@ -9,6 +9,7 @@
 
 #include "base/CDecimal.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TTmpMgr.h"
 #include "tools/L030/L030proc.h"
@@ -409,7 +410,7 @@ bool TL030Proc::MakeUrgTmpData(const QString &table, const L030_R1DATA &jkn, QSt
 {
     const Selection s = makeWhere(jkn, "iUrgDnpyDay", 1);
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q, m_db);
     q.prepare(QStringLiteral(
         "select H.iUrgEDPNo, H.iUrgDnpyDay, H.iUrgDnpyKb, M.iUrgMsKb, H.iTkskEDPNo, H.iSkyTkskEDPNo,"
         " H.iJshTntshEDPNo, H.iTaxRateKbCd, M.iTaxKb, H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax,"
@@ -445,7 +446,7 @@ bool TL030Proc::MakeShirTmpData(const QString &table, const L030_R1DATA &jkn, QS
 {
     const Selection s = makeWhere(jkn, "iShirDnpyDay", 3);
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q, m_db);
     q.prepare(QStringLiteral(
         "select H.iShirEDPNo, H.iShirDnpyDay, H.iShirDnpyKb, M.iShirMsKb, H.iShirskEDPNo, H.iShharShirskEDPNo,"
         " H.iJshTntshEDPNo, H.iTaxRateKbCd, M.iTaxKb, H.mZnkTaxTtl+H.mZkmTaxTtl+H.mSmiktTax+H.mChsTaxTtl,"
@@ -481,7 +482,7 @@ bool TL030Proc::MakeNyknTmpData(const QString &table, const L030_R1DATA &jkn, QS
 {
     const Selection s = makeWhere(jkn, "iNyknDnpyDay", 2);
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q, m_db);
     q.prepare(QStringLiteral("select H.iNyknEDPNo, H.iNyknDnpyDay, M.iNyknMsKb, H.iTkskEDPNo, H.iJshTntshEDPNo,"
                              " M.mKngk, H.iLstUpdU, H.dLstUpdDay"
                              " from NyknDnpy as H left outer join NyknDnpyMs as M on H.iNyknEDPNo = M.iNyknEDPNo"
@@ -527,7 +528,7 @@ bool TL030Proc::MakeShharTmpData(const QString &table, const L030_R1DATA &jkn, Q
 {
     const Selection s = makeWhere(jkn, "iShharDnpyDay", 4);
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q, m_db);
     q.prepare(QStringLiteral("select H.iShharEDPNo, H.iShharDnpyDay, M.iShharMsKb, H.iShirskEDPNo,"
                              " H.iJshTntshEDPNo, H.mBankFrkmTsry, H.iFrkmTsryFtn, M.mKngk, H.iLstUpdU, H.dLstUpdDay"
                              " from ShharDnpy as H left outer join ShharDnpyMs as M on H.iShharEDPNo = M.iShharEDPNo"
@@ -617,7 +618,7 @@ bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, QString &swkTable, int
         + QStringLiteral(".iDnpyDay");
     m_insert.reset();
     m_cursor = std::make_unique<QSqlQuery>(m_db);
-    m_cursor->setForwardOnly(true);
+    dbquery::readForward(*m_cursor, m_db);
     if (!m_cursor->exec(sql)) {
         err = dberror::sqlExcept(*m_cursor);
         m_cursor.reset();
@@ -826,7 +827,7 @@ bool TL030Proc::OpenSwkSum(const QString &swkTable, int mode, QString &err)
     m_insert.reset();
     m_insertTable.clear();
     m_cursor = std::make_unique<QSqlQuery>(m_db);
-    m_cursor->setForwardOnly(true);
+    dbquery::readForward(*m_cursor, m_db);
     if (!m_cursor->exec(sql)) {
         err = dberror::sqlExcept(*m_cursor);
         m_cursor.reset();

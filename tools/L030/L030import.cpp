@@ -5,6 +5,7 @@
 
 #include "platform/db/DbError.h"
 #include "base/Cp932.h"
+#include "platform/db/DbQuery.h"
 #include "tools/L030/L030proc.h"
 
 #include <QDir>
@@ -354,7 +355,7 @@ bool TL030Proc::ImportBumon(const QString &path, int companyKind, QString &err)
 bool TL030Proc::ReadKKmk(QList<L030_R6DATA> &list, QString &err)
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q, m_db);
     if (!q.exec(QStringLiteral(
             "select iKmkTshNo, iHjKmkTshNo, cKnjKmkCd, cInitKnjKmkCd, iKmkCd, iHjKmkCd, cInitEiji, cInitKana, cKmkNm,"
             " cKmkRNm, iKmkKb, iTshkKb, iKrktTaxCd, iKshktTaxCd, iBmnKnr from KKmk order by iKmkTshNo, iHjKmkTshNo"))) {
@@ -386,7 +387,7 @@ bool TL030Proc::ReadKKmk(QList<L030_R6DATA> &list, QString &err)
 bool TL030Proc::ReadKBmn(QList<L030_R7DATA> &list, QString &err)
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q, m_db);
     if (!q.exec(QStringLiteral(
             "select iBmnTshNo, cBmnCd, cInitEiji, cInitKana, cBmnNm, cBmnRNm from KBmn order by iBmnTshNo"))) {
         err = dberror::sqlExcept(q);

@@ -305,4 +305,26 @@ TEST(TTmpMgrColumns, TranslatesTheCallersDefinitionTexts)
     }
 }
 
+// Date-times of work tables are the schema's type on the server, so that they
+// copy into its tables; the empty default, which a time stamp cannot hold, is NULL.
+TEST(TTmpMgrColumns, ServerDateTimesAreTimeStamps)
+{
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        { "[dLstUpdDay] [datetime] NOT NULL DEFAULT (''), [cNm] [char](4) NOT NULL DEFAULT ('')",
+            "\"dlstupdday\" TIMESTAMP, \"cnm\" VARCHAR(4) NOT NULL DEFAULT ('')" },
+        { "[dLstUpdDay] [datetime] NULL", "\"dlstupdday\" TIMESTAMP NULL" },
+        { "[dX] [smalldatetime] NOT NULL DEFAULT ('2000-01-01')", "\"dx\" TIMESTAMP NOT NULL DEFAULT ('2000-01-01')" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in);
+        QString ddl, error;
+        EXPECT_TRUE(TTmpMgr::TranslateColumns(
+            QString::fromUtf8(c.in), SqlDialect(SqlDialect::Engine::PostgreSQL), &ddl, &error))
+            << error.toStdString();
+        EXPECT_EQ(ddl, QString::fromUtf8(c.out));
+    }
+}
+
 } // namespace
