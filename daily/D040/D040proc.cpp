@@ -22,6 +22,7 @@
 #include "platform/managers/TDateHpr.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 namespace
@@ -468,19 +469,20 @@ bool TD040Proc::CanGetNewCode()
 
 long TD040Proc::ReadVisitorFlag()
 {
+    // Any failure, a missing user row included, answers -1: printing is refused.
     TqcomGeneralHelper g;
     QString err;
     const QString table = QStringLiteral("Visitor");
     QStringList data = { QStringLiteral("iVisitorNInt1") };
     if (g.DoProcAlter(table, 0, 6, &data, 1, err) < 0)
-        return 0;
+        return -1;
     TQcomConn conn;
     data = QStringList { QStringLiteral("iUserCd = ?") };
     if (g.DoProcAlter(table, 0, 0, &data, 1, QVariantList { int(conn.GetUserCd()) }, err) < 0)
-        return 0;
+        return -1;
     data = QStringList(1, QString());
     if (g.DoProcAlter(table, 0, 3, &data, 1, err) < 0)
-        return 0;
+        return -1;
     return data.at(0).toLong();
 }
 
@@ -489,12 +491,50 @@ void TD040Proc::WriteEanSetting(int moduleWidth, int adjustment)
     QString folder;
     if (!TNameMgr::Instance()->GetName(35, folder) || folder.isEmpty())
         return;
-    QSaveFile file(QDir(folder).filePath(QStringLiteral("EanSetting.ini")));
+    const QString path = QDir(folder).filePath(QStringLiteral("EanSetting.ini"));
+    // The two keys of the section are replaced or added; every other line stays.
+    QStringList lines;
+    {
+        QFile in(path);
+        if (in.open(QIODevice::ReadOnly))
+            lines = cp932::decode(in.readAll()).split(QStringLiteral("\r\n"));
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QString section = QStringLiteral("[EANMODSETTING]");
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines.at(i).trimmed().compare(section, Qt::CaseInsensitive) == 0)
+            start = i;
+    if (start < 0) {
+        lines << section;
+        start = lines.size() - 1;
+    }
+    qsizetype end = start + 1;
+    while (end < lines.size() && !lines.at(end).trimmed().startsWith(QLatin1Char('[')))
+        ++end;
+    const struct {
+        const char *key;
+        int value;
+    } keys[] = { { "MODWIDTH", moduleWidth }, { "MODADJ", adjustment } };
+    for (const auto &k : keys) {
+        const QString key = QString::fromLatin1(k.key);
+        bool done = false;
+        for (qsizetype i = start + 1; i < end; ++i) {
+            if (lines.at(i).section(QLatin1Char('='), 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+                lines[i] = key + QLatin1Char('=') + QString::number(k.value);
+                done = true;
+            }
+        }
+        if (!done) {
+            lines.insert(end, key + QLatin1Char('=') + QString::number(k.value));
+            ++end;
+        }
+    }
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    const QString text
-        = QStringLiteral("[EANMODSETTING]\r\nMODWIDTH=%1\r\nMODADJ=%2\r\n").arg(moduleWidth).arg(adjustment);
-    file.write(cp932::encode(text));
+    file.write(cp932::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     (void)file.commit();
 }
 

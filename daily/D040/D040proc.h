@@ -31,6 +31,7 @@
 #include <memory>
 
 class TProcHpr;
+class TQcomConn;
 class TQcomMtsmr;
 class TqcomGeneralHelper;
 class TqcomHtchDnpy;
@@ -40,6 +41,58 @@ class TqcomShhn;
 class TqcomUserKinouStt;
 class TStdFunc;
 struct StCMP;
+struct StD040PrntJkn;
+
+// One slip header of a print run (money and quantities in units of 1/10,000).
+struct StPrnUrgDnpyInfo {
+    int32_t iUrgEDPNo = 0;
+    int32_t iUrgDnpyDay = 0;
+    int32_t iMsGyouSu = 0;
+    int32_t iKshDayShmkr = 0;
+    int32_t iTaxRateKbCd = 0;
+    int32_t iTkskEDPNo = 0;
+    int32_t iHssskEDPNo = 0;
+    int32_t iSkyTkskEDPNo = 0;
+    int32_t iJshTntshEDPNo = 0;
+    QString cTkskNm; // 60 bytes
+    QString cHssskNm; // 60
+    QString cSkyTkskNm; // 60
+    QString cTky; // 30
+    qint64 mZnkTtl = 0;
+    qint64 mZkmTtl = 0;
+    qint64 mZeigaiTtl = 0;
+    qint64 mZkmTaxTtl = 0;
+    qint64 mZnkTaxTtl = 0;
+    qint64 mChsTaxTtl = 0;
+    qint64 mTtlKngk = 0;
+    int32_t iUrgDnpyNInt2 = 0;
+    QString cUrgDnpyNo; // 13
+};
+
+// One detail line of a print run.
+struct StPrnUrgDnpyMsInfo {
+    int32_t iUrgMsNo = 0;
+    int32_t iUrgMsKb = 0;
+    int32_t iKaniTaxJgyKb = 0;
+    int32_t iTaxKb = 0;
+    int32_t iShhnEDPNo = 0;
+    qint64 mTnk = 0;
+    qint64 mKngk = 0;
+    qint64 mChsTaxYn = 0;
+    qint64 mZkmTaxYn = 0;
+    qint64 mSry = 0;
+    QString cBikou; // 30 bytes, as read
+    QString cShhnNm; // 40 bytes, as read
+    int16_t iHnbIriSu = 0;
+    int16_t iHakoSu = 0;
+};
+
+// A slip of a print query, for the PDF split list.
+struct StPrnDnpyKey {
+    int32_t iUrgEDPNo = 0;
+    QString cUrgDnpyNo;
+    QString cTkskNm;
+};
 
 class TD040Proc : public TSlipProc
 {
@@ -145,6 +198,43 @@ public:
 
     TqcomUrgDnpy *UrgDnpyObject() const { return m_urgDnpy.get(); }
 
+    // --- Print readers (D040prnread.cpp)
+    // kind 0 slip headers, 1 detail lines; "0" leaves a number out. Numbers
+    // are written from their integer values: a text that is no integer
+    // gives the empty query, which every reader refuses.
+    QString MakePrnSql(short kind, const QString &edp, const QString &first, const QString &last);
+    // The slip set of the next print queries: a FROM text of our own code
+    // (never operator input); blank restores " UrgDnpy as UD  where ...".
+    void SetPrnDnpySet(const QString &fromText) { m_prnDnpySet = fromText; }
+    // Cursors: call once with close, then until false ("0-0-Z000N_READ_EOF" at the end).
+    bool ReadPrnDnpy(const QString &sql, StPrnUrgDnpyInfo *rec, QString &errText, bool close);
+    bool ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QString &errText, bool close);
+    bool ReadPrnDnpyList(const QString &sql, StPrnDnpyKey &key, bool close, QString &errText);
+    // Saved condition names of "D040" by weight; the latest saved name (own cursor each).
+    bool ReadPrintJknList(QString &name, QString &errText, bool close);
+    QString ReadLastPrintJkn(QString &errText);
+    // Slot 38 of the local settings file, 165 bytes; false leaves the block as it was.
+    bool LoadPrnSetting(QByteArray &block);
+    // Payment-slip settings of the company (JshInfo), one transaction, then a reload.
+    bool HozonFurikomiInfo(const StD040PrntJkn &rec, QString &errText);
+    bool ReadCmpDbList(QStringList &ids, QString &errText);
+    bool ReadDataId(QString &id, QString &errText);
+    bool GetConnUserCd(long &user);
+    // 0 open, 1 count up one slip (its own transaction), 2 close.
+    bool CountUpPrint(short mode, long edp, QString &errText);
+    void CloseCountUp();
+    // kind 2 customer's product code, 3 sales price, 4 price rate.
+    bool ReadTkskbtsShhnTnk(const QString &tksk, const QString &shhn, QString &errText, QString &value, short kind);
+    // Packed barcode word of JshInfo: module width in the low, adjustment in the high 16 bits.
+    static int PackModule(int width, int adjustment) { return (width & 0xFFFF) | ((adjustment & 0xFFFF) << 16); }
+    static void UnpackModule(int word, int &width, int &adjustment)
+    {
+        width = word & 0xFFFF;
+        adjustment = (word >> 16) & 0xFFFF;
+        if (width == 0)
+            width = 16;
+    }
+
 private:
     void emptyLines();
     bool commitCopied(long code, int mode, QString &errText);
@@ -172,5 +262,11 @@ private:
     QStringList m_urgSrcBlock; // a sales slip copied from, the working buffer's shape
     QStringList m_htchBlock;
     QStringList m_shirBlock;
+    std::unique_ptr<TqcomGeneralHelper> m_prnDnpyCsr;
+    std::unique_ptr<TqcomGeneralHelper> m_prnMeisaiCsr;
+    std::unique_ptr<TqcomGeneralHelper> m_prnKeyCsr;
+    std::unique_ptr<TqcomGeneralHelper> m_jknListCsr;
+    std::unique_ptr<TQcomConn> m_countConn;
+    QString m_prnDnpySet;
     QHash<long, int> m_itemDecimals;
 };

@@ -1,5 +1,13 @@
 fdk_sources(
   D040copy.cpp
+  D040prn.cpp
+  D040prn.h
+  D040prnfoot.cpp
+  D040prnhead.cpp
+  D040prnjkn.cpp
+  D040prnjkn.h
+  D040prnread.cpp
+  D040prnutil.h
   D040proc.cpp
   D040proc.h
   D040wnd.cpp

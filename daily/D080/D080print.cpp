@@ -4,27 +4,43 @@
 // Kind 1 (detailed invoice) holds a header row per customer (iMsType 0) and
 // its lines: sales lines (10, iMsNo = line number), slip totals (10: 101
 // gross, 102 net, 103 tax per tax class), "得意先：" lines for slips of a
-// branch or another customer (10, 200), customer totals (17: 101, 102, 103
-// per class) and deposit lines (20); each line carries its customer's header
-// values, and header rows stay only for customers without lines. Kind 2
-// (summary) holds one row per customer with its slip count, kind 3 one row
-// per customer with its collection terms.
+// branch or another customer (10, 200), "発送先：" lines (10, 210),
+// subtotals of a group (15: 101, 102, 103 per class), customer totals (17:
+// 101, 102, 103 per class) and deposit lines (20); each line carries its
+// customer's header values, and header rows stay only for customers without
+// lines. Kind 2 (summary) holds one row per customer with its slip count,
+// kind 3 one row per customer with its collection terms.
+//
+// Subtotal groups: the slip's customer, or the product class 1, 2 or 3 of
+// the line (article lines left out; lines of products without the class form
+// a group of their own after the classes, with no subtotal).
 //
 // Rows sort by cTkskCd, iSortKb, cSubTtlCd, iDnpyDay, iMsType, cDnpyNo,
 // iDnpyEDPNo, iMsNo, iTaxRateKbCd. iSortKb is an explicit group order (0 slip
-// lines, 1 customer totals, 2 deposits when subtotals are printed) in place
-// of character sentinels, so that the order is the same under every
-// collation. Tax per class on totals comes from the lines (per slip) and from
-// the cutoff's tax by class (per customer), never a whole slip's tax under
-// one class.
+// lines of a group, 1 lines without a product class, 2 customer totals,
+// 3 deposits when subtotals are printed) in place of character sentinels, so
+// that the order is the same under every collation.
+//
+// Tax rows (103) hold the tax of the class including the tax contained in
+// tax-included sales (mKnkZkmTaxYn says how much); net rows (102) are net of
+// both. Tax by class follows the billing rule of the cutoff object: lines'
+// own tax for slips taxed per line, one rounding per slip and class for slips
+// taxed per slip, and for slips taxed per invoice one rounding per class on
+// the customer total only. A slip counts once in every total (never through
+// one of its lines), and a slip with two classes shows each class's own tax.
 
 #include "daily/D080/D080proc.h"
 
 #include "daily/D080/D080util.h"
+#include "platform/bizobj/TqcomSkySmkr.h"
 #include "platform/db/TTmpMgr.h"
+#include "platform/managers/TTaxMgr.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <map>
+#include <tuple>
 
 using namespace d080;
 
@@ -65,8 +81,9 @@ const PCol kPrintCols[] = {
 // clang-format on
 
 // The header values every line of a customer repeats.
-const char *const kHeaderCols = "cPostNo, cAddress1, cAddress2, cTkskNm, cShzkNm, cTkskTntshNm, cKsh, mZnkSkyYn,"
-                                " mKnkNyknYn, mKrksYn, mHUrgKngk, mTaxYn, mHUrgTtl, mKnkSkyYn, mHKnkZkmTaxYn";
+const char *const kHeaderCols
+    = "cPostNo, cAddress1, cAddress2, cTkskNm, cShzkNm, cTkskTntshNm, cKsh, mZnkSkyYn,"
+      " mKnkNyknYn, mKrksYn, mHUrgKngk, mTaxYn, mHUrgTtl, mKnkSkyYn, mHKnkZkmTaxYn";
 
 } // namespace
 
@@ -78,6 +95,150 @@ QString TD080Proc::PrintColumns(int kind)
         if (c.kinds & bit)
             out << QStringLiteral("[%1] %2").arg(QLatin1String(c.name), QLatin1String(c.def));
     return out.join(QStringLiteral(", "));
+}
+
+namespace
+{
+
+// The work code of a line kind (item 20014) of a line column.
+QString workCode(const QString &kind)
+{
+    return QStringLiteral(
+        "coalesce((SELECT k.iSgyCd FROM KoteiKbn k WHERE k.iKmkCd = 20014 AND k.iKoteiKbnCd = %1), 0)")
+        .arg(kind);
+}
+
+const char *const kLineClass
+    = "CASE WHEN m.iTaxRateKbCd <> 0 THEN m.iTaxRateKbCd ELSE UrgDnpy.iTaxRateKbCd END";
+// A slip's lines in the print table, and what identifies a slip in a group.
+const char *const kLines = "iMsType = 10 AND iMsNo < 100";
+const char *const kSlipKeys
+    = "iTkskEDPNo, cTkskCd, iDnpyEDPNo, iDnpyDay, cDnpyNo, iTTkskEDPNo, cTTkskCd, cTTkskNm,"
+      " iSubTtlEDPNo, cSubTtlCd, cSubTtlNm, iSortKb";
+const char *const kGroupKeys = "iTkskEDPNo, cTkskCd, iSubTtlEDPNo, cSubTtlCd, cSubTtlNm, iSortKb";
+
+QString prefixed(const char *keys, const QString &alias)
+{
+    QStringList out;
+    for (const QString &k : QString::fromLatin1(keys).split(QStringLiteral(", ")))
+        out << alias + k;
+    return out.join(QStringLiteral(", "));
+}
+
+// Units summed into totals, each with the columns cls, g (gross), n (net),
+// t (tax) and z (contained tax) beside its keys: one row a slip, one row a
+// slip and class (tax of $X), or one row a line.
+QString slipUnits()
+{
+    return QStringLiteral(
+        "SELECT %1, 0 AS cls, max(mDpTtlKngk) AS g, max(mDpTtlKngk - mDpTaxYn) AS n, 0 AS t,"
+        " max(mDpZkmTaxYn) AS z FROM $P WHERE %2 GROUP BY %1")
+        .arg(QLatin1String(kSlipKeys), QLatin1String(kLines));
+}
+QString slipClassUnits()
+{
+    return QStringLiteral(
+        "SELECT %1, x.iTaxRateKbCd AS cls, 0 AS g, 0 AS n, x.mTaxYn AS t, x.mZkmTaxYn AS z"
+        " FROM (SELECT DISTINCT %2 FROM $P WHERE %3) l JOIN $X x ON x.iDnpyEDPNo = l.iDnpyEDPNo")
+        .arg(prefixed(kSlipKeys, QStringLiteral("l.")), QLatin1String(kSlipKeys), QLatin1String(kLines));
+}
+QString lineUnits(const QString &filter)
+{
+    return QStringLiteral("SELECT %1, iTaxRateKbCd AS cls, mMsTtlKngk AS g, mMsTtlKngk - mMsTaxYn AS n,"
+                          " mMsTaxYn AS t, mMsZkmTaxYn AS z FROM $P WHERE %2%3")
+        .arg(QLatin1String(kSlipKeys), QLatin1String(kLines), filter);
+}
+
+// Total rows of one index (0 gross 101, 1 net 102, 2 tax 103 per class) over units.
+QString totalRows(int index, bool slipRows, const QString &units)
+{
+    const char *keys = slipRows ? kSlipKeys : kGroupKeys;
+    const QString cls = index == 2 ? QStringLiteral("s.cls") : QStringLiteral("0");
+    const QString value = index == 0 ? QStringLiteral("sum(s.g)")
+        : index == 1                 ? QStringLiteral("sum(s.n)")
+                                     : QStringLiteral("sum(s.t)");
+    const QString zkm = index == 0 ? QStringLiteral("0") : QStringLiteral("sum(s.z)");
+    const QString slipCols = slipRows
+        ? QStringLiteral("iDnpyEDPNo, iDnpyDay, cDnpyNo, iTTkskEDPNo, cTTkskCd, cTTkskNm, ")
+        : QStringLiteral("iDnpyDay, ");
+    const QString slipValues = slipRows
+        ? QStringLiteral("s.iDnpyEDPNo, s.iDnpyDay, s.cDnpyNo, s.iTTkskEDPNo, s.cTTkskCd,"
+                         " s.cTTkskNm, ")
+        : QStringLiteral("99999999, ");
+    return QStringLiteral(
+        "INSERT INTO $P (iTkskEDPNo, cTkskCd, iSubTtlEDPNo, cSubTtlCd, cSubTtlNm, iSortKb, %1iMsType,"
+        " iMsNo, iTaxRateKbCd, mUrgKngk, mKnkZkmTaxYn) SELECT s.iTkskEDPNo, s.cTkskCd, s.iSubTtlEDPNo,"
+        " s.cSubTtlCd, s.cSubTtlNm, s.iSortKb, %2%3, %4, %5, %6, %7 FROM (%8) s GROUP BY %9%10")
+        .arg(slipCols, slipValues, slipRows ? QStringLiteral("10") : QStringLiteral("15"))
+        .arg(101 + index)
+        .arg(cls, value, zkm, units, prefixed(keys, QStringLiteral("s.")),
+            index == 2 ? QStringLiteral(", s.cls") : QString());
+}
+
+} // namespace
+
+// Tax by slip and class of the listed customers' slips (and, slip 0, the
+// per-invoice tax by class of each customer) into the work table x.
+bool TD080Proc::fillPrintTax(
+    const QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error)
+{
+    QSqlQuery q(m_db);
+    if (!runQuery(q,
+            QStringLiteral(
+                "SELECT UrgDnpy.iSkyTkskEDPNo, UrgDnpy.iUrgEDPNo, UrgDnpy.iTaxKsnTmng, UrgDnpy.iTaxHsShr,"
+                " Tksk.iTaxHsShr, %1, m.iTaxKb, sum(m.mKngk), sum(m.mZnkTaxYn), sum(m.mZkmTaxYn)"
+                " FROM UrgDnpy JOIN UrgDnpyMs m ON m.iUrgEDPNo = UrgDnpy.iUrgEDPNo"
+                " JOIN %2 s ON s.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
+                " JOIN Tksk ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo WHERE m.iTaxKb IN (1, 2) AND ")
+                    .arg(QLatin1String(kLineClass), sel)
+                + uw + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7"),
+            ub, error))
+        return false;
+    struct Tax {
+        _CDecimal tax, zkm;
+    };
+    using Key = std::tuple<qint64, qint64, int>; // customer, slip (0 the invoice), class
+    std::map<Key, Tax> rows;
+    std::map<Key, std::pair<_CDecimal, int>> invoice; // base and the customer's rounding
+    while (q.next()) {
+        const int cls = q.value(5).toInt();
+        StTAX r;
+        if (TTaxMgr::Instance()->GetTaxFromCd(cls, r) != 0) {
+            error = QStringLiteral("0-0-D080E_NO_TAXRATE");
+            return false;
+        }
+        const int timing = q.value(2).toInt();
+        const bool added = q.value(6).toInt() == 1;
+        const _CDecimal amount = dec(q.value(7));
+        const qint64 customer = q.value(0).toLongLong();
+        if (added && timing == 3) {
+            auto &b = invoice[{ customer, 0, cls }];
+            b.first += amount;
+            b.second = q.value(4).toInt();
+            continue;
+        }
+        const _CDecimal tax = SkySlipClassTax(
+            timing, q.value(3).toInt(), r.mTaxRate, added, amount, dec(q.value(added ? 8 : 9)));
+        Tax &t = rows[{ customer, q.value(1).toLongLong(), cls }];
+        t.tax += tax;
+        if (!added)
+            t.zkm += tax;
+    }
+    q.finish();
+    for (const auto &[key, base] : invoice) {
+        StTAX r;
+        (void)TTaxMgr::Instance()->GetTaxFromCd(std::get<2>(key), r);
+        rows[key].tax += SkyInvoiceTax(base.first, r.mTaxRate, base.second);
+    }
+    for (const auto &[key, t] : rows)
+        if (!exec(QStringLiteral("INSERT INTO %1 (iTkskEDPNo, iDnpyEDPNo, iTaxRateKbCd, mTaxYn, mZkmTaxYn)"
+                                 " VALUES (?, ?, ?, ?, ?)")
+                      .arg(x),
+                { std::get<0>(key), std::get<1>(key), std::get<2>(key), slipmath::text(t.tax),
+                    slipmath::text(t.zkm) },
+                error))
+            return false;
+    return true;
 }
 
 bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &k, const StD080PrintOpt &opt,
@@ -97,21 +258,28 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
     progress->DispScale(0);
     bool ok = false;
     const QStringList rows = checkedEdps(w, error, &ok);
-    QString sel;
-    auto fail = [&]() {
+    QString sel, x;
+    // The helper tables go whatever the outcome.
+    auto dropHelpers = [&]() {
         QString ignored;
-        if (!sel.isEmpty())
-            m_tmp->DeleteTmpTbl(sel, ignored);
+        for (const QString &h : { sel, x })
+            if (!h.isEmpty())
+                m_tmp->DeleteTmpTbl(h, ignored);
+    };
+    auto fail = [&]() {
+        dropHelpers();
         progress->EndScale();
         return false;
     };
     if (!ok)
         return fail();
     // The checked customers as a table of their own, joined by every builder.
-    if (!m_tmp->GetTmpTblNm(sel, error) || !m_tmp->CreateTmpTbl(sel, QStringLiteral("[iTkskEDPNo] [int] NOT NULL"), error))
+    if (!m_tmp->GetTmpTblNm(sel, error)
+        || !m_tmp->CreateTmpTbl(sel, QStringLiteral("[iTkskEDPNo] [int] NOT NULL"), error))
         return fail();
     for (const QString &r : rows)
-        if (!exec(QStringLiteral("INSERT INTO %1 (iTkskEDPNo) VALUES (?)").arg(sel), { r.section(QChar(0x1f), 0, 0).toLongLong() }, error))
+        if (!exec(QStringLiteral("INSERT INTO %1 (iTkskEDPNo) VALUES (?)").arg(sel),
+                { r.section(QChar(0x1f), 0, 0).toLongLong() }, error))
             return fail();
     progress->DispScale(20);
     if (!m_tmp->GetTmpTblNm(p, error) || !m_tmp->CreateTmpTbl(p, PrintColumns(kind), error)) {
@@ -119,39 +287,48 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
         return fail();
     }
     auto t = [&](QString s) {
-        return s.replace(QStringLiteral("$P"), p).replace(QStringLiteral("$W"), w).replace(QStringLiteral("$S"), sel);
+        return s.replace(QStringLiteral("$P"), p)
+            .replace(QStringLiteral("$W"), w)
+            .replace(QStringLiteral("$S"), sel)
+            .replace(QStringLiteral("$X"), x);
     };
+    auto run = [&](const QString &sql, const QVariantList &b = {}) { return exec(t(sql), b, error); };
+    const auto runFn = [&](const QString &sql, const QVariantList &b) { return run(sql, b); };
     const bool cutoff = IsCutoff(k);
     const bool periodOnly = atol(k.cKknUrgOnly) == 1;
     // Header figures from the list's work table.
     QString figures;
     if (cutoff) {
-        const QString sales = QStringLiteral("(w.mKnkZnkUrgYn + w.mKnkZkmUrgYn + w.mKnkZeigaiUrgYn - w.mKnkZkmTaxYn)");
+        const QString sales
+            = QStringLiteral("(w.mKnkZnkUrgYn + w.mKnkZkmUrgYn + w.mKnkZeigaiUrgYn - w.mKnkZkmTaxYn)");
         const QString tax = QStringLiteral("(w.mKnkZnkTaxYn + w.mKnkZkmTaxYn + w.mKnkChsTaxYn)");
-        figures = QStringLiteral("w.mZnkZnSkyYn, w.mKnkNyknYn, w.mZnkZnSkyYn - w.mKnkNyknYn, %1, %2, %1 + %2,"
-                                 " CASE WHEN w.iSkySyr = 1 THEN w.mKnkSkyYn ELSE %3 END, w.mKnkZkmTaxYn")
-                      .arg(sales, tax,
-                          periodOnly ? sales + QStringLiteral(" + ") + tax
-                                     : QStringLiteral("w.mZnkZnSkyYn + %1 + %2 - w.mKnkNyknYn").arg(sales, tax));
+        figures
+            = QStringLiteral("w.mZnkZnSkyYn, w.mKnkNyknYn, w.mZnkZnSkyYn - w.mKnkNyknYn, %1, %2, %1 + %2,"
+                             " CASE WHEN w.iSkySyr = 1 THEN w.mKnkSkyYn ELSE %3 END, w.mKnkZkmTaxYn")
+                  .arg(sales, tax,
+                      periodOnly ? sales + QStringLiteral(" + ") + tax
+                                 : QStringLiteral("w.mZnkZnSkyYn + %1 + %2 - w.mKnkNyknYn").arg(sales, tax));
     } else {
-        figures = QStringLiteral("w.mKknIznKrks, w.mKknNNyknYn, w.mKknIznKrks - w.mKknNNyknYn, w.mKknNUrgYn, w.mKnkTaxYn,"
-                                 " w.mKknNUrgYn + w.mKnkTaxYn, %1, w.mKnkZkmTaxYn")
-                      .arg(periodOnly ? QStringLiteral("w.mKknNUrgYn + w.mKnkTaxYn")
-                                      : QStringLiteral("w.mKknIznKrks - w.mKknNNyknYn + w.mKknNUrgYn + w.mKnkTaxYn"));
+        figures = QStringLiteral(
+            "w.mKknIznKrks, w.mKknNNyknYn, w.mKknIznKrks - w.mKknNNyknYn, w.mKknNUrgYn, w.mKnkTaxYn,"
+            " w.mKknNUrgYn + w.mKnkTaxYn, %1, w.mKnkZkmTaxYn")
+                      .arg(periodOnly
+                              ? QStringLiteral("w.mKknNUrgYn + w.mKnkTaxYn")
+                              : QStringLiteral("w.mKknIznKrks - w.mKknNNyknYn + w.mKknNUrgYn + w.mKnkTaxYn"));
     }
     QString extra, extraValues;
     if (kind == 3) {
         extra = QStringLiteral(", iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, iKshYoteiDay");
         extraValues = QStringLiteral(", c.iKshShmkrKb, c.iKshShmkrKkn, c.iKshYoteiTsk, c.iKshYoteiDay");
     }
-    if (!exec(t(QStringLiteral("INSERT INTO $P (iTkskEDPNo, cTkskCd, cPostNo, cAddress1, cAddress2, cTkskNm, cShzkNm,"
-                               " cTkskTntshNm, cKsh, mZnkSkyYn, mKnkNyknYn, mKrksYn, mHUrgKngk, mTaxYn, mHUrgTtl,"
-                               " mKnkSkyYn%1%2) SELECT w.iTkskEDPNo, w.cTkskCd, c.cPostNo, c.cAddress1, c.cAddress2,"
-                               " c.cTkskNm, c.cShzkNm, c.cTkskTntshNm, c.cKsh, %3%4 FROM $W w JOIN $S s"
-                               " ON s.iTkskEDPNo = w.iTkskEDPNo JOIN Tksk c ON c.iTkskEDPNo = w.iTkskEDPNo")
-                      .arg(kind == 3 ? QString() : QStringLiteral(", mHKnkZkmTaxYn"), extra,
-                          kind == 3 ? figures.section(QLatin1Char(','), 0, -2) : figures, extraValues)),
-            {}, error))
+    if (!run(QStringLiteral(
+            "INSERT INTO $P (iTkskEDPNo, cTkskCd, cPostNo, cAddress1, cAddress2, cTkskNm, cShzkNm,"
+            " cTkskTntshNm, cKsh, mZnkSkyYn, mKnkNyknYn, mKrksYn, mHUrgKngk, mTaxYn, mHUrgTtl,"
+            " mKnkSkyYn%1%2) SELECT w.iTkskEDPNo, w.cTkskCd, c.cPostNo, c.cAddress1, c.cAddress2,"
+            " c.cTkskNm, c.cShzkNm, c.cTkskTntshNm, c.cKsh, %3%4 FROM $W w JOIN $S s"
+            " ON s.iTkskEDPNo = w.iTkskEDPNo JOIN Tksk c ON c.iTkskEDPNo = w.iTkskEDPNo")
+                 .arg(kind == 3 ? QString() : QStringLiteral(", mHKnkZkmTaxYn"), extra,
+                     kind == 3 ? figures.section(QLatin1Char(','), 0, -2) : figures, extraValues)))
         return fail();
     progress->DispScale(40);
 
@@ -161,135 +338,183 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
         error = QStringLiteral("[INTERNAL]0023");
         return fail();
     }
-    // The slips of the listed customers under the conditions.
-    const QString slips = t(QStringLiteral(" FROM UrgDnpy JOIN $S s ON s.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
-                                           " JOIN Tksk ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
-                                           " JOIN Tksk tc ON tc.iTkskEDPNo = UrgDnpy.iTkskEDPNo WHERE "))
-        + uw;
+    // The slips of the listed customers (their billing customer is Tksk).
+    const QString slips = QStringLiteral(" FROM UrgDnpy JOIN $S s ON s.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
+                                         " JOIN Tksk ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo");
     if (kind == 2) {
-        const QString count = QStringLiteral("UPDATE $P SET iDnpyMaisuu = iDnpyMaisuu + (SELECT count(*)%1"
-                                             " AND UrgDnpy.iSkyTkskEDPNo = $P.iTkskEDPNo)");
-        QVariantList b = ub;
-        if (opt.countSlips != 2 && !exec(t(count.arg(slips)), b, error))
+        if (opt.countSlips != 2
+            && !run(QStringLiteral("UPDATE $P SET iDnpyMaisuu = iDnpyMaisuu + (SELECT count(*)") + slips
+                    + QStringLiteral(" WHERE ") + uw
+                    + QStringLiteral(" AND UrgDnpy.iSkyTkskEDPNo = $P.iTkskEDPNo)"),
+                ub))
             return fail();
-        const QString deposits = t(QStringLiteral("UPDATE $P SET iDnpyMaisuu = iDnpyMaisuu + (SELECT count(*)"
-                                                  " FROM NyknDnpy JOIN Tksk ON Tksk.iTkskEDPNo = NyknDnpy.iTkskEDPNo"
-                                                  " WHERE %1 AND NyknDnpy.iTkskEDPNo = $P.iTkskEDPNo)")
-                                       .arg(nw));
-        if (opt.countSlips != 1 && !exec(deposits, nb, error))
+        if (opt.countSlips != 1
+            && !run(QStringLiteral("UPDATE $P SET iDnpyMaisuu = iDnpyMaisuu + (SELECT count(*)"
+                                   " FROM NyknDnpy JOIN Tksk ON Tksk.iTkskEDPNo = NyknDnpy.iTkskEDPNo"
+                                   " WHERE %1 AND NyknDnpy.iTkskEDPNo = $P.iTkskEDPNo)")
+                        .arg(nw),
+                nb))
             return fail();
-    } else if (kind == 1) {
-        const bool byCustomer = opt.subtotalKind == 1;
-        // Sales lines.
-        if (!exec(t(QStringLiteral("INSERT INTO $P (iTkskEDPNo, cTkskCd, iMsType, iMsKb, iDnpyEDPNo, iMsNo, iDnpyDay,"
-                                   " cDnpyNo, cShhnNm, mUrgKngk, iTaxRateKbCd, mTnk, iTTkskEDPNo, cTTkskCd, cTTkskNm,"
-                                   " cHssskNm, iSubTtlEDPNo, cSubTtlCd, cSubTtlNm, mDpTtlKngk, mDpTaxYn, mMsTtlKngk,"
-                                   " mMsTaxYn, mDpZkmTaxYn, mMsZkmTaxYn)"
-                                   " SELECT UrgDnpy.iSkyTkskEDPNo, Tksk.cTkskCd, 10, m.iUrgMsKb, UrgDnpy.iUrgEDPNo,"
-                                   " m.iUrgMsNo, UrgDnpy.iUrgDnpyDay, UrgDnpy.cUrgDnpyNo, m.cShhnNm, m.mKngk,"
-                                   " CASE WHEN m.iTaxRateKbCd <> 0 THEN m.iTaxRateKbCd ELSE UrgDnpy.iTaxRateKbCd END,"
-                                   " m.mTnk, UrgDnpy.iTkskEDPNo, tc.cTkskCd, UrgDnpy.cTkskNm, UrgDnpy.cHssskNm, %1,"
-                                   " UrgDnpy.mTtlKngk, UrgDnpy.mZnkTaxTtl + UrgDnpy.mChsTaxTtl,"
-                                   " m.mKngk + m.mZnkTaxYn, m.mZnkTaxYn, UrgDnpy.mZkmTaxTtl, m.mZkmTaxYn")
-                            .arg(byCustomer ? QStringLiteral("UrgDnpy.iTkskEDPNo, tc.cTkskCd, UrgDnpy.cTkskNm")
-                                            : QStringLiteral("0, '', ''")))
-                    + slips.section(QStringLiteral(" WHERE "), 0, 0).replace(QStringLiteral(" FROM UrgDnpy"),
-                        QStringLiteral(" FROM UrgDnpy JOIN UrgDnpyMs m ON m.iUrgEDPNo = UrgDnpy.iUrgEDPNo"))
-                    + QStringLiteral(" WHERE ") + uw,
-                ub, error))
-            return fail();
-        progress->DispScale(55);
-        // Slip totals: gross and net once per slip, tax per class of its lines.
-        const QString slipRow = QStringLiteral(
-            "INSERT INTO $P (iTkskEDPNo, cTkskCd, iMsType, iDnpyEDPNo, iMsNo, iDnpyDay, cDnpyNo, iTaxRateKbCd,"
-            " iTTkskEDPNo, cTTkskCd, cTTkskNm, iSubTtlEDPNo, cSubTtlCd, cSubTtlNm, mUrgKngk, mKnkZkmTaxYn)"
-            " SELECT iTkskEDPNo, cTkskCd, 10, iDnpyEDPNo, %1, iDnpyDay, cDnpyNo, %2, iTTkskEDPNo, cTTkskCd,"
-            " cTTkskNm, iSubTtlEDPNo, cSubTtlCd, cSubTtlNm, %3, %4 FROM $P WHERE iMsType = 10 AND iMsNo < 100"
-            " GROUP BY iTkskEDPNo, cTkskCd, iDnpyEDPNo, iDnpyDay, cDnpyNo, iTTkskEDPNo, cTTkskCd, cTTkskNm,"
-            " iSubTtlEDPNo, cSubTtlCd, cSubTtlNm%5");
-        if (opt.slipGross
-            && !exec(t(slipRow.arg(QStringLiteral("101"), QStringLiteral("0"), QStringLiteral("max(mDpTtlKngk)"),
-                QStringLiteral("max(mDpZkmTaxYn)"), QString())),
-                {}, error))
-            return fail();
-        if (opt.slipNet
-            && !exec(t(slipRow.arg(QStringLiteral("102"), QStringLiteral("0"),
-                QStringLiteral("max(mDpTtlKngk) - max(mDpTaxYn) - max(mDpZkmTaxYn)"), QStringLiteral("max(mDpZkmTaxYn)"),
-                QString())),
-                {}, error))
-            return fail();
-        if (opt.slipTax
-            && !exec(t(slipRow.arg(QStringLiteral("103"), QStringLiteral("iTaxRateKbCd"), QStringLiteral("sum(mMsTaxYn)"),
-                QStringLiteral("sum(mMsZkmTaxYn)"), QStringLiteral(", iTaxRateKbCd HAVING sum(mMsTaxYn) <> 0 OR sum(mMsZkmTaxYn) <> 0"))),
-                {}, error))
-            return fail();
-        progress->DispScale(65);
-        // "得意先：" lines where a slip's customer is not the billing customer.
-        if (opt.otherCustomer && !byCustomer
-            && !exec(t(QStringLiteral("INSERT INTO $P (iTkskEDPNo, cTkskCd, iMsType, iDnpyEDPNo, iMsNo, iDnpyDay, cDnpyNo,"
-                                      " cShhnNm, iTTkskEDPNo, cTTkskCd, cTTkskNm) SELECT iTkskEDPNo, cTkskCd, 10,"
-                                      " iDnpyEDPNo, 200, iDnpyDay, cDnpyNo, '得意先：' || max(cTTkskNm), iTTkskEDPNo,"
-                                      " cTTkskCd, max(cTTkskNm) FROM $P WHERE iMsType = 10 AND iMsNo < 100"
-                                      " AND iTTkskEDPNo <> iTkskEDPNo GROUP BY iTkskEDPNo, cTkskCd, iDnpyEDPNo,"
-                                      " iDnpyDay, cDnpyNo, iTTkskEDPNo, cTTkskCd")),
-                {}, error))
-            return fail();
-        // Customer totals: gross and net over the slips once each, tax per class
-        // from the cutoff's tax by class where there is one.
-        const QString total = QStringLiteral(
-            "INSERT INTO $P (iTkskEDPNo, cTkskCd, iMsType, iMsNo, iDnpyDay, iSortKb, iTaxRateKbCd, mUrgKngk)"
-            " SELECT h.iTkskEDPNo, h.cTkskCd, 17, %1, 99999999, 1, %2, %3 FROM $P h %4 WHERE h.iMsType = 0 %5");
-        if (opt.totalGross
-            && !exec(t(total.arg(QStringLiteral("101"), QStringLiteral("0"), QStringLiteral("h.mHUrgTtl"), QString(),
-                QStringLiteral("AND EXISTS (SELECT 1 FROM $P l WHERE l.iTkskEDPNo = h.iTkskEDPNo AND l.iMsType = 10)"))),
-                {}, error))
-            return fail();
-        if (opt.totalNet
-            && !exec(t(total.arg(QStringLiteral("102"), QStringLiteral("0"), QStringLiteral("h.mHUrgKngk"), QString(),
-                QStringLiteral("AND EXISTS (SELECT 1 FROM $P l WHERE l.iTkskEDPNo = h.iTkskEDPNo AND l.iMsType = 10)"))),
-                {}, error))
-            return fail();
-        if (opt.totalTax && cutoff
-            && !exec(t(total.arg(QStringLiteral("103"), QStringLiteral("x.iTaxRateKbCd"),
-                QStringLiteral("x.mZnkTaxYn + x.mZkmTaxYn"),
-                QStringLiteral("JOIN SkySmkrTax x ON x.iTkskEDPNo = h.iTkskEDPNo AND x.iSkyshHkkDay = ?"),
-                QStringLiteral("AND (x.mZnkTaxYn <> 0 OR x.mZkmTaxYn <> 0)"))),
-                { atol(k.cSkyDay) }, error))
-            return fail();
-        progress->DispScale(80);
-        // Deposit lines, after the customer totals when subtotals are printed.
-        if (opt.deposits
-            && !exec(t(QStringLiteral("INSERT INTO $P (iTkskEDPNo, cTkskCd, iMsType, iDnpyEDPNo, iMsNo, iDnpyDay,"
-                                      " cDnpyNo, cShhnNm, mUrgKngk, iSortKb) SELECT NyknDnpy.iTkskEDPNo, Tksk.cTkskCd,"
-                                      " 20, NyknDnpy.iNyknEDPNo, nm.iNyknMsNo, NyknDnpy.iNyknDnpyDay,"
-                                      " NyknDnpy.cNyknDnpyNo, nm.cBikou, nm.mKngk, %1 FROM NyknDnpy"
-                                      " JOIN NyknDnpyMs nm ON nm.iNyknEDPNo = NyknDnpy.iNyknEDPNo"
-                                      " JOIN $S s ON s.iTkskEDPNo = NyknDnpy.iTkskEDPNo"
-                                      " JOIN Tksk ON Tksk.iTkskEDPNo = NyknDnpy.iTkskEDPNo WHERE ")
-                           .arg(opt.subtotalKind != 0 ? 2 : 0))
-                    + nw,
-                nb, error))
-            return fail();
-        // Every line carries its customer's header; header rows stay only for customers without lines.
-        if (!exec(t(QStringLiteral("UPDATE $P SET (%1) = (SELECT %1 FROM $P h WHERE h.iTkskEDPNo = $P.iTkskEDPNo"
-                                   " AND h.iMsType = 0) WHERE iMsType <> 0")
-                            .arg(QLatin1String(kHeaderCols))),
-                {}, error)
-            || !exec(t(QStringLiteral("DELETE FROM $P WHERE iMsType = 0 AND EXISTS (SELECT 1 FROM $P l"
-                                      " WHERE l.iTkskEDPNo = $P.iTkskEDPNo AND l.iMsType <> 0)")),
-                {}, error))
-            return fail();
+    } else if (kind == 1 && !fillDetail(opt, k, slips, uw, ub, nw, nb, sel, x, runFn, *progress, error)) {
+        return fail();
     }
-    QString ignored;
-    m_tmp->DeleteTmpTbl(sel, ignored);
+    dropHelpers();
     progress->DispScale(100);
     progress->EndScale();
     return true;
 }
 
+// The lines, totals and deposits of the detailed invoice (kind 1).
+bool TD080Proc::fillDetail(const StD080PrintOpt &opt, const StD080KnskJkn &k, const QString &slips,
+    const QString &uw, const QVariantList &ub, const QString &nw, const QVariantList &nb, const QString &sel,
+    QString &x, const std::function<bool(const QString &, const QVariantList &)> &exec2,
+    TD080Progress &progress, QString &error)
+{
+    Q_UNUSED(k);
+    auto run = [&](const QString &sql, const QVariantList &b = {}) { return exec2(sql, b); };
+    const int sub = opt.SubtotalKind();
+    const bool byClass = sub >= 2;
+    // Group of a line: none, the slip's customer, or the product class.
+    QString group = QStringLiteral("0, '', ''"), sortKb = QStringLiteral("0"), joins, filter;
+    if (sub == 1) {
+        group = QStringLiteral("UrgDnpy.iTkskEDPNo, coalesce(tc.cTkskCd, ''), UrgDnpy.cTkskNm");
+    } else if (byClass) {
+        joins = QStringLiteral(" LEFT JOIN Shhn sh ON sh.iShhnEDPNo = m.iShhnEDPNo"
+                               " LEFT JOIN MstKbn mk ON mk.iMstKbnEDPNo = sh.iShhnKb%1")
+                    .arg(sub - 1);
+        group = QStringLiteral(
+            "coalesce(mk.iMstKbnEDPNo, 0), coalesce(mk.cMstKbnCd, ''), coalesce(mk.cMstKbnNm, '')");
+        sortKb = QStringLiteral("CASE WHEN mk.iMstKbnEDPNo IS NULL THEN 1 ELSE 0 END");
+        filter = QStringLiteral(" AND ") + workCode(QStringLiteral("m.iUrgMsKb")) + QStringLiteral(" <> 8");
+    }
+    if (!run(QStringLiteral(
+                 "INSERT INTO $P (iTkskEDPNo, cTkskCd, iMsType, iMsKb, iDnpyEDPNo, iMsNo, iDnpyDay,"
+                 " cDnpyNo, cShhnNm, mUrgKngk, iTaxRateKbCd, mTnk, iTTkskEDPNo, cTTkskCd, cTTkskNm,"
+                 " cHssskNm, iSubTtlEDPNo, cSubTtlCd, cSubTtlNm, iSortKb, mDpTtlKngk, mDpTaxYn, mMsTtlKngk,"
+                 " mMsTaxYn, mDpZkmTaxYn, mMsZkmTaxYn)"
+                 " SELECT UrgDnpy.iSkyTkskEDPNo, Tksk.cTkskCd, 10, m.iUrgMsKb, UrgDnpy.iUrgEDPNo,"
+                 " m.iUrgMsNo, UrgDnpy.iUrgDnpyDay, UrgDnpy.cUrgDnpyNo, m.cShhnNm,"
+                 " CASE WHEN %1 = 9 THEN m.mChsTaxYn ELSE m.mKngk END, %2, m.mTnk, UrgDnpy.iTkskEDPNo,"
+                 " coalesce(tc.cTkskCd, ''), UrgDnpy.cTkskNm, UrgDnpy.cHssskNm, %3, %4, UrgDnpy.mTtlKngk,"
+                 " UrgDnpy.mZnkTaxTtl + UrgDnpy.mZkmTaxTtl + UrgDnpy.mChsTaxTtl,"
+                 " m.mKngk + m.mZnkTaxYn + m.mChsTaxYn, m.mZnkTaxYn + m.mZkmTaxYn + m.mChsTaxYn,"
+                 " UrgDnpy.mZkmTaxTtl, m.mZkmTaxYn")
+                    .arg(workCode(QStringLiteral("m.iUrgMsKb")), QLatin1String(kLineClass), group, sortKb)
+                + slips
+                + QStringLiteral(" JOIN UrgDnpyMs m ON m.iUrgEDPNo = UrgDnpy.iUrgEDPNo"
+                                 " LEFT JOIN Tksk tc ON tc.iTkskEDPNo = UrgDnpy.iTkskEDPNo")
+                + joins + QStringLiteral(" WHERE ") + uw + filter,
+            ub))
+        return false;
+    progress.DispScale(50);
+    // Tax by slip and class.
+    if (!m_tmp->GetTmpTblNm(x, error)
+        || !m_tmp->CreateTmpTbl(x,
+            QStringLiteral(
+                "[iTkskEDPNo] [int] NOT NULL, [iDnpyEDPNo] [int] NOT NULL DEFAULT (0),"
+                " [iTaxRateKbCd] [int] NOT NULL DEFAULT (0), [mTaxYn] [money] NOT NULL DEFAULT (0),"
+                " [mZkmTaxYn] [money] NOT NULL DEFAULT (0)"),
+            error)
+        || !fillPrintTax(x, sel, uw, ub, error))
+        return false;
+    progress.DispScale(55);
+    // "得意先：" lines where a slip's customer is not the billing customer, "発送先：" lines for a ship-to.
+    const QString headLine
+        = QStringLiteral("INSERT INTO $P (iTkskEDPNo, cTkskCd, iMsType, iDnpyEDPNo, iMsNo, iDnpyDay, "
+                         "cDnpyNo, cShhnNm, iTTkskEDPNo,"
+                         " cTTkskCd, cTTkskNm, iSubTtlEDPNo, cSubTtlCd, cSubTtlNm, iSortKb) SELECT "
+                         "iTkskEDPNo, cTkskCd, 10, iDnpyEDPNo,"
+                         " %1, iDnpyDay, cDnpyNo, substr('%2' || max(%3), 1, 64), iTTkskEDPNo, cTTkskCd, "
+                         "max(cTTkskNm), iSubTtlEDPNo,"
+                         " cSubTtlCd, cSubTtlNm, iSortKb FROM $P WHERE %4 AND %5 GROUP BY %6");
+    if (opt.otherCustomer && sub != 1
+        && !run(headLine.arg(QStringLiteral("200"), QStringLiteral("得意先："), QStringLiteral("cTTkskNm"),
+            QLatin1String(kLines), QStringLiteral("iTTkskEDPNo <> iTkskEDPNo"),
+            QString::fromLatin1(kSlipKeys).remove(QStringLiteral(" cTTkskNm,")))))
+        return false;
+    if (opt.otherShipTo
+        && !run(headLine.arg(QStringLiteral("210"), QStringLiteral("発送先："), QStringLiteral("cHssskNm"),
+            QLatin1String(kLines), QStringLiteral("cHssskNm <> ''"),
+            QString::fromLatin1(kSlipKeys).remove(QStringLiteral(" cTTkskNm,")))))
+        return false;
+    progress.DispScale(60);
+    // Slip totals: of the slip, or of its lines in the group when grouped by product class.
+    const bool slipSwitch[] = { opt.slipGross, opt.slipNet, opt.slipTax };
+    for (int i = 0; i < 3; ++i) {
+        const QString units = byClass ? lineUnits(QString()) : i == 2 ? slipClassUnits() : slipUnits();
+        if (slipSwitch[i] && !run(totalRows(i, true, units)))
+            return false;
+    }
+    progress.DispScale(65);
+    // Subtotals: slips of a customer group once each, or the goods lines of a product class.
+    const bool subSwitch[] = { opt.subGross, opt.subNet, opt.subTax };
+    for (int i = 0; sub != 0 && i < 3; ++i) {
+        const QString units = byClass ? lineUnits(QStringLiteral(" AND iSubTtlEDPNo > 0 AND ")
+                                  + workCode(QStringLiteral("iMsKb")) + QStringLiteral(" < 4"))
+            : i == 2                  ? slipClassUnits()
+                                      : slipUnits();
+        if (subSwitch[i] && !run(totalRows(i, false, units)))
+            return false;
+    }
+    progress.DispScale(75);
+    // Customer totals: gross and net of the header figures, tax by class from $X.
+    const QString total = QStringLiteral(
+        "INSERT INTO $P (iTkskEDPNo, cTkskCd, iMsType, iMsNo, iDnpyDay, iSortKb, iTaxRateKbCd, mUrgKngk, "
+        "mKnkZkmTaxYn)"
+        " SELECT h.iTkskEDPNo, h.cTkskCd, 17, %1, 99999999, 2, %2, %3, %4 FROM $P h %5 WHERE h.iMsType = 0"
+        " AND EXISTS (SELECT 1 FROM $P l WHERE l.iTkskEDPNo = h.iTkskEDPNo AND l.iMsType = 10)%6");
+    if (opt.totalGross
+        && !run(total.arg(QStringLiteral("101"), QStringLiteral("0"), QStringLiteral("h.mHUrgTtl"),
+            QStringLiteral("0"), QString(), QString())))
+        return false;
+    if (opt.totalNet
+        && !run(total.arg(QStringLiteral("102"), QStringLiteral("0"), QStringLiteral("h.mHUrgKngk"),
+            QStringLiteral("h.mHKnkZkmTaxYn"), QString(), QString())))
+        return false;
+    if (opt.totalTax
+        && !run(total.arg(QStringLiteral("103"), QStringLiteral("x.iTaxRateKbCd"),
+            QStringLiteral("sum(x.mTaxYn)"), QStringLiteral("sum(x.mZkmTaxYn)"),
+            QStringLiteral("JOIN $X x ON x.iTkskEDPNo = h.iTkskEDPNo"),
+            QStringLiteral(" GROUP BY h.iTkskEDPNo, h.cTkskCd, x.iTaxRateKbCd"))))
+        return false;
+    progress.DispScale(80);
+    // Deposit lines, after the customer totals when subtotals are printed.
+    if (opt.deposits
+        && !run(
+            QStringLiteral("INSERT INTO $P (iTkskEDPNo, cTkskCd, iMsType, iDnpyEDPNo, iMsNo, iDnpyDay,"
+                           " cDnpyNo, cShhnNm, mUrgKngk, iSortKb) SELECT NyknDnpy.iTkskEDPNo, Tksk.cTkskCd,"
+                           " 20, NyknDnpy.iNyknEDPNo, nm.iNyknMsNo, NyknDnpy.iNyknDnpyDay,"
+                           " NyknDnpy.cNyknDnpyNo, nm.cBikou, nm.mKngk, %1 FROM NyknDnpy"
+                           " JOIN NyknDnpyMs nm ON nm.iNyknEDPNo = NyknDnpy.iNyknEDPNo"
+                           " JOIN $S s ON s.iTkskEDPNo = NyknDnpy.iTkskEDPNo"
+                           " JOIN Tksk ON Tksk.iTkskEDPNo = NyknDnpy.iTkskEDPNo WHERE ")
+                    .arg(sub != 0 ? 3 : 0)
+                + nw,
+            nb))
+        return false;
+    // The tax of tax-included sales moves from the tax rows into the net rows.
+    if (opt.zkmTaxInAmounts
+        && !run(QStringLiteral(
+            "UPDATE $P SET mUrgKngk = CASE WHEN iMsNo = 103 THEN mUrgKngk - mKnkZkmTaxYn"
+            " ELSE mUrgKngk + mKnkZkmTaxYn END WHERE iMsType IN (10, 15, 17) AND iMsNo IN (102, 103)")))
+        return false;
+    if (!opt.zeroTax
+        && !run(
+            QStringLiteral("DELETE FROM $P WHERE iMsType IN (10, 15, 17) AND iMsNo = 103 AND mUrgKngk = 0")))
+        return false;
+    progress.DispScale(90);
+    // Every line carries its customer's header; header rows stay only for customers without lines.
+    return run(QStringLiteral("UPDATE $P SET (%1) = (SELECT %1 FROM $P h WHERE h.iTkskEDPNo = $P.iTkskEDPNo"
+                              " AND h.iMsType = 0) WHERE iMsType <> 0")
+                   .arg(QLatin1String(kHeaderCols)))
+        && run(QStringLiteral("DELETE FROM $P WHERE iMsType = 0 AND EXISTS (SELECT 1 FROM $P l"
+                              " WHERE l.iTkskEDPNo = $P.iTkskEDPNo AND l.iMsType <> 0)"));
+}
+
 // The reading order of the print table (binary code order on both engines).
 QString TD080Proc::PrintOrder() const
 {
-    return codeOrder(m_db).section(QLatin1Char(','), 0, 0)
-        + QStringLiteral(", iSortKb, cSubTtlCd, iDnpyDay, iMsType, cDnpyNo, iDnpyEDPNo, iMsNo, iTaxRateKbCd");
+    const QString binary = isPg(m_db) ? QStringLiteral(" COLLATE \"C\"") : QString();
+    return codeOrder(m_db).section(QLatin1Char(','), 0, 0) + QStringLiteral(", iSortKb, cSubTtlCd") + binary
+        + QStringLiteral(", iDnpyDay, iMsType, cDnpyNo, iDnpyEDPNo, iMsNo, iTaxRateKbCd");
 }

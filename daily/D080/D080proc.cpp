@@ -31,10 +31,11 @@ using namespace d080;
 namespace
 {
 
-const char *const kCutoffColumns = "cTkskCd, cTkskNm, iSkySyr, mZnkZnSkyYn, iZnkSkyDay, mZnkSkyYn, mKnkNyknYn,"
-                                   " mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn,"
-                                   " mKnkChsTaxYn, mKnkSkyYn, iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk,"
-                                   " iKshYoteiDay, mZnSkyYn";
+const char *const kCutoffColumns
+    = "cTkskCd, cTkskNm, iSkySyr, mZnkZnSkyYn, iZnkSkyDay, mZnkSkyYn, mKnkNyknYn,"
+      " mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn,"
+      " mKnkChsTaxYn, mKnkSkyYn, iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk,"
+      " iKshYoteiDay, mZnSkyYn";
 const char *const kAdhocColumns = "cTkskCd, cTkskNm, mKknIznKrks, mKknNNyknYn, mKknNUrgYn, mKnkTaxYn, iSkyZm,"
                                   " mKnkZkmTaxYn";
 
@@ -168,7 +169,7 @@ bool TD080VCsr::ReadPage(const TVRange &r, QString &error)
     if (r.readCount <= 0)
         return true;
     QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
+    dbquery::readForward(q);
     const QString sql = QStringLiteral("SELECT ") + QLatin1String(m_adhoc ? kAdhocColumns : kCutoffColumns)
         + QStringLiteral(" FROM ") + m_table + QStringLiteral(" ORDER BY ") + codeOrder(m_db)
         + SqlDialect::forConnection(m_db).limitClause(r.readCount, r.readFirst);
@@ -278,9 +279,10 @@ bool TD080Proc::ReadSelMarks(const QString &table, int rows, QString &error, boo
         return false;
     InitSelMarks(rows, 0);
     QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
+    dbquery::readForward(q);
     if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                .arg(cutoffLayout ? QStringLiteral("iSkySyr") : QStringLiteral("iSkyZm"), table, codeOrder(m_db)))) {
+                    .arg(cutoffLayout ? QStringLiteral("iSkySyr") : QStringLiteral("iSkyZm"), table,
+                        codeOrder(m_db)))) {
         error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
         return false;
     }
@@ -349,8 +351,8 @@ QString TD080Proc::CalcKaisyuYoteiDay(const QString &day, const QString &kind, c
 {
     if (day.trimmed().isEmpty() || kind.trimmed().isEmpty() || atol(kind) == 0)
         return QString();
-    const int r = SkyCollectionDay(int(atol(day)), int(atol(kind)), int(atol(days)), int(atol(months)),
-        int(atol(scheduledDay)));
+    const int r = SkyCollectionDay(
+        int(atol(day)), int(atol(kind)), int(atol(days)), int(atol(months)), int(atol(scheduledDay)));
     return r > 0 ? QString::number(r) : QString();
 }
 
@@ -373,12 +375,9 @@ bool TD080Proc::ReadShmGrpList(QStringList &codes, QStringList &names, QString &
 bool TD080Proc::GetShmGrpNm(const QString &code, QString &name, QString &error)
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT cTkskShmGrpNm FROM TkskShmGrp WHERE iTkskShmCd = ?"));
-    q.addBindValue(atol(code));
-    if (!q.exec()) {
-        error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+    if (!runQuery(q, QStringLiteral("SELECT cTkskShmGrpNm FROM TkskShmGrp WHERE iTkskShmCd = ?"),
+            { atol(code) }, error))
         return false;
-    }
     if (!q.next()) {
         error = QStringLiteral("0-0-Z000N_READ_EOF");
         return false;
@@ -392,9 +391,10 @@ bool TD080Proc::ReadReportList(QStringList &ids, QStringList &names, QString &er
     ids.clear();
     names.clear();
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT iReportID, cReportNm FROM ReportParam WHERE cReportCNm IN"
-                               " (SELECT cReportCNm FROM RptRelParam WHERE cSyoriCd = 'D060' OR cSyoriCd = 'D080')"
-                               " AND iHyj = 1 ORDER BY cReportCNm, iDispOrder"))) {
+    if (!q.exec(QStringLiteral(
+            "SELECT iReportID, cReportNm FROM ReportParam WHERE cReportCNm IN"
+            " (SELECT cReportCNm FROM RptRelParam WHERE cSyoriCd = 'D060' OR cSyoriCd = 'D080')"
+            " AND iHyj = 1 ORDER BY cReportCNm, iDispOrder"))) {
         error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
         return false;
     }
@@ -408,12 +408,8 @@ bool TD080Proc::ReadReportList(QStringList &ids, QStringList &names, QString &er
 bool TD080Proc::ReadTkskNm(const QString &code, QString &name, QString &error)
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT cTkskNm FROM Tksk WHERE cTkskCd = ?"));
-    q.addBindValue(code.trimmed());
-    if (!q.exec()) {
-        error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+    if (!runQuery(q, QStringLiteral("SELECT cTkskNm FROM Tksk WHERE cTkskCd = ?"), { code.trimmed() }, error))
         return false;
-    }
     if (!q.next()) {
         error = QStringLiteral("0-0-Z000N_READ_EOF");
         return false;
@@ -433,7 +429,7 @@ bool TD080Proc::ReadJokenNames(int item, const QString &code, QString &name, QSt
         c = FormatSqlCd(c, 13);
         break;
     case 1009:
-        sql = QStringLiteral("SELECT cJshTntshNm FROM Tntsh WHERE cJshTntshCd = ?");
+        sql = QStringLiteral("SELECT cTntshNm FROM Tntsh WHERE cJshTntshCd = ?");
         c = FormatSqlCd(c, 4);
         break;
     case 1056:
@@ -446,12 +442,8 @@ bool TD080Proc::ReadJokenNames(int item, const QString &code, QString &name, QSt
         return true;
     }
     QSqlQuery q(m_db);
-    q.prepare(sql);
-    q.addBindValue(c);
-    if (!q.exec()) {
-        error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+    if (!runQuery(q, sql, { c }, error))
         return false;
-    }
     if (q.next())
         name = q.value(0).toString().trimmed();
     return true;
@@ -460,12 +452,9 @@ bool TD080Proc::ReadJokenNames(int item, const QString &code, QString &name, QSt
 bool TD080Proc::ReadSntkKmkHani(int item, double &low, double &high, QString &error)
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT mHaniKgn, mHaniJgn FROM SntkKmk WHERE iKmkCd = ?"));
-    q.addBindValue(item);
-    if (!q.exec()) {
-        error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+    if (!runQuery(
+            q, QStringLiteral("SELECT mHaniKgn, mHaniJgn FROM SntkKmk WHERE iKmkCd = ?"), { item }, error))
         return false;
-    }
     if (q.next()) {
         low = q.value(0).toDouble();
         high = q.value(1).toDouble();
@@ -485,9 +474,11 @@ bool TD080Proc::ReadFooterData(
     if (kind == 0) {
         cols << QStringLiteral("mZnkZnSkyYn") << QStringLiteral("mZnkSkyYn") << QStringLiteral("mKnkNyknYn")
              << QStringLiteral("mZnkZnSkyYn - mKnkNyknYn") << sales << tax
-             << (periodOnly ? QStringLiteral("CASE WHEN iSkySyr = 1 THEN mKnkSkyYn ELSE %1 + %2 END").arg(sales, tax)
+             << (periodOnly ? QStringLiteral("CASE WHEN iSkySyr = 1 THEN mKnkSkyYn ELSE %1 + %2 END")
+                                  .arg(sales, tax)
                             : QStringLiteral("CASE WHEN iSkySyr = 1 THEN mKnkSkyYn ELSE mZnSkyYn END"))
-             << QStringLiteral("CASE WHEN iSkySyr = 1 THEN mZnSkyYn ELSE mZnkZnSkyYn + %1 + %2 - mKnkNyknYn END")
+             << QStringLiteral(
+                    "CASE WHEN iSkySyr = 1 THEN mZnSkyYn ELSE mZnkZnSkyYn + %1 + %2 - mKnkNyknYn END")
                     .arg(sales, tax);
     } else if (kind == 1) {
         const QString balance = QStringLiteral("mKknIznKrks + mKknNUrgYn + mKnkTaxYn - mKknNNyknYn");
@@ -501,7 +492,8 @@ bool TD080Proc::ReadFooterData(
     for (QString &c : cols)
         c = QStringLiteral("coalesce(sum(%1), 0)").arg(c);
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table)
+    if (!q.exec(
+            QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table)
         || !q.next()) {
         // An aggregate always answers one row: anything else is a failure.
         error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
@@ -584,8 +576,9 @@ bool TD080Proc::MakeLastShmTable(QString &table, QString &error, const StD080Kns
         return false;
     }
     if (!m_tmp->GetTmpTblNm(table, error)
-        || !m_tmp->CreateTmpTbl(
-            table, QStringLiteral(" [iTkskEDPNo]   [int] NOT NULL, [iSkyshHkkDay] [int] NOT NULL DEFAULT (0)"), error)) {
+        || !m_tmp->CreateTmpTbl(table,
+            QStringLiteral(" [iTkskEDPNo]   [int] NOT NULL, [iSkyshHkkDay] [int] NOT NULL DEFAULT (0)"),
+            error)) {
         table.clear();
         return false;
     }
@@ -637,7 +630,8 @@ bool TD080Proc::MakeTkskWhere(const StD080KnskJkn &k, QString &where, QVariantLi
     const bool pg = SqlDialect::forConnection(m_db).engine() == SqlDialect::Engine::PostgreSQL;
     const QString binary = pg ? QStringLiteral(" COLLATE \"C\"") : QString();
     // Billing customers only: a branch billed through its head office has no bill of its own.
-    QString f = QStringLiteral("Tksk.iTkskShmCd = ? AND (Tksk.iSkyTkskEDPNo = Tksk.iTkskEDPNo OR Tksk.iSkyTkskEDPNo = 0)");
+    QString f = QStringLiteral(
+        "Tksk.iTkskShmCd = ? AND (Tksk.iSkyTkskEDPNo = Tksk.iTkskEDPNo OR Tksk.iSkyTkskEDPNo = 0)");
     QVariantList b { atol(k.cTkskShmCd) };
     if (given(k.cReportID)) {
         f += QStringLiteral(" AND Tksk.iShtSkyshYsk = ?");
@@ -652,39 +646,36 @@ bool TD080Proc::MakeTkskWhere(const StD080KnskJkn &k, QString &where, QVariantLi
     for (const auto &c : classes) {
         if (c.code.trimmed().isEmpty())
             continue;
-        f += QStringLiteral(" AND Tksk.%1 IN (SELECT iMstKbnEDPNo FROM MstKbn WHERE iKmkCd = %2 AND cMstKbnCd = ?)")
+        f += QStringLiteral(
+            " AND Tksk.%1 IN (SELECT iMstKbnEDPNo FROM MstKbn WHERE iKmkCd = %2 AND cMstKbnCd = ?)")
                  .arg(QLatin1String(c.column))
                  .arg(c.item);
         b << FormatSqlCd(c.code, 4);
     }
-    if (!k.cTkskCdFr.trimmed().isEmpty()) {
-        f += QStringLiteral(" AND Tksk.cTkskCd") + binary + QStringLiteral(" >= ?");
-        b << FormatSqlCd(k.cTkskCdFr, 13);
-    }
-    if (!k.cTkskCdTo.trimmed().isEmpty()) {
-        f += QStringLiteral(" AND Tksk.cTkskCd") + binary + QStringLiteral(" <= ?");
-        b << FormatSqlCd(k.cTkskCdTo, 13);
-    }
-    if (!k.cTntshCdFr.trimmed().isEmpty()) {
-        f += QStringLiteral(" AND Tntsh.cJshTntshCd") + binary + QStringLiteral(" >= ?");
-        b << FormatSqlCd(k.cTntshCdFr, 4);
-    }
-    if (!k.cTntshCdTo.trimmed().isEmpty()) {
-        f += QStringLiteral(" AND Tntsh.cJshTntshCd") + binary + QStringLiteral(" <= ?");
-        b << FormatSqlCd(k.cTntshCdTo, 4);
-    }
-    if (given(k.cTkskFsn1)) {
-        f += QStringLiteral(" AND Tksk.iFsn1 = ?");
-        b << atol(k.cTkskFsn1);
-    }
-    if (given(k.cTkskFsn2)) {
-        f += QStringLiteral(" AND Tksk.iFsn2 = ?");
-        b << atol(k.cTkskFsn2);
-    }
+    // Code ranges in byte order, tags by value.
+    const struct {
+        const QString &code;
+        const char *column, *op;
+        int kind;
+    } ranges[] = { { k.cTkskCdFr, "Tksk.cTkskCd", ">=", 13 }, { k.cTkskCdTo, "Tksk.cTkskCd", "<=", 13 },
+        { k.cTntshCdFr, "Tntsh.cJshTntshCd", ">=", 4 }, { k.cTntshCdTo, "Tntsh.cJshTntshCd", "<=", 4 } };
+    for (const auto &r : ranges)
+        if (!r.code.trimmed().isEmpty()) {
+            f += QStringLiteral(" AND %1%2 %3 ?").arg(QLatin1String(r.column), binary, QLatin1String(r.op));
+            b << FormatSqlCd(r.code, r.kind);
+        }
+    for (const auto &[tag, column] :
+        { std::pair { &k.cTkskFsn1, "iFsn1" }, std::pair { &k.cTkskFsn2, "iFsn2" } })
+        if (given(*tag)) {
+            f += QStringLiteral(" AND Tksk.%1 = ?").arg(QLatin1String(column));
+            b << atol(*tag);
+        }
     if (k.iFlag != 0 && given(k.cSkyKb) && (k.cSkyKb.trimmed() == u"1" || k.cSkyKb.trimmed() == u"2")) {
         f += k.cSkyKb.trimmed() == u"1"
-            ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM SkySmkr z WHERE z.iTkskEDPNo = Tksk.iTkskEDPNo AND z.iSkyshHkkDay = ?)")
-            : QStringLiteral(" AND EXISTS (SELECT 1 FROM SkySmkr z WHERE z.iTkskEDPNo = Tksk.iTkskEDPNo AND z.iSkyshHkkDay = ?)");
+            ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM SkySmkr z WHERE z.iTkskEDPNo = Tksk.iTkskEDPNo "
+                             "AND z.iSkyshHkkDay = ?)")
+            : QStringLiteral(" AND EXISTS (SELECT 1 FROM SkySmkr z WHERE z.iTkskEDPNo = Tksk.iTkskEDPNo AND "
+                             "z.iSkyshHkkDay = ?)");
         b << atol(k.cSkyDay);
     }
     where = f;
@@ -693,10 +684,13 @@ bool TD080Proc::MakeTkskWhere(const StD080KnskJkn &k, QString &where, QVariantLi
 }
 
 // Staff and tag conditions of ad-hoc slips under an alias.
-void TD080Proc::slipStaffTagsFor(const StD080KnskJkn &k, const QString &alias, QString &f, QVariantList &b) const
+void TD080Proc::slipStaffTagsFor(
+    const StD080KnskJkn &k, const QString &alias, QString &f, QVariantList &b) const
 {
     if (!k.cJshTntshCd.trimmed().isEmpty()) {
-        f += QStringLiteral(" AND %1.iJshTntshEDPNo IN (SELECT iJshTntshEDPNo FROM Tntsh WHERE cJshTntshCd = ?)").arg(alias);
+        f += QStringLiteral(
+            " AND %1.iJshTntshEDPNo IN (SELECT iJshTntshEDPNo FROM Tntsh WHERE cJshTntshCd = ?)")
+                 .arg(alias);
         b << FormatSqlCd(k.cJshTntshCd, 4);
     }
     if (given(k.cFsn1)) {
@@ -709,33 +703,44 @@ void TD080Proc::slipStaffTagsFor(const StD080KnskJkn &k, const QString &alias, Q
     }
 }
 
+// The period of the slips' day column: after the customer's latest earlier
+// cutoff (else its base day) up to the billing day; ad hoc the scheduled
+// range (an open end "0" bounds nothing) with the staff and tags.
+void TD080Proc::slipPeriod(
+    const StD080KnskJkn &k, const QString &table, const QString &day, QString &f, QVariantList &b) const
+{
+    const QString column = table + QLatin1Char('.') + day;
+    if (atol(k.cTkskShmCd) > 0) {
+        const qint64 d = atol(k.cSkyDay);
+        f += QStringLiteral(
+            " AND %1 > coalesce((SELECT max(sk.iSkyshHkkDay) FROM SkySmkr sk"
+            " WHERE sk.iSkyshHkkDay < ? AND sk.iTkskEDPNo = Tksk.iTkskEDPNo), Tksk.iUrikkKjnDay)"
+            " AND %1 <= ?")
+                 .arg(column);
+        b << d << d;
+        return;
+    }
+    if (atol(k.cSkyYoteiDayFr) != 0) {
+        f += QStringLiteral(" AND %1 >= ?").arg(column);
+        b << atol(k.cSkyYoteiDayFr);
+    }
+    if (atol(k.cSkyYoteiDayTo) != 0) {
+        f += QStringLiteral(" AND %1 <= ?").arg(column);
+        b << atol(k.cSkyYoteiDayTo);
+    }
+    slipStaffTagsFor(k, table, f, b);
+}
+
 bool TD080Proc::MakeUrgDnpyWhere(const StD080KnskJkn &k, QString &where, QVariantList &binds) const
 {
     if (k.cTkskShmCd.trimmed().isEmpty())
         return false;
-    const bool cutoff = atol(k.cTkskShmCd) > 0;
-    QString f = cutoff ? QStringLiteral("UrgDnpy.iZuijiSkyKb = 0") : QStringLiteral("UrgDnpy.iZuijiSkyKb = 1");
-    f += QStringLiteral(" AND UrgDnpy.iUrgDnpyKb IN (SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20004 AND iSgyCd = 2)");
-    QVariantList b;
-    if (cutoff) {
-        const qint64 d = atol(k.cSkyDay);
-        f += QStringLiteral(" AND UrgDnpy.iSkyYoteiDay > coalesce((SELECT max(sk.iSkyshHkkDay) FROM SkySmkr sk"
-                            " WHERE sk.iSkyshHkkDay < ? AND sk.iTkskEDPNo = Tksk.iTkskEDPNo), Tksk.iUrikkKjnDay)"
-                            " AND UrgDnpy.iSkyYoteiDay <= ?");
-        b << d << d;
-    } else {
-        if (atol(k.cSkyYoteiDayFr) != 0) {
-            f += QStringLiteral(" AND UrgDnpy.iSkyYoteiDay >= ?");
-            b << atol(k.cSkyYoteiDayFr);
-        }
-        if (atol(k.cSkyYoteiDayTo) != 0) {
-            f += QStringLiteral(" AND UrgDnpy.iSkyYoteiDay <= ?");
-            b << atol(k.cSkyYoteiDayTo);
-        }
-        slipStaffTagsFor(k, QStringLiteral("UrgDnpy"), f, b);
-    }
-    where = f;
-    binds = b;
+    where = atol(k.cTkskShmCd) > 0 ? QStringLiteral("UrgDnpy.iZuijiSkyKb = 0")
+                                   : QStringLiteral("UrgDnpy.iZuijiSkyKb = 1");
+    where += QStringLiteral(
+        " AND UrgDnpy.iUrgDnpyKb IN (SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20004 AND iSgyCd = 2)");
+    binds.clear();
+    slipPeriod(k, QStringLiteral("UrgDnpy"), QStringLiteral("iSkyYoteiDay"), where, binds);
     return true;
 }
 
@@ -743,28 +748,8 @@ bool TD080Proc::MakeNyknDnpyWhere(const StD080KnskJkn &k, QString &where, QVaria
 {
     if (k.cTkskShmCd.trimmed().isEmpty())
         return false;
-    QString f;
-    QVariantList b;
-    if (atol(k.cTkskShmCd) > 0) {
-        const qint64 d = atol(k.cSkyDay);
-        f = QStringLiteral("NyknDnpy.iNyknDnpyDay > coalesce((SELECT max(sk.iSkyshHkkDay) FROM SkySmkr sk"
-                           " WHERE sk.iSkyshHkkDay < ? AND sk.iTkskEDPNo = Tksk.iTkskEDPNo), Tksk.iUrikkKjnDay)"
-                           " AND NyknDnpy.iNyknDnpyDay <= ?");
-        b << d << d;
-    } else {
-        // An open end ("0") bounds nothing, as for the sales slips.
-        f = QStringLiteral("1 = 1");
-        if (atol(k.cSkyYoteiDayFr) != 0) {
-            f += QStringLiteral(" AND NyknDnpy.iNyknDnpyDay >= ?");
-            b << atol(k.cSkyYoteiDayFr);
-        }
-        if (atol(k.cSkyYoteiDayTo) != 0) {
-            f += QStringLiteral(" AND NyknDnpy.iNyknDnpyDay <= ?");
-            b << atol(k.cSkyYoteiDayTo);
-        }
-        slipStaffTagsFor(k, QStringLiteral("NyknDnpy"), f, b);
-    }
-    where = f;
-    binds = b;
+    where = QStringLiteral("1 = 1");
+    binds.clear();
+    slipPeriod(k, QStringLiteral("NyknDnpy"), QStringLiteral("iNyknDnpyDay"), where, binds);
     return true;
 }

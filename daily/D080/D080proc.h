@@ -32,25 +32,28 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
+class QSqlQuery;
 class TqcomSkySmkr;
+class _CDecimal;
 class TTmpMgr;
 
 // The billing conditions, in their declared order.
 struct StD080KnskJkn {
-    QString cTkskShmCd;     // closing group; 0 = ad-hoc billing
-    QString cSkyDay;        // billing day
+    QString cTkskShmCd; // closing group; 0 = ad-hoc billing
+    QString cSkyDay; // billing day
     QString cSkyYoteiDayFr; // scheduled billing days (ad hoc), "0" = open
     QString cSkyYoteiDayTo;
-    QString cJshTntshCd;    // staff of the slips (ad hoc)
+    QString cJshTntshCd; // staff of the slips (ad hoc)
     QString cJshTntshNm;
-    QString cFsn1;          // slip tags (ad hoc), "-1" = any
+    QString cFsn1; // slip tags (ad hoc), "-1" = any
     QString cFsn2;
-    QString cSelKb;         // billing target (item 50121)
-    quint8 iFlag = 1;       // 1 with a closing group
-    QString cSkyKb;         // cutoff state (item 50082)
-    QString cKknUrgOnly;    // "1" bill only the sales of the period
+    QString cSelKb; // billing target (item 50121)
+    quint8 iFlag = 1; // 1 with a closing group
+    QString cSkyKb; // cutoff state (item 50082)
+    QString cKknUrgOnly; // "1" bill only the sales of the period
     QString cReportID;
     QString cTkskKb1Cd, cTkskKb1Nm, cTkskKb2Cd, cTkskKb2Nm, cTkskKb3Cd, cTkskKb3Nm;
     QString cTkskCdFr, cTkskNmFr, cTkskCdTo, cTkskNmTo;
@@ -68,14 +71,32 @@ struct TD080RowData {
     QString s[19];
 };
 
-// The switches of the invoice print table (the billing print settings).
+// The switches of the invoice print table and of the runs (the billing
+// print settings).
 struct StD080PrintOpt {
-    bool slipGross = true, slipNet = true, slipTax = true;    // slip totals 101, 102, 103
+    bool slipGross = true, slipNet = true, slipTax = true; // slip totals 101, 102, 103
+    bool subGross = false, subNet = false, subTax = false; // subtotals 101, 102, 103
     bool totalGross = true, totalNet = true, totalTax = true; // customer totals
-    bool deposits = true;                                     // deposit lines
-    bool otherCustomer = true;                                // "得意先：" lines
-    int subtotalKind = 0;                                     // 0 none, 1 by the slip's customer
-    int countSlips = 0;                                       // summary: 0 both, 1 sales, 2 deposits
+    bool deposits = true; // deposit lines
+    bool otherCustomer = true; // "得意先：" lines
+    bool otherShipTo = false; // "発送先：" lines
+    bool zkmTaxInAmounts = false; // net amounts include the tax of tax-included sales
+    bool zeroTax = true; // tax rows of 0 are printed
+    // Subtotal groups (with a subtotal switch on): 1 the slip's customer,
+    // 2, 3, 4 the product class 1, 2, 3.
+    int subtotalKind = 1;
+    int countSlips = 0; // summary: 0 both, 1 sales, 2 deposits
+    // "請求金額を請求先独自項目にセットする": the billed amount goes into the
+    // billing customer's own item ownItemCode (13041-13050) by the runs.
+    bool ownItem = false;
+    int ownItemCode = 0;
+    // The subtotal kind in effect (0 without a subtotal switch).
+    int SubtotalKind() const
+    {
+        if (!subGross && !subNet && !subTax)
+            return 0;
+        return subtotalKind >= 1 && subtotalKind <= 4 ? subtotalKind : 1;
+    }
 };
 
 // Progress and stop requests of a long run; the default shows nothing and never stops.
@@ -87,7 +108,7 @@ public:
     virtual void DispScale(int value) { Q_UNUSED(value); }
     // True when the operator asked to stop.
     virtual bool CheckAbort() { return false; }
-    virtual void EndScale() {}
+    virtual void EndScale() { }
 };
 
 // The billing list cursor over a work table: at most one page (500 rows) of
@@ -180,8 +201,8 @@ public:
     [[nodiscard]] bool ReadTkskNm(const QString &code, QString &name, QString &error);
     [[nodiscard]] bool ReadJokenNames(int item, const QString &code, QString &name, QString &error);
     [[nodiscard]] bool ReadSntkKmkHani(int item, double &low, double &high, QString &error);
-    [[nodiscard]] bool ReadFooterData(const QString &table, int kind, bool periodOnly, QString &error,
-        TD080FooterData &footer);
+    [[nodiscard]] bool ReadFooterData(
+        const QString &table, int kind, bool periodOnly, QString &error, TD080FooterData &footer);
 
     // Work tables.
     static QString MakeTmpColumns(bool cutoff);
@@ -197,15 +218,17 @@ public:
     [[nodiscard]] bool MakeNyknDnpyWhere(const StD080KnskJkn &k, QString &where, QVariantList &binds) const;
 
     // Aggregation steps (cutoff layout).
-    [[nodiscard]] bool SelectShmTksk(const QString &t, const QString &last, const StD080KnskJkn &k, QString &e);
-    [[nodiscard]] bool SetZnkSkyInfo(const QString &t, const QString &last, const StD080KnskJkn &k, QString &e);
+    [[nodiscard]] bool SelectShmTksk(
+        const QString &t, const QString &last, const StD080KnskJkn &k, QString &e);
+    [[nodiscard]] bool SetZnkSkyInfo(
+        const QString &t, const QString &last, const StD080KnskJkn &k, QString &e);
     [[nodiscard]] bool SetSkySyr(const QString &t, QString &e, const StD080KnskJkn &k);
     [[nodiscard]] bool SetZnkFromKjnZndk(const QString &t, QString &e, const StD080KnskJkn &k);
     [[nodiscard]] bool SetKnkFromSkySmkr(const QString &t, QString &e, const StD080KnskJkn &k);
     [[nodiscard]] bool OpenMiShmTksk(const QString &t, int &count, const StD080KnskJkn &k, QString &e);
     [[nodiscard]] bool FetchMiShmTksk(const QString &t, QString &edp, QString &code, QString &e);
-    [[nodiscard]] bool UpdateKnkYn(const QString &t, const QString &edp, const StD080KnskJkn &k,
-        const QString &code, QString &e);
+    [[nodiscard]] bool UpdateKnkYn(
+        const QString &t, const QString &edp, const StD080KnskJkn &k, const QString &code, QString &e);
     void CloseMiShmTksk();
     // The period amounts of all customers not yet cut off, in one pass.
     [[nodiscard]] bool CalcKnkYn(const QString &t, const StD080KnskJkn &k, QString &e);
@@ -223,8 +246,8 @@ public:
 
     // The whole aggregation into a new work table (the conditions dialog's
     // run). True also when nothing is to be billed (rows 0, no table left).
-    [[nodiscard]] bool ExecShukei(QString &table, int &rows, QString &error, const StD080KnskJkn &k,
-        TD080Progress *progress = nullptr);
+    [[nodiscard]] bool ExecShukei(
+        QString &table, int &rows, QString &error, const StD080KnskJkn &k, TD080Progress *progress = nullptr);
     // The same into the existing work table (the window's re-aggregation).
     [[nodiscard]] bool ReMakeTmpTable(const StD080KnskJkn &k, const QString &table, int &rows, QString &error,
         TD080Progress *progress = nullptr);
@@ -240,30 +263,48 @@ public:
     // The cutoff: a cutoff row for each checked customer not yet cut off on
     // the billing day. A billed amount outside the range of item 15011 stops it
     // with "D080E_IRREGULAR_DATA" in the error text.
-    [[nodiscard]] bool MakeShm(const QString &table, const StD080KnskJkn &k, QString &error,
-        TD080Progress *progress = nullptr);
+    [[nodiscard]] bool MakeShm(
+        const QString &table, const StD080KnskJkn &k, QString &error, TD080Progress *progress = nullptr);
     // The cancellation: the latest cutoff of each checked customer.
     [[nodiscard]] bool DeleteShm(const QString &table, QString &error, TD080Progress *progress = nullptr);
     // Ad-hoc billing: the checked customers' slips of the conditions marked billed.
-    [[nodiscard]] bool SetClaimed(const QString &table, const StD080KnskJkn &k, QString &error,
-        TD080Progress *progress = nullptr);
-
+    [[nodiscard]] bool SetClaimed(
+        const QString &table, const StD080KnskJkn &k, QString &error, TD080Progress *progress = nullptr);
 
     // The invoice print table of a kind (1 detailed, 2 summary, 3 other
     // forms) for the checked customers: a new work table whose name goes to
     // printTable (a previous one of that name is dropped first).
-    [[nodiscard]] bool MakePrintTable(int kind, const QString &table, const StD080KnskJkn &k, const StD080PrintOpt &opt,
-        QString &printTable, QString &error, TD080Progress *progress = nullptr);
+    [[nodiscard]] bool MakePrintTable(int kind, const QString &table, const StD080KnskJkn &k,
+        const StD080PrintOpt &opt, QString &printTable, QString &error, TD080Progress *progress = nullptr);
     static QString PrintColumns(int kind);
     // The order the invoice printing reads the print table in.
     QString PrintOrder() const;
 
     QSqlDatabase Database() const { return m_db; }
 
+    // The print settings the runs and the print table follow (own item).
+    void SetPrintOpt(const StD080PrintOpt &o) { m_printOpt = o; }
+    const StD080PrintOpt &PrintOpt() const { return m_printOpt; }
+
 private:
     bool exec(const QString &sql, const QVariantList &binds, QString &error);
     QStringList checkedEdps(const QString &table, QString &error, bool *ok) const;
     void slipStaffTagsFor(const StD080KnskJkn &k, const QString &alias, QString &f, QVariantList &b) const;
+    bool skyProc(long ctrl, long sub, QStringList &rec, QString &error);
+    void slipPeriod(
+        const StD080KnskJkn &k, const QString &table, const QString &day, QString &f, QVariantList &b) const;
+    bool execOn(const QString &t, const QString &sql, const QVariantList &binds, QString &e);
+    bool sumSlips(
+        const QString &t, const StD080KnskJkn &k, const QString &column, const QString &expr, QString &e);
+    bool runMarked(const QString &select, const QString &message, const QString &action, TD080Progress *p,
+        QString &error, const std::function<bool(QSqlQuery &, QStringList &, QStringList &)> &each);
+    bool setOwnItem(const QString &code, const _CDecimal &amount, int amountItem, QString &error);
+    bool fillPrintTax(
+        const QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error);
+    bool fillDetail(const StD080PrintOpt &opt, const StD080KnskJkn &k, const QString &slips,
+        const QString &uw, const QVariantList &ub, const QString &nw, const QVariantList &nb,
+        const QString &sel, QString &x, const std::function<bool(const QString &, const QVariantList &)> &run,
+        TD080Progress &progress, QString &error);
     bool addInvoiceTax(const QString &t, const QString &w, const QVariantList &b, QString &e);
     bool aggregate(bool cutoff, const QString &table, int &rows, QString &error, const StD080KnskJkn &k,
         TD080Progress *progress);
@@ -273,6 +314,7 @@ private:
     std::unique_ptr<TqcomSkySmkr> m_sky;
     QStringList m_own; // the object's own cutoff record
     QList<quint8> m_marks;
+    StD080PrintOpt m_printOpt;
     TD080VCsr *m_vcsr = nullptr;
     QString m_userName;
     long m_userCode = 0;

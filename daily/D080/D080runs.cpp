@@ -13,6 +13,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/managers/TOPLogger.h"
+#include "platform/text/CConv.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,10 +31,9 @@ QString dayText(const QString &day)
     return QStringLiteral("%1/%2/%3").arg(d.mid(0, 4), d.mid(4, 2), d.mid(6, 2));
 }
 
-void log(const QString &code, const QString &name, const QString &when, const QString &action)
+QString logText(const QString &code, const QString &name, const QString &when)
 {
-    TOPLogger::Instance()->Collection(4, QStringLiteral("D080"),
-        QStringLiteral("請求先コード：%1 請求先名：%2 %3").arg(code.trimmed(), name.trimmed(), when), action);
+    return QStringLiteral("請求先コード：%1 請求先名：%2 %3").arg(code.trimmed(), name.trimmed(), when);
 }
 
 } // namespace
@@ -41,18 +41,19 @@ void log(const QString &code, const QString &name, const QString &when, const QS
 // ---------------------------------------------------------------------------
 // Business object wrappers
 
-bool TD080Proc::ClearSkySmkr(QStringList &rec, QString &error, bool release)
+// One call of the business object; true when it answered 0.
+bool TD080Proc::skyProc(long ctrl, long sub, QStringList &rec, QString &error)
 {
     if (!m_sky)
         return false;
     long rv = 0;
-    if (release) {
-        m_sky->DoProc(6, 50, 0, 0, rec, error, rv);
-        if (rv != 0)
-            return false;
-    }
-    m_sky->DoProc(6, 49, 0, 0, rec, error, rv);
+    m_sky->DoProc(ctrl, sub, 0, 0, rec, error, rv);
     return rv == 0;
+}
+
+bool TD080Proc::ClearSkySmkr(QStringList &rec, QString &error, bool release)
+{
+    return (!release || skyProc(6, 50, rec, error)) && skyProc(6, 49, rec, error);
 }
 
 bool TD080Proc::ReadSkySmkr(const QString &code, const QString &day, QStringList &rec, QString &error)
@@ -63,30 +64,17 @@ bool TD080Proc::ReadSkySmkr(const QString &code, const QString &day, QStringList
         rec.append(QString());
     rec[F::fTkskCd] = QStringLiteral("[='") + FormatSqlCd(code, 13) + QStringLiteral("']");
     rec[F::fSkyDay] = QStringLiteral("[=") + day.trimmed() + QStringLiteral("]");
-    long rv = 0;
-    m_sky->DoProc(0, 0, 0, 0, rec, error, rv);
-    if (rv != 0)
-        return false;
-    m_sky->DoProc(0, 3, 0, 0, rec, error, rv);
-    return rv == 0;
+    return skyProc(0, 0, rec, error) && skyProc(0, 3, rec, error);
 }
 
 bool TD080Proc::InsertSkySmkr(bool check, QStringList &rec, QString &error)
 {
-    if (!m_sky)
-        return false;
-    long rv = 0;
-    m_sky->DoProc(3, check ? 128 : 0, 0, 0, rec, error, rv);
-    return rv == 0;
+    return skyProc(3, check ? 128 : 0, rec, error);
 }
 
 bool TD080Proc::DeleteSkySmkr(bool check, QStringList &rec, QString &error)
 {
-    if (!m_sky)
-        return false;
-    long rv = 0;
-    m_sky->DoProc(5, check ? 128 : 0, 0, 0, rec, error, rv);
-    return rv == 0;
+    return skyProc(5, check ? 128 : 0, rec, error);
 }
 
 bool TD080Proc::IsReadEof(const QString &error)
@@ -97,156 +85,157 @@ bool TD080Proc::IsReadEof(const QString &error)
 // ---------------------------------------------------------------------------
 // Runs
 
-bool TD080Proc::MakeShm(const QString &table, const StD080KnskJkn &k, QString &error, TD080Progress *p)
+// The skeleton of a run: the rows of select (in list order, one per mark)
+// inside one transaction; each handles a checked row and may add a log line.
+// The operation log is written only after the commit.
+bool TD080Proc::runMarked(const QString &select, const QString &message, const QString &action,
+    TD080Progress *p, QString &error,
+    const std::function<bool(QSqlQuery &, QStringList &, QStringList &)> &each)
 {
     TD080Progress none;
     if (!p)
         p = &none;
+    p->StartScale(message);
+    p->DispScale(0);
+    QStringList logs;
+    bool ok = true;
+    {
+        DbTransaction tr(m_db);
+        ok = tr.isActive();
+        if (!ok)
+            error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
+        QSqlQuery q(m_db);
+        dbquery::readForward(q);
+        if (ok && !q.exec(select)) {
+            error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+            ok = false;
+        }
+        QStringList rec;
+        ok = ok && (!m_sky || ClearSkySmkr(rec, error, false));
+        const int count = GetSelCount();
+        p->DispScale(5);
+        for (int i = 0; ok && i < count; ++i) {
+            if (!q.next()) {
+                error = QStringLiteral("0-0-Z000N_READ_EOF");
+                ok = false;
+                break;
+            }
+            if (GetSelMark(i) == 1)
+                ok = each(q, rec, logs);
+            p->DispScale(5 + int(90.0 * (i + 1) / count));
+        }
+        q.finish();
+        QString ignored;
+        if (m_sky)
+            (void)ClearSkySmkr(rec, ignored, true);
+        if (ok && !tr.commit()) {
+            error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
+            ok = false;
+        }
+    }
+    if (ok) {
+        for (const QString &l : std::as_const(logs))
+            TOPLogger::Instance()->Collection(4, QStringLiteral("D080"), l, action);
+        p->DispScale(100);
+    }
+    p->EndScale();
+    return ok;
+}
+
+// The billed amount into the customer's own item of the print settings.
+bool TD080Proc::setOwnItem(const QString &code, const _CDecimal &amount, int amountItem, QString &error)
+{
+    if (!m_printOpt.ownItem)
+        return true;
+    // Items 13042-13050 are own items 1-9 (columns 2-10); any other is own item 0.
+    const int item = m_printOpt.ownItemCode;
+    const int column = item >= 13042 && item <= 13050 ? item - 13040 : 1;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT iKetaSu FROM Kmk WHERE iKmkCd = ?"));
+    q.addBindValue(13040 + column);
+    int digits = 20;
+    if (q.exec() && q.next() && q.value(0).toInt() > 0)
+        digits = q.value(0).toInt();
+    q.finish();
+    q.prepare(QStringLiteral("SELECT iDecKetaSu FROM Kmk WHERE iKmkCd = ?"));
+    q.addBindValue(amountItem);
+    const int decimals = q.exec() && q.next() ? qBound(0, q.value(0).toInt(), 4) : 0;
+    q.finish();
+    const QString value = CConv::CommaStr(amount, decimals);
+    if (value.toUtf8().size() > digits) {
+        error = QStringLiteral("D080E_OWNITEM_OVERFLOW");
+        return false;
+    }
+    return exec(QStringLiteral("UPDATE Tksk SET cDkjKmkNaiyou%1 = ? WHERE cTkskCd = ?").arg(column),
+        { value, code.trimmed() }, error);
+}
+
+bool TD080Proc::MakeShm(const QString &table, const StD080KnskJkn &k, QString &error, TD080Progress *p)
+{
     if (!m_sky || !validTable(table, error))
         return false;
     const bool periodOnly = atol(k.cKknUrgOnly) == 1;
     const QString amount = periodOnly
         ? QStringLiteral("mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn + mKnkZnkTaxYn + mKnkChsTaxYn")
-        : QStringLiteral("mZnkZnSkyYn + mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn + mKnkZnkTaxYn + mKnkChsTaxYn - mKnkNyknYn");
+        : QStringLiteral("mZnkZnSkyYn + mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn + mKnkZnkTaxYn + "
+                         "mKnkChsTaxYn - mKnkNyknYn");
     // No range row for the billed amount means no limit.
     double low = -1e15, high = 1e15;
     if (!ReadSntkKmkHani(15011, low, high, error))
         return false;
-    p->StartScale(QStringLiteral("請求締切中です。しばらくお待ちください....."));
-    p->DispScale(0);
-    struct Done {
-        QString code, name;
-    };
-    QList<Done> done;
-    bool ok = true;
-    {
-        DbTransaction tr(m_db);
-        ok = tr.isActive();
-        if (!ok)
-            error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
-        QSqlQuery q(m_db);
-        dbquery::readForward(q, m_db);
-        if (ok && !q.exec(QStringLiteral("SELECT cTkskCd, iSkySyr, %1, cTkskNm FROM %2 ORDER BY %3")
-                              .arg(amount, table, codeOrder(m_db)))) {
-            error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
-            ok = false;
-        }
-        QStringList rec;
-        ok = ok && ClearSkySmkr(rec, error, false);
-        const int count = GetSelCount();
-        p->DispScale(5);
-        for (int i = 0; ok && i < count; ++i) {
-            if (!q.next()) {
-                error = QStringLiteral("0-0-Z000N_READ_EOF");
-                ok = false;
-                break;
-            }
-            if (GetSelMark(i) == 1 && q.value(1).toInt() == 0) {
-                const _CDecimal billed = dec(q.value(2));
+    const QString when = QStringLiteral("請求日：") + dayText(k.cSkyDay);
+    return runMarked(QStringLiteral("SELECT cTkskCd, iSkySyr, %1, cTkskNm FROM %2 ORDER BY %3")
+                         .arg(amount, table, codeOrder(m_db)),
+        QStringLiteral("請求締切中です。しばらくお待ちください....."), QStringLiteral("締め開始"), p, error,
+        [&](QSqlQuery &q, QStringList &rec, QStringList &logs) {
+            const _CDecimal billed = dec(q.value(2));
+            // Customers already cut off on the day keep their row; their own item is still set.
+            if (q.value(1).toInt() == 0) {
                 const double value = billed.toPlainString().toDouble();
                 if (value < low || value > high) {
                     error = QStringLiteral("D080E_IRREGULAR_DATA");
-                    ok = false;
-                    break;
+                    return false;
                 }
-                ok = ClearSkySmkr(rec, error, true);
-                if (ok) {
-                    rec[F::fTkskCd] = q.value(0).toString().trimmed();
-                    rec[F::fSkyDay] = QString::number(atol(k.cSkyDay));
-                    rec[F::fKnkSkyYn] = slipmath::text(billed);
-                    ok = InsertSkySmkr(true, rec, error) && InsertSkySmkr(false, rec, error);
-                }
-                if (ok)
-                    done.append({ q.value(0).toString(), q.value(3).toString() });
+                if (!ClearSkySmkr(rec, error, true))
+                    return false;
+                rec[F::fTkskCd] = q.value(0).toString().trimmed();
+                rec[F::fSkyDay] = QString::number(atol(k.cSkyDay));
+                rec[F::fKnkSkyYn] = slipmath::text(billed);
+                if (!InsertSkySmkr(true, rec, error) || !InsertSkySmkr(false, rec, error))
+                    return false;
+                logs << logText(q.value(0).toString(), q.value(3).toString(), when);
             }
-            p->DispScale(5 + int(90.0 * (i + 1) / count));
-        }
-        q.finish();
-        QString ignored;
-        (void)ClearSkySmkr(rec, ignored, true);
-        if (ok && !tr.commit()) {
-            error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
-            ok = false;
-        }
-    }
-    if (ok)
-        for (const Done &d : std::as_const(done))
-            log(d.code, d.name, QStringLiteral("請求日：") + dayText(k.cSkyDay), QStringLiteral("締め開始"));
-    if (ok)
-        p->DispScale(100);
-    p->EndScale();
-    return ok;
+            return setOwnItem(q.value(0).toString(), billed, 15011, error);
+        });
 }
 
 bool TD080Proc::DeleteShm(const QString &table, QString &error, TD080Progress *p)
 {
-    TD080Progress none;
-    if (!p)
-        p = &none;
     if (!m_sky || !validTable(table, error))
         return false;
-    p->StartScale(QStringLiteral("請求締切を取消中です。しばらくお待ちください....."));
-    p->DispScale(0);
-    struct Done {
-        QString code, name, day;
-    };
-    QList<Done> done;
-    bool ok = true;
-    {
-        DbTransaction tr(m_db);
-        ok = tr.isActive();
-        if (!ok)
-            error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
-        QSqlQuery q(m_db);
-        dbquery::readForward(q, m_db);
-        // The latest cutoff of each listed customer, whatever day the list was made for.
-        if (ok && !q.exec(QStringLiteral("SELECT u.cTkskCd, (SELECT max(sk.iSkyshHkkDay) FROM SkySmkr sk"
-                                         " WHERE sk.iTkskEDPNo = u.iTkskEDPNo), u.cTkskNm FROM %1 u ORDER BY %2")
-                              .arg(table, codeOrder(m_db, QStringLiteral("u."))))) {
-            error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
-            ok = false;
-        }
-        QStringList rec;
-        ok = ok && ClearSkySmkr(rec, error, false);
-        const int count = GetSelCount();
-        p->DispScale(5);
-        for (int i = 0; ok && i < count; ++i) {
-            if (!q.next()) {
-                error = QStringLiteral("0-0-Z000N_READ_EOF");
-                ok = false;
-                break;
-            }
+    // The latest cutoff of each listed customer, whatever day the list was made for.
+    return runMarked(QStringLiteral("SELECT u.cTkskCd, (SELECT max(sk.iSkyshHkkDay) FROM SkySmkr sk"
+                                    " WHERE sk.iTkskEDPNo = u.iTkskEDPNo), u.cTkskNm FROM %1 u ORDER BY %2")
+                         .arg(table, codeOrder(m_db, QStringLiteral("u."))),
+        QStringLiteral("請求締切を取消中です。しばらくお待ちください....."), QStringLiteral("締め取消"), p,
+        error, [&](QSqlQuery &q, QStringList &rec, QStringList &logs) {
             const QString day = q.value(1).isNull() ? QString() : q.value(1).toString();
-            if (GetSelMark(i) == 1 && atol(day) != 0) {
-                ok = ClearSkySmkr(rec, error, true);
-                if (ok && !ReadSkySmkr(q.value(0).toString(), day, rec, error)) {
-                    if (IsReadEof(error)) {
-                        error.clear();
-                        continue;
-                    }
-                    ok = false;
-                }
-                ok = ok && DeleteSkySmkr(true, rec, error) && DeleteSkySmkr(false, rec, error);
-                if (ok)
-                    done.append({ q.value(0).toString(), q.value(2).toString(), day });
+            if (atol(day) == 0)
+                return true;
+            if (!ClearSkySmkr(rec, error, true))
+                return false;
+            if (!ReadSkySmkr(q.value(0).toString(), day, rec, error)) {
+                if (!IsReadEof(error))
+                    return false;
+                error.clear();
+                return true;
             }
-            p->DispScale(5 + int(90.0 * (i + 1) / count));
-        }
-        q.finish();
-        QString ignored;
-        (void)ClearSkySmkr(rec, ignored, true);
-        if (ok && !tr.commit()) {
-            error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
-            ok = false;
-        }
-    }
-    if (ok)
-        for (const Done &d : std::as_const(done))
-            log(d.code, d.name, QStringLiteral("請求日：") + dayText(d.day), QStringLiteral("締め取消"));
-    if (ok)
-        p->DispScale(100);
-    p->EndScale();
-    return ok;
+            if (!DeleteSkySmkr(true, rec, error) || !DeleteSkySmkr(false, rec, error))
+                return false;
+            logs << logText(
+                q.value(0).toString(), q.value(2).toString(), QStringLiteral("請求日：") + dayText(day));
+            return true;
+        });
 }
 
 QStringList TD080Proc::checkedEdps(const QString &table, QString &error, bool *ok) const
@@ -256,8 +245,9 @@ QStringList TD080Proc::checkedEdps(const QString &table, QString &error, bool *o
     if (!validTable(table, error))
         return out;
     QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    if (!q.exec(QStringLiteral("SELECT iTkskEDPNo, cTkskCd, cTkskNm FROM %1 ORDER BY %2").arg(table, codeOrder(m_db)))) {
+    dbquery::readForward(q);
+    if (!q.exec(QStringLiteral("SELECT iTkskEDPNo, cTkskCd, cTkskNm FROM %1 ORDER BY %2")
+                    .arg(table, codeOrder(m_db)))) {
         error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
         return out;
     }
@@ -267,7 +257,8 @@ QStringList TD080Proc::checkedEdps(const QString &table, QString &error, bool *o
             return out;
         }
         if (GetSelMark(i) == 1)
-            out << QStringList { q.value(0).toString(), q.value(1).toString(), q.value(2).toString() }.join(QChar(0x1f));
+            out << QStringList { q.value(0).toString(), q.value(1).toString(), q.value(2).toString() }.join(
+                QChar(0x1f));
     }
     *ok = true;
     return out;
@@ -275,47 +266,35 @@ QStringList TD080Proc::checkedEdps(const QString &table, QString &error, bool *o
 
 bool TD080Proc::SetClaimed(const QString &table, const StD080KnskJkn &k, QString &error, TD080Progress *p)
 {
-    TD080Progress none;
-    if (!p)
-        p = &none;
-    p->StartScale(QStringLiteral("請求締切中です。しばらくお待ちください....."));
-    p->DispScale(10);
-    bool ok = false;
-    const QStringList rows = checkedEdps(table, error, &ok);
+    if (!validTable(table, error))
+        return false;
     QString w;
     QVariantList wb;
-    if (ok && !MakeUrgDnpyWhere(k, w, wb)) {
+    if (!MakeUrgDnpyWhere(k, w, wb)) {
         error = QStringLiteral("[INTERNAL]0023");
-        ok = false;
+        return false;
     }
-    if (ok) {
-        DbTransaction tr(m_db);
-        ok = tr.isActive();
-        if (!ok)
-            error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
-        for (int i = 0; ok && i < rows.size(); ++i) {
+    const QString amount = atol(k.cKknUrgOnly) == 1
+        ? QStringLiteral("mKknNUrgYn + mKnkTaxYn")
+        : QStringLiteral("mKknIznKrks - mKknNNyknYn + mKknNUrgYn + mKnkTaxYn");
+    const QString when
+        = QStringLiteral("請求予定日：%1～%2").arg(dayText(k.cSkyYoteiDayFr), dayText(k.cSkyYoteiDayTo));
+    return runMarked(QStringLiteral("SELECT iTkskEDPNo, cTkskCd, cTkskNm, %1 FROM %2 ORDER BY %3")
+                         .arg(amount, table, codeOrder(m_db)),
+        QStringLiteral("請求締切中です。しばらくお待ちください....."), QStringLiteral("締め開始"), p, error,
+        [&](QSqlQuery &q, QStringList &, QStringList &logs) {
             // The slips of the conditions, marked billed today.
             QVariantList b { GetNowDate() };
             b += wb;
-            b << rows.at(i).section(QChar(0x1f), 0, 0).toLongLong();
-            ok = exec(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 1, iSkyshHkkDay = ? WHERE iUrgEDPNo IN"
-                                     " (SELECT UrgDnpy.iUrgEDPNo FROM UrgDnpy JOIN Tksk"
-                                     " ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo WHERE ")
-                    + w + QStringLiteral(" AND UrgDnpy.iSkyTkskEDPNo = ?)"),
-                b, error);
-            p->DispScale(10 + int(85.0 * (i + 1) / rows.size()));
-        }
-        if (ok && !tr.commit()) {
-            error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
-            ok = false;
-        }
-    }
-    if (ok) {
-        const QString when = QStringLiteral("請求予定日：%1～%2").arg(dayText(k.cSkyYoteiDayFr), dayText(k.cSkyYoteiDayTo));
-        for (const QString &r : rows)
-            log(r.section(QChar(0x1f), 1, 1), r.section(QChar(0x1f), 2, 2), when, QStringLiteral("締め開始"));
-        p->DispScale(100);
-    }
-    p->EndScale();
-    return ok;
+            b << q.value(0).toLongLong();
+            if (!exec(
+                    QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 1, iSkyshHkkDay = ? WHERE iUrgEDPNo IN"
+                                   " (SELECT UrgDnpy.iUrgEDPNo FROM UrgDnpy JOIN Tksk"
+                                   " ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo WHERE ")
+                        + w + QStringLiteral(" AND UrgDnpy.iSkyTkskEDPNo = ?)"),
+                    b, error))
+                return false;
+            logs << logText(q.value(1).toString(), q.value(2).toString(), when);
+            return setOwnItem(q.value(1).toString(), dec(q.value(3)), 2022, error);
+        });
 }

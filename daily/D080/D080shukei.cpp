@@ -9,7 +9,6 @@
 
 #include "daily/D080/D080util.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
-#include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/managers/TTaxMgr.h"
@@ -34,6 +33,12 @@ QString sub(QString sql, const QString &t)
 
 } // namespace
 
+// A statement on the work table t ($T), after checking its name.
+bool TD080Proc::execOn(const QString &t, const QString &sql, const QVariantList &binds, QString &e)
+{
+    return validTable(t, e) && exec(sub(sql, t), binds, e);
+}
+
 // ---------------------------------------------------------------------------
 // Cutoff layout
 
@@ -53,13 +58,17 @@ bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD08
         "EXISTS (SELECT 1 FROM UrgDnpy u JOIN SkySmkr s ON s.iTkskEDPNo = u.iSkyTkskEDPNo"
         " WHERE u.iSkyTkskEDPNo = Tksk.iTkskEDPNo AND s.iSkyshHkkDay = ? AND u.iSkyYoteiDay > s.iZnkSkyDay"
         " AND u.iSkyYoteiDay <= ?)");
-    const QString urgLast = sub(QStringLiteral(
-        "EXISTS (SELECT 1 FROM UrgDnpy u JOIN $L l ON l.iTkskEDPNo = u.iSkyTkskEDPNo"
-        " WHERE u.iSkyTkskEDPNo = Tksk.iTkskEDPNo AND u.iSkyYoteiDay > l.iSkyshHkkDay AND u.iSkyYoteiDay <= ?)"), QString()).replace(QStringLiteral("$L"), last);
-    const QString noCutoff = QStringLiteral("NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = Tksk.iTkskEDPNo)");
-    const QString urgKjn = QStringLiteral(
-        "EXISTS (SELECT 1 FROM UrgDnpy u WHERE u.iSkyTkskEDPNo = Tksk.iTkskEDPNo"
-        " AND u.iSkyYoteiDay > Tksk.iUrikkKjnDay AND u.iSkyYoteiDay <= ?)");
+    const QString urgLast
+        = sub(QStringLiteral("EXISTS (SELECT 1 FROM UrgDnpy u JOIN $L l ON l.iTkskEDPNo = u.iSkyTkskEDPNo"
+                             " WHERE u.iSkyTkskEDPNo = Tksk.iTkskEDPNo AND u.iSkyYoteiDay > l.iSkyshHkkDay "
+                             "AND u.iSkyYoteiDay <= ?)"),
+            QString())
+              .replace(QStringLiteral("$L"), last);
+    const QString noCutoff
+        = QStringLiteral("NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = Tksk.iTkskEDPNo)");
+    const QString urgKjn
+        = QStringLiteral("EXISTS (SELECT 1 FROM UrgDnpy u WHERE u.iSkyTkskEDPNo = Tksk.iTkskEDPNo"
+                         " AND u.iSkyYoteiDay > Tksk.iUrikkKjnDay AND u.iSkyYoteiDay <= ?)");
     const QString nykSmkr = QStringLiteral(
         "EXISTS (SELECT 1 FROM NyknDnpy n JOIN SkySmkr s ON s.iTkskEDPNo = n.iTkskEDPNo"
         " WHERE n.iTkskEDPNo = Tksk.iTkskEDPNo AND s.iSkyshHkkDay = ? AND n.iNyknDnpyDay > s.iZnkSkyDay"
@@ -68,9 +77,9 @@ bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD08
         "EXISTS (SELECT 1 FROM NyknDnpy n JOIN $L l ON l.iTkskEDPNo = n.iTkskEDPNo"
         " WHERE n.iTkskEDPNo = Tksk.iTkskEDPNo AND n.iNyknDnpyDay > l.iSkyshHkkDay AND n.iNyknDnpyDay <= ?)")
                                 .replace(QStringLiteral("$L"), last);
-    const QString nykKjn = QStringLiteral(
-        "EXISTS (SELECT 1 FROM NyknDnpy n WHERE n.iTkskEDPNo = Tksk.iTkskEDPNo"
-        " AND n.iNyknDnpyDay > Tksk.iUrikkKjnDay AND n.iNyknDnpyDay <= ?)");
+    const QString nykKjn
+        = QStringLiteral("EXISTS (SELECT 1 FROM NyknDnpy n WHERE n.iTkskEDPNo = Tksk.iTkskEDPNo"
+                         " AND n.iNyknDnpyDay > Tksk.iUrikkKjnDay AND n.iNyknDnpyDay <= ?)");
 
     struct Cand {
         QString x;
@@ -81,14 +90,16 @@ bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD08
         set << Cand { QStringLiteral("EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = Tksk.iTkskEDPNo"
                                      " AND s.iSkyshHkkDay = ? AND s.mZnkUrikkKrksh <> 0)"),
             { d } }
-            << Cand { QStringLiteral("EXISTS (SELECT 1 FROM SkySmkr s JOIN $L l ON l.iTkskEDPNo = s.iTkskEDPNo"
-                                     " AND l.iSkyshHkkDay = s.iSkyshHkkDay WHERE s.iTkskEDPNo = Tksk.iTkskEDPNo"
-                                     " AND s.mZnSkyYn <> 0)")
+            << Cand { QStringLiteral(
+                          "EXISTS (SELECT 1 FROM SkySmkr s JOIN $L l ON l.iTkskEDPNo = s.iTkskEDPNo"
+                          " AND l.iSkyshHkkDay = s.iSkyshHkkDay WHERE s.iTkskEDPNo = Tksk.iTkskEDPNo"
+                          " AND s.mZnSkyYn <> 0)")
                           .replace(QStringLiteral("$L"), last),
                    {} }
             << Cand { noCutoff + QStringLiteral(" AND Tksk.mUrikkKjnDayZndk <> 0"), {} };
     } else if (c == 3) {
-        set << Cand { urgSmkr, { d, d } } << Cand { urgLast, { d } } << Cand { noCutoff + QStringLiteral(" AND ") + urgKjn, { d } };
+        set << Cand { urgSmkr, { d, d } } << Cand { urgLast, { d } }
+            << Cand { noCutoff + QStringLiteral(" AND ") + urgKjn, { d } };
     } else if (c == 4) {
         set << Cand { QStringLiteral("(%1 OR %2)").arg(nykSmkr, urgSmkr), { d, d, d, d } }
             << Cand { QStringLiteral("(%1 OR %2)").arg(nykLast, urgLast), { d, d } }
@@ -98,7 +109,8 @@ bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD08
     }
     for (const Cand &cand : std::as_const(set)) {
         QString sql = QStringLiteral(
-            "INSERT INTO $T (iTkskEDPNo, cTkskCd, cTkskNm, iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, iKshYoteiDay)"
+            "INSERT INTO $T (iTkskEDPNo, cTkskCd, cTkskNm, iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, "
+            "iKshYoteiDay)"
             " SELECT Tksk.iTkskEDPNo, Tksk.cTkskCd, Tksk.cTkskNm, Tksk.iKshShmkrKb, Tksk.iKshShmkrKkn,"
             " Tksk.iKshYoteiTsk, Tksk.iKshYoteiDay FROM Tksk LEFT JOIN Tntsh"
             " ON Tksk.iJshTntshEDPNo = Tntsh.iJshTntshEDPNo WHERE ");
@@ -106,14 +118,17 @@ bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD08
         QVariantList b = fb;
         if (!cand.x.isEmpty()) {
             sql += QStringLiteral(" AND ") + cand.x
-                + sub(QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM $T w WHERE w.iTkskEDPNo = Tksk.iTkskEDPNo)"), t);
+                + sub(QStringLiteral(
+                          " AND NOT EXISTS (SELECT 1 FROM $T w WHERE w.iTkskEDPNo = Tksk.iTkskEDPNo)"),
+                    t);
             b += cand.x.isEmpty() ? QVariantList() : cand.b;
         }
         // Only customers without a cutoff after the billing day (one on it is re-aggregated).
-        sql += QStringLiteral(" AND (NOT EXISTS (SELECT 1 FROM SkySmkr s5 WHERE s5.iTkskEDPNo = Tksk.iTkskEDPNo"
-                              " AND s5.iSkyshHkkDay >= ?) OR EXISTS (SELECT 1 FROM SkySmkr s6"
-                              " WHERE s6.iTkskEDPNo = Tksk.iTkskEDPNo AND s6.iSkyshHkkDay = ?))"
-                              " AND Tksk.iUrikkKjnDay < ?");
+        sql += QStringLiteral(
+            " AND (NOT EXISTS (SELECT 1 FROM SkySmkr s5 WHERE s5.iTkskEDPNo = Tksk.iTkskEDPNo"
+            " AND s5.iSkyshHkkDay >= ?) OR EXISTS (SELECT 1 FROM SkySmkr s6"
+            " WHERE s6.iTkskEDPNo = Tksk.iTkskEDPNo AND s6.iSkyshHkkDay = ?))"
+            " AND Tksk.iUrikkKjnDay < ?");
         b << d << d << d;
         if (!exec(sql, b, e))
             return false;
@@ -127,66 +142,64 @@ bool TD080Proc::SetZnkSkyInfo(const QString &t, const QString &last, const StD08
         return false;
     const qint64 d = atol(k.cSkyDay);
     // 1. A cutoff row on the billing day: the values it was computed from.
-    if (!exec(sub(QStringLiteral("UPDATE $T SET (iZnkSkyDay, mZnkZnSkyYn) = (SELECT s.iZnkSkyDay, s.mZnkUrikkKrksh"
-                                 " FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?)"
-                                 " WHERE EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
-                                 " AND s.iSkyshHkkDay = ?)"),
+    if (!exec(sub(QStringLiteral(
+                      "UPDATE $T SET (iZnkSkyDay, mZnkZnSkyYn) = (SELECT s.iZnkSkyDay, s.mZnkUrikkKrksh"
+                      " FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?)"
+                      " WHERE EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
+                      " AND s.iSkyshHkkDay = ?)"),
                   t),
             { d, d }, e))
         return false;
     // 2. The latest earlier cutoff wins over 1.
-    if (!exec(sub(QStringLiteral("UPDATE $T SET (iZnkSkyDay, mZnkZnSkyYn) = (SELECT s.iSkyshHkkDay, s.mZnSkyYn"
-                                 " FROM SkySmkr s JOIN $L l ON l.iTkskEDPNo = s.iTkskEDPNo AND l.iSkyshHkkDay = s.iSkyshHkkDay"
-                                 " WHERE s.iTkskEDPNo = $T.iTkskEDPNo)"
-                                 " WHERE EXISTS (SELECT 1 FROM $L l WHERE l.iTkskEDPNo = $T.iTkskEDPNo)"),
-                  t)
-                  .replace(QStringLiteral("$L"), last),
+    if (!exec(
+            sub(QStringLiteral("UPDATE $T SET (iZnkSkyDay, mZnkZnSkyYn) = (SELECT s.iSkyshHkkDay, s.mZnSkyYn"
+                               " FROM SkySmkr s JOIN $L l ON l.iTkskEDPNo = s.iTkskEDPNo AND l.iSkyshHkkDay "
+                               "= s.iSkyshHkkDay"
+                               " WHERE s.iTkskEDPNo = $T.iTkskEDPNo)"
+                               " WHERE EXISTS (SELECT 1 FROM $L l WHERE l.iTkskEDPNo = $T.iTkskEDPNo)"),
+                t)
+                .replace(QStringLiteral("$L"), last),
             {}, e))
         return false;
     // 3. No cutoff at all: the receivables base day and its balance.
-    return exec(sub(QStringLiteral("UPDATE $T SET (iZnkSkyDay, mZnkZnSkyYn) = (SELECT Tksk.iUrikkKjnDay,"
-                                   " Tksk.mUrikkKjnDayZndk FROM Tksk WHERE Tksk.iTkskEDPNo = $T.iTkskEDPNo)"
-                                   " WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo)"),
-                    t),
+    return exec(
+        sub(QStringLiteral("UPDATE $T SET (iZnkSkyDay, mZnkZnSkyYn) = (SELECT Tksk.iUrikkKjnDay,"
+                           " Tksk.mUrikkKjnDayZndk FROM Tksk WHERE Tksk.iTkskEDPNo = $T.iTkskEDPNo)"
+                           " WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo)"),
+            t),
         {}, e);
 }
 
 bool TD080Proc::SetSkySyr(const QString &t, QString &e, const StD080KnskJkn &k)
 {
-    if (!validTable(t, e))
-        return false;
-    return exec(sub(QStringLiteral("UPDATE $T SET iSkySyr = CASE WHEN EXISTS (SELECT 1 FROM SkySmkr s"
-                                   " WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?) THEN 1 ELSE 0 END"),
-                    t),
+    return execOn(t,
+        QStringLiteral("UPDATE $T SET iSkySyr = CASE WHEN EXISTS (SELECT 1 FROM SkySmkr s"
+                       " WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?) THEN 1 ELSE 0 END"),
         { atol(k.cSkyDay) }, e);
 }
 
 bool TD080Proc::SetZnkFromKjnZndk(const QString &t, QString &e, const StD080KnskJkn &k)
 {
-    if (!validTable(t, e))
-        return false;
     // Billed at the latest earlier cutoff; without one the base-day balance.
-    return exec(sub(QStringLiteral("UPDATE $T SET mZnkSkyYn = coalesce((SELECT s.mKnkSkyYn FROM SkySmkr s"
-                                   " WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay < ?"
-                                   " ORDER BY s.iSkyshHkkDay DESC LIMIT 1),"
-                                   " (SELECT Tksk.mUrikkKjnDayZndk FROM Tksk WHERE Tksk.iTkskEDPNo = $T.iTkskEDPNo), 0)"),
-                    t),
+    return execOn(t,
+        QStringLiteral("UPDATE $T SET mZnkSkyYn = coalesce((SELECT s.mKnkSkyYn FROM SkySmkr s"
+                       " WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay < ?"
+                       " ORDER BY s.iSkyshHkkDay DESC LIMIT 1),"
+                       " (SELECT Tksk.mUrikkKjnDayZndk FROM Tksk WHERE Tksk.iTkskEDPNo = $T.iTkskEDPNo), 0)"),
         { atol(k.cSkyDay) }, e);
 }
 
 bool TD080Proc::SetKnkFromSkySmkr(const QString &t, QString &e, const StD080KnskJkn &k)
 {
-    if (!validTable(t, e))
-        return false;
     const qint64 d = atol(k.cSkyDay);
-    return exec(sub(QStringLiteral("UPDATE $T SET (mKnkNyknYn, mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn,"
-                                   " mKnkZnkTaxYn, mKnkZkmTaxYn, mKnkChsTaxYn, mKnkSkyYn, mZnSkyYn) ="
-                                   " (SELECT s.mKnkNyknYn, s.mKnkZnkUrgYn, s.mKnkZkmUrgYn, s.mKnkZeigaiUrgYn,"
-                                   " s.mKnkZnkTaxYn, s.mKnkZkmTaxYn, s.mKnkChsTaxYn, s.mKnkSkyYn, s.mZnSkyYn"
-                                   " FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?)"
-                                   " WHERE EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
-                                   " AND s.iSkyshHkkDay = ?)"),
-                    t),
+    return execOn(t,
+        QStringLiteral("UPDATE $T SET (mKnkNyknYn, mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn,"
+                       " mKnkZnkTaxYn, mKnkZkmTaxYn, mKnkChsTaxYn, mKnkSkyYn, mZnSkyYn) ="
+                       " (SELECT s.mKnkNyknYn, s.mKnkZnkUrgYn, s.mKnkZkmUrgYn, s.mKnkZeigaiUrgYn,"
+                       " s.mKnkZnkTaxYn, s.mKnkZkmTaxYn, s.mKnkChsTaxYn, s.mKnkSkyYn, s.mZnSkyYn"
+                       " FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?)"
+                       " WHERE EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
+                       " AND s.iSkyshHkkDay = ?)"),
         { d, d }, e);
 }
 
@@ -200,16 +213,13 @@ bool TD080Proc::OpenMiShmTksk(const QString &t, int &count, const StD080KnskJkn 
     if (!m_sky || !validTable(t, e))
         return false;
     QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    q.prepare(sub(QStringLiteral("SELECT iTkskEDPNo, cTkskCd FROM $T WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s"
-                                 " WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?) ORDER BY "),
-                  t)
-        + codeOrder(m_db));
-    q.addBindValue(atol(k.cSkyDay));
-    if (!q.exec()) {
-        e = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+    if (!runQuery(q,
+            sub(QStringLiteral("SELECT iTkskEDPNo, cTkskCd FROM $T WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s"
+                               " WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?) ORDER BY "),
+                t)
+                + codeOrder(m_db),
+            { atol(k.cSkyDay) }, e))
         return false;
-    }
     m_pendingEdp.clear();
     m_pendingCode.clear();
     while (q.next()) {
@@ -261,10 +271,11 @@ bool TD080Proc::UpdateKnkYn(
     m_sky->DoProc(1, 17, 0, 0, r, e, rv);
     if (rv != 0)
         return false;
-    return exec(sub(QStringLiteral("UPDATE $T SET mKnkNyknYn = ?, mKnkZnkUrgYn = ?, mKnkZkmUrgYn = ?,"
-                                   " mKnkZeigaiUrgYn = ?, mKnkZnkTaxYn = ?, mKnkZkmTaxYn = ?, mKnkChsTaxYn = ?"
-                                   " WHERE iTkskEDPNo = ?"),
-                    t),
+    return exec(
+        sub(QStringLiteral("UPDATE $T SET mKnkNyknYn = ?, mKnkZnkUrgYn = ?, mKnkZkmUrgYn = ?,"
+                           " mKnkZeigaiUrgYn = ?, mKnkZnkTaxYn = ?, mKnkZkmTaxYn = ?, mKnkChsTaxYn = ?"
+                           " WHERE iTkskEDPNo = ?"),
+            t),
         { r[F::fKnkNyknYn], r[F::fKnkZnkUrgYn], r[F::fKnkZkmUrgYn], r[F::fKnkZeigaiUrgYn], r[F::fKnkZnkTaxYn],
             r[F::fKnkZkmTaxYn], r[F::fKnkChsTaxYn], atol(edp) },
         e);
@@ -297,13 +308,11 @@ void TD080Proc::CloseMiShmTksk()
 
 bool TD080Proc::CalcZnSkyYn(const QString &t, QString &e, const StD080KnskJkn &k)
 {
-    if (!validTable(t, e))
-        return false;
-    return exec(sub(QStringLiteral("UPDATE $T SET mZnSkyYn = mZnkZnSkyYn + mKnkZnkUrgYn + mKnkZkmUrgYn"
-                                   " + mKnkZeigaiUrgYn + mKnkZnkTaxYn + mKnkChsTaxYn - mKnkNyknYn"
-                                   " WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
-                                   " AND s.iSkyshHkkDay = ?)"),
-                    t),
+    return execOn(t,
+        QStringLiteral("UPDATE $T SET mZnSkyYn = mZnkZnSkyYn + mKnkZnkUrgYn + mKnkZkmUrgYn"
+                       " + mKnkZeigaiUrgYn + mKnkZnkTaxYn + mKnkChsTaxYn - mKnkNyknYn"
+                       " WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
+                       " AND s.iSkyshHkkDay = ?)"),
         { atol(k.cSkyDay) }, e);
 }
 
@@ -315,11 +324,11 @@ bool TD080Proc::DeleteZeroBalance(const QString &t, QString &e, const StD080Knsk
     if (c < 5)
         return true;
     if (c == 5)
-        return exec(sub(QStringLiteral("DELETE FROM $T WHERE round(mZnSkyYn, 4) = 0"), t), {}, e);
-    return exec(sub(QStringLiteral("DELETE FROM $T WHERE round(mZnkZnSkyYn - mKnkNyknYn, 4) = 0 AND mKnkNyknYn = 0"
-                                   " AND round(mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn, 4) = 0"
-                                   " AND mKnkSkyYn = 0 AND round(mZnSkyYn, 4) = 0"),
-                    t),
+        return execOn(t, QStringLiteral("DELETE FROM $T WHERE round(mZnSkyYn, 4) = 0"), {}, e);
+    return execOn(t,
+        QStringLiteral("DELETE FROM $T WHERE round(mZnkZnSkyYn - mKnkNyknYn, 4) = 0 AND mKnkNyknYn = 0"
+                       " AND round(mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn, 4) = 0"
+                       " AND mKnkSkyYn = 0 AND round(mZnSkyYn, 4) = 0"),
         {}, e);
 }
 
@@ -332,12 +341,10 @@ bool TD080Proc::InsertSkyTksk(const QString &t, QString &e, const StD080KnskJkn 
     QVariantList b;
     if (!MakeTkskWhere(k, f, b))
         return false;
-    if (!validTable(t, e))
-        return false;
-    return exec(sub(QStringLiteral("INSERT INTO $T (iTkskEDPNo, cTkskCd, cTkskNm) SELECT Tksk.iTkskEDPNo,"
-                                   " Tksk.cTkskCd, Tksk.cTkskNm FROM Tksk LEFT JOIN Tntsh"
-                                   " ON Tksk.iJshTntshEDPNo = Tntsh.iJshTntshEDPNo WHERE "),
-                    t)
+    return execOn(t,
+        QStringLiteral("INSERT INTO $T (iTkskEDPNo, cTkskCd, cTkskNm) SELECT Tksk.iTkskEDPNo,"
+                       " Tksk.cTkskCd, Tksk.cTkskNm FROM Tksk LEFT JOIN Tntsh"
+                       " ON Tksk.iJshTntshEDPNo = Tntsh.iJshTntshEDPNo WHERE ")
             + f,
         b, e);
 }
@@ -356,18 +363,21 @@ bool TD080Proc::CalcKknIznKrks(const QString &t, QString &e, const StD080KnskJkn
     b += bu;
     b << from;
     b += bn;
-    return exec(sub(QStringLiteral("UPDATE $T SET mKknIznKrks = (SELECT t.mUrikkKjnDayZndk FROM Tksk t"
-                                   " WHERE t.iTkskEDPNo = $T.iTkskEDPNo)"
-                                   " + coalesce((SELECT sum(u.mZnkTtl + u.mZkmTtl + u.mZeigaiTtl + u.mZnkTaxTtl + u.mChsTaxTtl)"
-                                   " FROM UrgDnpy u JOIN Tksk ON u.iSkyTkskEDPNo = Tksk.iTkskEDPNo"
-                                   " WHERE u.iSkyYoteiDay > Tksk.iUrikkKjnDay AND u.iSkyYoteiDay < ? AND u.iZuijiSkyKb = 1"
-                                   " AND u.iUrgDnpyKb = 2")
-                        + cu
-                        + QStringLiteral(" AND u.iSkyTkskEDPNo = $T.iTkskEDPNo), 0)"
-                                         " - coalesce((SELECT sum(nd.mTtlKngk) FROM NyknDnpy nd JOIN Tksk t ON nd.iTkskEDPNo = t.iTkskEDPNo"
-                                         " WHERE nd.iNyknDnpyDay > t.iUrikkKjnDay AND nd.iNyknDnpyDay < ?")
-                        + cn + QStringLiteral(" AND nd.iTkskEDPNo = $T.iTkskEDPNo), 0)"),
-                    t),
+    return exec(
+        sub(QStringLiteral(
+                "UPDATE $T SET mKknIznKrks = (SELECT t.mUrikkKjnDayZndk FROM Tksk t"
+                " WHERE t.iTkskEDPNo = $T.iTkskEDPNo)"
+                " + coalesce((SELECT sum(u.mZnkTtl + u.mZkmTtl + u.mZeigaiTtl + u.mZnkTaxTtl + u.mChsTaxTtl)"
+                " FROM UrgDnpy u JOIN Tksk ON u.iSkyTkskEDPNo = Tksk.iTkskEDPNo"
+                " WHERE u.iSkyYoteiDay > Tksk.iUrikkKjnDay AND u.iSkyYoteiDay < ? AND u.iZuijiSkyKb = 1"
+                " AND u.iUrgDnpyKb = 2")
+                + cu
+                + QStringLiteral(" AND u.iSkyTkskEDPNo = $T.iTkskEDPNo), 0)"
+                                 " - coalesce((SELECT sum(nd.mTtlKngk) FROM NyknDnpy nd JOIN Tksk t ON "
+                                 "nd.iTkskEDPNo = t.iTkskEDPNo"
+                                 " WHERE nd.iNyknDnpyDay > t.iUrikkKjnDay AND nd.iNyknDnpyDay < ?")
+                + cn + QStringLiteral(" AND nd.iTkskEDPNo = $T.iTkskEDPNo), 0)"),
+            t),
         b, e);
 }
 
@@ -377,12 +387,10 @@ bool TD080Proc::CalcKknNNyknYn(const QString &t, QString &e, const StD080KnskJkn
     QVariantList b;
     if (!MakeNyknDnpyWhere(k, w, b))
         return false;
-    if (!validTable(t, e))
-        return false;
-    return exec(sub(QStringLiteral("UPDATE $T SET mKknNNyknYn = coalesce((SELECT sum(NyknDnpy.mTtlKngk) FROM NyknDnpy"
-                                   " WHERE "),
-                    t)
-            + w + sub(QStringLiteral(" AND NyknDnpy.iTkskEDPNo = $T.iTkskEDPNo), 0)"), t),
+    return execOn(t,
+        QStringLiteral("UPDATE $T SET mKknNNyknYn = coalesce((SELECT sum(NyknDnpy.mTtlKngk) FROM NyknDnpy"
+                       " WHERE ")
+            + w + QStringLiteral(" AND NyknDnpy.iTkskEDPNo = $T.iTkskEDPNo), 0)"),
         b, e);
 }
 
@@ -402,30 +410,31 @@ QString urgSum(const QString &t, const QString &column, const QString &expr, con
 
 } // namespace
 
-bool TD080Proc::CalcKknNUrgYn(const QString &t, QString &e, const StD080KnskJkn &k)
+// One column of the ad-hoc work table from a sum over the slips of the conditions.
+bool TD080Proc::sumSlips(
+    const QString &t, const StD080KnskJkn &k, const QString &column, const QString &expr, QString &e)
 {
     QString w;
     QVariantList b;
     if (!MakeUrgDnpyWhere(k, w, b))
         return false;
-    return validTable(t, e)
-        && exec(urgSum(t, QStringLiteral("mKknNUrgYn"),
-                    QStringLiteral("sum(UrgDnpy.mZnkTtl + UrgDnpy.mZkmTtl + UrgDnpy.mZeigaiTtl - UrgDnpy.mZkmTaxTtl)"), w),
-            b, e);
+    return validTable(t, e) && exec(urgSum(t, column, expr, w), b, e);
+}
+
+bool TD080Proc::CalcKknNUrgYn(const QString &t, QString &e, const StD080KnskJkn &k)
+{
+    return sumSlips(t, k, QStringLiteral("mKknNUrgYn"),
+        QStringLiteral("sum(UrgDnpy.mZnkTtl + UrgDnpy.mZkmTtl + UrgDnpy.mZeigaiTtl - UrgDnpy.mZkmTaxTtl)"),
+        e);
 }
 
 bool TD080Proc::CalcKnkTaxYn(const QString &t, QString &e, const StD080KnskJkn &k)
 {
     QString w;
     QVariantList b;
-    if (!MakeUrgDnpyWhere(k, w, b))
-        return false;
-    if (!validTable(t, e)
-        || !exec(urgSum(t, QStringLiteral("mKnkTaxYn"),
-                     QStringLiteral("sum(UrgDnpy.mZnkTaxTtl + UrgDnpy.mZkmTaxTtl + UrgDnpy.mChsTaxTtl)"), w),
-            b, e))
-        return false;
-    return addInvoiceTax(t, w, b, e);
+    return sumSlips(t, k, QStringLiteral("mKnkTaxYn"),
+               QStringLiteral("sum(UrgDnpy.mZnkTaxTtl + UrgDnpy.mZkmTaxTtl + UrgDnpy.mChsTaxTtl)"), e)
+        && MakeUrgDnpyWhere(k, w, b) && addInvoiceTax(t, w, b, e);
 }
 
 // Slips taxed per invoice carry no added tax: the billing adds it once per
@@ -433,21 +442,18 @@ bool TD080Proc::CalcKnkTaxYn(const QString &t, QString &e, const StD080KnskJkn &
 bool TD080Proc::addInvoiceTax(const QString &t, const QString &w, const QVariantList &b, QString &e)
 {
     QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    q.prepare(sub(QStringLiteral("SELECT UrgDnpy.iSkyTkskEDPNo, Tksk.iTaxHsShr,"
-                                 " CASE WHEN m.iTaxRateKbCd <> 0 THEN m.iTaxRateKbCd ELSE UrgDnpy.iTaxRateKbCd END,"
-                                 " sum(m.mKngk) FROM UrgDnpy JOIN UrgDnpyMs m ON m.iUrgEDPNo = UrgDnpy.iUrgEDPNo"
-                                 " JOIN Tksk ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
-                                 " JOIN $T w ON w.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
-                                 " WHERE UrgDnpy.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND "),
-                  t)
-        + w + QStringLiteral(" GROUP BY UrgDnpy.iSkyTkskEDPNo, Tksk.iTaxHsShr, 3"));
-    for (const QVariant &v : b)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        e = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+    if (!runQuery(q,
+            sub(QStringLiteral(
+                    "SELECT UrgDnpy.iSkyTkskEDPNo, Tksk.iTaxHsShr,"
+                    " CASE WHEN m.iTaxRateKbCd <> 0 THEN m.iTaxRateKbCd ELSE UrgDnpy.iTaxRateKbCd END,"
+                    " sum(m.mKngk) FROM UrgDnpy JOIN UrgDnpyMs m ON m.iUrgEDPNo = UrgDnpy.iUrgEDPNo"
+                    " JOIN Tksk ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
+                    " JOIN $T w ON w.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
+                    " WHERE UrgDnpy.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND "),
+                t)
+                + w + QStringLiteral(" GROUP BY UrgDnpy.iSkyTkskEDPNo, Tksk.iTaxHsShr, 3"),
+            b, e))
         return false;
-    }
     QMap<qint64, _CDecimal> tax;
     while (q.next()) {
         StTAX r;
@@ -455,8 +461,7 @@ bool TD080Proc::addInvoiceTax(const QString &t, const QString &w, const QVariant
             e = QStringLiteral("0-0-D080E_NO_TAXRATE");
             return false;
         }
-        tax[q.value(0).toLongLong()] += slipmath::mulDiv(
-            dec(q.value(3)), r.mTaxRate, _CDecimal(1), 0, slipmath::fromCode(q.value(1).toInt()));
+        tax[q.value(0).toLongLong()] += SkyInvoiceTax(dec(q.value(3)), r.mTaxRate, q.value(1).toInt());
     }
     q.finish();
     for (auto it = tax.cbegin(); it != tax.cend(); ++it)
@@ -468,25 +473,14 @@ bool TD080Proc::addInvoiceTax(const QString &t, const QString &w, const QVariant
 
 bool TD080Proc::CalcKnkZkmTaxYn(const QString &t, QString &e, const StD080KnskJkn &k)
 {
-    QString w;
-    QVariantList b;
-    if (!MakeUrgDnpyWhere(k, w, b))
-        return false;
-    return validTable(t, e)
-        && exec(urgSum(t, QStringLiteral("mKnkZkmTaxYn"), QStringLiteral("sum(UrgDnpy.mZkmTaxTtl)"), w), b, e);
+    return sumSlips(t, k, QStringLiteral("mKnkZkmTaxYn"), QStringLiteral("sum(UrgDnpy.mZkmTaxTtl)"), e);
 }
 
 bool TD080Proc::SetSkyZm(const QString &t, QString &e, const StD080KnskJkn &k)
 {
-    QString w;
-    QVariantList b;
-    if (!MakeUrgDnpyWhere(k, w, b))
-        return false;
     // 1 only when every slip of the period is billed (0 without slips).
-    return validTable(t, e)
-        && exec(urgSum(t, QStringLiteral("iSkyZm"),
-                    QStringLiteral("CASE WHEN min(UrgDnpy.iSkyshHkkZumi) >= 1 THEN 1 ELSE 0 END"), w),
-            b, e);
+    return sumSlips(t, k, QStringLiteral("iSkyZm"),
+        QStringLiteral("CASE WHEN min(UrgDnpy.iSkyshHkkZumi) >= 1 THEN 1 ELSE 0 END"), e);
 }
 
 bool TD080Proc::DeleteZeroRows(const QString &t, QString &e, const StD080KnskJkn &k)
@@ -509,13 +503,14 @@ bool TD080Proc::DeleteZeroRows(const QString &t, QString &e, const StD080KnskJkn
         where = QStringLiteral("round(mKknIznKrks - mKknNNyknYn + mKknNUrgYn + mKnkTaxYn, 4) = 0");
         break;
     case 6:
-        where = QStringLiteral("round(mKknIznKrks, 4) = 0 AND round(mKknNNyknYn, 4) = 0 AND round(mKknNUrgYn, 4) = 0"
-                               " AND round(mKnkTaxYn, 4) = 0");
+        where = QStringLiteral(
+            "round(mKknIznKrks, 4) = 0 AND round(mKknNNyknYn, 4) = 0 AND round(mKknNUrgYn, 4) = 0"
+            " AND round(mKnkTaxYn, 4) = 0");
         break;
     default:
         return true;
     }
-    return exec(sub(QStringLiteral("DELETE FROM $T WHERE "), t) + where, {}, e);
+    return execOn(t, QStringLiteral("DELETE FROM $T WHERE ") + where, {}, e);
 }
 
 // ---------------------------------------------------------------------------
@@ -540,8 +535,9 @@ bool TD080Proc::aggregate(
             Step step;
             int scale;
         } steps[] = { { &TD080Proc::InsertSkyTksk, 15 }, { &TD080Proc::CalcKknIznKrks, 30 },
-            { &TD080Proc::CalcKknNNyknYn, 45 }, { &TD080Proc::CalcKknNUrgYn, 60 }, { &TD080Proc::CalcKnkTaxYn, 65 },
-            { &TD080Proc::CalcKnkZkmTaxYn, 70 }, { &TD080Proc::SetSkyZm, 80 }, { &TD080Proc::DeleteZeroRows, 90 } };
+            { &TD080Proc::CalcKknNNyknYn, 45 }, { &TD080Proc::CalcKknNUrgYn, 60 },
+            { &TD080Proc::CalcKnkTaxYn, 65 }, { &TD080Proc::CalcKnkZkmTaxYn, 70 },
+            { &TD080Proc::SetSkyZm, 80 }, { &TD080Proc::DeleteZeroRows, 90 } };
         for (const auto &s : steps) {
             if (!(this->*s.step)(t, error, k) || aborted())
                 return false;
@@ -594,7 +590,8 @@ bool TD080Proc::aggregate(
     return true;
 }
 
-bool TD080Proc::ExecShukei(QString &table, int &rows, QString &error, const StD080KnskJkn &k, TD080Progress *p)
+bool TD080Proc::ExecShukei(
+    QString &table, int &rows, QString &error, const StD080KnskJkn &k, TD080Progress *p)
 {
     TD080Progress none;
     if (!p)
@@ -646,7 +643,8 @@ bool TD080Proc::ExecShukei(QString &table, int &rows, QString &error, const StD0
     return true;
 }
 
-bool TD080Proc::ReMakeTmpTable(const StD080KnskJkn &k, const QString &table, int &rows, QString &error, TD080Progress *p)
+bool TD080Proc::ReMakeTmpTable(
+    const StD080KnskJkn &k, const QString &table, int &rows, QString &error, TD080Progress *p)
 {
     TD080Progress none;
     if (!p)

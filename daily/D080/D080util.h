@@ -2,10 +2,13 @@
 // Small helpers shared by the billing logic's source files.
 
 #include "platform/bizobj/SlipMath.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -47,6 +50,19 @@ inline bool validTable(const QString &t, QString &error)
     if (SqlDialect::isWorkTableName(t))
         return true;
     error = QStringLiteral("[INTERNAL]0022");
+    return false;
+}
+
+// A forward-only read with bound values; false with "[SQLEXCEPT]" and the reason.
+inline bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString &error)
+{
+    dbquery::readForward(q);
+    q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
     return false;
 }
 

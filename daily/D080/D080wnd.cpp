@@ -4,6 +4,8 @@
 #include "daily/DailyWindows.h"
 #include "daily/D080/D081dlg.h"
 #include "daily/D080/D080wait.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TDateHpr.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/FunctionBar.h"
@@ -14,10 +16,13 @@
 #include "tools/FuncWnd.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
-
 
 using namespace d080;
 
@@ -104,6 +109,8 @@ void TD080WndFrm::FormShow()
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
+    StCMP company;
+    m_eraType = TCmpMgr::Instance()->GetCmpData(company) == 0 && company.iWarekiFlg == 1 ? 1 : 2;
     funcwnd::SetFrameSize(this, 1180, 640);
     m_gen = std::make_unique<TSurfaceGenerator>();
     if (m_gen->CreateDisplay(QStringLiteral("D080"), m_zuijiFlg, 5, this, false) != 0) {
@@ -111,6 +118,7 @@ void TD080WndFrm::FormShow()
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
+    FitFrame();
     GetAllCtrlPtrs();
     m_gen->GetText(5, 0, 4002, 0, 0, m_userCaption);
     m_userCaption += m_proc->LoginUserName();
@@ -157,8 +165,10 @@ void TD080WndFrm::GetAllCtrlPtrs()
         m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
             QMenu menu(this);
-            menu.addAction(QStringLiteral("全選択(&Z)"), this, &TD080WndFrm::F2_Proc)->setEnabled(m_rowCnt > 0);
-            menu.addAction(QStringLiteral("全解除(&X)"), this, &TD080WndFrm::F3_Proc)->setEnabled(m_rowCnt > 0);
+            menu.addAction(QStringLiteral("全選択(&Z)"), this, &TD080WndFrm::F2_Proc)
+                ->setEnabled(m_rowCnt > 0);
+            menu.addAction(QStringLiteral("全解除(&X)"), this, &TD080WndFrm::F3_Proc)
+                ->setEnabled(m_rowCnt > 0);
             const bool any = m_rowCnt > 0 && m_proc->IsAnySelected();
             menu.addAction(QStringLiteral("締め開始(&W)"), this, &TD080WndFrm::F9_Proc)->setEnabled(any);
             if (m_zuijiFlg == 0)
@@ -249,6 +259,29 @@ void TD080WndFrm::resizeEvent(QResizeEvent *event)
 // ---------------------------------------------------------------------------
 // Header, status, footer, list
 
+// Large enough for the whole layout (within the screen or the main window),
+// so that no scroll bar shows at first.
+void TD080WndFrm::FitFrame()
+{
+    auto *view = findChild<QScrollArea *>();
+    if (!view || !view->widget())
+        return;
+    const QSize content = view->widget()->size();
+    const QSize room = view->maximumViewportSize();
+    const QSize grow(qMax(0, content.width() - room.width()), qMax(0, content.height() - room.height()));
+    if (grow.isNull())
+        return;
+    QSize frame = funcwnd::FrameSize(this) + grow;
+    QSize limit;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
+        limit = sub->mdiArea()->viewport()->size();
+    else if (const QScreen *s = screen())
+        limit = s->availableGeometry().size() - QSize(0, 40);
+    if (limit.isValid())
+        frame = frame.boundedTo(limit.expandedTo(funcwnd::FrameSize(this)));
+    funcwnd::SetFrameSize(this, frame.width(), frame.height());
+}
+
 QString TD080WndFrm::EditComma(const QString &text)
 {
     if (text.trimmed().isEmpty())
@@ -256,11 +289,15 @@ QString TD080WndFrm::EditComma(const QString &text)
     return CConv::CommaStr(slipmath::value(text), 0);
 }
 
-QString TD080WndFrm::EditDate(const QString &text)
+// yyyy/mm/dd, or the Japanese era date when the company shows dates so.
+QString TD080WndFrm::EditDate(const QString &text) const
 {
     const QString t = text.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1String("9999")) || atol(t) == 0 || t.size() != 8)
         return QString();
+    QString era;
+    if (m_eraType == 1 && TDateHpr().ConvWareki(era, t, 0))
+        return era;
     return QStringLiteral("%1/%2/%3").arg(t.mid(0, 4), t.mid(4, 2), t.mid(6, 2));
 }
 
@@ -429,7 +466,8 @@ void TD080WndFrm::SetDetailLine(int top, int i)
     }
     if (m_zuijiFlg == 0 && m_col.contains(kCollectItem))
         m_grid->Set_CellText(r, m_col.value(kCollectItem),
-            EditDate(TD080Proc::CalcKaisyuYoteiDay(m_knsk.cSkyDay, row->s[12], row->s[13], row->s[14], row->s[15])));
+            EditDate(TD080Proc::CalcKaisyuYoteiDay(
+                m_knsk.cSkyDay, row->s[12], row->s[13], row->s[14], row->s[15])));
 }
 
 void TD080WndFrm::TGrid_VScroll(QObject *, long OldTop, long NewTop)
@@ -579,34 +617,23 @@ QString TD080WndFrm::StatusText(int item) const
 
 bool TD080WndFrm::dispatchKey(int key)
 {
-    switch (key) {
-    case Qt::Key_F1:
+    if (key == Qt::Key_F1) {
         THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/D/D080.htm"));
         return true;
-    case Qt::Key_F2:
-        F2_Proc();
-        return true;
-    case Qt::Key_F3:
-        F3_Proc();
-        return true;
-    case Qt::Key_F4:
-        F4_Proc();
-        return true;
-    case Qt::Key_F6:
-        F6_Proc();
-        return true;
-    case Qt::Key_F7:
-        F7_Proc();
-        return true;
-    case Qt::Key_F9:
-        F9_Proc();
-        return true;
-    case Qt::Key_F12:
-        F12_Proc();
-        return true;
-    default:
-        return false;
     }
+    static const struct {
+        int key;
+        void (TD080WndFrm::*run)();
+    } kKeys[] = { { Qt::Key_F2, &TD080WndFrm::F2_Proc }, { Qt::Key_F3, &TD080WndFrm::F3_Proc },
+        { Qt::Key_F4, &TD080WndFrm::F4_Proc }, { Qt::Key_F6, &TD080WndFrm::F6_Proc },
+        { Qt::Key_F7, &TD080WndFrm::F7_Proc }, { Qt::Key_F9, &TD080WndFrm::F9_Proc },
+        { Qt::Key_F12, &TD080WndFrm::F12_Proc } };
+    for (const auto &k : kKeys)
+        if (k.key == key) {
+            (this->*k.run)();
+            return true;
+        }
+    return false;
 }
 
 void TD080WndFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
@@ -633,24 +660,25 @@ void TD080WndFrm::FunctionBar_KeyDown(QObject *, long Key, long Shift)
         dispatchKey(int(Key));
 }
 
-void TD080WndFrm::F2_Proc()
+// F2 checks every row, F3 clears every mark.
+void TD080WndFrm::setAllMarks(int mark, int button)
 {
-    if (!m_bar || m_bar->Get_Mask(1))
+    if (!m_bar || m_bar->Get_Mask(button))
         return;
-    m_proc->SetAllSelMarks(1);
+    m_proc->SetAllSelMarks(mark);
     SetReView(m_grid ? int(m_grid->GetIntegerProp(18)) : 0);
     Mask();
     Focus();
 }
 
+void TD080WndFrm::F2_Proc()
+{
+    setAllMarks(1, 1);
+}
+
 void TD080WndFrm::F3_Proc()
 {
-    if (!m_bar || m_bar->Get_Mask(2))
-        return;
-    m_proc->SetAllSelMarks(0);
-    SetReView(m_grid ? int(m_grid->GetIntegerProp(18)) : 0);
-    Mask();
-    Focus();
+    setAllMarks(0, 2);
 }
 
 void TD080WndFrm::F4_Proc()
@@ -668,7 +696,8 @@ void TD080WndFrm::F4_Proc()
     ReLoad(true);
     // The end notice only when the cancellation stood.
     if (ok)
-        TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), QStringLiteral("D080N_SEIKYU_END"), { QStringLiteral("締め取消") });
+        TMsgMgr::Instance()->DispMsg(
+            win::RegisterWindow(this), QStringLiteral("D080N_SEIKYU_END"), { QStringLiteral("締め取消") });
 }
 
 void TD080WndFrm::F6_Proc()
@@ -679,8 +708,10 @@ void TD080WndFrm::F6_Proc()
     const QString code = ListText(row, 1041).trimmed();
     QString from, to;
     if (m_zuijiFlg == 0) {
-        const QString last = ListText(row, 15023).trimmed();
-        const QDate d = QDate::fromString(last, QStringLiteral("yyyy/MM/dd"));
+        // The previous cutoff day as stored (the list may show it in the era form).
+        const TD080RowData *data = m_vcsr ? m_vcsr->Row(row - m_vcsr->iCurrent) : nullptr;
+        const QString last = data ? data->s[10].trimmed() : QString();
+        const QDate d = QDate::fromString(last, QStringLiteral("yyyyMMdd"));
         if (d.isValid())
             from = d.addDays(1).toString(QStringLiteral("yyyyMMdd"));
         to = m_knsk.cSkyDay;
@@ -732,7 +763,8 @@ void TD080WndFrm::F9_Proc()
     // Reloaded in either case, so that the list never offers a stale state.
     ReLoad(true);
     if (ok)
-        TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), QStringLiteral("D080N_SEIKYU_END"), { QStringLiteral("締め処理") });
+        TMsgMgr::Instance()->DispMsg(
+            win::RegisterWindow(this), QStringLiteral("D080N_SEIKYU_END"), { QStringLiteral("締め処理") });
 }
 
 void TD080WndFrm::F12_Proc()

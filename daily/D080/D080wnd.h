@@ -77,6 +77,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void setAllMarks(int mark, int button);
     bool dispatchKey(int key);
     void GetAllCtrlPtrs();
     void SetFunctionBar();
@@ -99,7 +100,9 @@ private:
     void toggleMark(int row);
     void PutErrorMessage(const QString &codeOrText);
     static QString EditComma(const QString &text);
-    static QString EditDate(const QString &text);
+    QString EditDate(const QString &text) const;
+    void FitFrame();
+    int EraType() const { return m_eraType; }
     static void CacheOut(void *user, int first, int count);
 
     std::unique_ptr<TSurfaceGenerator> m_gen;
@@ -107,7 +110,7 @@ private:
     TFunctionBar *m_bar = nullptr;
     TTGrid *m_grid = nullptr;
     TTGrid *m_footer = nullptr;
-    QHash<int, int> m_col;       // list item -> column
+    QHash<int, int> m_col; // list item -> column
     QHash<int, int> m_footerCol; // footer item -> column
     TD081DlgFrm *m_dialog = nullptr;
     TD080VCsr *m_vcsr = nullptr;
@@ -115,6 +118,7 @@ private:
     QString m_tmpTblNm;
     int m_rowCnt = 0;
     int m_zuijiFlg = 1;
+    int m_eraType = 2; // 1 dates in the Japanese era
     int m_dispRows = 10;
     int m_today = 0;
     bool m_shown = false;

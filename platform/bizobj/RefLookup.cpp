@@ -24,6 +24,7 @@ struct List {
     const char *optionColumn; // kinds 3 and 4: the item code column
     int codeKind; // slipcode kind of the code (-1: an integer code)
     const char *captions[4];
+    const char *order = nullptr; // the list's own order (null: by code)
 };
 
 // clang-format off
@@ -48,6 +49,11 @@ const List kLists[] = {
         { "伝票番号", "得意先名", "", "売上日" } },
     { 105, "商品一覧", "Shhn", "iShhnEDPNo", "cShhnCd", "cShhnNm", "cSkinKana", "cKikk", nullptr, 33,
         { "コード", "商品名", "索引", "規格" } },
+    // The accounting product's accounts and departments, in its own order.
+    { 13,  "勘定科目一覧", "KKmk", "iKmkCd", "cInitKnjKmkCd", "cKmkRNm", "cInitKana", "cKmkNm", nullptr, 0,
+        { "コード", "略称", "索引", "科目名" }, "t.iKmkTshNo, t.iHjKmkTshNo" },
+    { 14,  "部門一覧", "KBmn", "iBmnTshNo", "cBmnCd", "cBmnRNm", "cInitKana", "cBmnNm", nullptr, 0,
+        { "コード", "略称", "索引", "部門名" }, "t.iBmnTshNo" },
 };
 // clang-format on
 
@@ -131,9 +137,12 @@ bool run(const Query &q, const List &l, const QString &where, QVariantList value
     if (!conds.isEmpty())
         sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
     const QString order = l.codeKind < 0 ? QStringLiteral("t.") + latin(l.edp) : codeColumn(l);
-    sql += QStringLiteral(" ORDER BY %1 COLLATE BINARY, t.%2 LIMIT %3")
-               .arg(order, latin(l.edp))
-               .arg(kMaxRows);
+    if (l.order)
+        sql += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(latin(l.order)).arg(kMaxRows);
+    else
+        sql += QStringLiteral(" ORDER BY %1 COLLATE BINARY, t.%2 LIMIT %3")
+                   .arg(order, latin(l.edp))
+                   .arg(kMaxRows);
 
     QSqlQuery query;
     if (!mgrquery::runCurrent(&query, sql, values, error))

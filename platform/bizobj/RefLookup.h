@@ -15,6 +15,8 @@
 //   6   customers and billing customers   18  sales slips (UrgDnpy)
 //   8   ship-to addresses (Hsssk), of one customer when a customer is given
 //   105 products (Shhn)
+//   13  the accounting product's accounts (KKmk; code "104.1" with its
+//       sub-account), 14 its departments (KBmn), both in the product's order
 // Kinds 3 and 4 take the item code as option; products bring their default
 // warehouse (warehouse flag and code of the row).
 

@@ -266,7 +266,7 @@ QSqlQuery &TSlipEngine::Impl::stmt(const QString &sql)
     auto it = statements.find(sql);
     if (it == statements.end()) {
         QSqlQuery q(db);
-        dbquery::readForward(q, db);
+        dbquery::readForward(q);
         if (!q.prepare(sql))
             dbError = dberror::sqlExcept(q);
         it = statements.insert(sql, q);
@@ -313,7 +313,7 @@ bool TSlipEngine::Impl::loadFixed()
     company = Company();
 
     QSqlQuery q(db);
-    dbquery::readForward(q, db);
+    dbquery::readForward(q);
     if (!q.exec(QStringLiteral("SELECT iKmkCd, iKoteiKbnCd, iSgyCd, iUseFlg FROM KoteiKbn ORDER BY iKmkCd, "
                                "iKoteiKbnCd"))) {
         dbError = dberror::sqlExcept(q);

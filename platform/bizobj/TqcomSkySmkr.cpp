@@ -43,6 +43,23 @@ int SkyCollectionDay(int billingDay, int kind, int days, int months, int day)
     return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day() : 0;
 }
 
+_CDecimal SkySlipClassTax(int timing, int rounding, const _CDecimal &rate, bool added, const _CDecimal &amount,
+    const _CDecimal &lineTax)
+{
+    if (timing == 1)
+        return lineTax;
+    if (added && timing == 3)
+        return _CDecimal(0);
+    const slipmath::Rounding r = slipmath::fromCode(rounding);
+    return added ? slipmath::mulDiv(amount, rate, _CDecimal(1), 0, r)
+                 : slipmath::mulDiv(amount, rate, rate + _CDecimal(1), 0, r);
+}
+
+_CDecimal SkyInvoiceTax(const _CDecimal &base, const _CDecimal &rate, int rounding)
+{
+    return slipmath::mulDiv(base, rate, _CDecimal(1), 0, slipmath::fromCode(rounding));
+}
+
 namespace
 {
 
@@ -118,7 +135,7 @@ struct TqcomSkySmkr::Impl {
     QSqlQuery run(const QString &sql, const QVariantList &values)
     {
         QSqlQuery q(db);
-        dbquery::readForward(q, db);
+        dbquery::readForward(q);
         bool ok = q.prepare(sql);
         if (ok) {
             for (const QVariant &v : values)
@@ -202,27 +219,21 @@ struct TqcomSkySmkr::Impl {
         QMap<int, _CDecimal> invoiceBase;
         while (q.next()) {
             const int timing = q.value(1).toInt();
-            const Rounding slipRounding = slipmath::fromCode(q.value(2).toInt());
             const int cls = q.value(3).toInt();
             const bool added = q.value(4).toInt() == 1;
             const _CDecimal amount = dec(q.value(5));
             RateSums &r = p->rates[cls];
             r.rate = rateOf(cls);
+            const _CDecimal tax = SkySlipClassTax(
+                timing, q.value(2).toInt(), r.rate, added, amount, dec(q.value(added ? 6 : 7)));
             if (added) {
                 r.addedBase += amount;
+                r.addedTax += tax;
                 if (timing == 3)
                     invoiceBase[cls] += amount;
-                else if (timing == 1)
-                    r.addedTax += dec(q.value(6));
-                else
-                    r.addedTax += slipmath::mulDiv(amount, r.rate, _CDecimal(1), 0, slipRounding);
             } else {
                 r.inclBase += amount;
-                if (timing == 1)
-                    r.inclTax += dec(q.value(7));
-                else
-                    r.inclTax
-                        += slipmath::mulDiv(amount, r.rate, r.rate + _CDecimal(1), 0, slipRounding);
+                r.inclTax += tax;
             }
         }
         for (auto it = invoiceBase.cbegin(); it != invoiceBase.cend(); ++it) {

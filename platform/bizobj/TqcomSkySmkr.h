@@ -52,6 +52,8 @@
 // RetVal 0, or -1 with the message code in sError ("0-0-D080E_...").
 // The key texts are parsed and bound, never placed into a statement.
 
+#include "base/CDecimal.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -102,3 +104,14 @@ private:
 // non-zero kind the billing day. 0 for kind 0, an invalid billing day, or
 // terms that make no calendar date.
 int SkyCollectionDay(int billingDay, int kind, int days, int months, int day);
+
+// The tax of one slip's lines of one tax class, tax-added (added) or
+// tax-included, by the slip's timing: per line (1) the lines' own tax
+// (lineTax), per slip one rounding of amount by the slip's rounding code;
+// tax-added lines of a slip taxed per invoice (3) carry none here (the
+// invoice adds it once per class: SkyInvoiceTax). rate is a fraction.
+_CDecimal SkySlipClassTax(int timing, int rounding, const _CDecimal &rate, bool added, const _CDecimal &amount,
+    const _CDecimal &lineTax);
+// The tax added once per class to the tax-added lines of a customer's
+// slips taxed per invoice (base), rounded by the customer's rounding code.
+_CDecimal SkyInvoiceTax(const _CDecimal &base, const _CDecimal &rate, int rounding);

@@ -6,6 +6,8 @@ fdk_sources(
   SlipKind.h
   SlipMath.cpp
   SlipMath.h
+  TFurikomiCode.cpp
+  TFurikomiCode.h
   TLoginLogic.cpp
   TLoginLogic.h
   TQcomConnection.cpp

@@ -21,6 +21,7 @@
 #include "platform/db/SqlDialect.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,8 @@ public:
     static const DbBackend &server();
     // The backend of a connection (by its driver).
     static const DbBackend &of(const QSqlDatabase &db);
+    // The backend of a query's driver.
+    static const DbBackend &of(const QSqlDriver *driver);
 
     virtual SqlDialect::Engine engine() const = 0;
 

@@ -38,9 +38,9 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
     return q.exec();
 }
 
-void readForward(QSqlQuery &q, const QSqlDatabase &db)
+void readForward(QSqlQuery &q)
 {
-    q.setForwardOnly(DbBackend::of(db).streamsResults());
+    q.setForwardOnly(DbBackend::of(q.driver()).streamsResults());
 }
 
 } // namespace dbquery

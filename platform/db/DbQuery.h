@@ -4,7 +4,6 @@
 // statement; the others (DDL, SET, SHOW) run as they stand, because
 // PostgreSQL prepares only reads and row writes.
 
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -19,9 +18,9 @@ bool isSingleStatement(const QString &sql);
 // Runs sql on q; false with q.lastError() set when it fails.
 [[nodiscard]] bool run(QSqlQuery &q, const QString &sql, const QVariantList &values = {});
 
-// Makes q (a query on db) read its rows forward only where such a result stays
-// readable while other statements run on the connection; elsewhere q takes
-// its result whole, so a reader may write between its rows on either engine.
-void readForward(QSqlQuery &q, const QSqlDatabase &db);
+// Makes q read its rows forward only where such a result stays readable
+// while other statements run on the connection; elsewhere q takes its result
+// whole, so a reader may write between its rows on either engine.
+void readForward(QSqlQuery &q);
 
 } // namespace dbquery

@@ -389,6 +389,13 @@ const DbBackend &DbBackend::of(const QSqlDatabase &db)
     return embedded();
 }
 
+const DbBackend &DbBackend::of(const QSqlDriver *driver)
+{
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL)
+        return server();
+    return embedded();
+}
+
 QString DbBackend::localHost()
 {
     const QString h = QSysInfo::machineHostName();

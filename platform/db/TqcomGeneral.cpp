@@ -398,7 +398,7 @@ bool TqcomGeneral::execute(bool keepAll, QString &error)
     m_lastSql = sql;
     if (!m_query || sql != m_preparedSql) {
         m_query.emplace(m_db);
-        dbquery::readForward(*m_query, m_db);
+        dbquery::readForward(*m_query);
         if (!m_query->prepare(sql)) {
             error = dberror::sqlExcept(m_query->lastError());
             m_query.reset();

@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 namespace
 {
@@ -80,12 +83,55 @@ QString THHMgr::TopicFile(const QString &installFolder, const QString &topic)
     return QDir::cleanPath(folder + QStringLiteral("/help/") + path);
 }
 
+namespace
+{
+
+// Writes the file unless it already holds the text.
+bool writeCopy(const QString &file, const QByteArray &text)
+{
+    QFile have(file);
+    if (have.open(QIODevice::ReadOnly) && have.readAll() == text)
+        return true;
+    have.close();
+    QSaveFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+}
+
+} // namespace
+
+QString THHMgr::EmbeddedTopicFile(const QString &topic)
+{
+    // TopicFile under "/" gives "/help/L/L030.htm": the resource path.
+    const QString rel = TopicFile(QStringLiteral("/"), topic);
+    if (rel.isEmpty() || !QFileInfo::exists(QLatin1Char(':') + rel))
+        return QString();
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty())
+        cache = QDir::tempPath() + QStringLiteral("/frontdesk");
+    // The topic's whole folder (its style sheet and the pages it links to).
+    const QString folder = QFileInfo(rel).path();
+    const QDir source(QLatin1Char(':') + folder);
+    const QString target = QDir::cleanPath(cache + folder);
+    if (!QDir().mkpath(target))
+        return QString();
+    for (const QString &name : source.entryList(QDir::Files)) {
+        QFile src(source.filePath(name));
+        if (!src.open(QIODevice::ReadOnly) || !writeCopy(target + QLatin1Char('/') + name, src.readAll()))
+            return QString();
+    }
+    return QDir::cleanPath(cache + rel);
+}
+
 int THHMgr::OpenTopicEx(const QString &topic)
 {
     if (!m_initiated)
         return 0;
-    const QString file = TopicFile(m_installFolder, topic);
-    if (file.isEmpty() || !QFileInfo(file).isFile())
+    QString file = TopicFile(m_installFolder, topic);
+    if (file.isEmpty())
+        return 0;
+    if (!QFileInfo(file).isFile())
+        file = EmbeddedTopicFile(topic); // the copy that travels with the program
+    if (file.isEmpty())
         return 0;
     const QUrl url = QUrl::fromLocalFile(file);
     const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);

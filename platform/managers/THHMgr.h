@@ -3,7 +3,8 @@
 //
 // A topic of the original help file ("::/D/D040.htm") is the file
 // help/D/D040.htm under the install folder, opened with the desktop's
-// browser. A topic whose path is not plain (absolute, "..", odd characters,
+// browser (or the program's built-in copy when it is not installed). A
+// topic whose path is not plain (absolute, "..", odd characters,
 // not .htm/.html) or whose file is not installed opens nothing.
 
 #include <QString>
@@ -27,6 +28,10 @@ public:
 
     // The help file of a topic under the install folder; empty when the topic is not plain.
     static QString TopicFile(const QString &installFolder, const QString &topic);
+    // A topic not installed is opened from the copy built into the program
+    // (resources help/...), written to the user's cache folder; empty when
+    // the program has none.
+    static QString EmbeddedTopicFile(const QString &topic);
 
     void SetInstallFolder(const QString &folder) { m_installFolder = folder; }
     QString InstallFolder() const { return m_installFolder; }

@@ -1,6 +1,8 @@
 fdk_sources(
   MgrQuery.cpp
   MgrQuery.h
+  PrintJknBlob.cpp
+  PrintJknBlob.h
   SlipCodes.cpp
   SlipCodes.h
   TArgMgr.cpp
@@ -13,6 +15,8 @@ fdk_sources(
   TCVLMforFdk.h
   TCmpMgr.cpp
   TCmpMgr.h
+  TConditionKeeper.cpp
+  TConditionKeeper.h
   TDBCommon.cpp
   TDBCommon.h
   TDBCommonSlip.cpp
@@ -22,6 +26,8 @@ fdk_sources(
   TEnvMgr.h
   TExcMgr.cpp
   TExcMgr.h
+  TFurikomiSetting.cpp
+  TFurikomiSetting.h
   TGngMgr.cpp
   TGngMgr.h
   THHMgr.cpp

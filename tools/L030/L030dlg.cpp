@@ -5,6 +5,7 @@
 #include "platform/msg/TMsgMgr.h"
 #include "tools/L030/L031dlg.h"
 #include "tools/L030/L030proc.h"
+#include "tools/L030/L030ui.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -57,11 +59,6 @@ QDate fromYmd(int ymd)
     return QDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
 }
 
-QString accountText(const L030_R6DATA &a)
-{
-    return QStringLiteral("%1 %2").arg(a.cInitKnjKmkCd, -9).arg(a.cKmkRNm.isEmpty() ? a.cKmkNm : a.cKmkRNm);
-}
-
 } // namespace
 
 TL030DlgFrm::TL030DlgFrm(QWidget *parent, IAccBridge *bridge)
@@ -78,6 +75,7 @@ TL030DlgFrm::TL030DlgFrm(QWidget *parent, IAccBridge *bridge)
     m_ready = m_proc->isConnected();
     if (!m_ready)
         return;
+    m_taxHskCd = m_proc->ReadTaxHskCd();
     m_proc->ReadKkoSwkSksJkn(m_jkn);
     if (m_jkn.iSykKknKs == 0) {
         const QDate today = QDate::currentDate();
@@ -180,11 +178,25 @@ void TL030DlgFrm::BuildForm()
     auto *buttons = new QHBoxLayout;
     m_lastRunLabel = new QLabel(this);
     buttons->addWidget(m_lastRunLabel, 1);
+    auto *refBtn = new QPushButton(QStringLiteral("科目参照(F5)"), this);
+    auto *help = new QPushButton(QStringLiteral("ヘルプ(F1)"), this);
     m_start = new QPushButton(QStringLiteral("実行(F12)"), this);
     auto *cancel = new QPushButton(QStringLiteral("キャンセル(Esc)"), this);
+    for (QPushButton *b : { refBtn, help }) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus); // the grid cell keeps the focus
+        buttons->addWidget(b);
+    }
     buttons->addWidget(m_start);
     buttons->addWidget(cancel);
     top->addLayout(buttons);
+    connect(refBtn, &QPushButton::clicked, this, &TL030DlgFrm::OpenKmkRefWnd);
+    connect(help, &QPushButton::clicked, this, &TL030DlgFrm::Btn_HelpClick);
+    // Pages by keyboard from any control: Ctrl+PgDn / Ctrl+PgUp.
+    auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
+    auto *prev = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
+    connect(next, &QShortcut::activated, this, [this] { SwitchPage(1); });
+    connect(prev, &QShortcut::activated, this, [this] { SwitchPage(-1); });
     connect(m_start, &QPushButton::clicked, this, [this] { Btn_StartClick(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_outType, &QComboBox::currentIndexChanged, this, &TL030DlgFrm::RefreshControlStates);
@@ -388,20 +400,8 @@ void TL030DlgFrm::FillGrid(int swkSybt)
             if (x.iMsKbn == msKbn)
                 p = x;
         }
-        for (int side = 0; side < 2; ++side) {
-            auto *combo = new QComboBox(grid);
-            combo->addItem(QStringLiteral("指定なし"), QVariant(QStringLiteral("0.0")));
-            int current = 0;
-            const int kmk = side == 0 ? p.iDRKmkCd : p.iCRKmkCd;
-            const int hjy = side == 0 ? p.iDRHjyKmkCd : p.iCRHjyKmkCd;
-            for (const L030_R6DATA &a : m_accounts) {
-                combo->addItem(accountText(a), QStringLiteral("%1.%2").arg(a.iKmkCd).arg(a.iHjKmkCd));
-                if (a.iKmkCd == kmk && a.iHjKmkCd == hjy)
-                    current = combo->count() - 1;
-            }
-            combo->setCurrentIndex(current);
-            grid->setCellWidget(r, 1 + side, combo);
-        }
+        grid->setCellWidget(r, 1, l030ui::accountCombo(grid, m_accounts, p.iDRKmkCd, p.iDRHjyKmkCd));
+        grid->setCellWidget(r, 2, l030ui::accountCombo(grid, m_accounts, p.iCRKmkCd, p.iCRHjyKmkCd));
         auto *bmn = new QComboBox(grid);
         for (const char *n : kBmnShtNames)
             bmn->addItem(QString::fromUtf8(n));
@@ -418,13 +418,8 @@ void TL030DlgFrm::ReadGrid(int swkSybt, QList<L030_R2DATA> &list) const
         L030_R2DATA p;
         p.iSwkSybt = swkSybt;
         p.iMsKbn = r + 1;
-        for (int side = 0; side < 2; ++side) {
-            auto *combo = qobject_cast<QComboBox *>(grid->cellWidget(r, 1 + side));
-            const QStringList v = combo ? combo->currentData().toString().split(QLatin1Char('.')) : QStringList();
-            const int kmk = v.value(0).toInt(), hjy = v.value(1).toInt();
-            (side == 0 ? p.iDRKmkCd : p.iCRKmkCd) = kmk;
-            (side == 0 ? p.iDRHjyKmkCd : p.iCRHjyKmkCd) = hjy;
-        }
+        l030ui::comboAccount(qobject_cast<QComboBox *>(grid->cellWidget(r, 1)), p.iDRKmkCd, p.iDRHjyKmkCd);
+        l030ui::comboAccount(qobject_cast<QComboBox *>(grid->cellWidget(r, 2)), p.iCRKmkCd, p.iCRHjyKmkCd);
         if (auto *bmn = qobject_cast<QComboBox *>(grid->cellWidget(r, 3)))
             p.iBmnSht = bmn->currentIndex();
         list.append(p);
@@ -438,6 +433,13 @@ void TL030DlgFrm::RefreshControlStates()
     if (!m_direct->isEnabled())
         m_direct->setChecked(false);
     m_startNo->setEnabled(m_noStart->isChecked());
+    // A side filled by the tax method's second variant has no tax split.
+    const bool second[2] = { m_taxHskCd / 1000 != 0, (m_taxHskCd % 100) / 10 != 0 };
+    for (int s = 0; s < 2; ++s) {
+        if (second[s])
+            m_taxSplit[s]->setChecked(false);
+        m_taxSplit[s]->setEnabled(!second[s]);
+    }
 }
 
 void TL030DlgFrm::RefFile()
@@ -567,24 +569,22 @@ bool TL030DlgFrm::SaveSwkJkn(QString &err)
 {
     L030_R1DATA j = m_jkn;
     ReadControls(j);
-    if (!m_proc->BeginTrans(err))
-        return false;
-    bool ok = m_proc->SaveKkoSwkSksJkn(j, 0, err);
-    for (int k = 1; ok && k <= 6; ++k) {
-        QList<L030_R2DATA> list;
-        ReadGrid(k, list);
-        for (const L030_R2DATA &p : list) {
-            ok = m_proc->UpdateSwkStt(p, err);
-            if (!ok)
-                break;
-        }
-    }
-    if (!ok) {
-        QString ignored;
-        m_proc->RollbackTrans(ignored);
-        return false;
-    }
-    if (!m_proc->CommitTrans(err))
+    const bool ok = m_proc->InOneTransaction(
+        [&](QString &e) {
+            if (!m_proc->SaveKkoSwkSksJkn(j, 0, e))
+                return false;
+            for (int k = 1; k <= 6; ++k) {
+                QList<L030_R2DATA> list;
+                ReadGrid(k, list);
+                for (const L030_R2DATA &p : list) {
+                    if (!m_proc->UpdateSwkStt(p, e))
+                        return false;
+                }
+            }
+            return true;
+        },
+        err);
+    if (!ok)
         return false;
     m_jkn = j;
     L030SaveData kept;
@@ -626,23 +626,39 @@ L030RunResult TL030DlgFrm::RunCreation(const QString &path)
         return answer == 6;
     };
 
+    // An older format with today's rates: the operator knows the edition.
+    const QString edition = m_outType->currentText();
+    auto askRate = [this, edition](const QString &rate) {
+        int answer = 7;
+        const auto type = QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection;
+        QMetaObject::invokeMethod(
+            this, [&] { answer = TMsgMgr::Instance()->DispMsg(QStringLiteral("L030N_TAXRATE_OK"), { edition, rate }); },
+            type);
+        return answer == 6;
+    };
+
     L030RunResult result;
     if (m_runInline) {
         TL030Run run(*m_proc, m_bridge);
         run.setProgress(report);
         run.setAskContinue(ask);
+        run.setAskTaxRate(askRate);
+        run.setTaxMethod(m_taxHskCd);
         result = run.Execute(m_kaisha, path, direct);
     } else {
         // The run writes on its own connection; this thread only shows the scale.
         m_proc->ReleaseOtherStatements();
         IAccBridge *bridge = m_bridge;
         const StKaisha kaisha = m_kaisha;
-        QThread *worker = QThread::create([&, bridge, kaisha] {
+        const int taxMethod = m_taxHskCd;
+        QThread *worker = QThread::create([&, bridge, kaisha, taxMethod] {
             {
                 TL030Proc proc;
                 TL030Run run(proc, bridge);
                 run.setProgress(report);
                 run.setAskContinue(ask);
+                run.setAskTaxRate(askRate);
+                run.setTaxMethod(taxMethod);
                 if (proc.isConnected()) {
                     result = run.Execute(kaisha, path, direct);
                 } else {
@@ -695,6 +711,9 @@ bool TL030DlgFrm::Btn_StartClick()
             msg->DispMsg(r.err, { QStringLiteral("直接転送できる製品"), QStringLiteral("直接転送を中止します。") });
         } else if (r.err == QLatin1String("L030E_FORWARD_ACCDATA")) {
             msg->DispMsg(r.err, { QStringLiteral("直接転送を中止します。") });
+        } else if (r.err == QLatin1String("L030E_MISMATCH_TAXRATE")) {
+            msg->DispMsg(r.err);
+            m_outType->setFocus();
         } else {
             msg->DispMsg(r.err);
         }
@@ -711,11 +730,56 @@ bool TL030DlgFrm::Btn_StartClick()
     return true;
 }
 
+void TL030DlgFrm::SwitchPage(int step)
+{
+    const int n = m_pages->count();
+    m_pages->setCurrentIndex((m_pages->currentIndex() + step + n) % n);
+    // The focus goes to the page's first control.
+    QWidget *page = m_pages->currentWidget();
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w))
+            break;
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    m_pages->setFocus(Qt::TabFocusReason);
+}
+
+QString TL030DlgFrm::HelpTopic() const
+{
+    const int page = m_pages->currentIndex();
+    return page == 0 ? QStringLiteral("::/L/L030.htm")
+        : page <= 3  ? QStringLiteral("::/L/L030_1.htm")
+                     : QStringLiteral("::/L/L030_4.htm");
+}
+
+void TL030DlgFrm::Btn_HelpClick()
+{
+    l030ui::openHelp(HelpTopic());
+}
+
+void TL030DlgFrm::OpenKmkRefWnd()
+{
+    const int page = m_pages->currentIndex();
+    if (page < 1 || page > 6)
+        return;
+    m_pick.Open(this, l030ui::focusedCellList(m_grids[page - 1], { 1, 2 }), 13);
+}
+
 void TL030DlgFrm::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_F12 && e->modifiers() == Qt::NoModifier) {
-        Btn_StartClick();
-        return;
+    if (e->modifiers() == Qt::NoModifier) {
+        switch (e->key()) {
+        case Qt::Key_F12:
+            if (m_start->isEnabled())
+                Btn_StartClick();
+            return;
+        case Qt::Key_F1: Btn_HelpClick(); return;
+        case Qt::Key_F5: OpenKmkRefWnd(); return;
+        default: break;
+        }
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
         focusNextChild(); // Enter moves on, as in every window of the system

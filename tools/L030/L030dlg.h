@@ -13,6 +13,7 @@
 
 #include "tools/L030/L030run.h"
 #include "tools/L030/L030types.h"
+#include "tools/L030/L030ui.h"
 
 #include <QDialog>
 #include <QList>
@@ -67,6 +68,14 @@ public:
     bool Btn_StartClick();
     // Stores conditions and patterns in one transaction.
     bool SaveSwkJkn(QString &err);
+    // F1: the help topic of the page shown.
+    void Btn_HelpClick();
+    QString HelpTopic() const;
+    // F5: the reference window for the account cell of the pattern grid.
+    void OpenKmkRefWnd();
+    TL030RefPick &RefPick() { return m_pick; }
+    // Ctrl+PgDn / Ctrl+PgUp: the next / previous page, its first control focused.
+    void SwitchPage(int step);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -98,6 +107,7 @@ private:
     L030_R1DATA m_jkn;
     StKaisha m_kaisha;
     bool m_accLoaded = false;
+    int m_taxHskCd = 0; // the company's tax method, read at show time
     QList<L030_R6DATA> m_accounts;
     L030RunResult m_lastRun;
 
@@ -125,4 +135,5 @@ private:
     QComboBox *m_itk = nullptr;
     QTableWidget *m_grids[6] = {};
     QPushButton *m_start = nullptr;
+    TL030RefPick m_pick;
 };

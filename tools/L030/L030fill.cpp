@@ -250,9 +250,12 @@ QString rowText(const QSqlQuery &q, int i)
 
 } // namespace
 
-// One slip of sales or purchases, gathered line by line, written out as its
-// tax rows (one per rate, or per detail kind and rate with split tax) and
-// its line rows.
+// One slip of sales or purchases, gathered line by line and written out when
+// its last line has been read. The first variant writes the slip's tax rows
+// (one per rate, or per detail kind and rate with split tax) and one row per
+// line; the second (the company's tax method) sums the lines into a grid of
+// detail kind by tax column and writes a tax row and one row per used cell,
+// with the slip's tax type, per rate of the slip.
 struct SlipTaxFill {
     struct Config {
         bool sales;
@@ -260,13 +263,32 @@ struct SlipTaxFill {
         int skipA, skipB; // line kinds without a line row
         int listSkipKind; // a tax-list kind that keeps the row's own kind
         int split; // tax split by detail kind
+        bool second; // the grid variant
+        int kinds; // detail kinds of the grid: 7 sales, 5 purchases
+        int col6A, col6B; // kinds summed in the last column whatever their tax kind
     };
     struct Line {
         QString kind, taxKb, rateCd, amount, included, lineTax;
     };
     struct Header {
-        QString edp, day, kb, partnerKey, altKey, staffKey, rateCd, taxTotal, akdn, user;
+        QString edp, day, kb, partnerKey, altKey, staffKey, rateCd, taxTotal, akdn, user, nint1;
         QVariant updated;
+    };
+    // What a slip's rows share.
+    struct Head {
+        TL030Proc::Partner p;
+        QString staff, swk;
+    };
+    // The slip's rate classes (code order), the lines' tax and the class
+    // that takes the rest of the slip's tax (per-slip / per-invoice rounding).
+    struct Rates {
+        QMap<int, QString> codes;
+        _CDecimal lineTaxSum;
+        QString remainderCd;
+    };
+    struct RateTax {
+        QString cd;
+        _CDecimal tax;
     };
 
     TL030Proc &proc;
@@ -276,35 +298,90 @@ struct SlipTaxFill {
     QList<Line> lines;
 
     bool flush(QString &err);
+    bool flushLines(const Head &head, QString &err);
+    bool flushGrid(const Head &head, QString &err);
+    bool resolve(Head &head, QString &err);
+    QString lineRateCd(const Line &l) const { return isZero(l.rateCd) ? h.rateCd : l.rateCd; }
+    Rates rates() const;
+    QList<RateTax> rateTaxes(const Rates &r, const _CDecimal &total) const;
+    bool insert(const Head &head, const QVariant &kind, const QString &rate, const QVariant &taxKb,
+        const QString &amount, int reverse, int taxType, const QString &tax, QString &err);
 };
 
-bool SlipTaxFill::flush(QString &err)
+bool SlipTaxFill::resolve(Head &head, QString &err)
 {
     // Partner: on a cash slip without billing / payee partner the slip's own partner.
-    TL030Proc::Partner p;
     const QString partnerKey = h.kb == QLatin1String("1") && isZero(h.altKey.trimmed()) ? h.partnerKey : h.altKey;
-    if (!proc.lookupPartner(cfg.sales, partnerKey, p, err)) {
-        if (err == kEof)
-            err = cfg.sales ? QStringLiteral("ERR_TKSK_INFO") : QStringLiteral("ERR_SHIRSK_INFO");
+    if (!proc.lookupSlipHead(cfg.sales, partnerKey, h.staffKey, head.p, head.staff, err))
         return false;
-    }
-    QString staff;
-    if (!proc.lookupStaff(h.staffKey, staff, err)) {
-        if (err == kEof)
-            err = QStringLiteral("ERR_TNTSH_INFO");
-        return false;
-    }
     QString headerRate;
     if (!proc.GetTaxRate(h.rateCd, QString(), err, headerRate))
         return false;
-    const QString swk = cfg.sales ? (h.kb == QLatin1String("1") ? QStringLiteral("2")
-                                        : h.kb == QLatin1String("2") ? QStringLiteral("1")
-                                                                     : QStringLiteral("0"))
-                                  : (h.kb == QLatin1String("1") ? QStringLiteral("5")
-                                        : h.kb == QLatin1String("2") ? QStringLiteral("4")
-                                                                     : QStringLiteral("0"));
-    auto lineRateCd = [&](const Line &l) { return isZero(l.rateCd) ? h.rateCd : l.rateCd; };
+    const bool cash = h.kb == QLatin1String("1"), credit = h.kb == QLatin1String("2");
+    head.swk = !cash && !credit ? QStringLiteral("0")
+        : cfg.sales             ? (cash ? QStringLiteral("2") : QStringLiteral("1"))
+                                : (cash ? QStringLiteral("5") : QStringLiteral("4"));
+    return true;
+}
 
+SlipTaxFill::Rates SlipTaxFill::rates() const
+{
+    Rates r;
+    for (const Line &l : lines) {
+        if (isZero(l.kind))
+            continue;
+        r.codes.insert(lineRateCd(l).toInt(), lineRateCd(l));
+        r.lineTaxSum += _CDecimal(orZero(l.lineTax));
+    }
+    if (r.codes.isEmpty())
+        r.codes.insert(h.rateCd.toInt(), h.rateCd);
+    r.remainderCd = r.codes.contains(h.rateCd.toInt()) ? h.rateCd : r.codes.first();
+    return r;
+}
+
+// One tax per rate: the lines' tax of that rate, the slip's rest on its own
+// rate; a slip of one rate has its whole tax total.
+QList<SlipTaxFill::RateTax> SlipTaxFill::rateTaxes(const Rates &r, const _CDecimal &total) const
+{
+    QList<RateTax> out;
+    if (r.codes.size() == 1) {
+        out.append({ r.codes.first(), total });
+        return out;
+    }
+    for (const QString &cd : r.codes) {
+        _CDecimal t;
+        for (const Line &l : lines) {
+            if (!isZero(l.kind) && lineRateCd(l) == cd)
+                t += _CDecimal(orZero(l.lineTax));
+        }
+        if (cd == r.remainderCd)
+            t += total - r.lineTaxSum;
+        out.append({ cd, t });
+    }
+    return out;
+}
+
+bool SlipTaxFill::insert(const Head &head, const QVariant &kind, const QString &rate, const QVariant &taxKb,
+    const QString &amount, int reverse, int taxType, const QString &tax, QString &err)
+{
+    const TL030Proc::Partner &p = head.p;
+    const QVariantList v = { h.edp, h.day, head.swk, kind, p.code, p.name, orZero(p.kb1), orZero(p.kb2), orZero(p.kb3),
+        head.staff, rate, taxKb, amount, reverse, orZero(h.user), h.updated, taxType, tax };
+    return proc.insertDnpyRow(table, v, err);
+}
+
+bool SlipTaxFill::flush(QString &err)
+{
+    Head head;
+    if (!resolve(head, err))
+        return false;
+    const bool ok = cfg.second ? flushGrid(head, err) : flushLines(head, err);
+    lines.clear();
+    return ok;
+}
+
+bool SlipTaxFill::flushLines(const Head &head, QString &err)
+{
     // Tax entries: (detail kind, rate class) -> tax.
     struct Entry {
         int kind; // 0: the slip's tax row kind
@@ -313,17 +390,7 @@ bool SlipTaxFill::flush(QString &err)
     };
     QList<Entry> entries;
     const _CDecimal total(orZero(h.taxTotal));
-    _CDecimal lineTaxSum;
-    QMap<int, QString> rates; // rate classes of the slip in code order
-    for (const Line &l : lines) {
-        if (isZero(l.kind))
-            continue;
-        rates.insert(lineRateCd(l).toInt(), lineRateCd(l));
-        lineTaxSum += _CDecimal(orZero(l.lineTax));
-    }
-    if (rates.isEmpty())
-        rates.insert(h.rateCd.toInt(), h.rateCd);
-    const QString remainderRate = rates.contains(h.rateCd.toInt()) ? h.rateCd : rates.first();
+    const Rates r = rates();
     if (cfg.split != 0) {
         // Per detail kind and rate the lines' taxes; the rest of the slip's
         // tax (taxed per slip or per invoice) under the lowest detail kind
@@ -345,22 +412,12 @@ bool SlipTaxFill::flush(QString &err)
                 entries.append({ it.key().first, QString::number(it.key().second), it.value() });
         }
         if (restKind != 0)
-            entries.append({ restKind, remainderRate, total - lineTaxSum });
+            entries.append({ restKind, r.remainderCd, total - r.lineTaxSum });
         if (entries.isEmpty())
             entries.append({ 0, h.rateCd, total });
-    } else if (rates.size() == 1) {
-        entries.append({ 0, rates.first(), total });
     } else {
-        for (const QString &cd : rates) {
-            _CDecimal t;
-            for (const Line &l : lines) {
-                if (!isZero(l.kind) && lineRateCd(l) == cd)
-                    t += _CDecimal(orZero(l.lineTax));
-            }
-            if (cd == remainderRate)
-                t += total - lineTaxSum;
-            entries.append({ 0, cd, t });
-        }
+        for (const RateTax &t : rateTaxes(r, total))
+            entries.append({ 0, t.cd, t.tax });
     }
 
     const bool negativeSlip = total < _CDecimal(0) && h.akdn != QLatin1String("2");
@@ -380,9 +437,7 @@ bool SlipTaxFill::flush(QString &err)
             if (e.kind != 0 && e.kind != cfg.listSkipKind)
                 kind = e.kind;
         }
-        const QVariantList v = { h.edp, h.day, swk, kind, p.code, p.name, orZero(p.kb1), orZero(p.kb2), orZero(p.kb3),
-            staff, rate, taxKb, 0, reverse, orZero(h.user), h.updated, 0, roundWhole(e.tax) };
-        if (!proc.insertDnpyRow(table, v, err))
+        if (!insert(head, kind, rate, taxKb, QStringLiteral("0"), reverse, 0, roundWhole(e.tax), err))
             return false;
     }
     for (const Line &l : lines) {
@@ -397,182 +452,279 @@ bool SlipTaxFill::flush(QString &err)
         const QString amount = l.taxKb == QLatin1String("2")
             ? roundWhole(_CDecimal(orZero(l.amount)) - _CDecimal(orZero(l.included)))
             : orZero(l.amount);
-        const QVariantList v = { h.edp, h.day, swk, kind, p.code, p.name, orZero(p.kb1), orZero(p.kb2),
-            orZero(p.kb3), staff, rate, orZero(l.taxKb), amount, 0, orZero(h.user), h.updated, 0, 0 };
-        if (!proc.insertDnpyRow(table, v, err))
+        if (!insert(head, kind, rate, orZero(l.taxKb), amount, 0, 0, QStringLiteral("0"), err))
             return false;
     }
-    lines.clear();
     return true;
+}
+
+bool SlipTaxFill::flushGrid(const Head &head, QString &err)
+{
+    struct Bucket {
+        _CDecimal sum;
+        bool used = false;
+    };
+    using Grid = std::array<std::array<Bucket, 7>, 7>; // detail kind 1-7 by tax column 0-6
+    static constexpr int kColumnTaxKb[7] = { 1, 1, 2, 2, 3, 4, 5 };
+
+    const _CDecimal total(orZero(h.taxTotal));
+    const Rates r = rates();
+    QMap<int, Grid> grids; // per rate class
+    for (const QString &cd : r.codes)
+        grids[cd.toInt()];
+    const long tmng = atol(head.p.taxTmng.toLatin1().constData());
+    const long nint1 = atol(h.nint1.toLatin1().constData());
+    for (const Line &l : lines) {
+        if (l.kind == QString::number(cfg.skipA) || l.kind == QString::number(cfg.skipB))
+            continue;
+        const long kind = atol(l.kind.toLatin1().constData());
+        if (kind < 1 || kind > cfg.kinds)
+            continue;
+        _CDecimal amount(orZero(l.amount));
+        int col = -1;
+        if (kind == cfg.col6A || kind == cfg.col6B) {
+            col = 6;
+        } else {
+            switch (atol(l.taxKb.toLatin1().constData())) {
+            case 1: col = tmng == 1 ? 0 : (tmng == 2 || tmng == 3) ? 1 : -1; break;
+            case 2:
+                amount -= _CDecimal(orZero(l.included));
+                col = nint1 == 0 ? 2 : 3;
+                break;
+            case 3: col = 4; break;
+            case 4: col = 5; break;
+            case 5: col = 6; break;
+            default: break;
+            }
+        }
+        if (col < 0)
+            continue;
+        Bucket &b = grids[lineRateCd(l).toInt()][kind - 1][col];
+        b.sum += amount;
+        b.used = true;
+    }
+
+    // Tax type 2: only lines taxed per slip / invoice, or only tax-included
+    // lines split off, not both; else 1.
+    int a = 0, b = 0, c = 0;
+    for (const Grid &g : grids) {
+        for (int k = 0; k < cfg.kinds; ++k) {
+            a += g[k][0].used + g[k][2].used;
+            b += g[k][0].used + g[k][1].used;
+            c += g[k][2].used + g[k][3].used;
+        }
+    }
+    const int taxType = (b + c != 0 && a == 0 && ((b != 0) != (c != 0))) ? 2 : 1;
+    int rowKind = cfg.taxRowKind, rowTaxKb = 0;
+    int reverse = total < _CDecimal(0) && h.akdn != QLatin1String("2") ? 1 : 0;
+    if (taxType == 1) {
+        for (Grid &g : grids) {
+            for (int k = 0; k < cfg.kinds; ++k) {
+                for (int col : { 0, 1, 3 }) {
+                    g[k][2].sum += g[k][col].sum;
+                    g[k][col] = Bucket();
+                }
+                g[k][2].used = true;
+            }
+        }
+        rowKind = 1;
+        rowTaxKb = 2;
+        reverse = 0;
+    }
+
+    QHash<QString, _CDecimal> taxOf;
+    for (const RateTax &t : rateTaxes(r, total))
+        taxOf.insert(t.cd, t.tax);
+    for (auto it = grids.constBegin(); it != grids.constEnd(); ++it) {
+        const QString cd = r.codes.value(it.key(), QString::number(it.key()));
+        QString rate;
+        if (!proc.GetTaxRate(cd, QString(), err, rate))
+            return false;
+        if (!insert(head, rowKind, rate, rowTaxKb, QStringLiteral("0"), reverse, taxType, roundWhole(taxOf.value(cd)),
+                err))
+            return false;
+        for (int k = 0; k < cfg.kinds; ++k) {
+            for (int col = 0; col < 7; ++col) {
+                const Bucket &bucket = it.value()[k][col];
+                if (bucket.used
+                    && !insert(head, k + 1, rate, kColumnTaxKb[col], roundWhole(bucket.sum), 0, taxType,
+                        QStringLiteral("0"), err))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+namespace
+{
+
+// The selection of sales or purchase slips with their lines, in line order.
+struct SlipFamily {
+    bool sales;
+    const char *dayColumn;
+    int family;
+    const char *select;
+    const char *order;
+};
+
+const SlipFamily kSalesFamily = { true, "iUrgDnpyDay", 1,
+    "select H.iUrgEDPNo, H.iUrgDnpyDay, H.iUrgDnpyKb, M.iUrgMsKb, H.iTkskEDPNo, H.iSkyTkskEDPNo,"
+    " H.iJshTntshEDPNo, H.iTaxRateKbCd, M.iTaxKb, H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax,"
+    " M.mZkmTaxYn, M.mKngk, H.iAkdnSht, H.iLstUpdU, H.dLstUpdDay, M.iTaxRateKbCd,"
+    " M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, H.iUrgDnpyNInt1"
+    " from UrgDnpy as H left outer join UrgDnpyMs as M on H.iUrgEDPNo = M.iUrgEDPNo"
+    " left outer join KkoSwkSksRrk as R5 on H.iUrgEDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = 1",
+    " order by H.iUrgEDPNo, H.iUrgDnpyDay, M.iUrgMsNo" };
+
+const SlipFamily kPurchaseFamily = { false, "iShirDnpyDay", 3,
+    "select H.iShirEDPNo, H.iShirDnpyDay, H.iShirDnpyKb, M.iShirMsKb, H.iShirskEDPNo, H.iShharShirskEDPNo,"
+    " H.iJshTntshEDPNo, H.iTaxRateKbCd, M.iTaxKb, H.mZnkTaxTtl+H.mZkmTaxTtl+H.mSmiktTax+H.mChsTaxTtl,"
+    " M.mZkmTaxYn, M.mKngk, H.iAkdnSht, H.iLstUpdU, H.dLstUpdDay, M.iTaxRateKbCd,"
+    " M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, H.iShirDnpyNInt1"
+    " from ShirDnpy as H left outer join ShirDnpyMs as M on H.iShirEDPNo = M.iShirEDPNo"
+    " left outer join KkoSwkSksRrk as R5 on H.iShirEDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = 3",
+    " order by H.iShirEDPNo, H.iShirDnpyDay, M.iShirMsNo" };
+
+} // namespace
+
+bool TL030Proc::fillSlips(const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err)
+{
+    const SlipFamily &f = sales ? kSalesFamily : kPurchaseFamily;
+    QSqlQuery q(m_db);
+    if (!openSelection(q, jkn, f.dayColumn, f.family, QLatin1String(f.select), QLatin1String(f.order), err))
+        return false;
+    const SlipTaxFill::Config cfg = sales ? SlipTaxFill::Config{ true, 8, 8, 9, 9, jkn.iUrgNyknTaxSht, second, 7, 5, 6 }
+                                          : SlipTaxFill::Config{ false, 6, 6, 7, 7, jkn.iShirShhriTaxSht, second, 5, 0, 0 };
+    SlipTaxFill fill{ *this, table, cfg, {}, {} };
+    while (q.next()) {
+        const QString edp = rowText(q, 0);
+        if (edp != fill.h.edp) {
+            if (!fill.h.edp.isEmpty() && !fill.flush(err))
+                return false;
+            fill.h = { edp, rowText(q, 1), rowText(q, 2), rowText(q, 4), rowText(q, 5), rowText(q, 6), rowText(q, 7),
+                rowText(q, 9), rowText(q, 12), rowText(q, 13), rowText(q, 17), q.value(14) };
+        }
+        fill.lines.append({ rowText(q, 3), rowText(q, 8), rowText(q, 15), rowText(q, 11), rowText(q, 10),
+            rowText(q, 16) });
+    }
+    if (!endOfRows(q, err))
+        return false;
+    return fill.h.edp.isEmpty() || fill.flush(err);
 }
 
 bool TL030Proc::MakeUrgTmpData(const QString &table, const L030_R1DATA &jkn, QString &err)
 {
-    const Selection s = makeWhere(jkn, "iUrgDnpyDay", 1);
-    QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    q.prepare(QStringLiteral(
-        "select H.iUrgEDPNo, H.iUrgDnpyDay, H.iUrgDnpyKb, M.iUrgMsKb, H.iTkskEDPNo, H.iSkyTkskEDPNo,"
-        " H.iJshTntshEDPNo, H.iTaxRateKbCd, M.iTaxKb, H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax,"
-        " M.mZkmTaxYn, M.mKngk, H.iAkdnSht, H.iLstUpdU, H.dLstUpdDay, M.iTaxRateKbCd,"
-        " M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn"
-        " from UrgDnpy as H left outer join UrgDnpyMs as M on H.iUrgEDPNo = M.iUrgEDPNo"
-        " left outer join KkoSwkSksRrk as R5 on H.iUrgEDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = 1")
-        + s.where + QStringLiteral(" order by H.iUrgEDPNo, H.iUrgDnpyDay, M.iUrgMsNo"));
-    for (const QVariant &v : s.values)
-        q.addBindValue(v);
-    if (!exec(q, err))
-        return false;
-    SlipTaxFill fill{ *this, table, { true, 8, 8, 9, 9, jkn.iUrgNyknTaxSht }, {}, {} };
-    while (q.next()) {
-        const QString edp = rowText(q, 0);
-        if (edp != fill.h.edp) {
-            if (!fill.h.edp.isEmpty() && !fill.flush(err))
-                return false;
-            fill.h = { edp, rowText(q, 1), rowText(q, 2), rowText(q, 4), rowText(q, 5), rowText(q, 6), rowText(q, 7),
-                rowText(q, 9), rowText(q, 12), rowText(q, 13), q.value(14) };
-        }
-        fill.lines.append({ rowText(q, 3), rowText(q, 8), rowText(q, 15), rowText(q, 11), rowText(q, 10),
-            rowText(q, 16) });
-    }
-    if (q.lastError().isValid()) {
-        err = dberror::sqlExcept(q);
-        return false;
-    }
-    return fill.h.edp.isEmpty() || fill.flush(err);
+    return fillSlips(table, jkn, true, false, err);
+}
+
+bool TL030Proc::MakeUrgTmpData2(const QString &table, const L030_R1DATA &jkn, QString &err)
+{
+    return fillSlips(table, jkn, true, true, err);
 }
 
 bool TL030Proc::MakeShirTmpData(const QString &table, const L030_R1DATA &jkn, QString &err)
 {
-    const Selection s = makeWhere(jkn, "iShirDnpyDay", 3);
-    QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    q.prepare(QStringLiteral(
-        "select H.iShirEDPNo, H.iShirDnpyDay, H.iShirDnpyKb, M.iShirMsKb, H.iShirskEDPNo, H.iShharShirskEDPNo,"
-        " H.iJshTntshEDPNo, H.iTaxRateKbCd, M.iTaxKb, H.mZnkTaxTtl+H.mZkmTaxTtl+H.mSmiktTax+H.mChsTaxTtl,"
-        " M.mZkmTaxYn, M.mKngk, H.iAkdnSht, H.iLstUpdU, H.dLstUpdDay, M.iTaxRateKbCd,"
-        " M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn"
-        " from ShirDnpy as H left outer join ShirDnpyMs as M on H.iShirEDPNo = M.iShirEDPNo"
-        " left outer join KkoSwkSksRrk as R5 on H.iShirEDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = 3")
-        + s.where + QStringLiteral(" order by H.iShirEDPNo, H.iShirDnpyDay, M.iShirMsNo"));
-    for (const QVariant &v : s.values)
-        q.addBindValue(v);
-    if (!exec(q, err))
-        return false;
-    SlipTaxFill fill{ *this, table, { false, 6, 6, 7, 7, jkn.iShirShhriTaxSht }, {}, {} };
-    while (q.next()) {
-        const QString edp = rowText(q, 0);
-        if (edp != fill.h.edp) {
-            if (!fill.h.edp.isEmpty() && !fill.flush(err))
-                return false;
-            fill.h = { edp, rowText(q, 1), rowText(q, 2), rowText(q, 4), rowText(q, 5), rowText(q, 6), rowText(q, 7),
-                rowText(q, 9), rowText(q, 12), rowText(q, 13), q.value(14) };
-        }
-        fill.lines.append({ rowText(q, 3), rowText(q, 8), rowText(q, 15), rowText(q, 11), rowText(q, 10),
-            rowText(q, 16) });
-    }
-    if (q.lastError().isValid()) {
-        err = dberror::sqlExcept(q);
-        return false;
-    }
-    return fill.h.edp.isEmpty() || fill.flush(err);
+    return fillSlips(table, jkn, false, false, err);
 }
 
-bool TL030Proc::MakeNyknTmpData(const QString &table, const L030_R1DATA &jkn, QString &err)
+bool TL030Proc::MakeShirTmpData2(const QString &table, const L030_R1DATA &jkn, QString &err)
 {
-    const Selection s = makeWhere(jkn, "iNyknDnpyDay", 2);
-    QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    q.prepare(QStringLiteral("select H.iNyknEDPNo, H.iNyknDnpyDay, M.iNyknMsKb, H.iTkskEDPNo, H.iJshTntshEDPNo,"
-                             " M.mKngk, H.iLstUpdU, H.dLstUpdDay"
-                             " from NyknDnpy as H left outer join NyknDnpyMs as M on H.iNyknEDPNo = M.iNyknEDPNo"
-                             " left outer join KkoSwkSksRrk as R5 on H.iNyknEDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = 2")
-        + s.where + QStringLiteral(" order by H.iNyknEDPNo, H.iNyknDnpyDay, M.iNyknMsNo"));
+    return fillSlips(table, jkn, false, true, err);
+}
+
+bool TL030Proc::openSelection(QSqlQuery &q, const L030_R1DATA &jkn, const char *dayColumn, int family,
+    const QString &select, const QString &order, QString &err)
+{
+    const Selection s = makeWhere(jkn, dayColumn, family);
+    dbquery::readForward(q);
+    q.prepare(select + s.where + order);
     for (const QVariant &v : s.values)
         q.addBindValue(v);
-    if (!exec(q, err))
+    return exec(q, err);
+}
+bool TL030Proc::lookupSlipHead(bool customer, const QString &partnerKey, const QString &staffKey, Partner &p,
+    QString &staff, QString &err)
+{
+    if (!lookupPartner(customer, partnerKey, p, err)) {
+        if (err == kEof)
+            err = customer ? QStringLiteral("ERR_TKSK_INFO") : QStringLiteral("ERR_SHIRSK_INFO");
         return false;
-    QString prev;
-    Partner p;
-    QString staff;
-    while (q.next()) {
-        const QString edp = rowText(q, 0);
-        if (edp != prev) {
-            if (!lookupPartner(true, rowText(q, 3), p, err)) {
-                if (err == kEof)
-                    err = QStringLiteral("ERR_TKSK_INFO");
-                return false;
-            }
-            if (!lookupStaff(rowText(q, 4), staff, err)) {
-                if (err == kEof)
-                    err = QStringLiteral("ERR_TNTSH_INFO");
-                return false;
-            }
-            prev = edp;
-        }
-        if (isZero(rowText(q, 2)))
-            continue; // no line, or an unused line
-        const QVariantList v = { edp, rowText(q, 1), 3, rowText(q, 2), p.code, p.name, orZero(p.kb1), orZero(p.kb2),
-            orZero(p.kb3), staff, 0, 0, orZero(rowText(q, 5)), 0, orZero(rowText(q, 6)), q.value(7), 0, 0 };
-        if (!insertDnpyRow(table, v, err))
-            return false;
     }
-    if (q.lastError().isValid()) {
-        err = dberror::sqlExcept(q);
+    if (!lookupStaff(staffKey, staff, err)) {
+        if (err == kEof)
+            err = QStringLiteral("ERR_TNTSH_INFO");
         return false;
     }
     return true;
 }
 
+bool TL030Proc::MakeNyknTmpData(const QString &table, const L030_R1DATA &jkn, QString &err)
+{
+    return fillMoneySlips(table, jkn, true, err);
+}
+
 bool TL030Proc::MakeShharTmpData(const QString &table, const L030_R1DATA &jkn, QString &err)
 {
-    const Selection s = makeWhere(jkn, "iShharDnpyDay", 4);
+    return fillMoneySlips(table, jkn, false, err);
+}
+
+// Deposits (slip kind 3) and payments (6): one work row per line; a
+// payment's transfer fee borne by the company (fee flag 1) is a row of
+// detail kind 9 before its lines.
+bool TL030Proc::fillMoneySlips(const QString &table, const L030_R1DATA &jkn, bool deposit, QString &err)
+{
+    const QString P = deposit ? QStringLiteral("Nykn") : QStringLiteral("Shhar");
+    const QString select
+        = QStringLiteral("select H.i%1EDPNo, H.i%1DnpyDay, M.i%1MsKb, H.%2, H.iJshTntshEDPNo, M.mKngk, H.iLstUpdU,"
+                         " H.dLstUpdDay, %3 from %1Dnpy as H left outer join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo"
+                         " left outer join KkoSwkSksRrk as R5 on H.i%1EDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = %4")
+              .arg(P, deposit ? QStringLiteral("iTkskEDPNo") : QStringLiteral("iShirskEDPNo"),
+                  deposit ? QStringLiteral("0, 0") : QStringLiteral("H.mBankFrkmTsry, H.iFrkmTsryFtn"),
+                  deposit ? QStringLiteral("2") : QStringLiteral("4"));
     QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    q.prepare(QStringLiteral("select H.iShharEDPNo, H.iShharDnpyDay, M.iShharMsKb, H.iShirskEDPNo,"
-                             " H.iJshTntshEDPNo, H.mBankFrkmTsry, H.iFrkmTsryFtn, M.mKngk, H.iLstUpdU, H.dLstUpdDay"
-                             " from ShharDnpy as H left outer join ShharDnpyMs as M on H.iShharEDPNo = M.iShharEDPNo"
-                             " left outer join KkoSwkSksRrk as R5 on H.iShharEDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = 4")
-        + s.where + QStringLiteral(" order by H.iShharEDPNo, H.iShharDnpyDay, M.iShharMsNo"));
-    for (const QVariant &v : s.values)
-        q.addBindValue(v);
-    if (!exec(q, err))
+    if (!openSelection(q, jkn, deposit ? "iNyknDnpyDay" : "iShharDnpyDay", deposit ? 2 : 4, select,
+            QStringLiteral(" order by H.i%1EDPNo, H.i%1DnpyDay, M.i%1MsNo").arg(P), err))
         return false;
+    const int swk = deposit ? 3 : 6;
     QString prev;
     Partner p;
     QString staff;
     while (q.next()) {
         const QString edp = rowText(q, 0);
         auto row = [&](const QVariant &kind, const QString &amount) {
-            const QVariantList v = { edp, rowText(q, 1), 6, kind, p.code, p.name, orZero(p.kb1), orZero(p.kb2),
-                orZero(p.kb3), staff, 0, 0, amount, 0, orZero(rowText(q, 8)), q.value(9), 0, 0 };
+            const QVariantList v = { edp, rowText(q, 1), swk, kind, p.code, p.name, orZero(p.kb1), orZero(p.kb2),
+                orZero(p.kb3), staff, 0, 0, amount, 0, orZero(rowText(q, 6)), q.value(7), 0, 0 };
             return insertDnpyRow(table, v, err);
         };
         if (edp != prev) {
             prev = edp;
-            if (!lookupPartner(false, rowText(q, 3), p, err)) {
-                if (err == kEof)
-                    err = QStringLiteral("ERR_SHIRSK_INFO");
+            if (!lookupSlipHead(deposit, rowText(q, 3), rowText(q, 4), p, staff, err))
                 return false;
-            }
-            if (!lookupStaff(rowText(q, 4), staff, err)) {
-                if (err == kEof)
-                    err = QStringLiteral("ERR_TNTSH_INFO");
-                return false;
-            }
-            if (rowText(q, 6) == QLatin1String("1") && !isZero(rowText(q, 5)) && !row(9, rowText(q, 5)))
+            if (rowText(q, 9) == QLatin1String("1") && !isZero(rowText(q, 8)) && !row(9, rowText(q, 8)))
                 return false;
         }
         if (isZero(rowText(q, 2)))
-            continue;
-        if (!row(rowText(q, 2), orZero(rowText(q, 7))))
+            continue; // no line, or an unused line
+        if (!row(rowText(q, 2), orZero(rowText(q, 5))))
             return false;
     }
+    return endOfRows(q, err);
+}
+
+bool TL030Proc::endOfRows(const QSqlQuery &q, QString &err)
+{
     if (q.lastError().isValid()) {
         err = dberror::sqlExcept(q);
         return false;
     }
     return true;
+}
+
+int TL030Proc::ReadTaxHskCd()
+{
+    const auto v = scalarText(QStringLiteral("select iTaxHskCd from JshInfo where iJshInfoCd = 1"), {});
+    return v ? v->toInt() : 0;
 }
 
 bool TL030Proc::ChkTaxRate(int taxRateKbCd, const QString &table, QString &err)
@@ -618,7 +770,7 @@ bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, QString &swkTable, int
         + QStringLiteral(".iDnpyDay");
     m_insert.reset();
     m_cursor = std::make_unique<QSqlQuery>(m_db);
-    dbquery::readForward(*m_cursor, m_db);
+    dbquery::readForward(*m_cursor);
     if (!m_cursor->exec(sql)) {
         err = dberror::sqlExcept(*m_cursor);
         m_cursor.reset();
@@ -635,6 +787,18 @@ void TL030Proc::CloseSwkSrc()
 }
 
 bool TL030Proc::MakeSwkTmpData(const L030_R1DATA &jkn, const QString &swkTable, ErrDetails &details, QString &err)
+{
+    return makeSwkRow(jkn, swkTable, 0, details, err);
+}
+
+bool TL030Proc::MakeSwkTmpData2(const L030_R1DATA &jkn, const QString &swkTable, qint16 taxMethod,
+    ErrDetails &details, QString &err)
+{
+    return makeSwkRow(jkn, swkTable, taxMethod, details, err);
+}
+
+bool TL030Proc::makeSwkRow(const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details,
+    QString &err)
 {
     if (!m_cursor) {
         err = QStringLiteral("[INTERNAL]");
@@ -673,44 +837,30 @@ bool TL030Proc::MakeSwkTmpData(const L030_R1DATA &jkn, const QString &swkTable, 
         err = QStringLiteral("L030N_KAMOKU_UNMATCH");
         return false;
     };
-    // Accounts: the pattern first, then the correspondences.
+    // Accounts: the pattern first (the other side's when reversed), then the
+    // correspondence: per partner and detail kind for the deposit debit and
+    // the payment credit, else per partner. The sub-account comes along.
+    auto account = [&](bool debit, QString &k, QString &h) {
+        const int pattern = (debit != R) ? 18 : 20;
+        if (!isZero(s[pattern])) {
+            k = s[pattern];
+            h = orZero(s[pattern + 1]);
+            return true;
+        }
+        const bool perKind = debit ? kind == 3 : kind == 6;
+        const int source = perKind ? 25 : 23;
+        if (isZero(s[source])) {
+            return missing(perKind ? (debit ? QStringLiteral("入金タブで得意先・明細区分別に科目")
+                                            : QStringLiteral("支払タブで仕入先・明細区分別に科目"))
+                                   : (sales ? QStringLiteral("売掛金科目") : QStringLiteral("買掛金科目")));
+        }
+        k = s[source];
+        h = orZero(s[source + 1]);
+        return true;
+    };
     QString drK, drH, crK, crH;
-    if (!R && !isZero(s[18])) {
-        drK = s[18];
-        drH = s[19];
-    } else if (R && !isZero(s[20])) {
-        drK = s[20];
-        drH = s[21];
-    } else if (kind == 3) {
-        if (isZero(s[25]))
-            return missing(QStringLiteral("入金タブで得意先・明細区分別に科目"));
-        drK = s[25];
-        drH = s[26];
-    } else {
-        if (isZero(s[23]))
-            return missing(sales ? QStringLiteral("売掛金科目") : QStringLiteral("買掛金科目"));
-        drK = s[23];
-        drH = s[24];
-    }
-    if (!R && !isZero(s[20])) {
-        crK = s[20];
-        crH = s[21];
-    } else if (R && !isZero(s[18])) {
-        crK = s[18];
-        crH = s[19];
-    } else if (kind == 6) {
-        if (isZero(s[25]))
-            return missing(QStringLiteral("支払タブで仕入先・明細区分別に科目"));
-        crK = s[25];
-        crH = s[26];
-    } else {
-        if (isZero(s[23]))
-            return missing(sales ? QStringLiteral("売掛金科目") : QStringLiteral("買掛金科目"));
-        crK = s[23];
-        crH = s[24];
-    }
-    drH = orZero(drH);
-    crH = orZero(crH);
+    if (!account(true, drK, drH) || !account(false, crK, crH))
+        return false;
 
     // Department, once for both sides.
     const int bmnSht = s[22].toInt();
@@ -764,6 +914,10 @@ bool TL030Proc::MakeSwkTmpData(const L030_R1DATA &jkn, const QString &swkTable, 
     auto taxClass = [&](int code) {
         if (code == 0 || (taxKb != 1 && taxKb != 2))
             return 3;
+        // Slips of a second-variant fill: by the slip's tax type.
+        if ((taxMethod / 1000 != 0 && (kind == 1 || kind == 2))
+            || ((taxMethod % 100) / 10 != 0 && (kind == 4 || kind == 5)))
+            return s[16] == QLatin1String("1") ? 3 : 2;
         if (kind == 1 || kind == 2)
             return jkn.iUrgNyknTaxSht != 0 ? 3 : 2;
         if (kind == 4 || kind == 5)
@@ -827,7 +981,7 @@ bool TL030Proc::OpenSwkSum(const QString &swkTable, int mode, QString &err)
     m_insert.reset();
     m_insertTable.clear();
     m_cursor = std::make_unique<QSqlQuery>(m_db);
-    dbquery::readForward(*m_cursor, m_db);
+    dbquery::readForward(*m_cursor);
     if (!m_cursor->exec(sql)) {
         err = dberror::sqlExcept(*m_cursor);
         m_cursor.reset();

@@ -5,7 +5,6 @@
 
 #include "platform/db/DbError.h"
 #include "base/Cp932.h"
-#include "platform/db/DbQuery.h"
 #include "tools/L030/L030proc.h"
 
 #include <QDir>
@@ -354,15 +353,10 @@ bool TL030Proc::ImportBumon(const QString &path, int companyKind, QString &err)
 
 bool TL030Proc::ReadKKmk(QList<L030_R6DATA> &list, QString &err)
 {
-    QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    if (!q.exec(QStringLiteral(
-            "select iKmkTshNo, iHjKmkTshNo, cKnjKmkCd, cInitKnjKmkCd, iKmkCd, iHjKmkCd, cInitEiji, cInitKana, cKmkNm,"
-            " cKmkRNm, iKmkKb, iTshkKb, iKrktTaxCd, iKshktTaxCd, iBmnKnr from KKmk order by iKmkTshNo, iHjKmkTshNo"))) {
-        err = dberror::sqlExcept(q);
-        return false;
-    }
-    while (q.next()) {
+    return selectRows(QStringLiteral("select iKmkTshNo, iHjKmkTshNo, cKnjKmkCd, cInitKnjKmkCd, iKmkCd, iHjKmkCd,"
+                                     " cInitEiji, cInitKana, cKmkNm, cKmkRNm, iKmkKb, iTshkKb, iKrktTaxCd, iKshktTaxCd,"
+                                     " iBmnKnr from KKmk order by iKmkTshNo, iHjKmkTshNo"),
+        {}, [&](const QSqlQuery &q) {
         L030_R6DATA r;
         r.iKmkTshNo = q.value(0).toInt();
         r.iHjKmkTshNo = q.value(1).toInt();
@@ -380,24 +374,19 @@ bool TL030Proc::ReadKKmk(QList<L030_R6DATA> &list, QString &err)
         r.iKshktTaxCd = q.value(13).toInt();
         r.iBmnKnr = q.value(14).toInt();
         list.append(r);
-    }
-    return true;
+    }, err);
 }
 
 bool TL030Proc::ReadKBmn(QList<L030_R7DATA> &list, QString &err)
 {
-    QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    if (!q.exec(QStringLiteral(
-            "select iBmnTshNo, cBmnCd, cInitEiji, cInitKana, cBmnNm, cBmnRNm from KBmn order by iBmnTshNo"))) {
-        err = dberror::sqlExcept(q);
-        return false;
-    }
-    while (q.next()) {
-        list.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-            q.value(4).toString(), q.value(5).toString() });
-    }
-    return true;
+    return selectRows(
+        QStringLiteral("select iBmnTshNo, cBmnCd, cInitEiji, cInitKana, cBmnNm, cBmnRNm from KBmn order by iBmnTshNo"),
+        {},
+        [&](const QSqlQuery &q) {
+            list.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                q.value(4).toString(), q.value(5).toString() });
+        },
+        err);
 }
 
 bool TL030Proc::LoadMasters(const QString &folder, StKaisha &company, QString &err)

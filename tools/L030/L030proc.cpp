@@ -106,6 +106,18 @@ QVariant TL030Proc::bindable(const QVariant &v)
     return v;
 }
 
+bool TL030Proc::InOneTransaction(const std::function<bool(QString &)> &writes, QString &err)
+{
+    if (!BeginTrans(err))
+        return false;
+    if (!writes(err)) {
+        QString ignored;
+        RollbackTrans(ignored);
+        return false;
+    }
+    return CommitTrans(err);
+}
+
 bool TL030Proc::exec(QSqlQuery &q, QString &err)
 {
     if (q.exec())
@@ -126,10 +138,28 @@ bool TL030Proc::run(const QString &sql, const QVariantList &values, QString &err
     return exec(q, err);
 }
 
+bool TL030Proc::selectRows(const QString &sql, const QVariantList &values,
+    const std::function<void(const QSqlQuery &)> &onRow, QString &err)
+{
+    QSqlQuery q(m_db);
+    dbquery::readForward(q);
+    if (!q.prepare(sql)) {
+        err = dberror::sqlExcept(q);
+        return false;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!exec(q, err))
+        return false;
+    while (q.next())
+        onRow(q);
+    return endOfRows(q, err);
+}
+
 std::optional<QString> TL030Proc::scalarText(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
+    dbquery::readForward(q);
     if (!q.prepare(sql))
         return std::nullopt;
     for (const QVariant &v : values)
@@ -170,29 +200,68 @@ bool TL030Proc::ChkWritePath(const QString &path)
 namespace
 {
 
+bool settingsNames(QString &folder, QString &file)
+{
+    return TNameMgr::Instance()->GetName(35, folder) && TNameMgr::Instance()->GetName(8, file) && !folder.isEmpty()
+        && !file.isEmpty();
+}
+
 QString settingsPath()
 {
     QString folder, file;
-    if (!TNameMgr::Instance()->GetName(35, folder) || !TNameMgr::Instance()->GetName(8, file) || folder.isEmpty()
-        || file.isEmpty())
-        return QString();
-    return QDir(folder).filePath(file);
+    return settingsNames(folder, file) ? QDir(folder).filePath(file) : QString();
 }
 
-} // namespace
-
-int TL030Proc::LoadSaveData(L030SaveData &data)
+bool loadBlock(const QString &path, QByteArray &block)
 {
-    const QString path = settingsPath();
-    if (path.isEmpty())
-        return 0;
     TSaveMgr *mgr = TSaveMgr::Instance();
-    QByteArray block(L030SaveData::kSize, '\0');
     int rc = mgr->Open(path);
     if (rc == TSaveMgr::Ok)
         rc = mgr->Load(L030SaveData::kSlot, L030SaveData::kSize, block.data());
     mgr->Close();
-    if (rc != TSaveMgr::Ok)
+    return rc == TSaveMgr::Ok;
+}
+
+} // namespace
+
+QStringList TL030Proc::EarlierSettingsPaths(const QString &folder, const QString &file)
+{
+    // "Setting09" in ".../Work09/": generation 9; earlier ones are
+    // ".../Work8/Setting08" down to ".../Work/Setting".
+    QStringList paths;
+    const QString digits = file.right(2);
+    auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    if (file.size() <= 2 || !digit(digits.at(0)) || !digit(digits.at(1)))
+        return paths;
+    const QString base = file.left(file.size() - 2);
+    const int current = digits.toInt();
+    QString stem = folder;
+    while (stem.endsWith(QLatin1Char('/')))
+        stem.chop(1);
+    while (!stem.isEmpty() && digit(stem.back()))
+        stem.chop(1);
+    for (int g = current - 1; g >= 0; --g) {
+        paths << (g > 0 ? QStringLiteral("%1%2/%3%4").arg(stem).arg(g).arg(base).arg(g, 2, 10, QLatin1Char('0'))
+                        : QStringLiteral("%1/%2").arg(stem, base));
+    }
+    return paths;
+}
+
+int TL030Proc::LoadSaveData(L030SaveData &data)
+{
+    QString folder, file;
+    if (!settingsNames(folder, file))
+        return 0;
+    QByteArray block(L030SaveData::kSize, '\0');
+    // The current file, else the newest earlier generation that has a block
+    // (it reaches the current file with the next save).
+    bool loaded = loadBlock(QDir(folder).filePath(file), block);
+    const QStringList earlier = loaded ? QStringList() : EarlierSettingsPaths(folder, file);
+    for (qsizetype i = 0; !loaded && i < earlier.size(); ++i) {
+        if (QFileInfo::exists(earlier[i]))
+            loaded = loadBlock(earlier[i], block);
+    }
+    if (!loaded)
         return 0;
     data = L030SaveData::unpack(block);
     return 1;
@@ -220,7 +289,7 @@ bool TL030Proc::ReadKkoSwkSksJkn(L030_R1DATA &rec)
     if (m_txLevels.isEmpty())
         ReleaseOtherStatements();
     QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
+    dbquery::readForward(q);
     if (!q.exec(QStringLiteral(
             "select iJknCd, cJknNm, iSytrykKsk, iDnpyNoFbnHh, iKsDnpyNo, iSykKknKs, iSykKknSry, iMsytrk,"
             " iKkUrDnpy, iKUrDnpy, iNyknDnpy, iKkShirDnpy, iGnknShirDnpy, iShhriDnpy, iSykHh, iFusn1, iFusn2,"
@@ -343,25 +412,21 @@ bool TL030Proc::GetSwkSttCount(int &count)
 
 bool TL030Proc::ReadSwkStt(int swkSybt, QList<L030_R2DATA> &list, QString &err)
 {
-    QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    q.prepare(QStringLiteral("select iSwkSybt, iMsKbn, iDRKmkCd, iDRHjyKmkCd, iCRKmkCd, iCRHjyKmkCd, iBmnSht"
-                             " from SwkStt where iSwkSybt = ? and iJknCd = 1 order by iMsKbn"));
-    q.addBindValue(swkSybt);
-    if (!exec(q, err))
-        return false;
-    while (q.next()) {
-        L030_R2DATA r;
-        r.iSwkSybt = q.value(0).toInt();
-        r.iMsKbn = q.value(1).toInt();
-        r.iDRKmkCd = q.value(2).toInt();
-        r.iDRHjyKmkCd = q.value(3).toInt();
-        r.iCRKmkCd = q.value(4).toInt();
-        r.iCRHjyKmkCd = q.value(5).toInt();
-        r.iBmnSht = q.value(6).toInt();
-        list.append(r);
-    }
-    return true;
+    return selectRows(QStringLiteral("select iSwkSybt, iMsKbn, iDRKmkCd, iDRHjyKmkCd, iCRKmkCd, iCRHjyKmkCd, iBmnSht"
+                                     " from SwkStt where iSwkSybt = ? and iJknCd = 1 order by iMsKbn"),
+        { swkSybt },
+        [&](const QSqlQuery &q) {
+            L030_R2DATA r;
+            r.iSwkSybt = q.value(0).toInt();
+            r.iMsKbn = q.value(1).toInt();
+            r.iDRKmkCd = q.value(2).toInt();
+            r.iDRHjyKmkCd = q.value(3).toInt();
+            r.iCRKmkCd = q.value(4).toInt();
+            r.iCRHjyKmkCd = q.value(5).toInt();
+            r.iBmnSht = q.value(6).toInt();
+            list.append(r);
+        },
+        err);
 }
 
 bool TL030Proc::UpdateSwkStt(const L030_R2DATA &r, QString &err)
@@ -379,7 +444,7 @@ bool TL030Proc::ChkSwkSttKmk(int swkSybt, QString &err)
     // its department management decides the department setting.
     auto resolve = [&](int kmk, int &code, int &hjy, int &bmnKnr) {
         QSqlQuery q(m_db);
-        dbquery::readForward(q, m_db);
+        dbquery::readForward(q);
         q.prepare(QStringLiteral("select iKmkCd, iHjKmkCd, iBmnKnr from KKmk where iKmkCd = ?"
                                  " order by iKmkTshNo, iHjKmkTshNo limit 1"));
         q.addBindValue(kmk);
@@ -428,7 +493,7 @@ bool TL030Proc::RefreshSwkStt(QString &err)
         for (L030_R2DATA r : list) {
             auto lookup = [&](int &kmk, int &hjy, int &flag) -> std::optional<bool> {
                 QSqlQuery q(m_db);
-                dbquery::readForward(q, m_db);
+                dbquery::readForward(q);
                 q.prepare(QStringLiteral("select iBmnKnr from KKmk where iKmkCd = ? and iHjKmkCd = ?"));
                 q.addBindValue(kmk);
                 q.addBindValue(hjy);
@@ -470,16 +535,10 @@ bool TL030Proc::RefreshSwkStt(QString &err)
 
 bool TL030Proc::ReadBmnTaio(int side, QList<L030_R3DATA> &list, QString &err)
 {
-    QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    q.prepare(QStringLiteral("select iUrgShirKbn, cCd, iBmnCd from BmnTaio where iJknCd = 1 and iUrgShirKbn = ?"
-                             " order by cCd"));
-    q.addBindValue(side);
-    if (!exec(q, err))
-        return false;
-    while (q.next())
-        list.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() });
-    return true;
+    return selectRows(QStringLiteral("select iUrgShirKbn, cCd, iBmnCd from BmnTaio where iJknCd = 1 and iUrgShirKbn = ?"
+                                     " order by cCd"),
+        { side }, [&](const QSqlQuery &q) { list.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() }); },
+        err);
 }
 
 bool TL030Proc::UpdateBmnTaio(const L030_R3DATA &r, QString &err)
@@ -529,15 +588,9 @@ bool TL030Proc::RefreshBmnTaioTntsh(int side, int companyKind, QString &err)
 {
     err.clear();
     QStringList codes;
-    QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    if (!q.exec(QStringLiteral("select cJshTntshCd from Tntsh order by cJshTntshCd"))) {
-        err = dberror::sqlExcept(q);
-        return false;
-    }
-    while (q.next())
-        codes << q.value(0).toString();
-    return refreshBmnSide(side, codes, companyKind, err);
+    return selectRows(QStringLiteral("select cJshTntshCd from Tntsh order by cJshTntshCd"), {},
+               [&](const QSqlQuery &q) { codes << q.value(0).toString(); }, err)
+        && refreshBmnSide(side, codes, companyKind, err);
 }
 
 bool TL030Proc::RefreshBmnTaioMstKbn(int kind, int companyKind, QString &err)
@@ -554,15 +607,9 @@ bool TL030Proc::RefreshBmnTaioMstKbn(int kind, int companyKind, QString &err)
     }
     err.clear();
     QStringList codes;
-    QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    q.prepare(QStringLiteral("select cMstKbnCd from MstKbn where iKmkCd = ? order by cMstKbnCd"));
-    q.addBindValue(item);
-    if (!exec(q, err))
-        return false;
-    while (q.next())
-        codes << q.value(0).toString();
-    return refreshBmnSide(side, codes, companyKind, err);
+    return selectRows(QStringLiteral("select cMstKbnCd from MstKbn where iKmkCd = ? order by cMstKbnCd"), { item },
+               [&](const QSqlQuery &q) { codes << q.value(0).toString(); }, err)
+        && refreshBmnSide(side, codes, companyKind, err);
 }
 
 bool TL030Proc::RefreshBmnTaio(int companyKind, QString &err)
@@ -578,16 +625,13 @@ bool TL030Proc::RefreshBmnTaio(int companyKind, QString &err)
 
 bool TL030Proc::ReadKmkTaio(int kind, QList<L030_R4DATA> &list, QString &err)
 {
-    QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    q.prepare(QStringLiteral("select iUrgShirKbn, cCd, iKmkCd, iHjyKmkCd from KmkTaio"
-                             " where iJknCd = 1 and iUrgShirKbn = ? order by cCd"));
-    q.addBindValue(kind);
-    if (!exec(q, err))
-        return false;
-    while (q.next())
-        list.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt() });
-    return true;
+    return selectRows(QStringLiteral("select iUrgShirKbn, cCd, iKmkCd, iHjyKmkCd from KmkTaio"
+                                     " where iJknCd = 1 and iUrgShirKbn = ? order by cCd"),
+        { kind },
+        [&](const QSqlQuery &q) {
+            list.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt() });
+        },
+        err);
 }
 
 bool TL030Proc::UpdateKmkTaio(const L030_R4DATA &r, QString &err)
@@ -638,16 +682,9 @@ bool TL030Proc::RefreshKmkTaio(int kind, QString &err)
 bool TL030Proc::ReadPartnerNames(int kind, QHash<QString, QString> &names, QString &err)
 {
     const bool customer = kind == 1 || (kind >= 11 && kind <= 19);
-    QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    if (!q.exec(customer ? QStringLiteral("select cTkskCd, cTkskNm from Tksk")
-                         : QStringLiteral("select cShirskCd, cShirskNm from Shirsk"))) {
-        err = dberror::sqlExcept(q);
-        return false;
-    }
-    while (q.next())
-        names.insert(q.value(0).toString(), q.value(1).toString());
-    return true;
+    return selectRows(customer ? QStringLiteral("select cTkskCd, cTkskNm from Tksk")
+                               : QStringLiteral("select cShirskCd, cShirskNm from Shirsk"),
+        {}, [&](const QSqlQuery &q) { names.insert(q.value(0).toString(), q.value(1).toString()); }, err);
 }
 
 // ---------------------------------------------------------------------------
@@ -713,21 +750,23 @@ bool TL030Proc::lookupPartner(bool customer, const QString &key, Partner &p, QSt
         p = *it;
         return true;
     }
-    QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    q.prepare(customer ? QStringLiteral("select cTkskCd, cTkskNm, iTkskKb1, iTkskKb2, iTkskKb3, iTaxKsnTmng"
-                                        " from Tksk where iTkskEDPNo = ?")
-                       : QStringLiteral("select cShirskCd, cShirskNm, iShirskKb1, iShirskKb2, iShirskKb3,"
-                                        " iTaxKsnTmng from Shirsk where iShirskEDPNo = ?"));
-    q.addBindValue(k.toLongLong());
-    if (!exec(q, err))
+    bool found = false;
+    if (!selectRows(customer ? QStringLiteral("select cTkskCd, cTkskNm, iTkskKb1, iTkskKb2, iTkskKb3, iTaxKsnTmng"
+                                              " from Tksk where iTkskEDPNo = ?")
+                             : QStringLiteral("select cShirskCd, cShirskNm, iShirskKb1, iShirskKb2, iShirskKb3,"
+                                              " iTaxKsnTmng from Shirsk where iShirskEDPNo = ?"),
+            { k.toLongLong() },
+            [&](const QSqlQuery &q) {
+                found = true;
+                p = { dbvalue::toText(q.value(0)), dbvalue::toText(q.value(1)), dbvalue::toText(q.value(2)),
+                    dbvalue::toText(q.value(3)), dbvalue::toText(q.value(4)), dbvalue::toText(q.value(5)) };
+            },
+            err))
         return false;
-    if (!q.next()) {
+    if (!found) {
         err = QStringLiteral("0-0-Z000N_READ_EOF");
         return false;
     }
-    p = { dbvalue::toText(q.value(0)), dbvalue::toText(q.value(1)), dbvalue::toText(q.value(2)),
-        dbvalue::toText(q.value(3)), dbvalue::toText(q.value(4)), dbvalue::toText(q.value(5)) };
     cache.insert(k, p);
     return true;
 }
@@ -744,17 +783,18 @@ bool TL030Proc::lookupStaff(const QString &key, QString &code, QString &err)
         code = *it;
         return true;
     }
-    QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
-    q.prepare(QStringLiteral("select cJshTntshCd from Tntsh where iJshTntshEDPNo = ?"));
-    q.addBindValue(k.toLongLong());
-    if (!exec(q, err))
+    bool found = false;
+    if (!selectRows(QStringLiteral("select cJshTntshCd from Tntsh where iJshTntshEDPNo = ?"), { k.toLongLong() },
+            [&](const QSqlQuery &q) {
+                found = true;
+                code = q.value(0).toString();
+            },
+            err))
         return false;
-    if (!q.next()) {
+    if (!found) {
         err = QStringLiteral("0-0-Z000N_READ_EOF");
         return false;
     }
-    code = q.value(0).toString();
     m_tntsh.insert(k, code);
     return true;
 }
@@ -784,7 +824,7 @@ bool TL030Proc::GetTaxRate(const QString &code, const QString &date, QString &er
         return true;
     }
     QSqlQuery q(m_db);
-    dbquery::readForward(q, m_db);
+    dbquery::readForward(q);
     if (date.isEmpty()) {
         q.prepare(QStringLiteral("select mTaxRate from Tax where iTaxRateKbCd = ?"));
         q.addBindValue(code.toInt());
@@ -838,7 +878,7 @@ bool TL030Proc::GetKKmkInfo(const QString &kmk, const QString &hjy, int &tshkKb,
     auto it = m_kkmk.constFind(key);
     if (it == m_kkmk.constEnd()) {
         QSqlQuery q(m_db);
-        dbquery::readForward(q, m_db);
+        dbquery::readForward(q);
         q.prepare(QStringLiteral("select iTshkKb, iKrktTaxCd, iKshktTaxCd from KKmk where iKmkCd = ? and iHjKmkCd = ?"));
         q.addBindValue(kmk.toInt());
         q.addBindValue(hjy.toInt());

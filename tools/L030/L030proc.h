@@ -56,6 +56,9 @@ public:
     [[nodiscard]] bool CommitTrans(QString &err);
     bool RollbackTrans(QString &err);
     bool InTransaction() const { return !m_txLevels.isEmpty(); }
+    // The writes in one transaction: committed when they answer true, else
+    // rolled back (err keeps their text).
+    [[nodiscard]] bool InOneTransaction(const std::function<bool(QString &)> &writes, QString &err);
     // Asks the other components on the connection to finish their open
     // statements (outside a transaction only): reads after another
     // connection's commit see it, and writes do not fail as busy.
@@ -70,7 +73,11 @@ public:
     // ---- the local settings block ----
     // 1 when a block was loaded / saved (name 35 folder + name 8 file of the
     // name table), another value when not.
+    // A block missing from the current file is looked for in the files of
+    // earlier product generations (a file name ending in two digits).
     static int LoadSaveData(L030SaveData &data);
+    // The settings files of the earlier generations, newest first.
+    static QStringList EarlierSettingsPaths(const QString &folder, const QString &file);
     static int SaveSaveData(const L030SaveData &data);
 
     // ---- creation conditions and patterns ----
@@ -149,8 +156,12 @@ public:
     // ---- the run: work tables, fills, journal rows, summary ----
     [[nodiscard]] bool CreateDnpyTmpTbl(QString &name, QString &err);
     [[nodiscard]] bool MakeUrgTmpData(const QString &table, const L030_R1DATA &jkn, QString &err);
+    // The second variants (the company's tax method): per slip a tax row and
+    // the lines summed by detail kind and tax column, with the slip's tax type.
+    [[nodiscard]] bool MakeUrgTmpData2(const QString &table, const L030_R1DATA &jkn, QString &err);
     [[nodiscard]] bool MakeNyknTmpData(const QString &table, const L030_R1DATA &jkn, QString &err);
     [[nodiscard]] bool MakeShirTmpData(const QString &table, const L030_R1DATA &jkn, QString &err);
+    [[nodiscard]] bool MakeShirTmpData2(const QString &table, const L030_R1DATA &jkn, QString &err);
     [[nodiscard]] bool MakeShharTmpData(const QString &table, const L030_R1DATA &jkn, QString &err);
     // True when a row of the slip work table has a rate above the rate of
     // the class (the run must stop); err holds a failure's text, and a
@@ -166,6 +177,10 @@ public:
     // "0-0-Z000N_READ_EOF" at the end, "L030N_KAMOKU_UNMATCH" with the
     // details for a missing account (the caller may go on), others end the run.
     [[nodiscard]] bool MakeSwkTmpData(const L030_R1DATA &jkn, const QString &swkTable, ErrDetails &details, QString &err);
+    // The same with the tax method's rule for the computation class: a side of
+    // a slip filled by a second variant is "2" unless the slip's tax type is 1.
+    [[nodiscard]] bool MakeSwkTmpData2(const L030_R1DATA &jkn, const QString &swkTable, qint16 taxMethod,
+        ErrDetails &details, QString &err);
     void CloseSwkSrc();
 
     // Summary rows (25 texts) in mode 1, 2, 3 or 99.
@@ -175,6 +190,11 @@ public:
     // One history row per slip of the journal work table; false at the first failure.
     [[nodiscard]] bool WriteKkoSwkSksRrk(const QString &swkTable, QString &err);
     bool DeleteTmpTbls(const QString &dnpyTable, const QString &swkTable, QString &err);
+
+    // The company's tax-method code (JshInfo.iTaxHskCd): thousands digit the
+    // second sales variant, tens digit the second purchase variant; 0 when
+    // it cannot be read.
+    int ReadTaxHskCd();
 
     // ---- look-ups (cached for the engine's life; the masters do not
     // change under an open run) ----
@@ -202,9 +222,24 @@ private:
     bool lookupPartner(bool customer, const QString &key, Partner &p, QString &err);
     bool lookupStaff(const QString &key, QString &code, QString &err);
     std::optional<QString> scalarText(const QString &sql, const QVariantList &values);
+    // A select with bound values; every row goes to onRow.
+    [[nodiscard]] bool selectRows(const QString &sql, const QVariantList &values,
+        const std::function<void(const QSqlQuery &)> &onRow, QString &err);
     // Rewrites a side's correspondence from a list of master codes.
     [[nodiscard]] bool refreshBmnSide(int side, const QStringList &codes, int companyKind, QString &err);
     [[nodiscard]] bool insertDnpyRow(const QString &table, const QVariantList &values, QString &err);
+    // Partner and staff of a slip; "ERR_TKSK_INFO" / "ERR_SHIRSK_INFO" /
+    // "ERR_TNTSH_INFO" when one cannot be found.
+    [[nodiscard]] bool lookupSlipHead(bool customer, const QString &partnerKey, const QString &staffKey, Partner &p,
+        QString &staff, QString &err);
+    // A slip family's selection under the conditions, executed.
+    [[nodiscard]] bool openSelection(QSqlQuery &q, const L030_R1DATA &jkn, const char *dayColumn, int family,
+        const QString &select, const QString &order, QString &err);
+    [[nodiscard]] static bool endOfRows(const QSqlQuery &q, QString &err);
+    [[nodiscard]] bool fillMoneySlips(const QString &table, const L030_R1DATA &jkn, bool deposit, QString &err);
+    [[nodiscard]] bool fillSlips(const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err);
+    [[nodiscard]] bool makeSwkRow(const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details,
+        QString &err);
     friend struct SlipTaxFill;
 
     QSqlDatabase m_db;

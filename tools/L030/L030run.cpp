@@ -49,7 +49,10 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         return fail();
     if (!step(10))
         return fail(true);
-    if ((jkn.iKkUrDnpy == 1 || jkn.iKUrDnpy == 1) && !m_proc.MakeUrgTmpData(dnpy, jkn, r.err))
+    const bool salesSecond = m_taxMethod / 1000 != 0;
+    const bool purchaseSecond = (m_taxMethod % 100) / 10 != 0;
+    if ((jkn.iKkUrDnpy == 1 || jkn.iKUrDnpy == 1)
+        && !(salesSecond ? m_proc.MakeUrgTmpData2(dnpy, jkn, r.err) : m_proc.MakeUrgTmpData(dnpy, jkn, r.err)))
         return fail();
     if (!step(20))
         return fail(true);
@@ -57,7 +60,8 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         return fail();
     if (!step(25))
         return fail(true);
-    if ((jkn.iKkShirDnpy == 1 || jkn.iGnknShirDnpy == 1) && !m_proc.MakeShirTmpData(dnpy, jkn, r.err))
+    if ((jkn.iKkShirDnpy == 1 || jkn.iGnknShirDnpy == 1)
+        && !(purchaseSecond ? m_proc.MakeShirTmpData2(dnpy, jkn, r.err) : m_proc.MakeShirTmpData(dnpy, jkn, r.err)))
         return fail();
     if (!step(30))
         return fail(true);
@@ -65,12 +69,20 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         return fail();
     if (!step(35))
         return fail(true);
-    // Older editions take no rate above the class-2 rate.
+    // Older editions were made for rates up to the class-2 rate. Today's
+    // slips (10 %, reduced 8 %) are all above it, so the operator decides
+    // whether the edition takes them; unasked, the run stops.
     if (jkn.outTypeIndex() < 26 && m_checkClass != 0) {
         QString err;
         if (m_proc.ChkTaxRate(m_checkClass, dnpy, err)) {
-            r.err = err.isEmpty() ? QStringLiteral("L030E_MISMATCH_TAXRATE") : err;
-            return fail();
+            QString rate;
+            QString ignoredErr;
+            const bool asked = err.isEmpty() && m_askRate
+                && m_proc.GetTaxRate(QString::number(m_checkClass), QString(), ignoredErr, rate) && m_askRate(rate);
+            if (!asked) {
+                r.err = err.isEmpty() ? QStringLiteral("L030E_MISMATCH_TAXRATE") : err;
+                return fail();
+            }
         }
     }
     if (!step(40, QStringLiteral("形式変換中...")))
@@ -81,7 +93,9 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         return fail();
     TL030Proc::ErrDetails details;
     for (int done = 0;; ++done) {
-        if (!m_proc.MakeSwkTmpData(jkn, swk, details, r.err)) {
+        const bool made = m_taxMethod != 0 ? m_proc.MakeSwkTmpData2(jkn, swk, qint16(m_taxMethod), details, r.err)
+                                           : m_proc.MakeSwkTmpData(jkn, swk, details, r.err);
+        if (!made) {
             if (r.err == QLatin1String("0-0-Z000N_READ_EOF"))
                 break;
             r.details = details;

@@ -63,9 +63,17 @@ public:
 
     void setProgress(Progress p) { m_progress = std::move(p); }
     void setAskContinue(AskContinue a) { m_ask = std::move(a); }
+    // Asked when an older format meets rates above its class's rate (the
+    // rate in percent); true writes them anyway. Without it the run stops.
+    using AskTaxRate = std::function<bool(const QString &rate)>;
+    void setAskTaxRate(AskTaxRate a) { m_askRate = std::move(a); }
     void setAppVersion(const QString &v) { m_appVersion = v; }
     // Tax-rate class whose rate the older formats may not exceed (2); 0: no check.
     void setTaxRateCheckClass(int code) { m_checkClass = code; }
+    // The company's tax-method code (read by the dialog at show time):
+    // thousands digit the second sales fill, tens digit the second purchase
+    // fill, non-zero the second journal generator.
+    void setTaxMethod(int code) { m_taxMethod = code; }
 
     // The stored conditions are read back and used; direct sends the file
     // through the bridge before anything is committed.
@@ -78,6 +86,8 @@ private:
     IAccBridge *m_bridge;
     Progress m_progress;
     AskContinue m_ask;
+    AskTaxRate m_askRate;
     QString m_appVersion;
     int m_checkClass = 2;
+    int m_taxMethod = 0;
 };

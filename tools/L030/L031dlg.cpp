@@ -26,19 +26,35 @@ QTableWidget *makeGrid(QWidget *parent, const QStringList &titles)
     return grid;
 }
 
-void addButtons(QDialog *dlg, QVBoxLayout *lay, const std::function<void()> &onEnd)
+// "参照(F5)", "ヘルプ(F1)", "設定(F12)" and "キャンセル(Esc)" under the grid.
+void addButtons(TL030GridDlg *dlg, QVBoxLayout *lay, const std::function<void(int)> &onKey)
 {
     auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    auto *end = new QPushButton(QStringLiteral("設定(F12)"), dlg);
-    auto *cancel = new QPushButton(QStringLiteral("キャンセル(Esc)"), dlg);
-    end->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    row->addWidget(end);
-    row->addWidget(cancel);
+    const std::pair<const char *, int> buttons[] = { { "参照(F5)", Qt::Key_F5 }, { "ヘルプ(F1)", Qt::Key_F1 },
+        { "", 0 }, { "設定(F12)", Qt::Key_F12 }, { "キャンセル(Esc)", Qt::Key_Escape } };
+    for (const auto &[caption, key] : buttons) {
+        if (key == 0) {
+            row->addStretch(1);
+            continue;
+        }
+        auto *b = new QPushButton(QString::fromUtf8(caption), dlg);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus); // the grid keeps the focus (F5 acts on its row)
+        row->addWidget(b);
+        const int k = key;
+        QObject::connect(b, &QPushButton::clicked, dlg, [onKey, k] { onKey(k); });
+    }
     lay->addLayout(row);
-    QObject::connect(end, &QPushButton::clicked, dlg, onEnd);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
+}
+
+// Runs the writes in one transaction of the engine; an error is shown.
+bool saveAll(TL030Proc &proc, const std::function<bool(QString &)> &writes)
+{
+    QString err;
+    if (proc.InOneTransaction(writes, err))
+        return true;
+    TMsgMgr::Instance()->DispMsg(err);
+    return false;
 }
 
 } // namespace
@@ -47,7 +63,7 @@ void addButtons(QDialog *dlg, QVBoxLayout *lay, const std::function<void()> &onE
 // Departments
 
 TL031DlgFrm::TL031DlgFrm(TL030Proc &proc, int side, int method, int companyKind, QWidget *parent)
-    : QDialog(parent)
+    : TL030GridDlg(parent)
     , m_proc(proc)
     , m_side(side)
     , m_companyKind(companyKind)
@@ -64,10 +80,7 @@ TL031DlgFrm::TL031DlgFrm(TL030Proc &proc, int side, int method, int companyKind,
     lay->addWidget(m_method);
     m_grid = makeGrid(this, { QStringLiteral("コード"), QStringLiteral("部門") });
     lay->addWidget(m_grid, 1);
-    addButtons(this, lay, [this] {
-        if (Btn_EndClick())
-            accept();
-    });
+    addButtons(this, lay, [this](int key) { PressKey(key); });
     connect(m_method, &QComboBox::activated, this, [this](int m) {
         if (m == m_shownMethod)
             return;
@@ -100,6 +113,7 @@ void TL031DlgFrm::DispGridData()
         int current = -1;
         for (const L030_R7DATA &d : m_depts) {
             combo->addItem(QStringLiteral("%1 %2").arg(d.cBmnCd, -5).arg(d.cBmnRNm), d.cBmnCd.toInt());
+            combo->setItemData(combo->count() - 1, d.cBmnCd, l030ui::kCodeRole);
             if (d.cBmnCd.toInt() == rows[r].iBmnCd)
                 current = combo->count() - 1;
         }
@@ -114,24 +128,14 @@ void TL031DlgFrm::DispGridData()
 
 void TL031DlgFrm::ChangeTaio(int method)
 {
-    QString err;
-    if (!m_proc.BeginTrans(err)) {
-        TMsgMgr::Instance()->DispMsg(err);
-        return;
-    }
-    bool ok = true;
-    if (method == 1)
-        ok = m_proc.RefreshBmnTaioTntsh(m_side, m_companyKind, err);
-    else if (method >= 2 && method <= 4)
-        ok = m_proc.RefreshBmnTaioMstKbn(m_side * 10 + method - 1, m_companyKind, err);
-    if (ok)
-        ok = m_proc.CommitTrans(err);
-    else {
-        QString ignored;
-        m_proc.RollbackTrans(ignored);
-    }
+    const bool ok = saveAll(m_proc, [&](QString &err) {
+        if (method == 1)
+            return m_proc.RefreshBmnTaioTntsh(m_side, m_companyKind, err);
+        if (method >= 2 && method <= 4)
+            return m_proc.RefreshBmnTaioMstKbn(m_side * 10 + method - 1, m_companyKind, err);
+        return true;
+    });
     if (!ok) {
-        TMsgMgr::Instance()->DispMsg(err);
         m_method->setCurrentIndex(m_shownMethod);
         return;
     }
@@ -141,43 +145,27 @@ void TL031DlgFrm::ChangeTaio(int method)
 
 bool TL031DlgFrm::Btn_EndClick()
 {
-    QString err;
-    if (!m_proc.BeginTrans(err)) {
-        TMsgMgr::Instance()->DispMsg(err);
-        return false;
-    }
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        auto *combo = qobject_cast<QComboBox *>(m_grid->cellWidget(r, 1));
-        const L030_R3DATA row{ m_side, m_grid->item(r, 0)->text(), combo ? combo->currentData().toInt() : 0 };
-        if (!m_proc.UpdateBmnTaio(row, err)) {
-            QString ignored;
-            m_proc.RollbackTrans(ignored);
-            TMsgMgr::Instance()->DispMsg(err);
-            return false;
+    return saveAll(m_proc, [this](QString &err) {
+        for (int r = 0; r < m_grid->rowCount(); ++r) {
+            auto *combo = qobject_cast<QComboBox *>(m_grid->cellWidget(r, 1));
+            const L030_R3DATA row{ m_side, m_grid->item(r, 0)->text(), combo ? combo->currentData().toInt() : 0 };
+            if (!m_proc.UpdateBmnTaio(row, err))
+                return false;
         }
-    }
-    if (!m_proc.CommitTrans(err)) {
-        TMsgMgr::Instance()->DispMsg(err);
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
-void TL031DlgFrm::keyPressEvent(QKeyEvent *e)
+QString TL031DlgFrm::HelpTopic() const
 {
-    if (e->key() == Qt::Key_F12 && e->modifiers() == Qt::NoModifier) {
-        if (Btn_EndClick())
-            accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    return m_side == 1 ? QStringLiteral("::/L/L031_1.htm") : QStringLiteral("::/L/L031_2.htm");
 }
 
 // ---------------------------------------------------------------------------
 // Accounts per partner (and detail kind)
 
 TL032DlgFrm::TL032DlgFrm(TL030Proc &proc, const QList<int> &kinds, const QList<L030_R6DATA> &accounts, QWidget *parent)
-    : QDialog(parent)
+    : TL030GridDlg(parent)
     , m_proc(proc)
     , m_kinds(kinds)
     , m_accounts(accounts)
@@ -199,10 +187,7 @@ TL032DlgFrm::TL032DlgFrm(TL030Proc &proc, const QList<int> &kinds, const QList<L
     m_grid = makeGrid(this, { customer ? QStringLiteral("得意先") : QStringLiteral("仕入先"), QStringLiteral("名称"),
                                  QStringLiteral("科目") });
     lay->addWidget(m_grid, 1);
-    addButtons(this, lay, [this] {
-        if (Btn_EndClick())
-            accept();
-    });
+    addButtons(this, lay, [this](int key) { PressKey(key); });
     QString err;
     if (!m_proc.ReadPartnerNames(first, m_names, err))
         TMsgMgr::Instance()->DispMsg(err);
@@ -232,17 +217,7 @@ void TL032DlgFrm::DispGridData()
         auto *name = new QTableWidgetItem(m_names.value(rows[r].cCd));
         name->setFlags(Qt::ItemIsEnabled);
         m_grid->setItem(r, 1, name);
-        auto *combo = new QComboBox(m_grid);
-        combo->addItem(QStringLiteral("指定なし"), QStringLiteral("0.0"));
-        int current = 0;
-        for (const L030_R6DATA &a : m_accounts) {
-            combo->addItem(QStringLiteral("%1 %2").arg(a.cInitKnjKmkCd, -9).arg(a.cKmkRNm.isEmpty() ? a.cKmkNm : a.cKmkRNm),
-                QStringLiteral("%1.%2").arg(a.iKmkCd).arg(a.iHjKmkCd));
-            if (a.iKmkCd == rows[r].iKmkCd && a.iHjKmkCd == rows[r].iHjyKmkCd)
-                current = combo->count() - 1;
-        }
-        combo->setCurrentIndex(current);
-        m_grid->setCellWidget(r, 2, combo);
+        m_grid->setCellWidget(r, 2, l030ui::accountCombo(m_grid, m_accounts, rows[r].iKmkCd, rows[r].iHjyKmkCd));
     }
 }
 
@@ -250,46 +225,32 @@ void TL032DlgFrm::KeepShown()
 {
     QList<L030_R4DATA> &rows = m_rows[m_shownKind];
     for (int r = 0; r < rows.size() && r < m_grid->rowCount(); ++r) {
-        auto *combo = qobject_cast<QComboBox *>(m_grid->cellWidget(r, 2));
-        if (!combo)
-            continue;
-        const QStringList v = combo->currentData().toString().split(QLatin1Char('.'));
-        rows[r].iKmkCd = v.value(0).toInt();
-        rows[r].iHjyKmkCd = v.value(1).toInt();
+        if (auto *combo = qobject_cast<QComboBox *>(m_grid->cellWidget(r, 2)))
+            l030ui::comboAccount(combo, rows[r].iKmkCd, rows[r].iHjyKmkCd);
     }
 }
 
 bool TL032DlgFrm::Btn_EndClick()
 {
     KeepShown();
-    QString err;
-    if (!m_proc.BeginTrans(err)) {
-        TMsgMgr::Instance()->DispMsg(err);
-        return false;
-    }
-    for (int k : m_kinds) {
-        for (const L030_R4DATA &row : m_rows.value(k)) {
-            if (!m_proc.UpdateKmkTaio(row, err)) {
-                QString ignored;
-                m_proc.RollbackTrans(ignored);
-                TMsgMgr::Instance()->DispMsg(err);
-                return false;
+    return saveAll(m_proc, [this](QString &err) {
+        for (int k : m_kinds) {
+            for (const L030_R4DATA &row : m_rows.value(k)) {
+                if (!m_proc.UpdateKmkTaio(row, err))
+                    return false;
             }
         }
-    }
-    if (!m_proc.CommitTrans(err)) {
-        TMsgMgr::Instance()->DispMsg(err);
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
-void TL032DlgFrm::keyPressEvent(QKeyEvent *e)
+QString TL032DlgFrm::HelpTopic() const
 {
-    if (e->key() == Qt::Key_F12 && e->modifiers() == Qt::NoModifier) {
-        if (Btn_EndClick())
-            accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    // One partner kind for accounts per partner (L032), several for per
+    // partner and detail kind (L033); customers _1, suppliers _2.
+    const int first = m_kinds.value(0);
+    const bool customer = first == 1 || (first >= 11 && first <= 19);
+    return QStringLiteral("::/L/%1_%2.htm")
+        .arg(m_kinds.size() > 1 ? QStringLiteral("L033") : QStringLiteral("L032"))
+        .arg(customer ? 1 : 2);
 }

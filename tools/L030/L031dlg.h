@@ -10,10 +10,13 @@
 // partner and detail kind (kinds 11-19 for deposits, 31-39 for payments,
 // chosen in a list): one row per partner with its account; "設定(F12)"
 // rewrites every row of every kind shown in one transaction.
+//
+// In both, F5 on a row opens the reference window of its department or
+// account, and F1 the dialog's help.
 
 #include "tools/L030/L030types.h"
+#include "tools/L030/L030ui.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QList>
 
@@ -21,7 +24,7 @@ class QComboBox;
 class QTableWidget;
 class TL030Proc;
 
-class TL031DlgFrm : public QDialog
+class TL031DlgFrm : public TL030GridDlg
 {
     Q_OBJECT
 
@@ -31,12 +34,15 @@ public:
     QTableWidget *Grid() const { return m_grid; }
     QComboBox *Method() const { return m_method; }
     // Rewrites every row; false with the error shown.
-    bool Btn_EndClick();
+    bool Btn_EndClick() override;
     // Rebuilds the rows for the method chosen (after the question).
     void ChangeTaio(int method);
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
+    QString HelpTopic() const override;
+    QTableWidget *PickGrid() const override { return m_grid; }
+    int PickColumn() const override { return 1; }
+    int PickKind() const override { return 14; }
 
 private:
     void DispGridData();
@@ -50,7 +56,7 @@ private:
     QTableWidget *m_grid = nullptr;
 };
 
-class TL032DlgFrm : public QDialog
+class TL032DlgFrm : public TL030GridDlg
 {
     Q_OBJECT
 
@@ -59,10 +65,13 @@ public:
 
     QTableWidget *Grid() const { return m_grid; }
     QComboBox *Kind() const { return m_kind; }
-    bool Btn_EndClick();
+    bool Btn_EndClick() override;
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
+    QString HelpTopic() const override;
+    QTableWidget *PickGrid() const override { return m_grid; }
+    int PickColumn() const override { return 2; }
+    int PickKind() const override { return 13; }
 
 private:
     void KeepShown();

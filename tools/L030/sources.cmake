@@ -9,6 +9,8 @@ fdk_sources(
   L030run.h
   L030tables.cpp
   L030types.h
+  L030ui.cpp
+  L030ui.h
   L030wnd.cpp
   L030wnd.h
   L030writer.cpp

@@ -9,6 +9,7 @@
 #include "platform/bizobj/TqcomSkySmkr.h"
 #include "platform/db/DbValue.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <memory>
@@ -80,6 +81,16 @@ protected:
         if (!table.isEmpty()) {
             EXPECT_TRUE(proc->ReadSelMarks(table, n, e, TD080Proc::IsCutoff(k))) << e.toStdString();
         }
+        return table;
+    }
+
+    // Aggregates, cuts off every customer and checks them all again (for printing).
+    QString cutOffAll(const StD080KnskJkn &k)
+    {
+        const QString table = aggregate(k);
+        QString e;
+        EXPECT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
+        EXPECT_TRUE(proc->SetAllSelMarks(1));
         return table;
     }
 
@@ -457,15 +468,25 @@ TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list.at(0).s[1], QStringLiteral("100004"));
     EXPECT_EQ(list.at(0).s[16], QStringLiteral("73"));
+    // The invoice's customer total shows the tax by class: 10 % 56, 8 % 17; per line 100006: 200 and 40.
+    const QString table = aggregate(k);
+    ASSERT_TRUE(proc->SetAllSelMarks(1));
+    QString print, e;
+    ASSERT_TRUE(proc->MakePrintTable(1, table, k, StD080PrintOpt(), print, e)) << e.toStdString();
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT iTkskEDPNo, iTaxRateKbCd, mUrgKngk FROM ") + print
+        + QStringLiteral(" WHERE iMsType = 17 AND iMsNo = 103 ORDER BY iTkskEDPNo, iTaxRateKbCd")));
+    QStringList got;
+    while (q.next())
+        got << QStringLiteral("%1/%2/%3").arg(q.value(0).toString(), q.value(1).toString(), dbvalue::toText(q.value(2)));
+    EXPECT_EQ(got, (QStringList { "4/4/56", "4/5/17", "6/4/200", "6/5/40" }));
 }
 
 TEST_F(D080ProcTest, InvoicePrintTable)
 {
     const StD080KnskJkn k = cutoffConditions();
-    const QString table = aggregate(k);
+    const QString table = cutOffAll(k);
     QString e;
-    ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
-    ASSERT_TRUE(proc->SetAllSelMarks(1));
     QString print;
     ASSERT_TRUE(proc->MakePrintTable(1, table, k, StD080PrintOpt(), print, e)) << e.toStdString();
     QSqlQuery q(db());
@@ -500,6 +521,135 @@ TEST_F(D080ProcTest, InvoicePrintTable)
     ASSERT_TRUE(proc->MakePrintTable(3, table, k, StD080PrintOpt(), summary, e)) << e.toStdString();
     EXPECT_FALSE(scalar(QStringLiteral("SELECT count(*) FROM ") + old).isValid());
     EXPECT_EQ(scalar(QStringLiteral("SELECT iKshShmkrKb FROM ") + summary + QStringLiteral(" WHERE iTkskEDPNo = 1")).toInt(), 2);
+}
+
+// Print rows of a customer in reading order: sort group / type / line number /
+// slip / tax class / amount / group code / text.
+QStringList printRows(TD080Proc *proc, const QString &print, int edp);
+
+TEST_F(D080ProcTest, PrintTableSubtotalsByProductClassAndContainedTax)
+{
+    // Products of two classes (product class 1); 100002's slip lines get them,
+    // its third line and the branch's untaxed line have none; an article line
+    // on the branch slip; a ship-to on 100002's own slip.
+    sql(QStringLiteral("INSERT INTO MstKbn (iMstKbnEDPNo, iKmkCd, cMstKbnCd, cMstKbnNm) VALUES"
+                       " (9001, 1022, 'A1', '食品'), (9002, 1022, 'B2', '雑貨')"));
+    sql(QStringLiteral("INSERT INTO Shhn (iShhnEDPNo, cShhnCd, iShhnKb1) VALUES (9101, 'S1', 9001), (9102, 'S2', 9002)"));
+    sql(QStringLiteral("UPDATE UrgDnpyMs SET iShhnEDPNo = 9102 WHERE iUrgEDPNo = 111 AND iUrgMsNo = 1"));
+    sql(QStringLiteral("UPDATE UrgDnpyMs SET iShhnEDPNo = 9101 WHERE (iUrgEDPNo = 111 AND iUrgMsNo = 2)"
+                       " OR (iUrgEDPNo = 112 AND iUrgMsNo = 1)"));
+    sql(QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm) VALUES (112, 3, 8, 9101, '記事')"));
+    sql(QStringLiteral("UPDATE UrgDnpy SET cHssskNm = '本社倉庫' WHERE iUrgEDPNo = 111"));
+    const StD080KnskJkn k = cutoffConditions();
+    const QString table = cutOffAll(k);
+    QString e;
+    StD080PrintOpt opt;
+    opt.subGross = opt.subNet = opt.subTax = true;
+    opt.subtotalKind = 2;
+    opt.otherShipTo = true;
+    opt.zkmTaxInAmounts = true;
+    opt.zeroTax = false;
+    QString print;
+    ASSERT_TRUE(proc->MakePrintTable(1, table, k, opt, print, e)) << e.toStdString();
+    // Hand computation (100002, slips 111 taxed per slip rounding half up and 112 of the branch):
+    //   group A1: 111/2 1,000 (tax 100); 112/1 1,100 tax included (contained 100)
+    //   group B2: 111/1 1,005 (tax 100); no class: 111/3 1,250 (8 %, tax 100), 112/2 untaxed 500
+    //   slip totals in a group from its lines; the contained tax moves into the net rows, and
+    //   tax rows that come to 0 go; the article line is left out
+    //   customer totals: gross 5,206, net 4,755 + 100; tax per class by the slip rule:
+    //   10 % 2,005 -> 200.5 -> 201 and 100 contained (301, shown 201), 8 % 100
+    // clang-format off
+    EXPECT_EQ(printRows(proc.get(), print, 2), (QStringList{
+        "0/10/2/111/4/1000/A1/商品", "0/10/101/111/0/1100/A1/", "0/10/102/111/0/1000/A1/",
+        "0/10/103/111/4/100/A1/", "0/10/210/111/0/0/A1/発送先：本社倉庫",
+        "0/10/1/112/4/1100/A1/商品", "0/10/101/112/0/1100/A1/", "0/10/102/112/0/1100/A1/",
+        "0/10/200/112/0/0/A1/得意先：得意先3",
+        "0/15/101//0/2200/A1/", "0/15/102//0/2100/A1/", "0/15/103//4/100/A1/",
+        "0/10/1/111/4/1005/B2/商品", "0/10/101/111/0/1105/B2/", "0/10/102/111/0/1005/B2/",
+        "0/10/103/111/4/100/B2/", "0/10/210/111/0/0/B2/発送先：本社倉庫",
+        "0/15/101//0/1105/B2/", "0/15/102//0/1005/B2/", "0/15/103//4/100/B2/",
+        "1/10/3/111/5/1250//商品", "1/10/101/111/0/1350//", "1/10/102/111/0/1250//",
+        "1/10/103/111/5/100//", "1/10/210/111/0/0//発送先：本社倉庫",
+        "1/10/2/112/4/500//商品", "1/10/101/112/0/500//", "1/10/102/112/0/500//",
+        "1/10/200/112/0/0//得意先：得意先3",
+        "2/17/101//0/5206//", "2/17/102//0/4855//", "2/17/103//4/201//", "2/17/103//5/100//",
+        "3/20/1/203/0/5000//振込"}));
+    // clang-format on
+    // Every line carries the customer's figures; no header row is left for it.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ") + print + QStringLiteral(" WHERE iTkskEDPNo = 2 AND mKnkSkyYn <> 15206")).toInt(), 0);
+
+    // By the slip's customer: subtotals of 100002's own slips and of its branch, whole slips
+    // once each with their tax by class; no "得意先：" lines.
+    opt.subtotalKind = 1;
+    opt.zkmTaxInAmounts = false;
+    opt.zeroTax = true;
+    opt.slipGross = opt.slipNet = opt.slipTax = false;
+    opt.otherShipTo = false;
+    ASSERT_TRUE(proc->MakePrintTable(1, table, k, opt, print, e)) << e.toStdString();
+    // clang-format off
+    EXPECT_EQ(printRows(proc.get(), print, 2), (QStringList{
+        "0/10/1/111/4/1005/100002/商品", "0/10/2/111/4/1000/100002/商品", "0/10/3/111/5/1250/100002/商品",
+        "0/15/101//0/3606/100002/", "0/15/102//0/3255/100002/", "0/15/103//4/201/100002/", "0/15/103//5/100/100002/",
+        "0/10/1/112/4/1100/100003/商品", "0/10/2/112/4/500/100003/商品", "0/10/3/112/4/0/100003/記事",
+        "0/15/101//0/1600/100003/", "0/15/102//0/1500/100003/", "0/15/103//4/100/100003/",
+        "2/17/101//0/5206//", "2/17/102//0/4755//", "2/17/103//4/301//", "2/17/103//5/100//",
+        "3/20/1/203/0/5000//振込"}));
+    // clang-format on
+}
+
+TEST_F(D080ProcTest, RunsSetTheBilledAmountIntoTheOwnItem)
+{
+    StD080PrintOpt opt;
+    opt.ownItem = true;
+    opt.ownItemCode = 13043;
+    proc->SetPrintOpt(opt);
+    const StD080KnskJkn k = cutoffConditions();
+    QString table = aggregate(k);
+    QString e;
+    // Too few digits in the own item: the whole run is refused, nothing is cut off.
+    sql(QStringLiteral("UPDATE Kmk SET iKetaSu = 4 WHERE iKmkCd = 13043"));
+    EXPECT_FALSE(proc->MakeShm(table, k, e));
+    EXPECT_EQ(e, QStringLiteral("D080E_OWNITEM_OVERFLOW"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou3 FROM Tksk WHERE iTkskEDPNo = 1")).toString(), QString());
+    sql(QStringLiteral("UPDATE Kmk SET iKetaSu = 20 WHERE iKmkCd = 13043"));
+    ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou3 FROM Tksk WHERE iTkskEDPNo = 1")).toString(), QStringLiteral("32,457"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou3 FROM Tksk WHERE iTkskEDPNo = 4")).toString(), QStringLiteral("861"));
+    // A customer already cut off on the day still gets its own item.
+    sql(QStringLiteral("UPDATE Tksk SET cDkjKmkNaiyou3 = ''"));
+    int rows = 0;
+    ASSERT_TRUE(proc->ReMakeTmpTable(k, table, rows, e)) << e.toStdString();
+    ASSERT_TRUE(proc->ReadSelMarks(table, rows, e, true));
+    ASSERT_TRUE(proc->SetAllSelMarks(1));
+    ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou3 FROM Tksk WHERE iTkskEDPNo = 1")).toString(), QStringLiteral("32,457"));
+
+    // Ad hoc, item 13041 (own item 0, the first column).
+    opt.ownItemCode = 13041;
+    proc->SetPrintOpt(opt);
+    StD080KnskJkn a;
+    proc->InitKnskJkn(a);
+    a.cTkskShmCd = QStringLiteral("0");
+    a.cSkyYoteiDayFr = QStringLiteral("20250101");
+    a.cSkyYoteiDayTo = QStringLiteral("20250131");
+    table = aggregate(a);
+    ASSERT_TRUE(proc->SetClaimed(table, a, e)) << e.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou1 FROM Tksk WHERE iTkskEDPNo = 6")).toString(), QStringLiteral("3,040"));
+}
+
+QStringList printRows(TD080Proc *proc, const QString &print, int edp)
+{
+    QSqlQuery q(proc->Database());
+    QStringList got;
+    if (!q.exec(QStringLiteral("SELECT iSortKb, iMsType, iMsNo, iDnpyEDPNo, iTaxRateKbCd, mUrgKngk, cSubTtlCd, cShhnNm FROM ")
+            + print + QStringLiteral(" WHERE iTkskEDPNo = %1 ORDER BY ").arg(edp) + proc->PrintOrder()))
+        return { q.lastError().text() };
+    while (q.next())
+        got << QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8").arg(q.value(0).toString(), q.value(1).toString(),
+            q.value(2).toString(), dbvalue::toText(q.value(3)), q.value(4).toString(), dbvalue::toText(q.value(5)),
+            q.value(6).toString().trimmed(), q.value(7).toString());
+    return got;
 }
 
 // clang-format off

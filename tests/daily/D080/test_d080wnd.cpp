@@ -10,6 +10,8 @@
 #include "daily/D080/D080wait.h"
 #include "daily/D080/D080wnd.h"
 #include "daily/D080/D081dlg.h"
+#include "platform/dialogs/TRefKen1.h"
+#include "platform/managers/TCmpMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/screen/FunctionBar.h"
@@ -18,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -258,6 +261,115 @@ TEST_F(D080WndTest, AdHocGroupSwitchesTheLayoutAndNothingToBillStaysOpen)
     EXPECT_EQ(wnd->Bar()->Get_Text(3), QString());
     EXPECT_TRUE(wnd->Bar()->Get_Mask(3));
     EXPECT_TRUE(wnd->HeaderText(2008).contains(QLatin1String("2025/01/01")));
+}
+
+TEST_F(D080WndTest, EraDatesWhenTheCompanyShowsThem)
+{
+    sql(QStringLiteral("UPDATE JshInfo SET iWarekiFlg = 1"));
+    TCmpMgr::Release();
+    TScriptedResponder responder;
+    bool ran = false;
+    onDialog([&](TD081DlgFrm *d) {
+        ran = true;
+        chooseGroup31(d);
+    });
+    open();
+    QTRY_VERIFY_WITH_TIMEOUT(ran && wnd->RowCount() == 3, 10000);
+    EXPECT_EQ(wnd->HeaderText(15021), QStringLiteral("令和07年01月31日"));
+    EXPECT_EQ(wnd->ListText(0, 20010), QStringLiteral("令和07年02月28日"));
+    EXPECT_EQ(wnd->ListText(0, 15023), QStringLiteral("令和06年12月31日"));
+    TCmpMgr::Release();
+}
+
+// The code fields of the conditions dialog: reference buttons and Space open
+// the reference window, a chosen record fills code and name; a typed staff
+// code is taken by Tab and put back when the field is left otherwise; a
+// range whose from is after its to loses the other end.
+TEST_F(D080WndTest, ConditionsDialogCodeFieldsAndRanges)
+{
+    TScriptedResponder responder;
+    bool done = false;
+    onDialog([&](TD081DlgFrm *d) {
+        TSurfaceGenerator *g = d->Generator();
+        auto textOf = [&](long area, long item, long index) {
+            QString t;
+            g->GetText(area, 0, item, index, -1, t);
+            return t.trimmed();
+        };
+        // Ad hoc: page 1's staff is enabled.
+        QWidget *group = control(d, 3, 1035, 1);
+        focus(group);
+        QTest::keyClick(group, Qt::Key_Home);
+        QWidget *staff = control(d, 3, 1009, 1);
+        ASSERT_NE(staff, nullptr);
+        focus(staff);
+        QTest::keyClicks(staff, QStringLiteral("0002"));
+        QTest::keyClick(staff, Qt::Key_Tab);
+        EXPECT_EQ(textOf(3, 1010, 1), QStringLiteral("佐藤 花子"));
+        // Typed, then left without a key: the confirmed code comes back.
+        focus(staff);
+        qobject_cast<QLineEdit *>(staff)->setText(QStringLiteral("0003"));
+        focus(group);
+        EXPECT_EQ(textOf(3, 1009, 1), QStringLiteral("0002"));
+        EXPECT_EQ(textOf(3, 1010, 1), QStringLiteral("佐藤 花子"));
+
+        // Page 2: Space on the customer from field opens the list; the first record is taken.
+        g->SetText(1, 0, 99011, 1, -1, QStringLiteral("1"));
+        QWidget *from = control(d, 4, 1041, 1);
+        ASSERT_NE(from, nullptr);
+        focus(from);
+        QTest::keyClick(from, Qt::Key_Space);
+        TRefKen1 *ref = d->RefWindow();
+        ASSERT_NE(ref, nullptr);
+        EXPECT_TRUE(ref->isVisible());
+        EXPECT_EQ(ref->iRefKind, 6);
+        ref->Choose(0);
+        EXPECT_EQ(textOf(4, 1041, 1), QStringLiteral("100001"));
+        EXPECT_EQ(textOf(4, 1042, 1), QStringLiteral("得意先1"));
+        // A to before the from: typed in the to field and left by Tab, the from goes.
+        QWidget *to = control(d, 4, 1041, 5);
+        focus(to);
+        QTest::keyClicks(to, QStringLiteral("100000"));
+        QTest::keyClick(to, Qt::Key_Tab);
+        EXPECT_EQ(textOf(4, 1041, 5), QStringLiteral("100000"));
+        EXPECT_EQ(textOf(4, 1041, 1), QString());
+        EXPECT_EQ(textOf(4, 1042, 1), QString());
+
+        // The staff range takes a typed code with its name.
+        QWidget *staffFrom = control(d, 4, 1009, 1);
+        focus(staffFrom);
+        QTest::keyClicks(staffFrom, QStringLiteral("0001"));
+        QTest::keyClick(staffFrom, Qt::Key_Tab);
+        EXPECT_EQ(textOf(4, 1010, 1), QStringLiteral("山田 太郎"));
+
+        // The reference button of class 1; closed without a choice nothing changes.
+        QWidget *button = control(d, 4, 1056, 2);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ref = d->RefWindow();
+        ASSERT_NE(ref, nullptr);
+        EXPECT_EQ(ref->iRefKind, 4);
+        EXPECT_EQ(ref->iOption, 1056);
+        ref->reject();
+        EXPECT_EQ(textOf(4, 1056, 1), QString());
+        QTest::mouseClick(button, Qt::LeftButton);
+        d->RefWindow()->Choose(1);
+        EXPECT_EQ(textOf(4, 1056, 1), QStringLiteral("0002"));
+        EXPECT_EQ(textOf(4, 1059, 1), QStringLiteral("関西地区"));
+
+        // Scheduled days: a from after the to empties the to.
+        g->SetText(1, 0, 99011, 1, -1, QStringLiteral("0"));
+        g->SetText(3, 0, 2008, 4, -1, QStringLiteral("20250131"));
+        g->SetText(3, 0, 2008, 1, -1, QStringLiteral("20250201"));
+        QWidget *day = control(d, 3, 2008, 1);
+        focus(day);
+        focus(group);
+        EXPECT_EQ(textOf(3, 2008, 4), QStringLiteral("0"));
+        d->ESC_Proc();
+        done = true;
+    });
+    open();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
 }
 
 } // namespace

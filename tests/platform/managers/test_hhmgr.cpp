@@ -92,4 +92,21 @@ TEST_F(HHMgrTest, OpensOnlyInstalledTopicsAfterInitiate)
     EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/D/D040.htm")), 0);
 }
 
+TEST_F(HHMgrTest, TopicNotInstalledOpensTheBuiltInCopy)
+{
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.path() + QStringLiteral("/cache")));
+    THHMgr *hh = THHMgr::Instance();
+    ASSERT_TRUE(hh->Initiate());
+    hh->SetInstallFolder(install);
+    EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/L/L030.htm")), 1);
+    ASSERT_EQ(opened.size(), 1);
+    const QString file = opened.first().toLocalFile();
+    EXPECT_TRUE(file.startsWith(dir.path() + QStringLiteral("/cache/"))) << file.toStdString();
+    QFile copy(file);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll().contains("<h1>"));
+    EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/L/NONE.htm")), 0); // neither installed nor built in
+    qunsetenv("XDG_CACHE_HOME");
+}
+
 } // namespace

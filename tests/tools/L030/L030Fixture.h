@@ -130,12 +130,24 @@ protected:
         return j;
     }
 
+    // The engine on the test's connection, with the masters loaded when asked.
+    void MakeEngine(bool loadMasters)
+    {
+        m_proc = std::make_unique<TL030Proc>(m_db, 7);
+        QString err;
+        if (loadMasters)
+            ASSERT_TRUE(m_proc->LoadMasters(m_masters, m_kaisha, err)) << err.toStdString();
+    }
+
     void TearDown() override
     {
+        m_proc.reset();
         m_db = QSqlDatabase();
         SampleCompanyEnv::TearDown();
     }
 
+    std::unique_ptr<TL030Proc> m_proc;
+    StKaisha m_kaisha;
     QSqlDatabase m_db;
     QString m_masters;
 };

@@ -2,12 +2,15 @@
 // grid, the run with its progress (on the worker thread and cancelled), the
 // input checks, and the department correspondence dialog.
 
+#include "platform/dialogs/TRefKen1.h"
+#include "platform/managers/THHMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "tests/support/TestApp.h"
 #include "tests/tools/L030/L030Fixture.h"
 #include "tools/L030/L030dlg.h"
 #include "tools/L030/L031dlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -156,4 +159,56 @@ TEST_F(L030DialogTest, DepartmentsByStaffSetInTheirDialog)
     EXPECT_EQ(chosen, fdktest::ScalarSql(m_db, QStringLiteral("select iBmnCd from BmnTaio where iUrgShirKbn = 1 and cCd = ?"),
                           { grid->item(0, 0)->text() })
                           .toInt());
+}
+
+// F5 on an account cell opens the accounts' reference window; the account
+// chosen there lands in that cell. F1 opens the page's help; Ctrl+PgDn /
+// Ctrl+PgUp change the page from any control.
+TEST_F(L030DialogTest, ReferenceWindowHelpAndPageKeys)
+{
+    QList<QUrl> opened;
+    THHMgr::SetOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    THHMgr::Instance()->Initiate();
+
+    QTabWidget *pages = m_dlg->Pages();
+    m_dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_dlg.get())); // shortcuts act in the active window
+    m_dlg->OutPath()->setFocus();
+    QTest::keyClick(m_dlg->OutPath(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(1, pages->currentIndex()); // 掛売
+    EXPECT_TRUE(pages->currentWidget()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(0, pages->currentIndex());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(6, pages->currentIndex()); // round to 支払
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    ASSERT_EQ(1, opened.size());
+    EXPECT_TRUE(opened.last().toLocalFile().endsWith(QStringLiteral("/help/L/L030_4.htm")))
+        << opened.last().toString().toStdString();
+
+    // The credit cell of 掛売's first row: F5, then the account 910 (雑収入).
+    pages->setCurrentIndex(1);
+    auto *credit = qobject_cast<QComboBox *>(m_dlg->PatternGrid(1)->cellWidget(0, 2));
+    ASSERT_NE(nullptr, credit);
+    credit->setFocus();
+    QTest::keyClick(credit, Qt::Key_F5);
+    TRefKen1 *ref = m_dlg->RefPick().Window();
+    ASSERT_NE(nullptr, ref);
+    EXPECT_TRUE(ref->isVisible());
+    QTest::keyClicks(ref->SearchEdit(), QStringLiteral("910"));
+    ASSERT_GE(ref->ListView()->rowCount(), 1);
+    ref->Choose(0);
+    EXPECT_TRUE(credit->currentText().startsWith(QStringLiteral("910 "))) << credit->currentText().toStdString();
+
+    // Stored with the conditions.
+    QString err;
+    ASSERT_TRUE(m_dlg->SaveSwkJkn(err)) << err.toStdString();
+    EXPECT_EQ(910, fdktest::ScalarSql(m_db, QStringLiteral("select iCRKmkCd from SwkStt where iSwkSybt = 1 and iMsKbn = 1"))
+                       .toInt());
+    THHMgr::SetOpener(nullptr);
+    THHMgr::Release();
 }

@@ -123,9 +123,9 @@ protected:
         L030Env::SetUp();
         if (HasFatalFailure())
             return;
-        m_proc = std::make_unique<TL030Proc>(m_db, 7);
-        QString err;
-        ASSERT_TRUE(m_proc->LoadMasters(m_masters, m_kaisha, err)) << err.toStdString();
+        MakeEngine(true);
+        if (HasFatalFailure())
+            return;
         WriteSlips();
         m_file = path(QStringLiteral("SIWAKE.TXT"));
     }
@@ -145,14 +145,6 @@ protected:
         return run.Execute(m_kaisha, m_file, false);
     }
 
-    void TearDown() override
-    {
-        m_proc.reset();
-        L030Env::TearDown();
-    }
-
-    std::unique_ptr<TL030Proc> m_proc;
-    StKaisha m_kaisha;
     QString m_file;
 };
 
@@ -194,7 +186,7 @@ TEST_F(L030JournalTest, LayoutAFileIsByteExact)
     ExpectSameFile(expected, readAll(m_file));
 }
 
-TEST_F(L030JournalTest, OlderFormatsRefuseRatesAboveTheClassTwoRate)
+TEST_F(L030JournalTest, OlderFormatsAskAboutRatesAboveTheClassTwoRate)
 {
     Store(AprilConditions(0));
     const L030RunResult r = Run(true);
@@ -202,6 +194,32 @@ TEST_F(L030JournalTest, OlderFormatsRefuseRatesAboveTheClassTwoRate)
     EXPECT_EQ(QStringLiteral("L030E_MISMATCH_TAXRATE"), r.err);
     EXPECT_FALSE(QFile::exists(m_file));
     EXPECT_EQ(0, m_proc->CountKkoSwkSksRrk(1));
+
+    // The operator is asked with the class's rate; "no" stops as before,
+    // "yes" writes today's rates.
+    for (const bool yes : { false, true }) {
+        SCOPED_TRACE(yes);
+        TL030Run run(*m_proc);
+        QString asked;
+        run.setAskTaxRate([&](const QString &rate) {
+            asked = rate;
+            return yes;
+        });
+        const L030RunResult rr = run.Execute(m_kaisha, m_file, false);
+        EXPECT_EQ(QStringLiteral("5"), asked);
+        EXPECT_EQ(yes, rr.ok) << rr.err.toStdString();
+        EXPECT_EQ(yes, QFile::exists(m_file));
+        EXPECT_EQ(yes ? 5 : 0, m_proc->CountKkoSwkSksRrk(1));
+    }
+    // Today's format asks nothing.
+    Store(AprilConditions(26));
+    QString err;
+    ASSERT_TRUE(m_proc->DeleteKkoSwkSksRrk(L030_R5DATA(), err));
+    TL030Run run(*m_proc);
+    bool asked = false;
+    run.setAskTaxRate([&](const QString &) { return asked = true; });
+    EXPECT_TRUE(run.Execute(m_kaisha, m_file, false).ok);
+    EXPECT_FALSE(asked);
 }
 
 TEST_F(L030JournalTest, HistoryKeepsSlipsFromBeingExportedTwice)

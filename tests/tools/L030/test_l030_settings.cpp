@@ -14,17 +14,9 @@ protected:
         L030Env::SetUp();
         if (HasFatalFailure())
             return;
-        m_proc = std::make_unique<TL030Proc>(m_db, 7);
+        MakeEngine(false);
     }
     int Count(const char *table) { return fdktest::ScalarSql(m_db, QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt(); }
-
-    void TearDown() override
-    {
-        m_proc.reset();
-        L030Env::TearDown();
-    }
-
-    std::unique_ptr<TL030Proc> m_proc;
 };
 
 TEST_F(L030SettingsTest, MastersImportFromTheFolder)
@@ -198,4 +190,16 @@ TEST(L030SaveData, BlockLayout)
     EXPECT_EQ(d.outPath, back.outPath);
     EXPECT_EQ(QString(260, QLatin1Char('a')), back.accFolder);
     EXPECT_TRUE(back.accName.isEmpty());
+}
+
+TEST(L030SaveData, EarlierGenerationsAreSearchedNewestFirst)
+{
+    EXPECT_EQ((QStringList{ QStringLiteral("/home/u/fd/Work2/Setting02"), QStringLiteral("/home/u/fd/Work1/Setting01"),
+                  QStringLiteral("/home/u/fd/Work/Setting") }),
+        TL030Proc::EarlierSettingsPaths(QStringLiteral("/home/u/fd/Work03/"), QStringLiteral("Setting03")));
+    // A name without the two digits has no earlier generations.
+    EXPECT_TRUE(TL030Proc::EarlierSettingsPaths(QStringLiteral("/home/u/fd"), QStringLiteral("LocalEnv.frontpro"))
+                    .isEmpty());
+    EXPECT_TRUE(TL030Proc::EarlierSettingsPaths(QStringLiteral("/home/u/fd/Work00"), QStringLiteral("Setting00"))
+                    .isEmpty());
 }

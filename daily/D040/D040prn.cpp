@@ -1,0 +1,749 @@
+#include "daily/D040/D040prn.h"
+
+#include "daily/D040/D040prnutil.h"
+
+#include "base/CDecimal.h"
+#include "platform/bizobj/TFurikomiCode.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TConditionKeeper.h"
+#include "platform/managers/TFurikomiSetting.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/print/TPrtMgr.h"
+#include "base/Cp932.h"
+#include "platform/managers/TDateHpr.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <exception>
+
+using namespace d040prn;
+
+TD040Prn::TD040Prn(TD040Proc *proc, HWND window)
+    : m_proc(proc)
+    , m_window(window)
+    , m_dateHpr(std::make_unique<TDateHpr>())
+{
+}
+
+TD040Prn::~TD040Prn() = default;
+
+// ---------------------------------------------------------------------------
+// Conditions
+
+void TD040Prn::Init()
+{
+    m_report = tagStREPORTINFO();
+    m_jkn = StD040PrntJkn();
+    QString err;
+    if (LoadPrntJkn(err) && !m_jkn.jknNm.isEmpty())
+        return;
+    m_jkn = StD040PrntJkn();
+    StD040PrntJkn &j = m_jkn;
+    for (uint8_t *flag : { &j.jshInfo, &j.dnpyNo, &j.shhnCd, &j.tnkZero, &j.taxZero, &j.nhnshKngk, &j.skyRyoshusho,
+             &j.ryoshuHikae, &j.hssZumiMark, &j.shosaiFlag, &j.postNo, &j.telNo, &j.tntshNm, &j.address, &j.faxNo,
+             &j.furikomiFlag, &j.jshKoyu, &j.prtKngk, &j.prtDnpyNo, &j.prtDate, &j.prtTsushin, &j.prtShrKigen })
+        *flag = 1;
+    j.bikouIndex = 1;
+    j.sryHsIndex = 1;
+    j.skyDayIndex = 1;
+    j.tkyIndex = 1;
+    j.shrKigenIndex = 0;
+    j.mtKshIndex = 0;
+    j.shrKigenDay = 99999999;
+    StCMP cmp;
+    if (m_proc && m_proc->GetCmpData(cmp)) {
+        j.jshNm1 = cp932::cut(cmp.cKshNm1Jo.trimmed(), 40);
+        j.jshNm2 = cp932::cut(cmp.cKshNm1Ge.trimmed(), 40);
+    }
+    if (m_proc) {
+        long edp = 0;
+        (void)m_proc->ReadJshKouza(0, edp, err);
+        edp = 0;
+        (void)m_proc->ReadJshKouza(1, edp, err);
+        j.jshKouzaEDPNo = int32_t(edp);
+        (void)m_proc->ReadJshKouza(0, edp, err);
+    }
+    // The user's own print setting of the payment form (slot 38).
+    QByteArray block(165, '\0');
+    if (m_proc)
+        (void)m_proc->LoadPrnSetting(block);
+    const auto text = [&](int offset, int width) {
+        QByteArray b = block.mid(offset, width);
+        const qsizetype nul = b.indexOf('\0');
+        if (nul >= 0)
+            b.truncate(nul);
+        return cp932::cut(cp932::decode(b), width - 1);
+    };
+    int32_t choice = 0;
+    memcpy(&choice, block.constData() + 44, 4);
+    j.kanyushaIndex = int16_t(choice & 0xFFFF);
+    if (j.kanyushaIndex < 1 || j.kanyushaIndex > 3) {
+        j.kanyushaIndex = 1;
+        j.kanyushaNm1Sel = cp932::cut(j.jshNm1, 40);
+        j.kanyushaNm2Sel = cp932::cut(j.jshNm2, 20);
+    } else {
+        j.kanyushaNm1Sel = text(48, 41);
+        j.kanyushaNm2Sel = text(89, 21);
+        if (j.kanyushaIndex == 3) {
+            j.kanyushaNm1Free = j.kanyushaNm1Sel;
+            j.kanyushaNm2Free = j.kanyushaNm2Sel;
+        }
+    }
+    j.todofuken = text(0, 7);
+    j.kouzaNo1 = text(7, 6);
+    j.kouzaNo2 = text(13, 2);
+    j.kouzaNo3 = text(15, 8);
+    j.shiseiNo1 = text(23, 3);
+    j.shiseiNo2 = text(28, 7);
+    // The company's payment-slip settings.
+    j.kaishaCd = cp932::cut(cmp.cJshInfoNChr2.trimmed(), 5);
+    j.printerMaker = cp932::cut(cmp.cJshInfoNChr4.trimmed(), 40);
+    j.printerModel = cp932::cut(cmp.cJshInfoNChr5.trimmed(), 40);
+    j.dataId = cp932::cut(cmp.cJshInfoNChr8.trimmed(), 2);
+    const long threshold = long(cmp.mJshInfoNMny1.integerPart()) * cmp.mJshInfoNMny1.sign();
+    j.inshiKijun = int32_t(threshold == 0 ? 31500 : threshold);
+    int width = 16, adj = 0;
+    TD040Proc::UnpackModule(cmp.iJshInfoNInt6, width, adj);
+    j.moduleWidth = width;
+    j.moduleAdj = adj;
+    const QByteArray printer = cp932::encode(cmp.cJshInfoNChr7).leftJustified(46, ' ');
+    j.kaizoudo = cp932::decode(cp932::cutBytes(printer.left(20), 20));
+    j.kyushi = cp932::decode(cp932::cutBytes(printer.mid(20, 6), 6));
+    j.toner = cp932::decode(cp932::cutBytes(printer.mid(26, 20), 20));
+}
+
+bool TD040Prn::LoadPrntJkn(QString &errText)
+{
+    if (!m_proc)
+        return true;
+    QString err;
+    m_jkn.jknNm = m_proc->ReadLastPrintJkn(err);
+    if (m_jkn.jknNm.isEmpty())
+        return true;
+    TConditionKeeper keeper;
+    QByteArray blob;
+    long len = 0;
+    QString version;
+    if (!keeper.LoadPrntJkn(QStringLiteral("D040"), m_jkn.jknNm, blob, len, version, errText))
+        return false;
+    if (!UnpackPrntJkn(blob.left(len), errText))
+        return false;
+    StCMP cmp;
+    if (m_proc->GetCmpData(cmp)) {
+        if (m_jkn.kaishaCd.isEmpty())
+            m_jkn.kaishaCd = cp932::cut(cmp.cJshInfoNChr2.trimmed(), 5);
+        if (m_jkn.printerMaker.isEmpty())
+            m_jkn.printerMaker = cp932::cut(cmp.cJshInfoNChr4.trimmed(), 40);
+        if (m_jkn.printerModel.isEmpty())
+            m_jkn.printerModel = cp932::cut(cmp.cJshInfoNChr5.trimmed(), 40);
+        if (m_jkn.dataId.isEmpty())
+            m_jkn.dataId = cp932::cut(cmp.cJshInfoNChr8.trimmed(), 2);
+    }
+    return true;
+}
+
+QByteArray TD040Prn::PackPrntJkn(QString &version) const
+{
+    version = QStringLiteral("1");
+    return d040jkn::Pack(m_jkn, m_report.lYoshikiNo);
+}
+
+bool TD040Prn::UnpackPrntJkn(const QByteArray &blob, QString &errText)
+{
+    int32_t formNo = m_report.lYoshikiNo;
+    QString reason;
+    if (!d040jkn::Unpack(blob, m_jkn, formNo, reason)) {
+        errText = QStringLiteral("D040E_JKN_BROKEN");
+        return false;
+    }
+    m_report.lYoshikiNo = formNo;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Run
+
+bool TD040Prn::InitPrtMgr(TPrtHelper *helper, QString &errText)
+{
+    m_helper = helper;
+    m_mgr = std::make_unique<TPrtMgr>();
+    try {
+        if (!m_mgr->Init(helper, errText)) {
+            m_mgr.reset();
+            return false;
+        }
+    } catch (const std::exception &e) {
+        m_mgr.reset();
+        errText = QStringLiteral("[SQLEXCEPT]") + QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    m_overflow6 = 0;
+    m_overflow30 = 0;
+    return true;
+}
+
+bool TD040Prn::Connect(TPipe *pipe, HWND window, QString &errText)
+{
+    if (!m_helper) {
+        errText = QStringLiteral("印刷サーバーの接続に失敗");
+        return false;
+    }
+    if (!m_helper->ConnectPrtBase(pipe, window)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_001");
+        return false;
+    }
+    return true;
+}
+
+void TD040Prn::DetachPipe()
+{
+    if (m_helper)
+        m_helper->DetachPipe();
+}
+
+void TD040Prn::Disconnect()
+{
+    if (m_helper)
+        m_helper->DisconnectPrtBase();
+}
+
+void TD040Prn::ClearCache()
+{
+    if (m_mgr)
+        m_mgr->ClearCache();
+}
+
+void TD040Prn::SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split)
+{
+    m_splitList = list;
+    m_split = split;
+}
+
+bool TD040Prn::Start(int mode, QString &errText)
+{
+    if (!m_helper || !m_mgr) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+        return false;
+    }
+    const short entries = MakePageList(errText);
+    if (entries < 0)
+        return false;
+    if (entries == 0) {
+        errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
+        return false;
+    }
+    long sheets = entries;
+    if (IsTwoUp()) {
+        const int parts = std::max<int>(1, m_report.sPartCount);
+        sheets = (entries + parts - 1) / parts;
+    }
+    m_pageCount = entries;
+    if (mode == 3) {
+        if (m_split && !SetSplitPages(errText))
+            return false;
+        m_helper->SetSplitPdf(m_split ? 1 : 0);
+    }
+    if (!m_helper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1)
+        || !m_helper->SetBkgInfo(m_report.bkg)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    PRN_DLGINFO params;
+    m_helper->GetPrintParams(params);
+    (void)m_mgr->GetPrintDate(params.sPrintDate);
+    if (!m_helper->MakeFormFile(m_report.lYoshikiNo, QString())) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
+        return false;
+    if (!m_mgr->LoadCache({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("19"), QStringLiteral("20") }, errText))
+        return false;
+    if (mode == 3 && !m_helper->StartExpPDF(sheets)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_005");
+        return false;
+    }
+    if (mode == 1 && !m_helper->StartPrint(sheets)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_002");
+        return false;
+    }
+    if (mode == 2 && !m_helper->StartPreview(sheets, 1)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_003");
+        return false;
+    }
+    return true;
+}
+
+bool TD040Prn::RequestNextData(long page, QString &errText)
+{
+    if (m_helper)
+        m_helper->SetFormName(QString());
+    return SetPageData(page, errText);
+}
+
+bool TD040Prn::CountUpFurikomiPrint(QString &errText)
+{
+    if (!In(formCode(), { "D040N09", "D040G11" }))
+        return true;
+    if (!m_proc->CountUpPrint(0, 0, errText))
+        return false;
+    // Once per printed slip, whatever number of pages it took.
+    bool ok = true;
+    QSet<int32_t> done;
+    for (const StD040PrnPage &e : std::as_const(m_pages)) {
+        if (e.lEDPNo == 0 || done.contains(e.lEDPNo))
+            continue;
+        done.insert(e.lEDPNo);
+        if (!m_proc->CountUpPrint(1, e.lEDPNo, errText)) {
+            ok = false;
+            break;
+        }
+    }
+    (void)m_proc->CountUpPrint(2, 0, errText);
+    return ok;
+}
+
+bool TD040Prn::MakeSplitList(QString &errText)
+{
+    m_splitList.clear();
+    const QString edp = (m_jkn.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
+    const QString sql = m_proc->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
+    StPrnDnpyKey key;
+    (void)m_proc->ReadPrnDnpyList(QStringLiteral("0"), key, true, errText);
+    for (;;) {
+        QString err;
+        if (!m_proc->ReadPrnDnpyList(sql, key, false, err)) {
+            if (!(err == Eof())) {
+                m_splitList.clear();
+                errText = err;
+                return false;
+            }
+            break;
+        }
+        FDKPDF_SPLITINFO s;
+        s.bSelect = 1;
+        s.lEDPNo = key.iUrgEDPNo;
+        s.cTkskNm = key.cTkskNm;
+        s.cDnpyNo = key.cUrgDnpyNo;
+        m_splitList.append(s);
+    }
+    return true;
+}
+
+bool TD040Prn::SetSplitPages(QString &errText)
+{
+    if (IsTwoUp()) {
+        // Two slips share a sheet: a file per slip cannot be cut from them.
+        errText = QStringLiteral("D040E_PDF_SPLIT_TWOUP");
+        return false;
+    }
+    int files = 0;
+    for (const FDKPDF_SPLITINFO &s : std::as_const(m_splitList)) {
+        if (!s.bSelect)
+            continue;
+        int first = 0, last = 0;
+        for (const StD040PrnPage &e : std::as_const(m_pages)) {
+            if (e.lEDPNo != s.lEDPNo)
+                continue;
+            if (!first)
+                first = e.sPage;
+            last = e.sPage;
+        }
+        // A slip without a page (no detail lines) gets no file.
+        if (!first || s.cFileName.isEmpty())
+            continue;
+        m_helper->SetListDataSplitPdf(s.cFileName, first, last);
+        ++files;
+    }
+    if (files == 0) {
+        errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Form families and pages
+
+short TD040Prn::LayoutKind(const QString &c, short part)
+{
+    if (In(c, { "D040A00", "D040A08" }))
+        return part == 1 ? 0 : part == 2 ? 1 : part == 3 ? 3 : 5;
+    if (In(c, { "D040B00", "D040B08" }))
+        return part == 1 ? 0 : (part == 2 || part == 3) ? 2 : 5;
+    if (In(c, { "D090B00", "D090B08" }))
+        return 2;
+    if (In(c, { "D040C00", "D040C08" }))
+        return (part == 1 || part == 3) ? 3 : part == 2 ? 1 : 5;
+    if (In(c, { "D040D00", "D040D16" }))
+        return part == 1 ? 1 : part == 2 ? 3 : part == 3 ? 4 : 5;
+    if (In(c, { "D040E00", "D040E16" }))
+        return part >= 1 && part <= 3 ? short(part + 2) : 5;
+    if (In(c, { "D040F00", "D040F08" }))
+        return part == 1 ? 1 : part == 2 ? 3 : 5;
+    if (In(c, { "D040G00", "D040G10", "D040G11", "D040G08", "D040H00", "D040H08" }))
+        return part == 1 ? 1 : 5;
+    if (In(c, { "D040N00", "D040N08", "D040N09", "D040O00" }))
+        return 5;
+    return part;
+}
+
+short TD040Prn::GetLayoutKind(short part) const
+{
+    return LayoutKind(formCode(), part);
+}
+
+bool TD040Prn::isDelivery() const
+{
+    return In(formCode(), { "D040A00", "D040A08", "D040B00", "D040B08", "D040C00", "D040C08", "D040D00", "D040D16",
+        "D040E00", "D040E16", "D040F00", "D040F08", "D040G00", "D040G10", "D040G11", "D040G08", "D040H00", "D090B00",
+        "D090B08", "D040H08" });
+}
+
+bool TD040Prn::isUnified() const
+{
+    return formCode().contains(QLatin1String("D040I")) || In(formCode(), { "D040J00", "D040K00", "D040L00", "D040M00" });
+}
+
+bool TD040Prn::isPayOnly() const
+{
+    return In(formCode(), { "D040N00", "D040N08", "D040O00" });
+}
+
+bool TD040Prn::isOnePagePerSlip() const
+{
+    return In(formCode(), { "D040N00", "D040N08", "D040N09", "D090B00", "D090B08", "D040O00" });
+}
+
+bool TD040Prn::IsTwoUp() const
+{
+    return In(formCode(), { "D040N00", "D040N08", "D040N09", "D040O00" })
+        || (In(formCode(), { "D090B00", "D090B08" }) && m_jkn.ryoshuHikae == 0);
+}
+
+int TD040Prn::SheetEntry(long page, short part) const
+{
+    if (!IsTwoUp())
+        return int(page);
+    const int parts = std::max<int>(1, m_report.sPartCount);
+    return int((page - 1) * parts + part);
+}
+
+short TD040Prn::MakePageList(QString &errText)
+{
+    m_pages.clear();
+    m_pageCount = 0;
+    const QString edp = (m_jkn.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
+    const QString slipSql = m_proc->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
+    const bool unified = isUnified();
+    const int perPage = m_report.sLineCount;
+    StPrnUrgDnpyInfo h;
+    (void)m_proc->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
+    const auto append = [&](int32_t slip, int32_t first, int32_t last, uint8_t tax) {
+        if (m_pages.size() >= 32767)
+            return false;
+        m_pages.append(StD040PrnPage { int16_t(m_pages.size() + 1), slip, first, last, tax });
+        return true;
+    };
+    for (;;) {
+        h = StPrnUrgDnpyInfo();
+        QString err;
+        if (!m_proc->ReadPrnDnpy(slipSql, &h, err, false)) {
+            if ((err == Eof()))
+                break;
+            errText = err;
+            return -1;
+        }
+        if (isOnePagePerSlip()) {
+            if (!append(h.iUrgEDPNo, -1, -1, 0)) {
+                errText = QStringLiteral("0000E_OUTOFMEMORY");
+                return -1;
+            }
+            continue;
+        }
+        const QString lineSql = m_proc->MakePrnSql(1, QString::number(h.iUrgEDPNo), QStringLiteral("0"), QStringLiteral("0"));
+        (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
+        int i = 0, j = 0, total = h.iMsGyouSu;
+        int32_t first = -1, lastNo = -1;
+        bool taxMark = false;
+        for (;;) {
+            StPrnUrgDnpyMsInfo m;
+            QString e;
+            if (!m_proc->ReadPrnMeisai(lineSql, &m, e, false)) {
+                if (!(e == Eof())) {
+                    errText = e;
+                    return -1;
+                }
+                break;
+            }
+            if (first < 0)
+                first = m.iUrgMsNo;
+            if (unified && m.iUrgMsKb == 8) {
+                --total;
+                continue;
+            }
+            ++i;
+            ++j;
+            lastNo = m.iUrgMsNo;
+            if (m.iTaxKb == 1)
+                taxMark = true;
+            const bool full = i != 0 && i == perPage;
+            const bool ended = j != 0 && j == total;
+            if (full || ended) {
+                if (!append(h.iUrgEDPNo, first, m.iUrgMsNo, (ended && !full && taxMark) ? 1 : 0)) {
+                    errText = QStringLiteral("0000E_OUTOFMEMORY");
+                    return -1;
+                }
+                if (unified && m_jkn.znkTaxMeisai && taxMark && full && ended)
+                    append(h.iUrgEDPNo, -1, -1, 1);
+                first = -1;
+                i = 0;
+            }
+        }
+        // A slip whose lines are fewer than its header says still closes its last page here.
+        if (i > 0)
+            append(h.iUrgEDPNo, first, lastNo, taxMark ? 1 : 0);
+    }
+    m_pageCount = long(m_pages.size());
+    return short(m_pages.size());
+}
+
+bool TD040Prn::GetPageInfo(short page, StD040PrnPage &entry, QString &errText) const
+{
+    if (page >= 1 && page <= m_pages.size() && m_pages.at(page - 1).sPage == page) {
+        entry = m_pages.at(page - 1);
+        return true;
+    }
+    entry = StD040PrnPage();
+    errText = Eof();
+    return false;
+}
+
+void TD040Prn::setField(int part, int section, int row, int group, int item, const QString &text)
+{
+    if (m_helper)
+        m_helper->SetFieldData(prtfield::Id(part, section, row, group, item), text);
+}
+
+bool TD040Prn::readHeader(long edp, StPrnUrgDnpyInfo &h, QString &errText)
+{
+    h = StPrnUrgDnpyInfo();
+    const QString sql = m_proc->MakePrnSql(0, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
+    QString err;
+    (void)m_proc->ReadPrnDnpy(QStringLiteral("0"), nullptr, err, true);
+    if (!m_proc->ReadPrnDnpy(sql, &h, err, false)) {
+        h = StPrnUrgDnpyInfo();
+        if (!(err == Eof())) {
+            errText = err;
+            return false;
+        }
+    }
+    (void)m_proc->ReadPrnDnpy(QStringLiteral("0"), nullptr, err, true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Page building
+
+bool TD040Prn::SetPageData(long page, QString &errText)
+{
+    if (!m_mgr) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+        return false;
+    }
+    StCMP cmp;
+    if (!m_proc->GetCmpData(cmp)) {
+        errText = QStringLiteral("0000E_CANT_READ_USERINFO");
+        return false;
+    }
+    const bool groupsUsed = !In(formCode(), { "D040N00", "D040N08", "D040N09", "D040O00" });
+    const QStringList groups = { QStringLiteral("51"), QStringLiteral("0"), QStringLiteral("52") };
+    for (short p = 1; p <= m_report.sPartCount; ++p) {
+        const short kind = GetLayoutKind(p);
+        if (!SetHeaderData(p, 0, page, errText))
+            return false;
+        if (isPayOnly())
+            continue;
+        if (m_helper)
+            m_helper->SetFieldAttr(tagPFONTINFO());
+        StD040PrnPage e;
+        QString err;
+        m_hakoSu = 0;
+        m_sumSry = m_sumKngk = m_sumKouri = m_sumYobi = 0;
+        // A missing entry prints no lines: its zero slip number would select every slip.
+        const bool hasEntry = GetPageInfo(short(SheetEntry(page, p)), e, err);
+        if (hasEntry && e.lFirst > 0) {
+            StPrnUrgDnpyInfo h;
+            if (!readHeader(e.lEDPNo, h, errText))
+                return false;
+            const QString lineSql = m_proc->MakePrnSql(
+                1, QString::number(e.lEDPNo), QString::number(e.lFirst), QString::number(e.lLast));
+            (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
+            int r = 0;
+            for (;;) {
+                StPrnUrgDnpyMsInfo m;
+                QString le;
+                if (!m_proc->ReadPrnMeisai(lineSql, &m, le, false)) {
+                    if (!(le == Eof())) {
+                        errText = le;
+                        return false;
+                    }
+                    break;
+                }
+                if (isUnified() && m.iUrgMsKb == 8)
+                    continue;
+                ++r;
+                QString de;
+                if (!m_mgr->PrintDetail(20, QString::number(e.lEDPNo), QString::number(m.iUrgMsNo), r, p,
+                        groupsUsed ? &groups : nullptr, de)) {
+                    errText = de;
+                    return false;
+                }
+                writeDetailLine(p, r, kind, h, m, cmp);
+            }
+            if (isUnified() && e.bTaxLine == 1 && m_jkn.znkTaxMeisai == 1 && !writeTaxLine(p, r + 1, e.lEDPNo, cmp, errText))
+                return false;
+        } else if (hasEntry && e.bTaxLine == 1 && isUnified() && m_jkn.znkTaxMeisai == 1) {
+            if (!writeTaxLine(p, 1, e.lEDPNo, cmp, errText))
+                return false;
+        }
+        if (!SetFooterData(p, 0, errText, page))
+            return false;
+    }
+    return errText.isEmpty() || (errText == Eof());
+}
+
+void TD040Prn::writeDetailLine(short p, int n, short kind, const StPrnUrgDnpyInfo &h, const StPrnUrgDnpyMsInfo &m,
+    const StCMP &cmp)
+{
+    const auto set = [&](int group, int item, const QString &text) { setField(p, 2, n, group, item, text); };
+    QString err;
+    if (isDelivery()) {
+        if (!m_jkn.shhnCd)
+            set(51, 1013, QString());
+        if ((m.mTnk == 0 && !m_jkn.tnkZero) || (kind == 3 && !m_jkn.nhnshKngk)) {
+            set(51, 1088, QString());
+            set(51, 80437, QString());
+        }
+        if ((kind != 3 || m_jkn.nhnshKngk) && m.iUrgMsKb != 8) {
+            const QString a = TPrtMgr::EditComma(Yen(m.iUrgMsKb == 9 ? m.mChsTaxYn : m.mKngk), 80545);
+            set(1, 80545, a);
+            set(2, 80545, DelComma(a));
+        }
+        if (m_jkn.bikouIndex == 1) {
+            QString name, msg;
+            (void)m_proc->ChkKoteiKbn(1, QString::number(m.iTaxKb), 0, name, msg);
+            set(1, 80546, name.trimmed());
+            const bool none = (kind == 3 && !m_jkn.nhnshKngk) || m.iTaxKb != 2 || (m.mZkmTaxYn == 0 && !m_jkn.taxZero);
+            if (none) {
+                set(2, 80546, QString());
+            } else {
+                const QString t = TPrtMgr::EditComma(Yen(m.mZkmTaxYn), 80546);
+                set(2, 80546, QStringLiteral("(") + t + QStringLiteral(")"));
+                set(3, 80546, QStringLiteral("(") + DelComma(t) + QStringLiteral(")"));
+            }
+        } else if (m_jkn.bikouIndex != 3) {
+            const auto parts = SplitBytes(m.cBikou, 15);
+            set(1, 80546, parts.first.trimmed());
+            set(2, 80546, parts.second.trimmed());
+        }
+        return;
+    }
+    if (!isUnified())
+        return;
+    QString code;
+    (void)m_proc->ReadTkskbtsShhnTnk(QString::number(h.iTkskEDPNo), QString::number(m.iShhnEDPNo), err, code, 2);
+    set(1, 11001, code.trimmed());
+    if (m.iHnbIriSu == 0) {
+        set(51, 80410, QString());
+        set(51, 80412, QString());
+    }
+    m_hakoSu = int16_t(m_hakoSu + m.iHakoSu);
+    if (!m_jkn.shhnCd)
+        set(51, 1013, QString());
+    const int amountMode = ModeOf(cmp.iHnbHsSyr);
+    if (m.iUrgMsKb == 1 || m.iUrgMsKb == 2) {
+        m_sumSry += m.mSry;
+        _CDecimal q = Dec(m.mSry);
+        const QString s = q.toQString(1, ModeOf(m_jkn.sryHsIndex));
+        const QString d = s.section(QLatin1Char('.'), 1);
+        set(1, 80536, s.section(QLatin1Char('.'), 0, 0));
+        set(2, 80536, d == QLatin1String("0") ? (cmp.iSryZeroDecKb == 1 ? QStringLiteral("0") : QStringLiteral(" ")) : d);
+        if (m.mTnk != 0 || m_jkn.tnkZero) {
+            _CDecimal t = Dec(m.mTnk);
+            const QString ts = t.toQString(2, ModeOf(cmp.iTnkHsShr));
+            QString g2 = ts.section(QLatin1Char('.'), 1);
+            if (g2 == QLatin1String("00"))
+                g2 = cmp.iTnkZeroDecKb == 1 ? QStringLiteral("00") : QStringLiteral("  ");
+            else if (cmp.iTnkZeroDecKb != 1 && g2.endsWith(QLatin1Char('0')))
+                g2 = g2.left(1) + QLatin1Char(' ');
+            set(1, 80537, ts.section(QLatin1Char('.'), 0, 0));
+            set(2, 80537, g2);
+        }
+    }
+    const qint64 a = m.iUrgMsKb == 9 ? m.mChsTaxYn : m.mKngk;
+    m_sumKngk += a;
+    set(1, 80538, Yen(a, amountMode));
+    QString v;
+    (void)m_proc->ReadShhn(0, QString::number(m.iShhnEDPNo), 2, v, err);
+    const _CDecimal s(v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed());
+    if (!s.isZero() || m_jkn.tnkZero) {
+        _CDecimal c = s;
+        set(1, 10019, c.toQString(0, 2));
+    }
+    _CDecimal kouri = s * Dec(m.mSry);
+    m_sumKouri += Units(kouri);
+    set(1, 80539, kouri.toQString(0, amountMode));
+    v.clear();
+    (void)m_proc->ReadShhn(0, QString::number(m.iShhnEDPNo), 3, v, err);
+    const _CDecimal t(v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed());
+    if (!t.isZero() || m_jkn.tnkZero) {
+        _CDecimal c = t;
+        set(1, 10064, c.toQString(0, 2));
+    }
+    _CDecimal yobi = t * Dec(m.mSry);
+    m_sumYobi += Units(yobi);
+    set(1, 80611, yobi.toQString(0, amountMode));
+    const auto bikou = SplitBytes(m.cBikou, 15);
+    set(1, 80540, bikou.first);
+    set(2, 80540, bikou.second);
+    set(1, 80542, m.cShhnNm);
+    const auto name = SplitBytes(m.cShhnNm, 20);
+    set(2, 80542, name.first);
+    set(3, 80542, name.second);
+    if (m_jkn.shhnCd) {
+        QString cd;
+        (void)m_proc->ReadShhn(0, QString::number(m.iShhnEDPNo), 1, cd, err);
+        const auto c = SplitBytes(cd.trimmed(), 17);
+        set(1, 1013, c.first);
+        set(2, 1013, c.second);
+    }
+}
+
+bool TD040Prn::writeTaxLine(short p, int row, long edp, const StCMP &cmp, QString &errText)
+{
+    StPrnUrgDnpyInfo h;
+    if (!readHeader(edp, h, errText))
+        return false;
+    setField(p, 2, row, 1, 80542, QStringLiteral("税抜分消費税"));
+    setField(p, 2, row, 2, 80542, QStringLiteral("税抜分消費税"));
+    QString timing, err;
+    (void)m_proc->ReadTksk(0, QString::number(h.iSkyTkskEDPNo), 11, timing, err);
+    qint64 tax = h.mZnkTaxTtl;
+    if (timing.trimmed().toInt() == 3) {
+        const short rate = m_proc->ReadTaxRate(short(h.iTaxRateKbCd), err);
+        _CDecimal t = Dec(h.mZnkTtl) * int(rate) / 100;
+        tax = Units(t);
+    }
+    m_sumKngk += tax;
+    setField(p, 2, row, 1, 80538, Yen(tax, ModeOf(cmp.iHnbHsSyr)));
+    return true;
+}
+
+QString TD040Prn::DelComma(const QString &text)
+{
+    QString s = text;
+    s.remove(QLatin1Char(','));
+    return s;
+}

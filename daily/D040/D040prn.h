@@ -1,0 +1,142 @@
+#pragma once
+// TD040Prn: the printing object of the sales slip window.
+//
+// It holds the print conditions (StD040PrntJkn), the report info of the
+// chosen form, the page list of a run and the PDF split list, and answers the
+// print engine's page requests: for every part (copy or slip) of a sheet the
+// header (own company, addressee, slip header, payment-slip fields), the
+// detail lines and the footer (totals, or "次ページへ" on a page the slip
+// continues from), each value under its print field identifier. All print
+// data comes from the logic object's readers.
+//
+// Sheets of the two-up forms (payment slips "D040N00", "D040N08",
+// "D040N09", "D040O00", and the receipts "D090B00" / "D090B08" without
+// their stub) carry consecutive slips: part p of sheet s shows page entry
+// (s - 1) x parts + p, in the header, the detail lines and the footer alike.
+
+#include "daily/D040/D040prnjkn.h"
+#include "daily/D040/D040proc.h"
+#include "platform/print/PrtTypes.h"
+#include "platform/win/WinTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TDateHpr;
+class TPipe;
+class TPrtHelper;
+class TPrtMgr;
+class _CDecimal;
+
+// One page of a run: the slip and its first and last detail line (-1 none).
+struct StD040PrnPage {
+    int16_t sPage = 0;
+    int32_t lEDPNo = 0;
+    int32_t lFirst = -1;
+    int32_t lLast = -1;
+    uint8_t bTaxLine = 0;
+};
+
+class TD040Prn
+{
+public:
+    explicit TD040Prn(TD040Proc *proc, HWND window = 0);
+    virtual ~TD040Prn();
+
+    TD040Prn(const TD040Prn &) = delete;
+    TD040Prn &operator=(const TD040Prn &) = delete;
+
+    void Init();
+    bool LoadPrntJkn(QString &errText);
+    void SetCurDnpyFlag(long edp) { m_jkn.genzaiGamen = edp != -1 ? 1 : 0; }
+    void SetCurDnpy(long edp) { m_curDnpy = edp; }
+    long CurDnpy() const { return m_curDnpy; }
+
+    bool InitPrtMgr(TPrtHelper *helper, QString &errText);
+    bool Connect(TPipe *pipe, HWND window, QString &errText);
+    // 1 print, 2 preview, 3 PDF.
+    bool Start(int mode, QString &errText);
+    bool RequestNextData(long page, QString &errText);
+    void DetachPipe();
+    void Disconnect();
+    void ClearCache();
+    int GetOverflow6Keta() const { return m_overflow6; }
+    int GetOverflow30Man() const { return m_overflow30; }
+    // Counts every printed slip of a barcode form once.
+    bool CountUpFurikomiPrint(QString &errText);
+
+    // PDF split by slip: the list the PDF options show, and the choice of this export.
+    bool MakeSplitList(QString &errText);
+    void ClearSplitList() { m_splitList.clear(); }
+    QList<FDKPDF_SPLITINFO> &SplitList() { return m_splitList; }
+    void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split);
+    bool SetSplitPages(QString &errText);
+
+    StD040PrntJkn &Jkn() { return m_jkn; }
+    tagStREPORTINFO &ReportInfo() { return m_report; }
+    QByteArray PackPrntJkn(QString &version) const;
+    bool UnpackPrntJkn(const QByteArray &blob, QString &errText);
+
+    // --- Pages
+    short GetLayoutKind(short part) const;
+    static short LayoutKind(const QString &formCode, short part);
+    short MakePageList(QString &errText);
+    bool GetPageInfo(short page, StD040PrnPage &entry, QString &errText) const;
+    void ClearPageList() { m_pages.clear(); }
+    const QList<StD040PrnPage> &PageList() const { return m_pages; }
+    long PageCount() const { return m_pageCount; }
+    bool SetPageData(long page, QString &errText);
+    bool SetHeaderData(short part, short row, long page, QString &errText);
+    bool SetFooterData(short part, short row, QString &errText, long page);
+    static QString DelComma(const QString &text);
+
+    // --- Addressee texts (layout class, slip header)
+    QString GetAteSakiAddress(short kind, short item, const StPrnUrgDnpyInfo &h, const StCMP &cmp);
+    void GetAteSakiName(short kind, const StPrnUrgDnpyInfo &h, QString &line1, QString &line2);
+    QString GetAteSakiShzk(short kind, const StCMP &cmp, const StPrnUrgDnpyInfo &h);
+    QString GetAteSakiTntsh(short kind, const StPrnUrgDnpyInfo &h);
+    QString GetAteSakiKsh(short kind, const StPrnUrgDnpyInfo &h);
+    QString GetAteSakiFChr(short kind, short spare, const StPrnUrgDnpyInfo &h);
+
+    // Families of the form code of the run.
+    bool IsTwoUp() const;
+    int SheetEntry(long page, short part) const;
+
+private:
+    QString formCode() const { return m_report.cYoshikiCd.trimmed(); }
+    bool isDelivery() const;
+    bool isUnified() const;
+    bool isPayOnly() const; // no detail lines and no footer
+    bool isOnePagePerSlip() const;
+    void setField(int part, int section, int row, int group, int item, const QString &text);
+    bool readHeader(long edp, StPrnUrgDnpyInfo &h, QString &errText);
+    void writeDetailLine(short part, int row, short kind, const StPrnUrgDnpyInfo &h,
+        const StPrnUrgDnpyMsInfo &m, const StCMP &cmp);
+    bool writeTaxLine(short part, int row, long edp, const StCMP &cmp, QString &errText);
+    void setFurikomiData(short part, short row, short kind, const StPrnUrgDnpyInfo &h, const StCMP &cmp,
+        QString &errText);
+    QString partyValue(short kind, const StPrnUrgDnpyInfo &h, const char *tkskColumn, const char *hssskColumn);
+    int party(short kind, const StPrnUrgDnpyInfo &h) const; // 0 customer, 1 billing, 2 ship-to, 3 own, -1 none
+    QString dateFull(int ymd, int style);
+    QString dateYear(int ymd, int style);
+
+    TD040Proc *m_proc;
+    HWND m_window;
+    StD040PrntJkn m_jkn;
+    tagStREPORTINFO m_report;
+    long m_curDnpy = -1;
+    QList<FDKPDF_SPLITINFO> m_splitList;
+    bool m_split = false;
+    TPrtHelper *m_helper = nullptr;
+    std::unique_ptr<TPrtMgr> m_mgr;
+    QList<StD040PrnPage> m_pages;
+    long m_pageCount = 0;
+    int16_t m_hakoSu = 0;
+    qint64 m_sumSry = 0, m_sumKngk = 0, m_sumKouri = 0, m_sumYobi = 0;
+    std::unique_ptr<TDateHpr> m_dateHpr;
+    int m_overflow6 = 0;
+    int m_overflow30 = 0;
+};

@@ -1,0 +1,347 @@
+// Page footer and payment-slip fields of the sales forms.
+
+#include "daily/D040/D040prn.h"
+
+#include "daily/D040/D040prnutil.h"
+
+#include "base/CDecimal.h"
+#include "platform/bizobj/TFurikomiCode.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TFurikomiSetting.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/print/TPrtMgr.h"
+#include "base/Cp932.h"
+#include "platform/managers/TDateHpr.h"
+
+using namespace d040prn;
+
+bool TD040Prn::SetFooterData(short part, short row, QString &errText, long page)
+{
+    const short kind = GetLayoutKind(part);
+    StCMP cmp;
+    if (!m_proc->GetCmpData(cmp)) {
+        errText = QStringLiteral("0000E_CANT_READ_USERINFO");
+        return false;
+    }
+    const QString code = formCode();
+    // Each part follows its own page entry (two-up sheets carry two slips).
+    const int entryNo = SheetEntry(page, part);
+    StD040PrnPage cur, next;
+    QString err;
+    if (!GetPageInfo(short(entryNo), cur, err)) {
+        errText = Eof();
+        return true;
+    }
+    if (!IsTwoUp() && entryNo != m_pages.size() && !GetPageInfo(short(entryNo + 1), next, err)) {
+        errText = Eof();
+        return true;
+    }
+    const bool last = next.lEDPNo != cur.lEDPNo;
+    StPrnUrgDnpyInfo h;
+    if (!readHeader(cur.lEDPNo, h, errText))
+        return false;
+    const auto set = [&](int group, int item, const QString &text) { setField(part, 9, row, group, item, text); };
+    const auto amount = [&](int item, qint64 units) {
+        const QString a = TPrtMgr::EditComma(Yen(units), item);
+        set(1, item, a);
+        set(2, item, DelComma(a));
+    };
+    const bool totals = In(code, { "D040A00", "D040A08", "D040B00", "D040B08", "D090B00", "D090B08", "D040C00",
+        "D040C08", "D040D00", "D040D16", "D040E00", "D040E16", "D040F00", "D040F08", "D040G00", "D040G10", "D040G11",
+        "D040N09", "D040G08", "D040H00", "D040H08" });
+    if (totals) {
+        if (m_jkn.hssskRangai && h.iHssskEDPNo != 0)
+            set(1, 80547, QStringLiteral("%1　様納品分").arg(h.cHssskNm));
+        const bool shown = kind != 3 || m_jkn.nhnshKngk;
+        if (last && shown)
+            amount(80548, h.mZnkTtl + h.mZkmTtl + h.mZeigaiTtl - h.mZkmTaxTtl);
+        const qint64 tax = h.mZkmTaxTtl + h.mZnkTaxTtl + h.mChsTaxTtl;
+        if (last && shown && (tax != 0 || m_jkn.taxZero))
+            amount(80549, tax);
+        if (!last)
+            set(1, 80550, QStringLiteral("次ページへ"));
+        else if (shown)
+            amount(80550, h.mTtlKngk);
+        else
+            set(1, 80550, QString());
+        if (m_jkn.tkyIndex != 3)
+            set(1, 80551, m_jkn.tkyIndex == 1 ? h.cTky : m_jkn.tkyIndex == 2 ? m_jkn.ninniTky : QString());
+    } else if (isUnified()) {
+        set(1, 80412, QString::number(m_hakoSu));
+        _CDecimal q = Dec(m_sumSry);
+        const QString s = q.toQString(1, ModeOf(m_jkn.sryHsIndex));
+        const QString d = s.section(QLatin1Char('.'), 1);
+        set(1, 80536, s.section(QLatin1Char('.'), 0, 0));
+        set(2, 80536, d == QLatin1String("0") ? (cmp.iSryZeroDecKb == 1 ? QStringLiteral("0") : QStringLiteral(" ")) : d);
+        const int mode = ModeOf(cmp.iHnbHsSyr);
+        set(1, 80538, Yen(m_sumKngk, mode));
+        set(1, 80539, Yen(m_sumKouri, mode));
+        set(1, 80611, Yen(m_sumYobi));
+        if (m_jkn.tkyIndex != 3)
+            set(1, 20013, m_jkn.tkyIndex == 1 ? h.cTky : m_jkn.tkyIndex == 2 ? m_jkn.ninniTky : QString());
+        if (m_jkn.tkskTntsh) {
+            QString v, e;
+            if (m_jkn.hssskTouitsu && h.iHssskEDPNo != 0)
+                (void)m_proc->ReadHsssk(0, QString::number(h.iHssskEDPNo), 5, v, e);
+            else
+                (void)m_proc->ReadTksk(0, QString::number(h.iTkskEDPNo), 5, v, e);
+            set(1, 80541, v.trimmed());
+        }
+        if (m_jkn.skyDayIndex < 3) {
+            int d8 = m_jkn.skyDayIndex == 1 ? h.iUrgDnpyDay : m_jkn.ninniSkyDay;
+            if (d8 > 0) {
+                if (cmp.iDayHyjKb == 2)
+                    d8 %= 1000000;
+                else if (cmp.iDayHyjKb == 1) {
+                    QString w;
+                    if (m_dateHpr->ConvWareki(w, d8, 1))
+                        d8 = w.remove(QLatin1Char('/')).toInt();
+                }
+                set(1, 80532, QString::asprintf("%06d", d8));
+                set(2, 80532, QString::asprintf("%02d", d8 / 10000 % 100));
+                set(3, 80532, QString::asprintf("%02d", d8 / 100 % 100));
+                set(4, 80532, QString::asprintf("%02d", d8 % 100));
+            }
+        }
+        set(1, 1063, h.cHssskNm);
+    }
+    if (errText == Eof())
+        errText.clear();
+    return errText.isEmpty();
+}
+
+void TD040Prn::setFurikomiData(short part, short row, short kind, const StPrnUrgDnpyInfo &h, const StCMP &cmp,
+    QString &errText)
+{
+    const QString code = formCode();
+    const bool agency = In(code, { "D040N08", "D040N09", "D040G10", "D040G11" });
+    const bool barcodeForm = In(code, { "D040N09", "D040G11" });
+    const auto set = [&](int group, int item, const QString &text) { setField(part, 1, row, group, item, text); };
+    if (!m_jkn.prtDnpyNo)
+        set(53, 20001, QString());
+    const bool noApproval = m_jkn.shiseiNo1.isEmpty() || m_jkn.shiseiNo2.isEmpty();
+    if (m_jkn.jshKoyu) {
+        set(1, 80450, m_jkn.todofuken);
+        set(1, 80451, m_jkn.shiseiNo1);
+        set(1, 80452, m_jkn.shiseiNo2);
+        if (!(agency && noApproval)) {
+            const auto boxes = [&](const QString &digits, int firstItem, int count) {
+                const QString d = digits.right(count);
+                for (int k = 0; k < d.size(); ++k)
+                    for (int g : { 1, 2 })
+                        set(g, firstItem + count - int(d.size()) + k, d.mid(k, 1));
+            };
+            boxes(m_jkn.kouzaNo1, 80453, 5);
+            boxes(m_jkn.kouzaNo2, 80458, 1);
+            boxes(m_jkn.kouzaNo3, 80459, 7);
+        }
+        set(1, 80474, m_jkn.kanyushaNm1Sel);
+        set(1, 80475, m_jkn.kanyushaNm2Sel);
+        const auto p = SplitBytes(m_jkn.kanyushaNm1Sel, 20);
+        set(2, 80474, p.first);
+        set(3, 80474, p.second);
+        set(2, 80475, m_jkn.kanyushaNm2Sel);
+    }
+    const long amount = Yen(h.mTtlKngk).toLong();
+    if (m_jkn.prtKngk) {
+        long a = amount;
+        if (a > 99999999)
+            a = -1;
+        if (agency && a > 999999) {
+            a = -1;
+            m_overflow6 = 1;
+        }
+        for (int g : { 1, 2 }) {
+            if (a < 0) {
+                for (int item = 80466; item <= 80473; ++item)
+                    set(g, item, QStringLiteral("*"));
+                continue;
+            }
+            long div = 10000000;
+            for (int item = 80466; item <= 80473; ++item, div /= 10)
+                if (a >= div || item == 80473)
+                    set(g, item, QString::number((a / div) % 10));
+        }
+    }
+    // Payer: the billing customer.
+    QString a1, a2, dept, e;
+    (void)m_proc->ReadTksk(0, QString::number(h.iSkyTkskEDPNo), 3, a1, e);
+    (void)m_proc->ReadTksk(0, QString::number(h.iSkyTkskEDPNo), 4, a2, e);
+    (void)m_proc->ReadTksk(0, QString::number(h.iSkyTkskEDPNo), 6, dept, e);
+    a1 = a1.trimmed();
+    a2 = a2.trimmed();
+    dept = dept.trimmed();
+    if (agency && m_jkn.noIraininAddr) {
+        a1 = m_jkn.address1;
+        a2 = m_jkn.address2;
+    }
+    {
+        QStringList pieces;
+        for (const QString &t : { a1, a2 }) {
+            const auto p = SplitBytes(t, 20);
+            for (const QString &s : { p.first, p.second })
+                if (!s.isEmpty())
+                    pieces << s;
+        }
+        const int slots[4][2] = { { 1, 13007 }, { 2, 13007 }, { 1, 13008 }, { 2, 13008 } };
+        for (int k = 0; k < pieces.size() && k < 4; ++k)
+            set(slots[k][0], slots[k][1], pieces.at(k));
+    }
+    const QString N = h.cSkyTkskNm;
+    const QString K = GetAteSakiKsh(kind, h);
+    {
+        const QString text = dept.isEmpty() ? N + QLatin1Char(' ') + K : N;
+        const auto p = SplitBytes(text, 45);
+        if (!p.first.isEmpty())
+            set(1, 80476, p.first);
+        if (!p.second.isEmpty())
+            set(1, 80477, p.second);
+        if (!dept.isEmpty())
+            set(1, 80478, dept + QLatin1Char(' ') + K);
+    }
+    {
+        QStringList lines;
+        const auto l1 = LineBytes(N, 20);
+        lines << l1.first;
+        if (cp932::byteLength(l1.second) > 20) {
+            const auto l2 = LineBytes(l1.second, 20);
+            lines << l2.first << l2.second;
+        } else {
+            lines << l1.second;
+        }
+        lines << dept;
+        int h2 = 0;
+        for (const QString &l : std::as_const(lines))
+            if (!l.isEmpty())
+                set(2, 80476 + h2++, l);
+        if (h2 >= 1)
+            set(h2, 80487, K);
+    }
+    if (agency) {
+        if (amount >= 1000000) {
+            m_overflow6 = 1;
+        } else {
+            const TFurikomiSetting fs = TFurikomiSetting::Load();
+            const int company = m_jkn.kaishaCd.trimmed().toInt();
+            const int dataId = m_jkn.dataId.trimmed().toInt();
+            const long slipNo = h.iUrgEDPNo % 10000000;
+            const auto deadline = [&](long M) -> long {
+                if (m_jkn.shrKigenIndex == 0)
+                    return h.iKshDayShmkr > 0 ? h.iKshDayShmkr % M : M - 1;
+                if (m_jkn.shrKigenIndex == 1) {
+                    const long v = m_jkn.shrKigenDay % M;
+                    return v == 0 ? M - 1 : v;
+                }
+                return M - 1;
+            };
+            QString region;
+            int kakunin = 0;
+            int routing5 = 0;
+            if (barcodeForm) {
+                const QString bar = TFurikomiCode::MakeConveniBarcode(fs.barcodeRoutingCode, company, h.iSkyTkskEDPNo,
+                    dataId, slipNo, h.iUrgDnpyNInt2, int(deadline(1000000)), amount, m_jkn.inshiKijun);
+                if (amount < 300000) {
+                    set(1, 99040, bar);
+                } else {
+                    set(1, 99041, QStringLiteral("コンビニではお支払いいただけません"));
+                    m_overflow30 = 1;
+                }
+                region = bar.mid(13, 17);
+                kakunin = TFurikomiCode::MakeKakuninNo(company);
+                routing5 = fs.barcodeRoutingCode % 100000;
+            } else {
+                const int spare = cmp.cJshInfoNChr1.trimmed().left(5).toInt();
+                routing5 = spare != 0 ? spare : fs.ocrRoutingCode;
+                const StOcrLines o = TFurikomiCode::MakeOcrLines(
+                    company, routing5, h.iSkyTkskEDPNo, dataId, slipNo, int(deadline(100000)), amount);
+                for (int g : { 1, 2 }) {
+                    set(g, 99022, o.line4);
+                    set(g, 99023, o.line1);
+                    set(g, 99024, o.line2);
+                    set(g, 99025, o.line3);
+                }
+                set(3, 99022, QStringLiteral("①"));
+                set(3, 99023, QStringLiteral("②"));
+                set(3, 99024, QStringLiteral("③"));
+                set(3, 99025, QStringLiteral("④"));
+                region = o.line1.mid(6, 6) + QString::asprintf("%02d", int(h.iSkyTkskEDPNo % 100)) + o.line2.mid(3, 9);
+            }
+            set(1, 99021, TPrtMgr::EditComma(QString::number(amount), 0));
+            set(1, 99033, TPrtMgr::EditComma(Yen(h.mZnkTaxTtl + h.mZkmTaxTtl + h.mChsTaxTtl), 0));
+            const StDaikoLines d
+                = TFurikomiCode::MakeDaikoLines(fs.agencyAccount, amount, company, region, routing5, kakunin);
+            for (int k = 0; k < d.line1.size(); ++k)
+                set(k + 1, 99026, d.line1.mid(k, 1));
+            set(40, 99026, QStringLiteral("X"));
+            for (int k = 0; k < d.line2.size(); ++k)
+                set(k + 1, 99027, d.line2.mid(k, 1));
+        }
+        if (noApproval) {
+            set(1, 99032, QStringLiteral("コ ン ビ ニ で"));
+            set(2, 99032, QStringLiteral("お支払ください"));
+        }
+        const QString M = m_jkn.mtKshIndex == 1 ? QStringLiteral("口") : QStringLiteral("係");
+        set(1, 99031, m_jkn.kanyushaNm2Sel.isEmpty() ? m_jkn.kanyushaNm1Sel + M : m_jkn.kanyushaNm1Sel);
+        set(2, 99031, m_jkn.kanyushaNm2Sel.isEmpty() ? QString() : m_jkn.kanyushaNm2Sel + M);
+        set(3, 99031, QStringLiteral("郵便振替代行センター"));
+        // Payer lines for the agency: 18 or 19 bytes a line, honorific last.
+        int g = 0;
+        QString R = N;
+        while (cp932::byteLength(R) > 18) {
+            const auto l = LineBytes(R, 18);
+            set(++g, 99028, l.first);
+            R = l.second;
+        }
+        QString finalLine;
+        const auto sp = [](const QString &a, const QString &b) { return a + QLatin1Char(' ') + b; };
+        if (!dept.isEmpty()) {
+            if (!R.isEmpty())
+                set(++g, 99028, R);
+            if (cp932::byteLength(dept) < 19) {
+                if (cp932::byteLength(sp(dept, K)) > 19) {
+                    set(++g, 99028, dept);
+                    finalLine = K;
+                } else {
+                    finalLine = sp(dept, K);
+                }
+            } else {
+                const auto l = LineBytes(dept, 18);
+                set(++g, 99028, l.first);
+                finalLine = l.second.isEmpty() ? K : sp(l.second, K);
+            }
+        } else if (!R.isEmpty() && cp932::byteLength(sp(R, K)) > 19) {
+            set(++g, 99028, R);
+            finalLine = K;
+        } else if (!R.isEmpty()) {
+            finalLine = sp(R, K);
+        } else {
+            finalLine = K;
+        }
+        if (finalLine == K)
+            finalLine = K.isEmpty() ? QStringLiteral(" ") : K.leftJustified(18, QLatin1Char(' '));
+        set(++g, 99028, finalLine);
+    }
+    StCMP c2 = cmp;
+    const auto dateText = [&](int d) -> QString {
+        if (c2.iDayHyjKb == 2)
+            return QString::asprintf("%04d/%02d/%02d", d / 10000, d / 100 % 100, d % 100);
+        if (c2.iDayHyjKb == 1) {
+            QString w;
+            if (m_dateHpr->ConvWareki(w, d, 0))
+                return w;
+        }
+        return QString();
+    };
+    if (m_jkn.prtTsushin) {
+        for (int k = 0; k < 7; ++k)
+            set(k + 1, 80480, m_jkn.tsushin[size_t(k)]);
+        if (m_jkn.prtShrKigen && h.iKshDayShmkr > 0 && m_jkn.shrKigenIndex != 2) {
+            set(1, 80489, QStringLiteral("お支払期限"));
+            const int d = m_jkn.shrKigenIndex == 0 ? h.iKshDayShmkr : m_jkn.shrKigenIndex == 1 ? m_jkn.shrKigenDay : 0;
+            set(1, 20010, d > 0 && d != 99999999 ? dateText(d) : QString());
+        }
+    }
+    if (m_jkn.prtDate && h.iUrgDnpyDay > 0)
+        set(1, 80488, dateText(h.iUrgDnpyDay));
+    (void)errText;
+}

@@ -1,0 +1,464 @@
+// Print readers of the sales slip logic: print queries and their cursors,
+// saved condition names, the print-setting block, the company's payment-slip
+// settings, the print counter and the customer-specific product values.
+
+#include "daily/D040/D040proc.h"
+
+#include "daily/D040/D040prnjkn.h"
+#include "base/CDecimal.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/db/TQcomConn.h"
+#include "platform/db/TqcomGeneral.h"
+#include "platform/db/TqcomGeneralHelper.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/managers/TRegMgr.h"
+#include "platform/managers/TSaveMgr.h"
+#include "base/Cp932.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <exception>
+
+namespace
+{
+
+const QString kEof = QStringLiteral("0-0-Z000N_READ_EOF");
+
+// Money and quantities in units of 1/10,000, from the row server's exact text.
+qint64 units(const QString &text)
+{
+    const _CDecimal d(text.trimmed().isEmpty() ? QStringLiteral("0") : text.trimmed());
+    const qint64 v = qint64(d.integerPart()) * 10000 + qint64(d.fraction());
+    return d.sign() < 0 ? -v : v;
+}
+
+int32_t toInt(const QString &text)
+{
+    return int32_t(text.trimmed().toLongLong());
+}
+
+QString cutTo(const QString &text, int bytes)
+{
+    return cp932::cut(text, bytes);
+}
+
+bool strictNumber(const QString &text, long &value)
+{
+    bool ok = false;
+    value = text.trimmed().toLong(&ok);
+    return ok;
+}
+
+// One cursor read: opens the cursor with its columns on the first call, then
+// reads the next row of the FROM text (sub-control 132).
+bool cursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, const QStringList &columns,
+    QStringList &row, QString &errText)
+{
+    if (sql.trimmed().isEmpty()) {
+        csr.reset();
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    try {
+        if (!csr) {
+            csr = std::make_unique<TqcomGeneralHelper>();
+            QStringList cols = columns;
+            if (csr->DoProcAlter(sql, 0, 6, &cols, long(cols.size()), errText) == -1) {
+                csr.reset();
+                return false;
+            }
+        }
+        row = QStringList(columns.size(), QString());
+        if (csr->DoProcAlter(sql, 0, 132, &row, long(row.size()), errText) == -1) {
+            csr.reset();
+            return false;
+        }
+    } catch (const std::exception &e) {
+        csr.reset();
+        errText = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString TD040Proc::MakePrnSql(short kind, const QString &edp, const QString &first, const QString &last)
+{
+    long nEdp = 0, nFirst = 0, nLast = 0;
+    if (!strictNumber(edp, nEdp) || !strictNumber(first, nFirst) || !strictNumber(last, nLast))
+        return QString();
+    if (kind == 0) {
+        QString order;
+        GetKinouStt(4032, order);
+        bool ok = false;
+        // A setting that is no number prints without an order clause.
+        const int setting = order.trimmed().toInt(&ok);
+        QString sql = m_prnDnpySet.trimmed().isEmpty() ? QStringLiteral(" UrgDnpy as UD  where (UD.iUrgEDPNo is not NULL) ")
+                                                       : m_prnDnpySet;
+        if (nEdp != 0)
+            sql += QStringLiteral(" and ( iUrgEDPNo = %1 ) ").arg(nEdp);
+        if (ok && (setting == 0 || setting == 1))
+            sql += QStringLiteral(" order by UD.iUrgDnpyDay, UD.cUrgDnpyNo, UD.iUrgEDPNo ");
+        else if (ok && setting == 2)
+            sql += QStringLiteral(" order by UD.cUrgDnpyNo, UD.iUrgDnpyDay, UD.iUrgEDPNo ");
+        else if (ok && setting == 3)
+            sql += QStringLiteral(" order by UD.iUrgEDPNo, UD.iUrgDnpyDay, UD.cUrgDnpyNo ");
+        return sql;
+    }
+    if (kind == 1) {
+        QString sql = QStringLiteral(" UrgDnpyMs  where (iUrgEDPNo is not NULL) ");
+        if (nEdp != 0)
+            sql += QStringLiteral(" and ( iUrgEDPNo = %1 ) ").arg(nEdp);
+        if (nFirst != 0 && nLast != 0)
+            sql += QStringLiteral(" and ( iUrgMsNo >= %1 and iUrgMsNo <= %2 ) ").arg(nFirst).arg(nLast);
+        else if (nFirst != 0)
+            sql += QStringLiteral(" and ( iUrgMsNo >= %1 ) ").arg(nFirst);
+        else if (nLast != 0)
+            sql += QStringLiteral(" and ( iUrgMsNo <= %1 ) ").arg(nLast);
+        sql += QStringLiteral(" order by iUrgMsNo ");
+        return sql;
+    }
+    return QString();
+}
+
+bool TD040Proc::ReadPrnDnpy(const QString &sql, StPrnUrgDnpyInfo *rec, QString &errText, bool close)
+{
+    if (close) {
+        m_prnDnpyCsr.reset();
+        return true;
+    }
+    static const QStringList cols = { QStringLiteral("UD.iUrgEDPNo"), QStringLiteral("UD.iUrgDnpyDay"),
+        QStringLiteral("UD.iMsGyouSu"), QStringLiteral("UD.iKshDayShmkr"), QStringLiteral("UD.iTaxRateKbCd"),
+        QStringLiteral("UD.iTkskEDPNo"), QStringLiteral("UD.iHssskEDPNo"), QStringLiteral("UD.iSkyTkskEDPNo"),
+        QStringLiteral("UD.iJshTntshEDPNo"), QStringLiteral("UD.cTkskNm"), QStringLiteral("UD.cHssskNm"),
+        QStringLiteral("UD.cSkyTkskNm"), QStringLiteral("UD.cTky"), QStringLiteral("UD.mZnkTtl"),
+        QStringLiteral("UD.mZkmTtl"), QStringLiteral("UD.mZeigaiTtl"), QStringLiteral("UD.mZkmTaxTtl"),
+        QStringLiteral("UD.mZnkTaxTtl"), QStringLiteral("UD.mChsTaxTtl"), QStringLiteral("UD.mTtlKngk"),
+        QStringLiteral("UD.iUrgDnpyNInt2"), QStringLiteral("UD.cUrgDnpyNo") };
+    QStringList r;
+    if (!cursorRead(m_prnDnpyCsr, sql, cols, r, errText))
+        return false;
+    if (!rec)
+        return true;
+    StPrnUrgDnpyInfo &d = *rec;
+    d.iUrgEDPNo = toInt(r.at(0));
+    d.iUrgDnpyDay = toInt(r.at(1));
+    d.iMsGyouSu = toInt(r.at(2));
+    d.iKshDayShmkr = toInt(r.at(3));
+    d.iTaxRateKbCd = toInt(r.at(4));
+    d.iTkskEDPNo = toInt(r.at(5));
+    d.iHssskEDPNo = toInt(r.at(6));
+    d.iSkyTkskEDPNo = toInt(r.at(7));
+    d.iJshTntshEDPNo = toInt(r.at(8));
+    d.cTkskNm = cutTo(r.at(9).trimmed(), 60);
+    d.cHssskNm = cutTo(r.at(10).trimmed(), 60);
+    d.cSkyTkskNm = cutTo(r.at(11).trimmed(), 60);
+    d.cTky = cutTo(r.at(12).trimmed(), 30);
+    d.mZnkTtl = units(r.at(13));
+    d.mZkmTtl = units(r.at(14));
+    d.mZeigaiTtl = units(r.at(15));
+    d.mZkmTaxTtl = units(r.at(16));
+    d.mZnkTaxTtl = units(r.at(17));
+    d.mChsTaxTtl = units(r.at(18));
+    d.mTtlKngk = units(r.at(19));
+    d.iUrgDnpyNInt2 = toInt(r.at(20));
+    d.cUrgDnpyNo = cutTo(r.at(21).trimmed(), 13);
+    return true;
+}
+
+bool TD040Proc::ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QString &errText, bool close)
+{
+    if (close) {
+        m_prnMeisaiCsr.reset();
+        return true;
+    }
+    static const QStringList cols = { QStringLiteral("iUrgMsNo"), QStringLiteral("iUrgMsKb"),
+        QStringLiteral("iKaniTaxJgyKb"), QStringLiteral("iTaxKb"), QStringLiteral("iShhnEDPNo"), QStringLiteral("mTnk"),
+        QStringLiteral("mKngk"), QStringLiteral("mChsTaxYn"), QStringLiteral("mZkmTaxYn"), QStringLiteral("mSry"),
+        QStringLiteral("cBikou"), QStringLiteral("cShhnNm"), QStringLiteral("iHnbIriSu"), QStringLiteral("iHakoSu") };
+    QStringList r;
+    if (!cursorRead(m_prnMeisaiCsr, sql, cols, r, errText))
+        return false;
+    if (!rec)
+        return true;
+    StPrnUrgDnpyMsInfo &d = *rec;
+    d.iUrgMsNo = toInt(r.at(0));
+    d.iUrgMsKb = toInt(r.at(1));
+    d.iKaniTaxJgyKb = toInt(r.at(2));
+    d.iTaxKb = toInt(r.at(3));
+    d.iShhnEDPNo = toInt(r.at(4));
+    d.mTnk = units(r.at(5));
+    d.mKngk = units(r.at(6));
+    d.mChsTaxYn = units(r.at(7));
+    d.mZkmTaxYn = units(r.at(8));
+    d.mSry = units(r.at(9));
+    d.cBikou = cutTo(r.at(10), 30);
+    d.cShhnNm = cutTo(r.at(11), 40);
+    d.iHnbIriSu = int16_t(r.at(12).trimmed().toLongLong() & 0xFFFF);
+    d.iHakoSu = int16_t(r.at(13).trimmed().toLongLong() & 0xFFFF);
+    return true;
+}
+
+bool TD040Proc::ReadPrnDnpyList(const QString &sql, StPrnDnpyKey &key, bool close, QString &errText)
+{
+    if (close) {
+        m_prnKeyCsr.reset();
+        return true;
+    }
+    static const QStringList cols = { QStringLiteral("UD.iUrgEDPNo"), QStringLiteral("UD.cTkskNm"),
+        QStringLiteral("UD.cUrgDnpyNo") };
+    QStringList r;
+    if (!cursorRead(m_prnKeyCsr, sql, cols, r, errText))
+        return false;
+    key.iUrgEDPNo = toInt(r.at(0));
+    key.cTkskNm = r.at(1).trimmed();
+    key.cUrgDnpyNo = r.at(2).trimmed();
+    return true;
+}
+
+bool TD040Proc::ReadPrintJknList(QString &name, QString &errText, bool close)
+{
+    if (close) {
+        m_jknListCsr.reset();
+        return true;
+    }
+    const QString table = QStringLiteral("PrintJkn");
+    if (!m_jknListCsr) {
+        m_jknListCsr = std::make_unique<TqcomGeneralHelper>();
+        QStringList d = { QStringLiteral("cDispID = ?") };
+        QStringList o = { QStringLiteral("iOmomi desc") };
+        QStringList c = { QStringLiteral("cJknNm") };
+        if (m_jknListCsr->DoProcAlter(table, 0, 0, &d, 1, QVariantList { QStringLiteral("D040") }, errText) == -1
+            || m_jknListCsr->DoProcAlter(table, 0, 2, &o, 1, errText) == -1
+            || m_jknListCsr->DoProcAlter(table, 0, 6, &c, 1, errText) == -1) {
+            m_jknListCsr.reset();
+            return false;
+        }
+    }
+    QStringList r(1, QString());
+    if (m_jknListCsr->DoProcAlter(table, 0, 4, &r, 1, errText) == -1) {
+        m_jknListCsr.reset();
+        return false;
+    }
+    name = r.at(0);
+    return true;
+}
+
+QString TD040Proc::ReadLastPrintJkn(QString &errText)
+{
+    // A cursor of its own: the name list's cursor is never read from here.
+    TqcomGeneralHelper g;
+    const QString table = QStringLiteral("PrintJkn");
+    QStringList d = { QStringLiteral("cDispID = ?"),
+        QStringLiteral("dLstUpdDay = (select Max(dLstUpdDay) from PrintJkn where ( cDispID = ?))") };
+    QStringList c = { QStringLiteral("cJknNm") };
+    if (g.DoProcAlter(table, 0, 0, &d, 2, QVariantList { QStringLiteral("D040"), QStringLiteral("D040") }, errText) == -1
+        || g.DoProcAlter(table, 0, 6, &c, 1, errText) == -1)
+        return QString();
+    QStringList r(1, QString());
+    if (g.DoProcAlter(table, 0, 3, &r, 1, errText) == -1)
+        return QString();
+    return cp932::cut(r.at(0), 50);
+}
+
+bool TD040Proc::LoadPrnSetting(QByteArray &block)
+{
+    QString folder, file;
+    if (!TNameMgr::Instance()->GetName(35, folder) || !TNameMgr::Instance()->GetName(8, file) || folder.isEmpty()
+        || file.isEmpty())
+        return false;
+    const QString path = QDir(folder).filePath(file);
+    if (cp932::byteLength(path) > 260)
+        return false;
+    QByteArray buf(165, '\0');
+    TSaveMgr *mgr = TSaveMgr::Instance();
+    if (mgr->Open(path) != TSaveMgr::Ok)
+        return false;
+    const int rc = mgr->Load(38, 165, buf.data());
+    mgr->Close();
+    if (rc != TSaveMgr::Ok)
+        return false;
+    block = buf;
+    return true;
+}
+
+bool TD040Proc::HozonFurikomiInfo(const StD040PrntJkn &rec, QString &errText)
+{
+    TQcomConn conn;
+    if (!conn.isConnected()) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+        return false;
+    }
+    // The three printer texts in one fixed-width field; a long part shifts the next.
+    const QByteArray printer = cp932::encode(rec.kaizoudo).leftJustified(20, ' ')
+        + cp932::encode(rec.kyushi).leftJustified(6, ' ') + cp932::encode(rec.toner).leftJustified(20, ' ');
+    const QVariantList values = { rec.kaishaCd, rec.printerMaker, rec.printerModel, cp932::decode(printer),
+        QString::number(rec.inshiKijun), PackModule(rec.moduleWidth, rec.moduleAdj), rec.dataId };
+    QSqlDatabase db = conn.connection();
+    {
+        DbTransaction tx(db);
+        if (!tx.isActive()) {
+            errText = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+            return false;
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE JshInfo SET cJshInfoNChr2 = ?, cJshInfoNChr4 = ?, cJshInfoNChr5 = ?, "
+                                 "cJshInfoNChr7 = ?, mJshInfoNMny1 = ?, iJshInfoNInt6 = ?, cJshInfoNChr8 = ?"));
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            errText = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+            return false;
+        }
+        if (!tx.commit()) {
+            errText = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+            return false;
+        }
+    }
+    (void)TCmpMgr::Instance()->ReLoad();
+    return true;
+}
+
+bool TD040Proc::ReadCmpDbList(QStringList &ids, QString &errText)
+{
+    ids.clear();
+    TQcomConn conn;
+    const QString own = conn.GetDatabase();
+    QString key, manage;
+    if (!TNameMgr::Instance()->GetName(5, key) || TRegMgr().GetString(key, QStringLiteral("ManageDb"), manage) != TRegMgr::Ok)
+        return false;
+    manage = manage.trimmed();
+    // Database names from the registry and from KshKnr go into the statement as
+    // identifiers: only plain names are taken.
+    if (!SqlDialect::isIdentifier(manage)) {
+        errText = QStringLiteral("[SQLEXCEPT]management database name");
+        return false;
+    }
+    try {
+        TqcomGeneralHelper g;
+        const QString q = manage + QStringLiteral("..KshKnr");
+        QStringList c = { QStringLiteral("cDbNm") };
+        QStringList w = { QStringLiteral("cDbNm <> ?") };
+        QStringList o = { QStringLiteral("iKshKnrCd") };
+        if (g.DoProcAlter(q, 0, 6, &c, 1, errText) < 0 || g.DoProcAlter(q, 0, 0, &w, 1, QVariantList { own }, errText) < 0
+            || g.DoProcAlter(q, 0, 2, &o, 1, errText) < 0)
+            return false;
+        QStringList names;
+        for (;;) {
+            QStringList r(1, QString());
+            if (g.DoProcAlter(q, 0, 4, &r, 1, errText) < 0) {
+                if (TqcomGeneral::IsReadEof(errText)) {
+                    errText.clear();
+                    break;
+                }
+                return false;
+            }
+            names << r.at(0).trimmed();
+        }
+        for (const QString &d : std::as_const(names)) {
+            if (!SqlDialect::isIdentifier(d)) {
+                errText = QStringLiteral("[SQLEXCEPT]database name");
+                return false;
+            }
+            TqcomGeneralHelper h;
+            const QString t = d + QStringLiteral("..JshInfo");
+            QStringList cc = { QStringLiteral("cJshInfoNChr8") };
+            QStringList r(1, QString());
+            if (h.DoProcAlter(t, 0, 6, &cc, 1, errText) < 0 || h.DoProcAlter(t, 0, 3, &r, 1, errText) < 0)
+                return false;
+            if (!r.at(0).trimmed().isEmpty())
+                ids << r.at(0).trimmed();
+        }
+    } catch (const std::exception &e) {
+        errText = QStringLiteral("[SQLEXCEPT]") + QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool TD040Proc::ReadDataId(QString &id, QString &errText)
+{
+    id.clear();
+    TqcomGeneralHelper g;
+    QStringList c = { QStringLiteral("cJshInfoNChr8") };
+    QStringList r(1, QString());
+    if (g.DoProcAlter(QStringLiteral("JshInfo"), 0, 6, &c, 1, errText) < 0
+        || g.DoProcAlter(QStringLiteral("JshInfo"), 0, 3, &r, 1, errText) < 0)
+        return false;
+    id = r.at(0).trimmed();
+    return true;
+}
+
+bool TD040Proc::GetConnUserCd(long &user)
+{
+    TQcomConn conn;
+    user = conn.GetUserCd();
+    return true;
+}
+
+bool TD040Proc::CountUpPrint(short mode, long edp, QString &errText)
+{
+    if (mode == 0) {
+        m_countConn = std::make_unique<TQcomConn>();
+        if (!m_countConn->isConnected()) {
+            CloseCountUp();
+            return false;
+        }
+        return true;
+    }
+    if (mode == 1) {
+        if (!m_countConn || !m_countConn->isConnected()) {
+            CloseCountUp();
+            return false;
+        }
+        QString err;
+        if (!m_countConn->BeginTrans(&err)
+            || !m_countConn->Execute(QStringLiteral("UPDATE UrgDnpy SET iUrgDnpyNInt2 = (iUrgDnpyNInt2 + 1) WHERE iUrgEDPNo = ?"),
+                &err, { qlonglong(edp) })
+            || !m_countConn->CommitTrans(&err)) {
+            errText = err.startsWith(QLatin1String("[SQLEXCEPT]")) ? err : QStringLiteral("[SQLEXCEPT]") + err;
+            CloseCountUp();
+            return false;
+        }
+        return true;
+    }
+    if (mode == 2)
+        CloseCountUp();
+    return true;
+}
+
+void TD040Proc::CloseCountUp()
+{
+    if (m_countConn && m_countConn->InTransaction())
+        m_countConn->RollbackTrans();
+    m_countConn.reset();
+}
+
+bool TD040Proc::ReadTkskbtsShhnTnk(const QString &tksk, const QString &shhn, QString &errText, QString &value, short kind)
+{
+    value.clear();
+    const char *col = kind == 2 ? "cTkskInstsShhnCd" : kind == 3 ? "mUrn" : kind == 4 ? "mKkrts" : nullptr;
+    long nTksk = 0, nShhn = 0;
+    if (!col || !strictNumber(tksk, nTksk) || !strictNumber(shhn, nShhn))
+        return false;
+    TqcomGeneralHelper g;
+    const QString table = QStringLiteral("TkskbtsShhnTnk");
+    QStringList w = { QStringLiteral("iTkskEDPNo = ? and  iShhnEDPNo = ?") };
+    QStringList c = { QString::fromLatin1(col) };
+    if (g.DoProcAlter(table, 0, 0, &w, 1, QVariantList { qlonglong(nTksk), qlonglong(nShhn) }, errText) < 0
+        || g.DoProcAlter(table, 0, 6, &c, 1, errText) < 0)
+        return false;
+    QStringList r(1, QString());
+    if (g.DoProcAlter(table, 0, 3, &r, 1, errText) < 0) {
+        if (TqcomGeneral::IsReadEof(errText))
+            errText.clear();
+        return false;
+    }
+    value = r.at(0);
+    return true;
+}

@@ -1,0 +1,299 @@
+#include "platform/print/PrintForm.h"
+
+#include "platform/print/Barcode.h"
+#include "platform/print/PrtTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPen>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+QString prtfield::Id(int part, int section, int row, int group, int item)
+{
+    return QString::asprintf("F%02d%1d%02d%02d%05d", part, section, row, group, item);
+}
+
+namespace prtform
+{
+namespace
+{
+
+Align alignOf(const QString &s)
+{
+    if (s == QLatin1String("right"))
+        return Align::Right;
+    if (s == QLatin1String("center"))
+        return Align::Center;
+    return Align::Left;
+}
+
+QRectF rectOf(const QJsonObject &o)
+{
+    return QRectF(o.value(QLatin1String("x")).toDouble(), o.value(QLatin1String("y")).toDouble(),
+        o.value(QLatin1String("w")).toDouble(), o.value(QLatin1String("h")).toDouble());
+}
+
+bool parseBlock(const QJsonObject &o, Block &b, QString &error)
+{
+    b.rowPitch = o.value(QLatin1String("rowPitch")).toDouble(50);
+    for (const QJsonValue &v : o.value(QLatin1String("texts")).toArray()) {
+        const QJsonObject t = v.toObject();
+        Text x;
+        x.rect = rectOf(t);
+        x.text = t.value(QLatin1String("text")).toString();
+        x.size = t.value(QLatin1String("size")).toDouble(9);
+        x.font = t.value(QLatin1String("font")).toString();
+        x.align = alignOf(t.value(QLatin1String("align")).toString());
+        x.bold = t.value(QLatin1String("bold")).toBool();
+        b.texts.append(x);
+    }
+    for (const QJsonValue &v : o.value(QLatin1String("rules")).toArray()) {
+        const QJsonArray a = v.toArray();
+        if (a.size() < 4) {
+            error = QStringLiteral("rule needs x1, y1, x2, y2");
+            return false;
+        }
+        b.rules.append(Rule { a.at(0).toDouble(), a.at(1).toDouble(), a.at(2).toDouble(), a.at(3).toDouble(),
+            a.size() > 4 ? a.at(4).toDouble() : 2 });
+    }
+    for (const QJsonValue &v : o.value(QLatin1String("boxes")).toArray()) {
+        const QJsonObject t = v.toObject();
+        b.boxes.append(Box { rectOf(t), t.value(QLatin1String("width")).toDouble(2),
+            t.value(QLatin1String("fill")).toString() });
+    }
+    for (const QJsonValue &v : o.value(QLatin1String("fields")).toArray()) {
+        const QJsonObject t = v.toObject();
+        Field f;
+        f.section = t.value(QLatin1String("s")).toInt(1);
+        f.row = t.value(QLatin1String("r")).toInt(0);
+        f.group = t.value(QLatin1String("g")).toInt(1);
+        f.item = t.value(QLatin1String("i")).toInt(0);
+        f.detail = f.section == 2;
+        f.rect = rectOf(t);
+        f.size = t.value(QLatin1String("size")).toDouble(9);
+        f.font = t.value(QLatin1String("font")).toString();
+        f.align = alignOf(t.value(QLatin1String("align")).toString());
+        const QString kind = t.value(QLatin1String("kind")).toString();
+        f.kind = kind == QLatin1String("gs1-128") ? FieldKind::Gs1_128
+            : kind == QLatin1String("ocr")        ? FieldKind::Ocr
+                                                  : FieldKind::Text;
+        if (f.item <= 0 || f.item > 99999 || f.group < 1 || f.group > 99 || f.row < 0 || f.row > 99
+            || (f.section != 1 && f.section != 2 && f.section != 9)) {
+            error = QStringLiteral("field out of range: item %1").arg(f.item);
+            return false;
+        }
+        b.fields.append(f);
+    }
+    return true;
+}
+
+// k: device dots per 0.1 mm.
+QFont fontFor(const QString &name, double points, double k, bool bold = false)
+{
+    QFont f;
+    if (name == QLatin1String("ocr"))
+        f.setFamily(QStringLiteral("OCR B"));
+    else if (name == QLatin1String("mincho"))
+        f.setFamilies({ QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"), QStringLiteral("Noto Serif CJK JP") });
+    else
+        f.setFamilies({ QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP") });
+    f.setPixelSize(std::max(1, int(points * 254.0 / 72.0 * k + 0.5)));
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::PreferOutline);
+    return f;
+}
+
+QRectF scaled(const QRectF &r, double ox, double oy, double k)
+{
+    return QRectF((r.x() + ox) * k, (r.y() + oy) * k, r.width() * k, r.height() * k);
+}
+
+void drawText(QPainter &p, const QRectF &r, const QString &text, const QFont &font, Align align, bool shrink)
+{
+    if (text.isEmpty())
+        return;
+    QFont f = font;
+    const QFontMetricsF fm(f);
+    const double w = fm.horizontalAdvance(text);
+    if (shrink && r.width() > 0 && w > r.width())
+        f.setStretch(std::max(30, int(100.0 * r.width() / w)));
+    p.setFont(f);
+    const Qt::Alignment h = align == Align::Right ? Qt::AlignRight
+        : align == Align::Center                  ? Qt::AlignHCenter
+                                                  : Qt::AlignLeft;
+    QRectF box = r;
+    if (box.width() <= 0)
+        box.setWidth(fm.horizontalAdvance(text) + 1);
+    p.drawText(box, int(h | Qt::AlignVCenter | Qt::TextDontClip), text);
+}
+
+} // namespace
+
+std::optional<Form> Parse(const QByteArray &json, QString &error)
+{
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
+    if (!doc.isObject()) {
+        error = pe.errorString();
+        return std::nullopt;
+    }
+    const QJsonObject o = doc.object();
+    Form form;
+    form.code = o.value(QLatin1String("code")).toString();
+    form.number = o.value(QLatin1String("number")).toInt();
+    form.name = o.value(QLatin1String("name")).toString();
+    form.paperName = o.value(QLatin1String("paper")).toString(QStringLiteral("A4"));
+    form.width = o.value(QLatin1String("width")).toDouble(2100);
+    form.height = o.value(QLatin1String("height")).toDouble(2970);
+    form.lines = o.value(QLatin1String("lines")).toInt();
+    form.sampleNote = o.value(QLatin1String("sampleNote")).toString();
+    for (const QJsonValue &v : o.value(QLatin1String("functions")).toArray())
+        form.functions << v.toString();
+    if (form.code.isEmpty() || form.width <= 0 || form.height <= 0 || form.lines < 0 || form.lines > 99) {
+        error = QStringLiteral("form header incomplete");
+        return std::nullopt;
+    }
+    const QJsonObject blocks = o.value(QLatin1String("blocks")).toObject();
+    for (auto it = blocks.begin(); it != blocks.end(); ++it) {
+        Block b;
+        if (!parseBlock(it.value().toObject(), b, error))
+            return std::nullopt;
+        form.blocks.insert(it.key(), b);
+    }
+    for (const QJsonValue &v : o.value(QLatin1String("parts")).toArray()) {
+        const QJsonObject t = v.toObject();
+        Part part { t.value(QLatin1String("x")).toDouble(), t.value(QLatin1String("y")).toDouble(),
+            t.value(QLatin1String("block")).toString(), t.value(QLatin1String("title")).toString() };
+        if (!form.blocks.contains(part.block)) {
+            error = QStringLiteral("part uses unknown block %1").arg(part.block);
+            return std::nullopt;
+        }
+        form.parts.append(part);
+    }
+    if (form.parts.isEmpty() || form.parts.size() > 9) {
+        error = QStringLiteral("form needs 1 to 9 parts");
+        return std::nullopt;
+    }
+    return form;
+}
+
+static QStringList formFolders()
+{
+    QStringList dirs;
+    const QString env = qEnvironmentVariable("FDK_FORMS_DIR");
+    if (!env.isEmpty())
+        dirs << env;
+    dirs << QStringLiteral(":/forms");
+    return dirs;
+}
+
+std::optional<Form> Load(const QString &code, QString &error)
+{
+    static const QRegularExpression ok(QStringLiteral("^[A-Z][0-9]{3}[A-Z][0-9]{2}$"));
+    if (!ok.match(code.trimmed()).hasMatch()) {
+        error = QStringLiteral("bad form code");
+        return std::nullopt;
+    }
+    for (const QString &dir : formFolders()) {
+        QFile f(QDir(dir).filePath(code.trimmed() + QStringLiteral(".json")));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        return Parse(f.readAll(), error);
+    }
+    error = QStringLiteral("no form file for %1").arg(code);
+    return std::nullopt;
+}
+
+QList<Form> ListForFunction(const QString &functionCode)
+{
+    QList<Form> out;
+    QStringList seen;
+    for (const QString &dir : formFolders()) {
+        const QStringList names = QDir(dir).entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
+        for (const QString &n : names) {
+            const QString code = n.chopped(5);
+            if (seen.contains(code))
+                continue;
+            QString err;
+            auto f = Load(code, err);
+            if (!f)
+                continue;
+            const bool listed = functionCode.isEmpty()
+                || (f->functions.isEmpty() ? code.startsWith(functionCode) : f->functions.contains(functionCode));
+            if (listed) {
+                seen << code;
+                out.append(*f);
+            }
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Form &a, const Form &b) { return a.number < b.number; });
+    return out;
+}
+
+void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &values, double k,
+    const BarcodeSetting &barcode, bool sample)
+{
+    p.save();
+    for (int pi = 0; pi < form.parts.size(); ++pi) {
+        const Part &part = form.parts.at(pi);
+        const Block &b = form.blocks[part.block];
+        const double ox = part.x, oy = part.y;
+        for (const Box &box : b.boxes) {
+            const QRectF r = scaled(box.rect, ox, oy, k);
+            if (!box.fill.isEmpty())
+                p.fillRect(r, QColor(box.fill));
+            if (box.width > 0) {
+                p.setPen(QPen(Qt::black, box.width * k / 10.0));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(r);
+            }
+        }
+        for (const Rule &r : b.rules) {
+            p.setPen(QPen(Qt::black, r.width * k / 10.0));
+            p.drawLine(QPointF((r.x1 + ox) * k, (r.y1 + oy) * k), QPointF((r.x2 + ox) * k, (r.y2 + oy) * k));
+        }
+        p.setPen(Qt::black);
+        for (const Text &t : b.texts) {
+            const QString text = t.text == QLatin1String("{title}") ? part.title : t.text;
+            drawText(p, scaled(t.rect, ox, oy, k), text, fontFor(t.font, t.size, k, t.bold), t.align, false);
+        }
+        for (const Field &f : b.fields) {
+            const int rows = f.detail ? form.lines : 1;
+            for (int row = 1; row <= rows; ++row) {
+                const QString id = prtfield::Id(pi + 1, f.section, f.detail ? row : f.row, f.group, f.item);
+                const auto v = values.constFind(id);
+                if (v == values.constEnd() || v->isEmpty())
+                    continue;
+                QRectF r = f.rect;
+                if (f.detail)
+                    r.translate(0, (row - 1) * b.rowPitch);
+                const QRectF dr = scaled(r, ox, oy, k);
+                if (f.kind == FieldKind::Gs1_128) {
+                    barcode::PaintGs1_128(p, dr, *v, barcode.moduleWidth / 10.0 * k, barcode.adjustment, k * 10.0);
+                    continue;
+                }
+                drawText(p, dr, *v, fontFor(f.kind == FieldKind::Ocr ? QStringLiteral("ocr") : f.font, f.size, k),
+                    f.align, f.kind != FieldKind::Ocr);
+            }
+        }
+        if (sample && !form.sampleNote.isEmpty() && part.block.startsWith(QLatin1String("pay"))) {
+            p.save();
+            p.setPen(QColor(200, 0, 0));
+            drawText(p, scaled(QRectF(20, 20, 600, 60), ox, oy, k), form.sampleNote,
+                fontFor(QString(), 12, k, true), Align::Left, false);
+            p.restore();
+        }
+    }
+    p.restore();
+}
+
+} // namespace prtform

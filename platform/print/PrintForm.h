@@ -1,0 +1,113 @@
+#pragma once
+// Print forms as data: resources/forms/<form code>.json.
+//
+// A form is a paper size (0.1 mm), a part count with the origin of each part
+// on the sheet, the detail lines per page, and one block of fixed drawing
+// (texts, rules, boxes) and fields per part. A field is placed by its print
+// field identifier (part, section, row, group, item): a block names section,
+// row, group and item, the part comes from the part that uses the block, and
+// a detail field stands for rows 1 .. lines, one row pitch apart. Positions
+// and sizes are in 0.1 mm from the part's origin, font sizes in points.
+//
+// Field kinds: "text" (default), "ocr" (OCR-B), "gs1-128" (barcode of the
+// field's digits, application identifier 91 in front).
+
+#include <QHash>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QPainter;
+
+namespace prtform
+{
+
+enum class Align { Left, Center, Right };
+enum class FieldKind { Text, Ocr, Gs1_128 };
+
+struct Text {
+    QRectF rect; // 0.1 mm
+    QString text;
+    double size = 9; // points
+    QString font; // "gothic", "mincho", "ocr"
+    Align align = Align::Left;
+    bool bold = false;
+};
+
+struct Rule {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double width = 2; // 0.1 mm
+};
+
+struct Box {
+    QRectF rect;
+    double width = 2;
+    QString fill; // "#rrggbb" or empty
+};
+
+struct Field {
+    int section = 1;
+    int row = 0; // detail fields: ignored, rows 1 .. lines
+    int group = 1;
+    int item = 0;
+    bool detail = false;
+    QRectF rect;
+    double size = 9;
+    QString font;
+    Align align = Align::Left;
+    FieldKind kind = FieldKind::Text;
+    bool shrink = true; // a text wider than its box is narrowed to fit
+};
+
+struct Block {
+    double rowPitch = 50;
+    QList<Text> texts;
+    QList<Rule> rules;
+    QList<Box> boxes;
+    QList<Field> fields;
+};
+
+struct Part {
+    double x = 0, y = 0;
+    QString block;
+    QString title; // drawn by texts whose text is "{title}"
+};
+
+struct Form {
+    QString code;
+    int number = 0;
+    QString name;
+    QString paperName; // engine text 1
+    double width = 2100, height = 2970; // 0.1 mm
+    int lines = 0;
+    QList<Part> parts;
+    QHash<QString, Block> blocks;
+    QStringList functions; // function codes whose form lists show it (empty: its own code's)
+    QString sampleNote; // drawn across a payment slip while its settings are the samples
+
+    int partCount() const { return int(parts.size()); }
+};
+
+// Barcode settings of the payment slips (EanSetting.ini).
+struct BarcodeSetting {
+    int moduleWidth = 16; // 0.01 mm
+    int adjustment = 0; // 0 none, 1 narrower bars, 2 narrower bars and wider spaces
+};
+
+// Reads a form from JSON; an error text says what is wrong.
+std::optional<Form> Parse(const QByteArray &json, QString &error);
+// The form file of a code from the forms folder (resources or the user's copy).
+std::optional<Form> Load(const QString &code, QString &error);
+// Every form of a function code ("D040", "D090"), by form number.
+QList<Form> ListForFunction(const QString &functionCode);
+
+// Paints one sheet: the fixed drawing of every part and the values of the
+// fields present in `values` (print field identifier -> text). The painter
+// draws in device pixels; dotsPerMm converts.
+void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &values, double dotsPerTenthMm,
+    const BarcodeSetting &barcode, bool sample);
+
+} // namespace prtform

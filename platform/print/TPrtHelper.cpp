@@ -1,0 +1,484 @@
+#include "platform/print/TPrtHelper.h"
+
+#include "platform/managers/TFurikomiSetting.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/print/TPipe.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+// The preview window: pages drawn from the sheets the job collected.
+class PreviewWin : public QDialog
+{
+public:
+    PreviewWin(QWidget *parent, const QString &title, QPrinter *printer)
+        : QDialog(parent)
+        , m_printer(printer)
+    {
+        // The preview draws on the printer until it is gone: the view goes first.
+        setWindowTitle(title);
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto *lay = new QVBoxLayout(this);
+        auto *bar = new QHBoxLayout;
+        view = new QPrintPreviewWidget(printer, this);
+        const struct {
+            const char *text;
+            std::function<void()> act;
+        } buttons[] = {
+            { "印刷(&P)", [this] { printNow(); } },
+            { "拡大(&+)", [this] { view->zoomIn(); } },
+            { "縮小(&-)", [this] { view->zoomOut(); } },
+            { "全体(&F)", [this] { view->fitInView(); } },
+            { "前頁(&B)", [this] { view->setCurrentPage(view->currentPage() - 1); } },
+            { "次頁(&N)", [this] { view->setCurrentPage(view->currentPage() + 1); } },
+            { "閉じる(&C)", [this] { close(); } },
+        };
+        for (const auto &b : buttons) {
+            auto *btn = new QPushButton(QString::fromUtf8(b.text), this);
+            auto act = b.act;
+            connect(btn, &QPushButton::clicked, this, [act] { act(); });
+            bar->addWidget(btn);
+        }
+        bar->addStretch();
+        lay->addLayout(bar);
+        lay->addWidget(view, 1);
+        resize(900, 1000);
+    }
+    void printNow()
+    {
+        QPrintDialog dlg(m_printer.get(), this);
+        if (dlg.exec() == QDialog::Accepted)
+            view->print();
+    }
+    ~PreviewWin() override { delete view; }
+    QPrintPreviewWidget *view = nullptr;
+
+private:
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+} // namespace
+
+TPrtHelper::TPrtHelper(QWidget *owner)
+    : m_owner(owner)
+{
+}
+
+TPrtHelper::~TPrtHelper()
+{
+    if (m_preview) {
+        m_preview->disconnect();
+        delete m_preview;
+    }
+}
+
+int TPrtHelper::ConnectPrtBase(TPipe *pipe, HWND window)
+{
+    if (!pipe)
+        return 0;
+    m_pipe = pipe;
+    m_window = window;
+    return 1;
+}
+
+void TPrtHelper::DetachPipe()
+{
+    m_pipe = nullptr;
+}
+
+void TPrtHelper::DisconnectPrtBase()
+{
+    m_pipe = nullptr;
+    m_pending = false;
+}
+
+int TPrtHelper::GetReportsInfoList(const QString &functionCode, long &count, QList<tagStREPORTINFO> &list, int, int)
+{
+    const QList<prtform::Form> forms = prtform::ListForFunction(functionCode.trimmed());
+    for (const prtform::Form &f : forms) {
+        tagStREPORTINFO r;
+        r.cYoshikiCd = f.code;
+        r.lYoshikiNo = f.number;
+        r.cYoshikiNm = f.name;
+        r.cText1 = f.paperName;
+        r.cText2 = f.code + QStringLiteral(".json");
+        r.sPartCount = int16_t(f.partCount());
+        r.sLineCount = int16_t(f.lines);
+        list.append(r);
+    }
+    count = long(forms.size());
+    if (forms.isEmpty())
+        m_lastError = QStringLiteral("no forms for %1").arg(functionCode);
+    return forms.isEmpty() ? 0 : 1;
+}
+
+std::optional<prtform::Form> TPrtHelper::formByNumber(long formNo, QString &error) const
+{
+    if (m_form && m_form->number == formNo)
+        return m_form;
+    for (const QString &fn : { QStringLiteral("D040"), QStringLiteral("D090"), QString() }) {
+        for (const prtform::Form &f : prtform::ListForFunction(fn))
+            if (f.number == formNo)
+                return f;
+    }
+    error = QStringLiteral("no form number %1").arg(formNo);
+    return std::nullopt;
+}
+
+int TPrtHelper::MakeIniFile(long formNo)
+{
+    auto f = formByNumber(formNo, m_lastError);
+    if (!f)
+        return 0;
+    m_iniFormNo = formNo;
+    return 1;
+}
+
+int TPrtHelper::MakeFormFile(long formNo, const QString &)
+{
+    auto f = formByNumber(formNo, m_lastError);
+    if (!f)
+        return 0;
+    m_form = std::move(f);
+    m_iniFormNo = formNo;
+    return 1;
+}
+
+int TPrtHelper::SetProperties(const QString &formName, const QString &, const QString &)
+{
+    m_formName = formName;
+    return 1;
+}
+
+int TPrtHelper::SetBkgInfo(const tagStBkgInfo &bkg)
+{
+    m_bkg = bkg;
+    return 1;
+}
+
+void TPrtHelper::GetPrintParams(PRN_DLGINFO &info) const
+{
+    QSettings s(settingsFile(), QSettings::IniFormat);
+    info.sPrintDate = int16_t(s.value(QStringLiteral("Form%1/PrintDate").arg(m_iniFormNo), 0).toInt());
+    info.sCopies = int16_t(std::max(1, s.value(QStringLiteral("Form%1/Copies").arg(m_iniFormNo), 1).toInt()));
+}
+
+void TPrtHelper::SetFormName(const QString &name)
+{
+    if (!name.isEmpty())
+        m_formName = name;
+}
+
+void TPrtHelper::SetFieldAttr(const tagPFONTINFO &) {}
+
+int TPrtHelper::SetFieldData(const QString &fieldId, const QString &text)
+{
+    // Identifiers the form does not place are kept and never drawn.
+    m_page.insert(fieldId, text);
+    return 1;
+}
+
+void TPrtHelper::SetListDataSplitPdf(const QString &file, long first, long last)
+{
+    m_splits.append(pdfpost::Range { file, int(first), int(last) });
+}
+
+int TPrtHelper::StartPrint(long pages)
+{
+    return startJob(Output::Print, pages) ? 1 : 0;
+}
+
+int TPrtHelper::StartPreview(long pages, int)
+{
+    return startJob(Output::Preview, pages) ? 1 : 0;
+}
+
+int TPrtHelper::StartExpPDF(long pages)
+{
+    if (m_pdfFile.isEmpty() && !(m_split && !m_splits.isEmpty())) {
+        m_lastError = QStringLiteral("no PDF file name");
+        return 0;
+    }
+    return startJob(Output::Pdf, pages) ? 1 : 0;
+}
+
+bool TPrtHelper::startJob(Output out, long pages)
+{
+    if (!m_pipe || !m_form || pages <= 0 || m_running || m_pending) {
+        m_lastError = !m_pipe ? QStringLiteral("not connected")
+            : !m_form         ? QStringLiteral("no form prepared")
+            : pages <= 0      ? QStringLiteral("no pages")
+                              : QStringLiteral("a job is running");
+        return false;
+    }
+    if (out == Output::Print && qEnvironmentVariableIsEmpty("FDK_PRINT_TO_PDF")
+        && QPrinterInfo::availablePrinters().isEmpty()) {
+        m_lastError = QStringLiteral("no printer");
+        return false;
+    }
+    m_output = out;
+    m_pages = pages;
+    m_pending = true;
+    m_pdfWritten = false;
+    m_written.clear();
+    m_barcode = ReadBarcodeSetting();
+    m_sample = TFurikomiSetting::Load().sample;
+    QTimer::singleShot(0, this, [this] {
+        if (m_pending)
+            runJob();
+    });
+    return true;
+}
+
+bool TPrtHelper::RunPendingJob()
+{
+    if (!m_pending)
+        return false;
+    runJob();
+    return true;
+}
+
+bool TPrtHelper::setupDevice(QPagedPaintDevice &dev)
+{
+    const QPageSize size(QSizeF(m_form->width / 10.0, m_form->height / 10.0), QPageSize::Millimeter,
+        m_form->paperName, QPageSize::ExactMatch);
+    QPageLayout layout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    layout.setMode(QPageLayout::FullPageMode);
+    return dev.setPageLayout(layout);
+}
+
+bool TPrtHelper::renderSheet(QPainter &p, QPagedPaintDevice &dev, bool first)
+{
+    if (!first && !dev.newPage())
+        return false;
+    const double dotsPerMm = dev.logicalDpiX() / 25.4;
+    prtform::PaintSheet(p, *m_form, m_page, dotsPerMm / 10.0, m_barcode, m_sample);
+    return true;
+}
+
+void TPrtHelper::runJob()
+{
+    m_pending = false;
+    m_running = true;
+    m_sheets.clear();
+    TPipe *pipe = m_pipe;
+    const auto requestPage = [this](long page) {
+        m_page.clear();
+        if (m_pipe && m_pipe->OnRequestNextData)
+            m_pipe->OnRequestNextData(m_pipe, page);
+    };
+
+    if (m_output == Output::Preview) {
+        for (long page = 1; page <= m_pages && m_pipe; ++page) {
+            requestPage(page);
+            m_sheets.append(m_page);
+        }
+        auto *printer = new QPrinter(QPrinter::HighResolution);
+        const QString name = PrinterForForm(m_iniFormNo);
+        if (!name.isEmpty())
+            printer->setPrinterName(name);
+        setupDevice(*printer);
+        auto *win = new PreviewWin(m_owner, m_formName.isEmpty() ? m_form->name : m_formName, printer);
+        connect(win->view, &QPrintPreviewWidget::paintRequested, win, [this](QPrinter *pr) {
+            QPainter p(pr);
+            bool first = true;
+            for (const auto &sheet : std::as_const(m_sheets)) {
+                m_page = sheet;
+                renderSheet(p, *pr, first);
+                first = false;
+            }
+        });
+        connect(win, &QObject::destroyed, this, [this] { endPreview(); });
+        m_preview = win;
+        win->show();
+        m_running = false;
+        return;
+    }
+
+    QTemporaryDir tmp;
+    std::unique_ptr<QPagedPaintDevice> dev;
+    QString pdfPath;
+    if (m_output == Output::Pdf) {
+        pdfPath = tmp.filePath(QStringLiteral("job.pdf"));
+        auto *w = new QPdfWriter(pdfPath);
+        w->setResolution(600);
+        w->setCreator(QStringLiteral("Frontdesk"));
+        w->setTitle(m_formName.isEmpty() ? m_form->name : m_formName);
+        dev.reset(w);
+    } else {
+        auto *pr = new QPrinter(QPrinter::HighResolution);
+        const QString toPdf = qEnvironmentVariable("FDK_PRINT_TO_PDF");
+        if (!toPdf.isEmpty()) {
+            pr->setOutputFormat(QPrinter::PdfFormat);
+            pr->setOutputFileName(toPdf);
+        } else {
+            const QString name = PrinterForForm(m_iniFormNo);
+            if (!name.isEmpty())
+                pr->setPrinterName(name);
+        }
+        PRN_DLGINFO params;
+        GetPrintParams(params);
+        pr->setCopyCount(params.sCopies);
+        pr->setDocName(m_formName.isEmpty() ? m_form->name : m_formName);
+        dev.reset(pr);
+    }
+    setupDevice(*dev);
+    bool ok = true;
+    {
+        QPainter p;
+        if (!p.begin(dev.get())) {
+            m_lastError = QStringLiteral("cannot open the output");
+            ok = false;
+        }
+        for (long page = 1; ok && page <= m_pages && m_pipe; ++page) {
+            requestPage(page);
+            ok = renderSheet(p, *dev, page == 1);
+        }
+        if (p.isActive())
+            p.end();
+    }
+    dev.reset();
+    if (ok && m_output == Output::Pdf) {
+        QString err;
+        if (m_split && !m_splits.isEmpty()) {
+            ok = pdfpost::Split(pdfPath, m_splits, m_password, err);
+            if (ok)
+                for (const auto &r : std::as_const(m_splits))
+                    m_written << r.file;
+        } else {
+            ok = pdfpost::Finish(pdfPath, m_pdfFile, m_password, err);
+            if (ok)
+                m_written << m_pdfFile;
+        }
+        if (!ok)
+            m_lastError = err;
+        m_pdfWritten = ok;
+    }
+    m_running = false;
+    m_page.clear();
+    if (pipe && m_pipe == pipe && pipe->OnEndOfPrint)
+        pipe->OnEndOfPrint(pipe);
+    else if (m_pipe && m_pipe->OnEndOfPrint)
+        m_pipe->OnEndOfPrint(m_pipe);
+}
+
+void TPrtHelper::endPreview()
+{
+    m_sheets.clear();
+    if (m_pipe && m_pipe->OnEndOfPreview)
+        m_pipe->OnEndOfPreview(m_pipe);
+}
+
+QWidget *TPrtHelper::PreviewWindow() const
+{
+    return m_preview;
+}
+
+QString TPrtHelper::settingsFile() const
+{
+    QString folder;
+    if (!TNameMgr::Instance()->GetName(35, folder) || folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.config/Vessar/");
+    return QDir(folder).filePath(QStringLiteral("PrtForm.ini"));
+}
+
+QString TPrtHelper::PrinterForForm(long formNo) const
+{
+    QSettings s(settingsFile(), QSettings::IniFormat);
+    const QString name = s.value(QStringLiteral("Form%1/Printer").arg(formNo)).toString();
+    if (!name.isEmpty())
+        return name;
+    return QPrinterInfo::defaultPrinterName();
+}
+
+void TPrtHelper::SetPrinterForForm(long formNo, const QString &printer)
+{
+    QSettings s(settingsFile(), QSettings::IniFormat);
+    s.setValue(QStringLiteral("Form%1/Printer").arg(formNo), printer);
+}
+
+int TPrtHelper::StartSetParams(int, int)
+{
+    if (!m_form && m_iniFormNo == 0)
+        return 0;
+    const long formNo = m_iniFormNo;
+    QTimer::singleShot(0, this, [this, formNo] {
+        QPrinter printer(QPrinter::HighResolution);
+        const QString name = PrinterForForm(formNo);
+        if (!name.isEmpty())
+            printer.setPrinterName(name);
+        QPrintDialog dlg(&printer, m_owner);
+        dlg.setWindowTitle(QStringLiteral("プリンタの設定"));
+        const bool accepted = dlg.exec() == QDialog::Accepted;
+        if (accepted) {
+            SetPrinterForForm(formNo, printer.printerName());
+            QSettings s(settingsFile(), QSettings::IniFormat);
+            s.setValue(QStringLiteral("Form%1/Copies").arg(formNo), printer.copyCount());
+        }
+        if (m_pipe && m_pipe->OnEndOfSetParams)
+            m_pipe->OnEndOfSetParams(m_pipe, accepted ? 1 : 0);
+    });
+    return 1;
+}
+
+int TPrtHelper::SaveIniFile(long formNo)
+{
+    return formNo > 0 ? 1 : 0;
+}
+
+int TPrtHelper::GetTypeAndPrinter(int, QString &text, QString &printer)
+{
+    text.clear();
+    printer = PrinterForForm(m_iniFormNo);
+    return 1;
+}
+
+void TPrtHelper::ExecuteFilePDF(HWND, long after, const QString &file)
+{
+    if (m_autoTask || file.isEmpty())
+        return;
+    if (after == 1)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    else if (after == 2)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+}
+
+prtform::BarcodeSetting TPrtHelper::ReadBarcodeSetting()
+{
+    prtform::BarcodeSetting b;
+    QString folder;
+    if (!TNameMgr::Instance()->GetName(35, folder) || folder.isEmpty())
+        return b;
+    QSettings s(QDir(folder).filePath(QStringLiteral("EanSetting.ini")), QSettings::IniFormat);
+    bool ok = false;
+    const int w = s.value(QStringLiteral("EANMODSETTING/MODWIDTH")).toInt(&ok);
+    if (ok && w >= 10 && w <= 60)
+        b.moduleWidth = w;
+    const int a = s.value(QStringLiteral("EANMODSETTING/MODADJ")).toInt(&ok);
+    if (ok && a >= 0 && a <= 2)
+        b.adjustment = a;
+    return b;
+}

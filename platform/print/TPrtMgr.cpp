@@ -1,0 +1,300 @@
+#include "platform/print/TPrtMgr.h"
+
+#include "base/CDecimal.h"
+#include "platform/db/TqcomGeneral.h"
+#include "platform/db/TqcomGeneralHelper.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/managers/TDateHpr.h"
+
+#include <QDate>
+
+bool TPrtMgr::Init(TPrtHelper *helper, QString &errText)
+{
+    if (!helper) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_001");
+        return false;
+    }
+    m_helper = helper;
+    return true;
+}
+
+bool TPrtMgr::SetReportInfo(const QString &formCode, long formNo, QString &errText)
+{
+    if (formCode.trimmed().isEmpty()) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    m_formCode = formCode.trimmed();
+    m_formNo = formNo;
+    return true;
+}
+
+bool TPrtMgr::LoadCache(const QStringList &kinds, QString &errText)
+{
+    m_cache.clear();
+    StCMP cmp;
+    if (kinds.contains(QStringLiteral("1"))) {
+        if (TCmpMgr::Instance()->GetCmpData(cmp) != 0) {
+            errText = QStringLiteral("0000E_CANT_READ_USERINFO");
+            return false;
+        }
+        m_dateStyle = cmp.iDayHyjKb;
+    }
+    return true;
+}
+
+void TPrtMgr::ClearCache()
+{
+    m_cache.clear();
+}
+
+QString TPrtMgr::GetPrintDate(int choice)
+{
+    if (choice != 0)
+        return QString();
+    const QDate d = QDate::currentDate();
+    return dateText(d.year() * 10000 + d.month() * 100 + d.day());
+}
+
+QString TPrtMgr::dateText(int ymd) const
+{
+    if (ymd <= 0)
+        return QString();
+    if (m_dateStyle == 1) {
+        QString out;
+        if (TDateHpr().ConvWareki(out, ymd, 3))
+            return out;
+        return QString();
+    }
+    return QString::asprintf("%04d年%02d月%02d日", ymd / 10000, ymd / 100 % 100, ymd % 100);
+}
+
+void TPrtMgr::set(int part, int section, int row, int group, int item, const QString &text)
+{
+    if (m_helper)
+        m_helper->SetFieldData(prtfield::Id(part, section, row, group, item), text);
+}
+
+bool TPrtMgr::readRow(const QString &table, const QStringList &columns, const QString &where,
+    const QVariantList &values, Row &row, QString &errText)
+{
+    const QString key = table + QLatin1Char('|') + where + QLatin1Char('|')
+        + [&] {
+              QStringList v;
+              for (const QVariant &x : values)
+                  v << x.toString();
+              return v.join(QLatin1Char(','));
+          }();
+    auto hit = m_cache.constFind(key);
+    if (hit != m_cache.constEnd()) {
+        row = *hit;
+        return true;
+    }
+    row.clear();
+    TqcomGeneralHelper g;
+    QStringList data = columns;
+    QString err;
+    if (g.DoProcAlter(table, 0, 6, &data, long(data.size()), err) < 0) {
+        errText = err;
+        return false;
+    }
+    data = QStringList { where };
+    if (g.DoProcAlter(table, 0, 0, &data, 1, values, err) < 0) {
+        errText = err;
+        return false;
+    }
+    data = QStringList(columns.size(), QString());
+    if (g.DoProcAlter(table, 0, 3, &data, long(data.size()), err) < 0) {
+        if (!TqcomGeneral::IsReadEof(err)) {
+            errText = err;
+            return false;
+        }
+        m_cache.insert(key, row); // no such row: empty values
+        return true;
+    }
+    for (int i = 0; i < columns.size(); ++i)
+        row.insert(columns.at(i).section(QLatin1Char('.'), -1), data.value(i).trimmed());
+    m_cache.insert(key, row);
+    return true;
+}
+
+bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row, int part,
+    const QStringList *groups, QString &errText)
+{
+    const QStringList g = groups ? *groups : QStringList();
+    if (kind == 1) {
+        StCMP cmp;
+        if (TCmpMgr::Instance()->GetCmpData(cmp) != 0) {
+            errText = QStringLiteral("0000E_CANT_READ_USERINFO");
+            return false;
+        }
+        m_dateStyle = cmp.iDayHyjKb;
+        if (g.contains(QStringLiteral("51"))) {
+            set(part, 1, row, 51, 1002, cmp.cPostNo.trimmed().isEmpty() ? QString() : QStringLiteral("〒") + cmp.cPostNo.trimmed());
+            set(part, 1, row, 51, 3005, cmp.cAddress1.trimmed());
+            set(part, 1, row, 51, 3006, cmp.cAddress2.trimmed());
+        }
+        return true;
+    }
+    if (kind == 2) {
+        Row r;
+        if (!readRow(QStringLiteral("JshKouza"), { QStringLiteral("iBankShtnEDPNo"), QStringLiteral("iKouzaShbts"),
+                         QStringLiteral("cKouzaNo"), QStringLiteral("cKouzaMeigi") },
+                QStringLiteral("iJshKouzaCd = ?"), { key.trimmed().toInt() }, r, errText))
+            return false;
+        Row shtn, bank;
+        if (!readRow(QStringLiteral("BankShtn"), { QStringLiteral("iBankEDPNo"), QStringLiteral("cBankShtnNm") },
+                QStringLiteral("iBankShtnEDPNo = ?"), { r.value(QStringLiteral("iBankShtnEDPNo")).toInt() }, shtn, errText)
+            || !readRow(QStringLiteral("Bank"), { QStringLiteral("cBankNm") }, QStringLiteral("iBankEDPNo = ?"),
+                { shtn.value(QStringLiteral("iBankEDPNo")).toInt() }, bank, errText))
+            return false;
+        if (g.contains(QStringLiteral("52"))) {
+            set(part, 1, row, 52, 1074, bank.value(QStringLiteral("cBankNm")));
+            set(part, 1, row, 52, 3189, shtn.value(QStringLiteral("cBankShtnNm")));
+            const int shbts = r.value(QStringLiteral("iKouzaShbts")).toInt();
+            set(part, 1, row, 52, 1123, shbts == 2 ? QStringLiteral("当座") : shbts == 1 ? QStringLiteral("普通") : QString());
+            set(part, 1, row, 52, 1134, r.value(QStringLiteral("cKouzaNo")));
+            set(part, 1, row, 52, 1079, r.value(QStringLiteral("cKouzaMeigi")));
+        }
+        return true;
+    }
+    if (kind == 19) {
+        Row slip;
+        if (!readRow(QStringLiteral("UrgDnpy"), { QStringLiteral("cUrgDnpyNo"), QStringLiteral("iUrgDnpyDay"),
+                         QStringLiteral("iJshTntshEDPNo"), QStringLiteral("cHssskNm"), QStringLiteral("iHssYoteiDay"),
+                         QStringLiteral("iSkyTkskEDPNo"), QStringLiteral("cSkyTkskNm") },
+                QStringLiteral("iUrgEDPNo = ?"), { key.trimmed().toInt() }, slip, errText))
+            return false;
+        for (const QString &grp : g) {
+            const int gn = grp.toInt();
+            if (gn == 53) {
+                Row staff;
+                if (!readRow(QStringLiteral("Tntsh"), { QStringLiteral("cTntshNm") }, QStringLiteral("iJshTntshEDPNo = ?"),
+                        { slip.value(QStringLiteral("iJshTntshEDPNo")).toInt() }, staff, errText))
+                    return false;
+                set(part, 1, row, 53, 20001, slip.value(QStringLiteral("cUrgDnpyNo")));
+                set(part, 1, row, 53, 20002, dateText(slip.value(QStringLiteral("iUrgDnpyDay")).toInt()));
+                set(part, 1, row, 53, 1010, staff.value(QStringLiteral("cTntshNm")));
+            } else if (gn == 54) {
+                set(part, 1, row, 54, 1063, slip.value(QStringLiteral("cHssskNm")));
+            } else if (gn == 56) {
+                set(part, 1, row, 56, 2005, dateText(slip.value(QStringLiteral("iHssYoteiDay")).toInt()));
+            } else if (gn == 55) {
+                Row payer;
+                if (!readRow(QStringLiteral("Tksk"), { QStringLiteral("cPostNo"), QStringLiteral("cAddress1"),
+                                 QStringLiteral("cAddress2") },
+                        QStringLiteral("iTkskEDPNo = ?"), { slip.value(QStringLiteral("iSkyTkskEDPNo")).toInt() }, payer,
+                        errText))
+                    return false;
+                const QString post = payer.value(QStringLiteral("cPostNo"));
+                set(part, 1, row, 55, 1002, post.isEmpty() ? QString() : QStringLiteral("〒") + post);
+                set(part, 1, row, 55, 13007, payer.value(QStringLiteral("cAddress1")));
+                set(part, 1, row, 55, 13008, payer.value(QStringLiteral("cAddress2")));
+                set(part, 1, row, 55, 1188, slip.value(QStringLiteral("cSkyTkskNm")));
+            }
+        }
+        return true;
+    }
+    errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+    return false;
+}
+
+bool TPrtMgr::PrintDetail(int kind, const QString &key, const QString &key2, int row, int part,
+    const QStringList *groups, QString &errText)
+{
+    if (kind != 20) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    if (!groups)
+        return true;
+    Row line;
+    // Not cached: each line is printed once.
+    TqcomGeneralHelper gh;
+    const QStringList cols = { QStringLiteral("iUrgMsNo"), QStringLiteral("iShhnEDPNo"), QStringLiteral("cShhnNm"),
+        QStringLiteral("mSry"), QStringLiteral("cTni"), QStringLiteral("mTnk"), QStringLiteral("iHnbIriSu"),
+        QStringLiteral("iHakoSu"), QStringLiteral("cKikk"), QStringLiteral("cColor"), QStringLiteral("cSize") };
+    QStringList data = cols;
+    QString err;
+    if (gh.DoProcAlter(QStringLiteral("UrgDnpyMs"), 0, 6, &data, long(data.size()), err) < 0) {
+        errText = err;
+        return false;
+    }
+    data = QStringList { QStringLiteral("iUrgEDPNo = ? and iUrgMsNo = ?") };
+    if (gh.DoProcAlter(QStringLiteral("UrgDnpyMs"), 0, 0, &data, 1, { key.trimmed().toInt(), key2.trimmed().toInt() }, err) < 0) {
+        errText = err;
+        return false;
+    }
+    data = QStringList(cols.size(), QString());
+    if (gh.DoProcAlter(QStringLiteral("UrgDnpyMs"), 0, 3, &data, long(data.size()), err) < 0) {
+        if (TqcomGeneral::IsReadEof(err))
+            return true;
+        errText = err;
+        return false;
+    }
+    for (int i = 0; i < cols.size(); ++i)
+        line.insert(cols.at(i), data.value(i));
+    for (const QString &grp : *groups) {
+        const int gn = grp.toInt();
+        if (gn == 51) {
+            Row product;
+            if (!readRow(QStringLiteral("Shhn"), { QStringLiteral("cShhnCd") }, QStringLiteral("iShhnEDPNo = ?"),
+                    { line.value(QStringLiteral("iShhnEDPNo")).toInt() }, product, errText))
+                return false;
+            set(part, 2, row, 51, 1013, product.value(QStringLiteral("cShhnCd")));
+            const QString price = _CDecimal(line.value(QStringLiteral("mTnk"))).toPlainString();
+            set(part, 2, row, 51, 1088, EditComma(price.section(QLatin1Char('.'), 0, 0)));
+            set(part, 2, row, 51, 80437, price.contains(QLatin1Char('.')) ? price.section(QLatin1Char('.'), 1) : QString());
+            set(part, 2, row, 51, 80410, line.value(QStringLiteral("iHnbIriSu")));
+            set(part, 2, row, 51, 80412, line.value(QStringLiteral("iHakoSu")));
+        } else if (gn == 0) {
+            set(part, 2, row, 1, 20052, line.value(QStringLiteral("iUrgMsNo")));
+            set(part, 2, row, 1, 1014, line.value(QStringLiteral("cShhnNm")).trimmed());
+            set(part, 2, row, 1, 1087, EditComma(_CDecimal(line.value(QStringLiteral("mSry"))).toPlainString()));
+            set(part, 2, row, 1, 1021, line.value(QStringLiteral("cTni")).trimmed());
+        } else if (gn == 52) {
+            set(part, 2, row, 52, 1018, line.value(QStringLiteral("cKikk")).trimmed());
+            set(part, 2, row, 52, 1019, line.value(QStringLiteral("cColor")).trimmed());
+            set(part, 2, row, 52, 1020, line.value(QStringLiteral("cSize")).trimmed());
+        }
+    }
+    return true;
+}
+
+bool TPrtMgr::PrintAteSaki(int, const StATESAKIINFO &info, int part, int row, int, int fixedHonorific, QString &)
+{
+    set(part, 1, row, 1, 80520, info.cPostNo.trimmed().isEmpty() ? QString() : QStringLiteral("〒") + info.cPostNo.trimmed());
+    set(part, 1, row, 1, 80521, info.cAddress1);
+    set(part, 1, row, 1, 80522, info.cAddress2);
+    QStringList names = info.cName.split(QLatin1Char('\n'));
+    while (names.size() < 2)
+        names << QString();
+    const QString ksh = info.cKsh.trimmed();
+    if (!fixedHonorific && !ksh.isEmpty()) {
+        const int last = names.at(1).isEmpty() ? 0 : 1;
+        names[last] += QStringLiteral("　") + ksh;
+    }
+    set(part, 1, row, 1, 80523, names.at(0));
+    set(part, 1, row, 2, 80523, names.at(1));
+    set(part, 1, row, 1, 80526, fixedHonorific ? ksh : QString());
+    set(part, 1, row, 1, 80524, info.cShzk);
+    set(part, 1, row, 1, 80525, info.cTntsh.isEmpty() ? QString() : info.cTntsh + QStringLiteral("　様"));
+    return true;
+}
+
+QString TPrtMgr::EditComma(const QString &amount, int)
+{
+    QString s = amount.trimmed();
+    QString sign;
+    if (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) {
+        sign = s.left(1) == QLatin1String("-") ? QStringLiteral("-") : QString();
+        s = s.mid(1);
+    }
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? s : s.left(dot);
+    const QString frac = dot < 0 ? QString() : s.mid(dot);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    return sign + whole + frac;
+}

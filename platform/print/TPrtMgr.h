@@ -1,0 +1,63 @@
+#pragma once
+// The print manager: the standard items of a slip that every form prints the
+// same way, written into the engine's fields by group.
+//
+// PrintHeader kinds and groups (section 1):
+//   1 own company   51: 1002 postal code, 3005 / 3006 address lines
+//   2 bank account  52: 1074 bank, 3189 branch, 1123 deposit kind, 1134 number, 1079 holder
+//   19 slip header  53: 20001 slip number, 20002 slip date, 1010 staff name
+//                   54: 1063 ship-to name;  56: 2005 shipping date
+//                   55: the payer (billing customer): 1002 postal code, 13007 / 13008 address, 1188 name
+// PrintDetail kind 20 (section 2, one slip line):
+//   51: 1013 product code, 1088 unit price (integer part), 80437 its decimals,
+//       80410 units per pack, 80412 packs
+//   0 (group 1): 20052 line number, 1014 product name, 1087 quantity, 1021 unit
+//   52: 1018 / 1019 / 1020 (spec, colour, size)
+// PrintAteSaki (section 1): 80520 postal code, 80521 / 80522 address,
+//   80523 name (groups 1 and 2), 80524 department, 80525 contact person,
+//   80526 honorific at its fixed place (else it follows the last name line).
+//
+// Master rows are read once per job (LoadCache) or on first use, with bound
+// values. Results: true, or false with the error text.
+
+#include "platform/print/PrtTypes.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class TPrtHelper;
+
+class TPrtMgr
+{
+public:
+    TPrtMgr() = default;
+
+    bool Init(TPrtHelper *helper, QString &errText);
+    bool SetReportInfo(const QString &formCode, long formNo, QString &errText);
+    bool LoadCache(const QStringList &kinds, QString &errText);
+    void ClearCache();
+    QString GetPrintDate(int choice);
+
+    bool PrintHeader(int kind, const QString &key, const QString &key2, int row, int part,
+        const QStringList *groups, QString &errText);
+    bool PrintDetail(int kind, const QString &key, const QString &key2, int row, int part,
+        const QStringList *groups, QString &errText);
+    bool PrintAteSaki(int kind, const StATESAKIINFO &info, int part, int row, int, int fixedHonorific,
+        QString &errText);
+    // Thousands separators in the integer part; sign and decimals kept.
+    static QString EditComma(const QString &amount, int itemCode = 0);
+
+private:
+    using Row = QHash<QString, QString>;
+    bool readRow(const QString &table, const QStringList &columns, const QString &where,
+        const QVariantList &values, Row &row, QString &errText);
+    QString dateText(int ymd) const;
+    void set(int part, int section, int row, int group, int item, const QString &text);
+
+    TPrtHelper *m_helper = nullptr;
+    QString m_formCode;
+    long m_formNo = 0;
+    QHash<QString, Row> m_cache; // "kind:key" -> row
+    int m_dateStyle = 2;
+};

@@ -1,0 +1,14 @@
+fdk_sources(
+  Barcode.cpp
+  Barcode.h
+  PdfPost.cpp
+  PdfPost.h
+  PrintForm.cpp
+  PrintForm.h
+  PrtTypes.h
+  TPipe.h
+  TPrtHelper.cpp
+  TPrtHelper.h
+  TPrtMgr.cpp
+  TPrtMgr.h
+)

@@ -1,0 +1,364 @@
+// Sales slip printing end to end: fixture slips printed to PDF in every form,
+// the text of the PDF read back with pdftotext, the convenience-store barcode
+// decoded by zbarimg from a rendered page, and the page list of a run.
+#include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/support/TestApp.h"
+
+#include "daily/D040/D040prn.h"
+#include "daily/D040/D040proc.h"
+#include "platform/bizobj/TFurikomiCode.h"
+#include "platform/managers/TFurikomiSetting.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/print/PdfPost.h"
+#include "platform/print/TPipe.h"
+#include "platform/print/TPrtHelper.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// pdftotext without layout: one text per page.
+QStringList pdfPages(const QString &file)
+{
+    QStringList pages = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") })
+                            .split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+class D040PrnTest : public SlipTestEnv
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        SlipTestEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        TNameMgr::Release();
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.fdk")));
+        proc = std::make_unique<TD040Proc>();
+        ASSERT_EQ(proc->Init(), 1);
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM UrgDnpyMs")));
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM UrgDnpy")));
+        ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET cJshInfoNChr2 = '12345', cJshInfoNChr8 = '07'")));
+    }
+    void TearDown() override
+    {
+        prn.reset();
+        proc.reset();
+        TNameMgr::Release();
+        SlipTestEnv::TearDown();
+    }
+
+    // A slip of customer 1 (billed to itself) with n lines of 1,000 yen each.
+    void addSlip(int edp, const QString &number, int lines, qint64 total, int printCount = 0)
+    {
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
+                                        "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, "
+                                        "mTtlKngk, iKshDayShmkr, iUrgDnpyNInt2, cTky, iTaxRateKbCd) "
+                                        "VALUES (?, ?, 20240415, 1, '株式会社山田商店', 1, '株式会社山田商店', 1, ?, ?, ?, "
+                                        "?, 20240531, ?, '四月分', 1)"),
+            { edp, number, lines, QString::number(total * 10 / 11), QString::number(total - total * 10 / 11),
+                QString::number(total), printCount }));
+        for (int n = 1; n <= lines; ++n)
+            ASSERT_TRUE(exec(QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, "
+                                            "mSry, cTni, mTnk, mKngk, iTaxKb, cBikou) "
+                                            "VALUES (?, ?, 1, 1, ?, 2, '本', 500, 1000, 1, '')"),
+                { edp, n, QStringLiteral("ボールペン 黒 %1").arg(n) }));
+    }
+
+    // Prints the slips to a PDF in the form; false when the run did not start.
+    bool printForm(const QString &code, const QString &file, QString &err,
+        const std::function<void(StD040PrntJkn &)> &conditions = {})
+    {
+        prn = std::make_unique<TD040Prn>(proc.get());
+        prn->Init();
+        if (conditions)
+            conditions(prn->Jkn());
+        helper = std::make_unique<TPrtHelper>();
+        pipe = std::make_unique<TPipe>();
+        ended = false;
+        pipe->OnRequestNextData = [this](TPipe *, long page) {
+            QString e;
+            (void)prn->RequestNextData(page, e);
+        };
+        pipe->OnEndOfPrint = [this](TPipe *) { ended = true; };
+        if (!prn->InitPrtMgr(helper.get(), err) || !prn->Connect(pipe.get(), 0, err))
+            return false;
+        QList<tagStREPORTINFO> list;
+        long count = 0;
+        helper->GetReportsInfoList(QStringLiteral("D040"), count, list, -1, 0);
+        bool found = false;
+        for (const tagStREPORTINFO &r : list)
+            if (r.cYoshikiCd == code) {
+                prn->ReportInfo() = r;
+                found = true;
+            }
+        if (!found) {
+            err = QStringLiteral("form not listed");
+            return false;
+        }
+        prn->Jkn().dnpyNo = 1;
+        helper->MakeIniFile(prn->ReportInfo().lYoshikiNo);
+        helper->SetFileNamePDF(file);
+        if (!prn->Start(3, err))
+            return false;
+        helper->RunPendingJob();
+        return ended;
+    }
+
+    std::unique_ptr<TD040Proc> proc;
+    std::unique_ptr<TD040Prn> prn;
+    std::unique_ptr<TPrtHelper> helper;
+    std::unique_ptr<TPipe> pipe;
+    bool ended = false;
+    QTemporaryDir m_dir;
+};
+
+struct FormCase {
+    const char *code;
+    int sheets; // for slips of 3, 14 and 2 lines
+    const char *title; // on the first sheet
+    bool totals; // the totals footer prints "次ページへ"
+};
+
+// clang-format off
+const FormCase kForms[] = {
+    { "D040A00", 5, "納品書", true }, { "D040A08", 5, "請求書", true },
+    { "D040B00", 5, "領収証", true }, { "D040B08", 5, "領収証", true },
+    { "D040C00", 5, "請求書", true }, { "D040C08", 5, "納品書", true },
+    { "D040D00", 5, "物品受領書", true }, { "D040D16", 5, "物品受領書", true },
+    { "D040E00", 5, "物品受領書", true }, { "D040E16", 5, "物品受領書", true },
+    { "D040F00", 4, "請求書", true }, { "D040F08", 4, "請求書", true },
+    { "D040G00", 4, "払込取扱票", true }, { "D040G08", 4, "払込取扱票", true },
+    { "D040G10", 4, "払込取扱票", true }, { "D040G11", 4, "払込取扱票", true },
+    { "D040H00", 4, "払込取扱票", true }, { "D040H08", 4, "払込取扱票", true },
+    { "D040I00", 5, "統一伝票", false }, { "D040I01", 5, "統一伝票", false },
+    { "D040J00", 5, "統一伝票", false }, { "D040K00", 5, "統一伝票", false },
+    { "D040L00", 5, "統一伝票", false }, { "D040M00", 5, "統一伝票", false },
+    { "D040N00", 2, "払込取扱票", false }, { "D040N08", 2, "払込取扱票", false },
+    { "D040N09", 2, "払込取扱票", false }, { "D040O00", 2, "払込取扱票", false },
+    { "D090B00", 3, "領収証", false }, { "D090B08", 3, "領収証", false },
+};
+// clang-format on
+
+TEST_F(D040PrnTest, EveryFormPrintsTheFixtureSlipsToPdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    addSlip(1, QStringLiteral("S-0001"), 3, 3300);
+    addSlip(2, QStringLiteral("S-0002"), 14, 15400);
+    addSlip(3, QStringLiteral("S-0003"), 2, 2200);
+    for (const FormCase &c : kForms) {
+        const QString code = QString::fromLatin1(c.code);
+        SCOPED_TRACE(c.code);
+        const QString file = m_dir.filePath(code + QStringLiteral(".pdf"));
+        QString err;
+        ASSERT_TRUE(printForm(code, file, err)) << err.toStdString();
+        const QStringList pages = pdfPages(file);
+        EXPECT_EQ(pages.size(), c.sheets);
+        EXPECT_EQ(helper->WrittenFiles(), QStringList { file });
+        if (pages.isEmpty())
+            continue;
+        const QString all = pages.join(QLatin1Char('\n'));
+        EXPECT_TRUE(pages.first().contains(QString::fromUtf8(c.title)));
+        // Header: own company and the slip number (payment slips carry the payer).
+        const bool pay = code.startsWith(QLatin1String("D040N")) || code == QLatin1String("D040O00");
+        if (!pay) {
+            EXPECT_TRUE(all.contains(QStringLiteral("S-0001")));
+            EXPECT_TRUE(all.contains(QStringLiteral("サンプル")) || all.contains(QStringLiteral("株式会社")));
+        }
+        EXPECT_TRUE(all.contains(QStringLiteral("山田商店")));
+        const bool delivery = !code.startsWith(QLatin1String("D040I")) && !code.startsWith(QLatin1String("D040J"))
+            && !code.startsWith(QLatin1String("D040K")) && !code.startsWith(QLatin1String("D040L"))
+            && !code.startsWith(QLatin1String("D040M")) && !pay && !code.startsWith(QLatin1String("D090"));
+        if (delivery) {
+            // Lines and the totals of the slip's last page.
+            EXPECT_TRUE(all.contains(QStringLiteral("ボールペン 黒 1")));
+            EXPECT_TRUE(all.contains(QStringLiteral("15,400")));
+            EXPECT_TRUE(all.contains(QStringLiteral("3,300")));
+        }
+        if (c.totals) {
+            EXPECT_TRUE(all.contains(QStringLiteral("次ページへ")));
+        }
+        if (code.startsWith(QLatin1String("D040I"))) {
+            EXPECT_TRUE(all.contains(QStringLiteral("ボールペン 黒 14")));
+        }
+    }
+}
+
+TEST_F(D040PrnTest, PageListCutsSlipsIntoPages)
+{
+    addSlip(1, QStringLiteral("S-0001"), 14, 15400);
+    addSlip(2, QStringLiteral("S-0002"), 0, 0);
+    addSlip(3, QStringLiteral("S-0003"), 2, 2200);
+    prn = std::make_unique<TD040Prn>(proc.get());
+    prn->Init();
+    prn->ReportInfo().cYoshikiCd = QStringLiteral("D040A00");
+    prn->ReportInfo().sLineCount = 6;
+    prn->ReportInfo().sPartCount = 3;
+    QString err;
+    ASSERT_EQ(prn->MakePageList(err), 4) << err.toStdString();
+    const auto &p = prn->PageList();
+    EXPECT_EQ(p.at(0).lFirst, 1);
+    EXPECT_EQ(p.at(0).lLast, 6);
+    EXPECT_EQ(p.at(1).lFirst, 7);
+    EXPECT_EQ(p.at(2).lLast, 14);
+    EXPECT_EQ(p.at(2).bTaxLine, 1);
+    EXPECT_EQ(p.at(3).lEDPNo, 3);
+    EXPECT_EQ(p.at(3).sPage, 4);
+    // One page per slip on the receipts, slips without lines included.
+    prn->ReportInfo().cYoshikiCd = QStringLiteral("D090B00");
+    EXPECT_EQ(prn->MakePageList(err), 3);
+    StD040PrnPage e;
+    EXPECT_FALSE(prn->GetPageInfo(4, e, err));
+    EXPECT_EQ(err, QStringLiteral("0-0-Z000N_READ_EOF"));
+}
+
+TEST_F(D040PrnTest, LastLinesOfASlipWithFewerLinesThanItsHeaderStayWithIt)
+{
+    addSlip(1, QStringLiteral("S-0001"), 2, 2200);
+    addSlip(2, QStringLiteral("S-0002"), 3, 3300);
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE UrgDnpy SET iMsGyouSu = 5 WHERE iUrgEDPNo = 1")));
+    prn = std::make_unique<TD040Prn>(proc.get());
+    prn->Init();
+    prn->ReportInfo().cYoshikiCd = QStringLiteral("D040A00");
+    prn->ReportInfo().sLineCount = 6;
+    QString err;
+    ASSERT_EQ(prn->MakePageList(err), 2);
+    EXPECT_EQ(prn->PageList().at(0).lEDPNo, 1);
+    EXPECT_EQ(prn->PageList().at(0).lLast, 2);
+    EXPECT_EQ(prn->PageList().at(1).lEDPNo, 2);
+}
+
+TEST_F(D040PrnTest, ReceiptsWithoutStubPutThreeSlipsOnASheet)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    for (int i = 1; i <= 7; ++i)
+        addSlip(i, QStringLiteral("R-%1").arg(i, 4, 10, QLatin1Char('0')), 1, 1100 * i);
+    const QString file = m_dir.filePath(QStringLiteral("r.pdf"));
+    QString err;
+    ASSERT_TRUE(printForm(QStringLiteral("D090B00"), file, err, [](StD040PrntJkn &j) { j.ryoshuHikae = 0; }))
+        << err.toStdString();
+    const QStringList pages = pdfPages(file);
+    ASSERT_EQ(pages.size(), 3);
+    // Every receipt once, in order: 1-3, 4-6, 7.
+    for (int i = 1; i <= 7; ++i) {
+        const QString amount = QStringLiteral("\\") + QString::number(1100 * i).insert(QString::number(1100 * i).size() - 3, QLatin1Char(','));
+        int seen = 0;
+        for (const QString &p : pages)
+            seen += p.count(amount + QLatin1Char('-'));
+        EXPECT_EQ(seen, 1) << amount.toStdString();
+    }
+    EXPECT_TRUE(pages.at(2).contains(QStringLiteral("7,700")));
+}
+
+TEST_F(D040PrnTest, ConvenienceStoreBarcodeIsReadBackByZbar)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "zbarimg (zbar-tools) or pdftoppm (poppler-utils) is not installed";
+    addSlip(1234, QStringLiteral("S-1234"), 1, 12345, 2);
+    const QString file = m_dir.filePath(QStringLiteral("n09.pdf"));
+    QString err;
+    ASSERT_TRUE(printForm(QStringLiteral("D040N09"), file, err)) << err.toStdString();
+    QFile::copy(file, QStringLiteral("/tmp/i12_n09.pdf"));
+    const QString png = m_dir.filePath(QStringLiteral("n09"));
+    run(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
+                                        QStringLiteral("-png"), QStringLiteral("-singlefile"), file, png });
+    const QString out = run(QStringLiteral("zbarimg"), { QStringLiteral("-q"), QStringLiteral("--raw"),
+                                                           QStringLiteral("-Sdisable"), QStringLiteral("-Scode128.enable"),
+                                                           png + QStringLiteral(".png") })
+                            .trimmed();
+    QString data = out;
+    data.remove(QChar(0x1D)).remove(QStringLiteral("]C1"));
+    const QString expected = TFurikomiCode::MakeConveniBarcode(
+        TFurikomiSetting::Load().barcodeRoutingCode, 12345, 1, 7, 1234, 2, 240531, 12345, 31500);
+    EXPECT_EQ(data, expected);
+    EXPECT_TRUE(TFurikomiCode::VerifyBarcode(data));
+    // The print count of the slip goes up once after the run.
+    EXPECT_TRUE(prn->CountUpFurikomiPrint(err));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iUrgDnpyNInt2 FROM UrgDnpy WHERE iUrgEDPNo = 1234")).toInt(), 3);
+}
+
+TEST_F(D040PrnTest, PostalOcrLinesReadBackFromThePdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    addSlip(77, QStringLiteral("S-0077"), 1, 54321);
+    const QString file = m_dir.filePath(QStringLiteral("n08.pdf"));
+    QString err;
+    ASSERT_TRUE(printForm(QStringLiteral("D040N08"), file, err)) << err.toStdString();
+    const QString text = pdfPages(file).join(QLatin1Char('\n'));
+    const TFurikomiSetting fs = TFurikomiSetting::Load();
+    const StOcrLines o = TFurikomiCode::MakeOcrLines(12345, fs.ocrRoutingCode, 1, 7, 77, 40531, 54321);
+    for (const QString &l : { o.line1, o.line2, o.line3, o.line4 })
+        EXPECT_TRUE(text.contains(l)) << l.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("郵便振替代行センター")));
+}
+
+TEST_F(D040PrnTest, NoSlipMeansNothingToPrint)
+{
+    const QString file = m_dir.filePath(QStringLiteral("none.pdf"));
+    QString err;
+    EXPECT_FALSE(printForm(QStringLiteral("D040A00"), file, err));
+    EXPECT_EQ(err, QStringLiteral("1000N_PRINT_DATA_NOTHING"));
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(D040PrnTest, PdfPasswordAndSplitBySlip)
+{
+    addSlip(1, QStringLiteral("S-0001"), 14, 15400);
+    addSlip(2, QStringLiteral("S-0002"), 2, 2200);
+    prn = std::make_unique<TD040Prn>(proc.get());
+    prn->Init();
+    QString err;
+    ASSERT_TRUE(prn->MakeSplitList(err));
+    ASSERT_EQ(prn->SplitList().size(), 2);
+    QList<FDKPDF_SPLITINFO> list = prn->SplitList();
+    list[0].cFileName = m_dir.filePath(QStringLiteral("s1.pdf"));
+    list[1].cFileName = m_dir.filePath(QStringLiteral("s2.pdf"));
+    helper = std::make_unique<TPrtHelper>();
+    pipe = std::make_unique<TPipe>();
+    pipe->OnRequestNextData = [this](TPipe *, long page) {
+        QString e;
+        (void)prn->RequestNextData(page, e);
+    };
+    ASSERT_TRUE(prn->InitPrtMgr(helper.get(), err));
+    ASSERT_TRUE(prn->Connect(pipe.get(), 0, err));
+    QList<tagStREPORTINFO> forms;
+    long n = 0;
+    helper->GetReportsInfoList(QStringLiteral("D040"), n, forms, -1, 0);
+    for (const auto &r : forms)
+        if (r.cYoshikiCd == QLatin1String("D040F00"))
+            prn->ReportInfo() = r;
+    prn->SetSplit(list, true);
+    helper->SetPassWord(QStringLiteral("himitsu"));
+    ASSERT_TRUE(prn->Start(3, err)) << err.toStdString();
+    helper->RunPendingJob();
+    EXPECT_EQ(helper->WrittenFiles().size(), 2);
+    EXPECT_EQ(pdfpost::PageCount(list[0].cFileName), 0); // needs the password
+    EXPECT_EQ(pdfpost::PageCount(list[0].cFileName, QStringLiteral("himitsu")), 2);
+    EXPECT_EQ(pdfpost::PageCount(list[1].cFileName, QStringLiteral("himitsu")), 1);
+}
+
+} // namespace
