@@ -627,8 +627,7 @@ bool TD080Proc::MakeTkskWhere(const StD080KnskJkn &k, QString &where, QVariantLi
 {
     if (k.cTkskShmCd.trimmed().isEmpty())
         return false;
-    const bool pg = SqlDialect::forConnection(m_db).engine() == SqlDialect::Engine::PostgreSQL;
-    const QString binary = pg ? QStringLiteral(" COLLATE \"C\"") : QString();
+    const QString binary = SqlDialect::forConnection(m_db).binaryCollation();
     // Billing customers only: a branch billed through its head office has no bill of its own.
     QString f = QStringLiteral(
         "Tksk.iTkskShmCd = ? AND (Tksk.iSkyTkskEDPNo = Tksk.iTkskEDPNo OR Tksk.iSkyTkskEDPNo = 0)");

@@ -66,15 +66,10 @@ inline bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &binds
     return false;
 }
 
-inline bool isPg(const QSqlDatabase &db)
-{
-    return SqlDialect::forConnection(db).engine() == SqlDialect::Engine::PostgreSQL;
-}
-
 // Codes in byte order on both engines; the EDP number settles equal codes.
 inline QString codeOrder(const QSqlDatabase &db, const QString &prefix = QString())
 {
-    return prefix + QStringLiteral("cTkskCd") + (isPg(db) ? QStringLiteral(" COLLATE \"C\"") : QString())
+    return prefix + QStringLiteral("cTkskCd") + SqlDialect::forConnection(db).binaryCollation()
         + QStringLiteral(", ") + prefix + QStringLiteral("iTkskEDPNo");
 }
 

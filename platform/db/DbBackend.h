@@ -89,6 +89,10 @@ public:
     // the whole result at once.
     virtual bool streamsResults() const = 0;
 
+    // The engine and its version as the operator reads it ("SQLite 3.40.1",
+    // "PostgreSQL 15.3"); empty when it cannot be read.
+    virtual QString versionText(const QSqlDatabase &db) const = 0;
+
     // --- Transactions ---
     enum class TxMode { Write, ReadSnapshot };
     virtual QString beginStatement(TxMode mode) const = 0;

@@ -321,6 +321,17 @@ public:
 
     bool streamsResults() const override { return false; }
 
+    QString versionText(const QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT version()")) || !q.next())
+            return QString();
+        // "PostgreSQL 15.3 on x86_64-pc-linux-gnu, compiled by ..." -> "PostgreSQL 15.3"
+        const QString v = q.value(0).toString();
+        const qsizetype on = v.indexOf(QLatin1String(" on "));
+        return on > 0 ? v.left(on) : v;
+    }
+
     QString beginStatement(TxMode mode) const override
     {
         return mode == TxMode::Write ? QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")

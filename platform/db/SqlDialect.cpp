@@ -60,6 +60,11 @@ QString SqlDialect::upsert(
     return sql;
 }
 
+QString SqlDialect::binaryCollation() const
+{
+    return m_engine == Engine::PostgreSQL ? QStringLiteral(" COLLATE \"C\"") : QStringLiteral(" COLLATE BINARY");
+}
+
 QString SqlDialect::quoteIdentifier(const QString &name) const
 {
     if (!isIdentifier(name))

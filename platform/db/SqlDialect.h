@@ -53,6 +53,10 @@ public:
     // Statement that opens an outermost transaction; writers take the write
     // lock at once, so that two writers wait for each other instead of failing.
     QString beginTransaction() const;
+    // " COLLATE ..." that compares and orders texts by their bytes (codes):
+    // BINARY in SQLite, "C" on the server.
+    QString binaryCollation() const;
+
     // " FOR UPDATE" where a reader must lock the rows it goes on to change
     // (PostgreSQL); empty where writers are serialised anyway (SQLite).
     QString forUpdate() const;

@@ -374,6 +374,14 @@ public:
 
     bool streamsResults() const override { return true; }
 
+    QString versionText(const QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT sqlite_version()")) || !q.next())
+            return QString();
+        return QStringLiteral("SQLite ") + q.value(0).toString();
+    }
+
     QString beginStatement(TxMode mode) const override
     {
         // Writers take the write lock at once, so that two writers wait for each

@@ -27,8 +27,9 @@ TEST_F(SchemaTest, FreshCompanyGetsEveryStepAndTheSeedOnce)
     ASSERT_TRUE(dbschema::createCompanyDatabase(QStringLiteral("Comp01"), &error)) << error.toStdString();
     QSqlDatabase db = reg().open(QStringLiteral("Comp01"), &error);
     EXPECT_EQ(dbschema::storedVersion(db), 2);
-    if (!fdktest::OnServer())
+    if (!fdktest::OnServer()) {
         EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA application_id")).toInt(), dbschema::kCompanyApplicationId);
+    }
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT cKmkNm FROM Kmk WHERE iKmkCd = 20013")).toString(),
         QStringLiteral("伝票番号; 桁数"));
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT cKmkNm FROM Kmk WHERE iKmkCd = 2022")).toString(),

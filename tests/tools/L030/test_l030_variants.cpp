@@ -127,9 +127,10 @@ protected:
     {
         QStringList out;
         QSqlQuery q(m_db);
+        // In the order written: the row id here, a fresh table's own order on the server.
         EXPECT_TRUE(q.exec(QStringLiteral("select iMsKbn, iTaxKb, iSwkGyktnKbn, iTokureiType, mKngk, mZei, iTaxRate"
-                                          " from %1 order by rowid")
-                               .arg(table)));
+                                          " from %1%2")
+                               .arg(table, fdktest::OnServer() ? QString() : QStringLiteral(" order by rowid"))));
         while (q.next()) {
             QStringList f;
             for (int i = 0; i < 7; ++i)
@@ -156,8 +157,9 @@ TEST_F(L030VariantTest, SecondFillsSumTheLinesByDetailKindAndTaxColumn)
         ASSERT_TRUE(m_proc->CreateDnpyTmpTbl(table, err)) << err.toStdString();
         const bool ok = c.sales ? m_proc->MakeUrgTmpData2(table, j, err) : m_proc->MakeShirTmpData2(table, j, err);
         EXPECT_EQ(QString::fromLatin1(c.err).isEmpty(), ok) << err.toStdString();
-        if (!ok)
+        if (!ok) {
             EXPECT_EQ(QString::fromLatin1(c.err), err);
+        }
         EXPECT_EQ(c.rows, WorkRows(table));
         m_proc->DeleteTmpTbls(table, QString(), err);
     }
