@@ -1,5 +1,9 @@
 #include "daily/D040/D040wnd.h"
 
+#include "daily/D040/D040prn.h"
+#include "platform/print/TPipe.h"
+#include "platform/print/TPrtHelper.h"
+
 #include "daily/D040/D040proc.h"
 #include "daily/DailyWindows.h"
 #include "base/CDecimal.h"

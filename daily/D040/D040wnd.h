@@ -7,15 +7,24 @@
 // of its detail columns by line kind, the paint rules of a detail line (tax
 // column, gross margin, warehouse names), the footer figures (stock, gross
 // profit and margin, cost, totals, tax, slip total) and the status texts
-// (invoice issued, cleared, user, customer memo).
+// (invoice issued, cleared, user, customer memo). F8 opens the print dialog
+// (TD042DlgFrm) and starts the run it chooses; the end of the run arrives as
+// WM_END_OF_PRINT (D040wndprn.cpp).
 
 #include "daily/SlipProc.h"
 #include "daily/SlipWnd.h"
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 
+#include <memory>
+
+class TD040Prn;
 class TD040Proc;
+class TD042DlgFrm;
+class TPipe;
+class TPrtHelper;
 
 class TD040WndFrm : public TSlipWnd
 {
@@ -43,6 +52,19 @@ public:
     QString GetArariRitu(int row, int kind, int taxKb) const;
     // The footer text of a value by the item's width: the value, or the overflow marker.
     QString FootText(int item, const QString &valueText);
+
+    // --- Printing
+    void F8_Proc();
+    // The end of a print run: 1 printed or exported, 2 preview closed.
+    void EndOfPrintProc(long kind);
+    // The print object (made with its starting values and the last condition on first use).
+    TD040Prn *Printer();
+    TD042DlgFrm *PrintDialog() const { return m_printDlg; }
+    TPrtHelper *PrintHelper() const { return m_prtHelper.get(); }
+    TPipe *Pipe1() const { return m_pipe.get(); }
+    bool PreviewRunning() const { return m_previewRunning; }
+    void Dispatch(TMessage &Message) override;
+    QList<KeyEntry> KeyTable() const override;
 
     QList<StTaxTable> TaxTable() const { return m_taxTable; }
     const TSlipProc::ShhnInfo &LineFacts() const { return m_facts; }
@@ -85,4 +107,17 @@ private:
     QHash<int, int> m_footWidth;
     long m_hnbHsSyr = 1;
     QString m_userCaption, m_memoCaption;
+
+    void sendModalState(quint32 flags);
+    void releasePrint();
+    std::unique_ptr<TD040Prn> m_prn;
+    std::unique_ptr<TPipe> m_pipe;
+    std::unique_ptr<TPrtHelper> m_prtHelper;
+    TD042DlgFrm *m_printDlg = nullptr;
+    int m_printMode = 0;
+    int m_pdfSend = 0;
+    long m_pdfAfter = 0;
+    QString m_pdfFile;
+    QStringList m_splitFiles;
+    bool m_previewRunning = false;
 };

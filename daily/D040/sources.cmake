@@ -12,4 +12,15 @@ fdk_sources(
   D040proc.h
   D040wnd.cpp
   D040wnd.h
+  D040wndprn.cpp
+  D042dlg.cpp
+  D042dlg.h
+  D043dlg.cpp
+  D043dlg.h
+  D044dlg.cpp
+  D044dlg.h
+  D046dlg.cpp
+  D046dlg.h
+  D04xdlg.cpp
+  D04xdlg.h
 )

@@ -9,10 +9,40 @@ fdk_sources(
   TRefKen1.h
   TWaitMgr.cpp
   TWaitMgr.h
+  TYA00DlgFrm.cpp
+  TYA00DlgFrm.h
+  TYA10DlgFrm.cpp
+  TYA10DlgFrm.h
+  TYA20DlgFrm.cpp
+  TYA20DlgFrm.h
+  TYA30DlgFrm.cpp
+  TYA30DlgFrm.h
+  TYA40DlgFrm.cpp
+  TYA40DlgFrm.h
   TYA50DlgFrm.cpp
   TYA50DlgFrm.h
   TYA52DlgFrm.cpp
   TYA52DlgFrm.h
+  TYA60DlgFrm.cpp
+  TYA60DlgFrm.h
   TYA70DlgFrm.cpp
   TYA70DlgFrm.h
+  TYB30DlgFrm.cpp
+  TYB30DlgFrm.h
+  TYC20DlgFrm.cpp
+  TYC20DlgFrm.h
+  TYSharedDlg.cpp
+  TYSharedDlg.h
+  YA00Info.cpp
+  YA00Info.h
+  YA10Search.cpp
+  YA10Search.h
+  YA20Store.cpp
+  YA20Store.h
+  YA30Price.cpp
+  YA30Price.h
+  YA40Formula.cpp
+  YA40Formula.h
+  YC20Batch.cpp
+  YC20Batch.h
 )

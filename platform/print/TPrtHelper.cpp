@@ -411,7 +411,11 @@ QString TPrtHelper::PrinterForForm(long formNo) const
     const QString name = s.value(QStringLiteral("Form%1/Printer").arg(formNo)).toString();
     if (!name.isEmpty())
         return name;
-    return QPrinterInfo::defaultPrinterName();
+    const QString fallback = QPrinterInfo::defaultPrinterName();
+    // FDK_PRINT_TO_PDF stands for a printer that writes a PDF file.
+    if (fallback.isEmpty() && !qEnvironmentVariableIsEmpty("FDK_PRINT_TO_PDF"))
+        return QStringLiteral("PDF");
+    return fallback;
 }
 
 void TPrtHelper::SetPrinterForForm(long formNo, const QString &printer)

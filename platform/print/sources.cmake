@@ -11,4 +11,6 @@ fdk_sources(
   TPrtHelper.h
   TPrtMgr.cpp
   TPrtMgr.h
+  TYC33DlgFrm.cpp
+  TYC33DlgFrm.h
 )

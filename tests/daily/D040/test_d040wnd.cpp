@@ -4,6 +4,9 @@
 
 #include "daily/D040/D040proc.h"
 #include "daily/D040/D040wnd.h"
+#include "daily/D040/D042dlg.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/print/TPrtHelper.h"
 #include "daily/Dpackmain.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/msg/TMsgMgr.h"
@@ -20,7 +23,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace
 {
@@ -172,7 +180,7 @@ TEST_F(D040WndTest, OpensFromTheMenuOnANewSlip)
     ASSERT_NE(w->Bar(), nullptr);
     EXPECT_TRUE(w->Bar()->Get_Mask(1)); // no customer yet
     EXPECT_TRUE(w->Bar()->Get_Mask(3)); // nothing to cancel
-    EXPECT_TRUE(w->Bar()->Get_Mask(7)); // printing is not built yet
+    EXPECT_FALSE(w->Bar()->Get_Mask(7)); // printing
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
 }
 
@@ -229,6 +237,71 @@ TEST_F(D040WndTest, TypeSaveNavigateChangeDelete)
     EXPECT_EQ(slips(), 0);
     EXPECT_EQ(w->iNewDnpy, 1);
     EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
+}
+
+// F8 on a changed slip saves it first, then opens the print dialog over it; a
+// preview opens the dialog again when its window closes, and printing (to a
+// PDF printer) ends through the end-of-print path.
+TEST_F(D040WndTest, PrintKeyPreviewThenPrint)
+{
+    TScriptedResponder answers;
+    QTemporaryDir dir;
+    TNameMgr::Release();
+    ASSERT_TRUE(TNameMgr::Instance()->SetName(35, dir.path() + QLatin1Char('/')));
+    const QString file = dir.filePath(QStringLiteral("printer.pdf"));
+    qputenv("FDK_PRINT_TO_PDF", file.toLocal8Bit());
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeLines(w);
+    answers.Push(6); // save before printing
+    int dialogs = 0;
+    // Once the print dialog is up (set up and shown), the key is pressed in it.
+    std::function<void(int, int)> onDialog = [&](int pressed, int tries) {
+        QTimer::singleShot(tries > 0 ? 10 : 0, w, [&, pressed, tries] {
+            TD042DlgFrm *d = w->PrintDialog();
+            if ((!d || !d->isVisible() || !d->Generator()) && tries < 200) {
+                onDialog(pressed, tries + 1);
+                return;
+            }
+            ASSERT_NE(d, nullptr);
+            ++dialogs;
+            QApplication::setActiveWindow(d);
+            QWidget *current = nullptr;
+            long col = 0;
+            ASSERT_EQ(d->Generator()->GetCtrlObject(0, 1, 20103, 0, current, col), 0);
+            EXPECT_TRUE(current->isEnabled()) << "a saved slip is shown";
+            current->setFocus();
+            QTest::keyClick(current, Qt::Key(pressed));
+            if (d->isVisible())
+                d->close();
+        });
+    };
+    onDialog(Qt::Key_F7, 0);
+    key(w, Qt::Key_F8);
+    EXPECT_EQ(slips(), 1);
+    EXPECT_EQ(w->iNewDnpy, 0);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(w->PreviewRunning());
+    ASSERT_NE(w->PrintHelper(), nullptr);
+    w->PrintHelper()->RunPendingJob();
+    QWidget *preview = w->PrintHelper()->PreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    onDialog(Qt::Key_F12, 0);
+    preview->close();
+    for (int i = 0; i < 100 && dialogs < 2; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(dialogs, 2) << "the dialog opens again after the preview";
+    for (int i = 0; i < 200 && w->PrintHelper(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(w->PrintHelper(), nullptr) << "the run ended";
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { file, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(head(w, 20001).trimmed()))
+        << "the printed slip carries its number";
+    qunsetenv("FDK_PRINT_TO_PDF");
+    EXPECT_FALSE(answers.Codes().contains(QStringLiteral("1000E_PRINT_KENGEN")));
+    TNameMgr::Release();
 }
 
 TEST_F(D040WndTest, SecondWindowGetsTheOtherUserMessage)
@@ -322,7 +395,7 @@ TEST_F(D040WndTest, MaskTable)
         { "F4 saved",                     0, 0, 0, 1, "000001", "2", 3,  false },
         { "Shift+F5 with a number",       1, 0, 0, 1, "000001", "2", 16, false },
         { "F12 always",                   1, 0, 0, 1, "",       "2", 11, false },
-        { "F8 not built",                 0, 0, 0, 1, "000001", "2", 7,  true  },
+        { "F8 always",                    1, 0, 0, 1, "",       "2", 7,  false },
         { "Shift+F3 not built",           0, 0, 0, 0, "000001", "2", 14, true  },
     };
     // clang-format on

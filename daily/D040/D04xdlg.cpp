@@ -1,0 +1,213 @@
+#include "daily/D040/D04xdlg.h"
+
+#include "platform/msg/TMsgMgr.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/win/WinMessages.h"
+
+#include <QAbstractItemView>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QTimer>
+
+TD04xDlg::TD04xDlg(QWidget *owner, const QString &caption)
+    : TZelFormCore(owner, Qt::Dialog)
+{
+    setWindowTitle(caption);
+    setWindowModality(Qt::ApplicationModal);
+}
+
+TD04xDlg::~TD04xDlg() = default;
+
+bool TD04xDlg::BuildScreen(const QString &code)
+{
+    m_gen = std::make_unique<TSurfaceGenerator>();
+    if (m_gen->CreateDisplay(code, 0, 0, this, false) == 0)
+        return true;
+    m_gen.reset();
+    ShowMsg(QStringLiteral("0000E_OUTOFMEMORY"));
+    QTimer::singleShot(0, this, [this] { Finish(mrCancel); });
+    return false;
+}
+
+QWidget *TD04xDlg::Ctrl(long section, long item, long index) const
+{
+    if (!m_gen)
+        return nullptr;
+    QWidget *w = nullptr;
+    long col = 0;
+    if (m_gen->GetCtrlObject(0, section, item, index, w, col) != 0)
+        return nullptr;
+    return w;
+}
+
+void TD04xDlg::GrowFor(long section, long item, long index)
+{
+    QWidget *w = Ctrl(section, item, index);
+    if (!w)
+        return;
+    const QRect r(w->mapTo(this, QPoint(0, 0)), w->size());
+    resize(qMax(width(), r.right() + 15), qMax(height(), r.bottom() + 35));
+}
+
+bool TD04xDlg::Checked(long section, long item, long index) const
+{
+    return Text(section, item, index).trimmed() == QLatin1String("1");
+}
+
+void TD04xDlg::SetChecked(long section, long item, bool on, long index)
+{
+    SetText(section, item, on ? QStringLiteral("1") : QStringLiteral("0"), index);
+}
+
+long TD04xDlg::ListValue(long section, long item) const
+{
+    qint64 v = 0;
+    if (!m_gen || ListIndex(section, item) < 0 || m_gen->GetValue(0, section, item, 1, -1, v) != 0)
+        return -1;
+    return long(v / 10000);
+}
+
+void TD04xDlg::SetListValue(long section, long item, long value)
+{
+    if (m_gen)
+        (void)m_gen->SetValue(0, section, item, 1, -1, qint64(value) * 10000);
+}
+
+int TD04xDlg::ListIndex(long section, long item) const
+{
+    auto *c = qobject_cast<QComboBox *>(Ctrl(section, item));
+    return c ? c->currentIndex() : -1;
+}
+
+void TD04xDlg::SetListIndex(long section, long item, int index)
+{
+    if (auto *c = qobject_cast<QComboBox *>(Ctrl(section, item))) {
+        const QSignalBlocker quiet(c);
+        c->setCurrentIndex(index);
+    }
+}
+
+QString TD04xDlg::Text(long section, long item, long index) const
+{
+    QString t;
+    if (m_gen)
+        (void)m_gen->GetText(0, section, item, index, -1, t);
+    return t;
+}
+
+void TD04xDlg::SetText(long section, long item, const QString &text, long index)
+{
+    if (m_gen)
+        (void)m_gen->SetText(0, section, item, index, -1, text);
+}
+
+void TD04xDlg::Enable(long section, long item, bool on)
+{
+    if (m_gen)
+        (void)m_gen->SetEnabled(0, section, item, -1, on, -1);
+}
+
+bool TD04xDlg::IsEnabled(long section, long item, long index) const
+{
+    const QWidget *w = Ctrl(section, item, index);
+    return w && w->isEnabled();
+}
+
+bool TD04xDlg::IsDefinedVisible(long section, long item, long index) const
+{
+    if (!Ctrl(section, item, index))
+        return false;
+    const TScreenDef &def = m_gen->Definition();
+    const long layout = m_gen->Layout();
+    if (layout < 0 || layout >= def.layouts.size())
+        return false;
+    for (const TScreenCtrlDef &c : def.layouts.at(layout).controls)
+        if (c.area == 0 && c.kind == section && c.item == item && c.index == index)
+            return c.visible;
+    return false;
+}
+
+void TD04xDlg::Focus(long section, long item, long index)
+{
+    QWidget *w = Ctrl(section, item, index);
+    if (!w)
+        return;
+    // A control on another page of a page control: that page first.
+    if (!w->isVisibleTo(this) && m_gen->Layout() >= 0) {
+        for (const TScreenCtrlDef &c : m_gen->Definition().layouts.at(m_gen->Layout()).controls)
+            if (c.area == 0 && c.kind == section && c.item == item && c.index == index && c.tabItem != 0)
+                (void)m_gen->SetValue(0, 0, c.tabItem, 1, -1, qint64(c.tabPage) * 10000);
+    }
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+long TD04xDlg::ItemOf(const QObject *sender, long *section) const
+{
+    long area = 0, kind = 0, item = 0, index = 0;
+    if (!m_gen || m_gen->GetKmkCd(area, kind, item, index, sender, -1) != 0)
+        return 0;
+    if (section)
+        *section = kind;
+    return item;
+}
+
+bool TD04xDlg::ListOpen(const QWidget *w)
+{
+    const auto *c = qobject_cast<const QComboBox *>(w);
+    return c && c->view() && c->view()->isVisible();
+}
+
+bool TD04xDlg::AnyListOpen(std::initializer_list<std::pair<long, long>> items) const
+{
+    for (const auto &[section, item] : items)
+        if (ListOpen(Ctrl(section, item)))
+            return true;
+    return false;
+}
+
+void TD04xDlg::StdKeys(int &key, Qt::KeyboardModifiers shift, std::initializer_list<std::pair<long, long>> lists)
+{
+    if (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return;
+    switch (key) {
+    case Qt::Key_Escape:
+        if (AnyListOpen(lists))
+            return;
+        key = 0;
+        Cancel();
+        break;
+    case Qt::Key_F1:
+        key = 0;
+        Help();
+        break;
+    case Qt::Key_F12:
+        key = 0;
+        Ok();
+        break;
+    default:
+        break;
+    }
+}
+
+void TD04xDlg::ShowMsg(const QString &codeOrText, const QStringList &params)
+{
+    if (!codeOrText.trimmed().isEmpty())
+        TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), codeOrText, params);
+}
+
+int TD04xDlg::Ask(const QString &code)
+{
+    return TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), code);
+}
+
+namespace d04x
+{
+QString DigitsOnly(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            out.append(c);
+    return out;
+}
+} // namespace d04x

@@ -1,0 +1,80 @@
+#pragma once
+// TD04xDlg: what the print option dialogs of the sales slip window share.
+//
+// Each builds its generated screen once when first shown and reaches every
+// control by (section, item, index) of area 0; a control the screen lacks is
+// skipped. The helpers read and write check boxes, value lists, texts and
+// enabled states, map an event's sender to its item, and tell whether a list
+// of the dialog is dropped down (Esc then only closes the list).
+
+#include "platform/screen/ZelFormCore.h"
+
+#include <QString>
+
+#include <memory>
+
+class QComboBox;
+class TSurfaceGenerator;
+
+class TD04xDlg : public TZelFormCore
+{
+    Q_OBJECT
+
+public:
+    explicit TD04xDlg(QWidget *owner, const QString &caption);
+    ~TD04xDlg() override;
+
+    TSurfaceGenerator *Generator() const { return m_gen.get(); }
+
+    // OK (F12), Cancel (Esc) and Help (F1) of the dialog.
+    virtual void Ok() { }
+    virtual void Cancel() { }
+    virtual void Help() { }
+    // The control of an item (null when the screen has none).
+    QWidget *Ctrl(long section, long item, long index = 1) const;
+
+protected:
+    // Builds the screen; false (after "0000E_OUTOFMEMORY" and a close) when it cannot.
+    bool BuildScreen(const QString &code);
+    // Wide and high enough for the control (help button): its right + 15, its bottom + 35.
+    void GrowFor(long section, long item, long index = 0);
+
+    bool Has(long section, long item, long index = 1) const { return Ctrl(section, item, index) != nullptr; }
+    bool Checked(long section, long item, long index = 0) const;
+    void SetChecked(long section, long item, bool on, long index = 0);
+    uint8_t Flag(long section, long item, long index = 0) const { return Checked(section, item, index) ? 1 : 0; }
+    // The code of a value list's entry (-1 without a selection or control).
+    long ListValue(long section, long item) const;
+    void SetListValue(long section, long item, long value);
+    // The selected index of a plain list (-1 none).
+    int ListIndex(long section, long item) const;
+    void SetListIndex(long section, long item, int index);
+    QString Text(long section, long item, long index = 1) const;
+    void SetText(long section, long item, const QString &text, long index = 1);
+    void Enable(long section, long item, bool on);
+    bool IsEnabled(long section, long item, long index = 1) const;
+    // Shown by the screen's definition (a control on another page of a page control still counts).
+    bool IsDefinedVisible(long section, long item, long index = 1) const;
+    void Focus(long section, long item, long index = 1);
+    // The item of an event's sender (0 when it is not one of the screen's).
+    long ItemOf(const QObject *sender, long *section = nullptr) const;
+    static bool ListOpen(const QWidget *w);
+    // True while the list of any of the items is dropped down.
+    bool AnyListOpen(std::initializer_list<std::pair<long, long>> items) const;
+    void ShowMsg(const QString &codeOrText, const QStringList &params = {});
+    int Ask(const QString &code);
+    // Without Shift, Ctrl or Alt: Esc cancels unless one of the lists is
+    // dropped down (the list then only closes), F1 helps, F12 confirms.
+    void StdKeys(int &key, Qt::KeyboardModifiers shift, std::initializer_list<std::pair<long, long>> lists);
+    // Closes with the result (OK 1, Cancel 2).
+    void Finish(int result) { SetModalResult(result); }
+
+    std::unique_ptr<TSurfaceGenerator> m_gen;
+    bool m_shown = false;
+};
+
+namespace d04x
+{
+// Only the bytes '0' to '9' of the text, in their order.
+QString DigitsOnly(const QString &text);
+} // namespace d04x

@@ -1,0 +1,270 @@
+#include "platform/dialogs/TYA10DlgFrm.h"
+
+#include "base/CDecimal.h"
+#include "platform/screen/DTPickerEx.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+#include "platform/text/CConv.h"
+#include "platform/text/CConvYmd.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QTimer>
+
+namespace
+{
+
+constexpr long kFields = 3, kGridItem = 99111;
+constexpr int kRefCustomer = 6, kRefStaff = 2;
+
+
+} // namespace
+
+TYA10DlgFrm::TYA10DlgFrm(QWidget *owner)
+    : TYSharedDlg(owner, QStringLiteral("YA10"))
+{
+    FuncBtnTbl[3] = { kButtons, 99013, nullptr };
+    FuncBtnTbl[5] = { kButtons, 99015, nullptr };
+}
+
+TYA10DlgFrm::~TYA10DlgFrm() = default;
+
+QList<int> TYA10DlgFrm::CopyKinds(int callerKind)
+{
+    if (callerKind == 3)
+        return { 3 };
+    return { 0, 1, 2, 4, 5 };
+}
+
+void TYA10DlgFrm::PreCondition(short)
+{
+    JknData = ya10::Conditions();
+    const int today = CConvYmd::GetNowDate();
+    JknData.dateFrom = CConvYmd::FromDate(CConvYmd::ToDate(today).addMonths(-1));
+    JknData.dateTo = today;
+}
+
+TTGrid *TYA10DlgFrm::ListGrid() const
+{
+    return GridOf(kGridItem);
+}
+
+bool TYA10DlgFrm::copyMode() const
+{
+    auto *b = qobject_cast<QAbstractButton *>(Control(kFields, 99101, 2));
+    return b && b->isChecked();
+}
+
+int TYA10DlgFrm::listKind() const
+{
+    if (!copyMode())
+        return CallerKind;
+    auto *combo = qobject_cast<QComboBox *>(Control(kFields, 99102, 1));
+    return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : CallerKind;
+}
+
+int TYA10DlgFrm::currentRow() const
+{
+    return int(GridRow(ListGrid(), m_rows.size()));
+}
+
+QWidget *TYA10DlgFrm::FirstControl() const
+{
+    return Control(kFields, 20002, 1);
+}
+
+void TYA10DlgFrm::LoadParameters()
+{
+    if (auto *show = qobject_cast<QAbstractButton *>(Control(kFields, 99101, 1)))
+        show->setChecked(true);
+    if (auto *combo = qobject_cast<QComboBox *>(Control(kFields, 99102, 1))) {
+        combo->clear();
+        for (int k : CopyKinds(CallerKind))
+            combo->addItem(ya10::kindName(k), k);
+        const int at = combo->findData(CallerKind);
+        combo->setCurrentIndex(at < 0 ? 0 : at);
+    }
+    showMode();
+    showConditions();
+    if (AutoMode) {
+        // An automatic run shows the first slip of the kept conditions at once.
+        QTimer::singleShot(0, this, [this] {
+            if (RunSearch())
+                (void)Confirm();
+        });
+    }
+}
+
+void TYA10DlgFrm::showConditions()
+{
+    const ya10::Conditions &c = JknData;
+    if (auto *d = qobject_cast<TDTPickerEx *>(Control(kFields, 20002, 1)))
+        d->SetDateByValue(c.dateFrom);
+    if (auto *d = qobject_cast<TDTPickerEx *>(Control(kFields, 20002, 4)))
+        d->SetDateByValue(c.dateTo);
+    SetText(kFields, 20001, 1, c.numberFrom);
+    SetText(kFields, 20001, 4, c.numberTo);
+    SetText(kFields, 1041, 1, c.partnerCode);
+    SetText(kFields, 1042, 1, CodeName(kRefCustomer, c.partnerCode));
+    SetText(kFields, 1009, 1, c.staffCode);
+    SetText(kFields, 1010, 1, CodeName(kRefStaff, c.staffCode));
+    SetText(kFields, 99104, 1, c.memo);
+}
+
+void TYA10DlgFrm::takeScreen()
+{
+    ya10::Conditions &c = JknData;
+    if (auto *d = qobject_cast<TDTPickerEx *>(Control(kFields, 20002, 1)))
+        c.dateFrom = d->GetDateByValue();
+    if (auto *d = qobject_cast<TDTPickerEx *>(Control(kFields, 20002, 4)))
+        c.dateTo = d->GetDateByValue();
+    c.numberFrom = Text(kFields, 20001, 1).trimmed();
+    c.numberTo = Text(kFields, 20001, 4).trimmed();
+    c.partnerCode = Text(kFields, 1041, 1).trimmed();
+    c.staffCode = Text(kFields, 1009, 1).trimmed();
+    c.memo = Text(kFields, 99104, 1).trimmed();
+}
+
+bool TYA10DlgFrm::RunSearch()
+{
+    takeScreen();
+    const int kind = listKind();
+    QList<ya10::Term> t;
+    QString e;
+    m_rows.clear();
+    m_listedKind = -1;
+    if (!ya10::terms(kind, JknData, &t, &e) || !ya10::search(kind, t, &m_rows, &e)) {
+        FillGrid(ListGrid(), {});
+        ShowError(e);
+        return false;
+    }
+    QList<QStringList> rows;
+    for (const ya10::Row &r : m_rows)
+        rows.append({ r.number, CConvYmd::ToSlashText(r.date), r.partnerName, CConv::CommaStr(_CDecimal(r.total), 0) });
+    FillGrid(ListGrid(), rows);
+    m_listedKind = kind;
+    m_listed = JknData;
+    if (m_rows.isEmpty()) {
+        ShowError(QStringLiteral("1000N_NO_DATA"));
+        return false;
+    }
+    if (TTGrid *g = ListGrid())
+        g->setFocus();
+    return true;
+}
+
+bool TYA10DlgFrm::Ok_Proc()
+{
+    takeScreen();
+    // A list of other conditions or of another kind is searched again first.
+    if (m_listedKind != listKind() || !(m_listed == JknData)) {
+        if (!RunSearch())
+            return false;
+    }
+    const int row = currentRow();
+    if (row < 0) {
+        ShowError(QStringLiteral("1000N_NO_DATA"));
+        return false;
+    }
+    EDPNo = qint32(m_rows.at(row).edp);
+    if (copyMode()) {
+        Action = 1;
+        CopyKind = short(listKind());
+        auto *option = qobject_cast<QComboBox *>(Control(kFields, 99103, 1));
+        CopyOption = option && option->currentIndex() == 1 ? 1 : 0;
+        m_terms.clear();
+        return true;
+    }
+    QString e;
+    if (!ya10::terms(CallerKind, JknData, &m_terms, &e)) {
+        ShowError(e);
+        return false;
+    }
+    Action = 2;
+    JknFlg = 1;
+    return true;
+}
+
+void TYA10DlgFrm::F3_Proc()
+{
+    JknData = ya10::Conditions();
+    JknFlg = 0;
+    showConditions();
+    m_rows.clear();
+    m_listedKind = -1;
+    FillGrid(ListGrid(), {});
+    if (QWidget *w = FirstControl())
+        w->setFocus();
+}
+
+void TYA10DlgFrm::F5_Proc()
+{
+    (void)RunSearch();
+}
+
+// The copy source and range take input only in copy mode; purchase kinds
+// are searched by supplier.
+void TYA10DlgFrm::showMode()
+{
+    if (!generator)
+        return;
+    const bool copy = copyMode();
+    generator->SetEnabled(kFields, 0, 99102, 1, copy, -1);
+    generator->SetEnabled(kFields, 0, 99103, 1, copy, -1);
+    const int k = listKind();
+    SetText(kFields, 1041, 0, k == 4 || k == 5 ? QStringLiteral("仕入先") : QStringLiteral("得意先"));
+}
+
+void TYA10DlgFrm::Ctrl_Change(QObject *Sender)
+{
+    long area = 0, kind = 0, item = 0, index = 0;
+    if (generator && generator->GetKmkCd(area, kind, item, index, Sender, -1) == 0 && item == 99102)
+        showMode();
+}
+
+void TYA10DlgFrm::Ctrl_Click(QObject *Sender)
+{
+    TYSharedDlg::Ctrl_Click(Sender);
+    long area = 0, kind = 0, item = 0, index = 0;
+    if (generator && generator->GetKmkCd(area, kind, item, index, Sender, -1) == 0 && item == 99101)
+        showMode();
+}
+
+void TYA10DlgFrm::Ctrl_Exit(QObject *Sender)
+{
+    TYSharedDlg::Ctrl_Exit(Sender);
+    long area = 0, kind = 0, item = 0, index = 0;
+    if (!generator || generator->GetKmkCd(area, kind, item, index, Sender, -1) != 0)
+        return;
+    const int k = listKind();
+    if (item == 1041)
+        SetText(kFields, 1042, 1, k == 4 || k == 5 ? QString() : CodeName(kRefCustomer, Text(kFields, 1041, 1)));
+    else if (item == 1009)
+        SetText(kFields, 1010, 1, CodeName(kRefStaff, Text(kFields, 1009, 1)));
+}
+
+void TYA10DlgFrm::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
+{
+    if (Shift)
+        return;
+    if (Sender == ListGrid() && (Key == Qt::Key_Return || Key == Qt::Key_Enter)) {
+        Key = 0;
+        (void)Confirm();
+        return;
+    }
+    if (Key != Qt::Key_Space || !generator)
+        return;
+    long area = 0, kind = 0, item = 0, index = 0;
+    if (generator->GetKmkCd(area, kind, item, index, Sender, -1) != 0)
+        return;
+    const int k = listKind();
+    if (item == 1041 && k != 4 && k != 5) {
+        Key = 0;
+        if (BrowseCode(kFields, 1041, 1, kRefCustomer))
+            SetText(kFields, 1042, 1, CodeName(kRefCustomer, Text(kFields, 1041, 1)));
+    } else if (item == 1009) {
+        Key = 0;
+        if (BrowseCode(kFields, 1009, 1, kRefStaff))
+            SetText(kFields, 1010, 1, CodeName(kRefStaff, Text(kFields, 1009, 1)));
+    }
+}

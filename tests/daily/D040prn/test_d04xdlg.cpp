@@ -1,0 +1,575 @@
+// The print dialog of the sales slip window and its option dialogs, shown
+// headless over the sample company: form list, enabled states by form,
+// saved conditions by name, the per-form options, the payment-slip settings
+// with their checks, the revenue-stamp dialog, and a PDF written through the
+// dialog path.
+#include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/support/TestApp.h"
+
+#include "daily/D040/D040prn.h"
+#include "daily/D040/D040proc.h"
+#include "daily/D040/D042dlg.h"
+#include "daily/D040/D043dlg.h"
+#include "daily/D040/D044dlg.h"
+#include "daily/D040/D046dlg.h"
+#include "framework/NumEdit.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TConditionKeeper.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/msg/TMsgResponder.h"
+#include "platform/print/PdfPost.h"
+#include "platform/print/TPipe.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/print/TYC33DlgFrm.h"
+#include "platform/screen/DTPickerEx.h"
+#include "platform/screen/SurfaceGenerator.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+QWidget *ctrl(TSurfaceGenerator *g, long section, long item, long index = 1)
+{
+    QWidget *w = nullptr;
+    long col = 0;
+    if (!g || g->GetCtrlObject(0, section, item, index, w, col) != 0)
+        return nullptr;
+    return w;
+}
+
+bool enabled(TSurfaceGenerator *g, long section, long item, long index = 0)
+{
+    QWidget *w = ctrl(g, section, item, index);
+    return w && w->isEnabled();
+}
+
+// The operator chooses an entry of a list.
+void choose(QWidget *w, int index)
+{
+    auto *c = qobject_cast<QComboBox *>(w);
+    ASSERT_NE(c, nullptr);
+    c->setCurrentIndex(index);
+    Q_EMIT c->activated(index);
+}
+
+// The operator types a text (any characters) into an edit or an editable list.
+void type(QWidget *w, const QString &text)
+{
+    auto *e = qobject_cast<QLineEdit *>(w);
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        e = c->lineEdit();
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    e->setText(text);
+    Q_EMIT e->textEdited(text);
+}
+
+// A key as the operator presses it: to the control, which has the focus.
+void press(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key(key), mods);
+}
+
+// Runs act once the modal form is up (and active), then makes sure it is gone.
+template <typename Dlg>
+int runModal(Dlg *dlg, const std::function<void(Dlg *)> &act)
+{
+    QTimer::singleShot(0, dlg, [dlg, act] {
+        QApplication::setActiveWindow(dlg);
+        QApplication::processEvents();
+        act(dlg);
+        if (dlg->isVisible())
+            dlg->close();
+    });
+    return dlg->ShowModal();
+}
+
+class PrintDlgTest : public SlipTestEnv
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        SlipTestEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        TMsgMgr::Release();
+        TNameMgr::Release();
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.fdk")));
+        ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET cKshNm1Jo = '株式会社フロント', cKshNm1Ge = '営業部', "
+                                        "cKshNm2Jo = '', cKshNm2Ge = '', cJshInfoNChr2 = '12345', cJshInfoNChr8 = '07'")));
+        ASSERT_TRUE(exec(QStringLiteral("DELETE FROM JshKouza")));
+        (void)TCmpMgr::Instance()->ReLoad();
+        proc = std::make_unique<TD040Proc>();
+        ASSERT_EQ(proc->Init(), 1);
+        prn = std::make_unique<TD040Prn>(proc.get());
+        prn->Init();
+        helper = std::make_unique<TPrtHelper>();
+        // Every form prints on a (named) printer, so the output buttons can be used.
+        QList<tagStREPORTINFO> list;
+        long count = 0;
+        helper->GetReportsInfoList(QStringLiteral("D040"), count, list, -1, 0);
+        for (const tagStREPORTINFO &r : list)
+            helper->SetPrinterForForm(r.lYoshikiNo, QStringLiteral("PDF"));
+        forms = list;
+    }
+    void TearDown() override
+    {
+        helper.reset();
+        prn.reset();
+        proc.reset();
+        TNameMgr::Release();
+        SlipTestEnv::TearDown();
+    }
+
+    tagStREPORTINFO formOf(const QString &code) const
+    {
+        for (const tagStREPORTINFO &r : forms)
+            if (r.cYoshikiCd == code)
+                return r;
+        return tagStREPORTINFO();
+    }
+
+    std::unique_ptr<TD042DlgFrm> makeDialog(const QString &formCode, long curDnpy = 1)
+    {
+        prn->ReportInfo() = formOf(formCode);
+        auto d = std::make_unique<TD042DlgFrm>(nullptr, proc.get(), prn.get(), helper.get());
+        d->SetPrntJkn(&prn->Jkn());
+        d->SetReportInfo(&prn->ReportInfo());
+        d->SetWindowPipe(&pipe, 0);
+        d->SetCurDnpy(curDnpy);
+        return d;
+    }
+
+    // Shows the dialog (set-up runs), acts, then cancels unless act closed it.
+    int withDialog(TD042DlgFrm *d, const std::function<void(TD042DlgFrm *)> &act)
+    {
+        return runModal<TD042DlgFrm>(d, act);
+    }
+
+    void addSlip(int edp, const QString &number, int lines)
+    {
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
+                                        "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, "
+                                        "mTtlKngk, iTaxRateKbCd) VALUES (?, ?, 20240415, 1, '株式会社山田商店', 1, "
+                                        "'株式会社山田商店', 1, ?, 1000, 100, 1100, 1)"),
+            { edp, number, lines }));
+        for (int n = 1; n <= lines; ++n)
+            ASSERT_TRUE(exec(QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, "
+                                            "mSry, cTni, mTnk, mKngk, iTaxKb, cBikou) "
+                                            "VALUES (?, ?, 1, 1, 'ボールペン', 2, '本', 500, 1000, 1, '')"),
+                { edp, n }));
+    }
+
+    std::unique_ptr<TD040Proc> proc;
+    std::unique_ptr<TD040Prn> prn;
+    std::unique_ptr<TPrtHelper> helper;
+    TPipe pipe;
+    QList<tagStREPORTINFO> forms;
+    QTemporaryDir m_dir;
+};
+
+// ------------------------------------------------------------------ TD046
+
+TEST_F(PrintDlgTest, StampDialogHandsBackItsValuesOnlyAfterOk)
+{
+    TScriptedResponder answers;
+    TD046DlgFrm d;
+    d.InshiKin = 31500;
+    d.ModuleWidth = _CDecimal("0.16");
+    d.ModuleAdj = 0;
+    int result = runModal<TD046DlgFrm>(&d, [](TD046DlgFrm *x) {
+        auto *stamp = qobject_cast<TNumEdit *>(ctrl(x->Generator(), 1, 99021));
+        auto *width = qobject_cast<TNumEdit *>(ctrl(x->Generator(), 2, 99022));
+        auto *adj = qobject_cast<QComboBox *>(ctrl(x->Generator(), 2, 99023));
+        ASSERT_TRUE(stamp && width && adj);
+        EXPECT_EQ(stamp->GetValueCurrency(), 315000000);
+        EXPECT_EQ(width->text(), QStringLiteral("0.16"));
+        EXPECT_EQ(adj->currentText(), QStringLiteral("調整しない"));
+        press(stamp, Qt::Key_F12);
+    });
+    EXPECT_EQ(result, TZelForm::mrOk);
+    EXPECT_EQ(d.InshiKin, 31500);
+    EXPECT_EQ(d.ModuleWidth, _CDecimal("0.16"));
+    EXPECT_EQ(d.ModuleAdj, 0);
+    EXPECT_TRUE(answers.Codes().isEmpty());
+
+    // An empty threshold is asked for first; a width outside its limits shows empty and is asked for.
+    TD046DlgFrm e;
+    e.InshiKin = 1000;
+    e.ModuleWidth = _CDecimal(0);
+    e.ModuleAdj = 2;
+    result = runModal<TD046DlgFrm>(&e, [](TD046DlgFrm *x) {
+        auto *stamp = qobject_cast<TNumEdit *>(ctrl(x->Generator(), 1, 99021));
+        auto *width = qobject_cast<TNumEdit *>(ctrl(x->Generator(), 2, 99022));
+        EXPECT_TRUE(width->text().isEmpty());
+        stamp->SetStrValue(QString());
+        x->Ok();
+        EXPECT_TRUE(x->isVisible());
+        stamp->SetStrValue(QStringLiteral("999999999"));
+        x->Ok();
+        EXPECT_TRUE(x->isVisible());
+        press(width, Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, TZelForm::mrCancel);
+    EXPECT_EQ(answers.Codes(), (QStringList { QStringLiteral("D040E_NOT_INSHI_KIN"), QStringLiteral("D040E_NOT_MODULE_WIDTH") }));
+    EXPECT_EQ(e.InshiKin, 1000);
+    EXPECT_EQ(e.ModuleAdj, 2);
+}
+
+// ------------------------------------------------------------------ TD043
+
+TEST_F(PrintDlgTest, ContentOptionsFollowTheFormAndComputeTheDetailFlag)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO JshKouza (iJshKouzaEDPNo, iJshKouzaCd, cKouzaNm) VALUES "
+                                    "(5, 1, 'みずほ銀行 普通'), (6, 2, '三井住友銀行 当座')")));
+    StD040PrntJkn rec = prn->Jkn();
+    const StD040PrntJkn before = rec;
+    tagStREPORTINFO info = formOf(QStringLiteral("D040J00"));
+    {
+        TD043DlgFrm d(nullptr, proc.get());
+        d.SetPrntJkn(&rec);
+        d.SetReportInfo(&info);
+        (void)runModal<TD043DlgFrm>(&d, [](TD043DlgFrm *x) {
+            auto *names = qobject_cast<QComboBox *>(ctrl(x->Generator(), 1, 3191));
+            auto *accounts = qobject_cast<QComboBox *>(ctrl(x->Generator(), 1, 1077));
+            ASSERT_TRUE(names && accounts);
+            // No second name: the name and "印刷しない".
+            EXPECT_EQ(names->count(), 2);
+            EXPECT_EQ(names->itemText(1), QStringLiteral("印刷しない"));
+            EXPECT_EQ(accounts->count(), 3);
+            EXPECT_EQ(accounts->itemText(0), QStringLiteral("みずほ銀行 普通"));
+            // A unified form: only the company name can change.
+            EXPECT_TRUE(names->isEnabled());
+            EXPECT_FALSE(accounts->isEnabled());
+            EXPECT_FALSE(enabled(x->Generator(), 3, 1002));
+            choose(names, 1);
+            press(names, Qt::Key_Escape);
+        });
+    }
+    EXPECT_EQ(rec, before) << "Esc gives the record back as it was";
+
+    info = formOf(QStringLiteral("D040A00"));
+    TD043DlgFrm d(nullptr, proc.get());
+    d.SetPrntJkn(&rec);
+    d.SetReportInfo(&info);
+    const int result = runModal<TD043DlgFrm>(&d, [](TD043DlgFrm *x) {
+        auto *names = qobject_cast<QComboBox *>(ctrl(x->Generator(), 1, 3191));
+        auto *accounts = qobject_cast<QComboBox *>(ctrl(x->Generator(), 1, 1077));
+        EXPECT_TRUE(accounts->isEnabled());
+        choose(names, 1); // 印刷しない
+        choose(accounts, 2); // 印刷しない
+        for (long item : { 1002L, 3007L, 1010L, 3192L, 3008L })
+            qobject_cast<QAbstractButton *>(ctrl(x->Generator(), 3, item, 0))->setChecked(false);
+        x->Ok();
+    });
+    EXPECT_EQ(result, TZelForm::mrOk);
+    EXPECT_EQ(rec.jshNmIndex, 2);
+    EXPECT_EQ(rec.jshKouzaEDPNo, 0);
+    EXPECT_EQ(rec.shosaiFlag, 0);
+    EXPECT_TRUE(rec.jshNm1.isEmpty());
+
+    // Any single switch sets the flag; choice 0 copies the company's lines as read now.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET cKshNm1Jo = '新社名'")));
+    (void)TCmpMgr::Instance()->ReLoad();
+    TD043DlgFrm f(nullptr, proc.get());
+    f.SetPrntJkn(&rec);
+    f.SetReportInfo(&info);
+    (void)runModal<TD043DlgFrm>(&f, [](TD043DlgFrm *x) {
+        choose(ctrl(x->Generator(), 1, 3191), 0);
+        QWidget *fax = ctrl(x->Generator(), 3, 3008, 0);
+        qobject_cast<QAbstractButton *>(fax)->setChecked(true);
+        press(fax, Qt::Key_F12);
+    });
+    EXPECT_EQ(rec.shosaiFlag, 1);
+    EXPECT_EQ(rec.faxNo, 1);
+    EXPECT_EQ(rec.jshNm1, QStringLiteral("新社名"));
+    EXPECT_EQ(rec.jshNm2, QStringLiteral("営業部"));
+}
+
+// ------------------------------------------------------------------ TD044
+
+TEST_F(PrintDlgTest, PaymentSlipSettingsKindZeroKeepsTheCollectionFields)
+{
+    StD040PrntJkn rec = prn->Jkn();
+    rec.dataId = QStringLiteral("09");
+    rec.kaishaCd = QStringLiteral("X");
+    TD044DlgFrm d(nullptr, proc.get());
+    d.SetPrntJkn(&rec);
+    const int result = runModal<TD044DlgFrm>(&d, [](TD044DlgFrm *x) {
+        EXPECT_EQ(x->Generator()->Definition().code, QStringLiteral("D044"));
+        auto *own = qobject_cast<QAbstractButton *>(ctrl(x->Generator(), 2, 20092, 0));
+        auto *list = qobject_cast<QComboBox *>(ctrl(x->Generator(), 2, 20082));
+        ASSERT_TRUE(own && list);
+        // No second company name: entries 自社名称 and 任意入力 only.
+        EXPECT_EQ(list->count(), 2);
+        own->setChecked(true);
+        QTest::mouseClick(own, Qt::LeftButton); // off again, through the click event
+        QTest::mouseClick(own, Qt::LeftButton); // on
+        EXPECT_TRUE(list->isEnabled());
+        choose(list, 1); // 任意入力
+        auto *name1 = qobject_cast<QLineEdit *>(ctrl(x->Generator(), 2, 20104));
+        EXPECT_TRUE(name1->isEnabled());
+        type(name1, QStringLiteral("任意の加入者"));
+        auto *acct = qobject_cast<QLineEdit *>(ctrl(x->Generator(), 2, 20077));
+        acct->setFocus();
+        QTest::keyClicks(acct, QStringLiteral("00-12"));
+        name1->setFocus();
+        EXPECT_EQ(acct->text(), QStringLiteral("0012"));
+        press(name1, Qt::Key_F12);
+    });
+    EXPECT_EQ(result, TZelForm::mrOk);
+    EXPECT_EQ(rec.kanyushaIndex, 3);
+    EXPECT_EQ(rec.kanyushaNm1Free, QStringLiteral("任意の加入者"));
+    EXPECT_EQ(rec.kouzaNo1, QStringLiteral("0012"));
+    EXPECT_EQ(rec.dataId, QStringLiteral("09"));
+    EXPECT_EQ(rec.kaishaCd, QStringLiteral("X"));
+    EXPECT_EQ(rec.furikomiFlag, 1);
+
+    // Everything empty and off: the flag is 0 for kind 0.
+    StD040PrntJkn empty;
+    TD044DlgFrm e(nullptr, proc.get());
+    e.SetPrntJkn(&empty);
+    (void)runModal<TD044DlgFrm>(&e, [](TD044DlgFrm *x) { x->Ok(); });
+    EXPECT_EQ(empty.furikomiFlag, 0);
+}
+
+TEST_F(PrintDlgTest, PaymentSlipSettingsChecksOfTheCollectionForms)
+{
+    TScriptedResponder answers;
+    StD040PrntJkn rec = prn->Jkn();
+    rec.kaishaCd.clear();
+    rec.dataId.clear();
+    const StD040PrntJkn before = rec;
+    TD044DlgFrm d(nullptr, proc.get());
+    d.SetPrntJkn(&rec);
+    d.SetSlipKind(1);
+    int result = runModal<TD044DlgFrm>(&d, [&](TD044DlgFrm *x) {
+        TSurfaceGenerator *g = x->Generator();
+        EXPECT_EQ(g->Definition().code, QStringLiteral("D045"));
+        EXPECT_FALSE(enabled(g, 6, 99004)) << "the stamp dialog is for the barcode forms";
+        // A data ID is proposed (no other company uses one here).
+        EXPECT_EQ(qobject_cast<QLineEdit *>(ctrl(g, 6, 3195))->text(), QStringLiteral("01"));
+        auto *deadline = qobject_cast<QComboBox *>(ctrl(g, 6, 99021));
+        choose(deadline, 1);
+        EXPECT_TRUE(enabled(g, 6, 13032, 1));
+        x->Ok();
+        EXPECT_EQ(rec, before) << "a refused OK puts the record back";
+        choose(deadline, 0);
+        auto *code = qobject_cast<QLineEdit *>(ctrl(g, 6, 99023));
+        type(code, QStringLiteral("12a45"));
+        x->Ok();
+        EXPECT_EQ(QApplication::focusWidget(), code);
+        type(code, QStringLiteral("01234"));
+        type(ctrl(g, 6, 3195), QStringLiteral("5"));
+        answers.Push(6); // yes, change the data ID
+        x->Ok();
+    });
+    EXPECT_EQ(result, TZelForm::mrOk);
+    EXPECT_EQ(answers.Codes(),
+        (QStringList { QStringLiteral("D040E_CLOSEDATE_NOTHING"), QStringLiteral("D040E_COMPANYCODE_NOTHING"),
+            QStringLiteral("D040W_CHANGE_DATAID") }));
+    EXPECT_EQ(rec.kaishaCd, QStringLiteral("01234"));
+    EXPECT_EQ(rec.dataId, QStringLiteral("05"));
+    EXPECT_EQ(rec.shrKigenDay, 99999999);
+    EXPECT_EQ(rec.furikomiFlag, 1);
+}
+
+TEST_F(PrintDlgTest, PaymentSlipSettingsOpenTheStampDialogForBarcodeForms)
+{
+    StD040PrntJkn rec = prn->Jkn();
+    rec.inshiKijun = 31500;
+    rec.moduleWidth = 33;
+    rec.moduleAdj = 1;
+    rec.kaishaCd = QStringLiteral("12345");
+    rec.dataId = QStringLiteral("07");
+    TD044DlgFrm d(nullptr, proc.get());
+    d.SetPrntJkn(&rec);
+    d.SetSlipKind(2);
+    (void)runModal<TD044DlgFrm>(&d, [&](TD044DlgFrm *x) {
+        EXPECT_TRUE(enabled(x->Generator(), 6, 99004));
+        QTimer::singleShot(0, [] {
+            TD046DlgFrm *stamp = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *s = qobject_cast<TD046DlgFrm *>(w); s && s->isVisible())
+                    stamp = s;
+            ASSERT_NE(stamp, nullptr);
+            auto *width = qobject_cast<TNumEdit *>(ctrl(stamp->Generator(), 2, 99022));
+            EXPECT_EQ(width->text(), QStringLiteral("0.33"));
+            width->SetStrValue(QStringLiteral("0.25"));
+            stamp->Ok();
+        });
+        x->OpenInshiDlg();
+        x->Ok();
+    });
+    EXPECT_EQ(rec.moduleWidth, 25);
+    EXPECT_EQ(rec.moduleAdj, 1);
+    EXPECT_EQ(rec.inshiKijun, 31500);
+}
+
+// ------------------------------------------------------------------ TD042
+
+struct EnableCase {
+    const char *form;
+    std::vector<std::pair<long, long>> on; // (section, item)
+    std::vector<std::pair<long, long>> off;
+};
+
+TEST_F(PrintDlgTest, PrintDialogEnablesByForm)
+{
+    const std::vector<EnableCase> cases = {
+        { "D090B00", { { 4, 20108 }, { 4, 20100 }, { 8, 99009 } }, { { 4, 1013 }, { 4, 13009 }, { 4, 20075 }, { 4, 20067 }, { 4, 20062 } } },
+        { "D040A00", { { 4, 20061 }, { 4, 20062 }, { 4, 20064 }, { 8, 99009 } }, { { 4, 20108 }, { 5, 20098 }, { 2, 99008 } } },
+        { "D040J00", { { 5, 20098 }, { 5, 20099 }, { 5, 20101 } }, { { 4, 20063 }, { 4, 20064 }, { 4, 20067 } } },
+        { "D040N09", { { 2, 99008 }, { 8, 99001 }, { 8, 99002 } }, { { 8, 99009 }, { 4, 20061 }, { 6, 20068 } } },
+    };
+    for (const EnableCase &c : cases) {
+        SCOPED_TRACE(c.form);
+        prn->Init();
+        auto d = makeDialog(QString::fromLatin1(c.form));
+        (void)withDialog(d.get(), [&](TD042DlgFrm *x) {
+            for (const auto &[s, i] : c.on)
+                EXPECT_TRUE(enabled(x->Generator(), s, i, i == 20062 || i == 20098 || i == 20068 ? 1 : 0)) << i;
+            for (const auto &[s, i] : c.off)
+                EXPECT_FALSE(enabled(x->Generator(), s, i, i == 20062 || i == 20098 || i == 20068 ? 1 : 0)) << i;
+            EXPECT_EQ(x->IsFurikomiForm(), QString::fromLatin1(c.form) == u"D040N09");
+        });
+    }
+}
+
+TEST_F(PrintDlgTest, PrintDialogKeysAndCancelGiveTheRecordsBack)
+{
+    auto d = makeDialog(QStringLiteral("D040A00"));
+    const StD040PrntJkn rec = prn->Jkn();
+    const QString form = prn->ReportInfo().cYoshikiCd;
+    const int result = withDialog(d.get(), [&](TD042DlgFrm *x) {
+        auto *list = qobject_cast<QComboBox *>(ctrl(x->Generator(), 2, 1175));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), forms.size());
+        EXPECT_EQ(list->currentText(), formOf(QStringLiteral("D040A00")).cYoshikiNm);
+        choose(list, list->findText(formOf(QStringLiteral("D040J00")).cYoshikiNm));
+        EXPECT_EQ(prn->ReportInfo().cYoshikiCd, QStringLiteral("D040J00"));
+        qobject_cast<QAbstractButton *>(ctrl(x->Generator(), 4, 20001, 0))->setChecked(false);
+        press(list, Qt::Key_F12, Qt::ShiftModifier); // Shift+F12 prints nothing
+        EXPECT_TRUE(x->isVisible());
+        press(list, Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, TZelForm::mrCancel);
+    EXPECT_EQ(prn->Jkn(), rec);
+    EXPECT_EQ(prn->ReportInfo().cYoshikiCd, form);
+
+    // Without a printer the outputs are off and their keys do nothing.
+    helper->SetPrinterForForm(formOf(QStringLiteral("D040A00")).lYoshikiNo, QStringLiteral(" "));
+    auto e = makeDialog(QStringLiteral("D040A00"));
+    (void)withDialog(e.get(), [&](TD042DlgFrm *x) {
+        EXPECT_FALSE(enabled(x->Generator(), 8, 99001));
+        press(ctrl(x->Generator(), 2, 1175), Qt::Key_F7);
+        EXPECT_EQ(x->OutputMode(), 0);
+    });
+}
+
+TEST_F(PrintDlgTest, PrintDialogSavesLoadsAndDeletesConditionsByName)
+{
+    TScriptedResponder answers;
+    auto d = makeDialog(QStringLiteral("D040C00"));
+    (void)withDialog(d.get(), [&](TD042DlgFrm *x) {
+        auto *name = qobject_cast<QComboBox *>(ctrl(x->Generator(), 1, 70053));
+        ASSERT_NE(name, nullptr);
+        EXPECT_FALSE(enabled(x->Generator(), 8, 99004));
+        type(name, QStringLiteral("月末用"));
+        EXPECT_TRUE(enabled(x->Generator(), 8, 99004));
+        EXPECT_FALSE(enabled(x->Generator(), 8, 99005));
+        qobject_cast<QAbstractButton *>(ctrl(x->Generator(), 4, 1013, 0))->setChecked(false);
+        press(name, Qt::Key_F3);
+        EXPECT_EQ(name->count(), 1);
+        EXPECT_TRUE(enabled(x->Generator(), 8, 99005));
+        press(name, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(TConditionKeeper().Exists(QStringLiteral("D040"), QStringLiteral("月末用")));
+    // The company's payment-slip settings were stored with it.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cJshInfoNChr2 FROM JshInfo")).toString().trimmed(), QStringLiteral("12345"));
+
+    // Chosen from the list, the condition loads: its form and switch come back.
+    prn->Init();
+    auto e = makeDialog(QStringLiteral("D040A00"));
+    (void)withDialog(e.get(), [&](TD042DlgFrm *x) {
+        auto *name = qobject_cast<QComboBox *>(ctrl(x->Generator(), 1, 70053));
+        choose(name, 0);
+        EXPECT_EQ(prn->ReportInfo().cYoshikiCd, QStringLiteral("D040C00"));
+        EXPECT_FALSE(qobject_cast<QAbstractButton *>(ctrl(x->Generator(), 4, 1013, 0))->isChecked());
+        answers.Push(1);
+        press(name, Qt::Key_F4);
+        EXPECT_EQ(name->count(), 0);
+        EXPECT_TRUE(name->currentText().isEmpty());
+        press(name, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(TConditionKeeper().Exists(QStringLiteral("D040"), QStringLiteral("月末用")));
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_PRINT_JOUKEN_DELETE")));
+}
+
+TEST_F(PrintDlgTest, PdfThroughTheDialogPath)
+{
+    addSlip(1, QStringLiteral("000101"), 3);
+    addSlip(2, QStringLiteral("000102"), 2);
+    bool ended = false;
+    pipe.OnRequestNextData = [this](TPipe *, long page) {
+        QString e;
+        (void)prn->RequestNextData(page, e);
+    };
+    pipe.OnEndOfPrint = [&](TPipe *) { ended = true; };
+    QString err;
+    ASSERT_TRUE(prn->InitPrtMgr(helper.get(), err)) << err.toStdString();
+    ASSERT_TRUE(prn->Connect(&pipe, 0, err)) << err.toStdString();
+    auto d = makeDialog(QStringLiteral("D040A00"), -1);
+    const QString file = m_dir.filePath(QStringLiteral("slips.pdf"));
+    const int result = withDialog(d.get(), [&](TD042DlgFrm *x) {
+        QTimer::singleShot(0, [&] {
+            TYC33DlgFrm *o = x->PdfOptions();
+            ASSERT_NE(o, nullptr);
+            // The proposed name: company, form and date.
+            EXPECT_TRUE(o->FileEdit()->text().contains(QStringLiteral("株式会社フロント-")));
+            EXPECT_EQ(o->SlipList()->count(), 2);
+            o->FileEdit()->setText(file);
+            o->SplitCheck()->setChecked(true);
+            o->SlipList()->item(1)->setCheckState(Qt::Unchecked);
+            press(o->FileEdit(), Qt::Key_F12);
+        });
+        press(ctrl(x->Generator(), 2, 1175), Qt::Key_F8);
+    });
+    ASSERT_EQ(result, TZelForm::mrOk);
+    EXPECT_EQ(d->OutputMode(), 3);
+    ASSERT_EQ(d->SplitFlag(), 1);
+    prn->SetSplit(d->SplitList(), true);
+    ASSERT_TRUE(prn->Start(3, err)) << err.toStdString();
+    helper->RunPendingJob();
+    EXPECT_TRUE(ended);
+    const QString one = TYC33DlgFrm::SplitFileName(file, QStringLiteral("000101"));
+    EXPECT_EQ(pdfpost::PageCount(one), 1);
+    EXPECT_FALSE(QFile::exists(TYC33DlgFrm::SplitFileName(file, QStringLiteral("000102"))));
+}
+
+TEST(PdfOptions, SplitNamesAreSafe)
+{
+    fdktest::EnsureApplication();
+    // A slip number never leaves the chosen folder.
+    EXPECT_EQ(TYC33DlgFrm::SplitFileName(QStringLiteral("/tmp/a/売上.pdf"), QStringLiteral("../x/1")),
+        QStringLiteral("/tmp/a/売上____x_1.pdf"));
+    EXPECT_EQ(TYC33DlgFrm::SplitFileName(QStringLiteral("/tmp/a/b.pdf"), QStringLiteral(" 000101 ")),
+        QStringLiteral("/tmp/a/b_000101.pdf"));
+}
+
+} // namespace

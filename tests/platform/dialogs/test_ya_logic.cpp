@@ -1,0 +1,315 @@
+// The logic under the shared dialogs: formulas, prices, preset store, slip
+// search and the customer facts, over the sample company.
+
+#include "platform/dialogs/YA00Info.h"
+#include "platform/dialogs/YA10Search.h"
+#include "platform/dialogs/YA20Store.h"
+#include "platform/dialogs/YA30Price.h"
+#include "platform/dialogs/YA40Formula.h"
+
+#include "SampleDbTest.h"
+
+namespace
+{
+
+// clang-format off
+struct EvalCase { const char *name; const char *formula; const char *a, *b, *c; bool ok; const char *result; };
+const EvalCase kEval[] = {
+    { "product",            "A*B",        "2.5", "4",   "0", true,  "10" },
+    { "parentheses",        "(A+B)/C",    "1",   "2",   "4", true,  "0.75" },
+    { "full-width",         "Ａ×Ｂ÷２",   "3",   "5",   "0", true,  "7.5" },
+    { "circled names",      "①+②+③",     "1",   "2",   "3", true,  "6" },
+    { "unary minus",        "-A+3",       "5",   "0",   "0", true,  "-2" },
+    { "constant decimals",  "A*1.08",     "100", "0",   "0", true,  "108" },
+    { "quotient cut",       "A/B",        "1",   "3",   "0", true,  "0.3333" },
+    { "division by zero",   "A/B",        "1",   "0",   "0", false, "YA40E_ZERODIV" },
+    { "dangling sign",      "A*",         "1",   "1",   "0", false, "YA40E_FORMULA" },
+    { "unknown name",       "A+D",        "1",   "1",   "0", false, "YA40E_FORMULA" },
+    { "five decimals",      "A*1.23456",  "1",   "0",   "0", false, "YA40E_FORMULA" },
+    { "unclosed",           "(A+B",       "1",   "1",   "0", false, "YA40E_FORMULA" },
+    { "empty",              "",           "1",   "1",   "0", false, "YA40E_FORMULA" },
+    { "overflow",           "A*B",        "99999999999", "99999999999", "0", false, "YA40E_OVERFLOW" },
+};
+// clang-format on
+
+TEST(YA40Formula, EvaluatesOverTheThreeValues)
+{
+    for (const EvalCase &c : kEval) {
+        SCOPED_TRACE(c.name);
+        const _CDecimal v[3] = { _CDecimal(c.a), _CDecimal(c.b), _CDecimal(c.c) };
+        _CDecimal out;
+        QString error;
+        const bool ok = ya40::evaluate(QString::fromUtf8(c.formula), v, &out, &error);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(ok ? out.toPlainString() : error, QString::fromUtf8(c.result));
+    }
+}
+
+TEST(YA40Formula, AnswerKeepsTheFormulasDecimalsAndRounding)
+{
+    struct Case {
+        const char *name;
+        int decimals, rounding;
+        const char *a, *b;
+        const char *answer;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "half up, 2 places",  2, 3, "1",   "3",   "0.33" },
+        { "half up, 0 places",  0, 3, "5",   "2",   "3" },
+        { "cut",                0, 1, "29",  "10",  "2" },
+        { "up",                 0, 2, "21",  "10",  "3" },
+        { "negative half up",   1, 3, "-1",  "4",   "-0.3" },
+        { "four places kept",   4, 3, "1",   "8",   "0.125" },
+        { "thousands",          0, 3, "1,200", "1", "1200" },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ya40::Formula f;
+        f.text = QStringLiteral("A/B");
+        f.decimals = c.decimals;
+        f.rounding = c.rounding;
+        const QString values[3] = { QString::fromUtf8(c.a), QString::fromUtf8(c.b), QString() };
+        QString text, error;
+        ASSERT_TRUE(ya40::answer(f, values, &text, &error)) << error.toStdString();
+        EXPECT_EQ(_CDecimal(text), _CDecimal(c.answer)) << text.toStdString();
+    }
+    EXPECT_EQ(ya40::usedValues(QStringLiteral("A*C")), 5);
+    EXPECT_EQ(ya40::usedValues(QStringLiteral("②")), 2);
+}
+
+class YaLogic : public SampleDbTest
+{
+protected:
+    // A sales slip with one line of a product at a price.
+    void salesSlip(int edp, const char *no, int day, int customer, int product, const char *price, int akaden = 0,
+        const char *memo = "")
+    {
+        sql(QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, iAkdnSht, "
+                           "cTky, mTtlKngk, iJshTntshEDPNo) VALUES (?, ?, ?, ?, '得意先', ?, ?, 1000, 1)"),
+            { edp, QString::fromLatin1(no), day, customer, akaden, QString::fromUtf8(memo) });
+        sql(QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, mTnk) VALUES (?, 1, 1, ?, ?)"),
+            { edp, product, QString::fromLatin1(price) });
+    }
+};
+
+QStringList captionsOf(const QList<ya30::Price> &prices)
+{
+    QStringList out;
+    for (const ya30::Price &p : prices)
+        out << p.caption + QLatin1Char('=') + p.price;
+    return out;
+}
+
+TEST_F(YaLogic, UnitPricesOfAProductForACustomer)
+{
+    salesSlip(901, "000901", 20260301, 1, 1, "105");
+    salesSlip(902, "000902", 20260305, 1, 1, "108");
+    salesSlip(903, "000903", 20260310, 1, 1, "-999", 2); // a red slip: not a price offered
+    sql(QStringLiteral("UPDATE Tksk SET iTnkKb = 2, mKkrts = 80 WHERE iTkskEDPNo = 1"));
+
+    ya30::Query q;
+    q.productEdp = 1;
+    q.customerEdp = 1;
+    ya30::Product product;
+    QList<ya30::Price> prices;
+    QString error;
+    ASSERT_TRUE(ya30::read(q, &product, &prices, &error)) << error.toStdString();
+    EXPECT_EQ(product.code, QStringLiteral("A0001"));
+    EXPECT_EQ(captionsOf(prices),
+        QStringList({ "得意先単価=100", "売価2（単価区分）=0", "前回単価=108", "掛率単価=120", "標準小売単価=150",
+            "売価1=120", "売価2=0", "売価3=0", "売価4=0", "原価=60" }));
+    EXPECT_EQ(prices.at(2).note, QStringLiteral("2026/03/05 000902"));
+
+    // Tax included (1129 = 2), by product code, no customer: the tax-included sales prices.
+    q = ya30::Query();
+    q.productCode = QStringLiteral("A0001");
+    q.taxKb = 2;
+    ASSERT_TRUE(ya30::read(q, &product, &prices, &error));
+    EXPECT_EQ(captionsOf(prices).mid(1, 2), QStringList({ "売価1=132", "売価2=0" }));
+
+    q.productCode = QStringLiteral("NOPE");
+    EXPECT_FALSE(ya30::read(q, &product, &prices, &error));
+    EXPECT_EQ(error, QStringLiteral("0-0-Z000N_READ_EOF"));
+}
+
+TEST(YA30Price, TypedPricesAreExactOrRefused)
+{
+    const std::pair<const char *, const char *> cases[] = { { "1,200", "1200" }, { " 12.50 ", "12.5" },
+        { "0.0001", "0.0001" }, { "-5", "" }, { "1.23456", "" }, { "12345678901", "" }, { "abc", "" }, { "", "" } };
+    for (const auto &[typed, want] : cases)
+        EXPECT_EQ(ya30::normalise(QString::fromLatin1(typed)), QString::fromLatin1(want)) << typed;
+}
+
+TEST_F(YaLogic, PresetsAreStoredListedReplacedAndRemoved)
+{
+    QStringList record;
+    for (int i = 0; i < ya20::kSlotCount; ++i)
+        record << QString();
+    record[0] = QStringLiteral("3");
+    record[7] = QStringLiteral("000001");
+    record[ya20::kLineCountSlot] = QStringLiteral("2");
+    record[ya20::lineSlot(0, 5)] = QStringLiteral("A0001");
+    record[ya20::lineSlot(1, 5)] = QStringLiteral("A0002");
+    record[ya20::lineSlot(98, 5)] = QStringLiteral("last line slot");
+
+    qint64 edp = 0;
+    QString error;
+    ASSERT_TRUE(ya20::save(record, 5, QStringLiteral("毎月の定期便"), &edp, &error)) << error.toStdString();
+    QStringList back;
+    ASSERT_TRUE(ya20::load(edp, &back, &error));
+    EXPECT_EQ(back, record);
+
+    // The same number again replaces it; another kind keeps its own numbers.
+    record[ya20::lineSlot(1, 5)] = QStringLiteral("A0004");
+    qint64 again = 0;
+    ASSERT_TRUE(ya20::save(record, 5, QStringLiteral("定期便（改）"), &again, &error));
+    EXPECT_EQ(again, edp);
+    ASSERT_TRUE(ya20::load(edp, &back, &error));
+    EXPECT_EQ(back.at(ya20::lineSlot(1, 5)), QStringLiteral("A0004"));
+    QList<ya20::Entry> entries;
+    ASSERT_TRUE(ya20::list(3, &entries, &error));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().name, QStringLiteral("定期便（改）"));
+    EXPECT_EQ(entries.first().lines, 2);
+    ASSERT_TRUE(ya20::list(1, &entries, &error));
+    EXPECT_TRUE(entries.isEmpty());
+    int next = 0;
+    ASSERT_TRUE(ya20::nextNumber(3, &next, &error));
+    EXPECT_EQ(next, 6);
+
+    // Refusals write nothing.
+    struct Refusal {
+        const char *name;
+        const char *lines;
+        int number;
+        QString title;
+        const char *code;
+    };
+    const Refusal refusals[] = {
+        { "100 lines", "100", 7, QStringLiteral("多すぎ"), "1000N_MEISAI_99_OVER" },
+        { "empty name", "2", 7, QStringLiteral("  "), "YA20E_NAME" },
+        { "31 bytes", "2", 7, QStringLiteral("あいうえおかきくけこさしすせそa"), "YA20E_NAME" },
+        { "number 0", "2", 0, QStringLiteral("名前"), "YA20E_NUMBER" },
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.name);
+        QStringList bad = record;
+        bad[ya20::kLineCountSlot] = QString::fromLatin1(r.lines);
+        qint64 none = 0;
+        EXPECT_FALSE(ya20::save(bad, r.number, r.title, &none, &error));
+        EXPECT_EQ(error, QString::fromLatin1(r.code));
+    }
+    QStringList longSlot = record;
+    longSlot[9] = QString(256, QLatin1Char('x'));
+    EXPECT_FALSE(ya20::save(longSlot, 8, QStringLiteral("長い"), &edp, &error));
+    EXPECT_EQ(error, QStringLiteral("YA20E_SLOT"));
+    EXPECT_EQ(fdktest::ScalarSql(m_db, QStringLiteral("SELECT count(*) FROM OkmrDnpy")).toInt(), 1);
+
+    // A stored line count above 99 is not handed out.
+    sql(QStringLiteral("UPDATE OkmrDnpyMs SET cData = '120' WHERE iSlotNo = 50"));
+    EXPECT_FALSE(ya20::load(edp, &back, &error));
+    EXPECT_EQ(error, QStringLiteral("1000N_MEISAI_99_OVER"));
+
+    ASSERT_TRUE(ya20::remove(edp, &error));
+    EXPECT_EQ(fdktest::ScalarSql(m_db, QStringLiteral("SELECT count(*) FROM OkmrDnpyMs")).toInt(), 0);
+}
+
+QStringList numbersOf(const QList<ya10::Row> &rows)
+{
+    QStringList out;
+    for (const ya10::Row &r : rows)
+        out << r.number;
+    return out;
+}
+
+TEST_F(YaLogic, SlipSearchTurnsConditionsIntoBoundTerms)
+{
+    salesSlip(911, "000911", 20260401, 1, 1, "100", 0, "定期 100%");
+    salesSlip(912, "000912", 20260410, 2, 1, "100", 0, "臨時");
+    salesSlip(913, "000913", 20260420, 1, 1, "100", 0, "定期");
+
+    struct Case {
+        const char *name;
+        ya10::Conditions c;
+        QStringList numbers;
+    };
+    auto cond = [](int from, int to, const char *nf, const char *nt, const char *partner, const char *memo) {
+        ya10::Conditions c;
+        c.dateFrom = from;
+        c.dateTo = to;
+        c.numberFrom = QString::fromLatin1(nf);
+        c.numberTo = QString::fromLatin1(nt);
+        c.partnerCode = QString::fromLatin1(partner);
+        c.memo = QString::fromUtf8(memo);
+        return c;
+    };
+    const Case cases[] = {
+        { "all, newest first", cond(0, 0, "", "", "", ""), { "000913", "000912", "000911" } },
+        { "date range", cond(20260405, 20260420, "", "", "", ""), { "000913", "000912" } },
+        { "customer typed short", cond(0, 0, "", "", "1", ""), { "000913", "000911" } },
+        { "unknown customer finds nothing", cond(0, 0, "", "", "777", ""), {} },
+        { "number typed short", cond(0, 0, "912", "913", "", ""), { "000913", "000912" } },
+        { "memo with a percent sign", cond(0, 0, "", "", "", "100%"), { "000911" } },
+        { "memo wildcard is literal", cond(0, 0, "", "", "", "_"), {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ya10::Term> terms;
+        QList<ya10::Row> rows;
+        QString error;
+        ASSERT_TRUE(ya10::terms(2, c.c, &terms, &error)) << error.toStdString();
+        ASSERT_TRUE(ya10::search(2, terms, &rows, &error)) << error.toStdString();
+        EXPECT_EQ(numbersOf(rows), c.numbers);
+    }
+
+    // Terms name only columns of the kind's table; a foreign column is refused.
+    QList<ya10::Row> rows;
+    QString error;
+    EXPECT_FALSE(ya10::search(2, { { QStringLiteral("cPassword"), ya10::Op::Eq, 1 } }, &rows, &error));
+    // The staff term and the purchase kinds (suppliers) and the deposit kind (no memo).
+    ya10::Conditions staff;
+    staff.staffCode = QStringLiteral("1");
+    QList<ya10::Term> terms;
+    ASSERT_TRUE(ya10::terms(2, staff, &terms, &error));
+    ASSERT_EQ(terms.size(), 1);
+    EXPECT_EQ(terms.first().column, QStringLiteral("iJshTntshEDPNo"));
+    EXPECT_EQ(terms.first().value.toLongLong(), 1);
+    ya10::Conditions memo;
+    memo.memo = QStringLiteral("x");
+    ASSERT_TRUE(ya10::terms(3, memo, &terms, &error));
+    EXPECT_TRUE(terms.isEmpty());
+    for (int kind : { 0, 1, 3, 4, 5 }) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(ya10::terms(kind, staff, &terms, &error));
+        EXPECT_TRUE(ya10::search(kind, terms, &rows, &error)) << error.toStdString();
+    }
+    EXPECT_FALSE(ya10::terms(9, staff, &terms, &error));
+}
+
+TEST_F(YaLogic, CustomerFacts)
+{
+    salesSlip(921, "000921", 20260402, 1, 1, "100");
+    QList<ya00::Fact> facts;
+    QString error;
+    ASSERT_TRUE(ya00::read(QStringLiteral("1"), &facts, &error)) << error.toStdString();
+    ASSERT_EQ(facts.size(), ya00::captions().size());
+    auto value = [&facts](const char *caption) {
+        for (const ya00::Fact &f : facts) {
+            if (f.caption == QString::fromUtf8(caption))
+                return f.value;
+        }
+        return QStringLiteral("?");
+    };
+    EXPECT_EQ(value("コード"), QStringLiteral("000001"));
+    EXPECT_EQ(value("名称"), QStringLiteral("株式会社山田商店"));
+    EXPECT_EQ(value("自社担当者"), QStringLiteral("山田 太郎"));
+    EXPECT_EQ(value("税計算"), QStringLiteral("伝票ごと"));
+    EXPECT_EQ(value("最新売掛残高"), QStringLiteral("55,000"));
+    EXPECT_EQ(value("最終売上"), QStringLiteral("2026/04/02  000921"));
+    EXPECT_FALSE(ya00::read(QStringLiteral("999999"), &facts, &error));
+    EXPECT_EQ(error, QStringLiteral("0-0-Z000N_READ_EOF"));
+}
+
+} // namespace
