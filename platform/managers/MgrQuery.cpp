@@ -20,7 +20,10 @@ bool runCurrent(QSqlQuery *q, const QString &sql, const QVariantList &values, QS
     if (!db.isValid())
         return false;
     *q = QSqlQuery(db);
-    q->prepare(sql);
+    if (!q->prepare(sql)) {
+        *error = sqlError(*q);
+        return false;
+    }
     for (const QVariant &v : values)
         q->addBindValue(v);
     if (!q->exec()) {
