@@ -1,6 +1,8 @@
 #include "platform/dialogs/TYC20DlgFrm.h"
 
 #include "base/CDecimal.h"
+#include "platform/dialogs/TRefKen1.h"
+#include "platform/managers/SlipCodes.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/DTPickerEx.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -40,7 +42,10 @@ QStringList TYC20DlgFrm::Customers() const
     g->SelectPart(0);
     const long rows = g->GetIntegerProp(22);
     for (long r = 0; r < rows; ++r) {
-        const QString code = g->Get_CellText(r, 0).trimmed();
+        const QString typed = g->Get_CellText(r, 0).trimmed();
+        QString code = typed;
+        if (!typed.isEmpty() && !slipcode::format(13, typed, &code))
+            code = typed;
         if (!code.isEmpty())
             out << code;
     }
@@ -59,7 +64,8 @@ void TYC20DlgFrm::LoadParameters()
     if (TTGrid *g = CustomerGrid()) {
         g->SelectPart(0);
         g->ClearContents();
-        g->SetIntegerProp(22, 1);
+        // Every line takes a code; blank lines are passed over.
+        g->SetIntegerProp(22, kMaxCustomers);
     }
     if (m_edp > 0) {
         QString e;
@@ -109,8 +115,52 @@ void TYC20DlgFrm::Ctrl_Exit(QObject *Sender)
         (void)loadModel();
 }
 
-void TYC20DlgFrm::Ctrl_KeyDown(QObject *, int &, Qt::KeyboardModifiers)
+void TYC20DlgFrm::takeCustomer(long row)
 {
+    TTGrid *g = CustomerGrid();
+    if (!g || row < 0)
+        return;
+    g->SelectPart(0);
+    const QString typed = g->Get_CellText(row, 0).trimmed();
+    QString code = typed;
+    if (!typed.isEmpty() && !slipcode::format(13, typed, &code))
+        code = typed;
+    if (code != g->Get_CellText(row, 0))
+        g->Set_CellText(row, 0, code);
+    g->Set_CellText(row, 1, CodeName(kRefCustomer, code));
+}
+
+void TYC20DlgFrm::TGrid_CellEscape(QObject *Sender, long Row, long Col, long, long)
+{
+    if (Sender == CustomerGrid() && Col == 0)
+        takeCustomer(Row);
+}
+
+void TYC20DlgFrm::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
+{
+    TTGrid *g = CustomerGrid();
+    if (!g || (Sender != g && !g->isAncestorOf(qobject_cast<QWidget *>(Sender))))
+        return;
+    const long row = g->GetIntegerProp(19);
+    if (Key == Qt::Key_F4 && Shift == Qt::ShiftModifier) {
+        // Shift+F4: the line goes, the ones below move up.
+        Key = 0;
+        g->SelectPart(0);
+        g->RemoveRow(row);
+    } else if (Key == Qt::Key_Space && !Shift && g->GetIntegerProp(20) == 0) {
+        Key = 0;
+        TRefKen1 ref(this);
+        ref.iRefKind = kRefCustomer;
+        g->SelectPart(0);
+        ref.cStartText = g->Get_CellText(row, 0).trimmed();
+        BeginModal();
+        const int r = ref.ShowModal();
+        EndModal();
+        if (r == 1) {
+            g->Set_CellText(row, 0, ref.cSelectedCode);
+            takeCustomer(row);
+        }
+    }
 }
 
 bool TYC20DlgFrm::Ok_Proc()

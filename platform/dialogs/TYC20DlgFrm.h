@@ -40,10 +40,13 @@ protected:
     QWidget *FirstControl() const override;
     void Ctrl_Exit(QObject *Sender) override;
     void Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift) override;
+    void TGrid_CellEscape(QObject *Sender, long Row, long Col, long NewRow, long NewCol) override;
 
 private:
     bool loadModel();
     void showModel();
+    // The code of a row as customers store theirs, and its name.
+    void takeCustomer(long row);
 
     long m_edp = 0;
     yc20::Model m_model;

@@ -153,7 +153,8 @@ bool run(qint64 modelEdp, int slipDate, const QStringList &customerCodes, Result
         for (int i = 0; i < Urg::kSlotCount; ++i)
             b << QString();
         const long header = 1 | 16;
-        if (!call(u, 1, 273, 0, 0, b, true, error))
+        if (!call(u, 6, 50, 0, 0, b, true, error) || !call(u, 6, 49, 0, 0, b, true, error)
+            || !call(u, 1, 273, 0, 0, b, true, error))
             return false;
         b[headPos(20002)] = QString::number(slipDate);
         if (!call(u, 1, header, 0, headPos(20002) + 1, b, true, error))

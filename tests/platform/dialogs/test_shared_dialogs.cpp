@@ -51,6 +51,11 @@ protected:
             ran = true;
             timer->stop();
             QApplication::setActiveWindow(dlg);
+            QTest::qWait(20);
+            // FDK_SHOT_DIR: a picture of each dialog as it opens (to look at by hand).
+            const QString shots = qEnvironmentVariable("FDK_SHOT_DIR");
+            if (!shots.isEmpty())
+                dlg->grab().save(QStringLiteral("%1/%2.png").arg(shots, dlg->objectName()));
             act();
             if (dlg->isVisible() && !dlg->ModalResult())
                 dlg->Cancel();
