@@ -204,8 +204,7 @@ TEST_F(SlipNavTest, EveryMoveSearchesAnIndex)
         EXPECT_TRUE(text.contains(QLatin1String(c.uses))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("TEMP B-TREE"))) << text.toStdString();
         for (const QString &step : plan) {
-            if (c.keyed || c.dir == slipnav::Dir::Pos)
-                EXPECT_TRUE(step.startsWith(QStringLiteral("SEARCH"))) << text.toStdString();
+            EXPECT_TRUE(step.startsWith(QStringLiteral("SEARCH"))) << text.toStdString();
         }
     }
 }

@@ -98,11 +98,11 @@ TEST(SlipKindTables, AMistypedCodeRefusesEveryCall)
 TEST(SlipKindTables, AnOwnItemOutsideTheTablesRefusesEveryCall)
 {
     slip::Kind k = TqcomUrgDnpy::kind();
-    k.items.date = 20020;
+    k.items.date = 29002; // 20002 mistyped
     long ret = 0;
     const QString error = firstCall(k, &ret);
     EXPECT_TRUE(error.startsWith(QStringLiteral("[INTERNAL]"))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("head 20020"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("head 29002"))) << error.toStdString();
     EXPECT_EQ(ret, -1);
 }
 
