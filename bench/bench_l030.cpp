@@ -19,7 +19,9 @@
 #include "tools/L030/L030run.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -80,24 +82,29 @@ struct Company {
                                  " '2024-05-01 10:00:00.000')"));
         m.prepare(QStringLiteral("insert into UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iTaxKb, iTaxRateKbCd, mKngk,"
                                  " mZnkTaxYn) values (?, ?, 1, 1, ?, ?, ?)"));
+        // The slip first (its lines refer to it), then its lines.
+        auto lineTax = [](int s, int n) {
+            const int amount = 1000 * n;
+            return (s % 2 == 0) && n == kLines ? amount * 8 / 100 : amount / 10;
+        };
         for (int s = 1; s <= kSlips; ++s) {
             int tax = 0;
-            for (int n = 1; n <= kLines; ++n) {
-                const bool reduced = (s % 2 == 0) && n == kLines;
-                const int amount = 1000 * n;
-                const int t = reduced ? amount * 8 / 100 : amount / 10;
-                tax += t;
-                m.bindValue(0, s);
-                m.bindValue(1, n);
-                m.bindValue(2, reduced ? 5 : 4);
-                m.bindValue(3, amount);
-                m.bindValue(4, t);
-                m.exec();
-            }
+            for (int n = 1; n <= kLines; ++n)
+                tax += lineTax(s, n);
             h.bindValue(0, s);
             h.bindValue(1, 20240401 + (s % 28));
             h.bindValue(2, tax);
-            h.exec();
+            if (!h.exec())
+                qFatal("slip: %s", qPrintable(h.lastError().text()));
+            for (int n = 1; n <= kLines; ++n) {
+                m.bindValue(0, s);
+                m.bindValue(1, n);
+                m.bindValue(2, (s % 2 == 0) && n == kLines ? 5 : 4);
+                m.bindValue(3, 1000 * n);
+                m.bindValue(4, lineTax(s, n));
+                if (!m.exec())
+                    qFatal("line: %s", qPrintable(m.lastError().text()));
+            }
         }
         if (!tx.commit())
             qFatal("slips");
@@ -128,10 +135,27 @@ void BM_JournalExport(benchmark::State &state)
     const QString path = c.dir.filePath(QStringLiteral("SIWAKE.TXT"));
     for (auto _ : state) {
         TL030Run run(*c.proc);
+        // Time of each part of the run, by the progress scale reached.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 fill = 0, journal = 0, file = 0;
+        run.setProgress([&](int scale, const QString &) {
+            if (scale == 40)
+                fill = clock.elapsed();
+            else if (scale == 80)
+                journal = clock.elapsed();
+            else if (scale == 95)
+                file = clock.elapsed();
+            return true;
+        });
         const L030RunResult r = run.Execute(c.kaisha, path, false);
         if (!r.ok)
             state.SkipWithError(qPrintable(r.err));
         state.counters["lines"] = r.count;
+        state.counters["fill_ms"] = double(fill);
+        state.counters["journal_ms"] = double(journal - fill);
+        state.counters["file_ms"] = double(file - journal);
+        state.counters["history_ms"] = double(clock.elapsed() - file);
     }
 }
 BENCHMARK(BM_JournalExport)->Unit(benchmark::kMillisecond)->Iterations(3);

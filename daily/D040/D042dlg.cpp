@@ -366,9 +366,15 @@ void TD042DlgFrm::ExportPdf()
         dlg.SetYoshiki(form(), m_info->lYoshikiNo);
     dlg.SetAutoMode(m_auto);
     m_pdfDlg = &dlg;
-    BeginModal();
-    const int result = dlg.exec();
-    EndModal();
+    int result = QDialog::Rejected;
+    // An unattended run takes the proposed choices when they are complete.
+    if (m_auto && !file.isEmpty() && dlg.Accept()) {
+        result = QDialog::Accepted;
+    } else {
+        BeginModal();
+        result = dlg.exec();
+        EndModal();
+    }
     m_pdfDlg = nullptr;
     if (result == QDialog::Accepted) {
         m_pdfFile = dlg.GetFileName();

@@ -26,6 +26,7 @@ void TD046DlgFrm::FormShow()
     m_shown = true;
     if (!BuildScreen(QStringLiteral("D046")))
         return;
+    GrowFor(kButtons, 99002);
     if (auto *stamp = qobject_cast<TNumEdit *>(Ctrl(kStamp, 99021))) {
         stamp->SetCommaStyle(true);
         (void)stamp->SetLimitMinMaxCurrency(0, Q_INT64_C(9999999990000));

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QScrollArea>
 #include <QTimer>
 
 TD04xDlg::TD04xDlg(QWidget *owner, const QString &caption)
@@ -46,7 +47,15 @@ void TD04xDlg::GrowFor(long section, long item, long index)
     if (!w)
         return;
     const QRect r(w->mapTo(this, QPoint(0, 0)), w->size());
-    resize(qMax(width(), r.right() + 15), qMax(height(), r.bottom() + 35));
+    int wide = r.right() + 15, high = r.bottom() + 35;
+    // The whole generated area, so that no scroll bar is needed.
+    if (auto *view = findChild<QScrollArea *>(); view && view->widget()) {
+        const QPoint at = view->mapTo(this, QPoint(0, 0));
+        const int frame = 2 * view->frameWidth() + 4;
+        wide = qMax(wide, at.x() + view->widget()->width() + frame);
+        high = qMax(high, at.y() + view->widget()->height() + frame);
+    }
+    resize(qMax(width(), wide), qMax(height(), high));
 }
 
 bool TD04xDlg::Checked(long section, long item, long index) const

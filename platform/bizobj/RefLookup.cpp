@@ -50,10 +50,10 @@ const List kLists[] = {
     { 105, "商品一覧", "Shhn", "iShhnEDPNo", "cShhnCd", "cShhnNm", "cSkinKana", "cKikk", nullptr, 33,
         { "コード", "商品名", "索引", "規格" } },
     // The accounting product's accounts and departments, in its own order.
-    { 13,  "勘定科目一覧", "KKmk", "iKmkCd", "cInitKnjKmkCd", "cKmkRNm", "cInitKana", "cKmkNm", nullptr, 0,
-        { "コード", "略称", "索引", "科目名" }, "t.iKmkTshNo, t.iHjKmkTshNo" },
-    { 14,  "部門一覧", "KBmn", "iBmnTshNo", "cBmnCd", "cBmnRNm", "cInitKana", "cBmnNm", nullptr, 0,
-        { "コード", "略称", "索引", "部門名" }, "t.iBmnTshNo" },
+    { 13,  "勘定科目一覧", "KKmk", "iKmkCd", "cInitKnjKmkCd", "cKmkNm", "cInitKana", "cKmkRNm", nullptr, 0,
+        { "コード", "科目名", "索引", "略称" }, "t.iKmkTshNo, t.iHjKmkTshNo" },
+    { 14,  "部門一覧", "KBmn", "iBmnTshNo", "cBmnCd", "cBmnNm", "cInitKana", "cBmnRNm", nullptr, 0,
+        { "コード", "部門名", "索引", "略称" }, "t.iBmnTshNo" },
 };
 // clang-format on
 

@@ -141,11 +141,13 @@ void TL030DlgFrm::BuildForm()
     m_noStart = new QRadioButton(QStringLiteral("開始番号から(&3)"), noBox);
     m_startNo = new QLineEdit(noBox);
     m_startNo->setMaxLength(7);
+    m_startNo->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("-99999999")) + 16);
     m_startNo->setValidator(new QIntValidator(-9999999, 9999999, m_startNo));
     noLay->addWidget(m_noNone);
     noLay->addWidget(m_noAcc);
     noLay->addWidget(m_noStart);
     noLay->addWidget(m_startNo);
+    noLay->addStretch(1);
     outGrid->addWidget(noBox, 1, 0, 1, 4);
 
     m_outPath = new QLineEdit(out);
@@ -161,9 +163,20 @@ void TL030DlgFrm::BuildForm()
     auto *accLabel = new QLabel(QStringLiteral("会計データ(&A)"), out);
     accLabel->setBuddy(m_accFolder);
     auto *load = new QPushButton(QStringLiteral("読込(&L)"), out);
+    auto *folder = new QPushButton(QStringLiteral("フォルダ..."), out);
+    auto *accRow = new QHBoxLayout;
+    accRow->addWidget(m_accFolder, 1);
+    accRow->addWidget(folder);
     outGrid->addWidget(accLabel, 3, 0);
-    outGrid->addWidget(m_accFolder, 3, 1, 1, 2);
+    outGrid->addLayout(accRow, 3, 1, 1, 2);
     outGrid->addWidget(load, 3, 3);
+    // The folder chosen is loaded at once.
+    connect(folder, &QPushButton::clicked, this, [this] {
+        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("会計データのフォルダ"),
+            m_accFolder->text().trimmed().isEmpty() ? QDir::homePath() : m_accFolder->text().trimmed());
+        if (!dir.isEmpty())
+            LoadAccData(dir);
+    });
     m_accName = new QLabel(out);
     outGrid->addWidget(m_accName, 4, 1, 1, 3);
     connect(load, &QPushButton::clicked, this, [this] { LoadAccData(m_accFolder->text()); });
@@ -183,7 +196,6 @@ void TL030DlgFrm::BuildForm()
     m_start = new QPushButton(QStringLiteral("実行(F12)"), this);
     auto *cancel = new QPushButton(QStringLiteral("キャンセル(Esc)"), this);
     for (QPushButton *b : { refBtn, help }) {
-        b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus); // the grid cell keeps the focus
         buttons->addWidget(b);
     }
@@ -191,6 +203,9 @@ void TL030DlgFrm::BuildForm()
     buttons->addWidget(cancel);
     top->addLayout(buttons);
     connect(refBtn, &QPushButton::clicked, this, &TL030DlgFrm::OpenKmkRefWnd);
+    // The account reference serves the pattern pages only.
+    refBtn->setEnabled(false);
+    connect(m_pages, &QTabWidget::currentChanged, refBtn, [refBtn](int page) { refBtn->setEnabled(page >= 1); });
     connect(help, &QPushButton::clicked, this, &TL030DlgFrm::Btn_HelpClick);
     // Pages by keyboard from any control: Ctrl+PgDn / Ctrl+PgUp.
     auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
@@ -201,8 +216,10 @@ void TL030DlgFrm::BuildForm()
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_outType, &QComboBox::currentIndexChanged, this, &TL030DlgFrm::RefreshControlStates);
     connect(m_noStart, &QRadioButton::toggled, this, &TL030DlgFrm::RefreshControlStates);
-    m_start->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    // Enter moves between fields: no button is the default one.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+    m_outType->setFocus();
     resize(760, 600);
 }
 
@@ -734,7 +751,16 @@ void TL030DlgFrm::SwitchPage(int step)
 {
     const int n = m_pages->count();
     m_pages->setCurrentIndex((m_pages->currentIndex() + step + n) % n);
-    // The focus goes to the page's first control.
+    // The focus goes to the page's first control: on a pattern page the
+    // first row's debit account.
+    const int index = m_pages->currentIndex();
+    if (index >= 1 && index <= 6) {
+        if (QWidget *cell = m_grids[index - 1]->cellWidget(0, 1)) {
+            m_grids[index - 1]->setCurrentCell(0, 1);
+            cell->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
     QWidget *page = m_pages->currentWidget();
     for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
         if (!page->isAncestorOf(w))

@@ -54,6 +54,8 @@ public:
     QTabWidget *Pages() const { return m_pages; }
     QTableWidget *PatternGrid(int swkSybt) const { return m_grids[swkSybt - 1]; }
     QPushButton *StartButton() const { return m_start; }
+    // "消費税を明細区分別に" of the sales (0) or purchase (1) side.
+    QCheckBox *TaxSplit(int side) const { return m_taxSplit[side]; }
     // Result of the last run.
     const L030RunResult &LastRun() const { return m_lastRun; }
     // The run's progress window is answered by this (tests): called with each

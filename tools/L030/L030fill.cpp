@@ -18,6 +18,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -439,19 +441,36 @@ bool SlipTaxFill::flushLines(const Head &head, QString &err)
         if (!insert(head, kind, rate, taxKb, QStringLiteral("0"), reverse, 0, roundWhole(e.tax), err))
             return false;
     }
+    // Lines of one detail kind, tax kind and rate become the same journal
+    // entry whatever the summary: they go in as one row (fewer rows to write
+    // and read back), each tax-included line net of its tax first.
+    struct Sum {
+        int kind;
+        QString taxKb, rateCd;
+        _CDecimal amount;
+    };
+    QList<Sum> sums;
     for (const Line &l : lines) {
         if (isZero(l.kind))
             continue; // a slip without lines
         const int kind = l.kind.toInt();
         if (kind == cfg.skipA || kind == cfg.skipB)
             continue;
+        const _CDecimal amount = l.taxKb == QLatin1String("2")
+            ? _CDecimal(roundWhole(_CDecimal(orZero(l.amount)) - _CDecimal(orZero(l.included))))
+            : _CDecimal(orZero(l.amount));
+        const QString taxKb = orZero(l.taxKb), rateCd = lineRateCd(l);
+        auto same = std::find_if(sums.begin(), sums.end(),
+            [&](const Sum &x) { return x.kind == kind && x.taxKb == taxKb && x.rateCd == rateCd; });
+        if (same != sums.end())
+            same->amount += amount;
+        else
+            sums.append({ kind, taxKb, rateCd, amount });
+    }
+    for (const Sum &x : sums) {
         QString rate;
-        if (!proc.GetTaxRate(lineRateCd(l), QString(), err, rate))
-            return false;
-        const QString amount = l.taxKb == QLatin1String("2")
-            ? roundWhole(_CDecimal(orZero(l.amount)) - _CDecimal(orZero(l.included)))
-            : orZero(l.amount);
-        if (!insert(head, kind, rate, orZero(l.taxKb), amount, 0, 0, QStringLiteral("0"), err))
+        if (!proc.GetTaxRate(x.rateCd, QString(), err, rate)
+            || !insert(head, x.kind, rate, x.taxKb, x.amount.toPlainString(), 0, 0, QStringLiteral("0"), err))
             return false;
     }
     return true;
@@ -1022,11 +1041,16 @@ bool TL030Proc::WriteKkoSwkSksRrk(const QString &swkTable, QString &err)
         " when %1.iSwkSybt = 6 then 4 else 0 end)");
     const QString kind = kKind.arg(swkTable);
     // One row per slip: the slip's last updater and time when it was selected.
-    if (!run(QStringLiteral("delete from KkoSwkSksRrk where exists (select 1 from %1 where %1.iDnpyEDPNo ="
-                            " KkoSwkSksRrk.iDnpyEDPNo and %2 = KkoSwkSksRrk.iDnpyShbts)")
-                 .arg(swkTable, kind),
-            {}, err))
-        return false;
+    // Rows of slips exported again go first, per history kind (an IN list
+    // the engine looks up by key, not a scan of the work table per row).
+    static const char *const kSybt[4] = { "1, 2", "3", "4, 5", "6" };
+    for (int k = 1; k <= 4; ++k) {
+        if (!run(QStringLiteral("delete from KkoSwkSksRrk where iDnpyShbts = ? and iDnpyEDPNo in"
+                                " (select iDnpyEDPNo from %1 where iSwkSybt in (%2))")
+                     .arg(swkTable, QLatin1String(kSybt[k - 1])),
+                { k }, err))
+            return false;
+    }
     return run(QStringLiteral("insert into KkoSwkSksRrk (iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay)"
                               " select %2, iDnpyEDPNo, min(iLstUpdU), min(dLstUpdDay) from %1"
                               " group by %2, iDnpyEDPNo")

@@ -30,6 +30,17 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         r.err = QStringLiteral("L030E_NOT_INSTALL");
         return r;
     }
+    // The two work tables stay in memory during the run (64 MiB of page
+    // cache instead of the default 2 MiB spilling to the file).
+    struct CacheGuard {
+        TL030Proc &proc;
+        int old;
+        ~CacheGuard()
+        {
+            if (old != 0)
+                proc.SetCacheSize(old);
+        }
+    } cache{ m_proc, m_proc.SetCacheSize(-64 * 1024) };
     QString dnpy, swk;
     QString ignored;
     if (!m_proc.BeginTrans(r.err))

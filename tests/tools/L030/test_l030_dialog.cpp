@@ -212,3 +212,24 @@ TEST_F(L030DialogTest, ReferenceWindowHelpAndPageKeys)
     THHMgr::SetOpener(nullptr);
     THHMgr::Release();
 }
+
+// The company's tax method fills a side by its second variant: that side
+// has no tax split by detail kind (1010 both, 1000 sales only, 10 purchases).
+TEST_F(L030DialogTest, TaxMethodKeepsTheTaxSplitOff)
+{
+    struct Case {
+        int code;
+        bool sales, purchase; // enabled
+    };
+    const Case cases[] = { { 0, true, true }, { 1010, false, false }, { 1000, false, true }, { 10, true, false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        Sql(QStringLiteral("update JshInfo set iTaxHskCd = ?"), { c.code });
+        TL030DlgFrm dlg;
+        ASSERT_TRUE(dlg.Ready());
+        EXPECT_EQ(c.sales, dlg.TaxSplit(0)->isEnabled());
+        EXPECT_EQ(c.purchase, dlg.TaxSplit(1)->isEnabled());
+        if (!c.sales)
+            EXPECT_FALSE(dlg.TaxSplit(0)->isChecked());
+    }
+}

@@ -253,6 +253,16 @@ TEST_F(L030JournalTest, HistoryKeepsSlipsFromBeingExportedTwice)
     EXPECT_EQ(2, again.count);
     const QByteArray file = readAll(m_file);
     EXPECT_TRUE(file.endsWith(layoutBExtended(119, kApril[0]) + layoutBExtended(120, kApril[1])));
+
+    // Everything again ("not yet output" off): one history row per slip still.
+    L030_R1DATA all = AprilConditions(26);
+    all.iMsytrk = 0;
+    Store(all);
+    again = Run();
+    ASSERT_TRUE(again.ok) << again.err.toStdString();
+    EXPECT_EQ(19, again.count);
+    EXPECT_EQ(5, m_proc->CountKkoSwkSksRrk(1));
+    EXPECT_EQ(1, m_proc->CountKkoSwkSksRrk(4));
 }
 
 TEST_F(L030JournalTest, SummarisationModes)
