@@ -135,8 +135,9 @@ protected:
     {
         m_proc = std::make_unique<TL030Proc>(m_db, 7);
         QString err;
-        if (loadMasters)
+        if (loadMasters) {
             ASSERT_TRUE(m_proc->LoadMasters(m_masters, m_kaisha, err)) << err.toStdString();
+        }
     }
 
     void TearDown() override

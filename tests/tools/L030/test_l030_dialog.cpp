@@ -229,7 +229,8 @@ TEST_F(L030DialogTest, TaxMethodKeepsTheTaxSplitOff)
         ASSERT_TRUE(dlg.Ready());
         EXPECT_EQ(c.sales, dlg.TaxSplit(0)->isEnabled());
         EXPECT_EQ(c.purchase, dlg.TaxSplit(1)->isEnabled());
-        if (!c.sales)
+        if (!c.sales) {
             EXPECT_FALSE(dlg.TaxSplit(0)->isChecked());
+        }
     }
 }

@@ -156,8 +156,9 @@ TEST_F(L030VariantTest, SecondFillsSumTheLinesByDetailKindAndTaxColumn)
         ASSERT_TRUE(m_proc->CreateDnpyTmpTbl(table, err)) << err.toStdString();
         const bool ok = c.sales ? m_proc->MakeUrgTmpData2(table, j, err) : m_proc->MakeShirTmpData2(table, j, err);
         EXPECT_EQ(QString::fromLatin1(c.err).isEmpty(), ok) << err.toStdString();
-        if (!ok)
+        if (!ok) {
             EXPECT_EQ(QString::fromLatin1(c.err), err);
+        }
         EXPECT_EQ(c.rows, WorkRows(table));
         m_proc->DeleteTmpTbls(table, QString(), err);
     }
