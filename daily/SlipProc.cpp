@@ -314,6 +314,76 @@ void TSlipProc::RestoreData(long mode)
 }
 
 // ---------------------------------------------------------------------------
+// Line operations
+
+int TSlipProc::LineCount() const
+{
+    return qBound(0, GetData(2036, 0, 0).trimmed().toInt(), m_kind.maxLines);
+}
+
+namespace
+{
+void copyLine(TSlipProc &p, int dst, int src)
+{
+    for (int i = 0; i < p.lineItems(); ++i)
+        p.SetMeisaiData(dst, i, p.GetMeisaiData(src, i));
+}
+
+void emptyLine(TSlipProc &p, int row)
+{
+    for (int i = 0; i < p.lineItems(); ++i)
+        p.SetMeisaiData(row, i, QString());
+}
+} // namespace
+
+short TSlipProc::InsertRow(int row, long mode, QString &errText)
+{
+    if (row < 0 || row >= m_kind.maxLines)
+        return 0;
+    const int count = LineCount();
+    for (int k = m_kind.maxLines - 1; k > row; --k)
+        copyLine(*this, k, k - 1);
+    emptyLine(*this, row);
+    SetMeisaiGyouNo(qMin(count + 1, m_kind.maxLines));
+    return SetAllData(mode, errText);
+}
+
+short TSlipProc::DeleteRow(int row, long mode, QString &errText)
+{
+    if (row < 0 || row >= m_kind.maxLines)
+        return 0;
+    const int count = LineCount();
+    for (int k = row; k < m_kind.maxLines - 1; ++k)
+        copyLine(*this, k, k + 1);
+    emptyLine(*this, m_kind.maxLines - 1);
+    if (count > 0)
+        SetMeisaiGyouNo(count - 1);
+    return SetAllData(mode, errText);
+}
+
+void TSlipProc::CopyRow(int row)
+{
+    for (int i = 0; i < m_kind.lineItems; ++i)
+        m_clipLine[i] = ClipSkips(i) ? QString() : GetMeisaiData(row, i);
+}
+
+void TSlipProc::ClearClipItem(int pos)
+{
+    if (pos >= 0 && pos < m_clipLine.size())
+        m_clipLine[pos] = QString();
+}
+
+short TSlipProc::PasteRow(int row, long mode, QString &errText)
+{
+    if (row < 0 || row >= m_kind.maxLines)
+        return 0;
+    for (int i = 0; i < m_kind.lineItems; ++i)
+        SetMeisaiData(row, i, m_clipLine.value(i));
+    SetMeisaiGyouNo(row + 1);
+    return SetAllData(mode, errText);
+}
+
+// ---------------------------------------------------------------------------
 // Slips of the kind
 
 short TSlipProc::GetDnpyCount(long &count, short searchMode, QString &errText)

@@ -117,6 +117,21 @@ public:
     void BackupData();
     void RestoreData(long mode);
 
+    // --- Line operations on the buffer; each hands the whole buffer over
+    // (SetAllData) and answers 1 when the business object took it, else 0
+    // with the error text. The window restores the backup on a refusal.
+    // Inserts an empty line at row (the last line falls off).
+    short InsertRow(int row, long mode, QString &errText);
+    short DeleteRow(int row, long mode, QString &errText);
+    // One-line clipboard: every slot of the line but the kind's ClipSkips.
+    void CopyRow(int row);
+    void ClearClipItem(int pos);
+    short PasteRow(int row, long mode, QString &errText);
+    // Line positions a copied line never takes (order links and the like).
+    virtual bool ClipSkips(int) const { return false; }
+    // The number of lines (item 2036).
+    int LineCount() const;
+
     // --- Slips of the kind: condition, count, keyset moves
     // The sort order (setting 4032) and the condition (empty: all slips).
     void SetNavOrder(slipnav::Order order) { m_nav.setOrder(order); }

@@ -10,6 +10,7 @@
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TDBCommon.h"
+#include "platform/managers/THHMgr.h"
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/FunctionBar.h"
@@ -21,7 +22,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLocale>
 #include <QSet>
 #include <QTimer>
@@ -130,7 +133,7 @@ bool TSlipWnd::AskGoOn(const QString &code, const QStringList &params)
 bool TSlipWnd::DispErr(const QString &errText)
 {
     m_refBusy = true;
-    const bool goOn = m_mm->DispErrMsg(errText, &iErrRow, &iErrItem);
+    const bool goOn = m_mm->DispErrMsg(errText, &iErrRow, &iErrItem, ErrParams(errText));
     m_refBusy = false;
     if (goOn && errText.contains(QLatin1String("Z303W_CHANGE_SEIKYUJYOUTAI")))
         m_mm->StopErr(QStringLiteral("Z303W_CHANGE_SEIKYUJYOUTAI"));
@@ -370,11 +373,11 @@ QList<TSlipWnd::KeyEntry> TSlipWnd::KeyTable() const
 {
     // clang-format off
     return {
-        { Qt::Key_F1,  false, 0,  nullptr },              // help
+        { Qt::Key_F1,  false, 0,  &TSlipWnd::F1_Proc },   // help
         { Qt::Key_F2,  false, 1,  &TSlipWnd::F2_Proc },   // save
         { Qt::Key_F3,  false, 2,  &TSlipWnd::F3_Proc },   // leave search mode
         { Qt::Key_F4,  false, 3,  &TSlipWnd::F4_Proc },   // delete or cancel
-        { Qt::Key_F5,  false, 4,  nullptr },              // master of the field
+        { Qt::Key_F5,  false, 4,  &TSlipWnd::F5_Proc },   // master of the field
         { Qt::Key_F6,  false, 5,  nullptr },              // presets
         { Qt::Key_F7,  false, 6,  nullptr },              // search
         { Qt::Key_F8,  false, 7,  nullptr },              // print
@@ -382,13 +385,13 @@ QList<TSlipWnd::KeyEntry> TSlipWnd::KeyTable() const
         { Qt::Key_F11, false, 10, nullptr },              // deposit
         { Qt::Key_F12, false, 11, &TSlipWnd::F12_Proc },  // close
         { Qt::Key_F2,  true,  13, nullptr },              // code change
-        { Qt::Key_F3,  true,  14, nullptr },              // insert line
-        { Qt::Key_F4,  true,  15, nullptr },              // delete line
+        { Qt::Key_F3,  true,  14, &TSlipWnd::F3S_Proc },  // insert line
+        { Qt::Key_F4,  true,  15, &TSlipWnd::F4S_Proc },  // delete line
         { Qt::Key_F5,  true,  16, &TSlipWnd::F5S_Proc },  // redisplay
-        { Qt::Key_F6,  true,  17, nullptr },              // copy line
-        { Qt::Key_F7,  true,  18, nullptr },              // paste line
+        { Qt::Key_F6,  true,  17, &TSlipWnd::F6S_Proc },  // copy line
+        { Qt::Key_F7,  true,  18, &TSlipWnd::F7S_Proc },  // paste line
         { Qt::Key_F8,  true,  19, nullptr },              // calculator
-        { Qt::Key_F9,  true,  20, nullptr },              // ledger
+        { Qt::Key_F9,  true,  20, &TSlipWnd::F9S_Proc },  // ledger
         { Qt::Key_F11, true,  22, nullptr },              // function settings
     };
     // clang-format on
@@ -437,8 +440,13 @@ void TSlipWnd::Mask()
     TFunctionBar *bar = Bar();
     if (!bar || !m_proc)
         return;
-    for (int pos = 0; pos < TFunctionBar::kPositions; ++pos)
+    for (int pos = 0; pos < TFunctionBar::kPositions; ++pos) {
         bar->Set_Mask(pos, IsMasked(pos));
+        if (QMenu *menu = bar->FuncBarMenu(pos)) {
+            for (QAction *a : menu->actions())
+                bar->EnableFuncBarMenu(pos, a->data().toLongLong(), IsCommandMasked(a->data().toLongLong()));
+        }
+    }
     MaskHead();
 }
 
@@ -1179,6 +1187,464 @@ void TSlipWnd::ESC_Proc()
 }
 
 // ---------------------------------------------------------------------------
+// Modal dialogs and other functions
+
+int TSlipWnd::RunModal(QDialog *dialog)
+{
+    return runModal(dialog, [this, dialog] { return ShowModalDialog(dialog); });
+}
+
+int TSlipWnd::RunModal(TZelForm *form)
+{
+    return runModal(form, [this, form] { return ShowModalForm(form); });
+}
+
+int TSlipWnd::runModal(QWidget *dialog, const std::function<int()> &show)
+{
+    if (!ModalRunner)
+        return show();
+    BeginModal();
+    const int r = ModalRunner(dialog);
+    EndModal();
+    return r;
+}
+
+bool TSlipWnd::CallFunction(const QString &code, const QStringList &keys)
+{
+    StARGINFO info;
+    info.SetCode(code);
+    for (int i = 0; i < keys.size() && i < 10; ++i)
+        info.SetKey(i, keys.at(i));
+    if (!TArgMgr().SetArgInfo(info)) {
+        m_msg->DispMsg(Handle(), QStringLiteral("0000E_OUTOFMEMORY"));
+        return false;
+    }
+    if (const HWND main = funcwnd::MainWindowOf(this))
+        PostMessage(main, WM_FUNCTION_CALLED, 0, static_cast<LPARAM>(Handle()));
+    return true;
+}
+
+QString TSlipWnd::HelpTopic() const
+{
+    return QStringLiteral("::/D/%1.htm").arg(ScreenCode());
+}
+
+void TSlipWnd::F1_Proc()
+{
+    THHMgr *h = THHMgr::Instance();
+    (void)h->Initiate();
+    (void)h->OpenTopicEx(HelpTopic());
+}
+
+void TSlipWnd::F5_Proc()
+{
+    QString code;
+    QStringList keys;
+    if (!iFocusInHead && iFocusItem == 1013) {
+        code = QStringLiteral("C010");
+        keys << FormatCode(m_proc->GetData(1013, 1, iEditRow), 1013);
+    } else if (iFocusInHead && (iFocusItem == 1041 || iFocusItem == 1187)) {
+        code = QStringLiteral("C020");
+        keys << FormatCode(m_proc->GetData(iFocusItem, 0, 0), 1041);
+    } else if (iFocusInHead && iFocusItem == 1062) {
+        code = QStringLiteral("C060");
+        keys << FormatCode(m_proc->GetData(1062, 0, 0), 1062);
+    } else if (iFocusInHead && iFocusItem == 2032) {
+        code = QStringLiteral("B040");
+        keys << QStringLiteral("2032") << FormatCode(m_proc->GetData(2032, 0, 0), 2032);
+    } else {
+        return;
+    }
+    (void)CallFunction(code, keys);
+    SetFunctionBarState();
+}
+
+void TSlipWnd::F9S_Proc()
+{
+    (void)CallFunction(QStringLiteral("H010"), { FormatCode(m_proc->GetData(1187, 0, 0), 1041) });
+    if (TFunctionBar *bar = Bar())
+        bar->SetIntegerProp(14, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Pop-up menus
+
+QList<TSlipWnd::PopupEntry> TSlipWnd::PopupTable(int menu) const
+{
+    // clang-format off
+    if (menu == 0)
+        return {
+            { "Toroku",      "登録(&U)",     1,  0, 0 },
+            { nullptr,       nullptr,        -1, 0, 0 },
+            { "Gyousakujyo", "行削除(&E)",   15, 0, 0 },
+            { "Sounyu",      "行挿入(&I)",   14, 0, 0 },
+            { "Copy",        "行コピー(&C)", 17, 0, 0 },
+            { "Paste",       "行貼付け(&V)", 18, 0, 0 },
+            { nullptr,       nullptr,        -1, 0, 0 },
+            { "Jyouhou",     "情報(&J)",     8,  0, 0 },
+            { "Kensaku",     "検索(&S)",     6,  0, 0 },
+            { "Dentaku",     "電卓(&T)",     19, 0, 0 },
+            { "Insatu",      "印刷(&P)",     7,  0, 0 },
+            { nullptr,       nullptr,        -1, 0, 0 },
+            { "Daityo",      "台帳(&M)",     4,  0, 0 },
+        };
+    return {
+        { "Toroku2",             "登録(&U)",         1,  0,    0 },
+        { "Sakujyo",             "削除(&D)",         3,  0,    0 },
+        { "Sinki",               "新規(&F)",         -1, 0,    1 },
+        { nullptr,               nullptr,            -1, 0,    0 },
+        { "Mae",                 "前伝票(&B)",       -1, 0,    2 },
+        { "Tugi",                "次伝票(&N)",       -1, 0,    3 },
+        { nullptr,               nullptr,            -1, 0,    0 },
+        { "Jyouhou2",            "情報(&J)",         8,  0,    0 },
+        { "Kensaku2",            "検索(&S)",         6,  0,    0 },
+        { "+SubOkimari",         "おきまり(&O)",     -1, 0,    0 },
+        { "Okimari",             "おきまり(&A)",     5,  1200, 0 },
+        { "UriIkt",              "売上一括(&B)",     5,  1201, 0 },
+        { "-",                   nullptr,            -1, 0,    0 },
+        { "Dentaku2",            "電卓(&T)",         19, 0,    0 },
+        { "Insatu2",             "印刷(&P)",         7,  0,    0 },
+        { nullptr,               nullptr,            -1, 0,    0 },
+        { "Daityo2",             "台帳(&M)",         4,  0,    0 },
+        { "Motocho",             "元帳(&L)",         20, 0,    0 },
+        { "Nyukin",              "入金(&H)",         10, 0,    0 },
+        { nullptr,               nullptr,            -1, 0,    0 },
+        { "+SubCodehenkou",      "コード変更(&A)",   13, 0,    0 },
+        { "Codehenkou",          "伝票番号(&A)",     13, 1202, 0 },
+        { "TokuiSakiSeikyuSaki", "得意先／請求先(&B)", 13, 1203, 0 },
+        { "-",                   nullptr,            -1, 0,    0 },
+        { "Kinou",               "機能(&K)",         22, 0,    0 },
+        { "Saisin",              "最新表示(&R)",     16, 0,    0 },
+    };
+    // clang-format on
+}
+
+QMenu *TSlipWnd::BuildPopup(int menu, QWidget *parent)
+{
+    auto *root = new QMenu(parent);
+    root->setObjectName(menu == 0 ? QStringLiteral("PopupMenu1") : QStringLiteral("PopupMenu2"));
+    QMenu *current = root;
+    TFunctionBar *bar = Bar();
+    for (const PopupEntry &e : PopupTable(menu)) {
+        if (!e.name) {
+            current->addSeparator();
+            continue;
+        }
+        if (e.name[0] == '-') {
+            current = root;
+            continue;
+        }
+        const QString caption = QString::fromUtf8(e.caption);
+        if (e.name[0] == '+') {
+            current = root->addMenu(caption);
+            current->setObjectName(QString::fromLatin1(e.name + 1));
+            if (e.position >= 0)
+                current->setEnabled(!(bar && bar->Get_Mask(e.position)));
+            continue;
+        }
+        QAction *a = current->addAction(caption);
+        a->setObjectName(QString::fromLatin1(e.name));
+        bool enabled = true;
+        if (e.command != 0)
+            enabled = !IsCommandMasked(e.command);
+        else if (e.position >= 0)
+            enabled = !IsMasked(e.position) && !(bar && bar->Get_Mask(e.position));
+        a->setEnabled(enabled);
+        const PopupEntry entry = e;
+        connect(a, &QAction::triggered, this, [this, entry] { RunPopup(entry); });
+    }
+    return root;
+}
+
+void TSlipWnd::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_proc || !m_gen) {
+        TZelFormCore::contextMenuEvent(event);
+        return;
+    }
+    TTGrid *grid = GetGridPtr();
+    QWidget *under = childAt(mapFromGlobal(event->globalPos()));
+    const bool onGrid = grid && under && (under == grid || grid->isAncestorOf(under));
+    Mask();
+    QMenu *menu = BuildPopup(onGrid ? 0 : 1, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void TSlipWnd::RunPopup(const PopupEntry &e)
+{
+    if (!m_proc || m_closed)
+        return;
+    if (e.move != 0) {
+        const int ok = e.move == 1 ? MoveNew() : e.move == 2 ? MovePrev() : MoveNext();
+        if (!ok && (iErrItem != -1 || iErrRow != -1))
+            ErrFocus();
+        Mask();
+        return;
+    }
+    if (e.command != 0) {
+        FunctionBar_FuncBarMenuCommand(this, e.command);
+    } else if (e.position >= 0) {
+        for (const KeyEntry &k : KeyTable()) {
+            if (k.position == e.position) {
+                RunKey(k.key, k.shift);
+                break;
+            }
+        }
+    }
+    if (m_closed)
+        return;
+    Mask();
+    if (iErrItem != -1 || iErrRow != -1)
+        ErrFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Steps under the wait window
+
+int TSlipWnd::RunSteps(const StepFunc &run, int limit, int scaleFactor, const QString &stopCode)
+{
+    (void)m_wait->StartScale(this, QString(), QStringLiteral("貼り付け中です。しばらくお待ちください....."));
+    int step = 0;
+    for (;;) {
+        if (m_wait->CheckAbort()) {
+            (void)m_wait->EndScale();
+            return 0;
+        }
+        QString err;
+        const int next = run(step, err);
+        if (next == 0)
+            break;
+        if (!err.isEmpty()) {
+            if (!DispErr(err)) {
+                (void)m_wait->EndScale();
+                return 0;
+            }
+            if (!stopCode.isEmpty() && err.contains(stopCode))
+                m_mm->StopErr(stopCode);
+        }
+        SetFunctionBarState();
+        (void)m_wait->DispScale(scaleFactor * next);
+        if (OnStep)
+            OnStep(next);
+        step = next;
+        if (step >= limit)
+            break;
+    }
+    (void)m_wait->DispScale(100);
+    (void)m_wait->EndScale();
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Line operations
+
+int TSlipWnd::CurrentRow()
+{
+    if (TTGrid *g = GetGridPtr())
+        iCurRow = int(g->GetIntegerProp(19));
+    return iCurRow;
+}
+
+void TSlipWnd::AfterLineOp()
+{
+    if (TTGrid *g = GetGridPtr())
+        g->SetIntegerProp(22, qMin(m_proc->LineCount() + 1, m_proc->maxLines()));
+}
+
+bool TSlipWnd::LineOpRefused(const QString &errText, const std::function<void()> &undoMarks)
+{
+    m_wait->DestroyCursor();
+    if (DispErr(errText)) {
+        m_wait->CreateCursor(1, 0);
+        return false;
+    }
+    undoMarks();
+    m_proc->RestoreData(iNewDnpy);
+    SetFunctionBarState();
+    iErrItem = iErrRow = -1;
+    DisplayDetail();
+    return true;
+}
+
+// A line operation stops with a message when refuse holds; otherwise the
+// line check of the row decides (its warnings accepted go on).
+int TSlipWnd::checkLineOp(int row, bool refuse, const char *message)
+{
+    if (iFocusInHead)
+        return 0;
+    if (refuse) {
+        m_msg->DispMsg(Handle(), QString::fromLatin1(message));
+        SetFunctionBarState();
+        return 0;
+    }
+    QString err;
+    if (m_proc->CheckMeisaiRow(iNewDnpy, row, err))
+        return 1;
+    return DispErr(err) ? 1 : 0;
+}
+
+int TSlipWnd::CheckInsertRow(int row)
+{
+    return checkLineOp(row, m_proc->LineCount() >= m_proc->maxLines(), "1000N_MEISAI_99_OVER");
+}
+
+int TSlipWnd::CheckDeleteRow()
+{
+    return 1;
+}
+
+int TSlipWnd::CheckCopyRow(int row)
+{
+    return checkLineOp(row, m_proc->kind().roleOf(LineKind(row)) == slip::LineRole::TotalDiscount,
+        "1000N_GOUKEI_NEBIKI_COPY");
+}
+
+int TSlipWnd::CheckPasteRow(int row)
+{
+    if (iFocusInHead || !iClipFilled)
+        return 0;
+    if (m_proc->GetData(ItemLineKind(), 1, row).trimmed().toInt() != 0)
+        return AskGoOn(QStringLiteral("1000N_DETAILPASTE")) ? 1 : 0;
+    return 1;
+}
+
+void TSlipWnd::F3S_Proc()
+{
+    TTGrid *g = GetGridPtr();
+    if (!g)
+        return;
+    const int row = CurrentRow();
+    m_wait->CreateCursor(1, 0);
+    if (!CheckInsertRow(row)) {
+        m_wait->DestroyCursor();
+        SetFunctionBarState();
+        return;
+    }
+    const int kindCol = g->ColumnOfItem(ItemLineKind());
+    if (kindCol >= 0) {
+        iSuppress = 1;
+        g->SetCurCell(row, kindCol);
+        iSuppress = 0;
+    }
+    m_proc->BackupData();
+    QString err;
+    const short ok = m_proc->InsertRow(row, iNewDnpy, err);
+    m_mm->InsertRow(row);
+    if (!ok && LineOpRefused(err, [this, row] { m_mm->DeleteRow(row); }))
+        return;
+    iModified = 1;
+    iLineModified = 1;
+    iLineInError = -1;
+    AfterLineOp();
+    m_wait->DestroyCursor();
+    // The new line is a product line.
+    const QString product = QString::number(m_proc->GetKoteiKbnCd(ItemLineKind(), 1));
+    m_proc->SetData(ItemLineKind(), 1, row, product);
+    if (m_proc->SetField(ItemLineKind(), 1, err, 0, row, QString(), iNewDnpy) == 0 || DispErr(err))
+        DisplayDetail();
+    DisplayFoot();
+    SetFunctionBarState();
+}
+
+void TSlipWnd::F4S_Proc()
+{
+    TTGrid *g = GetGridPtr();
+    if (!g)
+        return;
+    const int row = CurrentRow();
+    if (!CheckDeleteRow()) {
+        SetFunctionBarState();
+        return;
+    }
+    if (!AskGoOn(QStringLiteral("1000N_CONFIRM_DELETE_DETAIL"), { QString::number(row + 1) }))
+        return;
+    m_wait->CreateCursor(1, 0);
+    m_proc->BackupData();
+    QString err;
+    const short ok = m_proc->DeleteRow(row, iNewDnpy, err);
+    m_mm->DeleteRow(row);
+    if (ok) {
+        if (iEditItem > 0)
+            SetCellText(iEditItem, row, QString());
+    } else if (LineOpRefused(err, [this, row] { m_mm->InsertRow(row); })) {
+        return;
+    }
+    iModified = 1;
+    iLineModified = 0;
+    iLineInError = -1;
+    AfterLineOp();
+    DisplayDetail();
+    DisplayFoot();
+    const int kindCol = g->ColumnOfItem(ItemLineKind());
+    if (kindCol >= 0) {
+        if (LineKind(row) < 1)
+            SetCellText(ItemLineKind(), row, QString());
+        iSuppress = 1;
+        g->SetCurCell(row, kindCol);
+        iSuppress = 0;
+    }
+    m_wait->DestroyCursor();
+    SetFunctionBarState();
+}
+
+void TSlipWnd::F6S_Proc()
+{
+    if (!GetGridPtr())
+        return;
+    const int row = CurrentRow();
+    if (!CheckCopyRow(row)) {
+        SetFunctionBarState();
+        return;
+    }
+    m_proc->CopyRow(row);
+    const int kind = LineKind(row);
+    for (int pos = 0; pos < m_proc->lineItems(); ++pos) {
+        const int item = int(m_proc->GetMeisaiKmkCd(pos));
+        if (item <= 0)
+            continue;
+        if (item == 1129 || item == 2003 || item == 1089 || item == 1091 || item == 1092 || item == 1093)
+            continue;
+        if ((item == 2023 || item == 2024 || item == 2025) && GetEnable(kind, item, row))
+            continue;
+        // A cell of the layout that cannot take input is the business object's to fill.
+        QWidget *w = nullptr;
+        long col = -1;
+        if (m_gen->GetCtrlObject(1, 0, item, 1, w, col) == 0 && m_gen->IsInput(1, 0, item, 1, row) != 1)
+            m_proc->ClearClipItem(pos);
+    }
+    iClipFilled = 1;
+    SetFunctionBarState();
+}
+
+void TSlipWnd::F7S_Proc()
+{
+    if (!GetGridPtr())
+        return;
+    const int row = CurrentRow();
+    m_wait->CreateCursor(1, 0);
+    if (!CheckPasteRow(row)) {
+        m_wait->DestroyCursor();
+        SetFunctionBarState();
+        return;
+    }
+    m_proc->BackupData();
+    QString err;
+    if (!m_proc->PasteRow(row, iNewDnpy, err) && LineOpRefused(err, [] {}))
+        return;
+    AfterLineOp();
+    DisplayDetail();
+    DisplayFoot();
+    iModified = 1;
+    iLineModified = 1;
+    iLineInError = -1;
+    SetFunctionBarState();
+    m_wait->DestroyCursor();
+    m_mm->ClearRow(row);
+}
+
+// ---------------------------------------------------------------------------
 // Keys
 
 void TSlipWnd::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
@@ -1266,6 +1732,17 @@ void TSlipWnd::FunctionBar_KeyDown(QObject *, long Key, long Shift)
 void TSlipWnd::FunctionBar_KeyUp(QObject *, long, long)
 {
     SetFunctionBarState();
+}
+
+void TSlipWnd::FunctionBar_FuncBarMenuCommand(QObject *, long Command)
+{
+    if (!m_proc || IsCommandMasked(Command))
+        return;
+    ReturnFocus();
+    RunCommand(Command);
+    if (m_closed)
+        return;
+    Mask();
 }
 
 void TSlipWnd::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
@@ -1748,9 +2225,7 @@ void TSlipWnd::Ctrl_Click(QObject *Sender)
         return;
     }
     if (item == m_proc->kind().items.akaden) {
-        // Red slips are made from a saved slip by the red-slip step (not
-        // built yet); the check box follows the slip.
-        DisplayHead();
+        AkadenClick();
         return;
     }
     if (ClassNameIs(Sender, "TZelCheckBox") && area == 0) {

@@ -32,8 +32,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class QDialog;
+class QMenu;
 class TFunctionBar;
 class TMMHelper;
 class TMsgMgr;
@@ -106,7 +109,7 @@ public:
     void GetAllCtrlPtrs();
 
     // --- Masks and function bar
-    void SetFunctionBar();
+    virtual void SetFunctionBar();
     void SetFunctionBarState();
     void Mask();
     void ChangeKubun(int row, int kind);
@@ -154,6 +157,55 @@ public:
     void F12_Proc();
     void F5S_Proc();
     void ESC_Proc();
+    // Line operations on the grid's current row (insert, delete, copy, paste).
+    void F3S_Proc();
+    void F4S_Proc();
+    void F6S_Proc();
+    void F7S_Proc();
+    int CheckInsertRow(int row);
+    int CheckDeleteRow();
+    int CheckCopyRow(int row);
+    int CheckPasteRow(int row);
+    TMMHelper *MMHelper() const { return m_mm.get(); }
+
+    // A run of numbered steps under the wait window (red slips, presets,
+    // copies): step = run(step, errText) from 0 until it answers 0 or
+    // reaches limit; the messages of each step go through the error list.
+    // 1 complete; 0 stopped by the wait window's Cancel or a refused message
+    // (the caller restores its backup). stopCode, when a step's text holds
+    // it, is switched off once accepted.
+    using StepFunc = std::function<int(int step, QString &errText)>;
+    int RunSteps(const StepFunc &run, int limit, int scaleFactor, const QString &stopCode = QString());
+    // Test seam: called after each step of RunSteps with the next step.
+    std::function<void(int)> OnStep;
+
+    // Modal dialogs of the window (a QDialog or a generated dialog form),
+    // between the base form's modal hooks. Test seam: ModalRunner, when set,
+    // answers in place of the modal run (it may set the dialog's results).
+    std::function<int(QWidget *dialog)> ModalRunner;
+    int RunModal(QDialog *dialog);
+    int RunModal(TZelForm *form);
+    // Asks the main window to open a function with an argument block: the
+    // block is stored (TArgMgr) and WM_FUNCTION_CALLED posted when there is
+    // a main window. False with "0000E_OUTOFMEMORY" shown when it cannot be stored.
+    bool CallFunction(const QString &code, const QStringList &keys);
+
+    // --- Keys that hand over to other functions
+    void F1_Proc(); // help topic of the screen
+    void F5_Proc(); // the master of the focused code
+    void F9S_Proc(); // ledger of the billing customer
+
+    // --- Pop-up menus (grid: 0, window: 1) built from the table and the masks.
+    struct PopupEntry {
+        const char *name; // null: separator; "+" opens a sub-menu, "-" closes it
+        const char *caption;
+        int position; // function-bar position whose procedure runs, -1 none
+        long command; // drop-down command (1200 ...), 0 none
+        int move; // 1 new, 2 previous, 3 next slip
+    };
+    virtual QList<PopupEntry> PopupTable(int menu) const;
+    QMenu *BuildPopup(int menu, QWidget *parent);
+    void RunPopup(const PopupEntry &e);
     // Runs the entry of the key; false when the table has none.
     bool RunKey(int key, bool shift);
     // The table (order: F1..F12, then Shift+F1..Shift+F12).
@@ -171,6 +223,9 @@ public:
     void TGrid_LineOut(QObject *Sender, const _STGINFO &Info) override;
     void FunctionBar_KeyDown(QObject *Sender, long Key, long Shift) override;
     void FunctionBar_KeyUp(QObject *Sender, long Key, long Shift) override;
+    void FunctionBar_FuncBarMenuCommand(QObject *Sender, long Command) override;
+    // A drop-down command of the bar or a pop-up entry (1200 ...).
+    virtual void RunCommand(long) { }
 
 protected:
     // --- What the kind gives
@@ -195,10 +250,18 @@ protected:
     // Paints one item of a line (pos in the line, kind and tax handling);
     // the default writes the raw text when the cell is open.
     virtual void PaintLineItem(int row, int pos, int kind, int taxKb);
+    // A code as its master stores it (for argument blocks).
+    virtual QString FormatCode(const QString &code, int) const { return code.trimmed(); }
+    // Help topic of the window ("::/D/D040.htm").
+    virtual QString HelpTopic() const;
+    // Whether a drop-down command is masked now.
+    virtual bool IsCommandMasked(long) const { return false; }
     // Code items whose field leaves through a reference look-up.
     virtual bool IsRefItem(int item) const;
     // Reference kind, option and date flag of an item (false: none).
     virtual bool RefKindOf(int item, int lineKind, int &kind, int &option) const;
+    // The slip-kind check box was clicked (the red-slip build of the kind).
+    virtual void AkadenClick() { DisplayHead(); }
     // After the first display (arguments of another function ...).
     virtual void AfterShow() { }
     // The tax-rate combo of the header (filled at show), when the kind has one.
@@ -208,12 +271,24 @@ protected:
     void FormShow() override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
     // Commits an item the operator changed; on a refusal the old value goes
     // back and the focus returns to the item. True when the change stands.
     bool CommitItem(int item, short flag, int row, const QString &oldText, const QString &newText);
     // Shows an error text through the error list; true when it held only warnings.
     bool DispErr(const QString &errText);
+    // Parameters of the messages of an error text (the dates of a receivables
+    // base-date warning); none by default.
+    virtual QStringList ErrParams(const QString &) { return {}; }
+    // The grid's current row as the detail row the line operations work on.
+    int CurrentRow();
+    // Refreshes after a line operation: row count, details, footer.
+    void AfterLineOp();
+    // The messages of a line operation the business object refused: true
+    // when the operator did not accept them (the error list's marks undone,
+    // the backup restored, the operation ends); false to go on.
+    bool LineOpRefused(const QString &errText, const std::function<void()> &undoMarks);
     // Texts and controls of the generated screen.
     QString HeadText(int item) const;
     void SetHeadText(int item, const QString &text);
@@ -243,6 +318,8 @@ protected:
     QList<int> m_lockedPositions;
 
 private:
+    int runModal(QWidget *dialog, const std::function<int()> &show);
+    int checkLineOp(int row, bool refuse, const char *message);
     void saveKey(long &edp, QString &no, long &date, int &row) const;
     void restoreKey(long edp, const QString &no, long date, int row);
     void afterMove();

@@ -198,6 +198,45 @@ public:
 
     TqcomUrgDnpy *UrgDnpyObject() const { return m_urgDnpy.get(); }
 
+    // --- Red slip (D040akaden.cpp): a new slip of kind 2 that cancels the
+    // shown saved slip (EDP number edp, slip number number): quantities,
+    // packs and amounts with the opposite sign, to the places they have, and
+    // the cancelled slip's EDP number and number kept in the slip. Steps 0
+    // to 4; the answer is the next step, 0 when the build is complete;
+    // errText holds the step's messages. The window backs up before step 0.
+    int MakeAkaden(int mode, long edp, int step, QString &errText, const QString &number);
+
+    // --- Preset slips and set products (D040okimari.cpp)
+    // The slip into the preset dialog's exchange record (53 header slots,
+    // 99 lines of 38; slot 0 the slip kind "3").
+    void SetOkimariDlg(QStringList &record);
+    // Pastes a preset record over the slip: step 0 commits the customer, 1
+    // the billing customer, 2 lays the record over the buffer and hands it
+    // over. The answer is the next step, 0 when done, 3 when the hand-over
+    // (or a line count above 99) was refused; errText the step's messages.
+    int PasteOkimari(const QStringList &record, int mode, int step, QString &errText);
+    // Commits a buffer position that has no item code (0 / -1).
+    short SetFieldAt(int index, short detail, QString &errText, int line, int mode);
+    // The set product read by ReadShhnObj, expanded over line row (and the
+    // lines after it moved down): step 0 expands and checks, step 1 checks
+    // again; 1 with errText when a message is to be shown, 0 when done.
+    int GetOkmrShhn(long sets, int row, int step, QString &errText, int mode);
+    void SetOkmrShhnLine(int r, int c, long sets, const QString &kind);
+    short CheckOkmrShhnLine(int row, int mode, QString &errText);
+    // Component lines of the product read last.
+    int OkmrShhnCount() const;
+
+    // --- Product and customer look-ups (0 / empty when not found)
+    void GetShhnIrisu(const QString &code, long &salesPack, long &formula, long &purchasePack);
+    long GetShhnEDPNo(const QString &code);
+    long GetTkskEDPNo(const QString &code);
+    QString GetShhnNm(const QString &code);
+    long GetKsnshkKb(long formula);
+
+    // A copied line never takes the internal order slot, the order number
+    // (19001), the order line number (19045) or the open quantity (2014).
+    bool ClipSkips(int pos) const override { return pos >= 4 && pos <= 7; }
+
     // --- Print readers (D040prnread.cpp)
     // kind 0 slip headers, 1 detail lines; "0" leaves a number out. Numbers
     // are written from their integer values: a text that is no integer
@@ -243,6 +282,7 @@ private:
     void copyJchDnpyHead();
     int memoLength();
     void releaseCopySources();
+    bool commitRed(long code, short flag, long row, int mode, QString &errText);
 
     bool readMaster(const char *table, const char *const *columns, int columnCount, short keyKind,
         const QString &key, short column, int codeKind, QString &value, QString &errText);
@@ -269,4 +309,6 @@ private:
     std::unique_ptr<TQcomConn> m_countConn;
     QString m_prnDnpySet;
     QHash<long, int> m_itemDecimals;
+    QString m_shhnNm;
+    QString m_redTrKind; // transaction kind of the cancelled slip across the red-slip steps
 };

@@ -70,6 +70,19 @@ int TD040WndFrm::trKind() const
     return Proc()->GetSgyCd(20003, head(20003));
 }
 
+// The receivables base-date warning names the billing date and the billing
+// customer's base date.
+QStringList TD040WndFrm::ErrParams(const QString &errText)
+{
+    if (!errText.contains(QLatin1String("0-24-Z303W_BEFORE_KJNDAY")))
+        return {};
+    QString day, err, shown, base;
+    (void)D040Proc()->ReadTksk(1, head(1187), 13, day, err);
+    Proc()->FormatDate(head(2008), shown);
+    Proc()->FormatDate(day, base);
+    return { shown, base };
+}
+
 // ---------------------------------------------------------------------------
 // Masks
 
@@ -469,18 +482,7 @@ void TD040WndFrm::SetCurSelZeiritu()
     if (!combo)
         return;
     const int stored = head(1012).toInt();
-    int cls = stored;
-    if (cls == 0) {
-        int date = head(20002).toInt();
-        if (date == 0)
-            date = CConvYmd::GetNowDate();
-        for (const StTaxTable &t : m_taxTable) {
-            if (t.iTaxRateKaiseiKshDay <= date && date <= t.iTaxRateKaiseiShryDay) {
-                cls = t.iTaxRateKbCd;
-                break;
-            }
-        }
-    }
+    const int cls = CurrentTaxClass();
     for (int i = 0; i < m_taxTable.size(); ++i) {
         if (m_taxTable.at(i).iTaxRateKbCd != cls)
             continue;

@@ -48,6 +48,32 @@ public:
     void DisplayFoot() override;
     void SetStatus() override;
     bool GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const;
+    // Builds the red slip of the shown saved slip; 1 when it stands, 0 when
+    // the saved slip was brought back.
+    int MakeRedSlip();
+
+    // --- Keys and commands of the sales slip (D040wndcmd.cpp)
+    QList<KeyEntry> KeyTable() const override;
+    void SetFunctionBar() override;
+    void RunCommand(long command) override;
+    bool IsCommandMasked(long command) const override;
+    void DropF6(); // F6: the bar's drop-down (presets, batch sales)
+    void DropShiftF2(); // Shift+F2: the bar's drop-down (number, customer change)
+    void F2S_Proc(); // slip-number change
+    void F8S_Proc(); // calculator on the focused cell
+    void F11_Proc(); // deposit for this slip
+    void F11S_Proc(); // function settings
+    // The tax rate (percent, whole) the calculator gets: the slip's class, or
+    // the class in force on the slip date (today without one).
+    long CalcTaxRate() const;
+    // The slip's tax-rate class, or the class in force on the slip date (today without one).
+    int CurrentTaxClass() const;
+    // Test seam of the calculator: the answer ModalRunner's 1 stands for.
+    QString CalcAnswer;
+    // Presets (F6 entry 1200), batch sales (1201), customer change (1203).
+    void F6_Proc();
+    void Popup_UriIkt();
+    void Popup_ChangeCode_DnpyTokuiSeikyuSaki();
     // Gross margin rate of a line ("25.00%", "" when the base is within ±0.1).
     QString GetArariRitu(int row, int kind, int taxKb) const;
     // The footer text of a value by the item's width: the value, or the overflow marker.
@@ -64,7 +90,6 @@ public:
     TPipe *Pipe1() const { return m_pipe.get(); }
     bool PreviewRunning() const { return m_previewRunning; }
     void Dispatch(TMessage &Message) override;
-    QList<KeyEntry> KeyTable() const override;
 
     QList<StTaxTable> TaxTable() const { return m_taxTable; }
     const TSlipProc::ShhnInfo &LineFacts() const { return m_facts; }
@@ -81,6 +106,9 @@ protected:
     void FillTaxCombo() override;
     void SetCurSelZeiritu() override;
     void Ctrl_Exit(QObject *Sender) override;
+    QStringList ErrParams(const QString &errText) override;
+    QString FormatCode(const QString &code, int item) const override;
+    void AkadenClick() override;
 
 private:
     // Mask conditions (4.103), one per table row.

@@ -21,15 +21,6 @@ namespace
 constexpr int kF8Position = 7;
 }
 
-QList<TSlipWnd::KeyEntry> TD040WndFrm::KeyTable() const
-{
-    QList<KeyEntry> table = TSlipWnd::KeyTable();
-    for (KeyEntry &e : table)
-        if (e.key == Qt::Key_F8 && !e.shift)
-            e.proc = static_cast<KeyProc>(&TD040WndFrm::F8_Proc);
-    return table;
-}
-
 TD040Prn *TD040WndFrm::Printer()
 {
     if (!m_prn && D040Proc()) {

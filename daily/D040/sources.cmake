@@ -1,5 +1,7 @@
 fdk_sources(
+  D040akaden.cpp
   D040copy.cpp
+  D040okimari.cpp
   D040prn.cpp
   D040prn.h
   D040prnfoot.cpp
@@ -12,7 +14,10 @@ fdk_sources(
   D040proc.h
   D040wnd.cpp
   D040wnd.h
+  D040wndcmd.cpp
   D040wndprn.cpp
+  D041dlg.cpp
+  D041dlg.h
   D042dlg.cpp
   D042dlg.h
   D043dlg.cpp

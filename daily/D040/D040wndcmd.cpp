@@ -1,0 +1,464 @@
+// TD040WndFrm: the commands of the sales slip window beyond typing (red
+// slips, function keys that hand over to other functions and dialogs,
+// presets and set products, copies, batch sales, code changes).
+
+#include "daily/D040/D040wnd.h"
+
+#include "daily/D040/D040proc.h"
+#include "daily/D040/D041dlg.h"
+#include "platform/bizobj/SlipMath.h"
+#include "platform/dialogs/TWaitMgr.h"
+#include "platform/dialogs/TYA50DlgFrm.h"
+#include "platform/dialogs/TYA52DlgFrm.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/screen/Calc.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/text/CConvYmd.h"
+
+#include <QCheckBox>
+#include "platform/msg/TMMHelper.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+
+// ---------------------------------------------------------------------------
+// Red slip
+
+void TD040WndFrm::AkadenClick()
+{
+    QWidget *w = nullptr;
+    long col = -1;
+    auto *box = Generator()->GetCtrlObject(0, 0, 20007, 1, w, col) == 0 ? qobject_cast<QCheckBox *>(w) : nullptr;
+    if (!box) {
+        DisplayHead();
+        return;
+    }
+    // A locked slip (kind 3, greyed) cannot be clicked: any mark asks for a red slip.
+    const int wanted = box->checkState() == Qt::Unchecked ? 1 : 2;
+    const int now = head(20007).toInt();
+    if (wanted == now)
+        return;
+    if (now == 1 && wanted == 2) {
+        if (iNewDnpy) {
+            DisplayHead(); // a red slip is made only from a saved slip
+            return;
+        }
+        if (iModified && (!AskGoOn(QStringLiteral("D040N_NEW_AKADEN")) || !HozonDnpy())) {
+            DisplayHead();
+            return;
+        }
+        (void)MakeRedSlip();
+        return;
+    }
+    if (now == 2 && wanted == 1) {
+        m_msg->DispMsg(Handle(), QStringLiteral("D040E_AKADEN_TO_NORMAL"));
+        SetFunctionBarState();
+    }
+    DisplayHead();
+}
+
+int TD040WndFrm::MakeRedSlip()
+{
+    const int keptModified = iModified;
+    const int keptNew = iNewDnpy;
+    const QString keptKind = head(20007);
+    iModified = 1;
+    iNewDnpy = 1;
+    const QString number = head(20001);
+    const long edp = lEDPNo;
+    Proc()->BackupData();
+    const int done = RunSteps(
+        [&](int step, QString &err) { return D040Proc()->MakeAkaden(1, edp, step, err, number); }, 5, 20);
+    if (done) {
+        DisplayAll();
+        iModified = 1;
+        Mask();
+        return 1;
+    }
+    SetFunctionBarState();
+    Proc()->RestoreData(keptNew);
+    Proc()->SetData(20007, 0, 0, keptKind);
+    QString err;
+    (void)Proc()->SetField(20007, 0, err, 0, 0, QString(), keptNew);
+    iErrItem = iErrRow = -1;
+    iModified = keptModified;
+    iNewDnpy = keptNew;
+    (void)ReadDnpy(edp);
+    iSuppress = 1;
+    DisplayHead();
+    iSuppress = 0;
+    Mask();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Keys and commands
+
+QList<TSlipWnd::KeyEntry> TD040WndFrm::KeyTable() const
+{
+    // clang-format off
+    static const QList<std::pair<int, KeyProc>> own = {
+        { 5,  static_cast<KeyProc>(&TD040WndFrm::DropF6) },
+        { 7,  static_cast<KeyProc>(&TD040WndFrm::F8_Proc) },
+        { 10, static_cast<KeyProc>(&TD040WndFrm::F11_Proc) },
+        { 13, static_cast<KeyProc>(&TD040WndFrm::DropShiftF2) },
+        { 19, static_cast<KeyProc>(&TD040WndFrm::F8S_Proc) },
+        { 22, static_cast<KeyProc>(&TD040WndFrm::F11S_Proc) },
+    };
+    // clang-format on
+    QList<KeyEntry> table = TSlipWnd::KeyTable();
+    for (KeyEntry &e : table) {
+        for (const auto &[position, proc] : own) {
+            if (e.position == position)
+                e.proc = proc;
+        }
+    }
+    return table;
+}
+
+QString TD040WndFrm::FormatCode(const QString &code, int item) const
+{
+    if (code.trimmed().isEmpty())
+        return QString();
+    QString out;
+    (void)D040Proc()->FormatSqlCd(code, item, out, false);
+    return out.trimmed();
+}
+
+void TD040WndFrm::SetFunctionBar()
+{
+    TFunctionBar *bar = Bar();
+    if (!bar)
+        return;
+    bar->Set_Text(10, QStringLiteral("入金"));
+    bar->Set_Used(10, true);
+    if (!bar->FuncBarMenu(5))
+        bar->SetFuncBarMenu(5, { { 1200, QStringLiteral("おきまり") }, { 1201, QStringLiteral("売上一括") } });
+    if (!bar->FuncBarMenu(13))
+        bar->SetFuncBarMenu(
+            13, { { 1202, QStringLiteral("伝票番号") }, { 1203, QStringLiteral("得意先／請求先") } });
+}
+
+bool TD040WndFrm::IsCommandMasked(long command) const
+{
+    switch (command) {
+    case 1200:
+    case 1201:
+        return true; // their dialogs are not in yet
+    case 1202:
+        return iNewDnpy != 0;
+    case 1203:
+        return iNewDnpy != 0 || GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki();
+    default:
+        return false;
+    }
+}
+
+void TD040WndFrm::RunCommand(long command)
+{
+    switch (command) {
+    case 1200:
+        F6_Proc();
+        break;
+    case 1201:
+        Popup_UriIkt();
+        break;
+    case 1202:
+        F2S_Proc();
+        break;
+    case 1203:
+        Popup_ChangeCode_DnpyTokuiSeikyuSaki();
+        break;
+    default:
+        break;
+    }
+}
+
+void TD040WndFrm::DropF6()
+{
+    if (TFunctionBar *bar = Bar())
+        bar->PostKeyDown(int(VK_F6), 0);
+}
+
+void TD040WndFrm::DropShiftF2()
+{
+    TFunctionBar *bar = Bar();
+    if (bar && !bar->Get_Mask(13))
+        bar->PostKeyDown(int(VK_F2), 1);
+}
+
+void TD040WndFrm::F2S_Proc()
+{
+    if (iModified) {
+        const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_END"), { SlipName() });
+        SetFunctionBarState();
+        if (a == 2)
+            return;
+        if ((a == 1 || a == 6) && !HozonDnpy())
+            return;
+    }
+    TYA50DlgFrm dlg(this);
+    const long edp = lEDPNo;
+    dlg.IsNumberFree = [this, edp](const QString &number) {
+        long count = 0, found = -1;
+        return !Proc()->SearchDenNo(number, count, found) || (count == 1 && found == edp);
+    };
+    int result;
+    if (ModalRunner) {
+        BeginModal();
+        result = ModalRunner(&dlg);
+        EndModal();
+    } else {
+        BeginModal();
+        result = dlg.ShowChangeCodeDlg(QStringLiteral("D040"), 12, QString::number(edp), head(20001));
+        EndModal();
+    }
+    if (result == 1) {
+        // The new number is written on the saved slip (both passes), then the slip is read again.
+        if (!ReadDnpy(edp)) {
+            SetFunctionBarState();
+            return;
+        }
+        Proc()->SetData(20001, 0, 0, dlg.GetParameters());
+        QString err;
+        bool ok = Proc()->SetField(20001, 0, err, 0, 0, QString(), 0) == 0 || DispErr(err);
+        for (short pass : { short(1), short(0) }) {
+            if (!ok)
+                break;
+            ok = Proc()->HozonUpd(pass, err) || (DispErr(err) && !err.contains(QLatin1String("E_")));
+        }
+        if (ReadDnpy(edp)) {
+            sKeyNo = head(20001);
+            DisplayAll();
+        }
+        iModified = iLineModified = 0;
+        iLineInError = -1;
+    }
+    SetFunctionBarState();
+}
+
+int TD040WndFrm::CurrentTaxClass() const
+{
+    int cls = head(1012).toInt();
+    if (cls != 0)
+        return cls;
+    int date = head(20002).toInt();
+    if (date == 0)
+        date = CConvYmd::GetNowDate();
+    for (const StTaxTable &t : m_taxTable) {
+        if (t.iTaxRateKaiseiKshDay <= date && date <= t.iTaxRateKaiseiShryDay)
+            return t.iTaxRateKbCd;
+    }
+    return 0;
+}
+
+long TD040WndFrm::CalcTaxRate() const
+{
+    const int cls = CurrentTaxClass();
+    for (const StTaxTable &t : m_taxTable) {
+        if (t.iTaxRateKbCd == cls)
+            return long(t.mTaxRate);
+    }
+    return 0;
+}
+
+void TD040WndFrm::F8S_Proc()
+{
+    QString text;
+    if (iFocusInHead || Generator()->GetText(1, 0, iFocusItem, 1, iEditRow, text) != 0) {
+        SetFunctionBarState();
+        return;
+    }
+    TCalc calc(this);
+    calc.SetTaxRate(CalcTaxRate());
+    _CDecimal v = slipmath::value(QString(text).remove(QLatin1Char(',')).trimmed());
+    bool ok;
+    if (ModalRunner) {
+        BeginModal();
+        ok = ModalRunner(nullptr) == 1;
+        EndModal();
+        if (ok)
+            v = slipmath::value(CalcAnswer);
+    } else {
+        BeginModal();
+        ok = calc.GetCalcValue(v);
+        EndModal();
+    }
+    if (ok)
+        (void)Generator()->SetText(1, 0, iFocusItem, 1, iEditRow, slipmath::text(v));
+    SetFunctionBarState();
+}
+
+void TD040WndFrm::F11_Proc()
+{
+    if (iModified) {
+        int a;
+        if (iNewDnpy) {
+            StCMP cmp;
+            (void)TCmpMgr::Instance()->ReLoad();
+            (void)TCmpMgr::Instance()->GetCmpData(cmp);
+            a = m_msg->DispMsg(Handle(),
+                cmp.iNyknKkninKb == 1 ? QStringLiteral("1000N_CONFIRM_NYUKIN1") : QStringLiteral("1000N_CONFIRM_NYUKIN2"));
+        } else {
+            a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_NYUKIN2"));
+        }
+        SetFunctionBarState();
+        if (a != 6 && a != 1) {
+            ReturnFocus();
+            return;
+        }
+        if (a == 6) {
+            if (!HozonDnpy())
+                return;
+            long e = lEDPNo, d = lKeyDate;
+            QString n = sKeyNo;
+            if (!Proc()->GetHozonKey(e, d, n) || !ReadDnpy(e))
+                return;
+            lEDPNo = e;
+            lKeyDate = d;
+            sKeyNo = n;
+            DisplayAll();
+            iNewDnpy = 0;
+            iModified = iLineModified = 0;
+        }
+    }
+    QStringList keys(4);
+    const QString total = head(2022);
+    if (!total.isEmpty() && !slipmath::value(total).isZero())
+        keys[1] = total;
+    const QString billing = head(1187).isEmpty() ? head(1041) : head(1187);
+    keys[2] = FormatCode(billing, 1041);
+    if (!iNewDnpy)
+        keys[3] = QString::number(lEDPNo);
+    (void)CallFunction(QStringLiteral("D090"), keys);
+    SetFunctionBarState();
+}
+
+// ---------------------------------------------------------------------------
+// Customer and billing-customer change of a saved slip
+
+void TD040WndFrm::Popup_ChangeCode_DnpyTokuiSeikyuSaki()
+{
+    const bool maskedBefore = GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki();
+    if (maskedBefore)
+        return;
+    if (iModified) {
+        const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_END"), { SlipName() });
+        SetFunctionBarState();
+        if (a == 2)
+            return;
+        if ((a == 6 || a == 1) && !HozonDnpy()) {
+            SetFunctionBarState();
+            return;
+        }
+    }
+    const long edp = lEDPNo;
+    if (!iModified) {
+        if (!ReadDnpy(edp)) {
+            SetFunctionBarState();
+            return;
+        }
+        DisplayAll();
+        iModified = iLineModified = 0;
+        iLineInError = -1;
+        if (GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() != maskedBefore
+            && !m_mm->DispErrMsg(QStringLiteral("0-0-Z000E_CHANGE_ANOTHERUSER"), &iErrRow, &iErrItem)) {
+            SetFunctionBarState();
+            return;
+        }
+    }
+    // Unsaved changes the operator chose to keep are set aside while the
+    // saved slip is shown to the dialog, and come back unless the change stands.
+    const bool keptApart = iModified != 0;
+    const int keptNew = iNewDnpy;
+    if (keptApart) {
+        Proc()->BackupData();
+        if (!ReadDnpy(edp)) {
+            SetFunctionBarState();
+            Proc()->RestoreData(keptNew);
+            return;
+        }
+    }
+    auto bringBack = [&] {
+        if (!keptApart)
+            return;
+        Proc()->RestoreData(keptNew);
+        iNewDnpy = keptNew;
+        DisplayAll();
+        iModified = 1;
+    };
+    TYA52DlgFrm dlg(this);
+    dlg.SetParameters(head(1041), head(1187));
+    if (RunModal(&dlg) != 1) {
+        bringBack();
+        SetFunctionBarState();
+        return;
+    }
+    // The change is written on the stored slip through its business object
+    // (check pass, then the real pass), which works out names, tax and totals again.
+    bool ok = true;
+    QString err;
+    for (long code : { 1041L, 1187L }) {
+        const QString value = code == 1041 ? dlg.Customer() : dlg.Billing();
+        if (!ok || value.trimmed().isEmpty() || value.trimmed() == head(code))
+            continue;
+        Proc()->SetData(code, 0, 0, value);
+        ok = Proc()->SetField(code, 0, err, 0, 0, QString(), 0) == 0 || DispErr(err);
+    }
+    for (short pass : { short(1), short(0) }) {
+        if (!ok)
+            break;
+        ok = Proc()->HozonUpd(pass, err) || (DispErr(err) && !err.contains(QLatin1String("E_")));
+    }
+    if (ok && ReadDnpy(edp)) {
+        DisplayAll();
+        iModified = iLineModified = 0;
+        iLineInError = -1;
+    } else {
+        if (!keptApart && ReadDnpy(edp))
+            DisplayAll();
+        bringBack();
+    }
+    SetFunctionBarState();
+}
+
+// ---------------------------------------------------------------------------
+// Presets and batch sales: their dialogs are not in yet; both entries stay masked.
+
+void TD040WndFrm::F6_Proc() { }
+
+void TD040WndFrm::Popup_UriIkt() { }
+
+// ---------------------------------------------------------------------------
+// Function settings
+
+void TD040WndFrm::F11S_Proc()
+{
+    auto dlg = std::make_unique<TD041DlgFrm>(this, Proc());
+    dlg->SetLayout(iLayout);
+    const int result = RunModal(dlg.get());
+    dlg.reset();
+    if (result != mrOk) {
+        SetFunctionBarState();
+        return;
+    }
+    Generator()->MakeSkipTbl(-1);
+    QString err;
+    if (!Proc()->ReadKinouStt(err) && !DispErr(err)) {
+        SetFunctionBarState();
+        return;
+    }
+    QString s4035;
+    Proc()->GetKinouStt(4035, s4035);
+    const int layout = s4035.trimmed().toInt();
+    if (layout != 0 && layout != iLayout + 1) {
+        iLayout = layout - 1;
+        ChangeState();
+    }
+    if (TTGrid *g = GetGridPtr()) {
+        const int n = Proc()->LineCount();
+        g->SetIntegerProp(22, n > 98 ? n : n + 1);
+    }
+    SetTitle();
+    SetFunctionBarState();
+}

@@ -1,0 +1,521 @@
+// Commands of the sales slip window: line operations with their backup and
+// the error list's line marks, red slips, presets and set products, copies
+// from estimates and orders, batch sales and the code change.
+
+#include "tests/daily/D040/D040WndFixture.h"
+
+#include "platform/bizobj/SlipMath.h"
+#include "platform/msg/TMMHelper.h"
+#include "platform/msg/TMsgResponder.h"
+#include "daily/D040/D041dlg.h"
+#include "platform/dialogs/TWaitMgr.h"
+#include "platform/dialogs/TYA50DlgFrm.h"
+#include "platform/dialogs/TYA52DlgFrm.h"
+#include "platform/managers/TArgMgr.h"
+#include "platform/screen/FunctionBar.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QMenu>
+
+namespace
+{
+
+class D040CmdTest : public D040WndTest
+{
+protected:
+    // The window on the three-line slip, the focus on a cell of the row.
+    TD040WndFrm *openThreeLines()
+    {
+        TD040WndFrm *w = open();
+        if (!w)
+            return nullptr;
+        typeThreeLines(w);
+        return w;
+    }
+
+    // The three-line slip saved and shown again.
+    TD040WndFrm *openSavedSlip()
+    {
+        TD040WndFrm *w = openThreeLines();
+        if (!w)
+            return nullptr;
+        key(w, Qt::Key_F2);
+        EXPECT_EQ(w->MovePrev(), 1);
+        return w;
+    }
+
+    // Puts the grid's current cell on the row (line-kind column) as the operator would.
+    static void toRow(TD040WndFrm *w, int row)
+    {
+        TTGrid *g = w->GetGridPtr();
+        activate(w);
+        g->setFocus();
+        QApplication::processEvents();
+        g->SetCurCell(row, g->ColumnOfItem(20014));
+        QApplication::processEvents();
+    }
+
+    static QStringList products(TD040WndFrm *w, int rows)
+    {
+        QStringList out;
+        for (int r = 0; r < rows; ++r)
+            out << line(w, r, 1013);
+        return out;
+    }
+
+    static QStringList lineNumbers(TD040WndFrm *w, int rows)
+    {
+        QStringList out;
+        for (int r = 0; r < rows; ++r)
+            out << line(w, r, 20052);
+        return out;
+    }
+};
+
+TEST_F(D040CmdTest, InsertDeleteKeepNumbersAmountsAndMarks)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openThreeLines();
+    ASSERT_NE(w, nullptr);
+    const QString total = head(w, 2022);
+    // A warning accepted on line 3 (grid row 2).
+    answers.Push(1);
+    ASSERT_TRUE(w->MMHelper()->DispErrMsg(QStringLiteral("3-28-Z303W_GENKAWARE")));
+    ASSERT_EQ(w->MMHelper()->AcceptedWarnings().size(), 1);
+
+    toRow(w, 1);
+    key(w, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(products(w, 4), (QStringList { "C0001", "", "A0001", "" }));
+    EXPECT_EQ(lineNumbers(w, 4), (QStringList { "1", "2", "3", "4" }));
+    EXPECT_EQ(w->Proc()->LineCount(), 4);
+    EXPECT_EQ(w->Proc()->GetSgyCd(20014, line(w, 1, 20014)), 1); // the new line is a product line
+    EXPECT_EQ(line(w, 3, 2026), QStringLiteral("-100"));
+    EXPECT_EQ(head(w, 2022), total);
+    EXPECT_EQ(w->MMHelper()->AcceptedWarnings().value(0).row, 4);
+    EXPECT_EQ(w->iModified, 1);
+    EXPECT_EQ(cell(w, 2, 1013), QStringLiteral("A0001"));
+
+    // Delete the first line: asked with its number, the rest move up.
+    answers.Clear();
+    toRow(w, 0);
+    answers.Push(6);
+    key(w, Qt::Key_F4, Qt::ShiftModifier);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DETAIL")));
+    EXPECT_EQ(products(w, 4), (QStringList { "", "A0001", "", "" }));
+    EXPECT_EQ(lineNumbers(w, 3), (QStringList { "1", "2", "3" }));
+    EXPECT_EQ(w->MMHelper()->AcceptedWarnings().value(0).row, 3);
+    EXPECT_EQ(cell(w, 3, 1013), QString());
+
+    // Answering No deletes nothing.
+    answers.Push(7);
+    toRow(w, 1);
+    key(w, Qt::Key_F4, Qt::ShiftModifier);
+    EXPECT_EQ(line(w, 1, 1013), QStringLiteral("A0001"));
+}
+
+TEST_F(D040CmdTest, InsertRefusedAtTheLineLimit)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openThreeLines();
+    ASSERT_NE(w, nullptr);
+    TSlipProc *p = w->Proc();
+    for (int r = 3; r < p->maxLines(); ++r) {
+        p->SetData(20014, 1, r, QStringLiteral("8"));
+        p->SetData(1014, 1, r, QStringLiteral("メモ"));
+    }
+    QString err;
+    ASSERT_TRUE(p->SetAllData(1, err)) << err.toStdString();
+    ASSERT_EQ(p->LineCount(), 99);
+    w->DisplayDetail();
+    toRow(w, 1);
+    key(w, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_MEISAI_99_OVER")));
+    EXPECT_EQ(line(w, 1, 1013), QStringLiteral("A0001"));
+    EXPECT_EQ(line(w, 98, 1014), QStringLiteral("メモ"));
+}
+
+TEST_F(D040CmdTest, CopyAndPasteLines)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openThreeLines();
+    ASSERT_NE(w, nullptr);
+    // Paste is masked until a line was copied.
+    toRow(w, 0);
+    w->Mask();
+    EXPECT_TRUE(w->Bar()->Get_Mask(18));
+
+    // A total discount cannot be copied.
+    typeCell(w, 3, 20014, QStringLiteral("4"));
+    typeCell(w, 3, 2026, QStringLiteral("50"));
+    toRow(w, 3);
+    key(w, Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_GOUKEI_NEBIKI_COPY")));
+    EXPECT_EQ(w->iClipFilled, 0);
+
+    // Copy line 2 (with an order link), paste into the empty line after the last: no question.
+    w->Proc()->SetData(19001, 1, 1, QStringLiteral("000777"));
+    w->Proc()->SetData(19045, 1, 1, QStringLiteral("3"));
+    w->Proc()->SetMeisaiData(1, 4, QStringLiteral("12"));
+    toRow(w, 1);
+    key(w, Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(w->iClipFilled, 1);
+    answers.Clear();
+    toRow(w, 4);
+    key(w, Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(line(w, 4, 1013), QStringLiteral("A0001"));
+    EXPECT_EQ(slipmath::value(line(w, 4, 1087)), slipmath::value(QStringLiteral("10")));
+    EXPECT_EQ(line(w, 4, 2026), line(w, 1, 2026));
+    EXPECT_EQ(line(w, 4, 20052), QStringLiteral("5"));
+    EXPECT_EQ(line(w, 4, 19001), QString());
+    EXPECT_EQ(line(w, 4, 19045), QString());
+    EXPECT_EQ(w->Proc()->GetMeisaiData(4, 4), QString());
+    EXPECT_EQ(cell(w, 4, 1013), QStringLiteral("A0001"));
+
+    // Pasting over a line with a kind asks; No keeps it.
+    answers.Clear();
+    answers.Push(7);
+    toRow(w, 0);
+    key(w, Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("1000N_DETAILPASTE") });
+    EXPECT_EQ(line(w, 0, 1013), QStringLiteral("C0001"));
+    answers.Push(6);
+    key(w, Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_EQ(line(w, 0, 1013), QStringLiteral("A0001"));
+
+    // A move to another slip empties the clipboard flag.
+    answers.Push(6);
+    ASSERT_EQ(w->MoveNew(), 1);
+    EXPECT_EQ(w->iClipFilled, 0);
+}
+
+// Clicks the red-slip check box of the header.
+static void clickAkaden(TD040WndFrm *w)
+{
+    QWidget *box = nullptr;
+    long col = -1;
+    ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, 20007, 1, box, col), 0);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEnabled());
+    auto *button = qobject_cast<QAbstractButton *>(box);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    QApplication::processEvents();
+}
+
+TEST_F(D040CmdTest, RedSlipCancelsTheSlipToTheYenAndLocksIt)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openThreeLines();
+    ASSERT_NE(w, nullptr);
+    // A quantity with decimals and a tax line of kind 9.
+    typeCell(w, 0, 1087, QStringLiteral("2.5"));
+    typeCell(w, 3, 20014, QStringLiteral("9"));
+    typeCell(w, 3, 2034, QStringLiteral("55"));
+    ASSERT_EQ(line(w, 3, 2025), QStringLiteral("55"));
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(slips(), 1) << answers.Codes().join(',').toStdString();
+    ASSERT_EQ(w->MovePrev(), 1);
+    const long source = w->lEDPNo;
+    const QString number = head(w, 20001);
+    QStringList amounts, quantities;
+    for (int r = 0; r < 4; ++r) {
+        amounts << line(w, r, 2026);
+        quantities << line(w, r, 1087);
+    }
+    const QString total = head(w, 2022);
+
+    clickAkaden(w);
+    EXPECT_EQ(head(w, 20007), QStringLiteral("2"));
+    EXPECT_EQ(head(w, 20060), number);
+    EXPECT_EQ(w->Proc()->GetHeadData(10), QString::number(source));
+    EXPECT_NE(head(w, 20001), number);
+    EXPECT_EQ(w->iNewDnpy, 1);
+    EXPECT_EQ(w->iModified, 1);
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        if (!amounts[r].isEmpty())
+            EXPECT_EQ(slipmath::value(line(w, r, 2026)), slipmath::value(amounts[r]) * -1);
+        if (!quantities[r].isEmpty())
+            EXPECT_EQ(slipmath::value(line(w, r, 1087)), slipmath::value(quantities[r]) * -1);
+    }
+    EXPECT_EQ(line(w, 0, 1087), QStringLiteral("-2.5"));
+    EXPECT_EQ(line(w, 3, 2025), QStringLiteral("-55"));
+    EXPECT_EQ(slipmath::value(head(w, 2022)), slipmath::value(total) * -1);
+
+    key(w, Qt::Key_F2);
+    EXPECT_EQ(slips(), 2) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sum(mTtlKngk) FROM UrgDnpy")).toDouble(), 0.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iAkdnSht FROM UrgDnpy WHERE iUrgEDPNo = ?"), { qlonglong(source) })
+                  .toInt(),
+        3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iMotoUrgEDPNo FROM UrgDnpy WHERE iUrgEDPNo <> ?"),
+                  { qlonglong(source) })
+                  .toLongLong(),
+        source);
+}
+
+TEST_F(D040CmdTest, RedSlipStoppedBringsBackTheSavedSlip)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openSavedSlip();
+    ASSERT_NE(w, nullptr);
+    const QString number = head(w, 20001);
+    const QString qty = line(w, 1, 1087);
+    w->OnStep = [w](int step) {
+        if (step == 3)
+            w->WaitMgr()->RequestAbort();
+    };
+    clickAkaden(w);
+    w->OnStep = nullptr;
+    EXPECT_EQ(head(w, 20007), QStringLiteral("1"));
+    EXPECT_EQ(head(w, 20001), number);
+    EXPECT_EQ(line(w, 1, 1087), qty);
+    EXPECT_EQ(w->iNewDnpy, 0);
+    EXPECT_EQ(w->iModified, 0);
+    EXPECT_EQ(slips(), 1);
+
+    // A new slip does not become a red slip.
+    answers.Push(6);
+    ASSERT_EQ(w->MoveNew(), 1);
+    QWidget *box = nullptr;
+    long col = -1;
+    ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, 20007, 1, box, col), 0);
+    EXPECT_FALSE(box->isEnabled());
+}
+
+// The argument blocks handed to other functions, by the focused item.
+TEST_F(D040CmdTest, ArgumentBlocksOfTheHandOverKeys)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openSavedSlip();
+    ASSERT_NE(w, nullptr);
+    const long edp = w->lEDPNo;
+    struct Case {
+        const char *name;
+        int focusInHead;
+        int item;
+        int key;
+        bool shift;
+        const char *code;
+        QStringList keys;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "F5 customer",         1, 1041, Qt::Key_F5,  false, "C020", { "000001" } },
+        { "F5 billing customer", 1, 1187, Qt::Key_F5,  false, "C020", { "000001" } },
+        { "F5 product",          0, 1013, Qt::Key_F5,  false, "C010", { "C0001" } },
+        { "Shift+F9 ledger",     1, 1041, Qt::Key_F9,  true,  "H010", { "000001" } },
+        { "F11 deposit",         1, 1041, Qt::Key_F11, false, "D090",
+          { "", head(w, 2022), "000001", QString::number(edp) } },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TArgMgr::Reset();
+        w->iFocusInHead = c.focusInHead;
+        w->iFocusItem = c.item;
+        w->iEditRow = 0;
+        w->Mask();
+        ASSERT_TRUE(w->RunKey(c.key, c.shift));
+        StARGINFO info;
+        TArgMgr().GetArgInfo(info);
+        EXPECT_EQ(info.Code(), QString::fromLatin1(c.code));
+        for (int i = 0; i < c.keys.size(); ++i)
+            EXPECT_EQ(info.Key(i), c.keys.at(i)) << i;
+    }
+    // F5 on a field without a master hands nothing over.
+    TArgMgr::Reset();
+    w->iFocusInHead = 1;
+    w->iFocusItem = 20002;
+    w->Mask();
+    EXPECT_TRUE(w->Bar()->Get_Mask(4));
+    ASSERT_TRUE(w->RunKey(Qt::Key_F5, false));
+    StARGINFO info;
+    TArgMgr().GetArgInfo(info);
+    EXPECT_EQ(info.Code(), QString());
+}
+
+// Masked keys do nothing; the pop-up entries follow the masks.
+TEST_F(D040CmdTest, MaskedKeysAndPopupEntries)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    // A new slip: Shift+F2 (position 13) is masked; the key does nothing.
+    w->Mask();
+    EXPECT_TRUE(w->Bar()->Get_Mask(13));
+    key(w, Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_TRUE(answers.Codes().isEmpty());
+    // Line operations are masked while the header has the focus.
+    w->iFocusInHead = 1;
+    w->Mask();
+    for (int pos : { 14, 15, 17, 18 })
+        EXPECT_TRUE(w->Bar()->Get_Mask(pos)) << pos;
+    const QString number = head(w, 20001);
+    key(w, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(w->Proc()->LineCount(), 0);
+
+    std::unique_ptr<QMenu> grid(w->BuildPopup(0, nullptr));
+    std::unique_ptr<QMenu> window(w->BuildPopup(1, nullptr));
+    auto action = [](QMenu *m, const char *name) { return m->findChild<QAction *>(QString::fromLatin1(name)); };
+    ASSERT_NE(action(grid.get(), "Sounyu"), nullptr);
+    EXPECT_FALSE(action(grid.get(), "Sounyu")->isEnabled());
+    EXPECT_FALSE(action(grid.get(), "Paste")->isEnabled());
+    EXPECT_TRUE(action(window.get(), "Sinki")->isEnabled());
+    EXPECT_FALSE(action(window.get(), "Codehenkou")->isEnabled());
+    EXPECT_FALSE(action(window.get(), "TokuiSakiSeikyuSaki")->isEnabled());
+    EXPECT_TRUE(action(window.get(), "Kinou")->isEnabled());
+    // The bar's drop-downs carry their commands.
+    ASSERT_NE(w->Bar()->FuncBarMenu(5), nullptr);
+    ASSERT_NE(w->Bar()->FuncBarMenu(13), nullptr);
+    EXPECT_EQ(w->Bar()->FuncBarMenu(13)->actions().size(), 2);
+
+    // On a saved slip the number change is offered.
+    typeThreeLines(w);
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(w->MovePrev(), 1);
+    w->Mask();
+    EXPECT_FALSE(w->Bar()->Get_Mask(13));
+    std::unique_ptr<QMenu> saved(w->BuildPopup(1, nullptr));
+    EXPECT_TRUE(action(saved.get(), "Codehenkou")->isEnabled());
+    EXPECT_TRUE(action(saved.get(), "TokuiSakiSeikyuSaki")->isEnabled());
+}
+
+TEST_F(D040CmdTest, SlipNumberAndCustomerChange)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openSavedSlip();
+    ASSERT_NE(w, nullptr);
+    const long edp = w->lEDPNo;
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA50DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        dlg->NumberEdit()->setText(QStringLiteral("X-77"));
+        return dlg->Confirm() ? 1 : 2;
+    };
+    w->RunCommand(1202);
+    EXPECT_EQ(head(w, 20001), QStringLiteral("X-77")) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = ?"), { qlonglong(edp) })
+                  .toString(),
+        QStringLiteral("X-77"));
+
+    // The customer change, with an unsaved quantity kept apart: cancelled
+    // brings the change back; confirmed writes the stored slip.
+    typeCell(w, 1, 1087, QStringLiteral("11"));
+    ASSERT_EQ(w->iModified, 1);
+    answers.Push(7); // do not save first
+    w->ModalRunner = [](QWidget *) { return 2; };
+    w->RunCommand(1203);
+    EXPECT_EQ(slipmath::value(line(w, 1, 1087)), slipmath::value(QStringLiteral("11")));
+    EXPECT_EQ(w->iModified, 1);
+
+    answers.Push(6); // save first
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA52DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        dlg->CustomerEdit()->setText(QStringLiteral("000002"));
+        dlg->BillingEdit()->setText(QStringLiteral("000002"));
+        return dlg->Confirm() ? 1 : 2;
+    };
+    w->RunCommand(1203);
+    w->ModalRunner = nullptr;
+    EXPECT_EQ(head(w, 1041), QStringLiteral("000002")) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(w->iModified, 0);
+    EXPECT_EQ(slipmath::value(line(w, 1, 1087)), slipmath::value(QStringLiteral("11")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT t.cTkskCd FROM UrgDnpy u JOIN Tksk t ON t.iTkskEDPNo = u.iTkskEDPNo "
+                                    "WHERE u.iUrgEDPNo = ?"),
+                  { qlonglong(edp) })
+                  .toString(),
+        QStringLiteral("000002"));
+}
+
+TEST_F(D040CmdTest, FunctionSettingsDialog)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    TSlipProc *p = w->Proc();
+    p->SetKinouStt(1094, QStringLiteral("0"));
+    p->SetKinouStt(4032, QStringLiteral("0"));
+    p->SetKinouStt(4035, QStringLiteral("0"));
+    QString err;
+    ASSERT_TRUE(p->HozonKinouStt(0, err)) << err.toStdString();
+    {
+        TD041DlgFrm dlg(w, p);
+        dlg.show();
+        QApplication::processEvents();
+        TSurfaceGenerator *g = dlg.Generator();
+        ASSERT_NE(g, nullptr);
+        // Stored 0 shows the first choice; numbering by hand disables the notices.
+        qint64 v = 0;
+        ASSERT_EQ(g->GetValue(0, 4, 1233, 1, -1, v), 0);
+        EXPECT_EQ(v, 10000);
+        QWidget *notice = nullptr;
+        long col = 0;
+        ASSERT_EQ(g->GetCtrlObject(0, 5, 20106, 1, notice, col), 0);
+        EXPECT_FALSE(notice->isEnabled());
+        // Cancel without changes asks nothing.
+        dlg.Cancel();
+        EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+    }
+    {
+        TD041DlgFrm dlg(w, p);
+        dlg.show();
+        QApplication::processEvents();
+        TSurfaceGenerator *g = dlg.Generator();
+        ASSERT_EQ(g->SetValue(0, 1, 1094, 1, -1, 10000), 0);
+        dlg.ApplyEnableRules();
+        QWidget *notice = nullptr, *changed = nullptr;
+        long col = 0;
+        ASSERT_EQ(g->GetCtrlObject(0, 5, 20106, 1, notice, col), 0);
+        ASSERT_EQ(g->GetCtrlObject(0, 5, 20107, 1, changed, col), 0);
+        EXPECT_TRUE(notice->isEnabled());
+        EXPECT_FALSE(changed->isEnabled());
+        qobject_cast<QCheckBox *>(notice)->setChecked(true);
+        dlg.ApplyEnableRules();
+        EXPECT_TRUE(changed->isEnabled());
+        ASSERT_EQ(g->SetValue(0, 4, 1576, 1, -1, 20000), 0); // 明細拡大
+        answers.Push(7);
+        dlg.Cancel(); // changed: asked, and No keeps the dialog
+        EXPECT_EQ(answers.Codes().value(0), QStringLiteral("D040N_FUNCUPDCHK"));
+        EXPECT_EQ(dlg.ModalResult(), 0);
+        answers.Push(6);
+        dlg.Cancel();
+        EXPECT_EQ(dlg.ModalResult(), int(TZelForm::mrCancel));
+        QString s1094;
+        p->GetKinouStt(1094, s1094);
+        EXPECT_EQ(s1094.trimmed(), QStringLiteral("0")); // nothing of the cancelled dialog stays
+    }
+    // Through Shift+F11: OK saves and the window takes the layout.
+    answers.Clear();
+    w->iFocusInHead = 1;
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TD041DlgFrm *>(d);
+        dlg->show();
+        QApplication::processEvents();
+        (void)dlg->Generator()->SetValue(0, 4, 1576, 1, -1, 20000);
+        (void)dlg->Generator()->SetValue(0, 1, 1094, 1, -1, 10000);
+        dlg->Ok();
+        return int(TZelForm::mrOk);
+    };
+    w->Mask();
+    ASSERT_FALSE(w->Bar()->Get_Mask(22));
+    key(w, Qt::Key_F11, Qt::ShiftModifier);
+    w->ModalRunner = nullptr;
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(w->iLayout, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cSttAtai FROM UserKinouStt WHERE iUserCd = 1 AND iKinouSttNo = 8 "
+                                    "AND iSlotNo = 16"))
+                  .toString(),
+        QStringLiteral("2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cSttAtai FROM UserKinouStt WHERE iUserCd = 1 AND iKinouSttNo = 8 "
+                                    "AND iSlotNo = 2"))
+                  .toString(),
+        QStringLiteral("1"));
+}
+
+} // namespace
