@@ -235,10 +235,12 @@ TEST_F(D040CmdTest, RedSlipCancelsTheSlipToTheYenAndLocksIt)
     EXPECT_EQ(w->iModified, 1);
     for (int r = 0; r < 4; ++r) {
         SCOPED_TRACE(r);
-        if (!amounts[r].isEmpty())
+        if (!amounts[r].isEmpty()) {
             EXPECT_EQ(slipmath::value(line(w, r, 2026)), slipmath::value(amounts[r]) * -1);
-        if (!quantities[r].isEmpty())
+        }
+        if (!quantities[r].isEmpty()) {
             EXPECT_EQ(slipmath::value(line(w, r, 1087)), slipmath::value(quantities[r]) * -1);
+        }
     }
     EXPECT_EQ(line(w, 0, 1087), QStringLiteral("-2.5"));
     EXPECT_EQ(line(w, 3, 2025), QStringLiteral("-55"));
