@@ -3,6 +3,7 @@
 #include "platform/bizobj/TLoginLogic.h"
 #include "platform/bizobj/TQcomConnection.h"
 #include "platform/db/DbSchema.h"
+#include "platform/db/DbServerSettings.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TBridgeDocument.h"
 #include "platform/managers/TCVLMforFdk.h"
@@ -238,6 +239,17 @@ bool TShellStartup::PrepareDatabases()
         registry.setDataFolder(dataFolder);
     registry.setManageDbName(m_manageDb);
     QString error;
+    DbServer server;
+    if (!dbserversettings::load(dbserversettings::defaultFile(), &server, &error)) {
+        Message(QStringLiteral("データベースサーバーの設定を読み込めません。\n\n%1").arg(error));
+        return false;
+    }
+    registry.setServer(server);
+    // A server that does not answer or refuses the user: nothing is made there.
+    if (server.isSet() && !registry.serverConnection(&error).isValid()) {
+        Message(QStringLiteral("データベースサーバーに接続できません。\n\n%1").arg(error));
+        return false;
+    }
     if (!registry.databaseExists(m_manageDb)) {
         // First start: the management database and the sample company.
         if (!dbschema::firstStart(&error)) {

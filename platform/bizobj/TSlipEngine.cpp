@@ -4,7 +4,8 @@
 #include "platform/bizobj/TSlipEngine.h"
 
 #include "platform/db/DbError.h"
-
+#include "platform/db/DbQuery.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/TSlipEngineImpl.h"
 #include "platform/db/DbTransaction.h"
@@ -289,7 +290,7 @@ QSqlQuery &TSlipEngine::Impl::stmt(const QString &sql)
     auto it = statements.find(sql);
     if (it == statements.end()) {
         QSqlQuery q(db);
-        q.setForwardOnly(true);
+        dbquery::readForward(q);
         if (!q.prepare(sql))
             dbError = dberror::sqlExcept(q);
         it = statements.insert(sql, q);
@@ -336,7 +337,7 @@ bool TSlipEngine::Impl::loadFixed()
     company = Company();
 
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q);
     if (!q.exec(QStringLiteral("SELECT iKmkCd, iKoteiKbnCd, iSgyCd, iUseFlg FROM KoteiKbn ORDER BY iKmkCd, "
                                "iKoteiKbnCd"))) {
         dbError = dberror::sqlExcept(q);
@@ -908,10 +909,12 @@ bool TSlipEngine::Impl::concurrency(QString *conflict, int *storedAkaden)
     const QString stampColumn = headColumnName(h.updStamp);
     const QString userColumn = headColumnName(h.updUser);
     const QString akadenColumn = headColumnName(h.akaden);
+    // Inside the save's transaction the row stays locked until the commit, so
+    // that a second editor waits and then sees the first one's stamp.
     QSqlQuery &q
-        = stmt(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+        = stmt(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?%6")
                    .arg(stampColumn, userColumn, akadenColumn.isEmpty() ? QStringLiteral("0") : akadenColumn,
-                       latin(k.headTable), latin(k.keyColumn)));
+                       latin(k.headTable), latin(k.keyColumn), SqlDialect::forConnection(db).forUpdate()));
     if (!run(q, { edp }))
         return false;
     if (!q.next()) {
@@ -1148,7 +1151,9 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
     if (!counter || h.no < 0)
         return true;
     const qint64 edp = isNew ? 0 : head(h.edp).trimmed().toLongLong();
-    QSqlQuery &sel = stmt(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?"));
+    // The counter row stays locked until the commit: two saves never take one number.
+    QSqlQuery &sel = stmt(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?%1")
+                              .arg(SqlDialect::forConnection(db).forUpdate()));
     if (!run(sel, { counter->counterKind }))
         return false;
     const bool hasCounter = sel.next();

@@ -1,7 +1,7 @@
 #include "platform/db/TqcomGeneral.h"
 
 #include "platform/db/DbError.h"
-
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
@@ -398,7 +398,7 @@ bool TqcomGeneral::execute(bool keepAll, QString &error)
     m_lastSql = sql;
     if (!m_query || sql != m_preparedSql) {
         m_query.emplace(m_db);
-        m_query->setForwardOnly(true);
+        dbquery::readForward(*m_query);
         if (!m_query->prepare(sql)) {
             error = dberror::sqlExcept(m_query->lastError());
             m_query.reset();

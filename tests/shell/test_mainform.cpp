@@ -87,7 +87,9 @@ TEST_F(MainFormTest, SampleCompanyMenusToolBarAndStatusBar)
 
     EXPECT_EQ(QStringLiteral("利用者：管理者"), main->StatusText(0));
     EXPECT_EQ(QString(), main->StatusText(1));
-    EXPECT_TRUE(main->StatusText(2).startsWith(QLatin1String("SQLite ")))
+    // The engine the company runs on, with its version.
+    EXPECT_TRUE(main->StatusText(2).startsWith(
+        fdktest::OnServer() ? QLatin1String("PostgreSQL ") : QLatin1String("SQLite ")))
         << main->StatusText(2).toStdString();
 }
 

@@ -478,14 +478,15 @@ protected:
             error))
             << error.toStdString();
         QSqlQuery q(db);
-        // The format goes in last, so that arg() never scans its percent sign.
+        // "T" and six digits, written in the subset both engines know.
         ASSERT_TRUE(q.exec(
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO %2 SELECT i, printf(%4, %3 - i), i * 10.5 FROM n")
+                           "INSERT INTO %2 SELECT i, 'T' || substr(CAST(1000000 + %3 - i AS TEXT), 2), i * 10.5 "
+                           "FROM n")
                 .arg(kRows - 1)
                 .arg(table)
-                .arg(kRows)
-                .arg(QStringLiteral("'T%06d'"))));
+                .arg(kRows)))
+            << q.lastError().text().toStdString();
     }
 
     // Row r in cTkskCd order: customer number kRows-1-r.

@@ -303,9 +303,11 @@ TEST_F(DataMgrTest, OperationLogRows)
     ASSERT_TRUE(log->Collection_End(QStringLiteral("0011")));
 
     QSqlQuery q(companyDb());
+    // Written order: SQLite's row ids; a fresh server table gives its rows back as written.
     ASSERT_TRUE(q.exec(
         QStringLiteral("SELECT cSyoriCd, cOpeCd, iOpeKb, cOpeNm, cOpeText1, cOpeText2, iOpeNo, iUserCd,"
-                       " cTmnlNm, dOpeDay FROM OpeLog ORDER BY rowid")));
+                       " cTmnlNm, dOpeDay FROM OpeLog")
+        + (fdktest::OnServer() ? QString() : QStringLiteral(" ORDER BY rowid"))));
     struct Row {
         const char *code, *ope;
         int kind;

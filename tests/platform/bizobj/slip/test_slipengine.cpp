@@ -329,8 +329,15 @@ TEST_F(SlipEngineTest, FailedRealPassLeavesNothingAndCanBeRepeated)
     ASSERT_EQ(a.addLine(1, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1")), QString());
     ASSERT_EQ(a.addLine(2, QStringLiteral("1"), QStringLiteral("A0004"), QStringLiteral("1")), QString());
     // The third line cannot be written.
-    ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON UrgDnpyMs WHEN NEW.iUrgMsNo = 3 "
-                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    if (fdktest::OnServer()) {
+        ASSERT_TRUE(exec(QStringLiteral("CREATE FUNCTION f_fail() RETURNS trigger AS $$ BEGIN IF NEW.iUrgMsNo = 3 "
+                                        "THEN RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(exec(QStringLiteral(
+            "CREATE TRIGGER t_fail BEFORE INSERT ON UrgDnpyMs FOR EACH ROW EXECUTE FUNCTION f_fail()")));
+    } else {
+        ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON UrgDnpyMs WHEN NEW.iUrgMsNo = 3 "
+                                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    }
     EXPECT_EQ(a.save(true), QString());
     const QString error = a.save(false);
     EXPECT_TRUE(error.startsWith(QLatin1StringView("[SQLEXCEPT]"))) << error.toStdString();
@@ -342,7 +349,8 @@ TEST_F(SlipEngineTest, FailedRealPassLeavesNothingAndCanBeRepeated)
     EXPECT_EQ(a.head(-1), QStringLiteral("-1"));
 
     // Once the fault is gone the same save stores the slip once.
-    ASSERT_TRUE(exec(QStringLiteral("DROP TRIGGER t_fail")));
+    ASSERT_TRUE(exec(fdktest::OnServer() ? QStringLiteral("DROP TRIGGER t_fail ON UrgDnpyMs")
+                                         : QStringLiteral("DROP TRIGGER t_fail")));
     EXPECT_EQ(a.save(false), QString());
     EXPECT_EQ(count("UrgDnpy"), 1);
     EXPECT_EQ(count("UrgDnpyMs"), 3);
