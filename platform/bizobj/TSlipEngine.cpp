@@ -55,8 +55,19 @@ QVariant moneyValue(const _CDecimal &v)
 TSlipEngine::Impl::Impl(const Kind &kind)
     : k(kind)
 {
-    auto hp = [&](int code) { return code > 0 ? k.headPositionOf(code) : -1; };
-    auto lp = [&](int code) { return code > 0 ? k.linePositionOf(code) : -1; };
+    QStringList missing;
+    auto hp = [&](int code) {
+        const int pos = code > 0 ? k.headPositionOf(code) : -1;
+        if (code > 0 && pos < 0 && !Kind::listed(k.absentHead, k.absentHeadCount, code))
+            missing << QStringLiteral("head %1").arg(code);
+        return pos;
+    };
+    auto lp = [&](int code) {
+        const int pos = code > 0 ? k.linePositionOf(code) : -1;
+        if (code > 0 && pos < 0 && !Kind::listed(k.absentLine, k.absentLineCount, code))
+            missing << QStringLiteral("line %1").arg(code);
+        return pos;
+    };
     for (int i = 0; i < k.headColumnCount; ++i) {
         if (k.headColumns[i].type == ColType::Key)
             h.edp = k.headColumns[i].pos;
@@ -123,6 +134,13 @@ TSlipEngine::Impl::Impl(const Kind &kind)
     l.tax2025 = lp(2025);
     l.amount = lp(2026);
     l.margin = lp(2031);
+    for (int code : kLineNumberCodes)
+        (void)lp(code);
+    if (!missing.isEmpty()) {
+        missing.removeDuplicates();
+        kindError = QStringLiteral("[INTERNAL]%1: item codes neither in the tables nor declared absent: %2")
+                        .arg(latin(k.name), missing.join(QStringLiteral(", ")));
+    }
 }
 
 TSlipEngine::TSlipEngine(const Kind &kind)
@@ -155,6 +173,12 @@ void TSlipEngine::DoProc(
     d->buf = &struc;
     d->msgs.clear();
     d->dbError.clear();
+    if (!d->kindError.isEmpty()) {
+        sError = d->kindError;
+        RetVal = -1;
+        d->buf = nullptr;
+        return;
+    }
     bool ok = true;
     try {
         switch (lCtrl) {

@@ -109,6 +109,12 @@ struct LineTax {
 
 } // namespace slip
 
+namespace slip
+{
+// Line items the line check reads as numbers.
+inline constexpr int kLineNumberCodes[] = { 1028, 1086, 1087, 1088, 10024, 2025, 2026, 1091, 1092, 1093 };
+} // namespace slip
+
 struct TSlipEngine::Impl {
     explicit Impl(const slip::Kind &kind);
 
@@ -122,6 +128,9 @@ struct TSlipEngine::Impl {
     QPointer<QSqlDriver> driver;
     QHash<QString, QSqlQuery> statements;
     QString dbError;
+    // "[INTERNAL]" and the codes the rules look for that the kind's tables
+    // neither have nor declare absent; every call is refused then.
+    QString kindError;
 
     // Fixed tables, read once per document.
     bool fixedLoaded = false;

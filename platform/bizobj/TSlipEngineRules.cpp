@@ -963,8 +963,7 @@ bool TSlipEngine::Impl::checkLine(int row)
             addMsg(r, l.warehouse, "E_SOUKO_REQUIRED", true);
         }
     }
-    static const int kNumbers[] = { 1028, 1086, 1087, 1088, 10024, 2025, 2026, 1091, 1092, 1093 };
-    for (int code : kNumbers) {
+    for (int code : kLineNumberCodes) {
         const int pos = k.linePositionOf(code);
         if (pos < 0)
             continue;

@@ -3,6 +3,7 @@
 #include "MgrTestEnv.h"
 
 #include "base/Cp932.h"
+#include "platform/managers/MgrQuery.h"
 #include "platform/msg/TMsgMgr.h"
 
 #include <QSysInfo>
@@ -388,6 +389,40 @@ TEST_F(DataMgrTest, OperationLogCutsLongTextsByBytesAndNeedsALogin)
     TDbRegistry::instance().setLogin(DbLogin());
     EXPECT_FALSE(log->Collection_Start(QStringLiteral("D040")));
     EXPECT_FALSE(log->lastError().isEmpty());
+}
+
+// --- the shared read -----------------------------------------------------------
+
+// A statement that does not prepare (unknown table or column, syntax) fails with
+// the engine's own text, not as a parameter count mismatch of the later run.
+TEST_F(DataMgrTest, SharedReadReportsAStatementThatDoesNotPrepare)
+{
+    struct Case
+    {
+        const char *sql;
+        QVariantList values;
+        const char *engineText;
+    };
+    const Case cases[] = {
+        { "SELECT iSlotNo FROM NoSuchTable WHERE iUserCd = ?", { 7 }, "NoSuchTable" },
+        { "SELECT iNoSuchColumn FROM UserKinouStt WHERE iUserCd = ?", { 7 }, "iNoSuchColumn" },
+        { "SELEC iSlotNo FROM UserKinouStt", {}, "SELEC" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        QSqlQuery q;
+        QString error;
+        EXPECT_FALSE(mgrquery::runCurrent(&q, QString::fromUtf8(c.sql), c.values, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.engineText))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("Parameter count"), Qt::CaseInsensitive)) << error.toStdString();
+    }
+    QSqlQuery q;
+    QString error;
+    ASSERT_TRUE(mgrquery::runCurrent(&q, QStringLiteral("SELECT COUNT(*) FROM UserKinouStt WHERE iUserCd = ?"),
+        { 7 }, &error))
+        << error.toStdString();
+    ASSERT_TRUE(q.next());
 }
 
 } // namespace
