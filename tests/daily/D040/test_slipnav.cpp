@@ -170,6 +170,8 @@ TEST_F(SlipNavTest, ConditionTermsAreColumnsOfTheKindAndBound)
 // index. Read from SQLite's plan of each statement.
 TEST_F(SlipNavTest, EveryMoveSearchesAnIndex)
 {
+    if (qEnvironmentVariableIsSet("FDK_TEST_PG"))
+        GTEST_SKIP() << "reads SQLite's query plan";
     struct Case {
         const char *what;
         slipnav::Order order;

@@ -368,6 +368,8 @@ TEST_F(SlipEngineTest, FailedRealPassLeavesNothingAndCanBeRepeated)
 // write path answers the one busy message code and writes nothing.
 TEST_F(SlipEngineTest, BusyDatabaseGivesOneMessageOnEveryWritePath)
 {
+    if (qEnvironmentVariableIsSet("FDK_TEST_PG"))
+        GTEST_SKIP() << "SQLite's busy time-out; the server waits on row locks (test_slipconcurrency)";
     ASSERT_EQ(a.newSlip(), QString());
     ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
     ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("5")), QString());

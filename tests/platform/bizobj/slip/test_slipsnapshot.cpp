@@ -68,6 +68,8 @@ protected:
 
 TEST_F(SlipSnapshotTest, HeaderAndLinesComeFromOneSavedVersion)
 {
+    if (qEnvironmentVariableIsSet("FDK_TEST_PG"))
+        GTEST_SKIP() << "uses SQLite's statement trace";
     ASSERT_TRUE(exec(QStringLiteral(
         "INSERT INTO Mtsmr (iMtsmrEDPNo, cMtsmrNo, iMtsmrDay, iTkskEDPNo, mTtlKngk, iMsGyouSu) VALUES "
         "(7, '000012', 20240410, 1, 3600, 1)")));
