@@ -73,7 +73,8 @@ TEST_F(BackupRunTest, CompanyRowFollowsTheFourModes)
     QString user;
     QString process;
     EXPECT_EQ(0, proc.GetInUse(rec.cDbNm, process, user, error));
-    {
+    // The business object reads the company's row and stores it back unchanged.
+    const auto rereadAndStore = [] {
         TqcomKshKnr bo;
         QStringList block;
         long rv = 0;
@@ -85,7 +86,8 @@ TEST_F(BackupRunTest, CompanyRowFollowsTheFourModes)
         EXPECT_EQ(0, rv) << e.toStdString();
         bo.DoProc(4, 0, 0, 0, block, e, rv);
         EXPECT_EQ(0, rv) << e.toStdString() << " " << block.join("|").toStdString();
-    }
+    };
+    rereadAndStore();
 
     ASSERT_TRUE(proc.WriteKshKnr(0, rec, QStringLiteral("管理者"), QStringLiteral("バックアップ"), QString(), QString()));
     EXPECT_EQ(1, proc.GetInUse(rec.cDbNm, process, user, error));
@@ -94,19 +96,7 @@ TEST_F(BackupRunTest, CompanyRowFollowsTheFourModes)
 
     ASSERT_TRUE(proc.WriteKshKnr(1, rec, QString(), QString(), QString(), QString()));
     EXPECT_EQ(0, proc.GetInUse(rec.cDbNm, process, user, error));
-    {
-        TqcomKshKnr bo;
-        QStringList block;
-        long rv = 0;
-        QString e;
-        bo.DoProc(6, 49, 0, 0, block, e, rv);
-        block[TqcomKshKnr::DbNm] = QStringLiteral("[='FDK_SAMPLE01']");
-        bo.DoProc(0, 0, 0, 0, block, e, rv);
-        bo.DoProc(0, 3, 0, 0, block, e, rv);
-        EXPECT_EQ(0, rv) << e.toStdString();
-        bo.DoProc(4, 0, 0, 0, block, e, rv);
-        EXPECT_EQ(0, rv) << e.toStdString() << " " << block.join("|").toStdString();
-    }
+    rereadAndStore();
 
     ASSERT_TRUE(proc.WriteKshKnr(2, rec, QString(), QString(), QStringLiteral("pc01"), QString()));
     EXPECT_EQ("pc01", Manage("cLstAutoBackUpSaki").toString());
