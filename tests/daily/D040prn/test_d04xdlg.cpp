@@ -13,6 +13,7 @@
 #include "daily/D040/D044dlg.h"
 #include "daily/D040/D046dlg.h"
 #include "framework/NumEdit.h"
+#include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/managers/TNameMgr.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -560,6 +562,49 @@ TEST_F(PrintDlgTest, PdfThroughTheDialogPath)
     const QString one = TYC33DlgFrm::SplitFileName(file, QStringLiteral("000101"));
     EXPECT_EQ(pdfpost::PageCount(one), 1);
     EXPECT_FALSE(QFile::exists(TYC33DlgFrm::SplitFileName(file, QStringLiteral("000102"))));
+}
+
+// Automatic mode: the task's condition and form are loaded and the dialog
+// presses print by itself; a PDF task on a payment-slip form ends at once
+// (cancelled) instead of waiting for an operator.
+TEST_F(PrintDlgTest, AutomaticModeLoadsTheTaskAndPressesItsOutput)
+{
+    TScriptedResponder answers;
+    prn->ReportInfo() = formOf(QStringLiteral("D040C00"));
+    prn->Jkn().jknNm = QStringLiteral("自動");
+    prn->Jkn().shhnCd = 0;
+    QString version, err;
+    const QByteArray blob = prn->PackPrntJkn(version);
+    ASSERT_TRUE(TConditionKeeper().SavePrntJkn(
+        QStringLiteral("D040"), QStringLiteral("自動"), blob, long(blob.size()), version, err, true));
+    StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+    task = StAUTOTASKINFO();
+    task.PrintJknName = QStringLiteral("自動");
+    task.OutputKind = 2;
+    task.ReportNo = formOf(QStringLiteral("D040C00")).lYoshikiNo;
+    const auto guarded = [](TD042DlgFrm *d) {
+        QTimer::singleShot(5000, d, [d] { d->close(); }); // never hangs the suite
+        return d->ShowModal();
+    };
+    prn->Init();
+    auto d = makeDialog(QStringLiteral("D040A00"));
+    d->SetAutoMode(1);
+    EXPECT_EQ(guarded(d.get()), TZelForm::mrOk);
+    EXPECT_EQ(d->OutputMode(), 1);
+    EXPECT_EQ(prn->ReportInfo().cYoshikiCd, QStringLiteral("D040C00"));
+    EXPECT_EQ(prn->Jkn().shhnCd, 0);
+
+    task.OutputKind = 3;
+    task.ReportNo = formOf(QStringLiteral("D040N09")).lYoshikiNo;
+    prn->Init();
+    auto e = makeDialog(QStringLiteral("D040A00"));
+    e->SetAutoMode(1);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(guarded(e.get()), TZelForm::mrCancel);
+    EXPECT_LT(clock.elapsed(), 4000) << "ended by itself, not by the guard";
+    EXPECT_EQ(e->OutputMode(), 0);
+    TAutoTaskforFdk::Inst()->Reset();
 }
 
 TEST(PdfOptions, SplitNamesAreSafe)
