@@ -96,7 +96,8 @@ QString TD040Proc::MakePrnSql(short kind, const QString &edp, const QString &fir
         QString order;
         GetKinouStt(4032, order);
         bool ok = false;
-        // A setting that is no number prints without an order clause.
+        // A setting that is no number prints in slip (EDP) order, the table's own
+        // key order (without a clause the server's order is not defined).
         const int setting = order.trimmed().toInt(&ok);
         QString sql = m_prnDnpySet.trimmed().isEmpty() ? QStringLiteral(" UrgDnpy as UD  where (UD.iUrgEDPNo is not NULL) ")
                                                        : m_prnDnpySet;
@@ -108,6 +109,8 @@ QString TD040Proc::MakePrnSql(short kind, const QString &edp, const QString &fir
             sql += QStringLiteral(" order by UD.cUrgDnpyNo, UD.iUrgDnpyDay, UD.iUrgEDPNo ");
         else if (ok && setting == 3)
             sql += QStringLiteral(" order by UD.iUrgEDPNo, UD.iUrgDnpyDay, UD.cUrgDnpyNo ");
+        else
+            sql += QStringLiteral(" order by UD.iUrgEDPNo ");
         return sql;
     }
     if (kind == 1) {

@@ -24,7 +24,7 @@ QString SqlDialect::limitClause(int count, int offset) const
 QString SqlDialect::currentDateTime() const
 {
     if (m_engine == Engine::PostgreSQL)
-        return QStringLiteral("to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS.MS')");
+        return QStringLiteral("date_trunc('milliseconds', localtimestamp)");
     // %f is seconds with three fraction digits.
     return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')");
 }

@@ -30,8 +30,9 @@ public:
     // " LIMIT n" or " LIMIT n OFFSET m" (the same in both engines).
     QString limitClause(int count, int offset = 0) const;
 
-    // An expression for the current local date-time in the stored form
-    // "yyyy-mm-dd hh:mm:ss.zzz".
+    // An expression for the current local date-time as the date-time columns
+    // store it: text "yyyy-mm-dd hh:mm:ss.zzz" in SQLite, a time stamp to the
+    // millisecond on the server (a text there would not go into the column).
     QString currentDateTime() const;
 
     // INSERT INTO table (columns) VALUES (?, ...) with an update of the

@@ -115,8 +115,10 @@ class DialectDbTest : public DbTestEnv
 TEST_F(DialectDbTest, CurrentDateTimeHasTheStoredShape)
 {
     QSqlDatabase db = company();
-    const QString now
-        = scalar(db, QStringLiteral("SELECT ") + SqlDialect::forConnection(db).currentDateTime()).toString();
+    const QVariant v = scalar(db, QStringLiteral("SELECT ") + SqlDialect::forConnection(db).currentDateTime());
+    const QString now = v.typeId() == QMetaType::QDateTime
+        ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
+        : v.toString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"))
                     .match(now)
                     .hasMatch())
