@@ -280,13 +280,13 @@ int _CDecimal::Round(short mode, short position)
 
 const char *_CDecimal::ToStr(int decimals, int mode)
 {
-    const int position = decimals + 1;
-    if (position >= std::numeric_limits<short>::min() && position <= std::numeric_limits<short>::max())
-        (void)Round(short(mode), short(position));
+    // Refused before anything is touched; decimals + 1 cannot overflow then.
+    if (decimals < 0 || decimals > 4)
+        return nullptr;
+    // Answers 0 only for a mode out of range, which leaves the value as it is.
+    (void)Round(short(mode), short(decimals + 1));
     if (isZero())
         m_sign = 1;
-    if (decimals > 4)
-        return nullptr;
     char *out = m_text;
     if (m_sign < 0)
         *out++ = '-';

@@ -76,8 +76,7 @@ public:
 
     // Rounds this value in place at `decimals` places with `mode`, then writes
     // it into the object's own buffer. The pointer stays valid until the next
-    // ToStr on this object. Null for more than 4 decimals; negative counts
-    // round at the integer part and write no decimals.
+    // ToStr on this object. Null (value untouched) for decimals outside 0-4.
     const char *ToStr(int decimals, int mode);
     // ToStr as a QString (null when ToStr answers null).
     QString toQString(int decimals, int mode);

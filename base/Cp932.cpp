@@ -106,6 +106,35 @@ qsizetype byteLength(const QString &text)
     return encode(text).size();
 }
 
+bool isStorable(const QString &text)
+{
+    // No character beyond the basic plane is in CP932, and a lone surrogate
+    // half would be encoded as '?' without a complaint from the converter.
+    for (const QChar c : text) {
+        if (c.isNull() || c.isSurrogate())
+            return false;
+    }
+    bool ok = true;
+    (void)encode(text, &ok);
+    return ok;
+}
+
+QString storableOnly(const QString &text)
+{
+    if (isStorable(text))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype w = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        const QString piece = text.mid(i, w);
+        if (isStorable(piece))
+            out += piece;
+        i += w;
+    }
+    return out;
+}
+
 QByteArray cutBytes(const QByteArray &bytes, qsizetype maxBytes)
 {
     if (maxBytes <= 0)

@@ -31,6 +31,15 @@ QString decode(const QByteArray &bytes, bool *ok = nullptr);
 // Number of CP932 bytes of the text (unmappable characters count one byte, as '?').
 qsizetype byteLength(const QString &text);
 
+// True when CP932 holds every character of the text and the text has no NUL
+// (which would end it early for a peer that reads C strings). What an
+// operator types or a caller hands to a business object must be storable:
+// a character CP932 cannot hold would reach peers as '?'.
+bool isStorable(const QString &text);
+
+// The text without the characters isStorable refuses (surrogate pairs whole).
+QString storableOnly(const QString &text);
+
 // At most maxBytes bytes, never ending in the middle of a double-byte character.
 QByteArray cutBytes(const QByteArray &bytes, qsizetype maxBytes);
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -315,7 +316,6 @@ TCsvMgr::TCsvMgr()
     : m_quote("'")
     , m_separator(",")
     , m_lineEnd("\r\n")
-    , CurPos(RecList.cbegin())
 {
 }
 
@@ -688,11 +688,10 @@ bool TCsvMgr::IsTextFile(const QString &path)
 
 void TCsvMgr::ClearRows()
 {
-    if (RecList.empty())
-        return;
-    RecList.clear();
+    m_rows = QByteArray();
+    std::vector<quint32>().swap(m_rowStarts);
+    m_current = TRecData();
     iCurRow = 0;
-    CurPos = RecList.cbegin();
 }
 
 // --- Reading side ---
@@ -859,28 +858,72 @@ bool TCsvMgr::LoadFile(const QString &path, QString &err)
         quote = QLatin1Char('"');
 
     try {
-        LineSource lines(fd);
-        QByteArray bytes;
-        while (lines.next(&bytes)) {
-            TRecData rec;
-            if (!bytes.isEmpty())
-                rec.List = rowFields(decodeLine(bytes), sep, quote);
-            RecList.push_back(std::move(rec));
-        }
-        if (lines.error() != 0) {
-            // A file that broke off while reading is not loaded halfway.
-            err = kFileNoData;
-            ClearRows();
+        // The whole file in one buffer; offsets are 32-bit.
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || st.st_size >= qint64(UINT32_MAX)) {
+            err = kOutOfMemory;
             return false;
         }
+        m_rows.reserve(qsizetype(st.st_size) + 1);
+        for (;;) {
+            const qsizetype old = m_rows.size();
+            if (m_rows.capacity() - old < kChunk)
+                m_rows.reserve(qMax(old + kChunk, old + old / 4));
+            m_rows.resize(old + kChunk);
+            const ssize_t n = readSome(fd, m_rows.data() + old, size_t(kChunk));
+            m_rows.resize(old + qMax<ssize_t>(n, 0));
+            if (n < 0) {
+                // A file that broke off while reading is not loaded halfway.
+                err = kFileNoData;
+                ClearRows();
+                return false;
+            }
+            if (n == 0)
+                break;
+            if (m_rows.size() >= qsizetype(UINT32_MAX)) {
+                err = kOutOfMemory;
+                ClearRows();
+                return false;
+            }
+        }
+        m_rows.squeeze();
+        // A line starts at the file's start and after every line feed; a file
+        // ending in a line feed has no empty line after it.
+        const char *data = m_rows.constData();
+        const qsizetype size = m_rows.size();
+        if (size > 0)
+            m_rowStarts.push_back(0);
+        for (const char *p = data; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(data + size - p))));) {
+            ++p;
+            if (p < data + size)
+                m_rowStarts.push_back(quint32(p - data));
+        }
+        m_rowStarts.shrink_to_fit();
     } catch (const std::bad_alloc &) {
         err = kOutOfMemory;
         ClearRows();
         return false;
     }
+    m_rowSep = sep;
+    m_rowQuote = quote;
     iCurRow = 0;
-    CurPos = RecList.cbegin();
     return true;
+}
+
+// The fields of a loaded row: the line without its line end (a carriage
+// return before the line feed, or one that ends the file, dropped).
+QStringList TCsvMgr::rowAt(int index) const
+{
+    const qsizetype size = m_rows.size();
+    const qsizetype begin = m_rowStarts[size_t(index)];
+    qsizetype end = size_t(index) + 1 < m_rowStarts.size() ? qsizetype(m_rowStarts[size_t(index) + 1]) - 1
+        : (size > 0 && m_rows.at(size - 1) == '\n')           ? size - 1
+                                                                 : size;
+    if (end > begin && m_rows.at(end - 1) == '\r')
+        --end;
+    if (end == begin)
+        return {};
+    return rowFields(decodeField(m_rows.constData() + begin, end - begin), m_rowSep, m_rowQuote);
 }
 
 bool TCsvMgr::SeekRow(int index, RowPos &pos)
@@ -888,20 +931,9 @@ bool TCsvMgr::SeekRow(int index, RowPos &pos)
     const int count = GetRowCount();
     if (count == 0 || index < 0 || index >= count)
         return false;
-
-    if (iCurRow == 0) {
-        CurPos = std::next(RecList.cbegin(), index);
-    } else if (index < iCurRow) {
-        // From the nearer of the first row and the cursor.
-        if (index <= iCurRow - index)
-            CurPos = std::next(RecList.cbegin(), index);
-        else
-            CurPos = std::prev(CurPos, iCurRow - index);
-    } else if (index > iCurRow) {
-        CurPos = std::next(CurPos, index - iCurRow);
-    }
+    m_current.List = rowAt(index);
     iCurRow = index;
-    pos = CurPos;
+    pos.m_rec = &m_current;
     return true;
 }
 
@@ -909,9 +941,10 @@ bool TCsvMgr::GetRow(int index, QStringList *list)
 {
     if (!list)
         return false;
-    RowPos pos;
-    if (!SeekRow(index, pos))
+    const int count = GetRowCount();
+    if (count == 0 || index < 0 || index >= count)
         return false;
-    list->append(pos->List);
+    iCurRow = index;
+    list->append(rowAt(index));
     return true;
 }

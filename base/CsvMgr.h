@@ -28,7 +28,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <list>
+#include <vector>
 
 // One loaded row: the fields of one line.
 struct TRecData {
@@ -38,7 +38,18 @@ struct TRecData {
 class TCsvMgr
 {
 public:
-    using RowPos = std::list<TRecData>::const_iterator;
+    // A row handed out by SeekRow: its fields, decoded when it was sought.
+    // Valid until the next SeekRow, LoadFile or ClearRows of the manager.
+    class RowPos
+    {
+    public:
+        const TRecData *operator->() const { return m_rec; }
+        const TRecData &operator*() const { return *m_rec; }
+
+    private:
+        friend class TCsvMgr;
+        const TRecData *m_rec = nullptr;
+    };
 
     // Windows result codes of the file members.
     static constexpr int kErrorSuccess = 0;
@@ -138,14 +149,16 @@ public:
     // CheckFile found a quote character, every field is trimmed of blanks and
     // control characters and, when it holds the quote character twice or more,
     // becomes the text between the first and the last of them. An empty first
-    // line leaves "FILE_NO_DATA" in err and the load goes on.
+    // line leaves "FILE_NO_DATA" in err and the load goes on. The rows keep
+    // the file's bytes and are split when asked for (a file of 4 GiB or more
+    // is refused with "0000E_OUTOFMEMORY").
     [[nodiscard]] bool LoadFile(const QString &path, QString &err);
     // Moves the row cursor to the row (0 .. GetRowCount() - 1) and gives its
     // position; false for another index, the cursor unchanged.
     [[nodiscard]] bool SeekRow(int index, RowPos &pos);
     // Appends the fields of the row to the list, which is not emptied first.
     [[nodiscard]] bool GetRow(int index, QStringList *list);
-    int GetRowCount() const { return int(RecList.size()); }
+    int GetRowCount() const { return int(m_rowStarts.size()); }
 
     int FileKind() const { return iFileKind; }
     int SepKind() const { return iSepKind; }
@@ -157,6 +170,7 @@ private:
     [[nodiscard]] qint64 readBlock(char *dst, qint64 max);
     [[nodiscard]] qsizetype findTerminator();
     template <typename Add> int splitInto(const QByteArray &line, Add add) const;
+    QStringList rowAt(int index) const;
 
     int m_fd = -1;
     int m_mode = kModeRead;
@@ -182,9 +196,15 @@ private:
     qsizetype m_aheadPos = 0;
     qsizetype m_aheadLen = 0;
 
-    std::list<TRecData> RecList;
+    // Loaded rows: the file's bytes as they are, and where each line starts.
+    // A row is decoded and split when it is asked for, so a loaded file takes
+    // little more than its own size (four bytes a line beside it).
+    QByteArray m_rows;
+    std::vector<quint32> m_rowStarts;
+    QChar m_rowSep;
+    QChar m_rowQuote;
+    TRecData m_current; // the row SeekRow handed out last
     int iCurRow = 0;
-    RowPos CurPos;
     int iFileKind = -1;
     int iSepKind = -1;
     int iQuoteKind = -1;

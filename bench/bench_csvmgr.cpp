@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstring>
+#include <memory>
 
 namespace
 {
@@ -115,6 +119,55 @@ void BM_LoadFileGetRow(benchmark::State &state)
     state.SetBytesProcessed(QFile(path).size() * qint64(state.iterations()));
 }
 BENCHMARK(BM_LoadFileGetRow)->Unit(benchmark::kMillisecond);
+
+// Memory of a loaded file, against the file's size: "peak_x" is the growth of
+// the process's peak resident memory during the load, "held_x" the heap the
+// loaded manager keeps (glibc's count of bytes in use). Each is a multiple of
+// the file's size; the rows are kept as offsets into one copy of the file, so
+// both stay near 1 (the first iteration gives the peak; later ones reuse pages).
+long statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+void BM_LoadFileMemory(benchmark::State &state)
+{
+    const QString path = depositFile();
+    const double fileBytes = double(QFile(path).size());
+    double peak = 0;
+    double held = 0;
+    for (auto _ : state) {
+        // Writing 5 to clear_refs starts the peak anew at the current size.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        const long rssBefore = statusKb("VmRSS:");
+        const size_t heapBefore = mallinfo2().uordblks;
+        auto mgr = std::make_unique<TCsvMgr>();
+        int fileKind = 0, sepKind = 0, quoteKind = 0;
+        QString err;
+        if (mgr->CheckFile(path, &fileKind, &sepKind, &quoteKind, err) != 0 || !mgr->LoadFile(path, err)) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        const long peakAfter = statusKb("VmHWM:");
+        held = double(mallinfo2().uordblks - heapBefore) / fileBytes;
+        peak = qMax(peak, double(peakAfter - rssBefore) * 1024.0 / fileBytes);
+        benchmark::DoNotOptimize(mgr->GetRowCount());
+    }
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["peak_x"] = peak;
+    state.counters["held_x"] = held;
+}
+BENCHMARK(BM_LoadFileMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One line of the given number of MiB without a line end: bytes per second must
 // stay flat (beyond the cost of fresh memory for a very long line).

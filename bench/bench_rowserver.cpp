@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "BenchServer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -49,6 +51,7 @@ Env &env()
         r.reset();
         r.setDataFolder(env->dir.filePath(QStringLiteral("data")));
         r.setSchemaRoot(env->dir.filePath(QStringLiteral("schema")));
+        const bool server = UseBenchServer({ r.manageDbName(), QStringLiteral("Bench01") });
         QString error;
         env->db = r.create(QStringLiteral("Bench01"), &error);
         if (!env->db.isValid())
@@ -64,7 +67,7 @@ Env &env()
                            "'2024-01-02 03:04:05.678' FROM n")
                 .arg(kRows));
         // Reads come from the database file, not from the write-ahead log.
-        if (!ok || !q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+        if (!ok || (!server && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))))
             std::abort();
         return env;
     }();

@@ -30,6 +30,12 @@
 namespace
 {
 
+// About a hundred slips a day, numbered in the order they were typed.
+int dayOf(long i)
+{
+    return 20200101 + int((i / 100) % 28) + int((i / 2800) % 12) * 100 + int(i / 33600) * 10000;
+}
+
 struct Company {
     QTemporaryDir dir;
     long slips = 0;
@@ -52,9 +58,7 @@ struct Company {
         q.prepare(QStringLiteral(
             "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo) VALUES (?, ?, ?, 1)"));
         for (long i = 1; i <= n; ++i) {
-            // About a hundred slips a day, numbered in the order they were typed.
-            const int day
-                = 20200101 + int((i / 100) % 28) + int((i / 2800) % 12) * 100 + int(i / 33600) * 10000;
+            const int day = dayOf(i);
             q.addBindValue(qlonglong(i));
             q.addBindValue(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
             q.addBindValue(day);
@@ -65,9 +69,12 @@ struct Company {
     ~Company() { TDbRegistry::instance().reset(); }
 };
 
+// Made on first use and dropped by main() before the registry and Qt's
+// database drivers go away at exit.
+std::map<long, std::unique_ptr<Company>> made;
+
 Company &company(long n)
 {
-    static std::map<long, std::unique_ptr<Company>> made;
     auto &c = made[n];
     if (!c) {
         // One company at a time: the registry points at one data folder.
@@ -122,11 +129,13 @@ void plain(benchmark::State &state, const char *sql, bool byDay)
     Company &c = company(state.range(0));
     QString err;
     QSqlDatabase db = TDbRegistry::instance().current(&err);
+    // The middle slip, as the moves start from it: its EDP number or its day.
     const qlonglong key = c.slips / 2;
+    const QVariant value = byDay ? QVariant(dayOf(key)) : QVariant(key);
     for (auto _ : state) {
         QSqlQuery q(db);
         q.prepare(QString::fromLatin1(sql));
-        q.addBindValue(byDay ? QVariant(20210315) : QVariant(key));
+        q.addBindValue(value);
         if (!q.exec() || !q.next())
             state.SkipWithError("no slip");
         benchmark::DoNotOptimize(q.value(0));
@@ -160,3 +169,14 @@ BENCHMARK(BM_KeysetLast)->Arg(100000);
 BENCHMARK(BM_KeysetPos)->Arg(100000);
 BENCHMARK(BM_PlainByKey)->Arg(100000);
 BENCHMARK(BM_PlainByDay)->Arg(100000);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    made.clear();
+    return 0;
+}

@@ -19,6 +19,8 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include "BenchServer.h"
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
@@ -41,6 +43,7 @@ struct Company {
         TDbRegistry &r = TDbRegistry::instance();
         r.reset();
         r.setDataFolder(dir.filePath(QStringLiteral("data")));
+        (void)UseBenchServer({ r.manageDbName(), QStringLiteral("FDK_SAMPLE01") });
         QString error, made;
         if (!dbschema::firstStart(&error, &made))
             qFatal("sample company: %s", qPrintable(error));

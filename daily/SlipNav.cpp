@@ -122,7 +122,8 @@ QString Navigator::statement(Dir dir, bool keyed) const
         cols = QStringLiteral("t.%1, t.%2, t.%3").arg(m_no, m_day, m_edp);
         break;
     case Order::Key:
-        cols = QStringLiteral("t.%1, t.%2, t.%3").arg(m_edp, m_day, m_no);
+        // The EDP number is unique: it alone orders the slips.
+        cols = QStringLiteral("t.%1").arg(m_edp);
         break;
     case Order::None:
         break;
@@ -134,10 +135,13 @@ QString Navigator::statement(Dir dir, bool keyed) const
     if (dir == Dir::Pos) {
         sql += QStringLiteral(" AND t.%1 = ?").arg(m_edp);
     } else if (keyed && !cols.isEmpty() && (dir == Dir::Next || dir == Dir::Prev)) {
-        sql += QStringLiteral(" AND (%1) %2 (?, ?, ?)")
-                   .arg(cols, backward ? QStringLiteral("<") : QStringLiteral(">"));
+        const QString marks = m_order == Order::Key ? QStringLiteral("?") : QStringLiteral("?, ?, ?");
+        sql += QStringLiteral(" AND (%1) %2 (%3)")
+                   .arg(cols, backward ? QStringLiteral("<") : QStringLiteral(">"), marks);
     }
-    if (!cols.isEmpty()) {
+    // A jump is one look-up by the key: an ORDER BY would let the engine walk
+    // an order index instead of the primary key.
+    if (!cols.isEmpty() && dir != Dir::Pos) {
         if (backward) {
             QStringList parts = cols.split(QStringLiteral(", "));
             for (QString &p : parts)
@@ -168,7 +172,7 @@ int Navigator::fetch(Dir dir, const Key &from, Key *out, QString *error) const
             values << number << from.date << from.edp;
             break;
         case Order::Key:
-            values << from.edp << from.date << number;
+            values << from.edp;
             break;
         case Order::None:
             break;

@@ -291,7 +291,8 @@ short TSlipProc::HozonUpd(short checkPass, QString &errText)
 {
     DropEmptyLastRow();
     const short ok = businessCall(4, checkPass == 1 ? 128 : 0, 0, 0, errText);
-    if (checkPass != 1)
+    // Only a save that went through is the last one saved.
+    if (checkPass != 1 && ok == 1)
         SetLastSavedDate(GetData(m_kind.items.date, 0, 0));
     return ok;
 }

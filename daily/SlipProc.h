@@ -48,7 +48,7 @@ struct StTaxTable {
     QString cTaxKbNm;
     int iTaxRateKaiseiKshDay = 0;
     int iTaxRateKaiseiShryDay = 0; // 0 in the table is read as 21001231
-    double mTaxRate = 0; // as stored (percent)
+    double mTaxRate = 0; // as stored: a fraction (0.08)
 };
 
 class TSlipProc

@@ -3,6 +3,7 @@ fdk_sources(
   D030wnd.h
   D050wnd.cpp
   D050wnd.h
+  DailyLog.h
   DailyWindows.h
   Dpackmain.cpp
   Dpackmain.h

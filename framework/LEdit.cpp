@@ -2,6 +2,7 @@
 
 #include "framework/ZelForm.h"
 #include "base/Cp932.h"
+#include "platform/msg/TMsgMgr.h"
 
 #include <QFocusEvent>
 #include <QHash>
@@ -220,6 +221,10 @@ public:
 
     State validate(QString &input, int &pos) const override
     {
+        if (!cp932::isStorable(input)) {
+            input = TLEdit::DropUnstorable(*m_before, input, &pos);
+            m_edit->NoteCharactersRemoved();
+        }
         const int max = m_edit->MaxLength();
         if (max > 0 && cp932::byteLength(input) > max)
             input = TLEdit::FitBytes(*m_before, input, max, &pos);
@@ -345,7 +350,15 @@ QString TLEdit::ToHalfWidthKana(const QString &text)
     return out;
 }
 
-QString TLEdit::FitBytes(const QString &before, const QString &after, int maxBytes, int *cursor)
+namespace
+{
+
+// The parts of `after` that an edit of `before` kept in front and behind, and what it inserted between.
+struct EditParts {
+    QString head, inserted, tail;
+};
+
+EditParts splitEdit(const QString &before, const QString &after)
 {
     qsizetype prefix = 0;
     const qsizetype shorter = std::min(before.size(), after.size());
@@ -355,9 +368,44 @@ QString TLEdit::FitBytes(const QString &before, const QString &after, int maxByt
     while (
         suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
         ++suffix;
-    const QString head = after.left(prefix);
-    const QString tail = after.right(suffix);
-    const QString inserted = after.mid(prefix, after.size() - prefix - suffix);
+    return { after.left(prefix), after.mid(prefix, after.size() - prefix - suffix), after.right(suffix) };
+}
+
+} // namespace
+
+QString TLEdit::DropUnstorable(const QString &before, const QString &after, int *cursor)
+{
+    // The whole text is cleaned: what stood before may have been set by a program.
+    const EditParts p = splitEdit(before, after);
+    const QString head = cp932::storableOnly(p.head);
+    const QString kept = cp932::storableOnly(p.inserted);
+    if (cursor)
+        *cursor = static_cast<int>(head.size() + kept.size());
+    return head + kept + cp932::storableOnly(p.tail);
+}
+
+void TLEdit::NoteCharactersRemoved()
+{
+    // Told after the edit is done, never from inside the validator.
+    if (m_removedNotePending)
+        return;
+    m_removedNotePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_removedNotePending = false;
+            Q_EMIT CharactersRemoved(this);
+            (void)TMsgMgr::Instance()->DispMsg(QStringLiteral("0000W_CHAR_REMOVED"));
+        },
+        Qt::QueuedConnection);
+}
+
+QString TLEdit::FitBytes(const QString &before, const QString &after, int maxBytes, int *cursor)
+{
+    const EditParts p = splitEdit(before, after);
+    const QString &head = p.head;
+    const QString &tail = p.tail;
+    const QString &inserted = p.inserted;
     const int room = maxBytes - static_cast<int>(cp932::byteLength(head) + cp932::byteLength(tail));
     const QString kept = cutBytes(inserted, room);
     if (cursor)

@@ -89,6 +89,12 @@ public:
     // inserted part cut so that the whole stays within maxBytes CP932 bytes;
     // *cursor receives the position after the kept insertion.
     static QString FitBytes(const QString &before, const QString &after, int maxBytes, int *cursor);
+    // The text after an edit without the characters CP932 cannot hold and
+    // NUL (emoji would be stored as '?'); *cursor follows the kept insertion.
+    static QString DropUnstorable(const QString &before, const QString &after, int *cursor);
+    // Typing, a paste or the input method brought such characters: they are
+    // gone, and once the edit is over the operator is told (0000W_CHAR_REMOVED).
+    void NoteCharactersRemoved();
 
     bool WantSpecialKey(int key) const override;
 
@@ -96,6 +102,8 @@ Q_SIGNALS:
     // The control was entered or left (OnEnter / OnExit).
     void OnEnter(QObject *sender);
     void OnExit(QObject *sender);
+    // Characters that cannot be stored were removed from an edit.
+    void CharactersRemoved(QObject *sender);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -143,4 +151,5 @@ private:
     QString m_knpConf, m_knpDisp, m_inkpConf, m_inkpDisp, m_inapConf, m_inapDisp;
     QString m_prevText;
     bool m_fitting = false;
+    bool m_removedNotePending = false;
 };

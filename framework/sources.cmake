@@ -1,8 +1,10 @@
 fdk_sources(
+  FrameworkLog.h
   LEdit.cpp
   LEdit.h
   NumEdit.cpp
   NumEdit.h
+  PlacementKeeper.h
   RefWin.cpp
   RefWin.h
   ZelCommon.cpp

@@ -3,21 +3,12 @@
 #include "platform/win/WinMessages.h"
 #include "shell/Mdifrm.h"
 
-namespace
-{
-
-constexpr int kWaitMs = 100;
-constexpr int kMaxWaits = 6;
-
-} // namespace
+#include <QTimer>
 
 TCloser::TCloser(TMainForm *mainForm)
     : QObject(mainForm)
     , m_main(mainForm)
 {
-    m_timer.setInterval(kWaitMs);
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &TCloser::poll);
 }
 
 void TCloser::Execute()
@@ -36,25 +27,14 @@ void TCloser::next()
         finish();
         return;
     }
-    SendMessage(m_snapshot.at(m_index), WM_CLOSE, 0, 0);
-    m_waits = 0;
-    m_timer.start();
-}
-
-void TCloser::poll()
-{
-    ++m_waits;
-    if (!IsWindow(m_snapshot.at(m_index))) {
-        ++m_index;
-        next();
+    const HWND window = m_snapshot.at(m_index);
+    if (SendMessage(window, WM_CLOSE, 0, 0) == 0 && IsWindow(window)) {
+        // Refused: the attempt ends here.
+        finish();
         return;
     }
-    if (m_waits < kMaxWaits) {
-        m_timer.start();
-        return;
-    }
-    // Still open: the attempt ends here.
-    finish();
+    ++m_index;
+    QTimer::singleShot(0, this, &TCloser::next);
 }
 
 void TCloser::finish()

@@ -12,18 +12,22 @@
 #include "platform/win/WinMessages.h"
 #include "shell/InstallEnv.h"
 #include "shell/ShellDb.h"
+#include "shell/ShellLog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <cerrno>
 #include <csignal>
+#include <exception>
 
 namespace
 {
@@ -173,6 +177,11 @@ void TMainForm::ShowResult(int result, const QString &code, qint16 runningUser, 
         if (requestedName())
             MsgBox(requested + QStringLiteral("は、このプログラムでは起動できません。"), warn);
         return;
+    case kLaunchWindowFailed:
+        if (requestedName())
+            MsgBox(requested + QStringLiteral("の画面を開けませんでした。\n\n") + m_launchFailure,
+                MB_OK | MB_ICONERROR);
+        return;
     default:
         return;
     }
@@ -277,14 +286,15 @@ int TMainForm::LaunchFunction(
         return StartProgram(row, code, exclusive);
 
     const QString requested = code;
-    QWidget *window = OfferToPackages(code, caption);
+    m_launchFailure.clear();
+    QWidget *window = OfferToPackages(code, caption, &m_launchFailure);
     // "YC30" without a package would open the notice window, which only the edition
     // numbered "4" has; here it takes the path of any code no package knows.
     if (!window) {
         // Nothing was started: the entry goes again, and no start is logged.
-        if (exclusive && m_exc)
-            (void)m_exc->RemoveProc(user, requested, false);
-        return kLaunchNoWindow;
+        if (exclusive && m_exc && !m_exc->RemoveProc(user, requested, false))
+            qCWarning(lcShell) << "exclusive-control entry not removed:" << requested;
+        return m_launchFailure.isEmpty() ? kLaunchNoWindow : kLaunchWindowFailed;
     }
 
     if (!(requested == QLatin1String("M110") && m_panelShown))
@@ -300,7 +310,7 @@ int TMainForm::LaunchFunction(
     return 0;
 }
 
-QWidget *TMainForm::OfferToPackages(QString &code, QString &caption)
+QWidget *TMainForm::OfferToPackages(QString &code, QString &caption, QString *failure)
 {
     for (const StPACKAGEENTRY &entry : m_deps.packages.Entries()) {
         if (!entry.Start)
@@ -311,10 +321,20 @@ QWidget *TMainForm::OfferToPackages(QString &code, QString &caption)
             m_dmenu->setEnabled(false);
         QWidget *window = nullptr;
         QString c = code;
+        // A package that knows the code but fails to make its window is an
+        // error with its reason, not "no such function": the offer ends there.
         try {
             window = entry.Start(c, caption);
+        } catch (const std::exception &e) {
+            *failure = QString::fromLocal8Bit(e.what());
         } catch (...) {
-            window = nullptr; // a package that fails to make its window made none
+            *failure = QStringLiteral("不明なエラー");
+        }
+        if (!failure->isEmpty()) {
+            qCWarning(lcShell) << "package" << entry.Letter << "failed to make its window for" << code << *failure;
+            if (tool && m_dmenu && !m_dmenu->isEnabled())
+                m_dmenu->setEnabled(true);
+            return nullptr;
         }
         if (tool && m_dmenu && !m_dmenu->isEnabled())
             m_dmenu->setEnabled(true);
@@ -336,15 +356,52 @@ void TMainForm::AdoptWindow(QWidget *window)
     }
     sub->installEventFilter(this);
     QPointer<QMdiSubWindow> frame(sub);
-    connect(window, &QObject::destroyed, this, [this, frame, handle] {
+    m_adoptions.insert(window, connect(window, &QObject::destroyed, this, [this, frame, handle](QObject *gone) {
+        m_adoptions.remove(gone);
+        // Queued: when the frame itself is being deleted (and so the window
+        // with it), the call goes with the frame instead of reaching it half
+        // destroyed.
         if (frame)
-            frame->close();
+            QMetaObject::invokeMethod(frame.data(), &QWidget::close, Qt::QueuedConnection);
         // A window that went without telling still leaves the list and its entry.
         PostMessage(m_handle, WM_FUNCTION_CLOSED, 0, LPARAM(handle));
-    });
+    }));
     sub->show();
     window->show();
+    // A window that sized itself when shown comes wholly into view where it fits.
+    if (sub->isVisible() && !(sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        && sub->width() >= placement::kMinChildWidth && sub->height() >= placement::kMinChildHeight)
+        sub->setGeometry(placement::Corrected(sub->geometry(), sub->geometry(), m_mdi->viewport()->rect()));
     m_mdi->setActiveSubWindow(sub);
+    FocusWindow(window);
+}
+
+void TMainForm::FocusWindow(QWidget *window)
+{
+    // A window that opens takes the focus at once (F12, Esc and Ctrl+Tab work
+    // without a click): its first control, else the window itself. Also once
+    // the event loop has run, as a menu that started it gives the focus back
+    // when it closes.
+    auto give = [this, w = QPointer<QWidget>(window)] {
+        if (!w || !w->isVisible())
+            return;
+        activateWindow();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+            m_mdi->setActiveSubWindow(sub);
+        if (w->isAncestorOf(QApplication::focusWidget()))
+            return;
+        QWidget *first = nullptr;
+        if (auto *form = qobject_cast<TZelForm *>(w.data()); !form || form->GetCanFocusTopCtrl(form, &first) != 1)
+            first = nullptr;
+        if (!first) {
+            if (w->focusPolicy() == Qt::NoFocus)
+                w->setFocusPolicy(Qt::StrongFocus);
+            first = w;
+        }
+        first->setFocus(Qt::ActiveWindowFocusReason);
+    };
+    give();
+    QTimer::singleShot(0, this, give);
 }
 
 void TMainForm::Function_Called()
@@ -404,16 +461,16 @@ void TMainForm::Function_Closed(HWND hwnd)
     if (FindCodeByHandle(hwnd, code) != 0)
         return;
     TOPLogger::Instance()->Collection_End(code);
-    if (m_exc)
-        (void)m_exc->RemoveProc(m_userCode, code, false);
+    if (m_exc && !m_exc->RemoveProc(m_userCode, code, false))
+        qCWarning(lcShell) << "exclusive-control entry not removed";
     RemoveWindowRecord(hwnd);
 }
 
 int TMainForm::StartProgram(const StSYORIINFO &row, const QString &code, bool exclusive)
 {
     auto refuse = [&](const QString &why) {
-        if (exclusive && m_exc)
-            (void)m_exc->RemoveProc(m_userCode, code, false);
+        if (exclusive && m_exc && !m_exc->RemoveProc(m_userCode, code, false))
+            qCWarning(lcShell) << "exclusive-control entry not removed";
         QString name;
         if (!m_menuData || m_menuData->GetSyoriName(code, name) == -1)
             name = shellcode::ShownCode(code);
@@ -452,8 +509,8 @@ void TMainForm::CheckPrograms()
         const Program p = m_programs.at(i);
         if (::kill(pid_t(p.pid), 0) == 0 || errno != ESRCH)
             continue;
-        if (m_exc)
-            (void)m_exc->RemoveProc(m_userCode, p.code, false);
+        if (m_exc && !m_exc->RemoveProc(m_userCode, p.code, false))
+            qCWarning(lcShell) << "exclusive-control entry not removed";
         m_programs.removeAt(i);
     }
     if (m_programs.isEmpty())
@@ -500,8 +557,10 @@ void TMainForm::AutoTask_Execute(LPARAM task)
         QWidget *window = nullptr;
         try {
             window = entry->Start(code, caption);
+        } catch (const std::exception &e) {
+            qCWarning(lcShell) << "automatic task" << code << "failed to start:" << e.what();
         } catch (...) {
-            window = nullptr;
+            qCWarning(lcShell) << "automatic task" << code << "failed to start";
         }
         if (!window)
             return;

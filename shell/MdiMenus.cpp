@@ -3,6 +3,7 @@
 
 #include "shell/Mdifrm.h"
 
+#include "framework/PlacementKeeper.h"
 #include "platform/managers/TBridgeDocument.h"
 #include "platform/managers/TCVLMforFdk.h"
 #include "platform/managers/TEnvMgr.h"
@@ -94,9 +95,10 @@ void TMainForm::BuildMainMenu()
             sub = nullptr;
         }
         QAction *function = ActionOf(row.cSyoriCd);
+        // One name per function: an entry of a function shows the function's name.
         QString caption = function ? function->text() : QString();
-        if (caption.isEmpty() || (row.iMenuKb == 1 && !row.cMenuNm.isEmpty()))
-            caption = row.cMenuNm.isEmpty() ? caption : row.cMenuNm;
+        if (caption.isEmpty())
+            caption = row.cMenuNm;
         const QString key = row.cAccessKey.trimmed();
         if (!key.isEmpty())
             caption += QStringLiteral("(&") + key + u')';
@@ -144,7 +146,7 @@ void TMainForm::BuildMainMenu()
             }
         } else if (row.iMenuKb == 3) {
             QMenu *target = sub ? sub : head;
-            auto *sep = new QAction(QStringLiteral("-"), this);
+            auto *sep = new QAction(this);
             sep->setObjectName(name);
             sep->setSeparator(true);
             m_menuItems.append(sep);
@@ -170,7 +172,7 @@ void TMainForm::BuildMainMenu()
         firstHead = file;
     }
 
-    auto *exitBar = new QAction(QStringLiteral("-"), this);
+    auto *exitBar = new QAction(this);
     exitBar->setObjectName(QStringLiteral("miExitBar"));
     exitBar->setSeparator(true);
     m_menuItems.append(exitBar);
@@ -363,17 +365,22 @@ void TMainForm::ShowDirectMenu(bool show)
         const bool wasVisible = sub ? sub->isVisible() : m_dmenu->isVisible();
         if (!sub || sub->mdiArea() != m_mdi) {
             sub = m_mdi->addSubWindow(m_dmenu);
+            sub->installEventFilter(this);
         }
-        if (!wasVisible)
-            QMetaObject::invokeMethod(m_dmenu, "RestorePlacement", Qt::DirectConnection);
+        auto *keeper = dynamic_cast<TPlacementKeeper *>(m_dmenu.data());
+        if (!wasVisible && keeper)
+            keeper->RestorePlacement();
         sub->showNormal();
         m_dmenu->show();
         actDMenu->setChecked(true);
+        FocusWindow(m_dmenu);
     } else {
         TWndInfMgr *mgr = TWndInfMgr::Instance();
         STCHILDWND_POSINF rec;
-        if (mgr->SearchChildWndInf(QStringLiteral("DLTM"), 0) != 1 || mgr->GetChildWndInf(&rec, 1) != 1)
-            QMetaObject::invokeMethod(m_dmenu, "SavePlacement", Qt::DirectConnection);
+        auto *keeper = dynamic_cast<TPlacementKeeper *>(m_dmenu.data());
+        if (keeper
+            && (mgr->SearchChildWndInf(QStringLiteral("DLTM"), 0) != 1 || mgr->GetChildWndInf(&rec, 1) != 1))
+            keeper->SavePlacement();
         if (sub) {
             sub->showMinimized();
             sub->hide();

@@ -14,6 +14,7 @@
 #include "platform/win/CopyData.h"
 #include "platform/win/WinMessages.h"
 #include "shell/InstallEnv.h"
+#include "shell/ShellLog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QTimer>
+#include <exception>
 
 namespace
 {
@@ -287,6 +289,15 @@ LRESULT TMainForm::Relogin(WPARAM wParam, StRELOGININFO *info)
 {
     if (!info)
         return -1;
+    // Open function windows hold the company's connection, managers and
+    // exclusive-control entries: a relogin under them would save their data
+    // into another company. Its senders (conversion, exit backup) ask again
+    // once the windows are closed.
+    if (FunctionWindowCount() > 0) {
+        info->Result = 0;
+        (void)TMsgMgr::Instance()->DispMsg(m_handle, QStringLiteral("0000E_RELOGIN_WINDOWS_OPEN"));
+        return -1;
+    }
     const QString server = info->Server;
     const QString database = info->Database;
     const QString user = info->User;
@@ -314,7 +325,11 @@ LRESULT TMainForm::Relogin(WPARAM wParam, StRELOGININFO *info)
             }
             m_mdi->viewport()->update();
         }
+    } catch (const std::exception &e) {
+        qCWarning(lcShell) << "relogin failed:" << e.what();
+        return -1;
     } catch (...) {
+        qCWarning(lcShell) << "relogin failed (exception without a text)";
         return -1;
     }
     return 0;

@@ -1,5 +1,9 @@
 // Placements of the main window and the function windows, per company and
 // user, and the reopening at start of the windows open at the last exit.
+//
+// A placement is the window's normal geometry, never the minimised or
+// shaded one; what comes back is checked: a size too small to use takes the
+// window's own size, a place outside the area is brought back into view.
 
 #include "shell/Mdifrm.h"
 
@@ -8,20 +12,30 @@
 #include "shell/InstallEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QStyle>
 
 namespace
 {
 
 const char *const kNormalRect = "fdkNormalRect";
 
+// Normal: neither minimised nor maximised (an MDI sub-window adds WindowActive to its state).
+bool isNormal(const QWidget *w)
+{
+    return !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 qint16 stateOf(const QWidget *w)
 {
-    if (w->isMinimized())
+    auto *sub = qobject_cast<const QMdiSubWindow *>(w);
+    if (w->isMinimized() || (sub && sub->isShaded()))
         return 1;
     if (w->isMaximized())
         return 2;
@@ -31,7 +45,8 @@ qint16 stateOf(const QWidget *w)
 // The rectangle of a sub-window in its normal state.
 QRect normalRect(const QMdiSubWindow *sub)
 {
-    if (sub->windowState() == Qt::WindowNoState)
+    if (isNormal(sub) && !sub->isShaded() && sub->width() >= placement::kMinChildWidth
+        && sub->height() >= placement::kMinChildHeight)
         return sub->geometry();
     const QRect r = sub->property(kNormalRect).toRect();
     return r.isValid() ? r : sub->geometry();
@@ -39,11 +54,79 @@ QRect normalRect(const QMdiSubWindow *sub)
 
 } // namespace
 
+QRect placement::Corrected(const QRect &stored, const QRect &own, const QRect &area)
+{
+    QRect r = stored;
+    if (r.width() < kMinChildWidth || r.height() < kMinChildHeight)
+        r.setSize(own.size().expandedTo(QSize(kMinChildWidth, kMinChildHeight)));
+    // An area not laid out yet (a main window never shown) cannot judge a place.
+    if (area.width() < kMinChildWidth || area.height() < kMinChildHeight)
+        return r;
+    // A window that fits in the area is brought wholly into view; a larger one
+    // keeps its top-left corner in the area, so its title bar can be reached.
+    int x = r.left(), y = r.top();
+    if (r.width() <= area.width())
+        x = qBound(area.left(), x, area.right() - r.width() + 1);
+    else
+        x = area.left();
+    if (r.height() <= area.height())
+        y = qBound(area.top(), y, area.bottom() - r.height() + 1);
+    else
+        y = area.top();
+    r.moveTopLeft(QPoint(x, y));
+    return r;
+}
+
+QRect placement::KeepTitleOnScreen(const QRect &r, const QRect &desk)
+{
+    QRect out = r;
+    if (out.top() < desk.top())
+        out.moveTop(desk.top());
+    if (out.top() > desk.bottom() - kTitleGrip)
+        out.moveTop(qMax(desk.top(), desk.bottom() - kTitleGrip));
+    if (out.right() < desk.left() + kMinChildWidth)
+        out.moveLeft(desk.left());
+    if (out.left() > desk.right() - kMinChildWidth)
+        out.moveLeft(qMax(desk.left(), desk.right() - out.width() + 1));
+    return out;
+}
+
+QList<QRect> placement::Cascade(const QList<QSize> &sizes, const QRect &area, int step)
+{
+    QList<QRect> out;
+    int x = area.left(), y = area.top();
+    for (const QSize &size : sizes) {
+        QSize s = size.expandedTo(QSize(kMinChildWidth, kMinChildHeight));
+        s = s.boundedTo(QSize(qMax(kMinChildWidth, area.width() - (x - area.left())),
+            qMax(kMinChildHeight, area.height() - (y - area.top()))));
+        out << QRect(QPoint(x, y), s);
+        x += step;
+        y += step;
+        if (y + kMinChildHeight > area.bottom() || x + kMinChildWidth > area.right()) {
+            x = area.left();
+            y = area.top();
+        }
+    }
+    return out;
+}
+
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::ControlModifier && widget
+            && m_mdi->isAncestorOf(widget) && isEnabled() && !QApplication::activeModalWidget()) {
+            CloseActiveWindow();
+            return true;
+        }
+        return TZelForm::eventFilter(watched, event);
+    }
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(watched)) {
-            if (sub->windowState() == Qt::WindowNoState)
+            // Only a real normal geometry: never a shaded strip or a window being shown or hidden.
+            if (isNormal(sub) && !sub->isShaded() && sub->isVisible()
+                && sub->width() >= placement::kMinChildWidth && sub->height() >= placement::kMinChildHeight)
                 sub->setProperty(kNormalRect, sub->geometry());
         }
     }
@@ -85,26 +168,21 @@ void TMainForm::RestoreMainPlacement()
 {
     STMAINWND_POSINF rec;
     if (m_wndInf->ReadMainWndInf(rec) != 1)
-        return;
-    const QRect current = isWindow() && normalGeometry().isValid() ? normalGeometry() : geometry();
-    if (rec.iLeft == current.left() && rec.iTop == current.top() && rec.iWidth == current.width()
-        && rec.iHeight == current.height() && rec.iWndState == stateOf(this))
-        return;
-    const QRect remembered = current;
-    setWindowState(Qt::WindowNoState);
-    setGeometry(rec.iLeft, rec.iTop, rec.iWidth, rec.iHeight);
-    if (rec.iWndState == 2)
-        setWindowState(Qt::WindowMaximized);
+        return; // the first start stays maximised
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect desk = screen ? screen->availableVirtualGeometry() : QRect(0, 0, 1024, 768);
-    // A place on a screen that is no longer there: back to the old size, centred.
-    if (rec.iLeft > desk.right() || rec.iTop > desk.bottom() || rec.iLeft + rec.iWidth <= 0
-        || rec.iTop + rec.iHeight <= 0) {
-        setWindowState(Qt::WindowNoState);
-        QRect r = remembered;
-        r.moveCenter(desk.center());
-        setGeometry(r);
+    QRect r(rec.iLeft, rec.iTop, rec.iWidth, rec.iHeight);
+    // Too small to work in, or on a screen that is no longer there: maximised again.
+    if (r.width() < kMinMainWidth || r.height() < kMinMainHeight || !desk.intersects(r)) {
+        setWindowState(Qt::WindowMaximized);
+        return;
     }
+    // The title bar stays on the screen.
+    r = placement::KeepTitleOnScreen(r, desk);
+    setWindowState(Qt::WindowNoState);
+    setGeometry(r);
+    if (rec.iWndState == 2)
+        setWindowState(Qt::WindowMaximized);
 }
 
 void TMainForm::StoreMainPlacement()
@@ -163,13 +241,16 @@ void TMainForm::ApplyChildPlacement(QWidget *window, const QString &code)
         return;
     auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
     QWidget *frame = sub ? static_cast<QWidget *>(sub) : window;
-    frame->hide();
     const bool wasMaximized = frame->isMaximized();
-    if (wasMaximized)
+    if (wasMaximized || frame->isMinimized())
         frame->setWindowState(Qt::WindowNoState);
-    frame->setGeometry(rec.iLeft, rec.iTop, rec.iWidth, rec.iHeight);
+    // A stored place that is too small or lies outside the area is corrected:
+    // the window keeps its own size and comes back into view.
+    const QRect area = m_mdi->viewport()->rect();
+    const QRect r = placement::Corrected(QRect(rec.iLeft, rec.iTop, rec.iWidth, rec.iHeight), frame->geometry(), area);
+    frame->setGeometry(r);
     if (sub)
-        sub->setProperty(kNormalRect, sub->geometry());
+        sub->setProperty(kNormalRect, r);
     // A minimised state is never restored.
     if (rec.iWndState == 2 || wasMaximized)
         frame->setWindowState(Qt::WindowMaximized);

@@ -1,5 +1,6 @@
 #include "shell/Mdifrm.h"
 
+#include "framework/PlacementKeeper.h"
 #include "platform/db/TQcomConn.h"
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TArgMgr.h"
@@ -14,8 +15,11 @@
 #include "platform/msg/TMsgMgr.h"
 #include "platform/win/CopyData.h"
 #include "platform/win/WinMessages.h"
+#include "shell/Bkground.h"
 #include "shell/Closer.h"
+#include "shell/EndLog.h"
 #include "shell/InstallEnv.h"
+#include "shell/ShellLog.h"
 #include "shell/ShellDb.h"
 
 #include <QAction>
@@ -35,6 +39,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <exception>
 
 namespace
 {
@@ -69,9 +74,12 @@ TMainForm::TMainForm(TShellDeps deps, QWidget *owner)
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     part->setCentralWidget(m_mdi);
 
-    m_toolBar = new QToolBar(QStringLiteral("tbMain"), part);
+    m_toolBar = new QToolBar(QStringLiteral("ツールバー"), part);
     m_toolBar->setObjectName(QStringLiteral("tbMain"));
     m_toolBar->setMovable(false);
+    // The tool bar is shown or hidden by the environment settings, not by a context menu.
+    m_toolBar->toggleViewAction()->setVisible(false);
+    part->setContextMenuPolicy(Qt::NoContextMenu);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     part->addToolBar(Qt::TopToolBarArea, m_toolBar);
 
@@ -112,6 +120,10 @@ TMainForm::TMainForm(TShellDeps deps, QWidget *owner)
     m_toolImages << style()->standardIcon(QStyle::SP_FileIcon)
                  << style()->standardIcon(QStyle::SP_DesktopIcon);
 
+    // Ctrl+F4 closes the active function window through its own close; seen
+    // before the function window's own key handling, which has no use for it.
+    qApp->installEventFilter(this);
+
     m_programTimer = new QTimer(this);
     m_programTimer->setInterval(1000);
     connect(m_programTimer, &QTimer::timeout, this, &TMainForm::CheckPrograms);
@@ -135,6 +147,24 @@ TMainForm::TMainForm(TShellDeps deps, QWidget *owner)
 
 TMainForm::~TMainForm()
 {
+    // Function windows go while the main form is whole: their handlers and
+    // destructors may still reach it. Their `destroyed` handlers are of no
+    // use any more and would run after this body, on what is left of it.
+    QList<QPointer<QWidget>> windows;
+    for (auto it = m_adoptions.cbegin(); it != m_adoptions.cend(); ++it) {
+        disconnect(it.value());
+        windows << qobject_cast<QWidget *>(it.key());
+    }
+    m_adoptions.clear();
+    for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        if (!w)
+            continue;
+        auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (frame)
+            delete frame;
+        else
+            delete w.data();
+    }
     if (!m_closed)
         FreeObjects();
     if (win::MainForm() == m_handle)
@@ -171,10 +201,21 @@ QString TMainForm::ProgramInstallFolder() const
 
 void TMainForm::Form_Create()
 {
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
+    // A first start opens maximised on the screen's work area; the normal
+    // geometry below is what the window keeps for its normal state.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        QRect normal(0, 0, qMin(1280, area.width() * 9 / 10), qMin(860, area.height() * 9 / 10));
+        normal.moveCenter(area.center());
+        setGeometry(normal);
+    }
+    setWindowState(Qt::WindowMaximized);
     if (!ReadSetting(QStringLiteral("PackageName"), &m_packageName))
         m_packageName.clear();
+    // The program's own icon for every window, unless the installation brings one.
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/bmp/DefIcon.png")));
+    setWindowIcon(QApplication::windowIcon());
     const QString icon = ProgramInstallFolder() + QStringLiteral("bmp/DefIcon.ico");
     if (QFileInfo(icon).isFile()) {
         const QIcon i(icon);
@@ -195,11 +236,30 @@ void TMainForm::CreateObjects()
 
     m_argMgr = std::make_unique<TArgMgr>();
 
-    (void)TCmpMgr::Instance()->ReLoad();
-    (void)TEnvMgr::Instance()->ReLoad(m_userCode, 1);
-    (void)TGngMgr::Instance()->ReLoad();
-    (void)TTaxMgr::Instance()->ReLoad();
-    (void)TUserMgr::Instance()->ReLoad(m_userCode);
+    // The settings every function computes with: one that cannot be read is
+    // told, never replaced by empty defaults in silence.
+    if (m_conn->isConnected()) {
+        QStringList failed;
+        auto reload = [&failed](bool ok, const QString &what, const QString &error) {
+            if (!ok) {
+                qCWarning(lcShell) << "reload failed:" << what << error;
+                failed << what + QStringLiteral(": ") + error;
+            }
+        };
+        TCmpMgr *cmp = TCmpMgr::Instance();
+        reload(cmp->ReLoad(), QStringLiteral("自社情報"), cmp->lastError());
+        TEnvMgr *env = TEnvMgr::Instance();
+        reload(env->ReLoad(m_userCode, 1), QStringLiteral("環境設定"), env->lastError());
+        TGngMgr *era = TGngMgr::Instance();
+        reload(era->ReLoad(), QStringLiteral("元号"), QString());
+        TTaxMgr *tax = TTaxMgr::Instance();
+        reload(tax->ReLoad(), QStringLiteral("税率"), tax->lastError());
+        TUserMgr *user = TUserMgr::Instance();
+        reload(user->ReLoad(m_userCode), QStringLiteral("利用者"), user->lastError());
+        if (!failed.isEmpty())
+            (void)TMsgMgr::Instance()->DispMsg(
+                m_handle, QStringLiteral("0000E_SETTINGS_NOT_READ"), { failed.join(u'\n') });
+    }
 
     m_exc = m_deps.makeExcControl();
     if (!m_exc)
@@ -220,13 +280,15 @@ void TMainForm::CreateObjects()
     InitPlacements();
     SetMainCaption();
     BuildFunctionActions();
+    delete m_background.data();
+    m_background = new TBackGround(m_mdi);
     PostMessage(m_handle, WM_STARTUP_CHECK, 0, LPARAM(m_handle));
 }
 
 void TMainForm::FreeObjects()
 {
-    if (m_exc)
-        (void)m_exc->RemoveProc(m_userCode, QString(), true);
+    if (m_exc && !m_exc->RemoveProc(m_userCode, QString(), true))
+        qCWarning(lcShell) << "exclusive-control entry not removed";
     m_programs.clear();
     m_programTimer->stop();
     FreeMenus();
@@ -249,7 +311,8 @@ void TMainForm::FreeObjects()
 void TMainForm::FreeMenus()
 {
     if (m_dmenu) {
-        QMetaObject::invokeMethod(m_dmenu, "SavePlacement", Qt::DirectConnection);
+        if (auto *keeper = dynamic_cast<TPlacementKeeper *>(m_dmenu.data()))
+            keeper->SavePlacement();
         QWidget *sub = m_dmenu->parentWidget();
         delete m_dmenu.data();
         if (auto *s = qobject_cast<QMdiSubWindow *>(sub))
@@ -392,6 +455,7 @@ bool TMainForm::FormCloseQuery()
             hide();
         }
     }
+    (void)WriteCompanyList();
     FreeObjects();
     NotifyBridgeAtExit();
     return true;
@@ -448,23 +512,38 @@ LRESULT TMainForm::EnvChanged()
     setEnabled(false);
     // The window comes back on every way out, also after a failure.
     auto enable = qScopeGuard([this] { setEnabled(true); });
+    LRESULT result = 0;
     try {
-        (void)TEnvMgr::Instance()->ReLoad(m_userCode, 1);
+        TEnvMgr *env = TEnvMgr::Instance();
+        if (!env->ReLoad(m_userCode, 1)) {
+            qCWarning(lcShell) << "environment settings not reloaded:" << env->lastError();
+            result = -1;
+        }
         ApplyToolBarSetting();
         UpdateStatusBar();
-        m_mdi->viewport()->update();
+        delete m_background.data();
+        m_background = new TBackGround(m_mdi);
+    } catch (const std::exception &e) {
+        qCWarning(lcShell) << "environment change failed:" << e.what();
+        return -1;
     } catch (...) {
+        qCWarning(lcShell) << "environment change failed (exception without a text)";
         return -1;
     }
-    return 0;
+    return result;
 }
 
 LRESULT TMainForm::UserChanged()
 {
     setEnabled(false);
     auto enable = qScopeGuard([this] { setEnabled(true); });
+    LRESULT result = 0;
     try {
-        (void)TUserMgr::Instance()->ReLoad(m_userCode);
+        TUserMgr *user = TUserMgr::Instance();
+        if (!user->ReLoad(m_userCode)) {
+            qCWarning(lcShell) << "user record not reloaded:" << user->lastError();
+            result = -1;
+        }
         TDBCommon::Release();
         TDBCommon::Instance();
         TOPLogger::Release();
@@ -476,17 +555,41 @@ LRESULT TMainForm::UserChanged()
             if (QWidget *sub = m_dmenu->parentWidget())
                 sub->lower();
         }
+    } catch (const std::exception &e) {
+        qCWarning(lcShell) << "user change failed:" << e.what();
+        return -1;
     } catch (...) {
+        qCWarning(lcShell) << "user change failed (exception without a text)";
         return -1;
     }
-    return 0;
+    return result;
 }
 
 // Window actions.
 
 void TMainForm::actWindowCascade_Execute()
 {
-    m_mdi->cascadeSubWindows();
+    // Each window keeps its own normal size (Qt's cascade would shrink it to its size hint).
+    QList<QMdiSubWindow *> list;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+        if (sub->isVisible() && !sub->isMinimized())
+            list << sub;
+    }
+    QList<QSize> sizes;
+    for (QMdiSubWindow *sub : std::as_const(list)) {
+        const QRect normal = sub->property("fdkNormalRect").toRect();
+        const bool normalState = !(sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+        sizes << (normalState || !normal.isValid() ? sub->size() : normal.size());
+    }
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+    const QList<QRect> rects = placement::Cascade(sizes, m_mdi->viewport()->rect(), step);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        list.at(i)->showNormal();
+        list.at(i)->setGeometry(rects.at(i));
+        list.at(i)->raise();
+    }
+    if (!list.isEmpty())
+        m_mdi->setActiveSubWindow(list.last());
 }
 
 namespace
@@ -583,6 +686,14 @@ void TMainForm::actWindowCloseAll_Execute()
     }
     for (HWND h : std::as_const(handles))
         SendMessage(h, WM_CLOSE, 0, 0);
+}
+
+void TMainForm::CloseActiveWindow()
+{
+    QMdiSubWindow *sub = m_mdi->activeSubWindow();
+    if (!sub || !sub->widget())
+        return;
+    SendMessage(win::RegisterWindow(sub->widget()), WM_CLOSE, 0, 0);
 }
 
 void TMainForm::actExit_Execute()

@@ -18,14 +18,17 @@
 // can be driven in tests.
 
 #include "framework/ZelForm.h"
+#include "shell/Bkground.h"
 #include "shell/Edition.h"
 #include "shell/ExcControl.h"
 #include "shell/MenuData.h"
 #include "shell/PackageChain.h"
 #include "shell/ShellTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -46,6 +49,21 @@ class TCloser;
 class TCopyDataServer;
 class TQcomConn;
 class TWndInfMgr;
+
+// Checks and layouts of window placements (pure geometry, for the tests too).
+namespace placement
+{
+constexpr int kMinChildWidth = 200;
+constexpr int kMinChildHeight = 120;
+constexpr int kTitleGrip = 24;
+// The stored rectangle of a function window, corrected: too small takes own's
+// size, outside the area (or above it) it is moved back into view.
+QRect Corrected(const QRect &stored, const QRect &own, const QRect &area);
+// The main window's rectangle with its title bar on the desktop.
+QRect KeepTitleOnScreen(const QRect &r, const QRect &desk);
+// Cascaded rectangles: each window keeps its size (within the area), offset by step.
+QList<QRect> Cascade(const QList<QSize> &sizes, const QRect &area, int step);
+} // namespace placement
 
 struct TShellDeps {
     Edition edition;
@@ -75,6 +93,9 @@ class TMainForm : public TZelForm
     Q_OBJECT
 
 public:
+    static constexpr int kMinMainWidth = 640;
+    static constexpr int kMinMainHeight = 400;
+
     explicit TMainForm(TShellDeps deps, QWidget *owner = nullptr);
     ~TMainForm() override;
 
@@ -140,6 +161,7 @@ public:
     const QList<QAction *> &FunctionActions() const { return m_actions; }
     TMenuData *MenuData() const { return m_menuData.get(); }
     QWidget *DirectMenuWindow() const { return m_dmenu; }
+    TBackGround *BackGround() const { return m_background; }
     bool IsLaunching() const { return m_launching; }
     bool IsExiting() const { return m_exiting; }
     bool PanelShown() const { return m_panelShown; }
@@ -195,8 +217,12 @@ private:
     int StartProgram(const StSYORIINFO &row, const QString &code, bool exclusive);
     void WatchProgram(const QString &code, qint64 pid);
     void CheckPrograms();
-    QWidget *OfferToPackages(QString &code, QString &caption);
+    // The first window a package makes for the code; null with *failure empty
+    // when no package knows it, or with the reason when a package failed.
+    QWidget *OfferToPackages(QString &code, QString &caption, QString *failure);
     void AdoptWindow(QWidget *window);
+    void FocusWindow(QWidget *window);
+    void CloseActiveWindow();
     void RefuseCode(const QString &code, bool malformed);
 
     // Placements.
@@ -212,6 +238,9 @@ private:
     TShellDeps m_deps;
     HWND m_handle = 0;
     QMdiArea *m_mdi = nullptr;
+    QString m_launchFailure; // why the last package window could not be made
+    // The `destroyed` handlers of the adopted function windows.
+    QHash<QObject *, QMetaObject::Connection> m_adoptions; // by window, never dereferenced
     QToolBar *m_toolBar = nullptr;
     QLabel *m_panels[3] = { nullptr, nullptr, nullptr };
 
@@ -241,6 +270,7 @@ private:
     TBridgeDocument *m_dmenuDoc = nullptr; // the direct menu window's document (not owned)
     std::unique_ptr<TBridgeDocument> m_panelDoc;
     TCloser *m_closer = nullptr;
+    QPointer<TBackGround> m_background; // owned by the MDI area
     TCopyDataServer *m_copyData = nullptr;
 
     struct Program {

@@ -1,10 +1,9 @@
 #include "shell/ShellDb.h"
 
-#include "platform/db/SqlDialect.h"
+#include "platform/db/DbBackend.h"
 #include "platform/db/TQcomConn.h"
 #include "platform/db/TqcomGeneralHelper.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace shelldb
@@ -16,18 +15,7 @@ QString ServerVersionText()
     if (!conn.isConnected())
         return QString();
     QSqlDatabase db = conn.connection();
-    QSqlQuery q(db);
-    if (SqlDialect::forConnection(db).engine() == SqlDialect::Engine::PostgreSQL) {
-        if (!q.exec(QStringLiteral("SELECT version()")) || !q.next())
-            return QString();
-        // "PostgreSQL 15.3 on x86_64-pc-linux-gnu, compiled by ..." -> "PostgreSQL 15.3"
-        QString v = q.value(0).toString();
-        const qsizetype on = v.indexOf(QLatin1String(" on "));
-        return on > 0 ? v.left(on) : v;
-    }
-    if (!q.exec(QStringLiteral("SELECT sqlite_version()")) || !q.next())
-        return QString();
-    return QStringLiteral("SQLite ") + q.value(0).toString();
+    return DbBackend::of(db).versionText(db);
 }
 
 int StartupCheckValue()

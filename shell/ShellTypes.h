@@ -37,3 +37,4 @@ QString ShownCode(const QString &code);
 // Results of LaunchFunction beyond the exclusive-control results.
 constexpr int kLaunchNoWindow = -2; // no package made a window for the code
 constexpr int kLaunchProgramRefused = -3; // an outside program outside the install folder, or not installed
+constexpr int kLaunchWindowFailed = -4; // a package failed to make its window (an error, not "no such function")

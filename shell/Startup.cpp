@@ -1,8 +1,11 @@
 #include "shell/Startup.h"
 
+#include "shell/Bkupproc.h"
+
 #include "platform/bizobj/TLoginLogic.h"
 #include "platform/bizobj/TQcomConnection.h"
 #include "platform/db/DbSchema.h"
+#include "platform/db/DbServerSettings.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TBridgeDocument.h"
 #include "platform/managers/TCVLMforFdk.h"
@@ -14,6 +17,8 @@
 #include "platform/msg/TMsgMgr.h"
 #include "platform/win/InstanceGuard.h"
 #include "platform/win/ProcessHelper.h"
+#include "shell/Dmenu.h"
+#include "shell/HelpWnd.h"
 #include "shell/Initfrm.h"
 
 #include <QApplication>
@@ -106,14 +111,18 @@ int TShellStartup::Message(const QString &text, const QString &caption)
     return TMsgMgr::Instance()->MsgBox(0, text, title, MB_OK | MB_ICONWARNING);
 }
 
-bool TShellStartup::PrepareEnvironment()
+void TShellStartup::PrepareNames()
 {
     if (!m_basesSet)
         m_bases = FindFolderBases();
-    SecureVessarFolders(m_bases);
-
     TNameMgr::Instance()->Initiate();
     FillNameTable(m_edition.code, m_bases);
+}
+
+bool TShellStartup::PrepareEnvironment()
+{
+    PrepareNames();
+    SecureVessarFolders(m_bases);
 
     // A fresh machine gets the edition's installation settings.
     QString root = NameOf(nameidx::EditionRoot);
@@ -122,6 +131,7 @@ bool TShellStartup::PrepareEnvironment()
 
     PrepareUserFolders();
     THHMgr::Instance()->Initiate();
+    THHMgr::SetOpener(helpwnd::Show);
 
     m_programFile = NameOf(nameidx::ProgramFile);
     const bool install = ReadSetting(QStringLiteral("InstallFolder"), &m_installFolder);
@@ -200,16 +210,23 @@ bool TShellStartup::CheckSingleInstance()
     const QString editionNo = NameOf(nameidx::EditionNo);
     const QString markerName = TInstanceGuard::MarkerName(editionNo);
     m_guard = std::make_unique<TInstanceGuard>(m_lockFolder);
+    const QString mutexName = TInstanceGuard::MutexName(editionNo);
     const QString shortName = GetPackageSName();
+    // The refusal names the program that holds the lock (frontdesk or frontlite), not this one.
+    auto holder = [&] {
+        const QString name = m_guard->HolderName(mutexName);
+        return name.isEmpty() ? shortName : name;
+    };
     if (m_guard->RunningMarkerExists(markerName)) {
         m_refused = true;
-        Message(RunningMessage(shortName));
+        Message(RunningMessage(holder()));
         return false;
     }
-    if (!m_guard->Open(TInstanceGuard::MutexName(editionNo), markerName)) {
+    m_guard->SetHolderName(shortName);
+    if (!m_guard->Open(mutexName, markerName)) {
         if (m_guard->HasMutexHandle()) {
             m_refused = true;
-            Message(RunningMessage(shortName));
+            Message(RunningMessage(holder()));
         } else {
             Message(QStringLiteral(
                 "メモリが不足しています。\n他のアプリケーションを終了してから再度起動してください。"));
@@ -238,6 +255,17 @@ bool TShellStartup::PrepareDatabases()
         registry.setDataFolder(dataFolder);
     registry.setManageDbName(m_manageDb);
     QString error;
+    DbServer server;
+    if (!dbserversettings::load(dbserversettings::defaultFile(), &server, &error)) {
+        Message(QStringLiteral("データベースサーバーの設定を読み込めません。\n\n%1").arg(error));
+        return false;
+    }
+    registry.setServer(server);
+    // A server that does not answer or refuses the user: nothing is made there.
+    if (server.isSet() && !registry.serverConnection(&error).isValid()) {
+        Message(QStringLiteral("データベースサーバーに接続できません。\n\n%1").arg(error));
+        return false;
+    }
     if (!registry.databaseExists(m_manageDb)) {
         // First start: the management database and the sample company.
         if (!dbschema::firstStart(&error)) {
@@ -315,11 +343,13 @@ TShellDeps TShellStartup::DefaultDeps() const
         connection.Login(server, db, user, password, ret);
         return ret;
     };
+    deps.makeDirectMenu = [](QWidget *, TMenuData *menuData) -> QWidget * { return new TDMenuFrm(nullptr, menuData); };
     deps.previousLogin = [] {
         TQcomConnection connection;
         return QStringList { connection.get_Server(), connection.get_DbNm(), connection.get_UserNm(),
             connection.get_PassWd() };
     };
+    deps.exitBackup = RunExitBackup;
     return deps;
 }
 
@@ -340,13 +370,18 @@ int TShellStartup::Run()
 {
     bool purgeTest = false;
     try {
-        if (!PrepareEnvironment() || !EnsureBridgeServer()) {
+        // A start refused because another copy runs makes no folder or setting and starts nothing.
+        PrepareNames();
+        if (!CheckSingleInstance()) {
+            // Refused: nothing more.
+        } else if (!PrepareEnvironment() || !EnsureBridgeServer()) {
             // The connection was never made: no purge test.
+            CloseInstanceGuard();
         } else {
             purgeTest = true;
             if (NameOf(nameidx::EditionNo) == QLatin1String("2"))
                 (void)NormalizeServerName(QSysInfo::machineHostName());
-            if (CheckSingleInstance() && !RunOnlineUpdate()) {
+            if (!RunOnlineUpdate()) {
                 (void)ShowNotices();
                 if (PrepareDatabases()) {
                     auto splash = std::make_unique<TInitForm>(GetPackageName());
@@ -354,7 +389,6 @@ int TShellStartup::Run()
                     splash->repaint();
                     const long ret = Login();
                     if (ret > 0) {
-                        QApplication::setApplicationDisplayName(GetPackageName());
                         TShellDeps deps = m_makeDeps ? m_makeDeps() : DefaultDeps();
                         auto *mainForm = new TMainForm(std::move(deps));
                         splash.reset();
@@ -378,6 +412,8 @@ int TShellStartup::Run()
         }
         if (purgeTest && IsDatabasePurgeDue())
             m_purgeDue = true;
+        helpwnd::Close();
+        THHMgr::SetOpener(nullptr);
         THHMgr::Instance()->Terminate();
         THHMgr::Release();
         TNameMgr::Instance()->Terminate();

@@ -48,6 +48,7 @@ public:
     int Run();
 
     // Steps that tests drive one by one.
+    void PrepareNames(); // the folder bases and the name table, nothing written
     bool PrepareEnvironment(); // steps 6 to 10
     [[nodiscard]] bool CheckSingleInstance(); // steps 13 to 15; false: refused (message shown)
     [[nodiscard]] bool PrepareDatabases(); // the data folder and the management database

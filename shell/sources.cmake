@@ -1,15 +1,35 @@
 fdk_sources(
+  Autobkup.cpp
+  Bkground.cpp
+  Bkground.h
+  Bkupgen.cpp
+  Bkuppanel.cpp
+  Bkuppanel.h
+  Bkupproc.cpp
+  Bkupproc.h
+  Checkbkup.cpp
+  Checkbkup.h
   Closer.cpp
   Closer.h
   CustomHint.cpp
   CustomHint.h
+  Dmenu.cpp
+  Dmenu.h
+  DmenuTables.cpp
+  DmenuTables.h
   Edition.h
+  EndLog.cpp
+  EndLog.h
   ExcControl.cpp
   ExcControl.h
+  HelpWnd.cpp
+  HelpWnd.h
   Initfrm.cpp
   Initfrm.h
   InstallEnv.cpp
   InstallEnv.h
+  JaCalendar.cpp
+  JaCalendar.h
   MdiLaunch.cpp
   MdiMenus.cpp
   MdiMessages.cpp
@@ -24,8 +44,11 @@ fdk_sources(
   ShellApp.h
   ShellDb.cpp
   ShellDb.h
+  ShellLog.h
   ShellTypes.cpp
   ShellTypes.h
   Startup.cpp
   Startup.h
+  Termbkup.cpp
+  Termbkup.h
 )

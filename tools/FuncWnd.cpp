@@ -1,5 +1,6 @@
 #include "tools/FuncWnd.h"
 
+#include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/win/WinMessages.h"
 
@@ -61,6 +62,24 @@ void CloseFrame(QWidget *window)
     // The frame closes its window first; that close is already under way and answers at once.
     if (auto *sub = window ? qobject_cast<QMdiSubWindow *>(window->parentWidget()) : nullptr)
         sub->close();
+}
+
+QHash<QString, QString> FunctionNames()
+{
+    QHash<QString, QString> names;
+    TqcomGeneralHelper reader;
+    QString error;
+    QStringList row { QStringLiteral("cSyoriCd"), QStringLiteral("cSyoriName") };
+    if (reader.DoProcAlter(QStringLiteral("SyoriMst"), 0, 6, &row, 2, error) == -1)
+        return names;
+    for (;;) {
+        row = QStringList { QString(), QString() };
+        if (reader.DoProcAlter(QStringLiteral("SyoriMst"), 0, 4, &row, 2, error) == -1)
+            break;
+        if (!row.at(1).isEmpty())
+            names.insert(row.at(0).trimmed(), row.at(1));
+    }
+    return names;
 }
 
 bool IsFunctionCode(const QString &code)

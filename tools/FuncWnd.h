@@ -13,6 +13,7 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <QHash>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,9 @@ void CloseFrame(QWidget *window);
 // window's handle). False, with nothing stored, when the code is not a
 // plain function code or there is no main window.
 [[nodiscard]] bool CallFunction(QWidget *from, const QString &code, const QStringList &keys = {});
+
+// The name of every function of the function master (SyoriMst), by code; empty when it cannot be read.
+QHash<QString, QString> FunctionNames();
 
 // True for a function code of four upper-case letters and digits ("D040", "YC30").
 bool IsFunctionCode(const QString &code);

@@ -12,6 +12,9 @@ public:
     explicit TL090WndFrm(QWidget *owner = nullptr);
     ~TL090WndFrm() override;
 
+    // Restores or stores the viewer's placement, as every window's.
+    static void PlaceViewer(QWidget *viewer, bool restore);
+
 protected:
     // Shows the operation log viewer modally and returns when it is closed.
     virtual void ShowLog();

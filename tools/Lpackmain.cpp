@@ -1,6 +1,8 @@
 #include "tools/Lpackmain.h"
 
+#include "tools/AuxLauncher.h"
 #include "tools/L070wnd.h"
+#include "tools/L080wnd.h"
 #include "tools/L090wnd.h"
 #include "tools/L100wnd.h"
 
@@ -27,13 +29,13 @@ struct ToolEntry {
 // clang-format off
 constexpr ToolEntry kEntries[] = {
     { "L010", nullptr                 }, // TL010WndFrm, data conversion
-    { "L020", nullptr                 }, // TL020WndFrm, report layout editor
+    { "L020", openWindow<TL020WndFrm> },
     { "L030", nullptr                 }, // TL030WndFrm (tools/L030), registered
     { "L040", nullptr                 }, // TL040WndFrm, once the payment-form print dialog is in
-    { "L050", nullptr                 }, // TL050WndFrm, text data input
-    { "L060", nullptr                 }, // TL060WndFrm, text data output
+    { "L050", openWindow<TL050WndFrm> },
+    { "L060", openWindow<TL060WndFrm> },
     { "L070", openWindow<TL070WndFrm> },
-    { "L080", nullptr                 }, // TL080WndFrm, user processing status
+    { "L080", openWindow<TL080WndFrm> },
     { "L090", openWindow<TL090WndFrm> },
     { "L100", openWindow<TL100WndFrm> },
     { "L110", nullptr                 }, // TL110WndFrm, batch report printing

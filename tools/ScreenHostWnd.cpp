@@ -5,6 +5,8 @@
 #include "platform/screen/SurfaceGenerator.h"
 #include "tools/FuncWnd.h"
 
+#include <QAbstractButton>
+#include <QHash>
 #include <QResizeEvent>
 
 #include <new>
@@ -42,6 +44,20 @@ void TScreenHostWnd::Form_Show()
         m_generator.reset();
         TMsgMgr::Instance()->DispMsg(funcwnd::HandleOf(this), QStringLiteral("0000E_OUTOFMEMORY"));
         funcwnd::PostClose(this);
+        return;
+    }
+    // Large enough for the whole screen in this font, at least the usual size.
+    const QSize needed = m_generator->NeededSize();
+    const QSize frame = funcwnd::FrameSize(this);
+    const QSize decoration = frame - size();
+    funcwnd::SetFrameSize(this, qMax(kWidth, needed.width() + decoration.width()),
+        qMax(kHeight, needed.height() + decoration.height()));
+    // One name per function: the panel's buttons say what the function master says.
+    const QHash<QString, QString> names = funcwnd::FunctionNames();
+    for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
+        const QString code = FunctionOf(button);
+        if (!code.isEmpty() && names.contains(code))
+            button->setText(names.value(code));
     }
 }
 

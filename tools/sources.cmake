@@ -1,10 +1,16 @@
 fdk_sources(
+  AuxLauncher.cpp
+  AuxLauncher.h
   FuncWnd.cpp
   FuncWnd.h
   L040wnd.cpp
   L040wnd.h
   L070wnd.cpp
   L070wnd.h
+  L080proc.cpp
+  L080proc.h
+  L080wnd.cpp
+  L080wnd.h
   L090wnd.cpp
   L090wnd.h
   L100wnd.cpp
@@ -15,4 +21,5 @@ fdk_sources(
   Lpackmain.h
   ScreenHostWnd.cpp
   ScreenHostWnd.h
+  ToolsLog.h
 )

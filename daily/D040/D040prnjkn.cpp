@@ -168,7 +168,14 @@ bool Unpack(const QByteArray &blob, StD040PrntJkn &rec, int32_t &formNo, QString
     for (const Key &k : kKeys) {
         const prtjkn::Item *it = prtjkn::Find(*items, QString::fromUtf8(k.key));
         const bool isInt = it && it->type == prtjkn::kInt;
-        const QString text = it && it->type == prtjkn::kText ? cp932::decode(it->text) : QString();
+        QString text;
+        if (it && it->type == prtjkn::kText) {
+            bool valid = true;
+            text = cp932::decode(it->text, &valid);
+            // A broken byte reads as '?', which saves back as it reads.
+            if (!valid)
+                text.replace(QChar::ReplacementCharacter, QLatin1Char('?'));
+        }
         std::visit(Overload {
                        [&](Flag m) {
                            if (isInt)

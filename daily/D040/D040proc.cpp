@@ -19,6 +19,7 @@
 #include "platform/managers/TProcHpr.h"
 #include "platform/text/CConv.h"
 #include "base/Cp932.h"
+#include "daily/DailyLog.h"
 #include "platform/managers/TDateHpr.h"
 
 #include <QDir>
@@ -310,9 +311,9 @@ short TD040Proc::ReadTaxRate(short taxClass, QString &errText)
             errText.clear();
         return 0;
     }
-    // The table keeps percent: the whole percent is the integer part.
-    const _CDecimal rate(data.at(0));
-    return short(qint64(rate.integerPart()) * rate.sign());
+    // The table keeps a fraction: the whole percent of rate x 100, with its sign.
+    const _CDecimal pct = _CDecimal(data.at(0)) * _CDecimal(100);
+    return short(qint64(pct.integerPart()) * pct.sign());
 }
 
 QString TD040Proc::ReadJshKouza(short kind, long &accountEdp, QString &errText)
@@ -356,25 +357,31 @@ QString TD040Proc::ReadJshKouza(short kind, long &accountEdp, QString &errText)
 
 bool TD040Proc::GetCmpData(StCMP &rec)
 {
-    (void)TCmpMgr::Instance()->GetCmpData(rec);
-    return true;
+    // The record could not be read: the caller must not go on with an empty one.
+    return TCmpMgr::Instance()->GetCmpData(rec) == 0;
 }
 
-long TD040Proc::ReadHnbHsSyr()
+long TD040Proc::ReadHnbHsSyr(QString *errText)
 {
-    if (!m_general)
-        return 1;
     QString err;
+    QString &e = errText ? *errText : err;
+    e.clear();
+    if (!m_general) {
+        e = QStringLiteral("[INTERNAL]READHNBHSSYR");
+        return -1;
+    }
+    // A failed read is -1 with the error text, never a rounding code the
+    // slips would then be computed with.
     const QString table = QStringLiteral("JshInfo");
     QStringList data = { QStringLiteral("iHnbHsSyr") };
-    if (m_general->DoProcAlter(table, 0, 6, &data, 1, err) < 0)
-        return 1;
+    if (m_general->DoProcAlter(table, 0, 6, &data, 1, e) < 0)
+        return -1;
     data = QStringList { QString() };
-    if (m_general->DoProcAlter(table, 0, 0, &data, 1, err) < 0)
-        return 1;
+    if (m_general->DoProcAlter(table, 0, 0, &data, 1, e) < 0)
+        return -1;
     data = QStringList(1, QString());
-    if (m_general->DoProcAlter(table, 0, 3, &data, 1, err) < 0)
-        return 1;
+    if (m_general->DoProcAlter(table, 0, 3, &data, 1, e) < 0)
+        return -1;
     return data.at(0).toLong();
 }
 
@@ -535,7 +542,8 @@ void TD040Proc::WriteEanSetting(int moduleWidth, int adjustment)
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(cp932::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    (void)file.commit();
+    if (!file.commit())
+        qCWarning(lcDaily) << "EanSetting.ini not written:" << file.errorString();
 }
 
 // ---------------------------------------------------------------------------
@@ -548,7 +556,8 @@ int TD040Proc::GetItemDecKetaSu(long code)
         return it.value();
     long user = 0;
     QString name, err;
-    (void)GetUserInfo(user, name, err);
+    if (!GetUserInfo(user, name, err))
+        qCWarning(lcDaily) << "user not read for the decimals of item" << code << ":" << err;
     const int d = TDBCommon::Instance()->GetDecKetaSu(code, qint16(user));
     m_itemDecimals.insert(code, d);
     return d;

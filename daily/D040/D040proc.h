@@ -139,8 +139,11 @@ public:
     bool ChkKoteiKbn(short kind, const QString &value, short subKind, QString &name, QString &message);
     short ReadTaxRate(short taxClass, QString &errText);
     QString ReadJshKouza(short kind, long &accountEdp, QString &errText);
-    bool GetCmpData(StCMP &rec);
-    long ReadHnbHsSyr();
+    // False when the own-company record could not be read.
+    [[nodiscard]] bool GetCmpData(StCMP &rec);
+    // The company's rounding code (0 when empty); -1 with the error text when
+    // it cannot be read.
+    [[nodiscard]] long ReadHnbHsSyr(QString *errText = nullptr);
     QString GetTaxKb(short kind, const QString &productCode, const QString &customerCode);
 
     // --- Blank lines and slip key

@@ -514,7 +514,7 @@ bool TD080Proc::fillDetail(const StD080PrintOpt &opt, const StD080KnskJkn &k, co
 // The reading order of the print table (binary code order on both engines).
 QString TD080Proc::PrintOrder() const
 {
-    const QString binary = isPg(m_db) ? QStringLiteral(" COLLATE \"C\"") : QString();
+    const QString binary = SqlDialect::forConnection(m_db).binaryCollation();
     return codeOrder(m_db).section(QLatin1Char(','), 0, 0) + QStringLiteral(", iSortKb, cSubTtlCd") + binary
         + QStringLiteral(", iDnpyDay, iMsType, cDnpyNo, iDnpyEDPNo, iMsNo, iTaxRateKbCd");
 }

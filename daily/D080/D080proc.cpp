@@ -3,6 +3,7 @@
 #include "daily/D080/D080util.h"
 
 #include "base/CDecimal.h"
+#include "platform/db/DbQuery.h"
 #include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
@@ -168,7 +169,7 @@ bool TD080VCsr::ReadPage(const TVRange &r, QString &error)
     if (r.readCount <= 0)
         return true;
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q);
     const QString sql = QStringLiteral("SELECT ") + QLatin1String(m_adhoc ? kAdhocColumns : kCutoffColumns)
         + QStringLiteral(" FROM ") + m_table + QStringLiteral(" ORDER BY ") + codeOrder(m_db)
         + SqlDialect::forConnection(m_db).limitClause(r.readCount, r.readFirst);
@@ -278,7 +279,7 @@ bool TD080Proc::ReadSelMarks(const QString &table, int rows, QString &error, boo
         return false;
     InitSelMarks(rows, 0);
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q);
     if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                     .arg(cutoffLayout ? QStringLiteral("iSkySyr") : QStringLiteral("iSkyZm"), table,
                         codeOrder(m_db)))) {
@@ -626,8 +627,7 @@ bool TD080Proc::MakeTkskWhere(const StD080KnskJkn &k, QString &where, QVariantLi
 {
     if (k.cTkskShmCd.trimmed().isEmpty())
         return false;
-    const bool pg = SqlDialect::forConnection(m_db).engine() == SqlDialect::Engine::PostgreSQL;
-    const QString binary = pg ? QStringLiteral(" COLLATE \"C\"") : QString();
+    const QString binary = SqlDialect::forConnection(m_db).binaryCollation();
     // Billing customers only: a branch billed through its head office has no bill of its own.
     QString f = QStringLiteral(
         "Tksk.iTkskShmCd = ? AND (Tksk.iSkyTkskEDPNo = Tksk.iTkskEDPNo OR Tksk.iSkyTkskEDPNo = 0)");

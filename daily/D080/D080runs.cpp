@@ -9,6 +9,7 @@
 
 #include "daily/D080/D080util.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/managers/TOPLogger.h"
@@ -104,7 +105,7 @@ bool TD080Proc::runMarked(const QString &select, const QString &message, const Q
         if (!ok)
             error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
         QSqlQuery q(m_db);
-        q.setForwardOnly(true);
+        dbquery::readForward(q);
         if (ok && !q.exec(select)) {
             error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
             ok = false;
@@ -244,7 +245,7 @@ QStringList TD080Proc::checkedEdps(const QString &table, QString &error, bool *o
     if (!validTable(table, error))
         return out;
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q);
     if (!q.exec(QStringLiteral("SELECT iTkskEDPNo, cTkskCd, cTkskNm FROM %1 ORDER BY %2")
                     .arg(table, codeOrder(m_db)))) {
         error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();

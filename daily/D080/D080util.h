@@ -2,6 +2,7 @@
 // Small helpers shared by the billing logic's source files.
 
 #include "platform/bizobj/SlipMath.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
 
@@ -55,7 +56,7 @@ inline bool validTable(const QString &t, QString &error)
 // A forward-only read with bound values; false with "[SQLEXCEPT]" and the reason.
 inline bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString &error)
 {
-    q.setForwardOnly(true);
+    dbquery::readForward(q);
     q.prepare(sql);
     for (const QVariant &v : binds)
         q.addBindValue(v);
@@ -65,15 +66,10 @@ inline bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &binds
     return false;
 }
 
-inline bool isPg(const QSqlDatabase &db)
-{
-    return SqlDialect::forConnection(db).engine() == SqlDialect::Engine::PostgreSQL;
-}
-
 // Codes in byte order on both engines; the EDP number settles equal codes.
 inline QString codeOrder(const QSqlDatabase &db, const QString &prefix = QString())
 {
-    return prefix + QStringLiteral("cTkskCd") + (isPg(db) ? QStringLiteral(" COLLATE \"C\"") : QString())
+    return prefix + QStringLiteral("cTkskCd") + SqlDialect::forConnection(db).binaryCollation()
         + QStringLiteral(", ") + prefix + QStringLiteral("iTkskEDPNo");
 }
 

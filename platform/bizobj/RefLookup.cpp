@@ -136,13 +136,13 @@ bool run(const Query &q, const List &l, const QString &where, QVariantList value
     }
     if (!conds.isEmpty())
         sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
-    const QString order = l.codeKind < 0 ? QStringLiteral("t.") + latin(l.edp) : codeColumn(l);
+    // Integer codes by their number, text codes by their bytes.
+    const QString order = l.codeKind < 0 ? QStringLiteral("t.") + latin(l.edp)
+                                         : codeColumn(l) + mgrquery::currentDialect().binaryCollation();
     if (l.order)
         sql += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(latin(l.order)).arg(kMaxRows);
     else
-        sql += QStringLiteral(" ORDER BY %1 COLLATE BINARY, t.%2 LIMIT %3")
-                   .arg(order, latin(l.edp))
-                   .arg(kMaxRows);
+        sql += QStringLiteral(" ORDER BY %1, t.%2 LIMIT %3").arg(order, latin(l.edp)).arg(kMaxRows);
 
     QSqlQuery query;
     if (!mgrquery::runCurrent(&query, sql, values, error))

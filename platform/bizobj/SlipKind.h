@@ -8,7 +8,10 @@
 // name, type and the master a code item refers to (the buffer holds the code,
 // the table the master's EDP number). The engine's rules find their items by
 // item code; an item code a kind does not have switches its rule off (a
-// deposit slip has no tax items, so no tax is computed).
+// deposit slip has no tax items, so no tax is computed). Such a code must be
+// declared absent (absentHead / absentLine): a code the rules look for that is
+// neither in the tables nor declared makes the engine refuse every call with
+// an "[INTERNAL]" error, so a typo cannot switch a rule off unseen.
 
 #include <QString>
 
@@ -114,6 +117,22 @@ struct Kind {
     const RoleOfWork *roles;
     int roleCount;
     int stockSign; // -1: a sale takes stock out, 0: no stock moves
+
+    // Item codes the rules look for that the kind has not, in its header and
+    // in its lines.
+    const int *absentHead;
+    int absentHeadCount;
+    const int *absentLine;
+    int absentLineCount;
+
+    static bool listed(const int *codes, int count, int code)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (codes[i] == code)
+                return true;
+        }
+        return false;
+    }
 
     int headPositionOf(int code) const
     {

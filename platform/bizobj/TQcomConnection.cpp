@@ -2,6 +2,7 @@
 
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TExcMgr.h"
+#include "platform/bizobj/BizLog.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -88,9 +89,13 @@ void TQcomConnection::Login(
         entry.user = UserNm.trimmed();
         entry.password = PassWd;
     }
-    if (!server.isEmpty()) {
-        m_error = QStringLiteral("サーバー %1 への接続には対応していません（組み込みデータベースのみ）")
-                      .arg(server);
+    // The server is the installation's setting (server.conf); a login names it or leaves it empty.
+    const QString configured = TDbRegistry::instance().server().host;
+    if (!server.isEmpty() && server.compare(configured, Qt::CaseInsensitive) != 0) {
+        m_error = configured.isEmpty()
+            ? QStringLiteral("データベースサーバー %1 は設定されていません（サーバー設定ファイル server.conf）。")
+                  .arg(server)
+            : QStringLiteral("データベースサーバー %1 は設定されたサーバー %2 と違います。").arg(server, configured);
         RetVal = kRefused;
         return;
     }
@@ -108,7 +113,7 @@ void TQcomConnection::Login(
     TDbRegistry &registry = TDbRegistry::instance();
     const DbLogin previous = registry.login();
     DbLogin login;
-    login.server = server;
+    login.server = configured;
     login.database = check.database;
     login.user = entry.user;
     login.userCode = check.userCode;
@@ -122,7 +127,7 @@ void TQcomConnection::Login(
     }
     {
         QMutexLocker lock(&g_mutex);
-        g_session.server = server;
+        g_session.server = configured;
         g_session.database = check.database;
         g_session.user = entry.user;
         g_session.password = entry.password;
@@ -130,7 +135,8 @@ void TQcomConnection::Login(
     }
     // The program's own entry; a busy management database does not stop the login.
     TExcMgr exc;
-    (void)exc.EntryLogin(check.userCode);
+    if (exc.EntryLogin(check.userCode) != TExcMgr::kOk)
+        qCWarning(lcBizobj) << "login entry not recorded:" << exc.lastError();
     RetVal = kLoggedIn;
 }
 

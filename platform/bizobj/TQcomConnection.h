@@ -5,8 +5,8 @@
 // empty the operator is asked in the login dialog (company from the
 // management database's KshKnr, user code or login name, password);
 // otherwise the texts log in directly, the user being a user code or login
-// name of the company's Visitor. The server must be empty (the embedded
-// engine). RetVal: 1 logged in, 0 cancelled by the operator, -1 refused
+// name of the company's Visitor. The server is the installation's setting
+// (TDbRegistry::server, from server.conf): the text must be empty or name it. RetVal: 1 logged in, 0 cancelled by the operator, -1 refused
 // (unknown database or user, wrong password, no connection).
 //
 // On success the registry's current login is set (TDbRegistry::setLogin,

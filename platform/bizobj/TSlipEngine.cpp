@@ -4,7 +4,8 @@
 #include "platform/bizobj/TSlipEngine.h"
 
 #include "platform/db/DbError.h"
-
+#include "platform/db/DbQuery.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/TSlipEngineImpl.h"
 #include "platform/db/DbTransaction.h"
@@ -54,8 +55,19 @@ QVariant moneyValue(const _CDecimal &v)
 TSlipEngine::Impl::Impl(const Kind &kind)
     : k(kind)
 {
-    auto hp = [&](int code) { return code > 0 ? k.headPositionOf(code) : -1; };
-    auto lp = [&](int code) { return code > 0 ? k.linePositionOf(code) : -1; };
+    QStringList missing;
+    auto hp = [&](int code) {
+        const int pos = code > 0 ? k.headPositionOf(code) : -1;
+        if (code > 0 && pos < 0 && !Kind::listed(k.absentHead, k.absentHeadCount, code))
+            missing << QStringLiteral("head %1").arg(code);
+        return pos;
+    };
+    auto lp = [&](int code) {
+        const int pos = code > 0 ? k.linePositionOf(code) : -1;
+        if (code > 0 && pos < 0 && !Kind::listed(k.absentLine, k.absentLineCount, code))
+            missing << QStringLiteral("line %1").arg(code);
+        return pos;
+    };
     for (int i = 0; i < k.headColumnCount; ++i) {
         if (k.headColumns[i].type == ColType::Key)
             h.edp = k.headColumns[i].pos;
@@ -122,6 +134,13 @@ TSlipEngine::Impl::Impl(const Kind &kind)
     l.tax2025 = lp(2025);
     l.amount = lp(2026);
     l.margin = lp(2031);
+    for (int code : kLineNumberCodes)
+        (void)lp(code);
+    if (!missing.isEmpty()) {
+        missing.removeDuplicates();
+        kindError = QStringLiteral("[INTERNAL]%1: item codes neither in the tables nor declared absent: %2")
+                        .arg(latin(k.name), missing.join(QStringLiteral(", ")));
+    }
 }
 
 TSlipEngine::TSlipEngine(const Kind &kind)
@@ -154,6 +173,12 @@ void TSlipEngine::DoProc(
     d->buf = &struc;
     d->msgs.clear();
     d->dbError.clear();
+    if (!d->kindError.isEmpty()) {
+        sError = d->kindError;
+        RetVal = -1;
+        d->buf = nullptr;
+        return;
+    }
     bool ok = true;
     try {
         switch (lCtrl) {
@@ -229,6 +254,11 @@ void TSlipEngine::DoProc(
         d->msgs.clear();
         d->addMsg(0, -1, "E_OVERFLOW", true);
     }
+    // A database failure inside a step that has no result of its own (the
+    // tax handling of a line read from its customer or product) still fails
+    // the call: it must not turn into a default value.
+    if (ok && !d->dbError.isEmpty())
+        ok = false;
     if (!ok) {
         sError = d->dbError.isEmpty() ? QStringLiteral("[SQLEXCEPT]") : d->dbError;
         RetVal = -1;
@@ -265,7 +295,7 @@ QSqlQuery &TSlipEngine::Impl::stmt(const QString &sql)
     auto it = statements.find(sql);
     if (it == statements.end()) {
         QSqlQuery q(db);
-        q.setForwardOnly(true);
+        dbquery::readForward(q);
         if (!q.prepare(sql))
             dbError = dberror::sqlExcept(q);
         it = statements.insert(sql, q);
@@ -292,11 +322,8 @@ void TSlipEngine::Impl::dropDocument()
     customerCodes.clear();
     products.clear();
     productCodes.clear();
-    warehouses.clear();
     masterCodes.clear();
-    staff.clear();
-    shipTos.clear();
-    classes.clear();
+    namedCodes.clear();
     specialPrices.clear();
 }
 
@@ -312,7 +339,7 @@ bool TSlipEngine::Impl::loadFixed()
     company = Company();
 
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q);
     if (!q.exec(QStringLiteral("SELECT iKmkCd, iKoteiKbnCd, iSgyCd, iUseFlg FROM KoteiKbn ORDER BY iKmkCd, "
                                "iKoteiKbnCd"))) {
         dbError = dberror::sqlExcept(q);
@@ -568,12 +595,16 @@ bool TSlipEngine::Impl::productByEdp(qint64 edp, Product *out)
     return code.isEmpty() || product(code, out);
 }
 
-bool TSlipEngine::Impl::named(
-    QHash<QString, Named> &cache, const MasterRef &ref, const QString &code, Named *out)
+bool TSlipEngine::Impl::named(const MasterRef &ref, const QString &code, Named *out)
 {
     *out = Named();
     if (code.isEmpty())
         return true;
+    // One cache per master: a table, and for a shared table (MstKbn) its item.
+    QString masterKey = latin(ref.table);
+    if (ref.filterColumn)
+        masterKey += QStringLiteral(":%1=%2").arg(latin(ref.filterColumn)).arg(ref.filterValue);
+    QHash<QString, Named> &cache = namedCodes[masterKey];
     auto it = cache.constFind(code);
     if (it != cache.constEnd()) {
         *out = it.value();
@@ -834,6 +865,25 @@ bool TSlipEngine::Impl::read()
         msgs.append(Msg { 0, 0, QStringLiteral("Z000N_READ_EOF"), true });
         return true;
     }
+    // Header and lines in one snapshot: a save of another program between the
+    // two statements must not give the header of one version and the lines of
+    // the next.
+    DbTransaction snapshot(db, DbTransaction::ReadSnapshot);
+    if (!snapshot.isActive()) {
+        dbError = snapshot.errorText();
+        return false;
+    }
+    if (!readVersion(edp))
+        return false;
+    if (!snapshot.commit()) {
+        dbError = snapshot.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool TSlipEngine::Impl::readVersion(qint64 edp)
+{
     QString keyColumn = latin(k.keyColumn);
     QSqlQuery &hq = stmt(selectOf(
         k.headTable, k.headColumns, k.headColumnCount, QStringLiteral("s.%1 = ?").arg(keyColumn), QString()));
@@ -884,10 +934,12 @@ bool TSlipEngine::Impl::concurrency(QString *conflict, int *storedAkaden)
     const QString stampColumn = headColumnName(h.updStamp);
     const QString userColumn = headColumnName(h.updUser);
     const QString akadenColumn = headColumnName(h.akaden);
+    // Inside the save's transaction the row stays locked until the commit, so
+    // that a second editor waits and then sees the first one's stamp.
     QSqlQuery &q
-        = stmt(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+        = stmt(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?%6")
                    .arg(stampColumn, userColumn, akadenColumn.isEmpty() ? QStringLiteral("0") : akadenColumn,
-                       latin(k.headTable), latin(k.keyColumn)));
+                       latin(k.headTable), latin(k.keyColumn), SqlDialect::forConnection(db).forUpdate()));
     if (!run(q, { edp }))
         return false;
     if (!q.next()) {
@@ -988,7 +1040,7 @@ bool TSlipEngine::Impl::remove(bool check)
     const qint64 edp = head(h.edp).trimmed().toLongLong();
     DbTransaction tx(db);
     if (!tx.isActive()) {
-        dbError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        dbError = tx.errorText();
         return false;
     }
     // Checked again under the write lock: nobody changes the slip in between.
@@ -1021,7 +1073,7 @@ bool TSlipEngine::Impl::remove(bool check)
         }
     }
     if (!tx.commit()) {
-        dbError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        dbError = tx.errorText();
         return false;
     }
     return true;
@@ -1057,15 +1109,8 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
             *ok = product(code, &p);
             return QVariant(p.edp);
         }
-        QHash<QString, Named> *cache = &classes;
-        if (QLatin1StringView(ref.table) == QLatin1StringView("Souko"))
-            cache = &warehouses;
-        else if (QLatin1StringView(ref.table) == QLatin1StringView("Tntsh"))
-            cache = &staff;
-        else if (QLatin1StringView(ref.table) == QLatin1StringView("Hsssk"))
-            cache = &shipTos;
         Named n;
-        *ok = named(*cache, ref, code, &n);
+        *ok = named(ref, code, &n);
         return QVariant(n.edp);
     }
     }
@@ -1124,7 +1169,9 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
     if (!counter || h.no < 0)
         return true;
     const qint64 edp = isNew ? 0 : head(h.edp).trimmed().toLongLong();
-    QSqlQuery &sel = stmt(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?"));
+    // The counter row stays locked until the commit: two saves never take one number.
+    QSqlQuery &sel = stmt(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?%1")
+                              .arg(SqlDialect::forConnection(db).forUpdate()));
     if (!run(sel, { counter->counterKind }))
         return false;
     const bool hasCounter = sel.next();
@@ -1180,7 +1227,7 @@ bool TSlipEngine::Impl::lineWarehouse(int row, const Product &p, qint64 *edp)
         return true;
     }
     Named n;
-    if (!named(warehouses, *lineMaster(l.warehouse), code, &n))
+    if (!named(*lineMaster(l.warehouse), code, &n))
         return false;
     *edp = n.edp;
     return true;
@@ -1282,7 +1329,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
 {
     DbTransaction tx(db);
     if (!tx.isActive()) {
-        dbError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        dbError = tx.errorText();
         return false;
     }
     if (!isNew) {
@@ -1424,7 +1471,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     }
 
     if (!tx.commit()) {
-        dbError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        dbError = tx.errorText();
         return false;
     }
     return true;

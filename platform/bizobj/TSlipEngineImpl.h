@@ -109,6 +109,12 @@ struct LineTax {
 
 } // namespace slip
 
+namespace slip
+{
+// Line items the line check reads as numbers.
+inline constexpr int kLineNumberCodes[] = { 1028, 1086, 1087, 1088, 10024, 2025, 2026, 1091, 1092, 1093 };
+} // namespace slip
+
 struct TSlipEngine::Impl {
     explicit Impl(const slip::Kind &kind);
 
@@ -122,6 +128,9 @@ struct TSlipEngine::Impl {
     QPointer<QSqlDriver> driver;
     QHash<QString, QSqlQuery> statements;
     QString dbError;
+    // "[INTERNAL]" and the codes the rules look for that the kind's tables
+    // neither have nor declare absent; every call is refused then.
+    QString kindError;
 
     // Fixed tables, read once per document.
     bool fixedLoaded = false;
@@ -137,8 +146,8 @@ struct TSlipEngine::Impl {
     QHash<qint64, QString> customerCodes;
     QHash<QString, slip::Product> products;
     QHash<qint64, QString> productCodes;
-    QHash<QString, slip::Named> warehouses, staff, shipTos, classes;
-    QHash<QString, QString> masterCodes; // "table:edp" -> code
+    QHash<QString, QHash<QString, slip::Named>> namedCodes; // master key -> code -> row
+    QHash<QString, QString> masterCodes; // "table:edp" -> code (EDP numbers are unique per table)
     QHash<qint64, std::pair<_CDecimal, _CDecimal>> specialPrices; // (customer, product) -> price, rate
 
     QString previewNumber; // the number a new slip was offered
@@ -157,8 +166,8 @@ struct TSlipEngine::Impl {
     bool customerByEdp(qint64 edp, slip::Customer *out);
     bool product(const QString &code, slip::Product *out);
     bool productByEdp(qint64 edp, slip::Product *out);
-    bool named(QHash<QString, slip::Named> &cache, const slip::MasterRef &ref, const QString &code,
-        slip::Named *out);
+    // A code of the master the reference names (table and filter), cached per master.
+    bool named(const slip::MasterRef &ref, const QString &code, slip::Named *out);
     bool codeOf(const slip::MasterRef &ref, qint64 edp, QString *code);
     bool specialPrice(qint64 customerEdp, qint64 productEdp, _CDecimal *price, _CDecimal *rate);
     const slip::MasterRef *headMaster(int pos) const;
@@ -228,6 +237,7 @@ struct TSlipEngine::Impl {
 
     // --- reading and writing (TSlipEngine.cpp)
     bool read();
+    bool readVersion(qint64 edp); // inside read's snapshot
     bool concurrency(QString *conflict, int *storedAkaden);
     bool numberTaken(const QString &number, qint64 exceptEdp, bool *taken);
     bool save(bool isNew, bool check);

@@ -24,7 +24,8 @@
 // iTkskNInt1 unless 6, else the product's iHnbjTaxKb, else 1. Its class is
 // the line's 1012, else the slip's; a product with a class of its own (a
 // reduced-rate product) takes that class while it is valid on the slip
-// date and the day's reduced class otherwise. Rates are Tax.mTaxRate (%).
+// date and the day's reduced class otherwise. Rates are Tax.mTaxRate (a fraction)
+// through TTaxMgr's percent.
 // Tax rounding is the slip's 1053 (from the customer's iTaxHsShr), else the
 // company's iTaxHsShr. By the slip's tax timing (20005, from the customer's
 // iTaxKsnTmng):
@@ -153,6 +154,8 @@ bool TSlipEngine::Impl::billingCustomer(Customer *out)
 int TSlipEngine::Impl::defaultTaxKb(const Product *p)
 {
     Customer c;
+    // A failed read leaves dbError set, which fails the whole call (DoProc);
+    // the default below is never taken for a customer that could not be read.
     (void)currentCustomer(&c);
     if (c.found && c.taxKb >= 1 && c.taxKb <= 5)
         return c.taxKb;
@@ -179,6 +182,7 @@ LineTax TSlipEngine::Impl::lineTax(int row)
             t.handling = work(1129, kb);
         } else {
             Product p;
+            // As in defaultTaxKb: a failed read fails the call through dbError.
             (void)product(line(row, l.product).trimmed(), &p);
             t.handling = defaultTaxKb(&p);
         }
@@ -690,17 +694,13 @@ bool TSlipEngine::Impl::setHeadItem(int pos, bool copy, bool isNew)
         }
     } else if (const MasterRef *ref = headMaster(pos)) {
         if (!text.isEmpty()) {
-            QHash<QString, Named> *cache = &classes;
             const char *missing = "E_MSTKBN_NOTFOUND";
-            if (pos == h.staff) {
-                cache = &staff;
+            if (pos == h.staff)
                 missing = "E_TNTSH_NOTFOUND";
-            } else if (pos == h.shipTo) {
-                cache = &shipTos;
+            else if (pos == h.shipTo)
                 missing = "E_HSSSK_NOTFOUND";
-            }
             Named n;
-            if (!named(*cache, *ref, formatted(ref->codeKind), &n))
+            if (!named(*ref, formatted(ref->codeKind), &n))
                 return false;
             if (!n.found) {
                 addMsg(0, pos, missing, true);
@@ -762,7 +762,7 @@ bool TSlipEngine::Impl::setLineItem(int row, int pos, bool copy, bool isNew)
             (void)slipcode::format(3, text, &code3);
             setLine(row, pos, code3);
             Named n;
-            if (!named(warehouses, *lineMaster(pos), code3, &n))
+            if (!named(*lineMaster(pos), code3, &n))
                 return false;
             if (!n.found) {
                 addMsg(row + 1, pos, "E_SOUKO_NOTFOUND", true);
@@ -872,19 +872,18 @@ bool TSlipEngine::Impl::checkHead(bool isNew)
     }
     const struct {
         int pos;
-        QHash<QString, Named> *cache;
         const char *missing;
     } refs[] = {
-        { h.staff, &staff, "E_TNTSH_NOTFOUND" },
-        { h.shipTo, &shipTos, "E_HSSSK_NOTFOUND" },
-        { h.slipClass, &classes, "E_MSTKBN_NOTFOUND" },
+        { h.staff, "E_TNTSH_NOTFOUND" },
+        { h.shipTo, "E_HSSSK_NOTFOUND" },
+        { h.slipClass, "E_MSTKBN_NOTFOUND" },
     };
     for (const auto &r : refs) {
         const QString code = head(r.pos).trimmed();
         if (r.pos < 0 || code.isEmpty())
             continue;
         Named n;
-        if (!named(*r.cache, *headMaster(r.pos), code, &n))
+        if (!named(*headMaster(r.pos), code, &n))
             return false;
         if (!n.found)
             addMsg(0, r.pos, r.missing, true);
@@ -956,7 +955,7 @@ bool TSlipEngine::Impl::checkLine(int row)
         const QString wh = line(row, l.warehouse).trimmed();
         if (!wh.isEmpty()) {
             Named n;
-            if (!named(warehouses, *lineMaster(l.warehouse), wh, &n))
+            if (!named(*lineMaster(l.warehouse), wh, &n))
                 return false;
             if (!n.found)
                 addMsg(r, l.warehouse, "E_SOUKO_NOTFOUND", true);
@@ -964,8 +963,7 @@ bool TSlipEngine::Impl::checkLine(int row)
             addMsg(r, l.warehouse, "E_SOUKO_REQUIRED", true);
         }
     }
-    static const int kNumbers[] = { 1028, 1086, 1087, 1088, 10024, 2025, 2026, 1091, 1092, 1093 };
-    for (int code : kNumbers) {
+    for (int code : kLineNumberCodes) {
         const int pos = k.linePositionOf(code);
         if (pos < 0)
             continue;
@@ -989,17 +987,21 @@ bool TSlipEngine::Impl::checkLine(int row)
     return true;
 }
 
-// Texts longer than their columns hold (CP932 bytes): row 0 the header, n line n.
+// Texts longer than their columns hold (CP932 bytes), or with a character
+// CP932 cannot hold or a NUL (peers would read '?' or a cut text): row 0 the
+// header, n line n.
 bool TSlipEngine::Impl::checkTexts(int row)
 {
     const Column *cols = row == 0 ? k.headColumns : k.lineColumns;
     const int count = row == 0 ? k.headColumnCount : k.lineColumnCount;
     for (int i = 0; i < count; ++i) {
         const Column &c = cols[i];
-        if (c.type != ColType::Text || c.textBytes <= 0)
+        if (c.type != ColType::Text)
             continue;
         const QString t = row == 0 ? head(c.pos) : line(row - 1, c.pos);
-        if (cp932::byteLength(t) > c.textBytes)
+        if (!cp932::isStorable(t))
+            addMsg(row, c.pos, "E_CHAR_INVALID", true);
+        else if (c.textBytes > 0 && cp932::byteLength(t) > c.textBytes)
             addMsg(row, c.pos, "E_LENGTH_OVER", true);
     }
     return true;

@@ -1,7 +1,7 @@
 #include "platform/bizobj/TqcomShhn.h"
 
 #include "platform/db/DbError.h"
-
+#include "platform/db/DbTransaction.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
 
@@ -39,6 +39,13 @@ void TqcomShhn::DoProc(
     QSqlDatabase db = TDbRegistry::instance().current(&error);
     if (!db.isValid()) {
         sError = error;
+        RetVal = -1;
+        return;
+    }
+    // The product and its set components as one saved version.
+    DbTransaction snapshot(db, DbTransaction::ReadSnapshot);
+    if (!snapshot.isActive()) {
+        sError = snapshot.errorText();
         RetVal = -1;
         return;
     }
@@ -85,6 +92,12 @@ void TqcomShhn::DoProc(
         for (int i = 0; i < 29; ++i)
             struc[base + i] = dbvalue::toText(c.value(i));
         ++count;
+    }
+    c.finish();
+    if (!snapshot.commit()) {
+        sError = snapshot.errorText();
+        RetVal = -1;
+        return;
     }
     struc[kCountSlot] = QString::number(count);
 }

@@ -99,6 +99,10 @@ const slip::RoleOfWork kRoles[] = {
 };
 // clang-format on
 
+// Items of the engine's rules this kind has not.
+const int kAbsentHead[] = { 1053, 1062, 1063, 1187, 1188, 2005, 2008, 2009, 2010, 2028, 2032 };
+const int kAbsentLine[] = { 2031, 10024, 19001 };
+
 slip::Kind makeKind()
 {
     slip::Kind k {};
@@ -128,6 +132,10 @@ slip::Kind makeKind()
     k.roles = kRoles;
     k.roleCount = int(std::size(kRoles));
     k.stockSign = 0;
+    k.absentHead = kAbsentHead;
+    k.absentHeadCount = int(std::size(kAbsentHead));
+    k.absentLine = kAbsentLine;
+    k.absentLineCount = int(std::size(kAbsentLine));
     return k;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/bizobj/TqcomSkySmkr.h"
 
 #include "platform/bizobj/SlipMath.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
@@ -134,7 +135,7 @@ struct TqcomSkySmkr::Impl {
     QSqlQuery run(const QString &sql, const QVariantList &values)
     {
         QSqlQuery q(db);
-        q.setForwardOnly(true);
+        dbquery::readForward(q);
         bool ok = q.prepare(sql);
         if (ok) {
             for (const QVariant &v : values)

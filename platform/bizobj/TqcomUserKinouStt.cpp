@@ -80,7 +80,9 @@ void TqcomUserKinouStt::DoProc(
     }
     QStringList errors;
     for (int i = 2; i < kSlotCount; ++i) {
-        if (cp932::byteLength(struc.at(i)) > kMaxBytes)
+        if (!cp932::isStorable(struc.at(i)))
+            errors.append(QStringLiteral("0-%1-Z000E_CHAR_INVALID").arg(i + 1));
+        else if (cp932::byteLength(struc.at(i)) > kMaxBytes)
             errors.append(QStringLiteral("0-%1-Z000E_LENGTH_OVER").arg(i + 1));
     }
     if (!errors.isEmpty()) {
@@ -92,7 +94,7 @@ void TqcomUserKinouStt::DoProc(
         return;
     DbTransaction tx(db);
     if (!tx.isActive()) {
-        sError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        sError = tx.errorText();
         RetVal = -1;
         return;
     }
@@ -124,7 +126,7 @@ void TqcomUserKinouStt::DoProc(
         }
     }
     if (!tx.commit()) {
-        sError = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        sError = tx.errorText();
         RetVal = -1;
     }
 }

@@ -10,7 +10,8 @@
 //   3 or 4 / 128    check: keys and lengths (255 bytes)
 //   3 or 4 / 0      write every slot in one transaction: a null slot's row
 //                   is removed, any other slot stored
-// Errors: "0-0-Z000E_KEY_INVALID", "0-n-Z000E_LENGTH_OVER" (n the 1-based
+// Errors: "0-0-Z000E_KEY_INVALID", "0-n-Z000E_CHAR_INVALID" (a character CP932
+// cannot hold, or NUL), "0-n-Z000E_LENGTH_OVER" (n the 1-based
 // slot), "[SQLEXCEPT]..." for a database failure.
 
 #include <QString>

@@ -1,4 +1,5 @@
 fdk_sources(
+  BizLog.h
   PasswordHash.cpp
   PasswordHash.h
   RefLookup.cpp
@@ -24,6 +25,8 @@ fdk_sources(
   TqcomHtchDnpy.h
   TqcomJchDnpy.cpp
   TqcomJchDnpy.h
+  TqcomKshKnr.cpp
+  TqcomKshKnr.h
   TqcomShhn.cpp
   TqcomShhn.h
   TqcomShirDnpy.cpp

@@ -1,5 +1,6 @@
 #include "platform/db/DbSchema.h"
 
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 
 #include "platform/db/SqlDialect.h"
@@ -29,17 +30,6 @@ QString kindFolder(Kind kind)
 int applicationId(Kind kind)
 {
     return kind == Kind::Management ? kManageApplicationId : kCompanyApplicationId;
-}
-
-bool pragmaInt(QSqlDatabase &db, const char *pragma, int *value, QString *error)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA %1").arg(QLatin1StringView(pragma))) || !q.next()) {
-        *error = QStringLiteral("[SQLEXCEPT]") + dberror::engineText(q);
-        return false;
-    }
-    *value = q.value(0).toInt();
-    return true;
 }
 
 } // namespace
@@ -94,10 +84,7 @@ int latestVersion(Kind kind)
 
 int storedVersion(const QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        return -1;
-    return q.value(0).toInt();
+    return DbBackend::of(db).storedVersion(db);
 }
 
 bool runScript(QSqlDatabase db, const QString &path, QString *error)
@@ -143,27 +130,29 @@ bool migrate(QSqlDatabase db, Kind kind, bool created, QString *error)
         return false;
     };
 
-    // Read inside the write lock, so that two processes never run the same steps.
-    int version = 0;
-    int appId = 0;
-    if (!pragmaInt(db, "user_version", &version, error) || !pragmaInt(db, "application_id", &appId, error)) {
+    // Read under the lock, so that two processes never run the same steps.
+    const DbBackend &backend = DbBackend::of(db);
+    DbBackend::Version stored;
+    if (!backend.lockSchema(db, registry.databaseName(db), error) || !backend.readVersion(db, &stored, error)) {
         const QString e = *error;
         return fail(e);
     }
+    const QString where = registry.databaseName(db).isEmpty() ? db.databaseName() : registry.databaseName(db);
+    const int version = stored.version;
+    const int appId = stored.kindId;
     const int wantedId = applicationId(kind);
-    if (appId != 0 && appId != wantedId) {
+    if (stored.foreign || (appId != 0 && appId != wantedId)) {
         const bool other = appId == kManageApplicationId || appId == kCompanyApplicationId;
         return fail(other
-                ? QStringLiteral("データベースの種類が違います（管理データベースと会社データベース）: %1")
-                      .arg(db.databaseName())
-                : QStringLiteral("このプログラムのデータベースではありません: %1").arg(db.databaseName()));
+                ? QStringLiteral("データベースの種類が違います（管理データベースと会社データベース）: %1").arg(where)
+                : QStringLiteral("このプログラムのデータベースではありません: %1").arg(where));
     }
     if (version > latest) {
         return fail(
             QStringLiteral("データベースのバージョン %1 はこのプログラム（%2）より新しいため開けません: %3")
                 .arg(version)
                 .arg(latest)
-                .arg(db.databaseName()));
+                .arg(where));
     }
 
     bool changed = false;
@@ -181,11 +170,11 @@ bool migrate(QSqlDatabase db, Kind kind, bool created, QString *error)
             return fail(QStringLiteral("初期データを登録できません: %1").arg(seedError));
         changed = true;
     }
-    QSqlQuery q(db);
-    if (changed && latest != version && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(latest)))
-        return fail(QStringLiteral("[SQLEXCEPT]") + dberror::engineText(q));
-    if (appId != wantedId && !q.exec(QStringLiteral("PRAGMA application_id = %1").arg(wantedId)))
-        return fail(QStringLiteral("[SQLEXCEPT]") + dberror::engineText(q));
+    if ((changed && latest != version) || appId != wantedId) {
+        QString versionError;
+        if (!backend.writeVersion(db, changed ? latest : version, wantedId, &versionError))
+            return fail(versionError);
+    }
     if (!registry.commitTransaction(db, level, error)) {
         registry.rollbackTransaction(db, level);
         return false;
@@ -230,8 +219,7 @@ bool firstStart(QString *error, QString *sampleCompany)
         QString openError;
         QSqlQuery q(registry.open(manage, &openError));
         // Row 0 of the company list is not a company; fall back to file order without that column.
-        if (!q.exec(QStringLiteral("SELECT cDbNm FROM KshKnr WHERE iKshKnrCd <> 0 ORDER BY iKshKnrCd")))
-            q.exec(QStringLiteral("SELECT cDbNm FROM KshKnr ORDER BY rowid"));
+        (void)q.exec(QStringLiteral("SELECT cDbNm FROM KshKnr WHERE iKshKnrCd <> 0 ORDER BY iKshKnrCd"));
         while (q.isActive() && q.next()) {
             const QString n = q.value(0).toString().trimmed();
             if (SqlDialect::isIdentifier(n) && !registry.isManageDb(n)) {
@@ -244,10 +232,8 @@ bool firstStart(QString *error, QString *sampleCompany)
         return true;
     if (!createCompanyDatabase(company, error)) {
         // Leave no half-made installation: the next start tries again.
-        const QString path = registry.filePath(manage);
         registry.close(manage);
-        for (const char *suffix : { "", "-wal", "-shm" })
-            QFile::remove(path + QLatin1StringView(suffix));
+        registry.backend().discardNew(manage);
         return false;
     }
     if (sampleCompany)

@@ -6,11 +6,12 @@
 // resources, settable in TDbRegistry). When a database is opened, the steps
 // numbered above its stored version run in number order, all in ONE
 // transaction, and the version becomes the highest number; a failing step
-// rolls everything back and the file stays at its old version. The version is
-// kept in SQLite's PRAGMA user_version (part of the transaction), and PRAGMA
-// application_id marks the kind of database ("FDKM" management, "FDKC"
-// company), so that a management file is never opened as a company database.
-// A file written by a newer program (version above the last step) is refused.
+// rolls everything back and the database stays at its old version. The
+// backend keeps the version and the kind of database ("FDKM" management,
+// "FDKC" company) inside the same transaction (DbBackend::writeVersion), so
+// that a management database is never opened as a company database. A
+// database written by a newer program (version above the last step), or
+// one holding tables of another program, is refused.
 //
 // Seed rows "<root>/seed/manage/*.sql" and "<root>/seed/company/*.sql" run once,
 // when a database is created, after the steps, in file-name order, in the same

@@ -2,10 +2,10 @@
 
 #include "platform/db/TDbRegistry.h"
 
-DbTransaction::DbTransaction(QSqlDatabase db)
+DbTransaction::DbTransaction(QSqlDatabase db, Mode mode)
     : m_db(std::move(db))
 {
-    m_level = TDbRegistry::instance().beginTransaction(m_db, &m_error);
+    m_level = TDbRegistry::instance().beginTransaction(m_db, &m_error, mode == ReadSnapshot);
 }
 
 DbTransaction::~DbTransaction()

@@ -18,7 +18,17 @@
 class DbTransaction
 {
 public:
-    explicit DbTransaction(QSqlDatabase db);
+    enum Mode {
+        // Writes: the outermost level takes the write lock at once.
+        Write,
+        // Reads of one object in several statements (a slip's header and its
+        // lines): every statement sees the same saved version, never half of
+        // two. Takes no write lock; do not write inside it. Nested in an
+        // open transaction it is a savepoint of that one.
+        ReadSnapshot,
+    };
+
+    explicit DbTransaction(QSqlDatabase db, Mode mode = Write);
     ~DbTransaction();
 
     DbTransaction(const DbTransaction &) = delete;

@@ -1,5 +1,6 @@
 #include "platform/db/SqlDialect.h"
 
+#include "platform/db/DbBackend.h"
 #include "platform/db/TTmpMgr.h"
 
 #include <QSqlDriver>
@@ -59,11 +60,17 @@ QString SqlDialect::upsert(
     return sql;
 }
 
+QString SqlDialect::binaryCollation() const
+{
+    return m_engine == Engine::PostgreSQL ? QStringLiteral(" COLLATE \"C\"") : QStringLiteral(" COLLATE BINARY");
+}
+
 QString SqlDialect::quoteIdentifier(const QString &name) const
 {
     if (!isIdentifier(name))
         return QString();
-    return u'"' + name + u'"';
+    // The schema writes its names unquoted, and PostgreSQL folds those to lower case.
+    return u'"' + (m_engine == Engine::PostgreSQL ? name.toLower() : name) + u'"';
 }
 
 bool SqlDialect::splitTableName(const QString &name, QString *database, QString *table)
@@ -111,7 +118,21 @@ QString SqlDialect::crossDatabaseName(const QString &database, const QString &ta
 
 QString SqlDialect::beginTransaction() const
 {
-    return m_engine == Engine::PostgreSQL ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+    return (m_engine == Engine::PostgreSQL ? DbBackend::server() : DbBackend::embedded())
+        .beginStatement(DbBackend::TxMode::Write);
+}
+
+QString SqlDialect::forUpdate() const
+{
+    return (m_engine == Engine::PostgreSQL ? DbBackend::server() : DbBackend::embedded()).forUpdate();
+}
+
+QString SqlDialect::beginReadSnapshot() const
+{
+    // SQLite (WAL): a deferred transaction keeps the snapshot of its first read
+    // and takes no write lock; PostgreSQL: repeatable read, read only.
+    return (m_engine == Engine::PostgreSQL ? DbBackend::server() : DbBackend::embedded())
+        .beginStatement(DbBackend::TxMode::ReadSnapshot);
 }
 
 bool SqlDialect::isIdentifier(QStringView name)
@@ -154,41 +175,5 @@ bool SqlDialect::isKnownTable(const QSqlDatabase &db, const QString &name) const
     if (!db.isValid() || !db.isOpen())
         return false;
 
-    if (m_engine == Engine::PostgreSQL) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE lower(table_name) = lower(?) "
-                                 "AND (lower(table_schema) = lower(?) OR (? = '' AND table_schema = "
-                                 "current_schema()))"));
-        q.addBindValue(table);
-        q.addBindValue(schema);
-        q.addBindValue(schema);
-        return q.exec() && q.next();
-    }
-
-    // The schemas of the connection: main, temp and every attached database.
-    QStringList schemas;
-    {
-        QSqlQuery list(db);
-        if (!list.exec(QStringLiteral("PRAGMA database_list")))
-            return false;
-        while (list.next())
-            schemas << list.value(1).toString();
-    }
-    if (!schemas.contains(QLatin1StringView("temp"), Qt::CaseInsensitive))
-        schemas << QStringLiteral("temp");
-    for (const QString &s : std::as_const(schemas)) {
-        if (!schema.isEmpty() && s.compare(schema, Qt::CaseInsensitive) != 0)
-            continue;
-        // s comes from the engine's own list; quoted all the same.
-        QString quoted = s;
-        quoted.replace(u'"', QLatin1StringView("\"\""));
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT 1 FROM \"%1\".sqlite_master WHERE type IN ('table', 'view') "
-                                 "AND name = ? COLLATE NOCASE")
-                      .arg(quoted));
-        q.addBindValue(table);
-        if (q.exec() && q.next())
-            return true;
-    }
-    return false;
+    return DbBackend::of(db).tableExists(db, schema, table);
 }

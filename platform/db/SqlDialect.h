@@ -39,7 +39,8 @@ public:
     // is not an identifier or the key is not among the columns.
     QString upsert(const QString &table, const QStringList &columns, const QStringList &keyColumns) const;
 
-    // "name" quoted for the engine; empty when name is not an identifier.
+    // "name" quoted for the engine (in lower case for PostgreSQL, which folds
+    // the schema's unquoted names); empty when name is not an identifier.
     QString quoteIdentifier(const QString &name) const;
 
     // "Db..Table" (or "Db.Table") as the engine names a table of another
@@ -52,6 +53,17 @@ public:
     // Statement that opens an outermost transaction; writers take the write
     // lock at once, so that two writers wait for each other instead of failing.
     QString beginTransaction() const;
+    // Opens a transaction that only reads and sees one saved state of the
+    // database from its first read to its end, whatever others commit meanwhile.
+    QString beginReadSnapshot() const;
+
+    // " COLLATE ..." that compares and orders texts by their bytes (codes):
+    // BINARY in SQLite, "C" on the server.
+    QString binaryCollation() const;
+
+    // " FOR UPDATE" where a reader must lock the rows it goes on to change
+    // (PostgreSQL); empty where writers are serialised anyway (SQLite).
+    QString forUpdate() const;
 
     // Letters, digits and underscores, starting with a letter or underscore, at most 64.
     static bool isIdentifier(QStringView name);

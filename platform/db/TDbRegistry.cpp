@@ -1,11 +1,13 @@
 #include "platform/db/TDbRegistry.h"
 
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 
 #include "platform/db/DbSchema.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TTmpMgr.h"
+#include "platform/db/DbLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,116 +18,17 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <unistd.h>
 
 namespace
 {
 
-const char kDriver[] = "QSQLITE";
 const char kDefaultManageDb[] = "FrontMng";
 const char kDefaultSchemaRoot[] = ":/schema";
 const int kDefaultBusyTimeout = 5000;
 
-constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kPrivateFolder
-    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-
 QString defaultDataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/data");
-}
-
-// Permission bits rather than access(): the program may run as root, and a
-// file its owner made read-only is to be treated as read-only all the same.
-bool ownerMay(const QFileInfo &fi, QFileDevice::Permission ownerBit, bool viaAccess)
-{
-    if (fi.ownerId() == ::geteuid())
-        return fi.permissions().testFlag(ownerBit);
-    return viaAccess;
-}
-
-bool isWritable(const QFileInfo &fi)
-{
-    return ownerMay(fi, QFileDevice::WriteOwner, fi.isWritable());
-}
-
-bool isReadable(const QFileInfo &fi)
-{
-    return ownerMay(fi, QFileDevice::ReadOwner, fi.isReadable());
-}
-
-// Checks an existing file before SQLite opens it, so that nothing is ever
-// written over a file that is not ours.
-bool checkExistingFile(const QString &path, QString *error)
-{
-    const QFileInfo fi(path);
-    if (!fi.exists()) {
-        *error = QStringLiteral("データベースファイルが見つかりません: %1").arg(path);
-        return false;
-    }
-    if (!fi.isFile()) {
-        *error = QStringLiteral("データベースファイルではありません: %1").arg(path);
-        return false;
-    }
-    if (!isReadable(fi)) {
-        *error = QStringLiteral("データベースファイルを読み取れません: %1").arg(path);
-        return false;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("データベースファイルを読み取れません: %1").arg(path);
-        return false;
-    }
-    const QByteArray header = f.read(16);
-    if (header != QByteArray("SQLite format 3\0", 16)) {
-        *error = QStringLiteral("データベースファイルではないか、壊れています: %1").arg(path);
-        return false;
-    }
-    if (!isWritable(fi)) {
-        *error = QStringLiteral("データベースファイルに書き込みできません（読み取り専用）: %1").arg(path);
-        return false;
-    }
-    for (const char *suffix : { "-wal", "-shm" }) {
-        const QFileInfo side(path + QLatin1StringView(suffix));
-        if (side.exists() && !isWritable(side)) {
-            *error = QStringLiteral("データベースファイルに書き込みできません（読み取り専用）: %1")
-                         .arg(side.filePath());
-            return false;
-        }
-    }
-    const QFileInfo folder(fi.absolutePath());
-    if (!isWritable(folder)) {
-        *error = QStringLiteral("データフォルダーに書き込みできません: %1").arg(folder.filePath());
-        return false;
-    }
-    return true;
-}
-
-// Error text of a failed statement while opening, in terms the operator can act on.
-QString openErrorText(const QSqlError &e, const QString &path, int busyTimeout)
-{
-    const int code = e.nativeErrorCode().toInt();
-    switch (code & 0xFF) {
-    case 5: // SQLITE_BUSY
-    case 6: // SQLITE_LOCKED
-        return QStringLiteral("データベースが他のプログラムで使用中です（%1 ミリ秒待ちました）: %2")
-            .arg(busyTimeout)
-            .arg(path);
-    case 11: // SQLITE_CORRUPT
-    case 26: // SQLITE_NOTADB
-        return QStringLiteral("データベースファイルではないか、壊れています: %1").arg(path);
-    case 8: // SQLITE_READONLY
-        return QStringLiteral("データベースファイルに書き込みできません（読み取り専用）: %1").arg(path);
-    default:
-        return QStringLiteral("データベースを開けません: %1: %2")
-            .arg(path, dberror::engineText(e));
-    }
-}
-
-void removeFiles(const QString &path)
-{
-    for (const char *suffix : { "", "-wal", "-shm", "-journal" })
-        QFile::remove(path + QLatin1StringView(suffix));
 }
 
 } // namespace
@@ -163,6 +66,7 @@ void TDbRegistry::reset()
     m_schemaRoot = QLatin1StringView(kDefaultSchemaRoot);
     m_busyTimeout = kDefaultBusyTimeout;
     m_login = DbLogin();
+    m_server = DbServer();
 }
 
 void TDbRegistry::setDataFolder(const QString &folder)
@@ -225,6 +129,64 @@ DbLogin TDbRegistry::login() const
     return m_login;
 }
 
+void TDbRegistry::setServer(const DbServer &server)
+{
+    QStringList names;
+    {
+        QMutexLocker lock(&m_mutex);
+        names = m_connections.keys();
+    }
+    for (const QString &name : std::as_const(names))
+        removeConnection(name);
+    QMutexLocker lock(&m_mutex);
+    m_connections.clear();
+    m_staleChecked.clear();
+    m_server = server;
+}
+
+DbServer TDbRegistry::server() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_server;
+}
+
+const DbBackend &TDbRegistry::backend() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_server.isSet() ? DbBackend::server() : DbBackend::embedded();
+}
+
+QSqlDatabase TDbRegistry::serverConnection(QString *error)
+{
+    QString dummy;
+    QString *err = error ? error : &dummy;
+    const DbBackend &b = backend();
+    if (&b == &DbBackend::embedded()) {
+        *err = QStringLiteral("データベースサーバーは設定されていません");
+        return QSqlDatabase();
+    }
+    const QString conn = QStringLiteral("fdk/:server/%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    if (QSqlDatabase::contains(conn)) {
+        QSqlDatabase db = QSqlDatabase::database(conn, false);
+        if (db.isOpen())
+            return db;
+        removeConnection(conn);
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        Connection c;
+        c.thread = QThread::currentThreadId();
+        c.serverLevel = true;
+        m_connections.insert(conn, c);
+    }
+    QSqlDatabase db;
+    if (b.open(&db, conn, QString(), false, err))
+        return db;
+    db = QSqlDatabase();
+    removeConnection(conn);
+    return QSqlDatabase();
+}
+
 bool TDbRegistry::isManageDb(const QString &dbName) const
 {
     return dbName.compare(manageDbName(), Qt::CaseInsensitive) == 0;
@@ -249,8 +211,7 @@ QString TDbRegistry::filePath(const QString &dbName) const
 
 bool TDbRegistry::databaseExists(const QString &dbName) const
 {
-    const QString path = filePath(dbName);
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return SqlDialect::isIdentifier(dbName) && backend().databaseExists(dbName);
 }
 
 QString TDbRegistry::connectionName(const QString &dbName)
@@ -258,20 +219,6 @@ QString TDbRegistry::connectionName(const QString &dbName)
     return QStringLiteral("fdk/%1/%2")
         .arg(dbName.toLower())
         .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
-}
-
-bool TDbRegistry::ensureDataFolder(QString *error) const
-{
-    const QString folder = dataFolder();
-    QDir dir(folder);
-    if (dir.exists())
-        return true;
-    if (!dir.mkpath(QStringLiteral("."))) {
-        *error = QStringLiteral("データフォルダーを作成できません: %1").arg(folder);
-        return false;
-    }
-    QFile::setPermissions(folder, kPrivateFolder);
-    return true;
 }
 
 QSqlDatabase TDbRegistry::open(const QString &dbName, QString *error)
@@ -289,11 +236,6 @@ QSqlDatabase TDbRegistry::current(QString *error)
     const DbLogin l = login();
     QString dummy;
     QString *err = error ? error : &dummy;
-    if (!l.server.isEmpty()) {
-        *err = QStringLiteral("サーバー %1 への接続には対応していません（組み込みデータベースのみ）")
-                   .arg(l.server);
-        return QSqlDatabase();
-    }
     if (l.database.isEmpty()) {
         *err = QStringLiteral("データベースにログインしていません");
         return QSqlDatabase();
@@ -314,7 +256,7 @@ QSqlDatabase TDbRegistry::openConnection(const QString &dbName, bool create, QSt
         QSqlDatabase db = QSqlDatabase::database(conn, false);
         if (db.isOpen()) {
             if (create) {
-                *err = QStringLiteral("データベースファイルはすでにあります: %1").arg(filePath(dbName));
+                *err = QStringLiteral("データベースはすでにあります: %1").arg(dbName);
                 return QSqlDatabase();
             }
             return db;
@@ -322,30 +264,9 @@ QSqlDatabase TDbRegistry::openConnection(const QString &dbName, bool create, QSt
         removeConnection(conn);
     }
 
-    if (!ensureDataFolder(err))
-        return QSqlDatabase();
-    const QString path = filePath(dbName);
-    if (create) {
-        if (QFileInfo::exists(path)) {
-            *err = QStringLiteral("データベースファイルはすでにあります: %1").arg(path);
-            return QSqlDatabase();
-        }
-        // Made here, private from the first moment; SQLite takes an empty file as a new database.
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile)) {
-            *err = QStringLiteral("データベースファイルを作成できません: %1: %2").arg(path, f.errorString());
-            return QSqlDatabase();
-        }
-        f.close();
-    } else if (!checkExistingFile(path, err)) {
-        return QSqlDatabase();
-    }
-
-    const int timeout = busyTimeout();
+    const DbBackend &b = backend();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1StringView(kDriver), conn);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout));
+        QSqlDatabase db;
         {
             QMutexLocker lock(&m_mutex);
             Connection c;
@@ -353,49 +274,22 @@ QSqlDatabase TDbRegistry::openConnection(const QString &dbName, bool create, QSt
             c.thread = QThread::currentThreadId();
             m_connections.insert(conn, c);
         }
-        bool ok = db.open();
-        if (!ok)
-            *err = openErrorText(db.lastError(), path, timeout);
-        else
-            ok = prepareConnection(db, dbName, create, err);
-        if (ok)
+        if (!b.open(&db, conn, dbName, create, err)) {
+            db = QSqlDatabase();
+            removeConnection(conn);
+            return QSqlDatabase();
+        }
+        if (prepareConnection(db, dbName, create, err))
             return db;
     }
     removeConnection(conn);
     if (create)
-        removeFiles(path);
+        b.discardNew(dbName);
     return QSqlDatabase();
 }
 
 bool TDbRegistry::prepareConnection(QSqlDatabase &db, const QString &dbName, bool created, QString *error)
 {
-    const QString path = db.databaseName();
-    const int timeout = busyTimeout();
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(timeout))) {
-        *error = openErrorText(q.lastError(), path, timeout);
-        return false;
-    }
-    // Reads the schema: a damaged file shows here, before anything is written.
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
-        *error = openErrorText(q.lastError(), path, timeout);
-        return false;
-    }
-    q.finish();
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !q.next()) {
-        *error = openErrorText(q.lastError(), path, timeout);
-        return false;
-    }
-    if (q.value(0).toString().compare(QLatin1StringView("wal"), Qt::CaseInsensitive) != 0) {
-        *error = QStringLiteral("データベースを WAL モードにできません: %1").arg(path);
-        return false;
-    }
-    q.finish();
-    if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
-        *error = openErrorText(q.lastError(), path, timeout);
-        return false;
-    }
-
     const bool manage = isManageDb(dbName);
     QString migrateError;
     if (!dbschema::migrate(
@@ -409,6 +303,9 @@ bool TDbRegistry::prepareConnection(QSqlDatabase &db, const QString &dbName, boo
             return false;
     }
 
+    const DbBackend &b = DbBackend::of(db);
+    if (!b.workTablesShared())
+        return true;
     bool firstOpen = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -421,7 +318,8 @@ bool TDbRegistry::prepareConnection(QSqlDatabase &db, const QString &dbName, boo
     if (firstOpen) {
         QString staleError;
         // A failed clean-up leaves tables behind but does not stop the program.
-        (void)TTmpMgr::DropStaleTables(db, &staleError);
+        if (!TTmpMgr::DropStaleTables(db, &staleError))
+            qCWarning(lcDb) << "stale work tables not dropped:" << dbName << staleError;
     }
     return true;
 }
@@ -440,29 +338,23 @@ bool TDbRegistry::attach(QSqlDatabase db, const QString &dbName, QString *error)
     }
     if (databaseName(db).compare(dbName, Qt::CaseInsensitive) == 0)
         return true;
-    {
-        QSqlQuery list(db);
-        if (!list.exec(QStringLiteral("PRAGMA database_list"))) {
-            *err = dberror::sqlExcept(list);
-            return false;
+    const DbBackend &b = DbBackend::of(db);
+    auto attached = [&] {
+        if (!isManageDb(dbName)) {
+            QMutexLocker lock(&m_mutex);
+            auto it = m_connections.find(db.connectionName());
+            if (it != m_connections.end() && !it->attachedOnDemand.contains(dbName, Qt::CaseInsensitive))
+                it->attachedOnDemand.append(dbName);
         }
-        while (list.next()) {
-            if (list.value(1).toString().compare(dbName, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-    }
-    // Open it on its own first: this checks the file and brings its schema up to date.
-    QString openError;
-    if (!open(dbName, &openError).isValid()) {
-        *err = openError;
-        return false;
-    }
-    if (attachFile(db, dbName, err))
         return true;
-    if (!err->contains(QLatin1StringView("too many attached")))
+    };
+    DbBackend::Attach result = b.attach(db, dbName, err);
+    if (result == DbBackend::Attach::Ok)
+        return attached();
+    if (result == DbBackend::Attach::Failed)
         return false;
 
-    // SQLite's limit of attached databases: let go of those attached on demand.
+    // The engine's limit of attached databases: let go of those attached on demand.
     QStringList onDemand;
     {
         QMutexLocker lock(&m_mutex);
@@ -473,28 +365,9 @@ bool TDbRegistry::attach(QSqlDatabase db, const QString &dbName, QString *error)
         if (detach(db, old, &detachError))
             break;
     }
-    return attachFile(db, dbName, err);
-}
-
-bool TDbRegistry::attachFile(QSqlDatabase &db, const QString &dbName, QString *error)
-{
-    const QString path = filePath(dbName);
-    if (!checkExistingFile(path, error))
+    if (b.attach(db, dbName, err) != DbBackend::Attach::Ok)
         return false;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(dbName));
-    q.addBindValue(path);
-    if (!q.exec()) {
-        *error = dberror::sqlExcept(q);
-        return false;
-    }
-    if (!isManageDb(dbName)) {
-        QMutexLocker lock(&m_mutex);
-        auto it = m_connections.find(db.connectionName());
-        if (it != m_connections.end())
-            it->attachedOnDemand.append(dbName);
-    }
-    return true;
+    return attached();
 }
 
 bool TDbRegistry::detach(QSqlDatabase db, const QString &dbName, QString *error)
@@ -510,11 +383,8 @@ bool TDbRegistry::detach(QSqlDatabase db, const QString &dbName, QString *error)
         return false;
     }
     releaseStatements(db);
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("DETACH DATABASE \"%1\"").arg(dbName))) {
-        *err = dberror::sqlExcept(q);
+    if (!DbBackend::of(db).detach(db, dbName, err))
         return false;
-    }
     QMutexLocker lock(&m_mutex);
     auto it = m_connections.find(db.connectionName());
     if (it != m_connections.end())
@@ -526,9 +396,10 @@ bool TDbRegistry::detach(QSqlDatabase db, const QString &dbName, QString *error)
 bool TDbRegistry::translate(QSqlDatabase db, const QString &text, QString *sql, QString *error)
 {
     const QString own = databaseName(db);
+    const QString alias = DbBackend::of(db).ownDatabaseAlias(own);
     QStringList databases;
     *sql = sqltext::translate(text, &databases, [&](const QString &name) {
-        return !own.isEmpty() && name.compare(own, Qt::CaseInsensitive) == 0 ? QStringLiteral("main") : name;
+        return !own.isEmpty() && name.compare(own, Qt::CaseInsensitive) == 0 ? alias : name;
     });
     for (const QString &name : std::as_const(databases)) {
         if (!own.isEmpty() && name.compare(own, Qt::CaseInsensitive) == 0)
@@ -554,7 +425,7 @@ void TDbRegistry::removeConnection(const QString &connectionName)
         auto it = m_connections.find(connectionName);
         if (it != m_connections.end()) {
             holders = it->holders;
-            ours = !it->dbName.isEmpty();
+            ours = !it->dbName.isEmpty() || it->serverLevel;
             m_connections.erase(it);
         }
     }
@@ -618,7 +489,7 @@ void TDbRegistry::releaseStatements(const QSqlDatabase &db)
         h->releaseStatements();
 }
 
-int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error)
+int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error, bool readSnapshot)
 {
     QString dummy;
     QString *err = error ? error : &dummy;
@@ -631,16 +502,16 @@ int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error)
         QMutexLocker lock(&m_mutex);
         depth = int(m_connections[db.connectionName()].tx.size());
     }
+    const DbBackend &b = DbBackend::of(db);
     QSqlQuery q(db);
     TxKind kind = TxKind::Savepoint;
-    if (depth == 0) {
-        if (q.exec(SqlDialect::forConnection(db).beginTransaction())) {
-            kind = TxKind::Begin;
-        } else if (!q.lastError().databaseText().contains(QLatin1StringView("within a transaction"))) {
+    // Someone may have opened a transaction without us: nest under it.
+    if (depth == 0 && !b.inTransaction(db)) {
+        if (!q.exec(b.beginStatement(readSnapshot ? DbBackend::TxMode::ReadSnapshot : DbBackend::TxMode::Write))) {
             *err = dberror::sqlExcept(q);
             return 0;
         }
-        // Otherwise someone opened a transaction without us: nest under it.
+        kind = TxKind::Begin;
     }
     if (kind == TxKind::Savepoint && !q.exec(QStringLiteral("SAVEPOINT fdk_sp%1").arg(depth + 1))) {
         *err = dberror::sqlExcept(q);
@@ -694,10 +565,12 @@ void TDbRegistry::rollbackTransaction(QSqlDatabase db, int level)
         QSqlQuery q(db);
         if (kind == TxKind::Begin) {
             // Fails only when the engine already rolled back (e.g. disk full); the level is gone either way.
-            (void)q.exec(QStringLiteral("ROLLBACK"));
+            if (!q.exec(QStringLiteral("ROLLBACK")))
+                qCDebug(lcDb) << "ROLLBACK:" << dberror::engineText(q);
         } else {
-            (void)q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT fdk_sp%1").arg(top));
-            (void)q.exec(QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(top));
+            if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT fdk_sp%1").arg(top))
+                || !q.exec(QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(top)))
+                qCWarning(lcDb) << "ROLLBACK TO SAVEPOINT" << top << ":" << dberror::engineText(q);
         }
         QMutexLocker lock(&m_mutex);
         m_connections[db.connectionName()].tx.removeLast();

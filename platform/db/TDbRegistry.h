@@ -1,24 +1,30 @@
 #pragma once
 // Process-wide registry of database connections.
 //
-// Embedded engine: one SQLite file per database in the data folder,
-// "<name>.sqlite" (folder 0700, files 0600). Every layer of the process
-// shares one connection per database per thread (Qt connections belong to
-// the thread that made them), so that work tables and transactions are seen
-// by all. The management database (its name is a setting, "FrontMng" by
-// default) is attached to every company connection under its own name, so
-// "FrontMng.KshKnr" reads the company list; other databases are attached on
-// demand (attach). A connection is opened with WAL journal, a busy time-out
-// and foreign keys on, and its schema is brought to the latest version
-// (DbSchema) before anyone uses it.
+// Every layer of the process shares one connection per database per thread
+// (Qt connections belong to the thread that made them), so that work tables
+// and transactions are seen by all. The management database (its name is a
+// setting, "FrontMng" by default) is readable from every company connection
+// under its own name, so "FrontMng.KshKnr" reads the company list. A
+// connection's schema is brought to the latest version (DbSchema) before
+// anyone uses it.
+//
+// The engine follows the server setting (DbBackend): without a server, the
+// embedded engine, one SQLite file per database in the data folder,
+// "<name>.sqlite" (folder 0700, files 0600), other databases attached on
+// demand; with a server, PostgreSQL, one schema per database in the
+// server's database. No other file knows which engine it runs on.
 //
 // An existing file is checked before SQLite touches it: a missing file, a
 // file that is not an SQLite database (header "SQLite format 3\0"), a
 // read-only file or one locked by another program longer than the busy
 // time-out gives an error text and nothing is created or written over it.
+// A server that does not answer, refuses the user, or holds a schema of
+// another program or of a newer version gives a clear text as well.
 //
 // Test seam: reset() closes every connection and restores the defaults; the
-// data folder, the management name, the schema root and the time-out are settable.
+// data folder, the management name, the schema root, the server and the
+// time-out are settable.
 
 #include <QHash>
 #include <QList>
@@ -27,6 +33,20 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+class DbBackend;
+
+// A PostgreSQL server. The password is kept in memory only: it comes from a
+// private file (DbServerSettings) or from the caller, never from a command
+// line, and is never logged.
+struct DbServer {
+    QString host; // host name, address or socket folder; empty: the embedded engine
+    int port = 5432;
+    QString database = QStringLiteral("frontdesk"); // the PostgreSQL database holding the schemas
+    QString user;
+    QString password;
+    bool isSet() const { return !host.isEmpty(); }
+};
 
 // The current login: what TQcomConn hands out.
 struct DbLogin {
@@ -70,6 +90,16 @@ public:
     void setLogin(const DbLogin &login);
     DbLogin login() const;
 
+    // The server every database is on; an empty host: the embedded engine.
+    // Changing it closes every connection.
+    void setServer(const DbServer &server);
+    DbServer server() const;
+    // The backend of the server setting.
+    const DbBackend &backend() const;
+    // This thread's connection to the server itself (no database's schema);
+    // invalid for the embedded engine.
+    [[nodiscard]] QSqlDatabase serverConnection(QString *error);
+
     bool isManageDb(const QString &dbName) const;
     // Path of the database's file (found without regard to case when it exists);
     // empty when the name is not an identifier.
@@ -110,9 +140,12 @@ public:
     void releaseStatements(const QSqlDatabase &db);
 
     // Transaction levels of a connection, used by DbTransaction and TQcomConn.
-    // The outermost level is BEGIN (IMMEDIATE), inner levels are savepoints.
+    // The outermost level is the backend's BEGIN, or with readSnapshot the
+    // dialect's read-only snapshot; inner levels are savepoints (also inside a
+    // transaction someone else began on the connection; a snapshot inside a
+    // write transaction already sees one state: its own).
     // begin returns the new level (1 = outermost), 0 on failure.
-    [[nodiscard]] int beginTransaction(QSqlDatabase db, QString *error);
+    [[nodiscard]] int beginTransaction(QSqlDatabase db, QString *error, bool readSnapshot = false);
     [[nodiscard]] bool commitTransaction(QSqlDatabase db, int level, QString *error);
     // Rolls back that level and every level inside it.
     void rollbackTransaction(QSqlDatabase db, int level);
@@ -132,12 +165,11 @@ private:
         QList<TxKind> tx;
         QList<DbStatementHolder *> holders;
         QStringList attachedOnDemand; // oldest first
+        bool serverLevel = false; // serverConnection()
     };
 
     QSqlDatabase openConnection(const QString &dbName, bool create, QString *error);
     bool prepareConnection(QSqlDatabase &db, const QString &dbName, bool created, QString *error);
-    bool attachFile(QSqlDatabase &db, const QString &dbName, QString *error);
-    bool ensureDataFolder(QString *error) const;
     void removeConnection(const QString &connectionName);
     static QString connectionName(const QString &dbName);
 
@@ -147,6 +179,7 @@ private:
     QString m_schemaRoot;
     int m_busyTimeout;
     DbLogin m_login;
+    DbServer m_server;
     QHash<QString, Connection> m_connections; // by Qt connection name
     QSet<QString> m_staleChecked; // databases whose stale work tables were dropped
 };

@@ -1,6 +1,7 @@
 #include "platform/db/TQcomConn.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -101,13 +102,13 @@ bool TQcomConn::Execute(const QString &sql, QString *error, const QVariantList &
         if (first.compare(word, Qt::CaseInsensitive) == 0)
             TDbRegistry::instance().releaseStatements(m_connection);
     }
-    QSqlQuery q(m_connection);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ok = q.exec();
+    if (!dbquery::isSingleStatement(sql)) {
+        if (error)
+            *error = QStringLiteral("[SQLEXCEPT]一度に実行できる文は一つだけです");
+        return false;
     }
+    QSqlQuery q(m_connection);
+    const bool ok = dbquery::run(q, sql, values);
     if (!ok && error)
         *error = dberror::sqlExcept(q);
     return ok;

@@ -1,6 +1,8 @@
 #include "platform/db/TTmpMgr.h"
 
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
 
 #include "platform/db/SqlText.h"
 #include "platform/db/TDbRegistry.h"
@@ -12,9 +14,6 @@
 #include <QSqlQuery>
 
 #include <atomic>
-#include <cerrno>
-#include <csignal>
-#include <sys/types.h>
 #include <unistd.h>
 
 namespace
@@ -23,21 +22,6 @@ namespace
 QMutex g_namesMutex;
 QSet<QString> g_handedOut; // lower case
 std::atomic<int> g_counter { 0 };
-
-bool processRuns(qint64 pid)
-{
-    if (pid <= 0 || pid > 0x7FFFFFFF)
-        return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
-bool tableExists(QSqlDatabase &db, const QString &name)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE"));
-    q.addBindValue(name);
-    return q.exec() && q.next();
-}
 
 // Portable type of a Transact-SQL column type; empty when unknown.
 QString portableType(const QString &type, const QList<int> &args, const SqlDialect &dialect)
@@ -72,7 +56,9 @@ QString portableType(const QString &type, const QList<int> &args, const SqlDiale
         return args.isEmpty() ? QStringLiteral("TEXT") : QString();
     if (t == QLatin1StringView("datetime") || t == QLatin1StringView("smalldatetime")
         || t == QLatin1StringView("datetime2") || t == QLatin1StringView("date"))
-        return QStringLiteral("TEXT"); // stored as "yyyy-mm-dd hh:mm:ss.zzz"
+        // As the schema's date-times: text "yyyy-mm-dd hh:mm:ss.zzz" in SQLite, a
+        // time stamp on the server (so that they copy into the tables as they are).
+        return pg ? QStringLiteral("TIMESTAMP") : QStringLiteral("TEXT");
     if (t == QLatin1StringView("image") || t == QLatin1StringView("varbinary")
         || t == QLatin1StringView("binary"))
         return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
@@ -125,7 +111,7 @@ bool TTmpMgr::GetTmpTblNm(QString &name, QString &error)
     const qint64 pid = ::getpid();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QString candidate = QStringLiteral("Tmp_%1_%2").arg(pid).arg(++g_counter);
-        if (tableExists(db, candidate))
+        if (DbBackend::of(db).tableExists(db, QString(), candidate))
             continue;
         QMutexLocker lock(&g_namesMutex);
         if (g_handedOut.contains(candidate.toLower()))
@@ -220,6 +206,10 @@ bool TTmpMgr::TranslateColumns(
         if (portable.isEmpty())
             return refuse();
         QString def = dialect.quoteIdentifier(col) + u' ' + portable;
+        // A server time stamp cannot hold the empty text; NULL reads the same ("").
+        const bool stamp = dialect.engine() == SqlDialect::Engine::PostgreSQL
+            && portable == QLatin1StringView("TIMESTAMP");
+        bool emptyStamp = false;
 
         while (i < d.size()) {
             if (isWord(d, i, QLatin1StringView("not")) && isWord(d, i + 1, QLatin1StringView("null"))) {
@@ -257,11 +247,16 @@ bool TTmpMgr::TranslateColumns(
                         return refuse();
                     ++i;
                 }
-                def += QStringLiteral(" DEFAULT (%1)").arg(literal);
+                if (stamp && literal == QLatin1StringView("''"))
+                    emptyStamp = true;
+                else
+                    def += QStringLiteral(" DEFAULT (%1)").arg(literal);
             } else {
                 return refuse();
             }
         }
+        if (emptyStamp)
+            def.replace(QStringLiteral(" NOT NULL"), QString());
         out << def;
     }
     *ddl = out.join(QStringLiteral(", "));
@@ -285,7 +280,7 @@ bool TTmpMgr::CreateTmpTbl(const QString &name, const QString &columns, QString 
         return false;
     }
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(dialect.quoteIdentifier(name), ddl))) {
+    if (!q.exec(DbBackend::of(db).createWorkTable(dialect.quoteIdentifier(name), ddl))) {
         error = dberror::sqlExcept(q);
         return false;
     }
@@ -313,13 +308,11 @@ bool TTmpMgr::ExecuteQuery(const QString &sql, const QVariantList &values, QStri
     if (first.compare(QLatin1StringView("drop"), Qt::CaseInsensitive) == 0)
         registry.releaseStatements(db);
     QSqlQuery q(db);
-    bool ok = q.prepare(translated);
-    if (ok) {
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ok = q.exec();
+    if (!dbquery::isSingleStatement(translated)) {
+        error = QStringLiteral("[SQLEXCEPT]一度に実行できる文は一つだけです");
+        return false;
     }
-    if (!ok) {
+    if (!dbquery::run(q, translated, values)) {
         error = dberror::sqlExcept(q);
         return false;
     }
@@ -355,33 +348,35 @@ bool TTmpMgr::DeleteTmpTbl(const QString &name)
 
 int TTmpMgr::DropStaleTables(QSqlDatabase db, QString *error)
 {
+    const DbBackend &backend = DbBackend::of(db);
+    // Temporary tables of a session go with it.
+    if (!backend.workTablesShared())
+        return 0;
+    QString listError;
+    const QStringList names = backend.workTables(db, &listError);
+    if (!listError.isEmpty()) {
+        if (error)
+            *error = listError;
+        return -1;
+    }
     QStringList stale;
-    {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral(
-                "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Tmp\\_%' ESCAPE '\\'"))) {
-            if (error)
-                *error = dberror::sqlExcept(q);
-            return -1;
-        }
-        const qint64 self = ::getpid();
-        while (q.next()) {
-            const QString name = q.value(0).toString();
-            if (!SqlDialect::isWorkTableName(name))
-                continue;
-            const qint64 pid = name.section(u'_', 1, 1).toLongLong();
-            const bool dead = pid == self ? !IsHandedOut(name) : !processRuns(pid);
-            if (dead)
-                stale << name;
-        }
+    const qint64 self = ::getpid();
+    for (const QString &name : names) {
+        if (!SqlDialect::isWorkTableName(name))
+            continue;
+        const qint64 pid = name.section(u'_', 1, 1).toLongLong();
+        const bool dead = pid == self ? !IsHandedOut(name) : !DbBackend::processRuns(pid);
+        if (dead)
+            stale << name;
     }
     if (stale.isEmpty())
         return 0;
     TDbRegistry::instance().releaseStatements(db);
+    const SqlDialect dialect = SqlDialect::forConnection(db);
     int dropped = 0;
     for (const QString &name : std::as_const(stale)) {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(name))) {
+        if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(dialect.quoteIdentifier(name)))) {
             if (error)
                 *error = dberror::sqlExcept(q);
             return -1;

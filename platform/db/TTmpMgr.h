@@ -12,11 +12,13 @@
 // one statement (the cheap Transact-SQL forms are translated as for the row
 // server). DeleteTmpTbl drops a work table and never anything else.
 //
-// The tables are ordinary tables of the company database, so every layer on
-// the shared connection sees them. A process that ends without dropping its
-// tables (a crash) leaves them behind; the first opening of the database by a
-// later process drops every work table whose process no longer runs
-// (DropStaleTables, called by TDbRegistry).
+// Every layer on the shared connection sees the tables. On the embedded
+// engine they are ordinary tables of the company database: a process that
+// ends without dropping its tables (a crash) leaves them behind, and the
+// first opening of the database by a later process drops every work table
+// whose process no longer runs (DropStaleTables, called by TDbRegistry). On
+// the server they are temporary tables of the session, which no other client
+// sees and which go with the session.
 //
 // All operations answer true, or false with an error text ("[SQLEXCEPT]"
 // followed by the engine's text for a failed statement).

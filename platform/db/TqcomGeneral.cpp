@@ -1,7 +1,7 @@
 #include "platform/db/TqcomGeneral.h"
 
 #include "platform/db/DbError.h"
-
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
@@ -395,10 +395,15 @@ bool TqcomGeneral::execute(bool keepAll, QString &error)
                     .arg(values.size());
         return false;
     }
+    // The engine refuses a second statement without a reason of its own.
+    if (sqltext::splitStatements(sql).size() > 1) {
+        error = QStringLiteral("[SQLEXCEPT]一度に実行できる文は一つだけです（「;」の後に別の文があります）");
+        return false;
+    }
     m_lastSql = sql;
     if (!m_query || sql != m_preparedSql) {
         m_query.emplace(m_db);
-        m_query->setForwardOnly(true);
+        dbquery::readForward(*m_query);
         if (!m_query->prepare(sql)) {
             error = dberror::sqlExcept(m_query->lastError());
             m_query.reset();

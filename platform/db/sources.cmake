@@ -1,16 +1,26 @@
 fdk_sources(
+  DbBackend.h
   DbError.cpp
   DbError.h
+  DbLog.h
+  DbQuery.cpp
+  DbQuery.h
   DbSchema.cpp
   DbSchema.h
+  DbServerSettings.cpp
+  DbServerSettings.h
+  DbSnapshot.cpp
+  DbSnapshot.h
   DbTransaction.cpp
   DbTransaction.h
   DbValue.cpp
   DbValue.h
+  PgBackend.cpp
   SqlDialect.cpp
   SqlDialect.h
   SqlText.cpp
   SqlText.h
+  SqliteBackend.cpp
   TDbRegistry.cpp
   TDbRegistry.h
   TQcomConn.cpp

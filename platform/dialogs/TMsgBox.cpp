@@ -46,10 +46,10 @@ bool loginDialog(QWidget *parent, const QString &current, LoginEntry *entry)
     return true;
 }
 
-void closeWidget(QObject *object)
+bool closeWidget(QObject *object)
 {
-    if (auto *widget = qobject_cast<QWidget *>(object))
-        widget->close();
+    auto *widget = qobject_cast<QWidget *>(object);
+    return widget && widget->close();
 }
 
 } // namespace

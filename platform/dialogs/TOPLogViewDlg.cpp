@@ -82,6 +82,46 @@ TOPLogViewDlg::TOPLogViewDlg(QWidget *parent, int today)
 
 TOPLogViewDlg::~TOPLogViewDlg() = default;
 
+QString TOPLogViewDlg::FunctionText(const TOPLogEntry &e)
+{
+    if (e.code == QLatin1String("0010") || e.code == QLatin1String("0011"))
+        return QStringLiteral("プログラム");
+    return e.codeName.isEmpty() ? e.code : e.codeName;
+}
+
+QString TOPLogViewDlg::ContentText(const TOPLogEntry &e)
+{
+    if (!e.text.isEmpty())
+        return e.text;
+    // A start or an end says what was started or ended.
+    if (e.code == QLatin1String("0010"))
+        return QStringLiteral("プログラムを起動しました");
+    if (e.code == QLatin1String("0011"))
+        return QStringLiteral("プログラムを終了しました");
+    const QString name = FunctionText(e);
+    if (e.action.trimmed() == QStringLiteral("開始"))
+        return QStringLiteral("「%1」を開きました").arg(name);
+    if (e.action.trimmed() == QStringLiteral("終了"))
+        return QStringLiteral("「%1」を閉じました").arg(name);
+    return QStringLiteral("「%1」：%2").arg(name, e.action);
+}
+
+void TOPLogViewDlg::done(int result)
+{
+    if (m_placement)
+        m_placement(this, false);
+    QDialog::done(result);
+}
+
+void TOPLogViewDlg::showEvent(QShowEvent *event)
+{
+    if (!m_placed && m_placement) {
+        m_placed = true;
+        m_placement(this, true);
+    }
+    QDialog::showEvent(event);
+}
+
 void TOPLogViewDlg::Reload()
 {
     TOPLogFilter filter;
@@ -105,9 +145,9 @@ void TOPLogViewDlg::Reload()
         const QString user = e.userName.isEmpty() ? QString::number(e.userCd) : e.userName;
         m_table->setItem(r, ColWhen, cell(e.when));
         m_table->setItem(r, ColUser, cell(user));
-        m_table->setItem(r, ColCode, cell(e.code));
+        m_table->setItem(r, ColCode, cell(FunctionText(e)));
         m_table->setItem(r, ColAction, cell(e.action));
-        m_table->setItem(r, ColText, cell(e.text));
+        m_table->setItem(r, ColText, cell(ContentText(e)));
     }
     m_table->resizeColumnsToContents();
     if (page.rows.isEmpty())

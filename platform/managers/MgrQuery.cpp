@@ -1,6 +1,7 @@
 #include "platform/managers/MgrQuery.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/TDbRegistry.h"
 
 #include <QSqlError>
@@ -20,14 +21,17 @@ bool runCurrent(QSqlQuery *q, const QString &sql, const QVariantList &values, QS
     if (!db.isValid())
         return false;
     *q = QSqlQuery(db);
-    q->prepare(sql);
-    for (const QVariant &v : values)
-        q->addBindValue(v);
-    if (!q->exec()) {
+    if (!dbquery::run(*q, sql, values)) {
         *error = sqlError(*q);
         return false;
     }
     return true;
+}
+
+SqlDialect currentDialect()
+{
+    QString ignored;
+    return SqlDialect::forConnection(TDbRegistry::instance().current(&ignored));
 }
 
 } // namespace mgrquery

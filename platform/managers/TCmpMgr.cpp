@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -80,7 +81,11 @@ TCmpMgr *TCmpMgr::Instance()
 void TCmpMgr::Release()
 {
     QMutexLocker lock(&g_mutex);
-    g_instance.reset();
+    // Made afresh in place: a pointer handed out by Instance never dangles.
+    if (g_instance) {
+        g_instance->~TCmpMgr();
+        new (g_instance.get()) TCmpMgr();
+    }
 }
 
 bool TCmpMgr::ReLoad()

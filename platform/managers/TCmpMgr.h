@@ -6,7 +6,8 @@
 // (company code and data name). ReLoad reads both afresh; GetCmpData copies
 // the record. Columns a database does not have keep their zero values.
 //
-// Process-wide through Instance; Release drops the instance (the test seam).
+// Process-wide through Instance; Release empties the instance in place, so
+// a pointer taken from Instance never dangles (relogin, test seam).
 
 #include "base/CDecimal.h"
 

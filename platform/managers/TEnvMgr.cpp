@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -33,6 +34,7 @@ const Setting kSettings[] = {
     { &StENV::iBackTile, 0, 1 },
     { &StENV::iSymbolColor, 0, 1 },
     { &StENV::iTitleBar, 0, 1 },
+    { &StENV::iExitBackup, 1, 3 },
 };
 
 struct SymbolColor {
@@ -61,7 +63,11 @@ TEnvMgr *TEnvMgr::Instance()
 void TEnvMgr::Release()
 {
     QMutexLocker lock(&g_mutex);
-    g_instance.reset();
+    // Made afresh in place: a pointer handed out by Instance never dangles.
+    if (g_instance) {
+        g_instance->~TEnvMgr();
+        new (g_instance.get()) TEnvMgr();
+    }
 }
 
 bool TEnvMgr::ReLoad(qint16 user, int kind)

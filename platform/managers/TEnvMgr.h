@@ -12,7 +12,8 @@
 // colour setting is on; -1 otherwise. Colours are Windows colour numbers
 // (0x00BBGGRR).
 //
-// Process-wide through Instance; Release drops the instance (the test seam).
+// Process-wide through Instance; Release empties the instance in place, so
+// a pointer taken from Instance never dangles (relogin, test seam).
 
 #include <QString>
 
@@ -25,6 +26,7 @@ struct StENV {
     int iBackTile = 1; // 1 tiled, 0 centred
     int iSymbolColor = 1; // slip windows in their function's colour
     int iTitleBar = 1; // title bar of the function windows in colour
+    int iExitBackup = 1; // backup at exit: 1 automatic, 2 the operator chooses the file, 3 none
 };
 
 class TEnvMgr

@@ -1,10 +1,12 @@
 #include "platform/managers/TExcMgr.h"
 
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 
 #include "platform/db/DbTransaction.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
+#include "platform/managers/MgrLog.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -39,7 +41,8 @@ struct Entry {
 bool isBusyText(const QString &error)
 {
     return error.contains(QLatin1StringView("locked"), Qt::CaseInsensitive)
-        || error.contains(QLatin1StringView("busy"), Qt::CaseInsensitive);
+        || error.contains(QLatin1StringView("busy"), Qt::CaseInsensitive)
+        || error.contains(QLatin1StringView("lock timeout"), Qt::CaseInsensitive);
 }
 
 QDateTime parseStored(const QVariant &v)
@@ -134,6 +137,9 @@ bool TExcMgr::IsServer() const
     if (m_server.isEmpty())
         return true;
     const QString s = m_server.trimmed();
+    // A socket folder: the server runs on this machine.
+    if (s.startsWith(u'/'))
+        return true;
     return s.compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0
         || s == QLatin1StringView("127.0.0.1") || s == QLatin1StringView("::1") || s == QLatin1StringView(".")
         || s.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0;
@@ -155,6 +161,33 @@ int TExcMgr::HaitaKb(const QString &code) const
 
 bool TExcMgr::removeStale(QSqlDatabase &db)
 {
+    // Entries of other hosts (a shared server): a client whose sessions are all gone is dead.
+    {
+        QList<QPair<QString, qint64>> clients;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT DISTINCT cTmnlNm, iPrcsID FROM RyshShrJky WHERE cTmnlNm <> ?"));
+        q.addBindValue(m_self.host);
+        if (!q.exec()) {
+            m_error = dberror::sqlExcept(q);
+            return false;
+        }
+        while (q.next())
+            clients.append({ q.value(0).toString(), q.value(1).toLongLong() });
+        q.finish();
+        const DbBackend &backend = DbBackend::of(db);
+        for (const auto &[host, pid] : std::as_const(clients)) {
+            if (backend.clientAlive(db, host, pid))
+                continue;
+            QSqlQuery d(db);
+            d.prepare(QStringLiteral("DELETE FROM RyshShrJky WHERE cTmnlNm = ? AND iPrcsID = ?"));
+            d.addBindValue(host);
+            d.addBindValue(pid);
+            if (!d.exec()) {
+                m_error = dberror::sqlExcept(d);
+                return false;
+            }
+        }
+    }
     // Entries of this host by process: the earliest entry start of each pid.
     QHash<qint64, QDateTime> pids;
     {
@@ -267,6 +300,9 @@ int TExcMgr::entry(qint16 user, const QString &codeIn, bool login, qint16 &runni
         m_error = tx.errorText();
         return isBusyText(m_error) ? kBusy : kFailed;
     }
+    // One registration at a time: two clients never both find the function free.
+    if (!DbBackend::of(db).lockTable(db, QStringLiteral("RyshShrJky"), &m_error))
+        return isBusyText(m_error) ? kBusy : kFailed;
     if (!removeStale(db))
         return isBusyText(m_error) ? kBusy : kFailed;
 
@@ -299,14 +335,16 @@ int TExcMgr::entry(qint16 user, const QString &codeIn, bool login, qint16 &runni
     const auto block = [&](int result, const Entry &e) {
         runningUser = e.user;
         runningCode = e.code;
-        (void)tx.commit();
+        if (!tx.commit())
+            qCWarning(lcManagers) << "stale entries not removed:" << tx.errorText();
         return result;
     };
 
     for (const Entry &e : std::as_const(own)) {
         if (e.code == code) {
             if (login) {
-                (void)tx.commit();
+                if (!tx.commit())
+                    qCWarning(lcManagers) << "stale entries not removed:" << tx.errorText();
                 return kOk; // logged in already
             }
             return block(kAlreadyOpen, e);

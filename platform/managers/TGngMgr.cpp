@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -50,7 +51,11 @@ TGngMgr *TGngMgr::Instance()
 void TGngMgr::Release()
 {
     QMutexLocker lock(&g_mutex);
-    g_instance.reset();
+    // Made afresh in place: a pointer handed out by Instance never dangles.
+    if (g_instance) {
+        g_instance->~TGngMgr();
+        new (g_instance.get()) TGngMgr();
+    }
 }
 
 bool TGngMgr::ReLoad()

@@ -7,7 +7,8 @@
 // Days before the first era (明治 from 1868-01-25, the first day of 明治元年
 // in the Gregorian calendar) have no era; the last era runs to 99991231.
 //
-// Process-wide through Instance; Release drops the instance (the test seam).
+// Process-wide through Instance; Release empties the instance in place, so
+// a pointer taken from Instance never dangles (relogin, test seam).
 // ReLoad rebuilds the table from the built-in rows.
 
 #include <QList>

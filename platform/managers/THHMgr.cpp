@@ -2,6 +2,7 @@
 
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TRegMgr.h"
+#include "platform/msg/TMsgMgr.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -127,12 +128,16 @@ int THHMgr::OpenTopicEx(const QString &topic)
     if (!m_initiated)
         return 0;
     QString file = TopicFile(m_installFolder, topic);
-    if (file.isEmpty())
-        return 0;
-    if (!QFileInfo(file).isFile())
+    if (file.isEmpty() || !QFileInfo(file).isFile())
         file = EmbeddedTopicFile(topic); // the copy that travels with the program
-    if (file.isEmpty())
+    if (file.isEmpty()) {
+        // Never silence: the operator learns that this topic has no page.
+        QString name = QFileInfo(topic.trimmed()).completeBaseName();
+        if (name.isEmpty())
+            name = topic.trimmed();
+        (void)TMsgMgr::Instance()->DispMsg(0, QStringLiteral("0000N_NO_HELP"), { name });
         return 0;
+    }
     const QUrl url = QUrl::fromLocalFile(file);
     const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
     return opened ? 1 : 0;

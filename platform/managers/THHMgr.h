@@ -3,9 +3,11 @@
 //
 // A topic of the original help file ("::/D/D040.htm") is the file
 // help/D/D040.htm under the install folder, opened with the desktop's
-// browser (or the program's built-in copy when it is not installed). A
-// topic whose path is not plain (absolute, "..", odd characters,
-// not .htm/.html) or whose file is not installed opens nothing.
+// browser. A topic that is not installed opens the page bundled with the
+// program (copied from ":/help/D/D040.htm" into the cache folder), when there
+// is one. A topic whose path is not plain (absolute, "..", odd characters, not
+// .htm/.html) or that has no page opens nothing and says so ("0000N_NO_HELP"),
+// never silently.
 
 #include <QString>
 #include <QUrl>
@@ -23,7 +25,7 @@ public:
     bool Initiate();
     void Terminate();
 
-    // 1 when the topic was opened, 0 when not.
+    // 1 when the topic was opened, 0 when not (a message then says why).
     int OpenTopicEx(const QString &topic);
 
     // The help file of a topic under the install folder; empty when the topic is not plain.
@@ -36,7 +38,9 @@ public:
     void SetInstallFolder(const QString &folder) { m_installFolder = folder; }
     QString InstallFolder() const { return m_installFolder; }
 
-    // Test seam: opens the URL instead of QDesktopServices (null = QDesktopServices).
+    // Shows a page (a file: or qrc: URL); the program sets its help window here,
+    // tests a recorder. Null: installed files go to the desktop's browser and
+    // bundled pages open nothing.
     static void SetOpener(std::function<bool(const QUrl &)> opener);
 
 private:

@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -53,7 +54,11 @@ TOPLogger *TOPLogger::Instance()
 void TOPLogger::Release()
 {
     QMutexLocker lock(&g_mutex);
-    g_instance.reset();
+    // Made afresh in place: a pointer handed out by Instance never dangles.
+    if (g_instance) {
+        g_instance->~TOPLogger();
+        new (g_instance.get()) TOPLogger();
+    }
 }
 
 bool TOPLogger::Collection_Start(const QString &code)
@@ -117,8 +122,9 @@ bool TOPLogger::ReadLog(const TOPLogFilter &filter, TOPLogPage *page, QString *e
     // One row more than the limit tells whether older rows were left out.
     values << limit + 1;
     const QString sql = QStringLiteral("SELECT l.dOpeDay, l.iUserCd, coalesce(v.cName, ''), l.cSyoriCd,"
-                                       " l.cOpeNm, l.cOpeText1, l.cOpeText2 FROM OpeLog l"
-                                       " LEFT JOIN Visitor v ON v.iUserCd = l.iUserCd WHERE 1 = 1")
+                                       " l.cOpeNm, l.cOpeText1, l.cOpeText2, coalesce(s.cSyoriName, '') FROM OpeLog l"
+                                       " LEFT JOIN Visitor v ON v.iUserCd = l.iUserCd"
+                                       " LEFT JOIN SyoriMst s ON s.cSyoriCd = l.cSyoriCd WHERE 1 = 1")
         + where + QStringLiteral(" ORDER BY l.dOpeDay DESC, l.iUserCd, l.cSyoriCd, l.cOpeNm LIMIT ?");
     QSqlQuery q;
     if (!mgrquery::runCurrent(&q, sql, values, error))
@@ -137,6 +143,7 @@ bool TOPLogger::ReadLog(const TOPLogFilter &filter, TOPLogPage *page, QString *e
         const QString text1 = q.value(5).toString();
         const QString text2 = q.value(6).toString();
         e.text = text1.isEmpty() || text2.isEmpty() ? text1 + text2 : text1 + QStringLiteral(" / ") + text2;
+        e.codeName = q.value(7).toString();
         page->rows << e;
     }
     return true;

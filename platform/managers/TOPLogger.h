@@ -16,7 +16,8 @@
 //
 // ReadLog reads the rows back for the log viewer, newest first.
 //
-// Process-wide through Instance; Release drops the instance (the test seam).
+// Process-wide through Instance; Release empties the instance in place, so
+// a pointer taken from Instance never dangles (relogin, test seam).
 
 #include <QList>
 #include <QString>
@@ -27,6 +28,7 @@ struct TOPLogEntry {
     int userCd = 0;
     QString userName; // Visitor.cName, empty when the user is gone
     QString code; // function code
+    QString codeName; // SyoriMst.cSyoriName, empty when the master has no row
     QString action; // "開始", "印刷", "締め開始" ...
     QString text; // text 1 and text 2, joined by " / " when both are set
 };

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbValue.h"
 #include "platform/managers/MgrQuery.h"
+#include "platform/managers/MgrLog.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -31,7 +33,11 @@ TTaxMgr *TTaxMgr::Instance()
 void TTaxMgr::Release()
 {
     QMutexLocker lock(&g_mutex);
-    g_instance.reset();
+    // Made afresh in place: a pointer handed out by Instance never dangles.
+    if (g_instance) {
+        g_instance->~TTaxMgr();
+        new (g_instance.get()) TTaxMgr();
+    }
 }
 
 bool TTaxMgr::ReLoad()
@@ -54,8 +60,8 @@ bool TTaxMgr::ReLoad()
         t.iTaxRateKaiseiKshDay = q.value(3).toInt();
         t.iTaxRateKaiseiShryDay = q.value(4).toInt();
         // Through the text: the stored value is exact to four places.
-        t.mTaxRatePct = _CDecimal(dbvalue::toText(q.value(5)));
-        t.mTaxRate = t.mTaxRatePct / 100;
+        t.mTaxRate = _CDecimal(dbvalue::toText(q.value(5)));
+        t.mTaxRatePct = t.mTaxRate * _CDecimal(100);
         m_rows.append(t);
     }
     m_loaded = true;
@@ -65,7 +71,8 @@ bool TTaxMgr::ReLoad()
 void TTaxMgr::ensureLoaded()
 {
     if (!m_loaded)
-        (void)ReLoad();
+        if (!ReLoad())
+            qCWarning(lcManagers) << "Tax not loaded:" << m_error;
 }
 
 int TTaxMgr::GetCount()

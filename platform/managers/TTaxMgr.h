@@ -12,12 +12,12 @@
 // no reduced class, the reduced rate is the standard one (goods that carry
 // the reduced rate today were taxed at the standard rate before).
 //
-// The table stores rates in percent; StTAX gives the fraction (0.08), which
+// The table stores rates as fractions (0.08); StTAX gives the fraction, which
 // the callers multiply by 100, and the percent beside it.
 //
 // Look-ups answer 0 and fill the record, or -1 (record cleared). They load
-// the table on first use. Process-wide through Instance; Release drops the
-// instance (the test seam).
+// the table on first use. Process-wide through Instance; Release empties the
+// instance in place, so a pointer taken from Instance never dangles.
 
 #include "base/CDecimal.h"
 

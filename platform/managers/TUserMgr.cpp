@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -27,7 +28,11 @@ TUserMgr *TUserMgr::Instance()
 void TUserMgr::Release()
 {
     QMutexLocker lock(&g_mutex);
-    g_instance.reset();
+    // Made afresh in place: a pointer handed out by Instance never dangles.
+    if (g_instance) {
+        g_instance->~TUserMgr();
+        new (g_instance.get()) TUserMgr();
+    }
 }
 
 bool TUserMgr::ReLoad(qint16 user)

@@ -2,8 +2,8 @@
 // The logged-in user's record from the company database's Visitor.
 //
 // ReLoad (user) reads the row afresh; GetUserData copies it. The password
-// hash is never read. Process-wide through Instance; Release drops the
-// instance (the test seam).
+// hash is never read. Process-wide through Instance; Release empties the
+// instance in place, so a pointer taken from Instance never dangles.
 
 #include <QString>
 

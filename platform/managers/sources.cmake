@@ -1,4 +1,5 @@
 fdk_sources(
+  MgrLog.h
   MgrQuery.cpp
   MgrQuery.h
   PrintJknBlob.cpp

@@ -3,6 +3,7 @@
 #include "platform/win/WinMessages.h"
 
 #include <QGuiApplication>
+#include <new>
 
 namespace
 {
@@ -46,8 +47,12 @@ TMsgMgr *TMsgMgr::Instance()
 
 void TMsgMgr::Release()
 {
-    delete instance;
-    instance = nullptr;
+    // Made afresh in place: a pointer handed out by Instance never dangles.
+    if (instance) {
+        instance->~TMsgMgr();
+        new (instance) TMsgMgr();
+        instance->Initiate();
+    }
 }
 
 bool TMsgMgr::Initiate()

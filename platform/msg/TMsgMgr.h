@@ -30,7 +30,8 @@ class TMsgMgr
 {
 public:
     static TMsgMgr *Instance();
-    // Frees the instance; the next Instance starts afresh (catalogue reloaded, caption reset).
+    // Makes the instance afresh in place (catalogue reloaded, caption reset);
+    // a pointer taken from Instance stays valid.
     static void Release();
 
     // Loads the catalogue from ":/messages.tsv" once; false when it cannot be read.

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+// Our code holds qpdf objects in std::shared_ptr only.
+#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -22,13 +24,15 @@ QString tempBeside(const QString &dest)
 
 void writeTo(QPDF &pdf, const QString &file, const QString &password)
 {
-    QPDFWriter w(pdf, QFile::encodeName(file).constData());
+    // QPDFWriter keeps the name and passwords as pointers until write().
+    const QByteArray name = QFile::encodeName(file);
+    const QByteArray user = password.toUtf8();
+    // The owner password is random: nobody can lift the restrictions.
+    const QByteArray owner = QByteArray::number(QRandomGenerator::system()->generate64(), 36)
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+    QPDFWriter w(pdf, name.constData());
     w.setStaticID(false);
     if (!password.isEmpty()) {
-        const QByteArray user = password.toUtf8();
-        // The owner password is random: nobody can lift the restrictions.
-        const QByteArray owner = QByteArray::number(QRandomGenerator::system()->generate64(), 36)
-            + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
         w.setR6EncryptionParameters(
             user.constData(), owner.constData(), true, true, true, true, true, true, qpdf_r3p_full, true);
     }

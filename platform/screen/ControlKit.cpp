@@ -135,8 +135,12 @@ bool TextCurrency(const QString &text, qint64 &value)
 QWidget *CreateControl(const TScreenCtrlDef &def, QWidget *parent)
 {
     const QString &cls = def.cls;
-    if (cls == "TLabel")
-        return new QLabel(def.label, parent);
+    if (cls == "TLabel") {
+        auto *label = new QLabel(def.label, parent);
+        // A label of more than one line wraps, so a wider font does not clip its text.
+        label->setWordWrap(def.h > 1);
+        return label;
+    }
     if (cls == "TGroupBox")
         return new QGroupBox(def.label, parent);
     if (cls == "TLEdit") {

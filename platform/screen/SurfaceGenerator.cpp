@@ -266,6 +266,16 @@ void TSurfaceGenerator::clear()
     m_building = false;
 }
 
+QSize TSurfaceGenerator::NeededSize() const
+{
+    if (m_layout < 0 || m_layout >= m_def.layouts.size())
+        return QSize();
+    const auto &def = m_def.layouts.at(m_layout);
+    const int titleH = m_title ? m_cellH : 0;
+    const int barH = m_bar ? qMax(m_bar->minimumHeight(), m_cellH + 12) : 0;
+    return QSize(def.w * m_cellW + 2 * kMargin, def.h * m_cellH + 2 * kMargin + titleH + barH);
+}
+
 bool TSurfaceGenerator::build(long layout)
 {
     m_building = true;
@@ -334,11 +344,8 @@ bool TSurfaceGenerator::build(long layout)
     }
     applyFocusPolicies();
 
-    if (!m_form->testAttribute(Qt::WA_Resized)) {
-        const int titleH = m_title ? m_cellH : 0;
-        const int barH = m_bar ? m_cellH + 12 : 0;
-        m_form->resize(def.w * m_cellW + 2 * kMargin, def.h * m_cellH + 2 * kMargin + titleH + barH);
-    }
+    if (!m_form->testAttribute(Qt::WA_Resized))
+        m_form->resize(NeededSize());
     m_building = false;
     ResizeFdkview();
     return true;

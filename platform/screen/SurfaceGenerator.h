@@ -74,6 +74,8 @@ public:
     long Layout() const { return m_layout; }
     // Lays the screen out to the form's size (also done on every resize).
     void ResizeFdkview();
+    // The form size the built layout needs to show every control (title and function bar included).
+    QSize NeededSize() const;
     // Grid layout values, set before CreateDisplay; kept for the caller, the
     // screen definition decides the grids.
     void SetGridLayout(long a, long b);

@@ -10,6 +10,7 @@ fdk_sources(
   ScreenColor.h
   ScreenDef.cpp
   ScreenDef.h
+  ScreenLog.h
   SurfaceGenerator.cpp
   SurfaceGenerator.h
   TGrid.cpp

@@ -118,6 +118,12 @@ bool TInstanceGuard::Open(const QString &mutexName, const QString &markerName)
         m_mutexExisted = true; // the handle stays open, as the original keeps it
     else if (mutexRc != 0)
         return false;
+    if (!m_mutexExisted && !m_holderName.isEmpty()) {
+        // The holder's name for a later refused start; only the holder writes it.
+        const QByteArray name = m_holderName.toUtf8().left(200);
+        if (::ftruncate(m_mutexFd, 0) == 0)
+            (void)!::pwrite(m_mutexFd, name.constData(), size_t(name.size()), 0);
+    }
 
     const QString markerPath = LockFileFor(markerName);
     if (markerPath.isEmpty())
@@ -130,6 +136,20 @@ bool TInstanceGuard::Open(const QString &mutexName, const QString &markerName)
         return false;
     }
     return !m_mutexExisted;
+}
+
+QString TInstanceGuard::HolderName(const QString &mutexName) const
+{
+    const QString path = LockFileFor(mutexName);
+    if (path.isEmpty())
+        return QString();
+    int fd = openLockFile(path, false);
+    if (fd < 0)
+        return QString();
+    char buffer[256];
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    closeFd(fd);
+    return n > 0 ? QString::fromUtf8(buffer, int(n)).trimmed() : QString();
 }
 
 void TInstanceGuard::Close()

@@ -35,6 +35,12 @@ public:
     // mutex was free. Whatever it answers, what was taken stays held until Close.
     [[nodiscard]] bool Open(const QString &mutexName, const QString &markerName);
 
+    // The name of the program that holds the mutex, written into its lock
+    // file by Open (SetHolderName before): a refused start names the program
+    // that actually runs, frontdesk or frontlite. Empty when unknown.
+    void SetHolderName(const QString &name) { m_holderName = name; }
+    QString HolderName(const QString &mutexName) const;
+
     // A mutex handle exists: the mutex file was opened (free or held by another copy).
     bool HasMutexHandle() const { return m_mutexFd >= 0; }
     // The mutex was already held by another copy when Open ran.
@@ -50,6 +56,7 @@ private:
     QString folder() const;
 
     QString m_folder;
+    QString m_holderName;
     int m_mutexFd = -1;
     int m_markerFd = -1;
     bool m_mutexExisted = false;

@@ -99,3 +99,24 @@ bool TProcessHelper::Run(const QString &programName, const QStringList &argument
         *exitCode = process.exitCode();
     return true;
 }
+
+QProcess *TProcessHelper::Start(const QString &programName, const QStringList &arguments, QObject *owner,
+    const QByteArray &input, const QString &workFolder) const
+{
+    const QString program = Resolve(programName);
+    if (program.isEmpty())
+        return nullptr;
+    auto *process = new QProcess(owner);
+    prepare(*process, program, arguments, workFolder.isEmpty() ? m_installFolder : workFolder);
+    process->setStandardInputFile(QString()); // a pipe
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return nullptr;
+    }
+    if (!input.isEmpty())
+        process->write(input);
+    process->closeWriteChannel();
+    return process;
+}

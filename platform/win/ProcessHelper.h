@@ -10,8 +10,12 @@
 // A program that is not installed gives failure, which the callers take as
 // their "not installed" path.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+class QObject;
+class QProcess;
 
 class TProcessHelper
 {
@@ -32,6 +36,13 @@ public:
     // program still running at the time limit is ended and gives false.
     [[nodiscard]] bool Run(const QString &programName, const QStringList &arguments, int timeoutMs = -1,
         int *exitCode = nullptr, const QString &workFolder = QString()) const;
+
+    // Starts the program and returns at once with the running process (owned
+    // by owner), or null when it is not installed or could not start. input
+    // is written to the program's standard input, which is then closed: the
+    // way to hand a secret over without a command line.
+    [[nodiscard]] QProcess *Start(const QString &programName, const QStringList &arguments, QObject *owner,
+        const QByteArray &input = QByteArray(), const QString &workFolder = QString()) const;
 
     // True for a name that may be resolved in the install folder.
     static bool IsSafeProgramName(const QString &programName);

@@ -225,8 +225,9 @@ LRESULT DefWindowProc(HWND hwnd, TMessage &Message)
 {
     Message.Result = 0;
     if (Message.Msg == WM_CLOSE) {
+        // The window's own answer: 1 it accepted the close, 0 it refused.
         if (QObject *object = win::ObjectOf(hwnd); object && defaultClose)
-            defaultClose(object);
+            Message.Result = defaultClose(object) ? 1 : 0;
     }
     return Message.Result;
 }

@@ -13,7 +13,8 @@
 // Any other object receives a TWinMessageEvent through QCoreApplication's
 // sendEvent; it takes the message by accepting the event (setting the
 // message's Result). An event left ignored goes to DefWindowProc (WM_CLOSE
-// goes to the default close the window layer installs, which closes a widget;
+// goes to the default close the window layer installs, which closes a widget
+// and answers 1 when it accepted, 0 when it refused;
 // everything else gives 0).
 
 #include "platform/win/WinTypes.h"
@@ -58,8 +59,9 @@ QObject *ObjectOf(HWND handle);
 void SetMainForm(HWND handle);
 HWND MainForm();
 
-// What DefWindowProc does with WM_CLOSE to an object (installed by the window layer).
-using DefaultClose = void (*)(QObject *object);
+// What DefWindowProc does with WM_CLOSE to an object (installed by the window
+// layer): true when the object accepted its close.
+using DefaultClose = bool (*)(QObject *object);
 void SetDefaultClose(DefaultClose close);
 
 } // namespace win

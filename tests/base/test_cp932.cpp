@@ -83,4 +83,22 @@ TEST(Cp932, CutNeverSplitsADoubleByteCharacter)
     }
 }
 
+TEST(Cp932, StorableTextsHaveNoUnmappableCharacterAndNoNul)
+{
+    const QString nul = QStringLiteral("A") + QChar(u'\0') + QStringLiteral("B");
+    const struct { const char *name; QString text; bool storable; QString kept; } cases[] = {
+        {"kanji, kana, yen, minus", QStringLiteral("山田ｱｲ¥−①"), true, QStringLiteral("山田ｱｲ¥−①")},
+        {"empty", QString(), true, QString()},
+        {"emoji (a surrogate pair)", QStringLiteral("A😀B"), false, QStringLiteral("AB")},
+        {"character outside CP932", QStringLiteral("x€ÿ"), false, QStringLiteral("x")},
+        {"embedded NUL", nul, false, QStringLiteral("AB")},
+        {"lone surrogate", QStringLiteral("A") + QChar(0xD800), false, QStringLiteral("A")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cp932::isStorable(c.text), c.storable);
+        EXPECT_EQ(cp932::storableOnly(c.text), c.kept);
+    }
+}
+
 } // namespace

@@ -5,12 +5,15 @@
 #include "framework/LEdit.h"
 #include "framework/ZelForm.h"
 #include "base/Cp932.h"
+#include "platform/msg/TMsgResponder.h"
 
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -377,6 +380,50 @@ TEST_F(LEditFixture, TypingStaysWithinTheByteLimit)
     name->insert(QStringLiteral("ｱあいう")); // a paste
     EXPECT_EQ(name->text(), QStringLiteral("ｱあい"));
     EXPECT_EQ(cp932::byteLength(name->text()), 5);
+}
+
+// Characters CP932 cannot hold (emoji) and NUL never reach the text: typed,
+// pasted or committed by the input method, they are removed and the operator
+// is told once the edit is over.
+TEST_F(LEditFixture, UnstorableCharactersAreRemovedWithAMessage)
+{
+    TScriptedResponder responder;
+    name->SetMaxLength(10);
+    Show();
+    Enter();
+    const QString nul(QChar(u'\0'));
+    const struct {
+        const char *name;
+        std::function<void()> edit;
+        QString want;
+    } cases[] = {
+        { "paste", [&] { name->insert(QStringLiteral("山😀田")); }, QStringLiteral("山田") },
+        { "paste with a NUL", [&] { name->insert(QStringLiteral("a") + nul + QStringLiteral("b")); },
+            QStringLiteral("ab") },
+        { "typed key with an emoji",
+            [&] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("x😀"));
+                QCoreApplication::sendEvent(name, &press);
+            },
+            QStringLiteral("x") },
+        { "input method", [&] { Commit(QStringLiteral("やま😀")); }, QStringLiteral("やま") },
+        { "byte limit after the removal", [&] { name->insert(QStringLiteral("😀あいうえおか")); },
+            QStringLiteral("あいうえお") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        name->clear();
+        responder.Clear();
+        c.edit();
+        EXPECT_EQ(name->text(), c.want);
+        EXPECT_TRUE(cp932::isStorable(name->text()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(responder.Codes(), QStringList { QStringLiteral("0000W_CHAR_REMOVED") });
+    }
+    responder.Clear();
+    name->insert(QStringLiteral("ｱｲ"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(responder.Codes().isEmpty()) << "storable text is taken silently";
 }
 
 TEST_F(LEditFixture, FocusColourAndCaretBackToTheStart)

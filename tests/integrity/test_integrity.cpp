@@ -103,11 +103,11 @@ protected:
     void saver()
     {
         QRandomGenerator random(quint32(QCoreApplication::applicationPid()));
-        std::printf("READY\n");
-        std::fflush(stdout);
         for (;;) {
             if (!newSlip(d, random.bounded(1, 9)).isEmpty())
                 continue;
+            std::printf("SAVED\n");
+            std::fflush(stdout);
             const qint64 edp = d.edp();
             if (d.read(edp).isEmpty()) {
                 (void)d.setLine(0, 1087, QString::number(random.bounded(1, 20)));
@@ -261,8 +261,8 @@ TEST_F(IntegrityTest, TwoProcessesSavingOneSlipLoseNoSave)
     expectWhole();
 }
 
-// Enabled once slip reads run in one read snapshot (header and lines of one version).
-TEST_F(IntegrityTest, DISABLED_ReadsBesideASavingProcessNeverMixTwoVersions)
+// Slip reads run in one read snapshot: header and lines of one version.
+TEST_F(IntegrityTest, ReadsBesideASavingProcessNeverMixTwoVersions)
 {
     const Writers w = runWriters();
     EXPECT_EQ(w.mixed, 0);
@@ -275,12 +275,17 @@ TEST_F(IntegrityTest, ASaveKilledAtAnyMomentLeavesTheDatabaseWhole)
     QRandomGenerator random(seed);
     for (int round = 0; round < 6; ++round) {
         std::unique_ptr<QProcess> p(start(QStringLiteral("saver")));
-        ASSERT_TRUE(p->waitForReadyRead(30000));
-        QThread::msleep(random.bounded(50, 300));
+        // After its first save, so that the kill falls into the later ones
+        // however slow the build (sanitizers) makes a save.
+        QByteArray out;
+        while (!out.contains("SAVED") && p->waitForReadyRead(60000))
+            out += p->readAllStandardOutput();
+        ASSERT_TRUE(out.contains("SAVED"));
+        QThread::msleep(random.bounded(0, 250));
         p->kill();
         ASSERT_TRUE(p->waitForFinished(30000));
         SCOPED_TRACE(round);
         expectWhole();
     }
-    EXPECT_GT(count("UrgDnpy"), 0);
+    EXPECT_GE(count("UrgDnpy"), 6);
 }

@@ -24,7 +24,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 // Exclusive control that answers from a script and records the calls.
 struct ExcScript {
@@ -80,6 +82,11 @@ public:
         setWindowTitle(code);
         resize(300, 200);
     }
+    ~TestWindow() override
+    {
+        if (onDestroy)
+            onDestroy();
+    }
     void Dispatch(TMessage &m) override
     {
         if (m.Msg == WM_FUNCTION_ACTIVATE) {
@@ -90,6 +97,7 @@ public:
     }
     bool refuseClose = false;
     int activations = 0;
+    std::function<void()> onDestroy;
 
 protected:
     void closeEvent(QCloseEvent *e) override
@@ -207,6 +215,8 @@ protected:
         offered << QString(letter) + u':' + code;
         if (!code.startsWith(letter) || noWindow.contains(code) || !m_main)
             return nullptr;
+        if (failingWindow.contains(code))
+            throw std::runtime_error("screen definition missing");
         auto *w = new TestWindow(m_main->Handle(), code);
         w->setWindowTitle(caption);
         captions << caption;
@@ -269,6 +279,7 @@ protected:
     QStringList offered;
     QStringList captions;
     QStringList noWindow;
+    QStringList failingWindow; // codes whose window fails to be made (throws)
     QList<bool> directMenuEnabledInL;
     std::unique_ptr<TMainForm> m_main;
 };

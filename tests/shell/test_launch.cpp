@@ -186,12 +186,49 @@ TEST_F(LaunchTest, NoPackageWindowReleasesTheEntryAndLogsNothing)
     EXPECT_EQ(QStringList { QStringLiteral("D040") }, OpenCodes());
 }
 
+// A package that knows the code but fails to make its window: an error with
+// its reason, not "no such function", and no later package is asked.
+TEST_F(LaunchTest, PackageWindowThatFailsIsAnErrorWithItsReason)
+{
+    Main();
+    failingWindow << QStringLiteral("D040");
+    TScriptedResponder responder;
+    Start(QStringLiteral("D040"));
+    EXPECT_EQ(QStringList { QStringLiteral("D:D040") }, offered);
+    EXPECT_EQ(QStringList { QStringLiteral("D040") }, exc->removed);
+    EXPECT_TRUE(OpenCodes().isEmpty());
+    EXPECT_EQ(0, OpeLogCount(QStringLiteral("D040"), QStringLiteral("0010")));
+    ASSERT_EQ(1, responder.Shown().size());
+    EXPECT_EQ(QStringLiteral("売上伝票入力の画面を開けませんでした。\n\nscreen definition missing"),
+        responder.Shown().first().text);
+}
+
 TEST_F(LaunchTest, PackagesAreAskedInLetterOrderUntilOneAnswers)
 {
     Main();
     Start(QStringLiteral("L020"));
     EXPECT_EQ((QStringList { QStringLiteral("D:L020"), QStringLiteral("L:L020") }), offered);
     EXPECT_EQ(QStringList { QStringLiteral("L020") }, OpenCodes());
+}
+
+// The main form deleted with function windows open: the windows go first,
+// while the main form is whole, and nothing of it runs after its own end.
+TEST_F(LaunchTest, FunctionWindowsGoWhileTheMainFormIsWhole)
+{
+    TMainForm *main = Main();
+    Start(QStringLiteral("D060"));
+    Start(QStringLiteral("D040"));
+    ASSERT_EQ(2, main->FunctionWindowCount());
+    QObject *form = main;
+    QList<bool> whole;
+    for (const QString &code : { QStringLiteral("D060"), QStringLiteral("D040") }) {
+        TestWindow *w = WindowOf(code);
+        ASSERT_TRUE(w) << code.toStdString();
+        w->onDestroy = [&whole, form] { whole << (qobject_cast<TMainForm *>(form) != nullptr); };
+    }
+    m_main.reset();
+    Pump();
+    EXPECT_EQ(whole, (QList<bool> { true, true }));
 }
 
 TEST(FunctionCodeTest, WellFormedCodes)

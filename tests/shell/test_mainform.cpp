@@ -87,7 +87,9 @@ TEST_F(MainFormTest, SampleCompanyMenusToolBarAndStatusBar)
 
     EXPECT_EQ(QStringLiteral("利用者：管理者"), main->StatusText(0));
     EXPECT_EQ(QString(), main->StatusText(1));
-    EXPECT_TRUE(main->StatusText(2).startsWith(QLatin1String("SQLite ")))
+    // The engine the company runs on, with its version.
+    EXPECT_TRUE(main->StatusText(2).startsWith(
+        fdktest::OnServer() ? QLatin1String("PostgreSQL ") : QLatin1String("SQLite ")))
         << main->StatusText(2).toStdString();
 }
 
@@ -153,9 +155,9 @@ TEST_F(MainFormTest, SubmenusHelpPlacementAndAccessKeys)
     ASSERT_TRUE(d050);
     EXPECT_EQ(QStringLiteral("売上照会(&S)"), d050->text());
     EXPECT_FALSE(d050->isEnabled());
-    // A command's own caption replaces the function's.
+    // One name per function: a command shows the function's name, not its own caption.
     ASSERT_TRUE(child(work, QStringLiteral("mi001001000")));
-    EXPECT_EQ(QStringLiteral("見積"), child(work, QStringLiteral("mi001001000"))->text());
+    EXPECT_EQ(QStringLiteral("見積入力"), child(work, QStringLiteral("mi001001000"))->text());
     EXPECT_TRUE(child(work, QStringLiteral("mi001002000"))->isSeparator());
 }
 

@@ -133,6 +133,7 @@ TEST_F(MenuDataTest, DirectMenuEntriesAndNames)
 
 TEST_F(MenuDataTest, TooLongCodesAreNotOffered)
 {
+    FDK_EMBEDDED_ONLY(); // the server keeps column lengths and refuses such a code
     MakeDatabases();
     const QString longCode = QStringLiteral("D") + QString(30, QLatin1Char('9'));
     ASSERT_TRUE(Exec(QStringLiteral(

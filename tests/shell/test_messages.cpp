@@ -1,5 +1,6 @@
 #include "ShellTestEnv.h"
 
+#include "framework/PlacementKeeper.h"
 #include "platform/managers/TCVLMforFdk.h"
 #include "base/Cp932.h"
 #include "platform/win/CopyData.h"
@@ -13,6 +14,7 @@
 #include <QToolBar>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace
@@ -221,6 +223,42 @@ TEST_F(MessageTest, RestoreFrontShowsTheDirectMenu)
     EXPECT_EQ(0, main->FunctionWindowCount());
 }
 
+// The direct menu keeps its placement through its typed interface: restored
+// before it is shown again, stored when it is hidden and when it is freed.
+class PlacedMenu : public QWidget, public TPlacementKeeper
+{
+public:
+    explicit PlacedMenu(std::shared_ptr<QStringList> calls)
+        : m_calls(std::move(calls))
+    {
+    }
+    void SavePlacement() override { *m_calls << QStringLiteral("save"); }
+    void RestorePlacement() override { *m_calls << QStringLiteral("restore"); }
+
+private:
+    std::shared_ptr<QStringList> m_calls;
+};
+
+TEST_F(MessageTest, DirectMenuKeepsItsPlacementThroughItsInterface)
+{
+    TShellDeps deps = Deps();
+    StENV env;
+    env.iDirectMenu = 0;
+    ASSERT_TRUE(TEnvMgr::Instance()->SaveEnvData(1, env));
+    auto calls = std::make_shared<QStringList>();
+    deps.makeDirectMenu = [calls](QWidget *, TMenuData *) { return new PlacedMenu(calls); };
+    TMainForm *main = Main(std::move(deps));
+    SendMessage(main->Handle(), WM_INSTRUCTOR_START, 0, 0);
+    ASSERT_TRUE(main->DirectMenuWindow());
+    calls->clear();
+    EXPECT_EQ(0, SendMessage(main->Handle(), WM_RESTORE_FRONT, 0, 0));
+    EXPECT_EQ(*calls, QStringList { QStringLiteral("restore") });
+    main->ShowDirectMenu(false);
+    EXPECT_EQ(*calls, (QStringList { QStringLiteral("restore"), QStringLiteral("save") }));
+    m_main.reset();
+    EXPECT_EQ(*calls, (QStringList { QStringLiteral("restore"), QStringLiteral("save"), QStringLiteral("save") }));
+}
+
 TEST_F(MessageTest, CopyDataLaunchRequest)
 {
     TMainForm *main = Main();
@@ -411,13 +449,27 @@ TEST_F(MessageTest, ReloginToAnotherCompanyAndBack)
     TMainForm *main = Main(std::move(deps));
     Start(QStringLiteral("D040"));
 
+    // An open function window keeps its company: the relogin is refused.
     StRELOGININFO info;
     info.Database = QStringLiteral("FDK_OTHER");
     info.User = QStringLiteral("1");
+    {
+        TScriptedResponder responder;
+        EXPECT_EQ(-1, SendMessage(main->Handle(), WM_RELOGIN, 0, reinterpret_cast<LPARAM>(&info)));
+        EXPECT_EQ(QStringList { QStringLiteral("0000E_RELOGIN_WINDOWS_OPEN") }, responder.Codes());
+    }
+    EXPECT_EQ(0, info.Result);
+    EXPECT_TRUE(logins.isEmpty());
+    EXPECT_EQ(QStringList { QStringLiteral("D040") }, OpenCodes());
+    EXPECT_EQ(QStringLiteral("FDK_SAMPLE01"), TDbRegistry::instance().login().database);
+    WindowOf(QStringLiteral("D040"))->close();
+    Pump();
+    ASSERT_TRUE(main->WindowList().isEmpty());
+
     EXPECT_EQ(0, SendMessage(main->Handle(), WM_RELOGIN, 0, reinterpret_cast<LPARAM>(&info)));
     EXPECT_EQ(1, info.Result);
     EXPECT_TRUE(main->isEnabled());
-    // Not in the company list: maintenance mode; the open window is no longer recorded.
+    // Not in the company list: maintenance mode.
     EXPECT_EQ(QStringLiteral("販売管理 - [保守モード]"), main->windowTitle());
     EXPECT_TRUE(main->WindowList().isEmpty());
     EXPECT_EQ(20, main->FunctionActions().size());

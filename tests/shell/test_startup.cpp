@@ -1,6 +1,7 @@
 #include "ShellTestEnv.h"
 
 #include "platform/bizobj/TQcomConnection.h"
+#include "platform/win/InstanceGuard.h"
 #include "shell/Closer.h"
 #include "shell/Startup.h"
 
@@ -303,6 +304,26 @@ TEST_F(ExitTest, AWindowThatStaysOpenEndsTheExit)
     EXPECT_FALSE(exc->removed.contains(QStringLiteral("*")));
 }
 
+// The closer follows each window's own answer, however long the window takes
+// to go: a window that accepted its close but keeps its object (hidden, freed
+// later) is no refusal, and the next window is asked.
+TEST_F(ExitTest, AWindowThatAcceptedItsCloseIsNoRefusal)
+{
+    TMainForm *main = Main();
+    main->show();
+    Start(QStringLiteral("D010"));
+    Start(QStringLiteral("D040"));
+    QPointer<TestWindow> kept = WindowOf(QStringLiteral("D010"));
+    ASSERT_TRUE(kept);
+    kept->setAttribute(Qt::WA_DeleteOnClose, false);
+    const HWND d040 = win::HandleOf(WindowOf(QStringLiteral("D040")));
+    PostMessage(main->Handle(), WM_CLOSE, 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), 5000);
+    EXPECT_FALSE(IsWindow(d040)) << "the second window was asked too";
+    EXPECT_TRUE(exc->removed.contains(QStringLiteral("*")));
+    delete kept.data();
+}
+
 TEST_F(ExitTest, ExitWithoutFunctionWindowsIsImmediate)
 {
     TShellDeps deps = Deps();
@@ -317,6 +338,59 @@ TEST_F(ExitTest, ExitWithoutFunctionWindowsIsImmediate)
     EXPECT_TRUE(main->isHidden());
     EXPECT_EQ(QStringList { QStringLiteral("*") }, exc->removed);
     EXPECT_EQ(nullptr, main->MenuData());
+}
+
+} // namespace
+
+namespace
+{
+
+class RefusalTest : public StartupTest
+{
+};
+
+TEST_F(RefusalTest, RefusalNamesTheProgramThatHoldsTheLock)
+{
+    // frontlite runs: it holds the lock under its own name.
+    TInstanceGuard lite(path("locks"));
+    lite.SetHolderName(QStringLiteral("Frontlite"));
+    ASSERT_TRUE(lite.Open(TInstanceGuard::MutexName(QStringLiteral("1")), TInstanceGuard::MarkerName(QStringLiteral("1"))));
+
+    TScriptedResponder responder;
+    auto s = Startup();
+    s->PrepareNames();
+    EXPECT_FALSE(s->CheckSingleInstance());
+    ASSERT_EQ(1, responder.Shown().size());
+    EXPECT_TRUE(responder.Shown().first().text.startsWith(QStringLiteral("Frontliteがすでに起動されている")))
+        << responder.Shown().first().text.toStdString();
+}
+
+TEST_F(RefusalTest, ARefusedStartCreatesNothing)
+{
+    TInstanceGuard other(path("locks"));
+    other.SetHolderName(QStringLiteral("販売管理S"));
+    ASSERT_TRUE(other.Open(TInstanceGuard::MutexName(QStringLiteral("1")), TInstanceGuard::MarkerName(QStringLiteral("1"))));
+
+    // A machine where this program never ran.
+    StFOLDERBASES fresh;
+    fresh.UserBase = path("fresh/docs") + u'/';
+    fresh.DataBase = path("fresh/share") + u'/';
+    fresh.CommonFiles = path("fresh/share") + u'/';
+    TRegMgr::SetConfigRoot(path("fresh/config"));
+    TScriptedResponder responder;
+    auto s = std::make_unique<TShellStartup>(Edition { QStringLiteral("_FPX"), false });
+    s->SetFolderBases(fresh);
+    s->SetLockFolder(path("locks"));
+    bool loopRan = false;
+    s->SetMainLoop([&loopRan](TMainForm *) {
+        loopRan = true;
+        return 0;
+    });
+    EXPECT_EQ(0, s->Run());
+    EXPECT_TRUE(s->Refused());
+    EXPECT_FALSE(loopRan);
+    EXPECT_EQ(1, responder.Shown().size());
+    EXPECT_FALSE(QFileInfo::exists(path("fresh"))) << "no folder, no setting";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // A folder's own fixture derives from SampleCompanyEnv and keeps its extras
 // (its own schema, settings, windows) to itself.
 
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbSchema.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TCmpMgr.h"
@@ -20,6 +21,7 @@
 #include "platform/managers/TUserMgr.h"
 #include "platform/managers/TWndInfMgr.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -62,6 +64,112 @@ inline void ReleaseDataManagers()
     TWndInfMgr::Release();
 }
 
+// The PostgreSQL server of the test run: FDK_TEST_PG="host=<socket folder or
+// host> port=<n> user=<name> dbname=<maintenance database>" (what
+// scripts/pg-test-cluster.sh prints). Without it the tests run on SQLite only.
+inline DbServer TestServer()
+{
+    DbServer s;
+    const QString spec = qEnvironmentVariable("FDK_TEST_PG");
+    if (spec.trimmed().isEmpty())
+        return s;
+    s.database = QStringLiteral("postgres");
+    for (const QString &part : spec.split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = part.section(u'=', 0, 0);
+        const QString value = part.section(u'=', 1);
+        if (key == QLatin1StringView("host"))
+            s.host = value;
+        else if (key == QLatin1StringView("port"))
+            s.port = value.toInt();
+        else if (key == QLatin1StringView("user"))
+            s.user = value;
+        else if (key == QLatin1StringView("dbname"))
+            s.database = value;
+    }
+    return s;
+}
+
+inline bool OnServer()
+{
+    return TestServer().isSet();
+}
+
+// For a test of the embedded engine's files (headers, permissions, PRAGMAs, locks).
+#define FDK_EMBEDDED_ONLY()                                                                            \
+    do {                                                                                               \
+        if (fdktest::OnServer())                                                                       \
+            GTEST_SKIP() << "a test of the embedded engine's files";                                   \
+    } while (0)
+
+// A private PostgreSQL database for one test: made from template0 with the
+// byte order of codes, dropped at the end of the test.
+class ServerDatabase
+{
+public:
+    // Creates the database; false with the reason when the server refuses.
+    bool create(QString *error)
+    {
+        static int counter = 0;
+        const DbServer s = TestServer();
+        m_name = QStringLiteral("fdk_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+        QSqlDatabase admin = adminConnection(s);
+        if (!admin.isOpen()) {
+            *error = admin.lastError().text();
+            return false;
+        }
+        QSqlQuery q(admin);
+        (void)q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+        if (!q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' "
+                                   "LC_CTYPE 'C'")
+                        .arg(m_name))) {
+            *error = q.lastError().text();
+            m_name.clear();
+            return false;
+        }
+        return true;
+    }
+
+    // The server setting of the registry for this database.
+    DbServer server() const
+    {
+        DbServer s = TestServer();
+        s.database = m_name;
+        return s;
+    }
+
+    void drop()
+    {
+        if (m_name.isEmpty())
+            return;
+        QSqlDatabase admin = adminConnection(TestServer());
+        QSqlQuery q(admin);
+        (void)q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+        m_name.clear();
+    }
+
+private:
+    static QSqlDatabase adminConnection(const DbServer &s)
+    {
+        const QString name = QStringLiteral("fdktest/admin");
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase db = QSqlDatabase::database(name);
+            if (db.isOpen())
+                return db;
+        }
+        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                       : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(s.host);
+        db.setPort(s.port);
+        db.setUserName(s.user);
+        db.setDatabaseName(s.database);
+        if (db.open())
+            QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
+        return db;
+    }
+
+    QString m_name;
+};
+
 // The login TQcomConn hands out; userName is left empty unless given.
 inline void LogIn(const QString &database, qint16 user, const QString &userName = QString())
 {
@@ -78,12 +186,7 @@ inline bool RunSql(
     QSqlDatabase db, const QString &sql, const QVariantList &values = {}, QString *error = nullptr)
 {
     QSqlQuery q(db);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
+    const bool ok = dbquery::run(q, sql, values);
     if (!ok && error)
         *error = q.lastError().text();
     return ok;
@@ -102,11 +205,7 @@ inline bool ExpectSql(QSqlDatabase db, const QString &sql, const QVariantList &v
 inline QVariant ScalarSql(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
 {
     QSqlQuery q(db);
-    if (!q.prepare(sql))
-        return QVariant();
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
+    if (!dbquery::run(q, sql, values) || !q.next())
         return QVariant();
     return q.value(0);
 }
@@ -121,12 +220,18 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         fdktest::ReleaseDataManagers();
         TDbRegistry::instance().reset();
+        if (fdktest::OnServer()) {
+            QString error;
+            ASSERT_TRUE(m_server.create(&error)) << error.toStdString();
+            TDbRegistry::instance().setServer(m_server.server());
+        }
     }
 
     void TearDown() override
     {
         fdktest::ReleaseDataManagers();
         TDbRegistry::instance().reset();
+        m_server.drop();
     }
 
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -165,5 +270,27 @@ protected:
         return db;
     }
 
+    // A second connection of the test's engine to a database, outside the
+    // registry, as another program would have it.
+    QSqlDatabase OpenObserver(const QString &connectionName, const QString &dbName)
+    {
+        if (!fdktest::OnServer()) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+            db.setDatabaseName(TDbRegistry::instance().filePath(dbName));
+            db.open();
+            return db;
+        }
+        const DbServer s = m_server.server();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        db.setHostName(s.host);
+        db.setPort(s.port);
+        db.setUserName(s.user);
+        db.setDatabaseName(s.database);
+        if (db.open())
+            QSqlQuery(db).exec(QStringLiteral("SET search_path TO %1, public").arg(dbName.toLower()));
+        return db;
+    }
+
     QTemporaryDir m_dir;
+    fdktest::ServerDatabase m_server;
 };

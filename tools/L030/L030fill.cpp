@@ -9,6 +9,7 @@
 
 #include "base/CDecimal.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TTmpMgr.h"
 #include "tools/L030/L030proc.h"
@@ -655,7 +656,7 @@ bool TL030Proc::openSelection(QSqlQuery &q, const L030_R1DATA &jkn, const char *
     const QString &select, const QString &order, QString &err)
 {
     const Selection s = makeWhere(jkn, dayColumn, family);
-    q.setForwardOnly(true);
+    dbquery::readForward(q);
     q.prepare(select + s.where + order);
     for (const QVariant &v : s.values)
         q.addBindValue(v);
@@ -788,7 +789,7 @@ bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, QString &swkTable, int
         + QStringLiteral(".iDnpyDay");
     m_insert.reset();
     m_cursor = std::make_unique<QSqlQuery>(m_db);
-    m_cursor->setForwardOnly(true);
+    dbquery::readForward(*m_cursor);
     if (!m_cursor->exec(sql)) {
         err = dberror::sqlExcept(*m_cursor);
         m_cursor.reset();
@@ -999,7 +1000,7 @@ bool TL030Proc::OpenSwkSum(const QString &swkTable, int mode, QString &err)
     m_insert.reset();
     m_insertTable.clear();
     m_cursor = std::make_unique<QSqlQuery>(m_db);
-    m_cursor->setForwardOnly(true);
+    dbquery::readForward(*m_cursor);
     if (!m_cursor->exec(sql)) {
         err = dberror::sqlExcept(*m_cursor);
         m_cursor.reset();

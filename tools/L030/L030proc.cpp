@@ -2,6 +2,7 @@
 
 #include "base/CDecimal.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/db/TQcomConn.h"
@@ -52,7 +53,7 @@ TL030Proc::~TL030Proc()
     m_cursor.reset();
     m_insert.reset();
     QString err;
-    while (m_txDepth > 0)
+    while (!m_txLevels.isEmpty())
         RollbackTrans(err);
 }
 
@@ -65,47 +66,37 @@ void TL030Proc::ReleaseOtherStatements()
 
 bool TL030Proc::BeginTrans(QString &err)
 {
-    if (m_txDepth == 0)
+    if (m_txLevels.isEmpty())
         ReleaseOtherStatements();
-    // Savepoints nest, so a dialog's transaction can hold a refresh's.
-    QSqlQuery q(m_db);
-    const QString name = QStringLiteral("l030_%1").arg(m_txDepth + 1);
-    if (!q.exec(QStringLiteral("SAVEPOINT ") + name)) {
-        err = dberror::sqlExcept(q);
+    // Levels nest (savepoints inside), so a dialog's transaction can hold a refresh's.
+    const int level = TDbRegistry::instance().beginTransaction(m_db, &err);
+    if (level == 0)
         return false;
-    }
-    ++m_txDepth;
+    m_txLevels.append(level);
     return true;
 }
 
 bool TL030Proc::CommitTrans(QString &err)
 {
-    if (m_txDepth <= 0)
+    if (m_txLevels.isEmpty())
         return true;
-    QSqlQuery q(m_db);
-    const QString name = QStringLiteral("l030_%1").arg(m_txDepth);
-    if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name)) {
-        err = dberror::sqlExcept(q);
-        RollbackTrans(err);
+    if (!TDbRegistry::instance().commitTransaction(m_db, m_txLevels.last(), &err)) {
+        QString ignored;
+        RollbackTrans(ignored);
         return false;
     }
-    --m_txDepth;
+    m_txLevels.removeLast();
     return true;
 }
 
 bool TL030Proc::RollbackTrans(QString &err)
 {
-    if (m_txDepth <= 0)
+    Q_UNUSED(err);
+    if (m_txLevels.isEmpty())
         return true;
     m_cursor.reset(); // SQLite rolls back only when no statement reads
-    const QString name = QStringLiteral("l030_%1").arg(m_txDepth);
-    QSqlQuery q(m_db);
-    const bool ok = q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name)
-        && q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
-    --m_txDepth;
-    if (!ok)
-        err = dberror::sqlExcept(q);
-    return ok;
+    TDbRegistry::instance().rollbackTransaction(m_db, m_txLevels.takeLast());
+    return true;
 }
 
 QVariant TL030Proc::bindable(const QVariant &v)
@@ -164,7 +155,7 @@ bool TL030Proc::selectRows(const QString &sql, const QVariantList &values,
     const std::function<void(const QSqlQuery &)> &onRow, QString &err)
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q);
     if (!q.prepare(sql)) {
         err = dberror::sqlExcept(q);
         return false;
@@ -181,7 +172,7 @@ bool TL030Proc::selectRows(const QString &sql, const QVariantList &values,
 std::optional<QString> TL030Proc::scalarText(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q);
     if (!q.prepare(sql))
         return std::nullopt;
     for (const QVariant &v : values)
@@ -308,10 +299,10 @@ int TL030Proc::SaveSaveData(const L030SaveData &data)
 
 bool TL030Proc::ReadKkoSwkSksJkn(L030_R1DATA &rec)
 {
-    if (m_txDepth == 0)
+    if (m_txLevels.isEmpty())
         ReleaseOtherStatements();
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q);
     if (!q.exec(QStringLiteral(
             "select iJknCd, cJknNm, iSytrykKsk, iDnpyNoFbnHh, iKsDnpyNo, iSykKknKs, iSykKknSry, iMsytrk,"
             " iKkUrDnpy, iKUrDnpy, iNyknDnpy, iKkShirDnpy, iGnknShirDnpy, iShhriDnpy, iSykHh, iFusn1, iFusn2,"
@@ -466,7 +457,7 @@ bool TL030Proc::ChkSwkSttKmk(int swkSybt, QString &err)
     // its department management decides the department setting.
     auto resolve = [&](int kmk, int &code, int &hjy, int &bmnKnr) {
         QSqlQuery q(m_db);
-        q.setForwardOnly(true);
+        dbquery::readForward(q);
         q.prepare(QStringLiteral("select iKmkCd, iHjKmkCd, iBmnKnr from KKmk where iKmkCd = ?"
                                  " order by iKmkTshNo, iHjKmkTshNo limit 1"));
         q.addBindValue(kmk);
@@ -515,7 +506,7 @@ bool TL030Proc::RefreshSwkStt(QString &err)
         for (L030_R2DATA r : list) {
             auto lookup = [&](int &kmk, int &hjy, int &flag) -> std::optional<bool> {
                 QSqlQuery q(m_db);
-                q.setForwardOnly(true);
+                dbquery::readForward(q);
                 q.prepare(QStringLiteral("select iBmnKnr from KKmk where iKmkCd = ? and iHjKmkCd = ?"));
                 q.addBindValue(kmk);
                 q.addBindValue(hjy);
@@ -695,7 +686,7 @@ bool TL030Proc::RefreshKmkTaio(int kind, QString &err)
             { kind }, err))
         return false;
     return run(QStringLiteral("insert into KmkTaio (iJknCd, iUrgShirKbn, cCd, iKmkCd, iHjyKmkCd)"
-                              " select distinct 1, ?, %1, 0, 0 from %2 where %1 not in"
+                              " select distinct 1, cast(? as integer), %1, 0, 0 from %2 where %1 not in"
                               " (select cCd from KmkTaio where iUrgShirKbn = ?)")
                    .arg(column, master),
         { kind, kind }, err);
@@ -846,7 +837,7 @@ bool TL030Proc::GetTaxRate(const QString &code, const QString &date, QString &er
         return true;
     }
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    dbquery::readForward(q);
     if (date.isEmpty()) {
         q.prepare(QStringLiteral("select mTaxRate from Tax where iTaxRateKbCd = ?"));
         q.addBindValue(code.toInt());
@@ -900,7 +891,7 @@ bool TL030Proc::GetKKmkInfo(const QString &kmk, const QString &hjy, int &tshkKb,
     auto it = m_kkmk.constFind(key);
     if (it == m_kkmk.constEnd()) {
         QSqlQuery q(m_db);
-        q.setForwardOnly(true);
+        dbquery::readForward(q);
         q.prepare(QStringLiteral("select iTshkKb, iKrktTaxCd, iKshktTaxCd from KKmk where iKmkCd = ? and iHjKmkCd = ?"));
         q.addBindValue(kmk.toInt());
         q.addBindValue(hjy.toInt());

@@ -55,7 +55,7 @@ public:
     [[nodiscard]] bool BeginTrans(QString &err);
     [[nodiscard]] bool CommitTrans(QString &err);
     bool RollbackTrans(QString &err);
-    bool InTransaction() const { return m_txDepth > 0; }
+    bool InTransaction() const { return !m_txLevels.isEmpty(); }
     // The writes in one transaction: committed when they answer true, else
     // rolled back (err keeps their text).
     [[nodiscard]] bool InOneTransaction(const std::function<bool(QString &)> &writes, QString &err);
@@ -247,7 +247,7 @@ private:
 
     QSqlDatabase m_db;
     qint16 m_userCd = 0;
-    int m_txDepth = 0;
+    QList<int> m_txLevels; // the registry's transaction levels, innermost last
     std::unique_ptr<TTmpMgr> m_tmpMgr;
     std::unique_ptr<QSqlQuery> m_cursor; // source rows or summary rows
     std::unique_ptr<QSqlQuery> m_insert; // prepared insert of the current work table

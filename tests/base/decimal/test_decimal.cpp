@@ -355,10 +355,12 @@ const ToStrCase kToStrCases[] = {
     {"1234.5678", 4, 0, "1234.5678"},
     {"1234.5678", 1, 1, "1234.6"},
     {"1234.5678", 1, 2, "1234.5"},
-    {"1234.5",   -1, 0, "1235"},   // negative count: whole units, no decimals
     {kMax,        2, 0, "100000000000000.00"},
     {"1.23456",   5, 0, nullptr},
     {"1.2345",    9, 1, nullptr},
+    {"1234.5",   -1, 0, nullptr},  // counts outside 0-4 are refused
+    {"1.5",      std::numeric_limits<int>::max(), 0, nullptr},
+    {"1.5",      std::numeric_limits<int>::min(), 0, nullptr},
 };
 // clang-format on
 

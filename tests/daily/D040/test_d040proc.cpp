@@ -392,8 +392,15 @@ TEST_F(D040ProcTest, SaveReadChangeAndDelete)
     EXPECT_EQ(count("UrgDnpy"), 0);
     EXPECT_EQ(count("UrgDnpyMs"), 0);
     EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("500"));
+    ASSERT_EQ(p.ReadKinouStt(err), 1) << err.toStdString();
+    p.SetLastSavedDate(QStringLiteral("19990101"));
     EXPECT_EQ(p.HozonUpd(0, err), 0);
     EXPECT_EQ(err, QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
+    // The failed save is not recorded as the last one saved.
+    ASSERT_EQ(p.HozonKinouStt(0, err), 1) << err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cSttAtai FROM UserKinouStt WHERE iKinouSttNo = 8 AND iSlotNo = 5"))
+                  .toString(),
+        QStringLiteral("19990101"));
     EXPECT_EQ(p.ReadDnpy(edp, err), 0);
     EXPECT_EQ(err, QStringLiteral("0-0-Z000N_READ_EOF"));
 }
@@ -554,6 +561,11 @@ TEST_F(D040ProcTest, MasterReadersBindTheirKeys)
     EXPECT_EQ(p.ReadTaxRate(5, err), 8);
     EXPECT_EQ(p.ReadTaxRate(42, err), 0);
     EXPECT_EQ(err, QString());
+    // The rate is a fraction; the whole percent is answered.
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Tax (iTaxRateKbCd, iTaxGrpCd, cTaxKbNm, mTaxRate)"
+                                    " VALUES (6, 2, 'a', 0.105), (7, 2, 'b', 0.075)")));
+    EXPECT_EQ(p.ReadTaxRate(6, err), 10);
+    EXPECT_EQ(p.ReadTaxRate(7, err), 7);
 
     long account = 0;
     EXPECT_EQ(p.ReadJshKouza(1, account, err), QStringLiteral("さくら銀行 神田支店 普通"));
@@ -573,6 +585,8 @@ TEST_F(D040ProcTest, MasterReadersBindTheirKeys)
     EXPECT_EQ(p.GetShhnShbts(QStringLiteral("A0010")), 1);
     EXPECT_EQ(p.GetShhnShbts(QStringLiteral("S0001")), 0);
     EXPECT_EQ(p.ReadHnbHsSyr(), 1);
+    StCMP cmp;
+    EXPECT_TRUE(p.GetCmpData(cmp));
     EXPECT_TRUE(p.ReadSoukoZaikoFlag());
     EXPECT_EQ(p.GetSgyCd(20014, QStringLiteral("3")), 3);
     EXPECT_EQ(p.GetKoteiKbnCd(1129, 2), 2);
@@ -580,6 +594,24 @@ TEST_F(D040ProcTest, MasterReadersBindTheirKeys)
     EXPECT_TRUE(p.ChkKoteiKbn(1, QStringLiteral("2"), 1, name, message));
     EXPECT_EQ(name, QStringLiteral("内税"));
     EXPECT_FALSE(p.ChkKoteiKbn(1, QStringLiteral("2"), 2, name, message));
+}
+
+// A company setting that cannot be read is an error the caller sees, not a
+// rounding code or an empty record taken as good.
+TEST_F(D040ProcTest, UnreadableCompanySettingsAreErrors)
+{
+    TD040Proc &p = *proc;
+    TCmpMgr::Release();
+    // No database to read from.
+    const DbLogin login = TDbRegistry::instance().login();
+    TDbRegistry::instance().setLogin(DbLogin());
+    QString err;
+    EXPECT_EQ(p.ReadHnbHsSyr(&err), -1);
+    EXPECT_TRUE(err.startsWith(QLatin1StringView("[SQLEXCEPT]"))) << err.toStdString();
+    StCMP cmp;
+    EXPECT_FALSE(p.GetCmpData(cmp));
+    TDbRegistry::instance().setLogin(login);
+    TCmpMgr::Release();
 }
 
 TEST_F(D040ProcTest, CodesDigitsAndDates)
@@ -615,7 +647,7 @@ TEST_F(D040ProcTest, CodesDigitsAndDates)
     ASSERT_EQ(table.size(), 5);
     EXPECT_EQ(names.first(), QStringLiteral("3%"));
     EXPECT_EQ(table.at(3).iTaxRateKaiseiShryDay, 21001231);
-    EXPECT_EQ(table.at(3).mTaxRate, 10.0);
+    EXPECT_EQ(table.at(3).mTaxRate, 0.1);
 }
 
 TEST_F(D040ProcTest, SettingsAndNumbering)

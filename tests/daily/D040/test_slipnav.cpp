@@ -7,6 +7,8 @@
 
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
 
+#include <QSqlQuery>
+
 namespace
 {
 
@@ -161,6 +163,52 @@ TEST_F(SlipNavTest, ConditionTermsAreColumnsOfTheKindAndBound)
     p.SetSearchCondition(w);
     ASSERT_EQ(p.GetDnpyCount(count, 1, err), 1);
     EXPECT_EQ(count, 0);
+}
+
+// Every move is one search of an index (never a scan of the slips, so it does
+// not grow with their number); a jump searches the primary key, not an order
+// index. Read from SQLite's plan of each statement.
+TEST_F(SlipNavTest, EveryMoveSearchesAnIndex)
+{
+    if (qEnvironmentVariableIsSet("FDK_TEST_PG"))
+        GTEST_SKIP() << "reads SQLite's query plan";
+    struct Case {
+        const char *what;
+        slipnav::Order order;
+        slipnav::Dir dir;
+        bool keyed;
+        int binds;
+        const char *uses; // what the plan must name
+    };
+    const Case cases[] = {
+        { "next by date", slipnav::Order::Date, slipnav::Dir::Next, true, 3, "ix_UrgDnpy_day" },
+        { "previous by date", slipnav::Order::Date, slipnav::Dir::Prev, true, 3, "ix_UrgDnpy_day" },
+        { "next by number", slipnav::Order::Number, slipnav::Dir::Next, true, 3, "ix_UrgDnpy_no" },
+        { "previous by number", slipnav::Order::Number, slipnav::Dir::Prev, true, 3, "ix_UrgDnpy_no" },
+        { "next by key", slipnav::Order::Key, slipnav::Dir::Next, true, 1, "PRIMARY KEY" },
+        { "previous by key", slipnav::Order::Key, slipnav::Dir::Prev, true, 1, "PRIMARY KEY" },
+        { "jump, date order", slipnav::Order::Date, slipnav::Dir::Pos, false, 1, "PRIMARY KEY" },
+        { "jump, number order", slipnav::Order::Number, slipnav::Dir::Pos, false, 1, "PRIMARY KEY" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        slipnav::Navigator nav(TqcomUrgDnpy::kind());
+        nav.setOrder(c.order);
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + nav.statement(c.dir, c.keyed)));
+        for (int i = 0; i < c.binds; ++i)
+            q.addBindValue(1);
+        ASSERT_TRUE(q.exec());
+        QStringList plan;
+        while (q.next())
+            plan << q.value(3).toString();
+        const QString text = plan.join(QStringLiteral(" | "));
+        EXPECT_TRUE(text.contains(QLatin1String(c.uses))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("TEMP B-TREE"))) << text.toStdString();
+        for (const QString &step : plan) {
+            EXPECT_TRUE(step.startsWith(QStringLiteral("SEARCH"))) << text.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -54,6 +54,7 @@ protected:
 
 TEST_F(RegistryTest, NewDatabaseIsPrivateAndOpenedWithItsPragmas)
 {
+    FDK_EMBEDDED_ONLY();
     QString error;
     QSqlDatabase db = reg().create(QStringLiteral("Comp01"), &error);
     ASSERT_TRUE(db.isValid()) << error.toStdString();
@@ -108,7 +109,7 @@ TEST_F(RegistryTest, ManagementNameIsASetting)
 {
     reg().setManageDbName(QStringLiteral("OtherMng"));
     QSqlDatabase db = company();
-    EXPECT_TRUE(QFileInfo::exists(fileOf(QStringLiteral("OtherMng"))));
+    EXPECT_TRUE(reg().databaseExists(QStringLiteral("OtherMng")));
     EXPECT_TRUE(scalar(db, QStringLiteral("SELECT count(*) FROM OtherMng.KshKnr")).isValid());
 }
 
@@ -133,6 +134,7 @@ TEST_F(RegistryTest, OtherCompaniesAttachOnDemand)
 
 TEST_F(RegistryTest, AttachLimitLetsGoOfEarlierOnDemandDatabases)
 {
+    FDK_EMBEDDED_ONLY();
     QSqlDatabase db = company();
     // SQLite allows ten attached databases; the management database is one of them.
     for (int i = 2; i <= 12; ++i) {
@@ -147,6 +149,7 @@ TEST_F(RegistryTest, AttachLimitLetsGoOfEarlierOnDemandDatabases)
 
 TEST_F(RegistryTest, MissingFileIsAnErrorAndNothingIsCreated)
 {
+    FDK_EMBEDDED_ONLY();
     QDir().mkpath(path(QStringLiteral("data")));
     expectRefused(QStringLiteral("Nothing"), QStringLiteral("見つかりません"));
     EXPECT_FALSE(QFileInfo::exists(fileOf(QStringLiteral("Nothing"))));
@@ -154,6 +157,7 @@ TEST_F(RegistryTest, MissingFileIsAnErrorAndNothingIsCreated)
 
 TEST_F(RegistryTest, FileThatIsNotADatabaseIsLeftAlone)
 {
+    FDK_EMBEDDED_ONLY();
     writeFile(fileOf(QStringLiteral("Text")), "This is a text file, not a database.\n");
     expectRefused(QStringLiteral("Text"), QStringLiteral("壊れています"));
     writeFile(fileOf(QStringLiteral("Empty")), "");
@@ -162,6 +166,7 @@ TEST_F(RegistryTest, FileThatIsNotADatabaseIsLeftAlone)
 
 TEST_F(RegistryTest, DamagedDatabaseBehindAGoodHeaderIsRefused)
 {
+    FDK_EMBEDDED_ONLY();
     QByteArray bytes("SQLite format 3\0", 16);
     bytes += QByteArray(4096, '\xA5');
     writeFile(fileOf(QStringLiteral("Broken")), bytes);
@@ -170,6 +175,7 @@ TEST_F(RegistryTest, DamagedDatabaseBehindAGoodHeaderIsRefused)
 
 TEST_F(RegistryTest, DamagedSchemaPageIsFoundBeforeAnythingIsWritten)
 {
+    FDK_EMBEDDED_ONLY();
     // A real database (rollback journal, as another program may leave it) whose first page is damaged.
     QDir().mkpath(path(QStringLiteral("data")));
     const QString file = fileOf(QStringLiteral("Damaged"));
@@ -192,6 +198,7 @@ TEST_F(RegistryTest, DamagedSchemaPageIsFoundBeforeAnythingIsWritten)
 
 TEST_F(RegistryTest, ReadOnlyFileIsRefused)
 {
+    FDK_EMBEDDED_ONLY();
     company();
     reg().close(QStringLiteral("Comp01"));
     const QString file = fileOf(QStringLiteral("Comp01"));
@@ -204,6 +211,7 @@ TEST_F(RegistryTest, ReadOnlyFileIsRefused)
 
 TEST_F(RegistryTest, FileLockedLongerThanTheTimeoutIsRefused)
 {
+    FDK_EMBEDDED_ONLY();
     company();
     reg().close(QStringLiteral("Comp01"));
     const QString file = fileOf(QStringLiteral("Comp01"));

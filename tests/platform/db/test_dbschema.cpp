@@ -27,7 +27,9 @@ TEST_F(SchemaTest, FreshCompanyGetsEveryStepAndTheSeedOnce)
     ASSERT_TRUE(dbschema::createCompanyDatabase(QStringLiteral("Comp01"), &error)) << error.toStdString();
     QSqlDatabase db = reg().open(QStringLiteral("Comp01"), &error);
     EXPECT_EQ(dbschema::storedVersion(db), 2);
-    EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA application_id")).toInt(), dbschema::kCompanyApplicationId);
+    if (!fdktest::OnServer()) {
+        EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA application_id")).toInt(), dbschema::kCompanyApplicationId);
+    }
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT cKmkNm FROM Kmk WHERE iKmkCd = 20013")).toString(),
         QStringLiteral("伝票番号; 桁数"));
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT cKmkNm FROM Kmk WHERE iKmkCd = 2022")).toString(),
@@ -69,6 +71,7 @@ TEST_F(SchemaTest, OlderDatabaseIsUpgradedInPlaceWithoutSeeding)
 
 TEST_F(SchemaTest, FailingStepLeavesTheFileAtItsOldVersion)
 {
+    FDK_EMBEDDED_ONLY();
     QString error;
     ASSERT_TRUE(dbschema::createCompanyDatabase(QStringLiteral("Comp01"), &error)) << error.toStdString();
     reg().close(QStringLiteral("Comp01"));
@@ -109,12 +112,13 @@ TEST_F(SchemaTest, FailedCreationLeavesNoFile)
     QString error;
     EXPECT_FALSE(dbschema::createCompanyDatabase(QStringLiteral("Comp01"), &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(fileOf(QStringLiteral("Comp01"))));
+    EXPECT_FALSE(reg().databaseExists(QStringLiteral("Comp01")));
     EXPECT_FALSE(QFileInfo::exists(fileOf(QStringLiteral("Comp01")) + QStringLiteral("-wal")));
 }
 
 TEST_F(SchemaTest, RefusesNewerFilesWrongKindAndDuplicateSteps)
 {
+    FDK_EMBEDDED_ONLY();
     QString error;
     ASSERT_TRUE(dbschema::createCompanyDatabase(QStringLiteral("Comp01"), &error)) << error.toStdString();
     QSqlDatabase db = reg().open(QStringLiteral("Comp01"), &error);

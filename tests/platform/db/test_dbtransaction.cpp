@@ -15,9 +15,8 @@ protected:
     {
         DbTestEnv::SetUp();
         db = company();
-        other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("observer"));
-        other.setDatabaseName(path(QStringLiteral("data/Comp01.sqlite")));
-        ASSERT_TRUE(other.open());
+        other = OpenObserver(QStringLiteral("observer"), QStringLiteral("Comp01"));
+        ASSERT_TRUE(other.isOpen());
     }
     void TearDown() override
     {

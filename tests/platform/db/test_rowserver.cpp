@@ -334,11 +334,14 @@ TEST_F(RowServerTest, FailuresAreNeverReportedAsEndOfRows)
         long sub;
         QStringList columns;
         const char *errorStart;
+        const char *reason = nullptr; // a part of the error text
     };
     const Case cases[] = {
         { "unknown table", QStringLiteral("NoSuchTable"), 4, { QStringLiteral("x") }, "[SQLEXCEPT]" },
         { "table name with injection", QStringLiteral("UrgDnpy;DROP TABLE Kmk"), 4, { QStringLiteral("x") },
-            "[SQLEXCEPT]" },
+            "[SQLEXCEPT]", "「;」" },
+        { "stacked statement after a comment", QStringLiteral("UrgDnpy /* ; */ ; DELETE FROM Kmk"), 4,
+            { QStringLiteral("x") }, "[SQLEXCEPT]", "「;」" },
         { "unknown column", QStringLiteral("UrgDnpy"), 4, { QStringLiteral("nope") }, "[SQLEXCEPT]" },
         { "syntax error in FROM text", QStringLiteral("UrgDnpy where where"), 132, { QStringLiteral("1") },
             "[SQLEXCEPT]" },
@@ -353,6 +356,10 @@ TEST_F(RowServerTest, FailuresAreNeverReportedAsEndOfRows)
         const Result r = call(h, c.table, c.sub, { QStringLiteral("old") });
         EXPECT_EQ(r.ret, -1);
         EXPECT_TRUE(r.error.startsWith(QLatin1StringView(c.errorStart))) << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains(QLatin1StringView("not an error"))) << r.error.toStdString();
+        if (c.reason) {
+            EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.reason))) << r.error.toStdString();
+        }
         EXPECT_FALSE(TqcomGeneral::IsReadEof(r.error));
     }
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM Kmk")).toInt(), 2);
@@ -478,14 +485,15 @@ protected:
             error))
             << error.toStdString();
         QSqlQuery q(db);
-        // The format goes in last, so that arg() never scans its percent sign.
+        // "T" and six digits, written in the subset both engines know.
         ASSERT_TRUE(q.exec(
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO %2 SELECT i, printf(%4, %3 - i), i * 10.5 FROM n")
+                           "INSERT INTO %2 SELECT i, 'T' || substr(CAST(1000000 + %3 - i AS TEXT), 2), i * 10.5 "
+                           "FROM n")
                 .arg(kRows - 1)
                 .arg(table)
-                .arg(kRows)
-                .arg(QStringLiteral("'T%06d'"))));
+                .arg(kRows)))
+            << q.lastError().text().toStdString();
     }
 
     // Row r in cTkskCd order: customer number kRows-1-r.

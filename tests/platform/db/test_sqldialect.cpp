@@ -85,7 +85,13 @@ TEST(SqlDialect, EngineForms)
     EXPECT_EQ(lite.limitClause(1), QStringLiteral(" LIMIT 1"));
     EXPECT_EQ(pg.limitClause(10, 20), QStringLiteral(" LIMIT 10 OFFSET 20"));
     EXPECT_EQ(lite.beginTransaction(), QStringLiteral("BEGIN IMMEDIATE"));
-    EXPECT_EQ(pg.beginTransaction(), QStringLiteral("BEGIN"));
+    EXPECT_EQ(pg.beginTransaction(), QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+    EXPECT_EQ(lite.forUpdate(), QString());
+    EXPECT_EQ(pg.forUpdate(), QStringLiteral(" FOR UPDATE"));
+    // PostgreSQL folds the schema's unquoted names to lower case.
+    EXPECT_EQ(pg.quoteIdentifier(QStringLiteral("iKmkCd")), QStringLiteral("\"ikmkcd\""));
+    EXPECT_EQ(lite.beginReadSnapshot(), QStringLiteral("BEGIN DEFERRED"));
+    EXPECT_EQ(pg.beginReadSnapshot(), QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     EXPECT_TRUE(pg.currentDateTime().contains(QStringLiteral("localtimestamp")));
 
     EXPECT_EQ(lite.upsert(QStringLiteral("PrintJkn"),
@@ -101,7 +107,7 @@ TEST(SqlDialect, EngineForms)
         lite.upsert(QStringLiteral("T;x"), { QStringLiteral("a") }, { QStringLiteral("a") }), QString());
 }
 
-// The SQLite date-time expression gives exactly the stored form.
+// The engine's date-time expression gives exactly the stored form.
 class DialectDbTest : public DbTestEnv
 {
 };
@@ -109,7 +115,8 @@ class DialectDbTest : public DbTestEnv
 TEST_F(DialectDbTest, CurrentDateTimeHasTheStoredShape)
 {
     QSqlDatabase db = company();
-    const QString now = scalar(db, QStringLiteral("SELECT ") + SqlDialect().currentDateTime()).toString();
+    const QString now
+        = scalar(db, QStringLiteral("SELECT ") + SqlDialect::forConnection(db).currentDateTime()).toString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"))
                     .match(now)
                     .hasMatch())
@@ -297,6 +304,28 @@ TEST(TTmpMgrColumns, TranslatesTheCallersDefinitionTexts)
             EXPECT_FALSE(ok) << ddl.toStdString();
             EXPECT_FALSE(error.isEmpty());
         }
+    }
+}
+
+// Date-times of work tables are the schema's type on the server, so that they
+// copy into its tables; the empty default, which a time stamp cannot hold, is NULL.
+TEST(TTmpMgrColumns, ServerDateTimesAreTimeStamps)
+{
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        { "[dLstUpdDay] [datetime] NOT NULL DEFAULT (''), [cNm] [char](4) NOT NULL DEFAULT ('')",
+            "\"dlstupdday\" TIMESTAMP, \"cnm\" VARCHAR(4) NOT NULL DEFAULT ('')" },
+        { "[dLstUpdDay] [datetime] NULL", "\"dlstupdday\" TIMESTAMP NULL" },
+        { "[dX] [smalldatetime] NOT NULL DEFAULT ('2000-01-01')", "\"dx\" TIMESTAMP NOT NULL DEFAULT ('2000-01-01')" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in);
+        QString ddl, error;
+        EXPECT_TRUE(TTmpMgr::TranslateColumns(
+            QString::fromUtf8(c.in), SqlDialect(SqlDialect::Engine::PostgreSQL), &ddl, &error))
+            << error.toStdString();
+        EXPECT_EQ(ddl, QString::fromUtf8(c.out));
     }
 }
 

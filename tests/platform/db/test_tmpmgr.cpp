@@ -1,3 +1,4 @@
+#include "platform/db/DbBackend.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/db/TqcomGeneralHelper.h"
 
@@ -32,9 +33,7 @@ protected:
     }
     bool tableExists(const QString &name)
     {
-        return scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(name))
-                   .toInt()
-            == 1;
+        return DbBackend::of(db).tableExists(db, QString(), name);
     }
     QSqlDatabase db;
 };
@@ -143,6 +142,7 @@ TEST_F(TmpMgrTest, StatementErrorsComeBackAsText)
 
 TEST_F(TmpMgrTest, TablesOfACrashedRunGoAtTheNextStart)
 {
+    FDK_EMBEDDED_ONLY();
     // A process id that cannot run, this process's own id from an earlier run, pid 1 (always running).
     const QString dead = QStringLiteral("Tmp_2147483632_1");
     const QString earlierRun = QStringLiteral("Tmp_%1_999999").arg(::getpid());

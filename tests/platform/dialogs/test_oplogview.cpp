@@ -69,7 +69,9 @@ TEST_F(OpLogViewTest, OpensOnTheMonthOfTodayNewestFirst)
     ASSERT_EQ(t->rowCount(), 2);
     EXPECT_EQ(rowTexts(t, 0),
         (QStringList { QStringLiteral("2024/04/20 18:15:30"), QStringLiteral("管理者"),
-            QStringLiteral("D080"), QStringLiteral("締め開始"), QString() }));
+            QStringLiteral("請求締切・請求書発行"), QStringLiteral("締め開始"),
+            QStringLiteral("「請求締切・請求書発行」：締め開始") }))
+        << "the function's name and what was done, not the internal code";
     EXPECT_EQ(rowTexts(t, 1).at(0), QStringLiteral("2024/04/01 08:00:00"));
     EXPECT_FALSE(t->item(0, 0)->flags() & Qt::ItemIsEditable);
     EXPECT_EQ(dlg.Note()->text(), QStringLiteral("2 件"));

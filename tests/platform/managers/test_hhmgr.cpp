@@ -2,6 +2,7 @@
 
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TRegMgr.h"
+#include "platform/msg/TMsgResponder.h"
 #include "tests/platform/msg/TestSupport.h"
 
 #include <QDir>
@@ -83,10 +84,24 @@ TEST_F(HHMgrTest, OpensOnlyInstalledTopicsAfterInitiate)
     EXPECT_EQ(hh->InstallFolder(), install);
 
     EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/D/D040.htm")), 1);
-    EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/D/D010.htm")), 0); // not installed
-    EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/D/../D/D040.htm")), 0);
+    {
+        TScriptedResponder responder;
+        EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/Z/Z999.htm")), 0); // no page anywhere
+        EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/D/../D/D040.htm")), 0);
+        ASSERT_EQ(responder.Shown().size(), 2) << "F1 is never silent";
+        EXPECT_EQ(responder.Shown().at(0).code, QStringLiteral("0000N_NO_HELP"));
+        EXPECT_TRUE(responder.Shown().at(0).text.contains(QStringLiteral("Z999")));
+    }
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), QUrl::fromLocalFile(install + QStringLiteral("help/D/D040.htm")));
+
+    // Not installed: the page bundled with the program.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.path() + QStringLiteral("/cache")));
+    EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/D/D010.htm")), 1);
+    qunsetenv("XDG_CACHE_HOME");
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened.last().toLocalFile().endsWith(QStringLiteral("/help/D/D010.htm")));
+    EXPECT_TRUE(opened.last().toLocalFile().startsWith(dir.path() + QStringLiteral("/cache/")));
 
     hh->Terminate();
     EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/D/D040.htm")), 0);

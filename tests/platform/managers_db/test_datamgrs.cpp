@@ -3,6 +3,8 @@
 #include "MgrTestEnv.h"
 
 #include "base/Cp932.h"
+#include "platform/managers/MgrQuery.h"
+#include "platform/msg/TMsgMgr.h"
 
 #include <QSysInfo>
 
@@ -130,7 +132,7 @@ TEST_F(DataMgrTest, TaxRateChangeOnBoundaryDays)
         QStringLiteral("UPDATE Tax SET iTaxRateKaiseiShryDay = 20291231 WHERE iTaxRateKbCd IN (4, 5)"));
     execCompany(
         QStringLiteral("INSERT INTO Tax (iTaxRateKbCd, iTaxGrpCd, cTaxKbNm, iTaxRateKaiseiKshDay,"
-                       " iTaxRateKaiseiShryDay, mTaxRate) VALUES (6, 1, '12.5%', 20300101, 0, 12.5)"));
+                       " iTaxRateKaiseiShryDay, mTaxRate) VALUES (6, 1, '12.5%', 20300101, 0, 0.125)"));
     TTaxMgr *m = TTaxMgr::Instance();
     StTAX t;
     ASSERT_EQ(m->GetTaxDataEx(t, 20291231, 1), 0); // loads on first use
@@ -140,11 +142,46 @@ TEST_F(DataMgrTest, TaxRateChangeOnBoundaryDays)
     ASSERT_EQ(m->GetTaxDataEx(t, 20300101, 1), 0);
     EXPECT_EQ(t.iTaxRateKbCd, 6);
     EXPECT_EQ(t.mTaxRate.toPlainString(), QStringLiteral("0.125"));
+    EXPECT_EQ(t.mTaxRatePct.toPlainString(), QStringLiteral("12.5"));
     ASSERT_EQ(m->GetTaxDataEx(t, 20300101, 2), 0);
     EXPECT_EQ(t.iTaxRateKbCd, 6);
 }
 
 // --- users, environment, common ----------------------------------------------
+
+// A window that took a manager before a relogin or a reset keeps a valid
+// pointer: Release empties the manager in place, and it reloads on next use.
+TEST_F(DataMgrTest, ReleasedManagersLeaveNoDanglingPointer)
+{
+    TTaxMgr *tax = TTaxMgr::Instance();
+    ASSERT_TRUE(tax->ReLoad());
+    TCmpMgr *cmp = TCmpMgr::Instance();
+    TUserMgr *user = TUserMgr::Instance();
+    TEnvMgr *env = TEnvMgr::Instance();
+    TGngMgr *era = TGngMgr::Instance();
+    TOPLogger *log = TOPLogger::Instance();
+    TMsgMgr *msg = TMsgMgr::Instance();
+    msg->SetDefaultCaption(QStringLiteral("old"));
+    execCompany(QStringLiteral("DELETE FROM Tax WHERE iTaxRateKbCd = 1"));
+
+    TTaxMgr::Release();
+    TCmpMgr::Release();
+    TUserMgr::Release();
+    TEnvMgr::Release();
+    TGngMgr::Release();
+    TOPLogger::Release();
+    TMsgMgr::Release();
+
+    EXPECT_EQ(TTaxMgr::Instance(), tax);
+    EXPECT_EQ(TCmpMgr::Instance(), cmp);
+    EXPECT_EQ(TUserMgr::Instance(), user);
+    EXPECT_EQ(TEnvMgr::Instance(), env);
+    EXPECT_EQ(TGngMgr::Instance(), era);
+    EXPECT_EQ(TOPLogger::Instance(), log);
+    EXPECT_EQ(TMsgMgr::Instance(), msg);
+    EXPECT_EQ(tax->GetCount(), 4) << "emptied, read afresh on use";
+    EXPECT_EQ(msg->DefaultCaption(), QString());
+}
 
 TEST_F(DataMgrTest, UserRecordWithoutItsHash)
 {
@@ -302,9 +339,11 @@ TEST_F(DataMgrTest, OperationLogRows)
     ASSERT_TRUE(log->Collection_End(QStringLiteral("0011")));
 
     QSqlQuery q(companyDb());
+    // Written order: SQLite's row ids; a fresh server table gives its rows back as written.
     ASSERT_TRUE(q.exec(
         QStringLiteral("SELECT cSyoriCd, cOpeCd, iOpeKb, cOpeNm, cOpeText1, cOpeText2, iOpeNo, iUserCd,"
-                       " cTmnlNm, dOpeDay FROM OpeLog ORDER BY rowid")));
+                       " cTmnlNm, dOpeDay FROM OpeLog")
+        + (fdktest::OnServer() ? QString() : QStringLiteral(" ORDER BY rowid"))));
     struct Row {
         const char *code, *ope;
         int kind;
@@ -350,6 +389,40 @@ TEST_F(DataMgrTest, OperationLogCutsLongTextsByBytesAndNeedsALogin)
     TDbRegistry::instance().setLogin(DbLogin());
     EXPECT_FALSE(log->Collection_Start(QStringLiteral("D040")));
     EXPECT_FALSE(log->lastError().isEmpty());
+}
+
+// --- the shared read -----------------------------------------------------------
+
+// A statement that does not prepare (unknown table or column, syntax) fails with
+// the engine's own text, not as a parameter count mismatch of the later run.
+TEST_F(DataMgrTest, SharedReadReportsAStatementThatDoesNotPrepare)
+{
+    struct Case
+    {
+        const char *sql;
+        QVariantList values;
+        const char *engineText;
+    };
+    const Case cases[] = {
+        { "SELECT iSlotNo FROM NoSuchTable WHERE iUserCd = ?", { 7 }, "NoSuchTable" },
+        { "SELECT iNoSuchColumn FROM UserKinouStt WHERE iUserCd = ?", { 7 }, "iNoSuchColumn" },
+        { "SELEC iSlotNo FROM UserKinouStt", {}, "SELEC" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        QSqlQuery q;
+        QString error;
+        EXPECT_FALSE(mgrquery::runCurrent(&q, QString::fromUtf8(c.sql), c.values, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.engineText))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("Parameter count"), Qt::CaseInsensitive)) << error.toStdString();
+    }
+    QSqlQuery q;
+    QString error;
+    ASSERT_TRUE(mgrquery::runCurrent(&q, QStringLiteral("SELECT COUNT(*) FROM UserKinouStt WHERE iUserCd = ?"),
+        { 7 }, &error))
+        << error.toStdString();
+    ASSERT_TRUE(q.next());
 }
 
 } // namespace

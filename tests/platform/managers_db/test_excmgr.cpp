@@ -3,6 +3,7 @@
 #include "platform/db/DbValue.h"
 
 #include "MgrTestEnv.h"
+#include "platform/db/DbBackend.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -52,8 +53,24 @@ protected:
     {
         m_other.kill();
         m_other.waitForFinished();
+        if (m_remote.isValid()) {
+            m_remote.close();
+            m_remote = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("remote"));
+        }
         MgrTestEnv::TearDown();
     }
+
+    // A client of another machine that still has its session on the server.
+    void remoteClientLives(const QString &host, qint64 pid)
+    {
+        if (!m_remote.isValid())
+            m_remote = OpenObserver(QStringLiteral("remote"), TDbRegistry::instance().manageDbName());
+        QString error;
+        ASSERT_TRUE(DbBackend::of(m_remote).announceClient(m_remote, host, pid, &error)) << error.toStdString();
+    }
+
+    QSqlDatabase m_remote;
 
     // An entry of the other program, made through its own manager.
     void otherRuns(const QString &code, const QString &database = QStringLiteral("Comp01"))
@@ -151,7 +168,8 @@ TEST_F(ExcMgrTest, EntryResults)
         {"OwnPidOfEarlierRunIsIgnored", [host] {
              insertRow(kUser, kFree, QDateTime::currentDateTime().addDays(-2), host, QCoreApplication::applicationPid());
          }, kFree, 0, 0, QString()},
-        {"OtherHostIsRespected", [] {
+        {"OtherHostIsRespected", [this] {
+             remoteClientLives(QStringLiteral("other-host"), 1);
              insertRow(kOtherUser, kSoleUse, QDateTime::currentDateTime().addDays(-2), QStringLiteral("other-host"), 1);
          }, kFree, 5, kOtherUser, kSoleUse},
     };
@@ -191,8 +209,11 @@ TEST_F(ExcMgrTest, StaleEntriesAreDeletedLiveOnesKept)
     insertRow(kOtherUser, kFree, QDateTime::currentDateTime(), host, m_deadPid);
     insertRow(kOtherUser, kFree, m_otherId.started.addSecs(-3600), host, m_otherId.pid);
     otherRuns(kOneAtATime);
+    remoteClientLives(QStringLiteral("other-host"), m_deadPid);
     insertRow(
         kOtherUser, kFree, QDateTime::currentDateTime().addDays(-9), QStringLiteral("other-host"), m_deadPid);
+    // A client of another machine whose sessions are all gone (it crashed).
+    insertRow(kOtherUser, kFree, QDateTime::currentDateTime(), QStringLiteral("gone-host"), 77);
 
     TExcMgr self;
     qint16 u = 0;
@@ -202,7 +223,10 @@ TEST_F(ExcMgrTest, StaleEntriesAreDeletedLiveOnesKept)
     EXPECT_EQ(rows(QStringLiteral("iPrcsID = %1 AND cSyoriCd = 'F000'").arg(m_otherId.pid)), 0);
     EXPECT_EQ(rows(QStringLiteral("iPrcsID = %1 AND cSyoriCd = 'F001'").arg(m_otherId.pid)), 1);
     EXPECT_EQ(rows(QStringLiteral("cTmnlNm = 'other-host'")), 1);
-    EXPECT_EQ(rows(), 3);
+    // Only the server knows the sessions of other machines; the embedded engine keeps their entries.
+    const int gone = fdktest::OnServer() ? 0 : 1;
+    EXPECT_EQ(rows(QStringLiteral("cTmnlNm = 'gone-host'")), gone);
+    EXPECT_EQ(rows(), 3 + gone);
 
     // A refused start cleans up as well.
     insertRow(kOtherUser, kSoleUse, QDateTime::currentDateTime(), host, m_deadPid);
@@ -239,12 +263,15 @@ TEST_F(ExcMgrTest, RemoveProcReleasesOneOrAllOfThisProgram)
 TEST_F(ExcMgrTest, BusyManagementDatabaseGives102AndNoEntry)
 {
     TDbRegistry &r = TDbRegistry::instance();
-    QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-    locker.setDatabaseName(r.filePath(r.manageDbName()));
-    ASSERT_TRUE(locker.open());
+    QSqlDatabase locker = OpenObserver(QStringLiteral("locker"), r.manageDbName());
+    ASSERT_TRUE(locker.isOpen());
     {
+        // Another program writes the management database and keeps it locked.
         QSqlQuery q(locker);
-        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ASSERT_TRUE(q.exec(fdktest::OnServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
+        if (fdktest::OnServer()) {
+            ASSERT_TRUE(q.exec(QStringLiteral("LOCK TABLE RyshShrJky IN ACCESS EXCLUSIVE MODE")));
+        }
     }
     TExcMgr self;
     qint16 u = 0;

@@ -216,7 +216,7 @@ TEST_P(TaxRateTest, SlipDayGetsTheRateInForce)
     }
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), c.code);
-    EXPECT_EQ(q.value(1).toInt(), c.percent);
+    EXPECT_EQ(qRound(q.value(1).toDouble() * 100), c.percent) << "stored as a fraction";
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleCompany, TaxRateTest,
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(SampleCompany, TaxRateTest,
 
 TEST_F(SampleCompanyTest, ReducedRateIsItsOwnClassInForceSinceOctober2019)
 {
-    EXPECT_EQ(scalar(QStringLiteral("SELECT mTaxRate FROM Tax WHERE iTaxRateKbCd = 5")).toInt(), 8);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT mTaxRate FROM Tax WHERE iTaxRateKbCd = 5")).toDouble(), 0.08);
     EXPECT_EQ(scalar(QStringLiteral("SELECT cTaxKbNm FROM Tax WHERE iTaxRateKbCd = 5")).toString(),
         QStringLiteral("軽減8%"));
     EXPECT_EQ(
@@ -238,6 +238,21 @@ TEST_F(SampleCompanyTest, ReducedRateIsItsOwnClassInForceSinceOctober2019)
     // The food products default to it.
     EXPECT_EQ(column(QStringLiteral("SELECT cShhnCd FROM Shhn WHERE iTaxRateKbCd = 5 ORDER BY cShhnCd")),
         QStringList({ QStringLiteral("C0001"), QStringLiteral("C0002") }));
+}
+
+// The step that makes the rate a fraction converts the percent rows of a file
+// made before it (the rows as such a file holds them, then the step).
+TEST_F(SampleCompanyTest, PercentRatesOfOlderFilesBecomeFractions)
+{
+    QSqlQuery q(m_db);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Tax SET mTaxRate = mTaxRate * 100")));
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Tax SET mTaxRate = 12.5 WHERE iTaxRateKbCd = 1")));
+    QString error;
+    ASSERT_TRUE(dbschema::runScript(m_db, QStringLiteral(":/schema/company/0003_tax_fraction.sql"), &error))
+        << error.toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT mTaxRate FROM Tax ORDER BY iTaxRateKbCd")),
+        (QStringList { QStringLiteral("0.125"), QStringLiteral("0.05"), QStringLiteral("0.08"),
+            QStringLiteral("0.1"), QStringLiteral("0.08") }));
 }
 
 TEST_F(SampleCompanyTest, MenusOfferOnlyTheFunctionsOfThisSystem)

@@ -127,9 +127,10 @@ protected:
     {
         QStringList out;
         QSqlQuery q(m_db);
+        // In the order written: the row id here, a fresh table's own order on the server.
         EXPECT_TRUE(q.exec(QStringLiteral("select iMsKbn, iTaxKb, iSwkGyktnKbn, iTokureiType, mKngk, mZei, iTaxRate"
-                                          " from %1 order by rowid")
-                               .arg(table)));
+                                          " from %1%2")
+                               .arg(table, fdktest::OnServer() ? QString() : QStringLiteral(" order by rowid"))));
         while (q.next()) {
             QStringList f;
             for (int i = 0; i < 7; ++i)

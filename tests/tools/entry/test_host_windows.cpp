@@ -95,13 +95,18 @@ protected:
     QPointer<TScreenHostWnd> window;
 };
 
-TEST_P(HostWindowTest, BuildsItsScreenAt768By512WhenShown)
+TEST_P(HostWindowTest, BuildsItsScreenAtLeast768By512AndLargeEnoughWhenShown)
 {
     EXPECT_EQ(window->Generator(), nullptr) << "nothing is built before the window is shown";
     Open();
     ASSERT_NE(window->Generator(), nullptr);
     EXPECT_EQ(window->Generator()->Definition().code, QString::fromUtf8(GetParam().code));
-    EXPECT_EQ(funcwnd::FrameSize(window), QSize(768, 512));
+    const QSize frame = funcwnd::FrameSize(window);
+    EXPECT_GE(frame.width(), 768);
+    EXPECT_GE(frame.height(), 512);
+    // The whole screen fits: its last row is not cut off.
+    EXPECT_GE(window->width(), window->Generator()->NeededSize().width());
+    EXPECT_GE(window->height(), window->Generator()->NeededSize().height());
     TFunctionBar *bar = window->Generator()->GetFunctionBarObject();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->Get_Text(0), QStringLiteral("ヘルプ"));
@@ -153,6 +158,7 @@ TEST_P(HostWindowTest, PanelButtonsAskTheMainWindowForTheirFunction)
 TEST_P(HostWindowTest, ClosingSavesThePlacementThenReportsOnce)
 {
     QPointer<QMdiSubWindow> sub = Open();
+    const QSize opened = funcwnd::FrameSize(window);
     const HWND handle = win::RegisterWindow(window); // as the shell records it
 
     // The shell closes function windows by WM_CLOSE; a second one arrives before the window is gone.
@@ -163,7 +169,7 @@ TEST_P(HostWindowTest, ClosingSavesThePlacementThenReportsOnce)
     ASSERT_EQ(main->Codes(), (QList<UINT> { WM_SAVE_PLACEMENT, WM_FUNCTION_CLOSED }));
     const fdktest::TGotMessage &save = main->messages.at(0);
     EXPECT_TRUE(save.windowAlive) << "lParam is the window, still there while the placement is saved";
-    EXPECT_EQ(save.frameSize, QSize(768, 512));
+    EXPECT_EQ(save.frameSize, opened);
     EXPECT_EQ(main->messages.at(1).lParam, static_cast<LPARAM>(handle));
     EXPECT_FALSE(window) << "the window frees itself";
     EXPECT_FALSE(sub) << "and its frame goes with it";

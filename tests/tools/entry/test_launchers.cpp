@@ -39,13 +39,21 @@ Sight SightOf(const QWidget *w)
 
 // ---------------------------------------------------------------- L040
 
-class TestL040 : public TL040WndFrm
-{
-public:
-    bool makeDialog = true;
+// What the L040 host saw; kept outside the window, which frees itself.
+struct L040Seen {
     int shown = 0;
     QWidget *dialogParent = nullptr;
     Sight sight;
+};
+
+class TestL040 : public TL040WndFrm
+{
+public:
+    explicit TestL040(L040Seen *seen = nullptr)
+        : m_seen(seen ? seen : &m_own)
+    {
+    }
+    bool makeDialog = true;
 
 protected:
     TZelForm *CreateDlg() override
@@ -54,14 +62,18 @@ protected:
             return nullptr;
         auto *dlg = new TZelForm(this);
         dlg->OnShow = [this, dlg] {
-            ++shown;
-            dialogParent = dlg->parentWidget();
-            sight = SightOf(this);
+            ++m_seen->shown;
+            m_seen->dialogParent = dlg->parentWidget();
+            m_seen->sight = SightOf(this);
             // The operator closes the dialog in whatever way.
             QTimer::singleShot(0, dlg, [dlg] { dlg->close(); });
         };
         return dlg;
     }
+
+private:
+    L040Seen m_own;
+    L040Seen *m_seen;
 };
 
 TEST(L040Host, ClosingTheDialogClosesTheHost)
@@ -84,23 +96,15 @@ TEST(L040Host, ClosingTheDialogClosesTheHost)
 TEST(L040Host, ShowsTheDialogOnceOverTheHiddenHost)
 {
     TMainStub main;
-    auto *raw = new TestL040;
+    L040Seen seen;
+    auto *raw = new TestL040(&seen);
     QPointer<TestL040> host = raw;
-    int shown = 0;
-    QWidget *parent = nullptr;
-    Sight sight;
     main.Open(raw);
-    // Read what the dialog saw before the host is gone.
-    QObject::connect(raw, &QObject::destroyed, [&] {
-        shown = raw->shown;
-        parent = raw->dialogParent;
-        sight = raw->sight;
-    });
     ASSERT_TRUE(fdktest::SpinUntil([&] { return !host; }));
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(parent, raw) << "the dialog belongs to the host";
-    EXPECT_FALSE(sight.visible);
-    EXPECT_EQ(sight.caption, QString());
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_EQ(seen.dialogParent, raw) << "the dialog belongs to the host";
+    EXPECT_FALSE(seen.sight.visible);
+    EXPECT_EQ(seen.sight.caption, QString());
 }
 
 TEST(L040Host, WithoutADialogItJustCloses)
@@ -116,45 +120,51 @@ TEST(L040Host, WithoutADialogItJustCloses)
 
 // ---------------------------------------------------------------- L090
 
+// What the L090 host saw; kept outside the window, which frees itself.
+struct L090Seen {
+    int logs = 0;
+    Sight sight;
+};
+
 class TestL090 : public TL090WndFrm
 {
 public:
-    int logs = 0;
-    Sight sight;
+    explicit TestL090(L090Seen *seen)
+        : m_seen(seen)
+    {
+    }
 
 protected:
     void ShowLog() override
     {
-        ++logs;
-        sight = SightOf(this);
+        ++m_seen->logs;
+        m_seen->sight = SightOf(this);
         // Showing the window again while the tool runs does not run it again.
         if (auto *frame = parentWidget())
             frame->show();
         show();
         QCoreApplication::processEvents();
     }
+
+private:
+    L090Seen *m_seen;
 };
 
 TEST(L090Viewer, ShowsTheLogOnceWithoutEverShowingItself)
 {
     TMainStub main;
-    auto *raw = new TestL090;
+    L090Seen seen;
+    auto *raw = new TestL090(&seen);
     QPointer<TestL090> host = raw;
     raw->setWindowTitle(QStringLiteral("操作ログ"));
-    int logs = 0;
-    Sight sight;
-    QObject::connect(raw, &QObject::destroyed, [&] {
-        logs = raw->logs;
-        sight = raw->sight;
-    });
     main.Watch(raw);
     main.Open(raw);
     ASSERT_TRUE(fdktest::SpinUntil([&] { return !host; }));
     Drain();
 
-    EXPECT_EQ(logs, 1);
-    EXPECT_FALSE(sight.visible);
-    EXPECT_EQ(sight.caption, QString()) << "the caption is cleared when shown";
+    EXPECT_EQ(seen.logs, 1);
+    EXPECT_FALSE(seen.sight.visible);
+    EXPECT_EQ(seen.sight.caption, QString()) << "the caption is cleared when shown";
     EXPECT_EQ(main.Codes(), kClosedReport);
 }
 

@@ -27,13 +27,13 @@ void PrintTo(const EntryCase &c, std::ostream *os)
 const EntryCase kCases[] = {
     // The tool codes, in the order they are compared.
     { "L010",          "L010",     nullptr       },
-    { "L020",          "L020",     nullptr       },
+    { "L020",          "L020",     "TL020WndFrm" },
     { "L030",          "L030",     "TL030WndFrm" },
     { "L040",          "L040",     nullptr       },
-    { "L050",          "L050",     nullptr       },
-    { "L060",          "L060",     nullptr       },
+    { "L050",          "L050",     "TL050WndFrm" },
+    { "L060",          "L060",     "TL060WndFrm" },
     { "L070",          "L070",     "TL070WndFrm" },
-    { "L080",          "L080",     nullptr       },
+    { "L080",          "L080",     "TL080WndFrm" },
     { "L090",          "L090",     "TL090WndFrm" },
     { "L100",          "L100",     "TL100WndFrm" },
     { "L110",          "L110",     nullptr       },

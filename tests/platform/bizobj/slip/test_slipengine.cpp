@@ -7,9 +7,16 @@
 
 #include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/SlipMath.h"
+#include "platform/bizobj/TSlipEngine.h"
 #include "platform/bizobj/TqcomShhn.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/bizobj/TqcomUserKinouStt.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/TQcomConn.h"
+#include "platform/msg/TMsgCatalogue.h"
+
+#include <vector>
 
 namespace
 {
@@ -329,8 +336,15 @@ TEST_F(SlipEngineTest, FailedRealPassLeavesNothingAndCanBeRepeated)
     ASSERT_EQ(a.addLine(1, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1")), QString());
     ASSERT_EQ(a.addLine(2, QStringLiteral("1"), QStringLiteral("A0004"), QStringLiteral("1")), QString());
     // The third line cannot be written.
-    ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON UrgDnpyMs WHEN NEW.iUrgMsNo = 3 "
-                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    if (fdktest::OnServer()) {
+        ASSERT_TRUE(exec(QStringLiteral("CREATE FUNCTION f_fail() RETURNS trigger AS $$ BEGIN IF NEW.iUrgMsNo = 3 "
+                                        "THEN RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(exec(QStringLiteral(
+            "CREATE TRIGGER t_fail BEFORE INSERT ON UrgDnpyMs FOR EACH ROW EXECUTE FUNCTION f_fail()")));
+    } else {
+        ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON UrgDnpyMs WHEN NEW.iUrgMsNo = 3 "
+                                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    }
     EXPECT_EQ(a.save(true), QString());
     const QString error = a.save(false);
     EXPECT_TRUE(error.startsWith(QLatin1StringView("[SQLEXCEPT]"))) << error.toStdString();
@@ -342,11 +356,135 @@ TEST_F(SlipEngineTest, FailedRealPassLeavesNothingAndCanBeRepeated)
     EXPECT_EQ(a.head(-1), QStringLiteral("-1"));
 
     // Once the fault is gone the same save stores the slip once.
-    ASSERT_TRUE(exec(QStringLiteral("DROP TRIGGER t_fail")));
+    ASSERT_TRUE(exec(fdktest::OnServer() ? QStringLiteral("DROP TRIGGER t_fail ON UrgDnpyMs")
+                                         : QStringLiteral("DROP TRIGGER t_fail")));
     EXPECT_EQ(a.save(false), QString());
     EXPECT_EQ(count("UrgDnpy"), 1);
     EXPECT_EQ(count("UrgDnpyMs"), 3);
     EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("495"));
+}
+
+// Another program holds the write lock longer than the busy time-out: every
+// write path answers the one busy message code and writes nothing.
+TEST_F(SlipEngineTest, BusyDatabaseGivesOneMessageOnEveryWritePath)
+{
+    if (qEnvironmentVariableIsSet("FDK_TEST_PG"))
+        GTEST_SKIP() << "SQLite's busy time-out; the server waits on row locks (test_slipconcurrency)";
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("5")), QString());
+    ASSERT_EQ(a.save(true), QString());
+
+    ASSERT_TRUE(exec(QStringLiteral("PRAGMA busy_timeout = 20")));
+    const QString other = QStringLiteral("another-program");
+    {
+        QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        w.setDatabaseName(TDbRegistry::instance().filePath(m_company));
+        ASSERT_TRUE(w.open());
+        QSqlQuery q(w);
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    }
+    const QString busy = QString::fromLatin1(dberror::kBusyCode);
+
+    EXPECT_EQ(a.save(false), busy) << "slip save";
+    TqcomUserKinouStt settings;
+    QStringList block(TqcomUserKinouStt::kSlotCount, QString());
+    block[0] = QStringLiteral("[=1]");
+    block[1] = QStringLiteral("[=8]");
+    block[2] = QStringLiteral("1");
+    QString e;
+    long r = 0;
+    settings.DoProc(4, 0, 0, 0, block, e, r);
+    EXPECT_EQ(e, busy) << "settings save";
+    {
+        DbTransaction tx(db());
+        EXPECT_FALSE(tx.isActive());
+        EXPECT_EQ(tx.errorText(), busy) << "transaction guard";
+    }
+    TQcomConn conn;
+    EXPECT_FALSE(conn.BeginTrans(&e));
+    EXPECT_EQ(e, busy) << "business-object connection";
+    EXPECT_FALSE(conn.Execute(QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1"), &e));
+    EXPECT_EQ(e, busy) << "statement outside a transaction";
+
+    const QList<TErrEntry> shown = ParseErrorText(busy);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().code, QStringLiteral("0000E_DB_BUSY"));
+    EXPECT_EQ(shown.first().kind, TErrEntry::Kind::Error);
+
+    QSqlDatabase::database(other).rollback();
+    QSqlDatabase::removeDatabase(other);
+    EXPECT_EQ(count("UrgDnpy"), 0);
+    EXPECT_EQ(count("UserKinouStt"), 0);
+    // Once the other program is done, the same save goes through.
+    EXPECT_EQ(a.save(false), QString());
+    EXPECT_EQ(count("UrgDnpy"), 1);
+}
+
+// Codes are looked up in the master their column refers to: a slip class
+// "0001" and a code "0001" of another master (here the customer areas, item
+// 1056, in the staff column) are two rows, not one cached answer.
+TEST_F(SlipEngineTest, MasterCachesAreKeptPerMaster)
+{
+    static const slip::MasterRef area { "MstKbn", "iMstKbnEDPNo", "cMstKbnCd", "iKmkCd", 1056, 4 };
+    slip::Kind kind = TqcomUrgDnpy::kind();
+    std::vector<slip::Column> heads(kind.headColumns, kind.headColumns + kind.headColumnCount);
+    const int staffPos = kind.headPositionOf(1009);
+    const int classPos = kind.headPositionOf(2032);
+    ASSERT_GE(staffPos, 0);
+    ASSERT_GE(classPos, 0);
+    for (slip::Column &c : heads) {
+        if (c.pos == staffPos)
+            c.master = &area;
+    }
+    kind.headColumns = heads.data();
+
+    TSlipEngine e(kind);
+    e.setToday(kToday);
+    QStringList buf(kind.slotCount(), QString());
+    const auto call = [&](long ctrl, long sub, long row = 0, long field = 0) {
+        QString err;
+        long r = 0;
+        e.DoProc(ctrl, sub, row, field, buf, err, r);
+        return err;
+    };
+    const auto setHead = [&](int pos, const QString &text) {
+        buf[pos] = text;
+        return call(1, 1 | 16, 0, pos + 1);
+    };
+    call(6, 50);
+    call(6, 49);
+    ASSERT_EQ(call(1, 273), QString());
+    ASSERT_EQ(setHead(kind.headPositionOf(1041), QStringLiteral("000003")), QString());
+    ASSERT_EQ(setHead(classPos, QStringLiteral("0001")), QString());
+    ASSERT_EQ(setHead(staffPos, QStringLiteral("0001")), QString());
+    buf[kind.lineSlot(0, kind.linePositionOf(20014))] = QStringLiteral("1");
+    ASSERT_EQ(call(1, 2 | 16, 1, kind.linePositionOf(20014) + 1), QString());
+    buf[kind.lineSlot(0, kind.linePositionOf(1013))] = QStringLiteral("A0001");
+    ASSERT_EQ(call(1, 2 | 16, 1, kind.linePositionOf(1013) + 1), QString());
+    buf[kind.lineSlot(0, kind.linePositionOf(1087))] = QStringLiteral("1");
+    ASSERT_EQ(call(1, 2 | 16, 1, kind.linePositionOf(1087) + 1), QString());
+    ASSERT_EQ(call(3, 128), QString());
+    ASSERT_EQ(call(3, 0), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iMstKbnEDPNo FROM UrgDnpy")).toInt(), 1) << "slip class 0001";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iJshTntshEDPNo FROM UrgDnpy")).toInt(), 4) << "area 0001";
+    call(6, 50);
+}
+
+// A product that cannot be read while the amounts are computed is an error
+// of the call, not the default tax handling.
+TEST_F(SlipEngineTest, FailedMasterReadIsAnErrorNotADefault)
+{
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    // Handed over whole, as a copy does: the product was never looked up.
+    a.buf[a.slot(0, 20014)] = QStringLiteral("1");
+    a.buf[a.slot(0, 1013)] = QStringLiteral("A0003");
+    a.buf[a.slot(0, 1087)] = QStringLiteral("2");
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE Shhn RENAME TO ShhnGone")));
+    const QString error = a.call(2, 0);
+    EXPECT_TRUE(error.startsWith(QLatin1StringView("[SQLEXCEPT]"))) << error.toStdString();
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE ShhnGone RENAME TO Shhn")));
 }
 
 // --- concurrency

@@ -1,0 +1,37 @@
+#pragma once
+// The engine of a benchmark run: SQLite in a temporary folder by default, or
+// the PostgreSQL database named by FDK_BENCH_PG ("host=... port=... user=...
+// dbname=..."), whose schemas of the names given are dropped first.
+
+#include "platform/db/TDbRegistry.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+inline bool UseBenchServer(const QStringList &databases)
+{
+    const QString spec = qEnvironmentVariable("FDK_BENCH_PG");
+    if (spec.trimmed().isEmpty())
+        return false;
+    DbServer s;
+    for (const QString &part : spec.split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = part.section(u'=', 0, 0), value = part.section(u'=', 1);
+        if (key == QLatin1StringView("host"))
+            s.host = value;
+        else if (key == QLatin1StringView("port"))
+            s.port = value.toInt();
+        else if (key == QLatin1StringView("user"))
+            s.user = value;
+        else if (key == QLatin1StringView("dbname"))
+            s.database = value;
+    }
+    TDbRegistry &r = TDbRegistry::instance();
+    r.setServer(s);
+    QString error;
+    QSqlDatabase db = r.serverConnection(&error);
+    if (!db.isValid())
+        qFatal("server: %s", qPrintable(error));
+    for (const QString &name : databases)
+        QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(name.toLower()));
+    return true;
+}

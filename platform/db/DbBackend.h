@@ -1,0 +1,121 @@
+#pragma once
+// What differs between the embedded engine and the server, behind one face.
+//
+// SQLite (embedded, one machine): a file per database in the data folder,
+// other databases ATTACHed to a connection under their own names, the
+// schema version in PRAGMA user_version, work tables as ordinary tables
+// named by process, one writer at a time (BEGIN IMMEDIATE).
+//
+// PostgreSQL (server, several users): one PostgreSQL database holds the
+// management database and every company database, each as a schema of its
+// own name in lower case; a connection's search path is its schema, so
+// "FrontMng.KshKnr" names the management schema's table from a company
+// connection. The schema version is kept in the table fdk_schema_version of
+// each schema, work tables are temporary tables of the session, and readers
+// that write later lock their rows (SELECT ... FOR UPDATE).
+//
+// TDbRegistry picks the backend by its server setting and is the only
+// caller of the connection functions; the other layers ask the connection's
+// backend (of) for the few statements that differ.
+
+#include "platform/db/SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QString>
+#include <QStringList>
+
+class DbBackend
+{
+public:
+    virtual ~DbBackend() = default;
+
+    static const DbBackend &embedded();
+    static const DbBackend &server();
+    // The backend of a connection (by its driver).
+    static const DbBackend &of(const QSqlDatabase &db);
+    // The backend of a query's driver.
+    static const DbBackend &of(const QSqlDriver *driver);
+
+    virtual SqlDialect::Engine engine() const = 0;
+
+    // --- Connections (TDbRegistry) ---
+    // True when the database (file or schema) exists.
+    virtual bool databaseExists(const QString &dbName) const = 0;
+    // Adds the Qt connection connName, opens it for dbName and prepares the
+    // session; with create, the database must not exist and is made empty
+    // (its schema follows in the migration's transaction).
+    virtual bool open(QSqlDatabase *db, const QString &connName, const QString &dbName, bool create,
+        QString *error) const
+        = 0;
+    // Removes a database this process has just made (its connection closed
+    // first), when the making failed later on: nothing of it may stay.
+    virtual void discardNew(const QString &dbName) const = 0;
+    // Another database readable as "dbName.Table" on the connection (opened
+    // and migrated through the registry first). Full: the engine's limit of
+    // attached databases is reached.
+    enum class Attach { Ok, Full, Failed };
+    virtual Attach attach(QSqlDatabase db, const QString &dbName, QString *error) const = 0;
+    [[nodiscard]] virtual bool detach(QSqlDatabase db, const QString &dbName, QString *error) const = 0;
+    // The name the connection's own database goes by in a dotted table name.
+    virtual QString ownDatabaseAlias(const QString &dbName) const = 0;
+
+    // --- Schema version (DbSchema), inside the migration's transaction ---
+    struct Version {
+        int version = 0;
+        int kindId = 0; // 0: not marked yet
+        bool foreign = false; // tables of another program
+    };
+    // Serialises migrations of the database between processes.
+    [[nodiscard]] virtual bool lockSchema(QSqlDatabase db, const QString &dbName, QString *error) const = 0;
+    [[nodiscard]] virtual bool readVersion(QSqlDatabase db, Version *v, QString *error) const = 0;
+    [[nodiscard]] virtual bool writeVersion(QSqlDatabase db, int version, int kindId, QString *error) const
+        = 0;
+    // The stored version, -1 when it cannot be read.
+    virtual int storedVersion(const QSqlDatabase &db) const = 0;
+
+    // --- Tables ---
+    // schema empty: the connection's own database (and its temporary tables).
+    virtual bool tableExists(const QSqlDatabase &db, const QString &schema, const QString &table) const = 0;
+    // CREATE statement of a work table (quoted name, column list).
+    virtual QString createWorkTable(const QString &quotedName, const QString &columns) const = 0;
+    // True when work tables outlive their session (and must be cleaned up by process).
+    virtual bool workTablesShared() const = 0;
+    // Work-table names ("Tmp_...") present in the connection's own database.
+    virtual QStringList workTables(const QSqlDatabase &db, QString *error) const = 0;
+
+    // True when a forward-only result stays readable while other statements
+    // run on the connection (SQLite); QPSQL drops it, so readers there take
+    // the whole result at once.
+    virtual bool streamsResults() const = 0;
+
+    // The engine and its version as the operator reads it ("SQLite 3.40.1",
+    // "PostgreSQL 15.3"); empty when it cannot be read.
+    virtual QString versionText(const QSqlDatabase &db) const = 0;
+
+    // --- Transactions ---
+    enum class TxMode { Write, ReadSnapshot };
+    virtual QString beginStatement(TxMode mode) const = 0;
+    // True when the connection is inside a transaction (ours or anyone's).
+    virtual bool inTransaction(const QSqlDatabase &db) const = 0;
+    // Locks a table of the connection's own database against other writers
+    // until the transaction ends (nothing to do where writers are serialised).
+    [[nodiscard]] virtual bool lockTable(QSqlDatabase db, const QString &table, QString *error) const = 0;
+    // Appended to a SELECT whose rows the transaction goes on to change.
+    virtual QString forUpdate() const = 0;
+    // A failure that a new try of the whole transaction may cure (deadlock, serialisation).
+    virtual bool isRetryable(const QString &nativeCode) const = 0;
+
+    // --- Clients ---
+    // False only when the client (host, process) is known to be gone; a
+    // client of this host is judged by its process, another by its session.
+    virtual bool clientAlive(const QSqlDatabase &db, const QString &host, qint64 pid) const = 0;
+    // Marks the session as one of the client (host, process) for as long as
+    // it lasts; every server connection of the registry does so for this process.
+    [[nodiscard]] virtual bool announceClient(QSqlDatabase db, const QString &host, qint64 pid, QString *error) const
+        = 0;
+    // The host name this process goes by in the exclusive control.
+    static QString localHost();
+    // True while the process runs on this machine.
+    static bool processRuns(qint64 pid);
+};

@@ -1,0 +1,12 @@
+#pragma once
+// Logging category of the database layer (connections, transactions, row server): "fdk.db".
+// Turn it on with QT_LOGGING_RULES="fdk.db.debug=true". Log a statement's
+// name and the error, never customer data or passwords.
+
+#include <QLoggingCategory>
+
+inline const QLoggingCategory &lcDb()
+{
+    static const QLoggingCategory category("fdk.db");
+    return category;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The server setting of an installation that works on a PostgreSQL server.
+//
+// "server.conf" in the program's settings folder, one "key=value" a line,
+// '#' starts a comment:
+//   host=db.example.lan        host name, address or socket folder
+//   port=5432
+//   database=frontdesk         the PostgreSQL database that holds the schemas
+//   user=frontdesk
+//   passfile=/home/u/.config/frontdesk/dbpass
+// The password is the first line of the pass file, which must be a file that
+// only its owner may read or write (0600); without a pass file the server's
+// own means apply (~/.pgpass, peer). The password is never taken from a
+// command line or an environment variable and never written to a log.
+// Without the file the installation uses the embedded engine.
+
+#include "platform/db/TDbRegistry.h"
+
+#include <QString>
+
+namespace dbserversettings
+{
+
+// "<settings folder>/server.conf".
+QString defaultFile();
+
+// Reads the settings; true with an empty host when the file does not exist.
+// False with a Japanese reason for a file that cannot be used.
+[[nodiscard]] bool load(const QString &file, DbServer *server, QString *error);
+
+// The first line of a private pass file.
+[[nodiscard]] bool readPassFile(const QString &file, QString *password, QString *error);
+
+} // namespace dbserversettings

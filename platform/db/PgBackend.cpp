@@ -1,0 +1,421 @@
+// The server engine: PostgreSQL, one schema per database.
+
+#include "platform/db/DbBackend.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/TDbRegistry.h"
+
+#include <QCoreApplication>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QTimeZone>
+
+#include <cerrno>
+#include <csignal>
+#include <libpq-fe.h>
+#include <sys/types.h>
+
+namespace
+{
+
+const char kVersionTable[] = "fdk_schema_version";
+const int kConnectTimeoutSeconds = 5;
+
+QString schemaOf(const QString &dbName)
+{
+    return dbName.toLower();
+}
+
+QString quoted(const QString &name)
+{
+    QString q = name;
+    q.replace(u'"', QLatin1StringView("\"\""));
+    return u'"' + q + u'"';
+}
+
+// 32-bit FNV-1a of the host name: the first key of a client's presence lock.
+qint32 hostKey(const QString &host)
+{
+    quint32 h = 2166136261u;
+    for (const char c : host.toLower().toUtf8()) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return qint32(h);
+}
+
+// Key of the transaction lock that serialises the migrations of one schema.
+qint64 schemaKey(const QString &schema)
+{
+    return (qint64(0x46444B) << 32) | quint32(hostKey(schema));
+}
+
+PGconn *handleOf(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.data());
+}
+
+bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error,
+    QSqlQuery *out = nullptr)
+{
+    QSqlQuery q(db);
+    if (!dbquery::run(q, sql, values)) {
+        if (error)
+            *error = dberror::sqlExcept(q);
+        return false;
+    }
+    if (out)
+        *out = q;
+    return true;
+}
+
+bool exists(QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    return run(db, sql, values, nullptr, &q) && q.next();
+}
+
+// The operator's text for a connection that failed.
+QString connectErrorText(const DbServer &s, const QSqlError &e)
+{
+    const QString where = s.port > 0 ? QStringLiteral("%1:%2").arg(s.host).arg(s.port) : s.host;
+    const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port),
+                     dbname = s.database.toUtf8(), user = s.user.toUtf8(),
+                     timeout = QByteArray::number(kConnectTimeoutSeconds);
+    const char *keys[] = { "host", "port", "dbname", "user", "connect_timeout", nullptr };
+    const char *values[] = { host.constData(), port.constData(), dbname.constData(), user.constData(),
+        timeout.constData(), nullptr };
+    if (::PQpingParams(keys, values, 0) == PQPING_NO_RESPONSE)
+        return QStringLiteral("データベースサーバー %1 に接続できません。サーバー名、ポート番号とネットワークを"
+                              "確認してください。")
+            .arg(where);
+    const QString text = dberror::engineText(e);
+    if (text.contains(QLatin1StringView("role"), Qt::CaseInsensitive)
+        || text.contains(QLatin1StringView("password"), Qt::CaseInsensitive)
+        || text.contains(QLatin1StringView("authentication"), Qt::CaseInsensitive)
+        || text.contains(QLatin1StringView("pg_hba.conf"))) {
+        return QStringLiteral("データベースサーバー %1 にユーザー %2 で接続できません。パスワードが違うか、"
+                              "接続が許可されていません。")
+            .arg(where, s.user);
+    }
+    if (text.contains(QLatin1StringView("does not exist")))
+        return QStringLiteral("データベースサーバー %1 にデータベース %2 がありません。").arg(where, s.database);
+    return QStringLiteral("データベースサーバー %1 に接続できません: %2").arg(where, text);
+}
+
+// The connection's schema first; unqualified names reach the management
+// database too, as on an embedded connection.
+QString searchPath(const QString &dbName)
+{
+    const QString schema = schemaOf(dbName);
+    const QString manage = schemaOf(TDbRegistry::instance().manageDbName());
+    return QStringLiteral("SET search_path TO %1%2, public")
+        .arg(quoted(schema), manage == schema ? QString() : QStringLiteral(", ") + quoted(manage));
+}
+
+class PgBackend : public DbBackend
+{
+public:
+    SqlDialect::Engine engine() const override { return SqlDialect::Engine::PostgreSQL; }
+
+    bool databaseExists(const QString &dbName) const override
+    {
+        QString error;
+        QSqlDatabase db = TDbRegistry::instance().serverConnection(&error);
+        return db.isValid() && SqlDialect::isIdentifier(dbName)
+            && exists(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), { schemaOf(dbName) });
+    }
+
+    bool open(QSqlDatabase *out, const QString &connName, const QString &dbName, bool create,
+        QString *error) const override
+    {
+        const DbServer s = TDbRegistry::instance().server();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
+        *out = db;
+        db.setHostName(s.host);
+        if (s.port > 0)
+            db.setPort(s.port);
+        db.setDatabaseName(s.database);
+        db.setUserName(s.user);
+        if (!s.password.isEmpty())
+            db.setPassword(s.password);
+        db.setConnectOptions(
+            QStringLiteral("connect_timeout=%1;application_name=frontdesk").arg(kConnectTimeoutSeconds));
+        if (!db.open()) {
+            *error = connectErrorText(s, db.lastError());
+            return false;
+        }
+        // The connection keeps no password once it is open.
+        db.setPassword(QString());
+        QSqlQuery q(db);
+        if (!run(db, QStringLiteral("SHOW server_encoding"), {}, error, &q) || !q.next())
+            return false;
+        if (q.value(0).toString().compare(QLatin1StringView("UTF8"), Qt::CaseInsensitive) != 0) {
+            *error = QStringLiteral("データベース %1 の文字コードが UTF8 ではありません（%2）。")
+                         .arg(s.database, q.value(0).toString());
+            return false;
+        }
+        // Codes are ordered by their bytes, as in the embedded engine.
+        if (!run(db, QStringLiteral("SELECT datcollate FROM pg_database WHERE datname = current_database()"),
+                {}, error, &q)
+            || !q.next())
+            return false;
+        const QString collate = q.value(0).toString();
+        if (collate != QLatin1StringView("C") && collate != QLatin1StringView("POSIX")
+            && !collate.startsWith(QLatin1StringView("C."))) {
+            *error = QStringLiteral("データベース %1 の照合順序が C ではありません（%2）。LC_COLLATE 'C' で作成して"
+                                    "ください。")
+                         .arg(s.database, collate);
+            return false;
+        }
+        q.finish();
+        // Date-times of the session in the client's local time, as the embedded engine writes them.
+        (void)run(db, QStringLiteral("SELECT set_config('TimeZone', ?, false)"),
+            { QString::fromUtf8(QTimeZone::systemTimeZoneId()) }, nullptr);
+        // The server's notices (IF EXISTS, CASCADE) are not for the operator's console.
+        (void)run(db, QStringLiteral("SELECT set_config('client_min_messages', 'warning', false)"), {}, nullptr);
+        // A lock held by another client longer than the busy time-out is an error, as on the embedded engine.
+        if (!run(db, QStringLiteral("SELECT set_config('lock_timeout', ?, false)"),
+                { QString::number(TDbRegistry::instance().busyTimeout()) }, error))
+            return false;
+        // The client's presence: its entries in the exclusive control stay while a session holds this.
+        if (!announceClient(db, localHost(), QCoreApplication::applicationPid(), error))
+            return false;
+        if (dbName.isEmpty())
+            return run(db, QStringLiteral("SET search_path TO public"), {}, error);
+
+        const QString schema = schemaOf(dbName);
+        const bool present
+            = exists(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), { schema });
+        if (create && present) {
+            *error = QStringLiteral("データベースはすでにあります: %1").arg(dbName);
+            return false;
+        }
+        if (!create && !present) {
+            *error = QStringLiteral("データベースが見つかりません: %1（サーバー %2）").arg(dbName, s.host);
+            return false;
+        }
+        return run(db, searchPath(dbName), {}, error);
+    }
+
+    // A new schema is made inside the migration's transaction, so a failed
+    // migration leaves nothing; this removes one whose making failed later.
+    void discardNew(const QString &dbName) const override
+    {
+        QString error;
+        QSqlDatabase db = TDbRegistry::instance().serverConnection(&error);
+        if (db.isValid() && SqlDialect::isIdentifier(dbName))
+            (void)run(db, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoted(schemaOf(dbName))), {},
+                nullptr);
+    }
+
+    Attach attach(QSqlDatabase, const QString &dbName, QString *error) const override
+    {
+        // Every schema is readable from every connection; open it once so that it is migrated.
+        return TDbRegistry::instance().open(dbName, error).isValid() ? Attach::Ok : Attach::Failed;
+    }
+
+    bool detach(QSqlDatabase, const QString &, QString *) const override { return true; }
+
+    QString ownDatabaseAlias(const QString &dbName) const override { return schemaOf(dbName); }
+
+    bool lockSchema(QSqlDatabase db, const QString &dbName, QString *error) const override
+    {
+        const QString schema = schemaOf(dbName);
+        if (!run(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), { schemaKey(schema) }, error))
+            return false;
+        if (!exists(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), { schema })
+            && (!run(db, QStringLiteral("CREATE SCHEMA %1").arg(quoted(schema)), {}, error)
+                || !run(db, searchPath(dbName), {}, error)))
+            return false;
+        // The schema files write binary columns as BLOB.
+        if (!exists(db,
+                QStringLiteral("SELECT 1 FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
+                               "WHERE n.nspname = ? AND t.typname = 'blob'"),
+                { schema })
+            && !run(db, QStringLiteral("CREATE DOMAIN %1.blob AS bytea").arg(quoted(schema)), {}, error))
+            return false;
+        return true;
+    }
+
+    bool readVersion(QSqlDatabase db, Version *v, QString *error) const override
+    {
+        *v = Version();
+        QSqlQuery q(db);
+        if (!run(db,
+                QStringLiteral("SELECT count(*), count(CASE WHEN c.relname = ? THEN 1 END) FROM pg_class c "
+                               "WHERE c.relnamespace = to_regnamespace(current_schema())::oid "
+                               "AND c.relkind IN ('r', 'v', 'p')"),
+                { QLatin1StringView(kVersionTable) }, error, &q)
+            || !q.next())
+            return false;
+        const qint64 tables = q.value(0).toLongLong();
+        const bool marked = q.value(1).toLongLong() > 0;
+        q.finish();
+        if (!marked) {
+            v->foreign = tables > 0;
+            return true;
+        }
+        if (!run(db, QStringLiteral("SELECT version, kind FROM %1").arg(QLatin1StringView(kVersionTable)), {},
+                error, &q))
+            return false;
+        if (q.next()) {
+            v->version = q.value(0).toInt();
+            v->kindId = q.value(1).toInt();
+        }
+        return true;
+    }
+
+    bool writeVersion(QSqlDatabase db, int version, int kindId, QString *error) const override
+    {
+        const QString t = QLatin1StringView(kVersionTable);
+        return run(db,
+                   QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL, kind INTEGER NOT "
+                                  "NULL)")
+                       .arg(t),
+                   {}, error)
+            && run(db, QStringLiteral("DELETE FROM %1").arg(t), {}, error)
+            && run(db, QStringLiteral("INSERT INTO %1 (version, kind) VALUES (?, ?)").arg(t), { version, kindId },
+                error);
+    }
+
+    int storedVersion(const QSqlDatabase &db) const override
+    {
+        QSqlDatabase d = db;
+        Version v;
+        QString error;
+        if (!readVersion(d, &v, &error))
+            return -1;
+        return v.version;
+    }
+
+    bool tableExists(const QSqlDatabase &db, const QString &schema, const QString &table) const override
+    {
+        QSqlDatabase d = db;
+        const QString sql = QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                           "WHERE c.relname = ? AND c.relkind IN ('r', 'v', 'p', 'm') AND ");
+        // Unqualified: what the search path finds (own schema, management schema) and the session's work tables.
+        if (schema.isEmpty())
+            return exists(d,
+                sql + QStringLiteral("(n.nspname = ANY (current_schemas(false)) OR n.oid = pg_my_temp_schema())"),
+                { table.toLower() });
+        return exists(d, sql + QStringLiteral("n.nspname = ?"), { table.toLower(), schema.toLower() });
+    }
+
+    QString createWorkTable(const QString &quotedName, const QString &columns) const override
+    {
+        return QStringLiteral("CREATE TEMPORARY TABLE %1 (%2)").arg(quotedName, columns);
+    }
+
+    bool workTablesShared() const override { return false; }
+
+    QStringList workTables(const QSqlDatabase &, QString *) const override { return {}; }
+
+    bool streamsResults() const override { return false; }
+
+    QString versionText(const QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT version()")) || !q.next())
+            return QString();
+        // "PostgreSQL 15.3 on x86_64-pc-linux-gnu, compiled by ..." -> "PostgreSQL 15.3"
+        const QString v = q.value(0).toString();
+        const qsizetype on = v.indexOf(QLatin1String(" on "));
+        return on > 0 ? v.left(on) : v;
+    }
+
+    QString beginStatement(TxMode mode) const override
+    {
+        return mode == TxMode::Write ? QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")
+                                     : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
+
+    bool inTransaction(const QSqlDatabase &db) const override
+    {
+        PGconn *h = handleOf(db);
+        return h && ::PQtransactionStatus(h) != PQTRANS_IDLE && ::PQtransactionStatus(h) != PQTRANS_UNKNOWN;
+    }
+
+    bool lockTable(QSqlDatabase db, const QString &table, QString *error) const override
+    {
+        if (!SqlDialect::isIdentifier(table)) {
+            *error = QStringLiteral("[INTERNAL]テーブル名が不正です: %1").arg(table);
+            return false;
+        }
+        return run(db, QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quoted(table.toLower())), {},
+            error);
+    }
+
+    QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
+
+    bool isRetryable(const QString &nativeCode) const override
+    {
+        return nativeCode == QLatin1StringView("40001") || nativeCode == QLatin1StringView("40P01");
+    }
+
+    bool announceClient(QSqlDatabase db, const QString &host, qint64 pid, QString *error) const override
+    {
+        return run(db, QStringLiteral("SELECT pg_advisory_lock_shared(?, ?)"), { hostKey(host), qint32(pid) }, error);
+    }
+
+    bool clientAlive(const QSqlDatabase &db, const QString &host, qint64 pid) const override
+    {
+        if (host.compare(localHost(), Qt::CaseInsensitive) == 0)
+            return processRuns(pid);
+        // Every session of a live client holds its presence lock (shared); when the
+        // lock can be taken, none of them is left.
+        QSqlDatabase d = db;
+        QSqlQuery q(d);
+        const QVariantList key { hostKey(host), qint32(pid) };
+        if (!run(d, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"), key, nullptr, &q) || !q.next())
+            return true;
+        if (!q.value(0).toBool())
+            return true;
+        q.finish();
+        (void)run(d, QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), key, nullptr);
+        return false;
+    }
+};
+
+} // namespace
+
+const DbBackend &DbBackend::server()
+{
+    static const PgBackend backend;
+    return backend;
+}
+
+const DbBackend &DbBackend::of(const QSqlDatabase &db)
+{
+    if (db.isValid() && db.driverName() == QLatin1StringView("QPSQL"))
+        return server();
+    return embedded();
+}
+
+const DbBackend &DbBackend::of(const QSqlDriver *driver)
+{
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL)
+        return server();
+    return embedded();
+}
+
+QString DbBackend::localHost()
+{
+    const QString h = QSysInfo::machineHostName();
+    return h.isEmpty() ? QStringLiteral("localhost") : h;
+}
+
+bool DbBackend::processRuns(qint64 pid)
+{
+    if (pid <= 0 || pid > 0x7FFFFFFF)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}

@@ -1,0 +1,419 @@
+// The embedded engine: SQLite files in the data folder.
+
+#include "platform/db/DbBackend.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/TDbRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kPrivateFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Permission bits rather than access(): the program may run as root, and a
+// file its owner made read-only is to be treated as read-only all the same.
+bool ownerMay(const QFileInfo &fi, QFileDevice::Permission ownerBit, bool viaAccess)
+{
+    if (fi.ownerId() == ::geteuid())
+        return fi.permissions().testFlag(ownerBit);
+    return viaAccess;
+}
+
+bool isWritable(const QFileInfo &fi)
+{
+    return ownerMay(fi, QFileDevice::WriteOwner, fi.isWritable());
+}
+
+bool isReadable(const QFileInfo &fi)
+{
+    return ownerMay(fi, QFileDevice::ReadOwner, fi.isReadable());
+}
+
+// Checks an existing file before SQLite opens it, so that nothing is ever
+// written over a file that is not ours.
+bool checkExistingFile(const QString &path, QString *error)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists()) {
+        *error = QStringLiteral("データベースファイルが見つかりません: %1").arg(path);
+        return false;
+    }
+    if (!fi.isFile()) {
+        *error = QStringLiteral("データベースファイルではありません: %1").arg(path);
+        return false;
+    }
+    if (!isReadable(fi)) {
+        *error = QStringLiteral("データベースファイルを読み取れません: %1").arg(path);
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("データベースファイルを読み取れません: %1").arg(path);
+        return false;
+    }
+    const QByteArray header = f.read(16);
+    if (header != QByteArray("SQLite format 3\0", 16)) {
+        *error = QStringLiteral("データベースファイルではないか、壊れています: %1").arg(path);
+        return false;
+    }
+    if (!isWritable(fi)) {
+        *error = QStringLiteral("データベースファイルに書き込みできません（読み取り専用）: %1").arg(path);
+        return false;
+    }
+    for (const char *suffix : { "-wal", "-shm" }) {
+        const QFileInfo side(path + QLatin1StringView(suffix));
+        if (side.exists() && !isWritable(side)) {
+            *error = QStringLiteral("データベースファイルに書き込みできません（読み取り専用）: %1")
+                         .arg(side.filePath());
+            return false;
+        }
+    }
+    const QFileInfo folder(fi.absolutePath());
+    if (!isWritable(folder)) {
+        *error = QStringLiteral("データフォルダーに書き込みできません: %1").arg(folder.filePath());
+        return false;
+    }
+    return true;
+}
+
+// Error text of a failed statement while opening, in terms the operator can act on.
+QString openErrorText(const QSqlError &e, const QString &path, int busyTimeout)
+{
+    const int code = e.nativeErrorCode().toInt();
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("データベースが他のプログラムで使用中です（%1 ミリ秒待ちました）: %2")
+            .arg(busyTimeout)
+            .arg(path);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("データベースファイルではないか、壊れています: %1").arg(path);
+    case SQLITE_READONLY:
+        return QStringLiteral("データベースファイルに書き込みできません（読み取り専用）: %1").arg(path);
+    default:
+        return QStringLiteral("データベースを開けません: %1: %2").arg(path, dberror::engineText(e));
+    }
+}
+
+bool ensureDataFolder(QString *error)
+{
+    const QString folder = TDbRegistry::instance().dataFolder();
+    QDir dir(folder);
+    if (dir.exists())
+        return true;
+    if (!dir.mkpath(QStringLiteral("."))) {
+        *error = QStringLiteral("データフォルダーを作成できません: %1").arg(folder);
+        return false;
+    }
+    QFile::setPermissions(folder, kPrivateFolder);
+    return true;
+}
+
+bool pragmaInt(QSqlDatabase &db, const char *pragma, int *value, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA %1").arg(QLatin1StringView(pragma))) || !q.next()) {
+        *error = dberror::sqlExcept(q);
+        return false;
+    }
+    *value = q.value(0).toInt();
+    return true;
+}
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.data());
+}
+
+class SqliteBackend : public DbBackend
+{
+public:
+    SqlDialect::Engine engine() const override { return SqlDialect::Engine::SQLite; }
+
+    bool databaseExists(const QString &dbName) const override
+    {
+        const QString path = TDbRegistry::instance().filePath(dbName);
+        return !path.isEmpty() && QFileInfo::exists(path);
+    }
+
+    bool open(QSqlDatabase *out, const QString &connName, const QString &dbName, bool create,
+        QString *error) const override
+    {
+        TDbRegistry &registry = TDbRegistry::instance();
+        if (!ensureDataFolder(error))
+            return false;
+        const QString path = registry.filePath(dbName);
+        if (create) {
+            if (QFileInfo::exists(path)) {
+                *error = QStringLiteral("データベースファイルはすでにあります: %1").arg(path);
+                return false;
+            }
+            // Made here, private from the first moment; SQLite takes an empty file as a new database.
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile)) {
+                *error = QStringLiteral("データベースファイルを作成できません: %1: %2").arg(path, f.errorString());
+                return false;
+            }
+        } else if (!checkExistingFile(path, error)) {
+            return false;
+        }
+        const bool ok = openFile(out, connName, path, error);
+        if (!ok && create)
+            discardNew(dbName);
+        return ok;
+    }
+
+    static bool openFile(QSqlDatabase *out, const QString &connName, const QString &path, QString *error)
+    {
+        const int timeout = TDbRegistry::instance().busyTimeout();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
+        *out = db;
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout));
+        if (!db.open()) {
+            *error = openErrorText(db.lastError(), path, timeout);
+            return false;
+        }
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(timeout))) {
+            *error = openErrorText(q.lastError(), path, timeout);
+            return false;
+        }
+        // Reads the schema: a damaged file shows here, before anything is written.
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
+            *error = openErrorText(q.lastError(), path, timeout);
+            return false;
+        }
+        q.finish();
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !q.next()) {
+            *error = openErrorText(q.lastError(), path, timeout);
+            return false;
+        }
+        if (q.value(0).toString().compare(QLatin1StringView("wal"), Qt::CaseInsensitive) != 0) {
+            *error = QStringLiteral("データベースを WAL モードにできません: %1").arg(path);
+            return false;
+        }
+        q.finish();
+        if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
+            *error = openErrorText(q.lastError(), path, timeout);
+            return false;
+        }
+        return true;
+    }
+
+    void discardNew(const QString &dbName) const override
+    {
+        const QString path = TDbRegistry::instance().filePath(dbName);
+        if (path.isEmpty())
+            return;
+        for (const char *suffix : { "", "-wal", "-shm", "-journal" })
+            QFile::remove(path + QLatin1StringView(suffix));
+    }
+
+    Attach attach(QSqlDatabase db, const QString &dbName, QString *error) const override
+    {
+        {
+            QSqlQuery list(db);
+            if (!list.exec(QStringLiteral("PRAGMA database_list"))) {
+                *error = dberror::sqlExcept(list);
+                return Attach::Failed;
+            }
+            while (list.next()) {
+                if (list.value(1).toString().compare(dbName, Qt::CaseInsensitive) == 0)
+                    return Attach::Ok;
+            }
+        }
+        TDbRegistry &registry = TDbRegistry::instance();
+        // Open it on its own first: this checks the file and brings its schema up to date.
+        if (!registry.open(dbName, error).isValid())
+            return Attach::Failed;
+        const QString path = registry.filePath(dbName);
+        if (!checkExistingFile(path, error))
+            return Attach::Failed;
+        if (sqlite3 *h = handleOf(db); h && attachedCount(db) >= ::sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, -1)) {
+            *error = QStringLiteral("[SQLEXCEPT]同時に開けるデータベースの数を超えました: %1").arg(dbName);
+            return Attach::Full;
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(dbName));
+        q.addBindValue(path);
+        if (q.exec())
+            return Attach::Ok;
+        *error = dberror::sqlExcept(q);
+        return Attach::Failed;
+    }
+
+    // Databases attached to the connection (main and temp not counted).
+    static int attachedCount(const QSqlDatabase &db)
+    {
+        QSqlQuery list(db);
+        int n = 0;
+        if (list.exec(QStringLiteral("PRAGMA database_list"))) {
+            while (list.next()) {
+                const QString name = list.value(1).toString();
+                if (name != QLatin1StringView("main") && name != QLatin1StringView("temp"))
+                    ++n;
+            }
+        }
+        return n;
+    }
+
+    bool detach(QSqlDatabase db, const QString &dbName, QString *error) const override
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("DETACH DATABASE \"%1\"").arg(dbName))) {
+            *error = dberror::sqlExcept(q);
+            return false;
+        }
+        return true;
+    }
+
+    QString ownDatabaseAlias(const QString &) const override { return QStringLiteral("main"); }
+
+    bool lockSchema(QSqlDatabase, const QString &, QString *) const override
+    {
+        // BEGIN IMMEDIATE of the migration holds the write lock already.
+        return true;
+    }
+
+    bool readVersion(QSqlDatabase db, Version *v, QString *error) const override
+    {
+        *v = Version();
+        return pragmaInt(db, "user_version", &v->version, error)
+            && pragmaInt(db, "application_id", &v->kindId, error);
+    }
+
+    bool writeVersion(QSqlDatabase db, int version, int kindId, QString *error) const override
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version))
+            || !q.exec(QStringLiteral("PRAGMA application_id = %1").arg(kindId))) {
+            *error = dberror::sqlExcept(q);
+            return false;
+        }
+        return true;
+    }
+
+    int storedVersion(const QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
+
+    bool tableExists(const QSqlDatabase &db, const QString &schema, const QString &table) const override
+    {
+        // The schemas of the connection: main, temp and every attached database.
+        QStringList schemas;
+        {
+            QSqlQuery list(db);
+            if (!list.exec(QStringLiteral("PRAGMA database_list")))
+                return false;
+            while (list.next())
+                schemas << list.value(1).toString();
+        }
+        if (!schemas.contains(QLatin1StringView("temp"), Qt::CaseInsensitive))
+            schemas << QStringLiteral("temp");
+        for (const QString &s : std::as_const(schemas)) {
+            if (!schema.isEmpty() && s.compare(schema, Qt::CaseInsensitive) != 0)
+                continue;
+            // s comes from the engine's own list; quoted all the same.
+            QString quoted = s;
+            quoted.replace(u'"', QLatin1StringView("\"\""));
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT 1 FROM \"%1\".sqlite_master WHERE type IN ('table', 'view') "
+                                     "AND name = ? COLLATE NOCASE")
+                          .arg(quoted));
+            q.addBindValue(table);
+            if (q.exec() && q.next())
+                return true;
+        }
+        return false;
+    }
+
+    QString createWorkTable(const QString &quotedName, const QString &columns) const override
+    {
+        return QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedName, columns);
+    }
+
+    bool workTablesShared() const override { return true; }
+
+    QStringList workTables(const QSqlDatabase &db, QString *error) const override
+    {
+        QStringList names;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Tmp\\_%' ESCAPE '\\'"))) {
+            if (error)
+                *error = dberror::sqlExcept(q);
+            return names;
+        }
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+
+    bool streamsResults() const override { return true; }
+
+    QString versionText(const QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT sqlite_version()")) || !q.next())
+            return QString();
+        return QStringLiteral("SQLite ") + q.value(0).toString();
+    }
+
+    QString beginStatement(TxMode mode) const override
+    {
+        // Writers take the write lock at once, so that two writers wait for each
+        // other instead of failing; a reader's snapshot begins at its first read.
+        return mode == TxMode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED");
+    }
+
+    bool inTransaction(const QSqlDatabase &db) const override
+    {
+        sqlite3 *h = handleOf(db);
+        return h && ::sqlite3_get_autocommit(h) == 0;
+    }
+
+    // The database-wide write lock serialises writers already.
+    bool lockTable(QSqlDatabase, const QString &, QString *) const override { return true; }
+    QString forUpdate() const override { return QString(); }
+
+    bool isRetryable(const QString &) const override { return false; }
+
+    bool announceClient(QSqlDatabase, const QString &, qint64, QString *) const override { return true; }
+
+    bool clientAlive(const QSqlDatabase &, const QString &host, qint64 pid) const override
+    {
+        // Every client of an embedded database runs on this machine.
+        return host.compare(localHost(), Qt::CaseInsensitive) != 0 || processRuns(pid);
+    }
+};
+
+} // namespace
+
+const DbBackend &DbBackend::embedded()
+{
+    static const SqliteBackend backend;
+    return backend;
+}

@@ -1,0 +1,45 @@
+#include "shell/HelpWnd.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTextBrowser>
+
+namespace
+{
+
+QPointer<QTextBrowser> g_window;
+
+} // namespace
+
+bool helpwnd::Show(const QUrl &page)
+{
+    const QString path = page.scheme() == QLatin1String("qrc") ? QStringLiteral(":") + page.path()
+                                                                : page.toLocalFile();
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    if (!g_window) {
+        g_window = new QTextBrowser;
+        g_window->setAttribute(Qt::WA_DeleteOnClose);
+        g_window->setObjectName(QStringLiteral("HelpWindow"));
+        g_window->setOpenExternalLinks(true);
+        g_window->resize(560, 420);
+    }
+    // Pictures and pages the topic links to lie beside it.
+    g_window->setSearchPaths({ QFileInfo(path).absolutePath() });
+    g_window->setHtml(QString::fromUtf8(file.readAll()));
+    g_window->setWindowTitle(g_window->documentTitle().isEmpty()
+            ? QStringLiteral("ヘルプ")
+            : g_window->documentTitle() + QStringLiteral(" - ヘルプ"));
+    g_window->show();
+    g_window->raise();
+    g_window->activateWindow();
+    return true;
+}
+
+void helpwnd::Close()
+{
+    delete g_window.data();
+}

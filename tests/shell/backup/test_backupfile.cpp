@@ -1,0 +1,194 @@
+// Backup files: the information block, a consistent copy taken while other
+// connections work, the payload read back by independent tools, passwords,
+// damaged files, and failures that leave nothing behind.
+
+#include "BackupTestEnv.h"
+
+#include "platform/files/TWSCforFdk.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+using backuptest::BlockText;
+
+class BackupFileTest : public BackupTestEnv
+{
+protected:
+    QString Dest(const QString &name = QStringLiteral("backup.frontpro")) const
+    {
+        QDir().mkpath(path("dest"));
+        return path("dest/") + name;
+    }
+
+    bool Backup(const QString &dest, int fast, const QString &password, QString *error = nullptr)
+    {
+        StKshInfo rec = Record();
+        TBkupProc proc;
+        QString e;
+        const bool ok = proc.BackupDatabase(0, dest, rec, 1, fast, password, e);
+        if (error)
+            *error = e;
+        return ok;
+    }
+};
+
+TEST_F(BackupFileTest, InformationBlockHoldsTheCompanyAndItsCounts)
+{
+    ASSERT_TRUE(Exec(QStringLiteral("UPDATE JshInfo SET cKshNm1Jo = '株式会社サンプル商事'")));
+    StKshInfo rec = Record();
+    rec.cVersion = QStringLiteral("1.2.3");
+    TBkupProc proc;
+    QByteArray block;
+    QString error;
+    for (int fast : { 0, 1 }) {
+        SCOPED_TRACE(fast);
+        ASSERT_TRUE(proc.MakeBackupInfo(block, rec, fast, error));
+        ASSERT_EQ(TBkupProc::kInfoSize, block.size());
+        EXPECT_EQ("FPX", BlockText(block, 0, 4));
+        EXPECT_EQ(fast ? "H1.2.3" : "1.2.3", BlockText(block, 15, 11));
+        EXPECT_EQ(QStringLiteral("株式会社サンプル商事"), BlockText(block, 26, 61));
+        EXPECT_EQ("FDK_SAMPLE01", BlockText(block, 148, 129));
+        EXPECT_EQ("202401151030", BlockText(block, 318, 13));
+        EXPECT_EQ(QString::number(rec.iDataSize), BlockText(block, 331, 10));
+        EXPECT_GT(rec.iDataSize, 0u);
+        // Products first, then customers.
+        EXPECT_EQ(Scalar("SELECT count(*) FROM Shhn").toString(), BlockText(block, 341, 10));
+        EXPECT_EQ(Scalar("SELECT count(*) FROM Tksk").toString(), BlockText(block, 351, 10));
+        EXPECT_EQ("20240115 10:30:00.000", rec.dLstBackUpDay);
+    }
+}
+
+TEST_F(BackupFileTest, CompressedEncryptedCopyRestoresEveryRowWhileAnotherConnectionReads)
+{
+    // A second connection holds a read transaction over the whole backup.
+    const QString file = TDbRegistry::instance().filePath(QStringLiteral("FDK_SAMPLE01"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        other.setDatabaseName(file);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM Tksk")) && q.next());
+
+        QString error;
+        ASSERT_TRUE(Backup(Dest(), 0, QStringLiteral("ひみつpass"), &error)) << error.toStdString();
+        q.finish();
+        QSqlQuery(other).exec(QStringLiteral("COMMIT"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+
+    QByteArray block;
+    const QString restored = backuptest::Restore(Dest(), QStringLiteral("ひみつpass"), path("restore"), &block);
+    ASSERT_FALSE(restored.isEmpty());
+    QMap<QString, int> counts;
+    ASSERT_TRUE(backuptest::OpenAndCount(restored, &counts));
+    EXPECT_EQ(SourceCounts(), counts);
+    EXPECT_GT(counts.value(QStringLiteral("Shhn")), 0);
+    EXPECT_EQ("FDK_SAMPLE01", BlockText(block, 148, 129));
+    EXPECT_EQ(0, int(QFile::permissions(Dest()) & 0x00FF)); // nothing for group or others
+}
+
+TEST_F(BackupFileTest, FastBackupIsTheDatabaseItselfBehindTheBlock)
+{
+    ASSERT_TRUE(Backup(Dest(), 1, QString()));
+    QByteArray block;
+    const QString restored = backuptest::Restore(Dest(), QString(), path("restore"), &block);
+    ASSERT_FALSE(restored.isEmpty());
+    EXPECT_TRUE(BlockText(block, 15, 11).startsWith(u'H'));
+    QMap<QString, int> counts;
+    ASSERT_TRUE(backuptest::OpenAndCount(restored, &counts));
+    EXPECT_EQ(SourceCounts(), counts);
+}
+
+TEST_F(BackupFileTest, WrongPasswordAndDamagedFilesAreRefused)
+{
+    ASSERT_TRUE(Backup(Dest(), 0, QStringLiteral("correct")));
+    EXPECT_TRUE(backuptest::Restore(Dest(), QStringLiteral("wrong"), path("r1"), nullptr).isEmpty());
+
+    QFile f(Dest());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    QByteArray flipped = good;
+    flipped[good.size() / 2] = char(flipped[good.size() / 2] ^ 0x01);
+    const QList<Case> cases = {
+        { "truncated", good.left(good.size() - 100) },
+        { "one byte changed", flipped },
+        { "cut at the block", good.left(TBkupProc::kInfoSize) },
+        { "extra bytes", good + QByteArray("x") },
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString damaged = path("damaged.frontpro");
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        EXPECT_TRUE(backuptest::Restore(damaged, QStringLiteral("correct"), path("r%1").arg(++n), nullptr).isEmpty());
+        // Our own reader refuses it as well.
+        QFile d(damaged);
+        ASSERT_TRUE(d.open(QIODevice::ReadOnly));
+        QFile payload(path("payload.enc"));
+        ASSERT_TRUE(payload.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        payload.write(d.readAll().mid(TBkupProc::kInfoSize));
+        payload.close();
+        EXPECT_EQ(-1, TWSCforFdk::Instance()->Decode(QStringLiteral("correct"), path("payload.enc"), path("out.cab")));
+    }
+}
+
+TEST_F(BackupFileTest, TruncatedCabinetDoesNotRestore)
+{
+    ASSERT_TRUE(Backup(Dest(), 0, QString()));
+    QFile f(Dest());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    QFile out(path("short.frontpro"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(good.left(TBkupProc::kInfoSize + (good.size() - TBkupProc::kInfoSize) / 2));
+    out.close();
+    const QString restored = backuptest::Restore(path("short.frontpro"), QString(), path("r"), nullptr);
+    QMap<QString, int> counts;
+    EXPECT_TRUE(restored.isEmpty() || !backuptest::OpenAndCount(restored, &counts));
+}
+
+TEST_F(BackupFileTest, FailedWriteKeepsThePreviousFileAndLeavesNoPartialOne)
+{
+    ASSERT_TRUE(Backup(Dest(), 0, QString()));
+    QFile f(Dest());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    // A folder where the partial file would go: the new file cannot be made
+    // (a read-only folder would not stop root, who runs CI).
+    ASSERT_TRUE(QDir().mkpath(path("dest/.backup.frontpro.partial")));
+    QString error;
+    EXPECT_FALSE(Backup(Dest(), 0, QString(), &error));
+    EXPECT_EQ("A030E_WRITE_FAILED", error);
+    ASSERT_TRUE(QDir(path("dest/.backup.frontpro.partial")).removeRecursively());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before, f.readAll());
+    EXPECT_EQ(QStringList { QStringLiteral("backup.frontpro") },
+        QDir(path("dest")).entryList(QDir::Files | QDir::Hidden));
+    // No work files stay behind.
+    EXPECT_FALSE(QFileInfo::exists(NameOf(nameidx::UserFolder) + QStringLiteral("Temp/BACKUP.TMP")));
+}
+
+TEST_F(BackupFileTest, MissingDatabaseIsAnErrorNotABackup)
+{
+    StKshInfo rec = Record();
+    rec.cDbNm = QStringLiteral("NO_SUCH_DB");
+    TBkupProc proc;
+    QString error;
+    int fast = 0;
+    EXPECT_FALSE(proc.BackupDatabase(0, Dest(), rec, 1, fast, QString(), error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]")));
+    EXPECT_FALSE(QFileInfo::exists(Dest()));
+}
