@@ -1,13 +1,19 @@
 // Printing 1,000 sales slips (three lines each) to one PDF in the delivery
 // note form "D040A00":
 //
-//   BM_EnginePdf   the print run: page list, every page requested through the
-//                  pipe, header, lines and footer read by the logic object's
-//                  readers and the print manager, drawn from the form file
-//   BM_PlainPdf    the same texts at the same places drawn by a plain
-//                  QPdfWriter loop from values read once up front
+//   BM_EnginePdf     the print run: page list, every page requested through
+//                    the pipe, header, lines and footer read by the logic
+//                    object's readers and the print manager, drawn from the
+//                    form file
+//   BM_PlainPdf      the same fields with the same texts (taken from one
+//                    engine run before timing) drawn by a plain QPdfWriter
+//                    loop: what drawing alone costs
+//   BM_PlainPdfSql   a plain loop that reads its values with one query and
+//                    draws only slip number, customer, total and the line
+//                    fields (7 fields a part)
 //
-// Pages per second are reported as "pages/s". Run by hand: bench_print.
+// Pages per second (per CPU second) are reported as "pages/s". Run by hand:
+// bench_print.
 
 #include "daily/D040/D040prn.h"
 #include "daily/D040/D040proc.h"
@@ -30,6 +36,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -88,41 +95,86 @@ Company &company()
     return c;
 }
 
+// One print run of every slip to `file`; `sheet` sees each requested sheet's fields.
+long printAll(const QString &file, const std::function<void(const QHash<QString, QString> &)> &sheet, QString &err)
+{
+    TD040Proc proc;
+    proc.Init();
+    TD040Prn prn(&proc);
+    prn.Init();
+    TPrtHelper helper;
+    TPipe pipe;
+    long pages = 0;
+    pipe.OnRequestNextData = [&](TPipe *, long page) {
+        QString e;
+        (void)prn.RequestNextData(page, e);
+        ++pages;
+        if (sheet)
+            sheet(helper.SheetFields());
+    };
+    prn.InitPrtMgr(&helper, err);
+    prn.Connect(&pipe, 0, err);
+    QList<tagStREPORTINFO> list;
+    long n = 0;
+    helper.GetReportsInfoList(QStringLiteral("D040"), n, list, -1, 0);
+    for (const auto &r : list)
+        if (r.cYoshikiCd == QLatin1String("D040A00"))
+            prn.ReportInfo() = r;
+    helper.SetFileNamePDF(file);
+    if (!prn.Start(3, err))
+        return -1;
+    helper.RunPendingJob();
+    return pages;
+}
+
 void BM_EnginePdf(benchmark::State &state)
 {
     Company &c = company();
     long pages = 0;
     for (auto _ : state) {
-        TD040Proc proc;
-        proc.Init();
-        TD040Prn prn(&proc);
-        prn.Init();
-        TPrtHelper helper;
-        TPipe pipe;
-        pipe.OnRequestNextData = [&](TPipe *, long page) {
-            QString e;
-            (void)prn.RequestNextData(page, e);
-            ++pages;
-        };
         QString err;
-        prn.InitPrtMgr(&helper, err);
-        prn.Connect(&pipe, 0, err);
-        QList<tagStREPORTINFO> list;
-        long n = 0;
-        helper.GetReportsInfoList(QStringLiteral("D040"), n, list, -1, 0);
-        for (const auto &r : list)
-            if (r.cYoshikiCd == QLatin1String("D040A00"))
-                prn.ReportInfo() = r;
-        helper.SetFileNamePDF(c.dir.filePath(QStringLiteral("engine.pdf")));
-        if (!prn.Start(3, err))
+        const long n = printAll(c.dir.filePath(QStringLiteral("engine.pdf")), nullptr, err);
+        if (n < 0)
             state.SkipWithError(qPrintable(err));
-        helper.RunPendingJob();
+        pages += n;
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EnginePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainPdf(benchmark::State &state)
+{
+    Company &c = company();
+    // The fields of every sheet, as the engine hands them to the helper (not timed).
+    QList<QHash<QString, QString>> sheets;
+    QString err;
+    if (printAll(c.dir.filePath(QStringLiteral("capture.pdf")),
+            [&](const QHash<QString, QString> &fields) { sheets.append(fields); }, err)
+        < 0) {
+        state.SkipWithError(qPrintable(err));
+        return;
+    }
+    const auto form = prtform::Load(QStringLiteral("D040A00"), err);
+    long pages = 0;
+    for (auto _ : state) {
+        QPdfWriter w(c.dir.filePath(QStringLiteral("plain.pdf")));
+        w.setResolution(600);
+        w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QPainter p(&w);
+        const double k = 600 / 254.0;
+        for (const auto &values : std::as_const(sheets)) {
+            if (pages > 0)
+                w.newPage();
+            prtform::PaintSheet(p, *form, values, k, prtform::BarcodeSetting(), false);
+            ++pages;
+        }
+        p.end();
+    }
+    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PlainPdfSql(benchmark::State &state)
 {
     Company &c = company();
     long pages = 0;
@@ -173,6 +225,6 @@ void BM_PlainPdf(benchmark::State &state)
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainPdfSql)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -212,6 +212,70 @@ void TD040Prn::ClearCache()
 {
     if (m_mgr)
         m_mgr->ClearCache();
+    clearRunCache();
+}
+
+void TD040Prn::clearRunCache()
+{
+    m_headers.clear();
+    m_masters.clear();
+    m_linesOf = 0;
+    m_lines.clear();
+}
+
+QString TD040Prn::master(char table, long key, short column)
+{
+    const QString id = QString::asprintf("%c%ld:%d", table, key, int(column));
+    const auto hit = m_masters.constFind(id);
+    if (hit != m_masters.constEnd())
+        return *hit;
+    QString v, err;
+    const QString k = QString::number(key);
+    switch (table) {
+    case 'T':
+        (void)m_proc->ReadTksk(0, k, column, v, err);
+        break;
+    case 'H':
+        (void)m_proc->ReadHsssk(0, k, column, v, err);
+        break;
+    case 'N':
+        (void)m_proc->ReadTntsh(0, k, column, v, err);
+        break;
+    case 'S':
+        (void)m_proc->ReadShhn(0, k, column, v, err);
+        break;
+    default:
+        break;
+    }
+    m_masters.insert(id, v);
+    return v;
+}
+
+const QList<StPrnUrgDnpyMsInfo> *TD040Prn::slipLines(long edp, QString &errText)
+{
+    if (m_linesOf == edp && edp != 0)
+        return &m_lines;
+    m_linesOf = 0;
+    m_lines.clear();
+    const QString sql = m_proc->MakePrnSql(1, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
+    QString err;
+    (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
+    for (;;) {
+        StPrnUrgDnpyMsInfo m;
+        QString le;
+        if (!m_proc->ReadPrnMeisai(sql, &m, le, false)) {
+            if (!(le == Eof())) {
+                m_lines.clear();
+                errText = le;
+                return nullptr;
+            }
+            break;
+        }
+        m_lines.append(m);
+    }
+    (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
+    m_linesOf = edp;
+    return &m_lines;
 }
 
 void TD040Prn::SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split)
@@ -434,6 +498,7 @@ short TD040Prn::MakePageList(QString &errText)
 {
     m_pages.clear();
     m_pageCount = 0;
+    clearRunCache();
     const QString edp = (m_jkn.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
     const QString slipSql = m_proc->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
     const bool unified = isUnified();
@@ -455,6 +520,7 @@ short TD040Prn::MakePageList(QString &errText)
             errText = err;
             return -1;
         }
+        m_headers.insert(h.iUrgEDPNo, h);
         if (isOnePagePerSlip()) {
             if (!append(h.iUrgEDPNo, -1, -1, 0)) {
                 errText = QStringLiteral("0000E_OUTOFMEMORY");
@@ -528,6 +594,11 @@ void TD040Prn::setField(int part, int section, int row, int group, int item, con
 
 bool TD040Prn::readHeader(long edp, StPrnUrgDnpyInfo &h, QString &errText)
 {
+    const auto known = m_headers.constFind(edp);
+    if (known != m_headers.constEnd()) {
+        h = *known;
+        return true;
+    }
     h = StPrnUrgDnpyInfo();
     const QString sql = m_proc->MakePrnSql(0, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
     QString err;
@@ -577,20 +648,13 @@ bool TD040Prn::SetPageData(long page, QString &errText)
             StPrnUrgDnpyInfo h;
             if (!readHeader(e.lEDPNo, h, errText))
                 return false;
-            const QString lineSql = m_proc->MakePrnSql(
-                1, QString::number(e.lEDPNo), QString::number(e.lFirst), QString::number(e.lLast));
-            (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
+            const QList<StPrnUrgDnpyMsInfo> *lines = slipLines(e.lEDPNo, errText);
+            if (!lines)
+                return false;
             int r = 0;
-            for (;;) {
-                StPrnUrgDnpyMsInfo m;
-                QString le;
-                if (!m_proc->ReadPrnMeisai(lineSql, &m, le, false)) {
-                    if (!(le == Eof())) {
-                        errText = le;
-                        return false;
-                    }
-                    break;
-                }
+            for (const StPrnUrgDnpyMsInfo &m : *lines) {
+                if ((e.lFirst != 0 && m.iUrgMsNo < e.lFirst) || (e.lLast != 0 && m.iUrgMsNo > e.lLast))
+                    continue;
                 if (isUnified() && m.iUrgMsKb == 8)
                     continue;
                 ++r;
@@ -632,8 +696,13 @@ void TD040Prn::writeDetailLine(short p, int n, short kind, const StPrnUrgDnpyInf
             set(2, 80545, DelComma(a));
         }
         if (m_jkn.bikouIndex == 1) {
-            QString name, msg;
-            (void)m_proc->ChkKoteiKbn(1, QString::number(m.iTaxKb), 0, name, msg);
+            const QString id = QStringLiteral("X%1").arg(m.iTaxKb);
+            QString name = m_masters.value(id);
+            if (!m_masters.contains(id)) {
+                QString msg;
+                (void)m_proc->ChkKoteiKbn(1, QString::number(m.iTaxKb), 0, name, msg);
+                m_masters.insert(id, name);
+            }
             set(1, 80546, name.trimmed());
             const bool none = (kind == 3 && !m_jkn.nhnshKngk) || m.iTaxKb != 2 || (m.mZkmTaxYn == 0 && !m_jkn.taxZero);
             if (none) {
@@ -652,8 +721,12 @@ void TD040Prn::writeDetailLine(short p, int n, short kind, const StPrnUrgDnpyInf
     }
     if (!isUnified())
         return;
-    QString code;
-    (void)m_proc->ReadTkskbtsShhnTnk(QString::number(h.iTkskEDPNo), QString::number(m.iShhnEDPNo), err, code, 2);
+    const QString id = QStringLiteral("P%1:%2").arg(h.iTkskEDPNo).arg(m.iShhnEDPNo);
+    QString code = m_masters.value(id);
+    if (!m_masters.contains(id)) {
+        (void)m_proc->ReadTkskbtsShhnTnk(QString::number(h.iTkskEDPNo), QString::number(m.iShhnEDPNo), err, code, 2);
+        m_masters.insert(id, code);
+    }
     set(1, 11001, code.trimmed());
     if (m.iHnbIriSu == 0) {
         set(51, 80410, QString());
@@ -686,7 +759,7 @@ void TD040Prn::writeDetailLine(short p, int n, short kind, const StPrnUrgDnpyInf
     m_sumKngk += a;
     set(1, 80538, Yen(a, amountMode));
     QString v;
-    (void)m_proc->ReadShhn(0, QString::number(m.iShhnEDPNo), 2, v, err);
+    v = master('S', long(m.iShhnEDPNo), 2);
     const _CDecimal s(v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed());
     if (!s.isZero() || m_jkn.tnkZero) {
         _CDecimal c = s;
@@ -696,7 +769,7 @@ void TD040Prn::writeDetailLine(short p, int n, short kind, const StPrnUrgDnpyInf
     m_sumKouri += Units(kouri);
     set(1, 80539, kouri.toQString(0, amountMode));
     v.clear();
-    (void)m_proc->ReadShhn(0, QString::number(m.iShhnEDPNo), 3, v, err);
+    v = master('S', long(m.iShhnEDPNo), 3);
     const _CDecimal t(v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed());
     if (!t.isZero() || m_jkn.tnkZero) {
         _CDecimal c = t;
@@ -714,7 +787,7 @@ void TD040Prn::writeDetailLine(short p, int n, short kind, const StPrnUrgDnpyInf
     set(3, 80542, name.second);
     if (m_jkn.shhnCd) {
         QString cd;
-        (void)m_proc->ReadShhn(0, QString::number(m.iShhnEDPNo), 1, cd, err);
+        cd = master('S', long(m.iShhnEDPNo), 1);
         const auto c = SplitBytes(cd.trimmed(), 17);
         set(1, 1013, c.first);
         set(2, 1013, c.second);
@@ -729,7 +802,7 @@ bool TD040Prn::writeTaxLine(short p, int row, long edp, const StCMP &cmp, QStrin
     setField(p, 2, row, 1, 80542, QStringLiteral("税抜分消費税"));
     setField(p, 2, row, 2, 80542, QStringLiteral("税抜分消費税"));
     QString timing, err;
-    (void)m_proc->ReadTksk(0, QString::number(h.iSkyTkskEDPNo), 11, timing, err);
+    timing = master('T', long(h.iSkyTkskEDPNo), 11);
     qint64 tax = h.mZnkTaxTtl;
     if (timing.trimmed().toInt() == 3) {
         const short rate = m_proc->ReadTaxRate(short(h.iTaxRateKbCd), err);

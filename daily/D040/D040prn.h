@@ -19,6 +19,7 @@
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -122,6 +123,12 @@ private:
     int party(short kind, const StPrnUrgDnpyInfo &h) const; // 0 customer, 1 billing, 2 ship-to, 3 own, -1 none
     QString dateFull(int ymd, int style);
     QString dateYear(int ymd, int style);
+    // Reads of one print run, each done once: a master column by table
+    // ('T' customer, 'H' ship-to, 'N' staff, 'S' product), key and column
+    // (errors print nothing, as before); the lines of the slip on the page.
+    QString master(char table, long key, short column);
+    const QList<StPrnUrgDnpyMsInfo> *slipLines(long edp, QString &errText);
+    void clearRunCache();
 
     TD040Proc *m_proc;
     HWND m_window;
@@ -137,6 +144,10 @@ private:
     int16_t m_hakoSu = 0;
     qint64 m_sumSry = 0, m_sumKngk = 0, m_sumKouri = 0, m_sumYobi = 0;
     std::unique_ptr<TDateHpr> m_dateHpr;
+    QHash<long, StPrnUrgDnpyInfo> m_headers; // every slip of the page list
+    QHash<QString, QString> m_masters;
+    long m_linesOf = 0;
+    QList<StPrnUrgDnpyMsInfo> m_lines;
     int m_overflow6 = 0;
     int m_overflow30 = 0;
 };

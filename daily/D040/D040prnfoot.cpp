@@ -82,9 +82,9 @@ bool TD040Prn::SetFooterData(short part, short row, QString &errText, long page)
         if (m_jkn.tkskTntsh) {
             QString v, e;
             if (m_jkn.hssskTouitsu && h.iHssskEDPNo != 0)
-                (void)m_proc->ReadHsssk(0, QString::number(h.iHssskEDPNo), 5, v, e);
+                v = master('H', long(h.iHssskEDPNo), 5);
             else
-                (void)m_proc->ReadTksk(0, QString::number(h.iTkskEDPNo), 5, v, e);
+                v = master('T', long(h.iTkskEDPNo), 5);
             set(1, 80541, v.trimmed());
         }
         if (m_jkn.skyDayIndex < 3) {
@@ -165,9 +165,9 @@ void TD040Prn::setFurikomiData(short part, short row, short kind, const StPrnUrg
     }
     // Payer: the billing customer.
     QString a1, a2, dept, e;
-    (void)m_proc->ReadTksk(0, QString::number(h.iSkyTkskEDPNo), 3, a1, e);
-    (void)m_proc->ReadTksk(0, QString::number(h.iSkyTkskEDPNo), 4, a2, e);
-    (void)m_proc->ReadTksk(0, QString::number(h.iSkyTkskEDPNo), 6, dept, e);
+    a1 = master('T', long(h.iSkyTkskEDPNo), 3);
+    a2 = master('T', long(h.iSkyTkskEDPNo), 4);
+    dept = master('T', long(h.iSkyTkskEDPNo), 6);
     a1 = a1.trimmed();
     a2 = a2.trimmed();
     dept = dept.trimmed();

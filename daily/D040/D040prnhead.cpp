@@ -49,11 +49,11 @@ QString TD040Prn::partyValue(short kind, const StPrnUrgDnpyInfo &h, const char *
     if (who == 0 || who == 1) {
         const int col = int(tksk.indexOf(QString::fromLatin1(tkskColumn)));
         if (col >= 0)
-            (void)m_proc->ReadTksk(0, QString::number(who == 0 ? h.iTkskEDPNo : h.iSkyTkskEDPNo), short(col), v, err);
+            v = master('T', long(who == 0 ? h.iTkskEDPNo : h.iSkyTkskEDPNo), short(col));
     } else if (who == 2) {
         const int col = int(hsssk.indexOf(QString::fromLatin1(hssskColumn)));
         if (col >= 0)
-            (void)m_proc->ReadHsssk(0, QString::number(h.iHssskEDPNo), short(col), v, err);
+            v = master('H', long(h.iHssskEDPNo), short(col));
     }
     return v.trimmed();
 }
@@ -120,8 +120,7 @@ QString TD040Prn::GetAteSakiTntsh(short kind, const StPrnUrgDnpyInfo &h)
     if (who == 3) {
         if (!m_jkn.jshInfo || !m_jkn.tntshNm)
             return QString();
-        QString v, err;
-        (void)m_proc->ReadTntsh(0, QString::number(h.iJshTntshEDPNo), 2, v, err);
+        const QString v = master('N', long(h.iJshTntshEDPNo), 2);
         return v.trimmed();
     }
     if (who < 0 || kind == 2 || !m_jkn.tkskTntsh)
@@ -133,14 +132,14 @@ QString TD040Prn::GetAteSakiKsh(short kind, const StPrnUrgDnpyInfo &h)
 {
     QString v, err;
     if (kind == 5) {
-        (void)m_proc->ReadTksk(0, QString::number(h.iSkyTkskEDPNo), 7, v, err);
+        v = master('T', long(h.iSkyTkskEDPNo), 7);
         return v.trimmed();
     }
     if (party(kind, h) == 3) {
         if (h.iHssskEDPNo != 0 && m_jkn.hssskBpn)
-            (void)m_proc->ReadHsssk(0, QString::number(h.iHssskEDPNo), 7, v, err);
+            v = master('H', long(h.iHssskEDPNo), 7);
         else
-            (void)m_proc->ReadTksk(0, QString::number(h.iTkskEDPNo), 7, v, err);
+            v = master('T', long(h.iTkskEDPNo), 7);
         return v.trimmed();
     }
     return partyValue(kind, h, "cKsh", "cKsh");
@@ -223,13 +222,18 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
     const bool payOnly = In(code, { "D040N00", "D040N08", "D040N09", "D040O00" });
     if (!payOnly && !isUnified() && m_jkn.jshInfo && m_jkn.jshKouzaEDPNo != 0) {
         long edp = m_jkn.jshKouzaEDPNo;
-        QString kerr;
-        (void)m_proc->ReadJshKouza(0, edp, kerr);
-        const QString kcode = m_proc->ReadJshKouza(3, edp, kerr);
-        (void)m_proc->ReadJshKouza(0, edp, kerr);
-        if (kcode.isEmpty() && !kerr.isEmpty() && kerr != Eof()) {
-            errText = kerr;
-            return false;
+        const QString id = QStringLiteral("K%1").arg(edp);
+        QString kcode = m_masters.value(id);
+        if (!m_masters.contains(id)) {
+            QString kerr;
+            (void)m_proc->ReadJshKouza(0, edp, kerr);
+            kcode = m_proc->ReadJshKouza(3, edp, kerr);
+            (void)m_proc->ReadJshKouza(0, edp, kerr);
+            if (kcode.isEmpty() && !kerr.isEmpty() && kerr != Eof()) {
+                errText = kerr;
+                return false;
+            }
+            m_masters.insert(id, kcode);
         }
         const QStringList g52 = { QStringLiteral("52") };
         if (!kcode.isEmpty() && !m_mgr->PrintHeader(2, kcode, QString(), row, part, &g52, errText))
@@ -296,11 +300,11 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
     const auto addresseeCode = [&] {
         QString v, e;
         if (kind == 0 || ((kind == 3 || kind == 4) && !(h.iHssskEDPNo != 0 && (kind == 3 ? m_jkn.hssskNhnsh : m_jkn.hssskBpn))))
-            (void)m_proc->ReadTksk(0, QString::number(h.iTkskEDPNo), 1, v, e);
+            v = master('T', long(h.iTkskEDPNo), 1);
         else if (kind == 1)
-            (void)m_proc->ReadTksk(0, QString::number(h.iSkyTkskEDPNo), 1, v, e);
+            v = master('T', long(h.iSkyTkskEDPNo), 1);
         else if (kind == 3 || kind == 4)
-            (void)m_proc->ReadHsssk(0, QString::number(h.iHssskEDPNo), 1, v, e);
+            v = master('H', long(h.iHssskEDPNo), 1);
         set(1, 80505, v.trimmed());
     };
     int billDay = 0;
@@ -347,8 +351,7 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
         if (m_jkn.tkyIndex != 3)
             set(1, 80551, m_jkn.tkyIndex == 1 ? h.cTky : m_jkn.tkyIndex == 2 ? m_jkn.ninniTky : QString());
         if (kind == 2 && m_jkn.jshInfo && m_jkn.tntshNm) {
-            QString v, e;
-            (void)m_proc->ReadTntsh(0, QString::number(h.iJshTntshEDPNo), 2, v, e);
+            const QString v = master('N', long(h.iJshTntshEDPNo), 2);
             set(1, 1010, QStringLiteral("担当者：") + v.trimmed());
         }
     } else if (famC || famD) {
@@ -409,18 +412,18 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
             set(2, 80530, m_jkn.jshNm2);
         }
         const bool ship = m_jkn.hssskTouitsu && h.iHssskEDPNo != 0;
-        QString post, a1, a2, ksh, e;
-        const QString key = QString::number(ship ? h.iHssskEDPNo : h.iTkskEDPNo);
+        QString post, a1, a2, ksh;
+        const long key = ship ? h.iHssskEDPNo : h.iTkskEDPNo;
         if (ship) {
-            (void)m_proc->ReadHsssk(0, key, 2, post, e);
-            (void)m_proc->ReadHsssk(0, key, 3, a1, e);
-            (void)m_proc->ReadHsssk(0, key, 4, a2, e);
-            (void)m_proc->ReadHsssk(0, key, 7, ksh, e);
+            post = master('H', key, 2);
+            a1 = master('H', key, 3);
+            a2 = master('H', key, 4);
+            ksh = master('H', key, 7);
         } else {
-            (void)m_proc->ReadTksk(0, key, 2, post, e);
-            (void)m_proc->ReadTksk(0, key, 3, a1, e);
-            (void)m_proc->ReadTksk(0, key, 4, a2, e);
-            (void)m_proc->ReadTksk(0, key, 7, ksh, e);
+            post = master('T', key, 2);
+            a1 = master('T', key, 3);
+            a2 = master('T', key, 4);
+            ksh = master('T', key, 7);
         }
         const QString name = ship ? h.cHssskNm : h.cTkskNm;
         set(1, 80531, name);
@@ -448,8 +451,7 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
             set(3, 80532, QString::asprintf("%02d", y / 100 % 100));
             set(4, 80532, QString::asprintf("%02d", y % 100));
         }
-        QString ttc;
-        (void)m_proc->ReadTksk(0, QString::number(h.iTkskEDPNo), 10, ttc, e);
+        const QString ttc = master('T', long(h.iTkskEDPNo), 10);
         const auto tp = SplitBytes(ttc.trimmed(), 3);
         set(1, 13038, tp.first);
         set(2, 13038, tp.second);

@@ -10,6 +10,7 @@
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/managers/THHMgr.h"
+#include "platform/print/PrinterPicture.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TYC33DlgFrm.h"
@@ -121,6 +122,7 @@ void TD042DlgFrm::FormShow()
     m_pipe->SetEnabled(false);
     m_cancelRec = std::make_unique<StD040PrntJkn>(*m_rec);
     m_cancelInfo = std::make_unique<tagStREPORTINFO>(*m_info);
+    printerpicture::Attach(Ctrl(kTop, 70000, 1));
     if (QWidget *hidden = Ctrl(kPrinter, 20102, 0))
         hidden->setVisible(false);
     GrowFor(kButtons, 99007);
@@ -352,7 +354,7 @@ void TD042DlgFrm::ExportPdf()
         QString formName;
         if (auto *c = qobject_cast<QComboBox *>(Ctrl(kForm, 1175)))
             formName = c->currentText();
-        file = m_rec->jshNm1 + QLatin1Char('-') + formName + QLatin1Char('(') + today + QLatin1Char(')');
+        file = TYC33DlgFrm::SafeFileName(m_rec->jshNm1 + QLatin1Char('-') + formName + QLatin1Char('(') + today + QLatin1Char(')'));
     }
     TYC33DlgFrm dlg(this);
     dlg.SetFileName(file);

@@ -56,6 +56,15 @@ bool moveInto(const QString &tmp, const QString &dest, QString &error)
 bool Finish(const QString &src, const QString &dest, const QString &password, QString &error)
 {
     const QString tmp = tempBeside(dest);
+    if (password.isEmpty()) {
+        // Nothing to add: the file goes in as written.
+        if (!QFile::copy(src, tmp)) {
+            QFile::remove(tmp);
+            error = QStringLiteral("cannot write %1").arg(QFileInfo(dest).fileName());
+            return false;
+        }
+        return moveInto(tmp, dest, error);
+    }
     try {
         QPDF pdf;
         pdf.processFile(QFile::encodeName(src).constData());

@@ -19,7 +19,24 @@
 
 QString prtfield::Id(int part, int section, int row, int group, int item)
 {
-    return QString::asprintf("F%02d%1d%02d%02d%05d", part, section, row, group, item);
+    if (part < 0 || part > 99 || section < 0 || section > 9 || row < 0 || row > 99 || group < 0 || group > 99
+        || item < 0 || item > 99999)
+        return QString::asprintf("F%02d%1d%02d%02d%05d", part, section, row, group, item);
+    // The same text without the printf machinery: every page asks for it a few hundred times.
+    QChar id[15];
+    id[0] = QLatin1Char('F');
+    int at = 1;
+    const auto put = [&](int value, int digits) {
+        for (int d = digits - 1; d >= 0; --d, value /= 10)
+            id[at + d] = QLatin1Char(char('0' + value % 10));
+        at += digits;
+    };
+    put(part, 2);
+    put(section, 1);
+    put(row, 2);
+    put(group, 2);
+    put(item, 5);
+    return QString(id, 15);
 }
 
 namespace prtform

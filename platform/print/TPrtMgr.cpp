@@ -32,7 +32,7 @@ bool TPrtMgr::SetReportInfo(const QString &formCode, long formNo, QString &errTe
 
 bool TPrtMgr::LoadCache(const QStringList &kinds, QString &errText)
 {
-    m_cache.clear();
+    ClearCache();
     StCMP cmp;
     if (kinds.contains(QStringLiteral("1"))) {
         if (TCmpMgr::Instance()->GetCmpData(cmp) != 0) {
@@ -47,6 +47,8 @@ bool TPrtMgr::LoadCache(const QStringList &kinds, QString &errText)
 void TPrtMgr::ClearCache()
 {
     m_cache.clear();
+    m_linesOf = 0;
+    m_lineRows.clear();
 }
 
 QString TPrtMgr::GetPrintDate(int choice)
@@ -209,32 +211,47 @@ bool TPrtMgr::PrintDetail(int kind, const QString &key, const QString &key2, int
     }
     if (!groups)
         return true;
-    Row line;
-    // Not cached: each line is printed once.
-    TqcomGeneralHelper gh;
-    const QStringList cols = { QStringLiteral("iUrgMsNo"), QStringLiteral("iShhnEDPNo"), QStringLiteral("cShhnNm"),
-        QStringLiteral("mSry"), QStringLiteral("cTni"), QStringLiteral("mTnk"), QStringLiteral("iHnbIriSu"),
-        QStringLiteral("iHakoSu"), QStringLiteral("cKikk"), QStringLiteral("cColor"), QStringLiteral("cSize") };
-    QStringList data = cols;
-    QString err;
-    if (gh.DoProcAlter(QStringLiteral("UrgDnpyMs"), 0, 6, &data, long(data.size()), err) < 0) {
-        errText = err;
-        return false;
+    // The lines of a slip are read together once; pages and parts take theirs from them.
+    const long edp = key.trimmed().toLong();
+    if (m_linesOf != edp || edp == 0) {
+        m_linesOf = 0;
+        m_lineRows.clear();
+        TqcomGeneralHelper gh;
+        const QString table = QStringLiteral("UrgDnpyMs");
+        const QStringList cols = { QStringLiteral("iUrgMsNo"), QStringLiteral("iShhnEDPNo"), QStringLiteral("cShhnNm"),
+            QStringLiteral("mSry"), QStringLiteral("cTni"), QStringLiteral("mTnk"), QStringLiteral("iHnbIriSu"),
+            QStringLiteral("iHakoSu"), QStringLiteral("cKikk"), QStringLiteral("cColor"), QStringLiteral("cSize") };
+        QStringList data = cols;
+        QString err;
+        if (gh.DoProcAlter(table, 0, 6, &data, long(data.size()), err) < 0) {
+            errText = err;
+            return false;
+        }
+        data = QStringList { QStringLiteral("iUrgEDPNo = ?") };
+        if (gh.DoProcAlter(table, 0, 0, &data, 1, { qlonglong(edp) }, err) < 0) {
+            errText = err;
+            return false;
+        }
+        for (int step = 3;; step = 4) {
+            data = QStringList(cols.size(), QString());
+            if (gh.DoProcAlter(table, 0, step, &data, long(data.size()), err) < 0) {
+                if (TqcomGeneral::IsReadEof(err))
+                    break;
+                m_lineRows.clear();
+                errText = err;
+                return false;
+            }
+            Row r;
+            for (int i = 0; i < cols.size(); ++i)
+                r.insert(cols.at(i), data.value(i));
+            m_lineRows.insert(data.value(0).trimmed().toInt(), r);
+        }
+        m_linesOf = edp;
     }
-    data = QStringList { QStringLiteral("iUrgEDPNo = ? and iUrgMsNo = ?") };
-    if (gh.DoProcAlter(QStringLiteral("UrgDnpyMs"), 0, 0, &data, 1, { key.trimmed().toInt(), key2.trimmed().toInt() }, err) < 0) {
-        errText = err;
-        return false;
-    }
-    data = QStringList(cols.size(), QString());
-    if (gh.DoProcAlter(QStringLiteral("UrgDnpyMs"), 0, 3, &data, long(data.size()), err) < 0) {
-        if (TqcomGeneral::IsReadEof(err))
-            return true;
-        errText = err;
-        return false;
-    }
-    for (int i = 0; i < cols.size(); ++i)
-        line.insert(cols.at(i), data.value(i));
+    const auto found = m_lineRows.constFind(key2.trimmed().toInt());
+    if (found == m_lineRows.constEnd())
+        return true;
+    const Row &line = *found;
     for (const QString &grp : *groups) {
         const int gn = grp.toInt();
         if (gn == 51) {

@@ -59,5 +59,7 @@ private:
     QString m_formCode;
     long m_formNo = 0;
     QHash<QString, Row> m_cache; // "kind:key" -> row
+    long m_linesOf = 0; // the slip whose lines m_lineRows holds
+    QHash<int, Row> m_lineRows; // line number -> line
     int m_dateStyle = 2;
 };

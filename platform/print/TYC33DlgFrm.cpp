@@ -142,6 +142,20 @@ QString TYC33DlgFrm::SplitFileName(const QString &chosen, const QString &slipNo)
     return fi.dir().filePath(fi.completeBaseName() + QLatin1Char('_') + safe + QStringLiteral(".pdf"));
 }
 
+QString TYC33DlgFrm::SafeFileName(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const bool bad = c.category() == QChar::Other_Control || c == QLatin1Char('/') || c == QLatin1Char('\\')
+            || QStringLiteral(":*?\"<>|").contains(c);
+        out.append(bad ? QLatin1Char('_') : c);
+    }
+    qsizetype lead = 0;
+    while (lead < out.size() && (out.at(lead) == QLatin1Char('.') || out.at(lead).isSpace()))
+        ++lead;
+    return out.mid(lead).trimmed();
+}
+
 void TYC33DlgFrm::refuse(const QString &code, QWidget *focus)
 {
     TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), code);

@@ -51,6 +51,10 @@ public:
 
     // The file of one slip of a split: "<name>_<slip number>.pdf" beside the chosen file.
     static QString SplitFileName(const QString &chosen, const QString &slipNo);
+    // A file name (no folder) made from outside texts such as a company or
+    // form name: path separators, characters no file system takes and
+    // control characters become '_', leading dots and spaces go.
+    static QString SafeFileName(const QString &text);
     // Validates and takes the choices; false with the message code shown.
     bool Accept();
 

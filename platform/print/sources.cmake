@@ -5,6 +5,8 @@ fdk_sources(
   PdfPost.h
   PrintForm.cpp
   PrintForm.h
+  PrinterPicture.cpp
+  PrinterPicture.h
   PrtTypes.h
   TPipe.h
   TPrtHelper.cpp

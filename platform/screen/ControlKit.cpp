@@ -11,6 +11,7 @@
 #include "base/Cp932.h"
 
 #include <QButtonGroup>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +144,12 @@ QWidget *CreateControl(const TScreenCtrlDef &def, QWidget *parent)
     }
     if (cls == "TGroupBox")
         return new QGroupBox(def.label, parent);
+    if (cls == "TPanel") {
+        auto *panel = new QFrame(parent);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Raised);
+        return panel;
+    }
     if (cls == "TLEdit") {
         auto *e = new TLEdit(parent);
         e->SetMaxLength(def.bytes);
@@ -323,7 +330,7 @@ bool HoldsValue(const QString &cls)
 
 bool TakesInput(const QWidget *widget, const QString &cls)
 {
-    if (!widget || cls == "TLabel" || cls == "TGroupBox" || cls == "TZelChipHelp")
+    if (!widget || cls == "TLabel" || cls == "TGroupBox" || cls == "TPanel" || cls == "TZelChipHelp")
         return false;
     if (widget->focusPolicy() == Qt::NoFocus && !widget->findChild<QLineEdit *>())
         return false;

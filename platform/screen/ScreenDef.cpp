@@ -46,7 +46,7 @@ const QSet<QString> &controlClasses()
 {
     static const QSet<QString> classes { "TLabel", "TLEdit", "TNumEdit", "TZelComboBox", "TZelEditCmbBox",
         "TZelCheckBox", "TZelRadioButton", "TZelButton", "TZelBitBtn", "TRefWin", "TZelEditButton",
-        "TZelChipHelp", "TDTPickerEx", "TTabCtrlEx", "TGroupBox" };
+        "TZelChipHelp", "TDTPickerEx", "TTabCtrlEx", "TGroupBox", "TPanel" };
     return classes;
 }
 

@@ -10,10 +10,14 @@
 #include "platform/managers/TFurikomiSetting.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/print/PdfPost.h"
+#include "platform/print/PrintForm.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -359,6 +363,90 @@ TEST_F(D040PrnTest, PdfPasswordAndSplitBySlip)
     EXPECT_EQ(pdfpost::PageCount(list[0].cFileName), 0); // needs the password
     EXPECT_EQ(pdfpost::PageCount(list[0].cFileName, QStringLiteral("himitsu")), 2);
     EXPECT_EQ(pdfpost::PageCount(list[1].cFileName, QStringLiteral("himitsu")), 1);
+}
+
+TEST_F(D040PrnTest, ASecondRunReadsTheSlipsAndMastersAfresh)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    addSlip(1, QStringLiteral("S-0001"), 3, 3300);
+    const QString first = m_dir.filePath(QStringLiteral("first.pdf"));
+    QString err;
+    ASSERT_TRUE(printForm(QStringLiteral("D040A00"), first, err)) << err.toStdString();
+    EXPECT_TRUE(pdfPages(first).join(QLatin1Char('\n')).contains(QStringLiteral("ボールペン 黒 2")));
+    // The same printing object prints again after the slip and the customer changed.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE UrgDnpyMs SET cShhnNm = '消しゴム 白' WHERE iUrgEDPNo = 1 AND iUrgMsNo = 2")));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET cAddress1 = '大阪府大阪市北区梅田9-9' WHERE iTkskEDPNo = 1")));
+    const QString second = m_dir.filePath(QStringLiteral("second.pdf"));
+    helper->SetFileNamePDF(second);
+    ended = false;
+    ASSERT_TRUE(prn->Start(3, err)) << err.toStdString();
+    helper->RunPendingJob();
+    ASSERT_TRUE(ended);
+    const QString all = pdfPages(second).join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("消しゴム 白")));
+    EXPECT_FALSE(all.contains(QStringLiteral("ボールペン 黒 2")));
+    EXPECT_TRUE(all.contains(QStringLiteral("梅田9-9")));
+}
+
+TEST(PrintFieldId, FixedWidthDigitsAsTheEngineNamesThem)
+{
+    struct Case {
+        int part, section, row, group, item;
+        const char *id;
+    };
+    const Case cases[] = {
+        { 1, 1, 0, 53, 20001, "F011005320001" },
+        { 3, 2, 14, 1, 1014, "F032140101014" },
+        { 99, 9, 99, 99, 99999, "F999999999999" },
+        { 0, 0, 0, 0, 0, "F000000000000" },
+        // Out of the field widths: printf's own widening, as before.
+        { 100, 1, 0, 1, 1, "F1001000100001" },
+        { 1, 1, -1, 1, 1, "F011-10100001" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(prtfield::Id(c.part, c.section, c.row, c.group, c.item), QString::fromLatin1(c.id)) << c.id;
+}
+
+TEST(PdfPost, FinishWritesTheFileWithOrWithoutAPassword)
+{
+    fdktest::EnsureApplication();
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("job.pdf"));
+    {
+        QPdfWriter w(src);
+        QPainter p(&w);
+        p.drawText(100, 100, QStringLiteral("1"));
+        w.newPage();
+        p.drawText(100, 100, QStringLiteral("2"));
+    }
+    struct Case {
+        const char *password;
+        bool existing; // the target is already there
+    };
+    const Case cases[] = { { "", false }, { "", true }, { "himitsu", false }, { "himitsu", true } };
+    for (const Case &c : cases) {
+        const QString password = QString::fromLatin1(c.password);
+        SCOPED_TRACE(std::string(c.password) + (c.existing ? " over an old file" : ""));
+        const QString dest = dir.filePath(QStringLiteral("out.pdf"));
+        QFile::remove(dest);
+        if (c.existing) {
+            QFile old(dest);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        QString err;
+        ASSERT_TRUE(pdfpost::Finish(src, dest, password, err)) << err.toStdString();
+        EXPECT_EQ(pdfpost::PageCount(dest), password.isEmpty() ? 2 : 0);
+        EXPECT_EQ(pdfpost::PageCount(dest, password), 2);
+        EXPECT_EQ(QFile::permissions(dest) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        EXPECT_TRUE(QFile::exists(src));
+        EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("*.part*") }, QDir::Files), QStringList());
+    }
+    // A target folder that does not exist: refused with a reason, nothing left behind.
+    QString err;
+    EXPECT_FALSE(pdfpost::Finish(src, dir.filePath(QStringLiteral("none/out.pdf")), QString(), err));
+    EXPECT_FALSE(err.isEmpty());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/print/PdfPost.h"
+#include "platform/print/PrinterPicture.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TYC33DlgFrm.h"
@@ -30,9 +31,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -607,6 +614,73 @@ TEST_F(PrintDlgTest, AutomaticModeLoadsTheTaskAndPressesItsOutput)
     TAutoTaskforFdk::Inst()->Reset();
 }
 
+TEST_F(PrintDlgTest, PrintDialogShowsThePrinterPicture)
+{
+    auto d = makeDialog(QStringLiteral("D040A00"));
+    (void)withDialog(d.get(), [&](TD042DlgFrm *x) {
+        auto *panel = qobject_cast<QFrame *>(ctrl(x->Generator(), 1, 70000));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->size(), QSize(40, 40));
+        EXPECT_EQ(panel->frameShape(), QFrame::NoFrame);
+        EXPECT_FALSE(panel->isEnabled());
+        EXPECT_FALSE(panel->focusPolicy() & Qt::TabFocus);
+        auto *picture = panel->findChild<QLabel *>(QStringLiteral("PrinterPicture"));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->geometry(), QRect(0, 0, 38, 38));
+        EXPECT_FALSE(picture->pixmap().isNull());
+        EXPECT_TRUE(picture->isVisibleTo(x));
+        // The first focus still goes to the first input.
+        EXPECT_NE(QApplication::focusWidget(), panel);
+    });
+}
+
+TEST(PrinterPicture, InstalledPictureElseTheBuiltInOne)
+{
+    fdktest::EnsureApplication();
+    const QImage builtIn(QStringLiteral(":/bmp/Printer.png"));
+    ASSERT_FALSE(builtIn.isNull());
+    EXPECT_EQ(builtIn.size(), QSize(38, 38));
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    struct Case {
+        const char *name;
+        const char *folder; // under the install folder; empty: no file
+        bool broken;
+        bool installed;
+    };
+    const Case cases[] = {
+        { "installed picture", "bmp", false, true },
+        { "folder written Bmp", "Bmp", false, true },
+        { "broken file", "bmp", true, false },
+        { "no picture installed", "", false, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir install;
+        if (*c.folder) {
+            ASSERT_TRUE(QDir(install.path()).mkpath(QLatin1String(c.folder)));
+            const QString file = install.filePath(QLatin1String(c.folder) + QStringLiteral("/Printer.ico"));
+            if (c.broken) {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("not a picture");
+            } else {
+                ASSERT_TRUE(red.save(file, "ICO"));
+            }
+        }
+        const QImage got = printerpicture::Load(install.path()).toImage();
+        ASSERT_FALSE(got.isNull());
+        if (c.installed) {
+            EXPECT_EQ(got.size(), QSize(16, 16));
+            EXPECT_EQ(got.pixelColor(8, 8), QColor(Qt::red));
+        } else {
+            EXPECT_EQ(got.convertToFormat(QImage::Format_ARGB32), builtIn.convertToFormat(QImage::Format_ARGB32));
+        }
+    }
+    // No panel, no picture.
+    EXPECT_EQ(printerpicture::Attach(nullptr), nullptr);
+}
+
 TEST(PdfOptions, SplitNamesAreSafe)
 {
     fdktest::EnsureApplication();
@@ -615,6 +689,16 @@ TEST(PdfOptions, SplitNamesAreSafe)
         QStringLiteral("/tmp/a/売上____x_1.pdf"));
     EXPECT_EQ(TYC33DlgFrm::SplitFileName(QStringLiteral("/tmp/a/b.pdf"), QStringLiteral(" 000101 ")),
         QStringLiteral("/tmp/a/b_000101.pdf"));
+    // The proposed name comes from the company and form names: never a folder.
+    const std::pair<const char *, const char *> names[] = {
+        { "株式会社フロント-納品書(20240415)", "株式会社フロント-納品書(20240415)" },
+        { "A/B商事-請求書", "A_B商事-請求書" },
+        { "../../etc/passwd", "_.._etc_passwd" },
+        { " .hidden", "hidden" },
+        { "C:\\x*y?\"z\"<>|\t", "C__x_y__z_____" },
+    };
+    for (const auto &[in, out] : names)
+        EXPECT_EQ(TYC33DlgFrm::SafeFileName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
 
 } // namespace
