@@ -212,23 +212,8 @@ void TSlipWnd::Form_Show()
     FillTaxCombo();
     if (!InitCondition())
         return fail(false);
-    // Arguments of another function: key 1 the slip to show.
-    {
-        TArgMgr args;
-        StARGINFO info;
-        if (args.GetArgInfo(info) == 1 && info.Code().left(4) == ScreenCode().left(4)) {
-            const long edp = info.Key(0).trimmed().toLong();
-            if (edp > 0) {
-                if (!m_proc->ExistDnpy(edp)) {
-                    m_msg->DispMsg(Handle(), QStringLiteral("1000N_NOT_FOUND_SPECIFY_DATA"));
-                    return fail(false);
-                }
-                lEDPNo = edp;
-            }
-            StARGINFO none;
-            (void)args.SetArgInfo(none);
-        }
-    }
+    if (CheckArgMgr() < 0)
+        return fail(false);
     iNewDnpy = 1;
     iModified = 0;
     iLineModified = 0;
@@ -252,6 +237,37 @@ void TSlipWnd::Form_Show()
     m_wait->DispScale(100);
     m_wait->EndScale(1);
     SetFunctionBarState();
+}
+
+// Key 1 the EDP number of the slip to show, key 2 of an estimate and key 3
+// of an order to take in; a key that is empty or not above 0 is none. The
+// block is taken once. A block for this window without keys opens a new
+// slip (it used to close the window without a word).
+int TSlipWnd::CheckArgMgr()
+{
+    TArgMgr args;
+    StARGINFO info;
+    if (args.GetArgInfo(info) != 1)
+        return -1;
+    if (info.Code().left(4) != ScreenCode().left(4))
+        return 0;
+    StARGINFO none;
+    (void)args.SetArgInfo(none);
+    const auto number = [&info](int key) {
+        const long n = info.Key(key).trimmed().toLong();
+        return n > 0 ? n : -1L;
+    };
+    const long edp = number(0);
+    lPassedMtsmr = number(1);
+    lPassedJyutyu = number(2);
+    if (edp > 0) {
+        if (!m_proc->ExistDnpy(edp)) {
+            m_msg->DispMsg(Handle(), QStringLiteral("1000N_NOT_FOUND_SPECIFY_DATA"));
+            return -1;
+        }
+        lEDPNo = edp;
+    }
+    return 1;
 }
 
 void TSlipWnd::SetTitle()
