@@ -23,7 +23,7 @@ QString prtfield::Id(int part, int section, int row, int group, int item)
         || item < 0 || item > 99999)
         return QString::asprintf("F%02d%1d%02d%02d%05d", part, section, row, group, item);
     // The same text without the printf machinery: every page asks for it a few hundred times.
-    QChar id[15];
+    QChar id[13];
     id[0] = QLatin1Char('F');
     int at = 1;
     const auto put = [&](int value, int digits) {
@@ -36,7 +36,7 @@ QString prtfield::Id(int part, int section, int row, int group, int item)
     put(row, 2);
     put(group, 2);
     put(item, 5);
-    return QString(id, 15);
+    return QString(id, 13);
 }
 
 namespace prtform
