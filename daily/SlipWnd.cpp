@@ -209,12 +209,23 @@ void TSlipWnd::Form_Show()
     FillTaxCombo();
     if (!InitCondition())
         return fail(false);
-    // Arguments of another function: key 1 the slip to show.
+    // Arguments of another function: key 1 the slip to show, the further
+    // keys the window's own (ArgKeyCount); a block naming none closes.
+    m_argKeys.clear();
     {
         TArgMgr args;
         StARGINFO info;
         if (args.GetArgInfo(info) == 1 && info.Code().left(4) == ScreenCode().left(4)) {
-            const long edp = info.Key(0).trimmed().toLong();
+            bool any = false;
+            for (int i = 0; i < ArgKeyCount(); ++i) {
+                m_argKeys << info.Key(i).trimmed();
+                any = any || !m_argKeys.last().isEmpty();
+            }
+            StARGINFO none;
+            (void)args.SetArgInfo(none);
+            if (!any)
+                return fail(false);
+            const long edp = ArgNumber(0);
             if (edp > 0) {
                 if (!m_proc->ExistDnpy(edp)) {
                     m_msg->DispMsg(Handle(), QStringLiteral("1000N_NOT_FOUND_SPECIFY_DATA"));
@@ -222,8 +233,6 @@ void TSlipWnd::Form_Show()
                 }
                 lEDPNo = edp;
             }
-            StARGINFO none;
-            (void)args.SetArgInfo(none);
         }
     }
     iNewDnpy = 1;
@@ -245,10 +254,16 @@ void TSlipWnd::Form_Show()
     }
     DisplayAll();
     m_caption = windowTitle();
-    AfterShow();
     m_wait->DispScale(100);
     m_wait->EndScale(1);
+    AfterShow();
     SetFunctionBarState();
+}
+
+long TSlipWnd::ArgNumber(int index) const
+{
+    const long n = m_argKeys.value(index).toLong();
+    return n == 0 ? -1 : n;
 }
 
 void TSlipWnd::SetTitle()
@@ -1852,9 +1867,13 @@ void TSlipWnd::TGrid_CellEnter(QObject *, long Row, long Col)
     }
     if (!GetEnable(kind, item, int(Row)))
         return;
+    const bool otherCell = item != iEditItem || Row != iEditRow;
     iEditRow = int(Row);
     iEditCol = int(Col);
     iEditItem = item;
+    // The pack and quantity cells open their calculation once per entry.
+    if (otherCell && (item == 1028 || item == 1087))
+        EnterCalcCell(item);
     if (!m_altF4)
         Mask();
 }

@@ -271,10 +271,16 @@ protected:
     virtual int TankaIrisuu() { return 0; }
     // A digit typed into the pack (1028) or quantity (1087) cell: 1 when a dialog took it.
     virtual int DigitDialog(int) { return 0; }
+    // Entering the pack (1028) or quantity (1087) cell of another cell.
+    virtual void EnterCalcCell(int) { }
     // The slip-kind check box was clicked (the red-slip build of the kind).
     virtual void AkadenClick() { DisplayHead(); }
     // After the first display (arguments of another function ...).
     virtual void AfterShow() { }
+    // Keys of another function's argument block this window reads (key 1 the slip).
+    virtual int ArgKeyCount() const { return 1; }
+    // Key index (0-based) of the block read at show as a number; -1 when empty or 0.
+    long ArgNumber(int index) const;
     // The tax-rate combo of the header (filled at show), when the kind has one.
     virtual void FillTaxCombo() { }
     virtual void SetCurSelZeiritu() { }
@@ -316,6 +322,7 @@ protected:
     QPointer<TRefKen1> m_ref;
     TMsgMgr *m_msg = nullptr;
     QString m_caption;
+    QStringList m_argKeys; // keys of the argument block read at show
     bool m_shown = false;
     bool m_closed = false;
     bool m_altF4 = false;

@@ -38,6 +38,14 @@ QWidget *NewD040Window()
     return new TD040WndFrm(nullptr);
 }
 
+QWidget *NewD040AutoWindow()
+{
+    auto *window = new TD040WndFrm(nullptr);
+    window->iAutoFlg = 1;
+    window->AutoTaskExec();
+    return window;
+}
+
 TD040WndFrm::TD040WndFrm(QWidget *owner)
     : TSlipWnd(owner)
 {

@@ -86,11 +86,16 @@ public:
     // Unit price and pack / quantity dialogs.
     int TankaIrisuu() override;
     int DigitDialog(int item) override { return item == 1028 ? IrisuuDialog() : SuuRyouDialog(); }
+    void EnterCalcCell(int item) override;
     int IrisuuDialog();
     int SuuRyouDialog();
     void TankaDialog();
     // The modal result of the last search dialog (the automatic run reads it).
     int m_f7Result = 0;
+    // Automatic run ("D040AUTO"): builds the screen, runs hidden the task of
+    // the automatic-task state (1 print; 2 and 3 search, then print after a
+    // chosen slip, or the task marked done when nothing was found), closes; 1.
+    int AutoTaskExec();
     void Popup_ChangeCode_DnpyTokuiSeikyuSaki();
     // Gross margin rate of a line ("25.00%", "" when the base is within ±0.1).
     QString GetArariRitu(int row, int kind, int taxKb) const;
@@ -127,9 +132,13 @@ protected:
     QStringList ErrParams(const QString &errText) override;
     QString FormatCode(const QString &code, int item) const override;
     void AkadenClick() override;
+    // Keys 2 and 3 of another function's block: an estimate or an order to copy in.
+    int ArgKeyCount() const override { return 3; }
+    void AfterShow() override;
 
 private:
     void copyFrom(short kind, short option, long edp);
+    static void autoTaskDays(ya10::Conditions &c);
     void setCellReadOnly(int item, bool on);
     int calcDialog(int item, int formulaKind);
     QStringList m_okimari; // the last preset returned

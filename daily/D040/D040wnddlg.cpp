@@ -14,6 +14,7 @@
 #include "platform/dialogs/TYA60DlgFrm.h"
 #include "platform/dialogs/TYC20DlgFrm.h"
 #include "platform/dialogs/YA20Store.h"
+#include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -140,6 +141,8 @@ void TD040WndFrm::F7_Proc()
             dlg->JknFlg = 1;
         } else {
             dlg->PreCondition(9);
+            if (iAutoFlg)
+                autoTaskDays(dlg->JknData);
         }
         dlg->CallerKind = 2;
         dlg->AutoMode = iAutoFlg;
@@ -170,8 +173,13 @@ void TD040WndFrm::F7_Proc()
             SetFunctionBarState();
             return;
         }
-        if (lDnpyCount <= 0)
-            continue; // nothing found: the dialog again
+        if (lDnpyCount <= 0) {
+            if (!iAutoFlg)
+                continue; // nothing found: the dialog again
+            m_f7Result = TYA10DlgFrm::kNothingFound;
+            SetFunctionBarState();
+            return;
+        }
         if (!ReadDnpy(edp))
             return;
         lEDPNo = edp;
@@ -188,6 +196,59 @@ void TD040WndFrm::F7_Proc()
     }
     setWindowTitle(iSearchMode ? m_caption + QStringLiteral("(検索中)") : m_caption);
     SetFunctionBarState();
+}
+
+// The slip-date range of the automatic task, where it names one.
+void TD040WndFrm::autoTaskDays(ya10::Conditions &c)
+{
+    const StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+    if (task.FirstDay > 0)
+        c.dateFrom = task.FirstDay;
+    if (task.LastDay > 0)
+        c.dateTo = task.LastDay;
+}
+
+int TD040WndFrm::AutoTaskExec()
+{
+    Form_Show();
+    hide();
+    if (iSuppress || m_closed || !m_proc)
+        return 1; // the set-up failed: the window closes already
+    TAutoTaskforFdk *task = TAutoTaskforFdk::Inst();
+    const qint16 mode = task->GetMode();
+    if (mode == 1) {
+        F8_Proc();
+    } else if (mode == 2 || mode == 3) {
+        F7_Proc();
+        if (m_f7Result == 1)
+            F8_Proc();
+        else if (m_f7Result == TYA10DlgFrm::kNothingFound)
+            task->SetOutputDone();
+    }
+    F12_Proc();
+    return 1;
+}
+
+// An estimate (key 2) or an order (key 3) named by the function that opened
+// the window is copied in at once, without the question.
+void TD040WndFrm::AfterShow()
+{
+    const long order = ArgNumber(2);
+    const long estimate = ArgNumber(1);
+    if (order <= 0 && estimate <= 0)
+        return;
+    const QString number = HeadText(20001);
+    if (order > 0 && SetJyutyuNo(order, 1) == 2) {
+        DisplayAll();
+        iModified = 1;
+        SetHeadText(20001, number);
+    }
+    if (estimate > 0 && SetMtmrNo(estimate, 1) == 2) {
+        DisplayAll();
+        iModified = 1;
+        SetHeadText(18001, head(18001));
+        SetHeadText(20001, number);
+    }
 }
 
 void TD040WndFrm::copyFrom(short kind, short option, long edp)
@@ -305,6 +366,13 @@ int TD040WndFrm::TankaIrisuu()
     }
 }
 
+void TD040WndFrm::EnterCalcCell(int item)
+{
+    setCellReadOnly(item, false);
+    if (DigitDialog(item) != 1)
+        setCellReadOnly(item, false);
+}
+
 void TD040WndFrm::setCellReadOnly(int item, bool on)
 {
     if (TTGrid *g = GetGridPtr()) {
@@ -332,7 +400,7 @@ int TD040WndFrm::calcDialog(int item, int formulaKind)
         QString answer = dlg.GetKsnAnser();
         // On a return line the quantity is negative, to the places the answer has.
         if (item == 1087 && LineKind(row) == 2 && slipmath::value(answer) > _CDecimal())
-            answer = slipmath::text(slipmath::value(answer) * -1);
+            answer = QLatin1Char('-') + answer.trimmed();
         const QString values[] = { QString::number(dlg.GetKsnCode()), dlg.GetKsnData1(), dlg.GetKsnData2(),
             dlg.GetKsnData3(), answer };
         const long items[] = { 1089, 1091, 1092, 1093, item };
