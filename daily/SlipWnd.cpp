@@ -11,10 +11,12 @@
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TDBCommon.h"
+#include "platform/managers/TEnvMgr.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/FunctionBar.h"
+#include "platform/screen/ScreenColor.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 #include "platform/win/WinMessages.h"
@@ -204,6 +206,7 @@ void TSlipWnd::Form_Show()
     }
     funcwnd::SetFrameSize(this, 1000, 720);
     SetTitle();
+    SetSymbolColor();
     if (m_wait->CheckAbort() == 1)
         return fail(false);
     FillTaxCombo();
@@ -278,6 +281,20 @@ void TSlipWnd::SetTitle()
     m_gen->Set_TitleText(windowTitle() + QStringLiteral("（") + name + QStringLiteral("）"));
 }
 
+// The grid's own background takes the colour; cells with a background of
+// their own keep it (a disabled cell stays grey, so the masks stay visible).
+void TSlipWnd::SetSymbolColor()
+{
+    TTGrid *g = GetGridPtr();
+    const int colour = TEnvMgr::Instance()->GetSymbolColor(ScreenCode());
+    if (!g || colour == -1)
+        return;
+    QPalette pal = g->palette();
+    pal.setColor(QPalette::Base, FromTColor(quint32(colour)));
+    pal.setColor(QPalette::AlternateBase, FromTColor(quint32(colour)));
+    g->setPalette(pal);
+}
+
 void TSlipWnd::GetAllCtrlPtrs()
 {
     // The generator answers every address from its own index; nothing to keep.
@@ -319,6 +336,7 @@ void TSlipWnd::Form_ChangeState()
     m_layoutChanging = true;
     if (!m_gen || m_gen->ChangeState(iLayout) != 0)
         return;
+    SetSymbolColor();
     GetAllCtrlPtrs();
     FillTaxCombo();
     DisplayAll();

@@ -103,6 +103,8 @@ public:
     void Form_Close(QObject *Sender, TCloseAction &Action) override;
     void Dispatch(TMessage &Message) override;
     void SetTitle();
+    // The function's colour behind the detail grid (the user's symbol colour setting).
+    void SetSymbolColor();
     void FirstFocus();
     void ChangeState();
     void Form_ChangeState();

@@ -16,6 +16,7 @@
 #include "platform/dialogs/TYC20DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/screen/FunctionBar.h"
+#include "platform/screen/ScreenColor.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -436,6 +437,68 @@ TEST_F(D040CmdTest, SlipNumberAndCustomerChange)
                   { qlonglong(edp) })
                   .toString(),
         QStringLiteral("000002"));
+}
+
+// The layout of setting 4035 chosen in the function settings (Shift+F11):
+// the window switches to it and keeps the slip as shown, a cell the window
+// marked with its own colour and style included; the status cells keep the
+// colours of the paint rules.
+TEST_F(D040CmdTest, LayoutSwitchKeepsMarkedCells)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openThreeLines();
+    ASSERT_NE(w, nullptr);
+    TTGrid *g = w->GetGridPtr();
+    const int qty = g->ColumnOfItem(1087);
+    g->Set_CellColor(1, qty, 255);
+    g->Set_CellStyle(1, qty, TTGrid::kStyleOwnColour);
+    const QString shown = cell(w, 1, 1087);
+    const QString total = foot(w, 2022);
+    ASSERT_FALSE(total.isEmpty());
+
+    struct Case {
+        int choice; // value of the layout list (class 1576)
+        int layout;
+        bool hasPacks; // item 1028 is a column of the layout
+    };
+    const Case cases[] = { { 30000, 2, false }, { 20000, 1, true }, { 10000, 0, true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.layout);
+        w->iFocusInHead = 1;
+        w->ModalRunner = [&c](QWidget *d) {
+            auto *dlg = qobject_cast<TD041DlgFrm *>(d);
+            dlg->show();
+            QApplication::processEvents();
+            (void)dlg->Generator()->SetValue(0, 4, 1576, 1, -1, c.choice);
+            dlg->Ok();
+            return int(TZelForm::mrOk);
+        };
+        w->Mask();
+        ASSERT_FALSE(w->Bar()->Get_Mask(22));
+        if (c.layout == 2)
+            answers.Push(6); // the simple layout hides the title items: go on
+        key(w, Qt::Key_F11, Qt::ShiftModifier);
+        w->ModalRunner = nullptr;
+        QApplication::processEvents();
+        ASSERT_EQ(w->iLayout, c.layout) << answers.Codes().join(',').toStdString();
+        ASSERT_EQ(w->Generator()->Layout(), c.layout);
+        g = w->GetGridPtr();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->ColumnOfItem(1028) >= 0, c.hasPacks);
+        EXPECT_EQ(g->palette().color(QPalette::Base), FromTColor(0x00FFE5CC)); // the symbol colour of D040
+        const int col = g->ColumnOfItem(1087);
+        EXPECT_EQ(cell(w, 1, 1087), shown);
+        EXPECT_TRUE(g->HasCellColor(1, col));
+        EXPECT_EQ(g->Get_CellColor(1, col), 255u);
+        EXPECT_EQ(g->Get_CellStyle(1, col), TTGrid::kStyleOwnColour);
+        EXPECT_FALSE(g->HasCellColor(0, col)); // the neighbours stay as they were
+        EXPECT_EQ(cell(w, 0, 1013), QStringLiteral("C0001"));
+        EXPECT_EQ(foot(w, 2022), total);
+        QString status;
+        ASSERT_EQ(w->Generator()->GetText(5, 0, 20009, 1, 0, status), 0);
+        EXPECT_EQ(status, QStringLiteral("請求書未発行"));
+    }
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("D040W_NODISPLAY_TITKMK") });
 }
 
 TEST_F(D040CmdTest, FunctionSettingsDialog)
