@@ -212,32 +212,8 @@ void TSlipWnd::Form_Show()
     FillTaxCombo();
     if (!InitCondition())
         return fail(false);
-    // Arguments of another function: key 1 the slip to show, the further
-    // keys the window's own (ArgKeyCount); a block naming none closes.
-    m_argKeys.clear();
-    {
-        TArgMgr args;
-        StARGINFO info;
-        if (args.GetArgInfo(info) == 1 && info.Code().left(4) == ScreenCode().left(4)) {
-            bool any = false;
-            for (int i = 0; i < ArgKeyCount(); ++i) {
-                m_argKeys << info.Key(i).trimmed();
-                any = any || !m_argKeys.last().isEmpty();
-            }
-            StARGINFO none;
-            (void)args.SetArgInfo(none);
-            if (!any)
-                return fail(false);
-            const long edp = ArgNumber(0);
-            if (edp > 0) {
-                if (!m_proc->ExistDnpy(edp)) {
-                    m_msg->DispMsg(Handle(), QStringLiteral("1000N_NOT_FOUND_SPECIFY_DATA"));
-                    return fail(false);
-                }
-                lEDPNo = edp;
-            }
-        }
-    }
+    if (CheckArgMgr() < 0)
+        return fail(false);
     iNewDnpy = 1;
     iModified = 0;
     iLineModified = 0;
@@ -257,16 +233,41 @@ void TSlipWnd::Form_Show()
     }
     DisplayAll();
     m_caption = windowTitle();
+    AfterShow();
     m_wait->DispScale(100);
     m_wait->EndScale(1);
-    AfterShow();
     SetFunctionBarState();
 }
 
-long TSlipWnd::ArgNumber(int index) const
+// Key 1 the EDP number of the slip to show, key 2 of an estimate and key 3
+// of an order to take in; a key that is empty or not above 0 is none. The
+// block is taken once. A block for this window without keys opens a new
+// slip (it used to close the window without a word).
+int TSlipWnd::CheckArgMgr()
 {
-    const long n = m_argKeys.value(index).toLong();
-    return n == 0 ? -1 : n;
+    TArgMgr args;
+    StARGINFO info;
+    if (args.GetArgInfo(info) != 1)
+        return -1;
+    if (info.Code().left(4) != ScreenCode().left(4))
+        return 0;
+    StARGINFO none;
+    (void)args.SetArgInfo(none);
+    const auto number = [&info](int key) {
+        const long n = info.Key(key).trimmed().toLong();
+        return n > 0 ? n : -1L;
+    };
+    const long edp = number(0);
+    lPassedMtsmr = number(1);
+    lPassedJyutyu = number(2);
+    if (edp > 0) {
+        if (!m_proc->ExistDnpy(edp)) {
+            m_msg->DispMsg(Handle(), QStringLiteral("1000N_NOT_FOUND_SPECIFY_DATA"));
+            return -1;
+        }
+        lEDPNo = edp;
+    }
+    return 1;
 }
 
 void TSlipWnd::SetTitle()

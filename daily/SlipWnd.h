@@ -90,6 +90,9 @@ public:
     int iEditCol = 0;
     int iEditItem = 0;
     int iSkipDate = 0;
+    // EDP numbers of an estimate and an order passed by another function (-1: none).
+    long lPassedMtsmr = -1;
+    long lPassedJyutyu = -1;
 
     TSlipProc *Proc() const { return m_proc.get(); }
     TSurfaceGenerator *Generator() const { return m_gen.get(); }
@@ -109,6 +112,9 @@ public:
     void ChangeState();
     void Form_ChangeState();
     void GetAllCtrlPtrs();
+    // Arguments of another function (TArgMgr): -1 the window cannot go on
+    // (a passed slip that is gone), 0 none for this window, 1 taken.
+    int CheckArgMgr();
 
     // --- Masks and function bar
     virtual void SetFunctionBar();
@@ -279,10 +285,6 @@ protected:
     virtual void AkadenClick() { DisplayHead(); }
     // After the first display (arguments of another function ...).
     virtual void AfterShow() { }
-    // Keys of another function's argument block this window reads (key 1 the slip).
-    virtual int ArgKeyCount() const { return 1; }
-    // Key index (0-based) of the block read at show as a number; -1 when empty or 0.
-    long ArgNumber(int index) const;
     // The tax-rate combo of the header (filled at show), when the kind has one.
     virtual void FillTaxCombo() { }
     virtual void SetCurSelZeiritu() { }
@@ -324,7 +326,6 @@ protected:
     QPointer<TRefKen1> m_ref;
     TMsgMgr *m_msg = nullptr;
     QString m_caption;
-    QStringList m_argKeys; // keys of the argument block read at show
     bool m_shown = false;
     bool m_closed = false;
     bool m_altF4 = false;

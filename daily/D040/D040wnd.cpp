@@ -40,10 +40,10 @@ QWidget *NewD040Window()
 
 QWidget *NewD040AutoWindow()
 {
-    auto *window = new TD040WndFrm(nullptr);
-    window->iAutoFlg = 1;
-    window->AutoTaskExec();
-    return window;
+    auto *w = new TD040WndFrm(nullptr);
+    w->iAutoFlg = 1;
+    w->AutoTaskExec();
+    return w;
 }
 
 TD040WndFrm::TD040WndFrm(QWidget *owner)

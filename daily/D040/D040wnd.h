@@ -75,6 +75,11 @@ public:
     // 0 refused or declined, -1 stopped and restored).
     int TakeSourceSlip(int item, long edp) override;
     short SetJyutyuNo(long edp, short quiet);
+    // Automatic run ("D040AUTO"): the task of TAutoTaskforFdk once the
+    // window has been shown, then the window closes; 1.
+    int AutoTaskExec();
+    // Show step 17: an order or an estimate another function passed is taken in at once.
+    void AfterShow() override;
     short SetMtmrNo(long edp, short quiet);
     // Presets (F6 entry 1200), batch sales (1201), customer change (1203).
     void F6_Proc();
@@ -92,10 +97,6 @@ public:
     void TankaDialog();
     // The modal result of the last search dialog (the automatic run reads it).
     int m_f7Result = 0;
-    // Automatic run ("D040AUTO"): builds the screen, runs hidden the task of
-    // the automatic-task state (1 print; 2 and 3 search, then print after a
-    // chosen slip, or the task marked done when nothing was found), closes; 1.
-    int AutoTaskExec();
     void Popup_ChangeCode_DnpyTokuiSeikyuSaki();
     // Gross margin rate of a line ("25.00%", "" when the base is within ±0.1).
     QString GetArariRitu(int row, int kind, int taxKb) const;
@@ -132,9 +133,6 @@ protected:
     QStringList ErrParams(const QString &errText) override;
     QString FormatCode(const QString &code, int item) const override;
     void AkadenClick() override;
-    // Keys 2 and 3 of another function's block: an estimate or an order to copy in.
-    int ArgKeyCount() const override { return 3; }
-    void AfterShow() override;
 
 private:
     void copyFrom(short kind, short option, long edp);

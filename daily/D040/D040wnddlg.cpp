@@ -208,49 +208,6 @@ void TD040WndFrm::autoTaskDays(ya10::Conditions &c)
         c.dateTo = task.LastDay;
 }
 
-int TD040WndFrm::AutoTaskExec()
-{
-    Form_Show();
-    hide();
-    if (iSuppress || m_closed || !m_proc)
-        return 1; // the set-up failed: the window closes already
-    TAutoTaskforFdk *task = TAutoTaskforFdk::Inst();
-    const qint16 mode = task->GetMode();
-    if (mode == 1) {
-        F8_Proc();
-    } else if (mode == 2 || mode == 3) {
-        F7_Proc();
-        if (m_f7Result == 1)
-            F8_Proc();
-        else if (m_f7Result == TYA10DlgFrm::kNothingFound)
-            task->SetOutputDone();
-    }
-    F12_Proc();
-    return 1;
-}
-
-// An estimate (key 2) or an order (key 3) named by the function that opened
-// the window is copied in at once, without the question.
-void TD040WndFrm::AfterShow()
-{
-    const long order = ArgNumber(2);
-    const long estimate = ArgNumber(1);
-    if (order <= 0 && estimate <= 0)
-        return;
-    const QString number = HeadText(20001);
-    if (order > 0 && SetJyutyuNo(order, 1) == 2) {
-        DisplayAll();
-        iModified = 1;
-        SetHeadText(20001, number);
-    }
-    if (estimate > 0 && SetMtmrNo(estimate, 1) == 2) {
-        DisplayAll();
-        iModified = 1;
-        SetHeadText(18001, head(18001));
-        SetHeadText(20001, number);
-    }
-}
-
 void TD040WndFrm::copyFrom(short kind, short option, long edp)
 {
     TD040Proc *p = D040Proc();

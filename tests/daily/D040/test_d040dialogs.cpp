@@ -238,30 +238,27 @@ TEST_F(D040DialogTest, SearchAndCopyThroughTheDialog)
     EXPECT_EQ(slips(), 2) << answers.Codes().join(',').toStdString();
 }
 
-// The automatic run: mode 2 searches at once; nothing found marks the task
-// done; any run ends with the window closing itself.
-TEST_F(D040DialogTest, AutomaticRunSearchesAndCloses)
+// The automatic run with the real search dialog: modes 2 and 3 search at
+// once; nothing found marks the task done, unasked; the window closes itself.
+TEST_F(D040DialogTest, AutomaticRunWithNothingFoundMarksTheTaskDone)
 {
-    struct Case {
-        qint16 mode;
-        bool outputDone;
-    };
-    const Case cases[] = { { 2, true }, { 3, true }, { 0, false } };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.mode);
+    for (qint16 mode : { 2, 3 }) {
+        SCOPED_TRACE(mode);
+        TScriptedResponder answers;
         TAutoTaskforFdk::Inst()->Reset();
-        TAutoTaskforFdk::Inst()->SetMode(c.mode);
+        TAutoTaskforFdk::Inst()->SetMode(mode);
         QString code = QStringLiteral("D040AUTO");
         QString caption;
-        QPointer<QWidget> made = StartFunctionDailyMenuD(code, caption);
-        auto *w = qobject_cast<TD040WndFrm *>(made.data());
-        ASSERT_NE(w, nullptr);
+        QPointer<TD040WndFrm> w = qobject_cast<TD040WndFrm *>(StartFunctionDailyMenuD(code, caption));
+        ASSERT_TRUE(w);
         m_windows << w;
-        EXPECT_EQ(w->iAutoFlg, 1);
-        EXPECT_FALSE(w->isVisible());
-        EXPECT_EQ(w->m_f7Result, c.mode == 0 ? 0 : TYA10DlgFrm::kNothingFound);
-        EXPECT_EQ(TAutoTaskforFdk::Inst()->IsOutputDone(), c.outputDone);
-        EXPECT_EQ(w->iSuppress, 1); // closing
+        for (int i = 0; i < 5 && w; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(TAutoTaskforFdk::Inst()->IsOutputDone());
+        EXPECT_TRUE(!w || !w->isVisible());
+        EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
     }
 }
 
@@ -306,8 +303,7 @@ TEST_F(D040DialogTest, AutomaticSearchTakesTheTaskDates)
 }
 
 // Another function names an order (key 3) or an estimate (key 2): the
-// window opens on a new slip holding the copy, unasked and unsaved; a block
-// of this window naming nothing closes it.
+// window opens on a new slip holding the copy, unasked and unsaved.
 TEST_F(D040DialogTest, DocumentNamedByAnotherFunctionIsCopiedIn)
 {
     ASSERT_TRUE(exec(QStringLiteral(
@@ -330,13 +326,12 @@ TEST_F(D040DialogTest, DocumentNamedByAnotherFunctionIsCopiedIn)
     struct Case {
         const char *estimate;
         const char *order;
-        const char *customer; // "" : the window closed
+        const char *customer;
         const char *estimateNo;
     };
     const Case cases[] = {
         { "", "3", "000004", "" },
         { "7", "", "000004", "000012" },
-        { "", "", "", "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.estimate) + "/" + c.order);
@@ -349,10 +344,6 @@ TEST_F(D040DialogTest, DocumentNamedByAnotherFunctionIsCopiedIn)
         ASSERT_NE(open(), nullptr);
         QPointer<TD040WndFrm> w = m_windows.last();
         EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
-        if (!*c.customer) {
-            EXPECT_TRUE(!w || w->iSuppress == 1);
-            continue;
-        }
         ASSERT_FALSE(w.isNull());
         EXPECT_EQ(w->iSuppress, 0);
         EXPECT_EQ(w->iNewDnpy, 1);

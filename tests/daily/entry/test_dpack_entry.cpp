@@ -1,6 +1,5 @@
 #include "daily/Dpackmain.h"
 
-#include "platform/msg/TMsgResponder.h"
 #include "tests/platform/msg/TestSupport.h"
 
 #include <QPointer>
@@ -18,6 +17,7 @@ struct EntryCase {
     const char *name;
     const char *code;
     const char *windowClass; // null: the entry answers null
+    bool captioned = true; // the entry gives the window the caller's caption
 };
 
 void PrintTo(const EntryCase &c, std::ostream *os)
@@ -37,6 +37,7 @@ const EntryCase kCases[] = {
     { "D070",            "D070",     nullptr       },
     { "D080",            "D080",     "TD080WndFrm" },
     { "D090",            "D090",     nullptr       },
+    { "D040AUTO",        "D040AUTO", "TD040WndFrm", false }, // runs its task once shown
     { "D060AUTO",        "D060AUTO", nullptr       },
     { "D070AUTO",        "D070AUTO", nullptr       },
     { "D090AUTO",        "D090AUTO", nullptr       },
@@ -78,7 +79,7 @@ TEST_P(DailyEntryTest, AnswersItsCodesOnly)
     }
     ASSERT_NE(window, nullptr);
     EXPECT_STREQ(window->metaObject()->className(), c.windowClass);
-    EXPECT_EQ(window->windowTitle(), caption);
+    EXPECT_EQ(window->windowTitle() == caption, c.captioned) << window->windowTitle().toStdString();
     // Owned by the application, shown by the caller.
     EXPECT_EQ(window->parent(), nullptr);
     EXPECT_FALSE(window->isVisible());
@@ -86,22 +87,6 @@ TEST_P(DailyEntryTest, AnswersItsCodesOnly)
 
 INSTANTIATE_TEST_SUITE_P(Codes, DailyEntryTest, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<EntryCase> &info) { return std::string(info.param.name); });
-
-// "D040AUTO" runs the sales slip window's task inside the call (here, with
-// no company open, its set-up fails) and answers the window, hidden and closing.
-TEST(DailyEntry, AutomaticSalesSlipRunsInsideTheCall)
-{
-    fdktest::EnsureApplication();
-    TScriptedResponder answers;
-    QString code = QStringLiteral("D040AUTO");
-    QString caption = QStringLiteral("売上伝票入力");
-    QPointer<QWidget> window(StartFunctionDailyMenuD(code, caption));
-    ASSERT_FALSE(window.isNull());
-    EXPECT_STREQ(window->metaObject()->className(), "TD040WndFrm");
-    EXPECT_EQ(window->parent(), nullptr);
-    EXPECT_FALSE(window->isVisible());
-    delete window.data();
-}
 
 TEST(DailyEntry, EveryCallMakesANewWindowWithItsOwnCaption)
 {
