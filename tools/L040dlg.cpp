@@ -18,12 +18,15 @@
 #include "tools/L040proc.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
 #include <QHideEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 
@@ -58,6 +61,29 @@ const TextItem kTexts[] = {
 };
 // clang-format on
 
+// A printer drawn in a few strokes, for desktops without an icon theme.
+QPixmap drawnPrinter()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 3, 14, 10)); // paper in
+    p.setBrush(QColor(150, 160, 175));
+    p.drawRoundedRect(QRectF(3, 11, 26, 12), 2, 2); // body
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8, 19, 16, 10)); // paper out
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.drawLine(QPointF(11, 23), QPointF(21, 23));
+    p.drawLine(QPointF(11, 26), QPointF(19, 26));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 170, 60));
+    p.drawEllipse(QPointF(25, 15), 1.5, 1.5);
+    return pm;
+}
+
 } // namespace
 
 TL040DlgFrm::TL040DlgFrm(QWidget *owner)
@@ -68,6 +94,8 @@ TL040DlgFrm::TL040DlgFrm(QWidget *owner)
 {
     setObjectName(QStringLiteral("L040DlgFrm"));
     setWindowTitle(QStringLiteral("払込票印刷"));
+    // A dialog frame: a caption with its close box, no resizing.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_tmr = new QTimer(this);
     m_tmr->setInterval(300);
     connect(m_tmr, &QTimer::timeout, this, [this] { Tmr_OnTimer(); });
@@ -219,7 +247,7 @@ void TL040DlgFrm::Form_Show()
     setIcon();
     const QSize need = generator->NeededSize();
     if (need.isValid())
-        resize(need);
+        setFixedSize(need);
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     if (!ReadReportList()) {
@@ -249,12 +277,11 @@ void TL040DlgFrm::setIcon()
     panel->setFlat(true);
     panel->setStyleSheet(QStringLiteral("QGroupBox { border: none; margin: 0; padding: 0; }"));
     panel->setTitle(QString());
-    QIcon icon = QIcon::fromTheme(QStringLiteral("printer"), QIcon::fromTheme(QStringLiteral("document-print")));
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("printer"), QIcon::fromTheme(QStringLiteral("document-print")));
     auto *image = new QLabel(panel);
     image->setObjectName(QStringLiteral("PrinterIcon"));
     image->setGeometry(0, 0, 38, 38);
-    if (!icon.isNull())
-        image->setPixmap(icon.pixmap(32, 32));
+    image->setPixmap(icon.isNull() ? drawnPrinter() : icon.pixmap(32, 32));
     image->show();
 }
 
@@ -495,6 +522,12 @@ StPayFormBlock TL040DlgFrm::Settings() const
     return b;
 }
 
+void TL040DlgFrm::keepFocus()
+{
+    QWidget *f = QApplication::focusWidget();
+    m_runFocus = f && isAncestorOf(f) ? f : nullptr;
+}
+
 bool TL040DlgFrm::startRun(int kind)
 {
     SetPrnData();
@@ -511,6 +544,7 @@ void TL040DlgFrm::F12_Proc()
 {
     if (!bShown || !CheckPrintRight())
         return;
+    keepFocus();
     ExchangeData(1);
     (void)pProc->SavePrnSetting(payform::Pack(Settings())); // a failed save is not reported
     if (startRun(1))
@@ -521,6 +555,7 @@ void TL040DlgFrm::F7_Proc()
 {
     if (!bShown || !CheckPrintRight())
         return;
+    keepFocus();
     ExchangeData(1);
     if (!startRun(2))
         return;
@@ -550,6 +585,7 @@ void TL040DlgFrm::F8_Proc()
 {
     if (!bShown || !CheckPrintRight())
         return;
+    keepFocus();
     ExchangeData(1);
     const QString file = DefaultPdfName();
     TYC33DlgFrm dlg(this);
@@ -581,6 +617,7 @@ void TL040DlgFrm::F6_Proc()
 {
     if (!bShown)
         return;
+    keepFocus();
     Connect(m_pipe.get());
     (void)pPrtHelper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1);
     pPrtHelper->SetActive();
@@ -666,9 +703,10 @@ void TL040DlgFrm::Tmr_OnTimer()
     }
     raise();
     activateWindow();
-    if (!focusWidget() || !isAncestorOf(focusWidget()))
-        if (QWidget *first = Ctrl(kContent, 70056))
-            first->setFocus(Qt::OtherFocusReason);
+    // Back to the control the operator left for the run (the first input when it is gone).
+    QWidget *target = m_runFocus && m_runFocus->isEnabled() ? m_runFocus.data() : Ctrl(kContent, 70056);
+    if (target && focusWidget() != target)
+        target->setFocus(Qt::OtherFocusReason);
     ++iFocusCnt;
 }
 

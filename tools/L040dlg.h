@@ -23,6 +23,7 @@
 #include "platform/win/WinMessages.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -119,6 +120,8 @@ private:
     void postEnd(long kind);
     // Starts a run of the kind (1 print, 2 preview, 3 PDF); false after its error was shown.
     bool startRun(int kind);
+    // Remembers the control that has the focus before a run; it gets it back after.
+    void keepFocus();
     long comboValue(long part, long item) const;
     bool listOpen(long part, long item) const;
     void setIcon();
@@ -144,4 +147,5 @@ private:
     bool m_showing = false;
     long m_choice = -1; // subscriber-name choice shown
     TYC33DlgFrm *m_pdfDlg = nullptr;
+    QPointer<QWidget> m_runFocus;
 };

@@ -379,6 +379,9 @@ public:
             const auto *info = reinterpret_cast<const StMODALINFO *>(m.LParam);
             flags << info->Flags;
             windows << info->hWnd;
+            // As the shell does: the window named disabled at the begin, enabled at the end.
+            if (auto *w = qobject_cast<QWidget *>(win::ObjectOf(info->hWnd)))
+                w->setEnabled((info->Flags & 1) == 0);
         }
         m.Result = 0;
     }
@@ -695,11 +698,16 @@ TEST_F(L040DlgTest, WithoutThePrintRightNothingRunsButPrinterSettingsStayAvailab
                 if (auto *dialog = qobject_cast<QDialog *>(m))
                     dialog->reject();
         });
+        QWidget *account = d->Ctrl(TL040DlgFrm::kContent, 70058);
+        account->setFocus();
         key(d, Qt::Key_F6);
         EXPECT_EQ(main.flags, QList<quint32> { 1 });
         EXPECT_EQ(main.windows.value(0), win::HandleOf(d));
+        EXPECT_FALSE(d->isEnabled()) << "disabled during the printer settings";
         ASSERT_TRUE(waitEnd(d));
         EXPECT_TRUE(d->isEnabled());
+        d->Tmr_OnTimer();
+        EXPECT_EQ(d->focusWidget(), account) << "the focus goes back where it was";
         // A second time connects again (the end of a run left no stale connection).
         main.flags.clear();
         QTimer::singleShot(50, [] {
