@@ -110,7 +110,7 @@ long printAll(const QString &file, const std::function<void(const QHash<QString,
         (void)prn.RequestNextData(page, e);
         ++pages;
         if (sheet)
-            sheet(helper.SheetFields());
+            sheet(helper.PageFields());
     };
     prn.InitPrtMgr(&helper, err);
     prn.Connect(&pipe, 0, err);
