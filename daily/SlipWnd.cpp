@@ -6,6 +6,7 @@
 #include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TRefKen1.h"
 #include "platform/dialogs/TWaitMgr.h"
+#include "platform/dialogs/TYA00DlgFrm.h"
 #include "platform/dialogs/TYA70DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TCmpMgr.h"
@@ -381,7 +382,7 @@ QList<TSlipWnd::KeyEntry> TSlipWnd::KeyTable() const
         { Qt::Key_F6,  false, 5,  nullptr },              // presets
         { Qt::Key_F7,  false, 6,  nullptr },              // search
         { Qt::Key_F8,  false, 7,  nullptr },              // print
-        { Qt::Key_F9,  false, 8,  nullptr },              // information
+        { Qt::Key_F9,  false, 8,  &TSlipWnd::F9_Proc },   // information
         { Qt::Key_F11, false, 10, nullptr },              // deposit
         { Qt::Key_F12, false, 11, &TSlipWnd::F12_Proc },  // close
         { Qt::Key_F2,  true,  13, nullptr },              // code change
@@ -1259,6 +1260,14 @@ void TSlipWnd::F5_Proc()
     SetFunctionBarState();
 }
 
+void TSlipWnd::F9_Proc()
+{
+    auto dlg = std::make_unique<TYA00DlgFrm>(this);
+    dlg->SetParameters(m_proc->GetData(ItemCustomer(), 0, 0), m_proc->GetData(1187, 0, 0), 1);
+    (void)RunModal(dlg.get());
+    SetFunctionBarState();
+}
+
 void TSlipWnd::F9S_Proc()
 {
     (void)CallFunction(QStringLiteral("H010"), { FormatCode(m_proc->GetData(1187, 0, 0), 1041) });
@@ -1687,6 +1696,15 @@ void TSlipWnd::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
         if (key == Qt::Key_Escape) {
             key = 0;
             ESC_Proc();
+            return;
+        }
+        if (key == Qt::Key_Space && TankaIrisuu() == 1) {
+            key = 0;
+            return;
+        }
+        if (!iFocusInHead && (iFocusItem == 1028 || iFocusItem == 1087)
+            && ((key >= Qt::Key_0 && key <= Qt::Key_9)) && DigitDialog(iFocusItem) == 1) {
+            key = 0;
             return;
         }
         if (key == Qt::Key_Space && IsRefItem(iFocusItem)) {
@@ -2390,9 +2408,27 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
             return;
         }
         if (b == 18001 || b == 19001) {
-            // Taking an estimate or an order into the slip is the copy step's (not built yet).
-            restoreShown();
+            if (TakeSourceSlip(b, long(sender->iSelectedEDPNo)) == 2) {
+                iModified = 1;
+                DisplayAll();
+            } else {
+                restoreShown();
+            }
             return;
+        }
+        if (grid && b == 1013 && (k == 1 || k == 2)) {
+            const int set = ExpandSetProduct(chosen, r);
+            if (set == 1) {
+                iModified = iLineModified = 1;
+                DisplayDetail();
+                DisplayFoot();
+                Mask();
+                return;
+            }
+            if (set == 0) {
+                restoreShown();
+                return;
+            }
         }
         iModified = 1;
         if (grid) {

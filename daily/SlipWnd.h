@@ -194,6 +194,7 @@ public:
     void F1_Proc(); // help topic of the screen
     void F5_Proc(); // the master of the focused code
     void F9S_Proc(); // ledger of the billing customer
+    void F9_Proc(); // customer information
 
     // --- Pop-up menus (grid: 0, window: 1) built from the table and the masks.
     struct PopupEntry {
@@ -260,6 +261,16 @@ protected:
     virtual bool IsRefItem(int item) const;
     // Reference kind, option and date flag of an item (false: none).
     virtual bool RefKindOf(int item, int lineKind, int &kind, int &option) const;
+    // A source slip chosen in the estimate (18001) or order (19001) number:
+    // 2 taken into the slip, other answers leave the slip as it was.
+    virtual int TakeSourceSlip(int, long) { return 0; }
+    // A product chosen for a line: -1 not a set product (taken as usual),
+    // 1 expanded into its components, 0 stopped.
+    virtual int ExpandSetProduct(const QString &, int) { return -1; }
+    // Space in a cell with a dialog of its own (pack, quantity, unit price): 1 when handled.
+    virtual int TankaIrisuu() { return 0; }
+    // A digit typed into the pack (1028) or quantity (1087) cell: 1 when a dialog took it.
+    virtual int DigitDialog(int) { return 0; }
     // The slip-kind check box was clicked (the red-slip build of the kind).
     virtual void AkadenClick() { DisplayHead(); }
     // After the first display (arguments of another function ...).

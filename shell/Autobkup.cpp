@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <memory>
@@ -187,6 +188,11 @@ void TAutoBackup::Execute()
     QString packageName;
     if (!m_proc->GetPackageName(packageName, error))
         packageName.clear();
+    // The messages of the run carry the package's name (not the program file's).
+    TMsgMgr *msgMgr = TMsgMgr::Instance();
+    const QString callerCaption = msgMgr->DefaultCaption();
+    msgMgr->SetDefaultCaption(packageName);
+    const auto restoreCaption = qScopeGuard([&] { msgMgr->SetDefaultCaption(callerCaption); });
     if (database == manageDb || database.isEmpty())
         return;
     // 5. Nobody else at work in this company.

@@ -42,6 +42,7 @@ TCheckBkupFrm::TCheckBkupFrm(QWidget *owner)
     bottom->addStretch(1);
     bottom->addWidget(YesBtn);
     auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // sized by its content, never maximized
     layout->addLayout(top);
     layout->addWidget(Panel);
     layout->addLayout(bottom);

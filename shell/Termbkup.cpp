@@ -71,6 +71,7 @@ TTermBkupFrm::TTermBkupFrm(QWidget *owner)
     buttons->addWidget(CancelBtn);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // sized by its content, never maximized
     layout->addWidget(label2);
     layout->addWidget(group);
     layout->addLayout(buttons);
@@ -409,6 +410,7 @@ int DispPasswordDlg(QWidget *owner, QString &password)
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
     auto *layout = new QVBoxLayout(&dlg);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // sized by its content, never maximized
     layout->addWidget(text);
     layout->addLayout(form);
     layout->addWidget(error);

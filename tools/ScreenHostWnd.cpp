@@ -4,6 +4,7 @@
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "tools/FuncWnd.h"
+#include "tools/ToolsLog.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -41,6 +42,8 @@ void TScreenHostWnd::Form_Show()
         result = -1;
     }
     if (result != 0) {
+        qCWarning(lcTools).noquote() << "screen" << m_screenCode << "not built:"
+                                     << (m_generator ? m_generator->LastError() : QStringLiteral("out of memory"));
         m_generator.reset();
         TMsgMgr::Instance()->DispMsg(funcwnd::HandleOf(this), QStringLiteral("0000E_OUTOFMEMORY"));
         funcwnd::PostClose(this);

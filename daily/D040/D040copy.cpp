@@ -3,6 +3,7 @@
 #include "daily/D040/D040proc.h"
 
 #include "base/StdFunc.h"
+#include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TQcomMtsmr.h"
 #include "platform/bizobj/TqcomHtchDnpy.h"
 #include "platform/bizobj/TqcomJchDnpy.h"
@@ -232,6 +233,24 @@ void TD040Proc::copyMtsmrHead()
     SetData(2036, 0, 0, at(e, 58));
 }
 
+// The estimate's lines into the emptied slip lines; 2036 the lines copied.
+void TD040Proc::copyMtsmrLines()
+{
+    const QStringList &e = m_mtsmrBlock;
+    emptyLines();
+    const int count = countOf(e, 58);
+    int copied = 0;
+    for (int i = 0; i < count; ++i) {
+        // Headings, page breaks and subtotals (work codes 9 on) are the estimate's own.
+        const int base = TQcomMtsmr::kHeadCount + i * TQcomMtsmr::kLineItems;
+        if (GetSgyCd(18022, at(e, base + 1)) >= 9)
+            continue;
+        copyLine(*this, e, TQcomMtsmr::kHeadCount, TQcomMtsmr::kLineItems, i, copied, 18022, kMtsmrLine);
+        ++copied;
+    }
+    SetData(2036, 0, 0, QString::number(copied));
+}
+
 int TD040Proc::CopyFromMtsmr(short range, long sourceNo, int mode, QString &errText, short startStep)
 {
     errText.clear();
@@ -264,18 +283,7 @@ int TD040Proc::CopyFromMtsmr(short range, long sourceNo, int mode, QString &errT
             SetData(20013, 0, 0, at(e, 24));
             SetData(2032, 0, 0, at(e, 25));
         }
-        emptyLines();
-        const int count = countOf(e, 58);
-        int copied = 0;
-        for (int i = 0; i < count; ++i) {
-            // Headings, page breaks and subtotals (work codes 9 on) are the estimate's own.
-            const int base = TQcomMtsmr::kHeadCount + i * TQcomMtsmr::kLineItems;
-            if (GetSgyCd(18022, at(e, base + 1)) >= 9)
-                continue;
-            copyLine(*this, e, TQcomMtsmr::kHeadCount, TQcomMtsmr::kLineItems, i, copied, 18022, kMtsmrLine);
-            ++copied;
-        }
-        SetData(2036, 0, 0, QString::number(copied));
+        copyMtsmrLines();
         if (range == 0) {
             for (long code : kFreshItems)
                 SetData(code, 0, 0, QStringLiteral(""));
@@ -479,4 +487,248 @@ int TD040Proc::CopyFromShirDnpy(short, long sourceNo, int mode, QString &errText
     }
     releaseSource(m_shirDnpy, m_shirBlock);
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// An order or an estimate named by its number in the header
+
+namespace
+{
+
+// Order line positions (from 0): 0 line number, 1 kind, 2 warehouse, 5 open
+// quantity 2014, 6 to 10 product, name and attributes, 11 formula, 12 to 14
+// formula values, 15 pack quantity, 17 quantity, 18 to 23 unit .. tax
+// handling, 24 line memo, 25 to 28 tax and amount.
+constexpr int kOrderOpenQty = 5;
+constexpr int kOrderQty = 17;
+constexpr int kOrderPack = 15;
+
+bool nonZero(const QString &text)
+{
+    const _CDecimal v = slipmath::value(text);
+    return v > _CDecimal(QStringLiteral("0.001")) || v < _CDecimal(QStringLiteral("-0.001"));
+}
+
+} // namespace
+
+short TD040Proc::CheckJyutyu(long edp, bool &openLines)
+{
+    openLines = false;
+    QString err;
+    if (!readKept(m_jchDnpy, m_jchBlock, edp, err))
+        return 0;
+    const QStringList &o = m_jchBlock;
+    const int state = GetSgyCd(19004, at(o, 4));
+    if (state == 4)
+        return -2;
+    if (state == 3)
+        return 1;
+    if (GetSgyCd(19003, at(o, 3)) == 2)
+        return -1;
+    // Only the lines the order uses are looked at (an empty line is not an open one).
+    const int count = countOf(o, 52);
+    for (int j = 0; j < count && !openLines; ++j) {
+        const int base = TqcomJchDnpy::kHeadCount + j * TqcomJchDnpy::kLineItems;
+        openLines = GetSgyCd(19007, at(o, base + 1)) != 1 || nonZero(at(o, base + kOrderOpenQty));
+    }
+    return 1;
+}
+
+bool TD040Proc::PasteJyutyuLine(int n, int j, long edp, long &formulaKept)
+{
+    const QStringList &o = m_jchBlock;
+    const int base = TqcomJchDnpy::kHeadCount + j * TqcomJchDnpy::kLineItems;
+    auto src = [&](int pos) { return at(o, base + pos); };
+    SetData(20052, 1, n, QString::number(n + 1));
+    const QString kind = salesLineKind(*this, 19007, src(1));
+    SetData(20014, 1, n, kind);
+    if (GetSgyCd(20014, kind) <= 2) {
+        SetMeisaiData(n, 4, QString::number(edp));
+        SetData(19001, 1, n, at(o, 1));
+        SetData(19045, 1, n, src(0));
+    }
+    SetData(2014, 1, n, QStringLiteral("0"));
+    SetData(1032, 1, n, src(2));
+    const long items[] = { 1013, 1014, 1018, 1019, 1020, 1089 };
+    for (int i = 0; i < 6; ++i)
+        SetData(items[i], 1, n, src(6 + i));
+    const QString open = src(kOrderOpenQty);
+    SetData(1087, 1, n, open);
+    bool marked = false;
+    const long formula = src(11).trimmed().toLong();
+    if (GetKsnshkKb(formula) == 2 && slipmath::value(src(kOrderQty)) != slipmath::value(open)) {
+        // The formula's inputs give the whole ordered quantity, not the open one:
+        // the line takes the open quantity and the formula comes back after the hand-over.
+        formulaKept = formula;
+        marked = true;
+        for (long code : { 1089L, 1091L, 1092L, 1093L })
+            SetData(code, 1, n, QString());
+    } else {
+        for (int i = 0; i < 3; ++i)
+            SetData(1091 + i, 1, n, src(12 + i));
+    }
+    const QString pack = src(kOrderPack);
+    SetData(1028, 1, n, pack);
+    QString packs;
+    if (nonZero(pack)) {
+        // Packs to one decimal, cut; a count beyond the decimals' range stays empty.
+        try {
+            packs = slipmath::text(slipmath::round(
+                slipmath::value(open) / slipmath::value(pack), 1, slipmath::Rounding::Down));
+        } catch (...) {
+            packs.clear();
+        }
+    }
+    SetData(1086, 1, n, packs);
+    const long rest[] = { 1021, 1088, 10024, 1012, 1129, 2003 };
+    for (int i = 0; i < 6; ++i)
+        SetData(rest[i], 1, n, src(18 + i));
+    SetData(20015, 1, n, src(24));
+    for (int i = 0; i < 4; ++i)
+        SetData(2023 + i, 1, n, src(25 + i));
+    return marked;
+}
+
+int TD040Proc::PasteJyutyu(long edp, int mode, QString &errText, int step)
+{
+    errText.clear();
+    const QStringList &o = m_jchBlock;
+    switch (step) {
+    case 0:
+        (void)readKept(m_jchDnpy, m_jchBlock, edp, errText);
+        return 1;
+    case 1:
+        SetData(1041, 0, 0, at(o, 8));
+        (void)commitCopied(1041, mode, errText);
+        return 2;
+    case 2:
+        SetData(1187, 0, 0, at(o, 14));
+        (void)commitCopied(1187, mode, errText);
+        return 3;
+    case 3: {
+        SetData(20007, 0, 0, QStringLiteral("1"));
+        SetData(20006, 0, 0, QStringLiteral("0"));
+        copyJchDnpyHead();
+        SetData(20021, 0, 0, at(o, 30));
+        const QString trKind = GetData(20003, 0, 0);
+        emptyLines();
+        QList<std::pair<int, long>> formulas;
+        int taken = 0;
+        int lastKind = 0;
+        const int count = countOf(o, 52);
+        for (int j = 0; j < count && taken < kMaxGyou; ++j) {
+            const int base = TqcomJchDnpy::kHeadCount + j * TqcomJchDnpy::kLineItems;
+            const int k = GetSgyCd(19007, at(o, base + 1));
+            if (k == 2 && lastKind != 1)
+                continue;
+            if (k == 1 && !nonZero(at(o, base + kOrderOpenQty)))
+                continue; // delivered in full
+            long formula = 0;
+            if (PasteJyutyuLine(taken, j, edp, formula))
+                formulas.append({ taken, formula });
+            if (k <= 2) {
+                QString ignored;
+                (void)SetField(1087, 1, ignored, 0, taken, QString(), mode);
+                (void)SetField(1088, 1, ignored, 0, taken, QString(), mode);
+            }
+            lastKind = k;
+            ++taken;
+        }
+        SetData(2036, 0, 0, QString::number(taken));
+        SetData(20003, 0, 0, QString());
+        SetHeadData(kHeadMtsmrEdp, QString());
+        SetData(18001, 0, 0, QString());
+        for (long code : kFreshItems)
+            SetData(code, 0, 0, QString());
+        if (!trKind.trimmed().isEmpty())
+            SetData(20003, 0, 0, trKind);
+        if (!SetAllData(mode, errText))
+            return 4;
+        for (const auto &[row, formula] : formulas) {
+            SetData(1089, 1, row, QString::number(formula));
+            QString ignored;
+            (void)SetField(1089, 1, ignored, 0, row, QString(), mode);
+        }
+        releaseSource(m_jchDnpy, m_jchBlock);
+        return 0;
+    }
+    default:
+        releaseSource(m_jchDnpy, m_jchBlock);
+        return 0;
+    }
+}
+
+short TD040Proc::CheckMtsmr(long edp)
+{
+    QString err;
+    return readKept(m_mtsmr, m_mtsmrBlock, edp, err) ? 1 : 0;
+}
+
+int TD040Proc::PasteMtsmr(long edp, int mode, QString &errText, int step)
+{
+    errText.clear();
+    const QStringList &e = m_mtsmrBlock;
+    const QString billing = GetData(1187, 0, 0);
+    auto shipTo = [&] {
+        if (!at(e, 20).isEmpty()) {
+            SetData(1062, 0, 0, at(e, 20));
+            SetData(1063, 0, 0, at(e, 21));
+        }
+    };
+    switch (step) {
+    case 0:
+        (void)readKept(m_mtsmr, m_mtsmrBlock, edp, errText);
+        return 1;
+    case 1:
+        copyMtsmrHead();
+        SetHeadData(kHeadMtsmrEdp, QString::number(edp));
+        SetData(18001, 0, 0, at(e, 1));
+        (void)commitCopied(1041, mode, errText);
+        return 2;
+    case 2:
+        if (!billing.trimmed().isEmpty()) {
+            SetData(1187, 0, 0, billing);
+            (void)commitCopied(1187, mode, errText);
+            return 3;
+        }
+        [[fallthrough]];
+    case 3: {
+        shipTo();
+        SetData(1042, 0, 0, at(e, 12));
+        SetData(1009, 0, 0, at(e, 19));
+        SetData(20013, 0, 0, at(e, 24));
+        SetHeadData(kHeadMtsmrEdp, QString::number(edp));
+        SetData(18001, 0, 0, at(e, 1));
+        SetData(2032, 0, 0, at(e, 25));
+        SetData(20021, 0, 0, at(e, 35));
+        const QString trKind = GetData(20003, 0, 0);
+        copyMtsmrLines();
+        SetData(20003, 0, 0, QString());
+        for (long code : kFreshItems)
+            SetData(code, 0, 0, QString());
+        if (!trKind.trimmed().isEmpty())
+            SetData(20003, 0, 0, trKind);
+        (void)SetAllData(mode, errText);
+        return 4;
+    }
+    case 4:
+        if (SetFieldAt(kHeadMtsmrEdp, 0, errText, 0, mode) != 0)
+            return 5;
+        releaseSource(m_mtsmr, m_mtsmrBlock);
+        return 0;
+    default:
+        releaseSource(m_mtsmr, m_mtsmrBlock);
+        return 0;
+    }
+}
+
+QString TD040Proc::GetJyutyuNo() const
+{
+    const int count = LineCount();
+    for (int row = 0; row < count; ++row) {
+        const QString no = GetData(19001, 1, row).trimmed();
+        if (!no.isEmpty())
+            return no;
+    }
+    return QString();
 }

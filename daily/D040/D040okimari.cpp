@@ -205,14 +205,16 @@ void TD040Proc::SetOkmrShhnLine(int r, int c, long sets, const QString &kind)
     long salesPack = 0, formula = 0, purchasePack = 0;
     GetShhnIrisu(code, salesPack, formula, purchasePack);
     const int sign = GetSgyCd(20014, kind) == 2 ? -1 : 1;
-    if (salesPack != 0 || formula != 0 || purchasePack != 0) {
+    const long packsPerSet = component(b, c, 7).trimmed().toLong();
+    if ((salesPack != 0 || formula != 0 || purchasePack != 0) && packsPerSet != 0) {
         const QString perPack = component(b, c, 9);
         SetData(1028, 1, r, perPack);
-        const long packs = sign * sets * component(b, c, 7).trimmed().toLong();
+        const long packs = sign * sets * packsPerSet;
         SetData(1086, 1, r, QString::number(packs));
         SetData(1087, 1, r, QString::number(perPack.trimmed().toLong() * packs));
     } else {
-        // The quantity of a component per set, one when the set names none.
+        // The quantity of a component per set (one when the set names none);
+        // a component sold in packs but set up without packs counts the same way.
         _CDecimal per = slipmath::value(component(b, c, 14));
         if (per.isZero())
             per = _CDecimal(1);
@@ -271,12 +273,10 @@ int TD040Proc::GetOkmrShhn(long sets, int row, int step, QString &errText, int m
         }
         if (!SetAllData(mode, errText))
             return 1;
-    } else if (step != 1) {
-        return 0;
     }
-    for (int c = 0; c < n; ++c) {
+    for (int c = step == 0 ? 0 : step - 1; c < n; ++c) {
         if (!CheckOkmrShhnLine(row + c, mode, errText))
-            return 1;
+            return c + 2;
     }
     return 0;
 }

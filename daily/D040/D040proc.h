@@ -209,6 +209,20 @@ public:
     // errText holds the step's messages. The window backs up before step 0.
     int MakeAkaden(int mode, long edp, int step, QString &errText, const QString &number);
 
+    // --- An order or an estimate named in the header (D040copy.cpp)
+    // CheckJyutyu: -2 cancelled order, -1 consignment issue, 0 not readable,
+    // 1 readable (openLines: some used line still has something to deliver).
+    short CheckJyutyu(long edp, bool &openLines);
+    short CheckMtsmr(long edp);
+    // Steps of the copies: the next step, 0 when complete; errText the
+    // step's messages. The order copy takes only what is still to deliver
+    // and links each product line to its order line; the estimate copy
+    // links the slip to the estimate.
+    int PasteJyutyu(long edp, int mode, QString &errText, int step);
+    int PasteMtsmr(long edp, int mode, QString &errText, int step);
+    // The order number of the first used line that has one.
+    QString GetJyutyuNo() const;
+
     // --- Preset slips and set products (D040okimari.cpp)
     // The slip into the preset dialog's exchange record (53 header slots,
     // 99 lines of 38; slot 0 the slip kind "3").
@@ -221,8 +235,10 @@ public:
     // Commits a buffer position that has no item code (0 / -1).
     short SetFieldAt(int index, short detail, QString &errText, int line, int mode);
     // The set product read by ReadShhnObj, expanded over line row (and the
-    // lines after it moved down): step 0 expands and checks, step 1 checks
-    // again; 1 with errText when a message is to be shown, 0 when done.
+    // lines after it moved down): step 0 expands and checks every component
+    // line, step s checks from component s - 1 on. A refusal answers the
+    // step that goes on after it (the refused component + 2) with errText;
+    // 0 when done. Accepted messages are never asked again.
     int GetOkmrShhn(long sets, int row, int step, QString &errText, int mode);
     void SetOkmrShhnLine(int r, int c, long sets, const QString &kind);
     short CheckOkmrShhnLine(int row, int mode, QString &errText);
@@ -282,10 +298,13 @@ private:
     bool commitCopied(long code, int mode, QString &errText);
     bool copyUrgDnpyHead(int mode, bool confirmed, QString &errText);
     void copyMtsmrHead();
+    void copyMtsmrLines();
     void copyJchDnpyHead();
     int memoLength();
     void releaseCopySources();
     bool commitRed(long code, short flag, long row, int mode, QString &errText);
+    // One order line into slip line n; true when its formula waits for the hand-over.
+    bool PasteJyutyuLine(int n, int j, long edp, long &formulaKept);
 
     bool readMaster(const char *table, const char *const *columns, int columnCount, short keyKind,
         const QString &key, short column, int codeKind, QString &value, QString &errText);

@@ -13,6 +13,7 @@
 
 #include "daily/SlipProc.h"
 #include "daily/SlipWnd.h"
+#include "platform/dialogs/YA10Search.h"
 
 #include <QHash>
 #include <QList>
@@ -70,9 +71,26 @@ public:
     int CurrentTaxClass() const;
     // Test seam of the calculator: the answer ModalRunner's 1 stands for.
     QString CalcAnswer;
+    // An order or an estimate taken in by number (2 copied, 1 not readable,
+    // 0 refused or declined, -1 stopped and restored).
+    int TakeSourceSlip(int item, long edp) override;
+    short SetJyutyuNo(long edp, short quiet);
+    short SetMtmrNo(long edp, short quiet);
     // Presets (F6 entry 1200), batch sales (1201), customer change (1203).
     void F6_Proc();
     void Popup_UriIkt();
+    void F7_Proc(); // search and copy
+    // Set products (D040wnddlg.cpp).
+    int ExpandSetProduct(const QString &code, int row) override;
+    int GetOkmrShhn(const QString &code, int row);
+    // Unit price and pack / quantity dialogs.
+    int TankaIrisuu() override;
+    int DigitDialog(int item) override { return item == 1028 ? IrisuuDialog() : SuuRyouDialog(); }
+    int IrisuuDialog();
+    int SuuRyouDialog();
+    void TankaDialog();
+    // The modal result of the last search dialog (the automatic run reads it).
+    int m_f7Result = 0;
     void Popup_ChangeCode_DnpyTokuiSeikyuSaki();
     // Gross margin rate of a line ("25.00%", "" when the base is within ±0.1).
     QString GetArariRitu(int row, int kind, int taxKb) const;
@@ -111,6 +129,15 @@ protected:
     void AkadenClick() override;
 
 private:
+    void copyFrom(short kind, short option, long edp);
+    void setCellReadOnly(int item, bool on);
+    int calcDialog(int item, int formulaKind);
+    QStringList m_okimari; // the last preset returned
+    ya10::Conditions m_jkn; // the search conditions kept between two searches
+    // After the question before a command on saved data: 6 saves and shows
+    // the saved slip, 1 goes on unsaved; false stops the command.
+    bool SaveFirst(int answer);
+    short pasteSteps(const TSlipWnd::StepFunc &run, int limit, int factor, const QString &stopCode = QString());
     // Mask conditions (4.103), one per table row.
     bool maskF2() const;
     bool maskF3() const;

@@ -99,6 +99,7 @@ QList<TSlipWnd::KeyEntry> TD040WndFrm::KeyTable() const
     // clang-format off
     static const QList<std::pair<int, KeyProc>> own = {
         { 5,  static_cast<KeyProc>(&TD040WndFrm::DropF6) },
+        { 6,  static_cast<KeyProc>(&TD040WndFrm::F7_Proc) },
         { 7,  static_cast<KeyProc>(&TD040WndFrm::F8_Proc) },
         { 10, static_cast<KeyProc>(&TD040WndFrm::F11_Proc) },
         { 13, static_cast<KeyProc>(&TD040WndFrm::DropShiftF2) },
@@ -143,8 +144,7 @@ bool TD040WndFrm::IsCommandMasked(long command) const
 {
     switch (command) {
     case 1200:
-    case 1201:
-        return true; // their dialogs are not in yet
+        return head(20001).isEmpty() || !iNewDnpy;
     case 1202:
         return iNewDnpy != 0;
     case 1203:
@@ -289,6 +289,28 @@ void TD040WndFrm::F8S_Proc()
     SetFunctionBarState();
 }
 
+bool TD040WndFrm::SaveFirst(int answer)
+{
+    if (answer != 6 && answer != 1) {
+        ReturnFocus();
+        return false;
+    }
+    if (answer == 1)
+        return true;
+    if (!HozonDnpy())
+        return false;
+    long e = lEDPNo, d = lKeyDate;
+    QString n = sKeyNo;
+    if (!Proc()->GetHozonKey(e, d, n) || !ReadDnpy(e))
+        return false;
+    lEDPNo = e;
+    lKeyDate = d;
+    sKeyNo = n;
+    DisplayAll();
+    iNewDnpy = iLineModified = iModified = 0;
+    return true;
+}
+
 void TD040WndFrm::F11_Proc()
 {
     if (iModified) {
@@ -303,24 +325,8 @@ void TD040WndFrm::F11_Proc()
             a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_NYUKIN2"));
         }
         SetFunctionBarState();
-        if (a != 6 && a != 1) {
-            ReturnFocus();
+        if (!SaveFirst(a))
             return;
-        }
-        if (a == 6) {
-            if (!HozonDnpy())
-                return;
-            long e = lEDPNo, d = lKeyDate;
-            QString n = sKeyNo;
-            if (!Proc()->GetHozonKey(e, d, n) || !ReadDnpy(e))
-                return;
-            lEDPNo = e;
-            lKeyDate = d;
-            sKeyNo = n;
-            DisplayAll();
-            iNewDnpy = 0;
-            iModified = iLineModified = 0;
-        }
     }
     QStringList keys(4);
     const QString total = head(2022);
@@ -423,13 +429,6 @@ void TD040WndFrm::Popup_ChangeCode_DnpyTokuiSeikyuSaki()
 }
 
 // ---------------------------------------------------------------------------
-// Presets and batch sales: their dialogs are not in yet; both entries stay masked.
-
-void TD040WndFrm::F6_Proc() { }
-
-void TD040WndFrm::Popup_UriIkt() { }
-
-// ---------------------------------------------------------------------------
 // Function settings
 
 void TD040WndFrm::F11S_Proc()
@@ -461,4 +460,66 @@ void TD040WndFrm::F11S_Proc()
     }
     SetTitle();
     SetFunctionBarState();
+}
+
+// ---------------------------------------------------------------------------
+// An order or an estimate taken into the slip by its number
+
+int TD040WndFrm::TakeSourceSlip(int item, long edp)
+{
+    return item == 19001 ? SetJyutyuNo(edp, 0) : SetMtmrNo(edp, 0);
+}
+
+short TD040WndFrm::pasteSteps(const TSlipWnd::StepFunc &run, int limit, int factor, const QString &stopCode)
+{
+    Proc()->BackupData();
+    if (!RunSteps(run, limit, factor, stopCode)) {
+        Proc()->RestoreData(iNewDnpy);
+        SetFunctionBarState();
+        iErrItem = iErrRow = -1;
+        DisplayAll();
+        return -1;
+    }
+    if (TTGrid *g = GetGridPtr())
+        g->SetIntegerProp(22, qMin(GetMesaiGyouSuu() + 1, Proc()->maxLines()));
+    SetFunctionBarState();
+    return 2;
+}
+
+short TD040WndFrm::SetJyutyuNo(long edp, short quiet)
+{
+    bool open = false;
+    switch (D040Proc()->CheckJyutyu(edp, open)) {
+    case -2:
+        m_msg->DispMsg(Handle(), QStringLiteral("1000N_JYUTYU_HAIKI"));
+        return 0;
+    case 0:
+        return 1;
+    case -1:
+        m_msg->DispMsg(Handle(), QStringLiteral("D040E_HARAIDASHI_ITAKU"));
+        return 0;
+    default:
+        break;
+    }
+    if (!open) {
+        m_msg->DispMsg(Handle(), QStringLiteral("1000N_JYUTYUZAN_0"));
+        return 0;
+    }
+    if (!quiet && !AskGoOn(QStringLiteral("1000N_HARAIDASI_CONFIRMATION"))) {
+        SetHeadText(19001, QString());
+        return 0;
+    }
+    return pasteSteps(
+        [this, edp](int step, QString &err) { return D040Proc()->PasteJyutyu(edp, iNewDnpy, err, step); }, 4, 20,
+        QStringLiteral("Z303W_BEFORE_JYUTYUDAY"));
+}
+
+short TD040WndFrm::SetMtmrNo(long edp, short quiet)
+{
+    if (!D040Proc()->CheckMtsmr(edp))
+        return 1;
+    if (!quiet && !AskGoOn(QStringLiteral("D040N_MTSMRCOPY")))
+        return 0;
+    return pasteSteps(
+        [this, edp](int step, QString &err) { return D040Proc()->PasteMtsmr(edp, iNewDnpy, err, step); }, 5, 16);
 }

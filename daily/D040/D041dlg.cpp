@@ -1,6 +1,7 @@
 #include "daily/D040/D041dlg.h"
 
 #include "daily/SlipProc.h"
+#include "platform/dialogs/TYB30DlgFrm.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMMHelper.h"
@@ -359,5 +360,11 @@ void TD041DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 
 void TD041DlgFrm::OpenLayoutDlg()
 {
-    // The layout list dialog comes with the shared dialogs.
+    auto *layout = qobject_cast<QComboBox *>(control(kChecks, 1576, 1));
+    auto dlg = std::make_unique<TYB30DlgFrm>(this);
+    dlg->SetParameters(QStringLiteral("D040"), layout ? layout->currentIndex() : m_layout);
+    if (LayoutRunner)
+        (void)LayoutRunner(dlg.get());
+    else
+        (void)ShowModalForm(dlg.get());
 }

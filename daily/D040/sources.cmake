@@ -15,6 +15,7 @@ fdk_sources(
   D040wnd.cpp
   D040wnd.h
   D040wndcmd.cpp
+  D040wnddlg.cpp
   D040wndprn.cpp
   D041dlg.cpp
   D041dlg.h

@@ -4,6 +4,7 @@
 #include "platform/screen/ControlKit.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/ScreenColor.h"
+#include "platform/screen/ScreenLog.h"
 #include "platform/screen/TGrid.h"
 #include "platform/screen/TabCtrlEx.h"
 #include "platform/screen/TitleBarEx.h"
@@ -111,31 +112,32 @@ long TSurfaceGenerator::CreateDisplay(const QString &code, long layout, long val
         ? code
         : QString(":/screens/%1.json").arg(code);
     TScreenDef def;
-    if (!LoadScreenDef(path, def, m_error))
+    if (!LoadScreenDef(path, def, m_error)) {
+        qCWarning(lcScreen).noquote() << "screen" << code << "not loaded:" << m_error;
         return -1;
+    }
     return CreateDisplay(def, layout, value, form);
 }
 
 long TSurfaceGenerator::CreateDisplay(const TScreenDef &def, long layout, long value, TZelFormCore *form)
 {
-    if (!form) {
-        m_error = "no form";
-        return -1;
-    }
-    if (layout < 0 || layout >= def.layouts.size()) {
-        m_error = QString("%1: no layout %2").arg(def.code).arg(layout);
-        return -1;
-    }
-    if (m_form) {
-        m_error = "the screen is built already";
-        return -1;
-    }
+    auto refuse = [&](const QString &why) {
+        m_error = why;
+        qCWarning(lcScreen).noquote() << "screen" << def.code << "not built:" << m_error;
+        return -1L;
+    };
+    if (!form)
+        return refuse(QStringLiteral("no form"));
+    if (layout < 0 || layout >= def.layouts.size())
+        return refuse(QString("%1: no layout %2").arg(def.code).arg(layout));
+    if (m_form)
+        return refuse(QStringLiteral("the screen is built already"));
     m_def = def;
     m_form = form;
     m_value = value;
     m_form->installEventFilter(this);
     if (!build(layout))
-        return -1;
+        return refuse(m_error);
     return 0;
 }
 

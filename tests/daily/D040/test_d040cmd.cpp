@@ -9,8 +9,11 @@
 #include "platform/msg/TMsgResponder.h"
 #include "daily/D040/D041dlg.h"
 #include "platform/dialogs/TWaitMgr.h"
+#include "platform/dialogs/TYA20DlgFrm.h"
 #include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/dialogs/TYA52DlgFrm.h"
+#include "platform/dialogs/TYA60DlgFrm.h"
+#include "platform/dialogs/TYC20DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/screen/FunctionBar.h"
 
@@ -521,3 +524,210 @@ TEST_F(D040CmdTest, FunctionSettingsDialog)
 }
 
 } // namespace
+
+// An order and an estimate named by number in the header: their lines, links and messages.
+TEST_F(D040CmdTest, OrderAndEstimateTakenByNumber)
+{
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iJchDnpyDay, iChksKb, iMtsmrEDPNo, cMtsmrNo, iTkskEDPNo, "
+        "cTkskNm, iHssskEDPNo, cHssskNm, iJshTntshEDPNo, iSkyTkskEDPNo, cSkyTkskNm, cTky, iMstKbnEDPNo, "
+        "iMsGyouSu) VALUES (3, '000005', 20240401, 1, 0, '', 4, '京都営業所', 2, '滋賀工場', 1, 3, "
+        "'北斗電機 本社', '受注メモ', 3, 4)")));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO JchDnpyMs (iJchEDPNo, iJchMsNo, iJchMsKb, iSoukoEDPNo, mJchZanSry, iShhnEDPNo, cShhnNm, "
+        "iHnbIriSu, mSry, cTni, mTnk, mGnkTnk, iTaxRateKbCd, iTaxKb, cBikou, mKngk) VALUES "
+        "(3, 1, 1, 2, 0, 1, 'ボールペン 黒', 10, 10, '本', 100, 60, 4, 1, '', 1000), "
+        "(3, 2, 1, 2, 4, 1, 'ボールペン 黒', 10, 10, '本', 100, 60, 4, 1, '至急', 1000), "
+        "(3, 3, 2, 0, 0, 0, '値引', 0, 0, '', 0, 0, 4, 1, '', -100), "
+        "(3, 4, 7, 0, 0, 0, '', 0, 0, '', 0, 0, 0, 0, '記事', 0)")));
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    answers.Push(6);
+    ASSERT_EQ(w->TakeSourceSlip(19001, 3), 2) << answers.Codes().join(',').toStdString();
+    w->iModified = 1; // as the reference window's close does after a copy
+    w->DisplayAll();
+    EXPECT_EQ(answers.Codes().value(0), QStringLiteral("1000N_HARAIDASI_CONFIRMATION"));
+    EXPECT_EQ(head(w, 1041), QStringLiteral("000004"));
+    // The delivered line is left out; the open one carries its backlog and the links.
+    EXPECT_EQ(w->Proc()->LineCount(), 3);
+    EXPECT_EQ(slipmath::value(line(w, 0, 1087)), slipmath::value(QStringLiteral("4")));
+    EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("400")));
+    EXPECT_EQ(line(w, 0, 19001), QStringLiteral("000005"));
+    EXPECT_EQ(line(w, 0, 19045), QStringLiteral("2"));
+    EXPECT_EQ(line(w, 1, 20014), QStringLiteral("3"));
+    EXPECT_EQ(line(w, 2, 20015), QStringLiteral("記事"));
+    EXPECT_EQ(head(w, 18001), QString());
+    EXPECT_EQ(w->Proc()->GetHeadData(12), QString());
+    EXPECT_EQ(cell(w, 0, 1013), QStringLiteral("A0001"));
+    // A line taken from an order keeps the code change away.
+    EXPECT_TRUE(w->GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki());
+
+    // All delivered: refused before anything is asked.
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM JchDnpyMs WHERE iJchEDPNo = 3 AND iJchMsNo > 2")));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JchDnpyMs SET mJchZanSry = 0 WHERE iJchEDPNo = 3")));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JchDnpy SET iMsGyouSu = 2 WHERE iJchEDPNo = 3")));
+    answers.Clear();
+    answers.Push(6);
+    ASSERT_EQ(w->MoveNew(), 1);
+    EXPECT_EQ(w->TakeSourceSlip(19001, 3), 0);
+    EXPECT_EQ(answers.Codes().last(), QStringLiteral("1000N_JYUTYUZAN_0"));
+    EXPECT_EQ(w->Proc()->LineCount(), 0);
+
+    // An estimate: lines below the headings, and the link to it.
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO Mtsmr (iMtsmrEDPNo, cMtsmrNo, iMtsmrDay, iTkskEDPNo, cTkskNm, iJshTntshEDPNo, "
+        "iHssskEDPNo, cHssskNm, cTky, iMstKbnEDPNo, iMsGyouSu) VALUES (7, '000012', NULL, 4, "
+        "'北斗電機 京都営業所 御中', 2, 2, '滋賀工場 資材課', 'メモ', 2, 4)")));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO MtsmrMs (iMtsmrEDPNo, iMtsmrMsNo, iMtsmrMsKb, iShhnEDPNo, cShhnNm, iHnbIriSu, mSry, "
+        "cTni, mTnk, mGnkTnk, iTaxRateKbCd, iTaxKb, iKaniTaxJgyKb, cBikou, mKngk) VALUES "
+        "(7, 1, 1, 6, '電卓 12桁', 1, 2, '台', 2000, 1500, 4, 1, 2, '特価', 4000), "
+        "(7, 2, 9, 0, '事務用品', 0, 0, '', 0, 0, 0, 0, 0, '', 0), "
+        "(7, 3, 2, 0, '値引', 0, 0, '', 0, 0, 4, 1, 0, '', -500), "
+        "(7, 4, 7, 0, '', 0, 0, '', 0, 0, 0, 0, 0, '納期は別途', 0)")));
+    answers.Clear();
+    answers.Push(6);
+    ASSERT_EQ(w->TakeSourceSlip(18001, 7), 2) << answers.Codes().join(',').toStdString();
+    w->iModified = 1;
+    w->DisplayAll();
+    EXPECT_EQ(answers.Codes().value(0), QStringLiteral("D040N_MTSMRCOPY"));
+    EXPECT_EQ(head(w, 18001), QStringLiteral("000012"));
+    EXPECT_EQ(w->Proc()->GetHeadData(12), QStringLiteral("7"));
+    EXPECT_EQ(w->Proc()->LineCount(), 3);
+    EXPECT_EQ(line(w, 0, 2026), QStringLiteral("4000"));
+    EXPECT_EQ(line(w, 1, 20014), QStringLiteral("3"));
+    EXPECT_EQ(line(w, 2, 20014), QStringLiteral("8"));
+    // Saved, the slip keeps the estimate it was made from.
+    key(w, Qt::Key_F2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iMtsmrEDPNo FROM UrgDnpy")).toInt(), 7)
+        << answers.Codes().join(',').toStdString();
+}
+
+// A preset pasted over a longer slip; a preset beyond 99 lines is refused and changes nothing.
+TEST_F(D040CmdTest, PresetPastedOverTheSlip)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openThreeLines();
+    ASSERT_NE(w, nullptr);
+    QStringList preset;
+    static_cast<TD040Proc *>(w->Proc())->SetOkimariDlg(preset);
+    ASSERT_EQ(preset.value(50), QStringLiteral("3"));
+    typeCell(w, 3, 20014, QStringLiteral("8"));
+    typeCell(w, 3, 1014, QStringLiteral("メモ1"));
+    typeCell(w, 4, 20014, QStringLiteral("8"));
+    typeCell(w, 4, 1014, QStringLiteral("メモ2"));
+    ASSERT_EQ(w->Proc()->LineCount(), 5);
+    const QString total = head(w, 2022);
+    w->ModalRunner = [&preset](QWidget *d) {
+        auto *dlg = qobject_cast<TYA20DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        dlg->OkimariRecord = preset;
+        dlg->NoPasteFlg = 0;
+        return 1;
+    };
+    answers.Push(6);
+    w->RunCommand(1200);
+    EXPECT_EQ(answers.Codes().value(0), QStringLiteral("1000N_PASTE_OKIMARI"));
+    EXPECT_EQ(w->Proc()->LineCount(), 3);
+    EXPECT_EQ(line(w, 3, 1014), QString());
+    EXPECT_EQ(line(w, 4, 20014), QString());
+    EXPECT_EQ(line(w, 1, 1013), QStringLiteral("A0001"));
+    EXPECT_EQ(head(w, 2022), total);
+    EXPECT_EQ(w->iModified, 1);
+    EXPECT_EQ(w->GetGridPtr()->GetIntegerProp(22), 4); // the emptied lines are no longer offered
+
+    // A record claiming 120 lines: refused, the slip stays as it was.
+    typeCell(w, 3, 20014, QStringLiteral("8"));
+    typeCell(w, 3, 1014, QStringLiteral("残る"));
+    preset[50] = QStringLiteral("120");
+    answers.Clear();
+    answers.Push(6);
+    w->RunCommand(1200);
+    w->ModalRunner = nullptr;
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_MEISAI_99_OVER")))
+        << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(w->Proc()->LineCount(), 4);
+    EXPECT_EQ(line(w, 3, 1014), QStringLiteral("残る"));
+}
+
+// A set product taken into a line becomes one line per component; the lines after it move down.
+TEST_F(D040CmdTest, SetProductExpandsIntoItsComponents)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openThreeLines();
+    ASSERT_NE(w, nullptr);
+    int shown = 0;
+    w->ModalRunner = [&shown](QWidget *d) {
+        shown += qobject_cast<TYA60DlgFrm *>(d) != nullptr;
+        return 1; // one set
+    };
+    typeCell(w, 1, 1013, QStringLiteral("A0010"));
+    w->ModalRunner = nullptr;
+    EXPECT_EQ(shown, 1) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(products(w, 5), (QStringList { "C0001", "A0001", "A0002", "A0004", "" }));
+    EXPECT_EQ(lineNumbers(w, 5), (QStringList { "1", "2", "3", "4", "5" }));
+    EXPECT_EQ(line(w, 4, 2026), QStringLiteral("-100")); // the discount moved down
+    EXPECT_EQ(slipmath::value(line(w, 3, 1087)), slipmath::value(QStringLiteral("1")));
+    EXPECT_EQ(slipmath::value(line(w, 3, 1088)), slipmath::value(QStringLiteral("180")));
+    EXPECT_EQ(w->Proc()->LineCount(), 5);
+    EXPECT_EQ(cell(w, 2, 1013), QStringLiteral("A0002"));
+
+    // Not enough lines left: refused before the dialog, nothing changes.
+    TSlipProc *p = w->Proc();
+    for (int r = 5; r < 98; ++r) {
+        p->SetData(20014, 1, r, QStringLiteral("8"));
+        p->SetData(1014, 1, r, QStringLiteral("メモ"));
+    }
+    QString err;
+    ASSERT_TRUE(p->SetAllData(1, err)) << err.toStdString();
+    w->DisplayDetail();
+    shown = 0;
+    w->ModalRunner = [&shown](QWidget *) {
+        ++shown;
+        return 1;
+    };
+    typeCell(w, 0, 1013, QStringLiteral("A0010"));
+    w->ModalRunner = nullptr;
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_MEISAI_99_OVER")));
+    EXPECT_EQ(line(w, 0, 1013), QStringLiteral("C0001"));
+    EXPECT_EQ(p->LineCount(), 98);
+}
+
+// Batch sales: refused without automatic numbering; a new slip goes on to a fresh one.
+TEST_F(D040CmdTest, BatchSales)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openThreeLines();
+    ASSERT_NE(w, nullptr);
+    int shown = 0;
+    w->ModalRunner = [&shown](QWidget *d) {
+        shown += qobject_cast<TYC20DlgFrm *>(d) != nullptr;
+        return 2;
+    };
+    // Changed slip, answered OK: the dialog gets 0 (a new slip) without a save.
+    answers.Push(1);
+    w->RunCommand(1201);
+    EXPECT_EQ(answers.Codes().value(0), QStringLiteral("1000N_CONFIRM_IKKATU1"));
+    EXPECT_EQ(slips(), 0);
+    EXPECT_EQ(shown, 1);
+    // Answered Yes: saved first, the dialog gets the saved slip.
+    answers.Clear();
+    answers.Push(6);
+    w->RunCommand(1201);
+    EXPECT_EQ(slips(), 1);
+    EXPECT_EQ(w->iNewDnpy, 0);
+    EXPECT_EQ(shown, 2);
+
+    // Numbering by hand: refused at once.
+    TSlipProc *p = w->Proc();
+    p->SetKinouStt(1094, QStringLiteral("0"));
+    QString err;
+    ASSERT_TRUE(p->HozonKinouStt(0, err)) << err.toStdString();
+    answers.Clear();
+    w->RunCommand(1201);
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("D040E_GETNEWCODE") });
+    EXPECT_EQ(shown, 2);
+}

@@ -578,3 +578,32 @@ TEST(ControlKit, EditableListLimitIsInBytes)
         EXPECT_EQ(line->text(), QStringLiteral("あいa"));
     }
 }
+
+namespace
+{
+
+QStringList g_screenLog;
+
+void keepScreenLog(QtMsgType, const QMessageLogContext &context, const QString &text)
+{
+    if (QLatin1String(context.category) == QLatin1String("fdk.screen"))
+        g_screenLog << text;
+}
+
+} // namespace
+
+TEST(GeneratorLog, EveryRefusalIsLoggedWithItsReason)
+{
+    TestApp();
+    g_screenLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepScreenLog);
+    TRecordingForm other;
+    TSurfaceGenerator missing;
+    EXPECT_EQ(missing.CreateDisplay("NOSUCH", 0, 0, &other, false), -1);
+    TSurfaceGenerator noLayout;
+    EXPECT_EQ(noLayout.CreateDisplay(TestFile("testscreen.json"), 2, 0, &other, false), -1);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(2, g_screenLog.size());
+    EXPECT_TRUE(g_screenLog[0].contains("NOSUCH")) << g_screenLog[0].toStdString();
+    EXPECT_TRUE(g_screenLog[1].contains("no layout 2")) << g_screenLog[1].toStdString();
+}

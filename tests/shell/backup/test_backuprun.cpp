@@ -8,11 +8,14 @@
 #include "platform/bizobj/TqcomKshKnr.h"
 #include "framework/ZelControls.h"
 #include "platform/managers/TEnvMgr.h"
+#include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "shell/Bkuppanel.h"
+#include "shell/Bkupproc.h"
 #include "shell/Checkbkup.h"
 #include "shell/Termbkup.h"
 
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -295,6 +298,45 @@ TEST_F(BackupRunTest, DestinationDialogByKeys)
     cancelled.SetBkupProc(&proc);
     QTimer::singleShot(0, &cancelled, [&] { QTest::keyClick(cancelled.BkupPath, Qt::Key_Escape); });
     EXPECT_EQ(TZelForm::mrCancel, cancelled.ShowModal());
+}
+
+TEST_F(BackupRunTest, ChosenFileAtExitEndsWithTheMessageUnderThePackageName)
+{
+    ConfirmOff();
+    SetMode(2);
+    const QString dest = path("chosen.backup");
+    TAutoBackup backup(nullptr);
+    bool asked = false;
+    backup.showModal = [&](QWidget *w) {
+        auto *dlg = qobject_cast<TTermBkupFrm *>(w);
+        EXPECT_NE(nullptr, dlg);
+        asked = dlg != nullptr;
+        dlg->askPassword = [](QWidget *, QString &pw) {
+            pw.clear();
+            return 0;
+        };
+        QTimer::singleShot(0, dlg, [&, dlg] {
+            dlg->BkupPath->setFocus();
+            dlg->BkupPath->clear();
+            QTest::keyClicks(dlg->BkupPath, dest);
+            QTest::keyClick(dlg->BkupPath, Qt::Key_F12);
+        });
+        return dlg->ShowModal();
+    };
+    TMsgMgr::Instance()->SetDefaultCaption(QStringLiteral("呼び出し元"));
+    backup.Execute();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(QFileInfo::exists(dest));
+    QString packageName;
+    QString error;
+    TBkupProc proc;
+    ASSERT_TRUE(proc.GetPackageName(packageName, error));
+    ASSERT_FALSE(responder.Shown().isEmpty());
+    EXPECT_EQ(QStringLiteral("A030N_BACKUP_END"), responder.Shown().last().code);
+    EXPECT_EQ(packageName, responder.Shown().last().caption);
+    // The caller's caption comes back.
+    EXPECT_EQ(QStringLiteral("呼び出し元"), TMsgMgr::Instance()->DefaultCaption());
+    TMsgMgr::Instance()->SetDefaultCaption();
 }
 
 TEST_F(BackupRunTest, MainWindowRunsTheBackupAtExitUnlessTheSettingSaysCancel)
