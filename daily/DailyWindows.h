@@ -7,5 +7,7 @@ class QWidget;
 
 // The sales slip window "D040" (daily/D040).
 QWidget *NewD040Window();
+// The same window for an automatic task ("D040AUTO").
+QWidget *NewD040AutoWindow();
 // The billing cutoff window "D080" (daily/D080).
 QWidget *NewD080Window();

@@ -46,7 +46,7 @@ constexpr DailyEntry kEntries[] = {
     { "D070",     nullptr,                   true  }, // TD070WndFrm, shipping labels
     { "D080",     NewD080Window,             true  },
     { "D090",     nullptr,                   true  }, // TD090WndFrm, deposit slips
-    { "D040AUTO", nullptr,                   false }, // openAutoWindow<TD040WndFrm>
+    { "D040AUTO", NewD040AutoWindow,         false },
     { "D060AUTO", nullptr,                   false }, // openAutoWindow<TD060WndFrm>
     { "D070AUTO", nullptr,                   false }, // openAutoWindow<TD070WndFrm>
     { "D090AUTO", nullptr,                   false }, // openAutoWindow<TD090WndFrm>

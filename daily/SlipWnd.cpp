@@ -11,10 +11,12 @@
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TDBCommon.h"
+#include "platform/managers/TEnvMgr.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/FunctionBar.h"
+#include "platform/screen/ScreenColor.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 #include "platform/win/WinMessages.h"
@@ -204,28 +206,14 @@ void TSlipWnd::Form_Show()
     }
     funcwnd::SetFrameSize(this, 1000, 720);
     SetTitle();
+    SetSymbolColor();
     if (m_wait->CheckAbort() == 1)
         return fail(false);
     FillTaxCombo();
     if (!InitCondition())
         return fail(false);
-    // Arguments of another function: key 1 the slip to show.
-    {
-        TArgMgr args;
-        StARGINFO info;
-        if (args.GetArgInfo(info) == 1 && info.Code().left(4) == ScreenCode().left(4)) {
-            const long edp = info.Key(0).trimmed().toLong();
-            if (edp > 0) {
-                if (!m_proc->ExistDnpy(edp)) {
-                    m_msg->DispMsg(Handle(), QStringLiteral("1000N_NOT_FOUND_SPECIFY_DATA"));
-                    return fail(false);
-                }
-                lEDPNo = edp;
-            }
-            StARGINFO none;
-            (void)args.SetArgInfo(none);
-        }
-    }
+    if (CheckArgMgr() < 0)
+        return fail(false);
     iNewDnpy = 1;
     iModified = 0;
     iLineModified = 0;
@@ -251,6 +239,37 @@ void TSlipWnd::Form_Show()
     SetFunctionBarState();
 }
 
+// Key 1 the EDP number of the slip to show, key 2 of an estimate and key 3
+// of an order to take in; a key that is empty or not above 0 is none. The
+// block is taken once. A block for this window without keys opens a new
+// slip (it used to close the window without a word).
+int TSlipWnd::CheckArgMgr()
+{
+    TArgMgr args;
+    StARGINFO info;
+    if (args.GetArgInfo(info) != 1)
+        return -1;
+    if (info.Code().left(4) != ScreenCode().left(4))
+        return 0;
+    StARGINFO none;
+    (void)args.SetArgInfo(none);
+    const auto number = [&info](int key) {
+        const long n = info.Key(key).trimmed().toLong();
+        return n > 0 ? n : -1L;
+    };
+    const long edp = number(0);
+    lPassedMtsmr = number(1);
+    lPassedJyutyu = number(2);
+    if (edp > 0) {
+        if (!m_proc->ExistDnpy(edp)) {
+            m_msg->DispMsg(Handle(), QStringLiteral("1000N_NOT_FOUND_SPECIFY_DATA"));
+            return -1;
+        }
+        lEDPNo = edp;
+    }
+    return 1;
+}
+
 void TSlipWnd::SetTitle()
 {
     if (!m_gen)
@@ -261,6 +280,20 @@ void TSlipWnd::SetTitle()
     if (name.isEmpty())
         return;
     m_gen->Set_TitleText(windowTitle() + QStringLiteral("（") + name + QStringLiteral("）"));
+}
+
+// The grid's own background takes the colour; cells with a background of
+// their own keep it (a disabled cell stays grey, so the masks stay visible).
+void TSlipWnd::SetSymbolColor()
+{
+    TTGrid *g = GetGridPtr();
+    const int colour = TEnvMgr::Instance()->GetSymbolColor(ScreenCode());
+    if (!g || colour == -1)
+        return;
+    QPalette pal = g->palette();
+    pal.setColor(QPalette::Base, FromTColor(quint32(colour)));
+    pal.setColor(QPalette::AlternateBase, FromTColor(quint32(colour)));
+    g->setPalette(pal);
 }
 
 void TSlipWnd::GetAllCtrlPtrs()
@@ -304,6 +337,7 @@ void TSlipWnd::Form_ChangeState()
     m_layoutChanging = true;
     if (!m_gen || m_gen->ChangeState(iLayout) != 0)
         return;
+    SetSymbolColor();
     GetAllCtrlPtrs();
     FillTaxCombo();
     DisplayAll();

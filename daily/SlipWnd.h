@@ -90,6 +90,9 @@ public:
     int iEditCol = 0;
     int iEditItem = 0;
     int iSkipDate = 0;
+    // EDP numbers of an estimate and an order passed by another function (-1: none).
+    long lPassedMtsmr = -1;
+    long lPassedJyutyu = -1;
 
     TSlipProc *Proc() const { return m_proc.get(); }
     TSurfaceGenerator *Generator() const { return m_gen.get(); }
@@ -103,10 +106,15 @@ public:
     void Form_Close(QObject *Sender, TCloseAction &Action) override;
     void Dispatch(TMessage &Message) override;
     void SetTitle();
+    // The function's colour behind the detail grid (the user's symbol colour setting).
+    void SetSymbolColor();
     void FirstFocus();
     void ChangeState();
     void Form_ChangeState();
     void GetAllCtrlPtrs();
+    // Arguments of another function (TArgMgr): -1 the window cannot go on
+    // (a passed slip that is gone), 0 none for this window, 1 taken.
+    int CheckArgMgr();
 
     // --- Masks and function bar
     virtual void SetFunctionBar();

@@ -38,6 +38,14 @@ QWidget *NewD040Window()
     return new TD040WndFrm(nullptr);
 }
 
+QWidget *NewD040AutoWindow()
+{
+    auto *w = new TD040WndFrm(nullptr);
+    w->iAutoFlg = 1;
+    w->AutoTaskExec();
+    return w;
+}
+
 TD040WndFrm::TD040WndFrm(QWidget *owner)
     : TSlipWnd(owner)
 {

@@ -10,12 +10,14 @@
 #include "platform/dialogs/TWaitMgr.h"
 #include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/dialogs/TYA52DlgFrm.h"
+#include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/screen/Calc.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/text/CConvYmd.h"
 
 #include <QCheckBox>
+#include <QTimer>
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -464,6 +466,58 @@ void TD040WndFrm::F11S_Proc()
 
 // ---------------------------------------------------------------------------
 // An order or an estimate taken into the slip by its number
+
+// The slip keeps the number it was offered; the copy marks it changed.
+void TD040WndFrm::AfterShow()
+{
+    const QString number = Proc()->GetData(20001, 0, 0);
+    const auto taken = [this, &number](short result) {
+        if (result != 2)
+            return;
+        Proc()->SetData(20001, 0, 0, number);
+        DisplayAll();
+        iModified = 1;
+    };
+    if (lPassedJyutyu > 0)
+        taken(SetJyutyuNo(lPassedJyutyu, 1));
+    if (lPassedMtsmr > 0)
+        taken(SetMtmrNo(lPassedMtsmr, 1));
+    lPassedJyutyu = lPassedMtsmr = -1;
+}
+
+// Runs once the window has been shown (the caller shows it after this
+// returns), hidden: mode 1 prints, modes 2 and 3 search and then print the
+// slip taken, or mark the task done when the search answered 7; any other
+// mode does neither. The window closes after.
+int TD040WndFrm::AutoTaskExec()
+{
+    QTimer::singleShot(0, this, [this] {
+        Form_Show();
+        hide();
+        if (!m_closed) {
+            TAutoTaskforFdk *task = TAutoTaskforFdk::Inst();
+            switch (task->GetMode()) {
+            case 1:
+                F8_Proc();
+                break;
+            case 2:
+            case 3:
+                m_f7Result = 0;
+                F7_Proc();
+                if (m_f7Result == 1)
+                    F8_Proc();
+                else if (m_f7Result == 7)
+                    task->SetOutputDone();
+                break;
+            default:
+                break;
+            }
+        }
+        iModified = 0;
+        F12_Proc();
+    });
+    return 1;
+}
 
 int TD040WndFrm::TakeSourceSlip(int item, long edp)
 {

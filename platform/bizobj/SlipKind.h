@@ -13,6 +13,8 @@
 // neither in the tables nor declared makes the engine refuse every call with
 // an "[INTERNAL]" error, so a typo cannot switch a rule off unseen.
 
+#include "platform/bizobj/SlipRules.h"
+
 #include <QString>
 
 namespace slip
@@ -44,19 +46,6 @@ struct Column {
     ColType type;
     int textBytes; // Text: CP932 byte limit
     const MasterRef *master;
-};
-
-// What a line kind (work code of the line-kind item) is for the rules.
-enum class LineRole {
-    None, // no line
-    Product, // quantity × unit price
-    Return, // a product line with the opposite sign
-    Discount, // discount on the product line above, amount typed
-    TotalDiscount, // discount on the slip, amount typed
-    Advance, // money paid on behalf of the customer: no tax, no profit
-    Other, // other sales (shipping ...): quantity × price or typed amount
-    Comment, // text only
-    TaxLine, // a tax amount of its own (item 2025)
 };
 
 struct RoleOfWork {
@@ -100,23 +89,14 @@ struct Kind {
         int collectDay; // collection day (20010)
         int lineNo; // line number of a line (20052)
     } items;
-    int redSourcePos; // header position of the cancelled slip's EDP number (-1: none)
-    int orderEdpLinePos; // line position of the order's EDP number (-1: none)
-
-    // Statements of the kind's own tables, null where the kind has no such check:
-    //   creditSql     receivables moved since a day: sum of credit slips minus
-    //                 deposits; binds (billing customer, day, slip EDP to
-    //                 leave out, billing customer, day)
-    //   orderDateSql  the date of an order; binds (order EDP twice, order number twice)
-    const char *creditSql;
-    const char *orderDateSql;
-
     int edpCounter; // Saiban kind of the EDP numbers
     int settingsNo; // numbering and user settings number (8 sales)
     int lineKindItem; // 20014 for sales slips
     const RoleOfWork *roles;
     int roleCount;
-    int stockSign; // -1: a sale takes stock out, 0: no stock moves
+    // Where the kind behaves differently from the others (stock, credit,
+    // red slips, orders, open quantities, payment kinds); null: the defaults.
+    const Rules *rules;
 
     // Item codes the rules look for that the kind has not, in its header and
     // in its lines.
@@ -124,6 +104,8 @@ struct Kind {
     int absentHeadCount;
     const int *absentLine;
     int absentLineCount;
+
+    const Rules &rulesOf() const { return rules ? *rules : defaultRules(); }
 
     static bool listed(const int *codes, int count, int code)
     {

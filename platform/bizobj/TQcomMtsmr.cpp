@@ -174,16 +174,12 @@ slip::Kind makeKind()
     k.lineColumns = kLineColumns;
     k.lineColumnCount = int(std::size(kLineColumns));
     k.items = { 18001, 18002, 0, 0, 0, 0, 0, 1041, 1042, 0, 0, 0, 18060 };
-    k.redSourcePos = -1;
-    k.orderEdpLinePos = -1;
-    k.creditSql = nullptr;
-    k.orderDateSql = nullptr;
     k.edpCounter = 103;
     k.settingsNo = 5;
     k.lineKindItem = 18022;
     k.roles = kRoles;
     k.roleCount = int(std::size(kRoles));
-    k.stockSign = 0;
+    k.rules = nullptr;
     k.absentHead = kAbsentHead;
     k.absentHeadCount = int(std::size(kAbsentHead));
     k.absentLine = kAbsentLine;

@@ -54,6 +54,7 @@ QVariant moneyValue(const _CDecimal &v)
 
 TSlipEngine::Impl::Impl(const Kind &kind)
     : k(kind)
+    , rules(kind.rulesOf())
 {
     QStringList missing;
     auto hp = [&](int code) {
@@ -79,7 +80,7 @@ TSlipEngine::Impl::Impl(const Kind &kind)
     h.taxTiming = hp(k.items.taxTiming);
     h.taxRounding = hp(1053);
     h.akaden = hp(k.items.akaden);
-    h.redSource = k.redSourcePos;
+    h.redSource = rules.redSourcePos();
     h.redSourceNo = hp(k.items.redSourceNo);
     h.customer = hp(k.items.customer);
     h.customerName = hp(k.items.customerName);
@@ -113,7 +114,7 @@ TSlipEngine::Impl::Impl(const Kind &kind)
     l.no = lp(k.items.lineNo);
     l.kind = lp(k.lineKindItem);
     l.warehouse = lp(1032);
-    l.orderEdp = k.orderEdpLinePos;
+    l.orderEdp = rules.orderRef().edpLinePos;
     l.orderNo = lp(19001);
     l.product = lp(1013);
     l.productName = lp(1014);
@@ -134,6 +135,8 @@ TSlipEngine::Impl::Impl(const Kind &kind)
     l.tax2025 = lp(2025);
     l.amount = lp(2026);
     l.margin = lp(2031);
+    l.open = lp(rules.openItems().open);
+    l.delivered = lp(rules.openItems().delivered);
     for (int code : kLineNumberCodes)
         (void)lp(code);
     if (!missing.isEmpty()) {
@@ -1240,7 +1243,7 @@ bool TSlipEngine::Impl::lineWarehouse(int row, const Product &p, qint64 *edp)
 // unchanged line writes nothing.
 bool TSlipEngine::Impl::moveStock(qint64 edp, bool oldLines, bool newLines)
 {
-    if (k.stockSign == 0 || l.product < 0 || l.qty < 0)
+    if (rules.stockSign() == 0 || l.product < 0 || l.qty < 0)
         return true;
     using Key = std::tuple<qint64, qint64, QString, QString, QString>;
     QMap<Key, qint64> delta; // in ten-thousandths
@@ -1252,7 +1255,7 @@ bool TSlipEngine::Impl::moveStock(qint64 edp, bool oldLines, bool newLines)
         const Key key { p.edp, warehouse, p.useKikk ? kikk.trimmed() : QString(QLatin1String("")),
             p.useColor ? color.trimmed() : QString(QLatin1String("")),
             p.useSize ? size.trimmed() : QString(QLatin1String("")) };
-        delta[key] += sign * k.stockSign * qtyUnits;
+        delta[key] += sign * rules.stockSign() * qtyUnits;
     };
 
     if (oldLines) {

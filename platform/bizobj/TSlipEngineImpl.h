@@ -90,6 +90,7 @@ struct LinePos {
     int product = -1, productName = -1, kikk = -1, color = -1, size = -1, formula = -1;
     int perPack = -1, packs = -1, qty = -1, unit = -1, price = -1, cost = -1;
     int taxClass = -1, taxKb = -1, tax2023 = -1, tax2024 = -1, tax2025 = -1, amount = -1, margin = -1;
+    int open = -1, delivered = -1; // open and delivered quantity of the kind's rules
 };
 
 // One message of sError.
@@ -119,6 +120,7 @@ struct TSlipEngine::Impl {
     explicit Impl(const slip::Kind &kind);
 
     const slip::Kind &k;
+    const slip::Rules &rules;
     slip::HeadPos h;
     slip::LinePos l;
     int today = 0;

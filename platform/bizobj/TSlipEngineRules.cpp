@@ -254,6 +254,11 @@ void TSlipEngine::Impl::recalcLine(int row, int changedCode)
         }
     }
 
+    if (l.open >= 0) {
+        setLine(row, l.open,
+            slipmath::text(rules.openQuantity(role, lineValue(row, l.qty), lineValue(row, l.delivered))));
+    }
+
     if (byQuantity(role) && l.amount >= 0) {
         static const int kAmountInputs[] = { 1086, 1028, 1087, 1088, 0, 1013 };
         bool recompute = changedCode == -1 ? line(row, l.amount).trimmed().isEmpty() : false;
@@ -959,7 +964,7 @@ bool TSlipEngine::Impl::checkLine(int row)
                 return false;
             if (!n.found)
                 addMsg(r, l.warehouse, "E_SOUKO_NOTFOUND", true);
-        } else if (p.found && p.stock && p.warehouseEdp == 0 && k.stockSign != 0) {
+        } else if (p.found && p.stock && p.warehouseEdp == 0 && rules.stockSign() != 0) {
             addMsg(r, l.warehouse, "E_SOUKO_REQUIRED", true);
         }
     }
@@ -1076,9 +1081,9 @@ bool TSlipEngine::Impl::checkWarnings(bool isNew, bool whole)
         if (billed)
             addMsg(0, -1, "W_CHANGE_SEIKYUJYOUTAI", false);
         bool black = c.found && c.caution == 1;
-        if (!black && b.found && b.creditLimit > _CDecimal() && k.creditSql
+        if (!black && b.found && b.creditLimit > _CDecimal() && rules.creditSql()
             && work(k.items.trKind, head(h.trKind)) != 1) {
-            QSqlQuery &q = stmt(QString::fromLatin1(k.creditSql));
+            QSqlQuery &q = stmt(QString::fromLatin1(rules.creditSql()));
             const qint64 self = isNew ? 0 : head(h.edp).trimmed().toLongLong();
             if (!run(q, { b.edp, b.baseDay, self, b.edp, b.baseDay }))
                 return false;
@@ -1089,14 +1094,14 @@ bool TSlipEngine::Impl::checkWarnings(bool isNew, bool whole)
         if (black)
             addMsg(0, h.customer, "W_BLACK_WARNING", false);
     }
-    if (l.orderNo >= 0 && k.orderDateSql) {
+    if (l.orderNo >= 0 && rules.orderRef().dateSql) {
         const int date = slipDate();
         for (int row = 0; row < lineCount(); ++row) {
             const qint64 orderEdp = l.orderEdp >= 0 ? lineInt(row, l.orderEdp) : 0;
             const QString orderNo = line(row, l.orderNo).trimmed();
             if (roleOf(row) == LineRole::None || (orderEdp == 0 && orderNo.isEmpty()))
                 continue;
-            QSqlQuery &q = stmt(QString::fromLatin1(k.orderDateSql));
+            QSqlQuery &q = stmt(QString::fromLatin1(rules.orderRef().dateSql));
             if (!run(q, { orderEdp, orderEdp, orderNo, orderNo }))
                 return false;
             const int orderDay = q.next() ? q.value(0).toInt() : 0;

@@ -149,6 +149,10 @@ const slip::RoleOfWork kRoles[] = {
 const int kAbsentHead[] = { 1053, 2005, 2008, 2009, 2010, 2037 };
 const int kAbsentLine[] = { 19001 };
 
+// An order line keeps what is still open of its quantity (2014) against
+// what its sales slips delivered (19053).
+const slip::OrderRules kRules(2014, 19053);
+
 slip::Kind makeKind()
 {
     slip::Kind k {};
@@ -168,16 +172,12 @@ slip::Kind makeKind()
     k.lineColumns = kLineColumns;
     k.lineColumnCount = int(std::size(kLineColumns));
     k.items = { 19001, 19002, 0, 0, 0, 0, 0, 1041, 1042, 0, 0, 0, 19045 };
-    k.redSourcePos = -1;
-    k.orderEdpLinePos = -1;
-    k.creditSql = nullptr;
-    k.orderDateSql = nullptr;
     k.edpCounter = 102;
     k.settingsNo = 6;
     k.lineKindItem = 19007;
     k.roles = kRoles;
     k.roleCount = int(std::size(kRoles));
-    k.stockSign = 0;
+    k.rules = &kRules;
     k.absentHead = kAbsentHead;
     k.absentHeadCount = int(std::size(kAbsentHead));
     k.absentLine = kAbsentLine;

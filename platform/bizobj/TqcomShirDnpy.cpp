@@ -122,16 +122,12 @@ slip::Kind makeKind()
     k.lineColumns = kLineColumns;
     k.lineColumnCount = int(std::size(kLineColumns));
     k.items = {};
-    k.redSourcePos = -1;
-    k.orderEdpLinePos = -1;
-    k.creditSql = nullptr;
-    k.orderDateSql = nullptr;
     k.edpCounter = 106;
     k.settingsNo = 0;
     k.lineKindItem = 24010;
     k.roles = kRoles;
     k.roleCount = int(std::size(kRoles));
-    k.stockSign = 0;
+    k.rules = nullptr;
     k.absentHead = kAbsentHead;
     k.absentHeadCount = int(std::size(kAbsentHead));
     k.absentLine = kAbsentLine;

@@ -194,6 +194,21 @@ const char kOrderDateSql[]
     = "SELECT iJchDnpyDay FROM JchDnpy WHERE (? <> 0 AND iJchEDPNo = ?) OR (? <> '' AND "
       "cJchDnpyNo = ?) ORDER BY iJchEDPNo DESC LIMIT 1";
 
+// A sale takes stock out, checks the billing customer's credit, may cancel
+// a slip by a red one (header position 10 holds the cancelled slip's EDP
+// number) and carries lines from orders (line position 4 holds the order's
+// EDP number).
+class SalesRules : public slip::Rules
+{
+public:
+    int stockSign() const override { return -1; }
+    int redSourcePos() const override { return 10; }
+    const char *creditSql() const override { return kCreditSql; }
+    OrderRef orderRef() const override { return { 4, kOrderDateSql }; }
+};
+
+const SalesRules kRules;
+
 slip::Kind makeKind()
 {
     for (int i = 0; i < TqcomUrgDnpy::kHeadCount; ++i)
@@ -217,16 +232,12 @@ slip::Kind makeKind()
     k.lineColumns = kLineColumns;
     k.lineColumnCount = int(std::size(kLineColumns));
     k.items = { 20001, 20002, 20003, 20004, 20005, 20007, 20060, 1041, 1042, 20008, 20009, 20010, 20052 };
-    k.redSourcePos = 10;
-    k.orderEdpLinePos = 4;
-    k.creditSql = kCreditSql;
-    k.orderDateSql = kOrderDateSql;
     k.edpCounter = 101;
     k.settingsNo = 8;
     k.lineKindItem = 20014;
     k.roles = kRoles;
     k.roleCount = int(std::size(kRoles));
-    k.stockSign = -1;
+    k.rules = &kRules;
     return k;
 }
 

@@ -7,6 +7,8 @@ fdk_sources(
   SlipKind.h
   SlipMath.cpp
   SlipMath.h
+  SlipRules.cpp
+  SlipRules.h
   TFurikomiCode.cpp
   TFurikomiCode.h
   TLoginLogic.cpp

@@ -78,6 +78,8 @@ struct TSurfaceGenerator::Entry {
     bool visible = true;
     int tabItem = 0;
     int tabPage = -1;
+    bool hasColor = false, hasBkColor = false; // the definition's colours
+    quint32 color = 0, bkColor = 0;
 };
 
 struct TSurfaceGenerator::GridInfo {
@@ -146,10 +148,15 @@ long TSurfaceGenerator::ChangeState(long layout)
     if (!m_form || layout < 0 || layout >= m_def.layouts.size())
         return -1;
 
-    // What the operator sees carries over to the items the new layout has.
+    // What the operator sees carries over to the items the new layout has:
+    // texts, enabled states, colours the window gave controls, cells and
+    // columns, and cell and column styles.
     struct Snap {
         QString text;
         bool enabled = true;
+        bool ownPalette = false;
+        QPalette palette;
+        bool autoFill = false;
     };
     QHash<QString, Snap> header;
     for (const Entry &e : std::as_const(m_entries)) {
@@ -159,45 +166,86 @@ long TSurfaceGenerator::ChangeState(long layout)
         if (!screenkit::ReadText(e.widget, e.cls, s.text))
             continue;
         s.enabled = e.widget->isEnabledTo(m_form);
+        // Colours the window gave the control (not the definition's).
+        s.palette = e.widget->palette();
+        s.autoFill = e.widget->autoFillBackground();
+        const bool asDefined = (e.hasColor ? s.palette.color(QPalette::Text) == FromTColor(e.color)
+                                           : !e.widget->testAttribute(Qt::WA_SetPalette))
+            && (e.hasBkColor ? s.palette.color(QPalette::Base) == FromTColor(e.bkColor) : !s.autoFill);
+        s.ownPalette = e.widget->testAttribute(Qt::WA_SetPalette) && !asDefined;
         header.insert(addressKey(e.area, e.kind, e.item, e.index), s);
     }
+    struct Cell {
+        QString text;
+        bool enabled = true;
+        long style = 0;
+        bool hasColour = false;
+        quint32 colour = 0;
+    };
     struct Column {
-        QStringList texts;
-        QList<bool> enabled;
+        QList<Cell> cells;
         bool colEnabled = true;
+        long style = 0;
+        bool styleSet = false;
+        bool hasColour = false, hasBkColour = false;
+        quint32 colour = 0, bkColour = 0;
     };
     struct Grid {
         long props[3] = { 0, 0, 0 }; // 22, 18, 19
         int curItem = 0; // the item of the current column
-        QHash<long, Column> columns;
     };
-    QHash<QString, Grid> grids;
+    // Several grids may share an area and kind (the status cells): their
+    // columns are found by item, their rows and positions by their order.
+    QHash<QString, QHash<long, Column>> columns; // area/kind -> item -> column
+    QHash<QString, Grid> grids; // area/kind/n -> rows and position of the n-th grid
+    QHash<QString, int> ordinal;
+    auto gridKey = [&ordinal](const TScreenGridDef &def) {
+        const QString key = QString("%1/%2").arg(def.area).arg(def.kind);
+        return std::make_pair(key, QString("%1/%2").arg(key).arg(ordinal[key]++));
+    };
     for (const GridInfo &gi : std::as_const(m_grids)) {
         TTGrid *g = gi.grid;
         if (!g)
             continue;
-        const QString key = QString("%1/%2").arg(gi.def.area).arg(gi.def.kind);
-        if (grids.contains(key))
-            continue;
+        const auto [key, nth] = gridKey(gi.def);
         Grid snap;
         snap.props[0] = g->GetIntegerProp(22);
         snap.props[1] = g->GetIntegerProp(18);
         snap.props[2] = g->GetIntegerProp(19);
         snap.curItem = g->ColumnItem(g->GetIntegerProp(20));
+        QHash<long, Column> &cols = columns[key];
         const long part = g->GetIntegerProp(99);
         g->SelectPart(0);
         for (int c = 0; c < g->columnCount(); ++c) {
             Column col;
             for (int r = 0; r < g->rowCount(); ++r) {
-                col.texts << g->Get_CellText(r, c);
-                col.enabled << g->Get_CellEnabled(r, c);
+                Cell cell;
+                cell.text = g->Get_CellText(r, c);
+                cell.enabled = g->Get_CellEnabled(r, c);
+                cell.style = g->Get_CellStyle(r, c);
+                cell.hasColour = g->HasCellColor(r, c);
+                cell.colour = g->Get_CellColor(r, c);
+                col.cells << cell;
             }
             col.colEnabled = g->Get_ColEnabled(c);
-            snap.columns.insert(g->ColumnItem(c), col);
+            // A column keeps what the window changed; the rest is the new layout's.
+            const TScreenColumnDef *def = nullptr;
+            for (const TScreenColumnDef &cd : gi.def.columns) {
+                if (cd.item == g->ColumnItem(c))
+                    def = &cd;
+            }
+            col.style = g->Get_ColStyle(c);
+            col.styleSet = !def || col.style != long(def->style);
+            col.hasColour = g->ColColor(c, col.colour)
+                && (!def || !def->hasColor || def->color != col.colour);
+            col.hasBkColour = g->ColBkColor(c, col.bkColour)
+                && (!def || !def->hasBkColor || def->bkColor != col.bkColour);
+            cols.insert(g->ColumnItem(c), col);
         }
         g->SelectPart(part);
-        grids.insert(key, snap);
+        grids.insert(nth, snap);
     }
+    ordinal.clear();
 
     clear();
     if (!build(layout))
@@ -212,25 +260,45 @@ long TSurfaceGenerator::ChangeState(long layout)
             continue;
         screenkit::WriteText(e.widget, e.cls, it->text);
         e.widget->setEnabled(it->enabled);
+        if (it->ownPalette) {
+            e.widget->setPalette(it->palette);
+            e.widget->setAutoFillBackground(it->autoFill);
+        }
     }
     for (const GridInfo &gi : std::as_const(m_grids)) {
         TTGrid *g = gi.grid;
-        const auto it = grids.constFind(QString("%1/%2").arg(gi.def.area).arg(gi.def.kind));
-        if (!g || it == grids.constEnd())
+        if (!g)
             continue;
-        g->SetIntegerProp(22, it->props[0]);
+        const auto [key, nth] = gridKey(gi.def);
+        const auto cols = columns.constFind(key);
+        if (cols == columns.constEnd())
+            continue;
+        // A grid the old layout had fewer of takes the rows of the first.
+        const Grid state = grids.value(nth, grids.value(key + QStringLiteral("/0")));
+        g->SetIntegerProp(22, state.props[0]);
         for (int c = 0; c < g->columnCount(); ++c) {
-            const auto col = it->columns.constFind(g->ColumnItem(c));
-            if (col == it->columns.constEnd())
+            const auto col = cols->constFind(g->ColumnItem(c));
+            if (col == cols->constEnd())
                 continue;
-            for (int r = 0; r < g->rowCount() && r < col->texts.size(); ++r) {
-                g->Set_CellText(r, c, col->texts.at(r));
-                g->Set_CellEnabled(r, c, col->enabled.at(r));
+            if (col->styleSet)
+                g->Set_ColStyle(c, col->style);
+            if (col->hasColour)
+                g->Set_ColColor(c, col->colour);
+            if (col->hasBkColour)
+                g->Set_ColBkColor(c, col->bkColour);
+            for (int r = 0; r < g->rowCount() && r < col->cells.size(); ++r) {
+                const Cell &cell = col->cells.at(r);
+                g->Set_CellText(r, c, cell.text);
+                g->Set_CellEnabled(r, c, cell.enabled);
+                if (cell.style != 0)
+                    g->Set_CellStyle(r, c, cell.style);
+                if (cell.hasColour)
+                    g->Set_CellColor(r, c, cell.colour);
             }
             g->Set_ColEnabled(c, col->colEnabled);
         }
-        g->SetIntegerProp(18, it->props[1]);
-        g->SetCurCell(it->props[2], qMax(0, g->ColumnOfItem(it->curItem)));
+        g->SetIntegerProp(18, state.props[1]);
+        g->SetCurCell(state.props[2], qMax(0, g->ColumnOfItem(state.curItem)));
     }
     return 0;
 }
@@ -262,6 +330,12 @@ void TSurfaceGenerator::clear()
     for (const GridInfo &gi : std::as_const(m_grids))
         drop(gi.grid);
     m_entries.clear();
+    m_byItem.clear();
+    m_byWidget.clear();
+    m_byColumn.clear();
+    m_gridIndex.clear();
+    m_anyEntry.clear();
+    m_tabs.clear();
     m_grids.clear();
     qDeleteAll(m_radioGroups);
     m_radioGroups.clear();
@@ -401,8 +475,11 @@ QWidget *TSurfaceGenerator::buildControl(const TScreenCtrlDef &def, QWidget *par
     e.visible = def.visible;
     e.tabItem = def.tabItem;
     e.tabPage = def.tabPage;
-    m_entries.append(e);
-    connectControl(m_entries.last());
+    e.hasColor = def.hasColor;
+    e.hasBkColor = def.hasBkColor;
+    e.color = def.color;
+    e.bkColor = def.bkColor;
+    connectControl(addEntry(e));
     return w;
 }
 
@@ -448,13 +525,13 @@ void TSurfaceGenerator::buildGrid(const TScreenGridDef &def, QWidget *parent)
         e.grid = g;
         e.column = col;
         e.list = c.list;
-        m_entries.append(e);
+        addEntry(e);
         e.index = 1;
         e.cls = c.editor;
         e.widget = editor.widget ? editor.widget.data() : static_cast<QWidget *>(g);
-        m_entries.append(e);
+        Entry &cell = addEntry(e);
         if (editor.widget)
-            connectControl(m_entries.last());
+            connectControl(cell);
     }
     g->setGeometry(kMargin + def.x * m_cellW, kMargin + def.y * m_cellH, def.w * m_cellW, def.h * m_cellH);
     // Footer and status grids only show: the focus passes them by.
@@ -504,6 +581,7 @@ void TSurfaceGenerator::buildGrid(const TScreenGridDef &def, QWidget *parent)
     });
     watch(g);
     g->show();
+    m_gridIndex.insert(g, int(m_grids.size()));
     m_grids.append(GridInfo { g, def });
 }
 
@@ -628,12 +706,44 @@ void TSurfaceGenerator::ResizeFdkview()
 
 // ---------------------------------------------------------------- look-up
 
+namespace
+{
+quint64 itemKey(long area, long item)
+{
+    return (quint64(quint32(area)) << 32) | quint32(item);
+}
+} // namespace
+
+TSurfaceGenerator::Entry &TSurfaceGenerator::addEntry(const Entry &e)
+{
+    const int n = int(m_entries.size());
+    m_entries.append(e);
+    m_byItem[itemKey(e.area, e.item)].append(n);
+    if (e.widget) {
+        if (qobject_cast<TTabCtrlEx *>(e.widget.data()))
+            m_tabs[e.item].append(n);
+        if (!m_anyEntry.contains(e.widget))
+            m_anyEntry.insert(e.widget, n);
+        if (!(e.grid && e.widget == e.grid) && !m_byWidget.contains(e.widget))
+            m_byWidget.insert(e.widget, n);
+    }
+    if (e.grid) {
+        if (e.index == 0 && e.column >= 0)
+            m_byColumn.insert(qMakePair(static_cast<const QObject *>(e.grid), e.column), n);
+    }
+    return m_entries[n];
+}
+
 const TSurfaceGenerator::Entry *TSurfaceGenerator::find(long area, long kind, long item, long index) const
 {
     if (index < 0)
         index = 1;
-    for (const Entry &e : m_entries) {
-        if (e.area == area && e.item == item && e.index == index && (kind == 0 || e.kind == kind) && e.widget)
+    const auto it = m_byItem.constFind(itemKey(area, item));
+    if (it == m_byItem.constEnd())
+        return nullptr;
+    for (int n : *it) {
+        const Entry &e = m_entries.at(n);
+        if (e.index == index && (kind == 0 || e.kind == kind) && e.widget)
             return &e;
     }
     return nullptr;
@@ -643,40 +753,50 @@ QList<const TSurfaceGenerator::Entry *> TSurfaceGenerator::findAll(
     long area, long kind, long item, long index) const
 {
     QList<const Entry *> out;
-    for (const Entry &e : m_entries) {
-        if (e.area == area && e.item == item && (index < 0 || e.index == index)
-            && (kind == 0 || e.kind == kind) && e.widget)
+    const auto it = m_byItem.constFind(itemKey(area, item));
+    if (it == m_byItem.constEnd())
+        return out;
+    for (int n : *it) {
+        const Entry &e = m_entries.at(n);
+        if ((index < 0 || e.index == index) && (kind == 0 || e.kind == kind) && e.widget)
             out << &e;
     }
     return out;
 }
 
+bool TSurfaceGenerator::isGrid(const QObject *o) const
+{
+    const auto it = m_gridIndex.constFind(o);
+    return it != m_gridIndex.constEnd() && m_grids.at(*it).grid == o;
+}
+
+// The control itself or the nearest parent that is one (a list's line edit,
+// a spin box's editor).
 const TSurfaceGenerator::Entry *TSurfaceGenerator::entryOf(const QObject *widget) const
 {
     for (const QObject *o = widget; o && o != m_form; o = o->parent()) {
-        for (const Entry &e : m_entries) {
-            if (e.widget == o && !(e.grid && e.widget == e.grid))
-                return &e;
-        }
+        const auto it = m_byWidget.constFind(o);
+        if (it != m_byWidget.constEnd() && m_entries.at(*it).widget == o)
+            return &m_entries.at(*it);
     }
     return nullptr;
 }
 
+// The control that owns the focus of a widget: its grid first (a cell
+// editor belongs to the grid), else the function bar or the control.
 QWidget *TSurfaceGenerator::ownerOf(QWidget *widget) const
 {
+    // Entries keep guarded pointers: an address of a control gone since is no match.
     for (QWidget *p = widget; p && p != m_form; p = p->parentWidget()) {
-        for (const GridInfo &gi : m_grids) {
-            if (gi.grid == p)
-                return p;
-        }
+        if (isGrid(p))
+            return p;
     }
     for (QWidget *p = widget; p && p != m_form; p = p->parentWidget()) {
         if (p == m_bar)
             return p;
-        for (const Entry &e : m_entries) {
-            if (e.widget == p)
-                return p;
-        }
+        const auto it = m_anyEntry.constFind(p);
+        if (it != m_anyEntry.constEnd() && m_entries.at(*it).widget == p)
+            return p;
     }
     return nullptr;
 }
@@ -704,19 +824,16 @@ long TSurfaceGenerator::GetKmkCd(
 {
     if (!control)
         return -1;
-    for (const GridInfo &gi : m_grids) {
-        if (gi.grid != control)
-            continue;
-        for (const Entry &e : m_entries) {
-            if (e.grid == control && e.column == column && e.index == 0 && column >= 0) {
-                area = e.area;
-                kind = e.kind;
-                item = e.item;
-                index = e.index;
-                return 0;
-            }
-        }
-        return -1;
+    if (isGrid(control)) {
+        const auto it = m_byColumn.constFind(qMakePair(control, column));
+        if (it == m_byColumn.constEnd())
+            return -1;
+        const Entry &c = m_entries.at(*it);
+        area = c.area;
+        kind = c.kind;
+        item = c.item;
+        index = c.index;
+        return 0;
     }
     const Entry *e = entryOf(control);
     if (!e)
@@ -855,8 +972,8 @@ long TSurfaceGenerator::SetFocus(long area, long kind, long item, long index, lo
         return 0;
     }
     if (e->tabItem != 0) {
-        for (const Entry &t : std::as_const(m_entries)) {
-            if (auto *tab = qobject_cast<TTabCtrlEx *>(t.widget.data()); tab && t.item == e->tabItem)
+        for (int n : m_tabs.value(e->tabItem)) {
+            if (auto *tab = qobject_cast<TTabCtrlEx *>(m_entries.at(n).widget.data()))
                 TabChange(tab, e->tabPage);
         }
     }

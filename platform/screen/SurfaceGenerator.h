@@ -41,6 +41,7 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -129,6 +130,7 @@ private:
     struct GridInfo;
 
     void clear();
+    Entry &addEntry(const Entry &e);
     bool build(long layout);
     QWidget *buildControl(const TScreenCtrlDef &def, QWidget *parent);
     void buildGrid(const TScreenGridDef &def, QWidget *parent);
@@ -142,6 +144,7 @@ private:
     QList<const Entry *> findAll(long area, long kind, long item, long index) const;
     const Entry *entryOf(const QObject *widget) const;
     QWidget *ownerOf(QWidget *widget) const;
+    bool isGrid(const QObject *o) const;
     long cellRow(const Entry &e, long row) const;
 
     void onFocusChanged(QWidget *old, QWidget *now);
@@ -157,6 +160,13 @@ private:
     bool m_allowLabelFocus = false;
 
     QList<Entry> m_entries;
+    // Look-ups without a walk over every control, kept with m_entries.
+    QHash<quint64, QList<int>> m_byItem; // (area, item) -> its entries, in screen order
+    QHash<const QObject *, int> m_byWidget; // control -> its first entry (a grid itself has none)
+    QHash<QPair<const QObject *, long>, int> m_byColumn; // (grid, column) -> the column's entry
+    QHash<const QObject *, int> m_gridIndex; // grid -> its place in m_grids
+    QHash<const QObject *, int> m_anyEntry; // control, grid or cell editor -> its first entry
+    QHash<long, QList<int>> m_tabs; // item -> its tab controls (any area)
     QHash<QString, QButtonGroup *> m_radioGroups; // radio buttons of one item
     QList<GridInfo> m_grids;
     QPointer<QScrollArea> m_view;

@@ -357,6 +357,12 @@ quint32 TTGrid::Get_CellColor(long row, long col) const
     return it ? it->data(kColourRole).toUInt() : 0;
 }
 
+bool TTGrid::HasCellColor(long row, long col) const
+{
+    const QTableWidgetItem *it = cell(row, col);
+    return it && it->data(kColourRole).isValid();
+}
+
 // ---------------------------------------------------------------- columns
 
 long TTGrid::Get_ColStyle(long col) const
@@ -393,6 +399,22 @@ void TTGrid::Set_ColBkColor(long col, quint32 colour)
 quint32 TTGrid::Get_ColBkColor(long col) const
 {
     return col >= 0 && col < m_columns.size() ? m_columns.at(col).bkColour : 0;
+}
+
+bool TTGrid::ColColor(long col, quint32 &colour) const
+{
+    if (col < 0 || col >= m_columns.size() || !m_columns.at(col).hasColour)
+        return false;
+    colour = m_columns.at(col).colour;
+    return true;
+}
+
+bool TTGrid::ColBkColor(long col, quint32 &colour) const
+{
+    if (col < 0 || col >= m_columns.size() || !m_columns.at(col).hasBkColour)
+        return false;
+    colour = m_columns.at(col).bkColour;
+    return true;
 }
 
 long TTGrid::Get_ColWidth(long col) const

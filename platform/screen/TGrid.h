@@ -85,12 +85,16 @@ public:
     void Set_CellStyle(long row, long col, long style);
     void Set_CellColor(long row, long col, quint32 colour);
     quint32 Get_CellColor(long row, long col) const; // 0 when none was set
+    bool HasCellColor(long row, long col) const; // a colour of the cell's own was set
 
     long Get_ColStyle(long col) const;
     void Set_ColStyle(long col, long style);
     void Set_ColColor(long col, quint32 colour);
     void Set_ColBkColor(long col, quint32 colour);
     quint32 Get_ColBkColor(long col) const;
+    // The column's text and back colours; false when none was set.
+    bool ColColor(long col, quint32 &colour) const;
+    bool ColBkColor(long col, quint32 &colour) const;
     long Get_ColWidth(long col) const;
     void Set_ColWidth(long col, long width);
     bool Get_ColEventEnable(long col) const;

@@ -15,7 +15,9 @@
 #include "platform/dialogs/TYA60DlgFrm.h"
 #include "platform/dialogs/TYC20DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
+#include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/screen/FunctionBar.h"
+#include "platform/screen/ScreenColor.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -438,6 +440,68 @@ TEST_F(D040CmdTest, SlipNumberAndCustomerChange)
         QStringLiteral("000002"));
 }
 
+// The layout of setting 4035 chosen in the function settings (Shift+F11):
+// the window switches to it and keeps the slip as shown, a cell the window
+// marked with its own colour and style included; the status cells keep the
+// colours of the paint rules.
+TEST_F(D040CmdTest, LayoutSwitchKeepsMarkedCells)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openThreeLines();
+    ASSERT_NE(w, nullptr);
+    TTGrid *g = w->GetGridPtr();
+    const int qty = g->ColumnOfItem(1087);
+    g->Set_CellColor(1, qty, 255);
+    g->Set_CellStyle(1, qty, TTGrid::kStyleOwnColour);
+    const QString shown = cell(w, 1, 1087);
+    const QString total = foot(w, 2022);
+    ASSERT_FALSE(total.isEmpty());
+
+    struct Case {
+        int choice; // value of the layout list (class 1576)
+        int layout;
+        bool hasPacks; // item 1028 is a column of the layout
+    };
+    const Case cases[] = { { 30000, 2, false }, { 20000, 1, true }, { 10000, 0, true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.layout);
+        w->iFocusInHead = 1;
+        w->ModalRunner = [&c](QWidget *d) {
+            auto *dlg = qobject_cast<TD041DlgFrm *>(d);
+            dlg->show();
+            QApplication::processEvents();
+            (void)dlg->Generator()->SetValue(0, 4, 1576, 1, -1, c.choice);
+            dlg->Ok();
+            return int(TZelForm::mrOk);
+        };
+        w->Mask();
+        ASSERT_FALSE(w->Bar()->Get_Mask(22));
+        if (c.layout == 2)
+            answers.Push(6); // the simple layout hides the title items: go on
+        key(w, Qt::Key_F11, Qt::ShiftModifier);
+        w->ModalRunner = nullptr;
+        QApplication::processEvents();
+        ASSERT_EQ(w->iLayout, c.layout) << answers.Codes().join(',').toStdString();
+        ASSERT_EQ(w->Generator()->Layout(), c.layout);
+        g = w->GetGridPtr();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->ColumnOfItem(1028) >= 0, c.hasPacks);
+        EXPECT_EQ(g->palette().color(QPalette::Base), FromTColor(0x00FFE5CC)); // the symbol colour of D040
+        const int col = g->ColumnOfItem(1087);
+        EXPECT_EQ(cell(w, 1, 1087), shown);
+        EXPECT_TRUE(g->HasCellColor(1, col));
+        EXPECT_EQ(g->Get_CellColor(1, col), 255u);
+        EXPECT_EQ(g->Get_CellStyle(1, col), TTGrid::kStyleOwnColour);
+        EXPECT_FALSE(g->HasCellColor(0, col)); // the neighbours stay as they were
+        EXPECT_EQ(cell(w, 0, 1013), QStringLiteral("C0001"));
+        EXPECT_EQ(foot(w, 2022), total);
+        QString status;
+        ASSERT_EQ(w->Generator()->GetText(5, 0, 20009, 1, 0, status), 0);
+        EXPECT_EQ(status, QStringLiteral("請求書未発行"));
+    }
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("D040W_NODISPLAY_TITKMK") });
+}
+
 TEST_F(D040CmdTest, FunctionSettingsDialog)
 {
     TScriptedResponder answers;
@@ -524,6 +588,131 @@ TEST_F(D040CmdTest, FunctionSettingsDialog)
 }
 
 } // namespace
+
+// Another function opens the sales slip with an argument block: key 1 a slip
+// to show, key 3 an order taken in at once (no question), a block of
+// another function left alone, a slip that is gone refused.
+TEST_F(D040CmdTest, ArgumentsOfAnotherFunction)
+{
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iJchDnpyDay, iChksKb, iTkskEDPNo, cTkskNm, "
+        "iJshTntshEDPNo, iSkyTkskEDPNo, cSkyTkskNm, iMsGyouSu) VALUES (3, '000005', 20240401, 1, 4, "
+        "'京都営業所', 1, 3, '北斗電機 本社', 1)")));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO JchDnpyMs (iJchEDPNo, iJchMsNo, iJchMsKb, iSoukoEDPNo, mJchZanSry, iShhnEDPNo, cShhnNm, "
+        "iHnbIriSu, mSry, cTni, mTnk, mGnkTnk, iTaxRateKbCd, iTaxKb, cBikou, mKngk) VALUES "
+        "(3, 1, 1, 2, 4, 1, 'ボールペン 黒', 10, 10, '本', 100, 60, 4, 1, '', 1000)")));
+    qint64 saved = 0;
+    {
+        TD040WndFrm *w = openSavedSlip();
+        ASSERT_NE(w, nullptr);
+        saved = w->lEDPNo;
+        ASSERT_GT(saved, 0);
+        delete w;
+        QApplication::processEvents();
+    }
+    struct Case {
+        const char *name;
+        const char *code;
+        QStringList keys;
+        bool opens;
+        long shown; // EDP number shown, -1 a new slip
+        int lines;
+        bool modified;
+        const char *message;
+        bool blockTaken;
+    };
+    const QString slip = QString::number(saved);
+    // clang-format off
+    const Case cases[] = {
+        { "slip to show",        "D040", { slip },               true,  saved, 3, false, "", true },
+        { "order taken in",      "D040", { "", "", "3" },        true,  -1,    1, true,  "", true },
+        { "another function",    "D090", { slip },               true,  -1,    0, false, "", false },
+        { "empty keys",          "D040", { "", "0", "" },        true,  -1,    0, false, "", true },
+        { "slip that is gone",   "D040", { "999" },              false, -1,    0, false,
+          "1000N_NOT_FOUND_SPECIFY_DATA", true },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedResponder answers;
+        TArgMgr::Reset();
+        StARGINFO info;
+        info.SetCode(QString::fromLatin1(c.code));
+        for (int i = 0; i < c.keys.size(); ++i)
+            info.SetKey(i, c.keys.at(i));
+        ASSERT_TRUE(TArgMgr().SetArgInfo(info));
+        QPointer<TD040WndFrm> w = open();
+        ASSERT_NE(w, nullptr);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(answers.Codes().value(0), QString::fromLatin1(c.message));
+        StARGINFO left;
+        TArgMgr().GetArgInfo(left);
+        EXPECT_EQ(left.Code().isEmpty(), c.blockTaken);
+        if (!c.opens) {
+            EXPECT_TRUE(!w || !w->isVisible());
+            continue;
+        }
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->lEDPNo, c.shown);
+        EXPECT_EQ(w->Proc()->LineCount(), c.lines);
+        EXPECT_EQ(w->iModified, c.modified ? 1 : 0);
+        if (c.lines == 1) {
+            EXPECT_EQ(line(w, 0, 19001), QStringLiteral("000005"));
+            EXPECT_EQ(cell(w, 0, 1013), QStringLiteral("A0001"));
+            EXPECT_FALSE(head(w, 20001).isEmpty()); // the number the new slip was offered
+        }
+        w->iModified = 0;
+        delete w;
+        QApplication::processEvents();
+    }
+    TArgMgr::Reset();
+}
+
+// The automatic run ("D040AUTO"): hidden, the task's mode decides what runs,
+// and the window closes itself; a search that finds nothing marks the task
+// done.
+TEST_F(D040CmdTest, AutomaticRun)
+{
+    struct Case {
+        int mode;
+        int searchAnswer; // what the search dialog answers
+        QStringList dialogs; // the dialogs the run opened
+        bool done;
+    };
+    const Case cases[] = {
+        { 0, 0, {}, false },
+        { 2, 7, { "TYA10DlgFrm" }, true },
+        { 3, 2, { "TYA10DlgFrm" }, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        TScriptedResponder answers;
+        TAutoTaskforFdk::Inst()->Reset();
+        TAutoTaskforFdk::Inst()->SetMode(short(c.mode));
+        QString code = QStringLiteral("D040AUTO"), caption = QStringLiteral("売上伝票入力");
+        QPointer<TD040WndFrm> w = qobject_cast<TD040WndFrm *>(StartFunctionDailyMenuD(code, caption));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->iAutoFlg, 1);
+        QStringList opened;
+        w->ModalRunner = [&](QWidget *d) {
+            opened << QString::fromLatin1(d->metaObject()->className());
+            return c.searchAnswer;
+        };
+        for (int i = 0; i < 5 && w; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(opened, c.dialogs);
+        EXPECT_EQ(TAutoTaskforFdk::Inst()->IsOutputDone(), c.done);
+        EXPECT_TRUE(!w || !w->isVisible()) << "the window closes itself";
+        if (w)
+            delete w;
+        EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+    }
+    TAutoTaskforFdk::Inst()->Reset();
+}
 
 // An order and an estimate named by number in the header: their lines, links and messages.
 TEST_F(D040CmdTest, OrderAndEstimateTakenByNumber)

@@ -17,6 +17,7 @@ struct EntryCase {
     const char *name;
     const char *code;
     const char *windowClass; // null: the entry answers null
+    bool captioned = true; // the entry gives the window the caller's caption
 };
 
 void PrintTo(const EntryCase &c, std::ostream *os)
@@ -36,7 +37,7 @@ const EntryCase kCases[] = {
     { "D070",            "D070",     nullptr       },
     { "D080",            "D080",     "TD080WndFrm" },
     { "D090",            "D090",     nullptr       },
-    { "D040AUTO",        "D040AUTO", nullptr       },
+    { "D040AUTO",        "D040AUTO", "TD040WndFrm", false }, // runs its task once shown
     { "D060AUTO",        "D060AUTO", nullptr       },
     { "D070AUTO",        "D070AUTO", nullptr       },
     { "D090AUTO",        "D090AUTO", nullptr       },
@@ -78,7 +79,7 @@ TEST_P(DailyEntryTest, AnswersItsCodesOnly)
     }
     ASSERT_NE(window, nullptr);
     EXPECT_STREQ(window->metaObject()->className(), c.windowClass);
-    EXPECT_EQ(window->windowTitle(), caption);
+    EXPECT_EQ(window->windowTitle() == caption, c.captioned) << window->windowTitle().toStdString();
     // Owned by the application, shown by the caller.
     EXPECT_EQ(window->parent(), nullptr);
     EXPECT_FALSE(window->isVisible());

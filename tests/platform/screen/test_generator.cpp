@@ -10,6 +10,8 @@
 #include "platform/screen/ControlKit.h"
 #include "platform/screen/DTPickerEx.h"
 #include "platform/screen/FunctionBar.h"
+#include "platform/screen/ScreenColor.h"
+#include "platform/screen/TGrid.h"
 #include "platform/screen/TabCtrlEx.h"
 #include "platform/screen/TitleBarEx.h"
 
@@ -576,6 +578,99 @@ TEST(ControlKit, EditableListLimitIsInBytes)
         EXPECT_EQ(line->text(), QStringLiteral("あい"));
         QTest::keyClicks(line, "ab"); // one byte is left
         EXPECT_EQ(line->text(), QStringLiteral("あいa"));
+    }
+}
+
+// On the sales slip's own screen: what the window painted (a cell marked as
+// an error, the footer, the status cells of every status grid, column styles
+// and colours, a header field's colours) stays through each layout switch,
+// for the items the new layout has.
+TEST(GeneratorD040, LayoutChangeKeepsCellColoursAndStyles)
+{
+    TestApp();
+    TRecordingForm form;
+    TSurfaceGenerator gen;
+    ASSERT_EQ(gen.CreateDisplay("D040", 0, 1, &form, false), 0) << gen.LastError().toStdString();
+    auto column = [&gen](long area, long item, long *col) {
+        QWidget *w = nullptr;
+        *col = -1;
+        (void)gen.GetCtrlObject(area, 0, item, 0, w, *col);
+        return qobject_cast<TTGrid *>(w);
+    };
+    struct Cell {
+        long area, item, row;
+        const char *text;
+        bool coloured;
+        quint32 colour;
+        long style;
+    };
+    // clang-format off
+    const Cell cells[] = {
+        {1, 1087, 2, "-5", true, 255, TTGrid::kStyleOwnColour}, // an error mark
+        {1, 1013, 0, "A0001", true, 0x00FF0000, 0},
+        {1, 1014, 0, "緑茶", false, 0, 0x10},
+        {3, 2022, 0, "12,000", true, 255, 0},
+        {5, 1085, 0, "3/10", true, 255, TTGrid::kStyleOwnColour}, // the first status grid
+        {5, 20009, 0, "請求書発行済", true, 255, 0},              // later ones of the same area
+        {5, 2012, 0, "消込済", true, 0x000080FF, 0},
+    };
+    // clang-format on
+    QHash<long, QString> stored; // item -> the cell's text as the grid keeps it ("-5.00")
+    for (const Cell &c : cells) {
+        long col = -1;
+        TTGrid *g = column(c.area, c.item, &col);
+        ASSERT_NE(g, nullptr) << c.item;
+        ASSERT_EQ(gen.SetText(c.area, 0, c.item, 1, c.row, QString::fromUtf8(c.text)), 0) << c.item;
+        ASSERT_EQ(gen.GetText(c.area, 0, c.item, 1, c.row, stored[c.item]), 0);
+        EXPECT_FALSE(stored[c.item].isEmpty());
+        if (c.coloured)
+            g->Set_CellColor(c.row, col, c.colour);
+        g->Set_CellStyle(c.row, col, c.style);
+    }
+    long col = -1;
+    TTGrid *footer = column(3, 2028, &col);
+    footer->Set_ColStyle(col, 0x8010);
+    footer->Set_ColColor(col, 0x000000FF);
+    TTGrid *detail = column(1, 2031, &col);
+    const long defined2031 = detail->Get_ColStyle(col); // the definition's, not carried as a change
+    QWidget *name = nullptr;
+    ASSERT_EQ(gen.GetCtrlObject(0, 1, 1042, 1, name, col), 0);
+    QPalette red = name->palette();
+    red.setColor(QPalette::Text, Qt::red);
+    name->setPalette(red);
+
+    for (long layout : { 1L, 2L, 0L }) {
+        SCOPED_TRACE(layout);
+        ASSERT_EQ(gen.ChangeState(layout), 0);
+        for (const Cell &c : cells) {
+            SCOPED_TRACE(c.item);
+            long cc = -1;
+            TTGrid *g = column(c.area, c.item, &cc);
+            if (!g) {
+                EXPECT_EQ(layout, 2) << "only the simple layout drops columns";
+                continue;
+            }
+            QString text;
+            ASSERT_EQ(gen.GetText(c.area, 0, c.item, 1, c.row, text), 0);
+            EXPECT_EQ(text, stored.value(c.item));
+            EXPECT_EQ(g->HasCellColor(c.row, cc), c.coloured);
+            EXPECT_EQ(g->Get_CellColor(c.row, cc), c.colour);
+            EXPECT_EQ(g->Get_CellStyle(c.row, cc), c.style);
+            if (c.coloured) {
+                ASSERT_NE(g->item(c.row, cc), nullptr);
+                EXPECT_EQ(g->item(c.row, cc)->foreground().color(), FromTColor(c.colour)); // as shown
+            }
+        }
+        footer = column(3, 2028, &col);
+        EXPECT_EQ(footer->Get_ColStyle(col), 0x8010);
+        quint32 colour = 0;
+        EXPECT_TRUE(footer->ColColor(col, colour));
+        EXPECT_EQ(colour, 0x000000FFu);
+        detail = column(1, 2031, &col);
+        EXPECT_EQ(detail->Get_ColStyle(col), defined2031);
+        EXPECT_FALSE(detail->ColColor(col, colour));
+        ASSERT_EQ(gen.GetCtrlObject(0, 1, 1042, 1, name, col), 0);
+        EXPECT_EQ(name->palette().color(QPalette::Text), QColor(Qt::red));
     }
 }
 
