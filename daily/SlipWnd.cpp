@@ -1886,9 +1886,13 @@ void TSlipWnd::TGrid_CellEnter(QObject *, long Row, long Col)
     }
     if (!GetEnable(kind, item, int(Row)))
         return;
+    const bool otherCell = item != iEditItem || Row != iEditRow;
     iEditRow = int(Row);
     iEditCol = int(Col);
     iEditItem = item;
+    // The pack and quantity cells open their calculation once per entry.
+    if (otherCell && (item == 1028 || item == 1087))
+        EnterCalcCell(item);
     if (!m_altF4)
         Mask();
 }

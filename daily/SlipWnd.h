@@ -279,6 +279,8 @@ protected:
     virtual int TankaIrisuu() { return 0; }
     // A digit typed into the pack (1028) or quantity (1087) cell: 1 when a dialog took it.
     virtual int DigitDialog(int) { return 0; }
+    // Entering the pack (1028) or quantity (1087) cell of another cell.
+    virtual void EnterCalcCell(int) { }
     // The slip-kind check box was clicked (the red-slip build of the kind).
     virtual void AkadenClick() { DisplayHead(); }
     // After the first display (arguments of another function ...).

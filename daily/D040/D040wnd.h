@@ -91,6 +91,7 @@ public:
     // Unit price and pack / quantity dialogs.
     int TankaIrisuu() override;
     int DigitDialog(int item) override { return item == 1028 ? IrisuuDialog() : SuuRyouDialog(); }
+    void EnterCalcCell(int item) override;
     int IrisuuDialog();
     int SuuRyouDialog();
     void TankaDialog();
@@ -135,6 +136,7 @@ protected:
 
 private:
     void copyFrom(short kind, short option, long edp);
+    static void autoTaskDays(ya10::Conditions &c);
     void setCellReadOnly(int item, bool on);
     int calcDialog(int item, int formulaKind);
     QStringList m_okimari; // the last preset returned

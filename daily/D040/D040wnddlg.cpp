@@ -14,6 +14,7 @@
 #include "platform/dialogs/TYA60DlgFrm.h"
 #include "platform/dialogs/TYC20DlgFrm.h"
 #include "platform/dialogs/YA20Store.h"
+#include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -140,6 +141,8 @@ void TD040WndFrm::F7_Proc()
             dlg->JknFlg = 1;
         } else {
             dlg->PreCondition(9);
+            if (iAutoFlg)
+                autoTaskDays(dlg->JknData);
         }
         dlg->CallerKind = 2;
         dlg->AutoMode = iAutoFlg;
@@ -170,8 +173,13 @@ void TD040WndFrm::F7_Proc()
             SetFunctionBarState();
             return;
         }
-        if (lDnpyCount <= 0)
-            continue; // nothing found: the dialog again
+        if (lDnpyCount <= 0) {
+            if (!iAutoFlg)
+                continue; // nothing found: the dialog again
+            m_f7Result = TYA10DlgFrm::kNothingFound;
+            SetFunctionBarState();
+            return;
+        }
         if (!ReadDnpy(edp))
             return;
         lEDPNo = edp;
@@ -188,6 +196,16 @@ void TD040WndFrm::F7_Proc()
     }
     setWindowTitle(iSearchMode ? m_caption + QStringLiteral("(検索中)") : m_caption);
     SetFunctionBarState();
+}
+
+// The slip-date range of the automatic task, where it names one.
+void TD040WndFrm::autoTaskDays(ya10::Conditions &c)
+{
+    const StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+    if (task.FirstDay > 0)
+        c.dateFrom = task.FirstDay;
+    if (task.LastDay > 0)
+        c.dateTo = task.LastDay;
 }
 
 void TD040WndFrm::copyFrom(short kind, short option, long edp)
@@ -305,6 +323,13 @@ int TD040WndFrm::TankaIrisuu()
     }
 }
 
+void TD040WndFrm::EnterCalcCell(int item)
+{
+    setCellReadOnly(item, false);
+    if (DigitDialog(item) != 1)
+        setCellReadOnly(item, false);
+}
+
 void TD040WndFrm::setCellReadOnly(int item, bool on)
 {
     if (TTGrid *g = GetGridPtr()) {
@@ -332,7 +357,7 @@ int TD040WndFrm::calcDialog(int item, int formulaKind)
         QString answer = dlg.GetKsnAnser();
         // On a return line the quantity is negative, to the places the answer has.
         if (item == 1087 && LineKind(row) == 2 && slipmath::value(answer) > _CDecimal())
-            answer = slipmath::text(slipmath::value(answer) * -1);
+            answer = QLatin1Char('-') + answer.trimmed();
         const QString values[] = { QString::number(dlg.GetKsnCode()), dlg.GetKsnData1(), dlg.GetKsnData2(),
             dlg.GetKsnData3(), answer };
         const long items[] = { 1089, 1091, 1092, 1093, item };

@@ -87,10 +87,18 @@ void TYA10DlgFrm::LoadParameters()
     showMode();
     showConditions();
     if (AutoMode) {
-        // An automatic run shows the first slip of the kept conditions at once.
+        // An automatic run shows the first slip of the kept conditions at
+        // once; nothing found closes with kNothingFound, unasked.
         QTimer::singleShot(0, this, [this] {
-            if (RunSearch())
+            m_autoRun = true;
+            const bool found = RunSearch();
+            m_autoRun = false;
+            if (found) {
                 (void)Confirm();
+            } else if (m_listedKind >= 0) {
+                SetModalResult(kNothingFound);
+                hide();
+            }
         });
     }
 }
@@ -145,7 +153,8 @@ bool TYA10DlgFrm::RunSearch()
     m_listedKind = kind;
     m_listed = JknData;
     if (m_rows.isEmpty()) {
-        ShowError(QStringLiteral("1000N_NO_DATA"));
+        if (!m_autoRun)
+            ShowError(QStringLiteral("1000N_NO_DATA"));
         return false;
     }
     if (TTGrid *g = ListGrid())

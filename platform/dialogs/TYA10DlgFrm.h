@@ -40,6 +40,8 @@ public:
     short JknFlg = 0; // a search is in force (in and out)
     short CallerKind = 2; // ya10 kind of the calling window
     qint32 AutoMode = 0; // automatic run: the first listed slip is shown at once
+    // Modal result of an automatic run that found no slip.
+    static constexpr int kNothingFound = 7;
     QString ShhnSearchPattern; // kept for the estimate window
 
     // --- Out
@@ -84,5 +86,6 @@ private:
     QList<ya10::Term> m_terms;
     QList<ya10::Row> m_rows;
     int m_listedKind = -1;
+    bool m_autoRun = false; // the automatic search runs (no message when empty)
     ya10::Conditions m_listed; // the conditions of the list shown
 };

@@ -13,6 +13,7 @@
 #include "platform/msg/TMsgResponder.h"
 #include "platform/screen/TGrid.h"
 #include "SampleDbTest.h"
+#include "tests/support/DriveDialog.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -38,57 +39,16 @@ protected:
         SampleDbTest::TearDown();
     }
 
-    // Shows the dialog modally and runs act inside its loop once it is shown;
-    // the modal result. A dialog still open after act is cancelled.
-    static int runModal(TYSharedDlg *dlg, const std::function<void()> &act)
-    {
-        bool ran = false;
-        auto *timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [&] {
-            if (ran || !dlg->isVisible())
-                return;
-            ran = true;
-            timer->stop();
-            QApplication::setActiveWindow(dlg);
-            QTest::qWait(20);
-            // FDK_SHOT_DIR: a picture of each dialog as it opens (to look at by hand).
-            const QString shots = qEnvironmentVariable("FDK_SHOT_DIR");
-            if (!shots.isEmpty())
-                dlg->grab().save(QStringLiteral("%1/%2.png").arg(shots, dlg->objectName()));
-            act();
-            if (dlg->isVisible() && !dlg->ModalResult())
-                dlg->Cancel();
-        });
-        timer->start();
-        const int r = dlg->ShowModal();
-        delete timer;
-        EXPECT_TRUE(ran);
-        return r;
-    }
-
-    // A key to the control that holds the focus (the dialog when none does).
+    static int runModal(TYSharedDlg *dlg, const std::function<void()> &act) { return fdktest::DriveModal(dlg, act); }
     static void key(QWidget *dlg, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QWidget *target = QApplication::focusWidget();
-        if (!target || (target != dlg && !dlg->isAncestorOf(target)))
-            target = dlg;
-        QTest::keyClick(target, Qt::Key(k), mods);
+        fdktest::DialogKey(dlg, k, mods);
     }
-    static void type(QWidget *dlg, const QString &text)
-    {
-        QWidget *target = QApplication::focusWidget();
-        if (!target || (target != dlg && !dlg->isAncestorOf(target)))
-            target = dlg;
-        QTest::keyClicks(target, text);
-    }
+    static void type(QWidget *dlg, const QString &text) { fdktest::DialogType(dlg, text); }
     static void focus(QWidget *w)
     {
         ASSERT_NE(w, nullptr);
-        w->setFocus(Qt::OtherFocusReason);
-        for (int i = 0; i < 100 && QApplication::focusWidget() != w && !w->isAncestorOf(QApplication::focusWidget());
-             ++i)
-            QTest::qWait(5);
+        fdktest::FocusOn(w);
     }
 
 };
