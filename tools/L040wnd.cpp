@@ -1,5 +1,7 @@
 #include "tools/L040wnd.h"
 
+#include "tools/L040dlg.h"
+
 #include <QPointer>
 
 TL040WndFrm::TL040WndFrm(QWidget *owner)
@@ -11,8 +13,7 @@ TL040WndFrm::~TL040WndFrm() = default;
 
 TZelForm *TL040WndFrm::CreateDlg()
 {
-    // The payment-form print dialog is not part of this build yet.
-    return nullptr;
+    return new TL040DlgFrm(this);
 }
 
 void TL040WndFrm::RunTool()

@@ -1,6 +1,7 @@
 #include "tools/Lpackmain.h"
 
 #include "tools/AuxLauncher.h"
+#include "tools/L040wnd.h"
 #include "tools/L070wnd.h"
 #include "tools/L080wnd.h"
 #include "tools/L090wnd.h"
@@ -31,7 +32,7 @@ constexpr ToolEntry kEntries[] = {
     { "L010", nullptr                 }, // TL010WndFrm, data conversion
     { "L020", openWindow<TL020WndFrm> },
     { "L030", nullptr                 }, // TL030WndFrm (tools/L030), registered
-    { "L040", nullptr                 }, // TL040WndFrm, once the payment-form print dialog is in
+    { "L040", openWindow<TL040WndFrm> },
     { "L050", openWindow<TL050WndFrm> },
     { "L060", openWindow<TL060WndFrm> },
     { "L070", openWindow<TL070WndFrm> },

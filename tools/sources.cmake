@@ -3,6 +3,12 @@ fdk_sources(
   AuxLauncher.h
   FuncWnd.cpp
   FuncWnd.h
+  L040dlg.cpp
+  L040dlg.h
+  L040prn.cpp
+  L040prn.h
+  L040proc.cpp
+  L040proc.h
   L040wnd.cpp
   L040wnd.h
   L070wnd.cpp

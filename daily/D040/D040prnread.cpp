@@ -12,9 +12,9 @@
 #include "platform/db/TqcomGeneral.h"
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TCmpMgr.h"
+#include "platform/managers/PayFormBlock.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TRegMgr.h"
-#include "platform/managers/TSaveMgr.h"
 #include "base/Cp932.h"
 
 #include <QDir>
@@ -268,23 +268,7 @@ QString TD040Proc::ReadLastPrintJkn(QString &errText)
 
 bool TD040Proc::LoadPrnSetting(QByteArray &block)
 {
-    QString folder, file;
-    if (!TNameMgr::Instance()->GetName(35, folder) || !TNameMgr::Instance()->GetName(8, file) || folder.isEmpty()
-        || file.isEmpty())
-        return false;
-    const QString path = QDir(folder).filePath(file);
-    if (cp932::byteLength(path) > 260)
-        return false;
-    QByteArray buf(165, '\0');
-    TSaveMgr *mgr = TSaveMgr::Instance();
-    if (mgr->Open(path) != TSaveMgr::Ok)
-        return false;
-    const int rc = mgr->Load(38, 165, buf.data());
-    mgr->Close();
-    if (rc != TSaveMgr::Ok)
-        return false;
-    block = buf;
-    return true;
+    return payform::Load(block);
 }
 
 bool TD040Proc::HozonFurikomiInfo(const StD040PrntJkn &rec, QString &errText)

@@ -2,6 +2,8 @@ fdk_sources(
   MgrLog.h
   MgrQuery.cpp
   MgrQuery.h
+  PayFormBlock.cpp
+  PayFormBlock.h
   PrintJknBlob.cpp
   PrintJknBlob.h
   SlipCodes.cpp

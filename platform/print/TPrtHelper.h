@@ -86,6 +86,8 @@ public:
     // The files the last PDF export wrote.
     QStringList WrittenFiles() const { return m_written; }
     const prtform::Form *CurrentForm() const { return m_form ? &*m_form : nullptr; }
+    // The fields set for the page being requested (field identifier -> text).
+    const QHash<QString, QString> &PageFields() const { return m_page; }
     // The preview window of a running preview job (null otherwise).
     QWidget *PreviewWindow() const;
     // Runs a started job now instead of from the event loop (batch runs, tests).

@@ -29,7 +29,7 @@ const EntryCase kCases[] = {
     { "L010",          "L010",     nullptr       },
     { "L020",          "L020",     "TL020WndFrm" },
     { "L030",          "L030",     "TL030WndFrm" },
-    { "L040",          "L040",     nullptr       },
+    { "L040",          "L040",     "TL040WndFrm" },
     { "L050",          "L050",     "TL050WndFrm" },
     { "L060",          "L060",     "TL060WndFrm" },
     { "L070",          "L070",     "TL070WndFrm" },

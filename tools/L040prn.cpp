@@ -1,0 +1,182 @@
+#include "tools/L040prn.h"
+
+#include "base/Cp932.h"
+#include "platform/print/TPipe.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/print/TPrtMgr.h"
+#include "tools/L040proc.h"
+
+#include <exception>
+
+TL040Prn::TL040Prn() = default;
+
+TL040Prn::~TL040Prn()
+{
+    if (pPrtMgr)
+        ClearCache();
+}
+
+void TL040Prn::SetSettings(const StPayFormBlock &s)
+{
+    cTdfknNm = s.cTdfknNm;
+    cKozaNo1 = s.cKozaNo1;
+    cKozaNo2 = s.cKozaNo2;
+    cKozaNo3 = s.cKozaNo3;
+    cShiseiNo1 = s.cShiseiNo1;
+    cShiseiNo2 = s.cShiseiNo2;
+    cKnyshNmIdxNm = s.cKnyshNmIdxNm;
+    iKnyshNmIdx = s.iKnyshNmIdx;
+    cKnyshNm1 = s.cKnyshNm1;
+    cKnyshNm2 = s.cKnyshNm2;
+    cReportNmSel = s.cReportNmSel;
+}
+
+bool TL040Prn::InitPrtMgr(TPrtHelper *helper, QString &errText)
+{
+    pPrtHelper = helper;
+    try {
+        pPrtMgr = std::make_unique<TPrtMgr>();
+        return pPrtMgr->Init(helper, errText);
+    } catch (const std::bad_alloc &) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+    } catch (const std::exception &e) {
+        errText = QStringLiteral("[SQLEXCEPT]") + QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+bool TL040Prn::Start(TPipe *pipe, const tagStREPORTINFO *report, QString &errText, TL040Proc *proc, int kind,
+    HWND window)
+{
+    pProc = proc;
+    pReport = report;
+    if (!pPrtHelper || !pPrtMgr || !report) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+        return false;
+    }
+    if (!pPrtHelper->ConnectPrtBase(pipe, window)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_001");
+        return false;
+    }
+    if (!pPrtHelper->SetBkgInfo(report->bkg)
+        || !pPrtHelper->SetProperties(report->cYoshikiNm, report->cText2, report->cText1)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    pPrtHelper->GetPrintParams(m_params);
+    if (!pPrtHelper->MakeFormFile(report->lYoshikiNo, QString())) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    iCopies = 1;
+    cPrintDate = pPrtMgr->GetPrintDate(m_params.sPrintDate);
+    if (!pPrtMgr->SetReportInfo(report->cYoshikiCd, report->lYoshikiNo, errText))
+        return false;
+    switch (kind) {
+    case 1:
+        if (!pPrtHelper->StartPrint(iCopies)) {
+            errText = QStringLiteral("[INTERNAL]ERR_PRT_002");
+            return false;
+        }
+        return true;
+    case 2:
+        if (!pPrtHelper->StartPreview(iCopies, 1)) {
+            errText = QStringLiteral("[INTERNAL]ERR_PRT_003");
+            return false;
+        }
+        return true;
+    case 3:
+        pPrtHelper->SetFileNamePDF(cPdfFileName);
+        pPrtHelper->SetPassWord(cPdfPassword);
+        if (!pPrtHelper->StartExpPDF(iCopies)) {
+            errText = QStringLiteral("[INTERNAL]ERR_PRT_005");
+            return false;
+        }
+        return true;
+    default:
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_002");
+        return false;
+    }
+}
+
+bool TL040Prn::RequestNextData(long page)
+{
+    if (!pPrtHelper)
+        return false;
+    pPrtHelper->GetPrintParams(m_params);
+    pPrtHelper->SetFormName(QString());
+    if (page <= 0)
+        return false;
+    const int parts = pReport ? pReport->sPartCount : 0;
+    for (int part = 1; part <= parts; ++part)
+        SetPartData(page, part);
+    return true;
+}
+
+void TL040Prn::SplitName(const QString &name, QString &first, QString &second)
+{
+    if (cp932::byteLength(name) <= 20) {
+        first = name;
+        second.clear();
+        return;
+    }
+    // At the last whole character within 21 bytes.
+    first = cp932::cut(name, 21);
+    second = name.mid(first.size());
+}
+
+void TL040Prn::set(int part, int group, int item, const QString &text)
+{
+    pPrtHelper->SetFieldData(prtfield::Id(part, 1, 0, group, item), text);
+}
+
+void TL040Prn::setDigits(int part, int group, int firstItem, const QString &text, int width)
+{
+    const QString aligned = TL040Proc::AlignRight(text, width);
+    for (int i = 0; i < width && i < aligned.size(); ++i) {
+        const QString ch = aligned.mid(i, 1);
+        if (!ch.trimmed().isEmpty())
+            set(part, group, firstItem + i, ch);
+    }
+}
+
+void TL040Prn::SetPartData(long, int part)
+{
+    QString first, second;
+    SplitName(cKnyshNm1, first, second);
+    for (int group = 1; group <= 2; ++group) {
+        if (group == 1) {
+            set(part, 1, 80450, cTdfknNm);
+            set(part, 1, 80451, cShiseiNo1);
+            set(part, 1, 80452, cShiseiNo2);
+        }
+        setDigits(part, group, 80453, cKozaNo1, 5);
+        set(part, group, 80458, cKozaNo2);
+        setDigits(part, group, 80459, cKozaNo3, 7);
+        if (group == 1)
+            set(part, 1, 80474, cKnyshNm1);
+        set(part, group, 80475, cKnyshNm2);
+        if (group == 2) {
+            set(part, 2, 80474, first);
+            set(part, 3, 80474, second);
+        }
+    }
+}
+
+void TL040Prn::DetachPipe()
+{
+    if (pPrtHelper)
+        pPrtHelper->DetachPipe();
+}
+
+void TL040Prn::Disconnect()
+{
+    if (pPrtHelper)
+        pPrtHelper->DisconnectPrtBase();
+}
+
+void TL040Prn::ClearCache()
+{
+    if (pPrtMgr)
+        pPrtMgr->ClearCache();
+}
