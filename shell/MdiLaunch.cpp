@@ -355,7 +355,8 @@ void TMainForm::AdoptWindow(QWidget *window)
         sub->setAttribute(Qt::WA_DeleteOnClose);
     }
     sub->installEventFilter(this);
-    QPointer<QMdiSubWindow> frame(sub);
+    // Held as a plain widget: while the frame is being deleted it is no longer a QMdiSubWindow.
+    QPointer<QWidget> frame(sub);
     m_adoptions.insert(window, connect(window, &QObject::destroyed, this, [this, frame, handle](QObject *gone) {
         m_adoptions.remove(gone);
         // Queued: when the frame itself is being deleted (and so the window
@@ -568,10 +569,11 @@ void TMainForm::AutoTask_Execute(LPARAM task)
         window->setAttribute(Qt::WA_DeleteOnClose);
         QMdiSubWindow *sub = m_mdi->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<QMdiSubWindow> frame(sub);
+        // As for adopted windows: queued, so a frame being deleted is never called half destroyed.
+        QPointer<QWidget> frame(sub);
         connect(window, &QObject::destroyed, this, [frame] {
             if (frame)
-                frame->close();
+                QMetaObject::invokeMethod(frame.data(), &QWidget::close, Qt::QueuedConnection);
         });
         sub->show();
         window->show();

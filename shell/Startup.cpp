@@ -128,6 +128,8 @@ bool TShellStartup::PrepareEnvironment()
     QString root = NameOf(nameidx::EditionRoot);
     const QString folder = root.mid(root.lastIndexOf(QLatin1Char('\\')) + 1);
     (void)TRegMgr::EnsureDefaults(EditionKey(), TRegDefaults::ForEdition(folder));
+    // Messages of windows that give no caption carry the package's name.
+    TMsgMgr::SetProgramCaption(GetPackageName());
 
     PrepareUserFolders();
     THHMgr::Instance()->Initiate();

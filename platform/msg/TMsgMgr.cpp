@@ -34,6 +34,12 @@ bool goesOn(int answer)
     return answer == IDOK || answer == IDYES;
 }
 
+QString &programCaption()
+{
+    static QString caption;
+    return caption;
+}
+
 } // namespace
 
 TMsgMgr *TMsgMgr::Instance()
@@ -87,7 +93,14 @@ QString TMsgMgr::Caption() const
 {
     if (!m_caption.isEmpty())
         return m_caption;
+    if (!programCaption().isEmpty())
+        return programCaption();
     return QGuiApplication::applicationDisplayName();
+}
+
+void TMsgMgr::SetProgramCaption(const QString &caption)
+{
+    programCaption() = caption;
 }
 
 TMsgShown TMsgMgr::FromDef(HWND owner, const QString &code, const TMsgDef &def, const QStringList &fill,

@@ -41,6 +41,9 @@ public:
     // Null or empty resets to "no default caption".
     void SetDefaultCaption(const QString &caption = QString()) { m_caption = caption; }
     QString DefaultCaption() const { return m_caption; }
+    // The caption when no default is set: the package's name, which the shell
+    // gives at start (without it, the application's display name).
+    static void SetProgramCaption(const QString &caption);
 
     int DispMsg(const QString &codeOrText, const QStringList &params = {});
     int DispMsg(HWND owner, const QString &codeOrText, const QStringList &params = {});

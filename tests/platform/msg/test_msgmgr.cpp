@@ -129,6 +129,24 @@ TEST_F(MsgMgrTest, DefaultCaptionAndItsReset)
     EXPECT_EQ(responder.Shown().at(1).caption, QStringLiteral("販売管理"));
 }
 
+TEST_F(MsgMgrTest, ProgramCaptionStandsInForAWindowThatGivesNone)
+{
+    // The program file's name is what Qt would show; the shell gives the package's name.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("frontdesk"));
+    TMsgMgr::SetProgramCaption(QStringLiteral("販売管理 lite"));
+    TScriptedResponder responder;
+    mgr->DispMsg(QStringLiteral("1000N_ASK_NO"));
+    mgr->SetDefaultCaption(QStringLiteral("売上伝票入力"));
+    mgr->DispMsg(QStringLiteral("1000N_ASK_NO"));
+    TMsgMgr::SetProgramCaption(QString());
+    mgr->SetDefaultCaption();
+    mgr->DispMsg(QStringLiteral("1000N_ASK_NO"));
+    ASSERT_EQ(responder.Shown().size(), 3);
+    EXPECT_EQ(responder.Shown().at(0).caption, QStringLiteral("販売管理 lite"));
+    EXPECT_EQ(responder.Shown().at(1).caption, QStringLiteral("売上伝票入力"));
+    EXPECT_EQ(responder.Shown().at(2).caption, QStringLiteral("frontdesk"));
+}
+
 TEST_F(MsgMgrTest, MsgBoxFlagsGiveButtonsIconAndDefault)
 {
     struct Case {
