@@ -91,6 +91,15 @@ size_t cp932Length(const char *p, size_t left)
 
 QByteArray encode(const QString &text, bool *ok)
 {
+    // ASCII is the same in CP932 (codes, numbers and dates, most fields).
+    const QChar *c = text.constData(), *end = c + text.size();
+    while (c != end && c->unicode() < 0x80)
+        ++c;
+    if (c == end) {
+        if (ok)
+            *ok = true;
+        return text.toLatin1();
+    }
     thread_local Converter conv("CP932", "UTF-8");
     return conv.run(text.toUtf8(), QByteArrayLiteral("?"), utf8Length, ok);
 }

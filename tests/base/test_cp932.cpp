@@ -51,6 +51,21 @@ INSTANTIATE_TEST_SUITE_P(Cp932, CodecTest, ::testing::ValuesIn(kCodecCases),
                              return n;
                          });
 
+TEST(Cp932, AsciiIsTheSameBytesAloneAndBesideDoubleByteText)
+{
+    QString ascii;
+    QByteArray bytes;
+    for (char16_t c = 0; c < 0x80; ++c) {
+        ascii += QChar(c);
+        bytes += char(c);
+    }
+    bool ok = false;
+    EXPECT_EQ(bytes, cp932::encode(ascii, &ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(QByteArray("\x94\x84") + bytes, cp932::encode(QStringLiteral("売") + ascii, &ok));
+    EXPECT_TRUE(ok);
+}
+
 TEST(Cp932, UnmappableCharacterBecomesQuestionMark)
 {
     bool ok = true;

@@ -762,6 +762,125 @@ bool TL030Proc::ChkTaxRate(int taxRateKbCd, const QString &table, QString &err)
 // ---------------------------------------------------------------------------
 // Journal rows
 
+// Journal rows are made in the engine, one statement for all rows: the
+// source (the slip work table with its pattern and its account
+// correspondences) gives each row's accounts; the rows whose account is
+// missing, or whose partner name holds a double quote, are read first, one
+// per call, for the caller to report.
+
+namespace
+{
+
+// Account or sub-account of a side: the pattern's (the other side's on a
+// reversed row), else the correspondence per partner and detail kind (the
+// deposit debit, the payment credit) or per partner.
+QString sideAccount(bool debit, bool sub)
+{
+    const QString col = sub ? QStringLiteral("iHjyKmkCd") : QStringLiteral("iKmkCd");
+    const QString own = debit ? QStringLiteral("DR") : QStringLiteral("CR");
+    const QString other = debit ? QStringLiteral("CR") : QStringLiteral("DR");
+    const QString pattern = QStringLiteral("(case when T.iSwkGyktnKbn = 1 then P.i%1%3 else P.i%2%3 end)")
+                                .arg(other, own, sub ? QStringLiteral("HjyKmkCd") : QStringLiteral("KmkCd"));
+    const QString patternKmk = QStringLiteral("(case when T.iSwkGyktnKbn = 1 then P.i%1KmkCd else P.i%2KmkCd end)")
+                                   .arg(other, own);
+    return QStringLiteral("(case when coalesce(%1, 0) <> 0 then coalesce(%2, 0)"
+                          " when T.iSwkSybt = %3 then coalesce(A.%4, 0) else coalesce(K.%4, 0) end)")
+        .arg(patternKmk, pattern, debit ? QStringLiteral("3") : QStringLiteral("6"), col);
+}
+
+// Department source code of a side by its method: 1 the staff code, 2-4 the
+// code of the partner's classification 1-3, otherwise none.
+QString departmentSource(int method)
+{
+    if (method == 1)
+        return QStringLiteral("T.cJshTntshCd");
+    if (method >= 2 && method <= 4)
+        return QStringLiteral("coalesce(M%1.cMstKbnCd, '')").arg(method - 1);
+    return QStringLiteral("''");
+}
+
+// The source rows: the slip work table's columns, the pattern's department
+// setting, both sides' accounts and the department source.
+QString journalSource(const QString &T, const L030_R1DATA &jkn)
+{
+    QStringList cols;
+    for (const auto &c : kDnpyColumns)
+        cols << QStringLiteral("T.") + QLatin1String(c[0]);
+    cols << QStringLiteral("coalesce(P.iBmnSht, 0) as iBmnSht") << sideAccount(true, false) + QStringLiteral(" as dK")
+         << sideAccount(true, true) + QStringLiteral(" as dH") << sideAccount(false, false) + QStringLiteral(" as cK")
+         << sideAccount(false, true) + QStringLiteral(" as cH")
+         << QStringLiteral("(case when T.iSwkSybt <= 3 then %1 else %2 end) as cBmnSrc")
+                .arg(departmentSource(jkn.iUrgNyknBmnSht), departmentSource(jkn.iShirShhriBmnSht));
+    QString sql = QStringLiteral("select ") + cols.join(QLatin1String(", ")) + QStringLiteral(" from ") + T
+        + QStringLiteral(" as T left outer join SwkStt as P on P.iJknCd = 1 and T.iSwkSybt = P.iSwkSybt"
+                         " and T.iMsKbn = P.iMsKbn"
+                         " left outer join KmkTaio as K on K.iJknCd = 1 and T.cTrhkSkCd = K.cCd"
+                         " and K.iUrgShirKbn = (case when T.iSwkSybt <= 3 then 1 else 2 end)"
+                         " left outer join KmkTaio as A on A.iJknCd = 1 and T.cTrhkSkCd = A.cCd"
+                         " and A.iUrgShirKbn = T.iMsKbn + (case when T.iSwkSybt <= 3 then 10 else 30 end)");
+    for (int kb = 1; kb <= 3; ++kb) {
+        if (jkn.iUrgNyknBmnSht == kb + 1 || jkn.iShirShhriBmnSht == kb + 1)
+            sql += QStringLiteral(" left outer join MstKbn as M%1 on M%1.iMstKbnEDPNo = T.iTrhkSkKb%1").arg(kb);
+    }
+    return sql;
+}
+
+// Tax code of a side from the account's code X: adjusted by slip kind,
+// detail kind and the row's tax kind.
+QString taxCode(const QString &X)
+{
+    return QStringLiteral(
+        "(case when coalesce(%1, 0) = 0 then 0"
+        " when S.iSwkSybt in (1, 2) and S.iMsKbn in (5, 6) then 0"
+        " when S.iSwkSybt in (1, 2) and S.iMsKbn in (1, 2, 3, 4, 7) and S.iTaxKb = 3 then 13"
+        " when S.iSwkSybt in (1, 2) and S.iMsKbn in (1, 2, 3, 4, 7) and S.iTaxKb = 4 then 14"
+        " when S.iSwkSybt in (1, 2) and S.iMsKbn in (1, 2, 3, 4, 7) and S.iTaxKb = 5 then 0"
+        " when S.iSwkSybt in (4, 5) and S.iMsKbn between 1 and 5 and S.iTaxKb in (3, 4) then 24"
+        " when S.iSwkSybt in (4, 5) and S.iMsKbn between 1 and 5 and S.iTaxKb = 5 then 0"
+        " else %1 end)")
+        .arg(X);
+}
+
+// Tax computation class of a side with tax code C: 3 without a code or for
+// untaxed rows; a slip of a second-variant fill by its tax type; else by the
+// side's split setting.
+QString taxClass(const QString &C, const L030_R1DATA &jkn, int taxMethod)
+{
+    QString s = QStringLiteral("(case when %1 = 0 or S.iTaxKb not in (1, 2) then 3").arg(C);
+    const QString byType = QStringLiteral(" then (case when S.iTokureiType = 1 then 3 else 2 end)");
+    if (taxMethod / 1000 != 0)
+        s += QStringLiteral(" when S.iSwkSybt in (1, 2)") + byType;
+    if ((taxMethod % 100) / 10 != 0)
+        s += QStringLiteral(" when S.iSwkSybt in (4, 5)") + byType;
+    s += QStringLiteral(" when S.iSwkSybt in (1, 2) then %1 when S.iSwkSybt in (4, 5) then %2 else 2 end)")
+             .arg(jkn.iUrgNyknTaxSht != 0 ? 3 : 2)
+             .arg(jkn.iShirShhriTaxSht != 0 ? 3 : 2);
+    return s;
+}
+
+// Remark by slip kind and detail kind, the texts bound.
+QString remarkCase(QVariantList &values)
+{
+    static const char *const kKinds[4] = { "1, 2", "3", "4, 5", "6" };
+    QString s = QStringLiteral("(case");
+    for (int col = 0; col < 4; ++col) {
+        for (int ms = 1; ms <= 9; ++ms) {
+            if (!*kRemarks[ms - 1][col])
+                continue;
+            s += QStringLiteral(" when S.iSwkSybt in (%1) and S.iMsKbn = %2 then ?")
+                     .arg(QLatin1String(kKinds[col]))
+                     .arg(ms);
+            values << QString::fromUtf8(kRemarks[ms - 1][col]);
+        }
+    }
+    values << QString();
+    return s + QStringLiteral(" else ? end)");
+}
+
+const char *const kSourceOrder = " order by S.iSwkSybt, S.iMsKbn, S.iDnpyEDPNo, S.iDnpyDay";
+
+} // namespace
+
 bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, QString &swkTable, int &count, QString &err)
 {
     if (!m_tmpMgr)
@@ -770,207 +889,131 @@ bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, QString &swkTable, int
         return false;
     const auto n = scalarText(QStringLiteral("select count(*) from %1").arg(dnpyTable), {});
     count = n ? n->toInt() : 0;
-    const QString &T = dnpyTable;
-    QStringList cols;
-    for (const auto &c : kDnpyColumns)
-        cols << T + QLatin1Char('.') + QLatin1String(c[0]);
-    cols << QStringLiteral("SwkStt.iDRKmkCd") << QStringLiteral("SwkStt.iDRHjyKmkCd") << QStringLiteral("SwkStt.iCRKmkCd")
-         << QStringLiteral("SwkStt.iCRHjyKmkCd") << QStringLiteral("SwkStt.iBmnSht") << QStringLiteral("KmkTaio.iKmkCd")
-         << QStringLiteral("KmkTaio.iHjyKmkCd") << QStringLiteral("a.iKmkCd") << QStringLiteral("a.iHjyKmkCd");
-    const QString sql = QStringLiteral("select ") + cols.join(QLatin1String(", ")) + QStringLiteral(" from ") + T
-        + QStringLiteral(" left outer join SwkStt on ") + T + QStringLiteral(".iSwkSybt = SwkStt.iSwkSybt and ") + T
-        + QStringLiteral(".iMsKbn = SwkStt.iMsKbn and SwkStt.iJknCd = 1")
-        + QStringLiteral(" left outer join KmkTaio on KmkTaio.iJknCd = 1 and ") + T
-        + QStringLiteral(".cTrhkSkCd = KmkTaio.cCd and KmkTaio.iUrgShirKbn = (case when ") + T
-        + QStringLiteral(".iSwkSybt <= 3 then 1 else 2 end)") + QStringLiteral(" left outer join KmkTaio as a on a.iJknCd = 1 and ")
-        + T + QStringLiteral(".cTrhkSkCd = a.cCd and a.iUrgShirKbn = ") + T + QStringLiteral(".iMsKbn + (case when ") + T
-        + QStringLiteral(".iSwkSybt <= 3 then 10 else 30 end)") + QStringLiteral(" order by ") + T
-        + QStringLiteral(".iSwkSybt, ") + T + QStringLiteral(".iMsKbn, ") + T + QStringLiteral(".iDnpyEDPNo, ") + T
-        + QStringLiteral(".iDnpyDay");
     m_insert.reset();
-    m_cursor = std::make_unique<QSqlQuery>(m_db);
-    dbquery::readForward(*m_cursor);
-    if (!m_cursor->exec(sql)) {
-        err = dberror::sqlExcept(*m_cursor);
-        m_cursor.reset();
-        return false;
-    }
-    m_cursorColumns = 27;
     m_insertTable.clear();
+    m_cursor.reset();
+    m_swkSource = dnpyTable;
+    m_passedOver.clear();
     return true;
 }
 
 void TL030Proc::CloseSwkSrc()
 {
     m_cursor.reset();
+    m_swkSource.clear();
 }
 
 bool TL030Proc::MakeSwkTmpData(const L030_R1DATA &jkn, const QString &swkTable, ErrDetails &details, QString &err)
 {
-    return makeSwkRow(jkn, swkTable, 0, details, err);
+    return makeSwkRows(jkn, swkTable, 0, details, err);
 }
 
 bool TL030Proc::MakeSwkTmpData2(const L030_R1DATA &jkn, const QString &swkTable, qint16 taxMethod,
     ErrDetails &details, QString &err)
 {
-    return makeSwkRow(jkn, swkTable, taxMethod, details, err);
+    return makeSwkRows(jkn, swkTable, taxMethod, details, err);
 }
 
-bool TL030Proc::makeSwkRow(const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details,
+bool TL030Proc::makeSwkRows(const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details,
     QString &err)
 {
-    if (!m_cursor) {
+    if (m_swkSource.isEmpty()) {
         err = QStringLiteral("[INTERNAL]");
         return false;
     }
-    if (!m_cursor->next()) {
-        if (m_cursor->lastError().isValid()) {
-            err = dberror::sqlExcept(*m_cursor);
+    // The rows to report, in the source's order (slip kind, detail kind,
+    // slip, date): a name with a double quote ends the run; the first row of
+    // a slip and detail kind without an account is reported, its other rows
+    // pass with it.
+    if (!m_cursor) {
+        m_cursor = std::make_unique<QSqlQuery>(m_db);
+        dbquery::readForward(*m_cursor);
+        m_cursor->prepare(QStringLiteral("select S.iDnpyEDPNo, S.iSwkSybt, S.iMsKbn, S.cTrhkSkCd, S.cTrhkSkNm, S.dK from (")
+            + journalSource(m_swkSource, jkn)
+            + QStringLiteral(") as S where S.cTrhkSkNm like ? or S.dK = 0 or S.cK = 0") + QLatin1String(kSourceOrder));
+        m_cursor->addBindValue(QStringLiteral("%\"%"));
+        if (!exec(*m_cursor, err)) {
+            m_cursor.reset();
             return false;
         }
-        err = kEof;
-        return false;
     }
-    QString s[27];
-    for (int i = 0; i < 27; ++i)
-        s[i] = dbvalue::toText(m_cursor->value(i));
-    const QString &edp = s[0];
-    const int kind = s[2].toInt();
-    const int msKbn = s[3].toInt();
-    const QString &partnerCd = s[4];
-    const QString &name = s[5];
-    if (name.contains(QLatin1Char('"'))) {
-        details = { partnerCd, name, QString(), QString(), QString() };
-        err = QStringLiteral("L030E_INVALID_NAME");
-        return false;
-    }
-    if (!details[0].isEmpty() && details[0] == edp && details[1] == s[2])
-        return true; // the rest of a slip whose account was reported missing
-    details[0].clear();
-    details[1].clear();
-
-    const bool R = s[13] == QLatin1String("1");
-    const bool sales = kind <= 3;
-    auto missing = [&](const QString &what) {
-        details = { edp, s[2], what, sales ? QStringLiteral("得意先") : QStringLiteral("仕入先"), name };
+    while (m_cursor->next()) {
+        QString s[6];
+        for (int i = 0; i < 6; ++i)
+            s[i] = dbvalue::toText(m_cursor->value(i));
+        const QString &edp = s[0], &kindText = s[1], &name = s[4];
+        if (name.contains(QLatin1Char('"'))) {
+            details = { s[3], name, QString(), QString(), QString() };
+            err = QStringLiteral("L030E_INVALID_NAME");
+            return false;
+        }
+        const QString group = edp + QLatin1Char('/') + kindText + QLatin1Char('/') + s[2];
+        if (group == m_passedOver)
+            continue;
+        m_passedOver = group;
+        const int kind = kindText.toInt();
+        const bool sales = kind <= 3, debit = isZero(s[5]);
+        const bool perKind = debit ? kind == 3 : kind == 6;
+        details = { edp, kindText,
+            perKind ? (debit ? QStringLiteral("入金タブで得意先・明細区分別に科目") : QStringLiteral("支払タブで仕入先・明細区分別に科目"))
+                    : (sales ? QStringLiteral("売掛金科目") : QStringLiteral("買掛金科目")),
+            sales ? QStringLiteral("得意先") : QStringLiteral("仕入先"), name };
         err = QStringLiteral("L030N_KAMOKU_UNMATCH");
         return false;
-    };
-    // Accounts: the pattern first (the other side's when reversed), then the
-    // correspondence: per partner and detail kind for the deposit debit and
-    // the payment credit, else per partner. The sub-account comes along.
-    auto account = [&](bool debit, QString &k, QString &h) {
-        const int pattern = (debit != R) ? 18 : 20;
-        if (!isZero(s[pattern])) {
-            k = s[pattern];
-            h = orZero(s[pattern + 1]);
-            return true;
-        }
-        const bool perKind = debit ? kind == 3 : kind == 6;
-        const int source = perKind ? 25 : 23;
-        if (isZero(s[source])) {
-            return missing(perKind ? (debit ? QStringLiteral("入金タブで得意先・明細区分別に科目")
-                                            : QStringLiteral("支払タブで仕入先・明細区分別に科目"))
-                                   : (sales ? QStringLiteral("売掛金科目") : QStringLiteral("買掛金科目")));
-        }
-        k = s[source];
-        h = orZero(s[source + 1]);
-        return true;
-    };
-    QString drK, drH, crK, crH;
-    if (!account(true, drK, drH) || !account(false, crK, crH))
+    }
+    if (m_cursor->lastError().isValid()) {
+        err = dberror::sqlExcept(*m_cursor);
         return false;
+    }
+    m_cursor.reset();
 
-    // Department, once for both sides.
-    const int bmnSht = s[22].toInt();
-    QString dept = QStringLiteral("0");
+    // Every row with both accounts, in one statement.
+    QVariantList values;
     const int fmt = jkn.iSytrykKsk;
     const bool keeps10000 = fmt == 1 || fmt == 2 || fmt == 5 || fmt == 7 || fmt == 9 || fmt == 11;
-    if (bmnSht >= 1 && bmnSht <= 3) {
-        const int method = sales ? jkn.iUrgNyknBmnSht : jkn.iShirShhriBmnSht;
-        QString source;
-        if (method == 1)
-            source = s[9];
-        else if (method >= 2 && method <= 4)
-            source = GetMstKbnCd(s[6 + method - 2]);
-        if (source.trimmed().isEmpty()) {
-            dept = keeps10000 ? QStringLiteral("10000") : QStringLiteral("0");
-        } else {
-            dept = GetBmnTaioBmnCd(sales ? 1 : 2, source);
-            if (fmt >= 3 && !keeps10000 && dept == QLatin1String("10000"))
-                dept = QStringLiteral("0");
-        }
-    }
-    const bool drDept = (!R && (bmnSht == 1 || bmnSht == 3)) || (R && (bmnSht == 2 || bmnSht == 3));
-    const bool crDept = (!R && (bmnSht == 2 || bmnSht == 3)) || (R && (bmnSht == 1 || bmnSht == 3));
-
-    // Tax code and computation class of a side.
-    const int taxKb = s[11].toInt();
-    auto taxCode = [&](bool debit, const QString &k, const QString &hj) {
-        int tshk = 0, drTax = 0, crTax = 0;
-        int code = GetKKmkInfo(k, hj, tshk, drTax, crTax) ? (debit ? drTax : crTax) : 0;
-        if (code == 0)
-            return 0;
-        if (kind == 1 || kind == 2) {
-            if (msKbn == 5 || msKbn == 6)
-                return 0;
-            if (msKbn == 1 || msKbn == 2 || msKbn == 3 || msKbn == 4 || msKbn == 7) {
-                if (taxKb == 3)
-                    return 13;
-                if (taxKb == 4)
-                    return 14;
-                if (taxKb == 5)
-                    return 0;
-            }
-        } else if ((kind == 4 || kind == 5) && msKbn >= 1 && msKbn <= 5) {
-            if (taxKb == 3 || taxKb == 4)
-                return 24;
-            if (taxKb == 5)
-                return 0;
-        }
-        return code;
+    const QString bmn = fmt >= 3 && !keeps10000
+        ? QStringLiteral("(case when coalesce(B.iBmnCd, 0) = 10000 then 0 else coalesce(B.iBmnCd, 0) end)")
+        : QStringLiteral("coalesce(B.iBmnCd, 0)");
+    const QString dept = QStringLiteral("(case when S.iBmnSht not in (1, 2, 3) then 0 when trim(S.cBmnSrc) = ''"
+                                        " then %1 else %2 end)")
+                             .arg(keeps10000 ? 10000 : 0)
+                             .arg(bmn);
+    auto sideDept = [&](const char *own) {
+        return QStringLiteral("(case when (S.iSwkGyktnKbn <> 1 and S.iBmnSht in (%1, 3))"
+                              " or (S.iSwkGyktnKbn = 1 and S.iBmnSht in (%2, 3)) then %3 else 0 end)")
+            .arg(QLatin1String(own), QLatin1String(*own == '1' ? "2" : "1"), dept);
     };
-    auto taxClass = [&](int code) {
-        if (code == 0 || (taxKb != 1 && taxKb != 2))
-            return 3;
-        // Slips of a second-variant fill: by the slip's tax type.
-        if ((taxMethod / 1000 != 0 && (kind == 1 || kind == 2))
-            || ((taxMethod % 100) / 10 != 0 && (kind == 4 || kind == 5)))
-            return s[16] == QLatin1String("1") ? 3 : 2;
-        if (kind == 1 || kind == 2)
-            return jkn.iUrgNyknTaxSht != 0 ? 3 : 2;
-        if (kind == 4 || kind == 5)
-            return jkn.iShirShhriTaxSht != 0 ? 3 : 2;
-        return 2;
-    };
-    const int drTax = taxCode(true, drK, drH);
-    const int crTax = taxCode(false, crK, crH);
-
-    // Amount and tax, signed.
-    const bool taxRow = !isZero(s[17]);
-    _CDecimal value(orZero(taxRow ? s[17] : s[12]));
-    const bool negate = R || ((kind == 1 || kind == 2 || kind == 4 || kind == 5) && msKbn >= 2 && msKbn <= 4);
-    if (negate)
-        value = _CDecimal(0) - value;
-    const QString amount = taxRow ? QStringLiteral("0") : value.toPlainString();
-    const QString tax = taxRow ? value.toPlainString() : QStringLiteral("0");
-
-    const QString day = (jkn.iSykHh == 2 || jkn.iSykHh == 3) ? QString::number(jkn.iSykKknSry) : s[1];
-    if (m_insertTable != swkTable) {
-        m_insert = std::make_unique<QSqlQuery>(m_db);
-        if (!m_insert->prepare(insertSql(swkTable, kSwkColumns, 23))) {
-            err = dberror::sqlExcept(*m_insert);
-            m_insert.reset();
-            return false;
-        }
-        m_insertTable = swkTable;
+    const QString drTax = taxCode(QStringLiteral("DK.iKrktTaxCd")), crTax = taxCode(QStringLiteral("CK.iKshktTaxCd"));
+    const QString value = QStringLiteral("(case when S.mZei <> 0 then S.mZei else S.mKngk end)");
+    const QString signedValue = QStringLiteral(
+        "(case when S.iSwkGyktnKbn = 1 or (S.iSwkSybt in (1, 2, 4, 5) and S.iMsKbn between 2 and 4)"
+        " then -%1 else %1 end)")
+                                    .arg(value);
+    QString day = QStringLiteral("S.iDnpyDay");
+    if (jkn.iSykHh == 2 || jkn.iSykHh == 3) {
+        day = QStringLiteral("cast(? as integer)");
+        values << jkn.iSykKknSry;
     }
-    const QVariantList v = { edp, partnerCd, day, kind, msKbn, drK, drH, drDept ? dept : QStringLiteral("0"), drTax,
-        taxClass(drTax), orZero(s[10]), crK, crH, crDept ? dept : QStringLiteral("0"), crTax, taxClass(crTax),
-        orZero(s[10]), amount, remark(kind, msKbn), name, orZero(s[14]), m_cursor->value(15), tax };
-    for (int i = 0; i < v.size(); ++i)
-        m_insert->bindValue(i, bindable(v.at(i)));
-    return exec(*m_insert, err);
+    const QStringList cols = { QStringLiteral("S.iDnpyEDPNo"), QStringLiteral("S.cTrhkSkCd"), day,
+        QStringLiteral("S.iSwkSybt"), QStringLiteral("S.iMsKbn"), QStringLiteral("S.dK"), QStringLiteral("S.dH"),
+        sideDept("1"), drTax, taxClass(drTax, jkn, taxMethod), QStringLiteral("S.iTaxRate"), QStringLiteral("S.cK"),
+        QStringLiteral("S.cH"), sideDept("2"), crTax, taxClass(crTax, jkn, taxMethod), QStringLiteral("S.iTaxRate"),
+        QStringLiteral("(case when S.mZei <> 0 then 0 else %1 end)").arg(signedValue), remarkCase(values),
+        QStringLiteral("S.cTrhkSkNm"), QStringLiteral("S.iLstUpdU"), QStringLiteral("S.dLstUpdDay"),
+        QStringLiteral("(case when S.mZei <> 0 then %1 else 0 end)").arg(signedValue) };
+    const QString sql = QStringLiteral("insert into %1 (%2) select %3 from (").arg(swkTable,
+                            columnList(kSwkColumns, 23), cols.join(QLatin1String(", ")))
+        + journalSource(m_swkSource, jkn)
+        + QStringLiteral(") as S left outer join KKmk as DK on DK.iKmkCd = S.dK and DK.iHjKmkCd = S.dH"
+                         " left outer join KKmk as CK on CK.iKmkCd = S.cK and CK.iHjKmkCd = S.cH"
+                         " left outer join BmnTaio as B on B.iJknCd = 1"
+                         " and B.iUrgShirKbn = (case when S.iSwkSybt <= 3 then 1 else 2 end) and B.cCd = S.cBmnSrc"
+                         " where S.dK <> 0 and S.cK <> 0");
+    if (!run(sql, values, err))
+        return false;
+    m_swkSource.clear();
+    err = kEof;
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -1006,7 +1049,6 @@ bool TL030Proc::OpenSwkSum(const QString &swkTable, int mode, QString &err)
         m_cursor.reset();
         return false;
     }
-    m_cursorColumns = 25;
     return true;
 }
 

@@ -174,11 +174,15 @@ public:
     // Error details of a missing account: [0] slip number, [1] slip kind,
     // [2] what is missing, [3] partner word, [4] partner name.
     using ErrDetails = std::array<QString, 5>;
-    // Creates the journal work table and opens the source rows.
+    // Creates the journal work table for the slip work table's rows (count).
     [[nodiscard]] bool CreateSwkTmpTbl(const QString &dnpyTable, QString &swkTable, int &count, QString &err);
-    // One source row into the journal work table; false with
-    // "0-0-Z000N_READ_EOF" at the end, "L030N_KAMOKU_UNMATCH" with the
-    // details for a missing account (the caller may go on), others end the run.
+    // Journal rows of the slip work table. Each call reports the next slip
+    // and detail kind without an account: false with "L030N_KAMOKU_UNMATCH"
+    // and the details (the caller may call again to go on; those rows are
+    // left out); a partner name with a double quote gives "L030E_INVALID_NAME".
+    // The call after the last report writes every other row in one
+    // statement and answers false with "0-0-Z000N_READ_EOF"; other errors
+    // end the run.
     [[nodiscard]] bool MakeSwkTmpData(const L030_R1DATA &jkn, const QString &swkTable, ErrDetails &details, QString &err);
     // The same with the tax method's rule for the computation class: a side of
     // a slip filled by a second variant is "2" unless the slip's tax type is 1.
@@ -241,7 +245,9 @@ private:
     [[nodiscard]] static bool endOfRows(const QSqlQuery &q, QString &err);
     [[nodiscard]] bool fillMoneySlips(const QString &table, const L030_R1DATA &jkn, bool deposit, QString &err);
     [[nodiscard]] bool fillSlips(const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err);
-    [[nodiscard]] bool makeSwkRow(const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details,
+    // Reports the next row without an account (or with a double quote in
+    // its partner name); after the last, writes every other row at once.
+    [[nodiscard]] bool makeSwkRows(const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details,
         QString &err);
     friend struct SlipTaxFill;
 
@@ -249,10 +255,11 @@ private:
     qint16 m_userCd = 0;
     QList<int> m_txLevels; // the registry's transaction levels, innermost last
     std::unique_ptr<TTmpMgr> m_tmpMgr;
-    std::unique_ptr<QSqlQuery> m_cursor; // source rows or summary rows
+    std::unique_ptr<QSqlQuery> m_cursor; // rows to report, or summary rows
     std::unique_ptr<QSqlQuery> m_insert; // prepared insert of the current work table
     QString m_insertTable;
-    int m_cursorColumns = 0;
+    QString m_swkSource; // the slip work table of the journal rows to make
+    QString m_passedOver; // slip / slip kind / detail kind last reported
 
     QHash<QString, Partner> m_tksk, m_shirsk;
     QHash<QString, QString> m_tntsh, m_taxRate, m_mstKbn, m_bmnTaio;
