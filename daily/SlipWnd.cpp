@@ -2,6 +2,7 @@
 
 #include "daily/SlipProc.h"
 #include "framework/ZelCommon.h"
+#include "framework/ZelControls.h"
 #include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TRefKen1.h"
@@ -1211,12 +1212,10 @@ void TSlipWnd::F12_Proc()
 
 void TSlipWnd::ESC_Proc()
 {
-    if (QWidget *f = QApplication::focusWidget()) {
-        if (auto *combo = qobject_cast<QComboBox *>(f);
-            combo && combo->view() && combo->view()->isVisible()) {
-            combo->hidePopup();
-            return;
-        }
+    // The keys of an open list go to the list's own widget.
+    if (QComboBox *combo = ZelDroppedCombo(QApplication::focusWidget())) {
+        combo->hidePopup();
+        return;
     }
     (void)funcwnd::PostRestoreFront(this);
 }

@@ -1,5 +1,6 @@
 #include "framework/ZelControls.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -53,6 +54,15 @@ void ZelPostDropDown(QComboBox *combo)
         if (c && c->isVisible())
             c->showPopup();
     });
+}
+
+QComboBox *ZelDroppedCombo(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            return c->view() && c->view()->isVisible() ? c : nullptr;
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------

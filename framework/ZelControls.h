@@ -258,3 +258,7 @@ public:
 
 // Opens a combo box's list after the key that asked for it has been handled.
 void ZelPostDropDown(QComboBox *combo);
+
+// The combo box whose list is open, for the combo box itself or a widget of
+// its list (where the keys go while it is open); null when none.
+QComboBox *ZelDroppedCombo(QWidget *widget);

@@ -269,22 +269,22 @@ TCellEditor CreateCellEditor(const TScreenColumnDef &def, QWidget *parent)
         QPointer<QComboBox> p = c;
         ed.widget = c;
         // The cell holds the code of the entry.
-        ed.set = [p, list](const QString &t) {
-            if (!p)
-                return;
+        ed.find = [p, list](const QString &t) {
             bool ok = false;
             const qint64 code = t.trimmed().toLongLong(&ok);
-            p->setCurrentIndex(ok ? indexOfCode(p, list, code) : -1);
+            return ok && p ? indexOfCode(p, list, code) : -1;
+        };
+        ed.set = [p, find = ed.find](const QString &t) {
+            if (p)
+                p->setCurrentIndex(find(t));
         };
         ed.get = [p, list] {
             if (!p || p->currentIndex() < 0)
                 return QString();
             return QString::number(codeOf(p, list, p->currentIndex()));
         };
-        ed.display = [p, list](const QString &t) {
-            bool ok = false;
-            const qint64 code = t.trimmed().toLongLong(&ok);
-            const int i = ok && p ? indexOfCode(p, list, code) : -1;
+        ed.display = [p, find = ed.find](const QString &t) {
+            const int i = find(t);
             return i >= 0 ? p->itemText(i) : t;
         };
     } else if (cls == "TZelEditCmbBox") {

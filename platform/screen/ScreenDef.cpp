@@ -250,7 +250,8 @@ public:
         c.threeState = boolean(o, "threeState", false, where);
         c.enabled = boolean(o, "enabled", true, where);
         c.visible = boolean(o, "visible", true, where);
-        c.skip = boolean(o, "skip", false, where);
+        // A reference button is the mouse's way to its field's list (Space in the field).
+        c.skip = boolean(o, "skip", c.cls == "TRefWin", where);
         c.align = text(o, "align", where);
         c.editKind = integer(o, "editKind", 0, where);
         c.color = colour(o, "color", c.hasColor, where);

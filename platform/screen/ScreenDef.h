@@ -46,7 +46,7 @@ struct TScreenCtrlDef {
     bool threeState = false; // check box with a greyed state
     bool enabled = true;
     bool visible = true;
-    bool skip = false; // passed over by the focus (MakeSkipTbl)
+    bool skip = false; // passed over by the focus (MakeSkipTbl); a TRefWin is by default
     QString align; // "left", "right", "center"
     int editKind = 0; // TZelEditButton kind 0 mail, 1 browser, 2 file, 3 picture
     int tabItem = 0; // tab control (item code) whose page holds the control, 0 = none

@@ -2,6 +2,7 @@
 
 #include "platform/screen/ScreenColor.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -64,6 +65,9 @@ void TTGrid::SetColumnEditor(int col, const TCellEditor &editor)
     if (QWidget *w = editor.widget) {
         w->setParent(viewport());
         w->hide();
+        // A list's widgets are made now so that the grid sees its keys first.
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            (void)combo->view();
         w->installEventFilter(this);
         for (QWidget *child : w->findChildren<QWidget *>())
             child->installEventFilter(this);
@@ -771,16 +775,83 @@ bool TTGrid::handleNavigationKey(int key, Qt::KeyboardModifiers mods)
 
 bool TTGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && ColumnOfEditor(watched) == m_curCol && m_editing) {
+    if (!m_editing || ColumnOfEditor(watched) != m_curCol)
+        return QTableWidget::eventFilter(watched, event);
+    auto *combo = qobject_cast<QComboBox *>(m_columns.at(m_curCol).editor.widget.data());
+    if (event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
-        // An open list keeps its keys.
-        auto *combo = qobject_cast<QComboBox *>(m_columns.at(m_curCol).editor.widget.data());
-        if (combo && combo->view() && combo->view()->isVisible())
+        if (combo && handleListKey(combo, ke))
+            return true;
+        // An open list keeps its other keys.
+        if (combo && combo->view()->isVisible())
             return false;
         if (handleNavigationKey(ke->key(), ke->modifiers()))
             return true;
+    } else if (event->type() == QEvent::Show && combo && watched == combo->view()->parent()
+        && combo->currentIndex() < 0 && combo->count() > 0) {
+        // An empty cell's list opens on its first entry.
+        combo->view()->setCurrentIndex(combo->model()->index(0, combo->modelColumn()));
     }
     return QTableWidget::eventFilter(watched, event);
+}
+
+bool TTGrid::handleListKey(QComboBox *combo, QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const bool enter = mods == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter);
+    const QString typed = event->text();
+    const bool character = mods == Qt::NoModifier && !combo->isEditable() && typed.size() == 1
+        && typed.at(0).isPrint() && !typed.at(0).isSpace();
+    if (combo->view()->isVisible()) {
+        if (enter) {
+            takeListEntry(combo);
+            return true;
+        }
+        if (character) {
+            highlightEntry(combo, typed);
+            return true;
+        }
+        return false;
+    }
+    const bool empty = combo->isEditable() ? combo->currentText().isEmpty() : combo->currentIndex() < 0;
+    if ((enter && empty) || character) {
+        combo->showPopup();
+        if (character)
+            highlightEntry(combo, typed);
+        return true;
+    }
+    return false;
+}
+
+void TTGrid::highlightEntry(QComboBox *combo, const QString &typed)
+{
+    const TCellEditor &editor = m_columns.at(m_curCol).editor;
+    const int entry = editor.find ? editor.find(typed) : -1;
+    if (entry >= 0)
+        combo->view()->setCurrentIndex(combo->model()->index(entry, combo->modelColumn()));
+    else
+        combo->view()->keyboardSearch(typed);
+}
+
+void TTGrid::takeListEntry(QComboBox *combo)
+{
+    const QModelIndex chosen = combo->view()->currentIndex();
+    combo->hidePopup();
+    const long row = m_curRow, col = m_curCol;
+    QPointer<TTGrid> self(this);
+    if (chosen.isValid()) {
+        combo->setCurrentIndex(chosen.row());
+        Q_EMIT combo->activated(chosen.row());
+        if (!self)
+            return;
+        Q_EMIT combo->textActivated(combo->itemText(chosen.row()));
+        if (!self)
+            return;
+    }
+    // Goes on unless a handler of the choice moved the focus itself.
+    if (m_editing && m_curRow == row && m_curCol == col)
+        stepCell(true);
 }
 
 void TTGrid::keyPressEvent(QKeyEvent *event)

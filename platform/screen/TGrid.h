@@ -7,6 +7,14 @@
 // the grid has the focus. Leaving a cell writes the editor's value into the
 // cell first, so the events below always see the new text.
 //
+// A list cell (a combo box editor) is chosen with the keys alone: Enter on an
+// empty cell, Space, Alt+Down or a typed character opens the list (a typed
+// cell text, e.g. a code, puts the highlight on its entry); Up and Down move
+// in the open list; Enter takes the highlighted entry as the operator's
+// choice (the combo box's activated signal) and goes on to the next cell as
+// after a typed value; Esc closes the list and keeps the value. With the list
+// closed, Enter on a value and the arrows move between cells as elsewhere.
+//
 // Events of a move from one cell to another, in this order, each only when
 // it applies: CellEscape(old cell, new cell), LineOut(old line), LineIn(new
 // line, previous line), CellEnter(new cell). The focus entering the grid
@@ -28,6 +36,8 @@
 
 #include <functional>
 
+class QComboBox;
+
 // A grid line record. Line: the line entered (LineIn) or left (LineOut);
 // PrevLine: the line that was current before the move (for LineOut the same
 // as Line).
@@ -44,6 +54,7 @@ struct TCellEditor {
     std::function<void(const QString &)> set; // show a cell text for editing
     std::function<QString(const QString &)> display; // the shown form of a cell text
     std::function<QString(const QString &)> normalize; // the stored form of a text written to a cell
+    std::function<int(const QString &)> find; // a list's entry of a cell text, -1 when none
 };
 
 class TTGrid : public QTableWidget
@@ -183,6 +194,9 @@ private:
     void enterCurrent();
     void closeEditor(bool commit);
     bool handleNavigationKey(int key, Qt::KeyboardModifiers mods);
+    bool handleListKey(QComboBox *combo, QKeyEvent *event);
+    void takeListEntry(QComboBox *combo);
+    void highlightEntry(QComboBox *combo, const QString &typed);
     bool stepCell(bool forward);
     void stepRow(int delta);
     void onScroll(int value);

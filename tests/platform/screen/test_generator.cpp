@@ -536,7 +536,9 @@ TEST_F(Generator, SkippedControlsLeaveTheTabOrder)
     ASSERT_TRUE(ParseScreenDef(R"({"layouts":[{"controls":[
         {"class":"TLEdit","item":1,"pos":[0,0]},
         {"class":"TLEdit","item":2,"pos":[0,1],"skip":true},
-        {"class":"TLEdit","item":3,"pos":[0,2]}]}]})",
+        {"class":"TRefWin","item":2,"index":2,"pos":[1,1]},
+        {"class":"TLEdit","item":3,"pos":[0,2]},
+        {"class":"TRefWin","item":3,"index":2,"pos":[1,2],"skip":false}]}]})",
         def, error))
         << error.toStdString();
     TRecordingForm f;
@@ -549,7 +551,11 @@ TEST_F(Generator, SkippedControlsLeaveTheTabOrder)
     (void)g.GetCtrlObject(0, 1, 1, 1, w1, col);
     (void)g.GetCtrlObject(0, 1, 3, 1, w3, col);
     QTest::keyClick(w1, Qt::Key_Return);
-    EXPECT_TRUE(w3->hasFocus());
+    EXPECT_TRUE(w3->hasFocus()); // past the skipped edit and the reference button
+    QWidget *ref3 = nullptr;
+    (void)g.GetCtrlObject(0, 1, 3, 2, ref3, col);
+    QTest::keyClick(w3, Qt::Key_Return);
+    EXPECT_TRUE(ref3 && ref3->hasFocus()); // a button the screen keeps in the order
     EXPECT_EQ(g.IsInput(0, 1, 2, 1, -1), 1); // still takes input by mouse or code
     EXPECT_EQ(g.SetFocus(0, 1, 2, 1, -1), 0);
 }

@@ -5,6 +5,7 @@
 #include "platform/screen/TGrid.h"
 
 #include "ScreenTestSupport.h"
+#include "tests/support/KeyInput.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -192,6 +193,65 @@ TEST_F(Grid, ListAndNumberEditorsWriteTheirCells)
     EXPECT_EQ(grid->item(0, col(1087))->text(), "1,234.56");
     // Typing into a number cell raises no change event.
     EXPECT_TRUE(form->Only({ "Change(Cell1087)" }).isEmpty());
+}
+
+// Every list cell (a code list and a list with typing) is chosen with the keys
+// alone: opened by Enter on an empty cell, Space, Alt+Down or a typed code;
+// moved in with the arrows; Enter takes the entry and goes on to the next
+// cell; Esc closes the list and keeps the value.
+TEST_F(Grid, ListCellsAreChosenByKeyboard)
+{
+    struct Case {
+        const char *name;
+        long item;
+        QString before;
+        QList<std::pair<int, Qt::KeyboardModifiers>> keys;
+        QString after;
+        long nextRow, nextItem; // the current cell afterwards
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    // clang-format off
+    const QList<Case> cases = {
+        { "Enter opens an empty list", 20014, "", { { Qt::Key_Return, none }, { Qt::Key_Down, none },
+              { Qt::Key_Return, none } }, "2", 0, 1013 },
+        { "Space opens, Up goes back", 20014, "", { { Qt::Key_Space, none }, { Qt::Key_Down, none },
+              { Qt::Key_Down, none }, { Qt::Key_Up, none }, { Qt::Key_Enter, none } }, "2", 0, 1013 },
+        { "Alt+Down opens on the value", 20014, "2", { { Qt::Key_Down, Qt::AltModifier }, { Qt::Key_Down, none },
+              { Qt::Key_Return, none } }, "3", 0, 1013 },
+        { "a typed code opens on its entry", 20014, "", { { '3', none }, { Qt::Key_Return, none } }, "3", 0, 1013 },
+        { "a code typed in the open list", 20014, "3", { { Qt::Key_Space, none }, { '1', none },
+              { Qt::Key_Return, none } }, "1", 0, 1013 },
+        { "Esc keeps the value", 20014, "2", { { Qt::Key_Space, none }, { Qt::Key_Down, none },
+              { Qt::Key_Escape, none } }, "2", 0, 20014 },
+        { "Enter on a value goes on", 20014, "2", { { Qt::Key_Return, none } }, "2", 0, 1013 },
+        { "a list with typing", 20015, "", { { Qt::Key_Return, none }, { Qt::Key_Down, none },
+              { Qt::Key_Return, none } }, "B", 1, 20014 },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(gen->SetFocus(0, 1, 1042, 1, -1), 0);
+        ASSERT_EQ(gen->SetText(1, 0, c.item, 1, 0, c.before), 0);
+        ASSERT_EQ(gen->SetFocus(1, 1, c.item, 1, 0), 0);
+        auto *combo = qobject_cast<QComboBox *>(grid->ActiveEditor());
+        ASSERT_NE(combo, nullptr);
+        ASSERT_TRUE(combo->hasFocus());
+        form->log.clear();
+        for (const auto &[key, mods] : c.keys)
+            fdktest::Press(form.get(), key, mods);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(cellText(c.item, 0), c.after);
+        EXPECT_EQ(grid->GetIntegerProp(19), c.nextRow);
+        EXPECT_EQ(grid->GetIntegerProp(20), col(c.nextItem));
+        const bool chosen = c.after != c.before;
+        EXPECT_EQ(form->Only({ "Change" }).contains(QString("Change(Cell%1)").arg(c.item)), chosen);
+        if (c.nextRow != 0 || c.nextItem != c.item) {
+            const QString left
+                = QString("CellEscape(0,%1,%2,%3)").arg(col(c.item)).arg(c.nextRow).arg(col(c.nextItem));
+            EXPECT_TRUE(form->Only({ "Cell" }).contains(left));
+            EXPECT_TRUE(grid->ActiveEditor() && grid->ActiveEditor()->hasFocus());
+        }
+    }
 }
 
 TEST_F(Grid, MouseButtonsAndPictureCells)

@@ -1,0 +1,37 @@
+#pragma once
+// Keys as the window system delivers them: to the window of the open list
+// (a pop-up holds the keyboard), else to the focus of the given top window.
+// Unlike a key sent to a widget, the key travels the whole way: the
+// application's filters, the focused widget's filters and the widget.
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace fdktest
+{
+
+// A key code of Qt, or a character '0'-'9', 'A'-'Z', 'a'-'z' (typed, with its text).
+inline void Press(QWidget *top, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    QWindow *win = (popup ? popup : top->window())->windowHandle();
+    ASSERT_NE(win, nullptr);
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'))
+        QTest::keyClick(win, char(key), mods);
+    else
+        QTest::keyClick(win, Qt::Key(key), mods);
+    QApplication::processEvents();
+}
+
+// Types a text of such characters.
+inline void Type(QWidget *top, const char *text)
+{
+    for (const char *c = text; *c; ++c)
+        Press(top, *c);
+}
+
+} // namespace fdktest
