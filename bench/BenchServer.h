@@ -4,6 +4,7 @@
 // dbname=..."), whose schemas of the names given are dropped first.
 
 #include "platform/db/DbSchema.h"
+#include "platform/db/DbServerSettings.h"
 #include "platform/db/TDbRegistry.h"
 
 #include <QSqlQuery>
@@ -14,18 +15,7 @@ inline bool UseBenchServer(const QStringList &databases)
     const QString spec = qEnvironmentVariable("FDK_BENCH_PG");
     if (spec.trimmed().isEmpty())
         return false;
-    DbServer s;
-    for (const QString &part : spec.split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u'=', 0, 0), value = part.section(u'=', 1);
-        if (key == QLatin1StringView("host"))
-            s.host = value;
-        else if (key == QLatin1StringView("port"))
-            s.port = value.toInt();
-        else if (key == QLatin1StringView("user"))
-            s.user = value;
-        else if (key == QLatin1StringView("dbname"))
-            s.database = value;
-    }
+    const DbServer s = dbserversettings::fromConnectionText(spec);
     TDbRegistry &r = TDbRegistry::instance();
     r.setServer(s);
     QString error;

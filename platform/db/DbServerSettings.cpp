@@ -12,6 +12,23 @@ QString defaultFile()
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/server.conf");
 }
 
+DbServer fromConnectionText(const QString &text, const DbServer &base)
+{
+    DbServer s = base;
+    for (const QString &word : text.simplified().split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = word.section(u'=', 0, 0), value = word.section(u'=', 1);
+        if (key == QLatin1StringView("host"))
+            s.host = value;
+        else if (key == QLatin1StringView("port"))
+            s.port = value.toInt() > 0 ? value.toInt() : s.port;
+        else if (key == QLatin1StringView("user"))
+            s.user = value;
+        else if (key == QLatin1StringView("dbname"))
+            s.database = value;
+    }
+    return s;
+}
+
 bool readPassFile(const QString &file, QString *password, QString *error)
 {
     const QFileInfo fi(file);

@@ -28,6 +28,12 @@ QString defaultFile();
 // False with a Japanese reason for a file that cannot be used.
 [[nodiscard]] bool load(const QString &file, DbServer *server, QString *error);
 
+// A connection text "host=... port=... user=... dbname=..." (words split by
+// blanks) applied over base; a port that is not a number keeps base's. Other
+// words, a password among them, are passed over: a password comes from a
+// pass file only.
+DbServer fromConnectionText(const QString &text, const DbServer &base = DbServer());
+
 // The first line of a private pass file.
 [[nodiscard]] bool readPassFile(const QString &file, QString *password, QString *error);
 

@@ -11,6 +11,7 @@
 
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbSchema.h"
+#include "platform/db/DbServerSettings.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TDBCommon.h"
@@ -69,24 +70,12 @@ inline void ReleaseDataManagers()
 // scripts/pg-test-cluster.sh prints). Without it the tests run on SQLite only.
 inline DbServer TestServer()
 {
-    DbServer s;
     const QString spec = qEnvironmentVariable("FDK_TEST_PG");
     if (spec.trimmed().isEmpty())
-        return s;
-    s.database = QStringLiteral("postgres");
-    for (const QString &part : spec.split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u'=', 0, 0);
-        const QString value = part.section(u'=', 1);
-        if (key == QLatin1StringView("host"))
-            s.host = value;
-        else if (key == QLatin1StringView("port"))
-            s.port = value.toInt();
-        else if (key == QLatin1StringView("user"))
-            s.user = value;
-        else if (key == QLatin1StringView("dbname"))
-            s.database = value;
-    }
-    return s;
+        return DbServer();
+    DbServer base;
+    base.database = QStringLiteral("postgres");
+    return dbserversettings::fromConnectionText(spec, base);
 }
 
 inline bool OnServer()

@@ -166,4 +166,25 @@ TEST_F(DbTestEnv, ServerSettingsFileAndPrivatePassFile)
     EXPECT_FALSE(dbserversettings::load(conf, &s, &error));
 }
 
+// The connection text of the test and benchmark runs (FDK_TEST_PG, FDK_BENCH_PG).
+TEST(ServerConnectionText, WordsOverTheBase)
+{
+    DbServer base;
+    base.database = QStringLiteral("postgres");
+    base.password = QStringLiteral("kept");
+    const DbServer s = dbserversettings::fromConnectionText(
+        QStringLiteral(" host=/tmp/pg\tport=5439  user=fd dbname=work password=leak other=1 "), base);
+    EXPECT_EQ(s.host, QStringLiteral("/tmp/pg"));
+    EXPECT_EQ(s.port, 5439);
+    EXPECT_EQ(s.user, QStringLiteral("fd"));
+    EXPECT_EQ(s.database, QStringLiteral("work"));
+    EXPECT_EQ(s.password, QStringLiteral("kept")); // never from the text
+
+    const DbServer partial = dbserversettings::fromConnectionText(QStringLiteral("host=db port=x"), base);
+    EXPECT_EQ(partial.host, QStringLiteral("db"));
+    EXPECT_EQ(partial.port, base.port);
+    EXPECT_EQ(partial.database, QStringLiteral("postgres"));
+    EXPECT_FALSE(dbserversettings::fromConnectionText(QString()).isSet());
+}
+
 } // namespace
