@@ -23,9 +23,9 @@ QString z(const QString &t)
 }
 
 // Padded with 100 blanks, cut to the width without splitting a double-byte character.
-QByteArray padCut(const QString &text, int width)
+QByteArray padCut(const QByteArray &bytes, int width)
 {
-    return cp932::cutBytes(cp932::encode(text) + QByteArray(100, ' '), width);
+    return cp932::cutBytes(bytes + QByteArray(100, ' '), width);
 }
 
 // Blanks and control characters off both ends.
@@ -53,12 +53,24 @@ QByteArray joinFields(const QList<QByteArray> &fields)
     return out;
 }
 
-QByteArray b(const QString &t)
-{
-    return cp932::encode(t);
-}
-
 } // namespace
+
+QByteArray TL030Writer::b(const QString &t) const
+{
+    for (const QChar c : t) {
+        if (c.unicode() >= 0x80) {
+            // Names and remarks repeat from line to line: each is converted once.
+            auto it = m_encoded.constFind(t);
+            if (it == m_encoded.constEnd()) {
+                if (m_encoded.size() >= 4096)
+                    m_encoded.clear();
+                it = m_encoded.insert(t, cp932::encode(t));
+            }
+            return *it;
+        }
+    }
+    return t.toLatin1();
+}
 
 TL030Writer::TL030Writer(const L030_R1DATA &jkn, const StKaisha &kaisha, bool extended, RateOnDay rateOnDay)
     : m_jkn(jkn)
@@ -170,7 +182,7 @@ QByteArray TL030Writer::line(const QStringList &row, Counters &c) const
           << b(!isZero(drCd) && !isZero(tax) ? tax : QStringLiteral("0"))
           << b(!isZero(crCd) && T == QLatin1String("1") ? N : amount)
           << b(!isZero(crCd) && !isZero(tax) ? tax : QStringLiteral("0")) << "0" << b(row.at(cTky))
-          << (perAll ? QByteArray() : padCut(row.at(cTrhkNm), 20));
+          << (perAll ? QByteArray() : padCut(b(row.at(cTrhkNm)), 20));
         if (!perAll && m_extended)
             f << QByteArray();
     } else {
@@ -204,9 +216,9 @@ QByteArray TL030Writer::line(const QStringList &row, Counters &c) const
             QString remark = trimmed(row.at(cTky));
             if (!perAll)
                 remark += QStringLiteral("　") + trimmed(row.at(cTrhkNm));
-            f << padCut(remark, 80);
+            f << padCut(b(remark), 80);
         } else {
-            f << b(trimmed(row.at(cTky))) << (perAll ? QByteArray() : padCut(trimmed(row.at(cTrhkNm)), 30));
+            f << b(trimmed(row.at(cTky))) << (perAll ? QByteArray() : padCut(b(trimmed(row.at(cTrhkNm))), 30));
         }
     }
     c.written += 1;

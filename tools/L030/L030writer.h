@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -40,9 +41,13 @@ public:
     bool layoutA() const { return m_layoutA; }
 
 private:
+    // CP932 of a field.
+    QByteArray b(const QString &t) const;
+
     L030_R1DATA m_jkn;
     StKaisha m_kaisha;
     bool m_extended;
     bool m_layoutA;
     RateOnDay m_rateOnDay;
+    mutable QHash<QString, QByteArray> m_encoded;
 };
