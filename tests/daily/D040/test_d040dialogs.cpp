@@ -481,6 +481,8 @@ TEST_F(D040DialogTest, SearchDialogSavesAndPicksNamedConditionsByKeys)
             dlg->SetText(3, 99104, 1, QStringLiteral("至急"));
             auto *name = qobject_cast<QComboBox *>(dlg->Control(3, 99105, 1));
             fdktest::FocusOn(name);
+            fdktest::DialogType(dlg, QStringLiteral("ab"));
+            EXPECT_EQ(name->currentText(), QStringLiteral("ab"));
             name->setEditText(QStringLiteral("至急分"));
             fdktest::DialogKey(dlg, Qt::Key_F4);
             listed = name->count();
