@@ -1333,16 +1333,12 @@ bool TL030Proc::WriteKkoSwkSksRrk(const QString &swkTable, QString &err)
         " when %1.iSwkSybt = 6 then 4 else 0 end)");
     const QString kind = kKind.arg(swkTable);
     // One row per slip: the slip's last updater and time when it was selected.
-    // Rows of slips exported again go first, per history kind (an IN list
-    // the engine looks up by key, not a scan of the work table per row).
-    static const char *const kSybt[4] = { "1, 2", "3", "4, 5", "6" };
-    for (int k = 1; k <= 4; ++k) {
-        if (!run(QStringLiteral("delete from KkoSwkSksRrk where iDnpyShbts = ? and iDnpyEDPNo in"
-                                " (select iDnpyEDPNo from %1 where iSwkSybt in (%2))")
-                     .arg(swkTable, QLatin1String(kSybt[k - 1])),
-                { k }, err))
-            return false;
-    }
+    // Rows of slips exported again go first (one pass over the work table).
+    if (!run(QStringLiteral("delete from KkoSwkSksRrk where (iDnpyShbts, iDnpyEDPNo) in"
+                            " (select %2, iDnpyEDPNo from %1)")
+                 .arg(swkTable, kind),
+            {}, err))
+        return false;
     return run(QStringLiteral("insert into KkoSwkSksRrk (iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay)"
                               " select %2, iDnpyEDPNo, min(iLstUpdU), min(dLstUpdDay) from %1"
                               " group by %2, iDnpyEDPNo")

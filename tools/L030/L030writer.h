@@ -41,13 +41,10 @@ public:
     bool layoutA() const { return m_layoutA; }
 
 private:
-    // CP932 of a field.
-    QByteArray b(const QString &t) const;
-
     L030_R1DATA m_jkn;
     StKaisha m_kaisha;
     bool m_extended;
     bool m_layoutA;
     RateOnDay m_rateOnDay;
-    mutable QHash<QString, QByteArray> m_encoded;
+    mutable QHash<QString, QByteArray> m_encoded; // names and remarks in CP932
 };
