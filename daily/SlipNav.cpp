@@ -2,6 +2,7 @@
 
 #include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/SlipKind.h"
+#include "platform/dialogs/YA10Search.h"
 #include "platform/managers/MgrQuery.h"
 
 #include <QSqlQuery>
@@ -56,14 +57,22 @@ Order orderOfSetting(const QString &setting)
     }
 }
 
+static_assert(int(ya10::Op::LineProductClass) == int(Condition::LineProductClass), "the dialog's operators");
+
 bool Condition::add(const slip::Kind &kind, const QString &column, Op op, const QVariant &value)
 {
+    if (op == LineProduct || op == LineProductClass) {
+        if (!kind.lineTable || column != QLatin1String(kind.keyColumn))
+            return false;
+        m_terms.append({ column, op, value, QString::fromLatin1(kind.lineTable) });
+        return true;
+    }
     bool known = false;
     for (int i = 0; i < kind.headColumnCount && !known; ++i)
         known = column == QLatin1String(kind.headColumns[i].name);
     if (!known)
         return false;
-    m_terms.append({ column, op, value });
+    m_terms.append({ column, op, value, QString() });
     return true;
 }
 
@@ -73,7 +82,10 @@ QString Condition::sql() const
     for (const Term &t : m_terms) {
         static const char *const ops[] = { " = ?", " <> ?", " < ?", " <= ?", " > ?", " >= ?",
             " LIKE ? ESCAPE '\\'", " LIKE ? ESCAPE '\\'" };
-        out += QStringLiteral(" AND (t.") + t.column + QLatin1String(ops[t.op]) + QLatin1Char(')');
+        if (t.op == LineProduct || t.op == LineProductClass)
+            out += QStringLiteral(" AND (") + ya10::lineTermSql(t.column, t.lines, ya10::Op(int(t.op))) + QLatin1Char(')');
+        else
+            out += QStringLiteral(" AND (t.") + t.column + QLatin1String(ops[t.op]) + QLatin1Char(')');
     }
     return out;
 }

@@ -11,8 +11,9 @@
 //
 // The condition of the slips is structured: terms on the columns of the
 // kind's header table (checked against the kind's column list) with an
-// operator from a fixed set and a bound value. No text of the operator or of
-// a dialog is ever placed into a statement.
+// operator from a fixed set and a bound value; the line terms (a product, a
+// product class of the lines) stand on the key column. No text of the
+// operator or of a dialog is ever placed into a statement.
 
 #include <QList>
 #include <QString>
@@ -35,10 +36,11 @@ Order orderOfSetting(const QString &setting);
 class Condition
 {
 public:
-    enum Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains };
+    // The order of the search dialog's operators (ya10::Op).
+    enum Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains, LineProduct, LineProductClass };
 
     // False (and nothing added) when the column is not a column of the
-    // kind's header table.
+    // kind's header table (for a line term: not its key, or no lines).
     [[nodiscard]] bool add(const slip::Kind &kind, const QString &column, Op op, const QVariant &value);
     bool isEmpty() const { return m_terms.isEmpty(); }
     void clear() { m_terms.clear(); }
@@ -52,6 +54,7 @@ private:
         QString column;
         Op op;
         QVariant value;
+        QString lines; // line terms: the line table
     };
     QList<Term> m_terms;
 };

@@ -224,14 +224,8 @@ void TSlipWnd::Form_Show()
     m_wait->DispScale(75);
     if (m_wait->CheckAbort() == 1)
         return fail(false);
-    if (lEDPNo > 0) {
-        long e = lEDPNo, d = 0;
-        QString n, er;
-        if (m_proc->MovePosKey(e, n, er, d)) {
-            sKeyNo = n;
-            lKeyDate = d;
-        }
-    }
+    if (lEDPNo > 0)
+        KeepKeyOf(lEDPNo);
     DisplayAll();
     m_caption = windowTitle();
     AfterShow();
@@ -445,6 +439,16 @@ bool TSlipWnd::RunKey(int key, bool shift)
         return true;
     }
     return false;
+}
+
+void TSlipWnd::RunKeySettled(int key, bool shift)
+{
+    RunKey(key, shift);
+    if (m_closed)
+        return;
+    Mask();
+    if (key != Qt::Key_F1)
+        ReturnFocus();
 }
 
 bool TSlipWnd::IsMasked(int position) const
@@ -881,6 +885,16 @@ int TSlipWnd::MoveLast()
     return 1;
 }
 
+void TSlipWnd::KeepKeyOf(long edp)
+{
+    long e = edp, d = 0;
+    QString n, er;
+    if (m_proc->MovePosKey(e, n, er, d)) {
+        sKeyNo = n;
+        lKeyDate = d;
+    }
+}
+
 int TSlipWnd::MovePos(long edp)
 {
     if (!moveByKey(&TSlipProc::MovePosKey, edp))
@@ -1045,14 +1059,8 @@ void TSlipWnd::F2_Proc()
         SetFunctionBarState();
         return;
     }
-    if (lEDPNo > 0) {
-        long e = lEDPNo, d = 0;
-        QString n, er;
-        if (m_proc->MovePosKey(e, n, er, d)) {
-            sKeyNo = n;
-            lKeyDate = d;
-        }
-    }
+    if (lEDPNo > 0)
+        KeepKeyOf(lEDPNo);
     DisplayAll();
     iModified = iLineModified = 0;
     iLineInError = -1;
@@ -1176,14 +1184,8 @@ void TSlipWnd::F5S_Proc()
             restoreKey(-1, QString(), 0, 0);
         }
         iNewDnpy = lEDPNo == -1 ? 1 : 0;
-        if (lEDPNo > 0) {
-            long e = lEDPNo, d = 0;
-            QString n, er;
-            if (m_proc->MovePosKey(e, n, er, d)) {
-                sKeyNo = n;
-                lKeyDate = d;
-            }
-        }
+        if (lEDPNo > 0)
+            KeepKeyOf(lEDPNo);
         if (ReadDnpy(lEDPNo)) {
             DisplayAll();
             iModified = iLineModified = 0;
@@ -1756,12 +1758,7 @@ void TSlipWnd::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
         return;
     const int pressed = key;
     key = 0;
-    RunKey(pressed, withShift);
-    if (m_closed)
-        return;
-    Mask();
-    if (pressed != Qt::Key_F1)
-        ReturnFocus();
+    RunKeySettled(pressed, withShift);
 }
 
 void TSlipWnd::FunctionBar_KeyDown(QObject *, long Key, long Shift)
@@ -1772,12 +1769,7 @@ void TSlipWnd::FunctionBar_KeyDown(QObject *, long Key, long Shift)
         if (TTGrid *g = GetGridPtr())
             CheckCellEscape(g, iEditRow, iEditCol, false);
     }
-    RunKey(int(Key), Shift != 0);
-    if (m_closed)
-        return;
-    Mask();
-    if (Key != Qt::Key_F1)
-        ReturnFocus();
+    RunKeySettled(int(Key), Shift != 0);
 }
 
 void TSlipWnd::FunctionBar_KeyUp(QObject *, long, long)

@@ -139,6 +139,8 @@ public:
 
     // --- Reading and moving
     int ReadDnpy(long edp);
+    // The navigation key (number and date) of the stored slip edp.
+    void KeepKeyOf(long edp);
     int InitCondition();
     int MoveNew();
     int MovePrev();
@@ -217,6 +219,8 @@ public:
     void RunPopup(const PopupEntry &e);
     // Runs the entry of the key; false when the table has none.
     bool RunKey(int key, bool shift);
+    // RunKey, then (the window still open) the masks and, but for help, the focus back.
+    void RunKeySettled(int key, bool shift);
     // The table (order: F1..F12, then Shift+F1..Shift+F12).
     virtual QList<KeyEntry> KeyTable() const;
 

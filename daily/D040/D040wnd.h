@@ -137,10 +137,13 @@ protected:
 private:
     void copyFrom(short kind, short option, long edp);
     static void autoTaskDays(ya10::Conditions &c);
+    // The named condition of the automatic task, where it still exists.
+    static void autoTaskNamed(ya10::Conditions &c, QString &name);
     void setCellReadOnly(int item, bool on);
     int calcDialog(int item, int formulaKind);
     QStringList m_okimari; // the last preset returned
     ya10::Conditions m_jkn; // the search conditions kept between two searches
+    QString m_jknName; // and the name they were saved under
     // After the question before a command on saved data: 6 saves and shows
     // the saved slip, 1 goes on unsaved; false stops the command.
     bool SaveFirst(int answer);

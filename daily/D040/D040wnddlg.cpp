@@ -15,6 +15,7 @@
 #include "platform/dialogs/TYC20DlgFrm.h"
 #include "platform/dialogs/YA20Store.h"
 #include "platform/managers/TAutoTaskforFdk.h"
+#include "platform/managers/TConditionKeeper.h"
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -136,23 +137,33 @@ void TD040WndFrm::F7_Proc()
         return;
     for (;;) {
         auto dlg = std::make_unique<TYA10DlgFrm>(this);
+        dlg->FuncCode = QStringLiteral("D040");
         if (iSearchMode) {
             dlg->JknData = m_jkn;
+            dlg->JknName = m_jknName;
             dlg->JknFlg = 1;
         } else {
             dlg->PreCondition(9);
-            if (iAutoFlg)
+            if (iAutoFlg) {
+                autoTaskNamed(dlg->JknData, dlg->JknName);
                 autoTaskDays(dlg->JknData);
+            }
         }
         dlg->CallerKind = 2;
         dlg->AutoMode = iAutoFlg;
+        StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+        dlg->AutoHold = iAutoFlg && task.HoldFlag != 0;
         const int r = RunModal(dlg.get());
         m_f7Result = r;
+        // The condition screen of an automatic task: the name chosen goes back to the task.
+        if (dlg->AutoHold && (r == 1 || r == TYA10DlgFrm::kNothingFound))
+            task.SearchJknName = dlg->JknName;
         if (r != 1 || dlg->Action == 0) {
             SetFunctionBarState();
             return;
         }
         m_jkn = dlg->JknData;
+        m_jknName = dlg->JknName;
         const long edp = dlg->EDPNo;
         if (dlg->Action == 1) {
             const short kind = dlg->CopyKind;
@@ -183,12 +194,7 @@ void TD040WndFrm::F7_Proc()
         if (!ReadDnpy(edp))
             return;
         lEDPNo = edp;
-        long e = edp, d = 0;
-        QString n, er;
-        if (Proc()->MovePosKey(e, n, er, d)) {
-            sKeyNo = n;
-            lKeyDate = d;
-        }
+        KeepKeyOf(edp);
         DisplayAll();
         iNewDnpy = iModified = iLineModified = 0;
         iLineInError = -1;
@@ -206,6 +212,17 @@ void TD040WndFrm::autoTaskDays(ya10::Conditions &c)
         c.dateFrom = task.FirstDay;
     if (task.LastDay > 0)
         c.dateTo = task.LastDay;
+}
+
+void TD040WndFrm::autoTaskNamed(ya10::Conditions &c, QString &name)
+{
+    const QString wanted = TAutoTaskforFdk::Inst()->Info().SearchJknName.trimmed();
+    // A name that no longer exists (or cannot be read): the run goes on without it.
+    QString err;
+    if (wanted.isEmpty() || !TConditionKeeper::ExistsJoken(0, wanted, QStringLiteral("D040"))
+        || !ya10::loadNamed(QStringLiteral("D040"), wanted, &c, &err))
+        return;
+    name = wanted;
 }
 
 void TD040WndFrm::copyFrom(short kind, short option, long edp)

@@ -9,7 +9,6 @@
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/win/WinMessages.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +19,9 @@ namespace
 
 // Sections of screen "D041".
 constexpr long kLists = 1, kButtons = 2, kTexts = 3, kChecks = 4, kNotices = 5, kLayoutBtn = 6;
+// The lists of the dialog (Esc only closes one that is dropped down).
+const std::initializer_list<std::pair<long, long>> kListItems
+    = { { kLists, 1095 }, { kLists, 1094 }, { kChecks, 1233 }, { kChecks, 1576 } };
 
 // Settings 4027 to 4031 and their check boxes.
 // clang-format off
@@ -36,11 +38,10 @@ int num(const QString &text)
 } // namespace
 
 TD041DlgFrm::TD041DlgFrm(QWidget *owner, TSlipProc *proc)
-    : TZelFormCore(owner, Qt::Dialog)
+    : TD04xDlg(owner, QStringLiteral("機能設定"))
     , m_proc(proc)
 {
     setObjectName(QStringLiteral("D041DlgFrm"));
-    setWindowTitle(QStringLiteral("機能設定"));
     resize(560, 460);
 }
 
@@ -50,24 +51,15 @@ TD041DlgFrm::~TD041DlgFrm()
         m_mm->TermErr();
 }
 
-QWidget *TD041DlgFrm::control(long kind, long item, long index) const
-{
-    QWidget *w = nullptr;
-    long col = 0;
-    if (!m_gen || m_gen->GetCtrlObject(0, kind, item, index, w, col) != 0)
-        return nullptr;
-    return w;
-}
-
 bool TD041DlgFrm::checked(long kind, long item) const
 {
-    auto *box = qobject_cast<QCheckBox *>(control(kind, item, 1));
+    auto *box = qobject_cast<QCheckBox *>(Ctrl(kind, item, 1));
     return box && box->isChecked();
 }
 
 void TD041DlgFrm::setChecked(long kind, long item, bool on)
 {
-    if (auto *box = qobject_cast<QCheckBox *>(control(kind, item, 1)))
+    if (auto *box = qobject_cast<QCheckBox *>(Ctrl(kind, item, 1)))
         box->setChecked(on);
 }
 
@@ -85,28 +77,9 @@ void TD041DlgFrm::setListValue(long kind, long item, const QString &value)
         (void)m_gen->SetValue(0, kind, item, 1, -1, qint64(num(value)) * 10000);
 }
 
-long TD041DlgFrm::itemOf(QObject *sender) const
-{
-    long area = 0, kind = 0, item = 0, index = 0;
-    if (!m_gen || m_gen->GetKmkCd(area, kind, item, index, sender, -1) != 0)
-        return 0;
-    return item;
-}
-
-bool TD041DlgFrm::anyListOpen() const
-{
-    const long lists[][2] = { { kLists, 1095 }, { kLists, 1094 }, { kChecks, 1233 }, { kChecks, 1576 } };
-    for (const auto &l : lists) {
-        auto *combo = qobject_cast<QComboBox *>(control(l[0], l[1], 1));
-        if (combo && combo->view() && combo->view()->isVisible())
-            return true;
-    }
-    return false;
-}
-
 void TD041DlgFrm::FormShow()
 {
-    TZelFormCore::FormShow();
+    TD04xDlg::FormShow();
     if (m_shown)
         return;
     m_shown = true;
@@ -126,7 +99,7 @@ void TD041DlgFrm::FormShow()
     SettingsToScreen();
     ApplyEnableRules();
     m_opening = Snapshot();
-    if (QWidget *first = control(kLists, 1095, 1))
+    if (QWidget *first = Ctrl(kLists, 1095, 1))
         first->setFocus();
 }
 
@@ -181,8 +154,8 @@ void TD041DlgFrm::ScreenToSettings()
 void TD041DlgFrm::ApplyEnableRules()
 {
     const int numbering = num(listValue(kLists, 1094));
-    QWidget *notice = control(kNotices, 20106, 1);
-    QWidget *changed = control(kNotices, 20107, 1);
+    QWidget *notice = Ctrl(kNotices, 20106, 1);
+    QWidget *changed = Ctrl(kNotices, 20107, 1);
     if (numbering == 1 || numbering == 2) {
         if (notice)
             notice->setEnabled(true);
@@ -230,7 +203,7 @@ StD041Snapshot TD041DlgFrm::Snapshot() const
 
 void TD041DlgFrm::Ok()
 {
-    auto *layout = qobject_cast<QComboBox *>(control(kChecks, 1576, 1));
+    auto *layout = qobject_cast<QComboBox *>(Ctrl(kChecks, 1576, 1));
     const int pos = layout ? layout->currentIndex() : -1;
     if (pos == 2 && pos + 1 != m_opening.s4035) {
         StCMP cmp;
@@ -253,7 +226,7 @@ void TD041DlgFrm::Ok()
 
 void TD041DlgFrm::Cancel()
 {
-    if (anyListOpen())
+    if (AnyListOpen(kListItems))
         return;
     ScreenToSettings();
     const StD041Snapshot now = Snapshot();
@@ -289,12 +262,12 @@ void TD041DlgFrm::Form_Close(QObject *Sender, TCloseAction &Action)
             return;
         }
     }
-    TZelFormCore::Form_Close(Sender, Action);
+    TD04xDlg::Form_Close(Sender, Action);
 }
 
 void TD041DlgFrm::Ctrl_Click(QObject *Sender)
 {
-    switch (itemOf(Sender)) {
+    switch (ItemOf(Sender)) {
     case 99001:
         Ok();
         break;
@@ -317,50 +290,32 @@ void TD041DlgFrm::Ctrl_Click(QObject *Sender)
 
 void TD041DlgFrm::Ctrl_Enter(QObject *Sender)
 {
-    TZelFormCore::Ctrl_Enter(Sender);
+    TD04xDlg::Ctrl_Enter(Sender);
     if (m_gen)
         ApplyEnableRules();
 }
 
 void TD041DlgFrm::Ctrl_Change(QObject *Sender)
 {
-    TZelFormCore::Ctrl_Change(Sender);
-    const long item = itemOf(Sender);
+    TD04xDlg::Ctrl_Change(Sender);
+    const long item = ItemOf(Sender);
     if (item == 1094 || item == 20106)
         ApplyEnableRules();
 }
 
 void TD041DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
-    if (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-        return;
-    switch (key) {
-    case Qt::Key_Escape:
-        if (anyListOpen())
-            return;
-        key = 0;
-        Cancel();
-        break;
-    case Qt::Key_F1:
-        key = 0;
-        Help();
-        break;
-    case Qt::Key_F5:
+    if (key == Qt::Key_F5 && !(shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
         key = 0;
         OpenLayoutDlg();
-        break;
-    case Qt::Key_F12:
-        key = 0;
-        Ok();
-        break;
-    default:
-        break;
+        return;
     }
+    StdKeys(key, shift, kListItems);
 }
 
 void TD041DlgFrm::OpenLayoutDlg()
 {
-    auto *layout = qobject_cast<QComboBox *>(control(kChecks, 1576, 1));
+    auto *layout = qobject_cast<QComboBox *>(Ctrl(kChecks, 1576, 1));
     auto dlg = std::make_unique<TYB30DlgFrm>(this);
     dlg->SetParameters(QStringLiteral("D040"), layout ? layout->currentIndex() : m_layout);
     if (LayoutRunner)

@@ -10,7 +10,7 @@
 // after a save that stands; Esc asks before dropping changes and closes with
 // mrCancel. The dialog keeps no settings of its own.
 
-#include "platform/screen/ZelFormCore.h"
+#include "daily/D040/D04xdlg.h"
 
 #include <QString>
 
@@ -19,7 +19,6 @@
 
 class TMMHelper;
 class TSlipProc;
-class TSurfaceGenerator;
 
 // The settings as shown when the dialog opened (for the change test).
 struct StD041Snapshot {
@@ -31,7 +30,7 @@ struct StD041Snapshot {
     bool operator==(const StD041Snapshot &) const = default;
 };
 
-class TD041DlgFrm : public TZelFormCore
+class TD041DlgFrm : public TD04xDlg
 {
     Q_OBJECT
 
@@ -42,9 +41,9 @@ public:
     // The window's layout index (0-based) before the dialog is shown.
     void SetLayout(int index) { m_layout = index; }
 
-    void Ok();
-    void Cancel();
-    void Help();
+    void Ok() override;
+    void Cancel() override;
+    void Help() override;
     void OpenLayoutDlg();
 
     // Settings from and to the screen (through the logic object's settings).
@@ -53,7 +52,6 @@ public:
     void ApplyEnableRules();
     StD041Snapshot Snapshot() const;
 
-    TSurfaceGenerator *Generator() const { return m_gen.get(); }
     // Test seam: answers in place of the layout dialog's modal run.
     std::function<int(QWidget *)> LayoutRunner;
 
@@ -67,18 +65,13 @@ protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
 private:
-    long itemOf(QObject *sender) const;
-    QWidget *control(long kind, long item, long index) const;
     bool checked(long kind, long item) const;
     void setChecked(long kind, long item, bool on);
-    bool anyListOpen() const;
     QString listValue(long kind, long item) const;
     void setListValue(long kind, long item, const QString &value);
 
     TSlipProc *m_proc;
-    std::unique_ptr<TSurfaceGenerator> m_gen;
     std::unique_ptr<TMMHelper> m_mm;
     StD041Snapshot m_opening;
     int m_layout = 0;
-    bool m_shown = false;
 };

@@ -1,11 +1,14 @@
 #include "platform/dialogs/TYA10DlgFrm.h"
 
 #include "base/CDecimal.h"
+#include "platform/managers/TConditionKeeper.h"
+#include "platform/msg/TMsgMgr.h"
 #include "platform/screen/DTPickerEx.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 #include "platform/text/CConv.h"
 #include "platform/text/CConvYmd.h"
+#include "platform/win/WinMessages.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -14,8 +17,8 @@
 namespace
 {
 
-constexpr long kFields = 3, kGridItem = 99111;
-constexpr int kRefCustomer = 6, kRefStaff = 2;
+constexpr long kFields = 3, kGridItem = 99111, kNameItem = 99105;
+constexpr int kRefCustomer = 6, kRefStaff = 2, kRefProduct = 105, kRefClass = 4;
 
 
 } // namespace
@@ -24,7 +27,9 @@ TYA10DlgFrm::TYA10DlgFrm(QWidget *owner)
     : TYSharedDlg(owner, QStringLiteral("YA10"))
 {
     FuncBtnTbl[3] = { kButtons, 99013, nullptr };
+    FuncBtnTbl[4] = { kButtons, 99014, nullptr };
     FuncBtnTbl[5] = { kButtons, 99015, nullptr };
+    FuncBtnTbl[6] = { kButtons, 99016, nullptr };
 }
 
 TYA10DlgFrm::~TYA10DlgFrm() = default;
@@ -75,6 +80,8 @@ QWidget *TYA10DlgFrm::FirstControl() const
 
 void TYA10DlgFrm::LoadParameters()
 {
+    m_settingPattern = ya10::searchPattern(ShhnSearchPattern, &m_patternName);
+    m_pattern = m_settingPattern;
     if (auto *show = qobject_cast<QAbstractButton *>(Control(kFields, 99101, 1)))
         show->setChecked(true);
     if (auto *combo = qobject_cast<QComboBox *>(Control(kFields, 99102, 1))) {
@@ -86,7 +93,12 @@ void TYA10DlgFrm::LoadParameters()
     }
     showMode();
     showConditions();
-    if (AutoMode) {
+    if (auto *box = qobject_cast<QComboBox *>(Control(kFields, kNameItem, 1))) {
+        connect(box, &QComboBox::activated, this, [this, box](int at) { pickName(box->itemText(at)); });
+        box->setEnabled(!FuncCode.trimmed().isEmpty());
+    }
+    fillNames();
+    if (AutoMode && !AutoHold) {
         // An automatic run shows the first slip of the kept conditions at
         // once; nothing found closes with kNothingFound, unasked.
         QTimer::singleShot(0, this, [this] {
@@ -117,6 +129,21 @@ void TYA10DlgFrm::showConditions()
     SetText(kFields, 1009, 1, c.staffCode);
     SetText(kFields, 1010, 1, CodeName(kRefStaff, c.staffCode));
     SetText(kFields, 99104, 1, c.memo);
+    // Conditions with a product keep the pattern they were made under.
+    m_pattern = c.productCode.trimmed().isEmpty() ? m_settingPattern : c.productPattern;
+    SetText(kFields, 1013, 1, c.productCode);
+    showProductName();
+}
+
+void TYA10DlgFrm::showProductName()
+{
+    QString label = QStringLiteral("商品");
+    if (m_pattern > 0)
+        label = m_pattern == m_settingPattern && !m_patternName.isEmpty() ? m_patternName : QStringLiteral("商品区分");
+    SetText(kFields, 1013, 0, label);
+    const QString code = Text(kFields, 1013, 1);
+    SetText(kFields, 1014, 1,
+        m_pattern > 0 ? CodeName(kRefClass, code, m_pattern) : CodeName(kRefProduct, code));
 }
 
 void TYA10DlgFrm::takeScreen()
@@ -131,6 +158,8 @@ void TYA10DlgFrm::takeScreen()
     c.partnerCode = Text(kFields, 1041, 1).trimmed();
     c.staffCode = Text(kFields, 1009, 1).trimmed();
     c.memo = Text(kFields, 99104, 1).trimmed();
+    c.productCode = Text(kFields, 1013, 1).trimmed();
+    c.productPattern = c.productCode.isEmpty() ? 0 : m_pattern;
 }
 
 bool TYA10DlgFrm::RunSearch()
@@ -165,10 +194,19 @@ bool TYA10DlgFrm::RunSearch()
 bool TYA10DlgFrm::Ok_Proc()
 {
     takeScreen();
+    JknName = boxName();
     // A list of other conditions or of another kind is searched again first.
     if (m_listedKind != listKind() || !(m_listed == JknData)) {
-        if (!RunSearch())
+        m_autoRun = AutoMode != 0;
+        const bool found = RunSearch();
+        m_autoRun = false;
+        if (!found) {
+            if (AutoMode && m_listedKind >= 0) {
+                SetModalResult(kNothingFound);
+                hide();
+            }
             return false;
+        }
     }
     const int row = currentRow();
     if (row < 0) {
@@ -197,7 +235,10 @@ bool TYA10DlgFrm::Ok_Proc()
 void TYA10DlgFrm::F3_Proc()
 {
     JknData = ya10::Conditions();
+    m_pattern = m_settingPattern;
     JknFlg = 0;
+    JknName.clear(); // the cleared conditions are no saved ones
+    fillNames();
     showConditions();
     m_rows.clear();
     m_listedKind = -1;
@@ -211,6 +252,81 @@ void TYA10DlgFrm::F5_Proc()
     (void)RunSearch();
 }
 
+QString TYA10DlgFrm::boxName() const
+{
+    auto *box = qobject_cast<QComboBox *>(Control(kFields, kNameItem, 1));
+    return box ? box->currentText().trimmed() : JknName.trimmed();
+}
+
+// The saved names of the function, the box showing JknName.
+void TYA10DlgFrm::fillNames()
+{
+    auto *box = qobject_cast<QComboBox *>(Control(kFields, kNameItem, 1));
+    if (!box)
+        return;
+    QStringList names;
+    QString e;
+    if (!FuncCode.trimmed().isEmpty() && !TConditionKeeper(TConditionKeeper::Store::Search).Names(FuncCode, names, e))
+        ShowError(e);
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItems(names);
+    box->setCurrentIndex(int(names.indexOf(JknName.trimmed())));
+    box->setEditText(JknName.trimmed());
+}
+
+// A name chosen from the list: its conditions on the screen.
+void TYA10DlgFrm::pickName(const QString &name)
+{
+    ya10::Conditions c;
+    QString e;
+    if (!ya10::loadNamed(FuncCode, name, &c, &e)) {
+        ShowError(e);
+        return;
+    }
+    JknData = c;
+    JknName = name.trimmed();
+    showConditions();
+}
+
+// 条件保存: the screen's conditions under the name in the box.
+void TYA10DlgFrm::F4_Proc()
+{
+    if (FuncCode.trimmed().isEmpty())
+        return;
+    takeScreen();
+    const QString name = boxName();
+    QString e;
+    if (!ya10::saveNamed(FuncCode, name, JknData, &e)) {
+        ShowError(e);
+        return;
+    }
+    JknName = name;
+    fillNames();
+    ShowError(QStringLiteral("YA10I_JKN_SAVED"), { name });
+}
+
+// 条件削除: the condition named in the box, after the question.
+void TYA10DlgFrm::F6_Proc()
+{
+    const QString name = boxName();
+    if (FuncCode.trimmed().isEmpty())
+        return;
+    if (name.isEmpty() || !TConditionKeeper::ExistsJoken(0, name, FuncCode)) {
+        ShowError(QStringLiteral("YA10E_JKN_NONE"));
+        return;
+    }
+    if (TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), QStringLiteral("YA10N_JKN_DELETE"), { name }) != 1)
+        return;
+    QString e;
+    if (!TConditionKeeper(TConditionKeeper::Store::Search).DeletePrntJkn(FuncCode, name, e)) {
+        ShowError(e);
+        return;
+    }
+    JknName.clear();
+    fillNames();
+}
+
 // The copy source and range take input only in copy mode; purchase kinds
 // are searched by supplier.
 void TYA10DlgFrm::showMode()
@@ -222,6 +338,7 @@ void TYA10DlgFrm::showMode()
     generator->SetEnabled(kFields, 0, 99103, 1, copy, -1);
     const int k = listKind();
     SetText(kFields, 1041, 0, k == 4 || k == 5 ? QStringLiteral("仕入先") : QStringLiteral("得意先"));
+    generator->SetEnabled(kFields, 0, 1013, 1, k != 3, -1); // deposits have no products
 }
 
 void TYA10DlgFrm::Ctrl_Change(QObject *Sender)
@@ -250,6 +367,8 @@ void TYA10DlgFrm::Ctrl_Exit(QObject *Sender)
         SetText(kFields, 1042, 1, k == 4 || k == 5 ? QString() : CodeName(kRefCustomer, Text(kFields, 1041, 1)));
     else if (item == 1009)
         SetText(kFields, 1010, 1, CodeName(kRefStaff, Text(kFields, 1009, 1)));
+    else if (item == 1013)
+        showProductName();
 }
 
 void TYA10DlgFrm::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
@@ -275,5 +394,10 @@ void TYA10DlgFrm::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers 
         Key = 0;
         if (BrowseCode(kFields, 1009, 1, kRefStaff))
             SetText(kFields, 1010, 1, CodeName(kRefStaff, Text(kFields, 1009, 1)));
+    } else if (item == 1013) {
+        Key = 0;
+        if (m_pattern > 0 ? BrowseCode(kFields, 1013, 1, kRefClass, m_pattern)
+                          : BrowseCode(kFields, 1013, 1, kRefProduct))
+            showProductName();
     }
 }

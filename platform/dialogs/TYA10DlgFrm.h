@@ -14,6 +14,12 @@
 // F3 条件解除 clears the conditions (JknFlg 0 on OK without a list). Esc
 // cancels (result 2, Action 0).
 //
+// Named conditions of the caller's function (FuncCode): the name box lists
+// them; choosing one puts its conditions on the screen, F4 条件保存 keeps the
+// screen's conditions under the typed name (replacing one of that name), F6
+// 条件削除 deletes the named one after a question. JknName is the name in
+// the box (in and out).
+//
 // The conditions are the structured ya10::Conditions (the "condition block"
 // the window keeps between two searches and hands back unchanged), and the
 // search condition handed to the window is a list of terms with bound
@@ -42,7 +48,15 @@ public:
     qint32 AutoMode = 0; // automatic run: the first listed slip is shown at once
     // Modal result of an automatic run that found no slip.
     static constexpr int kNothingFound = 7;
-    QString ShhnSearchPattern; // kept for the estimate window
+    // The automatic run leaves the dialog to the operator (no search at
+    // open); OK with nothing found still closes with kNothingFound.
+    bool AutoHold = false;
+    // The product search pattern (setting 4037 of the estimate window): a
+    // shown pattern item makes the product condition a class of that item
+    // (its class list on Space); empty, 0 or no such item: product codes.
+    QString ShhnSearchPattern;
+    QString FuncCode; // the caller's function ("D040"): its named conditions
+    QString JknName; // the named condition in the box (in and out)
 
     // --- Out
     short Action = 0; // 0 nothing, 1 copy, 2 show (search)
@@ -69,7 +83,9 @@ protected:
     void LoadParameters() override;
     QWidget *FirstControl() const override;
     void F3_Proc() override;
+    void F4_Proc() override;
     void F5_Proc() override;
+    void F6_Proc() override;
     void Ctrl_Change(QObject *Sender) override;
     void Ctrl_Click(QObject *Sender) override;
     void Ctrl_Exit(QObject *Sender) override;
@@ -82,10 +98,17 @@ private:
     void showConditions();
     void showMode();
     int currentRow() const;
+    void fillNames();
+    QString boxName() const;
+    void pickName(const QString &name);
+    void showProductName();
 
     QList<ya10::Term> m_terms;
     QList<ya10::Row> m_rows;
     int m_listedKind = -1;
     bool m_autoRun = false; // the automatic search runs (no message when empty)
+    int m_settingPattern = 0; // the pattern ShhnSearchPattern names
+    QString m_patternName;
+    int m_pattern = 0; // the pattern of the product field shown
     ya10::Conditions m_listed; // the conditions of the list shown
 };

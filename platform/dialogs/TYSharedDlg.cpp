@@ -84,10 +84,11 @@ void TYSharedDlg::SetText(long area, long item, long index, const QString &text,
         generator->SetText(area, 0, item, index, row, text);
 }
 
-bool TYSharedDlg::BrowseCode(long area, long item, long index, int refKind)
+bool TYSharedDlg::BrowseCode(long area, long item, long index, int refKind, int option)
 {
     TRefKen1 ref(this);
     ref.iRefKind = refKind;
+    ref.iOption = option;
     ref.cStartText = Text(area, item, index).trimmed();
     BeginModal();
     const int r = ref.ShowModal();
@@ -100,12 +101,13 @@ bool TYSharedDlg::BrowseCode(long area, long item, long index, int refKind)
     return true;
 }
 
-QString TYSharedDlg::CodeName(int refKind, const QString &code)
+QString TYSharedDlg::CodeName(int refKind, const QString &code, int option)
 {
     if (code.trimmed().isEmpty())
         return QString();
     reflookup::Query q;
     q.kind = refKind;
+    q.option = option;
     QList<reflookup::Row> rows;
     QString e;
     if (!reflookup::exact(q, code, &rows, &e) || rows.size() != 1)

@@ -51,9 +51,10 @@ public:
     static long GridRow(const TTGrid *grid, long count);
     // The reference list of a kind (reflookup kinds) for a code field: the
     // chosen code goes into the field. True when one was chosen.
-    bool BrowseCode(long area, long item, long index, int refKind);
+    // option: the item code of kinds 3 and 4.
+    bool BrowseCode(long area, long item, long index, int refKind, int option = 0);
     // The name of a code of a reference kind; empty when there is none.
-    static QString CodeName(int refKind, const QString &code);
+    static QString CodeName(int refKind, const QString &code, int option = 0);
     // The code (or text) of the last message the dialog showed.
     QString LastMessage() const { return m_message; }
 

@@ -3,7 +3,10 @@
 #include "platform/db/DbValue.h"
 #include "platform/managers/MgrQuery.h"
 #include "platform/managers/SlipCodes.h"
+#include "platform/managers/TConditionKeeper.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 
 namespace ya10
@@ -28,22 +31,23 @@ struct KindDef {
     const char *staff;
     const char *memo; // null: the kind has none
     const char *total;
+    const char *lines; // the line table (key column as the header's); null: no products
 };
 
 // clang-format off
 const KindDef kKinds[] = {
     { 0, "見積", "Mtsmr", "iMtsmrEDPNo", "cMtsmrNo", "iMtsmrDay", "iTkskEDPNo", "cTkskNm",
-      "Tksk", "iTkskEDPNo", "cTkskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk" },
+      "Tksk", "iTkskEDPNo", "cTkskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk", "MtsmrMs" },
     { 1, "受注", "JchDnpy", "iJchEDPNo", "cJchDnpyNo", "iJchDnpyDay", "iTkskEDPNo", "cTkskNm",
-      "Tksk", "iTkskEDPNo", "cTkskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk" },
+      "Tksk", "iTkskEDPNo", "cTkskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk", "JchDnpyMs" },
     { 2, "売上", "UrgDnpy", "iUrgEDPNo", "cUrgDnpyNo", "iUrgDnpyDay", "iTkskEDPNo", "cTkskNm",
-      "Tksk", "iTkskEDPNo", "cTkskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk" },
+      "Tksk", "iTkskEDPNo", "cTkskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk", "UrgDnpyMs" },
     { 3, "入金", "NyknDnpy", "iNyknEDPNo", "cNyknDnpyNo", "iNyknDnpyDay", "iTkskEDPNo", "cTkskNm",
-      "Tksk", "iTkskEDPNo", "cTkskCd", "iJshTntshEDPNo", nullptr, "mTtlKngk" },
+      "Tksk", "iTkskEDPNo", "cTkskCd", "iJshTntshEDPNo", nullptr, "mTtlKngk", nullptr },
     { 4, "発注", "HtchDnpy", "iHtchEDPNo", "cHtchDnpyNo", "iHtchDnpyDay", "iShirskEDPNo", "cShirskNm",
-      "Shirsk", "iShirskEDPNo", "cShirskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk" },
+      "Shirsk", "iShirskEDPNo", "cShirskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk", "HtchDnpyMs" },
     { 5, "仕入", "ShirDnpy", "iShirEDPNo", "cShirDnpyNo", "iShirDnpyDay", "iShirskEDPNo", "cShirskNm",
-      "Shirsk", "iShirskEDPNo", "cShirskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk" },
+      "Shirsk", "iShirskEDPNo", "cShirskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk", "ShirDnpyMs" },
 };
 // clang-format on
 
@@ -155,7 +159,56 @@ bool terms(int kind, const Conditions &c, QList<Term> *out, QString *error)
     }
     if (d->memo && !c.memo.trimmed().isEmpty())
         out->append({ L(d->memo), Op::Contains, c.memo.trimmed() });
+    if (d->lines && !c.productCode.trimmed().isEmpty()) {
+        qint64 edp = -1;
+        if (c.productPattern > 0) {
+            // A class of the pattern's item (codes as the class list stores them).
+            QString formatted;
+            if (!slipcode::format(4, c.productCode, &formatted))
+                formatted = c.productCode.trimmed();
+            QSqlQuery q;
+            if (!mgrquery::runCurrent(&q,
+                    QStringLiteral("SELECT iMstKbnEDPNo FROM MstKbn WHERE iKmkCd = ? AND cMstKbnCd = ?"),
+                    { c.productPattern, formatted }, error))
+                return false;
+            edp = q.next() ? q.value(0).toLongLong() : -1;
+            out->append({ L(d->edp), Op::LineProductClass, edp });
+        } else {
+            if (!masterEdp("Shhn", "iShhnEDPNo", "cShhnCd", 33, c.productCode, &edp, error))
+                return false;
+            out->append({ L(d->edp), Op::LineProduct, edp });
+        }
+    }
     return true;
+}
+
+QString lineTermSql(const QString &key, const QString &lines, Op op)
+{
+    if (op == Op::LineProductClass)
+        return QStringLiteral("t.%1 IN (SELECT m.%1 FROM %2 m JOIN Shhn s ON s.iShhnEDPNo = m.iShhnEDPNo "
+                              "WHERE ? IN (s.iShhnKb1, s.iShhnKb2, s.iShhnKb3))")
+            .arg(key, lines);
+    return QStringLiteral("t.%1 IN (SELECT m.%1 FROM %2 m WHERE m.iShhnEDPNo = ?)").arg(key, lines);
+}
+
+int searchPattern(const QString &setting, QString *name)
+{
+    const QString t = setting.trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && n < 9 && t.at(n).isDigit() && t.at(n).unicode() < 128)
+        ++n;
+    const int item = t.left(n).toInt();
+    if (item <= 0)
+        return 0;
+    QSqlQuery q;
+    QString e;
+    if (!mgrquery::runCurrent(&q,
+            QStringLiteral("SELECT cKmkNm FROM Kmk WHERE iKmkKb = 20 AND iHyj = 1 AND iKmkCd = ?"), { item }, &e)
+        || !q.next())
+        return 0;
+    if (name)
+        *name = dbvalue::toText(q.value(0)).trimmed();
+    return item;
 }
 
 bool search(int kind, const QList<Term> &terms, QList<Row> *rows, QString *error)
@@ -173,7 +226,15 @@ bool search(int kind, const QList<Term> &terms, QList<Row> *rows, QString *error
             *error = QStringLiteral("[INTERNAL]YA10 column");
             return false;
         }
-        where += QStringLiteral(" AND (t.") + t.column + QLatin1String(kOps[int(t.op)]) + QLatin1Char(')');
+        if (t.op == Op::LineProduct || t.op == Op::LineProductClass) {
+            if (!d->lines || t.column != L(d->edp)) {
+                *error = QStringLiteral("[INTERNAL]YA10 column");
+                return false;
+            }
+            where += QStringLiteral(" AND (") + lineTermSql(t.column, L(d->lines), t.op) + QLatin1Char(')');
+        } else {
+            where += QStringLiteral(" AND (t.") + t.column + QLatin1String(kOps[int(t.op)]) + QLatin1Char(')');
+        }
         values << bound(t);
     }
     values << kMaxRows;
@@ -187,6 +248,82 @@ bool search(int kind, const QList<Term> &terms, QList<Row> *rows, QString *error
     while (q.next()) {
         rows->append({ q.value(0).toLongLong(), dbvalue::toText(q.value(1)), q.value(2).toInt(),
             dbvalue::toText(q.value(3)), dbvalue::toText(q.value(4)) });
+    }
+    return true;
+}
+
+namespace
+{
+const QString kVersion = QStringLiteral("YA10.1");
+} // namespace
+
+QByteArray pack(const Conditions &c)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("dateFrom"), c.dateFrom);
+    o.insert(QStringLiteral("dateTo"), c.dateTo);
+    o.insert(QStringLiteral("numberFrom"), c.numberFrom);
+    o.insert(QStringLiteral("numberTo"), c.numberTo);
+    o.insert(QStringLiteral("partnerCode"), c.partnerCode);
+    o.insert(QStringLiteral("staffCode"), c.staffCode);
+    o.insert(QStringLiteral("memo"), c.memo);
+    o.insert(QStringLiteral("productCode"), c.productCode);
+    o.insert(QStringLiteral("productPattern"), c.productPattern);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+bool unpack(const QByteArray &block, Conditions *c)
+{
+    QJsonParseError pe;
+    const QJsonDocument d = QJsonDocument::fromJson(block, &pe);
+    if (pe.error != QJsonParseError::NoError || !d.isObject())
+        return false;
+    const QJsonObject o = d.object();
+    Conditions r;
+    for (const auto &[key, field] : { std::pair { "dateFrom", &r.dateFrom }, std::pair { "dateTo", &r.dateTo },
+             std::pair { "productPattern", &r.productPattern } }) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isDouble())
+            return false;
+        *field = v.toInt();
+    }
+    for (const auto &[key, field] : { std::pair { "numberFrom", &r.numberFrom }, std::pair { "numberTo", &r.numberTo },
+             std::pair { "partnerCode", &r.partnerCode }, std::pair { "staffCode", &r.staffCode },
+             std::pair { "memo", &r.memo }, std::pair { "productCode", &r.productCode } }) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isString())
+            return false;
+        *field = v.toString();
+    }
+    *c = r;
+    return true;
+}
+
+bool loadNamed(const QString &functionCode, const QString &name, Conditions *c, QString *error)
+{
+    QByteArray block;
+    long length = 0;
+    QString version, err;
+    if (!TConditionKeeper(TConditionKeeper::Store::Search).LoadPrntJkn(functionCode, name, block, length, version,
+            err)) {
+        *error = err;
+        return false;
+    }
+    if (version != kVersion || !unpack(block, c)) {
+        *error = QStringLiteral("YA10E_JKN_BROKEN");
+        return false;
+    }
+    return true;
+}
+
+bool saveNamed(const QString &functionCode, const QString &name, const Conditions &c, QString *error)
+{
+    const QByteArray block = pack(c);
+    QString err;
+    if (!TConditionKeeper(TConditionKeeper::Store::Search).SavePrntJkn(functionCode, name, block, long(block.size()),
+            kVersion, err, true)) {
+        *error = err;
+        return false;
     }
     return true;
 }

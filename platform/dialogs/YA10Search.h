@@ -3,7 +3,10 @@
 //
 // Conditions are structured: a date range, a slip-number range, the
 // partner (customer, or supplier for purchase orders and purchase slips) by
-// code, the staff by code and a text the slip's memo contains. terms()
+// code, the staff by code, a text the slip's memo contains and a product of
+// its lines: by product code, or, under a product search pattern (an item of
+// Kmk with iKmkKb 20), by a class code of that item, met by the lines whose
+// product has that class. terms()
 // turns them into terms on the columns of the kind's header table, with
 // codes resolved to the masters' EDP numbers; a slip window adds them to
 // its keyset navigation (slipnav::Condition::add, same operators in the same
@@ -24,7 +27,10 @@ namespace ya10
 
 constexpr int kMaxRows = 500;
 
-enum class Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains };
+// LineProduct / LineProductClass: on the header's EDP column, the slip has
+// a line of the product (value: its EDP number) / of a product of the class
+// (value: the class's EDP number).
+enum class Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains, LineProduct, LineProductClass };
 
 struct Term {
     QString column; // a column of the kind's header table
@@ -40,11 +46,13 @@ struct Conditions {
     QString partnerCode; // customer (supplier for kinds 4 and 5)
     QString staffCode;
     QString memo; // contained in the memo; kinds without a memo ignore it
+    QString productCode; // a product of the lines (deposits ignore it)
+    int productPattern = 0; // 0: productCode is a product code; else a class code of this item
 
     bool isEmpty() const
     {
         return !dateFrom && !dateTo && numberFrom.isEmpty() && numberTo.isEmpty() && partnerCode.isEmpty()
-            && staffCode.isEmpty() && memo.isEmpty();
+            && staffCode.isEmpty() && memo.isEmpty() && productCode.isEmpty();
     }
     bool operator==(const Conditions &) const = default;
 };
@@ -72,5 +80,27 @@ QString headTable(int kind);
 // The slips of the kind that meet the terms, newest first (date, number),
 // at most kMaxRows. False with the error text.
 [[nodiscard]] bool search(int kind, const QList<Term> &terms, QList<Row> *rows, QString *error);
+
+// The statement text of a line term on the header t: "t.key IN (SELECT ...
+// FROM lines m ...)" with one placeholder; key and lines are fixed
+// identifiers of a kind's tables.
+QString lineTermSql(const QString &key, const QString &lines, Op op);
+
+// --- Product search patterns (items of Kmk with iKmkKb 20 that are shown)
+// The pattern a setting's text names: its leading digits as a whole number
+// when that is a shown pattern (its item name into name), else 0 (the plain
+// product search).
+int searchPattern(const QString &setting, QString *name = nullptr);
+
+// --- Named conditions (the search store of TConditionKeeper, per function)
+// A condition is kept as a block of keyed values (never a statement).
+QByteArray pack(const Conditions &c);
+// False (c untouched) when the block is not one pack() wrote.
+[[nodiscard]] bool unpack(const QByteArray &block, Conditions *c);
+// The condition of that name; false with the error text ("0-0-Z000N_READ_EOF"
+// when there is none, a YA10E_JKN_ code, or the engine's text).
+[[nodiscard]] bool loadNamed(const QString &functionCode, const QString &name, Conditions *c, QString *error);
+// Stores c under the name (a condition of the same name is replaced).
+[[nodiscard]] bool saveNamed(const QString &functionCode, const QString &name, const Conditions &c, QString *error);
 
 } // namespace ya10

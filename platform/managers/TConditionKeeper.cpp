@@ -18,16 +18,48 @@ QString sqlError(const QSqlQuery &q)
     return QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
 }
 
+// The company database; invalid (with the error text) when there is none.
+QSqlDatabase companyDb(QString &errText)
+{
+    QString err;
+    QSqlDatabase db = TDbRegistry::instance().current(&err);
+    if (!db.isValid())
+        errText = QStringLiteral("[SQLEXCEPT]") + err;
+    return db;
+}
+
 } // namespace
+
+QString TConditionKeeper::SearchDispId(const QString &functionCode)
+{
+    const QString c = functionCode.trimmed();
+    return c.isEmpty() ? c : c.left(c.size() - 1) + QLatin1Char('1');
+}
+
+QString TConditionKeeper::table() const
+{
+    return m_store == Store::Search ? QStringLiteral("KnskJkn") : QStringLiteral("PrintJkn");
+}
+
+QString TConditionKeeper::dispId(const QString &functionCode) const
+{
+    return m_store == Store::Search ? SearchDispId(functionCode) : functionCode.trimmed();
+}
+
+QString TConditionKeeper::code(const char *suffix) const
+{
+    return (m_store == Store::Search ? QStringLiteral("YA10E_JKN_") : QStringLiteral("D040E_JKN_"))
+        + QLatin1String(suffix);
+}
 
 bool TConditionKeeper::checkName(const QString &functionCode, const QString &name, QString &errText) const
 {
     if (functionCode.trimmed().isEmpty() || name.trimmed().isEmpty()) {
-        errText = QStringLiteral("D040E_JKN_NAME_EMPTY");
+        errText = code("NAME_EMPTY");
         return false;
     }
     if (cp932::byteLength(name.trimmed()) > kMaxName) {
-        errText = QStringLiteral("D040E_JKN_NAME_LONG");
+        errText = code("NAME_LONG");
         return false;
     }
     return true;
@@ -38,15 +70,12 @@ bool TConditionKeeper::LoadPrntJkn(const QString &functionCode, const QString &n
 {
     if (!checkName(functionCode, name, errText))
         return false;
-    QString err;
-    QSqlDatabase db = TDbRegistry::instance().current(&err);
-    if (!db.isValid()) {
-        errText = QStringLiteral("[SQLEXCEPT]") + err;
+    QSqlDatabase db = companyDb(errText);
+    if (!db.isValid())
         return false;
-    }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT bJknData, cJknVer FROM PrintJkn WHERE cDispID = ? AND cJknNm = ?"));
-    q.addBindValue(functionCode.trimmed());
+    q.prepare(QStringLiteral("SELECT bJknData, cJknVer FROM %1 WHERE cDispID = ? AND cJknNm = ?").arg(table()));
+    q.addBindValue(dispId(functionCode));
     q.addBindValue(name.trimmed());
     if (!q.exec()) {
         errText = sqlError(q);
@@ -58,7 +87,7 @@ bool TConditionKeeper::LoadPrntJkn(const QString &functionCode, const QString &n
     }
     const QByteArray data = q.value(0).toByteArray();
     if (data.size() > kMaxBlob) {
-        errText = QStringLiteral("D040E_JKN_BROKEN");
+        errText = code("BROKEN");
         return false;
     }
     blob = data;
@@ -74,8 +103,8 @@ bool TConditionKeeper::Exists(const QString &functionCode, const QString &name)
     if (!db.isValid())
         return false;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM PrintJkn WHERE cDispID = ? AND cJknNm = ?"));
-    q.addBindValue(functionCode.trimmed());
+    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE cDispID = ? AND cJknNm = ?").arg(table()));
+    q.addBindValue(dispId(functionCode));
     q.addBindValue(name.trimmed());
     return q.exec() && q.next();
 }
@@ -86,15 +115,12 @@ bool TConditionKeeper::SavePrntJkn(const QString &functionCode, const QString &n
     if (!checkName(functionCode, name, errText))
         return false;
     if (length < 0 || length > blob.size() || length > kMaxBlob) {
-        errText = QStringLiteral("D040E_JKN_BROKEN");
+        errText = code("BROKEN");
         return false;
     }
-    QString err;
-    QSqlDatabase db = TDbRegistry::instance().current(&err);
-    if (!db.isValid()) {
-        errText = QStringLiteral("[SQLEXCEPT]") + err;
+    QSqlDatabase db = companyDb(errText);
+    if (!db.isValid())
         return false;
-    }
     DbTransaction tx(db);
     if (!tx.isActive()) {
         errText = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
@@ -102,8 +128,8 @@ bool TConditionKeeper::SavePrntJkn(const QString &functionCode, const QString &n
     }
     const SqlDialect dialect = SqlDialect::forConnection(db);
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT iOmomi FROM PrintJkn WHERE cDispID = ? AND cJknNm = ?"));
-    q.addBindValue(functionCode.trimmed());
+    q.prepare(QStringLiteral("SELECT iOmomi FROM %1 WHERE cDispID = ? AND cJknNm = ?").arg(table()));
+    q.addBindValue(dispId(functionCode));
     q.addBindValue(name.trimmed());
     if (!q.exec()) {
         errText = sqlError(q);
@@ -111,23 +137,23 @@ bool TConditionKeeper::SavePrntJkn(const QString &functionCode, const QString &n
     }
     const bool exists = q.next();
     if (exists && !overwrite) {
-        errText = QStringLiteral("D040E_JKN_EXISTS");
+        errText = code("EXISTS");
         return false;
     }
     QSqlQuery w(db);
     if (exists) {
-        w.prepare(QStringLiteral("UPDATE PrintJkn SET bJknData = ?, cJknVer = ?, dLstUpdDay = %1 "
+        w.prepare(QStringLiteral("UPDATE %1 SET bJknData = ?, cJknVer = ?, dLstUpdDay = %2 "
                                  "WHERE cDispID = ? AND cJknNm = ?")
-                      .arg(dialect.currentDateTime()));
+                      .arg(table(), dialect.currentDateTime()));
         w.addBindValue(blob.left(length));
         w.addBindValue(version);
-        w.addBindValue(functionCode.trimmed());
+        w.addBindValue(dispId(functionCode));
         w.addBindValue(name.trimmed());
     } else {
-        w.prepare(QStringLiteral("INSERT INTO PrintJkn (cDispID, cJknNm, iOmomi, dLstUpdDay, bJknData, cJknVer) "
-                                 "VALUES (?, ?, 0, %1, ?, ?)")
-                      .arg(dialect.currentDateTime()));
-        w.addBindValue(functionCode.trimmed());
+        w.prepare(QStringLiteral("INSERT INTO %1 (cDispID, cJknNm, iOmomi, dLstUpdDay, bJknData, cJknVer) "
+                                 "VALUES (?, ?, 0, %2, ?, ?)")
+                      .arg(table(), dialect.currentDateTime()));
+        w.addBindValue(dispId(functionCode));
         w.addBindValue(name.trimmed());
         w.addBindValue(blob.left(length));
         w.addBindValue(version);
@@ -147,16 +173,13 @@ bool TConditionKeeper::DeletePrntJkn(const QString &functionCode, const QString 
 {
     if (!checkName(functionCode, name, errText))
         return false;
-    QString err;
-    QSqlDatabase db = TDbRegistry::instance().current(&err);
-    if (!db.isValid()) {
-        errText = QStringLiteral("[SQLEXCEPT]") + err;
+    QSqlDatabase db = companyDb(errText);
+    if (!db.isValid())
         return false;
-    }
     DbTransaction tx(db);
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM PrintJkn WHERE cDispID = ? AND cJknNm = ?"));
-    q.addBindValue(functionCode.trimmed());
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE cDispID = ? AND cJknNm = ?").arg(table()));
+    q.addBindValue(dispId(functionCode));
     q.addBindValue(name.trimmed());
     if (!tx.isActive() || !q.exec()) {
         errText = tx.isActive() ? sqlError(q) : QStringLiteral("[SQLEXCEPT]") + tx.errorText();
@@ -167,4 +190,39 @@ bool TConditionKeeper::DeletePrntJkn(const QString &functionCode, const QString 
         return false;
     }
     return true;
+}
+
+bool TConditionKeeper::Names(const QString &functionCode, QStringList &names, QString &errText)
+{
+    names.clear();
+    QSqlDatabase db = companyDb(errText);
+    if (!db.isValid())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT cJknNm FROM %1 WHERE cDispID = ? ORDER BY iOmomi DESC, cJknNm").arg(table()));
+    q.addBindValue(dispId(functionCode));
+    if (!q.exec()) {
+        errText = sqlError(q);
+        return false;
+    }
+    while (q.next())
+        names << q.value(0).toString().trimmed();
+    return true;
+}
+
+bool TConditionKeeper::ExistsJoken(int kind, const QString &name, const QString &functionCode)
+{
+    if (kind == 1)
+        return TConditionKeeper(Store::Print).Exists(functionCode, name);
+    if (functionCode.trimmed() != QLatin1String("G090"))
+        return TConditionKeeper(Store::Search).Exists(functionCode, name);
+    QString err;
+    QSqlDatabase db = TDbRegistry::instance().current(&err);
+    if (!db.isValid())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM KyotuKnsk WHERE cDispID = ? AND cJknTitle = ?"));
+    q.addBindValue(functionCode.trimmed());
+    q.addBindValue(name.trimmed());
+    return q.exec() && q.next();
 }

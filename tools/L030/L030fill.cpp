@@ -252,25 +252,23 @@ QString rowText(const QSqlQuery &q, int i)
 
 } // namespace
 
-// One slip of sales or purchases, gathered line by line and written out when
-// its last line has been read. The first variant writes the slip's tax rows
-// (one per rate, or per detail kind and rate with split tax) and one row per
-// line; the second (the company's tax method) sums the lines into a grid of
-// detail kind by tax column and writes a tax row and one row per used cell,
-// with the slip's tax type, per rate of the slip.
+// One slip of sales or purchases in the second fill (the company's tax
+// method), gathered from its summed lines and written out when its last sum
+// has been read: the lines go into a grid of detail kind by tax column, and
+// a tax row and one row per used cell are written, with the slip's tax type,
+// per rate of the slip.
 struct SlipTaxFill {
     struct Config {
         bool sales;
         int taxRowKind; // 8 sales, 6 purchases
         int skipA, skipB; // line kinds without a line row
-        int listSkipKind; // a tax-list kind that keeps the row's own kind
-        int split; // tax split by detail kind
-        bool second; // the grid variant
         int kinds; // detail kinds of the grid: 7 sales, 5 purchases
         int col6A, col6B; // kinds summed in the last column whatever their tax kind
     };
+    // The lines of one detail kind, tax kind and rate class, summed.
     struct Line {
-        QString kind, taxKb, rateCd, amount, included, lineTax;
+        QString kind, taxKb, rateCd;
+        _CDecimal amount, included, lineTax;
     };
     struct Header {
         QString edp, day, kb, partnerKey, altKey, staffKey, rateCd, taxTotal, akdn, user, nint1;
@@ -300,7 +298,6 @@ struct SlipTaxFill {
     QList<Line> lines;
 
     bool flush(QString &err);
-    bool flushLines(const Head &head, QString &err);
     bool flushGrid(const Head &head, QString &err);
     bool resolve(Head &head, QString &err);
     QString lineRateCd(const Line &l) const { return isZero(l.rateCd) ? h.rateCd : l.rateCd; }
@@ -333,7 +330,7 @@ SlipTaxFill::Rates SlipTaxFill::rates() const
         if (isZero(l.kind))
             continue;
         r.codes.insert(lineRateCd(l).toInt(), lineRateCd(l));
-        r.lineTaxSum += _CDecimal(orZero(l.lineTax));
+        r.lineTaxSum += l.lineTax;
     }
     if (r.codes.isEmpty())
         r.codes.insert(h.rateCd.toInt(), h.rateCd);
@@ -354,7 +351,7 @@ QList<SlipTaxFill::RateTax> SlipTaxFill::rateTaxes(const Rates &r, const _CDecim
         _CDecimal t;
         for (const Line &l : lines) {
             if (!isZero(l.kind) && lineRateCd(l) == cd)
-                t += _CDecimal(orZero(l.lineTax));
+                t += l.lineTax;
         }
         if (cd == r.remainderCd)
             t += total - r.lineTaxSum;
@@ -377,104 +374,9 @@ bool SlipTaxFill::flush(QString &err)
     Head head;
     if (!resolve(head, err))
         return false;
-    const bool ok = cfg.second ? flushGrid(head, err) : flushLines(head, err);
+    const bool ok = flushGrid(head, err);
     lines.clear();
     return ok;
-}
-
-bool SlipTaxFill::flushLines(const Head &head, QString &err)
-{
-    // Tax entries: (detail kind, rate class) -> tax.
-    struct Entry {
-        int kind; // 0: the slip's tax row kind
-        QString rateCd;
-        _CDecimal tax;
-    };
-    QList<Entry> entries;
-    const _CDecimal total(orZero(h.taxTotal));
-    const Rates r = rates();
-    if (cfg.split != 0) {
-        // Per detail kind and rate the lines' taxes; the rest of the slip's
-        // tax (taxed per slip or per invoice) under the lowest detail kind
-        // whose lines carry no tax and are taxed (tax kind 1 or 2).
-        QMap<QPair<int, int>, _CDecimal> sums;
-        int restKind = 0;
-        for (const Line &l : lines) {
-            if (isZero(l.kind))
-                continue;
-            const _CDecimal t(orZero(l.lineTax));
-            if (!t.isZero())
-                sums[{ l.kind.toInt(), lineRateCd(l).toInt() }] += t;
-            else if ((l.taxKb == QLatin1String("1") || l.taxKb == QLatin1String("2"))
-                && (restKind == 0 || l.kind.toInt() < restKind))
-                restKind = l.kind.toInt();
-        }
-        for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
-            if (!it.value().isZero())
-                entries.append({ it.key().first, QString::number(it.key().second), it.value() });
-        }
-        if (restKind != 0)
-            entries.append({ restKind, r.remainderCd, total - r.lineTaxSum });
-        if (entries.isEmpty())
-            entries.append({ 0, h.rateCd, total });
-    } else {
-        for (const RateTax &t : rateTaxes(r, total))
-            entries.append({ 0, t.cd, t.tax });
-    }
-
-    const bool negativeSlip = total < _CDecimal(0) && h.akdn != QLatin1String("2");
-    for (const Entry &e : entries) {
-        QString rate;
-        if (!proc.GetTaxRate(e.rateCd, QString(), err, rate))
-            return false;
-        int kind, taxKb, reverse;
-        if (cfg.split == 0) {
-            kind = cfg.taxRowKind;
-            taxKb = 0;
-            reverse = negativeSlip ? 1 : 0;
-        } else {
-            kind = negativeSlip ? 2 : 1;
-            taxKb = 2;
-            reverse = 0;
-            if (e.kind != 0 && e.kind != cfg.listSkipKind)
-                kind = e.kind;
-        }
-        if (!insert(head, kind, rate, taxKb, QStringLiteral("0"), reverse, 0, roundWhole(e.tax), err))
-            return false;
-    }
-    // Lines of one detail kind, tax kind and rate become the same journal
-    // entry whatever the summary: they go in as one row (fewer rows to write
-    // and read back), each tax-included line net of its tax first.
-    struct Sum {
-        int kind;
-        QString taxKb, rateCd;
-        _CDecimal amount;
-    };
-    QList<Sum> sums;
-    for (const Line &l : lines) {
-        if (isZero(l.kind))
-            continue; // a slip without lines
-        const int kind = l.kind.toInt();
-        if (kind == cfg.skipA || kind == cfg.skipB)
-            continue;
-        const _CDecimal amount = l.taxKb == QLatin1String("2")
-            ? _CDecimal(roundWhole(_CDecimal(orZero(l.amount)) - _CDecimal(orZero(l.included))))
-            : _CDecimal(orZero(l.amount));
-        const QString taxKb = orZero(l.taxKb), rateCd = lineRateCd(l);
-        auto same = std::find_if(sums.begin(), sums.end(),
-            [&](const Sum &x) { return x.kind == kind && x.taxKb == taxKb && x.rateCd == rateCd; });
-        if (same != sums.end())
-            same->amount += amount;
-        else
-            sums.append({ kind, taxKb, rateCd, amount });
-    }
-    for (const Sum &x : sums) {
-        QString rate;
-        if (!proc.GetTaxRate(x.rateCd, QString(), err, rate)
-            || !insert(head, x.kind, rate, x.taxKb, x.amount.toPlainString(), 0, 0, QStringLiteral("0"), err))
-            return false;
-    }
-    return true;
 }
 
 bool SlipTaxFill::flushGrid(const Head &head, QString &err)
@@ -499,7 +401,7 @@ bool SlipTaxFill::flushGrid(const Head &head, QString &err)
         const long kind = atol(l.kind.toLatin1().constData());
         if (kind < 1 || kind > cfg.kinds)
             continue;
-        _CDecimal amount(orZero(l.amount));
+        _CDecimal amount = l.amount;
         int col = -1;
         if (kind == cfg.col6A || kind == cfg.col6B) {
             col = 6;
@@ -507,7 +409,7 @@ bool SlipTaxFill::flushGrid(const Head &head, QString &err)
             switch (atol(l.taxKb.toLatin1().constData())) {
             case 1: col = tmng == 1 ? 0 : (tmng == 2 || tmng == 3) ? 1 : -1; break;
             case 2:
-                amount -= _CDecimal(orZero(l.included));
+                amount -= l.included;
                 col = nint1 == 0 ? 2 : 3;
                 break;
             case 3: col = 4; break;
@@ -578,43 +480,390 @@ bool SlipTaxFill::flushGrid(const Head &head, QString &err)
 namespace
 {
 
-// The selection of sales or purchase slips with their lines, in line order.
-struct SlipFamily {
-    bool sales;
-    const char *dayColumn;
-    int family;
-    const char *select;
-    const char *order;
+// Ten-thousandths of an amount: sums and roundings exact on both engines
+// (SQLite keeps fractions as binary floating point).
+QString units(const QString &x)
+{
+    return QStringLiteral("cast(round((%1) * 10000) as bigint)").arg(x);
+}
+
+_CDecimal fromUnits(const QVariant &v)
+{
+    const qint64 u = v.toLongLong();
+    const quint64 m = u < 0 ? quint64(-(u + 1)) + 1 : quint64(u);
+    QString t = QString::number(m / 10000);
+    if (m % 10000 != 0)
+        t += QLatin1Char('.') + QString::number(m % 10000).rightJustified(4, QLatin1Char('0'));
+    return _CDecimal(u < 0 ? QLatin1Char('-') + t : t);
+}
+
+// The selection of sales or purchase slips (family 1 / 3) for the second
+// fill, their lines summed per detail kind, tax kind and rate class, in slip
+// order: slip columns, then the sums of included tax, amount and line tax.
+struct SlipSelect {
+    QString select, order;
 };
 
-const SlipFamily kSalesFamily = { true, "iUrgDnpyDay", 1,
-    "select H.iUrgEDPNo, H.iUrgDnpyDay, H.iUrgDnpyKb, M.iUrgMsKb, H.iTkskEDPNo, H.iSkyTkskEDPNo,"
-    " H.iJshTntshEDPNo, H.iTaxRateKbCd, M.iTaxKb, H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax,"
-    " M.mZkmTaxYn, M.mKngk, H.iAkdnSht, H.iLstUpdU, H.dLstUpdDay, M.iTaxRateKbCd,"
-    " M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, H.iUrgDnpyNInt1"
-    " from UrgDnpy as H left outer join UrgDnpyMs as M on H.iUrgEDPNo = M.iUrgEDPNo"
-    " left outer join KkoSwkSksRrk as R5 on H.iUrgEDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = 1",
-    " order by H.iUrgEDPNo, H.iUrgDnpyDay, M.iUrgMsNo" };
+SlipSelect slipSelect(bool sales)
+{
+    const QString P = sales ? QStringLiteral("Urg") : QStringLiteral("Shir");
+    SlipSelect s;
+    s.select = QStringLiteral(
+        "select H.i%1EDPNo, min(H.i%1DnpyDay), min(H.i%1DnpyKb), M.i%1MsKb, min(H.%2), min(H.%3),"
+        " min(H.iJshTntshEDPNo), min(H.iTaxRateKbCd), M.iTaxKb, min(H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax),"
+        " sum(%4), sum(%5), min(H.iAkdnSht), min(H.iLstUpdU), min(H.dLstUpdDay), M.iTaxRateKbCd, sum(%6),"
+        " min(H.i%1DnpyNInt1)"
+        " from %1Dnpy as H left outer join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo"
+        " left outer join KkoSwkSksRrk as R5 on H.i%1EDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = %7")
+                   .arg(P, sales ? QStringLiteral("iTkskEDPNo") : QStringLiteral("iShirskEDPNo"),
+                       sales ? QStringLiteral("iSkyTkskEDPNo") : QStringLiteral("iShharShirskEDPNo"),
+                       units(QStringLiteral("M.mZkmTaxYn")), units(QStringLiteral("M.mKngk")),
+                       units(QStringLiteral("M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn")),
+                       sales ? QStringLiteral("1") : QStringLiteral("3"));
+    s.order = QStringLiteral(" group by H.i%1EDPNo, M.i%1MsKb, M.iTaxKb, M.iTaxRateKbCd"
+                             " order by H.i%1EDPNo, M.i%1MsKb, M.iTaxKb, M.iTaxRateKbCd")
+                  .arg(P);
+    return s;
+}
 
-const SlipFamily kPurchaseFamily = { false, "iShirDnpyDay", 3,
-    "select H.iShirEDPNo, H.iShirDnpyDay, H.iShirDnpyKb, M.iShirMsKb, H.iShirskEDPNo, H.iShharShirskEDPNo,"
-    " H.iJshTntshEDPNo, H.iTaxRateKbCd, M.iTaxKb, H.mZnkTaxTtl+H.mZkmTaxTtl+H.mSmiktTax+H.mChsTaxTtl,"
-    " M.mZkmTaxYn, M.mKngk, H.iAkdnSht, H.iLstUpdU, H.dLstUpdDay, M.iTaxRateKbCd,"
-    " M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, H.iShirDnpyNInt1"
-    " from ShirDnpy as H left outer join ShirDnpyMs as M on H.iShirEDPNo = M.iShirEDPNo"
-    " left outer join KkoSwkSksRrk as R5 on H.iShirEDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = 3",
-    " order by H.iShirEDPNo, H.iShirDnpyDay, M.iShirMsNo" };
+// Half away from zero to whole units, of ten-thousandths u.
+// (Sums of integers are decimals on PostgreSQL: the division must stay integral.)
+QString wholeOfUnits(const QString &u)
+{
+    const QString v = QStringLiteral("cast(%1 as bigint)").arg(u);
+    return QStringLiteral("(case when %1 >= 0 then (%1 + 5000) / 10000 else -((5000 - %1) / 10000) end)").arg(v);
+}
+
+// An amount of ten-thousandths u: whole amounts as integers, else the decimal.
+QString amountOfUnits(const QString &u)
+{
+    const QString v = QStringLiteral("cast(%1 as bigint)").arg(u);
+    return QStringLiteral("(case when %1 % 10000 = 0 then %1 / 10000 else %1 / 10000.0 end)").arg(v);
+}
+
+// The first fill of sales or purchase slips, made in the engine. The lines
+// of the selected slips are first summed per slip, detail kind, tax kind and
+// rate class into a work table (amounts as ten-thousandths); the work rows
+// are made from those sums and the slip heads:
+//   line rows  one per sum, kinds without a line row left out;
+//   tax rows   one per rate class of the slip, the lines' tax of that class,
+//              the slip's rest (per-slip / per-invoice rounding) on the
+//              slip's own class (else the lowest); a slip of one class has
+//              its whole tax total;
+//   split tax  per detail kind and class the lines' tax (when not 0), the
+//              rest under the lowest detail kind with taxed lines without
+//              tax of their own, else one row with the slip's total.
+struct SlipSql {
+    bool sales;
+    QString P; // Urg / Shir
+    QString partner; // Tksk / Shirsk
+    QString sums; // the work table of the line sums
+    int family;
+    int taxRowKind, skipA, skipB, listSkipKind;
+
+    explicit SlipSql(bool isSales, const QString &sumTable)
+        : sales(isSales)
+        , P(isSales ? QStringLiteral("Urg") : QStringLiteral("Shir"))
+        , partner(isSales ? QStringLiteral("Tksk") : QStringLiteral("Shirsk"))
+        , sums(sumTable)
+        , family(isSales ? 1 : 3)
+        , taxRowKind(isSales ? 8 : 6)
+        , skipA(isSales ? 8 : 6)
+        , skipB(isSales ? 9 : 7)
+        , listSkipKind(isSales ? 9 : 7)
+    {
+    }
+
+    // The rate class of a line: its own, else the slip's.
+    QString lineRateCd() const
+    {
+        return QStringLiteral("(case when coalesce(M.iTaxRateKbCd, 0) = 0 then coalesce(H.iTaxRateKbCd, 0)"
+                              " else M.iTaxRateKbCd end)");
+    }
+
+    QString slipFrom() const
+    {
+        return QStringLiteral("%1Dnpy as H left outer join KkoSwkSksRrk as R5 on H.i%1EDPNo = R5.iDnpyEDPNo"
+                              " and R5.iDnpyShbts = %2")
+            .arg(P)
+            .arg(family);
+    }
+
+    QString sumInsert(const QString &where) const
+    {
+        const QString amount = units(QStringLiteral("coalesce(M.mKngk, 0)"));
+        const QString included = units(QStringLiteral("coalesce(M.mZkmTaxYn, 0)"));
+        const QString lineTax = units(QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)"));
+        const QString net = QStringLiteral("(case when coalesce(M.iTaxKb, 0) = 2 then %1 * 10000 else %2 end)")
+                                .arg(wholeOfUnits(QStringLiteral("(%1 - %2)").arg(amount, included)), amount);
+        return QStringLiteral("insert into %1 (iDnpyEDPNo, iMsKbn, iTaxKb, iRateCd, uKngk, uZkmTax, uTax, uNet,"
+                              " iZeroTaxed) select H.i%2EDPNo, M.i%2MsKb, coalesce(M.iTaxKb, 0), %3, sum(%4), sum(%5),"
+                              " sum(%6), sum(%7), sum(case when %6 = 0 and M.iTaxKb in (1, 2) then 1 else 0 end)"
+                              " from %8 inner join %2DnpyMs as M on H.i%2EDPNo = M.i%2EDPNo%9 and M.i%2MsKb <> 0")
+                   .arg(sums, P, lineRateCd(), amount, included, lineTax, net, slipFrom(), where)
+            + QStringLiteral(" group by H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2").arg(P, lineRateCd());
+    }
+
+    // The selected slips with what their rows share: E slip, D date, W slip
+    // kind, partner code / name / classes, SC staff code, HC rate class, T
+    // tax total (ten-thousandths), V reversed, U / UD last update; and for
+    // the checks PK partner key, PE partner found, SK staff key, TE staff found.
+    QString heads(const QString &where) const
+    {
+        const QString partnerKey = QStringLiteral("(case when H.i%1DnpyKb = 1 and coalesce(H.%2, 0) = 0 then H.%3"
+                                                  " else H.%2 end)")
+                                       .arg(P, sales ? QStringLiteral("iSkyTkskEDPNo") : QStringLiteral("iShharShirskEDPNo"),
+                                           sales ? QStringLiteral("iTkskEDPNo") : QStringLiteral("iShirskEDPNo"));
+        const QString total = units(QStringLiteral("coalesce(H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax, 0)"));
+        return QStringLiteral("(select H.i%1EDPNo as E, H.i%1DnpyDay as D,"
+                              " (case H.i%1DnpyKb when 1 then %2 when 2 then %3 else 0 end) as W,"
+                              " coalesce(P.c%4Cd, '') as PC, coalesce(P.c%4Nm, '') as PN, coalesce(P.i%4Kb1, 0) as K1,"
+                              " coalesce(P.i%4Kb2, 0) as K2, coalesce(P.i%4Kb3, 0) as K3,"
+                              " coalesce(T.cJshTntshCd, '') as SC, coalesce(H.iTaxRateKbCd, 0) as HC, %5 as T,"
+                              " (case when %5 < 0 and coalesce(H.iAkdnSht, 0) <> 2 then 1 else 0 end) as V,"
+                              " coalesce(H.iLstUpdU, 0) as U, H.dLstUpdDay as UD,")
+                   .arg(P, sales ? QStringLiteral("2") : QStringLiteral("5"),
+                       sales ? QStringLiteral("1") : QStringLiteral("4"), partner, total)
+            + QStringLiteral(" %1 as PK, P.i%2EDPNo as PE, coalesce(H.iJshTntshEDPNo, 0) as SK,"
+                             " T.iJshTntshEDPNo as TE from %3 left outer join %2 as P on P.i%2EDPNo = %1"
+                             " left outer join Tntsh as T on T.iJshTntshEDPNo = H.iJshTntshEDPNo"
+                             " and H.iJshTntshEDPNo <> 0%4) as S")
+                  .arg(partnerKey, partner, slipFrom(), where);
+    }
+
+    // Per slip: n rate classes, LS the lines' tax, MC the lowest class, HH
+    // the slip's own class among them.
+    QString slipSums() const
+    {
+        return QStringLiteral("(select G.iDnpyEDPNo as E, count(distinct G.iRateCd) as n, sum(G.uTax) as LS,"
+                              " min(G.iRateCd) as MC, max(case when G.iRateCd = coalesce(H.iTaxRateKbCd, 0) then 1"
+                              " else 0 end) as HH from %1 as G inner join %2Dnpy as H on H.i%2EDPNo = G.iDnpyEDPNo"
+                              " group by G.iDnpyEDPNo) as SA")
+            .arg(sums, P);
+    }
+
+    static QString remainderCd() { return QStringLiteral("(case when SA.HH = 1 then S.HC else SA.MC end)"); }
+
+    // The work row's columns from kind, rate, tax kind, amount, reverse flag and tax.
+    static QString row(const QString &kind, const QString &rate, const QString &taxKb, const QString &amount,
+        const QString &reverse, const QString &tax)
+    {
+        return QStringLiteral("S.E, S.D, S.W, %1, S.PC, S.PN, S.K1, S.K2, S.K3, S.SC, %2, %3, %4, %5, S.U, S.UD, 0, %6")
+            .arg(kind, rate, taxKb, amount, reverse, tax);
+    }
+
+    QString kindOrSlipSign(const QString &kind) const
+    {
+        return QStringLiteral("(case when %1 = %2 then (case when S.V = 1 then 2 else 1 end) else %1 end)")
+            .arg(kind)
+            .arg(listSkipKind);
+    }
+};
+
+// Tax rate in percent by rate class, as a CASE over the classes of Tax.
+QString rateCase(const QString &cd, const QList<QPair<int, int>> &rates, QVariantList &values)
+{
+    QString s = QStringLiteral("(case %1").arg(cd);
+    for (const auto &r : rates) {
+        s += QStringLiteral(" when ? then cast(? as integer)");
+        values << r.first << r.second;
+    }
+    return s + QStringLiteral(" end)");
+}
+
+// "x in (...)" over the rate classes; false without any.
+QString inRates(const QString &x, const QList<QPair<int, int>> &rates, QVariantList &values)
+{
+    if (rates.isEmpty())
+        return QStringLiteral("(1 = 0)");
+    QStringList marks;
+    for (const auto &r : rates) {
+        marks << QStringLiteral("?");
+        values << r.first;
+    }
+    return QStringLiteral("(%1 in (%2))").arg(x, marks.join(QLatin1Char(',')));
+}
 
 } // namespace
 
+bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, bool sales, QString &err)
+{
+    // Rates of the classes.
+    QList<QPair<int, int>> rates;
+    QStringList codes;
+    if (!selectRows(QStringLiteral("select distinct iTaxRateKbCd from Tax order by iTaxRateKbCd"), {},
+            [&](const QSqlQuery &q) { codes << dbvalue::toText(q.value(0)); }, err))
+        return false;
+    for (const QString &cd : codes) {
+        QString rate;
+        if (!GetTaxRate(cd, QString(), err, rate))
+            return false;
+        rates.append({ cd.toInt(), rate.toInt() });
+    }
+
+    QString sums;
+    if (!m_tmpMgr)
+        m_tmpMgr = std::make_unique<TTmpMgr>(m_db);
+    if (!m_tmpMgr->GetTmpTblNm(sums, err)
+        || !m_tmpMgr->CreateTmpTbl(sums,
+            QStringLiteral("[iDnpyEDPNo] [int] NOT NULL, [iMsKbn] [int] NOT NULL, [iTaxKb] [int] NOT NULL,"
+                           " [iRateCd] [int] NOT NULL, [uKngk] [bigint] NOT NULL, [uZkmTax] [bigint] NOT NULL,"
+                           " [uTax] [bigint] NOT NULL, [uNet] [bigint] NOT NULL, [iZeroTaxed] [int] NOT NULL"),
+            err))
+        return false;
+    struct Drop {
+        TTmpMgr &mgr;
+        QString name;
+        ~Drop()
+        {
+            QString ignored;
+            mgr.DeleteTmpTbl(name, ignored);
+        }
+    } drop{ *m_tmpMgr, sums };
+
+    const SlipSql s(sales, sums);
+    const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
+    if (!run(s.sumInsert(sel.where), sel.values, err))
+        return false;
+
+    // The first slip whose partner, staff or a rate class cannot be found
+    // ends the fill with the look-up's error.
+    {
+        QVariantList lineValues;
+        const auto badLine = scalarText(QStringLiteral("select min(iDnpyEDPNo) from %1 where not %2")
+                                            .arg(sums, inRates(QStringLiteral("iRateCd"), rates, lineValues)),
+            lineValues);
+        if (!badLine) {
+            err = QStringLiteral("[SQLEXCEPT]");
+            return false;
+        }
+        QVariantList values = sel.values;
+        QString sql = QStringLiteral("select S.E, S.PK, S.SK, S.HC from ") + s.heads(sel.where)
+            + QStringLiteral(" where S.PK is null or S.PK = 0 or S.PE is null or (S.SK <> 0 and S.TE is null) or not ")
+            + inRates(QStringLiteral("S.HC"), rates, values);
+        if (!badLine->isEmpty()) {
+            sql += QStringLiteral(" or S.E = ?");
+            values << badLine->toLongLong();
+        }
+        sql += QStringLiteral(" order by S.E limit 1");
+        QString edp, partnerKey, staffKey, headCd;
+        if (!selectRows(sql, values,
+                [&](const QSqlQuery &q) {
+                    edp = dbvalue::toText(q.value(0));
+                    partnerKey = dbvalue::toText(q.value(1));
+                    staffKey = dbvalue::toText(q.value(2));
+                    headCd = dbvalue::toText(q.value(3));
+                },
+                err))
+            return false;
+        if (!edp.isEmpty()) {
+            Partner p;
+            QString staff, rate;
+            if (!lookupSlipHead(sales, partnerKey, staffKey, p, staff, err) || !GetTaxRate(headCd, QString(), err, rate))
+                return false;
+            QStringList lineCodes;
+            if (!selectRows(QStringLiteral("select distinct iRateCd from %1 where iDnpyEDPNo = ? order by iRateCd")
+                                .arg(sums),
+                    { edp }, [&](const QSqlQuery &q) { lineCodes << dbvalue::toText(q.value(0)); }, err))
+                return false;
+            for (const QString &cd : lineCodes) {
+                if (!GetTaxRate(cd, QString(), err, rate))
+                    return false;
+            }
+            err = QStringLiteral("[INTERNAL]");
+            return false;
+        }
+    }
+
+    const QString into = QStringLiteral("insert into %1 (%2) select ").arg(table, columnList(kDnpyColumns, 18));
+    // Line rows.
+    {
+        QVariantList values;
+        const QString rate = rateCase(QStringLiteral("G.iRateCd"), rates, values);
+        values += sel.values;
+        const QString sql = into
+            + SlipSql::row(QStringLiteral("G.iMsKbn"), rate, QStringLiteral("G.iTaxKb"),
+                amountOfUnits(QStringLiteral("G.uNet")), QStringLiteral("0"), QStringLiteral("0"))
+            + QStringLiteral(" from %1 as G inner join ").arg(sums) + s.heads(sel.where)
+            + QStringLiteral(" on S.E = G.iDnpyEDPNo where G.iMsKbn not in (%1, %2)").arg(s.skipA).arg(s.skipB);
+        if (!run(sql, values, err))
+            return false;
+    }
+    const int split = sales ? jkn.iUrgNyknTaxSht : jkn.iShirShhriTaxSht;
+    if (split == 0) {
+        QVariantList values;
+        const QString rate = rateCase(QStringLiteral("coalesce(RG.C, S.HC)"), rates, values);
+        values += sel.values;
+        const QString tax = QStringLiteral("(case when coalesce(SA.n, 0) <= 1 then S.T else RG.LC"
+                                           " + (case when RG.C = %1 then S.T - SA.LS else 0 end) end)")
+                                .arg(SlipSql::remainderCd());
+        const QString sql = into
+            + SlipSql::row(QString::number(s.taxRowKind), rate, QStringLiteral("0"), QStringLiteral("0"),
+                QStringLiteral("S.V"), wholeOfUnits(tax))
+            + QStringLiteral(" from ") + s.heads(sel.where)
+            + QStringLiteral(" left outer join (select iDnpyEDPNo as E, iRateCd as C, sum(uTax) as LC from %1"
+                             " group by iDnpyEDPNo, iRateCd) as RG on RG.E = S.E left outer join ")
+                  .arg(sums)
+            + s.slipSums() + QStringLiteral(" on SA.E = S.E");
+        return run(sql, values, err);
+    }
+    // Split by detail kind: the lines' tax per detail kind and class.
+    const QString byKind = QStringLiteral("(select iDnpyEDPNo as E, iMsKbn as K, iRateCd as C, sum(uTax) as LK from %1"
+                                          " group by iDnpyEDPNo, iMsKbn, iRateCd)")
+                               .arg(sums);
+    const QString restKind = QStringLiteral("(select iDnpyEDPNo as E, min(iMsKbn) as RK from %1 where iZeroTaxed > 0"
+                                            " group by iDnpyEDPNo)")
+                                 .arg(sums);
+    {
+        QVariantList values;
+        const QString rate = rateCase(QStringLiteral("KC.C"), rates, values);
+        values += sel.values;
+        const QString sql = into
+            + SlipSql::row(s.kindOrSlipSign(QStringLiteral("KC.K")), rate, QStringLiteral("2"), QStringLiteral("0"),
+                QStringLiteral("0"), wholeOfUnits(QStringLiteral("KC.LK")))
+            + QStringLiteral(" from ") + byKind + QStringLiteral(" as KC inner join ") + s.heads(sel.where)
+            + QStringLiteral(" on S.E = KC.E where KC.LK <> 0");
+        if (!run(sql, values, err))
+            return false;
+    }
+    {
+        // The rest of the slip's tax.
+        QVariantList values;
+        const QString rate = rateCase(SlipSql::remainderCd(), rates, values);
+        values += sel.values;
+        const QString sql = into
+            + SlipSql::row(s.kindOrSlipSign(QStringLiteral("RK.RK")), rate, QStringLiteral("2"), QStringLiteral("0"),
+                QStringLiteral("0"), wholeOfUnits(QStringLiteral("(S.T - SA.LS)")))
+            + QStringLiteral(" from ") + s.heads(sel.where) + QStringLiteral(" inner join ") + restKind
+            + QStringLiteral(" as RK on RK.E = S.E inner join ") + s.slipSums() + QStringLiteral(" on SA.E = S.E");
+        if (!run(sql, values, err))
+            return false;
+    }
+    // Slips with neither: one row with the slip's total.
+    QVariantList values;
+    const QString rate = rateCase(QStringLiteral("S.HC"), rates, values);
+    values += sel.values;
+    const QString sql = into
+        + SlipSql::row(QStringLiteral("(case when S.V = 1 then 2 else 1 end)"), rate, QStringLiteral("2"),
+            QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("S.T")))
+        + QStringLiteral(" from ") + s.heads(sel.where)
+        + QStringLiteral(" left outer join (select E from %1 as KC where KC.LK <> 0 group by E) as NZ on NZ.E = S.E"
+                         " left outer join %2 as RK on RK.E = S.E where NZ.E is null and RK.E is null")
+              .arg(byKind, restKind);
+    return run(sql, values, err);
+}
+
+
 bool TL030Proc::fillSlips(const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err)
 {
-    const SlipFamily &f = sales ? kSalesFamily : kPurchaseFamily;
+    if (!second)
+        return fillSlipsInEngine(table, jkn, sales, err);
+    const SlipSelect f = slipSelect(sales);
     QSqlQuery q(m_db);
-    if (!openSelection(q, jkn, f.dayColumn, f.family, QLatin1String(f.select), QLatin1String(f.order), err))
+    if (!openSelection(q, jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", sales ? 1 : 3, f.select, f.order, err))
         return false;
-    const SlipTaxFill::Config cfg = sales ? SlipTaxFill::Config{ true, 8, 8, 9, 9, jkn.iUrgNyknTaxSht, second, 7, 5, 6 }
-                                          : SlipTaxFill::Config{ false, 6, 6, 7, 7, jkn.iShirShhriTaxSht, second, 5, 0, 0 };
+    const SlipTaxFill::Config cfg
+        = sales ? SlipTaxFill::Config{ true, 8, 8, 9, 7, 5, 6 } : SlipTaxFill::Config{ false, 6, 6, 7, 5, 0, 0 };
     SlipTaxFill fill{ *this, table, cfg, {}, {} };
     while (q.next()) {
         const QString edp = rowText(q, 0);
@@ -624,8 +873,8 @@ bool TL030Proc::fillSlips(const QString &table, const L030_R1DATA &jkn, bool sal
             fill.h = { edp, rowText(q, 1), rowText(q, 2), rowText(q, 4), rowText(q, 5), rowText(q, 6), rowText(q, 7),
                 rowText(q, 9), rowText(q, 12), rowText(q, 13), rowText(q, 17), q.value(14) };
         }
-        fill.lines.append({ rowText(q, 3), rowText(q, 8), rowText(q, 15), rowText(q, 11), rowText(q, 10),
-            rowText(q, 16) });
+        fill.lines.append({ rowText(q, 3), rowText(q, 8), rowText(q, 15), fromUnits(q.value(11)),
+            fromUnits(q.value(10)), fromUnits(q.value(16)) });
     }
     if (!endOfRows(q, err))
         return false;
@@ -1084,16 +1333,12 @@ bool TL030Proc::WriteKkoSwkSksRrk(const QString &swkTable, QString &err)
         " when %1.iSwkSybt = 6 then 4 else 0 end)");
     const QString kind = kKind.arg(swkTable);
     // One row per slip: the slip's last updater and time when it was selected.
-    // Rows of slips exported again go first, per history kind (an IN list
-    // the engine looks up by key, not a scan of the work table per row).
-    static const char *const kSybt[4] = { "1, 2", "3", "4, 5", "6" };
-    for (int k = 1; k <= 4; ++k) {
-        if (!run(QStringLiteral("delete from KkoSwkSksRrk where iDnpyShbts = ? and iDnpyEDPNo in"
-                                " (select iDnpyEDPNo from %1 where iSwkSybt in (%2))")
-                     .arg(swkTable, QLatin1String(kSybt[k - 1])),
-                { k }, err))
-            return false;
-    }
+    // Rows of slips exported again go first (one pass over the work table).
+    if (!run(QStringLiteral("delete from KkoSwkSksRrk where (iDnpyShbts, iDnpyEDPNo) in"
+                            " (select %2, iDnpyEDPNo from %1)")
+                 .arg(swkTable, kind),
+            {}, err))
+        return false;
     return run(QStringLiteral("insert into KkoSwkSksRrk (iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay)"
                               " select %2, iDnpyEDPNo, min(iLstUpdU), min(dLstUpdDay) from %1"
                               " group by %2, iDnpyEDPNo")

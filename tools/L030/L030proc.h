@@ -245,6 +245,8 @@ private:
     [[nodiscard]] static bool endOfRows(const QSqlQuery &q, QString &err);
     [[nodiscard]] bool fillMoneySlips(const QString &table, const L030_R1DATA &jkn, bool deposit, QString &err);
     [[nodiscard]] bool fillSlips(const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err);
+    // The first fill of sales or purchases, set-based.
+    [[nodiscard]] bool fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, bool sales, QString &err);
     // Reports the next row without an account (or with a double quote in
     // its partner name); after the last, writes every other row at once.
     [[nodiscard]] bool makeSwkRows(const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details,

@@ -23,9 +23,9 @@ QString z(const QString &t)
 }
 
 // Padded with 100 blanks, cut to the width without splitting a double-byte character.
-QByteArray padCut(const QString &text, int width)
+QByteArray padCut(const QByteArray &bytes, int width)
 {
-    return cp932::cutBytes(cp932::encode(text) + QByteArray(100, ' '), width);
+    return cp932::cutBytes(bytes + QByteArray(100, ' '), width);
 }
 
 // Blanks and control characters off both ends.
@@ -39,24 +39,86 @@ QString trimmed(const QString &t)
     return t.mid(b, e - b);
 }
 
-QByteArray joinFields(const QList<QByteArray> &fields)
+// CP932 of a text beyond ASCII (names, remarks): such texts repeat from
+// line to line, so each is converted once.
+const QByteArray &cachedCp932(QHash<QString, QByteArray> &cache, const QString &text)
 {
-    QByteArray out;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i)
-            out += ',';
-        out += '"';
-        out += fields.at(i);
-        out += '"';
+    auto it = cache.constFind(text);
+    if (it == cache.constEnd()) {
+        if (cache.size() >= 4096)
+            cache.clear();
+        it = cache.insert(text, cp932::encode(text));
     }
-    out += "\r\n";
-    return out;
+    return *it;
 }
 
-QByteArray b(const QString &t)
+bool isAscii(const QString &text)
 {
-    return cp932::encode(t);
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
 }
+
+QByteArray cp932Of(QHash<QString, QByteArray> &cache, const QString &text)
+{
+    return isAscii(text) ? text.toLatin1() : cachedCp932(cache, text);
+}
+
+// The fields of one line, each double-quoted, separated by commas; the line
+// ends with CR LF.
+class Fields
+{
+public:
+    explicit Fields(QHash<QString, QByteArray> &cache)
+        : m_cache(cache)
+    {
+        m_out.reserve(256);
+    }
+    Fields &operator<<(const QByteArray &bytes)
+    {
+        open();
+        m_out += bytes;
+        m_out += '"';
+        return *this;
+    }
+    Fields &operator<<(const char *bytes)
+    {
+        open();
+        m_out += bytes;
+        m_out += '"';
+        return *this;
+    }
+    Fields &operator<<(const QString &text)
+    {
+        open();
+        if (isAscii(text)) {
+            for (const QChar c : text)
+                m_out += char(c.unicode());
+        } else {
+            m_out += cachedCp932(m_cache, text);
+        }
+        m_out += '"';
+        return *this;
+    }
+    QByteArray line()
+    {
+        m_out += "\r\n";
+        return m_out;
+    }
+
+private:
+    void open()
+    {
+        if (!m_out.isEmpty())
+            m_out += ',';
+        m_out += '"';
+    }
+
+    QHash<QString, QByteArray> &m_cache;
+    QByteArray m_out;
+};
 
 } // namespace
 
@@ -151,7 +213,7 @@ QByteArray TL030Writer::line(const QStringList &row, Counters &c) const
 
     const QString day = row.at(cDay);
     const bool perAll = m_jkn.iSykHh == 3;
-    QList<QByteArray> f;
+    Fields f(m_encoded);
     if (m_layoutA) {
         const QString slip = m_jkn.iDnpyNoFbnHh == 3 ? QString::number(c.slipNo)
             : m_jkn.iDnpyNoFbnHh == 2                ? QStringLiteral("*")
@@ -163,14 +225,14 @@ QByteArray TL030Writer::line(const QStringList &row, Counters &c) const
                 rate = QStringLiteral("5");
         }
         auto dept = [](const QString &d) { return d == QLatin1String("10000") ? QStringLiteral("0") : z(d); };
-        f << b(slip) << b(day.mid(0, 4)) << b(day.mid(4, 2)) << b(day.mid(6, 2)) << "0" << b(T) << b(rate)
-          << b(z(row.at(cDRKmk))) << b(z(row.at(cDRHjy))) << b(dept(row.at(cDRBmn))) << b(drCd)
-          << b(z(row.at(cCRKmk))) << b(z(row.at(cCRHjy))) << b(dept(row.at(cCRBmn))) << b(crCd)
-          << b(!isZero(drCd) && T == QLatin1String("1") ? N : amount)
-          << b(!isZero(drCd) && !isZero(tax) ? tax : QStringLiteral("0"))
-          << b(!isZero(crCd) && T == QLatin1String("1") ? N : amount)
-          << b(!isZero(crCd) && !isZero(tax) ? tax : QStringLiteral("0")) << "0" << b(row.at(cTky))
-          << (perAll ? QByteArray() : padCut(row.at(cTrhkNm), 20));
+        f << (slip) << (day.mid(0, 4)) << (day.mid(4, 2)) << (day.mid(6, 2)) << "0" << (T) << (rate)
+          << (z(row.at(cDRKmk))) << (z(row.at(cDRHjy))) << (dept(row.at(cDRBmn))) << (drCd)
+          << (z(row.at(cCRKmk))) << (z(row.at(cCRHjy))) << (dept(row.at(cCRBmn))) << (crCd)
+          << (!isZero(drCd) && T == QLatin1String("1") ? N : amount)
+          << (!isZero(drCd) && !isZero(tax) ? tax : QStringLiteral("0"))
+          << (!isZero(crCd) && T == QLatin1String("1") ? N : amount)
+          << (!isZero(crCd) && !isZero(tax) ? tax : QStringLiteral("0")) << "0" << (row.at(cTky))
+          << (perAll ? QByteArray() : padCut(cp932Of(m_encoded, row.at(cTrhkNm)), 20));
         if (!perAll && m_extended)
             f << QByteArray();
     } else {
@@ -192,23 +254,23 @@ QByteArray TL030Writer::line(const QStringList &row, Counters &c) const
                 return tax;
             return amount;
         };
-        f << b(slip) << b(QString::number(c.lineNo))
-          << b(day.mid(0, 4) + QLatin1Char('/') + day.mid(4, 2) + QLatin1Char('/') + day.mid(6, 2))
-          << b(z(row.at(cDRKmk))) << b(z(row.at(cDRHjy))) << b(z(row.at(cDRBmn))) << b(drCd) << "0" << b(swap01(drSyr))
-          << b(z(row.at(cDRRate))) << b(sideAmount(drCd, drSyr))
-          << b(!isZero(drCd) && !isZero(tax) ? tax : QStringLiteral("0")) << b(z(row.at(cCRKmk)))
-          << b(z(row.at(cCRHjy))) << b(z(row.at(cCRBmn))) << b(crCd) << "0" << b(swap01(crSyr))
-          << b(z(row.at(cCRRate))) << b(sideAmount(crCd, crSyr))
-          << b(!isZero(crCd) && !isZero(tax) ? tax : QStringLiteral("0"));
+        f << (slip) << (QString::number(c.lineNo))
+          << (day.mid(0, 4) + QLatin1Char('/') + day.mid(4, 2) + QLatin1Char('/') + day.mid(6, 2))
+          << (z(row.at(cDRKmk))) << (z(row.at(cDRHjy))) << (z(row.at(cDRBmn))) << (drCd) << "0" << (swap01(drSyr))
+          << (z(row.at(cDRRate))) << (sideAmount(drCd, drSyr))
+          << (!isZero(drCd) && !isZero(tax) ? tax : QStringLiteral("0")) << (z(row.at(cCRKmk)))
+          << (z(row.at(cCRHjy))) << (z(row.at(cCRBmn))) << (crCd) << "0" << (swap01(crSyr))
+          << (z(row.at(cCRRate))) << (sideAmount(crCd, crSyr))
+          << (!isZero(crCd) && !isZero(tax) ? tax : QStringLiteral("0"));
         if (!m_extended) {
             QString remark = trimmed(row.at(cTky));
             if (!perAll)
                 remark += QStringLiteral("　") + trimmed(row.at(cTrhkNm));
-            f << padCut(remark, 80);
+            f << padCut(cp932Of(m_encoded, remark), 80);
         } else {
-            f << b(trimmed(row.at(cTky))) << (perAll ? QByteArray() : padCut(trimmed(row.at(cTrhkNm)), 30));
+            f << (trimmed(row.at(cTky))) << (perAll ? QByteArray() : padCut(cp932Of(m_encoded, trimmed(row.at(cTrhkNm))), 30));
         }
     }
     c.written += 1;
-    return joinFields(f);
+    return f.line();
 }

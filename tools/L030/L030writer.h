@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -45,4 +46,5 @@ private:
     bool m_extended;
     bool m_layoutA;
     RateOnDay m_rateOnDay;
+    mutable QHash<QString, QByteArray> m_encoded; // names and remarks in CP932
 };

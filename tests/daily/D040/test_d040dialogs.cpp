@@ -11,9 +11,11 @@
 #include "platform/dialogs/TYA40DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TAutoTaskforFdk.h"
+#include "platform/managers/TConditionKeeper.h"
 #include "platform/msg/TMsgResponder.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 
 namespace
 {
@@ -54,6 +56,48 @@ protected:
     }
 
     QList<int> m_calcOpened;
+
+    // One saved slip of three lines; the window then on a new slip.
+    void savedSlipThenNew(TD040WndFrm *w)
+    {
+        typeThreeLines(w);
+        key(w, Qt::Key_F2);
+        ASSERT_EQ(slips(), 1);
+        ASSERT_TRUE(w->MoveNew());
+    }
+
+    // F7 of an automatic run, the dialog running by itself; the conditions it was given.
+    static ya10::Conditions automaticSearch(TD040WndFrm *w)
+    {
+        w->iAutoFlg = 1;
+        w->iSearchMode = 0;
+        ya10::Conditions seen;
+        w->ModalRunner = [&seen](QWidget *d) {
+            auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            seen = dlg->JknData;
+            return dlg->ShowModal(); // the automatic run closes it by itself
+        };
+        w->F7_Proc();
+        w->ModalRunner = nullptr;
+        return seen;
+    }
+
+    // Alt+Down opens the name list, Down to the entry, Enter takes it.
+    static void pickFromList(QWidget *dlg, QComboBox *box, int at)
+    {
+        fdktest::FocusOn(box);
+        fdktest::DialogKey(dlg, Qt::Key_Down, Qt::AltModifier);
+        QTest::qWait(20);
+        QWidget *list = box->view();
+        ASSERT_TRUE(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < at; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::qWait(20);
+    }
 };
 
 // Entering the pack or the quantity cell opens the calculation when the
@@ -269,11 +313,8 @@ TEST_F(D040DialogTest, AutomaticSearchTakesTheTaskDates)
     TScriptedResponder answers;
     TD040WndFrm *w = open();
     ASSERT_NE(w, nullptr);
-    typeThreeLines(w);
-    key(w, Qt::Key_F2);
-    ASSERT_EQ(slips(), 1);
+    savedSlipThenNew(w);
     const long day = scalar(QStringLiteral("SELECT iUrgDnpyDay FROM UrgDnpy")).toLongLong();
-    ASSERT_TRUE(w->MoveNew());
     struct Case {
         long first, last;
         int result;
@@ -283,17 +324,7 @@ TEST_F(D040DialogTest, AutomaticSearchTakesTheTaskDates)
         SCOPED_TRACE(c.first);
         TAutoTaskforFdk::Inst()->Info().FirstDay = qint32(c.first);
         TAutoTaskforFdk::Inst()->Info().LastDay = qint32(c.last);
-        w->iAutoFlg = 1;
-        w->iSearchMode = 0;
-        ya10::Conditions seen;
-        w->ModalRunner = [&seen](QWidget *d) {
-            auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
-            if (!dlg)
-                return 2;
-            seen = dlg->JknData;
-            return dlg->ShowModal(); // the automatic run closes it by itself
-        };
-        w->F7_Proc();
+        const ya10::Conditions seen = automaticSearch(w);
         EXPECT_EQ(seen.dateFrom, c.first);
         EXPECT_EQ(seen.dateTo, c.last);
         EXPECT_EQ(w->m_f7Result, c.result);
@@ -362,3 +393,182 @@ TEST_F(D040DialogTest, DocumentNamedByAnotherFunctionIsCopiedIn)
 }
 
 } // namespace
+
+// Named search conditions: kept per function under the code ending in "1",
+// read back as saved, replaced by name, refused when the name is empty or
+// too long or the stored block is not one of ours, and deleted.
+TEST_F(D040DialogTest, NamedSearchConditionsAreKeptPerFunction)
+{
+    const QString d040 = QStringLiteral("D040");
+    ya10::Conditions c;
+    c.dateFrom = 20240401;
+    c.dateTo = 20240430;
+    c.numberFrom = QStringLiteral("000010");
+    c.partnerCode = QStringLiteral("000001");
+    c.staffCode = QStringLiteral("0001");
+    c.memo = QStringLiteral("至急'; DROP TABLE UrgDnpy; --");
+    QString e;
+    ASSERT_TRUE(ya10::saveNamed(d040, QStringLiteral(" 月末締め "), c, &e)) << e.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cDispID FROM KnskJkn WHERE cJknNm = ?"), { QStringLiteral("月末締め") })
+                  .toString()
+                  .trimmed(),
+        QStringLiteral("D041"));
+    EXPECT_TRUE(TConditionKeeper::ExistsJoken(0, QStringLiteral("月末締め"), d040));
+    EXPECT_FALSE(TConditionKeeper::ExistsJoken(1, QStringLiteral("月末締め"), d040)) << "not a print condition";
+    EXPECT_FALSE(TConditionKeeper::ExistsJoken(0, QStringLiteral("月末締め"), QStringLiteral("D020")));
+    // The common search ("G090") keeps its conditions by title in KyotuKnsk.
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO KyotuKnsk (cDispID, cJknTitle) VALUES ('G090', ?)"),
+        { QStringLiteral("月末締め") }));
+    EXPECT_TRUE(TConditionKeeper::ExistsJoken(0, QStringLiteral("月末締め"), QStringLiteral("G090")));
+    EXPECT_FALSE(TConditionKeeper::ExistsJoken(0, QStringLiteral("月初"), QStringLiteral("G090")));
+    ya10::Conditions back;
+    ASSERT_TRUE(ya10::loadNamed(d040, QStringLiteral("月末締め"), &back, &e)) << e.toStdString();
+    EXPECT_EQ(back, c);
+
+    // The same name again replaces it.
+    ya10::Conditions other;
+    other.memo = QStringLiteral("別");
+    ASSERT_TRUE(ya10::saveNamed(d040, QStringLiteral("月末締め"), other, &e));
+    ASSERT_TRUE(ya10::saveNamed(d040, QStringLiteral("全件"), ya10::Conditions(), &e));
+    ASSERT_TRUE(ya10::loadNamed(d040, QStringLiteral("月末締め"), &back, &e));
+    EXPECT_EQ(back, other);
+    QStringList names;
+    ASSERT_TRUE(TConditionKeeper(TConditionKeeper::Store::Search).Names(d040, names, e));
+    EXPECT_EQ(names.size(), 2);
+    EXPECT_TRUE(names.contains(QStringLiteral("全件")) && names.contains(QStringLiteral("月末締め")));
+
+    struct Refusal {
+        bool save;
+        const char *name;
+        const char *code;
+    };
+    const Refusal refusals[] = {
+        { true, "  ", "YA10E_JKN_NAME_EMPTY" },
+        { true, "あいうえおかきくけこさしすせそたちつてとなにぬねのは", "YA10E_JKN_NAME_LONG" },
+        { false, "ない条件", "0-0-Z000N_READ_EOF" },
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.code);
+        e.clear();
+        const QString name = QString::fromUtf8(r.name);
+        EXPECT_FALSE(r.save ? ya10::saveNamed(d040, name, c, &e) : ya10::loadNamed(d040, name, &back, &e));
+        EXPECT_EQ(e, QLatin1String(r.code));
+    }
+    // A block that is not a condition of ours is refused, the conditions untouched.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE KnskJkn SET bJknData = ? WHERE cJknNm = ?"),
+        { QByteArray("{\"dateFrom\":\"x\"}"), QStringLiteral("全件") }));
+    back = c;
+    EXPECT_FALSE(ya10::loadNamed(d040, QStringLiteral("全件"), &back, &e));
+    EXPECT_EQ(e, QStringLiteral("YA10E_JKN_BROKEN"));
+    EXPECT_EQ(back, c);
+
+    ASSERT_TRUE(TConditionKeeper(TConditionKeeper::Store::Search).DeletePrntJkn(d040, QStringLiteral("月末締め"), e));
+    EXPECT_FALSE(TConditionKeeper::ExistsJoken(0, QStringLiteral("月末締め"), d040));
+    EXPECT_EQ(slips(), 0);
+}
+
+// In the search dialog the operator keeps the conditions under a name (F4),
+// calls them up again from the name list and deletes them (F6), by keys.
+TEST_F(D040DialogTest, SearchDialogSavesAndPicksNamedConditionsByKeys)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    QString memoAfterPick, nameAfterPick;
+    int listed = -1;
+    w->ModalRunner = [&](QWidget *d) {
+        auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        EXPECT_EQ(dlg->FuncCode, QStringLiteral("D040"));
+        return fdktest::DriveModal(dlg, [&, dlg] {
+            // Japanese text goes in as an input method would put it.
+            dlg->SetText(3, 99104, 1, QStringLiteral("至急"));
+            auto *name = qobject_cast<QComboBox *>(dlg->Control(3, 99105, 1));
+            fdktest::FocusOn(name);
+            fdktest::DialogType(dlg, QStringLiteral("ab"));
+            EXPECT_EQ(name->currentText(), QStringLiteral("ab"));
+            name->setEditText(QStringLiteral("至急分"));
+            fdktest::DialogKey(dlg, Qt::Key_F4);
+            listed = name->count();
+            fdktest::DialogKey(dlg, Qt::Key_F3); // conditions cleared
+            EXPECT_TRUE(dlg->Text(3, 99104, 1).isEmpty());
+            EXPECT_TRUE(name->currentText().isEmpty());
+            fdktest::FocusOn(name);
+            pickFromList(dlg, name, 0);
+            memoAfterPick = dlg->Text(3, 99104, 1);
+            nameAfterPick = dlg->JknName;
+            answers.Push(1);
+            fdktest::DialogKey(dlg, Qt::Key_F6);
+            fdktest::DialogKey(dlg, Qt::Key_Escape);
+        });
+    };
+    key(w, Qt::Key_F7);
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(memoAfterPick, QStringLiteral("至急"));
+    EXPECT_EQ(nameAfterPick, QStringLiteral("至急分"));
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("YA10I_JKN_SAVED")));
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("YA10N_JKN_DELETE")));
+    EXPECT_FALSE(TConditionKeeper::ExistsJoken(0, QStringLiteral("至急分"), QStringLiteral("D040")));
+}
+
+// The automatic run applies the saved search condition the task names (the
+// task's dates over it); a name that no longer exists runs without it. On
+// hold, the dialog is the operator's and the name chosen goes back to the task.
+TEST_F(D040DialogTest, AutomaticRunAppliesTheNamedSearchCondition)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    savedSlipThenNew(w);
+    const QString number = scalar(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy")).toString().trimmed();
+    QString e;
+    ya10::Conditions nobody, ours;
+    nobody.partnerCode = QStringLiteral("999999"); // names no customer: finds nothing
+    ours.numberFrom = ours.numberTo = number;
+    ASSERT_TRUE(ya10::saveNamed(QStringLiteral("D040"), QStringLiteral("該当なし"), nobody, &e)) << e.toStdString();
+    ASSERT_TRUE(ya10::saveNamed(QStringLiteral("D040"), QStringLiteral("この伝票"), ours, &e)) << e.toStdString();
+
+    struct Case {
+        const char *name;
+        int result;
+        const char *partner; // the condition the dialog was given
+    };
+    const Case cases[] = {
+        { "該当なし", TYA10DlgFrm::kNothingFound, "999999" },
+        { "この伝票", 1, "" },
+        { "消えた条件", 1, "" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TAutoTaskforFdk::Inst()->Reset();
+        TAutoTaskforFdk::Inst()->Info().SearchJknName = QString::fromUtf8(c.name);
+        const ya10::Conditions seen = automaticSearch(w);
+        EXPECT_EQ(w->m_f7Result, c.result);
+        EXPECT_EQ(seen.partnerCode, QString::fromUtf8(c.partner));
+        if (QLatin1String(c.name) == QLatin1String("この伝票")) {
+            EXPECT_EQ(seen.numberFrom, number);
+        }
+        EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+    }
+
+    // On hold: nothing runs by itself; the operator picks a name and confirms.
+    TAutoTaskforFdk::Inst()->Reset();
+    TAutoTaskforFdk::Inst()->Info().HoldFlag = 1;
+    w->iSearchMode = 0;
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        return fdktest::DriveModal(dlg, [dlg] {
+            auto *name = qobject_cast<QComboBox *>(dlg->Control(3, 99105, 1));
+            EXPECT_TRUE(dlg->Rows().isEmpty()) << "no search before the operator's";
+            pickFromList(dlg, name, name->findText(QStringLiteral("この伝票")));
+            fdktest::DialogKey(dlg, Qt::Key_F12);
+        });
+    };
+    w->F7_Proc();
+    EXPECT_EQ(w->m_f7Result, 1);
+    EXPECT_EQ(TAutoTaskforFdk::Inst()->Info().SearchJknName, QStringLiteral("この伝票"));
+    w->iAutoFlg = 0;
+}

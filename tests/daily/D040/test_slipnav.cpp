@@ -163,6 +163,27 @@ TEST_F(SlipNavTest, ConditionTermsAreColumnsOfTheKindAndBound)
     p.SetSearchCondition(w);
     ASSERT_EQ(p.GetDnpyCount(count, 1, err), 1);
     EXPECT_EQ(count, 0);
+    // A product of the lines (and a class of it) stands on the key column only.
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo) "
+                                    "VALUES (2, 1, 1, 1), (4, 1, 1, 6)")));
+    slipnav::Condition lines;
+    EXPECT_FALSE(lines.add(k, QStringLiteral("iUrgDnpyDay"), slipnav::Condition::LineProduct, 1));
+    struct Case {
+        slipnav::Condition::Op op;
+        qint64 value;
+        long count;
+    };
+    // Product 1 is of class 9, product 6 of class 10; both of class 12.
+    const Case cases[] = { { slipnav::Condition::LineProduct, 1, 1 }, { slipnav::Condition::LineProduct, -1, 0 },
+        { slipnav::Condition::LineProductClass, 10, 1 }, { slipnav::Condition::LineProductClass, 12, 2 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        lines.clear();
+        ASSERT_TRUE(lines.add(k, QStringLiteral("iUrgEDPNo"), c.op, c.value));
+        p.SetSearchCondition(lines);
+        ASSERT_EQ(p.GetDnpyCount(count, 1, err), 1) << err.toStdString();
+        EXPECT_EQ(count, c.count);
+    }
 }
 
 // Every move is one search of an index (never a scan of the slips, so it does

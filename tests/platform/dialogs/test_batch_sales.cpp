@@ -78,9 +78,11 @@ TEST_F(BatchSales, OneSlipPerCustomerWithTheModelsLines)
 
 TEST_F(BatchSales, RefusalsWriteNothing)
 {
-    // Customer 3's name does not fit a slip: its slip is refused by the
-    // business object after customer 2's slip was written.
-    fdktest::ExpectSql(m_db, QStringLiteral("UPDATE Tksk SET cTkskNm = ? WHERE iTkskEDPNo = 3"), { QString(70, QLatin1Char('x')) });
+    // Customer 3's name does not fit a slip (31 full-width characters: 62
+    // bytes, within the 60 characters the master column takes): its slip is
+    // refused by the business object after customer 2's slip was written.
+    fdktest::ExpectSql(
+        m_db, QStringLiteral("UPDATE Tksk SET cTkskNm = ? WHERE iTkskEDPNo = 3"), { QString(31, QChar(0x3042)) });
     const int before = slips();
     struct Case {
         const char *name;

@@ -7,6 +7,7 @@
 #include "platform/dialogs/TYA40DlgFrm.h"
 #include "platform/dialogs/TYA60DlgFrm.h"
 #include "platform/dialogs/TYB30DlgFrm.h"
+#include "platform/dialogs/TRefKen1.h"
 
 #include "base/CDecimal.h"
 #include "platform/msg/TMsgMgr.h"
@@ -365,3 +366,56 @@ TEST_F(SharedDlg, LayoutDialogListsTheLayoutsOfAScreen)
 }
 
 } // namespace
+
+// The product condition follows the product search pattern handed in: a
+// shown pattern item makes it a class of that item (its name as the label,
+// its class list on Space); otherwise it is a product code (the product list).
+TEST_F(SharedDlg, SearchDialogProductFieldFollowsTheSearchPattern)
+{
+    struct Case {
+        const char *pattern;
+        const char *code;
+        const char *label;
+        const char *name;
+        int listKind;
+        int listOption;
+        int taken; // productPattern of the conditions
+    };
+    const Case cases[] = {
+        { "", "A0001", "商品", "ボールペン 黒", 105, 0, 0 },
+        { "1010", "A0001", "商品", "ボールペン 黒", 105, 0, 0 }, // not a pattern item
+        { "1022", "2", "商品区分１", "事務機器", 4, 1022, 1022 },
+    };
+    TScriptedResponder responder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        TYA10DlgFrm dlg;
+        dlg.PreCondition(9);
+        dlg.CallerKind = 2;
+        dlg.ShhnSearchPattern = QString::fromLatin1(c.pattern);
+        int kind = -1, option = -1;
+        (void)runModal(&dlg, [&] {
+            focus(dlg.Control(3, 1013, 1));
+            type(&dlg, QString::fromLatin1(c.code));
+            key(&dlg, Qt::Key_Tab);
+            EXPECT_EQ(dlg.Text(3, 1013, 0), QString::fromUtf8(c.label));
+            EXPECT_EQ(dlg.Text(3, 1014, 1), QString::fromUtf8(c.name));
+            key(&dlg, Qt::Key_F5); // the conditions taken from the screen
+            // Space opens the list of the pattern; closed without a choice.
+            QTimer::singleShot(20, [&] {
+                if (auto *ref = qobject_cast<TRefKen1 *>(QApplication::activeModalWidget())) {
+                    kind = ref->iRefKind;
+                    option = ref->iOption;
+                    ref->reject();
+                }
+            });
+            focus(dlg.Control(3, 1013, 1));
+            key(&dlg, Qt::Key_Space);
+            key(&dlg, Qt::Key_Escape);
+        });
+        EXPECT_EQ(kind, c.listKind);
+        EXPECT_EQ(option, c.listOption);
+        EXPECT_EQ(dlg.JknData.productCode, QString::fromLatin1(c.code));
+        EXPECT_EQ(dlg.JknData.productPattern, c.taken);
+    }
+}

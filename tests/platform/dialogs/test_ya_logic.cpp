@@ -288,6 +288,75 @@ TEST_F(YaLogic, SlipSearchTurnsConditionsIntoBoundTerms)
     EXPECT_FALSE(ya10::terms(9, staff, &terms, &error));
 }
 
+// The product condition: a product of the lines, or under a search pattern
+// (the product classes 1 to 3 of the sample company) a class of its item.
+TEST_F(YaLogic, ProductConditionFollowsTheSearchPattern)
+{
+    salesSlip(921, "000921", 20260401, 1, 1, "100"); // A0001: 文具 (1022 "0001"), 自社仕入 (1023 "0001")
+    salesSlip(922, "000922", 20260402, 1, 6, "100"); // B0001: 事務機器 (1022 "0002"), 自社仕入
+    salesSlip(923, "000923", 20260403, 1, 7, "100"); // B0002: 事務機器, 取寄せ (1023 "0002")
+
+    struct Case {
+        const char *name;
+        const char *code;
+        int pattern;
+        QStringList numbers;
+    };
+    const Case cases[] = {
+        { "product code", "A0001", 0, { "000921" } },
+        { "unknown product finds nothing", "Z9999", 0, {} },
+        { "class of product class 1", "2", 1022, { "000923", "000922" } },
+        { "class of product class 2", "1", 1023, { "000922", "000921" } },
+        { "unknown class finds nothing", "9", 1022, {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ya10::Conditions cond;
+        cond.dateFrom = 20260401;
+        cond.productCode = QString::fromLatin1(c.code);
+        cond.productPattern = c.pattern;
+        QList<ya10::Term> terms;
+        QList<ya10::Row> rows;
+        QString error;
+        ASSERT_TRUE(ya10::terms(2, cond, &terms, &error)) << error.toStdString();
+        ASSERT_TRUE(ya10::search(2, terms, &rows, &error)) << error.toStdString();
+        EXPECT_EQ(numbersOf(rows), c.numbers);
+        // The condition keeps its product through the store's block.
+        ya10::Conditions back;
+        ASSERT_TRUE(ya10::unpack(ya10::pack(cond), &back));
+        EXPECT_EQ(back, cond);
+    }
+    // The deposit kind has no lines: the product adds no term.
+    ya10::Conditions product;
+    product.productCode = QStringLiteral("A0001");
+    QList<ya10::Term> terms;
+    QString error;
+    ASSERT_TRUE(ya10::terms(3, product, &terms, &error));
+    EXPECT_TRUE(terms.isEmpty());
+    for (int kind : { 0, 1, 4, 5 }) {
+        SCOPED_TRACE(kind);
+        QList<ya10::Row> rows;
+        ASSERT_TRUE(ya10::terms(kind, product, &terms, &error));
+        EXPECT_TRUE(ya10::search(kind, terms, &rows, &error)) << error.toStdString();
+    }
+
+    // The setting's text names a pattern only when it is a shown pattern item.
+    struct Pattern {
+        const char *setting;
+        int pattern;
+    };
+    const Pattern patterns[] = { { "1022", 1022 }, { " 1023 ", 1023 }, { "1024x", 1024 }, { "0", 0 }, { "", 0 },
+        { "1010", 0 }, { "abc", 0 } };
+    for (const Pattern &p : patterns) {
+        SCOPED_TRACE(p.setting);
+        QString name;
+        EXPECT_EQ(ya10::searchPattern(QString::fromLatin1(p.setting), &name), p.pattern);
+        if (p.pattern == 1022) {
+            EXPECT_EQ(name, QStringLiteral("商品区分１"));
+        }
+    }
+}
+
 TEST_F(YaLogic, CustomerFacts)
 {
     salesSlip(921, "000921", 20260402, 1, 1, "100");
