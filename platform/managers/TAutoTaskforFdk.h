@@ -20,7 +20,10 @@ struct StAUTOTASKINFO {
     QString PrinterName; // printer of the chosen print condition
     qint32 FirstDay = 0; // slip-date range yyyymmdd, 0 = none
     qint32 LastDay = 0;
-    quint8 HoldFlag = 0; // 0: the search starts at once
+    // 0: the search starts at once; else the search dialog is the
+    // operator's (the condition screen) and the name of the search
+    // condition chosen there comes back in SearchJknName.
+    quint8 HoldFlag = 0;
     quint8 ShowConditions = 0;
     quint8 StopFlag = 0; // the operator declined the task: stop the run
     quint8 ResultFlag = 0; // the task produced its output (or found nothing to do)

@@ -416,6 +416,11 @@ TEST_F(D040DialogTest, NamedSearchConditionsAreKeptPerFunction)
     EXPECT_TRUE(TConditionKeeper::ExistsJoken(0, QStringLiteral("月末締め"), d040));
     EXPECT_FALSE(TConditionKeeper::ExistsJoken(1, QStringLiteral("月末締め"), d040)) << "not a print condition";
     EXPECT_FALSE(TConditionKeeper::ExistsJoken(0, QStringLiteral("月末締め"), QStringLiteral("D020")));
+    // The common search ("G090") keeps its conditions by title in KyotuKnsk.
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO KyotuKnsk (cDispID, cJknTitle) VALUES ('G090', ?)"),
+        { QStringLiteral("月末締め") }));
+    EXPECT_TRUE(TConditionKeeper::ExistsJoken(0, QStringLiteral("月末締め"), QStringLiteral("G090")));
+    EXPECT_FALSE(TConditionKeeper::ExistsJoken(0, QStringLiteral("月初"), QStringLiteral("G090")));
     ya10::Conditions back;
     ASSERT_TRUE(ya10::loadNamed(d040, QStringLiteral("月末締め"), &back, &e)) << e.toStdString();
     EXPECT_EQ(back, c);
