@@ -1280,9 +1280,15 @@ bool TL030Proc::OpenSwkSum(const QString &swkTable, int mode, QString &err)
     case 99: group = QStringLiteral("iSwkSybt, iDnpyEDPNo"); break;
     default: break;
     }
+    // A column of the group is the same on all its rows: it is read as it is.
+    QStringList keys = group.split(QLatin1Char(','));
+    for (QString &k : keys)
+        k = k.trimmed();
     QStringList cols;
-    for (const auto &c : kSwkColumns)
-        cols << QStringLiteral("min(%1)").arg(QLatin1String(c[0]));
+    for (const auto &c : kSwkColumns) {
+        const QString name = QLatin1String(c[0]);
+        cols << (keys.contains(name) ? name : QStringLiteral("min(%1)").arg(name));
+    }
     cols << QStringLiteral("sum(mKngk)") << QStringLiteral("sum(mZei)");
     QString sql = QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + swkTable;
     if (!group.isEmpty())

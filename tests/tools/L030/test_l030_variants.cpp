@@ -1,4 +1,6 @@
-// The tax method's second fills: lines summed by detail kind and tax column,
+// The first fills' work rows (line sums to the ten-thousandth, tax rows per
+// rate with the slip's rest, split by detail kind, the look-up errors); the
+// tax method's second fills: lines summed by detail kind and tax column,
 // one tax row per slip (per rate), the slip's tax type; and the second
 // journal generator's computation class by that tax type.
 
@@ -85,6 +87,63 @@ const Case kCases[] = {
 };
 // clang-format on
 
+// The first fills: work rows in any order (compared sorted).
+struct FirstCase {
+    const char *name;
+    bool sales;
+    int split; // tax split by detail kind
+    QList<Slip> slips;
+    QStringList rows;
+    const char *err = "";
+};
+
+// Rate classes: 2 is 5 %, 4 is 10 %, 5 the reduced 8 %; 77 does not exist.
+// clang-format off
+const FirstCase kFirstCases[] = {
+    { "decimalsStayExactAndTaxIncludedNetsRoundPerLine", true, 0,
+        { { 41, 2, 901, 901, 0, 0, "40.5", { { 1, 1, 4, "100.4", "0", "0" }, { 1, 1, 4, "100.2", "0", "0" },
+                                            { 2, 2, 4, "1000.5", "90.95", "0" }, { 3, 2, 4, "-0.5", "0", "0" } } } },
+        { "8/0/0/0/0/41/10", "1/1/0/0/200.6/0/10", "2/2/0/0/910/0/10", "3/2/0/0/-1/0/10" } },
+    { "twoRatesTheRestOnTheSlipsOwnRate", true, 0,
+        { { 42, 2, 901, 901, 0, 0, "741", { { 1, 1, 4, "5000", "0", "500" }, { 1, 1, 5, "3000", "0", "240" } } } },
+        { "8/0/0/0/0/501/10", "8/0/0/0/0/240/8", "1/1/0/0/5000/0/10", "1/1/0/0/3000/0/8" } },
+    { "theRestOnTheLowestRateWhenTheSlipsOwnIsUnused", true, 0,
+        { { 43, 2, 901, 901, 0, 0, "131", { { 1, 1, 2, "1000", "0", "50" }, { 1, 1, 5, "1000", "0", "80" } } } },
+        { "8/0/0/0/0/51/5", "8/0/0/0/0/80/8", "1/1/0/0/1000/0/5", "1/1/0/0/1000/0/8" } },
+    { "slipWithoutLinesGivesItsTaxRow", true, 0,
+        { { 44, 1, 901, 0, 0, 0, "7", {} } },
+        { "8/0/0/0/0/7/10" } },
+    { "purchaseNegativeReversesUnlessRedAndSkipsKinds6And7", false, 0,
+        { { 45, 2, 901, 901, 0, 1, "-0.5", { { 2, 1, 4, "-100", "0", "0" }, { 6, 1, 4, "99", "0", "0" },
+                                            { 7, 1, 4, "5", "0", "0" } } },
+          { 46, 2, 901, 901, 0, 2, "-3", { { 2, 1, 4, "-30", "0", "0" } } } },
+        { "6/0/1/0/0/-1/10", "2/1/0/0/-100/0/10", "6/0/0/0/0/-3/10", "2/1/0/0/-30/0/10" } },
+    // Split: per detail kind and rate the lines' tax; the rest under the
+    // lowest kind with a taxed line without tax (kind 9 keeps no kind).
+    { "splitByDetailKindWithTheRest", true, 1,
+        { { 47, 2, 901, 901, 0, 0, "131", { { 1, 1, 4, "1000", "0", "100" }, { 3, 1, 4, "200", "0", "0" },
+                                           { 2, 3, 5, "300", "0", "0" }, { 9, 1, 5, "50", "0", "30" } } } },
+        { "1/2/0/0/0/100/10", "1/2/0/0/0/30/8", "3/2/0/0/0/1/10", "1/1/0/0/1000/0/10", "3/1/0/0/200/0/10",
+          "2/3/0/0/300/0/8" } },
+    { "splitWithoutTaxGivesOneRowOfTheTotal", true, 1,
+        { { 48, 2, 901, 901, 0, 1, "-20", { { 1, 3, 4, "500", "0", "0" } } } },
+        { "2/2/0/0/0/-20/10", "1/3/0/0/500/0/10" } },
+    // The first slip in number order with a look-up that fails decides the error.
+    { "unknownLineRateBeforeAMissingCustomer", true, 0,
+        { { 51, 2, 901, 901, 0, 0, "0", { { 1, 1, 4, "1", "0", "0" } } },
+          { 52, 2, 901, 901, 0, 0, "0", { { 1, 1, 77, "1", "0", "0" } } },
+          { 53, 2, 999, 999, 0, 0, "0", { { 1, 1, 4, "1", "0", "0" } } } },
+        {}, "0-0-Z000N_READ_EOF" },
+    { "missingCustomerBeforeAnUnknownLineRate", true, 0,
+        { { 51, 2, 999, 999, 0, 0, "0", { { 1, 1, 4, "1", "0", "0" } } },
+          { 52, 2, 901, 901, 0, 0, "0", { { 1, 1, 77, "1", "0", "0" } } } },
+        {}, "ERR_TKSK_INFO" },
+    { "creditPurchaseWithoutPayee", false, 0,
+        { { 54, 2, 901, 0, 0, 0, "0", { { 1, 1, 4, "1", "0", "0" } } } },
+        {}, "ERR_SHIRSK_INFO" },
+};
+// clang-format on
+
 } // namespace
 
 class L030VariantTest : public L030Env
@@ -140,6 +199,33 @@ protected:
         return out;
     }
 };
+
+TEST_F(L030VariantTest, FirstFillsMakeLineAndTaxRows)
+{
+    for (const FirstCase &c : kFirstCases) {
+        SCOPED_TRACE(c.name);
+        Sql(QStringLiteral("delete from UrgDnpyMs"));
+        Sql(QStringLiteral("delete from UrgDnpy"));
+        Sql(QStringLiteral("delete from ShirDnpyMs"));
+        Sql(QStringLiteral("delete from ShirDnpy"));
+        for (const Slip &s : c.slips)
+            Insert(c.sales, s);
+        L030_R1DATA j = AprilConditions(26);
+        j.iKkUrDnpy = j.iKUrDnpy = j.iKkShirDnpy = j.iGnknShirDnpy = 1;
+        j.iUrgNyknTaxSht = j.iShirShhriTaxSht = c.split;
+        QString table, err;
+        ASSERT_TRUE(m_proc->CreateDnpyTmpTbl(table, err)) << err.toStdString();
+        const bool ok = c.sales ? m_proc->MakeUrgTmpData(table, j, err) : m_proc->MakeShirTmpData(table, j, err);
+        EXPECT_EQ(QString::fromLatin1(c.err), ok ? QString() : err);
+        if (ok) {
+            QStringList expected = c.rows, actual = WorkRows(table);
+            expected.sort();
+            actual.sort();
+            EXPECT_EQ(expected, actual);
+        }
+        m_proc->DeleteTmpTbls(table, QString(), err);
+    }
+}
 
 TEST_F(L030VariantTest, SecondFillsSumTheLinesByDetailKindAndTaxColumn)
 {
