@@ -281,6 +281,9 @@ LRESULT TMainForm::RestoreFront()
         if (frame->isMinimized())
             frame->showNormal();
         frame->raise();
+        // On top means it takes the keys too; a raised but inactive frame
+        // would leave them with the window hidden behind it.
+        FocusWindow(m_dmenu);
     }
     return 0;
 }

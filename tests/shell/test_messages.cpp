@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -221,6 +222,18 @@ TEST_F(MessageTest, RestoreFrontShowsTheDirectMenu)
     EXPECT_TRUE(main->ToolBar()->actions().first()->isChecked());
     // The direct menu is no function window.
     EXPECT_EQ(0, main->FunctionWindowCount());
+
+    // Shown but behind a function window: brought up, it takes the keys.
+    main->show();
+    QApplication::processEvents();
+    QMdiSubWindow *other = main->MdiArea()->addSubWindow(new QLineEdit);
+    other->show();
+    main->MdiArea()->setActiveSubWindow(other);
+    QApplication::processEvents();
+    ASSERT_EQ(main->MdiArea()->activeSubWindow(), other);
+    EXPECT_EQ(0, SendMessage(main->Handle(), WM_RESTORE_FRONT, 0, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(main->MdiArea()->activeSubWindow(), dmenu->parentWidget());
 }
 
 // The direct menu keeps its placement through its typed interface: restored

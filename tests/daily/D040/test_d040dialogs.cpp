@@ -126,7 +126,12 @@ TEST_F(D040DialogTest, EnteringTheCalculatedCellOpensTheCalculation)
         enter(w, 0, 20014);
         m_calcOpened.clear();
         enter(w, 0, c.item);
-        EXPECT_EQ(m_calcOpened, c.opens ? QList<int> { c.item } : QList<int> {});
+        // (Compared by size and value: Qt 6.4's list equality hands memcmp a
+        // null pointer for two empty lists, which UBSan reports.)
+        ASSERT_EQ(m_calcOpened.size(), c.opens ? 1 : 0);
+        if (c.opens) {
+            EXPECT_EQ(m_calcOpened.first(), c.item);
+        }
         // The same cell entered again (the focus back from the dialog) opens nothing.
         w->GetGridPtr()->SetCurCell(0, w->GetGridPtr()->ColumnOfItem(c.item));
         QApplication::processEvents();

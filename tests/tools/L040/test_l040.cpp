@@ -805,9 +805,10 @@ TEST_F(L040DlgTest, EscClosesUnlessAListIsOpenAndF1OpensItsHelp)
         d->Esc_Proc();
         drain();
         reports->hidePopup();
-        EXPECT_TRUE(d && d->isVisible()) << "Esc only closes the open list";
+        EXPECT_TRUE(seen && seen->isVisible()) << "Esc only closes the open list";
         key(d, Qt::Key_Escape);
-        ASSERT_TRUE(spinUntil([&] { return !d || !d->isVisible(); }));
+        // The dialog may be freed once it closes: ask through the guarded pointer.
+        ASSERT_TRUE(spinUntil([&] { return !seen || !seen->isVisible(); }));
     });
 }
 
