@@ -417,15 +417,48 @@ void TL030DlgFrm::FillGrid(int swkSybt)
             if (x.iMsKbn == msKbn)
                 p = x;
         }
-        grid->setCellWidget(r, 1, l030ui::accountCombo(grid, m_accounts, p.iDRKmkCd, p.iDRHjyKmkCd));
-        grid->setCellWidget(r, 2, l030ui::accountCombo(grid, m_accounts, p.iCRKmkCd, p.iCRHjyKmkCd));
         auto *bmn = new QComboBox(grid);
         for (const char *n : kBmnShtNames)
             bmn->addItem(QString::fromUtf8(n));
         bmn->setCurrentIndex(qBound(0, p.iBmnSht, 3));
-        bmn->setEnabled(m_proc->ExistKBmn());
+        bmn->setEnabled(m_proc->ExistKBmn() && !BmnShtFollowsAccounts());
         grid->setCellWidget(r, 3, bmn);
+        for (int side = 1; side <= 2; ++side) {
+            QComboBox *account = side == 1 ? l030ui::accountCombo(grid, m_accounts, p.iDRKmkCd, p.iDRHjyKmkCd)
+                                           : l030ui::accountCombo(grid, m_accounts, p.iCRKmkCd, p.iCRHjyKmkCd);
+            grid->setCellWidget(r, side, account);
+            connect(account, &QComboBox::currentIndexChanged, this, [this, grid, r] { FollowAccounts(grid, r); });
+        }
     }
+}
+
+bool TL030DlgFrm::BmnShtFollowsAccounts() const
+{
+    return l030::outTypeLayoutA(m_outType->currentIndex());
+}
+
+// In the layout-A formats a row's department setting follows its accounts:
+// a side with an account is managed by department when the account is.
+void TL030DlgFrm::FollowAccounts(QTableWidget *grid, int row)
+{
+    auto *bmn = qobject_cast<QComboBox *>(grid->cellWidget(row, 3));
+    if (!bmn || !BmnShtFollowsAccounts() || !m_proc->ExistKBmn())
+        return;
+    int flags[2] = { bmn->currentIndex() & 1, (bmn->currentIndex() >> 1) & 1 };
+    for (int side = 0; side < 2; ++side) {
+        int kmk = 0, hjy = 0;
+        l030ui::comboAccount(qobject_cast<QComboBox *>(grid->cellWidget(row, side + 1)), kmk, hjy);
+        if (kmk == 0 && hjy == 0)
+            continue;
+        flags[side] = 0;
+        for (const L030_R6DATA &a : m_accounts) {
+            if (a.iKmkCd == kmk && a.iHjKmkCd == hjy) {
+                flags[side] = a.iBmnKnr != 0 ? 1 : 0;
+                break;
+            }
+        }
+    }
+    bmn->setCurrentIndex(flags[1] * 2 + flags[0]);
 }
 
 void TL030DlgFrm::ReadGrid(int swkSybt, QList<L030_R2DATA> &list) const
@@ -450,6 +483,14 @@ void TL030DlgFrm::RefreshControlStates()
     if (!m_direct->isEnabled())
         m_direct->setChecked(false);
     m_startNo->setEnabled(m_noStart->isChecked());
+    // The operator sets a row's department setting only where it does not follow the accounts.
+    const bool bmnFree = m_proc->ExistKBmn() && !BmnShtFollowsAccounts();
+    for (QTableWidget *grid : m_grids) {
+        for (int r = 0; grid && r < grid->rowCount(); ++r) {
+            if (QWidget *bmn = grid->cellWidget(r, 3))
+                bmn->setEnabled(bmnFree);
+        }
+    }
     // A side filled by the tax method's second variant has no tax split.
     const bool second[2] = { m_taxHskCd / 1000 != 0, (m_taxHskCd % 100) / 10 != 0 };
     for (int s = 0; s < 2; ++s) {

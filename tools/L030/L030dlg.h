@@ -91,6 +91,8 @@ private:
     void FillGrid(int swkSybt);
     void ReadControls(L030_R1DATA &j) const;
     void ReadGrid(int swkSybt, QList<L030_R2DATA> &list) const;
+    void FollowAccounts(QTableWidget *grid, int row);
+    bool BmnShtFollowsAccounts() const;
     bool ChkInput();
     void OpenBmnTaioDlg(int side);
     void OpenKmkTaioDlg(int kind);

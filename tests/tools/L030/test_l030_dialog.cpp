@@ -234,3 +234,61 @@ TEST_F(L030DialogTest, TaxMethodKeepsTheTaxSplitOff)
         }
     }
 }
+
+// Layout-A formats: a row's department setting follows its accounts as they
+// are picked, and the operator cannot set it; layout B leaves it to the operator.
+TEST_F(L030DialogTest, DepartmentSettingFollowsTheAccountsInLayoutA)
+{
+    Sql(QStringLiteral("update KKmk set iBmnKnr = 1 where iKmkCd = 500"));
+    TL030DlgFrm dlg;
+    ASSERT_TRUE(dlg.Ready());
+    dlg.show();
+    dlg.Pages()->setCurrentIndex(1);
+    QTableWidget *grid = dlg.PatternGrid(1);
+    auto cell = [&](int col) { return qobject_cast<QComboBox *>(grid->cellWidget(0, col)); };
+    ASSERT_TRUE(cell(1) && cell(2) && cell(3));
+    auto pick = [&](int col, const char *code) {
+        if (!*code) {
+            cell(col)->setCurrentIndex(0); // 指定なし
+            return;
+        }
+        cell(col)->setFocus();
+        QTest::keyClick(cell(col), Qt::Key_F5);
+        TRefKen1 *ref = dlg.RefPick().Window();
+        ASSERT_NE(nullptr, ref);
+        QTest::keyClicks(ref->SearchEdit(), QLatin1String(code));
+        ASSERT_GE(ref->ListView()->rowCount(), 1);
+        ref->Choose(0);
+    };
+
+    dlg.OutType()->setCurrentIndex(2); // layout B
+    EXPECT_TRUE(cell(3)->isEnabled());
+    cell(3)->setCurrentIndex(3);
+    pick(2, "910");
+    EXPECT_EQ(3, cell(3)->currentIndex()) << "layout B keeps the operator's setting";
+
+    dlg.OutType()->setCurrentIndex(0); // layout A
+    EXPECT_FALSE(cell(3)->isEnabled());
+    struct Step {
+        int col;
+        const char *code;
+        int setting; // 0 none, 1 debit, 2 credit, 3 both
+    };
+    const Step steps[] = {
+        { 1, "100", 0 }, // both sides from their accounts: 100 and 910 have no departments
+        { 2, "500", 2 },
+        { 1, "", 2 }, // a side without an account keeps its flag
+        { 1, "500", 3 },
+        { 1, "", 3 },
+        { 2, "910", 1 },
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::to_string(s.col) + " " + s.code);
+        pick(s.col, s.code);
+        EXPECT_EQ(s.setting, cell(3)->currentIndex());
+    }
+    QString err;
+    ASSERT_TRUE(dlg.SaveSwkJkn(err)) << err.toStdString();
+    EXPECT_EQ(1, fdktest::ScalarSql(m_db, QStringLiteral("select iBmnSht from SwkStt where iSwkSybt = 1 and iMsKbn = 1"))
+                     .toInt());
+}
