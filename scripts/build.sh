@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds (Ninja, RelWithDebInfo) into build/, or into $FDK_BUILD_DIR.
 # Extra arguments go to cmake's configure step. With CI=true: warnings are
-# errors and each test program runs as one test. ccache is used when present.
+# errors, each test program runs as one test, and no debug information is
+# made (a quarter of a build's time). ccache is used when present.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FDK_BUILD_DIR:-$root/build}
 args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${CI:-}" = "true" ]; then
-  args+=(-DFDK_WERROR=ON -DFDK_TEST_WHOLE=ON)
+  args+=(-DFDK_WERROR=ON -DFDK_TEST_WHOLE=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
 fi
 if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
