@@ -182,6 +182,20 @@ protected:
         }
     }
 
+    // The company holds only these slips; the conditions take every slip kind.
+    L030_R1DATA OnlySlips(bool sales, const QList<Slip> &slips)
+    {
+        Sql(QStringLiteral("delete from UrgDnpyMs"));
+        Sql(QStringLiteral("delete from UrgDnpy"));
+        Sql(QStringLiteral("delete from ShirDnpyMs"));
+        Sql(QStringLiteral("delete from ShirDnpy"));
+        for (const Slip &s : slips)
+            Insert(sales, s);
+        L030_R1DATA j = AprilConditions(26);
+        j.iKkUrDnpy = j.iKUrDnpy = j.iKkShirDnpy = j.iGnknShirDnpy = 1;
+        return j;
+    }
+
     QStringList WorkRows(const QString &table)
     {
         QStringList out;
@@ -204,14 +218,7 @@ TEST_F(L030VariantTest, FirstFillsMakeLineAndTaxRows)
 {
     for (const FirstCase &c : kFirstCases) {
         SCOPED_TRACE(c.name);
-        Sql(QStringLiteral("delete from UrgDnpyMs"));
-        Sql(QStringLiteral("delete from UrgDnpy"));
-        Sql(QStringLiteral("delete from ShirDnpyMs"));
-        Sql(QStringLiteral("delete from ShirDnpy"));
-        for (const Slip &s : c.slips)
-            Insert(c.sales, s);
-        L030_R1DATA j = AprilConditions(26);
-        j.iKkUrDnpy = j.iKUrDnpy = j.iKkShirDnpy = j.iGnknShirDnpy = 1;
+        L030_R1DATA j = OnlySlips(c.sales, c.slips);
         j.iUrgNyknTaxSht = j.iShirShhriTaxSht = c.split;
         QString table, err;
         ASSERT_TRUE(m_proc->CreateDnpyTmpTbl(table, err)) << err.toStdString();
@@ -231,14 +238,7 @@ TEST_F(L030VariantTest, SecondFillsSumTheLinesByDetailKindAndTaxColumn)
 {
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        Sql(QStringLiteral("delete from UrgDnpyMs"));
-        Sql(QStringLiteral("delete from UrgDnpy"));
-        Sql(QStringLiteral("delete from ShirDnpyMs"));
-        Sql(QStringLiteral("delete from ShirDnpy"));
-        for (const Slip &s : c.slips)
-            Insert(c.sales, s);
-        L030_R1DATA j = AprilConditions(26);
-        j.iKkUrDnpy = j.iKUrDnpy = j.iKkShirDnpy = j.iGnknShirDnpy = 1;
+        L030_R1DATA j = OnlySlips(c.sales, c.slips);
         QString table, err;
         ASSERT_TRUE(m_proc->CreateDnpyTmpTbl(table, err)) << err.toStdString();
         const bool ok = c.sales ? m_proc->MakeUrgTmpData2(table, j, err) : m_proc->MakeShirTmpData2(table, j, err);
