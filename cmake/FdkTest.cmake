@@ -7,6 +7,12 @@ include(GoogleTest)
 function(fdk_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  if(FDK_UNITY)
+    # Its files are included into one: a fixture in a file's anonymous
+    # namespace is then "in a header" for GCC's linkage warning.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Qt6::Test Qt6::Widgets)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set(env "QT_QPA_PLATFORM=offscreen;FDK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -11,6 +11,15 @@
 class QObject;
 class QWidget;
 
+// The modifiers the forms' key events carry (Shift, Ctrl, Alt).
+constexpr Qt::KeyboardModifiers kShiftMask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+// Return and the keypad's Enter.
+inline bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 // True when the object's own class (the name its Q_OBJECT declares, not a base
 // class) is `name`. The key rules of the forms depend on the exact name, so a
 // class derived from a control under another name answers only to its own.

@@ -37,7 +37,6 @@ const char kTabOrderProperty[] = "TabOrder";
 const char kTabStopProperty[] = "TabStop";
 const char kLeafProperty[] = "zelLeaf";
 
-constexpr Qt::KeyboardModifiers kShiftMask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
 // Windows virtual keys of the cursor-key messages.
 constexpr int kVkShift = 0x10;
@@ -88,11 +87,6 @@ bool droppedDown(const QWidget *w)
 {
     const auto *c = qobject_cast<const QComboBox *>(w);
     return c && c->view() && c->view()->isVisible();
-}
-
-bool isEnterKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 bool isTab(int key)

@@ -15,8 +15,6 @@
 namespace
 {
 
-const QString kEof = QStringLiteral("0-0-Z000N_READ_EOF");
-
 // The listing: the company's rows, then maintenance mode's, in one order.
 QString listingFrom(const QString &manageDb)
 {

@@ -23,7 +23,6 @@ namespace
 constexpr long kGridTopRow = 18, kGridCurRow = 19, kGridCurCol = 20, kGridRecords = 22, kGridRows = 23;
 constexpr long kFuncBarSwitch = 14;
 const long kStatusItems[5] = { 4002, 99021, 99022, 99023, 99024 };
-const QString kEof = QStringLiteral("0-0-Z000N_READ_EOF");
 
 QString internal(const QString &error)
 {
@@ -177,7 +176,7 @@ void TL080WndFrm::SetDetail()
     int row = 0;
     while (SetDetailLine(row, error))
         ++row;
-    if (error != kEof) {
+    if (error != kReadEofCode) {
         (void)pMMHelper->DispErrMsg(internal(error));
         QString ignored;
         (void)pProc->CloseRyshShrJky(ignored);

@@ -26,8 +26,6 @@
 namespace
 {
 
-const QString kEof = QStringLiteral("0-0-Z000N_READ_EOF");
-
 // Money and quantities in units of 1/10,000, from the row server's exact text.
 qint64 units(const QString &text)
 {

@@ -10,6 +10,7 @@
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/managers/THHMgr.h"
+#include "platform/msg/TMsgMgr.h"
 #include "platform/print/PrinterPicture.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
@@ -27,7 +28,6 @@
 namespace
 {
 constexpr long kTop = 1, kForm = 2, kContent = 4, kUnified = 5, kBill = 6, kPrinter = 7, kButtons = 8;
-const QString kEof = QStringLiteral("0-0-Z000N_READ_EOF");
 const QString kFunc = QStringLiteral("D040");
 
 struct CheckItem {
@@ -493,7 +493,7 @@ void TD042DlgFrm::ReadJknNameList()
         c->addItem(name.trimmed());
     c->setCurrentIndex(-1);
     c->setEditText(text);
-    if (err != kEof)
+    if (err != kReadEofCode)
         ShowMsg(err);
 }
 

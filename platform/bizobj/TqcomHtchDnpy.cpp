@@ -21,7 +21,10 @@ const int TqcomHtchDnpy::kMeisaiKmkTbl[kLineItems] = {
 };
 // clang-format on
 
+// Named too, so that the kinds' tables stay apart when files are compiled together.
 namespace
+{
+namespace htch
 {
 
 // clang-format off
@@ -124,11 +127,12 @@ slip::Kind makeKind()
     return k;
 }
 
+} // namespace htch
 } // namespace
 
 const slip::Kind &TqcomHtchDnpy::kind()
 {
-    static const slip::Kind k = makeKind();
+    static const slip::Kind k = htch::makeKind();
     return k;
 }
 

@@ -21,7 +21,10 @@ const int TqcomJchDnpy::kMeisaiKmkTbl[kLineItems] = {
 };
 // clang-format on
 
+// Named too, so that the kinds' tables stay apart when files are compiled together.
 namespace
+{
+namespace jch
 {
 
 // clang-format off
@@ -185,11 +188,12 @@ slip::Kind makeKind()
     return k;
 }
 
+} // namespace jch
 } // namespace
 
 const slip::Kind &TqcomJchDnpy::kind()
 {
-    static const slip::Kind k = makeKind();
+    static const slip::Kind k = jch::makeKind();
     return k;
 }
 

@@ -22,7 +22,10 @@ const int TqcomShirDnpy::kMeisaiKmkTbl[kLineItems] = {
 };
 // clang-format on
 
+// Named too, so that the kinds' tables stay apart when files are compiled together.
 namespace
+{
+namespace shir
 {
 
 // clang-format off
@@ -135,11 +138,12 @@ slip::Kind makeKind()
     return k;
 }
 
+} // namespace shir
 } // namespace
 
 const slip::Kind &TqcomShirDnpy::kind()
 {
-    static const slip::Kind k = makeKind();
+    static const slip::Kind k = shir::makeKind();
     return k;
 }
 

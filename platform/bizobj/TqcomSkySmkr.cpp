@@ -7,6 +7,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TTaxMgr.h"
+#include "platform/msg/TMsgMgr.h"
 
 #include <QDate>
 #include <QMap>
@@ -64,8 +65,6 @@ namespace
 {
 
 using slipmath::Rounding;
-
-const QString kEof = QStringLiteral("0-0-Z000N_READ_EOF");
 
 // The sales slips a cutoff bills: ordinary (not ad-hoc) slips of a billed kind.
 const char *const kBilledKinds
@@ -373,19 +372,19 @@ struct TqcomSkySmkr::Impl {
         const auto k = dayKey.match(s.at(fSkyDay).trimmed());
         readEdp = 0;
         if (!c.hasMatch() || !k.hasMatch())
-            throw Failure(kEof);
+            throw Failure(kReadEofCode);
         const int day = k.captured(1).toInt();
         qint64 edp = 0;
         QSqlQuery cust;
         if (!customer(c.captured(1), &edp, &cust))
-            throw Failure(kEof);
+            throw Failure(kReadEofCode);
         QSqlQuery q = run(QStringLiteral("SELECT iZnkSkyDay, mZnkUrikkKrksh, mKnkZnkUrgYn, mKnkZkmUrgYn,"
                                          " mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn, mKnkChsTaxYn, mKnkNyknYn,"
                                          " mKnkSkyYn, mZnSkyYn, mZnkSkyYn, mKrksYn, iKshYoteiDay"
                                          " FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"),
             { edp, day });
         if (!q.next())
-            throw Failure(kEof);
+            throw Failure(kReadEofCode);
         s[fTkskCd] = c.captured(1).trimmed();
         s[fSkyDay] = QString::number(day);
         for (int i = 0; i < 14; ++i)
@@ -467,7 +466,7 @@ void TqcomSkySmkr::DoProc(
             d->read(struc);
         } else if (lCtrl == 0 && lSubCtrl == 3) {
             if (d->readEdp == 0)
-                throw Failure(kEof);
+                throw Failure(kReadEofCode);
         } else if (lCtrl == 3 && (lSubCtrl == 128 || lSubCtrl == 0)) {
             d->save(struc, lSubCtrl == 128);
         } else if (lCtrl == 5 && (lSubCtrl == 128 || lSubCtrl == 0)) {

@@ -29,7 +29,10 @@ const TqcomUrgDnpy::KmkEntry TqcomUrgDnpy::kMeisaiKmkTbl[kLineItems] = {
 };
 // clang-format on
 
+// Named too, so that the kinds' tables stay apart when files are compiled together.
 namespace
+{
+namespace urg
 {
 
 int headCodes[TqcomUrgDnpy::kHeadCount];
@@ -241,11 +244,12 @@ slip::Kind makeKind()
     return k;
 }
 
+} // namespace urg
 } // namespace
 
 const slip::Kind &TqcomUrgDnpy::kind()
 {
-    static const slip::Kind k = makeKind();
+    static const slip::Kind k = urg::makeKind();
     return k;
 }
 

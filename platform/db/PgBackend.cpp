@@ -53,7 +53,7 @@ qint64 schemaKey(const QString &schema)
     return (qint64(0x46444B) << 32) | quint32(hostKey(schema));
 }
 
-PGconn *handleOf(const QSqlDatabase &db)
+PGconn *pgHandleOf(const QSqlDatabase &db)
 {
     if (!db.isValid() || !db.driver())
         return nullptr;
@@ -340,7 +340,7 @@ public:
 
     bool inTransaction(const QSqlDatabase &db) const override
     {
-        PGconn *h = handleOf(db);
+        PGconn *h = pgHandleOf(db);
         return h && ::PQtransactionStatus(h) != PQTRANS_IDLE && ::PQtransactionStatus(h) != PQTRANS_UNKNOWN;
     }
 

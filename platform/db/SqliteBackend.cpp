@@ -133,7 +133,7 @@ bool pragmaInt(QSqlDatabase &db, const char *pragma, int *value, QString *error)
     return true;
 }
 
-sqlite3 *handleOf(const QSqlDatabase &db)
+sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
 {
     if (!db.isValid() || !db.driver())
         return nullptr;
@@ -248,7 +248,7 @@ public:
         const QString path = registry.filePath(dbName);
         if (!checkExistingFile(path, error))
             return Attach::Failed;
-        if (sqlite3 *h = handleOf(db); h && attachedCount(db) >= ::sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, -1)) {
+        if (sqlite3 *h = sqliteHandleOf(db); h && attachedCount(db) >= ::sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, -1)) {
             *error = QStringLiteral("[SQLEXCEPT]同時に開けるデータベースの数を超えました: %1").arg(dbName);
             return Attach::Full;
         }
@@ -391,7 +391,7 @@ public:
 
     bool inTransaction(const QSqlDatabase &db) const override
     {
-        sqlite3 *h = handleOf(db);
+        sqlite3 *h = sqliteHandleOf(db);
         return h && ::sqlite3_get_autocommit(h) == 0;
     }
 

@@ -2,7 +2,7 @@
 
 namespace
 {
-constexpr long kFields = 3, kFirstFact = 99011;
+constexpr long kFirstFact = 99011;
 }
 
 TYA00DlgFrm::TYA00DlgFrm(QWidget *owner)

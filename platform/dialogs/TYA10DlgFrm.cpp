@@ -17,7 +17,7 @@
 namespace
 {
 
-constexpr long kFields = 3, kGridItem = 99111, kNameItem = 99105;
+constexpr long kYA10Grid = 99111, kNameItem = 99105;
 constexpr int kRefCustomer = 6, kRefStaff = 2, kRefProduct = 105, kRefClass = 4;
 
 
@@ -51,7 +51,7 @@ void TYA10DlgFrm::PreCondition(short)
 
 TTGrid *TYA10DlgFrm::ListGrid() const
 {
-    return GridOf(kGridItem);
+    return GridOf(kYA10Grid);
 }
 
 bool TYA10DlgFrm::copyMode() const

@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr long kFields = 3, kGridItem = 99201;
+constexpr long kYA20Grid = 99201;
 }
 
 TYA20DlgFrm::TYA20DlgFrm(QWidget *owner)
@@ -22,7 +22,7 @@ TYA20DlgFrm::~TYA20DlgFrm() = default;
 
 TTGrid *TYA20DlgFrm::ListGrid() const
 {
-    return GridOf(kGridItem);
+    return GridOf(kYA20Grid);
 }
 
 int TYA20DlgFrm::kind() const

@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr long kFields = 3, kGridItem = 99301;
+constexpr long kYA30Grid = 99301;
 }
 
 TYA30DlgFrm::TYA30DlgFrm(QWidget *owner)
@@ -37,7 +37,7 @@ void TYA30DlgFrm::SetParameters2(long kind, long sub, const QString &productCode
 
 TTGrid *TYA30DlgFrm::PriceGrid() const
 {
-    return GridOf(kGridItem);
+    return GridOf(kYA30Grid);
 }
 
 QWidget *TYA30DlgFrm::FirstControl() const

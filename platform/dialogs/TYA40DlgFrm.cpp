@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr long kFields = 3;
 constexpr long kValueItems[3] = { 1091, 1092, 1093 };
 } // namespace
 

@@ -9,8 +9,6 @@
 namespace
 {
 
-constexpr long kFields = 3;
-
 // The product and its components: code, name and quantity per set.
 bool readSet(const QString &code, QString *name, QList<QStringList> *parts, QString *error)
 {

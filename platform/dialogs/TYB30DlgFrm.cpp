@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr long kFields = 3, kGridItem = 99302;
+constexpr long kYB30Grid = 99302;
 }
 
 TYB30DlgFrm::TYB30DlgFrm(QWidget *owner)
@@ -28,7 +28,7 @@ void TYB30DlgFrm::SetParameters(const QString &functionCode, long layout)
 
 TTGrid *TYB30DlgFrm::ListGrid() const
 {
-    return GridOf(kGridItem);
+    return GridOf(kYB30Grid);
 }
 
 QWidget *TYB30DlgFrm::FirstControl() const

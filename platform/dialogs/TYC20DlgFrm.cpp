@@ -15,7 +15,7 @@
 namespace
 {
 
-constexpr long kFields = 3, kGridItem = 1041;
+constexpr long kYC20Grid = 1041;
 constexpr int kRefCustomer = 6;
 
 
@@ -30,7 +30,7 @@ TYC20DlgFrm::~TYC20DlgFrm() = default;
 
 TTGrid *TYC20DlgFrm::CustomerGrid() const
 {
-    return GridOf(kGridItem);
+    return GridOf(kYC20Grid);
 }
 
 QStringList TYC20DlgFrm::Customers() const

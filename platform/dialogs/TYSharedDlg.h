@@ -22,6 +22,7 @@ class TYSharedDlg : public TYBaseDlgFrm
     Q_OBJECT
 
 public:
+    static constexpr long kFields = 3;  // area of the dialog's fields
     static constexpr long kButtons = 9; // area of the OK / cancel / help buttons
 
     // Builds the screen of the code; Built() tells whether it could.

@@ -4,7 +4,7 @@
 
 namespace
 {
-TCVLMforFdk *instance = nullptr;
+TCVLMforFdk *g_cvlm = nullptr;
 }
 
 StCVLMFILEINFO::StCVLMFILEINFO()
@@ -15,15 +15,15 @@ StCVLMFILEINFO::StCVLMFILEINFO()
 
 TCVLMforFdk *TCVLMforFdk::Inst()
 {
-    if (!instance)
-        instance = new TCVLMforFdk;
-    return instance;
+    if (!g_cvlm)
+        g_cvlm = new TCVLMforFdk;
+    return g_cvlm;
 }
 
 void TCVLMforFdk::Release()
 {
-    delete instance;
-    instance = nullptr;
+    delete g_cvlm;
+    g_cvlm = nullptr;
 }
 
 int TCVLMforFdk::SendOnline(HWND form, int fileKind, const StCVLMFILEINFO &info)

@@ -14,8 +14,8 @@
 namespace
 {
 
-QMutex g_mutex;
-std::unique_ptr<TDBCommon> g_instance;
+QMutex g_dbCommonMutex;
+std::unique_ptr<TDBCommon> g_dbCommon;
 
 struct TitleColor {
     const char *letters;
@@ -47,16 +47,16 @@ int paler(int color)
 
 TDBCommon *TDBCommon::Instance()
 {
-    QMutexLocker lock(&g_mutex);
-    if (!g_instance)
-        g_instance.reset(new TDBCommon);
-    return g_instance.get();
+    QMutexLocker lock(&g_dbCommonMutex);
+    if (!g_dbCommon)
+        g_dbCommon.reset(new TDBCommon);
+    return g_dbCommon.get();
 }
 
 void TDBCommon::Release()
 {
-    QMutexLocker lock(&g_mutex);
-    g_instance.reset();
+    QMutexLocker lock(&g_dbCommonMutex);
+    g_dbCommon.reset();
 }
 
 TDBCommon::TDBCommon()

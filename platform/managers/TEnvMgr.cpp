@@ -15,8 +15,8 @@
 namespace
 {
 
-QMutex g_mutex;
-std::unique_ptr<TEnvMgr> g_instance;
+QMutex g_envMgrMutex;
+std::unique_ptr<TEnvMgr> g_envMgr;
 
 struct Setting {
     int StENV::*field;
@@ -54,19 +54,19 @@ const SymbolColor kSymbolColors[] = {
 
 TEnvMgr *TEnvMgr::Instance()
 {
-    QMutexLocker lock(&g_mutex);
-    if (!g_instance)
-        g_instance.reset(new TEnvMgr);
-    return g_instance.get();
+    QMutexLocker lock(&g_envMgrMutex);
+    if (!g_envMgr)
+        g_envMgr.reset(new TEnvMgr);
+    return g_envMgr.get();
 }
 
 void TEnvMgr::Release()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_envMgrMutex);
     // Made afresh in place: a pointer handed out by Instance never dangles.
-    if (g_instance) {
-        g_instance->~TEnvMgr();
-        new (g_instance.get()) TEnvMgr();
+    if (g_envMgr) {
+        g_envMgr->~TEnvMgr();
+        new (g_envMgr.get()) TEnvMgr();
     }
 }
 

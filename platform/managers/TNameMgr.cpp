@@ -9,8 +9,8 @@
 namespace
 {
 
-TNameMgr *instance = nullptr;
-QMutex instanceMutex;
+TNameMgr *g_nameMgr = nullptr;
+QMutex g_nameMgrMutex;
 
 struct DefaultName {
     int index;
@@ -46,17 +46,17 @@ const DefaultName defaults[] = {
 
 TNameMgr *TNameMgr::Instance()
 {
-    QMutexLocker lock(&instanceMutex);
-    if (!instance)
-        instance = new TNameMgr;
-    return instance;
+    QMutexLocker lock(&g_nameMgrMutex);
+    if (!g_nameMgr)
+        g_nameMgr = new TNameMgr;
+    return g_nameMgr;
 }
 
 void TNameMgr::Release()
 {
-    QMutexLocker lock(&instanceMutex);
-    delete instance;
-    instance = nullptr;
+    QMutexLocker lock(&g_nameMgrMutex);
+    delete g_nameMgr;
+    g_nameMgr = nullptr;
 }
 
 bool TNameMgr::Initiate()

@@ -19,8 +19,8 @@
 namespace
 {
 
-QMutex g_mutex;
-std::unique_ptr<TOPLogger> g_instance;
+QMutex g_opLoggerMutex;
+std::unique_ptr<TOPLogger> g_opLogger;
 
 const QString kStart = QStringLiteral("0010");
 
@@ -45,19 +45,19 @@ QString viewerTime(const QVariant &stored)
 
 TOPLogger *TOPLogger::Instance()
 {
-    QMutexLocker lock(&g_mutex);
-    if (!g_instance)
-        g_instance.reset(new TOPLogger);
-    return g_instance.get();
+    QMutexLocker lock(&g_opLoggerMutex);
+    if (!g_opLogger)
+        g_opLogger.reset(new TOPLogger);
+    return g_opLogger.get();
 }
 
 void TOPLogger::Release()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_opLoggerMutex);
     // Made afresh in place: a pointer handed out by Instance never dangles.
-    if (g_instance) {
-        g_instance->~TOPLogger();
-        new (g_instance.get()) TOPLogger();
+    if (g_opLogger) {
+        g_opLogger->~TOPLogger();
+        new (g_opLogger.get()) TOPLogger();
     }
 }
 

@@ -9,7 +9,7 @@
 namespace
 {
 
-TSaveMgr *instance = nullptr;
+TSaveMgr *g_saveMgr = nullptr;
 
 const QByteArray magic = QByteArrayLiteral("FDK-LOCALENV 1");
 
@@ -17,15 +17,15 @@ const QByteArray magic = QByteArrayLiteral("FDK-LOCALENV 1");
 
 TSaveMgr *TSaveMgr::Instance()
 {
-    if (!instance)
-        instance = new TSaveMgr;
-    return instance;
+    if (!g_saveMgr)
+        g_saveMgr = new TSaveMgr;
+    return g_saveMgr;
 }
 
 void TSaveMgr::Release()
 {
-    delete instance;
-    instance = nullptr;
+    delete g_saveMgr;
+    g_saveMgr = nullptr;
 }
 
 int TSaveMgr::Read(QMap<int, QByteArray> &blocks, bool *exists) const

@@ -15,8 +15,8 @@
 namespace
 {
 
-QMutex g_mutex;
-std::unique_ptr<TTaxMgr> g_instance;
+QMutex g_taxMgrMutex;
+std::unique_ptr<TTaxMgr> g_taxMgr;
 
 const int kGroup = 1;
 
@@ -24,19 +24,19 @@ const int kGroup = 1;
 
 TTaxMgr *TTaxMgr::Instance()
 {
-    QMutexLocker lock(&g_mutex);
-    if (!g_instance)
-        g_instance.reset(new TTaxMgr);
-    return g_instance.get();
+    QMutexLocker lock(&g_taxMgrMutex);
+    if (!g_taxMgr)
+        g_taxMgr.reset(new TTaxMgr);
+    return g_taxMgr.get();
 }
 
 void TTaxMgr::Release()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_taxMgrMutex);
     // Made afresh in place: a pointer handed out by Instance never dangles.
-    if (g_instance) {
-        g_instance->~TTaxMgr();
-        new (g_instance.get()) TTaxMgr();
+    if (g_taxMgr) {
+        g_taxMgr->~TTaxMgr();
+        new (g_taxMgr.get()) TTaxMgr();
     }
 }
 

@@ -12,26 +12,26 @@
 namespace
 {
 
-QMutex g_mutex;
-std::unique_ptr<TUserMgr> g_instance;
+QMutex g_userMgrMutex;
+std::unique_ptr<TUserMgr> g_userMgr;
 
 } // namespace
 
 TUserMgr *TUserMgr::Instance()
 {
-    QMutexLocker lock(&g_mutex);
-    if (!g_instance)
-        g_instance.reset(new TUserMgr);
-    return g_instance.get();
+    QMutexLocker lock(&g_userMgrMutex);
+    if (!g_userMgr)
+        g_userMgr.reset(new TUserMgr);
+    return g_userMgr.get();
 }
 
 void TUserMgr::Release()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_userMgrMutex);
     // Made afresh in place: a pointer handed out by Instance never dangles.
-    if (g_instance) {
-        g_instance->~TUserMgr();
-        new (g_instance.get()) TUserMgr();
+    if (g_userMgr) {
+        g_userMgr->~TUserMgr();
+        new (g_userMgr.get()) TUserMgr();
     }
 }
 

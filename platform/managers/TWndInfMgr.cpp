@@ -19,8 +19,8 @@
 namespace
 {
 
-QMutex g_mutex;
-std::unique_ptr<TWndInfMgr> g_instance;
+QMutex g_wndInfMgrMutex;
+std::unique_ptr<TWndInfMgr> g_wndInfMgr;
 QString g_storeFile;
 
 const qint64 kMaxFileSize = 4 * 1024 * 1024;
@@ -120,27 +120,27 @@ const QString kChildren = QStringLiteral("children");
 
 TWndInfMgr *TWndInfMgr::Instance()
 {
-    QMutexLocker lock(&g_mutex);
-    if (!g_instance)
-        g_instance.reset(new TWndInfMgr);
-    return g_instance.get();
+    QMutexLocker lock(&g_wndInfMgrMutex);
+    if (!g_wndInfMgr)
+        g_wndInfMgr.reset(new TWndInfMgr);
+    return g_wndInfMgr.get();
 }
 
 void TWndInfMgr::Release()
 {
-    QMutexLocker lock(&g_mutex);
-    g_instance.reset();
+    QMutexLocker lock(&g_wndInfMgrMutex);
+    g_wndInfMgr.reset();
 }
 
 void TWndInfMgr::setStoreFile(const QString &path)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_wndInfMgrMutex);
     g_storeFile = path;
 }
 
 QString TWndInfMgr::storeFile()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_wndInfMgrMutex);
     return g_storeFile.isEmpty() ? defaultStoreFile() : g_storeFile;
 }
 

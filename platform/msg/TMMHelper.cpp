@@ -5,7 +5,7 @@
 namespace
 {
 
-bool goesOn(int answer)
+bool answerGoesOn(int answer)
 {
     return answer == IDOK || answer == IDYES;
 }
@@ -87,7 +87,7 @@ bool TMMHelper::DispErrMsg(const QString &errorText, int *errRow, int *errItemId
         const bool known = m_accepted.contains(place);
         if (known && m_ignoreSame)
             continue;
-        if (!goesOn(Show(e, params))) {
+        if (!answerGoesOn(Show(e, params))) {
             setPosition(errRow, errItemIdx, e);
             return false;
         }

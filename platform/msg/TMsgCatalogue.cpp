@@ -1,17 +1,12 @@
 #include "platform/msg/TMsgCatalogue.h"
 
+#include "base/ErrorOut.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
 namespace
 {
-
-bool fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 QString unescape(const QString &text, bool *ok)
 {
@@ -71,10 +66,10 @@ bool TMsgCatalogue::Load(const QString &path, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return failWith(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
     QString why;
     if (!Parse(QString::fromUtf8(file.readAll()), &why))
-        return fail(error, QStringLiteral("%1: %2").arg(path, why));
+        return failWith(error, QStringLiteral("%1: %2").arg(path, why));
     return true;
 }
 
@@ -95,18 +90,18 @@ bool TMsgCatalogue::Parse(const QString &tsv, QString *error)
             if (f
                 != QStringList { QStringLiteral("code"), QStringLiteral("kind"), QStringLiteral("buttons"),
                     QStringLiteral("default"), QStringLiteral("text") })
-                return fail(error, where + QStringLiteral("header expected"));
+                return failWith(error, where + QStringLiteral("header expected"));
             headerSeen = true;
             continue;
         }
         if (f.size() != 5)
-            return fail(error, where + QStringLiteral("5 fields expected, %1 found").arg(f.size()));
+            return failWith(error, where + QStringLiteral("5 fields expected, %1 found").arg(f.size()));
         TMsgDef d;
         d.code = f.at(0);
         if (d.code.isEmpty() || d.code.contains(QLatin1Char(' ')))
-            return fail(error, where + QStringLiteral("bad code"));
+            return failWith(error, where + QStringLiteral("bad code"));
         if (defs.contains(d.code))
-            return fail(error, where + QStringLiteral("%1 appears twice").arg(d.code));
+            return failWith(error, where + QStringLiteral("%1 appears twice").arg(d.code));
 
         const QString kind = f.at(1);
         if (kind == QLatin1String("E"))
@@ -118,7 +113,7 @@ bool TMsgCatalogue::Parse(const QString &tsv, QString *error)
         else if (kind == QLatin1String("I"))
             d.kind = TMsgKind::Information;
         else
-            return fail(error, where + QStringLiteral("bad kind %1").arg(kind));
+            return failWith(error, where + QStringLiteral("bad kind %1").arg(kind));
 
         const QString buttons = f.at(2);
         if (buttons == QLatin1String("OK"))
@@ -130,20 +125,20 @@ bool TMsgCatalogue::Parse(const QString &tsv, QString *error)
         else if (buttons == QLatin1String("YESNOCANCEL"))
             d.buttons = TMsgButtons::YesNoCancel;
         else
-            return fail(error, where + QStringLiteral("bad buttons %1").arg(buttons));
+            return failWith(error, where + QStringLiteral("bad buttons %1").arg(buttons));
 
         bool ok = false;
         d.defaultButton = f.at(3).toInt(&ok);
         if (!ok || d.defaultButton < 1 || d.defaultButton > ButtonCount(d.buttons))
-            return fail(error, where + QStringLiteral("bad default button %1").arg(f.at(3)));
+            return failWith(error, where + QStringLiteral("bad default button %1").arg(f.at(3)));
 
         d.text = unescape(f.at(4), &ok);
         if (!ok || d.text.isEmpty())
-            return fail(error, where + QStringLiteral("bad text"));
+            return failWith(error, where + QStringLiteral("bad text"));
         defs.insert(d.code, d);
     }
     if (!headerSeen)
-        return fail(error, QStringLiteral("no header"));
+        return failWith(error, QStringLiteral("no header"));
     m_defs = std::move(defs);
     return true;
 }

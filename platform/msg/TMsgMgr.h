@@ -26,6 +26,9 @@
 
 #include <functional>
 
+// The code a read answers when there is nothing (more) to read.
+inline const QString kReadEofCode = QStringLiteral("0-0-Z000N_READ_EOF");
+
 class TMsgMgr
 {
 public:

@@ -44,7 +44,6 @@ public:
 private:
     int &m_counter;
 };
-constexpr Qt::KeyboardModifiers kShiftMask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
 QString addressKey(long area, long kind, long item, long index)
 {

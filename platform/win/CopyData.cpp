@@ -1,5 +1,7 @@
 #include "platform/win/CopyData.h"
 
+#include "base/ErrorOut.h"
+
 #include "base/Cp932.h"
 #include "platform/win/PrivateFolder.h"
 #include "platform/win/WinMessages.h"
@@ -23,13 +25,6 @@ constexpr int headerSize = 16;
 constexpr int answerSize = 8;
 // A peer that has not sent its whole request by then is dropped.
 constexpr int requestTimeoutMs = 5000;
-
-bool fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 QByteArray header(quintptr dwData, quint32 size)
 {
@@ -139,7 +134,7 @@ bool TCopyDataServer::Listen(HWND target, const QString &socketPath, QString *er
     Close();
     const QString path = socketPath.isEmpty() ? win::CopyDataSocketPath() : socketPath;
     if (path.isEmpty())
-        return fail(error, QStringLiteral("no private runtime folder"));
+        return failWith(error, QStringLiteral("no private runtime folder"));
     if (!win::EnsurePrivateFolder(QFileInfo(path).absolutePath(), error))
         return false;
 
@@ -149,7 +144,7 @@ bool TCopyDataServer::Listen(HWND target, const QString &socketPath, QString *er
         probe.connectToServer(path);
         if (probe.waitForConnected(200)) {
             probe.abort();
-            return fail(error, QStringLiteral("another program listens at %1").arg(path));
+            return failWith(error, QStringLiteral("another program listens at %1").arg(path));
         }
     }
     QLocalServer::removeServer(path);
@@ -160,7 +155,7 @@ bool TCopyDataServer::Listen(HWND target, const QString &socketPath, QString *er
         const QString why = m_server->errorString();
         delete m_server;
         m_server = nullptr;
-        return fail(error, why);
+        return failWith(error, why);
     }
     m_target = target;
     m_path = path;

@@ -1,5 +1,7 @@
 #include "platform/win/PrivateFolder.h"
 
+#include "base/ErrorOut.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -17,13 +19,6 @@ namespace
 QMutex overrideMutex;
 QString runtimeOverride;
 
-bool fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
 } // namespace
 
 namespace win
@@ -33,7 +28,7 @@ bool EnsurePrivateFolder(const QString &path, QString *error)
 {
     const QString clean = QDir::cleanPath(path);
     if (clean.isEmpty() || !QDir::isAbsolutePath(clean))
-        return fail(error, QStringLiteral("not an absolute folder: %1").arg(path));
+        return failWith(error, QStringLiteral("not an absolute folder: %1").arg(path));
 
     // Every missing component is made 0700, so no parent we create is open to others.
     const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -45,23 +40,23 @@ bool EnsurePrivateFolder(const QString &path, QString *error)
         if (::lstat(native.constData(), &st) == 0)
             continue;
         if (errno != ENOENT)
-            return fail(
+            return failWith(
                 error, QStringLiteral("%1: %2").arg(current, QString::fromLocal8Bit(std::strerror(errno))));
         if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-            return fail(
+            return failWith(
                 error, QStringLiteral("%1: %2").arg(current, QString::fromLocal8Bit(std::strerror(errno))));
     }
 
     const QByteArray native = QFile::encodeName(clean);
     struct stat st;
     if (::lstat(native.constData(), &st) != 0)
-        return fail(error, QStringLiteral("%1: %2").arg(clean, QString::fromLocal8Bit(std::strerror(errno))));
+        return failWith(error, QStringLiteral("%1: %2").arg(clean, QString::fromLocal8Bit(std::strerror(errno))));
     if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode))
-        return fail(error, QStringLiteral("%1 is not a folder").arg(clean));
+        return failWith(error, QStringLiteral("%1 is not a folder").arg(clean));
     if (st.st_uid != ::geteuid())
-        return fail(error, QStringLiteral("%1 belongs to another user").arg(clean));
+        return failWith(error, QStringLiteral("%1 belongs to another user").arg(clean));
     if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        return fail(error, QStringLiteral("%1: %2").arg(clean, QString::fromLocal8Bit(std::strerror(errno))));
+        return failWith(error, QStringLiteral("%1: %2").arg(clean, QString::fromLocal8Bit(std::strerror(errno))));
     return true;
 }
 
@@ -75,7 +70,7 @@ QString PrivateRuntimeFolder(QString *error)
     if (folder.isEmpty()) {
         const QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         if (base.isEmpty()) {
-            fail(error, QStringLiteral("no runtime folder"));
+            failWith(error, QStringLiteral("no runtime folder"));
             return QString();
         }
         folder = base + QStringLiteral("/Vessar");

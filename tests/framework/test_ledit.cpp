@@ -20,9 +20,9 @@ namespace
 {
 
 // clang-format off
-struct ConvCase { const char *source; const char *expected; };
+struct LeditCase { const char *source; const char *expected; };
 
-const ConvCase kKana2Ank[] = {
+const LeditCase kKana2Ank[] = {
     {"ｶﾌﾞｼｷｶﾞｲｼｬﾔﾏﾀﾞ", "YAMADA"},     // company form skipped at the start
     {"ｶﾌﾞｼｷｶｲｼｬﾔﾏﾀﾞ",  "YAMADA"},
     {"(ｶﾌﾞ)ﾔﾏﾀﾞ",        "YAMADA"},
@@ -71,7 +71,7 @@ const ConvCase kKana2Ank[] = {
     {"",                 ""},
 };
 
-const ConvCase kModAnkKana[] = {
+const LeditCase kModAnkKana[] = {
     {"12-ﾔﾏﾀﾞ-3",        "ﾔﾏﾀﾞ-3"},
     {"ﾔﾏ田ﾀﾞ",           "ﾔﾏ"},           // a double-byte character ends it
     {"ｶﾌﾞｼｷｶｲｼｬﾔﾏﾀﾞ",  "ﾔﾏﾀﾞ"},
@@ -85,7 +85,7 @@ const ConvCase kModAnkKana[] = {
     {"",                 ""},
 };
 
-const ConvCase kHalfWidth[] = {
+const LeditCase kHalfWidth[] = {
     {"やまだ",       "ﾔﾏﾀﾞ"},
     {"ガッコウ",     "ｶﾞｯｺｳ"},
     {"ぱーてぃー",   "ﾊﾟｰﾃｨｰ"},
@@ -98,7 +98,7 @@ const ConvCase kHalfWidth[] = {
 
 TEST(LEditConversion, Kana2Ank)
 {
-    for (const ConvCase &c : kKana2Ank) {
+    for (const LeditCase &c : kKana2Ank) {
         SCOPED_TRACE(c.source);
         EXPECT_EQ(TLEdit::Kana2Ank(QString::fromUtf8(c.source)), QString::fromUtf8(c.expected));
     }
@@ -111,7 +111,7 @@ TEST(LEditConversion, Kana2AnkTableHas735Keys)
 
 TEST(LEditConversion, ModAnkKana)
 {
-    for (const ConvCase &c : kModAnkKana) {
+    for (const LeditCase &c : kModAnkKana) {
         SCOPED_TRACE(c.source);
         EXPECT_EQ(TLEdit::ModAnkKana(QString::fromUtf8(c.source)), QString::fromUtf8(c.expected));
     }
@@ -119,7 +119,7 @@ TEST(LEditConversion, ModAnkKana)
 
 TEST(LEditConversion, ReadingsBecomeHalfWidthKatakana)
 {
-    for (const ConvCase &c : kHalfWidth) {
+    for (const LeditCase &c : kHalfWidth) {
         SCOPED_TRACE(c.source);
         EXPECT_EQ(TLEdit::ToHalfWidthKana(QString::fromUtf8(c.source)), QString::fromUtf8(c.expected));
     }

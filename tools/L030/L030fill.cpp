@@ -12,6 +12,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TTmpMgr.h"
+#include "platform/msg/TMsgMgr.h"
 #include "tools/L030/L030proc.h"
 
 #include <QMap>
@@ -71,8 +72,6 @@ constexpr const char *kSwkColumns[23][2] = {
     { "dLstUpdDay", "[datetime] NULL" },
     { "mZei", "[money] NOT NULL DEFAULT (0)" },
 };
-
-const QString kEof = QStringLiteral("0-0-Z000N_READ_EOF");
 
 // Amount and account texts: NULL ("") counts as 0.
 bool isZero(const QString &t)
@@ -853,7 +852,6 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     return run(sql, values, err);
 }
 
-
 bool TL030Proc::fillSlips(const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err)
 {
     if (!second)
@@ -915,12 +913,12 @@ bool TL030Proc::lookupSlipHead(bool customer, const QString &partnerKey, const Q
     QString &staff, QString &err)
 {
     if (!lookupPartner(customer, partnerKey, p, err)) {
-        if (err == kEof)
+        if (err == kReadEofCode)
             err = customer ? QStringLiteral("ERR_TKSK_INFO") : QStringLiteral("ERR_SHIRSK_INFO");
         return false;
     }
     if (!lookupStaff(staffKey, staff, err)) {
-        if (err == kEof)
+        if (err == kReadEofCode)
             err = QStringLiteral("ERR_TNTSH_INFO");
         return false;
     }
@@ -1261,7 +1259,7 @@ bool TL030Proc::makeSwkRows(const L030_R1DATA &jkn, const QString &swkTable, int
     if (!run(sql, values, err))
         return false;
     m_swkSource.clear();
-    err = kEof;
+    err = kReadEofCode;
     return false;
 }
 
@@ -1315,7 +1313,7 @@ bool TL030Proc::FetchSwkSum(QStringList &row, QString &err)
         return false;
     }
     if (!m_cursor->next()) {
-        err = m_cursor->lastError().isValid() ? dberror::sqlExcept(*m_cursor) : kEof;
+        err = m_cursor->lastError().isValid() ? dberror::sqlExcept(*m_cursor) : kReadEofCode;
         return false;
     }
     row.resize(25);

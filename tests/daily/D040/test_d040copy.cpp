@@ -14,7 +14,7 @@
 namespace
 {
 
-struct Item {
+struct CopyItem {
     int code;
     const char *text;
 };
@@ -52,15 +52,15 @@ protected:
     static QString line(TD040Proc &p, long row, long code) { return p.GetData(code, 1, row); }
 
     // A new slip with header items and lines typed item by item; the messages.
-    static QString typeSlip(TD040Proc &p, const QList<Item> &header, const QList<QList<Item>> &lines)
+    static QString typeSlip(TD040Proc &p, const QList<CopyItem> &header, const QList<QList<CopyItem>> &lines)
     {
         QString err;
         EXPECT_EQ(p.NewDnpy(err), 1) << err.toStdString();
         QString all;
-        for (const Item &i : header)
+        for (const CopyItem &i : header)
             all += commit(p, i.code, 0, 0, QString::fromUtf8(i.text));
         for (int row = 0; row < lines.size(); ++row) {
-            for (const Item &i : lines.at(row))
+            for (const CopyItem &i : lines.at(row))
                 all += commit(p, i.code, 1, row, QString::fromUtf8(i.text));
         }
         return all;
@@ -77,7 +77,7 @@ protected:
     }
 
     // A saved sales slip to copy from: its EDP number.
-    long savedSlip(const QList<Item> &header, const QList<QList<Item>> &lines)
+    long savedSlip(const QList<CopyItem> &header, const QList<QList<CopyItem>> &lines)
     {
         auto p = makeProc();
         EXPECT_EQ(typeSlip(*p, header, lines), QString());

@@ -22,7 +22,7 @@ enum : int {
     kMissing = 4, // accounts missing for some detail kinds (the run goes on)
 };
 
-struct Case {
+struct GeneratedCase {
     const char *name;
     int outType;
     int mode; // summary 1, 2, 3 or 99
@@ -37,7 +37,7 @@ struct Case {
 };
 
 // clang-format off
-const Case kCases[] = {
+const GeneratedCase kGeneratedCases[] = {
     { "layoutB", 26, 1, 0, 0, 0, 0, 0, 0, 0, 0, 376, 0,
         "e65bbeb0f0692ff2e22124d32c5ca74a3297e1d0578e328671a0230b7bb8655f" },
     { "layoutA", 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 376, 0,
@@ -79,7 +79,7 @@ struct Numbers {
 
 } // namespace
 
-class L030GeneratedTest : public L030Env, public ::testing::WithParamInterface<Case>
+class L030GeneratedTest : public L030Env, public ::testing::WithParamInterface<GeneratedCase>
 {
 protected:
     void SetUp() override
@@ -184,7 +184,7 @@ protected:
 
     // Pattern departments by detail kind; accounts per partner instead of
     // the patterns' sales / purchase side; patterns without an account.
-    void WriteSettings(const Case &c)
+    void WriteSettings(const GeneratedCase &c)
     {
         if (c.settings & kMissing) {
             Sql(QStringLiteral("update SwkStt set iCRKmkCd = 0 where iSwkSybt = 1 and iMsKbn in (1, 8)"));
@@ -225,7 +225,7 @@ protected:
 
 TEST_P(L030GeneratedTest, FileMatchesItsFingerprint)
 {
-    const Case &c = GetParam();
+    const GeneratedCase &c = GetParam();
     WriteSettings(c);
     L030_R1DATA j = AprilConditions(c.outType);
     j.iSykHh = c.mode;
@@ -271,5 +271,5 @@ TEST_P(L030GeneratedTest, FileMatchesItsFingerprint)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Journal, L030GeneratedTest, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Journal, L030GeneratedTest, ::testing::ValuesIn(kGeneratedCases),
+    [](const ::testing::TestParamInfo<GeneratedCase> &info) { return std::string(info.param.name); });

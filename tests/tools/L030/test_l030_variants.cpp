@@ -27,7 +27,7 @@ struct Slip {
     QList<Line> lines;
 };
 
-struct Case {
+struct VariantCase {
     const char *name;
     bool sales;
     QList<Slip> slips;
@@ -38,7 +38,7 @@ struct Case {
 
 // Customers: 901 per slip (iTaxKsnTmng 2), 903 per line (1). Suppliers the same.
 // clang-format off
-const Case kCases[] = {
+const VariantCase kVariantCases[] = {
     { "salesPerSlipGivesTaxType2", true,
         { { 1, 2, 901, 901, 0, 0, "600", { { 1, 1, 4, "5000", "0", "0" }, { 3, 1, 4, "-1000", "0", "0" },
                                            { 1, 1, 4, "1000", "0", "0" } } } },
@@ -236,7 +236,7 @@ TEST_F(L030VariantTest, FirstFillsMakeLineAndTaxRows)
 
 TEST_F(L030VariantTest, SecondFillsSumTheLinesByDetailKindAndTaxColumn)
 {
-    for (const Case &c : kCases) {
+    for (const VariantCase &c : kVariantCases) {
         SCOPED_TRACE(c.name);
         L030_R1DATA j = OnlySlips(c.sales, c.slips);
         QString table, err;

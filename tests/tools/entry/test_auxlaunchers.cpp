@@ -58,7 +58,7 @@ const QStringList kCommon { QStringLiteral("-s:"), QStringLiteral("-d:FDK_SAMPLE
     QStringLiteral("-u:山田 太郎"), QStringLiteral("-o:L1") };
 
 // clang-format off
-const LaunchCase kCases[] = {
+const LaunchCase kLaunchCases[] = {
     { "L020", make<TL020WndFrm>, "fmdsgn15", kCommon, false, "L020E_NG_EXEC", "" },
     { "L050", make<TL050WndFrm>, "ltextio", QStringList { QStringLiteral("-i") } + kCommon, true, "",
       "テキストデータ入力の起動に失敗しました" },
@@ -167,7 +167,7 @@ TEST_P(AuxLauncherTest, AProgramNotInstalledTakesTheFailurePath)
         << "no modal state without a program";
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, AuxLauncherTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Programs, AuxLauncherTest, ::testing::ValuesIn(kLaunchCases),
     [](const ::testing::TestParamInfo<LaunchCase> &i) { return std::string(i.param.code); });
 
 TEST(WaitForProcess, PaintsAndDeliversPostedWorkWhileWaiting)
