@@ -37,7 +37,6 @@ const char kTabOrderProperty[] = "TabOrder";
 const char kTabStopProperty[] = "TabStop";
 const char kLeafProperty[] = "zelLeaf";
 
-
 // Windows virtual keys of the cursor-key messages.
 constexpr int kVkShift = 0x10;
 constexpr int kVkUp = 0x26;

@@ -21,9 +21,9 @@ const int TqcomHtchDnpy::kMeisaiKmkTbl[kLineItems] = {
 };
 // clang-format on
 
-// Named too, so that the kinds' tables stay apart when files are compiled together.
 namespace
 {
+// Named too: the slip kinds' tables stay apart when files are compiled together.
 namespace htch
 {
 

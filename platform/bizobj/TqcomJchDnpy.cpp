@@ -21,9 +21,9 @@ const int TqcomJchDnpy::kMeisaiKmkTbl[kLineItems] = {
 };
 // clang-format on
 
-// Named too, so that the kinds' tables stay apart when files are compiled together.
 namespace
 {
+// Named too: the slip kinds' tables stay apart when files are compiled together.
 namespace jch
 {
 

@@ -22,9 +22,9 @@ const int TqcomShirDnpy::kMeisaiKmkTbl[kLineItems] = {
 };
 // clang-format on
 
-// Named too, so that the kinds' tables stay apart when files are compiled together.
 namespace
 {
+// Named too: the slip kinds' tables stay apart when files are compiled together.
 namespace shir
 {
 

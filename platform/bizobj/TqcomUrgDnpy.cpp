@@ -29,9 +29,9 @@ const TqcomUrgDnpy::KmkEntry TqcomUrgDnpy::kMeisaiKmkTbl[kLineItems] = {
 };
 // clang-format on
 
-// Named too, so that the kinds' tables stay apart when files are compiled together.
 namespace
 {
+// Named too: the slip kinds' tables stay apart when files are compiled together.
 namespace urg
 {
 

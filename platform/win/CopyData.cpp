@@ -1,8 +1,7 @@
 #include "platform/win/CopyData.h"
 
-#include "base/ErrorOut.h"
-
 #include "base/Cp932.h"
+#include "base/ErrorOut.h"
 #include "platform/win/PrivateFolder.h"
 #include "platform/win/WinMessages.h"
 
