@@ -106,6 +106,13 @@ public:
     // A failure that a new try of the whole transaction may cure (deadlock, serialisation).
     virtual bool isRetryable(const QString &nativeCode) const = 0;
 
+    // --- Session ---
+    // The connection's page cache for a run over large work tables: size is
+    // minus the KiB wanted, or a setting an earlier call answered (to give
+    // it back). Answers the setting it replaced; 0 where the engine keeps
+    // its own cache and nothing is sent (the server), or when it cannot be read.
+    virtual int setPageCache(QSqlDatabase db, int size) const = 0;
+
     // --- Clients ---
     // False only when the client (host, process) is known to be gone; a
     // client of this host is judged by its process, another by its session.

@@ -361,6 +361,9 @@ public:
         return nativeCode == QLatin1StringView("40001") || nativeCode == QLatin1StringView("40P01");
     }
 
+    // The server sizes its buffers itself: nothing is sent.
+    int setPageCache(QSqlDatabase, int) const override { return 0; }
+
     bool announceClient(QSqlDatabase db, const QString &host, qint64 pid, QString *error) const override
     {
         return run(db, QStringLiteral("SELECT pg_advisory_lock_shared(?, ?)"), { hostKey(host), qint32(pid) }, error);

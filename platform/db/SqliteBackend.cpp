@@ -401,6 +401,18 @@ public:
 
     bool isRetryable(const QString &) const override { return false; }
 
+    int setPageCache(QSqlDatabase db, int size) const override
+    {
+        int old = 0;
+        QString ignored;
+        if (!pragmaInt(db, "cache_size", &old, &ignored))
+            return 0;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA cache_size = %1").arg(size)))
+            return 0;
+        return old;
+    }
+
     bool announceClient(QSqlDatabase, const QString &, qint64, QString *) const override { return true; }
 
     bool clientAlive(const QSqlDatabase &, const QString &host, qint64 pid) const override

@@ -106,19 +106,6 @@ QVariant TL030Proc::bindable(const QVariant &v)
     return v;
 }
 
-int TL030Proc::SetCacheSize(int value)
-{
-    if (m_db.driverName() != QLatin1String("QSQLITE"))
-        return 0;
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("PRAGMA cache_size")) || !q.next())
-        return 0;
-    const int old = q.value(0).toInt();
-    q.finish();
-    q.exec(QStringLiteral("PRAGMA cache_size = %1").arg(value));
-    return old;
-}
-
 bool TL030Proc::InOneTransaction(const std::function<bool(QString &)> &writes, QString &err)
 {
     if (!BeginTrans(err))

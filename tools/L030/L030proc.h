@@ -63,9 +63,6 @@ public:
     // statements (outside a transaction only): reads after another
     // connection's commit see it, and writes do not fail as busy.
     void ReleaseOtherStatements();
-    // SQLite: sets the connection's page cache (PRAGMA cache_size, negative =
-    // KiB) and answers the value it had; 0 on another engine (nothing set).
-    int SetCacheSize(int value);
 
     // ---- paths (Linux rules) ----
     // True when the path holds no control character and none of *?<>|".

@@ -3,6 +3,8 @@
 #include "tools/L030/L030proc.h"
 #include "tools/L030/L030writer.h"
 
+#include "platform/db/DbBackend.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -30,17 +32,20 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         r.err = QStringLiteral("L030E_NOT_INSTALL");
         return r;
     }
-    // The two work tables stay in memory during the run (64 MiB of page
-    // cache instead of the default 2 MiB spilling to the file).
+    // The two work tables stay in memory during the run: 64 MiB of page
+    // cache instead of the default 2 MiB spilling to the file, where the
+    // engine takes the setting.
     struct CacheGuard {
-        TL030Proc &proc;
+        QSqlDatabase db;
         int old;
         ~CacheGuard()
         {
             if (old != 0)
-                proc.SetCacheSize(old);
+                DbBackend::of(db).setPageCache(db, old);
         }
-    } cache{ m_proc, m_proc.SetCacheSize(-64 * 1024) };
+    };
+    const QSqlDatabase db = m_proc.database();
+    const CacheGuard cache{ db, DbBackend::of(db).setPageCache(db, -64 * 1024) };
     QString dnpy, swk;
     QString ignored;
     if (!m_proc.BeginTrans(r.err))

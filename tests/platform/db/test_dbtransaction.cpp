@@ -1,3 +1,4 @@
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TQcomConn.h"
 
@@ -59,6 +60,29 @@ TEST_F(TransactionTest, CommitsOrRollsBackAtScopeEnd)
     EXPECT_EQ(committedRows(), base + 1);
     EXPECT_EQ(visibleRows(), base + 1);
     EXPECT_EQ(TDbRegistry::instance().transactionDepth(db), 0);
+}
+
+// A long run asks for a larger page cache in its transaction: the embedded
+// engine takes the setting and answers the one to give back; the server is
+// sent nothing (a statement it refused would break the open transaction).
+TEST_F(TransactionTest, PageCacheIsSetOnlyWhereTheEngineTakesIt)
+{
+    const DbBackend &backend = DbBackend::of(db);
+    const int base = committedRows();
+    DbTransaction t(db);
+    ASSERT_TRUE(t.isActive()) << t.errorText().toStdString();
+    const int old = backend.setPageCache(db, -8192);
+    ASSERT_TRUE(insert(1));
+    if (backend.engine() == SqlDialect::Engine::SQLite) {
+        EXPECT_NE(0, old);
+        EXPECT_EQ(-8192, scalar(db, QStringLiteral("PRAGMA cache_size")).toInt());
+        EXPECT_EQ(-8192, backend.setPageCache(db, old));
+        EXPECT_EQ(old, scalar(db, QStringLiteral("PRAGMA cache_size")).toInt());
+    } else {
+        EXPECT_EQ(0, old);
+    }
+    ASSERT_TRUE(t.commit()) << t.errorText().toStdString();
+    EXPECT_EQ(committedRows(), base + 1);
 }
 
 // A batch calls the same save as a window inside its own transaction.
