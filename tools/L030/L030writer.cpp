@@ -149,10 +149,15 @@ QByteArray TL030Writer::line(const QStringList &row, Counters &c) const
 {
     QString amount = z(row.at(cAmount));
     QString tax = z(row.at(cTax));
-    if (isZero(amount) && isZero(tax))
+    // The first row takes the start number, written or not; every written
+    // row after it takes the next number.
+    const bool first = c.rows++ == 0;
+    if (isZero(amount) && isZero(tax)) {
+        if (first)
+            c.slipNo = m_jkn.iKsDnpyNo;
         return QByteArray();
-    // The first written line carries the start number itself.
-    c.slipNo = c.written == 0 ? m_jkn.iKsDnpyNo : c.slipNo + 1;
+    }
+    c.slipNo = first ? m_jkn.iKsDnpyNo : c.slipNo + 1;
     c.lineNo = 0;
 
     const QString drCd = z(row.at(cDRTaxCd)), crCd = z(row.at(cCRTaxCd));

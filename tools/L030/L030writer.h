@@ -21,11 +21,13 @@
 class TL030Writer
 {
 public:
-    // Slip number of the last written line and the count of lines.
+    // Slip number of the last written line, the count of lines and of the
+    // summarised rows read.
     struct Counters {
         int written = 0;
         int slipNo = 0;
         int lineNo = 0;
+        int rows = 0;
     };
     // Rate in percent in force on a date (yyyymmdd); empty when unknown.
     using RateOnDay = std::function<QString(const QString &day)>;
@@ -34,8 +36,9 @@ public:
 
     // The two header lines, or nothing for output format 0.
     QByteArray header(const QString &appVersion, const QDateTime &now) const;
-    // One line for a summarised row; empty when the row's amount and tax are
-    // both 0 (nothing is written and no slip number is used).
+    // One line for a summarised row. A row whose amount and tax are both 0
+    // gives no line; when it is the first row it still takes the start
+    // number, so the first written line carries the start number + 1.
     QByteArray line(const QStringList &row, Counters &c) const;
 
     bool layoutA() const { return m_layoutA; }

@@ -362,3 +362,41 @@ TEST_F(L030JournalTest, DirectTransferWithoutTheProductIsRefused)
     EXPECT_TRUE(refusing.sawFile);
     EXPECT_EQ(0, m_proc->CountKkoSwkSksRrk(1)); // the slips stay unexported
 }
+
+// A first summarised row of amount 0 writes no line but takes the start
+// number: the first written line carries start + 1, and the next run starts
+// after the last written number.
+TEST_F(L030JournalTest, ZeroFirstRowTakesTheStartNumber)
+{
+    // Slip 1000 comes first in every summary and sums to 0.
+    Sql(QStringLiteral("insert into UrgDnpy (iUrgEDPNo, iUrgDnpyDay, iUrgDnpyKb, iTkskEDPNo, iSkyTkskEDPNo,"
+                       " iTaxRateKbCd, mZnkTaxTtl, iLstUpdU, dLstUpdDay)"
+                       " values (1000, 20240401, 2, 901, 901, 4, 0, 3, '2024-04-01 09:00:00.000')"));
+    Sql(QStringLiteral("insert into UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iTaxKb, iTaxRateKbCd, mKngk,"
+                       " mZnkTaxYn, mZkmTaxYn) values (1000, 1, 1, 1, 4, 0, 0, 0)"));
+    for (const int outType : { 0, 26 }) {
+        SCOPED_TRACE(outType);
+        QString err;
+        ASSERT_TRUE(m_proc->DeleteKkoSwkSksRrk(L030_R5DATA(), err));
+        Store(AprilConditions(outType));
+        const L030RunResult r = Run();
+        ASSERT_TRUE(r.ok) << r.err.toStdString();
+        EXPECT_EQ(19, r.count);
+        EXPECT_EQ(101, r.firstSlipNo);
+        EXPECT_EQ(119, r.lastSlipNo);
+        L030_R1DATA after;
+        ASSERT_TRUE(m_proc->ReadKkoSwkSksJkn(after));
+        EXPECT_EQ(120, after.iKsDnpyNo);
+
+        QByteArray file = readAll(m_file);
+        QByteArray expected;
+        if (outType == 26) {
+            file = file.mid(file.indexOf("\r\n") + 2); // the first header line carries the time
+            expected = "//QFD HUSEN1=\"OFF\" HUSEN2=\"OFF\"\r\n";
+        }
+        int slip = 101;
+        for (const Entry &e : kApril)
+            expected += outType == 0 ? layoutA(slip++, e) : layoutBExtended(slip++, e);
+        ExpectSameFile(expected, file);
+    }
+}
