@@ -145,14 +145,21 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
     file.write(writer.header(m_appVersion, QDateTime::currentDateTime()));
     TL030Writer::Counters c;
     QStringList row;
+    QByteArray line;
     while (m_proc.FetchSwkSum(row, r.err)) {
-        const QByteArray line = writer.line(row, c);
+        if (!writer.line(row, c, line)) {
+            // A name the file cannot hold would reach the product as "?".
+            r.err = QStringLiteral("L030E_INVALID_NAME");
+            r.details = { TL030Writer::partnerCode(row), TL030Writer::partnerName(row), {}, {}, {} };
+            file.cancelWriting();
+            return fail();
+        }
         if (!line.isEmpty() && file.write(line) != line.size()) {
             r.err = QStringLiteral("[INTERNAL]");
             file.cancelWriting();
             return fail();
         }
-        if (c.written == 1)
+        if (c.written == 1 && !line.isEmpty())
             r.firstSlipNo = c.slipNo;
     }
     if (r.err != QLatin1String("0-0-Z000N_READ_EOF")) {

@@ -10,6 +10,10 @@
 // otherwise the transaction is rolled back and the target is untouched, so a
 // failed or cancelled run leaves no history that would skip its slips next
 // time and no half file under the final name.
+//
+// A partner name with a character CP932 cannot hold stops the run with
+// "L030E_INVALID_NAME" (details [0] code, [1] name) instead of reaching the
+// product as "?".
 
 #include "tools/L030/L030types.h"
 

@@ -39,19 +39,6 @@ QString trimmed(const QString &t)
     return t.mid(b, e - b);
 }
 
-// CP932 of a text beyond ASCII (names, remarks): such texts repeat from
-// line to line, so each is converted once.
-const QByteArray &cachedCp932(QHash<QString, QByteArray> &cache, const QString &text)
-{
-    auto it = cache.constFind(text);
-    if (it == cache.constEnd()) {
-        if (cache.size() >= 4096)
-            cache.clear();
-        it = cache.insert(text, cp932::encode(text));
-    }
-    return *it;
-}
-
 bool isAscii(const QString &text)
 {
     for (const QChar c : text) {
@@ -61,13 +48,11 @@ bool isAscii(const QString &text)
     return true;
 }
 
-QByteArray cp932Of(QHash<QString, QByteArray> &cache, const QString &text)
-{
-    return isAscii(text) ? text.toLatin1() : cachedCp932(cache, text);
-}
-
 // The fields of one line, each double-quoted, separated by commas; the line
-// ends with CR LF.
+// ends with CR LF. Texts beyond ASCII (names, remarks) repeat from line to
+// line, so each is converted to CP932 once. A text CP932 cannot hold gives
+// no bytes and marks the line as not writable: a "?" in its place would
+// reach the accounting product as part of the name.
 class Fields
 {
 public:
@@ -75,6 +60,23 @@ public:
         : m_cache(cache)
     {
         m_out.reserve(256);
+    }
+    QByteArray cp932(const QString &text)
+    {
+        if (isAscii(text))
+            return text.toLatin1();
+        auto it = m_cache.constFind(text);
+        if (it != m_cache.constEnd())
+            return *it;
+        bool ok = true;
+        const QByteArray bytes = cp932::encode(text, &ok);
+        if (!ok) {
+            m_unencodable = true;
+            return QByteArray();
+        }
+        if (m_cache.size() >= 4096)
+            m_cache.clear();
+        return *m_cache.insert(text, bytes);
     }
     Fields &operator<<(const QByteArray &bytes)
     {
@@ -92,16 +94,16 @@ public:
     }
     Fields &operator<<(const QString &text)
     {
+        if (!isAscii(text))
+            return *this << cp932(text);
         open();
-        if (isAscii(text)) {
-            for (const QChar c : text)
-                m_out += char(c.unicode());
-        } else {
-            m_out += cachedCp932(m_cache, text);
-        }
+        for (const QChar c : text)
+            m_out += char(c.unicode());
         m_out += '"';
         return *this;
     }
+    // True when a text had a character CP932 cannot hold.
+    bool unencodable() const { return m_unencodable; }
     QByteArray line()
     {
         m_out += "\r\n";
@@ -118,6 +120,7 @@ private:
 
     QHash<QString, QByteArray> &m_cache;
     QByteArray m_out;
+    bool m_unencodable = false;
 };
 
 } // namespace
@@ -145,8 +148,19 @@ QByteArray TL030Writer::header(const QString &appVersion, const QDateTime &now) 
     return cp932::encode(l1 + l2);
 }
 
-QByteArray TL030Writer::line(const QStringList &row, Counters &c) const
+QString TL030Writer::partnerCode(const QStringList &row)
 {
+    return row.at(cTrhkCd);
+}
+
+QString TL030Writer::partnerName(const QStringList &row)
+{
+    return row.at(cTrhkNm);
+}
+
+bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) const
+{
+    out.clear();
     QString amount = z(row.at(cAmount));
     QString tax = z(row.at(cTax));
     // The first row takes the start number, written or not; every written
@@ -155,7 +169,7 @@ QByteArray TL030Writer::line(const QStringList &row, Counters &c) const
     if (isZero(amount) && isZero(tax)) {
         if (first)
             c.slipNo = m_jkn.iKsDnpyNo;
-        return QByteArray();
+        return true;
     }
     c.slipNo = first ? m_jkn.iKsDnpyNo : c.slipNo + 1;
     c.lineNo = 0;
@@ -237,7 +251,7 @@ QByteArray TL030Writer::line(const QStringList &row, Counters &c) const
           << (!isZero(drCd) && !isZero(tax) ? tax : QStringLiteral("0"))
           << (!isZero(crCd) && T == QLatin1String("1") ? N : amount)
           << (!isZero(crCd) && !isZero(tax) ? tax : QStringLiteral("0")) << "0" << (row.at(cTky))
-          << (perAll ? QByteArray() : padCut(cp932Of(m_encoded, row.at(cTrhkNm)), 20));
+          << (perAll ? QByteArray() : padCut(f.cp932(row.at(cTrhkNm)), 20));
         if (!perAll && m_extended)
             f << QByteArray();
     } else {
@@ -271,11 +285,16 @@ QByteArray TL030Writer::line(const QStringList &row, Counters &c) const
             QString remark = trimmed(row.at(cTky));
             if (!perAll)
                 remark += QStringLiteral("　") + trimmed(row.at(cTrhkNm));
-            f << padCut(cp932Of(m_encoded, remark), 80);
+            f << padCut(f.cp932(remark), 80);
         } else {
-            f << (trimmed(row.at(cTky))) << (perAll ? QByteArray() : padCut(cp932Of(m_encoded, trimmed(row.at(cTrhkNm))), 30));
+            f << (trimmed(row.at(cTky)))
+              << (perAll ? QByteArray() : padCut(f.cp932(trimmed(row.at(cTrhkNm))), 30));
         }
     }
+    if (f.unencodable())
+        return false;
     c.written += 1;
-    return f.line();
+    out = f.line();
+    return true;
 }
+

@@ -36,10 +36,15 @@ public:
 
     // The two header lines, or nothing for output format 0.
     QByteArray header(const QString &appVersion, const QDateTime &now) const;
-    // One line for a summarised row. A row whose amount and tax are both 0
-    // gives no line; when it is the first row it still takes the start
-    // number, so the first written line carries the start number + 1.
-    QByteArray line(const QStringList &row, Counters &c) const;
+    // One line for a summarised row into out. A row whose amount and tax are
+    // both 0 gives no line; when it is the first row it still takes the
+    // start number, so the first written line carries the start number + 1.
+    // False when a text of the row (the partner name) holds a character
+    // CP932 cannot hold: nothing is to be written.
+    [[nodiscard]] bool line(const QStringList &row, Counters &c, QByteArray &out) const;
+    // Partner code and name of a summarised row.
+    static QString partnerCode(const QStringList &row);
+    static QString partnerName(const QStringList &row);
 
     bool layoutA() const { return m_layoutA; }
 
@@ -51,3 +56,4 @@ private:
     RateOnDay m_rateOnDay;
     mutable QHash<QString, QByteArray> m_encoded; // names and remarks in CP932
 };
+

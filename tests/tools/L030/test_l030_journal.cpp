@@ -400,3 +400,46 @@ TEST_F(L030JournalTest, ZeroFirstRowTakesTheStartNumber)
         ExpectSameFile(expected, file);
     }
 }
+
+// A partner name with a character CP932 cannot hold is reported with the
+// partner wherever the file would carry the name; where no name is written
+// (layout A summarising everything) the run goes through.
+TEST_F(L030JournalTest, NameTheFileCannotHoldIsReported)
+{
+    struct Case {
+        const char *name;
+        int outType;
+        int mode;
+        bool reported;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "𠮷田商事",   26, 1, true },  // extended layout B: the name field
+        { "Müller商会", 2,  1, true },  // layout B: in the remark
+        { "Müller商会", 0,  2, true },  // layout A per partner
+        { "Müller商会", 0,  3, false }, // layout A, all together: no name
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.outType) + "/" + std::to_string(c.mode));
+        QString err;
+        ASSERT_TRUE(m_proc->DeleteKkoSwkSksRrk(L030_R5DATA(), err));
+        QFile::remove(m_file);
+        Sql(QStringLiteral("update Tksk set cTkskNm = ? where iTkskEDPNo = 901"),
+            { QString::fromUtf8(c.name) });
+        L030_R1DATA j = AprilConditions(c.outType);
+        j.iSykHh = c.mode;
+        Store(j);
+        const L030RunResult r = Run();
+        EXPECT_EQ(!c.reported, r.ok) << r.err.toStdString();
+        if (c.reported) {
+            EXPECT_EQ(QStringLiteral("L030E_INVALID_NAME"), r.err);
+            EXPECT_EQ(QStringLiteral("T001"), r.details[0]);
+            EXPECT_EQ(QString::fromUtf8(c.name), r.details[1]);
+            EXPECT_FALSE(QFile::exists(m_file));
+            EXPECT_EQ(0, m_proc->CountKkoSwkSksRrk(1));
+        } else {
+            EXPECT_FALSE(readAll(m_file).contains('?'));
+        }
+    }
+}
