@@ -51,9 +51,10 @@ public:
     QSqlDatabase database() const { return m_db; }
     qint16 userCode() const { return m_userCd; }
 
-    // Transactions on the shared connection (nest as savepoints).
+    // Transactions on the shared connection (nest as savepoints). A commit
+    // that fails rolls back (virtual: a test engine refuses it).
     [[nodiscard]] bool BeginTrans(QString &err);
-    [[nodiscard]] bool CommitTrans(QString &err);
+    [[nodiscard]] virtual bool CommitTrans(QString &err);
     bool RollbackTrans(QString &err);
     bool InTransaction() const { return !m_txLevels.isEmpty(); }
     // The writes in one transaction: committed when they answer true, else

@@ -6,8 +6,6 @@
 #include "platform/db/DbBackend.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QSaveFile>
 
 TL030Run::TL030Run(TL030Proc &proc, IAccBridge *bridge)
     : m_proc(proc)
@@ -127,22 +125,23 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
     if (!step(80, QStringLiteral("仕訳集計中...")))
         return fail(true);
 
-    // The lines go to a temporary file beside the target; it replaces the
-    // target only at the commit.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The lines go to a temporary file beside the target; it takes the
+    // target's name only after the commit.
+    TL030JournalFile file(path);
+    if (!file.open()) {
         r.err = QStringLiteral("L030E_SIWAKE_NOTOPEN");
         return fail();
     }
-    if (!m_proc.OpenSwkSum(swk, jkn.iSykHh, r.err)) {
-        file.cancelWriting();
+    if (!m_proc.OpenSwkSum(swk, jkn.iSykHh, r.err))
         return fail();
-    }
     TL030Writer writer(jkn, kaisha, extended, [this](const QString &day) {
         QString err, rate;
         return m_proc.GetTaxRate(QString(), day, err, rate) ? rate : QString();
     });
-    file.write(writer.header(m_appVersion, QDateTime::currentDateTime()));
+    if (!file.write(writer.header(m_appVersion, QDateTime::currentDateTime()))) {
+        r.err = QStringLiteral("[INTERNAL]");
+        return fail();
+    }
     TL030Writer::Counters c;
     QStringList row;
     QByteArray line;
@@ -151,28 +150,27 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
             // A name the file cannot hold would reach the product as "?".
             r.err = QStringLiteral("L030E_INVALID_NAME");
             r.details = { TL030Writer::partnerCode(row), TL030Writer::partnerName(row), {}, {}, {} };
-            file.cancelWriting();
             return fail();
         }
-        if (!line.isEmpty() && file.write(line) != line.size()) {
+        if (!line.isEmpty() && !file.write(line)) {
             r.err = QStringLiteral("[INTERNAL]");
-            file.cancelWriting();
             return fail();
         }
         if (c.written == 1 && !line.isEmpty())
             r.firstSlipNo = c.slipNo;
     }
-    if (r.err != QLatin1String("0-0-Z000N_READ_EOF")) {
-        file.cancelWriting();
+    if (r.err != QLatin1String("0-0-Z000N_READ_EOF"))
         return fail();
-    }
     r.err.clear();
     m_proc.CloseSwkSum();
     r.count = c.written;
     r.lastSlipNo = c.slipNo;
     if (r.count == 0) {
-        file.cancelWriting();
         r.err = QStringLiteral("0000E_DATA_ZERO");
+        return fail();
+    }
+    if (!file.finish()) {
+        r.err = QStringLiteral("[INTERNAL]");
         return fail();
     }
     if (!step(95, QStringLiteral("仕訳作成履歴記録中...")))
@@ -190,22 +188,22 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
     swk.clear();
     if (!step(98))
         return fail(true);
-    // From here on nothing asks to stop: the file and the history go together.
-    if (!file.commit()) {
-        r.err = QStringLiteral("L030E_SIWAKE_NOTOPEN");
-        return fail();
-    }
+    // From here on nothing asks to stop. The product takes the file before
+    // the commit, under its temporary name; the target keeps the previous
+    // file until the commit has succeeded.
     if (direct) {
         QString resultFile;
-        if (m_bridge->SetSwkData(path, resultFile) != 0) {
+        if (m_bridge->SetSwkData(file.pendingPath(), resultFile) != 0) {
             r.err = QStringLiteral("L030E_FORWARD_ACCDATA");
-            QFile::remove(path);
             return fail();
         }
     }
     if (!m_proc.CommitTrans(r.err)) {
-        QFile::remove(path);
         r.ok = false;
+        return r;
+    }
+    if (!file.publish()) {
+        r.err = QStringLiteral("L030E_SIWAKE_NOTOPEN");
         return r;
     }
     step(100);

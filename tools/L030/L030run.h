@@ -4,12 +4,12 @@
 // Inside one transaction of the engine's connection: the slip work table and
 // its fills, the tax-rate check, the journal rows, the summarised lines
 // written to a temporary file beside the target, the creation history and
-// the conditions' run record (count, next start number). The file replaces
-// the target and the transaction commits only when every step succeeded
-// (and, for a direct transfer, the accounting product took the file);
-// otherwise the transaction is rolled back and the target is untouched, so a
-// failed or cancelled run leaves no history that would skip its slips next
-// time and no half file under the final name.
+// the conditions' run record (count, next start number). The transaction
+// commits only when every step succeeded (and, for a direct transfer, the
+// accounting product took the file), and only then does the file replace
+// the target; otherwise the transaction is rolled back and the target keeps
+// the previous file, so a failed or cancelled run leaves no history that
+// would skip its slips next time and no half file under the final name.
 //
 // A partner name with a character CP932 cannot hold stops the run with
 // "L030E_INVALID_NAME" (details [0] code, [1] name) instead of reaching the

@@ -3,6 +3,11 @@
 #include "base/CDecimal.h"
 #include "base/Cp932.h"
 
+#include <QFileInfo>
+
+#include <cstdio>
+#include <unistd.h>
+
 namespace
 {
 
@@ -298,3 +303,36 @@ bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) con
     return true;
 }
 
+TL030JournalFile::TL030JournalFile(const QString &target)
+    : m_target(target)
+    , m_file(target + QStringLiteral(".XXXXXX"))
+{
+}
+
+bool TL030JournalFile::open()
+{
+    return !QFileInfo(m_target).isDir() && m_file.open();
+}
+
+bool TL030JournalFile::write(const QByteArray &bytes)
+{
+    return m_file.write(bytes) == bytes.size();
+}
+
+bool TL030JournalFile::finish()
+{
+    const bool ok = m_file.flush() && ::fsync(m_file.handle()) == 0;
+    m_file.close();
+    return ok && m_file.error() == QFileDevice::NoError;
+}
+
+bool TL030JournalFile::publish()
+{
+    // rename() replaces the target in one step: a reader sees the old file
+    // or the new one, never a part.
+    // It is called after the commit: a file that cannot take its name still
+    // holds the lines the history now counts as written, so it stays.
+    m_file.setAutoRemove(false);
+    const QByteArray from = QFile::encodeName(m_file.fileName()), to = QFile::encodeName(m_target);
+    return std::rename(from.constData(), to.constData()) == 0;
+}

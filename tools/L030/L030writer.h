@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <functional>
 
@@ -57,3 +58,31 @@ private:
     mutable QHash<QString, QByteArray> m_encoded; // names and remarks in CP932
 };
 
+// The journal file of one run. The lines go to a temporary file beside the
+// target, and the target is replaced (one rename) only by publish, which the
+// run calls after its database work has committed: a run that fails at any
+// point before, its commit included, leaves the previous file as it was.
+// The temporary file goes when the object does, unless it was published.
+class TL030JournalFile
+{
+public:
+    explicit TL030JournalFile(const QString &target);
+
+    // Creates the temporary file; false when it cannot be made (or the
+    // target is a folder).
+    [[nodiscard]] bool open();
+    // False on a failed or short write.
+    [[nodiscard]] bool write(const QByteArray &bytes);
+    // Everything on the disk and the file closed; false on a write error.
+    [[nodiscard]] bool finish();
+    // The finished file under its temporary name (for a hand-over before
+    // it is published).
+    QString pendingPath() const { return m_file.fileName(); }
+    // The finished file takes the target's name; when it cannot, it stays
+    // under its temporary name.
+    [[nodiscard]] bool publish();
+
+private:
+    QString m_target;
+    QTemporaryFile m_file;
+};

@@ -5,6 +5,7 @@
 #include "tests/tools/L030/L030Fixture.h"
 #include "tools/L030/L030run.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -399,6 +400,98 @@ TEST_F(L030JournalTest, ZeroFirstRowTakesTheStartNumber)
             expected += outType == 0 ? layoutA(slip++, e) : layoutBExtended(slip++, e);
         ExpectSameFile(expected, file);
     }
+}
+
+namespace
+{
+
+// The database refuses the final commit (and rolls back, as a failed commit does).
+class RefusingCommitProc : public TL030Proc
+{
+public:
+    using TL030Proc::TL030Proc;
+    bool CommitTrans(QString &err) override
+    {
+        QString ignored;
+        RollbackTrans(ignored);
+        err = QStringLiteral("[SQLEXCEPT]commit refused");
+        return false;
+    }
+};
+
+struct RefusingBridge : IAccBridge {
+    int LoadBridgeDll() override { return 0; }
+    int SetSwkData(const QString &p, QString &) override
+    {
+        handed = readAll(p);
+        return -5;
+    }
+    int CloseAccData() override { return 0; }
+    QByteArray handed;
+};
+
+} // namespace
+
+// Whatever ends a run after its lines were written, the previous journal
+// file stays byte for byte, no temporary file is left beside it and the
+// database is as it was.
+TEST_F(L030JournalTest, FailedRunKeepsThePreviousFile)
+{
+    m_file = path(QStringLiteral("out/SIWAKE.TXT"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("out"))));
+    const QByteArray previous = sj("\"前回の仕訳\",\"1\"\r\n");
+    {
+        QFile f(m_file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(previous.size(), f.write(previous));
+    }
+    Store(AprilConditions(26));
+
+    enum How { CommitRefused, BridgeRefused, UnencodableName, StoppedLast };
+    struct Case {
+        const char *name;
+        How how;
+        const char *err;
+    };
+    const Case cases[] = {
+        { "commit refused", CommitRefused, "[SQLEXCEPT]commit refused" },
+        { "hand-over refused", BridgeRefused, "L030E_FORWARD_ACCDATA" },
+        { "name CP932 cannot hold", UnencodableName, "L030E_INVALID_NAME" },
+        { "stopped at the last step", StoppedLast, "" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Sql(QStringLiteral("update Tksk set cTkskNm = ? where iTkskEDPNo = 901"),
+            { QString::fromUtf8(c.how == UnencodableName ? "𠮷田商事" : kYamada) });
+        RefusingCommitProc refusing(m_db, 7);
+        RefusingBridge bridge;
+        TL030Run run(c.how == CommitRefused ? refusing : *m_proc, &bridge);
+        run.setTaxRateCheckClass(0);
+        if (c.how == StoppedLast)
+            run.setProgress([](int scale, const QString &) { return scale < 98; });
+        const L030RunResult r = run.Execute(m_kaisha, m_file, c.how == BridgeRefused);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(QString::fromUtf8(c.err), r.err);
+        if (c.how == BridgeRefused) { // the product was offered the whole new file
+            EXPECT_TRUE(bridge.handed.endsWith(layoutBExtended(118, kApril[18])));
+        }
+
+        EXPECT_TRUE(previous == readAll(m_file));
+        EXPECT_EQ(QStringList { QStringLiteral("SIWAKE.TXT") },
+            QDir(path(QStringLiteral("out"))).entryList(QDir::Files));
+        EXPECT_EQ(0, m_proc->CountKkoSwkSksRrk(1));
+        L030_R1DATA after;
+        ASSERT_TRUE(m_proc->ReadKkoSwkSksJkn(after));
+        EXPECT_EQ(100, after.iKsDnpyNo);
+        EXPECT_EQ(0, after.iSwkSksKns);
+        EXPECT_FALSE(m_proc->InTransaction());
+    }
+    // The same run that commits replaces the file.
+    Sql(QStringLiteral("update Tksk set cTkskNm = ? where iTkskEDPNo = 901"), { QString::fromUtf8(kYamada) });
+    ASSERT_TRUE(Run().ok);
+    EXPECT_TRUE(readAll(m_file).endsWith(layoutBExtended(118, kApril[18])));
+    EXPECT_EQ(QStringList { QStringLiteral("SIWAKE.TXT") },
+        QDir(path(QStringLiteral("out"))).entryList(QDir::Files));
 }
 
 // A partner name with a character CP932 cannot hold is reported with the
