@@ -121,7 +121,7 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
         chooseGroup31(d);
     });
     open();
-    QTRY_VERIFY_WITH_TIMEOUT(ran && wnd->RowCount() == 3, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran && wnd->RowCount() == 3; }, 10000));
     EXPECT_EQ(wnd->Layout(), 0);
     EXPECT_EQ(wnd->HeaderText(15021), QStringLiteral("2025/01/31"));
     EXPECT_EQ(wnd->HeaderText(1035), QStringLiteral("末日締め"));
@@ -211,7 +211,7 @@ TEST_F(D080WndTest, CancelInTheProgressWindowStopsTheAggregation)
         closed = true;
     });
     open();
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000));
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(responder.Codes().isEmpty() || !responder.Shown().isEmpty());
     ASSERT_FALSE(responder.Shown().isEmpty());
@@ -253,7 +253,7 @@ TEST_F(D080WndTest, AdHocGroupSwitchesTheLayoutAndNothingToBillStaysOpen)
         done = true;
     });
     open();
-    QTRY_VERIFY_WITH_TIMEOUT(done && wnd->RowCount() == 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && wnd->RowCount() == 1; }, 10000));
     EXPECT_EQ(wnd->Layout(), 1);
     EXPECT_EQ(wnd->ListText(0, 1041), QStringLiteral("100006"));
     EXPECT_EQ(wnd->ListText(0, 99028), QStringLiteral("3,040"));
@@ -274,7 +274,7 @@ TEST_F(D080WndTest, EraDatesWhenTheCompanyShowsThem)
         chooseGroup31(d);
     });
     open();
-    QTRY_VERIFY_WITH_TIMEOUT(ran && wnd->RowCount() == 3, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran && wnd->RowCount() == 3; }, 10000));
     EXPECT_EQ(wnd->HeaderText(15021), QStringLiteral("令和07年01月31日"));
     EXPECT_EQ(wnd->ListText(0, 20010), QStringLiteral("令和07年02月28日"));
     EXPECT_EQ(wnd->ListText(0, 15023), QStringLiteral("令和06年12月31日"));
@@ -369,7 +369,7 @@ TEST_F(D080WndTest, ConditionsDialogCodeFieldsAndRanges)
         done = true;
     });
     open();
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
 }
 
 } // namespace
