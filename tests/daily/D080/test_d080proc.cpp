@@ -12,7 +12,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <exception>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace
 {
@@ -480,6 +483,39 @@ TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
     while (q.next())
         got << QStringLiteral("%1/%2/%3").arg(q.value(0).toString(), q.value(1).toString(), dbvalue::toText(q.value(2)));
     EXPECT_EQ(got, (QStringList { "4/4/56", "4/5/17", "6/4/200", "6/5/40" }));
+}
+
+// The cutoff object reports an overflow only for the decimals' range error;
+// any other failure keeps its own code.
+TEST_F(D080ProcTest, OnlyTheDecimalRangeErrorIsAnOverflow)
+{
+    struct Case {
+        const char *name;
+        std::exception_ptr error;
+        const char *code;
+    };
+    const Case cases[] = {
+        { "range", std::make_exception_ptr(_CDecimal::kRangeError), "0-0-D080E_OVERFLOW" },
+        { "another number", std::make_exception_ptr(7), "[INTERNAL]exception 7" },
+        { "memory", std::make_exception_ptr(std::bad_alloc()), "0000E_OUTOFMEMORY" },
+        { "library", std::make_exception_ptr(std::out_of_range("map::at")), "[INTERNAL]map::at" },
+        { "anything else", std::make_exception_ptr(QStringLiteral("x")), "[INTERNAL]unknown exception" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SkyExceptionCode(c.error), QString::fromLatin1(c.code));
+    }
+    // A period whose sales leave the range, through the object.
+    sql(QStringLiteral("UPDATE UrgDnpy SET mZnkTtl = 60000000000000 WHERE iUrgEDPNo IN (102, 103)"));
+    TqcomSkySmkr sky;
+    QStringList rec(F::kFieldCount);
+    rec[F::fTkskCd] = QStringLiteral("100001");
+    rec[F::fSkyDay] = QString::number(kDay);
+    QString e;
+    long rv = 0;
+    sky.DoProc(1, 17, 0, 0, rec, e, rv);
+    EXPECT_EQ(rv, -1);
+    EXPECT_EQ(e, QStringLiteral("0-0-D080E_OVERFLOW"));
 }
 
 TEST_F(D080ProcTest, InvoicePrintTable)
