@@ -485,6 +485,41 @@ TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
     EXPECT_EQ(got, (QStringList { "4/4/56", "4/5/17", "6/4/200", "6/5/40" }));
 }
 
+// Re-aggregating a list's table for conditions of the other layout makes it
+// again with that layout's columns; a failure leaves it as it was.
+TEST_F(D080ProcTest, ReAggregationRebuildsTheTableForTheLayoutOfItsConditions)
+{
+    const StD080KnskJkn cutoff = cutoffConditions();
+    StD080KnskJkn adhoc;
+    proc->InitKnskJkn(adhoc);
+    adhoc.cTkskShmCd = QStringLiteral("0");
+    adhoc.cSkyYoteiDayFr = QStringLiteral("20250101");
+    adhoc.cSkyYoteiDayTo = QStringLiteral("20250131");
+    int rows = 0;
+    const QString table = aggregate(cutoff, &rows);
+    ASSERT_EQ(rows, 3);
+    QString e;
+    ASSERT_TRUE(proc->ReMakeTmpTable(adhoc, table, rows, e)) << e.toStdString();
+    EXPECT_EQ(rows, 1);
+    QList<TD080RowData> list = listRows(table, true);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.at(0).s[1], QStringLiteral("100006"));
+    EXPECT_EQ(list.at(0).s[17], QStringLiteral("3040"));
+    ASSERT_TRUE(proc->ReMakeTmpTable(cutoff, table, rows, e)) << e.toStdString();
+    EXPECT_EQ(rows, 3);
+    list = listRows(table, false);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.at(0).s[11], QStringLiteral("32457"));
+
+    StD080KnskJkn bad = adhoc;
+    bad.cTkskShmCd = QStringLiteral(" ");
+    EXPECT_FALSE(proc->ReMakeTmpTable(bad, table, rows, e));
+    EXPECT_EQ(proc->CountWorkRows(table, e), 3);
+    list = listRows(table, false);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.at(0).s[11], QStringLiteral("32457"));
+}
+
 // The cutoff object reports an overflow only for the decimals' range error;
 // any other failure keeps its own code.
 TEST_F(D080ProcTest, OnlyTheDecimalRangeErrorIsAnOverflow)
