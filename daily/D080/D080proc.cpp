@@ -628,9 +628,8 @@ bool TD080Proc::MakeTkskWhere(const StD080KnskJkn &k, QString &where, QVariantLi
     if (k.cTkskShmCd.trimmed().isEmpty())
         return false;
     const QString binary = SqlDialect::forConnection(m_db).binaryCollation();
-    // Billing customers only: a branch billed through its head office has no bill of its own.
-    QString f = QStringLiteral(
-        "Tksk.iTkskShmCd = ? AND (Tksk.iSkyTkskEDPNo = Tksk.iTkskEDPNo OR Tksk.iSkyTkskEDPNo = 0)");
+    // Every customer of the closing group, branches billed through a head office included.
+    QString f = QStringLiteral("Tksk.iTkskShmCd = ?");
     QVariantList b { atol(k.cTkskShmCd) };
     if (given(k.cReportID)) {
         f += QStringLiteral(" AND Tksk.iShtSkyshYsk = ?");

@@ -400,10 +400,17 @@ TEST_F(D080ProcTest, OtherClosingDayAndTargets)
     EXPECT_EQ(list.at(0).s[1], QStringLiteral("100005"));
     EXPECT_EQ(list.at(0).s[11], QStringLiteral("1100"));
 
-    // Every billing customer of group 31 (target 1), also one with nothing to bill.
+    // Every customer of group 31 (target 1), also one with nothing to bill and
+    // the branch billed through 100002, listed with nothing of its own.
     sql(QStringLiteral("UPDATE Tksk SET iTkskShmCd = 31 WHERE iTkskEDPNo = 5"));
-    aggregate(cutoffConditions(31, kDay, "1"), &rows);
-    EXPECT_EQ(rows, 4);
+    const QList<TD080RowData> all = listRows(aggregate(cutoffConditions(31, kDay, "1"), &rows), false);
+    EXPECT_EQ(rows, 5);
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all.at(1).s[1], QStringLiteral("100002"));
+    EXPECT_EQ(all.at(1).s[11], QStringLiteral("15206"));
+    EXPECT_EQ(all.at(2).s[1], QStringLiteral("100003"));
+    for (int pos : { 3, 4, 5, 6, 8, 9, 11 })
+        EXPECT_EQ(all.at(2).s[pos], QStringLiteral("0")) << pos;
     aggregate(cutoffConditions(31, kDay, "6"), &rows);
     EXPECT_EQ(rows, 4); // 100005's slip of 2025-01-15 falls into group 31's period now
     sql(QStringLiteral("DELETE FROM UrgDnpy WHERE iSkyTkskEDPNo = 5"));
@@ -419,7 +426,7 @@ TEST_F(D080ProcTest, OtherClosingDayAndTargets)
     r.cTkskCdFr = QStringLiteral("100002");
     r.cTkskCdTo = QStringLiteral("100003' OR '1'='1");
     aggregate(r, &rows);
-    EXPECT_EQ(rows, 1); // 100002; its branch 100003 is no billing customer
+    EXPECT_EQ(rows, 2); // 100002 and its branch 100003
 }
 
 TEST_F(D080ProcTest, AdHocBillingMarksTheSlipsBilled)

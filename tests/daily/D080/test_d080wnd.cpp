@@ -121,17 +121,20 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
         chooseGroup31(d);
     });
     open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ran && wnd->RowCount() == 3; }, 10000));
+    // 100001, 100002, its branch 100003 and 100004.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran && wnd->RowCount() == 4; }, 10000));
     EXPECT_EQ(wnd->Layout(), 0);
     EXPECT_EQ(wnd->HeaderText(15021), QStringLiteral("2025/01/31"));
     EXPECT_EQ(wnd->HeaderText(1035), QStringLiteral("末日締め"));
-    EXPECT_TRUE(wnd->StatusText(1085).endsWith(QLatin1String("3")));
+    EXPECT_TRUE(wnd->StatusText(1085).endsWith(QLatin1String("4")));
     // The list: code, status, amounts as shown, marks.
     EXPECT_EQ(wnd->ListText(0, 1041), QStringLiteral("100001"));
     EXPECT_EQ(wnd->ListText(0, 99021), QStringLiteral("未"));
     EXPECT_EQ(wnd->ListText(0, 15024), QStringLiteral("32,457"));
     EXPECT_EQ(wnd->ListText(1, 99025), QStringLiteral("4,755"));
-    EXPECT_EQ(wnd->ListText(2, 99026), QStringLiteral("73"));
+    EXPECT_EQ(wnd->ListText(2, 1041), QStringLiteral("100003"));
+    EXPECT_EQ(wnd->ListText(2, 15024), QStringLiteral("0"));
+    EXPECT_EQ(wnd->ListText(3, 99026), QStringLiteral("73"));
     EXPECT_EQ(wnd->ListText(0, 20010), QStringLiteral("2025/02/28"));
     EXPECT_EQ(wnd->ListText(0, 99022), QStringLiteral("1"));
     EXPECT_EQ(wnd->FooterText(99027), QStringLiteral("48,524"));
@@ -157,7 +160,8 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
     // F9: confirmed, the cutoff runs and the list shows the customers cut off.
     responder.Push({ 6, 1 });
     QTest::keyClick(grid, Qt::Key_F9);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
     EXPECT_TRUE(responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")));
     EXPECT_EQ(wnd->ListText(0, 99021), QStringLiteral("済"));
     EXPECT_EQ(wnd->ListText(0, 99022), QStringLiteral("0"));
@@ -169,10 +173,12 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
     QTest::keyClick(grid, Qt::Key_Space);
     responder.Push(7);
     QTest::keyClick(grid, Qt::Key_F4);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
     responder.Push({ 6, 1 });
     QTest::keyClick(grid, Qt::Key_F4);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 2);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
     EXPECT_EQ(wnd->ListText(0, 99021), QStringLiteral("未"));
     EXPECT_EQ(wnd->ListText(0, 99022), QStringLiteral("1"));
 }
@@ -274,7 +280,7 @@ TEST_F(D080WndTest, EraDatesWhenTheCompanyShowsThem)
         chooseGroup31(d);
     });
     open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ran && wnd->RowCount() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran && wnd->RowCount() == 4; }, 10000));
     EXPECT_EQ(wnd->HeaderText(15021), QStringLiteral("令和07年01月31日"));
     EXPECT_EQ(wnd->ListText(0, 20010), QStringLiteral("令和07年02月28日"));
     EXPECT_EQ(wnd->ListText(0, 15023), QStringLiteral("令和06年12月31日"));
