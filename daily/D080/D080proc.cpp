@@ -332,6 +332,22 @@ bool TD080Proc::IsCutoff(const StD080KnskJkn &k)
     return atol(k.cTkskShmCd) != 0;
 }
 
+int TD080Proc::GetKmkKetaSu(int item)
+{
+    QSqlQuery q(m_db);
+    QString ignored;
+    if (!runQuery(q, QStringLiteral("SELECT iKetaSu FROM Kmk WHERE iKmkCd = ?"), { item }, ignored)
+        || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+int TD080Proc::GetDecKetaSu(int item) const
+{
+    TDBCommon *c = TDBCommon::Instance();
+    return c ? c->GetDecKetaSu(item, qint16(m_userCode)) : -1;
+}
+
 QString TD080Proc::FormatSqlCd(const QString &code, int kind) const
 {
     QString out;

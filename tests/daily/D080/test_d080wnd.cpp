@@ -1,8 +1,9 @@
 // The billing window and its conditions dialog driven by keyboard: the
 // dialog opens by itself, a closing group is chosen with the arrow keys, F12
 // aggregates, the list shows the customers with their marks and the footer
-// its totals; Space, F3 and F2 change the marks, F9 cuts off, F4 cancels;
-// the progress window's Cancel stops an aggregation.
+// its totals (an amount too long for its item as the overflow mark); Space,
+// F3 and F2 change the marks, F9 cuts off, F4 cancels; the progress window's
+// Cancel stops an aggregation.
 
 #include "tests/daily/D080/BillingFixture.h"
 #include "tests/support/TestApp.h"
@@ -181,6 +182,46 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
         scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
     EXPECT_EQ(wnd->ListText(0, 99021), QStringLiteral("未"));
     EXPECT_EQ(wnd->ListText(0, 99022), QStringLiteral("1"));
+}
+
+// An amount whose text is longer than its item's 12 digits shows the overflow
+// mark; one of exactly 12 digits still shows as a number.
+TEST_F(D080WndTest, AmountsLongerThanTheirItemShowTheOverflowMark)
+{
+    // 100001 brings in 10,000,000,000,000; 100002 opens with 999,999,999,999.
+    sql(QStringLiteral("UPDATE SkySmkr SET mZnSkyYn = 10000000000000 WHERE iTkskEDPNo = 1"));
+    sql(QStringLiteral("UPDATE Tksk SET mUrikkKjnDayZndk = 999999999999 WHERE iTkskEDPNo = 2"));
+    TScriptedResponder responder;
+    bool ran = false;
+    onDialog([&](TD081DlgFrm *d) {
+        ran = true;
+        chooseGroup31(d);
+    });
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran && wnd->RowCount() == 4; }, 10000));
+    const QString mark(15, QLatin1Char('*'));
+    struct Cell {
+        int row, item;
+        QString text;
+    };
+    const Cell cells[] = {
+        { 0, 15001, mark }, // 10000000000000
+        { 0, 99023, QStringLiteral("52,000") },
+        { 0, 99024, mark }, // 9999999970000
+        { 0, 15011, mark },
+        { 0, 15024, mark }, // 9999999982457
+        { 1, 15001, QStringLiteral("999,999,999,999") },
+        { 1, 99023, QStringLiteral("999,999,999,999") },
+        { 1, 99024, QStringLiteral("999,999,994,999") },
+        { 1, 15024, mark }, // 1000000000205
+        { 1, 99026, QStringLiteral("451") },
+    };
+    for (const Cell &c : cells) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " item " << c.item);
+        EXPECT_EQ(wnd->ListText(c.row, c.item), c.text);
+    }
+    EXPECT_EQ(wnd->FooterText(99021), mark); // 10999999999999
+    EXPECT_EQ(wnd->FooterText(99023), QStringLiteral("35,000"));
 }
 
 TEST_F(D080WndTest, CancelInTheProgressWindowStopsTheAggregation)
