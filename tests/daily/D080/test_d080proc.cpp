@@ -73,6 +73,17 @@ protected:
         return k;
     }
 
+    // Ad-hoc billing of the slips scheduled in January 2025.
+    StD080KnskJkn adhocConditions()
+    {
+        StD080KnskJkn k;
+        proc->InitKnskJkn(k);
+        k.cTkskShmCd = QStringLiteral("0");
+        k.cSkyYoteiDayFr = QStringLiteral("20250101");
+        k.cSkyYoteiDayTo = QStringLiteral("20250131");
+        return k;
+    }
+
     // Aggregates, reads the marks as the window does and answers the work table.
     QString aggregate(const StD080KnskJkn &k, int *rows = nullptr)
     {
@@ -431,11 +442,7 @@ TEST_F(D080ProcTest, OtherClosingDayAndTargets)
 
 TEST_F(D080ProcTest, AdHocBillingMarksTheSlipsBilled)
 {
-    StD080KnskJkn k;
-    proc->InitKnskJkn(k);
-    k.cTkskShmCd = QStringLiteral("0");
-    k.cSkyYoteiDayFr = QStringLiteral("20250101");
-    k.cSkyYoteiDayTo = QStringLiteral("20250131");
+    const StD080KnskJkn k = adhocConditions();
     int rows = 0;
     const QString table = aggregate(k, &rows);
     ASSERT_EQ(rows, 1);
@@ -469,11 +476,7 @@ TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
 {
     sql(QStringLiteral("UPDATE Tksk SET iTkskShmCd = 0 WHERE iTkskEDPNo = 4"));
     sql(QStringLiteral("UPDATE UrgDnpy SET iZuijiSkyKb = 1 WHERE iSkyTkskEDPNo = 4"));
-    StD080KnskJkn k;
-    proc->InitKnskJkn(k);
-    k.cTkskShmCd = QStringLiteral("0");
-    k.cSkyYoteiDayFr = QStringLiteral("20250101");
-    k.cSkyYoteiDayTo = QStringLiteral("20250131");
+    const StD080KnskJkn k = adhocConditions();
     const QList<TD080RowData> list = listRows(aggregate(k), true);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list.at(0).s[1], QStringLiteral("100004"));
@@ -497,11 +500,7 @@ TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
 TEST_F(D080ProcTest, ReAggregationRebuildsTheTableForTheLayoutOfItsConditions)
 {
     const StD080KnskJkn cutoff = cutoffConditions();
-    StD080KnskJkn adhoc;
-    proc->InitKnskJkn(adhoc);
-    adhoc.cTkskShmCd = QStringLiteral("0");
-    adhoc.cSkyYoteiDayFr = QStringLiteral("20250101");
-    adhoc.cSkyYoteiDayTo = QStringLiteral("20250131");
+    const StD080KnskJkn adhoc = adhocConditions();
     int rows = 0;
     const QString table = aggregate(cutoff, &rows);
     ASSERT_EQ(rows, 3);
@@ -794,11 +793,7 @@ TEST_F(D080ProcTest, RunsSetTheBilledAmountIntoTheOwnItem)
     // Ad hoc, item 13041 (own item 0, the first column).
     opt.ownItemCode = 13041;
     proc->SetPrintOpt(opt);
-    StD080KnskJkn a;
-    proc->InitKnskJkn(a);
-    a.cTkskShmCd = QStringLiteral("0");
-    a.cSkyYoteiDayFr = QStringLiteral("20250101");
-    a.cSkyYoteiDayTo = QStringLiteral("20250131");
+    const StD080KnskJkn a = adhocConditions();
     table = aggregate(a);
     ASSERT_TRUE(proc->SetClaimed(table, a, e)) << e.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou1 FROM Tksk WHERE iTkskEDPNo = 6")).toString(), QStringLiteral("3,040"));

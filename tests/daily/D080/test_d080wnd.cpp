@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -110,20 +111,26 @@ protected:
         wnd->show();
     }
 
+    // Opens the window and lists closing group 31 through the dialog:
+    // 100001, 100002, its branch 100003 and 100004.
+    void openGroup31()
+    {
+        auto ran = std::make_shared<bool>(false);
+        onDialog([ran](TD081DlgFrm *d) {
+            *ran = true;
+            chooseGroup31(d);
+        });
+        open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *ran && wnd->RowCount() == 4; }, 10000));
+    }
+
     QPointer<TD080WndFrm> wnd;
 };
 
 TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
 {
     TScriptedResponder responder;
-    bool ran = false;
-    onDialog([&](TD081DlgFrm *d) {
-        ran = true;
-        chooseGroup31(d);
-    });
-    open();
-    // 100001, 100002, its branch 100003 and 100004.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ran && wnd->RowCount() == 4; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
     EXPECT_EQ(wnd->Layout(), 0);
     EXPECT_EQ(wnd->HeaderText(15021), QStringLiteral("2025/01/31"));
     EXPECT_EQ(wnd->HeaderText(1035), QStringLiteral("末日締め"));
@@ -192,13 +199,7 @@ TEST_F(D080WndTest, AmountsLongerThanTheirItemShowTheOverflowMark)
     sql(QStringLiteral("UPDATE SkySmkr SET mZnSkyYn = 10000000000000 WHERE iTkskEDPNo = 1"));
     sql(QStringLiteral("UPDATE Tksk SET mUrikkKjnDayZndk = 999999999999 WHERE iTkskEDPNo = 2"));
     TScriptedResponder responder;
-    bool ran = false;
-    onDialog([&](TD081DlgFrm *d) {
-        ran = true;
-        chooseGroup31(d);
-    });
-    open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ran && wnd->RowCount() == 4; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
     const QString mark(15, QLatin1Char('*'));
     struct Cell {
         int row, item;
@@ -315,13 +316,7 @@ TEST_F(D080WndTest, EraDatesWhenTheCompanyShowsThem)
     sql(QStringLiteral("UPDATE JshInfo SET iWarekiFlg = 1"));
     TCmpMgr::Release();
     TScriptedResponder responder;
-    bool ran = false;
-    onDialog([&](TD081DlgFrm *d) {
-        ran = true;
-        chooseGroup31(d);
-    });
-    open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ran && wnd->RowCount() == 4; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
     EXPECT_EQ(wnd->HeaderText(15021), QStringLiteral("令和07年01月31日"));
     EXPECT_EQ(wnd->ListText(0, 20010), QStringLiteral("令和07年02月28日"));
     EXPECT_EQ(wnd->ListText(0, 15023), QStringLiteral("令和06年12月31日"));
