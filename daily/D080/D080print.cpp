@@ -26,8 +26,10 @@
 // both. Tax by class follows the billing rule of the cutoff object: lines'
 // own tax for slips taxed per line, one rounding per slip and class for slips
 // taxed per slip, and for slips taxed per invoice one rounding per class on
-// the customer total only. A slip counts once in every total (never through
-// one of its lines), and a slip with two classes shows each class's own tax.
+// the customer total only; tax lines count in their own class. A slip counts
+// once in every total (never through one of its lines), a slip with two
+// classes shows each class's own tax, and every class a slip has amounts in
+// gets a row, of 0 too. The rows by class add up to the tax billed.
 
 #include "daily/D080/D080proc.h"
 
@@ -178,7 +180,12 @@ QString totalRows(int index, bool slipRows, const QString &units)
 } // namespace
 
 // Tax by slip and class of the listed customers' slips (and, slip 0, the
-// per-invoice tax by class of each customer) into the work table x.
+// per-invoice tax by class of each customer) into the work table x. A slip
+// has a row for every class its lines carry an amount or a tax-line amount
+// in, also when the tax comes to 0; its tax lines count in their class. What
+// the slip's own tax total (added, contained, tax lines) holds beyond its
+// rows goes to the slip's class, so that a slip's rows always add up to it
+// and a customer's rows to the tax billed.
 bool TD080Proc::fillPrintTax(
     const QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error)
 {
@@ -186,12 +193,14 @@ bool TD080Proc::fillPrintTax(
     if (!runQuery(q,
             QStringLiteral(
                 "SELECT UrgDnpy.iSkyTkskEDPNo, UrgDnpy.iUrgEDPNo, UrgDnpy.iTaxKsnTmng, UrgDnpy.iTaxHsShr,"
-                " Tksk.iTaxHsShr, %1, m.iTaxKb, sum(m.mKngk), sum(m.mZnkTaxYn), sum(m.mZkmTaxYn)"
+                " Tksk.iTaxHsShr, %1, m.iTaxKb, UrgDnpy.iTaxRateKbCd, sum(m.mKngk), sum(m.mZnkTaxYn),"
+                " sum(m.mZkmTaxYn), sum(m.mChsTaxYn),"
+                " max(UrgDnpy.mZnkTaxTtl + UrgDnpy.mZkmTaxTtl + UrgDnpy.mChsTaxTtl)"
                 " FROM UrgDnpy JOIN UrgDnpyMs m ON m.iUrgEDPNo = UrgDnpy.iUrgEDPNo"
                 " JOIN %2 s ON s.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
-                " JOIN Tksk ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo WHERE m.iTaxKb IN (1, 2) AND ")
+                " JOIN Tksk ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo WHERE ")
                     .arg(QLatin1String(kLineClass), sel)
-                + uw + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7"),
+                + uw + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8"),
             ub, error))
         return false;
     struct Tax {
@@ -200,35 +209,66 @@ bool TD080Proc::fillPrintTax(
     using Key = std::tuple<qint64, qint64, int>; // customer, slip (0 the invoice), class
     std::map<Key, Tax> rows;
     std::map<Key, std::pair<_CDecimal, int>> invoice; // base and the customer's rounding
-    while (q.next()) {
-        const int cls = q.value(5).toInt();
+    struct Slip {
+        _CDecimal total, inRows;
+        int cls = 0;
+    };
+    std::map<std::pair<qint64, qint64>, Slip> slips; // customer, slip
+    auto rateOf = [&](int cls, _CDecimal &rate) {
         StTAX r;
         if (TTaxMgr::Instance()->GetTaxFromCd(cls, r) != 0) {
             error = QStringLiteral("0-0-D080E_NO_TAXRATE");
             return false;
         }
-        const int timing = q.value(2).toInt();
-        const bool added = q.value(6).toInt() == 1;
-        const _CDecimal amount = dec(q.value(7));
+        rate = r.mTaxRate;
+        return true;
+    };
+    while (q.next()) {
         const qint64 customer = q.value(0).toLongLong();
+        const qint64 slipNo = q.value(1).toLongLong();
+        const int timing = q.value(2).toInt();
+        const int cls = q.value(5).toInt();
+        const int taxKb = q.value(6).toInt();
+        const _CDecimal amount = dec(q.value(8));
+        const _CDecimal taxLines = dec(q.value(11));
+        Slip &slip = slips[{ customer, slipNo }];
+        slip.total = dec(q.value(12));
+        slip.cls = q.value(7).toInt();
+        if (amount.isZero() && taxLines.isZero())
+            continue;
+        Tax &t = rows[{ customer, slipNo, cls }];
+        t.tax += taxLines;
+        slip.inRows += taxLines;
+        if (taxKb != 1 && taxKb != 2)
+            continue;
+        const bool added = taxKb == 1;
         if (added && timing == 3) {
             auto &b = invoice[{ customer, 0, cls }];
             b.first += amount;
             b.second = q.value(4).toInt();
             continue;
         }
-        const _CDecimal tax = SkySlipClassTax(
-            timing, q.value(3).toInt(), r.mTaxRate, added, amount, dec(q.value(added ? 8 : 9)));
-        Tax &t = rows[{ customer, q.value(1).toLongLong(), cls }];
+        _CDecimal rate;
+        if (!rateOf(cls, rate))
+            return false;
+        const _CDecimal tax
+            = SkySlipClassTax(timing, q.value(3).toInt(), rate, added, amount, dec(q.value(added ? 9 : 10)));
         t.tax += tax;
+        slip.inRows += tax;
         if (!added)
             t.zkm += tax;
     }
     q.finish();
+    for (const auto &[key, slip] : slips) {
+        const _CDecimal rest = slip.total - slip.inRows;
+        if (!rest.isZero())
+            rows[{ key.first, key.second, slip.cls }].tax += rest;
+    }
     for (const auto &[key, base] : invoice) {
-        StTAX r;
-        (void)TTaxMgr::Instance()->GetTaxFromCd(std::get<2>(key), r);
-        rows[key].tax += SkyInvoiceTax(base.first, r.mTaxRate, base.second);
+        _CDecimal rate;
+        if (!rateOf(std::get<2>(key), rate))
+            return false;
+        rows[key].tax += SkyInvoiceTax(base.first, rate, base.second);
     }
     for (const auto &[key, t] : rows)
         if (!exec(QStringLiteral("INSERT INTO %1 (iTkskEDPNo, iDnpyEDPNo, iTaxRateKbCd, mTaxYn, mZkmTaxYn)"

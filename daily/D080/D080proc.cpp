@@ -332,6 +332,22 @@ bool TD080Proc::IsCutoff(const StD080KnskJkn &k)
     return atol(k.cTkskShmCd) != 0;
 }
 
+int TD080Proc::GetKmkKetaSu(int item)
+{
+    QSqlQuery q(m_db);
+    QString ignored;
+    if (!runQuery(q, QStringLiteral("SELECT iKetaSu FROM Kmk WHERE iKmkCd = ?"), { item }, ignored)
+        || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+int TD080Proc::GetDecKetaSu(int item) const
+{
+    TDBCommon *c = TDBCommon::Instance();
+    return c ? c->GetDecKetaSu(item, qint16(m_userCode)) : -1;
+}
+
 QString TD080Proc::FormatSqlCd(const QString &code, int kind) const
 {
     QString out;
@@ -628,9 +644,8 @@ bool TD080Proc::MakeTkskWhere(const StD080KnskJkn &k, QString &where, QVariantLi
     if (k.cTkskShmCd.trimmed().isEmpty())
         return false;
     const QString binary = SqlDialect::forConnection(m_db).binaryCollation();
-    // Billing customers only: a branch billed through its head office has no bill of its own.
-    QString f = QStringLiteral(
-        "Tksk.iTkskShmCd = ? AND (Tksk.iSkyTkskEDPNo = Tksk.iTkskEDPNo OR Tksk.iSkyTkskEDPNo = 0)");
+    // Every customer of the closing group, branches billed through a head office included.
+    QString f = QStringLiteral("Tksk.iTkskShmCd = ?");
     QVariantList b { atol(k.cTkskShmCd) };
     if (given(k.cReportID)) {
         f += QStringLiteral(" AND Tksk.iShtSkyshYsk = ?");

@@ -189,6 +189,10 @@ public:
     void InitKnskJkn(StD080KnskJkn &k) const;
     static bool IsCutoff(const StD080KnskJkn &k);
 
+    // Digit count (Kmk.iKetaSu) and decimals (for the login user) of an item; -1 when unknown.
+    int GetKmkKetaSu(int item);
+    int GetDecKetaSu(int item) const;
+
     QString FormatSqlCd(const QString &code, int kind) const;
     int GetSgyCd(int item, int value) const;
     static QString CalcKaisyuYoteiDay(const QString &day, const QString &kind, const QString &days,

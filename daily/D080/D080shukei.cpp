@@ -655,12 +655,13 @@ bool TD080Proc::ReMakeTmpTable(
     const bool cutoff = IsCutoff(k);
     p->StartScale(QStringLiteral("再集計中です。しばらくお待ちください....."));
     p->DispScale(0);
-    // Emptied and filled again in one transaction: a failure keeps the old rows.
+    // Made again with the columns of the conditions' layout and filled in one
+    // transaction: a failure keeps the old table and rows.
     DbTransaction tr(m_db);
     bool ok = tr.isActive();
     if (!ok)
         error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
-    ok = ok && exec(QStringLiteral("DELETE FROM ") + table, {}, error);
+    ok = ok && ReCreateTmpTable(cutoff, table, error);
     if (ok) {
         p->DispScale(5);
         ok = aggregate(cutoff, table, rows, error, k, p);

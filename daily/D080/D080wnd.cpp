@@ -12,6 +12,7 @@
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 #include "platform/text/CConv.h"
+#include "platform/text/TCnvMgr.h"
 #include "platform/win/WinMessages.h"
 #include "tools/FuncWnd.h"
 
@@ -29,21 +30,27 @@ using namespace d080;
 namespace
 {
 
-// List columns: item, row position, layouts (1 cutoff, 2 ad hoc), kind.
+// List columns: item, row position, layouts (1 cutoff, 2 ad hoc), kind and,
+// for amounts, the item whose format they take.
 enum ColKind { Text, Amount, Date, Status };
 struct ListCol {
     int item, pos, layouts;
     ColKind kind;
+    int format;
 };
 // clang-format off
 constexpr ListCol kListCols[] = {
-    {1041, 1, 3, Text}, {1042, 2, 3, Text},
-    {99023, 3, 3, Amount}, {99024, 4, 3, Amount}, {99025, 5, 3, Amount}, {99026, 6, 3, Amount},
-    {99021, 0, 1, Status}, {15001, 7, 1, Amount}, {15010, 8, 1, Amount}, {15011, 9, 1, Amount},
-    {15023, 10, 1, Date}, {15024, 11, 1, Amount},
-    {99027, 16, 2, Amount}, {99028, 17, 2, Amount}, {99029, 18, 2, Amount},
+    {1041, 1, 3, Text, 0}, {1042, 2, 3, Text, 0},
+    {99023, 3, 3, Amount, 2022}, {99024, 4, 3, Amount, 2022}, {99025, 5, 3, Amount, 2022},
+    {99026, 6, 3, Amount, 2034},
+    {99021, 0, 1, Status, 0}, {15001, 7, 1, Amount, 15001}, {15010, 8, 1, Amount, 15010},
+    {15011, 9, 1, Amount, 15011}, {15023, 10, 1, Date, 0}, {15024, 11, 1, Amount, 15024},
+    {99027, 16, 2, Amount, 2034}, {99028, 17, 2, Amount, 2022}, {99029, 18, 2, Amount, 2022},
 };
 // clang-format on
+// The items whose digits are read at start; the footer's format item has its own.
+constexpr int kFormatItems[] = { 2022, 2034, 15001, 15010, 15011, 15024 };
+constexpr int kFooterFormat = 99021;
 constexpr int kCheckItem = 99022;
 constexpr int kCollectItem = 20010;
 
@@ -109,6 +116,9 @@ void TD080WndFrm::FormShow()
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
+    for (int item : kFormatItems)
+        m_keta.insert(item, { m_proc->GetKmkKetaSu(item), m_proc->GetDecKetaSu(item) });
+    m_keta.insert(kFooterFormat, { 12, 0 });
     StCMP company;
     m_eraType = TCmpMgr::Instance()->GetCmpData(company) == 0 && company.iWarekiFlg == 1 ? 1 : 2;
     funcwnd::SetFrameSize(this, 1180, 640);
@@ -282,11 +292,16 @@ void TD080WndFrm::FitFrame()
     funcwnd::SetFrameSize(this, frame.width(), frame.height());
 }
 
-QString TD080WndFrm::EditComma(const QString &text)
+QString TD080WndFrm::EditComma(const QString &text, int item) const
 {
     if (text.trimmed().isEmpty())
         return QString();
-    return CConv::CommaStr(slipmath::value(text), 0);
+    const auto [digits, decimals] = m_keta.value(item, { 0, 0 });
+    // The raw text (sign and point included) against the width of the item.
+    const int width = decimals > 0 ? digits + decimals + 1 : digits;
+    if (width > 0 && text.trimmed().size() > width)
+        return TCnvMgr::MakeOverFlow(digits, qMax(decimals, 0), 1);
+    return CConv::CommaStr(slipmath::value(text), qMax(decimals, 0));
 }
 
 // yyyy/mm/dd, or the Japanese era date when the company shows dates so.
@@ -348,7 +363,7 @@ void TD080WndFrm::SetFooter()
     const int n = m_zuijiFlg == 0 ? 8 : 7;
     for (int i = 0; i < n; ++i)
         if (m_footerCol.contains(99021 + i))
-            m_footer->Set_CellText(0, m_footerCol.value(99021 + i), EditComma(f.t[i]));
+            m_footer->Set_CellText(0, m_footerCol.value(99021 + i), EditComma(f.t[i], kFooterFormat));
 }
 
 void TD080WndFrm::Top()
@@ -453,7 +468,7 @@ void TD080WndFrm::SetDetailLine(int top, int i)
             shown = v;
             break;
         case Amount:
-            shown = EditComma(v);
+            shown = EditComma(v, c.format);
             break;
         case Date:
             shown = EditDate(v);

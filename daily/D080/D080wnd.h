@@ -99,7 +99,9 @@ private:
     void dropWorkTable();
     void toggleMark(int row);
     void PutErrorMessage(const QString &codeOrText);
-    static QString EditComma(const QString &text);
+    // An amount with thousands separators in the format of an item, or the
+    // overflow mark when its text is longer than the item's width.
+    QString EditComma(const QString &text, int item) const;
     QString EditDate(const QString &text) const;
     void FitFrame();
     int EraType() const { return m_eraType; }
@@ -112,6 +114,7 @@ private:
     TTGrid *m_footer = nullptr;
     QHash<int, int> m_col; // list item -> column
     QHash<int, int> m_footerCol; // footer item -> column
+    QHash<int, QPair<int, int>> m_keta; // format item -> digits, decimals
     TD081DlgFrm *m_dialog = nullptr;
     TD080VCsr *m_vcsr = nullptr;
     StD080KnskJkn m_knsk;

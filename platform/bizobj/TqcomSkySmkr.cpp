@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 
 #include <exception>
+#include <new>
 
 int SkyCollectionDay(int billingDay, int kind, int days, int months, int day)
 {
@@ -478,7 +479,24 @@ void TqcomSkySmkr::DoProc(
         sError = f.m_code;
         RetVal = -1;
     } catch (...) {
-        sError = QStringLiteral("0-0-D080E_OVERFLOW");
+        sError = SkyExceptionCode(std::current_exception());
         RetVal = -1;
     }
+}
+
+QString SkyExceptionCode(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (int v) {
+        if (v == _CDecimal::kRangeError)
+            return QStringLiteral("0-0-D080E_OVERFLOW");
+        return QStringLiteral("[INTERNAL]exception %1").arg(v);
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("0000E_OUTOFMEMORY");
+    } catch (const std::exception &x) {
+        return QStringLiteral("[INTERNAL]") + QString::fromLocal8Bit(x.what());
+    } catch (...) {
+    }
+    return QStringLiteral("[INTERNAL]unknown exception");
 }

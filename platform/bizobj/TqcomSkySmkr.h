@@ -57,6 +57,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 
 class TqcomSkySmkr
@@ -115,3 +116,8 @@ _CDecimal SkySlipClassTax(int timing, int rounding, const _CDecimal &rate, bool 
 // The tax added once per class to the tax-added lines of a customer's
 // slips taxed per invoice (base), rounded by the customer's rounding code.
 _CDecimal SkyInvoiceTax(const _CDecimal &base, const _CDecimal &rate, int rounding);
+
+// The message code of an exception that stopped a call: the decimals' range
+// error (an amount too large) is "0-0-D080E_OVERFLOW", memory running out
+// "0000E_OUTOFMEMORY", anything else an internal fault with its text.
+QString SkyExceptionCode(std::exception_ptr e);

@@ -12,7 +12,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <exception>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace
 {
@@ -67,6 +70,17 @@ protected:
         k.cTkskShmCd = QString::number(group);
         k.cSkyDay = QString::number(day);
         k.cSelKb = QString::fromLatin1(target);
+        return k;
+    }
+
+    // Ad-hoc billing of the slips scheduled in January 2025.
+    StD080KnskJkn adhocConditions()
+    {
+        StD080KnskJkn k;
+        proc->InitKnskJkn(k);
+        k.cTkskShmCd = QStringLiteral("0");
+        k.cSkyYoteiDayFr = QStringLiteral("20250101");
+        k.cSkyYoteiDayTo = QStringLiteral("20250131");
         return k;
     }
 
@@ -397,10 +411,17 @@ TEST_F(D080ProcTest, OtherClosingDayAndTargets)
     EXPECT_EQ(list.at(0).s[1], QStringLiteral("100005"));
     EXPECT_EQ(list.at(0).s[11], QStringLiteral("1100"));
 
-    // Every billing customer of group 31 (target 1), also one with nothing to bill.
+    // Every customer of group 31 (target 1), also one with nothing to bill and
+    // the branch billed through 100002, listed with nothing of its own.
     sql(QStringLiteral("UPDATE Tksk SET iTkskShmCd = 31 WHERE iTkskEDPNo = 5"));
-    aggregate(cutoffConditions(31, kDay, "1"), &rows);
-    EXPECT_EQ(rows, 4);
+    const QList<TD080RowData> all = listRows(aggregate(cutoffConditions(31, kDay, "1"), &rows), false);
+    EXPECT_EQ(rows, 5);
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all.at(1).s[1], QStringLiteral("100002"));
+    EXPECT_EQ(all.at(1).s[11], QStringLiteral("15206"));
+    EXPECT_EQ(all.at(2).s[1], QStringLiteral("100003"));
+    for (int pos : { 3, 4, 5, 6, 8, 9, 11 })
+        EXPECT_EQ(all.at(2).s[pos], QStringLiteral("0")) << pos;
     aggregate(cutoffConditions(31, kDay, "6"), &rows);
     EXPECT_EQ(rows, 4); // 100005's slip of 2025-01-15 falls into group 31's period now
     sql(QStringLiteral("DELETE FROM UrgDnpy WHERE iSkyTkskEDPNo = 5"));
@@ -416,16 +437,12 @@ TEST_F(D080ProcTest, OtherClosingDayAndTargets)
     r.cTkskCdFr = QStringLiteral("100002");
     r.cTkskCdTo = QStringLiteral("100003' OR '1'='1");
     aggregate(r, &rows);
-    EXPECT_EQ(rows, 1); // 100002; its branch 100003 is no billing customer
+    EXPECT_EQ(rows, 2); // 100002 and its branch 100003
 }
 
 TEST_F(D080ProcTest, AdHocBillingMarksTheSlipsBilled)
 {
-    StD080KnskJkn k;
-    proc->InitKnskJkn(k);
-    k.cTkskShmCd = QStringLiteral("0");
-    k.cSkyYoteiDayFr = QStringLiteral("20250101");
-    k.cSkyYoteiDayTo = QStringLiteral("20250131");
+    const StD080KnskJkn k = adhocConditions();
     int rows = 0;
     const QString table = aggregate(k, &rows);
     ASSERT_EQ(rows, 1);
@@ -459,11 +476,7 @@ TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
 {
     sql(QStringLiteral("UPDATE Tksk SET iTkskShmCd = 0 WHERE iTkskEDPNo = 4"));
     sql(QStringLiteral("UPDATE UrgDnpy SET iZuijiSkyKb = 1 WHERE iSkyTkskEDPNo = 4"));
-    StD080KnskJkn k;
-    proc->InitKnskJkn(k);
-    k.cTkskShmCd = QStringLiteral("0");
-    k.cSkyYoteiDayFr = QStringLiteral("20250101");
-    k.cSkyYoteiDayTo = QStringLiteral("20250131");
+    const StD080KnskJkn k = adhocConditions();
     const QList<TD080RowData> list = listRows(aggregate(k), true);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list.at(0).s[1], QStringLiteral("100004"));
@@ -480,6 +493,70 @@ TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
     while (q.next())
         got << QStringLiteral("%1/%2/%3").arg(q.value(0).toString(), q.value(1).toString(), dbvalue::toText(q.value(2)));
     EXPECT_EQ(got, (QStringList { "4/4/56", "4/5/17", "6/4/200", "6/5/40" }));
+}
+
+// Re-aggregating a list's table for conditions of the other layout makes it
+// again with that layout's columns; a failure leaves it as it was.
+TEST_F(D080ProcTest, ReAggregationRebuildsTheTableForTheLayoutOfItsConditions)
+{
+    const StD080KnskJkn cutoff = cutoffConditions();
+    const StD080KnskJkn adhoc = adhocConditions();
+    int rows = 0;
+    const QString table = aggregate(cutoff, &rows);
+    ASSERT_EQ(rows, 3);
+    QString e;
+    ASSERT_TRUE(proc->ReMakeTmpTable(adhoc, table, rows, e)) << e.toStdString();
+    EXPECT_EQ(rows, 1);
+    QList<TD080RowData> list = listRows(table, true);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.at(0).s[1], QStringLiteral("100006"));
+    EXPECT_EQ(list.at(0).s[17], QStringLiteral("3040"));
+    ASSERT_TRUE(proc->ReMakeTmpTable(cutoff, table, rows, e)) << e.toStdString();
+    EXPECT_EQ(rows, 3);
+    list = listRows(table, false);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.at(0).s[11], QStringLiteral("32457"));
+
+    StD080KnskJkn bad = adhoc;
+    bad.cTkskShmCd = QStringLiteral(" ");
+    EXPECT_FALSE(proc->ReMakeTmpTable(bad, table, rows, e));
+    EXPECT_EQ(proc->CountWorkRows(table, e), 3);
+    list = listRows(table, false);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.at(0).s[11], QStringLiteral("32457"));
+}
+
+// The cutoff object reports an overflow only for the decimals' range error;
+// any other failure keeps its own code.
+TEST_F(D080ProcTest, OnlyTheDecimalRangeErrorIsAnOverflow)
+{
+    struct Case {
+        const char *name;
+        std::exception_ptr error;
+        const char *code;
+    };
+    const Case cases[] = {
+        { "range", std::make_exception_ptr(_CDecimal::kRangeError), "0-0-D080E_OVERFLOW" },
+        { "another number", std::make_exception_ptr(7), "[INTERNAL]exception 7" },
+        { "memory", std::make_exception_ptr(std::bad_alloc()), "0000E_OUTOFMEMORY" },
+        { "library", std::make_exception_ptr(std::out_of_range("map::at")), "[INTERNAL]map::at" },
+        { "anything else", std::make_exception_ptr(QStringLiteral("x")), "[INTERNAL]unknown exception" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SkyExceptionCode(c.error), QString::fromLatin1(c.code));
+    }
+    // A period whose sales leave the range, through the object.
+    sql(QStringLiteral("UPDATE UrgDnpy SET mZnkTtl = 60000000000000 WHERE iUrgEDPNo IN (102, 103)"));
+    TqcomSkySmkr sky;
+    QStringList rec(F::kFieldCount);
+    rec[F::fTkskCd] = QStringLiteral("100001");
+    rec[F::fSkyDay] = QString::number(kDay);
+    QString e;
+    long rv = 0;
+    sky.DoProc(1, 17, 0, 0, rec, e, rv);
+    EXPECT_EQ(rv, -1);
+    EXPECT_EQ(e, QStringLiteral("0-0-D080E_OVERFLOW"));
 }
 
 TEST_F(D080ProcTest, InvoicePrintTable)
@@ -557,7 +634,8 @@ TEST_F(D080ProcTest, PrintTableSubtotalsByProductClassAndContainedTax)
     //   slip totals in a group from its lines; the contained tax moves into the net rows, and
     //   tax rows that come to 0 go; the article line is left out
     //   customer totals: gross 5,206, net 4,755 + 100; tax per class by the slip rule:
-    //   10 % 2,005 -> 200.5 -> 201 and 100 contained (301, shown 201), 8 % 100
+    //   10 % 2,005 -> 200.5 -> 201, 100 contained and slip 111's tax lines of 50 in
+    //   the slip's class (351, shown 251), 8 % 100
     // clang-format off
     EXPECT_EQ(printRows(proc.get(), print, 2), (QStringList{
         "0/10/2/111/4/1000/A1/商品", "0/10/101/111/0/1100/A1/", "0/10/102/111/0/1000/A1/",
@@ -572,7 +650,7 @@ TEST_F(D080ProcTest, PrintTableSubtotalsByProductClassAndContainedTax)
         "1/10/103/111/5/100//", "1/10/210/111/0/0//発送先：本社倉庫",
         "1/10/2/112/4/500//商品", "1/10/101/112/0/500//", "1/10/102/112/0/500//",
         "1/10/200/112/0/0//得意先：得意先3",
-        "2/17/101//0/5206//", "2/17/102//0/4855//", "2/17/103//4/201//", "2/17/103//5/100//",
+        "2/17/101//0/5206//", "2/17/102//0/4855//", "2/17/103//4/251//", "2/17/103//5/100//",
         "3/20/1/203/0/5000//振込"}));
     // clang-format on
     // Every line carries the customer's figures; no header row is left for it.
@@ -589,12 +667,99 @@ TEST_F(D080ProcTest, PrintTableSubtotalsByProductClassAndContainedTax)
     // clang-format off
     EXPECT_EQ(printRows(proc.get(), print, 2), (QStringList{
         "0/10/1/111/4/1005/100002/商品", "0/10/2/111/4/1000/100002/商品", "0/10/3/111/5/1250/100002/商品",
-        "0/15/101//0/3606/100002/", "0/15/102//0/3255/100002/", "0/15/103//4/201/100002/", "0/15/103//5/100/100002/",
+        "0/15/101//0/3606/100002/", "0/15/102//0/3255/100002/", "0/15/103//4/251/100002/", "0/15/103//5/100/100002/",
         "0/10/1/112/4/1100/100003/商品", "0/10/2/112/4/500/100003/商品", "0/10/3/112/4/0/100003/記事",
         "0/15/101//0/1600/100003/", "0/15/102//0/1500/100003/", "0/15/103//4/100/100003/",
-        "2/17/101//0/5206//", "2/17/102//0/4755//", "2/17/103//4/301//", "2/17/103//5/100//",
+        "2/17/101//0/5206//", "2/17/102//0/4755//", "2/17/103//4/351//", "2/17/103//5/100//",
         "3/20/1/203/0/5000//振込"}));
     // clang-format on
+}
+
+// Where a slip's tax adjustment of -1 sits, and the invoice rows by rate it gives.
+struct AdjustmentCase {
+    const char *name;
+    bool line; // a tax line (else only the slip's total carries it)
+    int lineClass; // its class (0: none of its own)
+    const char *slip152; // the 8 % slip's tax rows, "class:tax" in class order
+    const char *ten, *eight; // the customer's tax rows
+};
+// clang-format off
+const AdjustmentCase kAdjustments[] = {
+    {"tax line of 8 %",            true,  5, "5:399",      "1400", "399"},
+    {"tax line without a class",   true,  0, "4:-1 5:400", "1399", "400"},
+    {"in the slip's total only",   false, 0, "4:-1 5:400", "1399", "400"},
+};
+// clang-format on
+
+// A customer of group 31 taxed per slip (rounding down) with slips of both
+// rates, one adjusted by a tax of -1, and one of untaxed goods; by hand:
+//   slip 151 (01-10) 10 % 14,000 -> tax 1,400
+//   slip 152 (01-20)  8 %  5,000 -> tax 400, adjusted by -1
+//   slip 153 (01-25)  8 %  3,000 untaxed goods -> a tax row of 0
+//   billed tax 1,400 + 400 - 1 = 1,799 = the invoice's rows by rate.
+// Every customer's rows by rate add up to the tax it is billed, and the rows
+// of 0 are there unless the zero-tax setting drops them.
+TEST_F(D080ProcTest, InvoiceTaxRowsByRateAddUpToTheBilledTax)
+{
+    customer(7, "100007", 31, 2, 1, 20241231, 0);
+    slip(151, 7, 7, 20250110, 2, { { 4, 1, 14000, 1400 } }, 1400);
+    slip(152, 7, 7, 20250120, 2, { { 5, 1, 5000, 400 } }, 400, -1);
+    slip(153, 7, 7, 20250125, 2, { { 5, 3, 3000, 0 } }, 0);
+    const StD080KnskJkn k = cutoffConditions();
+    for (const AdjustmentCase &c : kAdjustments) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("DELETE FROM UrgDnpyMs WHERE iUrgEDPNo = 152 AND iUrgMsKb = 9"));
+        if (c.line)
+            sql(QStringLiteral(
+                    "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iTaxRateKbCd, iTaxKb, mKngk,"
+                    " mChsTaxYn, cShhnNm) VALUES (152, 2, 9, ?, 1, 0, -1, '消費税')"),
+                { c.lineClass });
+        const QString table = aggregate(k);
+        const QList<TD080RowData> list = listRows(table, false);
+        ASSERT_EQ(list.size(), 4);
+        EXPECT_EQ(list.at(3).s[1], QStringLiteral("100007"));
+        EXPECT_EQ(list.at(3).s[6], QStringLiteral("1799"));
+        ASSERT_TRUE(proc->SetAllSelMarks(1));
+        for (const bool zeroTax : { true, false }) {
+            SCOPED_TRACE(zeroTax ? "tax rows of 0 printed" : "tax rows of 0 dropped");
+            StD080PrintOpt opt;
+            opt.zeroTax = zeroTax;
+            QString print, e;
+            ASSERT_TRUE(proc->MakePrintTable(1, table, k, opt, print, e)) << e.toStdString();
+            QSqlQuery q(db());
+            ASSERT_TRUE(q.exec(
+                QStringLiteral("SELECT iMsType, iDnpyEDPNo, iTaxRateKbCd, mUrgKngk, mTaxYn FROM ") + print
+                + QStringLiteral(
+                    " WHERE iTkskEDPNo = 7 AND iMsNo = 103 ORDER BY iMsType, iDnpyEDPNo, iTaxRateKbCd")));
+            QStringList got, expect { QStringLiteral("10/151/4:1400") };
+            for (const QString &r : QString::fromLatin1(c.slip152).split(QLatin1Char(' ')))
+                expect << QStringLiteral("10/152/") + r;
+            if (zeroTax)
+                expect << QStringLiteral("10/153/5:0");
+            expect << QStringLiteral("17/0/4:") + QLatin1String(c.ten)
+                   << QStringLiteral("17/0/5:") + QLatin1String(c.eight);
+            while (q.next()) {
+                got << QStringLiteral("%1/%2/%3:%4")
+                           .arg(q.value(0).toString(),
+                               dbvalue::toText(q.value(1)).isEmpty() ? QStringLiteral("0")
+                                                                     : dbvalue::toText(q.value(1)),
+                               q.value(2).toString(), dbvalue::toText(q.value(3)));
+                EXPECT_EQ(dbvalue::toText(q.value(4)), QStringLiteral("1799"));
+            }
+            EXPECT_EQ(got, expect);
+            // Every customer: the rows by rate make the invoice's tax.
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT iTkskEDPNo, max(mTaxYn), sum(mUrgKngk) FROM ") + print
+                + QStringLiteral(
+                    " WHERE iMsType = 17 AND iMsNo = 103 GROUP BY iTkskEDPNo ORDER BY iTkskEDPNo")));
+            QStringList sums;
+            while (q.next()) {
+                sums << q.value(0).toString();
+                EXPECT_EQ(dbvalue::toText(q.value(2)), dbvalue::toText(q.value(1)))
+                    << q.value(0).toString().toStdString();
+            }
+            EXPECT_EQ(sums, (QStringList { "1", "2", "4", "7" }));
+        }
+    }
 }
 
 TEST_F(D080ProcTest, RunsSetTheBilledAmountIntoTheOwnItem)
@@ -628,11 +793,7 @@ TEST_F(D080ProcTest, RunsSetTheBilledAmountIntoTheOwnItem)
     // Ad hoc, item 13041 (own item 0, the first column).
     opt.ownItemCode = 13041;
     proc->SetPrintOpt(opt);
-    StD080KnskJkn a;
-    proc->InitKnskJkn(a);
-    a.cTkskShmCd = QStringLiteral("0");
-    a.cSkyYoteiDayFr = QStringLiteral("20250101");
-    a.cSkyYoteiDayTo = QStringLiteral("20250131");
+    const StD080KnskJkn a = adhocConditions();
     table = aggregate(a);
     ASSERT_TRUE(proc->SetClaimed(table, a, e)) << e.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou1 FROM Tksk WHERE iTkskEDPNo = 6")).toString(), QStringLiteral("3,040"));

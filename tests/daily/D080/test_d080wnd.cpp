@@ -1,8 +1,9 @@
 // The billing window and its conditions dialog driven by keyboard: the
 // dialog opens by itself, a closing group is chosen with the arrow keys, F12
 // aggregates, the list shows the customers with their marks and the footer
-// its totals; Space, F3 and F2 change the marks, F9 cuts off, F4 cancels;
-// the progress window's Cancel stops an aggregation.
+// its totals (an amount too long for its item as the overflow mark); Space,
+// F3 and F2 change the marks, F9 cuts off, F4 cancels; the progress window's
+// Cancel stops an aggregation.
 
 #include "tests/daily/D080/BillingFixture.h"
 #include "tests/support/TestApp.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -109,29 +111,38 @@ protected:
         wnd->show();
     }
 
+    // Opens the window and lists closing group 31 through the dialog:
+    // 100001, 100002, its branch 100003 and 100004.
+    void openGroup31()
+    {
+        auto ran = std::make_shared<bool>(false);
+        onDialog([ran](TD081DlgFrm *d) {
+            *ran = true;
+            chooseGroup31(d);
+        });
+        open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *ran && wnd->RowCount() == 4; }, 10000));
+    }
+
     QPointer<TD080WndFrm> wnd;
 };
 
 TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
 {
     TScriptedResponder responder;
-    bool ran = false;
-    onDialog([&](TD081DlgFrm *d) {
-        ran = true;
-        chooseGroup31(d);
-    });
-    open();
-    QTRY_VERIFY_WITH_TIMEOUT(ran && wnd->RowCount() == 3, 10000);
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
     EXPECT_EQ(wnd->Layout(), 0);
     EXPECT_EQ(wnd->HeaderText(15021), QStringLiteral("2025/01/31"));
     EXPECT_EQ(wnd->HeaderText(1035), QStringLiteral("末日締め"));
-    EXPECT_TRUE(wnd->StatusText(1085).endsWith(QLatin1String("3")));
+    EXPECT_TRUE(wnd->StatusText(1085).endsWith(QLatin1String("4")));
     // The list: code, status, amounts as shown, marks.
     EXPECT_EQ(wnd->ListText(0, 1041), QStringLiteral("100001"));
     EXPECT_EQ(wnd->ListText(0, 99021), QStringLiteral("未"));
     EXPECT_EQ(wnd->ListText(0, 15024), QStringLiteral("32,457"));
     EXPECT_EQ(wnd->ListText(1, 99025), QStringLiteral("4,755"));
-    EXPECT_EQ(wnd->ListText(2, 99026), QStringLiteral("73"));
+    EXPECT_EQ(wnd->ListText(2, 1041), QStringLiteral("100003"));
+    EXPECT_EQ(wnd->ListText(2, 15024), QStringLiteral("0"));
+    EXPECT_EQ(wnd->ListText(3, 99026), QStringLiteral("73"));
     EXPECT_EQ(wnd->ListText(0, 20010), QStringLiteral("2025/02/28"));
     EXPECT_EQ(wnd->ListText(0, 99022), QStringLiteral("1"));
     EXPECT_EQ(wnd->FooterText(99027), QStringLiteral("48,524"));
@@ -157,7 +168,8 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
     // F9: confirmed, the cutoff runs and the list shows the customers cut off.
     responder.Push({ 6, 1 });
     QTest::keyClick(grid, Qt::Key_F9);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
     EXPECT_TRUE(responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")));
     EXPECT_EQ(wnd->ListText(0, 99021), QStringLiteral("済"));
     EXPECT_EQ(wnd->ListText(0, 99022), QStringLiteral("0"));
@@ -169,12 +181,48 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
     QTest::keyClick(grid, Qt::Key_Space);
     responder.Push(7);
     QTest::keyClick(grid, Qt::Key_F4);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
     responder.Push({ 6, 1 });
     QTest::keyClick(grid, Qt::Key_F4);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 2);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
     EXPECT_EQ(wnd->ListText(0, 99021), QStringLiteral("未"));
     EXPECT_EQ(wnd->ListText(0, 99022), QStringLiteral("1"));
+}
+
+// An amount whose text is longer than its item's 12 digits shows the overflow
+// mark; one of exactly 12 digits still shows as a number.
+TEST_F(D080WndTest, AmountsLongerThanTheirItemShowTheOverflowMark)
+{
+    // 100001 brings in 10,000,000,000,000; 100002 opens with 999,999,999,999.
+    sql(QStringLiteral("UPDATE SkySmkr SET mZnSkyYn = 10000000000000 WHERE iTkskEDPNo = 1"));
+    sql(QStringLiteral("UPDATE Tksk SET mUrikkKjnDayZndk = 999999999999 WHERE iTkskEDPNo = 2"));
+    TScriptedResponder responder;
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    const QString mark(15, QLatin1Char('*'));
+    struct Cell {
+        int row, item;
+        QString text;
+    };
+    const Cell cells[] = {
+        { 0, 15001, mark }, // 10000000000000
+        { 0, 99023, QStringLiteral("52,000") },
+        { 0, 99024, mark }, // 9999999970000
+        { 0, 15011, mark },
+        { 0, 15024, mark }, // 9999999982457
+        { 1, 15001, QStringLiteral("999,999,999,999") },
+        { 1, 99023, QStringLiteral("999,999,999,999") },
+        { 1, 99024, QStringLiteral("999,999,994,999") },
+        { 1, 15024, mark }, // 1000000000205
+        { 1, 99026, QStringLiteral("451") },
+    };
+    for (const Cell &c : cells) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " item " << c.item);
+        EXPECT_EQ(wnd->ListText(c.row, c.item), c.text);
+    }
+    EXPECT_EQ(wnd->FooterText(99021), mark); // 10999999999999
+    EXPECT_EQ(wnd->FooterText(99023), QStringLiteral("35,000"));
 }
 
 TEST_F(D080WndTest, CancelInTheProgressWindowStopsTheAggregation)
@@ -211,7 +259,7 @@ TEST_F(D080WndTest, CancelInTheProgressWindowStopsTheAggregation)
         closed = true;
     });
     open();
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000));
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(responder.Codes().isEmpty() || !responder.Shown().isEmpty());
     ASSERT_FALSE(responder.Shown().isEmpty());
@@ -253,7 +301,7 @@ TEST_F(D080WndTest, AdHocGroupSwitchesTheLayoutAndNothingToBillStaysOpen)
         done = true;
     });
     open();
-    QTRY_VERIFY_WITH_TIMEOUT(done && wnd->RowCount() == 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && wnd->RowCount() == 1; }, 10000));
     EXPECT_EQ(wnd->Layout(), 1);
     EXPECT_EQ(wnd->ListText(0, 1041), QStringLiteral("100006"));
     EXPECT_EQ(wnd->ListText(0, 99028), QStringLiteral("3,040"));
@@ -268,13 +316,7 @@ TEST_F(D080WndTest, EraDatesWhenTheCompanyShowsThem)
     sql(QStringLiteral("UPDATE JshInfo SET iWarekiFlg = 1"));
     TCmpMgr::Release();
     TScriptedResponder responder;
-    bool ran = false;
-    onDialog([&](TD081DlgFrm *d) {
-        ran = true;
-        chooseGroup31(d);
-    });
-    open();
-    QTRY_VERIFY_WITH_TIMEOUT(ran && wnd->RowCount() == 3, 10000);
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
     EXPECT_EQ(wnd->HeaderText(15021), QStringLiteral("令和07年01月31日"));
     EXPECT_EQ(wnd->ListText(0, 20010), QStringLiteral("令和07年02月28日"));
     EXPECT_EQ(wnd->ListText(0, 15023), QStringLiteral("令和06年12月31日"));
@@ -369,7 +411,7 @@ TEST_F(D080WndTest, ConditionsDialogCodeFieldsAndRanges)
         done = true;
     });
     open();
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
 }
 
 } // namespace
