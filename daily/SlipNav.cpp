@@ -22,17 +22,6 @@ QString columnAt(const slip::Kind &k, int code)
     return QString();
 }
 
-QString likeStart(const QString &text)
-{
-    QString out;
-    for (QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 Order orderOfSetting(const QString &setting)
@@ -80,12 +69,11 @@ QString Condition::sql() const
 {
     QString out;
     for (const Term &t : m_terms) {
-        static const char *const ops[] = { " = ?", " <> ?", " < ?", " <= ?", " > ?", " >= ?",
-            " LIKE ? ESCAPE '\\'", " LIKE ? ESCAPE '\\'" };
         if (t.op == LineProduct || t.op == LineProductClass)
             out += QStringLiteral(" AND (") + ya10::lineTermSql(t.column, t.lines, ya10::Op(int(t.op))) + QLatin1Char(')');
         else
-            out += QStringLiteral(" AND (t.") + t.column + QLatin1String(ops[t.op]) + QLatin1Char(')');
+            out += QStringLiteral(" AND (") + ya10::columnTermSql(t.column, ya10::Op(int(t.op)))
+                + QLatin1Char(')');
     }
     return out;
 }
@@ -93,14 +81,8 @@ QString Condition::sql() const
 QVariantList Condition::values() const
 {
     QVariantList out;
-    for (const Term &t : m_terms) {
-        if (t.op == StartsWith)
-            out << likeStart(t.value.toString()) + QLatin1Char('%');
-        else if (t.op == Contains)
-            out << QLatin1Char('%') + likeStart(t.value.toString()) + QLatin1Char('%');
-        else
-            out << t.value;
-    }
+    for (const Term &t : m_terms)
+        out << ya10::boundValue(ya10::Op(int(t.op)), t.value);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/bizobj/RefLookup.h"
 
+#include "platform/db/SqlDialect.h"
 #include "platform/managers/SlipCodes.h"
 #include "platform/managers/MgrQuery.h"
 
@@ -81,18 +82,6 @@ QString readingOf(const QString &typed)
             c = QChar(ushort(u + 0x60));
     }
     return s;
-}
-
-// LIKE pattern of a text start, with the wildcards of the text escaped.
-QString startPattern(const QString &text)
-{
-    QString out;
-    for (QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out + QLatin1Char('%');
 }
 
 QString codeColumn(const List &l)
@@ -194,16 +183,16 @@ bool search(const Query &q, const QString &text, QList<Row> *rows, QString *erro
     const QString t = text.trimmed();
     if (t.isEmpty())
         return run(q, *l, QString(), {}, rows, error);
-    QString where = codeColumn(*l) + QStringLiteral(" LIKE ? ESCAPE '\\'");
-    QVariantList values { startPattern(t) };
+    QString where = SqlDialect::like(codeColumn(*l));
+    QVariantList values { SqlDialect::likePattern(t, SqlDialect::Match::Start) };
     QString formatted;
     if (l->codeKind > 0 && slipcode::format(l->codeKind, t, &formatted) && formatted != t) {
         where += QStringLiteral(" OR ") + codeColumn(*l) + QStringLiteral(" = ?");
         values << formatted;
     }
     if (l->reading) {
-        where += QStringLiteral(" OR t.%1 LIKE ? ESCAPE '\\'").arg(latin(l->reading));
-        values << startPattern(readingOf(t));
+        where += QStringLiteral(" OR ") + SqlDialect::like(QStringLiteral("t.") + latin(l->reading));
+        values << SqlDialect::likePattern(readingOf(t), SqlDialect::Match::Start);
     }
     return run(q, *l, QLatin1Char('(') + where + QLatin1Char(')'), values, rows, error);
 }

@@ -4,7 +4,8 @@
 // SQLite (embedded, one machine): a file per database in the data folder,
 // other databases ATTACHed to a connection under their own names, the
 // schema version in PRAGMA user_version, work tables as ordinary tables
-// named by process, one writer at a time (BEGIN IMMEDIATE).
+// named by process, one writer at a time (BEGIN IMMEDIATE), and LIKE set on
+// each connection to compare letters by their case, as the server's does.
 //
 // PostgreSQL (server, several users): one PostgreSQL database holds the
 // management database and every company database, each as a schema of its
@@ -14,11 +15,11 @@
 // each schema, work tables are temporary tables of the session, and readers
 // that write later lock their rows (SELECT ... FOR UPDATE).
 //
+// This is the one place where the engines differ: connections, versions,
+// transactions and the statement forms that are not the same in both.
 // TDbRegistry picks the backend by its server setting and is the only
-// caller of the connection functions; the other layers ask the connection's
-// backend (of) for the few statements that differ.
-
-#include "platform/db/SqlDialect.h"
+// caller of the connection functions; statements are written through
+// SqlDialect, which asks the connection's backend for the forms that differ.
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -36,8 +37,6 @@ public:
     static const DbBackend &of(const QSqlDatabase &db);
     // The backend of a query's driver.
     static const DbBackend &of(const QSqlDriver *driver);
-
-    virtual SqlDialect::Engine engine() const = 0;
 
     // --- Connections (TDbRegistry) ---
     // True when the database (file or schema) exists.
@@ -92,6 +91,20 @@ public:
     // The engine and its version as the operator reads it ("SQLite 3.40.1",
     // "PostgreSQL 15.3"); empty when it cannot be read.
     virtual QString versionText(const QSqlDatabase &db) const = 0;
+
+    // --- Statement forms ---
+    // The current local date-time as the date-time columns store it.
+    virtual QString currentDateTime() const = 0;
+    // " COLLATE ..." that compares and orders texts by their bytes (codes).
+    virtual QString binaryCollation() const = 0;
+    // A checked identifier as the engine keeps the schema's unquoted names,
+    // in double quotes.
+    virtual QString quotedName(const QString &identifier) const = 0;
+    // Work-table column types that the engines name differently.
+    enum class ColumnType { Real, DateTime, Binary };
+    virtual QString columnType(ColumnType type) const = 0;
+    // True when a date-time column is a time stamp, which cannot hold the empty text.
+    virtual bool dateTimeIsStamp() const = 0;
 
     // --- Transactions ---
     enum class TxMode { Write, ReadSnapshot };

@@ -4,6 +4,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/db/TDbRegistry.h"
 
 #include <QCoreApplication>
@@ -124,8 +125,6 @@ QString searchPath(const QString &dbName)
 class PgBackend : public DbBackend
 {
 public:
-    SqlDialect::Engine engine() const override { return SqlDialect::Engine::PostgreSQL; }
-
     bool databaseExists(const QString &dbName) const override
     {
         QString error;
@@ -331,6 +330,27 @@ public:
         const qsizetype on = v.indexOf(QLatin1String(" on "));
         return on > 0 ? v.left(on) : v;
     }
+
+    QString currentDateTime() const override
+    {
+        // A time stamp to the millisecond (a text would not go into the column).
+        return QStringLiteral("date_trunc('milliseconds', localtimestamp)");
+    }
+
+    QString binaryCollation() const override { return QStringLiteral(" COLLATE \"C\""); }
+
+    // The schema writes its names unquoted, and PostgreSQL folds those to lower case.
+    QString quotedName(const QString &identifier) const override { return quoted(identifier.toLower()); }
+
+    QString columnType(ColumnType type) const override
+    {
+        // In the order of ColumnType; date-times as the schema's time stamps, so
+        // that they copy into the tables as they are.
+        static const char *const names[] = { "DOUBLE PRECISION", "TIMESTAMP", "BYTEA" };
+        return QLatin1StringView(names[int(type)]);
+    }
+
+    bool dateTimeIsStamp() const override { return true; }
 
     QString beginStatement(TxMode mode) const override
     {

@@ -3,14 +3,14 @@
 #include "platform/db/DbBackend.h"
 #include "platform/db/TTmpMgr.h"
 
-#include <QSqlDriver>
-#include <QSqlQuery>
+SqlDialect::SqlDialect(Engine engine)
+    : m_backend(engine == Engine::PostgreSQL ? &DbBackend::server() : &DbBackend::embedded())
+{
+}
 
 SqlDialect SqlDialect::forConnection(const QSqlDatabase &db)
 {
-    if (db.isValid() && db.driverName() == QLatin1StringView("QPSQL"))
-        return SqlDialect(Engine::PostgreSQL);
-    return SqlDialect(Engine::SQLite);
+    return SqlDialect(DbBackend::of(db));
 }
 
 QString SqlDialect::limitClause(int count, int offset) const
@@ -23,10 +23,7 @@ QString SqlDialect::limitClause(int count, int offset) const
 
 QString SqlDialect::currentDateTime() const
 {
-    if (m_engine == Engine::PostgreSQL)
-        return QStringLiteral("date_trunc('milliseconds', localtimestamp)");
-    // %f is seconds with three fraction digits.
-    return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')");
+    return m_backend->currentDateTime();
 }
 
 QString SqlDialect::upsert(
@@ -62,15 +59,37 @@ QString SqlDialect::upsert(
 
 QString SqlDialect::binaryCollation() const
 {
-    return m_engine == Engine::PostgreSQL ? QStringLiteral(" COLLATE \"C\"") : QStringLiteral(" COLLATE BINARY");
+    return m_backend->binaryCollation();
+}
+
+QString SqlDialect::forUpdate() const
+{
+    return m_backend->forUpdate();
+}
+
+QString SqlDialect::like(const QString &expr)
+{
+    return expr + QStringLiteral(" LIKE ? ESCAPE '\\'");
+}
+
+QString SqlDialect::likePattern(const QString &text, Match match)
+{
+    QString out;
+    if (match == Match::Contains)
+        out += u'%';
+    for (QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            out += u'\\';
+        out += c;
+    }
+    return out + u'%';
 }
 
 QString SqlDialect::quoteIdentifier(const QString &name) const
 {
     if (!isIdentifier(name))
         return QString();
-    // The schema writes its names unquoted, and PostgreSQL folds those to lower case.
-    return u'"' + (m_engine == Engine::PostgreSQL ? name.toLower() : name) + u'"';
+    return m_backend->quotedName(name);
 }
 
 bool SqlDialect::splitTableName(const QString &name, QString *database, QString *table)
@@ -114,25 +133,6 @@ QString SqlDialect::crossDatabaseName(const QString &database, const QString &ta
     if (!isIdentifier(database) || !isIdentifier(table))
         return QString();
     return database + u'.' + table;
-}
-
-QString SqlDialect::beginTransaction() const
-{
-    return (m_engine == Engine::PostgreSQL ? DbBackend::server() : DbBackend::embedded())
-        .beginStatement(DbBackend::TxMode::Write);
-}
-
-QString SqlDialect::forUpdate() const
-{
-    return (m_engine == Engine::PostgreSQL ? DbBackend::server() : DbBackend::embedded()).forUpdate();
-}
-
-QString SqlDialect::beginReadSnapshot() const
-{
-    // SQLite (WAL): a deferred transaction keeps the snapshot of its first read
-    // and takes no write lock; PostgreSQL: repeatable read, read only.
-    return (m_engine == Engine::PostgreSQL ? DbBackend::server() : DbBackend::embedded())
-        .beginStatement(DbBackend::TxMode::ReadSnapshot);
 }
 
 bool SqlDialect::isIdentifier(QStringView name)

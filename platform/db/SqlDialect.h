@@ -1,31 +1,34 @@
 #pragma once
-// The differences between the two engines, written once.
+// The statement forms, written once for both engines.
 //
 // SQLite is the embedded default; PostgreSQL is the multi-user engine (one
 // database, one schema per company database). Statements are written in the
-// common subset; the few forms that differ come from here. Identifiers never
-// come from the operator: every table, work table or database name is checked
-// against a strict pattern (isIdentifier) and, for tables, against the schema
-// of the connection (isKnownTable) before it is placed in a statement.
+// common subset; the few forms that differ come from here, and this view
+// takes them from the connection's engine (DbBackend), which holds every
+// difference between the two. Identifiers never come from the operator:
+// every table, work table or database name is checked against a strict
+// pattern (isIdentifier) and, for tables, against the schema of the
+// connection (isKnownTable) before it is placed in a statement.
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+class DbBackend;
+
 class SqlDialect
 {
 public:
     enum class Engine { SQLite, PostgreSQL };
 
-    explicit SqlDialect(Engine engine = Engine::SQLite)
-        : m_engine(engine)
+    explicit SqlDialect(Engine engine = Engine::SQLite);
+    explicit SqlDialect(const DbBackend &backend)
+        : m_backend(&backend)
     {
     }
-    // PostgreSQL for a QPSQL connection, SQLite otherwise.
+    // The engine of the connection (DbBackend::of).
     static SqlDialect forConnection(const QSqlDatabase &db);
-
-    Engine engine() const { return m_engine; }
 
     // " LIMIT n" or " LIMIT n OFFSET m" (the same in both engines).
     QString limitClause(int count, int offset = 0) const;
@@ -51,13 +54,6 @@ public:
     QString crossDatabaseName(const QString &name) const;
     QString crossDatabaseName(const QString &database, const QString &table) const;
 
-    // Statement that opens an outermost transaction; writers take the write
-    // lock at once, so that two writers wait for each other instead of failing.
-    QString beginTransaction() const;
-    // Opens a transaction that only reads and sees one saved state of the
-    // database from its first read to its end, whatever others commit meanwhile.
-    QString beginReadSnapshot() const;
-
     // " COLLATE ..." that compares and orders texts by their bytes (codes):
     // BINARY in SQLite, "C" on the server.
     QString binaryCollation() const;
@@ -65,6 +61,15 @@ public:
     // " FOR UPDATE" where a reader must lock the rows it goes on to change
     // (PostgreSQL); empty where writers are serialised anyway (SQLite).
     QString forUpdate() const;
+
+    // A text search: expr LIKE ? with the backslash as escape, bound to the
+    // value of likePattern. Both engines compare the characters as stored,
+    // as codes compare: letters by their case, full-width and half-width
+    // apart (the embedded engine's connections are set so when they open).
+    static QString like(const QString &expr);
+    enum class Match { Start, Contains };
+    // The bound value of like(): the text with its wildcards escaped.
+    static QString likePattern(const QString &text, Match match);
 
     // Letters, digits and underscores, starting with a letter or underscore, at most 64.
     static bool isIdentifier(QStringView name);
@@ -80,5 +85,5 @@ public:
     static bool splitTableName(const QString &name, QString *database, QString *table);
 
 private:
-    Engine m_engine;
+    const DbBackend *m_backend;
 };

@@ -146,8 +146,6 @@ sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
 class SqliteBackend : public DbBackend
 {
 public:
-    SqlDialect::Engine engine() const override { return SqlDialect::Engine::SQLite; }
-
     bool databaseExists(const QString &dbName) const override
     {
         const QString path = TDbRegistry::instance().filePath(dbName);
@@ -214,6 +212,17 @@ public:
         q.finish();
         if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
             *error = openErrorText(q.lastError(), path, timeout);
+            return false;
+        }
+        // LIKE compares letters by their case, as on the server and as codes
+        // compare; an engine that ignores the setting would search otherwise.
+        if (!q.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"))
+            || !q.exec(QStringLiteral("SELECT 'a' LIKE 'A'")) || !q.next()) {
+            *error = openErrorText(q.lastError(), path, timeout);
+            return false;
+        }
+        if (q.value(0).toInt() != 0) {
+            *error = QStringLiteral("データベースの検索で大文字と小文字を区別できません: %1").arg(path);
             return false;
         }
         return true;
@@ -381,6 +390,26 @@ public:
             return QString();
         return QStringLiteral("SQLite ") + q.value(0).toString();
     }
+
+    QString currentDateTime() const override
+    {
+        // %f is seconds with three fraction digits.
+        return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')");
+    }
+
+    QString binaryCollation() const override { return QStringLiteral(" COLLATE BINARY"); }
+
+    QString quotedName(const QString &identifier) const override { return u'"' + identifier + u'"'; }
+
+    QString columnType(ColumnType type) const override
+    {
+        // In the order of ColumnType; date-times as the schema's texts
+        // "yyyy-mm-dd hh:mm:ss.zzz".
+        static const char *const names[] = { "REAL", "TEXT", "BLOB" };
+        return QLatin1StringView(names[int(type)]);
+    }
+
+    bool dateTimeIsStamp() const override { return false; }
 
     QString beginStatement(TxMode mode) const override
     {

@@ -24,9 +24,8 @@ QSet<QString> g_handedOut; // lower case
 std::atomic<int> g_counter { 0 };
 
 // Portable type of a Transact-SQL column type; empty when unknown.
-QString portableType(const QString &type, const QList<int> &args, const SqlDialect &dialect)
+QString portableType(const QString &type, const QList<int> &args, const DbBackend &engine)
 {
-    const bool pg = dialect.engine() == SqlDialect::Engine::PostgreSQL;
     const QString t = type.toLower();
     if (t == QLatin1StringView("int") || t == QLatin1StringView("integer")
         || t == QLatin1StringView("smallint") || t == QLatin1StringView("tinyint")
@@ -44,7 +43,7 @@ QString portableType(const QString &type, const QList<int> &args, const SqlDiale
         return QStringLiteral("NUMERIC");
     }
     if (t == QLatin1StringView("float") || t == QLatin1StringView("real"))
-        return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+        return engine.columnType(DbBackend::ColumnType::Real);
     if (t == QLatin1StringView("char") || t == QLatin1StringView("varchar") || t == QLatin1StringView("nchar")
         || t == QLatin1StringView("nvarchar")) {
         if (args.size() > 1)
@@ -56,12 +55,11 @@ QString portableType(const QString &type, const QList<int> &args, const SqlDiale
         return args.isEmpty() ? QStringLiteral("TEXT") : QString();
     if (t == QLatin1StringView("datetime") || t == QLatin1StringView("smalldatetime")
         || t == QLatin1StringView("datetime2") || t == QLatin1StringView("date"))
-        // As the schema's date-times: text "yyyy-mm-dd hh:mm:ss.zzz" in SQLite, a
-        // time stamp on the server (so that they copy into the tables as they are).
-        return pg ? QStringLiteral("TIMESTAMP") : QStringLiteral("TEXT");
+        // As the schema's date-times, so that they copy into the tables as they are.
+        return engine.columnType(DbBackend::ColumnType::DateTime);
     if (t == QLatin1StringView("image") || t == QLatin1StringView("varbinary")
         || t == QLatin1StringView("binary"))
-        return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+        return engine.columnType(DbBackend::ColumnType::Binary);
     return QString();
 }
 
@@ -124,9 +122,9 @@ bool TTmpMgr::GetTmpTblNm(QString &name, QString &error)
     return false;
 }
 
-bool TTmpMgr::TranslateColumns(
-    const QString &columns, const SqlDialect &dialect, QString *ddl, QString *error)
+bool TTmpMgr::TranslateColumns(const QString &columns, const DbBackend &engine, QString *ddl, QString *error)
 {
+    const SqlDialect dialect(engine);
     using sqltext::TokenKind;
     const QList<sqltext::Token> all = sqltext::tokenize(columns);
     // Significant tokens, split into column definitions at top-level commas.
@@ -202,13 +200,13 @@ bool TTmpMgr::TranslateColumns(
                 ++i;
             }
         }
-        const QString portable = portableType(type, args, dialect);
+        const QString portable = portableType(type, args, engine);
         if (portable.isEmpty())
             return refuse();
         QString def = dialect.quoteIdentifier(col) + u' ' + portable;
         // A server time stamp cannot hold the empty text; NULL reads the same ("").
-        const bool stamp = dialect.engine() == SqlDialect::Engine::PostgreSQL
-            && portable == QLatin1StringView("TIMESTAMP");
+        const bool stamp
+            = engine.dateTimeIsStamp() && portable == engine.columnType(DbBackend::ColumnType::DateTime);
         bool emptyStamp = false;
 
         while (i < d.size()) {
@@ -272,15 +270,15 @@ bool TTmpMgr::CreateTmpTbl(const QString &name, const QString &columns, QString 
     QSqlDatabase db;
     if (!connection(&db, error))
         return false;
-    const SqlDialect dialect = SqlDialect::forConnection(db);
+    const DbBackend &engine = DbBackend::of(db);
     QString ddl;
     QString why;
-    if (!TranslateColumns(columns, dialect, &ddl, &why)) {
+    if (!TranslateColumns(columns, engine, &ddl, &why)) {
         error = QStringLiteral("[SQLEXCEPT]") + why;
         return false;
     }
     QSqlQuery q(db);
-    if (!q.exec(DbBackend::of(db).createWorkTable(dialect.quoteIdentifier(name), ddl))) {
+    if (!q.exec(engine.createWorkTable(SqlDialect(engine).quoteIdentifier(name), ddl))) {
         error = dberror::sqlExcept(q);
         return false;
     }

@@ -47,10 +47,10 @@ public:
     // True for a name GetTmpTblNm handed out in this process.
     static bool IsHandedOut(const QString &name);
 
-    // The portable column list of a column-definition text; false with a reason
-    // when a definition is not understood.
+    // The portable column list of a column-definition text for the engine;
+    // false with a reason when a definition is not understood.
     [[nodiscard]] static bool TranslateColumns(
-        const QString &columns, const SqlDialect &dialect, QString *ddl, QString *error);
+        const QString &columns, const DbBackend &engine, QString *ddl, QString *error);
 
     // Drops the work tables of processes that no longer run (and those of an
     // earlier run with this process's id that this process did not hand out).

@@ -1,6 +1,7 @@
 #include "platform/dialogs/YA10Search.h"
 
 #include "platform/db/DbValue.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/managers/MgrQuery.h"
 #include "platform/managers/SlipCodes.h"
 #include "platform/managers/TConditionKeeper.h"
@@ -8,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
+
+#include <iterator>
 
 namespace ya10
 {
@@ -78,22 +81,6 @@ bool masterEdp(const char *table, const char *edp, const char *code, int codeKin
         return false;
     *out = q.next() ? q.value(0).toLongLong() : -1;
     return true;
-}
-
-const char *const kOps[] = { " = ?", " <> ?", " < ?", " <= ?", " > ?", " >= ?", " LIKE ? ESCAPE '\\'",
-    " LIKE ? ESCAPE '\\'" };
-
-QVariant bound(const Term &t)
-{
-    if (t.op != Op::StartsWith && t.op != Op::Contains)
-        return t.value;
-    QString out;
-    for (QChar c : t.value.toString()) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return t.op == Op::StartsWith ? out + QLatin1Char('%') : QLatin1Char('%') + out + QLatin1Char('%');
 }
 
 bool knownColumn(const KindDef &d, const QString &column)
@@ -182,6 +169,26 @@ bool terms(int kind, const Conditions &c, QList<Term> *out, QString *error)
     return true;
 }
 
+QString columnTermSql(const QString &column, Op op)
+{
+    // In the order of Op.
+    static const char *const compare[] = { " = ?", " <> ?", " < ?", " <= ?", " > ?", " >= ?" };
+    const QString c = QStringLiteral("t.") + column;
+    if (op == Op::StartsWith || op == Op::Contains)
+        return SqlDialect::like(c);
+    const auto i = std::size_t(op);
+    return i < std::size(compare) ? c + QLatin1String(compare[i]) : QString();
+}
+
+QVariant boundValue(Op op, const QVariant &value)
+{
+    if (op == Op::StartsWith)
+        return SqlDialect::likePattern(value.toString(), SqlDialect::Match::Start);
+    if (op == Op::Contains)
+        return SqlDialect::likePattern(value.toString(), SqlDialect::Match::Contains);
+    return value;
+}
+
 QString lineTermSql(const QString &key, const QString &lines, Op op)
 {
     if (op == Op::LineProductClass)
@@ -233,9 +240,9 @@ bool search(int kind, const QList<Term> &terms, QList<Row> *rows, QString *error
             }
             where += QStringLiteral(" AND (") + lineTermSql(t.column, L(d->lines), t.op) + QLatin1Char(')');
         } else {
-            where += QStringLiteral(" AND (t.") + t.column + QLatin1String(kOps[int(t.op)]) + QLatin1Char(')');
+            where += QStringLiteral(" AND (") + columnTermSql(t.column, t.op) + QLatin1Char(')');
         }
-        values << bound(t);
+        values << boundValue(t.op, t.value);
     }
     values << kMaxRows;
     const QString sql = QStringLiteral("SELECT t.%1, t.%2, t.%3, t.%4, t.%5 FROM %6 t WHERE t.%1 IS NOT NULL%7 "

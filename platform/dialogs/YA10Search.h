@@ -85,6 +85,13 @@ QString headTable(int kind);
 // FROM lines m ...)" with one placeholder; key and lines are fixed
 // identifiers of a kind's tables.
 QString lineTermSql(const QString &key, const QString &lines, Op op);
+// The statement text of a term on a column of the header t, "t.column = ?"
+// and the like, with one placeholder (not for the line terms); column is a
+// fixed identifier of the kind's header table.
+QString columnTermSql(const QString &column, Op op);
+// The value bound to a term's placeholder: the escaped pattern of a text
+// search, the term's value otherwise.
+QVariant boundValue(Op op, const QVariant &value);
 
 // --- Product search patterns (items of Kmk with iKmkKb 20 that are shown)
 // The pattern a setting's text names: its leading digits as a whole number

@@ -52,14 +52,21 @@ bool isConflict(const QString &error)
     return error.contains(QLatin1StringView("ANOTHER"));
 }
 
-// The child's side: the data folder and company of the parent, logged in as user 1.
+// The child's side: the data folder (or server database) and company of the
+// parent, logged in as user 1.
 class IntegrityChild : public SampleCompanyEnv
 {
 protected:
     void SetUp() override
     {
         fdktest::EnsureApplication();
-        SampleCompanyEnv::SetUp();
+        fdktest::ReleaseDataManagers();
+        TDbRegistry::instance().reset();
+        if (fdktest::OnServer()) {
+            DbServer s = fdktest::TestServer();
+            s.database = qEnvironmentVariable("FDK_INTEGRITY_SERVER_DB");
+            TDbRegistry::instance().setServer(s);
+        }
         UseDataFolder(qEnvironmentVariable("FDK_INTEGRITY_DATA"), 2000);
         fdktest::LogIn(qEnvironmentVariable("FDK_INTEGRITY_DB"), 1);
         CConvYmd::SetNowDate(kToday);
@@ -155,6 +162,7 @@ protected:
         env.insert(QStringLiteral("FDK_INTEGRITY_ROLE"), role);
         env.insert(QStringLiteral("FDK_INTEGRITY_DATA"), path(QStringLiteral("data")));
         env.insert(QStringLiteral("FDK_INTEGRITY_DB"), m_company);
+        env.insert(QStringLiteral("FDK_INTEGRITY_SERVER_DB"), m_server.server().database);
         for (const auto &[k, v] : extra)
             env.insert(k, v);
         p->setProcessEnvironment(env);

@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "tools/L030/L030proc.h"
@@ -1175,10 +1176,12 @@ bool TL030Proc::makeSwkRows(const L030_R1DATA &jkn, const QString &swkTable, int
     if (!m_cursor) {
         m_cursor = std::make_unique<QSqlQuery>(m_db);
         dbquery::readForward(*m_cursor);
-        m_cursor->prepare(QStringLiteral("select S.iDnpyEDPNo, S.iSwkSybt, S.iMsKbn, S.cTrhkSkCd, S.cTrhkSkNm, S.dK from (")
-            + journalSource(m_swkSource, jkn)
-            + QStringLiteral(") as S where S.cTrhkSkNm like ? or S.dK = 0 or S.cK = 0") + QLatin1String(kSourceOrder));
-        m_cursor->addBindValue(QStringLiteral("%\"%"));
+        m_cursor->prepare(
+            QStringLiteral("select S.iDnpyEDPNo, S.iSwkSybt, S.iMsKbn, S.cTrhkSkCd, S.cTrhkSkNm, S.dK from (")
+            + journalSource(m_swkSource, jkn) + QStringLiteral(") as S where ")
+            + SqlDialect::like(QStringLiteral("S.cTrhkSkNm")) + QStringLiteral(" or S.dK = 0 or S.cK = 0")
+            + QLatin1String(kSourceOrder));
+        m_cursor->addBindValue(SqlDialect::likePattern(QStringLiteral("\""), SqlDialect::Match::Contains));
         if (!exec(*m_cursor, err)) {
             m_cursor.reset();
             return false;

@@ -1,3 +1,4 @@
+#include "platform/db/DbBackend.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TTmpMgr.h"
@@ -84,14 +85,17 @@ TEST(SqlDialect, EngineForms)
     const SqlDialect pg(SqlDialect::Engine::PostgreSQL);
     EXPECT_EQ(lite.limitClause(1), QStringLiteral(" LIMIT 1"));
     EXPECT_EQ(pg.limitClause(10, 20), QStringLiteral(" LIMIT 10 OFFSET 20"));
-    EXPECT_EQ(lite.beginTransaction(), QStringLiteral("BEGIN IMMEDIATE"));
-    EXPECT_EQ(pg.beginTransaction(), QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+    using Tx = DbBackend::TxMode;
+    EXPECT_EQ(DbBackend::embedded().beginStatement(Tx::Write), QStringLiteral("BEGIN IMMEDIATE"));
+    EXPECT_EQ(DbBackend::server().beginStatement(Tx::Write),
+        QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
     EXPECT_EQ(lite.forUpdate(), QString());
     EXPECT_EQ(pg.forUpdate(), QStringLiteral(" FOR UPDATE"));
     // PostgreSQL folds the schema's unquoted names to lower case.
     EXPECT_EQ(pg.quoteIdentifier(QStringLiteral("iKmkCd")), QStringLiteral("\"ikmkcd\""));
-    EXPECT_EQ(lite.beginReadSnapshot(), QStringLiteral("BEGIN DEFERRED"));
-    EXPECT_EQ(pg.beginReadSnapshot(), QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    EXPECT_EQ(DbBackend::embedded().beginStatement(Tx::ReadSnapshot), QStringLiteral("BEGIN DEFERRED"));
+    EXPECT_EQ(DbBackend::server().beginStatement(Tx::ReadSnapshot),
+        QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     EXPECT_TRUE(pg.currentDateTime().contains(QStringLiteral("localtimestamp")));
 
     EXPECT_EQ(lite.upsert(QStringLiteral("PrintJkn"),
@@ -123,6 +127,53 @@ TEST_F(DialectDbTest, CurrentDateTimeHasTheStoredShape)
                     .match(now)
                     .hasMatch())
         << now.toStdString();
+}
+
+// A text search compares the characters as stored, on both engines: letters
+// by their case, full-width and half-width apart; wildcards typed are characters.
+TEST_F(DialectDbTest, LikeComparesTheCharactersAsStored)
+{
+    QSqlDatabase db = company();
+    const char *const names[] = { "ABC商事", "abc商会", "Abc", "ＡＢＣ物産", "ａｂｃ", "ｱｲｳ", "アイウ",
+        "50%引き", "A_B", "AxB", "x\\y" };
+    int edp = 0;
+    for (const char *n : names)
+        ASSERT_TRUE(
+            fdktest::ExpectSql(db, QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cTkskNm) VALUES (?, ?)"),
+                { ++edp, QString::fromUtf8(n) }));
+
+    using M = SqlDialect::Match;
+    struct Case {
+        const char *text;
+        M match;
+        QStringList found;
+    };
+    const Case cases[] = {
+        { "ABC", M::Start, { "ABC商事" } },
+        { "abc", M::Start, { "abc商会" } },
+        { "Ab", M::Start, { "Abc" } },
+        { "ＡＢＣ", M::Start, { "ＡＢＣ物産" } },
+        { "ａｂｃ", M::Start, { "ａｂｃ" } },
+        { "bc", M::Contains, { "abc商会", "Abc" } },
+        { "商", M::Contains, { "ABC商事", "abc商会" } },
+        { "ｱ", M::Start, { "ｱｲｳ" } },
+        { "ア", M::Start, { "アイウ" } },
+        { "%", M::Contains, { "50%引き" } },
+        { "A_", M::Start, { "A_B" } },
+        { "\\", M::Contains, { "x\\y" } },
+    };
+    const QString sql = QStringLiteral("SELECT cTkskNm FROM UrgDnpy WHERE ")
+        + SqlDialect::like(QStringLiteral("cTkskNm")) + QStringLiteral(" ORDER BY iUrgEDPNo");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        QSqlQuery q(db);
+        ASSERT_TRUE(dbquery::run(q, sql, { SqlDialect::likePattern(QString::fromUtf8(c.text), c.match) }))
+            << q.lastError().text().toStdString();
+        QStringList found;
+        while (q.next())
+            found << q.value(0).toString();
+        EXPECT_EQ(found, c.found);
+    }
 }
 
 TEST_F(DialectDbTest, KnownTablesOfMainAttachedAndWorkTables)
@@ -298,7 +349,8 @@ TEST(TTmpMgrColumns, TranslatesTheCallersDefinitionTexts)
     for (const ColumnCase &c : kColumns) {
         SCOPED_TRACE(c.name);
         QString ddl, error;
-        const bool ok = TTmpMgr::TranslateColumns(QString::fromUtf8(c.in), SqlDialect(), &ddl, &error);
+        const bool ok
+            = TTmpMgr::TranslateColumns(QString::fromUtf8(c.in), DbBackend::embedded(), &ddl, &error);
         if (*c.out) {
             EXPECT_TRUE(ok) << error.toStdString();
             EXPECT_EQ(ddl, QString::fromUtf8(c.out));
@@ -324,8 +376,7 @@ TEST(TTmpMgrColumns, ServerDateTimesAreTimeStamps)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in);
         QString ddl, error;
-        EXPECT_TRUE(TTmpMgr::TranslateColumns(
-            QString::fromUtf8(c.in), SqlDialect(SqlDialect::Engine::PostgreSQL), &ddl, &error))
+        EXPECT_TRUE(TTmpMgr::TranslateColumns(QString::fromUtf8(c.in), DbBackend::server(), &ddl, &error))
             << error.toStdString();
         EXPECT_EQ(ddl, QString::fromUtf8(c.out));
     }

@@ -105,6 +105,9 @@ TEST_F(RefKen1Test, SearchByCodeAndByReadingInAnyKanaForm)
     }
     w.SearchEdit()->setText(QStringLiteral("%"));
     EXPECT_TRUE(codes(w).isEmpty());
+    // Codes start as stored, as the exact match compares them: not in the other case.
+    w.SearchEdit()->setText(QStringLiteral("b"));
+    EXPECT_TRUE(codes(w).isEmpty());
     w.close();
 }
 

@@ -227,8 +227,8 @@ QStringList numbersOf(const QList<ya10::Row> &rows)
 TEST_F(YaLogic, SlipSearchTurnsConditionsIntoBoundTerms)
 {
     salesSlip(911, "000911", 20260401, 1, 1, "100", 0, "定期 100%");
-    salesSlip(912, "000912", 20260410, 2, 1, "100", 0, "臨時");
-    salesSlip(913, "000913", 20260420, 1, 1, "100", 0, "定期");
+    salesSlip(912, "000912", 20260410, 2, 1, "100", 0, "臨時 Abc");
+    salesSlip(913, "000913", 20260420, 1, 1, "100", 0, "定期 ＡＢＣ");
 
     struct Case {
         const char *name;
@@ -253,6 +253,11 @@ TEST_F(YaLogic, SlipSearchTurnsConditionsIntoBoundTerms)
         { "number typed short", cond(0, 0, "912", "913", "", ""), { "000913", "000912" } },
         { "memo with a percent sign", cond(0, 0, "", "", "", "100%"), { "000911" } },
         { "memo wildcard is literal", cond(0, 0, "", "", "", "_"), {} },
+        // The memo as stored: letters by their case, full-width apart from half-width.
+        { "memo letters by case", cond(0, 0, "", "", "", "Abc"), { "000912" } },
+        { "memo in other case finds nothing", cond(0, 0, "", "", "", "abc"), {} },
+        { "memo full-width", cond(0, 0, "", "", "", "ＡＢＣ"), { "000913" } },
+        { "memo half-width is not full-width", cond(0, 0, "", "", "", "ABC"), {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,8 +2,10 @@
 // (first start), checked for the facts the windows and engines rely on.
 
 #include "platform/db/DbSchema.h"
+#include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
 #include "base/Cp932.h"
+#include "tests/support/SampleCompanyEnv.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -11,7 +13,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -19,46 +20,46 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{' << l.join(QStringLiteral(", ")).toStdString() << '}';
-}
-
 namespace
 {
 
 const QString kSample = QStringLiteral("FDK_SAMPLE01");
 
-class SampleCompanyTest : public ::testing::Test
+// A text column of the schema with its declared byte limit.
+struct TextColumn {
+    QString table;
+    QString column;
+    int limit;
+};
+
+class SampleCompanyTest : public SampleCompanyEnv
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        TDbRegistry &r = TDbRegistry::instance();
-        r.reset();
-        r.setDataFolder(m_dir.filePath(QStringLiteral("data")));
-        QString error, made;
-        ASSERT_TRUE(dbschema::firstStart(&error, &made)) << error.toStdString();
+        SampleCompanyEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        UseDataFolder();
+        QString made;
+        MakeSampleCompany(&made);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(made, kSample);
-        m_db = r.open(kSample, &error);
-        ASSERT_TRUE(m_db.isValid()) << error.toStdString();
-        m_manage = r.open(r.manageDbName(), &error);
-        ASSERT_TRUE(m_manage.isValid()) << error.toStdString();
+        TDbRegistry &r = TDbRegistry::instance();
+        m_db = OpenDb(kSample);
+        m_manage = OpenDb(r.manageDbName());
+        ASSERT_TRUE(m_db.isValid() && m_manage.isValid());
     }
 
     void TearDown() override
     {
         m_db = QSqlDatabase();
         m_manage = QSqlDatabase();
-        TDbRegistry::instance().reset();
+        SampleCompanyEnv::TearDown();
     }
 
+    // The first value of the first row.
     static QVariant scalar(const QSqlDatabase &db, const QString &sql)
     {
         QSqlQuery q(db);
@@ -71,7 +72,7 @@ protected:
 
     QVariant scalar(const QString &sql) const { return scalar(m_db, sql); }
 
-    // First column of every row.
+    // First column of every row, as the row server renders it.
     QStringList column(const QString &sql) const
     {
         QStringList out;
@@ -81,7 +82,7 @@ protected:
             return out;
         }
         while (q.next())
-            out << q.value(0).toString();
+            out << dbvalue::toText(q.value(0));
         return out;
     }
 
@@ -91,35 +92,66 @@ protected:
         return q.exec(sql);
     }
 
-    // Column names of a table in table order.
+    // Column names of a table in table order (the server keeps them in lower case).
     static QStringList columnsOf(const QSqlDatabase &db, const QString &table)
     {
         QStringList out;
+        const QSqlRecord r = db.record(table.toLower());
+        for (int i = 0; i < r.count(); ++i)
+            out << r.fieldName(i).toLower();
+        return out;
+    }
+
+    // The VARCHAR columns of the connection's own database, from the engine's catalogue.
+    static QList<TextColumn> textColumns(const QSqlDatabase &db)
+    {
+        QList<TextColumn> out;
         QSqlQuery q(db);
-        if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        if (fdktest::OnServer()) {
+            if (!q.exec(
+                    QStringLiteral("SELECT table_name, column_name, character_maximum_length "
+                                   "FROM information_schema.columns WHERE table_schema = current_schema() "
+                                   "AND data_type = 'character varying'"))) {
+                ADD_FAILURE() << q.lastError().text().toStdString();
+                return out;
+            }
             while (q.next())
-                out << q.value(1).toString();
+                out.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() });
+            return out;
+        }
+        static const QRegularExpression re(
+            QStringLiteral("^VARCHAR\\((\\d+)\\)$"), QRegularExpression::CaseInsensitiveOption);
+        QStringList tables;
+        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+            ADD_FAILURE() << q.lastError().text().toStdString();
+            return out;
+        }
+        while (q.next())
+            tables << q.value(0).toString();
+        for (const QString &table : tables) {
+            QSqlQuery info(db);
+            if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+                continue;
+            while (info.next()) {
+                const QRegularExpressionMatch m = re.match(info.value(2).toString());
+                if (m.hasMatch())
+                    out.append({ table, info.value(1).toString(), m.captured(1).toInt() });
+            }
+        }
         return out;
     }
 
     // Declared byte limit of a VARCHAR column, -1 when it has none.
     static int varcharLength(const QSqlDatabase &db, const QString &table, const QString &col)
     {
-        static const QRegularExpression re(
-            QStringLiteral("^VARCHAR\\((\\d+)\\)$"), QRegularExpression::CaseInsensitiveOption);
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
-            return -1;
-        while (q.next()) {
-            if (q.value(1).toString().compare(col, Qt::CaseInsensitive) != 0)
-                continue;
-            const QRegularExpressionMatch m = re.match(q.value(2).toString());
-            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        for (const TextColumn &c : textColumns(db)) {
+            if (c.table.compare(table, Qt::CaseInsensitive) == 0
+                && c.column.compare(col, Qt::CaseInsensitive) == 0)
+                return c.limit;
         }
         return -1;
     }
 
-    QTemporaryDir m_dir;
     QSqlDatabase m_db;
     QSqlDatabase m_manage;
 };
@@ -178,7 +210,10 @@ TEST_F(SampleCompanyTest, RowsReadInColumnOrderKeepTheirOrder)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.table);
         const QStringList cols = columnsOf(c.manage ? m_manage : m_db, QString::fromLatin1(c.table));
-        EXPECT_EQ(cols.mid(0, c.leading.size()), c.leading);
+        QStringList leading;
+        for (const QString &l : c.leading)
+            leading << l.toLower();
+        EXPECT_EQ(cols.mid(0, leading.size()), leading);
     }
 }
 
@@ -584,29 +619,17 @@ TEST_F(SampleCompanyTest, SampleMastersReferToRowsThatExist)
 
 TEST_F(SampleCompanyTest, SeededTextsFitTheirByteLimits)
 {
-    static const QRegularExpression varchar(
-        QStringLiteral("^VARCHAR\\((\\d+)\\)$"), QRegularExpression::CaseInsensitiveOption);
     for (const QSqlDatabase &db : { m_db, m_manage }) {
-        QSqlQuery tables(db);
-        ASSERT_TRUE(tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")));
-        while (tables.next()) {
-            const QString table = tables.value(0).toString();
-            QSqlQuery info(db);
-            ASSERT_TRUE(info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)));
-            while (info.next()) {
-                const QRegularExpressionMatch m = varchar.match(info.value(2).toString());
-                if (!m.hasMatch())
-                    continue;
-                const QString col = info.value(1).toString();
-                const int limit = m.captured(1).toInt();
-                QSqlQuery values(db);
-                ASSERT_TRUE(
-                    values.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL").arg(col, table)));
-                while (values.next()) {
-                    const QString v = values.value(0).toString();
-                    EXPECT_LE(cp932::byteLength(v), limit)
-                        << table.toStdString() << '.' << col.toStdString() << ": " << v.toStdString();
-                }
+        const QList<TextColumn> columns = textColumns(db);
+        ASSERT_FALSE(columns.isEmpty());
+        for (const TextColumn &c : columns) {
+            QSqlQuery values(db);
+            ASSERT_TRUE(
+                values.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL").arg(c.column, c.table)));
+            while (values.next()) {
+                const QString v = values.value(0).toString();
+                EXPECT_LE(cp932::byteLength(v), c.limit)
+                    << c.table.toStdString() << '.' << c.column.toStdString() << ": " << v.toStdString();
             }
         }
     }
