@@ -73,7 +73,7 @@ TEST_F(TransactionTest, PageCacheIsSetOnlyWhereTheEngineTakesIt)
     ASSERT_TRUE(t.isActive()) << t.errorText().toStdString();
     const int old = backend.setPageCache(db, -8192);
     ASSERT_TRUE(insert(1));
-    if (backend.engine() == SqlDialect::Engine::SQLite) {
+    if (!fdktest::OnServer()) {
         EXPECT_NE(0, old);
         EXPECT_EQ(-8192, scalar(db, QStringLiteral("PRAGMA cache_size")).toInt());
         EXPECT_EQ(-8192, backend.setPageCache(db, old));
