@@ -209,7 +209,10 @@ bool TD080Proc::fillPrintTax(
         }
         const int timing = q.value(2).toInt();
         const bool added = q.value(6).toInt() == 1;
-        const _CDecimal amount = dec(q.value(7));
+        _CDecimal amount, classTax;
+        if (!slipmath::columnValue(q, 7, &amount, &error)
+            || !slipmath::columnValue(q, added ? 8 : 9, &classTax, &error))
+            return false;
         const qint64 customer = q.value(0).toLongLong();
         if (added && timing == 3) {
             auto &b = invoice[{ customer, 0, cls }];
@@ -217,8 +220,8 @@ bool TD080Proc::fillPrintTax(
             b.second = q.value(4).toInt();
             continue;
         }
-        const _CDecimal tax = SkySlipClassTax(
-            timing, q.value(3).toInt(), r.mTaxRate, added, amount, dec(q.value(added ? 8 : 9)));
+        const _CDecimal tax
+            = SkySlipClassTax(timing, q.value(3).toInt(), r.mTaxRate, added, amount, classTax);
         Tax &t = rows[{ customer, q.value(1).toLongLong(), cls }];
         t.tax += tax;
         if (!added)
