@@ -230,7 +230,10 @@ bool TD080Proc::fillPrintTax(
     q.finish();
     for (const auto &[key, base] : invoice) {
         StTAX r;
-        (void)TTaxMgr::Instance()->GetTaxFromCd(std::get<2>(key), r);
+        if (TTaxMgr::Instance()->GetTaxFromCd(std::get<2>(key), r) != 0) {
+            error = QStringLiteral("0-0-D080E_NO_TAXRATE");
+            return false;
+        }
         rows[key].tax += SkyInvoiceTax(base.first, r.mTaxRate, base.second);
     }
     for (const auto &[key, t] : rows)

@@ -14,6 +14,7 @@
 #include "platform/db/TTmpMgr.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/text/CConv.h"
+#include "daily/DailyLog.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -125,9 +126,9 @@ bool TD080Proc::runMarked(const QString &select, const QString &message, const Q
             p->DispScale(5 + int(90.0 * (i + 1) / count));
         }
         q.finish();
-        QString ignored;
-        if (m_sky)
-            (void)ClearSkySmkr(rec, ignored, true);
+        QString clearError;
+        if (m_sky && !ClearSkySmkr(rec, clearError, true))
+            qCWarning(lcDaily) << "D080: billing object not released:" << clearError;
         if (ok && !tr.commit()) {
             error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
             ok = false;
