@@ -321,7 +321,9 @@ TCsvMgr::TCsvMgr()
 
 TCsvMgr::~TCsvMgr()
 {
-    (void)Close();
+    // A caller that needs the outcome closes first; here it can only be told.
+    if (Close() != kErrorSuccess)
+        qWarning("TCsvMgr: a file was not closed cleanly");
     ClearRows();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/managers/TProcHpr.h"
 #include "base/Cp932.h"
 #include "platform/managers/TDateHpr.h"
+#include "daily/DailyLog.h"
 
 #include <algorithm>
 
@@ -260,9 +261,11 @@ short TSlipProc::SetAllData(long newFlag, QString &errText)
 
 short TSlipProc::NewDnpy(QString &errText)
 {
-    QString ignored;
-    (void)businessCall(6, 50, 0, 0, ignored);
-    (void)businessCall(6, 49, 0, 0, ignored);
+    // The object's cursors go before another slip; one that stays is only logged.
+    QString closeError;
+    for (long sub : { 50L, 49L })
+        if (!businessCall(6, sub, 0, 0, closeError))
+            qCWarning(lcDaily) << "slip cursor" << sub << "not closed:" << closeError;
     m_taxKbRead = false;
     return businessCall(1, 273, 0, 0, errText);
 }
@@ -271,9 +274,11 @@ short TSlipProc::ReadDnpy(long edp, QString &errText)
 {
     if (edp < 0)
         return NewDnpy(errText);
-    QString ignored;
-    (void)businessCall(6, 50, 0, 0, ignored);
-    (void)businessCall(6, 49, 0, 0, ignored);
+    // The object's cursors go before another slip; one that stays is only logged.
+    QString closeError;
+    for (long sub : { 50L, 49L })
+        if (!businessCall(6, sub, 0, 0, closeError))
+            qCWarning(lcDaily) << "slip cursor" << sub << "not closed:" << closeError;
     m_taxKbRead = false;
     m_work[0] = QString::asprintf("[=%ld]", edp);
     if (!businessCall(0, 0, 0, 0, errText))
@@ -311,7 +316,8 @@ void TSlipProc::RestoreData(long mode)
 {
     CopyData(m_work, m_backup);
     QString dropped;
-    (void)SetAllData(mode, dropped);
+    if (!SetAllData(mode, dropped))
+        qCWarning(lcDaily) << "restored slip not handed back:" << dropped;
 }
 
 // ---------------------------------------------------------------------------
@@ -688,8 +694,9 @@ void TSlipProc::FormatDate(const QString &ymd, QString &out)
     const bool era = TCmpMgr::Instance()->GetCmpData(rec) == 0 && rec.iWarekiFlg == 1;
     if (era) {
         TDateHpr hpr;
-        (void)hpr.ConvWareki(out, d, 0);
-        return;
+        // A date outside the era table is shown as a plain date below.
+        if (hpr.ConvWareki(out, d, 0))
+            return;
     }
     out = d.mid(0, 4) + QLatin1Char('/') + d.mid(4, 2) + QLatin1Char('/') + d.mid(6, 2);
 }

@@ -127,6 +127,9 @@ QString TSlipProc::GetZaikoSu(int row, QString &errText, bool perWarehouse, cons
     QSqlQuery q;
     if (!mgrquery::runCurrent(&q, sql, values, &errText) || !q.next())
         return QString();
-    // No stock row yet is a stock of 0; a failed read above stays empty.
-    return q.value(0).isNull() ? QStringLiteral("0") : slipmath::text(slipmath::value(q.value(0).toString()));
+    // No stock row yet is a stock of 0 (NULL); a failed read stays empty.
+    _CDecimal stock;
+    if (!slipmath::columnValue(q, 0, &stock, &errText))
+        return QString();
+    return slipmath::text(stock);
 }

@@ -1,5 +1,6 @@
 #include "daily/SlipWnd.h"
 
+#include "daily/DailyLog.h"
 #include "daily/SlipProc.h"
 #include "framework/ZelCommon.h"
 #include "framework/ZelControls.h"
@@ -247,7 +248,8 @@ int TSlipWnd::CheckArgMgr()
     if (info.Code().left(4) != ScreenCode().left(4))
         return 0;
     StARGINFO none;
-    (void)args.SetArgInfo(none);
+    if (!args.SetArgInfo(none))
+        qCWarning(lcDaily) << "arguments of the call not cleared";
     const auto number = [&info](int key) {
         const long n = info.Key(key).trimmed().toLong();
         return n > 0 ? n : -1L;
@@ -910,8 +912,8 @@ short TSlipWnd::ChangeDenNo(const QString &text, long &edp)
         return 3;
     const QString upper = text.toUpper();
     StCMP cmp;
-    (void)TCmpMgr::Instance()->ReLoad();
-    (void)TCmpMgr::Instance()->GetCmpData(cmp);
+    if (!TCmpMgr::Instance()->ReLoad() || TCmpMgr::Instance()->GetCmpData(cmp) != 0)
+        qCWarning(lcDaily) << "own-company data not read";
     long count = 0;
     long found = -1;
     if (m_proc->SearchDenNo(text, count, found)) {
@@ -1825,7 +1827,8 @@ bool TSlipWnd::CommitItem(int item, short flag, int row, const QString &oldText,
     iModified = keptModified;
     m_proc->SetData(item, flag, row, oldText);
     QString again;
-    (void)m_proc->SetField(item, flag, again, 0, row, QString(), iNewDnpy);
+    if (m_proc->SetField(item, flag, again, 0, row, QString(), iNewDnpy) != 0)
+        qCWarning(lcDaily) << "slip field" << item << "not set:" << again;
     if (flag == 0) {
         DisplayHead();
         if (iErrRow == 0 && iErrItem == 0)
@@ -1872,7 +1875,8 @@ void TSlipWnd::TGrid_CellEnter(QObject *, long Row, long Col)
     if (lineNo > 0 && m_proc->GetData(lineNo, 1, Row).trimmed().toInt() != Row + 1 && kind >= 1) {
         m_proc->SetData(lineNo, 1, Row, QString::number(Row + 1));
         QString err;
-        (void)m_proc->SetField(lineNo, 1, err, 0, Row, QString(), iNewDnpy);
+        if (m_proc->SetField(lineNo, 1, err, 0, Row, QString(), iNewDnpy) != 0)
+            qCWarning(lcDaily) << "slip field" << lineNo << "not set:" << err;
         SetCellText(lineNo, int(Row), QString::number(Row + 1));
     }
     if (!GetEnable(kind, item, int(Row)))
@@ -1957,7 +1961,8 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
         if (!ok) {
             m_proc->SetData(1087, 1, row, keptQty);
             QString again;
-            (void)m_proc->SetField(1087, 1, again, 0, row, QString(), iNewDnpy);
+            if (m_proc->SetField(1087, 1, again, 0, row, QString(), iNewDnpy) != 0)
+                qCWarning(lcDaily) << "slip field" << 1087 << "not set:" << again;
         }
         SetFunctionBarState();
     }
@@ -1965,7 +1970,8 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
         iModified = keptModified;
         m_proc->SetData(item, 1, row, oldText);
         QString again;
-        (void)m_proc->SetField(item, 1, again, 0, row, QString(), iNewDnpy);
+        if (m_proc->SetField(item, 1, again, 0, row, QString(), iNewDnpy) != 0)
+            qCWarning(lcDaily) << "slip field" << item << "not set:" << again;
         DisplayDetailLine(int(row));
         ReturnFocus();
         return;
@@ -2051,7 +2057,8 @@ void TSlipWnd::ClearLine(int row)
 {
     m_proc->SetData(ItemLineKind(), 1, row, QString());
     QString err;
-    (void)m_proc->SetField(ItemLineKind(), 1, err, 0, row, QString(), iNewDnpy);
+    if (m_proc->SetField(ItemLineKind(), 1, err, 0, row, QString(), iNewDnpy) != 0)
+        qCWarning(lcDaily) << "slip field" << ItemLineKind() << "not set:" << err;
     SetCellText(ItemLineKind(), row, QString());
     DisplayDetailLine(row);
     if (TTGrid *g = GetGridPtr())
@@ -2218,10 +2225,12 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
     }
     QString err;
     if (item == ItemDate() && m_proc->GetHeadIndex(1012) > 0)
-        (void)m_proc->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy);
+        if (m_proc->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+            qCWarning(lcDaily) << "slip field" << 1012 << "not set:" << err;
     if (item == 1062 && newText.trimmed().isEmpty()) {
         m_proc->SetData(1063, 0, 0, QString());
-        (void)m_proc->SetField(1063, 0, err, 0, 0, QString(), 1);
+        if (m_proc->SetField(1063, 0, err, 0, 0, QString(), 1) != 0)
+            qCWarning(lcDaily) << "slip field" << 1063 << "not set:" << err;
     }
     DisplayHead();
     if (item == 1012 || item == ItemCustomer() || item == 1187 || item == ItemDate())
@@ -2483,7 +2492,8 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
             iModified = keptModified;
             m_proc->SetData(b, grid ? 1 : 0, r, current);
             QString again;
-            (void)m_proc->SetField(b, grid ? 1 : 0, again, 0, r, QString(), iNewDnpy);
+            if (m_proc->SetField(b, grid ? 1 : 0, again, 0, r, QString(), iNewDnpy) != 0)
+                qCWarning(lcDaily) << "slip field" << b << "not set:" << again;
             if (grid)
                 DisplayDetailLine(r);
             else

@@ -28,6 +28,7 @@
 #include "shell/Checkbkup.h"
 #include "shell/InstallEnv.h"
 #include "shell/Termbkup.h"
+#include "shell/ShellLog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -201,7 +202,8 @@ void TAutoBackup::Execute()
     // 6. The company record.
     StKshInfo rec;
     rec.cDbNm = database;
-    (void)m_proc->GetKshInfo(rec, error);
+    if (!m_proc->GetKshInfo(rec, error))
+        qCWarning(lcShell) << "exit backup: company record not read:" << error;
 
     // 7. The generation file.
     QString generationPath;
@@ -236,10 +238,16 @@ void TAutoBackup::Execute()
         m_msg->DispMsg(mainHandle, QStringLiteral("A030E_CLIENTBACKUP_ERR"), { NameOf(nameidx::SharedName) });
         return;
     }
+    // The company list's booking; a failed one leaves the list behind and is logged.
     auto book = [&](int m, const QString &user = QString(), const QString &process = QString(),
-                    const QString &saki = QString()) { return m_proc->WriteKshKnr(m, rec, user, process, saki, QString()); };
+                    const QString &saki = QString()) {
+        const bool booked = m_proc->WriteKshKnr(m, rec, user, process, saki, QString());
+        if (!booked)
+            qCWarning(lcShell) << "exit backup: company list not booked, mode" << m;
+        return booked;
+    };
     // 10. In use while the dialogs are open.
-    (void)book(0, displayName, QStringLiteral("終了処理"));
+    book(0, displayName, QStringLiteral("終了処理"));
 
     // 11. Confirmation.
     int confirmed = 0;
@@ -259,14 +267,14 @@ void TAutoBackup::Execute()
             if (!backedUpToday)
                 TCVLMforFdk::Inst()->RequestFlag2 = 1;
         }
-        (void)book(1);
+        book(1);
     }
 
     QString autoDestination;
     if (mode == 2) {
         // 13. The operator chooses the destination; the dialog backs up.
         if (!confirmed) {
-            (void)book(1);
+            book(1);
             return;
         }
         TTermBkupFrm dlg(m_mainForm);
@@ -276,7 +284,7 @@ void TAutoBackup::Execute()
         dlg.SetFastBackup(fast);
         dlg.SetSendOnline(IsOnlineAgreed());
         if (modal(&dlg) != TZelForm::mrOk) {
-            (void)book(1);
+            book(1);
             return;
         }
         dialogDone = 1;
@@ -284,13 +292,13 @@ void TAutoBackup::Execute()
         generationPath = dlg.GetGenerationPath();
         fast = dlg.GetFastBackup();
         if (generationPath.isEmpty()) {
-            (void)book(1);
+            book(1);
             return;
         }
     } else {
         // 14. Automatic backup into the generation file.
         if (generationPath.isEmpty() || backedUpToday) {
-            (void)book(1);
+            book(1);
             return;
         }
         TTermBkupFrm progressTarget(m_mainForm);
@@ -303,7 +311,7 @@ void TAutoBackup::Execute()
         if (TDrvUty::CheckDevice(generationPath, need) != TDrvUty::Enough) {
             m_msg->DispMsg(mainHandle, QStringLiteral("A030E_DRIVE_FULL"), { QStringLiteral("バックアップ先") });
             if (TDrvUty::CheckDevice(generationPath, need) != TDrvUty::Enough) {
-                (void)book(1);
+                book(1);
                 return;
             }
         }
@@ -316,20 +324,20 @@ void TAutoBackup::Execute()
         autoDestination = generationPath;
         if (!m_proc->BackupDatabase(
                 win::RegisterWindow(&progressTarget), generationPath, rec, 1, fast, QString(), error)) {
-            (void)book(1);
+            book(1);
             return;
         }
-        (void)book(1);
-        (void)book(3);
+        book(1);
+        book(3);
         wait->setValue(100);
     }
     // 15.
     if (dialogDone)
-        (void)book(0, displayName, QStringLiteral("終了処理"));
+        book(0, displayName, QStringLiteral("終了処理"));
     // 16. Generations, only after a complete backup.
     if (generations >= 1) {
         if (!PruneGenerations(generationPath, generations)) {
-            (void)book(1);
+            book(1);
             return;
         }
     } else {
@@ -341,17 +349,19 @@ void TAutoBackup::Execute()
     // 17. Booked as the backup at exit.
     QString computer;
     TBkupProc::GetComputerName(computer);
-    (void)book(2, QString(), QString(), computer);
-    (void)book(1);
+    book(2, QString(), QString(), computer);
+    book(1);
     // 19. Operation log.
     QString code = QStringLiteral("0013");
     QString destination = autoDestination;
     if (destination.isEmpty()) {
-        (void)m_proc->LoadLastPath(destination);
+        if (!m_proc->LoadLastPath(destination))
+            qCDebug(lcShell) << "exit backup: no last backup folder";
         code = QStringLiteral("0012");
     }
-    (void)TOPLogger::Instance()->Collection(
-        5, code, QStringLiteral("バックアップ"), QStringLiteral("バックアップ先：%1").arg(destination));
+    if (!TOPLogger::Instance()->Collection(
+            5, code, QStringLiteral("バックアップ"), QStringLiteral("バックアップ先：%1").arg(destination)))
+        qCWarning(lcShell) << "exit backup: operation log not written";
     // 20.
     if (onlineAllowed)
         (void)SendOnline(code, destination, rec);

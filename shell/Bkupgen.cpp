@@ -16,6 +16,7 @@
 
 #include "platform/win/PrivateFolder.h"
 #include "shell/InstallEnv.h"
+#include "shell/ShellLog.h"
 
 #include <QDate>
 #include <QDir>
@@ -95,7 +96,8 @@ void TAutoBackup::MakeFileName(const QString &dbName, QString &fileName, QString
 {
     fileName.clear();
     TBkupProc proc;
-    (void)proc.LoadBackupFolder(folder);
+    if (!proc.LoadBackupFolder(folder))
+        qCDebug(lcShell) << "automatic backup: no backup folder set";
     const QString ext = NameOf(nameidx::ShortName);
     if (ext.isEmpty())
         return;
@@ -162,7 +164,8 @@ int TAutoBackup::RotateDaily(const QString &generationPath, QStringList &weekly)
         QFile::remove(path);
         return 0;
     }
-    (void)moveInto(path, weekFolder, oldest);
+    if (!moveInto(path, weekFolder, oldest))
+        qCWarning(lcShell) << "automatic backup: weekly generation not kept";
     weekly << oldest;
     return 1;
 }
@@ -186,7 +189,8 @@ int TAutoBackup::RotateWeekly(const QString &generationPath, QStringList &weekly
             return 0;
         }
     }
-    (void)moveInto(path, monthFolder, oldest);
+    if (!moveInto(path, monthFolder, oldest))
+        qCWarning(lcShell) << "automatic backup: monthly generation not kept";
     monthly << oldest;
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "platform/managers/TCVLMforFdk.h"
 #include "platform/msg/TMsgMgr.h"
 #include "shell/InstallEnv.h"
+#include "shell/ShellLog.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -157,12 +158,14 @@ void TBkupOnlinePanel::OpenAdvertPage()
 {
     QString address = PageAddress(QStringLiteral("ADV"));
     address.replace(QStringLiteral("%MAINSYMBOL%"), NameOf(nameidx::ShortName).left(10));
-    (void)OpenPage(address);
+    if (!OpenPage(address))
+        qCWarning(lcShell) << "online backup page not opened";
 }
 
 void TBkupOnlinePanel::OpenLoginPage()
 {
-    (void)OpenPage(PageAddress(QStringLiteral("LOGINPAGE")));
+    if (!OpenPage(PageAddress(QStringLiteral("LOGINPAGE"))))
+        qCWarning(lcShell) << "online backup login page not opened";
 }
 
 bool TBkupOnlinePanel::eventFilter(QObject *watched, QEvent *event)

@@ -14,6 +14,7 @@
 #include "platform/win/PrivateFolder.h"
 #include "platform/win/WinMessages.h"
 #include "shell/InstallEnv.h"
+#include "shell/ShellLog.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -251,7 +252,8 @@ bool TBkupProc::BackupDatabase(HWND progress, const QString &dest, StKshInfo &re
     };
 
     QByteArray block;
-    (void)MakeBackupInfo(block, rec, fast, error);
+    if (!MakeBackupInfo(block, rec, fast, error))
+        qCWarning(lcShell) << "backup: information block not made:" << error;
 
     if (!IsLocalServer() && RemoteServer == 1 && !CanServerWrite()) {
         error = QStringLiteral("A030E_CLIENTBACKUP_ERR");
@@ -296,7 +298,8 @@ bool TBkupProc::BackupDatabase(HWND progress, const QString &dest, StKshInfo &re
     }
     cleanUp();
     if (automatic == 0)
-        (void)SaveLastPath(dest, why);
+        if (!SaveLastPath(dest, why))
+            qCWarning(lcShell) << "backup: last folder not kept:" << why;
     return true;
 }
 
@@ -407,7 +410,8 @@ bool TBkupProc::GetKshInfo(StKshInfo &rec, QString &error)
         total += quint64(it.fileInfo().size()) >> 10;
     }
     rec.iDataSize = quint32(qMin<quint64>(total, std::numeric_limits<quint32>::max()));
-    (void)CountData(rec, error);
+    if (!CountData(rec, error))
+        qCWarning(lcShell) << "backup: record counts not read:" << error;
     return true;
 }
 
@@ -656,7 +660,8 @@ bool TBkupProc::GetDefaultPath(const QString &name, int fromLastPath, QString &p
 {
     path.clear();
     QString dated;
-    (void)MakeDatedName(name, dated, error);
+    if (!MakeDatedName(name, dated, error))
+        qCWarning(lcShell) << "backup: dated name not made:" << error;
     QString folder;
     QString last;
     if (fromLastPath && LoadLastPath(last) && !last.isEmpty())

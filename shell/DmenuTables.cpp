@@ -1,6 +1,7 @@
 #include "shell/DmenuTables.h"
 
 #include "shell/MenuData.h"
+#include "shell/ShellLog.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -230,7 +231,8 @@ QStringList dmenu::TakeConversionEntries(const QString &iniFile)
     QSaveFile out(iniFile);
     if (out.open(QIODevice::WriteOnly)) {
         out.write(lines.join(QStringLiteral("\r\n")).toLocal8Bit());
-        (void)out.commit();
+        if (!out.commit())
+            qCWarning(lcShell) << "direct-menu settings file not written:" << out.errorString();
     }
     return codes;
 }

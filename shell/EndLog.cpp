@@ -3,6 +3,7 @@
 #include "platform/db/TqcomGeneralHelper.h"
 #include "base/Cp932.h"
 #include "shell/InstallEnv.h"
+#include "shell/ShellLog.h"
 
 #include <QFile>
 #include <QStringList>
@@ -70,14 +71,18 @@ int endlog::WriteCompanyList(const QString &manageDb, QIODevice *out)
     TqcomGeneralHelper helper;
     const QString table = manageDb + QStringLiteral("..KshKnr");
     QString error;
-    QStringList data { QStringLiteral("iKshKnrCd <> 0") };
-    (void)helper.DoProcAlter(table, 0, 0, &data, 1, error);
-    data = QStringList { QStringLiteral("iKshKnrCd") };
-    (void)helper.DoProcAlter(table, 0, 2, &data, 1, error);
-    data.clear();
+    QStringList condition { QStringLiteral("iKshKnrCd <> 0") };
+    QStringList order { QStringLiteral("iKshKnrCd") };
+    QStringList columns;
     for (const auto &c : kColumns)
-        data << QLatin1String(c.column);
-    (void)helper.DoProcAlter(table, 0, 6, &data, kCount, error);
+        columns << QLatin1String(c.column);
+    // A list that cannot be read is no list: nothing is written.
+    if (helper.DoProcAlter(table, 0, 0, &condition, 1, error) == -1
+        || helper.DoProcAlter(table, 0, 2, &order, 1, error) == -1
+        || helper.DoProcAlter(table, 0, 6, &columns, kCount, error) == -1) {
+        qCWarning(lcShell) << "END.LOG: company list not read:" << error;
+        return 0;
+    }
 
     if (!writeAll(out, HeaderLine()))
         return 0;
@@ -85,8 +90,12 @@ int endlog::WriteCompanyList(const QString &manageDb, QIODevice *out)
         QStringList row;
         for (int i = 0; i < kCount; ++i)
             row << QString();
-        if (helper.DoProcAlter(table, 0, 4, &row, kCount, error) == -1)
-            break;
+        if (helper.DoProcAlter(table, 0, 4, &row, kCount, error) == -1) {
+            if (error == QLatin1String("0-0-Z000N_READ_EOF"))
+                break;
+            qCWarning(lcShell) << "END.LOG: company list not read:" << error;
+            return 0;
+        }
         if (!writeAll(out, DataLine(row)))
             break;
     }

@@ -5,6 +5,7 @@
 #include "platform/managers/TSaveMgr.h"
 #include "base/Cp932.h"
 #include "platform/win/PrivateFolder.h"
+#include "shell/ShellLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,11 +114,11 @@ StFOLDERBASES FindFolderBases()
 
 void SecureVessarFolders(const StFOLDERBASES &bases)
 {
-    // Failures are met again when the folders are used; nothing else to do here.
-    if (!bases.UserBase.isEmpty())
-        (void)win::EnsurePrivateFolder(bases.UserBase + QStringLiteral("Vessar"));
-    if (!bases.DataBase.isEmpty())
-        (void)win::EnsurePrivateFolder(bases.DataBase + QStringLiteral("Vessar"));
+    // Failures are met again when the folders are used; here they are only logged.
+    if (!bases.UserBase.isEmpty() && !win::EnsurePrivateFolder(bases.UserBase + QStringLiteral("Vessar")))
+        qCWarning(lcShell) << "user Vessar folder not made private";
+    if (!bases.DataBase.isEmpty() && !win::EnsurePrivateFolder(bases.DataBase + QStringLiteral("Vessar")))
+        qCWarning(lcShell) << "data Vessar folder not made private";
 }
 
 void FillNameTable(const QString &editionCode, const StFOLDERBASES &bases)
@@ -186,7 +187,8 @@ void PrepareUserFolders()
     const QString userFolder = NameOf(nameidx::UserFolder);
     // Print-form folder.
     if (!userFolder.isEmpty() && !QFileInfo::exists(userFolder + QStringLiteral("pform")))
-        (void)CreateFolderChain(userFolder + QStringLiteral("pform/"));
+        if (!CreateFolderChain(userFolder + QStringLiteral("pform/")))
+            qCWarning(lcShell) << "print-form folder not made";
 
     // DataPath replaces the data folder.
     QString dataPath;
@@ -197,11 +199,13 @@ void PrepareUserFolders()
     const QString dataFolder = NameOf(nameidx::DataFolder);
     if (!dataFolder.isEmpty()) {
         if (!QFileInfo::exists(withoutSlash(dataFolder)))
-            (void)CreateFolderChain(dataFolder);
+            if (!CreateFolderChain(dataFolder))
+                qCWarning(lcShell) << "data folder not made";
         for (const char *sub : { "qMente/W/", "qMente/M/" }) {
             const QString folder = dataFolder + QLatin1String(sub);
             if (!QFileInfo::exists(withoutSlash(folder)))
-                (void)CreateFolderChain(folder);
+                if (!CreateFolderChain(folder))
+                    qCWarning(lcShell) << "maintenance folder not made:" << sub;
         }
     }
 
@@ -214,7 +218,8 @@ void PrepareUserFolders()
     installFolder = withSlash(installFolder);
     if (installFolder.isEmpty())
         return;
-    (void)CreateFolderChain(userFolder);
+    if (!CreateFolderChain(userFolder))
+        qCWarning(lcShell) << "user folder not made";
     copyIfMissing(installFolder + localEnv, userFolder + localEnv);
     const QDir forms(installFolder + QStringLiteral("pform"));
     const QStringList files
@@ -290,9 +295,11 @@ int NormalizeServerName(const QString &computerNameIn)
         instance = server.mid(slash + 1);
     const QString newServer = instance.isEmpty() ? computerName : computerName + QLatin1Char('\\') + instance;
 
-    (void)TRegMgr().SetString(EditionKey(), QStringLiteral("Server"), newServer);
+    if (TRegMgr().SetString(EditionKey(), QStringLiteral("Server"), newServer) != TRegMgr::Ok)
+        qCWarning(lcShell) << "server name not stored in the settings";
     if (!settingsFile.isEmpty()) {
-        (void)SaveTextSlot(30, newServer);
+        if (!SaveTextSlot(30, newServer))
+            qCWarning(lcShell) << "server name not stored in slot 30";
         if (!fileExisted)
             QFile::remove(settingsFile);
     }

@@ -76,7 +76,8 @@ void TMainForm::actFunction_Execute(QAction *action)
         }
     } else {
         TArgMgr args;
-        (void)args.SetArgInfo(StARGINFO());
+        if (!args.SetArgInfo(StARGINFO()))
+            qCWarning(lcShell) << "arguments of the last call not cleared";
     }
 
     qint16 runningUser = 0;

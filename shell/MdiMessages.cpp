@@ -474,10 +474,12 @@ void TMainForm::TogglePanel()
 {
     if (m_panelShown) {
         HidePanel();
-        (void)SaveTextSlot(32, QStringLiteral("OFF"));
+        if (!SaveTextSlot(32, QStringLiteral("OFF")))
+            qCWarning(lcShell) << "panel slot 32 not saved";
     } else {
         ShowPanel();
-        (void)SaveTextSlot(32, QStringLiteral("ON"));
+        if (!SaveTextSlot(32, QStringLiteral("ON")))
+            qCWarning(lcShell) << "panel slot 32 not saved";
     }
 }
 

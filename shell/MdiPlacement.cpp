@@ -10,6 +10,7 @@
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TWndInfMgr.h"
 #include "shell/InstallEnv.h"
+#include "shell/ShellLog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -282,7 +283,8 @@ void TMainForm::ReopenWindows()
         QString caption = action->text();
         qint16 runningUser = 0;
         QString runningCode;
-        (void)LaunchFunction(m_userCode, code, caption, runningUser, runningCode);
+        if (const int result = LaunchFunction(m_userCode, code, caption, runningUser, runningCode))
+            qCWarning(lcShell) << "window of the last session not reopened:" << code << result;
     }
     if (!recs.isEmpty() && recs.last().iActive == 0 && m_dmenu) {
         if (QWidget *sub = m_dmenu->parentWidget())

@@ -455,7 +455,8 @@ bool TMainForm::FormCloseQuery()
             hide();
         }
     }
-    (void)WriteCompanyList();
+    if (!WriteCompanyList())
+        qCWarning(lcShell) << "END.LOG not written";
     FreeObjects();
     NotifyBridgeAtExit();
     return true;
@@ -490,7 +491,8 @@ void TMainForm::StartupCheck()
             m_startupSlotFalse
                 = LoadTextSlot(23, &slot) && slot.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0;
             if (m_startupSlotFalse) {
-                (void)SaveTextSlot(23, QStringLiteral("TRUE"));
+                if (!SaveTextSlot(23, QStringLiteral("TRUE")))
+                    qCWarning(lcShell) << "start-up slot 23 not saved";
                 code = QStringLiteral("A010");
             }
         }
@@ -500,11 +502,15 @@ void TMainForm::StartupCheck()
     if (code.isEmpty())
         return;
     QString caption;
-    if (m_menuData)
-        (void)m_menuData->GetSyoriName(code, caption);
+    // A function without a menu row keeps an empty caption.
+    if (m_menuData && m_menuData->GetSyoriName(code, caption) != 0)
+        caption.clear();
     qint16 runningUser = 0;
     QString runningCode;
-    (void)LaunchFunction(m_userCode, code, caption, runningUser, runningCode);
+    // The operator hears why the first function did not start, as from the menu.
+    const int result = LaunchFunction(m_userCode, code, caption, runningUser, runningCode);
+    if (result != 0)
+        ShowResult(result, code, runningUser, runningCode);
 }
 
 LRESULT TMainForm::EnvChanged()

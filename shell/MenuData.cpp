@@ -443,9 +443,12 @@ int TMenuData::GetDataName(QString &name)
         manageDb = TDbRegistry::instance().manageDbName();
     manageDb = manageDb.trimmed();
     QString text;
-    if (SqlDialect::isIdentifier(manageDb))
-        (void)lookUp(manageDb + QStringLiteral("..KshKnr"), QStringLiteral("cDataNm"),
-            QStringLiteral("lower(cDbNm) = lower(?)"), m_conn->GetDatabase(), text);
+    // Not found or not readable: the maintenance name below.
+    if (SqlDialect::isIdentifier(manageDb)
+        && lookUp(manageDb + QStringLiteral("..KshKnr"), QStringLiteral("cDataNm"),
+               QStringLiteral("lower(cDbNm) = lower(?)"), m_conn->GetDatabase(), text)
+            != 0)
+        text.clear();
     name = text.isEmpty() ? QStringLiteral("[保守モード]") : text;
     return int(name.size());
 }

@@ -20,6 +20,7 @@
 #include "shell/Dmenu.h"
 #include "shell/HelpWnd.h"
 #include "shell/Initfrm.h"
+#include "shell/ShellLog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -127,7 +128,8 @@ bool TShellStartup::PrepareEnvironment()
     // A fresh machine gets the edition's installation settings.
     QString root = NameOf(nameidx::EditionRoot);
     const QString folder = root.mid(root.lastIndexOf(QLatin1Char('\\')) + 1);
-    (void)TRegMgr::EnsureDefaults(EditionKey(), TRegDefaults::ForEdition(folder));
+    if (TRegMgr::EnsureDefaults(EditionKey(), TRegDefaults::ForEdition(folder)) != TRegMgr::Ok)
+        qCWarning(lcShell) << "installation settings not written";
     // Messages of windows that give no caption carry the package's name.
     TMsgMgr::SetProgramCaption(GetPackageName());
 
@@ -176,7 +178,8 @@ bool TShellStartup::EnsureBridgeServer()
     if (helper.Resolve(server).isEmpty())
         return failure();
     int exitCode = 0;
-    (void)helper.Run(server, { QStringLiteral("/r") }, -1, &exitCode);
+    if (!helper.Run(server, { QStringLiteral("/r") }, -1, &exitCode))
+        qCWarning(lcShell) << "server program did not run:" << server;
     return true;
 }
 
@@ -319,7 +322,8 @@ bool TShellStartup::IsDatabasePurgeDue()
 {
     QString slot23;
     if (LoadTextSlot(23, &slot23) && slot23.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
-        (void)SaveTextSlot(23, QStringLiteral("TRUE"));
+        if (!SaveTextSlot(23, QStringLiteral("TRUE")))
+            qCWarning(lcShell) << "start-up slot 23 not saved";
         return false;
     }
     QString manageDb;
@@ -361,11 +365,13 @@ void TShellStartup::StartExitPrograms()
         return;
     const TProcessHelper helper(m_installFolder);
     // Programs that are not installed are simply not started.
-    if (!m_refused)
-        (void)helper.StartDetached(QStringLiteral("Exittask.exe"), { QStringLiteral("-e:") + m_programFile });
-    if (m_purgeDue)
-        (void)helper.StartDetached(QStringLiteral("Dbpurge15.exe"),
-            { QStringLiteral("-e:") + m_serverText, QStringLiteral("-f:") + m_manageDb });
+    if (!m_refused
+        && !helper.StartDetached(QStringLiteral("Exittask.exe"), { QStringLiteral("-e:") + m_programFile }))
+        qCDebug(lcShell) << "Exittask not started";
+    if (m_purgeDue
+        && !helper.StartDetached(QStringLiteral("Dbpurge15.exe"),
+            { QStringLiteral("-e:") + m_serverText, QStringLiteral("-f:") + m_manageDb }))
+        qCDebug(lcShell) << "Dbpurge15 not started";
 }
 
 int TShellStartup::Run()
@@ -406,7 +412,8 @@ int TShellStartup::Run()
                         TOPLogger::Instance()->Collection_End(QStringLiteral("0011"));
                         TOPLogger::Release();
                         if (!LocalSettingsFile().isEmpty())
-                            (void)LoadTextSlot(30, &m_serverText);
+                            if (!LoadTextSlot(30, &m_serverText))
+                                qCDebug(lcShell) << "no server name in slot 30";
                     }
                 }
                 CloseInstanceGuard();

@@ -11,6 +11,7 @@
 #include "shell/Bkuppanel.h"
 #include "shell/Bkupproc.h"
 #include "shell/InstallEnv.h"
+#include "shell/ShellLog.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -281,7 +282,8 @@ int TTermBkupFrm::CheckAndBackup()
     // Make room by removing earlier backups, oldest first, each one asked.
     for (int guard = 0; TDrvUty::CheckDevice(m_destPath, size + 2048) != TDrvUty::Enough; ++guard) {
         QString oldest;
-        (void)m_proc->FindOldestBackup(m_destPath, oldest);
+        if (!m_proc->FindOldestBackup(m_destPath, oldest))
+            oldest.clear();
         if (oldest.isEmpty() || guard > 10000)
             return stop(QStringLiteral("A030E_INVALID_DRIVE"));
         if (msg->DispMsg(self, QStringLiteral("A030N_FILE_DELETE_OK"), { oldest }) == 2)
@@ -333,7 +335,8 @@ int TTermBkupFrm::CheckAndBackup()
     const bool made = m_proc->BackupDatabase(self, m_destPath, *m_rec, 0, fast, password, error);
     password.fill(QLatin1Char('\0'));
     if (!made) {
-        (void)m_proc->WriteKshKnr(1, *m_rec, QString(), QString(), QString(), QString());
+        if (!m_proc->WriteKshKnr(1, *m_rec, QString(), QString(), QString(), QString()))
+            qCWarning(lcShell) << "backup: company list not booked after the failure";
         endScale();
         ShowError(error);
         return 0;

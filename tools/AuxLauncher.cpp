@@ -125,6 +125,7 @@ void TAuxLauncherWnd::RunTool()
     QPointer<TAuxLauncherWnd> self(this);
     if (m_kind.modal)
         SendModalState(17);
+    // A wait cut short shows below as a program still running.
     (void)WaitForProcess(process, 1);
     if (!self)
         return;

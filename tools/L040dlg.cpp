@@ -8,6 +8,7 @@
 #include "platform/managers/TOPLogger.h"
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgMgr.h"
+#include "tools/ToolsLog.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TYC33DlgFrm.h"
@@ -101,7 +102,8 @@ TL040DlgFrm::TL040DlgFrm(QWidget *owner)
     connect(m_tmr, &QTimer::timeout, this, [this] { Tmr_OnTimer(); });
     m_pipe->OnRequestNextData = [this](TPipe *, long page) {
         if (pPrn)
-            (void)pPrn->RequestNextData(page);
+            if (!pPrn->RequestNextData(page))
+                qCWarning(lcTools) << "L040: data of page" << page << "not handed over";
     };
     m_pipe->OnEndOfPrint = [this](TPipe *) {
         if (pPrn)
@@ -118,8 +120,8 @@ TL040DlgFrm::TL040DlgFrm(QWidget *owner)
     m_pipe->OnEndOfSetParams = [this](TPipe *, short result) {
         if (pPrtHelper) {
             pPrtHelper->DetachPipe();
-            if (result == 1)
-                (void)pPrtHelper->SaveIniFile(m_report.lYoshikiNo);
+            if (result == 1 && pPrtHelper->SaveIniFile(m_report.lYoshikiNo) != 1)
+                qCWarning(lcTools) << "L040: printer settings of form" << m_report.lYoshikiNo << "not kept";
         }
         GetPrinterName();
         postEnd(0);
@@ -340,7 +342,8 @@ void TL040DlgFrm::GetPrinterName()
     auto *c = qobject_cast<QComboBox *>(Ctrl(kReport, 1175));
     if (!c)
         return;
-    (void)SelectReport(c->currentIndex(), true);
+    if (!SelectReport(c->currentIndex(), true))
+        qCWarning(lcTools) << "L040: no form at list entry" << c->currentIndex();
     QString text, printer, step;
     if (!pPrtHelper->MakeIniFile(m_report.lYoshikiNo))
         step = QStringLiteral("Iniファイルの作成に失敗しました。");
@@ -395,7 +398,8 @@ void TL040DlgFrm::LoadPrnSetting()
     cReportNmSel = b.cReportNmSel;
     // A choice outside 1 to 3 (a damaged block) keeps the default.
     iKnyshNmIdx = b.iKnyshNmIdx >= 1 && b.iKnyshNmIdx <= 3 ? b.iKnyshNmIdx : 1;
-    (void)SelectReport(b.iReportNo, false);
+    if (!SelectReport(b.iReportNo, false))
+        qCWarning(lcTools) << "L040: saved form" << b.iReportNo << "not in the list";
 }
 
 void TL040DlgFrm::ExchangeData(int toSettings)
@@ -437,7 +441,8 @@ void TL040DlgFrm::SetKnyshNm()
     }
     m_choice = choice;
     StCMP cmp;
-    (void)pProc->GetCmpData(cmp);
+    if (!pProc->GetCmpData(cmp))
+        qCWarning(lcTools) << "L040: own-company data not read";
     QString l1, l2;
     switch (choice) {
     case 1:
@@ -546,7 +551,9 @@ void TL040DlgFrm::F12_Proc()
         return;
     keepFocus();
     ExchangeData(1);
-    (void)pProc->SavePrnSetting(payform::Pack(Settings())); // a failed save is not reported
+    // A failed save does not stop the print; the operator is not asked about it.
+    if (!pProc->SavePrnSetting(payform::Pack(Settings())))
+        qCWarning(lcTools) << "L040: print settings not saved";
     if (startRun(1))
         modalState(win::MainForm(), 17);
 }
@@ -568,17 +575,14 @@ void TL040DlgFrm::F7_Proc()
 QString TL040DlgFrm::DefaultPdfName() const
 {
     StCMP cmp;
-    (void)pProc->GetCmpData(cmp);
+    if (!pProc->GetCmpData(cmp))
+        qCWarning(lcTools) << "L040: own-company data not read";
     const QString company = cmp.cKshNm1Jo.trimmed();
     if (company.isEmpty())
         return QString();
-    QString name = company + QLatin1Char('-') + m_report.cYoshikiNm + QLatin1Char('(')
-        + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char(')');
-    // A name, never a path: characters that name folders or devices are replaced.
-    for (QChar &ch : name)
-        if (QStringLiteral("/\\:*?\"<>|").contains(ch) || ch.unicode() < 0x20)
-            ch = QLatin1Char('_');
-    return name;
+    // A name, never a path, that the file system takes.
+    return TYC33DlgFrm::SafeFileName(company + QLatin1Char('-') + m_report.cYoshikiNm + QLatin1Char('(')
+        + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char(')'));
 }
 
 void TL040DlgFrm::F8_Proc()
@@ -619,7 +623,8 @@ void TL040DlgFrm::F6_Proc()
         return;
     keepFocus();
     Connect(m_pipe.get());
-    (void)pPrtHelper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1);
+    if (pPrtHelper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1) != 1)
+        qCWarning(lcTools) << "L040: form properties not set";
     pPrtHelper->SetActive();
     if (!pPrtHelper->StartSetParams(0, 1310726)) {
         Disconnect();
@@ -662,7 +667,8 @@ void TL040DlgFrm::EndOfPrintProc(long kind)
     }
     const QString report = m_report.cYoshikiNm;
     if (kind == 1 && run == 1)
-        (void)TOPLogger::Instance()->Collection_Print(TOPLogger::kPrint, cFuncCd, report, 0, QString());
+        if (!TOPLogger::Instance()->Collection_Print(TOPLogger::kPrint, cFuncCd, report, 0, QString()))
+            qCWarning(lcTools) << "L040: print not written to the operation log";
     if (kind == 1 && run == 3) {
         const QString file = pPrn->cPdfFileName;
         if (exported == 1) {
@@ -683,7 +689,8 @@ void TL040DlgFrm::EndOfPrintProc(long kind)
                     QStringLiteral("電子帳票(PDF)の出力"), MB_OK | MB_ICONINFORMATION);
             }
             pPrtHelper->ExecuteFilePDF(Handle(), pPrn->iPdfExecKb, file);
-            (void)TOPLogger::Instance()->Collection_Print(TOPLogger::kPdf, cFuncCd, report, 0, file);
+            if (!TOPLogger::Instance()->Collection_Print(TOPLogger::kPdf, cFuncCd, report, 0, file))
+                qCWarning(lcTools) << "L040: PDF output not written to the operation log";
         } else {
             // Nothing was written: said, never passed over.
             (void)pMMHelper->DispMsg(Handle(), QStringLiteral("L040E_PDF_FAILED"));

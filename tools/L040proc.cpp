@@ -20,8 +20,7 @@ bool TL040Proc::LoadPrnSetting(QByteArray &block)
 bool TL040Proc::GetCmpData(StCMP &cmp)
 {
     cmp = StCMP();
-    (void)TCmpMgr::Instance()->GetCmpData(cmp);
-    return true;
+    return TCmpMgr::Instance()->GetCmpData(cmp) == 0;
 }
 
 QString TL040Proc::AlignRight(const QString &text, int width)

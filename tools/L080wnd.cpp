@@ -9,6 +9,7 @@
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 #include "tools/FuncWnd.h"
+#include "tools/ToolsLog.h"
 #include "tools/L080proc.h"
 
 #include <QApplication>
@@ -178,8 +179,9 @@ void TL080WndFrm::SetDetail()
         ++row;
     if (error != kReadEofCode) {
         (void)pMMHelper->DispErrMsg(internal(error));
-        QString ignored;
-        (void)pProc->CloseRyshShrJky(ignored);
+        QString closeError;
+        if (!pProc->CloseRyshShrJky(closeError))
+            qCWarning(lcTools) << "L080: list of running functions not closed:" << closeError;
         return;
     }
     m_list->SetIntegerProp(kGridRecords, row > 0 ? row : 1);
@@ -253,8 +255,10 @@ void TL080WndFrm::F4S_Proc()
         const bool ok = selected == -1 ? pProc->DeleteHosyuRyshShrJky(error)
                                        : pProc->DeleteRyshShrJky(selected, error);
         if (ok) {
-            (void)TOPLogger::Instance()->Collection(5, QStringLiteral("L080"), QStringLiteral("初期化"),
-                selected == -1 ? QStringLiteral("保守モード") : QStringLiteral("利用者コード：%1").arg(selected));
+            if (!TOPLogger::Instance()->Collection(5, QStringLiteral("L080"), QStringLiteral("初期化"),
+                    selected == -1 ? QStringLiteral("保守モード")
+                                   : QStringLiteral("利用者コード：%1").arg(selected)))
+                qCWarning(lcTools) << "L080: operation log not written";
         } else {
             (void)TMsgMgr::Instance()->DispMsg(self, QStringLiteral("L080E_CLEAR_FAILED"), { error });
         }

@@ -3,6 +3,7 @@
 #include "platform/db/TQcomConn.h"
 #include "platform/dialogs/TOPLogViewDlg.h"
 #include "platform/managers/TWndInfMgr.h"
+#include "tools/ToolsLog.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -46,7 +47,8 @@ void TL090WndFrm::PlaceViewer(QWidget *viewer, bool restore)
     rec.iTop = r.top();
     rec.iWidth = r.width();
     rec.iHeight = r.height();
-    (void)mgr->SetChildWndInf(rec);
+    if (mgr->SetChildWndInf(rec) != 1)
+        qCWarning(lcTools) << "L090: viewer placement not kept";
 }
 
 void TL090WndFrm::ShowLog()

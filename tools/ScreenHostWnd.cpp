@@ -108,7 +108,8 @@ void TScreenHostWnd::Ctrl_Click(QObject *Sender)
     if (code.isEmpty())
         return;
     // Without a main window there is nobody to open it.
-    (void)funcwnd::CallFunction(this, code);
+    if (!funcwnd::CallFunction(this, code))
+        qCWarning(lcTools) << "function not called:" << code;
 }
 
 void TScreenHostWnd::FunctionBar_KeyDown(QObject *, long Key, long Shift)

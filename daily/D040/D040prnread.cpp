@@ -16,6 +16,7 @@
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TRegMgr.h"
 #include "base/Cp932.h"
+#include "daily/DailyLog.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -305,7 +306,8 @@ bool TD040Proc::HozonFurikomiInfo(const StD040PrntJkn &rec, QString &errText)
             return false;
         }
     }
-    (void)TCmpMgr::Instance()->ReLoad();
+    if (!TCmpMgr::Instance()->ReLoad())
+        qCWarning(lcDaily) << "own-company data not reloaded";
     return true;
 }
 

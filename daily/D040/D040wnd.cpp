@@ -15,6 +15,7 @@
 #include "platform/text/CConv.h"
 #include "platform/text/CConvYmd.h"
 #include "platform/text/TCnvMgr.h"
+#include "daily/DailyLog.h"
 
 #include <QComboBox>
 
@@ -268,7 +269,8 @@ void TD040WndFrm::MaskHead()
         if (g->IsInput(0, 0, 2010, 1, -1) == 1 && iModified && !head(2010).isEmpty()) {
             Proc()->SetData(2010, 0, 0, QString());
             QString err;
-            (void)Proc()->SetField(2010, 0, err, 0, 0, QString(), iNewDnpy);
+            if (Proc()->SetField(2010, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+                qCWarning(lcDaily) << "slip field" << 2010 << "not set:" << err;
             (void)g->SetText(0, 0, 2010, 1, -1, QString());
         }
         enable(2010, { 0, 1 }, false);
@@ -499,7 +501,8 @@ void TD040WndFrm::SetCurSelZeiritu()
         if (stored == 0) {
             Proc()->SetData(1012, 0, 0, QString::asprintf("%d", cls));
             QString err;
-            (void)Proc()->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy);
+            if (Proc()->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+                qCWarning(lcDaily) << "slip field" << 1012 << "not set:" << err;
         }
         return;
     }

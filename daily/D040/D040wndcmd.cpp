@@ -22,6 +22,7 @@
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
+#include "daily/DailyLog.h"
 
 // ---------------------------------------------------------------------------
 // Red slip
@@ -81,7 +82,8 @@ int TD040WndFrm::MakeRedSlip()
     Proc()->RestoreData(keptNew);
     Proc()->SetData(20007, 0, 0, keptKind);
     QString err;
-    (void)Proc()->SetField(20007, 0, err, 0, 0, QString(), keptNew);
+    if (Proc()->SetField(20007, 0, err, 0, 0, QString(), keptNew) != 0)
+        qCWarning(lcDaily) << "slip field" << 20007 << "not set:" << err;
     iErrItem = iErrRow = -1;
     iModified = keptModified;
     iNewDnpy = keptNew;
@@ -319,8 +321,8 @@ void TD040WndFrm::F11_Proc()
         int a;
         if (iNewDnpy) {
             StCMP cmp;
-            (void)TCmpMgr::Instance()->ReLoad();
-            (void)TCmpMgr::Instance()->GetCmpData(cmp);
+            if (!TCmpMgr::Instance()->ReLoad() || TCmpMgr::Instance()->GetCmpData(cmp) != 0)
+                qCWarning(lcDaily) << "own-company data not read";
             a = m_msg->DispMsg(Handle(),
                 cmp.iNyknKkninKb == 1 ? QStringLiteral("1000N_CONFIRM_NYUKIN1") : QStringLiteral("1000N_CONFIRM_NYUKIN2"));
         } else {

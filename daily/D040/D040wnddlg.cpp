@@ -20,6 +20,7 @@
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
+#include "daily/DailyLog.h"
 
 #include <QLineEdit>
 
@@ -58,7 +59,8 @@ void TD040WndFrm::F6_Proc()
     SetHeadText(18001, QString());
     Proc()->SetData(18001, 0, 0, QString());
     QString err;
-    (void)Proc()->SetField(18001, 0, err, 0, 0, QString(), iNewDnpy);
+    if (Proc()->SetField(18001, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+        qCWarning(lcDaily) << "slip field" << 18001 << "not set:" << err;
     Proc()->SetHeadData(12, QString());
     (void)D040Proc()->SetFieldAt(12, 0, err, 0, iNewDnpy);
     m_wait->CreateCursor(1, 0);
@@ -381,7 +383,8 @@ int TD040WndFrm::calcDialog(int item, int formulaKind)
         for (long code : { 1089L, 1091L, 1092L, 1093L }) {
             Proc()->SetData(code, 1, row, QString());
             QString ignored;
-            (void)Proc()->SetField(code, 1, ignored, 0, row, QString(), iNewDnpy);
+            if (Proc()->SetField(code, 1, ignored, 0, row, QString(), iNewDnpy) != 0)
+                qCWarning(lcDaily) << "slip field" << code << "not set:" << ignored;
         }
         bool ok = true;
         for (int i = 0; i < 5 && ok; ++i) {

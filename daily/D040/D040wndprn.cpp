@@ -13,6 +13,7 @@
 #include "platform/screen/FunctionBar.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
+#include "daily/DailyLog.h"
 
 #include <QTimer>
 
@@ -175,7 +176,8 @@ void TD040WndFrm::EndOfPrintProc(long kind)
     const QString func = QStringLiteral("D040");
     const QString form = m_prn ? m_prn->ReportInfo().cYoshikiNm : QString();
     if (kind == 1 && m_printMode == 1)
-        (void)TOPLogger::Instance()->Collection_Print(TOPLogger::kPrint, func, form, 0, QString());
+        if (!TOPLogger::Instance()->Collection_Print(TOPLogger::kPrint, func, form, 0, QString()))
+            qCWarning(lcDaily) << "output not written to the operation log";
     if (exported == 1) {
         if (m_pdfSend == 1) {
             TCVLMforFdk *storage = TCVLMforFdk::Inst();
@@ -195,7 +197,8 @@ void TD040WndFrm::EndOfPrintProc(long kind)
         }
         ReturnFocus();
         m_prtHelper->ExecuteFilePDF(Handle(), m_pdfAfter, m_pdfFile);
-        (void)TOPLogger::Instance()->Collection_Print(TOPLogger::kPdf, func, form, 0, m_pdfFile);
+        if (!TOPLogger::Instance()->Collection_Print(TOPLogger::kPdf, func, form, 0, m_pdfFile))
+            qCWarning(lcDaily) << "output not written to the operation log";
     }
     if (iAutoFlg && (exported == 1 || exported == 3))
         TAutoTaskforFdk::Inst()->SetOutputDone();

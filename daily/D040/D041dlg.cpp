@@ -8,6 +8,7 @@
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/win/WinMessages.h"
+#include "daily/DailyLog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -207,8 +208,8 @@ void TD041DlgFrm::Ok()
     const int pos = layout ? layout->currentIndex() : -1;
     if (pos == 2 && pos + 1 != m_opening.s4035) {
         StCMP cmp;
-        (void)TCmpMgr::Instance()->ReLoad();
-        (void)TCmpMgr::Instance()->GetCmpData(cmp);
+        if (!TCmpMgr::Instance()->ReLoad() || TCmpMgr::Instance()->GetCmpData(cmp) != 0)
+            qCWarning(lcDaily) << "own-company data not read";
         if ((cmp.iTitleKmkUm1 == 1 || cmp.iTitleKmkUm2 == 1 || cmp.iTitleKmkUm3 == 1)
             && TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), QStringLiteral("D040W_NODISPLAY_TITKMK"))
                 == 7)

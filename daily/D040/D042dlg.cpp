@@ -18,6 +18,7 @@
 #include "platform/screen/DTPickerEx.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
+#include "daily/DailyLog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -529,7 +530,8 @@ void TD042DlgFrm::LoadJkn()
     }
     // Payment-slip settings the condition leaves empty come from the company.
     StCMP cmp;
-    (void)m_proc->GetCmpData(cmp);
+    if (!m_proc->GetCmpData(cmp))
+        qCWarning(lcDaily) << "own-company data not read";
     const auto fill = [](QString &field, const QString &v) {
         if (field.trimmed().isEmpty())
             field = v.trimmed();
@@ -568,7 +570,8 @@ void TD042DlgFrm::AdjustJkn()
     StD040PrntJkn &r = *m_rec;
     StCMP cmp;
     if (!(r.jshNmIndex == 2 && r.kanyushaIndex == 3))
-        (void)m_proc->GetCmpData(cmp);
+        if (!m_proc->GetCmpData(cmp))
+            qCWarning(lcDaily) << "own-company data not read";
     for (int b = 0; b <= 1; ++b) {
         int16_t &index = b == 0 ? r.jshNmIndex : r.kanyushaIndex;
         if (index < b || index > b + 2)

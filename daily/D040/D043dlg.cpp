@@ -5,6 +5,7 @@
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/print/PrtTypes.h"
+#include "daily/DailyLog.h"
 
 #include <QComboBox>
 
@@ -63,7 +64,8 @@ void TD043DlgFrm::fillNameList()
     const QSignalBlocker quiet(c);
     c->clear();
     StCMP cmp;
-    (void)m_proc->GetCmpData(cmp);
+    if (!m_proc->GetCmpData(cmp))
+        qCWarning(lcDaily) << "own-company data not read";
     c->addItem(cmp.cKshNm1Jo.trimmed(), qlonglong(0));
     if (!cmp.cKshNm2Jo.trimmed().isEmpty())
         c->addItem(cmp.cKshNm2Jo.trimmed(), qlonglong(1));
@@ -116,7 +118,8 @@ void TD043DlgFrm::store()
     r.jshNm2.clear();
     if (r.jshNmIndex == 0 || r.jshNmIndex == 1) {
         StCMP cmp;
-        (void)m_proc->GetCmpData(cmp);
+        if (!m_proc->GetCmpData(cmp))
+            qCWarning(lcDaily) << "own-company data not read";
         r.jshNm1 = (r.jshNmIndex == 0 ? cmp.cKshNm1Jo : cmp.cKshNm2Jo).trimmed();
         r.jshNm2 = (r.jshNmIndex == 0 ? cmp.cKshNm1Ge : cmp.cKshNm2Ge).trimmed();
     }

@@ -9,6 +9,7 @@
 #include "platform/screen/DTPickerEx.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TabCtrlEx.h"
+#include "daily/DailyLog.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -94,7 +95,8 @@ void TD044DlgFrm::prepareLists()
 {
     if (auto *c = qobject_cast<QComboBox *>(Ctrl(kOwn, 20082)); c && m_rec->kanyushaIndex != 2) {
         StCMP cmp;
-        (void)m_proc->GetCmpData(cmp);
+        if (!m_proc->GetCmpData(cmp))
+            qCWarning(lcDaily) << "own-company data not read";
         if (cmp.cKshNm2Jo.trimmed().isEmpty()) {
             const QSignalBlocker quiet(c);
             for (int i = c->count() - 1; i >= 0; --i)
@@ -123,7 +125,8 @@ void TD044DlgFrm::fillNames(long value)
 {
     if (value == 1 || value == 2) {
         StCMP cmp;
-        (void)m_proc->GetCmpData(cmp);
+        if (!m_proc->GetCmpData(cmp))
+            qCWarning(lcDaily) << "own-company data not read";
         SetText(kOwn, 20104, value == 1 ? cmp.cKshNm1Jo : cmp.cKshNm2Jo);
         SetText(kOwn, 20105, value == 1 ? cmp.cKshNm1Ge : cmp.cKshNm2Ge);
     } else if (value == 3) {

@@ -229,10 +229,11 @@ bool TD080Proc::fillPrintTax(
         const int timing = q.value(2).toInt();
         const int cls = q.value(5).toInt();
         const int taxKb = q.value(6).toInt();
-        const _CDecimal amount = dec(q.value(8));
-        const _CDecimal taxLines = dec(q.value(11));
+        _CDecimal amount, taxLines, classTax;
         Slip &slip = slips[{ customer, slipNo }];
-        slip.total = dec(q.value(12));
+        if (!slipmath::columnValue(q, 8, &amount, &error) || !slipmath::columnValue(q, 11, &taxLines, &error)
+            || !slipmath::columnValue(q, 12, &slip.total, &error))
+            return false;
         slip.cls = q.value(7).toInt();
         if (amount.isZero() && taxLines.isZero())
             continue;
@@ -251,8 +252,9 @@ bool TD080Proc::fillPrintTax(
         _CDecimal rate;
         if (!rateOf(cls, rate))
             return false;
-        const _CDecimal tax
-            = SkySlipClassTax(timing, q.value(3).toInt(), rate, added, amount, dec(q.value(added ? 9 : 10)));
+        if (!slipmath::columnValue(q, added ? 9 : 10, &classTax, &error))
+            return false;
+        const _CDecimal tax = SkySlipClassTax(timing, q.value(3).toInt(), rate, added, amount, classTax);
         t.tax += tax;
         slip.inRows += tax;
         if (!added)

@@ -23,6 +23,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <memory>
+
 using namespace d080;
 
 // ---------------------------------------------------------------------------
@@ -39,10 +41,17 @@ const char *const kCutoffColumns
 const char *const kAdhocColumns = "cTkskCd, cTkskNm, mKknIznKrks, mKknNNyknYn, mKknNUrgYn, mKnkTaxYn, iSkyZm,"
                                   " mKnkZkmTaxYn";
 
-void fillRow(TD080RowData *r, const QSqlQuery &q, bool adhoc, bool periodOnly)
+// False with the error text when a stored amount is no number.
+bool fillRow(TD080RowData *r, const QSqlQuery &q, bool adhoc, bool periodOnly, QString &error)
 {
     using slipmath::text;
-    auto v = [&](int i) { return dec(q.value(i)); };
+    bool ok = true;
+    auto v = [&](int i) {
+        _CDecimal d;
+        if (ok && !slipmath::columnValue(q, i, &d, &error))
+            ok = false;
+        return d;
+    };
     auto s = [&](int i) { return dbvalue::toText(q.value(i)); };
     if (!adhoc) {
         r->s[0] = s(2);
@@ -78,6 +87,7 @@ void fillRow(TD080RowData *r, const QSqlQuery &q, bool adhoc, bool periodOnly)
         r->s[17] = text(periodOnly ? v(4) + v(5) : v(2) - v(3) + v(4) + v(5));
         r->s[18] = text(v(2) - v(3) + v(4) + v(5));
     }
+    return ok;
 }
 
 } // namespace
@@ -180,9 +190,10 @@ bool TD080VCsr::ReadPage(const TVRange &r, QString &error)
     for (int i = r.readFirst; i < r.readFirst + r.readCount && q.next(); ++i) {
         if (m_list.at(i))
             continue;
-        auto *row = new TD080RowData;
-        fillRow(row, q, m_adhoc, m_periodOnly);
-        m_list[i] = row;
+        auto row = std::make_unique<TD080RowData>();
+        if (!fillRow(row.get(), q, m_adhoc, m_periodOnly, error))
+            return false;
+        m_list[i] = row.release();
     }
     return true;
 }
@@ -515,8 +526,12 @@ bool TD080Proc::ReadFooterData(
         error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
         return false;
     }
-    for (int i = 0; i < cols.size(); ++i)
-        footer.t[i] = amountText(q.value(i));
+    for (int i = 0; i < cols.size(); ++i) {
+        _CDecimal v;
+        if (!slipmath::columnValue(q, i, &v, &error))
+            return false;
+        footer.t[i] = slipmath::text(v);
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/db/TTmpMgr.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/text/CConv.h"
+#include "daily/DailyLog.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -125,9 +126,9 @@ bool TD080Proc::runMarked(const QString &select, const QString &message, const Q
             p->DispScale(5 + int(90.0 * (i + 1) / count));
         }
         q.finish();
-        QString ignored;
-        if (m_sky)
-            (void)ClearSkySmkr(rec, ignored, true);
+        QString clearError;
+        if (m_sky && !ClearSkySmkr(rec, clearError, true))
+            qCWarning(lcDaily) << "D080: billing object not released:" << clearError;
         if (ok && !tr.commit()) {
             error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
             ok = false;
@@ -188,7 +189,9 @@ bool TD080Proc::MakeShm(const QString &table, const StD080KnskJkn &k, QString &e
                          .arg(amount, table, codeOrder(m_db)),
         QStringLiteral("請求締切中です。しばらくお待ちください....."), QStringLiteral("締め開始"), p, error,
         [&](QSqlQuery &q, QStringList &rec, QStringList &logs) {
-            const _CDecimal billed = dec(q.value(2));
+            _CDecimal billed;
+            if (!slipmath::columnValue(q, 2, &billed, &error))
+                return false;
             // Customers already cut off on the day keep their row; their own item is still set.
             if (q.value(1).toInt() == 0) {
                 const double value = billed.toPlainString().toDouble();
@@ -295,6 +298,9 @@ bool TD080Proc::SetClaimed(const QString &table, const StD080KnskJkn &k, QString
                     b, error))
                 return false;
             logs << logText(q.value(1).toString(), q.value(2).toString(), when);
-            return setOwnItem(q.value(1).toString(), dec(q.value(3)), 2022, error);
+            _CDecimal billed;
+            if (!slipmath::columnValue(q, 3, &billed, &error))
+                return false;
+            return setOwnItem(q.value(1).toString(), billed, 2022, error);
         });
 }

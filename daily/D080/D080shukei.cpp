@@ -461,7 +461,10 @@ bool TD080Proc::addInvoiceTax(const QString &t, const QString &w, const QVariant
             e = QStringLiteral("0-0-D080E_NO_TAXRATE");
             return false;
         }
-        tax[q.value(0).toLongLong()] += SkyInvoiceTax(dec(q.value(3)), r.mTaxRate, q.value(1).toInt());
+        _CDecimal base;
+        if (!slipmath::columnValue(q, 3, &base, &e))
+            return false;
+        tax[q.value(0).toLongLong()] += SkyInvoiceTax(base, r.mTaxRate, q.value(1).toInt());
     }
     q.finish();
     for (auto it = tax.cbegin(); it != tax.cend(); ++it)

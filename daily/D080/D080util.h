@@ -34,16 +34,6 @@ inline bool given(const QString &s)
     return !s.trimmed().isEmpty() && atol(s) != -1;
 }
 
-inline _CDecimal dec(const QVariant &v)
-{
-    return slipmath::value(dbvalue::toText(v));
-}
-
-inline QString amountText(const QVariant &v)
-{
-    return slipmath::text(dec(v));
-}
-
 // Work-table names are only ever the ones TTmpMgr hands out.
 inline bool validTable(const QString &t, QString &error)
 {

@@ -15,6 +15,7 @@
 #include "platform/text/TCnvMgr.h"
 #include "platform/win/WinMessages.h"
 #include "tools/FuncWnd.h"
+#include "daily/DailyLog.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -735,9 +736,10 @@ void TD080WndFrm::F6_Proc()
         to = m_knsk.cSkyYoteiDayTo;
     }
     // Without a main window (a window on its own) there is nobody to open the ledger.
-    (void)funcwnd::CallFunction(this, QStringLiteral("H010"),
-        { m_proc->FormatSqlCd(code, 13), from.isEmpty() ? QStringLiteral("0") : from,
-            to.isEmpty() ? QStringLiteral("0") : to });
+    if (!funcwnd::CallFunction(this, QStringLiteral("H010"),
+            { m_proc->FormatSqlCd(code, 13), from.isEmpty() ? QStringLiteral("0") : from,
+                to.isEmpty() ? QStringLiteral("0") : to }))
+        qCWarning(lcDaily) << "D080: ledger not called";
 }
 
 void TD080WndFrm::F7_Proc()

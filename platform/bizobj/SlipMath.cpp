@@ -1,5 +1,10 @@
 #include "platform/bizobj/SlipMath.h"
 
+#include "platform/db/DbValue.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 namespace slipmath
 {
 
@@ -130,8 +135,48 @@ bool parse(const QString &text, _CDecimal *value)
 _CDecimal value(const QString &text)
 {
     _CDecimal v;
-    (void)parse(text, &v);
-    return v;
+    return parse(text, &v) ? v : _CDecimal();
+}
+
+bool fromDb(const QVariant &v, _CDecimal *value)
+{
+    *value = _CDecimal();
+    if (v.isNull())
+        return true;
+    // The row server's rendering: plain digits, at most one point, no blanks or
+    // grouping (a float that is not finite renders empty).
+    const QString t = dbvalue::toText(v);
+    qsizetype i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype digits = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    _CDecimal d;
+    if (digits == 0 || !parse(t, &d) || d.integerPart() > kMaxInteger)
+        return false;
+    *value = d;
+    return true;
+}
+
+QString dbValueError(const QString &column)
+{
+    return QStringLiteral("[INTERNAL]value ") + column;
+}
+
+bool columnValue(const QSqlQuery &q, int i, _CDecimal *value, QString *error)
+{
+    if (fromDb(q.value(i), value))
+        return true;
+    if (error)
+        *error = dbValueError(q.record().fieldName(i));
+    return false;
 }
 
 } // namespace slipmath

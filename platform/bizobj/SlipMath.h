@@ -12,6 +12,9 @@
 #include "base/CDecimal.h"
 
 #include <QString>
+#include <QVariant>
+
+class QSqlQuery;
 
 namespace slipmath
 {
@@ -33,8 +36,22 @@ _CDecimal mulDiv(const _CDecimal &a, const _CDecimal &b, const _CDecimal &c, int
 
 // A buffer text read as a value: blanks and an empty text are zero, "," is
 // skipped. False (value zero) for a text that is not a plain number.
-bool parse(const QString &text, _CDecimal *value);
+[[nodiscard]] bool parse(const QString &text, _CDecimal *value);
+// The value of a buffer text that its checks have passed (zero when it is
+// not a number). Never for a value read from the database: see fromDb.
 _CDecimal value(const QString &text);
+
+// A value as a query returns it: NULL is zero. False (value zero) for
+// anything else that is not a number of the decimals' range (a text or an
+// empty text in a number column, a float that is not finite, too many
+// digits), so that a damaged row is reported instead of counted as zero.
+[[nodiscard]] bool fromDb(const QVariant &v, _CDecimal *value);
+// The error text of a value fromDb refused: "[INTERNAL]" and the column's
+// name, never the value.
+QString dbValueError(const QString &column);
+// Column i of the query's current row through fromDb; false with
+// dbValueError(the column's name) in *error.
+[[nodiscard]] bool columnValue(const QSqlQuery &q, int i, _CDecimal *value, QString *error);
 
 // The exact text of a value ("1200", "12.5", "-3").
 inline QString text(const _CDecimal &v)

@@ -84,11 +84,6 @@ const char *const kSlipSums = "coalesce(sum(u.mZnkTtl), 0), coalesce(sum(u.mZkmT
 // The tax class of a line: its own, else the slip's.
 const char *const kLineClass = "CASE WHEN m.iTaxRateKbCd <> 0 THEN m.iTaxRateKbCd ELSE u.iTaxRateKbCd END";
 
-_CDecimal dec(const QVariant &v)
-{
-    return slipmath::value(dbvalue::toText(v));
-}
-
 struct RateSums {
     _CDecimal rate;
     _CDecimal addedBase, addedTax, inclBase, inclTax;
@@ -116,6 +111,15 @@ public:
     const char *what() const noexcept override { return "cutoff"; }
     QString m_code;
 };
+
+// A sum or amount of the billing reads; a stored value that is no number stops the run.
+_CDecimal dec(const QVariant &v)
+{
+    _CDecimal d;
+    if (!slipmath::fromDb(v, &d))
+        throw Failure(slipmath::dbValueError(QStringLiteral("billing amounts")));
+    return d;
+}
 
 } // namespace
 

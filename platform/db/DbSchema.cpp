@@ -2,6 +2,7 @@
 
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbLog.h"
 
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
@@ -219,7 +220,8 @@ bool firstStart(QString *error, QString *sampleCompany)
         QString openError;
         QSqlQuery q(registry.open(manage, &openError));
         // Row 0 of the company list is not a company; fall back to file order without that column.
-        (void)q.exec(QStringLiteral("SELECT cDbNm FROM KshKnr WHERE iKshKnrCd <> 0 ORDER BY iKshKnrCd"));
+        if (!q.exec(QStringLiteral("SELECT cDbNm FROM KshKnr WHERE iKshKnrCd <> 0 ORDER BY iKshKnrCd")))
+            qCDebug(lcDb) << "company list not read, file order taken:" << dberror::engineText(q);
         while (q.isActive() && q.next()) {
             const QString n = q.value(0).toString().trimmed();
             if (SqlDialect::isIdentifier(n) && !registry.isManageDb(n)) {

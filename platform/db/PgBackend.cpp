@@ -3,6 +3,7 @@
 #include "platform/db/DbBackend.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbLog.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TDbRegistry.h"
@@ -76,6 +77,14 @@ bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QStri
     if (out)
         *out = q;
     return true;
+}
+
+// A step the connection does without: its failure is logged with the step's name.
+void runLogged(QSqlDatabase &db, const char *step, const QString &sql, const QVariantList &values)
+{
+    QString error;
+    if (!run(db, sql, values, &error))
+        qCWarning(lcDb) << step << "failed:" << error;
 }
 
 bool exists(QSqlDatabase &db, const QString &sql, const QVariantList &values)
@@ -177,10 +186,11 @@ public:
         }
         q.finish();
         // Date-times of the session in the client's local time, as the embedded engine writes them.
-        (void)run(db, QStringLiteral("SELECT set_config('TimeZone', ?, false)"),
-            { QString::fromUtf8(QTimeZone::systemTimeZoneId()) }, nullptr);
+        runLogged(db, "session time zone", QStringLiteral("SELECT set_config('TimeZone', ?, false)"),
+            { QString::fromUtf8(QTimeZone::systemTimeZoneId()) });
         // The server's notices (IF EXISTS, CASCADE) are not for the operator's console.
-        (void)run(db, QStringLiteral("SELECT set_config('client_min_messages', 'warning', false)"), {}, nullptr);
+        runLogged(db, "session notices",
+            QStringLiteral("SELECT set_config('client_min_messages', 'warning', false)"), {});
         // A lock held by another client longer than the busy time-out is an error, as on the embedded engine.
         if (!run(db, QStringLiteral("SELECT set_config('lock_timeout', ?, false)"),
                 { QString::number(TDbRegistry::instance().busyTimeout()) }, error))
@@ -212,8 +222,8 @@ public:
         QString error;
         QSqlDatabase db = TDbRegistry::instance().serverConnection(&error);
         if (db.isValid() && SqlDialect::isIdentifier(dbName))
-            (void)run(db, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoted(schemaOf(dbName))), {},
-                nullptr);
+            runLogged(db, "discard new schema",
+                QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoted(schemaOf(dbName))), {});
     }
 
     Attach attach(QSqlDatabase, const QString &dbName, QString *error) const override
@@ -403,7 +413,7 @@ public:
         if (!q.value(0).toBool())
             return true;
         q.finish();
-        (void)run(d, QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), key, nullptr);
+        runLogged(d, "process probe unlock", QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), key);
         return false;
     }
 };

@@ -318,7 +318,7 @@ bool TDbRegistry::prepareConnection(QSqlDatabase &db, const QString &dbName, boo
     if (firstOpen) {
         QString staleError;
         // A failed clean-up leaves tables behind but does not stop the program.
-        if (!TTmpMgr::DropStaleTables(db, &staleError))
+        if (TTmpMgr::DropStaleTables(db, &staleError) < 0)
             qCWarning(lcDb) << "stale work tables not dropped:" << dbName << staleError;
     }
     return true;

@@ -6,11 +6,14 @@
 #include "platform/managers/SlipCodes.h"
 #include "platform/managers/TConditionKeeper.h"
 
+#include <QDate>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
 
+#include <cmath>
 #include <iterator>
+#include <tuple>
 
 namespace ya10
 {
@@ -287,12 +290,21 @@ bool unpack(const QByteArray &block, Conditions *c)
         return false;
     const QJsonObject o = d.object();
     Conditions r;
-    for (const auto &[key, field] : { std::pair { "dateFrom", &r.dateFrom }, std::pair { "dateTo", &r.dateTo },
-             std::pair { "productPattern", &r.productPattern } }) {
+    // Whole numbers of their range only: a date is 0 (open) or a day of the
+    // calendar, a pattern 0 or an item code of at most nine digits.
+    for (const auto &[key, field, isDate] :
+        { std::tuple { "dateFrom", &r.dateFrom, true }, std::tuple { "dateTo", &r.dateTo, true },
+            std::tuple { "productPattern", &r.productPattern, false } }) {
         const QJsonValue v = o.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isDouble())
+        if (v.isUndefined())
+            continue;
+        const double d = v.toDouble(-1);
+        if (!v.isDouble() || !(d >= 0 && d <= 999999999) || d != std::trunc(d))
             return false;
-        *field = v.toInt();
+        const int n = int(d);
+        if (isDate && n != 0 && (n > 99991231 || !QDate(n / 10000, n / 100 % 100, n % 100).isValid()))
+            return false;
+        *field = n;
     }
     for (const auto &[key, field] : { std::pair { "numberFrom", &r.numberFrom }, std::pair { "numberTo", &r.numberTo },
              std::pair { "partnerCode", &r.partnerCode }, std::pair { "staffCode", &r.staffCode },

@@ -102,7 +102,9 @@ int searchPattern(const QString &setting, QString *name = nullptr);
 // --- Named conditions (the search store of TConditionKeeper, per function)
 // A condition is kept as a block of keyed values (never a statement).
 QByteArray pack(const Conditions &c);
-// False (c untouched) when the block is not one pack() wrote.
+// False (c untouched) when the block is not one pack() wrote: a field of the
+// wrong type, a date that is neither 0 nor a day of the calendar, a pattern
+// that is not a whole number from 0 to 999999999.
 [[nodiscard]] bool unpack(const QByteArray &block, Conditions *c);
 // The condition of that name; false with the error text ("0-0-Z000N_READ_EOF"
 // when there is none, a YA10E_JKN_ code, or the engine's text).

@@ -86,8 +86,7 @@ const Counter *counterOf(int settingsNo)
 QString numberText(qint64 value)
 {
     QString text;
-    (void)format(13, QString::number(value), &text);
-    return text;
+    return format(13, QString::number(value), &text) ? text : QString();
 }
 
 bool peekNumber(QSqlDatabase db, const Counter &counter, bool allowReuse, QString *number, QString *error)
@@ -107,6 +106,8 @@ bool peekNumber(QSqlDatabase db, const Counter &counter, bool allowReuse, QStrin
         used.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
                          .arg(QLatin1StringView(counter.table), QLatin1StringView(counter.numberColumn)));
         for (int i = 0;; ++i) {
+            if (numberText(next).isEmpty())
+                break; // refused below
             used.addBindValue(numberText(next));
             if (!used.exec()) {
                 *error = dberror::sqlExcept(used);
@@ -124,6 +125,11 @@ bool peekNumber(QSqlDatabase db, const Counter &counter, bool allowReuse, QStrin
         }
     }
     *number = numberText(next);
+    if (number->isEmpty()) {
+        // The counter has outgrown the slip-number column.
+        *error = QStringLiteral("[INTERNAL]NUMBERING");
+        return false;
+    }
     return true;
 }
 

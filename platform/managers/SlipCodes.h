@@ -37,7 +37,7 @@ struct Counter {
 // The counter of a settings number; null when it has none.
 const Counter *counterOf(int settingsNo);
 
-// The slip-number text of a counter value.
+// The slip-number text of a counter value; empty when it is wider than a slip number.
 QString numberText(qint64 value);
 
 // The number a new slip of the counter would get now, without taking it.

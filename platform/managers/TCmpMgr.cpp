@@ -118,7 +118,8 @@ bool TCmpMgr::ReLoad()
                 continue;
             if (assignColumn(kTextColumns, name, [&](QString StCMP::*f) { rec.*f = v.toString(); }))
                 continue;
-            (void)assignColumn(
+            // The answer only says whether a field took the column; the others have none.
+            assignColumn(
                 kMoneyColumns, name, [&](_CDecimal StCMP::*f) { rec.*f = _CDecimal(dbvalue::toText(v)); });
         }
     }

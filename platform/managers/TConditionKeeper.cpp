@@ -58,7 +58,20 @@ bool TConditionKeeper::checkName(const QString &functionCode, const QString &nam
         errText = code("NAME_EMPTY");
         return false;
     }
-    if (cp932::byteLength(name.trimmed()) > kMaxName) {
+    // The name must fit its column as CP932 and reach peers as typed: no
+    // character that CP932 lacks (it would become '?'), no control character.
+    const QString n = name.trimmed();
+    for (const QChar c : n) {
+        if (c.category() == QChar::Other_Control) {
+            errText = code("NAME_CHAR");
+            return false;
+        }
+    }
+    if (!cp932::isStorable(n)) {
+        errText = code("NAME_CHAR");
+        return false;
+    }
+    if (cp932::byteLength(n) > kMaxName) {
         errText = code("NAME_LONG");
         return false;
     }

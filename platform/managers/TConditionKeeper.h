@@ -9,7 +9,9 @@
 // time of the save in one transaction; without the overwrite flag an existing
 // name is refused ("D040E_JKN_EXISTS"), with it the row is replaced and keeps
 // its weight. Load hands back the blob as stored; it refuses a blob longer
-// than the callers' 7,500-byte buffer. Names are at most 50 CP932 bytes.
+// than the callers' 7,500-byte buffer. Names are at most 50 CP932 bytes (the
+// width of cJknNm in both stores) of characters CP932 holds, without control
+// characters ("..._NAME_CHAR").
 // Results: true, or false with the error text (a message code, or
 // "[SQLEXCEPT]" and the engine's text). The codes of a search keeper start
 // "YA10E_JKN_", those of a print keeper "D040E_JKN_".

@@ -109,7 +109,8 @@ bool TDBCommon::ReadUserKinouStt(qint16 user, int kind, QStringList &rec)
 bool TDBCommon::GetTitleBarEx(short &flag, QString &text)
 {
     StENV env;
-    (void)TEnvMgr::Instance()->GetEnvData(env);
+    if (TEnvMgr::Instance()->GetEnvData(env) != 0)
+        return false;
     flag = short(env.iTitleBar);
     text.clear();
     return true;

@@ -46,7 +46,9 @@ TFurikomiSetting TFurikomiSetting::Load()
         && reg.GetString(Key(), QStringLiteral("OcrRoutingCode"), ocr) == TRegMgr::Ok
         && reg.GetString(Key(), QStringLiteral("BarcodeRoutingCode"), bar) == TRegMgr::Ok
         && valid(account.trimmed(), ocr.trimmed(), bar.trimmed())) {
-        (void)reg.GetString(Key(), QStringLiteral("Sample"), sample);
+        // No sample value (or none readable): real payment slips.
+        if (reg.GetString(Key(), QStringLiteral("Sample"), sample) != TRegMgr::Ok)
+            sample.clear();
         TFurikomiSetting s;
         s.agencyAccount = account.trimmed();
         s.ocrRoutingCode = ocr.trimmed().toInt();

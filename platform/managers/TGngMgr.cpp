@@ -1,5 +1,7 @@
 #include "platform/managers/TGngMgr.h"
 
+#include "platform/managers/MgrLog.h"
+
 #include <QDate>
 #include <QMutex>
 #include <QMutexLocker>
@@ -79,8 +81,8 @@ bool TGngMgr::ReLoad()
 
 void TGngMgr::ensureLoaded()
 {
-    if (!m_loaded)
-        (void)ReLoad();
+    if (!m_loaded && !ReLoad())
+        qCWarning(lcManagers) << "era table not loaded";
 }
 
 int TGngMgr::GetCount()

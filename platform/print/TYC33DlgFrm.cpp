@@ -88,10 +88,27 @@ TYC33DlgFrm::~TYC33DlgFrm()
 
 void TYC33DlgFrm::SetFileName(const QString &name)
 {
-    QString n = name.trimmed();
-    if (!n.isEmpty() && !n.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    m_proposed = name.trimmed();
+    propose();
+}
+
+void TYC33DlgFrm::SetFunctionCode(const QString &code)
+{
+    m_function = code;
+    propose();
+}
+
+// The proposed name, else the function's own: the operator never starts from nothing.
+void TYC33DlgFrm::propose()
+{
+    QString n = m_proposed.isEmpty() ? SafeFileName(m_function.trimmed()) : m_proposed;
+    if (n.isEmpty()) {
+        m_fileEdit->clear();
+        return;
+    }
+    if (!n.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         n += QLatin1String(".pdf");
-    if (!n.isEmpty() && QFileInfo(n).isRelative())
+    if (QFileInfo(n).isRelative())
         n = QDir(QDir::homePath()).filePath(n);
     m_fileEdit->setText(n);
 }
@@ -139,7 +156,27 @@ QString TYC33DlgFrm::SplitFileName(const QString &chosen, const QString &slipNo)
         safe.append(c.isLetterOrNumber() || c == QLatin1Char('-') ? c : QLatin1Char('_'));
     if (safe.isEmpty())
         safe = QStringLiteral("0");
-    return fi.dir().filePath(fi.completeBaseName() + QLatin1Char('_') + safe + QStringLiteral(".pdf"));
+    const QString tail = QLatin1Char('_') + safe + QStringLiteral(".pdf");
+    // The slip number stays whole; the chosen name gives way.
+    const QString base = utf8Cut(fi.completeBaseName(), kMaxFileNameBytes - tail.toUtf8().size());
+    return fi.dir().filePath(base + tail);
+}
+
+QString TYC33DlgFrm::utf8Cut(const QString &text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        // A surrogate pair is one character of four bytes.
+        const bool pair
+            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const qsizetype n = pair ? 4 : QStringView(text).mid(i, 1).toUtf8().size();
+        if (bytes + n > maxBytes)
+            break;
+        bytes += n;
+        i += pair ? 2 : 1;
+    }
+    return text.left(i);
 }
 
 QString TYC33DlgFrm::SafeFileName(const QString &text)
@@ -153,7 +190,8 @@ QString TYC33DlgFrm::SafeFileName(const QString &text)
     qsizetype lead = 0;
     while (lead < out.size() && (out.at(lead) == QLatin1Char('.') || out.at(lead).isSpace()))
         ++lead;
-    return out.mid(lead).trimmed();
+    // Room for the ".pdf" the dialog adds.
+    return utf8Cut(out.mid(lead), kMaxFileNameBytes - 4).trimmed();
 }
 
 void TYC33DlgFrm::refuse(const QString &code, QWidget *focus)

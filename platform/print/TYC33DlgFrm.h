@@ -36,7 +36,8 @@ public:
 
     // --- Inputs
     void SetFileName(const QString &name);
-    void SetFunctionCode(const QString &code) { m_function = code; }
+    // Without a proposed name (or with one that is empty) the function code is proposed.
+    void SetFunctionCode(const QString &code);
     void SetSplitList(const QList<FDKPDF_SPLITINFO> &list);
     void SetYoshiki(const QString &code, long number);
     void SetAutoMode(int flag) { m_auto = flag; }
@@ -49,12 +50,20 @@ public:
     QList<FDKPDF_SPLITINFO> GetSplitList() const { return m_split; }
     int GetSendFlag() const { return m_send; }
 
-    // The file of one slip of a split: "<name>_<slip number>.pdf" beside the chosen file.
+    // Longest file name (bytes of UTF-8) the file systems take.
+    static constexpr qsizetype kMaxFileNameBytes = 255;
+
+    // The file of one slip of a split: "<name>_<slip number>.pdf" beside the
+    // chosen file, the name cut to fit kMaxFileNameBytes.
     static QString SplitFileName(const QString &chosen, const QString &slipNo);
     // A file name (no folder) made from outside texts such as a company or
     // form name: path separators, characters no file system takes and
-    // control characters become '_', leading dots and spaces go.
+    // control characters become '_', leading dots and spaces go, and it is
+    // cut (never inside a character) to leave room for ".pdf" within
+    // kMaxFileNameBytes. Empty when nothing of the text is left.
     static QString SafeFileName(const QString &text);
+    // The longest start of the text of at most maxBytes bytes of UTF-8.
+    static QString utf8Cut(const QString &text, qsizetype maxBytes);
     // Validates and takes the choices; false with the message code shown.
     bool Accept();
 
@@ -73,6 +82,7 @@ protected:
 
 private:
     void browse();
+    void propose();
     void updateStates();
     void refuse(const QString &code, QWidget *focus);
 
@@ -80,6 +90,7 @@ private:
     QString m_formCode;
     long m_formNo = 0;
     int m_auto = 0;
+    QString m_proposed;
     QString m_file;
     QString m_password;
     long m_after = 0;

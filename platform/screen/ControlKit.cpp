@@ -7,6 +7,7 @@
 #include "framework/ZelControls.h"
 #include "framework/ZelEditButton.h"
 #include "platform/screen/DTPickerEx.h"
+#include "platform/screen/ScreenLog.h"
 #include "platform/screen/TabCtrlEx.h"
 #include "base/Cp932.h"
 
@@ -62,8 +63,9 @@ void setupNumEdit(
     if (hasStyle)
         e->SetStyle(style);
     e->SetDecimalPoint(decimals);
-    if (hasRange)
-        (void)e->SetLimitMinMaxCurrency(min, max);
+    // A range the field refuses (minimum above maximum) is a fault of the screen file.
+    if (hasRange && !e->SetLimitMinMaxCurrency(min, max))
+        qCWarning(lcScreen) << "number range refused:" << min << max;
 }
 
 // The text of an editable list within a count of CP932 bytes, cut as TLEdit
@@ -202,7 +204,8 @@ QWidget *CreateControl(const TScreenCtrlDef &def, QWidget *parent)
     }
     if (cls == "TZelChipHelp") {
         auto *c = new TZelChipHelp(parent);
-        (void)c->Init();
+        if (!c->Init())
+            qCWarning(lcScreen) << "chip help without its picture";
         c->setToolTip(def.label);
         return c;
     }

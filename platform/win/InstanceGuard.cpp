@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -121,8 +122,10 @@ bool TInstanceGuard::Open(const QString &mutexName, const QString &markerName)
     if (!m_mutexExisted && !m_holderName.isEmpty()) {
         // The holder's name for a later refused start; only the holder writes it.
         const QByteArray name = m_holderName.toUtf8().left(200);
-        if (::ftruncate(m_mutexFd, 0) == 0)
-            (void)!::pwrite(m_mutexFd, name.constData(), size_t(name.size()), 0);
+        // Without it a refused start names no holder; the guard itself still holds.
+        if (::ftruncate(m_mutexFd, 0) != 0
+            || ::pwrite(m_mutexFd, name.constData(), size_t(name.size()), 0) != ssize_t(name.size()))
+            qWarning("instance guard: holder name not written: %s", std::strerror(errno));
     }
 
     const QString markerPath = LockFileFor(markerName);

@@ -106,3 +106,16 @@ TEST_F(EndLogTest, UnreadableManageDbLeavesTheFileAlone)
 }
 
 } // namespace
+
+// A list that cannot be read is a failure, not an empty list.
+TEST_F(EndLogTest, AnUnreadableListFails)
+{
+    MakeDatabases();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char *table : { "NoSuchDb", "FrontMng..NoSuchTable" }) {
+        SCOPED_TRACE(table);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_EQ(0, endlog::WriteCompanyList(QString::fromLatin1(table), &buffer));
+    }
+}

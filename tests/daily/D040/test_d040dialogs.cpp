@@ -447,18 +447,35 @@ TEST_F(D040DialogTest, NamedSearchConditionsAreKeptPerFunction)
         const char *name;
         const char *code;
     };
+    // clang-format off
     const Refusal refusals[] = {
-        { true, "  ", "YA10E_JKN_NAME_EMPTY" },
-        { true, "あいうえおかきくけこさしすせそたちつてとなにぬねのは", "YA10E_JKN_NAME_LONG" },
+        { true,  "  ", "YA10E_JKN_NAME_EMPTY" },
+        { true,  "あいうえおかきくけこさしすせそたちつてとなにぬねのは", "YA10E_JKN_NAME_LONG" },
         { false, "ない条件", "0-0-Z000N_READ_EOF" },
+        // Characters CP932 lacks would reach the 50-byte name buffers as '?'.
+        { true,  "月末😀", "YA10E_JKN_NAME_CHAR" },
+        { true,  "𠮷野家", "YA10E_JKN_NAME_CHAR" },
+        { true,  "月末\t締め", "YA10E_JKN_NAME_CHAR" },
+        { false, "月末\n締め", "YA10E_JKN_NAME_CHAR" },
     };
+    // clang-format on
     for (const Refusal &r : refusals) {
-        SCOPED_TRACE(r.code);
+        SCOPED_TRACE(r.name);
         e.clear();
         const QString name = QString::fromUtf8(r.name);
         EXPECT_FALSE(r.save ? ya10::saveNamed(d040, name, c, &e) : ya10::loadNamed(d040, name, &back, &e));
         EXPECT_EQ(e, QLatin1String(r.code));
     }
+    // The print store checks its names alike, with its own codes.
+    const QByteArray blob("x");
+    for (const char *name : { "月末😀", "月末\t締め" }) {
+        SCOPED_TRACE(name);
+        e.clear();
+        EXPECT_FALSE(TConditionKeeper().SavePrntJkn(
+            d040, QString::fromUtf8(name), blob, 1, QStringLiteral("1"), e, true));
+        EXPECT_EQ(e, QStringLiteral("D040E_JKN_NAME_CHAR"));
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PrintJkn"), {}).toInt(), 0);
     // A block that is not a condition of ours is refused, the conditions untouched.
     ASSERT_TRUE(exec(QStringLiteral("UPDATE KnskJkn SET bJknData = ? WHERE cJknNm = ?"),
         { QByteArray("{\"dateFrom\":\"x\"}"), QStringLiteral("全件") }));

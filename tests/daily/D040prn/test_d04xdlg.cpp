@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -699,6 +700,55 @@ TEST(PdfOptions, SplitNamesAreSafe)
     };
     for (const auto &[in, out] : names)
         EXPECT_EQ(TYC33DlgFrm::SafeFileName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+// Names fit the file system's 255 bytes (UTF-8) with their ".pdf", are cut
+// between characters, and the dialog never proposes nothing.
+TEST(PdfOptions, ProposedNamesFitTheFileSystem)
+{
+    fdktest::EnsureApplication();
+    struct Case {
+        const char *name;
+        QString text;
+        QString expected; // the cut name
+    };
+    const QString kana = QString(200, QChar(0x3042)); // あ, three bytes each
+    QString emoji;
+    for (int i = 0; i < 70; ++i)
+        emoji += QString::fromUtf8("😀"); // four bytes, two UTF-16 units
+    const Case cases[] = {
+        { "ASCII", QString(300, QLatin1Char('a')), QString(251, QLatin1Char('a')) },
+        { "three-byte characters", kana, kana.left(83) },
+        { "surrogate pairs", emoji, emoji.left(2 * 62) },
+        { "cut before a blank", QString(250, QLatin1Char('a')) + QStringLiteral(" b"),
+            QString(250, QLatin1Char('a')) },
+        { "nothing left", QStringLiteral(" ..."), QString() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString got = TYC33DlgFrm::SafeFileName(c.text);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_LE((got + QStringLiteral(".pdf")).toUtf8().size(), 255);
+    }
+    // A split name keeps its slip number whole and still fits.
+    const QString split = TYC33DlgFrm::SplitFileName(
+        QStringLiteral("/tmp/") + TYC33DlgFrm::SafeFileName(kana) + QStringLiteral(".pdf"),
+        QStringLiteral("000101"));
+    EXPECT_LE(QFileInfo(split).fileName().toUtf8().size(), 255);
+    EXPECT_TRUE(split.startsWith(QStringLiteral("/tmp/") + kana.left(10))) << split.toStdString();
+    EXPECT_TRUE(split.endsWith(QStringLiteral("_000101.pdf"))) << split.toStdString();
+
+    // The dialog: an empty proposal becomes the function's name, in the home folder.
+    for (const QString &proposal : { QString(), TYC33DlgFrm::SafeFileName(QStringLiteral("..")) }) {
+        TYC33DlgFrm dlg;
+        dlg.SetFileName(proposal);
+        dlg.SetFunctionCode(QStringLiteral("D040"));
+        EXPECT_EQ(dlg.FileEdit()->text(), QDir(QDir::homePath()).filePath(QStringLiteral("D040.pdf")));
+    }
+    TYC33DlgFrm named;
+    named.SetFileName(QStringLiteral("売上"));
+    named.SetFunctionCode(QStringLiteral("D040"));
+    EXPECT_EQ(named.FileEdit()->text(), QDir(QDir::homePath()).filePath(QStringLiteral("売上.pdf")));
 }
 
 } // namespace

@@ -361,6 +361,45 @@ TEST_F(D080ProcTest, AFailingCustomerUndoesTheWholeRun)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
 }
 
+// A stored amount that is no number stops the list and its totals with the
+// column's name, rather than showing a wrong figure or a zero.
+TEST_F(D080ProcTest, AnAmountThatIsNoNumberIsReportedNotShown)
+{
+    struct Case {
+        const char *name;
+        const char *value;
+        bool embeddedOnly; // only a file of the embedded engine can hold it
+        bool inTotals; // the engine's sum keeps it (a word sums as zero there)
+    };
+    const Case cases[] = { { "beyond the amounts' range", "100000000000000", false, true },
+        { "a word", "'abc'", true, false } };
+    const StD080KnskJkn k = cutoffConditions();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.embeddedOnly && fdktest::OnServer())
+            continue;
+        const QString table = aggregate(k);
+        ASSERT_FALSE(table.isEmpty());
+        sql(QStringLiteral("UPDATE %1 SET mZnkSkyYn = %2 WHERE cTkskCd = '100002'")
+                .arg(table, QLatin1String(c.value)));
+        QString e;
+        TD080VCsr *cursor = proc->MakeVCsr(false, false, e, true, table);
+        ASSERT_NE(cursor, nullptr) << e.toStdString();
+        cursor->iVisibleRows = 30;
+        EXPECT_FALSE(cursor->SetPos(0, e));
+        // The server engine names its columns in lower case.
+        EXPECT_EQ(e.toLower(), QStringLiteral("[internal]value mznkskyyn"));
+        proc->ForgetVCsr(cursor);
+        cursor->Close(e);
+        if (c.inTotals) {
+            TD080FooterData f;
+            e.clear();
+            EXPECT_FALSE(proc->ReadFooterData(table, 0, false, e, f));
+            EXPECT_TRUE(e.startsWith(QStringLiteral("[INTERNAL]value "))) << e.toStdString();
+        }
+    }
+}
+
 TEST_F(D080ProcTest, AStoppedOrFailedAggregationLeavesNoWorkTable)
 {
     const int tablesBefore = workTables();

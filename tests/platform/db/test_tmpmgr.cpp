@@ -35,8 +35,28 @@ protected:
     {
         return DbBackend::of(db).tableExists(db, QString(), name);
     }
+    // The next start: a fresh registry opens the database for the first time.
+    void nextStart()
+    {
+        TDbRegistry &r = TDbRegistry::instance();
+        db = QSqlDatabase();
+        r.reset();
+        UseDataFolder();
+        r.setSchemaRoot(path(QStringLiteral("schema")));
+        QString error;
+        db = r.open(QStringLiteral("Comp01"), &error);
+        EXPECT_TRUE(db.isValid()) << error.toStdString();
+    }
     QSqlDatabase db;
 };
+
+QStringList g_dbWarnings;
+
+void keepDbWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("fdk.db"))
+        g_dbWarnings << text;
+}
 
 TEST_F(TmpMgrTest, HandsOutFreshNamesOfItsPattern)
 {
@@ -156,14 +176,8 @@ TEST_F(TmpMgrTest, TablesOfACrashedRunGoAtTheNextStart)
     for (const QString &t : { dead, earlierRun, running, QStringLiteral("Tmp_x_1") })
         ASSERT_TRUE(exec(db, QStringLiteral("CREATE TABLE \"%1\" (x INTEGER)").arg(t)));
 
-    // The next start: a fresh registry opens the database for the first time.
-    TDbRegistry &r = TDbRegistry::instance();
-    db = QSqlDatabase();
-    r.reset();
-    r.setDataFolder(path(QStringLiteral("data")));
-    r.setSchemaRoot(path(QStringLiteral("schema")));
-    db = r.open(QStringLiteral("Comp01"), &error);
-    ASSERT_TRUE(db.isValid()) << error.toStdString();
+    nextStart();
+    ASSERT_TRUE(db.isValid());
     EXPECT_FALSE(tableExists(dead));
     EXPECT_FALSE(tableExists(earlierRun));
     EXPECT_TRUE(tableExists(running));
@@ -172,6 +186,54 @@ TEST_F(TmpMgrTest, TablesOfACrashedRunGoAtTheNextStart)
     EXPECT_TRUE(tableExists(QStringLiteral("Kmk")));
 
     EXPECT_EQ(TTmpMgr::DropStaleTables(db, &error), 0);
+}
+
+TEST_F(TmpMgrTest, FirstOpenWarnsOnlyWhenTheCleanUpFails)
+{
+    FDK_EMBEDDED_ONLY();
+    const QString dead = QStringLiteral("Tmp_2147483632_1");
+    // A stale entry the engine cannot drop: a virtual table of a module it lacks.
+    const QString undroppable = QStringLiteral(
+        "INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES ('table', '%1', '%1', 0,"
+        " 'CREATE VIRTUAL TABLE %1 USING nosuchmodule()')")
+                                    .arg(dead);
+    struct Case {
+        const char *name;
+        const char *stale; // how a table of a crashed run is made, or null
+        bool warned;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "nothing to drop",     nullptr,                                         false },
+        { "stale table dropped", "CREATE TABLE \"Tmp_2147483632_1\" (x INTEGER)", false },
+        { "drop refused",        "",                                              true  },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stale && *c.stale) {
+            ASSERT_TRUE(exec(db, QString::fromLatin1(c.stale)));
+        } else if (c.stale) {
+            ASSERT_TRUE(exec(db, QStringLiteral("PRAGMA writable_schema = ON")));
+            ASSERT_TRUE(exec(db, undroppable));
+            ASSERT_TRUE(exec(db, QStringLiteral("PRAGMA writable_schema = OFF")));
+        }
+        g_dbWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepDbWarnings);
+        nextStart();
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(db.isValid());
+
+        EXPECT_EQ(c.warned, !g_dbWarnings.isEmpty()) << g_dbWarnings.join(u'\n').toStdString();
+        for (const QString &w : std::as_const(g_dbWarnings))
+            EXPECT_TRUE(w.contains(QStringLiteral("[SQLEXCEPT]"))) << w.toStdString();
+        EXPECT_EQ(c.warned, tableExists(dead));
+        if (c.warned) {
+            exec(db, QStringLiteral("PRAGMA writable_schema = ON"));
+            exec(db, QStringLiteral("DELETE FROM sqlite_master WHERE name = '%1'").arg(dead));
+            exec(db, QStringLiteral("PRAGMA writable_schema = OFF"));
+        }
+    }
 }
 
 } // namespace

@@ -362,6 +362,42 @@ TEST_F(YaLogic, ProductConditionFollowsTheSearchPattern)
     }
 }
 
+// A stored condition block is taken only with its numbers in their range;
+// anything else leaves the conditions as they were.
+TEST(YA10Store, BlocksWithNumbersOutOfRangeAreRefused)
+{
+    struct Case {
+        const char *block;
+        bool ok;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { R"({"dateFrom":20240229,"dateTo":0,"productPattern":1022})", true },
+        { R"({"productPattern":999999999})",   true },
+        { R"({"dateFrom":20230229})",          false }, // not a day of the calendar
+        { R"({"dateTo":20241301})",            false },
+        { R"({"dateFrom":-20240101})",         false },
+        { R"({"dateFrom":123})",               false },
+        { R"({"dateFrom":2024040.5})",         false },
+        { R"({"dateTo":1e20})",                false },
+        { R"({"productPattern":-1})",          false },
+        { R"({"productPattern":1e10})",        false },
+        { R"({"productPattern":1022.5})",      false },
+        { R"({"dateFrom":"20240101"})",        false },
+    };
+    // clang-format on
+    ya10::Conditions before;
+    before.memo = QStringLiteral("前");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.block);
+        ya10::Conditions got = before;
+        EXPECT_EQ(ya10::unpack(QByteArray(c.block), &got), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(got, before);
+        }
+    }
+}
+
 TEST_F(YaLogic, CustomerFacts)
 {
     salesSlip(921, "000921", 20260402, 1, 1, "100");

@@ -832,7 +832,7 @@ TEST_F(L040DlgTest, ProposedPdfNameIsAFileNameNeverAPath)
     (void)TCmpMgr::Instance()->ReLoad();
     withDialog([](TL040DlgFrm *d) {
         const QString name = d->DefaultPdfName();
-        EXPECT_TRUE(name.startsWith(QStringLiteral(".._A_B_社_-")));
+        EXPECT_TRUE(name.startsWith(QStringLiteral("_A_B_社_-"))) << name.toStdString();
         EXPECT_FALSE(name.contains(QLatin1Char('/')));
     });
     ASSERT_TRUE(fdktest::ExpectSql(OpenDb(kCompany), QStringLiteral("UPDATE JshInfo SET cKshNm1Jo = ''")));

@@ -16,6 +16,7 @@
 #include "platform/db/TQcomConn.h"
 #include "platform/msg/TMsgCatalogue.h"
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -117,6 +118,43 @@ TEST(SlipMath, ParsesBufferTexts)
     EXPECT_FALSE(slipmath::parse(QStringLiteral("-"), &v));
     EXPECT_TRUE(slipmath::parse(QStringLiteral("-.5"), &v));
     EXPECT_EQ(slipmath::text(v), QStringLiteral("-0.5"));
+}
+
+TEST(SlipMath, DatabaseValuesThatAreNoNumberAreRefused)
+{
+    struct Case {
+        const char *name;
+        QVariant value;
+        bool ok;
+        const char *text; // the value when ok
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    // clang-format off
+    const Case cases[] = {
+        { "NULL",                 QVariant(),                                   true,  "0" },
+        { "integer",              QVariant(qint64(-1200)),                      true,  "-1200" },
+        { "exact text",           QVariant(QStringLiteral("12.5")),             true,  "12.5" },
+        { "float",                QVariant(0.25),                               true,  "0.25" },
+        { "range edge",           QVariant(QStringLiteral("-99999999999999.9999")), true, "-99999999999999.9999" },
+        { "word",                 QVariant(QStringLiteral("abc")),              false, nullptr },
+        { "leading digits",       QVariant(QStringLiteral("12a")),              false, nullptr },
+        { "empty text",           QVariant(QStringLiteral("")),                 false, nullptr },
+        { "grouped",              QVariant(QStringLiteral("1,200")),            false, nullptr },
+        { "blank",                QVariant(QStringLiteral(" 12")),              false, nullptr },
+        { "infinite float",       QVariant(inf),                                false, nullptr },
+        { "too large float",      QVariant(1e20),                               false, nullptr },
+        { "too many digits",      QVariant(QStringLiteral("100000000000000")),  false, nullptr },
+        { "beyond 64 bits",       QVariant(QStringLiteral("123456789012345678901234")), false, nullptr },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        _CDecimal v(7);
+        EXPECT_EQ(slipmath::fromDb(c.value, &v), c.ok);
+        EXPECT_EQ(slipmath::text(v), c.ok ? QString::fromLatin1(c.text) : QStringLiteral("0"));
+    }
+    EXPECT_EQ(slipmath::dbValueError(QStringLiteral("Zaiko.mZaikoSu")),
+        QStringLiteral("[INTERNAL]value Zaiko.mZaikoSu"));
 }
 
 TEST(SlipMath, ValueOutsideTheRangeThrowsRatherThanWrapping)
