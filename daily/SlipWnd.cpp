@@ -15,11 +15,13 @@
 #include "platform/managers/TEnvMgr.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMMHelper.h"
+#include "platform/msg/TMsgCatalogue.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/ScreenColor.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
+#include "platform/text/CConv.h"
 #include "platform/win/WinMessages.h"
 #include "tools/FuncWnd.h"
 
@@ -988,7 +990,7 @@ int TSlipWnd::HozonDnpy()
             }
             // A real pass that reported an error wrote nothing: the slip
             // stays as typed and is not taken as saved.
-            if (pass == 0 && result == 1 && err.contains(QLatin1String("E_")))
+            if (pass == 0 && result == 1 && HasErrorEntry(err))
                 result = 0;
         }
         m_wait->CreateCursor(1, 0);
@@ -1134,7 +1136,7 @@ void TSlipWnd::F4_Proc()
             }
             if (whole == QLatin1String("0-0-Z000E_DELETE_ANOTHERUSER"))
                 result = 1;
-            else if (pass == 0 && err.contains(QLatin1String("E_")))
+            else if (pass == 0 && HasErrorEntry(err))
                 result = 0;
         }
         if (!result)

@@ -23,6 +23,8 @@
 #include <QCheckBox>
 #include <QMenu>
 
+#include <functional>
+
 namespace
 {
 
@@ -438,6 +440,61 @@ TEST_F(D040CmdTest, SlipNumberAndCustomerChange)
                   { qlonglong(edp) })
                   .toString(),
         QStringLiteral("000002"));
+}
+
+// A change of a billed slip warns ("Z303W_CHANGE_SEIKYUJYOUTAI", a warning
+// although its name holds "E_"); accepted, the change is written.
+TEST_F(D040CmdTest, ChangesOfABilledSlipStandWhenTheWarningIsAccepted)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openSavedSlip();
+    ASSERT_NE(w, nullptr);
+    const qlonglong edp = w->lEDPNo;
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay) VALUES (1, 20240430)")));
+    struct Case {
+        const char *name;
+        long command;
+        std::function<int(QWidget *)> dialog;
+        const char *stored; // the changed value as the stored slip has it
+        const char *expected;
+    };
+    const Case cases[] = {
+        { "slip number", 1202,
+            [](QWidget *d) {
+                auto *dlg = qobject_cast<TYA50DlgFrm *>(d);
+                if (!dlg)
+                    return 2;
+                dlg->NumberEdit()->setText(QStringLiteral("X-78"));
+                return dlg->Confirm() ? 1 : 2;
+            },
+            "SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = ?", "X-78" },
+        { "customer", 1203,
+            [](QWidget *d) {
+                auto *dlg = qobject_cast<TYA52DlgFrm *>(d);
+                if (!dlg)
+                    return 2;
+                dlg->CustomerEdit()->setText(QStringLiteral("000002"));
+                dlg->BillingEdit()->setText(QStringLiteral("000002"));
+                return dlg->Confirm() ? 1 : 2;
+            },
+            "SELECT t.cTkskCd FROM UrgDnpy u JOIN Tksk t ON t.iTkskEDPNo = u.iTkskEDPNo WHERE u.iUrgEDPNo = "
+            "?",
+            "000002" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.Clear();
+        for (int i = 0; i < 4; ++i)
+            answers.Push(6); // every warning accepted
+        w->ModalRunner = c.dialog;
+        w->RunCommand(c.command);
+        w->ModalRunner = nullptr;
+        EXPECT_TRUE(answers.Codes().contains(QStringLiteral("Z303W_CHANGE_SEIKYUJYOUTAI")))
+            << answers.Codes().join(',').toStdString();
+        EXPECT_EQ(scalar(QString::fromLatin1(c.stored), { edp }).toString(), QString::fromLatin1(c.expected))
+            << answers.Codes().join(',').toStdString();
+        EXPECT_EQ(w->iModified, 0);
+    }
 }
 
 // The layout of setting 4035 chosen in the function settings (Shift+F11):
