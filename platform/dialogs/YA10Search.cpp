@@ -182,13 +182,13 @@ bool terms(int kind, const Conditions &c, QList<Term> *out, QString *error)
     return true;
 }
 
-QString lineTermSql(const QString &key, const QString &lines, Op op)
+QString lineTermSql(const QString &key, const QString &lines, Op op, const QString &alias)
 {
     if (op == Op::LineProductClass)
-        return QStringLiteral("t.%1 IN (SELECT m.%1 FROM %2 m JOIN Shhn s ON s.iShhnEDPNo = m.iShhnEDPNo "
+        return QStringLiteral("%3.%1 IN (SELECT m.%1 FROM %2 m JOIN Shhn s ON s.iShhnEDPNo = m.iShhnEDPNo "
                               "WHERE ? IN (s.iShhnKb1, s.iShhnKb2, s.iShhnKb3))")
-            .arg(key, lines);
-    return QStringLiteral("t.%1 IN (SELECT m.%1 FROM %2 m WHERE m.iShhnEDPNo = ?)").arg(key, lines);
+            .arg(key, lines, alias);
+    return QStringLiteral("%3.%1 IN (SELECT m.%1 FROM %2 m WHERE m.iShhnEDPNo = ?)").arg(key, lines, alias);
 }
 
 int searchPattern(const QString &setting, QString *name)

@@ -81,10 +81,11 @@ QString headTable(int kind);
 // at most kMaxRows. False with the error text.
 [[nodiscard]] bool search(int kind, const QList<Term> &terms, QList<Row> *rows, QString *error);
 
-// The statement text of a line term on the header t: "t.key IN (SELECT ...
-// FROM lines m ...)" with one placeholder; key and lines are fixed
-// identifiers of a kind's tables.
-QString lineTermSql(const QString &key, const QString &lines, Op op);
+// The statement text of a line term on the header (alias t unless named):
+// "t.key IN (SELECT ... FROM lines m ...)" with one placeholder; key and
+// lines are fixed identifiers of a kind's tables.
+QString lineTermSql(
+    const QString &key, const QString &lines, Op op, const QString &alias = QStringLiteral("t"));
 
 // --- Product search patterns (items of Kmk with iKmkKb 20 that are shown)
 // The pattern a setting's text names: its leading digits as a whole number
