@@ -1905,7 +1905,7 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
         return;
     if (item != iEditItem)
         return;
-    const QString newText = CellText(item, int(row));
+    QString newText = CellText(item, int(row));
     const int kind = LineKind(int(row));
     if (item == 2034) {
         if (kind != 9)
@@ -1928,6 +1928,7 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
             || oldText.trimmed() == newText.trimmed();
     if (same)
         return;
+    newText = WithLineSign(kind, item, newText);
     if (IsRefItem(item)) {
         if (!iPendingKey) {
             m_proc->SetData(item, 1, row, oldText);
@@ -2232,6 +2233,21 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
     Mask();
     SetStatus();
     SetFunctionBarState();
+}
+
+QString TSlipWnd::WithLineSign(int kind, int item, const QString &text) const
+{
+    const slip::LineRole role = m_proc->kind().roleOf(kind);
+    const bool takesSign = (role == slip::LineRole::Return && (item == 1086 || item == 1087))
+        || ((role == slip::LineRole::Discount || role == slip::LineRole::TotalDiscount) && item == 2026);
+    if (!takesSign || text.trimmed().isEmpty())
+        return text;
+    const long kindItem = m_proc->kind().items.akaden;
+    const bool red = kindItem > 0 && m_proc->GetData(kindItem, 0, 0).trimmed().toInt() == 2;
+    const _CDecimal v = slipmath::value(text);
+    if (red ? v < _CDecimal() : v > _CDecimal())
+        return CConv::NotCommaStr(v * -1, 2);
+    return text;
 }
 
 void TSlipWnd::Ctrl_Change(QObject *Sender)

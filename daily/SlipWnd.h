@@ -301,6 +301,11 @@ protected:
     // Commits an item the operator changed; on a refusal the old value goes
     // back and the focus returns to the item. True when the change stands.
     bool CommitItem(int item, short flag, int row, const QString &oldText, const QString &newText);
+    // A typed value of a line with the sign the line takes: quantities and
+    // packs of returns and amounts of discounts are below zero on a normal
+    // slip and above zero on a red one. A value turned is written plain with
+    // two places; any other text comes back as it is.
+    QString WithLineSign(int kind, int item, const QString &text) const;
     // Shows an error text through the error list; true when it held only warnings.
     bool DispErr(const QString &errText);
     // Parameters of the messages of an error text (the dates of a receivables

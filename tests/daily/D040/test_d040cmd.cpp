@@ -18,6 +18,7 @@
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/ScreenColor.h"
+#include "platform/text/CConv.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -97,7 +98,7 @@ TEST_F(D040CmdTest, InsertDeleteKeepNumbersAmountsAndMarks)
     EXPECT_EQ(lineNumbers(w, 4), (QStringList { "1", "2", "3", "4" }));
     EXPECT_EQ(w->Proc()->LineCount(), 4);
     EXPECT_EQ(w->Proc()->GetSgyCd(20014, line(w, 1, 20014)), 1); // the new line is a product line
-    EXPECT_EQ(line(w, 3, 2026), QStringLiteral("-100"));
+    EXPECT_EQ(line(w, 3, 2026), QStringLiteral("-100.00"));
     EXPECT_EQ(head(w, 2022), total);
     EXPECT_EQ(w->MMHelper()->AcceptedWarnings().value(0).row, 4);
     EXPECT_EQ(w->iModified, 1);
@@ -240,16 +241,18 @@ TEST_F(D040CmdTest, RedSlipCancelsTheSlipToTheYenAndLocksIt)
     EXPECT_NE(head(w, 20001), number);
     EXPECT_EQ(w->iNewDnpy, 1);
     EXPECT_EQ(w->iModified, 1);
+    // Quantities and amounts turned and written plain with two places.
     for (int r = 0; r < 4; ++r) {
         SCOPED_TRACE(r);
         if (!amounts[r].isEmpty()) {
-            EXPECT_EQ(slipmath::value(line(w, r, 2026)), slipmath::value(amounts[r]) * -1);
+            EXPECT_EQ(line(w, r, 2026), CConv::NotCommaStr(slipmath::value(amounts[r]) * -1, 2));
         }
         if (!quantities[r].isEmpty()) {
-            EXPECT_EQ(slipmath::value(line(w, r, 1087)), slipmath::value(quantities[r]) * -1);
+            EXPECT_EQ(line(w, r, 1087), CConv::NotCommaStr(slipmath::value(quantities[r]) * -1, 2));
         }
     }
-    EXPECT_EQ(line(w, 0, 1087), QStringLiteral("-2.5"));
+    EXPECT_EQ(line(w, 0, 1087), QStringLiteral("-2.50"));
+    EXPECT_EQ(line(w, 2, 2026), QStringLiteral("100.00"));
     EXPECT_EQ(line(w, 3, 2025), QStringLiteral("-55"));
     EXPECT_EQ(slipmath::value(head(w, 2022)), slipmath::value(total) * -1);
 
@@ -914,7 +917,7 @@ TEST_F(D040CmdTest, SetProductExpandsIntoItsComponents)
     EXPECT_EQ(shown, 1) << answers.Codes().join(',').toStdString();
     EXPECT_EQ(products(w, 5), (QStringList { "C0001", "A0001", "A0002", "A0004", "" }));
     EXPECT_EQ(lineNumbers(w, 5), (QStringList { "1", "2", "3", "4", "5" }));
-    EXPECT_EQ(line(w, 4, 2026), QStringLiteral("-100")); // the discount moved down
+    EXPECT_EQ(line(w, 4, 2026), QStringLiteral("-100.00")); // the discount moved down
     EXPECT_EQ(slipmath::value(line(w, 3, 1087)), slipmath::value(QStringLiteral("1")));
     EXPECT_EQ(slipmath::value(line(w, 3, 1088)), slipmath::value(QStringLiteral("180")));
     EXPECT_EQ(w->Proc()->LineCount(), 5);

@@ -60,7 +60,7 @@ TEST_F(D040WndTest, TypeSaveNavigateChangeDelete)
     EXPECT_EQ(line(w, 0, 1013), QStringLiteral("C0001"));
     EXPECT_EQ(slipmath::value(line(w, 0, 1087)), slipmath::value(QStringLiteral("2")));
     EXPECT_EQ(slipmath::value(line(w, 1, 1087)), slipmath::value(QStringLiteral("10")));
-    EXPECT_EQ(line(w, 2, 2026), QStringLiteral("-100")); // a discount carries the minus sign
+    EXPECT_EQ(line(w, 2, 2026), QStringLiteral("-100.00")); // a discount carries the minus sign
     EXPECT_EQ(w->iModified, 1);
     // The reduced-rate line is taxed at 8 %, the pens at 10 %.
     EXPECT_EQ(line(w, 0, 1012), QStringLiteral("5"));
@@ -353,6 +353,44 @@ TEST_F(D040WndTest, DisplayRulesOfALine)
     }
     for (int pos = 0; pos < p->lineItems(); ++pos)
         p->SetMeisaiData(5, pos, QString());
+}
+
+// A value typed into a return or discount line takes the line's sign and is
+// kept plain with two places; a sale keeps its value as the cell gives it.
+TEST_F(D040WndTest, TypedValuesTakeTheSignOfTheirLine)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w, 1041, QStringLiteral("1"));
+    struct Case {
+        const char *name;
+        const char *kind;
+        const char *product;
+        int item;
+        const char *typed;
+        const char *stored;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "return quantity",        "2", "A0001", 1087, "24",  "-24.00" },
+        { "return quantity places", "2", "A0001", 1087, "2.5", "-2.50" },
+        { "discount",               "3", "",      2026, "100", "-100.00" },
+        { "total discount",         "4", "",      2026, "50",  "-50.00" },
+        { "sale",                   "1", "A0001", 1087, "3",   "3.00" },
+    };
+    // clang-format on
+    int row = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        typeCell(w, row, 20014, QString::fromLatin1(c.kind));
+        if (*c.product)
+            typeCell(w, row, 1013, QString::fromLatin1(c.product));
+        typeCell(w, row, c.item, QString::fromLatin1(c.typed));
+        EXPECT_EQ(line(w, row, c.item), QString::fromLatin1(c.stored))
+            << answers.Codes().join(',').toStdString();
+        ++row;
+    }
 }
 
 } // namespace
