@@ -576,7 +576,7 @@ void TSlipWnd::DisplayHeadItem(int pos)
     const QString text = m_proc->GetHeadData(pos);
     if (auto *check = qobject_cast<QCheckBox *>(w)) {
         const int v = text.trimmed().toInt();
-        if (check->isTristate()) {
+        if (check->isTristate() || code == m_proc->kind().items.akaden) {
             if (v == 0 || v == 1)
                 (void)m_gen->SetText(0, 0, code, 1, -1, QStringLiteral("0"));
             else if (v == 2)
@@ -601,6 +601,15 @@ void TSlipWnd::DisplayHead()
 {
     if (!m_proc)
         return;
+    // The slip-kind box offers its grey state only to a slip of kind 3, so
+    // that a click on a normal slip ticks it instead of greying it.
+    const long kindItem = m_proc->kind().items.akaden;
+    QWidget *kindBox = nullptr;
+    long col = -1;
+    if (kindItem > 0 && m_gen && m_gen->GetCtrlObject(0, 0, kindItem, 1, kindBox, col) == 0) {
+        if (auto *check = qobject_cast<QCheckBox *>(kindBox))
+            check->setTristate(m_proc->GetData(kindItem, 0, 0).trimmed().toInt() == 3);
+    }
     for (int pos = 0; pos < m_proc->headCount(); ++pos)
         DisplayHeadItem(pos);
     SetCurSelZeiritu();

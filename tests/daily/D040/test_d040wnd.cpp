@@ -19,6 +19,7 @@
 #include "tests/support/TestApp.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -390,6 +391,41 @@ TEST_F(D040WndTest, TypedValuesTakeTheSignOfTheirLine)
         EXPECT_EQ(line(w, row, c.item), QString::fromLatin1(c.stored))
             << answers.Codes().join(',').toStdString();
         ++row;
+    }
+}
+
+// The red-slip box offers its grey state only to a slip of kind 3 (so that a
+// click on a normal slip ticks it); 2 shows it ticked; an unknown kind leaves it.
+TEST_F(D040WndTest, RedSlipBoxGreysOnlyForKindThree)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    QWidget *c = nullptr;
+    long col = -1;
+    ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, 20007, 1, c, col), 0);
+    auto *box = qobject_cast<QCheckBox *>(c);
+    ASSERT_NE(box, nullptr);
+    struct Case {
+        const char *kind;
+        bool greyAllowed;
+        Qt::CheckState shown;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "1", false, Qt::Unchecked },
+        { "3", true,  Qt::PartiallyChecked },
+        { "0", false, Qt::Unchecked },
+        { "2", false, Qt::Checked },
+        { "7", false, Qt::Checked }, // as it was
+    };
+    // clang-format on
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.kind);
+        w->Proc()->SetData(20007, 0, 0, QString::fromLatin1(k.kind));
+        w->DisplayHead();
+        EXPECT_EQ(box->isTristate(), k.greyAllowed);
+        EXPECT_EQ(box->checkState(), k.shown);
     }
 }
 
