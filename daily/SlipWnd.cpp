@@ -35,6 +35,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -929,7 +931,7 @@ short TSlipWnd::ChangeDenNo(const QString &text, long &edp)
         if (cmp.iDnpyNoSaiShyKb == 1) {
             TYA70DlgFrm dlg(this);
             dlg.SetParameters(text.trimmed());
-            if (ShowModalDialog(&dlg) != 1)
+            if (RunModal(&dlg) != 1)
                 return 4;
             if (dlg.GetType() == 0)
                 return 1;
@@ -1822,14 +1824,15 @@ void TSlipWnd::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shi
 // ---------------------------------------------------------------------------
 // Editing
 
-bool TSlipWnd::CommitItem(int item, short flag, int row, const QString &oldText, const QString &newText)
+bool TSlipWnd::CommitItem(
+    int item, short flag, int row, const QString &oldText, const QString &newText, short copy)
 {
     const int keptModified = iModified;
     m_proc->SetData(item, flag, row, newText);
     if (!m_layoutChanging)
         iModified = 1;
     QString err;
-    if (m_proc->SetField(item, flag, err, 0, row, QString(), iNewDnpy) == 0)
+    if (m_proc->SetField(item, flag, err, copy, row, QString(), iNewDnpy) == 0)
         return true;
     if (DispErr(err))
         return true;
@@ -2222,12 +2225,15 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
         }
     }
     clearPending();
-    if (!CommitItem(int(item), 0, 0, oldText, newText))
-        return;
     if (denNo == 1 || denNo == 3) {
-        iNewDnpy = 1;
+        m_proc->SetData(item, 0, 0, newText);
+        NumberAnew();
+        Mask();
         iModified = 1;
+        iNewDnpy = 1;
     }
+    if (!CommitItem(int(item), 0, 0, oldText, newText, denNo == 1 ? 1 : 0))
+        return;
     QString err;
     if (item == ItemDate() && m_proc->GetHeadIndex(1012) > 0)
         (void)m_proc->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy);
@@ -2257,6 +2263,37 @@ QString TSlipWnd::WithLineSign(int kind, int item, const QString &text) const
     if (red ? v < _CDecimal() : v > _CDecimal())
         return CConv::NotCommaStr(v * -1, 2);
     return text;
+}
+
+void TSlipWnd::NumberAnew()
+{
+    // Items whose kind lacks them are no position of the buffer: storing and
+    // committing them does nothing.
+    static const long kHeadLinks[] = { 20060, 2009, 20009, 2006, 20011, 2012 };
+    static const long kLineLinks[] = { 19001, 19045, 2014, 2012 };
+    const bool wasSaved = iNewDnpy == 0;
+    QString ignored;
+    if (const long kindItem = m_proc->kind().items.akaden; kindItem > 0)
+        m_proc->SetData(kindItem, 0, 0, QStringLiteral("1"));
+    if (const int cancelled = m_proc->kind().rulesOf().redSourcePos(); cancelled >= 0)
+        m_proc->SetHeadData(cancelled, QString());
+    for (long code : kHeadLinks) {
+        m_proc->SetData(code, 0, 0, QString());
+        (void)m_proc->SetField(code, 0, ignored, 0, 0, QString(), 1);
+    }
+    if (wasSaved) {
+        const int slot = m_proc->OrderLinkSlot();
+        for (int row = 0; row < std::min(m_proc->LineCount(), m_proc->maxLines()); ++row) {
+            if (slot >= 0)
+                m_proc->SetMeisaiData(row, slot, QString());
+            for (long code : kLineLinks) {
+                m_proc->SetData(code, 1, row, QString());
+                (void)m_proc->SetField(code, 1, ignored, 0, row, QString(), 1);
+            }
+        }
+    }
+    DisplayDetail();
+    (void)m_proc->SetField(ItemNumber(), 0, ignored, 0, 0, QString(), 1);
 }
 
 void TSlipWnd::Ctrl_Change(QObject *Sender)

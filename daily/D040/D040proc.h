@@ -256,6 +256,7 @@ public:
     // A copied line never takes the internal order slot, the order number
     // (19001), the order line number (19045) or the open quantity (2014).
     bool ClipSkips(int pos) const override { return pos >= 4 && pos <= 7; }
+    int OrderLinkSlot() const override { return 4; }
 
     // --- Print readers (D040prnread.cpp)
     // kind 0 slip headers, 1 detail lines; "0" leaves a number out. Numbers

@@ -13,6 +13,7 @@
 #include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/dialogs/TYA52DlgFrm.h"
 #include "platform/dialogs/TYA60DlgFrm.h"
+#include "platform/dialogs/TYA70DlgFrm.h"
 #include "platform/dialogs/TYC20DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TAutoTaskforFdk.h"
@@ -23,6 +24,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QMenu>
+#include <QRadioButton>
 
 #include <functional>
 
@@ -498,6 +500,81 @@ TEST_F(D040CmdTest, ChangesOfABilledSlipStandWhenTheWarningIsAccepted)
             << answers.Codes().join(',').toStdString();
         EXPECT_EQ(w->iModified, 0);
     }
+}
+
+// The slip number typed into the header: the number of a stored slip shows
+// that slip without a question (the typed number stands); a free number on
+// a saved slip asks, then makes a new normal slip of the shown one, without
+// the links of the shown slip (the slip a red slip cancels, the order
+// references of its lines).
+TEST_F(D040CmdTest, SlipNumberTypedIntoTheHeader)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openSavedSlip();
+    ASSERT_NE(w, nullptr);
+    const long first = w->lEDPNo;
+    const QString firstNo = head(w, 20001);
+
+    // A new unchanged slip: the stored number is taken at once.
+    ASSERT_EQ(w->MoveNew(), 1);
+    answers.Clear();
+    typeHead(w, 20001, firstNo);
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(w->lEDPNo, first);
+    EXPECT_EQ(head(w, 20001), firstNo);
+    EXPECT_EQ(w->iNewDnpy, 0);
+
+    // The red slip of the saved slip, saved and shown.
+    clickAkaden(w);
+    ASSERT_EQ(head(w, 20007), QStringLiteral("2"));
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(slips(), 2) << answers.Codes().join(',').toStdString();
+    ASSERT_EQ(w->MoveLast(), 1);
+    ASSERT_EQ(head(w, 20007), QStringLiteral("2"));
+    ASSERT_EQ(w->Proc()->GetHeadData(10), QString::number(first));
+    w->Proc()->SetData(19001, 1, 0, QStringLiteral("000777"));
+    w->Proc()->SetMeisaiData(0, 4, QStringLiteral("12"));
+
+    answers.Clear();
+    answers.Push(6);
+    typeHead(w, 20001, QStringLiteral("N-900"));
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("1000N_CONFIRM_COPY_NEW_DATA") });
+    EXPECT_EQ(head(w, 20001), QStringLiteral("N-900"));
+    EXPECT_EQ(w->iNewDnpy, 1);
+    EXPECT_EQ(w->iModified, 1);
+    EXPECT_EQ(head(w, 20007), QStringLiteral("1"));
+    EXPECT_EQ(w->Proc()->GetHeadData(10), QString());
+    EXPECT_EQ(head(w, 20060), QString());
+    EXPECT_EQ(line(w, 0, 19001), QString());
+    EXPECT_EQ(w->Proc()->GetMeisaiData(0, 4), QString());
+
+    answers.Clear();
+    key(w, Qt::Key_F2);
+    EXPECT_EQ(slips(), 3) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT coalesce(iMotoUrgEDPNo, 0) FROM UrgDnpy WHERE cUrgDnpyNo = 'N-900'"))
+            .toLongLong(),
+        0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iAkdnSht FROM UrgDnpy WHERE cUrgDnpyNo = 'N-900'")).toInt(), 1);
+
+    // Numbers may repeat: the number of a stored slip, taken for a new slip
+    // in the dialog that asks, stays on the new slip.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iDnpyNoSaiShyKb = 1")));
+    ASSERT_EQ(w->MoveNew(), 1);
+    answers.Clear();
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA70DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        d->findChildren<QRadioButton *>().first()->setChecked(true); // a new slip with this number
+        return dlg->GetType() == 0 ? 1 : 2;
+    };
+    typeHead(w, 20001, firstNo);
+    w->ModalRunner = nullptr;
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(head(w, 20001), firstNo);
+    EXPECT_EQ(w->lEDPNo, -1);
+    EXPECT_EQ(w->iNewDnpy, 1);
 }
 
 // The layout of setting 4035 chosen in the function settings (Shift+F11):
