@@ -74,6 +74,31 @@ protected:
         return out;
     }
 
+    // The slip code change dialog, given a new number and confirmed.
+    static std::function<int(QWidget *)> numberChange(const QString &number)
+    {
+        return [number](QWidget *d) {
+            auto *dlg = qobject_cast<TYA50DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            dlg->NumberEdit()->setText(number);
+            return dlg->Confirm() ? 1 : 2;
+        };
+    }
+
+    // The customer change dialog, given both codes and confirmed.
+    static std::function<int(QWidget *)> customerChange(const QString &code)
+    {
+        return [code](QWidget *d) {
+            auto *dlg = qobject_cast<TYA52DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            dlg->CustomerEdit()->setText(code);
+            dlg->BillingEdit()->setText(code);
+            return dlg->Confirm() ? 1 : 2;
+        };
+    }
+
     static QStringList lineNumbers(TD040WndFrm *w, int rows)
     {
         QStringList out;
@@ -403,13 +428,7 @@ TEST_F(D040CmdTest, SlipNumberAndCustomerChange)
     TD040WndFrm *w = openSavedSlip();
     ASSERT_NE(w, nullptr);
     const long edp = w->lEDPNo;
-    w->ModalRunner = [](QWidget *d) {
-        auto *dlg = qobject_cast<TYA50DlgFrm *>(d);
-        if (!dlg)
-            return 2;
-        dlg->NumberEdit()->setText(QStringLiteral("X-77"));
-        return dlg->Confirm() ? 1 : 2;
-    };
+    w->ModalRunner = numberChange(QStringLiteral("X-77"));
     w->RunCommand(1202);
     EXPECT_EQ(head(w, 20001), QStringLiteral("X-77")) << answers.Codes().join(',').toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = ?"), { qlonglong(edp) })
@@ -427,14 +446,7 @@ TEST_F(D040CmdTest, SlipNumberAndCustomerChange)
     EXPECT_EQ(w->iModified, 1);
 
     answers.Push(6); // save first
-    w->ModalRunner = [](QWidget *d) {
-        auto *dlg = qobject_cast<TYA52DlgFrm *>(d);
-        if (!dlg)
-            return 2;
-        dlg->CustomerEdit()->setText(QStringLiteral("000002"));
-        dlg->BillingEdit()->setText(QStringLiteral("000002"));
-        return dlg->Confirm() ? 1 : 2;
-    };
+    w->ModalRunner = customerChange(QStringLiteral("000002"));
     w->RunCommand(1203);
     w->ModalRunner = nullptr;
     EXPECT_EQ(head(w, 1041), QStringLiteral("000002")) << answers.Codes().join(',').toStdString();
@@ -464,24 +476,9 @@ TEST_F(D040CmdTest, ChangesOfABilledSlipStandWhenTheWarningIsAccepted)
         const char *expected;
     };
     const Case cases[] = {
-        { "slip number", 1202,
-            [](QWidget *d) {
-                auto *dlg = qobject_cast<TYA50DlgFrm *>(d);
-                if (!dlg)
-                    return 2;
-                dlg->NumberEdit()->setText(QStringLiteral("X-78"));
-                return dlg->Confirm() ? 1 : 2;
-            },
+        { "slip number", 1202, numberChange(QStringLiteral("X-78")),
             "SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = ?", "X-78" },
-        { "customer", 1203,
-            [](QWidget *d) {
-                auto *dlg = qobject_cast<TYA52DlgFrm *>(d);
-                if (!dlg)
-                    return 2;
-                dlg->CustomerEdit()->setText(QStringLiteral("000002"));
-                dlg->BillingEdit()->setText(QStringLiteral("000002"));
-                return dlg->Confirm() ? 1 : 2;
-            },
+        { "customer", 1203, customerChange(QStringLiteral("000002")),
             "SELECT t.cTkskCd FROM UrgDnpy u JOIN Tksk t ON t.iTkskEDPNo = u.iTkskEDPNo WHERE u.iUrgEDPNo = "
             "?",
             "000002" },
