@@ -65,14 +65,15 @@ bool Condition::add(const slip::Kind &kind, const QString &column, Op op, const 
     return true;
 }
 
-QString Condition::sql() const
+QString Condition::sql(const QString &alias) const
 {
     QString out;
     for (const Term &t : m_terms) {
         if (t.op == LineProduct || t.op == LineProductClass)
-            out += QStringLiteral(" AND (") + ya10::lineTermSql(t.column, t.lines, ya10::Op(int(t.op))) + QLatin1Char(')');
+            out += QStringLiteral(" AND (") + ya10::lineTermSql(t.column, t.lines, ya10::Op(int(t.op)), alias)
+                + QLatin1Char(')');
         else
-            out += QStringLiteral(" AND (") + ya10::columnTermSql(t.column, ya10::Op(int(t.op)))
+            out += QStringLiteral(" AND (") + ya10::columnTermSql(t.column, ya10::Op(int(t.op)), alias)
                 + QLatin1Char(')');
     }
     return out;

@@ -45,8 +45,9 @@ public:
     bool isEmpty() const { return m_terms.isEmpty(); }
     void clear() { m_terms.clear(); }
 
-    // " AND (t.col op ?)..." and the values in placeholder order.
-    QString sql() const;
+    // " AND (t.col op ?)..." (the header table under the alias) and the
+    // values in placeholder order.
+    QString sql(const QString &alias = QStringLiteral("t")) const;
     QVariantList values() const;
 
 private:

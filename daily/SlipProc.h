@@ -129,6 +129,9 @@ public:
     short PasteRow(int row, long mode, QString &errText);
     // Line positions a copied line never takes (order links and the like).
     virtual bool ClipSkips(int) const { return false; }
+    // The line position without item code that links a line to its order
+    // (emptied with the order reference); -1: the kind has none.
+    virtual int OrderLinkSlot() const { return -1; }
     // The number of lines (item 2036).
     int LineCount() const;
 

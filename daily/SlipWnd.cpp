@@ -16,11 +16,13 @@
 #include "platform/managers/TEnvMgr.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMMHelper.h"
+#include "platform/msg/TMsgCatalogue.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/ScreenColor.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
+#include "platform/text/CConv.h"
 #include "platform/win/WinMessages.h"
 #include "tools/FuncWnd.h"
 
@@ -33,6 +35,8 @@
 #include <QLocale>
 #include <QSet>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace
 {
@@ -576,7 +580,7 @@ void TSlipWnd::DisplayHeadItem(int pos)
     const QString text = m_proc->GetHeadData(pos);
     if (auto *check = qobject_cast<QCheckBox *>(w)) {
         const int v = text.trimmed().toInt();
-        if (check->isTristate()) {
+        if (check->isTristate() || code == m_proc->kind().items.akaden) {
             if (v == 0 || v == 1)
                 (void)m_gen->SetText(0, 0, code, 1, -1, QStringLiteral("0"));
             else if (v == 2)
@@ -601,6 +605,15 @@ void TSlipWnd::DisplayHead()
 {
     if (!m_proc)
         return;
+    // The slip-kind box offers its grey state only to a slip of kind 3, so
+    // that a click on a normal slip ticks it instead of greying it.
+    const long kindItem = m_proc->kind().items.akaden;
+    QWidget *kindBox = nullptr;
+    long col = -1;
+    if (kindItem > 0 && m_gen && m_gen->GetCtrlObject(0, 0, kindItem, 1, kindBox, col) == 0) {
+        if (auto *check = qobject_cast<QCheckBox *>(kindBox))
+            check->setTristate(m_proc->GetData(kindItem, 0, 0).trimmed().toInt() == 3);
+    }
     for (int pos = 0; pos < m_proc->headCount(); ++pos)
         DisplayHeadItem(pos);
     SetCurSelZeiritu();
@@ -920,7 +933,7 @@ short TSlipWnd::ChangeDenNo(const QString &text, long &edp)
         if (cmp.iDnpyNoSaiShyKb == 1) {
             TYA70DlgFrm dlg(this);
             dlg.SetParameters(text.trimmed());
-            if (ShowModalDialog(&dlg) != 1)
+            if (RunModal(&dlg) != 1)
                 return 4;
             if (dlg.GetType() == 0)
                 return 1;
@@ -990,7 +1003,7 @@ int TSlipWnd::HozonDnpy()
             }
             // A real pass that reported an error wrote nothing: the slip
             // stays as typed and is not taken as saved.
-            if (pass == 0 && result == 1 && err.contains(QLatin1String("E_")))
+            if (pass == 0 && result == 1 && HasErrorEntry(err))
                 result = 0;
         }
         m_wait->CreateCursor(1, 0);
@@ -1136,7 +1149,7 @@ void TSlipWnd::F4_Proc()
             }
             if (whole == QLatin1String("0-0-Z000E_DELETE_ANOTHERUSER"))
                 result = 1;
-            else if (pass == 0 && err.contains(QLatin1String("E_")))
+            else if (pass == 0 && HasErrorEntry(err))
                 result = 0;
         }
         if (!result)
@@ -1813,14 +1826,15 @@ void TSlipWnd::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shi
 // ---------------------------------------------------------------------------
 // Editing
 
-bool TSlipWnd::CommitItem(int item, short flag, int row, const QString &oldText, const QString &newText)
+bool TSlipWnd::CommitItem(
+    int item, short flag, int row, const QString &oldText, const QString &newText, short copy)
 {
     const int keptModified = iModified;
     m_proc->SetData(item, flag, row, newText);
     if (!m_layoutChanging)
         iModified = 1;
     QString err;
-    if (m_proc->SetField(item, flag, err, 0, row, QString(), iNewDnpy) == 0)
+    if (m_proc->SetField(item, flag, err, copy, row, QString(), iNewDnpy) == 0)
         return true;
     if (DispErr(err))
         return true;
@@ -1907,7 +1921,7 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
         return;
     if (item != iEditItem)
         return;
-    const QString newText = CellText(item, int(row));
+    QString newText = CellText(item, int(row));
     const int kind = LineKind(int(row));
     if (item == 2034) {
         if (kind != 9)
@@ -1930,6 +1944,7 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
             || oldText.trimmed() == newText.trimmed();
     if (same)
         return;
+    newText = WithLineSign(kind, item, newText);
     if (IsRefItem(item)) {
         if (!iPendingKey) {
             m_proc->SetData(item, 1, row, oldText);
@@ -2217,12 +2232,15 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
         }
     }
     clearPending();
-    if (!CommitItem(int(item), 0, 0, oldText, newText))
-        return;
     if (denNo == 1 || denNo == 3) {
-        iNewDnpy = 1;
+        m_proc->SetData(item, 0, 0, newText);
+        NumberAnew();
+        Mask();
         iModified = 1;
+        iNewDnpy = 1;
     }
+    if (!CommitItem(int(item), 0, 0, oldText, newText, denNo == 1 ? 1 : 0))
+        return;
     QString err;
     if (item == ItemDate() && m_proc->GetHeadIndex(1012) > 0)
         if (m_proc->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy) != 0)
@@ -2239,6 +2257,52 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
     Mask();
     SetStatus();
     SetFunctionBarState();
+}
+
+QString TSlipWnd::WithLineSign(int kind, int item, const QString &text) const
+{
+    const slip::LineRole role = m_proc->kind().roleOf(kind);
+    const bool takesSign = (role == slip::LineRole::Return && (item == 1086 || item == 1087))
+        || ((role == slip::LineRole::Discount || role == slip::LineRole::TotalDiscount) && item == 2026);
+    if (!takesSign || text.trimmed().isEmpty())
+        return text;
+    const long kindItem = m_proc->kind().items.akaden;
+    const bool red = kindItem > 0 && m_proc->GetData(kindItem, 0, 0).trimmed().toInt() == 2;
+    const _CDecimal v = slipmath::value(text);
+    if (red ? v < _CDecimal() : v > _CDecimal())
+        return CConv::NotCommaStr(v * -1, 2);
+    return text;
+}
+
+void TSlipWnd::NumberAnew()
+{
+    // Items whose kind lacks them are no position of the buffer: storing and
+    // committing them does nothing.
+    static const long kHeadLinks[] = { 20060, 2009, 20009, 2006, 20011, 2012 };
+    static const long kLineLinks[] = { 19001, 19045, 2014, 2012 };
+    const bool wasSaved = iNewDnpy == 0;
+    QString ignored;
+    if (const long kindItem = m_proc->kind().items.akaden; kindItem > 0)
+        m_proc->SetData(kindItem, 0, 0, QStringLiteral("1"));
+    if (const int cancelled = m_proc->kind().rulesOf().redSourcePos(); cancelled >= 0)
+        m_proc->SetHeadData(cancelled, QString());
+    for (long code : kHeadLinks) {
+        m_proc->SetData(code, 0, 0, QString());
+        (void)m_proc->SetField(code, 0, ignored, 0, 0, QString(), 1);
+    }
+    if (wasSaved) {
+        const int slot = m_proc->OrderLinkSlot();
+        for (int row = 0; row < std::min(m_proc->LineCount(), m_proc->maxLines()); ++row) {
+            if (slot >= 0)
+                m_proc->SetMeisaiData(row, slot, QString());
+            for (long code : kLineLinks) {
+                m_proc->SetData(code, 1, row, QString());
+                (void)m_proc->SetField(code, 1, ignored, 0, row, QString(), 1);
+            }
+        }
+    }
+    DisplayDetail();
+    (void)m_proc->SetField(ItemNumber(), 0, ignored, 0, 0, QString(), 1);
 }
 
 void TSlipWnd::Ctrl_Change(QObject *Sender)

@@ -300,7 +300,17 @@ protected:
 
     // Commits an item the operator changed; on a refusal the old value goes
     // back and the focus returns to the item. True when the change stands.
-    bool CommitItem(int item, short flag, int row, const QString &oldText, const QString &newText);
+    // copy 1 marks the value as copied (a new slip's number taken over).
+    bool CommitItem(
+        int item, short flag, int row, const QString &oldText, const QString &newText, short copy = 0);
+    // The shown slip becomes a new slip under the number now in the buffer:
+    // a normal slip without the links of the shown one.
+    void NumberAnew();
+    // A typed value of a line with the sign the line takes: quantities and
+    // packs of returns and amounts of discounts are below zero on a normal
+    // slip and above zero on a red one. A value turned is written plain with
+    // two places; any other text comes back as it is.
+    QString WithLineSign(int kind, int item, const QString &text) const;
     // Shows an error text through the error list; true when it held only warnings.
     bool DispErr(const QString &errText);
     // Parameters of the messages of an error text (the dates of a receivables

@@ -3,6 +3,7 @@
 #include "daily/D040/D040proc.h"
 
 #include "platform/bizobj/SlipMath.h"
+#include "platform/text/CConv.h"
 
 namespace
 {
@@ -15,12 +16,21 @@ constexpr int kHeadMtsmrEdp = 12; // the estimate the slip was made from
 // Header items a red slip starts without.
 const long kRedEmptied[] = { 20003, 18001, 20009, 2006, 1048, 1049, 2012, 20011, 20010, 2008, 2005, 2009 };
 
-// The value with the opposite sign, to the places it has (an empty value stays empty).
+// The value with the opposite sign, written plain with two places ("-24.00");
+// an empty value stays empty.
 QString negated(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return text;
-    return slipmath::text(slipmath::value(text) * -1);
+    return CConv::NotCommaStr(slipmath::value(text) * -1, 2);
+}
+
+// The whole value with the opposite sign (the tax of a kind-9 line).
+QString negatedWhole(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return text;
+    return slipmath::text(slipmath::round(slipmath::value(text), 0, slipmath::Rounding::Down) * -1);
 }
 
 } // namespace
@@ -72,7 +82,7 @@ int TD040Proc::MakeAkaden(int mode, long edp, int step, QString &errText, const 
         const int count = LineCount();
         for (int row = 0; row < count; ++row) {
             if (GetSgyCd(20014, GetData(20014, 1, row)) == 9)
-                SetData(2025, 1, row, negated(GetData(2025, 1, row)));
+                SetData(2025, 1, row, negatedWhole(GetData(2025, 1, row)));
             for (long code : { 1086L, 1087L, 2026L })
                 SetData(code, 1, row, negated(GetData(code, 1, row)));
         }

@@ -55,7 +55,7 @@ bool strictNumber(const QString &text, long &value)
 // One cursor read: opens the cursor with its columns on the first call, then
 // reads the next row of the FROM text (sub-control 132).
 bool cursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, const QStringList &columns,
-    QStringList &row, QString &errText)
+    QStringList &row, QString &errText, const QVariantList &values = {})
 {
     if (sql.trimmed().isEmpty()) {
         csr.reset();
@@ -66,13 +66,13 @@ bool cursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, co
         if (!csr) {
             csr = std::make_unique<TqcomGeneralHelper>();
             QStringList cols = columns;
-            if (csr->DoProcAlter(sql, 0, 6, &cols, long(cols.size()), errText) == -1) {
+            if (csr->DoProcAlter(sql, 0, 6, &cols, long(cols.size()), values, errText) == -1) {
                 csr.reset();
                 return false;
             }
         }
         row = QStringList(columns.size(), QString());
-        if (csr->DoProcAlter(sql, 0, 132, &row, long(row.size()), errText) == -1) {
+        if (csr->DoProcAlter(sql, 0, 132, &row, long(row.size()), values, errText) == -1) {
             csr.reset();
             return false;
         }
@@ -95,11 +95,11 @@ QString TD040Proc::MakePrnSql(short kind, const QString &edp, const QString &fir
         QString order;
         GetKinouStt(4032, order);
         bool ok = false;
-        // A setting that is no number prints in slip (EDP) order, the table's own
-        // key order (without a clause the server's order is not defined).
         const int setting = order.trimmed().toInt(&ok);
-        QString sql = m_prnDnpySet.trimmed().isEmpty() ? QStringLiteral(" UrgDnpy as UD  where (UD.iUrgEDPNo is not NULL) ")
-                                                       : m_prnDnpySet;
+        const slipnav::Condition &set = Navigator().condition();
+        QString sql = QStringLiteral(" UrgDnpy as UD  where (UD.iUrgEDPNo is not NULL) ")
+            + set.sql(QStringLiteral("UD"));
+        m_prnDnpyValues = set.values();
         if (nEdp != 0)
             sql += QStringLiteral(" and ( iUrgEDPNo = %1 ) ").arg(nEdp);
         if (ok && (setting == 0 || setting == 1))
@@ -108,8 +108,9 @@ QString TD040Proc::MakePrnSql(short kind, const QString &edp, const QString &fir
             sql += QStringLiteral(" order by UD.cUrgDnpyNo, UD.iUrgDnpyDay, UD.iUrgEDPNo ");
         else if (ok && setting == 3)
             sql += QStringLiteral(" order by UD.iUrgEDPNo, UD.iUrgDnpyDay, UD.cUrgDnpyNo ");
-        else
-            sql += QStringLiteral(" order by UD.iUrgEDPNo ");
+        else if (!ok)
+            sql += QStringLiteral(" order by UD.iUrgEDPNo "); // a setting that is no number: slip (EDP) order
+        // Any other number gives no order: the server's row order decides.
         return sql;
     }
     if (kind == 1) {
@@ -143,7 +144,7 @@ bool TD040Proc::ReadPrnDnpy(const QString &sql, StPrnUrgDnpyInfo *rec, QString &
         QStringLiteral("UD.mZnkTaxTtl"), QStringLiteral("UD.mChsTaxTtl"), QStringLiteral("UD.mTtlKngk"),
         QStringLiteral("UD.iUrgDnpyNInt2"), QStringLiteral("UD.cUrgDnpyNo") };
     QStringList r;
-    if (!cursorRead(m_prnDnpyCsr, sql, cols, r, errText))
+    if (!cursorRead(m_prnDnpyCsr, sql, cols, r, errText, m_prnDnpyValues))
         return false;
     if (!rec)
         return true;
@@ -215,7 +216,7 @@ bool TD040Proc::ReadPrnDnpyList(const QString &sql, StPrnDnpyKey &key, bool clos
     static const QStringList cols = { QStringLiteral("UD.iUrgEDPNo"), QStringLiteral("UD.cTkskNm"),
         QStringLiteral("UD.cUrgDnpyNo") };
     QStringList r;
-    if (!cursorRead(m_prnKeyCsr, sql, cols, r, errText))
+    if (!cursorRead(m_prnKeyCsr, sql, cols, r, errText, m_prnDnpyValues))
         return false;
     key.iUrgEDPNo = toInt(r.at(0));
     key.cTkskNm = r.at(1).trimmed();

@@ -27,6 +27,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 
@@ -255,15 +256,17 @@ public:
     // A copied line never takes the internal order slot, the order number
     // (19001), the order line number (19045) or the open quantity (2014).
     bool ClipSkips(int pos) const override { return pos >= 4 && pos <= 7; }
+    int OrderLinkSlot() const override { return 4; }
 
     // --- Print readers (D040prnread.cpp)
     // kind 0 slip headers, 1 detail lines; "0" leaves a number out. Numbers
     // are written from their integer values: a text that is no integer
     // gives the empty query, which every reader refuses.
+    // The slip headers are those of the slip set that GetDnpyCount set (the
+    // search condition in search mode): its terms go into the text as
+    // placeholders, and their values, kept with the last kind-0 text built,
+    // are bound by the header readers.
     QString MakePrnSql(short kind, const QString &edp, const QString &first, const QString &last);
-    // The slip set of the next print queries: a FROM text of our own code
-    // (never operator input); blank restores " UrgDnpy as UD  where ...".
-    void SetPrnDnpySet(const QString &fromText) { m_prnDnpySet = fromText; }
     // Cursors: call once with close, then until false ("0-0-Z000N_READ_EOF" at the end).
     bool ReadPrnDnpy(const QString &sql, StPrnUrgDnpyInfo *rec, QString &errText, bool close);
     bool ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QString &errText, bool close);
@@ -329,7 +332,7 @@ private:
     std::unique_ptr<TqcomGeneralHelper> m_prnKeyCsr;
     std::unique_ptr<TqcomGeneralHelper> m_jknListCsr;
     std::unique_ptr<TQcomConn> m_countConn;
-    QString m_prnDnpySet;
+    QVariantList m_prnDnpyValues; // values of the slip set in the last kind-0 print text
     QHash<long, int> m_itemDecimals;
     QString m_shhnNm;
     QString m_redTrKind; // transaction kind of the cancelled slip across the red-slip steps

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QTimer>
 #include "platform/msg/TMMHelper.h"
+#include "platform/msg/TMsgCatalogue.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
@@ -229,7 +230,7 @@ void TD040WndFrm::F2S_Proc()
         for (short pass : { short(1), short(0) }) {
             if (!ok)
                 break;
-            ok = Proc()->HozonUpd(pass, err) || (DispErr(err) && !err.contains(QLatin1String("E_")));
+            ok = Proc()->HozonUpd(pass, err) || (DispErr(err) && !HasErrorEntry(err));
         }
         if (ReadDnpy(edp)) {
             sKeyNo = head(20001);
@@ -418,7 +419,7 @@ void TD040WndFrm::Popup_ChangeCode_DnpyTokuiSeikyuSaki()
     for (short pass : { short(1), short(0) }) {
         if (!ok)
             break;
-        ok = Proc()->HozonUpd(pass, err) || (DispErr(err) && !err.contains(QLatin1String("E_")));
+        ok = Proc()->HozonUpd(pass, err) || (DispErr(err) && !HasErrorEntry(err));
     }
     if (ok && ReadDnpy(edp)) {
         DisplayAll();

@@ -21,6 +21,7 @@
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 #include "daily/DailyLog.h"
+#include "platform/text/CConv.h"
 
 #include <QLineEdit>
 
@@ -374,9 +375,9 @@ int TD040WndFrm::calcDialog(int item, int formulaKind)
     Proc()->BackupData();
     if (RunModal(&dlg) == 1) {
         QString answer = dlg.GetKsnAnser();
-        // On a return line the quantity is negative, to the places the answer has.
+        // On a return line the quantity is negative, written plain with two places.
         if (item == 1087 && LineKind(row) == 2 && slipmath::value(answer) > _CDecimal())
-            answer = QLatin1Char('-') + answer.trimmed();
+            answer = CConv::NotCommaStr(slipmath::value(answer) * -1, 2);
         const QString values[] = { QString::number(dlg.GetKsnCode()), dlg.GetKsnData1(), dlg.GetKsnData2(),
             dlg.GetKsnData3(), answer };
         const long items[] = { 1089, 1091, 1092, 1093, item };

@@ -172,11 +172,11 @@ bool terms(int kind, const Conditions &c, QList<Term> *out, QString *error)
     return true;
 }
 
-QString columnTermSql(const QString &column, Op op)
+QString columnTermSql(const QString &column, Op op, const QString &alias)
 {
     // In the order of Op.
     static const char *const compare[] = { " = ?", " <> ?", " < ?", " <= ?", " > ?", " >= ?" };
-    const QString c = QStringLiteral("t.") + column;
+    const QString c = alias + QLatin1Char('.') + column;
     if (op == Op::StartsWith || op == Op::Contains)
         return SqlDialect::like(c);
     const auto i = std::size_t(op);
@@ -192,13 +192,13 @@ QVariant boundValue(Op op, const QVariant &value)
     return value;
 }
 
-QString lineTermSql(const QString &key, const QString &lines, Op op)
+QString lineTermSql(const QString &key, const QString &lines, Op op, const QString &alias)
 {
     if (op == Op::LineProductClass)
-        return QStringLiteral("t.%1 IN (SELECT m.%1 FROM %2 m JOIN Shhn s ON s.iShhnEDPNo = m.iShhnEDPNo "
+        return QStringLiteral("%3.%1 IN (SELECT m.%1 FROM %2 m JOIN Shhn s ON s.iShhnEDPNo = m.iShhnEDPNo "
                               "WHERE ? IN (s.iShhnKb1, s.iShhnKb2, s.iShhnKb3))")
-            .arg(key, lines);
-    return QStringLiteral("t.%1 IN (SELECT m.%1 FROM %2 m WHERE m.iShhnEDPNo = ?)").arg(key, lines);
+            .arg(key, lines, alias);
+    return QStringLiteral("%3.%1 IN (SELECT m.%1 FROM %2 m WHERE m.iShhnEDPNo = ?)").arg(key, lines, alias);
 }
 
 int searchPattern(const QString &setting, QString *name)

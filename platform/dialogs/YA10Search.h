@@ -81,14 +81,15 @@ QString headTable(int kind);
 // at most kMaxRows. False with the error text.
 [[nodiscard]] bool search(int kind, const QList<Term> &terms, QList<Row> *rows, QString *error);
 
-// The statement text of a line term on the header t: "t.key IN (SELECT ...
-// FROM lines m ...)" with one placeholder; key and lines are fixed
-// identifiers of a kind's tables.
-QString lineTermSql(const QString &key, const QString &lines, Op op);
-// The statement text of a term on a column of the header t, "t.column = ?"
-// and the like, with one placeholder (not for the line terms); column is a
-// fixed identifier of the kind's header table.
-QString columnTermSql(const QString &column, Op op);
+// The statement text of a line term on the header (alias t unless named):
+// "t.key IN (SELECT ... FROM lines m ...)" with one placeholder; key and
+// lines are fixed identifiers of a kind's tables.
+QString lineTermSql(
+    const QString &key, const QString &lines, Op op, const QString &alias = QStringLiteral("t"));
+// The statement text of a term on a column of the header (alias t unless
+// named), "t.column = ?" and the like, with one placeholder (not for the line
+// terms); column is a fixed identifier of the kind's header table.
+QString columnTermSql(const QString &column, Op op, const QString &alias = QStringLiteral("t"));
 // The value bound to a term's placeholder: the escaped pattern of a text
 // search, the term's value otherwise.
 QVariant boundValue(Op op, const QVariant &value);

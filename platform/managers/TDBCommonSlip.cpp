@@ -117,11 +117,7 @@ bool TDBCommon::IsEmptyVal(const QString &value, int flag)
 
 bool TDBCommon::IsError(const QString &errorText)
 {
-    for (const TErrEntry &e : ParseErrorText(errorText)) {
-        if (e.kind == TErrEntry::Kind::Error)
-            return true;
-    }
-    return false;
+    return HasErrorEntry(errorText);
 }
 
 bool TDBCommon::GetNewCode(int kind, QString &code, const QStringList &settings)

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -279,4 +281,11 @@ QList<TErrEntry> ParseErrorText(const QString &errorText)
         entries << e;
     }
     return entries;
+}
+
+bool HasErrorEntry(const QString &errorText)
+{
+    const QList<TErrEntry> entries = ParseErrorText(errorText);
+    return std::any_of(entries.cbegin(), entries.cend(),
+        [](const TErrEntry &e) { return e.kind == TErrEntry::Kind::Error; });
 }

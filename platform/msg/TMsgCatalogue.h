@@ -77,5 +77,11 @@ struct TErrEntry {
 // itself contain ';'. Empty parts are skipped.
 QList<TErrEntry> ParseErrorText(const QString &errorText);
 
+// True when the text holds an error: an E code, "[SQLEXCEPT]", "[INTERNAL]"
+// or a plain text. The kind is read from the code's form (the letter after
+// the scope), never from a piece of its name: "Z303W_CHANGE_..." is a
+// warning. Warnings and notices alone, and an empty text, are no error.
+bool HasErrorEntry(const QString &errorText);
+
 // True for "XXXXK_NAME" (four letters or digits, a kind letter, '_', a name).
 bool IsMessageCode(const QString &text);

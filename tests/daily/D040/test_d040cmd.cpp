@@ -13,15 +13,20 @@
 #include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/dialogs/TYA52DlgFrm.h"
 #include "platform/dialogs/TYA60DlgFrm.h"
+#include "platform/dialogs/TYA70DlgFrm.h"
 #include "platform/dialogs/TYC20DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/ScreenColor.h"
+#include "platform/text/CConv.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QMenu>
+#include <QRadioButton>
+
+#include <functional>
 
 namespace
 {
@@ -69,6 +74,31 @@ protected:
         return out;
     }
 
+    // The slip code change dialog, given a new number and confirmed.
+    static std::function<int(QWidget *)> numberChange(const QString &number)
+    {
+        return [number](QWidget *d) {
+            auto *dlg = qobject_cast<TYA50DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            dlg->NumberEdit()->setText(number);
+            return dlg->Confirm() ? 1 : 2;
+        };
+    }
+
+    // The customer change dialog, given both codes and confirmed.
+    static std::function<int(QWidget *)> customerChange(const QString &code)
+    {
+        return [code](QWidget *d) {
+            auto *dlg = qobject_cast<TYA52DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            dlg->CustomerEdit()->setText(code);
+            dlg->BillingEdit()->setText(code);
+            return dlg->Confirm() ? 1 : 2;
+        };
+    }
+
     static QStringList lineNumbers(TD040WndFrm *w, int rows)
     {
         QStringList out;
@@ -95,7 +125,7 @@ TEST_F(D040CmdTest, InsertDeleteKeepNumbersAmountsAndMarks)
     EXPECT_EQ(lineNumbers(w, 4), (QStringList { "1", "2", "3", "4" }));
     EXPECT_EQ(w->Proc()->LineCount(), 4);
     EXPECT_EQ(w->Proc()->GetSgyCd(20014, line(w, 1, 20014)), 1); // the new line is a product line
-    EXPECT_EQ(line(w, 3, 2026), QStringLiteral("-100"));
+    EXPECT_EQ(line(w, 3, 2026), QStringLiteral("-100.00"));
     EXPECT_EQ(head(w, 2022), total);
     EXPECT_EQ(w->MMHelper()->AcceptedWarnings().value(0).row, 4);
     EXPECT_EQ(w->iModified, 1);
@@ -238,16 +268,18 @@ TEST_F(D040CmdTest, RedSlipCancelsTheSlipToTheYenAndLocksIt)
     EXPECT_NE(head(w, 20001), number);
     EXPECT_EQ(w->iNewDnpy, 1);
     EXPECT_EQ(w->iModified, 1);
+    // Quantities and amounts turned and written plain with two places.
     for (int r = 0; r < 4; ++r) {
         SCOPED_TRACE(r);
         if (!amounts[r].isEmpty()) {
-            EXPECT_EQ(slipmath::value(line(w, r, 2026)), slipmath::value(amounts[r]) * -1);
+            EXPECT_EQ(line(w, r, 2026), CConv::NotCommaStr(slipmath::value(amounts[r]) * -1, 2));
         }
         if (!quantities[r].isEmpty()) {
-            EXPECT_EQ(slipmath::value(line(w, r, 1087)), slipmath::value(quantities[r]) * -1);
+            EXPECT_EQ(line(w, r, 1087), CConv::NotCommaStr(slipmath::value(quantities[r]) * -1, 2));
         }
     }
-    EXPECT_EQ(line(w, 0, 1087), QStringLiteral("-2.5"));
+    EXPECT_EQ(line(w, 0, 1087), QStringLiteral("-2.50"));
+    EXPECT_EQ(line(w, 2, 2026), QStringLiteral("100.00"));
     EXPECT_EQ(line(w, 3, 2025), QStringLiteral("-55"));
     EXPECT_EQ(slipmath::value(head(w, 2022)), slipmath::value(total) * -1);
 
@@ -396,13 +428,7 @@ TEST_F(D040CmdTest, SlipNumberAndCustomerChange)
     TD040WndFrm *w = openSavedSlip();
     ASSERT_NE(w, nullptr);
     const long edp = w->lEDPNo;
-    w->ModalRunner = [](QWidget *d) {
-        auto *dlg = qobject_cast<TYA50DlgFrm *>(d);
-        if (!dlg)
-            return 2;
-        dlg->NumberEdit()->setText(QStringLiteral("X-77"));
-        return dlg->Confirm() ? 1 : 2;
-    };
+    w->ModalRunner = numberChange(QStringLiteral("X-77"));
     w->RunCommand(1202);
     EXPECT_EQ(head(w, 20001), QStringLiteral("X-77")) << answers.Codes().join(',').toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = ?"), { qlonglong(edp) })
@@ -420,14 +446,7 @@ TEST_F(D040CmdTest, SlipNumberAndCustomerChange)
     EXPECT_EQ(w->iModified, 1);
 
     answers.Push(6); // save first
-    w->ModalRunner = [](QWidget *d) {
-        auto *dlg = qobject_cast<TYA52DlgFrm *>(d);
-        if (!dlg)
-            return 2;
-        dlg->CustomerEdit()->setText(QStringLiteral("000002"));
-        dlg->BillingEdit()->setText(QStringLiteral("000002"));
-        return dlg->Confirm() ? 1 : 2;
-    };
+    w->ModalRunner = customerChange(QStringLiteral("000002"));
     w->RunCommand(1203);
     w->ModalRunner = nullptr;
     EXPECT_EQ(head(w, 1041), QStringLiteral("000002")) << answers.Codes().join(',').toStdString();
@@ -438,6 +457,121 @@ TEST_F(D040CmdTest, SlipNumberAndCustomerChange)
                   { qlonglong(edp) })
                   .toString(),
         QStringLiteral("000002"));
+}
+
+// A change of a billed slip warns ("Z303W_CHANGE_SEIKYUJYOUTAI", a warning
+// although its name holds "E_"); accepted, the change is written.
+TEST_F(D040CmdTest, ChangesOfABilledSlipStandWhenTheWarningIsAccepted)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openSavedSlip();
+    ASSERT_NE(w, nullptr);
+    const qlonglong edp = w->lEDPNo;
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay) VALUES (1, 20240430)")));
+    struct Case {
+        const char *name;
+        long command;
+        std::function<int(QWidget *)> dialog;
+        const char *stored; // the changed value as the stored slip has it
+        const char *expected;
+    };
+    const Case cases[] = {
+        { "slip number", 1202, numberChange(QStringLiteral("X-78")),
+            "SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = ?", "X-78" },
+        { "customer", 1203, customerChange(QStringLiteral("000002")),
+            "SELECT t.cTkskCd FROM UrgDnpy u JOIN Tksk t ON t.iTkskEDPNo = u.iTkskEDPNo WHERE u.iUrgEDPNo = "
+            "?",
+            "000002" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.Clear();
+        for (int i = 0; i < 4; ++i)
+            answers.Push(6); // every warning accepted
+        w->ModalRunner = c.dialog;
+        w->RunCommand(c.command);
+        w->ModalRunner = nullptr;
+        EXPECT_TRUE(answers.Codes().contains(QStringLiteral("Z303W_CHANGE_SEIKYUJYOUTAI")))
+            << answers.Codes().join(',').toStdString();
+        EXPECT_EQ(scalar(QString::fromLatin1(c.stored), { edp }).toString(), QString::fromLatin1(c.expected))
+            << answers.Codes().join(',').toStdString();
+        EXPECT_EQ(w->iModified, 0);
+    }
+}
+
+// The slip number typed into the header: the number of a stored slip shows
+// that slip without a question (the typed number stands); a free number on
+// a saved slip asks, then makes a new normal slip of the shown one, without
+// the links of the shown slip (the slip a red slip cancels, the order
+// references of its lines).
+TEST_F(D040CmdTest, SlipNumberTypedIntoTheHeader)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = openSavedSlip();
+    ASSERT_NE(w, nullptr);
+    const long first = w->lEDPNo;
+    const QString firstNo = head(w, 20001);
+
+    // A new unchanged slip: the stored number is taken at once.
+    ASSERT_EQ(w->MoveNew(), 1);
+    answers.Clear();
+    typeHead(w, 20001, firstNo);
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(w->lEDPNo, first);
+    EXPECT_EQ(head(w, 20001), firstNo);
+    EXPECT_EQ(w->iNewDnpy, 0);
+
+    // The red slip of the saved slip, saved and shown.
+    clickAkaden(w);
+    ASSERT_EQ(head(w, 20007), QStringLiteral("2"));
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(slips(), 2) << answers.Codes().join(',').toStdString();
+    ASSERT_EQ(w->MoveLast(), 1);
+    ASSERT_EQ(head(w, 20007), QStringLiteral("2"));
+    ASSERT_EQ(w->Proc()->GetHeadData(10), QString::number(first));
+    w->Proc()->SetData(19001, 1, 0, QStringLiteral("000777"));
+    w->Proc()->SetMeisaiData(0, 4, QStringLiteral("12"));
+
+    answers.Clear();
+    answers.Push(6);
+    typeHead(w, 20001, QStringLiteral("N-900"));
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("1000N_CONFIRM_COPY_NEW_DATA") });
+    EXPECT_EQ(head(w, 20001), QStringLiteral("N-900"));
+    EXPECT_EQ(w->iNewDnpy, 1);
+    EXPECT_EQ(w->iModified, 1);
+    EXPECT_EQ(head(w, 20007), QStringLiteral("1"));
+    EXPECT_EQ(w->Proc()->GetHeadData(10), QString());
+    EXPECT_EQ(head(w, 20060), QString());
+    EXPECT_EQ(line(w, 0, 19001), QString());
+    EXPECT_EQ(w->Proc()->GetMeisaiData(0, 4), QString());
+
+    answers.Clear();
+    key(w, Qt::Key_F2);
+    EXPECT_EQ(slips(), 3) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT coalesce(iMotoUrgEDPNo, 0) FROM UrgDnpy WHERE cUrgDnpyNo = 'N-900'"))
+            .toLongLong(),
+        0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iAkdnSht FROM UrgDnpy WHERE cUrgDnpyNo = 'N-900'")).toInt(), 1);
+
+    // Numbers may repeat: the number of a stored slip, taken for a new slip
+    // in the dialog that asks, stays on the new slip.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iDnpyNoSaiShyKb = 1")));
+    ASSERT_EQ(w->MoveNew(), 1);
+    answers.Clear();
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA70DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        d->findChildren<QRadioButton *>().first()->setChecked(true); // a new slip with this number
+        return dlg->GetType() == 0 ? 1 : 2;
+    };
+    typeHead(w, 20001, firstNo);
+    w->ModalRunner = nullptr;
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(head(w, 20001), firstNo);
+    EXPECT_EQ(w->lEDPNo, -1);
+    EXPECT_EQ(w->iNewDnpy, 1);
 }
 
 // The layout of setting 4035 chosen in the function settings (Shift+F11):
@@ -857,7 +991,7 @@ TEST_F(D040CmdTest, SetProductExpandsIntoItsComponents)
     EXPECT_EQ(shown, 1) << answers.Codes().join(',').toStdString();
     EXPECT_EQ(products(w, 5), (QStringList { "C0001", "A0001", "A0002", "A0004", "" }));
     EXPECT_EQ(lineNumbers(w, 5), (QStringList { "1", "2", "3", "4", "5" }));
-    EXPECT_EQ(line(w, 4, 2026), QStringLiteral("-100")); // the discount moved down
+    EXPECT_EQ(line(w, 4, 2026), QStringLiteral("-100.00")); // the discount moved down
     EXPECT_EQ(slipmath::value(line(w, 3, 1087)), slipmath::value(QStringLiteral("1")));
     EXPECT_EQ(slipmath::value(line(w, 3, 1088)), slipmath::value(QStringLiteral("180")));
     EXPECT_EQ(w->Proc()->LineCount(), 5);

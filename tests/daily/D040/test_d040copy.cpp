@@ -5,6 +5,7 @@
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
 
 #include "daily/D040/D040proc.h"
+#include "platform/msg/TMsgCatalogue.h"
 
 #include <QSqlRecord>
 
@@ -69,7 +70,7 @@ protected:
     static QString saveNew(TD040Proc &p)
     {
         QString err;
-        if (!p.HozonNew(1, err) && err.contains(QLatin1StringView("E_")))
+        if (!p.HozonNew(1, err) && HasErrorEntry(err))
             return err;
         if (!p.HozonNew(0, err))
             return err;

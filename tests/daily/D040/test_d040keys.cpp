@@ -97,7 +97,7 @@ TEST_F(D040KeysTest, SlipTypedWithTheKeysAlone)
     ASSERT_TRUE(enterTo(w, 2026, 5));
     fdktest::Type(w, "100");
     fdktest::Press(w, Qt::Key_Return);
-    EXPECT_EQ(line(w, 1, 2026), QStringLiteral("-100"));
+    EXPECT_EQ(line(w, 1, 2026), QStringLiteral("-100.00"));
 
     // F2 saves the two lines.
     fdktest::Press(w, Qt::Key_F2);

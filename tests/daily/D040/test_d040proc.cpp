@@ -5,6 +5,7 @@
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
 
 #include "daily/D040/D040proc.h"
+#include "platform/msg/TMsgCatalogue.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TNameMgr.h"
 
@@ -73,7 +74,7 @@ protected:
     {
         QString err;
         const short check = isNew ? p.HozonNew(1, err) : p.HozonUpd(1, err);
-        if (!check && err.contains(QLatin1StringView("E_")))
+        if (!check && HasErrorEntry(err))
             return err;
         if (!(isNew ? p.HozonNew(0, err) : p.HozonUpd(0, err)))
             return err;

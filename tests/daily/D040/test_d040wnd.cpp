@@ -19,6 +19,7 @@
 #include "tests/support/TestApp.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -60,7 +61,7 @@ TEST_F(D040WndTest, TypeSaveNavigateChangeDelete)
     EXPECT_EQ(line(w, 0, 1013), QStringLiteral("C0001"));
     EXPECT_EQ(slipmath::value(line(w, 0, 1087)), slipmath::value(QStringLiteral("2")));
     EXPECT_EQ(slipmath::value(line(w, 1, 1087)), slipmath::value(QStringLiteral("10")));
-    EXPECT_EQ(line(w, 2, 2026), QStringLiteral("-100")); // a discount carries the minus sign
+    EXPECT_EQ(line(w, 2, 2026), QStringLiteral("-100.00")); // a discount carries the minus sign
     EXPECT_EQ(w->iModified, 1);
     // The reduced-rate line is taxed at 8 %, the pens at 10 %.
     EXPECT_EQ(line(w, 0, 1012), QStringLiteral("5"));
@@ -353,6 +354,79 @@ TEST_F(D040WndTest, DisplayRulesOfALine)
     }
     for (int pos = 0; pos < p->lineItems(); ++pos)
         p->SetMeisaiData(5, pos, QString());
+}
+
+// A value typed into a return or discount line takes the line's sign and is
+// kept plain with two places; a sale keeps its value as the cell gives it.
+TEST_F(D040WndTest, TypedValuesTakeTheSignOfTheirLine)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w, 1041, QStringLiteral("1"));
+    struct Case {
+        const char *name;
+        const char *kind;
+        const char *product;
+        int item;
+        const char *typed;
+        const char *stored;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "return quantity",        "2", "A0001", 1087, "24",  "-24.00" },
+        { "return quantity places", "2", "A0001", 1087, "2.5", "-2.50" },
+        { "discount",               "3", "",      2026, "100", "-100.00" },
+        { "total discount",         "4", "",      2026, "50",  "-50.00" },
+        { "sale",                   "1", "A0001", 1087, "3",   "3.00" },
+    };
+    // clang-format on
+    int row = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        typeCell(w, row, 20014, QString::fromLatin1(c.kind));
+        if (*c.product)
+            typeCell(w, row, 1013, QString::fromLatin1(c.product));
+        typeCell(w, row, c.item, QString::fromLatin1(c.typed));
+        EXPECT_EQ(line(w, row, c.item), QString::fromLatin1(c.stored))
+            << answers.Codes().join(',').toStdString();
+        ++row;
+    }
+}
+
+// The red-slip box offers its grey state only to a slip of kind 3 (so that a
+// click on a normal slip ticks it); 2 shows it ticked; an unknown kind leaves it.
+TEST_F(D040WndTest, RedSlipBoxGreysOnlyForKindThree)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    QWidget *c = nullptr;
+    long col = -1;
+    ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, 20007, 1, c, col), 0);
+    auto *box = qobject_cast<QCheckBox *>(c);
+    ASSERT_NE(box, nullptr);
+    struct Case {
+        const char *kind;
+        bool greyAllowed;
+        Qt::CheckState shown;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "1", false, Qt::Unchecked },
+        { "3", true,  Qt::PartiallyChecked },
+        { "0", false, Qt::Unchecked },
+        { "2", false, Qt::Checked },
+        { "7", false, Qt::Checked }, // as it was
+    };
+    // clang-format on
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.kind);
+        w->Proc()->SetData(20007, 0, 0, QString::fromLatin1(k.kind));
+        w->DisplayHead();
+        EXPECT_EQ(box->isTristate(), k.greyAllowed);
+        EXPECT_EQ(box->checkState(), k.shown);
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -235,6 +236,97 @@ TEST_F(D040PrnTest, PageListCutsSlipsIntoPages)
     StD040PrnPage e;
     EXPECT_FALSE(prn->GetPageInfo(4, e, err));
     EXPECT_EQ(err, QStringLiteral("0-0-Z000N_READ_EOF"));
+}
+
+// A run prints the slips of the slip set the count was taken over: in
+// search mode only the slips of the search, a line term included; the
+// order follows setting 4032, and a number outside 0 to 3 gives none.
+TEST_F(D040PrnTest, RunPrintsTheSlipsOfTheSearchInTheSettingsOrder)
+{
+    // Date, number and key orders all differ.
+    addSlip(1, QStringLiteral("S-0003"), 1, 1100);
+    addSlip(2, QStringLiteral("S-0001"), 1, 1100);
+    addSlip(3, QStringLiteral("S-0002"), 2, 2200);
+    addSlip(4, QStringLiteral("S-0004"), 1, 1100);
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE UrgDnpy SET iUrgDnpyDay = 20240410 WHERE iUrgEDPNo = 3")));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE UrgDnpy SET iUrgDnpyDay = 20240420 WHERE iUrgEDPNo = 1")));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE UrgDnpyMs SET iShhnEDPNo = 2 WHERE iUrgEDPNo IN (1, 2, 3)")));
+    prn = std::make_unique<TD040Prn>(proc.get());
+    prn->Init();
+    prn->ReportInfo().cYoshikiCd = QStringLiteral("D090B00"); // one page per slip
+    const auto printed = [this](QList<long> &slips, QString &err) {
+        slips.clear();
+        if (prn->MakePageList(err) < 0)
+            return false;
+        for (const StD040PrnPage &p : prn->PageList())
+            slips << p.lEDPNo;
+        return true;
+    };
+    const auto split = [this](QList<long> &slips, QString &err) {
+        slips.clear();
+        if (!prn->MakeSplitList(err))
+            return false;
+        for (const FDKPDF_SPLITINFO &s : prn->SplitList())
+            slips << s.lEDPNo;
+        return true;
+    };
+
+    // Search: slip number from S-0002 on, and a line of product 2 (slip 4 has none).
+    slipnav::Condition search;
+    ASSERT_TRUE(search.add(
+        proc->kind(), QStringLiteral("cUrgDnpyNo"), slipnav::Condition::Ge, QStringLiteral("S-0002")));
+    ASSERT_TRUE(search.add(proc->kind(), QStringLiteral("iUrgEDPNo"), slipnav::Condition::LineProduct, 2));
+    proc->SetSearchCondition(search);
+    long count = 0;
+    QString err;
+    ASSERT_EQ(proc->GetDnpyCount(count, 1, err), 1) << err.toStdString();
+    ASSERT_EQ(count, 2);
+
+    struct OrderCase {
+        const char *setting;
+        QList<long> slips; // of the search, in print order; empty: any order
+        const char *clause; // nullptr: no order clause
+    };
+    // clang-format off
+    const OrderCase cases[] = {
+        {"0", {3, 1}, " order by UD.iUrgDnpyDay, UD.cUrgDnpyNo, UD.iUrgEDPNo "},
+        {"1", {3, 1}, " order by UD.iUrgDnpyDay, UD.cUrgDnpyNo, UD.iUrgEDPNo "},
+        {"2", {3, 1}, " order by UD.cUrgDnpyNo, UD.iUrgDnpyDay, UD.iUrgEDPNo "},
+        {"3", {1, 3}, " order by UD.iUrgEDPNo, UD.iUrgDnpyDay, UD.cUrgDnpyNo "},
+        {"4", {}, nullptr},
+        {"-1", {}, nullptr},
+    };
+    // clang-format on
+    for (const OrderCase &c : cases) {
+        SCOPED_TRACE(c.setting);
+        proc->SetKinouStt(4032, QString::fromLatin1(c.setting));
+        const QString sql
+            = proc->MakePrnSql(0, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
+        if (c.clause)
+            EXPECT_TRUE(sql.endsWith(QString::fromLatin1(c.clause))) << sql.toStdString();
+        else
+            EXPECT_FALSE(sql.contains(QLatin1String("order by"))) << sql.toStdString();
+        QList<long> slips;
+        ASSERT_TRUE(printed(slips, err)) << err.toStdString();
+        QList<long> listed;
+        ASSERT_TRUE(split(listed, err)) << err.toStdString();
+        if (c.slips.isEmpty()) {
+            std::sort(slips.begin(), slips.end());
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(slips, (QList<long> { 1, 3 }));
+            EXPECT_EQ(listed, (QList<long> { 1, 3 }));
+        } else {
+            EXPECT_EQ(slips, c.slips);
+            EXPECT_EQ(listed, c.slips);
+        }
+    }
+
+    // Out of search mode every slip prints again.
+    proc->SetKinouStt(4032, QStringLiteral("3"));
+    ASSERT_EQ(proc->GetDnpyCount(count, 0, err), 1) << err.toStdString();
+    QList<long> slips;
+    ASSERT_TRUE(printed(slips, err)) << err.toStdString();
+    EXPECT_EQ(slips, (QList<long> { 1, 2, 3, 4 }));
 }
 
 TEST_F(D040PrnTest, LastLinesOfASlipWithFewerLinesThanItsHeaderStayWithIt)

@@ -5,6 +5,7 @@
 #include "platform/dialogs/YC20Batch.h"
 
 #include "SampleDbTest.h"
+#include "platform/msg/TMsgCatalogue.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/screen/TGrid.h"
@@ -34,7 +35,7 @@ protected:
         ASSERT_EQ(d.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("2")), QString());
         ASSERT_EQ(d.addLine(1, QStringLiteral("1"), QStringLiteral("A0004"), QStringLiteral("3")), QString());
         const QString e = d.saveBoth();
-        ASSERT_FALSE(e.contains(QLatin1String("E_"))) << e.toStdString();
+        ASSERT_FALSE(HasErrorEntry(e)) << e.toStdString();
         m_model = d.edp();
         m_modelTotal = d.head(2022);
         ASSERT_GT(m_model, 0);

@@ -202,4 +202,34 @@ TEST(MsgCatalogue, SplitsErrorTexts)
     }
 }
 
+// The kind of a code is its letter after the scope: a warning whose name
+// holds "E_" (CHANGE_, BEFORE_) stays a warning.
+TEST(MsgCatalogue, ErrorTextHoldsAnErrorByTheKindLetter)
+{
+    struct Case {
+        const char *text;
+        bool error;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"0-0-Z303W_CHANGE_SEIKYUJYOUTAI", false},
+        {"0-24-Z303W_BEFORE_KJNDAY", false},
+        {"1-5-Z303W_BEFORE_JYUTYUDAY;0-0-Z303W_CHANGE_SEIKYUJYOUTAI", false},
+        {"1000N_GET_NUMBER_INFO", false},
+        {"D040W_CHANGE_DATAID", false},
+        {"", false},
+        {"0-0-Z000E_CHANGE_ANOTHERUSER", true},
+        {"0-24-Z303W_BEFORE_KJNDAY;1-9-Z303E_SHHN_NOTFOUND", true},
+        {"0000E_OUTOFMEMORY", true},
+        {"[SQLEXCEPT]database is locked", true},
+        {"[INTERNAL]0006", true},
+        {"得意先情報の取得に失敗しました", true},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(HasErrorEntry(QString::fromUtf8(c.text)), c.error);
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bizobj/TqcomUrgDnpy.h"
+#include "platform/msg/TMsgCatalogue.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,7 +56,7 @@ struct SlipDriver {
     QString saveBoth()
     {
         const QString c = save(true);
-        if (!c.isEmpty() && c.contains(QLatin1StringView("E_")))
+        if (HasErrorEntry(c))
             return c;
         const QString r = save(false);
         if (r.isEmpty())
