@@ -165,6 +165,17 @@ void TAutoBackup::Execute()
     m_msg->InitErr(mainHandle);
     auto modal = [this](TZelForm *dlg) { return showModal ? showModal(dlg) : dlg->ShowModal(); };
 
+    // Readers of the function windows (closed, perhaps not yet deleted) may
+    // still hold statements open on the connection, which would keep an old
+    // view of the company list and make its booking fail as busy: they
+    // finish them now (their rows stay readable).
+    {
+        QString dbError;
+        const QSqlDatabase db = TDbRegistry::instance().current(&dbError);
+        if (db.isValid())
+            TDbRegistry::instance().releaseStatements(db);
+    }
+
     // 2. Login and the user's settings.
     QString server;
     QString database;
@@ -199,11 +210,14 @@ void TAutoBackup::Execute()
     // 5. Nobody else at work in this company.
     if (!IsSingleUser(userCd))
         return;
-    // 6. The company record.
+    // 6. The company record. A backup with half of it would book wrong
+    // counts and write a wrong information block: the run stops instead.
     StKshInfo rec;
     rec.cDbNm = database;
-    if (!m_proc->GetKshInfo(rec, error))
-        qCWarning(lcShell) << "exit backup: company record not read:" << error;
+    if (!m_proc->GetKshInfo(rec, error)) {
+        m_msg->DispMsg(mainHandle, QStringLiteral("A030E_KSHINFO_FAILED"), { error });
+        return;
+    }
 
     // 7. The generation file.
     QString generationPath;
@@ -359,8 +373,10 @@ void TAutoBackup::Execute()
             qCDebug(lcShell) << "exit backup: no last backup folder";
         code = QStringLiteral("0012");
     }
+    // The destination goes into the long text column; the short action
+    // column would cut the path after a few folders.
     if (!TOPLogger::Instance()->Collection(
-            5, code, QStringLiteral("バックアップ"), QStringLiteral("バックアップ先：%1").arg(destination)))
+            5, code, QStringLiteral("バックアップ先：%1").arg(destination), QStringLiteral("バックアップ")))
         qCWarning(lcShell) << "exit backup: operation log not written";
     // 20.
     if (onlineAllowed)

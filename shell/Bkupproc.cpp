@@ -13,6 +13,7 @@
 #include "base/Cp932.h"
 #include "platform/win/PrivateFolder.h"
 #include "platform/win/WinMessages.h"
+#include "shell/Bkupdump.h"
 #include "shell/InstallEnv.h"
 #include "shell/ShellLog.h"
 
@@ -75,6 +76,42 @@ QString partialName(const QString &target)
     return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".partial");
 }
 
+// The backup's own working files in the work folder all begin with this.
+const QString kWorkPrefix = QStringLiteral("BACKUP.");
+
+// Names the partial file being written, in the work folder, so that the
+// start after a killed backup finds it (the destination of a dialog backup
+// is stored nowhere else until it is complete).
+class PartialNote
+{
+public:
+    explicit PartialNote(const QString &partial)
+    {
+        m_work = TBkupProc::WorkFolder();
+        m_madeWork = !m_work.isEmpty() && !QFileInfo(m_work).isDir();
+        if (m_work.isEmpty() || !win::EnsurePrivateFolder(m_work))
+            return;
+        QFile note(m_work + QStringLiteral("/BACKUP.PARTIAL"));
+        if (note.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && note.write(QFile::encodeName(partial)) > 0)
+            m_note = note.fileName();
+    }
+    ~PartialNote()
+    {
+        if (!m_note.isEmpty())
+            QFile::remove(m_note);
+        if (m_madeWork)
+            QDir().rmdir(m_work);
+    }
+    PartialNote(const PartialNote &) = delete;
+    PartialNote &operator=(const PartialNote &) = delete;
+
+private:
+    QString m_work;
+    QString m_note;
+    bool m_madeWork = false;
+};
+
 bool syncFolder(const QString &folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
@@ -98,6 +135,7 @@ const char *StKshInfo::CountTable(int i)
 bool WriteFileAtomically(const QString &target, const QByteArray &head, const QString &payload, QString *error)
 {
     const QString partial = partialName(target);
+    const PartialNote note(partial);
     auto fail = [&](const QString &text) {
         QFile::remove(partial);
         if (error)
@@ -147,6 +185,36 @@ bool CopyFileForAll(const QString &source, const QString &target, QString *error
 // ---------------------------------------------------------------------------
 // TBkupProc
 
+QString TBkupProc::WorkFolder()
+{
+    const QString userFolder = withSlash(NameOf(nameidx::UserFolder));
+    return userFolder.isEmpty() ? QString() : userFolder + QStringLiteral("Temp");
+}
+
+void TBkupProc::RemoveLeftovers()
+{
+    const QString pass = bkupdump::PassFile();
+    if (!pass.isEmpty())
+        QFile::remove(pass);
+    const QString work = WorkFolder();
+    if (work.isEmpty() || !QFileInfo(work).isDir())
+        return;
+    QFile note(work + QStringLiteral("/BACKUP.PARTIAL"));
+    if (note.open(QIODevice::ReadOnly)) {
+        // Only a hidden partial file of ours, whatever the note says.
+        const QFileInfo partial(QFile::decodeName(note.readAll()));
+        const QString name = partial.fileName();
+        if (partial.isAbsolute() && name.startsWith(QLatin1Char('.'))
+            && name.endsWith(QLatin1String(".partial")) && partial.isFile() && !partial.isSymLink())
+            QFile::remove(partial.absoluteFilePath());
+        note.close();
+    }
+    const QStringList names
+        = QDir(work).entryList({ kWorkPrefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        QFile::remove(work + QLatin1Char('/') + name);
+}
+
 TBkupProc::TBkupProc()
     : m_kshKnr(new TqcomKshKnr)
 {
@@ -194,8 +262,10 @@ bool TBkupProc::IsLocalServer()
 
 bool TBkupProc::CanServerWrite()
 {
-    // A database on another computer is backed up by the server's own dump,
-    // not through a shared folder: there is no folder to write here.
+    // A server's database is dumped through its connection by this
+    // computer: no folder on the server is needed.
+    if (TDbRegistry::instance().server().isSet())
+        return true;
     QString computer;
     GetComputerName(computer);
     QString server;
@@ -231,12 +301,11 @@ bool TBkupProc::BackupDatabase(HWND progress, const QString &dest, StKshInfo &re
 {
     error.clear();
     progressTo(progress, 5);
-    const QString userFolder = withSlash(NameOf(nameidx::UserFolder));
-    if (userFolder.isEmpty()) {
+    const QString work = WorkFolder();
+    if (work.isEmpty()) {
         error = QStringLiteral("0000E_SYSTEM_ERROR");
         return false;
     }
-    const QString work = userFolder + QStringLiteral("Temp");
     const bool workExisted = QFileInfo(work).isDir();
     if (!workExisted && !win::EnsurePrivateFolder(work)) {
         error = QStringLiteral("0000E_SYSTEM_ERROR");
@@ -260,21 +329,32 @@ bool TBkupProc::BackupDatabase(HWND progress, const QString &dest, StKshInfo &re
         cleanUp();
         return false;
     }
-    const QString source = TDbRegistry::instance().filePath(rec.cDbNm);
+    // The embedded engine's file is copied online; a server's company schema
+    // is dumped by the server's client program. Either is one committed state.
+    const bool onServer = TDbRegistry::instance().server().isSet();
     progressTo(progress, 15);
     QString why;
-    if (source.isEmpty() || !dbsnapshot::Take(source, image, &why)) {
-        error = QStringLiteral("[SQLEXCEPT]") + (why.isEmpty() ? rec.cDbNm : why);
-        cleanUp();
-        return false;
+    if (onServer) {
+        if (!bkupdump::TakeServerDump(rec.cDbNm, image, &error)) {
+            cleanUp();
+            return false;
+        }
+    } else {
+        const QString source = TDbRegistry::instance().filePath(rec.cDbNm);
+        if (source.isEmpty() || !dbsnapshot::Take(source, image, &why)) {
+            error = QStringLiteral("[SQLEXCEPT]") + (why.isEmpty() ? rec.cDbNm : why);
+            cleanUp();
+            return false;
+        }
     }
     progressTo(progress, 50);
     progressTo(progress, -1);
 
     QString payload = image;
     if (fast != 1) {
-        const QString member = rec.cDbNm + QStringLiteral(".sqlite");
-        const int rc = TUtyCab::MakeCabFile(cab, image, member, [&](int pct) { progressTo(progress, pct); }, &why);
+        const QString member = rec.cDbNm + (onServer ? QStringLiteral(".pgdump") : QStringLiteral(".sqlite"));
+        const int rc = TUtyCab::MakeCabFile(
+            cab, image, member, [&](int pct) { progressTo(progress, pct); }, &why);
         if (rc != 0) {
             // A failed compression is an error: the copy is not booked.
             error = QStringLiteral("A030E_COMPRESS_FAILED");
@@ -398,8 +478,18 @@ bool TBkupProc::GetKshInfo(StKshInfo &rec, QString &error)
     if (rv != 0)
         return false;
 
-    // The database's files: the file itself and its journal beside it.
+    // The database's files: the file itself and its journal beside it; on a
+    // server the size of its tables there.
     rec.iDataSize = 0;
+    if (TDbRegistry::instance().server().isSet()) {
+        const std::optional<quint32> size = bkupdump::ServerSizeKb(rec.cDbNm);
+        if (!size) {
+            error = QStringLiteral("[SQLEXCEPT]%1: size not readable").arg(rec.cDbNm);
+            return false;
+        }
+        rec.iDataSize = *size;
+        return CountData(rec, error);
+    }
     const QString source = TDbRegistry::instance().filePath(rec.cDbNm);
     const QString folder = rec.cFldNm.isEmpty() ? QFileInfo(source).absolutePath() : rec.cFldNm;
     const QString prefix = source.isEmpty() ? rec.cDbNm : QFileInfo(source).completeBaseName();
@@ -410,9 +500,7 @@ bool TBkupProc::GetKshInfo(StKshInfo &rec, QString &error)
         total += quint64(it.fileInfo().size()) >> 10;
     }
     rec.iDataSize = quint32(qMin<quint64>(total, std::numeric_limits<quint32>::max()));
-    if (!CountData(rec, error))
-        qCWarning(lcShell) << "backup: record counts not read:" << error;
-    return true;
+    return CountData(rec, error);
 }
 
 bool TBkupProc::CountData(StKshInfo &rec, QString &error)
@@ -500,9 +588,12 @@ int TBkupProc::GetRunningFunctions(const QString &dbName, QString &user, QString
     QSqlDatabase db = TDbRegistry::instance().current(&error);
     if (!db.isValid())
         return -1;
+    // The operator's own entries (this program, code "0010") are no other user at work.
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT iUserCd, cSyoriCd FROM RyshShrJky WHERE cDbNm = ? ORDER BY cSyoriCd"));
+    q.prepare(QStringLiteral(
+        "SELECT iUserCd, cSyoriCd FROM RyshShrJky WHERE cDbNm = ? AND iUserCd <> ? ORDER BY cSyoriCd"));
     q.addBindValue(dbName);
+    q.addBindValue(int(TDbRegistry::instance().login().userCode));
     if (!q.exec()) {
         error = dberror::sqlExcept(q);
         return -1;
@@ -679,7 +770,7 @@ bool TBkupProc::GetDefaultPath(const QString &name, int fromLastPath, QString &p
 int TBkupProc::CheckPath(const QString &path)
 {
     // Linux paths: '/' separates, so it is no forbidden character here.
-    static const QString forbidden = QStringLiteral("\"*<>?|\\");
+    static const QString forbidden = QStringLiteral("\"*:<>?|\\");
     for (const QChar c : path) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || forbidden.contains(c))
             return 1;

@@ -32,7 +32,6 @@ class QWidget;
 class TqcomKshKnr;
 class TMMHelper;
 
-
 // The company being backed up: its KshKnr row joined with what the company
 // database holds.
 struct StKshInfo {
@@ -69,6 +68,14 @@ public:
     TBkupProc();
     virtual ~TBkupProc();
 
+    // The work folder of the backups: "Temp" in the user folder; empty
+    // without a user folder. Its working copies are plain company data.
+    static QString WorkFolder();
+    // Removes what a killed backup left: the working copies in the work
+    // folder and the hidden partial file beside its destination. For the
+    // start of the program, while no backup of this user can run.
+    static void RemoveLeftovers();
+
     QString ErrorText;
     int RemoteServer = 0;
     QString ServerWorkFolder;
@@ -95,7 +102,8 @@ public:
         QString error);
     // 1 in use (with the names), 0 free, -1 failure.
     int GetInUse(const QString &dbName, QString &process, QString &user, QString &error);
-    // 1 a function of this company is running (with the names), 0 none, -1 failure.
+    // 1 another user runs a function of this company or is logged in to it
+    // (with the names), 0 none, -1 failure.
     int GetRunningFunctions(const QString &dbName, QString &user, QString &function, QString &error);
 
     // Settings and paths.

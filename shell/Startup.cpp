@@ -387,6 +387,9 @@ int TShellStartup::Run()
             CloseInstanceGuard();
         } else {
             purgeTest = true;
+            // This user's program alone runs from here on: what a killed
+            // backup left (plain working copies, partial files) goes now.
+            TBkupProc::RemoveLeftovers();
             if (NameOf(nameidx::EditionNo) == QLatin1String("2"))
                 (void)NormalizeServerName(QSysInfo::machineHostName());
             if (!RunOnlineUpdate()) {

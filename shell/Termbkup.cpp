@@ -302,19 +302,24 @@ int TTermBkupFrm::CheckAndBackup()
         if (msg->DispMsg(self, QStringLiteral("A030N_FILE_REWRITE_OK")) == 7)
             return 0;
     }
+    // The company row in use, then another user at work in the company:
+    // either refuses with the names of what is in the way.
     QString error;
+    auto blocked = [&](int result, const QString &process, const QString &user) {
+        if (result == -1)
+            ShowError(error);
+        else if (result == 1)
+            stop(QStringLiteral("A030E_EXCLUSIVE_DB"),
+                { m_rec->cDataNm, QStringLiteral("バックアップ"), QStringLiteral("バックアップ"), process,
+                    user });
+        return result == -1 || result == 1;
+    };
     QString user;
     QString process;
-    switch (m_proc->GetInUse(m_rec->cDbNm, process, user, error)) {
-    case -1:
-        ShowError(error);
+    if (blocked(m_proc->GetInUse(m_rec->cDbNm, process, user, error), process, user))
         return 0;
-    case 1:
-        return stop(QStringLiteral("A030E_EXCLUSIVE_DB"),
-            { m_rec->cDataNm, QStringLiteral("バックアップ"), QStringLiteral("バックアップ"), process, user });
-    default:
-        break;
-    }
+    if (blocked(m_proc->GetRunningFunctions(m_rec->cDbNm, user, process, error), process, user))
+        return 0;
     (void)m_proc->IsLocalServer();
     if (m_proc->RemoteServer == 1 && !m_proc->CanServerWrite())
         return stop(QStringLiteral("A030E_CLIENTBACKUP_ERR"), { NameOf(nameidx::SharedName) });

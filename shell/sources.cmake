@@ -2,6 +2,8 @@ fdk_sources(
   Autobkup.cpp
   Bkground.cpp
   Bkground.h
+  Bkupdump.cpp
+  Bkupdump.h
   Bkupgen.cpp
   Bkuppanel.cpp
   Bkuppanel.h

@@ -468,10 +468,26 @@ TqcomGeneral::RowStatus TqcomGeneral::rowAt(qint64 row, QString &error)
             return RowStatus::End;
         }
         m_rows.push_back(renderRow());
-        if (!m_keepAll) {
-            while (m_rows.size() > 1 && m_base < row) {
-                m_rows.pop_front();
-                ++m_base;
+    }
+    if (!m_keepAll) {
+        while (m_rows.size() > 1 && m_base < row) {
+            m_rows.pop_front();
+            ++m_base;
+        }
+        // One row ahead: a result whose last row has been read frees its
+        // statement at once, so a one-row look-up holds nothing open. An open
+        // statement keeps the whole connection in a read transaction, whose
+        // view of the attached databases goes stale as soon as another
+        // connection writes them; a later write of this connection then fails
+        // as busy.
+        if (m_active && m_base + qint64(m_rows.size()) == row + 1) {
+            if (m_query->next()) {
+                m_rows.push_back(renderRow());
+            } else {
+                const QSqlError e = m_query->lastError();
+                finishQuery();
+                if (e.isValid())
+                    m_pendingError = dberror::sqlExcept(e);
             }
         }
     }

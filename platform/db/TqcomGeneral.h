@@ -50,9 +50,11 @@
 // to the '?' placeholders: with step 0 those of the conditions, with any other
 // step those of a FROM text (they stay with the text until it changes).
 //
-// Steps 3 and 4 stream the rows: one row is held, and the statement stays
-// open until the end of the rows (TDbRegistry may ask for it earlier, before a
-// DROP TABLE or DETACH; the rows not yet read are then kept in memory). The
+// Steps 3 and 4 stream the rows: the row read and the one after it are held,
+// and the statement stays open until its last row has been read (so a
+// one-row read leaves nothing open; TDbRegistry may ask for it earlier,
+// before a DROP TABLE or DETACH, or the exit backup; the rows not yet read
+// are then kept in memory). The
 // cursor steps 8, 9, 12 and 13 read every row when the cursor opens and keep
 // them, so row n stays the row it was at the opening (the count the callers
 // take with 5 at the same time), whatever the connection writes meanwhile.

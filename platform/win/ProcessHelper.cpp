@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 namespace
@@ -89,6 +90,42 @@ bool TProcessHelper::Run(const QString &programName, const QStringList &argument
     if (!process.waitForStarted())
         return false;
     if (!process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return false;
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return true;
+}
+
+bool TProcessHelper::Run(const QString &programName, const QStringList &arguments,
+    const QProcessEnvironment &environment, int timeoutMs, int *exitCode, QByteArray *errorOutput) const
+{
+    const QString program = Resolve(programName);
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    prepare(process, program, arguments, m_installFolder);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QByteArray errors;
+    QObject::connect(&process, &QProcess::readyReadStandardError, [&] {
+        errors += process.readAllStandardError();
+        if (errors.size() > 65536)
+            errors = errors.right(65536);
+    });
+    process.start();
+    if (!process.waitForStarted())
+        return false;
+    const bool ended = process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs);
+    errors += process.readAllStandardError();
+    if (errorOutput)
+        *errorOutput = errors.right(65536);
+    if (!ended) {
         process.kill();
         process.waitForFinished(1000);
         return false;

@@ -16,6 +16,7 @@
 
 class QObject;
 class QProcess;
+class QProcessEnvironment;
 
 class TProcessHelper
 {
@@ -36,6 +37,11 @@ public:
     // program still running at the time limit is ended and gives false.
     [[nodiscard]] bool Run(const QString &programName, const QStringList &arguments, int timeoutMs = -1,
         int *exitCode = nullptr, const QString &workFolder = QString()) const;
+
+    // As Run, with the environment given (the whole of it) and the program's
+    // error output kept in *errorOutput (its last 64 KB) instead of forwarded.
+    [[nodiscard]] bool Run(const QString &programName, const QStringList &arguments,
+        const QProcessEnvironment &environment, int timeoutMs, int *exitCode, QByteArray *errorOutput) const;
 
     // Starts the program and returns at once with the running process (owned
     // by owner), or null when it is not installed or could not start. input

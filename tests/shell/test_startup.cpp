@@ -2,6 +2,7 @@
 
 #include "platform/bizobj/TQcomConnection.h"
 #include "platform/win/InstanceGuard.h"
+#include "shell/Bkupproc.h"
 #include "shell/Closer.h"
 #include "shell/Startup.h"
 
@@ -112,6 +113,37 @@ TEST_F(StartupTest, CancelledLoginEndsCleanlyWithoutAMainWindow)
     auto next = Startup();
     ASSERT_TRUE(next->PrepareEnvironment());
     EXPECT_TRUE(next->CheckSingleInstance());
+}
+
+TEST_F(StartupTest, StartRemovesWhatAKilledBackupLeftAndNothingElse)
+{
+    // A backup killed while it packed its plain copy and wrote beside its destination.
+    const QString work = TBkupProc::WorkFolder();
+    ASSERT_TRUE(QDir().mkpath(work));
+    ASSERT_TRUE(QDir().mkpath(path("dest")));
+    const QString partial = path("dest/.company.backup.partial");
+    auto write = [](const QString &file, const QByteArray &bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QStringList left { QStringLiteral("BACKUP.TMP"), QStringLiteral("BACKUP.CAB"),
+        QStringLiteral("BACKUP.CAB.a1B2c3") };
+    for (const QString &name : left)
+        write(work + u'/' + name, "SQLite format 3");
+    write(work + QStringLiteral("/BACKUP.PARTIAL"), QFile::encodeName(partial));
+    write(partial, "half");
+    // What is not the backup's stays.
+    write(work + QStringLiteral("/notes.txt"), "mine");
+    write(path("dest/company.backup"), "whole");
+    write(path("dest/.other.partial"), "not ours");
+
+    TQcomConnection::setPrompt([](const QString &, LoginEntry *) { return false; });
+    auto s = Startup();
+    EXPECT_EQ(0, s->Run());
+    EXPECT_EQ(QStringList { QStringLiteral("notes.txt") }, QDir(work).entryList(QDir::Files | QDir::Hidden));
+    EXPECT_EQ((QStringList { QStringLiteral(".other.partial"), QStringLiteral("company.backup") }),
+        QDir(path("dest")).entryList(QDir::Files | QDir::Hidden, QDir::Name));
 }
 
 TEST_F(StartupTest, FullRunLogsTheProgramsStartAndEnd)

@@ -470,6 +470,40 @@ TEST_F(RowServerTest, HelpersKeepTheirOwnReadings)
 }
 
 // The paged cursors: 6, 2, 5 at open; then per page 8, 13 n, 12 and 9.
+// A reader that has read its last row holds no statement open: an open one
+// would keep the connection's view of the management database from before
+// another connection wrote it, and the connection's own write would fail.
+TEST_F(RowServerTest, ReaderAtItsLastRowLeavesTheConnectionFreeToWrite)
+{
+    struct Case {
+        const char *name;
+        QString table;
+        int reads; // step 3 once, then step 4
+    };
+    const Case cases[] = {
+        { "one-row look-up", QStringLiteral("JshInfo"), 1 },
+        { "every row read, no read past the end", QStringLiteral("UrgDnpy"), 4 },
+    };
+    const QString manage = TDbRegistry::instance().manageDbName();
+    QSqlDatabase other = OpenDb(manage);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TqcomGeneralHelper h;
+        for (int i = 0; i < c.reads; ++i)
+            ASSERT_EQ(call(h, c.table, i == 0 ? 3 : 4, empties(1)).ret, 0);
+        // This connection reads the company list, another one changes it.
+        EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM %1.KshKnr").arg(manage)).toInt(), 2);
+        ASSERT_TRUE(exec(
+            other, QStringLiteral("UPDATE KshKnr SET cDataNm = 'other%1' WHERE iKshKnrCd = 1").arg(++n)));
+        QString error;
+        EXPECT_TRUE(fdktest::RunSql(db,
+            QStringLiteral("UPDATE %1.KshKnr SET cDataNm = 'own%2' WHERE iKshKnrCd = 1").arg(manage).arg(n),
+            {}, &error))
+            << error.toStdString();
+    }
+}
+
 class CursorTest : public RowServerTest
 {
 protected:
@@ -486,13 +520,13 @@ protected:
             << error.toStdString();
         QSqlQuery q(db);
         // "T" and six digits, written in the subset both engines know.
-        ASSERT_TRUE(q.exec(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO %2 SELECT i, 'T' || substr(CAST(1000000 + %3 - i AS TEXT), 2), i * 10.5 "
-                           "FROM n")
-                .arg(kRows - 1)
-                .arg(table)
-                .arg(kRows)))
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO %2 SELECT i, 'T' || substr(CAST(1000000 + %3 - i AS TEXT), 2), i * 10.5 "
+            "FROM n")
+                               .arg(kRows - 1)
+                               .arg(table)
+                               .arg(kRows)))
             << q.lastError().text().toStdString();
     }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,24 @@ TEST_F(ProcessHelperTest, ArgumentsReachTheProgramAsTheyAre)
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(out.readAll()), args.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/pwned")));
+}
+
+TEST_F(ProcessHelperTest, GivenEnvironmentOnlyAndTheErrorOutputKept)
+{
+    writeProgram(QStringLiteral("tool"),
+        "#!/bin/sh\necho out\necho \"pass=$PGPASSFILE inherited=${FDK_T_INHERITED:-none}\" >&2\nexit 4\n");
+    qputenv("FDK_T_INHERITED", "yes");
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("PGPASSFILE"), QStringLiteral("/run/user/pass"));
+    const TProcessHelper helper(install);
+    int exitCode = -1;
+    QByteArray errors;
+    ASSERT_TRUE(helper.Run(QStringLiteral("tool"), {}, env, 10000, &exitCode, &errors));
+    qunsetenv("FDK_T_INHERITED");
+    EXPECT_EQ(4, exitCode);
+    EXPECT_EQ(QByteArray("pass=/run/user/pass inherited=none\n"), errors);
+    EXPECT_FALSE(helper.Run(QStringLiteral("Renewrun.exe"), {}, env, 10000, &exitCode, &errors));
 }
 
 TEST_F(ProcessHelperTest, NotInstalledIsFailure)

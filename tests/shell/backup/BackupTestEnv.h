@@ -2,9 +2,11 @@
 // The shell's private installation plus what a backup test needs: the
 // sample company, a fixed clock, and a reader of backup files that shares
 // no code with the writer (libsodium for the password, the gcab program for
-// the cabinet, the engine's integrity check for the database).
+// the cabinet, the engine's integrity check for the database file, or
+// pg_restore into a database of its own for a server's dump).
 
 #include "base/Cp932.h"
+#include "shell/Bkupdump.h"
 #include "shell/Bkupproc.h"
 #include "tests/shell/ShellTestEnv.h"
 
@@ -73,9 +75,72 @@ inline QString ExtractCab(const QString &cab, const QString &folder)
     return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
 }
 
-// True when the database file passes the integrity check; *counts gets every table's row count.
+// Row counts of every table of the connection's database (on the server:
+// of the schema), names in lower case; false when they cannot be read.
+inline bool CountTables(QSqlDatabase db, const QString &schema, QMap<QString, int> *counts)
+{
+    QSqlQuery t(db);
+    if (schema.isEmpty()) {
+        if (!t.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
+            return false;
+    } else {
+        t.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = ? "
+                                 "AND table_type = 'BASE TABLE' ORDER BY table_name"));
+        t.addBindValue(schema);
+        if (!t.exec())
+            return false;
+    }
+    QStringList tables;
+    while (t.next())
+        tables << t.value(0).toString();
+    for (const QString &table : tables) {
+        const QString quoted = schema.isEmpty() ? QStringLiteral("\"%1\"").arg(table)
+                                                : QStringLiteral("%1.\"%2\"").arg(schema, table);
+        QSqlQuery c(db);
+        if (!c.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoted)) || !c.next())
+            return false;
+        (*counts)[table.toLower()] = c.value(0).toInt();
+    }
+    return !tables.isEmpty();
+}
+
+// The server's dump restored by pg_restore into a database of its own, then
+// counted; the database goes again afterwards.
+inline bool RestoreDumpAndCount(const QString &dump, QMap<QString, int> *counts)
+{
+    fdktest::ServerDatabase target;
+    QString error;
+    if (!target.create(&error))
+        return false;
+    const DbServer s = target.server();
+    QProcess p;
+    p.start(bkupdump::ClientFolder() + QStringLiteral("/pg_restore"),
+        { QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--host=") + s.host,
+            QStringLiteral("--port=") + QString::number(s.port), QStringLiteral("--username=") + s.user,
+            QStringLiteral("--dbname=") + s.database, dump });
+    bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const QString name = QStringLiteral("restored-dump");
+    if (ok) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(s.host);
+        db.setPort(s.port);
+        db.setUserName(s.user);
+        db.setDatabaseName(s.database);
+        ok = db.open() && CountTables(db, QStringLiteral("fdk_sample01"), counts);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    target.drop();
+    return ok;
+}
+
+// True when the restored payload is a whole database of the test's engine:
+// a database file that passes the integrity check, or a server dump that
+// pg_restore takes. *counts gets every table's row count.
 inline bool OpenAndCount(const QString &file, QMap<QString, int> *counts)
 {
+    if (fdktest::OnServer())
+        return RestoreDumpAndCount(file, counts);
     const QString name = QStringLiteral("verify-%1").arg(quintptr(counts));
     bool ok = false;
     {
@@ -84,17 +149,9 @@ inline bool OpenAndCount(const QString &file, QMap<QString, int> *counts)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() && q.value(0).toString() == "ok";
-            QStringList tables;
-            QSqlQuery t(db);
-            t.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-            while (t.next())
-                tables << t.value(0).toString();
-            for (const QString &table : tables) {
-                QSqlQuery c(db);
-                if (c.exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)) && c.next())
-                    (*counts)[table] = c.value(0).toInt();
-            }
+            ok = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next()
+                && q.value(0).toString() == "ok";
+            ok = CountTables(db, QString(), counts) && ok;
             db.close();
         }
     }
@@ -130,7 +187,7 @@ inline QString Restore(const QString &backup, const QString &password, const QSt
         QDir().mkpath(into);
         return ExtractCab(cab, into);
     }
-    const QString db = folder + QStringLiteral("/raw.sqlite");
+    const QString db = folder + QStringLiteral("/raw.payload");
     QFile out(db);
     if (!out.open(QIODevice::WriteOnly) || out.write(payload) != payload.size())
         return {};
@@ -176,10 +233,15 @@ protected:
         return rec;
     }
 
+    // Row counts of the sample company's tables as they are now.
     QMap<QString, int> SourceCounts()
     {
         QMap<QString, int> counts;
-        EXPECT_TRUE(backuptest::OpenAndCount(TDbRegistry::instance().filePath(QStringLiteral("FDK_SAMPLE01")), &counts));
+        if (fdktest::OnServer())
+            EXPECT_TRUE(backuptest::CountTables(Company(), QStringLiteral("fdk_sample01"), &counts));
+        else
+            EXPECT_TRUE(backuptest::OpenAndCount(
+                TDbRegistry::instance().filePath(QStringLiteral("FDK_SAMPLE01")), &counts));
         return counts;
     }
 };

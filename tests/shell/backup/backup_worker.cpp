@@ -22,6 +22,9 @@ int main(int argc, char **argv)
     StKshInfo rec;
     rec.cDbNm = args.at(3);
     const int count = args.at(5).toInt();
+    // The killer waits for this, so that its kill hits a backup, not the start.
+    std::printf("ready\n");
+    std::fflush(stdout);
     for (int i = 0; i < count; ++i) {
         TBkupProc proc;
         QString error;

@@ -61,11 +61,9 @@ TEST_F(BackupFileTest, InformationBlockHoldsTheCompanyAndItsCounts)
 TEST_F(BackupFileTest, CompressedEncryptedCopyRestoresEveryRowWhileAnotherConnectionReads)
 {
     // A second connection holds a read transaction over the whole backup.
-    const QString file = TDbRegistry::instance().filePath(QStringLiteral("FDK_SAMPLE01"));
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-        other.setDatabaseName(file);
-        ASSERT_TRUE(other.open());
+        QSqlDatabase other = OpenObserver(QStringLiteral("reader"), QStringLiteral("FDK_SAMPLE01"));
+        ASSERT_TRUE(other.isOpen());
         QSqlQuery q(other);
         ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM Tksk")) && q.next());
@@ -84,7 +82,7 @@ TEST_F(BackupFileTest, CompressedEncryptedCopyRestoresEveryRowWhileAnotherConnec
     QMap<QString, int> counts;
     ASSERT_TRUE(backuptest::OpenAndCount(restored, &counts));
     EXPECT_EQ(SourceCounts(), counts);
-    EXPECT_GT(counts.value(QStringLiteral("Shhn")), 0);
+    EXPECT_GT(counts.value(QStringLiteral("shhn")), 0);
     EXPECT_EQ("FDK_SAMPLE01", BlockText(block, 148, 129));
     EXPECT_EQ(0, int(QFile::permissions(Dest()) & 0x00FF)); // nothing for group or others
 }
@@ -191,4 +189,72 @@ TEST_F(BackupFileTest, MissingDatabaseIsAnErrorNotABackup)
     EXPECT_FALSE(proc.BackupDatabase(0, Dest(), rec, 1, fast, QString(), error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]")));
     EXPECT_FALSE(QFileInfo::exists(Dest()));
+}
+
+// The server's dump through stand-ins for pg_dump and pg_restore that record
+// what they were given: the password only in a private pass file, never in
+// the arguments, and the pass file gone afterwards.
+TEST_F(BackupFileTest, ServerDumpGetsThePasswordOnlyThroughAPrivatePassFile)
+{
+    const QString bin = path("pgbin");
+    const QString log = path("pglog");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QDir().mkpath(log));
+    auto program = [&](const QString &name, const QByteArray &body) {
+        QFile f(bin + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$FDK_T_LOG/" + name.toUtf8() + ".args\"\n" + body);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    program(QStringLiteral("pg_dump"),
+        "cat \"$PGPASSFILE\" > \"$FDK_T_LOG/pass.txt\"\nstat -c %a \"$PGPASSFILE\" > "
+        "\"$FDK_T_LOG/pass.mode\"\n"
+        "[ -n \"$FDK_T_FAIL\" ] && { echo 'pg_dump: error: connection refused' >&2; exit 1; }\n"
+        "for a in \"$@\"; do case \"$a\" in --file=*) printf PGDMP > \"${a#--file=}\";; esac; done\n");
+    program(QStringLiteral("pg_restore"), "exit 0\n");
+    bkupdump::SetClientFolder(bin);
+    qputenv("FDK_T_LOG", log.toUtf8());
+    DbServer server;
+    server.host = QStringLiteral("db.example.lan");
+    server.port = 5433;
+    server.database = QStringLiteral("front'desk");
+    server.user = QStringLiteral("clerk");
+    server.password = QStringLiteral("pa:ss\\word");
+    TDbRegistry::instance().setServer(server);
+    auto read = [&](const char *name) {
+        QFile f(log + u'/' + QString::fromLatin1(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+
+    const QString target = path("work/BACKUP.TMP");
+    QDir().mkpath(path("work"));
+    QString error;
+    EXPECT_TRUE(bkupdump::TakeServerDump(QStringLiteral("FDK_SAMPLE01"), target, &error))
+        << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(QStringLiteral(
+                  "--format=custom\n--no-password\n--schema=fdk_sample01\n--file=%1\n"
+                  "--host=db.example.lan\n--port=5433\n--username=clerk\n--dbname=dbname='front\\'desk'\n")
+                  .arg(target),
+        read("pg_dump.args"));
+    EXPECT_EQ(QStringLiteral("--file=/dev/null\n%1\n").arg(target), read("pg_restore.args"));
+    EXPECT_EQ(QStringLiteral("*:*:*:*:pa\\:ss\\\\word\n"), read("pass.txt"));
+    EXPECT_EQ(QStringLiteral("600\n"), read("pass.mode"));
+    EXPECT_FALSE(QFileInfo::exists(bkupdump::PassFile()));
+
+    // A refusal of the server is the program's own words, and no file.
+    qputenv("FDK_T_FAIL", "1");
+    EXPECT_FALSE(bkupdump::TakeServerDump(QStringLiteral("FDK_SAMPLE01"), target, &error));
+    qunsetenv("FDK_T_FAIL");
+    EXPECT_EQ(QStringLiteral("[SQLEXCEPT]pg_dump: pg_dump: error: connection refused"), error);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(bkupdump::PassFile()));
+
+    // Without the programs there is nothing to start.
+    bkupdump::SetClientFolder(path("nowhere"));
+    EXPECT_FALSE(bkupdump::TakeServerDump(QStringLiteral("FDK_SAMPLE01"), target, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]pg_dump: not installed"))) << error.toStdString();
+    bkupdump::SetClientFolder(QString());
+    qunsetenv("FDK_T_LOG");
 }

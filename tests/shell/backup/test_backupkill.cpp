@@ -1,5 +1,7 @@
 // A backup process killed at random moments never leaves a file under the
-// final name that does not restore, and never loses the previous backup.
+// final name that does not restore, and never loses the previous backup;
+// what it leaves (the plain working copy, a hidden partial file) is gone
+// after the cleaning of the next start.
 
 #include "BackupTestEnv.h"
 
@@ -11,6 +13,7 @@
 
 TEST_F(BackupTestEnv, KilledBackupsNeverLeaveABrokenOrMissingFile)
 {
+    FDK_EMBEDDED_ONLY();
     const QString dest = path("dest/company.backup");
     QDir().mkpath(path("dest"));
     {
@@ -24,6 +27,7 @@ TEST_F(BackupTestEnv, KilledBackupsNeverLeaveABrokenOrMissingFile)
     ASSERT_TRUE(QFileInfo(worker).isExecutable());
     QRandomGenerator rng(20240115);
     int finishedBackups = 0;
+    int roundsWithLeftovers = 0;
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE(round);
         QProcess p;
@@ -31,10 +35,15 @@ TEST_F(BackupTestEnv, KilledBackupsNeverLeaveABrokenOrMissingFile)
             { NameOf(nameidx::DataFolder), NameOf(nameidx::UserFolder),
                 QStringLiteral("FDK_SAMPLE01"), dest, QStringLiteral("1000") });
         ASSERT_TRUE(p.waitForStarted());
-        QThread::msleep(rng.bounded(5, 150));
+        QByteArray out;
+        while (!out.contains("ready\n") && p.waitForReadyRead(30000))
+            out += p.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("ready\n"));
+        QThread::msleep(rng.bounded(5, 250));
         ::kill(pid_t(p.processId()), SIGKILL);
         p.waitForFinished();
-        finishedBackups += p.readAllStandardOutput().count("done");
+        out += p.readAllStandardOutput();
+        finishedBackups += out.count("done");
         if (round % 10 == 9 || round < 3) {
             // The file under the final name restores, whatever moment the kill hit.
             const QString restored = backuptest::Restore(dest, QStringLiteral("pw"), path("r%1").arg(round), nullptr);
@@ -46,7 +55,15 @@ TEST_F(BackupTestEnv, KilledBackupsNeverLeaveABrokenOrMissingFile)
             ASSERT_TRUE(QFileInfo::exists(dest));
         }
         // Only the final file and at most one hidden partial one.
-        EXPECT_LE(QDir(path("dest")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        const QDir::Filters files = QDir::Files | QDir::Hidden;
+        EXPECT_LE(QDir(path("dest")).entryList(files).size(), 2);
+        const QDir work(TBkupProc::WorkFolder());
+        if (QDir(path("dest")).entryList(files).size() > 1 || !work.entryList(files).isEmpty())
+            ++roundsWithLeftovers;
+        TBkupProc::RemoveLeftovers();
+        EXPECT_EQ(QStringList { QStringLiteral("company.backup") }, QDir(path("dest")).entryList(files));
+        EXPECT_EQ(QStringList(), work.entryList(files));
     }
     RecordProperty("finished_backups", finishedBackups);
+    RecordProperty("rounds_with_leftovers", roundsWithLeftovers);
 }

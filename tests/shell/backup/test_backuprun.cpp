@@ -1,21 +1,27 @@
 // The bookkeeping in the company list, the path checks, the online panel's
-// capacity text, the backup at exit as the settings say, and the two dialogs
-// driven by keys.
+// capacity text, the backup at exit as the settings say (also after a slip
+// was saved), and the two dialogs driven by keys.
 
 #include "BackupTestEnv.h"
 
+#include "daily/Dpackmain.h"
 #include "framework/LEdit.h"
-#include "platform/bizobj/TqcomKshKnr.h"
 #include "framework/ZelControls.h"
+#include "platform/bizobj/TqcomKshKnr.h"
+#include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TEnvMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
+#include "platform/text/CConvYmd.h"
 #include "shell/Bkuppanel.h"
 #include "shell/Bkupproc.h"
 #include "shell/Checkbkup.h"
+#include "shell/ExcControl.h"
 #include "shell/Termbkup.h"
+#include "tests/daily/D040/D040Typing.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -38,6 +44,15 @@ protected:
     QVariant Manage(const QString &column)
     {
         return Scalar(QStringLiteral("SELECT %1 FROM KshKnr WHERE cDbNm = 'FDK_SAMPLE01'").arg(column));
+    }
+
+    // A time stamp of the company row as "yyyy-MM-dd hh:mm:ss", whichever type the engine gives.
+    QString ManageTime(const QString &column)
+    {
+        const QVariant v = Manage(column);
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return v.toString().left(19);
     }
 
     void SetMode(int mode)
@@ -103,7 +118,7 @@ TEST_F(BackupRunTest, CompanyRowFollowsTheFourModes)
 
     ASSERT_TRUE(proc.WriteKshKnr(2, rec, QString(), QString(), QStringLiteral("pc01"), QString()));
     EXPECT_EQ("pc01", Manage("cLstAutoBackUpSaki").toString());
-    EXPECT_TRUE(Manage("dLstAutoBackUpDay").toString().startsWith("2024-01-15 10:30:00"));
+    EXPECT_EQ("2024-01-15 10:30:00", ManageTime("dLstAutoBackUpDay"));
 
     rec.dLstBackUpDay = QStringLiteral("20240115 10:31:00.000");
     rec.counts[2].current = 7; // suppliers
@@ -148,6 +163,7 @@ TEST_F(BackupRunTest, PathChecks)
         { path("bk/da*ta.bak"), 1 },
         { path("bk/da\tta.bak"), 1 },
         { path("nofolder/data.bak"), 2 },
+        { path("bk/da:ta.bak"), 1 },
         { QStringLiteral("relative/data.bak"), 2 },
         { path("bk/"), 3 },
     };
@@ -215,8 +231,8 @@ TEST_F(BackupRunTest, AutomaticBackupAtExitMakesTheDailyFileAndBooksIt)
     TAutoBackup backup(nullptr);
     backup.Execute();
     EXPECT_EQ(QStringList { QStringLiteral("FDK_SAMPLE01_20240115.") + NameOf(nameidx::ShortName) }, DailyFiles());
-    EXPECT_TRUE(Manage("dLstAutoBackUpDay").toString().startsWith("2024-01-15"));
-    EXPECT_TRUE(Manage("dLstBackUpDay").toString().startsWith("2024-01-15"));
+    EXPECT_TRUE(ManageTime("dLstAutoBackUpDay").startsWith("2024-01-15"));
+    EXPECT_TRUE(ManageTime("dLstBackUpDay").startsWith("2024-01-15"));
     EXPECT_EQ(0, Manage("iShyChuKb").toInt());
     EXPECT_EQ(1, Scalar("SELECT count(*) FROM OpeLog WHERE cSyoriCd = '0013'").toInt());
     const QString file = Daily() + DailyFiles().value(0);
@@ -224,14 +240,53 @@ TEST_F(BackupRunTest, AutomaticBackupAtExitMakesTheDailyFileAndBooksIt)
     QMap<QString, int> counts;
     ASSERT_TRUE(backuptest::OpenAndCount(restored, &counts));
     QMap<QString, int> source = SourceCounts();
-    source[QStringLiteral("OpeLog")] -= 1; // the log line of the backup itself
+    source[QStringLiteral("opelog")] -= 1; // the log line of the backup itself
     EXPECT_EQ(source, counts);
+    // The log names the whole destination.
+    EXPECT_EQ(QStringLiteral("バックアップ先：") + file,
+        Scalar("SELECT cOpeText1 FROM OpeLog WHERE cSyoriCd = '0013'").toString());
+    EXPECT_EQ(QStringLiteral("バックアップ"),
+        Scalar("SELECT cOpeNm FROM OpeLog WHERE cSyoriCd = '0013'").toString());
 
     // Once a day: the second exit makes nothing new.
     TAutoBackup again(nullptr);
     again.Execute();
     EXPECT_EQ(1, DailyFiles().size());
     EXPECT_EQ(1, Scalar("SELECT count(*) FROM OpeLog WHERE cSyoriCd = '0013'").toInt());
+}
+
+TEST_F(BackupRunTest, UnreadableCompanyRecordStopsTheRunWithAMessage)
+{
+    ConfirmOff();
+    SetMode(1);
+    struct Case {
+        const char *name;
+        const char *damage;
+        const char *repair;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"no row in the company list",
+         "UPDATE FrontMng.KshKnr SET cDbNm = 'FDK_GONE' WHERE cDbNm = 'FDK_SAMPLE01'",
+         "UPDATE FrontMng.KshKnr SET cDbNm = 'FDK_SAMPLE01' WHERE cDbNm = 'FDK_GONE'"},
+        {"no company information", "ALTER TABLE JshInfo RENAME TO JshInfoGone", "ALTER TABLE JshInfoGone RENAME TO JshInfo"},
+        {"a counted table missing", "ALTER TABLE KmttDnpy RENAME TO KmttGone", "ALTER TABLE KmttGone RENAME TO KmttDnpy"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        responder.Clear();
+        ASSERT_TRUE(Exec(QString::fromUtf8(c.damage)));
+        {
+            TAutoBackup backup(nullptr);
+            backup.Execute();
+        }
+        ASSERT_TRUE(Exec(QString::fromUtf8(c.repair)));
+        EXPECT_EQ(QStringList { "A030E_KSHINFO_FAILED" }, responder.Codes());
+        EXPECT_TRUE(DailyFiles().isEmpty());
+        EXPECT_EQ(0, Scalar("SELECT count(*) FROM OpeLog WHERE cSyoriCd = '0013'").toInt());
+        EXPECT_EQ(0, Manage("iShyChuKb").toInt());
+    }
 }
 
 TEST_F(BackupRunTest, ConfirmationByKeysSavesTheChoiceNotToAskAgain)
@@ -300,6 +355,51 @@ TEST_F(BackupRunTest, DestinationDialogByKeys)
     EXPECT_EQ(TZelForm::mrCancel, cancelled.ShowModal());
 }
 
+TEST_F(BackupRunTest, DestinationDialogRefusesWhileAnotherUserWorksInTheCompany)
+{
+    StKshInfo rec = Record();
+    TBkupProc proc;
+    QDir().mkpath(path("chosen"));
+    const QString dest = path("chosen/my.backup");
+    // The operator's own program is no obstacle; another user's function is.
+    const QString entry
+        = QStringLiteral("INSERT INTO FrontMng.RyshShrJky (cDbNm, iUserCd, cSyoriCd, iSyoriStartDay) "
+                         "VALUES ('FDK_SAMPLE01', %1, '%2', '2024-01-15 10:00:00')");
+    ASSERT_TRUE(Exec(entry.arg(1).arg(QStringLiteral("0010"))));
+    ASSERT_TRUE(Exec(entry.arg(2).arg(QStringLiteral("D040"))));
+    const QString function = Scalar("SELECT cSyoriName FROM SyoriMst WHERE cSyoriCd = 'D040'").toString();
+    const QString user = Scalar("SELECT cName FROM Visitor WHERE iUserCd = 2").toString();
+
+    TTermBkupFrm dlg;
+    dlg.SetKshInfo(&rec);
+    dlg.SetBkupProc(&proc);
+    int asked = 0;
+    dlg.askPassword = [&](QWidget *, QString &pw) {
+        ++asked;
+        pw.clear();
+        return 0;
+    };
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.BkupPath->setFocus();
+        dlg.BkupPath->clear();
+        QTest::keyClicks(dlg.BkupPath, dest);
+        QTest::keyClick(dlg.BkupPath, Qt::Key_F12);
+        // Refused: the dialog stays open with the names of what is in the way.
+        EXPECT_EQ(QStringList { "A030E_EXCLUSIVE_DB" }, responder.Codes());
+        EXPECT_EQ((QStringList { rec.cDataNm, QStringLiteral("バックアップ"), QStringLiteral("バックアップ"),
+                      function, user }),
+            responder.Shown().isEmpty() ? QStringList() : responder.Shown().last().params);
+        EXPECT_FALSE(QFileInfo::exists(dest));
+        EXPECT_EQ(0, asked);
+        // Once the other user has finished, the same keys back up.
+        ASSERT_TRUE(Exec(QStringLiteral("DELETE FROM FrontMng.RyshShrJky WHERE iUserCd = 2")));
+        QTest::keyClick(dlg.BkupPath, Qt::Key_F12);
+    });
+    EXPECT_EQ(TZelForm::mrOk, dlg.ShowModal());
+    EXPECT_TRUE(QFileInfo::exists(dest));
+    EXPECT_EQ(0, Manage("iShyChuKb").toInt());
+}
+
 TEST_F(BackupRunTest, ChosenFileAtExitEndsWithTheMessageUnderThePackageName)
 {
     ConfirmOff();
@@ -337,6 +437,71 @@ TEST_F(BackupRunTest, ChosenFileAtExitEndsWithTheMessageUnderThePackageName)
     // The caller's caption comes back.
     EXPECT_EQ(QStringLiteral("呼び出し元"), TMsgMgr::Instance()->DefaultCaption());
     TMsgMgr::Instance()->SetDefaultCaption();
+}
+
+// A slip saved in the real sales slip window, with the real exclusive
+// control on its own connection, then the program ends: the backup at exit
+// is made and booked in the company list.
+TEST_F(BackupRunTest, SlipSavedThenExitStillMakesAndBooksTheBackup)
+{
+    ConfirmOff();
+    SetMode(1);
+    CConvYmd::SetNowDate(20240415); // a day of the sample company's business year
+    const auto today = qScopeGuard([] { CConvYmd::SetNowDate(0); });
+    TShellDeps deps = Deps();
+    deps.packages.SetEntry(
+        QLatin1Char('D'), QStringLiteral("StartFunctionDailyMenuD"), &StartFunctionDailyMenuD);
+    deps.makeExcControl = [] { return MakeExcMgrControl(); };
+    deps.exitBackup = RunExitBackup;
+    TMainForm *main = Main(std::move(deps));
+    main->show();
+    Pump();
+    QAction *action = Action(QStringLiteral("D040"));
+    ASSERT_NE(nullptr, action);
+    action->trigger();
+    Pump();
+    HWND handle = 0;
+    ASSERT_EQ(0, main->FindHandleByCode(QStringLiteral("D040"), handle));
+    auto *slip = qobject_cast<TD040WndFrm *>(win::ObjectOf(handle));
+    ASSERT_NE(nullptr, slip);
+    d040typing::typeThreeLines(slip);
+    d040typing::key(slip, Qt::Key_F2);
+    ASSERT_EQ(1, Scalar("SELECT count(*) FROM UrgDnpy").toInt())
+        << responder.Codes().join(u',').toStdString();
+
+    PostMessage(main->Handle(), WM_CLOSE, 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), 10000);
+    EXPECT_EQ(1, DailyFiles().size());
+    EXPECT_TRUE(ManageTime("dLstAutoBackUpDay").startsWith("2024-01-15"));
+    EXPECT_EQ(0, Manage("iShyChuKb").toInt());
+    EXPECT_EQ(0, Scalar("SELECT count(*) FROM RyshShrJky WHERE cSyoriCd = 'D040'").toInt());
+}
+
+// A reader left half-way (a window not yet deleted) keeps an old view of
+// the company list once another connection has changed it; the backup at
+// exit has its statement finished first, and the reader goes on.
+TEST_F(BackupRunTest, ReaderLeftHalfWayDoesNotStopTheBooking)
+{
+    ConfirmOff();
+    SetMode(1);
+    TqcomGeneralHelper reader;
+    QStringList row { QStringLiteral("cShhnCd") };
+    QString error;
+    ASSERT_EQ(0, reader.DoProcAlter(QStringLiteral("Shhn"), 0, 2, &row, 1, error));
+    ASSERT_EQ(0, reader.DoProcAlter(QStringLiteral("Shhn"), 0, 6, &row, 1, error));
+    ASSERT_EQ(0, reader.DoProcAlter(QStringLiteral("Shhn"), 0, 3, &row, 1, error)) << error.toStdString();
+    const QString first = row.value(0);
+    EXPECT_EQ(1, Manage("count(*)").toInt());
+    ASSERT_TRUE(fdktest::ExpectSql(OpenDb(TDbRegistry::instance().manageDbName()),
+        QStringLiteral("UPDATE KshKnr SET cBikou = 'changed' WHERE cDbNm = 'FDK_SAMPLE01'")));
+
+    TAutoBackup backup(nullptr);
+    backup.Execute();
+    EXPECT_EQ(1, DailyFiles().size());
+    EXPECT_TRUE(ManageTime("dLstAutoBackUpDay").startsWith("2024-01-15"));
+    EXPECT_EQ(QStringLiteral("changed"), Manage("cBikou").toString());
+    ASSERT_EQ(0, reader.DoProcAlter(QStringLiteral("Shhn"), 0, 4, &row, 1, error)) << error.toStdString();
+    EXPECT_GT(row.value(0), first);
 }
 
 TEST_F(BackupRunTest, MainWindowRunsTheBackupAtExitUnlessTheSettingSaysCancel)
