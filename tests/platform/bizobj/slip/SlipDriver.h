@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/bizobj/TqcomSkySmkr.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 // Drives the sales-slip business object on a buffer of its own, as a logic object does.
 struct SlipDriver {
@@ -52,10 +56,16 @@ struct SlipDriver {
         return e;
     }
     QString save(bool check) { return call(isNew ? 3 : 4, check ? 128 : 0); }
+    // An error among the messages ("0-15-Z303E_..."), not a warning only.
+    static bool hasError(const QString &messages)
+    {
+        static const QRegularExpression error(QStringLiteral("(^|-)[A-Z0-9]{4}E_"));
+        return messages.contains(error);
+    }
     QString saveBoth()
     {
         const QString c = save(true);
-        if (!c.isEmpty() && c.contains(QLatin1StringView("E_")))
+        if (hasError(c))
             return c;
         const QString r = save(false);
         if (r.isEmpty())
@@ -74,3 +84,40 @@ struct SlipDriver {
     }
     qint64 edp() const { return buf.at(0).toLongLong(); }
 };
+
+// The billing cutoff of a customer code on a day, as the cutoff run saves it
+// (check pass, then the save); the error text, empty when saved.
+inline QString RunCutoff(const QString &code, int day)
+{
+    TqcomSkySmkr sky;
+    QStringList rec;
+    QString e;
+    long rv = 0;
+    sky.DoProc(6, 49, 0, 0, rec, e, rv);
+    rec[TqcomSkySmkr::fTkskCd] = code;
+    rec[TqcomSkySmkr::fSkyDay] = QString::number(day);
+    for (long sub : { 128L, 0L }) {
+        sky.DoProc(3, sub, 0, 0, rec, e, rv);
+        if (rv != 0)
+            return e;
+    }
+    return QString();
+}
+
+// The cancellation of that cutoff.
+inline QString CancelCutoff(const QString &code, int day)
+{
+    TqcomSkySmkr sky;
+    QStringList rec;
+    QString e;
+    long rv = 0;
+    sky.DoProc(6, 49, 0, 0, rec, e, rv);
+    rec[TqcomSkySmkr::fTkskCd] = QStringLiteral("[='%1']").arg(code);
+    rec[TqcomSkySmkr::fSkyDay] = QStringLiteral("[=%1]").arg(day);
+    for (const auto &[ctrl, sub] : { std::pair { 0L, 0L }, { 0L, 3L }, { 5L, 128L }, { 5L, 0L } }) {
+        sky.DoProc(ctrl, sub, 0, 0, rec, e, rv);
+        if (rv != 0)
+            return e;
+    }
+    return QString();
+}
