@@ -2,7 +2,7 @@
 
 #include "platform/dialogs/TWaitMgr.h"
 
-#include "tests/support/SampleCompanyEnv.h"
+#include "tests/platform/dialogs/SampleDbTest.h"
 #include "tests/support/TestApp.h"
 
 #include "platform/db/DbTransaction.h"
@@ -138,20 +138,8 @@ TEST_F(WaitMgrTest, WorkerThreadSeesTheAbort)
 // While the work holds a database transaction, the wait window takes its own
 // events (the operator's click on Cancel) and nothing else of the program
 // runs: due timers and posted window messages wait, and run after it.
-class WaitMgrInTransactionTest : public SampleCompanyEnv
+class WaitMgrInTransactionTest : public SampleDbTest
 {
-protected:
-    void SetUp() override
-    {
-        fdktest::EnsureApplication();
-        SampleCompanyEnv::SetUp();
-        if (HasFatalFailure())
-            return;
-        UseDataFolder();
-        QString company;
-        MakeSampleCompany(&company);
-        fdktest::LogIn(company, 1);
-    }
 };
 
 // Takes the posted window messages: a count of them.
@@ -182,9 +170,6 @@ void postClick(QWidget *button)
 
 TEST_F(WaitMgrInTransactionTest, OnlyTheWaitWindowRunsInsideATransaction)
 {
-    QString error;
-    QSqlDatabase db = TDbRegistry::instance().current(&error);
-    ASSERT_TRUE(db.isValid()) << error.toStdString();
     MessageTarget target;
     const HWND handle = win::RegisterWindow(&target);
     int ticks = 0;
@@ -195,7 +180,7 @@ TEST_F(WaitMgrInTransactionTest, OnlyTheWaitWindowRunsInsideATransaction)
     TWaitMgr w;
     ASSERT_EQ(w.Initiate(0), 1);
     {
-        DbTransaction tx(db);
+        DbTransaction tx(m_db);
         ASSERT_TRUE(tx.isActive());
         timer.start();
         ASSERT_TRUE(PostMessage(handle, 0x0400, 1, 2));

@@ -278,6 +278,20 @@ protected:
             = scalar(QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE cTkskCd = '000003'")).toLongLong();
     }
 
+    // Every slip of the list marked by the cutoff, and the cutoff's sales
+    // those of the slips it marked.
+    void expectBilled(const QList<qint64> &slips)
+    {
+        for (qint64 edp : slips) {
+            SCOPED_TRACE(edp);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT iSkyshHkkDay FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp })
+                          .toInt(),
+                kDay);
+        }
+        const auto [summed, marked] = summedAndMarked();
+        EXPECT_EQ(summed, marked);
+    }
+
     // Sales of the cutoff, and the sales of the slips it marked.
     std::pair<QString, QString> summedAndMarked()
     {
@@ -344,14 +358,7 @@ TEST_F(SlipBillingRaceTest, SlipsSavedAroundACutoffAreBilledOrRefused)
     }
     EXPECT_GE(refused, 1);
     EXPECT_GE(saved.size(), 20);
-    for (qint64 edp : std::as_const(saved)) {
-        SCOPED_TRACE(edp);
-        EXPECT_EQ(
-            scalar(QStringLiteral("SELECT iSkyshHkkDay FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp }).toInt(),
-            kDay);
-    }
-    const auto [summed, marked] = summedAndMarked();
-    EXPECT_EQ(summed, marked);
+    expectBilled(saved);
 }
 
 // A slip save of another client in flight (its billing customer locked, its
@@ -407,14 +414,7 @@ TEST_F(SlipBillingRaceTest, CutoffWaitsForASaveInFlightAndBillsIt)
     cut.join();
     EXPECT_TRUE(waited) << "the cutoff did not wait for the save in flight";
     EXPECT_EQ(error, QString());
-    for (qint64 edp : { first, inFlight }) {
-        SCOPED_TRACE(edp);
-        EXPECT_EQ(
-            scalar(QStringLiteral("SELECT iSkyshHkkDay FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp }).toInt(),
-            kDay);
-    }
-    const auto [summed, marked] = summedAndMarked();
-    EXPECT_EQ(summed, marked);
+    expectBilled({ first, inFlight });
     other.close();
 }
 
