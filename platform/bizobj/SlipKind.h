@@ -105,6 +105,12 @@ struct Kind {
     const int *absentLine;
     int absentLineCount;
 
+    // Header items that batch runs own (the billing marks the cutoff, the
+    // ad-hoc billing and the cancellation set): an editor's save never writes
+    // them from its buffer, a new slip stores them empty.
+    const int *batchHead;
+    int batchHeadCount;
+
     const Rules &rulesOf() const { return rules ? *rules : defaultRules(); }
 
     static bool listed(const int *codes, int count, int code)

@@ -21,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <tuple>
 
 using namespace slip;
@@ -176,6 +177,11 @@ void TSlipEngine::DoProc(
     d->buf = &struc;
     d->msgs.clear();
     d->dbError.clear();
+    // A check pass's warning of billing already done holds for the real pass
+    // that directly follows it, and for nothing else.
+    const bool realPass = (lCtrl == 3 || lCtrl == 4 || lCtrl == 5) && !(lSubCtrl & 128) && lRow <= 0;
+    d->billedAccepted = realPass && d->billedWarned;
+    d->billedWarned = false;
     if (!d->kindError.isEmpty()) {
         sError = d->kindError;
         RetVal = -1;
@@ -962,6 +968,68 @@ bool TSlipEngine::Impl::concurrency(QString *conflict, int *storedAkaden)
     return true;
 }
 
+// Saves and cutoffs of one billing customer take turns: a save locks the
+// rows of its billing customers (the stored one and the new one, in EDP
+// order) before it locks the slip and checks the billed state, as the cutoff
+// locks the customer before it sums and marks. So a save lands wholly before
+// a cutoff reads, or after it commits and sees its row. SQLite's write lock
+// serialises writers already; there the statement only reads.
+bool TSlipEngine::Impl::lockBilling(bool isNew)
+{
+    if (h.billing < 0)
+        return true;
+    QList<qint64> edps;
+    Customer b;
+    if (!billingCustomer(&b))
+        return false;
+    if (b.found)
+        edps.append(b.edp);
+    if (!isNew) {
+        QSqlQuery &q = stmt(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                .arg(headColumnName(h.billing), latin(k.headTable), latin(k.keyColumn)));
+        if (!run(q, { head(h.edp).trimmed().toLongLong() }))
+            return false;
+        if (q.next())
+            edps.append(q.value(0).toLongLong());
+        q.finish();
+    }
+    std::sort(edps.begin(), edps.end());
+    edps.erase(std::unique(edps.begin(), edps.end()), edps.end());
+    QSqlQuery &lock = stmt(QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE iTkskEDPNo = ?%1")
+                               .arg(SqlDialect::forConnection(db).forUpdate()));
+    for (qint64 edp : std::as_const(edps)) {
+        if (edp == 0)
+            continue;
+        if (!run(lock, { edp }))
+            return false;
+        lock.finish();
+    }
+    return true;
+}
+
+// Under the billing lock: a slip that has fallen into billing done since its
+// check pass (a cutoff or a billing run committed in between) is refused,
+// unless that check pass warned of it and the caller went on.
+bool TSlipEngine::Impl::billedSinceCheck(bool isNew, bool *refused)
+{
+    *refused = false;
+    if (billedAccepted)
+        return true;
+    bool billed = false;
+    if (!billedState(isNew, &billed))
+        return false;
+    if (billed) {
+        addMsg(0, -1, "E_SEIKYU_SHIMEKIRI", true);
+        *refused = true;
+    }
+    return true;
+}
+
+bool TSlipEngine::Impl::batchOwned(int pos) const
+{
+    return pos >= 0 && pos < k.headCount && Kind::listed(k.batchHead, k.batchHeadCount, k.headCodes[pos]);
+}
+
 bool TSlipEngine::Impl::numberTaken(const QString &number, qint64 exceptEdp, bool *taken)
 {
     *taken = false;
@@ -1014,6 +1082,14 @@ bool TSlipEngine::Impl::save(bool isNew, bool check)
         setHead(h.updUser, QString::number(TDbRegistry::instance().login().userCode));
         setHead(h.updStamp, stamp);
         previewNumber.clear();
+        if (isNew) {
+            // As stored: a new slip carries no billing marks.
+            for (int i = 0; i < k.headColumnCount; ++i) {
+                const Column &c = k.headColumns[i];
+                if (batchOwned(c.pos))
+                    setHead(c.pos, c.type == ColType::Int ? QStringLiteral("0") : QString());
+            }
+        }
     }
     return true;
 }
@@ -1038,6 +1114,7 @@ bool TSlipEngine::Impl::remove(bool check)
             return false;
         if (billed)
             msgs.append(Msg { 0, 0, latin(k.msgScope) + QStringLiteral("W_CHANGE_SEIKYUJYOUTAI"), false });
+        billedWarned = billed;
         return true;
     }
     const qint64 edp = head(h.edp).trimmed().toLongLong();
@@ -1047,12 +1124,17 @@ bool TSlipEngine::Impl::remove(bool check)
         return false;
     }
     // Checked again under the write lock: nobody changes the slip in between.
-    if (!concurrency(&conflict, &storedAkaden))
+    if (!lockBilling(false) || !concurrency(&conflict, &storedAkaden))
         return false;
     if (!conflict.isEmpty()) {
         msgs = { Msg { 0, 0, conflict.mid(4), true } };
         return true;
     }
+    bool refused = false;
+    if (!billedSinceCheck(false, &refused))
+        return false;
+    if (refused)
+        return true;
     if (!moveStock(edp, true, false))
         return false;
     QSqlQuery &dl
@@ -1335,6 +1417,8 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         dbError = tx.errorText();
         return false;
     }
+    if (!lockBilling(isNew))
+        return false;
     if (!isNew) {
         // Checked again under the write lock: nobody changes the slip in between.
         QString conflict;
@@ -1346,6 +1430,11 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             return true;
         }
     }
+    bool refused = false;
+    if (!billedSinceCheck(isNew, &refused))
+        return false;
+    if (refused)
+        return true;
     if (!takeNumber(isNew, number))
         return false;
     if (hasError())
@@ -1383,6 +1472,8 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             v = user;
         else if (c.type == ColType::DateTime)
             v = stored;
+        else if (batchOwned(c.pos))
+            v = columnValue(c, QString(), &ok); // a new slip is billed by nobody yet
         else
             v = columnValue(c, head(c.pos), &ok);
         if (!ok)
@@ -1401,7 +1492,8 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         QStringList sets;
         QVariantList setValues;
         for (int i = 0; i < names.size(); ++i) {
-            if (k.headColumns[i].type == ColType::Key)
+            // The marks of the batches stay as they stored them.
+            if (k.headColumns[i].type == ColType::Key || batchOwned(k.headColumns[i].pos))
                 continue;
             sets.append(names.at(i) + QStringLiteral(" = ?"));
             setValues.append(values.at(i));

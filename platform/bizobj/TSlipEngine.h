@@ -35,6 +35,12 @@
 // slip since it was read), "0-0-Z000E_CHANGE_ANOTHERPROC" (the same user in
 // another window or program), "0-0-Z000E_DELETE_ANOTHERUSER" (it is gone).
 // An exception of the decimals' range becomes "0-0-<scope>E_OVERFLOW".
+// Billing: a save locks its billing customer as the cutoff does, and a real
+// pass checks again, under that lock, whether the slip has fallen into
+// billing done since its check pass; then it is refused with
+// "0-0-<scope>E_SEIKYU_SHIMEKIRI", unless that check pass warned of it
+// (W_CHANGE_SEIKYUJYOUTAI) and the caller went on. The billing marks (the
+// kind's batchHead items) are the batch runs': a save never writes them.
 
 #include <QString>
 #include <QStringList>

@@ -153,6 +153,10 @@ struct TSlipEngine::Impl {
     QHash<qint64, std::pair<_CDecimal, _CDecimal>> specialPrices; // (customer, product) -> price, rate
 
     QString previewNumber; // the number a new slip was offered
+    // The last check pass warned that the slip falls into billing already
+    // done, so the real pass that follows may save it there.
+    bool billedWarned = false;
+    bool billedAccepted = false; // during the real pass
     QStringList *buf = nullptr;
     QList<slip::Msg> msgs;
 
@@ -241,6 +245,9 @@ struct TSlipEngine::Impl {
     bool read();
     bool readVersion(qint64 edp); // inside read's snapshot
     bool concurrency(QString *conflict, int *storedAkaden);
+    bool lockBilling(bool isNew);
+    bool billedSinceCheck(bool isNew, bool *refused);
+    bool batchOwned(int pos) const;
     bool numberTaken(const QString &number, qint64 exceptEdp, bool *taken);
     bool save(bool isNew, bool check);
     bool remove(bool check);

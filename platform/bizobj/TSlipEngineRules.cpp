@@ -1080,6 +1080,7 @@ bool TSlipEngine::Impl::checkWarnings(bool isNew, bool whole)
             return false;
         if (billed)
             addMsg(0, -1, "W_CHANGE_SEIKYUJYOUTAI", false);
+        billedWarned = billed;
         bool black = c.found && c.caution == 1;
         if (!black && b.found && b.creditLimit > _CDecimal() && rules.creditSql()
             && work(k.items.trKind, head(h.trKind)) != 1) {

@@ -17,6 +17,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 
 int SkyCollectionDay(int billingDay, int kind, int days, int months, int day)
 {
@@ -292,9 +293,27 @@ struct TqcomSkySmkr::Impl {
                                                     : QStringLiteral("0-0-D080E_SHM_LATER"));
     }
 
+    // The customer's row stays locked until the commit: slip saves of the
+    // customer wait for the cutoff (they lock it too), so the slips summed
+    // are exactly the slips marked, and a save after the commit sees the cutoff.
+    void lockCustomer(const QString &code)
+    {
+        run(QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE cTkskCd = ?")
+                + SqlDialect::forConnection(db).forUpdate(),
+            { code.trimmed() });
+    }
+
     void save(QStringList &s, bool check)
     {
         const int day = s.at(fSkyDay).trimmed().toInt();
+        // The real pass reads, sums and marks in one transaction.
+        std::optional<DbTransaction> tr;
+        if (!check) {
+            tr.emplace(db);
+            if (!tr->isActive())
+                throw Failure(QStringLiteral("[SQLEXCEPT]") + tr->errorText());
+            lockCustomer(s.at(fTkskCd));
+        }
         const Period p = compute(s.at(fTkskCd), day);
         if (day <= p.prevDay)
             throw Failure(QStringLiteral("0-0-D080E_BEFORE_KJNDAY"));
@@ -305,10 +324,6 @@ struct TqcomSkySmkr::Impl {
         fill(s, p, billed);
         if (check)
             return;
-        DbTransaction tr(db);
-        if (!tr.isActive())
-            throw Failure(QStringLiteral("[SQLEXCEPT]") + tr.errorText());
-        checkNew(p.edp, day);
         run(QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, iZnkSkyDay, mZnkSkyYn, mZnkUrikkKrksh,"
                            " mKnkNyknYn, mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn,"
                            " mKnkChsTaxYn, mKnkSkyYn, mZnSkyYn, iKshYoteiDay, mKrksYn, dLstUpdDay)"
@@ -325,8 +340,8 @@ struct TqcomSkySmkr::Impl {
         run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = ? WHERE iUrgEDPNo IN (SELECT u.iUrgEDPNo FROM UrgDnpy u WHERE ")
                 + kBilledSlips + QStringLiteral(") AND iSkyshHkkDay = 0"),
             { day, p.edp, p.prevDay, day });
-        if (!tr.commit())
-            throw Failure(QStringLiteral("[SQLEXCEPT]") + tr.errorText());
+        if (!tr->commit())
+            throw Failure(QStringLiteral("[SQLEXCEPT]") + tr->errorText());
     }
 
     // 1/18: the period amounts of a whole work table, set-based.
@@ -424,6 +439,10 @@ struct TqcomSkySmkr::Impl {
         DbTransaction tr(db);
         if (!tr.isActive())
             throw Failure(QStringLiteral("[SQLEXCEPT]") + tr.errorText());
+        // Slip saves of the customer wait until the marks are gone.
+        run(QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE iTkskEDPNo = ?")
+                + SqlDialect::forConnection(db).forUpdate(),
+            { readEdp });
         QSqlQuery gone = run(QStringLiteral("DELETE FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"),
             { readEdp, readDay });
         if (gone.numRowsAffected() != 1)

@@ -31,7 +31,9 @@
 // its tax rows and unmarks exactly those slips. A second cutoff of the same
 // customer and day is refused, and so is a cutoff before a later one; only
 // the latest cutoff of a customer can be deleted. A save or a delete is one
-// transaction (nested in the caller's when there is one).
+// transaction (nested in the caller's when there is one) that first locks the
+// customer's row, as slip saves of the customer do: a slip save lands wholly
+// before the cutoff reads, or after it commits.
 //
 // DoProc(lCtrl, lSubCtrl, lRow, lField, struc, sError, RetVal) on the record
 // struc (kFieldCount texts, the positions below, 0-based):

@@ -212,6 +212,9 @@ public:
 
 const SalesRules kRules;
 
+// Invoice day and invoice issued: written by the cutoff and the ad-hoc billing.
+const int kBatchHead[] = { 2009, 20009 };
+
 slip::Kind makeKind()
 {
     for (int i = 0; i < TqcomUrgDnpy::kHeadCount; ++i)
@@ -241,6 +244,8 @@ slip::Kind makeKind()
     k.roles = kRoles;
     k.roleCount = int(std::size(kRoles));
     k.rules = &kRules;
+    k.batchHead = kBatchHead;
+    k.batchHeadCount = int(std::size(kBatchHead));
     return k;
 }
 

@@ -582,3 +582,14 @@ int TDbRegistry::transactionDepth(const QSqlDatabase &db) const
     QMutexLocker lock(&m_mutex);
     return int(m_connections.value(db.connectionName()).tx.size());
 }
+
+bool TDbRegistry::threadInTransaction() const
+{
+    const Qt::HANDLE self = QThread::currentThreadId();
+    QMutexLocker lock(&m_mutex);
+    for (const Connection &c : m_connections) {
+        if (c.thread == self && !c.tx.isEmpty())
+            return true;
+    }
+    return false;
+}

@@ -150,6 +150,8 @@ public:
     // Rolls back that level and every level inside it.
     void rollbackTransaction(QSqlDatabase db, int level);
     int transactionDepth(const QSqlDatabase &db) const;
+    // True while a connection of the calling thread holds an open transaction.
+    bool threadInTransaction() const;
 
     TDbRegistry(const TDbRegistry &) = delete;
     TDbRegistry &operator=(const TDbRegistry &) = delete;

@@ -1,5 +1,6 @@
 #include "platform/dialogs/TWaitMgr.h"
 
+#include "platform/db/TDbRegistry.h"
 #include "platform/win/WinMessages.h"
 
 #include <QApplication>
@@ -185,5 +186,14 @@ void TWaitMgr::pump(bool force)
     m_lastPump.start();
     // The wait window is application-modal: the operator's input can only
     // reach it, so handling events here lets it paint and take Cancel.
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!TDbRegistry::instance().threadInTransaction()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return;
+    }
+    // Inside a transaction the rest of the program must not run: its timers,
+    // socket handlers and queued window messages would write into the work's
+    // open transaction. They wait until the work is done; only the window
+    // system's events (painting, the Cancel click) are handled.
+    const win::PostedMessagesHold hold;
+    QApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers, 20);
 }

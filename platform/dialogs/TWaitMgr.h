@@ -15,9 +15,12 @@
 // where it is and CheckAbort to learn whether the operator asked to stop.
 // DispScale, DispMessage and CheckAbort let the window paint and take the
 // Cancel click (events are handled at most every 50 ms so that a tight loop
-// stays fast). A caller that must not handle events at a given point (inside
-// a database transaction) polls IsAborted, which only reads the flag; a worker
-// thread may poll IsAborted and RequestAbort too (both are thread-safe).
+// stays fast). While the calling thread holds a database transaction only the
+// window system's events are handled: timers, socket handlers and posted
+// window messages wait until the work is done, so that nothing else writes
+// into its transaction. A caller that must not handle events at all polls
+// IsAborted, which only reads the flag; a worker thread may poll IsAborted
+// and RequestAbort too (both are thread-safe).
 // EndScale closes the window; the abort flag stays until the next StartScale.
 //
 // Results: StartScale, DispScale, EndScale answer 1 when done, 0 when the

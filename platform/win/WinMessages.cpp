@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <utility>
+
 TWinMsgReceiver::~TWinMsgReceiver() = default;
 
 TWinMessageEvent::TWinMessageEvent(HWND target, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -95,9 +97,31 @@ public:
         if (e->type() != TWinMessageEvent::EventType())
             return QObject::event(e);
         auto *m = static_cast<TWinMessageEvent *>(e);
+        if (holds > 0) {
+            held.append({ m->Target, m->Message.Msg, m->Message.WParam, m->Message.LParam });
+            return true;
+        }
         deliverNow(m->Target, m->Message.Msg, m->Message.WParam, m->Message.LParam);
         return true;
     }
+
+    void release()
+    {
+        if (holds == 0 || --holds > 0)
+            return;
+        const QList<Held> waiting = std::exchange(held, {});
+        for (const Held &m : waiting)
+            QCoreApplication::postEvent(this, new TWinMessageEvent(m.target, m.msg, m.wParam, m.lParam));
+    }
+
+    struct Held {
+        HWND target;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    int holds = 0;
+    QList<Held> held;
 };
 
 QObject *pump()
@@ -123,6 +147,18 @@ QObject *pump()
 
 namespace win
 {
+
+PostedMessagesHold::PostedMessagesHold()
+{
+    if (auto *p = static_cast<MessagePump *>(pump()))
+        ++p->holds;
+}
+
+PostedMessagesHold::~PostedMessagesHold()
+{
+    if (auto *p = static_cast<MessagePump *>(pump()))
+        p->release();
+}
 
 HWND RegisterWindow(QObject *object)
 {

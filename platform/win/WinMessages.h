@@ -64,6 +64,18 @@ HWND MainForm();
 using DefaultClose = bool (*)(QObject *object);
 void SetDefaultClose(DefaultClose close);
 
+// While one of these stands (on the application thread), posted messages are
+// not delivered: they wait, in their order, and are posted again when the
+// last one goes. Sent messages are not held.
+class PostedMessagesHold
+{
+public:
+    PostedMessagesHold();
+    ~PostedMessagesHold();
+    PostedMessagesHold(const PostedMessagesHold &) = delete;
+    PostedMessagesHold &operator=(const PostedMessagesHold &) = delete;
+};
+
 } // namespace win
 
 bool IsWindow(HWND hwnd);

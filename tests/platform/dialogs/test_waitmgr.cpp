@@ -2,11 +2,16 @@
 
 #include "platform/dialogs/TWaitMgr.h"
 
+#include "tests/platform/dialogs/SampleDbTest.h"
 #include "tests/support/TestApp.h"
+
+#include "platform/db/DbTransaction.h"
+#include "platform/win/WinMessages.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -128,6 +133,85 @@ TEST_F(WaitMgrTest, WorkerThreadSeesTheAbort)
     delete worker;
     EXPECT_TRUE(w.IsAborted());
     EXPECT_LT(rounds.load(), 100000);
+}
+
+// While the work holds a database transaction, the wait window takes its own
+// events (the operator's click on Cancel) and nothing else of the program
+// runs: due timers and posted window messages wait, and run after it.
+class WaitMgrInTransactionTest : public SampleDbTest
+{
+};
+
+// Takes the posted window messages: a count of them.
+class MessageTarget : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != TWinMessageEvent::EventType())
+            return QObject::event(e);
+        ++received;
+        e->accept();
+        return true;
+    }
+    int received = 0;
+};
+
+// An operator's click as the window system delivers it: queued events.
+void postClick(QWidget *button)
+{
+    const QPointF at(button->width() / 2.0, button->height() / 2.0);
+    for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+        QCoreApplication::postEvent(button,
+            new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+    }
+}
+
+TEST_F(WaitMgrInTransactionTest, OnlyTheWaitWindowRunsInsideATransaction)
+{
+    MessageTarget target;
+    const HWND handle = win::RegisterWindow(&target);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+
+    TWaitMgr w;
+    ASSERT_EQ(w.Initiate(0), 1);
+    {
+        DbTransaction tx(m_db);
+        ASSERT_TRUE(tx.isActive());
+        timer.start();
+        ASSERT_TRUE(PostMessage(handle, 0x0400, 1, 2));
+        ASSERT_EQ(w.StartScale(nullptr, QStringLiteral("0"), QStringLiteral("締切中です。"), 1), 1);
+        postClick(w.CancelButton());
+        QElapsedTimer t;
+        t.start();
+        while (w.CheckAbort() == 0 && t.elapsed() < 5000)
+            w.DispScale(50);
+        EXPECT_EQ(w.CheckAbort(), 1);
+        EXPECT_EQ(ticks, 0);
+        EXPECT_EQ(target.received, 0);
+        w.EndScale(1);
+        ASSERT_TRUE(tx.commit());
+    }
+    // After the work: what waited runs, nothing lost.
+    for (int i = 0; i < 100 && (ticks == 0 || target.received == 0); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(target.received, 1);
+    timer.stop();
+
+    // Outside a transaction the pump lets them run as before.
+    ASSERT_TRUE(PostMessage(handle, 0x0400, 1, 2));
+    ticks = 0;
+    timer.start();
+    ASSERT_EQ(w.StartScale(nullptr, QStringLiteral("0"), QStringLiteral("集計中です。"), 1), 1);
+    EXPECT_EQ(target.received, 2);
+    w.Terminate();
+    timer.stop();
+    win::UnregisterWindow(&target);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/bizobj/TqcomSkySmkr.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/msg/TMsgCatalogue.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <initializer_list>
+#include <utility>
 
 // Drives the sales-slip business object on a buffer of its own, as a logic object does.
 struct SlipDriver {
@@ -75,3 +79,37 @@ struct SlipDriver {
     }
     qint64 edp() const { return buf.at(0).toLongLong(); }
 };
+
+// Calls of the billing-cutoff object on one record whose first two fields
+// are key and day; the error text of the first refused call, else empty.
+inline QString CutoffCalls(
+    const QString &key, const QString &day, std::initializer_list<std::pair<long, long>> calls)
+{
+    TqcomSkySmkr sky;
+    QStringList rec;
+    QString e;
+    long rv = 0;
+    sky.DoProc(6, 49, 0, 0, rec, e, rv);
+    rec[TqcomSkySmkr::fTkskCd] = key;
+    rec[TqcomSkySmkr::fSkyDay] = day;
+    for (const auto &[ctrl, sub] : calls) {
+        sky.DoProc(ctrl, sub, 0, 0, rec, e, rv);
+        if (rv != 0)
+            return e;
+    }
+    return QString();
+}
+
+// The billing cutoff of a customer code on a day, as the cutoff run saves it
+// (check pass, then the save).
+inline QString RunCutoff(const QString &code, int day)
+{
+    return CutoffCalls(code, QString::number(day), { { 3, 128 }, { 3, 0 } });
+}
+
+// The cancellation of that cutoff: read, check, delete.
+inline QString CancelCutoff(const QString &code, int day)
+{
+    return CutoffCalls(QStringLiteral("[='%1']").arg(code), QStringLiteral("[=%1]").arg(day),
+        { { 0, 0 }, { 0, 3 }, { 5, 128 }, { 5, 0 } });
+}

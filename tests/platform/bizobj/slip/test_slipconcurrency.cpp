@@ -1,12 +1,19 @@
-// Two clients on one company on the server at once: numbering, stock and the
-// concurrency check under real row locks. The clients are this program run
-// twice more as workers (SlipWorker.*, idle unless FDK_SLIP_WORKER is set).
+// Two clients on one company at once: numbering, stock and the concurrency
+// check under real row locks on the server, and slip saves against a billing
+// cutoff on both engines. The clients are this program run twice more as
+// workers (SlipWorker.*, idle unless FDK_SLIP_WORKER is set).
 #include "tests/platform/bizobj/slip/SlipDriver.h"
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
+
+#include "platform/db/DbTransaction.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace
 {
@@ -14,9 +21,10 @@ namespace
 constexpr int kSlipsPerClient = 500;
 constexpr int kEditRounds = 20;
 
-// FDK_SLIP_WORKER="<mode> <database> <company> <user> <n> <gate file>".
+// FDK_SLIP_WORKER="<mode> <database> <company> <user> <n> <gate file> [<data folder>]":
+// on the server's database, or in the embedded engine's data folder.
 struct WorkerArgs {
-    QString mode, database, company, gate;
+    QString mode, database, company, gate, dataFolder;
     qint16 user = 0;
     qint64 n = 0;
 };
@@ -24,10 +32,18 @@ struct WorkerArgs {
 bool workerArgs(WorkerArgs *a)
 {
     const QStringList p = qEnvironmentVariable("FDK_SLIP_WORKER").split(u' ', Qt::SkipEmptyParts);
-    if (p.size() != 6)
+    if (p.size() != 6 && p.size() != 7)
         return false;
-    *a = WorkerArgs { p[0], p[1], p[2], p[5], qint16(p[3].toInt()), p[4].toLongLong() };
+    *a = WorkerArgs { p[0], p[1], p[2], p[5], p.value(6), qint16(p[3].toInt()), p[4].toLongLong() };
     return true;
+}
+
+// Locks are waited for as long as the other client may hold them in a test.
+constexpr int kLongBusyMs = 60000;
+
+void touch(const QString &file)
+{
+    QFile(file).open(QIODevice::WriteOnly);
 }
 
 // Both clients start their work when the gate file appears.
@@ -46,9 +62,14 @@ protected:
             GTEST_SKIP() << "started by SlipConcurrencyTest only";
         TDbRegistry &r = TDbRegistry::instance();
         r.reset();
-        DbServer s = fdktest::TestServer();
-        s.database = m_args.database;
-        r.setServer(s);
+        if (m_args.dataFolder.isEmpty()) {
+            DbServer s = fdktest::TestServer();
+            s.database = m_args.database;
+            r.setServer(s);
+        } else {
+            r.setDataFolder(m_args.dataFolder);
+        }
+        r.setBusyTimeout(kLongBusyMs);
         fdktest::LogIn(m_args.company, m_args.user);
         CConvYmd::SetNowDate(20240415);
     }
@@ -73,20 +94,25 @@ protected:
         SlipTestEnv::SetUp();
     }
 
-    // Runs two workers at once; each reports its answers on its standard output.
-    void runWorkers(const QString &mode, qint64 n, QStringList *outputs)
+    // Runs two workers at once; each reports its answers on its standard
+    // output. `meanwhile` runs in this process once both have started.
+    void runWorkers(
+        const QString &mode, qint64 n, QStringList *outputs, const std::function<void()> &meanwhile = {})
     {
         const QString gate = path(QStringLiteral("gate"));
+        const QString folder = fdktest::OnServer() ? QString() : TDbRegistry::instance().dataFolder();
         QList<QProcess *> procs;
         for (qint16 user : { 1, 2 }) {
             auto *p = new QProcess;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("FDK_SLIP_WORKER"),
-                QStringLiteral("%1 %2 %3 %4 %5 %6")
-                    .arg(mode, m_server.server().database, m_company)
+                QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                    .arg(mode, fdktest::OnServer() ? m_server.server().database : QStringLiteral("-"),
+                        m_company)
                     .arg(user)
                     .arg(n)
-                    .arg(gate));
+                    .arg(gate, folder)
+                    .trimmed());
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
@@ -97,6 +123,8 @@ protected:
         QFile g(gate);
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));
         g.close();
+        if (meanwhile)
+            meanwhile();
         for (QProcess *p : std::as_const(procs)) {
             EXPECT_TRUE(p->waitForFinished(300000));
             EXPECT_EQ(p->exitCode(), 0);
@@ -127,6 +155,37 @@ TEST_F(SlipWorkerTest, Run)
     waitAtGate(m_args.gate);
     SlipDriver &d = m_driver;
     d.bo.engine().setToday(20240415);
+    if (m_args.mode == QLatin1StringView("bill")) {
+        // New slips of customer 000003, check pass and save, as the window
+        // saves them; a warning of billing done is declined. Once the cutoff
+        // holds (".hold"), the next check pass is reported (".checked.<user>")
+        // before its save goes on, and a few more slips follow.
+        const QString hold = m_args.gate + QStringLiteral(".hold");
+        bool held = false;
+        int after = 0;
+        for (qint64 i = 0; i < m_args.n && after < 5; ++i) {
+            const bool holding = QFile::exists(hold);
+            QString e = d.newSlip();
+            e += d.setHead(1041, QStringLiteral("000003"));
+            e += d.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("1"));
+            const QString check = e.isEmpty() ? d.save(true) : e;
+            if (held)
+                ++after;
+            if (holding && !held) {
+                held = true;
+                touch(m_args.gate + QStringLiteral(".checked.%1").arg(m_args.user));
+            }
+            if (check.contains(QLatin1StringView("W_CHANGE_SEIKYUJYOUTAI")))
+                report(QStringLiteral("warned"));
+            else if (HasErrorEntry(check))
+                report(check);
+            else if (const QString r = d.save(false); r.isEmpty())
+                report(QStringLiteral("saved %1").arg(d.edp()));
+            else
+                report(r);
+        }
+        return;
+    }
     if (m_args.mode == QLatin1StringView("save")) {
         for (qint64 i = 0; i < m_args.n; ++i) {
             QString e = d.newSlip();
@@ -198,3 +257,165 @@ TEST_F(SlipConcurrencyTest, TwoClientsSaveAndEditOneCompanyAtOnce)
                                    "m.iShhnEDPNo WHERE s.cShhnCd = 'A0001'"))
                  .toDouble());
 }
+
+namespace
+{
+
+// Slip saves of the billing customer against one cutoff, on both engines.
+class SlipBillingRaceTest : public SlipConcurrencyTest
+{
+protected:
+    static constexpr int kDay = 20240430;
+
+    void SetUp() override
+    {
+        SlipTestEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        TDbRegistry::instance().setBusyTimeout(kLongBusyMs);
+        TDbRegistry::instance().closeThreadConnections(); // reopened with it
+        m_customer
+            = scalar(QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE cTkskCd = '000003'")).toLongLong();
+    }
+
+    // Every slip of the list marked by the cutoff, and the cutoff's sales
+    // those of the slips it marked.
+    void expectBilled(const QList<qint64> &slips)
+    {
+        for (qint64 edp : slips) {
+            SCOPED_TRACE(edp);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT iSkyshHkkDay FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp })
+                          .toInt(),
+                kDay);
+        }
+        const auto [summed, marked] = summedAndMarked();
+        EXPECT_EQ(summed, marked);
+    }
+
+    // Sales of the cutoff, and the sales of the slips it marked.
+    std::pair<QString, QString> summedAndMarked()
+    {
+        const QVariantList key { m_customer, kDay };
+        return { QString::number(
+                     scalar(QStringLiteral("SELECT mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn FROM SkySmkr"
+                                           " WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"),
+                         key)
+                         .toDouble()),
+            QString::number(scalar(QStringLiteral("SELECT sum(mZnkTtl + mZkmTtl + mZeigaiTtl) FROM UrgDnpy"
+                                                  " WHERE iSkyTkskEDPNo = ? AND iSkyshHkkDay = ?"),
+                key)
+                                .toDouble()) };
+    }
+
+    qint64 m_customer = 0;
+};
+
+// Two clients save slips of the period while the cutoff runs in one long
+// transaction (as the billing run holds it). Each slip the clients were told
+// is saved is billed: marked and in the sums. The slips whose check pass came
+// before the cutoff committed and whose save came after are refused (there is
+// at least one); later ones are warned of and declined.
+TEST_F(SlipBillingRaceTest, SlipsSavedAroundACutoffAreBilledOrRefused)
+{
+    const QString gate = path(QStringLiteral("gate"));
+    const int before = count("UrgDnpy");
+    QStringList outputs;
+    runWorkers(QStringLiteral("bill"), 2000, &outputs, [&] {
+        // Some slips first, then the cutoff, held open until a client has
+        // passed a check with it running (or every client waits in a save
+        // it checked before: none can check then).
+        for (int i = 0; i < 20000 && count("UrgDnpy") < before + 20; ++i)
+            QThread::msleep(5);
+        DbTransaction run(db());
+        ASSERT_TRUE(run.isActive()) << run.errorText().toStdString();
+        EXPECT_EQ(RunCutoff(QStringLiteral("000003"), kDay), QString());
+        touch(gate + QStringLiteral(".hold"));
+        for (int i = 0; i < 400; ++i) {
+            if (QFile::exists(gate + QStringLiteral(".checked.1"))
+                || QFile::exists(gate + QStringLiteral(".checked.2")))
+                break;
+            QThread::msleep(5);
+        }
+        EXPECT_TRUE(run.commit()) << run.errorText().toStdString();
+    });
+    ASSERT_EQ(outputs.size(), 2);
+    QList<qint64> saved;
+    int refused = 0;
+    for (const QString &out : std::as_const(outputs)) {
+        const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+        int warned = 0;
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1StringView("saved ")))
+                saved << line.mid(6).toLongLong();
+            else if (line == QLatin1StringView("0-0-Z303E_SEIKYU_SHIMEKIRI"))
+                ++refused;
+            else if (line == QLatin1StringView("warned"))
+                ++warned;
+            else
+                ADD_FAILURE() << line.toStdString();
+        }
+        EXPECT_GE(warned, 5) << out.toStdString();
+    }
+    EXPECT_GE(refused, 1);
+    EXPECT_GE(saved.size(), 20);
+    expectBilled(saved);
+}
+
+// A slip save of another client in flight (its billing customer locked, its
+// slip written, not committed) when the cutoff starts: the cutoff waits for
+// it, then sums and marks it, never marking a slip it did not sum.
+TEST_F(SlipBillingRaceTest, CutoffWaitsForASaveInFlightAndBillsIt)
+{
+    if (!fdktest::OnServer())
+        GTEST_SKIP() << "row locks of the server; the embedded engine has one writer";
+    SlipDriver d;
+    d.bo.engine().setToday(kToday);
+    ASSERT_EQ(d.newSlip(), QString());
+    ASSERT_EQ(d.setHead(1041, QStringLiteral("000003")), QString());
+    ASSERT_EQ(d.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("3")), QString());
+    ASSERT_EQ(d.saveBoth(), QString());
+    const qint64 first = d.edp();
+    d.call(6, 50);
+
+    QSqlDatabase other = OpenObserver(QStringLiteral("billing-other"), m_company);
+    ASSERT_TRUE(other.isOpen());
+    const qint64 inFlight = first + 1000;
+    {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(fdktest::ExpectSql(other,
+            QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE iTkskEDPNo = ? FOR UPDATE"), { m_customer }));
+        ASSERT_TRUE(fdktest::ExpectSql(other,
+            QStringLiteral("CREATE TEMP TABLE copied AS SELECT * FROM UrgDnpy WHERE iUrgEDPNo = %1")
+                .arg(first)));
+        ASSERT_TRUE(fdktest::ExpectSql(other,
+            QStringLiteral("UPDATE copied SET iUrgEDPNo = ?, cUrgDnpyNo = 'X-1', mZnkTtl = 1000"),
+            { inFlight }));
+        ASSERT_TRUE(fdktest::ExpectSql(other, QStringLiteral("INSERT INTO UrgDnpy SELECT * FROM copied")));
+    }
+    std::atomic<bool> done { false };
+    QString error;
+    std::thread cut([&] {
+        error = RunCutoff(QStringLiteral("000003"), kDay);
+        TDbRegistry::instance().closeThreadConnections();
+        done = true;
+    });
+    bool waited = false;
+    for (int i = 0; i < 12000 && !done && !waited; ++i) {
+        // Asked outside the other transaction, whose view of the activity stays as it began.
+        waited = scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname ="
+                                       " current_database() AND wait_event_type = 'Lock'"))
+                     .toInt()
+            > 0;
+        if (!waited)
+            QThread::msleep(5);
+    }
+    EXPECT_TRUE(fdktest::RunSql(other, QStringLiteral("COMMIT")));
+    cut.join();
+    EXPECT_TRUE(waited) << "the cutoff did not wait for the save in flight";
+    EXPECT_EQ(error, QString());
+    expectBilled({ first, inFlight });
+    other.close();
+}
+
+} // namespace

@@ -16,6 +16,7 @@
 #include "platform/db/TQcomConn.h"
 #include "platform/msg/TMsgCatalogue.h"
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -49,6 +50,21 @@ protected:
         EXPECT_EQ(d.addLine(1, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1")), QString());
         EXPECT_EQ(d.saveBoth(), QString());
         return d.edp();
+    }
+
+    // Invoice day and invoice issued as stored.
+    std::pair<int, int> marks(qint64 edp)
+    {
+        return {
+            scalar(QStringLiteral("SELECT iSkyshHkkDay FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp }).toInt(),
+            scalar(QStringLiteral("SELECT iSkyshHkkZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp }).toInt()
+        };
+    }
+
+    void noCutoffs()
+    {
+        exec(QStringLiteral("DELETE FROM SkySmkrTax"));
+        exec(QStringLiteral("DELETE FROM SkySmkr"));
     }
 
     SlipDriver a, b;
@@ -557,6 +573,107 @@ TEST_F(SlipEngineTest, ConflictsAreReportedAloneAndWriteNothing)
     EXPECT_EQ(a.save(true), QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
     EXPECT_EQ(a.call(5, 0), QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
     EXPECT_EQ(a.read(edp), QStringLiteral("0-0-Z000N_READ_EOF"));
+}
+
+// --- billing
+
+// The billing marks belong to the batch runs: an editor that read the slip
+// before a run and saves after it keeps what the run stored.
+TEST_F(SlipEngineTest, BillingMarksOutliveAnEditorThatReadTheSlipBefore)
+{
+    constexpr int kDay = 20240430;
+    struct Case {
+        const char *name;
+        bool billedWhenRead;
+        std::function<void(qint64)> run;
+        std::pair<int, int> stored;
+    };
+    const std::vector<Case> cases = {
+        { "cutoff", false, [](qint64) { EXPECT_EQ(RunCutoff(QStringLiteral("000003"), kDay), QString()); },
+            { kDay, 0 } },
+        { "ad-hoc billing", false,
+            [this](qint64 edp) {
+                exec(QStringLiteral(
+                         "UPDATE UrgDnpy SET iSkyshHkkZumi = 1, iSkyshHkkDay = ? WHERE iUrgEDPNo = ?"),
+                    { 20240420, edp });
+            },
+            { 20240420, 1 } },
+        { "cancellation", true,
+            [](qint64) { EXPECT_EQ(CancelCutoff(QStringLiteral("000003"), kDay), QString()); }, { 0, 0 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        noCutoffs();
+        const qint64 edp = savedSlip(a);
+        if (c.billedWhenRead) {
+            ASSERT_EQ(RunCutoff(QStringLiteral("000003"), kDay), QString());
+        }
+        ASSERT_EQ(b.read(edp), QString());
+        c.run(edp);
+        (void)b.setLine(0, 1087, QStringLiteral("7")); // a warning of billing done at most
+        ASSERT_EQ(b.saveBoth(), QString());
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT mSry FROM UrgDnpyMs WHERE iUrgEDPNo = ? AND iUrgMsNo = 1"), { edp })
+                .toInt(),
+            7);
+        EXPECT_EQ(marks(edp), c.stored);
+    }
+
+    // A new slip made from a billed one carries its marks in the buffer: it
+    // is stored unbilled all the same, and its buffer says so.
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("1")), QString());
+    a.buf[SlipDriver::hp(2009)] = QString::number(kDay);
+    a.buf[SlipDriver::hp(20009)] = QStringLiteral("1");
+    ASSERT_EQ(a.saveBoth(), QString());
+    EXPECT_EQ(marks(a.edp()), std::make_pair(0, 0));
+    EXPECT_EQ(a.head(2009), QString());
+    EXPECT_EQ(a.head(20009), QStringLiteral("0"));
+}
+
+// A cutoff that commits between a save's check pass and its real pass: the
+// real pass sees it and refuses, so the slip is never left out of billing
+// unseen; saved again, the check pass warns and the slip goes in as asked.
+TEST_F(SlipEngineTest, CutoffBetweenCheckAndWriteRefusesTheWrite)
+{
+    constexpr int kDay = 20240430;
+    const QString refused = QStringLiteral("0-0-Z303E_SEIKYU_SHIMEKIRI");
+    const QString warned = QStringLiteral("0-0-Z303W_CHANGE_SEIKYUJYOUTAI");
+    enum Op { New, Change, Delete };
+    const char *const names[] = { "new slip", "changed slip", "deleted slip" };
+    for (Op op : { New, Change, Delete }) {
+        SCOPED_TRACE(names[op]);
+        noCutoffs();
+        const int slips = count("UrgDnpy");
+        qint64 edp = 0;
+        if (op == New) {
+            ASSERT_EQ(b.newSlip(), QString());
+            ASSERT_EQ(b.setHead(1041, QStringLiteral("000003")), QString());
+            ASSERT_EQ(
+                b.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("2")), QString());
+        } else {
+            edp = savedSlip(a);
+            ASSERT_EQ(b.read(edp), QString());
+            ASSERT_EQ(b.setLine(0, 1087, QStringLiteral("8")), QString());
+        }
+        auto pass = [&](bool check) { return op == Delete ? b.call(5, check ? 128 : 0) : b.save(check); };
+        ASSERT_EQ(pass(true), QString());
+        ASSERT_EQ(RunCutoff(QStringLiteral("000003"), kDay), QString());
+        EXPECT_EQ(pass(false), refused);
+        EXPECT_EQ(count("UrgDnpy"), op == New ? slips : slips + 1);
+        if (op == Change) {
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT mSry FROM UrgDnpyMs WHERE iUrgEDPNo = ? AND iUrgMsNo = 1"),
+                    { edp })
+                    .toInt(),
+                5);
+        }
+        // Warned and accepted: written.
+        EXPECT_TRUE(pass(true).contains(warned));
+        EXPECT_EQ(pass(false), QString());
+        EXPECT_EQ(count("UrgDnpy"), op == Delete ? slips : slips + 1);
+    }
 }
 
 // --- red slips
