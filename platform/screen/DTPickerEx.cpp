@@ -3,6 +3,7 @@
 #include "platform/screen/VirtualKey.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 TDTPickerEx::TDTPickerEx(QWidget *parent)
     : QDateEdit(parent)
@@ -84,4 +85,10 @@ void TDTPickerEx::keyPressEvent(QKeyEvent *event)
     // above (the form's own key handling has seen them first anyway).
     if (code == vk::Escape || vk::FunctionKeyNo(code) != 0)
         event->accept();
+}
+
+void TDTPickerEx::focusOutEvent(QFocusEvent *event)
+{
+    QDateEdit::focusOutEvent(event);
+    lineEdit()->deselect();
 }
