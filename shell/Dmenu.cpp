@@ -3,10 +3,12 @@
 #include "platform/db/TQcomConn.h"
 #include "platform/managers/TWndInfMgr.h"
 #include "platform/win/WinMessages.h"
+#include "shell/HelpWnd.h"
 #include "shell/InstallEnv.h"
 #include "shell/MenuData.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -218,6 +220,29 @@ void TDMenuFrm::BuildPages()
             m_pages->setCurrentIndex(i);
             break;
         }
+    }
+}
+
+QString TDMenuFrm::HelpTopic() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus)) {
+        const int command = focus->property("command").toInt();
+        if (command >= 1 && command <= m_actions.size()) {
+            const QString topic = helpwnd::TopicOf(m_actions.at(command - 1)->objectName());
+            if (!topic.isEmpty())
+                return topic;
+        }
+    }
+    return QString::fromLatin1(helpwnd::kDirectMenuTopic);
+}
+
+void TDMenuFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TZelForm::FormKeyDown(key, shift);
+    if (key == Qt::Key_F1 && !(shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        key = 0;
+        helpwnd::Open(HelpTopic());
     }
 }
 
