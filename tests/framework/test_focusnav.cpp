@@ -705,10 +705,19 @@ TEST(FormKeys, MdiChildComingToTheFrontGetsItsLastFieldBack)
     main.resize(700, 480);
     ASSERT_TRUE(fwtest::ShowActive(&main));
 
+    auto *formA = qobject_cast<TZelForm *>(subA->widget());
+    formA->setFocusPolicy(Qt::StrongFocus);
     const struct {
         const char *name;
         std::function<void()> comeBack;
     } ways[] = {
+        // A click on an empty spot of the form, or a shell that focuses the window.
+        { "the form itself takes the focus",
+            [&] {
+                mdi->setActiveSubWindow(subA);
+                formA->setFocus(Qt::MouseFocusReason);
+            } },
+        { "the shell gives the window the focus", [&] { formA->RestoreFocus(); } },
         { "click on the title bar",
             [&] { QTest::mouseClick(subA, Qt::LeftButton, {}, QPoint(subA->width() / 2, 6)); } },
         { "window menu", [&] { mdi->setActiveSubWindow(subA); } },
