@@ -21,6 +21,12 @@ TDTPickerEx::TDTPickerEx(QWidget *parent)
         if (!m_setting)
             Q_EMIT DateEdited();
     });
+    // Writing a date selects its current section; without the focus the
+    // field shows none (a window writes the value back as the focus leaves).
+    connect(lineEdit(), &QLineEdit::selectionChanged, this, [this] {
+        if (!hasFocus() && lineEdit()->hasSelectedText())
+            lineEdit()->deselect();
+    });
 }
 
 QDate TDTPickerEx::noDate()

@@ -156,8 +156,8 @@ TEST(DatePicker, EscapeKeysGoOnToTheParent)
 }
 
 // Tabbing into the field selects its year; however the focus leaves it (the
-// window losing the front to another, a pop-up, a click elsewhere) no section
-// stays highlighted.
+// window losing the front to another, a pop-up, a click elsewhere) and
+// whatever is written into it afterwards, no section stays highlighted.
 TEST(DatePicker, LeavingTheFieldLeavesNoSectionHighlighted)
 {
     TestApp();
@@ -181,6 +181,14 @@ TEST(DatePicker, LeavingTheFieldLeavesNoSectionHighlighted)
         { "focus moved as a window was activated", [&] { after->setFocus(Qt::ActiveWindowFocusReason); } },
         { "a pop-up took the focus", [&] { after->setFocus(Qt::PopupFocusReason); } },
         { "click on another field", [&] { after->setFocus(Qt::MouseFocusReason); } },
+        // The value written back once the field was left, and a section
+        // selected without the focus.
+        { "the date written and a section selected after leaving", [&] {
+             after->setFocus(Qt::TabFocusReason);
+             ASSERT_TRUE(p->SetDateByValue(20261215));
+             ASSERT_TRUE(p->SetDateByValue(20261214));
+             p->setSelectedSection(QDateTimeEdit::MonthSection);
+         } },
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.name);
