@@ -877,17 +877,19 @@ void TZelFocusNav::CursorKeyUp(int vk)
 // ---------------------------------------------------------------------------
 // TZelForm
 
+Qt::WindowFlags DialogFrame(Qt::WindowFlags flags)
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint | (flags & Qt::WindowStaysOnTopHint);
+}
+
 namespace
 {
-
-// A dialog's frame: title and close box only, never minimise or maximise boxes.
-constexpr Qt::WindowFlags kDialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 Qt::WindowFlags frameOf(Qt::WindowFlags flags)
 {
     if ((flags & Qt::WindowType_Mask) == Qt::Dialog && !(flags & Qt::CustomizeWindowHint))
-        return kDialogFrame | (flags & Qt::WindowStaysOnTopHint);
+        return DialogFrame(flags);
     return flags;
 }
 
@@ -934,7 +936,7 @@ int TZelForm::ShowModal()
     if (!isVisible()) {
         // Shown modally, a window is a dialog and has a dialog's frame.
         if (isWindow() && (windowFlags() & Qt::WindowType_Mask) == Qt::Window)
-            setWindowFlags(kDialogFrame);
+            setWindowFlags(DialogFrame(windowFlags()));
         setWindowModality(Qt::ApplicationModal);
     }
     show();

@@ -58,6 +58,11 @@ class QMainWindow;
 class QMenu;
 class QTabWidget;
 
+// A dialog's frame: title and close box, never minimise or maximise boxes
+// (window managers give them to a dialog that does not say otherwise); keeps
+// the stays-on-top hint of the flags.
+Qt::WindowFlags DialogFrame(Qt::WindowFlags flags = {});
+
 class TZelFocusNav : public QObject
 {
     Q_OBJECT

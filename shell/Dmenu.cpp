@@ -240,9 +240,18 @@ QString TDMenuFrm::HelpTopic() const
 void TDMenuFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     TZelForm::FormKeyDown(key, shift);
-    if (key == Qt::Key_F1 && !(shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+    if (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return;
+    if (key == Qt::Key_F1) {
         key = 0;
         helpwnd::Open(HelpTopic());
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Enter presses the focused button, as Space does.
+        auto *button = qobject_cast<QToolButton *>(QApplication::focusWidget());
+        if (button && m_buttons.contains(button)) {
+            key = 0;
+            button->click();
+        }
     }
 }
 
@@ -304,8 +313,9 @@ void TDMenuFrm::FormShow()
         QWidget *frame = parentWidget() ? parentWidget() : this;
         frame->resize(rec.iWidth, rec.iHeight);
     }
+    // The first button takes the keys, with its focus frame shown.
     if (QWidget *first = m_buttons.value(0))
-        first->setFocus();
+        first->setFocus(Qt::TabFocusReason);
 }
 
 void TDMenuFrm::SavePlacement()

@@ -50,7 +50,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void FormShow() override;
-    // F1: HelpTopic.
+    // F1: HelpTopic; Enter presses the focused button.
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "framework/NumEdit.h"
 #include "framework/ZelControls.h"
 #include "framework/ZelForm.h"
+#include "platform/dialogs/TMsgBox.h"
 #include "platform/screen/DTPickerEx.h"
 #include "platform/screen/TabCtrlEx.h"
 #include "platform/win/WinTypes.h"
@@ -17,12 +18,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -755,25 +759,38 @@ TEST(FormModal, ShowModalReturnsTheResultOrCancel)
     EXPECT_EQ(dlg.ShowModal(), TZelForm::mrCancel);
 }
 
-// A dialog, made as one or shown modally, has a title and a close box only.
+// A dialog, made as one or shown modally, a message box or Qt's own, has a
+// title and a close box only.
 TEST(FormModal, DialogFramesHaveNoMinimiseOrMaximiseBox)
 {
     fwtest::EnsureApplication();
+    InstallWindowLayer();
     QWidget owner;
     TZelForm made(&owner, Qt::Dialog);
     TZelForm window(&owner);
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("販売管理"), QStringLiteral("確認"), QMessageBox::Ok, &owner);
+    const auto modal = [](TZelForm *form) { return [form] { return form->ShowModal() == TZelForm::mrOk; }; };
     const struct {
         const char *name;
-        TZelForm *form;
-    } dialogs[] = { { "made as a dialog", &made }, { "a window shown modally", &window } };
+        QWidget *dialog;
+        std::function<bool()> run;
+    } dialogs[] = {
+        { "made as a dialog", &made, modal(&made) },
+        { "a window shown modally", &window, modal(&window) },
+        { "a message box", &box, [&box] { return box.exec() == QMessageBox::Ok; } },
+    };
     for (const auto &d : dialogs) {
         SCOPED_TRACE(d.name);
         Qt::WindowFlags flags;
-        QTimer::singleShot(0, d.form, [&flags, form = d.form] {
-            flags = form->windowFlags();
-            form->SetModalResult(TZelForm::mrOk);
+        QTimer::singleShot(0, d.dialog, [&flags, w = d.dialog] {
+            flags = w->windowHandle() ? w->windowHandle()->flags() : Qt::WindowFlags();
+            if (auto *form = qobject_cast<TZelForm *>(w))
+                form->SetModalResult(TZelForm::mrOk);
+            else if (auto *b = qobject_cast<QMessageBox *>(w))
+                b->button(QMessageBox::Ok)->click();
         });
-        EXPECT_EQ(d.form->ShowModal(), TZelForm::mrOk);
+        EXPECT_TRUE(d.run());
         EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
         EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);

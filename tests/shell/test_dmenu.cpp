@@ -296,7 +296,7 @@ TEST_F(ShellKeysTest, SalesWindowComingBackTakesTheKeysInTheFieldLastUsed)
     QToolButton *button = dmenu->ButtonOf(CommandOf(QStringLiteral("D040")));
     ASSERT_TRUE(button);
     button->setFocus(Qt::TabFocusReason);
-    Key(Qt::Key_Space);
+    Key(Qt::Key_Return);
     Pump();
     HWND h = 0;
     ASSERT_EQ(0, m->FindHandleByCode(QStringLiteral("D040"), h));
