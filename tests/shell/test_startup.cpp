@@ -446,6 +446,7 @@ TEST(JapaneseQt, FileDialogTextsAndDatesAreJapanese)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(QDir::tempPath()); // an earlier test may have left a folder since removed
     child.start(QCoreApplication::applicationFilePath(),
         { QStringLiteral("--gtest_filter=JapaneseQt.DISABLED_FileDialogInItsOwnProcess"),
             QStringLiteral("--gtest_also_run_disabled_tests") });
