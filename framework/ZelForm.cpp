@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -875,13 +877,32 @@ void TZelFocusNav::CursorKeyUp(int vk)
 // ---------------------------------------------------------------------------
 // TZelForm
 
+Qt::WindowFlags DialogFrame(Qt::WindowFlags flags)
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint | (flags & Qt::WindowStaysOnTopHint);
+}
+
+namespace
+{
+
+Qt::WindowFlags frameOf(Qt::WindowFlags flags)
+{
+    if ((flags & Qt::WindowType_Mask) == Qt::Dialog && !(flags & Qt::CustomizeWindowHint))
+        return DialogFrame(flags);
+    return flags;
+}
+
+} // namespace
+
 TZelForm::TZelForm(QWidget *owner, Qt::WindowFlags flags)
-    : QWidget(owner, flags)
+    : QWidget(owner, frameOf(flags))
     , m_nav(new TZelFocusNav(this))
 {
     m_nav->onKeyDown = [this](int &key, Qt::KeyboardModifiers shift) { FormKeyDown(key, shift); };
     m_nav->onKeyPress = [this](QChar &key) { FormKeyPress(key); };
     m_nav->onKeyUp = [this](int &key, Qt::KeyboardModifiers shift) { FormKeyUp(key, shift); };
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { FocusChanged(now); });
 }
 
 TZelForm::~TZelForm()
@@ -912,8 +933,12 @@ int TZelForm::ShowModal()
     if (m_modalLoop)
         return mrNone;
     m_modalResult = mrNone;
-    if (!isVisible())
+    if (!isVisible()) {
+        // Shown modally, a window is a dialog and has a dialog's frame.
+        if (isWindow() && (windowFlags() & Qt::WindowType_Mask) == Qt::Window)
+            setWindowFlags(DialogFrame(windowFlags()));
         setWindowModality(Qt::ApplicationModal);
+    }
     show();
     raise();
     activateWindow();
@@ -997,4 +1022,83 @@ void TZelForm::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (m_modalLoop && !event->spontaneous())
         m_modalLoop->quit();
+}
+
+void TZelForm::FocusChanged(QWidget *now)
+{
+    if (!now || now == this || !isAncestorOf(now) || TZelFocusNav::NearestOf(now) != m_nav)
+        return;
+    m_lastFocus = now;
+}
+
+void TZelForm::RestoreFocus()
+{
+    if (!isVisible() || !isEnabled())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && isAncestorOf(focus))
+        return;
+    auto usable = [this](QWidget *w) {
+        return w && w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled()
+            && w->focusPolicy() != Qt::NoFocus && TZelFocusNav::NearestOf(w) == m_nav;
+    };
+    // The control last used; else the one the form gave the focus to while
+    // its window was not active; else the first control.
+    QWidget *target = m_lastFocus;
+    if (!usable(target))
+        target = focusWidget();
+    if (!usable(target) && GetCanFocusTopCtrl(this, &target) != 1)
+        target = nullptr;
+    if (target)
+        target->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TZelForm::RestoreLostFocus()
+{
+    // Only when the focus went to the frame or the form itself, or nowhere
+    // in the active window: never away from a control that holds it.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus ? focus != this && focus != m_frame : QApplication::activeWindow() != window())
+        return;
+    RestoreFocus();
+}
+
+void TZelForm::WatchFrame()
+{
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (frame == m_frame)
+        return;
+    if (m_frame)
+        m_frame->removeEventFilter(this);
+    m_frame = frame;
+    if (m_frame)
+        m_frame->installEventFilter(this);
+}
+
+bool TZelForm::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        WatchFrame();
+        break;
+    case QEvent::FocusIn:
+    case QEvent::WindowActivate:
+        QTimer::singleShot(0, this, &TZelForm::RestoreLostFocus);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool TZelForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frame) {
+        const QEvent::Type t = event->type();
+        // A click on the frame, its title or maximise box, or an activation
+        // through the window menu leaves the focus on the frame.
+        if (t == QEvent::FocusIn || t == QEvent::WindowStateChange || t == QEvent::WindowActivate)
+            QTimer::singleShot(0, this, &TZelForm::RestoreLostFocus);
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -35,6 +35,12 @@
 // "TabOrder" when set (SetTabOrder), else its position among its siblings; -1
 // keeps it out of every focus order. TabStop is the Tab bit of the focus policy
 // (the property "TabStop" overrides it; a QScrollArea has none by default).
+//
+// Coming to the front: a form remembers the control that last held the focus;
+// when its window or MDI sub-window is activated and the focus lands on the
+// frame, the form itself or nowhere in it (a click on the frame or its
+// maximise box, the window menu, the tool bar, Esc to the direct menu and
+// back), that control gets the focus again, else the form's first control.
 
 #include "framework/ZelCommon.h"
 #include "platform/win/WinMessages.h"
@@ -51,6 +57,11 @@ class QKeyEvent;
 class QMainWindow;
 class QMenu;
 class QTabWidget;
+
+// A dialog's frame: title and close box, never minimise or maximise boxes
+// (window managers give them to a dialog that does not say otherwise); keeps
+// the stays-on-top hint of the flags.
+Qt::WindowFlags DialogFrame(Qt::WindowFlags flags = {});
 
 class TZelFocusNav : public QObject
 {
@@ -204,6 +215,13 @@ public:
     std::function<void(int &key, Qt::KeyboardModifiers shift)> OnKeyUp;
     std::function<void()> OnShow;
 
+    // Gives the focus back to the control last used in the form (or its first
+    // control): what a window that comes to the front does, so that Enter and
+    // the arrows work at once. Nothing while a control of the form has it.
+    void RestoreFocus();
+    // The control of this form that held the focus last, or null.
+    QWidget *LastFocused() const { return m_lastFocus; }
+
 protected:
     // The form's own key handling before the navigation; the defaults call the
     // OnKeyDown / OnKeyPress / OnKeyUp functions. Setting the key to 0 clears it.
@@ -216,9 +234,17 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void FocusChanged(QWidget *now);
+    void RestoreLostFocus();
+    void WatchFrame();
+
     TZelFocusNav *m_nav;
+    QPointer<QWidget> m_lastFocus;
+    QPointer<QWidget> m_frame; // the MDI sub-window holding the form, watched for the focus
     QMainWindow *m_mainPart = nullptr;
     QEventLoop *m_modalLoop = nullptr;
     int m_modalResult = mrNone;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -23,7 +24,9 @@ TCheckBkupFrm::TCheckBkupFrm(QWidget *owner)
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
-    auto *label2 = new QLabel(QStringLiteral("※　[環境設定]にて終了時のバックアップの設定の変更が行えます。"), this);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Panel = new TBkupOnlinePanel(this);
     CkDisplayOff = new TZelCheckBox(QStringLiteral("次からこのメッセージを表示しない(&L)"), this);
     CkDisplayOff->setObjectName(QStringLiteral("CkDisplayOff"));
@@ -35,7 +38,7 @@ TCheckBkupFrm::TCheckBkupFrm(QWidget *owner)
     top->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->addWidget(Label5);
-    texts->addWidget(label2);
+    texts->addWidget(Label2);
     top->addLayout(texts, 1);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(CkDisplayOff);
@@ -66,6 +69,10 @@ void TCheckBkupFrm::FormShow()
         m_packageName.clear();
     setWindowTitle(m_packageName);
     Label5->setText(m_packageName + QStringLiteral("終了時にデータのバックアップを行います。"));
+    // Where the file goes; no window of this program changes the settings of
+    // the backup at exit, so none is named.
+    Label2->setText(QStringLiteral("バックアップ先：") + QDir::toNativeSeparators(m_generationPath));
+    Label2->setVisible(!m_generationPath.isEmpty());
     CkDisplayOff->setChecked(false);
     QString logoError;
     if (!Panel->LoadLogo(logoError)) {

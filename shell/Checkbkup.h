@@ -1,6 +1,6 @@
 #pragma once
 // The confirmation at exit: "<package> 終了時にデータのバックアップを行います。"
-// with a box to stop asking. Closing it in any way confirms once the two
+// and the file it goes to, with a box to stop asking. Closing it in any way confirms once the two
 // settings (slot 7: do not ask again, slot 49: online copy) are saved.
 
 #include "framework/ZelForm.h"
@@ -30,6 +30,7 @@ public:
     int SaveSettings();
 
     QLabel *Label5 = nullptr;
+    QLabel *Label2 = nullptr; // the destination
     TZelCheckBox *CkDisplayOff = nullptr;
     TZelButton *YesBtn = nullptr;
     TBkupOnlinePanel *Panel = nullptr;

@@ -3,10 +3,12 @@
 #include "platform/db/TQcomConn.h"
 #include "platform/managers/TWndInfMgr.h"
 #include "platform/win/WinMessages.h"
+#include "shell/HelpWnd.h"
 #include "shell/InstallEnv.h"
 #include "shell/MenuData.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -221,6 +223,38 @@ void TDMenuFrm::BuildPages()
     }
 }
 
+QString TDMenuFrm::HelpTopic() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus)) {
+        const int command = focus->property("command").toInt();
+        if (command >= 1 && command <= m_actions.size()) {
+            const QString topic = helpwnd::TopicOf(m_actions.at(command - 1)->objectName());
+            if (!topic.isEmpty())
+                return topic;
+        }
+    }
+    return QString::fromLatin1(helpwnd::kDirectMenuTopic);
+}
+
+void TDMenuFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TZelForm::FormKeyDown(key, shift);
+    if (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return;
+    if (key == Qt::Key_F1) {
+        key = 0;
+        helpwnd::Open(HelpTopic());
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Enter presses the focused button, as Space does.
+        auto *button = qobject_cast<QToolButton *>(QApplication::focusWidget());
+        if (button && m_buttons.contains(button)) {
+            key = 0;
+            button->click();
+        }
+    }
+}
+
 QToolButton *TDMenuFrm::ButtonOf(int command) const
 {
     for (QToolButton *b : m_buttons) {
@@ -279,8 +313,9 @@ void TDMenuFrm::FormShow()
         QWidget *frame = parentWidget() ? parentWidget() : this;
         frame->resize(rec.iWidth, rec.iHeight);
     }
+    // The first button takes the keys, with its focus frame shown.
     if (QWidget *first = m_buttons.value(0))
-        first->setFocus();
+        first->setFocus(Qt::TabFocusReason);
 }
 
 void TDMenuFrm::SavePlacement()

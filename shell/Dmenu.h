@@ -44,10 +44,14 @@ public:
 
     Q_INVOKABLE void SavePlacement();
     Q_INVOKABLE void RestorePlacement();
+    // The page of the focused button's function, else the direct menu's own.
+    Q_INVOKABLE QString HelpTopic() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void FormShow() override;
+    // F1: HelpTopic; Enter presses the focused button.
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
 private:
     void BuildActions(TMenuData *menuData);

@@ -1,5 +1,7 @@
 #include "shell/HelpWnd.h"
 
+#include "platform/managers/THHMgr.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -42,4 +44,27 @@ bool helpwnd::Show(const QUrl &page)
 void helpwnd::Close()
 {
     delete g_window.data();
+}
+
+QString helpwnd::TopicOf(const QString &code)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    const QString topic = QStringLiteral("::/%1/%2.htm").arg(trimmed.left(1), trimmed);
+    THHMgr *help = THHMgr::Instance();
+    help->Initiate();
+    const QString installed = THHMgr::TopicFile(help->InstallFolder(), topic);
+    const QString bundled = THHMgr::TopicFile(QStringLiteral("/"), topic);
+    if ((!installed.isEmpty() && QFileInfo(installed).isFile())
+        || (!bundled.isEmpty() && QFile::exists(u':' + bundled)))
+        return topic;
+    return QString();
+}
+
+void helpwnd::Open(const QString &topic)
+{
+    THHMgr *help = THHMgr::Instance();
+    help->Initiate();
+    help->OpenTopicEx(topic); // a topic without a page says so itself
 }

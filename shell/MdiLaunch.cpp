@@ -154,6 +154,7 @@ void TMainForm::ShowResult(int result, const QString &code, qint16 runningUser, 
             if (sub)
                 m_mdi->setActiveSubWindow(sub);
             frame->raise();
+            FocusWindow(w);
         }
         PostMessage(h, WM_FUNCTION_ACTIVATE, 0, 0);
         return;
@@ -176,7 +177,7 @@ void TMainForm::ShowResult(int result, const QString &code, qint16 runningUser, 
         return;
     case kLaunchNoWindow:
         if (requestedName())
-            MsgBox(requested + QStringLiteral("は、このプログラムでは起動できません。"), warn);
+            MsgBox(requested + QStringLiteral("は準備中のため、まだ使用できません。"), warn);
         return;
     case kLaunchWindowFailed:
         if (requestedName())
@@ -380,8 +381,9 @@ void TMainForm::AdoptWindow(QWidget *window)
 
 void TMainForm::FocusWindow(QWidget *window)
 {
-    // A window that opens takes the focus at once (F12, Esc and Ctrl+Tab work
-    // without a click): its first control, else the window itself. Also once
+    // A window that opens or comes to the front takes the focus at once (F12,
+    // Esc, Enter and the arrows work without a click): the control last used
+    // in it, else its first control, else the window itself. Also once
     // the event loop has run, as a menu that started it gives the focus back
     // when it closes.
     auto give = [this, w = QPointer<QWidget>(window)] {
@@ -392,15 +394,14 @@ void TMainForm::FocusWindow(QWidget *window)
             m_mdi->setActiveSubWindow(sub);
         if (w->isAncestorOf(QApplication::focusWidget()))
             return;
-        QWidget *first = nullptr;
-        if (auto *form = qobject_cast<TZelForm *>(w.data()); !form || form->GetCanFocusTopCtrl(form, &first) != 1)
-            first = nullptr;
-        if (!first) {
-            if (w->focusPolicy() == Qt::NoFocus)
-                w->setFocusPolicy(Qt::StrongFocus);
-            first = w;
-        }
-        first->setFocus(Qt::ActiveWindowFocusReason);
+        // The control last used in the window, else its first one.
+        if (auto *form = qobject_cast<TZelForm *>(w.data()))
+            form->RestoreFocus();
+        if (w->isAncestorOf(QApplication::focusWidget()))
+            return;
+        if (w->focusPolicy() == Qt::NoFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
+        w->setFocus(Qt::ActiveWindowFocusReason);
     };
     give();
     QTimer::singleShot(0, this, give);

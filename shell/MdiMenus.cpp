@@ -8,6 +8,7 @@
 #include "platform/managers/TCVLMforFdk.h"
 #include "platform/managers/TEnvMgr.h"
 #include "platform/managers/TWndInfMgr.h"
+#include "shell/HelpWnd.h"
 #include "shell/InstallEnv.h"
 
 #include <QAction>
@@ -17,6 +18,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+
+#include <climits>
 
 namespace
 {
@@ -95,9 +98,10 @@ void TMainForm::BuildMainMenu()
             sub = nullptr;
         }
         QAction *function = ActionOf(row.cSyoriCd);
-        // One name per function: an entry of a function shows the function's name.
+        // An entry takes its function's caption unless the row words it
+        // itself: a command's own caption always stands (a company's wording).
         QString caption = function ? function->text() : QString();
-        if (caption.isEmpty())
+        if (caption.isEmpty() || (row.iMenuKb == 1 && !row.cMenuNm.trimmed().isEmpty()))
             caption = row.cMenuNm;
         const QString key = row.cAccessKey.trimmed();
         if (!key.isEmpty())
@@ -182,6 +186,11 @@ void TMainForm::BuildMainMenu()
     m_menuItems.append(exitItem);
     firstHead->addAction(exitItem);
 
+    // The rows' own ヘルプ menu, when the last head is one, gets the help entries.
+    QMenu *helpHead = nullptr;
+    if (lastHeadCaption.contains(QStringLiteral("ヘルプ")) && !bar->actions().isEmpty())
+        helpHead = bar->actions().last()->menu();
+
     auto *window = new QMenu(QStringLiteral("ウィンドウ(&W)"), bar);
     window->setObjectName(QStringLiteral("mnuWindow"));
     window->menuAction()->setObjectName(QStringLiteral("mnuWindow"));
@@ -231,11 +240,13 @@ void TMainForm::BuildMainMenu()
             a->setCheckable(true);
             a->setChecked(sub == m_mdi->activeSubWindow());
             connect(a, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
-                if (sub)
-                    m_mdi->setActiveSubWindow(sub);
+                if (sub && sub->widget())
+                    FocusWindow(sub->widget());
             });
         }
     });
+
+    BuildHelpMenu(helpHead);
 
     // Save slot 5, first byte: the check mark of "A090".
     QByteArray slot5(22, '\0');
@@ -249,11 +260,74 @@ void TMainForm::BuildMainMenu()
     }
 }
 
+void TMainForm::BuildHelpMenu(QMenu *helpHead)
+{
+    QMenu *help = helpHead;
+    if (!help) {
+        help = new QMenu(QStringLiteral("ヘルプ(&H)"), MainMenu());
+        help->setObjectName(QStringLiteral("mnuHelp"));
+        help->menuAction()->setObjectName(QStringLiteral("mnuHelp"));
+        MainMenu()->addMenu(help);
+        m_menuItems.append(help);
+    } else {
+        auto *bar = new QAction(this);
+        bar->setObjectName(QStringLiteral("miHelpBar"));
+        bar->setSeparator(true);
+        m_menuItems.append(bar);
+        help->addAction(bar);
+    }
+    // No F1 shortcut: F1 belongs to the window that has the focus.
+    auto *contents = new QAction(QStringLiteral("目次と操作(&C)"), this);
+    contents->setObjectName(QStringLiteral("miHelpContents"));
+    connect(
+        contents, &QAction::triggered, this, [] { helpwnd::Open(QString::fromLatin1(helpwnd::kMainTopic)); });
+    auto *front = new QAction(QStringLiteral("表示中の画面のヘルプ(&W)\tF1"), this);
+    front->setObjectName(QStringLiteral("miHelpWindow"));
+    connect(front, &QAction::triggered, this, &TMainForm::ShowHelp);
+    for (QAction *a : { contents, front }) {
+        m_menuItems.append(a);
+        help->addAction(a);
+    }
+}
+
+void TMainForm::ShowHelp()
+{
+    QString topic;
+    QMdiSubWindow *sub = m_mdi->activeSubWindow();
+    QWidget *front = sub ? sub->widget() : nullptr;
+    if (front && front == m_dmenu) {
+        QMetaObject::invokeMethod(m_dmenu.data(), "HelpTopic", Q_RETURN_ARG(QString, topic));
+    } else if (front) {
+        QString code;
+        if (FindCodeByHandle(win::HandleOf(front), code) == 0)
+            topic = helpwnd::TopicOf(code);
+    }
+    helpwnd::Open(topic.isEmpty() ? QString::fromLatin1(helpwnd::kMainTopic) : topic);
+}
+
+void TMainForm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TZelForm::FormKeyDown(key, shift);
+    if (key == Qt::Key_F1 && !(shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        key = 0;
+        helpwnd::Open(QString::fromLatin1(helpwnd::kMainTopic));
+    }
+}
+
 QIcon TMainForm::ToolIcon(const QString &imageFile) const
 {
     if (imageFile.isEmpty())
         return QIcon();
-    const QString path = ProgramInstallFolder() + imageFile;
+    if (imageFile.contains(QLatin1String("..")))
+        return QIcon();
+    // The installed picture, else the one that travels with the program (as
+    // PNG, also for a row that names the picture's old .bmp file).
+    QString path = ProgramInstallFolder() + imageFile;
+    if (!QFileInfo(path).isFile())
+        path = QStringLiteral(":/") + imageFile;
+    if (!QFileInfo(path).isFile())
+        path = QStringLiteral(":/") + QFileInfo(imageFile).path() + u'/'
+            + QFileInfo(imageFile).completeBaseName() + QStringLiteral(".png");
     if (!QFileInfo(path).isFile())
         return QIcon();
     const QPixmap pixmap(path);

@@ -132,6 +132,10 @@ public:
     void BuildFunctionActions();
     void ApplyToolBarSetting();
     void ApplyDirectMenuSetting();
+    // The help of the window in front: the direct menu's (of its focused
+    // button), a function window's, else the main window's page with the list
+    // of every function.
+    void ShowHelp();
     void ShowDirectMenu(bool show);
     void actDMenu_Execute();
     // The direct menu window's bridge document (the launch chain and the display call it).
@@ -176,6 +180,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void FormShow() override;
+    // F1 on the main window itself (menu bar, tool bar, empty area): its page.
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
 private:
     friend class TCloser;
@@ -187,6 +193,7 @@ private:
     bool FormCloseQuery();
     void BuildMainMenu();
     void BuildToolBar();
+    void BuildHelpMenu(QMenu *helpHead);
     QAction *ActionOf(const QString &code) const;
     QIcon ToolIcon(const QString &imageFile) const;
 

@@ -199,6 +199,11 @@ bool TL080WndFrm::SetDetailLine(int row, QString &error)
         return false;
     if (row >= m_list->GetIntegerProp(kGridRows))
         m_list->SetIntegerProp(kGridRows, row + 100);
+    // A program's login row names no function: it says so, and it is not
+    // counted as 処理中, so the rows show what the count counts.
+    const bool loginRow = code == QLatin1String("0010");
+    if (loginRow && function.isEmpty())
+        function = QStringLiteral("ログイン中");
     const struct {
         long item;
         QString text;
@@ -210,7 +215,7 @@ bool TL080WndFrm::SetDetailLine(int row, QString &error)
             m_list->Set_CellText(row, col, c.text);
     }
     UserCdList << qint16(user.toInt());
-    if (code != QLatin1String("0010"))
+    if (!loginRow)
         ++iProcCount;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/dialogs/TMsgBox.h"
 
+#include "framework/ZelForm.h"
 #include "platform/bizobj/TQcomConnection.h"
 #include "platform/dialogs/TLoginDlg.h"
 #include "platform/msg/TMsgMgr.h"
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
+#include <QWindow>
 
 namespace
 {
@@ -51,6 +53,32 @@ bool closeWidget(QObject *object)
     auto *widget = qobject_cast<QWidget *>(object);
     return widget && widget->close();
 }
+
+// Every dialog (message boxes, Qt's file and progress dialogs, the program's
+// own) is shown with a dialog's frame.
+class TDialogFrames : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        const Qt::WindowFlags flags = w->windowFlags();
+        if (!w->isWindow() || (flags & Qt::WindowType_Mask) != Qt::Dialog
+            || (flags & Qt::CustomizeWindowHint))
+            return false;
+        // Not through setWindowFlags, which would hide the window being shown.
+        const Qt::WindowFlags frame = DialogFrame(flags);
+        w->overrideWindowFlags(frame);
+        if (QWindow *handle = w->windowHandle())
+            handle->setFlags(frame);
+        return false;
+    }
+};
 
 } // namespace
 
@@ -113,6 +141,13 @@ void InstallWindowLayer()
     TMsgMgr::SetPresenter(ShowMsgBox);
     TQcomConnection::setDialogPrompt(loginDialog);
     win::SetDefaultClose(closeWidget);
+    // Once the application exists (the program calls this again after making it).
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && !app->findChild<QObject *>(QStringLiteral("fdkDialogFrames"), Qt::FindDirectChildrenOnly)) {
+        auto *frames = new TDialogFrames(app);
+        frames->setObjectName(QStringLiteral("fdkDialogFrames"));
+        app->installEventFilter(frames);
+    }
 }
 
 // Loading the window layer is enough: every program and test with widgets gets boxes and the dialog.

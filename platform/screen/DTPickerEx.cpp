@@ -3,6 +3,7 @@
 #include "platform/screen/VirtualKey.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 TDTPickerEx::TDTPickerEx(QWidget *parent)
     : QDateEdit(parent)
@@ -19,6 +20,12 @@ TDTPickerEx::TDTPickerEx(QWidget *parent)
     connect(this, &QDateEdit::dateChanged, this, [this] {
         if (!m_setting)
             Q_EMIT DateEdited();
+    });
+    // Writing a date selects its current section; without the focus the
+    // field shows none (a window writes the value back as the focus leaves).
+    connect(lineEdit(), &QLineEdit::selectionChanged, this, [this] {
+        if (!hasFocus() && lineEdit()->hasSelectedText())
+            lineEdit()->deselect();
     });
 }
 
@@ -84,4 +91,10 @@ void TDTPickerEx::keyPressEvent(QKeyEvent *event)
     // above (the form's own key handling has seen them first anyway).
     if (code == vk::Escape || vk::FunctionKeyNo(code) != 0)
         event->accept();
+}
+
+void TDTPickerEx::focusOutEvent(QFocusEvent *event)
+{
+    QDateEdit::focusOutEvent(event);
+    lineEdit()->deselect();
 }

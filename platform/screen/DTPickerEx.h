@@ -35,6 +35,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // A field without the focus shows no selected section.
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     static QDate noDate();

@@ -6,6 +6,7 @@
 #include "framework/NumEdit.h"
 #include "framework/ZelControls.h"
 #include "framework/ZelForm.h"
+#include "platform/dialogs/TMsgBox.h"
 #include "platform/screen/DTPickerEx.h"
 #include "platform/screen/TabCtrlEx.h"
 #include "platform/win/WinTypes.h"
@@ -17,14 +18,19 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using fwtest::FocusName;
@@ -679,6 +685,69 @@ TEST(FormKeys, MdiChildFormKeepsItsOwnFocusOrder)
     EXPECT_EQ(main.ActiveControl(), nullptr); // the child form's controls are not the main window's
 }
 
+// Two function windows in an MDI area; the first was left with the focus in
+// its second field. However it comes back to the front, Enter works at once.
+TEST(FormKeys, MdiChildComingToTheFrontGetsItsLastFieldBack)
+{
+    fwtest::EnsureApplication();
+    TZelForm main;
+    auto *mdi = new QMdiArea;
+    main.MainWindowPart()->setCentralWidget(mdi);
+    auto makeChild = [mdi](const char *prefix) {
+        auto *child = new TZelForm;
+        auto *box = new QVBoxLayout(child);
+        for (const char *n : { "1", "2", "3" })
+            box->addWidget(make<TLEdit>(child, (std::string(prefix) + n).c_str()));
+        return mdi->addSubWindow(child);
+    };
+    QMdiSubWindow *subA = makeChild("a");
+    QMdiSubWindow *subB = makeChild("b");
+    subA->setGeometry(0, 0, 300, 200);
+    subB->setGeometry(320, 0, 300, 200);
+    subA->show();
+    subB->show();
+    main.resize(700, 480);
+    ASSERT_TRUE(fwtest::ShowActive(&main));
+
+    auto *formA = qobject_cast<TZelForm *>(subA->widget());
+    formA->setFocusPolicy(Qt::StrongFocus);
+    const struct {
+        const char *name;
+        std::function<void()> comeBack;
+    } ways[] = {
+        // A click on an empty spot of the form, or a shell that focuses the window.
+        { "the form itself takes the focus",
+            [&] {
+                mdi->setActiveSubWindow(subA);
+                formA->setFocus(Qt::MouseFocusReason);
+            } },
+        { "the shell gives the window the focus", [&] { formA->RestoreFocus(); } },
+        { "click on the title bar",
+            [&] { QTest::mouseClick(subA, Qt::LeftButton, {}, QPoint(subA->width() / 2, 6)); } },
+        { "window menu", [&] { mdi->setActiveSubWindow(subA); } },
+        { "frame takes the focus", [&] { subA->setFocus(Qt::MouseFocusReason); } },
+        { "maximised", [&] { subA->showMaximized(); } },
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        subA->showNormal();
+        mdi->setActiveSubWindow(subA);
+        subA->widget()->findChild<QWidget *>(QStringLiteral("a2"))->setFocus();
+        ASSERT_EQ(FocusName(), QStringLiteral("a2"));
+        mdi->setActiveSubWindow(subB);
+        subB->widget()->findChild<QWidget *>(QStringLiteral("b1"))->setFocus();
+        ASSERT_EQ(FocusName(), QStringLiteral("b1"));
+
+        way.comeBack();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(FocusName(), QStringLiteral("a2"));
+        if (QApplication::focusWidget()) {
+            Key(Qt::Key_Return);
+            EXPECT_EQ(FocusName(), QStringLiteral("a3"));
+        }
+    }
+}
+
 TEST(FormModal, ShowModalReturnsTheResultOrCancel)
 {
     fwtest::EnsureApplication();
@@ -688,6 +757,45 @@ TEST(FormModal, ShowModalReturnsTheResultOrCancel)
     EXPECT_FALSE(dlg.isVisible());
     QTimer::singleShot(0, &dlg, [&dlg] { dlg.close(); });
     EXPECT_EQ(dlg.ShowModal(), TZelForm::mrCancel);
+}
+
+// A dialog, made as one or shown modally, a message box or Qt's own, has a
+// title and a close box only.
+TEST(FormModal, DialogFramesHaveNoMinimiseOrMaximiseBox)
+{
+    fwtest::EnsureApplication();
+    InstallWindowLayer();
+    QWidget owner;
+    TZelForm made(&owner, Qt::Dialog);
+    TZelForm window(&owner);
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("販売管理"), QStringLiteral("確認"), QMessageBox::Ok, &owner);
+    const auto modal = [](TZelForm *form) { return [form] { return form->ShowModal() == TZelForm::mrOk; }; };
+    const struct {
+        const char *name;
+        QWidget *dialog;
+        std::function<bool()> run;
+    } dialogs[] = {
+        { "made as a dialog", &made, modal(&made) },
+        { "a window shown modally", &window, modal(&window) },
+        { "a message box", &box, [&box] { return box.exec() == QMessageBox::Ok; } },
+    };
+    for (const auto &d : dialogs) {
+        SCOPED_TRACE(d.name);
+        Qt::WindowFlags flags;
+        QTimer::singleShot(0, d.dialog, [&flags, w = d.dialog] {
+            flags = w->windowHandle() ? w->windowHandle()->flags() : Qt::WindowFlags();
+            if (auto *form = qobject_cast<TZelForm *>(w))
+                form->SetModalResult(TZelForm::mrOk);
+            else if (auto *b = qobject_cast<QMessageBox *>(w))
+                b->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_TRUE(d.run());
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    }
 }
 
 TEST(FormEvents, OnShowRunsWhenTheFormIsShown)

@@ -6,7 +6,20 @@
 #include "shell/Dmenu.h"
 #include "shell/DmenuTables.h"
 
+#include "platform/managers/TExcMgr.h"
+#include "platform/managers/THHMgr.h"
+#include "shell/PackageChain.h"
+
+#include <functional>
+
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
 #include <QToolButton>
 
 namespace
@@ -181,6 +194,176 @@ TEST_F(DirectMenuWindowTest, SampleRowsGiveTabsAndButtonsAndButtonsAskTheMainWin
     dmenu.Command(TDMenuTables::kExitCommand);
     Pump();
     EXPECT_TRUE(m->FunctionActions().isEmpty()) << "the main window has closed and freed its menus";
+}
+
+// The direct menu and the sales window of the daily package, driven by keys
+// and clicks as a clerk does, with every help page opened recorded.
+class ShellKeysTest : public DirectMenuWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        DirectMenuWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        THHMgr::SetOpener([this](const QUrl &url) {
+            opened << url.toString().section(u'/', -2);
+            return true;
+        });
+        TShellDeps deps = Deps();
+        deps.packages = TPackageChain::ForEdition(false);
+        deps.makeDirectMenu
+            = [](QWidget *, TMenuData *data) -> QWidget * { return new TDMenuFrm(nullptr, data); };
+        m = Main(std::move(deps));
+        m->show();
+        m->activateWindow();
+        QApplication::setActiveWindow(m);
+        Pump();
+        dmenu = qobject_cast<TDMenuFrm *>(m->DirectMenuWindow());
+        ASSERT_TRUE(dmenu);
+    }
+    void TearDown() override
+    {
+        THHMgr::SetOpener(nullptr);
+        DirectMenuWindowTest::TearDown();
+    }
+
+    int CommandOf(const QString &code) const
+    {
+        for (qsizetype i = 0; i < dmenu->Actions().size(); ++i) {
+            if (dmenu->Actions().at(i)->objectName() == code)
+                return int(i) + 1;
+        }
+        return 0;
+    }
+
+    static void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget *w = QApplication::focusWidget();
+        ASSERT_TRUE(w) << "no focus";
+        QTest::keyClick(w, Qt::Key(key), mods);
+        Pump();
+    }
+
+    TMainForm *m = nullptr;
+    TDMenuFrm *dmenu = nullptr;
+    QStringList opened;
+};
+
+TEST_F(ShellKeysTest, F1AndTheHelpMenuOpenThePageOfWhatHasTheFocus)
+{
+    // After start-up a button of the direct menu has the focus, so Tab and F1 work at once.
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && dmenu->isAncestorOf(focus));
+    EXPECT_TRUE(qobject_cast<QToolButton *>(focus));
+
+    QToolButton *d040 = dmenu->ButtonOf(CommandOf(QStringLiteral("D040")));
+    ASSERT_TRUE(d040);
+    d040->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_F1);
+    dmenu->Pages()->tabBar()->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_F1);
+    m->ToolBar()->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_F1);
+    EXPECT_EQ((QStringList { QStringLiteral("D/D040.htm"), QStringLiteral("main/dmenu.htm"),
+                  QStringLiteral("main/index.htm") }),
+        opened);
+
+    // The ヘルプ menu: its contents, and the page of the window in front.
+    QMenu *help = nullptr;
+    for (QAction *a : m->MainMenu()->actions()) {
+        if (a->objectName() == QLatin1String("mnuHelp"))
+            help = a->menu();
+    }
+    ASSERT_TRUE(help);
+    EXPECT_EQ(QStringLiteral("ヘルプ(&H)"), help->title());
+    EXPECT_EQ(help->menuAction(), m->MainMenu()->actions().last());
+    opened.clear();
+    for (QAction *a : help->actions()) {
+        if (a->objectName() == QLatin1String("miHelpContents"))
+            a->trigger();
+    }
+    d040->setFocus();
+    for (QAction *a : help->actions()) {
+        if (a->objectName() == QLatin1String("miHelpWindow"))
+            a->trigger();
+    }
+    EXPECT_EQ((QStringList { QStringLiteral("main/index.htm"), QStringLiteral("D/D040.htm") }), opened);
+}
+
+TEST_F(ShellKeysTest, SalesWindowComingBackTakesTheKeysInTheFieldLastUsed)
+{
+    QToolButton *button = dmenu->ButtonOf(CommandOf(QStringLiteral("D040")));
+    ASSERT_TRUE(button);
+    button->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Return);
+    Pump();
+    HWND h = 0;
+    ASSERT_EQ(0, m->FindHandleByCode(QStringLiteral("D040"), h));
+    auto *slip = qobject_cast<TZelForm *>(win::ObjectOf(h));
+    ASSERT_TRUE(slip);
+    auto *sub = qobject_cast<QMdiSubWindow *>(slip->parentWidget());
+    ASSERT_TRUE(sub);
+    QWidget *first = QApplication::focusWidget();
+    ASSERT_TRUE(first && slip->isAncestorOf(first)) << "the new window takes the keys";
+    Key(Qt::Key_Return);
+    QWidget *used = QApplication::focusWidget();
+    ASSERT_TRUE(used && slip->isAncestorOf(used) && used != first);
+
+    QAction *toolButton = nullptr;
+    for (QAction *a : m->ToolBar()->actions()) {
+        if (a->objectName() == QLatin1String("tb003"))
+            toolButton = a;
+    }
+    ASSERT_TRUE(toolButton);
+    const struct {
+        const char *name;
+        std::function<void()> comeBack;
+    } ways[] = {
+        { "tool bar",
+            [&] {
+                exc->answers << ExcScript::Answer { TExcMgr::kAlreadyOpen, 1, QString() };
+                toolButton->trigger();
+            } },
+        { "window menu",
+            [&] {
+                QMenu *window = nullptr;
+                for (QAction *a : m->MainMenu()->actions()) {
+                    if (a->objectName() == QLatin1String("mnuWindow"))
+                        window = a->menu();
+                }
+                ASSERT_TRUE(window);
+                Q_EMIT window->aboutToShow();
+                for (QAction *a : window->actions()) {
+                    if (a->text().endsWith(slip->windowTitle()))
+                        a->trigger();
+                }
+            } },
+        { "click on its title bar",
+            [&] { QTest::mouseClick(sub, Qt::LeftButton, {}, QPoint(sub->width() / 2, 6)); } },
+        { "maximised",
+            [&] {
+                sub->setFocus(Qt::MouseFocusReason);
+                sub->showMaximized();
+            } },
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        sub->showNormal();
+        Pump();
+        used->setFocus(Qt::TabFocusReason);
+        Pump();
+        // Esc puts the direct menu in front with the keys.
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(dmenu->isAncestorOf(QApplication::focusWidget()));
+
+        way.comeBack();
+        Pump();
+        EXPECT_EQ(used, QApplication::focusWidget());
+        Key(Qt::Key_Return);
+        QWidget *next = QApplication::focusWidget();
+        EXPECT_TRUE(next && slip->isAncestorOf(next) && next != used) << "Enter moves on at once";
+    }
 }
 
 } // namespace

@@ -179,7 +179,7 @@ TEST_F(LaunchTest, NoPackageWindowReleasesTheEntryAndLogsNothing)
     EXPECT_EQ(0, OpeLogCount(QStringLiteral("D040"), QStringLiteral("0010")));
     ASSERT_EQ(1, responder.Shown().size());
     EXPECT_EQ(
-        QStringLiteral("売上伝票入力は、このプログラムでは起動できません。"), responder.Shown().first().text);
+        QStringLiteral("売上伝票入力は準備中のため、まだ使用できません。"), responder.Shown().first().text);
     // The function can be started again at once.
     noWindow.clear();
     Start(QStringLiteral("D040"));

@@ -1,10 +1,18 @@
 #include "ShellTestEnv.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolBar>
 
 namespace
@@ -55,7 +63,7 @@ TEST_F(MainFormTest, SampleCompanyMenusToolBarAndStatusBar)
     EXPECT_EQ(QStringLiteral("販売管理 - 株式会社サンプル商事"), main->windowTitle());
     EXPECT_EQ(20, main->FunctionActions().size());
     EXPECT_EQ((QStringList { QStringLiteral("日次(&D)"), QStringLiteral("ツール(&T)"),
-                  QStringLiteral("ウィンドウ(&W)") }),
+                  QStringLiteral("ウィンドウ(&W)"), QStringLiteral("ヘルプ(&H)") }),
         topCaptions(main));
 
     QMenu *daily = topMenu(main, QStringLiteral("mi001000000"));
@@ -65,6 +73,20 @@ TEST_F(MainFormTest, SampleCompanyMenusToolBarAndStatusBar)
     EXPECT_EQ(QStringLiteral("売上伝票入力(&U)"), d040->text());
     EXPECT_TRUE(d040->isEnabled());
     EXPECT_TRUE(child(daily, QStringLiteral("mi001005000"))->isSeparator());
+    // The sample rows word every command as its function is named everywhere else.
+    for (QMenu *menu : { daily, topMenu(main, QStringLiteral("mi002000000")) }) {
+        ASSERT_TRUE(menu);
+        for (QAction *item : menu->actions()) {
+            if (item->isSeparator() || !item->objectName().startsWith(QLatin1String("mi0")))
+                continue;
+            SCOPED_TRACE(item->objectName().toStdString());
+            const QString caption = item->text().section(QStringLiteral("(&"), 0, 0);
+            bool named = false;
+            for (QAction *a : main->FunctionActions())
+                named = named || a->text() == caption;
+            EXPECT_TRUE(named) << caption.toStdString();
+        }
+    }
     // The exit items stand under the first menu.
     ASSERT_TRUE(child(daily, QStringLiteral("miExitBar")));
     EXPECT_TRUE(child(daily, QStringLiteral("miExitBar"))->isSeparator());
@@ -83,6 +105,18 @@ TEST_F(MainFormTest, SampleCompanyMenusToolBarAndStatusBar)
             QStringLiteral("tb008"), QStringLiteral("tb009"), QStringLiteral("tb010") }),
         tools);
     EXPECT_TRUE(main->ToolBar()->actions().first()->isCheckable());
+    // Each function's button has its own picture.
+    QList<QImage> pictures { main->ToolBar()->actions().first()->icon().pixmap(24).toImage() };
+    for (QAction *a : main->ToolBar()->actions()) {
+        if (a->isSeparator() || a == main->ToolBar()->actions().first())
+            continue;
+        SCOPED_TRACE(a->objectName().toStdString());
+        const QImage picture = a->icon().pixmap(24).toImage();
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_FALSE(pictures.contains(picture));
+        pictures << picture;
+    }
+    EXPECT_EQ(9, pictures.size());
     EXPECT_FALSE(main->ToolBar()->isHidden());
 
     EXPECT_EQ(QStringLiteral("利用者：管理者"), main->StatusText(0));
@@ -155,10 +189,15 @@ TEST_F(MainFormTest, SubmenusHelpPlacementAndAccessKeys)
     ASSERT_TRUE(d050);
     EXPECT_EQ(QStringLiteral("売上照会(&S)"), d050->text());
     EXPECT_FALSE(d050->isEnabled());
-    // One name per function: a command shows the function's name, not its own caption.
+    // A command shows its row's own caption; without one, its function's name.
     ASSERT_TRUE(child(work, QStringLiteral("mi001001000")));
-    EXPECT_EQ(QStringLiteral("見積入力"), child(work, QStringLiteral("mi001001000"))->text());
+    EXPECT_EQ(QStringLiteral("見積"), child(work, QStringLiteral("mi001001000"))->text());
     EXPECT_TRUE(child(work, QStringLiteral("mi001002000"))->isSeparator());
+    // The rows' own ヘルプ menu takes the help entries; no second one is made.
+    QMenu *help = topMenu(main, QStringLiteral("mi009000000"));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(child(help, QStringLiteral("miHelpContents")));
+    EXPECT_TRUE(child(help, QStringLiteral("miHelpWindow")));
 }
 
 TEST_F(MainFormTest, ToolBarSeparatorsStandOnlyBetweenVisibleButtons)
@@ -229,6 +268,58 @@ TEST_F(MainFormTest, UserChangedRebuildsTheMenusAndStaysEnabled)
     // The rights come from the database afresh.
     EXPECT_FALSE(Action(QStringLiteral("D040"))->isEnabled());
     EXPECT_TRUE(main->isEnabled());
+}
+
+// The page of the main window names every function of the sample menu and
+// links its page; every page it links exists.
+TEST_F(MainFormTest, MainHelpPageListsEveryFunction)
+{
+    MakeDatabases();
+    TMainForm *main = Main();
+    QFile page(QStringLiteral(":/help/main/index.htm"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    ASSERT_FALSE(main->FunctionActions().isEmpty());
+    for (QAction *a : main->FunctionActions()) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        const QString link = QStringLiteral("%1/%2.htm").arg(a->objectName().left(1), a->objectName());
+        EXPECT_TRUE(
+            html.contains(QStringLiteral("<a href=\"../") + link + QStringLiteral("\">") + a->text()));
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/") + link));
+    }
+}
+
+// A window's help page lists every key of its function bar with the bar's caption.
+TEST(HelpPages, ListEveryFunctionBarKeyOfTheirWindow)
+{
+    ShellTestApp();
+    const QStringList screens = QDir(QStringLiteral(":/screens")).entryList({ QStringLiteral("*.json") });
+    ASSERT_FALSE(screens.isEmpty());
+    for (const QString &name : screens) {
+        QFile screen(QStringLiteral(":/screens/") + name);
+        ASSERT_TRUE(screen.open(QIODevice::ReadOnly));
+        const QJsonArray bar = QJsonDocument::fromJson(screen.readAll())
+                                   .object()
+                                   .value(QLatin1String("functionBar"))
+                                   .toArray();
+        if (bar.isEmpty())
+            continue;
+        const QString code = QFileInfo(name).completeBaseName();
+        SCOPED_TRACE(code.toStdString());
+        QFile page(QStringLiteral(":/help/%1/%2.htm").arg(code.left(1), code));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        QTextDocument doc;
+        doc.setHtml(QString::fromUtf8(page.readAll()));
+        const QString text = doc.toPlainText();
+        for (qsizetype i = 0; i < bar.size(); ++i) {
+            const QString caption = bar.at(i).toString().trimmed();
+            if (caption.isEmpty())
+                continue;
+            const QString key
+                = i < 12 ? QStringLiteral("F%1").arg(i + 1) : QStringLiteral("Shift+F%1").arg(i - 11);
+            EXPECT_TRUE(text.contains(key + u'：' + caption)) << (key + u'：' + caption).toStdString();
+        }
+    }
 }
 
 } // namespace

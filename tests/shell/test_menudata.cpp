@@ -198,7 +198,7 @@ TEST_F(MenuDataTest, ToolBarAndDirectMenuRows)
     EXPECT_EQ(1, tb.iMenuPos);
     EXPECT_EQ(1, tb.iMenuKb);
     EXPECT_EQ(QStringLiteral("D010"), tb.cSyoriCd);
-    EXPECT_EQ(QStringLiteral("bmp/D010S.bmp"), tb.cImage);
+    EXPECT_EQ(QStringLiteral("bmp/D010S.png"), tb.cImage);
     int n = 1;
     while (data.ReadNextToolBar(&tb) == 0)
         ++n;

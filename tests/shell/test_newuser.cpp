@@ -184,7 +184,9 @@ TEST_F(NewUserTest, FirstStartOpensMaximised)
     EXPECT_TRUE(m->windowState() & Qt::WindowMaximized);
 }
 
-TEST_F(NewUserTest, MenusToolBarAndPanelsNameEachFunctionAsTheMasterDoes)
+// A company's own menu wording stands; the tool bar and the panels name the
+// function as its master does.
+TEST_F(NewUserTest, MenuKeepsItsRowsWordingToolBarAndPanelsTheMastersName)
 {
     ASSERT_TRUE(Exec(QStringLiteral("UPDATE SyoriMst SET cSyoriName = '見積書入力' WHERE cSyoriCd = 'D010'")));
     ASSERT_TRUE(Exec(QStringLiteral("UPDATE MenuBar SET cMenuNm = '見積もり' WHERE cSyoriCd = 'D010'")));
@@ -198,8 +200,8 @@ TEST_F(NewUserTest, MenusToolBarAndPanelsNameEachFunctionAsTheMasterDoes)
         else
             texts << all.at(i)->text();
     }
-    EXPECT_TRUE(texts.contains(QStringLiteral("見積書入力(&M)")));
-    EXPECT_FALSE(texts.join(u'|').contains(QStringLiteral("見積もり")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("見積もり(&M)")));
+    EXPECT_FALSE(texts.join(u'|').contains(QStringLiteral("見積書入力")));
     // Separators carry no text of their own.
     for (QAction *a : std::as_const(all)) {
         if (a->isSeparator()) {

@@ -4,10 +4,17 @@
 #include "platform/win/InstanceGuard.h"
 #include "shell/Bkupproc.h"
 #include "shell/Closer.h"
+#include "shell/ShellApp.h"
 #include "shell/Startup.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
 #include <QMdiArea>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace
@@ -423,6 +430,62 @@ TEST_F(RefusalTest, ARefusedStartCreatesNothing)
     EXPECT_FALSE(loopRan);
     EXPECT_EQ(1, responder.Shown().size());
     EXPECT_FALSE(QFileInfo::exists(path("fresh"))) << "no folder, no setting";
+}
+
+// Qt's own texts and dates as a clerk sees them in the file dialog. Qt reads
+// the system's date forms once, before the application object exists, so the
+// dialog is checked in a process of its own, started from an English session.
+TEST(JapaneseQt, DISABLED_FileDialogInItsOwnProcess)
+{
+    ASSERT_EQ(nullptr, QCoreApplication::instance());
+    shellapp::PrepareJapaneseDates();
+    shellapp::UseJapanese(*ShellTestApp());
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QFile file(dir.filePath(QStringLiteral("a.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(
+        file.setFileTime(QDateTime(QDate(2026, 12, 14), QTime(9, 5)), QFileDevice::FileModificationTime));
+    file.close();
+
+    QFileDialog dialog(nullptr, QStringLiteral("参照"), dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    ASSERT_TRUE(model);
+    const QModelIndex sub = model->index(dir.filePath(QStringLiteral("sub")));
+    const QModelIndex txt = model->index(dir.filePath(QStringLiteral("a.txt")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->data(txt.siblingAtColumn(3)).isValid(); }));
+
+    const auto label = [&dialog](const char *name) {
+        auto *l = dialog.findChild<QLabel *>(QLatin1String(name));
+        return l ? l->text() : QString();
+    };
+    EXPECT_EQ(QStringLiteral("ファイル名(&N):"), label("fileNameLabel"));
+    EXPECT_EQ(QStringLiteral("ファイルの種類:"), label("fileTypeLabel"));
+    EXPECT_EQ(QStringLiteral("更新日"), model->headerData(3, Qt::Horizontal).toString());
+    EXPECT_EQ(QStringLiteral("フォルダ"), model->data(sub.siblingAtColumn(2)).toString());
+    EXPECT_EQ(QStringLiteral("2026/12/14 9:05"), model->data(txt.siblingAtColumn(3)).toString());
+}
+
+TEST(JapaneseQt, FileDialogTextsAndDatesAreJapanese)
+{
+    ShellTestApp();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(QDir::tempPath()); // an earlier test may have left a folder since removed
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=JapaneseQt.DISABLED_FileDialogInItsOwnProcess"),
+            QStringLiteral("--gtest_also_run_disabled_tests") });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(0, child.exitCode()) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 } // namespace

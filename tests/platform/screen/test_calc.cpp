@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 struct CalcCase {
@@ -151,4 +153,53 @@ TEST(DatePicker, EscapeKeysGoOnToTheParent)
     p->AddEscapeKey(123, 0);
     QTest::keyClick(p, Qt::Key_F12);
     EXPECT_EQ(parent.keys, QList<int>({ Qt::Key_F12 }));
+}
+
+// Tabbing into the field selects its year; however the focus leaves it (the
+// window losing the front to another, a pop-up, a click elsewhere) and
+// whatever is written into it afterwards, no section stays highlighted.
+TEST(DatePicker, LeavingTheFieldLeavesNoSectionHighlighted)
+{
+    TestApp();
+    QWidget form;
+    auto *before = new QLineEdit(&form);
+    auto *p = new TDTPickerEx(&form);
+    auto *after = new QLineEdit(&form);
+    before->move(0, 0);
+    p->move(0, 30);
+    after->move(0, 60);
+    ASSERT_TRUE(p->SetDateByValue(20261214));
+    ASSERT_TRUE(ShowActive(&form));
+    auto *text = p->findChild<QLineEdit *>();
+    ASSERT_TRUE(text);
+    QWidget other;
+    const struct {
+        const char *name;
+        std::function<void()> leave;
+    } ways[] = {
+        { "another window comes to the front", [&] { ASSERT_TRUE(ShowActive(&other)); } },
+        { "focus moved as a window was activated", [&] { after->setFocus(Qt::ActiveWindowFocusReason); } },
+        { "a pop-up took the focus", [&] { after->setFocus(Qt::PopupFocusReason); } },
+        { "click on another field", [&] { after->setFocus(Qt::MouseFocusReason); } },
+        // The value written back once the field was left, and a section
+        // selected without the focus.
+        { "the date written and a section selected after leaving", [&] {
+             after->setFocus(Qt::TabFocusReason);
+             ASSERT_TRUE(p->SetDateByValue(20261215));
+             ASSERT_TRUE(p->SetDateByValue(20261214));
+             p->setSelectedSection(QDateTimeEdit::MonthSection);
+         } },
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(ShowActive(&form));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(p->hasFocus());
+        ASSERT_TRUE(text->hasSelectedText());
+        way.leave();
+        EXPECT_FALSE(p->hasFocus());
+        EXPECT_FALSE(text->hasSelectedText()) << text->selectedText().toStdString();
+        EXPECT_EQ(p->GetDateByValue(), 20261214);
+    }
 }

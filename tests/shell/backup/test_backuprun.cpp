@@ -294,11 +294,13 @@ TEST_F(BackupRunTest, ConfirmationByKeysSavesTheChoiceNotToAskAgain)
     SetMode(1);
     TAutoBackup backup(nullptr);
     bool seen = false;
+    QString destination;
     backup.showModal = [&](QWidget *w) {
         auto *dlg = qobject_cast<TCheckBkupFrm *>(w);
         EXPECT_NE(nullptr, dlg);
         QTimer::singleShot(0, dlg, [&, dlg] {
             seen = dlg->Label5->text().endsWith(QStringLiteral("終了時にデータのバックアップを行います。"));
+            destination = dlg->Label2->isVisible() ? dlg->Label2->text() : QString();
             dlg->CkDisplayOff->setFocus();
             QTest::keyClick(dlg->CkDisplayOff, Qt::Key_Space);
             dlg->YesBtn->setFocus();
@@ -309,7 +311,10 @@ TEST_F(BackupRunTest, ConfirmationByKeysSavesTheChoiceNotToAskAgain)
     backup.Execute();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(TAutoBackup::IsConfirmOff());
-    EXPECT_EQ(1, DailyFiles().size());
+    ASSERT_EQ(1, DailyFiles().size());
+    // It names the file the backup went to.
+    EXPECT_EQ(QStringLiteral("バックアップ先：") + QDir::toNativeSeparators(Daily() + DailyFiles().first()),
+        destination);
 }
 
 TEST_F(BackupRunTest, DestinationDialogByKeys)

@@ -221,6 +221,11 @@ TEST_F(L080WindowTest, ShowsTheRowsAndTheFigures)
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(window->ProcCount(), 3) << "the programs' own 0010 rows are not counted";
     EXPECT_EQ(window->UserCodes(), (QList<qint16> { 1, 1, 2, 2, 2 }));
+    // The rows that name a function are the ones counted; a login row says it is one.
+    int working = 0;
+    for (const QStringList &r : rows)
+        working += r.at(2) != QStringLiteral("ログイン中") ? 1 : 0;
+    EXPECT_EQ(window->ProcCount(), working);
     QStringList satoFunctions;
     for (const QStringList &r : rows) {
         if (r.at(0) == QLatin1String("sato")) {
@@ -230,7 +235,9 @@ TEST_F(L080WindowTest, ShowsTheRowsAndTheFigures)
         }
     }
     satoFunctions.sort();
-    EXPECT_EQ(satoFunctions, (QStringList { QString(), QStringLiteral("売上伝票入力"), QStringLiteral("見積入力") }));
+    EXPECT_EQ(satoFunctions,
+        (QStringList {
+            QStringLiteral("ログイン中"), QStringLiteral("売上伝票入力"), QStringLiteral("見積入力") }));
     EXPECT_EQ(window->StatusGrid()->Get_CellText(0, 0), QStringLiteral("ログイン中の利用者：管理者"));
     EXPECT_EQ(window->StatusGrid()->Get_CellText(0, 1), QStringLiteral("処理中：3"));
     EXPECT_EQ(window->StatusGrid()->Get_CellText(0, 2), QStringLiteral("ログイン数：2"));

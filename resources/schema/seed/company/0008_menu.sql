@@ -58,16 +58,16 @@ INSERT INTO MenuBar (iMenuPos1, iMenuPos2, iMenuPos3, iMenuKb, cSyoriCd, cMenuNm
 
 -- Tool bar: kind 1 buttons, kind 3 separators. Icons below bmp/.
 INSERT INTO ToolBar (iMenuPos, iMenuKb, cSyoriCd, cImage) VALUES
-    (1,  1, 'D010', 'D010S.bmp'),
-    (2,  1, 'D020', 'D020S.bmp'),
-    (3,  1, 'D040', 'D040S.bmp'),
-    (4,  1, 'D090', 'D090S.bmp'),
+    (1,  1, 'D010', 'D010S.png'),
+    (2,  1, 'D020', 'D020S.png'),
+    (3,  1, 'D040', 'D040S.png'),
+    (4,  1, 'D090', 'D090S.png'),
     (5,  3, NULL,   ''),
-    (6,  1, 'D060', 'D060S.bmp'),
-    (7,  1, 'D080', 'D080S.bmp'),
-    (8,  1, 'D070', 'D070S.bmp'),
+    (6,  1, 'D060', 'D060S.png'),
+    (7,  1, 'D080', 'D080S.png'),
+    (8,  1, 'D070', 'D070S.png'),
     (9,  3, NULL,   ''),
-    (10, 1, 'L110', 'L110S.bmp');
+    (10, 1, 'L110', 'L110S.png');
 
 -- Direct menu: per tab a page heading (n, 0, 0), group headings (n, g, 0) and
 -- function buttons (n, g, i). Pictures below bmp/: code + "N.bmp" and "I.bmp".
