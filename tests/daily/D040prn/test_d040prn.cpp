@@ -360,6 +360,7 @@ TEST(PrintForms, DetailTextsFitTheirRowsAndTheSampleNoteClearsTheSlip)
 // and end within them, narrowed where they would be wider.
 TEST(Barcode, DigitsStayUnderTheBars)
 {
+    fdktest::EnsureApplication();
     const QString digits = QStringLiteral("91234512345100000107000000102405310000163820");
     const barcode::Bars bars = barcode::Gs1_128(digits);
     ASSERT_TRUE(bars.error.isEmpty()) << bars.error.toStdString();
