@@ -129,7 +129,9 @@ def slip_block(lines, height, date_style='full', goods=False, addressed=True):
     texts.append(t(700, 20, 700, 70, '{title}', 16, 'center', True))
     if addressed:
         addressee(fields, texts)
-    own_company(fields, texts)
+    # A goods receipt carries the receiver's block where the own company stands elsewhere.
+    if not goods:
+        own_company(fields, texts)
     slip_number(fields, texts, date_style)
     fields.append(f(1, 1, 80506, 80, 425, 900, 32, 8))
     if goods:
