@@ -4,6 +4,8 @@
 
 #include "base/CDecimal.h"
 #include "platform/bizobj/TFurikomiCode.h"
+#include "platform/bizobj/TqcomSkySmkr.h"
+#include "platform/managers/TTaxMgr.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/managers/TFurikomiSetting.h"
@@ -12,6 +14,7 @@
 #include "base/Cp932.h"
 #include "platform/managers/TDateHpr.h"
 
+#include <QMap>
 #include <QSet>
 
 #include <algorithm>
@@ -695,15 +698,27 @@ void TD040Prn::writeDetailLine(short p, int n, short kind, const StPrnUrgDnpyInf
             set(1, 80545, a);
             set(2, 80545, DelComma(a));
         }
+        // A line without goods (discount, comment) has no quantity or unit price to show.
+        const bool goods = m.iUrgMsKb == 1 || m.iUrgMsKb == 2;
+        if (!goods && m.mSry == 0)
+            set(1, 1087, QString());
+        if (!goods && m.mTnk == 0) {
+            set(51, 1088, QString());
+            set(51, 80437, QString());
+        }
+        const bool taxed = m.iUrgMsKb != 8 && m.iTaxKb != 0;
+        if (taxed && isReducedClass(lineClass(h, m), h.iUrgDnpyDay))
+            set(1, 80612, QStringLiteral("※"));
         if (m_jkn.bikouIndex == 1) {
+            // The tax kind the line holds (外税, 内税, …); a comment line has none.
             const QString id = QStringLiteral("X%1").arg(m.iTaxKb);
             QString name = m_masters.value(id);
-            if (!m_masters.contains(id)) {
+            if (taxed && !m_masters.contains(id)) {
                 QString msg;
-                (void)m_proc->ChkKoteiKbn(1, QString::number(m.iTaxKb), 0, name, msg);
+                (void)m_proc->ChkKoteiKbn(1, QString::number(m.iTaxKb), 1, name, msg);
                 m_masters.insert(id, name);
             }
-            set(1, 80546, name.trimmed());
+            set(1, 80546, taxed ? name.trimmed() : QString());
             const bool none = (kind == 3 && !m_jkn.nhnshKngk) || m.iTaxKb != 2 || (m.mZkmTaxYn == 0 && !m_jkn.taxZero);
             if (none) {
                 set(2, 80546, QString());
@@ -792,6 +807,68 @@ void TD040Prn::writeDetailLine(short p, int n, short kind, const StPrnUrgDnpyInf
         set(1, 1013, c.first);
         set(2, 1013, c.second);
     }
+}
+
+int TD040Prn::lineClass(const StPrnUrgDnpyInfo &h, const StPrnUrgDnpyMsInfo &m)
+{
+    return m.iTaxRateKbCd != 0 ? m.iTaxRateKbCd : h.iTaxRateKbCd;
+}
+
+bool TD040Prn::isReducedClass(int cls, int day)
+{
+    StTAX t, standard;
+    TTaxMgr *tax = TTaxMgr::Instance();
+    return tax->GetTaxFromCd(cls, t) == 0 && tax->GetTaxDataEx(standard, day, TTaxMgr::kStandard) == 0
+        && t.iTaxRateKbCd != standard.iTaxRateKbCd && t.mTaxRate < standard.mTaxRate && !t.mTaxRate.isZero();
+}
+
+QString TD040Prn::rateTotals(const StPrnUrgDnpyInfo &h, QString &errText)
+{
+    const QList<StPrnUrgDnpyMsInfo> *lines = slipLines(h.iUrgEDPNo, errText);
+    if (!lines)
+        return QString();
+    struct Sums {
+        _CDecimal added, addedTax, incl, inclTax;
+    };
+    QMap<int, Sums> byClass;
+    for (const StPrnUrgDnpyMsInfo &m : *lines) {
+        if (m.iUrgMsKb == 8 || m.iUrgMsKb == 9 || (m.iTaxKb != 1 && m.iTaxKb != 2))
+            continue;
+        Sums &s = byClass[lineClass(h, m)];
+        if (m.iTaxKb == 1) {
+            s.added += Dec(m.mKngk);
+            s.addedTax += Dec(m.mZnkTaxYn);
+        } else {
+            s.incl += Dec(m.mKngk);
+            s.inclTax += Dec(m.mZkmTaxYn);
+        }
+    }
+    // Standard rate first, then the lower ones.
+    QList<std::pair<StTAX, Sums>> rows;
+    for (auto it = byClass.cbegin(); it != byClass.cend(); ++it) {
+        StTAX t;
+        if (TTaxMgr::Instance()->GetTaxFromCd(it.key(), t) != 0)
+            continue;
+        rows.append({ t, *it });
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+        [](const auto &a, const auto &b) { return b.first.mTaxRate < a.first.mTaxRate; });
+    QStringList parts;
+    bool reduced = false;
+    for (const auto &[t, s] : rows) {
+        const _CDecimal tax
+            = SkySlipClassTax(h.iTaxKsnTmng, h.iTaxHsShr, t.mTaxRate, true, s.added, s.addedTax)
+            + SkySlipClassTax(h.iTaxKsnTmng, h.iTaxHsShr, t.mTaxRate, false, s.incl, s.inclTax);
+        const bool mark = isReducedClass(t.iTaxRateKbCd, h.iUrgDnpyDay);
+        reduced = reduced || mark;
+        parts << QStringLiteral("%1%2対象 %3円(消費税 %4円)")
+                     .arg(mark ? QStringLiteral("※") : QString(), t.cTaxKbNm.trimmed(),
+                         TPrtMgr::EditComma(Yen(Units(s.added + s.incl)), 80548),
+                         TPrtMgr::EditComma(Yen(Units(tax)), 80549));
+    }
+    if (reduced)
+        parts << QStringLiteral("※は軽減税率対象");
+    return parts.join(QStringLiteral("　"));
 }
 
 bool TD040Prn::writeTaxLine(short p, int row, long edp, const StCMP &cmp, QString &errText)

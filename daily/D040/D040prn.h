@@ -129,6 +129,13 @@ private:
     QString master(char table, long key, short column);
     const QList<StPrnUrgDnpyMsInfo> *slipLines(long edp, QString &errText);
     void clearRunCache();
+    // The tax class of a line (the slip's when the line has none) and whether
+    // it is a reduced rate on the slip's day (a valid rate below the standard one).
+    static int lineClass(const StPrnUrgDnpyInfo &h, const StPrnUrgDnpyMsInfo &m);
+    static bool isReducedClass(int cls, int day);
+    // The slip's amounts and tax per rate, as the billing cutoff sums them
+    // (one tax per class by the slip's timing and rounding), as one line of text.
+    QString rateTotals(const StPrnUrgDnpyInfo &h, QString &errText);
 
     TD040Proc *m_proc;
     HWND m_window;

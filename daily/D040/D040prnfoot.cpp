@@ -58,6 +58,15 @@ bool TD040Prn::SetFooterData(short part, short row, QString &errText, long page)
         const qint64 tax = h.mZkmTaxTtl + h.mZnkTaxTtl + h.mChsTaxTtl;
         if (last && shown && (tax != 0 || m_jkn.taxZero))
             amount(80549, tax);
+        if (last && shown) {
+            QString rateErr;
+            const QString rates = rateTotals(h, rateErr);
+            if (!rateErr.isEmpty() && rateErr != Eof()) {
+                errText = rateErr;
+                return false;
+            }
+            set(1, 80613, rates);
+        }
         if (!last)
             set(1, 80550, QStringLiteral("次ページへ"));
         else if (shown)
@@ -175,17 +184,13 @@ void TD040Prn::setFurikomiData(short part, short row, short kind, const StPrnUrg
         a1 = m_jkn.address1;
         a2 = m_jkn.address2;
     }
+    // Each address line on a line of its own, never cut inside a place name
+    // (the form narrows a long one).
     {
-        QStringList pieces;
-        for (const QString &t : { a1, a2 }) {
-            const auto p = SplitBytes(t, 20);
-            for (const QString &s : { p.first, p.second })
-                if (!s.isEmpty())
-                    pieces << s;
-        }
-        const int slots[4][2] = { { 1, 13007 }, { 2, 13007 }, { 1, 13008 }, { 2, 13008 } };
-        for (int k = 0; k < pieces.size() && k < 4; ++k)
-            set(slots[k][0], slots[k][1], pieces.at(k));
+        int k = 0;
+        for (const QString &t : { a1, a2 })
+            if (!t.isEmpty())
+                set(++k, 13007, t);
     }
     const QString N = h.cSkyTkskNm;
     const QString K = GetAteSakiKsh(kind, h);

@@ -142,7 +142,8 @@ bool TD040Proc::ReadPrnDnpy(const QString &sql, StPrnUrgDnpyInfo *rec, QString &
         QStringLiteral("UD.cSkyTkskNm"), QStringLiteral("UD.cTky"), QStringLiteral("UD.mZnkTtl"),
         QStringLiteral("UD.mZkmTtl"), QStringLiteral("UD.mZeigaiTtl"), QStringLiteral("UD.mZkmTaxTtl"),
         QStringLiteral("UD.mZnkTaxTtl"), QStringLiteral("UD.mChsTaxTtl"), QStringLiteral("UD.mTtlKngk"),
-        QStringLiteral("UD.iUrgDnpyNInt2"), QStringLiteral("UD.cUrgDnpyNo") };
+        QStringLiteral("UD.iUrgDnpyNInt2"), QStringLiteral("UD.cUrgDnpyNo"), QStringLiteral("UD.iTaxKsnTmng"),
+        QStringLiteral("UD.iTaxHsShr") };
     QStringList r;
     if (!cursorRead(m_prnDnpyCsr, sql, cols, r, errText, m_prnDnpyValues))
         return false;
@@ -171,6 +172,8 @@ bool TD040Proc::ReadPrnDnpy(const QString &sql, StPrnUrgDnpyInfo *rec, QString &
     d.mTtlKngk = units(r.at(19));
     d.iUrgDnpyNInt2 = toInt(r.at(20));
     d.cUrgDnpyNo = cutTo(r.at(21).trimmed(), 13);
+    d.iTaxKsnTmng = toInt(r.at(22));
+    d.iTaxHsShr = toInt(r.at(23));
     return true;
 }
 
@@ -181,9 +184,11 @@ bool TD040Proc::ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QStri
         return true;
     }
     static const QStringList cols = { QStringLiteral("iUrgMsNo"), QStringLiteral("iUrgMsKb"),
-        QStringLiteral("iKaniTaxJgyKb"), QStringLiteral("iTaxKb"), QStringLiteral("iShhnEDPNo"), QStringLiteral("mTnk"),
-        QStringLiteral("mKngk"), QStringLiteral("mChsTaxYn"), QStringLiteral("mZkmTaxYn"), QStringLiteral("mSry"),
-        QStringLiteral("cBikou"), QStringLiteral("cShhnNm"), QStringLiteral("iHnbIriSu"), QStringLiteral("iHakoSu") };
+        QStringLiteral("iKaniTaxJgyKb"), QStringLiteral("iTaxKb"), QStringLiteral("iShhnEDPNo"),
+        QStringLiteral("mTnk"), QStringLiteral("mKngk"), QStringLiteral("mChsTaxYn"),
+        QStringLiteral("mZkmTaxYn"), QStringLiteral("mSry"), QStringLiteral("cBikou"),
+        QStringLiteral("cShhnNm"), QStringLiteral("iHnbIriSu"), QStringLiteral("iHakoSu"),
+        QStringLiteral("iTaxRateKbCd"), QStringLiteral("mZnkTaxYn") };
     QStringList r;
     if (!cursorRead(m_prnMeisaiCsr, sql, cols, r, errText))
         return false;
@@ -204,6 +209,8 @@ bool TD040Proc::ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QStri
     d.cShhnNm = cutTo(r.at(11), 40);
     d.iHnbIriSu = int16_t(r.at(12).trimmed().toLongLong() & 0xFFFF);
     d.iHakoSu = int16_t(r.at(13).trimmed().toLongLong() & 0xFFFF);
+    d.iTaxRateKbCd = toInt(r.at(14));
+    d.mZnkTaxYn = units(r.at(15));
     return true;
 }
 

@@ -68,6 +68,8 @@ struct StPrnUrgDnpyInfo {
     qint64 mTtlKngk = 0;
     int32_t iUrgDnpyNInt2 = 0;
     QString cUrgDnpyNo; // 13
+    int32_t iTaxKsnTmng = 0; // tax timing: 1 per line, 2 per slip, 3 per invoice
+    int32_t iTaxHsShr = 0; // tax rounding code
 };
 
 // One detail line of a print run.
@@ -86,6 +88,8 @@ struct StPrnUrgDnpyMsInfo {
     QString cShhnNm; // 40 bytes, as read
     int16_t iHnbIriSu = 0;
     int16_t iHakoSu = 0;
+    int32_t iTaxRateKbCd = 0; // 0: the slip's class
+    qint64 mZnkTaxYn = 0;
 };
 
 // A slip of a print query, for the PDF split list.

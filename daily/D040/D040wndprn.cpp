@@ -168,6 +168,7 @@ void TD040WndFrm::EndOfPrintProc(long kind)
     if (!m_prtHelper)
         return;
     const int exported = m_prtHelper->GetExpResultForLogOut();
+    const int printed = m_prtHelper->GetPrintResultForLogOut();
     sendModalState(2);
     if (m_prn) {
         m_prn->Disconnect();
@@ -175,7 +176,8 @@ void TD040WndFrm::EndOfPrintProc(long kind)
     }
     const QString func = QStringLiteral("D040");
     const QString form = m_prn ? m_prn->ReportInfo().cYoshikiNm : QString();
-    if (kind == 1 && m_printMode == 1)
+    // A print job and a print from the preview window are logged alike.
+    if (printed == 1)
         if (!TOPLogger::Instance()->Collection_Print(TOPLogger::kPrint, func, form, 0, QString()))
             qCWarning(lcDaily) << "output not written to the operation log";
     if (exported == 1) {

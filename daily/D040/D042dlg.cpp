@@ -301,15 +301,13 @@ void TD042DlgFrm::SetEnableState()
     if (Has(kBill, 20069))
         Enable(kBill, 20013, ListValue(kBill, 20069) == 2 && noPay);
     Enable(kBill, 70110, !unified && noPay && !f.contains(QLatin1String("D090B")));
-    const bool printer = !Text(kPrinter, 1179).trimmed().isEmpty();
-    for (long item : { 99001L, 99002L, 99009L })
-        Enable(kButtons, item, printer);
-    if (printer) {
-        const bool pay = isFurikomiCode(f);
-        Enable(kButtons, 99009, !pay);
-        if (pay)
-            m_furikomiForm = true;
-    }
+    // Preview and PDF need no printer; print without one says how to set it up.
+    for (long item : { 99001L, 99002L })
+        Enable(kButtons, item, true);
+    const bool pay = isFurikomiCode(f);
+    Enable(kButtons, 99009, !pay);
+    if (pay)
+        m_furikomiForm = true;
     const QString name = Text(kTop, 70053).trimmed();
     Enable(kButtons, 99004, !name.isEmpty());
     Enable(kButtons, 99005, isSavedName(name));
@@ -329,6 +327,10 @@ void TD042DlgFrm::Print()
     if (!IsEnabled(kButtons, 99001, 0) && !(m_auto && autoOutput() != 1))
         return;
     TransferJkn(true);
+    if (!m_info || !m_helper->CanPrint(m_info->lYoshikiNo)) {
+        ShowMsg(QStringLiteral("0000E_SELECT_PRINTER"));
+        return;
+    }
     m_mode = 1;
     Finish(mrOk);
 }

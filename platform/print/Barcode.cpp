@@ -1,6 +1,7 @@
 #include "platform/print/Barcode.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <zint.h>
@@ -67,13 +68,18 @@ void PaintGs1_128(QPainter &p, const QRectF &rect, const QString &digits, double
         const double x = rect.x() + bar.first * module + shrink / 2;
         p.drawRect(QRectF(x, rect.y(), bar.second * module - shrink, barHeight));
     }
-    // The digits under the bars, as the slip shows them.
+    // The digits under the bars, as the slip shows them: within the bars'
+    // width, narrowed where they would be wider.
+    const QString text = QStringLiteral("(91)") + digits.mid(2);
+    const QRectF under(rect.x(), rect.y() + barHeight, b.modules * module, textHeight);
     QFont f(QStringLiteral("OCR B"));
     f.setPixelSize(std::max(1, int(2.2 * dotsPerMm)));
+    const double w = QFontMetricsF(f).horizontalAdvance(text);
+    if (w > under.width())
+        f.setStretch(std::max(30, int(100.0 * under.width() / w)));
     p.setFont(f);
     p.setPen(Qt::black);
-    p.drawText(QRectF(rect.x(), rect.y() + barHeight, b.modules * module, textHeight),
-        Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, QStringLiteral("(91)") + digits.mid(2));
+    p.drawText(under, Qt::AlignLeft | Qt::AlignVCenter, text);
     p.restore();
 }
 

@@ -173,6 +173,9 @@ std::optional<Form> Parse(const QByteArray &json, QString &error)
     form.height = o.value(QLatin1String("height")).toDouble(2970);
     form.lines = o.value(QLatin1String("lines")).toInt();
     form.sampleNote = o.value(QLatin1String("sampleNote")).toString();
+    if (const QJsonArray r = o.value(QLatin1String("sampleRect")).toArray(); r.size() == 4)
+        form.sampleRect
+            = QRectF(r.at(0).toDouble(), r.at(1).toDouble(), r.at(2).toDouble(), r.at(3).toDouble());
     for (const QJsonValue &v : o.value(QLatin1String("functions")).toArray())
         form.functions << v.toString();
     if (form.code.isEmpty() || form.width <= 0 || form.height <= 0 || form.lines < 0 || form.lines > 99) {
@@ -305,8 +308,8 @@ void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &va
         if (sample && !form.sampleNote.isEmpty() && part.block.startsWith(QLatin1String("pay"))) {
             p.save();
             p.setPen(QColor(200, 0, 0));
-            drawText(p, scaled(QRectF(20, 20, 600, 60), ox, oy, k), form.sampleNote,
-                fontFor(QString(), 12, k, true), Align::Left, false);
+            drawText(p, scaled(form.sampleRect, ox, oy, k), form.sampleNote, fontFor(QString(), 10, k, true),
+                Align::Left, true);
             p.restore();
         }
     }

@@ -86,7 +86,8 @@ struct Form {
     QList<Part> parts;
     QHash<QString, Block> blocks;
     QStringList functions; // function codes whose form lists show it (empty: its own code's)
-    QString sampleNote; // drawn across a payment slip while its settings are the samples
+    QString sampleNote; // drawn on a payment slip while its settings are the samples
+    QRectF sampleRect { 570, 2, 700, 36 }; // where, from the payment slip's origin
 
     int partCount() const { return int(parts.size()); }
 };

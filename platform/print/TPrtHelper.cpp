@@ -34,9 +34,10 @@ namespace
 class PreviewWin : public QDialog
 {
 public:
-    PreviewWin(QWidget *parent, const QString &title, QPrinter *printer)
+    PreviewWin(QWidget *parent, const QString &title, QPrinter *printer, std::function<void()> printed)
         : QDialog(parent)
         , m_printer(printer)
+        , m_printed(std::move(printed))
     {
         // The preview draws on the printer until it is gone: the view goes first.
         setWindowTitle(title);
@@ -70,14 +71,19 @@ public:
     void printNow()
     {
         QPrintDialog dlg(m_printer.get(), this);
-        if (dlg.exec() == QDialog::Accepted)
-            view->print();
+        dlg.setWindowTitle(QStringLiteral("印刷"));
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        view->print();
+        if (m_printed)
+            m_printed();
     }
     ~PreviewWin() override { delete view; }
     QPrintPreviewWidget *view = nullptr;
 
 private:
     std::unique_ptr<QPrinter> m_printer;
+    std::function<void()> m_printed;
 };
 
 } // namespace
@@ -234,8 +240,7 @@ bool TPrtHelper::startJob(Output out, long pages)
                               : QStringLiteral("a job is running");
         return false;
     }
-    if (out == Output::Print && qEnvironmentVariableIsEmpty("FDK_PRINT_TO_PDF")
-        && QPrinterInfo::availablePrinters().isEmpty()) {
+    if (out == Output::Print && !CanPrint(m_iniFormNo)) {
         m_lastError = QStringLiteral("no printer");
         return false;
     }
@@ -243,6 +248,7 @@ bool TPrtHelper::startJob(Output out, long pages)
     m_pages = pages;
     m_pending = true;
     m_pdfWritten = false;
+    m_printed = false;
     m_written.clear();
     m_barcode = ReadBarcodeSetting();
     m_sample = TFurikomiSetting::Load().sample;
@@ -297,11 +303,10 @@ void TPrtHelper::runJob()
             m_sheets.append(m_page);
         }
         auto *printer = new QPrinter(QPrinter::HighResolution);
-        const QString name = PrinterForForm(m_iniFormNo);
-        if (!name.isEmpty())
-            printer->setPrinterName(name);
+        applyPrinter(*printer, m_iniFormNo);
         setupDevice(*printer);
-        auto *win = new PreviewWin(m_owner, m_formName.isEmpty() ? m_form->name : m_formName, printer);
+        auto *win = new PreviewWin(
+            m_owner, m_formName.isEmpty() ? m_form->name : m_formName, printer, [this] { m_printed = true; });
         connect(win->view, &QPrintPreviewWidget::paintRequested, win, [this](QPrinter *pr) {
             QPainter p(pr);
             bool first = true;
@@ -330,15 +335,7 @@ void TPrtHelper::runJob()
         dev.reset(w);
     } else {
         auto *pr = new QPrinter(QPrinter::HighResolution);
-        const QString toPdf = qEnvironmentVariable("FDK_PRINT_TO_PDF");
-        if (!toPdf.isEmpty()) {
-            pr->setOutputFormat(QPrinter::PdfFormat);
-            pr->setOutputFileName(toPdf);
-        } else {
-            const QString name = PrinterForForm(m_iniFormNo);
-            if (!name.isEmpty())
-                pr->setPrinterName(name);
-        }
+        applyPrinter(*pr, m_iniFormNo);
         PRN_DLGINFO params;
         GetPrintParams(params);
         pr->setCopyCount(params.sCopies);
@@ -377,6 +374,8 @@ void TPrtHelper::runJob()
             m_lastError = err;
         m_pdfWritten = ok;
     }
+    if (ok && m_output == Output::Print)
+        m_printed = true;
     m_running = false;
     m_page.clear();
     if (pipe && m_pipe == pipe && pipe->OnEndOfPrint)
@@ -411,17 +410,49 @@ QString TPrtHelper::PrinterForForm(long formNo) const
     const QString name = s.value(QStringLiteral("Form%1/Printer").arg(formNo)).toString();
     if (!name.isEmpty())
         return name;
-    const QString fallback = QPrinterInfo::defaultPrinterName();
-    // FDK_PRINT_TO_PDF stands for a printer that writes a PDF file.
-    if (fallback.isEmpty() && !qEnvironmentVariableIsEmpty("FDK_PRINT_TO_PDF"))
-        return QStringLiteral("PDF");
-    return fallback;
+    if (!PrintFileForForm(formNo).isEmpty())
+        return QString::fromUtf8(kPrintToFile);
+    return QPrinterInfo::defaultPrinterName();
 }
 
 void TPrtHelper::SetPrinterForForm(long formNo, const QString &printer)
 {
     QSettings s(settingsFile(), QSettings::IniFormat);
     s.setValue(QStringLiteral("Form%1/Printer").arg(formNo), printer);
+}
+
+QString TPrtHelper::PrintFileForForm(long formNo) const
+{
+    QSettings s(settingsFile(), QSettings::IniFormat);
+    return s.value(QStringLiteral("Form%1/File").arg(formNo)).toString();
+}
+
+void TPrtHelper::SetPrintFileForForm(long formNo, const QString &file)
+{
+    QSettings s(settingsFile(), QSettings::IniFormat);
+    if (file.isEmpty())
+        s.remove(QStringLiteral("Form%1/File").arg(formNo));
+    else
+        s.setValue(QStringLiteral("Form%1/File").arg(formNo), file);
+}
+
+bool TPrtHelper::CanPrint(long formNo) const
+{
+    return !PrintFileForForm(formNo).isEmpty() || !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+void TPrtHelper::applyPrinter(QPrinter &printer, long formNo) const
+{
+    const QString file = PrintFileForForm(formNo);
+    if (!file.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return;
+    }
+    QSettings s(settingsFile(), QSettings::IniFormat);
+    const QString name = s.value(QStringLiteral("Form%1/Printer").arg(formNo)).toString();
+    if (!name.isEmpty())
+        printer.setPrinterName(name);
 }
 
 int TPrtHelper::StartSetParams(int, int)
@@ -431,14 +462,17 @@ int TPrtHelper::StartSetParams(int, int)
     const long formNo = m_iniFormNo;
     QTimer::singleShot(0, this, [this, formNo] {
         QPrinter printer(QPrinter::HighResolution);
-        const QString name = PrinterForForm(formNo);
-        if (!name.isEmpty())
-            printer.setPrinterName(name);
+        applyPrinter(printer, formNo);
         QPrintDialog dlg(&printer, m_owner);
         dlg.setWindowTitle(QStringLiteral("プリンタの設定"));
-        const bool accepted = dlg.exec() == QDialog::Accepted;
+        const bool accepted
+            = m_setParamsAnswer ? m_setParamsAnswer(printer) : dlg.exec() == QDialog::Accepted;
         if (accepted) {
-            SetPrinterForForm(formNo, printer.printerName());
+            // "Print to file" is kept as the form's output: its printer name is empty.
+            const bool toFile
+                = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+            SetPrinterForForm(formNo, toFile ? QString() : printer.printerName());
+            SetPrintFileForForm(formNo, toFile ? printer.outputFileName() : QString());
             QSettings s(settingsFile(), QSettings::IniFormat);
             s.setValue(QStringLiteral("Form%1/Copies").arg(formNo), printer.copyCount());
         }

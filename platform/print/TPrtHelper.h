@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -77,6 +78,8 @@ public:
     int GetTypeAndPrinter(int kind, QString &text, QString &printer);
 
     int GetExpResultForLogOut() const { return m_pdfWritten ? 1 : 0; }
+    // 1 when the job went to a printer: a print job, or the preview's own print button.
+    int GetPrintResultForLogOut() const { return m_printed ? 1 : 0; }
     // After a PDF export: 1 opens the file, 2 opens its folder, anything else nothing.
     void ExecuteFilePDF(HWND window, long after, const QString &file);
     void SetAutoTask(int flag) { m_autoTask = flag; }
@@ -92,9 +95,18 @@ public:
     QWidget *PreviewWindow() const;
     // Runs a started job now instead of from the event loop (batch runs, tests).
     bool RunPendingJob();
-    // The printer a form prints on: its own setting, else the system default.
+    // The printer a form prints on, as shown: its own setting, kPrintToFile
+    // when it prints to a PDF file, else the system default (empty: none).
     QString PrinterForForm(long formNo) const;
     void SetPrinterForForm(long formNo, const QString &printer);
+    // The PDF file a form "prints" to when "print to file" was chosen for it.
+    QString PrintFileForForm(long formNo) const;
+    void SetPrintFileForForm(long formNo, const QString &file);
+    // A print job can start: the form prints to a file or a printer is installed.
+    bool CanPrint(long formNo) const;
+    static constexpr const char *kPrintToFile = "PDF ファイルに出力";
+    // Tests answer the printer settings in place of the operator.
+    void SetParamsAnswer(std::function<bool(QPrinter &)> answer) { m_setParamsAnswer = std::move(answer); }
     // The barcode module settings the payment slips print with (EanSetting.ini of the user folder).
     static prtform::BarcodeSetting ReadBarcodeSetting();
 
@@ -104,6 +116,7 @@ private:
     void finishJob(bool ok);
     bool renderSheet(QPainter &p, QPagedPaintDevice &dev, bool first);
     bool setupDevice(QPagedPaintDevice &dev);
+    void applyPrinter(QPrinter &printer, long formNo) const;
     void endPreview();
     std::optional<prtform::Form> formByNumber(long formNo, QString &error) const;
     QString settingsFile() const;
@@ -126,6 +139,8 @@ private:
     bool m_split = false;
     QList<pdfpost::Range> m_splits;
     bool m_pdfWritten = false;
+    bool m_printed = false;
+    std::function<bool(QPrinter &)> m_setParamsAnswer;
     QStringList m_written;
     int m_autoTask = 0;
     QString m_lastError;

@@ -97,20 +97,24 @@ def detail_table(fields, texts, boxes, rules, lines, y0, pitch):
     for n in range(1, lines):
         rules.append([80, y0 + 45 + n * pitch, 2020, y0 + 45 + n * pitch, 1])
     ry = y0 + 45
-    fields += [f(2, 51, 1013, 90, ry + 2, 400, pitch * 0.4, 7),
-               f(2, 1, 1014, 90, ry + pitch * 0.4, 800, pitch * 0.6, 9),
+    # Texts fit their row (a narrow row takes smaller type): the product code
+    # in the upper part, clear of the row line, the name below it.
+    small = pitch < 50
+    fields += [f(2, 51, 1013, 90, ry + 2, 400, pitch * 0.4, 5 if small else 6),
+               f(2, 1, 1014, 90, ry + pitch * 0.4, 800, pitch * 0.58, 7 if small else 8),
+               f(2, 1, 80612, 1455, ry, 40, pitch, 8),
                f(2, 1, 1087, 900, ry, 190, pitch, 9, 'right'),
                f(2, 1, 1021, 1100, ry, 100, pitch, 8, 'center'),
                f(2, 51, 1088, 1200, ry, 200, pitch, 9, 'right'),
                f(2, 51, 80437, 1402, ry, 46, pitch, 6),
                f(2, 1, 80545, 1450, ry, 290, pitch, 9, 'right'),
-               f(2, 1, 80546, 1760, ry + 2, 250, pitch / 2, 7),
-               f(2, 2, 80546, 1760, ry + pitch / 2, 250, pitch / 2, 7)]
+               f(2, 1, 80546, 1760, ry + 1, 250, pitch / 2, 6 if small else 7),
+               f(2, 2, 80546, 1760, ry + pitch / 2, 250, pitch / 2, 6 if small else 7)]
     return y0 + 45 + lines * pitch
 
 
 def totals_footer(fields, texts, boxes, yf, show_amounts=True):
-    fields += [f(9, 1, 80547, 80, yf + 5, 1000, 35, 8)]
+    fields += [f(9, 1, 80547, 80, yf + 5, 1000, 35, 8), f(9, 1, 80613, 80, yf + 88, 1100, 36, 7)]
     texts.append(t(80, yf + 45, 120, 35, '摘要', 8))
     fields.append(f(9, 1, 80551, 200, yf + 45, 900, 35, 9))
     for k, (cap, item) in enumerate([('税抜金額', 80548), ('消費税等', 80549), ('合計', 80550)]):
@@ -125,7 +129,9 @@ def slip_block(lines, height, date_style='full', goods=False, addressed=True):
     texts.append(t(700, 20, 700, 70, '{title}', 16, 'center', True))
     if addressed:
         addressee(fields, texts)
-    own_company(fields, texts)
+    # A goods receipt carries the receiver's block where the own company stands elsewhere.
+    if not goods:
+        own_company(fields, texts)
     slip_number(fields, texts, date_style)
     fields.append(f(1, 1, 80506, 80, 425, 900, 32, 8))
     if goods:
@@ -188,8 +194,8 @@ def unified_block(lines, height):
     for n in range(1, lines):
         rules.append([80, y0 + 40 + n * pitch, 2020, y0 + 40 + n * pitch, 1])
     ry = y0 + 40
-    fields += [f(2, 1, 80542, 90, ry, 620, 32, 9), f(2, 1, 80540, 90, ry + 32, 620, 26, 7),
-               f(2, 1, 1013, 725, ry, 190, 30, 7), f(2, 1, 11001, 725, ry + 30, 190, 28, 7),
+    fields += [f(2, 1, 80542, 90, ry + 4, 620, 28, 8), f(2, 1, 80540, 90, ry + 32, 620, 26, 7),
+               f(2, 1, 1013, 725, ry + 4, 190, 26, 6), f(2, 1, 11001, 725, ry + 30, 190, 28, 6),
                f(2, 1, 80536, 920, ry, 110, pitch, 9, 'right'), f(2, 2, 80536, 1032, ry, 35, pitch, 7),
                f(2, 1, 80537, 1070, ry, 180, pitch, 9, 'right'), f(2, 2, 80537, 1252, ry, 45, pitch, 7),
                f(2, 1, 80538, 1300, ry, 240, pitch, 9, 'right'), f(2, 1, 10019, 1550, ry, 190, pitch, 9, 'right'),
@@ -273,7 +279,9 @@ def pay_block(codes):
 def form(code, number, name, parts, lines, blocks, functions=None, paper='A4'):
     d = {'code': code, 'number': number, 'name': name, 'paper': paper, 'width': W, 'height': 2970,
          'lines': lines, 'parts': parts, 'blocks': blocks,
-         'sampleNote': '見本　収納代行の設定が見本の値のままです'}
+         'sampleNote': '見本　収納代行の設定が見本の値のままです',
+         # beside the payment slip's title, clear of it and of the slip number
+         'sampleRect': [570, 2, 700, 36]}
     if functions:
         d['functions'] = functions
     path = os.path.join(OUT, code + '.json')

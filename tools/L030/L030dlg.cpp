@@ -565,6 +565,13 @@ void TL030DlgFrm::OpenMsKbnKmkTaioDlg(int swkSybt)
 bool TL030DlgFrm::ChkInput()
 {
     TMsgMgr *msg = TMsgMgr::Instance();
+    // Without the accounts every pattern is empty: say where to load them
+    // before anything else is checked.
+    if (m_accounts.isEmpty()) {
+        msg->DispMsg(QStringLiteral("L030E_NO_MASTER"));
+        m_accFolder->setFocus();
+        return false;
+    }
     const QString path = m_outPath->text().trimmed();
     if (path.isEmpty()) {
         msg->DispMsg(QStringLiteral("L030E_NO_INPUT"), { QStringLiteral("出力先") });

@@ -106,16 +106,22 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
     if (!m_proc.CreateSwkTmpTbl(dnpy, swk, count, r.err))
         return fail();
     TL030Proc::ErrDetails details;
+    // One answer holds for the whole run: once the operator chose to go on,
+    // every other slip part without an account is left out unasked.
+    bool leaveOut = false;
     for (int done = 0;; ++done) {
         const bool made = m_taxMethod != 0 ? m_proc.MakeSwkTmpData2(jkn, swk, qint16(m_taxMethod), details, r.err)
                                            : m_proc.MakeSwkTmpData(jkn, swk, details, r.err);
         if (!made) {
             if (r.err == QLatin1String("0-0-Z000N_READ_EOF"))
                 break;
-            r.details = details;
-            const bool goOn = r.err == QLatin1String("L030N_KAMOKU_UNMATCH") && m_ask && m_ask(details);
-            if (!goOn)
-                return fail();
+            const bool unmatched = r.err == QLatin1String("L030N_KAMOKU_UNMATCH");
+            if (!(unmatched && leaveOut)) {
+                r.details = details;
+                leaveOut = unmatched && m_ask && m_ask(details);
+                if (!leaveOut)
+                    return fail();
+            }
         }
         if (done % 2000 == 0 && !step(44 + (count > 0 ? 32 * done / count : 0)))
             return fail(true);

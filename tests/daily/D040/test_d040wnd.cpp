@@ -21,9 +21,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -115,7 +118,20 @@ TEST_F(D040WndTest, PrintKeyPreviewThenPrint)
     TNameMgr::Release();
     ASSERT_TRUE(TNameMgr::Instance()->SetName(35, dir.path() + QLatin1Char('/')));
     const QString file = dir.filePath(QStringLiteral("printer.pdf"));
-    qputenv("FDK_PRINT_TO_PDF", file.toLocal8Bit());
+    {
+        // The forms print to a PDF file, as chosen in the printer settings.
+        TPrtHelper h;
+        QList<tagStREPORTINFO> list;
+        long count = 0;
+        h.GetReportsInfoList(QStringLiteral("D040"), count, list, -1, 0);
+        for (const tagStREPORTINFO &r : list)
+            h.SetPrintFileForForm(r.lYoshikiNo, file);
+    }
+    const auto printLogs = [&] {
+        return scalar(
+            QStringLiteral("SELECT count(*) FROM OpeLog WHERE cSyoriCd = 'D040' AND cOpeNm = '印刷'"))
+            .toInt();
+    };
     TD040WndFrm *w = open();
     ASSERT_NE(w, nullptr);
     typeThreeLines(w);
@@ -152,6 +168,18 @@ TEST_F(D040WndTest, PrintKeyPreviewThenPrint)
     w->PrintHelper()->RunPendingJob();
     QWidget *preview = w->PrintHelper()->PreviewWindow();
     ASSERT_NE(preview, nullptr);
+    // The preview's own print button, its print dialog confirmed.
+    QPushButton *print = nullptr;
+    for (QPushButton *b : preview->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("印刷(&P)"))
+            print = b;
+    ASSERT_NE(print, nullptr);
+    QTimer::singleShot(0, w, [] {
+        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dlg->accept();
+    });
+    print->click();
+    EXPECT_TRUE(QFile::exists(file));
     onDialog(Qt::Key_F12, 0);
     preview->close();
     for (int i = 0; i < 100 && dialogs < 2; ++i)
@@ -165,7 +193,7 @@ TEST_F(D040WndTest, PrintKeyPreviewThenPrint)
     ASSERT_TRUE(text.waitForFinished(60000));
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(head(w, 20001).trimmed()))
         << "the printed slip carries its number";
-    qunsetenv("FDK_PRINT_TO_PDF");
+    EXPECT_EQ(printLogs(), 2) << "the preview's print and the print job are both logged";
     EXPECT_FALSE(answers.Codes().contains(QStringLiteral("1000E_PRINT_KENGEN")));
     TNameMgr::Release();
 }

@@ -9,12 +9,14 @@
 #include "platform/bizobj/TFurikomiCode.h"
 #include "platform/managers/TFurikomiSetting.h"
 #include "platform/managers/TNameMgr.h"
+#include "platform/print/Barcode.h"
 #include "platform/print/PdfPost.h"
 #include "platform/print/PrintForm.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -92,7 +94,7 @@ protected:
 
     // Prints the slips to a PDF in the form; false when the run did not start.
     bool printForm(const QString &code, const QString &file, QString &err,
-        const std::function<void(StD040PrntJkn &)> &conditions = {})
+        const std::function<void(StD040PrntJkn &)> &conditions = {}, const std::function<void()> &onPage = {})
     {
         prn = std::make_unique<TD040Prn>(proc.get());
         prn->Init();
@@ -101,9 +103,11 @@ protected:
         helper = std::make_unique<TPrtHelper>();
         pipe = std::make_unique<TPipe>();
         ended = false;
-        pipe->OnRequestNextData = [this](TPipe *, long page) {
+        pipe->OnRequestNextData = [this, onPage](TPipe *, long page) {
             QString e;
             (void)prn->RequestNextData(page, e);
+            if (onPage)
+                onPage();
         };
         pipe->OnEndOfPrint = [this](TPipe *) { ended = true; };
         if (!prn->InitPrtMgr(helper.get(), err) || !prn->Connect(pipe.get(), 0, err))
@@ -208,6 +212,177 @@ TEST_F(D040PrnTest, EveryFormPrintsTheFixtureSlipsToPdf)
             EXPECT_TRUE(all.contains(QStringLiteral("ボールペン 黒 14")));
         }
     }
+}
+
+// A slip as a clerk enters it: a 10 % line, a reduced-rate line, a discount
+// (no quantity, no unit price), a comment line, and a customer whose address
+// is long. The fields the engine is given are kept page by page.
+class D040PrnLinesTest : public D040PrnTest
+{
+protected:
+    void SetUp() override
+    {
+        D040PrnTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET cAddress1 = ?, cAddress2 = ? WHERE iTkskEDPNo = 1"),
+            { QStringLiteral("東京都千代田区神田須田町一丁目五番地十二号"),
+                QStringLiteral("山田ビルディング２階") }));
+        ASSERT_TRUE(exec(
+            QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
+                           "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, "
+                           "mTtlKngk, iKshDayShmkr, cTky, iTaxRateKbCd, iTaxKsnTmng, iTaxHsShr) "
+                           "VALUES (1, 'S-0001', 20240415, 1, '株式会社山田商店', 1, '株式会社山田商店', 1, "
+                           "4, 1500, 138, 1638, 20240531, '四月分', 4, 2, 1)")));
+        struct Line {
+            int kind, taxKb, rate;
+            const char *name;
+            const char *qty, *price, *amount, *tax;
+        };
+        // clang-format off
+        const Line lines[] = {
+            { 1, 1, 4, "ボールペン 黒", "2", "500", "1000", "100" },
+            { 1, 1, 5, "緑茶 ティーバッグ", "3", "200", "600", "48" },
+            { 3, 1, 4, "お値引き", "0", "0", "-100", "-10" },
+            { 8, 0, 0, "次回の納品は月末です", "0", "0", "0", "0" },
+        };
+        // clang-format on
+        int n = 0;
+        for (const Line &l : lines)
+            ASSERT_TRUE(exec(
+                QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, "
+                               "mSry, cTni, mTnk, mKngk, iTaxKb, iTaxRateKbCd, mZnkTaxYn, cBikou) "
+                               "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')"),
+                { ++n, l.kind, l.kind == 8 ? 0 : 1, QString::fromUtf8(l.name), QString::fromLatin1(l.qty),
+                    l.kind == 8 ? QStringLiteral("") : QStringLiteral("個"), QString::fromLatin1(l.price),
+                    QString::fromLatin1(l.amount), l.taxKb, l.rate, QString::fromLatin1(l.tax) }));
+    }
+
+    // Prints the slip in the form; the fields of every page, by identifier.
+    QList<QHash<QString, QString>> fieldsOf(const QString &code, const QString &file)
+    {
+        QList<QHash<QString, QString>> pages;
+        QString err;
+        const bool ok = printForm(code, file, err, {}, [&] { pages.append(helper->PageFields()); });
+        EXPECT_TRUE(ok) << err.toStdString();
+        return pages;
+    }
+
+    static QString field(
+        const QHash<QString, QString> &page, int part, int section, int row, int group, int item)
+    {
+        return page.value(prtfield::Id(part, section, row, group, item), QStringLiteral("<unset>"));
+    }
+};
+
+TEST_F(D040PrnLinesTest, DeliveryLinesPrintWhatEachLineHolds)
+{
+    const auto pages = fieldsOf(QStringLiteral("D040A00"), m_dir.filePath(QStringLiteral("lines.pdf")));
+    ASSERT_EQ(pages.size(), 1);
+    const auto &pg = pages.first();
+    const auto shown = [&](int part, int section, int row, int group, int item) {
+        return field(pg, part, section, row, group, item).remove(QStringLiteral("<unset>"));
+    };
+    struct Row {
+        int row;
+        const char *taxClass; // remarks column with the tax class chosen
+        const char *qty, *price; // as printed; empty: blank
+        const char *mark; // reduced rate
+    };
+    // clang-format off
+    const Row rows[] = {
+        { 1, "外税", "2", "500", "" },
+        { 2, "外税", "3", "200", "※" },
+        { 3, "外税", "", "", "" }, // discount: no quantity, no unit price
+        { 4, "", "", "", "" }, // comment: no tax class
+    };
+    // clang-format on
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.row);
+        for (int part = 1; part <= 3; ++part) {
+            EXPECT_EQ(shown(part, 2, r.row, 1, 80546), QString::fromUtf8(r.taxClass));
+            EXPECT_EQ(shown(part, 2, r.row, 1, 1087), QString::fromLatin1(r.qty));
+            EXPECT_EQ(shown(part, 2, r.row, 51, 1088), QString::fromLatin1(r.price));
+            EXPECT_EQ(shown(part, 2, r.row, 1, 80612), QString::fromUtf8(r.mark));
+        }
+    }
+    // Totals per rate, tax once per class and slip (truncated), the standard rate first.
+    EXPECT_EQ(shown(1, 9, 0, 1, 80613),
+        QStringLiteral("10%対象 900円(消費税 90円)　※軽減8%対象 600円(消費税 48円)　※は軽減税率対象"));
+}
+
+// The payer's address on the payment slip: each address line whole, never
+// cut inside a place name.
+TEST_F(D040PrnLinesTest, PayerAddressKeepsItsLines)
+{
+    const auto pages = fieldsOf(QStringLiteral("D040N09"), m_dir.filePath(QStringLiteral("pay.pdf")));
+    ASSERT_FALSE(pages.isEmpty());
+    const QStringList values = pages.first().values();
+    EXPECT_TRUE(values.contains(QStringLiteral("東京都千代田区神田須田町一丁目五番地十二号")));
+    EXPECT_TRUE(values.contains(QStringLiteral("山田ビルディング２階")));
+    EXPECT_FALSE(values.contains(QStringLiteral("東京都千代田区神田須")));
+}
+
+// Every form's detail texts fit their row (type no taller than the field,
+// the field inside the row), and the sample warning of a payment slip
+// touches none of its texts or fields.
+TEST(PrintForms, DetailTextsFitTheirRowsAndTheSampleNoteClearsTheSlip)
+{
+    QList<prtform::Form> forms = prtform::ListForFunction(QStringLiteral("D040"));
+    forms += prtform::ListForFunction(QStringLiteral("D090"));
+    ASSERT_FALSE(forms.isEmpty());
+    for (const prtform::Form &form : forms) {
+        SCOPED_TRACE(form.code.toStdString());
+        for (auto it = form.blocks.cbegin(); it != form.blocks.cend(); ++it) {
+            const prtform::Block &b = *it;
+            double top = 1e9;
+            for (const prtform::Field &f : b.fields)
+                if (f.detail)
+                    top = std::min(top, f.rect.y());
+            for (const prtform::Field &f : b.fields) {
+                if (!f.detail)
+                    continue;
+                SCOPED_TRACE(f.item);
+                EXPECT_LE(f.size * 254.0 / 72.0, f.rect.height() + 2.0) << "type taller than its field";
+                EXPECT_LE(f.rect.bottom(), top + b.rowPitch + 0.01) << "field below its row";
+            }
+            if (!it.key().startsWith(QLatin1String("pay")))
+                continue;
+            for (const prtform::Text &t : b.texts)
+                EXPECT_FALSE(form.sampleRect.intersects(t.rect)) << t.text.toStdString();
+            for (const prtform::Field &f : b.fields)
+                EXPECT_FALSE(form.sampleRect.intersects(f.rect)) << f.item;
+        }
+    }
+}
+
+// The digits under a convenience-store barcode start where the bars start
+// and end within them, narrowed where they would be wider.
+TEST(Barcode, DigitsStayUnderTheBars)
+{
+    fdktest::EnsureApplication();
+    const QString digits = QStringLiteral("91234512345100000107000000102405310000163820");
+    const barcode::Bars bars = barcode::Gs1_128(digits);
+    ASSERT_TRUE(bars.error.isEmpty()) << bars.error.toStdString();
+    const double dotsPerMm = 10, module = 1.6;
+    QImage img(1400, 200, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    const QRectF rect(300, 20, 900, 150);
+    {
+        QPainter p(&img);
+        barcode::PaintGs1_128(p, rect, digits, module, 0, dotsPerMm);
+    }
+    const double textTop = rect.bottom() - 3.0 * dotsPerMm;
+    int left = img.width(), right = -1;
+    for (int y = int(textTop) + 1; y < int(rect.bottom()); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, 0) << "no digits drawn";
+    EXPECT_GE(left, int(rect.x()) - 1);
+    EXPECT_LE(right, int(rect.x() + bars.modules * module) + 1);
 }
 
 TEST_F(D040PrnTest, PageListCutsSlipsIntoPages)

@@ -40,6 +40,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -129,12 +131,14 @@ protected:
         prn = std::make_unique<TD040Prn>(proc.get());
         prn->Init();
         helper = std::make_unique<TPrtHelper>();
-        // Every form prints on a (named) printer, so the output buttons can be used.
+        // Every form prints on a (named) printer that writes a file.
         QList<tagStREPORTINFO> list;
         long count = 0;
         helper->GetReportsInfoList(QStringLiteral("D040"), count, list, -1, 0);
-        for (const tagStREPORTINFO &r : list)
+        for (const tagStREPORTINFO &r : list) {
             helper->SetPrinterForForm(r.lYoshikiNo, QStringLiteral("PDF"));
+            helper->SetPrintFileForForm(r.lYoshikiNo, m_dir.filePath(QStringLiteral("printer.pdf")));
+        }
         forms = list;
     }
     void TearDown() override
@@ -481,15 +485,67 @@ TEST_F(PrintDlgTest, PrintDialogKeysAndCancelGiveTheRecordsBack)
     EXPECT_EQ(result, TZelForm::mrCancel);
     EXPECT_EQ(prn->Jkn(), rec);
     EXPECT_EQ(prn->ReportInfo().cYoshikiCd, form);
+}
 
-    // Without a printer the outputs are off and their keys do nothing.
-    helper->SetPrinterForForm(formOf(QStringLiteral("D040A00")).lYoshikiNo, QStringLiteral(" "));
-    auto e = makeDialog(QStringLiteral("D040A00"));
-    (void)withDialog(e.get(), [&](TD042DlgFrm *x) {
-        EXPECT_FALSE(enabled(x->Generator(), 8, 99001));
-        press(ctrl(x->Generator(), 2, 1175), Qt::Key_F7);
-        EXPECT_EQ(x->OutputMode(), 0);
+// A machine without a printer: preview and PDF are there, print says how to
+// set a printer up, and "print to file" chosen in the printer settings is the
+// form's printer from then on.
+TEST_F(PrintDlgTest, WithoutAPrinterPreviewAndPdfStayAndPrintSaysWhatToDo)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    const long formNo = formOf(QStringLiteral("D040A00")).lYoshikiNo;
+    helper->SetPrinterForForm(formNo, QString());
+    helper->SetPrintFileForForm(formNo, QString());
+    const QString file = m_dir.filePath(QStringLiteral("printed.pdf"));
+    const auto printerText = [](TD042DlgFrm *x) {
+        QWidget *w = ctrl(x->Generator(), 7, 1179);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            return e->text();
+        auto *l = qobject_cast<QLabel *>(w);
+        return l ? l->text() : QStringLiteral("?");
+    };
+    struct Case {
+        const char *name;
+        int key;
+        int mode; // output chosen, 0 none (the dialog stays)
+    };
+    const Case cases[] = { { "Preview", Qt::Key_F7, 2 }, { "Print", Qt::Key_F12, 0 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedResponder answers;
+        auto d = makeDialog(QStringLiteral("D040A00"));
+        (void)withDialog(d.get(), [&](TD042DlgFrm *x) {
+            EXPECT_TRUE(printerText(x).trimmed().isEmpty());
+            for (long item : { 99001L, 99002L, 99009L })
+                EXPECT_TRUE(enabled(x->Generator(), 8, item)) << item;
+            press(ctrl(x->Generator(), 2, 1175), c.key);
+            EXPECT_EQ(x->OutputMode(), c.mode);
+            EXPECT_EQ(x->isVisible(), c.mode == 0);
+        });
+        EXPECT_EQ(answers.Codes(),
+            c.mode == 0 ? QStringList { QStringLiteral("0000E_SELECT_PRINTER") } : QStringList());
+    }
+
+    // F6, "print to file" chosen: the form prints into that file.
+    helper->SetParamsAnswer([&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(file);
+        return true;
     });
+    TScriptedResponder answers;
+    auto d = makeDialog(QStringLiteral("D040A00"));
+    (void)withDialog(d.get(), [&](TD042DlgFrm *x) {
+        press(ctrl(x->Generator(), 2, 1175), Qt::Key_F6);
+        for (int i = 0; i < 100 && printerText(x).isEmpty(); ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(printerText(x), QString::fromUtf8(TPrtHelper::kPrintToFile));
+        press(ctrl(x->Generator(), 2, 1175), Qt::Key_F12);
+        EXPECT_EQ(x->OutputMode(), 1);
+    });
+    EXPECT_TRUE(answers.Codes().isEmpty());
+    EXPECT_EQ(helper->PrintFileForForm(formNo), file);
+    EXPECT_TRUE(helper->CanPrint(formNo));
 }
 
 TEST_F(PrintDlgTest, PrintDialogSavesLoadsAndDeletesConditionsByName)

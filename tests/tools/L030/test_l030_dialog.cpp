@@ -98,6 +98,25 @@ TEST_F(L030DialogTest, PatternChangedInTheGridIsStoredAndUsed)
     EXPECT_EQ(0, fdktest::ScalarSql(m_db, QStringLiteral("select iDRKmkCd from SwkStt where iSwkSybt = 1 and iMsKbn = 8")).toInt());
 }
 
+// A company whose accounting masters were never loaded: F12 says where to
+// load them and runs nothing (no question per slip, no "nothing written").
+TEST_F(L030DialogTest, RunWithoutAccountingMastersSaysWhereToLoadThem)
+{
+    Sql(QStringLiteral("delete from KKmk"));
+    TL030DlgFrm dlg;
+    ASSERT_TRUE(dlg.Ready());
+    dlg.show();
+    dlg.OutPath()->setText(m_file);
+    dlg.DateFrom()->setDate(QDate(2024, 4, 1));
+    dlg.DateTo()->setDate(QDate(2024, 4, 30));
+    dlg.SetRunInline(true);
+    TScriptedResponder answers({ 6, 6, 6, 6, 6, 6, 6, 6 });
+    QTest::keyClick(&dlg, Qt::Key_F12);
+    EXPECT_EQ(QStringList { QStringLiteral("L030E_NO_MASTER") }, answers.Codes());
+    EXPECT_FALSE(QFile::exists(m_file));
+    EXPECT_EQ(0, History());
+}
+
 TEST_F(L030DialogTest, CancelInTheProgressLeavesNothing)
 {
     TScriptedResponder answers;

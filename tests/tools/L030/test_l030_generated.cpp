@@ -32,7 +32,7 @@ struct GeneratedCase {
     int taxMethod;
     int settings; // of the kinds below
     int count; // lines written
-    int asks; // missing accounts reported (the run goes on)
+    int asks; // questions on missing accounts (one answer holds for the run)
     const char *sha256;
 };
 
@@ -62,7 +62,7 @@ const GeneratedCase kGeneratedCases[] = {
         "bf6da6ea0db37d9a386426308e75e75988b6468ae94222e8f5c1a6c79c40921b" },
     { "accountsPerPartner", 26, 1, 0, 0, 0, 0, 0, 0, 0, kPerPartner, 373, 0,
         "63b003e9637c816eaaf80cf260f85c9caa7a9556530cd96305d8e8d8ebc788c1" },
-    { "missingAccountsPassedOver", 26, 1, 1, 0, 0, 0, 0, 0, 0, kMissing | kPatternDepts, 274, 89,
+    { "missingAccountsPassedOver", 26, 1, 1, 0, 0, 0, 0, 0, 0, kMissing | kPatternDepts, 274, 1,
         "9e93a5a8bc2170dad34c4a8c4f8da13c54da21d23f34c3bede63a313d31f78e0" },
 };
 // clang-format on

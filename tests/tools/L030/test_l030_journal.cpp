@@ -334,7 +334,7 @@ TEST_F(L030JournalTest, MissingAccountStopsOrSkipsTheSlipPart)
     });
     r = run.Execute(m_kaisha, m_file, false);
     ASSERT_TRUE(r.ok) << r.err.toStdString();
-    EXPECT_EQ(4, asked); // one per credit-sales slip; the two tax rows of a slip pass together
+    EXPECT_EQ(1, asked); // one answer for the run: the other credit-sales slips pass unasked
     EXPECT_EQ(14, r.count);
 }
 

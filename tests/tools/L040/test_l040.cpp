@@ -412,10 +412,11 @@ protected:
         ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
         ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.fdk")));
         printed = path(QStringLiteral("printed.pdf"));
-        qputenv("FDK_PRINT_TO_PDF", printed.toLocal8Bit());
         TPrtHelper h;
-        h.SetPrinterForForm(140100, QStringLiteral("PDF"));
-        h.SetPrinterForForm(140200, QStringLiteral("PDF"));
+        for (long form : { 140100L, 140200L }) {
+            h.SetPrinterForForm(form, QStringLiteral("PDF"));
+            h.SetPrintFileForForm(form, printed);
+        }
         win::SetMainForm(main.handle);
         (void)THHMgr::Instance()->Initiate();
         THHMgr::SetOpener([this](const QUrl &url) {
@@ -428,7 +429,6 @@ protected:
         THHMgr::SetOpener({});
         THHMgr::Release();
         win::SetMainForm(0);
-        qunsetenv("FDK_PRINT_TO_PDF");
         qunsetenv("FDK_FORMS_DIR");
         TNameMgr::Release();
         SampleCompanyEnv::TearDown();
@@ -727,8 +727,8 @@ TEST_F(L040DlgTest, AReportWithoutAPrinterCannotPrintOrPreview)
 {
     if (!QPrinterInfo::defaultPrinterName().isEmpty())
         GTEST_SKIP() << "this machine has a default printer";
-    qunsetenv("FDK_PRINT_TO_PDF");
     TPrtHelper().SetPrinterForForm(140100, QString());
+    TPrtHelper().SetPrintFileForForm(140100, QString());
     TScriptedResponder answers;
     withDialog([&](TL040DlgFrm *d) {
         EXPECT_TRUE(d->Text(TL040DlgFrm::kReport, 1179).isEmpty());
