@@ -625,18 +625,18 @@ void TSlipWnd::DisplayDetail()
     if (!grid)
         return;
     iCurRow = int(grid->GetIntegerProp(19));
+    // Every row, shown or not: a row beyond the lines would otherwise keep a
+    // line of the slip shown before and hand it back when offered for input.
+    grid->ClearContents();
     const int n = GetMesaiGyouSuu();
     int painted = 0;
     int row = 0;
     for (; row < m_proc->maxLines() && painted < n; ++row) {
-        ClearRow(row);
         const QString k = m_proc->GetData(ItemLineKind(), 1, row).trimmed();
         if (!k.isEmpty() && k != QLatin1String("0"))
             DisplayDetailLine(row);
         ++painted;
     }
-    for (int r = row; r < m_proc->maxLines() && r < row + 1; ++r)
-        ClearRow(r);
     if (row < m_proc->maxLines())
         ChangeKubun(row, 0);
     const int offered = qMin(n + 1, m_proc->maxLines());
