@@ -188,8 +188,12 @@ void TTGrid::SetIntegerProp(long id, long value)
         applyOffered();
         break;
     case 24:
-        if (value > 0)
+        if (value > 0) {
+            // Rows made before keep their size otherwise: every row gets it.
             verticalHeader()->setDefaultSectionSize(static_cast<int>(value));
+            for (int r = 0; r < rowCount(); ++r)
+                setRowHeight(r, static_cast<int>(value));
+        }
         break;
     case 98:
         setEnabled(value != 0);
@@ -814,11 +818,15 @@ bool TTGrid::handleListKey(QComboBox *combo, QKeyEvent *event)
         }
         return false;
     }
-    const bool empty = combo->isEditable() ? combo->currentText().isEmpty() : combo->currentIndex() < 0;
-    if ((enter && empty) || character) {
-        combo->showPopup();
-        if (character)
+    if (enter)
+        return false; // passes the cell as it stands, an empty one too
+    if (character) {
+        // A typed code opens the list on its entry; another character picks nothing.
+        const TCellEditor &editor = m_columns.at(m_curCol).editor;
+        if (editor.find && editor.find(typed) >= 0) {
+            combo->showPopup();
             highlightEntry(combo, typed);
+        }
         return true;
     }
     return false;
@@ -830,8 +838,6 @@ void TTGrid::highlightEntry(QComboBox *combo, const QString &typed)
     const int entry = editor.find ? editor.find(typed) : -1;
     if (entry >= 0)
         combo->view()->setCurrentIndex(combo->model()->index(entry, combo->modelColumn()));
-    else
-        combo->view()->keyboardSearch(typed);
 }
 
 void TTGrid::takeListEntry(QComboBox *combo)
