@@ -1,6 +1,7 @@
 #include "daily/SlipWnd.h"
 
 #include "daily/SlipProc.h"
+#include "framework/NumEdit.h"
 #include "framework/ZelCommon.h"
 #include "framework/ZelControls.h"
 #include "platform/bizobj/SlipKind.h"
@@ -47,12 +48,17 @@ bool isDateItem(int item)
     return item == 20002 || item == 2005 || item == 2008 || item == 20010;
 }
 
-// The buffer form of a number typed into a cell ("" stays "").
+// Two numbers of a cell are the same; an empty text is zero, as the grid
+// shows a zero as an empty cell.
 bool sameNumber(const QString &a, const QString &b)
 {
+    auto plain = [](const QString &t) {
+        const QString p = QString(t).remove(QLatin1Char(',')).trimmed();
+        return p.isEmpty() ? QStringLiteral("0") : p;
+    };
     _CDecimal x, y;
-    const bool okA = slipmath::parse(QString(a).remove(QLatin1Char(',')).trimmed(), &x);
-    const bool okB = slipmath::parse(QString(b).remove(QLatin1Char(',')).trimmed(), &y);
+    const bool okA = slipmath::parse(plain(a), &x);
+    const bool okB = slipmath::parse(plain(b), &y);
     if (!okA || !okB)
         return a.trimmed() == b.trimmed();
     return x == y;
@@ -115,8 +121,19 @@ QString TSlipWnd::CellText(int item, int row) const
 
 void TSlipWnd::SetCellText(int item, int row, const QString &text)
 {
-    if (m_gen)
-        (void)m_gen->SetText(1, 0, item, 1, row, text);
+    if (!m_gen)
+        return;
+    // A number cell shows a zero as empty, as it stood while the line was
+    // typed: a slip read back holds 0 where nothing was entered.
+    QWidget *w = nullptr;
+    long col = -1;
+    _CDecimal v;
+    if (!text.isEmpty() && m_gen->GetCtrlObject(1, 0, item, 1, w, col) == 0 && qobject_cast<TNumEdit *>(w)
+        && slipmath::parse(QString(text).remove(QLatin1Char(',')).trimmed(), &v) && v.isZero()) {
+        (void)m_gen->SetText(1, 0, item, 1, row, QString());
+        return;
+    }
+    (void)m_gen->SetText(1, 0, item, 1, row, text);
 }
 
 int TSlipWnd::LineKind(int row) const
@@ -625,9 +642,11 @@ void TSlipWnd::DisplayDetail()
     if (!grid)
         return;
     iCurRow = int(grid->GetIntegerProp(19));
-    // Every row, shown or not: a row beyond the lines would otherwise keep a
-    // line of the slip shown before and hand it back when offered for input.
-    grid->ClearContents();
+    // The texts of every row, shown or not: a row beyond the lines would
+    // otherwise keep a line of the slip shown before and hand it back when
+    // offered for input. Cell colours and styles stay.
+    for (int r = 0; r < grid->rowCount(); ++r)
+        ClearRow(r);
     const int n = GetMesaiGyouSuu();
     int painted = 0;
     int row = 0;
@@ -1915,8 +1934,9 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     if (!GetEnable(kind, item, int(row)))
         return;
     bool same;
-    if (item == 1087 || item == 1088 || item == 10024 || item == 1086 || item == 1028 || item == 2026
-        || item == 2025)
+    const bool number = item == 1087 || item == 1088 || item == 10024 || item == 1086 || item == 1028
+        || item == 2026 || item == 2025;
+    if (number)
         same = sameNumber(oldText, newText);
     else if (item == ItemLineKind())
         same = oldText.trimmed().toInt() == newText.trimmed().toInt()
@@ -1924,8 +1944,11 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     else
         same = (oldText.trimmed().isEmpty() && newText.trimmed().isEmpty())
             || oldText.trimmed() == newText.trimmed();
-    if (same)
+    if (same) {
+        if (number && item == grid->ColumnItem(int(col)))
+            SetCellText(item, int(row), oldText); // a typed 0 shows as the stored value does
         return;
+    }
     if (IsRefItem(item)) {
         if (!iPendingKey) {
             m_proc->SetData(item, 1, row, oldText);

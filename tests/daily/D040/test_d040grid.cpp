@@ -244,4 +244,46 @@ INSTANTIATE_TEST_SUITE_P(Clerk, D040GridSessions, ::testing::Values(
     [](const ::testing::TestParamInfo<Session> &i) { return std::string(i.param.name); });
 // clang-format on
 
+// Number cells of a slip read back show what they showed while it was typed:
+// an item nothing was entered in stays empty, not "0" or "0.00", and passing
+// such a cell changes nothing.
+TEST_F(D040GridTest, NumbersOfASlipReadBackShowAsTyped)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w, 1041, QStringLiteral("1"));
+    typeCell(w, 0, 20014, QStringLiteral("1"));
+    typeCell(w, 0, 1013, QStringLiteral("A0001"));
+    typeCell(w, 0, 1087, QStringLiteral("5"));
+    typeCell(w, 1, 20014, QStringLiteral("8"));
+    typeCell(w, 1, 1014, QStringLiteral("記事の行"));
+    const int numbers[] = { 1028, 1086, 1087, 1088, 10024, 2026 };
+    auto shown = [w, &numbers] {
+        QStringList out;
+        for (int r = 0; r < 2; ++r) {
+            for (int item : numbers)
+                out << QStringLiteral("%1:%2=%3").arg(r).arg(item).arg(cell(w, r, item));
+        }
+        return out;
+    };
+    const QStringList typed = shown();
+    ASSERT_TRUE(typed.contains(QStringLiteral("0:1086=")));
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(slips(), 1) << answers.Codes().join(',').toStdString();
+    ASSERT_EQ(w->MovePrev(), 1);
+    EXPECT_EQ(shown(), typed);
+
+    // Enter through the empty number cells of the comment line: nothing changes.
+    TTGrid *g = w->GetGridPtr();
+    activate(w);
+    g->setFocus();
+    g->SetCurCell(1, g->ColumnOfItem(1087));
+    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        fdktest::Press(w, Qt::Key_Return);
+    EXPECT_EQ(w->iModified, 0);
+    EXPECT_EQ(shown(), typed);
+}
+
 } // namespace
