@@ -29,8 +29,11 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QLocale>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 
@@ -222,7 +225,7 @@ void TSlipWnd::Form_Show()
         if (m_gen->CreateDisplay(ScreenCode(), 0, 1, this, false) != 0)
             return fail(true);
     }
-    funcwnd::SetFrameSize(this, 1000, 720);
+    fitFrame();
     SetTitle();
     SetSymbolColor();
     if (m_wait->CheckAbort() == 1)
@@ -249,6 +252,22 @@ void TSlipWnd::Form_Show()
     m_wait->DispScale(100);
     m_wait->EndScale(1);
     SetFunctionBarState();
+}
+
+// The size the screen needs to show every control and column, within the
+// main window's area (or the screen) that the window opens in.
+void TSlipWnd::fitFrame()
+{
+    const QSize decoration = funcwnd::FrameSize(this) - size();
+    QSize frame = m_gen->WholeSize() + decoration;
+    QSize limit;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
+        limit = sub->mdiArea()->viewport()->size();
+    else if (const QScreen *s = screen())
+        limit = s->availableGeometry().size();
+    if (limit.isValid())
+        frame = frame.boundedTo(limit);
+    funcwnd::SetFrameSize(this, frame.width(), frame.height());
 }
 
 // Key 1 the EDP number of the slip to show, key 2 of an estimate and key 3

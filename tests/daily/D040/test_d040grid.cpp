@@ -286,4 +286,41 @@ TEST_F(D040GridTest, NumbersOfASlipReadBackShowAsTyped)
     EXPECT_EQ(shown(), typed);
 }
 
+// The window opens as large as its screen needs, the whole detail grid
+// (金額 and 消費税 included) in view, as far as the main window's area allows.
+TEST_F(D040GridTest, OpensAtTheSizeItsScreenNeedsWithinTheMainWindow)
+{
+    TScriptedResponder answers;
+    for (const QSize area : { QSize(1900, 1000), QSize(900, 600) }) {
+        SCOPED_TRACE(area.width());
+        QMdiArea mdi;
+        mdi.resize(area);
+        mdi.show();
+        QString code = QStringLiteral("D040");
+        QString caption = QStringLiteral("売上伝票入力");
+        auto *w = qobject_cast<TD040WndFrm *>(StartFunctionDailyMenuD(code, caption));
+        ASSERT_NE(w, nullptr);
+        QMdiSubWindow *sub = mdi.addSubWindow(w);
+        w->show();
+        QApplication::processEvents();
+        ASSERT_NE(w->GetGridPtr(), nullptr);
+        const QRect room = mdi.viewport()->rect();
+        EXPECT_LE(sub->width(), room.width());
+        EXPECT_LE(sub->height(), room.height());
+        if (area.width() < 1000) {
+            EXPECT_EQ(sub->width(), room.width());
+            continue;
+        }
+        TTGrid *g = w->GetGridPtr();
+        for (int item : { 2026, 2034, 2030 }) {
+            SCOPED_TRACE(item);
+            const QRect r = g->visualRect(g->model()->index(0, g->ColumnOfItem(item)));
+            EXPECT_TRUE(g->viewport()->rect().contains(r))
+                << r.x() << "+" << r.width() << " in " << g->viewport()->width();
+        }
+        EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
+        w->iModified = 0;
+    }
+}
+
 } // namespace
