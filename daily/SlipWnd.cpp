@@ -638,6 +638,31 @@ void TSlipWnd::DisplayHead()
     for (int pos = 0; pos < m_proc->headCount(); ++pos)
         DisplayHeadItem(pos);
     SetCurSelZeiritu();
+    showSlipKind();
+}
+
+// A red slip shows its lines and totals in red.
+void TSlipWnd::showSlipKind()
+{
+    if (!m_gen)
+        return;
+    const int akaden = m_proc->kind().items.akaden;
+    const bool red = akaden > 0 && m_proc->GetData(akaden, 0, 0).trimmed().toInt() == 2;
+    // The detail grid and the footer grid (found by its slip total).
+    const std::pair<int, int> grids[] = { { 1, ItemLineKind() }, { 3, 2022 } };
+    for (const auto &[area, item] : grids) {
+        QWidget *w = nullptr;
+        long col = -1;
+        if (m_gen->GetCtrlObject(area, 0, item, 0, w, col) != 0)
+            continue;
+        auto *grid = qobject_cast<TTGrid *>(w);
+        if (!grid)
+            continue;
+        QPalette pal = grid->palette();
+        pal.setColor(
+            QPalette::Text, red ? FromTColor(255) : QApplication::palette(grid).color(QPalette::Text));
+        grid->setPalette(pal);
+    }
 }
 
 int TSlipWnd::GetMesaiGyouSuu() const
@@ -726,8 +751,10 @@ void TSlipWnd::DisplayChanged()
             rows.insert((slot - m_proc->headCount()) / m_proc->lineItems());
         }
     }
-    if (head)
+    if (head) {
         SetCurSelZeiritu();
+        showSlipKind();
+    }
     for (int row : rows)
         DisplayDetailLine(row);
     if (TTGrid *grid = GetGridPtr()) {

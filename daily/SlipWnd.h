@@ -344,6 +344,7 @@ protected:
 
 private:
     void fitFrame();
+    void showSlipKind();
     int runModal(QWidget *dialog, const std::function<int()> &show);
     int checkLineOp(int row, bool refuse, const char *message);
     void saveKey(long &edp, QString &no, long &date, int &row) const;

@@ -323,4 +323,42 @@ TEST_F(D040GridTest, OpensAtTheSizeItsScreenNeedsWithinTheMainWindow)
     }
 }
 
+// A red slip shows its lines and totals in red, from its build to its save
+// and when it is read again; another slip is not red.
+TEST_F(D040GridTest, RedSlipIsShownInRed)
+{
+    TScriptedResponder answers;
+    saveSlip({ { "1", "A0001", "2", "" }, { "1", "C0001", "3", "" } });
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    auto redness = [w] {
+        QWidget *foot = nullptr;
+        long col = -1;
+        EXPECT_EQ(w->Generator()->GetCtrlObject(3, 0, 2022, 0, foot, col), 0);
+        const QColor red = FromTColor(255);
+        return QList<bool> { w->GetGridPtr()->palette().color(QPalette::Text) == red,
+            foot && foot->palette().color(QPalette::Text) == red };
+    };
+    const QList<bool> no { false, false }, yes { true, true };
+    EXPECT_EQ(redness(), no);
+    answers.Push(6);
+    clickButton(w, 99001, 1);
+    EXPECT_EQ(redness(), no);
+    QWidget *box = nullptr;
+    long col = -1;
+    ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, 20007, 1, box, col), 0);
+    qobject_cast<QAbstractButton *>(box)->click();
+    QApplication::processEvents();
+    ASSERT_EQ(head(w, 20007), QStringLiteral("2"));
+    EXPECT_EQ(redness(), yes);
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(slips(), 2) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(redness(), no); // the new slip after the save
+    clickButton(w, 99001, 1);
+    ASSERT_EQ(head(w, 20007), QStringLiteral("2"));
+    EXPECT_EQ(redness(), yes);
+    clickButton(w, 99001, 1);
+    EXPECT_EQ(redness(), no);
+}
+
 } // namespace
