@@ -9,7 +9,8 @@
 //
 // A list cell (a combo box editor) is chosen with the keys alone: Space or
 // Alt+Down opens the list, and so does a typed code of an entry (with the
-// highlight on it; a character that is no code picks nothing); Up and Down
+// highlight on it; the characters typed make one code, and a text that is no
+// code, such as a product code, picks nothing and closes the list); Up and Down
 // move in the open list; Enter takes the highlighted entry as the operator's
 // choice (the combo box's activated signal) and goes on to the next cell as
 // after a typed value; Esc closes the list and keeps the value. With the list
@@ -197,7 +198,7 @@ private:
     bool handleNavigationKey(int key, Qt::KeyboardModifiers mods);
     bool handleListKey(QComboBox *combo, QKeyEvent *event);
     void takeListEntry(QComboBox *combo);
-    void highlightEntry(QComboBox *combo, const QString &typed);
+    bool highlightEntry(QComboBox *combo, const QString &typed);
     bool stepCell(bool forward);
     void stepRow(int delta);
     void onScroll(int value);
@@ -214,6 +215,7 @@ private:
     bool m_focusManaged = false;
     bool m_mouseEntering = false; // the focus comes with a click: enter the clicked cell
     bool m_enterPending = false;
+    QString m_typedCode; // characters typed into the list cell since it was entered
     int m_dispatchDepth = 0;
     QList<Move> m_pending;
     QHash<long, long> m_props; // properties without a meaning here

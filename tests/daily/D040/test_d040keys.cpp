@@ -64,7 +64,7 @@ TEST_F(D040KeysTest, SlipTypedWithTheKeysAlone)
     EXPECT_FALSE(listOpen());
     EXPECT_TRUE(line(w, 0, 20014).isEmpty());
     EXPECT_EQ(cellItem(w), 20014);
-    fdktest::Type(w, "A");
+    fdktest::Type(w, "A0001");
     EXPECT_FALSE(listOpen());
     fdktest::Press(w, Qt::Key_Return);
     EXPECT_TRUE(line(w, 0, 20014).isEmpty());

@@ -216,6 +216,10 @@ TEST_F(Grid, ListCellsAreChosenByKeyboard)
     const QList<Case> cases = {
         { "Enter passes an empty list", 20014, "", { { Qt::Key_Return, none } }, "", 0, 1013 },
         { "a letter is no code", 20014, "", { { 'A', none }, { Qt::Key_Return, none } }, "", 0, 1013 },
+        { "a product code is no code", 20014, "", { { 'A', none }, { '0', none }, { '0', none }, { '1', none },
+              { Qt::Key_Return, none } }, "", 0, 1013 },
+        { "nor when it begins with one", 20014, "2", { { '1', none }, { '0', none }, { Qt::Key_Return, none } },
+              "2", 0, 1013 },
         { "Space opens, Up goes back", 20014, "", { { Qt::Key_Space, none }, { Qt::Key_Down, none },
               { Qt::Key_Down, none }, { Qt::Key_Up, none }, { Qt::Key_Enter, none } }, "2", 0, 1013 },
         { "Alt+Down opens on the value", 20014, "2", { { Qt::Key_Down, Qt::AltModifier }, { Qt::Key_Down, none },
