@@ -126,12 +126,14 @@ void TSlipWnd::SetCellText(int item, int row, const QString &text)
 {
     if (!m_gen)
         return;
-    // A number cell shows a zero as empty, as it stood while the line was
-    // typed: a slip read back holds 0 where nothing was entered.
+    // A number or list cell shows a zero as empty, as it stood while the line
+    // was typed: a slip read back holds 0 where nothing was entered (no list
+    // has an entry of code 0).
     QWidget *w = nullptr;
     long col = -1;
     _CDecimal v;
-    if (!text.isEmpty() && m_gen->GetCtrlObject(1, 0, item, 1, w, col) == 0 && qobject_cast<TNumEdit *>(w)
+    if (!text.isEmpty() && m_gen->GetCtrlObject(1, 0, item, 1, w, col) == 0
+        && (qobject_cast<TNumEdit *>(w) || qobject_cast<QComboBox *>(w))
         && slipmath::parse(QString(text).remove(QLatin1Char(',')).trimmed(), &v) && v.isZero()) {
         (void)m_gen->SetText(1, 0, item, 1, row, QString());
         return;
@@ -1982,8 +1984,8 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     bool same;
     const bool number = item == 1087 || item == 1088 || item == 10024 || item == 1086 || item == 1028
         || item == 2026 || item == 2025;
-    if (number)
-        same = sameNumber(oldText, newText);
+    if (number || qobject_cast<QComboBox *>(grid->ColumnEditor(int(col))))
+        same = sameNumber(oldText, newText); // a list holds a code: 0 is no choice
     else if (item == ItemLineKind())
         same = oldText.trimmed().toInt() == newText.trimmed().toInt()
             && !newText.trimmed().isEmpty() == !oldText.trimmed().isEmpty();

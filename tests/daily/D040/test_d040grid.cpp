@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Clerk, D040GridSessions, ::testing::Values(
     [](const ::testing::TestParamInfo<Session> &i) { return std::string(i.param.name); });
 // clang-format on
 
-// Number cells of a slip read back show what they showed while it was typed:
+// Number and list cells of a slip read back show what they showed while it was typed:
 // an item nothing was entered in stays empty, not "0" or "0.00", and passing
 // such a cell changes nothing.
 TEST_F(D040GridTest, NumbersOfASlipReadBackShowAsTyped)
@@ -258,7 +258,7 @@ TEST_F(D040GridTest, NumbersOfASlipReadBackShowAsTyped)
     typeCell(w, 0, 1087, QStringLiteral("5"));
     typeCell(w, 1, 20014, QStringLiteral("8"));
     typeCell(w, 1, 1014, QStringLiteral("記事の行"));
-    const int numbers[] = { 1028, 1086, 1087, 1088, 10024, 2026 };
+    const int numbers[] = { 1028, 1086, 1087, 1088, 10024, 2026, 2003, 2014 };
     auto shown = [w, &numbers] {
         QStringList out;
         for (int r = 0; r < 2; ++r) {
@@ -274,15 +274,18 @@ TEST_F(D040GridTest, NumbersOfASlipReadBackShowAsTyped)
     ASSERT_EQ(w->MovePrev(), 1);
     EXPECT_EQ(shown(), typed);
 
-    // Enter through the empty number cells of the comment line: nothing changes.
+    // Enter through the empty cells (numbers of the comment line, the business
+    // class of the product line): nothing changes.
     TTGrid *g = w->GetGridPtr();
     activate(w);
     g->setFocus();
-    g->SetCurCell(1, g->ColumnOfItem(1087));
-    QApplication::processEvents();
-    for (int i = 0; i < 3; ++i)
-        fdktest::Press(w, Qt::Key_Return);
-    EXPECT_EQ(w->iModified, 0);
+    for (const auto &[row, item] : { std::pair { 1, 1087 }, std::pair { 0, 2003 } }) {
+        g->SetCurCell(row, g->ColumnOfItem(item));
+        QApplication::processEvents();
+        for (int i = 0; i < 3; ++i)
+            fdktest::Press(w, Qt::Key_Return);
+        EXPECT_EQ(w->iModified, 0) << item;
+    }
     EXPECT_EQ(shown(), typed);
 }
 
