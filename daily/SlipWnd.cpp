@@ -1984,11 +1984,11 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     bool same;
     const bool number = item == 1087 || item == 1088 || item == 10024 || item == 1086 || item == 1028
         || item == 2026 || item == 2025;
-    if (number || qobject_cast<QComboBox *>(grid->ColumnEditor(int(col))))
-        same = sameNumber(oldText, newText); // a list holds a code: 0 is no choice
-    else if (item == ItemLineKind())
+    if (item == ItemLineKind())
         same = oldText.trimmed().toInt() == newText.trimmed().toInt()
             && !newText.trimmed().isEmpty() == !oldText.trimmed().isEmpty();
+    else if (number || qobject_cast<QComboBox *>(grid->ColumnEditor(int(col))))
+        same = sameNumber(oldText, newText); // a list holds a code: 0 is no choice
     else
         same = (oldText.trimmed().isEmpty() && newText.trimmed().isEmpty())
             || oldText.trimmed() == newText.trimmed();
