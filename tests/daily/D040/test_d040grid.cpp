@@ -133,6 +133,11 @@ struct Session {
     QList<Step> steps;
 };
 
+void PrintTo(const Session &s, std::ostream *os)
+{
+    *os << s.name;
+}
+
 class D040GridSessions : public D040GridTest, public ::testing::WithParamInterface<Session>
 {
 };
