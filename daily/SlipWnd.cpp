@@ -2,6 +2,7 @@
 
 #include "daily/DailyLog.h"
 #include "daily/SlipProc.h"
+#include "framework/NumEdit.h"
 #include "framework/ZelCommon.h"
 #include "framework/ZelControls.h"
 #include "platform/bizobj/SlipKind.h"
@@ -31,8 +32,11 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QLocale>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 
@@ -52,12 +56,17 @@ bool isDateItem(int item)
     return item == 20002 || item == 2005 || item == 2008 || item == 20010;
 }
 
-// The buffer form of a number typed into a cell ("" stays "").
+// Two numbers of a cell are the same; an empty text is zero, as the grid
+// shows a zero as an empty cell.
 bool sameNumber(const QString &a, const QString &b)
 {
+    auto plain = [](const QString &t) {
+        const QString p = QString(t).remove(QLatin1Char(',')).trimmed();
+        return p.isEmpty() ? QStringLiteral("0") : p;
+    };
     _CDecimal x, y;
-    const bool okA = slipmath::parse(QString(a).remove(QLatin1Char(',')).trimmed(), &x);
-    const bool okB = slipmath::parse(QString(b).remove(QLatin1Char(',')).trimmed(), &y);
+    const bool okA = slipmath::parse(plain(a), &x);
+    const bool okB = slipmath::parse(plain(b), &y);
     if (!okA || !okB)
         return a.trimmed() == b.trimmed();
     return x == y;
@@ -120,8 +129,21 @@ QString TSlipWnd::CellText(int item, int row) const
 
 void TSlipWnd::SetCellText(int item, int row, const QString &text)
 {
-    if (m_gen)
-        (void)m_gen->SetText(1, 0, item, 1, row, text);
+    if (!m_gen)
+        return;
+    // A number or list cell shows a zero as empty, as it stood while the line
+    // was typed: a slip read back holds 0 where nothing was entered (no list
+    // has an entry of code 0).
+    QWidget *w = nullptr;
+    long col = -1;
+    _CDecimal v;
+    if (!text.isEmpty() && m_gen->GetCtrlObject(1, 0, item, 1, w, col) == 0
+        && (qobject_cast<TNumEdit *>(w) || qobject_cast<QComboBox *>(w))
+        && slipmath::parse(QString(text).remove(QLatin1Char(',')).trimmed(), &v) && v.isZero()) {
+        (void)m_gen->SetText(1, 0, item, 1, row, QString());
+        return;
+    }
+    (void)m_gen->SetText(1, 0, item, 1, row, text);
 }
 
 int TSlipWnd::LineKind(int row) const
@@ -210,7 +232,7 @@ void TSlipWnd::Form_Show()
         if (m_gen->CreateDisplay(ScreenCode(), 0, 1, this, false) != 0)
             return fail(true);
     }
-    funcwnd::SetFrameSize(this, 1000, 720);
+    fitFrame();
     SetTitle();
     SetSymbolColor();
     if (m_wait->CheckAbort() == 1)
@@ -237,6 +259,22 @@ void TSlipWnd::Form_Show()
     m_wait->DispScale(100);
     m_wait->EndScale(1);
     SetFunctionBarState();
+}
+
+// The size the screen needs to show every control and column, within the
+// main window's area (or the screen) that the window opens in.
+void TSlipWnd::fitFrame()
+{
+    const QSize decoration = funcwnd::FrameSize(this) - size();
+    QSize frame = m_gen->WholeSize() + decoration;
+    QSize limit;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
+        limit = sub->mdiArea()->viewport()->size();
+    else if (const QScreen *s = screen())
+        limit = s->availableGeometry().size();
+    if (limit.isValid())
+        frame = frame.boundedTo(limit);
+    funcwnd::SetFrameSize(this, frame.width(), frame.height());
 }
 
 // Key 1 the EDP number of the slip to show, key 2 of an estimate and key 3
@@ -617,6 +655,31 @@ void TSlipWnd::DisplayHead()
     for (int pos = 0; pos < m_proc->headCount(); ++pos)
         DisplayHeadItem(pos);
     SetCurSelZeiritu();
+    showSlipKind();
+}
+
+// A red slip shows its lines and totals in red.
+void TSlipWnd::showSlipKind()
+{
+    if (!m_gen)
+        return;
+    const int akaden = m_proc->kind().items.akaden;
+    const bool red = akaden > 0 && m_proc->GetData(akaden, 0, 0).trimmed().toInt() == 2;
+    // The detail grid and the footer grid (found by its slip total).
+    const std::pair<int, int> grids[] = { { 1, ItemLineKind() }, { 3, 2022 } };
+    for (const auto &[area, item] : grids) {
+        QWidget *w = nullptr;
+        long col = -1;
+        if (m_gen->GetCtrlObject(area, 0, item, 0, w, col) != 0)
+            continue;
+        auto *grid = qobject_cast<TTGrid *>(w);
+        if (!grid)
+            continue;
+        QPalette pal = grid->palette();
+        pal.setColor(
+            QPalette::Text, red ? FromTColor(255) : QApplication::palette(grid).color(QPalette::Text));
+        grid->setPalette(pal);
+    }
 }
 
 int TSlipWnd::GetMesaiGyouSuu() const
@@ -640,18 +703,20 @@ void TSlipWnd::DisplayDetail()
     if (!grid)
         return;
     iCurRow = int(grid->GetIntegerProp(19));
+    // The texts of every row, shown or not: a row beyond the lines would
+    // otherwise keep a line of the slip shown before and hand it back when
+    // offered for input. Cell colours and styles stay.
+    for (int r = 0; r < grid->rowCount(); ++r)
+        ClearRow(r);
     const int n = GetMesaiGyouSuu();
     int painted = 0;
     int row = 0;
     for (; row < m_proc->maxLines() && painted < n; ++row) {
-        ClearRow(row);
         const QString k = m_proc->GetData(ItemLineKind(), 1, row).trimmed();
         if (!k.isEmpty() && k != QLatin1String("0"))
             DisplayDetailLine(row);
         ++painted;
     }
-    for (int r = row; r < m_proc->maxLines() && r < row + 1; ++r)
-        ClearRow(r);
     if (row < m_proc->maxLines())
         ChangeKubun(row, 0);
     const int offered = qMin(n + 1, m_proc->maxLines());
@@ -703,8 +768,10 @@ void TSlipWnd::DisplayChanged()
             rows.insert((slot - m_proc->headCount()) / m_proc->lineItems());
         }
     }
-    if (head)
+    if (head) {
         SetCurSelZeiritu();
+        showSlipKind();
+    }
     for (int row : rows)
         DisplayDetailLine(row);
     if (TTGrid *grid = GetGridPtr()) {
@@ -1933,17 +2000,21 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     if (!GetEnable(kind, item, int(row)))
         return;
     bool same;
-    if (item == 1087 || item == 1088 || item == 10024 || item == 1086 || item == 1028 || item == 2026
-        || item == 2025)
-        same = sameNumber(oldText, newText);
-    else if (item == ItemLineKind())
+    const bool number = item == 1087 || item == 1088 || item == 10024 || item == 1086 || item == 1028
+        || item == 2026 || item == 2025;
+    if (item == ItemLineKind())
         same = oldText.trimmed().toInt() == newText.trimmed().toInt()
             && !newText.trimmed().isEmpty() == !oldText.trimmed().isEmpty();
+    else if (number || qobject_cast<QComboBox *>(grid->ColumnEditor(int(col))))
+        same = sameNumber(oldText, newText); // a list holds a code: 0 is no choice
     else
         same = (oldText.trimmed().isEmpty() && newText.trimmed().isEmpty())
             || oldText.trimmed() == newText.trimmed();
-    if (same)
+    if (same) {
+        if (number && item == grid->ColumnItem(int(col)))
+            SetCellText(item, int(row), oldText); // a typed 0 shows as the stored value does
         return;
+    }
     newText = WithLineSign(kind, item, newText);
     if (IsRefItem(item)) {
         if (!iPendingKey) {

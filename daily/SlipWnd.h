@@ -353,6 +353,8 @@ protected:
     QList<int> m_lockedPositions;
 
 private:
+    void fitFrame();
+    void showSlipKind();
     int runModal(QWidget *dialog, const std::function<int()> &show);
     int checkLineOp(int row, bool refuse, const char *message);
     void saveKey(long &edp, QString &no, long &date, int &row) const;

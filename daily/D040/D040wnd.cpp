@@ -377,9 +377,10 @@ void TD040WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
         }
         return;
     case 2014:
+        // A line read back holds 0 in 19045 when it has no order.
         if (product
             && !(Proc()->GetData(19001, 1, row).trimmed().isEmpty()
-                && Proc()->GetData(19045, 1, row).trimmed().isEmpty()))
+                && Proc()->GetData(19045, 1, row).trimmed().toLongLong() == 0))
             SetCellText(code, row, CConv::CommaStr(slipmath::value(text), Proc()->GetSuuryoDecKetaSu()));
         return;
     case 1013:

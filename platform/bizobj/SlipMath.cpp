@@ -138,9 +138,11 @@ _CDecimal value(const QString &text)
     return parse(text, &v) ? v : _CDecimal();
 }
 
-bool fromDb(const QVariant &v, _CDecimal *value)
+bool fromDb(const QVariant &v, _CDecimal *value, bool *outOfRange)
 {
     *value = _CDecimal();
+    if (outOfRange)
+        *outOfRange = false;
     if (v.isNull())
         return true;
     // The row server's rendering: plain digits, at most one point, no blanks or
@@ -159,8 +161,13 @@ bool fromDb(const QVariant &v, _CDecimal *value)
             return false;
     }
     _CDecimal d;
-    if (digits == 0 || !parse(t, &d) || d.integerPart() > kMaxInteger)
+    if (digits == 0)
         return false;
+    if (!parse(t, &d) || d.integerPart() > kMaxInteger) {
+        if (outOfRange)
+            *outOfRange = true;
+        return false;
+    }
     *value = d;
     return true;
 }

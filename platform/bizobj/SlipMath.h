@@ -45,7 +45,9 @@ _CDecimal value(const QString &text);
 // anything else that is not a number of the decimals' range (a text or an
 // empty text in a number column, a float that is not finite, too many
 // digits), so that a damaged row is reported instead of counted as zero.
-[[nodiscard]] bool fromDb(const QVariant &v, _CDecimal *value);
+// *outOfRange tells a well-formed number beyond the range (a sum that
+// overflowed) from a damaged value.
+[[nodiscard]] bool fromDb(const QVariant &v, _CDecimal *value, bool *outOfRange = nullptr);
 // The error text of a value fromDb refused: "[INTERNAL]" and the column's
 // name, never the value.
 QString dbValueError(const QString &column);

@@ -113,12 +113,17 @@ public:
     QString m_code;
 };
 
-// A sum or amount of the billing reads; a stored value that is no number stops the run.
+// A sum or amount of the billing reads; a stored value that is no number
+// stops the run, a sum beyond the decimals' range is an overflow.
 _CDecimal dec(const QVariant &v)
 {
     _CDecimal d;
-    if (!slipmath::fromDb(v, &d))
+    bool outOfRange = false;
+    if (!slipmath::fromDb(v, &d, &outOfRange)) {
+        if (outOfRange)
+            throw _CDecimal::kRangeError;
         throw Failure(slipmath::dbValueError(QStringLiteral("billing amounts")));
+    }
     return d;
 }
 

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace
 {
@@ -235,8 +236,8 @@ long TSurfaceGenerator::ChangeState(long layout)
             }
             col.style = g->Get_ColStyle(c);
             col.styleSet = !def || col.style != long(def->style);
-            col.hasColour = g->ColColor(c, col.colour)
-                && (!def || !def->hasColor || def->color != col.colour);
+            col.hasColour
+                = g->ColColor(c, col.colour) && (!def || !def->hasColor || def->color != col.colour);
             col.hasBkColour = g->ColBkColor(c, col.bkColour)
                 && (!def || !def->hasBkColor || def->bkColor != col.bkColour);
             cols.insert(g->ColumnItem(c), col);
@@ -349,6 +350,22 @@ QSize TSurfaceGenerator::NeededSize() const
     const int titleH = m_title ? m_cellH : 0;
     const int barH = m_bar ? qMax(m_bar->minimumHeight(), m_cellH + 12) : 0;
     return QSize(def.w * m_cellW + 2 * kMargin, def.h * m_cellH + 2 * kMargin + titleH + barH);
+}
+
+QSize TSurfaceGenerator::WholeSize() const
+{
+    QSize size = NeededSize();
+    if (!size.isValid())
+        return size;
+    // A grid that grows with the form shows all its columns when the form is this wide.
+    for (const GridInfo &gi : m_grids) {
+        if (!gi.grid || !(gi.def.anchor == "right" || gi.def.anchor == "fill"))
+            continue;
+        const int columns = gi.grid->horizontalHeader()->length() + 2 * gi.grid->frameWidth()
+            + gi.grid->verticalScrollBar()->sizeHint().width();
+        size.setWidth(qMax(size.width(), kMargin + gi.def.x * m_cellW + columns + kMargin));
+    }
+    return size;
 }
 
 bool TSurfaceGenerator::build(long layout)

@@ -77,6 +77,8 @@ public:
     void ResizeFdkview();
     // The form size the built layout needs to show every control (title and function bar included).
     QSize NeededSize() const;
+    // The form size that also shows every column of the grids that grow with the form.
+    QSize WholeSize() const;
     // Grid layout values, set before CreateDisplay; kept for the caller, the
     // screen definition decides the grids.
     void SetGridLayout(long a, long b);

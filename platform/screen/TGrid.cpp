@@ -188,8 +188,12 @@ void TTGrid::SetIntegerProp(long id, long value)
         applyOffered();
         break;
     case 24:
-        if (value > 0)
+        if (value > 0) {
+            // Rows made before keep their size otherwise: every row gets it.
             verticalHeader()->setDefaultSectionSize(static_cast<int>(value));
+            for (int r = 0; r < rowCount(); ++r)
+                setRowHeight(r, static_cast<int>(value));
+        }
         break;
     case 98:
         setEnabled(value != 0);
@@ -623,6 +627,7 @@ void TTGrid::openEditor()
     QWidget *e = c.editor.widget;
     ensureCell(m_curRow, m_curCol);
     m_editing = true;
+    m_typedCode.clear();
     if (c.editor.set)
         c.editor.set(cell(m_curRow, m_curCol)->data(kRawRole).toString());
     e->setGeometry(visualRect(model()->index(static_cast<int>(m_curRow), static_cast<int>(m_curCol))));
@@ -803,35 +808,44 @@ bool TTGrid::handleListKey(QComboBox *combo, QKeyEvent *event)
     const QString typed = event->text();
     const bool character = mods == Qt::NoModifier && !combo->isEditable() && typed.size() == 1
         && typed.at(0).isPrint() && !typed.at(0).isSpace();
+    if (!character)
+        m_typedCode.clear();
     if (combo->view()->isVisible()) {
         if (enter) {
             takeListEntry(combo);
             return true;
         }
         if (character) {
-            highlightEntry(combo, typed);
+            // The characters typed make one code; a text that is no code
+            // (a product code typed here) closes the list, taking nothing.
+            m_typedCode += typed;
+            if (!highlightEntry(combo, m_typedCode))
+                combo->hidePopup();
             return true;
         }
         return false;
     }
-    const bool empty = combo->isEditable() ? combo->currentText().isEmpty() : combo->currentIndex() < 0;
-    if ((enter && empty) || character) {
-        combo->showPopup();
-        if (character)
-            highlightEntry(combo, typed);
+    if (enter)
+        return false; // passes the cell as it stands, an empty one too
+    if (character) {
+        m_typedCode += typed;
+        const TCellEditor &editor = m_columns.at(m_curCol).editor;
+        if (editor.find && editor.find(m_typedCode) >= 0) {
+            combo->showPopup();
+            highlightEntry(combo, m_typedCode);
+        }
         return true;
     }
     return false;
 }
 
-void TTGrid::highlightEntry(QComboBox *combo, const QString &typed)
+bool TTGrid::highlightEntry(QComboBox *combo, const QString &typed)
 {
     const TCellEditor &editor = m_columns.at(m_curCol).editor;
     const int entry = editor.find ? editor.find(typed) : -1;
     if (entry >= 0)
         combo->view()->setCurrentIndex(combo->model()->index(entry, combo->modelColumn()));
-    else
-        combo->view()->keyboardSearch(typed);
+    return entry >= 0;
 }
 
 void TTGrid::takeListEntry(QComboBox *combo)

@@ -7,13 +7,15 @@
 // the grid has the focus. Leaving a cell writes the editor's value into the
 // cell first, so the events below always see the new text.
 //
-// A list cell (a combo box editor) is chosen with the keys alone: Enter on an
-// empty cell, Space, Alt+Down or a typed character opens the list (a typed
-// cell text, e.g. a code, puts the highlight on its entry); Up and Down move
-// in the open list; Enter takes the highlighted entry as the operator's
+// A list cell (a combo box editor) is chosen with the keys alone: Space or
+// Alt+Down opens the list, and so does a typed code of an entry (with the
+// highlight on it; the characters typed make one code, and a text that is no
+// code, such as a product code, picks nothing and closes the list); Up and Down
+// move in the open list; Enter takes the highlighted entry as the operator's
 // choice (the combo box's activated signal) and goes on to the next cell as
 // after a typed value; Esc closes the list and keeps the value. With the list
-// closed, Enter on a value and the arrows move between cells as elsewhere.
+// closed, Enter and the arrows move between cells as elsewhere: a cell passed
+// keeps its value, an empty one stays empty.
 //
 // Events of a move from one cell to another, in this order, each only when
 // it applies: CellEscape(old cell, new cell), LineOut(old line), LineIn(new
@@ -196,7 +198,7 @@ private:
     bool handleNavigationKey(int key, Qt::KeyboardModifiers mods);
     bool handleListKey(QComboBox *combo, QKeyEvent *event);
     void takeListEntry(QComboBox *combo);
-    void highlightEntry(QComboBox *combo, const QString &typed);
+    bool highlightEntry(QComboBox *combo, const QString &typed);
     bool stepCell(bool forward);
     void stepRow(int delta);
     void onScroll(int value);
@@ -213,6 +215,7 @@ private:
     bool m_focusManaged = false;
     bool m_mouseEntering = false; // the focus comes with a click: enter the clicked cell
     bool m_enterPending = false;
+    QString m_typedCode; // characters typed into the list cell since it was entered
     int m_dispatchDepth = 0;
     QList<Move> m_pending;
     QHash<long, long> m_props; // properties without a meaning here

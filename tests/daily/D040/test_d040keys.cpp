@@ -54,11 +54,22 @@ TEST_F(D040KeysTest, SlipTypedWithTheKeysAlone)
     fdktest::Press(w, Qt::Key_Return);
     ASSERT_EQ(head(w, 1041), QStringLiteral("000001"));
 
-    // Line 1: Enter on the empty line kind opens its list on 通常; Down, Up;
-    // Enter takes it and goes on to the next cell of a product line.
+    // Line 1: Enter on the empty line kind passes it: it stays empty and the
+    // line without a kind keeps the cursor; a product code typed there picks
+    // no kind. Alt+Down opens the list on 通常; Down, Up; Enter takes it and
+    // goes on to the next cell of a product line.
     ASSERT_TRUE(enterTo(w, 20014));
     EXPECT_EQ(g->GetIntegerProp(19), 0);
     fdktest::Press(w, Qt::Key_Return);
+    EXPECT_FALSE(listOpen());
+    EXPECT_TRUE(line(w, 0, 20014).isEmpty());
+    EXPECT_EQ(cellItem(w), 20014);
+    fdktest::Type(w, "A0001");
+    EXPECT_FALSE(listOpen());
+    fdktest::Press(w, Qt::Key_Return);
+    EXPECT_TRUE(line(w, 0, 20014).isEmpty());
+    EXPECT_EQ(cellItem(w), 20014);
+    fdktest::Press(w, Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(listOpen());
     fdktest::Press(w, Qt::Key_Down);
     fdktest::Press(w, Qt::Key_Up);
@@ -77,6 +88,13 @@ TEST_F(D040KeysTest, SlipTypedWithTheKeysAlone)
     fdktest::Press(w, Qt::Key_Return);
     EXPECT_EQ(slipmath::value(line(w, 0, 1087)), slipmath::value(QStringLiteral("2")));
     EXPECT_EQ(slipmath::value(line(w, 0, 1088)), slipmath::value(QStringLiteral("1200")));
+    // Enter passes the empty business class (事業区分) and keeps it empty.
+    ASSERT_TRUE(enterTo(w, 2003, 6));
+    const QString business = line(w, 0, 2003);
+    fdktest::Press(w, Qt::Key_Return);
+    EXPECT_FALSE(listOpen());
+    EXPECT_EQ(line(w, 0, 2003), business);
+    EXPECT_NE(cellItem(w), 2003);
 
     // Line 2: Space opens the list, Esc closes it and keeps the line empty;
     // a typed code (3, 値引) opens it on its entry and Enter takes it.

@@ -196,7 +196,9 @@ TEST_F(Grid, ListAndNumberEditorsWriteTheirCells)
 }
 
 // Every list cell (a code list and a list with typing) is chosen with the keys
-// alone: opened by Enter on an empty cell, Space, Alt+Down or a typed code;
+// alone: opened by Space, Alt+Down or a typed code; Enter on a closed list
+// passes the cell as it stands (an empty one stays empty), a typed character
+// that is no code picks nothing;
 // moved in with the arrows; Enter takes the entry and goes on to the next
 // cell; Esc closes the list and keeps the value.
 TEST_F(Grid, ListCellsAreChosenByKeyboard)
@@ -212,8 +214,12 @@ TEST_F(Grid, ListCellsAreChosenByKeyboard)
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     // clang-format off
     const QList<Case> cases = {
-        { "Enter opens an empty list", 20014, "", { { Qt::Key_Return, none }, { Qt::Key_Down, none },
-              { Qt::Key_Return, none } }, "2", 0, 1013 },
+        { "Enter passes an empty list", 20014, "", { { Qt::Key_Return, none } }, "", 0, 1013 },
+        { "a letter is no code", 20014, "", { { 'A', none }, { Qt::Key_Return, none } }, "", 0, 1013 },
+        { "a product code is no code", 20014, "", { { 'A', none }, { '0', none }, { '0', none }, { '1', none },
+              { Qt::Key_Return, none } }, "", 0, 1013 },
+        { "nor when it begins with one", 20014, "2", { { '1', none }, { '0', none }, { Qt::Key_Return, none } },
+              "2", 0, 1013 },
         { "Space opens, Up goes back", 20014, "", { { Qt::Key_Space, none }, { Qt::Key_Down, none },
               { Qt::Key_Down, none }, { Qt::Key_Up, none }, { Qt::Key_Enter, none } }, "2", 0, 1013 },
         { "Alt+Down opens on the value", 20014, "2", { { Qt::Key_Down, Qt::AltModifier }, { Qt::Key_Down, none },
@@ -224,7 +230,8 @@ TEST_F(Grid, ListCellsAreChosenByKeyboard)
         { "Esc keeps the value", 20014, "2", { { Qt::Key_Space, none }, { Qt::Key_Down, none },
               { Qt::Key_Escape, none } }, "2", 0, 20014 },
         { "Enter on a value goes on", 20014, "2", { { Qt::Key_Return, none } }, "2", 0, 1013 },
-        { "a list with typing", 20015, "", { { Qt::Key_Return, none }, { Qt::Key_Down, none },
+        { "Enter passes an empty list with typing", 20015, "", { { Qt::Key_Return, none } }, "", 1, 20014 },
+        { "a list with typing", 20015, "", { { Qt::Key_Down, Qt::AltModifier }, { Qt::Key_Down, none },
               { Qt::Key_Return, none } }, "B", 1, 20014 },
     };
     // clang-format on
@@ -313,6 +320,15 @@ TEST_F(Grid, PropertiesRowsAndContents)
     // Fewer rows offered pull the current row in.
     grid->SetIntegerProp(22, 5);
     EXPECT_EQ(grid->GetIntegerProp(19), 4);
+    // Every row has the row height, also one offered after it was set.
+    for (long h : { grid->GetIntegerProp(24), 31L }) {
+        grid->SetIntegerProp(22, 5);
+        grid->SetIntegerProp(24, h);
+        grid->SetIntegerProp(22, 99);
+        for (int r = 0; r < grid->rowCount(); ++r)
+            ASSERT_EQ(grid->rowHeight(r), h) << "row " << r;
+    }
+    grid->SetIntegerProp(22, 5);
 
     // Column styles, colours, row operations.
     EXPECT_EQ(grid->Get_ColStyle(col(2030)), TTGrid::kStyleNoCheck);
