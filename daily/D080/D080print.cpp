@@ -42,6 +42,7 @@
 #include <QSqlQuery>
 
 #include <map>
+#include <optional>
 #include <tuple>
 
 using namespace d080;
@@ -182,10 +183,8 @@ QString totalRows(int index, bool slipRows, const QString &units)
 // Tax by slip and class of the listed customers' slips (and, slip 0, the
 // per-invoice tax by class of each customer) into the work table x. A slip
 // has a row for every class its lines carry an amount or a tax-line amount
-// in, also when the tax comes to 0; its tax lines count in their class. What
-// the slip's own tax total (added, contained, tax lines) holds beyond its
-// rows goes to the slip's class, so that a slip's rows always add up to it
-// and a customer's rows to the tax billed.
+// in, also when the tax comes to 0; its rows add up to its own tax totals
+// (SkySlipTax) and a customer's rows to the tax billed.
 bool TD080Proc::fillPrintTax(
     const QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error)
 {
@@ -194,13 +193,13 @@ bool TD080Proc::fillPrintTax(
             QStringLiteral(
                 "SELECT UrgDnpy.iSkyTkskEDPNo, UrgDnpy.iUrgEDPNo, UrgDnpy.iTaxKsnTmng, UrgDnpy.iTaxHsShr,"
                 " Tksk.iTaxHsShr, %1, m.iTaxKb, UrgDnpy.iTaxRateKbCd, sum(m.mKngk), sum(m.mZnkTaxYn),"
-                " sum(m.mZkmTaxYn), sum(m.mChsTaxYn),"
-                " max(UrgDnpy.mZnkTaxTtl + UrgDnpy.mZkmTaxTtl + UrgDnpy.mChsTaxTtl)"
+                " sum(m.mZkmTaxYn), sum(m.mChsTaxYn), max(UrgDnpy.mZnkTaxTtl + UrgDnpy.mChsTaxTtl),"
+                " max(UrgDnpy.mZkmTaxTtl)"
                 " FROM UrgDnpy JOIN UrgDnpyMs m ON m.iUrgEDPNo = UrgDnpy.iUrgEDPNo"
                 " JOIN %2 s ON s.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
                 " JOIN Tksk ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo WHERE ")
                     .arg(QLatin1String(kLineClass), sel)
-                + uw + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8"),
+                + uw + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 ORDER BY 1, 2"),
             ub, error))
         return false;
     struct Tax {
@@ -209,66 +208,56 @@ bool TD080Proc::fillPrintTax(
     using Key = std::tuple<qint64, qint64, int>; // customer, slip (0 the invoice), class
     std::map<Key, Tax> rows;
     std::map<Key, std::pair<_CDecimal, int>> invoice; // base and the customer's rounding
-    struct Slip {
-        _CDecimal total, inRows;
-        int cls = 0;
-    };
-    std::map<std::pair<qint64, qint64>, Slip> slips; // customer, slip
-    auto rateOf = [&](int cls, _CDecimal &rate) {
+    auto rateOf = [&](int cls, _CDecimal *rate) {
         StTAX r;
         if (TTaxMgr::Instance()->GetTaxFromCd(cls, r) != 0) {
             error = QStringLiteral("0-0-D080E_NO_TAXRATE");
             return false;
         }
-        rate = r.mTaxRate;
+        *rate = r.mTaxRate;
         return true;
     };
-    while (q.next()) {
-        const qint64 customer = q.value(0).toLongLong();
-        const qint64 slipNo = q.value(1).toLongLong();
-        const int timing = q.value(2).toInt();
-        const int cls = q.value(5).toInt();
-        const int taxKb = q.value(6).toInt();
-        _CDecimal amount, taxLines, classTax;
-        Slip &slip = slips[{ customer, slipNo }];
-        if (!slipmath::columnValue(q, 8, &amount, &error) || !slipmath::columnValue(q, 11, &taxLines, &error)
-            || !slipmath::columnValue(q, 12, &slip.total, &error))
-            return false;
-        slip.cls = q.value(7).toInt();
-        if (amount.isZero() && taxLines.isZero())
-            continue;
-        Tax &t = rows[{ customer, slipNo, cls }];
-        t.tax += taxLines;
-        slip.inRows += taxLines;
-        if (taxKb != 1 && taxKb != 2)
-            continue;
-        const bool added = taxKb == 1;
-        if (added && timing == 3) {
-            auto &b = invoice[{ customer, 0, cls }];
-            b.first += amount;
-            b.second = q.value(4).toInt();
-            continue;
+    std::optional<SkySlipTax> slip;
+    qint64 customer = 0, slipNo = 0;
+    int invoiceRounding = 0;
+    auto close = [&] {
+        if (!slip)
+            return;
+        for (const auto &[cls, c] : slip->classes()) {
+            Tax &t = rows[{ customer, slipNo, cls }];
+            t.tax += c.addedTax + c.inclTax;
+            t.zkm += c.inclTax;
+            if (!c.invoiceBase.isZero()) {
+                auto &b = invoice[{ customer, 0, cls }];
+                b.first += c.invoiceBase;
+                b.second = invoiceRounding;
+            }
         }
-        _CDecimal rate;
-        if (!rateOf(cls, rate))
+    };
+    while (q.next()) {
+        _CDecimal amount, added, incl, taxLines;
+        if (!slip || q.value(0).toLongLong() != customer || q.value(1).toLongLong() != slipNo) {
+            close();
+            _CDecimal addedTotal, inclTotal;
+            if (!slipmath::columnValue(q, 12, &addedTotal, &error)
+                || !slipmath::columnValue(q, 13, &inclTotal, &error))
+                return false;
+            customer = q.value(0).toLongLong();
+            slipNo = q.value(1).toLongLong();
+            invoiceRounding = q.value(4).toInt();
+            slip.emplace(q.value(2).toInt(), q.value(3).toInt(), q.value(7).toInt(), addedTotal, inclTotal);
+        }
+        if (!slipmath::columnValue(q, 8, &amount, &error) || !slipmath::columnValue(q, 9, &added, &error)
+            || !slipmath::columnValue(q, 10, &incl, &error)
+            || !slipmath::columnValue(q, 11, &taxLines, &error)
+            || !slip->add(q.value(5).toInt(), q.value(6).toInt(), amount, added, incl, taxLines, rateOf))
             return false;
-        if (!slipmath::columnValue(q, added ? 9 : 10, &classTax, &error))
-            return false;
-        const _CDecimal tax = SkySlipClassTax(timing, q.value(3).toInt(), rate, added, amount, classTax);
-        t.tax += tax;
-        slip.inRows += tax;
-        if (!added)
-            t.zkm += tax;
     }
     q.finish();
-    for (const auto &[key, slip] : slips) {
-        const _CDecimal rest = slip.total - slip.inRows;
-        if (!rest.isZero())
-            rows[{ key.first, key.second, slip.cls }].tax += rest;
-    }
+    close();
     for (const auto &[key, base] : invoice) {
         _CDecimal rate;
-        if (!rateOf(std::get<2>(key), rate))
+        if (!rateOf(std::get<2>(key), &rate))
             return false;
         rows[key].tax += SkyInvoiceTax(base.first, rate, base.second);
     }

@@ -63,6 +63,59 @@ _CDecimal SkyInvoiceTax(const _CDecimal &base, const _CDecimal &rate, int roundi
     return slipmath::mulDiv(base, rate, _CDecimal(1), 0, slipmath::fromCode(rounding));
 }
 
+SkySlipTax::SkySlipTax(
+    int timing, int rounding, int slipClass, const _CDecimal &addedTotal, const _CDecimal &inclTotal)
+    : m_timing(timing)
+    , m_rounding(rounding)
+    , m_class(slipClass)
+    , m_addedTotal(addedTotal)
+    , m_inclTotal(inclTotal)
+{
+}
+
+bool SkySlipTax::add(int cls, int taxKb, const _CDecimal &amount, const _CDecimal &lineAdded,
+    const _CDecimal &lineIncl, const _CDecimal &taxLines, const RateOf &rateOf)
+{
+    if (amount.isZero() && taxLines.isZero())
+        return true;
+    const bool added = taxKb == 1;
+    _CDecimal tax;
+    if ((added || taxKb == 2) && !(added && m_timing == 3)) {
+        _CDecimal rate;
+        if (!rateOf(cls, &rate))
+            return false;
+        tax = SkySlipClassTax(m_timing, m_rounding, rate, added, amount, added ? lineAdded : lineIncl);
+    }
+    Class &c = m_classes[cls];
+    c.addedTax += taxLines;
+    if (added) {
+        c.addedBase += amount;
+        c.addedTax += tax;
+        if (m_timing == 3)
+            c.invoiceBase += amount;
+    } else if (taxKb == 2) {
+        c.inclBase += amount;
+        c.inclTax += tax;
+    }
+    return true;
+}
+
+std::map<int, SkySlipTax::Class> SkySlipTax::classes() const
+{
+    std::map<int, Class> out = m_classes;
+    _CDecimal addedRest = m_addedTotal, inclRest = m_inclTotal;
+    for (const auto &[cls, c] : m_classes) {
+        addedRest -= c.addedTax;
+        inclRest -= c.inclTax;
+    }
+    if (!addedRest.isZero() || !inclRest.isZero()) {
+        Class &own = out[m_class];
+        own.addedTax += addedRest;
+        own.inclTax += inclRest;
+    }
+    return out;
+}
+
 namespace
 {
 
@@ -213,45 +266,71 @@ struct TqcomSkySmkr::Impl {
         return p;
     }
 
-    // Tax per class: slips taxed per line add their lines' tax, slips taxed
-    // per slip round once per slip and class, slips taxed per invoice round
-    // once per class over the whole period (and their added tax joins the total).
+    // Tax per class: each slip's classes (SkySlipTax) add up to its tax
+    // totals; slips taxed per invoice round their added tax once per class
+    // over the whole period (and it joins the total).
     void taxByRate(Period *p, const QVariantList &period, Rounding invoiceRounding)
     {
         QSqlQuery q = run(QStringLiteral("SELECT u.iUrgEDPNo, u.iTaxKsnTmng, u.iTaxHsShr, ")
-                              + QLatin1String(kLineClass)
-                              + QStringLiteral(", m.iTaxKb, sum(m.mKngk), sum(m.mZnkTaxYn), sum(m.mZkmTaxYn)"
-                                               " FROM UrgDnpy u JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo WHERE ")
-                              + kBilledSlips
-                              + QStringLiteral(" AND m.iTaxKb IN (1, 2) GROUP BY u.iUrgEDPNo, u.iTaxKsnTmng,"
-                                               " u.iTaxHsShr, 4, m.iTaxKb ORDER BY 4"),
+                + QLatin1String(kLineClass)
+                + QStringLiteral(", m.iTaxKb, sum(m.mKngk), sum(m.mZnkTaxYn), sum(m.mZkmTaxYn),"
+                                 " sum(m.mChsTaxYn), u.iTaxRateKbCd, max(u.mZnkTaxTtl + u.mChsTaxTtl),"
+                                 " max(u.mZkmTaxTtl)"
+                                 " FROM UrgDnpy u JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo WHERE ")
+                + kBilledSlips
+                + QStringLiteral(" GROUP BY u.iUrgEDPNo, u.iTaxKsnTmng, u.iTaxHsShr, 4, m.iTaxKb,"
+                                 " u.iTaxRateKbCd ORDER BY 1"),
             period);
+        const SkySlipTax::RateOf rate = [](int cls, _CDecimal *r) {
+            *r = rateOf(cls);
+            return true;
+        };
         QMap<int, _CDecimal> invoiceBase;
-        while (q.next()) {
-            const int timing = q.value(1).toInt();
-            const int cls = q.value(3).toInt();
-            const bool added = q.value(4).toInt() == 1;
-            const _CDecimal amount = dec(q.value(5));
-            RateSums &r = p->rates[cls];
-            r.rate = rateOf(cls);
-            const _CDecimal tax = SkySlipClassTax(
-                timing, q.value(2).toInt(), r.rate, added, amount, dec(q.value(added ? 6 : 7)));
-            if (added) {
-                r.addedBase += amount;
-                r.addedTax += tax;
-                if (timing == 3)
-                    invoiceBase[cls] += amount;
-            } else {
-                r.inclBase += amount;
-                r.inclTax += tax;
+        std::optional<SkySlipTax> slip;
+        qint64 slipNo = 0;
+        auto close = [&] {
+            if (!slip)
+                return;
+            for (const auto &[cls, c] : slip->classes()) {
+                RateSums &r = p->rates[cls];
+                r.rate = storedRate(cls);
+                r.addedBase += c.addedBase;
+                r.addedTax += c.addedTax;
+                r.inclBase += c.inclBase;
+                r.inclTax += c.inclTax;
+                if (!c.invoiceBase.isZero())
+                    invoiceBase[cls] += c.invoiceBase;
             }
+        };
+        while (q.next()) {
+            if (!slip || q.value(0).toLongLong() != slipNo) {
+                close();
+                slipNo = q.value(0).toLongLong();
+                slip.emplace(q.value(1).toInt(), q.value(2).toInt(), q.value(9).toInt(), dec(q.value(10)),
+                    dec(q.value(11)));
+            }
+            const int taxKb = q.value(4).toInt();
+            const _CDecimal taxLines = dec(q.value(8));
+            // Untaxed goods make no class row; their tax lines do.
+            if (taxKb == 1 || taxKb == 2 || !taxLines.isZero())
+                slip->add(q.value(3).toInt(), taxKb, dec(q.value(5)), dec(q.value(6)), dec(q.value(7)),
+                    taxLines, rate);
         }
+        close();
         for (auto it = invoiceBase.cbegin(); it != invoiceBase.cend(); ++it) {
             RateSums &r = p->rates[it.key()];
             const _CDecimal tax = slipmath::mulDiv(it.value(), r.rate, _CDecimal(1), 0, invoiceRounding);
             r.addedTax += tax;
             p->znkTax += tax;
         }
+    }
+
+    // The rate a class's row keeps: 0 for a class without one (a slip's
+    // rest or tax lines in a class no taxed line uses).
+    static _CDecimal storedRate(int cls)
+    {
+        StTAX t;
+        return TTaxMgr::Instance()->GetTaxFromCd(cls, t) == 0 ? t.mTaxRate : _CDecimal(0);
     }
 
     static _CDecimal rateOf(int cls)

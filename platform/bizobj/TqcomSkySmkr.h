@@ -26,7 +26,9 @@
 //   billed                  the amount the cutoff run hands over (field 12),
 //                           the balance when it hands none
 // and, in SkySmkrTax, the taxable amounts and the tax per tax class (rates
-// from TTaxMgr, as fractions). Saving marks the period's slips billed
+// from TTaxMgr, as fractions), each slip's by SkySlipTax: the added tax
+// column adds up to the added tax and adjustment, the contained one to the
+// contained tax. Saving marks the period's slips billed
 // (UrgDnpy.iSkyshHkkDay = the billing day); deleting removes the row and
 // its tax rows and unmarks exactly those slips. A second cutoff of the same
 // customer and day is refused, and so is a cutoff before a later one; only
@@ -60,6 +62,8 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
+#include <map>
 #include <memory>
 
 class TqcomSkySmkr
@@ -118,6 +122,38 @@ _CDecimal SkySlipClassTax(int timing, int rounding, const _CDecimal &rate, bool 
 // The tax added once per class to the tax-added lines of a customer's
 // slips taxed per invoice (base), rounded by the customer's rounding code.
 _CDecimal SkyInvoiceTax(const _CDecimal &base, const _CDecimal &rate, int rounding);
+
+// One slip's tax by class, so that its classes always add up to the slip's
+// own tax totals. Each group of its lines (one class and tax kind) adds its
+// class's tax (SkySlipClassTax), its tax lines count in their own class;
+// what the slip's added total (added tax and tax lines) and contained total
+// hold beyond that goes to the slip's own class. Tax-added amounts of a
+// slip taxed per invoice are left in invoiceBase for SkyInvoiceTax.
+class SkySlipTax
+{
+public:
+    struct Class {
+        _CDecimal addedBase, addedTax, inclBase, inclTax, invoiceBase;
+    };
+    // rateOf(class, rate out) answers false when the class has no rate.
+    using RateOf = std::function<bool(int, _CDecimal *)>;
+
+    SkySlipTax(
+        int timing, int rounding, int slipClass, const _CDecimal &addedTotal, const _CDecimal &inclTotal);
+    // A group of lines: taxKb 1 added, 2 included, other untaxed; lineAdded
+    // and lineIncl the lines' own tax, taxLines their tax-line amounts. A
+    // group without amount and tax lines adds no class. False (nothing
+    // added) when its rate is needed and rateOf has none.
+    bool add(int cls, int taxKb, const _CDecimal &amount, const _CDecimal &lineAdded,
+        const _CDecimal &lineIncl, const _CDecimal &taxLines, const RateOf &rateOf);
+    // The classes with the slip's rest in its own class.
+    std::map<int, Class> classes() const;
+
+private:
+    int m_timing, m_rounding, m_class;
+    _CDecimal m_addedTotal, m_inclTotal;
+    std::map<int, Class> m_classes;
+};
 
 // The message code of an exception that stopped a call: the decimals' range
 // error (an amount too large) is "0-0-D080E_OVERFLOW", memory running out

@@ -159,6 +159,29 @@ protected:
         return r;
     }
 
+    // Every cutoff of the day: its tax rows by class add up to its added tax
+    // and tax lines, and to its contained tax.
+    void expectTaxRowsAddUp(int day = kDay)
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT s.iTkskEDPNo, s.mKnkZnkTaxYn + s.mKnkChsTaxYn, s.mKnkZkmTaxYn,"
+                                 " (SELECT coalesce(sum(t.mZnkTaxYn), 0) FROM SkySmkrTax t"
+                                 " WHERE t.iTkskEDPNo = s.iTkskEDPNo AND t.iSkyshHkkDay = s.iSkyshHkkDay),"
+                                 " (SELECT coalesce(sum(t.mZkmTaxYn), 0) FROM SkySmkrTax t"
+                                 " WHERE t.iTkskEDPNo = s.iTkskEDPNo AND t.iSkyshHkkDay = s.iSkyshHkkDay)"
+                                 " FROM SkySmkr s WHERE s.iSkyshHkkDay = ? ORDER BY s.iTkskEDPNo"));
+        q.addBindValue(day);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            SCOPED_TRACE(q.value(0).toString().toStdString());
+            EXPECT_EQ(dbvalue::toText(q.value(3)), dbvalue::toText(q.value(1)));
+            EXPECT_EQ(dbvalue::toText(q.value(4)), dbvalue::toText(q.value(2)));
+        }
+        EXPECT_GT(rows, 0);
+    }
+
     // Slip number -> billed day, and the work tables that exist.
     QMap<int, int> billedDays()
     {
@@ -187,6 +210,7 @@ protected:
 //   100002  opening balance 15,000 (no cutoff yet), deposits 5,000, carried over 10,000
 //           added 3,255 tax 301 (per slip: 10 % on 2,005 = 200.5 -> 201 half up, 8 % on 1,250 = 100)
 //           the branch's included 1,100 (tax 100) and untaxed 500, tax line 50
+//           (slip 111's, held in its total only: 10 % added tax 201 + 50 = 251)
 //           balance 10,000 + 3,255 + 1,100 + 500 + 301 + 50 = 15,206; tax shown 301 + 100 + 50 = 451
 //   100004  per invoice: 10 % on 333 + 333 - 100 = 566 -> 56.6 -> 56, 8 % on 222 -> 17.76 -> 17
 //           (per slip it would be 41 + 31 = 72); sales 788, balance 788 + 73 = 861
@@ -247,9 +271,10 @@ TEST_F(D080ProcTest, CutoffRowsCarryTheAmountsComputedByHand)
     EXPECT_EQ(cutoffRow(2), (QStringList{"20241231", "15000", "15000", "5000", "10000", "3255", "1100", "500", "301", "100", "50", "15206", "15206", "20250228"}));
     EXPECT_EQ(cutoffRow(4), (QStringList{"20241231", "0", "0", "0", "0", "788", "0", "0", "73", "0", "0", "861", "861", "20250228"}));
     EXPECT_EQ(taxRows(1), (QStringList{"4:0.1:10345:1034:0:0", "5:0.08:999:79:0:0"}));
-    EXPECT_EQ(taxRows(2), (QStringList{"4:0.1:2005:201:1100:100", "5:0.08:1250:100:0:0"}));
+    EXPECT_EQ(taxRows(2), (QStringList{"4:0.1:2005:251:1100:100", "5:0.08:1250:100:0:0"}));
     EXPECT_EQ(taxRows(4), (QStringList{"4:0.1:566:56:0:0", "5:0.08:222:17:0:0"}));
     // clang-format on
+    expectTaxRowsAddUp();
 
     // The period's slips are marked billed, the others are not.
     const QMap<int, int> after = billedDays();
@@ -737,7 +762,8 @@ const AdjustmentCase kAdjustments[] = {
 //   slip 153 (01-25)  8 %  3,000 untaxed goods -> a tax row of 0
 //   billed tax 1,400 + 400 - 1 = 1,799 = the invoice's rows by rate.
 // Every customer's rows by rate add up to the tax it is billed, and the rows
-// of 0 are there unless the zero-tax setting drops them.
+// of 0 are there unless the zero-tax setting drops them; so do the tax rows
+// the cutoff stores.
 TEST_F(D080ProcTest, InvoiceTaxRowsByRateAddUpToTheBilledTax)
 {
     customer(7, "100007", 31, 2, 1, 20241231, 0);
@@ -798,6 +824,14 @@ TEST_F(D080ProcTest, InvoiceTaxRowsByRateAddUpToTheBilledTax)
             }
             EXPECT_EQ(sums, (QStringList { "1", "2", "4", "7" }));
         }
+        // The cutoff stores the same tax by class (untaxed goods make no row).
+        QString e;
+        ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
+        EXPECT_EQ(taxRows(7),
+            (QStringList { QStringLiteral("4:0.1:14000:%1:0:0").arg(QLatin1String(c.ten)),
+                QStringLiteral("5:0.08:5000:%1:0:0").arg(QLatin1String(c.eight)) }));
+        expectTaxRowsAddUp();
+        ASSERT_TRUE(proc->DeleteShm(table, e)) << e.toStdString();
     }
 }
 
