@@ -307,6 +307,7 @@ public:
 private:
     void emptyLines();
     bool commitCopied(long code, int mode, QString &errText);
+    void commitLogged(long code, long row, short copyFlag, int mode);
     bool copyUrgDnpyHead(int mode, bool confirmed, QString &errText);
     void copyMtsmrHead();
     void copyMtsmrLines();
