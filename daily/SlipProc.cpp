@@ -259,13 +259,18 @@ short TSlipProc::SetAllData(long newFlag, QString &errText)
     return businessCall(2, newFlag == 1 ? 17 : 33, 0, 0, errText);
 }
 
-short TSlipProc::NewDnpy(QString &errText)
+// The object's cursors go before another slip; one that stays is only logged.
+void TSlipProc::closeCursors()
 {
-    // The object's cursors go before another slip; one that stays is only logged.
     QString closeError;
     for (long sub : { 50L, 49L })
         if (!businessCall(6, sub, 0, 0, closeError))
             qCWarning(lcDaily) << "slip cursor" << sub << "not closed:" << closeError;
+}
+
+short TSlipProc::NewDnpy(QString &errText)
+{
+    closeCursors();
     m_taxKbRead = false;
     return businessCall(1, 273, 0, 0, errText);
 }
@@ -274,11 +279,7 @@ short TSlipProc::ReadDnpy(long edp, QString &errText)
 {
     if (edp < 0)
         return NewDnpy(errText);
-    // The object's cursors go before another slip; one that stays is only logged.
-    QString closeError;
-    for (long sub : { 50L, 49L })
-        if (!businessCall(6, sub, 0, 0, closeError))
-            qCWarning(lcDaily) << "slip cursor" << sub << "not closed:" << closeError;
+    closeCursors();
     m_taxKbRead = false;
     m_work[0] = QString::asprintf("[=%ld]", edp);
     if (!businessCall(0, 0, 0, 0, errText))

@@ -209,6 +209,8 @@ protected:
     // Creates the reader, reads the user's decimals, empties the buffers.
     void initBase(TSlipEngine *engine);
     short businessCall(long ctrl, long sub, long row, long field, QString &errText);
+    // Closes the business object's read cursors before another slip.
+    void closeCursors();
     TStdFunc *stdFunc() const { return m_stdFunc.get(); }
     int customerTaxKb();
 

@@ -35,13 +35,12 @@ QString negatedWhole(const QString &text)
 
 } // namespace
 
-bool TD040Proc::commitRed(long code, short flag, long row, int mode, QString &errText)
+void TD040Proc::commitRed(long code, short flag, long row, int mode, QString &errText)
 {
+    // A refusal joins errText, which the window shows after the step.
     QString err;
-    const bool ok = SetField(code, flag, err, 1, row, QString(), mode) == 0;
-    if (!err.isEmpty())
+    if (SetField(code, flag, err, 1, row, QString(), mode) != 0 && !err.isEmpty())
         errText = errText.isEmpty() ? err : errText + QLatin1Char(';') + err;
-    return ok;
 }
 
 int TD040Proc::MakeAkaden(int mode, long edp, int step, QString &errText, const QString &number)
@@ -65,9 +64,8 @@ int TD040Proc::MakeAkaden(int mode, long edp, int step, QString &errText, const 
         SetHeadData(kHeadEdp, QString());
         SetData(20060, 0, 0, number);
         CopyData(m_second, m_work);
-        QString ignored;
-        (void)businessCall(6, 50, 0, 0, ignored);
-        (void)businessCall(6, 49, 0, 0, ignored);
+        closeCursors();
+        // A refusal stays in errText, which the window shows after the step.
         (void)businessCall(1, 273, 0, 0, errText);
         return 1;
     }
@@ -86,7 +84,7 @@ int TD040Proc::MakeAkaden(int mode, long edp, int step, QString &errText, const 
             for (long code : { 1086L, 1087L, 2026L })
                 SetData(code, 1, row, negated(GetData(code, 1, row)));
         }
-        (void)SetAllData(mode, errText);
+        (void)SetAllData(mode, errText); // a refusal stays in errText
         return 2;
     }
     case 2:
@@ -94,7 +92,7 @@ int TD040Proc::MakeAkaden(int mode, long edp, int step, QString &errText, const 
         const long code = step == 2 ? 1041 : 1187;
         const QString kept = GetData(20006, 0, 0);
         SetData(code, 0, 0, fromSecond(code, 0, 0));
-        (void)commitRed(code, 0, 0, mode, errText);
+        commitRed(code, 0, 0, mode, errText);
         SetData(20006, 0, 0, kept);
         return step + 1;
     }
@@ -103,9 +101,9 @@ int TD040Proc::MakeAkaden(int mode, long edp, int step, QString &errText, const 
         const int count = LineCount();
         for (int row = 0; row < count; ++row) {
             SetData(1129, 1, row, fromSecond(1129, 1, row));
-            (void)commitRed(1129, 1, row, mode, errText);
+            commitRed(1129, 1, row, mode, errText);
             SetData(1088, 1, row, fromSecond(1088, 1, row));
-            (void)commitRed(1088, 1, row, mode, errText);
+            commitRed(1088, 1, row, mode, errText);
             SetData(2003, 1, row, fromSecond(2003, 1, row));
         }
         const QString tr = fromSecond(20003, 0, 0);
@@ -115,23 +113,23 @@ int TD040Proc::MakeAkaden(int mode, long edp, int step, QString &errText, const 
             errText = errText.isEmpty() ? handOver : errText + QLatin1Char(';') + handOver;
         for (long code : { 1042L, 1188L }) {
             SetData(code, 0, 0, fromSecond(code, 0, 0));
-            (void)commitRed(code, 0, 0, mode, errText);
+            commitRed(code, 0, 0, mode, errText);
         }
         if (!m_redTrKind.trimmed().isEmpty()) {
             if (GetSgyCd(20003, m_redTrKind) == 1) {
                 for (long code : { 2010L, 2008L, 20010L, 2009L, 20009L }) {
                     SetData(code, 0, 0, QString());
-                    (void)commitRed(code, 0, 0, mode, errText);
+                    commitRed(code, 0, 0, mode, errText);
                 }
             }
             SetData(20003, 0, 0, m_redTrKind);
         }
-        (void)commitRed(20003, 0, 0, mode, errText);
+        commitRed(20003, 0, 0, mode, errText);
         SetData(1009, 0, 0, fromSecond(1009, 0, 0));
-        (void)commitRed(1009, 0, 0, mode, errText);
+        commitRed(1009, 0, 0, mode, errText);
         for (int row = 0; row < count; ++row) {
             SetData(2026, 1, row, negated(fromSecond(2026, 1, row)));
-            (void)commitRed(2026, 1, row, mode, errText);
+            commitRed(2026, 1, row, mode, errText);
         }
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TDBCommon.h"
 #include "base/Cp932.h"
+#include "daily/DailyLog.h"
 
 #include <exception>
 #include <iterator>
@@ -172,6 +173,15 @@ void TD040Proc::emptyLines()
 bool TD040Proc::commitCopied(long code, int mode, QString &errText)
 {
     return SetField(code, 0, errText, 1, 0, QString(), mode) == 0;
+}
+
+// A line item committed on the way, the step going on either way: a refusal
+// is only logged.
+void TD040Proc::commitLogged(long code, long row, short copyFlag, int mode)
+{
+    QString err;
+    if (SetField(code, 1, err, copyFlag, row, QString(), mode) != 0)
+        qCWarning(lcDaily) << "slip field" << code << "not set:" << err;
 }
 
 // The byte length of the slip memo (20013); 0 when it cannot be read.
@@ -573,8 +583,8 @@ bool TD040Proc::PasteJyutyuLine(int n, int j, long edp, long &formulaKept)
     if (nonZero(pack)) {
         // Packs to one decimal, cut; a count beyond the decimals' range stays empty.
         try {
-            packs = slipmath::text(slipmath::round(
-                slipmath::value(open) / slipmath::value(pack), 1, slipmath::Rounding::Down));
+            packs = slipmath::text(
+                slipmath::round(slipmath::value(open) / slipmath::value(pack), 1, slipmath::Rounding::Down));
         } catch (...) {
             packs.clear();
         }
@@ -627,9 +637,8 @@ int TD040Proc::PasteJyutyu(long edp, int mode, QString &errText, int step)
             if (PasteJyutyuLine(taken, j, edp, formula))
                 formulas.append({ taken, formula });
             if (k <= 2) {
-                QString ignored;
-                (void)SetField(1087, 1, ignored, 0, taken, QString(), mode);
-                (void)SetField(1088, 1, ignored, 0, taken, QString(), mode);
+                commitLogged(1087, taken, 0, mode);
+                commitLogged(1088, taken, 0, mode);
             }
             lastKind = k;
             ++taken;
@@ -646,8 +655,7 @@ int TD040Proc::PasteJyutyu(long edp, int mode, QString &errText, int step)
             return 4;
         for (const auto &[row, formula] : formulas) {
             SetData(1089, 1, row, QString::number(formula));
-            QString ignored;
-            (void)SetField(1089, 1, ignored, 0, row, QString(), mode);
+            commitLogged(1089, row, 0, mode);
         }
         releaseSource(m_jchDnpy, m_jchBlock);
         return 0;

@@ -97,7 +97,8 @@ void TD040Proc::GetShhnIrisu(const QString &code, long &salesPack, long &formula
 
 long TD040Proc::GetShhnEDPNo(const QString &code)
 {
-    return code.trimmed().isEmpty() ? 0 : readColumn("Shhn", "iShhnEDPNo", "cShhnCd", productCode(code)).toLong();
+    return code.trimmed().isEmpty() ? 0
+                                    : readColumn("Shhn", "iShhnEDPNo", "cShhnCd", productCode(code)).toLong();
 }
 
 long TD040Proc::GetTkskEDPNo(const QString &code)
@@ -119,7 +120,8 @@ QString TD040Proc::GetShhnNm(const QString &code)
 
 long TD040Proc::GetKsnshkKb(long formula)
 {
-    return formula == 0 ? 0 : readColumn("IriSuKsnshk", "iKsnshkKb", "iKsnshkCd", qlonglong(formula)).toLong();
+    return formula == 0 ? 0
+                        : readColumn("IriSuKsnshk", "iKsnshkKb", "iKsnshkCd", qlonglong(formula)).toLong();
 }
 
 // ---------------------------------------------------------------------------
@@ -267,8 +269,7 @@ int TD040Proc::GetOkmrShhn(long sets, int row, int step, QString &errText, int m
             for (int i = 0; i < kMeisaiCount; ++i)
                 SetMeisaiData(r, i, QString());
             SetOkmrShhnLine(r, c, sets, kind);
-            QString ignored;
-            (void)SetField(1013, 1, ignored, 1, r, QString(), mode);
+            commitLogged(1013, r, 1, mode);
             SetOkmrShhnLine(r, c, sets, kind);
         }
         if (!SetAllData(mode, errText))

@@ -13,6 +13,7 @@
 #include "platform/print/TPrtMgr.h"
 #include "base/Cp932.h"
 #include "platform/managers/TDateHpr.h"
+#include "daily/DailyLog.h"
 
 #include <QMap>
 #include <QSet>
@@ -43,9 +44,10 @@ void TD040Prn::Init()
         return;
     m_jkn = StD040PrntJkn();
     StD040PrntJkn &j = m_jkn;
-    for (uint8_t *flag : { &j.jshInfo, &j.dnpyNo, &j.shhnCd, &j.tnkZero, &j.taxZero, &j.nhnshKngk, &j.skyRyoshusho,
-             &j.ryoshuHikae, &j.hssZumiMark, &j.shosaiFlag, &j.postNo, &j.telNo, &j.tntshNm, &j.address, &j.faxNo,
-             &j.furikomiFlag, &j.jshKoyu, &j.prtKngk, &j.prtDnpyNo, &j.prtDate, &j.prtTsushin, &j.prtShrKigen })
+    for (uint8_t *flag : { &j.jshInfo, &j.dnpyNo, &j.shhnCd, &j.tnkZero, &j.taxZero, &j.nhnshKngk,
+             &j.skyRyoshusho, &j.ryoshuHikae, &j.hssZumiMark, &j.shosaiFlag, &j.postNo, &j.telNo, &j.tntshNm,
+             &j.address, &j.faxNo, &j.furikomiFlag, &j.jshKoyu, &j.prtKngk, &j.prtDnpyNo, &j.prtDate,
+             &j.prtTsushin, &j.prtShrKigen })
         *flag = 1;
     j.bikouIndex = 1;
     j.sryHsIndex = 1;
@@ -63,14 +65,15 @@ void TD040Prn::Init()
         long edp = 0;
         (void)m_proc->ReadJshKouza(0, edp, err);
         edp = 0;
-        (void)m_proc->ReadJshKouza(1, edp, err);
+        if (m_proc->ReadJshKouza(1, edp, err).isEmpty() && !err.isEmpty() && !(err == Eof()))
+            qCWarning(lcDaily) << "D040 print: own account not read:" << err;
         j.jshKouzaEDPNo = int32_t(edp);
         (void)m_proc->ReadJshKouza(0, edp, err);
     }
     // The user's own print setting of the payment form (slot 38).
     QByteArray block(165, '\0');
     if (m_proc)
-        (void)m_proc->LoadPrnSetting(block);
+        (void)m_proc->LoadPrnSetting(block); // none saved yet: the defaults below
     const auto text = [&](int offset, int width) {
         QByteArray b = block.mid(offset, width);
         const qsizetype nul = b.indexOf('\0');
@@ -234,22 +237,26 @@ QString TD040Prn::master(char table, long key, short column)
         return *hit;
     QString v, err;
     const QString k = QString::number(key);
+    bool ok = true;
     switch (table) {
     case 'T':
-        (void)m_proc->ReadTksk(0, k, column, v, err);
+        ok = m_proc->ReadTksk(0, k, column, v, err);
         break;
     case 'H':
-        (void)m_proc->ReadHsssk(0, k, column, v, err);
+        ok = m_proc->ReadHsssk(0, k, column, v, err);
         break;
     case 'N':
-        (void)m_proc->ReadTntsh(0, k, column, v, err);
+        ok = m_proc->ReadTntsh(0, k, column, v, err);
         break;
     case 'S':
-        (void)m_proc->ReadShhn(0, k, column, v, err);
+        ok = m_proc->ReadShhn(0, k, column, v, err);
         break;
     default:
         break;
     }
+    // A master row that is gone prints empty; a failed read is logged.
+    if (!ok && !err.isEmpty())
+        qCWarning(lcDaily) << "D040 print: master" << table << "not read:" << err;
     m_masters.insert(id, v);
     return v;
 }
@@ -325,7 +332,9 @@ bool TD040Prn::Start(int mode, QString &errText)
     }
     if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
         return false;
-    if (!m_mgr->LoadCache({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("19"), QStringLiteral("20") }, errText))
+    if (!m_mgr->LoadCache(
+            { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("19"), QStringLiteral("20") },
+            errText))
         return false;
     if (mode == 3 && !m_helper->StartExpPDF(sheets)) {
         errText = QStringLiteral("[INTERNAL]ERR_PRT_005");
@@ -374,7 +383,8 @@ bool TD040Prn::CountUpFurikomiPrint(QString &errText)
 bool TD040Prn::MakeSplitList(QString &errText)
 {
     m_splitList.clear();
-    const QString edp = (m_jkn.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
+    const QString edp
+        = (m_jkn.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
     const QString sql = m_proc->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
     StPrnDnpyKey key;
     (void)m_proc->ReadPrnDnpyList(QStringLiteral("0"), key, true, errText);
@@ -463,14 +473,16 @@ short TD040Prn::GetLayoutKind(short part) const
 
 bool TD040Prn::isDelivery() const
 {
-    return In(formCode(), { "D040A00", "D040A08", "D040B00", "D040B08", "D040C00", "D040C08", "D040D00", "D040D16",
-        "D040E00", "D040E16", "D040F00", "D040F08", "D040G00", "D040G10", "D040G11", "D040G08", "D040H00", "D090B00",
-        "D090B08", "D040H08" });
+    return In(formCode(),
+        { "D040A00", "D040A08", "D040B00", "D040B08", "D040C00", "D040C08", "D040D00", "D040D16", "D040E00",
+            "D040E16", "D040F00", "D040F08", "D040G00", "D040G10", "D040G11", "D040G08", "D040H00", "D090B00",
+            "D090B08", "D040H08" });
 }
 
 bool TD040Prn::isUnified() const
 {
-    return formCode().contains(QLatin1String("D040I")) || In(formCode(), { "D040J00", "D040K00", "D040L00", "D040M00" });
+    return formCode().contains(QLatin1String("D040I"))
+        || In(formCode(), { "D040J00", "D040K00", "D040L00", "D040M00" });
 }
 
 bool TD040Prn::isPayOnly() const
@@ -502,7 +514,8 @@ short TD040Prn::MakePageList(QString &errText)
     m_pages.clear();
     m_pageCount = 0;
     clearRunCache();
-    const QString edp = (m_jkn.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
+    const QString edp
+        = (m_jkn.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
     const QString slipSql = m_proc->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
     const bool unified = isUnified();
     const int perPage = m_report.sLineCount;
@@ -531,7 +544,8 @@ short TD040Prn::MakePageList(QString &errText)
             }
             continue;
         }
-        const QString lineSql = m_proc->MakePrnSql(1, QString::number(h.iUrgEDPNo), QStringLiteral("0"), QStringLiteral("0"));
+        const QString lineSql
+            = m_proc->MakePrnSql(1, QString::number(h.iUrgEDPNo), QStringLiteral("0"), QStringLiteral("0"));
         (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
         int i = 0, j = 0, total = h.iMsGyouSu;
         int32_t first = -1, lastNo = -1;
@@ -669,7 +683,8 @@ bool TD040Prn::SetPageData(long page, QString &errText)
                 }
                 writeDetailLine(p, r, kind, h, m, cmp);
             }
-            if (isUnified() && e.bTaxLine == 1 && m_jkn.znkTaxMeisai == 1 && !writeTaxLine(p, r + 1, e.lEDPNo, cmp, errText))
+            if (isUnified() && e.bTaxLine == 1 && m_jkn.znkTaxMeisai == 1
+                && !writeTaxLine(p, r + 1, e.lEDPNo, cmp, errText))
                 return false;
         } else if (hasEntry && e.bTaxLine == 1 && isUnified() && m_jkn.znkTaxMeisai == 1) {
             if (!writeTaxLine(p, 1, e.lEDPNo, cmp, errText))
@@ -681,8 +696,8 @@ bool TD040Prn::SetPageData(long page, QString &errText)
     return errText.isEmpty() || (errText == Eof());
 }
 
-void TD040Prn::writeDetailLine(short p, int n, short kind, const StPrnUrgDnpyInfo &h, const StPrnUrgDnpyMsInfo &m,
-    const StCMP &cmp)
+void TD040Prn::writeDetailLine(
+    short p, int n, short kind, const StPrnUrgDnpyInfo &h, const StPrnUrgDnpyMsInfo &m, const StCMP &cmp)
 {
     const auto set = [&](int group, int item, const QString &text) { setField(p, 2, n, group, item, text); };
     QString err;
@@ -719,7 +734,8 @@ void TD040Prn::writeDetailLine(short p, int n, short kind, const StPrnUrgDnpyInf
                 m_masters.insert(id, name);
             }
             set(1, 80546, taxed ? name.trimmed() : QString());
-            const bool none = (kind == 3 && !m_jkn.nhnshKngk) || m.iTaxKb != 2 || (m.mZkmTaxYn == 0 && !m_jkn.taxZero);
+            const bool none
+                = (kind == 3 && !m_jkn.nhnshKngk) || m.iTaxKb != 2 || (m.mZkmTaxYn == 0 && !m_jkn.taxZero);
             if (none) {
                 set(2, 80546, QString());
             } else {
@@ -739,7 +755,11 @@ void TD040Prn::writeDetailLine(short p, int n, short kind, const StPrnUrgDnpyInf
     const QString id = QStringLiteral("P%1:%2").arg(h.iTkskEDPNo).arg(m.iShhnEDPNo);
     QString code = m_masters.value(id);
     if (!m_masters.contains(id)) {
-        (void)m_proc->ReadTkskbtsShhnTnk(QString::number(h.iTkskEDPNo), QString::number(m.iShhnEDPNo), err, code, 2);
+        // No row clears the error text: the line prints without the customer's code.
+        if (!m_proc->ReadTkskbtsShhnTnk(
+                QString::number(h.iTkskEDPNo), QString::number(m.iShhnEDPNo), err, code, 2)
+            && !err.isEmpty())
+            qCWarning(lcDaily) << "D040 print: customer product code not read:" << err;
         m_masters.insert(id, code);
     }
     set(1, 11001, code.trimmed());
@@ -757,7 +777,9 @@ void TD040Prn::writeDetailLine(short p, int n, short kind, const StPrnUrgDnpyInf
         const QString s = q.toQString(1, ModeOf(m_jkn.sryHsIndex));
         const QString d = s.section(QLatin1Char('.'), 1);
         set(1, 80536, s.section(QLatin1Char('.'), 0, 0));
-        set(2, 80536, d == QLatin1String("0") ? (cmp.iSryZeroDecKb == 1 ? QStringLiteral("0") : QStringLiteral(" ")) : d);
+        set(2, 80536,
+            d == QLatin1String("0") ? (cmp.iSryZeroDecKb == 1 ? QStringLiteral("0") : QStringLiteral(" "))
+                                    : d);
         if (m.mTnk != 0 || m_jkn.tnkZero) {
             _CDecimal t = Dec(m.mTnk);
             const QString ts = t.toQString(2, ModeOf(cmp.iTnkHsShr));

@@ -11,6 +11,7 @@
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
 #include "base/Cp932.h"
+#include "daily/DailyLog.h"
 #include "platform/managers/TDateHpr.h"
 
 using namespace d040prn;
@@ -38,10 +39,11 @@ int TD040Prn::party(short kind, const StPrnUrgDnpyInfo &h) const
     }
 }
 
-QString TD040Prn::partyValue(short kind, const StPrnUrgDnpyInfo &h, const char *tkskColumn, const char *hssskColumn)
+QString TD040Prn::partyValue(
+    short kind, const StPrnUrgDnpyInfo &h, const char *tkskColumn, const char *hssskColumn)
 {
-    static const QStringList tksk = { "iTkskEDPNo", "cTkskCd", "cPostNo", "cAddress1", "cAddress2", "cTkskTntshNm",
-        "cShzkNm", "cKsh", "cTkskFChr1", "cTkskFChr2", "cTtsDnpyKgyCd", "iTaxKsnTmng" };
+    static const QStringList tksk = { "iTkskEDPNo", "cTkskCd", "cPostNo", "cAddress1", "cAddress2",
+        "cTkskTntshNm", "cShzkNm", "cKsh", "cTkskFChr1", "cTkskFChr2", "cTtsDnpyKgyCd", "iTaxKsnTmng" };
     static const QStringList hsssk = { "iHssskEDPNo", "cHssskCd", "cPostNo", "cAddress1", "cAddress2",
         "cHssskTntshNm", "cShzkNm", "cKsh", "cHssskFChr1", "cHssskFChr2" };
     const int who = party(kind, h);
@@ -149,7 +151,8 @@ QString TD040Prn::GetAteSakiFChr(short kind, short spare, const StPrnUrgDnpyInfo
 {
     if (kind == 2 || party(kind, h) == 3 || party(kind, h) < 0)
         return QString();
-    return spare == 0 ? partyValue(kind, h, "cTkskFChr1", "cHssskFChr1") : partyValue(kind, h, "cTkskFChr2", "cHssskFChr2");
+    return spare == 0 ? partyValue(kind, h, "cTkskFChr1", "cHssskFChr1")
+                      : partyValue(kind, h, "cTkskFChr2", "cHssskFChr2");
 }
 
 // ---------------------------------------------------------------------------
@@ -203,7 +206,8 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
             return true;
     }
     const bool gh = In(code, { "D040G00", "D040G10", "D040G11", "D040G08", "D040H00", "D040H08" });
-    const auto set = [&](int group, int item, const QString &text) { setField(part, 1, row, group, item, text); };
+    const auto set
+        = [&](int group, int item, const QString &text) { setField(part, 1, row, group, item, text); };
     if (kind == 5 && gh && next.lEDPNo == cur.lEDPNo) {
         if (In(code, { "D040G10", "D040G11" }))
             for (int item = 80466; item <= 80473; ++item) {
@@ -264,8 +268,10 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
         a.cShzk = GetAteSakiShzk(kind, cmp, h);
         a.cTntsh = GetAteSakiTntsh(kind, h);
         a.cKsh = GetAteSakiKsh(kind, h);
+        // The page goes on without the addressee block; a refusal is only logged.
         QString aerr;
-        (void)m_mgr->PrintAteSaki(0, a, part, row, 1, m_jkn.kshKotei, aerr);
+        if (!m_mgr->PrintAteSaki(0, a, part, row, 1, m_jkn.kshKotei, aerr))
+            qCWarning(lcDaily) << "D040 print: addressee block not written:" << aerr;
         set(1, 80567, GetAteSakiFChr(kind, 0, h));
         set(1, 80568, GetAteSakiFChr(kind, 1, h));
     }
@@ -299,7 +305,9 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
     };
     const auto addresseeCode = [&] {
         QString v, e;
-        if (kind == 0 || ((kind == 3 || kind == 4) && !(h.iHssskEDPNo != 0 && (kind == 3 ? m_jkn.hssskNhnsh : m_jkn.hssskBpn))))
+        if (kind == 0
+            || ((kind == 3 || kind == 4)
+                && !(h.iHssskEDPNo != 0 && (kind == 3 ? m_jkn.hssskNhnsh : m_jkn.hssskBpn))))
             v = master('T', long(h.iTkskEDPNo), 1);
         else if (kind == 1)
             v = master('T', long(h.iSkyTkskEDPNo), 1);
@@ -338,7 +346,8 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
         if (kind == 0)
             shipNote();
         if (kind == 2 && next.lEDPNo != cur.lEDPNo) {
-            const QString a = QStringLiteral("\\") + TPrtMgr::EditComma(Yen(h.mTtlKngk), 80552) + QStringLiteral("-");
+            const QString a
+                = QStringLiteral("\\") + TPrtMgr::EditComma(Yen(h.mTtlKngk), 80552) + QStringLiteral("-");
             set(1, 80552, a);
             set(2, 80552, DelComma(a));
             const qint64 tax = h.mZnkTaxTtl + h.mZkmTaxTtl + h.mChsTaxTtl;

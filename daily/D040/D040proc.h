@@ -289,9 +289,13 @@ public:
     bool CountUpPrint(short mode, long edp, QString &errText);
     void CloseCountUp();
     // kind 2 customer's product code, 3 sales price, 4 price rate.
-    bool ReadTkskbtsShhnTnk(const QString &tksk, const QString &shhn, QString &errText, QString &value, short kind);
+    bool ReadTkskbtsShhnTnk(
+        const QString &tksk, const QString &shhn, QString &errText, QString &value, short kind);
     // Packed barcode word of JshInfo: module width in the low, adjustment in the high 16 bits.
-    static int PackModule(int width, int adjustment) { return (width & 0xFFFF) | ((adjustment & 0xFFFF) << 16); }
+    static int PackModule(int width, int adjustment)
+    {
+        return (width & 0xFFFF) | ((adjustment & 0xFFFF) << 16);
+    }
     static void UnpackModule(int word, int &width, int &adjustment)
     {
         width = word & 0xFFFF;
@@ -303,13 +307,14 @@ public:
 private:
     void emptyLines();
     bool commitCopied(long code, int mode, QString &errText);
+    void commitLogged(long code, long row, short copyFlag, int mode);
     bool copyUrgDnpyHead(int mode, bool confirmed, QString &errText);
     void copyMtsmrHead();
     void copyMtsmrLines();
     void copyJchDnpyHead();
     int memoLength();
     void releaseCopySources();
-    bool commitRed(long code, short flag, long row, int mode, QString &errText);
+    void commitRed(long code, short flag, long row, int mode, QString &errText);
     // One order line into slip line n; true when its formula waits for the hand-over.
     bool PasteJyutyuLine(int n, int j, long edp, long &formulaKept);
 

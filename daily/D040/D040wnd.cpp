@@ -86,7 +86,8 @@ QStringList TD040WndFrm::ErrParams(const QString &errText)
     if (!errText.contains(QLatin1String("0-24-Z303W_BEFORE_KJNDAY")))
         return {};
     QString day, err, shown, base;
-    (void)D040Proc()->ReadTksk(1, head(1187), 13, day, err);
+    if (!D040Proc()->ReadTksk(1, head(1187), 13, day, err) && !err.isEmpty())
+        qCWarning(lcDaily) << "billing customer's base date not read:" << err;
     Proc()->FormatDate(head(2008), shown);
     Proc()->FormatDate(day, base);
     return { shown, base };

@@ -32,7 +32,8 @@ void TD040WndFrm::AkadenClick()
 {
     QWidget *w = nullptr;
     long col = -1;
-    auto *box = Generator()->GetCtrlObject(0, 0, 20007, 1, w, col) == 0 ? qobject_cast<QCheckBox *>(w) : nullptr;
+    auto *box
+        = Generator()->GetCtrlObject(0, 0, 20007, 1, w, col) == 0 ? qobject_cast<QCheckBox *>(w) : nullptr;
     if (!box) {
         DisplayHead();
         return;
@@ -72,7 +73,14 @@ int TD040WndFrm::MakeRedSlip()
     const long edp = lEDPNo;
     Proc()->BackupData();
     const int done = RunSteps(
-        [&](int step, QString &err) { return D040Proc()->MakeAkaden(1, edp, step, err, number); }, 5, 20);
+        [&](int step, QString &err) {
+            // The last step's refusals end the build as done, unseen: they are logged.
+            const int next = D040Proc()->MakeAkaden(1, edp, step, err, number);
+            if (next == 0 && !err.isEmpty())
+                qCWarning(lcDaily) << "red slip: last step refused:" << err;
+            return next;
+        },
+        5, 20);
     if (done) {
         DisplayAll();
         iModified = 1;
@@ -139,7 +147,8 @@ void TD040WndFrm::SetFunctionBar()
     bar->Set_Text(10, QStringLiteral("入金"));
     bar->Set_Used(10, true);
     if (!bar->FuncBarMenu(5))
-        bar->SetFuncBarMenu(5, { { 1200, QStringLiteral("おきまり") }, { 1201, QStringLiteral("売上一括") } });
+        bar->SetFuncBarMenu(
+            5, { { 1200, QStringLiteral("おきまり") }, { 1201, QStringLiteral("売上一括") } });
     if (!bar->FuncBarMenu(13))
         bar->SetFuncBarMenu(
             13, { { 1202, QStringLiteral("伝票番号") }, { 1203, QStringLiteral("得意先／請求先") } });
@@ -325,7 +334,8 @@ void TD040WndFrm::F11_Proc()
             if (!TCmpMgr::Instance()->ReLoad() || TCmpMgr::Instance()->GetCmpData(cmp) != 0)
                 qCWarning(lcDaily) << "own-company data not read";
             a = m_msg->DispMsg(Handle(),
-                cmp.iNyknKkninKb == 1 ? QStringLiteral("1000N_CONFIRM_NYUKIN1") : QStringLiteral("1000N_CONFIRM_NYUKIN2"));
+                cmp.iNyknKkninKb == 1 ? QStringLiteral("1000N_CONFIRM_NYUKIN1")
+                                      : QStringLiteral("1000N_CONFIRM_NYUKIN2"));
         } else {
             a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_NYUKIN2"));
         }
@@ -567,8 +577,8 @@ short TD040WndFrm::SetJyutyuNo(long edp, short quiet)
         return 0;
     }
     return pasteSteps(
-        [this, edp](int step, QString &err) { return D040Proc()->PasteJyutyu(edp, iNewDnpy, err, step); }, 4, 20,
-        QStringLiteral("Z303W_BEFORE_JYUTYUDAY"));
+        [this, edp](int step, QString &err) { return D040Proc()->PasteJyutyu(edp, iNewDnpy, err, step); }, 4,
+        20, QStringLiteral("Z303W_BEFORE_JYUTYUDAY"));
 }
 
 short TD040WndFrm::SetMtmrNo(long edp, short quiet)
@@ -578,5 +588,6 @@ short TD040WndFrm::SetMtmrNo(long edp, short quiet)
     if (!quiet && !AskGoOn(QStringLiteral("D040N_MTSMRCOPY")))
         return 0;
     return pasteSteps(
-        [this, edp](int step, QString &err) { return D040Proc()->PasteMtsmr(edp, iNewDnpy, err, step); }, 5, 16);
+        [this, edp](int step, QString &err) { return D040Proc()->PasteMtsmr(edp, iNewDnpy, err, step); }, 5,
+        16);
 }

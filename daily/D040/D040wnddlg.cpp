@@ -43,11 +43,13 @@ void TD040WndFrm::F6_Proc()
     dlg.reset();
     SetFunctionBarState();
     if (iModified
-        && !AskGoOn(iNewDnpy ? QStringLiteral("1000N_PASTE_OKIMARI") : QStringLiteral("1000N_PASTE_OKIMARI_WITH_CLEAR")))
+        && !AskGoOn(iNewDnpy ? QStringLiteral("1000N_PASTE_OKIMARI")
+                             : QStringLiteral("1000N_PASTE_OKIMARI_WITH_CLEAR")))
         return;
     Proc()->BackupData();
     const int done = RunSteps(
-        [this](int step, QString &err) { return D040Proc()->PasteOkimari(m_okimari, iNewDnpy, step, err); }, 3, 25);
+        [this](int step, QString &err) { return D040Proc()->PasteOkimari(m_okimari, iNewDnpy, step, err); },
+        3, 25);
     iErrItem = iErrRow = -1;
     if (!done) {
         // Stopped, or a step (the last one too) refused: the slip as it was.
@@ -63,7 +65,8 @@ void TD040WndFrm::F6_Proc()
     if (Proc()->SetField(18001, 0, err, 0, 0, QString(), iNewDnpy) != 0)
         qCWarning(lcDaily) << "slip field" << 18001 << "not set:" << err;
     Proc()->SetHeadData(12, QString());
-    (void)D040Proc()->SetFieldAt(12, 0, err, 0, iNewDnpy);
+    if (D040Proc()->SetFieldAt(12, 0, err, 0, iNewDnpy) != 0)
+        qCWarning(lcDaily) << "slip estimate link not set:" << err;
     m_wait->CreateCursor(1, 0);
     DisplayAll();
     m_wait->DestroyCursor();
@@ -179,7 +182,8 @@ void TD040WndFrm::F7_Proc()
         }
         slipnav::Condition c;
         for (const ya10::Term &t : dlg->GetCondition())
-            (void)c.add(Proc()->kind(), t.column, slipnav::Condition::Op(int(t.op)), t.value);
+            if (!c.add(Proc()->kind(), t.column, slipnav::Condition::Op(int(t.op)), t.value))
+                qCWarning(lcDaily) << "search term on" << t.column << "not taken by the slip set";
         dlg.reset();
         Proc()->SetSearchCondition(c);
         iSearchMode = 1;
@@ -235,11 +239,15 @@ void TD040WndFrm::copyFrom(short kind, short option, long edp)
     std::function<int(int, QString &, bool)> reader;
     switch (kind) {
     case 0:
-        reader = [=, this](int s, QString &e, bool) { return p->CopyFromMtsmr(option, edp, iNewDnpy, e, short(s)); };
+        reader = [=, this](int s, QString &e, bool) {
+            return p->CopyFromMtsmr(option, edp, iNewDnpy, e, short(s));
+        };
         steps = 4;
         break;
     case 1:
-        reader = [=, this](int s, QString &e, bool) { return p->CopyFromJchDnpy(option, edp, iNewDnpy, e, short(s)); };
+        reader = [=, this](int s, QString &e, bool) {
+            return p->CopyFromJchDnpy(option, edp, iNewDnpy, e, short(s));
+        };
         steps = 4;
         break;
     case 2:
@@ -249,11 +257,15 @@ void TD040WndFrm::copyFrom(short kind, short option, long edp)
         steps = 4;
         break;
     case 4:
-        reader = [=, this](int s, QString &e, bool) { return p->CopyFromHtchDnpy(option, edp, iNewDnpy, e, short(s)); };
+        reader = [=, this](int s, QString &e, bool) {
+            return p->CopyFromHtchDnpy(option, edp, iNewDnpy, e, short(s));
+        };
         steps = 2;
         break;
     case 5:
-        reader = [=, this](int s, QString &e, bool) { return p->CopyFromShirDnpy(option, edp, iNewDnpy, e, short(s)); };
+        reader = [=, this](int s, QString &e, bool) {
+            return p->CopyFromShirDnpy(option, edp, iNewDnpy, e, short(s));
+        };
         steps = 2;
         break;
     default:
@@ -281,8 +293,9 @@ void TD040WndFrm::copyFrom(short kind, short option, long edp)
         m_wait->CreateCursor(1, 0);
         SetFunctionBarState();
         // A reader that answers its step count has handed the buffer over: the copy stands.
-        if (step >= steps || (!err.contains(QLatin1String("Z303W_CHANGE_SEIKYUJYOUTAI"))
-                                 && err.contains(QLatin1String("Z303W_BLACK_WARNING"))))
+        if (step >= steps
+            || (!err.contains(QLatin1String("Z303W_CHANGE_SEIKYUJYOUTAI"))
+                && err.contains(QLatin1String("Z303W_BLACK_WARNING"))))
             break;
     }
     m_wait->DestroyCursor();
@@ -353,7 +366,8 @@ void TD040WndFrm::EnterCalcCell(int item)
 void TD040WndFrm::setCellReadOnly(int item, bool on)
 {
     if (TTGrid *g = GetGridPtr()) {
-        if (auto *e = qobject_cast<QLineEdit *>(g->ActiveEditor()); e && g->ColumnItem(g->currentColumn()) == item)
+        if (auto *e = qobject_cast<QLineEdit *>(g->ActiveEditor());
+            e && g->ColumnItem(g->currentColumn()) == item)
             e->setReadOnly(on);
     }
 }

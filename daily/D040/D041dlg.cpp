@@ -211,7 +211,8 @@ void TD041DlgFrm::Ok()
         if (!TCmpMgr::Instance()->ReLoad() || TCmpMgr::Instance()->GetCmpData(cmp) != 0)
             qCWarning(lcDaily) << "own-company data not read";
         if ((cmp.iTitleKmkUm1 == 1 || cmp.iTitleKmkUm2 == 1 || cmp.iTitleKmkUm3 == 1)
-            && TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), QStringLiteral("D040W_NODISPLAY_TITKMK"))
+            && TMsgMgr::Instance()->DispMsg(
+                   win::RegisterWindow(this), QStringLiteral("D040W_NODISPLAY_TITKMK"))
                 == 7)
             return;
     }
@@ -242,7 +243,8 @@ void TD041DlgFrm::Cancel()
         return;
     // Nothing of a cancelled dialog stays in the logic object.
     QString err;
-    (void)m_proc->ReadKinouStt(err);
+    if (!m_proc->ReadKinouStt(err))
+        qCWarning(lcDaily) << "D041: function settings not read again:" << err;
     m_shown = false;
     SetModalResult(mrCancel);
 }

@@ -166,8 +166,11 @@ bool TD042DlgFrm::SelectYoshiki(int index)
     if (!m_hasList || index < 0 || index >= m_list.size() || !m_info)
         return false;
     *m_info = m_list.at(index);
-    if (!prepare(*m_info))
+    // Callers go on with the form chosen; a print engine that refuses it is logged here.
+    if (!prepare(*m_info)) {
+        qCWarning(lcDaily) << "D042: print form not prepared:" << m_info->lYoshikiNo;
         return false;
+    }
     SetText(kPrinter, 1179, GetPrinterName(false));
     return true;
 }
@@ -289,8 +292,8 @@ void TD042DlgFrm::SetEnableState()
     for (long item : { 20098L, 20099L, 20101L })
         Enable(kUnified, item, unified);
     const bool delivery = !containsAny(f,
-                              { "D040I", "D040B", "D040G", "D040H", "D040J", "D040K", "D040L", "D040M", "D040N",
-                                  "D090B", "D040O" })
+                              { "D040I", "D040B", "D040G", "D040H", "D040J", "D040K", "D040L", "D040M",
+                                  "D040N", "D090B", "D040O" })
         && !special;
     Enable(kContent, 20064, delivery);
     Enable(kContent, 20065, delivery);
@@ -357,7 +360,8 @@ void TD042DlgFrm::ExportPdf()
         QString formName;
         if (auto *c = qobject_cast<QComboBox *>(Ctrl(kForm, 1175)))
             formName = c->currentText();
-        file = TYC33DlgFrm::SafeFileName(m_rec->jshNm1 + QLatin1Char('-') + formName + QLatin1Char('(') + today + QLatin1Char(')'));
+        file = TYC33DlgFrm::SafeFileName(
+            m_rec->jshNm1 + QLatin1Char('-') + formName + QLatin1Char('(') + today + QLatin1Char(')'));
     }
     TYC33DlgFrm dlg(this);
     dlg.SetFileName(file);
@@ -403,8 +407,8 @@ void TD042DlgFrm::ExportPdf()
 
 void TD042DlgFrm::Cancel()
 {
-    if (AnyListOpen({ { kTop, 70053 }, { kForm, 1175 }, { kContent, 20062 }, { kUnified, 20098 }, { kBill, 20068 },
-            { kBill, 20069 }, { kBill, 20013 } }))
+    if (AnyListOpen({ { kTop, 70053 }, { kForm, 1175 }, { kContent, 20062 }, { kUnified, 20098 },
+            { kBill, 20068 }, { kBill, 20069 }, { kBill, 20013 } }))
         return;
     Finish(mrCancel);
 }

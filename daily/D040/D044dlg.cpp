@@ -75,7 +75,10 @@ void TD044DlgFrm::FormShow()
     if (!BuildScreen(collection() ? QStringLiteral("D045") : QStringLiteral("D044")))
         return;
     if (collection()) {
-        SetText(0, 99033, QStringLiteral("コンビニではプライバシー保護のため、ご依頼人住所を印刷しない運用をお勧めしています。"), 0);
+        SetText(0, 99033,
+            QStringLiteral(
+                "コンビニではプライバシー保護のため、ご依頼人住所を印刷しない運用をお勧めしています。"),
+            0);
         SetText(0, 99036, QStringLiteral("(例) 住所等非表示払込書"), 0);
         SetText(0, 99037, QStringLiteral("(例) （払込人住所は非表示にしております）"), 0);
     }
@@ -117,7 +120,8 @@ void TD044DlgFrm::prepareLists()
         }
     };
     fill(kCollect, 99021,
-        { QStringLiteral("回収予定日を使用する"), QStringLiteral("任意の日付を使用する"), QStringLiteral("使用しない") });
+        { QStringLiteral("回収予定日を使用する"), QStringLiteral("任意の日付を使用する"),
+            QStringLiteral("使用しない") });
     fill(kOwn, 99027, { QStringLiteral("係"), QStringLiteral("口") });
 }
 
@@ -157,14 +161,17 @@ void TD044DlgFrm::toControls()
     SetListIndex(kOwn, 99027, r.mtKshIndex);
     SetChecked(kAddr, 99032, r.noIraininAddr != 0, 1);
     if (Has(kCollect, 3195))
-        SetText(kCollect, 3195, r.dataId.trimmed().isEmpty() && IsEnabled(kCollect, 3195) ? proposeDataId() : r.dataId);
+        SetText(kCollect, 3195,
+            r.dataId.trimmed().isEmpty() && IsEnabled(kCollect, 3195) ? proposeDataId() : r.dataId);
 }
 
 QString TD044DlgFrm::proposeDataId()
 {
     QStringList used;
     QString err;
-    (void)m_proc->ReadCmpDbList(used, err);
+    // Unread, the proposal may be taken: the confirmation reads the list again and refuses it.
+    if (!m_proc->ReadCmpDbList(used, err))
+        qCWarning(lcDaily) << "D044: data IDs of the other companies not read:" << err;
     for (int n = 1; n <= 99; ++n) {
         bool taken = false;
         for (const QString &id : used)
@@ -314,10 +321,10 @@ void TD044DlgFrm::Ok()
             return;
         }
     }
-    bool any = r.jshKoyu == 1 || !r.kanyushaNm1Sel.isEmpty() || !r.kanyushaNm2Sel.isEmpty() || !r.todofuken.isEmpty()
-        || !r.kouzaNo1.isEmpty() || !r.kouzaNo2.isEmpty() || !r.kouzaNo3.isEmpty() || !r.shiseiNo1.isEmpty()
-        || !r.shiseiNo2.isEmpty() || r.prtKngk == 1 || r.prtDnpyNo == 1 || r.prtDate == 1 || r.prtTsushin == 1
-        || r.prtShrKigen == 1;
+    bool any = r.jshKoyu == 1 || !r.kanyushaNm1Sel.isEmpty() || !r.kanyushaNm2Sel.isEmpty()
+        || !r.todofuken.isEmpty() || !r.kouzaNo1.isEmpty() || !r.kouzaNo2.isEmpty() || !r.kouzaNo3.isEmpty()
+        || !r.shiseiNo1.isEmpty() || !r.shiseiNo2.isEmpty() || r.prtKngk == 1 || r.prtDnpyNo == 1
+        || r.prtDate == 1 || r.prtTsushin == 1 || r.prtShrKigen == 1;
     for (const QString &line : r.tsushin)
         any = any || !line.isEmpty();
     r.furikomiFlag = any || collection() ? 1 : 0;
