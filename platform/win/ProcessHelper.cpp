@@ -25,6 +25,22 @@ void prepare(QProcess &process, const QString &program, const QStringList &argum
     process.setStandardInputFile(QProcess::nullDevice());
 }
 
+// A run's end: false when it did not finish in time (then it is killed) or
+// crashed; the exit code otherwise.
+bool processEnded(QProcess &process, bool finished, int *exitCode)
+{
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return false;
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return true;
+}
+
 } // namespace
 
 TProcessHelper::TProcessHelper(const QString &installFolder)
@@ -89,16 +105,7 @@ bool TProcessHelper::Run(const QString &programName, const QStringList &argument
     process.start();
     if (!process.waitForStarted())
         return false;
-    if (!process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return false;
-    }
-    if (process.exitStatus() != QProcess::NormalExit)
-        return false;
-    if (exitCode)
-        *exitCode = process.exitCode();
-    return true;
+    return processEnded(process, process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs), exitCode);
 }
 
 bool TProcessHelper::Run(const QString &programName, const QStringList &arguments,
@@ -121,20 +128,11 @@ bool TProcessHelper::Run(const QString &programName, const QStringList &argument
     process.start();
     if (!process.waitForStarted())
         return false;
-    const bool ended = process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs);
+    const bool finished = process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs);
     errors += process.readAllStandardError();
     if (errorOutput)
         *errorOutput = errors.right(65536);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished(1000);
-        return false;
-    }
-    if (process.exitStatus() != QProcess::NormalExit)
-        return false;
-    if (exitCode)
-        *exitCode = process.exitCode();
-    return true;
+    return processEnded(process, finished, exitCode);
 }
 
 QProcess *TProcessHelper::Start(const QString &programName, const QStringList &arguments, QObject *owner,
