@@ -902,11 +902,13 @@ TZelForm::TZelForm(QWidget *owner, Qt::WindowFlags flags)
     m_nav->onKeyDown = [this](int &key, Qt::KeyboardModifiers shift) { FormKeyDown(key, shift); };
     m_nav->onKeyPress = [this](QChar &key) { FormKeyPress(key); };
     m_nav->onKeyUp = [this](int &key, Qt::KeyboardModifiers shift) { FormKeyUp(key, shift); };
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { FocusChanged(now); });
+    m_focusChanged = connect(
+        qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { FocusChanged(now); });
 }
 
 TZelForm::~TZelForm()
 {
+    disconnect(m_focusChanged);
     if (m_modalLoop)
         m_modalLoop->quit();
 }

@@ -247,5 +247,7 @@ private:
     QPointer<QWidget> m_frame; // the MDI sub-window holding the form, watched for the focus
     QMainWindow *m_mainPart = nullptr;
     QEventLoop *m_modalLoop = nullptr;
+    // Cut in the destructor: QWidget's own destructor moves the focus.
+    QMetaObject::Connection m_focusChanged;
     int m_modalResult = mrNone;
 };
