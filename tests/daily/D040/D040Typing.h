@@ -6,6 +6,7 @@
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -76,6 +77,20 @@ inline void typeCell(TD040WndFrm *w, int row, int item, const QString &text)
 inline void key(TD040WndFrm *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QTest::keyClick(activate(w), Qt::Key(k), mods);
+    QApplication::processEvents();
+}
+
+// Clicks the red-slip check box of the header.
+inline void clickAkaden(TD040WndFrm *w)
+{
+    QWidget *box = nullptr;
+    long col = -1;
+    ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, 20007, 1, box, col), 0);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEnabled());
+    auto *button = qobject_cast<QAbstractButton *>(box);
+    ASSERT_NE(button, nullptr);
+    button->click();
     QApplication::processEvents();
 }
 

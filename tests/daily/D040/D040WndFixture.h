@@ -86,6 +86,7 @@ protected:
         d040typing::key(w, k, mods);
     }
     static void typeThreeLines(TD040WndFrm *w) { d040typing::typeThreeLines(w); }
+    static void clickAkaden(TD040WndFrm *w) { d040typing::clickAkaden(w); }
 
     long slips() { return scalar(QStringLiteral("SELECT count(*) FROM UrgDnpy")).toLongLong(); }
 

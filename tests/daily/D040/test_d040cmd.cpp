@@ -225,19 +225,6 @@ TEST_F(D040CmdTest, CopyAndPasteLines)
     EXPECT_EQ(w->iClipFilled, 0);
 }
 
-// Clicks the red-slip check box of the header.
-static void clickAkaden(TD040WndFrm *w)
-{
-    QWidget *box = nullptr;
-    long col = -1;
-    ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, 20007, 1, box, col), 0);
-    ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(box->isEnabled());
-    auto *button = qobject_cast<QAbstractButton *>(box);
-    ASSERT_NE(button, nullptr);
-    button->click();
-    QApplication::processEvents();
-}
 
 TEST_F(D040CmdTest, RedSlipCancelsTheSlipToTheYenAndLocksIt)
 {

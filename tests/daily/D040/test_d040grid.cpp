@@ -206,11 +206,7 @@ TEST_P(D040GridSessions, NoLineOfAnotherSlipIsShownOrSaved)
             break;
         case Step::Red: {
             ASSERT_EQ(w->iNewDnpy, 0);
-            QWidget *box = nullptr;
-            long col = -1;
-            ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, 20007, 1, box, col), 0);
-            qobject_cast<QAbstractButton *>(box)->click();
-            QApplication::processEvents();
+            clickAkaden(w);
             ASSERT_EQ(head(w, 20007), QStringLiteral("2"));
             break;
         }
@@ -352,11 +348,7 @@ TEST_F(D040GridTest, RedSlipIsShownInRed)
     answers.Push(6);
     clickButton(w, 99001, 1);
     EXPECT_EQ(redness(), no);
-    QWidget *box = nullptr;
-    long col = -1;
-    ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, 20007, 1, box, col), 0);
-    qobject_cast<QAbstractButton *>(box)->click();
-    QApplication::processEvents();
+    clickAkaden(w);
     ASSERT_EQ(head(w, 20007), QStringLiteral("2"));
     EXPECT_EQ(redness(), yes);
     key(w, Qt::Key_F2);
