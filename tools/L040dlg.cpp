@@ -212,8 +212,8 @@ void TL040DlgFrm::fail(const QString &code)
         if (pMMHelper)
             (void)pMMHelper->DispErrMsg(code);
         else
-            TMsgMgr::Instance()->MsgBox(Handle(), QStringLiteral("メモリ不足です。"), QStringLiteral("システムエラー"),
-                MB_OK | MB_ICONERROR);
+            TMsgMgr::Instance()->MsgBox(Handle(), QStringLiteral("メモリ不足です。"),
+                QStringLiteral("システムエラー"), MB_OK | MB_ICONERROR);
     }
     PostMessage(Handle(), WM_CLOSE, 0, 0);
 }
@@ -279,7 +279,8 @@ void TL040DlgFrm::setIcon()
     panel->setFlat(true);
     panel->setStyleSheet(QStringLiteral("QGroupBox { border: none; margin: 0; padding: 0; }"));
     panel->setTitle(QString());
-    const QIcon icon = QIcon::fromTheme(QStringLiteral("printer"), QIcon::fromTheme(QStringLiteral("document-print")));
+    const QIcon icon
+        = QIcon::fromTheme(QStringLiteral("printer"), QIcon::fromTheme(QStringLiteral("document-print")));
     auto *image = new QLabel(panel);
     image->setObjectName(QStringLiteral("PrinterIcon"));
     image->setGeometry(0, 0, 38, 38);
@@ -298,8 +299,9 @@ bool TL040DlgFrm::ReadReportList()
         m_reports.clear();
         Disconnect();
         // No form is not a lack of memory: the operator is told what is missing.
-        (void)pMMHelper->DispErrMsg(none ? QStringLiteral("L040E_NO_YOSHIKI")
-                                         : QStringLiteral("[INTERNAL]印刷ヘルパーから帳票リストの取得に失敗しました。"));
+        (void)pMMHelper->DispErrMsg(none
+                ? QStringLiteral("L040E_NO_YOSHIKI")
+                : QStringLiteral("[INTERNAL]印刷ヘルパーから帳票リストの取得に失敗しました。"));
         return false;
     }
     m_hasList = true;
@@ -475,9 +477,9 @@ void TL040DlgFrm::SetCtrlState()
     const bool own = comboValue(kContent, 70061) == 3;
     for (long item : { 70062L, 70063L })
         (void)generator->SetEnabled(0, kContent, item, -1, own, -1);
-    const bool printer = !Text(kReport, 1179).trimmed().isEmpty();
+    // Preview and PDF need no printer; print without one says how to set it up.
     for (long item : { 99001L, 99002L })
-        (void)generator->SetEnabled(0, kButtons, item, 0, printer, -1);
+        (void)generator->SetEnabled(0, kButtons, item, 0, true, -1);
 }
 
 void TL040DlgFrm::SetPrnData()
@@ -551,6 +553,10 @@ void TL040DlgFrm::F12_Proc()
         return;
     keepFocus();
     ExchangeData(1);
+    if (!pPrtHelper->CanPrint(m_report.lYoshikiNo)) {
+        TMsgMgr::Instance()->DispMsg(Handle(), QStringLiteral("0000E_SELECT_PRINTER"));
+        return;
+    }
     // A failed save does not stop the print; the operator is not asked about it.
     if (!pProc->SavePrnSetting(payform::Pack(Settings())))
         qCWarning(lcTools) << "L040: print settings not saved";

@@ -134,8 +134,13 @@ TEST(L040Proc, AlignRight)
         int width;
         const char *out;
     } cases[] = {
-        { "123", 5, "  123" }, { " 45 ", 7, "     45" }, { "1234567", 7, "1234567" }, { "12345678", 7, "12345678" },
-        { "ab1", 5, "  AB1" }, { "", 5, "" }, { "   ", 5, "   " },
+        { "123", 5, "  123" },
+        { " 45 ", 7, "     45" },
+        { "1234567", 7, "1234567" },
+        { "12345678", 7, "12345678" },
+        { "ab1", 5, "  AB1" },
+        { "", 5, "" },
+        { "   ", 5, "   " },
     };
     for (const auto &c : cases)
         EXPECT_EQ(TL040Proc::AlignRight(QString::fromUtf8(c.in), c.width), QString::fromUtf8(c.out)) << c.in;
@@ -435,7 +440,8 @@ protected:
     }
 
     // Shows a dialog modally, runs act once it is up, closes it if still open.
-    void withDialog(const std::function<void(TL040DlgFrm *)> &act, const std::function<void(TL040DlgFrm *)> &before = {})
+    void withDialog(
+        const std::function<void(TL040DlgFrm *)> &act, const std::function<void(TL040DlgFrm *)> &before = {})
     {
         QPointer<TL040DlgFrm> dlg = new TL040DlgFrm;
         if (before)
@@ -723,25 +729,28 @@ TEST_F(L040DlgTest, WithoutThePrintRightNothingRunsButPrinterSettingsStayAvailab
     EXPECT_FALSE(storedBlock(rec));
 }
 
-TEST_F(L040DlgTest, AReportWithoutAPrinterCannotPrintOrPreview)
+TEST_F(L040DlgTest, WithoutAPrinterPrintSaysHowToSetOneUpAndPreviewStillRuns)
 {
-    if (!QPrinterInfo::defaultPrinterName().isEmpty())
-        GTEST_SKIP() << "this machine has a default printer";
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
     TPrtHelper().SetPrinterForForm(140100, QString());
     TPrtHelper().SetPrintFileForForm(140100, QString());
     TScriptedResponder answers;
     withDialog([&](TL040DlgFrm *d) {
         EXPECT_TRUE(d->Text(TL040DlgFrm::kReport, 1179).isEmpty());
-        EXPECT_FALSE(d->IsEnabled(TL040DlgFrm::kButtons, 99001, 0));
-        EXPECT_FALSE(d->IsEnabled(TL040DlgFrm::kButtons, 99002, 0));
-        key(d, Qt::Key_F12);
-        key(d, Qt::Key_F7);
-        EXPECT_TRUE(main.flags.isEmpty());
-        EXPECT_TRUE(answers.Shown().isEmpty());
-        // The other form has its printer.
-        choose(d, TL040DlgFrm::kReport, 1175, 1);
-        EXPECT_EQ(d->Text(TL040DlgFrm::kReport, 1179), QStringLiteral("PDF"));
         EXPECT_TRUE(d->IsEnabled(TL040DlgFrm::kButtons, 99001, 0));
+        EXPECT_TRUE(d->IsEnabled(TL040DlgFrm::kButtons, 99002, 0));
+        key(d, Qt::Key_F12);
+        EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("0000E_SELECT_PRINTER") });
+        EXPECT_TRUE(main.flags.isEmpty()) << "no print run without a printer";
+        EXPECT_TRUE(d->isVisible());
+        StPayFormBlock rec;
+        EXPECT_FALSE(storedBlock(rec)) << "a refused print stores nothing";
+        key(d, Qt::Key_F7);
+        EXPECT_EQ(main.flags, QList<quint32> { 33 }) << "the preview needs no printer";
+        ASSERT_TRUE(spinUntil([&] { return d->PrintHelper()->PreviewWindow() != nullptr; }));
+        d->PrintHelper()->PreviewWindow()->close();
+        ASSERT_TRUE(waitEnd(d));
     });
 }
 
@@ -783,7 +792,8 @@ TEST_F(L040DlgTest, NoFormsSaysSoAndCloses)
 {
     TScriptedResponder answers;
     bool ran = false;
-    withDialog([&](TL040DlgFrm *) { ran = true; }, [](TL040DlgFrm *d) { d->SetFunctionCode(QStringLiteral("L04X")); });
+    withDialog([&](TL040DlgFrm *) { ran = true; },
+        [](TL040DlgFrm *d) { d->SetFunctionCode(QStringLiteral("L04X")); });
     EXPECT_FALSE(ran);
     EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("L040E_NO_YOSHIKI") });
 }
@@ -827,8 +837,8 @@ TEST_F(L040DlgTest, AfterARunTheDialogAsksFourTimesForTheFocus)
 
 TEST_F(L040DlgTest, ProposedPdfNameIsAFileNameNeverAPath)
 {
-    ASSERT_TRUE(fdktest::ExpectSql(OpenDb(kCompany),
-        QStringLiteral("UPDATE JshInfo SET cKshNm1Jo = '../A/B:社*'")));
+    ASSERT_TRUE(
+        fdktest::ExpectSql(OpenDb(kCompany), QStringLiteral("UPDATE JshInfo SET cKshNm1Jo = '../A/B:社*'")));
     (void)TCmpMgr::Instance()->ReLoad();
     withDialog([](TL040DlgFrm *d) {
         const QString name = d->DefaultPdfName();
