@@ -1,5 +1,6 @@
 #include "platform/dialogs/TOPLogViewDlg.h"
 
+#include "platform/managers/THHMgr.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/text/CConvYmd.h"
 
@@ -7,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -158,4 +160,19 @@ void TOPLogViewDlg::Reload()
                             .arg(page.rows.size()));
     else
         m_note->setText(QStringLiteral("%1 件").arg(page.rows.size()));
+}
+
+void TOPLogViewDlg::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && event->key() == Qt::Key_F1) {
+        THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/L/L090.htm"));
+        return;
+    }
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (m_from->hasFocus() || m_to->hasFocus())) {
+        Reload();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

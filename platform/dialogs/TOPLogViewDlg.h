@@ -34,7 +34,10 @@ public:
 
     // Restores (restore true, at the first show) or stores (when closed) the
     // viewer's placement; set by whoever opens it.
-    void SetPlacement(std::function<void(QWidget *, bool restore)> placement) { m_placement = std::move(placement); }
+    void SetPlacement(std::function<void(QWidget *, bool restore)> placement)
+    {
+        m_placement = std::move(placement);
+    }
 
     void done(int result) override;
 
@@ -45,6 +48,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // F1 opens the viewer's help; Enter in a date field shows that period.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::function<void(QWidget *, bool)> m_placement;

@@ -1,6 +1,7 @@
 // The operation log viewer over a real sample company.
 
 #include "platform/dialogs/TOPLogViewDlg.h"
+#include "platform/managers/THHMgr.h"
 
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/support/TestApp.h"
@@ -9,6 +10,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTest>
+#include <QUrl>
 
 namespace
 {
@@ -98,6 +101,33 @@ TEST_F(OpLogViewTest, ReloadFollowsThePeriodFields)
     dlg.Reload();
     EXPECT_EQ(dlg.Table()->rowCount(), 0);
     EXPECT_EQ(dlg.Note()->text(), QStringLiteral("期間の開始日が終了日より後です。"));
+}
+
+TEST_F(OpLogViewTest, EnterInADateFieldShowsThePeriodAndF1OpensTheHelp)
+{
+    QList<QUrl> opened;
+    ASSERT_TRUE(THHMgr::Instance()->Initiate());
+    THHMgr::SetOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    {
+        TOPLogViewDlg dlg(nullptr, 20240415);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.FromEdit()->setDate(QDate(2024, 3, 31));
+        dlg.FromEdit()->setFocus();
+        QTest::keyClick(dlg.FromEdit(), Qt::Key_Return);
+        EXPECT_EQ(dlg.Table()->rowCount(), 3) << "the period shown at once";
+        EXPECT_TRUE(dlg.isVisible()) << "Enter does not close the viewer";
+        QTest::keyClick(dlg.Table(), Qt::Key_F1);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened.first().toString().endsWith(QStringLiteral("/help/L/L090.htm")))
+            << opened.first().toString().toStdString();
+        EXPECT_TRUE(dlg.isVisible());
+    }
+    THHMgr::SetOpener({});
+    THHMgr::Release();
 }
 
 TEST_F(OpLogViewTest, SaysSoWhenTheLogCannotBeRead)
