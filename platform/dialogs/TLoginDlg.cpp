@@ -43,6 +43,7 @@ TLoginDlg::TLoginDlg(QWidget *parent)
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     auto *top = new QVBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize); // sized by its content, never maximized
     top->addLayout(form);
     top->addWidget(m_message);
     top->addLayout(buttons);

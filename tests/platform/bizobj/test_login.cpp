@@ -368,6 +368,10 @@ TEST_F(LoginDlgTest, WrongPasswordKeepsTheDialogOpen)
     EXPECT_TRUE(m_dlg->isVisible());
     EXPECT_NE(m_dlg->result(), QDialog::Accepted);
     EXPECT_EQ(m_dlg->message(), loginlogic::WrongLoginText());
+    EXPECT_EQ(m_dlg->minimumSize(), m_dlg->maximumSize())
+        << "a fixed frame: no maximise box, room for the message";
+    QCoreApplication::processEvents();
+    EXPECT_GE(m_dlg->height(), m_dlg->sizeHint().height());
     EXPECT_TRUE(m_dlg->password().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), m_dlg->passwordEdit());
     EXPECT_EQ(m_dlg->passwordEdit()->echoMode(), QLineEdit::Password);
