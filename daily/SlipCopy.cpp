@@ -71,6 +71,44 @@ const WorkPair kOrderWorkToUrg[] = {
 };
 const WorkPair kHtchWorkToUrg[] = {{2, 3}, {3, 4}, {4, 7}, {5, 8}, {6, 9}};
 const WorkPair kShirWorkToUrg[] = {{5, 7}, {6, 8}, {7, 9}};
+
+// Into an estimate: the slip's number and date are never copied over.
+const Item kMtsmrToMtsmrHead[] = {
+    {1041, 1041, -1}, {1042, 1042, -1}, {1062, 1062, -1}, {1009, 1009, -1}, {18017, 18017, -1},
+    {2032, 2032, -1}, {2036, 2036, -1}, {18003, 18003, -1}, {18004, 18004, -1}, {18007, 18007, -1},
+    {18016, 18016, -1},
+};
+const Item kJchToMtsmrHead[] = {
+    {1041, 1041, -1}, {1042, 1042, -1}, {1062, 1062, -1}, {1009, 1009, -1}, {18017, 19006, -1},
+    {2032, 2032, -1}, {2036, 2036, -1}, {18005, 19004, -1},
+};
+const Item kUrgToMtsmrHead[] = {
+    {1041, 1041, -1}, {1042, 1042, -1}, {1062, 1062, -1}, {1009, 1009, -1}, {18017, 20013, -1},
+    {2032, 2032, -1}, {2036, 2036, -1},
+};
+const Item kMtsmrToMtsmrLine[] = {
+    FDK_COPY_PRODUCT, {10024, 10024, -1}, {1012, 1012, -1}, {1129, 1129, -1}, {2003, 2003, -1},
+    {18023, 18023, -1}, FDK_COPY_AMOUNTS,
+};
+const Item kJchToMtsmrLine[] = {
+    FDK_COPY_PRODUCT, {10024, 10024, -1}, {1012, 1012, -1}, {1129, 1129, -1}, {2003, 2003, -1},
+    {18023, 19008, -1}, FDK_COPY_AMOUNTS,
+};
+const Item kUrgToMtsmrLine[] = {
+    FDK_COPY_PRODUCT, {10024, 10024, -1}, {1012, 1012, -1}, {1129, 1129, -1}, {2003, 2003, -1},
+    {18023, 20015, -1}, FDK_COPY_AMOUNTS,
+};
+const Item kHtchToMtsmrLine[] = {
+    FDK_COPY_PRODUCT, {1012, 1012, -1}, {1129, 1129, -1}, {18023, 0, kHtchLineMemoPos}, FDK_COPY_AMOUNTS,
+};
+const Item kShirToMtsmrLine[] = {
+    FDK_COPY_PRODUCT, {1012, 1012, -1}, {1129, 1129, -1}, {18023, 0, kShirLineMemoPos}, FDK_COPY_AMOUNTS,
+};
+
+// Line kinds into estimate line kinds: returns (work code 2) are left out.
+const WorkPair kUrgWorkToMtsmr[] = {{3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 7}, {9, 8}};
+const WorkPair kHtchWorkToMtsmr[] = {{4, 6}, {5, 7}, {6, 8}};
+const WorkPair kShirWorkToMtsmr[] = {{3, 2}, {4, 3}, {5, 6}, {6, 7}, {7, 8}};
 // clang-format on
 #undef FDK_COPY_PRODUCT
 #undef FDK_COPY_AMOUNTS
@@ -81,15 +119,34 @@ template <size_t N> constexpr Map mapOf(const Item (&items)[N])
 }
 constexpr Map kNone { nullptr, 0 };
 
+template <size_t N> constexpr int countOf(const WorkPair (&)[N])
+{
+    return int(N);
+}
+
+// Work codes 9 on: headings, page breaks and subtotals of an estimate.
+constexpr int kEstimateOwnLines = 9;
+constexpr int kNoWork = 1 << 30;
+
+// clang-format off
 const Pair kPairs[] = {
-    { "Mtsmr", "UrgDnpy", mapOf(kMtsmrToUrgHead), mapOf(kMtsmrToUrgLine), kOrderWorkToUrg,
-        int(std::size(kOrderWorkToUrg)) },
-    { "JchDnpy", "UrgDnpy", mapOf(kJchToUrgHead), mapOf(kJchToUrgLine), kOrderWorkToUrg,
-        int(std::size(kOrderWorkToUrg)) },
-    { "UrgDnpy", "UrgDnpy", mapOf(kUrgToUrgHead), mapOf(kUrgToUrgLine), nullptr, 0 },
-    { "HtchDnpy", "UrgDnpy", kNone, mapOf(kHtchToUrgLine), kHtchWorkToUrg, int(std::size(kHtchWorkToUrg)) },
-    { "ShirDnpy", "UrgDnpy", kNone, mapOf(kShirToUrgLine), kShirWorkToUrg, int(std::size(kShirWorkToUrg)) },
+    {"Mtsmr", "UrgDnpy", mapOf(kMtsmrToUrgHead), mapOf(kMtsmrToUrgLine), false, kOrderWorkToUrg,
+        countOf(kOrderWorkToUrg), kEstimateOwnLines, kNoWork},
+    {"JchDnpy", "UrgDnpy", mapOf(kJchToUrgHead), mapOf(kJchToUrgLine), false, kOrderWorkToUrg,
+        countOf(kOrderWorkToUrg), 0, 0},
+    {"UrgDnpy", "UrgDnpy", mapOf(kUrgToUrgHead), mapOf(kUrgToUrgLine), true, nullptr, 0, 0, 0},
+    {"HtchDnpy", "UrgDnpy", kNone, mapOf(kHtchToUrgLine), false, kHtchWorkToUrg, countOf(kHtchWorkToUrg), 0, 0},
+    {"ShirDnpy", "UrgDnpy", kNone, mapOf(kShirToUrgLine), false, kShirWorkToUrg, countOf(kShirWorkToUrg), 0, 0},
+    {"Mtsmr", "Mtsmr", mapOf(kMtsmrToMtsmrHead), mapOf(kMtsmrToMtsmrLine), true, nullptr, 0, 0, 0},
+    {"JchDnpy", "Mtsmr", mapOf(kJchToMtsmrHead), mapOf(kJchToMtsmrLine), false, nullptr, 0, 0, 0},
+    {"UrgDnpy", "Mtsmr", mapOf(kUrgToMtsmrHead), mapOf(kUrgToMtsmrLine), false, kUrgWorkToMtsmr,
+        countOf(kUrgWorkToMtsmr), 2, 2},
+    {"HtchDnpy", "Mtsmr", kNone, mapOf(kHtchToMtsmrLine), false, kHtchWorkToMtsmr, countOf(kHtchWorkToMtsmr),
+        0, 0},
+    {"ShirDnpy", "Mtsmr", kNone, mapOf(kShirToMtsmrLine), false, kShirWorkToMtsmr, countOf(kShirWorkToMtsmr),
+        2, 2},
 };
+// clang-format on
 
 const Item *itemTo(const Map &m, int code)
 {
@@ -151,7 +208,7 @@ QString headFrom(const slip::Kind &kind, const QStringList &block, const Pair &p
 
 QString lineKind(TSlipProc &p, const slip::Kind &src, const Pair &pair, const QString &sourceKind)
 {
-    if (!pair.work)
+    if (pair.kindAsText)
         return sourceKind;
     int work = p.GetSgyCd(src.lineKindItem, sourceKind);
     for (int i = 0; i < pair.workCount; ++i) {
@@ -189,6 +246,28 @@ void emptyLines(TSlipProc &p)
         for (int pos = 0; pos < p.lineItems(); ++pos)
             p.SetMeisaiData(row, pos, empty);
     }
+}
+
+bool skipsLine(TSlipProc &p, const slip::Kind &src, const QStringList &block, int srcLine, const Pair &pair)
+{
+    if (pair.skipLow == 0)
+        return false;
+    const int work = p.GetSgyCd(src.lineKindItem, lineItem(src, block, srcLine, src.lineKindItem));
+    return work >= pair.skipLow && work <= pair.skipHigh;
+}
+
+int copyLines(TSlipProc &p, const slip::Kind &src, const QStringList &block, const Pair &pair)
+{
+    emptyLines(p);
+    const int count = lineCount(src, block, p.maxLines());
+    int copied = 0;
+    for (int i = 0; i < count; ++i) {
+        if (skipsLine(p, src, block, i, pair))
+            continue;
+        copyLine(p, src, block, i, copied, pair);
+        ++copied;
+    }
+    return copied;
 }
 
 bool sourceError(const QString &sError)

@@ -48,9 +48,15 @@ struct Pair {
     const char *to; // Kind::name of the destination
     Map head;
     Map line;
-    // Null: the line kind is taken as the text it is (a slip of the same kind).
+    // The line kind is taken as the text it is (a slip of the same kind),
+    // else through its work code and the work table.
+    bool kindAsText;
     const WorkPair *work;
     int workCount;
+    // Source lines whose work code lies in [skipLow, skipHigh] are not
+    // copied (0, 0: every line is).
+    int skipLow;
+    int skipHigh;
 };
 
 // The copy tables of a pair; null when the destination takes no copy from the source.
@@ -80,6 +86,11 @@ void copyLine(TSlipProc &p, const slip::Kind &src, const QStringList &block, int
     const Pair &pair);
 // Every line of the logic object's buffer emptied.
 void emptyLines(TSlipProc &p);
+// Whether the pair leaves source line srcLine out.
+bool skipsLine(TSlipProc &p, const slip::Kind &src, const QStringList &block, int srcLine, const Pair &pair);
+// The lines of a source block into the emptied lines, numbered without the
+// gaps of the lines left out; the number of lines copied.
+int copyLines(TSlipProc &p, const slip::Kind &src, const QStringList &block, const Pair &pair);
 
 bool sourceError(const QString &sError);
 

@@ -153,21 +153,11 @@ void TD040Proc::copyMtsmrShipTo()
     }
 }
 
-// The estimate's lines into the emptied slip lines; 2036 the lines copied.
+// The estimate's lines into the emptied slip lines (headings, page breaks
+// and subtotals are the estimate's own); 2036 the lines copied.
 void TD040Proc::copyMtsmrLines()
 {
-    const QStringList &e = m_mtsmrBlock;
-    const slip::Kind &k = mtsmrKind();
-    emptyLines();
-    const int count = slipcopy::lineCount(k, e, kMaxGyou);
-    int copied = 0;
-    for (int i = 0; i < count; ++i) {
-        // Headings, page breaks and subtotals (work codes 9 on) are the estimate's own.
-        if (GetSgyCd(k.lineKindItem, slipcopy::lineItem(k, e, i, k.lineKindItem)) >= 9)
-            continue;
-        slipcopy::copyLine(*this, k, e, i, copied, pairFrom(k));
-        ++copied;
-    }
+    const int copied = slipcopy::copyLines(*this, mtsmrKind(), m_mtsmrBlock, pairFrom(mtsmrKind()));
     SetData(2036, 0, 0, QString::number(copied));
 }
 
@@ -248,10 +238,8 @@ int TD040Proc::CopyFromJchDnpy(short range, long sourceNo, int mode, QString &er
             for (long code : { 1062L, 1063L, 1009L, 20013L, 2004L, 2032L })
                 SetData(code, 0, 0, fromJch(o, code));
         }
-        emptyLines();
-        const int count = slipcopy::lineCount(jchKind(), o, kMaxGyou);
-        for (int i = 0; i < count; ++i)
-            slipcopy::copyLine(*this, jchKind(), o, i, i, pairFrom(jchKind()));
+        // The order's own line count stays (taken with the header).
+        slipcopy::copyLines(*this, jchKind(), o, pairFrom(jchKind()));
         if (range == 0) {
             for (long code : kFreshItems)
                 SetData(code, 0, 0, QStringLiteral(""));
@@ -357,27 +345,13 @@ int TD040Proc::CopyFromUrgDnpy(
 // ---------------------------------------------------------------------------
 // Purchase order and purchase slip: the lines only
 
-namespace
-{
-
-// The source's lines into the emptied lines of the slip.
-void copyLinesOnly(TD040Proc &p, const slip::Kind &k, const QStringList &block)
-{
-    slipcopy::emptyLines(p);
-    const int count = slipcopy::lineCount(k, block, TD040Proc::kMaxGyou);
-    for (int i = 0; i < count; ++i)
-        slipcopy::copyLine(p, k, block, i, i, pairFrom(k));
-}
-
-} // namespace
-
 int TD040Proc::CopyFromHtchDnpy(short, long sourceNo, int mode, QString &errText, short startStep)
 {
     errText.clear();
     if (startStep <= 0 && !slipcopy::readKept(m_htchDnpy, m_htchBlock, sourceNo, errText))
         return 1;
     if (startStep <= 1) {
-        copyLinesOnly(*this, TqcomHtchDnpy::kind(), m_htchBlock);
+        slipcopy::copyLines(*this, TqcomHtchDnpy::kind(), m_htchBlock, pairFrom(TqcomHtchDnpy::kind()));
         if (!SetAllData(mode, errText))
             return 2;
     }
@@ -391,7 +365,7 @@ int TD040Proc::CopyFromShirDnpy(short, long sourceNo, int mode, QString &errText
     if (startStep <= 0 && !slipcopy::readKept(m_shirDnpy, m_shirBlock, sourceNo, errText))
         return 1;
     if (startStep <= 1) {
-        copyLinesOnly(*this, TqcomShirDnpy::kind(), m_shirBlock);
+        slipcopy::copyLines(*this, TqcomShirDnpy::kind(), m_shirBlock, pairFrom(TqcomShirDnpy::kind()));
         if (!SetAllData(mode, errText))
             return 2;
     }

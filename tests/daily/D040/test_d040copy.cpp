@@ -587,8 +587,10 @@ TEST(SlipCopyTables, ItemsOfBothKinds)
             }
         }
     }
-    // Sales slips take copies of these, and nothing takes a copy of a purchase into a purchase.
-    for (const slip::Kind *k : kinds)
+    // Sales slips and estimates take copies of these; nothing is copied into a purchase.
+    for (const slip::Kind *k : kinds) {
         EXPECT_NE(slipcopy::pairOf(*k, TqcomUrgDnpy::kind()), nullptr) << k->name;
+        EXPECT_NE(slipcopy::pairOf(*k, TQcomMtsmr::kind()), nullptr) << k->name;
+    }
     EXPECT_EQ(slipcopy::pairOf(TqcomUrgDnpy::kind(), TqcomHtchDnpy::kind()), nullptr);
 }

@@ -3,10 +3,13 @@
 // types, saves, reads and moves over estimates, keeps its own settings
 // block and tells empty lines by the estimate's items.
 
+#include "daily/D040/D040proc.h"
+#include "daily/SlipCopy.h"
 #include "daily/SlipProc.h"
 #include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/TQcomMtsmr.h"
 #include "platform/bizobj/TSlipEngine.h"
+#include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/msg/TMsgCatalogue.h"
 
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
@@ -179,4 +182,62 @@ TEST_F(SlipProcKindTest, EstimateEmptyLinesAndSettings)
         q.GetKinouStt(code, value);
         EXPECT_EQ(value, QString::fromLatin1(text));
     }
+}
+
+// A sales slip copied into a new estimate by the copy tables of the pair:
+// the header items, the lines with their kinds by work code, the return
+// left out and the lines numbered without its gap; then saved as an estimate.
+TEST_F(SlipProcKindTest, SalesSlipCopiedIntoAnEstimate)
+{
+    TD040Proc sales;
+    ASSERT_EQ(sales.Init(), 1);
+    sales.UrgDnpyObject()->engine().setToday(kToday);
+    QString err;
+    ASSERT_EQ(sales.NewDnpy(err), 1) << err.toStdString();
+    QString messages = commit(sales, 1041, 0, 0, QStringLiteral("000003"));
+    messages += commit(sales, 20013, 0, 0, QStringLiteral("見積へ"));
+    // clang-format off
+    const struct { int row; int code; const char *text; } typed[] = {
+        {0, 20014, "1"}, {0, 1013, "A0001"}, {0, 1087, "2"}, {0, 20015, "一行目"},
+        {1, 20014, "2"}, {1, 1013, "A0003"}, {1, 1087, "1"},
+        {2, 20014, "3"}, {2, 2026, "100"},
+    };
+    // clang-format on
+    for (const auto &t : typed)
+        messages += commit(sales, t.code, 1, t.row, QString::fromUtf8(t.text));
+    ASSERT_EQ(messages, QString());
+    ASSERT_EQ(saveNew(sales), QString());
+    const long source = sales.GetHeadData(0).toLong();
+
+    EstimateProc p;
+    ASSERT_EQ(p.NewDnpy(err), 1) << err.toStdString();
+    const slip::Kind &from = TqcomUrgDnpy::kind();
+    const slipcopy::Pair *pair = slipcopy::pairOf(from, p.kind());
+    ASSERT_NE(pair, nullptr);
+    std::unique_ptr<TqcomUrgDnpy> reader;
+    QStringList block;
+    ASSERT_TRUE(slipcopy::readKept(reader, block, source, err)) << err.toStdString();
+    slipcopy::copyHead(p, from, block, *pair);
+    ASSERT_EQ(p.SetField(1041, 0, err, 1, 0, QString(), 1), 0) << err.toStdString();
+    p.SetData(2036, 0, 0, QString::number(slipcopy::copyLines(p, from, block, *pair)));
+    slipcopy::releaseSource(reader, block);
+    ASSERT_EQ(p.SetAllData(1, err), 1) << err.toStdString();
+
+    EXPECT_EQ(p.GetData(1041, 0, 0), QStringLiteral("000003"));
+    EXPECT_EQ(p.GetData(18017, 0, 0), QStringLiteral("見積へ"));
+    EXPECT_EQ(p.GetData(2036, 0, 0), QStringLiteral("2"));
+    // clang-format off
+    const struct { int row; int code; const char *text; } expect[] = {
+        {0, 18060, "1"}, {0, 18022, "1"}, {0, 1013, "A0001"}, {0, 1087, "2"}, {0, 18023, "一行目"},
+        {1, 18060, "2"}, {1, 18022, "2"}, {1, 1013, ""}, {1, 2026, "-100"},
+        {2, 18022, ""},
+    };
+    // clang-format on
+    for (const auto &e : expect) {
+        SCOPED_TRACE(e.code);
+        EXPECT_EQ(p.GetData(e.code, 1, e.row), QString::fromUtf8(e.text)) << "line " << e.row;
+    }
+    ASSERT_EQ(saveNew(p), QString());
+    EXPECT_EQ(count("Mtsmr"), 1);
+    EXPECT_EQ(count("MtsmrMs"), 2);
 }
