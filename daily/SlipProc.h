@@ -14,9 +14,13 @@
 //
 // This class also reads and moves over the kind's slips (keyset navigation
 // through slipnav::Navigator, structured conditions with bound values), reads
-// and saves the user's function settings of the kind's settings number, and
-// answers the small look-ups every slip window needs (item digits, class work
-// codes, item names, dates as the company shows them, the tax-rate table).
+// and saves the user's function settings in the slots of the kind's settings
+// block (the sort setting orders the navigation), tells empty lines by the
+// kind's empty-line items, and answers the look-ups every slip window needs:
+// item digits, class work codes, item names, dates as the company shows
+// them, the tax-rate table (SlipProc.cpp), names of masters
+// (SlipProcLook.cpp), and the master, tax, company and product readers
+// (SlipLook.cpp). Copies from other slips use the copy tables of SlipCopy.h.
 //
 // Results follow the windows' conventions: ok results are 1 / 0 with an
 // error text (message codes joined by ";", "[SQLEXCEPT]..." for a failure of

@@ -1,16 +1,16 @@
 #pragma once
 // The logic object of the sales slip window.
 //
-// TD040Proc holds the slip being edited as an item buffer of 4528 texts (73
-// header items, then 99 lines of 45 items; the item tables of
-// TqcomUrgDnpy give the item code of every position), a second buffer and a
-// backup of the same shape, and the business objects it works through: the
-// sales slip (TqcomUrgDnpy, where every amount, tax, total, number and stock
-// rule lives), the user function settings and the product reader, and the
-// readers of the slips it copies from (estimates, orders, other sales slips,
-// purchase orders, purchase slips), each with a source block of its own. The
-// window reads and writes values by item code (GetData / SetData) and
-// commits each change with SetField; nothing here computes an amount.
+// TD040Proc is the slip logic base (TSlipProc) with the sales slip's kind:
+// an item buffer of 4528 texts (73 header items, then 99 lines of 45 items;
+// the item tables of TqcomUrgDnpy give the item code of every position). It
+// adds what is the sales slip's own: its business object (TqcomUrgDnpy,
+// where every amount, tax, total, number and stock rule lives), the readers
+// of the slips it copies from (estimates, orders, other sales slips,
+// purchase orders, purchase slips; the copy tables are SlipCopy's), red
+// slips, preset slips and set products, and the print readers. The window
+// reads and writes values by item code (GetData / SetData) and commits each
+// change with SetField; nothing here computes an amount.
 //
 // Results follow the window's conventions: ok results are 1 / 0 with an
 // error text (message codes joined by ";", "[SQLEXCEPT]..." for a failure
