@@ -28,7 +28,7 @@ struct Kind;
 namespace slipnav
 {
 
-// Setting 4032: "", 0 and 1 date order, 2 number order, 3 key order; any
+// The kind's sort setting: "", 0 and 1 date order, 2 number order, 3 key order; any
 // other value: no keyset and no order (the engine's row order decides).
 enum class Order { None, Date, Number, Key };
 Order orderOfSetting(const QString &setting);

@@ -3,6 +3,7 @@
 #include "base/StdFunc.h"
 #include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/TSlipEngine.h"
+#include "platform/bizobj/TqcomShhn.h"
 #include "platform/bizobj/TqcomUserKinouStt.h"
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TCmpMgr.h"
@@ -11,8 +12,6 @@
 #include "base/Cp932.h"
 #include "platform/managers/TDateHpr.h"
 #include "daily/DailyLog.h"
-
-#include <algorithm>
 
 namespace
 {
@@ -29,24 +28,14 @@ QStringList emptyBuffer(int slots)
     return QStringList(slots, QString());
 }
 
-// Fields of the user-settings block.
-struct KinouField {
-    long code;
-    int field;
-};
-// clang-format off
-const KinouField kKinouFields[] = {
-    {1094, 2}, {1095, 3},
-    {4025, 6}, {4026, 7}, {4027, 8}, {4028, 9}, {4029, 10}, {4030, 11}, {4031, 12}, {4032, 13},
-    {4033, 14}, {4034, 15}, {4035, 16},
-};
-// clang-format on
-constexpr int kKinouLastDate = 5;
+// A kind without function settings reads every setting as empty.
+const slip::SettingsBlock kNoSettings { 0, nullptr, 0, 0, -1 };
 
 } // namespace
 
 TSlipProc::TSlipProc(const slip::Kind &kind, HWND owner)
     : m_kind(kind)
+    , m_settings(kind.settings ? *kind.settings : kNoSettings)
     , m_owner(owner)
     , m_clipLine(kind.lineItems, emptyText())
     , m_nav(kind)
@@ -55,6 +44,13 @@ TSlipProc::TSlipProc(const slip::Kind &kind, HWND owner)
 
 TSlipProc::~TSlipProc()
 {
+    m_kouza.reset();
+    m_general.reset();
+    if (m_shhn) {
+        QString err;
+        long ret = 0;
+        m_shhn->DoProc(6, 50, 0, 0, m_shhnBlock, err, ret);
+    }
     if (m_kinouSttObj) {
         QString err;
         long ret = 0;
@@ -97,6 +93,9 @@ void TSlipProc::initBase(TSlipEngine *engine)
     m_second = emptyBuffer(slotCount());
     m_backup = emptyBuffer(slotCount());
     m_kinouSttBlock = emptyBuffer(kKinouSttSlots);
+    m_general = std::make_unique<TqcomGeneralHelper>();
+    m_shhnBlock = emptyBuffer(TqcomShhn::kSlotCount);
+    m_itemDecimals.clear();
     m_taxKbRead = false;
 }
 
@@ -528,7 +527,7 @@ short TSlipProc::ReadKinouStt(QString &errText)
     if (m_kinouSttBlock.size() < kKinouSttSlots)
         m_kinouSttBlock = emptyBuffer(kKinouSttSlots);
     m_kinouSttBlock[0] = QString::asprintf("[=%ld]", user);
-    m_kinouSttBlock[1] = QString::asprintf("[=%d]", m_kind.settingsNo);
+    m_kinouSttBlock[1] = QString::asprintf("[=%d]", m_settings.number);
     for (int sub : { 0, 3 }) {
         sError.clear();
         m_kinouSttObj->DoProc(0, sub, 0, 0, m_kinouSttBlock, sError, ret);
@@ -539,7 +538,7 @@ short TSlipProc::ReadKinouStt(QString &errText)
     }
     errText.clear();
     QString order;
-    GetKinouStt(4032, order);
+    GetKinouStt(m_settings.sortSetting, order);
     m_nav.setOrder(slipnav::orderOfSetting(order));
     return 1;
 }
@@ -564,29 +563,34 @@ short TSlipProc::HozonKinouStt(short checkFlag, QString &errText)
 void TSlipProc::GetKinouStt(long code, QString &text) const
 {
     text.clear();
-    for (const KinouField &f : kKinouFields) {
-        if (f.code == code && f.field < m_kinouSttBlock.size())
-            text = m_kinouSttBlock.at(f.field);
-    }
+    const int slot = m_settings.slotOf(int(code));
+    if (slot >= 0 && slot < m_kinouSttBlock.size())
+        text = m_kinouSttBlock.at(slot);
 }
 
 void TSlipProc::SetKinouStt(long code, const QString &text)
 {
     if (m_kinouSttBlock.size() < kKinouSttSlots)
         m_kinouSttBlock = emptyBuffer(kKinouSttSlots);
-    for (const KinouField &f : kKinouFields) {
-        if (f.code == code)
-            m_kinouSttBlock[f.field] = text;
-    }
-    if (code == 4032)
+    const int slot = m_settings.slotOf(int(code));
+    if (slot < 0)
+        return;
+    m_kinouSttBlock[slot] = text;
+    if (code == m_settings.sortSetting)
         m_nav.setOrder(slipnav::orderOfSetting(text));
+}
+
+long TSlipProc::GetKinouSttItem(int slot) const
+{
+    return m_settings.codeAt(slot);
 }
 
 void TSlipProc::SetLastSavedDate(const QString &ymd)
 {
     if (m_kinouSttBlock.size() < kKinouSttSlots)
         m_kinouSttBlock = emptyBuffer(kKinouSttSlots);
-    m_kinouSttBlock[kKinouLastDate] = ymd;
+    if (m_settings.lastDateSlot >= 0 && m_settings.lastDateSlot < kKinouSttSlots)
+        m_kinouSttBlock[m_settings.lastDateSlot] = ymd;
 }
 
 // ---------------------------------------------------------------------------
@@ -735,15 +739,16 @@ int TSlipProc::customerTaxKb()
 }
 
 // A line that holds nothing but what a new line gets: its kind, the
-// customer's tax handling, the tax class, and zero amounts.
+// customer's tax handling and what the kind's empty-line items allow.
 int TSlipProc::IsEmptyRow(int row)
 {
     if (row < 0 || row >= m_kind.maxLines)
         return 0;
+    const slip::EmptyLine &e = m_kind.emptyLine;
     const int kindPos = GetMeisaiIndex(m_kind.lineKindItem) - 1;
     if (kindPos < 0 || TDBCommon::IsEmptyVal(GetMeisaiData(row, kindPos), 1))
         return 0;
-    const int kbPos = GetMeisaiIndex(1129) - 1;
+    const int kbPos = e.taxItem != 0 ? GetMeisaiIndex(e.taxItem) - 1 : -1;
     if (kbPos >= 0) {
         const QString kb = GetMeisaiData(row, kbPos);
         if (!TDBCommon::IsEmptyVal(kb, 1)) {
@@ -752,13 +757,13 @@ int TSlipProc::IsEmptyRow(int row)
                 return 0;
         }
     }
-    const int skipped[] = { GetMeisaiIndex(1012) - 1, GetMeisaiIndex(2003) - 1, GetMeisaiIndex(20048) - 1,
-        kindPos, kbPos, GetMeisaiIndex(m_kind.items.lineNo) - 1 };
-    const int amounts[] = { GetMeisaiIndex(2023) - 1, GetMeisaiIndex(2024) - 1, GetMeisaiIndex(2031) - 1 };
+    const int lineNoPos = GetMeisaiIndex(m_kind.items.lineNo) - 1;
     for (int pos = 0; pos < m_kind.lineItems; ++pos) {
-        if (std::find(std::begin(skipped), std::end(skipped), pos) != std::end(skipped))
+        const int code = m_kind.lineCodes[pos];
+        if (pos == kindPos || pos == kbPos || pos == lineNoPos
+            || slip::Kind::listed(e.ignored, e.ignoredCount, code))
             continue;
-        if (std::find(std::begin(amounts), std::end(amounts), pos) != std::end(amounts)) {
+        if (slip::Kind::listed(e.zero, e.zeroCount, code)) {
             if (TStdFunc::WtoF(GetMeisaiData(row, pos)) != 0.0)
                 return 0;
         } else if (!TDBCommon::IsEmptyVal(GetMeisaiData(row, pos), 0)) {

@@ -14,9 +14,13 @@
 //
 // This class also reads and moves over the kind's slips (keyset navigation
 // through slipnav::Navigator, structured conditions with bound values), reads
-// and saves the user's function settings of the kind's settings number, and
-// answers the small look-ups every slip window needs (item digits, class work
-// codes, item names, dates as the company shows them, the tax-rate table).
+// and saves the user's function settings in the slots of the kind's settings
+// block (the sort setting orders the navigation), tells empty lines by the
+// kind's empty-line items, and answers the look-ups every slip window needs:
+// item digits, class work codes, item names, dates as the company shows
+// them, the tax-rate table (SlipProc.cpp), names of masters
+// (SlipProcLook.cpp), and the master, tax, company and product readers
+// (SlipLook.cpp). Copies from other slips use the copy tables of SlipCopy.h.
 //
 // Results follow the windows' conventions: ok results are 1 / 0 with an
 // error text (message codes joined by ";", "[SQLEXCEPT]..." for a failure of
@@ -34,12 +38,17 @@
 
 class TProcHpr;
 class TSlipEngine;
+class TqcomGeneralHelper;
+class TqcomShhn;
 class TStdFunc;
 class TqcomUserKinouStt;
+
+struct StCMP;
 
 namespace slip
 {
 struct Kind;
+struct SettingsBlock;
 }
 
 // One row of the tax-rate table of a slip window (ten rows).
@@ -55,7 +64,7 @@ class TSlipProc
 {
 public:
     static constexpr int kTaxTableRows = 10;
-    static constexpr int kKinouSttSlots = 40;
+    static constexpr int kKinouSttSlots = 40; // slip::SettingsBlock::kSlots
 
     using ItemBuffer = QStringList;
 
@@ -136,7 +145,7 @@ public:
     int LineCount() const;
 
     // --- Slips of the kind: condition, count, keyset moves
-    // The sort order (setting 4032) and the condition (empty: all slips).
+    // The sort order (the kind's sort setting) and the condition (empty: all slips).
     void SetNavOrder(slipnav::Order order) { m_nav.setOrder(order); }
     void SetSearchCondition(const slipnav::Condition &c) { m_search = c; }
     const slipnav::Condition &SearchCondition() const { return m_search; }
@@ -163,8 +172,14 @@ public:
     short GetUserInfo(long &number, QString &name, QString &errText);
     short ReadKinouStt(QString &errText);
     short HozonKinouStt(short checkFlag, QString &errText);
+    // By setting code, through the kind's settings table; a setting the
+    // kind has not reads as empty and is not written.
     void GetKinouStt(long code, QString &text) const;
     void SetKinouStt(long code, const QString &text);
+    // The setting code of a block slot (the settings object's error
+    // positions); -1 for a slot that holds none.
+    long GetKinouSttItem(int slot) const;
+    const slip::SettingsBlock &Settings() const { return m_settings; }
     void SetLastSavedDate(const QString &ymd);
 
     // --- Small look-ups
@@ -196,10 +211,54 @@ public:
     // empty text when it cannot be read (never a stock of 0 for a failure).
     QString GetZaikoSu(int row, QString &errText, bool perWarehouse, const QString &warehouse);
 
+    // --- Master, tax and own-company readers (SlipLook.cpp; key kind 0 EDP
+    // number, 1 code; false / empty / 0 when not found)
+    bool ReadTksk(short keyKind, const QString &key, short column, QString &value, QString &errText);
+    bool ReadHsssk(short keyKind, const QString &key, short column, QString &value, QString &errText);
+    bool ReadTntsh(short keyKind, const QString &key, short column, QString &value, QString &errText);
+    bool ReadShhn(short keyKind, const QString &key, short column, QString &value, QString &errText);
+    QString GetFormatedCd(const QString &code, int kind, bool quote);
+    // The code as stored for the item's code kind (" " for an empty code); quotes
+    // doubled with the flag (for texts, never for our statements, which bind).
+    QString FormatSqlCd(const QString &code, long itemCode, QString &out, bool quote);
+    bool ChkKoteiKbn(short kind, const QString &value, short subKind, QString &name, QString &message);
+    // The whole percent of a tax class's rate; 0 when not found.
+    short ReadTaxRate(short taxClass, QString &errText);
+    QString ReadJshKouza(short kind, long &accountEdp, QString &errText);
+    // False when the own-company record could not be read.
+    [[nodiscard]] bool GetCmpData(StCMP &rec);
+    // The company's rounding code (0 when empty); -1 with the error text when
+    // it cannot be read.
+    [[nodiscard]] long ReadHnbHsSyr(QString *errText = nullptr);
+    // kind 0 sales (the customer's tax handling first), else purchases.
+    QString GetTaxKb(short kind, const QString &productCode, const QString &customerCode);
+    bool ReadSoukoZaikoFlag();
+    long GetSoukoEDPNo(const QString &code);
+    // Whether the kind's numbering offers a number for a new slip.
+    bool CanGetNewCode();
+    long ReadVisitorFlag();
+
+    // --- Products (the set-product reader keeps its block for the expansion)
+    short ReadShhnObj(const QString &code, long &lineCount, QString &errText);
+    const QStringList &ShhnBlock() const { return m_shhnBlock; }
+    // 1 for a set product.
+    short GetShhnShbts(const QString &code);
+    void GetShhnIrisu(const QString &code, long &salesPack, long &formula, long &purchasePack);
+    long GetShhnEDPNo(const QString &code);
+    long GetTkskEDPNo(const QString &code);
+    QString GetShhnNm(const QString &code);
+    long GetKsnshkKb(long formula);
+
+    // --- Numbers of the grid as the item's decimals give them (user's, else the item master's)
+    int GetItemDecKetaSu(long code);
+    // Equal as values of the item (never cut to fewer places than the item has).
+    bool IsSameNumber(long code, const QString &a, const QString &b);
+
     // --- Blank lines and slip key
     // 1 when the line holds nothing but its line kind (and what a new line
-    // gets: the customer's tax handling, zero amounts). The customer's tax
-    // handling is read once per customer code, not per line.
+    // gets: the customer's tax handling, zero amounts), by the kind's
+    // empty-line items. The customer's tax handling is read once per
+    // customer code, not per line.
     int IsEmptyRow(int row);
     void DropEmptyLastRow();
     int IsNextRowNebiki(int row);
@@ -215,6 +274,7 @@ protected:
     int customerTaxKb();
 
     const slip::Kind &m_kind;
+    const slip::SettingsBlock &m_settings;
     HWND m_owner = 0;
     TSlipEngine *m_engine = nullptr; // the kind's business object, owned by the derived class
     std::unique_ptr<TStdFunc> m_stdFunc;
@@ -225,6 +285,12 @@ protected:
     ItemBuffer m_backup;
     QStringList m_clipLine;
     QStringList m_kinouSttBlock;
+    std::unique_ptr<TqcomGeneralHelper> m_general;
+    std::unique_ptr<TqcomGeneralHelper> m_kouza; // bank-account cursor, null while closed
+    std::unique_ptr<TqcomShhn> m_shhn;
+    QStringList m_shhnBlock;
+    QHash<long, int> m_itemDecimals;
+    QString m_shhnNm;
     int m_decKeta2031 = 0;
     int m_decKeta2014 = 0;
 

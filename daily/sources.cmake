@@ -11,6 +11,9 @@ fdk_sources(
   SlipNav.h
   SlipProc.cpp
   SlipProc.h
+  SlipCopy.cpp
+  SlipCopy.h
+  SlipLook.cpp
   SlipProcLook.cpp
   SlipWnd.cpp
   SlipWnd.h

@@ -2,6 +2,8 @@
 
 #include "daily/D040/D040proc.h"
 
+#include "daily/SlipCopy.h"
+
 #include "base/StdFunc.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TQcomMtsmr.h"
@@ -13,145 +15,25 @@
 #include "base/Cp932.h"
 #include "daily/DailyLog.h"
 
-#include <exception>
-#include <iterator>
-#include <new>
-
 namespace
 {
 
-const QString kOutOfMemory = QStringLiteral("0000E_OUTOFMEMORY");
-
-// Header positions of the sales slip that have no item code of their own.
-constexpr int kHeadMtsmrEdp = 12; // the estimate the slip was made from
-
-// A span of line positions copied from a source line: sales position `to`
-// onwards from source position `from` onwards.
-struct CopySpan {
-    int to;
-    int from;
-    int count;
-};
+// The sales slip's header position without an item code that holds the
+// estimate the slip was made from.
+constexpr int kHeadMtsmrEdp = 12;
 
 // clang-format off
-// Sales line positions filled from a source line, by source kind.
-const CopySpan kMtsmrLine[] = {{8, 2, 18}, {26, 20, 1}, {28, 21, 4}};
-const CopySpan kJchLine[] = {{2, 2, 1}, {8, 6, 18}, {26, 24, 1}, {28, 25, 4}};
-const CopySpan kUrgLine[] = {{8, 8, 19}, {28, 28, 4}};
-const CopySpan kHtchLine[] = {{2, 2, 1}, {8, 7, 14}, {23, 21, 2}, {26, 24, 1}, {28, 25, 4}};
-const CopySpan kShirLine[] = {{2, 2, 1}, {8, 10, 14}, {23, 24, 2}, {26, 26, 1}, {28, 27, 4}};
-
 // Items a copy empties so that the slip starts afresh: invoice issued,
 // shipped, the two notes, the billed mark and the collection mark.
 const long kFreshItems[] = {20009, 2006, 1048, 1049, 2012, 20011};
 // clang-format on
 
-QString at(const QStringList &block, int pos)
+const slipcopy::Pair &pairFrom(const slip::Kind &source)
 {
-    return pos >= 0 && pos < block.size() && !block.at(pos).isNull() ? block.at(pos) : QStringLiteral("");
-}
-
-// The line count a source block gives: 0 for an empty text or no number, at most 99.
-int countOf(const QStringList &block, int pos)
-{
-    return qBound(0, TStdFunc::WtoL(at(block, pos)), TD040Proc::kMaxGyou);
-}
-
-template <class Obj> bool makeSource(std::unique_ptr<Obj> &obj, bool *existed, QString &errText)
-{
-    *existed = bool(obj);
-    if (obj)
-        return true;
-    try {
-        obj = std::make_unique<Obj>();
-    } catch (const std::bad_alloc &) {
-        errText = kOutOfMemory;
-        return false;
-    }
-    return true;
-}
-
-// Reads the slip with the EDP number into the block of its business object.
-template <class Obj>
-bool readSource(Obj &obj, bool existed, QStringList &block, int slots, long sourceNo, QString &errText)
-{
-    if (block.size() < slots)
-        block = QStringList(slots, QString());
-    QString sError;
-    long ret = 0;
-    if (existed)
-        obj.DoProc(6, 50, 0, 0, block, sError, ret);
-    obj.DoProc(6, 49, 0, 0, block, sError, ret);
-    block[0] = QString::asprintf("[=%ld]", sourceNo);
-    try {
-        for (long sub : { 0L, 3L }) {
-            sError.clear();
-            obj.DoProc(0, sub, 0, 0, block, sError, ret);
-            if (TD040Proc::HasErrMsg(sError)) {
-                errText = sError;
-                return false;
-            }
-        }
-    } catch (const std::exception &e) {
-        errText = QStringLiteral("[SQLEXCEPT]") + QString::fromLocal8Bit(e.what());
-        return false;
-    }
-    return true;
-}
-
-template <class Obj>
-bool readKept(std::unique_ptr<Obj> &obj, QStringList &block, long sourceNo, QString &errText)
-{
-    bool existed = false;
-    return makeSource(obj, &existed, errText)
-        && readSource(*obj, existed, block, Obj::kSlotCount, sourceNo, errText);
-}
-
-template <class Obj> void releaseSource(std::unique_ptr<Obj> &obj, QStringList &block)
-{
-    if (!obj)
-        return;
-    QString sError;
-    long ret = 0;
-    obj->DoProc(6, 50, 0, 0, block, sError, ret);
-    obj.reset();
-}
-
-// The sales line kind of a source line kind, by their work codes: the
-// estimate and the order lack the sales return (2), the purchase order and
-// the purchase slip lack the advance and the shipping kinds.
-QString salesLineKind(TD040Proc &p, long kindItem, const QString &sourceKind)
-{
-    const int m = p.GetSgyCd(kindItem, sourceKind);
-    int sales = m;
-    if (kindItem == 18022 || kindItem == 19007) {
-        sales = m < 2 ? m : m + 1;
-    } else if (kindItem == 23008) {
-        static const int kOrderToSales[] = { 0, 1, 3, 4, 7, 8, 9 };
-        if (m >= 0 && m < int(std::size(kOrderToSales)))
-            sales = kOrderToSales[m];
-    } else if (kindItem == 24010) {
-        static const int kPurchaseToSales[] = { 0, 1, 2, 3, 4, 7, 8, 9 };
-        if (m >= 0 && m < int(std::size(kPurchaseToSales)))
-            sales = kPurchaseToSales[m];
-    }
-    return QString::number(p.GetKoteiKbnCd(20014, sales));
-}
-
-// Source line srcLine of a block (head positions, items a line) into sales
-// line dstLine; kindItem 0 takes the line kind as it is.
-template <size_t N>
-void copyLine(TD040Proc &p, const QStringList &src, int srcHead, int srcItems, int srcLine, int dstLine,
-    long kindItem, const CopySpan (&spans)[N])
-{
-    const int base = srcHead + srcLine * srcItems;
-    p.SetMeisaiData(dstLine, 0, QString::number(dstLine + 1));
-    const QString kind = at(src, base + 1);
-    p.SetMeisaiData(dstLine, 1, kindItem == 0 ? kind : salesLineKind(p, kindItem, kind));
-    for (const CopySpan &s : spans) {
-        for (int i = 0; i < s.count; ++i)
-            p.SetMeisaiData(dstLine, s.to + i, at(src, base + s.from + i));
-    }
+    // The pairs of the sales slip are in the copy tables; a missing one is a fault of the tables.
+    const slipcopy::Pair *pair = slipcopy::pairOf(source, TqcomUrgDnpy::kind());
+    Q_ASSERT(pair);
+    return *pair;
 }
 
 } // namespace
@@ -161,11 +43,7 @@ void copyLine(TD040Proc &p, const QStringList &src, int srcHead, int srcItems, i
 
 void TD040Proc::emptyLines()
 {
-    const QString empty = QStringLiteral("");
-    for (int row = 0; row < kMaxGyou; ++row) {
-        for (int pos = 0; pos < kMeisaiCount; ++pos)
-            SetMeisaiData(row, pos, empty);
-    }
+    slipcopy::emptyLines(*this);
 }
 
 // A header item committed as a copied item (names and other values that
@@ -204,60 +82,82 @@ int TD040Proc::memoLength()
 
 void TD040Proc::releaseCopySources()
 {
-    releaseSource(m_mtsmr, m_mtsmrBlock);
-    releaseSource(m_jchDnpy, m_jchBlock);
-    releaseSource(m_htchDnpy, m_htchBlock);
-    releaseSource(m_shirDnpy, m_shirBlock);
+    slipcopy::releaseSource(m_mtsmr, m_mtsmrBlock);
+    slipcopy::releaseSource(m_jchDnpy, m_jchBlock);
+    slipcopy::releaseSource(m_htchDnpy, m_htchBlock);
+    slipcopy::releaseSource(m_shirDnpy, m_shirBlock);
 }
 
 // ---------------------------------------------------------------------------
 // Estimate
 
-// Estimate header positions: 11 customer, 12 its name, 19 staff, 20 ship-to,
-// 21 its name, 24 memo, 25 class, 58 line count.
+namespace
+{
+
+const slip::Kind &mtsmrKind()
+{
+    return TQcomMtsmr::kind();
+}
+
+const slip::Kind &jchKind()
+{
+    return TqcomJchDnpy::kind();
+}
+
+// The source's value of a sales header item, by the copy table of the pair.
+QString fromMtsmr(const QStringList &block, int code)
+{
+    return slipcopy::headFrom(mtsmrKind(), block, pairFrom(mtsmrKind()), code);
+}
+
+QString fromJch(const QStringList &block, int code)
+{
+    return slipcopy::headFrom(jchKind(), block, pairFrom(jchKind()), code);
+}
+
+} // namespace
+
+// The estimate's header: customer and its name, staff, ship-to (only when
+// the estimate names one), memo, class and line count.
 void TD040Proc::copyMtsmrHead()
 {
     const QStringList &e = m_mtsmrBlock;
-    SetData(1041, 0, 0, at(e, 11));
-    SetData(1042, 0, 0, at(e, 12));
+    SetData(1041, 0, 0, fromMtsmr(e, 1041));
+    SetData(1042, 0, 0, fromMtsmr(e, 1042));
     // The estimate has no billing customer: the commit of the customer fills
     // in the one its master names (a copied commit keeps what is there, so
     // the customer's own code would stay even where the head office pays).
     SetData(1187, 0, 0, QString());
     SetData(1188, 0, 0, QString());
-    if (!at(e, 20).isEmpty()) {
-        SetData(1062, 0, 0, at(e, 20));
-        SetData(1063, 0, 0, at(e, 21));
-    }
-    SetData(1009, 0, 0, at(e, 19));
+    copyMtsmrShipTo();
+    SetData(1009, 0, 0, fromMtsmr(e, 1009));
     // The memo as the slip's memo holds it: cut to its bytes, never inside a character.
     const int length = memoLength();
-    QString memo = at(e, 24);
+    QString memo = fromMtsmr(e, 20013);
     if (length <= 0)
         memo.clear();
     else if (cp932::byteLength(memo) > length)
         memo = cp932::cut(memo, length);
-    m_mtsmrBlock[24] = memo;
+    m_mtsmrBlock[mtsmrKind().headPositionOf(18017)] = memo;
     SetData(20013, 0, 0, memo);
-    SetData(2032, 0, 0, at(e, 25));
-    SetData(2036, 0, 0, at(e, 58));
+    SetData(2032, 0, 0, fromMtsmr(e, 2032));
+    SetData(2036, 0, 0, fromMtsmr(e, 2036));
 }
 
-// The estimate's lines into the emptied slip lines; 2036 the lines copied.
-void TD040Proc::copyMtsmrLines()
+void TD040Proc::copyMtsmrShipTo()
 {
     const QStringList &e = m_mtsmrBlock;
-    emptyLines();
-    const int count = countOf(e, 58);
-    int copied = 0;
-    for (int i = 0; i < count; ++i) {
-        // Headings, page breaks and subtotals (work codes 9 on) are the estimate's own.
-        const int base = TQcomMtsmr::kHeadCount + i * TQcomMtsmr::kLineItems;
-        if (GetSgyCd(18022, at(e, base + 1)) >= 9)
-            continue;
-        copyLine(*this, e, TQcomMtsmr::kHeadCount, TQcomMtsmr::kLineItems, i, copied, 18022, kMtsmrLine);
-        ++copied;
+    if (!fromMtsmr(e, 1062).isEmpty()) {
+        SetData(1062, 0, 0, fromMtsmr(e, 1062));
+        SetData(1063, 0, 0, fromMtsmr(e, 1063));
     }
+}
+
+// The estimate's lines into the emptied slip lines (headings, page breaks
+// and subtotals are the estimate's own); 2036 the lines copied.
+void TD040Proc::copyMtsmrLines()
+{
+    const int copied = slipcopy::copyLines(*this, mtsmrKind(), m_mtsmrBlock, pairFrom(mtsmrKind()));
     SetData(2036, 0, 0, QString::number(copied));
 }
 
@@ -265,7 +165,7 @@ int TD040Proc::CopyFromMtsmr(short range, long sourceNo, int mode, QString &errT
 {
     errText.clear();
     const QString billing = GetData(1187, 0, 0);
-    if (startStep <= 0 && !readKept(m_mtsmr, m_mtsmrBlock, sourceNo, errText))
+    if (startStep <= 0 && !slipcopy::readKept(m_mtsmr, m_mtsmrBlock, sourceNo, errText))
         return 1;
     const QStringList &e = m_mtsmrBlock;
     if (range != 1) {
@@ -285,13 +185,9 @@ int TD040Proc::CopyFromMtsmr(short range, long sourceNo, int mode, QString &errT
     if (startStep <= 3) {
         if (range == 0) {
             // Again, for the commits may have changed them.
-            if (!at(e, 20).isEmpty()) {
-                SetData(1062, 0, 0, at(e, 20));
-                SetData(1063, 0, 0, at(e, 21));
-            }
-            SetData(1009, 0, 0, at(e, 19));
-            SetData(20013, 0, 0, at(e, 24));
-            SetData(2032, 0, 0, at(e, 25));
+            copyMtsmrShipTo();
+            for (long code : { 1009L, 20013L, 2032L })
+                SetData(code, 0, 0, fromMtsmr(e, code));
         }
         copyMtsmrLines();
         if (range == 0) {
@@ -301,62 +197,49 @@ int TD040Proc::CopyFromMtsmr(short range, long sourceNo, int mode, QString &errT
         if (!SetAllData(mode, errText))
             return 4;
     }
-    releaseSource(m_mtsmr, m_mtsmrBlock);
+    slipcopy::releaseSource(m_mtsmr, m_mtsmrBlock);
     return 0;
 }
 
 // ---------------------------------------------------------------------------
 // Order received
 
-// Order header positions: 5 direct delivery 2004, 8 customer, 9 its name,
-// 11 ship-to, 12 its name, 13 staff, 14 billing customer, 15 its name,
-// 19 memo 19006, 20 class, 52 line count.
+// The order's header items of the copy table but the reference (20021).
 void TD040Proc::copyJchDnpyHead()
 {
-    const QStringList &o = m_jchBlock;
-    // clang-format off
-    static const struct { long code; int pos; } kHead[] = {
-        {1041, 8}, {1042, 9}, {1062, 11}, {1063, 12}, {1009, 13}, {1187, 14}, {1188, 15}, {2004, 5},
-        {20013, 19}, {2032, 20}, {2036, 52},
-    };
-    // clang-format on
-    for (const auto &h : kHead)
-        SetData(h.code, 0, 0, at(o, h.pos));
+    const slipcopy::Pair &pair = pairFrom(jchKind());
+    for (int i = 0; i < pair.head.count; ++i) {
+        const int code = pair.head.items[i].to;
+        if (code != 20021)
+            SetData(code, 0, 0, fromJch(m_jchBlock, code));
+    }
 }
 
 int TD040Proc::CopyFromJchDnpy(short range, long sourceNo, int mode, QString &errText, short startStep)
 {
     errText.clear();
-    if (startStep <= 0 && !readKept(m_jchDnpy, m_jchBlock, sourceNo, errText))
+    if (startStep <= 0 && !slipcopy::readKept(m_jchDnpy, m_jchBlock, sourceNo, errText))
         return 1;
     const QStringList &o = m_jchBlock;
     if (range != 1) {
         if (startStep <= 1) {
             copyJchDnpyHead();
-            SetData(1041, 0, 0, at(o, 8));
             if (!commitCopied(1041, mode, errText))
                 return 2;
         }
         if (startStep <= 2) {
-            SetData(1187, 0, 0, at(o, 14));
+            SetData(1187, 0, 0, fromJch(o, 1187));
             if (!commitCopied(1187, mode, errText))
                 return 3;
         }
     }
     if (startStep <= 3) {
         if (range == 0) {
-            SetData(1062, 0, 0, at(o, 11));
-            SetData(1063, 0, 0, at(o, 12));
-            SetData(1009, 0, 0, at(o, 13));
-            SetData(20013, 0, 0, at(o, 19));
-            SetData(2004, 0, 0, at(o, 5));
-            SetData(2032, 0, 0, at(o, 20));
+            for (long code : { 1062L, 1063L, 1009L, 20013L, 2004L, 2032L })
+                SetData(code, 0, 0, fromJch(o, code));
         }
-        emptyLines();
-        const int count = countOf(o, 52);
-        for (int i = 0; i < count; ++i) {
-            copyLine(*this, o, TqcomJchDnpy::kHeadCount, TqcomJchDnpy::kLineItems, i, i, 19007, kJchLine);
-        }
+        // The order's own line count stays (taken with the header).
+        slipcopy::copyLines(*this, jchKind(), o, pairFrom(jchKind()));
         if (range == 0) {
             for (long code : kFreshItems)
                 SetData(code, 0, 0, QStringLiteral(""));
@@ -366,7 +249,7 @@ int TD040Proc::CopyFromJchDnpy(short range, long sourceNo, int mode, QString &er
         if (!SetAllData(mode, errText))
             return 4;
     }
-    releaseSource(m_jchDnpy, m_jchBlock);
+    slipcopy::releaseSource(m_jchDnpy, m_jchBlock);
     return 0;
 }
 
@@ -379,6 +262,7 @@ int TD040Proc::CopyFromJchDnpy(short range, long sourceNo, int mode, QString &er
 bool TD040Proc::copyUrgDnpyHead(int mode, bool confirmed, QString &errText)
 {
     const QStringList &s = m_urgSrcBlock;
+    const slipcopy::Pair &pair = pairFrom(kind());
     auto commit = [&](long code) {
         QString err;
         if (commitCopied(code, mode, err) || (confirmed && !TDBCommon::IsError(err)))
@@ -386,10 +270,7 @@ bool TD040Proc::copyUrgDnpyHead(int mode, bool confirmed, QString &errText)
         errText = err;
         return false;
     };
-    auto copy = [&](long code) {
-        const int pos = GetHeadIndex(code) - 1;
-        SetHeadData(pos, at(s, pos));
-    };
+    auto copy = [&](long code) { SetData(code, 0, 0, slipcopy::headFrom(kind(), s, pair, int(code))); };
     copy(20003);
     copy(1041);
     if (!commit(1041))
@@ -405,9 +286,12 @@ bool TD040Proc::copyUrgDnpyHead(int mode, bool confirmed, QString &errText)
     }
     if (!commit(20003))
         return false;
-    for (long code :
-        { 1188L, 2004L, 20004L, 20005L, 1053L, 20006L, 20013L, 2032L, 2036L, 1042L, 1062L, 1063L, 1009L })
-        copy(code);
+    // The rest of the table, after the three commits.
+    for (int i = 0; i < pair.head.count; ++i) {
+        const int code = pair.head.items[i].to;
+        if (code != 20003 && code != 1041 && code != 1187)
+            copy(code);
+    }
     return true;
 }
 
@@ -419,9 +303,9 @@ int TD040Proc::CopyFromUrgDnpy(
         // A reader of its own beside the slip's object, for this read only.
         std::unique_ptr<TqcomUrgDnpy> source;
         bool existed = false;
-        if (!makeSource(source, &existed, errText))
+        if (!slipcopy::makeSource(source, &existed, errText))
             return 1;
-        const bool read = readSource(*source, true, m_urgSrcBlock, kSlotCount, sourceNo, errText);
+        const bool read = slipcopy::readSource(*source, true, m_urgSrcBlock, kSlotCount, sourceNo, errText);
         source.reset();
         if (!read)
             return 1;
@@ -432,16 +316,16 @@ int TD040Proc::CopyFromUrgDnpy(
         if (range == 0 && !copyUrgDnpyHead(mode, confirmed, errText))
             return 2;
         const QStringList &s = m_urgSrcBlock;
-        const QString trKind = at(s, GetHeadIndex(20003) - 1);
+        const slip::Kind &k = kind();
+        const QString trKind = slipcopy::head(k, s, 20003);
         emptyLines();
-        const int count = countOf(s, GetHeadIndex(2036) - 1);
+        const int count = slipcopy::lineCount(k, s, kMaxGyou);
         for (int i = 0; i < count; ++i) {
-            copyLine(*this, s, kHeadCount, kMeisaiCount, i, i, 0, kUrgLine);
+            slipcopy::copyLine(*this, k, s, i, i, pairFrom(k));
             // The warehouse only on the lines that move stock.
-            const int base = kHeadCount + i * kMeisaiCount;
-            const int work = GetSgyCd(20014, at(s, base + 1));
+            const int work = GetSgyCd(20014, slipcopy::lineItem(k, s, i, 20014));
             if (work == 1 || work == 2)
-                SetMeisaiData(i, 2, at(s, base + 2));
+                SetData(1032, 1, i, slipcopy::lineItem(k, s, i, 1032));
         }
         if (range == 0) {
             SetData(20003, 0, 0, QStringLiteral(""));
@@ -464,38 +348,28 @@ int TD040Proc::CopyFromUrgDnpy(
 int TD040Proc::CopyFromHtchDnpy(short, long sourceNo, int mode, QString &errText, short startStep)
 {
     errText.clear();
-    if (startStep <= 0 && !readKept(m_htchDnpy, m_htchBlock, sourceNo, errText))
+    if (startStep <= 0 && !slipcopy::readKept(m_htchDnpy, m_htchBlock, sourceNo, errText))
         return 1;
     if (startStep <= 1) {
-        emptyLines();
-        const int count = countOf(m_htchBlock, TqcomHtchDnpy::kCountPos);
-        for (int i = 0; i < count; ++i) {
-            copyLine(*this, m_htchBlock, TqcomHtchDnpy::kHeadCount, TqcomHtchDnpy::kLineItems, i, i, 23008,
-                kHtchLine);
-        }
+        slipcopy::copyLines(*this, TqcomHtchDnpy::kind(), m_htchBlock, pairFrom(TqcomHtchDnpy::kind()));
         if (!SetAllData(mode, errText))
             return 2;
     }
-    releaseSource(m_htchDnpy, m_htchBlock);
+    slipcopy::releaseSource(m_htchDnpy, m_htchBlock);
     return 0;
 }
 
 int TD040Proc::CopyFromShirDnpy(short, long sourceNo, int mode, QString &errText, short startStep)
 {
     errText.clear();
-    if (startStep <= 0 && !readKept(m_shirDnpy, m_shirBlock, sourceNo, errText))
+    if (startStep <= 0 && !slipcopy::readKept(m_shirDnpy, m_shirBlock, sourceNo, errText))
         return 1;
     if (startStep <= 1) {
-        emptyLines();
-        const int count = countOf(m_shirBlock, TqcomShirDnpy::kCountPos);
-        for (int i = 0; i < count; ++i) {
-            copyLine(*this, m_shirBlock, TqcomShirDnpy::kHeadCount, TqcomShirDnpy::kLineItems, i, i, 24010,
-                kShirLine);
-        }
+        slipcopy::copyLines(*this, TqcomShirDnpy::kind(), m_shirBlock, pairFrom(TqcomShirDnpy::kind()));
         if (!SetAllData(mode, errText))
             return 2;
     }
-    releaseSource(m_shirDnpy, m_shirBlock);
+    slipcopy::releaseSource(m_shirDnpy, m_shirBlock);
     return 0;
 }
 
@@ -505,18 +379,16 @@ int TD040Proc::CopyFromShirDnpy(short, long sourceNo, int mode, QString &errText
 namespace
 {
 
-// Order line positions (from 0): 0 line number, 1 kind, 2 warehouse, 5 open
-// quantity 2014, 6 to 10 product, name and attributes, 11 formula, 12 to 14
-// formula values, 15 pack quantity, 17 quantity, 18 to 23 unit .. tax
-// handling, 24 line memo, 25 to 28 tax and amount.
-constexpr int kOrderOpenQty = 5;
-constexpr int kOrderQty = 17;
-constexpr int kOrderPack = 15;
-
 bool nonZero(const QString &text)
 {
     const _CDecimal v = slipmath::value(text);
     return v > _CDecimal(QStringLiteral("0.001")) || v < _CDecimal(QStringLiteral("-0.001"));
+}
+
+// Items of an order line by code (the open quantity is the order's 2014).
+QString orderLine(const QStringList &block, int line, int code)
+{
+    return slipcopy::lineItem(jchKind(), block, line, code);
 }
 
 } // namespace
@@ -525,48 +397,44 @@ short TD040Proc::CheckJyutyu(long edp, bool &openLines)
 {
     openLines = false;
     QString err;
-    if (!readKept(m_jchDnpy, m_jchBlock, edp, err))
+    if (!slipcopy::readKept(m_jchDnpy, m_jchBlock, edp, err))
         return 0;
     const QStringList &o = m_jchBlock;
-    const int state = GetSgyCd(19004, at(o, 4));
+    const int state = GetSgyCd(19004, slipcopy::head(jchKind(), o, 19004));
     if (state == 4)
         return -2;
     if (state == 3)
         return 1;
-    if (GetSgyCd(19003, at(o, 3)) == 2)
+    if (GetSgyCd(19003, slipcopy::head(jchKind(), o, 19003)) == 2)
         return -1;
     // Only the lines the order uses are looked at (an empty line is not an open one).
-    const int count = countOf(o, 52);
-    for (int j = 0; j < count && !openLines; ++j) {
-        const int base = TqcomJchDnpy::kHeadCount + j * TqcomJchDnpy::kLineItems;
-        openLines = GetSgyCd(19007, at(o, base + 1)) != 1 || nonZero(at(o, base + kOrderOpenQty));
-    }
+    const int count = slipcopy::lineCount(jchKind(), o, kMaxGyou);
+    for (int j = 0; j < count && !openLines; ++j)
+        openLines = GetSgyCd(19007, orderLine(o, j, 19007)) != 1 || nonZero(orderLine(o, j, 2014));
     return 1;
 }
 
 bool TD040Proc::PasteJyutyuLine(int n, int j, long edp, long &formulaKept)
 {
     const QStringList &o = m_jchBlock;
-    const int base = TqcomJchDnpy::kHeadCount + j * TqcomJchDnpy::kLineItems;
-    auto src = [&](int pos) { return at(o, base + pos); };
+    auto src = [&](int code) { return orderLine(o, j, code); };
     SetData(20052, 1, n, QString::number(n + 1));
-    const QString kind = salesLineKind(*this, 19007, src(1));
+    const QString kind = slipcopy::lineKind(*this, jchKind(), pairFrom(jchKind()), src(19007));
     SetData(20014, 1, n, kind);
     if (GetSgyCd(20014, kind) <= 2) {
-        SetMeisaiData(n, 4, QString::number(edp));
-        SetData(19001, 1, n, at(o, 1));
-        SetData(19045, 1, n, src(0));
+        SetMeisaiData(n, OrderLinkSlot(), QString::number(edp));
+        SetData(19001, 1, n, slipcopy::head(jchKind(), o, 19001));
+        SetData(19045, 1, n, src(19045));
     }
     SetData(2014, 1, n, QStringLiteral("0"));
-    SetData(1032, 1, n, src(2));
-    const long items[] = { 1013, 1014, 1018, 1019, 1020, 1089 };
-    for (int i = 0; i < 6; ++i)
-        SetData(items[i], 1, n, src(6 + i));
-    const QString open = src(kOrderOpenQty);
+    SetData(1032, 1, n, src(1032));
+    for (long code : { 1013L, 1014L, 1018L, 1019L, 1020L, 1089L })
+        SetData(code, 1, n, src(code));
+    const QString open = src(2014);
     SetData(1087, 1, n, open);
     bool marked = false;
-    const long formula = src(11).trimmed().toLong();
-    if (GetKsnshkKb(formula) == 2 && slipmath::value(src(kOrderQty)) != slipmath::value(open)) {
+    const long formula = src(1089).trimmed().toLong();
+    if (GetKsnshkKb(formula) == 2 && slipmath::value(src(1087)) != slipmath::value(open)) {
         // The formula's inputs give the whole ordered quantity, not the open one:
         // the line takes the open quantity and the formula comes back after the hand-over.
         formulaKept = formula;
@@ -574,10 +442,10 @@ bool TD040Proc::PasteJyutyuLine(int n, int j, long edp, long &formulaKept)
         for (long code : { 1089L, 1091L, 1092L, 1093L })
             SetData(code, 1, n, QString());
     } else {
-        for (int i = 0; i < 3; ++i)
-            SetData(1091 + i, 1, n, src(12 + i));
+        for (long code : { 1091L, 1092L, 1093L })
+            SetData(code, 1, n, src(code));
     }
-    const QString pack = src(kOrderPack);
+    const QString pack = src(1028);
     SetData(1028, 1, n, pack);
     QString packs;
     if (nonZero(pack)) {
@@ -590,12 +458,11 @@ bool TD040Proc::PasteJyutyuLine(int n, int j, long edp, long &formulaKept)
         }
     }
     SetData(1086, 1, n, packs);
-    const long rest[] = { 1021, 1088, 10024, 1012, 1129, 2003 };
-    for (int i = 0; i < 6; ++i)
-        SetData(rest[i], 1, n, src(18 + i));
-    SetData(20015, 1, n, src(24));
-    for (int i = 0; i < 4; ++i)
-        SetData(2023 + i, 1, n, src(25 + i));
+    for (long code : { 1021L, 1088L, 10024L, 1012L, 1129L, 2003L })
+        SetData(code, 1, n, src(code));
+    SetData(20015, 1, n, src(19008));
+    for (long code : { 2023L, 2024L, 2025L, 2026L })
+        SetData(code, 1, n, src(code));
     return marked;
 }
 
@@ -605,33 +472,32 @@ int TD040Proc::PasteJyutyu(long edp, int mode, QString &errText, int step)
     const QStringList &o = m_jchBlock;
     switch (step) {
     case 0:
-        (void)readKept(m_jchDnpy, m_jchBlock, edp, errText);
+        (void)slipcopy::readKept(m_jchDnpy, m_jchBlock, edp, errText);
         return 1;
     case 1:
-        SetData(1041, 0, 0, at(o, 8));
+        SetData(1041, 0, 0, fromJch(o, 1041));
         (void)commitCopied(1041, mode, errText);
         return 2;
     case 2:
-        SetData(1187, 0, 0, at(o, 14));
+        SetData(1187, 0, 0, fromJch(o, 1187));
         (void)commitCopied(1187, mode, errText);
         return 3;
     case 3: {
         SetData(20007, 0, 0, QStringLiteral("1"));
         SetData(20006, 0, 0, QStringLiteral("0"));
         copyJchDnpyHead();
-        SetData(20021, 0, 0, at(o, 30));
+        SetData(20021, 0, 0, fromJch(o, 20021));
         const QString trKind = GetData(20003, 0, 0);
         emptyLines();
         QList<std::pair<int, long>> formulas;
         int taken = 0;
         int lastKind = 0;
-        const int count = countOf(o, 52);
+        const int count = slipcopy::lineCount(jchKind(), o, kMaxGyou);
         for (int j = 0; j < count && taken < kMaxGyou; ++j) {
-            const int base = TqcomJchDnpy::kHeadCount + j * TqcomJchDnpy::kLineItems;
-            const int k = GetSgyCd(19007, at(o, base + 1));
+            const int k = GetSgyCd(19007, orderLine(o, j, 19007));
             if (k == 2 && lastKind != 1)
                 continue;
-            if (k == 1 && !nonZero(at(o, base + kOrderOpenQty)))
+            if (k == 1 && !nonZero(orderLine(o, j, 2014)))
                 continue; // delivered in full
             long formula = 0;
             if (PasteJyutyuLine(taken, j, edp, formula))
@@ -657,11 +523,11 @@ int TD040Proc::PasteJyutyu(long edp, int mode, QString &errText, int step)
             SetData(1089, 1, row, QString::number(formula));
             commitLogged(1089, row, 0, mode);
         }
-        releaseSource(m_jchDnpy, m_jchBlock);
+        slipcopy::releaseSource(m_jchDnpy, m_jchBlock);
         return 0;
     }
     default:
-        releaseSource(m_jchDnpy, m_jchBlock);
+        slipcopy::releaseSource(m_jchDnpy, m_jchBlock);
         return 0;
     }
 }
@@ -669,7 +535,7 @@ int TD040Proc::PasteJyutyu(long edp, int mode, QString &errText, int step)
 short TD040Proc::CheckMtsmr(long edp)
 {
     QString err;
-    return readKept(m_mtsmr, m_mtsmrBlock, edp, err) ? 1 : 0;
+    return slipcopy::readKept(m_mtsmr, m_mtsmrBlock, edp, err) ? 1 : 0;
 }
 
 int TD040Proc::PasteMtsmr(long edp, int mode, QString &errText, int step)
@@ -677,20 +543,14 @@ int TD040Proc::PasteMtsmr(long edp, int mode, QString &errText, int step)
     errText.clear();
     const QStringList &e = m_mtsmrBlock;
     const QString billing = GetData(1187, 0, 0);
-    auto shipTo = [&] {
-        if (!at(e, 20).isEmpty()) {
-            SetData(1062, 0, 0, at(e, 20));
-            SetData(1063, 0, 0, at(e, 21));
-        }
-    };
     switch (step) {
     case 0:
-        (void)readKept(m_mtsmr, m_mtsmrBlock, edp, errText);
+        (void)slipcopy::readKept(m_mtsmr, m_mtsmrBlock, edp, errText);
         return 1;
     case 1:
         copyMtsmrHead();
         SetHeadData(kHeadMtsmrEdp, QString::number(edp));
-        SetData(18001, 0, 0, at(e, 1));
+        SetData(18001, 0, 0, fromMtsmr(e, 18001));
         (void)commitCopied(1041, mode, errText);
         return 2;
     case 2:
@@ -701,14 +561,12 @@ int TD040Proc::PasteMtsmr(long edp, int mode, QString &errText, int step)
         }
         [[fallthrough]];
     case 3: {
-        shipTo();
-        SetData(1042, 0, 0, at(e, 12));
-        SetData(1009, 0, 0, at(e, 19));
-        SetData(20013, 0, 0, at(e, 24));
+        copyMtsmrShipTo();
+        for (long code : { 1042L, 1009L, 20013L })
+            SetData(code, 0, 0, fromMtsmr(e, code));
         SetHeadData(kHeadMtsmrEdp, QString::number(edp));
-        SetData(18001, 0, 0, at(e, 1));
-        SetData(2032, 0, 0, at(e, 25));
-        SetData(20021, 0, 0, at(e, 35));
+        for (long code : { 18001L, 2032L, 20021L })
+            SetData(code, 0, 0, fromMtsmr(e, code));
         const QString trKind = GetData(20003, 0, 0);
         copyMtsmrLines();
         SetData(20003, 0, 0, QString());
@@ -722,10 +580,10 @@ int TD040Proc::PasteMtsmr(long edp, int mode, QString &errText, int step)
     case 4:
         if (SetFieldAt(kHeadMtsmrEdp, 0, errText, 0, mode) != 0)
             return 5;
-        releaseSource(m_mtsmr, m_mtsmrBlock);
+        slipcopy::releaseSource(m_mtsmr, m_mtsmrBlock);
         return 0;
     default:
-        releaseSource(m_mtsmr, m_mtsmrBlock);
+        slipcopy::releaseSource(m_mtsmr, m_mtsmrBlock);
         return 0;
     }
 }

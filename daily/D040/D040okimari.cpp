@@ -1,6 +1,5 @@
 // TD040Proc: preset slips pasted over the slip and set products expanded
-// into one line per component; the product look-ups they and the
-// calculation dialogs use.
+// into one line per component.
 
 #include "daily/D040/D040proc.h"
 
@@ -54,75 +53,7 @@ QString component(const QStringList &block, int c, int slot)
     return block.value(TqcomShhn::kHeadCount + TqcomShhn::kLineItems * c + slot);
 }
 
-// One look-up of a column of a table by one bound key.
-QString readColumn(const char *table, const char *column, const char *keyColumn, const QVariant &key)
-{
-    TqcomGeneralHelper g;
-    const QString t = QString::fromLatin1(table);
-    QString err;
-    QStringList data = { QString::fromLatin1(column) };
-    if (g.DoProcAlter(t, 0, 6, &data, 1, err) < 0)
-        return QString();
-    data = QStringList { QStringLiteral("%1 = ?").arg(QLatin1String(keyColumn)) };
-    if (g.DoProcAlter(t, 0, 0, &data, 1, QVariantList { key }, err) < 0)
-        return QString();
-    data = QStringList(1, QString());
-    if (g.DoProcAlter(t, 0, 4, &data, 1, err) < 0)
-        return QString();
-    return data.value(0);
-}
-
-QString productCode(const QString &code)
-{
-    QString formatted;
-    (void)slipcode::format(33, code, &formatted);
-    return formatted;
-}
-
 } // namespace
-
-// ---------------------------------------------------------------------------
-// Product and customer look-ups
-
-void TD040Proc::GetShhnIrisu(const QString &code, long &salesPack, long &formula, long &purchasePack)
-{
-    salesPack = formula = purchasePack = 0;
-    if (code.trimmed().isEmpty())
-        return;
-    const QString c = productCode(code);
-    salesPack = readColumn("Shhn", "iHnbIriSu", "cShhnCd", c).toLong();
-    formula = readColumn("Shhn", "iKsnshkCd", "cShhnCd", c).toLong();
-    purchasePack = readColumn("Shhn", "iShirIrisu", "cShhnCd", c).toLong();
-}
-
-long TD040Proc::GetShhnEDPNo(const QString &code)
-{
-    return code.trimmed().isEmpty() ? 0
-                                    : readColumn("Shhn", "iShhnEDPNo", "cShhnCd", productCode(code)).toLong();
-}
-
-long TD040Proc::GetTkskEDPNo(const QString &code)
-{
-    if (code.trimmed().isEmpty())
-        return 0;
-    QString formatted;
-    (void)slipcode::format(13, code, &formatted);
-    return readColumn("Tksk", "iTkskEDPNo", "cTkskCd", formatted).toLong();
-}
-
-QString TD040Proc::GetShhnNm(const QString &code)
-{
-    m_shhnNm.clear();
-    if (!code.trimmed().isEmpty())
-        m_shhnNm = readColumn("Shhn", "cShhnNm", "cShhnCd", productCode(code));
-    return m_shhnNm;
-}
-
-long TD040Proc::GetKsnshkKb(long formula)
-{
-    return formula == 0 ? 0
-                        : readColumn("IriSuKsnshk", "iKsnshkKb", "iKsnshkCd", qlonglong(formula)).toLong();
-}
 
 // ---------------------------------------------------------------------------
 // Preset slips

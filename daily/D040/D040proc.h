@@ -1,16 +1,16 @@
 #pragma once
 // The logic object of the sales slip window.
 //
-// TD040Proc holds the slip being edited as an item buffer of 4528 texts (73
-// header items, then 99 lines of 45 items; the item tables of
-// TqcomUrgDnpy give the item code of every position), a second buffer and a
-// backup of the same shape, and the business objects it works through: the
-// sales slip (TqcomUrgDnpy, where every amount, tax, total, number and stock
-// rule lives), the user function settings and the product reader, and the
-// readers of the slips it copies from (estimates, orders, other sales slips,
-// purchase orders, purchase slips), each with a source block of its own. The
-// window reads and writes values by item code (GetData / SetData) and
-// commits each change with SetField; nothing here computes an amount.
+// TD040Proc is the slip logic base (TSlipProc) with the sales slip's kind:
+// an item buffer of 4528 texts (73 header items, then 99 lines of 45 items;
+// the item tables of TqcomUrgDnpy give the item code of every position). It
+// adds what is the sales slip's own: its business object (TqcomUrgDnpy,
+// where every amount, tax, total, number and stock rule lives), the readers
+// of the slips it copies from (estimates, orders, other sales slips,
+// purchase orders, purchase slips; the copy tables are SlipCopy's), red
+// slips, preset slips and set products, and the print readers. The window
+// reads and writes values by item code (GetData / SetData) and commits each
+// change with SetField; nothing here computes an amount.
 //
 // Results follow the window's conventions: ok results are 1 / 0 with an
 // error text (message codes joined by ";", "[SQLEXCEPT]..." for a failure
@@ -23,7 +23,6 @@
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/win/WinTypes.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,10 +37,8 @@ class TqcomGeneralHelper;
 class TqcomHtchDnpy;
 class TqcomJchDnpy;
 class TqcomShirDnpy;
-class TqcomShhn;
 class TqcomUserKinouStt;
 class TStdFunc;
-struct StCMP;
 struct StD040PrntJkn;
 
 // One slip header of a print run (money and quantities in units of 1/10,000).
@@ -107,8 +104,6 @@ public:
     static constexpr int kMaxGyou = TqcomUrgDnpy::kMaxLines; // 99
     static constexpr int kSlotCount = TqcomUrgDnpy::kSlotCount; // 4528
 
-    using UrgDnpyItemBuffer = ItemBuffer;
-
     explicit TD040Proc(HWND owner = 0);
     ~TD040Proc();
 
@@ -127,53 +122,12 @@ public:
     static int GetHeadIndex(long code);
     static int GetMeisaiIndex(long code);
 
-    // --- Settings, user, tax table, products, items
-    short ReadShhnObj(const QString &code, long &lineCount, QString &errText);
-    const QStringList &ShhnBlock() const { return m_shhnBlock; }
-    // The code as stored for the item's code kind (" " for an empty code); quotes
-    // doubled with the flag (for texts, never for our statements, which bind).
-    QString FormatSqlCd(const QString &code, long itemCode, QString &out, bool quote);
-    short GetShhnShbts(const QString &code);
-
-    // --- Master, tax and own-company readers (key kind 0 EDP number, 1 code)
-    bool ReadTksk(short keyKind, const QString &key, short column, QString &value, QString &errText);
-    bool ReadHsssk(short keyKind, const QString &key, short column, QString &value, QString &errText);
-    bool ReadTntsh(short keyKind, const QString &key, short column, QString &value, QString &errText);
-    bool ReadShhn(short keyKind, const QString &key, short column, QString &value, QString &errText);
-    QString GetFormatedCd(const QString &code, int kind, bool quote);
-    bool ChkKoteiKbn(short kind, const QString &value, short subKind, QString &name, QString &message);
-    short ReadTaxRate(short taxClass, QString &errText);
-    QString ReadJshKouza(short kind, long &accountEdp, QString &errText);
-    // False when the own-company record could not be read.
-    [[nodiscard]] bool GetCmpData(StCMP &rec);
-    // The company's rounding code (0 when empty); -1 with the error text when
-    // it cannot be read.
-    [[nodiscard]] long ReadHnbHsSyr(QString *errText = nullptr);
-    QString GetTaxKb(short kind, const QString &productCode, const QString &customerCode);
-
-    // --- Blank lines and slip key
-    bool IsBlankRow(short row) { return IsEmptyRow(row) == 1; }
-    void ClearBlankLastRow() { DropEmptyLastRow(); }
-    bool ChkNextRowSgy(int row) { return IsNextRowNebiki(row) == 1; }
+    // --- Slip key
     bool GetDnpyKey(long &edp, long &day, QString &number) const { return GetHozonKey(edp, day, number); }
 
-    // --- Small look-ups
-    bool ReadSoukoZaikoFlag();
-    bool IsSoukoZaikoKnr() { return ReadSoukoZaikoFlag(); }
-    long GetSoukoEDPNo(const QString &code);
-    QString FormatYmd(const QString &ymd, QString &out)
-    {
-        FormatDate(ymd, out);
-        return out;
-    }
-    bool CanGetNewCode();
-    long ReadVisitorFlag();
+    // The barcode module width and adjustment into EanSetting.ini of the
+    // user folder (CP932, CR LF; the other lines stay).
     void WriteEanSetting(int moduleWidth, int adjustment);
-
-    // --- Numbers of the grid as the item's decimals give them (user's, else the item master's)
-    int GetItemDecKetaSu(long code);
-    // Equal as values of the item (never cut to fewer places than the item has).
-    bool IsSameNumber(long code, const QString &a, const QString &b);
 
     // --- Copies from other slips (F7; D040copy.cpp)
     // The source is read by its EDP number (step 0) through its own business
@@ -250,13 +204,6 @@ public:
     // Component lines of the product read last.
     int OkmrShhnCount() const;
 
-    // --- Product and customer look-ups (0 / empty when not found)
-    void GetShhnIrisu(const QString &code, long &salesPack, long &formula, long &purchasePack);
-    long GetShhnEDPNo(const QString &code);
-    long GetTkskEDPNo(const QString &code);
-    QString GetShhnNm(const QString &code);
-    long GetKsnshkKb(long formula);
-
     // A copied line never takes the internal order slot, the order number
     // (19001), the order line number (19045) or the open quantity (2014).
     bool ClipSkips(int pos) const override { return pos >= 4 && pos <= 7; }
@@ -310,6 +257,7 @@ private:
     void commitLogged(long code, long row, short copyFlag, int mode);
     bool copyUrgDnpyHead(int mode, bool confirmed, QString &errText);
     void copyMtsmrHead();
+    void copyMtsmrShipTo();
     void copyMtsmrLines();
     void copyJchDnpyHead();
     int memoLength();
@@ -318,19 +266,13 @@ private:
     // One order line into slip line n; true when its formula waits for the hand-over.
     bool PasteJyutyuLine(int n, int j, long edp, long &formulaKept);
 
-    bool readMaster(const char *table, const char *const *columns, int columnCount, short keyKind,
-        const QString &key, short column, int codeKind, QString &value, QString &errText);
     std::unique_ptr<TqcomUrgDnpy> m_urgDnpy;
-    std::unique_ptr<TqcomShhn> m_shhn;
-    std::unique_ptr<TqcomGeneralHelper> m_general;
-    std::unique_ptr<TqcomGeneralHelper> m_kouza; // bank-account cursor, null while closed
     // Copy sources, null until a copy of their kind reads one.
     std::unique_ptr<TQcomMtsmr> m_mtsmr;
     std::unique_ptr<TqcomJchDnpy> m_jchDnpy;
     std::unique_ptr<TqcomHtchDnpy> m_htchDnpy;
     std::unique_ptr<TqcomShirDnpy> m_shirDnpy;
 
-    QStringList m_shhnBlock;
     QStringList m_mtsmrBlock;
     QStringList m_jchBlock;
     QStringList m_urgSrcBlock; // a sales slip copied from, the working buffer's shape
@@ -342,7 +284,5 @@ private:
     std::unique_ptr<TqcomGeneralHelper> m_jknListCsr;
     std::unique_ptr<TQcomConn> m_countConn;
     QVariantList m_prnDnpyValues; // values of the slip set in the last kind-0 print text
-    QHash<long, int> m_itemDecimals;
-    QString m_shhnNm;
     QString m_redTrKind; // transaction kind of the cancelled slip across the red-slip steps
 };

@@ -53,6 +53,58 @@ struct RoleOfWork {
     LineRole role;
 };
 
+// The user's function settings of a kind: a block of 40 text slots that the
+// settings object reads and writes under the user's number and the kind's
+// settings number (slots 0 and 1 hold those keys). Which setting sits in
+// which slot differs between the kinds, so the logic objects find a setting
+// only through this table; a setting the kind has not reads as the empty
+// text and is never written.
+struct SettingSlot {
+    int code;
+    int slot;
+};
+
+struct SettingsBlock {
+    static constexpr int kSlots = 40;
+
+    int number; // settings number of the function (8 sales, 5 estimates, 10 deposits)
+    const SettingSlot *slots;
+    int slotCount;
+    int sortSetting; // the setting that orders the slips (navigation, print lists)
+    int lastDateSlot; // the slot that takes the slip date of the last update
+
+    // -1 when the kind has no such setting / the slot holds none.
+    int slotOf(int code) const
+    {
+        for (int i = 0; i < slotCount; ++i) {
+            if (slots[i].code == code)
+                return slots[i].slot;
+        }
+        return -1;
+    }
+    int codeAt(int slot) const
+    {
+        for (int i = 0; i < slotCount; ++i) {
+            if (slots[i].slot == slot)
+                return slots[i].code;
+        }
+        return -1;
+    }
+};
+
+// What a line holds when it is empty but for its kind. Besides the line
+// kind (which an empty line has) and the line number, the listed items are
+// not looked at, the zero items count as empty when they are numerically 0,
+// and the tax item as empty when it is empty or equals the customer's tax
+// handling; every other position of the line must be empty.
+struct EmptyLine {
+    int taxItem; // 0: the kind's lines have none
+    const int *ignored;
+    int ignoredCount;
+    const int *zero;
+    int zeroCount;
+};
+
 struct Kind {
     const char *name; // for messages of the log: "UrgDnpy"
     const char *msgScope; // four characters of the business object's message codes: "Z303"
@@ -110,6 +162,10 @@ struct Kind {
     // them from its buffer, a new slip stores them empty.
     const int *batchHead;
     int batchHeadCount;
+
+    // The user's function settings of the kind's function; null: none.
+    const SettingsBlock *settings;
+    EmptyLine emptyLine;
 
     const Rules &rulesOf() const { return rules ? *rules : defaultRules(); }
 

@@ -1,5 +1,7 @@
 #include "platform/bizobj/TQcomMtsmr.h"
 
+#include "platform/bizobj/SlipSettings.h"
+
 using slip::ColType;
 using slip::Column;
 using slip::LineRole;
@@ -155,6 +157,11 @@ const slip::RoleOfWork kRoles[] = {
 const int kAbsentHead[] = { 1053, 1063, 1187, 1188, 2005, 2008, 2009, 2010, 2037 };
 const int kAbsentLine[] = { 1032, 19001 };
 
+// An empty estimate line: the product's class and the tax class are not
+// looked at; the taxes, the amount and the gross profit may be 0.
+const int kMtsmrEmptyIgnored[] = { 1012, 2003 };
+const int kMtsmrEmptyZero[] = { 2023, 2024, 2026, 2031 };
+
 slip::Kind makeKind()
 {
     slip::Kind k {};
@@ -184,6 +191,9 @@ slip::Kind makeKind()
     k.absentHeadCount = int(std::size(kAbsentHead));
     k.absentLine = kAbsentLine;
     k.absentLineCount = int(std::size(kAbsentLine));
+    k.settings = &slip::kEstimateSettings;
+    k.emptyLine = { 1129, kMtsmrEmptyIgnored, int(std::size(kMtsmrEmptyIgnored)), kMtsmrEmptyZero,
+        int(std::size(kMtsmrEmptyZero)) };
     return k;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/bizobj/TqcomUrgDnpy.h"
 
+#include "platform/bizobj/SlipSettings.h"
+
 using slip::ColType;
 using slip::Column;
 using slip::LineRole;
@@ -215,6 +217,11 @@ const SalesRules kRules;
 // Invoice day and invoice issued: written by the cutoff and the ad-hoc billing.
 const int kBatchHead[] = { 2009, 20009 };
 
+// An empty line: the product's class, the tax class and the line's red-slip
+// mark are not looked at, the gross profit and the two taxes may be 0.
+const int kEmptyIgnored[] = { 1012, 2003, 20048 };
+const int kEmptyZero[] = { 2023, 2024, 2031 };
+
 slip::Kind makeKind()
 {
     for (int i = 0; i < TqcomUrgDnpy::kHeadCount; ++i)
@@ -246,6 +253,9 @@ slip::Kind makeKind()
     k.rules = &kRules;
     k.batchHead = kBatchHead;
     k.batchHeadCount = int(std::size(kBatchHead));
+    k.settings = &slip::kSalesSettings;
+    k.emptyLine
+        = { 1129, kEmptyIgnored, int(std::size(kEmptyIgnored)), kEmptyZero, int(std::size(kEmptyZero)) };
     return k;
 }
 

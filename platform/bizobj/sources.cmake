@@ -9,6 +9,8 @@ fdk_sources(
   SlipMath.h
   SlipRules.cpp
   SlipRules.h
+  SlipSettings.cpp
+  SlipSettings.h
   TFurikomiCode.cpp
   TFurikomiCode.h
   TLoginLogic.cpp

@@ -1,12 +1,18 @@
 // Copies from other slips into the sales slip on the sample company: another
 // sales slip, an estimate, an order and the purchase slips, step by step as
-// the window runs them, then saved as a slip of its own.
+// the window runs them, then saved as a slip of its own; the copy tables.
 
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
 
 #include "daily/D040/D040proc.h"
+#include "daily/SlipCopy.h"
+#include "platform/bizobj/TQcomMtsmr.h"
+#include "platform/bizobj/TqcomHtchDnpy.h"
+#include "platform/bizobj/TqcomJchDnpy.h"
+#include "platform/bizobj/TqcomShirDnpy.h"
 #include "platform/msg/TMsgCatalogue.h"
 
+#include <QSet>
 #include <QSqlRecord>
 
 #include <functional>
@@ -533,4 +539,58 @@ TEST_F(D040CopyTest, PurchaseLinesIntoTheSlipOfItsCustomer)
     }
     EXPECT_EQ(count("HtchDnpyMs"), 3);
     EXPECT_EQ(count("ShirDnpyMs"), 2);
+}
+
+// --- the copy tables
+
+// Every pair's items name a destination item of the destination kind once
+// and a source item of the source kind (or a source position without code).
+TEST(SlipCopyTables, ItemsOfBothKinds)
+{
+    const slip::Kind *kinds[] = { &TqcomUrgDnpy::kind(), &TQcomMtsmr::kind(), &TqcomJchDnpy::kind(),
+        &TqcomHtchDnpy::kind(), &TqcomShirDnpy::kind() };
+    auto kindOf = [&](const char *name) -> const slip::Kind * {
+        for (const slip::Kind *k : kinds) {
+            if (QByteArray(k->name) == name)
+                return k;
+        }
+        return nullptr;
+    };
+    int count = 0;
+    const slipcopy::Pair *pairs = slipcopy::pairs(&count);
+    ASSERT_GT(count, 0);
+    for (int i = 0; i < count; ++i) {
+        const slipcopy::Pair &pair = pairs[i];
+        SCOPED_TRACE(std::string(pair.from) + " -> " + pair.to);
+        const slip::Kind *from = kindOf(pair.from);
+        const slip::Kind *to = kindOf(pair.to);
+        ASSERT_TRUE(from && to);
+        EXPECT_EQ(slipcopy::pairOf(*from, *to), &pair);
+        for (bool isHead : { true, false }) {
+            const slipcopy::Map &m = isHead ? pair.head : pair.line;
+            QSet<int> seen;
+            for (int j = 0; j < m.count; ++j) {
+                const slipcopy::Item &item = m.items[j];
+                SCOPED_TRACE(item.to);
+                EXPECT_FALSE(seen.contains(item.to));
+                seen.insert(item.to);
+                EXPECT_GE(isHead ? to->headPositionOf(item.to) : to->linePositionOf(item.to), 0);
+                if (item.from != 0) {
+                    EXPECT_GE(isHead ? from->headPositionOf(item.from) : from->linePositionOf(item.from), 0);
+                } else {
+                    // Only a line slot without a code of its own is named by position.
+                    ASSERT_FALSE(isHead);
+                    ASSERT_GE(item.fromPos, 0);
+                    ASSERT_LT(item.fromPos, from->lineItems);
+                    EXPECT_EQ(from->lineCodes[item.fromPos], -1);
+                }
+            }
+        }
+    }
+    // Sales slips and estimates take copies of these; nothing is copied into a purchase.
+    for (const slip::Kind *k : kinds) {
+        EXPECT_NE(slipcopy::pairOf(*k, TqcomUrgDnpy::kind()), nullptr) << k->name;
+        EXPECT_NE(slipcopy::pairOf(*k, TQcomMtsmr::kind()), nullptr) << k->name;
+    }
+    EXPECT_EQ(slipcopy::pairOf(TqcomUrgDnpy::kind(), TqcomHtchDnpy::kind()), nullptr);
 }

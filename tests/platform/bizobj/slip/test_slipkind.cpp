@@ -2,6 +2,7 @@
 // in a kind's tables or declared absent; anything else refuses every call.
 
 #include "platform/bizobj/SlipKind.h"
+#include "platform/bizobj/SlipSettings.h"
 #include "platform/bizobj/TQcomMtsmr.h"
 #include "platform/bizobj/TSlipEngine.h"
 #include "platform/bizobj/TqcomHtchDnpy.h"
@@ -107,3 +108,65 @@ TEST(SlipKindTables, AnOwnItemOutsideTheTablesRefusesEveryCall)
 }
 
 } // namespace
+
+// The function-settings blocks of the three slip functions, slot by slot as
+// the functions define them (-1: the function has no such setting).
+TEST(SlipKindTables, SettingsBlocksOfSalesEstimatesAndDeposits)
+{
+    struct Block {
+        const char *name;
+        const slip::SettingsBlock *block;
+        int number;
+        int sortSetting;
+        int lastDateSlot;
+        int slots[18]; // settings 1094, 1095, then 4025 to 4040
+    };
+    // clang-format off
+    const Block blocks[] = {
+        {"sales", &slip::kSalesSettings, 8, 4032, 5,
+            {2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, -1, -1, -1, -1, -1}},
+        // 4030 and 4031 crossed, no slot for 4036, 4037 in slot 18.
+        {"estimate", &slip::kEstimateSettings, 5, 4032, 5,
+            {2, 3, 6, 7, 8, 9, 10, 12, 11, 13, 14, 15, 16, -1, 18, -1, -1, -1}},
+        // 4030 orders the slips; 4032 and 4035 on are not the window's.
+        {"deposit", &slip::kDepositSettings, 10, 4030, 5,
+            {2, 3, 6, 7, 8, 9, 10, 11, 12, -1, 14, 15, -1, -1, -1, -1, -1, -1}},
+    };
+    // clang-format on
+    for (const Block &b : blocks) {
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(b.block->number, b.number);
+        EXPECT_EQ(b.block->sortSetting, b.sortSetting);
+        EXPECT_EQ(b.block->lastDateSlot, b.lastDateSlot);
+        for (int i = 0; i < 18; ++i) {
+            const int code = i < 2 ? 1094 + i : 4025 + i - 2;
+            SCOPED_TRACE(code);
+            EXPECT_EQ(b.block->slotOf(code), b.slots[i]);
+            if (b.slots[i] >= 0) {
+                EXPECT_EQ(b.block->codeAt(b.slots[i]), code);
+            }
+        }
+        // The keys and the last date are no setting; no slot beyond the block.
+        for (int slot : { 0, 1, b.lastDateSlot, slip::SettingsBlock::kSlots })
+            EXPECT_EQ(b.block->codeAt(slot), -1) << slot;
+    }
+    // The slip kinds find theirs; the settings number is the one of their numbering.
+    EXPECT_EQ(TqcomUrgDnpy::kind().settings, &slip::kSalesSettings);
+    EXPECT_EQ(TQcomMtsmr::kind().settings, &slip::kEstimateSettings);
+    for (const slip::Kind *k : { &TqcomUrgDnpy::kind(), &TQcomMtsmr::kind() })
+        EXPECT_EQ(k->settings->number, k->settingsNo) << k->name;
+}
+
+// The empty-line items a kind names are items of its lines.
+TEST(SlipKindTables, EmptyLineItemsAreLineItems)
+{
+    for (const slip::Kind *k : { &TqcomUrgDnpy::kind(), &TQcomMtsmr::kind() }) {
+        SCOPED_TRACE(k->name);
+        const slip::EmptyLine &e = k->emptyLine;
+        EXPECT_GE(k->linePositionOf(e.taxItem), 0);
+        for (int i = 0; i < e.ignoredCount; ++i)
+            EXPECT_GE(k->linePositionOf(e.ignored[i]), 0) << e.ignored[i];
+        for (int i = 0; i < e.zeroCount; ++i)
+            EXPECT_GE(k->linePositionOf(e.zero[i]), 0) << e.zero[i];
+    }
+}

@@ -1,0 +1,159 @@
+#pragma once
+// Copy-in from another slip: the helpers every slip logic object shares.
+//
+// What a copy takes from a source slip is data: for each pair of a source
+// kind and a destination kind, a table of header items and a table of line
+// items by item code (destination item <- source item), and the translation
+// of the source's line kinds into the destination's by their work codes. A
+// source slot without an item code of its own is named by its position
+// (the line memo of purchase orders and purchase slips). The source is read
+// through its own business object into a block of its own and never written.
+
+#include "platform/bizobj/SlipKind.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <memory>
+#include <new>
+
+class TSlipProc;
+
+namespace slipcopy
+{
+
+// One copied item: the destination's item code and the source's, or, for a
+// source slot that has no code (from == 0), the source position.
+struct Item {
+    int to;
+    int from;
+    int fromPos;
+};
+
+// A source line kind's work code and the destination's; a work code not
+// listed stays as it is.
+struct WorkPair {
+    int from;
+    int to;
+};
+
+struct Map {
+    const Item *items;
+    int count;
+};
+
+struct Pair {
+    const char *from; // Kind::name of the source
+    const char *to; // Kind::name of the destination
+    Map head;
+    Map line;
+    // The line kind is taken as the text it is (a slip of the same kind),
+    // else through its work code and the work table.
+    bool kindAsText;
+    const WorkPair *work;
+    int workCount;
+    // Source lines whose work code lies in [skipLow, skipHigh] are not
+    // copied (0, 0: every line is).
+    int skipLow;
+    int skipHigh;
+};
+
+// The copy tables of a pair; null when the destination takes no copy from the source.
+const Pair *pairOf(const slip::Kind &from, const slip::Kind &to);
+// Every pair (tests).
+const Pair *pairs(int *count);
+
+// The text of a slot; the empty text for a null slot or one beyond the block.
+QString at(const QStringList &block, int pos);
+// A header item of a source block by code; empty when the kind has none.
+QString head(const slip::Kind &kind, const QStringList &block, int code);
+// The source's value of a destination header item by the pair's head table.
+QString headFrom(const slip::Kind &kind, const QStringList &block, const Pair &pair, int toCode);
+// An item of a source line, by code or by its position (Item::fromPos).
+QString lineItem(const slip::Kind &kind, const QStringList &block, int line, const Item &item);
+QString lineItem(const slip::Kind &kind, const QStringList &block, int line, int code);
+// The lines a source block holds (item 2036), 0 to max.
+int lineCount(const slip::Kind &kind, const QStringList &block, int max);
+
+// The destination's line kind of a source line kind text.
+QString lineKind(TSlipProc &p, const slip::Kind &src, const Pair &pair, const QString &sourceKind);
+// The header items of the pair's head table into the logic object's buffer.
+void copyHead(TSlipProc &p, const slip::Kind &src, const QStringList &block, const Pair &pair);
+// Source line srcLine into the destination's line dstLine: its line number,
+// its kind and the pair's line items.
+void copyLine(TSlipProc &p, const slip::Kind &src, const QStringList &block, int srcLine, int dstLine,
+    const Pair &pair);
+// Every line of the logic object's buffer emptied.
+void emptyLines(TSlipProc &p);
+// Whether the pair leaves source line srcLine out.
+bool skipsLine(TSlipProc &p, const slip::Kind &src, const QStringList &block, int srcLine, const Pair &pair);
+// The lines of a source block into the emptied lines, numbered without the
+// gaps of the lines left out; the number of lines copied.
+int copyLines(TSlipProc &p, const slip::Kind &src, const QStringList &block, const Pair &pair);
+
+bool sourceError(const QString &sError);
+
+// The reader of a source, made on the first copy of its kind.
+template <class Obj> bool makeSource(std::unique_ptr<Obj> &obj, bool *existed, QString &errText)
+{
+    *existed = bool(obj);
+    if (obj)
+        return true;
+    try {
+        obj = std::make_unique<Obj>();
+    } catch (const std::bad_alloc &) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+        return false;
+    }
+    return true;
+}
+
+// Reads the slip with the EDP number into the block of its business object.
+template <class Obj>
+bool readSource(Obj &obj, bool existed, QStringList &block, int slots, long sourceNo, QString &errText)
+{
+    if (block.size() < slots)
+        block = QStringList(slots, QString());
+    QString sError;
+    long ret = 0;
+    if (existed)
+        obj.DoProc(6, 50, 0, 0, block, sError, ret);
+    obj.DoProc(6, 49, 0, 0, block, sError, ret);
+    block[0] = QString::asprintf("[=%ld]", sourceNo);
+    try {
+        for (long sub : { 0L, 3L }) {
+            sError.clear();
+            obj.DoProc(0, sub, 0, 0, block, sError, ret);
+            if (sourceError(sError)) {
+                errText = sError;
+                return false;
+            }
+        }
+    } catch (const std::exception &e) {
+        errText = QStringLiteral("[SQLEXCEPT]") + QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
+}
+
+// A reader kept between the steps of a copy.
+template <class Obj>
+bool readKept(std::unique_ptr<Obj> &obj, QStringList &block, long sourceNo, QString &errText)
+{
+    bool existed = false;
+    return makeSource(obj, &existed, errText)
+        && readSource(*obj, existed, block, Obj::kSlotCount, sourceNo, errText);
+}
+
+template <class Obj> void releaseSource(std::unique_ptr<Obj> &obj, QStringList &block)
+{
+    if (!obj)
+        return;
+    QString sError;
+    long ret = 0;
+    obj->DoProc(6, 50, 0, 0, block, sError, ret);
+    obj.reset();
+}
+
+} // namespace slipcopy

@@ -1,0 +1,243 @@
+// The slip logic base driven by a kind other than the sales slip: an
+// estimate logic object made of TSlipProc and the estimate's kind alone
+// types, saves, reads and moves over estimates, keeps its own settings
+// block and tells empty lines by the estimate's items.
+
+#include "daily/D040/D040proc.h"
+#include "daily/SlipCopy.h"
+#include "daily/SlipProc.h"
+#include "platform/bizobj/SlipKind.h"
+#include "platform/bizobj/TQcomMtsmr.h"
+#include "platform/bizobj/TSlipEngine.h"
+#include "platform/bizobj/TqcomUrgDnpy.h"
+#include "platform/msg/TMsgCatalogue.h"
+
+#include "tests/platform/bizobj/slip/SlipTestEnv.h"
+
+#include <memory>
+
+namespace
+{
+
+// The least an estimate logic object adds to the base: its business object.
+class EstimateProc : public TSlipProc
+{
+public:
+    EstimateProc()
+        : TSlipProc(TQcomMtsmr::kind(), 0)
+        , m_estimate(TQcomMtsmr::kind())
+    {
+        m_estimate.setToday(20240415);
+        initBase(&m_estimate);
+    }
+
+private:
+    TSlipEngine m_estimate;
+};
+
+class SlipProcKindTest : public SlipTestEnv
+{
+protected:
+    // The window's commit: store the value, then hand it over.
+    static QString commit(TSlipProc &p, long code, short flag, long row, const QString &text, long mode = 1)
+    {
+        p.SetData(code, flag, row, text);
+        QString err;
+        p.SetField(code, flag, err, 0, row, QString(), mode);
+        return err;
+    }
+
+    // A new estimate of the customer with one product line per entry.
+    QString typeEstimate(
+        TSlipProc &p, const char *customer, const QList<std::pair<const char *, const char *>> &lines)
+    {
+        QString err;
+        EXPECT_EQ(p.NewDnpy(err), 1) << err.toStdString();
+        QString all = commit(p, 1041, 0, 0, QString::fromLatin1(customer));
+        for (int row = 0; row < lines.size(); ++row) {
+            all += commit(p, 18022, 1, row, QStringLiteral("1"));
+            all += commit(p, 1013, 1, row, QString::fromLatin1(lines.at(row).first));
+            all += commit(p, 1087, 1, row, QString::fromLatin1(lines.at(row).second));
+        }
+        return all;
+    }
+
+    QString saveNew(TSlipProc &p)
+    {
+        QString err;
+        if (!p.HozonNew(1, err) && HasErrorEntry(err))
+            return err;
+        if (!p.HozonNew(0, err))
+            return err;
+        return QString();
+    }
+};
+
+} // namespace
+
+TEST_F(SlipProcKindTest, EstimateNewSaveReadAndNavigate)
+{
+    EstimateProc p;
+    QString err;
+    // Three estimates; the last one ends in an empty line, dropped by the save.
+    const QList<QList<std::pair<const char *, const char *>>> estimates = {
+        { { "A0001", "2" }, { "A0003", "1" } },
+        { { "A0001", "5" } },
+        { { "A0003", "3" }, { "A0001", "1" } },
+    };
+    QList<long> edps;
+    for (const auto &lines : estimates) {
+        ASSERT_EQ(typeEstimate(p, "000003", lines), QString());
+        ASSERT_EQ(p.SetAllData(1, err), 1) << err.toStdString();
+        ASSERT_EQ(saveNew(p), QString());
+        edps << p.GetHeadData(0).toLong();
+    }
+    EXPECT_EQ(edps, QList<long>({ 1, 2, 3 }));
+    EXPECT_EQ(count("Mtsmr"), 3);
+    EXPECT_EQ(count("MtsmrMs"), 5);
+    // An estimate moves no stock.
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("500"));
+
+    // Another logic object reads the second one back.
+    EstimateProc q;
+    ASSERT_EQ(q.ReadDnpy(2, err), 1) << err.toStdString();
+    EXPECT_EQ(q.GetData(1041, 0, 0), QStringLiteral("000003"));
+    EXPECT_FALSE(q.GetData(1042, 0, 0).isEmpty());
+    EXPECT_FALSE(q.GetData(18001, 0, 0).isEmpty());
+    EXPECT_NE(q.GetData(18001, 0, 0), p.GetData(18001, 0, 0));
+    EXPECT_EQ(q.GetData(2036, 0, 0), QStringLiteral("1"));
+    EXPECT_EQ(q.GetData(1013, 1, 0), QStringLiteral("A0001"));
+    EXPECT_EQ(q.GetData(1087, 1, 0), QStringLiteral("5"));
+    EXPECT_EQ(q.GetData(18002, 0, 0), QStringLiteral("20240415"));
+
+    // Keyset moves in key order over the estimates.
+    q.SetNavOrder(slipnav::Order::Key);
+    long count = 0;
+    ASSERT_EQ(q.GetDnpyCount(count, 0, err), 1) << err.toStdString();
+    EXPECT_EQ(count, 3);
+    long edp = 2, date = 20240415;
+    QString number = q.GetData(18001, 0, 0);
+    ASSERT_EQ(q.MoveNextKey(edp, number, err, date), 1) << err.toStdString();
+    EXPECT_EQ(edp, 3);
+    EXPECT_EQ(q.MoveNextKey(edp, number, err, date), 0);
+    EXPECT_EQ(err, QStringLiteral("0-0-Z000N_READ_EOF"));
+    ASSERT_EQ(q.MovePrevKey(edp, number, err, date), 1);
+    EXPECT_EQ(edp, 2);
+    long found = 0, edpOfNumber = 0;
+    EXPECT_TRUE(q.SearchDenNo(p.GetData(18001, 0, 0), found, edpOfNumber));
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(edpOfNumber, 3);
+}
+
+TEST_F(SlipProcKindTest, EstimateEmptyLinesAndSettings)
+{
+    EstimateProc p;
+    QString err;
+    ASSERT_EQ(typeEstimate(p, "000005", { { "B0001", "1" } }), QString());
+    ASSERT_EQ(commit(p, 18022, 1, 1, QStringLiteral("1")), QString());
+    // A new line holds its kind and the customer's tax handling only.
+    EXPECT_EQ(p.IsEmptyRow(1), 1);
+    EXPECT_EQ(p.IsEmptyRow(0), 0);
+    // Items of the estimate's own: the line memo counts, the amount may be 0.
+    p.SetData(18023, 1, 1, QStringLiteral("x"));
+    EXPECT_EQ(p.IsEmptyRow(1), 0);
+    p.SetData(18023, 1, 1, QString());
+    p.SetData(2026, 1, 1, QStringLiteral("0"));
+    EXPECT_EQ(p.IsEmptyRow(1), 1);
+    p.SetData(2026, 1, 1, QStringLiteral("5"));
+    EXPECT_EQ(p.IsEmptyRow(1), 0);
+    p.SetData(2026, 1, 1, QString());
+    p.SetData(2003, 1, 1, QStringLiteral("1"));
+    EXPECT_EQ(p.IsEmptyRow(1), 1);
+
+    // Settings of function 5 in the estimate's slots, the order by 4032.
+    ASSERT_EQ(p.ReadKinouStt(err), 1) << err.toStdString();
+    p.SetKinouStt(4030, QStringLiteral("1"));
+    p.SetKinouStt(4031, QStringLiteral("0"));
+    p.SetKinouStt(4037, QStringLiteral("7"));
+    p.SetKinouStt(4036, QStringLiteral("x"));
+    p.SetKinouStt(4032, QStringLiteral("2"));
+    EXPECT_EQ(p.Navigator().order(), slipnav::Order::Number);
+    ASSERT_EQ(p.HozonKinouStt(0, err), 1) << err.toStdString();
+    const auto slot = [&](int n) {
+        return scalar(
+            QStringLiteral("SELECT cSttAtai FROM UserKinouStt WHERE iUserCd = 1 AND iKinouSttNo = 5 AND "
+                           "iSlotNo = ?"),
+            { n })
+            .toString();
+    };
+    EXPECT_EQ(slot(11), QStringLiteral("0"));
+    EXPECT_EQ(slot(12), QStringLiteral("1"));
+    EXPECT_EQ(slot(13), QStringLiteral("2"));
+    EXPECT_EQ(slot(18), QStringLiteral("7"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UserKinouStt WHERE iKinouSttNo = 8")).toInt(), 0);
+
+    EstimateProc q;
+    ASSERT_EQ(q.ReadKinouStt(err), 1) << err.toStdString();
+    EXPECT_EQ(q.Navigator().order(), slipnav::Order::Number);
+    QString value;
+    for (const auto &[code, text] :
+        { std::pair { 4030, "1" }, { 4031, "0" }, { 4032, "2" }, { 4037, "7" }, { 4036, "" } }) {
+        SCOPED_TRACE(code);
+        q.GetKinouStt(code, value);
+        EXPECT_EQ(value, QString::fromLatin1(text));
+    }
+}
+
+// A sales slip copied into a new estimate by the copy tables of the pair:
+// the header items, the lines with their kinds by work code, the return
+// left out and the lines numbered without its gap; then saved as an estimate.
+TEST_F(SlipProcKindTest, SalesSlipCopiedIntoAnEstimate)
+{
+    TD040Proc sales;
+    ASSERT_EQ(sales.Init(), 1);
+    sales.UrgDnpyObject()->engine().setToday(kToday);
+    QString err;
+    ASSERT_EQ(sales.NewDnpy(err), 1) << err.toStdString();
+    QString messages = commit(sales, 1041, 0, 0, QStringLiteral("000003"));
+    messages += commit(sales, 20013, 0, 0, QStringLiteral("見積へ"));
+    // clang-format off
+    const struct { int row; int code; const char *text; } typed[] = {
+        {0, 20014, "1"}, {0, 1013, "A0001"}, {0, 1087, "2"}, {0, 20015, "一行目"},
+        {1, 20014, "2"}, {1, 1013, "A0003"}, {1, 1087, "1"},
+        {2, 20014, "3"}, {2, 2026, "100"},
+    };
+    // clang-format on
+    for (const auto &t : typed)
+        messages += commit(sales, t.code, 1, t.row, QString::fromUtf8(t.text));
+    ASSERT_EQ(messages, QString());
+    ASSERT_EQ(saveNew(sales), QString());
+    const long source = sales.GetHeadData(0).toLong();
+
+    EstimateProc p;
+    ASSERT_EQ(p.NewDnpy(err), 1) << err.toStdString();
+    const slip::Kind &from = TqcomUrgDnpy::kind();
+    const slipcopy::Pair *pair = slipcopy::pairOf(from, p.kind());
+    ASSERT_NE(pair, nullptr);
+    std::unique_ptr<TqcomUrgDnpy> reader;
+    QStringList block;
+    ASSERT_TRUE(slipcopy::readKept(reader, block, source, err)) << err.toStdString();
+    slipcopy::copyHead(p, from, block, *pair);
+    ASSERT_EQ(p.SetField(1041, 0, err, 1, 0, QString(), 1), 0) << err.toStdString();
+    p.SetData(2036, 0, 0, QString::number(slipcopy::copyLines(p, from, block, *pair)));
+    slipcopy::releaseSource(reader, block);
+    ASSERT_EQ(p.SetAllData(1, err), 1) << err.toStdString();
+
+    EXPECT_EQ(p.GetData(1041, 0, 0), QStringLiteral("000003"));
+    EXPECT_EQ(p.GetData(18017, 0, 0), QStringLiteral("見積へ"));
+    EXPECT_EQ(p.GetData(2036, 0, 0), QStringLiteral("2"));
+    // clang-format off
+    const struct { int row; int code; const char *text; } expect[] = {
+        {0, 18060, "1"}, {0, 18022, "1"}, {0, 1013, "A0001"}, {0, 1087, "2"}, {0, 18023, "一行目"},
+        {1, 18060, "2"}, {1, 18022, "2"}, {1, 1013, ""}, {1, 2026, "-100"},
+        {2, 18022, ""},
+    };
+    // clang-format on
+    for (const auto &e : expect) {
+        SCOPED_TRACE(e.code);
+        EXPECT_EQ(p.GetData(e.code, 1, e.row), QString::fromUtf8(e.text)) << "line " << e.row;
+    }
+    ASSERT_EQ(saveNew(p), QString());
+    EXPECT_EQ(count("Mtsmr"), 1);
+    EXPECT_EQ(count("MtsmrMs"), 2);
+}
