@@ -22,6 +22,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -1319,9 +1320,26 @@ bool TL030Proc::FetchSwkSum(QStringList &row, QString &err)
         err = m_cursor->lastError().isValid() ? dberror::sqlExcept(*m_cursor) : kReadEofCode;
         return false;
     }
+    // Codes, kinds and rates are small numbers: their texts are made once.
+    static const std::array<QString, 1000> kSmall = [] {
+        std::array<QString, 1000> t;
+        for (int i = 0; i < 1000; ++i)
+            t[i] = QString::number(i);
+        return t;
+    }();
     row.resize(25);
-    for (int i = 0; i < 25; ++i)
-        row[i] = dbvalue::toText(m_cursor->value(i));
+    for (int i = 0; i < 25; ++i) {
+        const QVariant v = m_cursor->value(i);
+        const int type = v.typeId();
+        if ((type == QMetaType::Int || type == QMetaType::LongLong) && !v.isNull()) {
+            const qint64 n = v.toLongLong();
+            if (n >= 0 && n < 1000) {
+                row[i] = kSmall[n];
+                continue;
+            }
+        }
+        row[i] = dbvalue::toText(v);
+    }
     return true;
 }
 
