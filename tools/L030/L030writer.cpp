@@ -53,13 +53,16 @@ bool isAscii(QStringView text)
     return true;
 }
 
+// Whole yen the decimal type holds (14 digits).
+constexpr qint64 kWholeLimit = 100000000000000;
+
 // The value of a whole amount text ("-1200"); false for a decimal or a text
-// too long for exact sums.
+// beyond the decimal type's range.
 bool wholeAmount(const QString &t, qint64 &v)
 {
     const qsizetype n = t.size();
     qsizetype i = n > 0 && t.at(0) == u'-' ? 1 : 0;
-    if (n == i || n - i > 15)
+    if (n == i || n - i > 14)
         return false;
     qint64 x = 0;
     for (; i < n; ++i) {
@@ -73,11 +76,12 @@ bool wholeAmount(const QString &t, qint64 &v)
 }
 
 // Amount plus tax in whole yen: whole amounts (nearly all) add exactly as
-// integers; others through the decimal type, rounded half up.
+// integers; others through the decimal type, rounded half up (a sum beyond
+// its range fails there as before).
 QString grossText(const QString &amount, const QString &tax)
 {
     qint64 a = 0, b = 0;
-    if (wholeAmount(amount, a) && wholeAmount(tax, b))
+    if (wholeAmount(amount, a) && wholeAmount(tax, b) && qAbs(a + b) < kWholeLimit)
         return QString::number(a + b);
     return (_CDecimal(amount) + _CDecimal(tax)).toQString(0, 0);
 }
