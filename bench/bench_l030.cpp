@@ -11,7 +11,7 @@
 //                      through a buffered stream
 //
 // Run by hand: bench_l030 (one company is made once, in a temporary folder,
-// or on the server named by FDK_BENCH_PG); the two run in alternation
+// or on the server named by FDK_BENCH_PG; FDK_BENCH_SLIPS changes the count); the two run in alternation
 // (BenchPairs.h).
 
 #include "BenchPairs.h"
@@ -43,7 +43,12 @@
 namespace
 {
 
-constexpr int kSlips = 100000;
+// FDK_BENCH_SLIPS changes the number of slips.
+int slipCount()
+{
+    const int n = qEnvironmentVariableIntValue("FDK_BENCH_SLIPS");
+    return n > 0 ? n : 100000;
+}
 constexpr int kLines = 5;
 
 struct Company {
@@ -103,7 +108,7 @@ struct Company {
             const int amount = 1000 * n;
             return (s % 2 == 0) && n == kLines ? amount * 8 / 100 : amount / 10;
         };
-        for (int s = 1; s <= kSlips; ++s) {
+        for (int s = 1, slips = slipCount(); s <= slips; ++s) {
             int tax = 0;
             for (int n = 1; n <= kLines; ++n)
                 tax += lineTax(s, n);
@@ -262,8 +267,11 @@ bool plainSqlite(sqlite3 *h, PlainLines &out)
 // own handle, in text form.
 bool plainServer(PGconn *h, PlainLines &out)
 {
-    if (!PQsendQueryParams(h, kPlainSql, 0, nullptr, nullptr, nullptr, nullptr, 0) || !PQsetSingleRowMode(h))
+    if (!PQsendQueryParams(h, kPlainSql, 0, nullptr, nullptr, nullptr, nullptr, 0)
+        || !PQsetSingleRowMode(h)) {
+        std::fprintf(stderr, "plain: %s\n", PQerrorMessage(h));
         return false;
+    }
     bool ok = true;
     while (PGresult *r = PQgetResult(h)) {
         if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
@@ -271,6 +279,7 @@ bool plainServer(PGconn *h, PlainLines &out)
                 out.field(i, PQgetvalue(r, 0, i), size_t(PQgetlength(r, 0, i)));
             out.end();
         } else if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "plain: %s\n", PQresultErrorMessage(r));
             ok = false;
         }
         PQclear(r);
@@ -289,7 +298,7 @@ void BM_PlainReadWrite(benchmark::State &state)
         bool ok = out.ok();
         if (ok && qstrcmp(handle.typeName(), "sqlite3*") == 0)
             ok = plainSqlite(*static_cast<sqlite3 *const *>(handle.data()), out);
-        else if (ok && qstrcmp(handle.typeName(), "PGconn*") == 0)
+        else if (ok && qstrcmp(handle.typeName(), "pg_conn*") == 0)
             ok = plainServer(*static_cast<PGconn *const *>(handle.data()), out);
         else
             ok = false;

@@ -8,6 +8,7 @@
 // one rate gives one tax row with the slip's tax total, as before.
 
 #include "base/CDecimal.h"
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
@@ -726,6 +727,16 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
     if (!run(s.sumInsert(sel.where), sel.values, err))
         return false;
+    // A server's temporary tables get no statistics of their own: without
+    // them its planner joins the summed lines to the slips row by row.
+    // (A statement without values: the server cannot prepare it.)
+    if (!DbBackend::of(m_db).workTablesShared()) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("analyze %1").arg(sums))) {
+            err = dberror::sqlExcept(q);
+            return false;
+        }
+    }
 
     // The first slip whose partner, staff or a rate class cannot be found
     // ends the fill with the look-up's error.
