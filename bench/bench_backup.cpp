@@ -1,9 +1,20 @@
-// The backup at exit against the plain tools on the same file: a company
-// database of about 200 MB backed up (consistent copy, check, cabinet,
-// atomic write), copied with cp, and compressed with gzip.
+// The backup at exit against a plain consistent copy of the same company
+// database of about 200 MB:
+//
+//   BM_Backup             the program: online copy, check, cabinet,
+//                         information block, atomic write
+//   BM_OnlineBackupCab    SQLite's online backup of the open connection
+//                         (sqlite3_backup_* on its own handle, all pages in
+//                         one step) into a file, then that file in a
+//                         cabinet with the program's compression (MSZIP)
 //
 // Run by hand: bench_backup (makes the database once in a temporary folder;
-// FDK_BENCH_BACKUP_MB changes its size).
+// FDK_BENCH_BACKUP_MB changes its size); the two run in alternation
+// (BenchPairs.h).
+
+#include <libgcab.h>
+
+#include "BenchPairs.h"
 
 #include "platform/db/DbSchema.h"
 #include "platform/db/TDbRegistry.h"
@@ -13,13 +24,15 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
+#include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace
 {
@@ -42,10 +55,12 @@ struct Company {
         r.setLogin(l);
         TNameMgr::Instance()->SetName(nameidx::UserFolder, dir.filePath(QStringLiteral("home/")));
         file = r.filePath(name);
-        const qint64 target = qgetenv("FDK_BENCH_BACKUP_MB").isEmpty() ? 200 : qgetenv("FDK_BENCH_BACKUP_MB").toLongLong();
+        const qint64 target
+            = qgetenv("FDK_BENCH_BACKUP_MB").isEmpty() ? 200 : qgetenv("FDK_BENCH_BACKUP_MB").toLongLong();
         QSqlDatabase db = r.open(name, &error);
         QSqlQuery q(db);
-        q.exec(QStringLiteral("CREATE TABLE BenchFill (iNo INTEGER PRIMARY KEY, cText VARCHAR(400), mAmount NUMERIC(19,4))"));
+        q.exec(QStringLiteral(
+            "CREATE TABLE BenchFill (iNo INTEGER PRIMARY KEY, cText VARCHAR(400), mAmount NUMERIC(19,4))"));
         int n = 0;
         while (QFileInfo(file).size() < target * 1024 * 1024) {
             q.exec(QStringLiteral("BEGIN"));
@@ -53,7 +68,10 @@ struct Company {
             ins.prepare(QStringLiteral("INSERT INTO BenchFill (iNo, cText, mAmount) VALUES (?, ?, ?)"));
             for (int i = 0; i < 20000; ++i, ++n) {
                 ins.addBindValue(n);
-                ins.addBindValue(QStringLiteral("得意先%1 商品%2 数量%3 備考：%4").arg(n % 5000).arg(n % 777).arg(n % 13)
+                ins.addBindValue(QStringLiteral("得意先%1 商品%2 数量%3 備考：%4")
+                                     .arg(n % 5000)
+                                     .arg(n % 777)
+                                     .arg(n % 13)
                                      .arg(QString::number(quint64(n) * 2654435761u, 36).repeated(6)));
                 ins.addBindValue(double(n % 100000) / 4);
                 ins.exec();
@@ -67,13 +85,6 @@ Company &company()
 {
     static Company c;
     return c;
-}
-
-void runTool(const QString &shell)
-{
-    QProcess p;
-    p.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), shell });
-    p.waitForFinished(-1);
 }
 
 void BM_Backup(benchmark::State &state)
@@ -93,34 +104,68 @@ void BM_Backup(benchmark::State &state)
     state.counters["backup_MB"] = double(QFileInfo(dest).size()) / 1048576;
 }
 
-void BM_Cp(benchmark::State &state)
+// The database of the open connection copied page by page into target.
+bool onlineCopy(sqlite3 *source, const QByteArray &target)
 {
-    Company &c = company();
-    const QString dest = c.dir.filePath(QStringLiteral("copy.sqlite"));
-    for (auto _ : state)
-        runTool(QStringLiteral("cp '%1' '%2'").arg(c.file, dest));
+    sqlite3 *dst = nullptr;
+    bool ok = sqlite3_open(target.constData(), &dst) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup *b = sqlite3_backup_init(dst, "main", source, "main");
+        ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+        ok = b && sqlite3_backup_finish(b) == SQLITE_OK && ok;
+    }
+    sqlite3_close(dst);
+    return ok;
 }
 
-void BM_Gzip(benchmark::State &state)
+// The file as the one member of an MSZIP cabinet at cab.
+bool cabinet(const QByteArray &file, const QByteArray &cab)
+{
+    GCabCabinet *cabinet = gcab_cabinet_new();
+    GCabFolder *folder = gcab_folder_new(GCAB_COMPRESSION_MSZIP);
+    GFile *in = g_file_new_for_path(file.constData());
+    GFile *out = g_file_new_for_path(cab.constData());
+    GCabFile *member = gcab_file_new_with_file("BENCH.sqlite", in);
+    GFileOutputStream *os = g_file_replace(out, nullptr, FALSE, G_FILE_CREATE_PRIVATE, nullptr, nullptr);
+    bool ok = os && gcab_folder_add_file(folder, member, FALSE, nullptr, nullptr)
+        && gcab_cabinet_add_folder(cabinet, folder, nullptr)
+        && gcab_cabinet_write_simple(cabinet, G_OUTPUT_STREAM(os), nullptr, nullptr, nullptr, nullptr);
+    if (os) {
+        ok = g_output_stream_close(G_OUTPUT_STREAM(os), nullptr, nullptr) && ok;
+        g_object_unref(os);
+    }
+    for (gpointer o : { gpointer(member), gpointer(out), gpointer(in), gpointer(folder), gpointer(cabinet) })
+        g_object_unref(o);
+    return ok;
+}
+
+void BM_OnlineBackupCab(benchmark::State &state)
 {
     Company &c = company();
-    const QString dest = c.dir.filePath(QStringLiteral("copy.gz"));
-    for (auto _ : state)
-        runTool(QStringLiteral("gzip -c '%1' > '%2'").arg(c.file, dest));
-    state.counters["gzip_MB"] = double(QFileInfo(dest).size()) / 1048576;
+    QString error;
+    const QSqlDatabase db = TDbRegistry::instance().open(c.name, &error);
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        state.SkipWithError("not an embedded database");
+        return;
+    }
+    sqlite3 *source = *static_cast<sqlite3 *const *>(handle.data());
+    const QByteArray image = QFile::encodeName(c.dir.filePath(QStringLiteral("online.sqlite")));
+    const QByteArray cab = QFile::encodeName(c.dir.filePath(QStringLiteral("online.cab")));
+    for (auto _ : state) {
+        QFile::remove(QFile::decodeName(image));
+        if (!onlineCopy(source, image) || !cabinet(image, cab))
+            state.SkipWithError("online backup or cabinet failed");
+        QFile::remove(QFile::decodeName(image));
+    }
+    state.counters["cab_MB"] = double(QFileInfo(QFile::decodeName(cab)).size()) / 1048576;
 }
 
 } // namespace
 
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Gzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchPairs(
+        argc, argv, { { "BM_Backup", BM_Backup, "BM_OnlineBackupCab", BM_OnlineBackupCab } });
 }

@@ -1,19 +1,24 @@
 // Journal export of 100,000 sales slips with 500,000 lines (five lines of
 // one tax rate each, half of the slips with a line at the reduced rate),
-// against one plain query that reads the same slip lines and writes them as
-// text lines.
+// against a plain read and write of the same slip lines.
 //
 //   BM_JournalExport   the whole run: work rows, journal rows, summary per
-//                      slip, layout B file, history (rolled back afterwards
-//                      by the "not yet output" choice being off)
-//   BM_PlainReadWrite  select of the same rows joined to their slips, one
-//                      comma-separated text line per row into a file
+//                      slip, layout B file, history (every run exports all
+//                      slips again: "not yet output" is off)
+//   BM_PlainReadWrite  one prepared forward-only select of the same lines
+//                      joined to their slips on the connection's own engine
+//                      handle, one line of quoted texts per row written
+//                      through a buffered stream
 //
-// Run by hand: bench_l030 (one company is made once, in a temporary folder).
+// Run by hand: bench_l030 (one company is made once, in a temporary folder,
+// or on the server named by FDK_BENCH_PG; FDK_BENCH_SLIPS changes the count); the two run in alternation
+// (BenchPairs.h).
+
+#include "BenchPairs.h"
+#include "BenchServer.h"
 
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
-#include "platform/db/DbValue.h"
 #include "base/Cp932.h"
 #include "tools/L030/L030proc.h"
 #include "tools/L030/L030run.h"
@@ -21,18 +26,29 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace
 {
 
-constexpr int kSlips = 100000;
+// FDK_BENCH_SLIPS changes the number of slips.
+int slipCount()
+{
+    const int n = qEnvironmentVariableIntValue("FDK_BENCH_SLIPS");
+    return n > 0 ? n : 100000;
+}
 constexpr int kLines = 5;
 
 struct Company {
@@ -46,6 +62,7 @@ struct Company {
         TDbRegistry &r = TDbRegistry::instance();
         r.reset();
         r.setDataFolder(dir.filePath(QStringLiteral("data")));
+        (void)UseBenchServer({ r.manageDbName(), QStringLiteral("BENCH") });
         QString error;
         QSqlDatabase db = r.create(QStringLiteral("BENCH"), &error);
         if (!db.isValid())
@@ -62,7 +79,8 @@ struct Company {
                 qFatal("masters");
             f.write(cp932::encode(QString::fromUtf8(text)));
         };
-        write("m_kaisha.csv", "\"1\",\"1\",\"1\",\"会社\",\"20240401\",\"20250331\",\"0\",\"0\",\"0\",\"0\"\r\n");
+        write("m_kaisha.csv",
+            "\"1\",\"1\",\"1\",\"会社\",\"20240401\",\"20250331\",\"0\",\"0\",\"0\",\"0\"\r\n");
         write("m_kamoku.csv",
             "\"1\",\"134\",\"売掛金\",\"\",\"\",\"0\",\"1\",\"0\",\"0\",\"0\",\"0\",\"0\",\"1\"\r\n"
             "\"2\",\"500\",\"売上高\",\"\",\"\",\"0\",\"1\",\"0\",\"0\",\"11\",\"0\",\"0\",\"1\"\r\n"
@@ -75,19 +93,22 @@ struct Company {
 
         DbTransaction tx(db);
         QSqlQuery q(db);
-        q.exec(QStringLiteral("insert into Tksk (iTkskEDPNo, cTkskCd, cTkskNm) values (900001, 'B001', '得意先')"));
+        q.exec(QStringLiteral(
+            "insert into Tksk (iTkskEDPNo, cTkskCd, cTkskNm) values (900001, 'B001', '得意先')"));
         QSqlQuery h(db), m(db);
-        h.prepare(QStringLiteral("insert into UrgDnpy (iUrgEDPNo, iUrgDnpyDay, iUrgDnpyKb, iTkskEDPNo, iSkyTkskEDPNo,"
-                                 " iTaxRateKbCd, mZnkTaxTtl, dLstUpdDay) values (?, ?, 2, 900001, 900001, 4, ?,"
-                                 " '2024-05-01 10:00:00.000')"));
-        m.prepare(QStringLiteral("insert into UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iTaxKb, iTaxRateKbCd, mKngk,"
-                                 " mZnkTaxYn) values (?, ?, 1, 1, ?, ?, ?)"));
+        h.prepare(QStringLiteral(
+            "insert into UrgDnpy (iUrgEDPNo, iUrgDnpyDay, iUrgDnpyKb, iTkskEDPNo, iSkyTkskEDPNo,"
+            " iTaxRateKbCd, mZnkTaxTtl, dLstUpdDay) values (?, ?, 2, 900001, 900001, 4, ?,"
+            " '2024-05-01 10:00:00.000')"));
+        m.prepare(QStringLiteral(
+            "insert into UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iTaxKb, iTaxRateKbCd, mKngk,"
+            " mZnkTaxYn) values (?, ?, 1, 1, ?, ?, ?)"));
         // The slip first (its lines refer to it), then its lines.
         auto lineTax = [](int s, int n) {
             const int amount = 1000 * n;
             return (s % 2 == 0) && n == kLines ? amount * 8 / 100 : amount / 10;
         };
-        for (int s = 1; s <= kSlips; ++s) {
+        for (int s = 1, slips = slipCount(); s <= slips; ++s) {
             int tax = 0;
             for (int n = 1; n <= kLines; ++n)
                 tax += lineTax(s, n);
@@ -158,33 +179,139 @@ void BM_JournalExport(benchmark::State &state)
         state.counters["history_ms"] = double(clock.elapsed() - file);
     }
 }
-BENCHMARK(BM_JournalExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A value's text as the row server renders it, from the engine's text: a
+// number without trailing zeros after its point ("1000.0000" -> "1000"),
+// a date-time as yyyymmdd hh:mm:ss.zzz; anything else as it stands.
+void appendPlain(std::string &out, const char *t, size_t n)
+{
+    if (n >= 19 && t[4] == '-' && t[7] == '-' && t[13] == ':') {
+        out.append(t, 4).append(t + 5, 2).append(t + 8, 2).append(1, ' ').append(t + 11, 8).append(1, '.');
+        const size_t fraction = n > 20 ? n - 20 : 0;
+        for (size_t i = 0; i < 3; ++i)
+            out += i < fraction ? t[20 + i] : '0';
+        return;
+    }
+    if (memchr(t, '.', n)) {
+        while (n > 0 && t[n - 1] == '0')
+            --n;
+        if (n > 0 && t[n - 1] == '.')
+            --n;
+    }
+    out.append(t, n);
+}
+
+const char *const kPlainSql
+    = "select H.iUrgEDPNo, H.iUrgDnpyDay, H.iUrgDnpyKb, M.iUrgMsKb, H.iTkskEDPNo, H.iTaxRateKbCd, M.iTaxKb,"
+      " H.mZnkTaxTtl, M.mKngk, M.mZnkTaxYn, H.dLstUpdDay from UrgDnpy as H left outer join UrgDnpyMs as M"
+      " on H.iUrgEDPNo = M.iUrgEDPNo where H.iUrgDnpyDay >= 20240401 and H.iUrgDnpyDay <= 20240430"
+      " order by H.iUrgEDPNo, H.iUrgDnpyDay, M.iUrgMsNo";
+constexpr int kPlainColumns = 11;
+
+// One comma-separated line of quoted texts per row, CR LF, through a
+// buffered stream; false when the file cannot be written.
+class PlainLines
+{
+public:
+    explicit PlainLines(const QString &path)
+        : m_f(std::fopen(QFile::encodeName(path).constData(), "wb"))
+    {
+        if (m_f)
+            std::setvbuf(m_f, nullptr, _IOFBF, 1 << 20);
+        m_line.reserve(256);
+    }
+    ~PlainLines()
+    {
+        if (m_f)
+            std::fclose(m_f);
+    }
+    bool ok() const { return m_f && m_ok; }
+    void field(int i, const char *t, size_t n)
+    {
+        m_line += i == 0 ? "\"" : ",\"";
+        appendPlain(m_line, t, n);
+        m_line += '"';
+    }
+    void end()
+    {
+        m_line += "\r\n";
+        m_ok = m_ok && std::fwrite(m_line.data(), 1, m_line.size(), m_f) == m_line.size();
+        m_line.clear();
+        ++rows;
+    }
+    long rows = 0;
+
+private:
+    std::FILE *m_f;
+    std::string m_line;
+    bool m_ok = true;
+};
+
+// SQLite: one prepared statement on the connection's own handle.
+bool plainSqlite(sqlite3 *h, PlainLines &out)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(h, kPlainSql, -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int i = 0; i < kPlainColumns; ++i)
+            out.field(i, reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                size_t(sqlite3_column_bytes(st, i)));
+        out.end();
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+// PostgreSQL: the rows one at a time (single-row mode) on the connection's
+// own handle, in text form.
+bool plainServer(PGconn *h, PlainLines &out)
+{
+    if (!PQsendQueryParams(h, kPlainSql, 0, nullptr, nullptr, nullptr, nullptr, 0)
+        || !PQsetSingleRowMode(h)) {
+        std::fprintf(stderr, "plain: %s\n", PQerrorMessage(h));
+        return false;
+    }
+    bool ok = true;
+    while (PGresult *r = PQgetResult(h)) {
+        if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+            for (int i = 0; i < kPlainColumns; ++i)
+                out.field(i, PQgetvalue(r, 0, i), size_t(PQgetlength(r, 0, i)));
+            out.end();
+        } else if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "plain: %s\n", PQresultErrorMessage(r));
+            ok = false;
+        }
+        PQclear(r);
+    }
+    return ok;
+}
 
 void BM_PlainReadWrite(benchmark::State &state)
 {
     Company &c = company();
     const QString path = c.dir.filePath(QStringLiteral("PLAIN.TXT"));
+    const QSqlDatabase db = c.proc->database();
+    const QVariant handle = db.driver()->handle();
     for (auto _ : state) {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        QSqlQuery q(c.proc->database());
-        q.setForwardOnly(true);
-        q.exec(QStringLiteral("select H.iUrgEDPNo, H.iUrgDnpyDay, H.iUrgDnpyKb, M.iUrgMsKb, H.iTkskEDPNo,"
-                              " H.iTaxRateKbCd, M.iTaxKb, H.mZnkTaxTtl, M.mKngk, M.mZnkTaxYn, H.dLstUpdDay"
-                              " from UrgDnpy as H left outer join UrgDnpyMs as M on H.iUrgEDPNo = M.iUrgEDPNo"
-                              " where H.iUrgDnpyDay >= 20240401 and H.iUrgDnpyDay <= 20240430"
-                              " order by H.iUrgEDPNo, H.iUrgDnpyDay, M.iUrgMsNo"));
-        long rows = 0;
-        while (q.next()) {
-            QStringList fields;
-            for (int i = 0; i < 11; ++i)
-                fields << QLatin1Char('"') + dbvalue::toText(q.value(i)) + QLatin1Char('"');
-            f.write(cp932::encode(fields.join(QLatin1Char(','))) + "\r\n");
-            ++rows;
-        }
-        state.counters["lines"] = double(rows);
+        PlainLines out(path);
+        bool ok = out.ok();
+        if (ok && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            ok = plainSqlite(*static_cast<sqlite3 *const *>(handle.data()), out);
+        else if (ok && qstrcmp(handle.typeName(), "pg_conn*") == 0)
+            ok = plainServer(*static_cast<PGconn *const *>(handle.data()), out);
+        else
+            ok = false;
+        if (!ok || !out.ok())
+            state.SkipWithError("plain read and write failed");
+        state.counters["lines"] = double(out.rows);
     }
 }
-BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return RunBenchPairs(
+        argc, argv, { { "BM_JournalExport", BM_JournalExport, "BM_PlainReadWrite", BM_PlainReadWrite } });
+}

@@ -8,6 +8,7 @@
 // one rate gives one tax row with the slip's tax total, as before.
 
 #include "base/CDecimal.h"
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
@@ -22,6 +23,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -725,6 +727,16 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
     if (!run(s.sumInsert(sel.where), sel.values, err))
         return false;
+    // A server's temporary tables get no statistics of their own: without
+    // them its planner joins the summed lines to the slips row by row.
+    // (A statement without values: the server cannot prepare it.)
+    if (!DbBackend::of(m_db).workTablesShared()) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("analyze %1").arg(sums))) {
+            err = dberror::sqlExcept(q);
+            return false;
+        }
+    }
 
     // The first slip whose partner, staff or a rate class cannot be found
     // ends the fill with the look-up's error.
@@ -1319,9 +1331,26 @@ bool TL030Proc::FetchSwkSum(QStringList &row, QString &err)
         err = m_cursor->lastError().isValid() ? dberror::sqlExcept(*m_cursor) : kReadEofCode;
         return false;
     }
+    // Codes, kinds and rates are small numbers: their texts are made once.
+    static const std::array<QString, 1000> kSmall = [] {
+        std::array<QString, 1000> t;
+        for (int i = 0; i < 1000; ++i)
+            t[i] = QString::number(i);
+        return t;
+    }();
     row.resize(25);
-    for (int i = 0; i < 25; ++i)
-        row[i] = dbvalue::toText(m_cursor->value(i));
+    for (int i = 0; i < 25; ++i) {
+        const QVariant v = m_cursor->value(i);
+        const int type = v.typeId();
+        if ((type == QMetaType::Int || type == QMetaType::LongLong) && !v.isNull()) {
+            const qint64 n = v.toLongLong();
+            if (n >= 0 && n < 1000) {
+                row[i] = kSmall[n];
+                continue;
+            }
+        }
+        row[i] = dbvalue::toText(v);
+    }
     return true;
 }
 

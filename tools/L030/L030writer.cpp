@@ -44,13 +44,46 @@ QString trimmed(const QString &t)
     return t.mid(b, e - b);
 }
 
-bool isAscii(const QString &text)
+bool isAscii(QStringView text)
 {
     for (const QChar c : text) {
         if (c.unicode() >= 0x80)
             return false;
     }
     return true;
+}
+
+// Whole yen the decimal type holds (14 digits).
+constexpr qint64 kWholeLimit = 100000000000000;
+
+// The value of a whole amount text ("-1200"); false for a decimal or a text
+// beyond the decimal type's range.
+bool wholeAmount(const QString &t, qint64 &v)
+{
+    const qsizetype n = t.size();
+    qsizetype i = n > 0 && t.at(0) == u'-' ? 1 : 0;
+    if (n == i || n - i > 14)
+        return false;
+    qint64 x = 0;
+    for (; i < n; ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        x = x * 10 + (c - u'0');
+    }
+    v = t.at(0) == u'-' ? -x : x;
+    return true;
+}
+
+// Amount plus tax in whole yen: whole amounts (nearly all) add exactly as
+// integers; others through the decimal type, rounded half up (a sum beyond
+// its range fails there as before).
+QString grossText(const QString &amount, const QString &tax)
+{
+    qint64 a = 0, b = 0;
+    if (wholeAmount(amount, a) && wholeAmount(tax, b) && qAbs(a + b) < kWholeLimit)
+        return QString::number(a + b);
+    return (_CDecimal(amount) + _CDecimal(tax)).toQString(0, 0);
 }
 
 // The fields of one line, each double-quoted, separated by commas; the line
@@ -61,9 +94,12 @@ bool isAscii(const QString &text)
 class Fields
 {
 public:
-    explicit Fields(QHash<QString, QByteArray> &cache)
+    // The line is built in out, whose capacity is kept from line to line.
+    Fields(QHash<QString, QByteArray> &cache, QByteArray &out)
         : m_cache(cache)
+        , m_out(out)
     {
+        m_out.resize(0);
         m_out.reserve(256);
     }
     QByteArray cp932(const QString &text)
@@ -101,21 +137,45 @@ public:
     {
         if (!isAscii(text))
             return *this << cp932(text);
+        return *this << QStringView(text);
+    }
+    // ASCII text (numbers, codes, dates).
+    Fields &operator<<(QStringView text)
+    {
         open();
-        for (const QChar c : text)
-            m_out += char(c.unicode());
+        ascii(text);
+        m_out += '"';
+        return *this;
+    }
+    Fields &operator<<(int n)
+    {
+        open();
+        m_out += QByteArray::number(n);
+        m_out += '"';
+        return *this;
+    }
+    // A yyyymmdd date as yyyy/mm/dd.
+    Fields &slashedDay(QStringView day)
+    {
+        open();
+        ascii(day.mid(0, 4));
+        m_out += '/';
+        ascii(day.mid(4, 2));
+        m_out += '/';
+        ascii(day.mid(6, 2));
         m_out += '"';
         return *this;
     }
     // True when a text had a character CP932 cannot hold.
     bool unencodable() const { return m_unencodable; }
-    QByteArray line()
-    {
-        m_out += "\r\n";
-        return m_out;
-    }
+    void end() { m_out += "\r\n"; }
 
 private:
+    void ascii(QStringView text)
+    {
+        for (const QChar c : text)
+            m_out += char(c.unicode());
+    }
     void open()
     {
         if (!m_out.isEmpty())
@@ -124,7 +184,7 @@ private:
     }
 
     QHash<QString, QByteArray> &m_cache;
-    QByteArray m_out;
+    QByteArray &m_out;
     bool m_unencodable = false;
 };
 
@@ -165,7 +225,7 @@ QString TL030Writer::partnerName(const QStringList &row)
 
 bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) const
 {
-    out.clear();
+    out.resize(0);
     QString amount = z(row.at(cAmount));
     QString tax = z(row.at(cTax));
     // The first row takes the start number, written or not; every written
@@ -226,8 +286,7 @@ bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) con
     }
     QString N = QStringLiteral("0");
     if (!isZero(tax)) {
-        _CDecimal gross = _CDecimal(amount) + _CDecimal(tax);
-        const QString g = gross.toQString(0, 0);
+        const QString g = grossText(amount, tax);
         if ((m_layoutA && T == QLatin1String("1")) || (!m_layoutA && T != QLatin1String("3")))
             N = amount;
         amount = g;
@@ -237,11 +296,15 @@ bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) con
 
     const QString day = row.at(cDay);
     const bool perAll = m_jkn.iSykHh == 3;
-    Fields f(m_encoded);
+    Fields f(m_encoded, out);
+    auto slipField = [&](const char *none) {
+        if (m_jkn.iDnpyNoFbnHh == 3)
+            f << c.slipNo;
+        else
+            f << (m_jkn.iDnpyNoFbnHh == 2 ? "*" : none);
+    };
+    const QStringView dayView(day);
     if (m_layoutA) {
-        const QString slip = m_jkn.iDnpyNoFbnHh == 3 ? QString::number(c.slipNo)
-            : m_jkn.iDnpyNoFbnHh == 2                ? QStringLiteral("*")
-                                                     : QString();
         QString rate = row.at(cDRRate);
         if (isZero(rate)) {
             rate = m_rateOnDay ? m_rateOnDay(day) : QString();
@@ -249,7 +312,8 @@ bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) con
                 rate = QStringLiteral("5");
         }
         auto dept = [](const QString &d) { return d == QLatin1String("10000") ? QStringLiteral("0") : z(d); };
-        f << (slip) << (day.mid(0, 4)) << (day.mid(4, 2)) << (day.mid(6, 2)) << "0" << (T) << (rate)
+        slipField("");
+        f << dayView.mid(0, 4) << dayView.mid(4, 2) << dayView.mid(6, 2) << "0" << (T) << (rate)
           << (z(row.at(cDRKmk))) << (z(row.at(cDRHjy))) << (dept(row.at(cDRBmn))) << (drCd)
           << (z(row.at(cCRKmk))) << (z(row.at(cCRHjy))) << (dept(row.at(cCRBmn))) << (crCd)
           << (!isZero(drCd) && T == QLatin1String("1") ? N : amount)
@@ -260,9 +324,6 @@ bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) con
         if (!perAll && m_extended)
             f << QByteArray();
     } else {
-        const QString slip = m_jkn.iDnpyNoFbnHh == 3 ? QString::number(c.slipNo)
-            : m_jkn.iDnpyNoFbnHh == 2                ? QStringLiteral("*")
-                                                     : QStringLiteral("0");
         c.lineNo += 1;
         auto swap01 = [](const QString &s) {
             return s == QLatin1String("0") ? QStringLiteral("1") : s == QLatin1String("1") ? QStringLiteral("0") : s;
@@ -278,10 +339,11 @@ bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) con
                 return tax;
             return amount;
         };
-        f << (slip) << (QString::number(c.lineNo))
-          << (day.mid(0, 4) + QLatin1Char('/') + day.mid(4, 2) + QLatin1Char('/') + day.mid(6, 2))
-          << (z(row.at(cDRKmk))) << (z(row.at(cDRHjy))) << (z(row.at(cDRBmn))) << (drCd) << "0" << (swap01(drSyr))
-          << (z(row.at(cDRRate))) << (sideAmount(drCd, drSyr))
+        slipField("0");
+        f << c.lineNo;
+        f.slashedDay(dayView);
+        f << (z(row.at(cDRKmk))) << (z(row.at(cDRHjy))) << (z(row.at(cDRBmn))) << (drCd) << "0"
+          << (swap01(drSyr)) << (z(row.at(cDRRate))) << (sideAmount(drCd, drSyr))
           << (!isZero(drCd) && !isZero(tax) ? tax : QStringLiteral("0")) << (z(row.at(cCRKmk)))
           << (z(row.at(cCRHjy))) << (z(row.at(cCRBmn))) << (crCd) << "0" << (swap01(crSyr))
           << (z(row.at(cCRRate))) << (sideAmount(crCd, crSyr))
@@ -296,10 +358,12 @@ bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) con
               << (perAll ? QByteArray() : padCut(f.cp932(trimmed(row.at(cTrhkNm))), 30));
         }
     }
-    if (f.unencodable())
+    if (f.unencodable()) {
+        out.resize(0);
         return false;
+    }
     c.written += 1;
-    out = f.line();
+    f.end();
     return true;
 }
 

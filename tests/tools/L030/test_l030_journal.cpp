@@ -4,6 +4,7 @@
 
 #include "tests/tools/L030/L030Fixture.h"
 #include "tools/L030/L030run.h"
+#include "tools/L030/L030writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -534,5 +535,59 @@ TEST_F(L030JournalTest, NameTheFileCannotHoldIsReported)
         } else {
             EXPECT_FALSE(readAll(m_file).contains('?'));
         }
+    }
+}
+
+// One summarised sales row straight through the writer: the slip number by
+// numbering method, and the gross amount (amount + tax in whole yen, half
+// up) whether the texts are whole, negative, of fourteen digits or decimal.
+struct WriterCase {
+    const char *label;
+    int format; // 1 layout A, 27 layout B
+    int numbering;
+    const char *amount;
+    const char *tax;
+    const char *slip;
+    const char *written; // the amount column
+};
+
+// clang-format off
+const WriterCase kWriterCases[] = {
+    { "B numbered, whole",            27, 3, "10000",           "1000",   "7", "11000" },
+    { "B by the product, negative",   27, 2, "-2000",           "-200",   "*", "-2200" },
+    { "B unnumbered, decimals",       27, 1, "1000.5",          "100.25", "0", "1101" },
+    { "B numbered, fourteen digits",  27, 3, "99999999999998",  "1",      "7", "99999999999999" },
+    { "A numbered, whole",            1,  3, "10000",           "1000",   "7", "11000" },
+    { "A unnumbered, below the half", 1,  1, "1000.25",         "0.2",    "",  "1000" },
+    { "A by the product, no tax",     1,  2, "1000.5",          "0",      "*", "1000.5" },
+};
+// clang-format on
+
+TEST(L030WriterTest, SlipNumberAndGrossAmountOfOneRow)
+{
+    for (const WriterCase &w : kWriterCases) {
+        SCOPED_TRACE(w.label);
+        L030_R1DATA j;
+        j.iSytrykKsk = w.format;
+        j.iDnpyNoFbnHh = w.numbering;
+        j.iKsDnpyNo = 7;
+        const bool layoutA = w.format == 1;
+        TL030Writer writer(j, StKaisha(), !layoutA, {});
+        ASSERT_EQ(layoutA, writer.layoutA());
+        const QStringList row = { "1", "B001", "20240405", "1", "1", "134", "0", "0", "0", "3", "10", "500",
+            "0", "0", "0", "3", "10", w.amount, QString::fromUtf8("商品売上"), QString::fromUtf8(kYamada),
+            "1", "", "0", w.amount, w.tax };
+        TL030Writer::Counters c;
+        QByteArray line;
+        ASSERT_TRUE(writer.line(row, c, line));
+        const QByteArray amount(w.written);
+        const QByteArray expected = layoutA
+            ? quoted({ w.slip, "2024", "04", "05", "0", "3", "10", "134", "0", "0", "0", "500", "0", "0", "0",
+                amount, "0", amount, "0", "0", sj("商品売上"), padded(kYamada, 20) })
+            : quoted({ w.slip, "1", "2024/04/05", "134", "0", "0", "0", "0", "3", "10", amount, "0", "500",
+                "0", "0", "0", "0", "3", "10", amount, "0", sj("商品売上"), padded(kYamada, 30) });
+        EXPECT_EQ(expected.toStdString(), line.toStdString());
+        EXPECT_EQ(1, c.written);
+        EXPECT_EQ(7, c.slipNo);
     }
 }
