@@ -65,17 +65,10 @@ const ListItem kLists[] = {
     { kBill, 20069, &StD040PrntJkn::tkyIndex },
 };
 
-bool containsAny(const QString &f, std::initializer_list<const char *> parts)
+// Payment slips through an agency (OCR or barcode) are printed on their own paper, never to PDF.
+bool isAgencyPayment(const prtform::Form &f)
 {
-    for (const char *p : parts)
-        if (f.contains(QLatin1String(p)))
-            return true;
-    return false;
-}
-
-bool isFurikomiCode(const QString &f)
-{
-    return f == u"D040N08" || f == u"D040N09" || f == u"D040G11" || f == u"D040G10";
+    return f.slip.payment == u"agency" || f.slip.payment == u"barcode";
 }
 
 void setBold(QWidget *w, bool bold)
@@ -268,12 +261,14 @@ void TD042DlgFrm::SetEnableState()
 {
     if (!m_gen || !m_info)
         return;
-    const QString f = form();
+    const prtform::Form &f = m_layout.Get(form());
+    const QString &style = f.slip.style;
     const int n = m_info->lYoshikiNo / 10000;
-    const bool noPay = !containsAny(f, { "D040N", "D040O" });
-    const bool unified = containsAny(f, { "D040I", "D040J", "D040K", "D040L", "D040M" });
+    const bool noPay = style != u"pay";
+    const bool unified = style == u"unified";
+    const bool delivery = style == u"A" || style == u"B" || style == u"C" || style == u"D";
     Enable(kTop, 20103, m_curDnpy != -1);
-    Enable(kForm, 99008, containsAny(f, { "D040G", "D040H", "D040N", "D040O" }));
+    Enable(kForm, 99008, !f.slip.payment.isEmpty());
     setBold(Ctrl(kForm, 99008, 0), m_rec->furikomiFlag == 1);
     if (Has(kContent, 20061, 0)) {
         Enable(kContent, 99007, Checked(kContent, 20061) && noPay);
@@ -284,38 +279,35 @@ void TD042DlgFrm::SetEnableState()
     Enable(kBill, 20068, noPay);
     Enable(kBill, 20069, noPay);
     Enable(kContent, 20063, noPay && !unified);
-    Enable(kContent, 20062,
-        containsAny(f, { "D040A", "D040B", "D040C", "D040D", "D040E", "D040F", "D040G", "D090B", "D040H" }));
+    Enable(kContent, 20062, delivery);
     const bool special = n == 752 || n == 754;
-    Enable(kContent, 20074, containsAny(f, { "D040D", "D040E" }) && !special);
-    Enable(kContent, 20066, containsAny(f, { "D040D", "D040E" }) && !special);
+    Enable(kContent, 20074, style == u"D" && !special);
+    Enable(kContent, 20066, style == u"D" && !special);
     for (long item : { 20098L, 20099L, 20101L })
         Enable(kUnified, item, unified);
-    const bool delivery = !containsAny(f,
-                              { "D040I", "D040B", "D040G", "D040H", "D040J", "D040K", "D040L", "D040M",
-                                  "D040N", "D090B", "D040O" })
-        && !special;
-    Enable(kContent, 20064, delivery);
-    Enable(kContent, 20065, delivery);
+    // The delivery-note choices: a form with a delivery-note part.
+    const bool note = f.hasPartKind(QStringLiteral("delivery")) && !special;
+    Enable(kContent, 20064, note);
+    Enable(kContent, 20065, note);
     Enable(kContent, 20067, !unified && noPay);
-    Enable(kContent, 20100, containsAny(f, { "D040B", "D090B" }));
+    Enable(kContent, 20100, f.hasPartKind(QStringLiteral("receipt")));
     if (Has(kBill, 20068))
         Enable(kBill, 2008, ListValue(kBill, 20068) == 2 && noPay);
     if (Has(kBill, 20069))
         Enable(kBill, 20013, ListValue(kBill, 20069) == 2 && noPay);
-    Enable(kBill, 70110, !unified && noPay && !f.contains(QLatin1String("D090B")));
+    Enable(kBill, 70110, !unified && noPay && !f.slip.stub);
     // Preview and PDF need no printer; print without one says how to set it up.
     for (long item : { 99001L, 99002L })
         Enable(kButtons, item, true);
-    const bool pay = isFurikomiCode(f);
+    const bool pay = isAgencyPayment(f);
     Enable(kButtons, 99009, !pay);
     if (pay)
         m_furikomiForm = true;
     const QString name = Text(kTop, 70053).trimmed();
     Enable(kButtons, 99004, !name.isEmpty());
     Enable(kButtons, 99005, isSavedName(name));
-    Enable(kContent, 20108, f.contains(QLatin1String("D090B")));
-    if (f.contains(QLatin1String("D090B")))
+    Enable(kContent, 20108, f.slip.stub);
+    if (f.slip.stub)
         for (long item : { 1013L, 13009L, 20075L, 20067L, 20062L })
             Enable(kContent, item, false);
     if (m_auto)
@@ -349,7 +341,7 @@ void TD042DlgFrm::Preview()
 
 void TD042DlgFrm::ExportPdf()
 {
-    const bool payForm = isFurikomiCode(form());
+    const bool payForm = isAgencyPayment(m_layout.Get(form()));
     if (!IsEnabled(kButtons, 99009, 0) && !(m_auto && !payForm && autoOutput() != 1))
         return;
     TransferJkn(true);
@@ -474,10 +466,10 @@ void TD042DlgFrm::OpenFurikomiDlg()
         return;
     TD044DlgFrm dlg(parentWidget(), m_proc);
     dlg.SetPrntJkn(m_rec);
-    const QString f = form();
-    if (f == u"D040N08" || f == u"D040G10")
+    const QString &payment = m_layout.Get(form()).slip.payment;
+    if (payment == u"agency")
         dlg.SetSlipKind(1);
-    else if (f == u"D040N09" || f == u"D040G11")
+    else if (payment == u"barcode")
         dlg.SetSlipKind(2);
     (void)ShowModalForm(&dlg);
     SetEnableState();
@@ -715,7 +707,7 @@ void TD042DlgFrm::startAuto()
         }
     }
     // Decided from the chosen form now, before the enable rules run.
-    const bool payForm = isFurikomiCode(form());
+    const bool payForm = isAgencyPayment(m_layout.Get(form()));
     const auto post = [this](int key) {
         QTimer::singleShot(0, this, [this, key] {
             int k = key;

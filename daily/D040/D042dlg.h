@@ -17,6 +17,7 @@
 // form (no PDF) is decided from the form itself before any key is posted.
 
 #include "daily/D040/D04xdlg.h"
+#include "platform/print/PrintForm.h"
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
 
@@ -121,6 +122,7 @@ private:
     bool m_typed = false;
     int16_t m_nameIndex = -1;
     bool m_furikomiForm = false;
+    prtform::FormOfCode m_layout; // the chosen form's file
 
     class TYC33DlgFrm *m_pdfDlg = nullptr;
     int m_mode = 0;

@@ -113,6 +113,32 @@ bool parseBlock(const QJsonObject &o, Block &b, QString &error)
     return true;
 }
 
+bool parseSlip(const QJsonObject &o, SlipLayout &s, QString &error)
+{
+    s.style = o.value(QLatin1String("style")).toString();
+    const QString pagination = o.value(QLatin1String("pagination")).toString();
+    const QString consecutive = o.value(QLatin1String("consecutive")).toString();
+    s.payment = o.value(QLatin1String("payment")).toString();
+    s.details = o.value(QLatin1String("details")).toBool(true);
+    s.totals = o.value(QLatin1String("totals")).toBool(false);
+    s.stub = o.value(QLatin1String("stub")).toBool(false);
+    s.shipNote = o.value(QLatin1String("shipNote")).toBool(true);
+    s.onePagePerSlip = pagination == QLatin1String("slip");
+    s.consecutive = consecutive == QLatin1String("always") ? SlipLayout::Consecutive::Always
+        : consecutive == QLatin1String("withoutStub")      ? SlipLayout::Consecutive::WithoutStub
+                                                           : SlipLayout::Consecutive::No;
+    // A misspelt value would silently print another layout.
+    if ((!pagination.isEmpty() && !s.onePagePerSlip && pagination != QLatin1String("lines"))
+        || (!consecutive.isEmpty() && s.consecutive == SlipLayout::Consecutive::No
+            && consecutive != QLatin1String("no"))
+        || !(s.payment.isEmpty() || s.payment == QLatin1String("postal")
+            || s.payment == QLatin1String("agency") || s.payment == QLatin1String("barcode"))) {
+        error = QStringLiteral("slip layout: unknown value");
+        return false;
+    }
+    return true;
+}
+
 // k: device dots per 0.1 mm.
 QFont fontFor(const QString &name, double points, double k, bool bold = false)
 {
@@ -120,9 +146,11 @@ QFont fontFor(const QString &name, double points, double k, bool bold = false)
     if (name == QLatin1String("ocr"))
         f.setFamily(QStringLiteral("OCR B"));
     else if (name == QLatin1String("mincho"))
-        f.setFamilies({ QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"), QStringLiteral("Noto Serif CJK JP") });
+        f.setFamilies({ QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"),
+            QStringLiteral("Noto Serif CJK JP") });
     else
-        f.setFamilies({ QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP") });
+        f.setFamilies({ QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
+            QStringLiteral("Noto Sans CJK JP") });
     f.setPixelSize(std::max(1, int(points * 254.0 / 72.0 * k + 0.5)));
     f.setBold(bold);
     f.setStyleStrategy(QFont::PreferOutline);
@@ -178,6 +206,8 @@ std::optional<Form> Parse(const QByteArray &json, QString &error)
             = QRectF(r.at(0).toDouble(), r.at(1).toDouble(), r.at(2).toDouble(), r.at(3).toDouble());
     for (const QJsonValue &v : o.value(QLatin1String("functions")).toArray())
         form.functions << v.toString();
+    if (!parseSlip(o.value(QLatin1String("slip")).toObject(), form.slip, error))
+        return std::nullopt;
     if (form.code.isEmpty() || form.width <= 0 || form.height <= 0 || form.lines < 0 || form.lines > 99) {
         error = QStringLiteral("form header incomplete");
         return std::nullopt;
@@ -192,7 +222,8 @@ std::optional<Form> Parse(const QByteArray &json, QString &error)
     for (const QJsonValue &v : o.value(QLatin1String("parts")).toArray()) {
         const QJsonObject t = v.toObject();
         Part part { t.value(QLatin1String("x")).toDouble(), t.value(QLatin1String("y")).toDouble(),
-            t.value(QLatin1String("block")).toString(), t.value(QLatin1String("title")).toString() };
+            t.value(QLatin1String("block")).toString(), t.value(QLatin1String("title")).toString(),
+            t.value(QLatin1String("kind")).toString() };
         if (!form.blocks.contains(part.block)) {
             error = QStringLiteral("part uses unknown block %1").arg(part.block);
             return std::nullopt;
@@ -204,6 +235,11 @@ std::optional<Form> Parse(const QByteArray &json, QString &error)
         return std::nullopt;
     }
     return form;
+}
+
+bool Form::hasPartKind(const QString &kind) const
+{
+    return std::any_of(parts.cbegin(), parts.cend(), [&](const Part &p) { return p.kind == kind; });
 }
 
 static QStringList formFolders()
@@ -233,6 +269,19 @@ std::optional<Form> Load(const QString &code, QString &error)
     return std::nullopt;
 }
 
+const Form &FormOfCode::Get(const QString &code)
+{
+    const QString c = code.trimmed();
+    if (m_read && m_form.code == c)
+        return m_form;
+    m_error.clear();
+    auto form = Load(c, m_error);
+    m_form = form ? std::move(*form) : Form();
+    m_form.code = c;
+    m_read = true;
+    return m_form;
+}
+
 QList<Form> ListForFunction(const QString &functionCode)
 {
     QList<Form> out;
@@ -248,14 +297,16 @@ QList<Form> ListForFunction(const QString &functionCode)
             if (!f)
                 continue;
             const bool listed = functionCode.isEmpty()
-                || (f->functions.isEmpty() ? code.startsWith(functionCode) : f->functions.contains(functionCode));
+                || (f->functions.isEmpty() ? code.startsWith(functionCode)
+                                           : f->functions.contains(functionCode));
             if (listed) {
                 seen << code;
                 out.append(*f);
             }
         }
     }
-    std::stable_sort(out.begin(), out.end(), [](const Form &a, const Form &b) { return a.number < b.number; });
+    std::stable_sort(
+        out.begin(), out.end(), [](const Form &a, const Form &b) { return a.number < b.number; });
     return out;
 }
 
@@ -298,14 +349,16 @@ void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &va
                     r.translate(0, (row - 1) * b.rowPitch);
                 const QRectF dr = scaled(r, ox, oy, k);
                 if (f.kind == FieldKind::Gs1_128) {
-                    barcode::PaintGs1_128(p, dr, *v, barcode.moduleWidth / 10.0 * k, barcode.adjustment, k * 10.0);
+                    barcode::PaintGs1_128(
+                        p, dr, *v, barcode.moduleWidth / 10.0 * k, barcode.adjustment, k * 10.0);
                     continue;
                 }
-                drawText(p, dr, *v, fontFor(f.kind == FieldKind::Ocr ? QStringLiteral("ocr") : f.font, f.size, k),
-                    f.align, f.kind != FieldKind::Ocr);
+                drawText(p, dr, *v,
+                    fontFor(f.kind == FieldKind::Ocr ? QStringLiteral("ocr") : f.font, f.size, k), f.align,
+                    f.kind != FieldKind::Ocr);
             }
         }
-        if (sample && !form.sampleNote.isEmpty() && part.block.startsWith(QLatin1String("pay"))) {
+        if (sample && !form.sampleNote.isEmpty() && part.kind == QLatin1String("pay")) {
             p.save();
             p.setPen(QColor(200, 0, 0));
             drawText(p, scaled(form.sampleRect, ox, oy, k), form.sampleNote, fontFor(QString(), 10, k, true),
