@@ -139,22 +139,9 @@ bool parseSlip(const QJsonObject &o, SlipLayout &s, QString &error)
     return true;
 }
 
-// k: device dots per 0.1 mm.
-QFont fontFor(const QString &name, double points, double k, bool bold = false)
+int pixelSize(double points, double k)
 {
-    QFont f;
-    if (name == QLatin1String("ocr"))
-        f.setFamily(QStringLiteral("OCR B"));
-    else if (name == QLatin1String("mincho"))
-        f.setFamilies({ QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"),
-            QStringLiteral("Noto Serif CJK JP") });
-    else
-        f.setFamilies({ QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
-            QStringLiteral("Noto Sans CJK JP") });
-    f.setPixelSize(std::max(1, int(points * 254.0 / 72.0 * k + 0.5)));
-    f.setBold(bold);
-    f.setStyleStrategy(QFont::PreferOutline);
-    return f;
+    return std::max(1, int(points * 254.0 / 72.0 * k + 0.5));
 }
 
 QRectF scaled(const QRectF &r, double ox, double oy, double k)
@@ -162,22 +149,25 @@ QRectF scaled(const QRectF &r, double ox, double oy, double k)
     return QRectF((r.x() + ox) * k, (r.y() + oy) * k, r.width() * k, r.height() * k);
 }
 
-void drawText(QPainter &p, const QRectF &r, const QString &text, const QFont &font, Align align, bool shrink)
+void drawText(
+    QPainter &p, const QRectF &r, const QString &text, const FontCache::Face &face, Align align, bool shrink)
 {
     if (text.isEmpty())
         return;
-    QFont f = font;
-    const QFontMetricsF fm(f);
-    const double w = fm.horizontalAdvance(text);
-    if (shrink && r.width() > 0 && w > r.width())
-        f.setStretch(std::max(30, int(100.0 * r.width() / w)));
-    p.setFont(f);
+    const double w = face.metrics.horizontalAdvance(text);
+    if (shrink && r.width() > 0 && w > r.width()) {
+        QFont narrow = face.font;
+        narrow.setStretch(std::max(30, int(100.0 * r.width() / w)));
+        p.setFont(narrow);
+    } else {
+        p.setFont(face.font);
+    }
     const Qt::Alignment h = align == Align::Right ? Qt::AlignRight
         : align == Align::Center                  ? Qt::AlignHCenter
                                                   : Qt::AlignLeft;
     QRectF box = r;
     if (box.width() <= 0)
-        box.setWidth(fm.horizontalAdvance(text) + 1);
+        box.setWidth(w + 1);
     p.drawText(box, int(h | Qt::AlignVCenter | Qt::TextDontClip), text);
 }
 
@@ -235,6 +225,29 @@ std::optional<Form> Parse(const QByteArray &json, QString &error)
         return std::nullopt;
     }
     return form;
+}
+
+const FontCache::Face &FontCache::Get(const QString &name, double points, double k, bool bold)
+{
+    const quint64 face = name == QLatin1String("ocr") ? 1 : name == QLatin1String("mincho") ? 2 : 0;
+    const int pixels = pixelSize(points, k);
+    const quint64 key = face << 40 | quint64(bold ? 1 : 0) << 32 | quint64(quint32(pixels));
+    auto it = m_faces.find(key);
+    if (it != m_faces.end())
+        return it->second;
+    QFont f;
+    if (face == 1)
+        f.setFamily(QStringLiteral("OCR B"));
+    else if (face == 2)
+        f.setFamilies({ QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"),
+            QStringLiteral("Noto Serif CJK JP") });
+    else
+        f.setFamilies({ QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
+            QStringLiteral("Noto Sans CJK JP") });
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::PreferOutline);
+    return m_faces.emplace(key, Face { f, QFontMetricsF(f) }).first->second;
 }
 
 bool Form::hasPartKind(const QString &kind) const
@@ -311,8 +324,10 @@ QList<Form> ListForFunction(const QString &functionCode)
 }
 
 void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &values, double k,
-    const BarcodeSetting &barcode, bool sample)
+    const BarcodeSetting &barcode, bool sample, FontCache *fonts)
 {
+    FontCache own;
+    FontCache &faces = fonts ? *fonts : own;
     p.save();
     for (int pi = 0; pi < form.parts.size(); ++pi) {
         const Part &part = form.parts.at(pi);
@@ -335,7 +350,8 @@ void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &va
         p.setPen(Qt::black);
         for (const Text &t : b.texts) {
             const QString text = t.text == QLatin1String("{title}") ? part.title : t.text;
-            drawText(p, scaled(t.rect, ox, oy, k), text, fontFor(t.font, t.size, k, t.bold), t.align, false);
+            drawText(
+                p, scaled(t.rect, ox, oy, k), text, faces.Get(t.font, t.size, k, t.bold), t.align, false);
         }
         for (const Field &f : b.fields) {
             const int rows = f.detail ? form.lines : 1;
@@ -354,15 +370,15 @@ void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &va
                     continue;
                 }
                 drawText(p, dr, *v,
-                    fontFor(f.kind == FieldKind::Ocr ? QStringLiteral("ocr") : f.font, f.size, k), f.align,
+                    faces.Get(f.kind == FieldKind::Ocr ? QStringLiteral("ocr") : f.font, f.size, k), f.align,
                     f.kind != FieldKind::Ocr);
             }
         }
         if (sample && !form.sampleNote.isEmpty() && part.kind == QLatin1String("pay")) {
             p.save();
             p.setPen(QColor(200, 0, 0));
-            drawText(p, scaled(form.sampleRect, ox, oy, k), form.sampleNote, fontFor(QString(), 10, k, true),
-                Align::Left, true);
+            drawText(p, scaled(form.sampleRect, ox, oy, k), form.sampleNote,
+                faces.Get(QString(), 10, k, true), Align::Left, true);
             p.restore();
         }
     }

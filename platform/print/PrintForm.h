@@ -17,6 +17,8 @@
 // "copy", "bill", "receipt", "delivery", "goods", "kept", "pay"; none: the
 // part is numbered by its place) and a "slip" block (SlipLayout below).
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QList>
 #include <QRectF>
@@ -24,6 +26,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <unordered_map>
 
 class QPainter;
 
@@ -148,10 +151,28 @@ private:
     QString m_error;
 };
 
+// The fonts of the forms with their metrics, made once per face, pixel size
+// and weight: a print run draws thousands of texts in a handful of fonts.
+class FontCache
+{
+public:
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    // name: "gothic" (also empty), "mincho", "ocr"; k: device dots per 0.1 mm.
+    const Face &Get(const QString &name, double points, double k, bool bold = false);
+    int size() const { return int(m_faces.size()); }
+
+private:
+    std::unordered_map<quint64, Face> m_faces;
+};
+
 // Paints one sheet: the fixed drawing of every part and the values of the
 // fields present in `values` (print field identifier -> text). The painter
-// draws in device pixels; dotsPerMm converts.
+// draws in device pixels; dotsPerMm converts. A print run passes its font
+// cache; without one the sheet makes its own.
 void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &values, double dotsPerTenthMm,
-    const BarcodeSetting &barcode, bool sample);
+    const BarcodeSetting &barcode, bool sample, FontCache *fonts = nullptr);
 
 } // namespace prtform
