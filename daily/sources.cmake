@@ -11,6 +11,7 @@ fdk_sources(
   SlipNav.h
   SlipProc.cpp
   SlipProc.h
+  SlipPrintDlg.h
   SlipProcLook.cpp
   SlipWnd.cpp
   SlipWnd.h
