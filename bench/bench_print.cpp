@@ -5,15 +5,18 @@
 //                    the pipe, header, lines and footer read by the logic
 //                    object's readers and the print manager, drawn from the
 //                    form file
-//   BM_PlainPdf      the same fields with the same texts (taken from one
-//                    engine run before timing) drawn by a plain QPdfWriter
-//                    loop: what drawing alone costs
-//   BM_PlainPdfSql   a plain loop that reads its values with one query and
+//   BM_PainterPdf    the sheets of one engine run (fields taken before
+//                    timing) drawn by the engine's painter (prtform::PaintSheet)
+//   BM_PlainPdf      the same sheets drawn by a bare QPdfWriter loop: the
+//                    form's boxes, rules, texts and fields with the same
+//                    fonts, alignment and narrowing, the fonts made once:
+//                    what drawing alone costs
+//   BM_PlainPdfSql   a bare loop that reads its values with one query and
 //                    draws only slip number, customer, total and the line
-//                    fields (7 fields a part)
+//                    fields (7 fields a part) with fonts made once
 //
-// Pages per second (per CPU second) are reported as "pages/s". Run by hand:
-// bench_print.
+// Pages per second (per CPU second) are reported as "pages/s". Run by hand
+// (it sets the offscreen platform itself): bench_print.
 
 #include "daily/D040/D040prn.h"
 #include "daily/D040/D040proc.h"
@@ -26,18 +29,24 @@
 #include "platform/print/TPrtHelper.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPen>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -51,6 +60,9 @@ struct Company {
         static int argc = 1;
         static char arg0[] = "bench_print";
         static char *argv[] = { arg0, nullptr };
+        // Fonts need a platform; no display is needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!QCoreApplication::instance())
             new QApplication(argc, argv);
         TDbRegistry &r = TDbRegistry::instance();
@@ -70,15 +82,19 @@ struct Company {
         q.exec(QStringLiteral("DELETE FROM UrgDnpyMs"));
         q.exec(QStringLiteral("DELETE FROM UrgDnpy"));
         for (int i = 1; i <= kSlips; ++i) {
-            q.prepare(QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
-                                     "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, mTtlKngk) "
-                                     "VALUES (?, ?, 20240415, 1, '株式会社山田商店', 1, '株式会社山田商店', 1, 3, 3000, 300, 3300)"));
+            q.prepare(QStringLiteral(
+                "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
+                "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, mTtlKngk) "
+                "VALUES (?, ?, 20240415, 1, '株式会社山田商店', 1, '株式会社山田商店', 1, 3, 3000, 300, "
+                "3300)"));
             q.addBindValue(i);
             q.addBindValue(QStringLiteral("S-%1").arg(i, 6, 10, QLatin1Char('0')));
             q.exec();
             for (int n = 1; n <= 3; ++n) {
-                q.prepare(QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, mSry, "
-                                         "cTni, mTnk, mKngk, iTaxKb) VALUES (?, ?, 1, 1, 'ボールペン 黒', 2, '本', 500, 1000, 1)"));
+                q.prepare(QStringLiteral(
+                    "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, mSry, "
+                    "cTni, mTnk, mKngk, iTaxKb) VALUES (?, ?, 1, 1, 'ボールペン 黒', 2, '本', 500, 1000, "
+                    "1)"));
                 q.addBindValue(i);
                 q.addBindValue(n);
                 q.exec();
@@ -96,7 +112,8 @@ Company &company()
 }
 
 // One print run of every slip to `file`; `sheet` sees each requested sheet's fields.
-long printAll(const QString &file, const std::function<void(const QHash<QString, QString> &)> &sheet, QString &err)
+long printAll(
+    const QString &file, const std::function<void(const QHash<QString, QString> &)> &sheet, QString &err)
 {
     TD040Proc proc;
     proc.Init();
@@ -142,35 +159,180 @@ void BM_EnginePdf(benchmark::State &state)
 }
 BENCHMARK(BM_EnginePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_PlainPdf(benchmark::State &state)
+// The sheets of one engine run, as the engine hands them to the helper (not timed).
+bool captureSheets(QList<QHash<QString, QString>> &sheets, QString &err)
 {
-    Company &c = company();
-    // The fields of every sheet, as the engine hands them to the helper (not timed).
+    return printAll(
+               company().dir.filePath(QStringLiteral("capture.pdf")),
+               [&](const QHash<QString, QString> &fields) { sheets.append(fields); }, err)
+        >= 0;
+}
+
+// A bare painter: fonts made once per face, size and weight, the form read as data.
+class PlainSheet
+{
+public:
+    explicit PlainSheet(double k)
+        : m_k(k)
+    {
+    }
+
+    void draw(QPainter &p, const prtform::Form &form, const QHash<QString, QString> &values)
+    {
+        for (int pi = 0; pi < form.parts.size(); ++pi) {
+            const prtform::Part &part = form.parts.at(pi);
+            const prtform::Block &b = form.blocks[part.block];
+            const double ox = part.x, oy = part.y;
+            for (const prtform::Box &box : b.boxes) {
+                const QRectF r = rect(box.rect, ox, oy);
+                if (!box.fill.isEmpty())
+                    p.fillRect(r, QColor(box.fill));
+                if (box.width > 0) {
+                    p.setPen(QPen(Qt::black, box.width * m_k / 10.0));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(r);
+                }
+            }
+            for (const prtform::Rule &r : b.rules) {
+                p.setPen(QPen(Qt::black, r.width * m_k / 10.0));
+                p.drawLine(QPointF((r.x1 + ox) * m_k, (r.y1 + oy) * m_k),
+                    QPointF((r.x2 + ox) * m_k, (r.y2 + oy) * m_k));
+            }
+            p.setPen(Qt::black);
+            for (const prtform::Text &t : b.texts)
+                text(p, rect(t.rect, ox, oy), t.text == QLatin1String("{title}") ? part.title : t.text,
+                    font(t.font, t.size, t.bold), t.align, false);
+            for (const prtform::Field &f : b.fields) {
+                const int rows = f.detail ? form.lines : 1;
+                for (int row = 1; row <= rows; ++row) {
+                    const auto v = values.constFind(
+                        prtfield::Id(pi + 1, f.section, f.detail ? row : f.row, f.group, f.item));
+                    if (v == values.constEnd() || v->isEmpty())
+                        continue;
+                    QRectF r = f.rect;
+                    if (f.detail)
+                        r.translate(0, (row - 1) * b.rowPitch);
+                    text(p, rect(r, ox, oy), *v, font(f.font, f.size, false), f.align, true);
+                }
+            }
+        }
+    }
+
+    // Slip number, customer, total and line texts at fixed places.
+    void drawText(QPainter &p, const QRectF &r, const QString &s)
+    {
+        text(p, rect(r, 0, 0), s, font(QString(), 9, false), prtform::Align::Left, true);
+    }
+
+private:
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+
+    QRectF rect(const QRectF &r, double ox, double oy) const
+    {
+        return QRectF((r.x() + ox) * m_k, (r.y() + oy) * m_k, r.width() * m_k, r.height() * m_k);
+    }
+
+    const Face &font(const QString &name, double points, bool bold)
+    {
+        const auto key = std::make_tuple(name, points, bold);
+        auto it = m_faces.find(key);
+        if (it == m_faces.end()) {
+            QFont f;
+            f.setFamilies(name == QLatin1String("mincho")
+                    ? QStringList { QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"),
+                        QStringLiteral("Noto Serif CJK JP") }
+                    : QStringList { QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
+                        QStringLiteral("Noto Sans CJK JP") });
+            f.setPixelSize(std::max(1, int(points * 254.0 / 72.0 * m_k + 0.5)));
+            f.setBold(bold);
+            f.setStyleStrategy(QFont::PreferOutline);
+            it = m_faces.emplace(key, Face { f, QFontMetricsF(f) }).first;
+        }
+        return it->second;
+    }
+
+    static void text(
+        QPainter &p, QRectF r, const QString &s, const Face &face, prtform::Align align, bool shrink)
+    {
+        if (s.isEmpty())
+            return;
+        const double w = face.metrics.horizontalAdvance(s);
+        if (shrink && r.width() > 0 && w > r.width()) {
+            QFont narrow = face.font;
+            narrow.setStretch(std::max(30, int(100.0 * r.width() / w)));
+            p.setFont(narrow);
+        } else {
+            p.setFont(face.font);
+        }
+        if (r.width() <= 0)
+            r.setWidth(w + 1);
+        const Qt::Alignment h = align == prtform::Align::Right ? Qt::AlignRight
+            : align == prtform::Align::Center                  ? Qt::AlignHCenter
+                                                               : Qt::AlignLeft;
+        p.drawText(r, int(h | Qt::AlignVCenter | Qt::TextDontClip), s);
+    }
+
+    double m_k;
+    std::map<std::tuple<QString, double, bool>, Face> m_faces;
+};
+
+QPdfWriter *newWriter(QPdfWriter &w)
+{
+    w.setResolution(600);
+    w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    return &w;
+}
+
+// The sheets of one engine run (captured before timing) drawn to a PDF by `draw`.
+using DrawSheet = std::function<void(QPainter &, const prtform::Form &, const QHash<QString, QString> &)>;
+void drawSheets(benchmark::State &state, const QString &file, const std::function<DrawSheet()> &newRun)
+{
     QList<QHash<QString, QString>> sheets;
     QString err;
-    if (printAll(c.dir.filePath(QStringLiteral("capture.pdf")),
-            [&](const QHash<QString, QString> &fields) { sheets.append(fields); }, err)
-        < 0) {
+    if (!captureSheets(sheets, err)) {
         state.SkipWithError(qPrintable(err));
         return;
     }
     const auto form = prtform::Load(QStringLiteral("D040A00"), err);
     long pages = 0;
     for (auto _ : state) {
-        QPdfWriter w(c.dir.filePath(QStringLiteral("plain.pdf")));
-        w.setResolution(600);
-        w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        QPainter p(&w);
-        const double k = 600 / 254.0;
+        QPdfWriter w(company().dir.filePath(file));
+        QPainter p(newWriter(w));
+        const DrawSheet draw = newRun();
         for (const auto &values : std::as_const(sheets)) {
             if (pages > 0)
                 w.newPage();
-            prtform::PaintSheet(p, *form, values, k, prtform::BarcodeSetting(), false);
+            draw(p, *form, values);
             ++pages;
         }
         p.end();
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+}
+
+void BM_PainterPdf(benchmark::State &state)
+{
+    // As the print helper draws a job: one font cache for the run.
+    drawSheets(state, QStringLiteral("painter.pdf"), [] {
+        auto fonts = std::make_shared<prtform::FontCache>();
+        return [fonts](QPainter &p, const prtform::Form &form, const QHash<QString, QString> &values) {
+            prtform::PaintSheet(p, form, values, 600 / 254.0, prtform::BarcodeSetting(), false, fonts.get());
+        };
+    });
+}
+BENCHMARK(BM_PainterPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PlainPdf(benchmark::State &state)
+{
+    drawSheets(state, QStringLiteral("plain.pdf"), [] {
+        auto plain = std::make_shared<PlainSheet>(600 / 254.0);
+        return [plain](QPainter &p, const prtform::Form &form, const QHash<QString, QString> &values) {
+            plain->draw(p, form, values);
+        };
+    });
 }
 BENCHMARK(BM_PlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -178,49 +340,42 @@ void BM_PlainPdfSql(benchmark::State &state)
 {
     Company &c = company();
     long pages = 0;
-    QString err;
-    const auto form = prtform::Load(QStringLiteral("D040A00"), err);
     for (auto _ : state) {
         QString error;
         QSqlDatabase db = TDbRegistry::instance().current(&error);
         QSqlQuery q(db);
-        q.exec(QStringLiteral("SELECT h.iUrgEDPNo, h.cUrgDnpyNo, h.cTkskNm, h.mTtlKngk, m.iUrgMsNo, m.cShhnNm, m.mSry, "
-                              "m.mTnk, m.mKngk FROM UrgDnpy h JOIN UrgDnpyMs m ON m.iUrgEDPNo = h.iUrgEDPNo "
-                              "ORDER BY h.iUrgEDPNo, m.iUrgMsNo"));
+        q.exec(QStringLiteral(
+            "SELECT h.iUrgEDPNo, h.cUrgDnpyNo, h.cTkskNm, h.mTtlKngk, m.iUrgMsNo, m.cShhnNm, m.mSry, "
+            "m.mTnk, m.mKngk FROM UrgDnpy h JOIN UrgDnpyMs m ON m.iUrgEDPNo = h.iUrgEDPNo "
+            "ORDER BY h.iUrgEDPNo, m.iUrgMsNo"));
         QPdfWriter w(c.dir.filePath(QStringLiteral("plain.pdf")));
-        w.setResolution(600);
-        w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        QPainter p(&w);
-        const double k = 600 / 254.0;
-        QHash<QString, QString> values;
+        QPainter p(newWriter(w));
+        PlainSheet plain(600 / 254.0);
         int current = 0;
-        const auto flush = [&] {
-            if (values.isEmpty())
-                return;
-            if (pages > 0)
-                w.newPage();
-            prtform::PaintSheet(p, *form, values, k, prtform::BarcodeSetting(), false);
-            values.clear();
-            ++pages;
-        };
         while (q.next()) {
             const int edp = q.value(0).toInt();
             if (edp != current) {
-                flush();
+                if (current != 0)
+                    w.newPage();
                 current = edp;
+                ++pages;
             }
-            for (int part = 1; part <= 3; ++part) {
-                values.insert(prtfield::Id(part, 1, 0, 53, 20001), q.value(1).toString());
-                values.insert(prtfield::Id(part, 1, 0, 1, 80523), q.value(2).toString());
-                values.insert(prtfield::Id(part, 9, 0, 1, 80550), q.value(3).toString());
-                const int row = q.value(4).toInt();
-                values.insert(prtfield::Id(part, 2, row, 1, 1014), q.value(5).toString());
-                values.insert(prtfield::Id(part, 2, row, 1, 1087), q.value(6).toString());
-                values.insert(prtfield::Id(part, 2, row, 51, 1088), q.value(7).toString());
-                values.insert(prtfield::Id(part, 2, row, 1, 80545), q.value(8).toString());
+            // Three parts a sheet, 990 (0.1 mm) apart; header once per slip, a row per line.
+            const int row = q.value(4).toInt();
+            for (int part = 0; part < 3; ++part) {
+                const double y = part * 990.0;
+                if (row == 1) {
+                    plain.drawText(p, QRectF(1400, y + 60, 400, 40), q.value(1).toString());
+                    plain.drawText(p, QRectF(100, y + 200, 800, 50), q.value(2).toString());
+                    plain.drawText(p, QRectF(1600, y + 850, 300, 40), q.value(3).toString());
+                }
+                const double ry = y + 400 + (row - 1) * 50.0;
+                plain.drawText(p, QRectF(100, ry, 700, 40), q.value(5).toString());
+                plain.drawText(p, QRectF(900, ry, 200, 40), q.value(6).toString());
+                plain.drawText(p, QRectF(1150, ry, 250, 40), q.value(7).toString());
+                plain.drawText(p, QRectF(1450, ry, 300, 40), q.value(8).toString());
             }
         }
-        flush();
         p.end();
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);

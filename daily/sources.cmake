@@ -4,6 +4,7 @@ fdk_sources(
   D050wnd.cpp
   D050wnd.h
   DailyLog.h
+  PrintJknCodec.h
   DailyWindows.h
   Dpackmain.cpp
   Dpackmain.h
@@ -14,6 +15,7 @@ fdk_sources(
   SlipCopy.cpp
   SlipCopy.h
   SlipLook.cpp
+  SlipPrintDlg.h
   SlipProcLook.cpp
   SlipWnd.cpp
   SlipWnd.h

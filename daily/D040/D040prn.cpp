@@ -11,6 +11,7 @@
 #include "platform/managers/TFurikomiSetting.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
+#include "platform/print/TPrtSlipReader.h"
 #include "base/Cp932.h"
 #include "platform/managers/TDateHpr.h"
 #include "daily/DailyLog.h"
@@ -20,12 +21,36 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 using namespace d040prn;
+
+namespace
+{
+
+// The sales slip and its lines under the print manager's names.
+std::unique_ptr<TPrtTableReader> salesSlipReader()
+{
+    using L = QLatin1String;
+    TPrtTableReader::Table header { QStringLiteral("UrgDnpy"), QStringLiteral("iUrgEDPNo"),
+        { { L("number"), L("cUrgDnpyNo") }, { L("date"), L("iUrgDnpyDay") },
+            { L("staff"), L("iJshTntshEDPNo") }, { L("shipTo"), L("cHssskNm") },
+            { L("shipDate"), L("iHssYoteiDay") }, { L("payer"), L("iSkyTkskEDPNo") },
+            { L("payerName"), L("cSkyTkskNm") } } };
+    TPrtTableReader::Table lines { QStringLiteral("UrgDnpyMs"), QStringLiteral("iUrgEDPNo"),
+        { { L("line"), L("iUrgMsNo") }, { L("product"), L("iShhnEDPNo") }, { L("name"), L("cShhnNm") },
+            { L("quantity"), L("mSry") }, { L("unit"), L("cTni") }, { L("price"), L("mTnk") },
+            { L("perPack"), L("iHnbIriSu") }, { L("packs"), L("iHakoSu") }, { L("spec"), L("cKikk") },
+            { L("colour"), L("cColor") }, { L("size"), L("cSize") } } };
+    return std::make_unique<TPrtTableReader>(std::move(header), std::move(lines));
+}
+
+} // namespace
 
 TD040Prn::TD040Prn(TD040Proc *proc, HWND window)
     : m_proc(proc)
     , m_window(window)
+    , m_slipReader(salesSlipReader())
     , m_dateHpr(std::make_unique<TDateHpr>())
 {
 }
@@ -179,6 +204,7 @@ bool TD040Prn::InitPrtMgr(TPrtHelper *helper, QString &errText)
             m_mgr.reset();
             return false;
         }
+        m_mgr->SetSlipReader(m_slipReader.get());
     } catch (const std::exception &e) {
         m_mgr.reset();
         errText = QStringLiteral("[SQLEXCEPT]") + QString::fromLocal8Bit(e.what());
@@ -360,7 +386,7 @@ bool TD040Prn::RequestNextData(long page, QString &errText)
 
 bool TD040Prn::CountUpFurikomiPrint(QString &errText)
 {
-    if (!In(formCode(), { "D040N09", "D040G11" }))
+    if (Layout().slip.payment != u"barcode")
         return true;
     if (!m_proc->CountUpPrint(0, 0, errText))
         return false;
@@ -443,62 +469,59 @@ bool TD040Prn::SetSplitPages(QString &errText)
 // ---------------------------------------------------------------------------
 // Form families and pages
 
-short TD040Prn::LayoutKind(const QString &c, short part)
+short TD040Prn::LayoutKind(const prtform::Form &form, short part)
 {
-    if (In(c, { "D040A00", "D040A08" }))
-        return part == 1 ? 0 : part == 2 ? 1 : part == 3 ? 3 : 5;
-    if (In(c, { "D040B00", "D040B08" }))
-        return part == 1 ? 0 : (part == 2 || part == 3) ? 2 : 5;
-    if (In(c, { "D090B00", "D090B08" }))
-        return 2;
-    if (In(c, { "D040C00", "D040C08" }))
-        return (part == 1 || part == 3) ? 3 : part == 2 ? 1 : 5;
-    if (In(c, { "D040D00", "D040D16" }))
-        return part == 1 ? 1 : part == 2 ? 3 : part == 3 ? 4 : 5;
-    if (In(c, { "D040E00", "D040E16" }))
-        return part >= 1 && part <= 3 ? short(part + 2) : 5;
-    if (In(c, { "D040F00", "D040F08" }))
-        return part == 1 ? 1 : part == 2 ? 3 : 5;
-    if (In(c, { "D040G00", "D040G10", "D040G11", "D040G08", "D040H00", "D040H08" }))
-        return part == 1 ? 1 : 5;
-    if (In(c, { "D040N00", "D040N08", "D040N09", "D040O00" }))
-        return 5;
-    return part;
+    static const char *const kinds[] = { "copy", "bill", "receipt", "delivery", "goods" };
+    const QString kind = form.partKind(part);
+    if (kind.isEmpty())
+        return part;
+    for (short k = 0; k < short(std::size(kinds)); ++k)
+        if (kind == QLatin1String(kinds[k]))
+            return k;
+    return 5;
 }
 
 short TD040Prn::GetLayoutKind(short part) const
 {
-    return LayoutKind(formCode(), part);
+    return LayoutKind(Layout(), part);
+}
+
+const prtform::Form &TD040Prn::Layout() const
+{
+    return m_layout.Get(formCode());
 }
 
 bool TD040Prn::isDelivery() const
 {
-    return In(formCode(),
-        { "D040A00", "D040A08", "D040B00", "D040B08", "D040C00", "D040C08", "D040D00", "D040D16", "D040E00",
-            "D040E16", "D040F00", "D040F08", "D040G00", "D040G10", "D040G11", "D040G08", "D040H00", "D090B00",
-            "D090B08", "D040H08" });
+    const QString &style = Layout().slip.style;
+    return style == u"A" || style == u"B" || style == u"C" || style == u"D";
 }
 
 bool TD040Prn::isUnified() const
 {
-    return formCode().contains(QLatin1String("D040I"))
-        || In(formCode(), { "D040J00", "D040K00", "D040L00", "D040M00" });
+    return Layout().slip.style == u"unified";
 }
 
 bool TD040Prn::isPayOnly() const
 {
-    return In(formCode(), { "D040N00", "D040N08", "D040O00" });
+    return !Layout().slip.details;
 }
 
 bool TD040Prn::isOnePagePerSlip() const
 {
-    return In(formCode(), { "D040N00", "D040N08", "D040N09", "D090B00", "D090B08", "D040O00" });
+    return Layout().slip.onePagePerSlip;
+}
+
+bool TD040Prn::isPayPart(short part) const
+{
+    return Layout().partKind(part) == u"pay";
 }
 
 bool TD040Prn::IsTwoUp() const
 {
-    return In(formCode(), { "D040N00", "D040N08", "D040N09", "D040O00" })
-        || (In(formCode(), { "D090B00", "D090B08" }) && m_jkn.ryoshuHikae == 0);
+    using C = prtform::SlipLayout::Consecutive;
+    const C c = Layout().slip.consecutive;
+    return c == C::Always || (c == C::WithoutStub && m_jkn.ryoshuHikae == 0);
 }
 
 int TD040Prn::SheetEntry(long page, short part) const
@@ -645,7 +668,7 @@ bool TD040Prn::SetPageData(long page, QString &errText)
         errText = QStringLiteral("0000E_CANT_READ_USERINFO");
         return false;
     }
-    const bool groupsUsed = !In(formCode(), { "D040N00", "D040N08", "D040N09", "D040O00" });
+    const bool groupsUsed = Layout().slip.style != u"pay";
     const QStringList groups = { QStringLiteral("51"), QStringLiteral("0"), QStringLiteral("52") };
     for (short p = 1; p <= m_report.sPartCount; ++p) {
         const short kind = GetLayoutKind(p);

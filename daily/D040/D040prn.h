@@ -9,13 +9,15 @@
 // continues from), each value under its print field identifier. All print
 // data comes from the logic object's readers.
 //
-// Sheets of the two-up forms (payment slips "D040N00", "D040N08",
-// "D040N09", "D040O00", and the receipts "D090B00" / "D090B08" without
-// their stub) carry consecutive slips: part p of sheet s shows page entry
-// (s - 1) x parts + p, in the header, the detail lines and the footer alike.
+// What each part of a sheet is, and how slips go onto sheets, is the form's
+// (its part kinds and slip layout, platform/print/PrintForm.h). Sheets of a
+// form whose parts carry consecutive slips (the two-up payment slips, the
+// receipts without their stub) show page entry (s - 1) x parts + p in part p
+// of sheet s, in the header, the detail lines and the footer alike.
 
 #include "daily/D040/D040prnjkn.h"
 #include "daily/D040/D040proc.h"
+#include "platform/print/PrintForm.h"
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
 
@@ -30,6 +32,7 @@ class TDateHpr;
 class TPipe;
 class TPrtHelper;
 class TPrtMgr;
+class TPrtTableReader;
 class _CDecimal;
 
 // One page of a run: the slip and its first and last detail line (-1 none).
@@ -82,8 +85,11 @@ public:
     bool UnpackPrntJkn(const QByteArray &blob, QString &errText);
 
     // --- Pages
+    // The layout kind of a part: 0 customer's copy, 1 bill, 2 receipt,
+    // 3 delivery note, 4 goods receipt, 5 no addressee (payment slip, kept
+    // copy); a part the form does not name is numbered by its place.
     short GetLayoutKind(short part) const;
-    static short LayoutKind(const QString &formCode, short part);
+    static short LayoutKind(const prtform::Form &form, short part);
     short MakePageList(QString &errText);
     bool GetPageInfo(short page, StD040PrnPage &entry, QString &errText) const;
     void ClearPageList() { m_pages.clear(); }
@@ -102,7 +108,8 @@ public:
     QString GetAteSakiKsh(short kind, const StPrnUrgDnpyInfo &h);
     QString GetAteSakiFChr(short kind, short spare, const StPrnUrgDnpyInfo &h);
 
-    // Families of the form code of the run.
+    // The form of the run, read by the report's form code (an unknown code reads as an empty form).
+    const prtform::Form &Layout() const;
     bool IsTwoUp() const;
     int SheetEntry(long page, short part) const;
 
@@ -112,15 +119,18 @@ private:
     bool isUnified() const;
     bool isPayOnly() const; // no detail lines and no footer
     bool isOnePagePerSlip() const;
+    bool isPayPart(short part) const;
     void setField(int part, int section, int row, int group, int item, const QString &text);
     bool readHeader(long edp, StPrnUrgDnpyInfo &h, QString &errText);
     void writeDetailLine(short part, int row, short kind, const StPrnUrgDnpyInfo &h,
         const StPrnUrgDnpyMsInfo &m, const StCMP &cmp);
     bool writeTaxLine(short part, int row, long edp, const StCMP &cmp, QString &errText);
-    void setFurikomiData(short part, short row, short kind, const StPrnUrgDnpyInfo &h, const StCMP &cmp,
-        QString &errText);
-    QString partyValue(short kind, const StPrnUrgDnpyInfo &h, const char *tkskColumn, const char *hssskColumn);
-    int party(short kind, const StPrnUrgDnpyInfo &h) const; // 0 customer, 1 billing, 2 ship-to, 3 own, -1 none
+    void setFurikomiData(
+        short part, short row, short kind, const StPrnUrgDnpyInfo &h, const StCMP &cmp, QString &errText);
+    QString partyValue(
+        short kind, const StPrnUrgDnpyInfo &h, const char *tkskColumn, const char *hssskColumn);
+    int party(
+        short kind, const StPrnUrgDnpyInfo &h) const; // 0 customer, 1 billing, 2 ship-to, 3 own, -1 none
     QString dateFull(int ymd, int style);
     QString dateYear(int ymd, int style);
     // Reads of one print run, each done once: a master column by table
@@ -146,6 +156,7 @@ private:
     bool m_split = false;
     TPrtHelper *m_helper = nullptr;
     std::unique_ptr<TPrtMgr> m_mgr;
+    std::unique_ptr<TPrtTableReader> m_slipReader; // the sales slips for the print manager
     QList<StD040PrnPage> m_pages;
     long m_pageCount = 0;
     int16_t m_hakoSu = 0;
@@ -157,4 +168,5 @@ private:
     QList<StPrnUrgDnpyMsInfo> m_lines;
     int m_overflow6 = 0;
     int m_overflow30 = 0;
+    mutable prtform::FormOfCode m_layout; // the form of m_report.cYoshikiCd
 };

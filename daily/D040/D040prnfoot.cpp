@@ -23,7 +23,6 @@ bool TD040Prn::SetFooterData(short part, short row, QString &errText, long page)
         errText = QStringLiteral("0000E_CANT_READ_USERINFO");
         return false;
     }
-    const QString code = formCode();
     // Each part follows its own page entry (two-up sheets carry two slips).
     const int entryNo = SheetEntry(page, part);
     StD040PrnPage cur, next;
@@ -40,16 +39,14 @@ bool TD040Prn::SetFooterData(short part, short row, QString &errText, long page)
     StPrnUrgDnpyInfo h;
     if (!readHeader(cur.lEDPNo, h, errText))
         return false;
-    const auto set = [&](int group, int item, const QString &text) { setField(part, 9, row, group, item, text); };
+    const auto set
+        = [&](int group, int item, const QString &text) { setField(part, 9, row, group, item, text); };
     const auto amount = [&](int item, qint64 units) {
         const QString a = TPrtMgr::EditComma(Yen(units), item);
         set(1, item, a);
         set(2, item, DelComma(a));
     };
-    const bool totals = In(code, { "D040A00", "D040A08", "D040B00", "D040B08", "D090B00", "D090B08", "D040C00",
-        "D040C08", "D040D00", "D040D16", "D040E00", "D040E16", "D040F00", "D040F08", "D040G00", "D040G10", "D040G11",
-        "D040N09", "D040G08", "D040H00", "D040H08" });
-    if (totals) {
+    if (Layout().slip.totals) {
         if (m_jkn.hssskRangai && h.iHssskEDPNo != 0)
             set(1, 80547, QStringLiteral("%1　様納品分").arg(h.cHssskNm));
         const bool shown = kind != 3 || m_jkn.nhnshKngk;
@@ -81,7 +78,9 @@ bool TD040Prn::SetFooterData(short part, short row, QString &errText, long page)
         const QString s = q.toQString(1, ModeOf(m_jkn.sryHsIndex));
         const QString d = s.section(QLatin1Char('.'), 1);
         set(1, 80536, s.section(QLatin1Char('.'), 0, 0));
-        set(2, 80536, d == QLatin1String("0") ? (cmp.iSryZeroDecKb == 1 ? QStringLiteral("0") : QStringLiteral(" ")) : d);
+        set(2, 80536,
+            d == QLatin1String("0") ? (cmp.iSryZeroDecKb == 1 ? QStringLiteral("0") : QStringLiteral(" "))
+                                    : d);
         const int mode = ModeOf(cmp.iHnbHsSyr);
         set(1, 80538, Yen(m_sumKngk, mode));
         set(1, 80539, Yen(m_sumKouri, mode));
@@ -119,13 +118,14 @@ bool TD040Prn::SetFooterData(short part, short row, QString &errText, long page)
     return errText.isEmpty();
 }
 
-void TD040Prn::setFurikomiData(short part, short row, short kind, const StPrnUrgDnpyInfo &h, const StCMP &cmp,
-    QString &errText)
+void TD040Prn::setFurikomiData(
+    short part, short row, short kind, const StPrnUrgDnpyInfo &h, const StCMP &cmp, QString &errText)
 {
-    const QString code = formCode();
-    const bool agency = In(code, { "D040N08", "D040N09", "D040G10", "D040G11" });
-    const bool barcodeForm = In(code, { "D040N09", "D040G11" });
-    const auto set = [&](int group, int item, const QString &text) { setField(part, 1, row, group, item, text); };
+    const QString &payment = Layout().slip.payment;
+    const bool agency = payment == u"agency" || payment == u"barcode";
+    const bool barcodeForm = payment == u"barcode";
+    const auto set
+        = [&](int group, int item, const QString &text) { setField(part, 1, row, group, item, text); };
     if (!m_jkn.prtDnpyNo)
         set(53, 20001, QString());
     const bool noApproval = m_jkn.shiseiNo1.isEmpty() || m_jkn.shiseiNo2.isEmpty();
@@ -243,8 +243,9 @@ void TD040Prn::setFurikomiData(short part, short row, short kind, const StPrnUrg
             int kakunin = 0;
             int routing5 = 0;
             if (barcodeForm) {
-                const QString bar = TFurikomiCode::MakeConveniBarcode(fs.barcodeRoutingCode, company, h.iSkyTkskEDPNo,
-                    dataId, slipNo, h.iUrgDnpyNInt2, int(deadline(1000000)), amount, m_jkn.inshiKijun);
+                const QString bar
+                    = TFurikomiCode::MakeConveniBarcode(fs.barcodeRoutingCode, company, h.iSkyTkskEDPNo,
+                        dataId, slipNo, h.iUrgDnpyNInt2, int(deadline(1000000)), amount, m_jkn.inshiKijun);
                 if (amount < 300000) {
                     set(1, 99040, bar);
                 } else {
@@ -269,7 +270,8 @@ void TD040Prn::setFurikomiData(short part, short row, short kind, const StPrnUrg
                 set(3, 99023, QStringLiteral("②"));
                 set(3, 99024, QStringLiteral("③"));
                 set(3, 99025, QStringLiteral("④"));
-                region = o.line1.mid(6, 6) + QString::asprintf("%02d", int(h.iSkyTkskEDPNo % 100)) + o.line2.mid(3, 9);
+                region = o.line1.mid(6, 6) + QString::asprintf("%02d", int(h.iSkyTkskEDPNo % 100))
+                    + o.line2.mid(3, 9);
             }
             set(1, 99021, TPrtMgr::EditComma(QString::number(amount), 0));
             set(1, 99033, TPrtMgr::EditComma(Yen(h.mZnkTaxTtl + h.mZkmTaxTtl + h.mChsTaxTtl), 0));
@@ -342,7 +344,9 @@ void TD040Prn::setFurikomiData(short part, short row, short kind, const StPrnUrg
             set(k + 1, 80480, m_jkn.tsushin[size_t(k)]);
         if (m_jkn.prtShrKigen && h.iKshDayShmkr > 0 && m_jkn.shrKigenIndex != 2) {
             set(1, 80489, QStringLiteral("お支払期限"));
-            const int d = m_jkn.shrKigenIndex == 0 ? h.iKshDayShmkr : m_jkn.shrKigenIndex == 1 ? m_jkn.shrKigenDay : 0;
+            const int d = m_jkn.shrKigenIndex == 0 ? h.iKshDayShmkr
+                : m_jkn.shrKigenIndex == 1         ? m_jkn.shrKigenDay
+                                                   : 0;
             set(1, 20010, d > 0 && d != 99999999 ? dateText(d) : QString());
         }
     }

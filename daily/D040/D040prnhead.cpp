@@ -195,7 +195,7 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
         errText = QStringLiteral("0000E_CANT_READ_USERINFO");
         return false;
     }
-    const QString code = formCode();
+    const prtform::SlipLayout &slip = Layout().slip;
     const int entryNo = SheetEntry(page, part);
     StD040PrnPage cur, next;
     QString err;
@@ -205,11 +205,13 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
         if (!GetPageInfo(short(entryNo + 1), next, err))
             return true;
     }
-    const bool gh = In(code, { "D040G00", "D040G10", "D040G11", "D040G08", "D040H00", "D040H08" });
+    // A payment slip beside a slip that goes on to the next page is left blank.
+    const bool payPart = isPayPart(part);
+    const bool agency = slip.payment == u"agency" || slip.payment == u"barcode";
     const auto set
         = [&](int group, int item, const QString &text) { setField(part, 1, row, group, item, text); };
-    if (kind == 5 && gh && next.lEDPNo == cur.lEDPNo) {
-        if (In(code, { "D040G10", "D040G11" }))
+    if (payPart && next.lEDPNo == cur.lEDPNo) {
+        if (agency)
             for (int item = 80466; item <= 80473; ++item) {
                 set(1, item, QStringLiteral("*"));
                 set(2, item, QStringLiteral("*"));
@@ -219,11 +221,10 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
     StPrnUrgDnpyInfo h;
     if (!readHeader(cur.lEDPNo, h, errText))
         return false;
-    const bool payFamily = In(code, { "D040N00", "D040N08", "D040N09", "D040O00" }) || (gh && kind == 5);
+    const bool payOnly = slip.style == u"pay";
     const QStringList g51 = { QStringLiteral("51") };
     if (m_jkn.jshInfo && !m_mgr->PrintHeader(1, QString(), QString(), row, part, &g51, errText))
         return false;
-    const bool payOnly = In(code, { "D040N00", "D040N08", "D040N09", "D040O00" });
     if (!payOnly && !isUnified() && m_jkn.jshInfo && m_jkn.jshKouzaEDPNo != 0) {
         long edp = m_jkn.jshKouzaEDPNo;
         const QString id = QStringLiteral("K%1").arg(edp);
@@ -244,7 +245,7 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
             return false;
     }
     QStringList g19;
-    if (payFamily)
+    if (payPart)
         g19 = { "53", "0", "0", "0", "0", "0", "0", "0", "0", "55" };
     else if (isUnified())
         g19 = { "52", "53", "0", "0", "0", "0", "0", "0", "55", "54" };
@@ -253,10 +254,10 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
     if (!m_mgr->PrintHeader(19, QString::number(h.iUrgEDPNo), QString(), row, part, &g19, errText))
         return false;
 
-    const bool famA = In(code, { "D040A00", "D040A08" });
-    const bool famB = In(code, { "D040B00", "D040B08", "D090B00", "D090B08" });
-    const bool famC = In(code, { "D040C00", "D040C08", "D040F00", "D040F08" }) || (gh && kind != 5);
-    const bool famD = In(code, { "D040D00", "D040D16", "D040E00", "D040E16" });
+    const bool famA = !payPart && slip.style == u"A";
+    const bool famB = !payPart && slip.style == u"B";
+    const bool famC = !payPart && slip.style == u"C";
+    const bool famD = !payPart && slip.style == u"D";
     if (famA || famB || famC || famD) {
         StATESAKIINFO a;
         a.cPostNo = GetAteSakiAddress(kind, 0, h, cmp);
@@ -378,7 +379,7 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
         if (famC) {
             ownNames();
             ownTel();
-            if (!In(code, { "D040C00", "D040C08" }))
+            if (slip.shipNote)
                 shipNote();
         } else {
             if (kind == 4) {
@@ -465,9 +466,9 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
         set(1, 13038, tp.first);
         set(2, 13038, tp.second);
     }
-    if (payFamily)
+    if (payPart)
         setFurikomiData(part, row, kind, h, cmp, errText);
-    if (In(code, { "D090B00", "D090B08" })) {
+    if (slip.stub) {
         if (m_jkn.dnpyNo)
             set(1, 80574, h.cUrgDnpyNo);
         if (m_jkn.ryoshuHikae)
@@ -475,7 +476,7 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
         if (!m_jkn.ryoshuHikae || part != 1)
             set(1, 99022, QStringLiteral("収入印紙"));
     }
-    if (In(code, { "D040N08", "D040N09", "D040G10", "D040G11" }) && m_jkn.noIraininAddr) {
+    if (agency && m_jkn.noIraininAddr) {
         set(55, 1002, QString());
         set(55, 13007, m_jkn.address1);
         set(55, 13008, m_jkn.address2);

@@ -1,34 +1,17 @@
 #include "daily/D040/D040prnjkn.h"
 
-#include "platform/managers/PrintJknBlob.h"
-#include "base/Cp932.h"
+#include "daily/PrintJknCodec.h"
 
 #include <QByteArray>
-
-#include <variant>
 
 namespace
 {
 
-using Flag = uint8_t StD040PrntJkn::*;
-using I16 = int16_t StD040PrntJkn::*;
-using I32 = int32_t StD040PrntJkn::*;
-struct Txt {
-    QString StD040PrntJkn::*member;
-    int width; // with the terminating zero
-};
-struct Tsushin {
-    int index;
-};
-struct FormNo {};
-using Target = std::variant<Flag, I16, I32, Txt, Tsushin, FormNo>;
-
-struct Key {
-    const char *key;
-    Target target;
-};
-
 using R = StD040PrntJkn;
+using Txt = jkncodec::Text<R>;
+using jkncodec::Slot;
+using FormNo = jkncodec::ReportNo;
+using Key = jkncodec::Key<R>;
 
 // clang-format off
 const Key kKeys[] = {
@@ -85,9 +68,9 @@ const Key kKeys[] = {
     { "伝票番号を印刷するChBox", &R::prtDnpyNo },
     { "印刷日付を印刷するChBox", &R::prtDate },
     { "通信欄を印刷するChBox", &R::prtTsushin },
-    { "通信欄1", Tsushin { 0 } }, { "通信欄2", Tsushin { 1 } }, { "通信欄3", Tsushin { 2 } },
-    { "通信欄4", Tsushin { 3 } }, { "通信欄5", Tsushin { 4 } }, { "通信欄6", Tsushin { 5 } },
-    { "通信欄7", Tsushin { 6 } },
+    { "通信欄1", Slot { 0, 61 } }, { "通信欄2", Slot { 1, 61 } }, { "通信欄3", Slot { 2, 61 } },
+    { "通信欄4", Slot { 3, 61 } }, { "通信欄5", Slot { 4, 61 } }, { "通信欄6", Slot { 5, 61 } },
+    { "通信欄7", Slot { 6, 61 } },
     { "支払期限を印刷するChBox", &R::prtShrKigen },
     { "支払期限の選択Index", &R::shrKigenIndex },
     { "支払期限日付", &R::shrKigenDay },
@@ -109,17 +92,12 @@ const Key kKeys[] = {
 // clang-format on
 static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == 77);
 
-QString fit(const QString &text, int width)
+QString &tsushin(R &r, int index)
 {
-    return cp932::cut(text, width - 1);
+    return r.tsushin[size_t(index)];
 }
 
-template <class... Ts>
-struct Overload : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overload(Ts...) -> Overload<Ts...>;
+const jkncodec::Table<R> kTable { kKeys, &tsushin };
 
 } // namespace
 
@@ -128,27 +106,11 @@ namespace d040jkn
 
 QByteArray Pack(const StD040PrntJkn &rec, int32_t formNo)
 {
-    prtjkn::Writer w;
-    for (const Key &k : kKeys) {
-        const QString key = QString::fromUtf8(k.key);
-        std::visit(Overload {
-                       [&](Flag m) { w.addInt(key, rec.*m ? 1 : 0); },
-                       [&](I16 m) { w.addInt(key, int32_t(rec.*m)); },
-                       [&](I32 m) { w.addInt(key, rec.*m); },
-                       [&](Txt t) { w.addText(key, fit(rec.*(t.member), t.width)); },
-                       [&](Tsushin t) { w.addText(key, fit(rec.tsushin[size_t(t.index)], 61)); },
-                       [&](FormNo) { w.addInt(key, formNo); },
-                   },
-            k.target);
-    }
-    return w.finish();
+    return jkncodec::Pack(kTable, rec, formNo);
 }
 
 bool Unpack(const QByteArray &blob, StD040PrntJkn &rec, int32_t &formNo, QString &error)
 {
-    const auto items = prtjkn::Read(blob, error);
-    if (!items)
-        return false;
     StD040PrntJkn r = rec;
     // Keys that came later into the format start from their defaults.
     r.shrKigenIndex = 0;
@@ -164,56 +126,15 @@ bool Unpack(const QByteArray &blob, StD040PrntJkn &rec, int32_t &formNo, QString
     r.kyushi.clear();
     r.toner.clear();
     r.dataId.clear();
-    int32_t number = formNo;
-    for (const Key &k : kKeys) {
-        const prtjkn::Item *it = prtjkn::Find(*items, QString::fromUtf8(k.key));
-        const bool isInt = it && it->type == prtjkn::kInt;
-        QString text;
-        if (it && it->type == prtjkn::kText) {
-            bool valid = true;
-            text = cp932::decode(it->text, &valid);
-            // A broken byte reads as '?', which saves back as it reads.
-            if (!valid)
-                text.replace(QChar::ReplacementCharacter, QLatin1Char('?'));
-        }
-        std::visit(Overload {
-                       [&](Flag m) {
-                           if (isInt)
-                               r.*m = it->value != 0 ? 1 : 0;
-                       },
-                       [&](I16 m) {
-                           if (isInt)
-                               r.*m = int16_t(it->value & 0xFFFF);
-                       },
-                       [&](I32 m) {
-                           if (isInt)
-                               r.*m = it->value;
-                       },
-                       [&](Txt t) { r.*(t.member) = fit(text, t.width); },
-                       [&](Tsushin t) { r.tsushin[size_t(t.index)] = fit(text, 61); },
-                       [&](FormNo) {
-                           if (isInt)
-                               number = it->value;
-                       },
-                   },
-            k.target);
-    }
+    if (!jkncodec::Unpack(kTable, blob, r, formNo, error))
+        return false;
     rec = r;
-    formNo = number;
     return true;
 }
 
 int TextLimit(const QString &key)
 {
-    for (const Key &k : kKeys) {
-        if (QString::fromUtf8(k.key) != key)
-            continue;
-        if (auto *t = std::get_if<Txt>(&k.target))
-            return t->width - 1;
-        if (std::holds_alternative<Tsushin>(k.target))
-            return 60;
-    }
-    return 0;
+    return jkncodec::TextLimit(kTable, key);
 }
 
 } // namespace d040jkn

@@ -131,8 +131,7 @@ void TD040WndFrm::F8_Proc()
     if (result == mrOk) {
         m_printMode = dlg->OutputMode();
         m_pdfSend = dlg->SendFlag();
-        const QString form = prn->ReportInfo().cYoshikiCd.trimmed();
-        if (form == u"D040N09" || form == u"D040G11")
+        if (prn->Layout().slip.payment == u"barcode")
             proc->WriteEanSetting(prn->Jkn().moduleWidth, prn->Jkn().moduleAdj);
         m_pdfFile = dlg->PdfFileName();
         m_splitFiles.clear();

@@ -113,20 +113,35 @@ bool parseBlock(const QJsonObject &o, Block &b, QString &error)
     return true;
 }
 
-// k: device dots per 0.1 mm.
-QFont fontFor(const QString &name, double points, double k, bool bold = false)
+bool parseSlip(const QJsonObject &o, SlipLayout &s, QString &error)
 {
-    QFont f;
-    if (name == QLatin1String("ocr"))
-        f.setFamily(QStringLiteral("OCR B"));
-    else if (name == QLatin1String("mincho"))
-        f.setFamilies({ QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"), QStringLiteral("Noto Serif CJK JP") });
-    else
-        f.setFamilies({ QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP") });
-    f.setPixelSize(std::max(1, int(points * 254.0 / 72.0 * k + 0.5)));
-    f.setBold(bold);
-    f.setStyleStrategy(QFont::PreferOutline);
-    return f;
+    s.style = o.value(QLatin1String("style")).toString();
+    const QString pagination = o.value(QLatin1String("pagination")).toString();
+    const QString consecutive = o.value(QLatin1String("consecutive")).toString();
+    s.payment = o.value(QLatin1String("payment")).toString();
+    s.details = o.value(QLatin1String("details")).toBool(true);
+    s.totals = o.value(QLatin1String("totals")).toBool(false);
+    s.stub = o.value(QLatin1String("stub")).toBool(false);
+    s.shipNote = o.value(QLatin1String("shipNote")).toBool(true);
+    s.onePagePerSlip = pagination == QLatin1String("slip");
+    s.consecutive = consecutive == QLatin1String("always") ? SlipLayout::Consecutive::Always
+        : consecutive == QLatin1String("withoutStub")      ? SlipLayout::Consecutive::WithoutStub
+                                                           : SlipLayout::Consecutive::No;
+    // A misspelt value would silently print another layout.
+    if ((!pagination.isEmpty() && !s.onePagePerSlip && pagination != QLatin1String("lines"))
+        || (!consecutive.isEmpty() && s.consecutive == SlipLayout::Consecutive::No
+            && consecutive != QLatin1String("no"))
+        || !(s.payment.isEmpty() || s.payment == QLatin1String("postal")
+            || s.payment == QLatin1String("agency") || s.payment == QLatin1String("barcode"))) {
+        error = QStringLiteral("slip layout: unknown value");
+        return false;
+    }
+    return true;
+}
+
+int pixelSize(double points, double k)
+{
+    return std::max(1, int(points * 254.0 / 72.0 * k + 0.5));
 }
 
 QRectF scaled(const QRectF &r, double ox, double oy, double k)
@@ -134,22 +149,25 @@ QRectF scaled(const QRectF &r, double ox, double oy, double k)
     return QRectF((r.x() + ox) * k, (r.y() + oy) * k, r.width() * k, r.height() * k);
 }
 
-void drawText(QPainter &p, const QRectF &r, const QString &text, const QFont &font, Align align, bool shrink)
+void drawText(
+    QPainter &p, const QRectF &r, const QString &text, const FontCache::Face &face, Align align, bool shrink)
 {
     if (text.isEmpty())
         return;
-    QFont f = font;
-    const QFontMetricsF fm(f);
-    const double w = fm.horizontalAdvance(text);
-    if (shrink && r.width() > 0 && w > r.width())
-        f.setStretch(std::max(30, int(100.0 * r.width() / w)));
-    p.setFont(f);
+    const double w = face.metrics.horizontalAdvance(text);
+    if (shrink && r.width() > 0 && w > r.width()) {
+        QFont narrow = face.font;
+        narrow.setStretch(std::max(30, int(100.0 * r.width() / w)));
+        p.setFont(narrow);
+    } else {
+        p.setFont(face.font);
+    }
     const Qt::Alignment h = align == Align::Right ? Qt::AlignRight
         : align == Align::Center                  ? Qt::AlignHCenter
                                                   : Qt::AlignLeft;
     QRectF box = r;
     if (box.width() <= 0)
-        box.setWidth(fm.horizontalAdvance(text) + 1);
+        box.setWidth(w + 1);
     p.drawText(box, int(h | Qt::AlignVCenter | Qt::TextDontClip), text);
 }
 
@@ -178,6 +196,8 @@ std::optional<Form> Parse(const QByteArray &json, QString &error)
             = QRectF(r.at(0).toDouble(), r.at(1).toDouble(), r.at(2).toDouble(), r.at(3).toDouble());
     for (const QJsonValue &v : o.value(QLatin1String("functions")).toArray())
         form.functions << v.toString();
+    if (!parseSlip(o.value(QLatin1String("slip")).toObject(), form.slip, error))
+        return std::nullopt;
     if (form.code.isEmpty() || form.width <= 0 || form.height <= 0 || form.lines < 0 || form.lines > 99) {
         error = QStringLiteral("form header incomplete");
         return std::nullopt;
@@ -192,7 +212,8 @@ std::optional<Form> Parse(const QByteArray &json, QString &error)
     for (const QJsonValue &v : o.value(QLatin1String("parts")).toArray()) {
         const QJsonObject t = v.toObject();
         Part part { t.value(QLatin1String("x")).toDouble(), t.value(QLatin1String("y")).toDouble(),
-            t.value(QLatin1String("block")).toString(), t.value(QLatin1String("title")).toString() };
+            t.value(QLatin1String("block")).toString(), t.value(QLatin1String("title")).toString(),
+            t.value(QLatin1String("kind")).toString() };
         if (!form.blocks.contains(part.block)) {
             error = QStringLiteral("part uses unknown block %1").arg(part.block);
             return std::nullopt;
@@ -204,6 +225,34 @@ std::optional<Form> Parse(const QByteArray &json, QString &error)
         return std::nullopt;
     }
     return form;
+}
+
+const FontCache::Face &FontCache::Get(const QString &name, double points, double k, bool bold)
+{
+    const quint64 face = name == QLatin1String("ocr") ? 1 : name == QLatin1String("mincho") ? 2 : 0;
+    const int pixels = pixelSize(points, k);
+    const quint64 key = face << 40 | quint64(bold ? 1 : 0) << 32 | quint64(quint32(pixels));
+    auto it = m_faces.find(key);
+    if (it != m_faces.end())
+        return it->second;
+    QFont f;
+    if (face == 1)
+        f.setFamily(QStringLiteral("OCR B"));
+    else if (face == 2)
+        f.setFamilies({ QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"),
+            QStringLiteral("Noto Serif CJK JP") });
+    else
+        f.setFamilies({ QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
+            QStringLiteral("Noto Sans CJK JP") });
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::PreferOutline);
+    return m_faces.emplace(key, Face { f, QFontMetricsF(f) }).first->second;
+}
+
+bool Form::hasPartKind(const QString &kind) const
+{
+    return std::any_of(parts.cbegin(), parts.cend(), [&](const Part &p) { return p.kind == kind; });
 }
 
 static QStringList formFolders()
@@ -233,6 +282,19 @@ std::optional<Form> Load(const QString &code, QString &error)
     return std::nullopt;
 }
 
+const Form &FormOfCode::Get(const QString &code)
+{
+    const QString c = code.trimmed();
+    if (m_read && m_form.code == c)
+        return m_form;
+    m_error.clear();
+    auto form = Load(c, m_error);
+    m_form = form ? std::move(*form) : Form();
+    m_form.code = c;
+    m_read = true;
+    return m_form;
+}
+
 QList<Form> ListForFunction(const QString &functionCode)
 {
     QList<Form> out;
@@ -248,20 +310,24 @@ QList<Form> ListForFunction(const QString &functionCode)
             if (!f)
                 continue;
             const bool listed = functionCode.isEmpty()
-                || (f->functions.isEmpty() ? code.startsWith(functionCode) : f->functions.contains(functionCode));
+                || (f->functions.isEmpty() ? code.startsWith(functionCode)
+                                           : f->functions.contains(functionCode));
             if (listed) {
                 seen << code;
                 out.append(*f);
             }
         }
     }
-    std::stable_sort(out.begin(), out.end(), [](const Form &a, const Form &b) { return a.number < b.number; });
+    std::stable_sort(
+        out.begin(), out.end(), [](const Form &a, const Form &b) { return a.number < b.number; });
     return out;
 }
 
 void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &values, double k,
-    const BarcodeSetting &barcode, bool sample)
+    const BarcodeSetting &barcode, bool sample, FontCache *fonts)
 {
+    FontCache own;
+    FontCache &faces = fonts ? *fonts : own;
     p.save();
     for (int pi = 0; pi < form.parts.size(); ++pi) {
         const Part &part = form.parts.at(pi);
@@ -284,7 +350,8 @@ void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &va
         p.setPen(Qt::black);
         for (const Text &t : b.texts) {
             const QString text = t.text == QLatin1String("{title}") ? part.title : t.text;
-            drawText(p, scaled(t.rect, ox, oy, k), text, fontFor(t.font, t.size, k, t.bold), t.align, false);
+            drawText(
+                p, scaled(t.rect, ox, oy, k), text, faces.Get(t.font, t.size, k, t.bold), t.align, false);
         }
         for (const Field &f : b.fields) {
             const int rows = f.detail ? form.lines : 1;
@@ -298,18 +365,20 @@ void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &va
                     r.translate(0, (row - 1) * b.rowPitch);
                 const QRectF dr = scaled(r, ox, oy, k);
                 if (f.kind == FieldKind::Gs1_128) {
-                    barcode::PaintGs1_128(p, dr, *v, barcode.moduleWidth / 10.0 * k, barcode.adjustment, k * 10.0);
+                    barcode::PaintGs1_128(
+                        p, dr, *v, barcode.moduleWidth / 10.0 * k, barcode.adjustment, k * 10.0);
                     continue;
                 }
-                drawText(p, dr, *v, fontFor(f.kind == FieldKind::Ocr ? QStringLiteral("ocr") : f.font, f.size, k),
-                    f.align, f.kind != FieldKind::Ocr);
+                drawText(p, dr, *v,
+                    faces.Get(f.kind == FieldKind::Ocr ? QStringLiteral("ocr") : f.font, f.size, k), f.align,
+                    f.kind != FieldKind::Ocr);
             }
         }
-        if (sample && !form.sampleNote.isEmpty() && part.block.startsWith(QLatin1String("pay"))) {
+        if (sample && !form.sampleNote.isEmpty() && part.kind == QLatin1String("pay")) {
             p.save();
             p.setPen(QColor(200, 0, 0));
-            drawText(p, scaled(form.sampleRect, ox, oy, k), form.sampleNote, fontFor(QString(), 10, k, true),
-                Align::Left, true);
+            drawText(p, scaled(form.sampleRect, ox, oy, k), form.sampleNote,
+                faces.Get(QString(), 10, k, true), Align::Left, true);
             p.restore();
         }
     }

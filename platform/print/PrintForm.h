@@ -11,7 +11,14 @@
 //
 // Field kinds: "text" (default), "ocr" (OCR-B), "gs1-128" (barcode of the
 // field's digits, application identifier 91 in front).
+//
+// What the sheet is to the printing function is in the form too, so that a
+// new form is a new file: each part's "kind" (what that part of the sheet is:
+// "copy", "bill", "receipt", "delivery", "goods", "kept", "pay"; none: the
+// part is numbered by its place) and a "slip" block (SlipLayout below).
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QList>
 #include <QRectF>
@@ -19,6 +26,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <unordered_map>
 
 class QPainter;
 
@@ -74,6 +82,26 @@ struct Part {
     double x = 0, y = 0;
     QString block;
     QString title; // drawn by texts whose text is "{title}"
+    QString kind; // what this part of the sheet is ("pay": a payment slip); empty: none named
+};
+
+// How a printing function lays slips onto the form's sheets.
+struct SlipLayout {
+    enum class Consecutive { No, Always, WithoutStub };
+    // The header and line layout the function fills ("A", "B", "C", "D",
+    // "unified", "pay"; each function knows its own styles).
+    QString style;
+    bool onePagePerSlip = false; // "pagination": "slip" (else slips are cut by detail lines)
+    // The parts of a sheet carry consecutive slips rather than copies of one
+    // ("withoutStub": only while the kept stub is not printed).
+    Consecutive consecutive = Consecutive::No;
+    bool details = true; // detail lines and footer are printed
+    bool totals = false; // the footer carries the slip's totals
+    QString payment; // payment slip kind: "postal", "agency", "barcode"; empty: none
+    bool stub = false; // a receipt with a kept stub ("控") to choose
+    bool shipNote = true; // the ship-to note in the header
+
+    bool operator==(const SlipLayout &) const = default;
 };
 
 struct Form {
@@ -85,11 +113,15 @@ struct Form {
     int lines = 0;
     QList<Part> parts;
     QHash<QString, Block> blocks;
+    SlipLayout slip;
     QStringList functions; // function codes whose form lists show it (empty: its own code's)
     QString sampleNote; // drawn on a payment slip while its settings are the samples
     QRectF sampleRect { 570, 2, 700, 36 }; // where, from the payment slip's origin
 
     int partCount() const { return int(parts.size()); }
+    // The kind of part n (1-based); empty outside the form.
+    QString partKind(int n) const { return n >= 1 && n <= parts.size() ? parts.at(n - 1).kind : QString(); }
+    bool hasPartKind(const QString &kind) const;
 };
 
 // Barcode settings of the payment slips (EanSetting.ini).
@@ -105,10 +137,42 @@ std::optional<Form> Load(const QString &code, QString &error);
 // Every form of a function code ("D040", "D090"), by form number.
 QList<Form> ListForFunction(const QString &functionCode);
 
+// The form of a code, read when the code changes; a code without a readable
+// form gives an empty form (no parts, default slip layout) and its error.
+class FormOfCode
+{
+public:
+    const Form &Get(const QString &code);
+    const QString &Error() const { return m_error; }
+
+private:
+    Form m_form;
+    bool m_read = false;
+    QString m_error;
+};
+
+// The fonts of the forms with their metrics, made once per face, pixel size
+// and weight: a print run draws thousands of texts in a handful of fonts.
+class FontCache
+{
+public:
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    // name: "gothic" (also empty), "mincho", "ocr"; k: device dots per 0.1 mm.
+    const Face &Get(const QString &name, double points, double k, bool bold = false);
+    int size() const { return int(m_faces.size()); }
+
+private:
+    std::unordered_map<quint64, Face> m_faces;
+};
+
 // Paints one sheet: the fixed drawing of every part and the values of the
 // fields present in `values` (print field identifier -> text). The painter
-// draws in device pixels; dotsPerMm converts.
+// draws in device pixels; dotsPerMm converts. A print run passes its font
+// cache; without one the sheet makes its own.
 void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &values, double dotsPerTenthMm,
-    const BarcodeSetting &barcode, bool sample);
+    const BarcodeSetting &barcode, bool sample, FontCache *fonts = nullptr);
 
 } // namespace prtform

@@ -121,7 +121,8 @@ void TPrtHelper::DisconnectPrtBase()
     m_pending = false;
 }
 
-int TPrtHelper::GetReportsInfoList(const QString &functionCode, long &count, QList<tagStREPORTINFO> &list, int, int)
+int TPrtHelper::GetReportsInfoList(
+    const QString &functionCode, long &count, QList<tagStREPORTINFO> &list, int, int)
 {
     const QList<prtform::Form> forms = prtform::ListForFunction(functionCode.trimmed());
     for (const prtform::Form &f : forms) {
@@ -198,7 +199,7 @@ void TPrtHelper::SetFormName(const QString &name)
         m_formName = name;
 }
 
-void TPrtHelper::SetFieldAttr(const tagPFONTINFO &) {}
+void TPrtHelper::SetFieldAttr(const tagPFONTINFO &) { }
 
 int TPrtHelper::SetFieldData(const QString &fieldId, const QString &text)
 {
@@ -281,7 +282,7 @@ bool TPrtHelper::renderSheet(QPainter &p, QPagedPaintDevice &dev, bool first)
     if (!first && !dev.newPage())
         return false;
     const double dotsPerMm = dev.logicalDpiX() / 25.4;
-    prtform::PaintSheet(p, *m_form, m_page, dotsPerMm / 10.0, m_barcode, m_sample);
+    prtform::PaintSheet(p, *m_form, m_page, dotsPerMm / 10.0, m_barcode, m_sample, &m_fonts);
     return true;
 }
 

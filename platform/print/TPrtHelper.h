@@ -72,7 +72,7 @@ public:
     void SetSplitPdf(int flag) { m_split = flag != 0; }
 
     // Printer settings of the prepared form; OnEndOfSetParams of the pipe reports the end.
-    void SetActive() {}
+    void SetActive() { }
     int StartSetParams(int, int);
     int SaveIniFile(long formNo);
     int GetTypeAndPrinter(int kind, QString &text, QString &printer);
@@ -145,6 +145,7 @@ private:
     int m_autoTask = 0;
     QString m_lastError;
     prtform::BarcodeSetting m_barcode;
+    prtform::FontCache m_fonts; // kept across jobs and preview repaints
     bool m_sample = false;
     QPointer<QWidget> m_preview;
 };

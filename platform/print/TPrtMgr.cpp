@@ -5,6 +5,7 @@
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/print/TPrtHelper.h"
+#include "platform/print/TPrtSlipReader.h"
 #include "platform/managers/TDateHpr.h"
 
 #include <QDate>
@@ -47,6 +48,7 @@ bool TPrtMgr::LoadCache(const QStringList &kinds, QString &errText)
 void TPrtMgr::ClearCache()
 {
     m_cache.clear();
+    m_slips.clear();
     m_linesOf = 0;
     m_lineRows.clear();
 }
@@ -81,13 +83,12 @@ void TPrtMgr::set(int part, int section, int row, int group, int item, const QSt
 bool TPrtMgr::readRow(const QString &table, const QStringList &columns, const QString &where,
     const QVariantList &values, Row &row, QString &errText)
 {
-    const QString key = table + QLatin1Char('|') + where + QLatin1Char('|')
-        + [&] {
-              QStringList v;
-              for (const QVariant &x : values)
-                  v << x.toString();
-              return v.join(QLatin1Char(','));
-          }();
+    const QString key = table + QLatin1Char('|') + where + QLatin1Char('|') + [&] {
+        QStringList v;
+        for (const QVariant &x : values)
+            v << x.toString();
+        return v.join(QLatin1Char(','));
+    }();
     auto hit = m_cache.constFind(key);
     if (hit != m_cache.constEnd()) {
         row = *hit;
@@ -133,7 +134,8 @@ bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row
         }
         m_dateStyle = cmp.iDayHyjKb;
         if (g.contains(QStringLiteral("51"))) {
-            set(part, 1, row, 51, 1002, cmp.cPostNo.trimmed().isEmpty() ? QString() : QStringLiteral("〒") + cmp.cPostNo.trimmed());
+            set(part, 1, row, 51, 1002,
+                cmp.cPostNo.trimmed().isEmpty() ? QString() : QStringLiteral("〒") + cmp.cPostNo.trimmed());
             set(part, 1, row, 51, 3005, cmp.cAddress1.trimmed());
             set(part, 1, row, 51, 3006, cmp.cAddress2.trimmed());
         }
@@ -141,21 +143,28 @@ bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row
     }
     if (kind == 2) {
         Row r;
-        if (!readRow(QStringLiteral("JshKouza"), { QStringLiteral("iBankShtnEDPNo"), QStringLiteral("iKouzaShbts"),
-                         QStringLiteral("cKouzaNo"), QStringLiteral("cKouzaMeigi") },
+        if (!readRow(QStringLiteral("JshKouza"),
+                { QStringLiteral("iBankShtnEDPNo"), QStringLiteral("iKouzaShbts"), QStringLiteral("cKouzaNo"),
+                    QStringLiteral("cKouzaMeigi") },
                 QStringLiteral("iJshKouzaCd = ?"), { key.trimmed().toInt() }, r, errText))
             return false;
         Row shtn, bank;
-        if (!readRow(QStringLiteral("BankShtn"), { QStringLiteral("iBankEDPNo"), QStringLiteral("cBankShtnNm") },
-                QStringLiteral("iBankShtnEDPNo = ?"), { r.value(QStringLiteral("iBankShtnEDPNo")).toInt() }, shtn, errText)
-            || !readRow(QStringLiteral("Bank"), { QStringLiteral("cBankNm") }, QStringLiteral("iBankEDPNo = ?"),
-                { shtn.value(QStringLiteral("iBankEDPNo")).toInt() }, bank, errText))
+        if (!readRow(QStringLiteral("BankShtn"),
+                { QStringLiteral("iBankEDPNo"), QStringLiteral("cBankShtnNm") },
+                QStringLiteral("iBankShtnEDPNo = ?"), { r.value(QStringLiteral("iBankShtnEDPNo")).toInt() },
+                shtn, errText)
+            || !readRow(QStringLiteral("Bank"), { QStringLiteral("cBankNm") },
+                QStringLiteral("iBankEDPNo = ?"), { shtn.value(QStringLiteral("iBankEDPNo")).toInt() }, bank,
+                errText))
             return false;
         if (g.contains(QStringLiteral("52"))) {
             set(part, 1, row, 52, 1074, bank.value(QStringLiteral("cBankNm")));
             set(part, 1, row, 52, 3189, shtn.value(QStringLiteral("cBankShtnNm")));
             const int shbts = r.value(QStringLiteral("iKouzaShbts")).toInt();
-            set(part, 1, row, 52, 1123, shbts == 2 ? QStringLiteral("当座") : shbts == 1 ? QStringLiteral("普通") : QString());
+            set(part, 1, row, 52, 1123,
+                shbts == 2       ? QStringLiteral("当座")
+                    : shbts == 1 ? QStringLiteral("普通")
+                                 : QString());
             set(part, 1, row, 52, 1134, r.value(QStringLiteral("cKouzaNo")));
             set(part, 1, row, 52, 1079, r.value(QStringLiteral("cKouzaMeigi")));
         }
@@ -163,37 +172,36 @@ bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row
     }
     if (kind == 19) {
         Row slip;
-        if (!readRow(QStringLiteral("UrgDnpy"), { QStringLiteral("cUrgDnpyNo"), QStringLiteral("iUrgDnpyDay"),
-                         QStringLiteral("iJshTntshEDPNo"), QStringLiteral("cHssskNm"), QStringLiteral("iHssYoteiDay"),
-                         QStringLiteral("iSkyTkskEDPNo"), QStringLiteral("cSkyTkskNm") },
-                QStringLiteral("iUrgEDPNo = ?"), { key.trimmed().toInt() }, slip, errText))
+        if (!slipRow(key.trimmed().toLong(), slip, errText))
             return false;
         for (const QString &grp : g) {
             const int gn = grp.toInt();
             if (gn == 53) {
                 Row staff;
-                if (!readRow(QStringLiteral("Tntsh"), { QStringLiteral("cTntshNm") }, QStringLiteral("iJshTntshEDPNo = ?"),
-                        { slip.value(QStringLiteral("iJshTntshEDPNo")).toInt() }, staff, errText))
+                if (!readRow(QStringLiteral("Tntsh"), { QStringLiteral("cTntshNm") },
+                        QStringLiteral("iJshTntshEDPNo = ?"), { slip.value(QStringLiteral("staff")).toInt() },
+                        staff, errText))
                     return false;
-                set(part, 1, row, 53, 20001, slip.value(QStringLiteral("cUrgDnpyNo")));
-                set(part, 1, row, 53, 20002, dateText(slip.value(QStringLiteral("iUrgDnpyDay")).toInt()));
+                set(part, 1, row, 53, 20001, slip.value(QStringLiteral("number")));
+                set(part, 1, row, 53, 20002, dateText(slip.value(QStringLiteral("date")).toInt()));
                 set(part, 1, row, 53, 1010, staff.value(QStringLiteral("cTntshNm")));
             } else if (gn == 54) {
-                set(part, 1, row, 54, 1063, slip.value(QStringLiteral("cHssskNm")));
+                set(part, 1, row, 54, 1063, slip.value(QStringLiteral("shipTo")));
             } else if (gn == 56) {
-                set(part, 1, row, 56, 2005, dateText(slip.value(QStringLiteral("iHssYoteiDay")).toInt()));
+                set(part, 1, row, 56, 2005, dateText(slip.value(QStringLiteral("shipDate")).toInt()));
             } else if (gn == 55) {
                 Row payer;
-                if (!readRow(QStringLiteral("Tksk"), { QStringLiteral("cPostNo"), QStringLiteral("cAddress1"),
-                                 QStringLiteral("cAddress2") },
-                        QStringLiteral("iTkskEDPNo = ?"), { slip.value(QStringLiteral("iSkyTkskEDPNo")).toInt() }, payer,
-                        errText))
+                if (!readRow(QStringLiteral("Tksk"),
+                        { QStringLiteral("cPostNo"), QStringLiteral("cAddress1"),
+                            QStringLiteral("cAddress2") },
+                        QStringLiteral("iTkskEDPNo = ?"), { slip.value(QStringLiteral("payer")).toInt() },
+                        payer, errText))
                     return false;
                 const QString post = payer.value(QStringLiteral("cPostNo"));
                 set(part, 1, row, 55, 1002, post.isEmpty() ? QString() : QStringLiteral("〒") + post);
                 set(part, 1, row, 55, 13007, payer.value(QStringLiteral("cAddress1")));
                 set(part, 1, row, 55, 13008, payer.value(QStringLiteral("cAddress2")));
-                set(part, 1, row, 55, 1188, slip.value(QStringLiteral("cSkyTkskNm")));
+                set(part, 1, row, 55, 1188, slip.value(QStringLiteral("payerName")));
             }
         }
         return true;
@@ -216,36 +224,12 @@ bool TPrtMgr::PrintDetail(int kind, const QString &key, const QString &key2, int
     if (m_linesOf != edp || edp == 0) {
         m_linesOf = 0;
         m_lineRows.clear();
-        TqcomGeneralHelper gh;
-        const QString table = QStringLiteral("UrgDnpyMs");
-        const QStringList cols = { QStringLiteral("iUrgMsNo"), QStringLiteral("iShhnEDPNo"), QStringLiteral("cShhnNm"),
-            QStringLiteral("mSry"), QStringLiteral("cTni"), QStringLiteral("mTnk"), QStringLiteral("iHnbIriSu"),
-            QStringLiteral("iHakoSu"), QStringLiteral("cKikk"), QStringLiteral("cColor"), QStringLiteral("cSize") };
-        QStringList data = cols;
-        QString err;
-        if (gh.DoProcAlter(table, 0, 6, &data, long(data.size()), err) < 0) {
-            errText = err;
+        if (!m_reader) {
+            errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
             return false;
         }
-        data = QStringList { QStringLiteral("iUrgEDPNo = ?") };
-        if (gh.DoProcAlter(table, 0, 0, &data, 1, { qlonglong(edp) }, err) < 0) {
-            errText = err;
+        if (!m_reader->ReadLines(edp, m_lineRows, errText))
             return false;
-        }
-        for (int step = 3;; step = 4) {
-            data = QStringList(cols.size(), QString());
-            if (gh.DoProcAlter(table, 0, step, &data, long(data.size()), err) < 0) {
-                if (TqcomGeneral::IsReadEof(err))
-                    break;
-                m_lineRows.clear();
-                errText = err;
-                return false;
-            }
-            Row r;
-            for (int i = 0; i < cols.size(); ++i)
-                r.insert(cols.at(i), data.value(i));
-            m_lineRows.insert(data.value(0).trimmed().toInt(), r);
-        }
         m_linesOf = edp;
     }
     const auto found = m_lineRows.constFind(key2.trimmed().toInt());
@@ -256,32 +240,54 @@ bool TPrtMgr::PrintDetail(int kind, const QString &key, const QString &key2, int
         const int gn = grp.toInt();
         if (gn == 51) {
             Row product;
-            if (!readRow(QStringLiteral("Shhn"), { QStringLiteral("cShhnCd") }, QStringLiteral("iShhnEDPNo = ?"),
-                    { line.value(QStringLiteral("iShhnEDPNo")).toInt() }, product, errText))
+            if (!readRow(QStringLiteral("Shhn"), { QStringLiteral("cShhnCd") },
+                    QStringLiteral("iShhnEDPNo = ?"), { line.value(QStringLiteral("product")).toInt() },
+                    product, errText))
                 return false;
             set(part, 2, row, 51, 1013, product.value(QStringLiteral("cShhnCd")));
-            const QString price = _CDecimal(line.value(QStringLiteral("mTnk"))).toPlainString();
+            const QString price = _CDecimal(line.value(QStringLiteral("price"))).toPlainString();
             set(part, 2, row, 51, 1088, EditComma(price.section(QLatin1Char('.'), 0, 0)));
-            set(part, 2, row, 51, 80437, price.contains(QLatin1Char('.')) ? price.section(QLatin1Char('.'), 1) : QString());
-            set(part, 2, row, 51, 80410, line.value(QStringLiteral("iHnbIriSu")));
-            set(part, 2, row, 51, 80412, line.value(QStringLiteral("iHakoSu")));
+            set(part, 2, row, 51, 80437,
+                price.contains(QLatin1Char('.')) ? price.section(QLatin1Char('.'), 1) : QString());
+            set(part, 2, row, 51, 80410, line.value(QStringLiteral("perPack")));
+            set(part, 2, row, 51, 80412, line.value(QStringLiteral("packs")));
         } else if (gn == 0) {
-            set(part, 2, row, 1, 20052, line.value(QStringLiteral("iUrgMsNo")));
-            set(part, 2, row, 1, 1014, line.value(QStringLiteral("cShhnNm")).trimmed());
-            set(part, 2, row, 1, 1087, EditComma(_CDecimal(line.value(QStringLiteral("mSry"))).toPlainString()));
-            set(part, 2, row, 1, 1021, line.value(QStringLiteral("cTni")).trimmed());
+            set(part, 2, row, 1, 20052, line.value(QStringLiteral("line")));
+            set(part, 2, row, 1, 1014, line.value(QStringLiteral("name")).trimmed());
+            set(part, 2, row, 1, 1087,
+                EditComma(_CDecimal(line.value(QStringLiteral("quantity"))).toPlainString()));
+            set(part, 2, row, 1, 1021, line.value(QStringLiteral("unit")).trimmed());
         } else if (gn == 52) {
-            set(part, 2, row, 52, 1018, line.value(QStringLiteral("cKikk")).trimmed());
-            set(part, 2, row, 52, 1019, line.value(QStringLiteral("cColor")).trimmed());
-            set(part, 2, row, 52, 1020, line.value(QStringLiteral("cSize")).trimmed());
+            set(part, 2, row, 52, 1018, line.value(QStringLiteral("spec")).trimmed());
+            set(part, 2, row, 52, 1019, line.value(QStringLiteral("colour")).trimmed());
+            set(part, 2, row, 52, 1020, line.value(QStringLiteral("size")).trimmed());
         }
     }
     return true;
 }
 
-bool TPrtMgr::PrintAteSaki(int, const StATESAKIINFO &info, int part, int row, int, int fixedHonorific, QString &)
+bool TPrtMgr::slipRow(long key, Row &row, QString &errText)
 {
-    set(part, 1, row, 1, 80520, info.cPostNo.trimmed().isEmpty() ? QString() : QStringLiteral("〒") + info.cPostNo.trimmed());
+    const auto hit = m_slips.constFind(key);
+    if (hit != m_slips.constEnd()) {
+        row = *hit;
+        return true;
+    }
+    if (!m_reader) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    if (!m_reader->ReadSlip(key, row, errText))
+        return false;
+    m_slips.insert(key, row);
+    return true;
+}
+
+bool TPrtMgr::PrintAteSaki(
+    int, const StATESAKIINFO &info, int part, int row, int, int fixedHonorific, QString &)
+{
+    set(part, 1, row, 1, 80520,
+        info.cPostNo.trimmed().isEmpty() ? QString() : QStringLiteral("〒") + info.cPostNo.trimmed());
     set(part, 1, row, 1, 80521, info.cAddress1);
     set(part, 1, row, 1, 80522, info.cAddress2);
     QStringList names = info.cName.split(QLatin1Char('\n'));

@@ -5,10 +5,11 @@
 // PrintHeader kinds and groups (section 1):
 //   1 own company   51: 1002 postal code, 3005 / 3006 address lines
 //   2 bank account  52: 1074 bank, 3189 branch, 1123 deposit kind, 1134 number, 1079 holder
-//   19 slip header  53: 20001 slip number, 20002 slip date, 1010 staff name
+//   19 slip header (from the slip reader)
+//                   53: 20001 slip number, 20002 slip date, 1010 staff name
 //                   54: 1063 ship-to name;  56: 2005 shipping date
 //                   55: the payer (billing customer): 1002 postal code, 13007 / 13008 address, 1188 name
-// PrintDetail kind 20 (section 2, one slip line):
+// PrintDetail kind 20 (section 2, one slip line, from the slip reader):
 //   51: 1013 product code, 1088 unit price (integer part), 80437 its decimals,
 //       80410 units per pack, 80412 packs
 //   0 (group 1): 20052 line number, 1014 product name, 1087 quantity, 1021 unit
@@ -17,8 +18,10 @@
 //   80523 name (groups 1 and 2), 80524 department, 80525 contact person,
 //   80526 honorific at its fixed place (else it follows the last name line).
 //
-// Master rows are read once per job (LoadCache) or on first use, with bound
-// values. Results: true, or false with the error text.
+// The slip and its lines come from the printing function's slip reader
+// (SetSlipReader; without one, kinds 19 and 20 fail); master rows are read
+// once per job (LoadCache) or on first use, with bound values. Results: true,
+// or false with the error text.
 
 #include "platform/print/PrtTypes.h"
 
@@ -27,6 +30,7 @@
 #include <QStringList>
 
 class TPrtHelper;
+class TPrtSlipReader;
 
 class TPrtMgr
 {
@@ -35,6 +39,8 @@ public:
 
     bool Init(TPrtHelper *helper, QString &errText);
     bool SetReportInfo(const QString &formCode, long formNo, QString &errText);
+    // The reader of the slips printed (not owned; it outlives the print run).
+    void SetSlipReader(TPrtSlipReader *reader) { m_reader = reader; }
     bool LoadCache(const QStringList &kinds, QString &errText);
     void ClearCache();
     QString GetPrintDate(int choice);
@@ -43,8 +49,8 @@ public:
         const QStringList *groups, QString &errText);
     bool PrintDetail(int kind, const QString &key, const QString &key2, int row, int part,
         const QStringList *groups, QString &errText);
-    bool PrintAteSaki(int kind, const StATESAKIINFO &info, int part, int row, int, int fixedHonorific,
-        QString &errText);
+    bool PrintAteSaki(
+        int kind, const StATESAKIINFO &info, int part, int row, int, int fixedHonorific, QString &errText);
     // Thousands separators in the integer part; sign and decimals kept.
     static QString EditComma(const QString &amount, int itemCode = 0);
 
@@ -55,7 +61,11 @@ private:
     QString dateText(int ymd) const;
     void set(int part, int section, int row, int group, int item, const QString &text);
 
+    bool slipRow(long key, Row &row, QString &errText);
+
     TPrtHelper *m_helper = nullptr;
+    TPrtSlipReader *m_reader = nullptr;
+    QHash<long, Row> m_slips; // slip key -> header
     QString m_formCode;
     long m_formNo = 0;
     QHash<QString, Row> m_cache; // "kind:key" -> row

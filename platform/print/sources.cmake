@@ -13,6 +13,8 @@ fdk_sources(
   TPrtHelper.h
   TPrtMgr.cpp
   TPrtMgr.h
+  TPrtSlipReader.cpp
+  TPrtSlipReader.h
   TYC33DlgFrm.cpp
   TYC33DlgFrm.h
 )

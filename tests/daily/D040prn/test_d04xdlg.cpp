@@ -12,6 +12,8 @@
 #include "daily/D040/D043dlg.h"
 #include "daily/D040/D044dlg.h"
 #include "daily/D040/D046dlg.h"
+#include "daily/PrintJknCodec.h"
+#include "daily/SlipPrintDlg.h"
 #include "framework/NumEdit.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
@@ -48,6 +50,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -96,8 +99,7 @@ void press(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 }
 
 // Runs act once the modal form is up (and active), then makes sure it is gone.
-template <typename Dlg>
-int runModal(Dlg *dlg, const std::function<void(Dlg *)> &act)
+template <typename Dlg> int runModal(Dlg *dlg, const std::function<void(Dlg *)> &act)
 {
     QTimer::singleShot(0, dlg, [dlg, act] {
         QApplication::setActiveWindow(dlg);
@@ -122,8 +124,9 @@ protected:
         TNameMgr::Release();
         ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
         ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.fdk")));
-        ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET cKshNm1Jo = '株式会社フロント', cKshNm1Ge = '営業部', "
-                                        "cKshNm2Jo = '', cKshNm2Ge = '', cJshInfoNChr2 = '12345', cJshInfoNChr8 = '07'")));
+        ASSERT_TRUE(exec(
+            QStringLiteral("UPDATE JshInfo SET cKshNm1Jo = '株式会社フロント', cKshNm1Ge = '営業部', "
+                           "cKshNm2Jo = '', cKshNm2Ge = '', cJshInfoNChr2 = '12345', cJshInfoNChr8 = '07'")));
         ASSERT_TRUE(exec(QStringLiteral("DELETE FROM JshKouza")));
         (void)TCmpMgr::Instance()->ReLoad();
         proc = std::make_unique<TD040Proc>();
@@ -177,15 +180,17 @@ protected:
 
     void addSlip(int edp, const QString &number, int lines)
     {
-        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
-                                        "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, "
-                                        "mTtlKngk, iTaxRateKbCd) VALUES (?, ?, 20240415, 1, '株式会社山田商店', 1, "
-                                        "'株式会社山田商店', 1, ?, 1000, 100, 1100, 1)"),
+        ASSERT_TRUE(exec(
+            QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
+                           "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, "
+                           "mTtlKngk, iTaxRateKbCd) VALUES (?, ?, 20240415, 1, '株式会社山田商店', 1, "
+                           "'株式会社山田商店', 1, ?, 1000, 100, 1100, 1)"),
             { edp, number, lines }));
         for (int n = 1; n <= lines; ++n)
-            ASSERT_TRUE(exec(QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, "
-                                            "mSry, cTni, mTnk, mKngk, iTaxKb, cBikou) "
-                                            "VALUES (?, ?, 1, 1, 'ボールペン', 2, '本', 500, 1000, 1, '')"),
+            ASSERT_TRUE(exec(
+                QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, "
+                               "mSry, cTni, mTnk, mKngk, iTaxKb, cBikou) "
+                               "VALUES (?, ?, 1, 1, 'ボールペン', 2, '本', 500, 1000, 1, '')"),
                 { edp, n }));
     }
 
@@ -240,7 +245,8 @@ TEST_F(PrintDlgTest, StampDialogHandsBackItsValuesOnlyAfterOk)
         press(width, Qt::Key_Escape);
     });
     EXPECT_EQ(result, TZelForm::mrCancel);
-    EXPECT_EQ(answers.Codes(), (QStringList { QStringLiteral("D040E_NOT_INSHI_KIN"), QStringLiteral("D040E_NOT_MODULE_WIDTH") }));
+    EXPECT_EQ(answers.Codes(),
+        (QStringList { QStringLiteral("D040E_NOT_INSHI_KIN"), QStringLiteral("D040E_NOT_MODULE_WIDTH") }));
     EXPECT_EQ(e.InshiKin, 1000);
     EXPECT_EQ(e.ModuleAdj, 2);
 }
@@ -446,10 +452,14 @@ struct EnableCase {
 TEST_F(PrintDlgTest, PrintDialogEnablesByForm)
 {
     const std::vector<EnableCase> cases = {
-        { "D090B00", { { 4, 20108 }, { 4, 20100 }, { 8, 99009 } }, { { 4, 1013 }, { 4, 13009 }, { 4, 20075 }, { 4, 20067 }, { 4, 20062 } } },
-        { "D040A00", { { 4, 20061 }, { 4, 20062 }, { 4, 20064 }, { 8, 99009 } }, { { 4, 20108 }, { 5, 20098 }, { 2, 99008 } } },
-        { "D040J00", { { 5, 20098 }, { 5, 20099 }, { 5, 20101 } }, { { 4, 20063 }, { 4, 20064 }, { 4, 20067 } } },
-        { "D040N09", { { 2, 99008 }, { 8, 99001 }, { 8, 99002 } }, { { 8, 99009 }, { 4, 20061 }, { 6, 20068 } } },
+        { "D090B00", { { 4, 20108 }, { 4, 20100 }, { 8, 99009 } },
+            { { 4, 1013 }, { 4, 13009 }, { 4, 20075 }, { 4, 20067 }, { 4, 20062 } } },
+        { "D040A00", { { 4, 20061 }, { 4, 20062 }, { 4, 20064 }, { 8, 99009 } },
+            { { 4, 20108 }, { 5, 20098 }, { 2, 99008 } } },
+        { "D040J00", { { 5, 20098 }, { 5, 20099 }, { 5, 20101 } },
+            { { 4, 20063 }, { 4, 20064 }, { 4, 20067 } } },
+        { "D040N09", { { 2, 99008 }, { 8, 99001 }, { 8, 99002 } },
+            { { 8, 99009 }, { 4, 20061 }, { 6, 20068 } } },
     };
     for (const EnableCase &c : cases) {
         SCOPED_TRACE(c.form);
@@ -457,9 +467,11 @@ TEST_F(PrintDlgTest, PrintDialogEnablesByForm)
         auto d = makeDialog(QString::fromLatin1(c.form));
         (void)withDialog(d.get(), [&](TD042DlgFrm *x) {
             for (const auto &[s, i] : c.on)
-                EXPECT_TRUE(enabled(x->Generator(), s, i, i == 20062 || i == 20098 || i == 20068 ? 1 : 0)) << i;
+                EXPECT_TRUE(enabled(x->Generator(), s, i, i == 20062 || i == 20098 || i == 20068 ? 1 : 0))
+                    << i;
             for (const auto &[s, i] : c.off)
-                EXPECT_FALSE(enabled(x->Generator(), s, i, i == 20062 || i == 20098 || i == 20068 ? 1 : 0)) << i;
+                EXPECT_FALSE(enabled(x->Generator(), s, i, i == 20062 || i == 20098 || i == 20068 ? 1 : 0))
+                    << i;
             EXPECT_EQ(x->IsFurikomiForm(), QString::fromLatin1(c.form) == u"D040N09");
         });
     }
@@ -567,7 +579,8 @@ TEST_F(PrintDlgTest, PrintDialogSavesLoadsAndDeletesConditionsByName)
     });
     EXPECT_TRUE(TConditionKeeper().Exists(QStringLiteral("D040"), QStringLiteral("月末用")));
     // The company's payment-slip settings were stored with it.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cJshInfoNChr2 FROM JshInfo")).toString().trimmed(), QStringLiteral("12345"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cJshInfoNChr2 FROM JshInfo")).toString().trimmed(),
+        QStringLiteral("12345"));
 
     // Chosen from the list, the condition loads: its form and switch come back.
     prn->Init();
@@ -731,7 +744,8 @@ TEST(PrinterPicture, InstalledPictureElseTheBuiltInOne)
             EXPECT_EQ(got.size(), QSize(16, 16));
             EXPECT_EQ(got.pixelColor(8, 8), QColor(Qt::red));
         } else {
-            EXPECT_EQ(got.convertToFormat(QImage::Format_ARGB32), builtIn.convertToFormat(QImage::Format_ARGB32));
+            EXPECT_EQ(
+                got.convertToFormat(QImage::Format_ARGB32), builtIn.convertToFormat(QImage::Format_ARGB32));
         }
     }
     // No panel, no picture.
@@ -805,6 +819,194 @@ TEST(PdfOptions, ProposedNamesFitTheFileSystem)
     named.SetFileName(QStringLiteral("売上"));
     named.SetFunctionCode(QStringLiteral("D040"));
     EXPECT_EQ(named.FileEdit()->text(), QDir(QDir::homePath()).filePath(QStringLiteral("売上.pdf")));
+}
+
+// ------------------------------------------------- the shared print dialog base
+
+// Another slip kind's print dialog: the shared items at other places of its
+// own screen (printer on the form line, other button codes, outputs only with
+// a printer), a conditions record of its own with one option.
+struct OtherJkn {
+    QString jknNm;
+    uint8_t current = 0;
+    uint8_t productCode = 0;
+};
+// clang-format off
+const jkncodec::Key<OtherJkn> kOtherKeys[] = {
+    { "現在画面ChBox", &OtherJkn::current },
+    { "条件名称", jkncodec::Text<OtherJkn> { &OtherJkn::jknNm, 51 } },
+    { "帳票番号", jkncodec::ReportNo {} },
+    { "商品コードChBox", &OtherJkn::productCode },
+};
+// clang-format on
+const jkncodec::Table<OtherJkn> kOtherTable { kOtherKeys };
+
+class OtherPrintDlg : public TSlipPrintDlg<TD04xDlg>
+{
+public:
+    OtherPrintDlg(TPrtHelper *helper, OtherJkn *rec)
+        : TSlipPrintDlg<TD04xDlg>(nullptr, QStringLiteral("印刷"), helper, places())
+        , m_rec(rec)
+    {
+    }
+    static SlipPrintItems places()
+    {
+        SlipPrintItems i { QStringLiteral("D040"),
+            QStringLiteral(FDK_TEST_SOURCE_DIR "/tests/daily/D040prn/printbase.json"),
+            QStringLiteral("::/D/D012.htm") };
+        i.top = 1;
+        i.form = 4;
+        i.printer = 4;
+        i.buttons = 5;
+        i.current = 70001;
+        i.print = 99002;
+        i.preview = 99003;
+        i.setup = 99004;
+        i.save = 99005;
+        i.remove = 99006;
+        i.cancel = 99007;
+        i.help = 99008;
+        i.pdf = 99009;
+        i.needPrinter = true;
+        return i;
+    }
+    void TransferJkn(bool toRecord) override
+    {
+        if (toRecord) {
+            m_rec->current = Flag(1, 70001);
+            m_rec->jknNm = Text(1, 70053).trimmed();
+            FormFromScreen();
+            m_rec->productCode = Flag(3, 1013);
+            return;
+        }
+        SetChecked(1, 70001, m_rec->current != 0);
+        NameToScreen(m_rec->jknNm);
+        FormToScreen();
+        SetChecked(3, 1013, m_rec->productCode != 0);
+    }
+    void SetEnableState() override { EnableShared(); }
+
+protected:
+    QByteArray PackJkn(QString &version) override
+    {
+        version = QStringLiteral("1");
+        return jkncodec::Pack(kOtherTable, *m_rec, m_info->lYoshikiNo);
+    }
+    bool UnpackJkn(const QByteArray &blob, QString &errText) override
+    {
+        return jkncodec::Unpack(kOtherTable, blob, *m_rec, m_info->lYoshikiNo, errText);
+    }
+    QString JknName() const override { return m_rec->jknNm; }
+    void ClearJknName() override { m_rec->jknNm.clear(); }
+    bool HasJkn() const override { return true; }
+    void KeepJkn() override { m_kept = *m_rec; }
+    void RestoreJkn() override { *m_rec = m_kept; }
+    bool ReadJknName(QString &name, QString &errText, bool close) override
+    {
+        if (close) {
+            m_names.reset();
+            return true;
+        }
+        if (!m_names) {
+            QStringList names;
+            if (!TConditionKeeper().Names(QStringLiteral("D040"), names, errText))
+                return false;
+            m_names = names;
+        }
+        if (m_names->isEmpty()) {
+            errText = kReadEofCode;
+            return false;
+        }
+        name = m_names->takeFirst();
+        return true;
+    }
+    bool CurrentOnly() const override { return m_rec->current != 0; }
+    QString PdfOwnName() const override { return QString(); }
+    bool MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &) override
+    {
+        list.clear();
+        return true;
+    }
+
+private:
+    OtherJkn *m_rec;
+    OtherJkn m_kept;
+    std::optional<QStringList> m_names;
+};
+
+TEST_F(PrintDlgTest, AnotherSlipKindsDialogGetsTheSharedItemsAtItsOwnPlaces)
+{
+    prn->ReportInfo() = formOf(QStringLiteral("D040F00"));
+    OtherJkn rec;
+    rec.productCode = 1;
+    const OtherJkn before = rec;
+    const tagStREPORTINFO formBefore = prn->ReportInfo();
+    OtherPrintDlg d(helper.get(), &rec);
+    d.SetReportInfo(&prn->ReportInfo());
+    d.SetWindowPipe(&pipe, 0);
+    d.SetCurDnpy(-1);
+    const int result = runModal<OtherPrintDlg>(&d, [&](OtherPrintDlg *x) {
+        TSurfaceGenerator *g = x->Generator();
+        ASSERT_NE(g, nullptr);
+        // The form list and the printer on the form line; a new slip: no "only this one", focus on the name.
+        auto *forms = qobject_cast<QComboBox *>(ctrl(g, 4, 1175));
+        ASSERT_NE(forms, nullptr);
+        EXPECT_EQ(forms->count(), this->forms.size());
+        EXPECT_EQ(forms->currentText(), formBefore.cYoshikiNm);
+        EXPECT_EQ(qobject_cast<QLabel *>(ctrl(g, 4, 1179))->text(), QStringLiteral("PDF"));
+        EXPECT_FALSE(enabled(g, 1, 70001));
+        QWidget *nameBox = ctrl(g, 1, 70053);
+        EXPECT_TRUE(
+            QApplication::focusWidget() == nameBox || nameBox->isAncestorOf(QApplication::focusWidget()));
+        for (long b : { 99002L, 99003L, 99009L })
+            EXPECT_TRUE(enabled(g, 5, b)) << b;
+        EXPECT_FALSE(enabled(g, 5, 99005)) << "save needs a name";
+
+        // F3 saves under a typed name; the name is then a saved one (delete on).
+        type(ctrl(g, 1, 70053), QStringLiteral("見積用"));
+        EXPECT_TRUE(enabled(g, 5, 99005));
+        EXPECT_FALSE(enabled(g, 5, 99006));
+        press(ctrl(g, 1, 70053), Qt::Key_F3);
+        EXPECT_TRUE(TConditionKeeper().Exists(QStringLiteral("D040"), QStringLiteral("見積用")));
+        EXPECT_TRUE(enabled(g, 5, 99006));
+
+        // Changed on screen, then the saved condition chosen again from the list.
+        qobject_cast<QAbstractButton *>(ctrl(g, 3, 1013, 0))->click();
+        choose(forms, 0);
+        auto *names = qobject_cast<QComboBox *>(ctrl(g, 1, 70053));
+        type(names, QString());
+        choose(names, names->findText(QStringLiteral("見積用")));
+        EXPECT_EQ(rec.jknNm, QStringLiteral("見積用"));
+        EXPECT_EQ(rec.productCode, 1);
+        EXPECT_EQ(forms->currentText(), formBefore.cYoshikiNm) << "the form saved with it";
+
+        // A form without a printer: no output, and F7 does nothing.
+        helper->SetPrintFileForForm(prn->ReportInfo().lYoshikiNo, QString());
+        helper->SetPrinterForForm(prn->ReportInfo().lYoshikiNo, QString());
+        if (QPrinterInfo::defaultPrinterName().isEmpty()) {
+            x->OnEndofSetParams(0);
+            EXPECT_EQ(qobject_cast<QLabel *>(ctrl(g, 4, 1179))->text(), QString());
+            for (long b : { 99002L, 99003L, 99009L })
+                EXPECT_FALSE(enabled(g, 5, b)) << b;
+            press(forms, Qt::Key_F7);
+            EXPECT_TRUE(x->isVisible());
+        }
+        // Esc: the record as it was before the dialog, though a condition was loaded.
+        press(forms, Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, TZelForm::mrCancel);
+    EXPECT_EQ(rec.jknNm, before.jknNm);
+    EXPECT_EQ(rec.productCode, before.productCode);
+    EXPECT_EQ(prn->ReportInfo().lYoshikiNo, formBefore.lYoshikiNo);
+
+    // With a printer again, F7 leaves with preview.
+    helper->SetPrintFileForForm(formBefore.lYoshikiNo, m_dir.filePath(QStringLiteral("printer.pdf")));
+    OtherPrintDlg e(helper.get(), &rec);
+    e.SetReportInfo(&prn->ReportInfo());
+    e.SetWindowPipe(&pipe, 0);
+    const int preview = runModal<OtherPrintDlg>(&e, [](OtherPrintDlg *x) { press(x, Qt::Key_F7); });
+    EXPECT_EQ(preview, TZelForm::mrOk);
+    EXPECT_EQ(e.OutputMode(), 2);
 }
 
 } // namespace

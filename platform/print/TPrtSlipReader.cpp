@@ -1,0 +1,87 @@
+#include "platform/print/TPrtSlipReader.h"
+
+#include "platform/db/TqcomGeneral.h"
+#include "platform/db/TqcomGeneralHelper.h"
+
+#include <utility>
+
+namespace
+{
+
+QStringList columnsOf(const TPrtTableReader::Table &t)
+{
+    QStringList cols;
+    for (const auto &c : t.columns)
+        cols << c.second;
+    return cols;
+}
+
+// Opens the rows of one slip: the column list, then the key condition.
+bool openRows(TqcomGeneralHelper &g, const TPrtTableReader::Table &t, long key, QString &errText)
+{
+    QStringList data = columnsOf(t);
+    if (g.DoProcAlter(t.table, 0, 6, &data, long(data.size()), errText) < 0)
+        return false;
+    data = QStringList { t.key + QStringLiteral(" = ?") };
+    return g.DoProcAlter(t.table, 0, 0, &data, 1, { qlonglong(key) }, errText) >= 0;
+}
+
+// The next row into `row`; false at the end (errText empty) or on a failure.
+bool nextRow(TqcomGeneralHelper &g, const TPrtTableReader::Table &t, bool first, TPrtSlipReader::Row &row,
+    QString &errText)
+{
+    QStringList data(t.columns.size(), QString());
+    QString err;
+    if (g.DoProcAlter(t.table, 0, first ? 3 : 4, &data, long(data.size()), err) < 0) {
+        if (!TqcomGeneral::IsReadEof(err))
+            errText = err;
+        return false;
+    }
+    row.clear();
+    for (int i = 0; i < t.columns.size(); ++i)
+        row.insert(t.columns.at(i).first, data.value(i));
+    return true;
+}
+
+} // namespace
+
+TPrtTableReader::TPrtTableReader(Table header, Table lines)
+    : m_header(std::move(header))
+    , m_lines(std::move(lines))
+{
+}
+
+bool TPrtTableReader::ReadSlip(long key, Row &header, QString &errText)
+{
+    header.clear();
+    TqcomGeneralHelper g;
+    if (!openRows(g, m_header, key, errText))
+        return false;
+    QString err;
+    if (!nextRow(g, m_header, true, header, err)) {
+        header.clear();
+        errText = err;
+        return err.isEmpty();
+    }
+    for (auto it = header.begin(); it != header.end(); ++it)
+        *it = it->trimmed();
+    return true;
+}
+
+bool TPrtTableReader::ReadLines(long key, QHash<int, Row> &lines, QString &errText)
+{
+    lines.clear();
+    TqcomGeneralHelper g;
+    if (!openRows(g, m_lines, key, errText))
+        return false;
+    Row row;
+    QString err;
+    for (bool first = true; nextRow(g, m_lines, first, row, err); first = false)
+        lines.insert(row.value(QStringLiteral("line")).trimmed().toInt(), row);
+    if (!err.isEmpty()) {
+        lines.clear();
+        errText = err;
+        return false;
+    }
+    return true;
+}

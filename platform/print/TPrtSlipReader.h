@@ -1,0 +1,51 @@
+#pragma once
+// What the print manager reads of a slip, from the printing function: the
+// slip's header and its lines as texts under the manager's own names, so that
+// the manager prints the standard items of any slip kind without knowing its
+// tables.
+//
+// Header names: "number" (slip number), "date" (yyyymmdd), "staff" (staff
+// key), "shipTo" (ship-to name), "shipDate" (yyyymmdd), "payer" (billing
+// customer key), "payerName".
+// Line names: "line" (line number), "product" (product key), "name",
+// "quantity", "unit", "price", "perPack", "packs", "spec", "colour", "size".
+// Values are the row server's texts (NULL is the empty text); a name the
+// slip kind does not have is left out and prints empty.
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class TPrtSlipReader
+{
+public:
+    using Row = QHash<QString, QString>;
+    virtual ~TPrtSlipReader() = default;
+
+    // A slip that is not there gives an empty row and true; false only for a failed read.
+    virtual bool ReadSlip(long key, Row &header, QString &errText) = 0;
+    // The lines of a slip by line number.
+    virtual bool ReadLines(long key, QHash<int, Row> &lines, QString &errText) = 0;
+};
+
+// A reader of a slip kind whose header and lines are one table each, read
+// through the row server: each print name is given its column.
+class TPrtTableReader : public TPrtSlipReader
+{
+public:
+    struct Table {
+        QString table;
+        QString key; // the slip's key column
+        QList<QPair<QString, QString>> columns; // print name -> column
+    };
+    // The line table's columns must name "line".
+    TPrtTableReader(Table header, Table lines);
+
+    bool ReadSlip(long key, Row &header, QString &errText) override;
+    bool ReadLines(long key, QHash<int, Row> &lines, QString &errText) override;
+
+private:
+    Table m_header;
+    Table m_lines;
+};

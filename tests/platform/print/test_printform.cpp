@@ -1,0 +1,161 @@
+// Form files: what a form file may say and what is refused, the slip layout
+// and part kinds a printing function reads, and the form lists.
+#include "tests/platform/print/PrintTestSupport.h"
+
+#include "platform/print/PrintForm.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+
+// A one-part form; `change` edits it before it is parsed.
+QByteArray formJson(const std::function<void(QJsonObject &)> &change)
+{
+    QJsonObject o = QJsonDocument::fromJson(R"({
+        "code": "T901A00", "number": 901, "lines": 2,
+        "parts": [ { "x": 0, "y": 0, "block": "b" } ],
+        "blocks": { "b": { "fields": [ { "s": 2, "g": 1, "i": 10, "x": 0, "y": 0, "w": 10, "h": 5 } ] } }
+    })")
+                        .object();
+    change(o);
+    return QJsonDocument(o).toJson();
+}
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+TEST(PrintFormFile, RefusesWhatItCannotPrint)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QJsonObject &)> change;
+        bool ok;
+    };
+    const auto blockWith = [](const char *key, const char *item) {
+        return [=](QJsonObject &o) {
+            QJsonObject b = json(R"({ "rules": [], "fields": [] })");
+            b.insert(QLatin1String(key), QJsonDocument::fromJson(item).array());
+            o.insert(QStringLiteral("blocks"), QJsonObject { { QStringLiteral("b"), b } });
+        };
+    };
+    const auto slip = [](const char *text) {
+        return [=](QJsonObject &o) { o.insert(QStringLiteral("slip"), json(text)); };
+    };
+    const Case cases[] = {
+        { "as it stands", [](QJsonObject &) {}, true },
+        { "no code", [](QJsonObject &o) { o.remove(QStringLiteral("code")); }, false },
+        { "100 lines", [](QJsonObject &o) { o.insert(QStringLiteral("lines"), 100); }, false },
+        { "no part", [](QJsonObject &o) { o.insert(QStringLiteral("parts"), QJsonArray()); }, false },
+        { "ten parts",
+            [](QJsonObject &o) {
+                QJsonArray parts;
+                for (int i = 0; i < 10; ++i)
+                    parts.append(json(R"({ "block": "b" })"));
+                o.insert(QStringLiteral("parts"), parts);
+            },
+            false },
+        { "part of an unknown block",
+            [](QJsonObject &o) {
+                o.insert(QStringLiteral("parts"), QJsonArray { json(R"({ "block": "x" })") });
+            },
+            false },
+        { "field item 0", blockWith("fields", R"([ { "s": 1, "i": 0 } ])"), false },
+        { "field item 100000", blockWith("fields", R"([ { "s": 1, "i": 100000 } ])"), false },
+        { "field section 3", blockWith("fields", R"([ { "s": 3, "i": 1 } ])"), false },
+        { "field group 0", blockWith("fields", R"([ { "s": 1, "g": 0, "i": 1 } ])"), false },
+        { "rule of three numbers", blockWith("rules", "[ [ 1, 2, 3 ] ]"), false },
+        { "slip layout in full",
+            slip(R"({ "style": "C", "pagination": "slip", "consecutive": "withoutStub", "details": false,
+                      "totals": true, "payment": "barcode", "stub": true, "shipNote": false })"),
+            true },
+        { "pagination misspelt", slip(R"({ "pagination": "slips" })"), false },
+        { "consecutive misspelt", slip(R"({ "consecutive": "allways" })"), false },
+        { "unknown payment slip", slip(R"({ "payment": "cash" })"), false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString err;
+        const auto form = prtform::Parse(formJson(c.change), err);
+        EXPECT_EQ(form.has_value(), c.ok) << err.toStdString();
+        if (!c.ok) {
+            EXPECT_FALSE(err.isEmpty());
+        }
+    }
+}
+
+TEST(PrintFormFile, SlipLayoutAndPartKindsAsTheFileSaysThem)
+{
+    QString err;
+    // Nothing said: one slip per part copy, cut by lines, details printed, ship-to note on.
+    auto plain = prtform::Parse(formJson([](QJsonObject &) {}), err);
+    ASSERT_TRUE(plain) << err.toStdString();
+    EXPECT_EQ(plain->slip, prtform::SlipLayout());
+    EXPECT_TRUE(plain->slip.details);
+    EXPECT_TRUE(plain->slip.shipNote);
+    EXPECT_EQ(plain->partKind(1), QString());
+
+    auto full = prtform::Parse(formJson([](QJsonObject &o) {
+        o.insert(QStringLiteral("slip"),
+            json(R"({ "style": "pay", "pagination": "slip", "consecutive": "always", "details": false,
+                      "totals": true, "payment": "agency", "stub": true, "shipNote": false })"));
+        o.insert(QStringLiteral("parts"),
+            QJsonArray { json(R"({ "block": "b", "kind": "bill" })"),
+                json(R"({ "block": "b", "y": 350, "kind": "pay" })") });
+    }),
+        err);
+    ASSERT_TRUE(full) << err.toStdString();
+    const prtform::SlipLayout &s = full->slip;
+    EXPECT_EQ(s.style, QStringLiteral("pay"));
+    EXPECT_TRUE(s.onePagePerSlip);
+    EXPECT_EQ(s.consecutive, prtform::SlipLayout::Consecutive::Always);
+    EXPECT_FALSE(s.details);
+    EXPECT_TRUE(s.totals);
+    EXPECT_EQ(s.payment, QStringLiteral("agency"));
+    EXPECT_TRUE(s.stub);
+    EXPECT_FALSE(s.shipNote);
+    EXPECT_EQ(full->partKind(1), QStringLiteral("bill"));
+    EXPECT_EQ(full->partKind(2), QStringLiteral("pay"));
+    EXPECT_EQ(full->partKind(3), QString());
+    EXPECT_TRUE(full->hasPartKind(QStringLiteral("pay")));
+    EXPECT_FALSE(full->hasPartKind(QStringLiteral("receipt")));
+}
+
+TEST(PrintFormFile, FormsAreFoundByCodeAndByFunction)
+{
+    printtest::UseTestForms();
+    QString err;
+    // Codes are checked before a file name is made of them.
+    for (const char *bad : { "../T900A00", "T900A0", "t900a00", "T900A00.json" }) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(prtform::Load(QString::fromLatin1(bad), err));
+    }
+    EXPECT_FALSE(prtform::Load(QStringLiteral("T999A00"), err));
+    ASSERT_TRUE(prtform::Load(QStringLiteral("T900A00"), err)) << err.toStdString();
+
+    const QList<prtform::Form> listed = prtform::ListForFunction(QStringLiteral("T900"));
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().code, QStringLiteral("T900A00"));
+    EXPECT_TRUE(prtform::ListForFunction(QStringLiteral("T901")).isEmpty());
+
+    // The form of a code is read again only when the code changes.
+    prtform::FormOfCode of;
+    const prtform::Form *first = &of.Get(QStringLiteral("T900A00"));
+    EXPECT_EQ(first->number, 900100);
+    EXPECT_EQ(first->partKind(2), QStringLiteral("pay"));
+    EXPECT_EQ(&of.Get(QStringLiteral(" T900A00 ")), first);
+    const prtform::Form &none = of.Get(QStringLiteral("T999A00"));
+    EXPECT_EQ(none.partCount(), 0);
+    EXPECT_EQ(none.slip, prtform::SlipLayout());
+    EXPECT_FALSE(of.Error().isEmpty());
+}
+
+} // namespace
