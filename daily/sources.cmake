@@ -14,5 +14,14 @@ fdk_sources(
   SlipProcLook.cpp
   SlipWnd.cpp
   SlipWnd.h
+  SlipWndCall.cpp
+  SlipWndCommit.cpp
+  SlipWndDisplay.cpp
+  SlipWndHead.cpp
+  SlipWndKeys.cpp
+  SlipWndLines.cpp
+  SlipWndMove.cpp
+  SlipWndRef.cpp
+  SlipWndSave.cpp
   VCursor.h
 )
