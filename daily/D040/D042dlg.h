@@ -16,7 +16,7 @@
 // condition the operator saves. Whether the chosen form is a payment-slip
 // form (no PDF) is decided from the form itself before any key is posted.
 
-#include "daily/D040/D04xdlg.h"
+#include "daily/D04xdlg.h"
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
 

@@ -25,8 +25,4 @@ fdk_sources(
   D043dlg.h
   D044dlg.cpp
   D044dlg.h
-  D046dlg.cpp
-  D046dlg.h
-  D04xdlg.cpp
-  D04xdlg.h
 )

@@ -11,7 +11,7 @@
 #include "daily/D040/D042dlg.h"
 #include "daily/D040/D043dlg.h"
 #include "daily/D040/D044dlg.h"
-#include "daily/D040/D046dlg.h"
+#include "daily/D046dlg.h"
 #include "framework/NumEdit.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
