@@ -49,6 +49,7 @@ struct StTaxTable;
 class TSlipWnd : public TZelFormCore
 {
     Q_OBJECT
+    friend struct SlipWndAccess; // test seam (tests/support)
 
 public:
     explicit TSlipWnd(QWidget *owner = nullptr);
@@ -63,36 +64,12 @@ public:
         KeyProc proc; // null: not built yet, always masked
     };
 
-    // --- State the Parts name (public for the tests' inspection)
-    int iModified = 0;
-    int iNewDnpy = 1;
-    long lEDPNo = -1;
-    QString sKeyNo;
-    long lKeyDate = 0;
-    int iCurRow = 0;
-    int iSearchMode = 0;
-    int iFocusInHead = 1;
-    int iErrItem = -1;
-    int iErrRow = -1;
-    int iPendingKey = 0;
-    int iPendingKeyCode = 0;
-    int iSuppress = 0;
-    int iReading = 0;
-    int iLineModified = 0;
-    int iLineInError = -1;
-    int iLineCleared = 0;
-    int iClipFilled = 0;
-    int iLayout = 0;
-    int iAutoFlg = 0;
-    long lDnpyCount = 0;
-    int iFocusItem = 0;
-    int iEditRow = 0;
-    int iEditCol = 0;
-    int iEditItem = 0;
-    int iSkipDate = 0;
-    // EDP numbers of an estimate and an order passed by another function (-1: none).
-    long lPassedMtsmr = -1;
-    long lPassedJyutyu = -1;
+    // The slip shown: new (no EDP number yet) or stored, and whether it holds unsaved changes.
+    bool IsNewSlip() const { return iNewDnpy != 0; }
+    bool IsModified() const { return iModified != 0; }
+    long EdpNo() const { return lEDPNo; }
+    // An automatic run (set by the entry function before the task starts).
+    void SetAutoMode() { iAutoFlg = 1; }
 
     TSlipProc *Proc() const { return m_proc.get(); }
     TSurfaceGenerator *Generator() const { return m_gen.get(); }
@@ -241,6 +218,37 @@ public:
     virtual void RunCommand(long) { }
 
 protected:
+    // --- State of the shown slip, the focus and the edit in progress
+    int iModified = 0;
+    int iNewDnpy = 1;
+    long lEDPNo = -1;
+    QString sKeyNo;
+    long lKeyDate = 0;
+    int iCurRow = 0;
+    int iSearchMode = 0;
+    int iFocusInHead = 1;
+    int iErrItem = -1;
+    int iErrRow = -1;
+    int iPendingKey = 0;
+    int iPendingKeyCode = 0;
+    int iSuppress = 0;
+    int iReading = 0;
+    int iLineModified = 0;
+    int iLineInError = -1;
+    int iLineCleared = 0;
+    int iClipFilled = 0;
+    int iLayout = 0;
+    int iAutoFlg = 0;
+    long lDnpyCount = 0;
+    int iFocusItem = 0;
+    int iEditRow = 0;
+    int iEditCol = 0;
+    int iEditItem = 0;
+    int iSkipDate = 0;
+    // EDP numbers of an estimate and an order passed by another function (-1: none).
+    long lPassedMtsmr = -1;
+    long lPassedJyutyu = -1;
+
     // --- What the kind gives
     virtual QString ScreenCode() const = 0;
     virtual QString SlipName() const = 0; // "売上伝票"
