@@ -2,6 +2,7 @@
 
 #include "daily/DailyLog.h"
 #include "daily/SlipProc.h"
+#include "platform/bizobj/SlipKind.h"
 #include "framework/NumEdit.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TWaitMgr.h"
@@ -30,6 +31,32 @@ TSlipWnd::TSlipWnd(QWidget *owner)
 TSlipWnd::~TSlipWnd()
 {
     delete m_ref;
+}
+
+const TSlipWnd::WndItems &TSlipWnd::Items() const
+{
+    static const WndItems none;
+    return none;
+}
+
+int TSlipWnd::ItemNumber() const
+{
+    return m_proc ? m_proc->kind().items.number : 0;
+}
+
+int TSlipWnd::ItemDate() const
+{
+    return m_proc ? m_proc->kind().items.date : 0;
+}
+
+int TSlipWnd::ItemCustomer() const
+{
+    return m_proc ? m_proc->kind().items.customer : 0;
+}
+
+int TSlipWnd::ItemLineKind() const
+{
+    return m_proc ? m_proc->kind().lineKindItem : 0;
 }
 
 HWND TSlipWnd::Handle() const
@@ -114,8 +141,6 @@ bool TSlipWnd::DispErr(const QString &errText)
     m_refBusy = true;
     const bool goOn = m_mm->DispErrMsg(errText, &iErrRow, &iErrItem, ErrParams(errText));
     m_refBusy = false;
-    if (goOn && errText.contains(QLatin1String("Z303W_CHANGE_SEIKYUJYOUTAI")))
-        m_mm->StopErr(QStringLiteral("Z303W_CHANGE_SEIKYUJYOUTAI"));
     SetFunctionBarState();
     return goOn;
 }
@@ -300,7 +325,7 @@ void TSlipWnd::FirstFocus()
         item = ItemDate();
     if (item == 0) {
         iSkipDate = 0;
-        for (int i : { ItemCustomer(), 1042, 1062, 1063, ItemDate() }) {
+        for (int i : Items().firstFocus) {
             if (enabled(i)) {
                 item = i;
                 break;

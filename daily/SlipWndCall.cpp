@@ -1,13 +1,10 @@
 #include "daily/SlipWnd.h"
 
-#include "daily/SlipProc.h"
 #include "platform/dialogs/TWaitMgr.h"
-#include "platform/dialogs/TYA00DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgMgr.h"
-#include "platform/screen/FunctionBar.h"
 #include "platform/screen/TGrid.h"
 #include "platform/win/WinMessages.h"
 #include "tools/FuncWnd.h"
@@ -60,44 +57,6 @@ void TSlipWnd::F1_Proc()
     THHMgr *h = THHMgr::Instance();
     (void)h->Initiate();
     (void)h->OpenTopicEx(HelpTopic());
-}
-
-void TSlipWnd::F5_Proc()
-{
-    QString code;
-    QStringList keys;
-    if (!iFocusInHead && iFocusItem == 1013) {
-        code = QStringLiteral("C010");
-        keys << FormatCode(m_proc->GetData(1013, 1, iEditRow), 1013);
-    } else if (iFocusInHead && (iFocusItem == 1041 || iFocusItem == 1187)) {
-        code = QStringLiteral("C020");
-        keys << FormatCode(m_proc->GetData(iFocusItem, 0, 0), 1041);
-    } else if (iFocusInHead && iFocusItem == 1062) {
-        code = QStringLiteral("C060");
-        keys << FormatCode(m_proc->GetData(1062, 0, 0), 1062);
-    } else if (iFocusInHead && iFocusItem == 2032) {
-        code = QStringLiteral("B040");
-        keys << QStringLiteral("2032") << FormatCode(m_proc->GetData(2032, 0, 0), 2032);
-    } else {
-        return;
-    }
-    (void)CallFunction(code, keys);
-    SetFunctionBarState();
-}
-
-void TSlipWnd::F9_Proc()
-{
-    auto dlg = std::make_unique<TYA00DlgFrm>(this);
-    dlg->SetParameters(m_proc->GetData(ItemCustomer(), 0, 0), m_proc->GetData(1187, 0, 0), 1);
-    (void)RunModal(dlg.get());
-    SetFunctionBarState();
-}
-
-void TSlipWnd::F9S_Proc()
-{
-    (void)CallFunction(QStringLiteral("H010"), { FormatCode(m_proc->GetData(1187, 0, 0), 1041) });
-    if (TFunctionBar *bar = Bar())
-        bar->SetIntegerProp(14, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -109,7 +109,7 @@ void TSlipWnd::TGrid_CellEnter(QObject *, long Row, long Col)
     iEditCol = int(Col);
     iEditItem = item;
     // The pack and quantity cells open their calculation once per entry.
-    if (otherCell && (item == 1028 || item == 1087))
+    if (otherCell && item > 0 && (item == Items().pack || item == Items().quantity))
         EnterCalcCell(item);
     if (!m_altF4)
         Mask();
@@ -126,24 +126,27 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     if (!grid || grid != GetGridPtr() || !m_proc || iSuppress || iReading || row < 0)
         return;
     int item = grid->ColumnItem(int(col));
-    if (item <= 0 || (grid->Get_ColStyle(col) & TTGrid::kStyleNoCheck) || item == 2030 || item == 2031)
+    const WndItems &its = Items();
+    if (item <= 0 || (grid->Get_ColStyle(col) & TTGrid::kStyleNoCheck) || its.uncheckedCells.contains(item))
         return;
     if (item != iEditItem)
         return;
     QString newText = CellText(item, int(row));
     const int kind = LineKind(int(row));
-    if (item == 2034) {
-        if (kind != 9)
+    for (const ShownAs &a : its.shownAs) {
+        if (a.column != item)
+            continue;
+        if (kind != a.lineKind)
             return;
-        item = 2025;
+        item = a.item;
+        break;
     }
     const QString oldText = m_proc->GetData(item, 1, row);
-    const QString keptQty = m_proc->GetData(1087, 1, row);
+    const QString keptQty = its.quantity > 0 ? m_proc->GetData(its.quantity, 1, row) : QString();
     if (!GetEnable(kind, item, int(row)))
         return;
     bool same;
-    const bool number = item == 1087 || item == 1088 || item == 10024 || item == 1086 || item == 1028
-        || item == 2026 || item == 2025;
+    const bool number = its.numberCells.contains(item);
     if (item == ItemLineKind())
         same = oldText.trimmed().toInt() == newText.trimmed().toInt()
             && !newText.trimmed().isEmpty() == !oldText.trimmed().isEmpty();
@@ -155,6 +158,12 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     if (same) {
         if (number && item == grid->ColumnItem(int(col)))
             SetCellText(item, int(row), oldText); // a typed 0 shows as the stored value does
+        return;
+    }
+    if (LineChangeRefused(int(row), item)) {
+        m_proc->SetData(item, 1, row, oldText);
+        DisplayDetailLine(int(row));
+        SetFunctionBarState();
         return;
     }
     newText = WithLineSign(kind, item, newText);
@@ -186,11 +195,11 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     if (!ok) {
         if (!(lineLeave && item == ItemLineKind()))
             ok = DispErr(err);
-        if (!ok) {
-            m_proc->SetData(1087, 1, row, keptQty);
+        if (!ok && its.quantity > 0) {
+            m_proc->SetData(its.quantity, 1, row, keptQty);
             QString again;
-            if (m_proc->SetField(1087, 1, again, 0, row, QString(), iNewDnpy) != 0)
-                qCWarning(lcDaily) << "slip field" << 1087 << "not set:" << again;
+            if (m_proc->SetField(its.quantity, 1, again, 0, row, QString(), iNewDnpy) != 0)
+                qCWarning(lcDaily) << "slip field" << its.quantity << "not set:" << again;
         }
         SetFunctionBarState();
     }
@@ -204,7 +213,7 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
         ReturnFocus();
         return;
     }
-    if (item == 1013)
+    if (item == its.product)
         ChangeKubun(int(row), 0);
     iLineModified = 1;
     DisplayDetailLine(int(row));

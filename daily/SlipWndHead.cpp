@@ -1,6 +1,5 @@
 #include "daily/SlipWnd.h"
 
-#include "daily/DailyLog.h"
 #include "daily/SlipProc.h"
 #include "framework/ZelCommon.h"
 #include "framework/ZelControls.h"
@@ -14,16 +13,6 @@
 
 #include <QComboBox>
 #include <algorithm>
-
-namespace
-{
-
-bool isDateItem(int item)
-{
-    return item == 20002 || item == 2005 || item == 2008 || item == 20010;
-}
-
-} // namespace
 
 void TSlipWnd::Ctrl_Enter(QObject *Sender)
 {
@@ -48,7 +37,7 @@ void TSlipWnd::Ctrl_Enter(QObject *Sender)
         return;
     }
     if (!iFocusInHead && !CheckRow(iEditRow)) {
-        if (isDateItem(int(item))) {
+        if (Items().headDates.contains(int(item))) {
             iSuppress = 1;
             m_retry = 3;
             PostMessage(Handle(), WM_CAL_GETERRFOCUS, 0, 0);
@@ -106,7 +95,7 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
         clearPending();
         return;
     }
-    if (isDateItem(int(item)) && newText.trimmed() == QLatin1String("0"))
+    if (Items().headDates.contains(int(item)) && newText.trimmed() == QLatin1String("0"))
         newText.clear();
     const QString oldText = m_proc->GetData(item, 0, 0);
     if ((oldText.trimmed().isEmpty() && newText.trimmed().isEmpty())
@@ -119,6 +108,7 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
     if (item == ItemNumber()) {
         long edp = -1;
         denNo = ChangeDenNo(newText, edp);
+        DenNoChanged(denNo);
         if (denNo == 4) {
             SetHeadText(int(item), oldText);
             clearPending();
@@ -152,17 +142,9 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
     }
     if (!CommitItem(int(item), 0, 0, oldText, newText, denNo == 1 ? 1 : 0))
         return;
-    QString err;
-    if (item == ItemDate() && m_proc->GetHeadIndex(1012) > 0)
-        if (m_proc->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy) != 0)
-            qCWarning(lcDaily) << "slip field" << 1012 << "not set:" << err;
-    if (item == 1062 && newText.trimmed().isEmpty()) {
-        m_proc->SetData(1063, 0, 0, QString());
-        if (m_proc->SetField(1063, 0, err, 0, 0, QString(), 1) != 0)
-            qCWarning(lcDaily) << "slip field" << 1063 << "not set:" << err;
-    }
+    HeadCommitted(int(item), newText);
     DisplayHead();
-    if (item == 1012 || item == ItemCustomer() || item == 1187 || item == ItemDate())
+    if (Items().repaintLinesAfter.contains(int(item)))
         DisplayDetail();
     DisplayFoot();
     Mask();
@@ -173,8 +155,9 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
 QString TSlipWnd::WithLineSign(int kind, int item, const QString &text) const
 {
     const slip::LineRole role = m_proc->kind().roleOf(kind);
-    const bool takesSign = (role == slip::LineRole::Return && (item == 1086 || item == 1087))
-        || ((role == slip::LineRole::Discount || role == slip::LineRole::TotalDiscount) && item == 2026);
+    const bool takesSign = (role == slip::LineRole::Return && Items().returnSigned.contains(item))
+        || ((role == slip::LineRole::Discount || role == slip::LineRole::TotalDiscount)
+            && Items().discountSigned.contains(item));
     if (!takesSign || text.trimmed().isEmpty())
         return text;
     const long kindItem = m_proc->kind().items.akaden;
@@ -189,15 +172,13 @@ void TSlipWnd::NumberAnew()
 {
     // Items whose kind lacks them are no position of the buffer: storing and
     // committing them does nothing.
-    static const long kHeadLinks[] = { 20060, 2009, 20009, 2006, 20011, 2012 };
-    static const long kLineLinks[] = { 19001, 19045, 2014, 2012 };
     const bool wasSaved = iNewDnpy == 0;
     QString ignored;
     if (const long kindItem = m_proc->kind().items.akaden; kindItem > 0)
         m_proc->SetData(kindItem, 0, 0, QStringLiteral("1"));
     if (const int cancelled = m_proc->kind().rulesOf().redSourcePos(); cancelled >= 0)
         m_proc->SetHeadData(cancelled, QString());
-    for (long code : kHeadLinks) {
+    for (long code : Items().headLinks) {
         m_proc->SetData(code, 0, 0, QString());
         (void)m_proc->SetField(code, 0, ignored, 0, 0, QString(), 1);
     }
@@ -206,7 +187,7 @@ void TSlipWnd::NumberAnew()
         for (int row = 0; row < std::min(m_proc->LineCount(), m_proc->maxLines()); ++row) {
             if (slot >= 0)
                 m_proc->SetMeisaiData(row, slot, QString());
-            for (long code : kLineLinks) {
+            for (long code : Items().lineLinks) {
                 m_proc->SetData(code, 1, row, QString());
                 (void)m_proc->SetField(code, 1, ignored, 0, row, QString(), 1);
             }
@@ -268,6 +249,7 @@ void TSlipWnd::Ctrl_Click(QObject *Sender)
             return;
         if (CommitItem(int(item), 0, 0, oldText, t.trimmed())) {
             iModified = 1;
+            HeadCommitted(int(item), t.trimmed());
             DisplayHead();
             DisplayChanged();
         }

@@ -45,6 +45,10 @@ int TSlipWnd::checkLineOp(int row, bool refuse, const char *message)
 {
     if (iFocusInHead)
         return 0;
+    if (LineChangeRefused(row, 0)) {
+        SetFunctionBarState();
+        return 0;
+    }
     if (refuse) {
         m_msg->DispMsg(Handle(), QString::fromLatin1(message));
         SetFunctionBarState();

@@ -3,7 +3,6 @@
 #include "daily/DailyLog.h"
 #include "daily/SlipProc.h"
 #include "platform/dialogs/TRefKen1.h"
-#include "platform/msg/TMMHelper.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 
@@ -15,55 +14,18 @@
 
 bool TSlipWnd::IsRefItem(int item) const
 {
-    int k = 0, o = 0;
-    return RefKindOf(item, 1, k, o);
+    return RefOf(item, 1) != nullptr;
 }
 
-bool TSlipWnd::RefKindOf(int item, int lineKind, int &kind, int &option) const
+const TSlipWnd::RefEntry *TSlipWnd::RefOf(int item, int lineKind) const
 {
-    option = 0;
-    switch (item) {
-    case 1009:
-        kind = 2;
-        return true;
-    case 1013:
-        if (lineKind == 1 || lineKind == 2) {
-            kind = 105;
-            option = 0x100;
-        } else {
-            kind = 3;
-            option = 20071;
-        }
-        return true;
-    case 1032:
-        kind = 11;
-        option = 0x100;
-        return true;
-    case 1041:
-        kind = 6;
-        option = 0x100;
-        return true;
-    case 1062:
-        kind = 8;
-        option = 0x100;
-        return true;
-    case 1187:
-        kind = 6;
-        option = 0x100;
-        return true;
-    case 2032:
-        kind = 4;
-        option = 2032;
-        return true;
-    case 18001:
-        kind = 15;
-        return true;
-    case 19001:
-        kind = 16;
-        return true;
-    default:
-        return false;
+    for (const RefEntry &e : Items().refs) {
+        if (e.item != item)
+            continue;
+        if (e.lineKinds == 0 || (lineKind >= 0 && lineKind < 32 && (e.lineKinds & (1u << lineKind))))
+            return &e;
     }
+    return nullptr;
 }
 
 int TSlipWnd::DispRefWnd(int item, int browse)
@@ -74,12 +36,17 @@ int TSlipWnd::DispRefWnd(int item, int browse)
     if (!grid)
         return 0;
     m_refRow = int(grid->GetIntegerProp(19));
-    m_refFromGrid = item == 1013 || item == 1032;
+    const RefEntry *lineRef = RefOf(item, 1);
+    m_refFromGrid = lineRef && (lineRef->flags & RefLine);
     const int lineKind = m_refFromGrid ? LineKind(m_refRow) : 0;
     int refKind = 0, option = 0;
-    if (item == ItemNumber()) {
-        refKind = 18;
-    } else if (!RefKindOf(item, lineKind, refKind, option)) {
+    const RefEntry *ref = RefOf(item, lineKind);
+    if (item == ItemNumber() && Items().numberRefKind > 0) {
+        refKind = Items().numberRefKind;
+    } else if (ref) {
+        refKind = ref->kind;
+        option = ref->option;
+    } else {
         return 0;
     }
     m_refItem = item;
@@ -91,16 +58,15 @@ int TSlipWnd::DispRefWnd(int item, int browse)
     m_ref->iDate = m_proc->GetData(ItemDate(), 0, 0).trimmed().toInt();
     if (browse == 0)
         m_ref->cStartText = (m_refFromGrid ? CellText(item, m_refRow) : HeadText(item)).trimmed();
-    if (item == 1062) {
+    if (ref && (ref->flags & RefWithCustomer))
         m_ref->cTkskCd = m_proc->GetData(ItemCustomer(), 0, 0);
-    }
     if (browse == 1 || m_ref->IsRecordExist() != 1) {
         m_ref->Show();
         return 1;
     }
     int action = 0;
     RefForm1_Close(m_ref, action);
-    if (item == 1032 || (item == 1013 && lineKind >= 3))
+    if (ref && (ref->flags & RefKeepKey))
         return 0;
     return 1;
 }
@@ -128,19 +94,22 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
     }
     const QString chosen = sender->cSelectedCode;
     const int k = grid ? LineKind(r) : 0;
+    const RefEntry *ref = b == ItemNumber() ? nullptr : RefOf(b, k);
+    const unsigned flags = ref ? ref->flags : 0;
+    const WndItems &its = Items();
     QString err;
     long result = 0;
-    if (b == 1013 && k >= 3) {
+    if ((flags & RefPhrase) && its.productName > 0) {
         // A text line takes the chosen phrase as its name.
-        SetCellText(1013, r, QString());
-        m_proc->SetData(1014, 1, r, sender->cSelectedName);
-        result = m_proc->SetField(1014, 1, err, 0, r, QString(), iNewDnpy);
+        SetCellText(b, r, QString());
+        m_proc->SetData(its.productName, 1, r, sender->cSelectedName);
+        result = m_proc->SetField(its.productName, 1, err, 0, r, QString(), iNewDnpy);
         iLineModified = 1;
     } else {
         const QString current = m_proc->GetData(b, grid ? 1 : 0, r);
         if (current.trimmed() == chosen.trimmed()) {
-            if (b == ItemNumber() || b != 1013 || !sender->iSoukoFlg
-                || sender->cSoukoCd.trimmed() == m_proc->GetData(1032, 1, r).trimmed()) {
+            if (b == ItemNumber() || b != its.product || its.warehouse <= 0 || !sender->iSoukoFlg
+                || sender->cSoukoCd.trimmed() == m_proc->GetData(its.warehouse, 1, r).trimmed()) {
                 restoreShown();
                 return;
             }
@@ -156,7 +125,7 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
             iModified = 0;
             return;
         }
-        if (b == 18001 || b == 19001) {
+        if (flags & RefSource) {
             if (TakeSourceSlip(b, long(sender->iSelectedEDPNo)) == 2) {
                 iModified = 1;
                 DisplayAll();
@@ -165,7 +134,7 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
             }
             return;
         }
-        if (grid && b == 1013 && (k == 1 || k == 2)) {
+        if (grid && (flags & RefProduct)) {
             const int set = ExpandSetProduct(chosen, r);
             if (set == 1) {
                 iModified = iLineModified = 1;
@@ -184,10 +153,10 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
             iLineModified = 1;
             m_proc->SetData(b, 1, r, chosen);
             result = m_proc->SetField(b, 1, err, 0, r, QString(), iNewDnpy);
-            if (result == 0 && b == 1013 && sender->iSoukoFlg) {
-                m_proc->SetData(1032, 1, r, sender->cSoukoCd);
+            if (result == 0 && b == its.product && its.warehouse > 0 && sender->iSoukoFlg) {
+                m_proc->SetData(its.warehouse, 1, r, sender->cSoukoCd);
                 QString e2;
-                if (m_proc->SetField(1032, 1, e2, 0, r, QString(), iNewDnpy) != 0) {
+                if (m_proc->SetField(its.warehouse, 1, e2, 0, r, QString(), iNewDnpy) != 0) {
                     result = -1;
                     err = e2;
                 }
@@ -196,9 +165,7 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
             m_proc->SetData(b, 0, 0, chosen);
             result = m_proc->SetField(b, 0, err, 0, 0, QString(), iNewDnpy);
         }
-        if (b == 1187 || (b == ItemCustomer() && !m_gen->IsInput(0, 0, 1187, 1, -1)))
-            for (int i = 1; i <= 5; ++i)
-                m_mm->ClrErr(QStringLiteral("Z303W_BLACK_WARNING%1").arg(i));
+        RefChosen(b);
         if (result != 0 && !DispErr(err)) {
             iModified = keptModified;
             m_proc->SetData(b, grid ? 1 : 0, r, current);
@@ -218,8 +185,9 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
         DisplayChanged();
         DisplayDetailLine(r);
     } else {
+        HeadCommitted(b, chosen);
         DisplayHead();
-        if (b == ItemCustomer() || b == 1187)
+        if (flags & RefRepaintLines)
             DisplayDetail();
         SetStatus();
     }
@@ -234,7 +202,7 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
         m_gen->SetFocus(1, 0, b, 1, r);
         if (QWidget *f = QApplication::focusWidget())
             QCoreApplication::postEvent(f, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
-    } else if (keyPending && grid && pending != 0 && !(b == 1032 || (b == 1013 && k >= 3)) && focus) {
+    } else if (keyPending && grid && pending != 0 && !(flags & RefKeepKey) && focus) {
         QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, pending, Qt::NoModifier));
     } else if (!keyPending && !grid) {
         m_gen->SetFocus(0, 0, b, 1, -1);

@@ -67,6 +67,7 @@ int TSlipWnd::HozonDnpy()
             break;
     }
     if (result == 1) {
+        AfterSave();
         QString s33, s34;
         m_proc->GetKinouStt(4033, s33);
         m_proc->GetKinouStt(4034, s34);

@@ -53,8 +53,14 @@ public:
     // the saved slip was brought back.
     int MakeRedSlip();
 
-    // --- Keys and commands of the sales slip (D040wndcmd.cpp)
+    // --- Tables of the window base (D040wndtab.cpp)
     QList<KeyEntry> KeyTable() const override;
+    QList<PopupEntry> PopupTable(int menu) const override;
+    void F5_Proc(); // the master of the focused code
+    void F9_Proc(); // customer information
+    void F9S_Proc(); // ledger of the billing customer
+
+    // --- Keys and commands of the sales slip (D040wndcmd.cpp)
     void SetFunctionBar() override;
     void RunCommand(long command) override;
     bool IsCommandMasked(long command) const override;
@@ -133,6 +139,10 @@ protected:
     QStringList ErrParams(const QString &errText) override;
     QString FormatCode(const QString &code, int item) const override;
     void AkadenClick() override;
+    const WndItems &Items() const override;
+    void RefChosen(int item) override;
+    void HeadCommitted(int item, const QString &newText) override;
+    bool DispErr(const QString &errText) override;
 
 private:
     void copyFrom(short kind, short option, long edp);
@@ -147,8 +157,9 @@ private:
     // After the question before a command on saved data: 6 saves and shows
     // the saved slip, 1 goes on unsaved; false stops the command.
     bool SaveFirst(int answer);
-    short pasteSteps(const TSlipWnd::StepFunc &run, int limit, int factor, const QString &stopCode = QString());
-    // Mask conditions (4.103), one per table row.
+    short pasteSteps(
+        const TSlipWnd::StepFunc &run, int limit, int factor, const QString &stopCode = QString());
+    // Mask conditions, one per table row.
     bool maskF2() const;
     bool maskF3() const;
     bool maskF4() const;

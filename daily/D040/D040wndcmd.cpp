@@ -107,29 +107,6 @@ int TD040WndFrm::MakeRedSlip()
 // ---------------------------------------------------------------------------
 // Keys and commands
 
-QList<TSlipWnd::KeyEntry> TD040WndFrm::KeyTable() const
-{
-    // clang-format off
-    static const QList<std::pair<int, KeyProc>> own = {
-        { 5,  static_cast<KeyProc>(&TD040WndFrm::DropF6) },
-        { 6,  static_cast<KeyProc>(&TD040WndFrm::F7_Proc) },
-        { 7,  static_cast<KeyProc>(&TD040WndFrm::F8_Proc) },
-        { 10, static_cast<KeyProc>(&TD040WndFrm::F11_Proc) },
-        { 13, static_cast<KeyProc>(&TD040WndFrm::DropShiftF2) },
-        { 19, static_cast<KeyProc>(&TD040WndFrm::F8S_Proc) },
-        { 22, static_cast<KeyProc>(&TD040WndFrm::F11S_Proc) },
-    };
-    // clang-format on
-    QList<KeyEntry> table = TSlipWnd::KeyTable();
-    for (KeyEntry &e : table) {
-        for (const auto &[position, proc] : own) {
-            if (e.position == position)
-                e.proc = proc;
-        }
-    }
-    return table;
-}
-
 QString TD040WndFrm::FormatCode(const QString &code, int item) const
 {
     if (code.trimmed().isEmpty())

@@ -17,6 +17,7 @@ fdk_sources(
   D040wndcmd.cpp
   D040wnddlg.cpp
   D040wndprn.cpp
+  D040wndtab.cpp
   D041dlg.cpp
   D041dlg.h
   D042dlg.cpp
