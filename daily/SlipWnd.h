@@ -294,6 +294,9 @@ protected:
         int pack = 0; // cells with a calculation dialog of their own
         int quantity = 0; // put back when a cell change is refused
         int numberRefKind = 0; // reference window of the slip number
+        int taxCombo = 0; // header combo that follows the tax table (SetCurSelZeiritu)
+        int lineTax = 0; // tax handling of a line, handed to PaintLineItem
+        int footTotal = 0; // an item of the footer grid (it turns red with the slip)
         QList<int> firstFocus; // header items that take the first focus, in order
         QList<int> headDates; // header dates: a typed 0 is empty
         QList<int> numberCells; // detail cells compared as numbers
@@ -302,6 +305,8 @@ protected:
         QList<int> returnSigned; // line items below zero on a return line
         QList<int> discountSigned; // line items below zero on a discount line
         QList<int> headLinks, lineLinks; // links emptied when a slip is numbered anew
+        QList<int> clipAlways; // line items a copied line always keeps
+        QList<int> clipWhenOpen; // line items it keeps where the cell is open
         QList<ShownAs> shownAs;
         QList<RefEntry> refs;
     };

@@ -67,7 +67,7 @@ void TSlipWnd::DisplayHeadItem(int pos)
         return;
     }
     if (qobject_cast<QComboBox *>(w)) {
-        if (code == 1012)
+        if (code > 0 && code == Items().taxCombo)
             return; // the tax-rate combo follows the tax table (SetCurSelZeiritu)
         (void)m_gen->SetValue(0, 0, code, 1, -1, qint64(text.trimmed().toLongLong()) * 10000);
         return;
@@ -102,7 +102,7 @@ void TSlipWnd::showSlipKind()
     const int akaden = m_proc->kind().items.akaden;
     const bool red = akaden > 0 && m_proc->GetData(akaden, 0, 0).trimmed().toInt() == 2;
     // The detail grid and the footer grid (found by its slip total).
-    const std::pair<int, int> grids[] = { { 1, ItemLineKind() }, { 3, 2022 } };
+    const std::pair<int, int> grids[] = { { 1, ItemLineKind() }, { 3, Items().footTotal } };
     for (const auto &[area, item] : grids) {
         QWidget *w = nullptr;
         long col = -1;
@@ -167,7 +167,8 @@ void TSlipWnd::DisplayDetailLine(int row)
     const int kind = LineKind(row);
     if (kind <= 0)
         return;
-    const int taxKb = m_proc->GetSgyCd(1129, m_proc->GetData(1129, 1, row));
+    const int lineTax = Items().lineTax;
+    const int taxKb = lineTax > 0 ? m_proc->GetSgyCd(lineTax, m_proc->GetData(lineTax, 1, row)) : 0;
     for (int pos = 0; pos < m_proc->lineItems(); ++pos)
         PaintLineItem(row, pos, kind, taxKb);
 }

@@ -81,7 +81,7 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
     }
     QString newText;
     if (qobject_cast<const QComboBox *>(Sender)) {
-        if (item == 1012) {
+        if (item > 0 && item == Items().taxCombo) {
             clearPending();
             return; // the tax-rate class is the kind's (SetCurSelZeiritu / combo handling)
         }

@@ -179,9 +179,9 @@ void TSlipWnd::F6S_Proc()
         const int item = int(m_proc->GetMeisaiKmkCd(pos));
         if (item <= 0)
             continue;
-        if (item == 1129 || item == 2003 || item == 1089 || item == 1091 || item == 1092 || item == 1093)
+        if (Items().clipAlways.contains(item))
             continue;
-        if ((item == 2023 || item == 2024 || item == 2025) && GetEnable(kind, item, row))
+        if (Items().clipWhenOpen.contains(item) && GetEnable(kind, item, row))
             continue;
         // A cell of the layout that cannot take input is the business object's to fill.
         QWidget *w = nullptr;

@@ -26,6 +26,9 @@ const TSlipWnd::WndItems &TD040WndFrm::Items() const
         t.pack = 1028;
         t.quantity = 1087;
         t.numberRefKind = 18;
+        t.taxCombo = 1012;
+        t.lineTax = 1129;
+        t.footTotal = 2022;
         t.firstFocus = { 1041, 1042, 1062, 1063, 20002 };
         t.headDates = { 20002, 2005, 2008, 20010 };
         t.numberCells = { 1087, 1088, 10024, 1086, 1028, 2026, 2025 };
@@ -35,6 +38,8 @@ const TSlipWnd::WndItems &TD040WndFrm::Items() const
         t.discountSigned = { 2026 };
         t.headLinks = { 20060, 2009, 20009, 2006, 20011, 2012 };
         t.lineLinks = { 19001, 19045, 2014, 2012 };
+        t.clipAlways = { 1129, 2003, 1089, 1091, 1092, 1093 };
+        t.clipWhenOpen = { 2023, 2024, 2025 };
         // The discount column shows the amount on total-discount lines.
         t.shownAs = { { 2034, 2025, 9 } };
         const unsigned productLines = (1u << 1) | (1u << 2);

@@ -361,4 +361,51 @@ TEST_F(D040GridTest, RedSlipIsShownInRed)
     EXPECT_EQ(redness(), no);
 }
 
+// The reference window each code item opens (browsing with Space or the
+// button): the list kind and its option, by item and, for the product
+// column, by the line's kind.
+TEST_F(D040GridTest, EachCodeItemOpensItsReferenceList)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w, 1041, QStringLiteral("000001"));
+    struct Case {
+        int item;
+        const char *lineKind; // null: a header item
+        int kind;
+        int option;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { 20001, nullptr, 18,  0 },
+        { 1009,  nullptr, 2,   0 },
+        { 1041,  nullptr, 6,   0x100 },
+        { 1062,  nullptr, 8,   0x100 },
+        { 1187,  nullptr, 6,   0x100 },
+        { 2032,  nullptr, 4,   2032 },
+        { 18001, nullptr, 15,  0 },
+        { 19001, nullptr, 16,  0 },
+        { 1013,  "1",     105, 0x100 },
+        { 1013,  "2",     105, 0x100 },
+        { 1013,  "8",     3,   20071 },
+        { 1032,  "1",     11,  0x100 },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        if (c.lineKind) {
+            typeCell(w, 0, 20014, QString::fromLatin1(c.lineKind));
+            w->GetGridPtr()->SetCurCell(0, w->GetGridPtr()->ColumnOfItem(c.item));
+        }
+        ASSERT_EQ(w->DispRefWnd(c.item, 1), 1);
+        ASSERT_NE(w->RefForm1(), nullptr);
+        EXPECT_EQ(w->RefForm1()->iRefKind, c.kind);
+        EXPECT_EQ(w->RefForm1()->iOption, c.option);
+        EXPECT_EQ(w->RefForm1()->cTkskCd.trimmed(), c.item == 1062 ? QStringLiteral("000001") : QString());
+        w->RefForm1()->close();
+    }
+    EXPECT_EQ(w->DispRefWnd(1042, 1), 0); // a name has no list
+}
+
 } // namespace
