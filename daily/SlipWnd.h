@@ -17,12 +17,19 @@
 // What differs by kind is asked of the derived window: the screen code and
 // slip name, the logic object, the mask table of the function keys and
 // header controls, the enable table of the detail columns, the paint rules
-// of a detail line and the footer figures.
+// of a detail line and the footer figures. The slip number, date, customer
+// and line kind come from the logic object's kind (slip::Kind); the other
+// items the window treats specially (products, packs and quantities, dates,
+// signed amounts, links, reference windows) from the kind's table WndItems,
+// which is empty by default: a kind without them simply has none of that
+// behaviour. Hooks with empty defaults let a kind act on a header commit, a
+// typed slip number's meaning, a save, or refuse changing locked lines.
 //
 // Function keys are a table (KeyEntry): key, shift, bar position and
 // procedure. A procedure whose position is masked returns at once; keys
 // whose command is not built yet stay in the table with no procedure and
-// their position is always masked.
+// their position is always masked. The default table holds the keys every
+// slip window has; the pop-up menus (PopupEntry) are the kind's alone.
 
 #include "platform/screen/ZelFormCore.h"
 #include "platform/dialogs/TRefKen1.h"
