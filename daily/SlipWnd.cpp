@@ -270,8 +270,7 @@ int TSlipWnd::CheckArgMgr()
         return n > 0 ? n : -1L;
     };
     const long edp = number(0);
-    lPassedMtsmr = number(1);
-    lPassedJyutyu = number(2);
+    TakeArgKeys(info);
     if (edp > 0) {
         if (!m_proc->ExistDnpy(edp)) {
             m_msg->DispMsg(Handle(), QStringLiteral("1000N_NOT_FOUND_SPECIFY_DATA"));

@@ -51,6 +51,7 @@ class TSlipProc;
 class TSurfaceGenerator;
 class TTGrid;
 class TWaitMgr;
+struct StARGINFO;
 struct StTaxTable;
 
 class TSlipWnd : public TZelFormCore
@@ -252,9 +253,6 @@ protected:
     int iEditCol = 0;
     int iEditItem = 0;
     int iSkipDate = 0;
-    // EDP numbers of an estimate and an order passed by another function (-1: none).
-    long lPassedMtsmr = -1;
-    long lPassedJyutyu = -1;
 
     // --- What the kind gives
     virtual QString ScreenCode() const = 0;
@@ -368,6 +366,9 @@ protected:
     virtual void EnterCalcCell(int) { }
     // The slip-kind check box was clicked (the red-slip build of the kind).
     virtual void AkadenClick() { DisplayHead(); }
+    // The keys after the first of another function's argument block (the
+    // first, the slip to show, is the base's); read before the first display.
+    virtual void TakeArgKeys(const StARGINFO &) { }
     // After the first display (arguments of another function ...).
     virtual void AfterShow() { }
     // The tax-rate combo of the header (filled at show), when the kind has one.

@@ -86,6 +86,8 @@ public:
     int AutoTaskExec();
     // Show step 17: an order or an estimate another function passed is taken in at once.
     void AfterShow() override;
+    // Keys 2 and 3: an estimate and an order to take in at once.
+    void TakeArgKeys(const StARGINFO &info) override;
     short SetMtmrNo(long edp, short quiet);
     // Presets (F6 entry 1200), batch sales (1201), customer change (1203).
     void F6_Proc();
@@ -151,6 +153,9 @@ private:
     static void autoTaskNamed(ya10::Conditions &c, QString &name);
     void setCellReadOnly(int item, bool on);
     int calcDialog(int item, int formulaKind);
+    // EDP numbers of an estimate and an order passed by another function (-1: none).
+    long lPassedMtsmr = -1;
+    long lPassedJyutyu = -1;
     QStringList m_okimari; // the last preset returned
     ya10::Conditions m_jkn; // the search conditions kept between two searches
     QString m_jknName; // and the name they were saved under

@@ -10,6 +10,7 @@
 #include "platform/dialogs/TWaitMgr.h"
 #include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/dialogs/TYA52DlgFrm.h"
+#include "platform/managers/TArgMgr.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/screen/Calc.h"
@@ -456,6 +457,16 @@ void TD040WndFrm::F11S_Proc()
 
 // ---------------------------------------------------------------------------
 // An order or an estimate taken into the slip by its number
+
+void TD040WndFrm::TakeArgKeys(const StARGINFO &info)
+{
+    const auto number = [&info](int key) {
+        const long n = info.Key(key).trimmed().toLong();
+        return n > 0 ? n : -1L;
+    };
+    lPassedMtsmr = number(1);
+    lPassedJyutyu = number(2);
+}
 
 // The slip keeps the number it was offered; the copy marks it changed.
 void TD040WndFrm::AfterShow()
