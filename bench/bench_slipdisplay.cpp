@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include "../tests/support/SlipWndAccess.h"
 #include "BenchServer.h"
 
 #include <benchmark/benchmark.h>
@@ -76,7 +77,7 @@ struct Fixture {
     ~Fixture()
     {
         if (window) {
-            window->iModified = 0;
+            seam(window).iModified = 0;
             delete window;
         }
         QApplication::processEvents();
@@ -131,10 +132,10 @@ BENCHMARK(BM_DisplayLine)->Unit(benchmark::kMicrosecond);
 void BM_LayoutSwitch(benchmark::State &state)
 {
     TD040WndFrm *w = slipWindow();
-    int layout = w->iLayout;
+    int layout = seam(w).iLayout;
     for (auto _ : state) {
         layout = layout == 0 ? 1 : 0;
-        w->iLayout = layout;
+        seam(w).iLayout = layout;
         w->Form_ChangeState();
         // The old controls go on the next turn of the event loop.
         QApplication::processEvents();

@@ -23,7 +23,7 @@ template <class Window> QWidget *openWindow()
 template <class Window> [[maybe_unused]] QWidget *openAutoWindow()
 {
     auto *window = new Window(nullptr);
-    window->iAutoFlg = 1;
+    window->SetAutoMode();
     window->AutoTaskExec();
     return window;
 }

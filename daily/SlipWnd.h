@@ -17,12 +17,19 @@
 // What differs by kind is asked of the derived window: the screen code and
 // slip name, the logic object, the mask table of the function keys and
 // header controls, the enable table of the detail columns, the paint rules
-// of a detail line and the footer figures.
+// of a detail line and the footer figures. The slip number, date, customer
+// and line kind come from the logic object's kind (slip::Kind); the other
+// items the window treats specially (products, packs and quantities, dates,
+// signed amounts, links, reference windows) from the kind's table WndItems,
+// which is empty by default: a kind without them simply has none of that
+// behaviour. Hooks with empty defaults let a kind act on a header commit, a
+// typed slip number's meaning, a save, or refuse changing locked lines.
 //
 // Function keys are a table (KeyEntry): key, shift, bar position and
 // procedure. A procedure whose position is masked returns at once; keys
 // whose command is not built yet stay in the table with no procedure and
-// their position is always masked.
+// their position is always masked. The default table holds the keys every
+// slip window has; the pop-up menus (PopupEntry) are the kind's alone.
 
 #include "platform/screen/ZelFormCore.h"
 #include "platform/dialogs/TRefKen1.h"
@@ -44,11 +51,13 @@ class TSlipProc;
 class TSurfaceGenerator;
 class TTGrid;
 class TWaitMgr;
+struct StARGINFO;
 struct StTaxTable;
 
 class TSlipWnd : public TZelFormCore
 {
     Q_OBJECT
+    friend struct SlipWndAccess; // test seam (tests/support)
 
 public:
     explicit TSlipWnd(QWidget *owner = nullptr);
@@ -63,36 +72,12 @@ public:
         KeyProc proc; // null: not built yet, always masked
     };
 
-    // --- State the Parts name (public for the tests' inspection)
-    int iModified = 0;
-    int iNewDnpy = 1;
-    long lEDPNo = -1;
-    QString sKeyNo;
-    long lKeyDate = 0;
-    int iCurRow = 0;
-    int iSearchMode = 0;
-    int iFocusInHead = 1;
-    int iErrItem = -1;
-    int iErrRow = -1;
-    int iPendingKey = 0;
-    int iPendingKeyCode = 0;
-    int iSuppress = 0;
-    int iReading = 0;
-    int iLineModified = 0;
-    int iLineInError = -1;
-    int iLineCleared = 0;
-    int iClipFilled = 0;
-    int iLayout = 0;
-    int iAutoFlg = 0;
-    long lDnpyCount = 0;
-    int iFocusItem = 0;
-    int iEditRow = 0;
-    int iEditCol = 0;
-    int iEditItem = 0;
-    int iSkipDate = 0;
-    // EDP numbers of an estimate and an order passed by another function (-1: none).
-    long lPassedMtsmr = -1;
-    long lPassedJyutyu = -1;
+    // The slip shown: new (no EDP number yet) or stored, and whether it holds unsaved changes.
+    bool IsNewSlip() const { return iNewDnpy != 0; }
+    bool IsModified() const { return iModified != 0; }
+    long EdpNo() const { return lEDPNo; }
+    // An automatic run (set by the entry function before the task starts).
+    void SetAutoMode() { iAutoFlg = 1; }
 
     TSlipProc *Proc() const { return m_proc.get(); }
     TSurfaceGenerator *Generator() const { return m_gen.get(); }
@@ -202,9 +187,6 @@ public:
 
     // --- Keys that hand over to other functions
     void F1_Proc(); // help topic of the screen
-    void F5_Proc(); // the master of the focused code
-    void F9S_Proc(); // ledger of the billing customer
-    void F9_Proc(); // customer information
 
     // --- Pop-up menus (grid: 0, window: 1) built from the table and the masks.
     struct PopupEntry {
@@ -214,14 +196,17 @@ public:
         long command; // drop-down command (1200 ...), 0 none
         int move; // 1 new, 2 previous, 3 next slip
     };
-    virtual QList<PopupEntry> PopupTable(int menu) const;
+    // The kind's menus; the default has none.
+    virtual QList<PopupEntry> PopupTable(int) const { return {}; }
     QMenu *BuildPopup(int menu, QWidget *parent);
     void RunPopup(const PopupEntry &e);
     // Runs the entry of the key; false when the table has none.
     bool RunKey(int key, bool shift);
     // RunKey, then (the window still open) the masks and, but for help, the focus back.
     void RunKeySettled(int key, bool shift);
-    // The table (order: F1..F12, then Shift+F1..Shift+F12).
+    // The table (order: F1..F12, then Shift+F1..Shift+F12). The default
+    // holds the keys every slip window has: help, save, search end, delete,
+    // close and the line operations.
     virtual QList<KeyEntry> KeyTable() const;
 
     // --- Events of the generated controls
@@ -241,15 +226,97 @@ public:
     virtual void RunCommand(long) { }
 
 protected:
+    // --- State of the shown slip, the focus and the edit in progress
+    int iModified = 0;
+    int iNewDnpy = 1;
+    long lEDPNo = -1;
+    QString sKeyNo;
+    long lKeyDate = 0;
+    int iCurRow = 0;
+    int iSearchMode = 0;
+    int iFocusInHead = 1;
+    int iErrItem = -1;
+    int iErrRow = -1;
+    int iPendingKey = 0;
+    int iPendingKeyCode = 0;
+    int iSuppress = 0;
+    int iReading = 0;
+    int iLineModified = 0;
+    int iLineInError = -1;
+    int iLineCleared = 0;
+    int iClipFilled = 0;
+    int iLayout = 0;
+    int iAutoFlg = 0;
+    long lDnpyCount = 0;
+    int iFocusItem = 0;
+    int iEditRow = 0;
+    int iEditCol = 0;
+    int iEditItem = 0;
+    int iSkipDate = 0;
+
     // --- What the kind gives
     virtual QString ScreenCode() const = 0;
     virtual QString SlipName() const = 0; // "売上伝票"
     virtual std::unique_ptr<TSlipProc> CreateProc() = 0;
-    // Item codes of the kind's header: number, date, customer, line kind.
-    virtual int ItemNumber() const { return 20001; }
-    virtual int ItemDate() const { return 20002; }
-    virtual int ItemCustomer() const { return 1041; }
-    virtual int ItemLineKind() const { return 20014; }
+    // Item codes of the kind's slip number, date, customer and line kind
+    // (from the logic object's kind; 0 before it exists or when the kind has none).
+    int ItemNumber() const;
+    int ItemDate() const;
+    int ItemCustomer() const;
+    int ItemLineKind() const;
+
+    // A reference (look-up) window of a code item. The first entry of the
+    // item whose line kinds hold the line's kind applies.
+    enum RefFlag : unsigned {
+        RefLine = 0x01, // an item of a detail line
+        RefSource = 0x02, // chooses another slip to take in (TakeSourceSlip)
+        RefPhrase = 0x04, // a text line: the chosen name goes into WndItems::productName
+        RefProduct = 0x08, // a product line: set products expand (ExpandSetProduct)
+        RefWithCustomer = 0x10, // the look-up is limited to the slip's customer
+        RefKeepKey = 0x20, // after a choice the key that left the field is not passed on
+        RefRepaintLines = 0x40, // a choice repaints the detail lines
+    };
+    struct RefEntry {
+        int item;
+        unsigned lineKinds; // bit n: line kind n; 0: every kind (and the header)
+        int kind; // TRefKen1::iRefKind
+        int option; // TRefKen1::iOption
+        unsigned flags;
+    };
+    // A detail column that stands for another item on lines of one kind
+    // (elsewhere it is not committed).
+    struct ShownAs {
+        int column;
+        int item;
+        int lineKind;
+    };
+    // What the window knows of its kind's items beyond slip::Kind (0 or
+    // empty: the kind has none, the behaviour is off).
+    struct WndItems {
+        int product = 0; // product code of a line (its warehouse comes with a choice)
+        int productName = 0; // the name a text line takes from a phrase
+        int warehouse = 0;
+        int pack = 0; // cells with a calculation dialog of their own
+        int quantity = 0; // put back when a cell change is refused
+        int numberRefKind = 0; // reference window of the slip number
+        int taxCombo = 0; // header combo that follows the tax table (SetCurSelZeiritu)
+        int lineTax = 0; // tax handling of a line, handed to PaintLineItem
+        int footTotal = 0; // an item of the footer grid (it turns red with the slip)
+        QList<int> firstFocus; // header items that take the first focus, in order
+        QList<int> headDates; // header dates: a typed 0 is empty
+        QList<int> numberCells; // detail cells compared as numbers
+        QList<int> uncheckedCells; // detail cells never committed on leave
+        QList<int> repaintLinesAfter; // header items whose change repaints the lines
+        QList<int> returnSigned; // line items below zero on a return line
+        QList<int> discountSigned; // line items below zero on a discount line
+        QList<int> headLinks, lineLinks; // links emptied when a slip is numbered anew
+        QList<int> clipAlways; // line items a copied line always keeps
+        QList<int> clipWhenOpen; // line items it keeps where the cell is open
+        QList<ShownAs> shownAs;
+        QList<RefEntry> refs;
+    };
+    // The kind's table; the default has nothing.
+    virtual const WndItems &Items() const;
     // The mask of a function-bar position now (true: cannot be pressed).
     virtual bool IsMasked(int position) const;
     // The header controls' enabled states after every action.
@@ -270,23 +337,38 @@ protected:
     // Whether a drop-down command is masked now.
     virtual bool IsCommandMasked(long) const { return false; }
     // Code items whose field leaves through a reference look-up.
-    virtual bool IsRefItem(int item) const;
-    // Reference kind, option and date flag of an item (false: none).
-    virtual bool RefKindOf(int item, int lineKind, int &kind, int &option) const;
-    // A source slip chosen in the estimate (18001) or order (19001) number:
+    bool IsRefItem(int item) const;
+    // The reference entry of an item on a line of lineKind (null: none).
+    const RefEntry *RefOf(int item, int lineKind) const;
+    // A slip chosen in the number field of another slip (RefSource):
     // 2 taken into the slip, other answers leave the slip as it was.
     virtual int TakeSourceSlip(int, long) { return 0; }
+    // A reference choice of item was stored (warnings of the old choice cleared ...).
+    virtual void RefChosen(int) { }
+    // A header item's change stood: what follows from it in the kind
+    // (dependent items, reconciliation marks ...). Called before the repaint.
+    virtual void HeadCommitted(int, const QString &) { }
+    // What a typed slip number meant (ChangeDenNo's result 1 to 5), before the window acts on it.
+    virtual void DenNoChanged(short) { }
+    // A save stood, before the window drops its change marks (reconciliation ...).
+    virtual void AfterSave() { }
+    // Whether the slip's state refuses changing a line (item 0: inserting,
+    // deleting or pasting the line), with the kind's own message shown.
+    virtual bool LineChangeRefused(int, int) { return false; }
     // A product chosen for a line: -1 not a set product (taken as usual),
     // 1 expanded into its components, 0 stopped.
     virtual int ExpandSetProduct(const QString &, int) { return -1; }
     // Space in a cell with a dialog of its own (pack, quantity, unit price): 1 when handled.
     virtual int TankaIrisuu() { return 0; }
-    // A digit typed into the pack (1028) or quantity (1087) cell: 1 when a dialog took it.
+    // A digit typed into the pack or quantity cell: 1 when a dialog took it.
     virtual int DigitDialog(int) { return 0; }
-    // Entering the pack (1028) or quantity (1087) cell of another cell.
+    // Entering the pack or quantity cell from another cell.
     virtual void EnterCalcCell(int) { }
     // The slip-kind check box was clicked (the red-slip build of the kind).
     virtual void AkadenClick() { DisplayHead(); }
+    // The keys after the first of another function's argument block (the
+    // first, the slip to show, is the base's); read before the first display.
+    virtual void TakeArgKeys(const StARGINFO &) { }
     // After the first display (arguments of another function ...).
     virtual void AfterShow() { }
     // The tax-rate combo of the header (filled at show), when the kind has one.
@@ -312,7 +394,7 @@ protected:
     // two places; any other text comes back as it is.
     QString WithLineSign(int kind, int item, const QString &text) const;
     // Shows an error text through the error list; true when it held only warnings.
-    bool DispErr(const QString &errText);
+    virtual bool DispErr(const QString &errText);
     // Parameters of the messages of an error text (the dates of a receivables
     // base-date warning); none by default.
     virtual QStringList ErrParams(const QString &) { return {}; }

@@ -1,6 +1,10 @@
 fdk_sources(
   D030wnd.cpp
   D030wnd.h
+  D046dlg.cpp
+  D046dlg.h
+  D04xdlg.cpp
+  D04xdlg.h
   D050wnd.cpp
   D050wnd.h
   DailyLog.h
@@ -19,5 +23,14 @@ fdk_sources(
   SlipProcLook.cpp
   SlipWnd.cpp
   SlipWnd.h
+  SlipWndCall.cpp
+  SlipWndCommit.cpp
+  SlipWndDisplay.cpp
+  SlipWndHead.cpp
+  SlipWndKeys.cpp
+  SlipWndLines.cpp
+  SlipWndMove.cpp
+  SlipWndRef.cpp
+  SlipWndSave.cpp
   VCursor.h
 )

@@ -42,7 +42,7 @@ QWidget *NewD040Window()
 QWidget *NewD040AutoWindow()
 {
     auto *w = new TD040WndFrm(nullptr);
-    w->iAutoFlg = 1;
+    w->SetAutoMode();
     w->AutoTaskExec();
     return w;
 }

@@ -53,8 +53,14 @@ public:
     // the saved slip was brought back.
     int MakeRedSlip();
 
-    // --- Keys and commands of the sales slip (D040wndcmd.cpp)
+    // --- Tables of the window base (D040wndtab.cpp)
     QList<KeyEntry> KeyTable() const override;
+    QList<PopupEntry> PopupTable(int menu) const override;
+    void F5_Proc(); // the master of the focused code
+    void F9_Proc(); // customer information
+    void F9S_Proc(); // ledger of the billing customer
+
+    // --- Keys and commands of the sales slip (D040wndcmd.cpp)
     void SetFunctionBar() override;
     void RunCommand(long command) override;
     bool IsCommandMasked(long command) const override;
@@ -80,6 +86,8 @@ public:
     int AutoTaskExec();
     // Show step 17: an order or an estimate another function passed is taken in at once.
     void AfterShow() override;
+    // Keys 2 and 3: an estimate and an order to take in at once.
+    void TakeArgKeys(const StARGINFO &info) override;
     short SetMtmrNo(long edp, short quiet);
     // Presets (F6 entry 1200), batch sales (1201), customer change (1203).
     void F6_Proc();
@@ -133,6 +141,10 @@ protected:
     QStringList ErrParams(const QString &errText) override;
     QString FormatCode(const QString &code, int item) const override;
     void AkadenClick() override;
+    const WndItems &Items() const override;
+    void RefChosen(int item) override;
+    void HeadCommitted(int item, const QString &newText) override;
+    bool DispErr(const QString &errText) override;
 
 private:
     void copyFrom(short kind, short option, long edp);
@@ -141,14 +153,18 @@ private:
     static void autoTaskNamed(ya10::Conditions &c, QString &name);
     void setCellReadOnly(int item, bool on);
     int calcDialog(int item, int formulaKind);
+    // EDP numbers of an estimate and an order passed by another function (-1: none).
+    long lPassedMtsmr = -1;
+    long lPassedJyutyu = -1;
     QStringList m_okimari; // the last preset returned
     ya10::Conditions m_jkn; // the search conditions kept between two searches
     QString m_jknName; // and the name they were saved under
     // After the question before a command on saved data: 6 saves and shows
     // the saved slip, 1 goes on unsaved; false stops the command.
     bool SaveFirst(int answer);
-    short pasteSteps(const TSlipWnd::StepFunc &run, int limit, int factor, const QString &stopCode = QString());
-    // Mask conditions (4.103), one per table row.
+    short pasteSteps(
+        const TSlipWnd::StepFunc &run, int limit, int factor, const QString &stopCode = QString());
+    // Mask conditions, one per table row.
     bool maskF2() const;
     bool maskF3() const;
     bool maskF4() const;

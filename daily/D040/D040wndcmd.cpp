@@ -10,6 +10,7 @@
 #include "platform/dialogs/TWaitMgr.h"
 #include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/dialogs/TYA52DlgFrm.h"
+#include "platform/managers/TArgMgr.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/screen/Calc.h"
@@ -106,29 +107,6 @@ int TD040WndFrm::MakeRedSlip()
 
 // ---------------------------------------------------------------------------
 // Keys and commands
-
-QList<TSlipWnd::KeyEntry> TD040WndFrm::KeyTable() const
-{
-    // clang-format off
-    static const QList<std::pair<int, KeyProc>> own = {
-        { 5,  static_cast<KeyProc>(&TD040WndFrm::DropF6) },
-        { 6,  static_cast<KeyProc>(&TD040WndFrm::F7_Proc) },
-        { 7,  static_cast<KeyProc>(&TD040WndFrm::F8_Proc) },
-        { 10, static_cast<KeyProc>(&TD040WndFrm::F11_Proc) },
-        { 13, static_cast<KeyProc>(&TD040WndFrm::DropShiftF2) },
-        { 19, static_cast<KeyProc>(&TD040WndFrm::F8S_Proc) },
-        { 22, static_cast<KeyProc>(&TD040WndFrm::F11S_Proc) },
-    };
-    // clang-format on
-    QList<KeyEntry> table = TSlipWnd::KeyTable();
-    for (KeyEntry &e : table) {
-        for (const auto &[position, proc] : own) {
-            if (e.position == position)
-                e.proc = proc;
-        }
-    }
-    return table;
-}
 
 QString TD040WndFrm::FormatCode(const QString &code, int item) const
 {
@@ -479,6 +457,16 @@ void TD040WndFrm::F11S_Proc()
 
 // ---------------------------------------------------------------------------
 // An order or an estimate taken into the slip by its number
+
+void TD040WndFrm::TakeArgKeys(const StARGINFO &info)
+{
+    const auto number = [&info](int key) {
+        const long n = info.Key(key).trimmed().toLong();
+        return n > 0 ? n : -1L;
+    };
+    lPassedMtsmr = number(1);
+    lPassedJyutyu = number(2);
+}
 
 // The slip keeps the number it was offered; the copy marks it changed.
 void TD040WndFrm::AfterShow()

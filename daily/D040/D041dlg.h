@@ -10,7 +10,7 @@
 // after a save that stands; Esc asks before dropping changes and closes with
 // mrCancel. The dialog keeps no settings of its own.
 
-#include "daily/D040/D04xdlg.h"
+#include "daily/D04xdlg.h"
 
 #include <QString>
 

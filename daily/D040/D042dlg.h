@@ -8,7 +8,7 @@
 // (D044), and the company's payment-slip settings filled into a loaded
 // condition. A payment slip through an agency never goes to PDF.
 
-#include "daily/D040/D04xdlg.h"
+#include "daily/D04xdlg.h"
 #include "daily/SlipPrintDlg.h"
 
 struct StD040PrntJkn;

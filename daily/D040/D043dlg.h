@@ -7,7 +7,7 @@
 // close box give the record back as it was on show. Forms of the unified
 // and payment-slip families offer only the company name.
 
-#include "daily/D040/D04xdlg.h"
+#include "daily/D04xdlg.h"
 
 struct StD040PrntJkn;
 struct tagStREPORTINFO;

@@ -2,7 +2,7 @@
 
 #include "daily/D040/D040prnjkn.h"
 #include "daily/D040/D040proc.h"
-#include "daily/D040/D046dlg.h"
+#include "daily/D046dlg.h"
 #include "base/Cp932.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/THHMgr.h"

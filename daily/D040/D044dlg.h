@@ -10,7 +10,7 @@
 // and keeps the edits, Cancel (Esc) and the close box give the record back
 // as it was on show. Nothing is written to the database here.
 
-#include "daily/D040/D04xdlg.h"
+#include "daily/D04xdlg.h"
 
 struct StD040PrntJkn;
 class TD040Proc;

@@ -17,6 +17,7 @@ fdk_sources(
   D040wndcmd.cpp
   D040wnddlg.cpp
   D040wndprn.cpp
+  D040wndtab.cpp
   D041dlg.cpp
   D041dlg.h
   D042dlg.cpp
@@ -25,8 +26,4 @@ fdk_sources(
   D043dlg.h
   D044dlg.cpp
   D044dlg.h
-  D046dlg.cpp
-  D046dlg.h
-  D04xdlg.cpp
-  D04xdlg.h
 )

@@ -18,7 +18,7 @@ namespace d040typing
 {
 
 // Makes the window the active one, with the focus inside it.
-inline QWidget *activate(TD040WndFrm *w)
+inline QWidget *activate(TSlipWnd *w)
 {
     QApplication::setActiveWindow(w);
     // Inside the window: also as an MDI child of the main window.
@@ -33,7 +33,7 @@ inline QWidget *activate(TD040WndFrm *w)
 }
 
 // Types a header field and leaves it with Enter.
-inline void typeHead(TD040WndFrm *w, int item, const QString &text)
+inline void typeHead(TSlipWnd *w, int item, const QString &text)
 {
     activate(w);
     ASSERT_EQ(w->Generator()->SetFocus(0, 0, item, 1, -1), 0);
@@ -47,7 +47,7 @@ inline void typeHead(TD040WndFrm *w, int item, const QString &text)
 }
 
 // Types a grid cell (a list cell takes the entry of the code) and leaves it with Enter.
-inline void typeCell(TD040WndFrm *w, int row, int item, const QString &text)
+inline void typeCell(TSlipWnd *w, int row, int item, const QString &text)
 {
     TTGrid *g = w->GetGridPtr();
     ASSERT_NE(g, nullptr);
@@ -74,7 +74,7 @@ inline void typeCell(TD040WndFrm *w, int row, int item, const QString &text)
     QApplication::processEvents();
 }
 
-inline void key(TD040WndFrm *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+inline void key(TSlipWnd *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QTest::keyClick(activate(w), Qt::Key(k), mods);
     QApplication::processEvents();

@@ -11,6 +11,7 @@
 
 #include "tests/daily/D040/D040Typing.h"
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/support/SlipWndAccess.h"
 #include "tests/support/TestApp.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ protected:
     {
         for (QPointer<TD040WndFrm> &w : m_windows) {
             if (w) {
-                w->iModified = 0;
+                seam(w).iModified = 0;
                 delete w;
             }
         }

@@ -128,7 +128,7 @@ TEST_F(D040CmdTest, InsertDeleteKeepNumbersAmountsAndMarks)
     EXPECT_EQ(line(w, 3, 2026), QStringLiteral("-100.00"));
     EXPECT_EQ(head(w, 2022), total);
     EXPECT_EQ(w->MMHelper()->AcceptedWarnings().value(0).row, 4);
-    EXPECT_EQ(w->iModified, 1);
+    EXPECT_EQ(seam(w).iModified, 1);
     EXPECT_EQ(cell(w, 2, 1013), QStringLiteral("A0001"));
 
     // Delete the first line: asked with its number, the rest move up.
@@ -186,7 +186,7 @@ TEST_F(D040CmdTest, CopyAndPasteLines)
     toRow(w, 3);
     key(w, Qt::Key_F6, Qt::ShiftModifier);
     EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_GOUKEI_NEBIKI_COPY")));
-    EXPECT_EQ(w->iClipFilled, 0);
+    EXPECT_EQ(seam(w).iClipFilled, 0);
 
     // Copy line 2 (with an order link), paste into the empty line after the last: no question.
     w->Proc()->SetData(19001, 1, 1, QStringLiteral("000777"));
@@ -194,7 +194,7 @@ TEST_F(D040CmdTest, CopyAndPasteLines)
     w->Proc()->SetMeisaiData(1, 4, QStringLiteral("12"));
     toRow(w, 1);
     key(w, Qt::Key_F6, Qt::ShiftModifier);
-    EXPECT_EQ(w->iClipFilled, 1);
+    EXPECT_EQ(seam(w).iClipFilled, 1);
     answers.Clear();
     toRow(w, 4);
     key(w, Qt::Key_F7, Qt::ShiftModifier);
@@ -222,9 +222,8 @@ TEST_F(D040CmdTest, CopyAndPasteLines)
     // A move to another slip empties the clipboard flag.
     answers.Push(6);
     ASSERT_EQ(w->MoveNew(), 1);
-    EXPECT_EQ(w->iClipFilled, 0);
+    EXPECT_EQ(seam(w).iClipFilled, 0);
 }
-
 
 TEST_F(D040CmdTest, RedSlipCancelsTheSlipToTheYenAndLocksIt)
 {
@@ -239,7 +238,7 @@ TEST_F(D040CmdTest, RedSlipCancelsTheSlipToTheYenAndLocksIt)
     key(w, Qt::Key_F2);
     ASSERT_EQ(slips(), 1) << answers.Codes().join(',').toStdString();
     ASSERT_EQ(w->MovePrev(), 1);
-    const long source = w->lEDPNo;
+    const long source = seam(w).lEDPNo;
     const QString number = head(w, 20001);
     QStringList amounts, quantities;
     for (int r = 0; r < 4; ++r) {
@@ -253,8 +252,8 @@ TEST_F(D040CmdTest, RedSlipCancelsTheSlipToTheYenAndLocksIt)
     EXPECT_EQ(head(w, 20060), number);
     EXPECT_EQ(w->Proc()->GetHeadData(10), QString::number(source));
     EXPECT_NE(head(w, 20001), number);
-    EXPECT_EQ(w->iNewDnpy, 1);
-    EXPECT_EQ(w->iModified, 1);
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_EQ(seam(w).iModified, 1);
     // Quantities and amounts turned and written plain with two places.
     for (int r = 0; r < 4; ++r) {
         SCOPED_TRACE(r);
@@ -273,8 +272,9 @@ TEST_F(D040CmdTest, RedSlipCancelsTheSlipToTheYenAndLocksIt)
     key(w, Qt::Key_F2);
     EXPECT_EQ(slips(), 2) << answers.Codes().join(',').toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT sum(mTtlKngk) FROM UrgDnpy")).toDouble(), 0.0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT iAkdnSht FROM UrgDnpy WHERE iUrgEDPNo = ?"), { qlonglong(source) })
-                  .toInt(),
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT iAkdnSht FROM UrgDnpy WHERE iUrgEDPNo = ?"), { qlonglong(source) })
+            .toInt(),
         3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT iMotoUrgEDPNo FROM UrgDnpy WHERE iUrgEDPNo <> ?"),
                   { qlonglong(source) })
@@ -298,8 +298,8 @@ TEST_F(D040CmdTest, RedSlipStoppedBringsBackTheSavedSlip)
     EXPECT_EQ(head(w, 20007), QStringLiteral("1"));
     EXPECT_EQ(head(w, 20001), number);
     EXPECT_EQ(line(w, 1, 1087), qty);
-    EXPECT_EQ(w->iNewDnpy, 0);
-    EXPECT_EQ(w->iModified, 0);
+    EXPECT_EQ(seam(w).iNewDnpy, 0);
+    EXPECT_EQ(seam(w).iModified, 0);
     EXPECT_EQ(slips(), 1);
 
     // A new slip does not become a red slip.
@@ -317,7 +317,7 @@ TEST_F(D040CmdTest, ArgumentBlocksOfTheHandOverKeys)
     TScriptedResponder answers;
     TD040WndFrm *w = openSavedSlip();
     ASSERT_NE(w, nullptr);
-    const long edp = w->lEDPNo;
+    const long edp = seam(w).lEDPNo;
     struct Case {
         const char *name;
         int focusInHead;
@@ -340,9 +340,9 @@ TEST_F(D040CmdTest, ArgumentBlocksOfTheHandOverKeys)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TArgMgr::Reset();
-        w->iFocusInHead = c.focusInHead;
-        w->iFocusItem = c.item;
-        w->iEditRow = 0;
+        seam(w).iFocusInHead = c.focusInHead;
+        seam(w).iFocusItem = c.item;
+        seam(w).iEditRow = 0;
         w->Mask();
         ASSERT_TRUE(w->RunKey(c.key, c.shift));
         StARGINFO info;
@@ -353,8 +353,8 @@ TEST_F(D040CmdTest, ArgumentBlocksOfTheHandOverKeys)
     }
     // F5 on a field without a master hands nothing over.
     TArgMgr::Reset();
-    w->iFocusInHead = 1;
-    w->iFocusItem = 20002;
+    seam(w).iFocusInHead = 1;
+    seam(w).iFocusItem = 20002;
     w->Mask();
     EXPECT_TRUE(w->Bar()->Get_Mask(4));
     ASSERT_TRUE(w->RunKey(Qt::Key_F5, false));
@@ -375,7 +375,7 @@ TEST_F(D040CmdTest, MaskedKeysAndPopupEntries)
     key(w, Qt::Key_F2, Qt::ShiftModifier);
     EXPECT_TRUE(answers.Codes().isEmpty());
     // Line operations are masked while the header has the focus.
-    w->iFocusInHead = 1;
+    seam(w).iFocusInHead = 1;
     w->Mask();
     for (int pos : { 14, 15, 17, 18 })
         EXPECT_TRUE(w->Bar()->Get_Mask(pos)) << pos;
@@ -385,7 +385,8 @@ TEST_F(D040CmdTest, MaskedKeysAndPopupEntries)
 
     std::unique_ptr<QMenu> grid(w->BuildPopup(0, nullptr));
     std::unique_ptr<QMenu> window(w->BuildPopup(1, nullptr));
-    auto action = [](QMenu *m, const char *name) { return m->findChild<QAction *>(QString::fromLatin1(name)); };
+    auto action
+        = [](QMenu *m, const char *name) { return m->findChild<QAction *>(QString::fromLatin1(name)); };
     ASSERT_NE(action(grid.get(), "Sounyu"), nullptr);
     EXPECT_FALSE(action(grid.get(), "Sounyu")->isEnabled());
     EXPECT_FALSE(action(grid.get(), "Paste")->isEnabled());
@@ -414,7 +415,7 @@ TEST_F(D040CmdTest, SlipNumberAndCustomerChange)
     TScriptedResponder answers;
     TD040WndFrm *w = openSavedSlip();
     ASSERT_NE(w, nullptr);
-    const long edp = w->lEDPNo;
+    const long edp = seam(w).lEDPNo;
     w->ModalRunner = numberChange(QStringLiteral("X-77"));
     w->RunCommand(1202);
     EXPECT_EQ(head(w, 20001), QStringLiteral("X-77")) << answers.Codes().join(',').toStdString();
@@ -425,24 +426,25 @@ TEST_F(D040CmdTest, SlipNumberAndCustomerChange)
     // The customer change, with an unsaved quantity kept apart: cancelled
     // brings the change back; confirmed writes the stored slip.
     typeCell(w, 1, 1087, QStringLiteral("11"));
-    ASSERT_EQ(w->iModified, 1);
+    ASSERT_EQ(seam(w).iModified, 1);
     answers.Push(7); // do not save first
     w->ModalRunner = [](QWidget *) { return 2; };
     w->RunCommand(1203);
     EXPECT_EQ(slipmath::value(line(w, 1, 1087)), slipmath::value(QStringLiteral("11")));
-    EXPECT_EQ(w->iModified, 1);
+    EXPECT_EQ(seam(w).iModified, 1);
 
     answers.Push(6); // save first
     w->ModalRunner = customerChange(QStringLiteral("000002"));
     w->RunCommand(1203);
     w->ModalRunner = nullptr;
     EXPECT_EQ(head(w, 1041), QStringLiteral("000002")) << answers.Codes().join(',').toStdString();
-    EXPECT_EQ(w->iModified, 0);
+    EXPECT_EQ(seam(w).iModified, 0);
     EXPECT_EQ(slipmath::value(line(w, 1, 1087)), slipmath::value(QStringLiteral("11")));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT t.cTkskCd FROM UrgDnpy u JOIN Tksk t ON t.iTkskEDPNo = u.iTkskEDPNo "
-                                    "WHERE u.iUrgEDPNo = ?"),
-                  { qlonglong(edp) })
-                  .toString(),
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT t.cTkskCd FROM UrgDnpy u JOIN Tksk t ON t.iTkskEDPNo = u.iTkskEDPNo "
+                              "WHERE u.iUrgEDPNo = ?"),
+            { qlonglong(edp) })
+            .toString(),
         QStringLiteral("000002"));
 }
 
@@ -453,7 +455,7 @@ TEST_F(D040CmdTest, ChangesOfABilledSlipStandWhenTheWarningIsAccepted)
     TScriptedResponder answers;
     TD040WndFrm *w = openSavedSlip();
     ASSERT_NE(w, nullptr);
-    const qlonglong edp = w->lEDPNo;
+    const qlonglong edp = seam(w).lEDPNo;
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay) VALUES (1, 20240430)")));
     struct Case {
         const char *name;
@@ -482,7 +484,7 @@ TEST_F(D040CmdTest, ChangesOfABilledSlipStandWhenTheWarningIsAccepted)
             << answers.Codes().join(',').toStdString();
         EXPECT_EQ(scalar(QString::fromLatin1(c.stored), { edp }).toString(), QString::fromLatin1(c.expected))
             << answers.Codes().join(',').toStdString();
-        EXPECT_EQ(w->iModified, 0);
+        EXPECT_EQ(seam(w).iModified, 0);
     }
 }
 
@@ -496,7 +498,7 @@ TEST_F(D040CmdTest, SlipNumberTypedIntoTheHeader)
     TScriptedResponder answers;
     TD040WndFrm *w = openSavedSlip();
     ASSERT_NE(w, nullptr);
-    const long first = w->lEDPNo;
+    const long first = seam(w).lEDPNo;
     const QString firstNo = head(w, 20001);
 
     // A new unchanged slip: the stored number is taken at once.
@@ -504,9 +506,9 @@ TEST_F(D040CmdTest, SlipNumberTypedIntoTheHeader)
     answers.Clear();
     typeHead(w, 20001, firstNo);
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
-    EXPECT_EQ(w->lEDPNo, first);
+    EXPECT_EQ(seam(w).lEDPNo, first);
     EXPECT_EQ(head(w, 20001), firstNo);
-    EXPECT_EQ(w->iNewDnpy, 0);
+    EXPECT_EQ(seam(w).iNewDnpy, 0);
 
     // The red slip of the saved slip, saved and shown.
     clickAkaden(w);
@@ -524,8 +526,8 @@ TEST_F(D040CmdTest, SlipNumberTypedIntoTheHeader)
     typeHead(w, 20001, QStringLiteral("N-900"));
     EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("1000N_CONFIRM_COPY_NEW_DATA") });
     EXPECT_EQ(head(w, 20001), QStringLiteral("N-900"));
-    EXPECT_EQ(w->iNewDnpy, 1);
-    EXPECT_EQ(w->iModified, 1);
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_EQ(seam(w).iModified, 1);
     EXPECT_EQ(head(w, 20007), QStringLiteral("1"));
     EXPECT_EQ(w->Proc()->GetHeadData(10), QString());
     EXPECT_EQ(head(w, 20060), QString());
@@ -557,8 +559,8 @@ TEST_F(D040CmdTest, SlipNumberTypedIntoTheHeader)
     w->ModalRunner = nullptr;
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
     EXPECT_EQ(head(w, 20001), firstNo);
-    EXPECT_EQ(w->lEDPNo, -1);
-    EXPECT_EQ(w->iNewDnpy, 1);
+    EXPECT_EQ(seam(w).lEDPNo, -1);
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
 }
 
 // The layout of setting 4035 chosen in the function settings (Shift+F11):
@@ -586,7 +588,7 @@ TEST_F(D040CmdTest, LayoutSwitchKeepsMarkedCells)
     const Case cases[] = { { 30000, 2, false }, { 20000, 1, true }, { 10000, 0, true } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.layout);
-        w->iFocusInHead = 1;
+        seam(w).iFocusInHead = 1;
         w->ModalRunner = [&c](QWidget *d) {
             auto *dlg = qobject_cast<TD041DlgFrm *>(d);
             dlg->show();
@@ -602,7 +604,7 @@ TEST_F(D040CmdTest, LayoutSwitchKeepsMarkedCells)
         key(w, Qt::Key_F11, Qt::ShiftModifier);
         w->ModalRunner = nullptr;
         QApplication::processEvents();
-        ASSERT_EQ(w->iLayout, c.layout) << answers.Codes().join(',').toStdString();
+        ASSERT_EQ(seam(w).iLayout, c.layout) << answers.Codes().join(',').toStdString();
         ASSERT_EQ(w->Generator()->Layout(), c.layout);
         g = w->GetGridPtr();
         ASSERT_NE(g, nullptr);
@@ -682,7 +684,7 @@ TEST_F(D040CmdTest, FunctionSettingsDialog)
     }
     // Through Shift+F11: OK saves and the window takes the layout.
     answers.Clear();
-    w->iFocusInHead = 1;
+    seam(w).iFocusInHead = 1;
     w->ModalRunner = [](QWidget *d) {
         auto *dlg = qobject_cast<TD041DlgFrm *>(d);
         dlg->show();
@@ -697,7 +699,7 @@ TEST_F(D040CmdTest, FunctionSettingsDialog)
     key(w, Qt::Key_F11, Qt::ShiftModifier);
     w->ModalRunner = nullptr;
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
-    EXPECT_EQ(w->iLayout, 1);
+    EXPECT_EQ(seam(w).iLayout, 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT cSttAtai FROM UserKinouStt WHERE iUserCd = 1 AND iKinouSttNo = 8 "
                                     "AND iSlotNo = 16"))
                   .toString(),
@@ -727,7 +729,7 @@ TEST_F(D040CmdTest, ArgumentsOfAnotherFunction)
     {
         TD040WndFrm *w = openSavedSlip();
         ASSERT_NE(w, nullptr);
-        saved = w->lEDPNo;
+        saved = seam(w).lEDPNo;
         ASSERT_GT(saved, 0);
         delete w;
         QApplication::processEvents();
@@ -776,15 +778,15 @@ TEST_F(D040CmdTest, ArgumentsOfAnotherFunction)
             continue;
         }
         ASSERT_TRUE(w);
-        EXPECT_EQ(w->lEDPNo, c.shown);
+        EXPECT_EQ(seam(w).lEDPNo, c.shown);
         EXPECT_EQ(w->Proc()->LineCount(), c.lines);
-        EXPECT_EQ(w->iModified, c.modified ? 1 : 0);
+        EXPECT_EQ(seam(w).iModified, c.modified ? 1 : 0);
         if (c.lines == 1) {
             EXPECT_EQ(line(w, 0, 19001), QStringLiteral("000005"));
             EXPECT_EQ(cell(w, 0, 1013), QStringLiteral("A0001"));
             EXPECT_FALSE(head(w, 20001).isEmpty()); // the number the new slip was offered
         }
-        w->iModified = 0;
+        seam(w).iModified = 0;
         delete w;
         QApplication::processEvents();
     }
@@ -815,7 +817,7 @@ TEST_F(D040CmdTest, AutomaticRun)
         QString code = QStringLiteral("D040AUTO"), caption = QStringLiteral("売上伝票入力");
         QPointer<TD040WndFrm> w = qobject_cast<TD040WndFrm *>(StartFunctionDailyMenuD(code, caption));
         ASSERT_TRUE(w);
-        EXPECT_EQ(w->iAutoFlg, 1);
+        EXPECT_EQ(seam(w).iAutoFlg, 1);
         QStringList opened;
         w->ModalRunner = [&](QWidget *d) {
             opened << QString::fromLatin1(d->metaObject()->className());
@@ -839,7 +841,8 @@ TEST_F(D040CmdTest, AutomaticRun)
 TEST_F(D040CmdTest, OrderAndEstimateTakenByNumber)
 {
     ASSERT_TRUE(exec(QStringLiteral(
-        "INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iJchDnpyDay, iChksKb, iMtsmrEDPNo, cMtsmrNo, iTkskEDPNo, "
+        "INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iJchDnpyDay, iChksKb, iMtsmrEDPNo, cMtsmrNo, "
+        "iTkskEDPNo, "
         "cTkskNm, iHssskEDPNo, cHssskNm, iJshTntshEDPNo, iSkyTkskEDPNo, cSkyTkskNm, cTky, iMstKbnEDPNo, "
         "iMsGyouSu) VALUES (3, '000005', 20240401, 1, 0, '', 4, '京都営業所', 2, '滋賀工場', 1, 3, "
         "'北斗電機 本社', '受注メモ', 3, 4)")));
@@ -855,7 +858,7 @@ TEST_F(D040CmdTest, OrderAndEstimateTakenByNumber)
     ASSERT_NE(w, nullptr);
     answers.Push(6);
     ASSERT_EQ(w->TakeSourceSlip(19001, 3), 2) << answers.Codes().join(',').toStdString();
-    w->iModified = 1; // as the reference window's close does after a copy
+    seam(w).iModified = 1; // as the reference window's close does after a copy
     w->DisplayAll();
     EXPECT_EQ(answers.Codes().value(0), QStringLiteral("1000N_HARAIDASI_CONFIRMATION"));
     EXPECT_EQ(head(w, 1041), QStringLiteral("000004"));
@@ -899,7 +902,7 @@ TEST_F(D040CmdTest, OrderAndEstimateTakenByNumber)
     answers.Clear();
     answers.Push(6);
     ASSERT_EQ(w->TakeSourceSlip(18001, 7), 2) << answers.Codes().join(',').toStdString();
-    w->iModified = 1;
+    seam(w).iModified = 1;
     w->DisplayAll();
     EXPECT_EQ(answers.Codes().value(0), QStringLiteral("D040N_MTSMRCOPY"));
     EXPECT_EQ(head(w, 18001), QStringLiteral("000012"));
@@ -945,7 +948,7 @@ TEST_F(D040CmdTest, PresetPastedOverTheSlip)
     EXPECT_EQ(line(w, 4, 20014), QString());
     EXPECT_EQ(line(w, 1, 1013), QStringLiteral("A0001"));
     EXPECT_EQ(head(w, 2022), total);
-    EXPECT_EQ(w->iModified, 1);
+    EXPECT_EQ(seam(w).iModified, 1);
     EXPECT_EQ(w->GetGridPtr()->GetIntegerProp(22), 4); // the emptied lines are no longer offered
 
     // A record claiming 120 lines: refused, the slip stays as it was.
@@ -1028,7 +1031,7 @@ TEST_F(D040CmdTest, BatchSales)
     answers.Push(6);
     w->RunCommand(1201);
     EXPECT_EQ(slips(), 1);
-    EXPECT_EQ(w->iNewDnpy, 0);
+    EXPECT_EQ(seam(w).iNewDnpy, 0);
     EXPECT_EQ(shown, 2);
 
     // Numbering by hand: refused at once.

@@ -47,7 +47,7 @@ protected:
     {
         w->ModalRunner = [this, w](QWidget *d) {
             if (qobject_cast<TYA40DlgFrm *>(d))
-                m_calcOpened << w->iEditItem;
+                m_calcOpened << seam(w).iEditItem;
             return 2;
         };
         typeHead(w, 1041, QStringLiteral("1"));
@@ -69,8 +69,8 @@ protected:
     // F7 of an automatic run, the dialog running by itself; the conditions it was given.
     static ya10::Conditions automaticSearch(TD040WndFrm *w)
     {
-        w->iAutoFlg = 1;
-        w->iSearchMode = 0;
+        seam(w).iAutoFlg = 1;
+        seam(w).iSearchMode = 0;
         ya10::Conditions seen;
         w->ModalRunner = [&seen](QWidget *d) {
             auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
@@ -172,7 +172,7 @@ TEST_F(D040DialogTest, CalculationAnswerIsWrittenIntoTheLine)
         const QString quantityBefore = line(w, 0, 1087);
         const QString formulaBefore = line(w, 0, 1089);
         const QString valueBefore = line(w, 0, 1091);
-        w->iModified = 0;
+        seam(w).iModified = 0;
         w->ModalRunner = [&c](QWidget *d) {
             auto *dlg = qobject_cast<TYA40DlgFrm *>(d);
             EXPECT_NE(dlg, nullptr);
@@ -195,8 +195,9 @@ TEST_F(D040DialogTest, CalculationAnswerIsWrittenIntoTheLine)
         enter(w, 0, 1087);
         EXPECT_EQ(line(w, 0, 1087), c.confirm ? QString::fromLatin1(c.quantity) : quantityBefore);
         EXPECT_EQ(line(w, 0, 1089), c.confirm ? QStringLiteral("1") : formulaBefore);
-        EXPECT_EQ(slipmath::value(line(w, 0, 1091)), slipmath::value(c.confirm ? QStringLiteral("3") : valueBefore));
-        EXPECT_EQ(w->iModified, 1);
+        EXPECT_EQ(slipmath::value(line(w, 0, 1091)),
+            slipmath::value(c.confirm ? QStringLiteral("3") : valueBefore));
+        EXPECT_EQ(seam(w).iModified, 1);
         if (c.confirm) {
             EXPECT_EQ(slipmath::value(cell(w, 0, 1087).remove(QLatin1Char(','))),
                 slipmath::value(QLatin1String(c.quantity)));
@@ -230,7 +231,7 @@ TEST_F(D040DialogTest, SpaceInTheUnitPriceCellTakesThePriceOfTheDialog)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(slipmath::value(line(w, 0, 1088)), slipmath::value(QStringLiteral("98.5")));
     EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("985")));
-    EXPECT_EQ(w->iModified, 1);
+    EXPECT_EQ(seam(w).iModified, 1);
 }
 
 // F7: the dialog's search puts the window in search mode on the chosen slip;
@@ -244,7 +245,7 @@ TEST_F(D040DialogTest, SearchAndCopyThroughTheDialog)
     key(w, Qt::Key_F2);
     ASSERT_EQ(slips(), 1) << answers.Codes().join(',').toStdString();
     const QString number = scalar(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy")).toString();
-    ASSERT_EQ(w->iModified, 0);
+    ASSERT_EQ(seam(w).iModified, 0);
 
     w->ModalRunner = [](QWidget *d) {
         auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
@@ -258,10 +259,10 @@ TEST_F(D040DialogTest, SearchAndCopyThroughTheDialog)
     };
     key(w, Qt::Key_F7);
     EXPECT_EQ(w->m_f7Result, 1);
-    EXPECT_EQ(w->iSearchMode, 1);
+    EXPECT_EQ(seam(w).iSearchMode, 1);
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("(検索中)")));
     EXPECT_EQ(head(w, 20001), number);
-    EXPECT_EQ(w->iNewDnpy, 0);
+    EXPECT_EQ(seam(w).iNewDnpy, 0);
 
     // Copy of the saved sales slip: leaves search mode, a new slip with its lines.
     w->ModalRunner = [](QWidget *d) {
@@ -277,9 +278,9 @@ TEST_F(D040DialogTest, SearchAndCopyThroughTheDialog)
     };
     key(w, Qt::Key_F7);
     EXPECT_EQ(w->m_f7Result, 1);
-    EXPECT_EQ(w->iSearchMode, 0);
-    EXPECT_EQ(w->iNewDnpy, 1);
-    EXPECT_EQ(w->iModified, 1);
+    EXPECT_EQ(seam(w).iSearchMode, 0);
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_EQ(seam(w).iModified, 1);
     EXPECT_EQ(w->Proc()->LineCount(), 3);
     EXPECT_EQ(line(w, 1, 1013), QStringLiteral("A0001"));
     EXPECT_FALSE(w->windowTitle().endsWith(QStringLiteral("(検索中)")));
@@ -333,7 +334,7 @@ TEST_F(D040DialogTest, AutomaticSearchTakesTheTaskDates)
         EXPECT_EQ(seen.dateFrom, c.first);
         EXPECT_EQ(seen.dateTo, c.last);
         EXPECT_EQ(w->m_f7Result, c.result);
-        EXPECT_EQ(w->iSearchMode, c.result == 1 ? 1 : 0);
+        EXPECT_EQ(seam(w).iSearchMode, c.result == 1 ? 1 : 0);
         EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
     }
 }
@@ -343,7 +344,8 @@ TEST_F(D040DialogTest, AutomaticSearchTakesTheTaskDates)
 TEST_F(D040DialogTest, DocumentNamedByAnotherFunctionIsCopiedIn)
 {
     ASSERT_TRUE(exec(QStringLiteral(
-        "INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iJchDnpyDay, iChksKb, iMtsmrEDPNo, cMtsmrNo, iTkskEDPNo, "
+        "INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iJchDnpyDay, iChksKb, iMtsmrEDPNo, cMtsmrNo, "
+        "iTkskEDPNo, "
         "cTkskNm, iHssskEDPNo, cHssskNm, iJshTntshEDPNo, iSkyTkskEDPNo, cSkyTkskNm, cTky, iMstKbnEDPNo, "
         "iMsGyouSu) VALUES (3, '000005', 20240401, 1, 0, '', 4, '京都営業所', 2, '滋賀工場', 1, 3, "
         "'北斗電機 本社', '受注メモ', 3, 1)")));
@@ -381,9 +383,9 @@ TEST_F(D040DialogTest, DocumentNamedByAnotherFunctionIsCopiedIn)
         QPointer<TD040WndFrm> w = m_windows.last();
         EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
         ASSERT_FALSE(w.isNull());
-        EXPECT_EQ(w->iSuppress, 0);
-        EXPECT_EQ(w->iNewDnpy, 1);
-        EXPECT_EQ(w->iModified, 1);
+        EXPECT_EQ(seam(w).iSuppress, 0);
+        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        EXPECT_EQ(seam(w).iModified, 1);
         EXPECT_EQ(head(w, 1041), QLatin1String(c.customer));
         EXPECT_EQ(head(w, 18001), QLatin1String(c.estimateNo));
         EXPECT_EQ(w->Proc()->LineCount(), 1);
@@ -392,7 +394,7 @@ TEST_F(D040DialogTest, DocumentNamedByAnotherFunctionIsCopiedIn)
         StARGINFO after;
         TArgMgr().GetArgInfo(after);
         EXPECT_TRUE(after.Code().isEmpty());
-        w->iModified = 0;
+        seam(w).iModified = 0;
         delete w;
     }
 }
@@ -414,12 +416,14 @@ TEST_F(D040DialogTest, NamedSearchConditionsAreKeptPerFunction)
     c.memo = QStringLiteral("至急'; DROP TABLE UrgDnpy; --");
     QString e;
     ASSERT_TRUE(ya10::saveNamed(d040, QStringLiteral(" 月末締め "), c, &e)) << e.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cDispID FROM KnskJkn WHERE cJknNm = ?"), { QStringLiteral("月末締め") })
-                  .toString()
-                  .trimmed(),
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT cDispID FROM KnskJkn WHERE cJknNm = ?"), { QStringLiteral("月末締め") })
+            .toString()
+            .trimmed(),
         QStringLiteral("D041"));
     EXPECT_TRUE(TConditionKeeper::ExistsJoken(0, QStringLiteral("月末締め"), d040));
-    EXPECT_FALSE(TConditionKeeper::ExistsJoken(1, QStringLiteral("月末締め"), d040)) << "not a print condition";
+    EXPECT_FALSE(TConditionKeeper::ExistsJoken(1, QStringLiteral("月末締め"), d040))
+        << "not a print condition";
     EXPECT_FALSE(TConditionKeeper::ExistsJoken(0, QStringLiteral("月末締め"), QStringLiteral("D020")));
     // The common search ("G090") keeps its conditions by title in KyotuKnsk.
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO KyotuKnsk (cDispID, cJknTitle) VALUES ('G090', ?)"),
@@ -484,7 +488,8 @@ TEST_F(D040DialogTest, NamedSearchConditionsAreKeptPerFunction)
     EXPECT_EQ(e, QStringLiteral("YA10E_JKN_BROKEN"));
     EXPECT_EQ(back, c);
 
-    ASSERT_TRUE(TConditionKeeper(TConditionKeeper::Store::Search).DeletePrntJkn(d040, QStringLiteral("月末締め"), e));
+    ASSERT_TRUE(
+        TConditionKeeper(TConditionKeeper::Store::Search).DeletePrntJkn(d040, QStringLiteral("月末締め"), e));
     EXPECT_FALSE(TConditionKeeper::ExistsJoken(0, QStringLiteral("月末締め"), d040));
     EXPECT_EQ(slips(), 0);
 }
@@ -548,8 +553,10 @@ TEST_F(D040DialogTest, AutomaticRunAppliesTheNamedSearchCondition)
     ya10::Conditions nobody, ours;
     nobody.partnerCode = QStringLiteral("999999"); // names no customer: finds nothing
     ours.numberFrom = ours.numberTo = number;
-    ASSERT_TRUE(ya10::saveNamed(QStringLiteral("D040"), QStringLiteral("該当なし"), nobody, &e)) << e.toStdString();
-    ASSERT_TRUE(ya10::saveNamed(QStringLiteral("D040"), QStringLiteral("この伝票"), ours, &e)) << e.toStdString();
+    ASSERT_TRUE(ya10::saveNamed(QStringLiteral("D040"), QStringLiteral("該当なし"), nobody, &e))
+        << e.toStdString();
+    ASSERT_TRUE(ya10::saveNamed(QStringLiteral("D040"), QStringLiteral("この伝票"), ours, &e))
+        << e.toStdString();
 
     struct Case {
         const char *name;
@@ -577,7 +584,7 @@ TEST_F(D040DialogTest, AutomaticRunAppliesTheNamedSearchCondition)
     // On hold: nothing runs by itself; the operator picks a name and confirms.
     TAutoTaskforFdk::Inst()->Reset();
     TAutoTaskforFdk::Inst()->Info().HoldFlag = 1;
-    w->iSearchMode = 0;
+    seam(w).iSearchMode = 0;
     w->ModalRunner = [](QWidget *d) {
         auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
         if (!dlg)
@@ -592,5 +599,5 @@ TEST_F(D040DialogTest, AutomaticRunAppliesTheNamedSearchCondition)
     w->F7_Proc();
     EXPECT_EQ(w->m_f7Result, 1);
     EXPECT_EQ(TAutoTaskforFdk::Inst()->Info().SearchJknName, QStringLiteral("この伝票"));
-    w->iAutoFlg = 0;
+    seam(w).iAutoFlg = 0;
 }

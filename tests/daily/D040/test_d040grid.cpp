@@ -201,26 +201,26 @@ TEST_P(D040GridSessions, NoLineOfAnotherSlipIsShownOrSaved)
             answers.Push(6);
             key(w, Qt::Key_F7);
             w->ModalRunner = nullptr;
-            ASSERT_EQ(w->iNewDnpy, 1);
+            ASSERT_EQ(seam(w).iNewDnpy, 1);
             ASSERT_GT(w->GetMesaiGyouSuu(), 0);
             break;
         case Step::Red: {
-            ASSERT_EQ(w->iNewDnpy, 0);
+            ASSERT_EQ(seam(w).iNewDnpy, 0);
             clickAkaden(w);
             ASSERT_EQ(head(w, 20007), QStringLiteral("2"));
             break;
         }
         case Step::Delete:
-            ASSERT_EQ(w->iNewDnpy, 0);
+            ASSERT_EQ(seam(w).iNewDnpy, 0);
             answers.Push(6);
             key(w, Qt::Key_F4);
             break;
         case Step::Save: {
             const QStringList lines = bufferLines(w);
-            const bool isNew = w->iNewDnpy;
-            const long shown = w->lEDPNo;
+            const bool isNew = seam(w).iNewDnpy;
+            const long shown = seam(w).lEDPNo;
             key(w, Qt::Key_F2);
-            ASSERT_EQ(w->iModified, 0) << answers.Codes().join(',').toStdString();
+            ASSERT_EQ(seam(w).iModified, 0) << answers.Codes().join(',').toStdString();
             const long edp
                 = isNew ? scalar(QStringLiteral("SELECT max(iUrgEDPNo) FROM UrgDnpy")).toLongLong() : shown;
             EXPECT_EQ(storedLines(edp), lines);
@@ -285,7 +285,7 @@ TEST_F(D040GridTest, NumbersOfASlipReadBackShowAsTyped)
         QApplication::processEvents();
         for (int i = 0; i < 3; ++i)
             fdktest::Press(w, Qt::Key_Return);
-        EXPECT_EQ(w->iModified, 0) << item;
+        EXPECT_EQ(seam(w).iModified, 0) << item;
     }
     EXPECT_EQ(shown(), typed);
 }
@@ -323,7 +323,7 @@ TEST_F(D040GridTest, OpensAtTheSizeItsScreenNeedsWithinTheMainWindow)
                 << r.x() << "+" << r.width() << " in " << g->viewport()->width();
         }
         EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
-        w->iModified = 0;
+        seam(w).iModified = 0;
     }
 }
 
@@ -359,6 +359,53 @@ TEST_F(D040GridTest, RedSlipIsShownInRed)
     EXPECT_EQ(redness(), yes);
     clickButton(w, 99001, 1);
     EXPECT_EQ(redness(), no);
+}
+
+// The reference window each code item opens (browsing with Space or the
+// button): the list kind and its option, by item and, for the product
+// column, by the line's kind.
+TEST_F(D040GridTest, EachCodeItemOpensItsReferenceList)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w, 1041, QStringLiteral("000001"));
+    struct Case {
+        int item;
+        const char *lineKind; // null: a header item
+        int kind;
+        int option;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { 20001, nullptr, 18,  0 },
+        { 1009,  nullptr, 2,   0 },
+        { 1041,  nullptr, 6,   0x100 },
+        { 1062,  nullptr, 8,   0x100 },
+        { 1187,  nullptr, 6,   0x100 },
+        { 2032,  nullptr, 4,   2032 },
+        { 18001, nullptr, 15,  0 },
+        { 19001, nullptr, 16,  0 },
+        { 1013,  "1",     105, 0x100 },
+        { 1013,  "2",     105, 0x100 },
+        { 1013,  "8",     3,   20071 },
+        { 1032,  "1",     11,  0x100 },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        if (c.lineKind) {
+            typeCell(w, 0, 20014, QString::fromLatin1(c.lineKind));
+            w->GetGridPtr()->SetCurCell(0, w->GetGridPtr()->ColumnOfItem(c.item));
+        }
+        ASSERT_EQ(w->DispRefWnd(c.item, 1), 1);
+        ASSERT_NE(w->RefForm1(), nullptr);
+        EXPECT_EQ(w->RefForm1()->iRefKind, c.kind);
+        EXPECT_EQ(w->RefForm1()->iOption, c.option);
+        EXPECT_EQ(w->RefForm1()->cTkskCd.trimmed(), c.item == 1062 ? QStringLiteral("000001") : QString());
+        w->RefForm1()->close();
+    }
+    EXPECT_EQ(w->DispRefWnd(1042, 1), 0); // a name has no list
 }
 
 } // namespace

@@ -399,8 +399,9 @@ TEST_F(D040ProcTest, SaveReadChangeAndDelete)
     EXPECT_EQ(err, QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
     // The failed save is not recorded as the last one saved.
     ASSERT_EQ(p.HozonKinouStt(0, err), 1) << err.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cSttAtai FROM UserKinouStt WHERE iKinouSttNo = 8 AND iSlotNo = 5"))
-                  .toString(),
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT cSttAtai FROM UserKinouStt WHERE iKinouSttNo = 8 AND iSlotNo = 5"))
+            .toString(),
         QStringLiteral("19990101"));
     EXPECT_EQ(p.ReadDnpy(edp, err), 0);
     EXPECT_EQ(err, QStringLiteral("0-0-Z000N_READ_EOF"));
@@ -713,8 +714,8 @@ TEST_F(D040ProcTest, NumbersKeepTheItemsDecimals)
     EXPECT_TRUE(p.IsSameNumber(1088, QStringLiteral("1,000.5"), QStringLiteral("1000.5000")));
     // The sign of returns is the engine's, kept to the item's places: a
     // quantity typed above zero on a return line comes back below zero.
-    ASSERT_EQ(typeSlip(*proc, "000003", { { { 20014, "2" }, { 1013, "B0001" }, { 1087, "1.255" } } }),
-        QString());
+    ASSERT_EQ(
+        typeSlip(*proc, "000003", { { { 20014, "2" }, { 1013, "B0001" }, { 1087, "1.255" } } }), QString());
     EXPECT_EQ(line(p, 0, 1087), QStringLiteral("-1.255"));
     // The engine keeps a typed price to its fourth place.
     ASSERT_EQ(typeSlip(*proc, "000003",

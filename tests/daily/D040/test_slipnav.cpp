@@ -174,8 +174,9 @@ TEST_F(SlipNavTest, ConditionTermsAreColumnsOfTheKindAndBound)
         long count;
     };
     // Product 1 is of class 9, product 6 of class 10; both of class 12.
-    const Case cases[] = { { slipnav::Condition::LineProduct, 1, 1 }, { slipnav::Condition::LineProduct, -1, 0 },
-        { slipnav::Condition::LineProductClass, 10, 1 }, { slipnav::Condition::LineProductClass, 12, 2 } };
+    const Case cases[] = { { slipnav::Condition::LineProduct, 1, 1 },
+        { slipnav::Condition::LineProduct, -1, 0 }, { slipnav::Condition::LineProductClass, 10, 1 },
+        { slipnav::Condition::LineProductClass, 12, 2 } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         lines.clear();

@@ -11,7 +11,7 @@
 #include "daily/D040/D042dlg.h"
 #include "daily/D040/D043dlg.h"
 #include "daily/D040/D044dlg.h"
-#include "daily/D040/D046dlg.h"
+#include "daily/D046dlg.h"
 #include "daily/PrintJknCodec.h"
 #include "daily/SlipPrintDlg.h"
 #include "framework/NumEdit.h"

@@ -1,4 +1,4 @@
-#include "daily/D040/D046dlg.h"
+#include "daily/D046dlg.h"
 
 #include "framework/NumEdit.h"
 

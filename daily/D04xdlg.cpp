@@ -1,4 +1,4 @@
-#include "daily/D040/D04xdlg.h"
+#include "daily/D04xdlg.h"
 
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"

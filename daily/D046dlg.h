@@ -8,7 +8,7 @@
 // empty width ("D040E_NOT_MODULE_WIDTH"), in that order.
 
 #include "base/CDecimal.h"
-#include "daily/D040/D04xdlg.h"
+#include "daily/D04xdlg.h"
 
 class TD046DlgFrm : public TD04xDlg
 {

@@ -1,5 +1,5 @@
 #pragma once
-// TD04xDlg: what the print option dialogs of the sales slip window share.
+// TD04xDlg: what the option dialogs of the slip windows share.
 //
 // Each builds its generated screen once when first shown and reaches every
 // control by (section, item, index) of area 0; a control the screen lacks is

@@ -1,0 +1,219 @@
+// TD040WndFrm: the sales slip's tables of the window base (items, reference
+// windows, function keys, pop-up menus) and the keys that hand over to
+// other functions.
+
+#include "daily/D040/D040wnd.h"
+
+#include "daily/DailyLog.h"
+#include "daily/SlipProc.h"
+#include "platform/dialogs/TYA00DlgFrm.h"
+#include "platform/msg/TMMHelper.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/SurfaceGenerator.h"
+
+#include <QStringList>
+
+// ---------------------------------------------------------------------------
+// Items
+
+const TSlipWnd::WndItems &TD040WndFrm::Items() const
+{
+    static const WndItems items = [] {
+        WndItems t;
+        t.product = 1013;
+        t.productName = 1014;
+        t.warehouse = 1032;
+        t.pack = 1028;
+        t.quantity = 1087;
+        t.numberRefKind = 18;
+        t.taxCombo = 1012;
+        t.lineTax = 1129;
+        t.footTotal = 2022;
+        t.firstFocus = { 1041, 1042, 1062, 1063, 20002 };
+        t.headDates = { 20002, 2005, 2008, 20010 };
+        t.numberCells = { 1087, 1088, 10024, 1086, 1028, 2026, 2025 };
+        t.uncheckedCells = { 2030, 2031 };
+        t.repaintLinesAfter = { 1012, 1041, 1187, 20002 };
+        t.returnSigned = { 1086, 1087 };
+        t.discountSigned = { 2026 };
+        t.headLinks = { 20060, 2009, 20009, 2006, 20011, 2012 };
+        t.lineLinks = { 19001, 19045, 2014, 2012 };
+        t.clipAlways = { 1129, 2003, 1089, 1091, 1092, 1093 };
+        t.clipWhenOpen = { 2023, 2024, 2025 };
+        // The discount column shows the amount on total-discount lines.
+        t.shownAs = { { 2034, 2025, 9 } };
+        const unsigned productLines = (1u << 1) | (1u << 2);
+        const unsigned textLines = ~0u << 3;
+        // clang-format off
+        t.refs = {
+            { 1009,  0,            2,   0,      0 },
+            { 1013,  productLines, 105, 0x100,  RefLine | RefProduct },
+            { 1013,  textLines,    3,   20071,  RefLine | RefPhrase | RefKeepKey },
+            { 1013,  0,            3,   20071,  RefLine },
+            { 1032,  0,            11,  0x100,  RefLine | RefKeepKey },
+            { 1041,  0,            6,   0x100,  RefRepaintLines },
+            { 1062,  0,            8,   0x100,  RefWithCustomer },
+            { 1187,  0,            6,   0x100,  RefRepaintLines },
+            { 2032,  0,            4,   2032,   0 },
+            { 18001, 0,            15,  0,      RefSource },
+            { 19001, 0,            16,  0,      RefSource },
+        };
+        // clang-format on
+        return t;
+    }();
+    return items;
+}
+
+// Choosing a customer again lifts its old credit warnings.
+void TD040WndFrm::RefChosen(int item)
+{
+    if (item == 1187 || (item == 1041 && !m_gen->IsInput(0, 0, 1187, 1, -1)))
+        for (int i = 1; i <= 5; ++i)
+            m_mm->ClrErr(QStringLiteral("Z303W_BLACK_WARNING%1").arg(i));
+}
+
+// A new slip date takes the tax-rate class in force; no ship-to, no ship-to name.
+void TD040WndFrm::HeadCommitted(int item, const QString &newText)
+{
+    QString err;
+    if (item == 20002 && m_proc->GetHeadIndex(1012) > 0)
+        if (m_proc->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+            qCWarning(lcDaily) << "slip field" << 1012 << "not set:" << err;
+    if (item == 1062 && newText.trimmed().isEmpty()) {
+        m_proc->SetData(1063, 0, 0, QString());
+        if (m_proc->SetField(1063, 0, err, 0, 0, QString(), 1) != 0)
+            qCWarning(lcDaily) << "slip field" << 1063 << "not set:" << err;
+    }
+}
+
+// The billing state warning is shown once per window.
+bool TD040WndFrm::DispErr(const QString &errText)
+{
+    const bool goOn = TSlipWnd::DispErr(errText);
+    if (goOn && errText.contains(QLatin1String("Z303W_CHANGE_SEIKYUJYOUTAI")))
+        m_mm->StopErr(QStringLiteral("Z303W_CHANGE_SEIKYUJYOUTAI"));
+    return goOn;
+}
+
+// ---------------------------------------------------------------------------
+// Keys and pop-up menus
+
+QList<TSlipWnd::KeyEntry> TD040WndFrm::KeyTable() const
+{
+    auto key = [](auto proc) { return static_cast<KeyProc>(proc); };
+    // clang-format off
+    return {
+        { Qt::Key_F1,  false, 0,  &TSlipWnd::F1_Proc                     },  // help
+        { Qt::Key_F2,  false, 1,  &TSlipWnd::F2_Proc                     },  // save
+        { Qt::Key_F3,  false, 2,  &TSlipWnd::F3_Proc                     },  // leave search mode
+        { Qt::Key_F4,  false, 3,  &TSlipWnd::F4_Proc                     },  // delete or cancel
+        { Qt::Key_F5,  false, 4,  key(&TD040WndFrm::F5_Proc)             },  // master of the field
+        { Qt::Key_F6,  false, 5,  key(&TD040WndFrm::DropF6)              },  // presets
+        { Qt::Key_F7,  false, 6,  key(&TD040WndFrm::F7_Proc)             },  // search
+        { Qt::Key_F8,  false, 7,  key(&TD040WndFrm::F8_Proc)             },  // print
+        { Qt::Key_F9,  false, 8,  key(&TD040WndFrm::F9_Proc)             },  // information
+        { Qt::Key_F11, false, 10, key(&TD040WndFrm::F11_Proc)            },  // deposit
+        { Qt::Key_F12, false, 11, &TSlipWnd::F12_Proc                    },  // close
+        { Qt::Key_F2,  true,  13, key(&TD040WndFrm::DropShiftF2)         },  // code change
+        { Qt::Key_F3,  true,  14, &TSlipWnd::F3S_Proc                    },  // insert line
+        { Qt::Key_F4,  true,  15, &TSlipWnd::F4S_Proc                    },  // delete line
+        { Qt::Key_F5,  true,  16, &TSlipWnd::F5S_Proc                    },  // redisplay
+        { Qt::Key_F6,  true,  17, &TSlipWnd::F6S_Proc                    },  // copy line
+        { Qt::Key_F7,  true,  18, &TSlipWnd::F7S_Proc                    },  // paste line
+        { Qt::Key_F8,  true,  19, key(&TD040WndFrm::F8S_Proc)            },  // calculator
+        { Qt::Key_F9,  true,  20, key(&TD040WndFrm::F9S_Proc)            },  // ledger
+        { Qt::Key_F11, true,  22, key(&TD040WndFrm::F11S_Proc)           },  // function settings
+    };
+    // clang-format on
+}
+
+QList<TSlipWnd::PopupEntry> TD040WndFrm::PopupTable(int menu) const
+{
+    // clang-format off
+    if (menu == 0)
+        return {
+            { "Toroku",      "登録(&U)",     1,  0, 0 },
+            { nullptr,       nullptr,        -1, 0, 0 },
+            { "Gyousakujyo", "行削除(&E)",   15, 0, 0 },
+            { "Sounyu",      "行挿入(&I)",   14, 0, 0 },
+            { "Copy",        "行コピー(&C)", 17, 0, 0 },
+            { "Paste",       "行貼付け(&V)", 18, 0, 0 },
+            { nullptr,       nullptr,        -1, 0, 0 },
+            { "Jyouhou",     "情報(&J)",     8,  0, 0 },
+            { "Kensaku",     "検索(&S)",     6,  0, 0 },
+            { "Dentaku",     "電卓(&T)",     19, 0, 0 },
+            { "Insatu",      "印刷(&P)",     7,  0, 0 },
+            { nullptr,       nullptr,        -1, 0, 0 },
+            { "Daityo",      "台帳(&M)",     4,  0, 0 },
+        };
+    return {
+        { "Toroku2",             "登録(&U)",         1,  0,    0 },
+        { "Sakujyo",             "削除(&D)",         3,  0,    0 },
+        { "Sinki",               "新規(&F)",         -1, 0,    1 },
+        { nullptr,               nullptr,            -1, 0,    0 },
+        { "Mae",                 "前伝票(&B)",       -1, 0,    2 },
+        { "Tugi",                "次伝票(&N)",       -1, 0,    3 },
+        { nullptr,               nullptr,            -1, 0,    0 },
+        { "Jyouhou2",            "情報(&J)",         8,  0,    0 },
+        { "Kensaku2",            "検索(&S)",         6,  0,    0 },
+        { "+SubOkimari",         "おきまり(&O)",     -1, 0,    0 },
+        { "Okimari",             "おきまり(&A)",     5,  1200, 0 },
+        { "UriIkt",              "売上一括(&B)",     5,  1201, 0 },
+        { "-",                   nullptr,            -1, 0,    0 },
+        { "Dentaku2",            "電卓(&T)",         19, 0,    0 },
+        { "Insatu2",             "印刷(&P)",         7,  0,    0 },
+        { nullptr,               nullptr,            -1, 0,    0 },
+        { "Daityo2",             "台帳(&M)",         4,  0,    0 },
+        { "Motocho",             "元帳(&L)",         20, 0,    0 },
+        { "Nyukin",              "入金(&H)",         10, 0,    0 },
+        { nullptr,               nullptr,            -1, 0,    0 },
+        { "+SubCodehenkou",      "コード変更(&A)",   13, 0,    0 },
+        { "Codehenkou",          "伝票番号(&A)",     13, 1202, 0 },
+        { "TokuiSakiSeikyuSaki", "得意先／請求先(&B)", 13, 1203, 0 },
+        { "-",                   nullptr,            -1, 0,    0 },
+        { "Kinou",               "機能(&K)",         22, 0,    0 },
+        { "Saisin",              "最新表示(&R)",     16, 0,    0 },
+    };
+    // clang-format on
+}
+
+// ---------------------------------------------------------------------------
+// Keys that hand over to other functions
+
+void TD040WndFrm::F5_Proc()
+{
+    QString code;
+    QStringList keys;
+    if (!iFocusInHead && iFocusItem == 1013) {
+        code = QStringLiteral("C010");
+        keys << FormatCode(m_proc->GetData(1013, 1, iEditRow), 1013);
+    } else if (iFocusInHead && (iFocusItem == 1041 || iFocusItem == 1187)) {
+        code = QStringLiteral("C020");
+        keys << FormatCode(m_proc->GetData(iFocusItem, 0, 0), 1041);
+    } else if (iFocusInHead && iFocusItem == 1062) {
+        code = QStringLiteral("C060");
+        keys << FormatCode(m_proc->GetData(1062, 0, 0), 1062);
+    } else if (iFocusInHead && iFocusItem == 2032) {
+        code = QStringLiteral("B040");
+        keys << QStringLiteral("2032") << FormatCode(m_proc->GetData(2032, 0, 0), 2032);
+    } else {
+        return;
+    }
+    (void)CallFunction(code, keys);
+    SetFunctionBarState();
+}
+
+void TD040WndFrm::F9_Proc()
+{
+    auto dlg = std::make_unique<TYA00DlgFrm>(this);
+    dlg->SetParameters(m_proc->GetData(ItemCustomer(), 0, 0), m_proc->GetData(1187, 0, 0), 1);
+    (void)RunModal(dlg.get());
+    SetFunctionBarState();
+}
+
+void TD040WndFrm::F9S_Proc()
+{
+    (void)CallFunction(QStringLiteral("H010"), { FormatCode(m_proc->GetData(1187, 0, 0), 1041) });
+    if (TFunctionBar *bar = Bar())
+        bar->SetIntegerProp(14, 0);
+}

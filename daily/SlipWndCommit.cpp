@@ -1,0 +1,337 @@
+#include "daily/SlipWnd.h"
+
+#include "daily/DailyLog.h"
+#include "daily/SlipProc.h"
+#include "platform/bizobj/SlipKind.h"
+#include "platform/bizobj/SlipMath.h"
+#include "platform/msg/TMMHelper.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+
+#include <QComboBox>
+
+namespace
+{
+
+// Two numbers of a cell are the same; an empty text is zero, as the grid
+// shows a zero as an empty cell.
+bool sameNumber(const QString &a, const QString &b)
+{
+    auto plain = [](const QString &t) {
+        const QString p = QString(t).remove(QLatin1Char(',')).trimmed();
+        return p.isEmpty() ? QStringLiteral("0") : p;
+    };
+    _CDecimal x, y;
+    const bool okA = slipmath::parse(plain(a), &x);
+    const bool okB = slipmath::parse(plain(b), &y);
+    if (!okA || !okB)
+        return a.trimmed() == b.trimmed();
+    return x == y;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Editing
+
+bool TSlipWnd::CommitItem(
+    int item, short flag, int row, const QString &oldText, const QString &newText, short copy)
+{
+    const int keptModified = iModified;
+    m_proc->SetData(item, flag, row, newText);
+    if (!m_layoutChanging)
+        iModified = 1;
+    QString err;
+    if (m_proc->SetField(item, flag, err, copy, row, QString(), iNewDnpy) == 0)
+        return true;
+    if (DispErr(err))
+        return true;
+    iModified = keptModified;
+    m_proc->SetData(item, flag, row, oldText);
+    QString again;
+    if (m_proc->SetField(item, flag, again, 0, row, QString(), iNewDnpy) != 0)
+        qCWarning(lcDaily) << "slip field" << item << "not set:" << again;
+    if (flag == 0) {
+        DisplayHead();
+        if (iErrRow == 0 && iErrItem == 0)
+            iErrItem = m_proc->GetHeadIndex(item);
+    } else {
+        DisplayDetailLine(row);
+    }
+    ReturnFocus();
+    return false;
+}
+
+void TSlipWnd::TGrid_CellEnter(QObject *, long Row, long Col)
+{
+    SetFunctionBarState();
+    if (iSuppress || Row < 0 || Col < 0 || !m_proc)
+        return;
+    iLineCleared = 0;
+    if (iErrItem != -1 || iErrRow != -1) {
+        ErrFocus();
+        return;
+    }
+    if (Row != iCurRow || iFocusInHead)
+        DisplayFoot();
+    iCurRow = int(Row);
+    TTGrid *grid = GetGridPtr();
+    if (!grid)
+        return;
+    const int item = grid->ColumnItem(int(Col));
+    if (item <= 0)
+        return;
+    const int kind = LineKind(int(Row));
+    if (item != ItemLineKind() && kind < 1) {
+        if (Row < GetMesaiGyouSuu() - 1)
+            m_msg->DispMsg(Handle(), QStringLiteral("1000N_INSERT_LINE_CANSEL"));
+        const int kc = grid->ColumnOfItem(ItemLineKind());
+        if (kc >= 0)
+            grid->SetCurCell(Row, kc);
+        return;
+    }
+    iFocusItem = item;
+    ChangeKubun(int(Row), 0);
+    iFocusInHead = 0;
+    const int lineNo = m_proc->kind().items.lineNo;
+    if (lineNo > 0 && m_proc->GetData(lineNo, 1, Row).trimmed().toInt() != Row + 1 && kind >= 1) {
+        m_proc->SetData(lineNo, 1, Row, QString::number(Row + 1));
+        QString err;
+        if (m_proc->SetField(lineNo, 1, err, 0, Row, QString(), iNewDnpy) != 0)
+            qCWarning(lcDaily) << "slip field" << lineNo << "not set:" << err;
+        SetCellText(lineNo, int(Row), QString::number(Row + 1));
+    }
+    if (!GetEnable(kind, item, int(Row)))
+        return;
+    const bool otherCell = item != iEditItem || Row != iEditRow;
+    iEditRow = int(Row);
+    iEditCol = int(Col);
+    iEditItem = item;
+    // The pack and quantity cells open their calculation once per entry.
+    if (otherCell && item > 0 && (item == Items().pack || item == Items().quantity))
+        EnterCalcCell(item);
+    if (!m_altF4)
+        Mask();
+}
+
+void TSlipWnd::TGrid_CellEscape(QObject *Sender, long Row, long Col, long, long)
+{
+    CheckCellEscape(Sender, Row, Col, false);
+}
+
+void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLeave)
+{
+    TTGrid *grid = qobject_cast<TTGrid *>(control);
+    if (!grid || grid != GetGridPtr() || !m_proc || iSuppress || iReading || row < 0)
+        return;
+    int item = grid->ColumnItem(int(col));
+    const WndItems &its = Items();
+    if (item <= 0 || (grid->Get_ColStyle(col) & TTGrid::kStyleNoCheck) || its.uncheckedCells.contains(item))
+        return;
+    if (item != iEditItem)
+        return;
+    QString newText = CellText(item, int(row));
+    const int kind = LineKind(int(row));
+    for (const ShownAs &a : its.shownAs) {
+        if (a.column != item)
+            continue;
+        if (kind != a.lineKind)
+            return;
+        item = a.item;
+        break;
+    }
+    const QString oldText = m_proc->GetData(item, 1, row);
+    const QString keptQty = its.quantity > 0 ? m_proc->GetData(its.quantity, 1, row) : QString();
+    if (!GetEnable(kind, item, int(row)))
+        return;
+    bool same;
+    const bool number = its.numberCells.contains(item);
+    if (item == ItemLineKind())
+        same = oldText.trimmed().toInt() == newText.trimmed().toInt()
+            && !newText.trimmed().isEmpty() == !oldText.trimmed().isEmpty();
+    else if (number || qobject_cast<QComboBox *>(grid->ColumnEditor(int(col))))
+        same = sameNumber(oldText, newText); // a list holds a code: 0 is no choice
+    else
+        same = (oldText.trimmed().isEmpty() && newText.trimmed().isEmpty())
+            || oldText.trimmed() == newText.trimmed();
+    if (same) {
+        if (number && item == grid->ColumnItem(int(col)))
+            SetCellText(item, int(row), oldText); // a typed 0 shows as the stored value does
+        return;
+    }
+    if (LineChangeRefused(int(row), item)) {
+        m_proc->SetData(item, 1, row, oldText);
+        DisplayDetailLine(int(row));
+        SetFunctionBarState();
+        return;
+    }
+    newText = WithLineSign(kind, item, newText);
+    if (IsRefItem(item)) {
+        if (!iPendingKey) {
+            m_proc->SetData(item, 1, row, oldText);
+            DisplayDetailLine(int(row));
+            iPendingKey = 0;
+            iPendingKeyCode = 0;
+            return;
+        }
+        if (!newText.trimmed().isEmpty()) {
+            (void)DispRefWnd(item, 0);
+            return;
+        }
+    }
+    iPendingKey = 0;
+    iPendingKeyCode = 0;
+    const int keptModified = iModified;
+    m_proc->SetData(item, 1, row, newText);
+    if (!m_layoutChanging)
+        iModified = 1;
+    if (item == ItemLineKind() && !newText.trimmed().isEmpty()) {
+        grid->SetIntegerProp(22, qMin(GetMesaiGyouSuu() + 1, m_proc->maxLines()));
+        m_mm->ClearRow(int(row));
+    }
+    QString err;
+    bool ok = m_proc->SetField(item, 1, err, 0, row, QString(), iNewDnpy) == 0;
+    if (!ok) {
+        if (!(lineLeave && item == ItemLineKind()))
+            ok = DispErr(err);
+        if (!ok && its.quantity > 0) {
+            m_proc->SetData(its.quantity, 1, row, keptQty);
+            QString again;
+            if (m_proc->SetField(its.quantity, 1, again, 0, row, QString(), iNewDnpy) != 0)
+                qCWarning(lcDaily) << "slip field" << its.quantity << "not set:" << again;
+        }
+        SetFunctionBarState();
+    }
+    if (!ok) {
+        iModified = keptModified;
+        m_proc->SetData(item, 1, row, oldText);
+        QString again;
+        if (m_proc->SetField(item, 1, again, 0, row, QString(), iNewDnpy) != 0)
+            qCWarning(lcDaily) << "slip field" << item << "not set:" << again;
+        DisplayDetailLine(int(row));
+        ReturnFocus();
+        return;
+    }
+    if (item == its.product)
+        ChangeKubun(int(row), 0);
+    iLineModified = 1;
+    DisplayDetailLine(int(row));
+    DisplayChanged();
+    Mask();
+    SetFunctionBarState();
+}
+
+void TSlipWnd::TGrid_LineOut(QObject *, const _STGINFO &Info)
+{
+    TTGrid *grid = GetGridPtr();
+    if (!grid || iSuppress || iLineCleared || !m_proc || iReading)
+        return;
+    CheckCellEscape(grid, iEditRow, iEditCol, true);
+    const int n = int(Info.Line);
+    if (n < 0)
+        return;
+    if (LineKind(n) < 1) {
+        if (!m_proc->GetData(ItemLineKind(), 1, n).isEmpty())
+            ClearLine(n);
+        ChangeKubun(n, 0);
+        return;
+    }
+    if (!iLineModified)
+        return;
+    if (m_proc->IsEmptyRow(n) == 1) {
+        ClearLine(n);
+        ChangeKubun(n, 0);
+        return;
+    }
+    QString err;
+    if (!m_proc->CheckMeisaiRow(iNewDnpy, n, err) && !DispErr(err)) {
+        iLineInError = n;
+        SetFunctionBarState();
+        return;
+    }
+    iLineInError = -1;
+    ChangeKubun(n, 0);
+}
+
+void TSlipWnd::TGrid_LineIn(QObject *, const _STGINFO &Info)
+{
+    if (Info.Line == Info.PrevLine || !m_proc)
+        return;
+    if (Info.Line >= 0 && LineKind(int(Info.Line)) < 1
+        && !m_proc->GetData(ItemLineKind(), 1, Info.Line).isEmpty())
+        ClearLine(int(Info.Line));
+    if (Info.Line != iLineInError)
+        iLineModified = 0;
+}
+
+int TSlipWnd::CheckRow(int row)
+{
+    if (iSuppress || iLineCleared || !m_proc)
+        return 0;
+    if (row < 0 || row >= m_proc->maxLines())
+        return 1;
+    if (LineKind(row) < 1 || m_proc->IsEmptyRow(row) == 1) {
+        if (!m_proc->GetData(ItemLineKind(), 1, row).isEmpty())
+            ClearLine(row);
+        iLineCleared = 1;
+        Mask();
+        return 1;
+    }
+    if (!iLineModified)
+        return 1;
+    QString err;
+    if (m_proc->CheckMeisaiRow(iNewDnpy, row, err))
+        return 1;
+    if (!DispErr(err)) {
+        SetFunctionBarState();
+        return 0;
+    }
+    return 1;
+}
+
+void TSlipWnd::ClearLine(int row)
+{
+    m_proc->SetData(ItemLineKind(), 1, row, QString());
+    QString err;
+    if (m_proc->SetField(ItemLineKind(), 1, err, 0, row, QString(), iNewDnpy) != 0)
+        qCWarning(lcDaily) << "slip field" << ItemLineKind() << "not set:" << err;
+    SetCellText(ItemLineKind(), row, QString());
+    DisplayDetailLine(row);
+    if (TTGrid *g = GetGridPtr())
+        g->SetIntegerProp(22, qMin(GetMesaiGyouSuu() + 1, m_proc->maxLines()));
+}
+
+void TSlipWnd::ErrFocus()
+{
+    if (!m_gen || (iErrItem == -1 && iErrRow == -1))
+        return;
+    const int row = iErrRow;
+    const int idx = iErrItem;
+    iErrRow = iErrItem = -1;
+    if (row == 0) {
+        if (idx <= 0) {
+            FirstFocus();
+            return;
+        }
+        const long code = m_proc->GetHeadKmkCd(idx - 1);
+        if (m_gen->IsInput(0, 0, code, 1, -1) != 1) {
+            ReturnFocus();
+            return;
+        }
+        iFocusInHead = 1;
+        m_gen->RestorTabOrder();
+        m_gen->SetFocus(0, 0, code, 1, -1);
+        return;
+    }
+    if (row > 0) {
+        const long code = m_proc->GetMeisaiKmkCd(idx - 1);
+        if (code <= 0)
+            return;
+        m_gen->RestorTabOrder();
+        if (m_gen->IsInput(1, 0, code, 1, row - 1) == 1)
+            m_gen->SetFocus(1, 0, code, 1, row - 1);
+        else
+            ReturnFocus();
+    }
+}

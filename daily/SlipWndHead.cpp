@@ -1,0 +1,257 @@
+#include "daily/SlipWnd.h"
+
+#include "daily/SlipProc.h"
+#include "framework/ZelCommon.h"
+#include "framework/ZelControls.h"
+#include "platform/bizobj/SlipKind.h"
+#include "platform/bizobj/SlipMath.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+#include "platform/text/CConv.h"
+#include "platform/win/WinMessages.h"
+
+#include <QComboBox>
+#include <algorithm>
+
+void TSlipWnd::Ctrl_Enter(QObject *Sender)
+{
+    m_focusCtrl = Sender;
+    if (iSuppress || !m_gen || !m_proc)
+        return;
+    if (qobject_cast<TTGrid *>(Sender)) {
+        iFocusInHead = 0;
+        return;
+    }
+    if (qobject_cast<TFunctionBar *>(Sender))
+        return;
+    long area = 0, kind = 0, item = 0, index = 0;
+    if (m_gen->GetKmkCd(area, kind, item, index, Sender, -1) != 0)
+        return;
+    if (iErrItem != -1 || iErrRow != -1) {
+        ErrFocus();
+        return;
+    }
+    if (item == 99001) {
+        iLineCleared = 1;
+        return;
+    }
+    if (!iFocusInHead && !CheckRow(iEditRow)) {
+        if (Items().headDates.contains(int(item))) {
+            iSuppress = 1;
+            m_retry = 3;
+            PostMessage(Handle(), WM_CAL_GETERRFOCUS, 0, 0);
+        } else if (iErrItem != -1 || iErrRow != -1) {
+            ErrFocus();
+        }
+        return;
+    }
+    iFocusItem = int(item);
+    iFocusInHead = 1;
+    if (!m_altF4)
+        Mask();
+}
+
+void TSlipWnd::Ctrl_Exit(QObject *Sender)
+{
+    auto clearPending = [this] {
+        iPendingKey = 0;
+        iPendingKeyCode = 0;
+    };
+    if (iReading || iSuppress || !m_gen || !m_proc) {
+        clearPending();
+        return;
+    }
+    if (qobject_cast<TTGrid *>(Sender)) {
+        CheckCellEscape(Sender, iEditRow, iEditCol, false);
+        clearPending();
+        return;
+    }
+    if (ClassNameIs(Sender, "TRefWin") || ClassNameIs(Sender, "TZelBitBtn")
+        || ClassNameIs(Sender, "TZelButton") || ClassNameIs(Sender, "TZelRadioButton")
+        || ClassNameIs(Sender, "TZelCheckBox") || qobject_cast<TFunctionBar *>(Sender)) {
+        clearPending();
+        return;
+    }
+    long area = 0, kind = 0, item = 0, index = 0;
+    if (m_gen->GetKmkCd(area, kind, item, index, Sender, -1) != 0 || area != 0 || index != 1
+        || item == m_proc->kind().items.akaden || m_proc->GetHeadIndex(item) == 0) {
+        clearPending();
+        return;
+    }
+    QString newText;
+    if (qobject_cast<const QComboBox *>(Sender)) {
+        if (item > 0 && item == Items().taxCombo) {
+            clearPending();
+            return; // the tax-rate class is the kind's (SetCurSelZeiritu / combo handling)
+        }
+        qint64 v = 0;
+        if (m_gen->GetValue(0, 0, item, 1, -1, v) != 0) {
+            clearPending();
+            return;
+        }
+        newText = QString::number(v / 10000);
+    } else if (m_gen->GetText(0, 0, item, 1, -1, newText) != 0) {
+        clearPending();
+        return;
+    }
+    if (Items().headDates.contains(int(item)) && newText.trimmed() == QLatin1String("0"))
+        newText.clear();
+    const QString oldText = m_proc->GetData(item, 0, 0);
+    if ((oldText.trimmed().isEmpty() && newText.trimmed().isEmpty())
+        || oldText.trimmed() == newText.trimmed()) {
+        iSkipDate = 1;
+        clearPending();
+        return;
+    }
+    short denNo = 0;
+    if (item == ItemNumber()) {
+        long edp = -1;
+        denNo = ChangeDenNo(newText, edp);
+        DenNoChanged(denNo);
+        if (denNo == 4) {
+            SetHeadText(int(item), oldText);
+            clearPending();
+            m_gen->SetFocus(0, 0, item, 1, -1);
+            return;
+        }
+        if (denNo == 2) {
+            clearPending();
+            (void)MovePos(edp);
+            return;
+        }
+    }
+    if (IsRefItem(int(item)) || denNo == 5) {
+        if (!iPendingKey) {
+            DisplayHead();
+            clearPending();
+            return;
+        }
+        if (!newText.trimmed().isEmpty() && denNo != 5) {
+            (void)DispRefWnd(int(item), 0);
+            return;
+        }
+    }
+    clearPending();
+    if (denNo == 1 || denNo == 3) {
+        m_proc->SetData(item, 0, 0, newText);
+        NumberAnew();
+        Mask();
+        iModified = 1;
+        iNewDnpy = 1;
+    }
+    if (!CommitItem(int(item), 0, 0, oldText, newText, denNo == 1 ? 1 : 0))
+        return;
+    HeadCommitted(int(item), newText);
+    DisplayHead();
+    if (Items().repaintLinesAfter.contains(int(item)))
+        DisplayDetail();
+    DisplayFoot();
+    Mask();
+    SetStatus();
+    SetFunctionBarState();
+}
+
+QString TSlipWnd::WithLineSign(int kind, int item, const QString &text) const
+{
+    const slip::LineRole role = m_proc->kind().roleOf(kind);
+    const bool takesSign = (role == slip::LineRole::Return && Items().returnSigned.contains(item))
+        || ((role == slip::LineRole::Discount || role == slip::LineRole::TotalDiscount)
+            && Items().discountSigned.contains(item));
+    if (!takesSign || text.trimmed().isEmpty())
+        return text;
+    const long kindItem = m_proc->kind().items.akaden;
+    const bool red = kindItem > 0 && m_proc->GetData(kindItem, 0, 0).trimmed().toInt() == 2;
+    const _CDecimal v = slipmath::value(text);
+    if (red ? v < _CDecimal() : v > _CDecimal())
+        return CConv::NotCommaStr(v * -1, 2);
+    return text;
+}
+
+void TSlipWnd::NumberAnew()
+{
+    // Items whose kind lacks them are no position of the buffer: storing and
+    // committing them does nothing.
+    const bool wasSaved = iNewDnpy == 0;
+    QString ignored;
+    if (const long kindItem = m_proc->kind().items.akaden; kindItem > 0)
+        m_proc->SetData(kindItem, 0, 0, QStringLiteral("1"));
+    if (const int cancelled = m_proc->kind().rulesOf().redSourcePos(); cancelled >= 0)
+        m_proc->SetHeadData(cancelled, QString());
+    for (long code : Items().headLinks) {
+        m_proc->SetData(code, 0, 0, QString());
+        (void)m_proc->SetField(code, 0, ignored, 0, 0, QString(), 1);
+    }
+    if (wasSaved) {
+        const int slot = m_proc->OrderLinkSlot();
+        for (int row = 0; row < std::min(m_proc->LineCount(), m_proc->maxLines()); ++row) {
+            if (slot >= 0)
+                m_proc->SetMeisaiData(row, slot, QString());
+            for (long code : Items().lineLinks) {
+                m_proc->SetData(code, 1, row, QString());
+                (void)m_proc->SetField(code, 1, ignored, 0, row, QString(), 1);
+            }
+        }
+    }
+    DisplayDetail();
+    (void)m_proc->SetField(ItemNumber(), 0, ignored, 0, 0, QString(), 1);
+}
+
+void TSlipWnd::Ctrl_Change(QObject *Sender)
+{
+    TTGrid *grid = GetGridPtr();
+    if (!grid || iSuppress || iReading || !m_gen)
+        return;
+    long area = 0, kind = 0, item = 0, index = 0;
+    if (m_gen->GetKmkCd(area, kind, item, index, Sender, -1) != 0 || area != 1 || item != ItemLineKind())
+        return;
+    const int row = int(grid->GetIntegerProp(19));
+    const QString text = CellText(ItemLineKind(), row);
+    ChangeKubun(row, text.trimmed().isEmpty() ? -1 : m_proc->GetSgyCd(ItemLineKind(), text));
+}
+
+void TSlipWnd::Ctrl_Click(QObject *Sender)
+{
+    SetFunctionBarState();
+    TTGrid *grid = GetGridPtr();
+    if (!grid || iSuppress || !m_gen || !m_proc)
+        return;
+    iCurRow = int(grid->GetIntegerProp(19));
+    long area = 0, kind = 0, item = 0, index = 0;
+    if (m_gen->GetKmkCd(area, kind, item, index, Sender, -1) != 0)
+        return;
+    if (item == 99001) {
+        iFocusInHead = 1;
+        if (index == 1)
+            (void)MovePrev();
+        else if (index == 2)
+            (void)MoveNext();
+        else if (index == 3)
+            (void)MoveNew();
+        return;
+    }
+    if (ClassNameIs(Sender, "TRefWin")) {
+        if (area == 1 && LineKind(iCurRow) < 1)
+            return;
+        (void)DispRefWnd(int(item), 1);
+        return;
+    }
+    if (item == m_proc->kind().items.akaden) {
+        AkadenClick();
+        return;
+    }
+    if (ClassNameIs(Sender, "TZelCheckBox") && area == 0) {
+        QString t;
+        if (m_gen->GetText(0, 0, item, 1, -1, t) != 0)
+            return;
+        const QString oldText = m_proc->GetData(item, 0, 0);
+        if (t.trimmed().toInt() == oldText.trimmed().toInt())
+            return;
+        if (CommitItem(int(item), 0, 0, oldText, t.trimmed())) {
+            iModified = 1;
+            HeadCommitted(int(item), t.trimmed());
+            DisplayHead();
+            DisplayChanged();
+        }
+    }
+}

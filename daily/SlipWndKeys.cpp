@@ -1,0 +1,357 @@
+#include "daily/SlipWnd.h"
+
+#include "daily/SlipProc.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+#include "platform/win/WinMessages.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+
+namespace
+{
+
+bool isNavKey(int key)
+{
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter
+        || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Masks and function bar
+
+QList<TSlipWnd::KeyEntry> TSlipWnd::KeyTable() const
+{
+    // clang-format off
+    return {
+        { Qt::Key_F1,  false, 0,  &TSlipWnd::F1_Proc },   // help
+        { Qt::Key_F2,  false, 1,  &TSlipWnd::F2_Proc },   // save
+        { Qt::Key_F3,  false, 2,  &TSlipWnd::F3_Proc },   // leave search mode
+        { Qt::Key_F4,  false, 3,  &TSlipWnd::F4_Proc },   // delete or cancel
+        { Qt::Key_F12, false, 11, &TSlipWnd::F12_Proc },  // close
+        { Qt::Key_F3,  true,  14, &TSlipWnd::F3S_Proc },  // insert line
+        { Qt::Key_F4,  true,  15, &TSlipWnd::F4S_Proc },  // delete line
+        { Qt::Key_F5,  true,  16, &TSlipWnd::F5S_Proc },  // redisplay
+        { Qt::Key_F6,  true,  17, &TSlipWnd::F6S_Proc },  // copy line
+        { Qt::Key_F7,  true,  18, &TSlipWnd::F7S_Proc },  // paste line
+    };
+    // clang-format on
+}
+
+bool TSlipWnd::RunKey(int key, bool shift)
+{
+    for (const KeyEntry &e : KeyTable()) {
+        if (e.key != key || e.shift != shift)
+            continue;
+        TFunctionBar *bar = Bar();
+        if (!e.proc || !bar || bar->Get_Mask(e.position))
+            return true;
+        (this->*e.proc)();
+        return true;
+    }
+    return false;
+}
+
+void TSlipWnd::RunKeySettled(int key, bool shift)
+{
+    RunKey(key, shift);
+    if (m_closed)
+        return;
+    Mask();
+    if (key != Qt::Key_F1)
+        ReturnFocus();
+}
+
+bool TSlipWnd::IsMasked(int position) const
+{
+    for (const KeyEntry &e : KeyTable()) {
+        if (e.position == position)
+            return e.proc == nullptr;
+    }
+    return true;
+}
+
+void TSlipWnd::SetFunctionBar()
+{
+    // Captions come from the screen; the menus of the bar are the next steps'.
+}
+
+void TSlipWnd::SetFunctionBarState()
+{
+    TFunctionBar *bar = Bar();
+    if (!bar)
+        return;
+    const long shift = (QApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ? 1 : 0;
+    if (bar->GetIntegerProp(14) != shift)
+        bar->SetIntegerProp(14, shift);
+}
+
+void TSlipWnd::Mask()
+{
+    TFunctionBar *bar = Bar();
+    if (!bar || !m_proc)
+        return;
+    for (int pos = 0; pos < TFunctionBar::kPositions; ++pos) {
+        bar->Set_Mask(pos, IsMasked(pos));
+        if (QMenu *menu = bar->FuncBarMenu(pos)) {
+            for (QAction *a : menu->actions())
+                bar->EnableFuncBarMenu(pos, a->data().toLongLong(), IsCommandMasked(a->data().toLongLong()));
+        }
+    }
+    MaskHead();
+}
+
+bool TSlipWnd::GetEnable(int, int, int) const
+{
+    return true;
+}
+
+QList<int> TSlipWnd::KubunColumns() const
+{
+    return {};
+}
+
+void TSlipWnd::ChangeKubun(int row, int kind)
+{
+    if (kind == -1 || !m_gen)
+        return;
+    if (kind == 0)
+        kind = LineKind(row);
+    LoadLineFacts(row);
+    for (int item : KubunColumns())
+        (void)m_gen->SetEnabled(1, 0, item, 1, GetEnable(kind, item, row), row);
+}
+
+void TSlipWnd::ReturnFocus()
+{
+    if (!m_gen)
+        return;
+    if (iErrItem != -1 || iErrRow != -1) {
+        iSuppress = 1;
+        m_retry = 3;
+        PostMessage(Handle(), WM_CAL_GETERRFOCUS, 0, 0);
+        return;
+    }
+    if (iFocusInHead) {
+        if (iFocusItem != 0 && m_gen->SetFocus(0, 0, iFocusItem, 1, -1) == 0)
+            return;
+        FirstFocus();
+        return;
+    }
+    if (iEditItem != 0 && m_gen->SetFocus(1, 0, iEditItem, 1, iEditRow) == 0)
+        return;
+    FirstFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Pop-up menus
+
+QMenu *TSlipWnd::BuildPopup(int menu, QWidget *parent)
+{
+    auto *root = new QMenu(parent);
+    root->setObjectName(menu == 0 ? QStringLiteral("PopupMenu1") : QStringLiteral("PopupMenu2"));
+    QMenu *current = root;
+    TFunctionBar *bar = Bar();
+    for (const PopupEntry &e : PopupTable(menu)) {
+        if (!e.name) {
+            current->addSeparator();
+            continue;
+        }
+        if (e.name[0] == '-') {
+            current = root;
+            continue;
+        }
+        const QString caption = QString::fromUtf8(e.caption);
+        if (e.name[0] == '+') {
+            current = root->addMenu(caption);
+            current->setObjectName(QString::fromLatin1(e.name + 1));
+            if (e.position >= 0)
+                current->setEnabled(!(bar && bar->Get_Mask(e.position)));
+            continue;
+        }
+        QAction *a = current->addAction(caption);
+        a->setObjectName(QString::fromLatin1(e.name));
+        bool enabled = true;
+        if (e.command != 0)
+            enabled = !IsCommandMasked(e.command);
+        else if (e.position >= 0)
+            enabled = !IsMasked(e.position) && !(bar && bar->Get_Mask(e.position));
+        a->setEnabled(enabled);
+        const PopupEntry entry = e;
+        connect(a, &QAction::triggered, this, [this, entry] { RunPopup(entry); });
+    }
+    return root;
+}
+
+void TSlipWnd::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_proc || !m_gen) {
+        TZelFormCore::contextMenuEvent(event);
+        return;
+    }
+    TTGrid *grid = GetGridPtr();
+    QWidget *under = childAt(mapFromGlobal(event->globalPos()));
+    const bool onGrid = grid && under && (under == grid || grid->isAncestorOf(under));
+    Mask();
+    QMenu *menu = BuildPopup(onGrid ? 0 : 1, this);
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        TZelFormCore::contextMenuEvent(event);
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void TSlipWnd::RunPopup(const PopupEntry &e)
+{
+    if (!m_proc || m_closed)
+        return;
+    if (e.move != 0) {
+        const int ok = e.move == 1 ? MoveNew() : e.move == 2 ? MovePrev() : MoveNext();
+        if (!ok && (iErrItem != -1 || iErrRow != -1))
+            ErrFocus();
+        Mask();
+        return;
+    }
+    if (e.command != 0) {
+        FunctionBar_FuncBarMenuCommand(this, e.command);
+    } else if (e.position >= 0) {
+        for (const KeyEntry &k : KeyTable()) {
+            if (k.position == e.position) {
+                RunKey(k.key, k.shift);
+                break;
+            }
+        }
+    }
+    if (m_closed)
+        return;
+    Mask();
+    if (iErrItem != -1 || iErrRow != -1)
+        ErrFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+void TSlipWnd::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TZelFormCore::FormKeyDown(key, shift);
+    if (key == 0 || !Bar() || !m_proc)
+        return;
+    SetFunctionBarState();
+    if (key == Qt::Key_Shift)
+        return;
+    if ((shift & Qt::AltModifier) && key == Qt::Key_F4)
+        m_altF4 = true;
+    const bool fkey = key >= Qt::Key_F1 && key <= Qt::Key_F12;
+    if (shift & (Qt::ControlModifier | Qt::AltModifier))
+        return;
+    if (fkey) {
+        if (!iFocusInHead) {
+            if (TTGrid *g = GetGridPtr())
+                CheckCellEscape(g, iEditRow, iEditCol, false);
+            if (iErrItem != -1 || iErrRow != -1) {
+                key = 0;
+                return;
+            }
+        } else if (m_focusCtrl) {
+            // The field's exit check runs as the focus moves to the bar.
+            Ctrl_Exit(m_focusCtrl);
+            if (iErrItem != -1 || iErrRow != -1) {
+                key = 0;
+                return;
+            }
+        }
+    }
+    const bool withShift = shift & Qt::ShiftModifier;
+    if (!withShift) {
+        if (isNavKey(key)) {
+            iPendingKey = 1;
+            iPendingKeyCode = 0;
+            return;
+        }
+        if (key == Qt::Key_Escape) {
+            key = 0;
+            ESC_Proc();
+            return;
+        }
+        if (key == Qt::Key_Space && TankaIrisuu() == 1) {
+            key = 0;
+            return;
+        }
+        if (!iFocusInHead && iFocusItem > 0 && (iFocusItem == Items().pack || iFocusItem == Items().quantity)
+            && ((key >= Qt::Key_0 && key <= Qt::Key_9)) && DigitDialog(iFocusItem) == 1) {
+            key = 0;
+            return;
+        }
+        if (key == Qt::Key_Space && IsRefItem(iFocusItem)) {
+            iPendingKey = 0;
+            iPendingKeyCode = 0;
+            if (DispRefWnd(iFocusItem, 1) == 1)
+                key = 0;
+            return;
+        }
+    } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        iPendingKey = 1;
+        iPendingKeyCode = 0;
+        return;
+    }
+    if (!fkey)
+        return;
+    const int pressed = key;
+    key = 0;
+    RunKeySettled(pressed, withShift);
+}
+
+void TSlipWnd::FunctionBar_KeyDown(QObject *, long Key, long Shift)
+{
+    if (!m_proc || !(Key >= Qt::Key_F1 && Key <= Qt::Key_F12))
+        return;
+    if (!iFocusInHead) {
+        if (TTGrid *g = GetGridPtr())
+            CheckCellEscape(g, iEditRow, iEditCol, false);
+    }
+    RunKeySettled(int(Key), Shift != 0);
+}
+
+void TSlipWnd::FunctionBar_KeyUp(QObject *, long, long)
+{
+    SetFunctionBarState();
+}
+
+void TSlipWnd::FunctionBar_FuncBarMenuCommand(QObject *, long Command)
+{
+    if (!m_proc || IsCommandMasked(Command))
+        return;
+    ReturnFocus();
+    RunCommand(Command);
+    if (m_closed)
+        return;
+    Mask();
+}
+
+void TSlipWnd::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
+{
+    if (iFocusInHead || !qobject_cast<TTGrid *>(Sender) || !m_proc)
+        return;
+    const bool nav = (isNavKey(Key) && Key != Qt::Key_Backtab && Shift == Qt::NoModifier)
+        || ((Key == Qt::Key_Tab || Key == Qt::Key_Backtab) && Shift == Qt::ShiftModifier);
+    if (!nav)
+        return;
+    iPendingKey = 1;
+    iPendingKeyCode = Key;
+    const QString text = CellText(iEditItem, iEditRow);
+    if (text.trimmed() == m_proc->GetData(iEditItem, 1, iEditRow).trimmed()) {
+        iPendingKey = 0;
+        iPendingKeyCode = 0;
+        return;
+    }
+    if (!text.trimmed().isEmpty() && IsRefItem(iEditItem) && DispRefWnd(iEditItem, 0) == 1)
+        Key = 0;
+}

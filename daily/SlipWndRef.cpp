@@ -1,0 +1,211 @@
+#include "daily/SlipWnd.h"
+
+#include "daily/DailyLog.h"
+#include "daily/SlipProc.h"
+#include "platform/dialogs/TRefKen1.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+// ---------------------------------------------------------------------------
+// Reference windows
+
+bool TSlipWnd::IsRefItem(int item) const
+{
+    return RefOf(item, 1) != nullptr;
+}
+
+const TSlipWnd::RefEntry *TSlipWnd::RefOf(int item, int lineKind) const
+{
+    for (const RefEntry &e : Items().refs) {
+        if (e.item != item)
+            continue;
+        if (e.lineKinds == 0 || (lineKind >= 0 && lineKind < 32 && (e.lineKinds & (1u << lineKind))))
+            return &e;
+    }
+    return nullptr;
+}
+
+int TSlipWnd::DispRefWnd(int item, int browse)
+{
+    if (m_refBusy)
+        return 0;
+    TTGrid *grid = GetGridPtr();
+    if (!grid)
+        return 0;
+    m_refRow = int(grid->GetIntegerProp(19));
+    const RefEntry *lineRef = RefOf(item, 1);
+    m_refFromGrid = lineRef && (lineRef->flags & RefLine);
+    const int lineKind = m_refFromGrid ? LineKind(m_refRow) : 0;
+    int refKind = 0, option = 0;
+    const RefEntry *ref = RefOf(item, lineKind);
+    if (item == ItemNumber() && Items().numberRefKind > 0) {
+        refKind = Items().numberRefKind;
+    } else if (ref) {
+        refKind = ref->kind;
+        option = ref->option;
+    } else {
+        return 0;
+    }
+    m_refItem = item;
+    delete m_ref;
+    m_ref = new TRefKen1(this);
+    m_ref->OnClose = [this](TRefKen1 *s, int &a) { RefForm1_Close(s, a); };
+    m_ref->iRefKind = refKind;
+    m_ref->iOption = option;
+    m_ref->iDate = m_proc->GetData(ItemDate(), 0, 0).trimmed().toInt();
+    if (browse == 0)
+        m_ref->cStartText = (m_refFromGrid ? CellText(item, m_refRow) : HeadText(item)).trimmed();
+    if (ref && (ref->flags & RefWithCustomer))
+        m_ref->cTkskCd = m_proc->GetData(ItemCustomer(), 0, 0);
+    if (browse == 1 || m_ref->IsRecordExist() != 1) {
+        m_ref->Show();
+        return 1;
+    }
+    int action = 0;
+    RefForm1_Close(m_ref, action);
+    if (ref && (ref->flags & RefKeepKey))
+        return 0;
+    return 1;
+}
+
+void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
+{
+    if (!sender || !m_proc || m_closed)
+        return;
+    const int b = m_refItem;
+    const int r = m_refRow;
+    const bool grid = m_refFromGrid;
+    const int keptModified = iModified;
+    auto restoreShown = [&] {
+        iPendingKey = 0;
+        iPendingKeyCode = 0;
+        if (grid)
+            DisplayDetailLine(r);
+        else
+            DisplayHead();
+        ReturnFocus();
+    };
+    if (!sender->iRecordSelected) {
+        restoreShown();
+        return;
+    }
+    const QString chosen = sender->cSelectedCode;
+    const int k = grid ? LineKind(r) : 0;
+    const RefEntry *ref = b == ItemNumber() ? nullptr : RefOf(b, k);
+    const unsigned flags = ref ? ref->flags : 0;
+    const WndItems &its = Items();
+    QString err;
+    long result = 0;
+    if ((flags & RefPhrase) && its.productName > 0) {
+        // A text line takes the chosen phrase as its name.
+        SetCellText(b, r, QString());
+        m_proc->SetData(its.productName, 1, r, sender->cSelectedName);
+        result = m_proc->SetField(its.productName, 1, err, 0, r, QString(), iNewDnpy);
+        iLineModified = 1;
+    } else {
+        const QString current = m_proc->GetData(b, grid ? 1 : 0, r);
+        if (current.trimmed() == chosen.trimmed()) {
+            if (b == ItemNumber() || b != its.product || its.warehouse <= 0 || !sender->iSoukoFlg
+                || sender->cSoukoCd.trimmed() == m_proc->GetData(its.warehouse, 1, r).trimmed()) {
+                restoreShown();
+                return;
+            }
+        }
+        if (b == ItemNumber()) {
+            if (iModified
+                && !AskGoOn(QStringLiteral("1000N_CONFIRM_SHOW_ANOTHER_DAT"),
+                    { QStringLiteral("\n伝票番号：%1").arg(chosen.trimmed()) })) {
+                restoreShown();
+                return;
+            }
+            (void)MovePos(long(sender->iSelectedEDPNo));
+            iModified = 0;
+            return;
+        }
+        if (flags & RefSource) {
+            if (TakeSourceSlip(b, long(sender->iSelectedEDPNo)) == 2) {
+                iModified = 1;
+                DisplayAll();
+            } else {
+                restoreShown();
+            }
+            return;
+        }
+        if (grid && (flags & RefProduct)) {
+            const int set = ExpandSetProduct(chosen, r);
+            if (set == 1) {
+                iModified = iLineModified = 1;
+                DisplayDetail();
+                DisplayFoot();
+                Mask();
+                return;
+            }
+            if (set == 0) {
+                restoreShown();
+                return;
+            }
+        }
+        iModified = 1;
+        if (grid) {
+            iLineModified = 1;
+            m_proc->SetData(b, 1, r, chosen);
+            result = m_proc->SetField(b, 1, err, 0, r, QString(), iNewDnpy);
+            if (result == 0 && b == its.product && its.warehouse > 0 && sender->iSoukoFlg) {
+                m_proc->SetData(its.warehouse, 1, r, sender->cSoukoCd);
+                QString e2;
+                if (m_proc->SetField(its.warehouse, 1, e2, 0, r, QString(), iNewDnpy) != 0) {
+                    result = -1;
+                    err = e2;
+                }
+            }
+        } else {
+            m_proc->SetData(b, 0, 0, chosen);
+            result = m_proc->SetField(b, 0, err, 0, 0, QString(), iNewDnpy);
+        }
+        RefChosen(b);
+        if (result != 0 && !DispErr(err)) {
+            iModified = keptModified;
+            m_proc->SetData(b, grid ? 1 : 0, r, current);
+            QString again;
+            if (m_proc->SetField(b, grid ? 1 : 0, again, 0, r, QString(), iNewDnpy) != 0)
+                qCWarning(lcDaily) << "slip field" << b << "not set:" << again;
+            if (grid)
+                DisplayDetailLine(r);
+            else
+                DisplayHead();
+            ReturnFocus();
+            SetFunctionBarState();
+            return;
+        }
+    }
+    if (grid) {
+        DisplayChanged();
+        DisplayDetailLine(r);
+    } else {
+        HeadCommitted(b, chosen);
+        DisplayHead();
+        if (flags & RefRepaintLines)
+            DisplayDetail();
+        SetStatus();
+    }
+    DisplayFoot();
+    Mask();
+    const int pending = iPendingKeyCode;
+    const bool keyPending = iPendingKey != 0;
+    iPendingKey = 0;
+    iPendingKeyCode = 0;
+    QWidget *focus = QApplication::focusWidget();
+    if (!keyPending && grid) {
+        m_gen->SetFocus(1, 0, b, 1, r);
+        if (QWidget *f = QApplication::focusWidget())
+            QCoreApplication::postEvent(f, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    } else if (keyPending && grid && pending != 0 && !(flags & RefKeepKey) && focus) {
+        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, pending, Qt::NoModifier));
+    } else if (!keyPending && !grid) {
+        m_gen->SetFocus(0, 0, b, 1, -1);
+    }
+    SetFunctionBarState();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Test seam of the slip window base: the state a test sets up or inspects,
+// by reference (seam(window).iModified = 1). Only tests include this.
+
+#include "daily/SlipWnd.h"
+
+struct SlipWndAccess {
+    explicit SlipWndAccess(TSlipWnd &w)
+        : iModified(w.iModified)
+        , iNewDnpy(w.iNewDnpy)
+        , lEDPNo(w.lEDPNo)
+        , iSearchMode(w.iSearchMode)
+        , iFocusInHead(w.iFocusInHead)
+        , iSuppress(w.iSuppress)
+        , iClipFilled(w.iClipFilled)
+        , iLayout(w.iLayout)
+        , iAutoFlg(w.iAutoFlg)
+        , lDnpyCount(w.lDnpyCount)
+        , iFocusItem(w.iFocusItem)
+        , iEditRow(w.iEditRow)
+        , iEditItem(w.iEditItem)
+    {
+    }
+    int &iModified;
+    int &iNewDnpy;
+    long &lEDPNo;
+    int &iSearchMode;
+    int &iFocusInHead;
+    int &iSuppress;
+    int &iClipFilled;
+    int &iLayout;
+    int &iAutoFlg;
+    long &lDnpyCount;
+    int &iFocusItem;
+    int &iEditRow;
+    int &iEditItem;
+};
+
+inline SlipWndAccess seam(TSlipWnd *w)
+{
+    return SlipWndAccess(*w);
+}
