@@ -899,7 +899,7 @@ bool TSlipEngine::Impl::checkHead(bool isNew)
         addMsg(0, h.trKind, "E_KUBUN_INVALID", true);
 
     bool anyLine = false;
-    for (int row = 0; row < lineCount(); ++row)
+    for (int row = 0, n = lineCount(); row < n; ++row)
         anyLine = anyLine || roleOf(row) != LineRole::None;
     if (!anyLine)
         addMsg(0, h.t2036, "E_MEISAI_NONE", true);
@@ -1097,7 +1097,7 @@ bool TSlipEngine::Impl::checkWarnings(bool isNew, bool whole)
     }
     if (l.orderNo >= 0 && rules.orderRef().dateSql) {
         const int date = slipDate();
-        for (int row = 0; row < lineCount(); ++row) {
+        for (int row = 0, n = lineCount(); row < n; ++row) {
             const qint64 orderEdp = l.orderEdp >= 0 ? lineInt(row, l.orderEdp) : 0;
             const QString orderNo = line(row, l.orderNo).trimmed();
             if (roleOf(row) == LineRole::None || (orderEdp == 0 && orderNo.isEmpty()))
