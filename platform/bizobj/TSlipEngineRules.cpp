@@ -54,6 +54,8 @@
 
 #include <QMap>
 
+#include <array>
+
 using namespace slip;
 
 namespace
@@ -75,10 +77,22 @@ QString num(qint64 n)
     return QString::number(n);
 }
 
+// Powers of ten for the digit limits that every check of a line compares
+// with; a wider limit is multiplied out (and may leave the range).
 _CDecimal pow10(int digits)
 {
-    _CDecimal v(1);
-    for (int i = 0; i < digits; ++i)
+    constexpr int kTabled = 13; // 10^14 is out of the range
+    static const std::array<_CDecimal, kTabled + 1> table = [] {
+        std::array<_CDecimal, kTabled + 1> t;
+        t[0] = 1;
+        for (int i = 1; i <= kTabled; ++i)
+            t[i] = t[i - 1] * 10;
+        return t;
+    }();
+    if (digits <= kTabled)
+        return table[qMax(0, digits)];
+    _CDecimal v = table[kTabled];
+    for (int i = kTabled; i < digits; ++i)
         v = v * 10;
     return v;
 }
