@@ -5,7 +5,8 @@
 //                     stock of the ten lines, header and lines
 //   BM_EngineWindow   what a window does per slip: new slip, whole buffer
 //                     handed over, check pass, real pass
-//   BM_PlainInsert    the same header and line rows with prepared inserts
+//   BM_PlainInsert    the same writes with plain prepared statements: both
+//                     counters, the stock of the ten lines, header and lines
 //
 // Run by hand: bench_slipsave --benchmark_min_time=... (each benchmark saves
 // 10,000 slips into a fresh sample company in a temporary folder).
@@ -14,7 +15,10 @@
 #include "platform/db/DbSchema.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
+#include "platform/managers/SlipCodes.h"
 
+#include <QMap>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -138,25 +142,58 @@ void BM_EngineWindow(benchmark::State &state)
     }
 }
 
-// The rows the engine writes for the template slip, read back once, are
-// inserted again under new numbers.
+// Stock rows by key (product, warehouse, attributes) with their quantity.
+QMap<QString, QVariantList> stockRows(QSqlDatabase db)
+{
+    QMap<QString, QVariantList> rows;
+    QSqlQuery q(db);
+    q.exec(
+        QStringLiteral("SELECT iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize, mZaikoSu FROM SkbtsShhnZaiko"));
+    while (q.next()) {
+        QVariantList r;
+        for (int i = 0; i < 6; ++i)
+            r << q.value(i);
+        rows.insert(QStringList { r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(),
+                        r[4].toString() }
+                        .join(QLatin1Char('\t')),
+            r);
+    }
+    return rows;
+}
+
+// The writes of the engine's real pass of the template slip, read back once
+// and done again per slip: the slip-number and EDP counters moved on, the
+// same stock moved, and the same header and line rows under the new
+// numbers; prepared statements, one transaction per slip.
 void BM_PlainInsert(benchmark::State &state)
 {
     Company company;
-    QStringList headValues;
     QVariantList head;
     QList<QVariantList> lines;
     QStringList headColumns, lineColumns;
+    QList<QVariantList> stockMoves; // product, warehouse, kikk, color, size, quantity
+    const slip::Kind &kind = TqcomUrgDnpy::kind();
+    const slipcode::Counter *numbers = slipcode::counterOf(kind.settingsNo);
     {
+        QString error;
+        QSqlDatabase db = TDbRegistry::instance().current(&error);
         Driver d;
         d.buf = templateSlip(d);
+        const QMap<QString, QVariantList> before = stockRows(db);
         const QString e = d.call(3, 0);
         if (!e.isEmpty()) {
             fail(state, e);
             return;
         }
-        QString error;
-        QSqlDatabase db = TDbRegistry::instance().current(&error);
+        const QMap<QString, QVariantList> after = stockRows(db);
+        for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+            QVariantList move = it.value();
+            // Whole quantities in this slip: the moves are integers.
+            const qlonglong was = before.value(it.key(), { 0, 0, 0, 0, 0, 0 }).at(5).toLongLong();
+            move[5] = move[5].toLongLong() - was;
+            if (move[5].toLongLong() != 0)
+                stockMoves << move;
+        }
         QSqlQuery q(db);
         q.exec(QStringLiteral("SELECT * FROM UrgDnpy"));
         q.next();
@@ -176,26 +213,58 @@ void BM_PlainInsert(benchmark::State &state)
         }
         d.call(6, 50);
     }
+    auto column = [](const QStringList &columns, const char *name) {
+        return int(columns.indexOf(QRegularExpression(
+            QStringLiteral("^%1$").arg(QLatin1String(name)), QRegularExpression::CaseInsensitiveOption)));
+    };
+    const int headKey = column(headColumns, kind.keyColumn);
+    const int headNumber = column(headColumns, numbers->numberColumn);
+    const int lineKey = column(lineColumns, kind.keyColumn);
+    if (headKey < 0 || headNumber < 0 || lineKey < 0 || stockMoves.isEmpty()) {
+        fail(state, QStringLiteral("template slip not as expected"));
+        return;
+    }
     QString error;
     QSqlDatabase db = TDbRegistry::instance().current(&error);
     auto placeholders = [](int n) { return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")); };
+    QSqlQuery counter(db);
+    counter.prepare(
+        QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo"));
+    QSqlQuery stock(db);
+    stock.prepare(QStringLiteral("INSERT INTO SkbtsShhnZaiko (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize, "
+                                 "mZaikoSu) VALUES (?, ?, ?, ?, ?, ?) "
+                                 "ON CONFLICT (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize) "
+                                 "DO UPDATE SET mZaikoSu = SkbtsShhnZaiko.mZaikoSu + excluded.mZaikoSu"));
     QSqlQuery insHead(db);
     insHead.prepare(QStringLiteral("INSERT INTO UrgDnpy (%1) VALUES (%2)")
                         .arg(headColumns.join(QStringLiteral(", ")), placeholders(headColumns.size())));
     QSqlQuery insLine(db);
     insLine.prepare(QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES (%2)")
                         .arg(lineColumns.join(QStringLiteral(", ")), placeholders(lineColumns.size())));
-    qint64 edp = 1000;
+    auto next = [&](int counterKind, qlonglong *value) {
+        counter.bindValue(0, counterKind);
+        if (!counter.exec() || !counter.next())
+            return false;
+        *value = counter.value(0).toLongLong();
+        counter.finish();
+        return true;
+    };
     for (auto _ : state) {
-        ++edp;
         DbTransaction tx(db);
-        head[0] = edp;
-        head[1] = QString::number(edp);
+        qlonglong number = 0, edp = 0;
+        bool ok = next(numbers->counterKind, &number) && next(kind.edpCounter, &edp);
+        for (const QVariantList &m : std::as_const(stockMoves)) {
+            for (int i = 0; i < m.size(); ++i)
+                stock.bindValue(i, m.at(i));
+            ok = ok && stock.exec();
+        }
+        head[headKey] = edp;
+        head[headNumber] = QString::number(number).rightJustified(6, QLatin1Char('0'));
         for (int i = 0; i < head.size(); ++i)
             insHead.bindValue(i, head.at(i));
-        bool ok = insHead.exec();
+        ok = ok && insHead.exec();
         for (QVariantList &l : lines) {
-            l[0] = edp;
+            l[lineKey] = edp;
             for (int i = 0; i < l.size(); ++i)
                 insLine.bindValue(i, l.at(i));
             ok = ok && insLine.exec();

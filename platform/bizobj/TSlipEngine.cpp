@@ -295,21 +295,87 @@ bool TSlipEngine::Impl::connect()
         driver = db.driver();
         fixedLoaded = false;
         dropDocument();
+        makeSql();
     }
     return true;
 }
 
-QSqlQuery &TSlipEngine::Impl::stmt(const QString &sql)
+void TSlipEngine::Impl::makeSql()
 {
-    auto it = statements.find(sql);
+    const QString headTable = latin(k.headTable), lineTable = latin(k.lineTable), key = latin(k.keyColumn);
+    const QString forUpdate = SqlDialect::forConnection(db).forUpdate();
+    auto insert = [](const QString &table, const Column *cols, int count) {
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names.append(latin(cols[i].name));
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, names.join(QStringLiteral(", ")),
+                QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")));
+    };
+    sql.insertHead = insert(headTable, k.headColumns, k.headColumnCount);
+    sql.insertLine = insert(lineTable, k.lineColumns, k.lineColumnCount);
+    // The marks of the batches stay as they stored them.
+    QStringList sets;
+    for (int i = 0; i < k.headColumnCount; ++i) {
+        if (k.headColumns[i].type != ColType::Key && !batchOwned(k.headColumns[i].pos))
+            sets.append(latin(k.headColumns[i].name) + QStringLiteral(" = ?"));
+    }
+    sql.updateHead = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                         .arg(headTable, sets.join(QStringLiteral(", ")), key);
+    sql.deleteHead = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(headTable, key);
+    sql.deleteLines = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(lineTable, key);
+    QStringList stockColumns;
+    for (int pos : { l.kind, l.product, l.warehouse, l.kikk, l.color, l.size, l.qty })
+        stockColumns.append(lineColumnName(pos));
+    sql.oldLines = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                       .arg(stockColumns.join(QStringLiteral(", ")), lineTable, key);
+    const QString akadenColumn = headColumnName(h.akaden);
+    const QString stampColumn = headColumnName(h.updStamp);
+    // Inside the save's transaction the row stays locked until the commit, so
+    // that a second editor waits and then sees the first one's stamp.
+    sql.concurrency
+        = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?%6")
+              .arg(stampColumn, headColumnName(h.updUser),
+                  akadenColumn.isEmpty() ? QStringLiteral("0") : akadenColumn, headTable, key, forUpdate);
+    sql.billingOf
+        = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(headColumnName(h.billing), headTable, key);
+    sql.lockCustomer = QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE iTkskEDPNo = ?%1").arg(forUpdate);
+    sql.markCancelled = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 <> ?")
+                            .arg(headTable, akadenColumn, stampColumn, key);
+    sql.unmarkCancelled = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 = ?")
+                              .arg(headTable, akadenColumn, stampColumn, key);
+    if (const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo)) {
+        sql.numberUsed = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 <> ?")
+                             .arg(headTable, latin(counter->numberColumn), key);
+    }
+    // The counter row stays locked until the commit: two saves never take one number.
+    sql.lockCounter = QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?%1").arg(forUpdate);
+    sql.nextNumber
+        = QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo");
+    // The next key and, in the same statement, whether a slip has it already.
+    sql.nextEdp
+        = QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo, "
+                         "CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %1.%2 = Saiban.iLstNo) THEN 1 ELSE 0 END")
+              .arg(headTable, key);
+    sql.edpPastMax = QStringLiteral("UPDATE Saiban SET iLstNo = (SELECT coalesce(max(%1), 0) + 1 FROM %2) "
+                                    "WHERE iSaibanKb = ? RETURNING iLstNo")
+                         .arg(key, headTable);
+    sql.newEdpCounter = QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) SELECT ?, ?, "
+                                       "coalesce(max(%1), 0) + 1 FROM %2 RETURNING iLstNo")
+                            .arg(key, headTable);
+}
+
+QSqlQuery &TSlipEngine::Impl::stmt(const QString &text)
+{
+    auto it = statements.find(text);
     if (it == statements.end()) {
         QSqlQuery q(db);
         dbquery::readForward(q);
-        if (!q.prepare(sql))
+        if (!q.prepare(text))
             dbError = dberror::sqlExcept(q);
-        it = statements.insert(sql, q);
+        it = statements.emplace(text, q).first;
     }
-    return it.value();
+    return it->second;
 }
 
 bool TSlipEngine::Impl::run(QSqlQuery &q, const QVariantList &values)
@@ -940,15 +1006,7 @@ bool TSlipEngine::Impl::concurrency(QString *conflict, int *storedAkaden)
     conflict->clear();
     *storedAkaden = 0;
     const qint64 edp = head(h.edp).trimmed().toLongLong();
-    const QString stampColumn = headColumnName(h.updStamp);
-    const QString userColumn = headColumnName(h.updUser);
-    const QString akadenColumn = headColumnName(h.akaden);
-    // Inside the save's transaction the row stays locked until the commit, so
-    // that a second editor waits and then sees the first one's stamp.
-    QSqlQuery &q
-        = stmt(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?%6")
-                   .arg(stampColumn, userColumn, akadenColumn.isEmpty() ? QStringLiteral("0") : akadenColumn,
-                       latin(k.headTable), latin(k.keyColumn), SqlDialect::forConnection(db).forUpdate()));
+    QSqlQuery &q = stmt(sql.concurrency);
     if (!run(q, { edp }))
         return false;
     if (!q.next()) {
@@ -985,8 +1043,7 @@ bool TSlipEngine::Impl::lockBilling(bool isNew)
     if (b.found)
         edps.append(b.edp);
     if (!isNew) {
-        QSqlQuery &q = stmt(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                .arg(headColumnName(h.billing), latin(k.headTable), latin(k.keyColumn)));
+        QSqlQuery &q = stmt(sql.billingOf);
         if (!run(q, { head(h.edp).trimmed().toLongLong() }))
             return false;
         if (q.next())
@@ -995,8 +1052,7 @@ bool TSlipEngine::Impl::lockBilling(bool isNew)
     }
     std::sort(edps.begin(), edps.end());
     edps.erase(std::unique(edps.begin(), edps.end()), edps.end());
-    QSqlQuery &lock = stmt(QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE iTkskEDPNo = ?%1")
-                               .arg(SqlDialect::forConnection(db).forUpdate()));
+    QSqlQuery &lock = stmt(sql.lockCustomer);
     for (qint64 edp : std::as_const(edps)) {
         if (edp == 0)
             continue;
@@ -1036,8 +1092,7 @@ bool TSlipEngine::Impl::numberTaken(const QString &number, qint64 exceptEdp, boo
     const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
     if (!counter || number.isEmpty())
         return true;
-    QSqlQuery &q = stmt(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 <> ?")
-                            .arg(latin(k.headTable), latin(counter->numberColumn), latin(k.keyColumn)));
+    QSqlQuery &q = stmt(sql.numberUsed);
     if (!run(q, { number, exceptEdp }))
         return false;
     *taken = q.next();
@@ -1062,7 +1117,7 @@ bool TSlipEngine::Impl::save(bool isNew, bool check)
     recalcAll();
     if (!checkHead(isNew) || !checkTexts(0))
         return false;
-    for (int row = 0; row < lineCount(); ++row) {
+    for (int row = 0, n = lineCount(); row < n; ++row) {
         if (roleOf(row) != LineRole::None && (!checkLine(row) || !checkTexts(row + 1)))
             return false;
     }
@@ -1137,20 +1192,15 @@ bool TSlipEngine::Impl::remove(bool check)
         return true;
     if (!moveStock(edp, true, false))
         return false;
-    QSqlQuery &dl
-        = stmt(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(latin(k.lineTable), latin(k.keyColumn)));
-    QSqlQuery &dh
-        = stmt(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(latin(k.headTable), latin(k.keyColumn)));
+    QSqlQuery &dl = stmt(sql.deleteLines);
+    QSqlQuery &dh = stmt(sql.deleteHead);
     if (!run(dl, { edp }) || !run(dh, { edp }))
         return false;
     // A red slip that goes away gives its cancelled slip back.
     if (redSlip() && h.redSource >= 0) {
         const qint64 source = head(h.redSource).trimmed().toLongLong();
         if (source > 0) {
-            const QString akadenColumn = headColumnName(h.akaden);
-            const QString stampColumn = headColumnName(h.updStamp);
-            QSqlQuery &u = stmt(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 = ?")
-                                    .arg(latin(k.headTable), akadenColumn, stampColumn, latin(k.keyColumn)));
+            QSqlQuery &u = stmt(sql.unmarkCancelled);
             if (!run(u,
                     { valueOfWork(k.items.akaden, 1), dbvalue::storedDateTime(QDateTime::currentDateTime()),
                         source, valueOfWork(k.items.akaden, 3) }))
@@ -1202,41 +1252,33 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
     return QVariant();
 }
 
+// The key of a new slip: the counter moves on by one. A database without
+// the counter starts after the highest key in use; a counter that fell
+// behind the table (rows copied in) goes past the highest key.
 bool TSlipEngine::Impl::takeEdp(qint64 *edp)
 {
-    QSqlQuery &up = stmt(QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ?"));
-    if (!run(up, { k.edpCounter }))
+    QSqlQuery &next = stmt(sql.nextEdp);
+    if (!run(next, { k.edpCounter }))
         return false;
-    if (up.numRowsAffected() == 0) {
-        // A database without the counter: it starts after the highest number in use.
-        QSqlQuery &ins = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) SELECT ?, ?, "
-                                             "coalesce(max(%1), 0) + 1 FROM %2")
-                                  .arg(latin(k.keyColumn), latin(k.headTable)));
-        if (!run(ins, { k.edpCounter, latin(k.headTable) + QLatin1Char('.') + latin(k.keyColumn) }))
-            return false;
+    const bool counted = next.next();
+    *edp = counted ? next.value(0).toLongLong() : 0;
+    const bool taken = counted && next.value(1).toInt() != 0;
+    next.finish();
+    if (counted && !taken)
+        return true;
+    QSqlQuery &fix = stmt(counted ? sql.edpPastMax : sql.newEdpCounter);
+    const QVariantList values = counted
+        ? QVariantList { k.edpCounter }
+        : QVariantList { k.edpCounter, latin(k.headTable) + QLatin1Char('.') + latin(k.keyColumn) };
+    if (!run(fix, values))
+        return false;
+    if (!fix.next()) {
+        fix.finish();
+        dbError = QStringLiteral("[INTERNAL]NUMBERING");
+        return false;
     }
-    QSqlQuery &sel = stmt(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?"));
-    if (!run(sel, { k.edpCounter }) || !sel.next())
-        return false;
-    *edp = sel.value(0).toLongLong();
-    sel.finish();
-    QSqlQuery &used
-        = stmt(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(latin(k.headTable), latin(k.keyColumn)));
-    if (!run(used, { *edp }))
-        return false;
-    const bool taken = used.next();
-    used.finish();
-    if (taken) {
-        // The counter fell behind the table (rows copied in): go past the highest number.
-        QSqlQuery &fix
-            = stmt(QStringLiteral("UPDATE Saiban SET iLstNo = (SELECT coalesce(max(%1), 0) + 1 FROM %2) "
-                                  "WHERE iSaibanKb = ?")
-                       .arg(latin(k.keyColumn), latin(k.headTable)));
-        if (!run(fix, { k.edpCounter }) || !run(sel, { k.edpCounter }) || !sel.next())
-            return false;
-        *edp = sel.value(0).toLongLong();
-        sel.finish();
-    }
+    *edp = fix.value(0).toLongLong();
+    fix.finish();
     return true;
 }
 
@@ -1253,10 +1295,11 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
     const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
     if (!counter || h.no < 0)
         return true;
+    if (isNew && (typed.isEmpty() || typed == previewNumber))
+        return nextNumber(*counter, number);
     const qint64 edp = isNew ? 0 : head(h.edp).trimmed().toLongLong();
     // The counter row stays locked until the commit: two saves never take one number.
-    QSqlQuery &sel = stmt(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?%1")
-                              .arg(SqlDialect::forConnection(db).forUpdate()));
+    QSqlQuery &sel = stmt(sql.lockCounter);
     if (!run(sel, { counter->counterKind }))
         return false;
     const bool hasCounter = sel.next();
@@ -1270,35 +1313,75 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
                     latin(counter->table) + QLatin1Char('.') + latin(counter->numberColumn) }))
             return false;
     }
-    const bool automatic = isNew && (typed.isEmpty() || typed == previewNumber);
-    qint64 newLast = last;
-    if (automatic) {
-        // The counter is read under the write lock, so the number is this slip's.
-        if (!slipcode::peekNumber(db, *counter, company.allowReuse, number, &dbError))
+    if (!company.allowReuse) {
+        bool taken = false;
+        if (!numberTaken(typed, edp, &taken))
             return false;
-        newLast = number->toLongLong();
-    } else {
-        if (!company.allowReuse) {
-            bool taken = false;
-            if (!numberTaken(typed, edp, &taken))
-                return false;
-            if (taken) {
-                addMsg(0, h.no, "E_DNPYNO_DUPLICATE", true);
-                return true;
-            }
+        if (taken) {
+            addMsg(0, h.no, "E_DNPYNO_DUPLICATE", true);
+            return true;
         }
-        bool plain = !typed.isEmpty();
-        for (const QChar c : typed)
-            plain = plain && c.unicode() >= '0' && c.unicode() <= '9';
-        if (plain && typed.size() < 16 && typed.toLongLong() > last)
-            newLast = typed.toLongLong();
     }
+    bool plain = !typed.isEmpty();
+    for (const QChar c : typed)
+        plain = plain && c.unicode() >= '0' && c.unicode() <= '9';
+    const qint64 newLast
+        = plain && typed.size() < 16 && typed.toLongLong() > last ? typed.toLongLong() : last;
     if (newLast != last) {
         QSqlQuery &up = stmt(QStringLiteral("UPDATE Saiban SET iLstNo = ? WHERE iSaibanKb = ?"));
         if (!run(up, { newLast, counter->counterKind }))
             return false;
     }
     return true;
+}
+
+// The number of a new slip that takes the counter's next one: the counter
+// moves on by one (its row stays locked until the commit, so two saves never
+// take one number), and on past numbers in use unless the company allows
+// them twice. A database without the counter starts it at 0.
+bool TSlipEngine::Impl::nextNumber(const slipcode::Counter &counter, QString *number)
+{
+    // As many numbers in use passed over as the offer of a number does.
+    constexpr int kMaxSkip = 1000;
+    QSqlQuery &next = stmt(sql.nextNumber);
+    bool made = false;
+    for (int skipped = 0;;) {
+        if (!run(next, { counter.counterKind }))
+            return false;
+        if (!next.next()) {
+            next.finish();
+            QSqlQuery &ins
+                = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES (?, ?, 0)"));
+            if (made
+                || !run(ins,
+                    { counter.counterKind,
+                        latin(counter.table) + QLatin1Char('.') + latin(counter.numberColumn) })) {
+                if (dbError.isEmpty())
+                    dbError = QStringLiteral("[INTERNAL]NUMBERING");
+                return false;
+            }
+            made = true;
+            continue;
+        }
+        *number = slipcode::numberText(next.value(0).toLongLong());
+        next.finish();
+        if (number->isEmpty()) {
+            // The counter has outgrown the slip-number column.
+            dbError = QStringLiteral("[INTERNAL]NUMBERING");
+            return false;
+        }
+        if (company.allowReuse)
+            return true;
+        bool taken = false;
+        if (!numberTaken(*number, 0, &taken))
+            return false;
+        if (!taken)
+            return true;
+        if (++skipped > kMaxSkip) {
+            dbError = QStringLiteral("[INTERNAL]NUMBERING");
+            return false;
+        }
+    }
 }
 
 // The warehouse of a line: its own, else the product's (a stock line that
@@ -1341,12 +1424,7 @@ bool TSlipEngine::Impl::moveStock(qint64 edp, bool oldLines, bool newLines)
     };
 
     if (oldLines) {
-        QStringList cols;
-        for (int pos : { l.kind, l.product, l.warehouse, l.kikk, l.color, l.size, l.qty })
-            cols.append(lineColumnName(pos));
-        QSqlQuery &q
-            = stmt(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                       .arg(cols.join(QStringLiteral(", ")), latin(k.lineTable), latin(k.keyColumn)));
+        QSqlQuery &q = stmt(sql.oldLines);
         if (!run(q, { edp }))
             return false;
         struct Old {
@@ -1373,7 +1451,7 @@ bool TSlipEngine::Impl::moveStock(qint64 edp, bool oldLines, bool newLines)
         }
     }
     if (newLines) {
-        for (int row = 0; row < lineCount(); ++row) {
+        for (int row = 0, n = lineCount(); row < n; ++row) {
             const LineRole role = roleOf(row);
             if (role != LineRole::Product && role != LineRole::Return)
                 continue;
@@ -1458,7 +1536,6 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         return false;
 
     // Header.
-    QStringList names;
     QVariantList values;
     for (int i = 0; i < k.headColumnCount; ++i) {
         const Column &c = k.headColumns[i];
@@ -1478,50 +1555,29 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             v = columnValue(c, head(c.pos), &ok);
         if (!ok)
             return false;
-        names.append(latin(c.name));
-        values.append(v);
+        // An update leaves the key and the marks of the batches out (the order of sql.updateHead).
+        if (isNew || (c.type != ColType::Key && !batchOwned(c.pos)))
+            values.append(v);
     }
     if (isNew) {
-        QSqlQuery &ins
-            = stmt(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(latin(k.headTable), names.join(QStringLiteral(", ")),
-                           QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-        if (!run(ins, values))
+        if (!run(stmt(sql.insertHead), values))
             return false;
     } else {
-        QStringList sets;
-        QVariantList setValues;
-        for (int i = 0; i < names.size(); ++i) {
-            // The marks of the batches stay as they stored them.
-            if (k.headColumns[i].type == ColType::Key || batchOwned(k.headColumns[i].pos))
-                continue;
-            sets.append(names.at(i) + QStringLiteral(" = ?"));
-            setValues.append(values.at(i));
-        }
-        setValues.append(*edp);
-        QSqlQuery &upd
-            = stmt(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                       .arg(latin(k.headTable), sets.join(QStringLiteral(", ")), latin(k.keyColumn)));
-        if (!run(upd, setValues))
-            return false;
-        QSqlQuery &del
-            = stmt(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(latin(k.lineTable), latin(k.keyColumn)));
-        if (!run(del, { *edp }))
+        values.append(*edp);
+        if (!run(stmt(sql.updateHead), values) || !run(stmt(sql.deleteLines), { *edp }))
             return false;
     }
 
     // Lines: every row up to the line count that has a line kind, numbered by its row.
-    QStringList lineNames;
-    for (int i = 0; i < k.lineColumnCount; ++i)
-        lineNames.append(latin(k.lineColumns[i].name));
-    QSqlQuery &lin
-        = stmt(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(latin(k.lineTable), lineNames.join(QStringLiteral(", ")),
-                       QStringList(lineNames.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-    for (int row = 0; row < lineCount(); ++row) {
+    QSqlQuery &lin = stmt(sql.insertLine);
+    const int lines = lineCount();
+    QVariantList lv;
+    lv.reserve(k.lineColumnCount);
+    for (int row = 0; row < lines; ++row) {
         if (roleOf(row) == LineRole::None)
             continue;
-        QVariantList lv;
+        lv.clear();
+        const LineTax tax = lineTax(row);
         for (int i = 0; i < k.lineColumnCount; ++i) {
             const Column &c = k.lineColumns[i];
             bool ok = true;
@@ -1530,9 +1586,9 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             else if (c.type == ColType::LineNo)
                 lv.append(row + 1);
             else if (c.pos == l.taxKb)
-                lv.append(lineTax(row).handling == 0 ? 0 : valueOfWork(1129, lineTax(row).handling));
+                lv.append(tax.handling == 0 ? 0 : valueOfWork(1129, tax.handling));
             else if (c.pos == l.taxClass)
-                lv.append(lineTax(row).taxClass);
+                lv.append(tax.taxClass);
             else if (c.pos == l.warehouse) {
                 Product p;
                 qint64 warehouse = 0;
@@ -1551,11 +1607,8 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     if (redSlip() && h.redSource >= 0) {
         const qint64 source = head(h.redSource).trimmed().toLongLong();
         if (source > 0) {
-            const QString akadenColumn = headColumnName(h.akaden);
-            const QString stampColumn = headColumnName(h.updStamp);
             const int locked = valueOfWork(k.items.akaden, 3);
-            QSqlQuery &u = stmt(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 <> ?")
-                                    .arg(latin(k.headTable), akadenColumn, stampColumn, latin(k.keyColumn)));
+            QSqlQuery &u = stmt(sql.markCancelled);
             if (!run(u, { locked, stored, source, locked }))
                 return false;
             if (isNew && u.numRowsAffected() == 0) {

@@ -16,6 +16,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <unordered_map>
+
+namespace slipcode
+{
+struct Counter;
+}
+
 namespace slip
 {
 
@@ -125,10 +132,21 @@ struct TSlipEngine::Impl {
     slip::LinePos l;
     int today = 0;
 
-    // The connection of the call and the statements prepared on it.
+    // The connection of the call and the statements prepared on it, by
+    // their text (a node map: a statement stays where it is while others
+    // are added, so a caller may hold one across a master's read).
+    struct TextHash {
+        size_t operator()(const QString &s) const { return qHash(s); }
+    };
     QSqlDatabase db;
     QPointer<QSqlDriver> driver;
-    QHash<QString, QSqlQuery> statements;
+    std::unordered_map<QString, QSqlQuery, TextHash> statements;
+    // The texts of the save's statements, made once per connection's engine.
+    struct SaveSql {
+        QString insertHead, updateHead, deleteHead, insertLine, deleteLines, oldLines;
+        QString concurrency, billingOf, lockCustomer, numberUsed, lockCounter, nextNumber;
+        QString nextEdp, edpPastMax, newEdpCounter, markCancelled, unmarkCancelled;
+    } sql;
     QString dbError;
     // "[INTERNAL]" and the codes the rules look for that the kind's tables
     // neither have nor declare absent; every call is refused then.
@@ -162,6 +180,7 @@ struct TSlipEngine::Impl {
 
     // --- connection and statements (TSlipEngine.cpp)
     bool connect();
+    void makeSql();
     QSqlQuery &stmt(const QString &sql);
     bool run(QSqlQuery &q, const QVariantList &values);
     void dropDocument();
@@ -255,6 +274,7 @@ struct TSlipEngine::Impl {
     bool moveStock(qint64 edp, bool oldLines, bool newLines);
     bool lineWarehouse(int row, const slip::Product &p, qint64 *edp);
     bool takeNumber(bool isNew, QString *number);
+    bool nextNumber(const slipcode::Counter &counter, QString *number);
     bool takeEdp(qint64 *edp);
     QVariant columnValue(const slip::Column &c, const QString &text, bool *ok);
 };

@@ -54,6 +54,8 @@
 
 #include <QMap>
 
+#include <array>
+
 using namespace slip;
 
 namespace
@@ -75,10 +77,22 @@ QString num(qint64 n)
     return QString::number(n);
 }
 
+// Powers of ten for the digit limits that every check of a line compares
+// with; a wider limit is multiplied out (and may leave the range).
 _CDecimal pow10(int digits)
 {
-    _CDecimal v(1);
-    for (int i = 0; i < digits; ++i)
+    constexpr int kTabled = 13; // 10^14 is out of the range
+    static const std::array<_CDecimal, kTabled + 1> table = [] {
+        std::array<_CDecimal, kTabled + 1> t;
+        t[0] = 1;
+        for (int i = 1; i <= kTabled; ++i)
+            t[i] = t[i - 1] * 10;
+        return t;
+    }();
+    if (digits <= kTabled)
+        return table[qMax(0, digits)];
+    _CDecimal v = table[kTabled];
+    for (int i = kTabled; i < digits; ++i)
         v = v * 10;
     return v;
 }
@@ -899,7 +913,7 @@ bool TSlipEngine::Impl::checkHead(bool isNew)
         addMsg(0, h.trKind, "E_KUBUN_INVALID", true);
 
     bool anyLine = false;
-    for (int row = 0; row < lineCount(); ++row)
+    for (int row = 0, n = lineCount(); row < n; ++row)
         anyLine = anyLine || roleOf(row) != LineRole::None;
     if (!anyLine)
         addMsg(0, h.t2036, "E_MEISAI_NONE", true);
@@ -1097,7 +1111,7 @@ bool TSlipEngine::Impl::checkWarnings(bool isNew, bool whole)
     }
     if (l.orderNo >= 0 && rules.orderRef().dateSql) {
         const int date = slipDate();
-        for (int row = 0; row < lineCount(); ++row) {
+        for (int row = 0, n = lineCount(); row < n; ++row) {
             const qint64 orderEdp = l.orderEdp >= 0 ? lineInt(row, l.orderEdp) : 0;
             const QString orderNo = line(row, l.orderNo).trimmed();
             if (roleOf(row) == LineRole::None || (orderEdp == 0 && orderNo.isEmpty()))

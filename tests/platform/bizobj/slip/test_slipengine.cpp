@@ -16,7 +16,13 @@
 #include "platform/db/TQcomConn.h"
 #include "platform/msg/TMsgCatalogue.h"
 
+#include <QRegularExpression>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
 #include <functional>
+#include <set>
 #include <limits>
 #include <vector>
 
@@ -339,6 +345,95 @@ TEST_F(SlipEngineTest, TwoNewSlipsOfferedOneNumberGetTwo)
     EXPECT_EQ(a.head(20001), QStringLiteral("000003"));
 }
 
+// The counters of a new slip's number (Saiban 8) and key (101) after two
+// slips were saved, set off as rows copied in or an older database leave them.
+struct CounterCase {
+    const char *name;
+    const char *setup[2];
+    const char *number; // of the third slip
+    qint64 edp;
+    int numberCounter, edpCounter; // afterwards
+};
+
+class SlipCounterTest : public SlipEngineTest, public ::testing::WithParamInterface<CounterCase>
+{
+};
+
+TEST_P(SlipCounterTest, ANewSlipTakesTheNextFreeNumberAndKey)
+{
+    const CounterCase &c = GetParam();
+    savedSlip(a);
+    savedSlip(a);
+    for (const char *sql : c.setup) {
+        if (sql) {
+            ASSERT_TRUE(exec(QString::fromLatin1(sql)));
+        }
+    }
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1")), QString());
+    ASSERT_EQ(a.saveBoth(), QString());
+    EXPECT_EQ(a.head(20001), QString::fromLatin1(c.number));
+    EXPECT_EQ(a.edp(), c.edp);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 8")).toInt(), c.numberCounter);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 101")).toInt(), c.edpCounter);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE iUrgEDPNo = ?"), { c.edp }).toInt(), 1);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Counters, SlipCounterTest, ::testing::Values(
+    CounterCase{"InStep", {nullptr, nullptr}, "000003", 3, 3, 3},
+    CounterCase{"NumberCounterBehind", {"UPDATE Saiban SET iLstNo = 0 WHERE iSaibanKb = 8", nullptr}, "000003", 3, 3, 3},
+    CounterCase{"NumberCounterMissing", {"DELETE FROM Saiban WHERE iSaibanKb = 8", nullptr}, "000003", 3, 3, 3},
+    CounterCase{"NumbersAllowedTwice", {"UPDATE Saiban SET iLstNo = 0 WHERE iSaibanKb = 8",
+                                        "UPDATE JshInfo SET iDnpyNoSaiShyKb = 1"}, "000001", 3, 1, 3},
+    CounterCase{"KeyCounterBehind", {"UPDATE Saiban SET iLstNo = 1 WHERE iSaibanKb = 101", nullptr}, "000003", 3, 3, 3},
+    CounterCase{"KeyCounterMissing", {"DELETE FROM Saiban WHERE iSaibanKb = 101", nullptr}, "000003", 3, 3, 3},
+    CounterCase{"KeyCounterAhead", {"UPDATE Saiban SET iLstNo = 10 WHERE iSaibanKb = 101", nullptr}, "000003", 11, 3, 11}),
+    [](const ::testing::TestParamInfo<CounterCase> &i) { return std::string(i.param.name); });
+// clang-format on
+
+// A save runs the statements it prepared before: a second real pass of the
+// same object prepares none of its own (the transaction's BEGIN and COMMIT
+// are the registry's).
+TEST_F(SlipEngineTest, ASecondSavePreparesNoStatement)
+{
+    if (fdktest::OnServer())
+        GTEST_SKIP() << "uses SQLite's statement list";
+    savedSlip(a);
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("2")), QString());
+    ASSERT_EQ(a.save(true), QString());
+
+    struct Watch {
+        std::set<sqlite3_stmt *> prepared;
+        QStringList fresh;
+    } watch;
+    const QVariant h = db().driver()->handle();
+    ASSERT_STREQ(h.typeName(), "sqlite3*");
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.data());
+    for (sqlite3_stmt *s = sqlite3_next_stmt(handle, nullptr); s; s = sqlite3_next_stmt(handle, s))
+        watch.prepared.insert(s);
+    auto onStatement = [](unsigned, void *w, void *stmt, void *sql) {
+        auto *watch = static_cast<Watch *>(w);
+        static const QRegularExpression transaction(
+            QStringLiteral("^(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE)\\b"));
+        const QString text = QString::fromUtf8(static_cast<const char *>(sql));
+        if (!watch->prepared.count(static_cast<sqlite3_stmt *>(stmt)) && !transaction.match(text).hasMatch())
+            watch->fresh.append(text);
+        return 0;
+    };
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, onStatement, &watch);
+    const QString e = a.save(false);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    ASSERT_EQ(e, QString());
+    EXPECT_EQ(watch.fresh, QStringList());
+}
+
 // --- stock
 
 TEST_F(SlipEngineTest, StockMovesOnSaveChangeAndDelete)
@@ -391,13 +486,15 @@ TEST_F(SlipEngineTest, FailedRealPassLeavesNothingAndCanBeRepeated)
     ASSERT_EQ(a.addLine(2, QStringLiteral("1"), QStringLiteral("A0004"), QStringLiteral("1")), QString());
     // The third line cannot be written.
     if (fdktest::OnServer()) {
-        ASSERT_TRUE(exec(QStringLiteral("CREATE FUNCTION f_fail() RETURNS trigger AS $$ BEGIN IF NEW.iUrgMsNo = 3 "
-                                        "THEN RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(exec(
+            QStringLiteral("CREATE FUNCTION f_fail() RETURNS trigger AS $$ BEGIN IF NEW.iUrgMsNo = 3 "
+                           "THEN RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
         ASSERT_TRUE(exec(QStringLiteral(
             "CREATE TRIGGER t_fail BEFORE INSERT ON UrgDnpyMs FOR EACH ROW EXECUTE FUNCTION f_fail()")));
     } else {
-        ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON UrgDnpyMs WHEN NEW.iUrgMsNo = 3 "
-                                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+        ASSERT_TRUE(
+            exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON UrgDnpyMs WHEN NEW.iUrgMsNo = 3 "
+                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
     }
     EXPECT_EQ(a.save(true), QString());
     const QString error = a.save(false);
