@@ -652,10 +652,10 @@ TqcomGeneral::RowStatus TqcomGeneral::rowAt(qint64 row, const QStringList **valu
 
 QStringList TqcomGeneral::renderRow()
 {
-    QStringList values;
-    values.reserve(m_columnCount);
+    QStringList values(m_columnCount);
+    QString *out = values.data();
     for (int i = 0; i < m_columnCount; ++i)
-        values.append(dbvalue::toText(m_query->value(i)));
+        out[i] = dbvalue::toText(m_query->value(i));
     return values;
 }
 
