@@ -196,6 +196,8 @@ long TqcomGeneral::read(Read how, bool restart, QStringList &data, long count, Q
     if (how == Read::CursorFirst && !m_cursor)
         run = true;
     if (run) {
+        // Step 3 reads a first row, mostly the one row of a look-up.
+        m_wholeResult = how == Read::First;
         if (!execute(cursor, error)) {
             data = QStringList(count, QStringLiteral(""));
             return -1;
@@ -227,8 +229,11 @@ long TqcomGeneral::position(bool restart, QStringList &data, QString &error)
         return -1;
     }
     const bool run = restart || m_dirty || !m_executed || (!m_cursor && row < m_base);
-    if (run && !execute(true, error))
-        return -1;
+    if (run) {
+        m_wholeResult = false;
+        if (!execute(true, error))
+            return -1;
+    }
     const QStringList *values = nullptr;
     switch (rowAt(row, &values, error)) {
     case RowStatus::Ok:
@@ -469,10 +474,11 @@ bool TqcomGeneral::open(QString &error)
     const DbBackend &backend = DbBackend::of(m_db);
     // QPSQL either takes a whole result or streams one that the next
     // statement of the connection discards; a cursor of the server streams
-    // in batches that stay readable. Inside a transaction, whose rollback
-    // would close the cursor, the whole result is taken as before.
-    const bool ok = !backend.streamsResults() && !backend.inTransaction(m_db) ? declare(sql, values, error)
-                                                                              : prepared(sql, values, error);
+    // in batches that stay readable. A look-up's one row comes faster in the
+    // one round trip of a prepared statement; inside a transaction, whose
+    // rollback would close the cursor, the whole result is taken too.
+    const bool serverCursor = !backend.streamsResults() && !m_wholeResult && !backend.inTransaction(m_db);
+    const bool ok = serverCursor ? declare(sql, values, error) : prepared(sql, values, error);
     if (!ok)
         return false;
     m_columnCount = m_query->record().count();

@@ -67,8 +67,9 @@
 // Engines: SQLite steps through its statement. On PostgreSQL, outside a
 // transaction, the reading is a cursor of the server WITH HOLD, fetched in
 // batches of 1000 rows, which holds the rows as they were at the opening;
-// inside a transaction (whose rollback would close such a cursor) the whole
-// result is taken at once.
+// a reading begun by step 3 (mostly a look-up of one row), and any reading
+// inside a transaction (whose rollback would close such a cursor), take the
+// whole result at once from a prepared statement.
 // A placeholder without a value is refused rather than read as NULL.
 
 #include "platform/db/TDbRegistry.h"
@@ -152,6 +153,7 @@ private:
     bool m_active = false; // the statement still has rows to give
     bool m_cursor = false; // cursor reads: row 0 and a window are kept
     bool m_resume = false; // the cursor's statement was finished early
+    bool m_wholeResult = false; // the server's whole result, not a cursor
     QString m_serverCursor; // name of the server's cursor, while open
     int m_fetched = 0; // rows of the server cursor's last batch
     int m_columnCount = 0;
