@@ -621,6 +621,7 @@ TqcomGeneral::RowStatus TqcomGeneral::rowAt(qint64 row, const QStringList **valu
     if (row > head) {
         // A jump passes over the rows before it without rendering them.
         m_rows.clear();
+        m_base = head;
         for (; head < row; ++head) {
             const RowStatus s = pull(false, error);
             if (s != RowStatus::Ok) {

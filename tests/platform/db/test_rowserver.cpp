@@ -691,8 +691,13 @@ TEST_F(CursorTest, OpenReadingDoesNotBlockDroppingAWorkTable)
     struct Case {
         const char *name;
         long first, next;
+        int jump; // a row to move to with 13 after the drop, or -1
     };
-    const Case cases[] = { { "row by row", 4, 4 }, { "cursor", 8, 9 } };
+    const Case cases[] = {
+        { "row by row", 4, 4, -1 },
+        { "cursor", 8, 9, -1 },
+        { "cursor moved on", 8, 9, 2000 },
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TqcomGeneralHelper h;
@@ -706,8 +711,14 @@ TEST_F(CursorTest, OpenReadingDoesNotBlockDroppingAWorkTable)
         ASSERT_TRUE(tmp.CreateTmpTbl(other, QStringLiteral("[x] [int]"), error)) << error.toStdString();
         EXPECT_TRUE(tmp.DeleteTmpTbl(other, error)) << error.toStdString();
 
-        EXPECT_EQ(call(h, table, c.next, empties(1)).list, QStringList { QStringLiteral("1") });
-        int rows = 2;
+        int at = 0;
+        if (c.jump >= 0) {
+            ASSERT_EQ(call(h, table, 13, { QString::number(c.jump) }).ret, 0);
+            EXPECT_EQ(call(h, table, 12, empties(1)).list, QStringList { QString::number(c.jump) });
+            at = c.jump;
+        }
+        EXPECT_EQ(call(h, table, c.next, empties(1)).list, QStringList { QString::number(at + 1) });
+        int rows = at + 2;
         while (call(h, table, c.next, empties(1)).ret == 0)
             ++rows;
         EXPECT_EQ(rows, kRows);
