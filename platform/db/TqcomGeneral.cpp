@@ -130,8 +130,12 @@ long TqcomGeneral::DoProcAlter(const QString &sTable, long nCtrl, long nSubCtrl,
         TqcomGeneral *self;
         ~Release()
         {
-            if (self->m_useLogin)
+            // Only a call that took the connection lets it go (rows read from
+            // the open result need none).
+            if (self->m_useLogin && self->m_dbTaken) {
                 self->m_db = QSqlDatabase();
+                self->m_dbTaken = false;
+            }
         }
     } release { this };
 
@@ -309,6 +313,7 @@ bool TqcomGeneral::connection(QString &error)
     if (m_useLogin) {
         QString e;
         m_db = TDbRegistry::instance().current(&e);
+        m_dbTaken = true;
         if (!m_db.isValid()) {
             error = QStringLiteral("[SQLEXCEPT]") + e;
             return false;

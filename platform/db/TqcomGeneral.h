@@ -136,6 +136,7 @@ private:
 
     QSqlDatabase m_db;
     bool m_useLogin;
+    bool m_dbTaken = false; // m_db taken from the login by this call
 
     // The reading.
     QString m_table;
