@@ -61,8 +61,10 @@
 // (as does a cursor whose statement TDbRegistry asked for early, when it
 // reads on). Memory stays flat in the number of rows. Row n stays the row it
 // was at the opening (the count the callers take with 5 at the same time)
-// while the cursor reads on from where it stands; a run again sees the
-// tables as they are then.
+// while the cursor reads on from where it stands, unless on SQLite the
+// connection itself writes the rows ahead of it (SQLite leaves open whether
+// a running statement sees them; a sorted reading does not); a run again
+// sees the tables as they are then.
 //
 // Engines: SQLite steps through its statement. On PostgreSQL, outside a
 // transaction, the reading is a cursor of the server WITH HOLD, fetched in
@@ -70,6 +72,7 @@
 // a reading begun by step 3 (mostly a look-up of one row), and any reading
 // inside a transaction (whose rollback would close such a cursor), take the
 // whole result at once from a prepared statement.
+//
 // A placeholder without a value is refused rather than read as NULL.
 
 #include "platform/db/TDbRegistry.h"
