@@ -1,7 +1,12 @@
 // Reading 100,000 rows through the row server (DoProcAlter, sub-control 4
 // loop, and the cursor steps 8/9) against the same rows through a plain
-// prepared forward-only QSqlQuery. The row server may cost at most twice the
-// plain query.
+// prepared forward-only QSqlQuery. Goal: at most 1.25 times the plain query.
+//
+// BM_*Memory/N report the peak heap in use while the first N rows are read
+// (counter peak_kib, above the heap before the reading; sampled every 256
+// rows from malloc's statistics, so their times are not comparable).
+//
+// SQLite in a temporary folder, or the server of FDK_BENCH_PG (BenchServer.h).
 
 #include "platform/db/TDbRegistry.h"
 #include "platform/db/TqcomGeneralHelper.h"
@@ -15,7 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace
@@ -144,5 +153,81 @@ void BM_RowServerCursor(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_RowServerCursor)->Unit(benchmark::kMillisecond);
+
+// Heap in use (small blocks and mapped ones).
+qint64 heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+// Runs read(limit, sample) once per iteration; sample() is called by the
+// reader every row and keeps the peak heap above the level at the start.
+void measurePeak(benchmark::State &state, const std::function<int(int, const std::function<void()> &)> &read)
+{
+    env();
+    const int limit = int(state.range(0));
+    qint64 peak = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const qint64 base = heapInUse();
+        int n = 0;
+        const int rows = read(limit, [&] {
+            if (++n % 256 == 0)
+                peak = std::max(peak, heapInUse() - base);
+        });
+        peak = std::max(peak, heapInUse() - base);
+        if (rows != limit)
+            state.SkipWithError("wrong row count");
+    }
+    state.counters["peak_kib"] = double(peak) / 1024.0;
+}
+
+void BM_PlainQueryMemory(benchmark::State &state)
+{
+    measurePeak(state, [](int limit, const std::function<void()> &sample) {
+        QSqlQuery q(env().db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, cTkskNm, mTtlKngk, dLstUpdDay "
+                                 "FROM UrgDnpy WHERE iUrgEDPNo <= ? ORDER BY iUrgEDPNo"));
+        q.addBindValue(limit);
+        q.exec();
+        int rows = 0;
+        QStringList row(kColumns.size());
+        while (q.next()) {
+            for (int i = 0; i < kColumns.size(); ++i)
+                row[i] = q.value(i).toString();
+            ++rows;
+            sample();
+        }
+        return rows;
+    });
+}
+BENCHMARK(BM_PlainQueryMemory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RowServerCursorMemory(benchmark::State &state)
+{
+    measurePeak(state, [](int limit, const std::function<void()> &sample) {
+        TqcomGeneralHelper h;
+        QString error;
+        const QString table = QStringLiteral("UrgDnpy");
+        QStringList cols = kColumns;
+        QStringList order { QStringLiteral("iUrgEDPNo") };
+        QStringList cond { QStringLiteral("iUrgEDPNo <= ?") };
+        if (h.DoProcAlter(table, 0, 6, &cols, cols.size(), error) != 0
+            || h.DoProcAlter(table, 0, 2, &order, 1, error) != 0
+            || h.DoProcAlter(table, 0, 0, &cond, 1, { limit }, error) != 0)
+            return -1;
+        int rows = 0;
+        QStringList row(kColumns.size());
+        for (long r = h.DoProcAlter(table, 0, 8, &row, row.size(), error); r == 0;
+             r = h.DoProcAlter(table, 0, 9, &row, row.size(), error)) {
+            ++rows;
+            sample();
+        }
+        return rows;
+    });
+}
+BENCHMARK(BM_RowServerCursorMemory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -11,16 +11,20 @@
 // N is the number of slips stored (10,000 and 100,000). Each move goes
 // through slipnav::Navigator (the logic objects' navigation), with the
 // statement prepared and bound every time, as the plain queries are.
-// Run by hand: bench_slipnav.
+// Run by hand: bench_slipnav; on the server of FDK_BENCH_PG when it is set
+// (BenchServer.h).
 
 #include "daily/SlipNav.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/db/DbSchema.h"
 #include "platform/db/TDbRegistry.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+
+#include "BenchServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,29 +46,21 @@ struct Company {
     explicit Company(long n)
         : slips(n)
     {
-        TDbRegistry &r = TDbRegistry::instance();
-        r.reset();
-        r.setDataFolder(dir.filePath(QStringLiteral("data")));
-        QString error, made;
-        if (!dbschema::firstStart(&error, &made))
-            qFatal("sample company: %s", qPrintable(error));
-        DbLogin l;
-        l.database = made;
-        l.userCode = 1;
-        r.setLogin(l);
-        QSqlDatabase db = r.current(&error);
-        db.transaction();
+        OpenSampleCompany(dir.filePath(QStringLiteral("data")));
+        QString error;
+        QSqlDatabase db = TDbRegistry::instance().current(&error);
+        // About a hundred slips a day (dayOf), numbered in the order they were typed.
         QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-            "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo) VALUES (?, ?, ?, 1)"));
-        for (long i = 1; i <= n; ++i) {
-            const int day = dayOf(i);
-            q.addBindValue(qlonglong(i));
-            q.addBindValue(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
-            q.addBindValue(day);
-            q.exec();
-        }
-        db.commit();
+        if (!q.exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo) "
+                "SELECT i, substr(CAST(1000000 + i AS TEXT), 2), "
+                "20200101 + (i / 100) % 28 + (i / 2800) % 12 * 100 + i / 33600 * 10000, 1 FROM n")
+                        .arg(n)))
+            qFatal("slips: %s", qPrintable(q.lastError().text()));
+        // Fresh statistics, as a server keeps them for a table of this size.
+        if (qEnvironmentVariableIsSet("FDK_BENCH_PG") && !q.exec(QStringLiteral("ANALYZE UrgDnpy")))
+            qFatal("analyze: %s", qPrintable(q.lastError().text()));
     }
     ~Company() { TDbRegistry::instance().reset(); }
 };

@@ -120,7 +120,8 @@ QString toText(const QVariant &value)
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::QString: {
-        const QString s = value.toString();
+        // Read in place: most texts go back as they are.
+        const QString &s = *static_cast<const QString *>(value.constData());
         QString rendered;
         if (s.size() >= 19 && renderStoredDateTime(s, &rendered))
             return rendered;

@@ -1,18 +1,74 @@
 #include "platform/db/TqcomGeneral.h"
 
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbLog.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
+
+#include <atomic>
 
 namespace
 {
 
 const char kReadEof[] = "0-0-Z000N_READ_EOF";
+
+// Rows a cursor keeps behind the newest one it has read: a paged reader
+// steps back a page of 500 rows and a screen without running its statement
+// again.
+constexpr qsizetype kWindowRows = 1024;
+
+// Rows of one fetch from a cursor of the server.
+constexpr int kFetchRows = 1000;
+
+QString fetchText(const QString &cursor)
+{
+    return QStringLiteral("FETCH FORWARD %1 FROM ").arg(kFetchRows) + cursor;
+}
+
+bool isNullValue(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString().isNull();
+    case QMetaType::QByteArray:
+        return v.toByteArray().isNull();
+    default:
+        return false;
+    }
+}
+
+// The statement with each '?' replaced by its value as the driver's literal:
+// the form in which QPSQL itself sends bound values (EXECUTE with literals),
+// for the statements it cannot prepare, such as DECLARE.
+QString withLiterals(const QString &sql, const QVariantList &values, const QSqlDriver *driver)
+{
+    QString out;
+    qsizetype at = 0;
+    int i = 0;
+    for (const sqltext::Token &t : sqltext::tokenize(sql)) {
+        if (t.kind != sqltext::TokenKind::Param)
+            continue;
+        out += QStringView(sql).mid(at, t.pos - at);
+        const QVariant &v = values.at(i++);
+        QSqlField f(QString(), v.metaType());
+        if (!isNullValue(v))
+            f.setValue(v);
+        out += driver->formatValue(f);
+        at = t.pos + t.len;
+    }
+    out += QStringView(sql).mid(at);
+    return out;
+}
 
 QStringList nonBlank(const QStringList &entries)
 {
@@ -50,6 +106,8 @@ TqcomGeneral::TqcomGeneral(const QSqlDatabase &db)
 
 TqcomGeneral::~TqcomGeneral()
 {
+    // A cursor of the server would hold its rows until the session ends.
+    finishQuery();
     TDbRegistry::instance().removeStatementHolder(this);
 }
 
@@ -72,8 +130,12 @@ long TqcomGeneral::DoProcAlter(const QString &sTable, long nCtrl, long nSubCtrl,
         TqcomGeneral *self;
         ~Release()
         {
-            if (self->m_useLogin)
+            // Only a call that took the connection lets it go (rows read from
+            // the open result need none).
+            if (self->m_useLogin && self->m_dbTaken) {
                 self->m_db = QSqlDatabase();
+                self->m_dbTaken = false;
+            }
         }
     } release { this };
 
@@ -135,9 +197,11 @@ long TqcomGeneral::read(Read how, bool restart, QStringList &data, long count, Q
     const bool cursor = how == Read::CursorFirst || how == Read::CursorNext || how == Read::Current;
     bool run = restart || m_dirty || !m_executed || how == Read::First;
     // A streamed result cannot go back to its first row.
-    if (how == Read::CursorFirst && !m_keepAll)
+    if (how == Read::CursorFirst && !m_cursor)
         run = true;
     if (run) {
+        // Step 3 reads a first row, mostly the one row of a look-up.
+        m_wholeResult = how == Read::First;
         if (!execute(cursor, error)) {
             data = QStringList(count, QStringLiteral(""));
             return -1;
@@ -168,10 +232,14 @@ long TqcomGeneral::position(bool restart, QStringList &data, QString &error)
         error = QStringLiteral("[INTERNAL]行番号が不正です: %1").arg(data.value(0));
         return -1;
     }
-    bool run = restart || m_dirty || !m_executed || (!m_keepAll && row < m_base);
-    if (run && !execute(true, error))
-        return -1;
-    switch (rowAt(row, error)) {
+    const bool run = restart || m_dirty || !m_executed || (!m_cursor && row < m_base);
+    if (run) {
+        m_wholeResult = false;
+        if (!execute(true, error))
+            return -1;
+    }
+    const QStringList *values = nullptr;
+    switch (rowAt(row, &values, error)) {
     case RowStatus::Ok:
         m_pos = row;
         return 0;
@@ -188,15 +256,15 @@ long TqcomGeneral::position(bool restart, QStringList &data, QString &error)
 
 long TqcomGeneral::deliver(qint64 row, QStringList &data, long count, QString &error)
 {
-    switch (rowAt(row, error)) {
+    const QStringList *values = nullptr;
+    switch (rowAt(row, &values, error)) {
     case RowStatus::Ok: {
         m_pos = row;
-        const QStringList &values = m_rows[std::size_t(row - m_base)];
-        const long n = qMin(count, long(values.size()));
-        if (n == values.size())
-            data = values;
+        const long n = qMin(count, long(values->size()));
+        if (n == values->size())
+            data = *values;
         else
-            data = values.mid(0, n);
+            data = values->mid(0, n);
         return 0;
     }
     case RowStatus::End:
@@ -245,6 +313,7 @@ bool TqcomGeneral::connection(QString &error)
     if (m_useLogin) {
         QString e;
         m_db = TDbRegistry::instance().current(&e);
+        m_dbTaken = true;
         if (!m_db.isValid()) {
             error = QStringLiteral("[SQLEXCEPT]") + e;
             return false;
@@ -381,9 +450,15 @@ bool TqcomGeneral::compose(QString *sql, QVariantList *values, QString &error)
     return true;
 }
 
-bool TqcomGeneral::execute(bool keepAll, QString &error)
+bool TqcomGeneral::execute(bool cursor, QString &error)
 {
     resetResult();
+    m_cursor = cursor;
+    return open(error);
+}
+
+bool TqcomGeneral::open(QString &error)
+{
     QString sql;
     QVariantList values;
     if (!compose(&sql, &values, error))
@@ -401,6 +476,27 @@ bool TqcomGeneral::execute(bool keepAll, QString &error)
         return false;
     }
     m_lastSql = sql;
+    const DbBackend &backend = DbBackend::of(m_db);
+    // QPSQL either takes a whole result or streams one that the next
+    // statement of the connection discards; a cursor of the server streams
+    // in batches that stay readable. A look-up's one row comes faster in the
+    // one round trip of a prepared statement; inside a transaction, whose
+    // rollback would close the cursor, the whole result is taken too.
+    const bool serverCursor = !backend.streamsResults() && !m_wholeResult && !backend.inTransaction(m_db);
+    const bool ok = serverCursor ? declare(sql, values, error) : prepared(sql, values, error);
+    if (!ok)
+        return false;
+    m_columnCount = m_query->record().count();
+    m_executed = true;
+    m_dirty = false;
+    m_active = m_query->isSelect();
+    if (m_active)
+        TDbRegistry::instance().addStatementHolder(m_db, this);
+    return true;
+}
+
+bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QString &error)
+{
     if (!m_query || sql != m_preparedSql) {
         m_query.emplace(m_db);
         dbquery::readForward(*m_query);
@@ -419,94 +515,171 @@ bool TqcomGeneral::execute(bool keepAll, QString &error)
         m_query->finish();
         return false;
     }
-    m_columnCount = m_query->record().count();
-    m_keepAll = keepAll;
-    m_executed = true;
-    m_dirty = false;
-    m_active = m_query->isSelect();
-    if (keepAll) {
-        // Cursor reads take every row now: row n stays the row it was when the
-        // cursor opened, whatever the connection writes meanwhile.
-        while (m_query->next())
-            m_rows.push_back(renderRow());
-        const QSqlError e = m_query->lastError();
-        finishQuery();
-        if (e.isValid()) {
-            error = dberror::sqlExcept(e);
-            resetResult();
-            return false;
-        }
-        return true;
-    }
-    if (m_active)
-        TDbRegistry::instance().addStatementHolder(m_db, this);
     return true;
 }
 
-TqcomGeneral::RowStatus TqcomGeneral::rowAt(qint64 row, QString &error)
+bool TqcomGeneral::declare(const QString &sql, const QVariantList &values, QString &error)
 {
-    if (row < m_base) {
-        // Only a streamed result loses its earlier rows; read them anew.
-        if (!execute(true, error))
+    static std::atomic<quint64> serial { 0 };
+    const QString name = QStringLiteral("fdk_rows_%1").arg(++serial);
+    m_query.emplace(m_db);
+    m_preparedSql.clear();
+    // A cursor WITH HOLD outlives the statement's own transaction and holds
+    // the rows as they were when it opened.
+    const QString text = QStringLiteral("DECLARE ") + name
+        + QStringLiteral(" NO SCROLL CURSOR WITH HOLD FOR ") + withLiterals(sql, values, m_db.driver());
+    if (!m_query->exec(text)) {
+        error = dberror::sqlExcept(m_query->lastError());
+        m_query.reset();
+        return false;
+    }
+    if (!m_query->exec(fetchText(name))) {
+        error = dberror::sqlExcept(m_query->lastError());
+        if (!m_query->exec(QStringLiteral("CLOSE ") + name))
+            qCDebug(lcDb) << "row server: CLOSE:" << dberror::engineText(*m_query);
+        m_query.reset();
+        return false;
+    }
+    m_serverCursor = name;
+    m_fetched = m_query->size();
+    return true;
+}
+
+bool TqcomGeneral::advance(QString &error)
+{
+    for (;;) {
+        if (m_query->next())
+            return true;
+        const QSqlError e = m_query->lastError();
+        if (e.isValid()) {
+            error = dberror::sqlExcept(e);
+            return false;
+        }
+        // A short batch was the cursor's last.
+        if (m_serverCursor.isEmpty() || m_fetched < kFetchRows)
+            return false;
+        if (!m_query->exec(fetchText(m_serverCursor))) {
+            error = dberror::sqlExcept(m_query->lastError());
+            return false;
+        }
+        m_fetched = m_query->size();
+    }
+}
+
+TqcomGeneral::RowStatus TqcomGeneral::pull(bool render, QString &error)
+{
+    if (!m_active && m_resume) {
+        // A cursor whose statement was finished early runs it again and
+        // passes over the rows it has already read.
+        m_resume = false;
+        const qint64 passed = m_base + qint64(m_rows.size());
+        if (!open(error))
             return RowStatus::Error;
+        for (qint64 i = 0; i < passed; ++i) {
+            if (!advance(error)) {
+                finishQuery();
+                return error.isEmpty() ? RowStatus::End : RowStatus::Error;
+            }
+        }
+    }
+    if (!m_active) {
+        if (!m_pendingError.isEmpty()) {
+            error = m_pendingError;
+            return RowStatus::Error;
+        }
+        return RowStatus::End;
+    }
+    if (!advance(error)) {
+        finishQuery();
+        return error.isEmpty() ? RowStatus::End : RowStatus::Error;
+    }
+    if (render)
+        push(renderRow());
+    return RowStatus::Ok;
+}
+
+void TqcomGeneral::push(QStringList &&values)
+{
+    if (m_cursor && m_base == 0 && m_rows.empty())
+        m_first = values;
+    m_rows.push_back(std::move(values));
+    if (m_cursor && qsizetype(m_rows.size()) > kWindowRows) {
+        m_rows.pop_front();
+        ++m_base;
+    }
+}
+
+TqcomGeneral::RowStatus TqcomGeneral::rowAt(qint64 row, const QStringList **values, QString &error)
+{
+    qint64 head = m_base + qint64(m_rows.size());
+    // Row 0 of a cursor stays at hand: every page read starts from it.
+    if (row == 0 && m_first && !(m_base == 0 && head > 0)) {
+        *values = &*m_first;
+        return RowStatus::Ok;
+    }
+    if (row < m_base) {
+        // Rows behind the window: the statement runs again.
+        if (!execute(m_cursor, error))
+            return RowStatus::Error;
+        head = 0;
+    }
+    if (row > head) {
+        // A jump passes over the rows before it without rendering them.
+        m_rows.clear();
+        m_base = head;
+        for (; head < row; ++head) {
+            const RowStatus s = pull(false, error);
+            if (s != RowStatus::Ok) {
+                m_base = head;
+                return s;
+            }
+        }
+        m_base = row;
     }
     while (m_base + qint64(m_rows.size()) <= row) {
-        if (!m_active) {
-            if (!m_pendingError.isEmpty()) {
-                error = m_pendingError;
-                return RowStatus::Error;
-            }
-            return RowStatus::End;
-        }
-        if (!m_query->next()) {
-            const QSqlError e = m_query->lastError();
-            finishQuery();
-            if (e.isValid()) {
-                error = dberror::sqlExcept(e);
-                return RowStatus::Error;
-            }
-            return RowStatus::End;
-        }
-        m_rows.push_back(renderRow());
+        const RowStatus s = pull(true, error);
+        if (s != RowStatus::Ok)
+            return s;
     }
-    if (!m_keepAll) {
+    if (!m_cursor) {
         while (m_rows.size() > 1 && m_base < row) {
             m_rows.pop_front();
             ++m_base;
         }
-        // One row ahead: a result whose last row has been read frees its
-        // statement at once, so a one-row look-up holds nothing open. An open
-        // statement keeps the whole connection in a read transaction, whose
-        // view of the attached databases goes stale as soon as another
-        // connection writes them; a later write of this connection then fails
-        // as busy.
-        if (m_active && m_base + qint64(m_rows.size()) == row + 1) {
-            if (m_query->next()) {
-                m_rows.push_back(renderRow());
-            } else {
-                const QSqlError e = m_query->lastError();
-                finishQuery();
-                if (e.isValid())
-                    m_pendingError = dberror::sqlExcept(e);
-            }
-        }
     }
+    // One row ahead: a result whose last row has been read frees its
+    // statement at once, so a one-row look-up holds nothing open. An open
+    // statement keeps the whole connection in a read transaction, whose
+    // view of the attached databases goes stale as soon as another
+    // connection writes them; a later write of this connection then fails
+    // as busy.
+    if (m_active && m_base + qint64(m_rows.size()) == row + 1) {
+        QString e;
+        if (pull(true, e) == RowStatus::Error)
+            m_pendingError = e;
+    }
+    *values = &m_rows[std::size_t(row - m_base)];
     return RowStatus::Ok;
 }
 
 QStringList TqcomGeneral::renderRow()
 {
-    QStringList values;
-    values.reserve(m_columnCount);
+    QStringList values(m_columnCount);
+    QString *out = values.data();
     for (int i = 0; i < m_columnCount; ++i)
-        values.append(dbvalue::toText(m_query->value(i)));
+        out[i] = dbvalue::toText(m_query->value(i));
     return values;
 }
 
 void TqcomGeneral::finishQuery()
 {
-    if (m_query)
+    if (m_query) {
         m_query->finish();
+        if (!m_serverCursor.isEmpty() && m_query->driver() && m_query->driver()->isOpen()
+            && !m_query->exec(QStringLiteral("CLOSE ") + m_serverCursor))
+            qCDebug(lcDb) << "row server: CLOSE:" << dberror::engineText(*m_query);
+    }
+    m_serverCursor.clear();
     if (m_active) {
         m_active = false;
         TDbRegistry::instance().removeStatementHolder(this);
@@ -517,9 +690,11 @@ void TqcomGeneral::resetResult()
 {
     finishQuery();
     m_rows.clear();
+    m_first.reset();
     m_base = 0;
     m_pos = -1;
     m_executed = false;
+    m_resume = false;
     m_pendingError.clear();
 }
 
@@ -527,13 +702,19 @@ void TqcomGeneral::releaseStatements()
 {
     if (!m_active)
         return;
-    // Keep the rows not yet read, so the reader goes on as if nothing happened.
-    while (m_query->next())
-        m_rows.push_back(renderRow());
-    const QSqlError e = m_query->lastError();
-    if (e.isValid())
-        m_pendingError = dberror::sqlExcept(e);
-    finishQuery();
+    if (m_cursor) {
+        // A cursor keeps only its window: it runs the statement again when it reads on.
+        finishQuery();
+        m_resume = true;
+    } else {
+        // Keep the rows not yet read, so the reader goes on as if nothing happened.
+        QString e;
+        while (advance(e))
+            m_rows.push_back(renderRow());
+        if (!e.isEmpty())
+            m_pendingError = e;
+        finishQuery();
+    }
     // The statement may be re-prepared on another connection state (e.g. after a DROP).
     m_query.reset();
     m_preparedSql.clear();

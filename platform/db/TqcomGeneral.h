@@ -54,10 +54,25 @@
 // and the statement stays open until its last row has been read (so a
 // one-row read leaves nothing open; TDbRegistry may ask for it earlier,
 // before a DROP TABLE or DETACH, or the exit backup; the rows not yet read
-// are then kept in memory). The
-// cursor steps 8, 9, 12 and 13 read every row when the cursor opens and keep
-// them, so row n stays the row it was at the opening (the count the callers
-// take with 5 at the same time), whatever the connection writes meanwhile.
+// are then kept in memory). The cursor steps 8, 9, 12 and 13 stream too,
+// keeping the first row and a window of the last 1024 rows read: moving
+// within them, or on, reads nothing again; a move behind the window runs
+// the statement again and passes over the rows before the one asked for
+// (as does a cursor whose statement TDbRegistry asked for early, when it
+// reads on). Memory stays flat in the number of rows. Row n stays the row it
+// was at the opening (the count the callers take with 5 at the same time)
+// while the cursor reads on from where it stands, unless on SQLite the
+// connection itself writes the rows ahead of it (SQLite leaves open whether
+// a running statement sees them; a sorted reading does not); a run again
+// sees the tables as they are then.
+//
+// Engines: SQLite steps through its statement. On PostgreSQL, outside a
+// transaction, the reading is a cursor of the server WITH HOLD, fetched in
+// batches of 1000 rows, which holds the rows as they were at the opening;
+// a reading begun by step 3 (mostly a look-up of one row), and any reading
+// inside a transaction (whose rollback would close such a cursor), take the
+// whole result at once from a prepared statement.
+//
 // A placeholder without a value is refused rather than read as NULL.
 
 #include "platform/db/TDbRegistry.h"
@@ -106,14 +121,25 @@ private:
 
     bool connection(QString &error);
     bool compose(QString *sql, QVariantList *values, QString &error);
-    bool execute(bool keepAll, QString &error);
-    RowStatus rowAt(qint64 row, QString &error);
+    // A new result: streamed, or a cursor that keeps its first row and a window.
+    bool execute(bool cursor, QString &error);
+    // Runs the reading's statement (the held rows stay as they are).
+    bool open(QString &error);
+    bool prepared(const QString &sql, const QVariantList &values, QString &error);
+    bool declare(const QString &sql, const QVariantList &values, QString &error);
+    // The statement's next row; false at the end (error empty) or on a failure.
+    bool advance(QString &error);
+    // The statement's next row, rendered and held when render is set.
+    RowStatus pull(bool render, QString &error);
+    void push(QStringList &&values);
+    RowStatus rowAt(qint64 row, const QStringList **values, QString &error);
     QStringList renderRow();
     void finishQuery();
     void resetResult();
 
     QSqlDatabase m_db;
     bool m_useLogin;
+    bool m_dbTaken = false; // m_db taken from the login by this call
 
     // The reading.
     QString m_table;
@@ -129,9 +155,14 @@ private:
     QString m_preparedSql;
     bool m_executed = false;
     bool m_active = false; // the statement still has rows to give
-    bool m_keepAll = false; // cursor reads: every row read so far is kept
+    bool m_cursor = false; // cursor reads: row 0 and a window are kept
+    bool m_resume = false; // the cursor's statement was finished early
+    bool m_wholeResult = false; // the server's whole result, not a cursor
+    QString m_serverCursor; // name of the server's cursor, while open
+    int m_fetched = 0; // rows of the server cursor's last batch
     int m_columnCount = 0;
     std::deque<QStringList> m_rows;
+    std::optional<QStringList> m_first; // row 0 of a cursor
     qint64 m_base = 0; // row number of m_rows.front()
     qint64 m_pos = -1; // current row
     QString m_pendingError; // failure met while draining the rows

@@ -1,9 +1,14 @@
+#include "platform/db/DbTransaction.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/db/TqcomGeneralHelper.h"
 
 #include "DbTestEnv.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <optional>
 
 namespace
 {
@@ -456,6 +461,65 @@ TEST_F(RowServerTest, BoundValuesForNewCode)
     EXPECT_EQ(error, kEof);
 }
 
+// Bound values select the same rows whether the reading runs inside a
+// transaction or outside one (on the server: a cursor of the server, whose
+// values go in as the driver's literals), and no cursor stays open on the
+// server once its rows are read or its helper is gone.
+TEST_F(RowServerTest, BoundValuesReadTheSameInsideAndOutsideATransaction)
+{
+    struct Case {
+        const char *name;
+        QString condition;
+        QVariantList values;
+        QStringList rows;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "quote", QStringLiteral("cTkskNm = ?"), { QStringLiteral("O'Brien") }, { QStringLiteral("30") } },
+        { "backslash and quotes", QStringLiteral("cTkskNm = ? or cTkskNm = ?"),
+          { QStringLiteral("a\\'b"), QStringLiteral("'); DROP TABLE UrgDnpy; --") }, {} },
+        { "empty text", QStringLiteral("coalesce(cTkskNm, '') = ?"), { QString("") },
+          { QStringLiteral("20"), QStringLiteral("40") } },
+        { "null", QStringLiteral("cTkskNm = ?"), { QVariant(QString()) }, {} },
+        { "kanji pattern", QStringLiteral("cTkskNm like ?"), { QStringLiteral("山田%") }, { QStringLiteral("10") } },
+        { "amount", QStringLiteral("mTtlKngk = ?"), { 12.5 }, { QStringLiteral("20") } },
+        { "integer and text", QStringLiteral("iUrgDnpyDay = ? and cUrgDnpyNo = ?"),
+          { 20240105, QStringLiteral("A002") }, { QStringLiteral("20"), QStringLiteral("30") } },
+    };
+    // clang-format on
+    auto openCursors = [&] {
+        return fdktest::OnServer() ? scalar(db, QStringLiteral("SELECT count(*) FROM pg_cursors")).toInt()
+                                   : 0;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool inTransaction : { false, true }) {
+            SCOPED_TRACE(inTransaction ? "in a transaction" : "outside");
+            std::optional<DbTransaction> tx;
+            if (inTransaction)
+                tx.emplace(db, DbTransaction::ReadSnapshot);
+            TqcomGeneralHelper h;
+            QString error;
+            QStringList cols { QStringLiteral("iUrgEDPNo") }, order { QStringLiteral("iUrgEDPNo") };
+            QStringList conds { c.condition };
+            ASSERT_EQ(h.DoProcAlter(QStringLiteral("UrgDnpy"), 0, 6, &cols, 1, error), 0);
+            ASSERT_EQ(h.DoProcAlter(QStringLiteral("UrgDnpy"), 0, 2, &order, 1, error), 0);
+            ASSERT_EQ(h.DoProcAlter(QStringLiteral("UrgDnpy"), 0, 0, &conds, 1, c.values, error), 0);
+            EXPECT_EQ(readAll(h, QStringLiteral("UrgDnpy"), 4, 1), c.rows);
+            EXPECT_EQ(openCursors(), 0);
+        }
+    }
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy")).toInt(), 4);
+
+    // A reading left half-way holds its cursor until its helper goes.
+    {
+        TqcomGeneralHelper h;
+        ASSERT_EQ(call(h, QStringLiteral("UrgDnpy"), 8, empties(1)).ret, 0);
+        EXPECT_EQ(openCursors(), fdktest::OnServer() ? 1 : 0);
+    }
+    EXPECT_EQ(openCursors(), 0);
+}
+
 TEST_F(RowServerTest, HelpersKeepTheirOwnReadings)
 {
     TqcomGeneralHelper a, b;
@@ -577,8 +641,9 @@ TEST_F(CursorTest, PositionsAnywhereAndWalksOn)
         }
         return rows;
     };
-    for (const auto &[first, count] :
-        { std::pair { 990, 500 }, std::pair { 1490, 480 }, std::pair { 0, 30 }, std::pair { 2970, 30 } }) {
+    // Forward, back to the start, to the end, then back a window and a page.
+    for (const auto &[first, count] : { std::pair { 990, 500 }, std::pair { 1490, 480 }, std::pair { 0, 30 },
+             std::pair { 2970, 30 }, std::pair { 1470, 500 }, std::pair { 990, 480 } }) {
         SCOPED_TRACE(first);
         const QStringList rows = readPage(first, count);
         ASSERT_EQ(rows.size(), count);
@@ -621,24 +686,95 @@ TEST_F(CursorTest, RowNumbersStayAsTheyWereWhenTheCursorOpened)
 
 TEST_F(CursorTest, OpenReadingDoesNotBlockDroppingAWorkTable)
 {
-    // A reader stops half-way (a look-up that read one row); another table is dropped.
+    // A reader stops half-way (a look-up that read one row, a cursor on its
+    // first page); another table is dropped; the reader goes on where it stood.
+    struct Case {
+        const char *name;
+        long first, next;
+        int jump; // a row to move to with 13 after the drop, or -1
+    };
+    const Case cases[] = {
+        { "row by row", 4, 4, -1 },
+        { "cursor", 8, 9, -1 },
+        { "cursor moved on", 8, 9, 2000 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TqcomGeneralHelper h;
+        call(h, table, 6, { QStringLiteral("iTkskEDPNo") });
+        call(h, table, 2, { QStringLiteral("iTkskEDPNo") });
+        ASSERT_EQ(call(h, table, c.first, empties(1)).list, QStringList { QStringLiteral("0") });
+
+        TTmpMgr tmp(db);
+        QString other, error;
+        ASSERT_TRUE(tmp.GetTmpTblNm(other, error));
+        ASSERT_TRUE(tmp.CreateTmpTbl(other, QStringLiteral("[x] [int]"), error)) << error.toStdString();
+        EXPECT_TRUE(tmp.DeleteTmpTbl(other, error)) << error.toStdString();
+
+        int at = 0;
+        if (c.jump >= 0) {
+            ASSERT_EQ(call(h, table, 13, { QString::number(c.jump) }).ret, 0);
+            EXPECT_EQ(call(h, table, 12, empties(1)).list, QStringList { QString::number(c.jump) });
+            at = c.jump;
+        }
+        EXPECT_EQ(call(h, table, c.next, empties(1)).list, QStringList { QString::number(at + 1) });
+        int rows = at + 2;
+        while (call(h, table, c.next, empties(1)).ret == 0)
+            ++rows;
+        EXPECT_EQ(rows, kRows);
+    }
+}
+
+// Heap in use, from malloc's statistics (constant under a sanitizer's allocator).
+qint64 heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+// A cursor holds its first row and a window of rows, never the whole result:
+// its memory does not grow with the number of rows.
+TEST_F(RowServerTest, CursorHoldsAWindowNotTheWholeResult)
+{
+    // Slips 100 ... after the four of the fixture, read in key order (no sort
+    // of the engine's own, which would count here).
+    constexpr int kMany = 30000;
+    ASSERT_TRUE(exec(db,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, cTkskNm, mTtlKngk) "
+                       "SELECT i, 'U' || i, '得意先' || i, i * 10.5 FROM n")
+            .arg(100 + kMany - 1)));
+    const QString table = QStringLiteral("UrgDnpy");
+    const QString last = QString::number(100 + kMany - 1);
+    const int lastRow = 4 + kMany - 1;
+    auto open = [&](TqcomGeneralHelper &h) {
+        call(h, table, 6,
+            { QStringLiteral("iUrgEDPNo"), QStringLiteral("cUrgDnpyNo"), QStringLiteral("cTkskNm"),
+                QStringLiteral("mTtlKngk") });
+        call(h, table, 2, { QStringLiteral("iUrgEDPNo") });
+    };
+    {
+        // Once through, so that the engine's own caches are filled before measuring.
+        TqcomGeneralHelper warm;
+        open(warm);
+        ASSERT_EQ(call(warm, table, 8, empties(4)).ret, 0);
+        ASSERT_EQ(call(warm, table, 13, { QString::number(lastRow) }).ret, 0);
+    }
+    malloc_trim(0);
+    const qint64 base = heapInUse();
+    constexpr qint64 kLimit = 1024 * 1024; // the whole result takes 10 MiB and more
     TqcomGeneralHelper h;
-    call(h, table, 6, { QStringLiteral("iTkskEDPNo") });
-    call(h, table, 2, { QStringLiteral("iTkskEDPNo") });
-    ASSERT_EQ(call(h, table, 4, empties(1)).list, QStringList { QStringLiteral("0") });
-
-    TTmpMgr tmp(db);
-    QString other, error;
-    ASSERT_TRUE(tmp.GetTmpTblNm(other, error));
-    ASSERT_TRUE(tmp.CreateTmpTbl(other, QStringLiteral("[x] [int]"), error)) << error.toStdString();
-    EXPECT_TRUE(tmp.DeleteTmpTbl(other, error)) << error.toStdString();
-
-    // The reader goes on where it stood.
-    EXPECT_EQ(call(h, table, 4, empties(1)).list, QStringList { QStringLiteral("1") });
-    int rows = 2;
-    while (call(h, table, 4, empties(1)).ret == 0)
-        ++rows;
-    EXPECT_EQ(rows, kRows);
+    open(h);
+    ASSERT_EQ(call(h, table, 8, empties(4)).list.value(0), QStringLiteral("10"));
+    EXPECT_LT(heapInUse() - base, kLimit) << "opened";
+    for (int i = 1; i < 5000; ++i)
+        ASSERT_EQ(call(h, table, 9, empties(4)).ret, 0);
+    EXPECT_LT(heapInUse() - base, kLimit) << "walked";
+    ASSERT_EQ(call(h, table, 13, { QString::number(lastRow) }).ret, 0);
+    EXPECT_EQ(call(h, table, 12, empties(4)).list.value(0), last);
+    EXPECT_LT(heapInUse() - base, kLimit) << "at the last row";
+    EXPECT_EQ(call(h, table, 8, empties(4)).list.value(0), QStringLiteral("10"));
+    EXPECT_EQ(call(h, table, 9, empties(4)).list.value(0), QStringLiteral("20"));
 }
 
 } // namespace
