@@ -398,6 +398,9 @@ protected:
     // Parameters of the messages of an error text (the dates of a receivables
     // base-date warning); none by default.
     virtual QStringList ErrParams(const QString &) { return {}; }
+    // Gives an empty line the kind's product line kind; false when refused
+    // (the refusal shown).
+    bool StartProductLine(int row);
     // The grid's current row as the detail row the line operations work on.
     int CurrentRow();
     // Refreshes after a line operation: row count, details, footer.

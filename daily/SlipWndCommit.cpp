@@ -10,6 +10,7 @@
 #include "platform/screen/TGrid.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 
 namespace
 {
@@ -82,7 +83,19 @@ void TSlipWnd::TGrid_CellEnter(QObject *, long Row, long Col)
     const int item = grid->ColumnItem(int(Col));
     if (item <= 0)
         return;
-    const int kind = LineKind(int(Row));
+    int kind = LineKind(int(Row));
+    // A click into the product code of the next line to fill starts a product
+    // line there; keys still lead through the line kind first.
+    if (item != ItemLineKind() && kind < 1 && item == Items().product && Row == GetMesaiGyouSuu()
+        && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        m_proc->BackupData();
+        if (StartProductLine(int(Row))) {
+            DisplayDetailLine(int(Row));
+            kind = LineKind(int(Row));
+        } else {
+            m_proc->RestoreData(iNewDnpy);
+        }
+    }
     if (item != ItemLineKind() && kind < 1) {
         if (Row < GetMesaiGyouSuu() - 1)
             m_msg->DispMsg(Handle(), QStringLiteral("1000N_INSERT_LINE_CANSEL"));

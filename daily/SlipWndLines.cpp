@@ -115,12 +115,18 @@ void TSlipWnd::F3S_Proc()
     AfterLineOp();
     m_wait->DestroyCursor();
     // The new line is a product line.
-    const QString product = QString::number(m_proc->GetKoteiKbnCd(ItemLineKind(), 1));
-    m_proc->SetData(ItemLineKind(), 1, row, product);
-    if (m_proc->SetField(ItemLineKind(), 1, err, 0, row, QString(), iNewDnpy) == 0 || DispErr(err))
+    if (StartProductLine(row))
         DisplayDetail();
     DisplayFoot();
     SetFunctionBarState();
+}
+
+bool TSlipWnd::StartProductLine(int row)
+{
+    const QString product = QString::number(m_proc->GetKoteiKbnCd(ItemLineKind(), 1));
+    m_proc->SetData(ItemLineKind(), 1, row, product);
+    QString err;
+    return m_proc->SetField(ItemLineKind(), 1, err, 0, row, QString(), iNewDnpy) == 0 || DispErr(err);
 }
 
 void TSlipWnd::F4S_Proc()

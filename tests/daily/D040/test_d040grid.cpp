@@ -327,6 +327,37 @@ TEST_F(D040GridTest, OpensAtTheSizeItsScreenNeedsWithinTheMainWindow)
     }
 }
 
+// A click into the product code of the next line to fill starts a product
+// line there and leaves the editor on the product code; a click further down
+// still leads to the line kind first.
+TEST_F(D040GridTest, ClickIntoTheProductCodeOfTheNextLineStartsAProductLine)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w, 1041, QStringLiteral("000001"));
+    TTGrid *g = w->GetGridPtr();
+    ASSERT_NE(g, nullptr);
+    const int kindCol = g->ColumnOfItem(20014), codeCol = g->ColumnOfItem(1013);
+    auto click = [g](int row, int col) {
+        const QRect r = g->visualRect(g->model()->index(row, col));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+    };
+    click(3, codeCol);
+    EXPECT_EQ(g->currentColumn(), kindCol) << "not the next line: its kind first";
+    EXPECT_TRUE(line(w, 3, 20014).isEmpty());
+    click(0, codeCol);
+    EXPECT_EQ(g->currentRow(), 0);
+    EXPECT_EQ(g->currentColumn(), codeCol);
+    EXPECT_EQ(line(w, 0, 20014), QStringLiteral("1")) << "a product line";
+    EXPECT_EQ(cell(w, 0, 20014), QStringLiteral("1"));
+    typeCell(w, 0, 1013, QStringLiteral("A0001"));
+    EXPECT_EQ(line(w, 0, 1013), QStringLiteral("A0001"));
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+    seam(w).iModified = 0;
+}
+
 // A red slip shows its lines and totals in red, from its build to its save
 // and when it is read again; another slip is not red.
 TEST_F(D040GridTest, RedSlipIsShownInRed)
