@@ -91,5 +91,9 @@ function(fdk_layer_check)
     add_test(NAME layer_check
       COMMAND ${CMAKE_COMMAND} -DFDK_ROOT=${PROJECT_SOURCE_DIR} -DFDK_MAP=${out}
         -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+    # The check itself, on a small tree with faults it must find.
+    add_test(NAME layer_check_rules
+      COMMAND ${CMAKE_COMMAND} -DCHECKER=${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+        -DWORK=${CMAKE_BINARY_DIR}/layer_check_rules -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayersTest.cmake)
   endif()
 endfunction()
