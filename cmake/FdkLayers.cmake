@@ -4,7 +4,7 @@
 #   Creates the target from each folder's sources.cmake (a folder without one is
 #   skipped, so a planned folder can be named before it exists). A folder written
 #   "daily/*" stands for every sub-folder of daily/ that has a sources.cmake; they
-#   share one rank, so they may include each other.
+#   share one rank, and the include check keeps them from including each other.
 #   Headers are published to <build>/include/<target>/<folder>/<file>.h, and that
 #   tree is the target's only include path (PUBLIC): a file sees the headers of
 #   its own library and of the libraries it links, never one of a layer above.
