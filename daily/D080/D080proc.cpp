@@ -533,11 +533,21 @@ bool TD080Proc::CreateTmpTable(bool cutoff, QString &table, QString &error)
     }
     if (!m_tmp->GetTmpTblNm(table, error))
         return false;
-    if (!m_tmp->CreateTmpTbl(table, MakeTmpColumns(cutoff), error)) {
+    if (!m_tmp->CreateTmpTbl(table, MakeTmpColumns(cutoff), error) || !indexTmpTable(table, error)) {
+        QString ignored;
+        m_tmp->DeleteTmpTbl(table, ignored);
         table.clear();
         return false;
     }
     return true;
+}
+
+// The aggregation and the runs reach the work rows by customer, one by one
+// and from correlated subqueries: without an index each of them scans the table.
+bool TD080Proc::indexTmpTable(const QString &table, QString &error)
+{
+    return validTable(table, error)
+        && exec(QStringLiteral("CREATE INDEX %1_edp ON %1 (iTkskEDPNo)").arg(table), {}, error);
 }
 
 bool TD080Proc::ReCreateTmpTable(bool cutoff, const QString &table, QString &error)
@@ -548,7 +558,7 @@ bool TD080Proc::ReCreateTmpTable(bool cutoff, const QString &table, QString &err
     }
     if (!validTable(table, error) || !m_tmp->DeleteTmpTbl(table, error))
         return false;
-    return m_tmp->CreateTmpTbl(table, MakeTmpColumns(cutoff), error);
+    return m_tmp->CreateTmpTbl(table, MakeTmpColumns(cutoff), error) && indexTmpTable(table, error);
 }
 
 bool TD080Proc::MakeLastShmTable(QString &table, QString &error, const StD080KnskJkn &k)

@@ -274,6 +274,7 @@ public:
 
 private:
     bool exec(const QString &sql, const QVariantList &binds, QString &error);
+    bool indexTmpTable(const QString &table, QString &error);
     QStringList checkedEdps(const QString &table, QString &error, bool *ok) const;
     void slipStaffTagsFor(const StD080KnskJkn &k, const QString &alias, QString &f, QVariantList &b) const;
     bool skyProc(long ctrl, long sub, QStringList &rec, QString &error);

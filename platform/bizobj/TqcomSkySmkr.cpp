@@ -46,8 +46,8 @@ int SkyCollectionDay(int billingDay, int kind, int days, int months, int day)
     return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day() : 0;
 }
 
-_CDecimal SkySlipClassTax(int timing, int rounding, const _CDecimal &rate, bool added, const _CDecimal &amount,
-    const _CDecimal &lineTax)
+_CDecimal SkySlipClassTax(int timing, int rounding, const _CDecimal &rate, bool added,
+    const _CDecimal &amount, const _CDecimal &lineTax)
 {
     if (timing == 1)
         return lineTax;
@@ -126,15 +126,18 @@ const char *const kBilledKinds
     = " u.iZuijiSkyKb = 0"
       " AND u.iUrgDnpyKb IN (SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20004 AND iSgyCd = 2)";
 // ... of customer ?1 in the period (?2, ?3].
-const QString kBilledSlips = QStringLiteral("u.iSkyTkskEDPNo = ? AND u.iSkyYoteiDay > ? AND u.iSkyYoteiDay <= ? AND")
+const QString kBilledSlips
+    = QStringLiteral("u.iSkyTkskEDPNo = ? AND u.iSkyYoteiDay > ? AND u.iSkyYoteiDay <= ? AND")
     + QLatin1String(kBilledKinds);
 // ... of the work-table row $T in its period (iZnkSkyDay, ?1].
 const QString kBilledSlipsOfRow
-    = QStringLiteral("u.iSkyTkskEDPNo = $T.iTkskEDPNo AND u.iSkyYoteiDay > $T.iZnkSkyDay AND u.iSkyYoteiDay <= ? AND")
+    = QStringLiteral(
+          "u.iSkyTkskEDPNo = $T.iTkskEDPNo AND u.iSkyYoteiDay > $T.iZnkSkyDay AND u.iSkyYoteiDay <= ? AND")
     + QLatin1String(kBilledKinds);
 // The period sums of the slips: tax added, tax included, untaxed, added tax, contained tax, tax lines.
-const char *const kSlipSums = "coalesce(sum(u.mZnkTtl), 0), coalesce(sum(u.mZkmTtl), 0), coalesce(sum(u.mZeigaiTtl), 0),"
-                              " coalesce(sum(u.mZnkTaxTtl), 0), coalesce(sum(u.mZkmTaxTtl), 0), coalesce(sum(u.mChsTaxTtl), 0)";
+const char *const kSlipSums
+    = "coalesce(sum(u.mZnkTtl), 0), coalesce(sum(u.mZkmTtl), 0), coalesce(sum(u.mZeigaiTtl), 0),"
+      " coalesce(sum(u.mZnkTaxTtl), 0), coalesce(sum(u.mZkmTaxTtl), 0), coalesce(sum(u.mChsTaxTtl), 0)";
 // The tax class of a line: its own, else the slip's.
 const char *const kLineClass = "CASE WHEN m.iTaxRateKbCd <> 0 THEN m.iTaxRateKbCd ELSE u.iTaxRateKbCd END";
 
@@ -213,8 +216,9 @@ struct TqcomSkySmkr::Impl {
     // The customer of a code; false when there is none.
     bool customer(const QString &code, qint64 *edp, QSqlQuery *row)
     {
-        *row = run(QStringLiteral("SELECT iTkskEDPNo, iUrikkKjnDay, mUrikkKjnDayZndk, iTaxHsShr,"
-                                  " iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, iKshYoteiDay FROM Tksk WHERE cTkskCd = ?"),
+        *row = run(QStringLiteral(
+                       "SELECT iTkskEDPNo, iUrikkKjnDay, mUrikkKjnDayZndk, iTaxHsShr,"
+                       " iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, iKshYoteiDay FROM Tksk WHERE cTkskCd = ?"),
             { code.trimmed() });
         if (!row->next())
             return false;
@@ -238,7 +242,7 @@ struct TqcomSkySmkr::Impl {
         QSqlQuery prev = run(QStringLiteral("SELECT iSkyshHkkDay, mZnSkyYn, mKnkSkyYn FROM SkySmkr"
                                             " WHERE iTkskEDPNo = ? AND iSkyshHkkDay < ?"
                                             " ORDER BY iSkyshHkkDay DESC")
-                                 + QStringLiteral(" LIMIT 1"),
+                + QStringLiteral(" LIMIT 1"),
             { p.edp, day });
         if (prev.next()) {
             p.prevDay = prev.value(0).toInt();
@@ -247,7 +251,7 @@ struct TqcomSkySmkr::Impl {
         }
         const QVariantList period { p.edp, p.prevDay, day };
         QSqlQuery s = run(QStringLiteral("SELECT ") + QLatin1String(kSlipSums)
-                              + QStringLiteral(" FROM UrgDnpy u WHERE ") + kBilledSlips,
+                + QStringLiteral(" FROM UrgDnpy u WHERE ") + kBilledSlips,
             period);
         if (s.next()) {
             p.znk = dec(s.value(0));
@@ -361,8 +365,8 @@ struct TqcomSkySmkr::Impl {
         s[fTkskEDPNo] = QString::number(p.edp);
         QStringList rates;
         for (auto it = p.rates.cbegin(); it != p.rates.cend(); ++it)
-            rates << QStringList { QString::number(it.key()), text(it->rate), text(it->addedBase), text(it->addedTax),
-                         text(it->inclBase), text(it->inclTax) }
+            rates << QStringList { QString::number(it.key()), text(it->rate), text(it->addedBase),
+                text(it->addedTax), text(it->inclBase), text(it->inclTax) }
                          .join(QLatin1Char(':'));
         s[fTaxByRate] = rates.join(QLatin1Char('|'));
     }
@@ -370,8 +374,10 @@ struct TqcomSkySmkr::Impl {
     // Refusals of a new cutoff: an existing one on the day, or a later one.
     void checkNew(qint64 edp, int day)
     {
-        QSqlQuery q = run(QStringLiteral("SELECT max(iSkyshHkkDay) FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay >= ?"),
-            { edp, day });
+        QSqlQuery q
+            = run(QStringLiteral(
+                      "SELECT max(iSkyshHkkDay) FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay >= ?"),
+                { edp, day });
         if (q.next() && !q.value(0).isNull())
             throw Failure(q.value(0).toInt() == day ? QStringLiteral("0-0-D080E_SHM_EXIST")
                                                     : QStringLiteral("0-0-D080E_SHM_LATER"));
@@ -408,20 +414,24 @@ struct TqcomSkySmkr::Impl {
         fill(s, p, billed);
         if (check)
             return;
-        run(QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, iZnkSkyDay, mZnkSkyYn, mZnkUrikkKrksh,"
-                           " mKnkNyknYn, mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn,"
-                           " mKnkChsTaxYn, mKnkSkyYn, mZnSkyYn, iKshYoteiDay, mKrksYn, dLstUpdDay)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        run(QStringLiteral(
+                "INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, iZnkSkyDay, mZnkSkyYn, mZnkUrikkKrksh,"
+                " mKnkNyknYn, mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn,"
+                " mKnkChsTaxYn, mKnkSkyYn, mZnSkyYn, iKshYoteiDay, mKrksYn, dLstUpdDay)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             { p.edp, day, p.prevDay, s[fZnkSkyYn], s[fZnkUrikkKrksh], s[fKnkNyknYn], s[fKnkZnkUrgYn],
                 s[fKnkZkmUrgYn], s[fKnkZeigaiUrgYn], s[fKnkZnkTaxYn], s[fKnkZkmTaxYn], s[fKnkChsTaxYn],
                 s[fKnkSkyYn], s[fZnSkyYn], p.collectionDay, s[fKrksYn],
                 dbvalue::storedDateTime(QDateTime::currentDateTime()) });
         for (auto it = p.rates.cbegin(); it != p.rates.cend(); ++it)
-            run(QStringLiteral("INSERT INTO SkySmkrTax (iTkskEDPNo, iSkyshHkkDay, iTaxRateKbCd, mTaxRate,"
-                               " mZnkTaishoYn, mZnkTaxYn, mZkmTaishoYn, mZkmTaxYn) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            run(QStringLiteral(
+                    "INSERT INTO SkySmkrTax (iTkskEDPNo, iSkyshHkkDay, iTaxRateKbCd, mTaxRate,"
+                    " mZnkTaishoYn, mZnkTaxYn, mZkmTaishoYn, mZkmTaxYn) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 { p.edp, day, it.key(), slipmath::text(it->rate), slipmath::text(it->addedBase),
-                    slipmath::text(it->addedTax), slipmath::text(it->inclBase), slipmath::text(it->inclTax) });
-        run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = ? WHERE iUrgEDPNo IN (SELECT u.iUrgEDPNo FROM UrgDnpy u WHERE ")
+                    slipmath::text(it->addedTax), slipmath::text(it->inclBase),
+                    slipmath::text(it->inclTax) });
+        run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = ? WHERE iUrgEDPNo IN (SELECT u.iUrgEDPNo FROM "
+                           "UrgDnpy u WHERE ")
                 + kBilledSlips + QStringLiteral(") AND iSkyshHkkDay = 0"),
             { day, p.edp, p.prevDay, day });
         if (!tr->commit())
@@ -448,24 +458,35 @@ struct TqcomSkySmkr::Impl {
                              " AND n.iNyknDnpyDay <= ?), 0)"))
                 + pending,
             { day, day });
-        // Slips taxed per invoice: tax once per customer and class.
-        QSqlQuery q = run(t(QStringLiteral("SELECT u.iSkyTkskEDPNo, Tksk.iTaxHsShr, ") + QLatin1String(kLineClass)
-                              + QStringLiteral(", sum(m.mKngk) FROM $T JOIN UrgDnpy u ON u.iSkyTkskEDPNo = $T.iTkskEDPNo"
-                                               " JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo"
-                                               " JOIN Tksk ON Tksk.iTkskEDPNo = u.iSkyTkskEDPNo"
-                                               " WHERE u.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND ")
-                              + kBilledSlipsOfRow
-                              + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
-                                               " AND s.iSkyshHkkDay = ?) GROUP BY u.iSkyTkskEDPNo, Tksk.iTaxHsShr, 3")),
+        // Slips taxed per invoice: tax once per customer and class. The
+        // customer's rounding joins the sums, not each line.
+        QSqlQuery q = run(
+            t(QStringLiteral("SELECT g.c, Tksk.iTaxHsShr, g.cls, g.base FROM (SELECT $T.iTkskEDPNo c, ")
+                + QLatin1String(kLineClass)
+                + QStringLiteral(
+                    " cls, sum(m.mKngk) base FROM $T JOIN UrgDnpy u ON u.iSkyTkskEDPNo = $T.iTkskEDPNo"
+                    " JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo"
+                    " WHERE u.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND ")
+                + kBilledSlipsOfRow
+                + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
+                                 " AND s.iSkyshHkkDay = ?) GROUP BY $T.iTkskEDPNo, 2) g"
+                                 " JOIN Tksk ON Tksk.iTkskEDPNo = g.c")),
             { day, day });
         QMap<qint64, _CDecimal> tax;
         while (q.next())
-            tax[q.value(0).toLongLong()] += slipmath::mulDiv(dec(q.value(3)), rateOf(q.value(2).toInt()), _CDecimal(1),
-                0, slipmath::fromCode(q.value(1).toInt()));
+            tax[q.value(0).toLongLong()] += slipmath::mulDiv(dec(q.value(3)), rateOf(q.value(2).toInt()),
+                _CDecimal(1), 0, slipmath::fromCode(q.value(1).toInt()));
         q.finish();
-        for (auto it = tax.cbegin(); it != tax.cend(); ++it)
-            run(t(QStringLiteral("UPDATE $T SET mKnkZnkTaxYn = mKnkZnkTaxYn + ? WHERE iTkskEDPNo = ?")),
-                { slipmath::text(it.value()), it.key() });
+        QSqlQuery add(db);
+        if (!add.prepare(
+                t(QStringLiteral("UPDATE $T SET mKnkZnkTaxYn = mKnkZnkTaxYn + ? WHERE iTkskEDPNo = ?"))))
+            throw Failure(QStringLiteral("[SQLEXCEPT]") + add.lastError().text());
+        for (auto it = tax.cbegin(); it != tax.cend(); ++it) {
+            add.addBindValue(slipmath::text(it.value()));
+            add.addBindValue(it.key());
+            if (!add.exec())
+                throw Failure(QStringLiteral("[SQLEXCEPT]") + add.lastError().text());
+        }
     }
 
     void read(QStringList &s)
@@ -482,11 +503,12 @@ struct TqcomSkySmkr::Impl {
         QSqlQuery cust;
         if (!customer(c.captured(1), &edp, &cust))
             throw Failure(kReadEofCode);
-        QSqlQuery q = run(QStringLiteral("SELECT iZnkSkyDay, mZnkUrikkKrksh, mKnkZnkUrgYn, mKnkZkmUrgYn,"
-                                         " mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn, mKnkChsTaxYn, mKnkNyknYn,"
-                                         " mKnkSkyYn, mZnSkyYn, mZnkSkyYn, mKrksYn, iKshYoteiDay"
-                                         " FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"),
-            { edp, day });
+        QSqlQuery q
+            = run(QStringLiteral("SELECT iZnkSkyDay, mZnkUrikkKrksh, mKnkZnkUrgYn, mKnkZkmUrgYn,"
+                                 " mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn, mKnkChsTaxYn, mKnkNyknYn,"
+                                 " mKnkSkyYn, mZnSkyYn, mZnkSkyYn, mKrksYn, iKshYoteiDay"
+                                 " FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"),
+                { edp, day });
         if (!q.next())
             throw Failure(kReadEofCode);
         s[fTkskCd] = c.captured(1).trimmed();
@@ -494,10 +516,11 @@ struct TqcomSkySmkr::Impl {
         for (int i = 0; i < 14; ++i)
             s[fZnkSkyDay + i] = dbvalue::toText(q.value(i));
         s[fTkskEDPNo] = QString::number(edp);
-        QSqlQuery t = run(QStringLiteral("SELECT iTaxRateKbCd, mTaxRate, mZnkTaishoYn, mZnkTaxYn, mZkmTaishoYn,"
-                                         " mZkmTaxYn FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"
-                                         " ORDER BY iTaxRateKbCd"),
-            { edp, day });
+        QSqlQuery t
+            = run(QStringLiteral("SELECT iTaxRateKbCd, mTaxRate, mZnkTaishoYn, mZnkTaxYn, mZkmTaishoYn,"
+                                 " mZkmTaxYn FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"
+                                 " ORDER BY iTaxRateKbCd"),
+                { edp, day });
         QStringList rates;
         while (t.next()) {
             QStringList r;
@@ -514,8 +537,9 @@ struct TqcomSkySmkr::Impl {
     {
         if (readEdp == 0)
             throw Failure(QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
-        QSqlQuery later = run(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay > ?"),
-            { readEdp, readDay });
+        QSqlQuery later
+            = run(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay > ?"),
+                { readEdp, readDay });
         if (later.next() && later.value(0).toInt() > 0)
             throw Failure(QStringLiteral("0-0-D080E_SHM_NOT_LATEST"));
         if (check)
@@ -531,7 +555,8 @@ struct TqcomSkySmkr::Impl {
             { readEdp, readDay });
         if (gone.numRowsAffected() != 1)
             throw Failure(QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
-        run(QStringLiteral("DELETE FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"), { readEdp, readDay });
+        run(QStringLiteral("DELETE FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"),
+            { readEdp, readDay });
         run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = 0 WHERE iSkyTkskEDPNo = ? AND iSkyshHkkDay = ?"
                            " AND iZuijiSkyKb = 0"),
             { readEdp, readDay });
