@@ -121,23 +121,36 @@ namespace
 
 using slipmath::Rounding;
 
-// The sales slips a cutoff bills: ordinary (not ad-hoc) slips of a billed kind.
-const char *const kBilledKinds
-    = " u.iZuijiSkyKb = 0"
-      " AND u.iUrgDnpyKb IN (SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20004 AND iSgyCd = 2)";
+// The sales slips a cutoff bills: ordinary (not ad-hoc) slips of one of the
+// n billed kinds (Impl::kinds), bound after the statement's own values.
+QString billedKinds(int n)
+{
+    if (n == 0)
+        return QStringLiteral(" u.iZuijiSkyKb = 0 AND 1 = 0");
+    return QStringLiteral(" u.iZuijiSkyKb = 0 AND u.iUrgDnpyKb IN (")
+        + QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+}
 // ... of customer ?1 in the period (?2, ?3].
-const QString kBilledSlips
-    = QStringLiteral("u.iSkyTkskEDPNo = ? AND u.iSkyYoteiDay > ? AND u.iSkyYoteiDay <= ? AND")
-    + QLatin1String(kBilledKinds);
-// ... of the work-table row $T in its period (iZnkSkyDay, ?1].
-const QString kBilledSlipsOfRow
-    = QStringLiteral(
-          "u.iSkyTkskEDPNo = $T.iTkskEDPNo AND u.iSkyYoteiDay > $T.iZnkSkyDay AND u.iSkyYoteiDay <= ? AND")
-    + QLatin1String(kBilledKinds);
+QString billedSlips(int n)
+{
+    return QStringLiteral("u.iSkyTkskEDPNo = ? AND u.iSkyYoteiDay > ? AND u.iSkyYoteiDay <= ? AND")
+        + billedKinds(n);
+}
+// ... of the work-table row `row` in its period (iZnkSkyDay, ?1].
+QString billedSlipsOfRow(const QString &row, int n)
+{
+    return QStringLiteral("u.iSkyTkskEDPNo = %1.iTkskEDPNo AND u.iSkyYoteiDay > %1.iZnkSkyDay"
+                          " AND u.iSkyYoteiDay <= ? AND")
+               .arg(row)
+        + billedKinds(n);
+}
+// Work-table rows written a statement at a time by value.
+constexpr int kRowsPerStatement = 100;
 // The period sums of the slips: tax added, tax included, untaxed, added tax, contained tax, tax lines.
 const char *const kSlipSums
-    = "coalesce(sum(u.mZnkTtl), 0), coalesce(sum(u.mZkmTtl), 0), coalesce(sum(u.mZeigaiTtl), 0),"
-      " coalesce(sum(u.mZnkTaxTtl), 0), coalesce(sum(u.mZkmTaxTtl), 0), coalesce(sum(u.mChsTaxTtl), 0)";
+    = "coalesce(sum(u.mZnkTtl), 0) AS znk, coalesce(sum(u.mZkmTtl), 0) AS zkm,"
+      " coalesce(sum(u.mZeigaiTtl), 0) AS zeigai, coalesce(sum(u.mZnkTaxTtl), 0) AS znkTax,"
+      " coalesce(sum(u.mZkmTaxTtl), 0) AS zkmTax, coalesce(sum(u.mChsTaxTtl), 0) AS chsTax";
 // The tax class of a line: its own, else the slip's.
 const char *const kLineClass = "CASE WHEN m.iTaxRateKbCd <> 0 THEN m.iTaxRateKbCd ELSE u.iTaxRateKbCd END";
 
@@ -190,12 +203,29 @@ struct TqcomSkySmkr::Impl {
     qint64 readEdp = 0; // the row read last (0/0)
     int readDay = 0;
 
+    // The billed kinds of sales slips (work code 2 under item 20004), read
+    // each call and bound as values: as a subquery, the server's planner
+    // joins the kinds table to every slip the sums read.
+    QVariantList kinds;
+
     void open()
     {
         QString e;
         db = TDbRegistry::instance().current(&e);
         if (!db.isValid())
             throw Failure(QStringLiteral("[SQLEXCEPT]") + e);
+        kinds.clear();
+        QSqlQuery k
+            = run(QStringLiteral("SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20004 AND iSgyCd = 2"), {});
+        while (k.next())
+            kinds << k.value(0);
+    }
+
+    // The values of a statement followed by the billed kinds.
+    QVariantList withKinds(QVariantList values) const
+    {
+        values += kinds;
+        return values;
     }
 
     QSqlQuery run(const QString &sql, const QVariantList &values)
@@ -251,8 +281,8 @@ struct TqcomSkySmkr::Impl {
         }
         const QVariantList period { p.edp, p.prevDay, day };
         QSqlQuery s = run(QStringLiteral("SELECT ") + QLatin1String(kSlipSums)
-                + QStringLiteral(" FROM UrgDnpy u WHERE ") + kBilledSlips,
-            period);
+                + QStringLiteral(" FROM UrgDnpy u WHERE ") + billedSlips(kinds.size()),
+            withKinds(period));
         if (s.next()) {
             p.znk = dec(s.value(0));
             p.zkm = dec(s.value(1));
@@ -281,10 +311,10 @@ struct TqcomSkySmkr::Impl {
                                  " sum(m.mChsTaxYn), u.iTaxRateKbCd, max(u.mZnkTaxTtl + u.mChsTaxTtl),"
                                  " max(u.mZkmTaxTtl)"
                                  " FROM UrgDnpy u JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo WHERE ")
-                + kBilledSlips
+                + billedSlips(kinds.size())
                 + QStringLiteral(" GROUP BY u.iUrgEDPNo, u.iTaxKsnTmng, u.iTaxHsShr, 4, m.iTaxKb,"
                                  " u.iTaxRateKbCd ORDER BY 1"),
-            period);
+            withKinds(period));
         const SkySlipTax::RateOf rate = [](int cls, _CDecimal *r) {
             *r = rateOf(cls);
             return true;
@@ -432,60 +462,67 @@ struct TqcomSkySmkr::Impl {
                     slipmath::text(it->inclTax) });
         run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = ? WHERE iUrgEDPNo IN (SELECT u.iUrgEDPNo FROM "
                            "UrgDnpy u WHERE ")
-                + kBilledSlips + QStringLiteral(") AND iSkyshHkkDay = 0"),
-            { day, p.edp, p.prevDay, day });
+                + billedSlips(kinds.size()) + QStringLiteral(") AND iSkyshHkkDay = 0"),
+            withKinds({ day, p.edp, p.prevDay, day }));
         if (!tr->commit())
             throw Failure(QStringLiteral("[SQLEXCEPT]") + tr->errorText());
     }
 
-    // 1/18: the period amounts of a whole work table, set-based.
+    // 1/18: the period amounts of a whole work table, set-based: one
+    // statement sums each pending row's slips and deposits and its balance,
+    // then the tax of the slips taxed per invoice is added.
     void batch(const QString &table, int day)
     {
         if (!SqlDialect::isWorkTableName(table) || day <= 0)
             throw Failure(QStringLiteral("0-0-Z000E_INVALID_CTRL"));
         auto t = [&](QString sql) { return sql.replace(QStringLiteral("$T"), table); };
-        const QString pending
-            = t(QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
-                               " AND s.iSkyshHkkDay = ?)"));
+        const QString deposits = QStringLiteral(
+            "(SELECT coalesce(sum(n.mTtlKngk), 0) FROM NyknDnpy n WHERE n.iTkskEDPNo = $T.iTkskEDPNo"
+            " AND n.iNyknDnpyDay > $T.iZnkSkyDay AND n.iNyknDnpyDay <= ?)");
         run(t(QStringLiteral("UPDATE $T SET (mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn,"
-                             " mKnkZkmTaxYn, mKnkChsTaxYn) = (SELECT ")
-                + QLatin1String(kSlipSums) + QStringLiteral(" FROM UrgDnpy u WHERE ") + kBilledSlipsOfRow
-                + QStringLiteral(")"))
-                + pending,
-            { day, day });
-        run(t(QStringLiteral("UPDATE $T SET mKnkNyknYn = coalesce((SELECT sum(n.mTtlKngk) FROM NyknDnpy n"
-                             " WHERE n.iTkskEDPNo = $T.iTkskEDPNo AND n.iNyknDnpyDay > $T.iZnkSkyDay"
-                             " AND n.iNyknDnpyDay <= ?), 0)"))
-                + pending,
-            { day, day });
+                             " mKnkZkmTaxYn, mKnkChsTaxYn, mKnkNyknYn, mZnSkyYn) = (SELECT ")
+                + QLatin1String(kSlipSums) + QStringLiteral(", ") + deposits
+                + QStringLiteral(
+                    ", $T.mZnkZnSkyYn + coalesce(sum(u.mZnkTtl + u.mZkmTtl + u.mZeigaiTtl + u.mZnkTaxTtl"
+                    " + u.mChsTaxTtl), 0) - ")
+                + deposits + QStringLiteral(" FROM UrgDnpy u WHERE ")
+                + billedSlipsOfRow(QStringLiteral("$T"), kinds.size())
+                + QStringLiteral(
+                    ") WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
+                    " AND s.iSkyshHkkDay = ?)")),
+            withKinds({ day, day, day }) << day);
+        const QString pending = QStringLiteral(
+            " NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = w.iTkskEDPNo AND s.iSkyshHkkDay = ?)");
         // Slips taxed per invoice: tax once per customer and class. The
         // customer's rounding joins the sums, not each line.
-        QSqlQuery q = run(
-            t(QStringLiteral("SELECT g.c, Tksk.iTaxHsShr, g.cls, g.base FROM (SELECT $T.iTkskEDPNo c, ")
-                + QLatin1String(kLineClass)
-                + QStringLiteral(
-                    " cls, sum(m.mKngk) base FROM $T JOIN UrgDnpy u ON u.iSkyTkskEDPNo = $T.iTkskEDPNo"
-                    " JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo"
-                    " WHERE u.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND ")
-                + kBilledSlipsOfRow
-                + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
-                                 " AND s.iSkyshHkkDay = ?) GROUP BY $T.iTkskEDPNo, 2) g"
-                                 " JOIN Tksk ON Tksk.iTkskEDPNo = g.c")),
-            { day, day });
+        QSqlQuery q
+            = run(t(QStringLiteral("SELECT g.c, Tksk.iTaxHsShr, g.cls, g.base FROM (SELECT w.iTkskEDPNo c, ")
+                      + QLatin1String(kLineClass)
+                      + QStringLiteral(
+                          " cls, sum(m.mKngk) base FROM $T w JOIN UrgDnpy u ON u.iSkyTkskEDPNo = w.iTkskEDPNo"
+                          " JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo"
+                          " WHERE u.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND ")
+                      + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + QStringLiteral(" AND") + pending
+                      + QStringLiteral(" GROUP BY w.iTkskEDPNo, 2) g JOIN Tksk ON Tksk.iTkskEDPNo = g.c")),
+                withKinds({ day }) << day);
         QMap<qint64, _CDecimal> tax;
         while (q.next())
             tax[q.value(0).toLongLong()] += slipmath::mulDiv(dec(q.value(3)), rateOf(q.value(2).toInt()),
                 _CDecimal(1), 0, slipmath::fromCode(q.value(1).toInt()));
         q.finish();
-        QSqlQuery add(db);
-        if (!add.prepare(
-                t(QStringLiteral("UPDATE $T SET mKnkZnkTaxYn = mKnkZnkTaxYn + ? WHERE iTkskEDPNo = ?"))))
-            throw Failure(QStringLiteral("[SQLEXCEPT]") + add.lastError().text());
-        for (auto it = tax.cbegin(); it != tax.cend(); ++it) {
-            add.addBindValue(slipmath::text(it.value()));
-            add.addBindValue(it.key());
-            if (!add.exec())
-                throw Failure(QStringLiteral("[SQLEXCEPT]") + add.lastError().text());
+        for (auto it = tax.cbegin(); it != tax.cend();) {
+            QString cases, in;
+            QVariantList values, keys;
+            for (int n = 0; n < kRowsPerStatement && it != tax.cend(); ++n, ++it) {
+                cases += QStringLiteral(" WHEN ? THEN CAST(? AS NUMERIC(19,4))");
+                in += in.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+                values << it.key() << slipmath::text(it.value());
+                keys << it.key();
+            }
+            run(t(QStringLiteral("UPDATE $T SET mKnkZnkTaxYn = mKnkZnkTaxYn + CASE iTkskEDPNo%1 END,"
+                                 " mZnSkyYn = mZnSkyYn + CASE iTkskEDPNo%1 END WHERE iTkskEDPNo IN (%2)")
+                        .arg(cases, in)),
+                values + values + keys);
         }
     }
 
