@@ -6,6 +6,7 @@
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TDbRegistry.h"
+#include "platform/db/TTmpMgr.h"
 #include "platform/managers/TTaxMgr.h"
 #include "platform/msg/TMsgMgr.h"
 
@@ -468,31 +469,52 @@ struct TqcomSkySmkr::Impl {
             throw Failure(QStringLiteral("[SQLEXCEPT]") + tr->errorText());
     }
 
-    // 1/18: the period amounts of a whole work table, set-based: one
-    // statement sums each pending row's slips and deposits and its balance,
-    // then the tax of the slips taxed per invoice is added.
+    // 1/18: the period amounts of a whole work table, set-based. The slips
+    // and deposits of the pending rows are summed in one grouped join into a
+    // table of their own (the server joins the slips in one pass, where a
+    // correlated subquery searches them once per customer), whose sums and
+    // balances then go into the rows; then the tax of the slips taxed per
+    // invoice is added.
     void batch(const QString &table, int day)
     {
         if (!SqlDialect::isWorkTableName(table) || day <= 0)
             throw Failure(QStringLiteral("0-0-Z000E_INVALID_CTRL"));
         auto t = [&](QString sql) { return sql.replace(QStringLiteral("$T"), table); };
-        const QString deposits = QStringLiteral(
-            "(SELECT coalesce(sum(n.mTtlKngk), 0) FROM NyknDnpy n WHERE n.iTkskEDPNo = $T.iTkskEDPNo"
-            " AND n.iNyknDnpyDay > $T.iZnkSkyDay AND n.iNyknDnpyDay <= ?)");
-        run(t(QStringLiteral("UPDATE $T SET (mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn,"
-                             " mKnkZkmTaxYn, mKnkChsTaxYn, mKnkNyknYn, mZnSkyYn) = (SELECT ")
-                + QLatin1String(kSlipSums) + QStringLiteral(", ") + deposits
-                + QStringLiteral(
-                    ", $T.mZnkZnSkyYn + coalesce(sum(u.mZnkTtl + u.mZkmTtl + u.mZeigaiTtl + u.mZnkTaxTtl"
-                    " + u.mChsTaxTtl), 0) - ")
-                + deposits + QStringLiteral(" FROM UrgDnpy u WHERE ")
-                + billedSlipsOfRow(QStringLiteral("$T"), kinds.size())
-                + QStringLiteral(
-                    ") WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
-                    " AND s.iSkyshHkkDay = ?)")),
-            withKinds({ day, day, day }) << day);
         const QString pending = QStringLiteral(
             " NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = w.iTkskEDPNo AND s.iSkyshHkkDay = ?)");
+        TTmpMgr tmp(db);
+        QString sums, e;
+        if (!tmp.GetTmpTblNm(sums, e)
+            || !tmp.CreateTmpTbl(sums,
+                QStringLiteral(
+                    "[edp] [int] NOT NULL, [znk] [money] NOT NULL, [zkm] [money] NOT NULL,"
+                    " [zeigai] [money] NOT NULL, [znkTax] [money] NOT NULL, [zkmTax] [money] NOT NULL,"
+                    " [chsTax] [money] NOT NULL, [deposits] [money] NOT NULL"),
+                e))
+            throw Failure(e);
+        // Dropped however the pass ends (with the caller's transaction on a failure).
+        struct Drop {
+            TTmpMgr &m;
+            const QString &name;
+            ~Drop() { (void)m.DeleteTmpTbl(name); }
+        } drop { tmp, sums };
+        auto g = [&](QString sql) { return t(sql).replace(QStringLiteral("$S"), sums); };
+        if (!tmp.ExecuteQuery(g(QStringLiteral("CREATE INDEX $S_edp ON $S (edp)")), e))
+            throw Failure(e);
+        run(g(QStringLiteral("INSERT INTO $S SELECT w.iTkskEDPNo, ") + QLatin1String(kSlipSums)
+                + QStringLiteral(", (SELECT coalesce(sum(n.mTtlKngk), 0) FROM NyknDnpy n WHERE n.iTkskEDPNo ="
+                                 " w.iTkskEDPNo AND n.iNyknDnpyDay > w.iZnkSkyDay AND n.iNyknDnpyDay <= ?)"
+                                 " FROM $T w LEFT JOIN UrgDnpy u ON ")
+                + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + QStringLiteral(" WHERE") + pending
+                + QStringLiteral(" GROUP BY w.iTkskEDPNo, w.iZnkSkyDay")),
+            withKinds({ day, day }) << day);
+        run(g(QStringLiteral(
+                "UPDATE $T SET (mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn,"
+                " mKnkZkmTaxYn, mKnkChsTaxYn, mKnkNyknYn, mZnSkyYn) = (SELECT g.znk, g.zkm, g.zeigai,"
+                " g.znkTax, g.zkmTax, g.chsTax, g.deposits, $T.mZnkZnSkyYn + g.znk + g.zkm + g.zeigai"
+                " + g.znkTax + g.chsTax - g.deposits FROM $S g WHERE g.edp = $T.iTkskEDPNo)"
+                " WHERE EXISTS (SELECT 1 FROM $S g WHERE g.edp = $T.iTkskEDPNo)")),
+            {});
         // Slips taxed per invoice: tax once per customer and class. The
         // customer's rounding joins the sums, not each line.
         QSqlQuery q
