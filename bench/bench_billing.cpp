@@ -1,10 +1,15 @@
 // Billing aggregation of a company with 5,000 billing customers and 500,000
 // sales slip lines (100,000 slips of five lines, a fifth of the customers
 // taxed per invoice, one deposit per customer), against one hand-written
-// statement that computes the same per-customer period totals.
+// statement that writes the same per-customer period totals into a work
+// table. FDK_BENCH_BILLING_CUSTOMERS sets another number of customers (20
+// slips each); FDK_BENCH_PG runs it on a PostgreSQL server (BenchServer.h).
+// Compare the two with their runs interleaved, the machine being shared:
 //
-//   build/bin/bench_billing --benchmark_min_time=1
+//   build/bin/bench_billing --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//       --benchmark_report_aggregates_only=true   (one command line)
 
+#include "BenchServer.h"
 #include "daily/D080/D080proc.h"
 #include "platform/db/DbSchema.h"
 #include "platform/db/TDbRegistry.h"
@@ -14,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -24,14 +30,22 @@
 namespace
 {
 
-constexpr int kCustomers = 5000;
-constexpr int kSlips = 100000;
+constexpr int kSlipsPerCustomer = 20;
 constexpr int kLines = 5;
 constexpr int kDay = 20250131;
 
+int customers()
+{
+    static const int n = [] {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue("FDK_BENCH_BILLING_CUSTOMERS", &ok);
+        return ok && v > 0 ? v : 5000;
+    }();
+    return n;
+}
+
 struct Company {
     QTemporaryDir dir;
-    QString name;
     bool ok = false;
 
     Company()
@@ -41,76 +55,68 @@ struct Company {
         static char *argv[] = { arg0, nullptr };
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv);
-        TDbRegistry &r = TDbRegistry::instance();
-        r.setDataFolder(dir.filePath(QStringLiteral("data")));
+        OpenSampleCompany(dir.filePath(QStringLiteral("data")));
         QString error;
-        if (!dbschema::firstStart(&error, &name))
-            return;
-        DbLogin login;
-        login.database = name;
-        login.userCode = 1;
-        r.setLogin(login);
-        QSqlDatabase db = r.current(&error);
+        QSqlDatabase db = TDbRegistry::instance().current(&error);
         QSqlQuery q(db);
+        // A failing step says why and leaves ok false.
+        auto failed = [](const QSqlQuery &f) {
+            qWarning("fixture: %s", qPrintable(f.lastError().text()));
+            return true;
+        };
         for (const char *t : { "UrgDnpyMs", "UrgDnpy", "NyknDnpy", "SkySmkr", "Hsssk", "Tksk" })
-            q.exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        q.exec(QStringLiteral("BEGIN"));
-        QSqlQuery c(db), u(db), m(db), n(db);
-        c.prepare(QStringLiteral("INSERT INTO Tksk (iTkskEDPNo, cTkskCd, cTkskNm, iTkskShmCd, iTaxKsnTmng, iTaxHsShr,"
-                                 " iUrikkKjnDay, mUrikkKjnDayZndk, iSkyTkskEDPNo) VALUES (?, ?, ?, 31, ?, 1, 20241231, ?, ?)"));
-        for (int i = 1; i <= kCustomers; ++i) {
+            if (!q.exec(QStringLiteral("DELETE FROM ") + QLatin1String(t)) && failed(q))
+                return;
+        if (!db.transaction())
+            return;
+        const int nc = customers(), ns = nc * kSlipsPerCustomer;
+        QSqlQuery c(db), n(db);
+        c.prepare(QStringLiteral(
+            "INSERT INTO Tksk (iTkskEDPNo, cTkskCd, cTkskNm, iTkskShmCd, iTaxKsnTmng, iTaxHsShr,"
+            " iUrikkKjnDay, mUrikkKjnDayZndk, iSkyTkskEDPNo) VALUES (?, ?, ?, 31, ?, 1, 20241231, ?, ?)"));
+        n.prepare(QStringLiteral(
+            "INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, mTtlKngk)"
+            " VALUES (?, ?, 20250115, ?, 1000)"));
+        for (int i = 1; i <= nc; ++i) {
             c.addBindValue(i);
             c.addBindValue(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
             c.addBindValue(QStringLiteral("得意先%1").arg(i));
             c.addBindValue(i % 5 == 0 ? 3 : 1);
             c.addBindValue(i * 10);
             c.addBindValue(i);
-            c.exec();
-        }
-        u.prepare(QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iUrgDnpyKb, iTaxKsnTmng,"
-                                 " iTkskEDPNo, iSkyTkskEDPNo, iSkyYoteiDay, iTaxRateKbCd, mZnkTtl, mZnkTaxTtl, mTtlKngk)"
-                                 " VALUES (?, ?, ?, 2, ?, ?, ?, ?, 4, ?, ?, ?)"));
-        m.prepare(QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iTaxRateKbCd, iTaxKb, mKngk,"
-                                 " mZnkTaxYn) VALUES (?, ?, 1, ?, 1, ?, ?)"));
-        for (int s = 1; s <= kSlips; ++s) {
-            const int cust = (s - 1) % kCustomers + 1;
-            const bool invoice = cust % 5 == 0;
-            const int day = 20250101 + (s % 30);
-            int total = 0, tax = 0;
-            for (int l = 1; l <= kLines; ++l) {
-                const int amount = 100 * l + s % 97;
-                const int lineTax = invoice ? 0 : amount * (l % 2 ? 10 : 8) / 100;
-                m.addBindValue(s);
-                m.addBindValue(l);
-                m.addBindValue(l % 2 ? 4 : 5);
-                m.addBindValue(amount);
-                m.addBindValue(lineTax);
-                m.exec();
-                total += amount;
-                tax += lineTax;
-            }
-            u.addBindValue(s);
-            u.addBindValue(QStringLiteral("%1").arg(s, 8, 10, QLatin1Char('0')));
-            u.addBindValue(day);
-            u.addBindValue(invoice ? 3 : 1);
-            u.addBindValue(cust);
-            u.addBindValue(cust);
-            u.addBindValue(day);
-            u.addBindValue(total);
-            u.addBindValue(tax);
-            u.addBindValue(total + tax);
-            u.exec();
-        }
-        n.prepare(QStringLiteral("INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, mTtlKngk)"
-                                 " VALUES (?, ?, 20250115, ?, 1000)"));
-        for (int i = 1; i <= kCustomers; ++i) {
             n.addBindValue(i);
             n.addBindValue(QStringLiteral("N%1").arg(i));
             n.addBindValue(i);
-            n.exec();
+            if ((!c.exec() && failed(c)) || (!n.exec() && failed(n)))
+                return;
         }
-        ok = q.exec(QStringLiteral("COMMIT"));
-        q.exec(QStringLiteral("ANALYZE"));
+        // Slip s belongs to customer (s - 1) % customers + 1; its line l has the
+        // amount 100 l + s % 97 in class 4 (odd l, 10 %) or 5 (8 %), with the
+        // line's tax unless the customer is taxed per invoice.
+        const QString gen = QStringLiteral(
+            " WITH RECURSIVE n(s) AS (SELECT 1 UNION ALL SELECT s + 1 FROM n WHERE s < %1),"
+            " ln(k, cls, pct) AS (VALUES (1, 4, 10), (2, 5, 8), (3, 4, 10), (4, 5, 8), (5, 4, 10)),"
+            " g(s, k, cls, cust, amount, tax) AS (SELECT s, k, cls, (s - 1) % %2 + 1, 100 * k + s % 97,"
+            " CASE WHEN ((s - 1) % %2 + 1) % 5 = 0 THEN 0 ELSE (100 * k + s % 97) * pct / 100 END"
+            " FROM n CROSS JOIN ln)")
+                                .arg(ns)
+                                .arg(nc);
+        const QString slips
+            = QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iUrgDnpyKb, "
+                             "iTaxKsnTmng, iTkskEDPNo,"
+                             " iSkyTkskEDPNo, iSkyYoteiDay, iTaxRateKbCd, mZnkTtl, mZnkTaxTtl, mTtlKngk)")
+            + gen
+            + QStringLiteral(" SELECT s, 'U' || (10000000 + s), 20250101 + s % 30, 2,"
+                             " CASE WHEN cust % 5 = 0 THEN 3 ELSE 1 END, cust, cust, 20250101 + s % 30, 4,"
+                             " sum(amount), sum(tax), sum(amount) + sum(tax) FROM g GROUP BY s, cust");
+        const QString lines = QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, "
+                                             "iTaxRateKbCd, iTaxKb, mKngk, mZnkTaxYn)")
+            + gen + QStringLiteral(" SELECT s, k, 1, cls, 1, amount, tax FROM g");
+        if ((!q.exec(slips) || !q.exec(lines)) && failed(q))
+            return;
+        if (!db.commit())
+            return;
+        ok = q.exec(QStringLiteral("ANALYZE"));
     }
 };
 
@@ -139,7 +145,7 @@ void BM_BillingAggregation(benchmark::State &state)
     for (auto _ : state) {
         QString table;
         int rows = 0;
-        if (!proc.ExecShukei(table, rows, e, k) || rows != kCustomers) {
+        if (!proc.ExecShukei(table, rows, e, k) || rows != customers()) {
             state.SkipWithError(e.toUtf8().constData());
             return;
         }
@@ -147,12 +153,14 @@ void BM_BillingAggregation(benchmark::State &state)
         proc.DeleteTmpTable(table, e);
         state.ResumeTiming();
     }
-    state.counters["customers"] = kCustomers;
+    state.counters["customers"] = customers();
 }
 BENCHMARK(BM_BillingAggregation)->Unit(benchmark::kMillisecond);
 
-// The same per-customer period totals (sales by tax handling, tax, tax
-// lines, deposits) in one statement.
+// The same per-customer period totals (sales by tax handling, tax with the
+// tax added once per class to the slips taxed per invoice, tax lines,
+// deposits) written into a work table by one statement. The fixture's
+// customers all round their tax down.
 void BM_SingleStatement(benchmark::State &state)
 {
     if (!company().ok) {
@@ -161,27 +169,56 @@ void BM_SingleStatement(benchmark::State &state)
     }
     QString e;
     QSqlDatabase db = TDbRegistry::instance().current(&e);
+    const QString down = db.driverName() == QLatin1String("QPSQL") ? QStringLiteral("trunc(%1)")
+                                                                   : QStringLiteral("CAST(%1 AS INTEGER)");
+    TTmpMgr tmp(db);
     for (auto _ : state) {
+        QString table;
+        if (!tmp.GetTmpTblNm(table, e)
+            || !tmp.CreateTmpTbl(table,
+                QStringLiteral(
+                    "[iTkskEDPNo] [int] NOT NULL, [mZnkUrgYn] [money] NOT NULL DEFAULT (0),"
+                    " [mZkmUrgYn] [money] NOT NULL DEFAULT (0), [mZeigaiUrgYn] [money] NOT NULL DEFAULT (0),"
+                    " [mZnkTaxYn] [money] NOT NULL DEFAULT (0), [mZkmTaxYn] [money] NOT NULL DEFAULT (0),"
+                    " [mChsTaxYn] [money] NOT NULL DEFAULT (0), [mNyknYn] [money] NOT NULL DEFAULT (0)"),
+                e)) {
+            state.SkipWithError(e.toUtf8().constData());
+            return;
+        }
         QSqlQuery q(db);
-        q.setForwardOnly(true);
         q.prepare(QStringLiteral(
-            "SELECT t.iTkskEDPNo, sum(u.mZnkTtl), sum(u.mZkmTtl), sum(u.mZeigaiTtl), sum(u.mZnkTaxTtl),"
-            " sum(u.mZkmTaxTtl), sum(u.mChsTaxTtl),"
+            "WITH inv AS MATERIALIZED (SELECT c, sum(%2) AS tax FROM (SELECT u.iSkyTkskEDPNo AS c,"
+            " CASE WHEN m.iTaxRateKbCd <> 0 THEN m.iTaxRateKbCd ELSE u.iTaxRateKbCd END AS cls, sum(m.mKngk) "
+            "AS base"
+            " FROM Tksk t JOIN UrgDnpy u ON u.iSkyTkskEDPNo = t.iTkskEDPNo JOIN UrgDnpyMs m ON m.iUrgEDPNo = "
+            "u.iUrgEDPNo"
+            " WHERE t.iTkskShmCd = 31 AND u.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND u.iZuijiSkyKb = 0 AND "
+            "u.iUrgDnpyKb = 2"
+            " AND u.iSkyYoteiDay > t.iUrikkKjnDay AND u.iSkyYoteiDay <= ? GROUP BY 1, 2) b"
+            " JOIN Tax x ON x.iTaxRateKbCd = b.cls GROUP BY c)"
+            " INSERT INTO %1 SELECT s.c, s.znk, s.zkm, s.zeigai, s.tax + coalesce(inv.tax, 0), s.zkmTax, "
+            "s.chs, s.dep"
+            " FROM (SELECT t.iTkskEDPNo AS c, sum(u.mZnkTtl) AS znk, sum(u.mZkmTtl) AS zkm, "
+            "sum(u.mZeigaiTtl) AS zeigai,"
+            " sum(u.mZnkTaxTtl) AS tax, sum(u.mZkmTaxTtl) AS zkmTax, sum(u.mChsTaxTtl) AS chs,"
             " (SELECT coalesce(sum(n.mTtlKngk), 0) FROM NyknDnpy n WHERE n.iTkskEDPNo = t.iTkskEDPNo"
-            " AND n.iNyknDnpyDay > t.iUrikkKjnDay AND n.iNyknDnpyDay <= ?)"
+            " AND n.iNyknDnpyDay > t.iUrikkKjnDay AND n.iNyknDnpyDay <= ?) AS dep"
             " FROM Tksk t JOIN UrgDnpy u ON u.iSkyTkskEDPNo = t.iTkskEDPNo"
             " WHERE t.iTkskShmCd = 31 AND u.iZuijiSkyKb = 0 AND u.iUrgDnpyKb = 2"
-            " AND u.iSkyYoteiDay > t.iUrikkKjnDay AND u.iSkyYoteiDay <= ? GROUP BY t.iTkskEDPNo"));
+            " AND u.iSkyYoteiDay > t.iUrikkKjnDay AND u.iSkyYoteiDay <= ? GROUP BY t.iTkskEDPNo) s"
+            " LEFT JOIN inv ON inv.c = s.c")
+                      .arg(table, down.arg(QStringLiteral("b.base * x.mTaxRate"))));
         q.addBindValue(kDay);
         q.addBindValue(kDay);
-        int rows = 0;
-        if (q.exec())
-            while (q.next())
-                ++rows;
-        if (rows != kCustomers) {
+        q.addBindValue(kDay);
+        if (!q.exec() || q.numRowsAffected() != customers()) {
+            qWarning("%s", qPrintable(q.lastError().text()));
             state.SkipWithError("rows");
             return;
         }
+        state.PauseTiming();
+        tmp.DeleteTmpTbl(table, e);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_SingleStatement)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,7 @@
 #   Creates the target from each folder's sources.cmake (a folder without one is
 #   skipped, so a planned folder can be named before it exists). A folder written
 #   "daily/*" stands for every sub-folder of daily/ that has a sources.cmake; they
-#   share one rank, so they may include each other.
+#   share one rank, and the include check keeps them from including each other.
 #   Headers are published to <build>/include/<target>/<folder>/<file>.h, and that
 #   tree is the target's only include path (PUBLIC): a file sees the headers of
 #   its own library and of the libraries it links, never one of a layer above.
@@ -91,5 +91,9 @@ function(fdk_layer_check)
     add_test(NAME layer_check
       COMMAND ${CMAKE_COMMAND} -DFDK_ROOT=${PROJECT_SOURCE_DIR} -DFDK_MAP=${out}
         -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+    # The check itself, on a small tree with faults it must find.
+    add_test(NAME layer_check_rules
+      COMMAND ${CMAKE_COMMAND} -DCHECKER=${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+        -DWORK=${CMAKE_BINARY_DIR}/layer_check_rules -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayersTest.cmake)
   endif()
 endfunction()

@@ -93,18 +93,13 @@ bool fillRow(TD080RowData *r, const QSqlQuery &q, bool adhoc, bool periodOnly, Q
 } // namespace
 
 TD080VCsr::TD080VCsr()
+    : TVCursor(500)
 {
-    m_list.iPageSize = 500;
-}
-
-TD080VCsr::~TD080VCsr()
-{
-    ClearList();
 }
 
 bool TD080VCsr::Open(bool adhoc, bool periodOnly, QString &error, const QString &table)
 {
-    if (m_open) {
+    if (IsOpen()) {
         error = QStringLiteral("[INTERNAL]0001");
         return false;
     }
@@ -124,55 +119,21 @@ bool TD080VCsr::Open(bool adhoc, bool periodOnly, QString &error, const QString 
         error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
         return false;
     }
-    m_count = q.value(0).toInt();
-    ClearList();
-    m_list.iRowCount = m_count;
-    for (int i = 0; i < m_count; ++i)
-        m_list.append(nullptr);
-    pList = &m_list;
-    iPageSize = m_list.iPageSize;
-    m_open = true;
+    OpenRows(q.value(0).toInt());
     return true;
 }
 
 bool TD080VCsr::Close(QString &error)
 {
-    const bool wasOpen = m_open;
+    const bool wasOpen = IsOpen();
     error = wasOpen ? QString() : QStringLiteral("[INTERNAL]0002");
-    m_open = false;
-    ClearList();
     delete this;
     return wasOpen;
 }
 
-void TD080VCsr::ClearList()
-{
-    qDeleteAll(m_list);
-    m_list.clear();
-}
-
-bool TD080VCsr::SetPos(int row, QString &error)
-{
-    if (!m_open) {
-        error = QStringLiteral("[INTERNAL]0003");
-        return false;
-    }
-    const TVRange r = Move(row, m_count);
-    StorePage(r, error);
-    if (m_cacheOut)
-        m_cacheOut(m_cacheUser, r.dropFirst, r.dropCount);
-    return ReadPage(r, error);
-}
-
-TD080RowData *TD080VCsr::Row(int offset) const
-{
-    const int r = iCurrent + offset;
-    return r >= 0 && r < m_list.size() ? m_list.at(r) : nullptr;
-}
-
 bool TD080VCsr::ReadPage(const TVRange &r, QString &error)
 {
-    if (!m_open) {
+    if (!IsOpen()) {
         error = QStringLiteral("[INTERNAL]0004");
         return false;
     }
@@ -188,23 +149,13 @@ bool TD080VCsr::ReadPage(const TVRange &r, QString &error)
         return false;
     }
     for (int i = r.readFirst; i < r.readFirst + r.readCount && q.next(); ++i) {
-        if (m_list.at(i))
+        if (RowAt(i))
             continue;
         auto row = std::make_unique<TD080RowData>();
         if (!fillRow(row.get(), q, m_adhoc, m_periodOnly, error))
             return false;
-        m_list[i] = row.release();
+        PutRow(i, std::move(row));
     }
-    return true;
-}
-
-bool TD080VCsr::StorePage(const TVRange &r, QString &error)
-{
-    for (int i = r.dropFirst; i < r.dropFirst + r.dropCount && i < m_list.size(); ++i) {
-        delete m_list.at(i);
-        m_list[i] = nullptr;
-    }
-    error.clear();
     return true;
 }
 
@@ -582,11 +533,21 @@ bool TD080Proc::CreateTmpTable(bool cutoff, QString &table, QString &error)
     }
     if (!m_tmp->GetTmpTblNm(table, error))
         return false;
-    if (!m_tmp->CreateTmpTbl(table, MakeTmpColumns(cutoff), error)) {
+    if (!m_tmp->CreateTmpTbl(table, MakeTmpColumns(cutoff), error) || !indexTmpTable(table, error)) {
+        QString ignored;
+        m_tmp->DeleteTmpTbl(table, ignored);
         table.clear();
         return false;
     }
     return true;
+}
+
+// The aggregation and the runs reach the work rows by customer, one by one
+// and from correlated subqueries: without an index each of them scans the table.
+bool TD080Proc::indexTmpTable(const QString &table, QString &error)
+{
+    return validTable(table, error)
+        && exec(QStringLiteral("CREATE INDEX %1_edp ON %1 (iTkskEDPNo)").arg(table), {}, error);
 }
 
 bool TD080Proc::ReCreateTmpTable(bool cutoff, const QString &table, QString &error)
@@ -597,7 +558,7 @@ bool TD080Proc::ReCreateTmpTable(bool cutoff, const QString &table, QString &err
     }
     if (!validTable(table, error) || !m_tmp->DeleteTmpTbl(table, error))
         return false;
-    return m_tmp->CreateTmpTbl(table, MakeTmpColumns(cutoff), error);
+    return m_tmp->CreateTmpTbl(table, MakeTmpColumns(cutoff), error) && indexTmpTable(table, error);
 }
 
 bool TD080Proc::MakeLastShmTable(QString &table, QString &error, const StD080KnskJkn &k)

@@ -122,34 +122,16 @@ class TD080VCsr : public TVCursor<TD080RowData *>
 {
 public:
     TD080VCsr();
-    ~TD080VCsr() override;
 
     [[nodiscard]] bool Open(bool adhoc, bool periodOnly, QString &error, const QString &table);
     // Frees the rows and the cursor itself (the caller drops its pointer).
     bool Close(QString &error);
-    void ClearList();
-    [[nodiscard]] bool SetPos(int row, QString &error);
-    int GetCount() const { return m_count; }
-    // The row `offset` places after the current row; null when not loaded.
-    TD080RowData *Row(int offset) const;
-    using CacheOutFn = void (*)(void *user, int first, int count);
-    void SetCacheOut(CacheOutFn fn, void *user)
-    {
-        m_cacheOut = fn;
-        m_cacheUser = user;
-    }
-    [[nodiscard]] bool ReadPage(const TVRange &r, QString &error);
-    bool StorePage(const TVRange &r, QString &error);
+    [[nodiscard]] bool ReadPage(const TVRange &r, QString &error) override;
 
 private:
     QSqlDatabase m_db;
-    bool m_open = false;
     bool m_adhoc = false, m_periodOnly = false;
     QString m_table;
-    int m_count = 0;
-    TVList<TD080RowData *> m_list;
-    CacheOutFn m_cacheOut = nullptr;
-    void *m_cacheUser = nullptr;
 };
 
 class TD080Proc
@@ -292,6 +274,7 @@ public:
 
 private:
     bool exec(const QString &sql, const QVariantList &binds, QString &error);
+    bool indexTmpTable(const QString &table, QString &error);
     QStringList checkedEdps(const QString &table, QString &error, bool *ok) const;
     void slipStaffTagsFor(const StD080KnskJkn &k, const QString &alias, QString &f, QVariantList &b) const;
     bool skyProc(long ctrl, long sub, QStringList &rec, QString &error);

@@ -110,9 +110,10 @@ bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD08
     for (const Cand &cand : std::as_const(set)) {
         QString sql = QStringLiteral(
             "INSERT INTO $T (iTkskEDPNo, cTkskCd, cTkskNm, iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, "
-            "iKshYoteiDay)"
+            "iKshYoteiDay, iZnkSkyDay, mZnkZnSkyYn, mZnkSkyYn)"
             " SELECT Tksk.iTkskEDPNo, Tksk.cTkskCd, Tksk.cTkskNm, Tksk.iKshShmkrKb, Tksk.iKshShmkrKkn,"
-            " Tksk.iKshYoteiTsk, Tksk.iKshYoteiDay FROM Tksk LEFT JOIN Tntsh"
+            " Tksk.iKshYoteiTsk, Tksk.iKshYoteiDay, Tksk.iUrikkKjnDay, Tksk.mUrikkKjnDayZndk,"
+            " Tksk.mUrikkKjnDayZndk FROM Tksk LEFT JOIN Tntsh"
             " ON Tksk.iJshTntshEDPNo = Tntsh.iJshTntshEDPNo WHERE ");
         sql = sub(sql, t) + f;
         QVariantList b = fb;
@@ -161,32 +162,43 @@ bool TD080Proc::SetZnkSkyInfo(const QString &t, const QString &last, const StD08
                 .replace(QStringLiteral("$L"), last),
             {}, e))
         return false;
-    // 3. No cutoff at all: the receivables base day and its balance.
+    // 3. No cutoff at all: the receivables base day and its balance (rows
+    // that hold them already, as SelectShmTksk makes them, are not written).
     return exec(
-        sub(QStringLiteral("UPDATE $T SET (iZnkSkyDay, mZnkZnSkyYn) = (SELECT Tksk.iUrikkKjnDay,"
-                           " Tksk.mUrikkKjnDayZndk FROM Tksk WHERE Tksk.iTkskEDPNo = $T.iTkskEDPNo)"
-                           " WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo)"),
+        sub(QStringLiteral(
+                "UPDATE $T SET (iZnkSkyDay, mZnkZnSkyYn) = (SELECT Tksk.iUrikkKjnDay,"
+                " Tksk.mUrikkKjnDayZndk FROM Tksk WHERE Tksk.iTkskEDPNo = $T.iTkskEDPNo)"
+                " WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo)"
+                " AND EXISTS (SELECT 1 FROM Tksk WHERE Tksk.iTkskEDPNo = $T.iTkskEDPNo"
+                " AND (Tksk.iUrikkKjnDay <> $T.iZnkSkyDay OR Tksk.mUrikkKjnDayZndk <> $T.mZnkZnSkyYn))"),
             t),
         {}, e);
 }
 
 bool TD080Proc::SetSkySyr(const QString &t, QString &e, const StD080KnskJkn &k)
 {
-    return execOn(t,
-        QStringLiteral("UPDATE $T SET iSkySyr = CASE WHEN EXISTS (SELECT 1 FROM SkySmkr s"
-                       " WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?) THEN 1 ELSE 0 END"),
-        { atol(k.cSkyDay) }, e);
+    // Only the rows whose mark changes are written.
+    const QString mark
+        = QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
+                         " AND s.iSkyshHkkDay = ?) THEN 1 ELSE 0 END");
+    return execOn(t, QStringLiteral("UPDATE $T SET iSkySyr = %1 WHERE iSkySyr <> %1").arg(mark),
+        { atol(k.cSkyDay), atol(k.cSkyDay) }, e);
 }
 
 bool TD080Proc::SetZnkFromKjnZndk(const QString &t, QString &e, const StD080KnskJkn &k)
 {
-    // Billed at the latest earlier cutoff; without one the base-day balance.
+    // Billed at the latest earlier cutoff; without one the base-day balance
+    // (rows that hold it already, as SelectShmTksk makes them, are not written).
+    const QString base = QStringLiteral(
+        "coalesce((SELECT Tksk.mUrikkKjnDayZndk FROM Tksk WHERE Tksk.iTkskEDPNo = $T.iTkskEDPNo), 0)");
+    const QString earlier
+        = QStringLiteral("FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay < ?");
     return execOn(t,
-        QStringLiteral("UPDATE $T SET mZnkSkyYn = coalesce((SELECT s.mKnkSkyYn FROM SkySmkr s"
-                       " WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay < ?"
-                       " ORDER BY s.iSkyshHkkDay DESC LIMIT 1),"
-                       " (SELECT Tksk.mUrikkKjnDayZndk FROM Tksk WHERE Tksk.iTkskEDPNo = $T.iTkskEDPNo), 0)"),
-        { atol(k.cSkyDay) }, e);
+        QStringLiteral(
+            "UPDATE $T SET mZnkSkyYn = coalesce((SELECT s.mKnkSkyYn %1 ORDER BY s.iSkyshHkkDay DESC"
+            " LIMIT 1), %2) WHERE EXISTS (SELECT 1 %1) OR mZnkSkyYn <> %2")
+            .arg(earlier, base),
+        { atol(k.cSkyDay), atol(k.cSkyDay) }, e);
 }
 
 bool TD080Proc::SetKnkFromSkySmkr(const QString &t, QString &e, const StD080KnskJkn &k)
@@ -309,10 +321,11 @@ void TD080Proc::CloseMiShmTksk()
 bool TD080Proc::CalcZnSkyYn(const QString &t, QString &e, const StD080KnskJkn &k)
 {
     return execOn(t,
-        QStringLiteral("UPDATE $T SET mZnSkyYn = mZnkZnSkyYn + mKnkZnkUrgYn + mKnkZkmUrgYn"
-                       " + mKnkZeigaiUrgYn + mKnkZnkTaxYn + mKnkChsTaxYn - mKnkNyknYn"
-                       " WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
-                       " AND s.iSkyshHkkDay = ?)"),
+        // Rows that hold it already (the business object's pass computes it) are not written.
+        QStringLiteral("UPDATE $T SET mZnSkyYn = %1 WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s"
+                       " WHERE s.iTkskEDPNo = $T.iTkskEDPNo AND s.iSkyshHkkDay = ?) AND mZnSkyYn <> %1")
+            .arg(QStringLiteral("mZnkZnSkyYn + mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn + mKnkZnkTaxYn"
+                                " + mKnkChsTaxYn - mKnkNyknYn")),
         { atol(k.cSkyDay) }, e);
 }
 

@@ -453,7 +453,7 @@ void TD080WndFrm::SetDetailLine(int top, int i)
     const int r = top + i;
     if (!m_vcsr || !m_grid || r >= m_rowCnt || r < 0)
         return;
-    const TD080RowData *row = m_vcsr->Row(r - m_vcsr->iCurrent);
+    const TD080RowData *row = m_vcsr->RowAt(r);
     if (!row)
         return;
     const int layoutBit = m_zuijiFlg == 0 ? 1 : 2;
@@ -725,7 +725,7 @@ void TD080WndFrm::F6_Proc()
     QString from, to;
     if (m_zuijiFlg == 0) {
         // The previous cutoff day as stored (the list may show it in the era form).
-        const TD080RowData *data = m_vcsr ? m_vcsr->Row(row - m_vcsr->iCurrent) : nullptr;
+        const TD080RowData *data = m_vcsr ? m_vcsr->RowAt(row) : nullptr;
         const QString last = data ? data->s[10].trimmed() : QString();
         const QDate d = QDate::fromString(last, QStringLiteral("yyyyMMdd"));
         if (d.isValid())

@@ -6,6 +6,7 @@
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TDbRegistry.h"
+#include "platform/db/TTmpMgr.h"
 #include "platform/managers/TTaxMgr.h"
 #include "platform/msg/TMsgMgr.h"
 
@@ -46,8 +47,8 @@ int SkyCollectionDay(int billingDay, int kind, int days, int months, int day)
     return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day() : 0;
 }
 
-_CDecimal SkySlipClassTax(int timing, int rounding, const _CDecimal &rate, bool added, const _CDecimal &amount,
-    const _CDecimal &lineTax)
+_CDecimal SkySlipClassTax(int timing, int rounding, const _CDecimal &rate, bool added,
+    const _CDecimal &amount, const _CDecimal &lineTax)
 {
     if (timing == 1)
         return lineTax;
@@ -121,20 +122,36 @@ namespace
 
 using slipmath::Rounding;
 
-// The sales slips a cutoff bills: ordinary (not ad-hoc) slips of a billed kind.
-const char *const kBilledKinds
-    = " u.iZuijiSkyKb = 0"
-      " AND u.iUrgDnpyKb IN (SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20004 AND iSgyCd = 2)";
+// The sales slips a cutoff bills: ordinary (not ad-hoc) slips of one of the
+// n billed kinds (Impl::kinds), bound after the statement's own values.
+QString billedKinds(int n)
+{
+    if (n == 0)
+        return QStringLiteral(" u.iZuijiSkyKb = 0 AND 1 = 0");
+    return QStringLiteral(" u.iZuijiSkyKb = 0 AND u.iUrgDnpyKb IN (")
+        + QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+}
 // ... of customer ?1 in the period (?2, ?3].
-const QString kBilledSlips = QStringLiteral("u.iSkyTkskEDPNo = ? AND u.iSkyYoteiDay > ? AND u.iSkyYoteiDay <= ? AND")
-    + QLatin1String(kBilledKinds);
-// ... of the work-table row $T in its period (iZnkSkyDay, ?1].
-const QString kBilledSlipsOfRow
-    = QStringLiteral("u.iSkyTkskEDPNo = $T.iTkskEDPNo AND u.iSkyYoteiDay > $T.iZnkSkyDay AND u.iSkyYoteiDay <= ? AND")
-    + QLatin1String(kBilledKinds);
+QString billedSlips(int n)
+{
+    return QStringLiteral("u.iSkyTkskEDPNo = ? AND u.iSkyYoteiDay > ? AND u.iSkyYoteiDay <= ? AND")
+        + billedKinds(n);
+}
+// ... of the work-table row `row` in its period (iZnkSkyDay, ?1].
+QString billedSlipsOfRow(const QString &row, int n)
+{
+    return QStringLiteral("u.iSkyTkskEDPNo = %1.iTkskEDPNo AND u.iSkyYoteiDay > %1.iZnkSkyDay"
+                          " AND u.iSkyYoteiDay <= ? AND")
+               .arg(row)
+        + billedKinds(n);
+}
+// Work-table rows written a statement at a time by value.
+constexpr int kRowsPerStatement = 100;
 // The period sums of the slips: tax added, tax included, untaxed, added tax, contained tax, tax lines.
-const char *const kSlipSums = "coalesce(sum(u.mZnkTtl), 0), coalesce(sum(u.mZkmTtl), 0), coalesce(sum(u.mZeigaiTtl), 0),"
-                              " coalesce(sum(u.mZnkTaxTtl), 0), coalesce(sum(u.mZkmTaxTtl), 0), coalesce(sum(u.mChsTaxTtl), 0)";
+const char *const kSlipSums
+    = "coalesce(sum(u.mZnkTtl), 0) AS znk, coalesce(sum(u.mZkmTtl), 0) AS zkm,"
+      " coalesce(sum(u.mZeigaiTtl), 0) AS zeigai, coalesce(sum(u.mZnkTaxTtl), 0) AS znkTax,"
+      " coalesce(sum(u.mZkmTaxTtl), 0) AS zkmTax, coalesce(sum(u.mChsTaxTtl), 0) AS chsTax";
 // The tax class of a line: its own, else the slip's.
 const char *const kLineClass = "CASE WHEN m.iTaxRateKbCd <> 0 THEN m.iTaxRateKbCd ELSE u.iTaxRateKbCd END";
 
@@ -187,12 +204,29 @@ struct TqcomSkySmkr::Impl {
     qint64 readEdp = 0; // the row read last (0/0)
     int readDay = 0;
 
+    // The billed kinds of sales slips (work code 2 under item 20004), read
+    // each call and bound as values: as a subquery, the server's planner
+    // joins the kinds table to every slip the sums read.
+    QVariantList kinds;
+
     void open()
     {
         QString e;
         db = TDbRegistry::instance().current(&e);
         if (!db.isValid())
             throw Failure(QStringLiteral("[SQLEXCEPT]") + e);
+        kinds.clear();
+        QSqlQuery k
+            = run(QStringLiteral("SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20004 AND iSgyCd = 2"), {});
+        while (k.next())
+            kinds << k.value(0);
+    }
+
+    // The values of a statement followed by the billed kinds.
+    QVariantList withKinds(QVariantList values) const
+    {
+        values += kinds;
+        return values;
     }
 
     QSqlQuery run(const QString &sql, const QVariantList &values)
@@ -213,8 +247,9 @@ struct TqcomSkySmkr::Impl {
     // The customer of a code; false when there is none.
     bool customer(const QString &code, qint64 *edp, QSqlQuery *row)
     {
-        *row = run(QStringLiteral("SELECT iTkskEDPNo, iUrikkKjnDay, mUrikkKjnDayZndk, iTaxHsShr,"
-                                  " iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, iKshYoteiDay FROM Tksk WHERE cTkskCd = ?"),
+        *row = run(QStringLiteral(
+                       "SELECT iTkskEDPNo, iUrikkKjnDay, mUrikkKjnDayZndk, iTaxHsShr,"
+                       " iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, iKshYoteiDay FROM Tksk WHERE cTkskCd = ?"),
             { code.trimmed() });
         if (!row->next())
             return false;
@@ -238,7 +273,7 @@ struct TqcomSkySmkr::Impl {
         QSqlQuery prev = run(QStringLiteral("SELECT iSkyshHkkDay, mZnSkyYn, mKnkSkyYn FROM SkySmkr"
                                             " WHERE iTkskEDPNo = ? AND iSkyshHkkDay < ?"
                                             " ORDER BY iSkyshHkkDay DESC")
-                                 + QStringLiteral(" LIMIT 1"),
+                + QStringLiteral(" LIMIT 1"),
             { p.edp, day });
         if (prev.next()) {
             p.prevDay = prev.value(0).toInt();
@@ -247,8 +282,8 @@ struct TqcomSkySmkr::Impl {
         }
         const QVariantList period { p.edp, p.prevDay, day };
         QSqlQuery s = run(QStringLiteral("SELECT ") + QLatin1String(kSlipSums)
-                              + QStringLiteral(" FROM UrgDnpy u WHERE ") + kBilledSlips,
-            period);
+                + QStringLiteral(" FROM UrgDnpy u WHERE ") + billedSlips(kinds.size()),
+            withKinds(period));
         if (s.next()) {
             p.znk = dec(s.value(0));
             p.zkm = dec(s.value(1));
@@ -277,10 +312,10 @@ struct TqcomSkySmkr::Impl {
                                  " sum(m.mChsTaxYn), u.iTaxRateKbCd, max(u.mZnkTaxTtl + u.mChsTaxTtl),"
                                  " max(u.mZkmTaxTtl)"
                                  " FROM UrgDnpy u JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo WHERE ")
-                + kBilledSlips
+                + billedSlips(kinds.size())
                 + QStringLiteral(" GROUP BY u.iUrgEDPNo, u.iTaxKsnTmng, u.iTaxHsShr, 4, m.iTaxKb,"
                                  " u.iTaxRateKbCd ORDER BY 1"),
-            period);
+            withKinds(period));
         const SkySlipTax::RateOf rate = [](int cls, _CDecimal *r) {
             *r = rateOf(cls);
             return true;
@@ -361,8 +396,8 @@ struct TqcomSkySmkr::Impl {
         s[fTkskEDPNo] = QString::number(p.edp);
         QStringList rates;
         for (auto it = p.rates.cbegin(); it != p.rates.cend(); ++it)
-            rates << QStringList { QString::number(it.key()), text(it->rate), text(it->addedBase), text(it->addedTax),
-                         text(it->inclBase), text(it->inclTax) }
+            rates << QStringList { QString::number(it.key()), text(it->rate), text(it->addedBase),
+                text(it->addedTax), text(it->inclBase), text(it->inclTax) }
                          .join(QLatin1Char(':'));
         s[fTaxByRate] = rates.join(QLatin1Char('|'));
     }
@@ -370,8 +405,10 @@ struct TqcomSkySmkr::Impl {
     // Refusals of a new cutoff: an existing one on the day, or a later one.
     void checkNew(qint64 edp, int day)
     {
-        QSqlQuery q = run(QStringLiteral("SELECT max(iSkyshHkkDay) FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay >= ?"),
-            { edp, day });
+        QSqlQuery q
+            = run(QStringLiteral(
+                      "SELECT max(iSkyshHkkDay) FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay >= ?"),
+                { edp, day });
         if (q.next() && !q.value(0).isNull())
             throw Failure(q.value(0).toInt() == day ? QStringLiteral("0-0-D080E_SHM_EXIST")
                                                     : QStringLiteral("0-0-D080E_SHM_LATER"));
@@ -408,64 +445,107 @@ struct TqcomSkySmkr::Impl {
         fill(s, p, billed);
         if (check)
             return;
-        run(QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, iZnkSkyDay, mZnkSkyYn, mZnkUrikkKrksh,"
-                           " mKnkNyknYn, mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn,"
-                           " mKnkChsTaxYn, mKnkSkyYn, mZnSkyYn, iKshYoteiDay, mKrksYn, dLstUpdDay)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        run(QStringLiteral(
+                "INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, iZnkSkyDay, mZnkSkyYn, mZnkUrikkKrksh,"
+                " mKnkNyknYn, mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn,"
+                " mKnkChsTaxYn, mKnkSkyYn, mZnSkyYn, iKshYoteiDay, mKrksYn, dLstUpdDay)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             { p.edp, day, p.prevDay, s[fZnkSkyYn], s[fZnkUrikkKrksh], s[fKnkNyknYn], s[fKnkZnkUrgYn],
                 s[fKnkZkmUrgYn], s[fKnkZeigaiUrgYn], s[fKnkZnkTaxYn], s[fKnkZkmTaxYn], s[fKnkChsTaxYn],
                 s[fKnkSkyYn], s[fZnSkyYn], p.collectionDay, s[fKrksYn],
                 dbvalue::storedDateTime(QDateTime::currentDateTime()) });
         for (auto it = p.rates.cbegin(); it != p.rates.cend(); ++it)
-            run(QStringLiteral("INSERT INTO SkySmkrTax (iTkskEDPNo, iSkyshHkkDay, iTaxRateKbCd, mTaxRate,"
-                               " mZnkTaishoYn, mZnkTaxYn, mZkmTaishoYn, mZkmTaxYn) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            run(QStringLiteral(
+                    "INSERT INTO SkySmkrTax (iTkskEDPNo, iSkyshHkkDay, iTaxRateKbCd, mTaxRate,"
+                    " mZnkTaishoYn, mZnkTaxYn, mZkmTaishoYn, mZkmTaxYn) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 { p.edp, day, it.key(), slipmath::text(it->rate), slipmath::text(it->addedBase),
-                    slipmath::text(it->addedTax), slipmath::text(it->inclBase), slipmath::text(it->inclTax) });
-        run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = ? WHERE iUrgEDPNo IN (SELECT u.iUrgEDPNo FROM UrgDnpy u WHERE ")
-                + kBilledSlips + QStringLiteral(") AND iSkyshHkkDay = 0"),
-            { day, p.edp, p.prevDay, day });
+                    slipmath::text(it->addedTax), slipmath::text(it->inclBase),
+                    slipmath::text(it->inclTax) });
+        run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = ? WHERE iUrgEDPNo IN (SELECT u.iUrgEDPNo FROM "
+                           "UrgDnpy u WHERE ")
+                + billedSlips(kinds.size()) + QStringLiteral(") AND iSkyshHkkDay = 0"),
+            withKinds({ day, p.edp, p.prevDay, day }));
         if (!tr->commit())
             throw Failure(QStringLiteral("[SQLEXCEPT]") + tr->errorText());
     }
 
-    // 1/18: the period amounts of a whole work table, set-based.
+    // 1/18: the period amounts of a whole work table, set-based. The slips
+    // and deposits of the pending rows are summed in one grouped join into a
+    // table of their own (the server joins the slips in one pass, where a
+    // correlated subquery searches them once per customer), whose sums and
+    // balances then go into the rows; then the tax of the slips taxed per
+    // invoice is added.
     void batch(const QString &table, int day)
     {
         if (!SqlDialect::isWorkTableName(table) || day <= 0)
             throw Failure(QStringLiteral("0-0-Z000E_INVALID_CTRL"));
         auto t = [&](QString sql) { return sql.replace(QStringLiteral("$T"), table); };
-        const QString pending
-            = t(QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
-                               " AND s.iSkyshHkkDay = ?)"));
-        run(t(QStringLiteral("UPDATE $T SET (mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn,"
-                             " mKnkZkmTaxYn, mKnkChsTaxYn) = (SELECT ")
-                + QLatin1String(kSlipSums) + QStringLiteral(" FROM UrgDnpy u WHERE ") + kBilledSlipsOfRow
-                + QStringLiteral(")"))
-                + pending,
-            { day, day });
-        run(t(QStringLiteral("UPDATE $T SET mKnkNyknYn = coalesce((SELECT sum(n.mTtlKngk) FROM NyknDnpy n"
-                             " WHERE n.iTkskEDPNo = $T.iTkskEDPNo AND n.iNyknDnpyDay > $T.iZnkSkyDay"
-                             " AND n.iNyknDnpyDay <= ?), 0)"))
-                + pending,
-            { day, day });
-        // Slips taxed per invoice: tax once per customer and class.
-        QSqlQuery q = run(t(QStringLiteral("SELECT u.iSkyTkskEDPNo, Tksk.iTaxHsShr, ") + QLatin1String(kLineClass)
-                              + QStringLiteral(", sum(m.mKngk) FROM $T JOIN UrgDnpy u ON u.iSkyTkskEDPNo = $T.iTkskEDPNo"
-                                               " JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo"
-                                               " JOIN Tksk ON Tksk.iTkskEDPNo = u.iSkyTkskEDPNo"
-                                               " WHERE u.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND ")
-                              + kBilledSlipsOfRow
-                              + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = $T.iTkskEDPNo"
-                                               " AND s.iSkyshHkkDay = ?) GROUP BY u.iSkyTkskEDPNo, Tksk.iTaxHsShr, 3")),
-            { day, day });
+        const QString pending = QStringLiteral(
+            " NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = w.iTkskEDPNo AND s.iSkyshHkkDay = ?)");
+        TTmpMgr tmp(db);
+        QString sums, e;
+        if (!tmp.GetTmpTblNm(sums, e)
+            || !tmp.CreateTmpTbl(sums,
+                QStringLiteral(
+                    "[edp] [int] NOT NULL, [znk] [money] NOT NULL, [zkm] [money] NOT NULL,"
+                    " [zeigai] [money] NOT NULL, [znkTax] [money] NOT NULL, [zkmTax] [money] NOT NULL,"
+                    " [chsTax] [money] NOT NULL, [deposits] [money] NOT NULL"),
+                e))
+            throw Failure(e);
+        // Dropped however the pass ends (with the caller's transaction on a failure).
+        struct Drop {
+            TTmpMgr &m;
+            const QString &name;
+            ~Drop() { (void)m.DeleteTmpTbl(name); }
+        } drop { tmp, sums };
+        auto g = [&](QString sql) { return t(sql).replace(QStringLiteral("$S"), sums); };
+        if (!tmp.ExecuteQuery(g(QStringLiteral("CREATE INDEX $S_edp ON $S (edp)")), e))
+            throw Failure(e);
+        run(g(QStringLiteral("INSERT INTO $S SELECT w.iTkskEDPNo, ") + QLatin1String(kSlipSums)
+                + QStringLiteral(", (SELECT coalesce(sum(n.mTtlKngk), 0) FROM NyknDnpy n WHERE n.iTkskEDPNo ="
+                                 " w.iTkskEDPNo AND n.iNyknDnpyDay > w.iZnkSkyDay AND n.iNyknDnpyDay <= ?)"
+                                 " FROM $T w LEFT JOIN UrgDnpy u ON ")
+                + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + QStringLiteral(" WHERE") + pending
+                + QStringLiteral(" GROUP BY w.iTkskEDPNo, w.iZnkSkyDay")),
+            withKinds({ day, day }) << day);
+        run(g(QStringLiteral(
+                "UPDATE $T SET (mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn,"
+                " mKnkZkmTaxYn, mKnkChsTaxYn, mKnkNyknYn, mZnSkyYn) = (SELECT g.znk, g.zkm, g.zeigai,"
+                " g.znkTax, g.zkmTax, g.chsTax, g.deposits, $T.mZnkZnSkyYn + g.znk + g.zkm + g.zeigai"
+                " + g.znkTax + g.chsTax - g.deposits FROM $S g WHERE g.edp = $T.iTkskEDPNo)"
+                " WHERE EXISTS (SELECT 1 FROM $S g WHERE g.edp = $T.iTkskEDPNo)")),
+            {});
+        // Slips taxed per invoice: tax once per customer and class. The
+        // customer's rounding joins the sums, not each line.
+        QSqlQuery q
+            = run(t(QStringLiteral("SELECT g.c, Tksk.iTaxHsShr, g.cls, g.base FROM (SELECT w.iTkskEDPNo c, ")
+                      + QLatin1String(kLineClass)
+                      + QStringLiteral(
+                          " cls, sum(m.mKngk) base FROM $T w JOIN UrgDnpy u ON u.iSkyTkskEDPNo = w.iTkskEDPNo"
+                          " JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo"
+                          " WHERE u.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND ")
+                      + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + QStringLiteral(" AND") + pending
+                      + QStringLiteral(" GROUP BY w.iTkskEDPNo, 2) g JOIN Tksk ON Tksk.iTkskEDPNo = g.c")),
+                withKinds({ day }) << day);
         QMap<qint64, _CDecimal> tax;
         while (q.next())
-            tax[q.value(0).toLongLong()] += slipmath::mulDiv(dec(q.value(3)), rateOf(q.value(2).toInt()), _CDecimal(1),
-                0, slipmath::fromCode(q.value(1).toInt()));
+            tax[q.value(0).toLongLong()] += slipmath::mulDiv(dec(q.value(3)), rateOf(q.value(2).toInt()),
+                _CDecimal(1), 0, slipmath::fromCode(q.value(1).toInt()));
         q.finish();
-        for (auto it = tax.cbegin(); it != tax.cend(); ++it)
-            run(t(QStringLiteral("UPDATE $T SET mKnkZnkTaxYn = mKnkZnkTaxYn + ? WHERE iTkskEDPNo = ?")),
-                { slipmath::text(it.value()), it.key() });
+        for (auto it = tax.cbegin(); it != tax.cend();) {
+            QString cases, in;
+            QVariantList values, keys;
+            for (int n = 0; n < kRowsPerStatement && it != tax.cend(); ++n, ++it) {
+                cases += QStringLiteral(" WHEN ? THEN CAST(? AS NUMERIC(19,4))");
+                in += in.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+                values << it.key() << slipmath::text(it.value());
+                keys << it.key();
+            }
+            run(t(QStringLiteral("UPDATE $T SET mKnkZnkTaxYn = mKnkZnkTaxYn + CASE iTkskEDPNo%1 END,"
+                                 " mZnSkyYn = mZnSkyYn + CASE iTkskEDPNo%1 END WHERE iTkskEDPNo IN (%2)")
+                        .arg(cases, in)),
+                values + values + keys);
+        }
     }
 
     void read(QStringList &s)
@@ -482,11 +562,12 @@ struct TqcomSkySmkr::Impl {
         QSqlQuery cust;
         if (!customer(c.captured(1), &edp, &cust))
             throw Failure(kReadEofCode);
-        QSqlQuery q = run(QStringLiteral("SELECT iZnkSkyDay, mZnkUrikkKrksh, mKnkZnkUrgYn, mKnkZkmUrgYn,"
-                                         " mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn, mKnkChsTaxYn, mKnkNyknYn,"
-                                         " mKnkSkyYn, mZnSkyYn, mZnkSkyYn, mKrksYn, iKshYoteiDay"
-                                         " FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"),
-            { edp, day });
+        QSqlQuery q
+            = run(QStringLiteral("SELECT iZnkSkyDay, mZnkUrikkKrksh, mKnkZnkUrgYn, mKnkZkmUrgYn,"
+                                 " mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn, mKnkChsTaxYn, mKnkNyknYn,"
+                                 " mKnkSkyYn, mZnSkyYn, mZnkSkyYn, mKrksYn, iKshYoteiDay"
+                                 " FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"),
+                { edp, day });
         if (!q.next())
             throw Failure(kReadEofCode);
         s[fTkskCd] = c.captured(1).trimmed();
@@ -494,10 +575,11 @@ struct TqcomSkySmkr::Impl {
         for (int i = 0; i < 14; ++i)
             s[fZnkSkyDay + i] = dbvalue::toText(q.value(i));
         s[fTkskEDPNo] = QString::number(edp);
-        QSqlQuery t = run(QStringLiteral("SELECT iTaxRateKbCd, mTaxRate, mZnkTaishoYn, mZnkTaxYn, mZkmTaishoYn,"
-                                         " mZkmTaxYn FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"
-                                         " ORDER BY iTaxRateKbCd"),
-            { edp, day });
+        QSqlQuery t
+            = run(QStringLiteral("SELECT iTaxRateKbCd, mTaxRate, mZnkTaishoYn, mZnkTaxYn, mZkmTaishoYn,"
+                                 " mZkmTaxYn FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"
+                                 " ORDER BY iTaxRateKbCd"),
+                { edp, day });
         QStringList rates;
         while (t.next()) {
             QStringList r;
@@ -514,8 +596,9 @@ struct TqcomSkySmkr::Impl {
     {
         if (readEdp == 0)
             throw Failure(QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
-        QSqlQuery later = run(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay > ?"),
-            { readEdp, readDay });
+        QSqlQuery later
+            = run(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay > ?"),
+                { readEdp, readDay });
         if (later.next() && later.value(0).toInt() > 0)
             throw Failure(QStringLiteral("0-0-D080E_SHM_NOT_LATEST"));
         if (check)
@@ -531,7 +614,8 @@ struct TqcomSkySmkr::Impl {
             { readEdp, readDay });
         if (gone.numRowsAffected() != 1)
             throw Failure(QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
-        run(QStringLiteral("DELETE FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"), { readEdp, readDay });
+        run(QStringLiteral("DELETE FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"),
+            { readEdp, readDay });
         run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = 0 WHERE iSkyTkskEDPNo = ? AND iSkyshHkkDay = ?"
                            " AND iZuijiSkyKb = 0"),
             { readEdp, readDay });

@@ -48,7 +48,7 @@
 //                 day in field 1, set-based: the table's iZnkSkyDay is the day
 //                 before each customer's period, and the sales, tax and
 //                 deposit columns (mKnkZnkUrgYn .. mKnkChsTaxYn, mKnkNyknYn)
-//                 are written
+//                 and the balance mZnSkyYn are written
 //   0 / 0, 0 / 3  read the row keyed "[='code']" (field 0) and "[=day]"
 //                 (field 1); "0-0-Z000N_READ_EOF" when there is none
 //   3 / 128, 0    save a new row for field 0 / field 1 (check pass, real pass)
@@ -70,24 +70,24 @@ class TqcomSkySmkr
 {
 public:
     enum Field {
-        fTkskCd,         // customer code / read key
-        fSkyDay,         // billing day yyyymmdd / read key
-        fZnkSkyDay,      // previous cutoff day (or base day)
-        fZnkUrikkKrksh,  // balance brought in
-        fKnkZnkUrgYn,    // sales, tax added
-        fKnkZkmUrgYn,    // sales, tax included
+        fTkskCd, // customer code / read key
+        fSkyDay, // billing day yyyymmdd / read key
+        fZnkSkyDay, // previous cutoff day (or base day)
+        fZnkUrikkKrksh, // balance brought in
+        fKnkZnkUrgYn, // sales, tax added
+        fKnkZkmUrgYn, // sales, tax included
         fKnkZeigaiUrgYn, // sales outside tax
-        fKnkZnkTaxYn,    // added tax
-        fKnkZkmTaxYn,    // contained tax
-        fKnkChsTaxYn,    // tax adjustment (tax lines)
-        fKnkNyknYn,      // deposits
-        fKnkSkyYn,       // billed this time
-        fZnSkyYn,        // balance
-        fZnkSkyYn,       // previous billed amount
-        fKrksYn,         // carried over
-        fKshYoteiDay,    // scheduled collection day
-        fTkskEDPNo,      // customer EDP number
-        fTaxByRate,      // "class:rate:addedBase:addedTax:inclBase:inclTax" joined by "|"
+        fKnkZnkTaxYn, // added tax
+        fKnkZkmTaxYn, // contained tax
+        fKnkChsTaxYn, // tax adjustment (tax lines)
+        fKnkNyknYn, // deposits
+        fKnkSkyYn, // billed this time
+        fZnSkyYn, // balance
+        fZnkSkyYn, // previous billed amount
+        fKrksYn, // carried over
+        fKshYoteiDay, // scheduled collection day
+        fTkskEDPNo, // customer EDP number
+        fTaxByRate, // "class:rate:addedBase:addedTax:inclBase:inclTax" joined by "|"
         kFieldCount
     };
 
@@ -96,8 +96,8 @@ public:
     TqcomSkySmkr(const TqcomSkySmkr &) = delete;
     TqcomSkySmkr &operator=(const TqcomSkySmkr &) = delete;
 
-    void DoProc(long lCtrl, long lSubCtrl, long lRow, long lField, QStringList &struc, QString &sError,
-        long &RetVal);
+    void DoProc(
+        long lCtrl, long lSubCtrl, long lRow, long lField, QStringList &struc, QString &sError, long &RetVal);
 
     struct Impl;
 
@@ -117,8 +117,8 @@ int SkyCollectionDay(int billingDay, int kind, int days, int months, int day);
 // (lineTax), per slip one rounding of amount by the slip's rounding code;
 // tax-added lines of a slip taxed per invoice (3) carry none here (the
 // invoice adds it once per class: SkyInvoiceTax). rate is a fraction.
-_CDecimal SkySlipClassTax(int timing, int rounding, const _CDecimal &rate, bool added, const _CDecimal &amount,
-    const _CDecimal &lineTax);
+_CDecimal SkySlipClassTax(int timing, int rounding, const _CDecimal &rate, bool added,
+    const _CDecimal &amount, const _CDecimal &lineTax);
 // The tax added once per class to the tax-added lines of a customer's
 // slips taxed per invoice (base), rounded by the customer's rounding code.
 _CDecimal SkyInvoiceTax(const _CDecimal &base, const _CDecimal &rate, int rounding);
