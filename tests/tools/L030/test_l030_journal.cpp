@@ -86,16 +86,17 @@ QByteArray layoutA(int slip, const Entry &e)
     const QByteArray day(e.day);
     // No rate on the row: the standard rate in force that day (10 %).
     const QByteArray rate = QByteArray(e.rate) == "0" ? "10" : e.rate;
-    return quoted({ QByteArray::number(slip), day.mid(0, 4), day.mid(4, 2), day.mid(6, 2), "0", e.T, rate, e.dr, "0",
-        "0", e.drCd, e.cr, "0", "0", e.crCd, e.amount, "0", e.amount, "0", "0", sj(e.remark), padded(e.name, 20) });
+    return quoted({ QByteArray::number(slip), day.mid(0, 4), day.mid(4, 2), day.mid(6, 2), "0", e.T, rate,
+        e.dr, "0", "0", e.drCd, e.cr, "0", "0", e.crCd, e.amount, "0", e.amount, "0", "0", sj(e.remark),
+        padded(e.name, 20) });
 }
 
 QByteArray layoutBExtended(int slip, const Entry &e)
 {
     const QByteArray day(e.day);
-    return quoted({ QByteArray::number(slip), "1", day.mid(0, 4) + "/" + day.mid(4, 2) + "/" + day.mid(6, 2), e.dr,
-        "0", "0", e.drCd, "0", e.drSyr, e.rate, e.amount, "0", e.cr, "0", "0", e.crCd, "0", e.crSyr, e.rate,
-        e.amount, "0", sj(e.remark), padded(e.name, 30) });
+    return quoted({ QByteArray::number(slip), "1", day.mid(0, 4) + "/" + day.mid(4, 2) + "/" + day.mid(6, 2),
+        e.dr, "0", "0", e.drCd, "0", e.drSyr, e.rate, e.amount, "0", e.cr, "0", "0", e.crCd, "0", e.crSyr,
+        e.rate, e.amount, "0", sj(e.remark), padded(e.name, 30) });
 }
 
 QByteArray readAll(const QString &path)
@@ -163,9 +164,10 @@ TEST_F(L030JournalTest, LayoutBExtendedFileIsByteExact)
     const qsizetype h1 = file.indexOf("\r\n");
     ASSERT_GT(h1, 0);
     const QString header1 = cp932::decode(file.left(h1));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                    "^//QFD FMTNAME=\"SIWAKE\" FMTVER=\"2\\.00\\.00\" APPNAME=\"トレビオ\" APPVER=\"9\\.1\\.0\""
-                    " RTNDATE=\"\\d{8}\" RTNTIME=\"\\d{6}\"$"))
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral(
+            "^//QFD FMTNAME=\"SIWAKE\" FMTVER=\"2\\.00\\.00\" APPNAME=\"トレビオ\" APPVER=\"9\\.1\\.0\""
+            " RTNDATE=\"\\d{8}\" RTNTIME=\"\\d{6}\"$"))
                     .match(header1)
                     .hasMatch())
         << header1.toStdString();
