@@ -581,14 +581,16 @@ struct SlipSql {
     QString P; // Urg / Shir
     QString partner; // Tksk / Shirsk
     QString sums; // the work table of the line sums
+    bool unexportedOnly; // the selection leaves out slips of the history
     int family;
     int taxRowKind, skipA, skipB, listSkipKind;
 
-    explicit SlipSql(bool isSales, const QString &sumTable)
+    SlipSql(bool isSales, const QString &sumTable, bool onlyUnexported)
         : sales(isSales)
         , P(isSales ? QStringLiteral("Urg") : QStringLiteral("Shir"))
         , partner(isSales ? QStringLiteral("Tksk") : QStringLiteral("Shirsk"))
         , sums(sumTable)
+        , unexportedOnly(onlyUnexported)
         , family(isSales ? 1 : 3)
         , taxRowKind(isSales ? 8 : 6)
         , skipA(isSales ? 8 : 6)
@@ -604,8 +606,11 @@ struct SlipSql {
                               " else M.iTaxRateKbCd end)");
     }
 
+    // The slips, with their history row where the selection asks for it.
     QString slipFrom() const
     {
+        if (!unexportedOnly)
+            return P + QStringLiteral("Dnpy as H");
         return QStringLiteral("%1Dnpy as H left outer join KkoSwkSksRrk as R5 on H.i%1EDPNo = R5.iDnpyEDPNo"
                               " and R5.iDnpyShbts = %2")
             .arg(P)
@@ -630,11 +635,12 @@ struct SlipSql {
                   .arg(P, lineRateCd());
     }
 
-    // The selected slips with what their rows share: E slip, D date, W slip
+    // The selected slips, one row each, with what their rows share: E slip, D date, W slip
     // kind, partner code / name / classes, SC staff code, HC rate class, T
     // tax total (ten-thousandths), V reversed, U / UD last update; and for
-    // the checks PK partner key, PE partner found, SK staff key, TE staff found.
-    QString heads(const QString &where) const
+    // the checks PK partner key, PE partner found, SK staff key, TE staff found;
+    // from the summed lines n, LS, MC and HH (slipSums).
+    QString headsInsert(const QString &slips, const QString &where) const
     {
         const QString partnerKey
             = QStringLiteral("(case when H.i%1DnpyKb = 1 and coalesce(H.%2, 0) = 0 then H.%3"
@@ -644,7 +650,9 @@ struct SlipSql {
         const QString total
             = units(QStringLiteral("coalesce(H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax, 0)"));
         return QStringLiteral(
-                   "(select H.i%1EDPNo as E, H.i%1DnpyDay as D,"
+                   "insert into %6 (E, D, W, PC, PN, K1, K2, K3, SC, HC, T, V, U, UD, PK, PE, SK, TE,"
+                   " n, LS, MC, HH)"
+                   " select H.i%1EDPNo as E, H.i%1DnpyDay as D,"
                    " (case H.i%1DnpyKb when 1 then %2 when 2 then %3 else 0 end) as W,"
                    " coalesce(P.c%4Cd, '') as PC, coalesce(P.c%4Nm, '') as PN, coalesce(P.i%4Kb1, 0) as K1,"
                    " coalesce(P.i%4Kb2, 0) as K2, coalesce(P.i%4Kb3, 0) as K3,"
@@ -652,16 +660,17 @@ struct SlipSql {
                    " (case when %5 < 0 and coalesce(H.iAkdnSht, 0) <> 2 then 1 else 0 end) as V,"
                    " coalesce(H.iLstUpdU, 0) as U, H.dLstUpdDay as UD,")
                    .arg(P, sales ? QStringLiteral("2") : QStringLiteral("5"),
-                       sales ? QStringLiteral("1") : QStringLiteral("4"), partner, total)
-            + QStringLiteral(" %1 as PK, P.i%2EDPNo as PE, coalesce(H.iJshTntshEDPNo, 0) as SK,"
-                             " T.iJshTntshEDPNo as TE from %3 left outer join %2 as P on P.i%2EDPNo = %1"
-                             " left outer join Tntsh as T on T.iJshTntshEDPNo = H.iJshTntshEDPNo"
-                             " and H.iJshTntshEDPNo <> 0%4) as S")
-                  .arg(partnerKey, partner, slipFrom(), where);
+                       sales ? QStringLiteral("1") : QStringLiteral("4"), partner, total, slips)
+            + QStringLiteral(
+                " %1 as PK, P.i%2EDPNo as PE, coalesce(H.iJshTntshEDPNo, 0) as SK,"
+                " T.iJshTntshEDPNo as TE, SA.n, SA.LS, SA.MC, SA.HH from %3 left outer join %2 as P"
+                " on P.i%2EDPNo = %1 left outer join Tntsh as T on T.iJshTntshEDPNo = H.iJshTntshEDPNo"
+                " and H.iJshTntshEDPNo <> 0 left outer join %5 on SA.E = H.i%6EDPNo%4")
+                  .arg(partnerKey, partner, slipFrom(), where, slipSums(), P);
     }
 
-    // Per slip: n rate classes, LS the lines' tax, MC the lowest class, HH
-    // the slip's own class among them.
+    // Per slip with lines: n rate classes, LS the lines' tax, MC the lowest
+    // class, HH the slip's own class among them.
     QString slipSums() const
     {
         return QStringLiteral(
@@ -672,7 +681,19 @@ struct SlipSql {
             .arg(sums, P);
     }
 
-    static QString remainderCd() { return QStringLiteral("(case when SA.HH = 1 then S.HC else SA.MC end)"); }
+    static QString remainderCd() { return QStringLiteral("(case when S.HH = 1 then S.HC else S.MC end)"); }
+
+    // The slip list's columns (headsInsert).
+    static QString listColumns()
+    {
+        return QStringLiteral(
+            "[E] [int] NOT NULL, [D] [int] NULL, [W] [int] NOT NULL, [PC] [varchar](13) NOT NULL,"
+            " [PN] [varchar](60) NOT NULL, [K1] [int] NOT NULL, [K2] [int] NOT NULL, [K3] [int] NOT NULL,"
+            " [SC] [varchar](4) NOT NULL, [HC] [int] NOT NULL, [T] [bigint] NOT NULL, [V] [int] NOT NULL,"
+            " [U] [int] NOT NULL, [UD] [datetime] NULL, [PK] [int] NULL, [PE] [int] NULL, [SK] [int] NOT "
+            "NULL,"
+            " [TE] [int] NULL, [n] [int] NULL, [LS] [bigint] NULL, [MC] [int] NULL, [HH] [int] NULL");
+    }
 
     // The work row's columns from kind, rate, tax kind, amount, reverse flag and tax.
     static QString row(const QString &kind, const QString &rate, const QString &taxKb, const QString &amount,
@@ -733,41 +754,37 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         rates.append({ cd.toInt(), rate.toInt() });
     }
 
-    QString sums;
+    // The summed lines, then the selected slips, one row each.
     if (!m_tmpMgr)
         m_tmpMgr = std::make_unique<TTmpMgr>(m_db);
+    struct Drop {
+        TTmpMgr &mgr;
+        QString name;
+        ~Drop()
+        {
+            if (!name.isEmpty())
+                mgr.DeleteTmpTbl(name);
+        }
+    } dropSums { *m_tmpMgr, {} }, dropList { *m_tmpMgr, {} };
+    QString &sums = dropSums.name, &list = dropList.name;
     if (!m_tmpMgr->GetTmpTblNm(sums, err)
         || !m_tmpMgr->CreateTmpTbl(sums,
             QStringLiteral(
                 "[iDnpyEDPNo] [int] NOT NULL, [iMsKbn] [int] NOT NULL, [iTaxKb] [int] NOT NULL,"
                 " [iRateCd] [int] NOT NULL, [uKngk] [bigint] NOT NULL, [uZkmTax] [bigint] NOT NULL,"
                 " [uTax] [bigint] NOT NULL, [uNet] [bigint] NOT NULL, [iZeroTaxed] [int] NOT NULL"),
-            err))
+            err)
+        || !m_tmpMgr->GetTmpTblNm(list, err) || !m_tmpMgr->CreateTmpTbl(list, SlipSql::listColumns(), err))
         return false;
-    struct Drop {
-        TTmpMgr &mgr;
-        QString name;
-        ~Drop()
-        {
-            QString ignored;
-            mgr.DeleteTmpTbl(name, ignored);
-        }
-    } drop { *m_tmpMgr, sums };
 
-    const SlipSql s(sales, sums);
+    const SlipSql s(sales, sums, jkn.iMsytrk == 1);
     const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
-    if (!run(s.sumInsert(sel.where), sel.values, err))
+    if (!run(s.sumInsert(sel.where), sel.values, err) || !analyzeWorkTable(sums, err)
+        || !run(s.headsInsert(list, sel.where), sel.values, err)
+        || !runUnprepared(QStringLiteral("create index %1_e on %1 (E)").arg(list), err)
+        || !analyzeWorkTable(list, err))
         return false;
-    // A server's temporary tables get no statistics of their own: without
-    // them its planner joins the summed lines to the slips row by row.
-    // (A statement without values: the server cannot prepare it.)
-    if (!DbBackend::of(m_db).workTablesShared()) {
-        QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("analyze %1").arg(sums))) {
-            err = dberror::sqlExcept(q);
-            return false;
-        }
-    }
+    const QString S = list + QStringLiteral(" as S");
 
     // The first slip whose partner, staff or a rate class cannot be found
     // ends the fill with the look-up's error.
@@ -780,8 +797,8 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             err = QStringLiteral("[SQLEXCEPT]");
             return false;
         }
-        QVariantList values = sel.values;
-        QString sql = QStringLiteral("select S.E, S.PK, S.SK, S.HC from ") + s.heads(sel.where)
+        QVariantList values;
+        QString sql = QStringLiteral("select S.E, S.PK, S.SK, S.HC from ") + S
             + QStringLiteral(
                 " where S.PK is null or S.PK = 0 or S.PE is null or (S.SK <> 0 and S.TE is null) or not ")
             + inRates(QStringLiteral("S.HC"), rates, values);
@@ -828,11 +845,10 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     {
         QVariantList values;
         const QString rate = rateCase(QStringLiteral("G.iRateCd"), rates, values);
-        values += sel.values;
         const QString sql = into
             + SlipSql::row(QStringLiteral("G.iMsKbn"), rate, QStringLiteral("G.iTaxKb"),
                 amountOfUnits(QStringLiteral("G.uNet")), QStringLiteral("0"), QStringLiteral("0"))
-            + QStringLiteral(" from %1 as G inner join ").arg(sums) + s.heads(sel.where)
+            + QStringLiteral(" from %1 as G inner join ").arg(sums) + S
             + QStringLiteral(" on S.E = G.iDnpyEDPNo where G.iMsKbn not in (%1, %2)")
                   .arg(s.skipA)
                   .arg(s.skipB);
@@ -843,18 +859,16 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     if (split == 0) {
         QVariantList values;
         const QString rate = rateCase(QStringLiteral("coalesce(RG.C, S.HC)"), rates, values);
-        values += sel.values;
-        const QString tax = QStringLiteral("(case when coalesce(SA.n, 0) <= 1 then S.T else RG.LC"
-                                           " + (case when RG.C = %1 then S.T - SA.LS else 0 end) end)")
+        const QString tax = QStringLiteral("(case when coalesce(S.n, 0) <= 1 then S.T else RG.LC"
+                                           " + (case when RG.C = %1 then S.T - S.LS else 0 end) end)")
                                 .arg(SlipSql::remainderCd());
         const QString sql = into
             + SlipSql::row(QString::number(s.taxRowKind), rate, QStringLiteral("0"), QStringLiteral("0"),
                 QStringLiteral("S.V"), wholeOfUnits(tax))
-            + QStringLiteral(" from ") + s.heads(sel.where)
+            + QStringLiteral(" from ") + S
             + QStringLiteral(" left outer join (select iDnpyEDPNo as E, iRateCd as C, sum(uTax) as LC from %1"
-                             " group by iDnpyEDPNo, iRateCd) as RG on RG.E = S.E left outer join ")
-                  .arg(sums)
-            + s.slipSums() + QStringLiteral(" on SA.E = S.E");
+                             " group by iDnpyEDPNo, iRateCd) as RG on RG.E = S.E")
+                  .arg(sums);
         return run(sql, values, err);
     }
     // Split by detail kind: the lines' tax per detail kind and class.
@@ -869,11 +883,10 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     {
         QVariantList values;
         const QString rate = rateCase(QStringLiteral("KC.C"), rates, values);
-        values += sel.values;
         const QString sql = into
             + SlipSql::row(s.kindOrSlipSign(QStringLiteral("KC.K")), rate, QStringLiteral("2"),
                 QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("KC.LK")))
-            + QStringLiteral(" from ") + byKind + QStringLiteral(" as KC inner join ") + s.heads(sel.where)
+            + QStringLiteral(" from ") + byKind + QStringLiteral(" as KC inner join ") + S
             + QStringLiteral(" on S.E = KC.E where KC.LK <> 0");
         if (!run(sql, values, err))
             return false;
@@ -882,24 +895,21 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         // The rest of the slip's tax.
         QVariantList values;
         const QString rate = rateCase(SlipSql::remainderCd(), rates, values);
-        values += sel.values;
         const QString sql = into
             + SlipSql::row(s.kindOrSlipSign(QStringLiteral("RK.RK")), rate, QStringLiteral("2"),
-                QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("(S.T - SA.LS)")))
-            + QStringLiteral(" from ") + s.heads(sel.where) + QStringLiteral(" inner join ") + restKind
-            + QStringLiteral(" as RK on RK.E = S.E inner join ") + s.slipSums()
-            + QStringLiteral(" on SA.E = S.E");
+                QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("(S.T - S.LS)")))
+            + QStringLiteral(" from ") + S + QStringLiteral(" inner join ") + restKind
+            + QStringLiteral(" as RK on RK.E = S.E");
         if (!run(sql, values, err))
             return false;
     }
     // Slips with neither: one row with the slip's total.
     QVariantList values;
     const QString rate = rateCase(QStringLiteral("S.HC"), rates, values);
-    values += sel.values;
     const QString sql = into
         + SlipSql::row(QStringLiteral("(case when S.V = 1 then 2 else 1 end)"), rate, QStringLiteral("2"),
             QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("S.T")))
-        + QStringLiteral(" from ") + s.heads(sel.where)
+        + QStringLiteral(" from ") + S
         + QStringLiteral(
             " left outer join (select E from %1 as KC where KC.LK <> 0 group by E) as NZ on NZ.E = S.E"
             " left outer join %2 as RK on RK.E = S.E where NZ.E is null and RK.E is null")
@@ -1194,7 +1204,8 @@ bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, QString &swkTable, int
 {
     if (!m_tmpMgr)
         m_tmpMgr = std::make_unique<TTmpMgr>(m_db);
-    if (!m_tmpMgr->GetTmpTblNm(swkTable, err) || !m_tmpMgr->CreateTmpTbl(swkTable, GetTmpColumns(1), err))
+    if (!m_tmpMgr->GetTmpTblNm(swkTable, err) || !m_tmpMgr->CreateTmpTbl(swkTable, GetTmpColumns(1), err)
+        || !analyzeWorkTable(dnpyTable, err))
         return false;
     const auto n = scalarText(QStringLiteral("select count(*) from %1").arg(dnpyTable), {});
     count = n ? n->toInt() : 0;
@@ -1326,7 +1337,7 @@ bool TL030Proc::makeSwkRows(
             " left outer join BmnTaio as B on B.iJknCd = 1"
             " and B.iUrgShirKbn = (case when S.iSwkSybt <= 3 then 1 else 2 end) and B.cCd = S.cBmnSrc"
             " where S.dK <> 0 and S.cK <> 0");
-    if (!run(sql, values, err))
+    if (!run(sql, values, err) || !analyzeWorkTable(swkTable, err))
         return false;
     m_swkSource.clear();
     err = kReadEofCode;
@@ -1433,16 +1444,13 @@ bool TL030Proc::WriteKkoSwkSksRrk(const QString &swkTable, QString &err)
                                                 "3 then 2 when %1.iSwkSybt in (4, 5) then 3"
                                                 " when %1.iSwkSybt = 6 then 4 else 0 end)");
     const QString kind = kKind.arg(swkTable);
-    // One row per slip: the slip's last updater and time when it was selected.
-    // Rows of slips exported again go first (one pass over the work table).
-    if (!run(QStringLiteral("delete from KkoSwkSksRrk where (iDnpyShbts, iDnpyEDPNo) in"
-                            " (select %2, iDnpyEDPNo from %1)")
-                 .arg(swkTable, kind),
-            {}, err))
-        return false;
+    // One row per slip: the slip's last updater and time when it was selected;
+    // a slip exported again keeps its row with these values. (The select's
+    // "where" keeps SQLite from reading "on conflict" as a join's "on".)
     return run(QStringLiteral("insert into KkoSwkSksRrk (iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay)"
-                              " select %2, iDnpyEDPNo, min(iLstUpdU), min(dLstUpdDay) from %1"
-                              " group by %2, iDnpyEDPNo")
+                              " select %2, iDnpyEDPNo, min(iLstUpdU), min(dLstUpdDay) from %1 where 1 = 1"
+                              " group by %2, iDnpyEDPNo on conflict (iDnpyShbts, iDnpyEDPNo) do update"
+                              " set iLstUpdU = excluded.iLstUpdU, dLstUpdDay = excluded.dLstUpdDay")
                    .arg(swkTable, kind),
         {}, err);
 }

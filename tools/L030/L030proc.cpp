@@ -1,6 +1,7 @@
 #include "tools/L030/L030proc.h"
 
 #include "base/CDecimal.h"
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
@@ -136,6 +137,21 @@ bool TL030Proc::run(const QString &sql, const QVariantList &values, QString &err
     for (const QVariant &v : values)
         q.addBindValue(bindable(v));
     return exec(q, err);
+}
+
+bool TL030Proc::runUnprepared(const QString &sql, QString &err)
+{
+    QSqlQuery q(m_db);
+    if (q.exec(sql))
+        return true;
+    err = dberror::sqlExcept(q);
+    return false;
+}
+
+bool TL030Proc::analyzeWorkTable(const QString &table, QString &err)
+{
+    return DbBackend::of(m_db).workTablesShared()
+        || runUnprepared(QStringLiteral("analyze %1").arg(table), err);
 }
 
 bool TL030Proc::selectRows(const QString &sql, const QVariantList &values,

@@ -226,6 +226,11 @@ private:
     };
     [[nodiscard]] bool exec(QSqlQuery &q, QString &err);
     [[nodiscard]] bool run(const QString &sql, const QVariantList &values, QString &err);
+    // A statement without values that the server cannot prepare (an index, statistics).
+    [[nodiscard]] bool runUnprepared(const QString &sql, QString &err);
+    // Statistics of a filled work table for the server's planner (its
+    // temporary tables get none of their own); nothing on the embedded engine.
+    [[nodiscard]] bool analyzeWorkTable(const QString &table, QString &err);
     bool lookupPartner(bool customer, const QString &key, Partner &p, QString &err);
     bool lookupStaff(const QString &key, QString &code, QString &err);
     std::optional<QString> scalarText(const QString &sql, const QVariantList &values);

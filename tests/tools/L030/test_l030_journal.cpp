@@ -258,7 +258,10 @@ TEST_F(L030JournalTest, HistoryKeepsSlipsFromBeingExportedTwice)
     const QByteArray file = readAll(m_file);
     EXPECT_TRUE(file.endsWith(layoutBExtended(119, kApril[0]) + layoutBExtended(120, kApril[1])));
 
-    // Everything again ("not yet output" off): one history row per slip still.
+    // Everything again ("not yet output" off): one history row per slip
+    // still, with the last update the slip has now.
+    Sql(QStringLiteral("update UrgDnpy set iLstUpdU = 31, dLstUpdDay = '2024-06-02 09:30:00.000'"
+                       " where iUrgEDPNo = 1002"));
     L030_R1DATA all = AprilConditions(26);
     all.iMsytrk = 0;
     Store(all);
@@ -267,6 +270,13 @@ TEST_F(L030JournalTest, HistoryKeepsSlipsFromBeingExportedTwice)
     EXPECT_EQ(19, again.count);
     EXPECT_EQ(5, m_proc->CountKkoSwkSksRrk(1));
     EXPECT_EQ(1, m_proc->CountKkoSwkSksRrk(4));
+    EXPECT_EQ(1,
+        fdktest::ScalarSql(m_db,
+            QStringLiteral("select count(*) from KkoSwkSksRrk as R inner join UrgDnpy as H"
+                           " on H.iUrgEDPNo = R.iDnpyEDPNo where R.iDnpyShbts = 1"
+                           " and R.iDnpyEDPNo = 1002 and R.iLstUpdU = 31"
+                           " and R.dLstUpdDay = H.dLstUpdDay"))
+            .toInt());
 }
 
 TEST_F(L030JournalTest, SummarisationModes)
