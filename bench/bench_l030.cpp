@@ -5,10 +5,12 @@
 //   BM_JournalExport   the whole run: work rows, journal rows, summary per
 //                      slip, layout B file, history (every run exports all
 //                      slips again: "not yet output" is off)
-//   BM_PlainReadWrite  one prepared forward-only select of the same lines
-//                      joined to their slips on the connection's own engine
-//                      handle, one line of quoted texts per row written
-//                      through a buffered stream
+//   BM_PlainReadWrite  one prepared forward-only select on the connection's own
+//                      engine handle of what the file needs: the same lines
+//                      joined to their slips, summed per slip and tax rate
+//                      class in slip order; per sum a line of the amount and
+//                      a line of the tax (as many lines as the journal file),
+//                      quoted texts through a buffered stream
 //
 // Run by hand: bench_l030 (one company is made once, in a temporary folder,
 // or on the server named by FDK_BENCH_PG; FDK_BENCH_SLIPS changes the count); the two run in alternation
@@ -201,11 +203,13 @@ void appendPlain(std::string &out, const char *t, size_t n)
 }
 
 const char *const kPlainSql
-    = "select H.iUrgEDPNo, H.iUrgDnpyDay, H.iUrgDnpyKb, M.iUrgMsKb, H.iTkskEDPNo, H.iTaxRateKbCd, M.iTaxKb,"
-      " H.mZnkTaxTtl, M.mKngk, M.mZnkTaxYn, H.dLstUpdDay from UrgDnpy as H left outer join UrgDnpyMs as M"
+    = "select H.iUrgEDPNo, min(H.iUrgDnpyDay), min(H.iUrgDnpyKb), min(H.iTkskEDPNo), M.iTaxRateKbCd,"
+      " min(M.iTaxKb), min(H.dLstUpdDay), sum(M.mKngk), sum(M.mZnkTaxYn) from UrgDnpy as H inner join "
+      "UrgDnpyMs as M"
       " on H.iUrgEDPNo = M.iUrgEDPNo where H.iUrgDnpyDay >= 20240401 and H.iUrgDnpyDay <= 20240430"
-      " order by H.iUrgEDPNo, H.iUrgDnpyDay, M.iUrgMsNo";
-constexpr int kPlainColumns = 11;
+      " group by H.iUrgEDPNo, M.iTaxRateKbCd order by H.iUrgEDPNo, M.iTaxRateKbCd";
+// The columns the two lines of a sum share; then the amount, then the tax.
+constexpr int kPlainShared = 7;
 
 // One comma-separated line of quoted texts per row, CR LF, through a
 // buffered stream; false when the file cannot be written.
@@ -254,10 +258,16 @@ bool plainSqlite(sqlite3 *h, PlainLines &out)
         return false;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int i = 0; i < kPlainColumns; ++i)
-            out.field(i, reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
-                size_t(sqlite3_column_bytes(st, i)));
-        out.end();
+        auto field = [&](int i, int column) {
+            out.field(i, reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
+                size_t(sqlite3_column_bytes(st, column)));
+        };
+        for (int sum : { kPlainShared, kPlainShared + 1 }) {
+            for (int i = 0; i < kPlainShared; ++i)
+                field(i, i);
+            field(kPlainShared, sum);
+            out.end();
+        }
     }
     sqlite3_finalize(st);
     return rc == SQLITE_DONE;
@@ -275,9 +285,12 @@ bool plainServer(PGconn *h, PlainLines &out)
     bool ok = true;
     while (PGresult *r = PQgetResult(h)) {
         if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
-            for (int i = 0; i < kPlainColumns; ++i)
-                out.field(i, PQgetvalue(r, 0, i), size_t(PQgetlength(r, 0, i)));
-            out.end();
+            for (int sum : { kPlainShared, kPlainShared + 1 }) {
+                for (int i = 0; i < kPlainShared; ++i)
+                    out.field(i, PQgetvalue(r, 0, i), size_t(PQgetlength(r, 0, i)));
+                out.field(kPlainShared, PQgetvalue(r, 0, sum), size_t(PQgetlength(r, 0, sum)));
+                out.end();
+            }
         } else if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             std::fprintf(stderr, "plain: %s\n", PQresultErrorMessage(r));
             ok = false;

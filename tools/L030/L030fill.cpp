@@ -143,12 +143,17 @@ int historyKind(int swkSybt)
 {
     switch (swkSybt) {
     case 1:
-    case 2: return 1;
-    case 3: return 2;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
     case 4:
-    case 5: return 3;
-    case 6: return 4;
-    default: return 0;
+    case 5:
+        return 3;
+    case 6:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -164,11 +169,15 @@ int msKbnCount(int swkSybt)
     switch (swkSybt) {
     case 1:
     case 2:
-    case 3: return 8;
+    case 3:
+        return 8;
     case 4:
-    case 5: return 6;
-    case 6: return 9;
-    default: return 0;
+    case 5:
+        return 6;
+    case 6:
+        return 9;
+    default:
+        return 0;
     }
 }
 
@@ -312,7 +321,8 @@ struct SlipTaxFill {
 bool SlipTaxFill::resolve(Head &head, QString &err)
 {
     // Partner: on a cash slip without billing / payee partner the slip's own partner.
-    const QString partnerKey = h.kb == QLatin1String("1") && isZero(h.altKey.trimmed()) ? h.partnerKey : h.altKey;
+    const QString partnerKey
+        = h.kb == QLatin1String("1") && isZero(h.altKey.trimmed()) ? h.partnerKey : h.altKey;
     if (!proc.lookupSlipHead(cfg.sales, partnerKey, h.staffKey, head.p, head.staff, err))
         return false;
     QString headerRate;
@@ -366,8 +376,8 @@ bool SlipTaxFill::insert(const Head &head, const QVariant &kind, const QString &
     const QString &amount, int reverse, int taxType, const QString &tax, QString &err)
 {
     const TL030Proc::Partner &p = head.p;
-    const QVariantList v = { h.edp, h.day, head.swk, kind, p.code, p.name, orZero(p.kb1), orZero(p.kb2), orZero(p.kb3),
-        head.staff, rate, taxKb, amount, reverse, orZero(h.user), h.updated, taxType, tax };
+    const QVariantList v = { h.edp, h.day, head.swk, kind, p.code, p.name, orZero(p.kb1), orZero(p.kb2),
+        orZero(p.kb3), head.staff, rate, taxKb, amount, reverse, orZero(h.user), h.updated, taxType, tax };
     return proc.insertDnpyRow(table, v, err);
 }
 
@@ -409,15 +419,24 @@ bool SlipTaxFill::flushGrid(const Head &head, QString &err)
             col = 6;
         } else {
             switch (atol(l.taxKb.toLatin1().constData())) {
-            case 1: col = tmng == 1 ? 0 : (tmng == 2 || tmng == 3) ? 1 : -1; break;
+            case 1:
+                col = tmng == 1 ? 0 : (tmng == 2 || tmng == 3) ? 1 : -1;
+                break;
             case 2:
                 amount -= l.included;
                 col = nint1 == 0 ? 2 : 3;
                 break;
-            case 3: col = 4; break;
-            case 4: col = 5; break;
-            case 5: col = 6; break;
-            default: break;
+            case 3:
+                col = 4;
+                break;
+            case 4:
+                col = 5;
+                break;
+            case 5:
+                col = 6;
+                break;
+            default:
+                break;
             }
         }
         if (col < 0)
@@ -463,8 +482,8 @@ bool SlipTaxFill::flushGrid(const Head &head, QString &err)
         QString rate;
         if (!proc.GetTaxRate(cd, QString(), err, rate))
             return false;
-        if (!insert(head, rowKind, rate, rowTaxKb, QStringLiteral("0"), reverse, taxType, roundWhole(taxOf.value(cd)),
-                err))
+        if (!insert(head, rowKind, rate, rowTaxKb, QStringLiteral("0"), reverse, taxType,
+                roundWhole(taxOf.value(cd)), err))
             return false;
         for (int k = 0; k < cfg.kinds; ++k) {
             for (int col = 0; col < 7; ++col) {
@@ -512,7 +531,8 @@ SlipSelect slipSelect(bool sales)
     SlipSelect s;
     s.select = QStringLiteral(
         "select H.i%1EDPNo, min(H.i%1DnpyDay), min(H.i%1DnpyKb), M.i%1MsKb, min(H.%2), min(H.%3),"
-        " min(H.iJshTntshEDPNo), min(H.iTaxRateKbCd), M.iTaxKb, min(H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax),"
+        " min(H.iJshTntshEDPNo), min(H.iTaxRateKbCd), M.iTaxKb, "
+        "min(H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax),"
         " sum(%4), sum(%5), min(H.iAkdnSht), min(H.iLstUpdU), min(H.dLstUpdDay), M.iTaxRateKbCd, sum(%6),"
         " min(H.i%1DnpyNInt1)"
         " from %1Dnpy as H left outer join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo"
@@ -533,7 +553,8 @@ SlipSelect slipSelect(bool sales)
 QString wholeOfUnits(const QString &u)
 {
     const QString v = QStringLiteral("cast(%1 as bigint)").arg(u);
-    return QStringLiteral("(case when %1 >= 0 then (%1 + 5000) / 10000 else -((5000 - %1) / 10000) end)").arg(v);
+    return QStringLiteral("(case when %1 >= 0 then (%1 + 5000) / 10000 else -((5000 - %1) / 10000) end)")
+        .arg(v);
 }
 
 // An amount of ten-thousandths u: whole amounts as integers, else the decimal.
@@ -560,14 +581,16 @@ struct SlipSql {
     QString P; // Urg / Shir
     QString partner; // Tksk / Shirsk
     QString sums; // the work table of the line sums
+    bool unexportedOnly; // the selection leaves out slips of the history
     int family;
     int taxRowKind, skipA, skipB, listSkipKind;
 
-    explicit SlipSql(bool isSales, const QString &sumTable)
+    SlipSql(bool isSales, const QString &sumTable, bool onlyUnexported)
         : sales(isSales)
         , P(isSales ? QStringLiteral("Urg") : QStringLiteral("Shir"))
         , partner(isSales ? QStringLiteral("Tksk") : QStringLiteral("Shirsk"))
         , sums(sumTable)
+        , unexportedOnly(onlyUnexported)
         , family(isSales ? 1 : 3)
         , taxRowKind(isSales ? 8 : 6)
         , skipA(isSales ? 8 : 6)
@@ -583,8 +606,11 @@ struct SlipSql {
                               " else M.iTaxRateKbCd end)");
     }
 
+    // The slips, with their history row where the selection asks for it.
     QString slipFrom() const
     {
+        if (!unexportedOnly)
+            return P + QStringLiteral("Dnpy as H");
         return QStringLiteral("%1Dnpy as H left outer join KkoSwkSksRrk as R5 on H.i%1EDPNo = R5.iDnpyEDPNo"
                               " and R5.iDnpyShbts = %2")
             .arg(P)
@@ -596,61 +622,85 @@ struct SlipSql {
         const QString amount = units(QStringLiteral("coalesce(M.mKngk, 0)"));
         const QString included = units(QStringLiteral("coalesce(M.mZkmTaxYn, 0)"));
         const QString lineTax = units(QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)"));
-        const QString net = QStringLiteral("(case when coalesce(M.iTaxKb, 0) = 2 then %1 * 10000 else %2 end)")
-                                .arg(wholeOfUnits(QStringLiteral("(%1 - %2)").arg(amount, included)), amount);
-        return QStringLiteral("insert into %1 (iDnpyEDPNo, iMsKbn, iTaxKb, iRateCd, uKngk, uZkmTax, uTax, uNet,"
-                              " iZeroTaxed) select H.i%2EDPNo, M.i%2MsKb, coalesce(M.iTaxKb, 0), %3, sum(%4), sum(%5),"
-                              " sum(%6), sum(%7), sum(case when %6 = 0 and M.iTaxKb in (1, 2) then 1 else 0 end)"
-                              " from %8 inner join %2DnpyMs as M on H.i%2EDPNo = M.i%2EDPNo%9 and M.i%2MsKb <> 0")
+        const QString net
+            = QStringLiteral("(case when coalesce(M.iTaxKb, 0) = 2 then %1 * 10000 else %2 end)")
+                  .arg(wholeOfUnits(QStringLiteral("(%1 - %2)").arg(amount, included)), amount);
+        return QStringLiteral(
+                   "insert into %1 (iDnpyEDPNo, iMsKbn, iTaxKb, iRateCd, uKngk, uZkmTax, uTax, uNet,"
+                   " iZeroTaxed) select H.i%2EDPNo, M.i%2MsKb, coalesce(M.iTaxKb, 0), %3, sum(%4), sum(%5),"
+                   " sum(%6), sum(%7), sum(case when %6 = 0 and M.iTaxKb in (1, 2) then 1 else 0 end)"
+                   " from %8 inner join %2DnpyMs as M on H.i%2EDPNo = M.i%2EDPNo%9 and M.i%2MsKb <> 0")
                    .arg(sums, P, lineRateCd(), amount, included, lineTax, net, slipFrom(), where)
-            + QStringLiteral(" group by H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2").arg(P, lineRateCd());
+            + QStringLiteral(" group by H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2")
+                  .arg(P, lineRateCd());
     }
 
-    // The selected slips with what their rows share: E slip, D date, W slip
+    // The selected slips, one row each, with what their rows share: E slip, D date, W slip
     // kind, partner code / name / classes, SC staff code, HC rate class, T
     // tax total (ten-thousandths), V reversed, U / UD last update; and for
-    // the checks PK partner key, PE partner found, SK staff key, TE staff found.
-    QString heads(const QString &where) const
+    // the checks PK partner key, PE partner found, SK staff key, TE staff found;
+    // from the summed lines n, LS, MC and HH (slipSums).
+    QString headsInsert(const QString &slips, const QString &where) const
     {
-        const QString partnerKey = QStringLiteral("(case when H.i%1DnpyKb = 1 and coalesce(H.%2, 0) = 0 then H.%3"
-                                                  " else H.%2 end)")
-                                       .arg(P, sales ? QStringLiteral("iSkyTkskEDPNo") : QStringLiteral("iShharShirskEDPNo"),
-                                           sales ? QStringLiteral("iTkskEDPNo") : QStringLiteral("iShirskEDPNo"));
-        const QString total = units(QStringLiteral("coalesce(H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax, 0)"));
-        return QStringLiteral("(select H.i%1EDPNo as E, H.i%1DnpyDay as D,"
-                              " (case H.i%1DnpyKb when 1 then %2 when 2 then %3 else 0 end) as W,"
-                              " coalesce(P.c%4Cd, '') as PC, coalesce(P.c%4Nm, '') as PN, coalesce(P.i%4Kb1, 0) as K1,"
-                              " coalesce(P.i%4Kb2, 0) as K2, coalesce(P.i%4Kb3, 0) as K3,"
-                              " coalesce(T.cJshTntshCd, '') as SC, coalesce(H.iTaxRateKbCd, 0) as HC, %5 as T,"
-                              " (case when %5 < 0 and coalesce(H.iAkdnSht, 0) <> 2 then 1 else 0 end) as V,"
-                              " coalesce(H.iLstUpdU, 0) as U, H.dLstUpdDay as UD,")
+        const QString partnerKey
+            = QStringLiteral("(case when H.i%1DnpyKb = 1 and coalesce(H.%2, 0) = 0 then H.%3"
+                             " else H.%2 end)")
+                  .arg(P, sales ? QStringLiteral("iSkyTkskEDPNo") : QStringLiteral("iShharShirskEDPNo"),
+                      sales ? QStringLiteral("iTkskEDPNo") : QStringLiteral("iShirskEDPNo"));
+        const QString total
+            = units(QStringLiteral("coalesce(H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax, 0)"));
+        return QStringLiteral(
+                   "insert into %6 (E, D, W, PC, PN, K1, K2, K3, SC, HC, T, V, U, UD, PK, PE, SK, TE,"
+                   " n, LS, MC, HH)"
+                   " select H.i%1EDPNo as E, H.i%1DnpyDay as D,"
+                   " (case H.i%1DnpyKb when 1 then %2 when 2 then %3 else 0 end) as W,"
+                   " coalesce(P.c%4Cd, '') as PC, coalesce(P.c%4Nm, '') as PN, coalesce(P.i%4Kb1, 0) as K1,"
+                   " coalesce(P.i%4Kb2, 0) as K2, coalesce(P.i%4Kb3, 0) as K3,"
+                   " coalesce(T.cJshTntshCd, '') as SC, coalesce(H.iTaxRateKbCd, 0) as HC, %5 as T,"
+                   " (case when %5 < 0 and coalesce(H.iAkdnSht, 0) <> 2 then 1 else 0 end) as V,"
+                   " coalesce(H.iLstUpdU, 0) as U, H.dLstUpdDay as UD,")
                    .arg(P, sales ? QStringLiteral("2") : QStringLiteral("5"),
-                       sales ? QStringLiteral("1") : QStringLiteral("4"), partner, total)
-            + QStringLiteral(" %1 as PK, P.i%2EDPNo as PE, coalesce(H.iJshTntshEDPNo, 0) as SK,"
-                             " T.iJshTntshEDPNo as TE from %3 left outer join %2 as P on P.i%2EDPNo = %1"
-                             " left outer join Tntsh as T on T.iJshTntshEDPNo = H.iJshTntshEDPNo"
-                             " and H.iJshTntshEDPNo <> 0%4) as S")
-                  .arg(partnerKey, partner, slipFrom(), where);
+                       sales ? QStringLiteral("1") : QStringLiteral("4"), partner, total, slips)
+            + QStringLiteral(
+                " %1 as PK, P.i%2EDPNo as PE, coalesce(H.iJshTntshEDPNo, 0) as SK,"
+                " T.iJshTntshEDPNo as TE, SA.n, SA.LS, SA.MC, SA.HH from %3 left outer join %2 as P"
+                " on P.i%2EDPNo = %1 left outer join Tntsh as T on T.iJshTntshEDPNo = H.iJshTntshEDPNo"
+                " and H.iJshTntshEDPNo <> 0 left outer join %5 on SA.E = H.i%6EDPNo%4")
+                  .arg(partnerKey, partner, slipFrom(), where, slipSums(), P);
     }
 
-    // Per slip: n rate classes, LS the lines' tax, MC the lowest class, HH
-    // the slip's own class among them.
+    // Per slip with lines: n rate classes, LS the lines' tax, MC the lowest
+    // class, HH the slip's own class among them.
     QString slipSums() const
     {
-        return QStringLiteral("(select G.iDnpyEDPNo as E, count(distinct G.iRateCd) as n, sum(G.uTax) as LS,"
-                              " min(G.iRateCd) as MC, max(case when G.iRateCd = coalesce(H.iTaxRateKbCd, 0) then 1"
-                              " else 0 end) as HH from %1 as G inner join %2Dnpy as H on H.i%2EDPNo = G.iDnpyEDPNo"
-                              " group by G.iDnpyEDPNo) as SA")
+        return QStringLiteral(
+            "(select G.iDnpyEDPNo as E, count(distinct G.iRateCd) as n, sum(G.uTax) as LS,"
+            " min(G.iRateCd) as MC, max(case when G.iRateCd = coalesce(H.iTaxRateKbCd, 0) then 1"
+            " else 0 end) as HH from %1 as G inner join %2Dnpy as H on H.i%2EDPNo = G.iDnpyEDPNo"
+            " group by G.iDnpyEDPNo) as SA")
             .arg(sums, P);
     }
 
-    static QString remainderCd() { return QStringLiteral("(case when SA.HH = 1 then S.HC else SA.MC end)"); }
+    static QString remainderCd() { return QStringLiteral("(case when S.HH = 1 then S.HC else S.MC end)"); }
+
+    // The slip list's columns (headsInsert).
+    static QString listColumns()
+    {
+        return QStringLiteral(
+            "[E] [int] NOT NULL, [D] [int] NULL, [W] [int] NOT NULL, [PC] [varchar](13) NOT NULL,"
+            " [PN] [varchar](60) NOT NULL, [K1] [int] NOT NULL, [K2] [int] NOT NULL, [K3] [int] NOT NULL,"
+            " [SC] [varchar](4) NOT NULL, [HC] [int] NOT NULL, [T] [bigint] NOT NULL, [V] [int] NOT NULL,"
+            " [U] [int] NOT NULL, [UD] [datetime] NULL, [PK] [int] NULL, [PE] [int] NULL, [SK] [int] NOT "
+            "NULL,"
+            " [TE] [int] NULL, [n] [int] NULL, [LS] [bigint] NULL, [MC] [int] NULL, [HH] [int] NULL");
+    }
 
     // The work row's columns from kind, rate, tax kind, amount, reverse flag and tax.
     static QString row(const QString &kind, const QString &rate, const QString &taxKb, const QString &amount,
         const QString &reverse, const QString &tax)
     {
-        return QStringLiteral("S.E, S.D, S.W, %1, S.PC, S.PN, S.K1, S.K2, S.K3, S.SC, %2, %3, %4, %5, S.U, S.UD, 0, %6")
+        return QStringLiteral(
+            "S.E, S.D, S.W, %1, S.PC, S.PN, S.K1, S.K2, S.K3, S.SC, %2, %3, %4, %5, S.U, S.UD, 0, %6")
             .arg(kind, rate, taxKb, amount, reverse, tax);
     }
 
@@ -693,7 +743,8 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     // Rates of the classes.
     QList<QPair<int, int>> rates;
     QStringList codes;
-    if (!selectRows(QStringLiteral("select distinct iTaxRateKbCd from Tax order by iTaxRateKbCd"), {},
+    if (!selectRows(
+            QStringLiteral("select distinct iTaxRateKbCd from Tax order by iTaxRateKbCd"), {},
             [&](const QSqlQuery &q) { codes << dbvalue::toText(q.value(0)); }, err))
         return false;
     for (const QString &cd : codes) {
@@ -703,40 +754,37 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         rates.append({ cd.toInt(), rate.toInt() });
     }
 
-    QString sums;
+    // The summed lines, then the selected slips, one row each.
     if (!m_tmpMgr)
         m_tmpMgr = std::make_unique<TTmpMgr>(m_db);
-    if (!m_tmpMgr->GetTmpTblNm(sums, err)
-        || !m_tmpMgr->CreateTmpTbl(sums,
-            QStringLiteral("[iDnpyEDPNo] [int] NOT NULL, [iMsKbn] [int] NOT NULL, [iTaxKb] [int] NOT NULL,"
-                           " [iRateCd] [int] NOT NULL, [uKngk] [bigint] NOT NULL, [uZkmTax] [bigint] NOT NULL,"
-                           " [uTax] [bigint] NOT NULL, [uNet] [bigint] NOT NULL, [iZeroTaxed] [int] NOT NULL"),
-            err))
-        return false;
     struct Drop {
         TTmpMgr &mgr;
         QString name;
         ~Drop()
         {
-            QString ignored;
-            mgr.DeleteTmpTbl(name, ignored);
+            if (!name.isEmpty())
+                mgr.DeleteTmpTbl(name);
         }
-    } drop{ *m_tmpMgr, sums };
-
-    const SlipSql s(sales, sums);
-    const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
-    if (!run(s.sumInsert(sel.where), sel.values, err))
+    } dropSums { *m_tmpMgr, {} }, dropList { *m_tmpMgr, {} };
+    QString &sums = dropSums.name, &list = dropList.name;
+    if (!m_tmpMgr->GetTmpTblNm(sums, err)
+        || !m_tmpMgr->CreateTmpTbl(sums,
+            QStringLiteral(
+                "[iDnpyEDPNo] [int] NOT NULL, [iMsKbn] [int] NOT NULL, [iTaxKb] [int] NOT NULL,"
+                " [iRateCd] [int] NOT NULL, [uKngk] [bigint] NOT NULL, [uZkmTax] [bigint] NOT NULL,"
+                " [uTax] [bigint] NOT NULL, [uNet] [bigint] NOT NULL, [iZeroTaxed] [int] NOT NULL"),
+            err)
+        || !m_tmpMgr->GetTmpTblNm(list, err) || !m_tmpMgr->CreateTmpTbl(list, SlipSql::listColumns(), err))
         return false;
-    // A server's temporary tables get no statistics of their own: without
-    // them its planner joins the summed lines to the slips row by row.
-    // (A statement without values: the server cannot prepare it.)
-    if (!DbBackend::of(m_db).workTablesShared()) {
-        QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("analyze %1").arg(sums))) {
-            err = dberror::sqlExcept(q);
-            return false;
-        }
-    }
+
+    const SlipSql s(sales, sums, jkn.iMsytrk == 1);
+    const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
+    if (!run(s.sumInsert(sel.where), sel.values, err) || !analyzeWorkTable(sums, err)
+        || !run(s.headsInsert(list, sel.where), sel.values, err)
+        || !runUnprepared(QStringLiteral("create index %1_e on %1 (E)").arg(list), err)
+        || !analyzeWorkTable(list, err))
+        return false;
+    const QString S = list + QStringLiteral(" as S");
 
     // The first slip whose partner, staff or a rate class cannot be found
     // ends the fill with the look-up's error.
@@ -749,9 +797,10 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             err = QStringLiteral("[SQLEXCEPT]");
             return false;
         }
-        QVariantList values = sel.values;
-        QString sql = QStringLiteral("select S.E, S.PK, S.SK, S.HC from ") + s.heads(sel.where)
-            + QStringLiteral(" where S.PK is null or S.PK = 0 or S.PE is null or (S.SK <> 0 and S.TE is null) or not ")
+        QVariantList values;
+        QString sql = QStringLiteral("select S.E, S.PK, S.SK, S.HC from ") + S
+            + QStringLiteral(
+                " where S.PK is null or S.PK = 0 or S.PE is null or (S.SK <> 0 and S.TE is null) or not ")
             + inRates(QStringLiteral("S.HC"), rates, values);
         if (!badLine->isEmpty()) {
             sql += QStringLiteral(" or S.E = ?");
@@ -759,7 +808,8 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         }
         sql += QStringLiteral(" order by S.E limit 1");
         QString edp, partnerKey, staffKey, headCd;
-        if (!selectRows(sql, values,
+        if (!selectRows(
+                sql, values,
                 [&](const QSqlQuery &q) {
                     edp = dbvalue::toText(q.value(0));
                     partnerKey = dbvalue::toText(q.value(1));
@@ -771,11 +821,13 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         if (!edp.isEmpty()) {
             Partner p;
             QString staff, rate;
-            if (!lookupSlipHead(sales, partnerKey, staffKey, p, staff, err) || !GetTaxRate(headCd, QString(), err, rate))
+            if (!lookupSlipHead(sales, partnerKey, staffKey, p, staff, err)
+                || !GetTaxRate(headCd, QString(), err, rate))
                 return false;
             QStringList lineCodes;
-            if (!selectRows(QStringLiteral("select distinct iRateCd from %1 where iDnpyEDPNo = ? order by iRateCd")
-                                .arg(sums),
+            if (!selectRows(
+                    QStringLiteral("select distinct iRateCd from %1 where iDnpyEDPNo = ? order by iRateCd")
+                        .arg(sums),
                     { edp }, [&](const QSqlQuery &q) { lineCodes << dbvalue::toText(q.value(0)); }, err))
                 return false;
             for (const QString &cd : lineCodes) {
@@ -787,17 +839,19 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         }
     }
 
-    const QString into = QStringLiteral("insert into %1 (%2) select ").arg(table, columnList(kDnpyColumns, 18));
+    const QString into
+        = QStringLiteral("insert into %1 (%2) select ").arg(table, columnList(kDnpyColumns, 18));
     // Line rows.
     {
         QVariantList values;
         const QString rate = rateCase(QStringLiteral("G.iRateCd"), rates, values);
-        values += sel.values;
         const QString sql = into
             + SlipSql::row(QStringLiteral("G.iMsKbn"), rate, QStringLiteral("G.iTaxKb"),
                 amountOfUnits(QStringLiteral("G.uNet")), QStringLiteral("0"), QStringLiteral("0"))
-            + QStringLiteral(" from %1 as G inner join ").arg(sums) + s.heads(sel.where)
-            + QStringLiteral(" on S.E = G.iDnpyEDPNo where G.iMsKbn not in (%1, %2)").arg(s.skipA).arg(s.skipB);
+            + QStringLiteral(" from %1 as G inner join ").arg(sums) + S
+            + QStringLiteral(" on S.E = G.iDnpyEDPNo where G.iMsKbn not in (%1, %2)")
+                  .arg(s.skipA)
+                  .arg(s.skipB);
         if (!run(sql, values, err))
             return false;
     }
@@ -805,35 +859,34 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     if (split == 0) {
         QVariantList values;
         const QString rate = rateCase(QStringLiteral("coalesce(RG.C, S.HC)"), rates, values);
-        values += sel.values;
-        const QString tax = QStringLiteral("(case when coalesce(SA.n, 0) <= 1 then S.T else RG.LC"
-                                           " + (case when RG.C = %1 then S.T - SA.LS else 0 end) end)")
+        const QString tax = QStringLiteral("(case when coalesce(S.n, 0) <= 1 then S.T else RG.LC"
+                                           " + (case when RG.C = %1 then S.T - S.LS else 0 end) end)")
                                 .arg(SlipSql::remainderCd());
         const QString sql = into
             + SlipSql::row(QString::number(s.taxRowKind), rate, QStringLiteral("0"), QStringLiteral("0"),
                 QStringLiteral("S.V"), wholeOfUnits(tax))
-            + QStringLiteral(" from ") + s.heads(sel.where)
+            + QStringLiteral(" from ") + S
             + QStringLiteral(" left outer join (select iDnpyEDPNo as E, iRateCd as C, sum(uTax) as LC from %1"
-                             " group by iDnpyEDPNo, iRateCd) as RG on RG.E = S.E left outer join ")
-                  .arg(sums)
-            + s.slipSums() + QStringLiteral(" on SA.E = S.E");
+                             " group by iDnpyEDPNo, iRateCd) as RG on RG.E = S.E")
+                  .arg(sums);
         return run(sql, values, err);
     }
     // Split by detail kind: the lines' tax per detail kind and class.
-    const QString byKind = QStringLiteral("(select iDnpyEDPNo as E, iMsKbn as K, iRateCd as C, sum(uTax) as LK from %1"
-                                          " group by iDnpyEDPNo, iMsKbn, iRateCd)")
-                               .arg(sums);
-    const QString restKind = QStringLiteral("(select iDnpyEDPNo as E, min(iMsKbn) as RK from %1 where iZeroTaxed > 0"
-                                            " group by iDnpyEDPNo)")
-                                 .arg(sums);
+    const QString byKind
+        = QStringLiteral("(select iDnpyEDPNo as E, iMsKbn as K, iRateCd as C, sum(uTax) as LK from %1"
+                         " group by iDnpyEDPNo, iMsKbn, iRateCd)")
+              .arg(sums);
+    const QString restKind
+        = QStringLiteral("(select iDnpyEDPNo as E, min(iMsKbn) as RK from %1 where iZeroTaxed > 0"
+                         " group by iDnpyEDPNo)")
+              .arg(sums);
     {
         QVariantList values;
         const QString rate = rateCase(QStringLiteral("KC.C"), rates, values);
-        values += sel.values;
         const QString sql = into
-            + SlipSql::row(s.kindOrSlipSign(QStringLiteral("KC.K")), rate, QStringLiteral("2"), QStringLiteral("0"),
-                QStringLiteral("0"), wholeOfUnits(QStringLiteral("KC.LK")))
-            + QStringLiteral(" from ") + byKind + QStringLiteral(" as KC inner join ") + s.heads(sel.where)
+            + SlipSql::row(s.kindOrSlipSign(QStringLiteral("KC.K")), rate, QStringLiteral("2"),
+                QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("KC.LK")))
+            + QStringLiteral(" from ") + byKind + QStringLiteral(" as KC inner join ") + S
             + QStringLiteral(" on S.E = KC.E where KC.LK <> 0");
         if (!run(sql, values, err))
             return false;
@@ -842,25 +895,24 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         // The rest of the slip's tax.
         QVariantList values;
         const QString rate = rateCase(SlipSql::remainderCd(), rates, values);
-        values += sel.values;
         const QString sql = into
-            + SlipSql::row(s.kindOrSlipSign(QStringLiteral("RK.RK")), rate, QStringLiteral("2"), QStringLiteral("0"),
-                QStringLiteral("0"), wholeOfUnits(QStringLiteral("(S.T - SA.LS)")))
-            + QStringLiteral(" from ") + s.heads(sel.where) + QStringLiteral(" inner join ") + restKind
-            + QStringLiteral(" as RK on RK.E = S.E inner join ") + s.slipSums() + QStringLiteral(" on SA.E = S.E");
+            + SlipSql::row(s.kindOrSlipSign(QStringLiteral("RK.RK")), rate, QStringLiteral("2"),
+                QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("(S.T - S.LS)")))
+            + QStringLiteral(" from ") + S + QStringLiteral(" inner join ") + restKind
+            + QStringLiteral(" as RK on RK.E = S.E");
         if (!run(sql, values, err))
             return false;
     }
     // Slips with neither: one row with the slip's total.
     QVariantList values;
     const QString rate = rateCase(QStringLiteral("S.HC"), rates, values);
-    values += sel.values;
     const QString sql = into
         + SlipSql::row(QStringLiteral("(case when S.V = 1 then 2 else 1 end)"), rate, QStringLiteral("2"),
             QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("S.T")))
-        + QStringLiteral(" from ") + s.heads(sel.where)
-        + QStringLiteral(" left outer join (select E from %1 as KC where KC.LK <> 0 group by E) as NZ on NZ.E = S.E"
-                         " left outer join %2 as RK on RK.E = S.E where NZ.E is null and RK.E is null")
+        + QStringLiteral(" from ") + S
+        + QStringLiteral(
+            " left outer join (select E from %1 as KC where KC.LK <> 0 group by E) as NZ on NZ.E = S.E"
+            " left outer join %2 as RK on RK.E = S.E where NZ.E is null and RK.E is null")
               .arg(byKind, restKind);
     return run(sql, values, err);
 }
@@ -873,16 +925,16 @@ bool TL030Proc::fillSlips(const QString &table, const L030_R1DATA &jkn, bool sal
     QSqlQuery q(m_db);
     if (!openSelection(q, jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", sales ? 1 : 3, f.select, f.order, err))
         return false;
-    const SlipTaxFill::Config cfg
-        = sales ? SlipTaxFill::Config{ true, 8, 8, 9, 7, 5, 6 } : SlipTaxFill::Config{ false, 6, 6, 7, 5, 0, 0 };
-    SlipTaxFill fill{ *this, table, cfg, {}, {} };
+    const SlipTaxFill::Config cfg = sales ? SlipTaxFill::Config { true, 8, 8, 9, 7, 5, 6 }
+                                          : SlipTaxFill::Config { false, 6, 6, 7, 5, 0, 0 };
+    SlipTaxFill fill { *this, table, cfg, {}, {} };
     while (q.next()) {
         const QString edp = rowText(q, 0);
         if (edp != fill.h.edp) {
             if (!fill.h.edp.isEmpty() && !fill.flush(err))
                 return false;
-            fill.h = { edp, rowText(q, 1), rowText(q, 2), rowText(q, 4), rowText(q, 5), rowText(q, 6), rowText(q, 7),
-                rowText(q, 9), rowText(q, 12), rowText(q, 13), rowText(q, 17), q.value(14) };
+            fill.h = { edp, rowText(q, 1), rowText(q, 2), rowText(q, 4), rowText(q, 5), rowText(q, 6),
+                rowText(q, 7), rowText(q, 9), rowText(q, 12), rowText(q, 13), rowText(q, 17), q.value(14) };
         }
         fill.lines.append({ rowText(q, 3), rowText(q, 8), rowText(q, 15), fromUnits(q.value(11)),
             fromUnits(q.value(10)), fromUnits(q.value(16)) });
@@ -955,9 +1007,10 @@ bool TL030Proc::fillMoneySlips(const QString &table, const L030_R1DATA &jkn, boo
 {
     const QString P = deposit ? QStringLiteral("Nykn") : QStringLiteral("Shhar");
     const QString select
-        = QStringLiteral("select H.i%1EDPNo, H.i%1DnpyDay, M.i%1MsKb, H.%2, H.iJshTntshEDPNo, M.mKngk, H.iLstUpdU,"
-                         " H.dLstUpdDay, %3 from %1Dnpy as H left outer join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo"
-                         " left outer join KkoSwkSksRrk as R5 on H.i%1EDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = %4")
+        = QStringLiteral(
+            "select H.i%1EDPNo, H.i%1DnpyDay, M.i%1MsKb, H.%2, H.iJshTntshEDPNo, M.mKngk, H.iLstUpdU,"
+            " H.dLstUpdDay, %3 from %1Dnpy as H left outer join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo"
+            " left outer join KkoSwkSksRrk as R5 on H.i%1EDPNo = R5.iDnpyEDPNo and R5.iDnpyShbts = %4")
               .arg(P, deposit ? QStringLiteral("iTkskEDPNo") : QStringLiteral("iShirskEDPNo"),
                   deposit ? QStringLiteral("0, 0") : QStringLiteral("H.mBankFrkmTsry, H.iFrkmTsryFtn"),
                   deposit ? QStringLiteral("2") : QStringLiteral("4"));
@@ -972,8 +1025,9 @@ bool TL030Proc::fillMoneySlips(const QString &table, const L030_R1DATA &jkn, boo
     while (q.next()) {
         const QString edp = rowText(q, 0);
         auto row = [&](const QVariant &kind, const QString &amount) {
-            const QVariantList v = { edp, rowText(q, 1), swk, kind, p.code, p.name, orZero(p.kb1), orZero(p.kb2),
-                orZero(p.kb3), staff, 0, 0, amount, 0, orZero(rowText(q, 6)), q.value(7), 0, 0 };
+            const QVariantList v
+                = { edp, rowText(q, 1), swk, kind, p.code, p.name, orZero(p.kb1), orZero(p.kb2),
+                      orZero(p.kb3), staff, 0, 0, amount, 0, orZero(rowText(q, 6)), q.value(7), 0, 0 };
             return insertDnpyRow(table, v, err);
         };
         if (edp != prev) {
@@ -1011,7 +1065,8 @@ bool TL030Proc::ChkTaxRate(int taxRateKbCd, const QString &table, QString &err)
     QString rate;
     if (!GetTaxRate(QString::number(taxRateKbCd), QString(), err, rate))
         return true; // a check that cannot be made stops the run
-    const auto n = scalarText(QStringLiteral("select count(*) from %1 where iTaxRate > ?").arg(table), { rate });
+    const auto n
+        = scalarText(QStringLiteral("select count(*) from %1 where iTaxRate > ?").arg(table), { rate });
     if (!n) {
         err = QStringLiteral("[SQLEXCEPT]");
         return true;
@@ -1041,8 +1096,9 @@ QString sideAccount(bool debit, bool sub)
     const QString other = debit ? QStringLiteral("CR") : QStringLiteral("DR");
     const QString pattern = QStringLiteral("(case when T.iSwkGyktnKbn = 1 then P.i%1%3 else P.i%2%3 end)")
                                 .arg(other, own, sub ? QStringLiteral("HjyKmkCd") : QStringLiteral("KmkCd"));
-    const QString patternKmk = QStringLiteral("(case when T.iSwkGyktnKbn = 1 then P.i%1KmkCd else P.i%2KmkCd end)")
-                                   .arg(other, own);
+    const QString patternKmk
+        = QStringLiteral("(case when T.iSwkGyktnKbn = 1 then P.i%1KmkCd else P.i%2KmkCd end)")
+              .arg(other, own);
     return QStringLiteral("(case when coalesce(%1, 0) <> 0 then coalesce(%2, 0)"
                           " when T.iSwkSybt = %3 then coalesce(A.%4, 0) else coalesce(K.%4, 0) end)")
         .arg(patternKmk, pattern, debit ? QStringLiteral("3") : QStringLiteral("6"), col);
@@ -1066,8 +1122,10 @@ QString journalSource(const QString &T, const L030_R1DATA &jkn)
     QStringList cols;
     for (const auto &c : kDnpyColumns)
         cols << QStringLiteral("T.") + QLatin1String(c[0]);
-    cols << QStringLiteral("coalesce(P.iBmnSht, 0) as iBmnSht") << sideAccount(true, false) + QStringLiteral(" as dK")
-         << sideAccount(true, true) + QStringLiteral(" as dH") << sideAccount(false, false) + QStringLiteral(" as cK")
+    cols << QStringLiteral("coalesce(P.iBmnSht, 0) as iBmnSht")
+         << sideAccount(true, false) + QStringLiteral(" as dK")
+         << sideAccount(true, true) + QStringLiteral(" as dH")
+         << sideAccount(false, false) + QStringLiteral(" as cK")
          << sideAccount(false, true) + QStringLiteral(" as cH")
          << QStringLiteral("(case when T.iSwkSybt <= 3 then %1 else %2 end) as cBmnSrc")
                 .arg(departmentSource(jkn.iUrgNyknBmnSht), departmentSource(jkn.iShirShhriBmnSht));
@@ -1080,7 +1138,8 @@ QString journalSource(const QString &T, const L030_R1DATA &jkn)
                          " and A.iUrgShirKbn = T.iMsKbn + (case when T.iSwkSybt <= 3 then 10 else 30 end)");
     for (int kb = 1; kb <= 3; ++kb) {
         if (jkn.iUrgNyknBmnSht == kb + 1 || jkn.iShirShhriBmnSht == kb + 1)
-            sql += QStringLiteral(" left outer join MstKbn as M%1 on M%1.iMstKbnEDPNo = T.iTrhkSkKb%1").arg(kb);
+            sql += QStringLiteral(" left outer join MstKbn as M%1 on M%1.iMstKbnEDPNo = T.iTrhkSkKb%1")
+                       .arg(kb);
     }
     return sql;
 }
@@ -1145,7 +1204,8 @@ bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, QString &swkTable, int
 {
     if (!m_tmpMgr)
         m_tmpMgr = std::make_unique<TTmpMgr>(m_db);
-    if (!m_tmpMgr->GetTmpTblNm(swkTable, err) || !m_tmpMgr->CreateTmpTbl(swkTable, GetTmpColumns(1), err))
+    if (!m_tmpMgr->GetTmpTblNm(swkTable, err) || !m_tmpMgr->CreateTmpTbl(swkTable, GetTmpColumns(1), err)
+        || !analyzeWorkTable(dnpyTable, err))
         return false;
     const auto n = scalarText(QStringLiteral("select count(*) from %1").arg(dnpyTable), {});
     count = n ? n->toInt() : 0;
@@ -1163,19 +1223,20 @@ void TL030Proc::CloseSwkSrc()
     m_swkSource.clear();
 }
 
-bool TL030Proc::MakeSwkTmpData(const L030_R1DATA &jkn, const QString &swkTable, ErrDetails &details, QString &err)
+bool TL030Proc::MakeSwkTmpData(
+    const L030_R1DATA &jkn, const QString &swkTable, ErrDetails &details, QString &err)
 {
     return makeSwkRows(jkn, swkTable, 0, details, err);
 }
 
-bool TL030Proc::MakeSwkTmpData2(const L030_R1DATA &jkn, const QString &swkTable, qint16 taxMethod,
-    ErrDetails &details, QString &err)
+bool TL030Proc::MakeSwkTmpData2(
+    const L030_R1DATA &jkn, const QString &swkTable, qint16 taxMethod, ErrDetails &details, QString &err)
 {
     return makeSwkRows(jkn, swkTable, taxMethod, details, err);
 }
 
-bool TL030Proc::makeSwkRows(const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details,
-    QString &err)
+bool TL030Proc::makeSwkRows(
+    const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details, QString &err)
 {
     if (m_swkSource.isEmpty()) {
         err = QStringLiteral("[INTERNAL]");
@@ -1217,7 +1278,8 @@ bool TL030Proc::makeSwkRows(const L030_R1DATA &jkn, const QString &swkTable, int
         const bool sales = kind <= 3, debit = isZero(s[5]);
         const bool perKind = debit ? kind == 3 : kind == 6;
         details = { edp, kindText,
-            perKind ? (debit ? QStringLiteral("入金タブで得意先・明細区分別に科目") : QStringLiteral("支払タブで仕入先・明細区分別に科目"))
+            perKind ? (debit ? QStringLiteral("入金タブで得意先・明細区分別に科目")
+                             : QStringLiteral("支払タブで仕入先・明細区分別に科目"))
                     : (sales ? QStringLiteral("売掛金科目") : QStringLiteral("買掛金科目")),
             sales ? QStringLiteral("得意先") : QStringLiteral("仕入先"), name };
         err = QStringLiteral("L030N_KAMOKU_UNMATCH");
@@ -1236,16 +1298,18 @@ bool TL030Proc::makeSwkRows(const L030_R1DATA &jkn, const QString &swkTable, int
     const QString bmn = fmt >= 3 && !keeps10000
         ? QStringLiteral("(case when coalesce(B.iBmnCd, 0) = 10000 then 0 else coalesce(B.iBmnCd, 0) end)")
         : QStringLiteral("coalesce(B.iBmnCd, 0)");
-    const QString dept = QStringLiteral("(case when S.iBmnSht not in (1, 2, 3) then 0 when trim(S.cBmnSrc) = ''"
-                                        " then %1 else %2 end)")
-                             .arg(keeps10000 ? 10000 : 0)
-                             .arg(bmn);
+    const QString dept
+        = QStringLiteral("(case when S.iBmnSht not in (1, 2, 3) then 0 when trim(S.cBmnSrc) = ''"
+                         " then %1 else %2 end)")
+              .arg(keeps10000 ? 10000 : 0)
+              .arg(bmn);
     auto sideDept = [&](const char *own) {
         return QStringLiteral("(case when (S.iSwkGyktnKbn <> 1 and S.iBmnSht in (%1, 3))"
                               " or (S.iSwkGyktnKbn = 1 and S.iBmnSht in (%2, 3)) then %3 else 0 end)")
             .arg(QLatin1String(own), QLatin1String(*own == '1' ? "2" : "1"), dept);
     };
-    const QString drTax = taxCode(QStringLiteral("DK.iKrktTaxCd")), crTax = taxCode(QStringLiteral("CK.iKshktTaxCd"));
+    const QString drTax = taxCode(QStringLiteral("DK.iKrktTaxCd")),
+                  crTax = taxCode(QStringLiteral("CK.iKshktTaxCd"));
     const QString value = QStringLiteral("(case when S.mZei <> 0 then S.mZei else S.mKngk end)");
     const QString signedValue = QStringLiteral(
         "(case when S.iSwkGyktnKbn = 1 or (S.iSwkSybt in (1, 2, 4, 5) and S.iMsKbn between 2 and 4)"
@@ -1257,21 +1321,23 @@ bool TL030Proc::makeSwkRows(const L030_R1DATA &jkn, const QString &swkTable, int
         values << jkn.iSykKknSry;
     }
     const QStringList cols = { QStringLiteral("S.iDnpyEDPNo"), QStringLiteral("S.cTrhkSkCd"), day,
-        QStringLiteral("S.iSwkSybt"), QStringLiteral("S.iMsKbn"), QStringLiteral("S.dK"), QStringLiteral("S.dH"),
-        sideDept("1"), drTax, taxClass(drTax, jkn, taxMethod), QStringLiteral("S.iTaxRate"), QStringLiteral("S.cK"),
-        QStringLiteral("S.cH"), sideDept("2"), crTax, taxClass(crTax, jkn, taxMethod), QStringLiteral("S.iTaxRate"),
+        QStringLiteral("S.iSwkSybt"), QStringLiteral("S.iMsKbn"), QStringLiteral("S.dK"),
+        QStringLiteral("S.dH"), sideDept("1"), drTax, taxClass(drTax, jkn, taxMethod),
+        QStringLiteral("S.iTaxRate"), QStringLiteral("S.cK"), QStringLiteral("S.cH"), sideDept("2"), crTax,
+        taxClass(crTax, jkn, taxMethod), QStringLiteral("S.iTaxRate"),
         QStringLiteral("(case when S.mZei <> 0 then 0 else %1 end)").arg(signedValue), remarkCase(values),
         QStringLiteral("S.cTrhkSkNm"), QStringLiteral("S.iLstUpdU"), QStringLiteral("S.dLstUpdDay"),
         QStringLiteral("(case when S.mZei <> 0 then %1 else 0 end)").arg(signedValue) };
-    const QString sql = QStringLiteral("insert into %1 (%2) select %3 from (").arg(swkTable,
-                            columnList(kSwkColumns, 23), cols.join(QLatin1String(", ")))
+    const QString sql = QStringLiteral("insert into %1 (%2) select %3 from (")
+                            .arg(swkTable, columnList(kSwkColumns, 23), cols.join(QLatin1String(", ")))
         + journalSource(m_swkSource, jkn)
-        + QStringLiteral(") as S left outer join KKmk as DK on DK.iKmkCd = S.dK and DK.iHjKmkCd = S.dH"
-                         " left outer join KKmk as CK on CK.iKmkCd = S.cK and CK.iHjKmkCd = S.cH"
-                         " left outer join BmnTaio as B on B.iJknCd = 1"
-                         " and B.iUrgShirKbn = (case when S.iSwkSybt <= 3 then 1 else 2 end) and B.cCd = S.cBmnSrc"
-                         " where S.dK <> 0 and S.cK <> 0");
-    if (!run(sql, values, err))
+        + QStringLiteral(
+            ") as S left outer join KKmk as DK on DK.iKmkCd = S.dK and DK.iHjKmkCd = S.dH"
+            " left outer join KKmk as CK on CK.iKmkCd = S.cK and CK.iHjKmkCd = S.cH"
+            " left outer join BmnTaio as B on B.iJknCd = 1"
+            " and B.iUrgShirKbn = (case when S.iSwkSybt <= 3 then 1 else 2 end) and B.cCd = S.cBmnSrc"
+            " where S.dK <> 0 and S.cK <> 0");
+    if (!run(sql, values, err) || !analyzeWorkTable(swkTable, err))
         return false;
     m_swkSource.clear();
     err = kReadEofCode;
@@ -1287,11 +1353,20 @@ bool TL030Proc::OpenSwkSum(const QString &swkTable, int mode, QString &err)
         "iDRKmkCd,iDRHjyKmkCd,iDRBmnCd,iDRTaxCd,iDRTaxSyr,iCRKmkCd,iCRHjyKmkCd,iCRBmnCd,iCRTaxCd,iCRTaxSyr");
     QString group;
     switch (mode) {
-    case 1: group = QStringLiteral("iDnpyEDPNo,iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L; break;
-    case 2: group = QStringLiteral("cTrhkSkCd,iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L; break;
-    case 3: group = QStringLiteral("iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L; break;
-    case 99: group = QStringLiteral("iSwkSybt, iDnpyEDPNo"); break;
-    default: break;
+    case 1:
+        group = QStringLiteral("iDnpyEDPNo,iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L;
+        break;
+    case 2:
+        group = QStringLiteral("cTrhkSkCd,iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L;
+        break;
+    case 3:
+        group = QStringLiteral("iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L;
+        break;
+    case 99:
+        group = QStringLiteral("iSwkSybt, iDnpyEDPNo");
+        break;
+    default:
+        break;
     }
     // A column of the group is the same on all its rows: it is read as it is.
     QStringList keys = group.split(QLatin1Char(','));
@@ -1303,7 +1378,8 @@ bool TL030Proc::OpenSwkSum(const QString &swkTable, int mode, QString &err)
         cols << (keys.contains(name) ? name : QStringLiteral("min(%1)").arg(name));
     }
     cols << QStringLiteral("sum(mKngk)") << QStringLiteral("sum(mZei)");
-    QString sql = QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + swkTable;
+    QString sql
+        = QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + swkTable;
     if (!group.isEmpty())
         sql += QStringLiteral(" group by ") + group + QStringLiteral(" order by ") + group;
     else
@@ -1364,20 +1440,17 @@ bool TL030Proc::WriteKkoSwkSksRrk(const QString &swkTable, QString &err)
     m_cursor.reset();
     m_insert.reset();
     m_insertTable.clear();
-    static const QString kKind = QStringLiteral(
-        "(case when %1.iSwkSybt in (1, 2) then 1 when %1.iSwkSybt = 3 then 2 when %1.iSwkSybt in (4, 5) then 3"
-        " when %1.iSwkSybt = 6 then 4 else 0 end)");
+    static const QString kKind = QStringLiteral("(case when %1.iSwkSybt in (1, 2) then 1 when %1.iSwkSybt = "
+                                                "3 then 2 when %1.iSwkSybt in (4, 5) then 3"
+                                                " when %1.iSwkSybt = 6 then 4 else 0 end)");
     const QString kind = kKind.arg(swkTable);
-    // One row per slip: the slip's last updater and time when it was selected.
-    // Rows of slips exported again go first (one pass over the work table).
-    if (!run(QStringLiteral("delete from KkoSwkSksRrk where (iDnpyShbts, iDnpyEDPNo) in"
-                            " (select %2, iDnpyEDPNo from %1)")
-                 .arg(swkTable, kind),
-            {}, err))
-        return false;
+    // One row per slip: the slip's last updater and time when it was selected;
+    // a slip exported again keeps its row with these values. (The select's
+    // "where" keeps SQLite from reading "on conflict" as a join's "on".)
     return run(QStringLiteral("insert into KkoSwkSksRrk (iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay)"
-                              " select %2, iDnpyEDPNo, min(iLstUpdU), min(dLstUpdDay) from %1"
-                              " group by %2, iDnpyEDPNo")
+                              " select %2, iDnpyEDPNo, min(iLstUpdU), min(dLstUpdDay) from %1 where 1 = 1"
+                              " group by %2, iDnpyEDPNo on conflict (iDnpyShbts, iDnpyEDPNo) do update"
+                              " set iLstUpdU = excluded.iLstUpdU, dLstUpdDay = excluded.dLstUpdDay")
                    .arg(swkTable, kind),
         {}, err);
 }

@@ -1,6 +1,7 @@
 #include "tools/L030/L030proc.h"
 
 #include "base/CDecimal.h"
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
@@ -26,9 +27,9 @@ QString nowStored()
 }
 
 // SQL text of the columns a record writes, in order.
-constexpr const char *kSwkSttInsert =
-    "insert into SwkStt (iJknCd, iSwkSybt, iMsKbn, iDRKmkCd, iDRHjyKmkCd, iCRKmkCd, iCRHjyKmkCd, iBmnSht)"
-    " values (1, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char *kSwkSttInsert
+    = "insert into SwkStt (iJknCd, iSwkSybt, iMsKbn, iDRKmkCd, iDRHjyKmkCd, iCRKmkCd, iCRHjyKmkCd, iBmnSht)"
+      " values (1, ?, ?, ?, ?, ?, ?, ?)";
 
 } // namespace
 
@@ -138,6 +139,21 @@ bool TL030Proc::run(const QString &sql, const QVariantList &values, QString &err
     return exec(q, err);
 }
 
+bool TL030Proc::runUnprepared(const QString &sql, QString &err)
+{
+    QSqlQuery q(m_db);
+    if (q.exec(sql))
+        return true;
+    err = dberror::sqlExcept(q);
+    return false;
+}
+
+bool TL030Proc::analyzeWorkTable(const QString &table, QString &err)
+{
+    return DbBackend::of(m_db).workTablesShared()
+        || runUnprepared(QStringLiteral("analyze %1").arg(table), err);
+}
+
 bool TL030Proc::selectRows(const QString &sql, const QVariantList &values,
     const std::function<void(const QSqlQuery &)> &onRow, QString &err)
 {
@@ -202,8 +218,8 @@ namespace
 
 bool settingsNames(QString &folder, QString &file)
 {
-    return TNameMgr::Instance()->GetName(35, folder) && TNameMgr::Instance()->GetName(8, file) && !folder.isEmpty()
-        && !file.isEmpty();
+    return TNameMgr::Instance()->GetName(35, folder) && TNameMgr::Instance()->GetName(8, file)
+        && !folder.isEmpty() && !file.isEmpty();
 }
 
 QString settingsPath()
@@ -241,8 +257,9 @@ QStringList TL030Proc::EarlierSettingsPaths(const QString &folder, const QString
     while (!stem.isEmpty() && digit(stem.back()))
         stem.chop(1);
     for (int g = current - 1; g >= 0; --g) {
-        paths << (g > 0 ? QStringLiteral("%1%2/%3%4").arg(stem).arg(g).arg(base).arg(g, 2, 10, QLatin1Char('0'))
-                        : QStringLiteral("%1/%2").arg(stem, base));
+        paths << (g > 0
+                ? QStringLiteral("%1%2/%3%4").arg(stem).arg(g).arg(base).arg(g, 2, 10, QLatin1Char('0'))
+                : QStringLiteral("%1/%2").arg(stem, base));
     }
     return paths;
 }
@@ -354,8 +371,8 @@ QVariantList conditionValues(const L030_R1DATA &r, qint16 user)
 constexpr const char *kConditionColumns[] = { "cJknNm", "iSytrykKsk", "iDnpyNoFbnHh", "iKsDnpyNo",
     "iSykKknKs", "iSykKknSry", "iMsytrk", "iKkUrDnpy", "iKUrDnpy", "iNyknDnpy", "iKkShirDnpy",
     "iGnknShirDnpy", "iShhriDnpy", "iSykHh", "iFusn1", "iFusn2", "iUrgNyknBmnSht", "iShirShhriBmnSht",
-    "iTkskbtKmkSht", "iShirskbtKmkSht", "iUrgNyknTaxSht", "iShirShhriTaxSht", "iItkHnbDnpySht",
-    "iLstUpdU", "iKkoSwkSksJkn2", "iKkoSwkSksJkn3", "iKkoSwkSksJkn4", "iKkoSwkSksJkn5" };
+    "iTkskbtKmkSht", "iShirskbtKmkSht", "iUrgNyknTaxSht", "iShirShhriTaxSht", "iItkHnbDnpySht", "iLstUpdU",
+    "iKkoSwkSksJkn2", "iKkoSwkSksJkn3", "iKkoSwkSksJkn4", "iKkoSwkSksJkn5" };
 
 } // namespace
 
@@ -368,8 +385,9 @@ bool TL030Proc::InsertKkoSwkSksJkn(const L030_R1DATA &rec, QString &err)
     }
     QVariantList values = conditionValues(rec, m_userCd);
     values << rec.iSwkSksKns << nowStored();
-    return run(QStringLiteral("insert into KkoSwkSksJkn (iJknCd, %1, iSwkSksKns, dLstUpdDay) values (1, %2, ?, ?)")
-                   .arg(cols.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+    return run(
+        QStringLiteral("insert into KkoSwkSksJkn (iJknCd, %1, iSwkSksKns, dLstUpdDay) values (1, %2, ?, ?)")
+            .arg(cols.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
         values, err);
 }
 
@@ -388,7 +406,8 @@ bool TL030Proc::UpdateKkoSwkSksJkn(const L030_R1DATA &rec, int runFlag, QString 
         sets << QStringLiteral("iSwkSksKns = ?") << QStringLiteral("dLstUpdDay = ?");
         values << rec.iSwkSksKns << nowStored();
     }
-    return run(QStringLiteral("update KkoSwkSksJkn set %1 where iJknCd = 1").arg(sets.join(QLatin1String(", "))),
+    return run(
+        QStringLiteral("update KkoSwkSksJkn set %1 where iJknCd = 1").arg(sets.join(QLatin1String(", "))),
         values, err);
 }
 
@@ -412,8 +431,9 @@ bool TL030Proc::GetSwkSttCount(int &count)
 
 bool TL030Proc::ReadSwkStt(int swkSybt, QList<L030_R2DATA> &list, QString &err)
 {
-    return selectRows(QStringLiteral("select iSwkSybt, iMsKbn, iDRKmkCd, iDRHjyKmkCd, iCRKmkCd, iCRHjyKmkCd, iBmnSht"
-                                     " from SwkStt where iSwkSybt = ? and iJknCd = 1 order by iMsKbn"),
+    return selectRows(
+        QStringLiteral("select iSwkSybt, iMsKbn, iDRKmkCd, iDRHjyKmkCd, iCRKmkCd, iCRHjyKmkCd, iBmnSht"
+                       " from SwkStt where iSwkSybt = ? and iJknCd = 1 order by iMsKbn"),
         { swkSybt },
         [&](const QSqlQuery &q) {
             L030_R2DATA r;
@@ -485,7 +505,7 @@ bool TL030Proc::RefreshSwkStt(QString &err)
     if (!ReadKkoSwkSksJkn(jkn))
         return true; // nothing stored yet: the patterns stay as they are
     // The layout-A formats take the department setting from the accounts.
-    const bool bmnByAccount = QList<int>{ 0, 1, 2, 5, 7, 9, 11 }.contains(jkn.iSytrykKsk);
+    const bool bmnByAccount = QList<int> { 0, 1, 2, 5, 7, 9, 11 }.contains(jkn.iSytrykKsk);
     for (int kind = 1; kind <= 6; ++kind) {
         QList<L030_R2DATA> list;
         if (!ReadSwkStt(kind, list, err))
@@ -535,9 +555,13 @@ bool TL030Proc::RefreshSwkStt(QString &err)
 
 bool TL030Proc::ReadBmnTaio(int side, QList<L030_R3DATA> &list, QString &err)
 {
-    return selectRows(QStringLiteral("select iUrgShirKbn, cCd, iBmnCd from BmnTaio where iJknCd = 1 and iUrgShirKbn = ?"
-                                     " order by cCd"),
-        { side }, [&](const QSqlQuery &q) { list.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() }); },
+    return selectRows(
+        QStringLiteral("select iUrgShirKbn, cCd, iBmnCd from BmnTaio where iJknCd = 1 and iUrgShirKbn = ?"
+                       " order by cCd"),
+        { side },
+        [&](const QSqlQuery &q) {
+            list.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() });
+        },
         err);
 }
 
@@ -559,14 +583,15 @@ bool TL030Proc::refreshBmnSide(int side, const QStringList &codes, int companyKi
     QSet<QString> have;
     for (const L030_R3DATA &r : rows) {
         if (!wanted.contains(r.cCd)) {
-            if (!run(QStringLiteral("delete from BmnTaio where iUrgShirKbn = ? and cCd = ?"), { side, r.cCd }, err))
+            if (!run(QStringLiteral("delete from BmnTaio where iUrgShirKbn = ? and cCd = ?"), { side, r.cCd },
+                    err))
                 return false;
             continue;
         }
         have.insert(r.cCd);
         // A department the accounting product no longer has falls back to the default.
-        const auto found = scalarText(QStringLiteral("select count(*) from KBmn where cBmnCd = ?"),
-            { QString::number(r.iBmnCd) });
+        const auto found = scalarText(
+            QStringLiteral("select count(*) from KBmn where cBmnCd = ?"), { QString::number(r.iBmnCd) });
         if (!found || *found == QLatin1String("0")) {
             if (!UpdateBmnTaio({ side, r.cCd, DefaultBmnCd(companyKind) }, err))
                 return false;
@@ -588,7 +613,8 @@ bool TL030Proc::RefreshBmnTaioTntsh(int side, int companyKind, QString &err)
 {
     err.clear();
     QStringList codes;
-    return selectRows(QStringLiteral("select cJshTntshCd from Tntsh order by cJshTntshCd"), {},
+    return selectRows(
+               QStringLiteral("select cJshTntshCd from Tntsh order by cJshTntshCd"), {},
                [&](const QSqlQuery &q) { codes << q.value(0).toString(); }, err)
         && refreshBmnSide(side, codes, companyKind, err);
 }
@@ -597,17 +623,37 @@ bool TL030Proc::RefreshBmnTaioMstKbn(int kind, int companyKind, QString &err)
 {
     int side = 0, item = 0;
     switch (kind) {
-    case 11: side = 1; item = 1056; break;
-    case 12: side = 1; item = 1057; break;
-    case 13: side = 1; item = 1058; break;
-    case 21: side = 2; item = 1068; break;
-    case 22: side = 2; item = 1069; break;
-    case 23: side = 2; item = 1070; break;
-    default: return false;
+    case 11:
+        side = 1;
+        item = 1056;
+        break;
+    case 12:
+        side = 1;
+        item = 1057;
+        break;
+    case 13:
+        side = 1;
+        item = 1058;
+        break;
+    case 21:
+        side = 2;
+        item = 1068;
+        break;
+    case 22:
+        side = 2;
+        item = 1069;
+        break;
+    case 23:
+        side = 2;
+        item = 1070;
+        break;
+    default:
+        return false;
     }
     err.clear();
     QStringList codes;
-    return selectRows(QStringLiteral("select cMstKbnCd from MstKbn where iKmkCd = ? order by cMstKbnCd"), { item },
+    return selectRows(
+               QStringLiteral("select cMstKbnCd from MstKbn where iKmkCd = ? order by cMstKbnCd"), { item },
                [&](const QSqlQuery &q) { codes << q.value(0).toString(); }, err)
         && refreshBmnSide(side, codes, companyKind, err);
 }
@@ -625,11 +671,13 @@ bool TL030Proc::RefreshBmnTaio(int companyKind, QString &err)
 
 bool TL030Proc::ReadKmkTaio(int kind, QList<L030_R4DATA> &list, QString &err)
 {
-    return selectRows(QStringLiteral("select iUrgShirKbn, cCd, iKmkCd, iHjyKmkCd from KmkTaio"
-                                     " where iJknCd = 1 and iUrgShirKbn = ? order by cCd"),
+    return selectRows(
+        QStringLiteral("select iUrgShirKbn, cCd, iKmkCd, iHjyKmkCd from KmkTaio"
+                       " where iJknCd = 1 and iUrgShirKbn = ? order by cCd"),
         { kind },
         [&](const QSqlQuery &q) {
-            list.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt() });
+            list.append(
+                { q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt() });
         },
         err);
 }
@@ -637,9 +685,10 @@ bool TL030Proc::ReadKmkTaio(int kind, QList<L030_R4DATA> &list, QString &err)
 bool TL030Proc::UpdateKmkTaio(const L030_R4DATA &r, QString &err)
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("update KmkTaio set iKmkCd = ?, iHjyKmkCd = ? where iJknCd = 1 and iUrgShirKbn = ?"
-                             " and cCd = ?"));
-    for (const QVariant &v : QVariantList{ r.iKmkCd, r.iHjyKmkCd, r.iUrgShirKbn, r.cCd })
+    q.prepare(
+        QStringLiteral("update KmkTaio set iKmkCd = ?, iHjyKmkCd = ? where iJknCd = 1 and iUrgShirKbn = ?"
+                       " and cCd = ?"));
+    for (const QVariant &v : QVariantList { r.iKmkCd, r.iHjyKmkCd, r.iUrgShirKbn, r.cCd })
         q.addBindValue(v);
     if (!exec(q, err))
         return false;
@@ -682,8 +731,9 @@ bool TL030Proc::RefreshKmkTaio(int kind, QString &err)
 bool TL030Proc::ReadPartnerNames(int kind, QHash<QString, QString> &names, QString &err)
 {
     const bool customer = kind == 1 || (kind >= 11 && kind <= 19);
-    return selectRows(customer ? QStringLiteral("select cTkskCd, cTkskNm from Tksk")
-                               : QStringLiteral("select cShirskCd, cShirskNm from Shirsk"),
+    return selectRows(
+        customer ? QStringLiteral("select cTkskCd, cTkskNm from Tksk")
+                 : QStringLiteral("select cShirskCd, cShirskNm from Shirsk"),
         {}, [&](const QSqlQuery &q) { names.insert(q.value(0).toString(), q.value(1).toString()); }, err);
 }
 
@@ -697,7 +747,8 @@ bool TL030Proc::UpdateKkoSwkSksRrk(const L030_R5DATA &r, QString &err)
         return false;
     return run(QStringLiteral("insert into KkoSwkSksRrk (iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay)"
                               " values (?, ?, ?, ?)"),
-        { r.iDnpyShbts, r.iDnpyEDPNo, r.iLstUpdU, r.dLstUpdDay.isEmpty() ? QVariant() : QVariant(r.dLstUpdDay) },
+        { r.iDnpyShbts, r.iDnpyEDPNo, r.iLstUpdU,
+            r.dLstUpdDay.isEmpty() ? QVariant() : QVariant(r.dLstUpdDay) },
         err);
 }
 
@@ -730,7 +781,8 @@ bool TL030Proc::RefreshKkoSwkSksRrk(int kind, QString &err)
 
 int TL030Proc::CountKkoSwkSksRrk(int kind)
 {
-    const auto n = scalarText(QStringLiteral("select count(*) from KkoSwkSksRrk where iDnpyShbts = ?"), { kind });
+    const auto n
+        = scalarText(QStringLiteral("select count(*) from KkoSwkSksRrk where iDnpyShbts = ?"), { kind });
     return n ? n->toInt() : -1;
 }
 
@@ -751,10 +803,11 @@ bool TL030Proc::lookupPartner(bool customer, const QString &key, Partner &p, QSt
         return true;
     }
     bool found = false;
-    if (!selectRows(customer ? QStringLiteral("select cTkskCd, cTkskNm, iTkskKb1, iTkskKb2, iTkskKb3, iTaxKsnTmng"
-                                              " from Tksk where iTkskEDPNo = ?")
-                             : QStringLiteral("select cShirskCd, cShirskNm, iShirskKb1, iShirskKb2, iShirskKb3,"
-                                              " iTaxKsnTmng from Shirsk where iShirskEDPNo = ?"),
+    if (!selectRows(
+            customer ? QStringLiteral("select cTkskCd, cTkskNm, iTkskKb1, iTkskKb2, iTkskKb3, iTaxKsnTmng"
+                                      " from Tksk where iTkskEDPNo = ?")
+                     : QStringLiteral("select cShirskCd, cShirskNm, iShirskKb1, iShirskKb2, iShirskKb3,"
+                                      " iTaxKsnTmng from Shirsk where iShirskEDPNo = ?"),
             { k.toLongLong() },
             [&](const QSqlQuery &q) {
                 found = true;
@@ -784,7 +837,8 @@ bool TL030Proc::lookupStaff(const QString &key, QString &code, QString &err)
         return true;
     }
     bool found = false;
-    if (!selectRows(QStringLiteral("select cJshTntshCd from Tntsh where iJshTntshEDPNo = ?"), { k.toLongLong() },
+    if (!selectRows(
+            QStringLiteral("select cJshTntshCd from Tntsh where iJshTntshEDPNo = ?"), { k.toLongLong() },
             [&](const QSqlQuery &q) {
                 found = true;
                 code = q.value(0).toString();
@@ -852,9 +906,9 @@ QString TL030Proc::GetMstKbnCd(const QString &key)
     const auto it = m_mstKbn.constFind(key);
     if (it != m_mstKbn.constEnd())
         return *it;
-    const QString code
-        = scalarText(QStringLiteral("select cMstKbnCd from MstKbn where iMstKbnEDPNo = ?"), { key.toLongLong() })
-              .value_or(QString());
+    const QString code = scalarText(
+        QStringLiteral("select cMstKbnCd from MstKbn where iMstKbnEDPNo = ?"), { key.toLongLong() })
+                             .value_or(QString());
     m_mstKbn.insert(key, code);
     return code;
 }
@@ -865,8 +919,8 @@ QString TL030Proc::GetBmnTaioBmnCd(int side, const QString &code)
     const auto it = m_bmnTaio.constFind(key);
     if (it != m_bmnTaio.constEnd())
         return *it;
-    const QString bmn = scalarText(QStringLiteral("select iBmnCd from BmnTaio where iUrgShirKbn = ? and cCd = ?"),
-        { side, code })
+    const QString bmn = scalarText(
+        QStringLiteral("select iBmnCd from BmnTaio where iUrgShirKbn = ? and cCd = ?"), { side, code })
                             .value_or(QStringLiteral("0"));
     m_bmnTaio.insert(key, bmn);
     return bmn;
@@ -879,7 +933,8 @@ bool TL030Proc::GetKKmkInfo(const QString &kmk, const QString &hjy, int &tshkKb,
     if (it == m_kkmk.constEnd()) {
         QSqlQuery q(m_db);
         dbquery::readForward(q);
-        q.prepare(QStringLiteral("select iTshkKb, iKrktTaxCd, iKshktTaxCd from KKmk where iKmkCd = ? and iHjKmkCd = ?"));
+        q.prepare(QStringLiteral(
+            "select iTshkKb, iKrktTaxCd, iKshktTaxCd from KKmk where iKmkCd = ? and iHjKmkCd = ?"));
         q.addBindValue(kmk.toInt());
         q.addBindValue(hjy.toInt());
         std::array<int, 3> v = { -1, 0, 0 };

@@ -127,7 +127,8 @@ public:
 
     // ---- accounting masters ----
     [[nodiscard]] bool ImportKaisha(const QString &path, StKaisha &rec, QString &err);
-    [[nodiscard]] bool ImportKamoku(const QString &kamokuPath, const QString &hojoPath, int companyKind, QString &err);
+    [[nodiscard]] bool ImportKamoku(
+        const QString &kamokuPath, const QString &hojoPath, int companyKind, QString &err);
     [[nodiscard]] bool ImportBumon(const QString &path, int companyKind, QString &err);
     [[nodiscard]] bool DeleteKKmk(QString &err);
     [[nodiscard]] bool DeleteKBmn(QString &err);
@@ -181,11 +182,12 @@ public:
     // The call after the last report writes every other row in one
     // statement and answers false with "0-0-Z000N_READ_EOF"; other errors
     // end the run.
-    [[nodiscard]] bool MakeSwkTmpData(const L030_R1DATA &jkn, const QString &swkTable, ErrDetails &details, QString &err);
+    [[nodiscard]] bool MakeSwkTmpData(
+        const L030_R1DATA &jkn, const QString &swkTable, ErrDetails &details, QString &err);
     // The same with the tax method's rule for the computation class: a side of
     // a slip filled by a second variant is "2" unless the slip's tax type is 1.
-    [[nodiscard]] bool MakeSwkTmpData2(const L030_R1DATA &jkn, const QString &swkTable, qint16 taxMethod,
-        ErrDetails &details, QString &err);
+    [[nodiscard]] bool MakeSwkTmpData2(
+        const L030_R1DATA &jkn, const QString &swkTable, qint16 taxMethod, ErrDetails &details, QString &err);
     void CloseSwkSrc();
 
     // Summary rows (25 texts) in mode 1, 2, 3 or 99.
@@ -224,6 +226,11 @@ private:
     };
     [[nodiscard]] bool exec(QSqlQuery &q, QString &err);
     [[nodiscard]] bool run(const QString &sql, const QVariantList &values, QString &err);
+    // A statement without values that the server cannot prepare (an index, statistics).
+    [[nodiscard]] bool runUnprepared(const QString &sql, QString &err);
+    // Statistics of a filled work table for the server's planner (its
+    // temporary tables get none of their own); nothing on the embedded engine.
+    [[nodiscard]] bool analyzeWorkTable(const QString &table, QString &err);
     bool lookupPartner(bool customer, const QString &key, Partner &p, QString &err);
     bool lookupStaff(const QString &key, QString &code, QString &err);
     std::optional<QString> scalarText(const QString &sql, const QVariantList &values);
@@ -235,20 +242,23 @@ private:
     [[nodiscard]] bool insertDnpyRow(const QString &table, const QVariantList &values, QString &err);
     // Partner and staff of a slip; "ERR_TKSK_INFO" / "ERR_SHIRSK_INFO" /
     // "ERR_TNTSH_INFO" when one cannot be found.
-    [[nodiscard]] bool lookupSlipHead(bool customer, const QString &partnerKey, const QString &staffKey, Partner &p,
-        QString &staff, QString &err);
+    [[nodiscard]] bool lookupSlipHead(bool customer, const QString &partnerKey, const QString &staffKey,
+        Partner &p, QString &staff, QString &err);
     // A slip family's selection under the conditions, executed.
     [[nodiscard]] bool openSelection(QSqlQuery &q, const L030_R1DATA &jkn, const char *dayColumn, int family,
         const QString &select, const QString &order, QString &err);
     [[nodiscard]] static bool endOfRows(const QSqlQuery &q, QString &err);
-    [[nodiscard]] bool fillMoneySlips(const QString &table, const L030_R1DATA &jkn, bool deposit, QString &err);
-    [[nodiscard]] bool fillSlips(const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err);
+    [[nodiscard]] bool fillMoneySlips(
+        const QString &table, const L030_R1DATA &jkn, bool deposit, QString &err);
+    [[nodiscard]] bool fillSlips(
+        const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err);
     // The first fill of sales or purchases, set-based.
-    [[nodiscard]] bool fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, bool sales, QString &err);
+    [[nodiscard]] bool fillSlipsInEngine(
+        const QString &table, const L030_R1DATA &jkn, bool sales, QString &err);
     // Reports the next row without an account (or with a double quote in
     // its partner name); after the last, writes every other row at once.
-    [[nodiscard]] bool makeSwkRows(const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details,
-        QString &err);
+    [[nodiscard]] bool makeSwkRows(
+        const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details, QString &err);
     friend struct SlipTaxFill;
 
     QSqlDatabase m_db;

@@ -86,16 +86,17 @@ QByteArray layoutA(int slip, const Entry &e)
     const QByteArray day(e.day);
     // No rate on the row: the standard rate in force that day (10 %).
     const QByteArray rate = QByteArray(e.rate) == "0" ? "10" : e.rate;
-    return quoted({ QByteArray::number(slip), day.mid(0, 4), day.mid(4, 2), day.mid(6, 2), "0", e.T, rate, e.dr, "0",
-        "0", e.drCd, e.cr, "0", "0", e.crCd, e.amount, "0", e.amount, "0", "0", sj(e.remark), padded(e.name, 20) });
+    return quoted({ QByteArray::number(slip), day.mid(0, 4), day.mid(4, 2), day.mid(6, 2), "0", e.T, rate,
+        e.dr, "0", "0", e.drCd, e.cr, "0", "0", e.crCd, e.amount, "0", e.amount, "0", "0", sj(e.remark),
+        padded(e.name, 20) });
 }
 
 QByteArray layoutBExtended(int slip, const Entry &e)
 {
     const QByteArray day(e.day);
-    return quoted({ QByteArray::number(slip), "1", day.mid(0, 4) + "/" + day.mid(4, 2) + "/" + day.mid(6, 2), e.dr,
-        "0", "0", e.drCd, "0", e.drSyr, e.rate, e.amount, "0", e.cr, "0", "0", e.crCd, "0", e.crSyr, e.rate,
-        e.amount, "0", sj(e.remark), padded(e.name, 30) });
+    return quoted({ QByteArray::number(slip), "1", day.mid(0, 4) + "/" + day.mid(4, 2) + "/" + day.mid(6, 2),
+        e.dr, "0", "0", e.drCd, "0", e.drSyr, e.rate, e.amount, "0", e.cr, "0", "0", e.crCd, "0", e.crSyr,
+        e.rate, e.amount, "0", sj(e.remark), padded(e.name, 30) });
 }
 
 QByteArray readAll(const QString &path)
@@ -163,9 +164,10 @@ TEST_F(L030JournalTest, LayoutBExtendedFileIsByteExact)
     const qsizetype h1 = file.indexOf("\r\n");
     ASSERT_GT(h1, 0);
     const QString header1 = cp932::decode(file.left(h1));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                    "^//QFD FMTNAME=\"SIWAKE\" FMTVER=\"2\\.00\\.00\" APPNAME=\"トレビオ\" APPVER=\"9\\.1\\.0\""
-                    " RTNDATE=\"\\d{8}\" RTNTIME=\"\\d{6}\"$"))
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral(
+            "^//QFD FMTNAME=\"SIWAKE\" FMTVER=\"2\\.00\\.00\" APPNAME=\"トレビオ\" APPVER=\"9\\.1\\.0\""
+            " RTNDATE=\"\\d{8}\" RTNTIME=\"\\d{6}\"$"))
                     .match(header1)
                     .hasMatch())
         << header1.toStdString();
@@ -256,7 +258,10 @@ TEST_F(L030JournalTest, HistoryKeepsSlipsFromBeingExportedTwice)
     const QByteArray file = readAll(m_file);
     EXPECT_TRUE(file.endsWith(layoutBExtended(119, kApril[0]) + layoutBExtended(120, kApril[1])));
 
-    // Everything again ("not yet output" off): one history row per slip still.
+    // Everything again ("not yet output" off): one history row per slip
+    // still, with the last update the slip has now.
+    Sql(QStringLiteral("update UrgDnpy set iLstUpdU = 31, dLstUpdDay = '2024-06-02 09:30:00.000'"
+                       " where iUrgEDPNo = 1002"));
     L030_R1DATA all = AprilConditions(26);
     all.iMsytrk = 0;
     Store(all);
@@ -265,6 +270,13 @@ TEST_F(L030JournalTest, HistoryKeepsSlipsFromBeingExportedTwice)
     EXPECT_EQ(19, again.count);
     EXPECT_EQ(5, m_proc->CountKkoSwkSksRrk(1));
     EXPECT_EQ(1, m_proc->CountKkoSwkSksRrk(4));
+    EXPECT_EQ(1,
+        fdktest::ScalarSql(m_db,
+            QStringLiteral("select count(*) from KkoSwkSksRrk as R inner join UrgDnpy as H"
+                           " on H.iUrgEDPNo = R.iDnpyEDPNo where R.iDnpyShbts = 1"
+                           " and R.iDnpyEDPNo = 1002 and R.iLstUpdU = 31"
+                           " and R.dLstUpdDay = H.dLstUpdDay"))
+            .toInt());
 }
 
 TEST_F(L030JournalTest, SummarisationModes)
