@@ -276,6 +276,21 @@ def pay_block(codes):
     return {'rowPitch': 50, 'texts': texts, 'boxes': boxes, 'rules': rules, 'fields': fields}
 
 
+def kept_keys(path, d):
+    """The generated form over the file already there: what the generator does
+    not make (the slip layout, the parts' kinds) stays as the file has it."""
+    if not os.path.exists(path):
+        return d
+    with open(path, encoding='utf-8') as fh:
+        old = json.load(fh)
+    merged = dict(old)
+    merged.update(d)
+    old_parts = old.get('parts', [])
+    if len(old_parts) == len(d['parts']):
+        merged['parts'] = [dict(o, **n) for o, n in zip(old_parts, d['parts'])]
+    return merged
+
+
 def form(code, number, name, parts, lines, blocks, functions=None, paper='A4'):
     d = {'code': code, 'number': number, 'name': name, 'paper': paper, 'width': W, 'height': 2970,
          'lines': lines, 'parts': parts, 'blocks': blocks,
@@ -285,6 +300,7 @@ def form(code, number, name, parts, lines, blocks, functions=None, paper='A4'):
     if functions:
         d['functions'] = functions
     path = os.path.join(OUT, code + '.json')
+    d = kept_keys(path, d)
     with open(path, 'w', encoding='utf-8') as fh:
         json.dump(d, fh, ensure_ascii=False, indent=1)
         fh.write('\n')
