@@ -100,15 +100,17 @@ def detail_table(fields, texts, boxes, rules, lines, y0, pitch):
     # Texts fit their row (a narrow row takes smaller type): the product code
     # in the upper part, clear of the row line, the name below it.
     small = pitch < 50
-    fields += [f(2, 51, 1013, 90, ry + 2, 400, pitch * 0.4, 5 if small else 6),
-               f(2, 1, 1014, 90, ry + pitch * 0.4, 800, pitch * 0.58, 7 if small else 8),
+    split = round(pitch * 0.42)
+    fields += [f(2, 51, 1013, 90, ry + 1, 400, split - 1, 5 if small else 6),
+               f(2, 1, 1014, 90, ry + split, 800, pitch - split - 1, 7 if small else 8),
+               # the reduced-rate mark stands left of the amount, outside its box
                f(2, 1, 80612, 1455, ry, 40, pitch, 8),
                f(2, 1, 1087, 900, ry, 190, pitch, 9, 'right'),
                f(2, 1, 1021, 1100, ry, 100, pitch, 8, 'center'),
                f(2, 51, 1088, 1200, ry, 200, pitch, 9, 'right'),
                f(2, 51, 80437, 1402, ry, 46, pitch, 6),
-               f(2, 1, 80545, 1450, ry, 290, pitch, 9, 'right'),
-               f(2, 1, 80546, 1760, ry + 1, 250, pitch / 2, 6 if small else 7),
+               f(2, 1, 80545, 1497, ry, 243, pitch, 9, 'right'),
+               f(2, 1, 80546, 1760, ry + 1, 250, pitch / 2 - 1, 6 if small else 7),
                f(2, 2, 80546, 1760, ry + pitch / 2, 250, pitch / 2, 6 if small else 7)]
     return y0 + 45 + lines * pitch
 
@@ -133,10 +135,12 @@ def slip_block(lines, height, date_style='full', goods=False, addressed=True):
     if not goods:
         own_company(fields, texts)
     slip_number(fields, texts, date_style)
-    fields.append(f(1, 1, 80506, 80, 425, 900, 32, 8))
+    # below the addressee's spare texts, above the detail table
+    fields.append(f(1, 1, 80506, 80, 430, 900, 32, 8))
     if goods:
         texts.append(t(1280, 415, 200, 30, '受領者', 7))
-        fields += [f(1, 1, 80554, 1280, 110, 740, 45, 11), f(1, 2, 80554, 1280, 155, 740, 40, 10),
+        # the honorific 80559 follows the last name line on its right
+        fields += [f(1, 1, 80554, 1280, 110, 590, 45, 11), f(1, 2, 80554, 1280, 155, 590, 40, 10),
                    f(1, 3, 80554, 1280, 195, 740, 35, 9), f(1, 1, 80555, 1280, 232, 300, 30, 8),
                    f(1, 1, 80556, 1280, 262, 740, 30, 8), f(1, 1, 80557, 1280, 292, 740, 30, 8),
                    f(1, 1, 80559, 1880, 110, 140, 45, 11), f(1, 2, 80559, 1880, 155, 140, 40, 10)]
@@ -162,7 +166,7 @@ def receipt_block(height):
     texts.append(t(300, 650, 200, 40, '内消費税等', 8))
     fields.append(f(1, 1, 80553, 500, 650, 400, 40, 10, 'right'))
     texts.append(t(300, 700, 120, 40, '但し', 8))
-    fields += [f(1, 1, 80551, 420, 700, 900, 40, 9), f(9, 1, 80551, 420, 745, 900, 35, 8),
+    fields += [f(1, 1, 80551, 420, 700, 850, 40, 9), f(9, 1, 80551, 420, 745, 900, 35, 8),
                f(1, 1, 80574, 1500, 650, 500, 40, 9), f(1, 1, 99021, 80, 30, 300, 50, 14),
                f(1, 1, 1010, 1280, 700, 740, 35, 8), f(9, 1, 80550, 1500, 745, 500, 35, 8, 'right'),
                f(9, 1, 80547, 80, 790, 1000, 35, 8)]
@@ -177,7 +181,7 @@ def unified_block(lines, height):
     texts.append(t(80, 20, 400, 30, '(統一伝票)', 7))
     texts += [t(80, 90, 200, 30, '社名', 7), t(80, 200, 200, 30, '店名', 7), t(1280, 90, 200, 30, '取引先名', 7),
               t(1280, 200, 200, 30, '伝票番号', 7), t(1600, 200, 150, 30, '発注日', 7), t(1280, 250, 250, 30, '取引先コード', 7)]
-    fields += [f(1, 1, 80531, 80, 120, 1100, 45, 11), f(1, 1, 80558, 1100, 120, 100, 45, 11),
+    fields += [f(1, 1, 80531, 80, 120, 1010, 45, 11), f(1, 1, 80558, 1100, 120, 100, 45, 11),
                f(1, 1, 80533, 80, 165, 300, 30, 8), f(1, 1, 80534, 80, 230, 1100, 30, 8),
                f(1, 1, 80535, 80, 260, 1100, 30, 8), f(1, 1, 80569, 80, 300, 1100, 35, 9),
                f(1, 1, 80530, 1280, 120, 740, 45, 11), f(1, 2, 80530, 1280, 165, 740, 30, 8),
@@ -255,7 +259,8 @@ def pay_block(codes):
         fields.append(f(1, k + 1, 80487, 1950, 520 + k * 45, 120, 45, 10))
     for k in range(7):
         fields.append(f(1, k + 1, 80480, 60, 735 + k * 40, 1180, 38, 9))
-    fields += [f(1, 1, 99032, 900, 270, 350, 45, 11), f(1, 2, 99032, 900, 315, 350, 45, 11)]
+    # beside the payer's address, clear of the subscriber name lines
+    fields += [f(1, 1, 99032, 800, 410, 400, 40, 11), f(1, 2, 99032, 800, 450, 400, 40, 11)]
     for k in range(3):
         fields.append(f(1, k + 1, 99031, 1320, 760 + k * 40, 740, 38, 9))
     for k in range(6):
@@ -276,6 +281,21 @@ def pay_block(codes):
     return {'rowPitch': 50, 'texts': texts, 'boxes': boxes, 'rules': rules, 'fields': fields}
 
 
+def kept_keys(path, d):
+    """The generated form over the file already there: what the generator does
+    not make (the slip layout, the parts' kinds) stays as the file has it."""
+    if not os.path.exists(path):
+        return d
+    with open(path, encoding='utf-8') as fh:
+        old = json.load(fh)
+    merged = dict(old)
+    merged.update(d)
+    old_parts = old.get('parts', [])
+    if len(old_parts) == len(d['parts']):
+        merged['parts'] = [dict(o, **n) for o, n in zip(old_parts, d['parts'])]
+    return merged
+
+
 def form(code, number, name, parts, lines, blocks, functions=None, paper='A4'):
     d = {'code': code, 'number': number, 'name': name, 'paper': paper, 'width': W, 'height': 2970,
          'lines': lines, 'parts': parts, 'blocks': blocks,
@@ -285,6 +305,7 @@ def form(code, number, name, parts, lines, blocks, functions=None, paper='A4'):
     if functions:
         d['functions'] = functions
     path = os.path.join(OUT, code + '.json')
+    d = kept_keys(path, d)
     with open(path, 'w', encoding='utf-8') as fh:
         json.dump(d, fh, ensure_ascii=False, indent=1)
         fh.write('\n')

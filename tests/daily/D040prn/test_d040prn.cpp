@@ -356,6 +356,59 @@ TEST(PrintForms, DetailTextsFitTheirRowsAndTheSampleNoteClearsTheSlip)
     }
 }
 
+// Fields of one block whose boxes overlap although both can hold a value on
+// the same page; pairs that never print together are listed with the reason.
+TEST(PrintForms, FieldsThatPrintTogetherDoNotOverlap)
+{
+    struct Alternative {
+        int item1, item2;
+        const char *reason;
+    };
+    // clang-format off
+    static const Alternative alternatives[] = {
+        { 99040, 99041, "barcode below 300,000 yen, the refusal text in its place from 300,000 yen" },
+    };
+    // clang-format on
+    const auto alternative = [](int a, int b) {
+        return std::any_of(std::begin(alternatives), std::end(alternatives), [&](const Alternative &x) {
+            return (x.item1 == a && x.item2 == b) || (x.item1 == b && x.item2 == a);
+        });
+    };
+    const QDir dir(QStringLiteral(FDK_TEST_SOURCE_DIR "/resources/forms"));
+    const QStringList files = dir.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString err;
+        const auto form = prtform::Parse(file.readAll(), err);
+        ASSERT_TRUE(form) << err.toStdString();
+        for (auto it = form->blocks.cbegin(); it != form->blocks.cend(); ++it) {
+            const prtform::Block &b = *it;
+            // A detail field against a header or footer field: every row of it.
+            const auto area = [&](const prtform::Field &f, bool allRows) {
+                QRectF r = f.rect;
+                if (f.detail && allRows)
+                    r.setHeight(r.height() + std::max(0, form->lines - 1) * b.rowPitch);
+                return r;
+            };
+            for (qsizetype i = 0; i < b.fields.size(); ++i) {
+                for (qsizetype j = i + 1; j < b.fields.size(); ++j) {
+                    const prtform::Field &f = b.fields.at(i), &g = b.fields.at(j);
+                    const bool allRows = f.detail != g.detail;
+                    const QRectF both = area(f, allRows).intersected(area(g, allRows));
+                    if (both.width() < 0.01 || both.height() < 0.01 || alternative(f.item, g.item))
+                        continue;
+                    ADD_FAILURE() << "block " << it.key().toStdString() << ": " << f.section << "/" << f.group
+                                  << "/" << f.item << " over " << g.section << "/" << g.group << "/"
+                                  << g.item;
+                }
+            }
+        }
+    }
+}
+
 // The digits under a convenience-store barcode start where the bars start
 // and end within them, narrowed where they would be wider.
 TEST(Barcode, DigitsStayUnderTheBars)
