@@ -314,8 +314,13 @@ void TDMenuFrm::FormShow()
         frame->resize(rec.iWidth, rec.iHeight);
     }
     // The first button takes the keys, with its focus frame shown.
-    if (QWidget *first = m_buttons.value(0))
+    // (The style draws that frame once the window has seen a key move the
+    // focus; a focus given before the window is active does not count as one.)
+    if (QWidget *first = m_buttons.value(0)) {
         first->setFocus(Qt::TabFocusReason);
+        first->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        first->update();
+    }
 }
 
 void TDMenuFrm::SavePlacement()

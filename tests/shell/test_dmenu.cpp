@@ -25,7 +25,8 @@
 namespace
 {
 
-StDIRECTMENUINFO row(int tab, int pos1, int pos2, int kind, const QString &code, const QString &name = QString())
+StDIRECTMENUINFO row(
+    int tab, int pos1, int pos2, int kind, const QString &code, const QString &name = QString())
 {
     StDIRECTMENUINFO r;
     r.iVTabPos = qint16(tab);
@@ -52,15 +53,17 @@ TEST(DirectMenuTables, PagesGroupsAndButtonsFromTheRows)
 {
     const QList<TDMenuAction> actions { action(QStringLiteral("M010")), action(QStringLiteral("D010")),
         action(QStringLiteral("D040"), false), action(QStringLiteral("D090")), action(QStringLiteral("L010")),
-        action(QStringLiteral("L080")), action(QStringLiteral("L090"), true, false), action(QStringLiteral("D060")) };
+        action(QStringLiteral("L080")), action(QStringLiteral("L090"), true, false),
+        action(QStringLiteral("D060")) };
     const QList<StDIRECTMENUINFO> rows { row(1, 0, 0, 2, QString(), QStringLiteral("日常業務")),
         row(1, 1, 0, 2, QString(), QStringLiteral("販売")), row(1, 1, 1, 1, QStringLiteral("D010")),
         row(1, 1, 2, 1, QStringLiteral("D040")), row(1, 2, 0, 2, QString(), QStringLiteral("入金")),
         row(1, 2, 1, 1, QStringLiteral("D090")), row(1, 2, 2, 1, QStringLiteral("XXXX")),
-        row(2, 0, 0, 2, QString(), QStringLiteral("ツール")), row(2, 1, 0, 2, QString(), QStringLiteral("データ")),
-        row(2, 1, 1, 1, QStringLiteral("L010")), row(2, 1, 2, 1, QStringLiteral("L090")),
-        row(2, 2, 0, 2, QString(), QStringLiteral("管理")), row(2, 2, 1, 1, QStringLiteral("L080")),
-        row(4, 0, 0, 2, QString(), QStringLiteral("よく使う")), row(4, 1, 1, 1, QStringLiteral("D060")) };
+        row(2, 0, 0, 2, QString(), QStringLiteral("ツール")),
+        row(2, 1, 0, 2, QString(), QStringLiteral("データ")), row(2, 1, 1, 1, QStringLiteral("L010")),
+        row(2, 1, 2, 1, QStringLiteral("L090")), row(2, 2, 0, 2, QString(), QStringLiteral("管理")),
+        row(2, 2, 1, 1, QStringLiteral("L080")), row(4, 0, 0, 2, QString(), QStringLiteral("よく使う")),
+        row(4, 1, 1, 1, QStringLiteral("D060")) };
 
     const TDMenuTables t = dmenu::Build(actions, rows, {}, kInstall);
     // Page 0: two groups; the second tab's heading closed it.
@@ -117,8 +120,8 @@ TEST(DirectMenuTables, TabsOfTheCompanyAndTheStartPosition)
 
 TEST(DirectMenuTables, UserEntriesAndConversionEntries)
 {
-    const QList<TDMenuAction> actions { action(QStringLiteral("N070_1_2_3")), action(QStringLiteral("N070_0_0_0")),
-        action(QStringLiteral("D040")) };
+    const QList<TDMenuAction> actions { action(QStringLiteral("N070_1_2_3")),
+        action(QStringLiteral("N070_0_0_0")), action(QStringLiteral("D040")) };
     EXPECT_EQ(dmenu::RowName(row(1, 2, 3, 1, QStringLiteral("N070"))), QStringLiteral("N070_1_2_3"));
     EXPECT_EQ(dmenu::FindActionIndex(actions, QStringLiteral("N070_1_2_3")), 0);
     EXPECT_EQ(dmenu::FindActionIndex(actions, QStringLiteral("N070_0_0_0")), 1);
@@ -162,7 +165,8 @@ TEST_F(DirectMenuWindowTest, SampleRowsGiveTabsAndButtonsAndButtonsAskTheMainWin
 {
     ASSERT_TRUE(Exec(QStringLiteral("UPDATE UserUseSyori SET iAuthority = 0 WHERE cSyoriCd = 'D090'")));
     TShellDeps deps = Deps();
-    deps.makeDirectMenu = [](QWidget *, TMenuData *data) -> QWidget * { return new TDMenuFrm(nullptr, data); };
+    deps.makeDirectMenu
+        = [](QWidget *, TMenuData *data) -> QWidget * { return new TDMenuFrm(nullptr, data); };
     TMainForm *m = Main(std::move(deps));
     m->show();
     Pump();
@@ -256,6 +260,7 @@ TEST_F(ShellKeysTest, F1AndTheHelpMenuOpenThePageOfWhatHasTheFocus)
     QWidget *focus = QApplication::focusWidget();
     ASSERT_TRUE(focus && dmenu->isAncestorOf(focus));
     EXPECT_TRUE(qobject_cast<QToolButton *>(focus));
+    EXPECT_TRUE(focus->window()->testAttribute(Qt::WA_KeyboardFocusChange)) << "its focus frame is drawn";
 
     QToolButton *d040 = dmenu->ButtonOf(CommandOf(QStringLiteral("D040")));
     ASSERT_TRUE(d040);
