@@ -890,11 +890,11 @@ const jkncodec::Key<OtherJkn> kOtherKeys[] = {
 // clang-format on
 const jkncodec::Table<OtherJkn> kOtherTable { kOtherKeys };
 
-class OtherPrintDlg : public TSlipPrintDlg<TD04xDlg>
+class OtherPrintDlg : public TSlipPrintDlg
 {
 public:
     OtherPrintDlg(TPrtHelper *helper, OtherJkn *rec)
-        : TSlipPrintDlg<TD04xDlg>(nullptr, QStringLiteral("印刷"), helper, places())
+        : TSlipPrintDlg(nullptr, QStringLiteral("印刷"), helper, places())
         , m_rec(rec)
     {
     }
