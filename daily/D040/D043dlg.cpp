@@ -168,16 +168,7 @@ void TD043DlgFrm::Form_CloseQuery(QObject *, bool &CanClose)
 
 void TD043DlgFrm::Ctrl_Click(QObject *Sender)
 {
-    long section = 0;
-    const long item = ItemOf(Sender, &section);
-    if (section != kButtons)
-        return;
-    if (item == 99001)
-        Ok();
-    else if (item == 99002)
-        Cancel();
-    else if (item == 99003)
-        Help();
+    (void)StdButtonClick(Sender, kButtons);
 }
 
 void TD043DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
