@@ -123,9 +123,6 @@ public:
     bool PreviewRunning() const { return m_previewRunning; }
     void Dispatch(TMessage &Message) override;
 
-    QList<StTaxTable> TaxTable() const { return m_taxTable; }
-    const TSlipProc::ShhnInfo &LineFacts() const { return m_facts; }
-
 protected:
     QString ScreenCode() const override { return QStringLiteral("D040"); }
     QString SlipName() const override { return QStringLiteral("売上伝票"); }
