@@ -41,7 +41,8 @@ void TD046DlgFrm::FormShow()
     if (auto *adj = qobject_cast<QComboBox *>(Ctrl(kBar, 99023))) {
         const QSignalBlocker quiet(adj);
         adj->clear();
-        adj->addItems({ QStringLiteral("調整しない"), QStringLiteral("調整あり(黒)"), QStringLiteral("調整あり(黒白)") });
+        adj->addItems({ QStringLiteral("調整しない"), QStringLiteral("調整あり(黒)"),
+            QStringLiteral("調整あり(黒白)") });
         adj->setCurrentIndex(ModuleAdj >= 0 && ModuleAdj < 3 ? ModuleAdj : -1);
     }
     Focus(kStamp, 99021);
@@ -78,14 +79,7 @@ void TD046DlgFrm::Cancel()
 
 void TD046DlgFrm::Ctrl_Click(QObject *Sender)
 {
-    long section = 0;
-    const long item = ItemOf(Sender, &section);
-    if (section != kButtons)
-        return;
-    if (item == 99001)
-        Ok();
-    else if (item == 99002)
-        Cancel();
+    (void)StdButtonClick(Sender, kButtons, 99001, 99002, 0);
 }
 
 void TD046DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)

@@ -150,6 +150,22 @@ void TD04xDlg::Focus(long section, long item, long index)
     w->setFocus(Qt::OtherFocusReason);
 }
 
+bool TD04xDlg::StdButtonClick(QObject *sender, long section, long ok, long cancel, long help)
+{
+    long from = 0;
+    const long item = ItemOf(sender, &from);
+    if (item == 0 || from != section)
+        return false;
+    const std::pair<long, void (TD04xDlg::*)()> buttons[]
+        = { { ok, &TD04xDlg::Ok }, { cancel, &TD04xDlg::Cancel }, { help, &TD04xDlg::Help } };
+    for (const auto &[code, command] : buttons)
+        if (code != 0 && code == item) {
+            (this->*command)();
+            return true;
+        }
+    return false;
+}
+
 long TD04xDlg::ItemOf(const QObject *sender, long *section) const
 {
     long area = 0, kind = 0, item = 0, index = 0;
@@ -174,7 +190,8 @@ bool TD04xDlg::AnyListOpen(std::initializer_list<std::pair<long, long>> items) c
     return false;
 }
 
-void TD04xDlg::StdKeys(int &key, Qt::KeyboardModifiers shift, std::initializer_list<std::pair<long, long>> lists)
+void TD04xDlg::StdKeys(
+    int &key, Qt::KeyboardModifiers shift, std::initializer_list<std::pair<long, long>> lists)
 {
     if (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         return;

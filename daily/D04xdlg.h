@@ -42,7 +42,10 @@ protected:
     bool Has(long section, long item, long index = 1) const { return Ctrl(section, item, index) != nullptr; }
     bool Checked(long section, long item, long index = 0) const;
     void SetChecked(long section, long item, bool on, long index = 0);
-    uint8_t Flag(long section, long item, long index = 0) const { return Checked(section, item, index) ? 1 : 0; }
+    uint8_t Flag(long section, long item, long index = 0) const
+    {
+        return Checked(section, item, index) ? 1 : 0;
+    }
     // The code of a value list's entry (-1 without a selection or control).
     long ListValue(long section, long item) const;
     void SetListValue(long section, long item, long value);
@@ -66,6 +69,10 @@ protected:
     // Without Shift, Ctrl or Alt: Esc cancels unless one of the lists is
     // dropped down (the list then only closes), F1 helps, F12 confirms.
     void StdKeys(int &key, Qt::KeyboardModifiers shift, std::initializer_list<std::pair<long, long>> lists);
+    // A click on OK, Cancel or Help of the button section (item codes; 0:
+    // the screen has none) runs it; false for any other sender.
+    bool StdButtonClick(
+        QObject *sender, long section, long ok = 99001, long cancel = 99002, long help = 99003);
     // Closes with the result (OK 1, Cancel 2).
     void Finish(int result) { SetModalResult(result); }
 

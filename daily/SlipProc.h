@@ -100,9 +100,7 @@ public:
 
     ItemBuffer &WorkBuffer() { return m_work; }
     ItemBuffer &SecondBuffer() { return m_second; }
-    ItemBuffer &BackupBuffer() { return m_backup; }
     const ItemBuffer &WorkBuffer() const { return m_work; }
-    QStringList &ClipLine() { return m_clipLine; }
 
     // The slots the last business-object call changed (header and line
     // positions as buffer slots, in ascending order): the window repaints these.
@@ -148,7 +146,6 @@ public:
     // The sort order (the kind's sort setting) and the condition (empty: all slips).
     void SetNavOrder(slipnav::Order order) { m_nav.setOrder(order); }
     void SetSearchCondition(const slipnav::Condition &c) { m_search = c; }
-    const slipnav::Condition &SearchCondition() const { return m_search; }
     // Takes the condition (the search condition in search mode, else all
     // slips) and counts its slips. 1 / 0 with the error text.
     short GetDnpyCount(long &count, short searchMode, QString &errText);
@@ -240,7 +237,6 @@ public:
 
     // --- Products (the set-product reader keeps its block for the expansion)
     short ReadShhnObj(const QString &code, long &lineCount, QString &errText);
-    const QStringList &ShhnBlock() const { return m_shhnBlock; }
     // 1 for a set product.
     short GetShhnShbts(const QString &code);
     void GetShhnIrisu(const QString &code, long &salesPack, long &formula, long &purchasePack);
@@ -270,7 +266,6 @@ protected:
     short businessCall(long ctrl, long sub, long row, long field, QString &errText);
     // Closes the business object's read cursors before another slip.
     void closeCursors();
-    TStdFunc *stdFunc() const { return m_stdFunc.get(); }
     int customerTaxKb();
 
     const slip::Kind &m_kind;

@@ -42,6 +42,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QDialog;
 class QMenu;
 class TFunctionBar;
@@ -225,6 +226,12 @@ public:
     // A drop-down command of the bar or a pop-up entry (1200 ...).
     virtual void RunCommand(long) { }
 
+    // The slip's tax-rate class, or the class in force on the slip date
+    // (today without one); 0 when the table has none.
+    int CurrentTaxClass() const;
+    // The tax rate (percent, whole) of CurrentTaxClass, for the calculator.
+    long CalcTaxRate() const;
+
 protected:
     // --- State of the shown slip, the focus and the edit in progress
     int iModified = 0;
@@ -300,6 +307,7 @@ protected:
         int quantity = 0; // put back when a cell change is refused
         int numberRefKind = 0; // reference window of the slip number
         int taxCombo = 0; // header combo that follows the tax table (SetCurSelZeiritu)
+        int slipDate = 0; // header date that picks the tax class in force
         int lineTax = 0; // tax handling of a line, handed to PaintLineItem
         int footTotal = 0; // an item of the footer grid (it turns red with the slip)
         QList<int> firstFocus; // header items that take the first focus, in order
@@ -371,9 +379,11 @@ protected:
     virtual void TakeArgKeys(const StARGINFO &) { }
     // After the first display (arguments of another function ...).
     virtual void AfterShow() { }
-    // The tax-rate combo of the header (filled at show), when the kind has one.
-    virtual void FillTaxCombo() { }
-    virtual void SetCurSelZeiritu() { }
+    // The tax-rate combo of the header (filled at show), when the kind has
+    // one: its entries are the rows of the tax table; SetCurSelZeiritu selects
+    // the slip's class and stores it on a slip without one.
+    virtual void FillTaxCombo();
+    virtual void SetCurSelZeiritu();
 
     void FormShow() override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
@@ -418,6 +428,7 @@ protected:
     bool AskGoOn(const QString &code, const QStringList &params = {});
     HWND Handle() const;
 
+    QList<StTaxTable> m_taxTable; // rows of the tax-rate combo
     std::unique_ptr<TSlipProc> m_proc;
     std::unique_ptr<TSurfaceGenerator> m_gen;
     std::unique_ptr<TMMHelper> m_mm;
@@ -438,6 +449,8 @@ protected:
     QList<int> m_lockedPositions;
 
 private:
+    QComboBox *taxCombo() const;
+    void taxComboExit(QComboBox *combo);
     void fitFrame();
     void showSlipKind();
     int runModal(QWidget *dialog, const std::function<int()> &show);

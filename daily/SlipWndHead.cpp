@@ -1,5 +1,6 @@
 #include "daily/SlipWnd.h"
 
+#include "daily/DailyLog.h"
 #include "daily/SlipProc.h"
 #include "framework/ZelCommon.h"
 #include "framework/ZelControls.h"
@@ -8,7 +9,9 @@
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
+#include "platform/msg/TMsgMgr.h"
 #include "platform/text/CConv.h"
+#include "platform/text/CConvYmd.h"
 #include "platform/win/WinMessages.h"
 
 #include <QComboBox>
@@ -82,8 +85,8 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
     QString newText;
     if (qobject_cast<const QComboBox *>(Sender)) {
         if (item > 0 && item == Items().taxCombo) {
-            clearPending();
-            return; // the tax-rate class is the kind's (SetCurSelZeiritu / combo handling)
+            taxComboExit(qobject_cast<QComboBox *>(Sender));
+            return;
         }
         qint64 v = 0;
         if (m_gen->GetValue(0, 0, item, 1, -1, v) != 0) {
@@ -254,4 +257,101 @@ void TSlipWnd::Ctrl_Click(QObject *Sender)
             DisplayChanged();
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Tax-rate combo
+
+QComboBox *TSlipWnd::taxCombo() const
+{
+    QWidget *w = nullptr;
+    long col = -1;
+    if (!m_gen || Items().taxCombo == 0 || m_gen->GetCtrlObject(0, 0, Items().taxCombo, 1, w, col) != 0)
+        return nullptr;
+    return qobject_cast<QComboBox *>(w);
+}
+
+void TSlipWnd::FillTaxCombo()
+{
+    auto *combo = taxCombo();
+    if (!combo || !m_proc)
+        return;
+    QStringList names;
+    QString err;
+    if (!m_proc->ReadTaxTable(&names, m_taxTable, err)) {
+        TMsgMgr::Instance()->DispMsg(Handle(), err);
+        return;
+    }
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(names);
+}
+
+void TSlipWnd::SetCurSelZeiritu()
+{
+    auto *combo = taxCombo();
+    if (!combo || m_taxTable.isEmpty())
+        return;
+    const int item = Items().taxCombo;
+    const int stored = m_proc->GetData(item, 0, 0).trimmed().toInt();
+    const int cls = CurrentTaxClass();
+    for (int i = 0; i < m_taxTable.size(); ++i) {
+        if (m_taxTable.at(i).iTaxRateKbCd != cls)
+            continue;
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(i);
+        if (stored == 0) {
+            m_proc->SetData(item, 0, 0, QString::asprintf("%d", cls));
+            QString err;
+            if (m_proc->SetField(item, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+                qCWarning(lcDaily) << "slip field" << item << "not set:" << err;
+        }
+        return;
+    }
+}
+
+// The entry of the combo is a row of the tax table: its class is committed.
+void TSlipWnd::taxComboExit(QComboBox *combo)
+{
+    if (!combo || combo->currentIndex() < 0 || combo->currentIndex() >= m_taxTable.size())
+        return;
+    const int item = Items().taxCombo;
+    const QString cls = QString::number(m_taxTable.at(combo->currentIndex()).iTaxRateKbCd);
+    const QString old = m_proc->GetData(item, 0, 0);
+    if (old.trimmed() == cls)
+        return;
+    if (CommitItem(item, 0, 0, old, cls)) {
+        DisplayHead();
+        DisplayDetail();
+        DisplayFoot();
+        Mask();
+    }
+}
+
+int TSlipWnd::CurrentTaxClass() const
+{
+    if (!m_proc)
+        return 0;
+    const int item = Items().taxCombo;
+    int cls = item ? m_proc->GetData(item, 0, 0).trimmed().toInt() : 0;
+    if (cls != 0)
+        return cls;
+    int date = Items().slipDate ? m_proc->GetData(Items().slipDate, 0, 0).trimmed().toInt() : 0;
+    if (date == 0)
+        date = CConvYmd::GetNowDate();
+    for (const StTaxTable &t : m_taxTable) {
+        if (t.iTaxRateKaiseiKshDay <= date && date <= t.iTaxRateKaiseiShryDay)
+            return t.iTaxRateKbCd;
+    }
+    return 0;
+}
+
+long TSlipWnd::CalcTaxRate() const
+{
+    const int cls = CurrentTaxClass();
+    for (const StTaxTable &t : m_taxTable) {
+        if (t.iTaxRateKbCd == cls)
+            return long(t.mTaxRate);
+    }
+    return 0;
 }

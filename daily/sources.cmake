@@ -19,6 +19,7 @@ fdk_sources(
   SlipCopy.cpp
   SlipCopy.h
   SlipLook.cpp
+  SlipPrintDlg.cpp
   SlipPrintDlg.h
   SlipProcLook.cpp
   SlipWnd.cpp

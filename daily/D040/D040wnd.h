@@ -70,11 +70,6 @@ public:
     void F8S_Proc(); // calculator on the focused cell
     void F11_Proc(); // deposit for this slip
     void F11S_Proc(); // function settings
-    // The tax rate (percent, whole) the calculator gets: the slip's class, or
-    // the class in force on the slip date (today without one).
-    long CalcTaxRate() const;
-    // The slip's tax-rate class, or the class in force on the slip date (today without one).
-    int CurrentTaxClass() const;
     // Test seam of the calculator: the answer ModalRunner's 1 stands for.
     QString CalcAnswer;
     // An order or an estimate taken in by number (2 copied, 1 not readable,
@@ -123,9 +118,6 @@ public:
     bool PreviewRunning() const { return m_previewRunning; }
     void Dispatch(TMessage &Message) override;
 
-    QList<StTaxTable> TaxTable() const { return m_taxTable; }
-    const TSlipProc::ShhnInfo &LineFacts() const { return m_facts; }
-
 protected:
     QString ScreenCode() const override { return QStringLiteral("D040"); }
     QString SlipName() const override { return QStringLiteral("売上伝票"); }
@@ -135,9 +127,6 @@ protected:
     QList<int> KubunColumns() const override;
     void LoadLineFacts(int row) override;
     void PaintLineItem(int row, int pos, int kind, int taxKb) override;
-    void FillTaxCombo() override;
-    void SetCurSelZeiritu() override;
-    void Ctrl_Exit(QObject *Sender) override;
     QStringList ErrParams(const QString &errText) override;
     QString FormatCode(const QString &code, int item) const override;
     void AkadenClick() override;
@@ -181,7 +170,6 @@ private:
     int trKind() const;
     QString head(int item) const;
 
-    QList<StTaxTable> m_taxTable;
     TSlipProc::ShhnInfo m_facts;
     QString m_factsCode;
     QHash<int, std::pair<int, int>> m_footDigits; // item -> (digits, decimals); width from them

@@ -229,31 +229,6 @@ void TD040WndFrm::F2S_Proc()
     SetFunctionBarState();
 }
 
-int TD040WndFrm::CurrentTaxClass() const
-{
-    int cls = head(1012).toInt();
-    if (cls != 0)
-        return cls;
-    int date = head(20002).toInt();
-    if (date == 0)
-        date = CConvYmd::GetNowDate();
-    for (const StTaxTable &t : m_taxTable) {
-        if (t.iTaxRateKaiseiKshDay <= date && date <= t.iTaxRateKaiseiShryDay)
-            return t.iTaxRateKbCd;
-    }
-    return 0;
-}
-
-long TD040WndFrm::CalcTaxRate() const
-{
-    const int cls = CurrentTaxClass();
-    for (const StTaxTable &t : m_taxTable) {
-        if (t.iTaxRateKbCd == cls)
-            return long(t.mTaxRate);
-    }
-    return 0;
-}
-
 void TD040WndFrm::F8S_Proc()
 {
     QString text;

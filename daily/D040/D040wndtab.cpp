@@ -27,6 +27,7 @@ const TSlipWnd::WndItems &TD040WndFrm::Items() const
         t.quantity = 1087;
         t.numberRefKind = 18;
         t.taxCombo = 1012;
+        t.slipDate = 20002;
         t.lineTax = 1129;
         t.footTotal = 2022;
         t.firstFocus = { 1041, 1042, 1062, 1063, 20002 };

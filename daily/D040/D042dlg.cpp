@@ -82,7 +82,7 @@ void setBold(QWidget *w, bool bold)
 } // namespace
 
 TD042DlgFrm::TD042DlgFrm(QWidget *owner, TD040Proc *proc, TD040Prn *prn, TPrtHelper *helper)
-    : TSlipPrintDlg<TD04xDlg>(owner, QStringLiteral("印刷"), helper,
+    : TSlipPrintDlg(owner, QStringLiteral("印刷"), helper,
         SlipPrintItems { kFunc, QStringLiteral("D042"), QStringLiteral("::/D/D042.htm") })
     , m_proc(proc)
     , m_prn(prn)

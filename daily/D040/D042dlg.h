@@ -8,14 +8,13 @@
 // (D044), and the company's payment-slip settings filled into a loaded
 // condition. A payment slip through an agency never goes to PDF.
 
-#include "daily/D04xdlg.h"
 #include "daily/SlipPrintDlg.h"
 
 struct StD040PrntJkn;
 class TD040Prn;
 class TD040Proc;
 
-class TD042DlgFrm : public TSlipPrintDlg<TD04xDlg>
+class TD042DlgFrm : public TSlipPrintDlg
 {
     Q_OBJECT
 

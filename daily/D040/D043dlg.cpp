@@ -4,6 +4,7 @@
 #include "daily/D040/D040proc.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/THHMgr.h"
+#include "platform/print/PrintForm.h"
 #include "platform/print/PrtTypes.h"
 #include "daily/DailyLog.h"
 
@@ -99,11 +100,16 @@ void TD043DlgFrm::fillAccountList()
 
 void TD043DlgFrm::setEnabledStates()
 {
-    const QString form = m_info ? m_info->cYoshikiCd.trimmed() : QString();
+    // The form says whether it has places for the own company's details; an
+    // unreadable form offers them all.
     bool details = true;
-    for (const char *family : { "D040I", "D040J", "D040K", "D040L", "D040N", "D040M" })
-        if (form.contains(QLatin1String(family)))
-            details = false;
+    if (m_info) {
+        QString err;
+        if (const auto form = prtform::Load(m_info->cYoshikiCd.trimmed(), err))
+            details = form->slip.ownDetails;
+        else
+            qCWarning(lcDaily) << "print form not read:" << m_info->cYoshikiCd.trimmed() << err;
+    }
     Enable(kLists, 1077, details);
     for (const Switch &s : kSwitchItems)
         Enable(kSwitches, s.item, details);
@@ -162,16 +168,7 @@ void TD043DlgFrm::Form_CloseQuery(QObject *, bool &CanClose)
 
 void TD043DlgFrm::Ctrl_Click(QObject *Sender)
 {
-    long section = 0;
-    const long item = ItemOf(Sender, &section);
-    if (section != kButtons)
-        return;
-    if (item == 99001)
-        Ok();
-    else if (item == 99002)
-        Cancel();
-    else if (item == 99003)
-        Help();
+    (void)StdButtonClick(Sender, kButtons);
 }
 
 void TD043DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)

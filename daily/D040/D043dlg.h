@@ -4,8 +4,9 @@
 // none), one own bank account (or none), and postal code, telephone, staff,
 // address and fax switches. It edits the caller's print conditions in place;
 // OK (F12) stores the controls and computes 詳細情報フラグ, Cancel (Esc) and the
-// close box give the record back as it was on show. Forms of the unified
-// and payment-slip families offer only the company name.
+// close box give the record back as it was on show. A form whose slip
+// layout has no places for the company's details ("ownDetails": false)
+// offers only the company name.
 
 #include "daily/D04xdlg.h"
 

@@ -371,9 +371,8 @@ void TD044DlgFrm::Form_CloseQuery(QObject *, bool &CanClose)
 
 void TD044DlgFrm::Ctrl_Click(QObject *Sender)
 {
-    long section = 0;
-    const long item = ItemOf(Sender, &section);
-    if (item == 0)
+    const long item = ItemOf(Sender);
+    if (item == 0 || StdButtonClick(Sender, kButtons))
         return;
     if (item == 20092 || item == 20096) {
         if (m_shown)
@@ -381,12 +380,6 @@ void TD044DlgFrm::Ctrl_Click(QObject *Sender)
         setEnabledStates();
     } else if (item == 99032) {
         setEnabledStates();
-    } else if (section == kButtons && item == 99001) {
-        Ok();
-    } else if (section == kButtons && item == 99002) {
-        Cancel();
-    } else if (section == kButtons && item == 99003) {
-        Help();
     } else if (item == 99004) {
         OpenInshiDlg();
     }

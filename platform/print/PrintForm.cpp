@@ -123,6 +123,7 @@ bool parseSlip(const QJsonObject &o, SlipLayout &s, QString &error)
     s.totals = o.value(QLatin1String("totals")).toBool(false);
     s.stub = o.value(QLatin1String("stub")).toBool(false);
     s.shipNote = o.value(QLatin1String("shipNote")).toBool(true);
+    s.ownDetails = o.value(QLatin1String("ownDetails")).toBool(true);
     s.onePagePerSlip = pagination == QLatin1String("slip");
     s.consecutive = consecutive == QLatin1String("always") ? SlipLayout::Consecutive::Always
         : consecutive == QLatin1String("withoutStub")      ? SlipLayout::Consecutive::WithoutStub

@@ -100,6 +100,9 @@ struct SlipLayout {
     QString payment; // payment slip kind: "postal", "agency", "barcode"; empty: none
     bool stub = false; // a receipt with a kept stub ("控") to choose
     bool shipNote = true; // the ship-to note in the header
+    // The own company's account, address and contact lines may be chosen
+    // for print ("ownDetails": false: the form has no place for them).
+    bool ownDetails = true;
 
     bool operator==(const SlipLayout &) const = default;
 };

@@ -2,7 +2,7 @@
 // sales slip, an estimate, an order and the purchase slips, step by step as
 // the window runs them, then saved as a slip of its own; the copy tables.
 
-#include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/daily/D040/SlipProcTyping.h"
 
 #include "daily/D040/D040proc.h"
 #include "daily/SlipCopy.h"
@@ -21,75 +21,22 @@
 namespace
 {
 
-struct CopyItem {
-    int code;
-    const char *text;
-};
+using sliptyping::Commit;
+using sliptyping::Head;
+using sliptyping::Item;
+using sliptyping::Line;
+using sliptyping::TypeSlip;
 
-class D040CopyTest : public SlipTestEnv
+class D040CopyTest : public D040ProcEnv
 {
 protected:
-    void SetUp() override
-    {
-        SlipTestEnv::SetUp();
-        proc = makeProc();
-    }
-    void TearDown() override
-    {
-        proc.reset();
-        SlipTestEnv::TearDown();
-    }
-
-    static std::unique_ptr<TD040Proc> makeProc()
-    {
-        auto p = std::make_unique<TD040Proc>();
-        EXPECT_EQ(p->Init(), 1);
-        p->UrgDnpyObject()->engine().setToday(kToday);
-        return p;
-    }
-
-    static QString commit(TD040Proc &p, long code, short flag, long row, const QString &text, long mode = 1)
-    {
-        p.SetData(code, flag, row, text);
-        QString err;
-        (void)p.SetField(code, flag, err, 0, row, QString(), mode);
-        return err;
-    }
-    static QString head(TD040Proc &p, long code) { return p.GetData(code, 0, 0); }
-    static QString line(TD040Proc &p, long row, long code) { return p.GetData(code, 1, row); }
-
-    // A new slip with header items and lines typed item by item; the messages.
-    static QString typeSlip(TD040Proc &p, const QList<CopyItem> &header, const QList<QList<CopyItem>> &lines)
-    {
-        QString err;
-        EXPECT_EQ(p.NewDnpy(err), 1) << err.toStdString();
-        QString all;
-        for (const CopyItem &i : header)
-            all += commit(p, i.code, 0, 0, QString::fromUtf8(i.text));
-        for (int row = 0; row < lines.size(); ++row) {
-            for (const CopyItem &i : lines.at(row))
-                all += commit(p, i.code, 1, row, QString::fromUtf8(i.text));
-        }
-        return all;
-    }
-
-    static QString saveNew(TD040Proc &p)
-    {
-        QString err;
-        if (!p.HozonNew(1, err) && HasErrorEntry(err))
-            return err;
-        if (!p.HozonNew(0, err))
-            return err;
-        return QString();
-    }
-
     // A saved sales slip to copy from: its EDP number.
-    long savedSlip(const QList<CopyItem> &header, const QList<QList<CopyItem>> &lines)
+    long savedSlip(const QList<Item> &header, const QList<QList<Item>> &lines)
     {
         auto p = makeProc();
-        EXPECT_EQ(typeSlip(*p, header, lines), QString());
-        EXPECT_EQ(saveNew(*p), QString());
-        return head(*p, -1).toLong();
+        EXPECT_EQ(TypeSlip(*p, header, lines), QString());
+        EXPECT_EQ(sliptyping::Save(*p, true), QString());
+        return Head(*p, -1).toLong();
     }
 
     // Every stored value of a slip, header and lines, as text.
@@ -126,8 +73,6 @@ protected:
         }
         return -1;
     }
-
-    std::unique_ptr<TD040Proc> proc;
 };
 
 } // namespace
@@ -146,46 +91,46 @@ TEST_F(D040CopyTest, SalesSlipCopiedIntoANewSlipAndSavedAsItsOwn)
     TD040Proc &p = *proc;
     QString err;
     ASSERT_EQ(p.NewDnpy(err), 1);
-    const QString offered = head(p, 20001);
+    const QString offered = Head(p, 20001);
     ASSERT_EQ(p.CopyFromUrgDnpy(0, source, 1, err, 0, false), 0) << err.toStdString();
     EXPECT_EQ(err, QString());
 
-    EXPECT_EQ(head(p, 1041), QStringLiteral("000001"));
-    EXPECT_EQ(head(p, 1042), QStringLiteral("株式会社山田商店"));
-    EXPECT_EQ(head(p, 1187), QStringLiteral("000001"));
-    EXPECT_EQ(head(p, 20003), QStringLiteral("2"));
-    EXPECT_EQ(head(p, 20013), QStringLiteral("至急配送"));
+    EXPECT_EQ(Head(p, 1041), QStringLiteral("000001"));
+    EXPECT_EQ(Head(p, 1042), QStringLiteral("株式会社山田商店"));
+    EXPECT_EQ(Head(p, 1187), QStringLiteral("000001"));
+    EXPECT_EQ(Head(p, 20003), QStringLiteral("2"));
+    EXPECT_EQ(Head(p, 20013), QStringLiteral("至急配送"));
     // The slip keeps its own number and date; the billing day follows the date.
-    EXPECT_EQ(head(p, 20001), offered);
-    EXPECT_EQ(head(p, 20002), QString::number(kToday));
-    EXPECT_EQ(head(p, 2008), QStringLiteral("20240420"));
-    EXPECT_EQ(head(p, -1), QStringLiteral("-1")); // still a new slip
+    EXPECT_EQ(Head(p, 20001), offered);
+    EXPECT_EQ(Head(p, 20002), QString::number(kToday));
+    EXPECT_EQ(Head(p, 2008), QStringLiteral("20240420"));
+    EXPECT_EQ(Head(p, -1), QStringLiteral("-1")); // still a new slip
 
     // Lines as the source had them, the derived items worked out again.
-    EXPECT_EQ(head(p, 2036), QStringLiteral("3"));
-    EXPECT_EQ(line(p, 0, 20052), QStringLiteral("1"));
-    EXPECT_EQ(line(p, 0, 1013), QStringLiteral("B0001"));
-    EXPECT_EQ(line(p, 0, 1032), QStringLiteral("001"));
-    EXPECT_EQ(line(p, 0, 20015), QStringLiteral("箱入り"));
-    EXPECT_EQ(line(p, 0, 2026), QStringLiteral("2400"));
-    EXPECT_EQ(line(p, 0, 2031), QStringLiteral("900"));
-    EXPECT_EQ(line(p, 1, 20014), QStringLiteral("8"));
-    EXPECT_EQ(line(p, 1, 20015), QStringLiteral("記事の行"));
-    EXPECT_EQ(line(p, 2, 2026), QStringLiteral("1440"));
-    EXPECT_EQ(head(p, 2019), QStringLiteral("3840"));
-    EXPECT_EQ(head(p, 2016), QStringLiteral("384"));
-    EXPECT_EQ(head(p, 2022), QStringLiteral("4224"));
-    EXPECT_EQ(head(p, 2028), QStringLiteral("1590"));
+    EXPECT_EQ(Head(p, 2036), QStringLiteral("3"));
+    EXPECT_EQ(Line(p, 0, 20052), QStringLiteral("1"));
+    EXPECT_EQ(Line(p, 0, 1013), QStringLiteral("B0001"));
+    EXPECT_EQ(Line(p, 0, 1032), QStringLiteral("001"));
+    EXPECT_EQ(Line(p, 0, 20015), QStringLiteral("箱入り"));
+    EXPECT_EQ(Line(p, 0, 2026), QStringLiteral("2400"));
+    EXPECT_EQ(Line(p, 0, 2031), QStringLiteral("900"));
+    EXPECT_EQ(Line(p, 1, 20014), QStringLiteral("8"));
+    EXPECT_EQ(Line(p, 1, 20015), QStringLiteral("記事の行"));
+    EXPECT_EQ(Line(p, 2, 2026), QStringLiteral("1440"));
+    EXPECT_EQ(Head(p, 2019), QStringLiteral("3840"));
+    EXPECT_EQ(Head(p, 2016), QStringLiteral("384"));
+    EXPECT_EQ(Head(p, 2022), QStringLiteral("4224"));
+    EXPECT_EQ(Head(p, 2028), QStringLiteral("1590"));
 
     // Saved as a slip of its own; the source stays as it was.
-    ASSERT_EQ(saveNew(p), QString());
-    EXPECT_NE(head(p, -1).toLong(), source);
-    EXPECT_EQ(head(p, 20001), QStringLiteral("000002"));
+    ASSERT_EQ(sliptyping::Save(p, true), QString());
+    EXPECT_NE(Head(p, -1).toLong(), source);
+    EXPECT_EQ(Head(p, 20001), QStringLiteral("000002"));
     EXPECT_EQ(count("UrgDnpy"), 2);
     EXPECT_EQ(count("UrgDnpyMs"), 6);
     EXPECT_EQ(stored(source), before);
     EXPECT_EQ(
-        scalar(QStringLiteral("SELECT mTtlKngk FROM UrgDnpy WHERE iUrgEDPNo = ?"), { head(p, -1) }).toInt(),
+        scalar(QStringLiteral("SELECT mTtlKngk FROM UrgDnpy WHERE iUrgEDPNo = ?"), { Head(p, -1) }).toInt(),
         4224);
 }
 
@@ -200,30 +145,30 @@ TEST_F(D040CopyTest, CashSlipAndLinesOnly)
 
     // Header and lines: a cash slip has no billing or collection day.
     TD040Proc &p = *proc;
-    ASSERT_EQ(typeSlip(p, { { 1041, "000001" } }, {}), QString());
-    ASSERT_FALSE(head(p, 2008).isEmpty());
+    ASSERT_EQ(TypeSlip(p, { { 1041, "000001" } }, {}), QString());
+    ASSERT_FALSE(Head(p, 2008).isEmpty());
     QString err;
     ASSERT_EQ(p.CopyFromUrgDnpy(0, cash, 1, err, 0, false), 0) << err.toStdString();
-    EXPECT_EQ(head(p, 1041), QStringLiteral("000008"));
-    EXPECT_EQ(head(p, 20003), QStringLiteral("1"));
-    EXPECT_EQ(head(p, 2008), QString());
-    EXPECT_EQ(head(p, 20010), QString());
-    EXPECT_EQ(line(p, 0, 1087), QStringLiteral("2"));
+    EXPECT_EQ(Head(p, 1041), QStringLiteral("000008"));
+    EXPECT_EQ(Head(p, 20003), QStringLiteral("1"));
+    EXPECT_EQ(Head(p, 2008), QString());
+    EXPECT_EQ(Head(p, 20010), QString());
+    EXPECT_EQ(Line(p, 0, 1087), QStringLiteral("2"));
 
     // Lines only: the header stays the slip's own, the transaction kind is the source's.
     auto q = makeProc();
     ASSERT_EQ(
-        typeSlip(*q, { { 1041, "000003" }, { 20013, "自分の摘要" } },
+        TypeSlip(*q, { { 1041, "000003" }, { 20013, "自分の摘要" } },
             { { { 20014, "1" }, { 1013, "A0001" }, { 1087, "9" } }, { { 20014, "1" }, { 1013, "A0002" } } }),
         QString());
     ASSERT_EQ(q->CopyFromUrgDnpy(1, cash, 1, err, 0, false), 0) << err.toStdString();
-    EXPECT_EQ(head(*q, 1041), QStringLiteral("000003"));
-    EXPECT_EQ(head(*q, 20013), QStringLiteral("自分の摘要"));
-    EXPECT_EQ(head(*q, 20003), QStringLiteral("1"));
-    EXPECT_EQ(head(*q, 2036), QStringLiteral("1"));
-    EXPECT_EQ(line(*q, 0, 1013), QStringLiteral("B0001"));
-    EXPECT_EQ(line(*q, 1, 1013), QString());
-    EXPECT_EQ(line(*q, 1, 20014), QString());
+    EXPECT_EQ(Head(*q, 1041), QStringLiteral("000003"));
+    EXPECT_EQ(Head(*q, 20013), QStringLiteral("自分の摘要"));
+    EXPECT_EQ(Head(*q, 20003), QStringLiteral("1"));
+    EXPECT_EQ(Head(*q, 2036), QStringLiteral("1"));
+    EXPECT_EQ(Line(*q, 0, 1013), QStringLiteral("B0001"));
+    EXPECT_EQ(Line(*q, 1, 1013), QString());
+    EXPECT_EQ(Line(*q, 1, 20014), QString());
 }
 
 TEST_F(D040CopyTest, SalesSlipWarningsStopUntilConfirmedErrorsAlways)
@@ -242,8 +187,8 @@ TEST_F(D040CopyTest, SalesSlipWarningsStopUntilConfirmedErrorsAlways)
     EXPECT_EQ(err, QStringLiteral("0-15-Z303W_BLACK_WARNING"));
     EXPECT_EQ(p.CopyFromUrgDnpy(0, source, 1, err, 2, true), 0);
     EXPECT_EQ(err, QString());
-    EXPECT_EQ(line(p, 0, 1087), QStringLiteral("5"));
-    EXPECT_EQ(line(p, 0, 2026), QStringLiteral("600"));
+    EXPECT_EQ(Line(p, 0, 1087), QStringLiteral("5"));
+    EXPECT_EQ(Line(p, 0, 2026), QStringLiteral("600"));
 
     // An error stops the copy even when confirmed.
     ASSERT_TRUE(exec(QStringLiteral("UPDATE UrgDnpy SET iUrgDnpyKb = 7")));
@@ -256,7 +201,7 @@ TEST_F(D040CopyTest, SalesSlipWarningsStopUntilConfirmedErrorsAlways)
 TEST_F(D040CopyTest, UnreadableSourceLeavesTheSlipAlone)
 {
     TD040Proc &p = *proc;
-    ASSERT_EQ(typeSlip(p, { { 1041, "000001" } }, { { { 20014, "1" }, { 1013, "B0001" }, { 1087, "1" } } }),
+    ASSERT_EQ(TypeSlip(p, { { 1041, "000001" } }, { { { 20014, "1" }, { 1013, "B0001" }, { 1087, "1" } } }),
         QString());
     const QStringList before = p.WorkBuffer();
     struct Case {
@@ -312,45 +257,45 @@ TEST_F(D040EstimateCopyTest, HeaderAndLinesOfTheEstimate)
     TD040Proc &p = *proc;
     QString err;
     ASSERT_EQ(p.NewDnpy(err), 1);
-    const QString kind = head(p, 20003);
+    const QString kind = Head(p, 20003);
     ASSERT_EQ(p.CopyFromMtsmr(0, 7, 1, err, 0), 0) << err.toStdString();
 
-    EXPECT_EQ(head(p, 1041), QStringLiteral("000004"));
-    EXPECT_EQ(head(p, 1042), QStringLiteral("北斗電機 京都営業所 御中"));
+    EXPECT_EQ(Head(p, 1041), QStringLiteral("000004"));
+    EXPECT_EQ(Head(p, 1042), QStringLiteral("北斗電機 京都営業所 御中"));
     // Billed through the head office, as the customer master says.
-    EXPECT_EQ(head(p, 1187), QStringLiteral("000003"));
-    EXPECT_EQ(head(p, 1188), QStringLiteral("株式会社北斗電機"));
-    EXPECT_EQ(head(p, 1062), QStringLiteral("000002"));
-    EXPECT_EQ(head(p, 1063), QStringLiteral("滋賀工場 資材課"));
-    EXPECT_EQ(head(p, 1009), QStringLiteral("0002"));
-    EXPECT_EQ(head(p, 2032), QStringLiteral("0002"));
-    EXPECT_EQ(head(p, 20003), kind);
+    EXPECT_EQ(Head(p, 1187), QStringLiteral("000003"));
+    EXPECT_EQ(Head(p, 1188), QStringLiteral("株式会社北斗電機"));
+    EXPECT_EQ(Head(p, 1062), QStringLiteral("000002"));
+    EXPECT_EQ(Head(p, 1063), QStringLiteral("滋賀工場 資材課"));
+    EXPECT_EQ(Head(p, 1009), QStringLiteral("0002"));
+    EXPECT_EQ(Head(p, 2032), QStringLiteral("0002"));
+    EXPECT_EQ(Head(p, 20003), kind);
     // 30 bytes would end inside a character: 29 are taken.
-    EXPECT_EQ(head(p, 20013), QStringLiteral("a") + QString(14, QChar(0x3042)));
+    EXPECT_EQ(Head(p, 20013), QStringLiteral("a") + QString(14, QChar(0x3042)));
 
     // The heading is left out, the kinds are the sales kinds of the same work.
-    EXPECT_EQ(head(p, 2036), QStringLiteral("3"));
-    EXPECT_EQ(line(p, 0, 20014), QStringLiteral("1"));
-    EXPECT_EQ(line(p, 0, 1013), QStringLiteral("B0001"));
-    EXPECT_EQ(line(p, 0, 1087), QStringLiteral("2"));
-    EXPECT_EQ(line(p, 0, 1088), QStringLiteral("2000"));
-    EXPECT_EQ(line(p, 0, 2003), QStringLiteral("2"));
-    EXPECT_EQ(line(p, 0, 20015), QStringLiteral("特価"));
-    EXPECT_EQ(line(p, 0, 1032), QString());
-    EXPECT_EQ(line(p, 0, 2026), QStringLiteral("4000"));
-    EXPECT_EQ(line(p, 0, 2023), QStringLiteral("400"));
-    EXPECT_EQ(line(p, 0, 2031), QStringLiteral("1000"));
-    EXPECT_EQ(line(p, 1, 20052), QStringLiteral("2"));
-    EXPECT_EQ(line(p, 1, 20014), QStringLiteral("3"));
-    EXPECT_EQ(line(p, 1, 2026), QStringLiteral("-500"));
-    EXPECT_EQ(line(p, 2, 20014), QStringLiteral("8"));
-    EXPECT_EQ(line(p, 2, 20015), QStringLiteral("納期は別途"));
-    EXPECT_EQ(line(p, 3, 20014), QString());
-    EXPECT_EQ(head(p, 2022), QStringLiteral("3850"));
+    EXPECT_EQ(Head(p, 2036), QStringLiteral("3"));
+    EXPECT_EQ(Line(p, 0, 20014), QStringLiteral("1"));
+    EXPECT_EQ(Line(p, 0, 1013), QStringLiteral("B0001"));
+    EXPECT_EQ(Line(p, 0, 1087), QStringLiteral("2"));
+    EXPECT_EQ(Line(p, 0, 1088), QStringLiteral("2000"));
+    EXPECT_EQ(Line(p, 0, 2003), QStringLiteral("2"));
+    EXPECT_EQ(Line(p, 0, 20015), QStringLiteral("特価"));
+    EXPECT_EQ(Line(p, 0, 1032), QString());
+    EXPECT_EQ(Line(p, 0, 2026), QStringLiteral("4000"));
+    EXPECT_EQ(Line(p, 0, 2023), QStringLiteral("400"));
+    EXPECT_EQ(Line(p, 0, 2031), QStringLiteral("1000"));
+    EXPECT_EQ(Line(p, 1, 20052), QStringLiteral("2"));
+    EXPECT_EQ(Line(p, 1, 20014), QStringLiteral("3"));
+    EXPECT_EQ(Line(p, 1, 2026), QStringLiteral("-500"));
+    EXPECT_EQ(Line(p, 2, 20014), QStringLiteral("8"));
+    EXPECT_EQ(Line(p, 2, 20015), QStringLiteral("納期は別途"));
+    EXPECT_EQ(Line(p, 3, 20014), QString());
+    EXPECT_EQ(Head(p, 2022), QStringLiteral("3850"));
 
-    ASSERT_EQ(saveNew(p), QString());
+    ASSERT_EQ(sliptyping::Save(p, true), QString());
     EXPECT_EQ(
-        scalar(QStringLiteral("SELECT count(*) FROM UrgDnpyMs WHERE iUrgEDPNo = ?"), { head(p, -1) }).toInt(),
+        scalar(QStringLiteral("SELECT count(*) FROM UrgDnpyMs WHERE iUrgEDPNo = ?"), { Head(p, -1) }).toInt(),
         3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT cTky FROM Mtsmr")).toString(),
         QStringLiteral("a") + QString(15, QChar(0x3042)));
@@ -359,49 +304,49 @@ TEST_F(D040EstimateCopyTest, HeaderAndLinesOfTheEstimate)
 TEST_F(D040EstimateCopyTest, TheSlipsBillingCustomerComesBackAfterTheCustomer)
 {
     TD040Proc &p = *proc;
-    ASSERT_EQ(typeSlip(p, { { 1041, "000001" }, { 1187, "000007" } }, {}), QString());
+    ASSERT_EQ(TypeSlip(p, { { 1041, "000001" }, { 1187, "000007" } }, {}), QString());
     QString err;
     ASSERT_EQ(p.CopyFromMtsmr(0, 7, 1, err, 0), 0) << err.toStdString();
-    EXPECT_EQ(head(p, 1041), QStringLiteral("000004"));
-    EXPECT_EQ(head(p, 1187), QStringLiteral("000007"));
-    EXPECT_EQ(head(p, 1188), QStringLiteral("東和システム株式会社"));
-    EXPECT_EQ(head(p, 2036), QStringLiteral("3"));
+    EXPECT_EQ(Head(p, 1041), QStringLiteral("000004"));
+    EXPECT_EQ(Head(p, 1187), QStringLiteral("000007"));
+    EXPECT_EQ(Head(p, 1188), QStringLiteral("東和システム株式会社"));
+    EXPECT_EQ(Head(p, 2036), QStringLiteral("3"));
 
     // Stopped at a warning of the customer: the call that goes on takes the
     // billing customer the slip has then, the head office of the new customer.
     ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET iTrhkChuiKb = 1 WHERE cTkskCd = '000004'")));
     auto q = makeProc();
-    ASSERT_EQ(typeSlip(*q, { { 1041, "000001" }, { 1187, "000007" } }, {}), QString());
+    ASSERT_EQ(TypeSlip(*q, { { 1041, "000001" }, { 1187, "000007" } }, {}), QString());
     QStringList messages;
     const int result = run(
         [&](int step, bool, QString &e) { return q->CopyFromMtsmr(0, 7, 1, e, short(step)); }, 4, &messages);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(messages, QStringList { QStringLiteral("0-15-Z303W_BLACK_WARNING") });
-    EXPECT_EQ(head(*q, 1041), QStringLiteral("000004"));
-    EXPECT_EQ(head(*q, 1187), QStringLiteral("000003"));
-    EXPECT_EQ(head(*q, 1188), QStringLiteral("株式会社北斗電機"));
-    EXPECT_EQ(line(*q, 0, 1013), QStringLiteral("B0001"));
+    EXPECT_EQ(Head(*q, 1041), QStringLiteral("000004"));
+    EXPECT_EQ(Head(*q, 1187), QStringLiteral("000003"));
+    EXPECT_EQ(Head(*q, 1188), QStringLiteral("株式会社北斗電機"));
+    EXPECT_EQ(Line(*q, 0, 1013), QStringLiteral("B0001"));
 }
 
 TEST_F(D040EstimateCopyTest, LinesOnlyLeaveTheHeader)
 {
     TD040Proc &p = *proc;
-    ASSERT_EQ(typeSlip(p, { { 1041, "000001" }, { 20013, "自分の摘要" } },
+    ASSERT_EQ(TypeSlip(p, { { 1041, "000001" }, { 20013, "自分の摘要" } },
                   { { { 20014, "1" }, { 1013, "A0001" } }, { { 20014, "1" }, { 1013, "A0002" } },
                       { { 20014, "1" }, { 1013, "A0004" } }, { { 20014, "1" }, { 1013, "A0005" } } }),
         QString());
     QString err;
     ASSERT_EQ(p.CopyFromMtsmr(1, 7, 1, err, 0), 0) << err.toStdString();
-    EXPECT_EQ(head(p, 1041), QStringLiteral("000001"));
-    EXPECT_EQ(head(p, 1187), QStringLiteral("000001"));
-    EXPECT_EQ(head(p, 20013), QStringLiteral("自分の摘要"));
-    EXPECT_EQ(head(p, 1009), QStringLiteral("0001"));
-    EXPECT_EQ(head(p, 2036), QStringLiteral("3"));
-    EXPECT_EQ(line(p, 0, 1013), QStringLiteral("B0001"));
-    EXPECT_EQ(line(p, 3, 1013), QString());
+    EXPECT_EQ(Head(p, 1041), QStringLiteral("000001"));
+    EXPECT_EQ(Head(p, 1187), QStringLiteral("000001"));
+    EXPECT_EQ(Head(p, 20013), QStringLiteral("自分の摘要"));
+    EXPECT_EQ(Head(p, 1009), QStringLiteral("0001"));
+    EXPECT_EQ(Head(p, 2036), QStringLiteral("3"));
+    EXPECT_EQ(Line(p, 0, 1013), QStringLiteral("B0001"));
+    EXPECT_EQ(Line(p, 3, 1013), QString());
     // The estimate's price stays; the tax follows this slip's customer.
-    EXPECT_EQ(line(p, 0, 1088), QStringLiteral("2000"));
-    EXPECT_EQ(line(p, 0, 2023), QStringLiteral("400"));
+    EXPECT_EQ(Line(p, 0, 1088), QStringLiteral("2000"));
+    EXPECT_EQ(Line(p, 0, 2023), QStringLiteral("400"));
 }
 
 // --- an order
@@ -428,49 +373,49 @@ TEST_F(D040CopyTest, OrderCopiedWithoutItsLinks)
     p.SetData(18001, 0, 0, QStringLiteral("000012"));
     p.SetHeadData(12, QStringLiteral("7"));
     p.SetData(1048, 0, 0, QStringLiteral("1"));
-    const QString kind = head(p, 20003);
+    const QString kind = Head(p, 20003);
     ASSERT_EQ(p.CopyFromJchDnpy(0, 3, 1, err, 0), 0) << err.toStdString();
 
-    EXPECT_EQ(head(p, 1041), QStringLiteral("000004"));
-    EXPECT_EQ(head(p, 1042), QStringLiteral("京都営業所"));
-    EXPECT_EQ(head(p, 1187), QStringLiteral("000003"));
-    EXPECT_EQ(head(p, 1188), QStringLiteral("北斗電機 本社"));
-    EXPECT_EQ(head(p, 1062), QStringLiteral("000002"));
-    EXPECT_EQ(head(p, 1063), QStringLiteral("滋賀工場"));
-    EXPECT_EQ(head(p, 1009), QStringLiteral("0001"));
-    EXPECT_EQ(head(p, 2004), QStringLiteral("1"));
-    EXPECT_EQ(head(p, 20013), QStringLiteral("受注メモ"));
-    EXPECT_EQ(head(p, 2032), QStringLiteral("0003"));
-    EXPECT_EQ(head(p, 20003), kind);
-    EXPECT_EQ(head(p, 18001), QString());
+    EXPECT_EQ(Head(p, 1041), QStringLiteral("000004"));
+    EXPECT_EQ(Head(p, 1042), QStringLiteral("京都営業所"));
+    EXPECT_EQ(Head(p, 1187), QStringLiteral("000003"));
+    EXPECT_EQ(Head(p, 1188), QStringLiteral("北斗電機 本社"));
+    EXPECT_EQ(Head(p, 1062), QStringLiteral("000002"));
+    EXPECT_EQ(Head(p, 1063), QStringLiteral("滋賀工場"));
+    EXPECT_EQ(Head(p, 1009), QStringLiteral("0001"));
+    EXPECT_EQ(Head(p, 2004), QStringLiteral("1"));
+    EXPECT_EQ(Head(p, 20013), QStringLiteral("受注メモ"));
+    EXPECT_EQ(Head(p, 2032), QStringLiteral("0003"));
+    EXPECT_EQ(Head(p, 20003), kind);
+    EXPECT_EQ(Head(p, 18001), QString());
     EXPECT_EQ(p.GetHeadData(12), QString());
-    EXPECT_EQ(head(p, 1048), QString());
+    EXPECT_EQ(Head(p, 1048), QString());
 
-    EXPECT_EQ(head(p, 2036), QStringLiteral("3"));
-    EXPECT_EQ(line(p, 0, 1032), QStringLiteral("002"));
-    EXPECT_EQ(line(p, 0, 1013), QStringLiteral("A0001"));
-    EXPECT_EQ(line(p, 0, 1087), QStringLiteral("10"));
-    EXPECT_EQ(line(p, 0, 20015), QStringLiteral("至急"));
-    EXPECT_EQ(line(p, 0, 2026), QStringLiteral("1000"));
-    EXPECT_EQ(line(p, 0, 2031), QStringLiteral("400"));
+    EXPECT_EQ(Head(p, 2036), QStringLiteral("3"));
+    EXPECT_EQ(Line(p, 0, 1032), QStringLiteral("002"));
+    EXPECT_EQ(Line(p, 0, 1013), QStringLiteral("A0001"));
+    EXPECT_EQ(Line(p, 0, 1087), QStringLiteral("10"));
+    EXPECT_EQ(Line(p, 0, 20015), QStringLiteral("至急"));
+    EXPECT_EQ(Line(p, 0, 2026), QStringLiteral("1000"));
+    EXPECT_EQ(Line(p, 0, 2031), QStringLiteral("400"));
     // The F7 copy takes the lines as they are, not tied to the order's backlog.
-    EXPECT_EQ(line(p, 0, 2014), QString());
-    EXPECT_EQ(line(p, 0, 19001), QString());
+    EXPECT_EQ(Line(p, 0, 2014), QString());
+    EXPECT_EQ(Line(p, 0, 19001), QString());
     EXPECT_EQ(p.GetMeisaiData(0, 4), QString());
-    EXPECT_EQ(line(p, 1, 20014), QStringLiteral("3"));
-    EXPECT_EQ(line(p, 2, 20014), QStringLiteral("8"));
-    EXPECT_EQ(line(p, 2, 20015), QStringLiteral("記事"));
+    EXPECT_EQ(Line(p, 1, 20014), QStringLiteral("3"));
+    EXPECT_EQ(Line(p, 2, 20014), QStringLiteral("8"));
+    EXPECT_EQ(Line(p, 2, 20015), QStringLiteral("記事"));
 
     // Lines only: the header is the slip's own.
     auto q = makeProc();
-    ASSERT_EQ(typeSlip(*q, { { 1041, "000001" } }, {}), QString());
+    ASSERT_EQ(TypeSlip(*q, { { 1041, "000001" } }, {}), QString());
     ASSERT_EQ(q->CopyFromJchDnpy(1, 3, 1, err, 0), 0) << err.toStdString();
-    EXPECT_EQ(head(*q, 1041), QStringLiteral("000001"));
-    EXPECT_EQ(head(*q, 1187), QStringLiteral("000001"));
-    EXPECT_EQ(head(*q, 1062), QString());
-    EXPECT_EQ(head(*q, 20013), QString());
-    EXPECT_EQ(line(*q, 0, 1013), QStringLiteral("A0001"));
-    EXPECT_EQ(head(*q, 2036), QStringLiteral("3"));
+    EXPECT_EQ(Head(*q, 1041), QStringLiteral("000001"));
+    EXPECT_EQ(Head(*q, 1187), QStringLiteral("000001"));
+    EXPECT_EQ(Head(*q, 1062), QString());
+    EXPECT_EQ(Head(*q, 20013), QString());
+    EXPECT_EQ(Line(*q, 0, 1013), QStringLiteral("A0001"));
+    EXPECT_EQ(Head(*q, 2036), QStringLiteral("3"));
 }
 
 // --- purchase order and purchase slip
@@ -521,21 +466,21 @@ TEST_F(D040CopyTest, PurchaseLinesIntoTheSlipOfItsCustomer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto p = makeProc();
-        ASSERT_EQ(typeSlip(*p, { { 1041, "000001" }, { 20013, "自分の摘要" } },
+        ASSERT_EQ(TypeSlip(*p, { { 1041, "000001" }, { 20013, "自分の摘要" } },
                       { { { 20014, "1" }, { 1013, "C0001" }, { 1087, "1" } } }),
             QString());
         QString err;
         ASSERT_EQ(c.copy(*p, err), 0) << err.toStdString();
         for (const Expect &e : c.expect) {
             SCOPED_TRACE(e.code);
-            EXPECT_EQ(e.row < 0 ? head(*p, e.code) : line(*p, e.row, e.code), QString::fromUtf8(e.text));
+            EXPECT_EQ(e.row < 0 ? Head(*p, e.code) : Line(*p, e.row, e.code), QString::fromUtf8(e.text));
         }
         // No header item comes from the purchase; the cost and the simplified-tax kind stay empty.
-        EXPECT_EQ(head(*p, 1041), QStringLiteral("000001"));
-        EXPECT_EQ(head(*p, 20013), QStringLiteral("自分の摘要"));
-        EXPECT_EQ(line(*p, 0, 10024), QString());
-        EXPECT_EQ(line(*p, 0, 2003), QString());
-        ASSERT_EQ(saveNew(*p), QString());
+        EXPECT_EQ(Head(*p, 1041), QStringLiteral("000001"));
+        EXPECT_EQ(Head(*p, 20013), QStringLiteral("自分の摘要"));
+        EXPECT_EQ(Line(*p, 0, 10024), QString());
+        EXPECT_EQ(Line(*p, 0, 2003), QString());
+        ASSERT_EQ(sliptyping::Save(*p, true), QString());
     }
     EXPECT_EQ(count("HtchDnpyMs"), 3);
     EXPECT_EQ(count("ShirDnpyMs"), 2);

@@ -2,7 +2,7 @@
 // slip typed item by item, saving, reading, changing and deleting it, the
 // conflicts of two windows, and the readers the window uses.
 
-#include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/daily/D040/SlipProcTyping.h"
 
 #include "daily/D040/D040proc.h"
 #include "platform/msg/TMsgCatalogue.h"
@@ -16,72 +16,27 @@
 namespace
 {
 
-// An item of a line to type: item code and text.
-struct Item {
-    int code;
-    const char *text;
-};
+using sliptyping::Commit;
+using sliptyping::Head;
+using sliptyping::Item;
+using sliptyping::Line;
+using sliptyping::Save;
 
-class D040ProcTest : public SlipTestEnv
+class D040ProcTest : public D040ProcEnv
 {
 protected:
-    void SetUp() override
-    {
-        SlipTestEnv::SetUp();
-        proc = makeProc();
-    }
     void TearDown() override
     {
-        proc.reset();
         other.reset();
-        SlipTestEnv::TearDown();
+        D040ProcEnv::TearDown();
     }
-
-    static std::unique_ptr<TD040Proc> makeProc()
-    {
-        auto p = std::make_unique<TD040Proc>();
-        EXPECT_EQ(p->Init(), 1);
-        p->UrgDnpyObject()->engine().setToday(kToday);
-        return p;
-    }
-
-    // The window's commit: store the value, then hand it over.
-    static QString commit(TD040Proc &p, long code, short flag, long row, const QString &text, long mode = 1)
-    {
-        p.SetData(code, flag, row, text);
-        QString err;
-        p.SetField(code, flag, err, 0, row, QString(), mode);
-        return err;
-    }
-    static QString head(TD040Proc &p, long code) { return p.GetData(code, 0, 0); }
-    static QString line(TD040Proc &p, long row, long code) { return p.GetData(code, 1, row); }
 
     // A new slip of a customer with lines typed item by item.
-    QString typeSlip(TD040Proc &p, const char *customer, const QList<QList<Item>> &lines)
+    static QString typeSlip(TD040Proc &p, const char *customer, const QList<QList<Item>> &lines)
     {
-        QString err;
-        EXPECT_EQ(p.NewDnpy(err), 1) << err.toStdString();
-        QString all = commit(p, 1041, 0, 0, QString::fromUtf8(customer));
-        for (int row = 0; row < lines.size(); ++row) {
-            for (const Item &i : lines.at(row))
-                all += commit(p, i.code, 1, row, QString::fromUtf8(i.text));
-        }
-        return all;
+        return sliptyping::TypeSlip(p, { { 1041, customer } }, lines);
     }
 
-    // Saves the working slip with a check pass and a real pass, as the window does.
-    QString save(TD040Proc &p, bool isNew)
-    {
-        QString err;
-        const short check = isNew ? p.HozonNew(1, err) : p.HozonUpd(1, err);
-        if (!check && HasErrorEntry(err))
-            return err;
-        if (!(isNew ? p.HozonNew(0, err) : p.HozonUpd(0, err)))
-            return err;
-        return QString();
-    }
-
-    std::unique_ptr<TD040Proc> proc;
     std::unique_ptr<TD040Proc> other;
 };
 
@@ -172,11 +127,11 @@ TEST_F(D040ProcTest, LineNumbersFromTheCount)
     p.SetData(2036, 0, 0, QStringLiteral("3"));
     p.SetData(20052, 1, 3, QStringLiteral("old"));
     p.SetMeisaiGyouNo(-1);
-    EXPECT_EQ(line(p, 0, 20052), QStringLiteral("1"));
-    EXPECT_EQ(line(p, 2, 20052), QStringLiteral("3"));
-    EXPECT_EQ(line(p, 3, 20052), QStringLiteral("old"));
+    EXPECT_EQ(Line(p, 0, 20052), QStringLiteral("1"));
+    EXPECT_EQ(Line(p, 2, 20052), QStringLiteral("3"));
+    EXPECT_EQ(Line(p, 3, 20052), QStringLiteral("old"));
     p.SetMeisaiGyouNo(150);
-    EXPECT_EQ(line(p, 98, 20052), QStringLiteral("99"));
+    EXPECT_EQ(Line(p, 98, 20052), QStringLiteral("99"));
 }
 
 TEST_F(D040ProcTest, BackupAndRestoreHandTheWholeSlipOver)
@@ -184,11 +139,11 @@ TEST_F(D040ProcTest, BackupAndRestoreHandTheWholeSlipOver)
     TD040Proc &p = *proc;
     ASSERT_EQ(typeSlip(p, "000003", { { { 20014, "1" }, { 1013, "B0001" }, { 1087, "1" } } }), QString());
     p.BackupData();
-    EXPECT_EQ(commit(p, 1087, 1, 0, QStringLiteral("3")), QString());
-    EXPECT_EQ(head(p, 2022), QStringLiteral("7920"));
+    EXPECT_EQ(Commit(p, 1087, 1, 0, QStringLiteral("3")), QString());
+    EXPECT_EQ(Head(p, 2022), QStringLiteral("7920"));
     p.RestoreData(1);
-    EXPECT_EQ(line(p, 0, 1087), QStringLiteral("1"));
-    EXPECT_EQ(head(p, 2022), QStringLiteral("2640"));
+    EXPECT_EQ(Line(p, 0, 1087), QStringLiteral("1"));
+    EXPECT_EQ(Head(p, 2022), QStringLiteral("2640"));
     EXPECT_TRUE(TD040Proc::HasErrMsg(QStringLiteral(" ")));
     EXPECT_TRUE(TD040Proc::HasErrMsg(QStringLiteral("0-1-Z303W_X")));
     EXPECT_FALSE(TD040Proc::HasErrMsg(QString()));
@@ -286,26 +241,26 @@ TEST_F(D040ProcTest, AmountsTaxAndTotalsFollowTheRules)
         TD040Proc &p = *proc;
         QString err;
         ASSERT_EQ(p.NewDnpy(err), 1) << err.toStdString();
-        ASSERT_EQ(commit(p, 1041, 0, 0, QString::fromUtf8(c.customer)), QString());
+        ASSERT_EQ(Commit(p, 1041, 0, 0, QString::fromUtf8(c.customer)), QString());
         if (c.taxRounding) {
-            ASSERT_EQ(commit(p, 1053, 0, 0, QString::fromUtf8(c.taxRounding)), QString());
+            ASSERT_EQ(Commit(p, 1053, 0, 0, QString::fromUtf8(c.taxRounding)), QString());
         }
         for (int row = 0; row < c.lines.size(); ++row) {
             for (const Item &i : c.lines.at(row))
-                ASSERT_EQ(commit(p, i.code, 1, row, QString::fromUtf8(i.text)), QString()) << i.code;
+                ASSERT_EQ(Commit(p, i.code, 1, row, QString::fromUtf8(i.text)), QString()) << i.code;
         }
         for (int row = 0; row < c.expect.size(); ++row) {
             SCOPED_TRACE(row);
-            EXPECT_EQ(line(p, row, 2026), QString::fromUtf8(c.expect.at(row).amount));
-            EXPECT_EQ(line(p, row, 2023), QString::fromUtf8(c.expect.at(row).added));
-            EXPECT_EQ(line(p, row, 2024), QString::fromUtf8(c.expect.at(row).contained));
-            EXPECT_EQ(line(p, row, 2031), QString::fromUtf8(c.expect.at(row).profit));
+            EXPECT_EQ(Line(p, row, 2026), QString::fromUtf8(c.expect.at(row).amount));
+            EXPECT_EQ(Line(p, row, 2023), QString::fromUtf8(c.expect.at(row).added));
+            EXPECT_EQ(Line(p, row, 2024), QString::fromUtf8(c.expect.at(row).contained));
+            EXPECT_EQ(Line(p, row, 2031), QString::fromUtf8(c.expect.at(row).profit));
         }
         for (int i = 0; i < 7; ++i) {
             SCOPED_TRACE(totalCodes[i]);
-            EXPECT_EQ(head(p, totalCodes[i]), QString::fromUtf8(c.totals[i]));
+            EXPECT_EQ(Head(p, totalCodes[i]), QString::fromUtf8(c.totals[i]));
         }
-        EXPECT_EQ(head(p, 2036), QString::number(c.lines.size()));
+        EXPECT_EQ(Head(p, 2036), QString::number(c.lines.size()));
     }
 }
 
@@ -315,21 +270,21 @@ TEST_F(D040ProcTest, LinesTakeTheMasterValues)
     ASSERT_EQ(typeSlip(p, "000001",
                   { { { 20014, "1" }, { 1013, "a0001" } }, { { 20014, "1" }, { 1013, "C0001" } } }),
         QStringLiteral("1-9-Z303E_SHHN_NOTFOUND"));
-    ASSERT_EQ(commit(p, 1013, 1, 0, QStringLiteral("A0001")), QString());
-    EXPECT_EQ(line(p, 0, 1014), QStringLiteral("ボールペン 黒"));
-    EXPECT_EQ(line(p, 0, 1021), QStringLiteral("本"));
-    EXPECT_EQ(line(p, 0, 1028), QStringLiteral("10"));
-    EXPECT_EQ(line(p, 0, 1032), QStringLiteral("001"));
-    EXPECT_EQ(line(p, 0, 1088), QStringLiteral("100")); // the customer's own price
-    EXPECT_EQ(line(p, 0, 10024), QStringLiteral("60"));
-    EXPECT_EQ(line(p, 0, 1129), QStringLiteral("1"));
-    EXPECT_EQ(line(p, 0, 1012), QStringLiteral("4"));
-    EXPECT_EQ(line(p, 1, 1012), QStringLiteral("5")); // food at the reduced rate
+    ASSERT_EQ(Commit(p, 1013, 1, 0, QStringLiteral("A0001")), QString());
+    EXPECT_EQ(Line(p, 0, 1014), QStringLiteral("ボールペン 黒"));
+    EXPECT_EQ(Line(p, 0, 1021), QStringLiteral("本"));
+    EXPECT_EQ(Line(p, 0, 1028), QStringLiteral("10"));
+    EXPECT_EQ(Line(p, 0, 1032), QStringLiteral("001"));
+    EXPECT_EQ(Line(p, 0, 1088), QStringLiteral("100")); // the customer's own price
+    EXPECT_EQ(Line(p, 0, 10024), QStringLiteral("60"));
+    EXPECT_EQ(Line(p, 0, 1129), QStringLiteral("1"));
+    EXPECT_EQ(Line(p, 0, 1012), QStringLiteral("4"));
+    EXPECT_EQ(Line(p, 1, 1012), QStringLiteral("5")); // food at the reduced rate
     // Before the reduced rate existed, the food took the standard class of its day.
-    ASSERT_EQ(commit(p, 20002, 0, 0, QStringLiteral("20190501")), QString());
-    EXPECT_EQ(head(p, 1012), QStringLiteral("3"));
-    EXPECT_EQ(line(p, 1, 1012), QStringLiteral("3"));
-    EXPECT_EQ(commit(p, 20002, 0, 0, QStringLiteral("20190231")), QStringLiteral("0-3-Z303E_DATE_INVALID"));
+    ASSERT_EQ(Commit(p, 20002, 0, 0, QStringLiteral("20190501")), QString());
+    EXPECT_EQ(Head(p, 1012), QStringLiteral("3"));
+    EXPECT_EQ(Line(p, 1, 1012), QStringLiteral("3"));
+    EXPECT_EQ(Commit(p, 20002, 0, 0, QStringLiteral("20190231")), QStringLiteral("0-3-Z303E_DATE_INVALID"));
 }
 
 // --- saving, reading, changing, deleting
@@ -341,16 +296,16 @@ TEST_F(D040ProcTest, SaveReadChangeAndDelete)
                   { { { 20014, "1" }, { 1013, "A0001" }, { 1087, "5" }, { 20015, "至急" } },
                       { { 20014, "1" }, { 1013, "A0003" }, { 1087, "1" } }, { { 20014, "1" } } }),
         QString());
-    EXPECT_EQ(head(p, 2036), QStringLiteral("3"));
+    EXPECT_EQ(Head(p, 2036), QStringLiteral("3"));
     EXPECT_EQ(p.IsEmptyRow(2), 1);
-    ASSERT_EQ(save(p, true), QString());
+    ASSERT_EQ(Save(p, true), QString());
     // The empty last line was dropped before the save.
-    EXPECT_EQ(head(p, 2036), QStringLiteral("2"));
-    EXPECT_EQ(line(p, 2, 20014), QString());
-    const long edp = head(p, -1).toLong();
+    EXPECT_EQ(Head(p, 2036), QStringLiteral("2"));
+    EXPECT_EQ(Line(p, 2, 20014), QString());
+    const long edp = Head(p, -1).toLong();
     EXPECT_EQ(edp, 1);
-    EXPECT_EQ(head(p, 20001), QStringLiteral("000001"));
-    EXPECT_FALSE(head(p, 1008).isEmpty());
+    EXPECT_EQ(Head(p, 20001), QStringLiteral("000001"));
+    EXPECT_FALSE(Head(p, 1008).isEmpty());
     EXPECT_EQ(count("UrgDnpy"), 1);
     EXPECT_EQ(count("UrgDnpyMs"), 2);
     EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("495"));
@@ -370,16 +325,16 @@ TEST_F(D040ProcTest, SaveReadChangeAndDelete)
     ASSERT_EQ(other->ReadDnpy(edp, err), 1) << err.toStdString();
     for (int code : { 20001, 20002, 1041, 1042, 1187, 2016, 2019, 2022, 2036, 2028, 1008 }) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(head(*other, code), head(p, code));
+        EXPECT_EQ(Head(*other, code), Head(p, code));
     }
     for (int code : { 20014, 1013, 1014, 1032, 1087, 1088, 1012, 1129, 2023, 2026, 2031, 20015 }) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(line(*other, 0, code), line(p, 0, code));
+        EXPECT_EQ(Line(*other, 0, code), Line(p, 0, code));
     }
 
     // Change and save again.
-    ASSERT_EQ(commit(*other, 1087, 1, 0, QStringLiteral("7"), 0), QString());
-    ASSERT_EQ(save(*other, false), QString());
+    ASSERT_EQ(Commit(*other, 1087, 1, 0, QStringLiteral("7"), 0), QString());
+    ASSERT_EQ(Save(*other, false), QString());
     EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("493"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT mSry FROM UrgDnpyMs WHERE iUrgMsNo = 1")).toInt(), 7);
 
@@ -411,16 +366,16 @@ TEST_F(D040ProcTest, AnotherUsersChangeIsRefusedWithItsCode)
 {
     TD040Proc &p = *proc;
     ASSERT_EQ(typeSlip(p, "000003", { { { 20014, "1" }, { 1013, "B0001" }, { 1087, "1" } } }), QString());
-    ASSERT_EQ(save(p, true), QString());
-    const long edp = head(p, -1).toLong();
+    ASSERT_EQ(Save(p, true), QString());
+    const long edp = Head(p, -1).toLong();
     other = makeProc();
     QString err;
     ASSERT_EQ(other->ReadDnpy(edp, err), 1);
     login(2);
-    ASSERT_EQ(commit(*other, 1087, 1, 0, QStringLiteral("2"), 0), QString());
-    ASSERT_EQ(save(*other, false), QString());
+    ASSERT_EQ(Commit(*other, 1087, 1, 0, QStringLiteral("2"), 0), QString());
+    ASSERT_EQ(Save(*other, false), QString());
     login(1);
-    ASSERT_EQ(commit(p, 1087, 1, 0, QStringLiteral("3"), 0), QString());
+    ASSERT_EQ(Commit(p, 1087, 1, 0, QStringLiteral("3"), 0), QString());
     EXPECT_EQ(p.HozonUpd(1, err), 0);
     EXPECT_EQ(err, QStringLiteral("0-0-Z000E_CHANGE_ANOTHERUSER"));
     EXPECT_EQ(p.DeleteDnpy(1, err), 0);
@@ -434,8 +389,8 @@ TEST_F(D040ProcTest, WarningsOfTheCheckPass)
     QString err;
     // Dated before the billing customer's receivables base date (2024-03-31).
     ASSERT_EQ(typeSlip(p, "000001", { { { 20014, "1" }, { 1013, "B0001" }, { 1087, "1" } } }), QString());
-    ASSERT_EQ(commit(p, 20002, 0, 0, QStringLiteral("20240301")), QString());
-    EXPECT_EQ(head(p, 2008), QStringLiteral("20240320"));
+    ASSERT_EQ(Commit(p, 20002, 0, 0, QStringLiteral("20240301")), QString());
+    EXPECT_EQ(Head(p, 2008), QStringLiteral("20240320"));
     EXPECT_EQ(p.HozonNew(1, err), 0);
     EXPECT_EQ(err, QStringLiteral("0-24-Z303W_BEFORE_KJNDAY"));
     // The real pass does not ask again and writes the slip.
@@ -445,7 +400,7 @@ TEST_F(D040ProcTest, WarningsOfTheCheckPass)
     // Billed by a cutoff: any change of the saved slip warns.
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay) VALUES (1, 20240320)")));
     EXPECT_EQ(
-        commit(p, 1087, 1, 0, QStringLiteral("2"), 0), QStringLiteral("0-0-Z303W_CHANGE_SEIKYUJYOUTAI"));
+        Commit(p, 1087, 1, 0, QStringLiteral("2"), 0), QStringLiteral("0-0-Z303W_CHANGE_SEIKYUJYOUTAI"));
     EXPECT_EQ(p.HozonUpd(1, err), 0);
     EXPECT_TRUE(err.contains(QLatin1StringView("Z303W_CHANGE_SEIKYUJYOUTAI"))) << err.toStdString();
     EXPECT_EQ(p.DeleteDnpy(1, err), 0);
@@ -455,10 +410,10 @@ TEST_F(D040ProcTest, WarningsOfTheCheckPass)
     ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET iTrhkChuiKb = 1 WHERE cTkskCd = '000002'")));
     ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET mYoshinGendo = 3000 WHERE cTkskCd = '000003'")));
     ASSERT_EQ(p.NewDnpy(err), 1);
-    EXPECT_EQ(commit(p, 1041, 0, 0, QStringLiteral("000002")), QStringLiteral("0-15-Z303W_BLACK_WARNING"));
+    EXPECT_EQ(Commit(p, 1041, 0, 0, QStringLiteral("000002")), QStringLiteral("0-15-Z303W_BLACK_WARNING"));
     ASSERT_EQ(typeSlip(p, "000003", { { { 20014, "1" }, { 1013, "B0001" }, { 1087, "1" } } }), QString());
     EXPECT_EQ(p.HozonNew(1, err), 1) << err.toStdString(); // 2640 fits
-    ASSERT_EQ(commit(p, 1087, 1, 0, QStringLiteral("2")), QString());
+    ASSERT_EQ(Commit(p, 1087, 1, 0, QStringLiteral("2")), QString());
     EXPECT_EQ(p.HozonNew(1, err), 0);
     EXPECT_EQ(err, QStringLiteral("0-15-Z303W_BLACK_WARNING"));
 
@@ -506,7 +461,7 @@ TEST_F(D040ProcTest, BlankLinesAndTheLineAfter)
                   { { { 20014, "1" }, { 1013, "B0001" }, { 1087, "1" } }, { { 20014, "3" }, { 2026, "100" } },
                       { { 20014, "1" } } }),
         QString());
-    EXPECT_EQ(line(p, 2, 1129), QStringLiteral("2"));
+    EXPECT_EQ(Line(p, 2, 1129), QStringLiteral("2"));
     EXPECT_EQ(p.IsEmptyRow(2), 1);
     EXPECT_EQ(p.IsEmptyRow(1), 0);
     EXPECT_EQ(p.IsNextRowNebiki(0), 1);
@@ -519,8 +474,8 @@ TEST_F(D040ProcTest, BlankLinesAndTheLineAfter)
     EXPECT_EQ(p.IsEmptyRow(2), 0);
     p.SetData(1129, 1, 2, QStringLiteral("2"));
     p.DropEmptyLastRow();
-    EXPECT_EQ(head(p, 2036), QStringLiteral("2"));
-    EXPECT_EQ(line(p, 2, 20014), QString());
+    EXPECT_EQ(Head(p, 2036), QStringLiteral("2"));
+    EXPECT_EQ(Line(p, 2, 20014), QString());
     // A line without a kind is never blank.
     EXPECT_EQ(p.IsEmptyRow(5), 0);
 }
@@ -680,7 +635,7 @@ TEST_F(D040ProcTest, SettingsAndNumbering)
     ASSERT_EQ(p.HozonKinouStt(0, err), 1);
     EXPECT_FALSE(p.CanGetNewCode());
     ASSERT_EQ(p.NewDnpy(err), 1);
-    EXPECT_EQ(head(p, 20001), QString());
+    EXPECT_EQ(Head(p, 20001), QString());
 
     long count = 0;
     ASSERT_EQ(p.ReadShhnObj(QStringLiteral("A0010"), count, err), 1);
@@ -716,13 +671,13 @@ TEST_F(D040ProcTest, NumbersKeepTheItemsDecimals)
     // quantity typed above zero on a return line comes back below zero.
     ASSERT_EQ(
         typeSlip(*proc, "000003", { { { 20014, "2" }, { 1013, "B0001" }, { 1087, "1.255" } } }), QString());
-    EXPECT_EQ(line(p, 0, 1087), QStringLiteral("-1.255"));
+    EXPECT_EQ(Line(p, 0, 1087), QStringLiteral("-1.255"));
     // The engine keeps a typed price to its fourth place.
     ASSERT_EQ(typeSlip(*proc, "000003",
                   { { { 20014, "1" }, { 1013, "B0001" }, { 1087, "3" }, { 1088, "33.3333" } } }),
         QString());
-    EXPECT_EQ(line(p, 0, 1088), QStringLiteral("33.3333"));
-    EXPECT_EQ(line(p, 0, 2026), QStringLiteral("99"));
+    EXPECT_EQ(Line(p, 0, 1088), QStringLiteral("33.3333"));
+    EXPECT_EQ(Line(p, 0, 2026), QStringLiteral("99"));
 }
 
 TEST_F(D040ProcTest, EanSettingFileInTheUserFolder)

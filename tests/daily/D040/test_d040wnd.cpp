@@ -53,6 +53,43 @@ TEST_F(D040WndTest, OpensFromTheMenuOnANewSlip)
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
 }
 
+// The header's tax-rate combo lists the tax table; a new slip takes the class
+// in force on its date, and an entry chosen and left is committed.
+TEST_F(D040WndTest, TaxRateComboFollowsTheTaxTable)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    QWidget *made = nullptr;
+    long col = -1;
+    ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, 1012, 1, made, col), 0);
+    auto *combo = qobject_cast<QComboBox *>(made);
+    ASSERT_NE(combo, nullptr);
+    QStringList names;
+    QList<StTaxTable> table;
+    QString err;
+    ASSERT_EQ(w->Proc()->ReadTaxTable(&names, table, err), 1) << err.toStdString();
+    ASSERT_GE(table.size(), 2);
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown << combo->itemText(i);
+    EXPECT_EQ(shown, names);
+    int inForce = -1;
+    for (int i = 0; i < table.size() && inForce < 0; ++i)
+        if (table.at(i).iTaxRateKaiseiKshDay <= kToday && kToday <= table.at(i).iTaxRateKaiseiShryDay)
+            inForce = i;
+    ASSERT_GE(inForce, 0);
+    EXPECT_EQ(combo->currentIndex(), inForce);
+    EXPECT_EQ(head(w, 1012).trimmed(), QString::number(table.at(inForce).iTaxRateKbCd));
+    EXPECT_EQ(w->CurrentTaxClass(), table.at(inForce).iTaxRateKbCd);
+
+    const int other = inForce == 0 ? 1 : 0;
+    combo->setCurrentIndex(other);
+    w->Ctrl_Exit(combo);
+    EXPECT_EQ(head(w, 1012).trimmed(), QString::number(table.at(other).iTaxRateKbCd));
+    EXPECT_EQ(w->CurrentTaxClass(), table.at(other).iTaxRateKbCd);
+}
+
 TEST_F(D040WndTest, TypeSaveNavigateChangeDelete)
 {
     TScriptedResponder answers;

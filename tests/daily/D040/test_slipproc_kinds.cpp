@@ -12,12 +12,15 @@
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/msg/TMsgCatalogue.h"
 
-#include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/daily/D040/SlipProcTyping.h"
 
 #include <memory>
 
 namespace
 {
+
+using sliptyping::Commit;
+using sliptyping::Save;
 
 // The least an estimate logic object adds to the base: its business object.
 class EstimateProc : public TSlipProc
@@ -38,38 +41,19 @@ private:
 class SlipProcKindTest : public SlipTestEnv
 {
 protected:
-    // The window's commit: store the value, then hand it over.
-    static QString commit(TSlipProc &p, long code, short flag, long row, const QString &text, long mode = 1)
-    {
-        p.SetData(code, flag, row, text);
-        QString err;
-        p.SetField(code, flag, err, 0, row, QString(), mode);
-        return err;
-    }
-
     // A new estimate of the customer with one product line per entry.
     QString typeEstimate(
         TSlipProc &p, const char *customer, const QList<std::pair<const char *, const char *>> &lines)
     {
         QString err;
         EXPECT_EQ(p.NewDnpy(err), 1) << err.toStdString();
-        QString all = commit(p, 1041, 0, 0, QString::fromLatin1(customer));
+        QString all = Commit(p, 1041, 0, 0, QString::fromLatin1(customer));
         for (int row = 0; row < lines.size(); ++row) {
-            all += commit(p, 18022, 1, row, QStringLiteral("1"));
-            all += commit(p, 1013, 1, row, QString::fromLatin1(lines.at(row).first));
-            all += commit(p, 1087, 1, row, QString::fromLatin1(lines.at(row).second));
+            all += Commit(p, 18022, 1, row, QStringLiteral("1"));
+            all += Commit(p, 1013, 1, row, QString::fromLatin1(lines.at(row).first));
+            all += Commit(p, 1087, 1, row, QString::fromLatin1(lines.at(row).second));
         }
         return all;
-    }
-
-    QString saveNew(TSlipProc &p)
-    {
-        QString err;
-        if (!p.HozonNew(1, err) && HasErrorEntry(err))
-            return err;
-        if (!p.HozonNew(0, err))
-            return err;
-        return QString();
     }
 };
 
@@ -89,7 +73,7 @@ TEST_F(SlipProcKindTest, EstimateNewSaveReadAndNavigate)
     for (const auto &lines : estimates) {
         ASSERT_EQ(typeEstimate(p, "000003", lines), QString());
         ASSERT_EQ(p.SetAllData(1, err), 1) << err.toStdString();
-        ASSERT_EQ(saveNew(p), QString());
+        ASSERT_EQ(Save(p, true), QString());
         edps << p.GetHeadData(0).toLong();
     }
     EXPECT_EQ(edps, QList<long>({ 1, 2, 3 }));
@@ -134,7 +118,7 @@ TEST_F(SlipProcKindTest, EstimateEmptyLinesAndSettings)
     EstimateProc p;
     QString err;
     ASSERT_EQ(typeEstimate(p, "000005", { { "B0001", "1" } }), QString());
-    ASSERT_EQ(commit(p, 18022, 1, 1, QStringLiteral("1")), QString());
+    ASSERT_EQ(Commit(p, 18022, 1, 1, QStringLiteral("1")), QString());
     // A new line holds its kind and the customer's tax handling only.
     EXPECT_EQ(p.IsEmptyRow(1), 1);
     EXPECT_EQ(p.IsEmptyRow(0), 0);
@@ -194,8 +178,8 @@ TEST_F(SlipProcKindTest, SalesSlipCopiedIntoAnEstimate)
     sales.UrgDnpyObject()->engine().setToday(kToday);
     QString err;
     ASSERT_EQ(sales.NewDnpy(err), 1) << err.toStdString();
-    QString messages = commit(sales, 1041, 0, 0, QStringLiteral("000003"));
-    messages += commit(sales, 20013, 0, 0, QStringLiteral("見積へ"));
+    QString messages = Commit(sales, 1041, 0, 0, QStringLiteral("000003"));
+    messages += Commit(sales, 20013, 0, 0, QStringLiteral("見積へ"));
     // clang-format off
     const struct { int row; int code; const char *text; } typed[] = {
         {0, 20014, "1"}, {0, 1013, "A0001"}, {0, 1087, "2"}, {0, 20015, "一行目"},
@@ -204,9 +188,9 @@ TEST_F(SlipProcKindTest, SalesSlipCopiedIntoAnEstimate)
     };
     // clang-format on
     for (const auto &t : typed)
-        messages += commit(sales, t.code, 1, t.row, QString::fromUtf8(t.text));
+        messages += Commit(sales, t.code, 1, t.row, QString::fromUtf8(t.text));
     ASSERT_EQ(messages, QString());
-    ASSERT_EQ(saveNew(sales), QString());
+    ASSERT_EQ(Save(sales, true), QString());
     const long source = sales.GetHeadData(0).toLong();
 
     EstimateProc p;
@@ -237,7 +221,7 @@ TEST_F(SlipProcKindTest, SalesSlipCopiedIntoAnEstimate)
         SCOPED_TRACE(e.code);
         EXPECT_EQ(p.GetData(e.code, 1, e.row), QString::fromUtf8(e.text)) << "line " << e.row;
     }
-    ASSERT_EQ(saveNew(p), QString());
+    ASSERT_EQ(Save(p, true), QString());
     EXPECT_EQ(count("Mtsmr"), 1);
     EXPECT_EQ(count("MtsmrMs"), 2);
 }

@@ -321,6 +321,55 @@ TEST_F(PrintDlgTest, ContentOptionsFollowTheFormAndComputeTheDetailFlag)
     EXPECT_EQ(rec.jshNm2, QStringLiteral("営業部"));
 }
 
+// The account list and the switches follow the form's slip layout, for a
+// form the operator copied into the forms folder too.
+TEST_F(PrintDlgTest, ContentOptionsOfferWhatTheFormHasPlacesFor)
+{
+    QFile source(QStringLiteral(FDK_TEST_SOURCE_DIR "/resources/forms/D040A00.json"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray copied = source.readAll();
+    ASSERT_TRUE(copied.contains("\"slip\": {"));
+    copied.replace("\"slip\": {", "\"slip\": { \"ownDetails\": false,");
+    const QString folder = m_dir.filePath(QStringLiteral("forms"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile copy(folder + QStringLiteral("/D040A00.json"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(copied) == copied.size());
+    copy.close();
+
+    struct Case {
+        const char *form;
+        bool copiedForm;
+        bool details;
+    };
+    const Case cases[] = {
+        { "D040A00", false, true },
+        { "D040O00", false, true },
+        { "D040I01", false, false },
+        { "D040N09", false, false },
+        { "D040A00", true, false },
+    };
+    StD040PrntJkn rec = prn->Jkn();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.form) + (c.copiedForm ? " (copied)" : ""));
+        if (c.copiedForm)
+            qputenv("FDK_FORMS_DIR", folder.toLocal8Bit());
+        else
+            qunsetenv("FDK_FORMS_DIR");
+        tagStREPORTINFO info = formOf(QString::fromLatin1(c.form));
+        ASSERT_FALSE(info.cYoshikiCd.isEmpty());
+        TD043DlgFrm d(nullptr, proc.get());
+        d.SetPrntJkn(&rec);
+        d.SetReportInfo(&info);
+        (void)runModal<TD043DlgFrm>(&d, [&c](TD043DlgFrm *x) {
+            EXPECT_TRUE(enabled(x->Generator(), 1, 3191, 1));
+            EXPECT_EQ(enabled(x->Generator(), 1, 1077, 1), c.details);
+            for (long item : { 1002L, 3007L, 1010L, 3192L, 3008L })
+                EXPECT_EQ(enabled(x->Generator(), 3, item), c.details) << item;
+        });
+    }
+    qunsetenv("FDK_FORMS_DIR");
+}
+
 // ------------------------------------------------------------------ TD044
 
 TEST_F(PrintDlgTest, PaymentSlipSettingsKindZeroKeepsTheCollectionFields)
@@ -841,11 +890,11 @@ const jkncodec::Key<OtherJkn> kOtherKeys[] = {
 // clang-format on
 const jkncodec::Table<OtherJkn> kOtherTable { kOtherKeys };
 
-class OtherPrintDlg : public TSlipPrintDlg<TD04xDlg>
+class OtherPrintDlg : public TSlipPrintDlg
 {
 public:
     OtherPrintDlg(TPrtHelper *helper, OtherJkn *rec)
-        : TSlipPrintDlg<TD04xDlg>(nullptr, QStringLiteral("印刷"), helper, places())
+        : TSlipPrintDlg(nullptr, QStringLiteral("印刷"), helper, places())
         , m_rec(rec)
     {
     }

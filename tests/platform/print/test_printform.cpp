@@ -101,12 +101,14 @@ TEST(PrintFormFile, SlipLayoutAndPartKindsAsTheFileSaysThem)
     EXPECT_EQ(plain->slip, prtform::SlipLayout());
     EXPECT_TRUE(plain->slip.details);
     EXPECT_TRUE(plain->slip.shipNote);
+    EXPECT_TRUE(plain->slip.ownDetails);
     EXPECT_EQ(plain->partKind(1), QString());
 
     auto full = prtform::Parse(formJson([](QJsonObject &o) {
         o.insert(QStringLiteral("slip"),
             json(R"({ "style": "pay", "pagination": "slip", "consecutive": "always", "details": false,
-                      "totals": true, "payment": "agency", "stub": true, "shipNote": false })"));
+                      "totals": true, "payment": "agency", "stub": true, "shipNote": false,
+                      "ownDetails": false })"));
         o.insert(QStringLiteral("parts"),
             QJsonArray { json(R"({ "block": "b", "kind": "bill" })"),
                 json(R"({ "block": "b", "y": 350, "kind": "pay" })") });
@@ -122,6 +124,7 @@ TEST(PrintFormFile, SlipLayoutAndPartKindsAsTheFileSaysThem)
     EXPECT_EQ(s.payment, QStringLiteral("agency"));
     EXPECT_TRUE(s.stub);
     EXPECT_FALSE(s.shipNote);
+    EXPECT_FALSE(s.ownDetails);
     EXPECT_EQ(full->partKind(1), QStringLiteral("bill"));
     EXPECT_EQ(full->partKind(2), QStringLiteral("pay"));
     EXPECT_EQ(full->partKind(3), QString());
