@@ -350,8 +350,8 @@ long TSlipWnd::CalcTaxRate() const
 {
     const int cls = CurrentTaxClass();
     for (const StTaxTable &t : m_taxTable) {
-        if (t.iTaxRateKbCd == cls)
-            return long(t.mTaxRate);
+        if (t.iTaxRateKbCd == cls) // stored as a fraction; whole percent, truncated
+            return long(t.mTaxRate * 100 + 1e-9);
     }
     return 0;
 }

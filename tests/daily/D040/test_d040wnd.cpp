@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 
 namespace
@@ -88,6 +89,9 @@ TEST_F(D040WndTest, TaxRateComboFollowsTheTaxTable)
     w->Ctrl_Exit(combo);
     EXPECT_EQ(head(w, 1012).trimmed(), QString::number(table.at(other).iTaxRateKbCd));
     EXPECT_EQ(w->CurrentTaxClass(), table.at(other).iTaxRateKbCd);
+    // The calculator takes the rate in whole percent (the table stores 0.08).
+    EXPECT_EQ(w->CalcTaxRate(), long(std::lround(table.at(other).mTaxRate * 100)));
+    EXPECT_GT(w->CalcTaxRate(), 0);
 }
 
 TEST_F(D040WndTest, TypeSaveNavigateChangeDelete)
