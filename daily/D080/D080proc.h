@@ -253,7 +253,8 @@ public:
         const QString &table, const StD080KnskJkn &k, QString &error, TD080Progress *progress = nullptr);
     // The cancellation: the latest cutoff of each checked customer.
     [[nodiscard]] bool DeleteShm(const QString &table, QString &error, TD080Progress *progress = nullptr);
-    // Ad-hoc billing: the checked customers' slips of the conditions marked billed.
+    // Ad-hoc billing: the checked customers' slips of the conditions marked
+    // billed, each customer locked first as the cutoff locks it.
     [[nodiscard]] bool SetClaimed(
         const QString &table, const StD080KnskJkn &k, QString &error, TD080Progress *progress = nullptr);
 

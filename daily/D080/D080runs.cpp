@@ -286,6 +286,10 @@ bool TD080Proc::SetClaimed(const QString &table, const StD080KnskJkn &k, QString
                          .arg(amount, table, codeOrder(m_db)),
         QStringLiteral("請求締切中です。しばらくお待ちください....."), QStringLiteral("締め開始"), p, error,
         [&](QSqlQuery &q, QStringList &, QStringList &logs) {
+            // The customer locked as the cutoff locks it: a slip save of the
+            // customer in flight lands wholly before the marks, or after the run.
+            if (!SkyLockCustomer(m_db, q.value(0).toLongLong(), &error))
+                return false;
             // The slips of the conditions, marked billed today.
             QVariantList b { GetNowDate() };
             b += wb;

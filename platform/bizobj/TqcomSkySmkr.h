@@ -34,8 +34,8 @@
 // customer and day is refused, and so is a cutoff before a later one; only
 // the latest cutoff of a customer can be deleted. A save or a delete is one
 // transaction (nested in the caller's when there is one) that first locks the
-// customer's row, as slip saves of the customer do: a slip save lands wholly
-// before the cutoff reads, or after it commits.
+// customer's row (SkyLockCustomer), as slip saves of the customer do: a slip
+// save lands wholly before the cutoff reads, or after it commits.
 //
 // DoProc(lCtrl, lSubCtrl, lRow, lField, struc, sError, RetVal) on the record
 // struc (kFieldCount texts, the positions below, 0-based):
@@ -60,6 +60,8 @@
 
 #include <QString>
 #include <QStringList>
+
+class QSqlDatabase;
 
 #include <exception>
 #include <functional>
@@ -104,6 +106,14 @@ public:
 private:
     std::unique_ptr<Impl> d;
 };
+
+// Locks the billing customer edp's row until the caller's transaction ends
+// (call it inside one). Slip saves lock their billing customers the same way,
+// so a billing run that locks first sums and marks every slip saved before
+// it, and a save in flight finishes before the run reads (on the embedded
+// engine the transaction's write lock already keeps other writers out).
+// False with "[SQLEXCEPT]..." in error.
+[[nodiscard]] bool SkyLockCustomer(const QSqlDatabase &db, qint64 edp, QString *error);
 
 // The scheduled collection day of a billing day yyyymmdd by a customer's
 // collection terms: kind 1 the billing day plus `days`; kind 2 the billing

@@ -11,11 +11,14 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -534,6 +537,63 @@ TEST_F(D080ProcTest, AdHocBillingMarksTheSlipsBilled)
     ASSERT_TRUE(proc->ReMakeTmpTable(k, table, rows, e)) << e.toStdString();
     ASSERT_TRUE(proc->ReadSelMarks(table, rows, e, false));
     EXPECT_FALSE(proc->IsAnySelected());
+}
+
+// A slip save of another client in flight (its billing customer locked, its
+// slip written, not committed) when the ad-hoc run starts: the run waits for
+// it and then claims it with the others, never leaving it unclaimed beside them.
+TEST_F(D080ProcTest, AdHocBillingWaitsForASaveInFlightAndClaimsIt)
+{
+    if (!fdktest::OnServer())
+        GTEST_SKIP() << "row locks of the server; the embedded engine has one writer";
+    const StD080KnskJkn k = adhocConditions();
+    const QString table = aggregate(k);
+    ASSERT_FALSE(table.isEmpty());
+    std::atomic<bool> ready { false }, done { false }, waited { false };
+    std::thread other([&] {
+        {
+            QSqlDatabase save = OpenObserver(QStringLiteral("adhoc-save"), m_company);
+            QSqlDatabase watch = OpenObserver(QStringLiteral("adhoc-watch"), m_company);
+            const bool inFlight = save.isOpen() && watch.isOpen()
+                && fdktest::ExpectSql(save, QStringLiteral("BEGIN"))
+                && fdktest::ExpectSql(
+                    save, QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE iTkskEDPNo = 6 FOR UPDATE"))
+                && fdktest::ExpectSql(save,
+                    QStringLiteral("CREATE TEMP TABLE copied AS SELECT * FROM UrgDnpy WHERE iUrgEDPNo = 142"))
+                && fdktest::ExpectSql(
+                    save, QStringLiteral("UPDATE copied SET iUrgEDPNo = 144, cUrgDnpyNo = 'X-1'"))
+                && fdktest::ExpectSql(save, QStringLiteral("INSERT INTO UrgDnpy SELECT * FROM copied"));
+            ready = true;
+            // Asked outside the save's transaction, whose view of the activity stays as it began.
+            for (int i = 0; inFlight && i < 12000 && !done && !waited; ++i) {
+                waited = fdktest::ScalarSql(watch,
+                             QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname ="
+                                            " current_database() AND wait_event_type = 'Lock'"))
+                             .toInt()
+                    > 0;
+                if (!waited)
+                    QThread::msleep(5);
+            }
+            EXPECT_TRUE(fdktest::RunSql(save, QStringLiteral("COMMIT")));
+            save.close();
+            watch.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("adhoc-save"));
+        QSqlDatabase::removeDatabase(QStringLiteral("adhoc-watch"));
+    });
+    while (!ready)
+        QThread::msleep(5);
+    QString e;
+    const bool claimed = proc->SetClaimed(table, k, e);
+    done = true;
+    other.join();
+    EXPECT_TRUE(claimed) << e.toStdString();
+    EXPECT_TRUE(waited) << "the ad-hoc run did not wait for the save in flight";
+    for (int slip : { 141, 142, 144 })
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT iSkyshHkkZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { slip }).toInt(),
+            1)
+            << slip;
 }
 
 TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
