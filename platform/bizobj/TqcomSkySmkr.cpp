@@ -185,7 +185,8 @@ struct Period {
     _CDecimal znk, zkm, zeigai, znkTax, zkmTax, chsTax, deposits;
     QMap<int, RateSums> rates;
 
-    _CDecimal balance() const { return prevBalance + znk + zkm + zeigai + znkTax + chsTax - deposits; }
+    _CDecimal periodSales() const { return znk + zkm + zeigai + znkTax + chsTax; }
+    _CDecimal balance() const { return prevBalance + periodSales() - deposits; }
 };
 
 class Failure : public std::exception
@@ -458,7 +459,7 @@ struct TqcomSkySmkr::Impl {
         const Period p = compute(s.at(fTkskCd), day);
         if (day <= p.prevDay)
             throw Failure(QStringLiteral("0-0-D080E_BEFORE_KJNDAY"));
-        _CDecimal billed = p.balance();
+        _CDecimal billed = s.at(fKknUrgOnly).trimmed() == u"1" ? p.periodSales() : p.balance();
         if (!s.at(fKnkSkyYn).trimmed().isEmpty() && !slipmath::parse(s.at(fKnkSkyYn), &billed))
             throw Failure(QStringLiteral("0-0-D080E_IRREGULAR_DATA"));
         checkNew(p.edp, day);

@@ -23,8 +23,11 @@
 //                           tax rounding (iTaxHsShr); contained tax is the slips'
 //   adjustment              the slips' tax lines (2018)
 //   balance                 brought in + sales + added tax + adjustment - deposits
-//   billed                  the amount the cutoff run hands over (field 12),
-//                           the balance when it hands none
+//   billed                  the amount a caller hands over (fKnkSkyYn); when it
+//                           hands none, the balance, or with the period-only
+//                           flag (fKknUrgOnly "1") the period's sales, added tax
+//                           and adjustment (carried over and deposits left out),
+//                           computed in the locked save from the slips it marks
 // and, in SkySmkrTax, the taxable amounts and the tax per tax class (rates
 // from TTaxMgr, as fractions), each slip's by SkySlipTax: the added tax
 // column adds up to the added tax and adjustment, the contained one to the
@@ -90,6 +93,7 @@ public:
         fKshYoteiDay, // scheduled collection day
         fTkskEDPNo, // customer EDP number
         fTaxByRate, // "class:rate:addedBase:addedTax:inclBase:inclTax" joined by "|"
+        fKknUrgOnly, // "1": a save without fKnkSkyYn bills the period's sales and tax only
         kFieldCount
     };
 
