@@ -247,13 +247,16 @@ public:
 
     // Runs over the checked customers of the work table (one transaction each).
     // The cutoff: a cutoff row for each checked customer not yet cut off on
-    // the billing day. A billed amount outside the range of item 15011 stops it
-    // with "D080E_IRREGULAR_DATA" in the error text.
+    // the billing day, its billed amount computed by the business object in
+    // its locked save (the balance, or the period's sales and tax with
+    // cKknUrgOnly "1"). A saved amount outside the range of item 15011 stops
+    // it with "D080E_IRREGULAR_DATA" in the error text.
     [[nodiscard]] bool MakeShm(
         const QString &table, const StD080KnskJkn &k, QString &error, TD080Progress *progress = nullptr);
     // The cancellation: the latest cutoff of each checked customer.
     [[nodiscard]] bool DeleteShm(const QString &table, QString &error, TD080Progress *progress = nullptr);
-    // Ad-hoc billing: the checked customers' slips of the conditions marked billed.
+    // Ad-hoc billing: the checked customers' slips of the conditions marked
+    // billed, each customer locked first as the cutoff locks it.
     [[nodiscard]] bool SetClaimed(
         const QString &table, const StD080KnskJkn &k, QString &error, TD080Progress *progress = nullptr);
 

@@ -176,6 +176,10 @@ bool TD080Proc::MakeShm(const QString &table, const StD080KnskJkn &k, QString &e
     if (!m_sky || !validTable(table, error))
         return false;
     const bool periodOnly = atol(k.cKknUrgOnly) == 1;
+    // The list's amount serves the own item of customers already cut off on
+    // the day; a new cutoff's amount is the one the business object computes
+    // from the slips it marks, under the customer's lock (a slip saved since
+    // the list was made is in it).
     const QString amount = periodOnly
         ? QStringLiteral("mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn + mKnkZnkTaxYn + mKnkChsTaxYn")
         : QStringLiteral("mZnkZnSkyYn + mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn + mKnkZnkTaxYn + "
@@ -194,18 +198,23 @@ bool TD080Proc::MakeShm(const QString &table, const StD080KnskJkn &k, QString &e
                 return false;
             // Customers already cut off on the day keep their row; their own item is still set.
             if (q.value(1).toInt() == 0) {
+                if (!ClearSkySmkr(rec, error, true))
+                    return false;
+                rec[F::fTkskCd] = q.value(0).toString().trimmed();
+                rec[F::fSkyDay] = QString::number(atol(k.cSkyDay));
+                rec[F::fKknUrgOnly] = periodOnly ? QStringLiteral("1") : QStringLiteral("0");
+                if (!InsertSkySmkr(true, rec, error) || !InsertSkySmkr(false, rec, error))
+                    return false;
+                // The saved amount is checked; outside the range the run's transaction undoes the save.
+                if (!slipmath::parse(rec.at(F::fKnkSkyYn), &billed)) {
+                    error = QStringLiteral("D080E_IRREGULAR_DATA");
+                    return false;
+                }
                 const double value = billed.toPlainString().toDouble();
                 if (value < low || value > high) {
                     error = QStringLiteral("D080E_IRREGULAR_DATA");
                     return false;
                 }
-                if (!ClearSkySmkr(rec, error, true))
-                    return false;
-                rec[F::fTkskCd] = q.value(0).toString().trimmed();
-                rec[F::fSkyDay] = QString::number(atol(k.cSkyDay));
-                rec[F::fKnkSkyYn] = slipmath::text(billed);
-                if (!InsertSkySmkr(true, rec, error) || !InsertSkySmkr(false, rec, error))
-                    return false;
                 logs << logText(q.value(0).toString(), q.value(3).toString(), when);
             }
             return setOwnItem(q.value(0).toString(), billed, 15011, error);
@@ -286,6 +295,10 @@ bool TD080Proc::SetClaimed(const QString &table, const StD080KnskJkn &k, QString
                          .arg(amount, table, codeOrder(m_db)),
         QStringLiteral("請求締切中です。しばらくお待ちください....."), QStringLiteral("締め開始"), p, error,
         [&](QSqlQuery &q, QStringList &, QStringList &logs) {
+            // The customer locked as the cutoff locks it: a slip save of the
+            // customer in flight lands wholly before the marks, or after the run.
+            if (!SkyLockCustomer(m_db, q.value(0).toLongLong(), &error))
+                return false;
             // The slips of the conditions, marked billed today.
             QVariantList b { GetNowDate() };
             b += wb;

@@ -20,6 +20,22 @@
 #include <new>
 #include <optional>
 
+bool SkyLockCustomer(const QSqlDatabase &db, qint64 edp, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE iTkskEDPNo = ?")
+            + SqlDialect::forConnection(db).forUpdate())) {
+        *error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+        return false;
+    }
+    q.addBindValue(edp);
+    if (!q.exec()) {
+        *error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 int SkyCollectionDay(int billingDay, int kind, int days, int months, int day)
 {
     if (kind == 0 || billingDay <= 0)
@@ -169,7 +185,8 @@ struct Period {
     _CDecimal znk, zkm, zeigai, znkTax, zkmTax, chsTax, deposits;
     QMap<int, RateSums> rates;
 
-    _CDecimal balance() const { return prevBalance + znk + zkm + zeigai + znkTax + chsTax - deposits; }
+    _CDecimal periodSales() const { return znk + zkm + zeigai + znkTax + chsTax; }
+    _CDecimal balance() const { return prevBalance + periodSales() - deposits; }
 };
 
 class Failure : public std::exception
@@ -417,11 +434,11 @@ struct TqcomSkySmkr::Impl {
     // The customer's row stays locked until the commit: slip saves of the
     // customer wait for the cutoff (they lock it too), so the slips summed
     // are exactly the slips marked, and a save after the commit sees the cutoff.
-    void lockCustomer(const QString &code)
+    void lockCustomer(qint64 edp)
     {
-        run(QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE cTkskCd = ?")
-                + SqlDialect::forConnection(db).forUpdate(),
-            { code.trimmed() });
+        QString e;
+        if (!SkyLockCustomer(db, edp, &e))
+            throw Failure(e);
     }
 
     void save(QStringList &s, bool check)
@@ -433,12 +450,16 @@ struct TqcomSkySmkr::Impl {
             tr.emplace(db);
             if (!tr->isActive())
                 throw Failure(QStringLiteral("[SQLEXCEPT]") + tr->errorText());
-            lockCustomer(s.at(fTkskCd));
+            qint64 edp = 0;
+            QSqlQuery c;
+            // An unknown customer is reported by compute().
+            if (customer(s.at(fTkskCd), &edp, &c))
+                lockCustomer(edp);
         }
         const Period p = compute(s.at(fTkskCd), day);
         if (day <= p.prevDay)
             throw Failure(QStringLiteral("0-0-D080E_BEFORE_KJNDAY"));
-        _CDecimal billed = p.balance();
+        _CDecimal billed = s.at(fKknUrgOnly).trimmed() == u"1" ? p.periodSales() : p.balance();
         if (!s.at(fKnkSkyYn).trimmed().isEmpty() && !slipmath::parse(s.at(fKnkSkyYn), &billed))
             throw Failure(QStringLiteral("0-0-D080E_IRREGULAR_DATA"));
         checkNew(p.edp, day);
@@ -607,9 +628,7 @@ struct TqcomSkySmkr::Impl {
         if (!tr.isActive())
             throw Failure(QStringLiteral("[SQLEXCEPT]") + tr.errorText());
         // Slip saves of the customer wait until the marks are gone.
-        run(QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE iTkskEDPNo = ?")
-                + SqlDialect::forConnection(db).forUpdate(),
-            { readEdp });
+        lockCustomer(readEdp);
         QSqlQuery gone = run(QStringLiteral("DELETE FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"),
             { readEdp, readDay });
         if (gone.numRowsAffected() != 1)

@@ -23,8 +23,11 @@
 //                           tax rounding (iTaxHsShr); contained tax is the slips'
 //   adjustment              the slips' tax lines (2018)
 //   balance                 brought in + sales + added tax + adjustment - deposits
-//   billed                  the amount the cutoff run hands over (field 12),
-//                           the balance when it hands none
+//   billed                  the amount a caller hands over (fKnkSkyYn); when it
+//                           hands none, the balance, or with the period-only
+//                           flag (fKknUrgOnly "1") the period's sales, added tax
+//                           and adjustment (carried over and deposits left out),
+//                           computed in the locked save from the slips it marks
 // and, in SkySmkrTax, the taxable amounts and the tax per tax class (rates
 // from TTaxMgr, as fractions), each slip's by SkySlipTax: the added tax
 // column adds up to the added tax and adjustment, the contained one to the
@@ -34,8 +37,8 @@
 // customer and day is refused, and so is a cutoff before a later one; only
 // the latest cutoff of a customer can be deleted. A save or a delete is one
 // transaction (nested in the caller's when there is one) that first locks the
-// customer's row, as slip saves of the customer do: a slip save lands wholly
-// before the cutoff reads, or after it commits.
+// customer's row (SkyLockCustomer), as slip saves of the customer do: a slip
+// save lands wholly before the cutoff reads, or after it commits.
 //
 // DoProc(lCtrl, lSubCtrl, lRow, lField, struc, sError, RetVal) on the record
 // struc (kFieldCount texts, the positions below, 0-based):
@@ -60,6 +63,8 @@
 
 #include <QString>
 #include <QStringList>
+
+class QSqlDatabase;
 
 #include <exception>
 #include <functional>
@@ -88,6 +93,7 @@ public:
         fKshYoteiDay, // scheduled collection day
         fTkskEDPNo, // customer EDP number
         fTaxByRate, // "class:rate:addedBase:addedTax:inclBase:inclTax" joined by "|"
+        fKknUrgOnly, // "1": a save without fKnkSkyYn bills the period's sales and tax only
         kFieldCount
     };
 
@@ -104,6 +110,14 @@ public:
 private:
     std::unique_ptr<Impl> d;
 };
+
+// Locks the billing customer edp's row until the caller's transaction ends
+// (call it inside one). Slip saves lock their billing customers the same way,
+// so a billing run that locks first sums and marks every slip saved before
+// it, and a save in flight finishes before the run reads (on the embedded
+// engine the transaction's write lock already keeps other writers out).
+// False with "[SQLEXCEPT]..." in error.
+[[nodiscard]] bool SkyLockCustomer(const QSqlDatabase &db, qint64 edp, QString *error);
 
 // The scheduled collection day of a billing day yyyymmdd by a customer's
 // collection terms: kind 1 the billing day plus `days`; kind 2 the billing

@@ -11,11 +11,14 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -287,6 +290,78 @@ TEST_F(D080ProcTest, CutoffRowsCarryTheAmountsComputedByHand)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM OpeLog WHERE cSyoriCd = 'D080'")).toInt(), 3);
 }
 
+// Slips saved after the list was made and before the cutoff: the cutoff sums
+// and marks them, and its billed amount is computed from exactly those slips
+// (the list's figure would leave them out). Range checks apply to that amount.
+//   full: 100001 32,457 + slip 105 (1,000 + tax 100) = 33,557
+//         100004 per invoice: 10 % on 566 + 1,000 = 1,566 -> 156, 8 % on 222 -> 17;
+//                sales 788 + 1,000 = 1,788, billed 1,788 + 173 = 1,961
+//   period only (after cancelling): slips 106 (8 %: 500 + tax 40) and 124 (8 %: 500) too
+//         100001 sales 11,344 + 1,000 + 500 = 12,844, tax 1,113 + 100 + 40 = 1,253: 14,097;
+//                balance 20,000 + 14,097 = 34,097
+//         100002 3,255 + 1,100 + 500 + 301 + 50 = 5,206 (carried over 10,000 left out)
+//         100004 8 % on 722 -> 57; sales 2,288, billed 2,288 + 156 + 57 = 2,501
+TEST_F(D080ProcTest, CutoffBillsTheSlipsSavedAfterTheListWasMade)
+{
+    struct Slip {
+        int edp, customer, day, timing, cls, amount, tax;
+    };
+    struct Case {
+        const char *name;
+        bool periodOnly;
+        QList<Slip> saved;
+        int tooLow; // an upper limit the list's amount passes and the saved one does not
+        QList<QStringList> rows; // customer, billed, balance, sales added/included/untaxed, added tax
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"full", false, {{105, 1, 20250125, 1, 4, 1000, 100}, {123, 4, 20250115, 3, 4, 1000, 0}}, 33000,
+         {{"1", "33557", "33557", "12344/0/0", "1213"}, {"2", "15206", "15206", "3255/1100/500", "301"}, {"4", "1961", "1961", "1788/0/0", "173"}}},
+        {"period only", true, {{106, 1, 20250126, 1, 5, 500, 40}, {124, 4, 20250116, 3, 5, 500, 0}}, 14000,
+         {{"1", "14097", "34097", "12844/0/0", "1253"}, {"2", "5206", "15206", "3255/1100/500", "301"}, {"4", "2501", "2501", "2288/0/0", "213"}}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StD080KnskJkn k = cutoffConditions();
+        k.cKknUrgOnly = c.periodOnly ? QStringLiteral("1") : QStringLiteral("0");
+        const QString table = aggregate(k);
+        ASSERT_FALSE(table.isEmpty());
+        for (const Slip &n : c.saved)
+            slip(n.edp, n.customer, n.customer, n.day, n.timing, { { n.cls, 1, n.amount, n.tax } }, n.tax);
+        QString e;
+        ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
+        for (const QStringList &r : c.rows) {
+            SCOPED_TRACE(r.at(0).toStdString());
+            const QStringList row = cutoffRow(r.at(0).toInt());
+            ASSERT_EQ(row.size(), 14);
+            EXPECT_EQ(
+                (QStringList { row.at(11), row.at(12),
+                    QStringList { row.at(5), row.at(6), row.at(7) }.join(QLatin1Char('/')), row.at(8) }),
+                (QStringList { r.at(1), r.at(2), r.at(3), r.at(4) }));
+        }
+        // The slips saved after the list are marked.
+        for (const Slip &n : c.saved)
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT iSkyshHkkDay FROM UrgDnpy WHERE iUrgEDPNo = ?"), { n.edp })
+                    .toInt(),
+                kDay)
+                << n.edp;
+        expectTaxRowsAddUp();
+        ASSERT_TRUE(proc->DeleteShm(table, e)) << e.toStdString();
+
+        // Again on the same list, with an upper limit its amount passes and the saved one does not.
+        sql(QStringLiteral("UPDATE SntkKmk SET mHaniKgn = 0, mHaniJgn = ? WHERE iKmkCd = 15011"),
+            { c.tooLow });
+        EXPECT_FALSE(proc->MakeShm(table, k, e));
+        EXPECT_EQ(e, QStringLiteral("D080E_IRREGULAR_DATA"));
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(),
+            0);
+        sql(QStringLiteral("UPDATE SntkKmk SET mHaniKgn = 0, mHaniJgn = 99999999 WHERE iKmkCd = 15011"));
+    }
+}
+
 TEST_F(D080ProcTest, SecondCutoffOfTheSameDayIsRefused)
 {
     const StD080KnskJkn k = cutoffConditions();
@@ -534,6 +609,63 @@ TEST_F(D080ProcTest, AdHocBillingMarksTheSlipsBilled)
     ASSERT_TRUE(proc->ReMakeTmpTable(k, table, rows, e)) << e.toStdString();
     ASSERT_TRUE(proc->ReadSelMarks(table, rows, e, false));
     EXPECT_FALSE(proc->IsAnySelected());
+}
+
+// A slip save of another client in flight (its billing customer locked, its
+// slip written, not committed) when the ad-hoc run starts: the run waits for
+// it and then claims it with the others, never leaving it unclaimed beside them.
+TEST_F(D080ProcTest, AdHocBillingWaitsForASaveInFlightAndClaimsIt)
+{
+    if (!fdktest::OnServer())
+        GTEST_SKIP() << "row locks of the server; the embedded engine has one writer";
+    const StD080KnskJkn k = adhocConditions();
+    const QString table = aggregate(k);
+    ASSERT_FALSE(table.isEmpty());
+    std::atomic<bool> ready { false }, done { false }, waited { false };
+    std::thread other([&] {
+        {
+            QSqlDatabase save = OpenObserver(QStringLiteral("adhoc-save"), m_company);
+            QSqlDatabase watch = OpenObserver(QStringLiteral("adhoc-watch"), m_company);
+            const bool inFlight = save.isOpen() && watch.isOpen()
+                && fdktest::ExpectSql(save, QStringLiteral("BEGIN"))
+                && fdktest::ExpectSql(
+                    save, QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE iTkskEDPNo = 6 FOR UPDATE"))
+                && fdktest::ExpectSql(save,
+                    QStringLiteral("CREATE TEMP TABLE copied AS SELECT * FROM UrgDnpy WHERE iUrgEDPNo = 142"))
+                && fdktest::ExpectSql(
+                    save, QStringLiteral("UPDATE copied SET iUrgEDPNo = 144, cUrgDnpyNo = 'X-1'"))
+                && fdktest::ExpectSql(save, QStringLiteral("INSERT INTO UrgDnpy SELECT * FROM copied"));
+            ready = true;
+            // Asked outside the save's transaction, whose view of the activity stays as it began.
+            for (int i = 0; inFlight && i < 12000 && !done && !waited; ++i) {
+                waited = fdktest::ScalarSql(watch,
+                             QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname ="
+                                            " current_database() AND wait_event_type = 'Lock'"))
+                             .toInt()
+                    > 0;
+                if (!waited)
+                    QThread::msleep(5);
+            }
+            EXPECT_TRUE(fdktest::RunSql(save, QStringLiteral("COMMIT")));
+            save.close();
+            watch.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("adhoc-save"));
+        QSqlDatabase::removeDatabase(QStringLiteral("adhoc-watch"));
+    });
+    while (!ready)
+        QThread::msleep(5);
+    QString e;
+    const bool claimed = proc->SetClaimed(table, k, e);
+    done = true;
+    other.join();
+    EXPECT_TRUE(claimed) << e.toStdString();
+    EXPECT_TRUE(waited) << "the ad-hoc run did not wait for the save in flight";
+    for (int slip : { 141, 142, 144 })
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT iSkyshHkkZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { slip }).toInt(),
+            1)
+            << slip;
 }
 
 TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
