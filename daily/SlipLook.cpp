@@ -124,6 +124,14 @@ bool readMaster(const char *table, const char *const *columns, int columnCount, 
     return true;
 }
 
+// A key typed as text: a whole number, or nothing.
+bool wholeNumber(const QString &text, long &value)
+{
+    bool ok = false;
+    value = text.trimmed().toLong(&ok);
+    return ok;
+}
+
 } // namespace
 
 short TSlipProc::ReadShhnObj(const QString &code, long &lineCount, QString &errText)
@@ -489,4 +497,29 @@ long TSlipProc::GetKsnshkKb(long formula)
 {
     return formula == 0 ? 0
                         : lookColumn("IriSuKsnshk", "iKsnshkKb", "iKsnshkCd", qlonglong(formula)).toLong();
+}
+
+bool TSlipProc::ReadTkskbtsShhnTnk(
+    const QString &tksk, const QString &shhn, QString &errText, QString &value, short kind)
+{
+    value.clear();
+    const char *col = kind == 2 ? "cTkskInstsShhnCd" : kind == 3 ? "mUrn" : kind == 4 ? "mKkrts" : nullptr;
+    long nTksk = 0, nShhn = 0;
+    if (!col || !wholeNumber(tksk, nTksk) || !wholeNumber(shhn, nShhn))
+        return false;
+    TqcomGeneralHelper g;
+    const QString table = QStringLiteral("TkskbtsShhnTnk");
+    QStringList w = { QStringLiteral("iTkskEDPNo = ? and  iShhnEDPNo = ?") };
+    QStringList c = { QString::fromLatin1(col) };
+    if (g.DoProcAlter(table, 0, 0, &w, 1, QVariantList { qlonglong(nTksk), qlonglong(nShhn) }, errText) < 0
+        || g.DoProcAlter(table, 0, 6, &c, 1, errText) < 0)
+        return false;
+    QStringList r(1, QString());
+    if (g.DoProcAlter(table, 0, 3, &r, 1, errText) < 0) {
+        if (TqcomGeneral::IsReadEof(errText))
+            errText.clear();
+        return false;
+    }
+    value = r.at(0);
+    return true;
 }

@@ -204,6 +204,11 @@ public:
         int iKikkKtbnShyKb = 0, iColorShyKb = 0, iSizeShyKb = 0, iZaikoKnrUm = 0;
     };
     ShhnInfo GetShhnInfo(const QString &code);
+    // The customer's own figure of a product (EDP numbers as texts): kind 2
+    // the customer's product code, 3 sales price, 4 price rate. False when
+    // none is stored or it cannot be read (errText then says why).
+    bool ReadTkskbtsShhnTnk(
+        const QString &tksk, const QString &shhn, QString &errText, QString &value, short kind);
     // Stock of the product of a line (over all warehouses, or one); the
     // empty text when it cannot be read (never a stock of 0 for a failure).
     QString GetZaikoSu(int row, QString &errText, bool perWarehouse, const QString &warehouse);

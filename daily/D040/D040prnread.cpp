@@ -220,8 +220,8 @@ bool TD040Proc::ReadPrnDnpyList(const QString &sql, StPrnDnpyKey &key, bool clos
         m_prnKeyCsr.reset();
         return true;
     }
-    static const QStringList cols = { QStringLiteral("UD.iUrgEDPNo"), QStringLiteral("UD.cTkskNm"),
-        QStringLiteral("UD.cUrgDnpyNo") };
+    static const QStringList cols
+        = { QStringLiteral("UD.iUrgEDPNo"), QStringLiteral("UD.cTkskNm"), QStringLiteral("UD.cUrgDnpyNo") };
     QStringList r;
     if (!cursorRead(m_prnKeyCsr, sql, cols, r, errText, m_prnDnpyValues))
         return false;
@@ -243,7 +243,8 @@ bool TD040Proc::ReadPrintJknList(QString &name, QString &errText, bool close)
         QStringList d = { QStringLiteral("cDispID = ?") };
         QStringList o = { QStringLiteral("iOmomi desc") };
         QStringList c = { QStringLiteral("cJknNm") };
-        if (m_jknListCsr->DoProcAlter(table, 0, 0, &d, 1, QVariantList { QStringLiteral("D040") }, errText) == -1
+        if (m_jknListCsr->DoProcAlter(table, 0, 0, &d, 1, QVariantList { QStringLiteral("D040") }, errText)
+                == -1
             || m_jknListCsr->DoProcAlter(table, 0, 2, &o, 1, errText) == -1
             || m_jknListCsr->DoProcAlter(table, 0, 6, &c, 1, errText) == -1) {
             m_jknListCsr.reset();
@@ -267,7 +268,9 @@ QString TD040Proc::ReadLastPrintJkn(QString &errText)
     QStringList d = { QStringLiteral("cDispID = ?"),
         QStringLiteral("dLstUpdDay = (select Max(dLstUpdDay) from PrintJkn where ( cDispID = ?))") };
     QStringList c = { QStringLiteral("cJknNm") };
-    if (g.DoProcAlter(table, 0, 0, &d, 2, QVariantList { QStringLiteral("D040"), QStringLiteral("D040") }, errText) == -1
+    if (g.DoProcAlter(
+            table, 0, 0, &d, 2, QVariantList { QStringLiteral("D040"), QStringLiteral("D040") }, errText)
+            == -1
         || g.DoProcAlter(table, 0, 6, &c, 1, errText) == -1)
         return QString();
     QStringList r(1, QString());
@@ -301,8 +304,9 @@ bool TD040Proc::HozonFurikomiInfo(const StD040PrntJkn &rec, QString &errText)
             return false;
         }
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE JshInfo SET cJshInfoNChr2 = ?, cJshInfoNChr4 = ?, cJshInfoNChr5 = ?, "
-                                 "cJshInfoNChr7 = ?, mJshInfoNMny1 = ?, iJshInfoNInt6 = ?, cJshInfoNChr8 = ?"));
+        q.prepare(
+            QStringLiteral("UPDATE JshInfo SET cJshInfoNChr2 = ?, cJshInfoNChr4 = ?, cJshInfoNChr5 = ?, "
+                           "cJshInfoNChr7 = ?, mJshInfoNMny1 = ?, iJshInfoNInt6 = ?, cJshInfoNChr8 = ?"));
         for (const QVariant &v : values)
             q.addBindValue(v);
         if (!q.exec()) {
@@ -325,7 +329,8 @@ bool TD040Proc::ReadCmpDbList(QStringList &ids, QString &errText)
     TQcomConn conn;
     const QString own = conn.GetDatabase();
     QString key, manage;
-    if (!TNameMgr::Instance()->GetName(5, key) || TRegMgr().GetString(key, QStringLiteral("ManageDb"), manage) != TRegMgr::Ok)
+    if (!TNameMgr::Instance()->GetName(5, key)
+        || TRegMgr().GetString(key, QStringLiteral("ManageDb"), manage) != TRegMgr::Ok)
         return false;
     manage = manage.trimmed();
     // Database names from the registry and from KshKnr go into the statement as
@@ -340,7 +345,8 @@ bool TD040Proc::ReadCmpDbList(QStringList &ids, QString &errText)
         QStringList c = { QStringLiteral("cDbNm") };
         QStringList w = { QStringLiteral("cDbNm <> ?") };
         QStringList o = { QStringLiteral("iKshKnrCd") };
-        if (g.DoProcAlter(q, 0, 6, &c, 1, errText) < 0 || g.DoProcAlter(q, 0, 0, &w, 1, QVariantList { own }, errText) < 0
+        if (g.DoProcAlter(q, 0, 6, &c, 1, errText) < 0
+            || g.DoProcAlter(q, 0, 0, &w, 1, QVariantList { own }, errText) < 0
             || g.DoProcAlter(q, 0, 2, &o, 1, errText) < 0)
             return false;
         QStringList names;
@@ -413,10 +419,12 @@ bool TD040Proc::CountUpPrint(short mode, long edp, QString &errText)
         }
         QString err;
         if (!m_countConn->BeginTrans(&err)
-            || !m_countConn->Execute(QStringLiteral("UPDATE UrgDnpy SET iUrgDnpyNInt2 = (iUrgDnpyNInt2 + 1) WHERE iUrgEDPNo = ?"),
+            || !m_countConn->Execute(
+                QStringLiteral("UPDATE UrgDnpy SET iUrgDnpyNInt2 = (iUrgDnpyNInt2 + 1) WHERE iUrgEDPNo = ?"),
                 &err, { qlonglong(edp) })
             || !m_countConn->CommitTrans(&err)) {
-            errText = err.startsWith(QLatin1String("[SQLEXCEPT]")) ? err : QStringLiteral("[SQLEXCEPT]") + err;
+            errText
+                = err.startsWith(QLatin1String("[SQLEXCEPT]")) ? err : QStringLiteral("[SQLEXCEPT]") + err;
             CloseCountUp();
             return false;
         }
@@ -432,28 +440,4 @@ void TD040Proc::CloseCountUp()
     if (m_countConn && m_countConn->InTransaction())
         m_countConn->RollbackTrans();
     m_countConn.reset();
-}
-
-bool TD040Proc::ReadTkskbtsShhnTnk(const QString &tksk, const QString &shhn, QString &errText, QString &value, short kind)
-{
-    value.clear();
-    const char *col = kind == 2 ? "cTkskInstsShhnCd" : kind == 3 ? "mUrn" : kind == 4 ? "mKkrts" : nullptr;
-    long nTksk = 0, nShhn = 0;
-    if (!col || !strictNumber(tksk, nTksk) || !strictNumber(shhn, nShhn))
-        return false;
-    TqcomGeneralHelper g;
-    const QString table = QStringLiteral("TkskbtsShhnTnk");
-    QStringList w = { QStringLiteral("iTkskEDPNo = ? and  iShhnEDPNo = ?") };
-    QStringList c = { QString::fromLatin1(col) };
-    if (g.DoProcAlter(table, 0, 0, &w, 1, QVariantList { qlonglong(nTksk), qlonglong(nShhn) }, errText) < 0
-        || g.DoProcAlter(table, 0, 6, &c, 1, errText) < 0)
-        return false;
-    QStringList r(1, QString());
-    if (g.DoProcAlter(table, 0, 3, &r, 1, errText) < 0) {
-        if (TqcomGeneral::IsReadEof(errText))
-            errText.clear();
-        return false;
-    }
-    value = r.at(0);
-    return true;
 }

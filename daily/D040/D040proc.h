@@ -235,9 +235,6 @@ public:
     // 0 open, 1 count up one slip (its own transaction), 2 close.
     bool CountUpPrint(short mode, long edp, QString &errText);
     void CloseCountUp();
-    // kind 2 customer's product code, 3 sales price, 4 price rate.
-    bool ReadTkskbtsShhnTnk(
-        const QString &tksk, const QString &shhn, QString &errText, QString &value, short kind);
     // Packed barcode word of JshInfo: module width in the low, adjustment in the high 16 bits.
     static int PackModule(int width, int adjustment)
     {
