@@ -1341,8 +1341,6 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
 // them twice. A database without the counter starts it at 0.
 bool TSlipEngine::Impl::nextNumber(const slipcode::Counter &counter, QString *number)
 {
-    // As many numbers in use passed over as the offer of a number does.
-    constexpr int kMaxSkip = 1000;
     QSqlQuery &next = stmt(sql.nextNumber);
     bool made = false;
     for (int skipped = 0;;) {
@@ -1377,7 +1375,7 @@ bool TSlipEngine::Impl::nextNumber(const slipcode::Counter &counter, QString *nu
             return false;
         if (!taken)
             return true;
-        if (++skipped > kMaxSkip) {
+        if (++skipped > slipcode::kMaxNumberSkip) {
             dbError = QStringLiteral("[INTERNAL]NUMBERING");
             return false;
         }

@@ -36,9 +36,6 @@ const Counter kCounters[] = {
 };
 // clang-format on
 
-// Numbers tried past used ones before the counter is reported as exhausted.
-constexpr int kMaxSkip = 1000;
-
 bool allAsciiDigits(const QString &s)
 {
     if (s.isEmpty())
@@ -117,7 +114,7 @@ bool peekNumber(QSqlDatabase db, const Counter &counter, bool allowReuse, QStrin
             used.finish();
             if (!taken)
                 break;
-            if (i >= kMaxSkip) {
+            if (i >= kMaxNumberSkip) {
                 *error = QStringLiteral("[INTERNAL]NUMBERING");
                 return false;
             }

@@ -37,6 +37,10 @@ struct Counter {
 // The counter of a settings number; null when it has none.
 const Counter *counterOf(int settingsNo);
 
+// Numbers in use passed over, when a number is offered or taken, before the
+// counter is reported as exhausted.
+constexpr int kMaxNumberSkip = 1000;
+
 // The slip-number text of a counter value; empty when it is wider than a slip number.
 QString numberText(qint64 value);
 
