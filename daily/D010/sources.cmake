@@ -1,0 +1,6 @@
+fdk_sources(
+  D010proc.cpp
+  D010proc.h
+  D010wnd.cpp
+  D010wnd.h
+)
