@@ -23,6 +23,7 @@ public:
     void DisplayFoot() override;
 
     // --- Printing (D010wndprn.cpp)
+    void F8_Proc(); // print dialog and run
 
 protected:
     QString ScreenCode() const override { return QStringLiteral("D010"); }

@@ -3,4 +3,5 @@ fdk_sources(
   D010proc.h
   D010wnd.cpp
   D010wnd.h
+  D010wndprn.cpp
 )
