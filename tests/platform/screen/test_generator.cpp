@@ -16,6 +16,10 @@
 #include "platform/screen/TitleBarEx.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -707,4 +711,44 @@ TEST(GeneratorLog, EveryRefusalIsLoggedWithItsReason)
     ASSERT_EQ(2, g_screenLog.size());
     EXPECT_TRUE(g_screenLog[0].contains("NOSUCH")) << g_screenLog[0].toStdString();
     EXPECT_TRUE(g_screenLog[1].contains("no layout 2")) << g_screenLog[1].toStdString();
+}
+
+// Every label and every list entry of every embedded screen is shown whole in
+// the control the layout gives it (in the form's font, with the list's arrow).
+TEST(GeneratedScreens, LabelsAndListEntriesAreNotClipped)
+{
+    TestApp();
+    const QStringList files = QDir(":/screens").entryList({ "*.json" }, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &f : files) {
+        TScreenDef def;
+        QString error;
+        ASSERT_TRUE(LoadScreenDef(":/screens/" + f, def, error)) << error.toStdString();
+        for (int layout = 0; layout < def.layouts.size(); ++layout) {
+            SCOPED_TRACE((f + " layout " + QString::number(layout)).toStdString());
+            TRecordingForm form;
+            TSurfaceGenerator gen;
+            ASSERT_EQ(gen.CreateDisplay(def, layout, 0, &form), 0) << gen.LastError().toStdString();
+            for (QLabel *l : form.findChildren<QLabel *>()) {
+                if (l->text().isEmpty() || l->wordWrap() || !l->isVisibleTo(&form) || l->width() <= 1)
+                    continue;
+                const int need = l->fontMetrics().horizontalAdvance(l->text());
+                EXPECT_LE(need, l->contentsRect().width()) << l->text().toStdString();
+            }
+            for (QComboBox *c : form.findChildren<QComboBox *>()) {
+                if (!c->isVisibleTo(&form) || c->isEditable())
+                    continue;
+                QStyleOptionComboBox opt;
+                opt.initFrom(c);
+                const int room
+                    = c->style()
+                          ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c)
+                          .width();
+                for (int i = 0; i < c->count(); ++i) {
+                    const QString t = c->itemText(i);
+                    EXPECT_LE(c->fontMetrics().horizontalAdvance(t), room) << t.toStdString();
+                }
+            }
+        }
+    }
 }
