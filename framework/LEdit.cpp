@@ -451,6 +451,11 @@ void TLEdit::changeEvent(QEvent *event)
 void TLEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
+    // Entered other than by the mouse, the text is selected whole (typing
+    // replaces it), however the focus came: Tab, Enter or the program.
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason
+        && event->reason() != Qt::ActiveWindowFocusReason)
+        selectAll();
     if (m_tracker.FocusIn())
         DoEnter();
 }

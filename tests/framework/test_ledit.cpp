@@ -480,3 +480,24 @@ TEST_F(LEditFixture, EnterAndLeaveIgnoreOtherWindows)
 }
 
 } // namespace
+
+// Entered by Tab, Enter or the program the text is selected whole, so that
+// typing replaces it; a click places the caret where it was clicked.
+TEST_F(LEditFixture, EnteredOtherThanByTheMouseSelectsTheWholeText)
+{
+    Show();
+    const struct {
+        Qt::FocusReason reason;
+        bool selected;
+    } cases[] = { { Qt::TabFocusReason, true }, { Qt::BacktabFocusReason, true },
+        { Qt::OtherFocusReason, true }, { Qt::MouseFocusReason, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.reason));
+        other->setFocus(Qt::MouseFocusReason);
+        name->setText(QStringLiteral("000001"));
+        name->deselect();
+        name->setFocus(c.reason);
+        ASSERT_TRUE(name->hasFocus());
+        EXPECT_EQ(name->selectedText(), c.selected ? QStringLiteral("000001") : QString());
+    }
+}
