@@ -1,6 +1,8 @@
 #include "framework/ZelCommon.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QObject>
@@ -78,6 +80,22 @@ bool TZelEnterTracker::FocusOut(const QWidget *self)
 
 namespace zel
 {
+
+void UseScreenFont()
+{
+    static const char *const kFamilies[]
+        = { "IPAGothic", "IPAゴシック", "Noto Sans CJK JP", "VL Gothic", "TakaoGothic" };
+    const QStringList installed = QFontDatabase::families();
+    for (const char *family : kFamilies) {
+        const QString name = QString::fromUtf8(family);
+        if (installed.contains(name, Qt::CaseInsensitive)) {
+            QFont f = QApplication::font();
+            f.setFamilies({ name });
+            QApplication::setFont(f);
+            return;
+        }
+    }
+}
 
 QColor FocusColor()
 {

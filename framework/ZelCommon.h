@@ -70,6 +70,10 @@ namespace zel
 {
 
 // Background of an edit-like control that holds the focus (TColor 0xBDE2FD).
+// The screens' font: a Japanese gothic where one is installed (the screens
+// are laid out in its character cells), whatever the locale of the session.
+void UseScreenFont();
+
 QColor FocusColor();
 // Background of an enabled control without the focus (clWindow).
 QColor WindowColor();

@@ -1,3 +1,4 @@
+#include "framework/ZelCommon.h"
 #include "shell/ShellApp.h"
 
 #include "shell/CustomHint.h"
@@ -77,6 +78,7 @@ int runShell(int argc, char **argv, const Edition &edition)
         edition.lite ? QStringLiteral("frontlite") : QStringLiteral("frontdesk"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/bmp/DefIcon.png")));
     shellapp::UseJapanese(app);
+    zel::UseScreenFont();
     TCustomHint::Install();
     TJaCalendar::Install();
     TShellStartup startup(edition);

@@ -1,5 +1,7 @@
 #include "ScreenTestSupport.h"
 
+#include "framework/ZelCommon.h"
+
 #include <QTest>
 
 QApplication *TestApp()
@@ -10,6 +12,9 @@ QApplication *TestApp()
     static QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance())
         ? qobject_cast<QApplication *>(QCoreApplication::instance())
         : new QApplication(argc, argv);
+    // Measured in the font the program's screens use.
+    static const bool font = (zel::UseScreenFont(), true);
+    (void)font;
     return app;
 }
 

@@ -16,7 +16,9 @@
 #include "platform/screen/TitleBarEx.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QStyleOptionSpinBox>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -732,8 +734,23 @@ TEST(GeneratedScreens, LabelsAndListEntriesAreNotClipped)
             for (QLabel *l : form.findChildren<QLabel *>()) {
                 if (l->text().isEmpty() || l->wordWrap() || !l->isVisibleTo(&form) || l->width() <= 1)
                     continue;
-                const int need = l->fontMetrics().horizontalAdvance(l->text());
+                int need = 0;
+                for (const QString &line : l->text().split(QLatin1Char('\n')))
+                    need = qMax(need, l->fontMetrics().horizontalAdvance(line));
                 EXPECT_LE(need, l->contentsRect().width()) << l->text().toStdString();
+            }
+            for (QDateEdit *d : form.findChildren<QDateEdit *>()) {
+                if (!d->isVisibleTo(&form))
+                    continue;
+                QStyleOptionSpinBox opt;
+                opt.initFrom(d);
+                opt.subControls = QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+                const int room
+                    = d->style()
+                          ->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxEditField, d)
+                          .width();
+                const QString t = d->date().toString(d->displayFormat());
+                EXPECT_LE(d->fontMetrics().horizontalAdvance(t) + 4, room) << t.toStdString();
             }
             for (QComboBox *c : form.findChildren<QComboBox *>()) {
                 if (!c->isVisibleTo(&form) || c->isEditable())
