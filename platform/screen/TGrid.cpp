@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -312,8 +313,13 @@ void TTGrid::Set_CellText(long row, long col, const QString &text)
         return;
     storeCell(it, col, text);
     refreshCell(row, col);
-    if (m_editing && row == m_curRow && col == m_curCol && m_columns.at(col).editor.set)
+    if (m_editing && row == m_curRow && col == m_curCol && m_columns.at(col).editor.set) {
         m_columns.at(col).editor.set(it->data(kRawRole).toString());
+        // A text the program puts into the open cell is selected as on entry:
+        // typing replaces it.
+        if (auto *line = qobject_cast<QLineEdit *>(m_columns.at(col).editor.widget); line && line->hasFocus())
+            line->selectAll();
+    }
 }
 
 bool TTGrid::Get_CellEnabled(long row, long col) const

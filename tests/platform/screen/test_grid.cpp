@@ -104,6 +104,33 @@ TEST_F(Grid, TypedTextIsInTheCellWhenTheEscapeEventRuns)
     EXPECT_EQ(grid->item(0, col(1013))->text(), "P100");
 }
 
+// A cell that already holds a text is entered with the text selected whole:
+// typing replaces it (the product name after the product code, say).
+TEST_F(Grid, TypingIntoAFilledCellReplacesItsText)
+{
+    ASSERT_EQ(gen->SetText(1, 0, 1014, 1, 0, "BALLPEN"), 0);
+    ASSERT_EQ(gen->SetFocus(1, 1, 1013, 1, 0), 0);
+    QTest::keyClicks(grid->ActiveEditor(), "P1");
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Return);
+    ASSERT_EQ(grid->GetIntegerProp(20), col(1014));
+    QTest::keyClicks(grid->ActiveEditor(), "5");
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Return);
+    EXPECT_EQ(cellText(1014, 0), "5");
+
+    // The same when the program fills the open cell after it was entered.
+    ASSERT_EQ(gen->SetFocus(1, 1, 1013, 1, 0), 0);
+    ASSERT_EQ(grid->GetIntegerProp(20), col(1013));
+    form->onCellEnter = [&](long row, long c) {
+        if (c == col(1014))
+            (void)gen->SetText(1, 0, 1014, 1, row, "BALLPEN");
+    };
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Return);
+    ASSERT_EQ(grid->GetIntegerProp(20), col(1014));
+    QTest::keyClicks(grid->ActiveEditor(), "7");
+    QTest::keyClick(grid->ActiveEditor(), Qt::Key_Return);
+    EXPECT_EQ(cellText(1014, 0), "7");
+}
+
 TEST_F(Grid, CtrlKeyDownCanSwallowEnterInACell)
 {
     ASSERT_EQ(gen->SetFocus(1, 1, 1013, 1, 0), 0);
