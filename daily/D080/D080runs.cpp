@@ -291,18 +291,19 @@ bool TD080Proc::SetClaimed(const QString &table, const StD080KnskJkn &k, QString
         : QStringLiteral("mKknIznKrks - mKknNNyknYn + mKknNUrgYn + mKnkTaxYn");
     const QString when
         = QStringLiteral("請求予定日：%1～%2").arg(dayText(k.cSkyYoteiDayFr), dayText(k.cSkyYoteiDayTo));
-    return runMarked(QStringLiteral("SELECT iTkskEDPNo, cTkskCd, cTkskNm, %1 FROM %2 ORDER BY %3")
-                         .arg(amount, table, codeOrder(m_db)),
+    return runMarked(
+        QStringLiteral("SELECT iTkskEDPNo, cTkskCd, cTkskNm FROM %1 ORDER BY %2").arg(table, codeOrder(m_db)),
         QStringLiteral("請求締切中です。しばらくお待ちください....."), QStringLiteral("締め開始"), p, error,
         [&](QSqlQuery &q, QStringList &, QStringList &logs) {
+            const qint64 edp = q.value(0).toLongLong();
             // The customer locked as the cutoff locks it: a slip save of the
             // customer in flight lands wholly before the marks, or after the run.
-            if (!SkyLockCustomer(m_db, q.value(0).toLongLong(), &error))
+            if (!SkyLockCustomer(m_db, edp, &error))
                 return false;
             // The slips of the conditions, marked billed today.
             QVariantList b { GetNowDate() };
             b += wb;
-            b << q.value(0).toLongLong();
+            b << edp;
             if (!exec(
                     QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 1, iSkyshHkkDay = ? WHERE iUrgEDPNo IN"
                                    " (SELECT UrgDnpy.iUrgEDPNo FROM UrgDnpy JOIN Tksk"
@@ -311,9 +312,23 @@ bool TD080Proc::SetClaimed(const QString &table, const StD080KnskJkn &k, QString
                     b, error))
                 return false;
             logs << logText(q.value(1).toString(), q.value(2).toString(), when);
+            // The billed amount of the slips just marked, not the list's (a
+            // slip or deposit saved since the list was made is in it): the
+            // customer's row is computed again under the lock, for the own
+            // item and for the invoice that reads the row.
+            QSqlQuery a(m_db);
             _CDecimal billed;
-            if (!slipmath::columnValue(q, 3, &billed, &error))
+            if (!recalcAdHocRow(table, k, edp, error)
+                || !runQuery(a, QStringLiteral("SELECT %1 FROM %2 WHERE iTkskEDPNo = ?").arg(amount, table),
+                    { edp }, error))
                 return false;
+            if (!a.next()) {
+                error = QStringLiteral("0-0-Z000N_READ_EOF");
+                return false;
+            }
+            if (!slipmath::columnValue(a, 0, &billed, &error))
+                return false;
+            a.finish();
             return setOwnItem(q.value(1).toString(), billed, 2022, error);
         });
 }

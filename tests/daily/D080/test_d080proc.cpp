@@ -691,6 +691,62 @@ TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
     EXPECT_EQ(got, (QStringList { "4/4/56", "4/5/17", "6/4/200", "6/5/40" }));
 }
 
+// Ad-hoc billing after the list was made: another slip and a deposit of
+// 100006 and a slip of 100004 (made ad hoc, taxed per invoice) saved since.
+// The billed amount put into the own item and the list's figures are those
+// of the slips the run marks, not those of the list:
+//   100006 full: carried 1,000 - deposits 700 + 400 + sales 2,500 + 1,000
+//          + tax 240 + 100 = 3,740; period only 3,500 + 340 = 3,840
+//   100004 sales 788 + 1,000 = 1,788; tax 10 % on 1,566 -> 156, 8 % on 222 -> 17:
+//          1,961 (nothing carried in, no deposit)
+TEST_F(D080ProcTest, AdHocBillingBillsTheSlipsSavedAfterTheListWasMade)
+{
+    sql(QStringLiteral("UPDATE Tksk SET iTkskShmCd = 0 WHERE iTkskEDPNo = 4"));
+    sql(QStringLiteral("UPDATE UrgDnpy SET iZuijiSkyKb = 1 WHERE iSkyTkskEDPNo = 4"));
+    StD080PrintOpt opt;
+    opt.ownItem = true;
+    opt.ownItemCode = 13041;
+    proc->SetPrintOpt(opt);
+    struct Case {
+        bool periodOnly;
+        const char *own4, *own6;
+    };
+    for (const Case &c : { Case { false, "1,961", "3,740" }, Case { true, "1,961", "3,840" } }) {
+        SCOPED_TRACE(c.periodOnly ? "period only" : "full");
+        StD080KnskJkn k = adhocConditions();
+        k.cKknUrgOnly = c.periodOnly ? QStringLiteral("1") : QStringLiteral("0");
+        const QString table = aggregate(k);
+        ASSERT_FALSE(table.isEmpty());
+        ASSERT_TRUE(proc->SetAllSelMarks(1));
+        slip(144, 6, 6, 20250120, 1, { { 4, 1, 1000, 100 } }, 100, 0, 1);
+        slip(123, 4, 4, 20250115, 3, { { 4, 1, 1000, 0 } }, 0, 0, 1);
+        deposit(205, 6, 20250118, 400);
+        QString e;
+        ASSERT_TRUE(proc->SetClaimed(table, k, e)) << e.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou1 FROM Tksk WHERE iTkskEDPNo = 4")).toString(),
+            QString::fromLatin1(c.own4));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou1 FROM Tksk WHERE iTkskEDPNo = 6")).toString(),
+            QString::fromLatin1(c.own6));
+        for (int slip : { 123, 144 })
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT iSkyshHkkZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { slip })
+                    .toInt(),
+                1)
+                << slip;
+        // The invoice reads the list's figures: they are the billed ones too.
+        const QList<TD080RowData> list = listRows(table, true, c.periodOnly);
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_EQ(list.at(0).s[17], QString::fromLatin1(c.own4).remove(QLatin1Char(',')));
+        EXPECT_EQ(list.at(1).s[17], QString::fromLatin1(c.own6).remove(QLatin1Char(',')));
+
+        sql(QStringLiteral("DELETE FROM UrgDnpyMs WHERE iUrgEDPNo IN (123, 144)"));
+        sql(QStringLiteral("DELETE FROM UrgDnpy WHERE iUrgEDPNo IN (123, 144)"));
+        sql(QStringLiteral("DELETE FROM NyknDnpyMs WHERE iNyknEDPNo = 205"));
+        sql(QStringLiteral("DELETE FROM NyknDnpy WHERE iNyknEDPNo = 205"));
+        sql(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 0, iSkyshHkkDay = 0 WHERE iZuijiSkyKb = 1"));
+    }
+}
+
 // Re-aggregating a list's table for conditions of the other layout makes it
 // again with that layout's columns; a failure leaves it as it was.
 TEST_F(D080ProcTest, ReAggregationRebuildsTheTableForTheLayoutOfItsConditions)
