@@ -41,6 +41,23 @@ private:
     int m_n;
 };
 
+// True once a connection waits for a row lock, false when stop is set first
+// or after a minute. Asked on watch, outside the transaction of the one that
+// holds the lock, whose view of the activity stays as it began.
+bool seesALockWait(QSqlDatabase watch, const std::atomic<bool> &stop)
+{
+    for (int i = 0; i < 12000 && !stop; ++i) {
+        if (fdktest::ScalarSql(watch,
+                QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname ="
+                               " current_database() AND wait_event_type = 'Lock'"))
+                .toInt()
+            > 0)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
 class D080ProcTest : public BillingFixture
 {
 protected:
@@ -636,16 +653,7 @@ TEST_F(D080ProcTest, AdHocBillingWaitsForASaveInFlightAndClaimsIt)
                     save, QStringLiteral("UPDATE copied SET iUrgEDPNo = 144, cUrgDnpyNo = 'X-1'"))
                 && fdktest::ExpectSql(save, QStringLiteral("INSERT INTO UrgDnpy SELECT * FROM copied"));
             ready = true;
-            // Asked outside the save's transaction, whose view of the activity stays as it began.
-            for (int i = 0; inFlight && i < 12000 && !done && !waited; ++i) {
-                waited = fdktest::ScalarSql(watch,
-                             QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname ="
-                                            " current_database() AND wait_event_type = 'Lock'"))
-                             .toInt()
-                    > 0;
-                if (!waited)
-                    QThread::msleep(5);
-            }
+            waited = inFlight && seesALockWait(watch, done);
             EXPECT_TRUE(fdktest::RunSql(save, QStringLiteral("COMMIT")));
             save.close();
             watch.close();
@@ -666,6 +674,55 @@ TEST_F(D080ProcTest, AdHocBillingWaitsForASaveInFlightAndClaimsIt)
             scalar(QStringLiteral("SELECT iSkyshHkkZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { slip }).toInt(),
             1)
             << slip;
+}
+
+// A slip save that moves its billing between two customers locks both in EDP
+// order; a run locks its checked customers in that order too, whatever their
+// codes. Here 100004 is coded before 100001: the save holds 100001, the
+// cutoff waits for it, then the save asks for 100004. Both finish (locked in
+// code order they would wait for each other, and the server would refuse one).
+TEST_F(D080ProcTest, RunsLockTheirCustomersInTheOrderOfSlipSaves)
+{
+    if (!fdktest::OnServer())
+        GTEST_SKIP() << "row locks of the server; the embedded engine has one writer";
+    sql(QStringLiteral("UPDATE Tksk SET cTkskCd = '100000' WHERE iTkskEDPNo = 4"));
+    const StD080KnskJkn k = cutoffConditions();
+    const QString table = aggregate(k);
+    ASSERT_FALSE(table.isEmpty());
+    ASSERT_TRUE(proc->SetAllSelMarks(1));
+    std::atomic<bool> ready { false }, done { false }, waited { false }, saved { false };
+    std::thread other([&] {
+        {
+            QSqlDatabase save = OpenObserver(QStringLiteral("order-save"), m_company);
+            QSqlDatabase watch = OpenObserver(QStringLiteral("order-watch"), m_company);
+            const QString lock
+                = QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE iTkskEDPNo = ? FOR UPDATE");
+            const bool first = save.isOpen() && watch.isOpen()
+                && fdktest::ExpectSql(save, QStringLiteral("BEGIN")) && fdktest::ExpectSql(save, lock, { 1 });
+            ready = true;
+            waited = first && seesALockWait(watch, done);
+            QString e;
+            saved = waited && fdktest::RunSql(save, lock, { 4 }, &e)
+                && fdktest::RunSql(save, QStringLiteral("COMMIT"), {}, &e);
+            if (!saved)
+                (void)fdktest::RunSql(save, QStringLiteral("ROLLBACK"));
+            EXPECT_TRUE(saved) << e.toStdString();
+            save.close();
+            watch.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("order-save"));
+        QSqlDatabase::removeDatabase(QStringLiteral("order-watch"));
+    });
+    while (!ready)
+        QThread::msleep(5);
+    QString e;
+    const bool cut = proc->MakeShm(table, k, e);
+    done = true;
+    other.join();
+    EXPECT_TRUE(waited) << "the cutoff did not wait for the save";
+    EXPECT_TRUE(cut) << e.toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
 }
 
 TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
