@@ -130,10 +130,10 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
             clearPending();
             return;
         }
-        if (!newText.trimmed().isEmpty() && denNo != 5) {
-            (void)DispRefWnd(int(item), 0);
+        // A number several slips carry opens their list (a kind without a
+        // list of its slips keeps the typed number on the shown slip).
+        if (!newText.trimmed().isEmpty() && (DispRefWnd(int(item), 0) != 0 || denNo != 5))
             return;
-        }
     }
     clearPending();
     if (denNo == 1 || denNo == 3) {

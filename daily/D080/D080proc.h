@@ -245,7 +245,9 @@ public:
     [[nodiscard]] bool DeleteSkySmkr(bool check, QStringList &rec, QString &error);
     static bool IsReadEof(const QString &error);
 
-    // Runs over the checked customers of the work table (one transaction each).
+    // Runs over the checked customers of the work table (one transaction each,
+    // which first locks the checked customers in EDP order, the order in which
+    // slip saves lock their billing customers).
     // The cutoff: a cutoff row for each checked customer not yet cut off on
     // the billing day, its billed amount computed by the business object in
     // its locked save (the balance, or the period's sales and tax with
@@ -256,7 +258,9 @@ public:
     // The cancellation: the latest cutoff of each checked customer.
     [[nodiscard]] bool DeleteShm(const QString &table, QString &error, TD080Progress *progress = nullptr);
     // Ad-hoc billing: the checked customers' slips of the conditions marked
-    // billed, each customer locked first as the cutoff locks it.
+    // billed, the customers locked first as the cutoff locks them. Each one's
+    // row of the work table is then computed again from its slips, so the own
+    // item and the invoice carry the amount of the slips marked, not the list's.
     [[nodiscard]] bool SetClaimed(
         const QString &table, const StD080KnskJkn &k, QString &error, TD080Progress *progress = nullptr);
 
@@ -284,10 +288,19 @@ private:
     void slipPeriod(
         const StD080KnskJkn &k, const QString &table, const QString &day, QString &f, QVariantList &b) const;
     bool execOn(const QString &t, const QString &sql, const QVariantList &binds, QString &e);
-    bool sumSlips(
-        const QString &t, const StD080KnskJkn &k, const QString &column, const QString &expr, QString &e);
-    bool runMarked(const QString &select, const QString &message, const QString &action, TD080Progress *p,
-        QString &error, const std::function<bool(QSqlQuery &, QStringList &, QStringList &)> &each);
+    bool sumSlips(const QString &t, const StD080KnskJkn &k, const QString &column, const QString &expr,
+        QString &e, qint64 only = 0);
+    // The ad-hoc steps on every row of t, or on customer only's row.
+    bool adhocCarried(const QString &t, const StD080KnskJkn &k, qint64 only, QString &e);
+    bool adhocDeposits(const QString &t, const StD080KnskJkn &k, qint64 only, QString &e);
+    bool adhocSales(const QString &t, const StD080KnskJkn &k, qint64 only, QString &e);
+    bool adhocTax(const QString &t, const StD080KnskJkn &k, qint64 only, QString &e);
+    // Customer edp's amounts of the ad-hoc work table t computed again from its slips and deposits.
+    bool recalcAdHocRow(const QString &t, const StD080KnskJkn &k, qint64 edp, QString &e);
+    bool runMarked(const QString &t, const QString &select, const QString &message, const QString &action,
+        TD080Progress *p, QString &error,
+        const std::function<bool(QSqlQuery &, QStringList &, QStringList &)> &each);
+    bool lockChecked(const QString &t, QString &error);
     bool setOwnItem(const QString &code, const _CDecimal &amount, int amountItem, QString &error);
     bool fillPrintTax(
         const QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error);
@@ -295,7 +308,7 @@ private:
         const QString &uw, const QVariantList &ub, const QString &nw, const QVariantList &nb,
         const QString &sel, QString &x, const std::function<bool(const QString &, const QVariantList &)> &run,
         TD080Progress &progress, QString &error);
-    bool addInvoiceTax(const QString &t, const QString &w, const QVariantList &b, QString &e);
+    bool addInvoiceTax(const QString &t, const QString &w, QVariantList b, QString &e, qint64 only = 0);
     bool aggregate(bool cutoff, const QString &table, int &rows, QString &error, const StD080KnskJkn &k,
         TD080Progress *progress);
 

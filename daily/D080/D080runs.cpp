@@ -2,8 +2,9 @@
 // cancellation, ad-hoc billing, and the invoice print table.
 //
 // Row i of the list, mark i and the i-th work-table row in code order are one
-// customer. Each run is one transaction: a failure anywhere undoes every
-// customer of the run, and the operation log is written only after it stood.
+// customer. Each run is one transaction that first locks its checked
+// customers: a failure anywhere undoes every customer of the run, and the
+// operation log is written only after it stood.
 
 #include "daily/D080/D080proc.h"
 
@@ -18,6 +19,8 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 using namespace d080;
 
@@ -86,11 +89,11 @@ bool TD080Proc::IsReadEof(const QString &error)
 // ---------------------------------------------------------------------------
 // Runs
 
-// The skeleton of a run: the rows of select (in list order, one per mark)
-// inside one transaction; each handles a checked row and may add a log line.
-// The operation log is written only after the commit.
-bool TD080Proc::runMarked(const QString &select, const QString &message, const QString &action,
-    TD080Progress *p, QString &error,
+// The skeleton of a run over work table t: the rows of select (in list
+// order, one per mark) inside one transaction; each handles a checked row and
+// may add a log line. The operation log is written only after the commit.
+bool TD080Proc::runMarked(const QString &t, const QString &select, const QString &message,
+    const QString &action, TD080Progress *p, QString &error,
     const std::function<bool(QSqlQuery &, QStringList &, QStringList &)> &each)
 {
     TD080Progress none;
@@ -105,6 +108,7 @@ bool TD080Proc::runMarked(const QString &select, const QString &message, const Q
         ok = tr.isActive();
         if (!ok)
             error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();
+        ok = ok && lockChecked(t, error);
         QSqlQuery q(m_db);
         dbquery::readForward(q);
         if (ok && !q.exec(select)) {
@@ -189,8 +193,9 @@ bool TD080Proc::MakeShm(const QString &table, const StD080KnskJkn &k, QString &e
     if (!ReadSntkKmkHani(15011, low, high, error))
         return false;
     const QString when = QStringLiteral("請求日：") + dayText(k.cSkyDay);
-    return runMarked(QStringLiteral("SELECT cTkskCd, iSkySyr, %1, cTkskNm FROM %2 ORDER BY %3")
-                         .arg(amount, table, codeOrder(m_db)),
+    return runMarked(table,
+        QStringLiteral("SELECT cTkskCd, iSkySyr, %1, cTkskNm FROM %2 ORDER BY %3")
+            .arg(amount, table, codeOrder(m_db)),
         QStringLiteral("請求締切中です。しばらくお待ちください....."), QStringLiteral("締め開始"), p, error,
         [&](QSqlQuery &q, QStringList &rec, QStringList &logs) {
             _CDecimal billed;
@@ -226,9 +231,10 @@ bool TD080Proc::DeleteShm(const QString &table, QString &error, TD080Progress *p
     if (!m_sky || !validTable(table, error))
         return false;
     // The latest cutoff of each listed customer, whatever day the list was made for.
-    return runMarked(QStringLiteral("SELECT u.cTkskCd, (SELECT max(sk.iSkyshHkkDay) FROM SkySmkr sk"
-                                    " WHERE sk.iTkskEDPNo = u.iTkskEDPNo), u.cTkskNm FROM %1 u ORDER BY %2")
-                         .arg(table, codeOrder(m_db, QStringLiteral("u."))),
+    return runMarked(table,
+        QStringLiteral("SELECT u.cTkskCd, (SELECT max(sk.iSkyshHkkDay) FROM SkySmkr sk"
+                       " WHERE sk.iTkskEDPNo = u.iTkskEDPNo), u.cTkskNm FROM %1 u ORDER BY %2")
+            .arg(table, codeOrder(m_db, QStringLiteral("u."))),
         QStringLiteral("請求締切を取消中です。しばらくお待ちください....."), QStringLiteral("締め取消"), p,
         error, [&](QSqlQuery &q, QStringList &rec, QStringList &logs) {
             const QString day = q.value(1).isNull() ? QString() : q.value(1).toString();
@@ -276,6 +282,27 @@ QStringList TD080Proc::checkedEdps(const QString &table, QString &error, bool *o
     return out;
 }
 
+// Every checked customer of t locked before the run reads or writes, in EDP
+// order as a slip save locks its billing customers: a save that moves its
+// billing between two checked customers waits for the run, or the run for it,
+// and never do both wait for each other (the server would refuse one). The
+// per-customer locks taken later find the rows held already.
+bool TD080Proc::lockChecked(const QString &t, QString &error)
+{
+    bool ok = false;
+    const QStringList rows = checkedEdps(t, error, &ok);
+    if (!ok)
+        return false;
+    QList<qint64> edps;
+    for (const QString &r : rows)
+        edps << r.section(QChar(0x1f), 0, 0).toLongLong();
+    std::sort(edps.begin(), edps.end());
+    for (qint64 edp : std::as_const(edps))
+        if (!SkyLockCustomer(m_db, edp, &error))
+            return false;
+    return true;
+}
+
 bool TD080Proc::SetClaimed(const QString &table, const StD080KnskJkn &k, QString &error, TD080Progress *p)
 {
     if (!validTable(table, error))
@@ -291,18 +318,17 @@ bool TD080Proc::SetClaimed(const QString &table, const StD080KnskJkn &k, QString
         : QStringLiteral("mKknIznKrks - mKknNNyknYn + mKknNUrgYn + mKnkTaxYn");
     const QString when
         = QStringLiteral("請求予定日：%1～%2").arg(dayText(k.cSkyYoteiDayFr), dayText(k.cSkyYoteiDayTo));
-    return runMarked(QStringLiteral("SELECT iTkskEDPNo, cTkskCd, cTkskNm, %1 FROM %2 ORDER BY %3")
-                         .arg(amount, table, codeOrder(m_db)),
+    return runMarked(table,
+        QStringLiteral("SELECT iTkskEDPNo, cTkskCd, cTkskNm FROM %1 ORDER BY %2").arg(table, codeOrder(m_db)),
         QStringLiteral("請求締切中です。しばらくお待ちください....."), QStringLiteral("締め開始"), p, error,
         [&](QSqlQuery &q, QStringList &, QStringList &logs) {
-            // The customer locked as the cutoff locks it: a slip save of the
+            const qint64 edp = q.value(0).toLongLong();
+            // The customer is locked (lockChecked): a slip save of the
             // customer in flight lands wholly before the marks, or after the run.
-            if (!SkyLockCustomer(m_db, q.value(0).toLongLong(), &error))
-                return false;
             // The slips of the conditions, marked billed today.
             QVariantList b { GetNowDate() };
             b += wb;
-            b << q.value(0).toLongLong();
+            b << edp;
             if (!exec(
                     QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 1, iSkyshHkkDay = ? WHERE iUrgEDPNo IN"
                                    " (SELECT UrgDnpy.iUrgEDPNo FROM UrgDnpy JOIN Tksk"
@@ -311,9 +337,23 @@ bool TD080Proc::SetClaimed(const QString &table, const StD080KnskJkn &k, QString
                     b, error))
                 return false;
             logs << logText(q.value(1).toString(), q.value(2).toString(), when);
+            // The billed amount of the slips just marked, not the list's (a
+            // slip or deposit saved since the list was made is in it): the
+            // customer's row is computed again under the lock, for the own
+            // item and for the invoice that reads the row.
+            QSqlQuery a(m_db);
             _CDecimal billed;
-            if (!slipmath::columnValue(q, 3, &billed, &error))
+            if (!recalcAdHocRow(table, k, edp, error)
+                || !runQuery(a, QStringLiteral("SELECT %1 FROM %2 WHERE iTkskEDPNo = ?").arg(amount, table),
+                    { edp }, error))
                 return false;
+            if (!a.next()) {
+                error = QStringLiteral("0-0-Z000N_READ_EOF");
+                return false;
+            }
+            if (!slipmath::columnValue(a, 0, &billed, &error))
+                return false;
+            a.finish();
             return setOwnItem(q.value(1).toString(), billed, 2022, error);
         });
 }

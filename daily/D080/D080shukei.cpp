@@ -31,6 +31,15 @@ QString sub(QString sql, const QString &t)
     return sql.replace(QStringLiteral("$T"), t);
 }
 
+// The rows an ad-hoc step updates: all, or only customer edp's (its value appended to b).
+QString onlyRow(qint64 edp, QVariantList &b)
+{
+    if (edp == 0)
+        return QString();
+    b << edp;
+    return QStringLiteral(" WHERE iTkskEDPNo = ?");
+}
+
 } // namespace
 
 // A statement on the work table t ($T), after checking its name.
@@ -364,6 +373,11 @@ bool TD080Proc::InsertSkyTksk(const QString &t, QString &e, const StD080KnskJkn 
 
 bool TD080Proc::CalcKknIznKrks(const QString &t, QString &e, const StD080KnskJkn &k)
 {
+    return adhocCarried(t, k, 0, e);
+}
+
+bool TD080Proc::adhocCarried(const QString &t, const StD080KnskJkn &k, qint64 only, QString &e)
+{
     if (!validTable(t, e))
         return false;
     const qint64 from = atol(k.cSkyYoteiDayFr);
@@ -376,6 +390,7 @@ bool TD080Proc::CalcKknIznKrks(const QString &t, QString &e, const StD080KnskJkn
     b += bu;
     b << from;
     b += bn;
+    const QString rows = onlyRow(only, b);
     return exec(
         sub(QStringLiteral(
                 "UPDATE $T SET mKknIznKrks = (SELECT t.mUrikkKjnDayZndk FROM Tksk t"
@@ -389,21 +404,27 @@ bool TD080Proc::CalcKknIznKrks(const QString &t, QString &e, const StD080KnskJkn
                                  " - coalesce((SELECT sum(nd.mTtlKngk) FROM NyknDnpy nd JOIN Tksk t ON "
                                  "nd.iTkskEDPNo = t.iTkskEDPNo"
                                  " WHERE nd.iNyknDnpyDay > t.iUrikkKjnDay AND nd.iNyknDnpyDay < ?")
-                + cn + QStringLiteral(" AND nd.iTkskEDPNo = $T.iTkskEDPNo), 0)"),
+                + cn + QStringLiteral(" AND nd.iTkskEDPNo = $T.iTkskEDPNo), 0)") + rows,
             t),
         b, e);
 }
 
 bool TD080Proc::CalcKknNNyknYn(const QString &t, QString &e, const StD080KnskJkn &k)
 {
+    return adhocDeposits(t, k, 0, e);
+}
+
+bool TD080Proc::adhocDeposits(const QString &t, const StD080KnskJkn &k, qint64 only, QString &e)
+{
     QString w;
     QVariantList b;
     if (!MakeNyknDnpyWhere(k, w, b))
         return false;
+    const QString rows = onlyRow(only, b);
     return execOn(t,
         QStringLiteral("UPDATE $T SET mKknNNyknYn = coalesce((SELECT sum(NyknDnpy.mTtlKngk) FROM NyknDnpy"
                        " WHERE ")
-            + w + QStringLiteral(" AND NyknDnpy.iTkskEDPNo = $T.iTkskEDPNo), 0)"),
+            + w + QStringLiteral(" AND NyknDnpy.iTkskEDPNo = $T.iTkskEDPNo), 0)") + rows,
         b, e);
 }
 
@@ -423,37 +444,61 @@ QString urgSum(const QString &t, const QString &column, const QString &expr, con
 
 } // namespace
 
-// One column of the ad-hoc work table from a sum over the slips of the conditions.
-bool TD080Proc::sumSlips(
-    const QString &t, const StD080KnskJkn &k, const QString &column, const QString &expr, QString &e)
+// One column of the ad-hoc work table (of all rows, or of customer only's
+// row) from a sum over the slips of the conditions.
+bool TD080Proc::sumSlips(const QString &t, const StD080KnskJkn &k, const QString &column, const QString &expr,
+    QString &e, qint64 only)
 {
     QString w;
     QVariantList b;
     if (!MakeUrgDnpyWhere(k, w, b))
         return false;
-    return validTable(t, e) && exec(urgSum(t, column, expr, w), b, e);
+    const QString rows = onlyRow(only, b);
+    return validTable(t, e) && exec(urgSum(t, column, expr, w) + rows, b, e);
 }
 
 bool TD080Proc::CalcKknNUrgYn(const QString &t, QString &e, const StD080KnskJkn &k)
 {
+    return adhocSales(t, k, 0, e);
+}
+
+bool TD080Proc::adhocSales(const QString &t, const StD080KnskJkn &k, qint64 only, QString &e)
+{
     return sumSlips(t, k, QStringLiteral("mKknNUrgYn"),
-        QStringLiteral("sum(UrgDnpy.mZnkTtl + UrgDnpy.mZkmTtl + UrgDnpy.mZeigaiTtl - UrgDnpy.mZkmTaxTtl)"),
-        e);
+        QStringLiteral("sum(UrgDnpy.mZnkTtl + UrgDnpy.mZkmTtl + UrgDnpy.mZeigaiTtl - UrgDnpy.mZkmTaxTtl)"), e,
+        only);
 }
 
 bool TD080Proc::CalcKnkTaxYn(const QString &t, QString &e, const StD080KnskJkn &k)
 {
+    return adhocTax(t, k, 0, e);
+}
+
+bool TD080Proc::adhocTax(const QString &t, const StD080KnskJkn &k, qint64 only, QString &e)
+{
     QString w;
     QVariantList b;
     return sumSlips(t, k, QStringLiteral("mKnkTaxYn"),
-               QStringLiteral("sum(UrgDnpy.mZnkTaxTtl + UrgDnpy.mZkmTaxTtl + UrgDnpy.mChsTaxTtl)"), e)
-        && MakeUrgDnpyWhere(k, w, b) && addInvoiceTax(t, w, b, e);
+               QStringLiteral("sum(UrgDnpy.mZnkTaxTtl + UrgDnpy.mZkmTaxTtl + UrgDnpy.mChsTaxTtl)"), e, only)
+        && MakeUrgDnpyWhere(k, w, b) && addInvoiceTax(t, w, b, e, only);
+}
+
+bool TD080Proc::recalcAdHocRow(const QString &t, const StD080KnskJkn &k, qint64 edp, QString &e)
+{
+    return edp != 0 && adhocCarried(t, k, edp, e) && adhocDeposits(t, k, edp, e) && adhocSales(t, k, edp, e)
+        && adhocTax(t, k, edp, e);
 }
 
 // Slips taxed per invoice carry no added tax: the billing adds it once per
-// tax class over the customer's tax-added lines, rounded by its setting.
-bool TD080Proc::addInvoiceTax(const QString &t, const QString &w, const QVariantList &b, QString &e)
+// tax class over the customer's tax-added lines (of customer only, when
+// given), rounded by its setting.
+bool TD080Proc::addInvoiceTax(const QString &t, const QString &w, QVariantList b, QString &e, qint64 only)
 {
+    QString w2 = w;
+    if (only != 0) {
+        w2 += QStringLiteral(" AND UrgDnpy.iSkyTkskEDPNo = ?");
+        b << only;
+    }
     QSqlQuery q(m_db);
     if (!runQuery(q,
             sub(QStringLiteral(
@@ -464,7 +509,7 @@ bool TD080Proc::addInvoiceTax(const QString &t, const QString &w, const QVariant
                     " JOIN $T w ON w.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
                     " WHERE UrgDnpy.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND "),
                 t)
-                + w + QStringLiteral(" GROUP BY UrgDnpy.iSkyTkskEDPNo, Tksk.iTaxHsShr, 3"),
+                + w2 + QStringLiteral(" GROUP BY UrgDnpy.iSkyTkskEDPNo, Tksk.iTaxHsShr, 3"),
             b, e))
         return false;
     QMap<qint64, _CDecimal> tax;

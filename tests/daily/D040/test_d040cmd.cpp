@@ -8,6 +8,7 @@
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgResponder.h"
 #include "daily/D040/D041dlg.h"
+#include "platform/dialogs/TRefKen1.h"
 #include "platform/dialogs/TWaitMgr.h"
 #include "platform/dialogs/TYA20DlgFrm.h"
 #include "platform/dialogs/TYA50DlgFrm.h"
@@ -561,6 +562,71 @@ TEST_F(D040CmdTest, SlipNumberTypedIntoTheHeader)
     EXPECT_EQ(head(w, 20001), firstNo);
     EXPECT_EQ(seam(w).lEDPNo, -1);
     EXPECT_EQ(seam(w).iNewDnpy, 1);
+}
+
+// A number that several slips carry (saved while numbers could repeat): typed
+// on a new slip and left with Enter, the reference window lists those slips
+// and the typed number stays in the field, without a message; the slip chosen
+// there is shown. Whether numbers may repeat now or no longer, and with the
+// dialog's choice to show the stored slip.
+TEST_F(D040CmdTest, SlipNumberOfSeveralSlipsOpensTheirList)
+{
+    TScriptedResponder answers;
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iDnpyNoSaiShyKb = 1")));
+    TD040WndFrm *w = openSavedSlip();
+    ASSERT_NE(w, nullptr);
+    const QString shared = head(w, 20001);
+    auto dialogAnswer = [](bool newSlip) {
+        return [newSlip](QWidget *d) {
+            auto *dlg = qobject_cast<TYA70DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            (newSlip ? dlg->NewButton() : dlg->ShowButton())->setChecked(true);
+            return 1;
+        };
+    };
+    ASSERT_EQ(w->MoveNew(), 1);
+    w->ModalRunner = dialogAnswer(true);
+    typeHead(w, 20001, shared);
+    typeThreeLines(w);
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE cUrgDnpyNo = ?"), { shared }).toInt(), 2)
+        << answers.Codes().join(',').toStdString();
+    const QList<long> carriers {
+        long(scalar(QStringLiteral("SELECT min(iUrgEDPNo) FROM UrgDnpy WHERE cUrgDnpyNo = ?"), { shared })
+                 .toLongLong()),
+        long(scalar(QStringLiteral("SELECT max(iUrgEDPNo) FROM UrgDnpy WHERE cUrgDnpyNo = ?"), { shared })
+                 .toLongLong())
+    };
+
+    for (int reuse : { 0, 1 }) {
+        SCOPED_TRACE(reuse);
+        ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iDnpyNoSaiShyKb = ?"), { reuse }));
+        w->ModalRunner = dialogAnswer(false);
+        ASSERT_EQ(w->MoveNew(), 1);
+        const QString offered = head(w, 20001);
+        answers.Clear();
+        typeHead(w, 20001, shared);
+        EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+        QString shown;
+        (void)w->Generator()->GetText(0, 0, 20001, 1, -1, shown);
+        EXPECT_EQ(shown.trimmed(), shared);
+        EXPECT_EQ(head(w, 20001), offered);
+        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        TRefKen1 *list = nullptr;
+        for (TRefKen1 *r : w->findChildren<TRefKen1 *>())
+            list = r->isVisible() ? r : list;
+        ASSERT_NE(list, nullptr) << "no list of the slips";
+        ASSERT_EQ(list->ListView()->rowCount(), 2);
+        list->Choose(1);
+        QApplication::processEvents();
+        EXPECT_TRUE(carriers.contains(seam(w).lEDPNo)) << seam(w).lEDPNo;
+        EXPECT_EQ(head(w, 20001), shared);
+        EXPECT_EQ(seam(w).iNewDnpy, 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UrgDnpy")).toInt(), 2);
+    }
+    w->ModalRunner = nullptr;
 }
 
 // The layout of setting 4035 chosen in the function settings (Shift+F11):

@@ -41,6 +41,23 @@ private:
     int m_n;
 };
 
+// True once a connection waits for a row lock, false when stop is set first
+// or after a minute. Asked on watch, outside the transaction of the one that
+// holds the lock, whose view of the activity stays as it began.
+bool seesALockWait(QSqlDatabase watch, const std::atomic<bool> &stop)
+{
+    for (int i = 0; i < 12000 && !stop; ++i) {
+        if (fdktest::ScalarSql(watch,
+                QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname ="
+                               " current_database() AND wait_event_type = 'Lock'"))
+                .toInt()
+            > 0)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
 class D080ProcTest : public BillingFixture
 {
 protected:
@@ -636,16 +653,7 @@ TEST_F(D080ProcTest, AdHocBillingWaitsForASaveInFlightAndClaimsIt)
                     save, QStringLiteral("UPDATE copied SET iUrgEDPNo = 144, cUrgDnpyNo = 'X-1'"))
                 && fdktest::ExpectSql(save, QStringLiteral("INSERT INTO UrgDnpy SELECT * FROM copied"));
             ready = true;
-            // Asked outside the save's transaction, whose view of the activity stays as it began.
-            for (int i = 0; inFlight && i < 12000 && !done && !waited; ++i) {
-                waited = fdktest::ScalarSql(watch,
-                             QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname ="
-                                            " current_database() AND wait_event_type = 'Lock'"))
-                             .toInt()
-                    > 0;
-                if (!waited)
-                    QThread::msleep(5);
-            }
+            waited = inFlight && seesALockWait(watch, done);
             EXPECT_TRUE(fdktest::RunSql(save, QStringLiteral("COMMIT")));
             save.close();
             watch.close();
@@ -666,6 +674,55 @@ TEST_F(D080ProcTest, AdHocBillingWaitsForASaveInFlightAndClaimsIt)
             scalar(QStringLiteral("SELECT iSkyshHkkZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { slip }).toInt(),
             1)
             << slip;
+}
+
+// A slip save that moves its billing between two customers locks both in EDP
+// order; a run locks its checked customers in that order too, whatever their
+// codes. Here 100004 is coded before 100001: the save holds 100001, the
+// cutoff waits for it, then the save asks for 100004. Both finish (locked in
+// code order they would wait for each other, and the server would refuse one).
+TEST_F(D080ProcTest, RunsLockTheirCustomersInTheOrderOfSlipSaves)
+{
+    if (!fdktest::OnServer())
+        GTEST_SKIP() << "row locks of the server; the embedded engine has one writer";
+    sql(QStringLiteral("UPDATE Tksk SET cTkskCd = '100000' WHERE iTkskEDPNo = 4"));
+    const StD080KnskJkn k = cutoffConditions();
+    const QString table = aggregate(k);
+    ASSERT_FALSE(table.isEmpty());
+    ASSERT_TRUE(proc->SetAllSelMarks(1));
+    std::atomic<bool> ready { false }, done { false }, waited { false }, saved { false };
+    std::thread other([&] {
+        {
+            QSqlDatabase save = OpenObserver(QStringLiteral("order-save"), m_company);
+            QSqlDatabase watch = OpenObserver(QStringLiteral("order-watch"), m_company);
+            const QString lock
+                = QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE iTkskEDPNo = ? FOR UPDATE");
+            const bool first = save.isOpen() && watch.isOpen()
+                && fdktest::ExpectSql(save, QStringLiteral("BEGIN")) && fdktest::ExpectSql(save, lock, { 1 });
+            ready = true;
+            waited = first && seesALockWait(watch, done);
+            QString e;
+            saved = waited && fdktest::RunSql(save, lock, { 4 }, &e)
+                && fdktest::RunSql(save, QStringLiteral("COMMIT"), {}, &e);
+            if (!saved)
+                (void)fdktest::RunSql(save, QStringLiteral("ROLLBACK"));
+            EXPECT_TRUE(saved) << e.toStdString();
+            save.close();
+            watch.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("order-save"));
+        QSqlDatabase::removeDatabase(QStringLiteral("order-watch"));
+    });
+    while (!ready)
+        QThread::msleep(5);
+    QString e;
+    const bool cut = proc->MakeShm(table, k, e);
+    done = true;
+    other.join();
+    EXPECT_TRUE(waited) << "the cutoff did not wait for the save";
+    EXPECT_TRUE(cut) << e.toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
 }
 
 TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
@@ -689,6 +746,62 @@ TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
     while (q.next())
         got << QStringLiteral("%1/%2/%3").arg(q.value(0).toString(), q.value(1).toString(), dbvalue::toText(q.value(2)));
     EXPECT_EQ(got, (QStringList { "4/4/56", "4/5/17", "6/4/200", "6/5/40" }));
+}
+
+// Ad-hoc billing after the list was made: another slip and a deposit of
+// 100006 and a slip of 100004 (made ad hoc, taxed per invoice) saved since.
+// The billed amount put into the own item and the list's figures are those
+// of the slips the run marks, not those of the list:
+//   100006 full: carried 1,000 - deposits 700 + 400 + sales 2,500 + 1,000
+//          + tax 240 + 100 = 3,740; period only 3,500 + 340 = 3,840
+//   100004 sales 788 + 1,000 = 1,788; tax 10 % on 1,566 -> 156, 8 % on 222 -> 17:
+//          1,961 (nothing carried in, no deposit)
+TEST_F(D080ProcTest, AdHocBillingBillsTheSlipsSavedAfterTheListWasMade)
+{
+    sql(QStringLiteral("UPDATE Tksk SET iTkskShmCd = 0 WHERE iTkskEDPNo = 4"));
+    sql(QStringLiteral("UPDATE UrgDnpy SET iZuijiSkyKb = 1 WHERE iSkyTkskEDPNo = 4"));
+    StD080PrintOpt opt;
+    opt.ownItem = true;
+    opt.ownItemCode = 13041;
+    proc->SetPrintOpt(opt);
+    struct Case {
+        bool periodOnly;
+        const char *own4, *own6;
+    };
+    for (const Case &c : { Case { false, "1,961", "3,740" }, Case { true, "1,961", "3,840" } }) {
+        SCOPED_TRACE(c.periodOnly ? "period only" : "full");
+        StD080KnskJkn k = adhocConditions();
+        k.cKknUrgOnly = c.periodOnly ? QStringLiteral("1") : QStringLiteral("0");
+        const QString table = aggregate(k);
+        ASSERT_FALSE(table.isEmpty());
+        ASSERT_TRUE(proc->SetAllSelMarks(1));
+        slip(144, 6, 6, 20250120, 1, { { 4, 1, 1000, 100 } }, 100, 0, 1);
+        slip(123, 4, 4, 20250115, 3, { { 4, 1, 1000, 0 } }, 0, 0, 1);
+        deposit(205, 6, 20250118, 400);
+        QString e;
+        ASSERT_TRUE(proc->SetClaimed(table, k, e)) << e.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou1 FROM Tksk WHERE iTkskEDPNo = 4")).toString(),
+            QString::fromLatin1(c.own4));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou1 FROM Tksk WHERE iTkskEDPNo = 6")).toString(),
+            QString::fromLatin1(c.own6));
+        for (int slip : { 123, 144 })
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT iSkyshHkkZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { slip })
+                    .toInt(),
+                1)
+                << slip;
+        // The invoice reads the list's figures: they are the billed ones too.
+        const QList<TD080RowData> list = listRows(table, true, c.periodOnly);
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_EQ(list.at(0).s[17], QString::fromLatin1(c.own4).remove(QLatin1Char(',')));
+        EXPECT_EQ(list.at(1).s[17], QString::fromLatin1(c.own6).remove(QLatin1Char(',')));
+
+        sql(QStringLiteral("DELETE FROM UrgDnpyMs WHERE iUrgEDPNo IN (123, 144)"));
+        sql(QStringLiteral("DELETE FROM UrgDnpy WHERE iUrgEDPNo IN (123, 144)"));
+        sql(QStringLiteral("DELETE FROM NyknDnpyMs WHERE iNyknEDPNo = 205"));
+        sql(QStringLiteral("DELETE FROM NyknDnpy WHERE iNyknEDPNo = 205"));
+        sql(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 0, iSkyshHkkDay = 0 WHERE iZuijiSkyKb = 1"));
+    }
 }
 
 // Re-aggregating a list's table for conditions of the other layout makes it
