@@ -231,19 +231,10 @@ struct Selection {
     QVariantList values;
 };
 
-// With a slip table prefix (Urg, Shir), the period picks the slips by their
-// key through the date index: the embedded engine then reads the slips and
-// their lines in key order, which the grouping by slip sorts at a fraction
-// of the cost of date order.
-Selection makeWhere(const L030_R1DATA &j, const char *dayColumn, int family, const QString &keyOf = {})
+Selection makeWhere(const L030_R1DATA &j, const char *dayColumn, int family)
 {
     Selection s;
-    if (keyOf.isEmpty())
-        s.where = QStringLiteral(" where H.%1 >= ? and H.%1 <= ?").arg(QLatin1String(dayColumn));
-    else
-        s.where = QStringLiteral(" where H.i%1EDPNo in (select D.i%1EDPNo from %1Dnpy as D where D.%2 >= ?"
-                                 " and D.%2 <= ?)")
-                      .arg(keyOf, QLatin1String(dayColumn));
+    s.where = QStringLiteral(" where H.%1 >= ? and H.%1 <= ?").arg(QLatin1String(dayColumn));
     s.values << j.iSykKknKs << j.iSykKknSry;
     if (j.iMsytrk == 1)
         s.where += QStringLiteral(" and R5.iDnpyEDPNo IS NULL");
@@ -787,7 +778,7 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         return false;
 
     const SlipSql s(sales, sums, jkn.iMsytrk == 1);
-    const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family, s.P);
+    const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
     if (!run(s.sumInsert(sel.where), sel.values, err) || !analyzeWorkTable(sums, err)
         || !run(s.headsInsert(list, sel.where), sel.values, err)
         || !runUnprepared(QStringLiteral("create index %1_e on %1 (E)").arg(list), err)
