@@ -6,25 +6,33 @@
 //   BM_OnlineBackupCab    SQLite's online backup of the open connection
 //                         (sqlite3_backup_* on its own handle, all pages in
 //                         one step) into a file, then that file in a
-//                         cabinet with the program's compression (MSZIP)
+//                         cabinet with the program's compression (MSZIP);
+//                         on the server: pg_dump of the company's schema in
+//                         its custom format, then the same cabinet
 //
-// Run by hand: bench_backup (makes the database once in a temporary folder;
-// FDK_BENCH_BACKUP_MB changes its size); the two run in alternation
+// Run by hand: bench_backup (makes the database once in a temporary folder,
+// or on the server named by FDK_BENCH_PG; FDK_BENCH_BACKUP_MB changes its
+// size, on the server the size of its tables); the two run in alternation
 // (BenchPairs.h).
 
 #include <libgcab.h>
 
 #include "BenchPairs.h"
+#include "BenchServer.h"
 
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbSchema.h"
+#include "platform/db/DbServerSettings.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TNameMgr.h"
+#include "shell/Bkupdump.h"
 #include "shell/Bkupproc.h"
 #include "shell/InstallEnv.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -41,11 +49,23 @@ struct Company {
     QTemporaryDir dir;
     QString name;
     QString file;
+    bool onServer = false;
+    // The database file's size, or on the server the size of its tables.
+    qint64 size(const QSqlDatabase &db) const
+    {
+        if (!onServer)
+            return QFileInfo(file).size();
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT pg_total_relation_size('benchfill')")) || !q.next())
+            qFatal("size of the tables");
+        return q.value(0).toLongLong();
+    }
     Company()
     {
         TDbRegistry &r = TDbRegistry::instance();
         r.reset();
         r.setDataFolder(dir.filePath(QStringLiteral("data")));
+        onServer = UseBenchServer({ r.manageDbName(), QStringLiteral("FDK_SAMPLE01") });
         QString error;
         if (!dbschema::firstStart(&error, &name))
             qFatal("sample company: %s", qPrintable(error));
@@ -62,7 +82,7 @@ struct Company {
         q.exec(QStringLiteral(
             "CREATE TABLE BenchFill (iNo INTEGER PRIMARY KEY, cText VARCHAR(400), mAmount NUMERIC(19,4))"));
         int n = 0;
-        while (QFileInfo(file).size() < target * 1024 * 1024) {
+        while (size(db) < target * 1024 * 1024) {
             q.exec(QStringLiteral("BEGIN"));
             QSqlQuery ins(db);
             ins.prepare(QStringLiteral("INSERT INTO BenchFill (iNo, cText, mAmount) VALUES (?, ?, ?)"));
@@ -100,7 +120,8 @@ void BM_Backup(benchmark::State &state)
         if (!proc.BackupDatabase(0, dest, rec, 1, fast, QString(), error))
             state.SkipWithError(qPrintable(error));
     }
-    state.counters["db_MB"] = double(QFileInfo(c.file).size()) / 1048576;
+    QString error;
+    state.counters["db_MB"] = double(c.size(TDbRegistry::instance().open(c.name, &error))) / 1048576;
     state.counters["backup_MB"] = double(QFileInfo(dest).size()) / 1048576;
 }
 
@@ -139,19 +160,48 @@ bool cabinet(const QByteArray &file, const QByteArray &cab)
     return ok;
 }
 
+// The company's schema dumped by pg_dump in its custom format into target,
+// on the bench server.
+bool serverDump(const QString &dbName, const QString &target)
+{
+    const DbServer server = TDbRegistry::instance().server();
+    const QString schema = TDbRegistry::instance().backend().ownDatabaseAlias(dbName);
+    QProcess dump;
+    dump.setProgram(bkupdump::ClientFolder() + QStringLiteral("/pg_dump"));
+    QStringList args { QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+        QStringLiteral("--schema=") + schema, QStringLiteral("--file=") + target,
+        QStringLiteral("--host=") + server.host, QStringLiteral("--port=") + QString::number(server.port),
+        QStringLiteral("--dbname=") + server.database };
+    if (!server.user.isEmpty())
+        args << QStringLiteral("--username=") + server.user;
+    dump.setArguments(args);
+    dump.start();
+    return dump.waitForFinished(-1) && dump.exitStatus() == QProcess::NormalExit && dump.exitCode() == 0;
+}
+
 void BM_OnlineBackupCab(benchmark::State &state)
 {
     Company &c = company();
     QString error;
     const QSqlDatabase db = TDbRegistry::instance().open(c.name, &error);
     const QVariant handle = db.driver()->handle();
+    const QByteArray image = QFile::encodeName(c.dir.filePath(QStringLiteral("online.sqlite")));
+    const QByteArray cab = QFile::encodeName(c.dir.filePath(QStringLiteral("online.cab")));
+    if (c.onServer) {
+        for (auto _ : state) {
+            QFile::remove(QFile::decodeName(image));
+            if (!serverDump(c.name, QFile::decodeName(image)) || !cabinet(image, cab))
+                state.SkipWithError("pg_dump or cabinet failed");
+            QFile::remove(QFile::decodeName(image));
+        }
+        state.counters["cab_MB"] = double(QFileInfo(QFile::decodeName(cab)).size()) / 1048576;
+        return;
+    }
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0) {
         state.SkipWithError("not an embedded database");
         return;
     }
     sqlite3 *source = *static_cast<sqlite3 *const *>(handle.data());
-    const QByteArray image = QFile::encodeName(c.dir.filePath(QStringLiteral("online.sqlite")));
-    const QByteArray cab = QFile::encodeName(c.dir.filePath(QStringLiteral("online.cab")));
     for (auto _ : state) {
         QFile::remove(QFile::decodeName(image));
         if (!onlineCopy(source, image) || !cabinet(image, cab))

@@ -14,7 +14,8 @@
 //
 // Run by hand: bench_l030 (one company is made once, in a temporary folder,
 // or on the server named by FDK_BENCH_PG; FDK_BENCH_SLIPS changes the count); the two run in alternation
-// (BenchPairs.h).
+// (BenchPairs.h). FDK_BENCH_TRACE=1 prints the run's statements of 5 ms or more
+// with their times (SQLite; on the server, log_min_duration_statement).
 
 #include "BenchPairs.h"
 #include "BenchServer.h"
@@ -152,9 +153,30 @@ Company &company()
     return c;
 }
 
+// FDK_BENCH_TRACE=1 prints each statement of the run with its time (SQLite).
+int traceStatement(unsigned, void *, void *stmt, void *ns)
+{
+    const qint64 ms = *static_cast<const qint64 *>(ns) / 1000000;
+    if (ms >= 5) {
+        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+        std::fprintf(stderr, "%6lld ms  %s\n", static_cast<long long>(ms), sql ? sql : "?");
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+void traceRun(const QSqlDatabase &db, bool on)
+{
+    const QVariant handle = db.driver()->handle();
+    if (qEnvironmentVariableIntValue("FDK_BENCH_TRACE") && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        sqlite3_trace_v2(*static_cast<sqlite3 *const *>(handle.data()), on ? SQLITE_TRACE_PROFILE : 0,
+            on ? traceStatement : nullptr, nullptr);
+}
+
 void BM_JournalExport(benchmark::State &state)
 {
     Company &c = company();
+    traceRun(c.proc->database(), true);
     const QString path = c.dir.filePath(QStringLiteral("SIWAKE.TXT"));
     for (auto _ : state) {
         TL030Run run(*c.proc);
@@ -180,6 +202,7 @@ void BM_JournalExport(benchmark::State &state)
         state.counters["file_ms"] = double(file - journal);
         state.counters["history_ms"] = double(clock.elapsed() - file);
     }
+    traceRun(c.proc->database(), false);
 }
 // A value's text as the row server renders it, from the engine's text: a
 // number without trailing zeros after its point ("1000.0000" -> "1000"),

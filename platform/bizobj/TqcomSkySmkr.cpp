@@ -6,7 +6,6 @@
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TDbRegistry.h"
-#include "platform/db/TTmpMgr.h"
 #include "platform/managers/TTaxMgr.h"
 #include "platform/msg/TMsgMgr.h"
 
@@ -491,10 +490,10 @@ struct TqcomSkySmkr::Impl {
     }
 
     // 1/18: the period amounts of a whole work table, set-based. The slips
-    // and deposits of the pending rows are summed in one grouped join into a
-    // table of their own (the server joins the slips in one pass, where a
-    // correlated subquery searches them once per customer), whose sums and
-    // balances then go into the rows; then the tax of the slips taxed per
+    // and deposits of the pending rows are summed in one grouped join (the
+    // server joins the slips in one pass, where a correlated subquery
+    // searches them once per customer), whose sums and balances go into the
+    // rows in the same statement; then the tax of the slips taxed per
     // invoice is added.
     void batch(const QString &table, int day)
     {
@@ -503,39 +502,18 @@ struct TqcomSkySmkr::Impl {
         auto t = [&](QString sql) { return sql.replace(QStringLiteral("$T"), table); };
         const QString pending = QStringLiteral(
             " NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = w.iTkskEDPNo AND s.iSkyshHkkDay = ?)");
-        TTmpMgr tmp(db);
-        QString sums, e;
-        if (!tmp.GetTmpTblNm(sums, e)
-            || !tmp.CreateTmpTbl(sums,
-                QStringLiteral(
-                    "[edp] [int] NOT NULL, [znk] [money] NOT NULL, [zkm] [money] NOT NULL,"
-                    " [zeigai] [money] NOT NULL, [znkTax] [money] NOT NULL, [zkmTax] [money] NOT NULL,"
-                    " [chsTax] [money] NOT NULL, [deposits] [money] NOT NULL"),
-                e))
-            throw Failure(e);
-        // Dropped however the pass ends (with the caller's transaction on a failure).
-        struct Drop {
-            TTmpMgr &m;
-            const QString &name;
-            ~Drop() { (void)m.DeleteTmpTbl(name); }
-        } drop { tmp, sums };
-        auto g = [&](QString sql) { return t(sql).replace(QStringLiteral("$S"), sums); };
-        if (!tmp.ExecuteQuery(g(QStringLiteral("CREATE INDEX $S_edp ON $S (edp)")), e))
-            throw Failure(e);
-        run(g(QStringLiteral("INSERT INTO $S SELECT w.iTkskEDPNo, ") + QLatin1String(kSlipSums)
+        run(t(QStringLiteral("UPDATE $T SET mKnkZnkUrgYn = g.znk, mKnkZkmUrgYn = g.zkm,"
+                             " mKnkZeigaiUrgYn = g.zeigai, mKnkZnkTaxYn = g.znkTax, mKnkZkmTaxYn = g.zkmTax,"
+                             " mKnkChsTaxYn = g.chsTax, mKnkNyknYn = g.deposits, mZnSkyYn = $T.mZnkZnSkyYn"
+                             " + g.znk + g.zkm + g.zeigai + g.znkTax + g.chsTax - g.deposits"
+                             " FROM (SELECT w.iTkskEDPNo AS edp, ")
+                + QLatin1String(kSlipSums)
                 + QStringLiteral(", (SELECT coalesce(sum(n.mTtlKngk), 0) FROM NyknDnpy n WHERE n.iTkskEDPNo ="
                                  " w.iTkskEDPNo AND n.iNyknDnpyDay > w.iZnkSkyDay AND n.iNyknDnpyDay <= ?)"
-                                 " FROM $T w LEFT JOIN UrgDnpy u ON ")
+                                 " AS deposits FROM $T w LEFT JOIN UrgDnpy u ON ")
                 + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + QStringLiteral(" WHERE") + pending
-                + QStringLiteral(" GROUP BY w.iTkskEDPNo, w.iZnkSkyDay")),
+                + QStringLiteral(" GROUP BY w.iTkskEDPNo, w.iZnkSkyDay) AS g WHERE g.edp = $T.iTkskEDPNo")),
             withKinds({ day, day }) << day);
-        run(g(QStringLiteral(
-                "UPDATE $T SET (mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn,"
-                " mKnkZkmTaxYn, mKnkChsTaxYn, mKnkNyknYn, mZnSkyYn) = (SELECT g.znk, g.zkm, g.zeigai,"
-                " g.znkTax, g.zkmTax, g.chsTax, g.deposits, $T.mZnkZnSkyYn + g.znk + g.zkm + g.zeigai"
-                " + g.znkTax + g.chsTax - g.deposits FROM $S g WHERE g.edp = $T.iTkskEDPNo)"
-                " WHERE EXISTS (SELECT 1 FROM $S g WHERE g.edp = $T.iTkskEDPNo)")),
-            {});
         // Slips taxed per invoice: tax once per customer and class. The
         // customer's rounding joins the sums, not each line.
         QSqlQuery q

@@ -150,8 +150,12 @@ bool TL030Proc::runUnprepared(const QString &sql, QString &err)
 
 bool TL030Proc::analyzeWorkTable(const QString &table, QString &err)
 {
+    // The planner needs the row counts and the spread of the join keys, not
+    // fine histograms: a small sample (3,000 rows instead of 30,000) for the
+    // rest of the run's transaction.
     return DbBackend::of(m_db).workTablesShared()
-        || runUnprepared(QStringLiteral("analyze %1").arg(table), err);
+        || (runUnprepared(QStringLiteral("set local default_statistics_target = 10"), err)
+            && runUnprepared(QStringLiteral("analyze %1").arg(table), err));
 }
 
 bool TL030Proc::selectRows(const QString &sql, const QVariantList &values,
