@@ -10,8 +10,10 @@
 //
 // Target: the print run within 2x the plain loop. Pages per second are
 // reported as "pages/s". Run by hand (it sets the offscreen platform
-// itself): bench_d010prn.
+// itself): bench_d010prn; FDK_BENCH_PG runs it on a PostgreSQL server
+// (BenchServer.h).
 
+#include "BenchServer.h"
 #include "PdfBaseline.h"
 #include "daily/D010/D010prn.h"
 #include "daily/D010/D010proc.h"
@@ -48,16 +50,9 @@ struct Estimates {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!QCoreApplication::instance())
             new QApplication(argc, argv);
+        OpenSampleCompany(dir.filePath(QStringLiteral("data")));
         TDbRegistry &r = TDbRegistry::instance();
-        r.reset();
-        r.setDataFolder(dir.filePath(QStringLiteral("data")));
-        QString error, made;
-        if (!dbschema::firstStart(&error, &made))
-            qFatal("sample company: %s", qPrintable(error));
-        DbLogin l;
-        l.database = made;
-        l.userCode = 1;
-        r.setLogin(l);
+        QString error;
         TNameMgr::Instance()->SetName(35, dir.path() + QLatin1Char('/'));
         QSqlDatabase db = r.current(&error);
         DbTransaction tx(db);

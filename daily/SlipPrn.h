@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -48,6 +49,25 @@ public:
     virtual void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split) = 0;
 
 protected:
+    // The engine set-up of a run on the chosen form and its start with the
+    // job's page count: the form's properties and file, the print manager's
+    // report and caches of kinds, then print (1), preview (2) or PDF (3).
+    bool startJob(int mode, long pages, const QStringList &cacheKinds, QString &errText);
+    // A field of the page being filled (part, section, row, group, item).
+    void setField(int part, int section, int row, int group, int item, const QString &text);
+    // The entry of a page of a page list whose page n is at n - 1.
+    template <class Page>
+    static bool pageOf(const QList<Page> &pages, short page, Page &entry, QString &errText)
+    {
+        if (page >= 1 && page <= pages.size() && pages.at(page - 1).sPage == page) {
+            entry = pages.at(page - 1);
+            return true;
+        }
+        entry = Page();
+        errText = QStringLiteral("0-0-Z000N_READ_EOF");
+        return false;
+    }
+
     tagStREPORTINFO m_report;
     long m_curDnpy = -1;
     TPrtHelper *m_helper = nullptr;

@@ -155,38 +155,11 @@ bool TD010Prn::Start(int mode, QString &errText)
             return false;
         m_helper->SetSplitPdf(m_split ? 1 : 0);
     }
-    if (!m_helper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1)
-        || !m_helper->SetBkgInfo(m_report.bkg)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
-        return false;
-    }
-    PRN_DLGINFO params;
-    m_helper->GetPrintParams(params);
-    (void)m_mgr->GetPrintDate(params.sPrintDate);
     // The engine numbers every page of a run from 1.
     m_numbered = true;
     m_firstPage = 1;
-    if (!m_helper->MakeFormFile(m_report.lYoshikiNo, QString())) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
-        return false;
-    }
-    if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
-        return false;
-    if (!m_mgr->LoadCache({ QStringLiteral("1"), QStringLiteral("15"), QStringLiteral("16") }, errText))
-        return false;
-    if (mode == 3 && !m_helper->StartExpPDF(pages)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_005");
-        return false;
-    }
-    if (mode == 1 && !m_helper->StartPrint(pages)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_002");
-        return false;
-    }
-    if (mode == 2 && !m_helper->StartPreview(pages, 1)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_003");
-        return false;
-    }
-    return true;
+    return startJob(
+        mode, pages, { QStringLiteral("1"), QStringLiteral("15"), QStringLiteral("16") }, errText);
 }
 
 bool TD010Prn::RequestNextData(long page, QString &errText)

@@ -88,7 +88,6 @@ public:
     static QString DelComma(const QString &text);
 
 private:
-    void setField(int part, int section, int row, int group, int item, const QString &text);
     bool readHeader(long edp, StPrnMtsmrInfo &h, QString &errText);
     const QList<StPrnMtsmrMsInfo> *estimateLines(long edp, QString &errText);
     void writeLine(short part, int row, const StPrnMtsmrMsInfo &m, const StPrnMtsmrInfo &h, const StCMP &cmp);

@@ -45,12 +45,6 @@ QString overflowMark()
 
 } // namespace
 
-void TD010Prn::setField(int part, int section, int row, int group, int item, const QString &text)
-{
-    if (m_helper)
-        m_helper->SetFieldData(prtfield::Id(part, section, row, group, item), text);
-}
-
 // ---------------------------------------------------------------------------
 // Page list
 
@@ -127,13 +121,7 @@ short TD010Prn::MakePageList(QString &errText)
 
 bool TD010Prn::GetPageInfo(short page, StD010PageInfo &entry, QString &errText) const
 {
-    if (page >= 1 && page <= m_pages.size() && m_pages.at(page - 1).sPage == page) {
-        entry = m_pages.at(page - 1);
-        return true;
-    }
-    entry = StD010PageInfo();
-    errText = eofOf();
-    return false;
+    return pageOf(m_pages, page, entry, errText);
 }
 
 bool TD010Prn::sameEstimateAs(long page, long other) const

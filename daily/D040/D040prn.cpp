@@ -309,37 +309,8 @@ bool TD040Prn::Start(int mode, QString &errText)
             return false;
         m_helper->SetSplitPdf(m_split ? 1 : 0);
     }
-    if (!m_helper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1)
-        || !m_helper->SetBkgInfo(m_report.bkg)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
-        return false;
-    }
-    PRN_DLGINFO params;
-    m_helper->GetPrintParams(params);
-    (void)m_mgr->GetPrintDate(params.sPrintDate);
-    if (!m_helper->MakeFormFile(m_report.lYoshikiNo, QString())) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
-        return false;
-    }
-    if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
-        return false;
-    if (!m_mgr->LoadCache(
-            { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("19"), QStringLiteral("20") },
-            errText))
-        return false;
-    if (mode == 3 && !m_helper->StartExpPDF(sheets)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_005");
-        return false;
-    }
-    if (mode == 1 && !m_helper->StartPrint(sheets)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_002");
-        return false;
-    }
-    if (mode == 2 && !m_helper->StartPreview(sheets, 1)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_003");
-        return false;
-    }
-    return true;
+    return startJob(mode, sheets,
+        { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("19"), QStringLiteral("20") }, errText);
 }
 
 bool TD040Prn::RequestNextData(long page, QString &errText)
@@ -582,19 +553,7 @@ short TD040Prn::MakePageList(QString &errText)
 
 bool TD040Prn::GetPageInfo(short page, StD040PrnPage &entry, QString &errText) const
 {
-    if (page >= 1 && page <= m_pages.size() && m_pages.at(page - 1).sPage == page) {
-        entry = m_pages.at(page - 1);
-        return true;
-    }
-    entry = StD040PrnPage();
-    errText = Eof();
-    return false;
-}
-
-void TD040Prn::setField(int part, int section, int row, int group, int item, const QString &text)
-{
-    if (m_helper)
-        m_helper->SetFieldData(prtfield::Id(part, section, row, group, item), text);
+    return pageOf(m_pages, page, entry, errText);
 }
 
 bool TD040Prn::readHeader(long edp, StPrnUrgDnpyInfo &h, QString &errText)

@@ -112,7 +112,6 @@ private:
     bool isPayOnly() const; // no detail lines and no footer
     bool isOnePagePerSlip() const;
     bool isPayPart(short part) const;
-    void setField(int part, int section, int row, int group, int item, const QString &text);
     bool readHeader(long edp, StPrnUrgDnpyInfo &h, QString &errText);
     void writeDetailLine(short part, int row, short kind, const StPrnUrgDnpyInfo &h,
         const StPrnUrgDnpyMsInfo &m, const StCMP &cmp);
