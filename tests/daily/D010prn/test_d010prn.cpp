@@ -10,6 +10,7 @@
 #include "platform/managers/TCmpMgr.h"
 #include "platform/text/TCnvMgr.h"
 
+#include <QDateTime>
 #include <QStandardPaths>
 
 #include <cstring>
@@ -247,6 +248,11 @@ TEST_F(D010PrnTest, SavedConditionNames)
             << err.toStdString();
     }
     ASSERT_TRUE(exec(QStringLiteral("UPDATE PrintJkn SET iOmomi = 5 WHERE cJknNm = '重い'")));
+    // Saved within the same moment they could tie: the heavy one is the later.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE PrintJkn SET dLstUpdDay = ? WHERE cJknNm = ?"),
+        { QDateTime(QDate(2024, 4, 1), QTime(9, 0)), QStringLiteral("軽い") }));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE PrintJkn SET dLstUpdDay = ? WHERE cJknNm = ?"),
+        { QDateTime(QDate(2024, 4, 2), QTime(9, 0)), QStringLiteral("重い") }));
     QStringList names;
     (void)r.ReadPrintJknList(name, err, true);
     while (r.ReadPrintJknList(name, err, false))

@@ -157,6 +157,9 @@ TEST_F(D010PrnWndTest, F8PrintsTheSavedEstimateToPdf)
         long col = 0;
         ASSERT_EQ(d->Generator()->GetCtrlObject(0, 1, 70001, 0, current, col), 0);
         EXPECT_TRUE(current->isEnabled()) << "a saved estimate is shown";
+        auto *check = qobject_cast<QAbstractButton *>(current);
+        ASSERT_NE(check, nullptr);
+        EXPECT_TRUE(check->isChecked()) << "F8 starts on the estimate shown";
     });
     finishRun();
     EXPECT_EQ(pdfLogs(), 1);
