@@ -554,7 +554,9 @@ bool TSlipPrintDlg::isSavedName(const QString &name)
 void TSlipPrintDlg::nameChanged()
 {
     auto *c = nameBox();
-    if (!c)
+    // The name box commits its text when the closing dialog takes its focus:
+    // nothing is loaded then (Cancel has given the settings back).
+    if (!c || ModalResult() != mrNone)
         return;
     const int index = c->findText(c->currentText());
     if (index < 0)

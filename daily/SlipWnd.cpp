@@ -1,5 +1,8 @@
 #include "daily/SlipWnd.h"
 
+#include "platform/print/TPipe.h"
+#include "platform/print/TPrtHelper.h"
+
 #include "daily/DailyLog.h"
 #include "daily/SlipProc.h"
 #include "platform/bizobj/SlipKind.h"
@@ -394,6 +397,9 @@ void TSlipWnd::Form_Close(QObject *, TCloseAction &Action)
 void TSlipWnd::Dispatch(TMessage &Message)
 {
     switch (Message.Msg) {
+    case WM_END_OF_PRINT:
+        EndOfPrintProc(long(Message.LParam));
+        return;
     case WM_FORM_CHANGESTATE:
         Form_ChangeState();
         return;

@@ -38,6 +38,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,10 @@ class QMenu;
 class TFunctionBar;
 class TMMHelper;
 class TMsgMgr;
+class TPipe;
+class TPrtHelper;
+class TSlipPrintDlg;
+class TSlipPrn;
 class TSlipProc;
 class TSurfaceGenerator;
 class TTGrid;
@@ -188,6 +193,23 @@ public:
 
     // --- Keys that hand over to other functions
     void F1_Proc(); // help topic of the screen
+
+    // --- Print run (SlipWndPrint.cpp)
+    // F8: the print right, unsaved changes saved or not, the kind's print
+    // dialog, then the run it chose on a new print helper; the main window
+    // is held modal (WM_MODAL_STATE 17 print or PDF, 33 preview) until the
+    // run ends. The end arrives as WM_END_OF_PRINT (1 printed or exported,
+    // 2 preview closed): the run is logged, a PDF shown or handed on, and a
+    // preview opens the dialog again. A page that could not be filled is
+    // shown when it fails, and the run is then neither logged nor reported
+    // as done.
+    void F8_Proc();
+    void EndOfPrintProc(long kind);
+    TPrtHelper *PrintHelper() const { return m_prtHelper.get(); }
+    TPipe *Pipe1() const { return m_pipe.get(); }
+    bool PreviewRunning() const { return m_previewRunning; }
+    // A page of the running job was not filled.
+    bool PageFailed() const { return m_pageFailed; }
 
     // --- Pop-up menus (grid: 0, window: 1) built from the table and the masks.
     struct PopupEntry {
@@ -379,6 +401,16 @@ protected:
     virtual void TakeArgKeys(const StARGINFO &) { }
     // After the first display (arguments of another function ...).
     virtual void AfterShow() { }
+    // --- The kind's printing: its print object (null: the kind prints
+    // nothing), its print dialog on the object (owned by the caller), what
+    // follows the dialog's OK before the run starts, and what follows the
+    // end of a run that printed or exported.
+    virtual TSlipPrn *SlipPrinter() { return nullptr; }
+    virtual TSlipPrintDlg *MakePrintDlg() { return nullptr; }
+    virtual void PrintChosen(TSlipPrintDlg *) { }
+    virtual void PrintEnded() { }
+    TSlipPrintDlg *printDlg() const { return m_printDlg; }
+    int PrintMode() const { return m_printMode; }
     // The tax-rate combo of the header (filled at show), when the kind has
     // one: its entries are the rows of the tax table; SetCurSelZeiritu selects
     // the slip's class and stores it on a slip without one.
@@ -449,6 +481,19 @@ protected:
     QList<int> m_lockedPositions;
 
 private:
+    void sendModalState(quint32 flags);
+    void releasePrint();
+    std::unique_ptr<TPipe> m_pipe;
+    std::unique_ptr<TPrtHelper> m_prtHelper;
+    TSlipPrintDlg *m_printDlg = nullptr;
+    int m_printMode = 0;
+    int m_pdfSend = 0;
+    long m_pdfAfter = 0;
+    QString m_pdfFile;
+    QStringList m_splitFiles;
+    bool m_previewRunning = false;
+    bool m_pageFailed = false;
+
     QComboBox *taxCombo() const;
     void taxComboExit(QComboBox *combo);
     void fitFrame();

@@ -19,6 +19,13 @@ fdk_sources(
   SlipCopy.cpp
   SlipCopy.h
   SlipLook.cpp
+  SlipPrn.cpp
+  SlipPrn.h
+  SlipPrnTax.cpp
+  SlipPrnTax.h
+  SlipPrnRead.cpp
+  SlipPrnRead.h
+  SlipPrnUtil.h
   SlipPrintDlg.cpp
   SlipPrintDlg.h
   SlipProcLook.cpp
@@ -32,6 +39,7 @@ fdk_sources(
   SlipWndLines.cpp
   SlipWndMove.cpp
   SlipWndRef.cpp
+  SlipWndPrint.cpp
   SlipWndSave.cpp
   VCursor.h
 )

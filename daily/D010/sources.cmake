@@ -1,7 +1,18 @@
 fdk_sources(
+  D010prn.cpp
+  D010prn.h
+  D010prnjkn.cpp
+  D010prnjkn.h
+  D010prnpage.cpp
+  D010prnread.cpp
+  D010prnread.h
   D010proc.cpp
   D010proc.h
   D010wnd.cpp
   D010wnd.h
   D010wndprn.cpp
+  D012dlg.cpp
+  D012dlg.h
+  D015dlg.cpp
+  D015dlg.h
 )

@@ -1,6 +1,7 @@
 #include "daily/D040/D040prn.h"
 
 #include "daily/D040/D040prnutil.h"
+#include "daily/SlipPrnTax.h"
 
 #include "base/CDecimal.h"
 #include "platform/bizobj/TFurikomiCode.h"
@@ -197,53 +198,17 @@ bool TD040Prn::UnpackPrntJkn(const QByteArray &blob, QString &errText)
 
 bool TD040Prn::InitPrtMgr(TPrtHelper *helper, QString &errText)
 {
-    m_helper = helper;
-    m_mgr = std::make_unique<TPrtMgr>();
-    try {
-        if (!m_mgr->Init(helper, errText)) {
-            m_mgr.reset();
-            return false;
-        }
-        m_mgr->SetSlipReader(m_slipReader.get());
-    } catch (const std::exception &e) {
-        m_mgr.reset();
-        errText = QStringLiteral("[SQLEXCEPT]") + QString::fromLocal8Bit(e.what());
+    if (!TSlipPrn::InitPrtMgr(helper, errText))
         return false;
-    }
+    m_mgr->SetSlipReader(m_slipReader.get());
     m_overflow6 = 0;
     m_overflow30 = 0;
     return true;
 }
 
-bool TD040Prn::Connect(TPipe *pipe, HWND window, QString &errText)
-{
-    if (!m_helper) {
-        errText = QStringLiteral("印刷サーバーの接続に失敗");
-        return false;
-    }
-    if (!m_helper->ConnectPrtBase(pipe, window)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_001");
-        return false;
-    }
-    return true;
-}
-
-void TD040Prn::DetachPipe()
-{
-    if (m_helper)
-        m_helper->DetachPipe();
-}
-
-void TD040Prn::Disconnect()
-{
-    if (m_helper)
-        m_helper->DisconnectPrtBase();
-}
-
 void TD040Prn::ClearCache()
 {
-    if (m_mgr)
-        m_mgr->ClearCache();
+    TSlipPrn::ClearCache();
     clearRunCache();
 }
 
@@ -344,37 +309,8 @@ bool TD040Prn::Start(int mode, QString &errText)
             return false;
         m_helper->SetSplitPdf(m_split ? 1 : 0);
     }
-    if (!m_helper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1)
-        || !m_helper->SetBkgInfo(m_report.bkg)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
-        return false;
-    }
-    PRN_DLGINFO params;
-    m_helper->GetPrintParams(params);
-    (void)m_mgr->GetPrintDate(params.sPrintDate);
-    if (!m_helper->MakeFormFile(m_report.lYoshikiNo, QString())) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
-        return false;
-    }
-    if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
-        return false;
-    if (!m_mgr->LoadCache(
-            { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("19"), QStringLiteral("20") },
-            errText))
-        return false;
-    if (mode == 3 && !m_helper->StartExpPDF(sheets)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_005");
-        return false;
-    }
-    if (mode == 1 && !m_helper->StartPrint(sheets)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_002");
-        return false;
-    }
-    if (mode == 2 && !m_helper->StartPreview(sheets, 1)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_003");
-        return false;
-    }
-    return true;
+    return startJob(mode, sheets,
+        { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("19"), QStringLiteral("20") }, errText);
 }
 
 bool TD040Prn::RequestNextData(long page, QString &errText)
@@ -617,19 +553,7 @@ short TD040Prn::MakePageList(QString &errText)
 
 bool TD040Prn::GetPageInfo(short page, StD040PrnPage &entry, QString &errText) const
 {
-    if (page >= 1 && page <= m_pages.size() && m_pages.at(page - 1).sPage == page) {
-        entry = m_pages.at(page - 1);
-        return true;
-    }
-    entry = StD040PrnPage();
-    errText = Eof();
-    return false;
-}
-
-void TD040Prn::setField(int part, int section, int row, int group, int item, const QString &text)
-{
-    if (m_helper)
-        m_helper->SetFieldData(prtfield::Id(part, section, row, group, item), text);
+    return pageOf(m_pages, page, entry, errText);
 }
 
 bool TD040Prn::readHeader(long edp, StPrnUrgDnpyInfo &h, QString &errText)
@@ -861,10 +785,7 @@ int TD040Prn::lineClass(const StPrnUrgDnpyInfo &h, const StPrnUrgDnpyMsInfo &m)
 
 bool TD040Prn::isReducedClass(int cls, int day)
 {
-    StTAX t, standard;
-    TTaxMgr *tax = TTaxMgr::Instance();
-    return tax->GetTaxFromCd(cls, t) == 0 && tax->GetTaxDataEx(standard, day, TTaxMgr::kStandard) == 0
-        && t.iTaxRateKbCd != standard.iTaxRateKbCd && t.mTaxRate < standard.mTaxRate && !t.mTaxRate.isZero();
+    return slipprn::IsReducedClass(cls, day);
 }
 
 QString TD040Prn::rateTotals(const StPrnUrgDnpyInfo &h, QString &errText)
@@ -872,48 +793,15 @@ QString TD040Prn::rateTotals(const StPrnUrgDnpyInfo &h, QString &errText)
     const QList<StPrnUrgDnpyMsInfo> *lines = slipLines(h.iUrgEDPNo, errText);
     if (!lines)
         return QString();
-    struct Sums {
-        _CDecimal added, addedTax, incl, inclTax;
-    };
-    QMap<int, Sums> byClass;
+    QList<slipprn::TaxLine> taxed;
     for (const StPrnUrgDnpyMsInfo &m : *lines) {
-        if (m.iUrgMsKb == 8 || m.iUrgMsKb == 9 || (m.iTaxKb != 1 && m.iTaxKb != 2))
+        if (m.iUrgMsKb == 8 || m.iUrgMsKb == 9)
             continue;
-        Sums &s = byClass[lineClass(h, m)];
-        if (m.iTaxKb == 1) {
-            s.added += Dec(m.mKngk);
-            s.addedTax += Dec(m.mZnkTaxYn);
-        } else {
-            s.incl += Dec(m.mKngk);
-            s.inclTax += Dec(m.mZkmTaxYn);
-        }
+        taxed.append(
+            { lineClass(h, m), m.iTaxKb, Dec(m.mKngk), Dec(m.iTaxKb == 1 ? m.mZnkTaxYn : m.mZkmTaxYn) });
     }
-    // Standard rate first, then the lower ones.
-    QList<std::pair<StTAX, Sums>> rows;
-    for (auto it = byClass.cbegin(); it != byClass.cend(); ++it) {
-        StTAX t;
-        if (TTaxMgr::Instance()->GetTaxFromCd(it.key(), t) != 0)
-            continue;
-        rows.append({ t, *it });
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-        [](const auto &a, const auto &b) { return b.first.mTaxRate < a.first.mTaxRate; });
-    QStringList parts;
-    bool reduced = false;
-    for (const auto &[t, s] : rows) {
-        const _CDecimal tax
-            = SkySlipClassTax(h.iTaxKsnTmng, h.iTaxHsShr, t.mTaxRate, true, s.added, s.addedTax)
-            + SkySlipClassTax(h.iTaxKsnTmng, h.iTaxHsShr, t.mTaxRate, false, s.incl, s.inclTax);
-        const bool mark = isReducedClass(t.iTaxRateKbCd, h.iUrgDnpyDay);
-        reduced = reduced || mark;
-        parts << QStringLiteral("%1%2対象 %3円(消費税 %4円)")
-                     .arg(mark ? QStringLiteral("※") : QString(), t.cTaxKbNm.trimmed(),
-                         TPrtMgr::EditComma(Yen(Units(s.added + s.incl)), 80548),
-                         TPrtMgr::EditComma(Yen(Units(tax)), 80549));
-    }
-    if (reduced)
-        parts << QStringLiteral("※は軽減税率対象");
-    return parts.join(QStringLiteral("　"));
+    return slipprn::RateTotalsText(
+        slipprn::RateTotals(taxed, h.iTaxKsnTmng, h.iTaxHsShr, h.iUrgDnpyDay, false));
 }
 
 bool TD040Prn::writeTaxLine(short p, int row, long edp, const StCMP &cmp, QString &errText)

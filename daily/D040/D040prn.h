@@ -17,6 +17,7 @@
 
 #include "daily/D040/D040prnjkn.h"
 #include "daily/D040/D040proc.h"
+#include "daily/SlipPrn.h"
 #include "platform/print/PrintForm.h"
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
@@ -44,29 +45,21 @@ struct StD040PrnPage {
     uint8_t bTaxLine = 0;
 };
 
-class TD040Prn
+class TD040Prn : public TSlipPrn
 {
 public:
     explicit TD040Prn(TD040Proc *proc, HWND window = 0);
-    virtual ~TD040Prn();
-
-    TD040Prn(const TD040Prn &) = delete;
-    TD040Prn &operator=(const TD040Prn &) = delete;
+    ~TD040Prn() override;
 
     void Init();
     bool LoadPrntJkn(QString &errText);
-    void SetCurDnpyFlag(long edp) { m_jkn.genzaiGamen = edp != -1 ? 1 : 0; }
-    void SetCurDnpy(long edp) { m_curDnpy = edp; }
-    long CurDnpy() const { return m_curDnpy; }
+    void SetCurDnpyFlag(long edp) override { m_jkn.genzaiGamen = edp != -1 ? 1 : 0; }
 
-    bool InitPrtMgr(TPrtHelper *helper, QString &errText);
-    bool Connect(TPipe *pipe, HWND window, QString &errText);
+    bool InitPrtMgr(TPrtHelper *helper, QString &errText) override;
     // 1 print, 2 preview, 3 PDF.
-    bool Start(int mode, QString &errText);
-    bool RequestNextData(long page, QString &errText);
-    void DetachPipe();
-    void Disconnect();
-    void ClearCache();
+    bool Start(int mode, QString &errText) override;
+    bool RequestNextData(long page, QString &errText) override;
+    void ClearCache() override;
     int GetOverflow6Keta() const { return m_overflow6; }
     int GetOverflow30Man() const { return m_overflow30; }
     // Counts every printed slip of a barcode form once.
@@ -76,11 +69,10 @@ public:
     bool MakeSplitList(QString &errText);
     void ClearSplitList() { m_splitList.clear(); }
     QList<FDKPDF_SPLITINFO> &SplitList() { return m_splitList; }
-    void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split);
+    void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split) override;
     bool SetSplitPages(QString &errText);
 
     StD040PrntJkn &Jkn() { return m_jkn; }
-    tagStREPORTINFO &ReportInfo() { return m_report; }
     QByteArray PackPrntJkn(QString &version) const;
     bool UnpackPrntJkn(const QByteArray &blob, QString &errText);
 
@@ -120,7 +112,6 @@ private:
     bool isPayOnly() const; // no detail lines and no footer
     bool isOnePagePerSlip() const;
     bool isPayPart(short part) const;
-    void setField(int part, int section, int row, int group, int item, const QString &text);
     bool readHeader(long edp, StPrnUrgDnpyInfo &h, QString &errText);
     void writeDetailLine(short part, int row, short kind, const StPrnUrgDnpyInfo &h,
         const StPrnUrgDnpyMsInfo &m, const StCMP &cmp);
@@ -150,12 +141,8 @@ private:
     TD040Proc *m_proc;
     HWND m_window;
     StD040PrntJkn m_jkn;
-    tagStREPORTINFO m_report;
-    long m_curDnpy = -1;
     QList<FDKPDF_SPLITINFO> m_splitList;
     bool m_split = false;
-    TPrtHelper *m_helper = nullptr;
-    std::unique_ptr<TPrtMgr> m_mgr;
     std::unique_ptr<TPrtTableReader> m_slipReader; // the sales slips for the print manager
     QList<StD040PrnPage> m_pages;
     long m_pageCount = 0;

@@ -5,6 +5,7 @@
 #include "daily/D040/D040proc.h"
 
 #include "daily/D040/D040prnjkn.h"
+#include "daily/SlipPrnRead.h"
 #include "base/CDecimal.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/SqlDialect.h"
@@ -52,37 +53,7 @@ bool strictNumber(const QString &text, long &value)
     return ok;
 }
 
-// One cursor read: opens the cursor with its columns on the first call, then
-// reads the next row of the FROM text (sub-control 132).
-bool cursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, const QStringList &columns,
-    QStringList &row, QString &errText, const QVariantList &values = {})
-{
-    if (sql.trimmed().isEmpty()) {
-        csr.reset();
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
-        return false;
-    }
-    try {
-        if (!csr) {
-            csr = std::make_unique<TqcomGeneralHelper>();
-            QStringList cols = columns;
-            if (csr->DoProcAlter(sql, 0, 6, &cols, long(cols.size()), values, errText) == -1) {
-                csr.reset();
-                return false;
-            }
-        }
-        row = QStringList(columns.size(), QString());
-        if (csr->DoProcAlter(sql, 0, 132, &row, long(row.size()), values, errText) == -1) {
-            csr.reset();
-            return false;
-        }
-    } catch (const std::exception &e) {
-        csr.reset();
-        errText = QString::fromLocal8Bit(e.what());
-        return false;
-    }
-    return true;
-}
+using slipprn::CursorRead;
 
 } // namespace
 
@@ -145,7 +116,7 @@ bool TD040Proc::ReadPrnDnpy(const QString &sql, StPrnUrgDnpyInfo *rec, QString &
         QStringLiteral("UD.iUrgDnpyNInt2"), QStringLiteral("UD.cUrgDnpyNo"), QStringLiteral("UD.iTaxKsnTmng"),
         QStringLiteral("UD.iTaxHsShr") };
     QStringList r;
-    if (!cursorRead(m_prnDnpyCsr, sql, cols, r, errText, m_prnDnpyValues))
+    if (!CursorRead(m_prnDnpyCsr, sql, cols, r, errText, m_prnDnpyValues))
         return false;
     if (!rec)
         return true;
@@ -190,7 +161,7 @@ bool TD040Proc::ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QStri
         QStringLiteral("cShhnNm"), QStringLiteral("iHnbIriSu"), QStringLiteral("iHakoSu"),
         QStringLiteral("iTaxRateKbCd"), QStringLiteral("mZnkTaxYn") };
     QStringList r;
-    if (!cursorRead(m_prnMeisaiCsr, sql, cols, r, errText))
+    if (!CursorRead(m_prnMeisaiCsr, sql, cols, r, errText))
         return false;
     if (!rec)
         return true;
@@ -223,7 +194,7 @@ bool TD040Proc::ReadPrnDnpyList(const QString &sql, StPrnDnpyKey &key, bool clos
     static const QStringList cols
         = { QStringLiteral("UD.iUrgEDPNo"), QStringLiteral("UD.cTkskNm"), QStringLiteral("UD.cUrgDnpyNo") };
     QStringList r;
-    if (!cursorRead(m_prnKeyCsr, sql, cols, r, errText, m_prnDnpyValues))
+    if (!CursorRead(m_prnKeyCsr, sql, cols, r, errText, m_prnDnpyValues))
         return false;
     key.iUrgEDPNo = toInt(r.at(0));
     key.cTkskNm = r.at(1).trimmed();
@@ -233,50 +204,12 @@ bool TD040Proc::ReadPrnDnpyList(const QString &sql, StPrnDnpyKey &key, bool clos
 
 bool TD040Proc::ReadPrintJknList(QString &name, QString &errText, bool close)
 {
-    if (close) {
-        m_jknListCsr.reset();
-        return true;
-    }
-    const QString table = QStringLiteral("PrintJkn");
-    if (!m_jknListCsr) {
-        m_jknListCsr = std::make_unique<TqcomGeneralHelper>();
-        QStringList d = { QStringLiteral("cDispID = ?") };
-        QStringList o = { QStringLiteral("iOmomi desc") };
-        QStringList c = { QStringLiteral("cJknNm") };
-        if (m_jknListCsr->DoProcAlter(table, 0, 0, &d, 1, QVariantList { QStringLiteral("D040") }, errText)
-                == -1
-            || m_jknListCsr->DoProcAlter(table, 0, 2, &o, 1, errText) == -1
-            || m_jknListCsr->DoProcAlter(table, 0, 6, &c, 1, errText) == -1) {
-            m_jknListCsr.reset();
-            return false;
-        }
-    }
-    QStringList r(1, QString());
-    if (m_jknListCsr->DoProcAlter(table, 0, 4, &r, 1, errText) == -1) {
-        m_jknListCsr.reset();
-        return false;
-    }
-    name = r.at(0);
-    return true;
+    return slipprn::ReadPrintJknList(m_jknListCsr, QStringLiteral("D040"), name, errText, close);
 }
 
 QString TD040Proc::ReadLastPrintJkn(QString &errText)
 {
-    // A cursor of its own: the name list's cursor is never read from here.
-    TqcomGeneralHelper g;
-    const QString table = QStringLiteral("PrintJkn");
-    QStringList d = { QStringLiteral("cDispID = ?"),
-        QStringLiteral("dLstUpdDay = (select Max(dLstUpdDay) from PrintJkn where ( cDispID = ?))") };
-    QStringList c = { QStringLiteral("cJknNm") };
-    if (g.DoProcAlter(
-            table, 0, 0, &d, 2, QVariantList { QStringLiteral("D040"), QStringLiteral("D040") }, errText)
-            == -1
-        || g.DoProcAlter(table, 0, 6, &c, 1, errText) == -1)
-        return QString();
-    QStringList r(1, QString());
-    if (g.DoProcAlter(table, 0, 3, &r, 1, errText) == -1)
-        return QString();
-    return cp932::cut(r.at(0), 50);
+    return slipprn::ReadLastPrintJkn(QStringLiteral("D040"), errText);
 }
 
 bool TD040Proc::LoadPrnSetting(QByteArray &block)

@@ -9,7 +9,7 @@
 // profit and margin, cost, totals, tax, slip total) and the status texts
 // (invoice issued, cleared, user, customer memo). F8 opens the print dialog
 // (TD042DlgFrm) and starts the run it chooses; the end of the run arrives as
-// WM_END_OF_PRINT (D040wndprn.cpp).
+// WM_END_OF_PRINT (the window base's print run, SlipWndPrint.cpp).
 
 #include "daily/SlipProc.h"
 #include "daily/SlipWnd.h"
@@ -106,17 +106,10 @@ public:
     // The footer text of a value by the item's width: the value, or the overflow marker.
     QString FootText(int item, const QString &valueText);
 
-    // --- Printing
-    void F8_Proc();
-    // The end of a print run: 1 printed or exported, 2 preview closed.
-    void EndOfPrintProc(long kind);
+    // --- Printing (the run is the window base's: SlipWndPrint.cpp)
     // The print object (made with its starting values and the last condition on first use).
     TD040Prn *Printer();
-    TD042DlgFrm *PrintDialog() const { return m_printDlg; }
-    TPrtHelper *PrintHelper() const { return m_prtHelper.get(); }
-    TPipe *Pipe1() const { return m_pipe.get(); }
-    bool PreviewRunning() const { return m_previewRunning; }
-    void Dispatch(TMessage &Message) override;
+    TD042DlgFrm *PrintDialog() const;
 
 protected:
     QString ScreenCode() const override { return QStringLiteral("D040"); }
@@ -134,6 +127,10 @@ protected:
     void RefChosen(int item) override;
     void HeadCommitted(int item, const QString &newText) override;
     bool DispErr(const QString &errText) override;
+    TSlipPrn *SlipPrinter() override;
+    TSlipPrintDlg *MakePrintDlg() override;
+    void PrintChosen(TSlipPrintDlg *dlg) override;
+    void PrintEnded() override;
 
 private:
     void copyFrom(short kind, short option, long edp);
@@ -177,16 +174,5 @@ private:
     long m_hnbHsSyr = 1;
     QString m_userCaption, m_memoCaption;
 
-    void sendModalState(quint32 flags);
-    void releasePrint();
     std::unique_ptr<TD040Prn> m_prn;
-    std::unique_ptr<TPipe> m_pipe;
-    std::unique_ptr<TPrtHelper> m_prtHelper;
-    TD042DlgFrm *m_printDlg = nullptr;
-    int m_printMode = 0;
-    int m_pdfSend = 0;
-    long m_pdfAfter = 0;
-    QString m_pdfFile;
-    QStringList m_splitFiles;
-    bool m_previewRunning = false;
 };

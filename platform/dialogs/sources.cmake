@@ -29,6 +29,8 @@ fdk_sources(
   TYA70DlgFrm.h
   TYB30DlgFrm.cpp
   TYB30DlgFrm.h
+  TYB50DlgFrm.cpp
+  TYB50DlgFrm.h
   TYC20DlgFrm.cpp
   TYC20DlgFrm.h
   TYSharedDlg.cpp

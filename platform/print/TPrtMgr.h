@@ -9,7 +9,10 @@
 //                   53: 20001 slip number, 20002 slip date, 1010 staff name
 //                   54: 1063 ship-to name;  56: 2005 shipping date
 //                   55: the payer (billing customer): 1002 postal code, 13007 / 13008 address, 1188 name
-// PrintDetail kind 20 (section 2, one slip line, from the slip reader):
+//   15 estimate header (from the slip reader)
+//                   52: 18001 number, 18002 date, 18003 subject, 18016 delivery place, 18007 terms
+//                   53: 1010 staff name, 18069 remark
+// PrintDetail kind 20, and 16 for an estimate line (section 2, one slip line, from the slip reader):
 //   51: 1013 product code, 1088 unit price (integer part), 80437 its decimals,
 //       80410 units per pack, 80412 packs
 //   0 (group 1): 20052 line number, 1014 product name, 1087 quantity, 1021 unit

@@ -6,7 +6,7 @@
 //
 // Header names: "number" (slip number), "date" (yyyymmdd), "staff" (staff
 // key), "shipTo" (ship-to name), "shipDate" (yyyymmdd), "payer" (billing
-// customer key), "payerName".
+// customer key), "payerName"; an estimate's "subject", "terms", "remark".
 // Line names: "line" (line number), "product" (product key), "name",
 // "quantity", "unit", "price", "perPack", "packs", "spec", "colour", "size".
 // Values are the row server's texts (NULL is the empty text); a name the

@@ -2,7 +2,10 @@
 // Test seam of the slip window base: the state a test sets up or inspects,
 // by reference (seam(window).iModified = 1). Only tests include this.
 
+#include "daily/SlipProc.h"
 #include "daily/SlipWnd.h"
+
+#include <memory>
 
 struct SlipWndAccess {
     explicit SlipWndAccess(TSlipWnd &w)
@@ -19,6 +22,7 @@ struct SlipWndAccess {
         , iFocusItem(w.iFocusItem)
         , iEditRow(w.iEditRow)
         , iEditItem(w.iEditItem)
+        , proc(w.m_proc)
     {
     }
     int &iModified;
@@ -34,6 +38,8 @@ struct SlipWndAccess {
     int &iFocusItem;
     int &iEditRow;
     int &iEditItem;
+    // The logic object, for a window driven without its screen.
+    std::unique_ptr<TSlipProc> &proc;
 };
 
 inline SlipWndAccess seam(TSlipWnd *w)

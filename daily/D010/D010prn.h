@@ -1,0 +1,117 @@
+#pragma once
+// TD010Prn: the printing object of the estimate window.
+//
+// It holds the print settings (StD010PrintInfo) and the report info of the
+// chosen form, builds the page list of a run (the estimates of the print
+// selection cut into pages by the form's lines per page, a page of its own
+// for the tax line where the last page is full) and answers the print
+// engine's page requests: for every part of a sheet the header (own
+// company, estimate header, dates, customer, company lines, total), the
+// detail lines (with the tax line below the last one when asked for) and
+// the footer (total, or "次ページに続く" where the estimate goes on). All
+// data comes from the print readers (TD010PrnRead).
+//
+// Tax: the tax of the tax-excluded lines is computed per tax class, and
+// the footer shows the amount and tax of each rate (the reduced rate
+// marked "※", as on the sales slips); the tax line names the rates of the
+// estimate's tax-excluded lines.
+//
+// An amount beyond the decimal range prints as the overflow mark.
+
+#include "daily/D010/D010prnjkn.h"
+#include "daily/D010/D010prnread.h"
+#include "daily/SlipPrn.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class TDateHpr;
+class TPrtTableReader;
+class TSlipProc;
+struct StCMP;
+
+// One page of a run: the estimate and its first and last line (-1: a page
+// that holds only the tax line).
+struct StD010PageInfo {
+    int16_t sPage = 0;
+    int32_t lEDPNo = 0;
+    int32_t lFirst = -1;
+    int32_t lLast = -1;
+};
+
+class TD010Prn : public TSlipPrn
+{
+public:
+    explicit TD010Prn(TSlipProc *proc, HWND window = 0);
+    ~TD010Prn() override;
+
+    // The defaults, then the last saved condition of "D010" when there is one.
+    void Init();
+    bool LoadPrntJkn(QString &errText);
+    void SetDefaults();
+    void SetCurDnpyFlag(long edp) override { m_info.iGenzaiGamen = edp != -1 ? 1 : 0; }
+
+    bool InitPrtMgr(TPrtHelper *helper, QString &errText) override;
+    // 1 print, 2 preview, 3 PDF.
+    bool Start(int mode, QString &errText) override;
+    bool RequestNextData(long page, QString &errText) override;
+    void ClearCache() override;
+
+    StD010PrintInfo &PrintInfo() { return m_info; }
+    TD010PrnRead &Reader() { return m_read; }
+    QByteArray PackPrntJkn(QString &version) const;
+    bool UnpackPrntJkn(const QByteArray &blob, QString &errText);
+
+    // --- PDF split by estimate
+    bool MakeSplitList(QString &errText);
+    void ClearSplitList() { m_splitList.clear(); }
+    QList<FDKPDF_SPLITINFO> &SplitList() { return m_splitList; }
+    void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split) override;
+    int SplitFlag() const { return m_split ? 1 : 0; }
+    // Hands the helper the page range of each chosen estimate that has pages.
+    bool SetSplitPages(QString &errText);
+
+    // --- Pages
+    short MakePageList(QString &errText);
+    bool GetPageInfo(short page, StD010PageInfo &entry, QString &errText) const;
+    void ClearPageList() { m_pages.clear(); }
+    const QList<StD010PageInfo> &PageList() const { return m_pages; }
+    long PageCount() const { return m_pageCount; }
+    bool MakePage(long page, QString &errText);
+    bool MakeHeader(short part, short row, QString &errText, long page);
+    bool MakeFooter(short part, short row, QString &errText, long page);
+    // The tax of the estimate's tax-excluded lines as whole yen (empty when it cannot be read).
+    QString GetTaxKngk(const StPrnMtsmrInfo *h, QString &errText);
+    static QString DelComma(const QString &text);
+
+private:
+    bool readHeader(long edp, StPrnMtsmrInfo &h, QString &errText);
+    const QList<StPrnMtsmrMsInfo> *estimateLines(long edp, QString &errText);
+    void writeLine(short part, int row, const StPrnMtsmrMsInfo &m, const StPrnMtsmrInfo &h, const StCMP &cmp);
+    bool writeTaxLine(short part, int row, const StPrnMtsmrInfo &h, QString &errText);
+    // The taxed lines of the estimate by class, and the customer's timing and rounding.
+    bool taxOf(const StPrnMtsmrInfo &h, int &timing, int &rounding, QString &errText);
+    QString total(const StPrnMtsmrInfo &h, QString &errText);
+    QString yearText(int ymd, int style) const;
+    bool sameEstimateAs(long page, long other) const;
+    void clearRunCache();
+
+    TSlipProc *m_proc;
+    HWND m_window;
+    TD010PrnRead m_read;
+    StD010PrintInfo m_info;
+    QList<FDKPDF_SPLITINFO> m_splitList;
+    bool m_split = false;
+    std::unique_ptr<TPrtTableReader> m_slipReader; // the estimates for the print manager
+    QList<StD010PageInfo> m_pages;
+    long m_pageCount = 0;
+    int m_firstPage = 1; // the number of the first page, when pages are numbered
+    bool m_numbered = false;
+    std::unique_ptr<TDateHpr> m_dateHpr;
+    QHash<long, StPrnMtsmrInfo> m_headers; // the estimates of the page list
+    long m_linesOf = 0;
+    QList<StPrnMtsmrMsInfo> m_lines; // the lines of estimate m_linesOf
+};

@@ -1,0 +1,567 @@
+// The page builder of the estimate printing: page list, header, lines, tax line and footer.
+#include "daily/D010/D010prn.h"
+
+#include "base/Cp932.h"
+#include "daily/SlipPrnTax.h"
+#include "daily/SlipPrnUtil.h"
+#include "daily/SlipProc.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TDateHpr.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/print/TPrtMgr.h"
+#include "platform/text/CConvYmd.h"
+#include "platform/text/TCnvMgr.h"
+
+#include <algorithm>
+
+namespace
+{
+
+const QString &eofOf()
+{
+    static const QString eof = QStringLiteral("0-0-Z000N_READ_EOF");
+    return eof;
+}
+
+// Lines of these kinds end their page (page break, subtotal).
+bool endsPage(int kind)
+{
+    return kind == 10 || kind == 12;
+}
+
+// An amount as whole yen with separators, or the overflow mark.
+QString yenText(const _CDecimal &amount, int mode = 0)
+{
+    if (amount.integerPart() >= 100000000000000ULL)
+        return TCnvMgr::MakeOverFlow(14, 0, 1);
+    _CDecimal d = amount;
+    return TPrtMgr::EditComma(d.toQString(0, mode));
+}
+
+QString overflowMark()
+{
+    return TCnvMgr::MakeOverFlow(14, 0, 1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Page list
+
+short TD010Prn::MakePageList(QString &errText)
+{
+    m_pages.clear();
+    m_pageCount = 0;
+    clearRunCache();
+    m_read.SendList().clear();
+    const long edp = (m_info.iGenzaiGamen == 1 && m_curDnpy != -1) ? m_curDnpy : 0;
+    const StPrnSql dnpySql = m_read.MakePrnSql(0, edp, 0, 0);
+    const int perPage = m_report.sLineCount;
+    QString err;
+    (void)m_read.ReadPrnDnpy(dnpySql, nullptr, err, true);
+    const auto append = [&](int32_t estimate, int32_t first, int32_t last) {
+        if (m_pages.size() >= 32767) {
+            errText = QStringLiteral("0000E_OUTOFMEMORY");
+            return false;
+        }
+        m_pages.append(StD010PageInfo { int16_t(m_pages.size() + 1), estimate, first, last });
+        return true;
+    };
+    for (;;) {
+        StPrnMtsmrInfo h;
+        err.clear();
+        if (!m_read.ReadPrnDnpy(dnpySql, &h, err, false)) {
+            if (err == eofOf())
+                break;
+            errText = err;
+            return -1;
+        }
+        m_headers.insert(h.iMtsmrEDPNo, h);
+        m_read.SendList().append(QString::number(h.iTkskEDPNo));
+        const StPrnSql lineSql = m_read.MakePrnSql(1, h.iMtsmrEDPNo, 0, 0);
+        (void)m_read.ReadPrnMeisai(lineSql, nullptr, err, true);
+        int onPage = 0, done = 0;
+        int32_t first = -1, lastNo = -1;
+        for (;;) {
+            StPrnMtsmrMsInfo m;
+            QString e;
+            if (!m_read.ReadPrnMeisai(lineSql, &m, e, false)) {
+                if (e != eofOf()) {
+                    errText = e;
+                    return -1;
+                }
+                break;
+            }
+            if (first < 0)
+                first = m.iMtsmrMsNo;
+            ++onPage;
+            ++done;
+            lastNo = m.iMtsmrMsNo;
+            const bool full = perPage > 0 && onPage == perPage;
+            const bool ended = done == h.iMsGyouSu;
+            if (full || ended || endsPage(m.iMtsmrMsKb)) {
+                if (!append(h.iMtsmrEDPNo, first, m.iMtsmrMsNo))
+                    return -1;
+                // No room below the last line: the tax line takes a page of its own.
+                if (m_info.iPrnTax == 1 && ended && (full || endsPage(m.iMtsmrMsKb))
+                    && !append(h.iMtsmrEDPNo, -1, -1))
+                    return -1;
+                first = -1;
+                onPage = 0;
+            }
+        }
+        // Lines fewer than the header counts still close their page.
+        if (onPage > 0 && !append(h.iMtsmrEDPNo, first, lastNo))
+            return -1;
+    }
+    (void)m_read.ReadPrnDnpy(dnpySql, nullptr, err, true);
+    m_pageCount = long(m_pages.size());
+    return short(m_pages.size());
+}
+
+bool TD010Prn::GetPageInfo(short page, StD010PageInfo &entry, QString &errText) const
+{
+    return pageOf(m_pages, page, entry, errText);
+}
+
+bool TD010Prn::sameEstimateAs(long page, long other) const
+{
+    return page >= 1 && other >= 1 && page <= m_pages.size() && other <= m_pages.size()
+        && m_pages.at(page - 1).lEDPNo == m_pages.at(other - 1).lEDPNo;
+}
+
+bool TD010Prn::readHeader(long edp, StPrnMtsmrInfo &h, QString &errText)
+{
+    const auto known = m_headers.constFind(edp);
+    if (known != m_headers.constEnd()) {
+        h = *known;
+        return true;
+    }
+    h = StPrnMtsmrInfo();
+    const StPrnSql sql = m_read.MakePrnSql(0, edp, 0, 0);
+    QString err;
+    (void)m_read.ReadPrnDnpy(sql, nullptr, err, true);
+    if (!m_read.ReadPrnDnpy(sql, &h, err, false)) {
+        h = StPrnMtsmrInfo();
+        if (err != eofOf()) {
+            errText = err;
+            return false;
+        }
+    }
+    (void)m_read.ReadPrnDnpy(sql, nullptr, err, true);
+    m_headers.insert(edp, h);
+    return true;
+}
+
+const QList<StPrnMtsmrMsInfo> *TD010Prn::estimateLines(long edp, QString &errText)
+{
+    if (m_linesOf == edp && edp != 0)
+        return &m_lines;
+    m_linesOf = 0;
+    m_lines.clear();
+    const StPrnSql sql = m_read.MakePrnSql(1, edp, 0, 0);
+    QString err;
+    (void)m_read.ReadPrnMeisai(sql, nullptr, err, true);
+    for (;;) {
+        StPrnMtsmrMsInfo m;
+        QString e;
+        if (!m_read.ReadPrnMeisai(sql, &m, e, false)) {
+            if (e != eofOf()) {
+                m_lines.clear();
+                errText = e;
+                return nullptr;
+            }
+            break;
+        }
+        m_lines.append(m);
+    }
+    m_linesOf = edp;
+    return &m_lines;
+}
+
+// ---------------------------------------------------------------------------
+// A page
+
+bool TD010Prn::MakePage(long page, QString &errText)
+{
+    if (!m_mgr) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+        return false;
+    }
+    StCMP cmp;
+    if (!m_proc->GetCmpData(cmp)) {
+        errText = QStringLiteral("0000E_CANT_READ_USERINFO");
+        return false;
+    }
+    const bool e4 = TD010PrnRead::IsEdition4();
+    QStringList groups
+        = { QStringLiteral("51"), QStringLiteral("0"), e4 ? QStringLiteral("0") : QStringLiteral("52") };
+    while (groups.size() < 12)
+        groups << QStringLiteral("0");
+    StD010PageInfo e;
+    if (!GetPageInfo(short(page), e, errText))
+        return false;
+    const int perPage = m_report.sLineCount;
+    for (short part = 1; part <= std::max<short>(1, m_report.sPartCount); ++part) {
+        if (!MakeHeader(part, 0, errText, page))
+            return false;
+        if (m_helper)
+            m_helper->SetFieldAttr(tagPFONTINFO());
+        StPrnMtsmrInfo h;
+        if (!readHeader(e.lEDPNo, h, errText))
+            return false;
+        int row = 0, lastKind = 0;
+        if (e.lFirst > 0) {
+            const QList<StPrnMtsmrMsInfo> *lines = estimateLines(e.lEDPNo, errText);
+            if (!lines)
+                return false;
+            for (const StPrnMtsmrMsInfo &m : *lines) {
+                if (m.iMtsmrMsNo < e.lFirst || m.iMtsmrMsNo > e.lLast)
+                    continue;
+                ++row;
+                if (!m_mgr->PrintDetail(16, QString::number(e.lEDPNo), QString::number(m.iMtsmrMsNo), row,
+                        part, &groups, errText))
+                    return false;
+                writeLine(part, row, m, h, cmp);
+                lastKind = m.iMtsmrMsKb;
+            }
+        }
+        if (m_info.iPrnTax == 1 && (perPage <= 0 || row < perPage) && !endsPage(lastKind)
+            && !writeTaxLine(part, row + 1, h, errText))
+            return false;
+        if (!MakeFooter(part, 0, errText, page))
+            return false;
+    }
+    return true;
+}
+
+void TD010Prn::writeLine(
+    short part, int row, const StPrnMtsmrMsInfo &m, const StPrnMtsmrInfo &h, const StCMP &cmp)
+{
+    const auto set
+        = [&](int group, int item, const QString &text) { setField(part, 2, row, group, item, text); };
+    const int kind = m.iMtsmrMsKb;
+    QString amount;
+    if (kind != 7)
+        amount = m.overflow ? overflowMark() : yenText(kind == 8 ? m.mChsTaxYn : m.mKngk);
+    set(1, 80528, amount);
+    set(1, 80529, DelComma(amount));
+    // No pack figures to show: none printed rather than a 0.
+    if (m.iHnbIriSu == 0)
+        set(51, 80410, QString());
+    if (m.iHakoSu == 0)
+        set(51, 80412, QString());
+    if (m_info.iPrnIriSu == 0) {
+        set(51, 80410, QString());
+        set(51, 1028, QString());
+    }
+    if (m_info.iPrnHakoSu == 0) {
+        set(51, 80412, QString());
+        set(51, 1086, QString());
+    }
+    const bool e4 = TD010PrnRead::IsEdition4();
+    const bool whole = e4 && cmp.iJshInfoNInt3 == 0 && kind == 1;
+    // A line without goods shows no zero quantity or price.
+    const bool goods = kind == 1;
+    if (whole && m.mSry.fraction() == 0) {
+        _CDecimal q = m.mSry;
+        set(1, 1087, TPrtMgr::EditComma(q.toQString(0, 2)));
+    }
+    if (m_info.iPrnSry == 0 || (m.mSry.isZero() && (m_info.iPrnSry0 == 0 || !goods)))
+        set(1, 1087, QString());
+    if (whole && m.mTnk.fraction() == 0) {
+        _CDecimal t = m.mTnk;
+        set(51, 1088, TPrtMgr::EditComma(t.toQString(0, 2)));
+        set(51, 80437, QString());
+    }
+    if (m_info.iPrnTnk == 0 || (m.mTnk.isZero() && (m_info.iPrnTnk0 == 0 || !goods))) {
+        set(51, 1088, QString());
+        set(51, 80437, QString());
+    }
+    if (e4 && kind == 1)
+        set(51, 1013, m.cMtsmrMsNChr1);
+    if (m_info.iPrnShhnCd == 0)
+        set(51, 1013, QString());
+    // A reduced-rate line is marked as on the sales slips.
+    const int cls = m.iTaxRateKbCd != 0 ? m.iTaxRateKbCd : h.iTaxRateKbCd;
+    const int day = h.iMtsmrDay > 0 ? h.iMtsmrDay : CConvYmd::GetNowDate();
+    const bool taxed = (m.iTaxKb == 1 || m.iTaxKb == 2) && kind != 7 && kind != 8;
+    set(1, 80612, taxed && slipprn::IsReducedClass(cls, day) ? QStringLiteral("※") : QString());
+}
+
+bool TD010Prn::taxOf(const StPrnMtsmrInfo &h, int &timing, int &rounding, QString &errText)
+{
+    if (TD010PrnRead::IsEdition4()) {
+        StCMP cmp;
+        if (!m_proc->GetCmpData(cmp))
+            return false;
+        timing = cmp.iHnbTaxKsnHsShr;
+        rounding = cmp.iTaxHsShr;
+        return true;
+    }
+    QString t, r;
+    const QString key = QString::number(h.iTkskEDPNo);
+    if (!m_read.ReadTksk(0, key, 11, t, errText) || !m_read.ReadTksk(0, key, 12, r, errText))
+        return false;
+    timing = t.trimmed().toInt();
+    rounding = r.trimmed().toInt();
+    return true;
+}
+
+QString TD010Prn::GetTaxKngk(const StPrnMtsmrInfo *h, QString &errText)
+{
+    if (!h)
+        return QString();
+    int timing = 0, rounding = 0;
+    if (!taxOf(*h, timing, rounding, errText))
+        return QString();
+    _CDecimal tax = h->mZnkTaxTtl;
+    if (timing == 3) {
+        // Taxed per invoice: the estimate shows the tax its tax-excluded
+        // lines will bear, once per tax class at that class's rate.
+        const QList<StPrnMtsmrMsInfo> *lines = estimateLines(h->iMtsmrEDPNo, errText);
+        if (!lines)
+            return QString();
+        QList<slipprn::TaxLine> added;
+        for (const StPrnMtsmrMsInfo &m : *lines)
+            if (m.iTaxKb == 1 && m.iMtsmrMsKb != 7 && m.iMtsmrMsKb != 8)
+                added.append(
+                    { m.iTaxRateKbCd != 0 ? m.iTaxRateKbCd : h->iTaxRateKbCd, 1, m.mKngk, m.mZnkTaxYn });
+        const int day = h->iMtsmrDay > 0 ? h->iMtsmrDay : CConvYmd::GetNowDate();
+        tax = _CDecimal();
+        for (const slipprn::RateTotal &r : slipprn::RateTotals(added, 3, rounding, day, true))
+            tax = tax + r.taxAmount;
+    }
+    // Codes 1 down, 2 up, 3 half up; a code not set rounds half up.
+    return tax.toQString(0, rounding >= 1 && rounding <= 3 ? slipprn::ModeOf(rounding) : 0);
+}
+
+bool TD010Prn::writeTaxLine(short part, int row, const StPrnMtsmrInfo &h, QString &errText)
+{
+    // The rates of the tax-excluded lines, the standard one first.
+    const QList<StPrnMtsmrMsInfo> *lines = estimateLines(h.iMtsmrEDPNo, errText);
+    if (!lines)
+        return false;
+    QList<slipprn::TaxLine> added;
+    for (const StPrnMtsmrMsInfo &m : *lines)
+        if (m.iTaxKb == 1 && m.iMtsmrMsKb != 7 && m.iMtsmrMsKb != 8)
+            added.append({ m.iTaxRateKbCd != 0 ? m.iTaxRateKbCd : h.iTaxRateKbCd, 1, m.mKngk, m.mZnkTaxYn });
+    const int day = h.iMtsmrDay > 0 ? h.iMtsmrDay : CConvYmd::GetNowDate();
+    QStringList rates;
+    try {
+        for (const slipprn::RateTotal &r : slipprn::RateTotals(added, 2, 3, day, false))
+            rates << QString::number(r.tax.mTaxRatePct.integerPart()) + QStringLiteral("％");
+    } catch (int) {
+        rates.clear(); // the rate of the estimate's class names the line
+    }
+    if (rates.isEmpty()) {
+        QString err;
+        rates << QString::number(m_read.ReadTaxRate(h.iTaxRateKbCd, err)) + QStringLiteral("％");
+    }
+    // The tax line's label, also in the product name's place of a form that has no field of its own.
+    const QString label = QStringLiteral("【 消費税　%1（税抜分） 】").arg(rates.join(QStringLiteral("・")));
+    setField(part, 2, row, 51, 1014, label);
+    setField(part, 2, row, 1, 1014, label);
+    QString err, shown;
+    try {
+        const QString tax = GetTaxKngk(&h, err);
+        shown = tax.isEmpty() ? QString() : TPrtMgr::EditComma(tax);
+    } catch (int) {
+        shown = overflowMark();
+    }
+    setField(part, 2, row, 51, 2026, shown);
+    setField(part, 2, row, 1, 80528, shown);
+    setField(part, 2, row, 1, 80529, shown);
+    return true;
+}
+
+QString TD010Prn::total(const StPrnMtsmrInfo &h, QString &errText)
+{
+    if (h.overflow)
+        return overflowMark();
+    try {
+        _CDecimal sum = h.mZnkTtl + h.mZkmTtl + h.mZeigaiTtl + h.mChsTaxTtl;
+        if (m_info.iPrnTax == 1)
+            sum = sum + _CDecimal(GetTaxKngk(&h, errText));
+        return yenText(sum);
+    } catch (int) {
+        return overflowMark();
+    }
+}
+
+QString TD010Prn::yearText(int ymd, int style) const
+{
+    if (style == 2)
+        return QString::number(ymd / 10000);
+    if (style == 1) {
+        QString era;
+        if (!m_dateHpr->ConvWareki(era, ymd, 3))
+            return QString();
+        const qsizetype at = era.indexOf(QStringLiteral("年"));
+        return at < 0 ? era : era.left(at);
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------------------
+// Header and footer
+
+bool TD010Prn::MakeHeader(short part, short row, QString &errText, long page)
+{
+    StCMP cmp;
+    if (!m_proc->GetCmpData(cmp)) {
+        errText = QStringLiteral("0000E_CANT_READ_USERINFO");
+        return false;
+    }
+    const QStringList own = { QStringLiteral("51") };
+    if (!m_mgr->PrintHeader(1, QString(), QString(), row, part, &own, errText))
+        return false;
+    QStringList head = { QStringLiteral("52"), QStringLiteral("53") };
+    while (head.size() < 9)
+        head << QStringLiteral("0");
+    if (TD010PrnRead::IsEdition4())
+        head << QStringLiteral("61");
+    StD010PageInfo e;
+    if (!GetPageInfo(short(page), e, errText))
+        return false;
+    if (!m_mgr->PrintHeader(15, QString::number(e.lEDPNo), QString(), row, part, &head, errText))
+        return false;
+    StPrnMtsmrInfo h;
+    if (!readHeader(e.lEDPNo, h, errText))
+        return false;
+    const auto set
+        = [&](int group, int item, const QString &text) { setField(part, 1, row, group, item, text); };
+    if (m_numbered)
+        set(1, 80029, QStringLiteral("%1頁").arg(m_firstPage + page - 1));
+    // Dates: 1 the estimate's, 2 the one given in the dialog.
+    struct DateField {
+        int16_t choice;
+        int32_t given;
+        int32_t own;
+        int item;
+        bool always; // the state date: every choice but 3 sets its fields
+    };
+    const DateField dates[] = { { m_info.iSttDayIdx, m_info.iSttDay, h.iJoutaiKktDay, 80115, true },
+        { m_info.iNnyKjtIdx, m_info.iNnyKjt, h.iNouki, 80118, false },
+        { m_info.iYkKgnIdx, m_info.iYkKgn, h.iMtsmrKgn, 80121, false } };
+    for (const DateField &d : dates) {
+        const bool apply = d.always ? d.choice != 3 : (d.choice == 1 && d.own != 0) || d.choice == 2;
+        if (!apply)
+            continue;
+        const int ymd = d.choice == 1 ? d.own : d.choice == 2 ? d.given : 0;
+        set(1, d.item, ymd > 0 ? yearText(ymd, cmp.iDayHyjKb) : QString());
+        set(1, d.item + 1, ymd > 0 ? QString::number(ymd % 10000 / 100) : QString());
+        set(1, d.item + 2, ymd > 0 ? QString::number(ymd % 100) : QString());
+    }
+    const auto name = slipprn::SplitBytes(h.cTkskNm, 40);
+    set(1, 80114, name.first);
+    set(2, 80114, name.second);
+    if (m_info.iPrnJshInfo == 1) {
+        const bool none = m_info.iJshNmIdx == 2;
+        set(1, 80302, none ? QString() : m_info.cJshNmU);
+        set(1, 80303, none ? QString() : m_info.cJshNmD);
+        QStringList lines;
+        QString contact;
+        if (m_info.iPrnTel == 1 && !cmp.cTelNo.trimmed().isEmpty())
+            contact += QStringLiteral("TEL:%1　").arg(cmp.cTelNo.trimmed());
+        if (m_info.iPrnFax == 1 && !cmp.cFaxNo.trimmed().isEmpty())
+            contact += QStringLiteral("FAX:%1").arg(cmp.cFaxNo.trimmed());
+        lines << contact;
+        if (m_info.iPrnTntshNm == 1) {
+            long department = 0;
+            QString err;
+            const QString staff = m_read.ReadTntsh(h.iJshTntshEDPNo, department, err).trimmed();
+            QString group, dept;
+            const int display = cmp.iBmnHyjKb;
+            if (department >= 1) {
+                QString code;
+                if (m_read.ReadBmnCd(department, code, err))
+                    (void)m_read.ReadBmnNm(short(display), code, group, dept, err);
+            }
+            group = group.trimmed();
+            dept = dept.trimmed();
+            bool fitted = true;
+            if (display == 1) {
+                lines << dept;
+            } else if (display != 0) {
+                const QString both = QStringLiteral("%1　%2").arg(group, dept);
+                fitted = cp932::byteLength(both) < 21;
+                lines << (fitted ? both : group);
+            }
+            if (display == 2 && !fitted)
+                lines << dept;
+            if (!staff.isEmpty())
+                lines << QStringLiteral("担当者：%1").arg(staff);
+        }
+        const int items[] = { 80107, 80108, 80109, 80124 };
+        int next = 0;
+        for (const QString &l : std::as_const(lines))
+            if (!l.trimmed().isEmpty() && next < 4)
+                set(1, items[next++], l);
+        while (next < 4)
+            set(1, items[next++], QString());
+    } else {
+        setField(part, 1, row, 51, 1002, QString());
+        setField(part, 1, row, 51, 3005, QString());
+        setField(part, 1, row, 51, 3006, QString());
+    }
+    if (m_info.iPrnHeadGkei == 1) {
+        const bool later = m_info.iPrnTopGkei == 1 && page > 1 && sameEstimateAs(page, page - 1);
+        QString err;
+        const QString t = later ? QString() : total(h, err);
+        set(1, 2022, t);
+        set(2, 2022, DelComma(t));
+    }
+    if (m_info.iPrnMtsmrNo == 0)
+        set(52, 18001, QString());
+    if (m_info.iPrnNnyBasho == 0)
+        set(52, 18016, QString());
+    return true;
+}
+
+bool TD010Prn::MakeFooter(short part, short row, QString &errText, long page)
+{
+    StD010PageInfo e;
+    if (!GetPageInfo(short(page), e, errText))
+        return false;
+    const auto set
+        = [&](int group, int item, const QString &text) { setField(part, 9, row, group, item, text); };
+    const bool goesOn = page < m_pageCount && sameEstimateAs(page, page + 1);
+    StPrnMtsmrInfo h;
+    if (!readHeader(e.lEDPNo, h, errText))
+        return false;
+    if (m_info.iPrnMsGkei == 1) {
+        QString err;
+        const QString t = total(h, err);
+        set(1, 2022, t);
+        set(2, 2022, DelComma(t));
+    }
+    if (goesOn) {
+        set(1, 2022, QStringLiteral("次ページに続く"));
+        set(2, 2022, QStringLiteral("次ページに続く"));
+        set(1, 80613, QString());
+        return true;
+    }
+    // The amount and tax of each rate, on the estimate's last page.
+    const QList<StPrnMtsmrMsInfo> *lines = estimateLines(h.iMtsmrEDPNo, errText);
+    if (!lines)
+        return false;
+    QList<slipprn::TaxLine> taxed;
+    for (const StPrnMtsmrMsInfo &m : *lines)
+        if (m.iMtsmrMsKb != 7 && m.iMtsmrMsKb != 8)
+            taxed.append({ m.iTaxRateKbCd != 0 ? m.iTaxRateKbCd : h.iTaxRateKbCd, m.iTaxKb, m.mKngk,
+                m.iTaxKb == 1 ? m.mZnkTaxYn : m.mZkmTaxYn });
+    int timing = 0, rounding = 0;
+    QString err;
+    QString text;
+    if (taxOf(h, timing, rounding, err)) {
+        try {
+            const int day = h.iMtsmrDay > 0 ? h.iMtsmrDay : CConvYmd::GetNowDate();
+            text = slipprn::RateTotalsText(slipprn::RateTotals(taxed, timing, rounding, day, true));
+        } catch (int) {
+            text = overflowMark();
+        }
+    }
+    set(1, 80613, text);
+    return true;
+}

@@ -1,0 +1,136 @@
+#include "daily/D010/D015dlg.h"
+
+#include "daily/SlipProc.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/THHMgr.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+namespace
+{
+constexpr long kName = 1, kChecks = 3, kButtons = 4;
+}
+
+TD015DlgFrm::TD015DlgFrm(QWidget *owner, TSlipProc *proc)
+    : TD04xDlg(owner, QStringLiteral("会社情報の印刷"))
+    , m_proc(proc)
+{
+    setObjectName(QStringLiteral("D015DlgFrm"));
+}
+
+TD015DlgFrm::~TD015DlgFrm() = default;
+
+void TD015DlgFrm::FormShow()
+{
+    TD04xDlg::FormShow();
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (!BuildScreen(QStringLiteral("D015")))
+        return;
+    GrowFor(kButtons, 99003);
+    MakeJshNmList();
+    ExchangeGamen(0);
+    Focus(kName, 3191);
+}
+
+void TD015DlgFrm::MakeJshNmList()
+{
+    StCMP cmp;
+    if (!m_proc || !m_proc->GetCmpData(cmp)) {
+        ShowMsg(QStringLiteral("0000E_CANT_READ_USERINFO"));
+        return;
+    }
+    auto *c = qobject_cast<QComboBox *>(Ctrl(kName, 3191));
+    if (!c)
+        return;
+    const QSignalBlocker quiet(c);
+    c->clear();
+    m_codes.clear();
+    c->addItem(cmp.cKshNm1Jo.trimmed());
+    m_codes << 0;
+    if (!cmp.cKshNm2Jo.trimmed().isEmpty()) {
+        c->addItem(cmp.cKshNm2Jo.trimmed());
+        m_codes << 1;
+    }
+    c->addItem(QStringLiteral("印刷しない"));
+    m_codes << 2;
+}
+
+void TD015DlgFrm::ExchangeGamen(int direction)
+{
+    auto *c = qobject_cast<QComboBox *>(Ctrl(kName, 3191));
+    if (direction == 0) {
+        if (c) {
+            const QSignalBlocker quiet(c);
+            c->setCurrentIndex(int(m_codes.indexOf(iJshNmIdx)));
+        }
+        SetChecked(kChecks, 3007, iPrnTel != 0);
+        SetChecked(kChecks, 3008, iPrnFax != 0);
+        SetChecked(kChecks, 1010, iPrnTntshNm != 0);
+        return;
+    }
+    if (c) {
+        const int index = c->currentIndex();
+        iJshNmIdx = int16_t(index >= 0 && index < m_codes.size() ? m_codes.at(index) : iJshNmIdx);
+        StCMP cmp;
+        // The name lines as the own-company record holds them now.
+        if (iJshNmIdx < 2 && m_proc && !m_proc->GetCmpData(cmp))
+            ShowMsg(QStringLiteral("0000E_CANT_READ_USERINFO"));
+        if (iJshNmIdx == 0) {
+            cJshNmU = cmp.cKshNm1Jo.trimmed();
+            cJshNmD = cmp.cKshNm1Ge.trimmed();
+        } else if (iJshNmIdx == 1) {
+            cJshNmU = cmp.cKshNm2Jo.trimmed();
+            cJshNmD = cmp.cKshNm2Ge.trimmed();
+        } else if (iJshNmIdx == 2) {
+            cJshNmU.clear();
+            cJshNmD.clear();
+        }
+    }
+    if (Has(kChecks, 3007, 0))
+        iPrnTel = Flag(kChecks, 3007);
+    if (Has(kChecks, 3008, 0))
+        iPrnFax = Flag(kChecks, 3008);
+    if (Has(kChecks, 1010, 0))
+        iPrnTntshNm = Flag(kChecks, 1010);
+}
+
+void TD015DlgFrm::Ok()
+{
+    ExchangeGamen(1);
+    iShousaiFlg = (iJshNmIdx != 2 || iPrnTel == 1 || iPrnFax == 1 || iPrnTntshNm == 1) ? 1 : 0;
+    Finish(mrOk);
+}
+
+void TD015DlgFrm::Cancel()
+{
+    if (ListOpen(Ctrl(kName, 3191)))
+        return;
+    Finish(mrCancel);
+}
+
+void TD015DlgFrm::Help()
+{
+    THHMgr *h = THHMgr::Instance();
+    (void)h->Initiate();
+    (void)h->OpenTopicEx(QStringLiteral("::/YA/YAC0.htm"));
+}
+
+void TD015DlgFrm::Ctrl_Click(QObject *Sender)
+{
+    (void)StdButtonClick(Sender, kButtons, 99001, 99002, 99003);
+}
+
+void TD015DlgFrm::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
+{
+    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !(Shift & Qt::ShiftModifier)
+        && StdButtonClick(Sender, kButtons, 99001, 99002, 99003))
+        Key = 0;
+}
+
+void TD015DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    StdKeys(key, shift, { { kName, 3191 } });
+}

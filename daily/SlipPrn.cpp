@@ -1,0 +1,97 @@
+#include "daily/SlipPrn.h"
+
+#include "platform/print/TPrtHelper.h"
+#include "platform/print/TPrtMgr.h"
+
+#include <exception>
+
+TSlipPrn::TSlipPrn() = default;
+
+TSlipPrn::~TSlipPrn() = default;
+
+bool TSlipPrn::InitPrtMgr(TPrtHelper *helper, QString &errText)
+{
+    m_helper = helper;
+    m_mgr = std::make_unique<TPrtMgr>();
+    try {
+        if (!m_mgr->Init(helper, errText)) {
+            m_mgr.reset();
+            return false;
+        }
+    } catch (const std::exception &e) {
+        m_mgr.reset();
+        errText = QStringLiteral("[SQLEXCEPT]") + QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool TSlipPrn::Connect(TPipe *pipe, HWND window, QString &errText)
+{
+    if (!m_helper) {
+        errText = QStringLiteral("印刷サーバーの接続に失敗");
+        return false;
+    }
+    if (!m_helper->ConnectPrtBase(pipe, window)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_001");
+        return false;
+    }
+    return true;
+}
+
+void TSlipPrn::DetachPipe()
+{
+    if (m_helper)
+        m_helper->DetachPipe();
+}
+
+void TSlipPrn::Disconnect()
+{
+    if (m_helper)
+        m_helper->DisconnectPrtBase();
+}
+
+void TSlipPrn::ClearCache()
+{
+    if (m_mgr)
+        m_mgr->ClearCache();
+}
+
+bool TSlipPrn::startJob(int mode, long pages, const QStringList &cacheKinds, QString &errText)
+{
+    if (!m_helper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1)
+        || !m_helper->SetBkgInfo(m_report.bkg)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    PRN_DLGINFO params;
+    m_helper->GetPrintParams(params);
+    (void)m_mgr->GetPrintDate(params.sPrintDate);
+    if (!m_helper->MakeFormFile(m_report.lYoshikiNo, QString())) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
+        return false;
+    if (!m_mgr->LoadCache(cacheKinds, errText))
+        return false;
+    if (mode == 3 && !m_helper->StartExpPDF(pages)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_005");
+        return false;
+    }
+    if (mode == 1 && !m_helper->StartPrint(pages)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_002");
+        return false;
+    }
+    if (mode == 2 && !m_helper->StartPreview(pages, 1)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_003");
+        return false;
+    }
+    return true;
+}
+
+void TSlipPrn::setField(int part, int section, int row, int group, int item, const QString &text)
+{
+    if (m_helper)
+        m_helper->SetFieldData(prtfield::Id(part, section, row, group, item), text);
+}

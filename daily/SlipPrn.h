@@ -1,0 +1,75 @@
+#pragma once
+// TSlipPrn: what the print objects of the slip windows share, and what the
+// window's print run (TSlipWnd::F8_Proc) asks of them.
+//
+// A print object keeps the report info of the chosen form and the slip the
+// window showed, and runs one print at a time: InitPrtMgr with the run's
+// print helper (not owned) makes its print manager, Connect attaches the
+// window's pipe, Start builds the page list and starts the job (1 print,
+// 2 preview, 3 PDF), RequestNextData fills a page. The kind's object builds
+// its own pages; the connection steps are the same for every kind.
+
+#include "platform/print/PrtTypes.h"
+#include "platform/win/WinTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TPipe;
+class TPrtHelper;
+class TPrtMgr;
+
+class TSlipPrn
+{
+public:
+    TSlipPrn();
+    virtual ~TSlipPrn();
+
+    TSlipPrn(const TSlipPrn &) = delete;
+    TSlipPrn &operator=(const TSlipPrn &) = delete;
+
+    // 1 "only the slip shown" when a slip is shown (edp not -1), else 0.
+    virtual void SetCurDnpyFlag(long edp) = 0;
+    void SetCurDnpy(long edp) { m_curDnpy = edp; }
+    long CurDnpy() const { return m_curDnpy; }
+    tagStREPORTINFO &ReportInfo() { return m_report; }
+
+    // Keeps the helper and makes a new print manager ("[SQLEXCEPT]..." when it throws).
+    virtual bool InitPrtMgr(TPrtHelper *helper, QString &errText);
+    bool Connect(TPipe *pipe, HWND window, QString &errText);
+    virtual bool Start(int mode, QString &errText) = 0;
+    virtual bool RequestNextData(long page, QString &errText) = 0;
+    void DetachPipe();
+    void Disconnect();
+    virtual void ClearCache();
+    // The split list of a PDF export and whether it is split by slip.
+    virtual void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split) = 0;
+
+protected:
+    // The engine set-up of a run on the chosen form and its start with the
+    // job's page count: the form's properties and file, the print manager's
+    // report and caches of kinds, then print (1), preview (2) or PDF (3).
+    bool startJob(int mode, long pages, const QStringList &cacheKinds, QString &errText);
+    // A field of the page being filled (part, section, row, group, item).
+    void setField(int part, int section, int row, int group, int item, const QString &text);
+    // The entry of a page of a page list whose page n is at n - 1.
+    template <class Page>
+    static bool pageOf(const QList<Page> &pages, short page, Page &entry, QString &errText)
+    {
+        if (page >= 1 && page <= pages.size() && pages.at(page - 1).sPage == page) {
+            entry = pages.at(page - 1);
+            return true;
+        }
+        entry = Page();
+        errText = QStringLiteral("0-0-Z000N_READ_EOF");
+        return false;
+    }
+
+    tagStREPORTINFO m_report;
+    long m_curDnpy = -1;
+    TPrtHelper *m_helper = nullptr;
+    std::unique_ptr<TPrtMgr> m_mgr;
+};
