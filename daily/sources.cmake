@@ -21,17 +21,23 @@ fdk_sources(
   SlipLook.cpp
   SlipPrintDlg.cpp
   SlipPrintDlg.h
+  SlipItemsDlg.cpp
+  SlipItemsDlg.h
   SlipProcLook.cpp
+  SlipSettingsDlg.cpp
+  SlipSettingsDlg.h
   SlipWnd.cpp
   SlipWnd.h
   SlipWndCall.cpp
   SlipWndCommit.cpp
   SlipWndDisplay.cpp
+  SlipWndFoot.cpp
   SlipWndHead.cpp
   SlipWndKeys.cpp
   SlipWndLines.cpp
   SlipWndMove.cpp
   SlipWndRef.cpp
+  SlipWndSearch.cpp
   SlipWndSave.cpp
   VCursor.h
 )

@@ -229,55 +229,6 @@ void TD040WndFrm::F2S_Proc()
     SetFunctionBarState();
 }
 
-void TD040WndFrm::F8S_Proc()
-{
-    QString text;
-    if (iFocusInHead || Generator()->GetText(1, 0, iFocusItem, 1, iEditRow, text) != 0) {
-        SetFunctionBarState();
-        return;
-    }
-    TCalc calc(this);
-    calc.SetTaxRate(CalcTaxRate());
-    _CDecimal v = slipmath::value(QString(text).remove(QLatin1Char(',')).trimmed());
-    bool ok;
-    if (ModalRunner) {
-        BeginModal();
-        ok = ModalRunner(nullptr) == 1;
-        EndModal();
-        if (ok)
-            v = slipmath::value(CalcAnswer);
-    } else {
-        BeginModal();
-        ok = calc.GetCalcValue(v);
-        EndModal();
-    }
-    if (ok)
-        (void)Generator()->SetText(1, 0, iFocusItem, 1, iEditRow, slipmath::text(v));
-    SetFunctionBarState();
-}
-
-bool TD040WndFrm::SaveFirst(int answer)
-{
-    if (answer != 6 && answer != 1) {
-        ReturnFocus();
-        return false;
-    }
-    if (answer == 1)
-        return true;
-    if (!HozonDnpy())
-        return false;
-    long e = lEDPNo, d = lKeyDate;
-    QString n = sKeyNo;
-    if (!Proc()->GetHozonKey(e, d, n) || !ReadDnpy(e))
-        return false;
-    lEDPNo = e;
-    lKeyDate = d;
-    sKeyNo = n;
-    DisplayAll();
-    iNewDnpy = iLineModified = iModified = 0;
-    return true;
-}
-
 void TD040WndFrm::F11_Proc()
 {
     if (iModified) {
@@ -405,29 +356,7 @@ void TD040WndFrm::F11S_Proc()
     dlg->SetLayout(iLayout);
     const int result = RunModal(dlg.get());
     dlg.reset();
-    if (result != mrOk) {
-        SetFunctionBarState();
-        return;
-    }
-    Generator()->MakeSkipTbl(-1);
-    QString err;
-    if (!Proc()->ReadKinouStt(err) && !DispErr(err)) {
-        SetFunctionBarState();
-        return;
-    }
-    QString s4035;
-    Proc()->GetKinouStt(4035, s4035);
-    const int layout = s4035.trimmed().toInt();
-    if (layout != 0 && layout != iLayout + 1) {
-        iLayout = layout - 1;
-        ChangeState();
-    }
-    if (TTGrid *g = GetGridPtr()) {
-        const int n = Proc()->LineCount();
-        g->SetIntegerProp(22, n > 98 ? n : n + 1);
-    }
-    SetTitle();
-    SetFunctionBarState();
+    SettingsDone(result);
 }
 
 // ---------------------------------------------------------------------------
