@@ -44,8 +44,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
+class _CDecimal;
 class QDialog;
 class QMenu;
 class TFunctionBar;
@@ -523,6 +525,7 @@ protected:
     QList<int> m_lockedPositions;
 
 private:
+    QString footText(int item, const std::optional<_CDecimal> &value);
     void copyFrom(short kind, short option, long edp);
     static void autoTaskDays(ya10::Conditions &c);
     // The named condition of the automatic task, where it still exists.

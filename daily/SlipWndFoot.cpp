@@ -14,6 +14,7 @@
 #include "platform/text/TCnvMgr.h"
 
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -47,6 +48,17 @@ void TSlipWnd::LoadLineFacts(int row)
 
 QString TSlipWnd::FootText(int item, const QString &valueText)
 {
+    try {
+        return footText(item, slipmath::value(valueText));
+    } catch (...) {
+        return footText(item, std::nullopt);
+    }
+}
+
+// The value within the item's width, or (no value: beyond the decimals'
+// range) the item's overflow mark.
+QString TSlipWnd::footText(int item, const std::optional<_CDecimal> &value)
+{
     if (!m_footWidth.contains(item)) {
         int digits = 0, decimals = 0;
         const int w = m_proc->GetKetaSu(item, digits, decimals);
@@ -55,12 +67,10 @@ QString TSlipWnd::FootText(int item, const QString &valueText)
     }
     const int w = m_footWidth.value(item);
     const auto [k, d] = m_footDigits.value(item);
-    try {
-        const QString text = CConv::CommaStr(slipmath::value(valueText), d);
+    if (value) {
+        const QString text = CConv::CommaStr(*value, d);
         if (w >= 0 && text.size() <= w)
             return text;
-    } catch (...) {
-        // A value beyond the decimals' range is as much too wide as any.
     }
     return TCnvMgr::MakeOverFlow(k, d, 1);
 }
@@ -94,7 +104,7 @@ void TSlipWnd::DisplayFoot()
         try {
             text = compute();
         } catch (...) {
-            text = FootText(item, QStringLiteral("1e99"));
+            text = footText(item, std::nullopt);
         }
         put(item, text);
     };
