@@ -22,6 +22,7 @@
 #include "platform/text/TCnvMgr.h"
 
 #include "tests/support/DriveDialog.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/SlipWndFixture.h"
 
 #include <QComboBox>
@@ -165,6 +166,55 @@ TEST_F(D010WndTest, TypedEstimateFootsAsComputedByHand)
     EXPECT_EQ(cell(w, 1, 2030), QStringLiteral("40.00%"));
     EXPECT_FALSE(w->Bar()->Get_Mask(1));
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+}
+
+// The estimate typed with the keyboard alone, the keys travelling as the
+// window system delivers them: Enter through the header to the customer,
+// into the first line, the kind from its list, a product and a quantity.
+TEST_F(D010WndTest, EstimateTypedWithTheKeysAlone)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    TTGrid *g = w->GetGridPtr();
+    ASSERT_NE(g, nullptr);
+    auto focusItem = [w] {
+        QWidget *f = QApplication::focusWidget();
+        long area = -1, kind = 0, item = 0, index = 0;
+        for (; f; f = f->parentWidget())
+            if (w->Generator()->GetKmkCd(area, kind, item, index, f, -1) == 0)
+                return area == 0 ? item : -item;
+        return 0L;
+    };
+    ASSERT_EQ(w->Generator()->SetFocus(0, 0, 18001, 1, -1), 0);
+    for (long item : { 18002L, 18003L, 1041L }) {
+        fdktest::Press(w, Qt::Key_Return);
+        EXPECT_EQ(focusItem(), item);
+    }
+    fdktest::Type(w, "1");
+    fdktest::Press(w, Qt::Key_Return);
+    ASSERT_EQ(head(w, 1041), QStringLiteral("000001"));
+    const auto cellItem = [g] { return g->ActiveEditor() ? g->ColumnItem(g->GetIntegerProp(20)) : 0; };
+    for (int i = 0; i < 30 && cellItem() != 18022; ++i)
+        fdktest::Press(w, Qt::Key_Return);
+    ASSERT_EQ(cellItem(), 18022);
+    fdktest::Press(w, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    fdktest::Press(w, Qt::Key_Return);
+    EXPECT_EQ(line(w, 0, 18022), QStringLiteral("1"));
+    EXPECT_EQ(cellItem(), 1013);
+    fdktest::Type(w, "C0001");
+    fdktest::Press(w, Qt::Key_Return);
+    EXPECT_EQ(line(w, 0, 1013), QStringLiteral("C0001"));
+    for (int i = 0; i < 8 && cellItem() != 1087; ++i)
+        fdktest::Press(w, Qt::Key_Return);
+    ASSERT_EQ(cellItem(), 1087);
+    fdktest::Type(w, "2");
+    fdktest::Press(w, Qt::Key_Return);
+    EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("1600")));
+    EXPECT_EQ(foot(w, 2022), money("1728"));
+    fdktest::Press(w, Qt::Key_F2);
+    EXPECT_EQ(estimates(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
 }
 
 // A total beyond the footer cell's width, or beyond the decimals' range,
