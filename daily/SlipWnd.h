@@ -211,6 +211,7 @@ public:
     void F9_Proc(); // customer information
     void F9S_Proc(); // ledger of the billing customer (the customer without one)
     void F8S_Proc(); // calculator on the focused cell
+    void F2S_Proc(); // number change of the saved slip (TYA50DlgFrm)
     // Test seam of the calculator: the answer ModalRunner's 1 stands for.
     QString CalcAnswer;
 
@@ -343,6 +344,7 @@ protected:
         int warehouse = 0;
         int pack = 0; // cells with a calculation dialog of their own
         int quantity = 0; // put back when a cell change is refused
+        int unitPrice = 0; // cell with the unit-price dialog
         int numberRefKind = 0; // reference window of the slip number
         int taxCombo = 0; // header combo that follows the tax table (SetCurSelZeiritu)
         int slipDate = 0; // header date that picks the tax class in force
@@ -436,11 +438,16 @@ protected:
     // 1 expanded into its components, 0 stopped.
     virtual int ExpandSetProduct(const QString &, int) { return -1; }
     // Space in a cell with a dialog of its own (pack, quantity, unit price): 1 when handled.
-    virtual int TankaIrisuu() { return 0; }
+    virtual int TankaIrisuu();
     // A digit typed into the pack or quantity cell: 1 when a dialog took it.
-    virtual int DigitDialog(int) { return 0; }
+    virtual int DigitDialog(int item);
     // Entering the pack or quantity cell from another cell.
-    virtual void EnterCalcCell(int) { }
+    virtual void EnterCalcCell(int item);
+    // The pack and quantity calculation (a formula of the line's product)
+    // and the unit-price dialog (SlipWndCalc.cpp): 1 when the dialog ran.
+    int IrisuuDialog();
+    int SuuRyouDialog();
+    void TankaDialog();
     // The slip-kind check box was clicked (the red-slip build of the kind).
     virtual void AkadenClick() { DisplayHead(); }
     // The keys after the first of another function's argument block (the
@@ -525,6 +532,8 @@ protected:
     QList<int> m_lockedPositions;
 
 private:
+    void setCellReadOnly(int item, bool on);
+    int calcDialog(int item, int formulaKind);
     QString footText(int item, const std::optional<_CDecimal> &value);
     void copyFrom(short kind, short option, long edp);
     static void autoTaskDays(ya10::Conditions &c);

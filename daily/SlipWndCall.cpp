@@ -1,12 +1,15 @@
 #include "daily/SlipWnd.h"
 
 #include "base/CDecimal.h"
+#include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TWaitMgr.h"
 #include "platform/dialogs/TYA00DlgFrm.h"
+#include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMMHelper.h"
+#include "platform/msg/TMsgCatalogue.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/Calc.h"
 #include "platform/screen/FunctionBar.h"
@@ -222,6 +225,60 @@ bool TSlipWnd::SaveFirst(int answer)
     DisplayAll();
     iNewDnpy = iLineModified = iModified = 0;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Number change of a saved slip
+
+void TSlipWnd::F2S_Proc()
+{
+    if (iModified) {
+        const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_END"), { SlipName() });
+        SetFunctionBarState();
+        if (a == 2)
+            return;
+        if ((a == 1 || a == 6) && !HozonDnpy())
+            return;
+    }
+    TYA50DlgFrm dlg(this);
+    const long edp = lEDPNo;
+    dlg.IsNumberFree = [this, edp](const QString &number) {
+        long count = 0, found = -1;
+        return !Proc()->SearchDenNo(number, count, found) || (count == 1 && found == edp);
+    };
+    int result;
+    if (ModalRunner) {
+        BeginModal();
+        result = ModalRunner(&dlg);
+        EndModal();
+    } else {
+        BeginModal();
+        result = dlg.ShowChangeCodeDlg(ScreenCode(), m_proc->kind().settingsNo, QString::number(edp),
+            m_proc->GetData(ItemNumber(), 0, 0).trimmed());
+        EndModal();
+    }
+    if (result == 1) {
+        // The new number is written on the saved slip (both passes), then the slip is read again.
+        if (!ReadDnpy(edp)) {
+            SetFunctionBarState();
+            return;
+        }
+        Proc()->SetData(ItemNumber(), 0, 0, dlg.GetParameters());
+        QString err;
+        bool ok = Proc()->SetField(ItemNumber(), 0, err, 0, 0, QString(), 0) == 0 || DispErr(err);
+        for (short pass : { short(1), short(0) }) {
+            if (!ok)
+                break;
+            ok = Proc()->HozonUpd(pass, err) || (DispErr(err) && !HasErrorEntry(err));
+        }
+        if (ReadDnpy(edp)) {
+            sKeyNo = m_proc->GetData(ItemNumber(), 0, 0).trimmed();
+            DisplayAll();
+        }
+        iModified = iLineModified = 0;
+        iLineInError = -1;
+    }
+    SetFunctionBarState();
 }
 
 // ---------------------------------------------------------------------------

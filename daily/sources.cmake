@@ -28,6 +28,7 @@ fdk_sources(
   SlipSettingsDlg.h
   SlipWnd.cpp
   SlipWnd.h
+  SlipWndCalc.cpp
   SlipWndCall.cpp
   SlipWndCommit.cpp
   SlipWndDisplay.cpp

@@ -14,6 +14,7 @@ TSlipWnd::WndItems TD010WndFrm::makeItems(bool edition4)
     t.productName = 1014;
     t.pack = 1028;
     t.quantity = 1087;
+    t.unitPrice = 1088;
     t.numberRefKind = 15;
     t.taxCombo = 1012;
     t.slipDate = 18002;
@@ -88,7 +89,7 @@ QList<TSlipWnd::KeyEntry> TD010WndFrm::KeyTable() const
         { Qt::Key_F8,  false, 7,  key(&TD010WndFrm::F8_Proc)        },  // print
         { Qt::Key_F9,  false, 8,  &TSlipWnd::F9_Proc                },  // information
         { Qt::Key_F12, false, 11, &TSlipWnd::F12_Proc               },  // close
-        { Qt::Key_F2,  true,  13, nullptr                           },  // number change
+        { Qt::Key_F2,  true,  13, &TSlipWnd::F2S_Proc               },  // number change
         { Qt::Key_F3,  true,  14, &TSlipWnd::F3S_Proc               },  // insert line
         { Qt::Key_F4,  true,  15, &TSlipWnd::F4S_Proc               },  // delete line
         { Qt::Key_F5,  true,  16, &TSlipWnd::F5S_Proc               },  // redisplay

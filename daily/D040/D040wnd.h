@@ -60,7 +60,6 @@ public:
     bool IsCommandMasked(long command) const override;
     void DropF6(); // F6: the bar's drop-down (presets, batch sales)
     void DropShiftF2(); // Shift+F2: the bar's drop-down (number, customer change)
-    void F2S_Proc(); // slip-number change
     void F11_Proc(); // deposit for this slip
     void F11S_Proc(); // function settings
     // An order or an estimate taken in by number (2 copied, 1 not readable,
@@ -81,13 +80,6 @@ public:
     // Set products (D040wnddlg.cpp).
     int ExpandSetProduct(const QString &code, int row) override;
     int GetOkmrShhn(const QString &code, int row);
-    // Unit price and pack / quantity dialogs.
-    int TankaIrisuu() override;
-    int DigitDialog(int item) override { return item == 1028 ? IrisuuDialog() : SuuRyouDialog(); }
-    void EnterCalcCell(int item) override;
-    int IrisuuDialog();
-    int SuuRyouDialog();
-    void TankaDialog();
     void Popup_ChangeCode_DnpyTokuiSeikyuSaki();
 
     // --- Printing
@@ -122,8 +114,6 @@ protected:
     bool DispErr(const QString &errText) override;
 
 private:
-    void setCellReadOnly(int item, bool on);
-    int calcDialog(int item, int formulaKind);
     // EDP numbers of an estimate and an order passed by another function (-1: none).
     long lPassedMtsmr = -1;
     long lPassedJyutyu = -1;

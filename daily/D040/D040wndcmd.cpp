@@ -179,56 +179,6 @@ void TD040WndFrm::DropShiftF2()
         bar->PostKeyDown(int(VK_F2), 1);
 }
 
-void TD040WndFrm::F2S_Proc()
-{
-    if (iModified) {
-        const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_END"), { SlipName() });
-        SetFunctionBarState();
-        if (a == 2)
-            return;
-        if ((a == 1 || a == 6) && !HozonDnpy())
-            return;
-    }
-    TYA50DlgFrm dlg(this);
-    const long edp = lEDPNo;
-    dlg.IsNumberFree = [this, edp](const QString &number) {
-        long count = 0, found = -1;
-        return !Proc()->SearchDenNo(number, count, found) || (count == 1 && found == edp);
-    };
-    int result;
-    if (ModalRunner) {
-        BeginModal();
-        result = ModalRunner(&dlg);
-        EndModal();
-    } else {
-        BeginModal();
-        result = dlg.ShowChangeCodeDlg(QStringLiteral("D040"), 12, QString::number(edp), head(20001));
-        EndModal();
-    }
-    if (result == 1) {
-        // The new number is written on the saved slip (both passes), then the slip is read again.
-        if (!ReadDnpy(edp)) {
-            SetFunctionBarState();
-            return;
-        }
-        Proc()->SetData(20001, 0, 0, dlg.GetParameters());
-        QString err;
-        bool ok = Proc()->SetField(20001, 0, err, 0, 0, QString(), 0) == 0 || DispErr(err);
-        for (short pass : { short(1), short(0) }) {
-            if (!ok)
-                break;
-            ok = Proc()->HozonUpd(pass, err) || (DispErr(err) && !HasErrorEntry(err));
-        }
-        if (ReadDnpy(edp)) {
-            sKeyNo = head(20001);
-            DisplayAll();
-        }
-        iModified = iLineModified = 0;
-        iLineInError = -1;
-    }
-    SetFunctionBarState();
-}
-
 void TD040WndFrm::F11_Proc()
 {
     if (iModified) {

@@ -8,8 +8,6 @@
 #include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TWaitMgr.h"
 #include "platform/dialogs/TYA20DlgFrm.h"
-#include "platform/dialogs/TYA30DlgFrm.h"
-#include "platform/dialogs/TYA40DlgFrm.h"
 #include "platform/dialogs/TYA60DlgFrm.h"
 #include "platform/dialogs/TYC20DlgFrm.h"
 #include "platform/dialogs/YA20Store.h"
@@ -19,8 +17,6 @@
 #include "platform/screen/TGrid.h"
 #include "daily/DailyLog.h"
 #include "platform/text/CConv.h"
-
-#include <QLineEdit>
 
 // ---------------------------------------------------------------------------
 // Preset slips
@@ -197,130 +193,4 @@ void TD040WndFrm::Popup_UriIkt()
     if (r == 1 && iNewDnpy)
         (void)MoveNew();
     SetFunctionBarState();
-}
-
-// ---------------------------------------------------------------------------
-// Unit price and pack / quantity calculation
-
-int TD040WndFrm::TankaIrisuu()
-{
-    if (iFocusInHead)
-        return 0;
-    switch (iFocusItem) {
-    case 1028:
-        if (!IrisuuDialog())
-            setCellReadOnly(1028, false);
-        return 1;
-    case 1087:
-        if (!SuuRyouDialog())
-            setCellReadOnly(1087, false);
-        return 1;
-    case 1088:
-        TankaDialog();
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-void TD040WndFrm::EnterCalcCell(int item)
-{
-    setCellReadOnly(item, false);
-    if (DigitDialog(item) != 1)
-        setCellReadOnly(item, false);
-}
-
-void TD040WndFrm::setCellReadOnly(int item, bool on)
-{
-    if (TTGrid *g = GetGridPtr()) {
-        if (auto *e = qobject_cast<QLineEdit *>(g->ActiveEditor());
-            e && g->ColumnItem(g->currentColumn()) == item)
-            e->setReadOnly(on);
-    }
-}
-
-int TD040WndFrm::calcDialog(int item, int formulaKind)
-{
-    const int row = iEditRow;
-    if (LineKind(row) >= 3)
-        return 0;
-    const TSlipProc::ShhnInfo info = Proc()->GetShhnInfo(Proc()->GetData(1013, 1, row));
-    if (info.iKsnshkCd == 0 || info.iKsnshkKb != formulaKind)
-        return 0;
-    setCellReadOnly(item, true);
-    TYA40DlgFrm dlg(this);
-    dlg.SetKsnCode(info.iKsnshkCd);
-    dlg.SetKsnData1(Proc()->GetData(1091, 1, row));
-    dlg.SetKsnData2(Proc()->GetData(1092, 1, row));
-    dlg.SetKsnData3(Proc()->GetData(1093, 1, row));
-    Proc()->BackupData();
-    if (RunModal(&dlg) == 1) {
-        QString answer = dlg.GetKsnAnser();
-        // On a return line the quantity is negative, written plain with two places.
-        if (item == 1087 && LineKind(row) == 2 && slipmath::value(answer) > _CDecimal())
-            answer = CConv::NotCommaStr(slipmath::value(answer) * -1, 2);
-        const QString values[] = { QString::number(dlg.GetKsnCode()), dlg.GetKsnData1(), dlg.GetKsnData2(),
-            dlg.GetKsnData3(), answer };
-        const long items[] = { 1089, 1091, 1092, 1093, item };
-        for (long code : { 1089L, 1091L, 1092L, 1093L }) {
-            Proc()->SetData(code, 1, row, QString());
-            QString ignored;
-            if (Proc()->SetField(code, 1, ignored, 0, row, QString(), iNewDnpy) != 0)
-                qCWarning(lcDaily) << "slip field" << code << "not set:" << ignored;
-        }
-        bool ok = true;
-        for (int i = 0; i < 5 && ok; ++i) {
-            Proc()->SetData(items[i], 1, row, values[i]);
-            QString err;
-            ok = Proc()->SetField(items[i], 1, err, 0, row, QString(), iNewDnpy) == 0 || DispErr(err);
-        }
-        if (!ok) {
-            Proc()->RestoreData(iNewDnpy);
-            DisplayDetailLine(row);
-            ReturnFocus();
-            SetFunctionBarState();
-            return 1;
-        }
-    }
-    iModified = 1;
-    DisplayDetailLine(row);
-    DisplayFoot();
-    Mask();
-    SetFunctionBarState();
-    return 1;
-}
-
-int TD040WndFrm::IrisuuDialog()
-{
-    return calcDialog(1028, 1);
-}
-
-int TD040WndFrm::SuuRyouDialog()
-{
-    return calcDialog(1087, 2);
-}
-
-void TD040WndFrm::TankaDialog()
-{
-    const int row = iEditRow;
-    if (LineKind(row) >= 3)
-        return;
-    TYA30DlgFrm dlg(this);
-    _CDecimal price;
-    QString text = Proc()->GetData(1129, 1, row);
-    dlg.SetParameters(2, 0, D040Proc()->GetShhnEDPNo(Proc()->GetData(1013, 1, row)),
-        D040Proc()->GetTkskEDPNo(head(1041)), &price, false, true, true, &text,
-        Proc()->GetData(1129, 1, row).trimmed().toLong());
-    if (RunModal(&dlg) == 1) {
-        Proc()->SetData(1088, 1, row, dlg.GetPrice());
-        QString err;
-        if (Proc()->SetField(1088, 1, err, 0, row, QString(), iNewDnpy) == 0 || DispErr(err)) {
-            iModified = 1;
-            DisplayDetailLine(row);
-            DisplayFoot();
-            Mask();
-        }
-    }
-    SetFunctionBarState();
-    (void)Generator()->SetFocus(1, 0, 1088, 1, row);
 }

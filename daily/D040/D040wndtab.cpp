@@ -24,6 +24,7 @@ const TSlipWnd::WndItems &TD040WndFrm::Items() const
         t.warehouse = 1032;
         t.pack = 1028;
         t.quantity = 1087;
+        t.unitPrice = 1088;
         t.numberRefKind = 18;
         t.taxCombo = 1012;
         t.slipDate = 20002;

@@ -12,6 +12,7 @@
 #include "daily/D040/D040wnd.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
+#include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgResponder.h"
@@ -26,6 +27,7 @@
 #include "tests/support/SlipWndFixture.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -525,6 +527,32 @@ TEST_F(D010WndTest, MemoAndDatesDialogs)
         QStringLiteral("至急"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT iMtsmrHzk2 FROM Mtsmr WHERE iMtsmrEDPNo = ?"), { saved }).toInt(),
         20240501);
+}
+
+// Shift+F2 on a saved estimate: the number dialog, then both passes write
+// the new number; a new estimate has no number to change.
+TEST_F(D010WndTest, NumberChangeOfASavedEstimate)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Bar()->Get_Mask(13));
+    const qint64 saved = saveThreeLines(w, answers);
+    w->Mask();
+    EXPECT_FALSE(w->Bar()->Get_Mask(13));
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA50DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        dlg->NumberEdit()->setText(QStringLiteral("M-77"));
+        return dlg->Confirm() ? 1 : 2;
+    };
+    key(w, Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_EQ(head(w, 18001).trimmed(), QStringLiteral("M-77")) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT cMtsmrNo FROM Mtsmr WHERE iMtsmrEDPNo = ?"), { saved }).toString(),
+        QStringLiteral("M-77"));
+    EXPECT_EQ(seam(w).iModified, 0);
 }
 
 // Shift+F11: the settings dialog of screen "D011"; a layout saved there
