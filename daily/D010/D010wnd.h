@@ -81,6 +81,7 @@ protected:
 
 private:
     static WndItems makeItems(bool edition4);
+    static QList<PopupEntry> popupEntries(int menu);
     bool maskF2() const;
     bool maskF3() const;
     bool maskF4() const;

@@ -104,6 +104,15 @@ QList<TSlipWnd::KeyEntry> TD010WndFrm::KeyTable() const
 
 QList<TSlipWnd::PopupEntry> TD010WndFrm::PopupTable(int menu) const
 {
+    QList<PopupEntry> table = popupEntries(menu);
+    // The edition "4" has no information or ledger: their entries are not shown.
+    if (m_edition4)
+        table.removeIf([](const PopupEntry &e) { return e.position == 8 || e.position == 20; });
+    return table;
+}
+
+QList<TSlipWnd::PopupEntry> TD010WndFrm::popupEntries(int menu)
+{
     // clang-format off
     if (menu == 0)
         return {

@@ -32,6 +32,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -623,6 +624,12 @@ TEST_F(D010WndTest, EditionFourBranches)
         EXPECT_EQ(info.Code(), QString::fromLatin1(c.code));
         for (int i = 0; i < c.keys.size(); ++i)
             EXPECT_EQ(info.Key(i), c.keys.at(i)) << i;
+    }
+    // Their pop-up entries are not shown.
+    for (int menu : { 0, 1 }) {
+        std::unique_ptr<QMenu> popup(w->BuildPopup(menu, w));
+        for (const char *name : { "Jyouhou", "Jyouhou2", "Mototyo" })
+            EXPECT_EQ(popup->findChild<QAction *>(QLatin1String(name)), nullptr) << name;
     }
     // The ship-to has no master jump in the edition "4".
     seam(w).iFocusItem = 1062;
