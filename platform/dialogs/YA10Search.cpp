@@ -79,9 +79,8 @@ bool masterEdp(const char *table, const char *edp, const char *code, int codeKin
     if (!slipcode::format(codeKind, typed, &formatted))
         formatted = typed.trimmed();
     QSqlQuery q;
-    if (!mgrquery::runCurrent(&q,
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(L(edp), L(table), L(code)), { formatted },
-            error))
+    if (!mgrquery::runCurrent(
+            &q, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(L(edp), L(table), L(code)), { formatted }, error))
         return false;
     *out = q.next() ? q.value(0).toLongLong() : -1;
     return true;
@@ -214,8 +213,7 @@ int searchPattern(const QString &setting, QString *name)
     QSqlQuery q;
     QString e;
     if (!mgrquery::runCurrent(&q,
-            QStringLiteral("SELECT cKmkNm FROM Kmk WHERE iKmkKb = 20 AND iHyj = 1 AND iKmkCd = ?"), { item },
-            &e)
+            QStringLiteral("SELECT cKmkNm FROM Kmk WHERE iKmkKb = 20 AND iHyj = 1 AND iKmkCd = ?"), { item }, &e)
         || !q.next())
         return 0;
     if (name)
@@ -228,8 +226,8 @@ bool searchPatterns(QList<std::pair<int, QString>> *list, QString *error)
     list->clear();
     QSqlQuery q;
     if (!mgrquery::runCurrent(&q,
-            QStringLiteral("SELECT iKmkCd, cKmkNm FROM Kmk WHERE iKmkKb = 20 AND iHyj = 1 ORDER BY iKmkCd"),
-            {}, error))
+            QStringLiteral("SELECT iKmkCd, cKmkNm FROM Kmk WHERE iKmkKb = 20 AND iHyj = 1 ORDER BY iKmkCd"), {},
+            error))
         return false;
     while (q.next())
         list->append({ q.value(0).toInt(), dbvalue::toText(q.value(1)).trimmed() });
@@ -263,10 +261,10 @@ bool search(int kind, const QList<Term> &terms, QList<Row> *rows, QString *error
         values << boundValue(t.op, t.value);
     }
     values << kMaxRows;
-    const QString sql
-        = QStringLiteral("SELECT t.%1, t.%2, t.%3, t.%4, t.%5 FROM %6 t WHERE t.%1 IS NOT NULL%7 "
-                         "ORDER BY t.%3 DESC, t.%2 DESC, t.%1 DESC LIMIT ?")
-              .arg(L(d->edp), L(d->number), L(d->date), L(d->partnerName), L(d->total), L(d->table), where);
+    const QString sql = QStringLiteral("SELECT t.%1, t.%2, t.%3, t.%4, t.%5 FROM %6 t WHERE t.%1 IS NOT NULL%7 "
+                                       "ORDER BY t.%3 DESC, t.%2 DESC, t.%1 DESC LIMIT ?")
+                            .arg(L(d->edp), L(d->number), L(d->date), L(d->partnerName), L(d->total), L(d->table),
+                                where);
     QSqlQuery q;
     if (!mgrquery::runCurrent(&q, sql, values, error))
         return false;
@@ -321,10 +319,9 @@ bool unpack(const QByteArray &block, Conditions *c)
             return false;
         *field = n;
     }
-    for (const auto &[key, field] :
-        { std::pair { "numberFrom", &r.numberFrom }, std::pair { "numberTo", &r.numberTo },
-            std::pair { "partnerCode", &r.partnerCode }, std::pair { "staffCode", &r.staffCode },
-            std::pair { "memo", &r.memo }, std::pair { "productCode", &r.productCode } }) {
+    for (const auto &[key, field] : { std::pair { "numberFrom", &r.numberFrom }, std::pair { "numberTo", &r.numberTo },
+             std::pair { "partnerCode", &r.partnerCode }, std::pair { "staffCode", &r.staffCode },
+             std::pair { "memo", &r.memo }, std::pair { "productCode", &r.productCode } }) {
         const QJsonValue v = o.value(QLatin1String(key));
         if (!v.isUndefined() && !v.isString())
             return false;
@@ -339,8 +336,8 @@ bool loadNamed(const QString &functionCode, const QString &name, Conditions *c, 
     QByteArray block;
     long length = 0;
     QString version, err;
-    if (!TConditionKeeper(TConditionKeeper::Store::Search)
-             .LoadPrntJkn(functionCode, name, block, length, version, err)) {
+    if (!TConditionKeeper(TConditionKeeper::Store::Search).LoadPrntJkn(functionCode, name, block, length, version,
+            err)) {
         *error = err;
         return false;
     }
@@ -355,8 +352,8 @@ bool saveNamed(const QString &functionCode, const QString &name, const Condition
 {
     const QByteArray block = pack(c);
     QString err;
-    if (!TConditionKeeper(TConditionKeeper::Store::Search)
-             .SavePrntJkn(functionCode, name, block, long(block.size()), kVersion, err, true)) {
+    if (!TConditionKeeper(TConditionKeeper::Store::Search).SavePrntJkn(functionCode, name, block, long(block.size()),
+            kVersion, err, true)) {
         *error = err;
         return false;
     }

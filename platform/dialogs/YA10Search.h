@@ -116,7 +116,6 @@ QByteArray pack(const Conditions &c);
 // when there is none, a YA10E_JKN_ code, or the engine's text).
 [[nodiscard]] bool loadNamed(const QString &functionCode, const QString &name, Conditions *c, QString *error);
 // Stores c under the name (a condition of the same name is replaced).
-[[nodiscard]] bool saveNamed(
-    const QString &functionCode, const QString &name, const Conditions &c, QString *error);
+[[nodiscard]] bool saveNamed(const QString &functionCode, const QString &name, const Conditions &c, QString *error);
 
 } // namespace ya10
