@@ -37,7 +37,7 @@ struct DailyEntry {
 // Compared in this order; the first equal code decides.
 // clang-format off
 constexpr DailyEntry kEntries[] = {
-    { "D010",     nullptr,                   true  }, // TD010WndFrm, estimate slips
+    { "D010",     NewD010Window,             true  },
     { "D020",     nullptr,                   true  }, // TD020WndFrm, orders received
     { "D030",     openWindow<TD030WndFrm>,   true  },
     { "D040",     NewD040Window,             true  },

@@ -31,10 +31,13 @@
 // their position is always masked. The default table holds the keys every
 // slip window has; the pop-up menus (PopupEntry) are the kind's alone.
 
+#include "daily/SlipProc.h"
 #include "platform/screen/ZelFormCore.h"
 #include "platform/dialogs/TRefKen1.h"
+#include "platform/dialogs/YA10Search.h"
 #include "platform/win/WinTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -42,8 +45,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
+class _CDecimal;
 class QDialog;
 class QMenu;
 class TFunctionBar;
@@ -123,8 +128,22 @@ public:
     void DisplayKensuu();
     void ClearRow(int row);
     int GetMesaiGyouSuu() const;
-    virtual void DisplayFoot() = 0;
     virtual void SetStatus() { }
+    // --- Footer and status (SlipWndFoot.cpp)
+    // The footer cells: stock of the current line's product, gross profit
+    // and margin, cost, totals, tax and slip total, each within its item's
+    // width (the overflow mark beyond it, never a failure).
+    virtual void DisplayFoot();
+    // The footer text of a value by the item's width: the value, or the overflow mark.
+    QString FootText(int item, const QString &valueText);
+    // Gross margin rate of a line ("25.00%", "" when the base is within ±0.1).
+    QString GetArariRitu(int row, int kind, int taxKb) const;
+    // Paints a line's tax (2023, 2024, 2025 into the tax column 2034, a
+    // contained tax in brackets) or gross profit and margin (2031, 2030);
+    // amounts: the line kind carries amounts.
+    void PaintAmountCell(int row, int code, const QString &text, int kind, int taxKb, bool amounts);
+    // The login user and (memo true) the customer's memo in the status cells.
+    void SetStatusCaptions(bool memo);
     // Repaints what the last business-object call changed, then the footer.
     void DisplayChanged();
 
@@ -191,8 +210,28 @@ public:
     // a main window. False with "0000E_OUTOFMEMORY" shown when it cannot be stored.
     bool CallFunction(const QString &code, const QStringList &keys);
 
-    // --- Keys that hand over to other functions
+    // --- Keys that hand over to other functions (SlipWndCall.cpp)
     void F1_Proc(); // help topic of the screen
+    void F5_Proc(); // the master of the focused code (JumpTable)
+    void F9_Proc(); // customer information
+    void F9S_Proc(); // ledger of the billing customer (the customer without one)
+    void F8S_Proc(); // calculator on the focused cell
+    void F2S_Proc(); // number change of the saved slip (TYA50DlgFrm)
+    // Test seam of the calculator: the answer ModalRunner's 1 stands for.
+    QString CalcAnswer;
+
+    // After the function settings dialog ended with result: on OK the
+    // settings are read again, the screen takes the layout chosen, the rows,
+    // the title and the keys follow.
+    void SettingsDone(int result);
+
+    // --- Search and copy (SlipWndSearch.cpp)
+    void F7_Proc();
+    // The modal result of the last search dialog (the automatic run reads it).
+    int m_f7Result = 0;
+    // One step of a copy from another slip: the next step (0 done) and the
+    // error text; yes: a question of an earlier step was accepted.
+    using CopyRead = std::function<int(int step, QString &errText, bool yes)>;
 
     // --- Print run (SlipWndPrint.cpp)
     // F8: the print right, unsaved changes saved or not, the kind's print
@@ -327,6 +366,7 @@ protected:
         int warehouse = 0;
         int pack = 0; // cells with a calculation dialog of their own
         int quantity = 0; // put back when a cell change is refused
+        int unitPrice = 0; // cell with the unit-price dialog
         int numberRefKind = 0; // reference window of the slip number
         int taxCombo = 0; // header combo that follows the tax table (SetCurSelZeiritu)
         int slipDate = 0; // header date that picks the tax class in force
@@ -347,6 +387,35 @@ protected:
     };
     // The kind's table; the default has nothing.
     virtual const WndItems &Items() const;
+    // A master function F5 opens for a code item (in the header, or in a
+    // line of the product kinds): the function code, a first key put before
+    // the code when not null, and the item whose format the code takes.
+    struct Jump {
+        int item;
+        bool line;
+        const char *code;
+        const char *firstKey;
+        int formatItem;
+    };
+    // The kind's jumps; the default has none (F5 stays masked).
+    virtual QList<Jump> JumpTable() const { return {}; }
+    // The jump of the focused item now (null: none, F5 is masked).
+    const Jump *FocusedJump(const QList<Jump> &table) const;
+    // Whether the calculator is refused on the focused cell (only the
+    // number cells of a line; not the pack or quantity cell whose formula
+    // computes it).
+    bool CalcMasked() const;
+    // After the question before a command on saved data: 6 saves and shows
+    // the saved slip, 1 goes on unsaved; false stops the command.
+    bool SaveFirst(int answer);
+    // The search dialog's kind of this window's slips (ya10: 0 estimate, 2 sales ...).
+    virtual int SearchKind() const { return 2; }
+    // The reader of a copy from a slip of ya10 kind `kind` (option 0 header
+    // and lines, 1 lines only) and its number of steps; false: the window
+    // takes no copy of that kind.
+    virtual bool CopyReader(short, short, long, CopyRead &, int &) { return false; }
+    // The stock of a product line is read per warehouse (the sales kind's setting).
+    virtual bool StockPerWarehouse() const { return false; }
     // The mask of a function-bar position now (true: cannot be pressed).
     virtual bool IsMasked(int position) const;
     // The header controls' enabled states after every action.
@@ -355,8 +424,10 @@ protected:
     virtual bool GetEnable(int kind, int item, int row) const;
     // The detail columns ChangeKubun sets, in order.
     virtual QList<int> KubunColumns() const;
-    // Facts of a line's product that GetEnable looks at (read before ChangeKubun).
-    virtual void LoadLineFacts(int) { }
+    // Facts of a line's product that GetEnable looks at (read before
+    // ChangeKubun): the product master's pack, formula, attribute and stock
+    // flags of the line's product, kept while the code stays the same.
+    virtual void LoadLineFacts(int row);
     // Paints one item of a line (pos in the line, kind and tax handling);
     // the default writes the raw text when the cell is open.
     virtual void PaintLineItem(int row, int pos, int kind, int taxKb);
@@ -389,11 +460,16 @@ protected:
     // 1 expanded into its components, 0 stopped.
     virtual int ExpandSetProduct(const QString &, int) { return -1; }
     // Space in a cell with a dialog of its own (pack, quantity, unit price): 1 when handled.
-    virtual int TankaIrisuu() { return 0; }
+    virtual int TankaIrisuu();
     // A digit typed into the pack or quantity cell: 1 when a dialog took it.
-    virtual int DigitDialog(int) { return 0; }
+    virtual int DigitDialog(int item);
     // Entering the pack or quantity cell from another cell.
-    virtual void EnterCalcCell(int) { }
+    virtual void EnterCalcCell(int item);
+    // The pack and quantity calculation (a formula of the line's product)
+    // and the unit-price dialog (SlipWndCalc.cpp): 1 when the dialog ran.
+    int IrisuuDialog();
+    int SuuRyouDialog();
+    void TankaDialog();
     // The slip-kind check box was clicked (the red-slip build of the kind).
     virtual void AkadenClick() { DisplayHead(); }
     // The keys after the first of another function's argument block (the
@@ -457,10 +533,17 @@ protected:
     QString CellText(int item, int row) const;
     void SetCellText(int item, int row, const QString &text);
     int LineKind(int row) const;
+    // Whether a line kind is a product line (a product or its return).
+    bool IsProductLine(int kind) const;
     bool AskGoOn(const QString &code, const QStringList &params = {});
     HWND Handle() const;
 
     QList<StTaxTable> m_taxTable; // rows of the tax-rate combo
+    TSlipProc::ShhnInfo m_facts; // the product facts of m_factsCode
+    QString m_factsCode;
+    QHash<int, std::pair<int, int>> m_footDigits; // item -> (digits, decimals); width from them
+    QHash<int, int> m_footWidth;
+    long m_hnbHsSyr = 1; // the own company's rounding of cost products
     std::unique_ptr<TSlipProc> m_proc;
     std::unique_ptr<TSurfaceGenerator> m_gen;
     std::unique_ptr<TMMHelper> m_mm;
@@ -494,6 +577,15 @@ private:
     bool m_previewRunning = false;
     bool m_pageFailed = false;
 
+    void setCellReadOnly(int item, bool on);
+    int calcDialog(int item, int formulaKind);
+    QString footText(int item, const std::optional<_CDecimal> &value);
+    void copyFrom(short kind, short option, long edp);
+    static void autoTaskDays(ya10::Conditions &c);
+    // The named condition of the automatic task, where it still exists.
+    static void autoTaskNamed(const QString &code, ya10::Conditions &c, QString &name);
+    ya10::Conditions m_jkn; // the search conditions kept between two searches
+    QString m_jknName; // and the name they were saved under
     QComboBox *taxCombo() const;
     void taxComboExit(QComboBox *combo);
     void fitFrame();

@@ -1,13 +1,24 @@
 #include "daily/SlipWnd.h"
 
+#include "base/CDecimal.h"
+#include "platform/bizobj/SlipKind.h"
+#include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TWaitMgr.h"
+#include "platform/dialogs/TYA00DlgFrm.h"
+#include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMMHelper.h"
+#include "platform/msg/TMsgCatalogue.h"
 #include "platform/msg/TMsgMgr.h"
+#include "platform/screen/Calc.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 #include "platform/win/WinMessages.h"
 #include "tools/FuncWnd.h"
+
+#include <algorithm>
 
 // ---------------------------------------------------------------------------
 // Modal dialogs and other functions
@@ -94,4 +105,208 @@ int TSlipWnd::RunSteps(const StepFunc &run, int limit, int scaleFactor, const QS
     (void)m_wait->DispScale(100);
     (void)m_wait->EndScale();
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Keys that hand over to masters, the customer's information and the calculator
+
+const TSlipWnd::Jump *TSlipWnd::FocusedJump(const QList<Jump> &table) const
+{
+    for (const Jump &j : table) {
+        if (j.item != iFocusItem || j.line == (iFocusInHead != 0))
+            continue;
+        if (j.line && !IsProductLine(LineKind(iEditRow)))
+            continue;
+        return &j;
+    }
+    return nullptr;
+}
+
+void TSlipWnd::F5_Proc()
+{
+    const QList<Jump> table = JumpTable();
+    const Jump *j = FocusedJump(table);
+    if (!j)
+        return;
+    QStringList keys;
+    if (j->firstKey)
+        keys << QLatin1String(j->firstKey);
+    keys << FormatCode(m_proc->GetData(j->item, j->line ? 1 : 0, j->line ? iEditRow : 0), j->formatItem);
+    (void)CallFunction(QLatin1String(j->code), keys);
+    SetFunctionBarState();
+}
+
+namespace
+{
+
+// The billing customer of a kind that has one, else the customer.
+QString billingOf(const TSlipProc &proc, int customerItem)
+{
+    if (proc.GetHeadIndex(1187) > 0 && !proc.GetData(1187, 0, 0).trimmed().isEmpty())
+        return proc.GetData(1187, 0, 0);
+    return proc.GetData(customerItem, 0, 0);
+}
+
+} // namespace
+
+void TSlipWnd::F9_Proc()
+{
+    auto dlg = std::make_unique<TYA00DlgFrm>(this);
+    const QString billing = m_proc->GetHeadIndex(1187) > 0 ? m_proc->GetData(1187, 0, 0) : QString();
+    dlg->SetParameters(m_proc->GetData(ItemCustomer(), 0, 0), billing, 1);
+    (void)RunModal(dlg.get());
+    SetFunctionBarState();
+}
+
+void TSlipWnd::F9S_Proc()
+{
+    (void)CallFunction(QStringLiteral("H010"), { FormatCode(billingOf(*m_proc, ItemCustomer()), 1041) });
+    if (TFunctionBar *bar = Bar())
+        bar->SetIntegerProp(14, 0);
+}
+
+bool TSlipWnd::CalcMasked() const
+{
+    static const int kCalcColumns[] = { 1028, 1086, 1087, 1088, 10024, 2026, 2034 };
+    if (iFocusInHead
+        || std::find(std::begin(kCalcColumns), std::end(kCalcColumns), iFocusItem) == std::end(kCalcColumns))
+        return true;
+    const bool product = IsProductLine(LineKind(iEditRow));
+    // The formula computes the pack (kind 1) or the quantity (kind 2) of its product.
+    if (product && iFocusItem == 1028 && m_facts.iKsnshkKb == 1)
+        return true;
+    return product && iFocusItem == 1087 && m_facts.iKsnshkKb == 2;
+}
+
+void TSlipWnd::F8S_Proc()
+{
+    QString text;
+    if (iFocusInHead || m_gen->GetText(1, 0, iFocusItem, 1, iEditRow, text) != 0) {
+        SetFunctionBarState();
+        return;
+    }
+    TCalc calc(this);
+    calc.SetTaxRate(CalcTaxRate());
+    _CDecimal v = slipmath::value(QString(text).remove(QLatin1Char(',')).trimmed());
+    bool ok;
+    if (ModalRunner) {
+        BeginModal();
+        ok = ModalRunner(nullptr) == 1;
+        EndModal();
+        if (ok)
+            v = slipmath::value(CalcAnswer);
+    } else {
+        BeginModal();
+        ok = calc.GetCalcValue(v);
+        EndModal();
+    }
+    if (ok)
+        (void)m_gen->SetText(1, 0, iFocusItem, 1, iEditRow, slipmath::text(v));
+    SetFunctionBarState();
+}
+
+bool TSlipWnd::SaveFirst(int answer)
+{
+    if (answer != 6 && answer != 1) {
+        ReturnFocus();
+        return false;
+    }
+    if (answer == 1)
+        return true;
+    if (!HozonDnpy())
+        return false;
+    long e = lEDPNo, d = lKeyDate;
+    QString n = sKeyNo;
+    if (!m_proc->GetHozonKey(e, d, n) || !ReadDnpy(e))
+        return false;
+    lEDPNo = e;
+    lKeyDate = d;
+    sKeyNo = n;
+    DisplayAll();
+    iNewDnpy = iLineModified = iModified = 0;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Number change of a saved slip
+
+void TSlipWnd::F2S_Proc()
+{
+    if (iModified) {
+        const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_END"), { SlipName() });
+        SetFunctionBarState();
+        if (a == 2)
+            return;
+        if ((a == 1 || a == 6) && !HozonDnpy())
+            return;
+    }
+    TYA50DlgFrm dlg(this);
+    const long edp = lEDPNo;
+    dlg.IsNumberFree = [this, edp](const QString &number) {
+        long count = 0, found = -1;
+        return !Proc()->SearchDenNo(number, count, found) || (count == 1 && found == edp);
+    };
+    int result;
+    if (ModalRunner) {
+        BeginModal();
+        result = ModalRunner(&dlg);
+        EndModal();
+    } else {
+        BeginModal();
+        result = dlg.ShowChangeCodeDlg(ScreenCode(), m_proc->kind().settingsNo, QString::number(edp),
+            m_proc->GetData(ItemNumber(), 0, 0).trimmed());
+        EndModal();
+    }
+    if (result == 1) {
+        // The new number is written on the saved slip (both passes), then the slip is read again.
+        if (!ReadDnpy(edp)) {
+            SetFunctionBarState();
+            return;
+        }
+        Proc()->SetData(ItemNumber(), 0, 0, dlg.GetParameters());
+        QString err;
+        bool ok = Proc()->SetField(ItemNumber(), 0, err, 0, 0, QString(), 0) == 0 || DispErr(err);
+        for (short pass : { short(1), short(0) }) {
+            if (!ok)
+                break;
+            ok = Proc()->HozonUpd(pass, err) || (DispErr(err) && !HasErrorEntry(err));
+        }
+        if (ReadDnpy(edp)) {
+            sKeyNo = m_proc->GetData(ItemNumber(), 0, 0).trimmed();
+            DisplayAll();
+        }
+        iModified = iLineModified = 0;
+        iLineInError = -1;
+    }
+    SetFunctionBarState();
+}
+
+// ---------------------------------------------------------------------------
+// Function settings
+
+void TSlipWnd::SettingsDone(int result)
+{
+    if (result != mrOk) {
+        SetFunctionBarState();
+        return;
+    }
+    Generator()->MakeSkipTbl(-1);
+    QString err;
+    if (!Proc()->ReadKinouStt(err) && !DispErr(err)) {
+        SetFunctionBarState();
+        return;
+    }
+    QString s4035;
+    Proc()->GetKinouStt(4035, s4035);
+    const int layout = s4035.trimmed().toInt();
+    if (layout != 0 && layout != iLayout + 1) {
+        iLayout = layout - 1;
+        ChangeState();
+    }
+    if (TTGrid *g = GetGridPtr()) {
+        const int n = Proc()->LineCount();
+        g->SetIntegerProp(22, n > 98 ? n : n + 1);
+    }
+    SetTitle();
+    SetFunctionBarState();
 }

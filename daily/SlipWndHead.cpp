@@ -83,7 +83,8 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
         return;
     }
     QString newText;
-    if (qobject_cast<const QComboBox *>(Sender)) {
+    // A list with free text (an editable list) holds its text, a plain list a code.
+    if (qobject_cast<const QComboBox *>(Sender) && !ClassNameIs(Sender, "TZelEditCmbBox")) {
         if (item > 0 && item == Items().taxCombo) {
             taxComboExit(qobject_cast<QComboBox *>(Sender));
             return;

@@ -28,18 +28,25 @@ fdk_sources(
   SlipPrnUtil.h
   SlipPrintDlg.cpp
   SlipPrintDlg.h
+  SlipItemsDlg.cpp
+  SlipItemsDlg.h
   SlipProcLook.cpp
+  SlipSettingsDlg.cpp
+  SlipSettingsDlg.h
   SlipWnd.cpp
   SlipWnd.h
+  SlipWndCalc.cpp
   SlipWndCall.cpp
   SlipWndCommit.cpp
   SlipWndDisplay.cpp
+  SlipWndFoot.cpp
   SlipWndHead.cpp
   SlipWndKeys.cpp
   SlipWndLines.cpp
   SlipWndMove.cpp
   SlipWndRef.cpp
   SlipWndPrint.cpp
+  SlipWndSearch.cpp
   SlipWndSave.cpp
   VCursor.h
 )

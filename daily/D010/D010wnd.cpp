@@ -1,9 +1,43 @@
 #include "daily/D010/D010wnd.h"
 
 #include "daily/D010/D010proc.h"
+#include "daily/DailyLog.h"
+#include "daily/DailyWindows.h"
+#include "platform/bizobj/SlipMath.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+#include "platform/text/CConv.h"
+
+namespace
+{
+
+// clang-format off
+// Detail columns whose cells ChangeKubun opens or closes, in order.
+const QList<int> kEstimateKubunColumns = { 1013, 1014, 1018, 1019, 1020, 1028, 1086, 1087, 1021, 1088, 10024,
+    2026, 1129, 2034, 2003, 18023 };
+// clang-format on
+
+// The edition code "4" (entry 0 of the name table), compared without case.
+bool readEdition4()
+{
+    QString edition;
+    return TNameMgr::Instance()->GetName(0, edition)
+        && edition.trimmed().compare(QLatin1String("4"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// "D010" opens this window (menu, tool bar, launch panel).
+QWidget *NewD010Window()
+{
+    return new TD010WndFrm(nullptr);
+}
 
 TD010WndFrm::TD010WndFrm(QWidget *owner)
     : TSlipWnd(owner)
+    , m_edition4(readEdition4())
 {
     setWindowTitle(QStringLiteral("見積入力"));
 }
@@ -23,4 +57,277 @@ std::unique_ptr<TSlipProc> TD010WndFrm::CreateProc()
     return proc;
 }
 
-void TD010WndFrm::DisplayFoot() { }
+QString TD010WndFrm::head(int item) const
+{
+    return Proc()->GetData(item, 0, 0).trimmed();
+}
+
+QString TD010WndFrm::FormatCode(const QString &code, int item) const
+{
+    if (code.trimmed().isEmpty())
+        return QString();
+    QString out;
+    (void)Proc()->FormatSqlCd(code, item, out, false);
+    return out.trimmed();
+}
+
+// ---------------------------------------------------------------------------
+// Masks
+
+const QList<TD010WndFrm::MaskEntry> &TD010WndFrm::MaskTable()
+{
+    // clang-format off
+    static const QList<MaskEntry> table = {
+        { 1,  &TD010WndFrm::maskF2 },
+        { 2,  &TD010WndFrm::maskF3 },
+        { 3,  &TD010WndFrm::maskF4 },
+        { 4,  &TD010WndFrm::maskF5 },
+        { 5,  &TD010WndFrm::maskF6 },
+        { 8,  &TD010WndFrm::maskInfo },
+        { 13, &TD010WndFrm::maskShiftF2 },
+        { 14, &TD010WndFrm::maskInsert },
+        { 15, &TD010WndFrm::maskHeaderFocus },
+        { 16, &TD010WndFrm::maskRedisplay },
+        { 17, &TD010WndFrm::maskCopyLine },
+        { 18, &TD010WndFrm::maskPaste },
+        { 19, &TD010WndFrm::maskCalc },
+        { 20, &TD010WndFrm::maskInfo },
+    };
+    // clang-format on
+    return table;
+}
+
+bool TD010WndFrm::IsMasked(int position) const
+{
+    if (TSlipWnd::IsMasked(position))
+        return true;
+    for (const MaskEntry &e : MaskTable()) {
+        if (e.position == position)
+            return (this->*e.masked)();
+    }
+    return false;
+}
+
+// A new estimate is saved with its number, date and customer.
+bool TD010WndFrm::maskF2() const
+{
+    return iNewDnpy && (head(18001).isEmpty() || head(18002).isEmpty() || head(1041).isEmpty());
+}
+
+bool TD010WndFrm::maskF3() const
+{
+    return !iSearchMode;
+}
+
+bool TD010WndFrm::maskF4() const
+{
+    return iNewDnpy && !iModified;
+}
+
+bool TD010WndFrm::maskF5() const
+{
+    return FocusedJump(JumpTable()) == nullptr;
+}
+
+// Presets go into a new estimate that has its number.
+bool TD010WndFrm::maskF6() const
+{
+    return head(18001).isEmpty() || !iNewDnpy;
+}
+
+// Information and ledger: of the customer; the edition "4" has neither.
+bool TD010WndFrm::maskInfo() const
+{
+    return m_edition4 || head(1041).isEmpty();
+}
+
+bool TD010WndFrm::maskShiftF2() const
+{
+    return iNewDnpy != 0;
+}
+
+bool TD010WndFrm::maskInsert() const
+{
+    if (iFocusInHead)
+        return true;
+    const int k = LineKind(iCurRow);
+    return k <= 0 || (k == 1 && Proc()->GetData(1013, 1, iCurRow).trimmed().isEmpty());
+}
+
+bool TD010WndFrm::maskHeaderFocus() const
+{
+    return iFocusInHead != 0;
+}
+
+bool TD010WndFrm::maskRedisplay() const
+{
+    return head(18001).isEmpty();
+}
+
+// Headings, page breaks and subtotals are not copied.
+bool TD010WndFrm::maskCopyLine() const
+{
+    return maskInsert() || LineKind(iCurRow) >= 9;
+}
+
+bool TD010WndFrm::maskPaste() const
+{
+    return iFocusInHead || !iClipFilled;
+}
+
+bool TD010WndFrm::maskCalc() const
+{
+    return CalcMasked();
+}
+
+void TD010WndFrm::MaskHead()
+{
+    TSurfaceGenerator *g = Generator();
+    if (!g)
+        return;
+    for (int i : { 1, 2 })
+        (void)g->SetEnabled(0, 0, 18001, i, !iSearchMode, -1);
+    for (int i : { 0, 1, 2 })
+        (void)g->SetEnabled(0, 0, 1041, i, iNewDnpy != 0, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Detail columns by line kind
+
+QList<int> TD010WndFrm::KubunColumns() const
+{
+    return kEstimateKubunColumns;
+}
+
+bool TD010WndFrm::GetEnable(int k, int item, int) const
+{
+    // Kinds outside 2 to 12 (a product line, or none yet) open every cell.
+    const bool product = k < 2 || k > 12;
+    switch (item) {
+    case 1018:
+        return product && m_facts.iKikkKtbnShyKb != 0;
+    case 1019:
+        return product && m_facts.iColorShyKb != 0;
+    case 1020:
+        return product && m_facts.iSizeShyKb != 0;
+    case 1028:
+    case 1086:
+        return product && (m_facts.iHnbIriSu != 0 || m_facts.iKsnshkKb == 1);
+    case 1087:
+    case 1021:
+    case 1088:
+    case 10024:
+        return product;
+    case 1129:
+    case 2030:
+    case 2031:
+        return product || k == 2 || k == 3 || k == 6;
+    case 2026:
+        return product || (k >= 2 && k <= 6);
+    case 18023:
+    case 2003:
+        return product || (k >= 2 && k <= 6) || k == 8;
+    case 2034:
+        return k == 8;
+    default:
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Display of a line
+
+void TD010WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
+{
+    const int code = int(Proc()->GetMeisaiKmkCd(pos));
+    const QString text = Proc()->GetMeisaiData(row, pos);
+    const bool product = kind == 1;
+    const bool amounts = product || kind == 2 || kind == 3 || kind == 6;
+    auto open = [&](int item) { return GetEnable(kind, item, row); };
+    if (pos >= 1 && code > 0 && text.isEmpty() && open(code))
+        SetCellText(code, row, QString());
+    switch (code) {
+    case 18060:
+        SetCellText(code, row, QString::number(row + 1));
+        return;
+    case -1:
+    case 1089:
+    case 1091:
+    case 1092:
+    case 1093:
+        return;
+    case 1013:
+        if (!text.isEmpty())
+            SetCellText(code, row, text);
+        return;
+    case 1129:
+        if ((open(code) || kind == 4 || kind == 5) && !text.isEmpty())
+            SetCellText(code, row, text);
+        return;
+    case 2003:
+        if ((open(code) || kind == 7) && !text.isEmpty())
+            SetCellText(code, row, text);
+        return;
+    case 2023:
+    case 2024:
+    case 2025:
+    case 2031:
+        PaintAmountCell(row, code, text, kind, taxKb, amounts);
+        return;
+    default:
+        if (open(code) && !text.isEmpty())
+            SetCellText(code, row, text);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Status
+
+void TD010WndFrm::SetStatus()
+{
+    // The edition "4" keeps no customer memo.
+    SetStatusCaptions(!m_edition4);
+    TSurfaceGenerator *g = Generator();
+    if (!g)
+        return;
+    // The memo and dates buttons are bold while they hold something.
+    const auto bold = [g](int item, bool on) {
+        QWidget *w = nullptr;
+        long col = -1;
+        if (g->GetCtrlObject(0, 0, item, 0, w, col) != 0 || !w)
+            return;
+        QFont f = w->font();
+        f.setBold(on);
+        w->setFont(f);
+    };
+    bold(99001, !head(18017).isEmpty());
+    bool dated = false;
+    for (int item = 18011; item <= 18015; ++item)
+        dated = dated || head(item).toLong() != 0;
+    bold(99002, dated);
+}
+
+void TD010WndFrm::SetFunctionBar()
+{
+    TFunctionBar *bar = Bar();
+    if (!bar)
+        return;
+    // F11 is never the estimate's; the edition "4" has no information or ledger.
+    QList<int> unused = { 10 };
+    if (m_edition4)
+        unused << 8 << 20;
+    for (int pos : unused) {
+        bar->Set_Text(pos, QStringLiteral("\t"));
+        bar->Set_Used(pos, false);
+    }
+}
+
+// The estimate date picks the tax class in force.
+void TD010WndFrm::HeadCommitted(int item, const QString &)
+{
+    QString err;
+    if (item == 18002 && Proc()->GetHeadIndex(1012) > 0)
+        if (Proc()->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+            qCWarning(lcDaily) << "slip field" << 1012 << "not set:" << err;
+}

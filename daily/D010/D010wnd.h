@@ -2,10 +2,19 @@
 // TD010WndFrm: the estimate (見積伝票) window of function "D010".
 //
 // The slip window template (TSlipWnd) with what is the estimate's: its
-// screen "D010" in the layout of setting 4035 and its logic object TD010Proc.
+// screen "D010" in the layout of setting 4035, its logic object TD010Proc,
+// the mask table of its function keys and header controls, the enable table
+// of its detail columns by line kind, the paint rules of a line, its status
+// texts, its jumps to masters, the function settings (D011), the memo and
+// dates dialogs (D013, D014) and the hand-over of a saved estimate to the
+// sales slip window. The edition "4" takes its staff from the class table
+// (kind 18024), looks customers up as consumers and has no F9 / Shift+F9.
 
 #include "daily/SlipPrn.h"
 #include "daily/SlipWnd.h"
+
+#include <QList>
+#include <QStringList>
 
 #include <memory>
 
@@ -24,7 +33,37 @@ public:
 
     TD010Proc *D010Proc() const;
 
-    void DisplayFoot() override;
+    // One condition of the mask table: the position is masked when it holds.
+    using MaskRule = bool (TD010WndFrm::*)() const;
+    struct MaskEntry {
+        int position;
+        MaskRule masked;
+    };
+    static const QList<MaskEntry> &MaskTable();
+
+    // The drop-down command that hands the shown estimate to a sales slip.
+    static constexpr long kMakeSales = 1300;
+    // The edition "4" (read from the name table when the window is made).
+    bool IsEdition4() const { return m_edition4; }
+
+    bool GetEnable(int kind, int item, int row) const override;
+    void SetStatus() override;
+    void SetFunctionBar() override;
+
+    // --- Tables of the window base (D010wndtab.cpp)
+    QList<KeyEntry> KeyTable() const override;
+    QList<PopupEntry> PopupTable(int menu) const override;
+    void RunCommand(long command) override;
+    bool IsCommandMasked(long command) const override;
+
+    // --- Commands of the estimate (D010wndcmd.cpp)
+    // The sales slip window opens with the shown saved estimate's lines
+    // (unsaved changes are saved first when the operator agrees).
+    void MakeUrgDnpy();
+    void F11S_Proc(); // function settings (D011)
+    // The memo (D013) and the five extra dates (D014) of the estimate.
+    void DispMemoDlg();
+    void DispHmbDlg();
 
     // --- Printing (D010wndprn.cpp): the run is the window base's (F8_Proc,
     // EndOfPrintProc); the estimate's own are its print object, its print
@@ -47,4 +86,37 @@ protected:
     QString ScreenCode() const override { return QStringLiteral("D010"); }
     QString SlipName() const override { return QStringLiteral("見積伝票"); }
     std::unique_ptr<TSlipProc> CreateProc() override;
+    int SearchKind() const override { return 0; }
+    bool IsMasked(int position) const override;
+    void MaskHead() override;
+    QList<int> KubunColumns() const override;
+    void PaintLineItem(int row, int pos, int kind, int taxKb) override;
+    QString FormatCode(const QString &code, int item) const override;
+    const WndItems &Items() const override;
+    QList<Jump> JumpTable() const override;
+    void HeadCommitted(int item, const QString &newText) override;
+    void Ctrl_Click(QObject *Sender) override;
+
+private:
+    static WndItems makeItems(bool edition4);
+    static QList<PopupEntry> popupEntries(int menu);
+    bool maskF2() const;
+    bool maskF3() const;
+    bool maskF4() const;
+    bool maskF5() const;
+    bool maskF6() const;
+    bool maskInfo() const;
+    bool maskShiftF2() const;
+    bool maskInsert() const;
+    bool maskHeaderFocus() const;
+    bool maskRedisplay() const;
+    bool maskCopyLine() const;
+    bool maskPaste() const;
+    bool maskCalc() const;
+    QString head(int item) const;
+    // Commits header items a dialog changed (check and store); false when
+    // the business object refused one (the old values are back).
+    bool commitHead(const QList<int> &items, const QStringList &values);
+
+    bool m_edition4 = false;
 };

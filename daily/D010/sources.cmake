@@ -10,9 +10,17 @@ fdk_sources(
   D010proc.h
   D010wnd.cpp
   D010wnd.h
+  D010wndcmd.cpp
   D010wndprn.cpp
   D012dlg.cpp
   D012dlg.h
   D015dlg.cpp
   D015dlg.h
+  D010wndtab.cpp
+  D011dlg.cpp
+  D011dlg.h
+  D013dlg.cpp
+  D013dlg.h
+  D014dlg.cpp
+  D014dlg.h
 )

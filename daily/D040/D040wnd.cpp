@@ -6,24 +6,18 @@
 
 #include "daily/D040/D040proc.h"
 #include "daily/DailyWindows.h"
-#include "base/CDecimal.h"
-#include "framework/NumEdit.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 #include "platform/text/CConv.h"
 #include "platform/text/CConvYmd.h"
-#include "platform/text/TCnvMgr.h"
 #include "daily/DailyLog.h"
 
 #include <QComboBox>
 
 namespace
 {
-
-// Footer items, in the order they are painted.
-constexpr int kFootItems[] = { 10111, 2028, 2035, 2027, 2029, 2016, 2022 };
 
 // clang-format off
 // Detail columns whose cells ChangeKubun opens or closes, in order.
@@ -65,7 +59,6 @@ std::unique_ptr<TSlipProc> TD040WndFrm::CreateProc()
     auto proc = std::make_unique<TD040Proc>(Handle());
     if (!proc->Init())
         return nullptr;
-    m_hnbHsSyr = proc->ReadHnbHsSyr();
     return proc;
 }
 
@@ -151,12 +144,7 @@ bool TD040WndFrm::maskF4() const
 
 bool TD040WndFrm::maskF5() const
 {
-    if (!iFocusInHead && iFocusItem == 1013) {
-        const int k = LineKind(iEditRow);
-        return !(k == 1 || k == 2);
-    }
-    return !(iFocusInHead
-        && (iFocusItem == 1041 || iFocusItem == 1062 || iFocusItem == 1187 || iFocusItem == 2032));
+    return FocusedJump(JumpTable()) == nullptr;
 }
 
 bool TD040WndFrm::maskF9() const
@@ -206,14 +194,7 @@ bool TD040WndFrm::maskLedger() const
 
 bool TD040WndFrm::maskCalc() const
 {
-    static const int kCalcColumns[] = { 1028, 1086, 1087, 1088, 10024, 2026, 2034 };
-    if (iFocusInHead
-        || std::find(std::begin(kCalcColumns), std::end(kCalcColumns), iFocusItem) == std::end(kCalcColumns))
-        return true;
-    const int k = LineKind(iEditRow);
-    if (k <= 2 && iFocusItem == 1028 && m_facts.iKsnshkKb == 1)
-        return true;
-    return k <= 2 && iFocusItem == 1087 && m_facts.iKsnshkKb == 2;
+    return CalcMasked();
 }
 
 bool TD040WndFrm::GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const
@@ -283,13 +264,9 @@ void TD040WndFrm::MaskHead()
 // ---------------------------------------------------------------------------
 // Detail columns by line kind
 
-void TD040WndFrm::LoadLineFacts(int row)
+bool TD040WndFrm::StockPerWarehouse() const
 {
-    const QString code = Proc()->GetData(1013, 1, row).trimmed();
-    if (code == m_factsCode)
-        return;
-    m_factsCode = code;
-    m_facts = Proc()->GetShhnInfo(code);
+    return D040Proc()->ReadSoukoZaikoFlag();
 }
 
 QList<int> TD040WndFrm::KubunColumns() const
@@ -334,18 +311,6 @@ bool TD040WndFrm::GetEnable(int k, int item, int) const
 
 // ---------------------------------------------------------------------------
 // Display of a line
-
-QString TD040WndFrm::GetArariRitu(int row, int kind, int taxKb) const
-{
-    _CDecimal base = slipmath::value(Proc()->GetData(2026, 1, row));
-    if (kind != 9 && taxKb == 2)
-        base = base - slipmath::value(Proc()->GetData(2024, 1, row));
-    const _CDecimal profit = slipmath::value(Proc()->GetData(2031, 1, row));
-    const _CDecimal limit(QStringLiteral("0.1"));
-    if (!(base < limit * -1 || base > limit))
-        return QString();
-    return CConv::CommaStr(profit / base * 100, 2) + QLatin1Char('%');
-}
 
 void TD040WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
 {
@@ -402,41 +367,9 @@ void TD040WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
         return;
     case 2023:
     case 2024:
-    case 2025: {
-        if (!open(2034) && !amounts)
-            return;
-        const _CDecimal v = slipmath::value(text);
-        const _CDecimal tiny(QStringLiteral("0.001"));
-        if (text.trimmed().isEmpty() || (v > tiny * -1 && v < tiny))
-            return;
-        // The column's number edit shows a tax-included amount in brackets.
-        QWidget *w = nullptr;
-        long col = -1;
-        TNumEdit *edit
-            = Generator()->GetCtrlObject(1, 0, 2034, 1, w, col) == 0 ? qobject_cast<TNumEdit *>(w) : nullptr;
-        if (edit)
-            edit->SetBracketStyle(false);
-        const QString shown = CConv::NotCommaStr(v, 0);
-        if (code == 2023 && kind != 9 && taxKb == 1) {
-            SetCellText(2034, row, shown);
-        } else if (code == 2024 && kind != 9 && taxKb == 2) {
-            if (edit)
-                edit->SetBracketStyle(true);
-            SetCellText(2034, row, shown);
-            if (edit)
-                edit->SetBracketStyle(false);
-        } else if (code == 2025 && kind == 9) {
-            SetCellText(2034, row, shown);
-        }
-        return;
-    }
+    case 2025:
     case 2031:
-        if (amounts) {
-            SetCellText(2031, row, CConv::CommaStr(slipmath::value(text), Proc()->GetArariDecKetaSu()));
-            const QString rate = GetArariRitu(row, kind, taxKb);
-            if (!rate.isEmpty())
-                SetCellText(2030, row, rate);
-        }
+        PaintAmountCell(row, code, text, kind, taxKb, amounts);
         return;
     case 2006:
     case 20048:
@@ -457,81 +390,6 @@ void TD040WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
 
 // ---------------------------------------------------------------------------
 // Footer and status
-
-QString TD040WndFrm::FootText(int item, const QString &valueText)
-{
-    if (!m_footWidth.contains(item)) {
-        int digits = 0, decimals = 0;
-        const int w = Proc()->GetKetaSu(item, digits, decimals);
-        m_footWidth.insert(item, w);
-        m_footDigits.insert(item, { digits, decimals });
-    }
-    const int w = m_footWidth.value(item);
-    const auto [k, d] = m_footDigits.value(item);
-    const QString text = CConv::CommaStr(slipmath::value(valueText), d);
-    if (w < 0 || text.size() > w)
-        return TCnvMgr::MakeOverFlow(k, d, 1);
-    return text;
-}
-
-void TD040WndFrm::DisplayFoot()
-{
-    TSurfaceGenerator *g = Generator();
-    TTGrid *grid = GetGridPtr();
-    if (!g || !grid || !Proc())
-        return;
-    auto put = [g](int item, const QString &text) { (void)g->SetText(3, 0, item, 1, 0, text); };
-    const int row = int(grid->GetIntegerProp(19));
-    const QString product = Proc()->GetData(1013, 1, row).trimmed();
-    const QString warehouse = Proc()->GetData(1032, 1, row).trimmed();
-    LoadLineFacts(row);
-    // Stock: empty when the product's stock is not managed or cannot be read.
-    const bool perWarehouse = !product.isEmpty() && !warehouse.isEmpty() && D040Proc()->ReadSoukoZaikoFlag();
-    QString err;
-    const QString stock
-        = m_facts.iZaikoKnrUm ? Proc()->GetZaikoSu(row, err, perWarehouse, warehouse) : QString();
-    put(10111, stock.isEmpty() ? QString() : FootText(10111, stock));
-    const QString profit = head(2028);
-    put(2028, FootText(2028, profit));
-    auto value = [this](int item) { return slipmath::value(head(item)); };
-    const _CDecimal base = value(2019) + value(2020) - value(2017) + value(2021);
-    const _CDecimal limit(QStringLiteral("0.1"));
-    if (base < limit * -1 || base > limit)
-        put(2035, FootText(2035, slipmath::text(slipmath::value(profit) / base * 100)));
-    else
-        put(2035, QString());
-    _CDecimal cost;
-    const int n = GetMesaiGyouSuu();
-    for (int r = 0, counted = 0; r < Proc()->maxLines() && counted < n; ++r) {
-        const int k = LineKind(r);
-        if (k == 0)
-            continue;
-        ++counted;
-        if (k > 2)
-            continue;
-        _CDecimal line
-            = slipmath::value(Proc()->GetData(10024, 1, r)) * slipmath::value(Proc()->GetData(1087, 1, r));
-        switch (m_hnbHsSyr) {
-        case 1:
-            line.Round(2, 0);
-            break;
-        case 2:
-            line.Round(1, 0);
-            break;
-        case 3:
-            line.Round(0, 0);
-            break;
-        default:
-            break;
-        }
-        cost = cost + line;
-    }
-    put(2027, FootText(2027, slipmath::text(cost)));
-    put(2029, FootText(2029, slipmath::text(value(2019) + value(2020) + value(2021))));
-    put(2016, FootText(2016, slipmath::text(value(2016) + value(2018))));
-    const QString total = head(2022);
-    put(2022, total.isEmpty() ? QString() : FootText(2022, total));
-}
 
 void TD040WndFrm::SetStatus()
 {
@@ -556,12 +414,5 @@ void TD040WndFrm::SetStatus()
     }
     cell(2012, head(2012).toInt() == 1 ? QStringLiteral("消込済") : QString(),
         head(2012).toInt() == 1 ? 255 : 0);
-    int itk = -1, shm = -1;
-    QString memo;
-    Proc()->GetTkskMemo(head(1041), itk, shm, &memo);
-    (void)g->SetText(5, 0, 13013, 1, 0, QStringLiteral("メモ：") + memo);
-    long user = 0;
-    QString name, err;
-    if (Proc()->GetUserInfo(user, name, err))
-        (void)g->SetText(5, 0, 4002, 1, 0, QStringLiteral("入力者：") + name);
+    SetStatusCaptions(true);
 }

@@ -179,105 +179,6 @@ void TD040WndFrm::DropShiftF2()
         bar->PostKeyDown(int(VK_F2), 1);
 }
 
-void TD040WndFrm::F2S_Proc()
-{
-    if (iModified) {
-        const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_END"), { SlipName() });
-        SetFunctionBarState();
-        if (a == 2)
-            return;
-        if ((a == 1 || a == 6) && !HozonDnpy())
-            return;
-    }
-    TYA50DlgFrm dlg(this);
-    const long edp = lEDPNo;
-    dlg.IsNumberFree = [this, edp](const QString &number) {
-        long count = 0, found = -1;
-        return !Proc()->SearchDenNo(number, count, found) || (count == 1 && found == edp);
-    };
-    int result;
-    if (ModalRunner) {
-        BeginModal();
-        result = ModalRunner(&dlg);
-        EndModal();
-    } else {
-        BeginModal();
-        result = dlg.ShowChangeCodeDlg(QStringLiteral("D040"), 12, QString::number(edp), head(20001));
-        EndModal();
-    }
-    if (result == 1) {
-        // The new number is written on the saved slip (both passes), then the slip is read again.
-        if (!ReadDnpy(edp)) {
-            SetFunctionBarState();
-            return;
-        }
-        Proc()->SetData(20001, 0, 0, dlg.GetParameters());
-        QString err;
-        bool ok = Proc()->SetField(20001, 0, err, 0, 0, QString(), 0) == 0 || DispErr(err);
-        for (short pass : { short(1), short(0) }) {
-            if (!ok)
-                break;
-            ok = Proc()->HozonUpd(pass, err) || (DispErr(err) && !HasErrorEntry(err));
-        }
-        if (ReadDnpy(edp)) {
-            sKeyNo = head(20001);
-            DisplayAll();
-        }
-        iModified = iLineModified = 0;
-        iLineInError = -1;
-    }
-    SetFunctionBarState();
-}
-
-void TD040WndFrm::F8S_Proc()
-{
-    QString text;
-    if (iFocusInHead || Generator()->GetText(1, 0, iFocusItem, 1, iEditRow, text) != 0) {
-        SetFunctionBarState();
-        return;
-    }
-    TCalc calc(this);
-    calc.SetTaxRate(CalcTaxRate());
-    _CDecimal v = slipmath::value(QString(text).remove(QLatin1Char(',')).trimmed());
-    bool ok;
-    if (ModalRunner) {
-        BeginModal();
-        ok = ModalRunner(nullptr) == 1;
-        EndModal();
-        if (ok)
-            v = slipmath::value(CalcAnswer);
-    } else {
-        BeginModal();
-        ok = calc.GetCalcValue(v);
-        EndModal();
-    }
-    if (ok)
-        (void)Generator()->SetText(1, 0, iFocusItem, 1, iEditRow, slipmath::text(v));
-    SetFunctionBarState();
-}
-
-bool TD040WndFrm::SaveFirst(int answer)
-{
-    if (answer != 6 && answer != 1) {
-        ReturnFocus();
-        return false;
-    }
-    if (answer == 1)
-        return true;
-    if (!HozonDnpy())
-        return false;
-    long e = lEDPNo, d = lKeyDate;
-    QString n = sKeyNo;
-    if (!Proc()->GetHozonKey(e, d, n) || !ReadDnpy(e))
-        return false;
-    lEDPNo = e;
-    lKeyDate = d;
-    sKeyNo = n;
-    DisplayAll();
-    iNewDnpy = iLineModified = iModified = 0;
-    return true;
-}
-
 void TD040WndFrm::F11_Proc()
 {
     if (iModified) {
@@ -405,29 +306,7 @@ void TD040WndFrm::F11S_Proc()
     dlg->SetLayout(iLayout);
     const int result = RunModal(dlg.get());
     dlg.reset();
-    if (result != mrOk) {
-        SetFunctionBarState();
-        return;
-    }
-    Generator()->MakeSkipTbl(-1);
-    QString err;
-    if (!Proc()->ReadKinouStt(err) && !DispErr(err)) {
-        SetFunctionBarState();
-        return;
-    }
-    QString s4035;
-    Proc()->GetKinouStt(4035, s4035);
-    const int layout = s4035.trimmed().toInt();
-    if (layout != 0 && layout != iLayout + 1) {
-        iLayout = layout - 1;
-        ChangeState();
-    }
-    if (TTGrid *g = GetGridPtr()) {
-        const int n = Proc()->LineCount();
-        g->SetIntegerProp(22, n > 98 ? n : n + 1);
-    }
-    SetTitle();
-    SetFunctionBarState();
+    SettingsDone(result);
 }
 
 // ---------------------------------------------------------------------------

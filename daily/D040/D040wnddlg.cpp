@@ -7,23 +7,16 @@
 #include "daily/D040/D040proc.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TWaitMgr.h"
-#include "platform/dialogs/TYA10DlgFrm.h"
 #include "platform/dialogs/TYA20DlgFrm.h"
-#include "platform/dialogs/TYA30DlgFrm.h"
-#include "platform/dialogs/TYA40DlgFrm.h"
 #include "platform/dialogs/TYA60DlgFrm.h"
 #include "platform/dialogs/TYC20DlgFrm.h"
 #include "platform/dialogs/YA20Store.h"
-#include "platform/managers/TAutoTaskforFdk.h"
-#include "platform/managers/TConditionKeeper.h"
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 #include "daily/DailyLog.h"
 #include "platform/text/CConv.h"
-
-#include <QLineEdit>
 
 // ---------------------------------------------------------------------------
 // Preset slips
@@ -135,175 +128,45 @@ int TD040WndFrm::GetOkmrShhn(const QString &code, int row)
 }
 
 // ---------------------------------------------------------------------------
-// Search and copy
+// Copies into the sales slip
 
-void TD040WndFrm::F7_Proc()
-{
-    if (iModified && !AskGoOn(QStringLiteral("1000N_CONFIRM_SERCH_START")))
-        return;
-    for (;;) {
-        auto dlg = std::make_unique<TYA10DlgFrm>(this);
-        dlg->FuncCode = QStringLiteral("D040");
-        if (iSearchMode) {
-            dlg->JknData = m_jkn;
-            dlg->JknName = m_jknName;
-            dlg->JknFlg = 1;
-        } else {
-            dlg->PreCondition(9);
-            if (iAutoFlg) {
-                autoTaskNamed(dlg->JknData, dlg->JknName);
-                autoTaskDays(dlg->JknData);
-            }
-        }
-        dlg->CallerKind = 2;
-        dlg->AutoMode = iAutoFlg;
-        StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
-        dlg->AutoHold = iAutoFlg && task.HoldFlag != 0;
-        const int r = RunModal(dlg.get());
-        m_f7Result = r;
-        // The condition screen of an automatic task: the name chosen goes back to the task.
-        if (dlg->AutoHold && (r == 1 || r == TYA10DlgFrm::kNothingFound))
-            task.SearchJknName = dlg->JknName;
-        if (r != 1 || dlg->Action == 0) {
-            SetFunctionBarState();
-            return;
-        }
-        m_jkn = dlg->JknData;
-        m_jknName = dlg->JknName;
-        const long edp = dlg->EDPNo;
-        if (dlg->Action == 1) {
-            const short kind = dlg->CopyKind;
-            const short option = dlg->CopyOption;
-            dlg.reset();
-            iModified = 0;
-            F3_Proc();
-            copyFrom(kind, option, edp);
-            break;
-        }
-        slipnav::Condition c;
-        for (const ya10::Term &t : dlg->GetCondition())
-            if (!c.add(Proc()->kind(), t.column, slipnav::Condition::Op(int(t.op)), t.value))
-                qCWarning(lcDaily) << "search term on" << t.column << "not taken by the slip set";
-        dlg.reset();
-        Proc()->SetSearchCondition(c);
-        iSearchMode = 1;
-        if (!InitCondition()) {
-            SetFunctionBarState();
-            return;
-        }
-        if (lDnpyCount <= 0) {
-            if (!iAutoFlg)
-                continue; // nothing found: the dialog again
-            m_f7Result = TYA10DlgFrm::kNothingFound;
-            SetFunctionBarState();
-            return;
-        }
-        if (!ReadDnpy(edp))
-            return;
-        lEDPNo = edp;
-        KeepKeyOf(edp);
-        DisplayAll();
-        iNewDnpy = iModified = iLineModified = 0;
-        iLineInError = -1;
-        break;
-    }
-    setWindowTitle(iSearchMode ? m_caption + QStringLiteral("(検索中)") : m_caption);
-    SetFunctionBarState();
-}
-
-// The slip-date range of the automatic task, where it names one.
-void TD040WndFrm::autoTaskDays(ya10::Conditions &c)
-{
-    const StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
-    if (task.FirstDay > 0)
-        c.dateFrom = task.FirstDay;
-    if (task.LastDay > 0)
-        c.dateTo = task.LastDay;
-}
-
-void TD040WndFrm::autoTaskNamed(ya10::Conditions &c, QString &name)
-{
-    const QString wanted = TAutoTaskforFdk::Inst()->Info().SearchJknName.trimmed();
-    // A name that no longer exists (or cannot be read): the run goes on without it.
-    QString err;
-    if (wanted.isEmpty() || !TConditionKeeper::ExistsJoken(0, wanted, QStringLiteral("D040"))
-        || !ya10::loadNamed(QStringLiteral("D040"), wanted, &c, &err))
-        return;
-    name = wanted;
-}
-
-void TD040WndFrm::copyFrom(short kind, short option, long edp)
+bool TD040WndFrm::CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps)
 {
     TD040Proc *p = D040Proc();
-    int steps;
-    std::function<int(int, QString &, bool)> reader;
     switch (kind) {
     case 0:
         reader = [=, this](int s, QString &e, bool) {
             return p->CopyFromMtsmr(option, edp, iNewDnpy, e, short(s));
         };
         steps = 4;
-        break;
+        return true;
     case 1:
         reader = [=, this](int s, QString &e, bool) {
             return p->CopyFromJchDnpy(option, edp, iNewDnpy, e, short(s));
         };
         steps = 4;
-        break;
+        return true;
     case 2:
         reader = [=, this](int s, QString &e, bool yes) {
             return p->CopyFromUrgDnpy(option, edp, iNewDnpy, e, short(s), yes);
         };
         steps = 4;
-        break;
+        return true;
     case 4:
         reader = [=, this](int s, QString &e, bool) {
             return p->CopyFromHtchDnpy(option, edp, iNewDnpy, e, short(s));
         };
         steps = 2;
-        break;
+        return true;
     case 5:
         reader = [=, this](int s, QString &e, bool) {
             return p->CopyFromShirDnpy(option, edp, iNewDnpy, e, short(s));
         };
         steps = 2;
-        break;
+        return true;
     default:
-        DisplayAll();
-        return;
+        return false;
     }
-    p->BackupData();
-    m_wait->CreateCursor(1, 0);
-    int step = 0;
-    bool yes = false;
-    for (;;) {
-        QString err;
-        step = reader(step, err, yes);
-        if (step == 0)
-            break;
-        m_wait->DestroyCursor();
-        if (!DispErr(err)) {
-            iErrItem = iErrRow = -1;
-            SetFunctionBarState();
-            p->RestoreData(iNewDnpy);
-            DisplayAll();
-            return;
-        }
-        yes = true;
-        m_wait->CreateCursor(1, 0);
-        SetFunctionBarState();
-        // A reader that answers its step count has handed the buffer over: the copy stands.
-        if (step >= steps
-            || (!err.contains(QLatin1String("Z303W_CHANGE_SEIKYUJYOUTAI"))
-                && err.contains(QLatin1String("Z303W_BLACK_WARNING"))))
-            break;
-    }
-    m_wait->DestroyCursor();
-    if (TTGrid *g = GetGridPtr())
-        g->SetIntegerProp(22, qMin(GetMesaiGyouSuu() + 1, Proc()->maxLines()));
-    iSearchMode = 0;
-    DisplayAll();
-    iModified = 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -330,130 +193,4 @@ void TD040WndFrm::Popup_UriIkt()
     if (r == 1 && iNewDnpy)
         (void)MoveNew();
     SetFunctionBarState();
-}
-
-// ---------------------------------------------------------------------------
-// Unit price and pack / quantity calculation
-
-int TD040WndFrm::TankaIrisuu()
-{
-    if (iFocusInHead)
-        return 0;
-    switch (iFocusItem) {
-    case 1028:
-        if (!IrisuuDialog())
-            setCellReadOnly(1028, false);
-        return 1;
-    case 1087:
-        if (!SuuRyouDialog())
-            setCellReadOnly(1087, false);
-        return 1;
-    case 1088:
-        TankaDialog();
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-void TD040WndFrm::EnterCalcCell(int item)
-{
-    setCellReadOnly(item, false);
-    if (DigitDialog(item) != 1)
-        setCellReadOnly(item, false);
-}
-
-void TD040WndFrm::setCellReadOnly(int item, bool on)
-{
-    if (TTGrid *g = GetGridPtr()) {
-        if (auto *e = qobject_cast<QLineEdit *>(g->ActiveEditor());
-            e && g->ColumnItem(g->currentColumn()) == item)
-            e->setReadOnly(on);
-    }
-}
-
-int TD040WndFrm::calcDialog(int item, int formulaKind)
-{
-    const int row = iEditRow;
-    if (LineKind(row) >= 3)
-        return 0;
-    const TSlipProc::ShhnInfo info = Proc()->GetShhnInfo(Proc()->GetData(1013, 1, row));
-    if (info.iKsnshkCd == 0 || info.iKsnshkKb != formulaKind)
-        return 0;
-    setCellReadOnly(item, true);
-    TYA40DlgFrm dlg(this);
-    dlg.SetKsnCode(info.iKsnshkCd);
-    dlg.SetKsnData1(Proc()->GetData(1091, 1, row));
-    dlg.SetKsnData2(Proc()->GetData(1092, 1, row));
-    dlg.SetKsnData3(Proc()->GetData(1093, 1, row));
-    Proc()->BackupData();
-    if (RunModal(&dlg) == 1) {
-        QString answer = dlg.GetKsnAnser();
-        // On a return line the quantity is negative, written plain with two places.
-        if (item == 1087 && LineKind(row) == 2 && slipmath::value(answer) > _CDecimal())
-            answer = CConv::NotCommaStr(slipmath::value(answer) * -1, 2);
-        const QString values[] = { QString::number(dlg.GetKsnCode()), dlg.GetKsnData1(), dlg.GetKsnData2(),
-            dlg.GetKsnData3(), answer };
-        const long items[] = { 1089, 1091, 1092, 1093, item };
-        for (long code : { 1089L, 1091L, 1092L, 1093L }) {
-            Proc()->SetData(code, 1, row, QString());
-            QString ignored;
-            if (Proc()->SetField(code, 1, ignored, 0, row, QString(), iNewDnpy) != 0)
-                qCWarning(lcDaily) << "slip field" << code << "not set:" << ignored;
-        }
-        bool ok = true;
-        for (int i = 0; i < 5 && ok; ++i) {
-            Proc()->SetData(items[i], 1, row, values[i]);
-            QString err;
-            ok = Proc()->SetField(items[i], 1, err, 0, row, QString(), iNewDnpy) == 0 || DispErr(err);
-        }
-        if (!ok) {
-            Proc()->RestoreData(iNewDnpy);
-            DisplayDetailLine(row);
-            ReturnFocus();
-            SetFunctionBarState();
-            return 1;
-        }
-    }
-    iModified = 1;
-    DisplayDetailLine(row);
-    DisplayFoot();
-    Mask();
-    SetFunctionBarState();
-    return 1;
-}
-
-int TD040WndFrm::IrisuuDialog()
-{
-    return calcDialog(1028, 1);
-}
-
-int TD040WndFrm::SuuRyouDialog()
-{
-    return calcDialog(1087, 2);
-}
-
-void TD040WndFrm::TankaDialog()
-{
-    const int row = iEditRow;
-    if (LineKind(row) >= 3)
-        return;
-    TYA30DlgFrm dlg(this);
-    _CDecimal price;
-    QString text = Proc()->GetData(1129, 1, row);
-    dlg.SetParameters(2, 0, D040Proc()->GetShhnEDPNo(Proc()->GetData(1013, 1, row)),
-        D040Proc()->GetTkskEDPNo(head(1041)), &price, false, true, true, &text,
-        Proc()->GetData(1129, 1, row).trimmed().toLong());
-    if (RunModal(&dlg) == 1) {
-        Proc()->SetData(1088, 1, row, dlg.GetPrice());
-        QString err;
-        if (Proc()->SetField(1088, 1, err, 0, row, QString(), iNewDnpy) == 0 || DispErr(err)) {
-            iModified = 1;
-            DisplayDetailLine(row);
-            DisplayFoot();
-            Mask();
-        }
-    }
-    SetFunctionBarState();
-    (void)Generator()->SetFocus(1, 0, 1088, 1, row);
 }

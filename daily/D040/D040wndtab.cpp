@@ -6,7 +6,6 @@
 
 #include "daily/DailyLog.h"
 #include "daily/SlipProc.h"
-#include "platform/dialogs/TYA00DlgFrm.h"
 #include "platform/msg/TMMHelper.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -25,6 +24,7 @@ const TSlipWnd::WndItems &TD040WndFrm::Items() const
         t.warehouse = 1032;
         t.pack = 1028;
         t.quantity = 1087;
+        t.unitPrice = 1088;
         t.numberRefKind = 18;
         t.taxCombo = 1012;
         t.slipDate = 20002;
@@ -181,40 +181,15 @@ QList<TSlipWnd::PopupEntry> TD040WndFrm::PopupTable(int menu) const
 // ---------------------------------------------------------------------------
 // Keys that hand over to other functions
 
-void TD040WndFrm::F5_Proc()
+QList<TSlipWnd::Jump> TD040WndFrm::JumpTable() const
 {
-    QString code;
-    QStringList keys;
-    if (!iFocusInHead && iFocusItem == 1013) {
-        code = QStringLiteral("C010");
-        keys << FormatCode(m_proc->GetData(1013, 1, iEditRow), 1013);
-    } else if (iFocusInHead && (iFocusItem == 1041 || iFocusItem == 1187)) {
-        code = QStringLiteral("C020");
-        keys << FormatCode(m_proc->GetData(iFocusItem, 0, 0), 1041);
-    } else if (iFocusInHead && iFocusItem == 1062) {
-        code = QStringLiteral("C060");
-        keys << FormatCode(m_proc->GetData(1062, 0, 0), 1062);
-    } else if (iFocusInHead && iFocusItem == 2032) {
-        code = QStringLiteral("B040");
-        keys << QStringLiteral("2032") << FormatCode(m_proc->GetData(2032, 0, 0), 2032);
-    } else {
-        return;
-    }
-    (void)CallFunction(code, keys);
-    SetFunctionBarState();
-}
-
-void TD040WndFrm::F9_Proc()
-{
-    auto dlg = std::make_unique<TYA00DlgFrm>(this);
-    dlg->SetParameters(m_proc->GetData(ItemCustomer(), 0, 0), m_proc->GetData(1187, 0, 0), 1);
-    (void)RunModal(dlg.get());
-    SetFunctionBarState();
-}
-
-void TD040WndFrm::F9S_Proc()
-{
-    (void)CallFunction(QStringLiteral("H010"), { FormatCode(m_proc->GetData(1187, 0, 0), 1041) });
-    if (TFunctionBar *bar = Bar())
-        bar->SetIntegerProp(14, 0);
+    // clang-format off
+    return {
+        { 1013, true,  "C010", nullptr, 1013 },
+        { 1041, false, "C020", nullptr, 1041 },
+        { 1187, false, "C020", nullptr, 1041 },
+        { 1062, false, "C060", nullptr, 1062 },
+        { 2032, false, "B040", "2032",  2032 },
+    };
+    // clang-format on
 }

@@ -221,6 +221,19 @@ int searchPattern(const QString &setting, QString *name)
     return item;
 }
 
+bool searchPatterns(QList<std::pair<int, QString>> *list, QString *error)
+{
+    list->clear();
+    QSqlQuery q;
+    if (!mgrquery::runCurrent(&q,
+            QStringLiteral("SELECT iKmkCd, cKmkNm FROM Kmk WHERE iKmkKb = 20 AND iHyj = 1 ORDER BY iKmkCd"), {},
+            error))
+        return false;
+    while (q.next())
+        list->append({ q.value(0).toInt(), dbvalue::toText(q.value(1)).trimmed() });
+    return true;
+}
+
 bool search(int kind, const QList<Term> &terms, QList<Row> *rows, QString *error)
 {
     rows->clear();

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
+
 namespace ya10
 {
 
@@ -99,6 +101,9 @@ QVariant boundValue(Op op, const QVariant &value);
 // when that is a shown pattern (its item name into name), else 0 (the plain
 // product search).
 int searchPattern(const QString &setting, QString *name = nullptr);
+// Every shown pattern (item code and name) in item order; false with the
+// engine's error text when they cannot be read.
+[[nodiscard]] bool searchPatterns(QList<std::pair<int, QString>> *list, QString *error);
 
 // --- Named conditions (the search store of TConditionKeeper, per function)
 // A condition is kept as a block of keyed values (never a statement).

@@ -28,7 +28,7 @@ void PrintTo(const EntryCase &c, std::ostream *os)
 // clang-format off
 const EntryCase kCases[] = {
     // The daily codes, in the order they are compared.
-    { "D010",            "D010",     nullptr       },
+    { "D010",            "D010",     "TD010WndFrm" },
     { "D020",            "D020",     nullptr       },
     { "D030",            "D030",     "TD030WndFrm" },
     { "D040",            "D040",     "TD040WndFrm" },

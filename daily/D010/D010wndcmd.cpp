@@ -1,0 +1,105 @@
+// TD010WndFrm: the estimate's own commands: the memo and dates dialogs, the
+// function settings and the hand-over of an estimate to a sales slip.
+
+#include "daily/D010/D010wnd.h"
+
+#include "daily/D010/D011dlg.h"
+#include "daily/D010/D013dlg.h"
+#include "daily/D010/D014dlg.h"
+#include "daily/D010/D010proc.h"
+#include "daily/DailyLog.h"
+#include "platform/msg/TMMHelper.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/screen/SurfaceGenerator.h"
+
+// ---------------------------------------------------------------------------
+// Header buttons: memo (99001, 0) and extra dates (99002, 0)
+
+void TD010WndFrm::Ctrl_Click(QObject *Sender)
+{
+    long area = 0, kind = 0, item = 0, index = -1;
+    if (m_gen && !iSuppress && m_gen->GetKmkCd(area, kind, item, index, Sender, -1) == 0 && area == 0
+        && index == 0) {
+        if (item == 99001) {
+            DispMemoDlg();
+            return;
+        }
+        if (item == 99002) {
+            DispHmbDlg();
+            return;
+        }
+    }
+    TSlipWnd::Ctrl_Click(Sender);
+}
+
+bool TD010WndFrm::commitHead(const QList<int> &items, const QStringList &values)
+{
+    // Only what the dialog changed is committed: OK without a change leaves the estimate unchanged.
+    bool changed = false;
+    bool ok = true;
+    for (int i = 0; i < items.size() && i < values.size(); ++i) {
+        const int item = items.at(i);
+        const QString oldText = Proc()->GetData(item, 0, 0);
+        if (oldText.trimmed() == values.at(i))
+            continue;
+        // A refused value goes back; the following items are still committed.
+        if (CommitItem(item, 0, 0, oldText, values.at(i)))
+            changed = true;
+        else
+            ok = false;
+    }
+    if (changed)
+        iModified = 1;
+    SetStatus();
+    Mask();
+    return ok;
+}
+
+void TD010WndFrm::DispMemoDlg()
+{
+    auto dlg = std::make_unique<TD013DlgFrm>(this, Proc());
+    if (RunModal(dlg.get()) == mrOk)
+        (void)commitHead(dlg->Items(), dlg->Values());
+    SetFunctionBarState();
+}
+
+void TD010WndFrm::DispHmbDlg()
+{
+    auto dlg = std::make_unique<TD014DlgFrm>(this, Proc());
+    if (RunModal(dlg.get()) == mrOk)
+        (void)commitHead(dlg->Items(), dlg->Values());
+    SetFunctionBarState();
+}
+
+// ---------------------------------------------------------------------------
+// Function settings
+
+void TD010WndFrm::F11S_Proc()
+{
+    auto dlg = std::make_unique<TD011DlgFrm>(this, Proc());
+    dlg->SetLayout(iLayout);
+    const int result = RunModal(dlg.get());
+    dlg.reset();
+    SettingsDone(result);
+}
+
+// ---------------------------------------------------------------------------
+// Estimate -> sales slip
+
+void TD010WndFrm::MakeUrgDnpy()
+{
+    if (IsCommandMasked(kMakeSales))
+        return;
+    if (iModified) {
+        const int a = m_msg->DispMsg(Handle(), QStringLiteral("D010N_MAKE_URIAGE"));
+        SetFunctionBarState();
+        // Only a saved estimate is handed over: going on unsaved is no choice here.
+        if (a != 6 || !SaveFirst(a))
+            return;
+    }
+    if (iNewDnpy || lEDPNo <= 0)
+        return;
+    // Key 1 (the slip to show) stays empty: a new sales slip; key 2 the estimate to take in.
+    (void)CallFunction(QStringLiteral("D040"), { QString(), QString::number(lEDPNo) });
+    SetFunctionBarState();
+}

@@ -1,0 +1,154 @@
+// TSlipWnd: the search and copy dialog (F7) every slip window opens: a
+// search condition over the slips of the window's kind, or a copy of
+// another slip through the kind's readers (CopyReader).
+
+#include "daily/SlipWnd.h"
+
+#include "daily/DailyLog.h"
+#include "daily/SlipNav.h"
+#include "platform/dialogs/TWaitMgr.h"
+#include "platform/dialogs/TYA10DlgFrm.h"
+#include "platform/managers/TAutoTaskforFdk.h"
+#include "platform/managers/TConditionKeeper.h"
+#include "platform/screen/TGrid.h"
+
+// ---------------------------------------------------------------------------
+// Search and copy
+
+void TSlipWnd::F7_Proc()
+{
+    if (iModified && !AskGoOn(QStringLiteral("1000N_CONFIRM_SERCH_START")))
+        return;
+    for (;;) {
+        auto dlg = std::make_unique<TYA10DlgFrm>(this);
+        dlg->FuncCode = ScreenCode();
+        if (iSearchMode) {
+            dlg->JknData = m_jkn;
+            dlg->JknName = m_jknName;
+            dlg->JknFlg = 1;
+        } else {
+            dlg->PreCondition(9);
+            if (iAutoFlg) {
+                autoTaskNamed(ScreenCode(), dlg->JknData, dlg->JknName);
+                autoTaskDays(dlg->JknData);
+            }
+        }
+        dlg->CallerKind = short(SearchKind());
+        dlg->AutoMode = iAutoFlg;
+        StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+        dlg->AutoHold = iAutoFlg && task.HoldFlag != 0;
+        const int r = RunModal(dlg.get());
+        m_f7Result = r;
+        // The condition screen of an automatic task: the name chosen goes back to the task.
+        if (dlg->AutoHold && (r == 1 || r == TYA10DlgFrm::kNothingFound))
+            task.SearchJknName = dlg->JknName;
+        if (r != 1 || dlg->Action == 0) {
+            SetFunctionBarState();
+            return;
+        }
+        m_jkn = dlg->JknData;
+        m_jknName = dlg->JknName;
+        const long edp = dlg->EDPNo;
+        if (dlg->Action == 1) {
+            const short kind = dlg->CopyKind;
+            const short option = dlg->CopyOption;
+            dlg.reset();
+            iModified = 0;
+            F3_Proc();
+            copyFrom(kind, option, edp);
+            break;
+        }
+        slipnav::Condition c;
+        for (const ya10::Term &t : dlg->GetCondition())
+            if (!c.add(Proc()->kind(), t.column, slipnav::Condition::Op(int(t.op)), t.value))
+                qCWarning(lcDaily) << "search term on" << t.column << "not taken by the slip set";
+        dlg.reset();
+        Proc()->SetSearchCondition(c);
+        iSearchMode = 1;
+        if (!InitCondition()) {
+            SetFunctionBarState();
+            return;
+        }
+        if (lDnpyCount <= 0) {
+            if (!iAutoFlg)
+                continue; // nothing found: the dialog again
+            m_f7Result = TYA10DlgFrm::kNothingFound;
+            SetFunctionBarState();
+            return;
+        }
+        if (!ReadDnpy(edp))
+            return;
+        lEDPNo = edp;
+        KeepKeyOf(edp);
+        DisplayAll();
+        iNewDnpy = iModified = iLineModified = 0;
+        iLineInError = -1;
+        break;
+    }
+    setWindowTitle(iSearchMode ? m_caption + QStringLiteral("(検索中)") : m_caption);
+    SetFunctionBarState();
+}
+
+// The slip-date range of the automatic task, where it names one.
+void TSlipWnd::autoTaskDays(ya10::Conditions &c)
+{
+    const StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+    if (task.FirstDay > 0)
+        c.dateFrom = task.FirstDay;
+    if (task.LastDay > 0)
+        c.dateTo = task.LastDay;
+}
+
+void TSlipWnd::autoTaskNamed(const QString &code, ya10::Conditions &c, QString &name)
+{
+    const QString wanted = TAutoTaskforFdk::Inst()->Info().SearchJknName.trimmed();
+    // A name that no longer exists (or cannot be read): the run goes on without it.
+    QString err;
+    if (wanted.isEmpty() || !TConditionKeeper::ExistsJoken(0, wanted, code)
+        || !ya10::loadNamed(code, wanted, &c, &err))
+        return;
+    name = wanted;
+}
+
+void TSlipWnd::copyFrom(short kind, short option, long edp)
+{
+    TSlipProc *p = m_proc.get();
+    CopyRead reader;
+    int steps = 0;
+    if (!CopyReader(kind, option, edp, reader, steps)) {
+        DisplayAll();
+        return;
+    }
+    p->BackupData();
+    m_wait->CreateCursor(1, 0);
+    int step = 0;
+    bool yes = false;
+    for (;;) {
+        QString err;
+        step = reader(step, err, yes);
+        if (step == 0)
+            break;
+        m_wait->DestroyCursor();
+        if (!DispErr(err)) {
+            iErrItem = iErrRow = -1;
+            SetFunctionBarState();
+            p->RestoreData(iNewDnpy);
+            DisplayAll();
+            return;
+        }
+        yes = true;
+        m_wait->CreateCursor(1, 0);
+        SetFunctionBarState();
+        // A reader that answers its step count has handed the buffer over: the copy stands.
+        if (step >= steps
+            || (!err.contains(QLatin1String("Z303W_CHANGE_SEIKYUJYOUTAI"))
+                && err.contains(QLatin1String("Z303W_BLACK_WARNING"))))
+            break;
+    }
+    m_wait->DestroyCursor();
+    if (TTGrid *g = GetGridPtr())
+        g->SetIntegerProp(22, qMin(GetMesaiGyouSuu() + 1, Proc()->maxLines()));
+    iSearchMode = 0;
+    DisplayAll();
+    iModified = 1;
+}

@@ -1,0 +1,640 @@
+// The estimate window, driven headless through its real widgets: opened
+// from the daily package's entry, typed with keys and cell edits, footer
+// figures checked against hand-computed values, saved, moved over in the
+// three orders, searched, changed, deleted; a second window meets the other
+// user's save; a saved estimate becomes a sales slip.
+
+#include "daily/D010/D010proc.h"
+#include "daily/D010/D010wnd.h"
+#include "daily/D010/D011dlg.h"
+#include "daily/D010/D013dlg.h"
+#include "daily/D010/D014dlg.h"
+#include "daily/D040/D040wnd.h"
+#include "platform/bizobj/SlipMath.h"
+#include "platform/dialogs/TYA10DlgFrm.h"
+#include "platform/dialogs/TYA50DlgFrm.h"
+#include "platform/managers/TArgMgr.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/msg/TMsgResponder.h"
+#include "platform/screen/DTPickerEx.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/TGrid.h"
+#include "platform/text/CConv.h"
+#include "platform/text/TCnvMgr.h"
+
+#include "tests/support/DriveDialog.h"
+#include "tests/support/KeyInput.h"
+#include "tests/support/SlipWndFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+class D010WndTest : public SlipWndTest<TD010WndFrm>
+{
+protected:
+    void TearDown() override
+    {
+        TNameMgr::Instance()->SetName(0, QString());
+        TArgMgr::Reset();
+        SlipWndTest<TD010WndFrm>::TearDown();
+    }
+
+    TD010WndFrm *open() { return openCode(QStringLiteral("D010"), QStringLiteral("見積入力")); }
+
+    long estimates() { return scalar(QStringLiteral("SELECT count(*) FROM Mtsmr")).toLongLong(); }
+
+    // Customer 000001 (tax per slip, cut): reduced-rate tea (8 %), pens
+    // (10 %, at the customer's own price of 100) and a discount of 100.
+    void typeThreeLines(TD010WndFrm *w, const QString &number = QString())
+    {
+        if (!number.isEmpty())
+            typeHead(w, 18001, number);
+        typeHead(w, 1041, QStringLiteral("1"));
+        typeCell(w, 0, 18022, QStringLiteral("1"));
+        typeCell(w, 0, 1013, QStringLiteral("C0001"));
+        typeCell(w, 0, 1087, QStringLiteral("2"));
+        typeCell(w, 1, 18022, QStringLiteral("1"));
+        typeCell(w, 1, 1013, QStringLiteral("A0001"));
+        typeCell(w, 1, 1087, QStringLiteral("10"));
+        typeCell(w, 2, 18022, QStringLiteral("2"));
+        typeCell(w, 2, 2026, QStringLiteral("100"));
+    }
+
+    // A saved estimate of the three lines; the window left on it.
+    qint64 saveThreeLines(TD010WndFrm *w, TScriptedResponder &answers)
+    {
+        typeThreeLines(w);
+        key(w, Qt::Key_F2);
+        EXPECT_EQ(estimates(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+        const qint64 edp = scalar(QStringLiteral("SELECT max(iMtsmrEDPNo) FROM Mtsmr")).toLongLong();
+        EXPECT_EQ(w->MovePos(long(edp)), 1);
+        return edp;
+    }
+
+    static QString money(const char *text)
+    {
+        return CConv::CommaStr(slipmath::value(QLatin1String(text)), 0);
+    }
+
+    // A header date picked in its picker and left.
+    static void setDate(TD010WndFrm *w, int item, int date)
+    {
+        QWidget *made = nullptr;
+        long col = -1;
+        ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, item, 1, made, col), 0);
+        auto *picker = qobject_cast<TDTPickerEx *>(made);
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(picker->SetDateByValue(date));
+        w->Ctrl_Exit(picker);
+        QApplication::processEvents();
+    }
+
+    // Shows a dialog of the window, lets act work on it, then gives it F12
+    // (OK) as a key; the result the dialog closed with.
+    static int confirm(TD04xDlg *dlg, const std::function<void()> &act)
+    {
+        dlg->show();
+        QApplication::processEvents();
+        act();
+        QApplication::setActiveWindow(dlg);
+        fdktest::DialogKey(dlg, Qt::Key_F12);
+        QApplication::processEvents();
+        return dlg->ModalResult();
+    }
+};
+
+TEST_F(D010WndTest, OpensFromTheMenuOnANewEstimate)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->Generator(), nullptr);
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_EQ(seam(w).lEDPNo, -1);
+    EXPECT_EQ(head(w, 18002), QString::number(kToday));
+    ASSERT_NE(w->Bar(), nullptr);
+    EXPECT_TRUE(w->Bar()->Get_Mask(1)); // no customer yet
+    EXPECT_TRUE(w->Bar()->Get_Mask(3)); // nothing to cancel
+    EXPECT_FALSE(w->Bar()->Get_Mask(7)); // printing
+    EXPECT_FALSE(w->Bar()->Get_Used(10)); // F11 is not the estimate's
+    // The focus is in the header, on a field the operator types first.
+    QWidget *f = QApplication::focusWidget();
+    ASSERT_NE(f, nullptr);
+    long area = -1, kind = 0, item = 0, index = 0;
+    ASSERT_EQ(w->Generator()->GetKmkCd(area, kind, item, index, f, -1), 0);
+    EXPECT_EQ(area, 0);
+    EXPECT_TRUE(item == 18001 || item == 18003 || item == 1041) << item;
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+}
+
+// Footer, tax and margin of the typed estimate against figures worked out
+// by hand from the sample masters: tea 2 × 800 = 1,600 at 8 %, pens
+// 10 × 100 (the customer's price) = 1,000 at 10 %, a discount of 100.
+TEST_F(D010WndTest, TypedEstimateFootsAsComputedByHand)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    // The subject is an editable list: it keeps the typed text, not a list code.
+    typeHead(w, 18003, QStringLiteral("OFFICE-2024"));
+    EXPECT_EQ(head(w, 18003).trimmed(), QStringLiteral("OFFICE-2024"));
+    typeThreeLines(w);
+    ASSERT_EQ(head(w, 1041), QStringLiteral("000001"));
+    EXPECT_EQ(head(w, 1042), QStringLiteral("株式会社山田商店"));
+    EXPECT_EQ(line(w, 0, 1012).trimmed(), QStringLiteral("5")); // the reduced rate class
+    EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("1600")));
+    EXPECT_EQ(slipmath::value(line(w, 1, 2026)), slipmath::value(QStringLiteral("1000")));
+    EXPECT_EQ(slipmath::value(line(w, 2, 2026)), slipmath::value(QStringLiteral("-100")));
+    EXPECT_EQ(seam(w).iModified, 1);
+
+    // Tax per slip, by rate, cut: 1,600 × 8 % = 128; (1,000 − 100) × 10 % = 90.
+    EXPECT_EQ(foot(w, 2029), money("2500"));
+    EXPECT_EQ(foot(w, 2016), money("218"));
+    EXPECT_EQ(foot(w, 2022), money("2718"));
+    // Cost 2 × 500 + 10 × 60; gross profit 2,500 − 1,600; margin 900 / 2,500
+    // (the item shows one decimal).
+    EXPECT_EQ(foot(w, 2027), money("1600"));
+    EXPECT_EQ(foot(w, 2028), money("900"));
+    EXPECT_EQ(foot(w, 2035), QStringLiteral("36.0"));
+    // The lines' own margins: tea 600 / 1,600, pens 400 / 1,000.
+    EXPECT_EQ(cell(w, 0, 2030), QStringLiteral("37.50%"));
+    EXPECT_EQ(cell(w, 1, 2030), QStringLiteral("40.00%"));
+    EXPECT_FALSE(w->Bar()->Get_Mask(1));
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+}
+
+// The estimate typed with the keyboard alone, the keys travelling as the
+// window system delivers them: Enter through the header to the customer,
+// into the first line, the kind from its list, a product and a quantity.
+TEST_F(D010WndTest, EstimateTypedWithTheKeysAlone)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    TTGrid *g = w->GetGridPtr();
+    ASSERT_NE(g, nullptr);
+    auto focusItem = [w] {
+        QWidget *f = QApplication::focusWidget();
+        long area = -1, kind = 0, item = 0, index = 0;
+        for (; f; f = f->parentWidget())
+            if (w->Generator()->GetKmkCd(area, kind, item, index, f, -1) == 0)
+                return area == 0 ? item : -item;
+        return 0L;
+    };
+    ASSERT_EQ(w->Generator()->SetFocus(0, 0, 18001, 1, -1), 0);
+    for (long item : { 18002L, 18003L, 1041L }) {
+        fdktest::Press(w, Qt::Key_Return);
+        EXPECT_EQ(focusItem(), item);
+    }
+    fdktest::Type(w, "1");
+    fdktest::Press(w, Qt::Key_Return);
+    ASSERT_EQ(head(w, 1041), QStringLiteral("000001"));
+    const auto cellItem = [g] { return g->ActiveEditor() ? g->ColumnItem(g->GetIntegerProp(20)) : 0; };
+    for (int i = 0; i < 30 && cellItem() != 18022; ++i)
+        fdktest::Press(w, Qt::Key_Return);
+    ASSERT_EQ(cellItem(), 18022);
+    fdktest::Press(w, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    fdktest::Press(w, Qt::Key_Return);
+    EXPECT_EQ(line(w, 0, 18022), QStringLiteral("1"));
+    EXPECT_EQ(cellItem(), 1013);
+    fdktest::Type(w, "C0001");
+    fdktest::Press(w, Qt::Key_Return);
+    EXPECT_EQ(line(w, 0, 1013), QStringLiteral("C0001"));
+    for (int i = 0; i < 8 && cellItem() != 1087; ++i)
+        fdktest::Press(w, Qt::Key_Return);
+    ASSERT_EQ(cellItem(), 1087);
+    fdktest::Type(w, "2");
+    fdktest::Press(w, Qt::Key_Return);
+    EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("1600")));
+    EXPECT_EQ(foot(w, 2022), money("1728"));
+    fdktest::Press(w, Qt::Key_F2);
+    EXPECT_EQ(estimates(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+}
+
+// A total beyond the footer cell's width, or beyond the decimals' range,
+// shows the overflow mark: never a failure.
+TEST_F(D010WndTest, FooterOverflowShowsTheMark)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    int digits = 0, decimals = 0;
+    ASSERT_GT(w->Proc()->GetKetaSu(2022, digits, decimals), 0);
+    const QString mark = TCnvMgr::MakeOverFlow(digits, decimals, 1);
+    struct Case {
+        const char *name;
+        int item;
+        const char *value;
+        int footItem;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "total too wide",         2022, "123456789012345",       2022 },
+        { "sum beyond the range",   2019, "99999999999999.9999",   2029 },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->Proc()->SetData(c.item, 0, 0, QString::fromLatin1(c.value));
+        if (c.item == 2019)
+            w->Proc()->SetData(2021, 0, 0, QString::fromLatin1(c.value));
+        w->DisplayFoot();
+        int d = 0, k = 0;
+        (void)w->Proc()->GetKetaSu(c.footItem, k, d);
+        EXPECT_EQ(foot(w, c.footItem), TCnvMgr::MakeOverFlow(k, d, 1));
+    }
+    EXPECT_FALSE(mark.isEmpty());
+}
+
+TEST_F(D010WndTest, SaveNavigateChangeAndDelete)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeLines(w);
+    const QString number = head(w, 18001).trimmed();
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(estimates(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_EQ(seam(w).iModified, 0);
+    const qint64 saved = scalar(QStringLiteral("SELECT iMtsmrEDPNo FROM Mtsmr")).toLongLong();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM MtsmrMs WHERE iMtsmrEDPNo = ?"), { saved }).toInt(), 3);
+    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mTtlKngk FROM Mtsmr")).toString()),
+        slipmath::value(QStringLiteral("2718")));
+
+    // Previous from the new estimate is the saved one, shown as saved.
+    ASSERT_EQ(w->MovePrev(), 1);
+    EXPECT_EQ(seam(w).lEDPNo, saved);
+    EXPECT_EQ(seam(w).iNewDnpy, 0);
+    EXPECT_EQ(head(w, 18001).trimmed(), number);
+    EXPECT_EQ(cell(w, 1, 1013), QStringLiteral("A0001"));
+    EXPECT_EQ(foot(w, 2022), money("2718"));
+
+    // Change a quantity and save again: the pens now 12 × 100.
+    typeCell(w, 1, 1087, QStringLiteral("12"));
+    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_EQ(foot(w, 2029), money("2700"));
+    key(w, Qt::Key_F2);
+    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mSry FROM MtsmrMs WHERE iMtsmrEDPNo = ? AND "
+                                                    "iMtsmrMsNo = 2"),
+                  { saved })
+                                  .toString()),
+        slipmath::value(QStringLiteral("12")));
+
+    // Delete: asked, answered Yes, the window ends on a new estimate.
+    ASSERT_EQ(w->MovePrev(), 1);
+    answers.Push(6);
+    key(w, Qt::Key_F4);
+    EXPECT_EQ(estimates(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM MtsmrMs")).toInt(), 0);
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
+}
+
+// Three estimates whose dates, numbers and EDP numbers run in different
+// orders: setting 4032 picks the order the window moves in.
+TEST_F(D010WndTest, NavigationInTheThreeOrders)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    struct Made {
+        const char *number;
+        int date;
+    };
+    // Saved in this order (EDP 1, 2, 3).
+    const Made made[] = { { "M-0002", 20240410 }, { "M-0003", 20240405 }, { "M-0001", 20240412 } };
+    QList<qint64> edp;
+    for (const Made &m : made) {
+        typeHead(w, 18001, QString::fromLatin1(m.number));
+        ASSERT_EQ(head(w, 18001).trimmed(), QString::fromLatin1(m.number));
+        setDate(w, 18002, m.date);
+        ASSERT_EQ(head(w, 18002).trimmed(), QString::number(m.date));
+        typeHead(w, 1041, QStringLiteral("1"));
+        typeCell(w, 0, 18022, QStringLiteral("1"));
+        typeCell(w, 0, 1013, QStringLiteral("A0001"));
+        key(w, Qt::Key_F2);
+        edp << scalar(QStringLiteral("SELECT iMtsmrEDPNo FROM Mtsmr WHERE cMtsmrNo = ?"),
+            { QString::fromLatin1(m.number) })
+                   .toLongLong();
+        ASSERT_GT(edp.last(), 0) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    }
+    struct Order {
+        const char *name;
+        const char *setting;
+        QList<int> backwards; // indexes into made, from the last
+    };
+    // clang-format off
+    const Order orders[] = {
+        { "date",   "1", { 2, 0, 1 } },
+        { "number", "2", { 1, 0, 2 } },
+        { "EDP",    "3", { 2, 1, 0 } },
+    };
+    // clang-format on
+    for (const Order &o : orders) {
+        SCOPED_TRACE(o.name);
+        w->Proc()->SetKinouStt(4032, QString::fromLatin1(o.setting));
+        ASSERT_EQ(w->InitCondition(), 1);
+        ASSERT_EQ(w->MoveNew(), 1);
+        for (int i : o.backwards) {
+            ASSERT_EQ(w->MovePrev(), 1);
+            EXPECT_EQ(seam(w).lEDPNo, edp.at(i));
+        }
+        // Forward again to the first of the three.
+        for (int k = o.backwards.size() - 2; k >= 0; --k) {
+            ASSERT_EQ(w->MoveNext(), 1);
+            EXPECT_EQ(seam(w).lEDPNo, edp.at(o.backwards.at(k)));
+        }
+    }
+}
+
+// F7: the dialog searches estimates (the caller kind of estimates) and the
+// window moves within what it found.
+TEST_F(D010WndTest, SearchThroughTheDialog)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const qint64 saved = saveThreeLines(w, answers);
+    EXPECT_EQ(seam(w).iModified, 0);
+    ASSERT_EQ(w->MoveNew(), 1);
+    EXPECT_EQ(seam(w).iModified, 0);
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        EXPECT_EQ(dlg->CallerKind, 0);
+        EXPECT_EQ(dlg->FuncCode, QStringLiteral("D010"));
+        return fdktest::DriveModal(dlg, [dlg] {
+            fdktest::DialogKey(dlg, Qt::Key_F5);
+            fdktest::DialogKey(dlg, Qt::Key_Return);
+        });
+    };
+    key(w, Qt::Key_F7);
+    EXPECT_EQ(w->m_f7Result, 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(seam(w).iSearchMode, 1);
+    EXPECT_EQ(seam(w).lEDPNo, saved);
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("(検索中)")));
+    EXPECT_FALSE(w->Bar()->Get_Mask(2)); // F3 ends the search
+    key(w, Qt::Key_F3);
+    EXPECT_EQ(seam(w).iSearchMode, 0);
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+}
+
+// The same estimate changed in two windows: the later save meets the other
+// user's message and nothing of it is written.
+TEST_F(D010WndTest, SecondWindowGetsTheOtherUserMessage)
+{
+    TScriptedResponder answers;
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Visitor (iUserCd, cUserNm, cName, iVisitorNInt1, cPassHash) "
+                                    "VALUES (2, 'sato', '佐藤', 0, '')")));
+    TD010WndFrm *a = open();
+    ASSERT_NE(a, nullptr);
+    const qint64 saved = saveThreeLines(a, answers);
+    TD010WndFrm *b = open();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->MovePos(long(saved)), 1);
+
+    QApplication::setActiveWindow(b);
+    typeCell(b, 0, 1087, QStringLiteral("4"));
+    key(b, Qt::Key_F2);
+    login(2);
+    answers.Clear();
+    QApplication::setActiveWindow(a);
+    typeCell(a, 0, 1087, QStringLiteral("6"));
+    key(a, Qt::Key_F2);
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERUSER") });
+    EXPECT_EQ(slipmath::value(line(a, 0, 1087)), slipmath::value(QStringLiteral("4")));
+    EXPECT_EQ(
+        slipmath::value(scalar(QStringLiteral("SELECT mSry FROM MtsmrMs WHERE iMtsmrMsNo = 1")).toString()),
+        slipmath::value(QStringLiteral("4")));
+}
+
+// 売上伝票作成: the saved estimate goes to the sales window as key 2; a
+// changed estimate is saved first when the operator agrees; the sales
+// window opens with the estimate's lines.
+TEST_F(D010WndTest, EstimateBecomesASalesSlip)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    // A new, unchanged estimate has nothing to hand over.
+    EXPECT_TRUE(w->IsCommandMasked(TD010WndFrm::kMakeSales));
+
+    // A typed estimate: declined, nothing is saved or handed over.
+    typeThreeLines(w);
+    EXPECT_FALSE(w->IsCommandMasked(TD010WndFrm::kMakeSales));
+    TArgMgr::Reset();
+    answers.Push(7);
+    w->RunCommand(TD010WndFrm::kMakeSales);
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("D010N_MAKE_URIAGE") });
+    EXPECT_EQ(estimates(), 0);
+    StARGINFO info;
+    TArgMgr().GetArgInfo(info);
+    EXPECT_TRUE(info.Code().isEmpty());
+
+    // Agreed: saved, shown as saved, handed over.
+    answers.Clear();
+    answers.Push(6);
+    QMenu *menu = w->BuildPopup(1, w);
+    QAction *make = menu->findChild<QAction *>(QStringLiteral("UrgDnpy"));
+    ASSERT_NE(make, nullptr);
+    EXPECT_EQ(make->text(), QStringLiteral("売上伝票作成(&S)"));
+    EXPECT_TRUE(make->isEnabled());
+    make->trigger();
+    delete menu;
+    ASSERT_EQ(estimates(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    const qint64 saved = scalar(QStringLiteral("SELECT iMtsmrEDPNo FROM Mtsmr")).toLongLong();
+    EXPECT_EQ(seam(w).lEDPNo, saved);
+    EXPECT_EQ(seam(w).iModified, 0);
+    TArgMgr().GetArgInfo(info);
+    EXPECT_EQ(info.Code(), QStringLiteral("D040"));
+    EXPECT_EQ(info.Key(0), QString());
+    EXPECT_EQ(info.Key(1), QString::number(saved));
+
+    // The sales window the shell starts with that block takes the lines in.
+    answers.Clear();
+    QString code = QStringLiteral("D040");
+    QString caption = QStringLiteral("売上伝票入力");
+    QPointer<TD040WndFrm> sales = qobject_cast<TD040WndFrm *>(StartFunctionDailyMenuD(code, caption));
+    ASSERT_TRUE(sales);
+    sales->show();
+    QApplication::processEvents();
+    EXPECT_EQ(sales->Proc()->LineCount(), 3) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(sales->Proc()->GetData(1013, 1, 0), QStringLiteral("C0001"));
+    EXPECT_EQ(sales->Proc()->GetData(1013, 1, 1), QStringLiteral("A0001"));
+    EXPECT_EQ(sales->Proc()->GetData(1041, 0, 0).trimmed(), QStringLiteral("000001"));
+    seam(sales).iModified = 0;
+    delete sales;
+}
+
+// The memo and dates dialogs: OK without a change changes nothing; a
+// changed memo or date is committed and marks the estimate changed.
+TEST_F(D010WndTest, MemoAndDatesDialogs)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const qint64 saved = saveThreeLines(w, answers);
+    ASSERT_EQ(seam(w).iModified, 0);
+
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TD013DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        return confirm(dlg, [] {});
+    };
+    w->DispMemoDlg();
+    EXPECT_EQ(seam(w).iModified, 0);
+
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TD013DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        return confirm(dlg, [dlg] {
+            auto *c = qobject_cast<QComboBox *>(dlg->Ctrl(1, 18017));
+            ASSERT_NE(c, nullptr);
+            c->setEditText(QStringLiteral("至急"));
+        });
+    };
+    w->DispMemoDlg();
+    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_EQ(head(w, 18017).trimmed(), QStringLiteral("至急"));
+
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TD014DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        return confirm(dlg, [dlg] {
+            auto *p = qobject_cast<TDTPickerEx *>(dlg->Ctrl(1, 18012));
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(p->SetDateByValue(20240501));
+        });
+    };
+    w->DispHmbDlg();
+    EXPECT_EQ(head(w, 18012).trimmed(), QStringLiteral("20240501"));
+    key(w, Qt::Key_F2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cTky FROM Mtsmr WHERE iMtsmrEDPNo = ?"), { saved }).toString(),
+        QStringLiteral("至急"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iMtsmrHzk2 FROM Mtsmr WHERE iMtsmrEDPNo = ?"), { saved }).toInt(),
+        20240501);
+}
+
+// Shift+F2 on a saved estimate: the number dialog, then both passes write
+// the new number; a new estimate has no number to change.
+TEST_F(D010WndTest, NumberChangeOfASavedEstimate)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Bar()->Get_Mask(13));
+    const qint64 saved = saveThreeLines(w, answers);
+    w->Mask();
+    EXPECT_FALSE(w->Bar()->Get_Mask(13));
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA50DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        dlg->NumberEdit()->setText(QStringLiteral("M-77"));
+        return dlg->Confirm() ? 1 : 2;
+    };
+    key(w, Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_EQ(head(w, 18001).trimmed(), QStringLiteral("M-77")) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT cMtsmrNo FROM Mtsmr WHERE iMtsmrEDPNo = ?"), { saved }).toString(),
+        QStringLiteral("M-77"));
+    EXPECT_EQ(seam(w).iModified, 0);
+}
+
+// Shift+F11: the settings dialog of screen "D011"; a layout saved there
+// rebuilds the window in that layout.
+TEST_F(D010WndTest, FunctionSettingsChangeTheLayout)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(seam(w).iLayout, 0);
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TD011DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        return confirm(dlg, [dlg] {
+            auto *layout = qobject_cast<QComboBox *>(dlg->Ctrl(3, 1576));
+            ASSERT_NE(layout, nullptr);
+            layout->setCurrentIndex(1);
+            auto *pattern = qobject_cast<QComboBox *>(dlg->Ctrl(3, 18073));
+            ASSERT_NE(pattern, nullptr);
+            EXPECT_EQ(pattern->itemText(0), QStringLiteral("かんたん商品検索"));
+        });
+    };
+    key(w, Qt::Key_F11, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(seam(w).iLayout, 1);
+    QString s;
+    w->Proc()->GetKinouStt(4035, s);
+    EXPECT_EQ(s.trimmed(), QStringLiteral("2"));
+}
+
+// Edition "4": no information or ledger, F5 on the customer opens the
+// consumer master, the staff is a class of kind 18024.
+TEST_F(D010WndTest, EditionFourBranches)
+{
+    TScriptedResponder answers;
+    TNameMgr::Instance()->SetName(0, QStringLiteral("4"));
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->IsEdition4());
+    EXPECT_FALSE(w->Bar()->Get_Used(8));
+    EXPECT_FALSE(w->Bar()->Get_Used(20));
+    typeHead(w, 1041, QStringLiteral("1"));
+    EXPECT_TRUE(w->Bar()->Get_Mask(8));
+    EXPECT_TRUE(w->Bar()->Get_Mask(20));
+    struct Case {
+        const char *name;
+        int item;
+        const char *code;
+        QStringList keys;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "customer", 1041, "N010", { "000001" } },
+        { "staff",    1009, "B040", { "18024" } },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TArgMgr::Reset();
+        seam(w).iFocusInHead = 1;
+        seam(w).iFocusItem = c.item;
+        w->Mask();
+        EXPECT_FALSE(w->Bar()->Get_Mask(4));
+        ASSERT_TRUE(w->RunKey(Qt::Key_F5, false));
+        StARGINFO info;
+        TArgMgr().GetArgInfo(info);
+        EXPECT_EQ(info.Code(), QString::fromLatin1(c.code));
+        for (int i = 0; i < c.keys.size(); ++i)
+            EXPECT_EQ(info.Key(i), c.keys.at(i)) << i;
+    }
+    // Their pop-up entries are not shown.
+    for (int menu : { 0, 1 }) {
+        std::unique_ptr<QMenu> popup(w->BuildPopup(menu, w));
+        for (const char *name : { "Jyouhou", "Jyouhou2", "Mototyo" })
+            EXPECT_EQ(popup->findChild<QAction *>(QLatin1String(name)), nullptr) << name;
+    }
+    // The ship-to has no master jump in the edition "4".
+    seam(w).iFocusItem = 1062;
+    w->Mask();
+    EXPECT_TRUE(w->Bar()->Get_Mask(4));
+}
+
+} // namespace

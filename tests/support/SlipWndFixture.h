@@ -1,0 +1,82 @@
+#pragma once
+// A slip window of kind W opened from the daily package's entry on the
+// sample company, with helpers that read its buffer and screen and type
+// into its real widgets. The windows a test opened are closed unchanged.
+
+#include "daily/Dpackmain.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/screen/SurfaceGenerator.h"
+
+#include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/support/SlipTyping.h"
+#include "tests/support/SlipWndAccess.h"
+#include "tests/support/TestApp.h"
+
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+
+template <class W> class SlipWndTest : public SlipTestEnv
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        SlipTestEnv::SetUp();
+        TMsgMgr::Release();
+    }
+
+    void TearDown() override
+    {
+        for (QPointer<W> &w : m_windows) {
+            if (w) {
+                seam(w).iModified = 0;
+                delete w;
+            }
+        }
+        QApplication::processEvents();
+        SlipTestEnv::TearDown();
+    }
+
+    // The window of the function code as the menu opens it.
+    W *openCode(const QString &function, const QString &title)
+    {
+        QString code = function;
+        QString caption = title;
+        QWidget *made = StartFunctionDailyMenuD(code, caption);
+        auto *w = qobject_cast<W *>(made);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return nullptr;
+        m_windows << w;
+        w->show();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+        return w;
+    }
+
+    static QString head(W *w, int item) { return w->Proc()->GetData(item, 0, 0); }
+    static QString line(W *w, int row, int item) { return w->Proc()->GetData(item, 1, row); }
+    static QString foot(W *w, int item)
+    {
+        QString t;
+        (void)w->Generator()->GetText(3, 0, item, 1, 0, t);
+        return t;
+    }
+    static QString cell(W *w, int row, int item)
+    {
+        QString t;
+        (void)w->Generator()->GetText(1, 0, item, 1, row, t);
+        return t;
+    }
+
+    static void typeHead(W *w, int item, const QString &text) { sliptyping::typeHead(w, item, text); }
+    static void typeCell(W *w, int row, int item, const QString &text)
+    {
+        sliptyping::typeCell(w, row, item, text);
+    }
+    static QWidget *activate(W *w) { return sliptyping::activate(w); }
+    static void key(W *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { sliptyping::key(w, k, mods); }
+
+    QList<QPointer<W>> m_windows;
+};
