@@ -70,12 +70,14 @@ TSlipEngine::Impl::Impl(const Kind &kind)
             missing << QStringLiteral("line %1").arg(code);
         return pos;
     };
+    h.no = hp(k.items.number);
+    h.date = hp(k.items.date);
     for (int i = 0; i < k.headColumnCount; ++i) {
         if (k.headColumns[i].type == ColType::Key)
             h.edp = k.headColumns[i].pos;
+        if (k.headColumns[i].type == ColType::NullDate && k.headColumns[i].pos == h.date)
+            dateOptional = true;
     }
-    h.no = hp(k.items.number);
-    h.date = hp(k.items.date);
     h.trKind = hp(k.items.trKind);
     h.sellKind = hp(k.items.sellKind);
     h.taxTiming = hp(k.items.taxTiming);
@@ -920,7 +922,7 @@ QString selectOf(const char *table, const Column *cols, int count, const QString
 
 QString textOf(const Column &c, const QVariant &v)
 {
-    if (c.type == ColType::Date)
+    if (c.type == ColType::Date || c.type == ColType::NullDate)
         return v.toLongLong() == 0 ? QString() : QString::number(v.toLongLong());
     if (c.type == ColType::Master)
         return v.isNull() ? QString() : v.toString();
@@ -1220,6 +1222,11 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
     switch (c.type) {
     case ColType::Text:
         return text.isNull() ? QString(QLatin1String("")) : text;
+    case ColType::NullDate:
+        // No date is NULL, not 0: the navigation orders it before every date.
+        if (text.trimmed().isEmpty() || text.trimmed() == QLatin1StringView("0"))
+            return QVariant(QMetaType::fromType<qlonglong>());
+        return QVariant(text.trimmed().toLongLong());
     case ColType::Int:
     case ColType::Date:
     case ColType::LineNo:
