@@ -7,7 +7,9 @@
 // one indexed query: the condition of the slips, the key of the current slip
 // compared as a row value ("(day, no, edp) > (?, ?, ?)" for the next slip in
 // date order) and LIMIT 1, so a move costs the same whatever the number of
-// slips. Slip numbers compare by their bytes (COLLATE BINARY).
+// slips. Slip numbers compare by their bytes (COLLATE BINARY). A slip date
+// that a kind may leave open (NULL) sorts as 0, before every date, on both
+// engines.
 //
 // The condition of the slips is structured: terms on the columns of the
 // kind's header table (checked against the kind's column list) with an
@@ -93,7 +95,10 @@ public:
     QString statement(Dir dir, bool keyed) const;
 
 private:
+    bool dayBound() const { return m_order == Order::Date && m_dayKey != QStringLiteral("t.") + m_day; }
+
     QString m_table, m_edp, m_no, m_day;
+    QString m_dayKey; // the date as the order sorts it (a NULL date as 0)
     Condition m_cond;
     Order m_order = Order::Date;
 };
