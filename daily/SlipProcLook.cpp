@@ -43,6 +43,8 @@ QString TSlipProc::GetTntshNm(const QString &code)
 {
     if (code.trimmed().isEmpty())
         return QString();
+    if (ConsumerEdition())
+        return GetMstKbnNm(18024, code);
     return name127(
         firstValue(QStringLiteral("SELECT cTntshNm FROM Tntsh WHERE cJshTntshCd = ?"), { codeOf(4, code) }));
 }

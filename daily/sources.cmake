@@ -22,6 +22,7 @@ fdk_sources(
   SlipPrintDlg.cpp
   SlipPrintDlg.h
   SlipProcLook.cpp
+  SlipProcOkimari.cpp
   SlipWnd.cpp
   SlipWnd.h
   SlipWndCall.cpp
