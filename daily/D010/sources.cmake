@@ -1,4 +1,6 @@
 fdk_sources(
+  D010copy.cpp
+  D010okimari.cpp
   D010proc.cpp
   D010proc.h
   D010wnd.cpp
