@@ -207,6 +207,6 @@ const slip::Kind &TQcomMtsmr::kind()
 }
 
 TQcomMtsmr::TQcomMtsmr()
-    : m_engine(kind())
+    : TSlipObject(kind())
 {
 }

@@ -16,12 +16,12 @@
 // as for the sales slip.
 
 #include "platform/bizobj/SlipKind.h"
-#include "platform/bizobj/TSlipEngine.h"
+#include "platform/bizobj/TSlipObject.h"
 
 #include <QString>
 #include <QStringList>
 
-class TQcomMtsmr
+class TQcomMtsmr : public TSlipObject
 {
 public:
     static constexpr int kHeadCount = 62;
@@ -36,15 +36,4 @@ public:
     static const slip::Kind &kind();
 
     TQcomMtsmr();
-
-    void DoProc(
-        long lCtrl, long lSubCtrl, long lRow, long lField, QStringList &struc, QString &sError, long &RetVal)
-    {
-        m_engine.DoProc(lCtrl, lSubCtrl, lRow, lField, struc, sError, RetVal);
-    }
-
-    TSlipEngine &engine() { return m_engine; }
-
-private:
-    TSlipEngine m_engine;
 };
