@@ -299,6 +299,9 @@ protected:
     short businessCall(long ctrl, long sub, long row, long field, QString &errText);
     // Closes the business object's read cursors before another slip.
     void closeCursors();
+    // The documents of the three buffers dropped (the derived destructor,
+    // while the business object still exists).
+    void releaseDocuments();
     int customerTaxKb();
 
     const slip::Kind &m_kind;

@@ -24,6 +24,21 @@ const long kAfterCustomer[] = { 1062, 1009, 18017, 2032 };
 // Items a copy empties so that the estimate starts afresh: the two notes.
 const long kFreshItems[] = { 1048, 1049 };
 
+// A copy from a source kept between its steps: read at step 0, released
+// when the copy is complete; steps() runs the copy's other steps.
+template <class Obj, class Steps>
+int fromKept(std::unique_ptr<Obj> &obj, QStringList &block, long sourceNo, short startStep, QString &errText,
+    Steps steps)
+{
+    errText.clear();
+    if (startStep <= 0 && !slipcopy::readKept(obj, block, sourceNo, errText))
+        return 1;
+    const int next = steps();
+    if (next == 0)
+        slipcopy::releaseSource(obj, block);
+    return next;
+}
+
 } // namespace
 
 void TD010Proc::releaseCopySources()
@@ -89,46 +104,26 @@ int TD010Proc::CopyFromMtsmr(short range, long sourceNo, int mode, QString &errT
 
 int TD010Proc::CopyFromJchDnpy(short range, long sourceNo, int mode, QString &errText, short startStep)
 {
-    errText.clear();
-    if (startStep <= 0 && !slipcopy::readKept(m_jchDnpy, m_jchBlock, sourceNo, errText))
-        return 1;
-    const int next = copyWithHead(TqcomJchDnpy::kind(), m_jchBlock, range, mode, errText, startStep);
-    if (next == 0)
-        slipcopy::releaseSource(m_jchDnpy, m_jchBlock);
-    return next;
+    return fromKept(m_jchDnpy, m_jchBlock, sourceNo, startStep, errText,
+        [&] { return copyWithHead(TqcomJchDnpy::kind(), m_jchBlock, range, mode, errText, startStep); });
 }
 
 int TD010Proc::CopyFromUrgDnpy(short range, long sourceNo, int mode, QString &errText, short startStep)
 {
-    errText.clear();
-    if (startStep <= 0 && !slipcopy::readKept(m_urgDnpy, m_urgBlock, sourceNo, errText))
-        return 1;
-    const int next = copyWithHead(TqcomUrgDnpy::kind(), m_urgBlock, range, mode, errText, startStep);
-    if (next == 0)
-        slipcopy::releaseSource(m_urgDnpy, m_urgBlock);
-    return next;
+    return fromKept(m_urgDnpy, m_urgBlock, sourceNo, startStep, errText,
+        [&] { return copyWithHead(TqcomUrgDnpy::kind(), m_urgBlock, range, mode, errText, startStep); });
 }
 
 int TD010Proc::CopyFromHtchDnpy(short, long sourceNo, int mode, QString &errText, short startStep)
 {
-    errText.clear();
-    if (startStep <= 0 && !slipcopy::readKept(m_htchDnpy, m_htchBlock, sourceNo, errText))
-        return 1;
-    const int next = copyLinesOnly(TqcomHtchDnpy::kind(), m_htchBlock, mode, errText, startStep);
-    if (next == 0)
-        slipcopy::releaseSource(m_htchDnpy, m_htchBlock);
-    return next;
+    return fromKept(m_htchDnpy, m_htchBlock, sourceNo, startStep, errText,
+        [&] { return copyLinesOnly(TqcomHtchDnpy::kind(), m_htchBlock, mode, errText, startStep); });
 }
 
 int TD010Proc::CopyFromShirDnpy(short, long sourceNo, int mode, QString &errText, short startStep)
 {
-    errText.clear();
-    if (startStep <= 0 && !slipcopy::readKept(m_shirDnpy, m_shirBlock, sourceNo, errText))
-        return 1;
-    const int next = copyLinesOnly(TqcomShirDnpy::kind(), m_shirBlock, mode, errText, startStep);
-    if (next == 0)
-        slipcopy::releaseSource(m_shirDnpy, m_shirBlock);
-    return next;
+    return fromKept(m_shirDnpy, m_shirBlock, sourceNo, startStep, errText,
+        [&] { return copyLinesOnly(TqcomShirDnpy::kind(), m_shirBlock, mode, errText, startStep); });
 }
 
 int TD010Proc::CopyFrom(int source, short range, long sourceNo, int mode, QString &errText, short startStep)

@@ -18,12 +18,7 @@ TD010Proc::TD010Proc(HWND owner)
 TD010Proc::~TD010Proc()
 {
     releaseCopySources();
-    if (m_mtsmr) {
-        QString err;
-        long ret = 0;
-        for (ItemBuffer *b : { &m_work, &m_second, &m_backup })
-            m_mtsmr->DoProc(6, 50, 0, 0, *b, err, ret);
-    }
+    releaseDocuments();
 }
 
 short TD010Proc::Init()
