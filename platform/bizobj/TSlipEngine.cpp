@@ -333,11 +333,13 @@ void TSlipEngine::Impl::makeSql()
                        .arg(stockColumns.join(QStringLiteral(", ")), lineTable, key);
     const QString akadenColumn = headColumnName(h.akaden);
     const QString stampColumn = headColumnName(h.updStamp);
+    // A kind that keeps no updating user reads 0: any change counts as another user's.
+    const QString userColumn = headColumnName(h.updUser);
     // Inside the save's transaction the row stays locked until the commit, so
     // that a second editor waits and then sees the first one's stamp.
     sql.concurrency
         = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?%6")
-              .arg(stampColumn, headColumnName(h.updUser),
+              .arg(stampColumn, userColumn.isEmpty() ? QStringLiteral("0") : userColumn,
                   akadenColumn.isEmpty() ? QStringLiteral("0") : akadenColumn, headTable, key, forUpdate);
     sql.billingOf
         = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(headColumnName(h.billing), headTable, key);
