@@ -127,6 +127,11 @@ bool Navigator::count(qint64 *n, QString *error) const
 
 QString Navigator::statement(Dir dir, bool keyed) const
 {
+    return statement(dir, keyed, keyed && dayBound() ? DayPart::Same : DayPart::Whole);
+}
+
+QString Navigator::statement(Dir dir, bool keyed, DayPart part) const
+{
     QStringList keys;
     switch (m_order) {
     case Order::Date:
@@ -150,14 +155,18 @@ QString Navigator::statement(Dir dir, bool keyed) const
     if (dir == Dir::Pos) {
         sql += QStringLiteral(" AND t.%1 = ?").arg(m_edp);
     } else if (keyed && !cols.isEmpty() && (dir == Dir::Next || dir == Dir::Prev)) {
-        const QString marks = m_order == Order::Key ? QStringLiteral("?") : QStringLiteral("?, ?, ?");
-        // SQLite seeks an index of an expression only by a bound on the
-        // expression itself, not by a row value that starts with it.
-        if (dayBound())
-            sql += QStringLiteral(" AND %1 %2 ?")
-                       .arg(m_dayKey, backward ? QStringLiteral("<=") : QStringLiteral(">="));
-        sql += QStringLiteral(" AND (%1) %2 (%3)")
-                   .arg(cols, backward ? QStringLiteral("<") : QStringLiteral(">"), marks);
+        const QString less = backward ? QStringLiteral("<") : QStringLiteral(">");
+        if (part == DayPart::Same) {
+            // The rest of the slip's day: the date equal, the rest of the key beyond.
+            keys.removeFirst();
+            sql += QStringLiteral(" AND %1 = ? AND (%2) %3 (?, ?)")
+                       .arg(m_dayKey, keys.join(QStringLiteral(", ")), less);
+        } else if (part == DayPart::Other) {
+            sql += QStringLiteral(" AND %1 %2 ?").arg(m_dayKey, less);
+        } else {
+            const QString marks = m_order == Order::Key ? QStringLiteral("?") : QStringLiteral("?, ?, ?");
+            sql += QStringLiteral(" AND (%1) %2 (%3)").arg(cols, less, marks);
+        }
     }
     // A jump is one look-up by the key: an ORDER BY would let the engine walk
     // an order index instead of the primary key.
@@ -182,8 +191,16 @@ int Navigator::fetch(Dir dir, const Key &from, Key *out, QString *error) const
         QString number;
         if (!slipcode::format(13, from.number, &number))
             number = from.number.trimmed();
-        if (dayBound())
-            values << from.date;
+        if (dayBound()) {
+            // SQLite seeks an index of an expression only by terms on the
+            // expression itself, never by a row value that starts with it:
+            // the rest of the day first, then the days beyond, each one seek.
+            const int found
+                = run(dir, DayPart::Same, values + QVariantList { from.date, number, from.edp }, out, error);
+            if (found != 0)
+                return found;
+            return run(dir, DayPart::Other, values + QVariantList { from.date }, out, error);
+        }
         switch (m_order) {
         case Order::Date:
             values << from.date << number << from.edp;
@@ -198,8 +215,13 @@ int Navigator::fetch(Dir dir, const Key &from, Key *out, QString *error) const
             break;
         }
     }
+    return run(dir, keyed ? DayPart::Whole : DayPart::None, values, out, error);
+}
+
+int Navigator::run(Dir dir, DayPart part, const QVariantList &values, Key *out, QString *error) const
+{
     QSqlQuery q;
-    if (!mgrquery::runCurrent(&q, statement(dir, keyed), values, error))
+    if (!mgrquery::runCurrent(&q, statement(dir, part != DayPart::None, part), values, error))
         return -1;
     if (!q.next())
         return 0;

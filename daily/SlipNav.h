@@ -95,6 +95,11 @@ public:
     QString statement(Dir dir, bool keyed) const;
 
 private:
+    // A keyed move over a date that may be NULL goes in two parts: the rest
+    // of the slip's day, then the days beyond.
+    enum class DayPart { None, Whole, Same, Other };
+    QString statement(Dir dir, bool keyed, DayPart part) const;
+    int run(Dir dir, DayPart part, const QVariantList &values, Key *out, QString *error) const;
     bool dayBound() const { return m_order == Order::Date && m_dayKey != QStringLiteral("t.") + m_day; }
 
     QString m_table, m_edp, m_no, m_day;
