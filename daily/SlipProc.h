@@ -195,6 +195,7 @@ public:
     // codes are formatted as their masters store them and bound)
     QString GetTntshNm(const QString &code);
     QString GetMstKbnNm(long item, const QString &code);
+    QString GetHssskNm(const QString &code);
     QString GetSoukoNm(const QString &code);
     // iItkKykKb and iTkskShmCd of a customer (-1 when not found) and its memo.
     void GetTkskMemo(const QString &code, int &itkKykKb, int &shmCd, QString *memo);

@@ -58,6 +58,14 @@ QString TSlipProc::GetMstKbnNm(long item, const QString &code)
             { qlonglong(item), codeOf(4, code) }));
 }
 
+QString TSlipProc::GetHssskNm(const QString &code)
+{
+    if (code.trimmed().isEmpty())
+        return QString();
+    return name127(
+        firstValue(QStringLiteral("SELECT cHssskNm FROM Hsssk WHERE cHssskCd = ?"), { codeOf(13, code) }));
+}
+
 QString TSlipProc::GetSoukoNm(const QString &code)
 {
     if (code.trimmed().isEmpty())

@@ -74,6 +74,8 @@ public:
     // false for an estimate not stored.
     bool GetDnpyKey(long &edp, long &day, QString &number) const;
     TQcomMtsmr *MtsmrObject() const { return m_mtsmr.get(); }
+    // The user's decimals of the gross margin (2031), read by Init.
+    int GetDecKetaSu() const { return GetArariDecKetaSu(); }
 
     // --- Edition
     // Entry 0 of the name table; "4" (any case) is the consumer edition:

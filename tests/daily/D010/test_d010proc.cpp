@@ -595,6 +595,8 @@ TEST_F(D010ProcTest, ConsumerEditionLookUps)
     }
     p->SetEditionCd(QStringLiteral("4"));
     EXPECT_EQ(p->GetTntshNm(QStringLiteral("7")), QStringLiteral("店長"));
+    // The ship-to names stay those of Hsssk in every edition.
+    EXPECT_EQ(p->GetHssskNm(QStringLiteral("1")), QStringLiteral("株式会社山田商店 第二倉庫"));
     p->SetEditionCd(QString());
     EXPECT_NE(p->GetTntshNm(QStringLiteral("7")), QStringLiteral("店長"));
 }
