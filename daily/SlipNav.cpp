@@ -111,6 +111,7 @@ Navigator::Navigator(const slip::Kind &kind)
     , m_no(nameAt(kind, kind.items.number))
     , m_day(nameAt(kind, kind.items.date))
     , m_dayKey(dayKeyOf(kind))
+    , m_nullableDay(m_dayKey != QStringLiteral("t.") + m_day)
 {
 }
 
@@ -220,8 +221,12 @@ int Navigator::fetch(Dir dir, const Key &from, Key *out, QString *error) const
 
 int Navigator::run(Dir dir, DayPart part, const QVariantList &values, Key *out, QString *error) const
 {
+    const int slot = int(dir) * 8 + int(part);
+    auto text = m_texts.constFind(slot);
+    if (text == m_texts.constEnd())
+        text = m_texts.insert(slot, statement(dir, part != DayPart::None, part));
     QSqlQuery q;
-    if (!mgrquery::runCurrent(&q, statement(dir, part != DayPart::None, part), values, error))
+    if (!mgrquery::runCurrent(&q, *text, values, error))
         return -1;
     if (!q.next())
         return 0;
