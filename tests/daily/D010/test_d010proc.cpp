@@ -105,8 +105,10 @@ TEST_F(D010ProcTest, ThreeLinesWithAReducedRateAndADiscount)
     ASSERT_EQ(Save(*p, true), QString());
     const long edp = p->GetHeadData(0).toLong();
     ASSERT_GT(edp, 0);
-    // An estimate moves no stock.
+    // An estimate moves no stock; its number is the next of the estimates' counter (settings 5).
     EXPECT_EQ(stock(QStringLiteral("B0001"), QStringLiteral("001")), stockBefore);
+    EXPECT_EQ(Head(*p, 18001), QStringLiteral("000001"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 5")).toInt(), 1);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM MtsmrMs WHERE iMtsmrEDPNo = ?"), { qlonglong(edp) }), 3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT iMtsmrDay FROM Mtsmr WHERE iMtsmrEDPNo = ?"), { qlonglong(edp) })
