@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include "BenchServer.h"
+#include "BenchSlipDriver.h"
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
@@ -59,44 +60,12 @@ struct Company {
     ~Company() { TDbRegistry::instance().reset(); }
 };
 
-struct Driver {
-    TqcomUrgDnpy bo;
-    QStringList buf = QStringList(TqcomUrgDnpy::kSlotCount, QString());
-    QString call(long ctrl, long sub, long row = 0, long field = 0)
-    {
-        QString e;
-        long r = 0;
-        bo.DoProc(ctrl, sub, row, field, buf, e, r);
-        return e;
-    }
-    void set(int row, int code, const char *text)
-    {
-        const slip::Kind &k = TqcomUrgDnpy::kind();
-        if (row < 0) {
-            const int pos = k.headPositionOf(code);
-            buf[pos] = QString::fromUtf8(text);
-            call(1, 17, 0, pos + 1);
-        } else {
-            const int pos = k.linePositionOf(code);
-            buf[k.lineSlot(row, pos)] = QString::fromUtf8(text);
-            call(1, 18, row + 1, pos + 1);
-        }
-    }
-};
+using Driver = BenchSlipDriver<TqcomUrgDnpy>;
 
 // A slip of customer 000003 with ten lines of stock-managed products, typed through the engine.
 QStringList templateSlip(Driver &d)
 {
-    d.bo.engine().setToday(20240415);
-    d.call(6, 49);
-    d.call(1, 273);
-    d.set(-1, 1041, "000003");
-    for (int row = 0; row < 10; ++row) {
-        d.set(row, 20014, "1");
-        d.set(row, 1013, kProducts[row]);
-        d.set(row, 1087, QByteArray::number(row + 1).constData());
-    }
-    return d.buf;
+    return d.typed("000003", 20014, kProducts);
 }
 
 void fail(benchmark::State &state, const QString &error)

@@ -1,5 +1,6 @@
 #include "daily/SlipCopy.h"
 
+#include "base/Cp932.h"
 #include "base/StdFunc.h"
 #include "daily/SlipProc.h"
 
@@ -157,6 +158,22 @@ const Item *itemTo(const Map &m, int code)
     return nullptr;
 }
 
+// A text cut to the CP932 bytes of the destination's column (never inside a
+// character): a source may hold more than the destination's item takes.
+QString fitted(const slip::Kind &dst, bool line, int code, const QString &text)
+{
+    const int pos = line ? dst.linePositionOf(code) : dst.headPositionOf(code);
+    const slip::Column *cols = line ? dst.lineColumns : dst.headColumns;
+    const int count = line ? dst.lineColumnCount : dst.headColumnCount;
+    for (int i = 0; i < count; ++i) {
+        const slip::Column &c = cols[i];
+        if (c.pos == pos && c.type == slip::ColType::Text && c.textBytes > 0
+            && cp932::byteLength(text) > c.textBytes)
+            return cp932::cut(text, c.textBytes);
+    }
+    return text;
+}
+
 } // namespace
 
 const Pair *pairOf(const slip::Kind &from, const slip::Kind &to)
@@ -222,8 +239,10 @@ QString lineKind(TSlipProc &p, const slip::Kind &src, const Pair &pair, const QS
 
 void copyHead(TSlipProc &p, const slip::Kind &src, const QStringList &block, const Pair &pair)
 {
-    for (int i = 0; i < pair.head.count; ++i)
-        p.SetData(pair.head.items[i].to, 0, 0, head(src, block, pair.head.items[i].from));
+    for (int i = 0; i < pair.head.count; ++i) {
+        const int to = pair.head.items[i].to;
+        p.SetData(to, 0, 0, fitted(p.kind(), false, to, head(src, block, pair.head.items[i].from)));
+    }
 }
 
 void copyLine(
@@ -235,7 +254,7 @@ void copyLine(
         lineKind(p, src, pair, lineItem(src, block, srcLine, src.lineKindItem)));
     for (int i = 0; i < pair.line.count; ++i) {
         const Item &item = pair.line.items[i];
-        p.SetData(item.to, 1, dstLine, lineItem(src, block, srcLine, item));
+        p.SetData(item.to, 1, dstLine, fitted(dst, true, item.to, lineItem(src, block, srcLine, item)));
     }
 }
 

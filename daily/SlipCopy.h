@@ -6,8 +6,10 @@
 // items by item code (destination item <- source item), and the translation
 // of the source's line kinds into the destination's by their work codes. A
 // source slot without an item code of its own is named by its position
-// (the line memo of purchase orders and purchase slips). The source is read
-// through its own business object into a block of its own and never written.
+// (the line memo of purchase orders and purchase slips). A text longer than
+// the destination's item takes is cut to its CP932 bytes on a character
+// boundary. The source is read through its own business object into a block
+// of its own and never written.
 
 #include "platform/bizobj/SlipKind.h"
 

@@ -169,7 +169,8 @@ QString TSlipProc::FormatSqlCd(const QString &code, long itemCode, QString &out,
         return out;
     }
     QString formatted;
-    (void)TDBCommon::Instance()->GetFormatedCd(lookCodeKind(itemCode), code, formatted);
+    const int kind = itemCode == 1041 && ConsumerEdition() ? 14 : lookCodeKind(itemCode);
+    (void)TDBCommon::Instance()->GetFormatedCd(kind, code, formatted);
     out = quote ? TStdFunc::SqlQuote(formatted, 1) : formatted;
     return out;
 }
@@ -481,6 +482,10 @@ long TSlipProc::GetTkskEDPNo(const QString &code)
     if (code.trimmed().isEmpty())
         return 0;
     QString formatted;
+    if (ConsumerEdition()) {
+        (void)slipcode::format(14, code, &formatted);
+        return lookColumn("Kkyak", "iKkyakEDPNo", "cKkyakCd", formatted).toLong();
+    }
     (void)slipcode::format(13, code, &formatted);
     return lookColumn("Tksk", "iTkskEDPNo", "cTkskCd", formatted).toLong();
 }

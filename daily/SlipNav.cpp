@@ -12,14 +12,32 @@ namespace slipnav
 namespace
 {
 
-QString columnAt(const slip::Kind &k, int code)
+const slip::Column *columnAt(const slip::Kind &k, int code)
 {
     const int pos = code > 0 ? k.headPositionOf(code) : -1;
     for (int i = 0; i < k.headColumnCount; ++i) {
         if (k.headColumns[i].pos == pos)
-            return QString::fromLatin1(k.headColumns[i].name);
+            return &k.headColumns[i];
     }
-    return QString();
+    return nullptr;
+}
+
+QString nameAt(const slip::Kind &k, int code)
+{
+    const slip::Column *c = columnAt(k, code);
+    return c ? QString::fromLatin1(c->name) : QString();
+}
+
+// The sort key of the slip date: a date that may be NULL orders as 0, before
+// every date, on both engines (an expression index of the same text serves it).
+QString dayKeyOf(const slip::Kind &k)
+{
+    const slip::Column *c = columnAt(k, k.items.date);
+    if (!c)
+        return QString();
+    const QString name = QString::fromLatin1(c->name);
+    return c->type == slip::ColType::NullDate ? QStringLiteral("coalesce(t.%1, 0)").arg(name)
+                                              : QStringLiteral("t.") + name;
 }
 
 } // namespace
@@ -90,8 +108,10 @@ QVariantList Condition::values() const
 Navigator::Navigator(const slip::Kind &kind)
     : m_table(QString::fromLatin1(kind.headTable))
     , m_edp(QString::fromLatin1(kind.keyColumn))
-    , m_no(columnAt(kind, kind.items.number))
-    , m_day(columnAt(kind, kind.items.date))
+    , m_no(nameAt(kind, kind.items.number))
+    , m_day(nameAt(kind, kind.items.date))
+    , m_dayKey(dayKeyOf(kind))
+    , m_nullableDay(m_dayKey != QStringLiteral("t.") + m_day)
 {
 }
 
@@ -108,21 +128,27 @@ bool Navigator::count(qint64 *n, QString *error) const
 
 QString Navigator::statement(Dir dir, bool keyed) const
 {
-    QString cols, desc;
+    return statement(dir, keyed, keyed && dayBound() ? DayPart::Same : DayPart::Whole);
+}
+
+QString Navigator::statement(Dir dir, bool keyed, DayPart part) const
+{
+    QStringList keys;
     switch (m_order) {
     case Order::Date:
-        cols = QStringLiteral("t.%1, t.%2, t.%3").arg(m_day, m_no, m_edp);
+        keys = { m_dayKey, QStringLiteral("t.") + m_no, QStringLiteral("t.") + m_edp };
         break;
     case Order::Number:
-        cols = QStringLiteral("t.%1, t.%2, t.%3").arg(m_no, m_day, m_edp);
+        keys = { QStringLiteral("t.") + m_no, m_dayKey, QStringLiteral("t.") + m_edp };
         break;
     case Order::Key:
         // The EDP number is unique: it alone orders the slips.
-        cols = QStringLiteral("t.%1").arg(m_edp);
+        keys = { QStringLiteral("t.") + m_edp };
         break;
     case Order::None:
         break;
     }
+    const QString cols = keys.join(QStringLiteral(", "));
     QString sql = QStringLiteral("SELECT t.%1, t.%2, t.%3 FROM %4 t WHERE t.%1 IS NOT NULL")
                       .arg(m_edp, m_no, m_day, m_table)
         + m_cond.sql();
@@ -130,20 +156,27 @@ QString Navigator::statement(Dir dir, bool keyed) const
     if (dir == Dir::Pos) {
         sql += QStringLiteral(" AND t.%1 = ?").arg(m_edp);
     } else if (keyed && !cols.isEmpty() && (dir == Dir::Next || dir == Dir::Prev)) {
-        const QString marks = m_order == Order::Key ? QStringLiteral("?") : QStringLiteral("?, ?, ?");
-        sql += QStringLiteral(" AND (%1) %2 (%3)")
-                   .arg(cols, backward ? QStringLiteral("<") : QStringLiteral(">"), marks);
+        const QString less = backward ? QStringLiteral("<") : QStringLiteral(">");
+        if (part == DayPart::Same) {
+            // The rest of the slip's day: the date equal, the rest of the key beyond.
+            keys.removeFirst();
+            sql += QStringLiteral(" AND %1 = ? AND (%2) %3 (?, ?)")
+                       .arg(m_dayKey, keys.join(QStringLiteral(", ")), less);
+        } else if (part == DayPart::Other) {
+            sql += QStringLiteral(" AND %1 %2 ?").arg(m_dayKey, less);
+        } else {
+            const QString marks = m_order == Order::Key ? QStringLiteral("?") : QStringLiteral("?, ?, ?");
+            sql += QStringLiteral(" AND (%1) %2 (%3)").arg(cols, less, marks);
+        }
     }
     // A jump is one look-up by the key: an ORDER BY would let the engine walk
     // an order index instead of the primary key.
     if (!cols.isEmpty() && dir != Dir::Pos) {
         if (backward) {
-            QStringList parts = cols.split(QStringLiteral(", "));
-            for (QString &p : parts)
-                p += QStringLiteral(" DESC");
-            desc = parts.join(QStringLiteral(", "));
+            for (QString &k : keys)
+                k += QStringLiteral(" DESC");
         }
-        sql += QStringLiteral(" ORDER BY ") + (backward ? desc : cols);
+        sql += QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
     }
     return sql + QStringLiteral(" LIMIT 1");
 }
@@ -159,6 +192,16 @@ int Navigator::fetch(Dir dir, const Key &from, Key *out, QString *error) const
         QString number;
         if (!slipcode::format(13, from.number, &number))
             number = from.number.trimmed();
+        if (dayBound()) {
+            // SQLite seeks an index of an expression only by terms on the
+            // expression itself, never by a row value that starts with it:
+            // the rest of the day first, then the days beyond, each one seek.
+            const int found
+                = run(dir, DayPart::Same, values + QVariantList { from.date, number, from.edp }, out, error);
+            if (found != 0)
+                return found;
+            return run(dir, DayPart::Other, values + QVariantList { from.date }, out, error);
+        }
         switch (m_order) {
         case Order::Date:
             values << from.date << number << from.edp;
@@ -173,8 +216,17 @@ int Navigator::fetch(Dir dir, const Key &from, Key *out, QString *error) const
             break;
         }
     }
+    return run(dir, keyed ? DayPart::Whole : DayPart::None, values, out, error);
+}
+
+int Navigator::run(Dir dir, DayPart part, const QVariantList &values, Key *out, QString *error) const
+{
+    const int slot = int(dir) * 8 + int(part);
+    auto text = m_texts.constFind(slot);
+    if (text == m_texts.constEnd())
+        text = m_texts.insert(slot, statement(dir, part != DayPart::None, part));
     QSqlQuery q;
-    if (!mgrquery::runCurrent(&q, statement(dir, keyed), values, error))
+    if (!mgrquery::runCurrent(&q, *text, values, error))
         return -1;
     if (!q.next())
         return 0;

@@ -7,7 +7,9 @@
 // one indexed query: the condition of the slips, the key of the current slip
 // compared as a row value ("(day, no, edp) > (?, ?, ?)" for the next slip in
 // date order) and LIMIT 1, so a move costs the same whatever the number of
-// slips. Slip numbers compare by their bytes (COLLATE BINARY).
+// slips. Slip numbers compare by their bytes (COLLATE BINARY). A slip date
+// that a kind may leave open (NULL) sorts as 0, before every date, on both
+// engines.
 //
 // The condition of the slips is structured: terms on the columns of the
 // kind's header table (checked against the kind's column list) with an
@@ -15,6 +17,7 @@
 // product class of the lines) stand on the key column. No text of the
 // operator or of a dialog is ever placed into a statement.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -73,9 +76,17 @@ class Navigator
 public:
     explicit Navigator(const slip::Kind &kind);
 
-    void setCondition(const Condition &c) { m_cond = c; }
+    void setCondition(const Condition &c)
+    {
+        m_cond = c;
+        m_texts.clear();
+    }
     const Condition &condition() const { return m_cond; }
-    void setOrder(Order o) { m_order = o; }
+    void setOrder(Order o)
+    {
+        m_order = o;
+        m_texts.clear();
+    }
     Order order() const { return m_order; }
 
     // Number of slips in the condition.
@@ -93,9 +104,20 @@ public:
     QString statement(Dir dir, bool keyed) const;
 
 private:
+    // A keyed move over a date that may be NULL goes in two parts: the rest
+    // of the slip's day, then the days beyond.
+    enum class DayPart { None, Whole, Same, Other };
+    QString statement(Dir dir, bool keyed, DayPart part) const;
+    int run(Dir dir, DayPart part, const QVariantList &values, Key *out, QString *error) const;
+    bool dayBound() const { return m_order == Order::Date && m_nullableDay; }
+
     QString m_table, m_edp, m_no, m_day;
+    QString m_dayKey; // the date as the order sorts it (a NULL date as 0)
+    bool m_nullableDay = false;
     Condition m_cond;
     Order m_order = Order::Date;
+    // The statements made for this order and condition, by move and part.
+    mutable QHash<int, QString> m_texts;
 };
 
 } // namespace slipnav

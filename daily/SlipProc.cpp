@@ -258,6 +258,16 @@ short TSlipProc::SetAllData(long newFlag, QString &errText)
     return businessCall(2, newFlag == 1 ? 17 : 33, 0, 0, errText);
 }
 
+void TSlipProc::releaseDocuments()
+{
+    if (!m_engine)
+        return;
+    QString err;
+    long ret = 0;
+    for (ItemBuffer *b : { &m_work, &m_second, &m_backup })
+        m_engine->DoProc(6, 50, 0, 0, *b, err, ret);
+}
+
 // The object's cursors go before another slip; one that stays is only logged.
 void TSlipProc::closeCursors()
 {

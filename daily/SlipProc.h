@@ -195,6 +195,7 @@ public:
     // codes are formatted as their masters store them and bound)
     QString GetTntshNm(const QString &code);
     QString GetMstKbnNm(long item, const QString &code);
+    QString GetHssskNm(const QString &code);
     QString GetSoukoNm(const QString &code);
     // iItkKykKb and iTkskShmCd of a customer (-1 when not found) and its memo.
     void GetTkskMemo(const QString &code, int &itkKykKb, int &shmCd, QString *memo);
@@ -212,6 +213,12 @@ public:
     // Stock of the product of a line (over all warehouses, or one); the
     // empty text when it cannot be read (never a stock of 0 for a failure).
     QString GetZaikoSu(int row, QString &errText, bool perWarehouse, const QString &warehouse);
+
+    // The consumer edition (edition code "4"): the customer code is a consumer
+    // of Kkyak (code kind 14) and the staff code a class of item 18024; the
+    // name look-ups and FormatSqlCd follow it. Off unless a kind's logic
+    // object says otherwise.
+    virtual bool ConsumerEdition() const { return false; }
 
     // --- Master, tax and own-company readers (SlipLook.cpp; key kind 0 EDP
     // number, 1 code; false / empty / 0 when not found)
@@ -255,6 +262,24 @@ public:
     // Equal as values of the item (never cut to fewer places than the item has).
     bool IsSameNumber(long code, const QString &a, const QString &b);
 
+    // --- Set products (SlipProcOkimari.cpp): the product read by ReadShhnObj
+    // expanded over line row (and the lines after it moved down): step 0
+    // expands and checks every component line, step s checks from component
+    // s - 1 on. A refusal answers the step that goes on after it (the refused
+    // component + 2) with errText; 0 when done. Accepted messages are never
+    // asked again. The expanded lines must end at line 99 ("1000N_MEISAI_99_OVER").
+    int GetOkmrShhn(long sets, int row, int step, QString &errText, int mode);
+    // Line r from component c of the product read last, sets sets, line kind kind.
+    void SetOkmrShhnLine(int r, int c, long sets, const QString &kind);
+    // Commits the quantity (1087) of a line as the buffer holds it: 1 / 0.
+    short CheckOkmrShhnLine(int row, int mode, QString &errText);
+    // Component lines of the product read last.
+    int OkmrShhnCount() const;
+    // The line items the components' free texts go to (slots 17 on), in order.
+    virtual QList<long> OkmrFreeItems() const { return {}; }
+    // Commits a buffer position that has no item code (0 / -1), as a copied item.
+    short SetFieldAt(int index, short detail, QString &errText, int line, int mode);
+
     // --- Blank lines and slip key
     // 1 when the line holds nothing but its line kind (and what a new line
     // gets: the customer's tax handling, zero amounts), by the kind's
@@ -266,11 +291,18 @@ public:
     bool GetHozonKey(long &edp, long &day, QString &number) const;
 
 protected:
+    // A header item committed as copied (master values fill only empty items).
+    bool CommitCopied(long code, int mode, QString &errText);
+    // A line item committed on the way; a refusal is only logged.
+    void CommitLogged(long code, long row, short copyFlag, int mode);
     // Creates the reader, reads the user's decimals, empties the buffers.
     void initBase(TSlipEngine *engine);
     short businessCall(long ctrl, long sub, long row, long field, QString &errText);
     // Closes the business object's read cursors before another slip.
     void closeCursors();
+    // The documents of the three buffers dropped (the derived destructor,
+    // while the business object still exists).
+    void releaseDocuments();
     int customerTaxKb();
 
     const slip::Kind &m_kind;

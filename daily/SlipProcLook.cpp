@@ -43,6 +43,8 @@ QString TSlipProc::GetTntshNm(const QString &code)
 {
     if (code.trimmed().isEmpty())
         return QString();
+    if (ConsumerEdition())
+        return GetMstKbnNm(18024, code);
     return name127(
         firstValue(QStringLiteral("SELECT cTntshNm FROM Tntsh WHERE cJshTntshCd = ?"), { codeOf(4, code) }));
 }
@@ -54,6 +56,14 @@ QString TSlipProc::GetMstKbnNm(long item, const QString &code)
     return name127(
         firstValue(QStringLiteral("SELECT cMstKbnNm FROM MstKbn WHERE iKmkCd = ? AND cMstKbnCd = ?"),
             { qlonglong(item), codeOf(4, code) }));
+}
+
+QString TSlipProc::GetHssskNm(const QString &code)
+{
+    if (code.trimmed().isEmpty())
+        return QString();
+    return name127(
+        firstValue(QStringLiteral("SELECT cHssskNm FROM Hsssk WHERE cHssskCd = ?"), { codeOf(13, code) }));
 }
 
 QString TSlipProc::GetSoukoNm(const QString &code)

@@ -87,7 +87,12 @@ int TSlipWnd::HozonDnpy()
 
 void TSlipWnd::F2_Proc()
 {
-    long kept = lEDPNo;
+    // The whole key: when the slip has left the set, its neighbours are
+    // searched from its number and date, which the recount clears.
+    long kept = lEDPNo, keptDate = 0;
+    QString keptNo;
+    int row = 0;
+    saveKey(kept, keptNo, keptDate, row);
     QString s4031;
     if (iModified) {
         if (!HozonDnpy()) {
@@ -108,7 +113,7 @@ void TSlipWnd::F2_Proc()
         return;
     }
     if (!iNewDnpy)
-        lEDPNo = kept;
+        restoreKey(kept, keptNo, keptDate, iCurRow);
     if (lEDPNo != -1 && !(iSearchMode ? m_proc->ReadDnpyKey(lEDPNo) : m_proc->ExistDnpy(lEDPNo))) {
         m_msg->DispMsg(Handle(), QStringLiteral("1000N_SERCH_CURRENT_ADJUST_2"));
         QString other;

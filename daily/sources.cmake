@@ -33,6 +33,7 @@ fdk_sources(
   SlipProcLook.cpp
   SlipSettingsDlg.cpp
   SlipSettingsDlg.h
+  SlipProcOkimari.cpp
   SlipWnd.cpp
   SlipWnd.h
   SlipWndCalc.cpp

@@ -6,6 +6,8 @@ fdk_sources(
   D010prnpage.cpp
   D010prnread.cpp
   D010prnread.h
+  D010copy.cpp
+  D010okimari.cpp
   D010proc.cpp
   D010proc.h
   D010wnd.cpp

@@ -46,22 +46,6 @@ void TD040Proc::emptyLines()
     slipcopy::emptyLines(*this);
 }
 
-// A header item committed as a copied item (names and other values that
-// the master gives are then taken only where the slip has none).
-bool TD040Proc::commitCopied(long code, int mode, QString &errText)
-{
-    return SetField(code, 0, errText, 1, 0, QString(), mode) == 0;
-}
-
-// A line item committed on the way, the step going on either way: a refusal
-// is only logged.
-void TD040Proc::commitLogged(long code, long row, short copyFlag, int mode)
-{
-    QString err;
-    if (SetField(code, 1, err, copyFlag, row, QString(), mode) != 0)
-        qCWarning(lcDaily) << "slip field" << code << "not set:" << err;
-}
-
 // The byte length of the slip memo (20013); 0 when it cannot be read.
 int TD040Proc::memoLength()
 {
@@ -171,14 +155,14 @@ int TD040Proc::CopyFromMtsmr(short range, long sourceNo, int mode, QString &errT
     if (range != 1) {
         if (startStep <= 1) {
             copyMtsmrHead();
-            if (!commitCopied(1041, mode, errText))
+            if (!CommitCopied(1041, mode, errText))
                 return 2;
         }
         if (startStep <= 2 && !billing.isEmpty()) {
             // The name comes with the code (a copied commit would keep the one there).
             SetData(1187, 0, 0, billing);
             SetData(1188, 0, 0, QString());
-            if (!commitCopied(1187, mode, errText))
+            if (!CommitCopied(1187, mode, errText))
                 return 3;
         }
     }
@@ -224,12 +208,12 @@ int TD040Proc::CopyFromJchDnpy(short range, long sourceNo, int mode, QString &er
     if (range != 1) {
         if (startStep <= 1) {
             copyJchDnpyHead();
-            if (!commitCopied(1041, mode, errText))
+            if (!CommitCopied(1041, mode, errText))
                 return 2;
         }
         if (startStep <= 2) {
             SetData(1187, 0, 0, fromJch(o, 1187));
-            if (!commitCopied(1187, mode, errText))
+            if (!CommitCopied(1187, mode, errText))
                 return 3;
         }
     }
@@ -265,7 +249,7 @@ bool TD040Proc::copyUrgDnpyHead(int mode, bool confirmed, QString &errText)
     const slipcopy::Pair &pair = pairFrom(kind());
     auto commit = [&](long code) {
         QString err;
-        if (commitCopied(code, mode, err) || (confirmed && !TDBCommon::IsError(err)))
+        if (CommitCopied(code, mode, err) || (confirmed && !TDBCommon::IsError(err)))
             return true;
         errText = err;
         return false;
@@ -476,11 +460,11 @@ int TD040Proc::PasteJyutyu(long edp, int mode, QString &errText, int step)
         return 1;
     case 1:
         SetData(1041, 0, 0, fromJch(o, 1041));
-        (void)commitCopied(1041, mode, errText);
+        (void)CommitCopied(1041, mode, errText);
         return 2;
     case 2:
         SetData(1187, 0, 0, fromJch(o, 1187));
-        (void)commitCopied(1187, mode, errText);
+        (void)CommitCopied(1187, mode, errText);
         return 3;
     case 3: {
         SetData(20007, 0, 0, QStringLiteral("1"));
@@ -503,8 +487,8 @@ int TD040Proc::PasteJyutyu(long edp, int mode, QString &errText, int step)
             if (PasteJyutyuLine(taken, j, edp, formula))
                 formulas.append({ taken, formula });
             if (k <= 2) {
-                commitLogged(1087, taken, 0, mode);
-                commitLogged(1088, taken, 0, mode);
+                CommitLogged(1087, taken, 0, mode);
+                CommitLogged(1088, taken, 0, mode);
             }
             lastKind = k;
             ++taken;
@@ -521,7 +505,7 @@ int TD040Proc::PasteJyutyu(long edp, int mode, QString &errText, int step)
             return 4;
         for (const auto &[row, formula] : formulas) {
             SetData(1089, 1, row, QString::number(formula));
-            commitLogged(1089, row, 0, mode);
+            CommitLogged(1089, row, 0, mode);
         }
         slipcopy::releaseSource(m_jchDnpy, m_jchBlock);
         return 0;
@@ -551,12 +535,12 @@ int TD040Proc::PasteMtsmr(long edp, int mode, QString &errText, int step)
         copyMtsmrHead();
         SetHeadData(kHeadMtsmrEdp, QString::number(edp));
         SetData(18001, 0, 0, fromMtsmr(e, 18001));
-        (void)commitCopied(1041, mode, errText);
+        (void)CommitCopied(1041, mode, errText);
         return 2;
     case 2:
         if (!billing.trimmed().isEmpty()) {
             SetData(1187, 0, 0, billing);
-            (void)commitCopied(1187, mode, errText);
+            (void)CommitCopied(1187, mode, errText);
             return 3;
         }
         [[fallthrough]];

@@ -32,12 +32,7 @@ TD040Proc::TD040Proc(HWND owner)
 TD040Proc::~TD040Proc()
 {
     releaseCopySources();
-    if (m_urgDnpy) {
-        QString err;
-        long ret = 0;
-        for (ItemBuffer *b : { &m_work, &m_second, &m_backup })
-            m_urgDnpy->DoProc(6, 50, 0, 0, *b, err, ret);
-    }
+    releaseDocuments();
 }
 
 short TD040Proc::Init()

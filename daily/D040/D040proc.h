@@ -191,18 +191,9 @@ public:
     // over. The answer is the next step, 0 when done, 3 when the hand-over
     // (or a line count above 99) was refused; errText the step's messages.
     int PasteOkimari(const QStringList &record, int mode, int step, QString &errText);
-    // Commits a buffer position that has no item code (0 / -1).
-    short SetFieldAt(int index, short detail, QString &errText, int line, int mode);
-    // The set product read by ReadShhnObj, expanded over line row (and the
-    // lines after it moved down): step 0 expands and checks every component
-    // line, step s checks from component s - 1 on. A refusal answers the
-    // step that goes on after it (the refused component + 2) with errText;
-    // 0 when done. Accepted messages are never asked again.
-    int GetOkmrShhn(long sets, int row, int step, QString &errText, int mode);
-    void SetOkmrShhnLine(int r, int c, long sets, const QString &kind);
-    short CheckOkmrShhnLine(int row, int mode, QString &errText);
-    // Component lines of the product read last.
-    int OkmrShhnCount() const;
+    // The sales line's free items (20048 to 20051, 20036 to 20043) take a
+    // set product's free texts.
+    QList<long> OkmrFreeItems() const override;
 
     // A copied line never takes the internal order slot, the order number
     // (19001), the order line number (19045) or the open quantity (2014).
@@ -250,8 +241,6 @@ public:
 
 private:
     void emptyLines();
-    bool commitCopied(long code, int mode, QString &errText);
-    void commitLogged(long code, long row, short copyFlag, int mode);
     bool copyUrgDnpyHead(int mode, bool confirmed, QString &errText);
     void copyMtsmrHead();
     void copyMtsmrShipTo();

@@ -26,6 +26,7 @@ enum class ColType {
     Text, // VARCHAR(textBytes)
     Int, // INTEGER; an empty text is 0
     Date, // INTEGER yyyymmdd; an empty text is 0 and 0 reads back as ""
+    NullDate, // INTEGER yyyymmdd or NULL: the slip date a kind may leave open (an empty text)
     Money, // NUMERIC(19,4)
     DateTime, // TIMESTAMP, the concurrency stamp
     Master, // INTEGER EDP number of a master, the buffer holds its code

@@ -1,6 +1,7 @@
 #include "platform/bizobj/TQcomMtsmr.h"
 
 #include "platform/bizobj/SlipSettings.h"
+#include "platform/bizobj/TSlipReader.h"
 
 using slip::ColType;
 using slip::Column;
@@ -31,7 +32,7 @@ namespace
 const Column kHeadColumns[] = {
     {0, "iMtsmrEDPNo", ColType::Key, 0, nullptr},
     {1, "cMtsmrNo", ColType::Text, 13, nullptr},
-    {2, "iMtsmrDay", ColType::Date, 0, nullptr}, // NULL: no date
+    {2, "iMtsmrDay", ColType::NullDate, 0, nullptr},
     {3, "cMtsmrKnm", ColType::Text, 44, nullptr},
     {4, "iJoutai", ColType::Int, 0, nullptr},
     {5, "iMtsmrKb", ColType::Int, 0, nullptr},
@@ -206,6 +207,6 @@ const slip::Kind &TQcomMtsmr::kind()
 }
 
 TQcomMtsmr::TQcomMtsmr()
-    : TSlipReader(kind())
+    : TSlipObject(kind())
 {
 }

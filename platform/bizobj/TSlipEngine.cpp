@@ -70,12 +70,14 @@ TSlipEngine::Impl::Impl(const Kind &kind)
             missing << QStringLiteral("line %1").arg(code);
         return pos;
     };
+    h.no = hp(k.items.number);
+    h.date = hp(k.items.date);
     for (int i = 0; i < k.headColumnCount; ++i) {
         if (k.headColumns[i].type == ColType::Key)
             h.edp = k.headColumns[i].pos;
+        if (k.headColumns[i].type == ColType::NullDate && k.headColumns[i].pos == h.date)
+            dateOptional = true;
     }
-    h.no = hp(k.items.number);
-    h.date = hp(k.items.date);
     h.trKind = hp(k.items.trKind);
     h.sellKind = hp(k.items.sellKind);
     h.taxTiming = hp(k.items.taxTiming);
@@ -331,11 +333,13 @@ void TSlipEngine::Impl::makeSql()
                        .arg(stockColumns.join(QStringLiteral(", ")), lineTable, key);
     const QString akadenColumn = headColumnName(h.akaden);
     const QString stampColumn = headColumnName(h.updStamp);
+    // A kind that keeps no updating user reads 0: any change counts as another user's.
+    const QString userColumn = headColumnName(h.updUser);
     // Inside the save's transaction the row stays locked until the commit, so
     // that a second editor waits and then sees the first one's stamp.
     sql.concurrency
         = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?%6")
-              .arg(stampColumn, headColumnName(h.updUser),
+              .arg(stampColumn, userColumn.isEmpty() ? QStringLiteral("0") : userColumn,
                   akadenColumn.isEmpty() ? QStringLiteral("0") : akadenColumn, headTable, key, forUpdate);
     sql.billingOf
         = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(headColumnName(h.billing), headTable, key);
@@ -920,7 +924,7 @@ QString selectOf(const char *table, const Column *cols, int count, const QString
 
 QString textOf(const Column &c, const QVariant &v)
 {
-    if (c.type == ColType::Date)
+    if (c.type == ColType::Date || c.type == ColType::NullDate)
         return v.toLongLong() == 0 ? QString() : QString::number(v.toLongLong());
     if (c.type == ColType::Master)
         return v.isNull() ? QString() : v.toString();
@@ -1220,6 +1224,11 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
     switch (c.type) {
     case ColType::Text:
         return text.isNull() ? QString(QLatin1String("")) : text;
+    case ColType::NullDate:
+        // No date is NULL, not 0: the navigation orders it before every date.
+        if (text.trimmed().isEmpty() || text.trimmed() == QLatin1StringView("0"))
+            return QVariant(QMetaType::fromType<qlonglong>());
+        return QVariant(text.trimmed().toLongLong());
     case ColType::Int:
     case ColType::Date:
     case ColType::LineNo:

@@ -129,6 +129,7 @@ struct TSlipEngine::Impl {
     const slip::Kind &k;
     const slip::Rules &rules;
     slip::HeadPos h;
+    bool dateOptional = false; // the slip date is a NullDate column: it may stay empty
     slip::LinePos l;
     int today = 0;
 

@@ -666,7 +666,7 @@ bool TSlipEngine::Impl::setHeadItem(int pos, bool copy, bool isNew)
             setBillingDates();
         }
     } else if (pos == h.date) {
-        if (!CCheck::CheckDate(text.toInt())) {
+        if (!(dateOptional && text.isEmpty()) && !CCheck::CheckDate(text.toInt())) {
             addMsg(0, pos, "E_DATE_INVALID", true);
             return true;
         }
@@ -866,7 +866,8 @@ bool TSlipEngine::Impl::newSlip()
 
 bool TSlipEngine::Impl::checkHead(bool isNew)
 {
-    if (h.date >= 0 && !CCheck::CheckDate(headInt(h.date)))
+    if (h.date >= 0 && !(dateOptional && head(h.date).trimmed().isEmpty())
+        && !CCheck::CheckDate(headInt(h.date)))
         addMsg(0, h.date, "E_DATE_INVALID", true);
     for (int pos : { h.billingDay, h.shipDay, h.collectDay, h.invoiceDay }) {
         const int d = headInt(pos);

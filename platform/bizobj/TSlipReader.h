@@ -1,7 +1,7 @@
 #pragma once
 // A business object of a slip kind that this system reads but does not
-// enter: the estimate, order-received, purchase-order and purchase-slip
-// objects serve as sources of the sales slip's copies.
+// enter: the order-received, purchase-order and purchase-slip objects serve
+// as sources of the slip windows' copies.
 //
 // DoProc takes the reading part of the slip engine's protocol
 // (TSlipEngine.h): 6 / 50 and 6 / 49 drop the document held, 0 / 0 reads

@@ -269,6 +269,6 @@ const slip::Kind &TqcomUrgDnpy::kind()
 }
 
 TqcomUrgDnpy::TqcomUrgDnpy()
-    : m_engine(kind())
+    : TSlipObject(kind())
 {
 }

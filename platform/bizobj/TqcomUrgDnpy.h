@@ -8,12 +8,12 @@
 // tables give where each position is stored.
 
 #include "platform/bizobj/SlipKind.h"
-#include "platform/bizobj/TSlipEngine.h"
+#include "platform/bizobj/TSlipObject.h"
 
 #include <QString>
 #include <QStringList>
 
-class TqcomUrgDnpy
+class TqcomUrgDnpy : public TSlipObject
 {
 public:
     static constexpr int kHeadCount = 73;
@@ -32,15 +32,4 @@ public:
     static const slip::Kind &kind();
 
     TqcomUrgDnpy();
-
-    void DoProc(
-        long lCtrl, long lSubCtrl, long lRow, long lField, QStringList &struc, QString &sError, long &RetVal)
-    {
-        m_engine.DoProc(lCtrl, lSubCtrl, lRow, lField, struc, sError, RetVal);
-    }
-
-    TSlipEngine &engine() { return m_engine; }
-
-private:
-    TSlipEngine m_engine;
 };

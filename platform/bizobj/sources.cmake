@@ -25,6 +25,7 @@ fdk_sources(
   TSlipEngineRules.cpp
   TSlipReader.cpp
   TSlipReader.h
+  TSlipObject.h
   TqcomHtchDnpy.cpp
   TqcomHtchDnpy.h
   TqcomJchDnpy.cpp

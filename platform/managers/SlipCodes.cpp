@@ -24,6 +24,7 @@ const KindRule kRules[] = {
     { 3, 3, 13 },
     { 4, 4, 4 },
     { 13, 6, 13 },
+    { 14, 0, 13 }, // consumers (Kkyak), kept as typed
     { 33, 0, 13 },
 };
 

@@ -290,3 +290,42 @@ TEST_F(SlipWndBaseTest, LockedLinesRefuseCellsAndLineOperations)
 }
 
 } // namespace
+
+// A slip that a save takes out of the search set: F2 shows its neighbour
+// after it in the set, searched from its own number and date (not the first
+// slip of the set, as a search from the cleared key would).
+TEST_F(SlipWndBaseTest, SlipLeavingTheSearchShowsItsNextNeighbour)
+{
+    TScriptedResponder answers;
+    MemoWnd *w = open();
+    QList<long> edps;
+    for (const char *no : { "T-1", "T-2", "T-3" }) {
+        d040typing::typeHead(w, 21001, QString::fromLatin1(no));
+        d040typing::typeHead(w, 21038, QStringLiteral("X"));
+        d040typing::typeCell(w, 0, 20014, QStringLiteral("1"));
+        d040typing::typeCell(w, 0, 2026, QStringLiteral("100"));
+        d040typing::key(w, Qt::Key_F2);
+        edps << scalar(
+            QStringLiteral("SELECT iTstEDPNo FROM TstDnpy WHERE cTstNo = ?"), { QString::fromLatin1(no) })
+                    .toLongLong();
+    }
+    ASSERT_EQ(w->saves, 3);
+    slipnav::Condition cond;
+    ASSERT_TRUE(
+        cond.add(memoKind(), QStringLiteral("cTstMemo"), slipnav::Condition::Eq, QStringLiteral("X")));
+    w->Proc()->SetSearchCondition(cond);
+    seam(w).iSearchMode = 1;
+    ASSERT_TRUE(w->InitCondition());
+    ASSERT_TRUE(w->MovePos(edps.at(1)));
+    answers.Clear();
+
+    d040typing::typeHead(w, 21038, QStringLiteral("Y"));
+    d040typing::key(w, Qt::Key_F2);
+    QStringList texts;
+    for (const TMsgShown &m : answers.Shown())
+        texts << m.code + QLatin1Char(':') + m.text;
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_SERCH_CURRENT_ADJUST_2")))
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w->EdpNo(), edps.at(2));
+    EXPECT_EQ(w->Proc()->GetData(21001, 0, 0), QStringLiteral("T-3"));
+}

@@ -225,9 +225,9 @@ TEST_F(SlipReaderTest, OrderAndPurchasesRead)
 TEST_F(SlipReaderTest, OnlyReadingIsTaken)
 {
     ASSERT_TRUE(exec(QStringLiteral(
-        "INSERT INTO Mtsmr (iMtsmrEDPNo, cMtsmrNo, iTkskEDPNo, iMsGyouSu) VALUES (7, '000012', 1, 0)")));
-    TQcomMtsmr obj;
-    QStringList b(TQcomMtsmr::kSlotCount, QString());
+        "INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iTkskEDPNo, iMsGyouSu) VALUES (7, '000012', 1, 0)")));
+    TqcomJchDnpy obj;
+    QStringList b(TqcomJchDnpy::kSlotCount, QString());
     ASSERT_EQ(read(obj, b, 7), QString());
     b[1] = QStringLiteral("999");
     const QStringList before = b;
@@ -243,7 +243,7 @@ TEST_F(SlipReaderTest, OnlyReadingIsTaken)
         EXPECT_EQ(ret, -1);
         EXPECT_EQ(b, before);
     }
-    EXPECT_EQ(count("Mtsmr"), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cMtsmrNo FROM Mtsmr")).toString(), QStringLiteral("000012"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 103")).toInt(), 0);
+    EXPECT_EQ(count("JchDnpy"), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cJchDnpyNo FROM JchDnpy")).toString(), QStringLiteral("000012"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 102")).toInt(), 0);
 }

@@ -1,0 +1,351 @@
+// The estimate's work that grows with the data, each beside its plain
+// baseline in the same run (BenchPairs.h: alternating rounds, medians):
+//
+//   keyset_next_<N> / plain_day_<N>   2,000 moves to the next estimate in
+//       date order through slipnav::Navigator (a NULL date sorts as 0), one
+//       after the other from the middle, against 2,000 plain queries of the
+//       first estimate from a day on by the same index; N = 10,000 and
+//       100,000 estimates, about one in twenty without a date. Flat: the
+//       ratios and the times of both N stay alike.
+//   keyset_prev_<N> / plain_key_<N>   2,000 moves backwards, against 2,000
+//       look-ups of an estimate by its EDP number (the primary key).
+//   estimate_save / plain_insert      200 estimates of ten lines (on the
+//       100,000) saved by
+//       the estimate object's real pass (3 / 0), against the same writes done
+//       with plain prepared statements: both counters moved on, the header
+//       and the ten lines, one transaction per estimate.
+//
+// Run by hand: bench_d010 (FDK_BENCH_ROUNDS rounds, 5 by default); on the
+// server of FDK_BENCH_PG when it is set (BenchServer.h).
+
+#include "daily/SlipNav.h"
+#include "platform/bizobj/TQcomMtsmr.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/TDbRegistry.h"
+#include "platform/managers/SlipCodes.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include "BenchPairs.h"
+#include "BenchServer.h"
+#include "BenchSlipDriver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+constexpr int kMoves = 2000;
+constexpr int kSaves = 200;
+
+const char *const kProducts[]
+    = { "A0001", "A0002", "A0004", "A0005", "B0001", "B0002", "B0003", "B0004", "C0001", "C0002" };
+
+std::unique_ptr<QTemporaryDir> folder;
+long stored = 0;
+
+QSqlDatabase current()
+{
+    QString error;
+    return TDbRegistry::instance().current(&error);
+}
+
+// The estimates 1 .. n: about a hundred a day, one in twenty without a date,
+// numbered apart from the numbers the counter gives.
+void growTo(long n)
+{
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        OpenSampleCompany(folder->filePath(QStringLiteral("data")));
+    }
+    if (n <= stored)
+        return;
+    QSqlQuery q(current());
+    if (!q.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+            "INSERT INTO Mtsmr (iMtsmrEDPNo, cMtsmrNo, iMtsmrDay, iTkskEDPNo) "
+            "SELECT i, 'M' || substr(CAST(1000000 + i AS TEXT), 2), "
+            "CASE WHEN i % 20 = 7 THEN NULL ELSE "
+            "20200101 + (i / 100) % 28 + (i / 2800) % 12 * 100 + i / 33600 * 10000 END, 1 FROM n")
+                    .arg(stored + 1)
+                    .arg(n)))
+        qFatal("estimates: %s", qPrintable(q.lastError().text()));
+    if (qEnvironmentVariableIsSet("FDK_BENCH_PG") && !q.exec(QStringLiteral("ANALYZE Mtsmr")))
+        qFatal("analyze: %s", qPrintable(q.lastError().text()));
+    stored = n;
+}
+
+void moves(benchmark::State &state, long n, slipnav::Dir dir)
+{
+    growTo(n);
+    slipnav::Navigator nav(TQcomMtsmr::kind());
+    nav.setOrder(slipnav::Order::Date);
+    QString err;
+    slipnav::Key key;
+    if (nav.fetch(slipnav::Dir::Pos, slipnav::Key { n / 2, QString(), -1 }, &key, &err) != 1) {
+        state.SkipWithError("no estimate");
+        return;
+    }
+    for (auto _ : state) {
+        slipnav::Key at = key, to;
+        for (int i = 0; i < kMoves; ++i) {
+            if (nav.fetch(dir, at, &to, &err) != 1) {
+                state.SkipWithError("no estimate");
+                return;
+            }
+            at = to;
+        }
+        benchmark::DoNotOptimize(at.edp);
+    }
+}
+
+// The neighbour by the date index in its plainest form: the first estimate
+// from the middle estimate's day on.
+void plainByDay(benchmark::State &state, long n)
+{
+    growTo(n);
+    QSqlDatabase db = current();
+    QSqlQuery day(db);
+    day.prepare(QStringLiteral("SELECT coalesce(iMtsmrDay, 0) FROM Mtsmr WHERE iMtsmrEDPNo = ?"));
+    day.addBindValue(qlonglong(n / 2));
+    if (!day.exec() || !day.next()) {
+        state.SkipWithError("no estimate");
+        return;
+    }
+    const QVariant from = day.value(0);
+    for (auto _ : state) {
+        for (int i = 0; i < kMoves; ++i) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral(
+                "SELECT iMtsmrEDPNo, cMtsmrNo, iMtsmrDay FROM Mtsmr WHERE coalesce(iMtsmrDay, 0) "
+                ">= ? ORDER BY coalesce(iMtsmrDay, 0), cMtsmrNo, iMtsmrEDPNo LIMIT 1"));
+            q.addBindValue(from);
+            if (!q.exec() || !q.next()) {
+                state.SkipWithError("no estimate");
+                return;
+            }
+            benchmark::DoNotOptimize(q.value(0));
+        }
+    }
+}
+
+void plainByKey(benchmark::State &state, long n)
+{
+    growTo(n);
+    QSqlDatabase db = current();
+    for (auto _ : state) {
+        for (qlonglong edp = n / 2; edp < n / 2 + kMoves; ++edp) {
+            QSqlQuery q(db);
+            q.prepare(
+                QStringLiteral("SELECT iMtsmrEDPNo, cMtsmrNo, iMtsmrDay FROM Mtsmr WHERE iMtsmrEDPNo = ?"));
+            q.addBindValue(edp);
+            if (!q.exec() || !q.next()) {
+                state.SkipWithError("no estimate");
+                return;
+            }
+            benchmark::DoNotOptimize(q.value(0));
+        }
+    }
+}
+
+// --- saving
+
+using Estimate = BenchSlipDriver<TQcomMtsmr>;
+
+// An estimate of customer 000003 with ten product lines, typed through the object.
+QStringList typed(Estimate &e)
+{
+    return e.typed("000003", 18022, kProducts);
+}
+
+void estimateSave(benchmark::State &state)
+{
+    growTo(10000);
+    Estimate e;
+    const QStringList slip = typed(e);
+    for (auto _ : state) {
+        for (int i = 0; i < kSaves; ++i) {
+            e.buf = slip;
+            e.buf[0] = QStringLiteral("-1");
+            e.buf[1] = QString();
+            const QString err = e.call(3, 0);
+            if (!err.isEmpty()) {
+                state.SkipWithError(qPrintable(err));
+                return;
+            }
+        }
+    }
+}
+
+// The rows of one estimate as the object's real pass stores them, read back
+// once; the plain side stores them again under new numbers.
+struct Rows {
+    QStringList headColumns, lineColumns;
+    QVariantList head;
+    QList<QVariantList> lines;
+    int headKey = -1, headNumber = -1, lineKey = -1;
+};
+
+Rows &templateRows()
+{
+    static Rows rows;
+    if (!rows.head.isEmpty())
+        return rows;
+    Estimate e;
+    e.buf = typed(e);
+    if (!e.call(3, 0).isEmpty())
+        qFatal("template estimate not saved");
+    const qlonglong edp = e.buf.at(0).trimmed().toLongLong();
+    QSqlQuery q(current());
+    q.prepare(QStringLiteral("SELECT * FROM Mtsmr WHERE iMtsmrEDPNo = ?"));
+    q.addBindValue(edp);
+    if (!q.exec() || !q.next())
+        qFatal("template estimate not read");
+    for (int i = 0; i < q.record().count(); ++i) {
+        rows.headColumns << q.record().fieldName(i);
+        rows.head << q.value(i);
+    }
+    q.prepare(QStringLiteral("SELECT * FROM MtsmrMs WHERE iMtsmrEDPNo = ? ORDER BY iMtsmrMsNo"));
+    q.addBindValue(edp);
+    if (!q.exec())
+        qFatal("template lines not read");
+    while (q.next()) {
+        QVariantList l;
+        rows.lineColumns.clear();
+        for (int i = 0; i < q.record().count(); ++i) {
+            rows.lineColumns << q.record().fieldName(i);
+            l << q.value(i);
+        }
+        rows.lines << l;
+    }
+    auto column = [](const QStringList &columns, const char *name) {
+        return int(columns.indexOf(QRegularExpression(
+            QStringLiteral("^%1$").arg(QLatin1String(name)), QRegularExpression::CaseInsensitiveOption)));
+    };
+    rows.headKey = column(rows.headColumns, "iMtsmrEDPNo");
+    rows.headNumber = column(rows.headColumns, "cMtsmrNo");
+    rows.lineKey = column(rows.lineColumns, "iMtsmrEDPNo");
+    return rows;
+}
+
+void plainInsert(benchmark::State &state)
+{
+    growTo(10000);
+    Rows &r = templateRows();
+    const slipcode::Counter *numbers = slipcode::counterOf(TQcomMtsmr::kind().settingsNo);
+    QSqlDatabase db = current();
+    auto placeholders = [](int n) { return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")); };
+    QSqlQuery counter(db);
+    counter.prepare(
+        QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo"));
+    QSqlQuery insHead(db);
+    insHead.prepare(QStringLiteral("INSERT INTO Mtsmr (%1) VALUES (%2)")
+                        .arg(r.headColumns.join(QStringLiteral(", ")), placeholders(r.headColumns.size())));
+    QSqlQuery insLine(db);
+    insLine.prepare(QStringLiteral("INSERT INTO MtsmrMs (%1) VALUES (%2)")
+                        .arg(r.lineColumns.join(QStringLiteral(", ")), placeholders(r.lineColumns.size())));
+    auto next = [&](int kind, qlonglong *value) {
+        counter.bindValue(0, kind);
+        if (!counter.exec() || !counter.next())
+            return false;
+        *value = counter.value(0).toLongLong();
+        counter.finish();
+        return true;
+    };
+    for (auto _ : state) {
+        for (int i = 0; i < kSaves; ++i) {
+            DbTransaction tx(db);
+            qlonglong number = 0, edp = 0;
+            bool ok = next(numbers->counterKind, &number) && next(TQcomMtsmr::kind().edpCounter, &edp);
+            r.head[r.headKey] = edp;
+            r.head[r.headNumber] = QString::number(number).rightJustified(6, QLatin1Char('0'));
+            for (int c = 0; c < r.head.size(); ++c)
+                insHead.bindValue(c, r.head.at(c));
+            ok = ok && insHead.exec();
+            for (QVariantList &l : r.lines) {
+                l[r.lineKey] = edp;
+                for (int c = 0; c < l.size(); ++c)
+                    insLine.bindValue(c, l.at(c));
+                ok = ok && insLine.exec();
+            }
+            if (!ok || !tx.commit()) {
+                state.SkipWithError("insert failed");
+                return;
+            }
+        }
+    }
+}
+
+struct Pair {
+    std::string program, baseline;
+    std::function<void(benchmark::State &)> programRun, baselineRun;
+};
+
+// The rounds of the pairs on the data as it stands, into the reporter.
+void runRounds(const std::vector<Pair> &pairs, int rounds, BenchMedianReporter &reporter)
+{
+    for (int round = 0; round < rounds; ++round) {
+        for (const Pair &p : pairs) {
+            for (const auto &[name, run] :
+                { std::pair { p.program, p.programRun }, { p.baseline, p.baselineRun } })
+                benchmark::RegisterBenchmark(name.c_str(), run)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Iterations(1);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const char *env = std::getenv("FDK_BENCH_ROUNDS");
+    const int rounds = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
+    BenchMedianReporter reporter;
+    std::vector<Pair> all;
+    // The data only grows: the 10,000 first, then the 100,000.
+    for (long n : { 10000L, 100000L }) {
+        const std::string s = std::to_string(n / 1000) + "k";
+        std::vector<Pair> pairs = {
+            { "keyset_next_" + s, "plain_day_" + s,
+                [n](benchmark::State &st) { moves(st, n, slipnav::Dir::Next); },
+                [n](benchmark::State &st) { plainByDay(st, n); } },
+            { "keyset_prev_" + s, "plain_key_" + s,
+                [n](benchmark::State &st) { moves(st, n, slipnav::Dir::Prev); },
+                [n](benchmark::State &st) { plainByKey(st, n); } },
+        };
+        // Saved last: the saved estimates take the EDP numbers after the stored ones.
+        if (n == 100000)
+            pairs.push_back({ "estimate_save", "plain_insert", estimateSave, plainInsert });
+        growTo(n);
+        runRounds(pairs, rounds, reporter);
+        all.insert(all.end(), pairs.begin(), pairs.end());
+    }
+    std::printf("\nmedians of %d rounds (ms):\n", rounds);
+    for (const Pair &p : all) {
+        const double a = reporter.median(p.program), b = reporter.median(p.baseline);
+        if (a > 0 && b > 0)
+            std::printf("  %-20s %10.2f   %-20s %10.2f   ratio %.2f\n", p.program.c_str(), a,
+                p.baseline.c_str(), b, a / b);
+    }
+    benchmark::Shutdown();
+    TDbRegistry::instance().reset();
+    folder.reset();
+    return 0;
+}
