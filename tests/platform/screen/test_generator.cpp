@@ -15,6 +15,9 @@
 #include "platform/screen/TabCtrlEx.h"
 #include "platform/screen/TitleBarEx.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -738,6 +741,20 @@ TEST(GeneratedScreens, LabelsAndListEntriesAreNotClipped)
                 for (const QString &line : l->text().split(QLatin1Char('\n')))
                     need = qMax(need, l->fontMetrics().horizontalAdvance(line));
                 EXPECT_LE(need, l->contentsRect().width()) << l->text().toStdString();
+            }
+            for (QAbstractButton *b : form.findChildren<QAbstractButton *>()) {
+                if (b->text().isEmpty() || !b->isVisibleTo(&form) || b->inherits("TRefWin")
+                    || qobject_cast<TFunctionBar *>(b->parentWidget()))
+                    continue;
+                // The caption, and the box of a check box or the frame of a button.
+                const QString text = QString(b->text()).remove(QLatin1Char('&'));
+                int need = b->fontMetrics().horizontalAdvance(text);
+                if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b))
+                    need += b->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b)
+                        + b->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
+                else
+                    need += 4;
+                EXPECT_LE(need, b->width()) << text.toStdString();
             }
             for (QDateEdit *d : form.findChildren<QDateEdit *>()) {
                 if (!d->isVisibleTo(&form))
