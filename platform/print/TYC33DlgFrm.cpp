@@ -24,8 +24,10 @@ TYC33DlgFrm::TYC33DlgFrm(QWidget *owner)
     setWindowTitle(QStringLiteral("PDFファイルの出力"));
     auto *top = new QVBoxLayout(this);
     auto *form = new QFormLayout;
+    m_rows = form;
     m_formLabel = new QLabel(this);
     form->addRow(QStringLiteral("様式"), m_formLabel);
+    form->setRowVisible(m_formLabel, false); // until a form is named
     auto *fileRow = new QHBoxLayout;
     m_fileEdit = new QLineEdit(this);
     m_fileEdit->setObjectName(QStringLiteral("FileName"));
@@ -33,7 +35,9 @@ TYC33DlgFrm::TYC33DlgFrm(QWidget *owner)
     m_browse = new QPushButton(QStringLiteral("参照..."), this);
     fileRow->addWidget(m_fileEdit, 1);
     fileRow->addWidget(m_browse);
-    form->addRow(QStringLiteral("ファイル名(&F)"), fileRow);
+    auto *fileLabel = new QLabel(QStringLiteral("ファイル名(&F)"), this);
+    fileLabel->setBuddy(m_fileEdit); // the mnemonic, not a literal "&F"
+    form->addRow(fileLabel, fileRow);
     m_pwCheck = new QCheckBox(QStringLiteral("パスワードを設定する(&P)"), this);
     form->addRow(QString(), m_pwCheck);
     m_pwEdit = new QLineEdit(this);
@@ -52,7 +56,8 @@ TYC33DlgFrm::TYC33DlgFrm(QWidget *owner)
     top->addWidget(m_list);
     auto *after = new QFormLayout;
     m_afterList = new QComboBox(this);
-    m_afterList->addItems({ QStringLiteral("何もしない"), QStringLiteral("ファイルを開く"), QStringLiteral("フォルダを開く") });
+    m_afterList->addItems(
+        { QStringLiteral("何もしない"), QStringLiteral("ファイルを開く"), QStringLiteral("フォルダを開く") });
     after->addRow(QStringLiteral("出力後(&A)"), m_afterList);
     m_sendCheck = new QCheckBox(QStringLiteral("出力したファイルを送信する(&M)"), this);
     after->addRow(QString(), m_sendCheck);
@@ -118,7 +123,8 @@ void TYC33DlgFrm::SetSplitList(const QList<FDKPDF_SPLITINFO> &list)
     m_split = list;
     m_list->clear();
     for (const FDKPDF_SPLITINFO &s : list) {
-        auto *item = new QListWidgetItem(QStringLiteral("%1  %2").arg(s.cDnpyNo.trimmed(), s.cTkskNm.trimmed()), m_list);
+        auto *item = new QListWidgetItem(
+            QStringLiteral("%1  %2").arg(s.cDnpyNo.trimmed(), s.cTkskNm.trimmed()), m_list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(s.bSelect ? Qt::Checked : Qt::Unchecked);
     }
@@ -130,6 +136,7 @@ void TYC33DlgFrm::SetYoshiki(const QString &code, long number)
     m_formCode = code;
     m_formNo = number;
     m_formLabel->setText(code);
+    m_rows->setRowVisible(m_formLabel, !code.isEmpty());
 }
 
 void TYC33DlgFrm::updateStates()
@@ -142,8 +149,8 @@ void TYC33DlgFrm::updateStates()
 
 void TYC33DlgFrm::browse()
 {
-    const QString f = QFileDialog::getSaveFileName(
-        this, QStringLiteral("PDFファイルの保存先"), m_fileEdit->text(), QStringLiteral("PDFファイル (*.pdf)"));
+    const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("PDFファイルの保存先"),
+        m_fileEdit->text(), QStringLiteral("PDFファイル (*.pdf)"));
     if (!f.isEmpty())
         SetFileName(f);
 }
@@ -183,8 +190,8 @@ QString TYC33DlgFrm::SafeFileName(const QString &text)
 {
     QString out;
     for (const QChar c : text) {
-        const bool bad = c.category() == QChar::Other_Control || c == QLatin1Char('/') || c == QLatin1Char('\\')
-            || QStringLiteral(":*?\"<>|").contains(c);
+        const bool bad = c.category() == QChar::Other_Control || c == QLatin1Char('/')
+            || c == QLatin1Char('\\') || QStringLiteral(":*?\"<>|").contains(c);
         out.append(bad ? QLatin1Char('_') : c);
     }
     qsizetype lead = 0;

@@ -21,6 +21,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -108,4 +109,5 @@ private:
     QComboBox *m_afterList;
     QCheckBox *m_sendCheck;
     QLabel *m_formLabel;
+    QFormLayout *m_rows = nullptr;
 };

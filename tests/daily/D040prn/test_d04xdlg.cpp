@@ -671,6 +671,12 @@ TEST_F(PrintDlgTest, PdfThroughTheDialogPath)
             // The proposed name: company, form and date.
             EXPECT_TRUE(o->FileEdit()->text().contains(QStringLiteral("株式会社フロント-")));
             EXPECT_EQ(o->SlipList()->count(), 2);
+            // Alt+F is the file name's mnemonic (no literal "&F" shown).
+            bool buddy = false;
+            for (QLabel *l : o->findChildren<QLabel *>())
+                buddy
+                    = buddy || (l->text() == QStringLiteral("ファイル名(&F)") && l->buddy() == o->FileEdit());
+            EXPECT_TRUE(buddy);
             o->FileEdit()->setText(file);
             o->SplitCheck()->setChecked(true);
             o->SlipList()->item(1)->setCheckState(Qt::Unchecked);
