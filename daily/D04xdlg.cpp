@@ -47,7 +47,16 @@ void TD04xDlg::GrowFor(long section, long item, long index)
     if (!w)
         return;
     const QRect r(w->mapTo(this, QPoint(0, 0)), w->size());
-    int wide = r.right() + 15, high = r.bottom() + 35;
+    grow(r.right() + 15, r.bottom() + 35);
+}
+
+void TD04xDlg::GrowToScreen()
+{
+    grow(0, 0);
+}
+
+void TD04xDlg::grow(int wide, int high)
+{
     // The whole generated area, so that no scroll bar is needed.
     if (auto *view = findChild<QScrollArea *>(); view && view->widget()) {
         const QPoint at = view->mapTo(this, QPoint(0, 0));

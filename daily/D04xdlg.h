@@ -38,6 +38,8 @@ protected:
     bool BuildScreen(const QString &code);
     // Wide and high enough for the control (help button): its right + 15, its bottom + 35.
     void GrowFor(long section, long item, long index = 0);
+    // Wide and high enough for the whole generated screen (no scroll bars).
+    void GrowToScreen();
 
     bool Has(long section, long item, long index = 1) const { return Ctrl(section, item, index) != nullptr; }
     bool Checked(long section, long item, long index = 0) const;
@@ -78,6 +80,9 @@ protected:
 
     std::unique_ptr<TSurfaceGenerator> m_gen;
     bool m_shown = false;
+
+private:
+    void grow(int wide, int high);
 };
 
 namespace d04x

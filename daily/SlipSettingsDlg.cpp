@@ -129,6 +129,7 @@ void TSlipSettingsDlg::FormShow()
         SetModalResult(mrCancel);
         return;
     }
+    GrowToScreen();
     // The order and layout lists of the screen hold their choices only (no empty first entry).
     m_mm->InitErr(win::RegisterWindow(this));
     QString err;

@@ -24,6 +24,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QMenu>
 #include <QRadioButton>
 
@@ -708,6 +710,11 @@ TEST_F(D040CmdTest, FunctionSettingsDialog)
         QApplication::processEvents();
         TSurfaceGenerator *g = dlg.Generator();
         ASSERT_NE(g, nullptr);
+        // The whole screen is shown, buttons included: no scroll bar.
+        for (QScrollArea *view : dlg.findChildren<QScrollArea *>()) {
+            EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+            EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+        }
         // Stored 0 shows the first choice; numbering by hand disables the notices.
         qint64 v = 0;
         ASSERT_EQ(g->GetValue(0, 4, 1233, 1, -1, v), 0);
