@@ -122,6 +122,9 @@ public:
     // --- Display
     void DisplayAll();
     void DisplayHead();
+    // The names the header shows beside codes the slip keeps no name of
+    // (the end of DisplayHead); none by default.
+    virtual void DisplayHeadNames() { }
     void DisplayHeadItem(int pos);
     void DisplayDetail();
     void DisplayDetailLine(int row);
@@ -457,8 +460,19 @@ protected:
     // deleting or pasting the line), with the kind's own message shown.
     virtual bool LineChangeRefused(int, int) { return false; }
     // A product chosen for a line: -1 not a set product (taken as usual),
-    // 1 expanded into its components, 0 stopped.
-    virtual int ExpandSetProduct(const QString &, int) { return -1; }
+    // 1 expanded into its components, 0 stopped. The number of sets comes
+    // from the set dialog (GetOkmrShhn); a set that would end beyond the
+    // last line is refused before it.
+    virtual int ExpandSetProduct(const QString &code, int row);
+    int GetOkmrShhn(const QString &code, int row);
+    // F6 presets (SlipWndOkimari.cpp): fill writes the slip into the preset
+    // dialog's record; after the dialog's choice (and the question on a
+    // changed slip) paste lays the chosen record over the slip step by step
+    // (RunSteps); pasted runs once it stood, before the repaint. True when
+    // the preset stood; otherwise the slip is as it was.
+    using PasteFunc = std::function<int(const QStringList &record, int step, QString &errText)>;
+    bool PasteOkimariDlg(const std::function<void(QStringList &)> &fill, const PasteFunc &paste, int limit,
+        int scaleFactor, const std::function<void()> &pasted = {});
     // Space in a cell with a dialog of its own (pack, quantity, unit price): 1 when handled.
     virtual int TankaIrisuu();
     // A digit typed into the pack or quantity cell: 1 when a dialog took it.

@@ -91,6 +91,7 @@ void TSlipWnd::DisplayHead()
     for (int pos = 0; pos < m_proc->headCount(); ++pos)
         DisplayHeadItem(pos);
     SetCurSelZeiritu();
+    DisplayHeadNames();
     showSlipKind();
 }
 

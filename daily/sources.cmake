@@ -45,6 +45,7 @@ fdk_sources(
   SlipWndKeys.cpp
   SlipWndLines.cpp
   SlipWndMove.cpp
+  SlipWndOkimari.cpp
   SlipWndRef.cpp
   SlipWndPrint.cpp
   SlipWndSearch.cpp

@@ -4,7 +4,6 @@
 #include "daily/DailyLog.h"
 #include "daily/DailyWindows.h"
 #include "platform/bizobj/SlipMath.h"
-#include "platform/managers/TNameMgr.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
@@ -19,14 +18,6 @@ const QList<int> kEstimateKubunColumns = { 1013, 1014, 1018, 1019, 1020, 1028, 1
     2026, 1129, 2034, 2003, 18023 };
 // clang-format on
 
-// The edition code "4" (entry 0 of the name table), compared without case.
-bool readEdition4()
-{
-    QString edition;
-    return TNameMgr::Instance()->GetName(0, edition)
-        && edition.trimmed().compare(QLatin1String("4"), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 // "D010" opens this window (menu, tool bar, launch panel).
@@ -37,7 +28,6 @@ QWidget *NewD010Window()
 
 TD010WndFrm::TD010WndFrm(QWidget *owner)
     : TSlipWnd(owner)
-    , m_edition4(readEdition4())
 {
     setWindowTitle(QStringLiteral("見積入力"));
 }
@@ -54,6 +44,8 @@ std::unique_ptr<TSlipProc> TD010WndFrm::CreateProc()
     auto proc = std::make_unique<TD010Proc>(Handle());
     if (!proc->Init())
         return nullptr;
+    // The edition the logic object read decides the window's branches too.
+    m_edition4 = proc->ConsumerEdition();
     return proc;
 }
 
@@ -306,6 +298,14 @@ void TD010WndFrm::SetStatus()
     for (int item = 18011; item <= 18015; ++item)
         dated = dated || head(item).toLong() != 0;
     bold(99002, dated);
+}
+
+void TD010WndFrm::DisplayHeadNames()
+{
+    // The estimate keeps the staff code only; the name is looked up (a
+    // class of kind 18024 in the edition "4").
+    if (TSurfaceGenerator *g = Generator())
+        (void)g->SetText(0, 0, 1010, 1, -1, Proc()->GetTntshNm(FormatCode(head(1009), 1009)));
 }
 
 void TD010WndFrm::SetFunctionBar()

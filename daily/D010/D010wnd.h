@@ -43,7 +43,7 @@ public:
 
     // The drop-down command that hands the shown estimate to a sales slip.
     static constexpr long kMakeSales = 1300;
-    // The edition "4" (read from the name table when the window is made).
+    // The edition "4" (the logic object's edition code, known once the window is shown).
     bool IsEdition4() const { return m_edition4; }
 
     bool GetEnable(int kind, int item, int row) const override;
@@ -61,6 +61,9 @@ public:
     // (unsaved changes are saved first when the operator agrees).
     void MakeUrgDnpy();
     void F11S_Proc(); // function settings (D011)
+    // F6: a preset pasted over the new estimate (the window base's run on
+    // the preset dialog; the number and date stay).
+    void F6_Proc();
     // The memo (D013) and the five extra dates (D014) of the estimate.
     void DispMemoDlg();
     void DispHmbDlg();
@@ -96,6 +99,10 @@ protected:
     QList<Jump> JumpTable() const override;
     void HeadCommitted(int item, const QString &newText) override;
     void Ctrl_Click(QObject *Sender) override;
+    // F7 copies from estimates, orders, sales slips, purchase orders and purchase slips.
+    bool CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps) override;
+    // The staff's name beside its code.
+    void DisplayHeadNames() override;
 
 private:
     static WndItems makeItems(bool edition4);

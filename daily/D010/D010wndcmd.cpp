@@ -1,5 +1,6 @@
 // TD010WndFrm: the estimate's own commands: the memo and dates dialogs, the
-// function settings and the hand-over of an estimate to a sales slip.
+// function settings, presets, copies from other slips and the hand-over of
+// an estimate to a sales slip.
 
 #include "daily/D010/D010wnd.h"
 
@@ -102,4 +103,39 @@ void TD010WndFrm::MakeUrgDnpy()
     // Key 1 (the slip to show) stays empty: a new sales slip; key 2 the estimate to take in.
     (void)CallFunction(QStringLiteral("D040"), { QString(), QString::number(lEDPNo) });
     SetFunctionBarState();
+}
+
+// ---------------------------------------------------------------------------
+// Presets and copies
+
+void TD010WndFrm::F6_Proc()
+{
+    TD010Proc *p = D010Proc();
+    (void)PasteOkimariDlg([p](QStringList &record) { p->SetOkimariData(record); },
+        [this, p](const QStringList &record, int step, QString &err) {
+            return p->PasteOkimari(record, iNewDnpy, short(step), err);
+        },
+        2, 50);
+}
+
+bool TD010WndFrm::CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps)
+{
+    // The step a copy answers last: its buffer was handed over, the copy stands.
+    switch (kind) {
+    case TD010Proc::SrcMtsmr:
+    case TD010Proc::SrcJchDnpy:
+    case TD010Proc::SrcUrgDnpy:
+        steps = 3;
+        break;
+    case TD010Proc::SrcHtchDnpy:
+    case TD010Proc::SrcShirDnpy:
+        steps = 2;
+        break;
+    default:
+        return false;
+    }
+    TD010Proc *p = D010Proc();
+    reader = [=, this](
+                 int s, QString &e, bool) { return p->CopyFrom(kind, option, edp, iNewDnpy, e, short(s)); };
+    return true;
 }

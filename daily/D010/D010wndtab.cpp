@@ -84,7 +84,7 @@ QList<TSlipWnd::KeyEntry> TD010WndFrm::KeyTable() const
         { Qt::Key_F3,  false, 2,  &TSlipWnd::F3_Proc                },  // leave search mode
         { Qt::Key_F4,  false, 3,  &TSlipWnd::F4_Proc                },  // delete or cancel
         { Qt::Key_F5,  false, 4,  &TSlipWnd::F5_Proc                },  // master of the field
-        { Qt::Key_F6,  false, 5,  nullptr                           },  // presets
+        { Qt::Key_F6,  false, 5,  key(&TD010WndFrm::F6_Proc)        },  // presets
         { Qt::Key_F7,  false, 6,  &TSlipWnd::F7_Proc                },  // search and copy
         { Qt::Key_F8,  false, 7,  key(&TD010WndFrm::F8_Proc)        },  // print
         { Qt::Key_F9,  false, 8,  &TSlipWnd::F9_Proc                },  // information

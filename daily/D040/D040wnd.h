@@ -77,9 +77,6 @@ public:
     // Presets (F6 entry 1200), batch sales (1201), customer change (1203).
     void F6_Proc();
     void Popup_UriIkt();
-    // Set products (D040wnddlg.cpp).
-    int ExpandSetProduct(const QString &code, int row) override;
-    int GetOkmrShhn(const QString &code, int row);
     void Popup_ChangeCode_DnpyTokuiSeikyuSaki();
 
     // --- Printing (the run is the window base's: SlipWndPrint.cpp)
@@ -114,7 +111,6 @@ private:
     // EDP numbers of an estimate and an order passed by another function (-1: none).
     long lPassedMtsmr = -1;
     long lPassedJyutyu = -1;
-    QStringList m_okimari; // the last preset returned
     short pasteSteps(
         const TSlipWnd::StepFunc &run, int limit, int factor, const QString &stopCode = QString());
     // Mask conditions, one per table row.

@@ -9,10 +9,13 @@
 #include "daily/D010/D011dlg.h"
 #include "daily/D010/D013dlg.h"
 #include "daily/D010/D014dlg.h"
+#include "daily/D040/D040proc.h"
 #include "daily/D040/D040wnd.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
+#include "platform/dialogs/TYA20DlgFrm.h"
 #include "platform/dialogs/TYA50DlgFrm.h"
+#include "platform/dialogs/TYA60DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgResponder.h"
@@ -22,10 +25,12 @@
 #include "platform/text/CConv.h"
 #include "platform/text/TCnvMgr.h"
 
+#include "tests/daily/D040/SlipProcTyping.h"
 #include "tests/support/DriveDialog.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/SlipWndFixture.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -635,6 +640,231 @@ TEST_F(D010WndTest, EditionFourBranches)
     seam(w).iFocusItem = 1062;
     w->Mask();
     EXPECT_TRUE(w->Bar()->Get_Mask(4));
+}
+
+// F7 in copy mode: the search dialog's copy of a sales slip, then of an
+// order, each into a new estimate: the source's lines (a sales return left
+// out), the line count set to the lines copied, the estimate's own number;
+// each saved as a new estimate.
+TEST_F(D010WndTest, CopiesASalesSlipAndAnOrderThroughF7)
+{
+    TScriptedResponder answers;
+    TD040Proc sales;
+    ASSERT_EQ(sales.Init(), 1);
+    sales.UrgDnpyObject()->engine().setToday(kToday);
+    ASSERT_EQ(sliptyping::TypeSlip(sales, { { 1041, "000005" } },
+                  { { { 20014, "1" }, { 1013, "B0001" }, { 1087, "2" }, { 20015, "納品済" } },
+                      { { 20014, "2" }, { 1013, "A0001" }, { 1087, "1" } },
+                      { { 20014, "1" }, { 1013, "C0001" }, { 1087, "1" } } }),
+        QString());
+    ASSERT_EQ(sliptyping::Save(sales, true), QString());
+    const long salesEdp = sales.GetHeadData(0).toLong();
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iJchDnpyDay, iTkskEDPNo, cTkskNm, iJshTntshEDPNo, cTky, "
+        "iMsGyouSu) VALUES (3, '000005', 20240401, 1, '株式会社山田商店', 1, '受注メモ', 2)")));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO JchDnpyMs (iJchEDPNo, iJchMsNo, iJchMsKb, iShhnEDPNo, cShhnNm, mSry, mTnk, "
+        "iTaxRateKbCd, "
+        "iTaxKb, cBikou, mKngk) VALUES (3, 1, 1, 6, '電卓 12桁', 2, 2400, 4, 1, '受注分', 4800), "
+        "(3, 2, 7, 0, '', 0, 0, 0, 0, '記事', 0)")));
+
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    // 複写 chosen by keys, the source kind picked, F12 lists the source and takes it.
+    const auto copyOf = [w](int kind, long source) {
+        w->ModalRunner = [kind, source](QWidget *d) {
+            auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            dlg->JknData.dateFrom = 20240101;
+            dlg->JknData.dateTo = 0;
+            const int r = fdktest::DriveModal(dlg, [dlg, kind] {
+                auto *copy = qobject_cast<QAbstractButton *>(dlg->Control(3, 99101, 2));
+                ASSERT_NE(copy, nullptr);
+                fdktest::FocusOn(copy);
+                fdktest::DialogKey(dlg, Qt::Key_Space);
+                ASSERT_TRUE(copy->isChecked());
+                auto *kinds = qobject_cast<QComboBox *>(dlg->Control(3, 99102, 1));
+                ASSERT_NE(kinds, nullptr);
+                kinds->setCurrentIndex(kinds->findData(kind));
+                fdktest::DialogKey(dlg, Qt::Key_F12);
+            });
+            EXPECT_EQ(dlg->Action, 1);
+            EXPECT_EQ(dlg->CopyKind, kind);
+            EXPECT_EQ(dlg->EDPNo, source);
+            return r;
+        };
+        key(w, Qt::Key_F7);
+        w->ModalRunner = nullptr;
+    };
+    struct Case {
+        const char *name;
+        int kind;
+        long source;
+        const char *customer;
+        QStringList products;
+        QStringList memos;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "sales slip", 2, salesEdp, "000005", { "B0001", "C0001" }, { "納品済", "" } },
+        { "order",      1, 3,        "000001", { "B0001", "" },      { "受注分", "記事" } },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.Clear();
+        ASSERT_EQ(seam(w).iNewDnpy, 1);
+        const QString number = head(w, 18001);
+        ASSERT_FALSE(number.trimmed().isEmpty());
+        copyOf(c.kind, c.source);
+        ASSERT_EQ(w->m_f7Result, 1);
+        EXPECT_EQ(w->Proc()->LineCount(), 2) << answers.Codes().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(head(w, 2036).trimmed(), QStringLiteral("2"));
+        EXPECT_EQ(head(w, 1041), QString::fromLatin1(c.customer));
+        EXPECT_EQ(head(w, 18001), number);
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_EQ(line(w, r, 1013), c.products.at(r)) << r;
+            EXPECT_EQ(line(w, r, 18023), c.memos.at(r)) << r;
+            EXPECT_EQ(cell(w, r, 18060), QString::number(r + 1)) << r;
+        }
+        EXPECT_EQ(line(w, 2, 18022), QString());
+        EXPECT_EQ(cell(w, 0, 1013), c.products.at(0));
+        EXPECT_EQ(seam(w).iModified, 1);
+        const long before = estimates();
+        key(w, Qt::Key_F2);
+        ASSERT_EQ(estimates(), before + 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+        const qint64 saved = scalar(QStringLiteral("SELECT max(iMtsmrEDPNo) FROM Mtsmr")).toLongLong();
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT iMsGyouSu FROM Mtsmr WHERE iMtsmrEDPNo = ?"), { saved }).toInt(),
+            2);
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT count(*) FROM MtsmrMs WHERE iMtsmrEDPNo = ?"), { saved }).toInt(),
+            2);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT cMtsmrNo FROM Mtsmr WHERE iMtsmrEDPNo = ?"), { saved })
+                      .toString()
+                      .trimmed(),
+            number.trimmed());
+    }
+    // The sources are left as they were.
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM UrgDnpyMs WHERE iUrgEDPNo = ?"), { qlonglong(salesEdp) })
+            .toInt(),
+        3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM JchDnpyMs WHERE iJchEDPNo = 3")).toInt(), 2);
+}
+
+// F6: the preset dialog gets the estimate's record; the chosen preset is
+// pasted over the new estimate (its number stays) and saved; a preset of
+// more than 99 lines is refused and leaves the estimate as it was.
+TEST_F(D010WndTest, PresetPastedByF6)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeLines(w);
+    QStringList preset;
+    w->D010Proc()->SetOkimariData(preset);
+    ASSERT_EQ(preset.value(50), QStringLiteral("3"));
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(estimates(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    ASSERT_EQ(seam(w).iNewDnpy, 1);
+    const QString number = head(w, 18001);
+    w->Mask();
+    ASSERT_FALSE(w->Bar()->Get_Mask(5));
+
+    QStringList offered;
+    w->ModalRunner = [&preset, &offered](QWidget *d) {
+        auto *dlg = qobject_cast<TYA20DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        offered = dlg->OkimariRecord;
+        dlg->OkimariRecord = preset;
+        dlg->NoPasteFlg = 0;
+        return 1;
+    };
+    key(w, Qt::Key_F6);
+    EXPECT_EQ(offered.size(), TD010Proc::kOkmrSlots);
+    EXPECT_EQ(offered.value(0), QStringLiteral("1")); // the estimate's record, empty
+    EXPECT_EQ(offered.value(50).trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(w->Proc()->LineCount(), 3) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(head(w, 1041), QStringLiteral("000001"));
+    EXPECT_EQ(head(w, 18001), number);
+    EXPECT_EQ(cell(w, 1, 1013), QStringLiteral("A0001"));
+    EXPECT_EQ(foot(w, 2022), money("2718"));
+    EXPECT_EQ(seam(w).iModified, 1);
+
+    // A record claiming 120 lines: refused, the estimate stays as it was.
+    typeCell(w, 3, 18022, QStringLiteral("9"));
+    typeCell(w, 3, 1014, QStringLiteral("残る"));
+    preset[50] = QStringLiteral("120");
+    answers.Clear();
+    answers.Push(6);
+    key(w, Qt::Key_F6);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_MEISAI_99_OVER")))
+        << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(w->Proc()->LineCount(), 4);
+    EXPECT_EQ(answers.Codes().value(0), QStringLiteral("1000N_PASTE_OKIMARI"));
+    EXPECT_EQ(line(w, 3, 1014), QStringLiteral("残る"));
+    w->ModalRunner = nullptr;
+
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(estimates(), 2) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM MtsmrMs WHERE iMtsmrEDPNo = (SELECT max(iMtsmrEDPNo) "
+                              "FROM Mtsmr)"))
+            .toInt(),
+        4);
+}
+
+// A set product typed into a line becomes one line per component (the set
+// dialog asked once); the estimate saves them.
+TEST_F(D010WndTest, SetProductExpandsIntoItsComponents)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w, 1041, QStringLiteral("1"));
+    int shown = 0;
+    w->ModalRunner = [&shown](QWidget *d) {
+        shown += qobject_cast<TYA60DlgFrm *>(d) != nullptr;
+        return 1; // one set
+    };
+    typeCell(w, 0, 18022, QStringLiteral("1"));
+    typeCell(w, 0, 1013, QStringLiteral("A0010"));
+    w->ModalRunner = nullptr;
+    EXPECT_EQ(shown, 1) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(w->Proc()->LineCount(), 3);
+    const QStringList components = { "A0001", "A0002", "A0004" };
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(line(w, r, 1013), components.at(r)) << r;
+        EXPECT_EQ(cell(w, r, 1013), components.at(r)) << r;
+        EXPECT_EQ(line(w, r, 18060), QString::number(r + 1)) << r;
+    }
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(estimates(), 1) << answers.Codes().join(',').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM MtsmrMs")).toInt(), 3);
+}
+
+// The staff's name beside its code, typed or read with a stored estimate.
+TEST_F(D010WndTest, StaffNameBesideTheCode)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const auto staffName = [w] {
+        QString t;
+        (void)w->Generator()->GetText(0, 0, 1010, 1, -1, t);
+        return t;
+    };
+    typeHead(w, 1009, QStringLiteral("2"));
+    ASSERT_EQ(head(w, 1009).trimmed(), QStringLiteral("0002"));
+    EXPECT_EQ(staffName(), QStringLiteral("佐藤 花子"));
+    const qint64 saved = saveThreeLines(w, answers);
+    ASSERT_EQ(w->MoveNew(), 1);
+    EXPECT_EQ(staffName(), QString());
+    ASSERT_EQ(w->MovePos(long(saved)), 1);
+    EXPECT_EQ(staffName(), QStringLiteral("佐藤 花子"));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The estimate window's print run: F8 on a real TD010WndFrm (driven without
-// its screen, which the window's own work brings) prints a saved estimate
+// The estimate window's print run: F8 on a real TD010WndFrm (opened from the
+// menu with its screen, or driven without it) prints a saved estimate
 // through the print dialog D012 to PDF; the PDF's text read back. The tax
 // per rate of an estimate with reduced-rate lines, an incomplete run, the
 // consumer edition's send dialog, and the dialogs D012 and D015.
@@ -10,13 +10,16 @@
 #include "daily/D010/D010wnd.h"
 #include "daily/D010/D012dlg.h"
 #include "daily/D010/D015dlg.h"
+#include "daily/Dpackmain.h"
 #include "platform/dialogs/TYB50DlgFrm.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/print/TYC33DlgFrm.h"
+#include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
 
+#include "tests/support/SlipTyping.h"
 #include "tests/support/SlipWndAccess.h"
 
 #include <QAbstractButton>
@@ -84,8 +87,25 @@ protected:
         ASSERT_NE(w->Printer(), nullptr);
     }
 
-    // F8, then F8 (PDF) in the print dialog and the PDF options accepted with file.
-    void f8ToPdf(const QString &file, const std::function<void(TD012DlgFrm *)> &inDialog = {})
+    // The window as the menu opens it, with its screen, moved to the stored estimate edp.
+    void openShownWindow(long edp)
+    {
+        QString code = QStringLiteral("D010");
+        QString caption = QStringLiteral("見積入力");
+        w = qobject_cast<TD010WndFrm *>(StartFunctionDailyMenuD(code, caption));
+        ASSERT_TRUE(w);
+        w->show();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+        ASSERT_NE(w->Generator(), nullptr);
+        ASSERT_EQ(w->MovePos(edp), 1);
+        ASSERT_NE(w->Printer(), nullptr);
+    }
+
+    // F8, then F8 (PDF) in the print dialog and the PDF options accepted with
+    // file; byKey: F8 pressed on the window's focused control.
+    void f8ToPdf(
+        const QString &file, const std::function<void(TD012DlgFrm *)> &inDialog = {}, bool byKey = false)
     {
         int shown = 0;
         std::function<void(int)> onDialog = [&](int tries) {
@@ -112,7 +132,10 @@ protected:
             });
         };
         onDialog(0);
-        w->F8_Proc();
+        if (byKey)
+            sliptyping::key(w, Qt::Key_F8);
+        else
+            w->F8_Proc();
         EXPECT_EQ(shown, 1);
     }
     // Runs the started job and lets its end arrive.
@@ -149,18 +172,22 @@ TEST_F(D010PrnWndTest, F8PrintsTheSavedEstimateToPdf)
     TScriptedResponder answers;
     const long edp = reducedRateEstimate();
     ASSERT_GT(edp, 0);
-    openWindow(edp);
+    openShownWindow(edp);
+    ASSERT_FALSE(w->Bar()->Get_Mask(7));
     w->Printer()->PrintInfo().iPrnTax = 1;
     const QString file = m_dir.filePath(QStringLiteral("estimate.pdf"));
-    f8ToPdf(file, [](TD012DlgFrm *d) {
-        QWidget *current = nullptr;
-        long col = 0;
-        ASSERT_EQ(d->Generator()->GetCtrlObject(0, 1, 70001, 0, current, col), 0);
-        EXPECT_TRUE(current->isEnabled()) << "a saved estimate is shown";
-        auto *check = qobject_cast<QAbstractButton *>(current);
-        ASSERT_NE(check, nullptr);
-        EXPECT_TRUE(check->isChecked()) << "F8 starts on the estimate shown";
-    });
+    f8ToPdf(
+        file,
+        [](TD012DlgFrm *d) {
+            QWidget *current = nullptr;
+            long col = 0;
+            ASSERT_EQ(d->Generator()->GetCtrlObject(0, 1, 70001, 0, current, col), 0);
+            EXPECT_TRUE(current->isEnabled()) << "a saved estimate is shown";
+            auto *check = qobject_cast<QAbstractButton *>(current);
+            ASSERT_NE(check, nullptr);
+            EXPECT_TRUE(check->isChecked()) << "F8 starts on the estimate shown";
+        },
+        true);
     finishRun();
     EXPECT_EQ(pdfLogs(), 1);
     EXPECT_TRUE(answers.Codes().isEmpty() || !answers.Codes().contains(QStringLiteral("1000E_PRINT_KENGEN")));
