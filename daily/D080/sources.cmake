@@ -2,6 +2,9 @@ fdk_sources(
   D080print.cpp
   D080proc.cpp
   D080proc.h
+  D080prn.cpp
+  D080prn.h
+  D080prnread.cpp
   D080runs.cpp
   D080shukei.cpp
   D080util.h
