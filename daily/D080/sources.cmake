@@ -12,6 +12,7 @@ fdk_sources(
   D080wait.h
   D080wnd.cpp
   D080wnd.h
+  D080wndprn.cpp
   D081dlg.cpp
   D081dlg.h
 )
