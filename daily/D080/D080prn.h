@@ -95,6 +95,13 @@ public:
     int GetOverflow6Keta() const { return m_overflow6; }
     int GetOverflow30Man() const { return m_overflow30; }
 
+    // Saved conditions: the conditions as a keyed block (format version 1),
+    // read back by key (a damaged block changes nothing: "D080E_JKN_BROKEN");
+    // the latest saved condition of "D080" (none saved: true, nothing changes).
+    QByteArray MakePrntJknData(QString &version) const;
+    [[nodiscard]] bool SetPrntJknData(const QByteArray &blob, QString &errText);
+    [[nodiscard]] bool LoadPrntJkn(QString &errText);
+
     // The print table switches these conditions ask for.
     StD080PrintOpt PrintOpt() const;
     // Report kind of a form code: 1 detailed, 2 summary, 3 other forms.

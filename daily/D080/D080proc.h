@@ -311,6 +311,8 @@ public:
     void ClearInvCache();
     // The percentage of a tax class as a whole number ("8", "10"); empty when unknown.
     static QString ReadTaxRate(int code);
+    // Name of the latest saved print condition of "D080" (empty: none, or error set).
+    QString ReadLastPrintJkn(QString &error);
     [[nodiscard]] bool ReadTkskCdNm(qint64 edp, QString &code, QString &name, QString &error);
 
     QSqlDatabase Database() const { return m_db; }

@@ -59,9 +59,17 @@ TD080Prn *TD080WndFrm::Printer()
 void TD080WndFrm::InitPrintInfo()
 {
     StD080PrintInfo &i = m_prn->Info();
-    i = StD080PrintInfo();
     const qint64 day = d080::atol(m_knsk.cSkyDay);
-    i.skyDay = int(m_zuijiFlg == 0 && day > 0 ? day : m_proc->GetNowDate());
+    const int skyDay = int(m_zuijiFlg == 0 && day > 0 ? day : m_proc->GetNowDate());
+    QString e;
+    if (m_prn->LoadPrntJkn(e) && !i.jknNm.isEmpty()) {
+        i.skyDay = skyDay;
+        return;
+    }
+    // A damaged saved condition is reported; the defaults take its place.
+    PutErrorMessage(e);
+    i = StD080PrintInfo();
+    i.skyDay = skyDay;
     i.shrKigen = m_zuijiFlg == 0 ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "daily/D080/D080prn.h"
 #include "daily/D080/D080proc.h"
+#include "platform/managers/TConditionKeeper.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -285,6 +287,81 @@ TEST_F(D080PrnTest, AFailedPageStopsTheRunWithNothingWritten)
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(helper->GetExpResultForLogOut(), 0);
     EXPECT_EQ(helper->GetPrintResultForLogOut(), 0);
+}
+
+// Saved conditions: every member round-trips through the keyed block; the
+// billing day stays the run's own; keys a block lacks take their defaults;
+// a damaged block is refused and changes nothing; the latest saved
+// condition of "D080" is the one loaded.
+TEST_F(D080PrnTest, SavedConditionsRoundTrip)
+{
+    TD080Prn a(proc.get()), b(proc.get());
+    StD080PrintInfo &i = a.Info();
+    i.shmOnly = 1;
+    i.jknNm = QStringLiteral("月末請求");
+    i.yoshikiIndex = 1;
+    i.tntsh = 1;
+    i.taxZero = 0;
+    i.dnpyGross = i.subTax = i.totalNet = 1;
+    i.subKind = 3;
+    i.maisuuKind = 2;
+    i.skyDay = 20250131;
+    i.bikou = QStringLiteral("毎度ありがとうございます");
+    i.bikouFlag = 1;
+    i.ownItem = 1;
+    i.ownItemCode = 13042;
+    i.kouzaCd = 2;
+    i.jshNmKind = 2;
+    i.faxNo = 0;
+    i.shrKigenDay = 20250228;
+    i.moduleWidth = 18;
+    i.moduleAdj = 2;
+    i.dataId = QStringLiteral("07");
+    a.ReportInfo().lYoshikiNo = 800200;
+    QString version, err;
+    const QByteArray blob = a.MakePrntJknData(version);
+    EXPECT_EQ(version, QStringLiteral("1"));
+    b.Info().skyDay = 20250210;
+    ASSERT_TRUE(b.SetPrntJknData(blob, err)) << err.toStdString();
+    const StD080PrintInfo &o = b.Info();
+    EXPECT_EQ(o.skyDay, 20250210);
+    EXPECT_EQ(b.ReportInfo().lYoshikiNo, 800200);
+    const auto same = [](const StD080PrintInfo &x, const StD080PrintInfo &y) {
+        return std::tie(x.shmOnly, x.jknNm, x.yoshikiIndex, x.tntsh, x.taxZero, x.dnpyGross, x.subTax,
+                   x.totalNet, x.subKind, x.maisuuKind, x.bikou, x.bikouFlag, x.ownItem, x.ownItemCode,
+                   x.kouzaCd, x.jshNmKind, x.faxNo, x.shrKigenDay, x.moduleWidth, x.moduleAdj, x.dataId)
+            == std::tie(y.shmOnly, y.jknNm, y.yoshikiIndex, y.tntsh, y.taxZero, y.dnpyGross, y.subTax,
+                y.totalNet, y.subKind, y.maisuuKind, y.bikou, y.bikouFlag, y.ownItem, y.ownItemCode,
+                y.kouzaCd, y.jshNmKind, y.faxNo, y.shrKigenDay, y.moduleWidth, y.moduleAdj, y.dataId);
+    };
+    EXPECT_TRUE(same(o, i));
+
+    // An empty block (the end marker only): the later keys take their defaults.
+    TD080Prn c(proc.get());
+    c.Info().moduleWidth = 20;
+    c.Info().shrKigenDay = 1;
+    ASSERT_TRUE(c.SetPrntJknData(QByteArray(8, '\0'), err)) << err.toStdString();
+    EXPECT_EQ(c.Info().moduleWidth, 16);
+    EXPECT_EQ(c.Info().moduleAdj, 0);
+    EXPECT_EQ(c.Info().inshiKijun, 31500);
+    EXPECT_EQ(c.Info().shrKigenDay, 99999999);
+
+    // A block cut short: refused, nothing changed.
+    const StD080PrintInfo before = b.Info();
+    EXPECT_FALSE(b.SetPrntJknData(blob.left(blob.size() / 2), err));
+    EXPECT_EQ(err, QStringLiteral("D080E_JKN_BROKEN"));
+    EXPECT_TRUE(same(b.Info(), before));
+
+    // Saved under its name, the latest condition is loaded.
+    TConditionKeeper keeper;
+    ASSERT_TRUE(keeper.SavePrntJkn(QStringLiteral("D080"), i.jknNm, blob, blob.size(), version, err, false))
+        << err.toStdString();
+    TD080Prn d(proc.get());
+    TPrtHelper h;
+    ASSERT_TRUE(d.InitPrtMgr(&h, err)) << err.toStdString();
+    ASSERT_TRUE(d.LoadPrntJkn(err)) << err.toStdString();
+    EXPECT_EQ(d.Info().jknNm, i.jknNm);
+    EXPECT_EQ(d.Info().ownItemCode, 13042);
 }
 
 } // namespace
