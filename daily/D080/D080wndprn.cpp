@@ -185,11 +185,12 @@ void TD080WndFrm::EndOfPrintProc(long kind)
                 TOPLogger::kPdf, QStringLiteral("D080"), form, 0, files.value(0)))
             qCWarning(lcDaily) << "D080: output not written to the operation log";
     }
+    // The engine could not print or write (a printer gone, a file not writable).
+    const bool lost = kind == 1 && m_printMode != 2 && m_prtHelper->GetExpResultForLogOut() != 1
+        && m_prtHelper->GetPrintResultForLogOut() != 1;
     if (stopped)
         PutErrorMessage(m_pageError);
-    else if (kind == 1 && m_printMode != 2 && m_prtHelper->GetExpResultForLogOut() != 1
-        && m_prtHelper->GetPrintResultForLogOut() != 1)
-        // The engine could not print or write (a printer gone, a file not writable).
+    else if (lost)
         PutErrorMessage(m_printMode == 3 ? QStringLiteral("[INTERNAL]ERR_PRT_005")
                                          : QStringLiteral("[INTERNAL]ERR_PRT_002"));
     if (kind == 2) {
@@ -213,7 +214,7 @@ void TD080WndFrm::EndOfPrintProc(long kind)
         }
     }
     ReLoad(false);
-    if (!stopped)
+    if (!stopped && !lost)
         TMsgMgr::Instance()->DispMsg(
             self, QStringLiteral("D080N_SEIKYU_END"), { QStringLiteral("締め処理") });
 }

@@ -199,18 +199,26 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
 
 // F9 with the print dialog answering an output: PDF cuts the checked
 // customers off and writes the invoices; a print the engine refuses to start
-// (no printer) cuts off, shows why and leaves no print running.
-class D080WndPrintTest : public D080WndTest, public ::testing::WithParamInterface<int>
+// (no printer) or a PDF that cannot be written cuts off, shows why, reports
+// no completed run and leaves no print running.
+struct PrintOutcome {
+    int mode;
+    bool writable; // the PDF's folder exists
+    const char *message;
+};
+
+class D080WndPrintTest : public D080WndTest, public ::testing::WithParamInterface<PrintOutcome>
 {
 };
 
 TEST_P(D080WndPrintTest, F9CutsOffAndPrintsTheInvoices)
 {
-    const int mode = GetParam();
-    if (mode == 1 && !QPrinterInfo::availablePrinterNames().isEmpty())
+    const PrintOutcome c = GetParam();
+    if (c.mode == 1 && !QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "a printer is installed: a print job would start";
     QTemporaryDir out;
-    const QString file = out.filePath(QStringLiteral("invoices.pdf"));
+    const QString file
+        = out.filePath(c.writable ? QStringLiteral("invoices.pdf") : QStringLiteral("gone/invoices.pdf"));
     TScriptedResponder responder;
     ASSERT_NO_FATAL_FAILURE(openGroup31());
     QString form;
@@ -219,24 +227,29 @@ TEST_P(D080WndPrintTest, F9CutsOffAndPrintsTheInvoices)
         EXPECT_EQ(prn.SplitList().size(), 4);
         form = prn.ReportInfo().cYoshikiCd;
         prn.SetPdf(file, QString(), 0);
-        return mode;
+        return c.mode;
     });
     QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
     EXPECT_EQ(form, QStringLiteral("D080A00"));
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
-    const QString expected = mode == 3 ? QStringLiteral("D080N_SEIKYU_END") : QStringLiteral("ERR_PRT_002");
+    const QString expected = QString::fromLatin1(c.message);
     ASSERT_TRUE(QTest::qWaitFor([&] { return responder.Codes().contains(expected); }, 20000))
         << responder.Codes().join(u' ').toStdString();
     EXPECT_FALSE(wnd->Printing());
-    EXPECT_EQ(QFile::exists(file), mode == 3);
-    if (mode == 3)
+    const bool done = expected == u"D080N_SEIKYU_END";
+    EXPECT_EQ(QFile::exists(file), done);
+    if (done)
         EXPECT_EQ(wnd->PrintHelper()->WrittenFiles(), QStringList { file });
     else
         EXPECT_FALSE(responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, D080WndPrintTest, ::testing::Values(3, 1));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Outputs, D080WndPrintTest, ::testing::Values(
+    PrintOutcome { 3, true, "D080N_SEIKYU_END" }, PrintOutcome { 1, true, "ERR_PRT_002" },
+    PrintOutcome { 3, false, "ERR_PRT_005" }));
+// clang-format on
 
 // An amount whose text is longer than its item's 12 digits shows the overflow
 // mark; one of exactly 12 digits still shows as a number.
