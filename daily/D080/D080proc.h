@@ -27,7 +27,9 @@
 
 #include "daily/VCursor.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -290,6 +292,9 @@ public:
     [[nodiscard]] bool MakePrintTable(int kind, const QString &table, const StD080KnskJkn &k,
         const StD080PrintOpt &opt, QString &printTable, QString &error, TD080Progress *progress = nullptr);
     static QString PrintColumns(int kind);
+    // The tax of each rate class of a customer of the last print table, as
+    // billed (class, amount text), the higher class first.
+    QList<QPair<int, QString>> RateTaxes(qint64 customer) const { return m_rateTaxes.value(customer); }
     // The order the invoice printing reads the print table in.
     QString PrintOrder() const;
 
@@ -350,6 +355,8 @@ private:
         const QString &uw, const QVariantList &ub, const QString &nw, const QVariantList &nb,
         const QString &sel, QString &x, const std::function<bool(const QString &, const QVariantList &)> &run,
         TD080Progress &progress, QString &error);
+    bool readRateTaxes(
+        QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error);
     bool addInvoiceTax(const QString &t, const QString &w, QVariantList b, QString &e, qint64 only = 0);
     bool aggregate(bool cutoff, const QString &table, int &rows, QString &error, const StD080KnskJkn &k,
         TD080Progress *progress);
@@ -362,6 +369,7 @@ private:
     QString m_invTable;
     int m_invKind = 0;
     QList<StTmpPrintInfo> m_invRows;
+    QHash<qint64, QList<QPair<int, QString>>> m_rateTaxes;
     int m_invPos = -1;
     std::unique_ptr<TqcomSkySmkr> m_sky;
     QStringList m_own; // the object's own cutoff record

@@ -203,9 +203,11 @@ TEST_F(D080PrnTest, DetailedInvoicesShowTheBalancesAndTheTaxOfEachRate)
         EXPECT_TRUE(
             page.contains(QRegularExpression(QStringLiteral("2025\\s*年\\s*1\\s*月\\s*31\\s*日締切分"))));
         EXPECT_EQ(wordsBelow(page, QStringLiteral("前回御請求額")), c.head);
-        // The customer totals: one tax line per rate.
+        // The customer totals: one tax line per rate; the same in the header.
         EXPECT_EQ(lastTaxOf(page, 10), QString::fromLatin1(c.tax10));
         EXPECT_EQ(lastTaxOf(page, 8), QString::fromLatin1(c.tax8));
+        EXPECT_EQ(amountOn(page, QStringLiteral("10%対象 消費税額")), QString::fromLatin1(c.tax10));
+        EXPECT_EQ(amountOn(page, QStringLiteral("8%対象 消費税額")), QString::fromLatin1(c.tax8));
     }
     // 100001's lines: the sale of 2025-01-10 with its number, the deposit, the return.
     EXPECT_TRUE(pages.at(0).contains(QStringLiteral("2025/01/10")));
@@ -232,8 +234,19 @@ TEST_F(D080PrnTest, SummaryInvoicesPrintThreeCustomersOnASheet)
             rows << wordsBelow(lines.mid(i).join(QLatin1Char('\n')), QStringLiteral("前回御請求額"))
                         .join(u' ');
     ASSERT_EQ(rows.size(), 3);
-    for (int n = 0; n < 3; ++n)
+    QStringList rates10, rates8;
+    const QRegularExpression rateTax(QStringLiteral("(?:^|\\s)(\\d+)%対象 消費税額\\s+([-0-9,]+)"));
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch m = rateTax.match(line);
+        if (m.hasMatch())
+            (m.captured(1) == u"10" ? rates10 : rates8) << m.captured(2);
+    }
+    for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(rows.at(n), kInvoices[n].head.join(u' '));
+        // The tax of each rate without the detail lines that carry it.
+        EXPECT_EQ(rates10.value(n), QString::fromLatin1(kInvoices[n].tax10));
+        EXPECT_EQ(rates8.value(n), QString::fromLatin1(kInvoices[n].tax8));
+    }
     // Slips counted: 100001 two sales slips and a deposit.
     for (const QString &line : lines)
         if (line.contains(QStringLiteral("伝票枚数"))) {
