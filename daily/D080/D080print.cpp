@@ -272,21 +272,27 @@ bool TD080Proc::fillPrintTax(
     return true;
 }
 
+// A new work table x with the tax by slip and class of fillPrintTax.
+bool TD080Proc::makeTaxTable(
+    QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error)
+{
+    return m_tmp->GetTmpTblNm(x, error)
+        && m_tmp->CreateTmpTbl(x,
+            QStringLiteral(
+                "[iTkskEDPNo] [int] NOT NULL, [iDnpyEDPNo] [int] NOT NULL DEFAULT (0),"
+                " [iTaxRateKbCd] [int] NOT NULL DEFAULT (0), [mTaxYn] [money] NOT NULL DEFAULT (0),"
+                " [mZkmTaxYn] [money] NOT NULL DEFAULT (0)"),
+            error)
+        && fillPrintTax(x, sel, uw, ub, error);
+}
+
 // The tax of each rate of every listed customer, as fillPrintTax bills it,
 // kept for the invoice pages (x holds it already for a detailed invoice).
 bool TD080Proc::readRateTaxes(
     QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error)
 {
     m_rateTaxes.clear();
-    if (x.isEmpty()
-        && (!m_tmp->GetTmpTblNm(x, error)
-            || !m_tmp->CreateTmpTbl(x,
-                QStringLiteral(
-                    "[iTkskEDPNo] [int] NOT NULL, [iDnpyEDPNo] [int] NOT NULL DEFAULT (0),"
-                    " [iTaxRateKbCd] [int] NOT NULL DEFAULT (0), [mTaxYn] [money] NOT NULL DEFAULT (0),"
-                    " [mZkmTaxYn] [money] NOT NULL DEFAULT (0)"),
-                error)
-            || !fillPrintTax(x, sel, uw, ub, error)))
+    if (x.isEmpty() && !makeTaxTable(x, sel, uw, ub, error))
         return false;
     QSqlQuery q(m_db);
     if (!runQuery(q,
@@ -473,14 +479,7 @@ bool TD080Proc::fillDetail(const StD080PrintOpt &opt, const StD080KnskJkn &k, co
         return false;
     progress.DispScale(50);
     // Tax by slip and class.
-    if (!m_tmp->GetTmpTblNm(x, error)
-        || !m_tmp->CreateTmpTbl(x,
-            QStringLiteral(
-                "[iTkskEDPNo] [int] NOT NULL, [iDnpyEDPNo] [int] NOT NULL DEFAULT (0),"
-                " [iTaxRateKbCd] [int] NOT NULL DEFAULT (0), [mTaxYn] [money] NOT NULL DEFAULT (0),"
-                " [mZkmTaxYn] [money] NOT NULL DEFAULT (0)"),
-            error)
-        || !fillPrintTax(x, sel, uw, ub, error))
+    if (!makeTaxTable(x, sel, uw, ub, error))
         return false;
     progress.DispScale(55);
     // "得意先：" lines where a slip's customer is not the billing customer, "発送先：" lines for a ship-to.

@@ -355,6 +355,8 @@ private:
         const QString &uw, const QVariantList &ub, const QString &nw, const QVariantList &nb,
         const QString &sel, QString &x, const std::function<bool(const QString &, const QVariantList &)> &run,
         TD080Progress &progress, QString &error);
+    bool makeTaxTable(
+        QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error);
     bool readRateTaxes(
         QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error);
     bool addInvoiceTax(const QString &t, const QString &w, QVariantList b, QString &e, qint64 only = 0);
