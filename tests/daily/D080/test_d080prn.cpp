@@ -302,6 +302,17 @@ TEST_F(D080PrnTest, AFailedPageStopsTheRunWithNothingWritten)
     EXPECT_EQ(helper->GetPrintResultForLogOut(), 0);
 }
 
+// No checked customer: the run is refused before the engine starts, nothing is written.
+TEST_F(D080PrnTest, ARunWithoutInvoicesIsRefused)
+{
+    ASSERT_TRUE(proc->SetAllSelMarks(0));
+    const QString file = out.filePath(QStringLiteral("none.pdf"));
+    QString err;
+    EXPECT_FALSE(printInvoices(QStringLiteral("D080A00"), file, err));
+    EXPECT_EQ(err, QStringLiteral("1000N_PRINT_DATA_NOTHING"));
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 // Saved conditions: every member round-trips through the keyed block; the
 // billing day stays the run's own; keys a block lacks take their defaults;
 // a damaged block is refused and changes nothing; the latest saved
