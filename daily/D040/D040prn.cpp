@@ -26,32 +26,10 @@
 
 using namespace d040prn;
 
-namespace
-{
-
-// The sales slip and its lines under the print manager's names.
-std::unique_ptr<TPrtTableReader> salesSlipReader()
-{
-    using L = QLatin1String;
-    TPrtTableReader::Table header { QStringLiteral("UrgDnpy"), QStringLiteral("iUrgEDPNo"),
-        { { L("number"), L("cUrgDnpyNo") }, { L("date"), L("iUrgDnpyDay") },
-            { L("staff"), L("iJshTntshEDPNo") }, { L("shipTo"), L("cHssskNm") },
-            { L("shipDate"), L("iHssYoteiDay") }, { L("payer"), L("iSkyTkskEDPNo") },
-            { L("payerName"), L("cSkyTkskNm") } } };
-    TPrtTableReader::Table lines { QStringLiteral("UrgDnpyMs"), QStringLiteral("iUrgEDPNo"),
-        { { L("line"), L("iUrgMsNo") }, { L("product"), L("iShhnEDPNo") }, { L("name"), L("cShhnNm") },
-            { L("quantity"), L("mSry") }, { L("unit"), L("cTni") }, { L("price"), L("mTnk") },
-            { L("perPack"), L("iHnbIriSu") }, { L("packs"), L("iHakoSu") }, { L("spec"), L("cKikk") },
-            { L("colour"), L("cColor") }, { L("size"), L("cSize") } } };
-    return std::make_unique<TPrtTableReader>(std::move(header), std::move(lines));
-}
-
-} // namespace
-
 TD040Prn::TD040Prn(TD040Proc *proc, HWND window)
     : m_proc(proc)
     , m_window(window)
-    , m_slipReader(salesSlipReader())
+    , m_slipReader(TPrtTableReader::SalesSlips())
     , m_dateHpr(std::make_unique<TDateHpr>())
 {
 }

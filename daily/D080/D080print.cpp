@@ -272,6 +272,44 @@ bool TD080Proc::fillPrintTax(
     return true;
 }
 
+// A new work table x with the tax by slip and class of fillPrintTax.
+bool TD080Proc::makeTaxTable(
+    QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error)
+{
+    return m_tmp->GetTmpTblNm(x, error)
+        && m_tmp->CreateTmpTbl(x,
+            QStringLiteral(
+                "[iTkskEDPNo] [int] NOT NULL, [iDnpyEDPNo] [int] NOT NULL DEFAULT (0),"
+                " [iTaxRateKbCd] [int] NOT NULL DEFAULT (0), [mTaxYn] [money] NOT NULL DEFAULT (0),"
+                " [mZkmTaxYn] [money] NOT NULL DEFAULT (0)"),
+            error)
+        && fillPrintTax(x, sel, uw, ub, error);
+}
+
+// The tax of each rate of every listed customer, as fillPrintTax bills it,
+// kept for the invoice pages (x holds it already for a detailed invoice).
+bool TD080Proc::readRateTaxes(
+    QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error)
+{
+    m_rateTaxes.clear();
+    if (x.isEmpty() && !makeTaxTable(x, sel, uw, ub, error))
+        return false;
+    QSqlQuery q(m_db);
+    if (!runQuery(q,
+            QStringLiteral("SELECT iTkskEDPNo, iTaxRateKbCd, sum(mTaxYn) FROM %1 GROUP BY iTkskEDPNo,"
+                           " iTaxRateKbCd ORDER BY iTkskEDPNo, iTaxRateKbCd")
+                .arg(x),
+            {}, error))
+        return false;
+    while (q.next()) {
+        _CDecimal tax;
+        if (!slipmath::columnValue(q, 2, &tax, &error))
+            return false;
+        m_rateTaxes[q.value(0).toLongLong()].append({ q.value(1).toInt(), slipmath::text(tax) });
+    }
+    return true;
+}
+
 bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &k, const StD080PrintOpt &opt,
     QString &p, QString &error, TD080Progress *progress)
 {
@@ -389,6 +427,8 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
     } else if (kind == 1 && !fillDetail(opt, k, slips, uw, ub, nw, nb, sel, x, runFn, *progress, error)) {
         return fail();
     }
+    if (!readRateTaxes(x, sel, uw, ub, error))
+        return fail();
     dropHelpers();
     progress->DispScale(100);
     progress->EndScale();
@@ -439,14 +479,7 @@ bool TD080Proc::fillDetail(const StD080PrintOpt &opt, const StD080KnskJkn &k, co
         return false;
     progress.DispScale(50);
     // Tax by slip and class.
-    if (!m_tmp->GetTmpTblNm(x, error)
-        || !m_tmp->CreateTmpTbl(x,
-            QStringLiteral(
-                "[iTkskEDPNo] [int] NOT NULL, [iDnpyEDPNo] [int] NOT NULL DEFAULT (0),"
-                " [iTaxRateKbCd] [int] NOT NULL DEFAULT (0), [mTaxYn] [money] NOT NULL DEFAULT (0),"
-                " [mZkmTaxYn] [money] NOT NULL DEFAULT (0)"),
-            error)
-        || !fillPrintTax(x, sel, uw, ub, error))
+    if (!makeTaxTable(x, sel, uw, ub, error))
         return false;
     progress.DispScale(55);
     // "得意先：" lines where a slip's customer is not the billing customer, "発送先：" lines for a ship-to.

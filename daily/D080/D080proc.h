@@ -27,6 +27,9 @@
 
 #include "daily/VCursor.h"
 
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -97,6 +100,25 @@ struct StD080PrintOpt {
             return 0;
         return subtotalKind >= 1 && subtotalKind <= 4 ? subtotalKind : 1;
     }
+};
+
+// One row of the invoice print table as texts, by slot: 0 iTkskEDPNo,
+// 1 cTkskCd, 2 iMsType, 3 iMsKb, 4 iDnpyEDPNo, 5 iMsNo, 6 iDnpyDay, 7 cDnpyNo,
+// 8 cShhnNm, 9 mUrgKngk, 10 iTaxRateKbCd, 11 mTnk, 12-18 the addressee
+// (cPostNo, cAddress1, cAddress2, cTkskNm, cShzkNm, cTkskTntshNm, cKsh),
+// 19 mZnkSkyYn, 20 mKnkNyknYn, 21 mKrksYn, 22 mHUrgKngk, 23 mTaxYn,
+// 24 mHUrgTtl, 25 mKnkSkyYn, 26 iDnpyMaisuu, 27-30 the collection terms,
+// 31-33 the subtotal group, 34 mHKnkZkmTaxYn, 35 mKnkZkmTaxYn. A column the
+// table's kind does not have is the empty text.
+struct StTmpPrintInfo {
+    QString s[36];
+};
+
+// One page of a detailed invoice: its number within its customer's invoice
+// (1, 2, ...) and the position of its first row in the print table.
+struct StD080PrnPage {
+    int page = 0;
+    int first = 0;
 };
 
 // Progress and stop requests of a long run; the default shows nothing and never stops.
@@ -270,8 +292,33 @@ public:
     [[nodiscard]] bool MakePrintTable(int kind, const QString &table, const StD080KnskJkn &k,
         const StD080PrintOpt &opt, QString &printTable, QString &error, TD080Progress *progress = nullptr);
     static QString PrintColumns(int kind);
+    // The tax of each rate class of a customer of the last print table, as
+    // billed (class, amount text), the higher class first.
+    QList<QPair<int, QString>> RateTaxes(qint64 customer) const { return m_rateTaxes.value(customer); }
     // The order the invoice printing reads the print table in.
     QString PrintOrder() const;
+
+    // Invoice print readers. The rows of a print table are read once, in
+    // the printing order, when it is first opened, and kept until
+    // ClearInvCache: every page request reads from them.
+    // Pages of a detailed invoice: each customer's rows cut into pages of
+    // `lines` rows. Answers the page count, -1 on failure.
+    int MakePrnPageList(const QString &table, int lines, QString &error, QList<StD080PrnPage> &pages);
+    // The billing customer of every page of MakePrnPageList, in page order.
+    [[nodiscard]] bool MakePageTkskList(const QString &table, int lines, QString &error, QList<qint64> &edps);
+    // Rows of a print table, -1 on failure.
+    int CountPrnMeisai(const QString &table, QString &error);
+    [[nodiscard]] bool OpenInvMeisai(int kind, const QString &table, QString &error);
+    // Row `index` (-1: the one after the last read) into rec; past the last
+    // row false with "0-0-Z000N_READ_EOF".
+    [[nodiscard]] bool FetchInvMeisai(int index, StTmpPrintInfo &rec, QString &error);
+    void CloseInvMeisai() { m_invPos = -1; }
+    void ClearInvCache();
+    // The percentage of a tax class as a whole number ("8", "10"); empty when unknown.
+    static QString ReadTaxRate(int code);
+    // Name of the latest saved print condition of "D080" (empty: none, or error set).
+    QString ReadLastPrintJkn(QString &error);
+    [[nodiscard]] bool ReadTkskCdNm(qint64 edp, QString &code, QString &name, QString &error);
 
     QSqlDatabase Database() const { return m_db; }
 
@@ -308,12 +355,24 @@ private:
         const QString &uw, const QVariantList &ub, const QString &nw, const QVariantList &nb,
         const QString &sel, QString &x, const std::function<bool(const QString &, const QVariantList &)> &run,
         TD080Progress &progress, QString &error);
+    bool makeTaxTable(
+        QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error);
+    bool readRateTaxes(
+        QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error);
     bool addInvoiceTax(const QString &t, const QString &w, QVariantList b, QString &e, qint64 only = 0);
     bool aggregate(bool cutoff, const QString &table, int &rows, QString &error, const StD080KnskJkn &k,
         TD080Progress *progress);
 
+    bool loadInvRows(int kind, const QString &table, QString &error);
+
     QSqlDatabase m_db;
     std::unique_ptr<TTmpMgr> m_tmp;
+    // The rows of the print table m_invTable (kind m_invKind) and the read position.
+    QString m_invTable;
+    int m_invKind = 0;
+    QList<StTmpPrintInfo> m_invRows;
+    QHash<qint64, QList<QPair<int, QString>>> m_rateTaxes;
+    int m_invPos = -1;
     std::unique_ptr<TqcomSkySmkr> m_sky;
     QStringList m_own; // the object's own cutoff record
     QList<quint8> m_marks;

@@ -3,10 +3,13 @@
 #include "daily/D080/D080util.h"
 #include "daily/DailyWindows.h"
 #include "daily/D080/D081dlg.h"
+#include "daily/D080/D080prn.h"
 #include "daily/D080/D080wait.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TDateHpr.h"
 #include "platform/managers/THHMgr.h"
+#include "platform/print/TPipe.h"
+#include "platform/print/TPrtHelper.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -82,6 +85,8 @@ TD080WndFrm::TD080WndFrm(QWidget *owner)
 
 TD080WndFrm::~TD080WndFrm()
 {
+    if (m_prn)
+        m_prn->Disconnect();
     closeCursor();
     dropWorkTable();
 }
@@ -762,26 +767,6 @@ void TD080WndFrm::F7_Proc()
         delete dlg;
     }
     Mask();
-}
-
-void TD080WndFrm::F9_Proc()
-{
-    if (!m_bar || m_bar->Get_Mask(8) || !m_proc->IsAnySelected())
-        return;
-    if (TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), QStringLiteral("D080N_SEIKYU_START")) != 6)
-        return;
-    std::unique_ptr<TD080Progress> p(MakeProgress(this));
-    QString e;
-    const bool ok = m_zuijiFlg == 0 ? m_proc->MakeShm(m_tmpTblNm, m_knsk, e, p.get())
-                                    : m_proc->SetClaimed(m_tmpTblNm, m_knsk, e, p.get());
-    p.reset();
-    if (!ok)
-        PutErrorMessage(e);
-    // Reloaded in either case, so that the list never offers a stale state.
-    ReLoad(true);
-    if (ok)
-        TMsgMgr::Instance()->DispMsg(
-            win::RegisterWindow(this), QStringLiteral("D080N_SEIKYU_END"), { QStringLiteral("締め処理") });
 }
 
 void TD080WndFrm::F12_Proc()

@@ -5,7 +5,7 @@
 // dialog (F7, TD081DlgFrm) with a check mark each, from the work table of
 // the aggregation, through the paged cursor of the logic object; the footer
 // shows the totals. F9 cuts the checked customers off (or bills them ad hoc
-// for closing group 0), F4 cancels their latest cutoff, F2 / F3 check or
+// for closing group 0) and prints their invoices (TD080Prn), F4 cancels their latest cutoff, F2 / F3 check or
 // clear all, Space or a click toggles the mark of a row, F6 opens the
 // customer ledger, F12 closes. Two layouts: 0 cutoff billing, 1 ad hoc.
 // Everything that computes or writes is the logic object's (TD080Proc).
@@ -19,7 +19,10 @@
 #include <functional>
 #include <memory>
 
+class TD080Prn;
 class TD081DlgFrm;
+class TPipe;
+class TPrtHelper;
 class TFunctionBar;
 class TSurfaceGenerator;
 class TTGrid;
@@ -62,6 +65,18 @@ public:
     TD080Progress *MakeProgress(QWidget *owner);
     // The dialog while it is open.
     TD081DlgFrm *ConditionsDialog() const { return m_dialog; }
+    // The billing print dialog: sets the print object's conditions, form and
+    // PDF output and answers the output mode (0 cancelled, 1 print, 2
+    // preview, 3 PDF). Without one, F9 asks to confirm and runs the cutoff
+    // alone.
+    using PrintDialog = std::function<int(TD080Prn &, bool cutoffLayout)>;
+    void SetPrintDialog(PrintDialog dialog) { m_printDialog = std::move(dialog); }
+    // The print object and helper of the window (made on first use; null when that failed).
+    TD080Prn *Printer();
+    TPrtHelper *PrintHelper() const { return m_prtHelper.get(); }
+    // A print job of the window is running (between its start and its end).
+    bool Printing() const { return m_printing; }
+    void Dispatch(TMessage &Message) override;
     // Today for the default conditions (0 = the clock).
     void SetToday(int ymd) { m_today = ymd; }
 
@@ -106,6 +121,10 @@ private:
     void FitFrame();
     int EraType() const { return m_eraType; }
     static void CacheOut(void *user, int first, int count);
+    void InitPrintInfo();
+    bool runBilling(QString &error);
+    void sendModalState(quint32 flags);
+    void EndOfPrintProc(long kind);
 
     std::unique_ptr<TSurfaceGenerator> m_gen;
     std::unique_ptr<TD080Proc> m_proc;
@@ -130,4 +149,11 @@ private:
     bool m_bmpLock = false;
     QString m_userCaption, m_countCaption;
     std::function<TD080Progress *(QWidget *)> m_progressFactory;
+    std::unique_ptr<TPrtHelper> m_prtHelper;
+    std::unique_ptr<TD080Prn> m_prn;
+    std::unique_ptr<TPipe> m_pipe;
+    PrintDialog m_printDialog;
+    int m_printMode = 0;
+    bool m_printing = false;
+    QString m_pageError; // the message of a page that could not be filled
 };

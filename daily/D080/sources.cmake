@@ -2,6 +2,10 @@ fdk_sources(
   D080print.cpp
   D080proc.cpp
   D080proc.h
+  D080prn.cpp
+  D080prn.h
+  D080prnjkn.cpp
+  D080prnread.cpp
   D080runs.cpp
   D080shukei.cpp
   D080util.h
@@ -9,6 +13,7 @@ fdk_sources(
   D080wait.h
   D080wnd.cpp
   D080wnd.h
+  D080wndprn.cpp
   D081dlg.cpp
   D081dlg.h
 )

@@ -250,6 +250,7 @@ bool TPrtHelper::startJob(Output out, long pages)
     m_pending = true;
     m_pdfWritten = false;
     m_printed = false;
+    m_aborted = false;
     m_written.clear();
     m_barcode = ReadBarcodeSetting();
     m_sample = TFurikomiSetting::Load().sample;
@@ -299,9 +300,17 @@ void TPrtHelper::runJob()
     };
 
     if (m_output == Output::Preview) {
-        for (long page = 1; page <= m_pages && m_pipe; ++page) {
+        for (long page = 1; page <= m_pages && m_pipe && !m_aborted; ++page) {
             requestPage(page);
             m_sheets.append(m_page);
+        }
+        if (m_aborted) {
+            m_sheets.clear();
+            m_running = false;
+            m_page.clear();
+            if (m_pipe && m_pipe->OnEndOfPreview)
+                m_pipe->OnEndOfPreview(m_pipe);
+            return;
         }
         auto *printer = new QPrinter(QPrinter::HighResolution);
         applyPrinter(*printer, m_iniFormNo);
@@ -353,8 +362,11 @@ void TPrtHelper::runJob()
         }
         for (long page = 1; ok && page <= m_pages && m_pipe; ++page) {
             requestPage(page);
-            ok = renderSheet(p, *dev, page == 1);
+            ok = !m_aborted && renderSheet(p, *dev, page == 1);
         }
+        // A stopped print job is withdrawn rather than sent half.
+        if (m_aborted && m_output == Output::Print)
+            (void)static_cast<QPrinter *>(dev.get())->abort();
         if (p.isActive())
             p.end();
     }
@@ -383,6 +395,14 @@ void TPrtHelper::runJob()
         pipe->OnEndOfPrint(pipe);
     else if (m_pipe && m_pipe->OnEndOfPrint)
         m_pipe->OnEndOfPrint(m_pipe);
+}
+
+void TPrtHelper::AbortJob(const QString &reason)
+{
+    if (!m_running)
+        return;
+    m_aborted = true;
+    m_lastError = reason;
 }
 
 void TPrtHelper::endPreview()

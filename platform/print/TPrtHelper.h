@@ -93,6 +93,11 @@ public:
     const QHash<QString, QString> &PageFields() const { return m_page; }
     // The preview window of a running preview job (null otherwise).
     QWidget *PreviewWindow() const;
+    // Called from a page request that could not fill its page: the job stops
+    // after that request, nothing is printed or written, and the end event
+    // still comes (LastError gives the reason).
+    void AbortJob(const QString &reason);
+    bool Aborted() const { return m_aborted; }
     // Runs a started job now instead of from the event loop (batch runs, tests).
     bool RunPendingJob();
     // The printer a form prints on, as shown: its own setting, kPrintToFile
@@ -140,6 +145,7 @@ private:
     QList<pdfpost::Range> m_splits;
     bool m_pdfWritten = false;
     bool m_printed = false;
+    bool m_aborted = false;
     std::function<bool(QPrinter &)> m_setParamsAnswer;
     QStringList m_written;
     int m_autoTask = 0;

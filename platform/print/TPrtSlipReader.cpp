@@ -85,3 +85,19 @@ bool TPrtTableReader::ReadLines(long key, QHash<int, Row> &lines, QString &errTe
     }
     return true;
 }
+
+std::unique_ptr<TPrtTableReader> TPrtTableReader::SalesSlips()
+{
+    using L = QLatin1String;
+    Table header { QStringLiteral("UrgDnpy"), QStringLiteral("iUrgEDPNo"),
+        { { L("number"), L("cUrgDnpyNo") }, { L("date"), L("iUrgDnpyDay") },
+            { L("staff"), L("iJshTntshEDPNo") }, { L("shipTo"), L("cHssskNm") },
+            { L("shipDate"), L("iHssYoteiDay") }, { L("payer"), L("iSkyTkskEDPNo") },
+            { L("payerName"), L("cSkyTkskNm") } } };
+    Table lines { QStringLiteral("UrgDnpyMs"), QStringLiteral("iUrgEDPNo"),
+        { { L("line"), L("iUrgMsNo") }, { L("product"), L("iShhnEDPNo") }, { L("name"), L("cShhnNm") },
+            { L("quantity"), L("mSry") }, { L("unit"), L("cTni") }, { L("price"), L("mTnk") },
+            { L("perPack"), L("iHnbIriSu") }, { L("packs"), L("iHakoSu") }, { L("spec"), L("cKikk") },
+            { L("colour"), L("cColor") }, { L("size"), L("cSize") } } };
+    return std::make_unique<TPrtTableReader>(std::move(header), std::move(lines));
+}

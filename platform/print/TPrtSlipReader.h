@@ -17,6 +17,8 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
 class TPrtSlipReader
 {
 public:
@@ -41,6 +43,8 @@ public:
     };
     // The line table's columns must name "line".
     TPrtTableReader(Table header, Table lines);
+    // The sales slips (UrgDnpy and its lines), which the slip and invoice printing share.
+    static std::unique_ptr<TPrtTableReader> SalesSlips();
 
     bool ReadSlip(long key, Row &header, QString &errText) override;
     bool ReadLines(long key, QHash<int, Row> &lines, QString &errText) override;

@@ -367,6 +367,10 @@ TEST(PrintForms, FieldsThatPrintTogetherDoNotOverlap)
     // clang-format off
     static const Alternative alternatives[] = {
         { 99040, 99041, "barcode below 300,000 yen, the refusal text in its place from 300,000 yen" },
+        { 1087, 1087, "invoice: quantity of a sales line, the block title of a total line" },
+        { 1087, 1021, "invoice: unit of a sales line, the block title of a total line" },
+        { 1088, 1088, "invoice: unit price of a sales line, the tax title of a total line" },
+        { 1088, 80437, "invoice: price decimals of a sales line, the tax title of a total line" },
     };
     // clang-format on
     const auto alternative = [](int a, int b) {

@@ -8,6 +8,7 @@
 #include "tests/daily/D080/BillingFixture.h"
 #include "tests/support/TestApp.h"
 
+#include "daily/D080/D080prn.h"
 #include "daily/D080/D080wait.h"
 #include "daily/D080/D080wnd.h"
 #include "daily/D080/D081dlg.h"
@@ -15,11 +16,15 @@
 #include "platform/managers/TCmpMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
+#include "platform/print/TPrtHelper.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <QDialog>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -160,7 +165,8 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
     EXPECT_FALSE(wnd->Proc()->IsAnySelected());
     EXPECT_TRUE(wnd->Bar()->Get_Mask(8));
     QTest::keyClick(grid, Qt::Key_F9); // masked: nothing happens
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
     QTest::keyClick(grid, Qt::Key_F2);
     EXPECT_TRUE(wnd->Proc()->IsAnySelected());
     EXPECT_FALSE(wnd->Bar()->Get_Mask(8));
@@ -190,6 +196,60 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
     EXPECT_EQ(wnd->ListText(0, 99021), QStringLiteral("未"));
     EXPECT_EQ(wnd->ListText(0, 99022), QStringLiteral("1"));
 }
+
+// F9 with the print dialog answering an output: PDF cuts the checked
+// customers off and writes the invoices; a print the engine refuses to start
+// (no printer) or a PDF that cannot be written cuts off, shows why, reports
+// no completed run and leaves no print running.
+struct PrintOutcome {
+    int mode;
+    bool writable; // the PDF's folder exists
+    const char *message;
+};
+
+class D080WndPrintTest : public D080WndTest, public ::testing::WithParamInterface<PrintOutcome>
+{
+};
+
+TEST_P(D080WndPrintTest, F9CutsOffAndPrintsTheInvoices)
+{
+    const PrintOutcome c = GetParam();
+    if (c.mode == 1 && !QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed: a print job would start";
+    QTemporaryDir out;
+    const QString file
+        = out.filePath(c.writable ? QStringLiteral("invoices.pdf") : QStringLiteral("gone/invoices.pdf"));
+    TScriptedResponder responder;
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    QString form;
+    wnd->SetPrintDialog([&](TD080Prn &prn, bool cutoffLayout) {
+        EXPECT_TRUE(cutoffLayout);
+        EXPECT_EQ(prn.SplitList().size(), 4);
+        form = prn.ReportInfo().cYoshikiCd;
+        prn.SetPdf(file, QString(), 0);
+        return c.mode;
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
+    EXPECT_EQ(form, QStringLiteral("D080A00"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
+    const QString expected = QString::fromLatin1(c.message);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return responder.Codes().contains(expected); }, 20000))
+        << responder.Codes().join(u' ').toStdString();
+    EXPECT_FALSE(wnd->Printing());
+    const bool done = expected == u"D080N_SEIKYU_END";
+    EXPECT_EQ(QFile::exists(file), done);
+    if (done)
+        EXPECT_EQ(wnd->PrintHelper()->WrittenFiles(), QStringList { file });
+    else
+        EXPECT_FALSE(responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Outputs, D080WndPrintTest, ::testing::Values(
+    PrintOutcome { 3, true, "D080N_SEIKYU_END" }, PrintOutcome { 1, true, "ERR_PRT_002" },
+    PrintOutcome { 3, false, "ERR_PRT_005" }));
+// clang-format on
 
 // An amount whose text is longer than its item's 12 digits shows the overflow
 // mark; one of exactly 12 digits still shows as a number.
@@ -228,8 +288,9 @@ TEST_F(D080WndTest, AmountsLongerThanTheirItemShowTheOverflowMark)
 TEST_F(D080WndTest, CancelInTheProgressWindowStopsTheAggregation)
 {
     TScriptedResponder responder;
-    const int tablesBefore
-        = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'Tmp%'")).toInt();
+    const int tablesBefore = scalar(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'Tmp%'"))
+                                 .toInt();
     bool cancelled = false, closed = false;
     onDialog([&](TD081DlgFrm *d) {
         // Once the wait window shows, press its Cancel button.
@@ -267,7 +328,9 @@ TEST_F(D080WndTest, CancelInTheProgressWindowStopsTheAggregation)
     EXPECT_EQ(wnd->RowCount(), 0);
     EXPECT_TRUE(wnd->WorkTable().isEmpty());
     EXPECT_TRUE(wnd->Bar()->Get_Mask(8));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'Tmp%'")).toInt(),
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'Tmp%'"))
+            .toInt(),
         tablesBefore);
 }
 

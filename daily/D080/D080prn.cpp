@@ -1,0 +1,644 @@
+#include "daily/D080/D080prn.h"
+
+#include "base/CDecimal.h"
+#include "daily/D080/D080util.h"
+#include "daily/DailyLog.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/print/TPrtMgr.h"
+#include "platform/print/TPrtSlipReader.h"
+
+#include <exception>
+
+namespace
+{
+
+const QString kEof = QStringLiteral("0-0-Z000N_READ_EOF");
+
+bool isDetailForm(const QString &code)
+{
+    return code == u"D080A00" || code == u"D080A02";
+}
+
+bool isSummaryForm(const QString &code)
+{
+    return code == u"D080B00" || code == u"D080B02";
+}
+
+// Whole yen, rounded half up, of an amount text or of a sum of two.
+QString yen(const _CDecimal &value)
+{
+    _CDecimal v = value;
+    return v.toQString(0, 0);
+}
+
+bool isZero(const QString &amount)
+{
+    return _CDecimal(amount).isZero();
+}
+
+// "yyyy/mm/dd" of a yyyymmdd text; empty for none.
+QString slipDate(const QString &ymd)
+{
+    const int d = ymd.toInt();
+    if (d <= 0)
+        return QString();
+    return QString::asprintf("%04d/%02d/%02d", d / 10000, d / 100 % 100, d % 100);
+}
+
+} // namespace
+
+TD080Prn::TD080Prn(TD080Proc *proc)
+    : m_proc(proc)
+    , m_slipReader(TPrtTableReader::SalesSlips())
+{
+}
+
+TD080Prn::~TD080Prn() = default;
+
+int TD080Prn::KindOfForm(const QString &formCode)
+{
+    const QString code = formCode.trimmed();
+    return isDetailForm(code) ? 1 : isSummaryForm(code) ? 2 : 3;
+}
+
+StD080PrintOpt TD080Prn::PrintOpt() const
+{
+    StD080PrintOpt o;
+    const StD080PrintInfo &i = m_info;
+    o.slipGross = i.dnpyGross;
+    o.slipNet = i.dnpyNet;
+    o.slipTax = i.dnpyTax;
+    o.subGross = i.subGross;
+    o.subNet = i.subNet;
+    o.subTax = i.subTax;
+    o.subtotalKind = i.subKind;
+    o.totalGross = i.totalGross;
+    o.totalNet = i.totalNet;
+    o.totalTax = i.totalTax;
+    o.deposits = i.nykn;
+    o.otherCustomer = i.otherTksk;
+    o.otherShipTo = i.otherHsssk;
+    o.zkmTaxInAmounts = i.zkmTax;
+    o.zeroTax = i.taxZero;
+    o.countSlips = i.maisuuKind;
+    o.ownItem = i.ownItem;
+    o.ownItemCode = i.ownItemCode;
+    return o;
+}
+
+void TD080Prn::SetPdf(const QString &file, const QString &password, int type)
+{
+    m_pdfFile = file;
+    m_pdfPassword = password;
+    m_pdfType = type;
+}
+
+// ---------------------------------------------------------------------------
+// Run
+
+bool TD080Prn::InitPrtMgr(TPrtHelper *helper, QString &errText)
+{
+    m_helper = helper;
+    m_mgr = std::make_unique<TPrtMgr>();
+    try {
+        if (!m_mgr->Init(helper, errText)) {
+            m_mgr.reset();
+            return false;
+        }
+        m_mgr->SetSlipReader(m_slipReader.get());
+        if (TCmpMgr::Instance()->GetCmpData(m_cmp) != 0) {
+            m_mgr.reset();
+            errText = QStringLiteral("0000E_CANT_READ_USERINFO");
+            return false;
+        }
+    } catch (const std::exception &e) {
+        m_mgr.reset();
+        errText = QStringLiteral("[SQLEXCEPT]") + QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    m_overflow6 = 0;
+    m_overflow30 = 0;
+    return true;
+}
+
+void TD080Prn::MakePrintTkskList(const QString &table, QString &errText)
+{
+    m_splitList.clear();
+    if (!d080::validTable(table, errText))
+        return;
+    QList<FDKPDF_SPLITINFO> list;
+    const int n = m_proc->GetSelCount();
+    // The rows in the list's order, which the marks follow.
+    QSqlQuery q(m_proc->Database());
+    if (!d080::runQuery(q,
+            QStringLiteral("SELECT iTkskEDPNo FROM %1 ORDER BY %2")
+                .arg(table, d080::codeOrder(m_proc->Database())),
+            {}, errText))
+        return;
+    for (int i = 0; i < n && q.next(); ++i) {
+        if (m_proc->GetSelMark(i) != 1)
+            continue;
+        FDKPDF_SPLITINFO e;
+        e.lEDPNo = q.value(0).toInt();
+        QString code, name;
+        if (!m_proc->ReadTkskCdNm(e.lEDPNo, code, name, errText))
+            return;
+        e.cDnpyNo = code;
+        e.cTkskNm = name;
+        list.append(e);
+    }
+    m_splitList = list;
+}
+
+bool TD080Prn::Connect(TPipe *pipe, HWND window, QString &errText)
+{
+    if (!m_helper) {
+        errText = QStringLiteral("印刷サーバーの接続に失敗");
+        return false;
+    }
+    if (!m_helper->ConnectPrtBase(pipe, window)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_001");
+        return false;
+    }
+    return true;
+}
+
+void TD080Prn::DetachPipe()
+{
+    if (m_helper)
+        m_helper->DetachPipe();
+}
+
+void TD080Prn::Disconnect()
+{
+    if (m_helper)
+        m_helper->DisconnectPrtBase();
+}
+
+void TD080Prn::ClearCache()
+{
+    if (m_mgr)
+        m_mgr->ClearCache();
+    m_pages.clear();
+    if (m_proc)
+        m_proc->ClearInvCache();
+}
+
+bool TD080Prn::Start(int mode, QString &errText)
+{
+    if (!m_helper || !m_mgr) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+        return false;
+    }
+    if (mode < 1 || mode > 3)
+        return true;
+    if (!m_helper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1)
+        || !m_helper->SetBkgInfo(m_report.bkg)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    PRN_DLGINFO params;
+    m_helper->GetPrintParams(params);
+    if (!m_helper->MakeFormFile(m_report.lYoshikiNo, QString())) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    const long pages = makePageList(errText);
+    if (pages < 0)
+        return false;
+    if (pages == 0) {
+        errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
+        return false;
+    }
+    m_pageCount = pages;
+    m_pageNumbers = true;
+    m_firstPage = 1;
+    if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
+        return false;
+    QStringList kinds { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("10") };
+    if (isDetailForm(m_report.cYoshikiCd.trimmed()))
+        kinds << QStringLiteral("20") << QStringLiteral("22");
+    if (!m_mgr->LoadCache(kinds, errText))
+        return false;
+    m_overflow6 = 0;
+    m_overflow30 = 0;
+    m_helper->SetFileNamePDF(m_pdfFile);
+    m_helper->SetPassWord(m_pdfPassword);
+    if (mode == 3) {
+        m_helper->SetSplitPdf(m_split ? 1 : 0);
+        if (m_split && !setSplitPages(errText))
+            return false;
+    }
+    const bool started = mode == 3 ? m_helper->StartExpPDF(pages) != 0
+        : mode == 1                ? m_helper->StartPrint(pages) != 0
+                                   : m_helper->StartPreview(pages, 1) != 0;
+    if (!started) {
+        errText = mode == 3 ? QStringLiteral("[INTERNAL]ERR_PRT_005")
+            : mode == 1     ? QStringLiteral("[INTERNAL]ERR_PRT_002")
+                            : QStringLiteral("[INTERNAL]ERR_PRT_003");
+        qCWarning(lcDaily) << "D080 print: not started:" << m_helper->LastError();
+        return false;
+    }
+    return true;
+}
+
+long TD080Prn::makePageList(QString &errText)
+{
+    m_pages.clear();
+    if (m_kind == 1) {
+        if (m_report.sLineCount <= 0) {
+            errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+            return -1;
+        }
+        return m_proc->MakePrnPageList(m_printTable, m_report.sLineCount, errText, m_pages);
+    }
+    m_rowCount = m_proc->CountPrnMeisai(m_printTable, errText);
+    if (m_rowCount < 0)
+        return -1;
+    const int parts = m_report.sPartCount > 0 ? m_report.sPartCount : 1;
+    return (m_rowCount + parts - 1) / parts;
+}
+
+bool TD080Prn::setSplitPages(QString &errText)
+{
+    QList<qint64> edps;
+    if (m_kind == 1) {
+        if (!m_proc->MakePageTkskList(m_printTable, m_report.sLineCount, errText, edps))
+            return false;
+    } else {
+        // One customer a part: the customer of every part in row order, a page a part set.
+        if (!m_proc->OpenInvMeisai(m_kind, m_printTable, errText))
+            return false;
+        StTmpPrintInfo r;
+        QList<qint64> rows;
+        while (m_proc->FetchInvMeisai(-1, r, errText))
+            rows << r.s[0].toLongLong();
+        m_proc->CloseInvMeisai();
+        const int parts = m_report.sPartCount > 0 ? m_report.sPartCount : 1;
+        for (int i = 0; i < rows.size(); i += parts)
+            edps << (parts == 1 ? rows.at(i) : -1);
+        errText.clear();
+    }
+    for (const FDKPDF_SPLITINFO &e : std::as_const(m_splitList)) {
+        if (!e.bSelect)
+            continue;
+        const int first = int(edps.indexOf(e.lEDPNo));
+        if (first < 0)
+            continue; // a customer without a page of its own gets no file
+        const int count = int(edps.count(e.lEDPNo));
+        m_helper->SetListDataSplitPdf(e.cFileName, first + 1, first + count);
+    }
+    return true;
+}
+
+int TD080Prn::RequestNextData(long page, QString &errText)
+{
+    if (m_helper)
+        m_helper->SetFormName(QString());
+    switch (m_kind) {
+    case 1:
+        return PrintMeisaiPage(page, errText);
+    case 2:
+        return PrintGoukeiPage(page, errText);
+    default:
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+void TD080Prn::set(int part, int area, int row, int group, int item, const QString &text)
+{
+    (void)m_helper->SetFieldData(prtfield::Id(part, area, row, group, item), text);
+}
+
+void TD080Prn::setAmount(int part, int area, int row, int item, const QString &amount)
+{
+    set(part, area, row, 1, item, TPrtMgr::EditComma(amount, item));
+    set(part, area, row, 2, item, amount);
+}
+
+int TD080Prn::SetGroupList(int section, int reportKind, QStringList &list)
+{
+    list.clear();
+    const auto zeros = [&list](int n) {
+        for (int i = 0; i < n; ++i)
+            list << QStringLiteral("0");
+    };
+    switch (section) {
+    case 1:
+        list << QStringLiteral("51");
+        return 1;
+    case 2:
+        list << QStringLiteral("52");
+        zeros(2);
+        return 1;
+    case 10:
+        list << (reportKind == 3 ? QStringLiteral("55") : QStringLiteral("53"));
+        zeros(6);
+        return 1;
+    case 20:
+        list << QStringLiteral("52") << QStringLiteral("51") << QStringLiteral("55");
+        zeros(17);
+        return 1;
+    case 22:
+        list << QStringLiteral("54") << QStringLiteral("53");
+        zeros(7);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+QString TD080Prn::GetTaxTitle(int kind, int code)
+{
+    switch (kind) {
+    case 1:
+        return QStringLiteral("総額　　　　　");
+    case 2:
+        return QStringLiteral("（本体）　　　　");
+    case 3:
+        if (code == 0)
+            return QStringLiteral("（消費税）　　　");
+        return QStringLiteral(" （消費税 %1%）　").arg(TD080Proc::ReadTaxRate(code), 2);
+    default:
+        return QString();
+    }
+}
+
+bool TD080Prn::PrintPageHeader(const StTmpPrintInfo &r, int part, QString &)
+{
+    QStringList groups;
+    QString ignored;
+    if (m_info.jshInfo == 1) {
+        SetGroupList(1, m_kind, groups);
+        if (!m_mgr->PrintHeader(1, QString(), QString(), 0, part, &groups, ignored))
+            qCWarning(lcDaily) << "D080 print: own company:" << ignored;
+        if (m_info.postNo == 0)
+            set(part, 1, 0, 51, 1002, QString());
+        if (m_info.address == 0) {
+            set(part, 1, 0, 51, 3005, QString());
+            set(part, 1, 0, 51, 3006, QString());
+        }
+        if (m_info.kouzaCd != 0) {
+            SetGroupList(2, m_kind, groups);
+            if (!m_mgr->PrintHeader(2, QString::number(m_info.kouzaCd), QString(), 0, part, &groups, ignored))
+                qCWarning(lcDaily) << "D080 print: bank account:" << ignored;
+        }
+        const bool name1 = m_info.jshNmKind == 1, name2 = m_info.jshNmKind == 2;
+        set(part, 1, 0, 1, 80492,
+            name1       ? m_cmp.cKshNm1Jo.trimmed()
+                : name2 ? m_cmp.cKshNm2Jo.trimmed()
+                        : QString());
+        set(part, 1, 0, 1, 80493,
+            name1       ? m_cmp.cKshNm1Ge.trimmed()
+                : name2 ? m_cmp.cKshNm2Ge.trimmed()
+                        : QString());
+        if (m_info.telNo == 1)
+            set(part, 1, 0, 1, 80494,
+                m_cmp.cTelNo.trimmed().isEmpty() ? QString()
+                                                 : QStringLiteral("TEL:") + m_cmp.cTelNo.trimmed());
+        if (m_info.faxNo == 1)
+            set(part, 1, 0, 1, 80495,
+                m_cmp.cFaxNo.trimmed().isEmpty() ? QString()
+                                                 : QStringLiteral("FAX:") + m_cmp.cFaxNo.trimmed());
+    }
+    set(part, 1, 0, 1, 80505, r.s[1]);
+    StATESAKIINFO a;
+    a.cPostNo = r.s[12];
+    a.cAddress1 = r.s[13];
+    a.cAddress2 = r.s[14];
+    a.cName = r.s[15];
+    a.cShzk = r.s[16];
+    a.cTntsh = m_info.tntsh ? r.s[17] : QString();
+    a.cKsh = r.s[18];
+    if (!m_mgr->PrintAteSaki(0, a, part, 0, 1, m_info.kshFixed, ignored))
+        qCWarning(lcDaily) << "D080 print: addressee:" << ignored;
+    return true;
+}
+
+void TD080Prn::printBalances(const StTmpPrintInfo &r, int part)
+{
+    const bool periodOnly = m_knsk && m_knsk->cKknUrgOnly.trimmed() == u"1";
+    if (!periodOnly) {
+        setAmount(part, 1, 0, 80507, r.s[19]);
+        setAmount(part, 1, 0, 15010, r.s[20]);
+        setAmount(part, 1, 0, 80508, r.s[21]);
+    }
+    const _CDecimal sales(r.s[22]), tax(r.s[23]), zkm(r.s[34]);
+    if (m_info.zkmTax) {
+        setAmount(part, 1, 0, 80509, yen(sales + zkm));
+        if (m_info.taxZero || !(tax - zkm).isZero())
+            setAmount(part, 1, 0, 80510, yen(tax - zkm));
+    } else {
+        setAmount(part, 1, 0, 80509, yen(sales));
+        if (m_info.taxZero || !tax.isZero())
+            setAmount(part, 1, 0, 80510, yen(tax));
+    }
+    if (m_info.taxZero || !zkm.isZero())
+        setAmount(part, 1, 0, 80612, yen(zkm));
+    setAmount(part, 1, 0, 80511, r.s[24]);
+    setAmount(part, 1, 0, 15011, r.s[25]);
+    // The tax of each rate as billed, as a qualified invoice states it.
+    int n = 0;
+    for (const auto &[cls, amount] : m_proc->RateTaxes(r.s[0].toLongLong())) {
+        const QString rate = TD080Proc::ReadTaxRate(cls);
+        if (n == 3 || rate.isEmpty() || rate == u"0")
+            continue;
+        set(part, 1, 0, 1, 80620 + n, QStringLiteral("%1%対象 消費税額").arg(rate));
+        setAmount(part, 1, 0, 80630 + n, yen(_CDecimal(amount)));
+        ++n;
+    }
+}
+
+bool TD080Prn::PrintMeisaiHeader(const StTmpPrintInfo &r, int part, int pageOfInvoice, QString &errText)
+{
+    if (!PrintPageHeader(r, part, errText))
+        return false;
+    const int day = m_info.skyDay;
+    if (day > 0) {
+        set(part, 1, 0, 1, 80504, QString::number(day / 10000));
+        set(part, 1, 0, 2, 80504, QString::number(day / 100 % 100));
+        set(part, 1, 0, 3, 80504, QString::number(day % 100));
+    }
+    if (pageOfInvoice == 1)
+        printBalances(r, part);
+    if (m_pageNumbers)
+        set(part, 1, 0, 1, 80029, QString::number(pageOfInvoice + m_firstPage - 1));
+    return true;
+}
+
+int TD080Prn::PrintMeisaiPage(long page, QString &errText)
+{
+    if (page < 1 || page > m_pages.size()) {
+        errText = QStringLiteral("[INTERNAL]SR340Edit");
+        return 0;
+    }
+    if (!m_mgr) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+        return 0;
+    }
+    const StD080PrnPage entry = m_pages.at(page - 1);
+    if (!m_proc->OpenInvMeisai(1, m_printTable, errText))
+        return 0;
+    QStringList groups;
+    SetGroupList(20, m_kind, groups);
+    const int parts = m_report.sPartCount > 0 ? m_report.sPartCount : 1;
+    for (int p = 1; p <= parts; ++p) {
+        QString customer;
+        for (int j = 0; j < m_report.sLineCount; ++j) {
+            StTmpPrintInfo r;
+            if (!m_proc->FetchInvMeisai(j == 0 ? entry.first : -1, r, errText)) {
+                if (errText == kEof) {
+                    errText.clear();
+                    break;
+                }
+                m_proc->CloseInvMeisai();
+                return 0;
+            }
+            if (j == 0) {
+                customer = r.s[0];
+                if (!PrintMeisaiHeader(r, p, entry.page, errText)) {
+                    m_proc->CloseInvMeisai();
+                    return 0;
+                }
+                m_lastType = m_lastNo = -1;
+                m_lastSlip = -1;
+            }
+            if (r.s[2] == u"0")
+                continue;
+            if (r.s[0] != customer)
+                break;
+            if (!PrintMeisaiLine(r, groups, p, j + 1, errText)) {
+                m_proc->CloseInvMeisai();
+                return 0;
+            }
+        }
+    }
+    m_proc->CloseInvMeisai();
+    return 1;
+}
+
+bool TD080Prn::PrintMeisaiLine(
+    const StTmpPrintInfo &r, const QStringList &groups, int part, int line, QString &errText)
+{
+    const int type = r.s[2].toInt();
+    const int no = r.s[5].toInt();
+    const qint64 slip = r.s[4].toLongLong();
+    if (type != m_lastType) {
+        m_lastType = type;
+        m_dateFlag = m_titleFlag = true;
+    }
+    if (no / 100 != m_lastNo) {
+        m_lastNo = no / 100;
+        m_titleFlag = true;
+    }
+    if (slip != m_lastSlip) {
+        m_lastSlip = slip;
+        m_dateFlag = true;
+    }
+    const auto slipDateAndNo = [&] {
+        if (!m_dateFlag)
+            return;
+        set(part, 2, line, 1, 80515, slipDate(r.s[6]));
+        if (m_info.dnpyNo == 1)
+            set(part, 2, line, 1, 80516, r.s[7]);
+        m_dateFlag = false;
+    };
+    const auto amount = [&] { setAmount(part, 2, line, 80518, r.s[9]); };
+    const auto title = [&] {
+        const QString t = GetTaxTitle(no - 100, r.s[10].toInt());
+        set(part, 2, line, 52, 1088, t);
+        set(part, 2, line, 52, 80437, QString());
+    };
+    const auto blockTitle = [&](const QString &text) {
+        if (!m_titleFlag)
+            return;
+        set(part, 2, line, 52, 1087, text);
+        m_titleFlag = false;
+    };
+    switch (type) {
+    case 10:
+        if (no > 100 && no < 200) {
+            slipDateAndNo();
+            blockTitle(QStringLiteral("【売上伝票計】"));
+            title();
+            amount();
+        } else if (no <= 100) {
+            if (!m_mgr->PrintDetail(20, r.s[4], r.s[5], line, part, &groups, errText))
+                return false;
+            if (isZero(r.s[11]) && m_info.tnkZero == 0) {
+                set(part, 2, line, 51, 1088, QString());
+                set(part, 2, line, 51, 80437, QString());
+            }
+            slipDateAndNo();
+            set(part, 2, line, 1, 80517, r.s[8]);
+            if (m_proc->GetSgyCd(20014, r.s[3].toInt()) != 8)
+                amount();
+        } else {
+            set(part, 2, line, 1, 80517, r.s[8]);
+        }
+        break;
+    case 15:
+        if (m_titleFlag) {
+            set(part, 2, line, 1, 80516, r.s[32]);
+            set(part, 2, line, 1, 80517, r.s[33]);
+        }
+        blockTitle(QStringLiteral("【売上小計】　"));
+        title();
+        amount();
+        break;
+    case 17:
+        blockTitle(QStringLiteral("【売上合計】　"));
+        title();
+        amount();
+        break;
+    case 20:
+        slipDateAndNo();
+        set(part, 2, line, 1, 80517, r.s[8]);
+        amount();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+int TD080Prn::PrintGoukeiPage(long page, QString &errText)
+{
+    if (!m_mgr) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+        return 0;
+    }
+    if (!m_proc->OpenInvMeisai(m_kind, m_printTable, errText))
+        return 0;
+    const int parts = m_report.sPartCount > 0 ? m_report.sPartCount : 1;
+    const int first = int(page - 1) * parts;
+    for (int p = 1; p <= parts && first + p <= m_rowCount; ++p) {
+        StTmpPrintInfo r;
+        if (!m_proc->FetchInvMeisai(first + p - 1, r, errText) || !PrintGoukeiPart(r, p, errText)) {
+            m_proc->CloseInvMeisai();
+            return 0;
+        }
+    }
+    m_proc->CloseInvMeisai();
+    return 1;
+}
+
+bool TD080Prn::PrintGoukeiPart(const StTmpPrintInfo &r, int part, QString &errText)
+{
+    if (!PrintPageHeader(r, part, errText))
+        return false;
+    set(part, 1, 0, 1, 80504, slipDate(QString::number(m_info.skyDay)));
+    set(part, 1, 0, 1, 80512, TPrtMgr::EditComma(r.s[26], 80512));
+    if (m_info.bikouFlag == 1)
+        set(part, 1, 0, 1, 80513, m_info.bikou);
+    printBalances(r, part);
+    if (m_knsk && d080::atol(m_knsk->cTkskShmCd) != 0)
+        set(part, 1, 0, 1, 80514, m_knsk->cSkyDay.mid(6, 2));
+    // Group 9: groups 1 and 2 of the item hold the addressee's name.
+    set(part, 1, 0, 9, 80523, QStringLiteral("（今回御買上額計）"));
+    return true;
+}

@@ -1,0 +1,160 @@
+#pragma once
+// TD080Prn: the invoice print driver of the billing window.
+//
+// It holds the billing print conditions (StD080PrintInfo) and the chosen
+// form, starts a print, preview or PDF run over an invoice print table
+// (TD080Proc::MakePrintTable) and answers the print engine's page requests:
+// a detailed invoice (kind 1) one customer's rows a page, cut by the form's
+// lines, every part of a page showing the same lines; a summary invoice
+// (kind 2) one customer a part. Every value goes to the engine as text under
+// its print field identifier; amounts twice, group 1 with separators and
+// group 2 plain. The tax of each rate is the print table's, so the page shows
+// what the cutoff billed: one rounding per rate and invoice for customers
+// taxed per invoice.
+//
+// Results follow the print engine's calls: true, or false with a message
+// code or a "[INTERNAL]" / "[SQLEXCEPT]" text in the out message.
+
+#include "daily/D080/D080proc.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/print/PrtTypes.h"
+#include "platform/win/WinTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TPipe;
+class TPrtHelper;
+class TPrtMgr;
+class TPrtTableReader;
+
+// The billing print conditions.
+struct StD080PrintInfo {
+    quint8 shmOnly = 0; // do the cutoff only, print nothing
+    QString jknNm; // name of the saved condition
+    qint16 yoshikiIndex = 0; // the form's place in the dialog's list
+    qint32 reportId = 0; // form number
+    quint8 jshInfo = 1; // own-company block
+    quint8 tntsh = 0; // the billing customer's person in charge
+    quint8 taxZero = 1; // print tax amounts of 0
+    quint8 tnkZero = 1; // print unit prices of 0
+    quint8 nykn = 1; // detailed: deposit slips
+    quint8 dnpyNo = 1; // detailed: slip numbers
+    quint8 zkmTax = 0; // amounts include the tax of tax-included sales
+    quint8 dnpyGross = 0, dnpyNet = 0, dnpyTax = 0; // detailed: slip totals
+    quint8 subGross = 0, subNet = 0, subTax = 0; // detailed: subtotals
+    qint32 subKind = 2; // kind of subtotal
+    quint8 totalGross = 0, totalNet = 0, totalTax = 0; // detailed: customer totals
+    quint8 otherTksk = 0; // detailed: the slip's customer when it differs
+    quint8 otherHsssk = 0; // detailed: the ship-to when it differs
+    qint32 maisuuKind = 0; // summary slip count: 0 both, 1 sales, 2 deposits
+    qint32 skyDay = 0; // billing day printed, yyyymmdd
+    quint8 kshFixed = 0; // fixed position of the honorific
+    quint8 bikouFlag = 0; // summary: print the remark
+    QString bikou; // remark
+    quint8 ownItem = 0; // billed amount into an own item of the billing customer
+    qint32 ownItemCode = 0;
+    quint8 shosai = 1; // own-company lines confirmed
+    qint32 kouzaCd = 0; // own bank account, 0 none
+    qint32 jshNmKind = 1; // company name: 1 name 1, 2 name 2, other none
+    quint8 postNo = 1, jshTntsh = 0, telNo = 1, faxNo = 1, address = 1;
+    quint8 furikomiFlag = 1, jshKoyu = 1;
+    quint8 shrKigen = 1; // print the payment due date
+    qint16 shrKigenIndex = 0;
+    qint32 shrKigenDay = 99999999;
+    qint32 inshiKijun = 31500;
+    qint32 moduleWidth = 16, moduleAdj = 0;
+    QString dataId;
+};
+
+class TD080Prn
+{
+public:
+    explicit TD080Prn(TD080Proc *proc);
+    virtual ~TD080Prn();
+    TD080Prn(const TD080Prn &) = delete;
+    TD080Prn &operator=(const TD080Prn &) = delete;
+
+    [[nodiscard]] bool InitPrtMgr(TPrtHelper *helper, QString &errText);
+    // The split list of a PDF run: one entry per checked customer of the billing work table.
+    void MakePrintTkskList(const QString &table, QString &errText);
+    [[nodiscard]] bool Connect(TPipe *pipe, HWND window, QString &errText);
+    void SetKnskJkn(const StD080KnskJkn *k) { m_knsk = k; }
+    // 1 print, 2 preview, 3 PDF. False when the run cannot be prepared; a
+    // job the engine refuses to start is false too, with "[INTERNAL]ERR_PRT_002"
+    // (print), "_003" (preview) or "_005" (PDF).
+    [[nodiscard]] bool Start(int mode, QString &errText);
+    // 1 the page is filled, 0 not (the message says why).
+    int RequestNextData(long page, QString &errText);
+    void DetachPipe();
+    void Disconnect();
+    void ClearCache();
+    int GetOverflow6Keta() const { return m_overflow6; }
+    int GetOverflow30Man() const { return m_overflow30; }
+
+    // Saved conditions: the conditions as a keyed block (format version 1),
+    // read back by key (a damaged block changes nothing: "D080E_JKN_BROKEN");
+    // the latest saved condition of "D080" (none saved: true, nothing changes).
+    QByteArray MakePrntJknData(QString &version) const;
+    [[nodiscard]] bool SetPrntJknData(const QByteArray &blob, QString &errText);
+    [[nodiscard]] bool LoadPrntJkn(QString &errText);
+
+    // The print table switches these conditions ask for.
+    StD080PrintOpt PrintOpt() const;
+    // Report kind of a form code: 1 detailed, 2 summary, 3 other forms.
+    static int KindOfForm(const QString &formCode);
+
+    StD080PrintInfo &Info() { return m_info; }
+    tagStREPORTINFO &ReportInfo() { return m_report; }
+    QString &PrintTable() { return m_printTable; }
+    int &ReportKind() { return m_kind; }
+    void SetPdf(const QString &file, const QString &password, int type);
+    QList<FDKPDF_SPLITINFO> &SplitList() { return m_splitList; }
+    void SetSplit(bool split) { m_split = split; }
+    long PageCount() const { return m_pageCount; }
+
+    // --- Page filling
+    int PrintMeisaiPage(long page, QString &errText);
+    int PrintGoukeiPage(long page, QString &errText);
+    bool PrintPageHeader(const StTmpPrintInfo &r, int part, QString &errText);
+    bool PrintMeisaiHeader(const StTmpPrintInfo &r, int part, int pageOfInvoice, QString &errText);
+    bool PrintMeisaiLine(
+        const StTmpPrintInfo &r, const QStringList &groups, int part, int line, QString &errText);
+    bool PrintGoukeiPart(const StTmpPrintInfo &r, int part, QString &errText);
+    static QString GetTaxTitle(int kind, int code);
+    static int SetGroupList(int section, int reportKind, QStringList &list);
+
+private:
+    long makePageList(QString &errText);
+    bool setSplitPages(QString &errText);
+    void set(int part, int area, int row, int group, int item, const QString &text);
+    void setAmount(int part, int area, int row, int item, const QString &amount);
+    void printBalances(const StTmpPrintInfo &r, int part);
+
+    TD080Proc *m_proc;
+    StD080PrintInfo m_info;
+    tagStREPORTINFO m_report;
+    QString m_printTable;
+    int m_kind = 0;
+    QString m_pdfFile, m_pdfPassword;
+    int m_pdfType = 0;
+    QList<FDKPDF_SPLITINFO> m_splitList;
+    bool m_split = false;
+    StCMP m_cmp;
+    TPrtHelper *m_helper = nullptr;
+    std::unique_ptr<TPrtMgr> m_mgr;
+    std::unique_ptr<TPrtTableReader> m_slipReader;
+    const StD080KnskJkn *m_knsk = nullptr;
+    QList<StD080PrnPage> m_pages;
+    bool m_pageNumbers = false;
+    int m_rowCount = 0;
+    int m_firstPage = 1;
+    long m_pageCount = 0;
+    int m_overflow6 = 0, m_overflow30 = 0;
+    bool m_dateFlag = false, m_titleFlag = false;
+    int m_lastType = -1, m_lastNo = -1;
+    qint64 m_lastSlip = -1;
+};

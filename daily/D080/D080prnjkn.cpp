@@ -1,0 +1,128 @@
+// The billing print conditions as saved conditions of "D080": the key of
+// every member, written in this order and read back by key.
+
+#include "daily/D080/D080prn.h"
+
+#include "daily/D080/D080util.h"
+#include "daily/PrintJknCodec.h"
+#include "platform/managers/TConditionKeeper.h"
+
+namespace
+{
+
+using R = StD080PrintInfo;
+using Txt = jkncodec::Text<R>;
+using Key = jkncodec::Key<R>;
+
+// clang-format off
+const Key kPrintInfoKeys[] = {
+    { "締日処理だけ行い、印刷しない", &R::shmOnly },
+    { "条件名称", Txt { &R::jknNm, 51 } },
+    { "請求書様式インデックス番号", &R::yoshikiIndex },
+    { "帳票ID", jkncodec::ReportNo {} },
+    { "自社情報", &R::jshInfo },
+    { "請求先の担当者", &R::tntsh },
+    { "税額が０のときの税額", &R::taxZero },
+    { "単価が０のときの単価", &R::tnkZero },
+    { "明細請求書の入金伝票", &R::nykn },
+    { "明細請求書の伝票番号", &R::dnpyNo },
+    { "金額に税込み売上分の諸費税を含める", &R::zkmTax },
+    { "明細請求書の総額伝票計", &R::dnpyGross },
+    { "明細請求書の本体伝票計", &R::dnpyNet },
+    { "明細請求書の消費税伝票計", &R::dnpyTax },
+    { "明細請求書の総額小計", &R::subGross },
+    { "明細請求書の本体小計", &R::subNet },
+    { "明細請求書の消費税小計", &R::subTax },
+    { "明細請求書の小計の種類", &R::subKind },
+    { "明細請求書の総額合計", &R::totalGross },
+    { "明細請求書の本体合計", &R::totalNet },
+    { "明細請求書の消費税合計", &R::totalTax },
+    { "明細請求書で請求先と異なる得意先を印刷", &R::otherTksk },
+    { "明細請求書で請求先と異なる発送先を印刷", &R::otherHsssk },
+    { "合計請求書の伝票枚数", &R::maisuuKind },
+    { "請求日", &R::skyDay },
+    { "敬称の印刷位置を固定する", &R::kshFixed },
+    { "合計請求書に備考を印刷する", &R::bikouFlag },
+    { "備考", Txt { &R::bikou, 61 } },
+    { "請求金額を請求先独自項目にセットする", &R::ownItem },
+    { "独自項目", &R::ownItemCode },
+    { "詳細情報フラグ", &R::shosai },
+    { "銀行名", &R::kouzaCd },
+    { "自社名", &R::jshNmKind },
+    { "郵便番号", &R::postNo },
+    { "自社担当者コード", &R::jshTntsh },
+    { "電話番号", &R::telNo },
+    { "FAX番号", &R::faxNo },
+    { "住所", &R::address },
+    { "払込取扱票設定フラグ", &R::furikomiFlag },
+    { "自社固有情報を印刷する", &R::jshKoyu },
+    { "お支払期限を印刷する", &R::shrKigen },
+    { "支払期限の選択Index", &R::shrKigenIndex },
+    { "支払期限日付", &R::shrKigenDay },
+    { "印紙基準金額", &R::inshiKijun },
+    { "基本モジュール幅", &R::moduleWidth },
+    { "モジュール調整", &R::moduleAdj },
+    { "データID", Txt { &R::dataId, 3 } },
+};
+// clang-format on
+
+const jkncodec::Table<R> kPrintInfoTable { kPrintInfoKeys };
+
+} // namespace
+
+QByteArray TD080Prn::MakePrntJknData(QString &version) const
+{
+    version = QStringLiteral("1");
+    return jkncodec::Pack(kPrintInfoTable, m_info, m_report.lYoshikiNo);
+}
+
+bool TD080Prn::SetPrntJknData(const QByteArray &blob, QString &errText)
+{
+    StD080PrintInfo r = m_info;
+    // Keys that later versions added read as these when a condition lacks them.
+    r.shrKigenIndex = 0;
+    r.shrKigenDay = 99999999;
+    r.inshiKijun = 31500;
+    r.moduleWidth = 16;
+    r.moduleAdj = 0;
+    r.dataId.clear();
+    int32_t formNo = m_report.lYoshikiNo;
+    QString reason;
+    if (!jkncodec::Unpack(kPrintInfoTable, blob, r, formNo, reason)) {
+        errText = QStringLiteral("D080E_JKN_BROKEN");
+        return false;
+    }
+    // The billing day is saved with a condition but always the run's own.
+    r.skyDay = m_info.skyDay;
+    m_info = r;
+    m_report.lYoshikiNo = formNo;
+    return true;
+}
+
+bool TD080Prn::LoadPrntJkn(QString &errText)
+{
+    const QString name = m_proc->ReadLastPrintJkn(errText);
+    if (name.isEmpty())
+        return errText.isEmpty();
+    m_info.jknNm = name;
+    TConditionKeeper keeper;
+    QByteArray blob;
+    long length = 0;
+    QString version;
+    if (!keeper.LoadPrntJkn(QStringLiteral("D080"), name, blob, length, version, errText)
+        || !SetPrntJknData(blob.left(length), errText))
+        return false;
+    if (m_info.dataId.isEmpty())
+        m_info.dataId = m_cmp.cJshInfoNChr8.trimmed().left(2);
+    return true;
+}
+
+QString TD080Proc::ReadLastPrintJkn(QString &error)
+{
+    QSqlQuery q(m_db);
+    if (!d080::runQuery(q,
+            QStringLiteral("SELECT cJknNm FROM PrintJkn WHERE cDispID = ? ORDER BY dLstUpdDay DESC LIMIT 1"),
+            { QStringLiteral("D080") }, error))
+        return QString();
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}

@@ -1,0 +1,229 @@
+// F9 of the billing window: the cutoff (or ad-hoc billing) of the checked
+// customers and the printing of their invoices, and the end of a print run.
+#include "daily/D080/D080wnd.h"
+
+#include "daily/D080/D080prn.h"
+#include "daily/D080/D080util.h"
+#include "daily/DailyLog.h"
+#include "platform/managers/TOPLogger.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/print/TPipe.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/win/WinMessages.h"
+#include "platform/win/WinRecords.h"
+
+#include <QTimer>
+
+TD080Prn *TD080WndFrm::Printer()
+{
+    if (m_prn || !m_proc)
+        return m_prn.get();
+    const HWND self = win::RegisterWindow(this);
+    m_prtHelper = std::make_unique<TPrtHelper>(this);
+    auto prn = std::make_unique<TD080Prn>(m_proc.get());
+    QString e;
+    if (!prn->InitPrtMgr(m_prtHelper.get(), e)) {
+        PutErrorMessage(e);
+        m_prtHelper.reset();
+        return nullptr;
+    }
+    m_prn = std::move(prn);
+    m_pipe = std::make_unique<TPipe>();
+    m_pipe->OnRequestNextData = [this](TPipe *, long page) {
+        QString err;
+        if (m_prn && !m_prn->RequestNextData(page, err)) {
+            // The run stops here: nothing half printed is reported done.
+            m_pageError = err.isEmpty() ? QStringLiteral("[INTERNAL]ERR_PRT_004") : err;
+            m_prtHelper->AbortJob(m_pageError);
+        }
+    };
+    m_pipe->OnEndOfPreview = [this, self](TPipe *) {
+        if (m_prn)
+            m_prn->DetachPipe();
+        PostMessage(self, WM_END_OF_PRINT, 0, 2);
+    };
+    m_pipe->OnEndOfPrint = [this, self](TPipe *) {
+        if (m_prn)
+            m_prn->DetachPipe();
+        PostMessage(self, WM_END_OF_PRINT, 0, 1);
+    };
+    QList<tagStREPORTINFO> forms;
+    long count = 0;
+    if (m_prtHelper->GetReportsInfoList(QStringLiteral("D080"), count, forms, -1, 0) && !forms.isEmpty())
+        m_prn->ReportInfo() = forms.first();
+    InitPrintInfo();
+    return m_prn.get();
+}
+
+void TD080WndFrm::InitPrintInfo()
+{
+    StD080PrintInfo &i = m_prn->Info();
+    const qint64 day = d080::atol(m_knsk.cSkyDay);
+    const int skyDay = int(m_zuijiFlg == 0 && day > 0 ? day : m_proc->GetNowDate());
+    QString e;
+    if (m_prn->LoadPrntJkn(e) && !i.jknNm.isEmpty()) {
+        i.skyDay = skyDay;
+        return;
+    }
+    // A damaged saved condition is reported; the defaults take its place.
+    PutErrorMessage(e);
+    i = StD080PrintInfo();
+    i.skyDay = skyDay;
+    i.shrKigen = m_zuijiFlg == 0 ? 1 : 0;
+}
+
+void TD080WndFrm::sendModalState(quint32 flags)
+{
+    const HWND main = win::MainForm();
+    if (main == 0)
+        return;
+    StMODALINFO info;
+    info.PrtHelper = m_prtHelper.get();
+    info.hWnd = main;
+    info.Flags = flags;
+    SendMessage(main, WM_MODAL_STATE, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+// The cutoff of a closing group, or the ad-hoc billing of group 0, of the checked customers.
+bool TD080WndFrm::runBilling(QString &error)
+{
+    m_proc->SetPrintOpt(m_prn->PrintOpt());
+    std::unique_ptr<TD080Progress> p(MakeProgress(this));
+    return m_zuijiFlg == 0 ? m_proc->MakeShm(m_tmpTblNm, m_knsk, error, p.get())
+                           : m_proc->SetClaimed(m_tmpTblNm, m_knsk, error, p.get());
+}
+
+void TD080WndFrm::F9_Proc()
+{
+    if (!m_bar || m_bar->Get_Mask(8) || !m_proc->IsAnySelected() || m_printing)
+        return;
+    TD080Prn *prn = Printer();
+    if (!prn)
+        return;
+    const HWND self = win::RegisterWindow(this);
+    QString e;
+    prn->MakePrintTkskList(m_tmpTblNm, e);
+    if (!e.isEmpty())
+        qCWarning(lcDaily) << "D080: split list:" << e;
+    int mode = 0;
+    if (m_printDialog) {
+        if (!prn->Connect(m_pipe.get(), self, e)) {
+            PutErrorMessage(e);
+            return;
+        }
+        mode = m_printDialog(*prn, m_zuijiFlg == 0);
+        prn->Disconnect();
+    } else if (TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D080N_SEIKYU_START")) == 6) {
+        prn->Info().shmOnly = 1;
+        mode = 1;
+    }
+    m_printMode = mode;
+    if (mode == 0)
+        return;
+    if (mode == 1 || mode == 3) {
+        const bool ok = runBilling(e);
+        if (!ok) {
+            PutErrorMessage(e);
+            // Reloaded in either case, so that the list never offers a stale state.
+            ReLoad(true);
+            return;
+        }
+    }
+    if (prn->Info().shmOnly) {
+        ReLoad(false);
+        TMsgMgr::Instance()->DispMsg(
+            self, QStringLiteral("D080N_SEIKYU_END"), { QStringLiteral("締め処理") });
+        return;
+    }
+    if (!prn->Connect(m_pipe.get(), self, e)) {
+        PutErrorMessage(e);
+        ReLoad(false);
+        return;
+    }
+    prn->SetKnskJkn(&m_knsk);
+    prn->ReportKind() = TD080Prn::KindOfForm(prn->ReportInfo().cYoshikiCd);
+    std::unique_ptr<TD080Progress> p(MakeProgress(this));
+    const bool made = m_proc->MakePrintTable(
+        prn->ReportKind(), m_tmpTblNm, m_knsk, prn->PrintOpt(), prn->PrintTable(), e, p.get());
+    p.reset();
+    m_pageError.clear();
+    if (!made || !prn->Start(mode, e)) {
+        // Nothing started: no modal state to end, the printing is over.
+        prn->Disconnect();
+        prn->ClearCache();
+        PutErrorMessage(e);
+        if (mode != 2)
+            ReLoad(false);
+        return;
+    }
+    m_printing = true;
+    sendModalState(mode == 2 ? 33 : 17);
+}
+
+void TD080WndFrm::EndOfPrintProc(long kind)
+{
+    if (!m_printing)
+        return;
+    m_printing = false;
+    sendModalState(2);
+    m_prn->Disconnect();
+    m_prn->ClearCache();
+    const HWND self = win::RegisterWindow(this);
+    const QString form = m_prn->ReportInfo().cYoshikiNm;
+    const bool stopped = m_prtHelper->Aborted();
+    if (m_prtHelper->GetPrintResultForLogOut() == 1 && kind == 1
+        && !TOPLogger::Instance()->Collection_Print(
+            TOPLogger::kPrint, QStringLiteral("D080"), form, 0, QString()))
+        qCWarning(lcDaily) << "D080: output not written to the operation log";
+    if (m_prtHelper->GetExpResultForLogOut() == 1) {
+        TMsgMgr::Instance()->MsgBox(self, QStringLiteral("電子帳票(PDF)の出力が完了しました。"),
+            QStringLiteral("電子帳票(PDF)の出力"), MB_OK | MB_ICONINFORMATION);
+        Focus();
+        const QStringList files = m_prtHelper->WrittenFiles();
+        if (!TOPLogger::Instance()->Collection_Print(
+                TOPLogger::kPdf, QStringLiteral("D080"), form, 0, files.value(0)))
+            qCWarning(lcDaily) << "D080: output not written to the operation log";
+    }
+    // The engine could not print or write (a printer gone, a file not writable).
+    const bool lost = kind == 1 && m_printMode != 2 && m_prtHelper->GetExpResultForLogOut() != 1
+        && m_prtHelper->GetPrintResultForLogOut() != 1;
+    if (stopped)
+        PutErrorMessage(m_pageError);
+    else if (lost)
+        PutErrorMessage(m_printMode == 3 ? QStringLiteral("[INTERNAL]ERR_PRT_005")
+                                         : QStringLiteral("[INTERNAL]ERR_PRT_002"));
+    if (kind == 2) {
+        Focus();
+        SetDetail();
+        SetFooter();
+        return;
+    }
+    if (m_printMode == 2) {
+        // Printed from the preview window: the billing of what was printed follows on request.
+        if (stopped || TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D080N_PREVIEW_SEIKYU")) != 6) {
+            SetDetail();
+            SetFooter();
+            return;
+        }
+        QString e;
+        if (!runBilling(e)) {
+            PutErrorMessage(e);
+            ReLoad(true);
+            return;
+        }
+    }
+    ReLoad(false);
+    if (!stopped && !lost)
+        TMsgMgr::Instance()->DispMsg(
+            self, QStringLiteral("D080N_SEIKYU_END"), { QStringLiteral("締め処理") });
+}
+
+void TD080WndFrm::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_END_OF_PRINT) {
+        EndOfPrintProc(long(Message.LParam));
+        return;
+    }
+    TZelFormCore::Dispatch(Message);
+}
