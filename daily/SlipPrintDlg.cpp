@@ -113,7 +113,8 @@ void TSlipPrintDlg::ExportPdf()
     if (result == QDialog::Accepted) {
         m_pdfFile = dlg.GetFileName();
         m_helper->SetFileNamePDF(m_pdfFile);
-        m_helper->SetPassWord(dlg.GetPassWord());
+        m_pdfPassword = dlg.GetPassWord();
+        m_helper->SetPassWord(m_pdfPassword);
         m_pdfAfter = dlg.GetAfterOutput();
         m_splitFlag = dlg.GetSplitFlag();
         m_split.clear();

@@ -12,18 +12,24 @@
 #include "daily/D080/D080wait.h"
 #include "daily/D080/D080wnd.h"
 #include "daily/D080/D081dlg.h"
+#include "daily/D080/D082dlg.h"
 #include "platform/dialogs/TRefKen1.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/print/TPrtHelper.h"
+#include "platform/print/TYC33DlgFrm.h"
+#include "platform/managers/TConditionKeeper.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QDialog>
 #include <QLineEdit>
@@ -109,6 +115,29 @@ protected:
         QTest::keyClick(group, Qt::Key_F12);
     }
 
+    // Runs `act` on the billing print dialog as soon as F9 has it open.
+    void onPrintDialog(std::function<void(TD082DlgFrm *)> act)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, act] {
+            TD082DlgFrm *d = wnd ? wnd->PrintDialogForm() : nullptr;
+            if (!d || !d->isVisible() || !d->Generator())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            QApplication::setActiveWindow(d);
+            act(d);
+        });
+        timer->start();
+    }
+
+    static void press(QWidget *w, int key)
+    {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key(key));
+    }
+
     void open()
     {
         wnd = new TD080WndFrm;
@@ -171,9 +200,20 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
     EXPECT_TRUE(wnd->Proc()->IsAnySelected());
     EXPECT_FALSE(wnd->Bar()->Get_Mask(8));
 
-    // F9: confirmed, the cutoff runs and the list shows the customers cut off.
-    responder.Push({ 6, 1 });
+    // F9: the print dialog with the cutoff alone checked; F12 runs the cutoff and
+    // the list shows the customers cut off.
+    responder.Push(1);
+    bool asked = false;
+    onPrintDialog([&](TD082DlgFrm *d) {
+        asked = true;
+        QWidget *only = d->Ctrl(1, 70068, 0);
+        press(only, Qt::Key_Space);
+        EXPECT_FALSE(d->Ctrl(8, 99010, 0)->isEnabled());
+        EXPECT_FALSE(d->Ctrl(8, 99002, 0)->isEnabled());
+        press(only, Qt::Key_F12);
+    });
     QTest::keyClick(grid, Qt::Key_F9);
+    EXPECT_TRUE(asked);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
     EXPECT_TRUE(responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")));
