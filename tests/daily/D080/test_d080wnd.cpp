@@ -13,6 +13,7 @@
 #include "daily/D080/D080wnd.h"
 #include "daily/D080/D081dlg.h"
 #include "daily/D080/D082dlg.h"
+#include "daily/D04xdlg.h"
 #include "platform/dialogs/TRefKen1.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/msg/TMsgMgr.h"
@@ -25,6 +26,7 @@
 #include "platform/screen/TGrid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QPrinterInfo>
@@ -289,6 +291,85 @@ TEST_P(D080WndPrintTest, F9CutsOffAndPrintsTheInvoices)
 INSTANTIATE_TEST_SUITE_P(Outputs, D080WndPrintTest, ::testing::Values(
     PrintOutcome { 3, true, "D080N_SEIKYU_END" }, PrintOutcome { 1, true, "ERR_PRT_002" },
     PrintOutcome { 3, false, "ERR_PRT_005" }));
+// clang-format on
+
+// F9 -> D082 -> PDF by keys: the invoices are written with the options
+// chosen. Without "自社情報" the own company's block is left off; D083 with
+// the telephone unchecked leaves off the telephone only.
+struct OwnLineCase {
+    bool ownBlock; // 自社情報 stays checked
+    bool telOffInD083; // D083: telephone unchecked, OK
+    bool tel, fax; // printed
+};
+
+class D080WndPrintDlgTest : public D080WndTest, public ::testing::WithParamInterface<OwnLineCase>
+{
+};
+
+TEST_P(D080WndPrintDlgTest, PdfByKeysFollowsTheChosenOptions)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const OwnLineCase c = GetParam();
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("invoices.pdf"));
+    TScriptedResponder responder;
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    bool ownDialog = false;
+    onPrintDialog([&](TD082DlgFrm *d) {
+        QWidget *own = d->Ctrl(31, 70069, 0);
+        EXPECT_TRUE(qobject_cast<QAbstractButton *>(own)->isChecked());
+        if (!c.ownBlock) {
+            press(own, Qt::Key_Space);
+            EXPECT_FALSE(d->Ctrl(31, 99009, 0)->isEnabled());
+        }
+        if (c.telOffInD083) {
+            QTimer::singleShot(0, [&, d] {
+                auto *o = qobject_cast<TD04xDlg *>(d->OwnCompanyDialog());
+                ASSERT_NE(o, nullptr);
+                ownDialog = true;
+                QApplication::setActiveWindow(o);
+                auto *names = qobject_cast<QComboBox *>(o->Ctrl(1, 3191));
+                EXPECT_EQ(names->itemText(0), QStringLiteral("株式会社サンプル商事"));
+                EXPECT_EQ(names->itemText(names->count() - 1), QStringLiteral("印刷しない"));
+                EXPECT_FALSE(o->Ctrl(3, 1010, 0)->isEnabled());
+                press(o->Ctrl(3, 3007, 0), Qt::Key_Space);
+                press(o->Ctrl(3, 3007, 0), Qt::Key_F12);
+            });
+            press(d->Ctrl(31, 99009, 0), Qt::Key_Space);
+            EXPECT_TRUE(d->Ctrl(31, 99009, 0)->font().bold());
+        }
+        QTimer::singleShot(0, [&, d] {
+            TYC33DlgFrm *o = d->PdfOptions();
+            ASSERT_NE(o, nullptr);
+            EXPECT_TRUE(o->FileEdit()->text().contains(QStringLiteral("/株式会社サンプル商事-請求書")))
+                << o->FileEdit()->text().toStdString();
+            o->FileEdit()->setText(file);
+            press(o->FileEdit(), Qt::Key_F12);
+        });
+        press(d->Ctrl(2, 1175), Qt::Key_F8);
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
+    EXPECT_EQ(ownDialog, c.telOffInD083);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, 20000))
+        << responder.Codes().join(u' ').toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    ASSERT_TRUE(text.contains(QStringLiteral("締切分")));
+    EXPECT_EQ(text.contains(QStringLiteral("TEL:03-1234-5678")), c.tel) << text.left(2000).toStdString();
+    EXPECT_EQ(text.contains(QStringLiteral("FAX:03-1234-5679")), c.fax);
+    EXPECT_EQ(text.contains(QStringLiteral("株式会社サンプル商事")), c.ownBlock);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(OwnLines, D080WndPrintDlgTest, ::testing::Values(
+    OwnLineCase { true, false, true, true }, OwnLineCase { false, false, false, false },
+    OwnLineCase { true, true, false, true }));
 // clang-format on
 
 // An amount whose text is longer than its item's 12 digits shows the overflow
