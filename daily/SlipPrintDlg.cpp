@@ -358,7 +358,8 @@ void TSlipPrintDlg::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifier
 
 void TSlipPrintDlg::Ctrl_Exit(QObject *Sender)
 {
-    if (ItemOf(Sender) != 70053)
+    // Leaving the name while the dialog closes loads nothing (Cancel has given the conditions back).
+    if (ItemOf(Sender) != 70053 || ModalResult() != mrNone)
         return;
     if (IsEnabled(m_items.buttons, m_items.remove, 0) && m_typed) {
         LoadJkn();

@@ -73,6 +73,12 @@ TD082DlgFrm::TD082DlgFrm(QWidget *owner, TD080Proc *proc, TD080Prn *prn, TPrtHel
 
 TD082DlgFrm::~TD082DlgFrm() = default;
 
+bool TD082DlgFrm::kindOneAllowed()
+{
+    StCMP cmp;
+    return TCmpMgr::Instance()->GetCmpData(cmp) == 0 && cmp.iSubTtlKb1Um == 1;
+}
+
 bool TD082DlgFrm::cutoffOnly() const
 {
     return Checked(kTop, 70068);
@@ -168,9 +174,9 @@ bool TD082DlgFrm::CheckInput()
     if (!m_rec || !form().contains(QStringLiteral("D080A")) || !Has(kSubtotal, 70101))
         return true;
     const StD080PrintInfo &r = *m_rec;
-    // Kind 1 (by customer) needs the company's switch, which this company record does not carry.
+    // Kind 1 (by customer) needs the company's switch.
     const qint32 k = r.subKind;
-    if ((k >= 2 && k <= 4) || !(r.subGross || r.subNet || r.subTax))
+    if ((k >= 1 && k <= 4 && (k != 1 || kindOneAllowed())) || !(r.subGross || r.subNet || r.subTax))
         return true;
     TransferJkn(false);
     ShowMsg(QStringLiteral("1000N_GA_NO_INPUT"), { QStringLiteral("小計の種類") });
@@ -227,11 +233,17 @@ void TD082DlgFrm::OwnClick(long section, long item)
             on = on || Checked(s, i);
         return on;
     };
-    // Slip totals and subtotals by customer exclude each other.
-    if (section == kSlipTotal && Checked(section, item) && any(kSubtotal, kSubtotalItems))
-        clearBoxes(kSubtotal, kSubtotalItems);
-    else if (section == kSubtotal && Checked(section, item) && any(kSlipTotal, kSlipTotalItems))
+    // Slip totals go with subtotals by customer only (kind 1, where the company allows it).
+    const bool kindOne = kindOneAllowed();
+    if (section == kSlipTotal && Checked(section, item) && any(kSubtotal, kSubtotalItems)) {
+        if (kindOne)
+            SetListValue(kSubtotal, 70101, 1);
+        else
+            clearBoxes(kSubtotal, kSubtotalItems);
+    } else if (section == kSubtotal && Checked(section, item) && any(kSlipTotal, kSlipTotalItems)
+        && (!kindOne || ListValue(kSubtotal, 70101) > 1)) {
         clearBoxes(kSlipTotal, kSlipTotalItems);
+    }
     TransferJkn(true);
     SetEnableState();
 }

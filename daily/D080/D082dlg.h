@@ -57,6 +57,7 @@ protected:
 
 private:
     bool cutoffOnly() const;
+    static bool kindOneAllowed();
     void clearBoxes(long section, std::initializer_list<long> items);
 
     TD080Proc *m_proc;

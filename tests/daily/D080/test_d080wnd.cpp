@@ -372,6 +372,59 @@ INSTANTIATE_TEST_SUITE_P(OwnLines, D080WndPrintDlgTest, ::testing::Values(
     OwnLineCase { true, true, false, true }));
 // clang-format on
 
+// Saved conditions through the dialog: F3 saves the options under the typed
+// name; Esc leaves the window's conditions as they were; choosing the name
+// in the next F9 loads the options back.
+TEST_F(D080WndTest, SavedPrintConditionsRoundTripThroughTheDialog)
+{
+    TScriptedResponder responder;
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    const auto checked = [](TD082DlgFrm *d, long section, long item) {
+        return qobject_cast<QAbstractButton *>(d->Ctrl(section, item, 0))->isChecked();
+    };
+    int shown = 0;
+    onPrintDialog([&](TD082DlgFrm *d) {
+        ++shown;
+        auto *name = qobject_cast<QComboBox *>(d->Ctrl(1, 70053));
+        EXPECT_EQ(name->count(), 0);
+        EXPECT_FALSE(d->Ctrl(8, 99004, 0)->isEnabled());
+        press(d->Ctrl(31, 70072, 0), Qt::Key_Space);
+        press(d->Ctrl(31, 70069, 0), Qt::Key_Space);
+        name->setFocus();
+        name->lineEdit()->insert(QStringLiteral("月末")); // typed (no key events for kanji)
+        EXPECT_TRUE(d->Ctrl(8, 99004, 0)->isEnabled());
+        press(name, Qt::Key_F3);
+        EXPECT_EQ(name->count(), 1);
+        EXPECT_TRUE(d->Ctrl(8, 99005, 0)->isEnabled());
+        press(name, Qt::Key_Escape);
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(TConditionKeeper().Exists(QStringLiteral("D080"), QStringLiteral("月末")));
+    // Cancelled: the window's conditions and nothing cut off.
+    EXPECT_EQ(wnd->Printer()->Info().tntsh, 0);
+    EXPECT_EQ(wnd->Printer()->Info().jshInfo, 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+
+    onPrintDialog([&](TD082DlgFrm *d) {
+        ++shown;
+        auto *name = qobject_cast<QComboBox *>(d->Ctrl(1, 70053));
+        ASSERT_EQ(name->count(), 1);
+        EXPECT_FALSE(checked(d, 31, 70072));
+        EXPECT_TRUE(checked(d, 31, 70069));
+        // The name picked from the list.
+        name->setCurrentIndex(0);
+        Q_EMIT name->activated(0);
+        EXPECT_EQ(name->currentText(), QStringLiteral("月末"));
+        EXPECT_TRUE(checked(d, 31, 70072));
+        EXPECT_FALSE(checked(d, 31, 70069));
+        press(name, Qt::Key_Escape);
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
+    EXPECT_EQ(shown, 2);
+}
+
 // An amount whose text is longer than its item's 12 digits shows the overflow
 // mark; one of exactly 12 digits still shows as a number.
 TEST_F(D080WndTest, AmountsLongerThanTheirItemShowTheOverflowMark)
