@@ -67,6 +67,8 @@ void TSlipPrintDlg::Preview()
     if (!IsEnabled(m_items.buttons, m_items.preview, 0))
         return;
     TransferJkn(true);
+    if (!InputOk())
+        return;
     m_mode = 2;
     Finish(mrOk);
 }
@@ -76,6 +78,8 @@ void TSlipPrintDlg::ExportPdf()
     if (!IsEnabled(m_items.buttons, m_items.pdf, 0) && !(m_auto && PdfAllowed() && autoOutput() != 1))
         return;
     TransferJkn(true);
+    if (!InputOk())
+        return;
     m_mode = 3;
     // The proposed name: own company - form (today).
     QString file;
@@ -225,6 +229,8 @@ void TSlipPrintDlg::SaveJkn()
     if (!IsEnabled(m_items.buttons, m_items.save, 0))
         return;
     TransferJkn(true);
+    if (!InputOk())
+        return;
     QString version, err;
     const QByteArray blob = PackJkn(version);
     {

@@ -131,6 +131,8 @@ protected:
     // Whether the chosen form may go to PDF.
     virtual bool PdfAllowed() { return true; }
     virtual void AfterLoadJkn() { }
+    // The function's check of the screen copied into its record (print, preview, PDF, save).
+    virtual bool InputOk() { return true; }
     virtual void AfterSaveJkn() { }
     // Screen set-up after the screen is built; the function's lists that Esc only closes.
     virtual void SetupScreen() { }

@@ -35,6 +35,7 @@ public:
     void SetEnableState() override;
     // The subtotal kind fits the subtotal boxes of a detailed invoice.
     bool CheckInput();
+    bool InputOk() override { return CheckInput(); }
 
 protected:
     QByteArray PackJkn(QString &version) override;

@@ -425,6 +425,39 @@ TEST_F(D080WndTest, SavedPrintConditionsRoundTripThroughTheDialog)
     EXPECT_EQ(shown, 2);
 }
 
+// Subtotals by customer (kind 1) where the company does not allow them:
+// preview and PDF stop with "1000N_GA_NO_INPUT" and the dialog stays open.
+TEST_F(D080WndTest, SubtotalKindTheCompanyDoesNotAllowStopsTheOutput)
+{
+    sql(QStringLiteral("UPDATE JshInfo SET iSubTtlKb1Um = 0"));
+    TCmpMgr::Release();
+    TScriptedResponder responder;
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    bool stayed = false;
+    onPrintDialog([&](TD082DlgFrm *d) {
+        press(d->Ctrl(43, 70100, 0), Qt::Key_Space);
+        auto *kind = qobject_cast<QComboBox *>(d->Ctrl(43, 70101));
+        ASSERT_TRUE(kind->isEnabled());
+        kind->setCurrentIndex(0); // 得意先
+        Q_EMIT kind->activated(0);
+        for (int key : { Qt::Key_F7, Qt::Key_F8 }) {
+            SCOPED_TRACE(key);
+            responder.Push(1);
+            const int before = int(responder.Codes().count(QStringLiteral("1000N_GA_NO_INPUT")));
+            press(kind, key);
+            EXPECT_EQ(responder.Codes().count(QStringLiteral("1000N_GA_NO_INPUT")), before + 1);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->OutputMode(), 0);
+        }
+        stayed = true;
+        press(kind, Qt::Key_Escape);
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+}
+
 // An amount whose text is longer than its item's 12 digits shows the overflow
 // mark; one of exactly 12 digits still shows as a number.
 TEST_F(D080WndTest, AmountsLongerThanTheirItemShowTheOverflowMark)
