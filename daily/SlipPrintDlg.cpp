@@ -67,6 +67,8 @@ void TSlipPrintDlg::Preview()
     if (!IsEnabled(m_items.buttons, m_items.preview, 0))
         return;
     TransferJkn(true);
+    if (!InputOk())
+        return;
     m_mode = 2;
     Finish(mrOk);
 }
@@ -76,6 +78,8 @@ void TSlipPrintDlg::ExportPdf()
     if (!IsEnabled(m_items.buttons, m_items.pdf, 0) && !(m_auto && PdfAllowed() && autoOutput() != 1))
         return;
     TransferJkn(true);
+    if (!InputOk())
+        return;
     m_mode = 3;
     // The proposed name: own company - form (today).
     QString file;
@@ -113,7 +117,8 @@ void TSlipPrintDlg::ExportPdf()
     if (result == QDialog::Accepted) {
         m_pdfFile = dlg.GetFileName();
         m_helper->SetFileNamePDF(m_pdfFile);
-        m_helper->SetPassWord(dlg.GetPassWord());
+        m_pdfPassword = dlg.GetPassWord();
+        m_helper->SetPassWord(m_pdfPassword);
         m_pdfAfter = dlg.GetAfterOutput();
         m_splitFlag = dlg.GetSplitFlag();
         m_split.clear();
@@ -224,6 +229,8 @@ void TSlipPrintDlg::SaveJkn()
     if (!IsEnabled(m_items.buttons, m_items.save, 0))
         return;
     TransferJkn(true);
+    if (!InputOk())
+        return;
     QString version, err;
     const QByteArray blob = PackJkn(version);
     {
@@ -357,7 +364,8 @@ void TSlipPrintDlg::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifier
 
 void TSlipPrintDlg::Ctrl_Exit(QObject *Sender)
 {
-    if (ItemOf(Sender) != 70053)
+    // Leaving the name while the dialog closes loads nothing (Cancel has given the conditions back).
+    if (ItemOf(Sender) != 70053 || ModalResult() != mrNone)
         return;
     if (IsEnabled(m_items.buttons, m_items.remove, 0) && m_typed) {
         LoadJkn();

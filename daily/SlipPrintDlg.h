@@ -69,13 +69,14 @@ public:
     // --- Results after OK
     int OutputMode() const { return m_mode; }
     QString PdfFileName() const { return m_pdfFile; }
+    QString PdfPassword() const { return m_pdfPassword; }
     long PdfAfter() const { return m_pdfAfter; }
     int SplitFlag() const { return m_splitFlag; }
     const QList<FDKPDF_SPLITINFO> &SplitList() const { return m_split; }
     int SendFlag() const { return m_send; }
 
     // --- Commands
-    void Print();
+    virtual void Print();
     void Ok() override { Print(); }
     void Preview();
     void ExportPdf();
@@ -130,6 +131,8 @@ protected:
     // Whether the chosen form may go to PDF.
     virtual bool PdfAllowed() { return true; }
     virtual void AfterLoadJkn() { }
+    // The function's check of the screen copied into its record (print, preview, PDF, save).
+    virtual bool InputOk() { return true; }
     virtual void AfterSaveJkn() { }
     // Screen set-up after the screen is built; the function's lists that Esc only closes.
     virtual void SetupScreen() { }
@@ -150,6 +153,12 @@ protected:
     // a saved one; an unattended run presses its buttons itself.
     void EnableShared();
     QString form() const { return m_info ? m_info->cYoshikiCd.trimmed() : QString(); }
+    // Leaves with the output mode (OK).
+    void Confirm(int mode)
+    {
+        m_mode = mode;
+        Finish(mrOk);
+    }
 
     // The chosen form from the form list into the report info.
     void FormFromScreen();
@@ -187,7 +196,7 @@ private:
     prtform::FormOfCode m_layout;
     TYC33DlgFrm *m_pdfDlg = nullptr;
     int m_mode = 0;
-    QString m_pdfFile;
+    QString m_pdfFile, m_pdfPassword;
     long m_pdfAfter = 0;
     int m_splitFlag = 0;
     QList<FDKPDF_SPLITINFO> m_split;

@@ -6,6 +6,7 @@
 #include "daily/D080/D080util.h"
 #include "daily/PrintJknCodec.h"
 #include "platform/managers/TConditionKeeper.h"
+#include "platform/msg/TMsgMgr.h"
 
 namespace
 {
@@ -125,4 +126,62 @@ QString TD080Proc::ReadLastPrintJkn(QString &error)
             { QStringLiteral("D080") }, error))
         return QString();
     return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+namespace
+{
+// The next row of a list read whole on the first call.
+template <typename T> bool nextOf(const QList<T> &rows, int &pos, T &row, QString &error)
+{
+    if (pos >= rows.size()) {
+        error = kReadEofCode;
+        return false;
+    }
+    row = rows.at(pos++);
+    return true;
+}
+} // namespace
+
+bool TD080Proc::ReadPrintJknList(QString &name, QString &error, bool close)
+{
+    if (close) {
+        m_jknPos = -1;
+        return true;
+    }
+    if (m_jknPos < 0) {
+        QSqlQuery q(m_db);
+        if (!d080::runQuery(q,
+                QStringLiteral("SELECT cJknNm FROM PrintJkn WHERE cDispID = ? ORDER BY iOmomi DESC, cJknNm"),
+                { QStringLiteral("D080") }, error))
+            return false;
+        m_jknNames.clear();
+        while (q.next())
+            m_jknNames << q.value(0).toString();
+        m_jknPos = 0;
+    }
+    return nextOf(m_jknNames, m_jknPos, name, error);
+}
+
+bool TD080Proc::ReadJshKouzaList(qint64 &code, QString &name, QString &error, bool close)
+{
+    if (close) {
+        m_kouzaPos = -1;
+        return true;
+    }
+    if (m_kouzaPos < 0) {
+        QSqlQuery q(m_db);
+        if (!d080::runQuery(q,
+                QStringLiteral("SELECT iJshKouzaCd, cKouzaNm FROM JshKouza ORDER BY iJshKouzaCd"), {}, error))
+            return false;
+        m_kouza.clear();
+        while (q.next())
+            m_kouza.append({ q.value(0).toLongLong(), q.value(1).toString() });
+        m_kouzaPos = 0;
+    }
+    QPair<qint64, QString> row;
+    if (!nextOf(m_kouza, m_kouzaPos, row, error))
+        return false;
+    code = row.first;
+    name = row.second;
+    return true;
 }

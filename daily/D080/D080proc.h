@@ -319,6 +319,11 @@ public:
     // Name of the latest saved print condition of "D080" (empty: none, or error set).
     QString ReadLastPrintJkn(QString &error);
     [[nodiscard]] bool ReadTkskCdNm(qint64 edp, QString &code, QString &name, QString &error);
+    // Saved print condition names of "D080", heaviest first; own bank
+    // accounts (code, name) by code. Each call answers the next entry;
+    // past the last false with "0-0-Z000N_READ_EOF"; close rewinds.
+    bool ReadPrintJknList(QString &name, QString &error, bool close);
+    bool ReadJshKouzaList(qint64 &code, QString &name, QString &error, bool close);
 
     QSqlDatabase Database() const { return m_db; }
 
@@ -381,6 +386,11 @@ private:
     QString m_userName;
     long m_userCode = 0;
     int m_today = 0;
+    // The list readers' rows and read positions (-1: not read yet).
+    QStringList m_jknNames;
+    int m_jknPos = -1;
+    QList<QPair<qint64, QString>> m_kouza;
+    int m_kouzaPos = -1;
     // Reader of customers not yet cut off.
     QStringList m_pendingEdp, m_pendingCode;
     int m_pendingPos = -1;

@@ -21,6 +21,7 @@
 
 class TD080Prn;
 class TD081DlgFrm;
+class TD082DlgFrm;
 class TPipe;
 class TPrtHelper;
 class TFunctionBar;
@@ -65,10 +66,11 @@ public:
     TD080Progress *MakeProgress(QWidget *owner);
     // The dialog while it is open.
     TD081DlgFrm *ConditionsDialog() const { return m_dialog; }
+    // The billing print dialog while it is open.
+    TD082DlgFrm *PrintDialogForm() const { return m_printDlg; }
     // The billing print dialog: sets the print object's conditions, form and
     // PDF output and answers the output mode (0 cancelled, 1 print, 2
-    // preview, 3 PDF). Without one, F9 asks to confirm and runs the cutoff
-    // alone.
+    // preview, 3 PDF). Without one, F9 opens the billing print dialog (D082).
     using PrintDialog = std::function<int(TD080Prn &, bool cutoffLayout)>;
     void SetPrintDialog(PrintDialog dialog) { m_printDialog = std::move(dialog); }
     // The print object and helper of the window (made on first use; null when that failed).
@@ -123,6 +125,7 @@ private:
     static void CacheOut(void *user, int first, int count);
     void InitPrintInfo();
     bool runBilling(QString &error);
+    int runPrintDialog(TD080Prn &prn, bool cutoffLayout);
     void sendModalState(quint32 flags);
     void EndOfPrintProc(long kind);
 
@@ -153,6 +156,7 @@ private:
     std::unique_ptr<TD080Prn> m_prn;
     std::unique_ptr<TPipe> m_pipe;
     PrintDialog m_printDialog;
+    TD082DlgFrm *m_printDlg = nullptr;
     int m_printMode = 0;
     bool m_printing = false;
     QString m_pageError; // the message of a page that could not be filled

@@ -2,6 +2,7 @@
 // customers and the printing of their invoices, and the end of a print run.
 #include "daily/D080/D080wnd.h"
 
+#include "daily/D080/D082dlg.h"
 #include "daily/D080/D080prn.h"
 #include "daily/D080/D080util.h"
 #include "daily/DailyLog.h"
@@ -85,6 +86,31 @@ void TD080WndFrm::sendModalState(quint32 flags)
     SendMessage(main, WM_MODAL_STATE, 0, reinterpret_cast<LPARAM>(&info));
 }
 
+// The billing print dialog on the print object's conditions and form; the
+// output mode chosen (0: cancelled) with its PDF file, password and split.
+int TD080WndFrm::runPrintDialog(TD080Prn &prn, bool cutoffLayout)
+{
+    TD082DlgFrm dlg(this, m_proc.get(), &prn, m_prtHelper.get());
+    dlg.SetReportInfo(&prn.ReportInfo());
+    dlg.SetPrintInfo(&prn.Info());
+    dlg.SetShmBilling(cutoffLayout);
+    dlg.SetWindowPipe(m_pipe.get(), win::RegisterWindow(this));
+    m_printDlg = &dlg;
+    const int result = ShowModalForm(&dlg);
+    m_printDlg = nullptr;
+    if (result != mrOk)
+        return 0;
+    const int mode = dlg.OutputMode();
+    if (mode == 3) {
+        prn.SetPdf(dlg.PdfFileName(), dlg.PdfPassword(), int(dlg.PdfAfter()));
+        const bool split = dlg.SplitFlag() == 1;
+        prn.SetSplit(split);
+        if (split)
+            prn.SplitList() = dlg.SplitList();
+    }
+    return mode;
+}
+
 // The cutoff of a closing group, or the ad-hoc billing of group 0, of the checked customers.
 bool TD080WndFrm::runBilling(QString &error)
 {
@@ -106,18 +132,13 @@ void TD080WndFrm::F9_Proc()
     prn->MakePrintTkskList(m_tmpTblNm, e);
     if (!e.isEmpty())
         qCWarning(lcDaily) << "D080: split list:" << e;
-    int mode = 0;
-    if (m_printDialog) {
-        if (!prn->Connect(m_pipe.get(), self, e)) {
-            PutErrorMessage(e);
-            return;
-        }
-        mode = m_printDialog(*prn, m_zuijiFlg == 0);
-        prn->Disconnect();
-    } else if (TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D080N_SEIKYU_START")) == 6) {
-        prn->Info().shmOnly = 1;
-        mode = 1;
+    if (!prn->Connect(m_pipe.get(), self, e)) {
+        PutErrorMessage(e);
+        return;
     }
+    const int mode
+        = m_printDialog ? m_printDialog(*prn, m_zuijiFlg == 0) : runPrintDialog(*prn, m_zuijiFlg == 0);
+    prn->Disconnect();
     m_printMode = mode;
     if (mode == 0)
         return;

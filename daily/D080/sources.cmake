@@ -16,4 +16,8 @@ fdk_sources(
   D080wndprn.cpp
   D081dlg.cpp
   D081dlg.h
+  D082dlg.cpp
+  D082dlg.h
+  D083dlg.cpp
+  D083dlg.h
 )

@@ -12,18 +12,26 @@
 #include "daily/D080/D080wait.h"
 #include "daily/D080/D080wnd.h"
 #include "daily/D080/D081dlg.h"
+#include "daily/D080/D082dlg.h"
+#include "daily/D04xdlg.h"
 #include "platform/dialogs/TRefKen1.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/print/TPrtHelper.h"
+#include "platform/print/TYC33DlgFrm.h"
+#include "platform/managers/TConditionKeeper.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QDialog>
 #include <QLineEdit>
@@ -109,6 +117,29 @@ protected:
         QTest::keyClick(group, Qt::Key_F12);
     }
 
+    // Runs `act` on the billing print dialog as soon as F9 has it open.
+    void onPrintDialog(std::function<void(TD082DlgFrm *)> act)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, act] {
+            TD082DlgFrm *d = wnd ? wnd->PrintDialogForm() : nullptr;
+            if (!d || !d->isVisible() || !d->Generator())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            QApplication::setActiveWindow(d);
+            act(d);
+        });
+        timer->start();
+    }
+
+    static void press(QWidget *w, int key)
+    {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key(key));
+    }
+
     void open()
     {
         wnd = new TD080WndFrm;
@@ -171,9 +202,20 @@ TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
     EXPECT_TRUE(wnd->Proc()->IsAnySelected());
     EXPECT_FALSE(wnd->Bar()->Get_Mask(8));
 
-    // F9: confirmed, the cutoff runs and the list shows the customers cut off.
-    responder.Push({ 6, 1 });
+    // F9: the print dialog with the cutoff alone checked; F12 runs the cutoff and
+    // the list shows the customers cut off.
+    responder.Push(1);
+    bool asked = false;
+    onPrintDialog([&](TD082DlgFrm *d) {
+        asked = true;
+        QWidget *only = d->Ctrl(1, 70068, 0);
+        press(only, Qt::Key_Space);
+        EXPECT_FALSE(d->Ctrl(8, 99010, 0)->isEnabled());
+        EXPECT_FALSE(d->Ctrl(8, 99002, 0)->isEnabled());
+        press(only, Qt::Key_F12);
+    });
     QTest::keyClick(grid, Qt::Key_F9);
+    EXPECT_TRUE(asked);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
     EXPECT_TRUE(responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")));
@@ -250,6 +292,171 @@ INSTANTIATE_TEST_SUITE_P(Outputs, D080WndPrintTest, ::testing::Values(
     PrintOutcome { 3, true, "D080N_SEIKYU_END" }, PrintOutcome { 1, true, "ERR_PRT_002" },
     PrintOutcome { 3, false, "ERR_PRT_005" }));
 // clang-format on
+
+// F9 -> D082 -> PDF by keys: the invoices are written with the options
+// chosen. Without "自社情報" the own company's block is left off; D083 with
+// the telephone unchecked leaves off the telephone only.
+struct OwnLineCase {
+    bool ownBlock; // 自社情報 stays checked
+    bool telOffInD083; // D083: telephone unchecked, OK
+    bool tel, fax; // printed
+};
+
+class D080WndPrintDlgTest : public D080WndTest, public ::testing::WithParamInterface<OwnLineCase>
+{
+};
+
+TEST_P(D080WndPrintDlgTest, PdfByKeysFollowsTheChosenOptions)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const OwnLineCase c = GetParam();
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("invoices.pdf"));
+    TScriptedResponder responder;
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    bool ownDialog = false;
+    onPrintDialog([&](TD082DlgFrm *d) {
+        QWidget *own = d->Ctrl(31, 70069, 0);
+        EXPECT_TRUE(qobject_cast<QAbstractButton *>(own)->isChecked());
+        if (!c.ownBlock) {
+            press(own, Qt::Key_Space);
+            EXPECT_FALSE(d->Ctrl(31, 99009, 0)->isEnabled());
+        }
+        if (c.telOffInD083) {
+            QTimer::singleShot(0, [&, d] {
+                auto *o = qobject_cast<TD04xDlg *>(d->OwnCompanyDialog());
+                ASSERT_NE(o, nullptr);
+                ownDialog = true;
+                QApplication::setActiveWindow(o);
+                auto *names = qobject_cast<QComboBox *>(o->Ctrl(1, 3191));
+                EXPECT_EQ(names->itemText(0), QStringLiteral("株式会社サンプル商事"));
+                EXPECT_EQ(names->itemText(names->count() - 1), QStringLiteral("印刷しない"));
+                EXPECT_FALSE(o->Ctrl(3, 1010, 0)->isEnabled());
+                press(o->Ctrl(3, 3007, 0), Qt::Key_Space);
+                press(o->Ctrl(3, 3007, 0), Qt::Key_F12);
+            });
+            press(d->Ctrl(31, 99009, 0), Qt::Key_Space);
+            EXPECT_TRUE(d->Ctrl(31, 99009, 0)->font().bold());
+        }
+        QTimer::singleShot(0, [&, d] {
+            TYC33DlgFrm *o = d->PdfOptions();
+            ASSERT_NE(o, nullptr);
+            EXPECT_TRUE(o->FileEdit()->text().contains(QStringLiteral("/株式会社サンプル商事-請求書")))
+                << o->FileEdit()->text().toStdString();
+            o->FileEdit()->setText(file);
+            press(o->FileEdit(), Qt::Key_F12);
+        });
+        press(d->Ctrl(2, 1175), Qt::Key_F8);
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
+    EXPECT_EQ(ownDialog, c.telOffInD083);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, 20000))
+        << responder.Codes().join(u' ').toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    ASSERT_TRUE(text.contains(QStringLiteral("締切分")));
+    EXPECT_EQ(text.contains(QStringLiteral("TEL:03-1234-5678")), c.tel) << text.left(2000).toStdString();
+    EXPECT_EQ(text.contains(QStringLiteral("FAX:03-1234-5679")), c.fax);
+    EXPECT_EQ(text.contains(QStringLiteral("株式会社サンプル商事")), c.ownBlock);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(OwnLines, D080WndPrintDlgTest, ::testing::Values(
+    OwnLineCase { true, false, true, true }, OwnLineCase { false, false, false, false },
+    OwnLineCase { true, true, false, true }));
+// clang-format on
+
+// Saved conditions through the dialog: F3 saves the options under the typed
+// name; Esc leaves the window's conditions as they were; choosing the name
+// in the next F9 loads the options back.
+TEST_F(D080WndTest, SavedPrintConditionsRoundTripThroughTheDialog)
+{
+    TScriptedResponder responder;
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    const auto checked = [](TD082DlgFrm *d, long section, long item) {
+        return qobject_cast<QAbstractButton *>(d->Ctrl(section, item, 0))->isChecked();
+    };
+    int shown = 0;
+    onPrintDialog([&](TD082DlgFrm *d) {
+        ++shown;
+        auto *name = qobject_cast<QComboBox *>(d->Ctrl(1, 70053));
+        EXPECT_EQ(name->count(), 0);
+        EXPECT_FALSE(d->Ctrl(8, 99004, 0)->isEnabled());
+        press(d->Ctrl(31, 70072, 0), Qt::Key_Space);
+        press(d->Ctrl(31, 70069, 0), Qt::Key_Space);
+        name->setFocus();
+        name->lineEdit()->insert(QStringLiteral("月末")); // typed (no key events for kanji)
+        EXPECT_TRUE(d->Ctrl(8, 99004, 0)->isEnabled());
+        press(name, Qt::Key_F3);
+        EXPECT_EQ(name->count(), 1);
+        EXPECT_TRUE(d->Ctrl(8, 99005, 0)->isEnabled());
+        press(name, Qt::Key_Escape);
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(TConditionKeeper().Exists(QStringLiteral("D080"), QStringLiteral("月末")));
+    // Cancelled: the window's conditions and nothing cut off.
+    EXPECT_EQ(wnd->Printer()->Info().tntsh, 0);
+    EXPECT_EQ(wnd->Printer()->Info().jshInfo, 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+
+    onPrintDialog([&](TD082DlgFrm *d) {
+        ++shown;
+        auto *name = qobject_cast<QComboBox *>(d->Ctrl(1, 70053));
+        ASSERT_EQ(name->count(), 1);
+        EXPECT_FALSE(checked(d, 31, 70072));
+        EXPECT_TRUE(checked(d, 31, 70069));
+        // The name picked from the list.
+        name->setCurrentIndex(0);
+        Q_EMIT name->activated(0);
+        EXPECT_EQ(name->currentText(), QStringLiteral("月末"));
+        EXPECT_TRUE(checked(d, 31, 70072));
+        EXPECT_FALSE(checked(d, 31, 70069));
+        press(name, Qt::Key_Escape);
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
+    EXPECT_EQ(shown, 2);
+}
+
+// Subtotals by customer (kind 1) where the company does not allow them:
+// preview and PDF stop with "1000N_GA_NO_INPUT" and the dialog stays open.
+TEST_F(D080WndTest, SubtotalKindTheCompanyDoesNotAllowStopsTheOutput)
+{
+    sql(QStringLiteral("UPDATE JshInfo SET iSubTtlKb1Um = 0"));
+    TCmpMgr::Release();
+    TScriptedResponder responder;
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    bool stayed = false;
+    onPrintDialog([&](TD082DlgFrm *d) {
+        press(d->Ctrl(43, 70100, 0), Qt::Key_Space);
+        auto *kind = qobject_cast<QComboBox *>(d->Ctrl(43, 70101));
+        ASSERT_TRUE(kind->isEnabled());
+        kind->setCurrentIndex(0); // 得意先
+        Q_EMIT kind->activated(0);
+        for (int key : { Qt::Key_F7, Qt::Key_F8 }) {
+            SCOPED_TRACE(key);
+            responder.Push(1);
+            const int before = int(responder.Codes().count(QStringLiteral("1000N_GA_NO_INPUT")));
+            press(kind, key);
+            EXPECT_EQ(responder.Codes().count(QStringLiteral("1000N_GA_NO_INPUT")), before + 1);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->OutputMode(), 0);
+        }
+        stayed = true;
+        press(kind, Qt::Key_Escape);
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+}
 
 // An amount whose text is longer than its item's 12 digits shows the overflow
 // mark; one of exactly 12 digits still shows as a number.

@@ -1,0 +1,339 @@
+#include "daily/D080/D082dlg.h"
+
+#include "daily/D080/D080prn.h"
+#include "daily/D080/D083dlg.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/screen/DTPickerEx.h"
+
+#include <QFont>
+
+namespace
+{
+constexpr long kTop = 1, kForm = 2, kCommon = 31, kDetail = 41, kSlipTotal = 42, kSubtotal = 43, kTotal = 44,
+               kCount = 51, kMemo = 52, kButtons = 8;
+
+struct InvoiceBox {
+    long section, item, index;
+    quint8 StD080PrintInfo::*field;
+};
+const InvoiceBox kBoxes[] = {
+    { kTop, 70068, 0, &StD080PrintInfo::shmOnly },
+    { kCommon, 70069, 0, &StD080PrintInfo::jshInfo },
+    { kCommon, 70072, 0, &StD080PrintInfo::tntsh },
+    { kCommon, 70073, 0, &StD080PrintInfo::taxZero },
+    { kCommon, 70111, 0, &StD080PrintInfo::zkmTax },
+    { kCommon, 70110, 1, &StD080PrintInfo::kshFixed },
+    { kDetail, 70074, 0, &StD080PrintInfo::tnkZero },
+    { kDetail, 70075, 0, &StD080PrintInfo::nykn },
+    { kDetail, 70076, 0, &StD080PrintInfo::dnpyNo },
+    { kDetail, 70088, 0, &StD080PrintInfo::otherTksk },
+    { kDetail, 70089, 0, &StD080PrintInfo::otherHsssk },
+    { kSlipTotal, 70097, 0, &StD080PrintInfo::dnpyGross },
+    { kSlipTotal, 70095, 0, &StD080PrintInfo::dnpyNet },
+    { kSlipTotal, 70096, 0, &StD080PrintInfo::dnpyTax },
+    { kSubtotal, 70100, 0, &StD080PrintInfo::subGross },
+    { kSubtotal, 70098, 0, &StD080PrintInfo::subNet },
+    { kSubtotal, 70099, 0, &StD080PrintInfo::subTax },
+    { kTotal, 70104, 0, &StD080PrintInfo::totalGross },
+    { kTotal, 70102, 0, &StD080PrintInfo::totalNet },
+    { kTotal, 70103, 0, &StD080PrintInfo::totalTax },
+    { kMemo, 70077, 0, &StD080PrintInfo::bikouFlag },
+};
+constexpr std::initializer_list<long> kSlipTotalItems = { 70097, 70095, 70096 };
+constexpr std::initializer_list<long> kSubtotalItems = { 70100, 70098, 70099 };
+
+// Forms printed on the paper of a collection agency.
+bool agencyForm(const QString &code)
+{
+    return code == u"D040N08" || code == u"D040N09" || code == u"D040G10" || code == u"D040G11";
+}
+
+const QString kPaymentForms[] = { QStringLiteral("D040N00"), QStringLiteral("D040N08"),
+    QStringLiteral("D040N09"), QStringLiteral("D040O00") };
+
+void boldCaption(QWidget *w, bool bold)
+{
+    if (!w)
+        return;
+    QFont font = w->font();
+    font.setBold(bold);
+    w->setFont(font);
+}
+} // namespace
+
+TD082DlgFrm::TD082DlgFrm(QWidget *owner, TD080Proc *proc, TD080Prn *prn, TPrtHelper *helper)
+    : TSlipPrintDlg(owner, QStringLiteral("請求書の印刷"), helper,
+        SlipPrintItems { QStringLiteral("D080"), QStringLiteral("D082"), QStringLiteral("::/D/D082.htm"),
+            kTop, kForm, 7, kButtons, 0, 99001, 99002, 99010 })
+    , m_proc(proc)
+    , m_prn(prn)
+{
+    setObjectName(QStringLiteral("D082DlgFrm"));
+}
+
+TD082DlgFrm::~TD082DlgFrm() = default;
+
+bool TD082DlgFrm::kindOneAllowed()
+{
+    StCMP cmp;
+    return TCmpMgr::Instance()->GetCmpData(cmp) == 0 && cmp.iSubTtlKb1Um == 1;
+}
+
+bool TD082DlgFrm::cutoffOnly() const
+{
+    return Checked(kTop, 70068);
+}
+
+QList<std::pair<long, long>> TD082DlgFrm::OwnLists() const
+{
+    return { { kSubtotal, 70101 }, { kCount, 70090 } };
+}
+
+void TD082DlgFrm::TransferJkn(bool toRecord)
+{
+    if (!m_rec || !m_gen)
+        return;
+    StD080PrintInfo &r = *m_rec;
+    auto *picker = qobject_cast<TDTPickerEx *>(Ctrl(kCommon, 70079));
+    if (toRecord) {
+        r.jknNm = Text(kTop, 70053);
+        FormFromScreen();
+        r.reportId = m_info->lYoshikiNo;
+        for (const InvoiceBox &b : kBoxes)
+            if (Has(b.section, b.item, b.index))
+                r.*b.field = Flag(b.section, b.item, b.index);
+        if (Has(kSubtotal, 70101) && ListIndex(kSubtotal, 70101) >= 0)
+            r.subKind = qint32(ListValue(kSubtotal, 70101));
+        if (Has(kCount, 70090) && ListIndex(kCount, 70090) >= 0)
+            r.maisuuKind = ListIndex(kCount, 70090);
+        if (picker)
+            r.skyDay = qint32(picker->GetDateByValue());
+        if (Has(kMemo, 70082))
+            r.bikou = Text(kMemo, 70082);
+        return;
+    }
+    NameToScreen(r.jknNm);
+    m_info->lYoshikiNo = r.reportId != 0 ? r.reportId : m_info->lYoshikiNo;
+    FormToScreen();
+    for (const InvoiceBox &b : kBoxes)
+        SetChecked(b.section, b.item, r.*b.field != 0, b.index);
+    SetListValue(kSubtotal, 70101, r.subKind);
+    SetListIndex(kCount, 70090, r.maisuuKind);
+    if (picker)
+        picker->SetDateByValue(r.skyDay);
+    SetText(kMemo, 70082, r.bikou);
+}
+
+void TD082DlgFrm::SetEnableState()
+{
+    if (!m_gen || !m_info || !m_rec)
+        return;
+    EnableShared();
+    const bool a = cutoffOnly();
+    const QString code = form();
+    bool p = false, q = false;
+    for (const QString &c : kPaymentForms) {
+        p = p || code == c;
+        q = q || code.contains(c);
+    }
+    const bool da = code.contains(QStringLiteral("D080A")), db = code.contains(QStringLiteral("D080B"));
+    if (a)
+        for (long item : { 99002L, 99010L, 99003L, 99004L, 99005L })
+            Enable(kButtons, item, false);
+    Enable(kButtons, 99001, true);
+    Enable(kTop, 70053, !a);
+    Enable(kForm, 1175, !a);
+    Enable(kCommon, 70079, !a);
+    Enable(kForm, 99008, !a && p);
+    for (long item : { 70069L, 70072L, 70073L, 70111L })
+        Enable(kCommon, item, !a && !p);
+    Enable(kCommon, 99009, !a && Checked(kCommon, 70069) && !p);
+    Enable(kCommon, 70110, !a && !q);
+    for (long item : { 70074L, 70075L, 70076L, 70089L })
+        Enable(kDetail, item, !a && da);
+    for (long item : kSlipTotalItems)
+        Enable(kSlipTotal, item, !a && da);
+    for (long item : kSubtotalItems)
+        Enable(kSubtotal, item, !a && da);
+    for (long item : { 70104L, 70102L, 70103L })
+        Enable(kTotal, item, !a && da);
+    bool anySub = false;
+    for (long item : kSubtotalItems)
+        anySub = anySub || Checked(kSubtotal, item);
+    Enable(kSubtotal, 70101, !a && da && anySub);
+    Enable(kDetail, 70088, !a && da && !(anySub && ListValue(kSubtotal, 70101) == 1));
+    Enable(kCount, 70090, !a && db);
+    Enable(kMemo, 70077, !a && db);
+    Enable(kMemo, 70082, !a && db && Checked(kMemo, 70077));
+    boldCaption(Ctrl(kCommon, 99009, 0), m_rec->shosai == 1);
+    boldCaption(Ctrl(kForm, 99008, 0), m_rec->furikomiFlag == 1);
+}
+
+bool TD082DlgFrm::CheckInput()
+{
+    if (!m_rec || !form().contains(QStringLiteral("D080A")) || !Has(kSubtotal, 70101))
+        return true;
+    const StD080PrintInfo &r = *m_rec;
+    // Kind 1 (by customer) needs the company's switch.
+    const qint32 k = r.subKind;
+    if ((k >= 1 && k <= 4 && (k != 1 || kindOneAllowed())) || !(r.subGross || r.subNet || r.subTax))
+        return true;
+    TransferJkn(false);
+    ShowMsg(QStringLiteral("1000N_GA_NO_INPUT"), { QStringLiteral("小計の種類") });
+    Focus(kSubtotal, 70101);
+    return false;
+}
+
+void TD082DlgFrm::Print()
+{
+    if (!m_rec || !m_gen)
+        return;
+    TransferJkn(true);
+    if (m_rec->shmOnly) {
+        // The cutoff alone needs no printer.
+        Confirm(1);
+        return;
+    }
+    if (!CheckInput())
+        return;
+    TSlipPrintDlg::Print();
+}
+
+void TD082DlgFrm::CallD083Dlg()
+{
+    if (!IsEnabled(kCommon, 99009, 0) || !m_rec)
+        return;
+    TD083DlgFrm dlg(parentWidget(), m_proc);
+    dlg.SetValues(*m_rec);
+    m_d083 = &dlg;
+    const int result = ShowModalForm(&dlg);
+    m_d083 = nullptr;
+    if (result == mrOk)
+        dlg.GetValues(*m_rec);
+    SetEnableState();
+}
+
+void TD082DlgFrm::clearBoxes(long section, std::initializer_list<long> items)
+{
+    for (long item : items)
+        SetChecked(section, item, false);
+}
+
+void TD082DlgFrm::OwnClick(long section, long item)
+{
+    if (item == 99009) {
+        CallD083Dlg();
+        return;
+    }
+    if (item == 99008)
+        return;
+    const auto any = [this](long s, std::initializer_list<long> items) {
+        bool on = false;
+        for (long i : items)
+            on = on || Checked(s, i);
+        return on;
+    };
+    // Slip totals go with subtotals by customer only (kind 1, where the company allows it).
+    const bool kindOne = kindOneAllowed();
+    if (section == kSlipTotal && Checked(section, item) && any(kSubtotal, kSubtotalItems)) {
+        if (kindOne)
+            SetListValue(kSubtotal, 70101, 1);
+        else
+            clearBoxes(kSubtotal, kSubtotalItems);
+    } else if (section == kSubtotal && Checked(section, item) && any(kSlipTotal, kSlipTotalItems)
+        && (!kindOne || ListValue(kSubtotal, 70101) > 1)) {
+        clearBoxes(kSlipTotal, kSlipTotalItems);
+    }
+    TransferJkn(true);
+    SetEnableState();
+}
+
+bool TD082DlgFrm::OwnChange(long item, QWidget *sender)
+{
+    if (item == 70101) {
+        if (ListOpen(sender))
+            return false;
+        if (ListValue(kSubtotal, 70101) > 1)
+            clearBoxes(kSlipTotal, kSlipTotalItems);
+        return true;
+    }
+    return !(item == 70090 && ListOpen(sender));
+}
+
+bool TD082DlgFrm::OwnListClosed(long item)
+{
+    return item == 70101 || item == 70090;
+}
+
+QByteArray TD082DlgFrm::PackJkn(QString &version)
+{
+    return m_prn->MakePrntJknData(version);
+}
+
+bool TD082DlgFrm::UnpackJkn(const QByteArray &blob, QString &errText)
+{
+    return m_prn->SetPrntJknData(blob, errText);
+}
+
+QString TD082DlgFrm::JknName() const
+{
+    return m_rec->jknNm;
+}
+
+void TD082DlgFrm::ClearJknName()
+{
+    m_rec->jknNm.clear();
+}
+
+void TD082DlgFrm::KeepJkn()
+{
+    m_cancelRec = std::make_unique<StD080PrintInfo>(*m_rec);
+}
+
+void TD082DlgFrm::RestoreJkn()
+{
+    if (m_cancelRec && m_rec)
+        *m_rec = *m_cancelRec;
+}
+
+bool TD082DlgFrm::ReadJknName(QString &name, QString &errText, bool close)
+{
+    return m_proc->ReadPrintJknList(name, errText, close);
+}
+
+QString TD082DlgFrm::PdfOwnName() const
+{
+    StCMP cmp;
+    if (TCmpMgr::Instance()->GetCmpData(cmp) != 0)
+        return QString();
+    return cmp.cKshNm1Jo.trimmed();
+}
+
+bool TD082DlgFrm::MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText)
+{
+    (void)errText;
+    list = m_prn->SplitList();
+    return true;
+}
+
+bool TD082DlgFrm::PdfAllowed()
+{
+    return !agencyForm(form());
+}
+
+void TD082DlgFrm::AfterLoadJkn()
+{
+    // What the condition leaves empty comes from the company's payment-slip settings.
+    StCMP cmp;
+    if (TCmpMgr::Instance()->GetCmpData(cmp) != 0)
+        return;
+    StD080PrintInfo &r = *m_rec;
+    if (r.inshiKijun == 0) {
+        const _CDecimal &m = cmp.mJshInfoNMny1;
+        r.inshiKijun = qint32(qint64(m.integerPart()) * m.sign());
+        if (r.inshiKijun == 0)
+            r.inshiKijun = 31500;
+    }
+    if (r.dataId.trimmed().isEmpty())
+        r.dataId = cmp.cJshInfoNChr8.trimmed().left(2);
+}

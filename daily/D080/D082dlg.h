@@ -1,0 +1,70 @@
+#pragma once
+// TD082DlgFrm: the print dialog of the billing window (screen "D082").
+//
+// The shared print dialog (forms of "D080", saved conditions, printer,
+// print, preview and PDF: TSlipPrintDlg) with the invoices' own: the billing
+// print conditions (StD080PrintInfo) on the screen, the cutoff alone (print
+// then only closes the period), the enable rules of the detailed and the
+// summary invoice, the subtotal rules and the own-company line (D083).
+// Payment-slip forms printed on an agency's paper never go to PDF.
+
+#include "daily/SlipPrintDlg.h"
+
+struct StD080PrintInfo;
+class TD080Prn;
+class TD080Proc;
+
+class TD082DlgFrm : public TSlipPrintDlg
+{
+    Q_OBJECT
+
+public:
+    TD082DlgFrm(QWidget *owner, TD080Proc *proc, TD080Prn *prn, TPrtHelper *helper);
+    ~TD082DlgFrm() override;
+
+    void SetPrintInfo(StD080PrintInfo *info) { m_rec = info; }
+
+    // 1 when the window bills by closing group, 0 for ad-hoc billing.
+    void SetShmBilling(bool cutoff) { m_shmBilling = cutoff; }
+    // The own-company line dialog while it is open (null otherwise).
+    TZelForm *OwnCompanyDialog() const { return m_d083; }
+
+    void Print() override;
+    void CallD083Dlg();
+    void TransferJkn(bool toRecord) override;
+    void SetEnableState() override;
+    // The subtotal kind fits the subtotal boxes of a detailed invoice.
+    bool CheckInput();
+    bool InputOk() override { return CheckInput(); }
+
+protected:
+    QByteArray PackJkn(QString &version) override;
+    bool UnpackJkn(const QByteArray &blob, QString &errText) override;
+    QString JknName() const override;
+    void ClearJknName() override;
+    bool HasJkn() const override { return m_rec != nullptr; }
+    void KeepJkn() override;
+    void RestoreJkn() override;
+    bool ReadJknName(QString &name, QString &errText, bool close) override;
+    bool CurrentOnly() const override { return false; }
+    QString PdfOwnName() const override;
+    bool MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText) override;
+    bool PdfAllowed() override;
+    void AfterLoadJkn() override;
+    QList<std::pair<long, long>> OwnLists() const override;
+    void OwnClick(long section, long item) override;
+    bool OwnChange(long item, QWidget *sender) override;
+    bool OwnListClosed(long item) override;
+
+private:
+    bool cutoffOnly() const;
+    static bool kindOneAllowed();
+    void clearBoxes(long section, std::initializer_list<long> items);
+
+    TD080Proc *m_proc;
+    TD080Prn *m_prn;
+    StD080PrintInfo *m_rec = nullptr;
+    std::unique_ptr<StD080PrintInfo> m_cancelRec;
+    bool m_shmBilling = true;
+    TZelForm *m_d083 = nullptr;
+};
