@@ -5,11 +5,15 @@
 
 #include <exception>
 
+TPrnLink::TPrnLink() = default;
+
+TPrnLink::~TPrnLink() = default;
+
 TSlipPrn::TSlipPrn() = default;
 
 TSlipPrn::~TSlipPrn() = default;
 
-bool TSlipPrn::InitPrtMgr(TPrtHelper *helper, QString &errText)
+bool TPrnLink::InitPrtMgr(TPrtHelper *helper, QString &errText)
 {
     m_helper = helper;
     m_mgr = std::make_unique<TPrtMgr>();
@@ -26,7 +30,7 @@ bool TSlipPrn::InitPrtMgr(TPrtHelper *helper, QString &errText)
     return true;
 }
 
-bool TSlipPrn::Connect(TPipe *pipe, HWND window, QString &errText)
+bool TPrnLink::Connect(TPipe *pipe, HWND window, QString &errText)
 {
     if (!m_helper) {
         errText = QStringLiteral("印刷サーバーの接続に失敗");
@@ -39,19 +43,19 @@ bool TSlipPrn::Connect(TPipe *pipe, HWND window, QString &errText)
     return true;
 }
 
-void TSlipPrn::DetachPipe()
+void TPrnLink::DetachPipe()
 {
     if (m_helper)
         m_helper->DetachPipe();
 }
 
-void TSlipPrn::Disconnect()
+void TPrnLink::Disconnect()
 {
     if (m_helper)
         m_helper->DisconnectPrtBase();
 }
 
-void TSlipPrn::ClearCache()
+void TPrnLink::ClearCache()
 {
     if (m_mgr)
         m_mgr->ClearCache();

@@ -22,11 +22,33 @@ class TPipe;
 class TPrtHelper;
 class TPrtMgr;
 
-class TSlipPrn
+// The print engine connection of a print object: its print manager on the
+// run's print helper (not owned) and the window's pipe.
+class TPrnLink
+{
+public:
+    TPrnLink();
+    virtual ~TPrnLink();
+    TPrnLink(const TPrnLink &) = delete;
+    TPrnLink &operator=(const TPrnLink &) = delete;
+
+    // Keeps the helper and makes a new print manager ("[SQLEXCEPT]..." when it throws).
+    virtual bool InitPrtMgr(TPrtHelper *helper, QString &errText);
+    bool Connect(TPipe *pipe, HWND window, QString &errText);
+    void DetachPipe();
+    void Disconnect();
+    virtual void ClearCache();
+
+protected:
+    TPrtHelper *m_helper = nullptr;
+    std::unique_ptr<TPrtMgr> m_mgr;
+};
+
+class TSlipPrn : public TPrnLink
 {
 public:
     TSlipPrn();
-    virtual ~TSlipPrn();
+    ~TSlipPrn() override;
 
     TSlipPrn(const TSlipPrn &) = delete;
     TSlipPrn &operator=(const TSlipPrn &) = delete;
@@ -37,14 +59,8 @@ public:
     long CurDnpy() const { return m_curDnpy; }
     tagStREPORTINFO &ReportInfo() { return m_report; }
 
-    // Keeps the helper and makes a new print manager ("[SQLEXCEPT]..." when it throws).
-    virtual bool InitPrtMgr(TPrtHelper *helper, QString &errText);
-    bool Connect(TPipe *pipe, HWND window, QString &errText);
     virtual bool Start(int mode, QString &errText) = 0;
     virtual bool RequestNextData(long page, QString &errText) = 0;
-    void DetachPipe();
-    void Disconnect();
-    virtual void ClearCache();
     // The split list of a PDF export and whether it is split by slip.
     virtual void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split) = 0;
 
@@ -70,6 +86,4 @@ protected:
 
     tagStREPORTINFO m_report;
     long m_curDnpy = -1;
-    TPrtHelper *m_helper = nullptr;
-    std::unique_ptr<TPrtMgr> m_mgr;
 };

@@ -98,13 +98,9 @@ void TD080Prn::SetPdf(const QString &file, const QString &password, int type)
 
 bool TD080Prn::InitPrtMgr(TPrtHelper *helper, QString &errText)
 {
-    m_helper = helper;
-    m_mgr = std::make_unique<TPrtMgr>();
+    if (!TPrnLink::InitPrtMgr(helper, errText))
+        return false;
     try {
-        if (!m_mgr->Init(helper, errText)) {
-            m_mgr.reset();
-            return false;
-        }
         m_mgr->SetSlipReader(m_slipReader.get());
         if (TCmpMgr::Instance()->GetCmpData(m_cmp) != 0) {
             m_mgr.reset();
@@ -150,35 +146,9 @@ void TD080Prn::MakePrintTkskList(const QString &table, QString &errText)
     m_splitList = list;
 }
 
-bool TD080Prn::Connect(TPipe *pipe, HWND window, QString &errText)
-{
-    if (!m_helper) {
-        errText = QStringLiteral("印刷サーバーの接続に失敗");
-        return false;
-    }
-    if (!m_helper->ConnectPrtBase(pipe, window)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_001");
-        return false;
-    }
-    return true;
-}
-
-void TD080Prn::DetachPipe()
-{
-    if (m_helper)
-        m_helper->DetachPipe();
-}
-
-void TD080Prn::Disconnect()
-{
-    if (m_helper)
-        m_helper->DisconnectPrtBase();
-}
-
 void TD080Prn::ClearCache()
 {
-    if (m_mgr)
-        m_mgr->ClearCache();
+    TPrnLink::ClearCache();
     m_pages.clear();
     if (m_proc)
         m_proc->ClearInvCache();

@@ -16,6 +16,7 @@
 // code or a "[INTERNAL]" / "[SQLEXCEPT]" text in the out message.
 
 #include "daily/D080/D080proc.h"
+#include "daily/SlipPrn.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
@@ -70,18 +71,17 @@ struct StD080PrintInfo {
     QString dataId;
 };
 
-class TD080Prn
+class TD080Prn : public TPrnLink
 {
 public:
     explicit TD080Prn(TD080Proc *proc);
-    virtual ~TD080Prn();
+    ~TD080Prn() override;
     TD080Prn(const TD080Prn &) = delete;
     TD080Prn &operator=(const TD080Prn &) = delete;
 
-    [[nodiscard]] bool InitPrtMgr(TPrtHelper *helper, QString &errText);
+    [[nodiscard]] bool InitPrtMgr(TPrtHelper *helper, QString &errText) override;
     // The split list of a PDF run: one entry per checked customer of the billing work table.
     void MakePrintTkskList(const QString &table, QString &errText);
-    [[nodiscard]] bool Connect(TPipe *pipe, HWND window, QString &errText);
     void SetKnskJkn(const StD080KnskJkn *k) { m_knsk = k; }
     // 1 print, 2 preview, 3 PDF. False when the run cannot be prepared; a
     // job the engine refuses to start is false too, with "[INTERNAL]ERR_PRT_002"
@@ -89,9 +89,7 @@ public:
     [[nodiscard]] bool Start(int mode, QString &errText);
     // 1 the page is filled, 0 not (the message says why).
     int RequestNextData(long page, QString &errText);
-    void DetachPipe();
-    void Disconnect();
-    void ClearCache();
+    void ClearCache() override;
     int GetOverflow6Keta() const { return m_overflow6; }
     int GetOverflow30Man() const { return m_overflow30; }
 
@@ -144,8 +142,6 @@ private:
     QList<FDKPDF_SPLITINFO> m_splitList;
     bool m_split = false;
     StCMP m_cmp;
-    TPrtHelper *m_helper = nullptr;
-    std::unique_ptr<TPrtMgr> m_mgr;
     std::unique_ptr<TPrtTableReader> m_slipReader;
     const StD080KnskJkn *m_knsk = nullptr;
     QList<StD080PrnPage> m_pages;
