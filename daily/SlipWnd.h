@@ -421,6 +421,16 @@ protected:
     virtual bool StockPerWarehouse() const { return false; }
     // The mask of a function-bar position now (true: cannot be pressed).
     virtual bool IsMasked(int position) const;
+    // The condition of a position in a window's own mask table (entries of
+    // a position and a member condition); false when the table has none.
+    template <class W, class Table> static bool maskedIn(const W *w, const Table &table, int position)
+    {
+        for (const auto &e : table) {
+            if (e.position == position)
+                return (w->*e.masked)();
+        }
+        return false;
+    }
     // The header controls' enabled states after every action.
     virtual void MaskHead() { }
     // Whether a detail item of a line kind may be edited.

@@ -91,13 +91,7 @@ const QList<TD010WndFrm::MaskEntry> &TD010WndFrm::MaskTable()
 
 bool TD010WndFrm::IsMasked(int position) const
 {
-    if (TSlipWnd::IsMasked(position))
-        return true;
-    for (const MaskEntry &e : MaskTable()) {
-        if (e.position == position)
-            return (this->*e.masked)();
-    }
-    return false;
+    return TSlipWnd::IsMasked(position) || maskedIn(this, MaskTable(), position);
 }
 
 // A new estimate is saved with its number, date and customer.

@@ -115,13 +115,7 @@ const QList<TD040WndFrm::MaskEntry> &TD040WndFrm::MaskTable()
 bool TD040WndFrm::IsMasked(int position) const
 {
     // A command not built yet stays masked whatever the slip.
-    if (TSlipWnd::IsMasked(position))
-        return true;
-    for (const MaskEntry &e : MaskTable()) {
-        if (e.position == position)
-            return (this->*e.masked)();
-    }
-    return false;
+    return TSlipWnd::IsMasked(position) || maskedIn(this, MaskTable(), position);
 }
 
 bool TD040WndFrm::maskF2() const
