@@ -1,0 +1,29 @@
+#pragma once
+// TD020WndFrm: the order-received (受注伝票) window of function "D020".
+//
+// The slip window template (TSlipWnd) with what is the order's: its screen
+// "D020" in the layout of setting 4035 and its logic object TD020Proc.
+
+#include "daily/SlipWnd.h"
+
+#include <memory>
+
+class TD020Proc;
+
+class TD020WndFrm : public TSlipWnd
+{
+    Q_OBJECT
+
+public:
+    explicit TD020WndFrm(QWidget *owner = nullptr);
+    ~TD020WndFrm() override;
+
+    TD020Proc *D020Proc() const;
+
+    // --- Printing (D020wndprn.cpp)
+
+protected:
+    QString ScreenCode() const override { return QStringLiteral("D020"); }
+    QString SlipName() const override { return QStringLiteral("受注伝票"); }
+    std::unique_ptr<TSlipProc> CreateProc() override;
+};
