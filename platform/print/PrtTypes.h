@@ -28,10 +28,15 @@ struct tagStREPORTINFO {
     QString cText3;
 };
 
-// Print parameters of the engine; the first value is the print-date choice.
+// Print parameters of the engine, kept per form: the print-date choice,
+// copies, and the page footer (page numbers from a first number) and the
+// own-company header that list forms print.
 struct PRN_DLGINFO {
     int16_t sPrintDate = 0;
     int16_t sCopies = 1;
+    int16_t sPageNo = 1; // 1: print page numbers
+    int16_t sFirstPage = 1;
+    int16_t sCompanyHeader = 1; // 1: print the own-company block
 };
 
 // Field attributes; all zero resets them.

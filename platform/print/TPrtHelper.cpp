@@ -191,6 +191,10 @@ void TPrtHelper::GetPrintParams(PRN_DLGINFO &info) const
     QSettings s(settingsFile(), QSettings::IniFormat);
     info.sPrintDate = int16_t(s.value(QStringLiteral("Form%1/PrintDate").arg(m_iniFormNo), 0).toInt());
     info.sCopies = int16_t(std::max(1, s.value(QStringLiteral("Form%1/Copies").arg(m_iniFormNo), 1).toInt()));
+    info.sPageNo = int16_t(s.value(QStringLiteral("Form%1/PageNo").arg(m_iniFormNo), 1).toInt() != 0 ? 1 : 0);
+    info.sFirstPage = int16_t(s.value(QStringLiteral("Form%1/FirstPage").arg(m_iniFormNo), 1).toInt());
+    info.sCompanyHeader
+        = int16_t(s.value(QStringLiteral("Form%1/CompanyHeader").arg(m_iniFormNo), 1).toInt() != 0 ? 1 : 0);
 }
 
 void TPrtHelper::SetFormName(const QString &name)

@@ -133,11 +133,14 @@ bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row
             return false;
         }
         m_dateStyle = cmp.iDayHyjKb;
-        if (g.contains(QStringLiteral("51"))) {
-            set(part, 1, row, 51, 1002,
+        // 61: the own company on the second half of a sheet of two slips.
+        for (const int gn : { 51, 61 }) {
+            if (!g.contains(QString::number(gn)))
+                continue;
+            set(part, 1, row, gn, 1002,
                 cmp.cPostNo.trimmed().isEmpty() ? QString() : QStringLiteral("〒") + cmp.cPostNo.trimmed());
-            set(part, 1, row, 51, 3005, cmp.cAddress1.trimmed());
-            set(part, 1, row, 51, 3006, cmp.cAddress2.trimmed());
+            set(part, 1, row, gn, 3005, cmp.cAddress1.trimmed());
+            set(part, 1, row, gn, 3006, cmp.cAddress2.trimmed());
         }
         return true;
     }
@@ -230,6 +233,8 @@ bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row
         }
         return true;
     }
+    if (kind == 21)
+        return depositHeader(g, key.trimmed().toLong(), row, part, errText);
     errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
     return false;
 }
@@ -237,29 +242,20 @@ bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row
 bool TPrtMgr::PrintDetail(int kind, const QString &key, const QString &key2, int row, int part,
     const QStringList *groups, QString &errText)
 {
-    if (kind != 20 && kind != 16) {
+    if (kind != 20 && kind != 16 && kind != 22) {
         errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
         return false;
     }
     if (!groups)
         return true;
-    // The lines of a slip are read together once; pages and parts take theirs from them.
-    const long edp = key.trimmed().toLong();
-    if (m_linesOf != edp || edp == 0) {
-        m_linesOf = 0;
-        m_lineRows.clear();
-        if (!m_reader) {
-            errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
-            return false;
-        }
-        if (!m_reader->ReadLines(edp, m_lineRows, errText))
-            return false;
-        m_linesOf = edp;
-    }
+    if (!lineRows(key.trimmed().toLong(), errText))
+        return false;
     const auto found = m_lineRows.constFind(key2.trimmed().toInt());
     if (found == m_lineRows.constEnd())
         return true;
     const Row &line = *found;
+    if (kind == 22)
+        return depositLine(*groups, line, row, part, errText);
     for (const QString &grp : *groups) {
         const int gn = grp.toInt();
         if (gn == 51) {
@@ -286,6 +282,92 @@ bool TPrtMgr::PrintDetail(int kind, const QString &key, const QString &key2, int
             set(part, 2, row, 52, 1019, line.value(QStringLiteral("colour")).trimmed());
             set(part, 2, row, 52, 1020, line.value(QStringLiteral("size")).trimmed());
         }
+    }
+    return true;
+}
+
+bool TPrtMgr::PrintFooter(int kind, const QString &key, const QString &, int row, int part,
+    const QStringList *groups, QString &errText)
+{
+    if (kind != 21) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    Row slip;
+    if (!slipRow(key.trimmed().toLong(), slip, errText))
+        return false;
+    for (const QString &grp : groups ? *groups : QStringList()) {
+        const int gn = grp.toInt();
+        if (gn != 0)
+            set(part, 9, row, gn, 2036, slip.value(QStringLiteral("lines")));
+    }
+    return true;
+}
+
+// The lines of a slip are read together once; pages and parts take theirs from them.
+bool TPrtMgr::lineRows(long edp, QString &errText)
+{
+    if (m_linesOf == edp && edp != 0)
+        return true;
+    m_linesOf = 0;
+    m_lineRows.clear();
+    if (!m_reader) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    if (!m_reader->ReadLines(edp, m_lineRows, errText))
+        return false;
+    m_linesOf = edp;
+    return true;
+}
+
+bool TPrtMgr::depositHeader(const QStringList &groups, long key, int row, int part, QString &errText)
+{
+    Row slip;
+    if (!slipRow(key, slip, errText))
+        return false;
+    Row customer, staff;
+    if (!readRow(QStringLiteral("Tksk"), { QStringLiteral("cTkskCd") }, QStringLiteral("iTkskEDPNo = ?"),
+            { slip.value(QStringLiteral("customer")).toInt() }, customer, errText)
+        || !readRow(QStringLiteral("Tntsh"), { QStringLiteral("cTntshNm") },
+            QStringLiteral("iJshTntshEDPNo = ?"), { slip.value(QStringLiteral("staff")).toInt() }, staff,
+            errText))
+        return false;
+    const QString date = dateText(slip.value(QStringLiteral("date")).toInt());
+    for (const QString &grp : groups) {
+        const int gn = grp.toInt();
+        if (gn == 0)
+            continue;
+        set(part, 1, row, gn, 21002, date);
+        if (gn == 55)
+            continue;
+        set(part, 1, row, gn, 21001, slip.value(QStringLiteral("number")));
+        set(part, 1, row, gn, 1041, customer.value(QStringLiteral("cTkskCd")));
+        set(part, 1, row, gn, 1042, slip.value(QStringLiteral("customerName")));
+        set(part, 1, row, gn, 1010, staff.value(QStringLiteral("cTntshNm")));
+    }
+    return true;
+}
+
+bool TPrtMgr::depositLine(const QStringList &groups, const Row &line, int row, int part, QString &errText)
+{
+    Row kind;
+    if (!readRow(QStringLiteral("KoteiKbn"), { QStringLiteral("cKoteiKbnNm") },
+            QStringLiteral("iKmkCd = 21003 AND iKoteiKbnCd = ?"),
+            { line.value(QStringLiteral("kind")).toInt() }, kind, errText))
+        return false;
+    const int due = line.value(QStringLiteral("dueDate")).toInt();
+    for (const QString &grp : groups) {
+        const int gn = grp.toInt();
+        if (gn == 0)
+            continue;
+        set(part, 2, row, gn, 21046, line.value(QStringLiteral("line")));
+        set(part, 2, row, gn, 21003, kind.value(QStringLiteral("cKoteiKbnNm")));
+        set(part, 2, row, gn, 2026,
+            EditComma(_CDecimal(line.value(QStringLiteral("amount"))).toPlainString()));
+        set(part, 2, row, gn, 21006, due > 0 ? dateText(due) : QString());
+        set(part, 2, row, gn, 21007, line.value(QStringLiteral("billNo")).trimmed());
+        set(part, 2, row, gn, 21005, line.value(QStringLiteral("remark")).trimmed());
     }
     return true;
 }

@@ -3,7 +3,7 @@
 // same way, written into the engine's fields by group.
 //
 // PrintHeader kinds and groups (section 1):
-//   1 own company   51: 1002 postal code, 3005 / 3006 address lines
+//   1 own company   51 (61): 1002 postal code, 3005 / 3006 address lines
 //   2 bank account  52: 1074 bank, 3189 branch, 1123 deposit kind, 1134 number, 1079 holder
 //   19 slip header (from the slip reader)
 //                   53: 20001 slip number, 20002 slip date, 1010 staff name
@@ -12,6 +12,13 @@
 //   15 estimate header (from the slip reader)
 //                   52: 18001 number, 18002 date, 18003 subject, 18016 delivery place, 18007 terms
 //                   53: 1010 staff name, 18069 remark
+//   21 deposit slip header (from the slip reader), every group listed but "0"
+//                   and 55: 21001 slip number, 21002 slip date, 1041 customer code,
+//                   1042 customer name, 1010 staff name;  55: 21002 slip date
+// PrintFooter kind 21 (section 9, every group listed but "0"): 2036 line count.
+// PrintDetail kind 22, a deposit line (section 2, every group listed but "0"):
+//   21046 line number, 21003 deposit kind name, 2026 amount with commas,
+//   21006 bill due date, 21007 bill number, 21005 description
 // PrintDetail kind 20, and 16 for an estimate line (section 2, one slip line, from the slip reader):
 //   51: 1013 product code, 1088 unit price (integer part), 80437 its decimals,
 //       80410 units per pack, 80412 packs
@@ -52,6 +59,8 @@ public:
         const QStringList *groups, QString &errText);
     bool PrintDetail(int kind, const QString &key, const QString &key2, int row, int part,
         const QStringList *groups, QString &errText);
+    bool PrintFooter(int kind, const QString &key, const QString &key2, int row, int part,
+        const QStringList *groups, QString &errText);
     bool PrintAteSaki(
         int kind, const StATESAKIINFO &info, int part, int row, int, int fixedHonorific, QString &errText);
     // Thousands separators in the integer part; sign and decimals kept.
@@ -65,6 +74,9 @@ private:
     void set(int part, int section, int row, int group, int item, const QString &text);
 
     bool slipRow(long key, Row &row, QString &errText);
+    bool lineRows(long key, QString &errText);
+    bool depositHeader(const QStringList &groups, long key, int row, int part, QString &errText);
+    bool depositLine(const QStringList &groups, const Row &line, int row, int part, QString &errText);
 
     TPrtHelper *m_helper = nullptr;
     TPrtSlipReader *m_reader = nullptr;

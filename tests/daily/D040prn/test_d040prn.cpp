@@ -335,16 +335,18 @@ TEST(PrintForms, DetailTextsFitTheirRowsAndTheSampleNoteClearsTheSlip)
         SCOPED_TRACE(form.code.toStdString());
         for (auto it = form.blocks.cbegin(); it != form.blocks.cend(); ++it) {
             const prtform::Block &b = *it;
-            double top = 1e9;
+            // Groups 61-69 are the lines of the second slip of a sheet of two: their own rows.
+            const auto half = [](const prtform::Field &f) { return f.group > 60 && f.group < 70 ? 1 : 0; };
+            double top[2] = { 1e9, 1e9 };
             for (const prtform::Field &f : b.fields)
                 if (f.detail)
-                    top = std::min(top, f.rect.y());
+                    top[half(f)] = std::min(top[half(f)], f.rect.y());
             for (const prtform::Field &f : b.fields) {
                 if (!f.detail)
                     continue;
                 SCOPED_TRACE(f.item);
                 EXPECT_LE(f.size * 254.0 / 72.0, f.rect.height() + 2.0) << "type taller than its field";
-                EXPECT_LE(f.rect.bottom(), top + b.rowPitch + 0.01) << "field below its row";
+                EXPECT_LE(f.rect.bottom(), top[half(f)] + b.rowPitch + 0.01) << "field below its row";
             }
             if (!it.key().startsWith(QLatin1String("pay")))
                 continue;
@@ -371,6 +373,13 @@ TEST(PrintForms, FieldsThatPrintTogetherDoNotOverlap)
         { 1087, 1021, "invoice: unit of a sales line, the block title of a total line" },
         { 1088, 1088, "invoice: unit price of a sales line, the tax title of a total line" },
         { 1088, 80437, "invoice: price decimals of a sales line, the tax title of a total line" },
+        { 80496, 80520, "receipt: the deposit's customer or the sales slip's addressee" },
+        { 80497, 80521, "receipt: the deposit's customer or the sales slip's addressee" },
+        { 80498, 80522, "receipt: the deposit's customer or the sales slip's addressee" },
+        { 80499, 80523, "receipt: the deposit's customer or the sales slip's addressee" },
+        { 80500, 80523, "receipt: the deposit's customer or the sales slip's addressee" },
+        { 80503, 80526, "receipt: the deposit's customer or the sales slip's addressee" },
+        { 21002, 20002, "receipt: the deposit's date or the sales slip's date" },
     };
     // clang-format on
     const auto alternative = [](int a, int b) {
