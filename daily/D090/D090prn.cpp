@@ -1,0 +1,327 @@
+#include "daily/D090/D090prn.h"
+
+#include "base/Cp932.h"
+#include "daily/DailyLog.h"
+#include "daily/SlipPrnUtil.h"
+#include "daily/SlipProc.h"
+#include "platform/db/TqcomGeneralHelper.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TConditionKeeper.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/print/TPrtMgr.h"
+#include "platform/print/TPrtSlipReader.h"
+#include "platform/text/TCnvMgr.h"
+
+namespace
+{
+
+// The deposit and its lines under the print manager's names.
+std::unique_ptr<TPrtTableReader> depositReader()
+{
+    using L = QLatin1String;
+    TPrtTableReader::Table header { QStringLiteral("NyknDnpy"), QStringLiteral("iNyknEDPNo"),
+        { { L("number"), L("cNyknDnpyNo") }, { L("date"), L("iNyknDnpyDay") },
+            { L("staff"), L("iJshTntshEDPNo") }, { L("customer"), L("iTkskEDPNo") },
+            { L("customerName"), L("cTkskNm") }, { L("lines"), L("iMsGyouSu") } } };
+    TPrtTableReader::Table lines { QStringLiteral("NyknDnpyMs"), QStringLiteral("iNyknEDPNo"),
+        { { L("line"), L("iNyknMsNo") }, { L("kind"), L("iNyknMsKb") }, { L("amount"), L("mKngk") },
+            { L("dueDate"), L("iTgtKjtDay") }, { L("billNo"), L("cTgtNo") }, { L("remark"), L("cBikou") } } };
+    return std::make_unique<TPrtTableReader>(std::move(header), std::move(lines));
+}
+
+long ceilDiv(long a, long b)
+{
+    return b <= 0 ? a : (a + b - 1) / b;
+}
+
+} // namespace
+
+TD090Prn::TD090Prn(TSlipProc *proc, HWND window)
+    : m_proc(proc)
+    , m_window(window)
+    , m_slipReader(depositReader())
+{
+}
+
+TD090Prn::~TD090Prn() = default;
+
+void TD090Prn::SetSelection(const slipnav::Condition &condition, slipnav::Order order)
+{
+    m_cond = condition;
+    m_order = order;
+}
+
+bool TD090Prn::IsDepositReceipt(const QString &code)
+{
+    return slipprn::In(code.trimmed(), { "D090B00", "D090B08" });
+}
+
+bool TD090Prn::IsSalesReceipt(const QString &code)
+{
+    return slipprn::In(code.trimmed(), { "D040B00", "D040B08" });
+}
+
+TD090Prn::Family TD090Prn::family() const
+{
+    if (IsDepositReceipt(m_report.cYoshikiCd))
+        return Family::DepositReceipt;
+    if (IsSalesReceipt(m_report.cYoshikiCd))
+        return Family::SalesReceipt;
+    return Family::List;
+}
+
+// A list sheet carries two half pages of the form's report.
+int TD090Prn::halfKinds() const
+{
+    return m_report.cYoshikiCd.trimmed().isEmpty() ? 0 : 2;
+}
+
+// ---------------------------------------------------------------------------
+// Conditions
+
+void TD090Prn::SetDefaults()
+{
+    m_jkn = StD090PrintJkn();
+    StCMP cmp;
+    if (TCmpMgr::Instance()->GetCmpData(cmp) == 0) {
+        m_jkn.cJshNm1 = cp932::cut(cmp.cKshNm1Jo.trimmed(), 40);
+        m_jkn.cJshNm2 = cp932::cut(cmp.cKshNm1Ge.trimmed(), 40);
+    }
+    long edp = 0;
+    QString err;
+    (void)ReadJshKouza(0, edp, err);
+    const QString first = ReadJshKouza(1, edp, err);
+    m_jkn.iJshKouzaEDPNo = first.isEmpty() && !err.isEmpty() ? 0 : int32_t(edp);
+    (void)ReadJshKouza(0, edp, err);
+    if (!err.isEmpty() && err != slipprn::Eof())
+        qCWarning(lcDaily) << "D090 print: own accounts not read:" << err;
+}
+
+void TD090Prn::Init()
+{
+    SetDefaults();
+    QString err;
+    const bool loaded = LoadPrntJkn(err);
+    if (!loaded || m_jkn.cJknNm.isEmpty()) {
+        if (!loaded)
+            qCWarning(lcDaily) << "D090 print: last condition not loaded:" << err;
+        // A name found stays even when its data could not be loaded.
+        const QString name = m_jkn.cJknNm;
+        SetDefaults();
+        m_jkn.cJknNm = name;
+    }
+}
+
+bool TD090Prn::LoadPrntJkn(QString &errText)
+{
+    const QString name = ReadLastPrintJkn(errText);
+    if (name.isEmpty()) {
+        // No saved condition is no fault.
+        if (errText == slipprn::Eof())
+            errText.clear();
+        return errText.isEmpty();
+    }
+    m_jkn.cJknNm = name;
+    TConditionKeeper keeper;
+    QByteArray blob;
+    long length = 0;
+    QString version;
+    if (!keeper.LoadPrntJkn(QStringLiteral("D090"), name, blob, length, version, errText))
+        return false;
+    return SetJknData(blob.left(length), errText);
+}
+
+QByteArray TD090Prn::MakeJknData(QString &version) const
+{
+    long number = 0;
+    const QByteArray block = d090jkn::MakeJknData(m_jkn, m_report.lYoshikiNo, number);
+    version = QString::number(number);
+    return block;
+}
+
+bool TD090Prn::SetJknData(const QByteArray &blob, QString &errText)
+{
+    int32_t reportNo = m_report.lYoshikiNo;
+    if (!d090jkn::SetJknData(blob, m_jkn, reportNo, errText))
+        return false;
+    m_report.lYoshikiNo = reportNo;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Run
+
+bool TD090Prn::InitPrtMgr(TPrtHelper *helper, QString &errText)
+{
+    if (!TSlipPrn::InitPrtMgr(helper, errText))
+        return false;
+    m_mgr->SetSlipReader(m_slipReader.get());
+    return true;
+}
+
+void TD090Prn::ClearCache()
+{
+    TSlipPrn::ClearCache();
+    m_pages.clear();
+    m_pageCount = 0;
+}
+
+QString TD090Prn::footTotal(const QString &total) const
+{
+    const QString text = total.trimmed().isEmpty() ? QStringLiteral("0") : total.trimmed();
+    if (m_totalDigits > 0 && cp932::byteLength(text) > m_totalDigits)
+        return TCnvMgr::MakeOverFlow(m_totalDigits, 0, 0);
+    return TPrtMgr::EditComma(text, 2022);
+}
+
+bool TD090Prn::MakePageList(QString &errText)
+{
+    m_pages.clear();
+    m_pageCount = 0;
+    QList<StD090PrnKey> list;
+    if (!ReadPrnDnpyList(PrintedDnpy(), list, errText))
+        return false;
+    const Family f = family();
+    const int perPart = std::max<int>(1, m_report.sLineCount);
+    for (const StD090PrnKey &k : std::as_const(list)) {
+        StD090PrnPage page;
+        page.lEDPNo = k.iNyknEDPNo;
+        page.cEDPNo = QString::number(k.iNyknEDPNo);
+        if (f != Family::List) {
+            m_pages.append(page);
+            continue;
+        }
+        for (int start = 0; start < k.iMsGyouSu; start += perPart) {
+            page.lFirst = start + 1;
+            if (k.iMsGyouSu - start > perPart) {
+                page.lLast = start + perPart;
+                page.cFoot = QStringLiteral("次ページに続く");
+            } else {
+                page.lLast = k.iMsGyouSu;
+                page.cFoot = footTotal(k.cTtlKngk);
+            }
+            m_pages.append(page);
+        }
+    }
+    const long records = long(m_pages.size());
+    const int parts = std::max<int>(1, m_report.sPartCount);
+    if (f == Family::DepositReceipt)
+        m_pageCount = m_jkn.iPrnHikae ? records : ceilDiv(records, parts);
+    else if (f == Family::SalesReceipt)
+        m_pageCount = records;
+    else
+        m_pageCount = ceilDiv(records, halfKinds());
+    return true;
+}
+
+bool TD090Prn::Start(int mode, QString &errText)
+{
+    if (m_report.cYoshikiCd.trimmed().isEmpty() || (family() == Family::List && halfKinds() == 0)) {
+        errText = QStringLiteral("帳票情報が取得できていません。");
+        return false;
+    }
+    if (!m_helper || !m_mgr) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+        return false;
+    }
+    PRN_DLGINFO params;
+    m_helper->GetPrintParams(params);
+    m_pageNumbers = params.sPageNo != 0;
+    m_firstPage = params.sFirstPage;
+    m_companyHeader = params.sCompanyHeader != 0;
+    if (!MakePageList(errText))
+        return false;
+    if (m_pageCount == 0) {
+        errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
+        return false;
+    }
+    if (mode == 3) {
+        if (m_split && !setSplitPages(errText))
+            return false;
+        m_helper->SetSplitPdf(m_split ? 1 : 0);
+    }
+    return startJob(mode, m_pageCount,
+        { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("21"), QStringLiteral("22") }, errText);
+}
+
+bool TD090Prn::RequestNextData(long page, QString &errText)
+{
+    if (!m_helper || !m_mgr) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+        return false;
+    }
+    m_helper->SetFormName(QString());
+    if (page < 1)
+        return false;
+    if (family() != Family::List)
+        return printReceiptPage(page, errText);
+    const int kinds = halfKinds();
+    const int parts = std::max<int>(1, m_report.sPartCount);
+    for (int p = 1; p <= parts; ++p) {
+        for (int j = 1; j <= kinds; ++j) {
+            const long r = (page - 1) * kinds + j;
+            if (r > m_pages.size())
+                break;
+            if (!printListPage(r, j, p, errText))
+                return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// PDF split
+
+bool TD090Prn::MakeSplitList(QString &errText)
+{
+    m_splitList.clear();
+    QList<StD090PrnKey> list;
+    if (!ReadPrnDnpyList(PrintedDnpy(), list, errText))
+        return false;
+    for (const StD090PrnKey &k : std::as_const(list)) {
+        FDKPDF_SPLITINFO s;
+        s.bSelect = 1;
+        s.lEDPNo = k.iNyknEDPNo;
+        s.cDnpyNo = k.cNyknDnpyNo;
+        s.cTkskNm = k.cTkskNm;
+        m_splitList.append(s);
+    }
+    return true;
+}
+
+void TD090Prn::SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split)
+{
+    m_splitList = list;
+    m_split = split;
+}
+
+// Each chosen deposit's file takes the sheets its page records are on.
+bool TD090Prn::setSplitPages(QString &errText)
+{
+    const Family f = family();
+    const long perSheet = f == Family::List                 ? halfKinds()
+        : (f == Family::DepositReceipt && !m_jkn.iPrnHikae) ? std::max<int>(1, m_report.sPartCount)
+                                                            : 1;
+    int files = 0;
+    for (const FDKPDF_SPLITINFO &s : std::as_const(m_splitList)) {
+        if (!s.bSelect || s.cFileName.isEmpty())
+            continue;
+        long first = 0, last = 0;
+        for (long r = 1; r <= m_pages.size(); ++r) {
+            if (m_pages.at(r - 1).lEDPNo != s.lEDPNo)
+                continue;
+            if (first == 0)
+                first = r;
+            last = r;
+        }
+        if (first == 0)
+            continue;
+        m_helper->SetListDataSplitPdf(s.cFileName, ceilDiv(first, perSheet), ceilDiv(last, perSheet));
+        ++files;
+    }
+    if (files == 0) {
+        errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
+        return false;
+    }
+    return true;
+}

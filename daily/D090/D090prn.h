@@ -1,0 +1,159 @@
+#pragma once
+// TD090Prn: the print object of the deposit window.
+//
+// It owns the deposit print's conditions (StD090PrintJkn: defaults, the
+// condition saved last, saved named conditions), reads the deposits it
+// prints (NyknDnpy and its lines, with bound values), builds the page list
+// of a run and fills each page the print engine asks for. Two families of
+// forms, told apart by the form code of the chosen report:
+//
+// - Receipts: the deposit receipts "D090B00" / "D090B08" (each part of a
+//   sheet carries the next deposit's receipt, or every part the same
+//   receipt when the kept copy is printed) and the sales receipts
+//   "D040B00" / "D040B08" (one receipt per sheet, in part 2).
+// - Lists (every other code): a sheet holds two half pages (item groups
+//   51-53 and 61-63); each shows one deposit's header, up to the form's
+//   lines per part and a footer with the total or "次ページに続く".
+//
+// The deposits printed are the one given (the deposit shown, when only it
+// is asked for) or those of the selection: the logic object's navigation
+// condition and order when a logic object is given, else the condition
+// handed to SetSelection (automatic mode, batch printing). A failed start
+// answers false with the error text and leaves nothing started.
+
+#include "daily/D090/D090prnjkn.h"
+#include "daily/SlipNav.h"
+#include "daily/SlipPrn.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class TPrtTableReader;
+class TSlipProc;
+class TqcomGeneralHelper;
+
+// One printed page record: the deposit, its first and last line (-1 on
+// receipts) and the text of its footer.
+struct StD090PrnPage {
+    int32_t lEDPNo = 0;
+    QString cEDPNo;
+    int32_t lFirst = -1;
+    int32_t lLast = -1;
+    QString cFoot;
+};
+
+// What ReadPrnDnpy reads of one deposit.
+struct StD090PrnDnpy {
+    int32_t iNyknEDPNo = 0;
+    int32_t iNyknDnpyDay = 0;
+    QString cNyknDnpyNo; // 13 characters at most
+    int32_t iMsGyouSu = 0;
+    int32_t iTkskEDPNo = 0;
+    int32_t iJshTntshEDPNo = 0;
+    QString cTkskNm; // 60 characters at most
+    qint64 mTtlKngk = 0; // the total times 10,000
+};
+
+// One deposit of the print selection.
+struct StD090PrnKey {
+    int32_t iNyknEDPNo = 0;
+    int32_t iMsGyouSu = 0;
+    QString cTtlKngk; // the total as the row server renders it
+    QString cNyknDnpyNo;
+    QString cTkskNm;
+};
+
+class TD090Prn : public TSlipPrn
+{
+public:
+    // proc: the deposit logic object (selection, visitor flag); may be null.
+    explicit TD090Prn(TSlipProc *proc = nullptr, HWND window = 0);
+    ~TD090Prn() override;
+
+    // The deposits of a search in place of the logic object's (and their order).
+    void SetSelection(const slipnav::Condition &condition, slipnav::Order order = slipnav::Order::Date);
+    // Digit count of the printed total; a longer total prints the overflow mark (0: no limit).
+    void SetTotalDigits(int digits) { m_totalDigits = digits; }
+
+    // --- Conditions
+    // Defaults, then the condition saved last when there is one.
+    void Init();
+    void SetDefaults();
+    bool LoadPrntJkn(QString &errText);
+    StD090PrintJkn &PrintJkn() { return m_jkn; }
+    QByteArray MakeJknData(QString &version) const;
+    bool SetJknData(const QByteArray &blob, QString &errText);
+    void SetCurDnpyFlag(long edp) override { m_jkn.iGenzaiGamen = edp != -1 ? 1 : 0; }
+    // The deposit a run prints: the one shown when only it is asked for, else 0 (the selection).
+    long PrintedDnpy() const { return (m_jkn.iGenzaiGamen == 1 && m_curDnpy > 0) ? m_curDnpy : 0; }
+
+    // --- Run
+    bool InitPrtMgr(TPrtHelper *helper, QString &errText) override;
+    // 1 print, 2 preview, 3 PDF.
+    bool Start(int mode, QString &errText) override;
+    bool RequestNextData(long page, QString &errText) override;
+    void ClearCache() override;
+    bool MakePageList(QString &errText);
+    const QList<StD090PrnPage> &PageList() const { return m_pages; }
+    long PageCount() const { return m_pageCount; }
+
+    // --- PDF split by deposit
+    bool MakeSplitList(QString &errText);
+    QList<FDKPDF_SPLITINFO> &SplitList() { return m_splitList; }
+    void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split) override;
+
+    // --- Readers
+    // The deposits of the selection (edp not 0: that deposit only), in order.
+    bool ReadPrnDnpyList(long edp, QList<StD090PrnKey> &list, QString &errText);
+    // False with "0-0-Z000N_READ_EOF" when the deposit is not there.
+    bool ReadPrnDnpy(long edp, StD090PrnDnpy &rec, QString &errText);
+    // Column 0 cPostNo, 1 cAddress1, 2 cAddress2, 3 cTkskTntshNm, 4 cShzkNm, 5 cKsh of a customer.
+    bool ReadTksk(long customer, int column, QString &value, QString &errText);
+    // Column 0 iJshTntshEDPNo, 1 cJshTntshCd, 2 cTntshNm of a staff member.
+    bool ReadTntsh(long staff, int column, QString &value, QString &errText);
+    // Own bank accounts by code: mode 0 closes the cursor; 1 .. 3 read the
+    // next account (only edp's when edp is not 0 on opening): edp takes its
+    // internal number, the answer its name (1), branch (2) or code (3);
+    // empty at the end ("0-0-Z000N_READ_EOF"), when the cursor closes.
+    QString ReadJshKouza(int mode, long &edp, QString &errText);
+    bool ReadPrintJknList(QString &name, QString &errText, bool close);
+    QString ReadLastPrintJkn(QString &errText);
+
+    // Whether a form code is a receipt of the deposits or of the sales slips.
+    static bool IsDepositReceipt(const QString &code);
+    static bool IsSalesReceipt(const QString &code);
+
+private:
+    enum class Family { DepositReceipt, SalesReceipt, List };
+    Family family() const;
+    int halfKinds() const;
+    QString footTotal(const QString &total) const;
+    bool printListPage(long record, int kind, int part, QString &errText);
+    bool printReceiptPage(long page, QString &errText);
+    // The deposit of a receipt part: false on a failed read; rec empty when the part stays empty.
+    bool receiptRecord(long page, int part, bool &fill, StD090PrnDnpy &rec, QString &errText);
+    bool setReceiptHead(int part, long page, QString &errText);
+    bool setReceiptFoot(int part, long page, QString &errText);
+    QString billingDate(const StD090PrnDnpy &rec, QString &year) const;
+    bool setSplitPages(QString &errText);
+
+    TSlipProc *m_proc;
+    HWND m_window;
+    slipnav::Condition m_cond;
+    slipnav::Order m_order = slipnav::Order::Date;
+    int m_totalDigits = 0;
+    StD090PrintJkn m_jkn;
+    QList<StD090PrnPage> m_pages;
+    long m_pageCount = 0;
+    QList<FDKPDF_SPLITINFO> m_splitList;
+    bool m_split = false;
+    bool m_pageNumbers = false;
+    bool m_companyHeader = false;
+    int m_firstPage = 1;
+    std::unique_ptr<TPrtTableReader> m_slipReader;
+    std::unique_ptr<TqcomGeneralHelper> m_kouzaCsr;
+    std::unique_ptr<TqcomGeneralHelper> m_jknCsr;
+    std::unique_ptr<TqcomGeneralHelper> m_listCsr;
+};
