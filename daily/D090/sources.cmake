@@ -5,4 +5,8 @@ fdk_sources(
   D090prnjkn.h
   D090prnpage.cpp
   D090prnread.cpp
+  D093dlg.cpp
+  D093dlg.h
+  D094dlg.cpp
+  D094dlg.h
 )

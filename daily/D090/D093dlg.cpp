@@ -1,0 +1,238 @@
+#include "daily/D090/D093dlg.h"
+
+#include "base/Cp932.h"
+#include "daily/D090/D090prn.h"
+#include "daily/D090/D090prnjkn.h"
+#include "daily/D090/D094dlg.h"
+#include "daily/SlipPrnUtil.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/screen/DTPickerEx.h"
+
+#include <QFont>
+
+namespace
+{
+constexpr long kTop = 1, kForm = 2, kChoices = 4, kDates = 6, kPrinter = 7, kButtons = 8;
+
+struct ChoiceCheck {
+    long item;
+    uint8_t StD090PrintJkn::*field;
+};
+const ChoiceCheck kD093Checks[] = {
+    { 20061, &StD090PrintJkn::iPrnJshInfo },
+    { 21001, &StD090PrintJkn::iPrnDnpyNo },
+    { 20108, &StD090PrintJkn::iPrnHikae },
+};
+
+void boldButton(QWidget *w, bool bold)
+{
+    if (!w)
+        return;
+    QFont font = w->font();
+    font.setBold(bold);
+    w->setFont(font);
+}
+} // namespace
+
+TD093DlgFrm::TD093DlgFrm(QWidget *owner, TD090Prn *prn, TPrtHelper *helper)
+    : TSlipPrintDlg(owner, QStringLiteral("入金伝票の印刷"), helper,
+        SlipPrintItems { QStringLiteral("D090"), QStringLiteral("D093"), QStringLiteral("::/D/D093.htm"),
+            kTop, kForm, kPrinter, kButtons, 20103, 99001, 99002, 99008, 99003, 99004, 99005, 99006, 99007,
+            true })
+    , m_prn(prn)
+    , m_jkn(prn ? &prn->PrintJkn() : nullptr)
+{
+    setObjectName(QStringLiteral("D093DlgFrm"));
+}
+
+TD093DlgFrm::~TD093DlgFrm() = default;
+
+bool TD093DlgFrm::listForm() const
+{
+    return form().contains(QLatin1String("D090A"));
+}
+
+QList<std::pair<long, long>> TD093DlgFrm::OwnLists() const
+{
+    return { { kDates, 20068 }, { kDates, 20069 } };
+}
+
+void TD093DlgFrm::TransferJkn(bool toRecord)
+{
+    if (!m_jkn || !m_gen)
+        return;
+    StD090PrintJkn &j = *m_jkn;
+    auto *picker = qobject_cast<TDTPickerEx *>(Ctrl(kDates, 2008));
+    if (toRecord) {
+        j.iGenzaiGamen = Flag(kTop, 20103);
+        j.cJknNm = cp932::cut(Text(kTop, 70053).trimmed(), 50);
+        FormFromScreen();
+        for (const ChoiceCheck &c : kD093Checks)
+            if (Has(kChoices, c.item, 0))
+                j.*c.field = Flag(kChoices, c.item);
+        if (Has(kDates, 20068))
+            j.iSkyDayIdx = int16_t(ListValue(kDates, 20068));
+        if (picker)
+            j.iSkyDay = picker->GetDateByValue();
+        if (Has(kDates, 20069))
+            j.iTekiyoIdx = int16_t(ListValue(kDates, 20069));
+        if (Has(kDates, 99021))
+            j.cTekiyo = cp932::cut(Text(kDates, 99021), 30);
+        return;
+    }
+    SetChecked(kTop, 20103, j.iGenzaiGamen != 0);
+    NameToScreen(j.cJknNm);
+    FormToScreen();
+    for (const ChoiceCheck &c : kD093Checks)
+        SetChecked(kChoices, c.item, j.*c.field != 0);
+    SetListValue(kDates, 20068, j.iSkyDayIdx);
+    if (picker)
+        picker->SetDateByValue(j.iSkyDay);
+    SetListValue(kDates, 20069, j.iTekiyoIdx);
+    SetText(kDates, 99021, j.cTekiyo);
+}
+
+void TD093DlgFrm::SetEnableState()
+{
+    if (!m_gen || !m_jkn)
+        return;
+    const bool list = listForm();
+    boldButton(Ctrl(kChoices, 99007, 0), m_jkn->iShousaiFlg == 1);
+    Enable(kChoices, 99007, Checked(kChoices, 20061) && !list);
+    for (const long item : { 20061, 21001 })
+        Enable(kChoices, item, !list);
+    Enable(kDates, 20068, !list);
+    Enable(kDates, 20069, !list);
+    Enable(kChoices, 20108, !list && !form().contains(QLatin1String("D040")));
+    Enable(kDates, 2008, !list && ListValue(kDates, 20068) == 2);
+    Enable(kDates, 99021, !list && ListValue(kDates, 20069) == 2);
+    EnableShared();
+}
+
+void TD093DlgFrm::OwnClick(long section, long item)
+{
+    if (section == kChoices && item == 99007)
+        OpenCompanyDlg();
+    else if (section == kChoices)
+        SetEnableState();
+}
+
+bool TD093DlgFrm::OwnListClosed(long item)
+{
+    return item == 20068 || item == 20069;
+}
+
+void TD093DlgFrm::OpenCompanyDlg()
+{
+    if (!m_jkn || !IsEnabled(kChoices, 99007, 0))
+        return;
+    TransferJkn(true);
+    TD094DlgFrm dlg(parentWidget(), m_prn);
+    dlg.SetPrintJkn(m_jkn);
+    (void)(CompanyDlgRunner ? CompanyDlgRunner(&dlg) : ShowModalForm(&dlg));
+    SetEnableState();
+}
+
+void TD093DlgFrm::CheckCompanyJkn()
+{
+    if (!m_jkn)
+        return;
+    StD090PrintJkn &j = *m_jkn;
+    StCMP cmp;
+    if (TCmpMgr::Instance()->GetCmpData(cmp) != 0)
+        ShowMsg(QStringLiteral("0000E_CANT_READ_USERINFO"));
+    if (j.iJshNmIdx < 0 || j.iJshNmIdx > 2 || (j.iJshNmIdx == 1 && cmp.cKshNm2Jo.trimmed().isEmpty()))
+        j.iJshNmIdx = 0;
+    const bool second = j.iJshNmIdx == 1;
+    j.cJshNm1
+        = j.iJshNmIdx == 2 ? QString() : cp932::cut((second ? cmp.cKshNm2Jo : cmp.cKshNm1Jo).trimmed(), 40);
+    j.cJshNm2
+        = j.iJshNmIdx == 2 ? QString() : cp932::cut((second ? cmp.cKshNm2Ge : cmp.cKshNm1Ge).trimmed(), 40);
+    if (!j.cJshNm1.isEmpty())
+        j.iShousaiFlg = 1;
+    if (j.iJshKouzaEDPNo == 0 || !m_prn)
+        return;
+    long edp = j.iJshKouzaEDPNo;
+    QString err;
+    (void)m_prn->ReadJshKouza(0, edp, err);
+    const QString name = m_prn->ReadJshKouza(1, edp, err);
+    (void)m_prn->ReadJshKouza(0, edp, err);
+    if (!name.isEmpty() || err.isEmpty())
+        return;
+    // The account is gone: the first account takes its place.
+    edp = 0;
+    err.clear();
+    const QString first = m_prn->ReadJshKouza(1, edp, err);
+    (void)m_prn->ReadJshKouza(0, edp, err);
+    j.iJshKouzaEDPNo = first.isEmpty() ? 0 : int32_t(edp);
+    if (j.iJshKouzaEDPNo == 0 && j.iJshNmIdx == 2 && !j.iPrnPost && !j.iPrnTel && !j.iPrnTntsh
+        && !j.iPrnAddress && !j.iPrnFax)
+        j.iShousaiFlg = 0;
+}
+
+QByteArray TD093DlgFrm::PackJkn(QString &version)
+{
+    return m_prn->MakeJknData(version);
+}
+
+bool TD093DlgFrm::UnpackJkn(const QByteArray &blob, QString &errText)
+{
+    return m_prn->SetJknData(blob, errText);
+}
+
+QString TD093DlgFrm::JknName() const
+{
+    return m_jkn->cJknNm;
+}
+
+void TD093DlgFrm::ClearJknName()
+{
+    m_jkn->cJknNm.clear();
+}
+
+void TD093DlgFrm::KeepJkn()
+{
+    m_cancelJkn = std::make_unique<StD090PrintJkn>(*m_jkn);
+}
+
+void TD093DlgFrm::RestoreJkn()
+{
+    if (m_cancelJkn && m_jkn)
+        *m_jkn = *m_cancelJkn;
+}
+
+bool TD093DlgFrm::ReadJknName(QString &name, QString &errText, bool close)
+{
+    return m_prn->ReadPrintJknList(name, errText, close);
+}
+
+bool TD093DlgFrm::CurrentOnly() const
+{
+    return m_jkn->iGenzaiGamen != 0;
+}
+
+QString TD093DlgFrm::PdfOwnName() const
+{
+    return m_jkn->cJshNm1.trimmed();
+}
+
+bool TD093DlgFrm::MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText)
+{
+    const bool ok = m_prn->MakeSplitList(errText);
+    list = m_prn->SplitList();
+    return ok;
+}
+
+namespace d090print
+{
+
+TD093DlgFrm *MakePrintDlg(QWidget *owner, TD090Prn *prn, TPrtHelper *helper, long shownEdp, bool afterPreview)
+{
+    if (!prn || !helper)
+        return nullptr;
+    if (!afterPreview)
+        prn->SetCurDnpyFlag(shownEdp);
+    return new TD093DlgFrm(owner, prn, helper);
+}
+
+} // namespace d090print

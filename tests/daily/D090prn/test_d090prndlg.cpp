@@ -1,0 +1,375 @@
+// The deposit print dialogs: D093 (forms, conditions by name, the deposit's
+// own choices, automatic mode) and the company-line dialog D094, on their
+// generated screens with QTest keys; the automatic mode prints the deposits
+// of a search to PDF.
+#include "tests/daily/D090prn/D090PrnEnv.h"
+
+#include "daily/D090/D093dlg.h"
+#include "daily/D090/D094dlg.h"
+#include "platform/bizobj/SlipKind.h"
+#include "platform/managers/TAutoTaskforFdk.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TConditionKeeper.h"
+#include "platform/msg/TMsgResponder.h"
+#include "platform/screen/SurfaceGenerator.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QScopeGuard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace
+{
+
+QWidget *d090Ctrl(TSurfaceGenerator *g, long section, long item, long index = 1)
+{
+    QWidget *w = nullptr;
+    long col = 0;
+    if (!g || g->GetCtrlObject(0, section, item, index, w, col) != 0)
+        return nullptr;
+    return w;
+}
+
+bool d090Enabled(TSurfaceGenerator *g, long section, long item, long index = 0)
+{
+    QWidget *w = d090Ctrl(g, section, item, index);
+    return w && w->isEnabled();
+}
+
+void d090Press(QWidget *w, int key)
+{
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key(key));
+}
+
+void d090Choose(QWidget *w, int index)
+{
+    auto *c = qobject_cast<QComboBox *>(w);
+    ASSERT_NE(c, nullptr);
+    c->setCurrentIndex(index);
+    Q_EMIT c->activated(index);
+}
+
+void d090Type(QWidget *w, const QString &text)
+{
+    auto *e = qobject_cast<QLineEdit *>(w);
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        e = c->lineEdit();
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    e->setText(text);
+    Q_EMIT e->textEdited(text);
+}
+
+// Runs act once the modal dialog is up and active, then closes it unless act did.
+template <typename Dlg> int d090Modal(Dlg *dlg, const std::function<void(Dlg *)> &act)
+{
+    QTimer::singleShot(0, dlg, [dlg, act] {
+        QApplication::setActiveWindow(dlg);
+        QApplication::processEvents();
+        if (act)
+            act(dlg);
+        if (dlg->isVisible())
+            dlg->close();
+    });
+    return dlg->ShowModal();
+}
+
+} // namespace
+
+class D090DlgTest : public D090PrnEnv
+{
+protected:
+    void SetUp() override
+    {
+        D090PrnEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        TAutoTaskforFdk::Release();
+        prn = std::make_unique<TD090Prn>();
+        prn->Init();
+        helper = std::make_unique<TPrtHelper>();
+        pipe = std::make_unique<TPipe>();
+        long count = 0;
+        helper->GetReportsInfoList(QStringLiteral("D090"), count, forms, -1, 0);
+        // Every form prints on a printer that writes a file.
+        for (const tagStREPORTINFO &r : std::as_const(forms)) {
+            helper->SetPrinterForForm(r.lYoshikiNo, QStringLiteral("PDF"));
+            helper->SetPrintFileForForm(r.lYoshikiNo, m_dir.filePath(QStringLiteral("printer.pdf")));
+        }
+    }
+    void TearDown() override
+    {
+        TAutoTaskforFdk::Release();
+        D090PrnEnv::TearDown();
+    }
+
+    tagStREPORTINFO formOf(const QString &code) const
+    {
+        for (const tagStREPORTINFO &r : forms)
+            if (r.cYoshikiCd == code)
+                return r;
+        return tagStREPORTINFO();
+    }
+
+    std::unique_ptr<TD093DlgFrm> makeDialog(const QString &form, long shown = 1, int autoMode = 0)
+    {
+        prn->ReportInfo() = formOf(form);
+        prn->SetCurDnpy(shown);
+        std::unique_ptr<TD093DlgFrm> d(
+            d090print::MakePrintDlg(nullptr, prn.get(), helper.get(), shown, false));
+        d->SetReportInfo(&prn->ReportInfo());
+        d->SetWindowPipe(pipe.get(), 0);
+        d->SetCurDnpy(shown);
+        d->SetAutoMode(autoMode);
+        return d;
+    }
+
+    void saveCondition(const QString &name, const StD090PrintJkn &jkn, const QString &form)
+    {
+        TD090Prn p;
+        p.PrintJkn() = jkn;
+        p.PrintJkn().cJknNm = name;
+        p.ReportInfo().lYoshikiNo = formOf(form).lYoshikiNo;
+        QString version, err;
+        const QByteArray blob = p.MakeJknData(version);
+        ASSERT_TRUE(TConditionKeeper().SavePrntJkn(
+            QStringLiteral("D090"), name, blob, long(blob.size()), version, err, true))
+            << err.toStdString();
+    }
+
+    QList<tagStREPORTINFO> forms;
+};
+
+TEST_F(D090DlgTest, TheFormDecidesWhichChoicesAreOpen)
+{
+    struct Case {
+        const char *form;
+        int16_t dateIdx, descIdx;
+        bool receipt, copy, date, desc;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "D090A00", 2, 2, false, false, false, false },
+        { "D090B00", 1, 2, true,  true,  false, true },
+        { "D090B08", 2, 3, true,  true,  true,  false },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.form);
+        prn->PrintJkn().iSkyDayIdx = c.dateIdx;
+        prn->PrintJkn().iTekiyoIdx = c.descIdx;
+        prn->PrintJkn().iShousaiFlg = 1;
+        auto d = makeDialog(QString::fromLatin1(c.form));
+        (void)d090Modal<TD093DlgFrm>(d.get(), [&](TD093DlgFrm *x) {
+            TSurfaceGenerator *g = x->Generator();
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(qobject_cast<QComboBox *>(d090Ctrl(g, 2, 1175))->currentText(),
+                formOf(QString::fromLatin1(c.form)).cYoshikiNm);
+            for (long item : { 20061L, 21001L, 99007L })
+                EXPECT_EQ(d090Enabled(g, 4, item), c.receipt) << item;
+            EXPECT_EQ(d090Enabled(g, 4, 20108), c.copy);
+            EXPECT_EQ(d090Enabled(g, 6, 20068, 1), c.receipt);
+            EXPECT_EQ(d090Enabled(g, 6, 2008, 1), c.date);
+            EXPECT_EQ(d090Enabled(g, 6, 99021, 1), c.desc);
+            EXPECT_TRUE(d090Ctrl(g, 4, 99007, 0)->font().bold());
+            for (long item : { 99001L, 99002L, 99008L })
+                EXPECT_TRUE(d090Enabled(g, 8, item)) << item;
+        });
+    }
+}
+
+TEST_F(D090DlgTest, CancelGivesBackTheConditionsAndTheFormAsTheyWere)
+{
+    StD090PrintJkn other;
+    other.iPrnHikae = 0;
+    other.iSkyDayIdx = 3;
+    other.cTekiyo = QStringLiteral("別の条件");
+    saveCondition(QStringLiteral("別の条件"), other, QStringLiteral("D090A00"));
+    prn->PrintJkn().cTekiyo = QStringLiteral("元の摘要");
+    auto d = makeDialog(QStringLiteral("D090B00"));
+    const StD090PrintJkn before = prn->PrintJkn();
+    const tagStREPORTINFO report = prn->ReportInfo();
+    TScriptedResponder answers;
+    const int result = d090Modal<TD093DlgFrm>(d.get(), [&](TD093DlgFrm *x) {
+        d090Choose(d090Ctrl(x->Generator(), 1, 70053), 0);
+        EXPECT_EQ(prn->PrintJkn().cTekiyo, QStringLiteral("別の条件"));
+        EXPECT_EQ(prn->ReportInfo().cYoshikiCd, QStringLiteral("D090A00"));
+        d090Choose(d090Ctrl(x->Generator(), 2, 1175), 1);
+        d090Press(d090Ctrl(x->Generator(), 2, 1175), Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, TZelForm::mrCancel);
+    EXPECT_EQ(prn->PrintJkn(), before);
+    EXPECT_EQ(prn->ReportInfo().cYoshikiCd, report.cYoshikiCd);
+    EXPECT_EQ(prn->ReportInfo().lYoshikiNo, report.lYoshikiNo);
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(D090DlgTest, ConditionsAreSavedDeletedAndAFailedSaveIsReported)
+{
+    TScriptedResponder answers;
+    auto d = makeDialog(QStringLiteral("D090B00"));
+    (void)d090Modal<TD093DlgFrm>(d.get(), [&](TD093DlgFrm *x) {
+        TSurfaceGenerator *g = x->Generator();
+        QWidget *name = d090Ctrl(g, 1, 70053);
+        EXPECT_FALSE(d090Enabled(g, 8, 99004));
+        d090Type(name, QStringLiteral("控えなし"));
+        EXPECT_TRUE(d090Enabled(g, 8, 99004));
+        EXPECT_FALSE(d090Enabled(g, 8, 99005));
+        qobject_cast<QAbstractButton *>(d090Ctrl(g, 4, 20108, 0))->setChecked(false);
+        d090Press(name, Qt::Key_F3);
+        EXPECT_TRUE(d090Enabled(g, 8, 99005)) << "a saved name can be deleted";
+
+        // The store refuses the next save: the operator is told.
+        d090Type(name, QStringLiteral("二つ目\u0001"));
+        d090Press(name, Qt::Key_F3);
+        EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("D040E_JKN_NAME_CHAR") });
+
+        d090Type(name, QStringLiteral("控えなし"));
+        answers.Push(1);
+        d090Press(name, Qt::Key_F4);
+        EXPECT_EQ(qobject_cast<QComboBox *>(name)->currentText(), QString());
+        EXPECT_FALSE(d090Enabled(g, 8, 99004));
+        EXPECT_FALSE(d090Enabled(g, 8, 99005));
+    });
+    ASSERT_GE(answers.Codes().size(), 2);
+    EXPECT_EQ(answers.Codes().last(), QStringLiteral("1000N_PRINT_JOUKEN_DELETE"));
+    EXPECT_FALSE(TConditionKeeper().Exists(QStringLiteral("D090"), QStringLiteral("控えなし")));
+    EXPECT_FALSE(TConditionKeeper().Exists(QStringLiteral("D090"), QStringLiteral("二つ目\u0001")));
+}
+
+TEST_F(D090DlgTest, ALoadedConditionWhoseAccountIsGoneTakesTheFirstAccount)
+{
+    StD090PrintJkn saved;
+    saved.iJshKouzaEDPNo = 2;
+    saved.iJshNmIdx = 1; // the second name: the sample company has one
+    saveCondition(QStringLiteral("口座2"), saved, QStringLiteral("D090B00"));
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM JshKouza WHERE iJshKouzaEDPNo = 2")));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET cKshNm2Jo = '', cKshNm2Ge = ''")));
+    (void)TCmpMgr::Instance()->ReLoad();
+    auto d = makeDialog(QStringLiteral("D090B00"));
+    TScriptedResponder answers;
+    (void)d090Modal<TD093DlgFrm>(d.get(), [&](TD093DlgFrm *x) {
+        d090Choose(d090Ctrl(x->Generator(), 1, 70053), 0);
+        EXPECT_EQ(prn->PrintJkn().cJknNm, QStringLiteral("口座2"));
+        EXPECT_EQ(prn->PrintJkn().iJshKouzaEDPNo, 1);
+        EXPECT_EQ(prn->PrintJkn().iJshNmIdx, 0) << "a blank second name falls back to the first";
+        EXPECT_EQ(prn->PrintJkn().cJshNm1, QStringLiteral("株式会社サンプル商事"));
+    });
+}
+
+TEST_F(D090DlgTest, CompanyLinesDialogEditsInPlaceAndCancelRestores)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET cKshNm2Jo = '', cKshNm2Ge = ''")));
+    (void)TCmpMgr::Instance()->ReLoad();
+    StD090PrintJkn jkn;
+    jkn.iJshKouzaEDPNo = 2;
+    const StD090PrintJkn before = jkn;
+    for (const bool ok : { true, false }) {
+        SCOPED_TRACE(ok ? "OK" : "cancel");
+        jkn = before;
+        TD094DlgFrm dlg(nullptr, prn.get());
+        dlg.SetPrintJkn(&jkn);
+        TScriptedResponder answers;
+        const int result = d090Modal<TD094DlgFrm>(&dlg, [&](TD094DlgFrm *x) {
+            TSurfaceGenerator *g = x->Generator();
+            auto *names = qobject_cast<QComboBox *>(d090Ctrl(g, 1, 3191));
+            auto *accounts = qobject_cast<QComboBox *>(d090Ctrl(g, 1, 1077));
+            ASSERT_TRUE(names && accounts);
+            EXPECT_EQ(names->count(), 2) << "no second name: the first and 印刷しない";
+            EXPECT_EQ(names->itemText(1), QStringLiteral("印刷しない"));
+            EXPECT_EQ(accounts->count(), 3);
+            EXPECT_EQ(accounts->currentIndex(), 1);
+            d090Choose(names, 1);
+            d090Choose(accounts, 2);
+            for (long item : { 1002L, 3007L, 1010L, 3192L, 3008L })
+                qobject_cast<QAbstractButton *>(d090Ctrl(g, 3, item, 0))->setChecked(false);
+            d090Press(names, ok ? Qt::Key_F12 : Qt::Key_Escape);
+        });
+        EXPECT_EQ(result, ok ? TZelForm::mrOk : TZelForm::mrCancel);
+        if (!ok) {
+            EXPECT_EQ(jkn, before);
+            continue;
+        }
+        EXPECT_EQ(jkn.iJshNmIdx, 2);
+        EXPECT_EQ(jkn.cJshNm1, QString());
+        EXPECT_EQ(jkn.cJshNm2, QString());
+        EXPECT_EQ(jkn.iJshKouzaEDPNo, 0);
+        EXPECT_EQ(jkn.iShousaiFlg, 0);
+        EXPECT_EQ(jkn.iPrnFax, 0);
+    }
+}
+
+TEST_F(D090DlgTest, AutomaticModePrintsTheSearchedDepositsToPdf)
+{
+    addDeposit(1, QStringLiteral("N-0001"), 20240401, 1, { { 1, "1000" } });
+    addDeposit(2, QStringLiteral("N-0002"), 20240402, 2, { { 3, "2000" } }, QString(),
+        QStringLiteral("有限会社みどり園芸"));
+    addDeposit(3, QStringLiteral("N-0003"), 20240403, 1, { { 3, "3000" } });
+    if (HasFatalFailure())
+        return;
+    StD090PrintJkn saved;
+    saved.iPrnHikae = 0;
+    saveCondition(QStringLiteral("自動"), saved, QStringLiteral("D090B08"));
+    StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+    task.Mode = 2;
+    task.OutputKind = 3;
+    task.PrintJknName = QStringLiteral("自動");
+    task.ReportNo = formOf(QStringLiteral("D090B08")).lYoshikiNo;
+    // The proposed file goes into the home folder: the test's own.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", m_dir.path().toLocal8Bit());
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+
+    // The search of the task: the deposits of customer 1.
+    static const slip::Column columns[] = { { 0, "iTkskEDPNo", slip::ColType::Int, 0, nullptr } };
+    slip::Kind kind {};
+    kind.headTable = "NyknDnpy";
+    kind.keyColumn = "iNyknEDPNo";
+    kind.headColumns = columns;
+    kind.headColumnCount = 1;
+    slipnav::Condition cond;
+    ASSERT_TRUE(cond.add(kind, QStringLiteral("iTkskEDPNo"), slipnav::Condition::Eq, 1));
+    prn->SetSelection(cond);
+
+    auto d = makeDialog(QStringLiteral("D090B00"), 3, 1);
+    bool ended = false;
+    pipe->OnRequestNextData = [&](TPipe *, long page) {
+        QString e;
+        EXPECT_TRUE(prn->RequestNextData(page, e)) << e.toStdString();
+        pages[page] = helper->PageFields();
+    };
+    pipe->OnEndOfPrint = [&](TPipe *) { ended = true; };
+    QString err;
+    ASSERT_TRUE(prn->InitPrtMgr(helper.get(), err) && prn->Connect(pipe.get(), 0, err)) << err.toStdString();
+    TScriptedResponder answers;
+    // Nothing to press: the task's output runs by itself.
+    const int result = d090Modal<TD093DlgFrm>(d.get(), [](TD093DlgFrm *x) {
+        for (int i = 0; i < 200 && x->isVisible(); ++i)
+            QTest::qWait(5);
+    });
+    ASSERT_EQ(result, TZelForm::mrOk) << answers.Codes().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(d->OutputMode(), 3);
+    EXPECT_EQ(prn->ReportInfo().cYoshikiCd, QStringLiteral("D090B08"));
+    EXPECT_EQ(prn->PrintJkn().iGenzaiGamen, 0) << "the task prints its search, not the deposit shown";
+    EXPECT_EQ(prn->PrintJkn().iPrnHikae, 0);
+    ASSERT_FALSE(d->PdfFileName().isEmpty());
+    ASSERT_TRUE(prn->Start(d->OutputMode(), err)) << err.toStdString();
+    helper->RunPendingJob();
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(prn->PageCount(), 1);
+    EXPECT_EQ(pages.value(1).value(prtfield::Id(1, 1, 0, 1, 80574)), QStringLiteral("N-0001"));
+    EXPECT_EQ(pages.value(1).value(prtfield::Id(2, 1, 0, 1, 80574)), QStringLiteral("N-0003"));
+    EXPECT_EQ(helper->WrittenFiles(), QStringList { d->PdfFileName() });
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString text = pdfText(d->PdfFileName());
+    EXPECT_TRUE(text.contains(QStringLiteral("N-0003")));
+    EXPECT_FALSE(text.contains(QStringLiteral("みどり園芸")));
+}
