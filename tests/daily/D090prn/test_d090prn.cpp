@@ -374,6 +374,11 @@ struct ReceiptCase {
     QList<QStringList> parts;
 };
 
+void PrintTo(const ReceiptCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class D090ReceiptTest : public D090PrnEnv, public ::testing::WithParamInterface<ReceiptCase>
 {
 };
@@ -627,4 +632,24 @@ TEST_F(D090PrnTest, ASplitExportWritesOneFilePerChosenDeposit)
     EXPECT_TRUE(pdfText(list[0].cFileName).contains(QStringLiteral("N-0001")));
     EXPECT_FALSE(pdfText(list[0].cFileName).contains(QStringLiteral("N-0002")));
     EXPECT_TRUE(pdfText(list[1].cFileName).contains(QStringLiteral("有限会社みどり園芸")));
+}
+
+// A half page whose lines cannot be read fails its page: nothing is written.
+TEST_F(D090PrnTest, AHalfPageThatCannotBeReadFailsItsPage)
+{
+    addDeposit(1, QStringLiteral("N-0001"), 20240401, 1, cashLines(2));
+    if (HasFatalFailure())
+        return;
+    QString err;
+    ASSERT_TRUE(makePrinter(QStringLiteral("D090A00"), err)) << err.toStdString();
+    const QString file = m_dir.filePath(QStringLiteral("broken.pdf"));
+    helper->SetFileNamePDF(file);
+    ASSERT_TRUE(prn->Start(3, err)) << err.toStdString();
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE NyknDnpyMs RENAME TO NyknDnpyMsGone")));
+    helper->RunPendingJob();
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE NyknDnpyMsGone RENAME TO NyknDnpyMs")));
+    EXPECT_EQ(failed, 1);
+    EXPECT_TRUE(helper->Aborted());
+    EXPECT_EQ(helper->GetExpResultForLogOut(), 0);
+    EXPECT_FALSE(QFile::exists(file));
 }
