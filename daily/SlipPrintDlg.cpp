@@ -144,7 +144,15 @@ void TSlipPrintDlg::PrinterSetup()
     m_helper->ConnectPrtBase(m_pipe.get(), win::RegisterWindow(this));
     m_helper->SetProperties(m_info->cYoshikiNm, m_info->cText2, m_info->cText1);
     m_helper->SetActive();
-    m_helper->StartSetParams(0, 0);
+    if (!m_helper->StartSetParams(0, 0)) {
+        // Refused: no settings phase begins (its end would never come); the
+        // window's pipe is connected again.
+        m_helper->DetachPipe();
+        m_pipe->SetEnabled(false);
+        m_helper->ConnectPrtBase(m_wndPipe, m_wndHandle);
+        ShowMsg(QStringLiteral("[INTERNAL]ERR_PRT_004"));
+        return;
+    }
     modalState(1);
 }
 

@@ -12,12 +12,15 @@
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/screen/SurfaceGenerator.h"
+#include "platform/win/WinMessages.h"
+#include "platform/win/WinRecords.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QScopeGuard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -372,4 +375,46 @@ TEST_F(D090DlgTest, AutomaticModePrintsTheSearchedDepositsToPdf)
     const QString text = pdfText(d->PdfFileName());
     EXPECT_TRUE(text.contains(QStringLiteral("N-0003")));
     EXPECT_FALSE(text.contains(QStringLiteral("みどり園芸")));
+}
+
+// The main window as the dialogs see it: records the modal phases.
+class D090ModalMain : public QWidget, public TWinMsgReceiver
+{
+public:
+    D090ModalMain() { handle = win::RegisterWindow(this); }
+    void Dispatch(TMessage &m) override
+    {
+        if (m.Msg == WM_MODAL_STATE)
+            flags << reinterpret_cast<const StMODALINFO *>(m.LParam)->Flags;
+        m.Result = 0;
+    }
+    HWND handle = 0;
+    QList<quint32> flags;
+};
+
+// Printer settings (F6) begin a modal phase only when they start, and end it.
+TEST_F(D090DlgTest, PrinterSettingsThatDoNotStartBeginNoModalPhase)
+{
+    D090ModalMain main;
+    win::SetMainForm(main.handle);
+    const auto unset = qScopeGuard([] { win::SetMainForm(0); });
+    for (const bool prepared : { false, true }) {
+        SCOPED_TRACE(prepared ? "prepared" : "no form prepared");
+        main.flags.clear();
+        TPrtHelper fresh;
+        fresh.SetParamsAnswer([](QPrinter &) { return true; });
+        prn->ReportInfo() = formOf(QStringLiteral("D090B00"));
+        if (prepared) {
+            ASSERT_TRUE(fresh.MakeIniFile(prn->ReportInfo().lYoshikiNo));
+        }
+        TD093DlgFrm d(nullptr, prn.get(), &fresh);
+        d.SetReportInfo(&prn->ReportInfo());
+        d.SetWindowPipe(pipe.get(), 0);
+        TScriptedResponder answers;
+        d.PrinterSetup();
+        for (int i = 0; i < 100 && prepared && main.flags.size() < 2; ++i)
+            QTest::qWait(5);
+        EXPECT_EQ(main.flags, prepared ? (QList<quint32> { 1, 2 }) : QList<quint32>());
+        EXPECT_EQ(answers.Shown().size(), prepared ? 0 : 1);
+    }
 }
