@@ -71,11 +71,14 @@ void d090Type(QWidget *w, const QString &text)
 }
 
 // Runs act once the modal dialog is up and active, then closes it unless act did.
+// FDK_SHOT_DIR=<folder> saves a picture of the dialog as it opens.
 template <typename Dlg> int d090Modal(Dlg *dlg, const std::function<void(Dlg *)> &act)
 {
     QTimer::singleShot(0, dlg, [dlg, act] {
         QApplication::setActiveWindow(dlg);
         QApplication::processEvents();
+        if (const QString shots = qEnvironmentVariable("FDK_SHOT_DIR"); !shots.isEmpty())
+            dlg->grab().save(QStringLiteral("%1/%2.png").arg(shots, dlg->objectName()));
         if (act)
             act(dlg);
         if (dlg->isVisible())
