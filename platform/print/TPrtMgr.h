@@ -12,7 +12,11 @@
 //   15 estimate header (from the slip reader)
 //                   52: 18001 number, 18002 date, 18003 subject, 18016 delivery place, 18007 terms
 //                   53: 1010 staff name, 18069 remark
-// PrintDetail kind 20, and 16 for an estimate line (section 2, one slip line, from the slip reader):
+//   17 order header (from the slip reader)
+//                   52: 19001 number, 19002 date, 1063 ship-to name
+//                   53: 1010 staff name, 19006 memo
+// PrintDetail kind 20, 16 for an estimate line and 18 for an order line (section 2, one slip line, from the
+// slip reader):
 //   51: 1013 product code, 1088 unit price (integer part), 80437 its decimals,
 //       80410 units per pack, 80412 packs
 //   0 (group 1): 20052 line number, 1014 product name, 1087 quantity, 1021 unit
