@@ -1,6 +1,5 @@
 #include "daily/D020/D020prnjkn.h"
 
-#include "daily/DailyLog.h"
 #include "daily/PrintJknCodec.h"
 
 namespace
@@ -54,13 +53,7 @@ QByteArray MakeJknData(const StD020PrintInfo &info, int32_t reportNo, long &vers
 
 bool SetJknData(const QByteArray &block, StD020PrintInfo &info, int32_t &reportNo, QString &errText)
 {
-    QString reason;
-    if (!jkncodec::Unpack(kD020Table, block, info, reportNo, reason)) {
-        qCWarning(lcDaily) << "D020 print condition refused:" << reason;
-        errText = QStringLiteral("D020E_JKN_BROKEN");
-        return false;
-    }
-    return true;
+    return jkncodec::UnpackFor(QStringLiteral("D020"), kD020Table, block, info, reportNo, errText);
 }
 
 } // namespace d020jkn

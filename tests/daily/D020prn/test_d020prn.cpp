@@ -7,6 +7,7 @@
 #include "base/Cp932.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TConditionKeeper.h"
+#include "platform/print/PdfPost.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -487,7 +488,7 @@ TEST_F(D020PrnTest, ScopeDatesAndNothingToPrint)
     EXPECT_TRUE(prn->PageList().isEmpty());
 }
 
-TEST_F(D020PrnTest, SplitPdfOneFilePerOrder)
+TEST_F(D020PrnTest, SplitPdfOneFilePerOrderWithPassword)
 {
     Order big;
     big.lines = 17;
@@ -506,12 +507,14 @@ TEST_F(D020PrnTest, SplitPdfOneFilePerOrder)
     split[0].cFileName = m_dir.filePath(QStringLiteral("J-0001.pdf"));
     split[1].cFileName = m_dir.filePath(QStringLiteral("J-0002.pdf"));
     prn->SetSplit(split, true);
+    helper->SetPassWord(QStringLiteral("himitsu"));
     ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("all.pdf")), err)) << err.toStdString();
     EXPECT_EQ(prn->FindDnpyPages(1), std::make_pair(1, 2));
     EXPECT_EQ(prn->FindDnpyPages(2), std::make_pair(3, 1));
     EXPECT_EQ(prn->FindDnpyPages(99), std::make_pair(0, 0));
-    EXPECT_TRUE(QFile::exists(split.at(0).cFileName));
-    EXPECT_TRUE(QFile::exists(split.at(1).cFileName));
+    EXPECT_EQ(pdfpost::PageCount(split.at(0).cFileName), 0) << "it needs the password";
+    EXPECT_EQ(pdfpost::PageCount(split.at(0).cFileName, QStringLiteral("himitsu")), 2);
+    EXPECT_EQ(pdfpost::PageCount(split.at(1).cFileName, QStringLiteral("himitsu")), 1);
 }
 
 // A new window starts with the condition saved last; a damaged one leaves the defaults.
