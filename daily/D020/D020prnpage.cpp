@@ -81,15 +81,17 @@ int TD020Prn::BuildPages(const QList<StD020Dnpy> &slips, QString &errText)
         // A form without a row count holds an order on one page.
         const int perPage = m_report.sLineCount > 0 ? m_report.sLineCount : std::max(rows, 1);
         // The total with the tax when its line is printed, whole yen half up.
-        QString total;
+        // Beyond the decimal range the total stays the mark.
+        QString total = TCnvMgr::MakeOverFlow(14, 0, 1);
         try {
-            _CDecimal t(slip.GoukeiKngk.isEmpty() ? QStringLiteral("0") : slip.GoukeiKngk);
-            if (tax)
-                t += _CDecimal(
-                    slip.TaxKngk.trimmed().isEmpty() ? QStringLiteral("0") : slip.TaxKngk.trimmed());
-            total = TPrtMgr::EditComma(t.toQString(0, 0), 2022);
+            if (!slip.overflow) {
+                _CDecimal t(slip.GoukeiKngk.isEmpty() ? QStringLiteral("0") : slip.GoukeiKngk);
+                const QString taxText = slip.TaxKngk.trimmed();
+                if (tax)
+                    t += _CDecimal(taxText.isEmpty() ? QStringLiteral("0") : taxText);
+                total = TPrtMgr::EditComma(t.toQString(0, 0), 2022);
+            }
         } catch (int) {
-            total = TCnvMgr::MakeOverFlow(14, 0, 1);
         }
         StD020PrnPage head;
         head.DnpyEDPNo = slip.DnpyEDPNo;
@@ -222,10 +224,11 @@ bool TD020Prn::SetPageData(long n, short part, QString &errText)
             const auto line = [&](int group, int item, const QString &text) {
                 setField(part, 2, row, group, item, text);
             };
-            if (m_info.iPrnIriSu != 1)
+            // No pack figures: none printed rather than a 0.
+            if (m_info.iPrnIriSu != 1 || m.iHnbIriSu == 0)
                 for (int item : { 80219, 1028, 80410 })
                     line(51, item, QString());
-            if (m_info.iPrnHakoSu != 1)
+            if (m_info.iPrnHakoSu != 1 || m.iHakoSu == 0)
                 for (int item : { 80208, 1086, 80412 })
                     line(51, item, QString());
             if (m_info.iPrnSry != 1) {

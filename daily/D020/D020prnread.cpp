@@ -125,6 +125,7 @@ int TD020PrnRead::ReadPrnDnpyList(long edp, QList<StD020Dnpy> &list, QString &er
             d.GoukeiKngk = sum.toQString(0, 0);
         } catch (int) {
             // Beyond the decimal range: the mark, never a wrong figure.
+            d.overflow = true;
             d.GoukeiKngk = TCnvMgr::MakeOverFlow(14, 0, 0);
             if (d.TaxKngk.isEmpty())
                 d.TaxKngk = d.GoukeiKngk;
@@ -140,7 +141,8 @@ bool TD020PrnRead::ReadPrnMeisai(
     const QString sql = QStringLiteral(
         " JchDnpyMs  where ( iJchEDPNo = ? ) and ( iJchMsNo >= ? ) and ( iJchMsNo <= ? ) order by iJchMsNo ");
     static const QStringList cols = { QStringLiteral("iJchMsNo"), QStringLiteral("iJchMsKb"),
-        QStringLiteral("cBikou"), QStringLiteral("mChsTaxYn"), QStringLiteral("mKngk") };
+        QStringLiteral("cBikou"), QStringLiteral("mChsTaxYn"), QStringLiteral("mKngk"),
+        QStringLiteral("iHnbIriSu"), QStringLiteral("iHakoSu") };
     const QVariantList values = { qlonglong(edp), qlonglong(first), qlonglong(last) };
     std::unique_ptr<TqcomGeneralHelper> csr;
     for (;;) {
@@ -160,6 +162,8 @@ bool TD020PrnRead::ReadPrnMeisai(
         m.cBikou = r.at(2);
         m.mChsTaxYn = r.at(3).trimmed().isEmpty() ? QStringLiteral("0") : r.at(3).trimmed();
         m.mKngk = r.at(4).trimmed().isEmpty() ? QStringLiteral("0") : r.at(4).trimmed();
+        m.iHnbIriSu = asInt32(r.at(5));
+        m.iHakoSu = asInt32(r.at(6));
         lines.append(m);
     }
 }

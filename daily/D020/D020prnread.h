@@ -40,6 +40,7 @@ struct StD020Dnpy {
     int32_t TntshEDPNo = 0;
     QString DnpyNoStr;
     int32_t TkskEDPNo = 0;
+    bool overflow = false; // the total is beyond the decimal range: it prints as the mark
 };
 
 // A line of an order as its page shows it.
@@ -47,6 +48,8 @@ struct StD020PrnMeisai {
     int32_t iJchMsNo = 0;
     int32_t iJchMsKb = 0;
     int sgyCd = 0; // meaning of the line kind: 7 and 8 print no amount of their own
+    int32_t iHnbIriSu = 0;
+    int32_t iHakoSu = 0;
     QString cBikou;
     QString mChsTaxYn; // "0" when empty
     QString mKngk; // "0" when empty

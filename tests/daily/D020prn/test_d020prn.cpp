@@ -8,6 +8,7 @@
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/print/PdfPost.h"
+#include "platform/text/TCnvMgr.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -271,10 +272,21 @@ TEST_F(D020PrnTest, RecordTotalsAndTaxByCustomer)
         EXPECT_EQ(list.at(0).TaxRitu, 8);
         EXPECT_EQ(list.at(0).DnpyNoStr, QStringLiteral("J-0001"));
     }
+    // A total beyond the decimal range prints as the mark, never as a wrong figure.
+    ASSERT_TRUE(
+        exec(QStringLiteral("UPDATE JchDnpy SET mZnkTtl = 99999999999999, mZkmTtl = 99999999999999")));
+    QList<StD020Dnpy> huge;
+    QString err;
+    ASSERT_EQ(r.ReadPrnDnpyList(-1, huge, err), 1) << err.toStdString();
+    ASSERT_EQ(huge.size(), 1);
+    EXPECT_TRUE(huge.at(0).overflow);
+    TD020Prn p(proc.get());
+    ASSERT_EQ(p.BuildPages(huge, err), 1) << err.toStdString();
+    EXPECT_EQ(p.PageList().at(0).HeadGoukei3, TCnvMgr::MakeOverFlow(14, 0, 1));
+
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM JchDnpyMs")));
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM JchDnpy")));
     QList<StD020Dnpy> none;
-    QString err;
     EXPECT_EQ(r.ReadPrnDnpyList(-1, none, err), 1) << "no order is no fault";
     EXPECT_TRUE(none.isEmpty());
 }
@@ -393,11 +405,15 @@ TEST_F(D020PrnTest, RunToPdfFillsEveryPage)
     small.znkTtl = "2000";
     small.znkTax = "200";
     addOrder(small);
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JchDnpyMs SET iHnbIriSu = 12, iHakoSu = 3 WHERE iJchMsNo = 2")));
     QString err;
     ASSERT_TRUE(makePrinter(err)) << err.toStdString();
     prn->PrintInfo().iPrnTax = 1;
     const QString file = m_dir.filePath(QStringLiteral("orders.pdf"));
     ASSERT_TRUE(printPdf(file, err)) << err.toStdString();
+    // FDK_SHOT_DIR=<folder> keeps the PDF to look at.
+    if (const QString shots = qEnvironmentVariable("FDK_SHOT_DIR"); !shots.isEmpty())
+        (void)QFile::copy(file, shots + QStringLiteral("/orders.pdf"));
     EXPECT_EQ(failed, 0);
     ASSERT_EQ(pages.size(), 3);
     // Header of page 1.
@@ -423,6 +439,9 @@ TEST_F(D020PrnTest, RunToPdfFillsEveryPage)
     EXPECT_EQ(field(1, 1, 2, 1, 1, 19008), QStringLiteral("メモあいうえおか"));
     EXPECT_EQ(field(1, 1, 2, 1, 2, 19008), QStringLiteral("き"));
     EXPECT_EQ(field(1, 1, 9, 0, 1, 2022), QStringLiteral("次ページに続く"));
+    EXPECT_EQ(field(1, 1, 2, 1, 51, 80410), QString()) << "no pack figures, no 0";
+    EXPECT_EQ(field(1, 1, 2, 2, 51, 80410), QStringLiteral("12"));
+    EXPECT_EQ(field(1, 1, 2, 2, 51, 80412), QStringLiteral("3"));
     // Page 2: lines 16 and 17, the tax line in row 3, the foot total.
     EXPECT_EQ(field(2, 1, 2, 2, 1, 80524), QStringLiteral("1,000"));
     EXPECT_EQ(field(2, 1, 2, 3, 51, 1014), QStringLiteral("【 消費税　%1％（税抜分） 】").arg(rateOf(4)));

@@ -31,11 +31,14 @@ namespace
 {
 
 // Runs act once the dialog is up and shown, then closes it unless act did.
+// FDK_SHOT_DIR=<folder> keeps a picture of the dialog as it opens.
 template <typename Dlg> int runDialog(Dlg *dlg, const std::function<void(Dlg *)> &act)
 {
     QTimer::singleShot(0, dlg, [dlg, act] {
         QApplication::setActiveWindow(dlg);
         QApplication::processEvents();
+        if (const QString shots = qEnvironmentVariable("FDK_SHOT_DIR"); !shots.isEmpty())
+            dlg->grab().save(QStringLiteral("%1/%2.png").arg(shots, dlg->objectName()));
         act(dlg);
         if (dlg->isVisible())
             dlg->close();

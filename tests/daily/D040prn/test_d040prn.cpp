@@ -371,6 +371,7 @@ TEST(PrintForms, FieldsThatPrintTogetherDoNotOverlap)
         { 1087, 1021, "invoice: unit of a sales line, the block title of a total line" },
         { 1088, 1088, "invoice: unit price of a sales line, the tax title of a total line" },
         { 1088, 80437, "invoice: price decimals of a sales line, the tax title of a total line" },
+        { 1014, 1014, "order: product name of a line, the label of the tax line" },
     };
     // clang-format on
     const auto alternative = [](int a, int b) {
