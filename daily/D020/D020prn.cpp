@@ -26,7 +26,8 @@ std::unique_ptr<TPrtTableReader> orderReader()
         { { L("line"), L("iJchMsNo") }, { L("product"), L("iShhnEDPNo") }, { L("name"), L("cShhnNm") },
             { L("quantity"), L("mSry") }, { L("unit"), L("cTni") }, { L("price"), L("mTnk") },
             { L("perPack"), L("iHnbIriSu") }, { L("packs"), L("iHakoSu") }, { L("spec"), L("cKikk") },
-            { L("colour"), L("cColor") }, { L("size"), L("cSize") } } };
+            { L("colour"), L("cColor") }, { L("size"), L("cSize") }, { L("kind"), L("iJchMsKb") },
+            { L("memo"), L("cBikou") }, { L("amount"), L("mKngk") }, { L("lineTax"), L("mChsTaxYn") } } };
     return std::make_unique<TPrtTableReader>(std::move(header), std::move(lines));
 }
 
@@ -55,6 +56,7 @@ void TD020Prn::ClearCache()
 {
     TSlipPrn::ClearCache();
     m_pages.clear();
+    m_meanings.clear();
 }
 
 long TD020Prn::PrintEdp() const

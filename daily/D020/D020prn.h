@@ -16,6 +16,7 @@
 #include "daily/D020/D020prnread.h"
 #include "daily/SlipJknPrn.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -85,7 +86,9 @@ private:
     void companyLines(
         StD020PrnPage &page, const StD020Dnpy &slip, const StCMP &cmp, QString &errText, bool &ok);
     void taxLine(short part, int row, const StD020PrnPage &page);
+    int meaningOf(int lineKind);
 
     TD020PrnRead m_read;
+    QHash<int, int> m_meanings; // line kind -> its meaning code, for the run
     QList<StD020PrnPage> m_pages;
 };

@@ -9,6 +9,8 @@
 #include "platform/print/TPrtMgr.h"
 #include "platform/text/TCnvMgr.h"
 
+#include <QHash>
+
 namespace
 {
 
@@ -75,6 +77,7 @@ int TD020Prn::BuildPages(const QList<StD020Dnpy> &slips, QString &errText)
         return 0;
     }
     const bool tax = m_info.iPrnTax == 1;
+    QHash<int32_t, std::array<QString, 4>> staffLines;
     for (const StD020Dnpy &slip : slips) {
         const int lines = slip.MsGyouSu;
         const int rows = lines + (tax ? 1 : 0);
@@ -108,10 +111,16 @@ int TD020Prn::BuildPages(const QList<StD020Dnpy> &slips, QString &errText)
         head.TkskNm1 = name.first;
         head.TkskNm2 = name.second;
         if (m_info.iPrnJshInfo == 1) {
-            bool ok = true;
-            companyLines(head, slip, cmp, errText, ok);
-            if (!ok)
-                return 0;
+            // The lines depend on the staff member only: read once per run.
+            auto known = staffLines.constFind(slip.TntshEDPNo);
+            if (known == staffLines.constEnd()) {
+                bool ok = true;
+                companyLines(head, slip, cmp, errText, ok);
+                if (!ok)
+                    return 0;
+                known = staffLines.insert(slip.TntshEDPNo, head.JisyaLine);
+            }
+            head.JisyaLine = *known;
         }
         for (int done = 0; done < rows; done += perPage) {
             if (m_pages.size() >= 32767) {
@@ -153,6 +162,15 @@ int TD020Prn::BuildPages(const QList<StD020Dnpy> &slips, QString &errText)
         }
     }
     return 1;
+}
+
+int TD020Prn::meaningOf(int lineKind)
+{
+    auto known = m_meanings.constFind(lineKind);
+    if (known == m_meanings.constEnd())
+        known = m_meanings.insert(
+            lineKind, m_proc ? m_proc->GetSgyCd(19007, QString::number(lineKind)) : lineKind);
+    return *known;
 }
 
 void TD020Prn::taxLine(short part, int row, const StD020PrnPage &page)
@@ -201,34 +219,34 @@ bool TD020Prn::SetPageData(long n, short part, QString &errText)
     if (page.StartGyou == -1) {
         taxLine(part, 1, page);
     } else {
-        QList<StD020PrnMeisai> lines;
-        const int last = page.StartGyou + page.PageGyouSu - 1;
-        if (!m_read.ReadPrnMeisai(page.DnpyEDPNo, page.StartGyou, std::min(last, page.EndGyou), lines, err))
-            lines.clear();
         const QStringList detail = groupList({ "51", "0", "52" }, 19);
+        const int last = page.StartGyou + page.PageGyouSu - 1;
         int row = 1;
-        qsizetype at = 0;
         for (int i = page.StartGyou; i <= last; ++i) {
             if (i > page.EndGyou) {
                 if (m_info.iPrnTax == 1)
                     taxLine(part, row, page);
                 break;
             }
-            while (at < lines.size() && lines.at(at).iJchMsNo < i)
-                ++at;
-            // A line that cannot be read leaves no gap: the next takes its row.
-            if (at >= lines.size() || lines.at(at).iJchMsNo != i)
+            // The print manager reads the order's lines once; a failed read fails the page.
+            if (!m_mgr->PrintDetail(18, key, QString::number(i), row, part, &detail, errText))
+                return false;
+            const QHash<QString, QString> *m = m_mgr->LineOf(page.DnpyEDPNo, i);
+            // A line that is not there leaves no gap: the next takes its row.
+            if (!m)
                 continue;
-            (void)m_mgr->PrintDetail(18, key, QString::number(i), row, part, &detail, err);
-            const StD020PrnMeisai &m = lines.at(at);
+            const auto value = [m](const char *name) {
+                const QString v = m->value(QLatin1String(name)).trimmed();
+                return v.isEmpty() ? QStringLiteral("0") : v;
+            };
             const auto line = [&](int group, int item, const QString &text) {
                 setField(part, 2, row, group, item, text);
             };
             // No pack figures: none printed rather than a 0.
-            if (m_info.iPrnIriSu != 1 || m.iHnbIriSu == 0)
+            if (m_info.iPrnIriSu != 1 || value("perPack") == QLatin1String("0"))
                 for (int item : { 80219, 1028, 80410 })
                     line(51, item, QString());
-            if (m_info.iPrnHakoSu != 1 || m.iHakoSu == 0)
+            if (m_info.iPrnHakoSu != 1 || value("packs") == QLatin1String("0"))
                 for (int item : { 80208, 1086, 80412 })
                     line(51, item, QString());
             if (m_info.iPrnSry != 1) {
@@ -242,12 +260,14 @@ bool TD020Prn::SetPageData(long n, short part, QString &errText)
             }
             if (m_info.iPrnShhnCd != 1)
                 line(51, 1013, QString());
-            const auto memo = slipprn::SplitBytes(m.cBikou, 16);
+            const auto memo = slipprn::SplitBytes(m->value(QStringLiteral("memo")), 16);
             line(1, 19008, memo.first);
             line(2, 19008, memo.second);
+            // Line kinds meaning 7 print no amount, 8 their tax.
+            const int meaning = meaningOf(value("kind").toInt());
             QString amount;
-            if (m.sgyCd != 7)
-                amount = TPrtMgr::EditComma(m.sgyCd == 8 ? m.mChsTaxYn : m.mKngk, 80524);
+            if (meaning != 7)
+                amount = TPrtMgr::EditComma(value(meaning == 8 ? "lineTax" : "amount"), 80524);
             line(1, 80524, amount);
             line(2, 80524, NotComma(amount));
             ++row;

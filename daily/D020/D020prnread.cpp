@@ -83,8 +83,9 @@ int TD020PrnRead::ReadPrnDnpyList(long edp, QList<StD020Dnpy> &list, QString &er
 {
     const StPrnSql sql = MakePrnSql(edp);
     std::unique_ptr<TqcomGeneralHelper> csr;
-    // The customers' tax settings, read once per customer of the run.
+    // The customers' tax settings and the rates, read once per run.
     QHash<int32_t, std::pair<long, long>> taxOf;
+    QHash<int32_t, int32_t> rateOf;
     for (;;) {
         QStringList r;
         QString err;
@@ -103,7 +104,11 @@ int TD020PrnRead::ReadPrnDnpyList(long edp, QList<StD020Dnpy> &list, QString &er
         d.TntshEDPNo = asInt32(r.at(7));
         d.TkskEDPNo = asInt32(r.at(12));
         d.DnpyNoStr = r.at(13);
-        d.TaxRitu = int32_t(ReadTaxRate(asInt32(r.at(5))));
+        const int32_t rateClass = asInt32(r.at(5));
+        auto rate = rateOf.constFind(rateClass);
+        if (rate == rateOf.constEnd())
+            rate = rateOf.insert(rateClass, int32_t(ReadTaxRate(rateClass)));
+        d.TaxRitu = *rate;
         auto tax = taxOf.constFind(d.TkskEDPNo);
         if (tax == taxOf.constEnd()) {
             long timing = 0, rounding = 0;
@@ -131,40 +136,6 @@ int TD020PrnRead::ReadPrnDnpyList(long edp, QList<StD020Dnpy> &list, QString &er
                 d.TaxKngk = d.GoukeiKngk;
         }
         list.append(d);
-    }
-}
-
-bool TD020PrnRead::ReadPrnMeisai(
-    long edp, long first, long last, QList<StD020PrnMeisai> &lines, QString &errText)
-{
-    lines.clear();
-    const QString sql = QStringLiteral(
-        " JchDnpyMs  where ( iJchEDPNo = ? ) and ( iJchMsNo >= ? ) and ( iJchMsNo <= ? ) order by iJchMsNo ");
-    static const QStringList cols = { QStringLiteral("iJchMsNo"), QStringLiteral("iJchMsKb"),
-        QStringLiteral("cBikou"), QStringLiteral("mChsTaxYn"), QStringLiteral("mKngk"),
-        QStringLiteral("iHnbIriSu"), QStringLiteral("iHakoSu") };
-    const QVariantList values = { qlonglong(edp), qlonglong(first), qlonglong(last) };
-    std::unique_ptr<TqcomGeneralHelper> csr;
-    for (;;) {
-        QStringList r;
-        QString err;
-        if (!slipprn::CursorRead(csr, sql, cols, r, err, values)) {
-            if (err == slipprn::Eof())
-                return true;
-            errText = err;
-            lines.clear();
-            return false;
-        }
-        StD020PrnMeisai m;
-        m.iJchMsNo = asInt32(r.at(0));
-        m.iJchMsKb = asInt32(r.at(1));
-        m.sgyCd = m_proc ? m_proc->GetSgyCd(19007, QString::number(m.iJchMsKb)) : m.iJchMsKb;
-        m.cBikou = r.at(2);
-        m.mChsTaxYn = r.at(3).trimmed().isEmpty() ? QStringLiteral("0") : r.at(3).trimmed();
-        m.mKngk = r.at(4).trimmed().isEmpty() ? QStringLiteral("0") : r.at(4).trimmed();
-        m.iHnbIriSu = asInt32(r.at(5));
-        m.iHakoSu = asInt32(r.at(6));
-        lines.append(m);
     }
 }
 

@@ -4,7 +4,8 @@
 // Read-only accessors over the company database for the order's print run,
 // page builder and print dialog: the saved print-condition names of "D020",
 // the orders of the print selection as print records (one list per run),
-// the lines of a page, the customer's tax settings and the tax rate. Codes
+// the customer's tax settings and the tax rate. The lines of a page are the
+// print manager's (the order's slip reader). Codes
 // and numbers reach the statements as bound values.
 //
 // A print record carries what the pages show of an order: its total without
@@ -43,18 +44,6 @@ struct StD020Dnpy {
     bool overflow = false; // the total is beyond the decimal range: it prints as the mark
 };
 
-// A line of an order as its page shows it.
-struct StD020PrnMeisai {
-    int32_t iJchMsNo = 0;
-    int32_t iJchMsKb = 0;
-    int sgyCd = 0; // meaning of the line kind: 7 and 8 print no amount of their own
-    int32_t iHnbIriSu = 0;
-    int32_t iHakoSu = 0;
-    QString cBikou;
-    QString mChsTaxYn; // "0" when empty
-    QString mKngk; // "0" when empty
-};
-
 class TD020PrnRead
 {
 public:
@@ -72,8 +61,6 @@ public:
     StPrnSql MakePrnSql(long edp) const;
     // Appends the orders of MakePrnSql(edp); 1, also for none; 0 with the error text.
     int ReadPrnDnpyList(long edp, QList<StD020Dnpy> &list, QString &errText);
-    // The lines first .. last of an order, by line number; false with the error text.
-    bool ReadPrnMeisai(long edp, long first, long last, QList<StD020PrnMeisai> &lines, QString &errText);
     // The customer's tax timing and rounding code; false when not read (errText empty: not there).
     bool ReadTksk(long tksk, long &taxKsnTmng, long &taxHsShr, QString &errText);
     long ReadTaxRate(long taxRateKbCd);

@@ -295,6 +295,14 @@ bool TPrtMgr::PrintDetail(int kind, const QString &key, const QString &key2, int
     return true;
 }
 
+const QHash<QString, QString> *TPrtMgr::LineOf(long key, int lineNo) const
+{
+    if (key == 0 || m_linesOf != key)
+        return nullptr;
+    const auto found = m_lineRows.constFind(lineNo);
+    return found == m_lineRows.constEnd() ? nullptr : &*found;
+}
+
 bool TPrtMgr::slipRow(long key, Row &row, QString &errText)
 {
     const auto hit = m_slips.constFind(key);

@@ -56,6 +56,9 @@ public:
         const QStringList *groups, QString &errText);
     bool PrintDetail(int kind, const QString &key, const QString &key2, int row, int part,
         const QStringList *groups, QString &errText);
+    // The line lineNo of slip key as the last PrintDetail read it, under the
+    // reader's print names; null when that slip has no such line.
+    const QHash<QString, QString> *LineOf(long key, int lineNo) const;
     bool PrintAteSaki(
         int kind, const StATESAKIINFO &info, int part, int row, int, int fixedHonorific, QString &errText);
     // Thousands separators in the integer part; sign and decimals kept.
