@@ -568,3 +568,19 @@ TEST_F(D020PrnTest, NewWindowTakesTheLastSavedCondition)
     defaults.cJshNmU = QStringLiteral("株式会社サンプル商事");
     EXPECT_EQ(second.PrintInfo(), defaults);
 }
+
+// A page whose lines cannot be read fails (the window shows it), rather
+// than printing an order without its lines.
+TEST_F(D020PrnTest, APageWhoseLinesCannotBeReadFails)
+{
+    addOrder(Order());
+    QString err;
+    ASSERT_TRUE(makePrinter(err)) << err.toStdString();
+    helper->SetFileNamePDF(m_dir.filePath(QStringLiteral("broken.pdf")));
+    ASSERT_TRUE(prn->Start(3, err)) << err.toStdString();
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE JchDnpyMs RENAME TO JchDnpyMsGone")));
+    helper->RunPendingJob();
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE JchDnpyMsGone RENAME TO JchDnpyMs")));
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(field(1, 1, 2, 1, 1, 80524), QString());
+}
