@@ -13,6 +13,7 @@
 // before it unpacks.
 
 #include "base/Cp932.h"
+#include "daily/DailyLog.h"
 #include "platform/managers/PrintJknBlob.h"
 
 #include <QByteArray>
@@ -127,6 +128,21 @@ bool Unpack(const Table<R> &table, const QByteArray &blob, R &rec, int32_t &repo
     }
     rec = r;
     reportNo = number;
+    return true;
+}
+
+// Unpack for a function's conditions: a broken block is logged with its
+// reason and refused with the function's message "<function>E_JKN_BROKEN".
+template <class R>
+bool UnpackFor(const QString &function, const Table<R> &table, const QByteArray &blob, R &rec,
+    int32_t &reportNo, QString &errText)
+{
+    QString reason;
+    if (!Unpack(table, blob, rec, reportNo, reason)) {
+        qCWarning(lcDaily) << function << "print condition refused:" << reason;
+        errText = function + QStringLiteral("E_JKN_BROKEN");
+        return false;
+    }
     return true;
 }
 

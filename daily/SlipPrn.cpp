@@ -1,5 +1,6 @@
 #include "daily/SlipPrn.h"
 
+#include "platform/managers/TDateHpr.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
 
@@ -9,7 +10,10 @@ TPrnLink::TPrnLink() = default;
 
 TPrnLink::~TPrnLink() = default;
 
-TSlipPrn::TSlipPrn() = default;
+TSlipPrn::TSlipPrn()
+    : m_dateHpr(std::make_unique<TDateHpr>())
+{
+}
 
 TSlipPrn::~TSlipPrn() = default;
 
@@ -98,4 +102,45 @@ void TSlipPrn::setField(int part, int section, int row, int group, int item, con
 {
     if (m_helper)
         m_helper->SetFieldData(prtfield::Id(part, section, row, group, item), text);
+}
+
+QString TSlipPrn::YearText(int ymd, int style) const
+{
+    if (style == 2)
+        return QString::number(ymd / 10000);
+    if (style == 1) {
+        QString era;
+        if (!m_dateHpr->ConvWareki(era, ymd, 3))
+            return QString();
+        const qsizetype at = era.indexOf(QStringLiteral("年"));
+        return at < 0 ? era : era.left(at);
+    }
+    return QString();
+}
+
+bool TSlipPrn::splitPdfPages(
+    const QList<FDKPDF_SPLITINFO> &split, const QList<long> &pageSlips, QString &errText)
+{
+    int files = 0;
+    for (const FDKPDF_SPLITINFO &s : split) {
+        if (!s.bSelect)
+            continue;
+        int count = 0, last = 0;
+        for (int page = 1; page <= pageSlips.size(); ++page) {
+            if (pageSlips.at(page - 1) != s.lEDPNo)
+                continue;
+            ++count;
+            last = page;
+        }
+        // A slip that printed no page gets no file (never a range of 1 to 0).
+        if (count == 0 || s.cFileName.isEmpty())
+            continue;
+        m_helper->SetListDataSplitPdf(s.cFileName, last - count + 1, last);
+        ++files;
+    }
+    if (files == 0) {
+        errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
+        return false;
+    }
+    return true;
 }

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+class TDateHpr;
 class TPipe;
 class TPrtHelper;
 class TPrtMgr;
@@ -69,6 +70,14 @@ protected:
     // job's page count: the form's properties and file, the print manager's
     // report and caches of kinds, then print (1), preview (2) or PDF (3).
     bool startJob(int mode, long pages, const QStringList &cacheKinds, QString &errText);
+    // Hands the helper the page range of each chosen slip of a split PDF
+    // (pageSlips: the slip of each page of the run, page 1 first); a slip
+    // without pages or file gets none, and no file at all is
+    // "1000N_PRINT_DATA_NOTHING".
+    bool splitPdfPages(const QList<FDKPDF_SPLITINFO> &split, const QList<long> &pageSlips, QString &errText);
+    // The year of a date as printed: style 1 the era year ("令和6"), 2 the
+    // western year; other styles print none.
+    QString YearText(int ymd, int style) const;
     // A field of the page being filled (part, section, row, group, item).
     void setField(int part, int section, int row, int group, int item, const QString &text);
     // The entry of a page of a page list whose page n is at n - 1.
@@ -86,4 +95,7 @@ protected:
 
     tagStREPORTINFO m_report;
     long m_curDnpy = -1;
+
+private:
+    std::unique_ptr<TDateHpr> m_dateHpr;
 };

@@ -1,6 +1,7 @@
 #include "daily/SlipPrnRead.h"
 
 #include "base/Cp932.h"
+#include "platform/db/TqcomGeneral.h"
 #include "platform/db/TqcomGeneralHelper.h"
 
 #include <exception>
@@ -82,6 +83,108 @@ QString ReadLastPrintJkn(const QString &function, QString &errText)
     if (g.DoProcAlter(table, 0, 3, &r, 1, errText) == -1)
         return QString();
     return cp932::cut(r.at(0), 50);
+}
+
+bool ReadOne(const QString &table, const QStringList &columns, const QStringList &conditions,
+    const QVariantList &values, QStringList &row, QString &errText)
+{
+    try {
+        TqcomGeneralHelper g;
+        QStringList c = conditions;
+        QStringList cols = columns;
+        row = QStringList(columns.size(), QString());
+        if (g.DoProcAlter(table, 0, 0, &c, long(c.size()), values, errText) == -1
+            || g.DoProcAlter(table, 0, 6, &cols, long(cols.size()), errText) == -1
+            || g.DoProcAlter(table, 0, 3, &row, long(row.size()), errText) == -1) {
+            if (TqcomGeneral::IsReadEof(errText))
+                errText.clear();
+            return false;
+        }
+    } catch (const std::exception &e) {
+        errText = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
+}
+
+QString ReadTntsh(long staff, long &department, QString &errText)
+{
+    department = 0;
+    QStringList r;
+    if (!ReadOne(QStringLiteral("Tntsh"), { QStringLiteral("cTntshNm"), QStringLiteral("iBmnEDPNo") },
+            { QStringLiteral("iJshTntshEDPNo = ?") }, { qlonglong(staff) }, r, errText))
+        return QString();
+    department = r.at(1).trimmed().toLong();
+    return r.at(0);
+}
+
+bool ReadBmnCd(long department, QString &code, QString &errText)
+{
+    QStringList r;
+    if (!ReadOne(QStringLiteral("Bmn"), { QStringLiteral("cBmnCd") }, { QStringLiteral("iBmnEDPNo = ?") },
+            { qlonglong(department) }, r, errText))
+        return false;
+    code = r.at(0);
+    return true;
+}
+
+bool ReadBmnNm(short kind, const QString &code, QString &groupName, QString &name, QString &errText)
+{
+    groupName.clear();
+    name.clear();
+    if (kind == 0)
+        return true;
+    QStringList conditions = { QStringLiteral("cBmnCd = ?") };
+    QVariantList values = { kind == 1 ? code : QString() };
+    if (kind == 2) {
+        conditions = { QStringLiteral("cBmnCd = ? or cBmnCd = ?") };
+        values = { code.left(2) + QStringLiteral("00"), code };
+    }
+    try {
+        TqcomGeneralHelper g;
+        const QString table = QStringLiteral("Bmn");
+        QStringList c = conditions;
+        QStringList cols = { QStringLiteral("cBmnCd"), QStringLiteral("cBmnNm") };
+        if (g.DoProcAlter(table, 0, 0, &c, 1, values, errText) == -1
+            || g.DoProcAlter(table, 0, 6, &cols, 2, errText) == -1)
+            return false;
+        for (;;) {
+            QStringList r(2, QString());
+            if (g.DoProcAlter(table, 0, 4, &r, 2, errText) == -1)
+                break;
+            (r.at(0) == code ? name : groupName) = r.at(1);
+        }
+    } catch (const std::exception &e) {
+        errText = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    if (!TqcomGeneral::IsReadEof(errText))
+        return false;
+    errText.clear();
+    return true;
+}
+
+bool DeptLines(long department, int level, QStringList &lines, QString &errText)
+{
+    if (department < 1 || level == 0)
+        return true;
+    QString code, group, dept;
+    if (!ReadBmnCd(department, code, errText))
+        return errText.isEmpty();
+    if (!ReadBmnNm(short(level == 1 ? 1 : 2), code, group, dept, errText))
+        return false;
+    group = group.trimmed();
+    dept = dept.trimmed();
+    if (level == 1) {
+        lines << dept;
+        return true;
+    }
+    const QString both = QStringLiteral("%1　%2").arg(group, dept);
+    if (cp932::byteLength(both) <= 20)
+        lines << both;
+    else
+        lines << group << dept;
+    return true;
 }
 
 } // namespace slipprn

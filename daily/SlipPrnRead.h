@@ -1,6 +1,7 @@
 #pragma once
-// Reads the slip printings share: a print cursor over a FROM text, and the
-// saved print-condition names of a function. Values are always bound.
+// Reads the slip printings share: a print cursor over a FROM text, the
+// saved print-condition names of a function, and single rows of staff and
+// departments for the company lines. Values are always bound.
 
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,13 @@
 #include <memory>
 
 class TqcomGeneralHelper;
+
+// A FROM text with its bound values.
+struct StPrnSql {
+    QString tail;
+    QVariantList values;
+    bool isEmpty() const { return tail.isEmpty(); }
+};
 
 namespace slipprn
 {
@@ -26,5 +34,18 @@ bool ReadPrintJknList(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &f
     QString &errText, bool close);
 // The name of the condition saved last (empty: none, or errText says why).
 QString ReadLastPrintJkn(const QString &function, QString &errText);
+
+// One row of a table; false with the error text cleared when it is not there.
+bool ReadOne(const QString &table, const QStringList &columns, const QStringList &conditions,
+    const QVariantList &values, QStringList &row, QString &errText);
+// The staff member's name and department (0: none; a missing staff member is no error).
+QString ReadTntsh(long staff, long &department, QString &errText);
+bool ReadBmnCd(long department, QString &code, QString &errText);
+// kind 0: nothing; 1: the department's name; 2: also its group's (first two + "00").
+bool ReadBmnNm(short kind, const QString &code, QString &groupName, QString &name, QString &errText);
+// The department of a company block at the company's display level: level 1
+// its name; any other non-zero level "group　name" when that fits 20 CP932
+// bytes, else the group and the name on two lines. False when a read failed.
+bool DeptLines(long department, int level, QStringList &lines, QString &errText);
 
 } // namespace slipprn

@@ -53,6 +53,14 @@ inline int ModeOf(int code)
     return code > 3 ? code - 3 : 3 - code;
 }
 
+// An edited amount without its thousands separators (the empty text stays empty).
+inline QString NotComma(const QString &text)
+{
+    QString s = text.trimmed();
+    s.remove(QLatin1Char(','));
+    return s;
+}
+
 // Split after at most n CP932 bytes, never inside a double-byte character.
 inline QPair<QString, QString> SplitBytes(const QString &text, int n)
 {

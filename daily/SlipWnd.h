@@ -511,6 +511,20 @@ protected:
     virtual void PrintEnded() { }
     TSlipPrintDlg *printDlg() const { return m_printDlg; }
     int PrintMode() const { return m_printMode; }
+    // A kind's print dialog Dlg (window, logic object, print object, helper)
+    // on the print conditions of its print object.
+    template <class Dlg, class Prn> TSlipPrintDlg *makePrintDlgOf(Prn *prn)
+    {
+        if (!prn)
+            return nullptr;
+        // Each F8 starts on the slip shown; the dialog reopened after a
+        // preview keeps the choice the operator left.
+        if (!PreviewRunning())
+            prn->SetCurDnpyFlag(IsNewSlip() ? -1 : EdpNo());
+        auto *dlg = new Dlg(this, Proc(), prn, PrintHelper());
+        dlg->SetPrintInfo(&prn->PrintInfo());
+        return dlg;
+    }
     // The tax-rate combo of the header (filled at show), when the kind has
     // one: its entries are the rows of the tax table; SetCurSelZeiritu selects
     // the slip's class and stores it on a slip without one.

@@ -25,11 +25,16 @@ fdk_sources(
   SlipPrnTax.h
   SlipPrnRead.cpp
   SlipPrnRead.h
+  SlipPrnJsh.h
+  SlipJknPrn.h
+  SlipRecPrintDlg.h
   SlipPrnUtil.h
   SlipPrintDlg.cpp
   SlipPrintDlg.h
   SlipItemsDlg.cpp
   SlipItemsDlg.h
+  SlipJshDlg.cpp
+  SlipJshDlg.h
   SlipProcLook.cpp
   SlipSettingsDlg.cpp
   SlipSettingsDlg.h

@@ -20,7 +20,7 @@
 
 #include "daily/D010/D010prnjkn.h"
 #include "daily/D010/D010prnread.h"
-#include "daily/SlipPrn.h"
+#include "daily/SlipJknPrn.h"
 
 #include <QHash>
 #include <QList>
@@ -28,7 +28,6 @@
 
 #include <memory>
 
-class TDateHpr;
 class TPrtTableReader;
 class TSlipProc;
 struct StCMP;
@@ -42,35 +41,28 @@ struct StD010PageInfo {
     int32_t lLast = -1;
 };
 
-class TD010Prn : public TSlipPrn
+class TD010Prn : public TSlipJknPrn<StD010PrintInfo>
 {
 public:
     explicit TD010Prn(TSlipProc *proc, HWND window = 0);
     ~TD010Prn() override;
 
     // The defaults, then the last saved condition of "D010" when there is one.
-    void Init();
-    bool LoadPrntJkn(QString &errText);
-    void SetDefaults();
-    void SetCurDnpyFlag(long edp) override { m_info.iGenzaiGamen = edp != -1 ? 1 : 0; }
+    void Init() { initJkn(); }
+    bool LoadPrntJkn(QString &errText) { return loadLastJkn(errText); }
+    void SetDefaults() { defaults(); }
 
-    bool InitPrtMgr(TPrtHelper *helper, QString &errText) override;
     // 1 print, 2 preview, 3 PDF.
     bool Start(int mode, QString &errText) override;
     bool RequestNextData(long page, QString &errText) override;
     void ClearCache() override;
 
-    StD010PrintInfo &PrintInfo() { return m_info; }
     TD010PrnRead &Reader() { return m_read; }
-    QByteArray PackPrntJkn(QString &version) const;
-    bool UnpackPrntJkn(const QByteArray &blob, QString &errText);
+    QByteArray PackPrntJkn(QString &version) const { return packJkn(version); }
+    bool UnpackPrntJkn(const QByteArray &blob, QString &errText) { return unpackJkn(blob, errText); }
 
     // --- PDF split by estimate
     bool MakeSplitList(QString &errText);
-    void ClearSplitList() { m_splitList.clear(); }
-    QList<FDKPDF_SPLITINFO> &SplitList() { return m_splitList; }
-    void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split) override;
-    int SplitFlag() const { return m_split ? 1 : 0; }
     // Hands the helper the page range of each chosen estimate that has pages.
     bool SetSplitPages(QString &errText);
 
@@ -87,6 +79,9 @@ public:
     QString GetTaxKngk(const StPrnMtsmrInfo *h, QString &errText);
     static QString DelComma(const QString &text);
 
+protected:
+    void ownDefaults() override;
+
 private:
     bool readHeader(long edp, StPrnMtsmrInfo &h, QString &errText);
     const QList<StPrnMtsmrMsInfo> *estimateLines(long edp, QString &errText);
@@ -95,22 +90,15 @@ private:
     // The taxed lines of the estimate by class, and the customer's timing and rounding.
     bool taxOf(const StPrnMtsmrInfo &h, int &timing, int &rounding, QString &errText);
     QString total(const StPrnMtsmrInfo &h, QString &errText);
-    QString yearText(int ymd, int style) const;
     bool sameEstimateAs(long page, long other) const;
     void clearRunCache();
 
-    TSlipProc *m_proc;
     HWND m_window;
     TD010PrnRead m_read;
-    StD010PrintInfo m_info;
-    QList<FDKPDF_SPLITINFO> m_splitList;
-    bool m_split = false;
-    std::unique_ptr<TPrtTableReader> m_slipReader; // the estimates for the print manager
     QList<StD010PageInfo> m_pages;
     long m_pageCount = 0;
     int m_firstPage = 1; // the number of the first page, when pages are numbered
     bool m_numbered = false;
-    std::unique_ptr<TDateHpr> m_dateHpr;
     QHash<long, StPrnMtsmrInfo> m_headers; // the estimates of the page list
     long m_linesOf = 0;
     QList<StPrnMtsmrMsInfo> m_lines; // the lines of estimate m_linesOf

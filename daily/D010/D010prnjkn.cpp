@@ -1,7 +1,6 @@
 #include "daily/D010/D010prnjkn.h"
 
 #include "daily/PrintJknCodec.h"
-#include "daily/DailyLog.h"
 
 namespace
 {
@@ -62,13 +61,7 @@ QByteArray MakeJknBuf(const StD010PrintInfo &info, int32_t reportNo, long &numbe
 
 bool ParseJknBuf(const QByteArray &block, StD010PrintInfo &info, int32_t &reportNo, QString &errText)
 {
-    QString reason;
-    if (!jkncodec::Unpack(kD010Table, block, info, reportNo, reason)) {
-        qCWarning(lcDaily) << "D010 print condition refused:" << reason;
-        errText = QStringLiteral("D010E_JKN_BROKEN");
-        return false;
-    }
-    return true;
+    return jkncodec::UnpackFor(QStringLiteral("D010"), kD010Table, block, info, reportNo, errText);
 }
 
 int TextLimit(const QString &key)

@@ -2,11 +2,11 @@
 #include "daily/D010/D010prn.h"
 
 #include "base/Cp932.h"
+#include "daily/SlipPrnRead.h"
 #include "daily/SlipPrnTax.h"
 #include "daily/SlipPrnUtil.h"
 #include "daily/SlipProc.h"
 #include "platform/managers/TCmpMgr.h"
-#include "platform/managers/TDateHpr.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
 #include "platform/text/CConvYmd.h"
@@ -389,20 +389,6 @@ QString TD010Prn::total(const StPrnMtsmrInfo &h, QString &errText)
     }
 }
 
-QString TD010Prn::yearText(int ymd, int style) const
-{
-    if (style == 2)
-        return QString::number(ymd / 10000);
-    if (style == 1) {
-        QString era;
-        if (!m_dateHpr->ConvWareki(era, ymd, 3))
-            return QString();
-        const qsizetype at = era.indexOf(QStringLiteral("年"));
-        return at < 0 ? era : era.left(at);
-    }
-    return QString();
-}
-
 // ---------------------------------------------------------------------------
 // Header and footer
 
@@ -449,7 +435,7 @@ bool TD010Prn::MakeHeader(short part, short row, QString &errText, long page)
         if (!apply)
             continue;
         const int ymd = d.choice == 1 ? d.own : d.choice == 2 ? d.given : 0;
-        set(1, d.item, ymd > 0 ? yearText(ymd, cmp.iDayHyjKb) : QString());
+        set(1, d.item, ymd > 0 ? YearText(ymd, cmp.iDayHyjKb) : QString());
         set(1, d.item + 1, ymd > 0 ? QString::number(ymd % 10000 / 100) : QString());
         set(1, d.item + 2, ymd > 0 ? QString::number(ymd % 100) : QString());
     }
@@ -471,25 +457,7 @@ bool TD010Prn::MakeHeader(short part, short row, QString &errText, long page)
             long department = 0;
             QString err;
             const QString staff = m_read.ReadTntsh(h.iJshTntshEDPNo, department, err).trimmed();
-            QString group, dept;
-            const int display = cmp.iBmnHyjKb;
-            if (department >= 1) {
-                QString code;
-                if (m_read.ReadBmnCd(department, code, err))
-                    (void)m_read.ReadBmnNm(short(display), code, group, dept, err);
-            }
-            group = group.trimmed();
-            dept = dept.trimmed();
-            bool fitted = true;
-            if (display == 1) {
-                lines << dept;
-            } else if (display != 0) {
-                const QString both = QStringLiteral("%1　%2").arg(group, dept);
-                fitted = cp932::byteLength(both) < 21;
-                lines << (fitted ? both : group);
-            }
-            if (display == 2 && !fitted)
-                lines << dept;
+            (void)slipprn::DeptLines(department, cmp.iBmnHyjKb, lines, err);
             if (!staff.isEmpty())
                 lines << QStringLiteral("担当者：%1").arg(staff);
         }

@@ -4,7 +4,6 @@
 #include "daily/SlipNav.h"
 #include "daily/SlipPrnRead.h"
 #include "daily/SlipProc.h"
-#include "platform/db/TqcomGeneral.h"
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TNameMgr.h"
 
@@ -196,90 +195,16 @@ bool TD010PrnRead::ReadPrnDnpyList(const StPrnSql &sql, StPrnMtsmrKey &key, bool
     return true;
 }
 
-bool TD010PrnRead::readOne(const QString &table, const QStringList &columns, const QStringList &conditions,
-    const QVariantList &values, QStringList &row, QString &errText)
-{
-    try {
-        TqcomGeneralHelper g;
-        QStringList c = conditions;
-        QStringList cols = columns;
-        row = QStringList(columns.size(), QString());
-        if (g.DoProcAlter(table, 0, 0, &c, long(c.size()), values, errText) == -1
-            || g.DoProcAlter(table, 0, 6, &cols, long(cols.size()), errText) == -1
-            || g.DoProcAlter(table, 0, 3, &row, long(row.size()), errText) == -1) {
-            if (TqcomGeneral::IsReadEof(errText))
-                errText.clear();
-            return false;
-        }
-    } catch (const std::exception &e) {
-        errText = QString::fromLocal8Bit(e.what());
-        return false;
-    }
-    return true;
-}
-
 QString TD010PrnRead::ReadTntsh(long staff, long &department, QString &errText)
 {
     department = 0;
+    if (!IsEdition4())
+        return slipprn::ReadTntsh(staff, department, errText);
     QStringList r;
-    if (IsEdition4()) {
-        if (!readOne(QStringLiteral("MstKbn"), { QStringLiteral("cMstKbnNm") },
-                { QStringLiteral("iMstKbnEDPNo = ? and iKmkCd = 18024") }, { qlonglong(staff) }, r, errText))
-            return QString();
-        return r.at(0);
-    }
-    if (!readOne(QStringLiteral("Tntsh"), { QStringLiteral("cTntshNm"), QStringLiteral("iBmnEDPNo") },
-            { QStringLiteral("iJshTntshEDPNo = ?") }, { qlonglong(staff) }, r, errText))
+    if (!slipprn::ReadOne(QStringLiteral("MstKbn"), { QStringLiteral("cMstKbnNm") },
+            { QStringLiteral("iMstKbnEDPNo = ? and iKmkCd = 18024") }, { qlonglong(staff) }, r, errText))
         return QString();
-    department = r.at(1).trimmed().toLong();
     return r.at(0);
-}
-
-bool TD010PrnRead::ReadBmnCd(long department, QString &code, QString &errText)
-{
-    QStringList r;
-    if (!readOne(QStringLiteral("Bmn"), { QStringLiteral("cBmnCd") }, { QStringLiteral("iBmnEDPNo = ?") },
-            { qlonglong(department) }, r, errText))
-        return false;
-    code = r.at(0);
-    return true;
-}
-
-bool TD010PrnRead::ReadBmnNm(
-    short kind, const QString &code, QString &groupName, QString &name, QString &errText)
-{
-    groupName.clear();
-    name.clear();
-    if (kind == 0)
-        return true;
-    QStringList conditions = { QStringLiteral("cBmnCd = ?") };
-    QVariantList values = { kind == 1 ? code : QString() };
-    if (kind == 2) {
-        conditions = { QStringLiteral("cBmnCd = ? or cBmnCd = ?") };
-        values = { code.left(2) + QStringLiteral("00"), code };
-    }
-    try {
-        TqcomGeneralHelper g;
-        const QString table = QStringLiteral("Bmn");
-        QStringList c = conditions;
-        QStringList cols = { QStringLiteral("cBmnCd"), QStringLiteral("cBmnNm") };
-        if (g.DoProcAlter(table, 0, 0, &c, 1, values, errText) == -1
-            || g.DoProcAlter(table, 0, 6, &cols, 2, errText) == -1)
-            return false;
-        for (;;) {
-            QStringList r(2, QString());
-            if (g.DoProcAlter(table, 0, 4, &r, 2, errText) == -1)
-                break;
-            (r.at(0) == code ? name : groupName) = r.at(1);
-        }
-    } catch (const std::exception &e) {
-        errText = QString::fromLocal8Bit(e.what());
-        return false;
-    }
-    if (!TqcomGeneral::IsReadEof(errText))
-        return false;
-    errText.clear();
-    return true;
 }
 
 short TD010PrnRead::ReadTaxRate(short taxClass, QString &errText)
@@ -290,7 +215,8 @@ short TD010PrnRead::ReadTaxRate(short taxClass, QString &errText)
 bool TD010PrnRead::ReadShhnIriSu(long product, long &perPack, long &formula, QString &errText)
 {
     QStringList r;
-    if (!readOne(QStringLiteral("Shhn"), { QStringLiteral("iHnbIriSu"), QStringLiteral("iKsnshkCd") },
+    if (!slipprn::ReadOne(QStringLiteral("Shhn"),
+            { QStringLiteral("iHnbIriSu"), QStringLiteral("iKsnshkCd") },
             { QStringLiteral("iShhnEDPNo = ?") }, { qlonglong(product) }, r, errText))
         return false;
     perPack = r.at(0).trimmed().toLong();
@@ -317,8 +243,8 @@ bool TD010PrnRead::ReadTksk(short keyKind, const QString &key, short column, QSt
         condition = QStringLiteral("cTkskCd = ?");
         values << (m_proc ? m_proc->GetFormatedCd(key, 13, false) : key.trimmed());
     }
-    if (!readOne(QStringLiteral("Tksk"), { QString::fromLatin1(columns[column]) }, { condition }, values, row,
-            errText))
+    if (!slipprn::ReadOne(QStringLiteral("Tksk"), { QString::fromLatin1(columns[column]) }, { condition },
+            values, row, errText))
         return false;
     value = row.at(0);
     return true;

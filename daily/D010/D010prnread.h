@@ -19,6 +19,7 @@
 // its printer shows the overflow mark.
 
 #include "base/CDecimal.h"
+#include "daily/SlipPrnRead.h"
 
 #include <QString>
 #include <QStringList>
@@ -77,13 +78,6 @@ struct StPrnMtsmrKey {
     QString cMtsmrNo;
 };
 
-// A FROM text with its bound values.
-struct StPrnSql {
-    QString tail;
-    QVariantList values;
-    bool isEmpty() const { return tail.isEmpty(); }
-};
-
 class TD010PrnRead
 {
 public:
@@ -108,9 +102,15 @@ public:
     bool ReadPrnDnpyList(const StPrnSql &sql, StPrnMtsmrKey &key, bool close, QString &errText);
     // Staff name (the consumer edition: the staff class's name) and its department.
     QString ReadTntsh(long staff, long &department, QString &errText);
-    bool ReadBmnCd(long department, QString &code, QString &errText);
+    bool ReadBmnCd(long department, QString &code, QString &errText)
+    {
+        return slipprn::ReadBmnCd(department, code, errText);
+    }
     // kind 0: nothing; 1: the department's name; 2: also its group's (first two + "00").
-    bool ReadBmnNm(short kind, const QString &code, QString &groupName, QString &name, QString &errText);
+    bool ReadBmnNm(short kind, const QString &code, QString &groupName, QString &name, QString &errText)
+    {
+        return slipprn::ReadBmnNm(kind, code, groupName, name, errText);
+    }
     short ReadTaxRate(short taxClass, QString &errText);
     bool ReadShhnIriSu(long product, long &perPack, long &formula, QString &errText);
     // keyKind 0 internal number, 1 code; column 0 .. 13 of the customer table.
@@ -120,9 +120,6 @@ public:
     QStringList &SendList() { return m_sendList; }
 
 private:
-    bool readOne(const QString &table, const QStringList &columns, const QStringList &conditions,
-        const QVariantList &values, QStringList &row, QString &errText);
-
     TSlipProc *m_proc;
     std::unique_ptr<TqcomGeneralHelper> m_jknCsr;
     std::unique_ptr<TqcomGeneralHelper> m_dnpyCsr;

@@ -30,16 +30,7 @@ TD012DlgFrm *TD010WndFrm::PrintDialog() const
 
 TSlipPrintDlg *TD010WndFrm::MakePrintDlg()
 {
-    TD010Prn *prn = Printer();
-    if (!prn)
-        return nullptr;
-    // Each F8 starts on the estimate shown; the dialog reopened after a
-    // preview keeps the choice the operator left.
-    if (!PreviewRunning())
-        prn->SetCurDnpyFlag(IsNewSlip() ? -1 : EdpNo());
-    auto *dlg = new TD012DlgFrm(this, D010Proc(), prn, PrintHelper());
-    dlg->SetPrintInfo(&prn->PrintInfo());
-    return dlg;
+    return makePrintDlgOf<TD012DlgFrm>(Printer());
 }
 
 bool TD010WndFrm::SetSendData(TYB50DlgFrm *dlg, QString &errText)

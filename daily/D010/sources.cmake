@@ -16,7 +16,6 @@ fdk_sources(
   D010wndprn.cpp
   D012dlg.cpp
   D012dlg.h
-  D015dlg.cpp
   D015dlg.h
   D010wndtab.cpp
   D011dlg.cpp

@@ -1,6 +1,17 @@
 fdk_sources(
+  D020prn.cpp
+  D020prn.h
+  D020prnjkn.cpp
+  D020prnjkn.h
+  D020prnpage.cpp
+  D020prnread.cpp
+  D020prnread.h
   D020proc.cpp
   D020proc.h
   D020wnd.cpp
   D020wnd.h
+  D020wndprn.cpp
+  D022dlg.cpp
+  D022dlg.h
+  D023dlg.h
 )

@@ -209,18 +209,23 @@ bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row
         }
         return true;
     }
-    if (kind == 15) {
+    if (kind == 15 || kind == 17) {
+        // The estimate's items, or the order's.
+        const bool order = kind == 17;
         Row slip;
         if (!slipRow(key.trimmed().toLong(), slip, errText))
             return false;
         for (const QString &grp : g) {
             const int gn = grp.toInt();
             if (gn == 52) {
-                set(part, 1, row, 52, 18001, slip.value(QStringLiteral("number")));
-                set(part, 1, row, 52, 18002, dateText(slip.value(QStringLiteral("date")).toInt()));
-                set(part, 1, row, 52, 18003, slip.value(QStringLiteral("subject")));
-                set(part, 1, row, 52, 18016, slip.value(QStringLiteral("shipTo")));
-                set(part, 1, row, 52, 18007, slip.value(QStringLiteral("terms")));
+                set(part, 1, row, 52, order ? 19001 : 18001, slip.value(QStringLiteral("number")));
+                set(part, 1, row, 52, order ? 19002 : 18002,
+                    dateText(slip.value(QStringLiteral("date")).toInt()));
+                set(part, 1, row, 52, order ? 1063 : 18016, slip.value(QStringLiteral("shipTo")));
+                if (!order) {
+                    set(part, 1, row, 52, 18003, slip.value(QStringLiteral("subject")));
+                    set(part, 1, row, 52, 18007, slip.value(QStringLiteral("terms")));
+                }
             } else if (gn == 53) {
                 Row staff;
                 if (!readRow(QStringLiteral("Tntsh"), { QStringLiteral("cTntshNm") },
@@ -228,7 +233,7 @@ bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row
                         staff, errText))
                     return false;
                 set(part, 1, row, 53, 1010, staff.value(QStringLiteral("cTntshNm")));
-                set(part, 1, row, 53, 18069, slip.value(QStringLiteral("remark")));
+                set(part, 1, row, 53, order ? 19006 : 18069, slip.value(QStringLiteral("remark")));
             }
         }
         return true;
@@ -242,7 +247,7 @@ bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row
 bool TPrtMgr::PrintDetail(int kind, const QString &key, const QString &key2, int row, int part,
     const QStringList *groups, QString &errText)
 {
-    if (kind != 20 && kind != 16 && kind != 22) {
+    if (kind != 20 && kind != 16 && kind != 22 && kind != 18) {
         errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
         return false;
     }
@@ -370,6 +375,12 @@ bool TPrtMgr::depositLine(const QStringList &groups, const Row &line, int row, i
         set(part, 2, row, gn, 21005, line.value(QStringLiteral("remark")).trimmed());
     }
     return true;
+const QHash<QString, QString> *TPrtMgr::LineOf(long key, int lineNo) const
+{
+    if (key == 0 || m_linesOf != key)
+        return nullptr;
+    const auto found = m_lineRows.constFind(lineNo);
+    return found == m_lineRows.constEnd() ? nullptr : &*found;
 }
 
 bool TPrtMgr::slipRow(long key, Row &row, QString &errText)

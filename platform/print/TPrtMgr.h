@@ -12,6 +12,9 @@
 //   15 estimate header (from the slip reader)
 //                   52: 18001 number, 18002 date, 18003 subject, 18016 delivery place, 18007 terms
 //                   53: 1010 staff name, 18069 remark
+//   17 order header (from the slip reader)
+//                   52: 19001 number, 19002 date, 1063 ship-to name
+//                   53: 1010 staff name, 19006 memo
 //   21 deposit slip header (from the slip reader), every group listed but "0"
 //                   and 55: 21001 slip number, 21002 slip date, 1041 customer code,
 //                   1042 customer name, 1010 staff name;  55: 21002 slip date
@@ -19,7 +22,8 @@
 // PrintDetail kind 22, a deposit line (section 2, every group listed but "0"):
 //   21046 line number, 21003 deposit kind name, 2026 amount with commas,
 //   21006 bill due date, 21007 bill number, 21005 description
-// PrintDetail kind 20, and 16 for an estimate line (section 2, one slip line, from the slip reader):
+// PrintDetail kind 20, 16 for an estimate line and 18 for an order line (section 2, one slip line, from the
+// slip reader):
 //   51: 1013 product code, 1088 unit price (integer part), 80437 its decimals,
 //       80410 units per pack, 80412 packs
 //   0 (group 1): 20052 line number, 1014 product name, 1087 quantity, 1021 unit
@@ -61,6 +65,9 @@ public:
         const QStringList *groups, QString &errText);
     bool PrintFooter(int kind, const QString &key, const QString &key2, int row, int part,
         const QStringList *groups, QString &errText);
+    // The line lineNo of slip key as the last PrintDetail read it, under the
+    // reader's print names; null when that slip has no such line.
+    const QHash<QString, QString> *LineOf(long key, int lineNo) const;
     bool PrintAteSaki(
         int kind, const StATESAKIINFO &info, int part, int row, int, int fixedHonorific, QString &errText);
     // Thousands separators in the integer part; sign and decimals kept.

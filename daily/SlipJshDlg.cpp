@@ -1,4 +1,4 @@
-#include "daily/D010/D015dlg.h"
+#include "daily/SlipJshDlg.h"
 
 #include "daily/SlipProc.h"
 #include "platform/managers/TCmpMgr.h"
@@ -12,22 +12,23 @@ namespace
 constexpr long kName = 1, kChecks = 3, kButtons = 4;
 }
 
-TD015DlgFrm::TD015DlgFrm(QWidget *owner, TSlipProc *proc)
+TSlipJshDlg::TSlipJshDlg(QWidget *owner, TSlipProc *proc, const QString &screen)
     : TD04xDlg(owner, QStringLiteral("会社情報の印刷"))
     , m_proc(proc)
+    , m_screen(screen)
 {
-    setObjectName(QStringLiteral("D015DlgFrm"));
+    setObjectName(screen + QStringLiteral("DlgFrm"));
 }
 
-TD015DlgFrm::~TD015DlgFrm() = default;
+TSlipJshDlg::~TSlipJshDlg() = default;
 
-void TD015DlgFrm::FormShow()
+void TSlipJshDlg::FormShow()
 {
     TD04xDlg::FormShow();
     if (m_shown)
         return;
     m_shown = true;
-    if (!BuildScreen(QStringLiteral("D015")))
+    if (!BuildScreen(m_screen))
         return;
     GrowFor(kButtons, 99003);
     MakeJshNmList();
@@ -35,7 +36,7 @@ void TD015DlgFrm::FormShow()
     Focus(kName, 3191);
 }
 
-void TD015DlgFrm::MakeJshNmList()
+void TSlipJshDlg::MakeJshNmList()
 {
     StCMP cmp;
     if (!m_proc || !m_proc->GetCmpData(cmp)) {
@@ -58,7 +59,7 @@ void TD015DlgFrm::MakeJshNmList()
     m_codes << 2;
 }
 
-void TD015DlgFrm::ExchangeGamen(int direction)
+void TSlipJshDlg::ExchangeGamen(int direction)
 {
     auto *c = qobject_cast<QComboBox *>(Ctrl(kName, 3191));
     if (direction == 0) {
@@ -97,40 +98,40 @@ void TD015DlgFrm::ExchangeGamen(int direction)
         iPrnTntshNm = Flag(kChecks, 1010);
 }
 
-void TD015DlgFrm::Ok()
+void TSlipJshDlg::Ok()
 {
     ExchangeGamen(1);
     iShousaiFlg = (iJshNmIdx != 2 || iPrnTel == 1 || iPrnFax == 1 || iPrnTntshNm == 1) ? 1 : 0;
     Finish(mrOk);
 }
 
-void TD015DlgFrm::Cancel()
+void TSlipJshDlg::Cancel()
 {
     if (ListOpen(Ctrl(kName, 3191)))
         return;
     Finish(mrCancel);
 }
 
-void TD015DlgFrm::Help()
+void TSlipJshDlg::Help()
 {
     THHMgr *h = THHMgr::Instance();
     (void)h->Initiate();
     (void)h->OpenTopicEx(QStringLiteral("::/YA/YAC0.htm"));
 }
 
-void TD015DlgFrm::Ctrl_Click(QObject *Sender)
+void TSlipJshDlg::Ctrl_Click(QObject *Sender)
 {
     (void)StdButtonClick(Sender, kButtons, 99001, 99002, 99003);
 }
 
-void TD015DlgFrm::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
+void TSlipJshDlg::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
 {
     if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !(Shift & Qt::ShiftModifier)
         && StdButtonClick(Sender, kButtons, 99001, 99002, 99003))
         Key = 0;
 }
 
-void TD015DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+void TSlipJshDlg::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     StdKeys(key, shift, { { kName, 3191 } });
 }

@@ -1,0 +1,132 @@
+#pragma once
+// The two halves of a slip printing benchmark: one print run of a print
+// object (Prn on its logic object Proc) to a PDF file through the pipe, every
+// page requested as the engine asks, and the bare QPdfWriter loop that draws
+// the same sheets from the form.
+
+#include "BenchServer.h"
+#include "PdfBaseline.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/print/TPipe.h"
+#include "platform/print/TPrtHelper.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QList>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace benchprint
+{
+
+using Sheet = QHash<QString, QString>;
+
+// The offscreen application and the sample company in folder (its PDFs beside it).
+inline void OpenCompany(const QString &folder)
+{
+    static int argc = 1;
+    static char arg0[] = "bench_print";
+    static char *argv[] = { arg0, nullptr };
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+    OpenSampleCompany(folder + QStringLiteral("/data"));
+    TNameMgr::Instance()->SetName(35, folder + QLatin1Char('/'));
+}
+
+// A run of every slip of the selection on the function's form; `sheet` sees
+// each page's fields. The page count, or -1 with err.
+template <class Proc, class Prn>
+long PrintRun(const QString &function, const QString &form, const QString &file,
+    const std::function<void(Prn &)> &setup, const std::function<void(const Sheet &)> &sheet, QString &err)
+{
+    Proc proc;
+    proc.Init();
+    Prn prn(&proc);
+    setup(prn);
+    TPrtHelper helper;
+    TPipe pipe;
+    long pages = 0;
+    pipe.OnRequestNextData = [&](TPipe *, long page) {
+        QString e;
+        (void)prn.RequestNextData(page, e);
+        ++pages;
+        if (sheet)
+            sheet(helper.PageFields());
+    };
+    if (!prn.InitPrtMgr(&helper, err) || !prn.Connect(&pipe, 0, err))
+        return -1;
+    QList<tagStREPORTINFO> list;
+    long n = 0;
+    helper.GetReportsInfoList(function, n, list, -1, 0);
+    for (const auto &r : list)
+        if (r.cYoshikiCd == form)
+            prn.ReportInfo() = r;
+    helper.SetFileNamePDF(file);
+    if (!prn.Start(3, err))
+        return -1;
+    helper.RunPendingJob();
+    return pages;
+}
+
+// The sheets drawn by a bare QPdfWriter loop on the form; the page count.
+inline long PlainRun(const QString &form, const QList<Sheet> &sheets, const QString &file, QString &err)
+{
+    const auto f = prtform::Load(form, err);
+    if (!f)
+        return -1;
+    QPdfWriter w(file);
+    QPainter p(benchpdf::newWriter(w));
+    benchpdf::PlainSheet plain(600 / 254.0);
+    long pages = 0;
+    for (const auto &values : sheets) {
+        if (pages > 0)
+            w.newPage();
+        plain.draw(p, *f, values);
+        ++pages;
+    }
+    p.end();
+    return pages;
+}
+
+// A run function: to file, each sheet seen, the page count or -1 with err.
+using RunFn = std::function<long(const QString &, const std::function<void(const Sheet &)> &, QString &)>;
+
+// The print run timed, pages per second reported.
+inline void TimeEngine(benchmark::State &state, const RunFn &run, const QString &file)
+{
+    long pages = 0;
+    for (auto _ : state) {
+        QString err;
+        const long n = run(file, nullptr, err);
+        if (n < 0)
+            state.SkipWithError(qPrintable(err));
+        pages += n;
+    }
+    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+}
+
+// The sheets of one untimed run drawn by the bare loop, timed.
+inline void TimePlain(benchmark::State &state, const RunFn &run, const QString &form, const QString &folder)
+{
+    QList<Sheet> sheets;
+    QString err;
+    if (run(
+            folder + QStringLiteral("/capture.pdf"), [&](const Sheet &fields) { sheets.append(fields); }, err)
+        < 0) {
+        state.SkipWithError(qPrintable(err));
+        return;
+    }
+    long pages = 0;
+    for (auto _ : state)
+        pages += PlainRun(form, sheets, folder + QStringLiteral("/plain.pdf"), err);
+    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+}
+
+} // namespace benchprint
