@@ -375,6 +375,8 @@ bool TPrtMgr::depositLine(const QStringList &groups, const Row &line, int row, i
         set(part, 2, row, gn, 21005, line.value(QStringLiteral("remark")).trimmed());
     }
     return true;
+}
+
 const QHash<QString, QString> *TPrtMgr::LineOf(long key, int lineNo) const
 {
     if (key == 0 || m_linesOf != key)
