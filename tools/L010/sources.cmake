@@ -1,6 +1,12 @@
 fdk_sources(
   L010bti.cpp
   L010bti.h
+  L010cnv.cpp
+  L010cnv.h
+  L010log.cpp
+  L010log.h
+  L010proc.cpp
+  L010proc.h
   L010vol.cpp
   L010vol.h
 )
