@@ -4,6 +4,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -64,7 +65,6 @@ int TL010Cnv::ReadFile(const QString &fileName, const QString &waitText, const R
     BtiRecord record;
     QString readError;
     while (file.next(&record, &readError)) {
-        m_log.CountRecord();
         fn(record, file.where());
         if (Advance(waitText))
             return Cancelled;
@@ -121,13 +121,100 @@ int TL010Cnv::StepCompany(QString *errorText, QString *errorTag)
 {
     m_log.BeginStep();
     const int r = ReadFile(
-        QStringLiteral("COMPANY.BTI"), kWaitCompany, [](const BtiRecord &, const QString &) {}, errorText,
-        errorTag);
+        QStringLiteral("COMPANY.BTI"), kWaitCompany,
+        [this](const BtiRecord &, const QString &) { m_log.CountRecord(); }, errorText, errorTag);
     if (r != Ok)
         return r;
     // Every converted company record asks for both ad-hoc groups: added once, after the last record.
     if (!CnvTkskShmGrp(errorText) || !CnvShirskShmGrp(errorText))
         return Failed;
+    if (Advance(kWaitUser))
+        return Cancelled;
+    return CnvTax(errorText, errorTag);
+}
+
+void TL010Cnv::Refuse(const QString &label, const QString &key, const QString &errorText)
+{
+    m_log.WriteErrLog(label, key, errorText);
+}
+
+int TL010Cnv::CnvTax(QString *errorText, QString *errorTag)
+{
+    const QString label = QStringLiteral("税");
+    m_log.BeginStep();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid()) {
+        *errorTag = QStringLiteral("COMP");
+        return Failed;
+    }
+    // The company's own rates, by rate in millionths (0.08 -> 80000).
+    QList<qint64> known;
+    int nextCode = 1;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT iTaxRateKbCd, mTaxRate, iTaxGrpCd FROM Tax"))) {
+            *errorText = dberror::sqlExcept(q);
+            return Failed;
+        }
+        while (q.next()) {
+            nextCode = qMax(nextCode, q.value(0).toInt() + 1);
+            if (q.value(2).toInt() == 1)
+                known << qRound64(q.value(1).toDouble() * 1000000.0);
+        }
+    }
+    bool stop = false;
+    bool cancelled = false;
+    const int r = ReadFile(
+        QStringLiteral("COMPANY.BTI"), kWaitCompany,
+        [&](const BtiRecord &rec, const QString &) {
+            for (int k = 0; k < 4 && !stop && !cancelled; ++k) {
+                const int at = 471 + 23 * k;
+                const qint32 start = rec.i32(at);
+                const qint32 end = rec.i32(at + 4);
+                const quint32 rate = quint32(rec.i32(at + 8)); // percent x 10000
+                QString name;
+                const bool nameOk = rec.text(at + 12, 11, &name);
+                if (start == 0 && end == 0 && rate == 0)
+                    continue; // an unused entry
+                if (end == 99999999)
+                    stop = true;
+                m_log.CountRecord();
+                const QString key = QString::number(k + 1);
+                const QDate startDate = QDate::fromString(QString::number(start), QStringLiteral("yyyyMMdd"));
+                const QDate endDate = QDate::fromString(QString::number(end), QStringLiteral("yyyyMMdd"));
+                if (!nameOk)
+                    Refuse(label, key, QStringLiteral("0-3-L010E_RECORD_TEXT"));
+                else if (!startDate.isValid() || (end != 99999999 && (!endDate.isValid() || end < start))
+                    || rate > 1000000)
+                    Refuse(label, key, QStringLiteral("0-0-L010E_VALUE_RANGE"));
+                else if (!known.contains(qint64(rate))) {
+                    // A rate the company does not have: a class of its own.
+                    QSqlQuery ins(db);
+                    ins.prepare(QStringLiteral("INSERT INTO Tax (iTaxRateKbCd, iTaxGrpCd, cTaxKbNm, "
+                                               "iTaxRateKaiseiKshDay, iTaxRateKaiseiShryDay, mTaxRate) "
+                                               "VALUES (?, 1, ?, ?, ?, ?)"));
+                    ins.addBindValue(nextCode);
+                    ins.addBindValue(name.trimmed());
+                    ins.addBindValue(start);
+                    ins.addBindValue(end == 99999999 ? 0 : end);
+                    ins.addBindValue(double(rate) / 1000000.0);
+                    if (ins.exec()) {
+                        ++nextCode;
+                        known << qint64(rate);
+                    } else {
+                        Refuse(label, key, dberror::sqlExcept(ins));
+                    }
+                }
+                if (Advance(kWaitCompany))
+                    cancelled = true;
+            }
+        },
+        errorText, errorTag);
+    if (r != Ok)
+        return r;
+    if (cancelled)
+        return Cancelled;
+    m_log.EndStep(label);
     return Ok;
 }
 
@@ -156,7 +243,7 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
     errorTag->clear();
     // clang-format off
     static const StepDef steps[] = {
-        { "自社情報のコンバート中です。お待ちください.....", &TL010Cnv::StepCompany, true, true },
+        { "自社情報のコンバート中です。お待ちください.....", &TL010Cnv::StepCompany, false, true },
     };
     // clang-format on
     for (const StepDef &step : steps) {

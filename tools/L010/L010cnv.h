@@ -66,13 +66,18 @@ public:
     [[nodiscard]] bool Advance(const QString &waitText);
 
     using RecordFn = std::function<void(const l010::BtiRecord &record, const QString &where)>;
-    // The read loop of a record file: every record handed to fn, counted, and
-    // followed by Advance. Ok, Cancelled, or Failed with the file's tag in
+    // The read loop of a record file: every record handed to fn (which counts
+    // what it converts) and followed by Advance. Ok, Cancelled, or Failed with the file's tag in
     // *errorTag and the reason in *errorText.
     [[nodiscard]] int ReadFile(const QString &fileName, const QString &waitText, const RecordFn &fn,
         QString *errorText, QString *errorTag);
 
     // --- Steps ---
+    // Tax rates of group 1 from the company record's rate table. The new
+    // company's own rates stay as they are, each with its own dates (the
+    // reduced rate included); an old rate the company does not know is added
+    // as a class of its own with the old dates.
+    [[nodiscard]] int CnvTax(QString *errorText, QString *errorTag);
     // Closing group 0 of customers and of suppliers, when missing.
     [[nodiscard]] bool CnvTkskShmGrp(QString *errorText);
     [[nodiscard]] bool CnvShirskShmGrp(QString *errorText);
@@ -85,6 +90,8 @@ protected:
     QSqlDatabase Db(QString *errorText);
 
     int StepCompany(QString *errorText, QString *errorTag);
+    // Records a refused record: counted and logged.
+    void Refuse(const QString &label, const QString &key, const QString &errorText);
 
     TL010Context m_context;
     TL010Progress *m_progress;

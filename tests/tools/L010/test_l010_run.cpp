@@ -285,3 +285,142 @@ TEST_F(L010RunTest, ClosingGroupZeroIsAddedOnceWhenMissing)
 }
 
 } // namespace
+
+namespace
+{
+
+struct TaxEntry {
+    qint32 start;
+    qint32 end;
+    quint32 rate; // percent x 10000
+    const char *name;
+};
+
+// The converter alone on a new company database, from record files in a folder.
+class L010CnvTest : public L010RunTest
+{
+protected:
+    void SetUp() override
+    {
+        L010RunTest::SetUp();
+        CreateDatabase(QStringLiteral("CONV05"));
+        fdktest::LogIn(QStringLiteral("CONV05"), 1);
+        m_work = path(QStringLiteral("work"));
+        ASSERT_TRUE(QDir().mkpath(m_work));
+        m_ctx.logPath = QDir(m_user).filePath(QStringLiteral("CONVERR.TXT"));
+    }
+
+    void WriteCompany(const QList<QList<TaxEntry>> &records)
+    {
+        BtiWriter w("COMP", 3634);
+        for (const QList<TaxEntry> &entries : records) {
+            BtiRec &r = w.add();
+            for (int k = 0; k < entries.size(); ++k) {
+                const int at = 471 + 23 * k;
+                r.i32(at, entries.at(k).start)
+                    .i32(at + 4, entries.at(k).end)
+                    .i32(at + 8, qint32(entries.at(k).rate))
+                    .text(at + 12, 10, QString::fromUtf8(entries.at(k).name));
+            }
+        }
+        ASSERT_TRUE(w.write(m_work, QStringLiteral("COMPANY.BTI")));
+    }
+
+    int Convert(TL010Cnv &cnv)
+    {
+        QString conv, errs, error, tag;
+        const int r = cnv.Execute(m_work + QLatin1Char('/'), &conv, &errs, &error, &tag);
+        m_errorTag = tag;
+        m_errorSummary = errs;
+        return r;
+    }
+
+    QStringList TaxRows()
+    {
+        QSqlQuery q(OpenDb(QStringLiteral("CONV05")));
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT iTaxRateKbCd, cTaxKbNm, iTaxRateKaiseiKshDay, "
+                                          "iTaxRateKaiseiShryDay, mTaxRate FROM Tax WHERE iTaxGrpCd = 1 "
+                                          "ORDER BY iTaxRateKbCd")));
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString())
+                        .arg(q.value(4).toDouble());
+        return rows;
+    }
+
+    QString m_work;
+    TL010Context m_ctx;
+    QString m_errorTag;
+    QString m_errorSummary;
+};
+
+const QStringList kTemplateTax { QStringLiteral("1|3%|19890401|19970331|0.03"),
+    QStringLiteral("2|5%|19970401|20140331|0.05"), QStringLiteral("3|8%|20140401|20190930|0.08"),
+    QStringLiteral("4|10%|20191001|0|0.1"), QStringLiteral("5|軽減8%|20191001|0|0.08") };
+
+TEST_F(L010CnvTest, TaxRatesKeepEveryTemplateRateWithItsOwnDates)
+{
+    const struct {
+        const char *name;
+        QList<QList<TaxEntry>> records;
+        QStringList added;
+        int refused;
+    } cases[] = {
+        // The old version ended 8 % never: the reduced rate must stay open.
+        { "old 3, 5, 8 open",
+            { { { 19890401, 19970331, 30000, "3%" }, { 19970401, 20140331, 50000, "5%" },
+                { 20140401, 99999999, 80000, "8%" } } },
+            {}, 0 },
+        { "an unknown rate is a class of its own",
+            { { { 19970401, 20140331, 50000, "5%" }, { 20140401, 99999999, 65000, "特別" } } },
+            { QStringLiteral("6|特別|20140401|0|0.065") }, 0 },
+        { "entries after an open end are not read",
+            { { { 20140401, 99999999, 70000, "七" }, { 20150101, 99999999, 60000, "六" } },
+                { { 20160101, 99999999, 40000, "四" } } },
+            { QStringLiteral("6|七|20140401|0|0.07") }, 0 },
+        { "dates and rates out of range are refused",
+            { { { 20140231, 20150101, 70000, "bad day" }, { 20150101, 20140101, 60000, "backwards" },
+                { 20150101, 99999999, 1000001, "over 100" } } },
+            {}, 3 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Tax WHERE iTaxRateKbCd > 5")));
+        WriteCompany(c.records);
+        TL010Cnv cnv(m_ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(TaxRows(), kTemplateTax + c.added);
+        EXPECT_EQ(cnv.Log().TotalErrors(), c.refused);
+        EXPECT_EQ(m_errorSummary.isEmpty(), c.refused == 0);
+    }
+}
+
+TEST_F(L010CnvTest, CompanyFileFaultsStopTheStepWithItsTag)
+{
+    BtiWriter w("COMP", 3634);
+    w.add();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        { "missing", QByteArray() },
+        { "truncated", w.bytes().left(3000) },
+        { "another tag", BtiWriter("CMOD", 3634).bytes() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QDir(m_work).filePath(QStringLiteral("COMPANY.BTI")));
+        if (!c.bytes.isNull()) {
+            ASSERT_TRUE(BtiWriter::writeFile(QDir(m_work).filePath(QStringLiteral("COMPANY.BTI")), c.bytes));
+        }
+        TL010Cnv cnv(m_ctx, nullptr);
+        EXPECT_EQ(Convert(cnv), TL010Cnv::Failed);
+        EXPECT_EQ(m_errorTag, QStringLiteral("COMP"));
+        EXPECT_EQ(TaxRows(), kTemplateTax);
+    }
+}
+
+} // namespace
