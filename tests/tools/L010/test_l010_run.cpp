@@ -5,10 +5,18 @@
 #include "platform/files/TUtyCab.h"
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/tools/L010/BtiWriter.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/msg/TMsgResponder.h"
+#include "tests/support/TestApp.h"
+#include "tools/L010/L010dlg.h"
 #include "tools/L010/L010proc.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 using namespace l010;
 using namespace l010test;
@@ -421,6 +429,111 @@ TEST_F(L010CnvTest, CompanyFileFaultsStopTheStepWithItsTag)
         EXPECT_EQ(m_errorTag, QStringLiteral("COMP"));
         EXPECT_EQ(TaxRows(), kTemplateTax);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+class L010DlgTest : public L010RunTest
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        L010RunTest::SetUp();
+        TNameMgr::Instance()->SetName(35, m_user + QLatin1Char('/'));
+    }
+    void TearDown() override
+    {
+        TNameMgr::Release();
+        L010RunTest::TearDown();
+    }
+};
+
+TEST_F(L010DlgTest, HeaderFillsTheFieldsAndEnablesTheStart)
+{
+    MakeSource(GoodMembers());
+    VolumeSpec reserved;
+    reserved.reservedSlips = true;
+    reserved.fiscalYear = 2019;
+    ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("reserved.cab")), volumeHeader(reserved)));
+    ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("short.cab")), QByteArray(100, 'Q')));
+    TL010DlgFrm dlg;
+    const struct {
+        QString file;
+        bool valid;
+        QString name1;
+        QString year;
+        bool reservedEnabled;
+    } cases[] = {
+        { path(QStringLiteral("vol1")), true, QStringLiteral("株式会社テスト商事"), QStringLiteral("2024"),
+            false },
+        { path(QStringLiteral("reserved.cab")), true, QStringLiteral("株式会社テスト商事"),
+            QStringLiteral("2019"), true },
+        { path(QStringLiteral("short.cab")), false, QString(), QString(), false },
+        { path(QStringLiteral("nothing.cab")), false, QString(), QString(), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        dlg.SrcFileName()->setText(c.file);
+        dlg.GetHeaderInfo(c.file);
+        EXPECT_EQ(dlg.StartButton()->isEnabled(), c.valid);
+        EXPECT_EQ(dlg.DbName()->isEnabled(), c.valid);
+        EXPECT_EQ(dlg.CompanyName1()->text(), c.name1);
+        EXPECT_EQ(dlg.Year()->text(), c.year);
+        EXPECT_EQ(dlg.ReservedSlips()->isEnabled(), c.reservedEnabled);
+    }
+}
+
+TEST_F(L010DlgTest, ChecksRefuseWithTheirMessageBeforeAnythingIsMade)
+{
+    MakeSource(GoodMembers());
+    const struct {
+        QString file;
+        QString dbName;
+        QString code;
+    } cases[] = {
+        { QString(), QStringLiteral("CONV01"), QStringLiteral("L010E_NON_FILENAME") },
+        { path(QStringLiteral("nothing")), QStringLiteral("CONV01"),
+            QStringLiteral("L010E_INVALID_FILENAME") },
+        { path(QStringLiteral("vol1")), QString(), QStringLiteral("L010E_NON_BASENAME") },
+        { path(QStringLiteral("vol1")), QStringLiteral("CONV_01"),
+            QStringLiteral("L010E_INVALID_CHARACTER") },
+        { path(QStringLiteral("vol1")), QStringLiteral("変換"), QStringLiteral("L010E_INVALID_CHARACTER") },
+        { path(QStringLiteral("vol1")), QStringLiteral("TAKEN1"), QStringLiteral("L010E_USER_BASENAME") },
+    };
+    CreateDatabase(QStringLiteral("TAKEN1"));
+    const QStringList before = CompanyList();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        TL010DlgFrm dlg;
+        // A valid header first, so that the start is enabled, then the entries of the case.
+        dlg.GetHeaderInfo(path(QStringLiteral("vol1")));
+        dlg.SrcFileName()->setText(c.file);
+        dlg.DbName()->setText(c.dbName);
+        TScriptedResponder answers;
+        EXPECT_EQ(dlg.Btn_StartClick(), 0);
+        EXPECT_EQ(answers.Codes(), QStringList { c.code });
+        EXPECT_EQ(CompanyList(), before);
+    }
+}
+
+TEST_F(L010DlgTest, F12ConvertsAndRegistersTheCompany)
+{
+    MakeSource(GoodMembers());
+    TL010DlgFrm dlg;
+    dlg.show();
+    dlg.SrcFileName()->setText(path(QStringLiteral("vol1")));
+    dlg.GetHeaderInfo(path(QStringLiteral("vol1")));
+    dlg.DbName()->setText(QStringLiteral("CONV09"));
+    TScriptedResponder answers;
+    QTest::keyClick(&dlg, Qt::Key_F12);
+    EXPECT_EQ(dlg.LastResult(), TL010Proc::Converted);
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("L010N_NORMAL") });
+    EXPECT_TRUE(CompanyList().contains(QStringLiteral("2|株式会社テスト商事 本店|CONV09")));
+    EXPECT_FALSE(QDir(dlg.Proc().WorkFolder()).exists());
 }
 
 } // namespace
