@@ -1,10 +1,12 @@
 #include "tools/L010/L010cnv.h"
 
+#include "base/Cp932.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -218,6 +220,250 @@ int TL010Cnv::CnvTax(QString *errorText, QString *errorTag)
     return Ok;
 }
 
+int TL010Cnv::ChkIKeyKind(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return -1;
+    const QChar c = t.at(0);
+    const bool kana = (c >= QChar(0xFF66) && c <= QChar(0xFF9D)) // half-width katakana
+        || (c >= QChar(0x30A1) && c <= QChar(0x30FA)) // katakana
+        || (c >= QChar(0x3041) && c <= QChar(0x3096)); // hiragana
+    if (kana)
+        return 1;
+    if (t.size() > 5)
+        return -1;
+    for (const QChar ch : t) {
+        if (!((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9')))
+            return -1;
+    }
+    return 0;
+}
+
+QString TL010Cnv::FmtBmnCd(int levels, int number)
+{
+    if (levels == 2)
+        return QStringLiteral("%1%2").arg(number / 10, 2).arg(number % 10, 2);
+    if (levels == 1)
+        return QString::number(number);
+    return QString();
+}
+
+int TL010Cnv::GetBmnKaisouSu()
+{
+    QString error;
+    QSqlDatabase db = Db(&error);
+    if (!db.isValid())
+        return 0;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT iBmnKaisouSu FROM JshInfo")) || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+namespace
+{
+
+// The next EDP number of a master table (its primary key).
+bool nextEdpNo(QSqlDatabase db, const QString &table, const QString &column, int *no, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT coalesce(max(%1), 0) + 1 FROM %2").arg(column, table)) || !q.next()) {
+        *error = dberror::sqlExcept(q);
+        return false;
+    }
+    *no = q.value(0).toInt();
+    return true;
+}
+
+// A refusal text of the record's texts that are not CP932, or empty.
+QString badTexts(
+    const BtiRecord &rec, std::initializer_list<std::pair<int, int>> fields, QList<QString *> out)
+{
+    int i = 0;
+    QString bad;
+    for (const auto &f : fields) {
+        if (!rec.text(f.first, f.second, out.at(i)))
+            bad = QStringLiteral("0-%1-L010E_RECORD_TEXT").arg(f.first);
+        ++i;
+    }
+    return bad;
+}
+
+} // namespace
+
+int TL010Cnv::CnvSectionFile(const QString &fileName, int levels, QString *errorText, QString *errorTag)
+{
+    const QString label = QStringLiteral("部門");
+    const QString wait = QStringLiteral("部門情報のコンバート中です。お待ちください.....");
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    const bool upper = fileName.startsWith(QLatin1Char('B'));
+    return ReadFile(
+        fileName, wait,
+        [&](const BtiRecord &rec, const QString &) {
+            m_log.CountRecord();
+            const qint16 number = rec.i16(0);
+            const QString key = QString::number(number);
+            QString name, name2, index;
+            const QString bad
+                = badTexts(rec, { { 2, 21 }, { 23, 11 }, { 34, 30 } }, { &name, &name2, &index });
+            if (!bad.isEmpty())
+                return Refuse(label, key, bad);
+            if (number < 0 || (levels == 2 && number > (upper ? 99 : 999)))
+                return Refuse(label, key, QStringLiteral("0-0-L010E_VALUE_RANGE"));
+            const QString code = upper ? QStringLiteral("%1").arg(number, 2) + QStringLiteral("00")
+                                       : FmtBmnCd(levels, number);
+            const int kind = ChkIKeyKind(index);
+            int edp = 0;
+            QString error;
+            if (!nextEdpNo(db, QStringLiteral("Bmn"), QStringLiteral("iBmnEDPNo"), &edp, &error))
+                return Refuse(label, key, error);
+            QSqlQuery ins(db);
+            ins.prepare(
+                QStringLiteral("INSERT INTO Bmn (iBmnEDPNo, cBmnCd, cBmnNm, cBmnRNm, cSkinKana, cSkinKey) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"));
+            ins.addBindValue(edp);
+            ins.addBindValue(code);
+            ins.addBindValue(name);
+            ins.addBindValue(name2);
+            ins.addBindValue(kind == 1 ? index.trimmed() : QString(QLatin1String("")));
+            ins.addBindValue(kind == 0 ? index.trimmed() : QString(QLatin1String("")));
+            if (!ins.exec())
+                Refuse(label, key, dberror::sqlExcept(ins));
+        },
+        errorText, errorTag);
+}
+
+int TL010Cnv::CnvBmn(QString *errorText, QString *errorTag)
+{
+    m_log.BeginStep();
+    const int levels = GetBmnKaisouSu();
+    if (levels != 1 && levels != 2)
+        return Ok;
+    if (levels == 2) {
+        const int r = CnvSectionFile(QStringLiteral("BSECTION.BTI"), levels, errorText, errorTag);
+        if (r != Ok)
+            return r;
+    }
+    const int r = CnvSectionFile(QStringLiteral("SECTION.BTI"), levels, errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(QStringLiteral("部門"));
+    return r;
+}
+
+int TL010Cnv::CnvBank(QString *errorText, QString *errorTag)
+{
+    const QString label = QStringLiteral("銀行");
+    const QString wait = QStringLiteral("銀行情報のコンバート中です。お待ちください.....");
+    m_log.BeginStep();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    // The whole bank file by code: a branch never takes another bank's record.
+    QHash<quint16, BtiRecord> banks;
+    int r = ReadFile(
+        QStringLiteral("BANK.BTI"), wait,
+        [&](const BtiRecord &rec, const QString &) {
+            if (!banks.contains(rec.u16(0)))
+                banks.insert(rec.u16(0), rec);
+        },
+        errorText, errorTag);
+    if (r != Ok)
+        return r;
+    QHash<quint16, int> bankEdp; // banks added or found in this step
+    r = ReadFile(
+        QStringLiteral("BANKNAME.BTI"), wait,
+        [&](const BtiRecord &br, const QString &) {
+            m_log.CountRecord();
+            const quint16 bankCd = br.u16(0);
+            const quint16 shtnCd = br.u16(2);
+            const QString key = QString::number(bankCd);
+            const auto bank = banks.constFind(bankCd);
+            if (bank == banks.cend())
+                return Refuse(label, key, QStringLiteral("0-0-L010E_BANK_NOTFOUND"));
+            QString bIndex, bName, bName2, sIndex, sName, sName2;
+            QString bad = badTexts(*bank, { { 2, 6 }, { 8, 21 }, { 29, 61 } }, { &bIndex, &bName, &bName2 });
+            if (bad.isEmpty())
+                bad = badTexts(br, { { 4, 6 }, { 10, 21 }, { 31, 29 } }, { &sIndex, &sName, &sName2 });
+            if (!bad.isEmpty())
+                return Refuse(label, key, bad);
+            QString error;
+            DbTransaction tx(db);
+            if (!tx.isActive())
+                return Refuse(label, key, tx.errorText());
+            int edp = bankEdp.value(bankCd, 0);
+            if (edp == 0) {
+                QSqlQuery find(db);
+                find.prepare(QStringLiteral("SELECT iBankEDPNo FROM Bank WHERE iBankCd = ?"));
+                find.addBindValue(int(bankCd));
+                if (!find.exec())
+                    return Refuse(label, key, dberror::sqlExcept(find));
+                if (find.next()) {
+                    edp = find.value(0).toInt();
+                } else {
+                    if (!nextEdpNo(db, QStringLiteral("Bank"), QStringLiteral("iBankEDPNo"), &edp, &error))
+                        return Refuse(label, key, error);
+                    // A kana index of the bank: its own index text, or the first five bytes of its second
+                    // name.
+                    const int kind = ChkIKeyKind(bIndex);
+                    QString kana = kind == 1 ? bIndex.trimmed() : QString(QLatin1String(""));
+                    const QString kana2 = cp932::cut(bName2, 5);
+                    if (kind == 0 && ChkIKeyKind(kana2) == 1)
+                        kana = kana2.trimmed();
+                    QSqlQuery ins(db);
+                    ins.prepare(
+                        QStringLiteral("INSERT INTO Bank (iBankEDPNo, iBankCd, cBankNm, cBankNm2, cSkinKana, "
+                                       "cSkinKey) VALUES (?, ?, ?, ?, ?, ?)"));
+                    ins.addBindValue(edp);
+                    ins.addBindValue(int(bankCd));
+                    ins.addBindValue(bName);
+                    ins.addBindValue(bName2);
+                    ins.addBindValue(kana);
+                    ins.addBindValue(kind == 0 ? bIndex.trimmed() : QString(QLatin1String("")));
+                    if (!ins.exec())
+                        return Refuse(label, key, dberror::sqlExcept(ins));
+                }
+            }
+            int shtnEdp = 0;
+            if (!nextEdpNo(
+                    db, QStringLiteral("BankShtn"), QStringLiteral("iBankShtnEDPNo"), &shtnEdp, &error))
+                return Refuse(label, key, error);
+            const int kind = ChkIKeyKind(sIndex);
+            QSqlQuery ins(db);
+            ins.prepare(
+                QStringLiteral("INSERT INTO BankShtn (iBankShtnEDPNo, iBankEDPNo, iBankShtnCd, cBankShtnNm, "
+                               "cBankShtnNm2, cSkinKana, cSkinKey) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            ins.addBindValue(shtnEdp);
+            ins.addBindValue(edp);
+            ins.addBindValue(int(shtnCd));
+            ins.addBindValue(sName);
+            ins.addBindValue(sName2);
+            ins.addBindValue(kind == 1 ? sIndex.trimmed() : QString(QLatin1String("")));
+            ins.addBindValue(kind == 0 ? sIndex.trimmed() : QString(QLatin1String("")));
+            if (!ins.exec())
+                return Refuse(label, key, dberror::sqlExcept(ins));
+            if (!tx.commit())
+                return Refuse(label, key, tx.errorText());
+            bankEdp.insert(bankCd, edp);
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::StepBmn(QString *errorText, QString *errorTag)
+{
+    return CnvBmn(errorText, errorTag);
+}
+
+int TL010Cnv::StepBank(QString *errorText, QString *errorTag)
+{
+    return CnvBank(errorText, errorTag);
+}
+
 int TL010Cnv::RunStep(const StepDef &step, QString *errorText, QString *errorTag)
 {
     if (!step.allEditions && m_context.edition == 2)
@@ -244,6 +490,8 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
     // clang-format off
     static const StepDef steps[] = {
         { "自社情報のコンバート中です。お待ちください.....", &TL010Cnv::StepCompany, false, true },
+        { "部門情報のコンバート中です。お待ちください.....", &TL010Cnv::StepBmn,     true,  true },
+        { "銀行情報のコンバート中です。お待ちください.....", &TL010Cnv::StepBank,    true,  true },
     };
     // clang-format on
     for (const StepDef &step : steps) {

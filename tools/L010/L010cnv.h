@@ -72,7 +72,22 @@ public:
     [[nodiscard]] int ReadFile(const QString &fileName, const QString &waitText, const RecordFn &fn,
         QString *errorText, QString *errorTag);
 
+    // Kind of an old index text: 1 it begins with kana (the kana index), 0 a
+    // valid index key (up to 5 letters or digits), -1 empty or neither.
+    static int ChkIKeyKind(const QString &text);
+    // Department code of an old department number for the company's level count:
+    // two levels "%2d%2d" of n / 10 and n % 10, one level "%d", else empty.
+    static QString FmtBmnCd(int levels, int number);
+    // The company's department level count (JshInfo.iBmnKaisouSu), 0 when it cannot be read.
+    int GetBmnKaisouSu();
+
     // --- Steps ---
+    // Departments: the upper departments (two levels), then the departments.
+    [[nodiscard]] int CnvBmn(QString *errorText, QString *errorTag);
+    // Banks and branches; a branch finds its bank by code in the whole bank
+    // file (a branch whose bank is missing is refused, never paired with
+    // another bank's record).
+    [[nodiscard]] int CnvBank(QString *errorText, QString *errorTag);
     // Tax rates of group 1 from the company record's rate table. The new
     // company's own rates stay as they are, each with its own dates (the
     // reduced rate included); an old rate the company does not know is added
@@ -90,6 +105,9 @@ protected:
     QSqlDatabase Db(QString *errorText);
 
     int StepCompany(QString *errorText, QString *errorTag);
+    int StepBmn(QString *errorText, QString *errorTag);
+    int StepBank(QString *errorText, QString *errorTag);
+    int CnvSectionFile(const QString &fileName, int levels, QString *errorText, QString *errorTag);
     // Records a refused record: counted and logged.
     void Refuse(const QString &label, const QString &key, const QString &errorText);
 

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTest>
 
 using namespace l010;
@@ -88,11 +89,20 @@ protected:
         });
     }
 
+    // Every record file the built steps read: the company file given, the others empty.
+    static QList<QPair<QString, QByteArray>> Members(const QByteArray &company)
+    {
+        return { { QStringLiteral("COMPANY.BTI"), company },
+            { QStringLiteral("BSECTION.BTI"), BtiWriter("BSEC", 64).bytes() },
+            { QStringLiteral("SECTION.BTI"), BtiWriter("SECT", 64).bytes() },
+            { QStringLiteral("BANK.BTI"), BtiWriter("BANK", 90).bytes() },
+            { QStringLiteral("BANKNAME.BTI"), BtiWriter("BANA", 224).bytes() } };
+    }
     static QList<QPair<QString, QByteArray>> GoodMembers()
     {
         BtiWriter company("COMP", 3634);
         company.add().text(0, 60, QStringLiteral("移行商事"));
-        return { { QStringLiteral("COMPANY.BTI"), company.bytes() } };
+        return Members(company.bytes());
     }
 
     int Run(QString *errorText = nullptr)
@@ -207,7 +217,7 @@ TEST_F(L010RunTest, EveryCancelMomentOfAFullRunLeavesNothingBehind)
     BtiWriter company("COMP", 3634);
     for (int i = 0; i < 150; ++i)
         company.add();
-    MakeSource({ { QStringLiteral("COMPANY.BTI"), company.bytes() } }, 3);
+    MakeSource(Members(company.bytes()), 3);
     // A run without cancel polls this often.
     ASSERT_EQ(Run(), TL010Proc::Converted);
     const int polls = m_progress.polls;
@@ -316,6 +326,22 @@ protected:
         m_work = path(QStringLiteral("work"));
         ASSERT_TRUE(QDir().mkpath(m_work));
         m_ctx.logPath = QDir(m_user).filePath(QStringLiteral("CONVERR.TXT"));
+        for (const auto &m : Members(BtiWriter("COMP", 3634).bytes()))
+            ASSERT_TRUE(BtiWriter::writeFile(QDir(m_work).filePath(m.first), m.second));
+    }
+
+    QStringList Rows(const QString &sql)
+    {
+        QSqlQuery q(OpenDb(QStringLiteral("CONV05")));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        QStringList rows;
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << q.value(i).toString();
+            rows << cols.join(QLatin1Char('|'));
+        }
+        return rows;
     }
 
     void WriteCompany(const QList<QList<TaxEntry>> &records)
@@ -534,6 +560,95 @@ TEST_F(L010DlgTest, F12ConvertsAndRegistersTheCompany)
     EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("L010N_NORMAL") });
     EXPECT_TRUE(CompanyList().contains(QStringLiteral("2|株式会社テスト商事 本店|CONV09")));
     EXPECT_FALSE(QDir(dlg.Proc().WorkFolder()).exists());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010CnvTest, DepartmentCodesFollowTheLevelCount)
+{
+    BtiWriter upper("BSEC", 64);
+    upper.add()
+        .i16(0, 3)
+        .text(2, 20, QStringLiteral("営業本部"))
+        .text(23, 10, QStringLiteral("営本"))
+        .text(34, 29, QStringLiteral("ｴｲｷﾞｮｳ"));
+    BtiWriter sections("SECT", 64);
+    sections.add()
+        .i16(0, 31)
+        .text(2, 20, QStringLiteral("東京営業所"))
+        .text(23, 10, QStringLiteral("東京"))
+        .text(34, 29, QStringLiteral("TKY"));
+    sections.add().i16(0, 32).bytes(2, 20, QByteArray("\x81\x7f", 2)); // not CP932: refused
+    ASSERT_TRUE(upper.write(m_work, QStringLiteral("BSECTION.BTI")));
+    ASSERT_TRUE(sections.write(m_work, QStringLiteral("SECTION.BTI")));
+    const struct {
+        int levels;
+        QStringList rows;
+        int refused;
+    } cases[] = {
+        { 2, { QStringLiteral(" 300|営業本部|営本|ｴｲｷﾞｮｳ|"), QStringLiteral(" 3 1|東京営業所|東京||TKY") },
+            1 },
+        { 1, { QStringLiteral("31|東京営業所|東京||TKY") }, 1 },
+        { 0, {}, 0 },
+        { 3, {}, 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.levels);
+        QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Bmn")));
+        ASSERT_TRUE(
+            fdktest::ExpectSql(db, QStringLiteral("UPDATE JshInfo SET iBmnKaisouSu = ?"), { c.levels }));
+        TL010Cnv cnv(m_ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral(
+                      "SELECT cBmnCd, cBmnNm, cBmnRNm, cSkinKana, cSkinKey FROM Bmn ORDER BY iBmnEDPNo")),
+            c.rows);
+        EXPECT_EQ(cnv.Log().TotalErrors(), c.refused);
+    }
+}
+
+TEST_F(L010CnvTest, BranchesFindTheirBankByCode)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM BankShtn")));
+    ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Bank")));
+    BtiWriter banks("BANK", 90);
+    // Out of the branch file's order, and bank 7 has no record at all.
+    banks.add()
+        .i16(0, 5)
+        .text(2, 5, QStringLiteral("ABC"))
+        .text(8, 20, QStringLiteral("第五銀行"))
+        .text(29, 60, QStringLiteral("ﾀﾞｲｺﾞ"));
+    banks.add().i16(0, 1).text(2, 5, QStringLiteral("ｲﾁ")).text(8, 20, QStringLiteral("第一銀行"));
+    ASSERT_TRUE(banks.write(m_work, QStringLiteral("BANK.BTI")));
+    BtiWriter branches("BANA", 224);
+    branches.add().i16(0, 1).i16(2, 10).text(10, 20, QStringLiteral("本店"));
+    branches.add()
+        .i16(0, 1)
+        .i16(2, 20)
+        .text(4, 5, QStringLiteral("ｼﾌﾞﾔ"))
+        .text(10, 20, QStringLiteral("渋谷支店"));
+    branches.add().i16(0, 7).i16(2, 1).text(10, 20, QStringLiteral("迷子支店"));
+    branches.add()
+        .i16(0, 5)
+        .i16(2, 30)
+        .text(4, 5, QStringLiteral("K30"))
+        .text(10, 20, QStringLiteral("駅前支店"));
+    ASSERT_TRUE(branches.write(m_work, QStringLiteral("BANKNAME.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT iBankCd, cBankNm, cSkinKana, cSkinKey FROM Bank ORDER BY iBankCd")),
+        (QStringList { QStringLiteral("1|第一銀行|ｲﾁ|"), QStringLiteral("5|第五銀行|ﾀﾞｲｺﾞ|ABC") }));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT b.iBankCd, s.iBankShtnCd, s.cBankShtnNm, s.cSkinKana, s.cSkinKey FROM BankShtn s "
+                  "JOIN Bank b ON b.iBankEDPNo = s.iBankEDPNo ORDER BY b.iBankCd, s.iBankShtnCd")),
+        (QStringList { QStringLiteral("1|10|本店||"), QStringLiteral("1|20|渋谷支店|ｼﾌﾞﾔ|"),
+            QStringLiteral("5|30|駅前支店||K30") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 1);
+    EXPECT_EQ(m_errorSummary, QStringLiteral("\n  %1 1件").arg(QStringLiteral("銀行"), -24));
 }
 
 } // namespace
