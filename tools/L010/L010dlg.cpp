@@ -183,6 +183,7 @@ TL010DlgFrm::TL010DlgFrm(QWidget *parent)
         return TMsgMgr::Instance()->DispMsg(QStringLiteral("L010N_MEDIA_REQUEST"), { QString::number(n) })
             == kIdOk;
     });
+    m_proc->RemoveLeftovers();
     m_dbName->setText(m_proc->MakeDefaultDbName());
     const DbServer server = TDbRegistry::instance().server();
     m_path->setText(server.isSet() ? QStringLiteral("%1 (%2)").arg(server.host, server.database)

@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -190,6 +192,37 @@ bool TL010Proc::EntryKshKnr(const TL010Request &request, QString *errorText)
     return true;
 }
 
+QString TL010Proc::RunMarkPath() const
+{
+    const QString folder = UserFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("L010RUN.TXT"));
+}
+
+void TL010Proc::RemoveLeftovers()
+{
+    const QString mark = RunMarkPath();
+    QFile f(mark);
+    if (mark.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return;
+    const QString name = QString::fromUtf8(f.readAll()).trimmed();
+    f.close();
+    QString error;
+    if (SqlDialect::isIdentifier(name) && !TDbRegistry::instance().isManageDb(name)) {
+        TDbRegistry &registry = TDbRegistry::instance();
+        QSqlDatabase db = registry.open(registry.manageDbName(), &error);
+        if (!db.isValid())
+            return; // keep the mark: decide when the company list can be read
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT count(*) FROM KshKnr WHERE cDbNm = ?"));
+        q.addBindValue(name);
+        if (!q.exec() || !q.next())
+            return;
+        if (q.value(0).toInt() == 0 && registry.databaseExists(name))
+            DropDb(name);
+    }
+    (void)QFile::remove(mark);
+}
+
 int TL010Proc::Execute(const l010::CnvVolumeHeader &first, const QString &sourcePath,
     const TL010Request &request, QString *convertedSummary, QString *errorSummary, QString *errorText)
 {
@@ -197,6 +230,7 @@ int TL010Proc::Execute(const l010::CnvVolumeHeader &first, const QString &source
     errorSummary->clear();
     errorText->clear();
     m_registeredCode = 0;
+    RemoveLeftovers();
     QString folder;
     if (MakeTempFolder(&folder) < 0) {
         *errorText = QStringLiteral("作業フォルダーを作れません。");
@@ -231,6 +265,17 @@ int TL010Proc::Convert(const l010::CnvVolumeHeader &first, const TL010Request &r
         *errorText = refused;
         return CreateFailed;
     }
+    const QString mark = RunMarkPath();
+    {
+        QSaveFile f(mark);
+        if (mark.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(request.dbName.toUtf8()) < 0
+            || !f.commit()) {
+            *errorText = QStringLiteral("%1: 書き込めません。").arg(mark);
+            return CreateFailed;
+        }
+    }
+    // The mark goes when the run is over, whatever its result.
+    const auto unmark = qScopeGuard([&mark] { (void)QFile::remove(mark); });
     if (!dbschema::createCompanyDatabase(request.dbName, errorText))
         return CreateFailed;
 

@@ -76,6 +76,13 @@ public:
     // Removes the work folder's files and the folder.
     void CleanUp();
 
+    // A run marks the database it makes in the user folder until the run is
+    // over (registered or removed). A run that was killed leaves the mark:
+    // this removes the database it names unless it is registered. Called
+    // when the dialog opens and before each run.
+    void RemoveLeftovers();
+    QString RunMarkPath() const;
+
 private:
     int Convert(const l010::CnvVolumeHeader &first, const TL010Request &request, QString *convertedSummary,
         QString *errorSummary, QString *errorText);

@@ -652,3 +652,37 @@ TEST_F(L010CnvTest, BranchesFindTheirBankByCode)
 }
 
 } // namespace
+
+namespace
+{
+
+// A run killed after its database was made leaves its mark; the next start removes that database.
+TEST_F(L010RunTest, DatabaseOfAKilledRunIsRemovedAtTheNextStart)
+{
+    const struct {
+        QString name;
+        bool registered;
+    } cases[] = {
+        { QStringLiteral("CONV07"), false },
+        { m_sample, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        if (!c.registered)
+            CreateDatabase(c.name);
+        ASSERT_TRUE(BtiWriter::writeFile(m_proc.RunMarkPath(), c.name.toUtf8()));
+        const QStringList before = CompanyList();
+        TL010Proc next;
+        next.SetUserFolder(m_user);
+        next.RemoveLeftovers();
+        EXPECT_EQ(TDbRegistry::instance().databaseExists(c.name), c.registered);
+        EXPECT_FALSE(QFile::exists(m_proc.RunMarkPath()));
+        EXPECT_EQ(CompanyList(), before);
+    }
+    // A completed run leaves no mark.
+    MakeSource(GoodMembers());
+    ASSERT_EQ(Run(), TL010Proc::Converted);
+    EXPECT_FALSE(QFile::exists(m_proc.RunMarkPath()));
+}
+
+} // namespace
