@@ -454,6 +454,110 @@ int TL010Cnv::CnvBank(QString *errorText, QString *errorTag)
     return r;
 }
 
+int TL010Cnv::CnvMstKbn(const QString &fileName, QString *errorText, QString *errorTag)
+{
+    struct KbnFile {
+        const char *file;
+        int itemCode; // 0: by the kind byte (1022 / 1023)
+        const char *label;
+    };
+    // clang-format off
+    static const KbnFile kFiles[] = {
+        { "COMTYPE.BTI",  0,    "マスター区分(商品区分)" },
+        { "CLNTTYPE.BTI", 1056, "マスター区分(顧客区分)" },
+        { "LAYTYPE.BTI",  1068, "マスター区分(仕入先区分)" },
+        { "PLAN.BTI",     2032, "マスター区分(広告企画区分)" },
+    };
+    // clang-format on
+    const KbnFile *def = nullptr;
+    for (const KbnFile &f : kFiles) {
+        if (fileName.compare(QLatin1String(f.file), Qt::CaseInsensitive) == 0)
+            def = &f;
+    }
+    if (!def) {
+        *errorText = QStringLiteral("%1: 未知のファイルです。").arg(fileName);
+        *errorTag = fileName;
+        return Failed;
+    }
+    const QString label = QString::fromUtf8(def->label);
+    m_log.BeginStep();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    const int r = ReadFile(
+        fileName, QStringLiteral("摘要文情報のコンバート中です。お待ちください....."),
+        [&](const BtiRecord &rec, const QString &) {
+            const int at = def->itemCode == 0 ? 1 : 0; // the kind byte comes first
+            int item = def->itemCode;
+            if (item == 0) {
+                const quint8 kind = rec.u8(0);
+                if (kind != 1 && kind != 2)
+                    return; // neither sent nor counted
+                item = kind == 1 ? 1022 : 1023;
+            }
+            m_log.CountRecord();
+            const quint16 code = rec.u16(at);
+            const QString key = QStringLiteral("%1:%2").arg(item).arg(code);
+            QString name, index;
+            const QString bad = badTexts(rec, { { at + 2, 15 }, { at + 17, 31 - at } }, { &name, &index });
+            if (!bad.isEmpty())
+                return Refuse(label, key, bad);
+            if (code > 9999)
+                return Refuse(label, key, QStringLiteral("0-1-L010E_VALUE_RANGE"));
+            const int kind = ChkIKeyKind(index);
+            const QString kana = kind == 1 ? index.trimmed() : QString(QLatin1String(""));
+            const QString ikey = kind == 0 ? index.trimmed() : QString(QLatin1String(""));
+            QSqlQuery find(db);
+            find.prepare(
+                QStringLiteral("SELECT iMstKbnEDPNo FROM MstKbn WHERE iKmkCd = ? AND cInitMstKbnCd = ?"));
+            find.addBindValue(item);
+            find.addBindValue(QString::number(code));
+            if (!find.exec())
+                return Refuse(label, key, dberror::sqlExcept(find));
+            QSqlQuery save(db);
+            if (find.next()) {
+                save.prepare(QStringLiteral(
+                    "UPDATE MstKbn SET cMstKbnNm = ?, cSkinKana = ?, cSkinKey = ? WHERE iMstKbnEDPNo = ?"));
+                save.addBindValue(name);
+                save.addBindValue(kana);
+                save.addBindValue(ikey);
+                save.addBindValue(find.value(0).toInt());
+            } else {
+                int edp = 0;
+                QString error;
+                if (!nextEdpNo(db, QStringLiteral("MstKbn"), QStringLiteral("iMstKbnEDPNo"), &edp, &error))
+                    return Refuse(label, key, error);
+                save.prepare(
+                    QStringLiteral("INSERT INTO MstKbn (iMstKbnEDPNo, iKmkCd, cMstKbnCd, cInitMstKbnCd, "
+                                   "cMstKbnNm, cSkinKana, cSkinKey) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+                save.addBindValue(edp);
+                save.addBindValue(item);
+                save.addBindValue(QString::number(code));
+                save.addBindValue(QString::number(code));
+                save.addBindValue(name);
+                save.addBindValue(kana);
+                save.addBindValue(ikey);
+            }
+            find.finish();
+            if (!save.exec())
+                Refuse(label, key, dberror::sqlExcept(save));
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::StepMstKbn(QString *errorText, QString *errorTag)
+{
+    for (const char *file : { "COMTYPE.BTI", "CLNTTYPE.BTI", "LAYTYPE.BTI", "PLAN.BTI" }) {
+        const int r = CnvMstKbn(QString::fromLatin1(file), errorText, errorTag);
+        if (r != Ok)
+            return r;
+    }
+    return Ok;
+}
+
 int TL010Cnv::StepBmn(QString *errorText, QString *errorTag)
 {
     return CnvBmn(errorText, errorTag);
@@ -492,6 +596,7 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
         { "自社情報のコンバート中です。お待ちください.....", &TL010Cnv::StepCompany, false, true },
         { "部門情報のコンバート中です。お待ちください.....", &TL010Cnv::StepBmn,     true,  true },
         { "銀行情報のコンバート中です。お待ちください.....", &TL010Cnv::StepBank,    true,  true },
+        { nullptr,                                         &TL010Cnv::StepMstKbn,  false, true },
     };
     // clang-format on
     for (const StepDef &step : steps) {

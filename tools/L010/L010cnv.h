@@ -88,6 +88,10 @@ public:
     // file (a branch whose bank is missing is refused, never paired with
     // another bank's record).
     [[nodiscard]] int CnvBank(QString *errorText, QString *errorTag);
+    // Master classifications of one of COMTYPE, CLNTTYPE, LAYTYPE and PLAN:
+    // a class already converted under its item code and old code is updated,
+    // any other is added.
+    [[nodiscard]] int CnvMstKbn(const QString &fileName, QString *errorText, QString *errorTag);
     // Tax rates of group 1 from the company record's rate table. The new
     // company's own rates stay as they are, each with its own dates (the
     // reduced rate included); an old rate the company does not know is added
@@ -107,6 +111,7 @@ protected:
     int StepCompany(QString *errorText, QString *errorTag);
     int StepBmn(QString *errorText, QString *errorTag);
     int StepBank(QString *errorText, QString *errorTag);
+    int StepMstKbn(QString *errorText, QString *errorTag);
     int CnvSectionFile(const QString &fileName, int levels, QString *errorText, QString *errorTag);
     // Records a refused record: counted and logged.
     void Refuse(const QString &label, const QString &key, const QString &errorText);

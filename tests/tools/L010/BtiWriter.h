@@ -39,6 +39,11 @@ public:
         qToLittleEndian(v, m_bytes.data() + off);
         return *this;
     }
+    BtiRec &u16(int off, quint16 v)
+    {
+        qToLittleEndian(v, m_bytes.data() + off);
+        return *this;
+    }
     BtiRec &i32(int off, qint32 v)
     {
         qToLittleEndian(v, m_bytes.data() + off);

@@ -96,7 +96,11 @@ protected:
             { QStringLiteral("BSECTION.BTI"), BtiWriter("BSEC", 64).bytes() },
             { QStringLiteral("SECTION.BTI"), BtiWriter("SECT", 64).bytes() },
             { QStringLiteral("BANK.BTI"), BtiWriter("BANK", 90).bytes() },
-            { QStringLiteral("BANKNAME.BTI"), BtiWriter("BANA", 224).bytes() } };
+            { QStringLiteral("BANKNAME.BTI"), BtiWriter("BANA", 224).bytes() },
+            { QStringLiteral("COMTYPE.BTI"), BtiWriter("COMT", 48).bytes() },
+            { QStringLiteral("CLNTTYPE.BTI"), BtiWriter("CLTY", 48).bytes() },
+            { QStringLiteral("LAYTYPE.BTI"), BtiWriter("LYTY", 48).bytes() },
+            { QStringLiteral("PLAN.BTI"), BtiWriter("PLAN", 48).bytes() } };
     }
     static QList<QPair<QString, QByteArray>> GoodMembers()
     {
@@ -683,6 +687,45 @@ TEST_F(L010RunTest, DatabaseOfAKilledRunIsRemovedAtTheNextStart)
     MakeSource(GoodMembers());
     ASSERT_EQ(Run(), TL010Proc::Converted);
     EXPECT_FALSE(QFile::exists(m_proc.RunMarkPath()));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010CnvTest, ClassificationsByItemCodeAddedOrUpdated)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(fdktest::ExpectSql(
+        db, QStringLiteral("DELETE FROM MstKbn WHERE iKmkCd IN (1022, 1023, 1056, 1068, 2032)")));
+    BtiWriter com("COMT", 48);
+    com.add().u8(0, 1).i16(1, 1).text(3, 15, QStringLiteral("食品")).text(18, 30, QStringLiteral("ｼｮｸﾋﾝ"));
+    com.add().u8(0, 2).i16(1, 1).text(3, 15, QStringLiteral("冷凍")).text(18, 30, QStringLiteral("RE"));
+    com.add().u8(0, 3).i16(1, 9).text(3, 15, QStringLiteral("skipped"));
+    BtiWriter clnt("CLTY", 48);
+    clnt.add().i16(0, 12).text(2, 15, QStringLiteral("小売"));
+    clnt.add().i16(0, 12).text(2, 15, QStringLiteral("小売店"));
+    BtiWriter plan("PLAN", 48);
+    plan.add().i16(0, 7).bytes(2, 15, QByteArray("\x81\x7f", 2));
+    plan.add().u16(0, 10000).text(2, 15, QStringLiteral("too big"));
+    ASSERT_TRUE(com.write(m_work, QStringLiteral("COMTYPE.BTI")));
+    ASSERT_TRUE(clnt.write(m_work, QStringLiteral("CLNTTYPE.BTI")));
+    ASSERT_TRUE(plan.write(m_work, QStringLiteral("PLAN.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT iKmkCd, cMstKbnCd, cMstKbnNm, cSkinKana, cSkinKey FROM MstKbn "
+                            "WHERE iKmkCd IN (1022, 1023, 1056, 1068, 2032) ORDER BY iKmkCd, cMstKbnCd")),
+        (QStringList { QStringLiteral("1022|1|食品|ｼｮｸﾋﾝ|"), QStringLiteral("1023|1|冷凍||RE"),
+            QStringLiteral("1056|12|小売店||") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 2);
+    EXPECT_TRUE(m_errorSummary.contains(QStringLiteral("マスター区分(広告企画区分)")));
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = cp932::decode(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("マスター区分(広告企画区分)\t2032:7\t")));
+    EXPECT_TRUE(text.contains(QStringLiteral("マスター区分(広告企画区分)\t2032:10000\t")));
 }
 
 } // namespace
