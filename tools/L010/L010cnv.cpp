@@ -249,6 +249,18 @@ QString TL010Cnv::FmtBmnCd(int levels, int number)
     return QString();
 }
 
+QString TL010Cnv::FmtTntshCd(int levels, int number)
+{
+    if (levels == 2)
+        return QStringLiteral("%1%2%3")
+            .arg(number / 1000)
+            .arg((number / 100) % 10)
+            .arg(number % 100, 2, 10, QLatin1Char('0'));
+    if (levels == 1)
+        return QStringLiteral("%1%2").arg(number / 100, 2).arg(number % 100, 2, 10, QLatin1Char('0'));
+    return QString::number(number);
+}
+
 int TL010Cnv::GetBmnKaisouSu()
 {
     QString error;
@@ -558,6 +570,135 @@ int TL010Cnv::StepMstKbn(QString *errorText, QString *errorTag)
     return Ok;
 }
 
+int TL010Cnv::CnvTntsh(QString *errorText, QString *errorTag)
+{
+    const QString label = QStringLiteral("担当者");
+    m_log.BeginStep();
+    const int levels = GetBmnKaisouSu();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    const int r = ReadFile(
+        QStringLiteral("CHARGE.BTI"), QStringLiteral("担当者情報のコンバート中です。お待ちください....."),
+        [&](const BtiRecord &rec, const QString &) {
+            m_log.CountRecord();
+            const qint16 number = rec.i16(0);
+            const QString key = QString::number(number);
+            QString name, index;
+            const QString bad = badTexts(rec, { { 2, 15 }, { 17, 247 } }, { &name, &index });
+            if (!bad.isEmpty())
+                return Refuse(label, key, bad);
+            if (number < 0 || number > 9999)
+                return Refuse(label, key, QStringLiteral("0-0-L010E_VALUE_RANGE"));
+            const QString code = FmtTntshCd(levels, number);
+            int bmnEdp = 0;
+            if (levels == 1 || levels == 2) {
+                QSqlQuery bmn(db);
+                bmn.prepare(QStringLiteral("SELECT iBmnEDPNo FROM Bmn WHERE cBmnCd = ?"));
+                bmn.addBindValue(FmtBmnCd(levels, code.trimmed().toInt() / 100));
+                if (!bmn.exec())
+                    return Refuse(label, key, dberror::sqlExcept(bmn));
+                if (bmn.next())
+                    bmnEdp = bmn.value(0).toInt();
+            }
+            int edp = 0;
+            QString error;
+            if (!nextEdpNo(db, QStringLiteral("Tntsh"), QStringLiteral("iJshTntshEDPNo"), &edp, &error))
+                return Refuse(label, key, error);
+            const int kind = ChkIKeyKind(index);
+            QSqlQuery ins(db);
+            ins.prepare(QStringLiteral("INSERT INTO Tntsh (iJshTntshEDPNo, cJshTntshCd, cTntshNm, cSkinKana, "
+                                       "cSkinKey, iBmnEDPNo) VALUES (?, ?, ?, ?, ?, ?)"));
+            ins.addBindValue(edp);
+            ins.addBindValue(code);
+            ins.addBindValue(name);
+            ins.addBindValue(kind == 1 ? index.trimmed() : QString(QLatin1String("")));
+            ins.addBindValue(kind == 0 ? index.trimmed() : QString(QLatin1String("")));
+            ins.addBindValue(bmnEdp);
+            if (!ins.exec())
+                Refuse(label, key, dberror::sqlExcept(ins));
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::CnvTky(QString *errorText, QString *errorTag)
+{
+    // clang-format off
+    static const struct { qint32 category; int item; } kItems[] = {
+        { 101, 1045 },  { 102, 13041 }, { 103, 13042 }, { 104, 13043 }, { 105, 13044 }, { 106, 13045 },
+        { 107, 13046 }, { 108, 13047 }, { 109, 13048 }, { 110, 13049 }, { 111, 13050 },
+        { 201, 18016 }, { 202, 18007 }, { 203, 18017 }, { 204, 18064 }, { 205, 18003 },
+        { 301, 20013 }, { 302, 20071 }, { 401, 21005 }, { 601, 24009 }, { 602, 24055 },
+        { 701, 25008 }, { 801, 26007 }, { 802, 26049 },
+    };
+    // clang-format on
+    const QString label = QStringLiteral("摘要");
+    m_log.BeginStep();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    const int r = ReadFile(
+        QStringLiteral("OUTLINE.BTI"), QStringLiteral("摘要文情報のコンバート中です。お待ちください....."),
+        [&](const BtiRecord &rec, const QString &) {
+            const qint32 category = rec.i32(0);
+            int item = 0;
+            for (const auto &m : kItems) {
+                if (m.category == category)
+                    item = m.item;
+            }
+            if (item == 0)
+                return; // another category: neither sent nor counted
+            m_log.CountRecord();
+            const quint16 code = rec.u16(4);
+            const QString key = QStringLiteral("%1:%2").arg(item).arg(code);
+            QString text, index;
+            const QString bad = badTexts(rec, { { 6, 31 }, { 37, 27 } }, { &text, &index });
+            if (!bad.isEmpty())
+                return Refuse(label, key, bad);
+            const int kind = ChkIKeyKind(index);
+            const QString kana = kind == 1 ? index.trimmed() : QString(QLatin1String(""));
+            const QString ikey = kind == 0 ? index.trimmed() : QString(QLatin1String(""));
+            QSqlQuery find(db);
+            find.prepare(QStringLiteral("SELECT count(*) FROM Tky WHERE iKmkCd = ? AND iTkyCd = ?"));
+            find.addBindValue(item);
+            find.addBindValue(int(code));
+            if (!find.exec() || !find.next())
+                return Refuse(label, key, dberror::sqlExcept(find));
+            const bool exists = find.value(0).toInt() > 0;
+            find.finish();
+            QSqlQuery save(db);
+            save.prepare(exists
+                    ? QStringLiteral("UPDATE Tky SET cTky = ?, cSkinKana = ?, cSkinKey = ? "
+                                     "WHERE iKmkCd = ? AND iTkyCd = ?")
+                    : QStringLiteral("INSERT INTO Tky (cTky, cSkinKana, cSkinKey, iKmkCd, iTkyCd) "
+                                     "VALUES (?, ?, ?, ?, ?)"));
+            save.addBindValue(text);
+            save.addBindValue(kana);
+            save.addBindValue(ikey);
+            save.addBindValue(item);
+            save.addBindValue(int(code));
+            if (!save.exec())
+                Refuse(label, key, dberror::sqlExcept(save));
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::StepTntsh(QString *errorText, QString *errorTag)
+{
+    return CnvTntsh(errorText, errorTag);
+}
+
+int TL010Cnv::StepTky(QString *errorText, QString *errorTag)
+{
+    return CnvTky(errorText, errorTag);
+}
+
 int TL010Cnv::StepBmn(QString *errorText, QString *errorTag)
 {
     return CnvBmn(errorText, errorTag);
@@ -596,6 +737,8 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
         { "自社情報のコンバート中です。お待ちください.....", &TL010Cnv::StepCompany, false, true },
         { "部門情報のコンバート中です。お待ちください.....", &TL010Cnv::StepBmn,     true,  true },
         { "銀行情報のコンバート中です。お待ちください.....", &TL010Cnv::StepBank,    true,  true },
+        { "担当者情報のコンバート中です。お待ちください.....", &TL010Cnv::StepTntsh, true, true },
+        { "摘要文情報のコンバート中です。お待ちください.....", &TL010Cnv::StepTky,   true, true },
         { nullptr,                                         &TL010Cnv::StepMstKbn,  false, true },
     };
     // clang-format on

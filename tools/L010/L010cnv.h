@@ -78,6 +78,9 @@ public:
     // Department code of an old department number for the company's level count:
     // two levels "%2d%2d" of n / 10 and n % 10, one level "%d", else empty.
     static QString FmtBmnCd(int levels, int number);
+    // Staff code of an old staff number: two levels "%d%d%02d" (upper and
+    // lower department digits, staff), one level "%2d%02d", else "%d".
+    static QString FmtTntshCd(int levels, int number);
     // The company's department level count (JshInfo.iBmnKaisouSu), 0 when it cannot be read.
     int GetBmnKaisouSu();
 
@@ -92,6 +95,10 @@ public:
     // a class already converted under its item code and old code is updated,
     // any other is added.
     [[nodiscard]] int CnvMstKbn(const QString &fileName, QString *errorText, QString *errorTag);
+    // Staff, with the department their number carries.
+    [[nodiscard]] int CnvTntsh(QString *errorText, QString *errorTag);
+    // Remark texts under the item of their old category, added or updated.
+    [[nodiscard]] int CnvTky(QString *errorText, QString *errorTag);
     // Tax rates of group 1 from the company record's rate table. The new
     // company's own rates stay as they are, each with its own dates (the
     // reduced rate included); an old rate the company does not know is added
@@ -112,6 +119,8 @@ protected:
     int StepBmn(QString *errorText, QString *errorTag);
     int StepBank(QString *errorText, QString *errorTag);
     int StepMstKbn(QString *errorText, QString *errorTag);
+    int StepTntsh(QString *errorText, QString *errorTag);
+    int StepTky(QString *errorText, QString *errorTag);
     int CnvSectionFile(const QString &fileName, int levels, QString *errorText, QString *errorTag);
     // Records a refused record: counted and logged.
     void Refuse(const QString &label, const QString &key, const QString &errorText);

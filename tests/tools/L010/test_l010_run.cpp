@@ -97,6 +97,8 @@ protected:
             { QStringLiteral("SECTION.BTI"), BtiWriter("SECT", 64).bytes() },
             { QStringLiteral("BANK.BTI"), BtiWriter("BANK", 90).bytes() },
             { QStringLiteral("BANKNAME.BTI"), BtiWriter("BANA", 224).bytes() },
+            { QStringLiteral("CHARGE.BTI"), BtiWriter("CHAR", 264).bytes() },
+            { QStringLiteral("OUTLINE.BTI"), BtiWriter("OUTL", 64).bytes() },
             { QStringLiteral("COMTYPE.BTI"), BtiWriter("COMT", 48).bytes() },
             { QStringLiteral("CLNTTYPE.BTI"), BtiWriter("CLTY", 48).bytes() },
             { QStringLiteral("LAYTYPE.BTI"), BtiWriter("LYTY", 48).bytes() },
@@ -726,6 +728,116 @@ TEST_F(L010CnvTest, ClassificationsByItemCodeAddedOrUpdated)
     const QString text = cp932::decode(log.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("マスター区分(広告企画区分)\t2032:7\t")));
     EXPECT_TRUE(text.contains(QStringLiteral("マスター区分(広告企画区分)\t2032:10000\t")));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010CnvTest, StaffCodesCarryTheirDepartment)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    BtiWriter charge("CHAR", 264);
+    charge.add().i16(0, 305).text(2, 15, QStringLiteral("山田")).text(17, 30, QStringLiteral("ﾔﾏﾀﾞ"));
+    charge.add().i16(0, 1234).text(2, 15, QStringLiteral("佐藤")).text(17, 30, QStringLiteral("SATO"));
+    charge.add().i16(0, -5).text(2, 15, QStringLiteral("負"));
+    ASSERT_TRUE(charge.write(m_work, QStringLiteral("CHARGE.BTI")));
+    const struct {
+        int levels;
+        QStringList bmn; // department codes present beforehand
+        QStringList rows; // code|name|kana|key|department code
+    } cases[] = {
+        { 1, { QStringLiteral("3") },
+            { QStringLiteral(" 305|山田|ﾔﾏﾀﾞ||3"), QStringLiteral("1234|佐藤||SATO|") } },
+        { 2, { QStringLiteral(" 1 2") },
+            { QStringLiteral("0305|山田|ﾔﾏﾀﾞ||"), QStringLiteral("1234|佐藤||SATO| 1 2") } },
+        { 0, {}, { QStringLiteral("1234|佐藤||SATO|"), QStringLiteral("305|山田|ﾔﾏﾀﾞ||") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.levels);
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Tntsh")));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Bmn")));
+        ASSERT_TRUE(
+            fdktest::ExpectSql(db, QStringLiteral("UPDATE JshInfo SET iBmnKaisouSu = ?"), { c.levels }));
+        for (int i = 0; i < c.bmn.size(); ++i)
+            ASSERT_TRUE(
+                fdktest::ExpectSql(db, QStringLiteral("INSERT INTO Bmn (iBmnEDPNo, cBmnCd) VALUES (?, ?)"),
+                    { 100 + i, c.bmn.at(i) }));
+        TL010Cnv cnv(m_ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral(
+                      "SELECT t.cJshTntshCd, t.cTntshNm, t.cSkinKana, t.cSkinKey, coalesce(b.cBmnCd, '') "
+                      "FROM Tntsh t LEFT JOIN Bmn b ON b.iBmnEDPNo = t.iBmnEDPNo ORDER BY t.cJshTntshCd")),
+            c.rows);
+        EXPECT_EQ(cnv.Log().TotalErrors(), 1); // the negative number
+    }
+}
+
+TEST_F(L010CnvTest, RemarkTextsGoToTheItemOfTheirCategory)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Tky")));
+    ASSERT_TRUE(fdktest::ExpectSql(
+        db, QStringLiteral("INSERT INTO Tky (iKmkCd, iTkyCd, cTky) VALUES (18007, 4, 'old')")));
+    BtiWriter outline("OUTL", 64);
+    outline.add()
+        .i32(0, 202)
+        .u16(4, 4)
+        .text(6, 30, QStringLiteral("返品"))
+        .text(37, 26, QStringLiteral("ﾍﾝﾋﾟﾝ"));
+    outline.add()
+        .i32(0, 201)
+        .u16(4, 3)
+        .text(6, 30, QStringLiteral("値引"))
+        .text(37, 26, QStringLiteral("NB"));
+    outline.add().i32(0, 501).u16(4, 1).text(6, 30, QStringLiteral("skipped"));
+    outline.add().i32(0, 101).u16(4, 1).text(6, 30, QStringLiteral("先頭"));
+    ASSERT_TRUE(outline.write(m_work, QStringLiteral("OUTLINE.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT iKmkCd, iTkyCd, cTky, cSkinKana, cSkinKey FROM Tky ORDER BY iKmkCd, iTkyCd")),
+        (QStringList { QStringLiteral("1045|1|先頭||"), QStringLiteral("18007|4|返品|ﾍﾝﾋﾟﾝ|"),
+            QStringLiteral("18016|3|値引||NB") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 0);
+}
+
+TEST(L010Codes, FormattersFollowTheLevelCount)
+{
+    const struct {
+        int levels;
+        int number;
+        const char *staff;
+        const char *bmn;
+    } cases[] = {
+        { 1, 305, " 305", "305" },
+        { 2, 1234, "1234", "123 4" },
+        { 2, 12, "0012", " 1 2" },
+        { 0, 7, "7", "" },
+        { 3, 7, "7", "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(TL010Cnv::FmtTntshCd(c.levels, c.number), QString::fromLatin1(c.staff));
+        EXPECT_EQ(TL010Cnv::FmtBmnCd(c.levels, c.number), QString::fromLatin1(c.bmn));
+    }
+    const struct {
+        QString text;
+        int kind;
+    } kinds[] = {
+        { QString(), -1 },
+        { QStringLiteral("  "), -1 },
+        { QStringLiteral("ｱｲｳ"), 1 },
+        { QStringLiteral("カナ"), 1 },
+        { QStringLiteral("ABC12"), 0 },
+        { QStringLiteral("ABC123"), -1 },
+        { QStringLiteral("漢字"), -1 },
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.text.toStdString());
+        EXPECT_EQ(TL010Cnv::ChkIKeyKind(k.text), k.kind);
+    }
 }
 
 } // namespace
