@@ -191,7 +191,12 @@ TL010DlgFrm::TL010DlgFrm(QWidget *parent)
     SetMask();
 }
 
-TL010DlgFrm::~TL010DlgFrm() = default;
+TL010DlgFrm::~TL010DlgFrm()
+{
+    // The source edit loses its focus while the children go: its handler
+    // must not reach the fields that are already gone.
+    m_src->disconnect(this);
+}
 
 void TL010DlgFrm::GetHeaderInfo(const QString &fileName)
 {

@@ -11,6 +11,7 @@
 #include "tools/L010/L010dlg.h"
 #include "tools/L010/L010proc.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -838,6 +839,27 @@ TEST(L010Codes, FormattersFollowTheLevelCount)
         SCOPED_TRACE(k.text.toStdString());
         EXPECT_EQ(TL010Cnv::ChkIKeyKind(k.text), k.kind);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The source field reads the header when it loses the focus, which it also
+// does while the dialog goes away.
+TEST_F(L010DlgTest, ClosingWhileTheSourceFieldHasTheFocus)
+{
+    MakeSource(GoodMembers());
+    auto dlg = std::make_unique<TL010DlgFrm>();
+    dlg->show();
+    QApplication::setActiveWindow(dlg.get());
+    dlg->SrcFileName()->setFocus();
+    dlg->SrcFileName()->setText(path(QStringLiteral("vol1")));
+    dlg->GetHeaderInfo(path(QStringLiteral("vol1")));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    dlg.reset();
+    SUCCEED();
 }
 
 } // namespace
