@@ -304,8 +304,13 @@ int TL010DlgFrm::Btn_StartClick()
         m_proc->CleanUp();
         reject();
         break;
-    default:
+    case TL010Proc::JoinFailed:
+    case TL010Proc::ExpandFailed:
         (void)TMsgMgr::Instance()->DispMsg(QStringLiteral("L010E_READ_MEDIA"), { errorText });
+        break;
+    default:
+        // The new database is gone again: a conversion error, not one of the media.
+        (void)TMsgMgr::Instance()->DispMsg(QStringLiteral("L010E_CONVERT_FAILED"), { errorText });
         break;
     }
     return result;

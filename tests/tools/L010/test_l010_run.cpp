@@ -863,3 +863,43 @@ TEST_F(L010DlgTest, ClosingWhileTheSourceFieldHasTheFocus)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(L010DlgTest, FailedRunsSayWhetherTheMediaOrTheConversionFailed)
+{
+    BtiWriter company("COMP", 3634);
+    company.add();
+    const struct {
+        const char *name;
+        QList<QPair<QString, QByteArray>> members;
+        bool damageCabinet;
+        QString code;
+    } cases[] = {
+        { "damaged cabinet", GoodMembers(), true, QStringLiteral("L010E_READ_MEDIA") },
+        { "truncated record file", Members(company.bytes().left(200)), false,
+            QStringLiteral("L010E_CONVERT_FAILED") },
+    };
+    const QStringList before = CompanyList();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeSource(c.members);
+        if (c.damageCabinet) {
+            QFile f(path(QStringLiteral("vol1")));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(f.size() / 2 + 150));
+        }
+        TL010DlgFrm dlg;
+        dlg.SrcFileName()->setText(path(QStringLiteral("vol1")));
+        dlg.GetHeaderInfo(path(QStringLiteral("vol1")));
+        dlg.DbName()->setText(QStringLiteral("CONV08"));
+        TScriptedResponder answers;
+        EXPECT_LT(dlg.Btn_StartClick(), 0);
+        EXPECT_EQ(answers.Codes(), QStringList { c.code });
+        EXPECT_EQ(CompanyList(), before);
+        EXPECT_FALSE(TDbRegistry::instance().databaseExists(QStringLiteral("CONV08")));
+    }
+}
+
+} // namespace
