@@ -8,7 +8,7 @@
 --
 -- Decisions:
 --   KshKnr column order is the order of the company-management record
---   (row = record). iKshKnrCd is held in one byte by the callers: 0..255.
+--   (row = record). iKshKnrCd is 32-bit (widened by a later step).
 --   The in-use columns (7th to 9th) are named iShyChuKb, cShyChuUserNm and
 --   cShyChuSyoriNm. cLstBkupSrvrPass holds a path, not a password.
 --   RyshShrJky lives here, with the company database name cDbNm, so that

@@ -26,7 +26,7 @@ void PrintTo(const EntryCase &c, std::ostream *os)
 // clang-format off
 const EntryCase kCases[] = {
     // The tool codes, in the order they are compared.
-    { "L010",          "L010",     nullptr       },
+    { "L010",          "L010",     "TL010WndFrm" },
     { "L020",          "L020",     "TL020WndFrm" },
     { "L030",          "L030",     "TL030WndFrm" },
     { "L040",          "L040",     "TL040WndFrm" },

@@ -1,0 +1,905 @@
+// A conversion run end to end: new company database, registration only when
+// the run completed, nothing left behind after a failure or a cancel.
+
+#include "platform/bizobj/TqcomKshKnr.h"
+#include "platform/files/TUtyCab.h"
+#include "tests/support/SampleCompanyEnv.h"
+#include "tests/tools/L010/BtiWriter.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/msg/TMsgResponder.h"
+#include "tests/support/TestApp.h"
+#include "tools/L010/L010dlg.h"
+#include "tools/L010/L010proc.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace l010;
+using namespace l010test;
+
+namespace
+{
+
+// Answers the run's cancel polls: the n-th poll (from 1) asks to stop; 0 never.
+class ScriptedProgress : public TL010Progress
+{
+public:
+    void DispMessage(const QString &text) override { messages << text; }
+    void DispScale(int value) override { scales << value; }
+    bool CheckCancel(const QString &) override { return ++polls == cancelAt; }
+
+    int cancelAt = 0;
+    int polls = 0;
+    QStringList messages;
+    QList<int> scales;
+};
+
+// A converter that writes into the new database and then fails.
+class FailingCnv : public TL010Cnv
+{
+public:
+    using TL010Cnv::TL010Cnv;
+    int Execute(const QString &, QString *, QString *, QString *errorText, QString *) override
+    {
+        QSqlDatabase db = Db(errorText);
+        QSqlQuery q(db);
+        (void)q.exec(QStringLiteral("DELETE FROM TkskShmGrp"));
+        *errorText = QStringLiteral("step failed");
+        return Failed;
+    }
+};
+
+class L010RunTest : public SampleCompanyEnv
+{
+protected:
+    void SetUp() override
+    {
+        SampleCompanyEnv::SetUp();
+        UseDataFolder();
+        MakeSampleCompany(&m_sample);
+        fdktest::LogIn(m_sample, 1);
+        m_user = path(QStringLiteral("user"));
+        ASSERT_TRUE(QDir().mkpath(m_user));
+        m_proc.SetUserFolder(m_user);
+        m_proc.SetProgress(&m_progress);
+        m_request.companyName = QStringLiteral("株式会社移行商事");
+        m_request.dbName = QStringLiteral("CONV01");
+    }
+
+    // The source: the record files packed into a cabinet and cut into volumes
+    // in one file each; the media request hands out the next file.
+    void MakeSource(const QList<QPair<QString, QByteArray>> &members, int volumes = 1)
+    {
+        QString error;
+        const QString cab = path(QStringLiteral("src.cab"));
+        ASSERT_EQ(TUtyCab::MakeCabFile(cab, members, &error), 0) << error.toStdString();
+        QFile f(cab);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> vols = cutVolumes(f.readAll(), volumes);
+        for (int i = 0; i < vols.size(); ++i)
+            ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("vol%1").arg(i + 1)), vols.at(i)));
+        m_proc.SetMediaRequest([this](int n, QString *p) {
+            *p = path(QStringLiteral("vol%1").arg(n));
+            return QFile::exists(*p);
+        });
+    }
+
+    // Every record file the built steps read: the company file given, the others empty.
+    static QList<QPair<QString, QByteArray>> Members(const QByteArray &company)
+    {
+        return { { QStringLiteral("COMPANY.BTI"), company },
+            { QStringLiteral("BSECTION.BTI"), BtiWriter("BSEC", 64).bytes() },
+            { QStringLiteral("SECTION.BTI"), BtiWriter("SECT", 64).bytes() },
+            { QStringLiteral("BANK.BTI"), BtiWriter("BANK", 90).bytes() },
+            { QStringLiteral("BANKNAME.BTI"), BtiWriter("BANA", 224).bytes() },
+            { QStringLiteral("CHARGE.BTI"), BtiWriter("CHAR", 264).bytes() },
+            { QStringLiteral("OUTLINE.BTI"), BtiWriter("OUTL", 64).bytes() },
+            { QStringLiteral("COMTYPE.BTI"), BtiWriter("COMT", 48).bytes() },
+            { QStringLiteral("CLNTTYPE.BTI"), BtiWriter("CLTY", 48).bytes() },
+            { QStringLiteral("LAYTYPE.BTI"), BtiWriter("LYTY", 48).bytes() },
+            { QStringLiteral("PLAN.BTI"), BtiWriter("PLAN", 48).bytes() } };
+    }
+    static QList<QPair<QString, QByteArray>> GoodMembers()
+    {
+        BtiWriter company("COMP", 3634);
+        company.add().text(0, 60, QStringLiteral("移行商事"));
+        return Members(company.bytes());
+    }
+
+    int Run(QString *errorText = nullptr)
+    {
+        QString conv, errs, error;
+        CnvVolumeHeader h;
+        QString why;
+        (void)ReadHeader(path(QStringLiteral("vol1")), &h, &why);
+        const int r = m_proc.Execute(h, path(QStringLiteral("vol1")), m_request, &conv, &errs, &error);
+        if (errorText)
+            *errorText = error;
+        return r;
+    }
+
+    QStringList CompanyList()
+    {
+        QSqlDatabase db = OpenDb(TDbRegistry::instance().manageDbName());
+        QSqlQuery q(db);
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("SELECT iKshKnrCd, cDataNm, cDbNm FROM KshKnr ORDER BY iKshKnrCd")));
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        return rows;
+    }
+
+    QString m_sample;
+    QString m_user;
+    TL010Proc m_proc;
+    ScriptedProgress m_progress;
+    TL010Request m_request;
+};
+
+TEST_F(L010RunTest, CompletedRunRegistersTheNewCompanyAndKeepsTheLogin)
+{
+    MakeSource(GoodMembers(), 2);
+    const QStringList before = CompanyList();
+    QString error;
+    ASSERT_EQ(Run(&error), TL010Proc::Converted) << error.toStdString();
+    EXPECT_EQ(CompanyList(), before + QStringList { QStringLiteral("2|株式会社移行商事|CONV01") });
+    EXPECT_EQ(m_proc.RegisteredCode(), 2);
+    EXPECT_TRUE(TDbRegistry::instance().databaseExists(QStringLiteral("CONV01")));
+    EXPECT_EQ(TDbRegistry::instance().login().database, m_sample);
+    EXPECT_EQ(fdktest::ScalarSql(OpenDb(QStringLiteral("CONV01")),
+                  QStringLiteral("SELECT cTkskShmGrpNm FROM TkskShmGrp WHERE iTkskShmCd = 0"))
+                  .toString(),
+        QStringLiteral("随時請求"));
+    EXPECT_FALSE(QFile::exists(m_proc.LogPath())); // nothing refused, no log
+    m_proc.CleanUp();
+    EXPECT_FALSE(QDir(m_proc.WorkFolder()).exists());
+}
+
+// Every way a run can end early leaves the company list, the databases and the login as they were.
+TEST_F(L010RunTest, FailedOrCancelledRunsLeaveNothingBehind)
+{
+    BtiWriter company("COMP", 3634);
+    company.add();
+    const QByteArray truncated = company.bytes().left(100);
+    struct Case {
+        const char *name;
+        QList<QPair<QString, QByteArray>> members;
+        int expected;
+        int cancelAt;
+        bool takeName;
+        bool takeCompanyName;
+        bool failingConverter;
+    };
+    const Case cases[] = {
+        { "record file missing", { { QStringLiteral("OTHER.TXT"), "x" } }, TL010Proc::ConvertFailed, 0, false,
+            false, false },
+        { "record file truncated", { { QStringLiteral("COMPANY.BTI"), truncated } }, TL010Proc::ConvertFailed,
+            0, false, false, false },
+        { "database name in use", GoodMembers(), TL010Proc::CreateFailed, 0, true, false, false },
+        { "company name in use", GoodMembers(), TL010Proc::CreateFailed, 0, false, true, false },
+        { "converter fails after writing", GoodMembers(), TL010Proc::ConvertFailed, 0, false, false, true },
+        { "cancel while joining", GoodMembers(), TL010Proc::Cancelled, 1, false, false, false },
+        { "cancel at the company record", GoodMembers(), TL010Proc::Cancelled, 2, false, false, false },
+        { "cancel after the company step", GoodMembers(), TL010Proc::Cancelled, 3, false, false, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeSource(c.members);
+        m_request = TL010Request { QStringLiteral("株式会社移行商事"), QStringLiteral("CONV01"), QString(),
+            QString() };
+        if (c.takeName)
+            m_request.dbName = m_sample;
+        if (c.takeCompanyName)
+            m_request.companyName = QStringLiteral("株式会社サンプル商事");
+        m_progress = ScriptedProgress();
+        m_progress.cancelAt = c.cancelAt;
+        if (c.failingConverter) {
+            m_proc.SetConverterFactory(
+                [](const TL010Context &ctx, TL010Progress *p) -> std::unique_ptr<TL010Cnv> {
+                    return std::make_unique<FailingCnv>(ctx, p);
+                });
+        } else {
+            m_proc.SetConverterFactory({});
+        }
+        const QStringList before = CompanyList();
+        QString error;
+        EXPECT_EQ(Run(&error), c.expected) << error.toStdString();
+        EXPECT_EQ(CompanyList(), before);
+        EXPECT_FALSE(TDbRegistry::instance().databaseExists(QStringLiteral("CONV01")));
+        EXPECT_TRUE(TDbRegistry::instance().databaseExists(m_sample));
+        EXPECT_EQ(TDbRegistry::instance().login().database, m_sample);
+    }
+}
+
+TEST_F(L010RunTest, EveryCancelMomentOfAFullRunLeavesNothingBehind)
+{
+    BtiWriter company("COMP", 3634);
+    for (int i = 0; i < 150; ++i)
+        company.add();
+    MakeSource(Members(company.bytes()), 3);
+    // A run without cancel polls this often.
+    ASSERT_EQ(Run(), TL010Proc::Converted);
+    const int polls = m_progress.polls;
+    EXPECT_GT(polls, 150);
+    // The scale ran 1..100 and started again.
+    EXPECT_EQ(m_progress.scales.at(100), 1);
+    EXPECT_EQ(m_progress.scales.at(99), 100);
+    const QStringList before = CompanyList();
+    m_request.dbName = QStringLiteral("CONV02");
+    m_request.companyName = QStringLiteral("二社目");
+    for (int at = 1; at <= polls; at += 7) {
+        SCOPED_TRACE(at);
+        m_progress = ScriptedProgress();
+        m_progress.cancelAt = at;
+        EXPECT_EQ(Run(), TL010Proc::Cancelled);
+        EXPECT_EQ(CompanyList(), before);
+        EXPECT_FALSE(TDbRegistry::instance().databaseExists(QStringLiteral("CONV02")));
+    }
+}
+
+TEST_F(L010RunTest, CompanyCodesGoPastOneByte)
+{
+    QSqlDatabase manage = OpenDb(TDbRegistry::instance().manageDbName());
+    for (int code = 2; code <= 256; ++code)
+        ASSERT_TRUE(
+            fdktest::ExpectSql(manage, QStringLiteral("INSERT INTO KshKnr (iKshKnrCd, cDbNm) VALUES (?, ?)"),
+                { code, QStringLiteral("DB%1").arg(code) }));
+    MakeSource(GoodMembers());
+    QString error;
+    ASSERT_EQ(Run(&error), TL010Proc::Converted) << error.toStdString();
+    EXPECT_EQ(m_proc.RegisteredCode(), 257);
+}
+
+TEST(L010CompanyCode, SmallestFreeCodeFromOne)
+{
+    const struct {
+        QList<qint64> used;
+        qint64 max;
+        qint64 expected;
+    } cases[] = {
+        { {}, TqcomKshKnr::kMaxCode, 1 },
+        { { 0 }, TqcomKshKnr::kMaxCode, 1 },
+        { { 1, 2, 4 }, TqcomKshKnr::kMaxCode, 3 },
+        { { 0, 1, 2, 3 }, TqcomKshKnr::kMaxCode, 4 },
+        { { 1, 255 }, TqcomKshKnr::kMaxCode, 2 },
+        { { 1, 2, 3 }, 3, 0 }, // full
+        { { 1, 2 }, 3, 3 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(TqcomKshKnr::FirstFreeCode(c.used, c.max), c.expected);
+    }
+}
+
+TEST_F(L010RunTest, ClosingGroupZeroIsAddedOnceWhenMissing)
+{
+    CreateDatabase(QStringLiteral("CONV03"));
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV03"));
+    ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM TkskShmGrp WHERE iTkskShmCd = 0")));
+    fdktest::LogIn(QStringLiteral("CONV03"), 1);
+    TL010Context ctx;
+    ctx.logPath = QDir(m_user).filePath(QStringLiteral("CONVERR.TXT"));
+    TL010Cnv cnv(ctx, nullptr);
+    QString error;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(cnv.CnvTkskShmGrp(&error)) << error.toStdString();
+        ASSERT_TRUE(cnv.CnvShirskShmGrp(&error)) << error.toStdString();
+        EXPECT_EQ(
+            fdktest::ScalarSql(db, QStringLiteral("SELECT count(*) FROM TkskShmGrp WHERE iTkskShmCd = 0"))
+                .toInt(),
+            1);
+        EXPECT_EQ(fdktest::ScalarSql(
+                      db, QStringLiteral("SELECT cTkskShmGrpNm FROM TkskShmGrp WHERE iTkskShmCd = 0"))
+                      .toString(),
+            QStringLiteral("随時請求"));
+        EXPECT_EQ(
+            fdktest::ScalarSql(db, QStringLiteral("SELECT count(*) FROM ShirskShmGrp WHERE iShirskShmCd = 0"))
+                .toInt(),
+            1);
+    }
+    EXPECT_TRUE(cnv.Log().ErrorSummary().isEmpty());
+}
+
+} // namespace
+
+namespace
+{
+
+struct TaxEntry {
+    qint32 start;
+    qint32 end;
+    quint32 rate; // percent x 10000
+    const char *name;
+};
+
+// The converter alone on a new company database, from record files in a folder.
+class L010CnvTest : public L010RunTest
+{
+protected:
+    void SetUp() override
+    {
+        L010RunTest::SetUp();
+        CreateDatabase(QStringLiteral("CONV05"));
+        fdktest::LogIn(QStringLiteral("CONV05"), 1);
+        m_work = path(QStringLiteral("work"));
+        ASSERT_TRUE(QDir().mkpath(m_work));
+        m_ctx.logPath = QDir(m_user).filePath(QStringLiteral("CONVERR.TXT"));
+        for (const auto &m : Members(BtiWriter("COMP", 3634).bytes()))
+            ASSERT_TRUE(BtiWriter::writeFile(QDir(m_work).filePath(m.first), m.second));
+    }
+
+    QStringList Rows(const QString &sql)
+    {
+        QSqlQuery q(OpenDb(QStringLiteral("CONV05")));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        QStringList rows;
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << q.value(i).toString();
+            rows << cols.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    void WriteCompany(const QList<QList<TaxEntry>> &records)
+    {
+        BtiWriter w("COMP", 3634);
+        for (const QList<TaxEntry> &entries : records) {
+            BtiRec &r = w.add();
+            for (int k = 0; k < entries.size(); ++k) {
+                const int at = 471 + 23 * k;
+                r.i32(at, entries.at(k).start)
+                    .i32(at + 4, entries.at(k).end)
+                    .i32(at + 8, qint32(entries.at(k).rate))
+                    .text(at + 12, 10, QString::fromUtf8(entries.at(k).name));
+            }
+        }
+        ASSERT_TRUE(w.write(m_work, QStringLiteral("COMPANY.BTI")));
+    }
+
+    int Convert(TL010Cnv &cnv)
+    {
+        QString conv, errs, error, tag;
+        const int r = cnv.Execute(m_work + QLatin1Char('/'), &conv, &errs, &error, &tag);
+        m_errorTag = tag;
+        m_errorSummary = errs;
+        return r;
+    }
+
+    QStringList TaxRows()
+    {
+        QSqlQuery q(OpenDb(QStringLiteral("CONV05")));
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT iTaxRateKbCd, cTaxKbNm, iTaxRateKaiseiKshDay, "
+                                          "iTaxRateKaiseiShryDay, mTaxRate FROM Tax WHERE iTaxGrpCd = 1 "
+                                          "ORDER BY iTaxRateKbCd")));
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString())
+                        .arg(q.value(4).toDouble());
+        return rows;
+    }
+
+    QString m_work;
+    TL010Context m_ctx;
+    QString m_errorTag;
+    QString m_errorSummary;
+};
+
+const QStringList kTemplateTax { QStringLiteral("1|3%|19890401|19970331|0.03"),
+    QStringLiteral("2|5%|19970401|20140331|0.05"), QStringLiteral("3|8%|20140401|20190930|0.08"),
+    QStringLiteral("4|10%|20191001|0|0.1"), QStringLiteral("5|軽減8%|20191001|0|0.08") };
+
+TEST_F(L010CnvTest, TaxRatesKeepEveryTemplateRateWithItsOwnDates)
+{
+    const struct {
+        const char *name;
+        QList<QList<TaxEntry>> records;
+        QStringList added;
+        int refused;
+    } cases[] = {
+        // The old version ended 8 % never: the reduced rate must stay open.
+        { "old 3, 5, 8 open",
+            { { { 19890401, 19970331, 30000, "3%" }, { 19970401, 20140331, 50000, "5%" },
+                { 20140401, 99999999, 80000, "8%" } } },
+            {}, 0 },
+        { "an unknown rate is a class of its own",
+            { { { 19970401, 20140331, 50000, "5%" }, { 20140401, 99999999, 65000, "特別" } } },
+            { QStringLiteral("6|特別|20140401|0|0.065") }, 0 },
+        { "entries after an open end are not read",
+            { { { 20140401, 99999999, 70000, "七" }, { 20150101, 99999999, 60000, "六" } },
+                { { 20160101, 99999999, 40000, "四" } } },
+            { QStringLiteral("6|七|20140401|0|0.07") }, 0 },
+        { "dates and rates out of range are refused",
+            { { { 20140231, 20150101, 70000, "bad day" }, { 20150101, 20140101, 60000, "backwards" },
+                { 20150101, 99999999, 1000001, "over 100" } } },
+            {}, 3 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Tax WHERE iTaxRateKbCd > 5")));
+        WriteCompany(c.records);
+        TL010Cnv cnv(m_ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(TaxRows(), kTemplateTax + c.added);
+        EXPECT_EQ(cnv.Log().TotalErrors(), c.refused);
+        EXPECT_EQ(m_errorSummary.isEmpty(), c.refused == 0);
+    }
+}
+
+TEST_F(L010CnvTest, CompanyFileFaultsStopTheStepWithItsTag)
+{
+    BtiWriter w("COMP", 3634);
+    w.add();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        { "missing", QByteArray() },
+        { "truncated", w.bytes().left(3000) },
+        { "another tag", BtiWriter("CMOD", 3634).bytes() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QDir(m_work).filePath(QStringLiteral("COMPANY.BTI")));
+        if (!c.bytes.isNull()) {
+            ASSERT_TRUE(BtiWriter::writeFile(QDir(m_work).filePath(QStringLiteral("COMPANY.BTI")), c.bytes));
+        }
+        TL010Cnv cnv(m_ctx, nullptr);
+        EXPECT_EQ(Convert(cnv), TL010Cnv::Failed);
+        EXPECT_EQ(m_errorTag, QStringLiteral("COMP"));
+        EXPECT_EQ(TaxRows(), kTemplateTax);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+class L010DlgTest : public L010RunTest
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        L010RunTest::SetUp();
+        TNameMgr::Instance()->SetName(35, m_user + QLatin1Char('/'));
+    }
+    void TearDown() override
+    {
+        TNameMgr::Release();
+        L010RunTest::TearDown();
+    }
+};
+
+TEST_F(L010DlgTest, HeaderFillsTheFieldsAndEnablesTheStart)
+{
+    MakeSource(GoodMembers());
+    VolumeSpec reserved;
+    reserved.reservedSlips = true;
+    reserved.fiscalYear = 2019;
+    ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("reserved.cab")), volumeHeader(reserved)));
+    ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("short.cab")), QByteArray(100, 'Q')));
+    TL010DlgFrm dlg;
+    const struct {
+        QString file;
+        bool valid;
+        QString name1;
+        QString year;
+        bool reservedEnabled;
+    } cases[] = {
+        { path(QStringLiteral("vol1")), true, QStringLiteral("株式会社テスト商事"), QStringLiteral("2024"),
+            false },
+        { path(QStringLiteral("reserved.cab")), true, QStringLiteral("株式会社テスト商事"),
+            QStringLiteral("2019"), true },
+        { path(QStringLiteral("short.cab")), false, QString(), QString(), false },
+        { path(QStringLiteral("nothing.cab")), false, QString(), QString(), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        dlg.SrcFileName()->setText(c.file);
+        dlg.GetHeaderInfo(c.file);
+        EXPECT_EQ(dlg.StartButton()->isEnabled(), c.valid);
+        EXPECT_EQ(dlg.DbName()->isEnabled(), c.valid);
+        EXPECT_EQ(dlg.CompanyName1()->text(), c.name1);
+        EXPECT_EQ(dlg.Year()->text(), c.year);
+        EXPECT_EQ(dlg.ReservedSlips()->isEnabled(), c.reservedEnabled);
+    }
+}
+
+TEST_F(L010DlgTest, ChecksRefuseWithTheirMessageBeforeAnythingIsMade)
+{
+    MakeSource(GoodMembers());
+    const struct {
+        QString file;
+        QString dbName;
+        QString code;
+    } cases[] = {
+        { QString(), QStringLiteral("CONV01"), QStringLiteral("L010E_NON_FILENAME") },
+        { path(QStringLiteral("nothing")), QStringLiteral("CONV01"),
+            QStringLiteral("L010E_INVALID_FILENAME") },
+        { path(QStringLiteral("vol1")), QString(), QStringLiteral("L010E_NON_BASENAME") },
+        { path(QStringLiteral("vol1")), QStringLiteral("CONV_01"),
+            QStringLiteral("L010E_INVALID_CHARACTER") },
+        { path(QStringLiteral("vol1")), QStringLiteral("変換"), QStringLiteral("L010E_INVALID_CHARACTER") },
+        { path(QStringLiteral("vol1")), QStringLiteral("TAKEN1"), QStringLiteral("L010E_USER_BASENAME") },
+    };
+    CreateDatabase(QStringLiteral("TAKEN1"));
+    const QStringList before = CompanyList();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        TL010DlgFrm dlg;
+        // A valid header first, so that the start is enabled, then the entries of the case.
+        dlg.GetHeaderInfo(path(QStringLiteral("vol1")));
+        dlg.SrcFileName()->setText(c.file);
+        dlg.DbName()->setText(c.dbName);
+        TScriptedResponder answers;
+        EXPECT_EQ(dlg.Btn_StartClick(), 0);
+        EXPECT_EQ(answers.Codes(), QStringList { c.code });
+        EXPECT_EQ(CompanyList(), before);
+    }
+}
+
+TEST_F(L010DlgTest, F12ConvertsAndRegistersTheCompany)
+{
+    MakeSource(GoodMembers());
+    TL010DlgFrm dlg;
+    dlg.show();
+    dlg.SrcFileName()->setText(path(QStringLiteral("vol1")));
+    dlg.GetHeaderInfo(path(QStringLiteral("vol1")));
+    dlg.DbName()->setText(QStringLiteral("CONV09"));
+    TScriptedResponder answers;
+    QTest::keyClick(&dlg, Qt::Key_F12);
+    EXPECT_EQ(dlg.LastResult(), TL010Proc::Converted);
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("L010N_NORMAL") });
+    EXPECT_TRUE(CompanyList().contains(QStringLiteral("2|株式会社テスト商事 本店|CONV09")));
+    EXPECT_FALSE(QDir(dlg.Proc().WorkFolder()).exists());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010CnvTest, DepartmentCodesFollowTheLevelCount)
+{
+    BtiWriter upper("BSEC", 64);
+    upper.add()
+        .i16(0, 3)
+        .text(2, 20, QStringLiteral("営業本部"))
+        .text(23, 10, QStringLiteral("営本"))
+        .text(34, 29, QStringLiteral("ｴｲｷﾞｮｳ"));
+    BtiWriter sections("SECT", 64);
+    sections.add()
+        .i16(0, 31)
+        .text(2, 20, QStringLiteral("東京営業所"))
+        .text(23, 10, QStringLiteral("東京"))
+        .text(34, 29, QStringLiteral("TKY"));
+    sections.add().i16(0, 32).bytes(2, 20, QByteArray("\x81\x7f", 2)); // not CP932: refused
+    ASSERT_TRUE(upper.write(m_work, QStringLiteral("BSECTION.BTI")));
+    ASSERT_TRUE(sections.write(m_work, QStringLiteral("SECTION.BTI")));
+    const struct {
+        int levels;
+        QStringList rows;
+        int refused;
+    } cases[] = {
+        { 2, { QStringLiteral(" 300|営業本部|営本|ｴｲｷﾞｮｳ|"), QStringLiteral(" 3 1|東京営業所|東京||TKY") },
+            1 },
+        { 1, { QStringLiteral("31|東京営業所|東京||TKY") }, 1 },
+        { 0, {}, 0 },
+        { 3, {}, 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.levels);
+        QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Bmn")));
+        ASSERT_TRUE(
+            fdktest::ExpectSql(db, QStringLiteral("UPDATE JshInfo SET iBmnKaisouSu = ?"), { c.levels }));
+        TL010Cnv cnv(m_ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral(
+                      "SELECT cBmnCd, cBmnNm, cBmnRNm, cSkinKana, cSkinKey FROM Bmn ORDER BY iBmnEDPNo")),
+            c.rows);
+        EXPECT_EQ(cnv.Log().TotalErrors(), c.refused);
+    }
+}
+
+TEST_F(L010CnvTest, BranchesFindTheirBankByCode)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM BankShtn")));
+    ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Bank")));
+    BtiWriter banks("BANK", 90);
+    // Out of the branch file's order, and bank 7 has no record at all.
+    banks.add()
+        .i16(0, 5)
+        .text(2, 5, QStringLiteral("ABC"))
+        .text(8, 20, QStringLiteral("第五銀行"))
+        .text(29, 60, QStringLiteral("ﾀﾞｲｺﾞ"));
+    banks.add().i16(0, 1).text(2, 5, QStringLiteral("ｲﾁ")).text(8, 20, QStringLiteral("第一銀行"));
+    ASSERT_TRUE(banks.write(m_work, QStringLiteral("BANK.BTI")));
+    BtiWriter branches("BANA", 224);
+    branches.add().i16(0, 1).i16(2, 10).text(10, 20, QStringLiteral("本店"));
+    branches.add()
+        .i16(0, 1)
+        .i16(2, 20)
+        .text(4, 5, QStringLiteral("ｼﾌﾞﾔ"))
+        .text(10, 20, QStringLiteral("渋谷支店"));
+    branches.add().i16(0, 7).i16(2, 1).text(10, 20, QStringLiteral("迷子支店"));
+    branches.add()
+        .i16(0, 5)
+        .i16(2, 30)
+        .text(4, 5, QStringLiteral("K30"))
+        .text(10, 20, QStringLiteral("駅前支店"));
+    ASSERT_TRUE(branches.write(m_work, QStringLiteral("BANKNAME.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT iBankCd, cBankNm, cSkinKana, cSkinKey FROM Bank ORDER BY iBankCd")),
+        (QStringList { QStringLiteral("1|第一銀行|ｲﾁ|"), QStringLiteral("5|第五銀行|ﾀﾞｲｺﾞ|ABC") }));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT b.iBankCd, s.iBankShtnCd, s.cBankShtnNm, s.cSkinKana, s.cSkinKey FROM BankShtn s "
+                  "JOIN Bank b ON b.iBankEDPNo = s.iBankEDPNo ORDER BY b.iBankCd, s.iBankShtnCd")),
+        (QStringList { QStringLiteral("1|10|本店||"), QStringLiteral("1|20|渋谷支店|ｼﾌﾞﾔ|"),
+            QStringLiteral("5|30|駅前支店||K30") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 1);
+    EXPECT_EQ(m_errorSummary, QStringLiteral("\n  %1 1件").arg(QStringLiteral("銀行"), -24));
+}
+
+} // namespace
+
+namespace
+{
+
+// A run killed after its database was made leaves its mark; the next start removes that database.
+TEST_F(L010RunTest, DatabaseOfAKilledRunIsRemovedAtTheNextStart)
+{
+    const struct {
+        QString name;
+        bool registered;
+    } cases[] = {
+        { QStringLiteral("CONV07"), false },
+        { m_sample, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        if (!c.registered)
+            CreateDatabase(c.name);
+        ASSERT_TRUE(BtiWriter::writeFile(m_proc.RunMarkPath(), c.name.toUtf8()));
+        const QStringList before = CompanyList();
+        TL010Proc next;
+        next.SetUserFolder(m_user);
+        next.RemoveLeftovers();
+        EXPECT_EQ(TDbRegistry::instance().databaseExists(c.name), c.registered);
+        EXPECT_FALSE(QFile::exists(m_proc.RunMarkPath()));
+        EXPECT_EQ(CompanyList(), before);
+    }
+    // A completed run leaves no mark.
+    MakeSource(GoodMembers());
+    ASSERT_EQ(Run(), TL010Proc::Converted);
+    EXPECT_FALSE(QFile::exists(m_proc.RunMarkPath()));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010CnvTest, ClassificationsByItemCodeAddedOrUpdated)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(fdktest::ExpectSql(
+        db, QStringLiteral("DELETE FROM MstKbn WHERE iKmkCd IN (1022, 1023, 1056, 1068, 2032)")));
+    BtiWriter com("COMT", 48);
+    com.add().u8(0, 1).i16(1, 1).text(3, 15, QStringLiteral("食品")).text(18, 30, QStringLiteral("ｼｮｸﾋﾝ"));
+    com.add().u8(0, 2).i16(1, 1).text(3, 15, QStringLiteral("冷凍")).text(18, 30, QStringLiteral("RE"));
+    com.add().u8(0, 3).i16(1, 9).text(3, 15, QStringLiteral("skipped"));
+    BtiWriter clnt("CLTY", 48);
+    clnt.add().i16(0, 12).text(2, 15, QStringLiteral("小売"));
+    clnt.add().i16(0, 12).text(2, 15, QStringLiteral("小売店"));
+    BtiWriter plan("PLAN", 48);
+    plan.add().i16(0, 7).bytes(2, 15, QByteArray("\x81\x7f", 2));
+    plan.add().u16(0, 10000).text(2, 15, QStringLiteral("too big"));
+    ASSERT_TRUE(com.write(m_work, QStringLiteral("COMTYPE.BTI")));
+    ASSERT_TRUE(clnt.write(m_work, QStringLiteral("CLNTTYPE.BTI")));
+    ASSERT_TRUE(plan.write(m_work, QStringLiteral("PLAN.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT iKmkCd, cMstKbnCd, cMstKbnNm, cSkinKana, cSkinKey FROM MstKbn "
+                            "WHERE iKmkCd IN (1022, 1023, 1056, 1068, 2032) ORDER BY iKmkCd, cMstKbnCd")),
+        (QStringList { QStringLiteral("1022|1|食品|ｼｮｸﾋﾝ|"), QStringLiteral("1023|1|冷凍||RE"),
+            QStringLiteral("1056|12|小売店||") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 2);
+    EXPECT_TRUE(m_errorSummary.contains(QStringLiteral("マスター区分(広告企画区分)")));
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = cp932::decode(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("マスター区分(広告企画区分)\t2032:7\t")));
+    EXPECT_TRUE(text.contains(QStringLiteral("マスター区分(広告企画区分)\t2032:10000\t")));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010CnvTest, StaffCodesCarryTheirDepartment)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    BtiWriter charge("CHAR", 264);
+    charge.add().i16(0, 305).text(2, 15, QStringLiteral("山田")).text(17, 30, QStringLiteral("ﾔﾏﾀﾞ"));
+    charge.add().i16(0, 1234).text(2, 15, QStringLiteral("佐藤")).text(17, 30, QStringLiteral("SATO"));
+    charge.add().i16(0, -5).text(2, 15, QStringLiteral("負"));
+    ASSERT_TRUE(charge.write(m_work, QStringLiteral("CHARGE.BTI")));
+    const struct {
+        int levels;
+        QStringList bmn; // department codes present beforehand
+        QStringList rows; // code|name|kana|key|department code
+    } cases[] = {
+        { 1, { QStringLiteral("3") },
+            { QStringLiteral(" 305|山田|ﾔﾏﾀﾞ||3"), QStringLiteral("1234|佐藤||SATO|") } },
+        { 2, { QStringLiteral(" 1 2") },
+            { QStringLiteral("0305|山田|ﾔﾏﾀﾞ||"), QStringLiteral("1234|佐藤||SATO| 1 2") } },
+        { 0, {}, { QStringLiteral("1234|佐藤||SATO|"), QStringLiteral("305|山田|ﾔﾏﾀﾞ||") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.levels);
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Tntsh")));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Bmn")));
+        ASSERT_TRUE(
+            fdktest::ExpectSql(db, QStringLiteral("UPDATE JshInfo SET iBmnKaisouSu = ?"), { c.levels }));
+        for (int i = 0; i < c.bmn.size(); ++i)
+            ASSERT_TRUE(
+                fdktest::ExpectSql(db, QStringLiteral("INSERT INTO Bmn (iBmnEDPNo, cBmnCd) VALUES (?, ?)"),
+                    { 100 + i, c.bmn.at(i) }));
+        TL010Cnv cnv(m_ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral(
+                      "SELECT t.cJshTntshCd, t.cTntshNm, t.cSkinKana, t.cSkinKey, coalesce(b.cBmnCd, '') "
+                      "FROM Tntsh t LEFT JOIN Bmn b ON b.iBmnEDPNo = t.iBmnEDPNo ORDER BY t.cJshTntshCd")),
+            c.rows);
+        EXPECT_EQ(cnv.Log().TotalErrors(), 1); // the negative number
+    }
+}
+
+TEST_F(L010CnvTest, RemarkTextsGoToTheItemOfTheirCategory)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Tky")));
+    ASSERT_TRUE(fdktest::ExpectSql(
+        db, QStringLiteral("INSERT INTO Tky (iKmkCd, iTkyCd, cTky) VALUES (18007, 4, 'old')")));
+    BtiWriter outline("OUTL", 64);
+    outline.add()
+        .i32(0, 202)
+        .u16(4, 4)
+        .text(6, 30, QStringLiteral("返品"))
+        .text(37, 26, QStringLiteral("ﾍﾝﾋﾟﾝ"));
+    outline.add()
+        .i32(0, 201)
+        .u16(4, 3)
+        .text(6, 30, QStringLiteral("値引"))
+        .text(37, 26, QStringLiteral("NB"));
+    outline.add().i32(0, 501).u16(4, 1).text(6, 30, QStringLiteral("skipped"));
+    outline.add().i32(0, 101).u16(4, 1).text(6, 30, QStringLiteral("先頭"));
+    ASSERT_TRUE(outline.write(m_work, QStringLiteral("OUTLINE.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT iKmkCd, iTkyCd, cTky, cSkinKana, cSkinKey FROM Tky ORDER BY iKmkCd, iTkyCd")),
+        (QStringList { QStringLiteral("1045|1|先頭||"), QStringLiteral("18007|4|返品|ﾍﾝﾋﾟﾝ|"),
+            QStringLiteral("18016|3|値引||NB") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 0);
+}
+
+TEST(L010Codes, FormattersFollowTheLevelCount)
+{
+    const struct {
+        int levels;
+        int number;
+        const char *staff;
+        const char *bmn;
+    } cases[] = {
+        { 1, 305, " 305", "305" },
+        { 2, 1234, "1234", "123 4" },
+        { 2, 12, "0012", " 1 2" },
+        { 0, 7, "7", "" },
+        { 3, 7, "7", "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(TL010Cnv::FmtTntshCd(c.levels, c.number), QString::fromLatin1(c.staff));
+        EXPECT_EQ(TL010Cnv::FmtBmnCd(c.levels, c.number), QString::fromLatin1(c.bmn));
+    }
+    const struct {
+        QString text;
+        int kind;
+    } kinds[] = {
+        { QString(), -1 },
+        { QStringLiteral("  "), -1 },
+        { QStringLiteral("ｱｲｳ"), 1 },
+        { QStringLiteral("カナ"), 1 },
+        { QStringLiteral("ABC12"), 0 },
+        { QStringLiteral("ABC123"), -1 },
+        { QStringLiteral("漢字"), -1 },
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.text.toStdString());
+        EXPECT_EQ(TL010Cnv::ChkIKeyKind(k.text), k.kind);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The source field reads the header when it loses the focus, which it also
+// does while the dialog goes away.
+TEST_F(L010DlgTest, ClosingWhileTheSourceFieldHasTheFocus)
+{
+    MakeSource(GoodMembers());
+    auto dlg = std::make_unique<TL010DlgFrm>();
+    dlg->show();
+    QApplication::setActiveWindow(dlg.get());
+    dlg->SrcFileName()->setFocus();
+    dlg->SrcFileName()->setText(path(QStringLiteral("vol1")));
+    dlg->GetHeaderInfo(path(QStringLiteral("vol1")));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    dlg.reset();
+    SUCCEED();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010DlgTest, FailedRunsSayWhetherTheMediaOrTheConversionFailed)
+{
+    BtiWriter company("COMP", 3634);
+    company.add();
+    const struct {
+        const char *name;
+        QList<QPair<QString, QByteArray>> members;
+        bool damageCabinet;
+        QString code;
+    } cases[] = {
+        { "damaged cabinet", GoodMembers(), true, QStringLiteral("L010E_READ_MEDIA") },
+        { "truncated record file", Members(company.bytes().left(200)), false,
+            QStringLiteral("L010E_CONVERT_FAILED") },
+    };
+    const QStringList before = CompanyList();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeSource(c.members);
+        if (c.damageCabinet) {
+            QFile f(path(QStringLiteral("vol1")));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(f.size() / 2 + 150));
+        }
+        TL010DlgFrm dlg;
+        dlg.SrcFileName()->setText(path(QStringLiteral("vol1")));
+        dlg.GetHeaderInfo(path(QStringLiteral("vol1")));
+        dlg.DbName()->setText(QStringLiteral("CONV08"));
+        TScriptedResponder answers;
+        EXPECT_LT(dlg.Btn_StartClick(), 0);
+        EXPECT_EQ(answers.Codes(), QStringList { c.code });
+        EXPECT_EQ(CompanyList(), before);
+        EXPECT_FALSE(TDbRegistry::instance().databaseExists(QStringLiteral("CONV08")));
+    }
+}
+
+} // namespace

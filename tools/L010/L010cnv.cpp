@@ -1,0 +1,753 @@
+#include "tools/L010/L010cnv.h"
+
+#include "base/Cp932.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/TDbRegistry.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSqlQuery>
+#include <QVariant>
+
+using l010::BtiFile;
+using l010::BtiRecord;
+
+namespace
+{
+
+const QString kWaitUser = QStringLiteral("利用者情報のコンバート中です。お待ちください.....");
+const QString kWaitCompany = QStringLiteral("自社情報のコンバート中です。お待ちください.....");
+
+} // namespace
+
+struct TL010Cnv::StepDef {
+    const char *waitText; // shown before the step; nullptr: none
+    int (TL010Cnv::*run)(QString *errorText, QString *errorTag);
+    bool check; // cancel poll after the step
+    bool allEditions; // false: not in the sales-only edition
+};
+
+TL010Cnv::TL010Cnv(const TL010Context &context, TL010Progress *progress)
+    : m_context(context)
+    , m_progress(progress)
+    , m_log(context.logPath, context.companyName1, context.companyName2, context.fiscalYear)
+{
+}
+
+TL010Cnv::~TL010Cnv() = default;
+
+QSqlDatabase TL010Cnv::Db(QString *errorText)
+{
+    return TDbRegistry::instance().current(errorText);
+}
+
+bool TL010Cnv::Advance(const QString &waitText)
+{
+    if (m_progressCounter > 99)
+        m_progressCounter = 0;
+    ++m_progressCounter;
+    if (!m_progress)
+        return false;
+    m_progress->DispScale(m_progressCounter);
+    return m_progress->CheckCancel(waitText);
+}
+
+int TL010Cnv::ReadFile(const QString &fileName, const QString &waitText, const RecordFn &fn,
+    QString *errorText, QString *errorTag)
+{
+    const l010::BtiKind *kind = l010::findKind(fileName);
+    BtiFile file;
+    if (!kind || !file.open(m_workFolder, *kind, errorText)) {
+        *errorTag = kind ? QString::fromLatin1(kind->tag) : fileName;
+        if (!kind)
+            *errorText = QStringLiteral("%1: 未知のファイルです。").arg(fileName);
+        return Failed;
+    }
+    BtiRecord record;
+    QString readError;
+    while (file.next(&record, &readError)) {
+        fn(record, file.where());
+        if (Advance(waitText))
+            return Cancelled;
+    }
+    if (!readError.isEmpty()) {
+        *errorTag = file.tag();
+        *errorText = readError;
+        return Failed;
+    }
+    return Ok;
+}
+
+bool TL010Cnv::AddClosingGroup(const QString &table, const QString &codeColumn, const QString &nameColumn,
+    const QString &name, const QString &label, QString *errorText)
+{
+    m_log.BeginStep();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = 0").arg(table, codeColumn));
+    if (!q.exec() || !q.next()) {
+        *errorText = dberror::sqlExcept(q);
+        return false;
+    }
+    if (q.value(0).toInt() > 0)
+        return true;
+    q.finish();
+    m_log.CountRecord();
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (0, ?)").arg(table, codeColumn, nameColumn));
+    ins.addBindValue(name);
+    if (!ins.exec())
+        m_log.WriteErrLog(label, QStringLiteral("0"), dberror::sqlExcept(ins));
+    m_log.EndStep(label);
+    return true;
+}
+
+bool TL010Cnv::CnvTkskShmGrp(QString *errorText)
+{
+    return AddClosingGroup(QStringLiteral("TkskShmGrp"), QStringLiteral("iTkskShmCd"),
+        QStringLiteral("cTkskShmGrpNm"), QStringLiteral("随時請求"),
+        QStringLiteral("自社情報設定(得意先締めグループ追加処理)"), errorText);
+}
+
+bool TL010Cnv::CnvShirskShmGrp(QString *errorText)
+{
+    return AddClosingGroup(QStringLiteral("ShirskShmGrp"), QStringLiteral("iShirskShmCd"),
+        QStringLiteral("cShirskShmGrpNm"), QStringLiteral("随時支払"),
+        QStringLiteral("自社情報設定(仕入先締めグループ追加処理)"), errorText);
+}
+
+int TL010Cnv::StepCompany(QString *errorText, QString *errorTag)
+{
+    m_log.BeginStep();
+    const int r = ReadFile(
+        QStringLiteral("COMPANY.BTI"), kWaitCompany,
+        [this](const BtiRecord &, const QString &) { m_log.CountRecord(); }, errorText, errorTag);
+    if (r != Ok)
+        return r;
+    // Every converted company record asks for both ad-hoc groups: added once, after the last record.
+    if (!CnvTkskShmGrp(errorText) || !CnvShirskShmGrp(errorText))
+        return Failed;
+    if (Advance(kWaitUser))
+        return Cancelled;
+    return CnvTax(errorText, errorTag);
+}
+
+void TL010Cnv::Refuse(const QString &label, const QString &key, const QString &errorText)
+{
+    m_log.WriteErrLog(label, key, errorText);
+}
+
+int TL010Cnv::CnvTax(QString *errorText, QString *errorTag)
+{
+    const QString label = QStringLiteral("税");
+    m_log.BeginStep();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid()) {
+        *errorTag = QStringLiteral("COMP");
+        return Failed;
+    }
+    // The company's own rates, by rate in millionths (0.08 -> 80000).
+    QList<qint64> known;
+    int nextCode = 1;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT iTaxRateKbCd, mTaxRate, iTaxGrpCd FROM Tax"))) {
+            *errorText = dberror::sqlExcept(q);
+            return Failed;
+        }
+        while (q.next()) {
+            nextCode = qMax(nextCode, q.value(0).toInt() + 1);
+            if (q.value(2).toInt() == 1)
+                known << qRound64(q.value(1).toDouble() * 1000000.0);
+        }
+    }
+    bool stop = false;
+    bool cancelled = false;
+    const int r = ReadFile(
+        QStringLiteral("COMPANY.BTI"), kWaitCompany,
+        [&](const BtiRecord &rec, const QString &) {
+            for (int k = 0; k < 4 && !stop && !cancelled; ++k) {
+                const int at = 471 + 23 * k;
+                const qint32 start = rec.i32(at);
+                const qint32 end = rec.i32(at + 4);
+                const quint32 rate = quint32(rec.i32(at + 8)); // percent x 10000
+                QString name;
+                const bool nameOk = rec.text(at + 12, 11, &name);
+                if (start == 0 && end == 0 && rate == 0)
+                    continue; // an unused entry
+                if (end == 99999999)
+                    stop = true;
+                m_log.CountRecord();
+                const QString key = QString::number(k + 1);
+                const QDate startDate = QDate::fromString(QString::number(start), QStringLiteral("yyyyMMdd"));
+                const QDate endDate = QDate::fromString(QString::number(end), QStringLiteral("yyyyMMdd"));
+                if (!nameOk)
+                    Refuse(label, key, QStringLiteral("0-3-L010E_RECORD_TEXT"));
+                else if (!startDate.isValid() || (end != 99999999 && (!endDate.isValid() || end < start))
+                    || rate > 1000000)
+                    Refuse(label, key, QStringLiteral("0-0-L010E_VALUE_RANGE"));
+                else if (!known.contains(qint64(rate))) {
+                    // A rate the company does not have: a class of its own.
+                    QSqlQuery ins(db);
+                    ins.prepare(QStringLiteral("INSERT INTO Tax (iTaxRateKbCd, iTaxGrpCd, cTaxKbNm, "
+                                               "iTaxRateKaiseiKshDay, iTaxRateKaiseiShryDay, mTaxRate) "
+                                               "VALUES (?, 1, ?, ?, ?, ?)"));
+                    ins.addBindValue(nextCode);
+                    ins.addBindValue(name.trimmed());
+                    ins.addBindValue(start);
+                    ins.addBindValue(end == 99999999 ? 0 : end);
+                    ins.addBindValue(double(rate) / 1000000.0);
+                    if (ins.exec()) {
+                        ++nextCode;
+                        known << qint64(rate);
+                    } else {
+                        Refuse(label, key, dberror::sqlExcept(ins));
+                    }
+                }
+                if (Advance(kWaitCompany))
+                    cancelled = true;
+            }
+        },
+        errorText, errorTag);
+    if (r != Ok)
+        return r;
+    if (cancelled)
+        return Cancelled;
+    m_log.EndStep(label);
+    return Ok;
+}
+
+int TL010Cnv::ChkIKeyKind(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return -1;
+    const QChar c = t.at(0);
+    const bool kana = (c >= QChar(0xFF66) && c <= QChar(0xFF9D)) // half-width katakana
+        || (c >= QChar(0x30A1) && c <= QChar(0x30FA)) // katakana
+        || (c >= QChar(0x3041) && c <= QChar(0x3096)); // hiragana
+    if (kana)
+        return 1;
+    if (t.size() > 5)
+        return -1;
+    for (const QChar ch : t) {
+        if (!((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9')))
+            return -1;
+    }
+    return 0;
+}
+
+QString TL010Cnv::FmtBmnCd(int levels, int number)
+{
+    if (levels == 2)
+        return QStringLiteral("%1%2").arg(number / 10, 2).arg(number % 10, 2);
+    if (levels == 1)
+        return QString::number(number);
+    return QString();
+}
+
+QString TL010Cnv::FmtTntshCd(int levels, int number)
+{
+    if (levels == 2)
+        return QStringLiteral("%1%2%3")
+            .arg(number / 1000)
+            .arg((number / 100) % 10)
+            .arg(number % 100, 2, 10, QLatin1Char('0'));
+    if (levels == 1)
+        return QStringLiteral("%1%2").arg(number / 100, 2).arg(number % 100, 2, 10, QLatin1Char('0'));
+    return QString::number(number);
+}
+
+int TL010Cnv::GetBmnKaisouSu()
+{
+    QString error;
+    QSqlDatabase db = Db(&error);
+    if (!db.isValid())
+        return 0;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT iBmnKaisouSu FROM JshInfo")) || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+namespace
+{
+
+// The next EDP number of a master table (its primary key).
+bool nextEdpNo(QSqlDatabase db, const QString &table, const QString &column, int *no, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT coalesce(max(%1), 0) + 1 FROM %2").arg(column, table)) || !q.next()) {
+        *error = dberror::sqlExcept(q);
+        return false;
+    }
+    *no = q.value(0).toInt();
+    return true;
+}
+
+// A refusal text of the record's texts that are not CP932, or empty.
+QString badTexts(
+    const BtiRecord &rec, std::initializer_list<std::pair<int, int>> fields, QList<QString *> out)
+{
+    int i = 0;
+    QString bad;
+    for (const auto &f : fields) {
+        if (!rec.text(f.first, f.second, out.at(i)))
+            bad = QStringLiteral("0-%1-L010E_RECORD_TEXT").arg(f.first);
+        ++i;
+    }
+    return bad;
+}
+
+} // namespace
+
+int TL010Cnv::CnvSectionFile(const QString &fileName, int levels, QString *errorText, QString *errorTag)
+{
+    const QString label = QStringLiteral("部門");
+    const QString wait = QStringLiteral("部門情報のコンバート中です。お待ちください.....");
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    const bool upper = fileName.startsWith(QLatin1Char('B'));
+    return ReadFile(
+        fileName, wait,
+        [&](const BtiRecord &rec, const QString &) {
+            m_log.CountRecord();
+            const qint16 number = rec.i16(0);
+            const QString key = QString::number(number);
+            QString name, name2, index;
+            const QString bad
+                = badTexts(rec, { { 2, 21 }, { 23, 11 }, { 34, 30 } }, { &name, &name2, &index });
+            if (!bad.isEmpty())
+                return Refuse(label, key, bad);
+            if (number < 0 || (levels == 2 && number > (upper ? 99 : 999)))
+                return Refuse(label, key, QStringLiteral("0-0-L010E_VALUE_RANGE"));
+            const QString code = upper ? QStringLiteral("%1").arg(number, 2) + QStringLiteral("00")
+                                       : FmtBmnCd(levels, number);
+            const int kind = ChkIKeyKind(index);
+            int edp = 0;
+            QString error;
+            if (!nextEdpNo(db, QStringLiteral("Bmn"), QStringLiteral("iBmnEDPNo"), &edp, &error))
+                return Refuse(label, key, error);
+            QSqlQuery ins(db);
+            ins.prepare(
+                QStringLiteral("INSERT INTO Bmn (iBmnEDPNo, cBmnCd, cBmnNm, cBmnRNm, cSkinKana, cSkinKey) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"));
+            ins.addBindValue(edp);
+            ins.addBindValue(code);
+            ins.addBindValue(name);
+            ins.addBindValue(name2);
+            ins.addBindValue(kind == 1 ? index.trimmed() : QString(QLatin1String("")));
+            ins.addBindValue(kind == 0 ? index.trimmed() : QString(QLatin1String("")));
+            if (!ins.exec())
+                Refuse(label, key, dberror::sqlExcept(ins));
+        },
+        errorText, errorTag);
+}
+
+int TL010Cnv::CnvBmn(QString *errorText, QString *errorTag)
+{
+    m_log.BeginStep();
+    const int levels = GetBmnKaisouSu();
+    if (levels != 1 && levels != 2)
+        return Ok;
+    if (levels == 2) {
+        const int r = CnvSectionFile(QStringLiteral("BSECTION.BTI"), levels, errorText, errorTag);
+        if (r != Ok)
+            return r;
+    }
+    const int r = CnvSectionFile(QStringLiteral("SECTION.BTI"), levels, errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(QStringLiteral("部門"));
+    return r;
+}
+
+int TL010Cnv::CnvBank(QString *errorText, QString *errorTag)
+{
+    const QString label = QStringLiteral("銀行");
+    const QString wait = QStringLiteral("銀行情報のコンバート中です。お待ちください.....");
+    m_log.BeginStep();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    // The whole bank file by code: a branch never takes another bank's record.
+    QHash<quint16, BtiRecord> banks;
+    int r = ReadFile(
+        QStringLiteral("BANK.BTI"), wait,
+        [&](const BtiRecord &rec, const QString &) {
+            if (!banks.contains(rec.u16(0)))
+                banks.insert(rec.u16(0), rec);
+        },
+        errorText, errorTag);
+    if (r != Ok)
+        return r;
+    QHash<quint16, int> bankEdp; // banks added or found in this step
+    r = ReadFile(
+        QStringLiteral("BANKNAME.BTI"), wait,
+        [&](const BtiRecord &br, const QString &) {
+            m_log.CountRecord();
+            const quint16 bankCd = br.u16(0);
+            const quint16 shtnCd = br.u16(2);
+            const QString key = QString::number(bankCd);
+            const auto bank = banks.constFind(bankCd);
+            if (bank == banks.cend())
+                return Refuse(label, key, QStringLiteral("0-0-L010E_BANK_NOTFOUND"));
+            QString bIndex, bName, bName2, sIndex, sName, sName2;
+            QString bad = badTexts(*bank, { { 2, 6 }, { 8, 21 }, { 29, 61 } }, { &bIndex, &bName, &bName2 });
+            if (bad.isEmpty())
+                bad = badTexts(br, { { 4, 6 }, { 10, 21 }, { 31, 29 } }, { &sIndex, &sName, &sName2 });
+            if (!bad.isEmpty())
+                return Refuse(label, key, bad);
+            QString error;
+            DbTransaction tx(db);
+            if (!tx.isActive())
+                return Refuse(label, key, tx.errorText());
+            int edp = bankEdp.value(bankCd, 0);
+            if (edp == 0) {
+                QSqlQuery find(db);
+                find.prepare(QStringLiteral("SELECT iBankEDPNo FROM Bank WHERE iBankCd = ?"));
+                find.addBindValue(int(bankCd));
+                if (!find.exec())
+                    return Refuse(label, key, dberror::sqlExcept(find));
+                if (find.next()) {
+                    edp = find.value(0).toInt();
+                } else {
+                    if (!nextEdpNo(db, QStringLiteral("Bank"), QStringLiteral("iBankEDPNo"), &edp, &error))
+                        return Refuse(label, key, error);
+                    // A kana index of the bank: its own index text, or the first five bytes of its second
+                    // name.
+                    const int kind = ChkIKeyKind(bIndex);
+                    QString kana = kind == 1 ? bIndex.trimmed() : QString(QLatin1String(""));
+                    const QString kana2 = cp932::cut(bName2, 5);
+                    if (kind == 0 && ChkIKeyKind(kana2) == 1)
+                        kana = kana2.trimmed();
+                    QSqlQuery ins(db);
+                    ins.prepare(
+                        QStringLiteral("INSERT INTO Bank (iBankEDPNo, iBankCd, cBankNm, cBankNm2, cSkinKana, "
+                                       "cSkinKey) VALUES (?, ?, ?, ?, ?, ?)"));
+                    ins.addBindValue(edp);
+                    ins.addBindValue(int(bankCd));
+                    ins.addBindValue(bName);
+                    ins.addBindValue(bName2);
+                    ins.addBindValue(kana);
+                    ins.addBindValue(kind == 0 ? bIndex.trimmed() : QString(QLatin1String("")));
+                    if (!ins.exec())
+                        return Refuse(label, key, dberror::sqlExcept(ins));
+                }
+            }
+            int shtnEdp = 0;
+            if (!nextEdpNo(
+                    db, QStringLiteral("BankShtn"), QStringLiteral("iBankShtnEDPNo"), &shtnEdp, &error))
+                return Refuse(label, key, error);
+            const int kind = ChkIKeyKind(sIndex);
+            QSqlQuery ins(db);
+            ins.prepare(
+                QStringLiteral("INSERT INTO BankShtn (iBankShtnEDPNo, iBankEDPNo, iBankShtnCd, cBankShtnNm, "
+                               "cBankShtnNm2, cSkinKana, cSkinKey) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            ins.addBindValue(shtnEdp);
+            ins.addBindValue(edp);
+            ins.addBindValue(int(shtnCd));
+            ins.addBindValue(sName);
+            ins.addBindValue(sName2);
+            ins.addBindValue(kind == 1 ? sIndex.trimmed() : QString(QLatin1String("")));
+            ins.addBindValue(kind == 0 ? sIndex.trimmed() : QString(QLatin1String("")));
+            if (!ins.exec())
+                return Refuse(label, key, dberror::sqlExcept(ins));
+            if (!tx.commit())
+                return Refuse(label, key, tx.errorText());
+            bankEdp.insert(bankCd, edp);
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::CnvMstKbn(const QString &fileName, QString *errorText, QString *errorTag)
+{
+    struct KbnFile {
+        const char *file;
+        int itemCode; // 0: by the kind byte (1022 / 1023)
+        const char *label;
+    };
+    // clang-format off
+    static const KbnFile kFiles[] = {
+        { "COMTYPE.BTI",  0,    "マスター区分(商品区分)" },
+        { "CLNTTYPE.BTI", 1056, "マスター区分(顧客区分)" },
+        { "LAYTYPE.BTI",  1068, "マスター区分(仕入先区分)" },
+        { "PLAN.BTI",     2032, "マスター区分(広告企画区分)" },
+    };
+    // clang-format on
+    const KbnFile *def = nullptr;
+    for (const KbnFile &f : kFiles) {
+        if (fileName.compare(QLatin1String(f.file), Qt::CaseInsensitive) == 0)
+            def = &f;
+    }
+    if (!def) {
+        *errorText = QStringLiteral("%1: 未知のファイルです。").arg(fileName);
+        *errorTag = fileName;
+        return Failed;
+    }
+    const QString label = QString::fromUtf8(def->label);
+    m_log.BeginStep();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    const int r = ReadFile(
+        fileName, QStringLiteral("摘要文情報のコンバート中です。お待ちください....."),
+        [&](const BtiRecord &rec, const QString &) {
+            const int at = def->itemCode == 0 ? 1 : 0; // the kind byte comes first
+            int item = def->itemCode;
+            if (item == 0) {
+                const quint8 kind = rec.u8(0);
+                if (kind != 1 && kind != 2)
+                    return; // neither sent nor counted
+                item = kind == 1 ? 1022 : 1023;
+            }
+            m_log.CountRecord();
+            const quint16 code = rec.u16(at);
+            const QString key = QStringLiteral("%1:%2").arg(item).arg(code);
+            QString name, index;
+            const QString bad = badTexts(rec, { { at + 2, 15 }, { at + 17, 31 - at } }, { &name, &index });
+            if (!bad.isEmpty())
+                return Refuse(label, key, bad);
+            if (code > 9999)
+                return Refuse(label, key, QStringLiteral("0-1-L010E_VALUE_RANGE"));
+            const int kind = ChkIKeyKind(index);
+            const QString kana = kind == 1 ? index.trimmed() : QString(QLatin1String(""));
+            const QString ikey = kind == 0 ? index.trimmed() : QString(QLatin1String(""));
+            QSqlQuery find(db);
+            find.prepare(
+                QStringLiteral("SELECT iMstKbnEDPNo FROM MstKbn WHERE iKmkCd = ? AND cInitMstKbnCd = ?"));
+            find.addBindValue(item);
+            find.addBindValue(QString::number(code));
+            if (!find.exec())
+                return Refuse(label, key, dberror::sqlExcept(find));
+            QSqlQuery save(db);
+            if (find.next()) {
+                save.prepare(QStringLiteral(
+                    "UPDATE MstKbn SET cMstKbnNm = ?, cSkinKana = ?, cSkinKey = ? WHERE iMstKbnEDPNo = ?"));
+                save.addBindValue(name);
+                save.addBindValue(kana);
+                save.addBindValue(ikey);
+                save.addBindValue(find.value(0).toInt());
+            } else {
+                int edp = 0;
+                QString error;
+                if (!nextEdpNo(db, QStringLiteral("MstKbn"), QStringLiteral("iMstKbnEDPNo"), &edp, &error))
+                    return Refuse(label, key, error);
+                save.prepare(
+                    QStringLiteral("INSERT INTO MstKbn (iMstKbnEDPNo, iKmkCd, cMstKbnCd, cInitMstKbnCd, "
+                                   "cMstKbnNm, cSkinKana, cSkinKey) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+                save.addBindValue(edp);
+                save.addBindValue(item);
+                save.addBindValue(QString::number(code));
+                save.addBindValue(QString::number(code));
+                save.addBindValue(name);
+                save.addBindValue(kana);
+                save.addBindValue(ikey);
+            }
+            find.finish();
+            if (!save.exec())
+                Refuse(label, key, dberror::sqlExcept(save));
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::StepMstKbn(QString *errorText, QString *errorTag)
+{
+    for (const char *file : { "COMTYPE.BTI", "CLNTTYPE.BTI", "LAYTYPE.BTI", "PLAN.BTI" }) {
+        const int r = CnvMstKbn(QString::fromLatin1(file), errorText, errorTag);
+        if (r != Ok)
+            return r;
+    }
+    return Ok;
+}
+
+int TL010Cnv::CnvTntsh(QString *errorText, QString *errorTag)
+{
+    const QString label = QStringLiteral("担当者");
+    m_log.BeginStep();
+    const int levels = GetBmnKaisouSu();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    const int r = ReadFile(
+        QStringLiteral("CHARGE.BTI"), QStringLiteral("担当者情報のコンバート中です。お待ちください....."),
+        [&](const BtiRecord &rec, const QString &) {
+            m_log.CountRecord();
+            const qint16 number = rec.i16(0);
+            const QString key = QString::number(number);
+            QString name, index;
+            const QString bad = badTexts(rec, { { 2, 15 }, { 17, 247 } }, { &name, &index });
+            if (!bad.isEmpty())
+                return Refuse(label, key, bad);
+            if (number < 0 || number > 9999)
+                return Refuse(label, key, QStringLiteral("0-0-L010E_VALUE_RANGE"));
+            const QString code = FmtTntshCd(levels, number);
+            int bmnEdp = 0;
+            if (levels == 1 || levels == 2) {
+                QSqlQuery bmn(db);
+                bmn.prepare(QStringLiteral("SELECT iBmnEDPNo FROM Bmn WHERE cBmnCd = ?"));
+                bmn.addBindValue(FmtBmnCd(levels, code.trimmed().toInt() / 100));
+                if (!bmn.exec())
+                    return Refuse(label, key, dberror::sqlExcept(bmn));
+                if (bmn.next())
+                    bmnEdp = bmn.value(0).toInt();
+            }
+            int edp = 0;
+            QString error;
+            if (!nextEdpNo(db, QStringLiteral("Tntsh"), QStringLiteral("iJshTntshEDPNo"), &edp, &error))
+                return Refuse(label, key, error);
+            const int kind = ChkIKeyKind(index);
+            QSqlQuery ins(db);
+            ins.prepare(QStringLiteral("INSERT INTO Tntsh (iJshTntshEDPNo, cJshTntshCd, cTntshNm, cSkinKana, "
+                                       "cSkinKey, iBmnEDPNo) VALUES (?, ?, ?, ?, ?, ?)"));
+            ins.addBindValue(edp);
+            ins.addBindValue(code);
+            ins.addBindValue(name);
+            ins.addBindValue(kind == 1 ? index.trimmed() : QString(QLatin1String("")));
+            ins.addBindValue(kind == 0 ? index.trimmed() : QString(QLatin1String("")));
+            ins.addBindValue(bmnEdp);
+            if (!ins.exec())
+                Refuse(label, key, dberror::sqlExcept(ins));
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::CnvTky(QString *errorText, QString *errorTag)
+{
+    // clang-format off
+    static const struct { qint32 category; int item; } kItems[] = {
+        { 101, 1045 },  { 102, 13041 }, { 103, 13042 }, { 104, 13043 }, { 105, 13044 }, { 106, 13045 },
+        { 107, 13046 }, { 108, 13047 }, { 109, 13048 }, { 110, 13049 }, { 111, 13050 },
+        { 201, 18016 }, { 202, 18007 }, { 203, 18017 }, { 204, 18064 }, { 205, 18003 },
+        { 301, 20013 }, { 302, 20071 }, { 401, 21005 }, { 601, 24009 }, { 602, 24055 },
+        { 701, 25008 }, { 801, 26007 }, { 802, 26049 },
+    };
+    // clang-format on
+    const QString label = QStringLiteral("摘要");
+    m_log.BeginStep();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    const int r = ReadFile(
+        QStringLiteral("OUTLINE.BTI"), QStringLiteral("摘要文情報のコンバート中です。お待ちください....."),
+        [&](const BtiRecord &rec, const QString &) {
+            const qint32 category = rec.i32(0);
+            int item = 0;
+            for (const auto &m : kItems) {
+                if (m.category == category)
+                    item = m.item;
+            }
+            if (item == 0)
+                return; // another category: neither sent nor counted
+            m_log.CountRecord();
+            const quint16 code = rec.u16(4);
+            const QString key = QStringLiteral("%1:%2").arg(item).arg(code);
+            QString text, index;
+            const QString bad = badTexts(rec, { { 6, 31 }, { 37, 27 } }, { &text, &index });
+            if (!bad.isEmpty())
+                return Refuse(label, key, bad);
+            const int kind = ChkIKeyKind(index);
+            const QString kana = kind == 1 ? index.trimmed() : QString(QLatin1String(""));
+            const QString ikey = kind == 0 ? index.trimmed() : QString(QLatin1String(""));
+            QSqlQuery find(db);
+            find.prepare(QStringLiteral("SELECT count(*) FROM Tky WHERE iKmkCd = ? AND iTkyCd = ?"));
+            find.addBindValue(item);
+            find.addBindValue(int(code));
+            if (!find.exec() || !find.next())
+                return Refuse(label, key, dberror::sqlExcept(find));
+            const bool exists = find.value(0).toInt() > 0;
+            find.finish();
+            QSqlQuery save(db);
+            save.prepare(exists
+                    ? QStringLiteral("UPDATE Tky SET cTky = ?, cSkinKana = ?, cSkinKey = ? "
+                                     "WHERE iKmkCd = ? AND iTkyCd = ?")
+                    : QStringLiteral("INSERT INTO Tky (cTky, cSkinKana, cSkinKey, iKmkCd, iTkyCd) "
+                                     "VALUES (?, ?, ?, ?, ?)"));
+            save.addBindValue(text);
+            save.addBindValue(kana);
+            save.addBindValue(ikey);
+            save.addBindValue(item);
+            save.addBindValue(int(code));
+            if (!save.exec())
+                Refuse(label, key, dberror::sqlExcept(save));
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::StepTntsh(QString *errorText, QString *errorTag)
+{
+    return CnvTntsh(errorText, errorTag);
+}
+
+int TL010Cnv::StepTky(QString *errorText, QString *errorTag)
+{
+    return CnvTky(errorText, errorTag);
+}
+
+int TL010Cnv::StepBmn(QString *errorText, QString *errorTag)
+{
+    return CnvBmn(errorText, errorTag);
+}
+
+int TL010Cnv::StepBank(QString *errorText, QString *errorTag)
+{
+    return CnvBank(errorText, errorTag);
+}
+
+int TL010Cnv::RunStep(const StepDef &step, QString *errorText, QString *errorTag)
+{
+    if (!step.allEditions && m_context.edition == 2)
+        return Ok;
+    if (step.waitText && m_progress)
+        m_progress->DispMessage(QString::fromUtf8(step.waitText));
+    const int r = (this->*step.run)(errorText, errorTag);
+    if (r != Ok)
+        return r;
+    if (step.check && Advance(kWaitUser))
+        return Cancelled;
+    return Ok;
+}
+
+int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QString *errorSummary,
+    QString *errorText, QString *errorTag)
+{
+    m_workFolder = workFolder;
+    m_progressCounter = 0;
+    convertedSummary->clear();
+    errorSummary->clear();
+    errorText->clear();
+    errorTag->clear();
+    // clang-format off
+    static const StepDef steps[] = {
+        { "自社情報のコンバート中です。お待ちください.....", &TL010Cnv::StepCompany, false, true },
+        { "部門情報のコンバート中です。お待ちください.....", &TL010Cnv::StepBmn,     true,  true },
+        { "銀行情報のコンバート中です。お待ちください.....", &TL010Cnv::StepBank,    true,  true },
+        { "担当者情報のコンバート中です。お待ちください.....", &TL010Cnv::StepTntsh, true, true },
+        { "摘要文情報のコンバート中です。お待ちください.....", &TL010Cnv::StepTky,   true, true },
+        { nullptr,                                         &TL010Cnv::StepMstKbn,  false, true },
+    };
+    // clang-format on
+    for (const StepDef &step : steps) {
+        const int r = RunStep(step, errorText, errorTag);
+        if (r != Ok)
+            return r;
+    }
+    *convertedSummary = m_log.ConvertedSummary();
+    *errorSummary = m_log.ErrorSummary();
+    return Ok;
+}

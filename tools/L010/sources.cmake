@@ -1,0 +1,16 @@
+fdk_sources(
+  L010bti.cpp
+  L010bti.h
+  L010cnv.cpp
+  L010cnv.h
+  L010dlg.cpp
+  L010dlg.h
+  L010log.cpp
+  L010log.h
+  L010proc.cpp
+  L010proc.h
+  L010vol.cpp
+  L010vol.h
+  L010wnd.cpp
+  L010wnd.h
+)
