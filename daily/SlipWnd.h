@@ -58,6 +58,7 @@ class TPipe;
 class TPrtHelper;
 class TSlipPrintDlg;
 class TSlipPrn;
+class TSlipSettingsDlg;
 class TSlipProc;
 class TSurfaceGenerator;
 class TTGrid;
@@ -220,6 +221,8 @@ public:
     void F9S_Proc(); // ledger of the billing customer (the customer without one)
     void F8S_Proc(); // calculator on the focused cell
     void F2S_Proc(); // number change of the saved slip (TYA50DlgFrm)
+    // Shift+F2: opens the bar's drop-down of position 13 (number, customer change).
+    void DropShiftF2();
     // Test seam of the calculator: the answer ModalRunner's 1 stands for.
     QString CalcAnswer;
 
@@ -227,6 +230,8 @@ public:
     // settings are read again, the screen takes the layout chosen, the rows,
     // the title and the keys follow.
     void SettingsDone(int result);
+    // Shows the kind's function settings dialog over the window's layout, then SettingsDone.
+    void RunSettings(std::unique_ptr<TSlipSettingsDlg> dlg);
 
     // --- Search and copy (SlipWndSearch.cpp)
     void F7_Proc();
@@ -408,6 +413,24 @@ protected:
     // number cells of a line; not the pack or quantity cell whose formula
     // computes it).
     bool CalcMasked() const;
+    // Mask conditions every slip window's table uses: not in search mode
+    // (F3), a new slip without changes (F4), no master for the focused item
+    // (F5), a new slip (Shift+F2), the focus in the header (line
+    // operations), an empty line clipboard or the focus in the header (paste).
+    bool MaskSearchOff() const { return !iSearchMode; }
+    bool MaskNewUnchanged() const { return iNewDnpy && !iModified; }
+    bool MaskNoJump() const { return FocusedJump(JumpTable()) == nullptr; }
+    bool MaskNewSlip() const { return iNewDnpy != 0; }
+    bool MaskHeadFocus() const { return iFocusInHead != 0; }
+    bool MaskPasteEmpty() const { return iFocusInHead || !iClipFilled; }
+    // Insert and copy a line: the focus in the header, or the current row
+    // holds no line, or a product line without its product yet.
+    bool MaskNoLine() const;
+    // The detail grid's pop-up menu (the same in every slip window).
+    static QList<PopupEntry> GridPopup();
+    // Out of search mode onto a new slip over all the kind's slips, the
+    // caption back to the window's own; false when they cannot be counted.
+    bool LeaveSearchToNew();
     // After the question before a command on saved data: 6 saves and shows
     // the saved slip, 1 goes on unsaved; false stops the command.
     bool SaveFirst(int answer);

@@ -1,6 +1,7 @@
 #include "daily/SlipWnd.h"
 
 #include "base/CDecimal.h"
+#include "daily/SlipSettingsDlg.h"
 #include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TWaitMgr.h"
@@ -283,6 +284,14 @@ void TSlipWnd::F2S_Proc()
 
 // ---------------------------------------------------------------------------
 // Function settings
+
+void TSlipWnd::RunSettings(std::unique_ptr<TSlipSettingsDlg> dlg)
+{
+    dlg->SetLayout(iLayout);
+    const int result = RunModal(dlg.get());
+    dlg.reset();
+    SettingsDone(result);
+}
 
 void TSlipWnd::SettingsDone(int result)
 {

@@ -42,6 +42,45 @@ QList<TSlipWnd::KeyEntry> TSlipWnd::KeyTable() const
     // clang-format on
 }
 
+void TSlipWnd::DropShiftF2()
+{
+    TFunctionBar *bar = Bar();
+    if (bar && !bar->Get_Mask(13))
+        bar->PostKeyDown(int(VK_F2), 1);
+}
+
+bool TSlipWnd::MaskNoLine() const
+{
+    if (iFocusInHead)
+        return true;
+    const int k = LineKind(iCurRow);
+    if (k <= 0)
+        return true;
+    return IsProductLine(k) && Items().product > 0
+        && m_proc->GetData(Items().product, 1, iCurRow).trimmed().isEmpty();
+}
+
+QList<TSlipWnd::PopupEntry> TSlipWnd::GridPopup()
+{
+    // clang-format off
+    return {
+        { "Toroku",      "登録(&U)",     1,  0, 0 },
+        { nullptr,       nullptr,        -1, 0, 0 },
+        { "Gyousakujyo", "行削除(&E)",   15, 0, 0 },
+        { "Sounyu",      "行挿入(&I)",   14, 0, 0 },
+        { "Copy",        "行コピー(&C)", 17, 0, 0 },
+        { "Paste",       "行貼付け(&V)", 18, 0, 0 },
+        { nullptr,       nullptr,        -1, 0, 0 },
+        { "Jyouhou",     "情報(&J)",     8,  0, 0 },
+        { "Kensaku",     "検索(&S)",     6,  0, 0 },
+        { "Dentaku",     "電卓(&T)",     19, 0, 0 },
+        { "Insatu",      "印刷(&P)",     7,  0, 0 },
+        { nullptr,       nullptr,        -1, 0, 0 },
+        { "Daityo",      "台帳(&M)",     4,  0, 0 },
+    };
+    // clang-format on
+}
+
 bool TSlipWnd::RunKey(int key, bool shift)
 {
     for (const KeyEntry &e : KeyTable()) {

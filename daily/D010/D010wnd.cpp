@@ -71,18 +71,18 @@ const QList<TD010WndFrm::MaskEntry> &TD010WndFrm::MaskTable()
     // clang-format off
     static const QList<MaskEntry> table = {
         { 1,  &TD010WndFrm::maskF2 },
-        { 2,  &TD010WndFrm::maskF3 },
-        { 3,  &TD010WndFrm::maskF4 },
-        { 4,  &TD010WndFrm::maskF5 },
+        { 2,  &TD010WndFrm::MaskSearchOff },
+        { 3,  &TD010WndFrm::MaskNewUnchanged },
+        { 4,  &TD010WndFrm::MaskNoJump },
         { 5,  &TD010WndFrm::maskF6 },
         { 8,  &TD010WndFrm::maskInfo },
-        { 13, &TD010WndFrm::maskShiftF2 },
-        { 14, &TD010WndFrm::maskInsert },
-        { 15, &TD010WndFrm::maskHeaderFocus },
+        { 13, &TD010WndFrm::MaskNewSlip },
+        { 14, &TD010WndFrm::MaskNoLine },
+        { 15, &TD010WndFrm::MaskHeadFocus },
         { 16, &TD010WndFrm::maskRedisplay },
         { 17, &TD010WndFrm::maskCopyLine },
-        { 18, &TD010WndFrm::maskPaste },
-        { 19, &TD010WndFrm::maskCalc },
+        { 18, &TD010WndFrm::MaskPasteEmpty },
+        { 19, &TD010WndFrm::CalcMasked },
         { 20, &TD010WndFrm::maskInfo },
     };
     // clang-format on
@@ -100,21 +100,6 @@ bool TD010WndFrm::maskF2() const
     return iNewDnpy && (head(18001).isEmpty() || head(18002).isEmpty() || head(1041).isEmpty());
 }
 
-bool TD010WndFrm::maskF3() const
-{
-    return !iSearchMode;
-}
-
-bool TD010WndFrm::maskF4() const
-{
-    return iNewDnpy && !iModified;
-}
-
-bool TD010WndFrm::maskF5() const
-{
-    return FocusedJump(JumpTable()) == nullptr;
-}
-
 // Presets go into a new estimate that has its number.
 bool TD010WndFrm::maskF6() const
 {
@@ -127,24 +112,6 @@ bool TD010WndFrm::maskInfo() const
     return m_edition4 || head(1041).isEmpty();
 }
 
-bool TD010WndFrm::maskShiftF2() const
-{
-    return iNewDnpy != 0;
-}
-
-bool TD010WndFrm::maskInsert() const
-{
-    if (iFocusInHead)
-        return true;
-    const int k = LineKind(iCurRow);
-    return k <= 0 || (k == 1 && Proc()->GetData(1013, 1, iCurRow).trimmed().isEmpty());
-}
-
-bool TD010WndFrm::maskHeaderFocus() const
-{
-    return iFocusInHead != 0;
-}
-
 bool TD010WndFrm::maskRedisplay() const
 {
     return head(18001).isEmpty();
@@ -153,17 +120,7 @@ bool TD010WndFrm::maskRedisplay() const
 // Headings, page breaks and subtotals are not copied.
 bool TD010WndFrm::maskCopyLine() const
 {
-    return maskInsert() || LineKind(iCurRow) >= 9;
-}
-
-bool TD010WndFrm::maskPaste() const
-{
-    return iFocusInHead || !iClipFilled;
-}
-
-bool TD010WndFrm::maskCalc() const
-{
-    return CalcMasked();
+    return MaskNoLine() || LineKind(iCurRow) >= 9;
 }
 
 void TD010WndFrm::MaskHead()

@@ -108,18 +108,10 @@ private:
     static WndItems makeItems(bool edition4);
     static QList<PopupEntry> popupEntries(int menu);
     bool maskF2() const;
-    bool maskF3() const;
-    bool maskF4() const;
-    bool maskF5() const;
     bool maskF6() const;
     bool maskInfo() const;
-    bool maskShiftF2() const;
-    bool maskInsert() const;
-    bool maskHeaderFocus() const;
     bool maskRedisplay() const;
     bool maskCopyLine() const;
-    bool maskPaste() const;
-    bool maskCalc() const;
     QString head(int item) const;
     // Commits header items a dialog changed (check and store); false when
     // the business object refused one (the old values are back).

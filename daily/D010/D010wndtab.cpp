@@ -115,21 +115,7 @@ QList<TSlipWnd::PopupEntry> TD010WndFrm::popupEntries(int menu)
 {
     // clang-format off
     if (menu == 0)
-        return {
-            { "Toroku",      "登録(&U)",     1,  0, 0 },
-            { nullptr,       nullptr,        -1, 0, 0 },
-            { "Gyousakujyo", "行削除(&E)",   15, 0, 0 },
-            { "Sounyu",      "行挿入(&I)",   14, 0, 0 },
-            { "Copy",        "行コピー(&C)", 17, 0, 0 },
-            { "Paste",       "行貼付け(&V)", 18, 0, 0 },
-            { nullptr,       nullptr,        -1, 0, 0 },
-            { "Jyouhou",     "情報(&J)",     8,  0, 0 },
-            { "Kensaku",     "検索(&S)",     6,  0, 0 },
-            { "Dentaku",     "電卓(&T)",     19, 0, 0 },
-            { "Insatu",      "印刷(&P)",     7,  0, 0 },
-            { nullptr,       nullptr,        -1, 0, 0 },
-            { "Daityo",      "台帳(&M)",     4,  0, 0 },
-        };
+        return GridPopup();
     return {
         { "Toroku2",    "登録(&U)",         1,  0,          0 },
         { "Sakujyo",    "削除(&D)",         3,  0,          0 },

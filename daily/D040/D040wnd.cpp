@@ -94,18 +94,18 @@ const QList<TD040WndFrm::MaskEntry> &TD040WndFrm::MaskTable()
     // clang-format off
     static const QList<MaskEntry> table = {
         { 1,  &TD040WndFrm::maskF2 },
-        { 2,  &TD040WndFrm::maskF3 },
-        { 3,  &TD040WndFrm::maskF4 },
-        { 4,  &TD040WndFrm::maskF5 },
+        { 2,  &TD040WndFrm::MaskSearchOff },
+        { 3,  &TD040WndFrm::MaskNewUnchanged },
+        { 4,  &TD040WndFrm::MaskNoJump },
         { 8,  &TD040WndFrm::maskF9 },
         { 10, &TD040WndFrm::maskF11 },
-        { 13, &TD040WndFrm::maskShiftF2 },
-        { 14, &TD040WndFrm::maskLineOps },
-        { 15, &TD040WndFrm::maskHeaderFocus },
+        { 13, &TD040WndFrm::MaskNewSlip },
+        { 14, &TD040WndFrm::MaskNoLine },
+        { 15, &TD040WndFrm::MaskHeadFocus },
         { 16, &TD040WndFrm::maskRedisplay },
-        { 17, &TD040WndFrm::maskLineOps },
-        { 18, &TD040WndFrm::maskPaste },
-        { 19, &TD040WndFrm::maskCalc },
+        { 17, &TD040WndFrm::MaskNoLine },
+        { 18, &TD040WndFrm::MaskPasteEmpty },
+        { 19, &TD040WndFrm::CalcMasked },
         { 20, &TD040WndFrm::maskLedger },
     };
     // clang-format on
@@ -126,21 +126,6 @@ bool TD040WndFrm::maskF2() const
     return date.isEmpty() || date == QLatin1String("0") || head(20001).isEmpty() || head(1041).isEmpty();
 }
 
-bool TD040WndFrm::maskF3() const
-{
-    return !iSearchMode;
-}
-
-bool TD040WndFrm::maskF4() const
-{
-    return iNewDnpy && !iModified;
-}
-
-bool TD040WndFrm::maskF5() const
-{
-    return FocusedJump(JumpTable()) == nullptr;
-}
-
 bool TD040WndFrm::maskF9() const
 {
     return head(1041).isEmpty();
@@ -151,31 +136,6 @@ bool TD040WndFrm::maskF11() const
     return trKind() == 1;
 }
 
-bool TD040WndFrm::maskShiftF2() const
-{
-    return iNewDnpy != 0;
-}
-
-bool TD040WndFrm::maskHeaderFocus() const
-{
-    return iFocusInHead != 0;
-}
-
-bool TD040WndFrm::maskLineOps() const
-{
-    if (iFocusInHead)
-        return true;
-    const int k = LineKind(iCurRow);
-    if (k <= 0)
-        return true;
-    return (k == 1 || k == 2) && Proc()->GetData(1013, 1, iCurRow).trimmed().isEmpty();
-}
-
-bool TD040WndFrm::maskPaste() const
-{
-    return iFocusInHead || !iClipFilled;
-}
-
 bool TD040WndFrm::maskRedisplay() const
 {
     return head(20001).isEmpty();
@@ -184,11 +144,6 @@ bool TD040WndFrm::maskRedisplay() const
 bool TD040WndFrm::maskLedger() const
 {
     return head(1187).isEmpty();
-}
-
-bool TD040WndFrm::maskCalc() const
-{
-    return CalcMasked();
 }
 
 bool TD040WndFrm::GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const

@@ -59,7 +59,6 @@ public:
     void RunCommand(long command) override;
     bool IsCommandMasked(long command) const override;
     void DropF6(); // F6: the bar's drop-down (presets, batch sales)
-    void DropShiftF2(); // Shift+F2: the bar's drop-down (number, customer change)
     void F11_Proc(); // deposit for this slip
     void F11S_Proc(); // function settings
     // An order or an estimate taken in by number (2 copied, 1 not readable,
@@ -115,17 +114,9 @@ private:
         const TSlipWnd::StepFunc &run, int limit, int factor, const QString &stopCode = QString());
     // Mask conditions, one per table row.
     bool maskF2() const;
-    bool maskF3() const;
-    bool maskF4() const;
-    bool maskF5() const;
     bool maskF9() const;
     bool maskLedger() const;
-    bool maskCalc() const;
     bool maskF11() const;
-    bool maskShiftF2() const;
-    bool maskHeaderFocus() const;
-    bool maskLineOps() const;
-    bool maskPaste() const;
     bool maskRedisplay() const;
     int trKind() const;
     QString head(int item) const;

@@ -172,13 +172,6 @@ void TD040WndFrm::DropF6()
         bar->PostKeyDown(int(VK_F6), 0);
 }
 
-void TD040WndFrm::DropShiftF2()
-{
-    TFunctionBar *bar = Bar();
-    if (bar && !bar->Get_Mask(13))
-        bar->PostKeyDown(int(VK_F2), 1);
-}
-
 void TD040WndFrm::F11_Proc()
 {
     if (iModified) {
@@ -302,11 +295,7 @@ void TD040WndFrm::Popup_ChangeCode_DnpyTokuiSeikyuSaki()
 
 void TD040WndFrm::F11S_Proc()
 {
-    auto dlg = std::make_unique<TD041DlgFrm>(this, Proc());
-    dlg->SetLayout(iLayout);
-    const int result = RunModal(dlg.get());
-    dlg.reset();
-    SettingsDone(result);
+    RunSettings(std::make_unique<TD041DlgFrm>(this, Proc()));
 }
 
 // ---------------------------------------------------------------------------

@@ -115,7 +115,7 @@ QList<TSlipWnd::KeyEntry> TD040WndFrm::KeyTable() const
         { Qt::Key_F9,  false, 8,  key(&TD040WndFrm::F9_Proc)             },  // information
         { Qt::Key_F11, false, 10, key(&TD040WndFrm::F11_Proc)            },  // deposit
         { Qt::Key_F12, false, 11, &TSlipWnd::F12_Proc                    },  // close
-        { Qt::Key_F2,  true,  13, key(&TD040WndFrm::DropShiftF2)         },  // code change
+        { Qt::Key_F2,  true,  13, &TSlipWnd::DropShiftF2                 },  // code change
         { Qt::Key_F3,  true,  14, &TSlipWnd::F3S_Proc                    },  // insert line
         { Qt::Key_F4,  true,  15, &TSlipWnd::F4S_Proc                    },  // delete line
         { Qt::Key_F5,  true,  16, &TSlipWnd::F5S_Proc                    },  // redisplay
@@ -132,21 +132,7 @@ QList<TSlipWnd::PopupEntry> TD040WndFrm::PopupTable(int menu) const
 {
     // clang-format off
     if (menu == 0)
-        return {
-            { "Toroku",      "登録(&U)",     1,  0, 0 },
-            { nullptr,       nullptr,        -1, 0, 0 },
-            { "Gyousakujyo", "行削除(&E)",   15, 0, 0 },
-            { "Sounyu",      "行挿入(&I)",   14, 0, 0 },
-            { "Copy",        "行コピー(&C)", 17, 0, 0 },
-            { "Paste",       "行貼付け(&V)", 18, 0, 0 },
-            { nullptr,       nullptr,        -1, 0, 0 },
-            { "Jyouhou",     "情報(&J)",     8,  0, 0 },
-            { "Kensaku",     "検索(&S)",     6,  0, 0 },
-            { "Dentaku",     "電卓(&T)",     19, 0, 0 },
-            { "Insatu",      "印刷(&P)",     7,  0, 0 },
-            { nullptr,       nullptr,        -1, 0, 0 },
-            { "Daityo",      "台帳(&M)",     4,  0, 0 },
-        };
+        return GridPopup();
     return {
         { "Toroku2",             "登録(&U)",         1,  0,    0 },
         { "Sakujyo",             "削除(&D)",         3,  0,    0 },
