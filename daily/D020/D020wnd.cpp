@@ -1,6 +1,27 @@
 #include "daily/D020/D020wnd.h"
 
 #include "daily/D020/D020proc.h"
+#include "daily/DailyLog.h"
+#include "daily/DailyWindows.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/SurfaceGenerator.h"
+
+namespace
+{
+
+// clang-format off
+// Detail columns whose cells ChangeKubun opens or closes, in order.
+const QList<int> kOrderKubunColumns = { 19007, 1032, 1013, 1014, 1129, 1018, 1019, 1020, 1028, 1086, 1087,
+    1021, 1088, 10024, 2026, 2034, 2005, 19008, 2003 };
+// clang-format on
+
+} // namespace
+
+// "D020" opens this window (menu, tool bar, launch panel).
+QWidget *NewD020Window()
+{
+    return new TD020WndFrm(nullptr);
+}
 
 TD020WndFrm::TD020WndFrm(QWidget *owner)
     : TSlipWnd(owner)
@@ -21,4 +42,253 @@ std::unique_ptr<TSlipProc> TD020WndFrm::CreateProc()
     if (!proc->Init())
         return nullptr;
     return proc;
+}
+
+QString TD020WndFrm::head(int item) const
+{
+    return Proc()->GetData(item, 0, 0).trimmed();
+}
+
+int TD020WndFrm::headWork(int item) const
+{
+    const QString v = head(item);
+    return v.isEmpty() ? 0 : Proc()->GetSgyCd(item, v);
+}
+
+bool TD020WndFrm::directShipment() const
+{
+    // The box shows the slip's flag: the flag is read where it is kept.
+    return head(2004).toInt() == 1;
+}
+
+QString TD020WndFrm::FormatCode(const QString &code, int item) const
+{
+    if (code.trimmed().isEmpty())
+        return QString();
+    QString out;
+    (void)Proc()->FormatSqlCd(code, item, out, false);
+    return out.trimmed();
+}
+
+// ---------------------------------------------------------------------------
+// Masks
+
+const QList<TD020WndFrm::MaskEntry> &TD020WndFrm::MaskTable()
+{
+    // clang-format off
+    static const QList<MaskEntry> table = {
+        { 1,  &TD020WndFrm::maskF2 },
+        { 2,  &TD020WndFrm::MaskSearchOff },
+        { 3,  &TD020WndFrm::MaskNewUnchanged },
+        { 4,  &TD020WndFrm::MaskNoJump },
+        { 8,  &TD020WndFrm::maskInfo },
+        { 10, &TD020WndFrm::maskF11 },
+        { 13, &TD020WndFrm::MaskNewSlip },
+        { 14, &TD020WndFrm::MaskNoLine },
+        { 15, &TD020WndFrm::MaskHeadFocus },
+        { 16, &TD020WndFrm::maskRedisplay },
+        { 17, &TD020WndFrm::MaskNoLine },
+        { 18, &TD020WndFrm::MaskPasteEmpty },
+        { 19, &TD020WndFrm::CalcMasked },
+        { 20, &TD020WndFrm::maskLedger },
+    };
+    // clang-format on
+    return table;
+}
+
+bool TD020WndFrm::IsMasked(int position) const
+{
+    return TSlipWnd::IsMasked(position) || maskedIn(this, MaskTable(), position);
+}
+
+// A new order is saved with its number, date and customer.
+bool TD020WndFrm::maskF2() const
+{
+    if (!iNewDnpy)
+        return false;
+    const QString date = head(19002);
+    return date.isEmpty() || date.toLong() == 0 || head(19001).isEmpty() || head(1041).isEmpty();
+}
+
+// Only a saved order that is neither booked nor void is carried forward.
+bool TD020WndFrm::maskF11() const
+{
+    const int state = headWork(19004);
+    return iNewDnpy || state == StateBooked || state == StateVoid;
+}
+
+bool TD020WndFrm::maskInfo() const
+{
+    return head(1041).isEmpty();
+}
+
+bool TD020WndFrm::maskLedger() const
+{
+    return head(1187).isEmpty();
+}
+
+bool TD020WndFrm::maskRedisplay() const
+{
+    return head(19001).isEmpty();
+}
+
+void TD020WndFrm::MaskHead()
+{
+    TSurfaceGenerator *g = Generator();
+    if (!g)
+        return;
+    auto enable = [g](int item, std::initializer_list<int> indexes, bool on) {
+        for (int i : indexes)
+            (void)g->SetEnabled(0, 0, item, i, on, -1);
+    };
+    const bool fresh = iNewDnpy != 0;
+    enable(2004, { 1 }, fresh);
+    enable(19001, { 1, 2 }, !iSearchMode);
+    enable(18001, { 0, 1, 2 }, fresh);
+    enable(1041, { 0, 1, 2 }, fresh);
+    enable(1187, { 0, 1, 2 }, fresh);
+    enable(19003, { 0, 1 }, fresh);
+}
+
+// ---------------------------------------------------------------------------
+// Detail columns by line kind
+
+QList<int> TD020WndFrm::KubunColumns() const
+{
+    return kOrderKubunColumns;
+}
+
+bool TD020WndFrm::GetEnable(int k, int item, int) const
+{
+    // Kinds outside 2 to 8 (a product line, or none yet) open the product cells.
+    const bool product = k < 2 || k > 8;
+    const bool amounts = product || k == 2 || k == 3 || k == 6;
+    switch (item) {
+    case 1032:
+    case 1087:
+    case 1021:
+    case 1088:
+    case 10024:
+    case 2005:
+        return product;
+    case 1018:
+        return product && m_facts.iKikkKtbnShyKb != 0;
+    case 1019:
+        return product && m_facts.iColorShyKb != 0;
+    case 1020:
+        return product && m_facts.iSizeShyKb != 0;
+    case 1028:
+    case 1086:
+        return product && (m_facts.iHnbIriSu != 0 || m_facts.iKsnshkKb == 1);
+    case 2014:
+        return false;
+    case 1129:
+    case 2030:
+    case 2031:
+        return amounts;
+    case 2026:
+        return amounts || k == 4 || k == 5;
+    case 2034:
+        return k == 8;
+    case 19008:
+    case 2003:
+        return k != 7;
+    default:
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Display of a line
+
+void TD020WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
+{
+    const int code = int(Proc()->GetMeisaiKmkCd(pos));
+    const QString text = Proc()->GetMeisaiData(row, pos);
+    const bool product = kind == 1;
+    const bool amounts = product || kind == 2 || kind == 3 || kind == 6;
+    auto open = [&](int item) { return GetEnable(kind, item, row); };
+    auto show = [&](bool when) {
+        if (when && !text.isEmpty())
+            SetCellText(code, row, text);
+    };
+    if (pos >= 1 && code > 0 && text.isEmpty() && open(code))
+        SetCellText(code, row, QString());
+    switch (code) {
+    case 19045:
+        SetCellText(code, row, QString::number(row + 1));
+        return;
+    case -1:
+    case 1089:
+    case 1091:
+    case 1092:
+    case 1093:
+        return;
+    case 1013:
+        show(kind <= 1 && open(code));
+        return;
+    case 2014:
+        // The open quantity of a product line, with the item's decimals.
+        if (product && !text.isEmpty())
+            SetCellText(code, row, FootText(code, text));
+        return;
+    case 1129:
+        show(open(code) || kind == 4 || kind == 5);
+        return;
+    case 2003:
+        show(open(code) || kind == 7);
+        return;
+    case 2006:
+    case 19008:
+    case 19053:
+        show(true);
+        return;
+    case 2023:
+    case 2024:
+    case 2025:
+    case 2031:
+        PaintAmountCell(row, code, text, kind, taxKb, amounts);
+        return;
+    default:
+        show(code > 0 && pos < 35 && open(code));
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Status, names and the function bar
+
+void TD020WndFrm::SetStatus()
+{
+    SetStatusCaptions(true);
+}
+
+void TD020WndFrm::DisplayHeadNames()
+{
+    // The order keeps the staff and class codes only; their names are looked up.
+    if (TSurfaceGenerator *g = Generator()) {
+        (void)g->SetText(0, 0, 1010, 1, -1, Proc()->GetTntshNm(FormatCode(head(1009), 1009)));
+        (void)g->SetText(0, 0, 2033, 1, -1, Proc()->GetMstKbnNm(2032, FormatCode(head(2032), 2032)));
+    }
+}
+
+void TD020WndFrm::SetFunctionBar()
+{
+    TFunctionBar *bar = Bar();
+    if (!bar)
+        return;
+    bar->Set_Text(10, QStringLiteral("払出"));
+    bar->Set_Used(10, true);
+    if (!bar->FuncBarMenu(13))
+        bar->SetFuncBarMenu(
+            13, { { 1202, QStringLiteral("伝票番号") }, { 1203, QStringLiteral("得意先／請求先") } });
+}
+
+// The order date picks the tax class in force.
+void TD020WndFrm::HeadCommitted(int item, const QString &)
+{
+    QString err;
+    if (item == 19002 && Proc()->GetHeadIndex(1012) > 0)
+        if (Proc()->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+            qCWarning(lcDaily) << "slip field" << 1012 << "not set:" << err;
 }

@@ -3,4 +3,8 @@ fdk_sources(
   D020proc.h
   D020wnd.cpp
   D020wnd.h
+  D020wndcmd.cpp
+  D020wndtab.cpp
+  D021dlg.cpp
+  D021dlg.h
 )
