@@ -278,6 +278,11 @@ public:
     // holds the keys every slip window has: help, save, search end, delete,
     // close and the line operations.
     virtual QList<KeyEntry> KeyTable() const;
+    // The keys of a full slip window (the default's, the masters, search,
+    // print, information, number change, calculator and ledger) with the
+    // kind's own entries laid over them: an entry replaces the one of the
+    // same key and shift (a null procedure leaves the key masked).
+    static QList<KeyEntry> SlipKeys(const QList<KeyEntry> &own);
 
     // --- Events of the generated controls
     void Ctrl_Enter(QObject *Sender) override;
@@ -418,6 +423,13 @@ protected:
     // (F5), a new slip (Shift+F2), the focus in the header (line
     // operations), an empty line clipboard or the focus in the header (paste).
     bool MaskSearchOff() const { return !iSearchMode; }
+    // Save: a new slip without its number, date or customer. Information:
+    // no customer. Refresh: no slip number.
+    bool MaskNotReady() const;
+    bool MaskNoCustomer() const;
+    bool MaskNoNumber() const;
+    // Ledger: no billing customer (a kind without one: no customer).
+    bool MaskNoBilling() const;
     bool MaskNewUnchanged() const { return iNewDnpy && !iModified; }
     bool MaskNoJump() const { return FocusedJump(JumpTable()) == nullptr; }
     bool MaskNewSlip() const { return iNewDnpy != 0; }
@@ -426,8 +438,13 @@ protected:
     // Insert and copy a line: the focus in the header, or the current row
     // holds no line, or a product line without its product yet.
     bool MaskNoLine() const;
-    // The detail grid's pop-up menu (the same in every slip window).
+    // The detail grid's pop-up menu (the same in every slip window), and
+    // the parts every window's menu starts and ends with: save to
+    // information, and functions and refresh; the code-change sub-menu.
     static QList<PopupEntry> GridPopup();
+    static QList<PopupEntry> HeadPopupStart();
+    static QList<PopupEntry> HeadPopupEnd();
+    static QList<PopupEntry> CodeChangePopup();
     // Out of search mode onto a new slip over all the kind's slips, the
     // caption back to the window's own; false when they cannot be counted.
     bool LeaveSearchToNew();
@@ -442,7 +459,11 @@ protected:
     virtual bool CopyReader(short, short, long, CopyRead &, int &) { return false; }
     // The stock of a product line is read per warehouse (the sales kind's setting).
     virtual bool StockPerWarehouse() const { return false; }
-    // The mask of a function-bar position now (true: cannot be pressed).
+    // The mask of a function-bar position now (true: cannot be pressed): a
+    // key not built, or a condition every slip window masks by (a slip not
+    // ready to save, search mode, new slip, no master, no customer, no
+    // number, header focus, empty clipboard, calculator).
+    // A kind adds its own conditions.
     virtual bool IsMasked(int position) const;
     // The condition of a position in a window's own mask table (entries of
     // a position and a member condition); false when the table has none.
@@ -467,8 +488,8 @@ protected:
     // Paints one item of a line (pos in the line, kind and tax handling);
     // the default writes the raw text when the cell is open.
     virtual void PaintLineItem(int row, int pos, int kind, int taxKb);
-    // A code as its master stores it (for argument blocks).
-    virtual QString FormatCode(const QString &code, int) const { return code.trimmed(); }
+    // A code as its master stores it for the item (for argument blocks); empty for none.
+    virtual QString FormatCode(const QString &code, int item) const;
     // Help topic of the window ("::/D/D040.htm").
     virtual QString HelpTopic() const;
     // Whether a drop-down command is masked now.

@@ -59,6 +59,15 @@ bool TSlipWnd::CallFunction(const QString &code, const QStringList &keys)
     return true;
 }
 
+QString TSlipWnd::FormatCode(const QString &code, int item) const
+{
+    if (code.trimmed().isEmpty())
+        return QString();
+    QString out;
+    (void)m_proc->FormatSqlCd(code, item, out, false);
+    return out.trimmed();
+}
+
 QString TSlipWnd::HelpTopic() const
 {
     return QStringLiteral("::/D/%1.htm").arg(ScreenCode());

@@ -54,15 +54,6 @@ QString TD010WndFrm::head(int item) const
     return Proc()->GetData(item, 0, 0).trimmed();
 }
 
-QString TD010WndFrm::FormatCode(const QString &code, int item) const
-{
-    if (code.trimmed().isEmpty())
-        return QString();
-    QString out;
-    (void)Proc()->FormatSqlCd(code, item, out, false);
-    return out.trimmed();
-}
-
 // ---------------------------------------------------------------------------
 // Masks
 
@@ -70,19 +61,9 @@ const QList<TD010WndFrm::MaskEntry> &TD010WndFrm::MaskTable()
 {
     // clang-format off
     static const QList<MaskEntry> table = {
-        { 1,  &TD010WndFrm::maskF2 },
-        { 2,  &TD010WndFrm::MaskSearchOff },
-        { 3,  &TD010WndFrm::MaskNewUnchanged },
-        { 4,  &TD010WndFrm::MaskNoJump },
         { 5,  &TD010WndFrm::maskF6 },
         { 8,  &TD010WndFrm::maskInfo },
-        { 13, &TD010WndFrm::MaskNewSlip },
-        { 14, &TD010WndFrm::MaskNoLine },
-        { 15, &TD010WndFrm::MaskHeadFocus },
-        { 16, &TD010WndFrm::maskRedisplay },
         { 17, &TD010WndFrm::maskCopyLine },
-        { 18, &TD010WndFrm::MaskPasteEmpty },
-        { 19, &TD010WndFrm::CalcMasked },
         { 20, &TD010WndFrm::maskInfo },
     };
     // clang-format on
@@ -92,12 +73,6 @@ const QList<TD010WndFrm::MaskEntry> &TD010WndFrm::MaskTable()
 bool TD010WndFrm::IsMasked(int position) const
 {
     return TSlipWnd::IsMasked(position) || maskedIn(this, MaskTable(), position);
-}
-
-// A new estimate is saved with its number, date and customer.
-bool TD010WndFrm::maskF2() const
-{
-    return iNewDnpy && (head(18001).isEmpty() || head(18002).isEmpty() || head(1041).isEmpty());
 }
 
 // Presets go into a new estimate that has its number.
@@ -110,11 +85,6 @@ bool TD010WndFrm::maskF6() const
 bool TD010WndFrm::maskInfo() const
 {
     return m_edition4 || head(1041).isEmpty();
-}
-
-bool TD010WndFrm::maskRedisplay() const
-{
-    return head(18001).isEmpty();
 }
 
 // Headings, page breaks and subtotals are not copied.

@@ -61,53 +61,12 @@ bool TD020WndFrm::directShipment() const
     return head(2004).toInt() == 1;
 }
 
-QString TD020WndFrm::FormatCode(const QString &code, int item) const
-{
-    if (code.trimmed().isEmpty())
-        return QString();
-    QString out;
-    (void)Proc()->FormatSqlCd(code, item, out, false);
-    return out.trimmed();
-}
-
 // ---------------------------------------------------------------------------
 // Masks
 
-const QList<TD020WndFrm::MaskEntry> &TD020WndFrm::MaskTable()
-{
-    // clang-format off
-    static const QList<MaskEntry> table = {
-        { 1,  &TD020WndFrm::maskF2 },
-        { 2,  &TD020WndFrm::MaskSearchOff },
-        { 3,  &TD020WndFrm::MaskNewUnchanged },
-        { 4,  &TD020WndFrm::MaskNoJump },
-        { 8,  &TD020WndFrm::maskInfo },
-        { 10, &TD020WndFrm::maskF11 },
-        { 13, &TD020WndFrm::MaskNewSlip },
-        { 14, &TD020WndFrm::MaskNoLine },
-        { 15, &TD020WndFrm::MaskHeadFocus },
-        { 16, &TD020WndFrm::maskRedisplay },
-        { 17, &TD020WndFrm::MaskNoLine },
-        { 18, &TD020WndFrm::MaskPasteEmpty },
-        { 19, &TD020WndFrm::CalcMasked },
-        { 20, &TD020WndFrm::maskLedger },
-    };
-    // clang-format on
-    return table;
-}
-
 bool TD020WndFrm::IsMasked(int position) const
 {
-    return TSlipWnd::IsMasked(position) || maskedIn(this, MaskTable(), position);
-}
-
-// A new order is saved with its number, date and customer.
-bool TD020WndFrm::maskF2() const
-{
-    if (!iNewDnpy)
-        return false;
-    const QString date = head(19002);
-    return date.isEmpty() || date.toLong() == 0 || head(19001).isEmpty() || head(1041).isEmpty();
+    return TSlipWnd::IsMasked(position) || (position == 10 && maskF11());
 }
 
 // Only a saved order that is neither booked nor void is carried forward.
@@ -115,21 +74,6 @@ bool TD020WndFrm::maskF11() const
 {
     const int state = headWork(19004);
     return iNewDnpy || state == StateBooked || state == StateVoid;
-}
-
-bool TD020WndFrm::maskInfo() const
-{
-    return head(1041).isEmpty();
-}
-
-bool TD020WndFrm::maskLedger() const
-{
-    return head(1187).isEmpty();
-}
-
-bool TD020WndFrm::maskRedisplay() const
-{
-    return head(19001).isEmpty();
 }
 
 void TD020WndFrm::MaskHead()

@@ -27,14 +27,6 @@ public:
 
     TD020Proc *D020Proc() const;
 
-    // One condition of the mask table: the position is masked when it holds.
-    using MaskRule = bool (TD020WndFrm::*)() const;
-    struct MaskEntry {
-        int position;
-        MaskRule masked;
-    };
-    static const QList<MaskEntry> &MaskTable();
-
     // Work codes of the carry destination (19003) and the order state (19004).
     enum : int { CarrySales = 1, CarryTransfer = 2 };
     enum : int { StateBooked = 3, StateVoid = 4 };
@@ -67,19 +59,13 @@ protected:
     void MaskHead() override;
     QList<int> KubunColumns() const override;
     void PaintLineItem(int row, int pos, int kind, int taxKb) override;
-    QString FormatCode(const QString &code, int item) const override;
     const WndItems &Items() const override;
     QList<Jump> JumpTable() const override;
     void HeadCommitted(int item, const QString &newText) override;
     void DisplayHeadNames() override;
 
 private:
-    bool maskF2() const;
     bool maskF11() const;
-    bool maskInfo() const;
-    bool maskLedger() const;
-    bool maskInsert() const;
-    bool maskRedisplay() const;
     QString head(int item) const;
     // The work code of a header class item's shown value (19003, 19004).
     int headWork(int item) const;

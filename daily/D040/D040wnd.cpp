@@ -93,20 +93,7 @@ const QList<TD040WndFrm::MaskEntry> &TD040WndFrm::MaskTable()
 {
     // clang-format off
     static const QList<MaskEntry> table = {
-        { 1,  &TD040WndFrm::maskF2 },
-        { 2,  &TD040WndFrm::MaskSearchOff },
-        { 3,  &TD040WndFrm::MaskNewUnchanged },
-        { 4,  &TD040WndFrm::MaskNoJump },
-        { 8,  &TD040WndFrm::maskF9 },
         { 10, &TD040WndFrm::maskF11 },
-        { 13, &TD040WndFrm::MaskNewSlip },
-        { 14, &TD040WndFrm::MaskNoLine },
-        { 15, &TD040WndFrm::MaskHeadFocus },
-        { 16, &TD040WndFrm::maskRedisplay },
-        { 17, &TD040WndFrm::MaskNoLine },
-        { 18, &TD040WndFrm::MaskPasteEmpty },
-        { 19, &TD040WndFrm::CalcMasked },
-        { 20, &TD040WndFrm::maskLedger },
     };
     // clang-format on
     return table;
@@ -118,32 +105,9 @@ bool TD040WndFrm::IsMasked(int position) const
     return TSlipWnd::IsMasked(position) || maskedIn(this, MaskTable(), position);
 }
 
-bool TD040WndFrm::maskF2() const
-{
-    if (!iNewDnpy)
-        return false;
-    const QString date = head(20002);
-    return date.isEmpty() || date == QLatin1String("0") || head(20001).isEmpty() || head(1041).isEmpty();
-}
-
-bool TD040WndFrm::maskF9() const
-{
-    return head(1041).isEmpty();
-}
-
 bool TD040WndFrm::maskF11() const
 {
     return trKind() == 1;
-}
-
-bool TD040WndFrm::maskRedisplay() const
-{
-    return head(20001).isEmpty();
-}
-
-bool TD040WndFrm::maskLedger() const
-{
-    return head(1187).isEmpty();
 }
 
 bool TD040WndFrm::GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const

@@ -92,7 +92,6 @@ protected:
     QList<int> KubunColumns() const override;
     void PaintLineItem(int row, int pos, int kind, int taxKb) override;
     QStringList ErrParams(const QString &errText) override;
-    QString FormatCode(const QString &code, int item) const override;
     QList<Jump> JumpTable() const override;
     bool StockPerWarehouse() const override;
     bool CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps) override;
@@ -113,11 +112,7 @@ private:
     short pasteSteps(
         const TSlipWnd::StepFunc &run, int limit, int factor, const QString &stopCode = QString());
     // Mask conditions, one per table row.
-    bool maskF2() const;
-    bool maskF9() const;
-    bool maskLedger() const;
     bool maskF11() const;
-    bool maskRedisplay() const;
     int trKind() const;
     QString head(int item) const;
 

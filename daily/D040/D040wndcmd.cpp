@@ -108,15 +108,6 @@ int TD040WndFrm::MakeRedSlip()
 // ---------------------------------------------------------------------------
 // Keys and commands
 
-QString TD040WndFrm::FormatCode(const QString &code, int item) const
-{
-    if (code.trimmed().isEmpty())
-        return QString();
-    QString out;
-    (void)D040Proc()->FormatSqlCd(code, item, out, false);
-    return out.trimmed();
-}
-
 void TD040WndFrm::SetFunctionBar()
 {
     TFunctionBar *bar = Bar();
