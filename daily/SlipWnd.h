@@ -297,8 +297,16 @@ public:
     void FunctionBar_KeyDown(QObject *Sender, long Key, long Shift) override;
     void FunctionBar_KeyUp(QObject *Sender, long Key, long Shift) override;
     void FunctionBar_FuncBarMenuCommand(QObject *Sender, long Command) override;
-    // A drop-down command of the bar or a pop-up entry (1200 ...).
-    virtual void RunCommand(long) { }
+    // A drop-down command of the bar or a pop-up entry (1200 ...); the
+    // default runs the code changes: 1202 the slip number, 1203 the
+    // customer and billing customer.
+    virtual void RunCommand(long command);
+    // Customer and billing-customer change of the saved slip (TYA52DlgFrm),
+    // written through both passes of its business object; unsaved changes
+    // are saved first or kept apart when the operator says so.
+    void Popup_ChangeCode_DnpyTokuiSeikyuSaki();
+    // Whether the slip's state refuses the customer change (none by default).
+    virtual bool GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const { return false; }
 
     // The slip's tax-rate class, or the class in force on the slip date
     // (today without one); 0 when the table has none.
@@ -492,8 +500,11 @@ protected:
     virtual QString FormatCode(const QString &code, int item) const;
     // Help topic of the window ("::/D/D040.htm").
     virtual QString HelpTopic() const;
-    // Whether a drop-down command is masked now.
-    virtual bool IsCommandMasked(long) const { return false; }
+    // Whether a drop-down command is masked now (the default: the code
+    // changes of a new slip, the customer change the slip's state refuses).
+    virtual bool IsCommandMasked(long command) const;
+    // The bar's drop-down of Shift+F2 (number, customer change).
+    void SetCodeChangeMenu();
     // Code items whose field leaves through a reference look-up.
     bool IsRefItem(int item) const;
     // The reference entry of an item on a line of lineKind (null: none).
@@ -595,6 +606,8 @@ protected:
     // when the operator did not accept them (the error list's marks undone,
     // the backup restored, the operation ends); false to go on.
     bool LineOpRefused(const QString &errText, const std::function<void()> &undoMarks);
+    // A header item of the slip as the buffer holds it, trimmed.
+    QString HeadValue(int item) const { return m_proc->GetData(item, 0, 0).trimmed(); }
     // Texts and controls of the generated screen.
     QString HeadText(int item) const;
     void SetHeadText(int item, const QString &text);

@@ -70,6 +70,13 @@ bool TD020WndFrm::IsMasked(int position) const
 }
 
 // Only a saved order that is neither booked nor void is carried forward.
+bool TD020WndFrm::GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const
+{
+    // An order without a state yet is shown, and taken, as open.
+    const int state = headWork(19004);
+    return state > 0 && state != StateOpen;
+}
+
 bool TD020WndFrm::maskF11() const
 {
     const int state = headWork(19004);
@@ -223,9 +230,7 @@ void TD020WndFrm::SetFunctionBar()
         return;
     bar->Set_Text(10, QStringLiteral("払出"));
     bar->Set_Used(10, true);
-    if (!bar->FuncBarMenu(13))
-        bar->SetFuncBarMenu(
-            13, { { 1202, QStringLiteral("伝票番号") }, { 1203, QStringLiteral("得意先／請求先") } });
+    SetCodeChangeMenu();
 }
 
 // The order date picks the tax class in force.

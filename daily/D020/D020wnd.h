@@ -29,7 +29,7 @@ public:
 
     // Work codes of the carry destination (19003) and the order state (19004).
     enum : int { CarrySales = 1, CarryTransfer = 2 };
-    enum : int { StateBooked = 3, StateVoid = 4 };
+    enum : int { StateOpen = 1, StateBooked = 3, StateVoid = 4 };
 
     bool GetEnable(int kind, int item, int row) const override;
     void SetStatus() override;
@@ -38,8 +38,8 @@ public:
     // --- Tables of the window base (D020wndtab.cpp)
     QList<KeyEntry> KeyTable() const override;
     QList<PopupEntry> PopupTable(int menu) const override;
-    void RunCommand(long command) override;
-    bool IsCommandMasked(long command) const override;
+    // The customer of an order is changed only while nothing of it is booked.
+    bool GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const override;
 
     // --- Commands of the order (D020wndcmd.cpp)
     // F11: the shown order goes on to a sales slip ("D040", key 3) or a

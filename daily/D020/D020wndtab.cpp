@@ -102,15 +102,3 @@ QList<TSlipWnd::PopupEntry> TD020WndFrm::PopupTable(int menu) const
     } + CodeChangePopup() + HeadPopupEnd();
     // clang-format on
 }
-
-bool TD020WndFrm::IsCommandMasked(long command) const
-{
-    // The customer change of a saved order is not offered yet.
-    return command == 1203 || (command == 1202 && iNewDnpy != 0);
-}
-
-void TD020WndFrm::RunCommand(long command)
-{
-    if (command == 1202)
-        F2S_Proc();
-}

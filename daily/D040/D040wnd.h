@@ -45,7 +45,7 @@ public:
 
     bool GetEnable(int kind, int item, int row) const override;
     void SetStatus() override;
-    bool GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const;
+    bool GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const override;
     // Builds the red slip of the shown saved slip; 1 when it stands, 0 when
     // the saved slip was brought back.
     int MakeRedSlip();
@@ -73,10 +73,9 @@ public:
     // Keys 2 and 3: an estimate and an order to take in at once.
     void TakeArgKeys(const StARGINFO &info) override;
     short SetMtmrNo(long edp, short quiet);
-    // Presets (F6 entry 1200), batch sales (1201), customer change (1203).
+    // Presets (F6 entry 1200), batch sales (1201).
     void F6_Proc();
     void Popup_UriIkt();
-    void Popup_ChangeCode_DnpyTokuiSeikyuSaki();
 
     // --- Printing (the run is the window base's: SlipWndPrint.cpp)
     // The print object (made with its starting values and the last condition on first use).

@@ -9,6 +9,8 @@
 #include "daily/D020/D021dlg.h"
 #include "daily/D040/D040wnd.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
+#include "platform/dialogs/TYA50DlgFrm.h"
+#include "platform/dialogs/TYA52DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/screen/FunctionBar.h"
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QMenu>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -427,8 +430,9 @@ TEST_F(D020WndTest, CarryForwardByDestination)
     }
 }
 
-// A booked or void order is not carried: F11 and 払出 are masked.
-TEST_F(D020WndTest, BookedAndVoidOrdersAreNotCarried)
+// A booked or void order is not carried (F11 and 払出 masked); the
+// customer of an order is changed only while it is open.
+TEST_F(D020WndTest, OrderStateMasksCarryAndCustomerChange)
 {
     TScriptedResponder answers;
     TD020WndFrm *w = open();
@@ -438,7 +442,7 @@ TEST_F(D020WndTest, BookedAndVoidOrdersAreNotCarried)
         const char *state;
         bool masked;
     };
-    const Case cases[] = { { "1", false }, { "2", false }, { "3", true }, { "4", true } };
+    const Case cases[] = { { "0", false }, { "1", false }, { "2", false }, { "3", true }, { "4", true } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.state);
         w->Proc()->SetData(19004, 0, 0, QString::fromLatin1(c.state));
@@ -449,6 +453,9 @@ TEST_F(D020WndTest, BookedAndVoidOrdersAreNotCarried)
         ASSERT_NE(carry, nullptr);
         EXPECT_EQ(carry->text(), QStringLiteral("払出(&H)"));
         EXPECT_EQ(carry->isEnabled(), !c.masked);
+        QAction *customer = popup->findChild<QAction *>(QStringLiteral("TokuiSakiSeikyuSaki"));
+        ASSERT_NE(customer, nullptr);
+        EXPECT_EQ(customer->isEnabled(), c.state == QLatin1String("0") || c.state == QLatin1String("1"));
     }
 }
 
@@ -502,6 +509,60 @@ TEST_F(D020WndTest, DISABLED_SalesSlipFromTheOrderLowersItsOpenQuantities)
     ASSERT_EQ(count("UrgDnpy"), 0) << joined(answers).toStdString();
     EXPECT_EQ(slipmath::value(open(1)), slipmath::value(QStringLiteral("2")));
     EXPECT_EQ(slipmath::value(open(2)), slipmath::value(QStringLiteral("10")));
+}
+
+// Shift+F2's drop-down on a saved order: the number change and the
+// customer change, each written through the business object.
+TEST_F(D020WndTest, NumberAndCustomerChangeOfASavedOrder)
+{
+    TScriptedResponder answers;
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const qlonglong saved = saveThreeLines(w, answers);
+    struct Case {
+        const char *name;
+        long command;
+        std::function<int(QWidget *)> dialog;
+        const char *stored;
+        const char *expected;
+    };
+    const auto number = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA50DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        dlg->NumberEdit()->setText(QStringLiteral("J-77"));
+        return dlg->Confirm() ? 1 : 2;
+    };
+    const auto customer = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA52DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        dlg->CustomerEdit()->setText(QStringLiteral("000002"));
+        dlg->BillingEdit()->setText(QStringLiteral("000002"));
+        return dlg->Confirm() ? 1 : 2;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "slip number", 1202, number,
+          "SELECT cJchDnpyNo FROM JchDnpy WHERE iJchEDPNo = ?", "J-77" },
+        { "customer",    1203, customer,
+          "SELECT t.cTkskCd FROM JchDnpy j JOIN Tksk t ON t.iTkskEDPNo = j.iTkskEDPNo WHERE j.iJchEDPNo = ?",
+          "000002" },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.Clear();
+        w->ModalRunner = c.dialog;
+        w->RunCommand(c.command);
+        w->ModalRunner = nullptr;
+        EXPECT_EQ(
+            scalar(QString::fromLatin1(c.stored), { saved }).toString(), QString::fromLatin1(c.expected))
+            << joined(answers).toStdString();
+        EXPECT_EQ(seam(w).iModified, 0);
+        EXPECT_EQ(seam(w).lEDPNo, saved);
+    }
+    EXPECT_EQ(head(w, 1041), QStringLiteral("000002"));
 }
 
 // Shift+F11: the settings dialog of screen "D021"; a layout saved there
