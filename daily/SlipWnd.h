@@ -46,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QComboBox;
 class _CDecimal;
@@ -496,6 +497,22 @@ protected:
     // Paints one item of a line (pos in the line, kind and tax handling);
     // the default writes the raw text when the cell is open.
     virtual void PaintLineItem(int row, int pos, int kind, int taxKb);
+    // How a kind's lines show their items (PaintLine). An open cell of an
+    // empty item is cleared first; then the line number shows row + 1,
+    // items never shown are left, items shown as stored show whatever the
+    // cell, the product code and the warehouse's name show on product lines
+    // (kinds 1 to productKinds) in an open cell, the tax and profit cells
+    // on the kinds that carry amounts, an item of alsoOn on its kinds even
+    // when its cell is closed, any other item when its cell is open.
+    struct LinePaint {
+        int lineNo;
+        int productKinds;
+        QList<int> amountKinds;
+        QList<int> never;
+        QList<int> asStored;
+        QList<std::pair<int, QList<int>>> alsoOn;
+    };
+    void PaintLine(int row, int pos, int kind, int taxKb, const LinePaint &rules);
     // A code as its master stores it for the item (for argument blocks); empty for none.
     virtual QString FormatCode(const QString &code, int item) const;
     // Help topic of the window ("::/D/D040.htm").

@@ -152,46 +152,15 @@ bool TD010WndFrm::GetEnable(int k, int item, int) const
 
 void TD010WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
 {
-    const int code = int(Proc()->GetMeisaiKmkCd(pos));
-    const QString text = Proc()->GetMeisaiData(row, pos);
-    const bool product = kind == 1;
-    const bool amounts = product || kind == 2 || kind == 3 || kind == 6;
-    auto open = [&](int item) { return GetEnable(kind, item, row); };
-    if (pos >= 1 && code > 0 && text.isEmpty() && open(code))
-        SetCellText(code, row, QString());
-    switch (code) {
-    case 18060:
-        SetCellText(code, row, QString::number(row + 1));
-        return;
-    case -1:
-    case 1089:
-    case 1091:
-    case 1092:
-    case 1093:
-        return;
-    case 1013:
-        if (!text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 1129:
-        if ((open(code) || kind == 4 || kind == 5) && !text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 2003:
-        if ((open(code) || kind == 7) && !text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 2023:
-    case 2024:
-    case 2025:
-    case 2031:
-        PaintAmountCell(row, code, text, kind, taxKb, amounts);
-        return;
-    default:
-        if (open(code) && !text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    }
+    // clang-format off
+    static const LinePaint rules = {
+        18060, 1, { 1, 2, 3, 6 },
+        { 1089, 1091, 1092, 1093 },
+        { 1013 },
+        { { 1129, { 4, 5 } }, { 2003, { 7 } } },
+    };
+    // clang-format on
+    PaintLine(row, pos, kind, taxKb, rules);
 }
 
 // ---------------------------------------------------------------------------

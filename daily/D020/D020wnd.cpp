@@ -3,8 +3,10 @@
 #include "daily/D020/D020proc.h"
 #include "daily/DailyLog.h"
 #include "daily/DailyWindows.h"
+#include "platform/bizobj/SlipMath.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
+#include "platform/text/CConv.h"
 
 namespace
 {
@@ -154,56 +156,22 @@ bool TD020WndFrm::GetEnable(int k, int item, int) const
 
 void TD020WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
 {
-    const int code = int(Proc()->GetMeisaiKmkCd(pos));
-    const QString text = Proc()->GetMeisaiData(row, pos);
-    const bool product = kind == 1;
-    const bool amounts = product || kind == 2 || kind == 3 || kind == 6;
-    auto open = [&](int item) { return GetEnable(kind, item, row); };
-    auto show = [&](bool when) {
-        if (when && !text.isEmpty())
-            SetCellText(code, row, text);
+    // clang-format off
+    static const LinePaint rules = {
+        19045, 1, { 1, 2, 3, 6 },
+        { 1089, 1091, 1092, 1093, 19029, 19030, 19031, 19032, 19033, 19034, 19035, 19036 },
+        { 1012, 2006, 19008, 19053, 19041, 19042, 19043, 19044 },
+        { { 1129, { 4, 5 } }, { 2003, { 7 } } },
     };
-    if (pos >= 1 && code > 0 && text.isEmpty() && open(code))
-        SetCellText(code, row, QString());
-    switch (code) {
-    case 19045:
-        SetCellText(code, row, QString::number(row + 1));
-        return;
-    case -1:
-    case 1089:
-    case 1091:
-    case 1092:
-    case 1093:
-        return;
-    case 1013:
-        show(kind <= 1 && open(code));
-        return;
-    case 2014:
+    // clang-format on
+    if (Proc()->GetMeisaiKmkCd(pos) == 2014) {
         // The open quantity of a product line, with the item's decimals.
-        if (product && !text.isEmpty())
-            SetCellText(code, row, FootText(code, text));
-        return;
-    case 1129:
-        show(open(code) || kind == 4 || kind == 5);
-        return;
-    case 2003:
-        show(open(code) || kind == 7);
-        return;
-    case 2006:
-    case 19008:
-    case 19053:
-        show(true);
-        return;
-    case 2023:
-    case 2024:
-    case 2025:
-    case 2031:
-        PaintAmountCell(row, code, text, kind, taxKb, amounts);
-        return;
-    default:
-        show(code > 0 && pos < 35 && open(code));
+        const QString text = Proc()->GetMeisaiData(row, pos);
+        if (kind == 1 && !text.isEmpty())
+            SetCellText(2014, row, CConv::CommaStr(slipmath::value(text), Proc()->GetSuuryoDecKetaSu()));
         return;
     }
+    PaintLine(row, pos, kind, taxKb, rules);
 }
 
 // ---------------------------------------------------------------------------

@@ -227,78 +227,24 @@ bool TD040WndFrm::GetEnable(int k, int item, int) const
 
 void TD040WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
 {
-    const int code = int(Proc()->GetMeisaiKmkCd(pos));
-    const QString text = Proc()->GetMeisaiData(row, pos);
-    const bool product = kind == 1 || kind == 2;
-    const bool amounts = product || kind == 3 || kind == 4 || kind == 7;
-    auto open = [&](int item) { return GetEnable(kind, item, row); };
-    // An open cell of an empty item is cleared first.
-    if (pos >= 1 && code > 0 && text.isEmpty() && open(code))
-        SetCellText(code, row, QString());
-    switch (code) {
-    case 20052:
-        SetCellText(code, row, QString::asprintf("%d", row + 1));
-        return;
-    case -1:
-    case 19001:
-    case 19045:
-    case 1089:
-    case 1091:
-    case 1092:
-    case 1093:
-    case 2012:
-        return;
-    case 1032:
-        if (product && open(code)) {
-            const QString name = Proc()->GetSoukoNm(text);
-            if (!name.isEmpty())
-                SetCellText(code, row, name);
-        }
-        return;
-    case 2014:
+    // clang-format off
+    static const LinePaint rules = {
+        20052, 2, { 1, 2, 3, 4, 7 },
+        { 19001, 19045, 1089, 1091, 1092, 1093, 2012, 20036, 20037, 20038, 20039, 20040, 20041, 20042, 20043 },
+        { 1012, 2006, 20048, 20049, 20050, 20051 },
+        { { 1129, { 5, 6 } }, { 2003, { 8 } } },
+    };
+    // clang-format on
+    if (Proc()->GetMeisaiKmkCd(pos) == 2014) {
         // A line read back holds 0 in 19045 when it has no order.
-        if (product
+        const QString text = Proc()->GetMeisaiData(row, pos);
+        if ((kind == 1 || kind == 2)
             && !(Proc()->GetData(19001, 1, row).trimmed().isEmpty()
                 && Proc()->GetData(19045, 1, row).trimmed().toLongLong() == 0))
-            SetCellText(code, row, CConv::CommaStr(slipmath::value(text), Proc()->GetSuuryoDecKetaSu()));
-        return;
-    case 1013:
-        if (kind <= 2 && open(code) && !text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 1012:
-        if (!text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 1129:
-        if ((open(code) || kind == 5 || kind == 6) && !text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 2003:
-        if ((open(code) || kind == 8) && !text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 2023:
-    case 2024:
-    case 2025:
-    case 2031:
-        PaintAmountCell(row, code, text, kind, taxKb, amounts);
-        return;
-    case 2006:
-    case 20048:
-    case 20049:
-    case 20050:
-    case 20051:
-        if (!text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    default:
-        if (code >= 20036 && code <= 20043)
-            return;
-        if (open(code) && !text.isEmpty())
-            SetCellText(code, row, text);
+            SetCellText(2014, row, CConv::CommaStr(slipmath::value(text), Proc()->GetSuuryoDecKetaSu()));
         return;
     }
+    PaintLine(row, pos, kind, taxKb, rules);
 }
 
 // ---------------------------------------------------------------------------

@@ -280,6 +280,11 @@ TEST_F(D020WndTest, SaveNavigateChangeAndDelete)
     EXPECT_EQ(head(w, 19001).trimmed(), number);
     EXPECT_EQ(cell(w, 1, 1013), QStringLiteral("A0001"));
     EXPECT_EQ(foot(w, 2022), money("2718"));
+    // Nothing is sold yet: a product line shows all of its quantity open,
+    // the discount line no open quantity at all.
+    EXPECT_EQ(cell(w, 1, 2014), cell(w, 1, 1087));
+    EXPECT_FALSE(cell(w, 1, 2014).isEmpty());
+    EXPECT_EQ(cell(w, 2, 2014), QString());
     EXPECT_FALSE(w->Bar()->Get_Mask(10)); // a saved open order is carried
     EXPECT_FALSE(w->Bar()->Get_Mask(13));
 
