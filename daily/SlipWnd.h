@@ -488,6 +488,10 @@ protected:
     virtual void MaskHead() { }
     // Whether a detail item of a line kind may be edited.
     virtual bool GetEnable(int kind, int item, int row) const;
+    // The cells the line's product decides (specification, colour, size:
+    // the product uses them; pack and cases: it has a pack size or a
+    // formula of kind 1), open only on product lines; none for other items.
+    std::optional<bool> ProductFactCell(int item, bool productLine) const;
     // The detail columns ChangeKubun sets, in order.
     virtual QList<int> KubunColumns() const;
     // Facts of a line's product that GetEnable looks at (read before

@@ -271,6 +271,23 @@ void TSlipWnd::Mask()
     MaskHead();
 }
 
+std::optional<bool> TSlipWnd::ProductFactCell(int item, bool productLine) const
+{
+    switch (item) {
+    case 1018:
+        return productLine && m_facts.iKikkKtbnShyKb != 0;
+    case 1019:
+        return productLine && m_facts.iColorShyKb != 0;
+    case 1020:
+        return productLine && m_facts.iSizeShyKb != 0;
+    case 1028:
+    case 1086:
+        return productLine && (m_facts.iHnbIriSu != 0 || m_facts.iKsnshkKb == 1);
+    default:
+        return std::nullopt;
+    }
+}
+
 bool TSlipWnd::GetEnable(int, int, int) const
 {
     return true;

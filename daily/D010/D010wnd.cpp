@@ -116,16 +116,9 @@ bool TD010WndFrm::GetEnable(int k, int item, int) const
 {
     // Kinds outside 2 to 12 (a product line, or none yet) open every cell.
     const bool product = k < 2 || k > 12;
+    if (const std::optional<bool> fact = ProductFactCell(item, product))
+        return *fact;
     switch (item) {
-    case 1018:
-        return product && m_facts.iKikkKtbnShyKb != 0;
-    case 1019:
-        return product && m_facts.iColorShyKb != 0;
-    case 1020:
-        return product && m_facts.iSizeShyKb != 0;
-    case 1028:
-    case 1086:
-        return product && (m_facts.iHnbIriSu != 0 || m_facts.iKsnshkKb == 1);
     case 1087:
     case 1021:
     case 1088:

@@ -116,6 +116,8 @@ bool TD020WndFrm::GetEnable(int k, int item, int) const
     // Kinds outside 2 to 8 (a product line, or none yet) open the product cells.
     const bool product = k < 2 || k > 8;
     const bool amounts = product || k == 2 || k == 3 || k == 6;
+    if (const std::optional<bool> fact = ProductFactCell(item, product))
+        return *fact;
     switch (item) {
     case 1032:
     case 1087:
@@ -124,15 +126,6 @@ bool TD020WndFrm::GetEnable(int k, int item, int) const
     case 10024:
     case 2005:
         return product;
-    case 1018:
-        return product && m_facts.iKikkKtbnShyKb != 0;
-    case 1019:
-        return product && m_facts.iColorShyKb != 0;
-    case 1020:
-        return product && m_facts.iSizeShyKb != 0;
-    case 1028:
-    case 1086:
-        return product && (m_facts.iHnbIriSu != 0 || m_facts.iKsnshkKb == 1);
     case 2014:
         return false;
     case 1129:

@@ -190,16 +190,9 @@ QList<int> TD040WndFrm::KubunColumns() const
 bool TD040WndFrm::GetEnable(int k, int item, int) const
 {
     const bool g = !(k >= 3 && k <= 9);
+    if (const std::optional<bool> fact = ProductFactCell(item, g))
+        return *fact;
     switch (item) {
-    case 1018:
-        return g && m_facts.iKikkKtbnShyKb != 0;
-    case 1019:
-        return g && m_facts.iColorShyKb != 0;
-    case 1020:
-        return g && m_facts.iSizeShyKb != 0;
-    case 1028:
-    case 1086:
-        return g && (m_facts.iHnbIriSu != 0 || m_facts.iKsnshkKb == 1);
     case 1021:
     case 1032:
     case 1087:
