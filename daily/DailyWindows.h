@@ -7,6 +7,8 @@ class QWidget;
 
 // The estimate window "D010" (daily/D010).
 QWidget *NewD010Window();
+// The order-received window "D020" (daily/D020).
+QWidget *NewD020Window();
 // The sales slip window "D040" (daily/D040).
 QWidget *NewD040Window();
 // The same window for an automatic task ("D040AUTO").

@@ -38,7 +38,7 @@ struct DailyEntry {
 // clang-format off
 constexpr DailyEntry kEntries[] = {
     { "D010",     NewD010Window,             true  },
-    { "D020",     nullptr,                   true  }, // TD020WndFrm, orders received
+    { "D020",     NewD020Window,             true  },
     { "D030",     openWindow<TD030WndFrm>,   true  },
     { "D040",     NewD040Window,             true  },
     { "D050",     openWindow<TD050WndFrm>,   true  },

@@ -46,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QComboBox;
 class _CDecimal;
@@ -58,6 +59,7 @@ class TPipe;
 class TPrtHelper;
 class TSlipPrintDlg;
 class TSlipPrn;
+class TSlipSettingsDlg;
 class TSlipProc;
 class TSurfaceGenerator;
 class TTGrid;
@@ -220,6 +222,8 @@ public:
     void F9S_Proc(); // ledger of the billing customer (the customer without one)
     void F8S_Proc(); // calculator on the focused cell
     void F2S_Proc(); // number change of the saved slip (TYA50DlgFrm)
+    // Shift+F2: opens the bar's drop-down of position 13 (number, customer change).
+    void DropShiftF2();
     // Test seam of the calculator: the answer ModalRunner's 1 stands for.
     QString CalcAnswer;
 
@@ -227,6 +231,8 @@ public:
     // settings are read again, the screen takes the layout chosen, the rows,
     // the title and the keys follow.
     void SettingsDone(int result);
+    // Shows the kind's function settings dialog over the window's layout, then SettingsDone.
+    void RunSettings(std::unique_ptr<TSlipSettingsDlg> dlg);
 
     // --- Search and copy (SlipWndSearch.cpp)
     void F7_Proc();
@@ -273,6 +279,11 @@ public:
     // holds the keys every slip window has: help, save, search end, delete,
     // close and the line operations.
     virtual QList<KeyEntry> KeyTable() const;
+    // The keys of a full slip window (the default's, the masters, search,
+    // print, information, number change, calculator and ledger) with the
+    // kind's own entries laid over them: an entry replaces the one of the
+    // same key and shift (a null procedure leaves the key masked).
+    static QList<KeyEntry> SlipKeys(const QList<KeyEntry> &own);
 
     // --- Events of the generated controls
     void Ctrl_Enter(QObject *Sender) override;
@@ -287,8 +298,16 @@ public:
     void FunctionBar_KeyDown(QObject *Sender, long Key, long Shift) override;
     void FunctionBar_KeyUp(QObject *Sender, long Key, long Shift) override;
     void FunctionBar_FuncBarMenuCommand(QObject *Sender, long Command) override;
-    // A drop-down command of the bar or a pop-up entry (1200 ...).
-    virtual void RunCommand(long) { }
+    // A drop-down command of the bar or a pop-up entry (1200 ...); the
+    // default runs the code changes: 1202 the slip number, 1203 the
+    // customer and billing customer.
+    virtual void RunCommand(long command);
+    // Customer and billing-customer change of the saved slip (TYA52DlgFrm),
+    // written through both passes of its business object; unsaved changes
+    // are saved first or kept apart when the operator says so.
+    void Popup_ChangeCode_DnpyTokuiSeikyuSaki();
+    // Whether the slip's state refuses the customer change (none by default).
+    virtual bool GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const { return false; }
 
     // The slip's tax-rate class, or the class in force on the slip date
     // (today without one); 0 when the table has none.
@@ -408,6 +427,36 @@ protected:
     // number cells of a line; not the pack or quantity cell whose formula
     // computes it).
     bool CalcMasked() const;
+    // Mask conditions every slip window's table uses: not in search mode
+    // (F3), a new slip without changes (F4), no master for the focused item
+    // (F5), a new slip (Shift+F2), the focus in the header (line
+    // operations), an empty line clipboard or the focus in the header (paste).
+    bool MaskSearchOff() const { return !iSearchMode; }
+    // Save: a new slip without its number, date or customer. Information:
+    // no customer. Refresh: no slip number.
+    bool MaskNotReady() const;
+    bool MaskNoCustomer() const;
+    bool MaskNoNumber() const;
+    // Ledger: no billing customer (a kind without one: no customer).
+    bool MaskNoBilling() const;
+    bool MaskNewUnchanged() const { return iNewDnpy && !iModified; }
+    bool MaskNoJump() const { return FocusedJump(JumpTable()) == nullptr; }
+    bool MaskNewSlip() const { return iNewDnpy != 0; }
+    bool MaskHeadFocus() const { return iFocusInHead != 0; }
+    bool MaskPasteEmpty() const { return iFocusInHead || !iClipFilled; }
+    // Insert and copy a line: the focus in the header, or the current row
+    // holds no line, or a product line without its product yet.
+    bool MaskNoLine() const;
+    // The detail grid's pop-up menu (the same in every slip window), and
+    // the parts every window's menu starts and ends with: save to
+    // information, and functions and refresh; the code-change sub-menu.
+    static QList<PopupEntry> GridPopup();
+    static QList<PopupEntry> HeadPopupStart();
+    static QList<PopupEntry> HeadPopupEnd();
+    static QList<PopupEntry> CodeChangePopup();
+    // Out of search mode onto a new slip over all the kind's slips, the
+    // caption back to the window's own; false when they cannot be counted.
+    bool LeaveSearchToNew();
     // After the question before a command on saved data: 6 saves and shows
     // the saved slip, 1 goes on unsaved; false stops the command.
     bool SaveFirst(int answer);
@@ -419,7 +468,11 @@ protected:
     virtual bool CopyReader(short, short, long, CopyRead &, int &) { return false; }
     // The stock of a product line is read per warehouse (the sales kind's setting).
     virtual bool StockPerWarehouse() const { return false; }
-    // The mask of a function-bar position now (true: cannot be pressed).
+    // The mask of a function-bar position now (true: cannot be pressed): a
+    // key not built, or a condition every slip window masks by (a slip not
+    // ready to save, search mode, new slip, no master, no customer, no
+    // number, header focus, empty clipboard, calculator).
+    // A kind adds its own conditions.
     virtual bool IsMasked(int position) const;
     // The condition of a position in a window's own mask table (entries of
     // a position and a member condition); false when the table has none.
@@ -435,6 +488,10 @@ protected:
     virtual void MaskHead() { }
     // Whether a detail item of a line kind may be edited.
     virtual bool GetEnable(int kind, int item, int row) const;
+    // The cells the line's product decides (specification, colour, size:
+    // the product uses them; pack and cases: it has a pack size or a
+    // formula of kind 1), open only on product lines; none for other items.
+    std::optional<bool> ProductFactCell(int item, bool productLine) const;
     // The detail columns ChangeKubun sets, in order.
     virtual QList<int> KubunColumns() const;
     // Facts of a line's product that GetEnable looks at (read before
@@ -444,12 +501,31 @@ protected:
     // Paints one item of a line (pos in the line, kind and tax handling);
     // the default writes the raw text when the cell is open.
     virtual void PaintLineItem(int row, int pos, int kind, int taxKb);
-    // A code as its master stores it (for argument blocks).
-    virtual QString FormatCode(const QString &code, int) const { return code.trimmed(); }
+    // How a kind's lines show their items (PaintLine). An open cell of an
+    // empty item is cleared first; then the line number shows row + 1,
+    // items never shown are left, items shown as stored show whatever the
+    // cell, the product code and the warehouse's name show on product lines
+    // (kinds 1 to productKinds) in an open cell, the tax and profit cells
+    // on the kinds that carry amounts, an item of alsoOn on its kinds even
+    // when its cell is closed, any other item when its cell is open.
+    struct LinePaint {
+        int lineNo;
+        int productKinds;
+        QList<int> amountKinds;
+        QList<int> never;
+        QList<int> asStored;
+        QList<std::pair<int, QList<int>>> alsoOn;
+    };
+    void PaintLine(int row, int pos, int kind, int taxKb, const LinePaint &rules);
+    // A code as its master stores it for the item (for argument blocks); empty for none.
+    virtual QString FormatCode(const QString &code, int item) const;
     // Help topic of the window ("::/D/D040.htm").
     virtual QString HelpTopic() const;
-    // Whether a drop-down command is masked now.
-    virtual bool IsCommandMasked(long) const { return false; }
+    // Whether a drop-down command is masked now (the default: the code
+    // changes of a new slip, the customer change the slip's state refuses).
+    virtual bool IsCommandMasked(long command) const;
+    // The bar's drop-down of Shift+F2 (number, customer change).
+    void SetCodeChangeMenu();
     // Code items whose field leaves through a reference look-up.
     bool IsRefItem(int item) const;
     // The reference entry of an item on a line of lineKind (null: none).
@@ -565,6 +641,8 @@ protected:
     // when the operator did not accept them (the error list's marks undone,
     // the backup restored, the operation ends); false to go on.
     bool LineOpRefused(const QString &errText, const std::function<void()> &undoMarks);
+    // A header item of the slip as the buffer holds it, trimmed.
+    QString HeadValue(int item) const { return m_proc->GetData(item, 0, 0).trimmed(); }
     // Texts and controls of the generated screen.
     QString HeadText(int item) const;
     void SetHeadText(int item, const QString &text);

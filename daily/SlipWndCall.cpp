@@ -1,11 +1,13 @@
 #include "daily/SlipWnd.h"
 
 #include "base/CDecimal.h"
+#include "daily/SlipSettingsDlg.h"
 #include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TWaitMgr.h"
 #include "platform/dialogs/TYA00DlgFrm.h"
 #include "platform/dialogs/TYA50DlgFrm.h"
+#include "platform/dialogs/TYA52DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMMHelper.h"
@@ -56,6 +58,15 @@ bool TSlipWnd::CallFunction(const QString &code, const QStringList &keys)
     if (const HWND main = funcwnd::MainWindowOf(this))
         PostMessage(main, WM_FUNCTION_CALLED, 0, static_cast<LPARAM>(Handle()));
     return true;
+}
+
+QString TSlipWnd::FormatCode(const QString &code, int item) const
+{
+    if (code.trimmed().isEmpty())
+        return QString();
+    QString out;
+    (void)m_proc->FormatSqlCd(code, item, out, false);
+    return out.trimmed();
 }
 
 QString TSlipWnd::HelpTopic() const
@@ -284,6 +295,14 @@ void TSlipWnd::F2S_Proc()
 // ---------------------------------------------------------------------------
 // Function settings
 
+void TSlipWnd::RunSettings(std::unique_ptr<TSlipSettingsDlg> dlg)
+{
+    dlg->SetLayout(iLayout);
+    const int result = RunModal(dlg.get());
+    dlg.reset();
+    SettingsDone(result);
+}
+
 void TSlipWnd::SettingsDone(int result)
 {
     if (result != mrOk) {
@@ -308,5 +327,118 @@ void TSlipWnd::SettingsDone(int result)
         g->SetIntegerProp(22, n > 98 ? n : n + 1);
     }
     SetTitle();
+    SetFunctionBarState();
+}
+
+// ---------------------------------------------------------------------------
+// Customer and billing-customer change of a saved slip (command 1203)
+
+void TSlipWnd::SetCodeChangeMenu()
+{
+    TFunctionBar *bar = Bar();
+    if (bar && !bar->FuncBarMenu(13))
+        bar->SetFuncBarMenu(
+            13, { { 1202, QStringLiteral("伝票番号") }, { 1203, QStringLiteral("得意先／請求先") } });
+}
+
+bool TSlipWnd::IsCommandMasked(long command) const
+{
+    if (command == 1202)
+        return iNewDnpy != 0;
+    if (command == 1203)
+        return iNewDnpy != 0 || GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki();
+    return false;
+}
+
+void TSlipWnd::RunCommand(long command)
+{
+    if (command == 1202)
+        F2S_Proc();
+    else if (command == 1203)
+        Popup_ChangeCode_DnpyTokuiSeikyuSaki();
+}
+
+void TSlipWnd::Popup_ChangeCode_DnpyTokuiSeikyuSaki()
+{
+    const bool maskedBefore = GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki();
+    if (maskedBefore)
+        return;
+    if (iModified) {
+        const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_END"), { SlipName() });
+        SetFunctionBarState();
+        if (a == 2)
+            return;
+        if ((a == 6 || a == 1) && !HozonDnpy()) {
+            SetFunctionBarState();
+            return;
+        }
+    }
+    const long edp = lEDPNo;
+    if (!iModified) {
+        if (!ReadDnpy(edp)) {
+            SetFunctionBarState();
+            return;
+        }
+        DisplayAll();
+        iModified = iLineModified = 0;
+        iLineInError = -1;
+        if (GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() != maskedBefore
+            && !m_mm->DispErrMsg(QStringLiteral("0-0-Z000E_CHANGE_ANOTHERUSER"), &iErrRow, &iErrItem)) {
+            SetFunctionBarState();
+            return;
+        }
+    }
+    // Unsaved changes the operator chose to keep are set aside while the
+    // saved slip is shown to the dialog, and come back unless the change stands.
+    const bool keptApart = iModified != 0;
+    const int keptNew = iNewDnpy;
+    if (keptApart) {
+        Proc()->BackupData();
+        if (!ReadDnpy(edp)) {
+            SetFunctionBarState();
+            Proc()->RestoreData(keptNew);
+            return;
+        }
+    }
+    auto bringBack = [&] {
+        if (!keptApart)
+            return;
+        Proc()->RestoreData(keptNew);
+        iNewDnpy = keptNew;
+        DisplayAll();
+        iModified = 1;
+    };
+    TYA52DlgFrm dlg(this);
+    dlg.SetParameters(HeadValue(1041), HeadValue(1187));
+    if (RunModal(&dlg) != 1) {
+        bringBack();
+        SetFunctionBarState();
+        return;
+    }
+    // The change is written on the stored slip through its business object
+    // (check pass, then the real pass), which works out names, tax and totals again.
+    bool ok = true;
+    QString err;
+    for (long code : { 1041L, 1187L }) {
+        const QString value = code == 1041 ? dlg.Customer() : dlg.Billing();
+        if (!ok || value.trimmed().isEmpty() || value.trimmed() == HeadValue(code))
+            continue;
+        Proc()->SetData(code, 0, 0, value);
+        ok = Proc()->SetField(code, 0, err, 0, 0, QString(), 0) == 0 || DispErr(err);
+    }
+    for (short pass : { short(1), short(0) }) {
+        if (!ok)
+            break;
+        ok = Proc()->HozonUpd(pass, err) || (DispErr(err) && !HasErrorEntry(err));
+    }
+    if (ok && ReadDnpy(edp)) {
+        DisplayAll();
+        iModified = iLineModified = 0;
+        iLineInError = -1;
+    } else {
+        if (!keptApart && ReadDnpy(edp))
+            DisplayAll();
+        bringBack();
+    }
     SetFunctionBarState();
 }

@@ -184,6 +184,60 @@ void TSlipWnd::PaintLineItem(int row, int pos, int kind, int)
         SetCellText(int(code), row, text);
 }
 
+void TSlipWnd::PaintLine(int row, int pos, int kind, int taxKb, const LinePaint &rules)
+{
+    const int code = int(m_proc->GetMeisaiKmkCd(pos));
+    if (code <= 0)
+        return;
+    const QString text = m_proc->GetMeisaiData(row, pos);
+    const bool open = GetEnable(kind, code, row);
+    const bool product = kind >= 1 && kind <= rules.productKinds;
+    const auto show = [&](bool when) {
+        if (when && !text.isEmpty())
+            SetCellText(code, row, text);
+    };
+    if (pos >= 1 && text.isEmpty() && open)
+        SetCellText(code, row, QString());
+    if (code == rules.lineNo) {
+        SetCellText(code, row, QString::number(row + 1));
+        return;
+    }
+    if (rules.never.contains(code))
+        return;
+    if (rules.asStored.contains(code)) {
+        show(true);
+        return;
+    }
+    if (code == Items().product) {
+        show(kind <= rules.productKinds && open);
+        return;
+    }
+    if (code == Items().warehouse) {
+        // The warehouse's short name stands for its code.
+        const QString name = product && open ? m_proc->GetSoukoNm(text) : QString();
+        if (!name.isEmpty())
+            SetCellText(code, row, name);
+        return;
+    }
+    switch (code) {
+    case 2023:
+    case 2024:
+    case 2025:
+    case 2031:
+        PaintAmountCell(row, code, text, kind, taxKb, rules.amountKinds.contains(kind));
+        return;
+    default:
+        break;
+    }
+    for (const auto &[item, kinds] : rules.alsoOn) {
+        if (item == code) {
+            show(open || kinds.contains(kind));
+            return;
+        }
+    }
+    show(open);
+}
+
 void TSlipWnd::DisplayKensuu()
 {
     if (!m_gen)

@@ -10,6 +10,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
+#include <algorithm>
+#include <utility>
+
 namespace
 {
 
@@ -42,6 +45,108 @@ QList<TSlipWnd::KeyEntry> TSlipWnd::KeyTable() const
     // clang-format on
 }
 
+void TSlipWnd::DropShiftF2()
+{
+    TFunctionBar *bar = Bar();
+    if (bar && !bar->Get_Mask(13))
+        bar->PostKeyDown(int(VK_F2), 1);
+}
+
+QList<TSlipWnd::PopupEntry> TSlipWnd::HeadPopupStart()
+{
+    // clang-format off
+    return {
+        { "Toroku2",  "登録(&U)",   1,  0, 0 },
+        { "Sakujyo",  "削除(&D)",   3,  0, 0 },
+        { "Sinki",    "新規(&F)",   -1, 0, 1 },
+        { nullptr,    nullptr,      -1, 0, 0 },
+        { "Mae",      "前伝票(&B)", -1, 0, 2 },
+        { "Tugi",     "次伝票(&N)", -1, 0, 3 },
+        { nullptr,    nullptr,      -1, 0, 0 },
+        { "Jyouhou2", "情報(&J)",   8,  0, 0 },
+    };
+    // clang-format on
+}
+
+QList<TSlipWnd::PopupEntry> TSlipWnd::HeadPopupEnd()
+{
+    // clang-format off
+    return {
+        { "Kinou",  "機能(&K)",     22, 0, 0 },
+        { "Saisin", "最新表示(&R)", 16, 0, 0 },
+    };
+    // clang-format on
+}
+
+QList<TSlipWnd::PopupEntry> TSlipWnd::CodeChangePopup()
+{
+    // clang-format off
+    return {
+        { "+SubCodehenkou",      "コード変更(&A)",     13, 0,    0 },
+        { "Codehenkou",          "伝票番号(&A)",       13, 1202, 0 },
+        { "TokuiSakiSeikyuSaki", "得意先／請求先(&B)", 13, 1203, 0 },
+        { "-",                   nullptr,              -1, 0,    0 },
+    };
+    // clang-format on
+}
+
+// Each condition holds only where the kind has the item.
+bool TSlipWnd::MaskNotReady() const
+{
+    if (!iNewDnpy)
+        return false;
+    const bool noDate = ItemDate() > 0 && m_proc->GetData(ItemDate(), 0, 0).trimmed().toLong() == 0;
+    return noDate || MaskNoNumber() || MaskNoCustomer();
+}
+
+bool TSlipWnd::MaskNoCustomer() const
+{
+    return ItemCustomer() > 0 && m_proc->GetData(ItemCustomer(), 0, 0).trimmed().isEmpty();
+}
+
+bool TSlipWnd::MaskNoNumber() const
+{
+    return ItemNumber() > 0 && m_proc->GetData(ItemNumber(), 0, 0).trimmed().isEmpty();
+}
+
+bool TSlipWnd::MaskNoBilling() const
+{
+    const int billing = m_proc->GetHeadIndex(1187) > 0 ? 1187 : ItemCustomer();
+    return billing > 0 && m_proc->GetData(billing, 0, 0).trimmed().isEmpty();
+}
+
+bool TSlipWnd::MaskNoLine() const
+{
+    if (iFocusInHead)
+        return true;
+    const int k = LineKind(iCurRow);
+    if (k <= 0)
+        return true;
+    return IsProductLine(k) && Items().product > 0
+        && m_proc->GetData(Items().product, 1, iCurRow).trimmed().isEmpty();
+}
+
+QList<TSlipWnd::PopupEntry> TSlipWnd::GridPopup()
+{
+    // clang-format off
+    return {
+        { "Toroku",      "登録(&U)",     1,  0, 0 },
+        { nullptr,       nullptr,        -1, 0, 0 },
+        { "Gyousakujyo", "行削除(&E)",   15, 0, 0 },
+        { "Sounyu",      "行挿入(&I)",   14, 0, 0 },
+        { "Copy",        "行コピー(&C)", 17, 0, 0 },
+        { "Paste",       "行貼付け(&V)", 18, 0, 0 },
+        { nullptr,       nullptr,        -1, 0, 0 },
+        { "Jyouhou",     "情報(&J)",     8,  0, 0 },
+        { "Kensaku",     "検索(&S)",     6,  0, 0 },
+        { "Dentaku",     "電卓(&T)",     19, 0, 0 },
+        { "Insatu",      "印刷(&P)",     7,  0, 0 },
+        { nullptr,       nullptr,        -1, 0, 0 },
+        { "Daityo",      "台帳(&M)",     4,  0, 0 },
+    };
+    // clang-format on
+}
+
 bool TSlipWnd::RunKey(int key, bool shift)
 {
     for (const KeyEntry &e : KeyTable()) {
@@ -66,11 +171,72 @@ void TSlipWnd::RunKeySettled(int key, bool shift)
         ReturnFocus();
 }
 
+QList<TSlipWnd::KeyEntry> TSlipWnd::SlipKeys(const QList<KeyEntry> &own)
+{
+    // clang-format off
+    QList<KeyEntry> keys = {
+        { Qt::Key_F1,  false, 0,  &TSlipWnd::F1_Proc },   // help
+        { Qt::Key_F2,  false, 1,  &TSlipWnd::F2_Proc },   // save
+        { Qt::Key_F3,  false, 2,  &TSlipWnd::F3_Proc },   // leave search mode
+        { Qt::Key_F4,  false, 3,  &TSlipWnd::F4_Proc },   // delete or cancel
+        { Qt::Key_F5,  false, 4,  &TSlipWnd::F5_Proc },   // master of the field
+        { Qt::Key_F7,  false, 6,  &TSlipWnd::F7_Proc },   // search and copy
+        { Qt::Key_F8,  false, 7,  &TSlipWnd::F8_Proc },   // print
+        { Qt::Key_F9,  false, 8,  &TSlipWnd::F9_Proc },   // information
+        { Qt::Key_F12, false, 11, &TSlipWnd::F12_Proc },  // close
+        { Qt::Key_F2,  true,  13, &TSlipWnd::F2S_Proc },  // number change
+        { Qt::Key_F3,  true,  14, &TSlipWnd::F3S_Proc },  // insert line
+        { Qt::Key_F4,  true,  15, &TSlipWnd::F4S_Proc },  // delete line
+        { Qt::Key_F5,  true,  16, &TSlipWnd::F5S_Proc },  // redisplay
+        { Qt::Key_F6,  true,  17, &TSlipWnd::F6S_Proc },  // copy line
+        { Qt::Key_F7,  true,  18, &TSlipWnd::F7S_Proc },  // paste line
+        { Qt::Key_F8,  true,  19, &TSlipWnd::F8S_Proc },  // calculator
+        { Qt::Key_F9,  true,  20, &TSlipWnd::F9S_Proc },  // ledger
+    };
+    // clang-format on
+    for (const KeyEntry &e : own) {
+        const auto same = [&e](const KeyEntry &k) { return k.key == e.key && k.shift == e.shift; };
+        if (auto it = std::find_if(keys.begin(), keys.end(), same); it != keys.end())
+            *it = e;
+        else
+            keys << e;
+    }
+    std::sort(keys.begin(), keys.end(), [](const KeyEntry &a, const KeyEntry &b) {
+        return std::pair(a.shift, a.key) < std::pair(b.shift, b.key);
+    });
+    return keys;
+}
+
 bool TSlipWnd::IsMasked(int position) const
 {
+    using Rule = bool (TSlipWnd::*)() const;
+    // clang-format off
+    static const std::pair<int, Rule> common[] = {
+        { 1,  &TSlipWnd::MaskNotReady },
+        { 2,  &TSlipWnd::MaskSearchOff },
+        { 3,  &TSlipWnd::MaskNewUnchanged },
+        { 4,  &TSlipWnd::MaskNoJump },
+        { 8,  &TSlipWnd::MaskNoCustomer },
+        { 13, &TSlipWnd::MaskNewSlip },
+        { 14, &TSlipWnd::MaskNoLine },
+        { 15, &TSlipWnd::MaskHeadFocus },
+        { 16, &TSlipWnd::MaskNoNumber },
+        { 17, &TSlipWnd::MaskNoLine },
+        { 18, &TSlipWnd::MaskPasteEmpty },
+        { 19, &TSlipWnd::CalcMasked },
+        { 20, &TSlipWnd::MaskNoBilling },
+    };
+    // clang-format on
     for (const KeyEntry &e : KeyTable()) {
-        if (e.position == position)
-            return e.proc == nullptr;
+        if (e.position != position)
+            continue;
+        if (e.proc == nullptr)
+            return true;
+        for (const auto &[pos, rule] : common) {
+            if (pos == position)
+                return (this->*rule)();
+        }
+        return false;
     }
     return true;
 }
@@ -103,6 +269,23 @@ void TSlipWnd::Mask()
         }
     }
     MaskHead();
+}
+
+std::optional<bool> TSlipWnd::ProductFactCell(int item, bool productLine) const
+{
+    switch (item) {
+    case 1018:
+        return productLine && m_facts.iKikkKtbnShyKb != 0;
+    case 1019:
+        return productLine && m_facts.iColorShyKb != 0;
+    case 1020:
+        return productLine && m_facts.iSizeShyKb != 0;
+    case 1028:
+    case 1086:
+        return productLine && (m_facts.iHnbIriSu != 0 || m_facts.iKsnshkKb == 1);
+    default:
+        return std::nullopt;
+    }
 }
 
 bool TSlipWnd::GetEnable(int, int, int) const

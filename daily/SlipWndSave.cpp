@@ -150,17 +150,23 @@ void TSlipWnd::F3_Proc()
         SetFunctionBarState();
         return;
     }
+    if (LeaveSearchToNew())
+        SetFunctionBarState();
+}
+
+bool TSlipWnd::LeaveSearchToNew()
+{
     iSearchMode = 0;
     m_proc->SetSearchCondition(slipnav::Condition());
     if (!InitCondition())
-        return;
+        return false;
     iNewDnpy = 1;
     iModified = iLineModified = 0;
     iLineInError = -1;
     if (ReadDnpy(-1))
         DisplayAll();
     setWindowTitle(m_caption);
-    SetFunctionBarState();
+    return true;
 }
 
 void TSlipWnd::F4_Proc()

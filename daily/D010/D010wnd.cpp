@@ -54,15 +54,6 @@ QString TD010WndFrm::head(int item) const
     return Proc()->GetData(item, 0, 0).trimmed();
 }
 
-QString TD010WndFrm::FormatCode(const QString &code, int item) const
-{
-    if (code.trimmed().isEmpty())
-        return QString();
-    QString out;
-    (void)Proc()->FormatSqlCd(code, item, out, false);
-    return out.trimmed();
-}
-
 // ---------------------------------------------------------------------------
 // Masks
 
@@ -70,19 +61,9 @@ const QList<TD010WndFrm::MaskEntry> &TD010WndFrm::MaskTable()
 {
     // clang-format off
     static const QList<MaskEntry> table = {
-        { 1,  &TD010WndFrm::maskF2 },
-        { 2,  &TD010WndFrm::maskF3 },
-        { 3,  &TD010WndFrm::maskF4 },
-        { 4,  &TD010WndFrm::maskF5 },
         { 5,  &TD010WndFrm::maskF6 },
         { 8,  &TD010WndFrm::maskInfo },
-        { 13, &TD010WndFrm::maskShiftF2 },
-        { 14, &TD010WndFrm::maskInsert },
-        { 15, &TD010WndFrm::maskHeaderFocus },
-        { 16, &TD010WndFrm::maskRedisplay },
         { 17, &TD010WndFrm::maskCopyLine },
-        { 18, &TD010WndFrm::maskPaste },
-        { 19, &TD010WndFrm::maskCalc },
         { 20, &TD010WndFrm::maskInfo },
     };
     // clang-format on
@@ -92,27 +73,6 @@ const QList<TD010WndFrm::MaskEntry> &TD010WndFrm::MaskTable()
 bool TD010WndFrm::IsMasked(int position) const
 {
     return TSlipWnd::IsMasked(position) || maskedIn(this, MaskTable(), position);
-}
-
-// A new estimate is saved with its number, date and customer.
-bool TD010WndFrm::maskF2() const
-{
-    return iNewDnpy && (head(18001).isEmpty() || head(18002).isEmpty() || head(1041).isEmpty());
-}
-
-bool TD010WndFrm::maskF3() const
-{
-    return !iSearchMode;
-}
-
-bool TD010WndFrm::maskF4() const
-{
-    return iNewDnpy && !iModified;
-}
-
-bool TD010WndFrm::maskF5() const
-{
-    return FocusedJump(JumpTable()) == nullptr;
 }
 
 // Presets go into a new estimate that has its number.
@@ -127,43 +87,10 @@ bool TD010WndFrm::maskInfo() const
     return m_edition4 || head(1041).isEmpty();
 }
 
-bool TD010WndFrm::maskShiftF2() const
-{
-    return iNewDnpy != 0;
-}
-
-bool TD010WndFrm::maskInsert() const
-{
-    if (iFocusInHead)
-        return true;
-    const int k = LineKind(iCurRow);
-    return k <= 0 || (k == 1 && Proc()->GetData(1013, 1, iCurRow).trimmed().isEmpty());
-}
-
-bool TD010WndFrm::maskHeaderFocus() const
-{
-    return iFocusInHead != 0;
-}
-
-bool TD010WndFrm::maskRedisplay() const
-{
-    return head(18001).isEmpty();
-}
-
 // Headings, page breaks and subtotals are not copied.
 bool TD010WndFrm::maskCopyLine() const
 {
-    return maskInsert() || LineKind(iCurRow) >= 9;
-}
-
-bool TD010WndFrm::maskPaste() const
-{
-    return iFocusInHead || !iClipFilled;
-}
-
-bool TD010WndFrm::maskCalc() const
-{
-    return CalcMasked();
+    return MaskNoLine() || LineKind(iCurRow) >= 9;
 }
 
 void TD010WndFrm::MaskHead()
@@ -189,16 +116,9 @@ bool TD010WndFrm::GetEnable(int k, int item, int) const
 {
     // Kinds outside 2 to 12 (a product line, or none yet) open every cell.
     const bool product = k < 2 || k > 12;
+    if (const std::optional<bool> fact = ProductFactCell(item, product))
+        return *fact;
     switch (item) {
-    case 1018:
-        return product && m_facts.iKikkKtbnShyKb != 0;
-    case 1019:
-        return product && m_facts.iColorShyKb != 0;
-    case 1020:
-        return product && m_facts.iSizeShyKb != 0;
-    case 1028:
-    case 1086:
-        return product && (m_facts.iHnbIriSu != 0 || m_facts.iKsnshkKb == 1);
     case 1087:
     case 1021:
     case 1088:
@@ -225,46 +145,15 @@ bool TD010WndFrm::GetEnable(int k, int item, int) const
 
 void TD010WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
 {
-    const int code = int(Proc()->GetMeisaiKmkCd(pos));
-    const QString text = Proc()->GetMeisaiData(row, pos);
-    const bool product = kind == 1;
-    const bool amounts = product || kind == 2 || kind == 3 || kind == 6;
-    auto open = [&](int item) { return GetEnable(kind, item, row); };
-    if (pos >= 1 && code > 0 && text.isEmpty() && open(code))
-        SetCellText(code, row, QString());
-    switch (code) {
-    case 18060:
-        SetCellText(code, row, QString::number(row + 1));
-        return;
-    case -1:
-    case 1089:
-    case 1091:
-    case 1092:
-    case 1093:
-        return;
-    case 1013:
-        if (!text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 1129:
-        if ((open(code) || kind == 4 || kind == 5) && !text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 2003:
-        if ((open(code) || kind == 7) && !text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 2023:
-    case 2024:
-    case 2025:
-    case 2031:
-        PaintAmountCell(row, code, text, kind, taxKb, amounts);
-        return;
-    default:
-        if (open(code) && !text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    }
+    // clang-format off
+    static const LinePaint rules = {
+        18060, 1, { 1, 2, 3, 6 },
+        { 1089, 1091, 1092, 1093 },
+        { 1013 },
+        { { 1129, { 4, 5 } }, { 2003, { 7 } } },
+    };
+    // clang-format on
+    PaintLine(row, pos, kind, taxKb, rules);
 }
 
 // ---------------------------------------------------------------------------

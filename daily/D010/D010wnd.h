@@ -94,7 +94,6 @@ protected:
     void MaskHead() override;
     QList<int> KubunColumns() const override;
     void PaintLineItem(int row, int pos, int kind, int taxKb) override;
-    QString FormatCode(const QString &code, int item) const override;
     const WndItems &Items() const override;
     QList<Jump> JumpTable() const override;
     void HeadCommitted(int item, const QString &newText) override;
@@ -107,19 +106,9 @@ protected:
 private:
     static WndItems makeItems(bool edition4);
     static QList<PopupEntry> popupEntries(int menu);
-    bool maskF2() const;
-    bool maskF3() const;
-    bool maskF4() const;
-    bool maskF5() const;
     bool maskF6() const;
     bool maskInfo() const;
-    bool maskShiftF2() const;
-    bool maskInsert() const;
-    bool maskHeaderFocus() const;
-    bool maskRedisplay() const;
     bool maskCopyLine() const;
-    bool maskPaste() const;
-    bool maskCalc() const;
     QString head(int item) const;
     // Commits header items a dialog changed (check and store); false when
     // the business object refused one (the old values are back).

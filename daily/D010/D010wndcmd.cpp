@@ -77,11 +77,7 @@ void TD010WndFrm::DispHmbDlg()
 
 void TD010WndFrm::F11S_Proc()
 {
-    auto dlg = std::make_unique<TD011DlgFrm>(this, Proc());
-    dlg->SetLayout(iLayout);
-    const int result = RunModal(dlg.get());
-    dlg.reset();
-    SettingsDone(result);
+    RunSettings(std::make_unique<TD011DlgFrm>(this, Proc()));
 }
 
 // ---------------------------------------------------------------------------

@@ -78,27 +78,10 @@ QList<TSlipWnd::KeyEntry> TD010WndFrm::KeyTable() const
 {
     auto key = [](auto proc) { return static_cast<KeyProc>(proc); };
     // clang-format off
-    return {
-        { Qt::Key_F1,  false, 0,  &TSlipWnd::F1_Proc                },  // help
-        { Qt::Key_F2,  false, 1,  &TSlipWnd::F2_Proc                },  // save
-        { Qt::Key_F3,  false, 2,  &TSlipWnd::F3_Proc                },  // leave search mode
-        { Qt::Key_F4,  false, 3,  &TSlipWnd::F4_Proc                },  // delete or cancel
-        { Qt::Key_F5,  false, 4,  &TSlipWnd::F5_Proc                },  // master of the field
+    return SlipKeys({
         { Qt::Key_F6,  false, 5,  key(&TD010WndFrm::F6_Proc)        },  // presets
-        { Qt::Key_F7,  false, 6,  &TSlipWnd::F7_Proc                },  // search and copy
-        { Qt::Key_F8,  false, 7,  key(&TD010WndFrm::F8_Proc)        },  // print
-        { Qt::Key_F9,  false, 8,  &TSlipWnd::F9_Proc                },  // information
-        { Qt::Key_F12, false, 11, &TSlipWnd::F12_Proc               },  // close
-        { Qt::Key_F2,  true,  13, &TSlipWnd::F2S_Proc               },  // number change
-        { Qt::Key_F3,  true,  14, &TSlipWnd::F3S_Proc               },  // insert line
-        { Qt::Key_F4,  true,  15, &TSlipWnd::F4S_Proc               },  // delete line
-        { Qt::Key_F5,  true,  16, &TSlipWnd::F5S_Proc               },  // redisplay
-        { Qt::Key_F6,  true,  17, &TSlipWnd::F6S_Proc               },  // copy line
-        { Qt::Key_F7,  true,  18, &TSlipWnd::F7S_Proc               },  // paste line
-        { Qt::Key_F8,  true,  19, &TSlipWnd::F8S_Proc               },  // calculator
-        { Qt::Key_F9,  true,  20, &TSlipWnd::F9S_Proc               },  // ledger
         { Qt::Key_F11, true,  22, key(&TD010WndFrm::F11S_Proc)      },  // function settings
-    };
+    });
     // clang-format on
 }
 
@@ -115,30 +98,8 @@ QList<TSlipWnd::PopupEntry> TD010WndFrm::popupEntries(int menu)
 {
     // clang-format off
     if (menu == 0)
-        return {
-            { "Toroku",      "登録(&U)",     1,  0, 0 },
-            { nullptr,       nullptr,        -1, 0, 0 },
-            { "Gyousakujyo", "行削除(&E)",   15, 0, 0 },
-            { "Sounyu",      "行挿入(&I)",   14, 0, 0 },
-            { "Copy",        "行コピー(&C)", 17, 0, 0 },
-            { "Paste",       "行貼付け(&V)", 18, 0, 0 },
-            { nullptr,       nullptr,        -1, 0, 0 },
-            { "Jyouhou",     "情報(&J)",     8,  0, 0 },
-            { "Kensaku",     "検索(&S)",     6,  0, 0 },
-            { "Dentaku",     "電卓(&T)",     19, 0, 0 },
-            { "Insatu",      "印刷(&P)",     7,  0, 0 },
-            { nullptr,       nullptr,        -1, 0, 0 },
-            { "Daityo",      "台帳(&M)",     4,  0, 0 },
-        };
-    return {
-        { "Toroku2",    "登録(&U)",         1,  0,          0 },
-        { "Sakujyo",    "削除(&D)",         3,  0,          0 },
-        { "Sinki",      "新規(&F)",         -1, 0,          1 },
-        { nullptr,      nullptr,            -1, 0,          0 },
-        { "Mae",        "前伝票(&B)",       -1, 0,          2 },
-        { "Tugi",       "次伝票(&N)",       -1, 0,          3 },
-        { nullptr,      nullptr,            -1, 0,          0 },
-        { "Jyouhou2",   "情報(&J)",         8,  0,          0 },
+        return GridPopup();
+    return HeadPopupStart() + QList<PopupEntry> {
         { "Okimari",    "おきまり(&O)",     5,  0,          0 },
         { "Kensaku2",   "検索(&S)",         6,  0,          0 },
         { "Dentaku2",   "電卓(&T)",         19, 0,          0 },
@@ -150,9 +111,7 @@ QList<TSlipWnd::PopupEntry> TD010WndFrm::popupEntries(int menu)
         { "UrgDnpy",    "売上伝票作成(&S)", -1, kMakeSales, 0 },
         { nullptr,      nullptr,            -1, 0,          0 },
         { "Codehenkou", "コード変更(&A)",   13, 0,          0 },
-        { "Kinou",      "機能(&K)",         22, 0,          0 },
-        { "Saisin",     "最新表示(&R)",     16, 0,          0 },
-    };
+    } + HeadPopupEnd();
     // clang-format on
 }
 

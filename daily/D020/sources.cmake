@@ -14,4 +14,8 @@ fdk_sources(
   D022dlg.cpp
   D022dlg.h
   D023dlg.h
+  D020wndcmd.cpp
+  D020wndtab.cpp
+  D021dlg.cpp
+  D021dlg.h
 )

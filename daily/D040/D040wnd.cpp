@@ -93,20 +93,7 @@ const QList<TD040WndFrm::MaskEntry> &TD040WndFrm::MaskTable()
 {
     // clang-format off
     static const QList<MaskEntry> table = {
-        { 1,  &TD040WndFrm::maskF2 },
-        { 2,  &TD040WndFrm::maskF3 },
-        { 3,  &TD040WndFrm::maskF4 },
-        { 4,  &TD040WndFrm::maskF5 },
-        { 8,  &TD040WndFrm::maskF9 },
         { 10, &TD040WndFrm::maskF11 },
-        { 13, &TD040WndFrm::maskShiftF2 },
-        { 14, &TD040WndFrm::maskLineOps },
-        { 15, &TD040WndFrm::maskHeaderFocus },
-        { 16, &TD040WndFrm::maskRedisplay },
-        { 17, &TD040WndFrm::maskLineOps },
-        { 18, &TD040WndFrm::maskPaste },
-        { 19, &TD040WndFrm::maskCalc },
-        { 20, &TD040WndFrm::maskLedger },
     };
     // clang-format on
     return table;
@@ -118,77 +105,9 @@ bool TD040WndFrm::IsMasked(int position) const
     return TSlipWnd::IsMasked(position) || maskedIn(this, MaskTable(), position);
 }
 
-bool TD040WndFrm::maskF2() const
-{
-    if (!iNewDnpy)
-        return false;
-    const QString date = head(20002);
-    return date.isEmpty() || date == QLatin1String("0") || head(20001).isEmpty() || head(1041).isEmpty();
-}
-
-bool TD040WndFrm::maskF3() const
-{
-    return !iSearchMode;
-}
-
-bool TD040WndFrm::maskF4() const
-{
-    return iNewDnpy && !iModified;
-}
-
-bool TD040WndFrm::maskF5() const
-{
-    return FocusedJump(JumpTable()) == nullptr;
-}
-
-bool TD040WndFrm::maskF9() const
-{
-    return head(1041).isEmpty();
-}
-
 bool TD040WndFrm::maskF11() const
 {
     return trKind() == 1;
-}
-
-bool TD040WndFrm::maskShiftF2() const
-{
-    return iNewDnpy != 0;
-}
-
-bool TD040WndFrm::maskHeaderFocus() const
-{
-    return iFocusInHead != 0;
-}
-
-bool TD040WndFrm::maskLineOps() const
-{
-    if (iFocusInHead)
-        return true;
-    const int k = LineKind(iCurRow);
-    if (k <= 0)
-        return true;
-    return (k == 1 || k == 2) && Proc()->GetData(1013, 1, iCurRow).trimmed().isEmpty();
-}
-
-bool TD040WndFrm::maskPaste() const
-{
-    return iFocusInHead || !iClipFilled;
-}
-
-bool TD040WndFrm::maskRedisplay() const
-{
-    return head(20001).isEmpty();
-}
-
-bool TD040WndFrm::maskLedger() const
-{
-    return head(1187).isEmpty();
-}
-
-bool TD040WndFrm::maskCalc() const
-{
-    return CalcMasked();
 }
 
 bool TD040WndFrm::GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const
@@ -271,16 +190,9 @@ QList<int> TD040WndFrm::KubunColumns() const
 bool TD040WndFrm::GetEnable(int k, int item, int) const
 {
     const bool g = !(k >= 3 && k <= 9);
+    if (const std::optional<bool> fact = ProductFactCell(item, g))
+        return *fact;
     switch (item) {
-    case 1018:
-        return g && m_facts.iKikkKtbnShyKb != 0;
-    case 1019:
-        return g && m_facts.iColorShyKb != 0;
-    case 1020:
-        return g && m_facts.iSizeShyKb != 0;
-    case 1028:
-    case 1086:
-        return g && (m_facts.iHnbIriSu != 0 || m_facts.iKsnshkKb == 1);
     case 1021:
     case 1032:
     case 1087:
@@ -308,78 +220,24 @@ bool TD040WndFrm::GetEnable(int k, int item, int) const
 
 void TD040WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
 {
-    const int code = int(Proc()->GetMeisaiKmkCd(pos));
-    const QString text = Proc()->GetMeisaiData(row, pos);
-    const bool product = kind == 1 || kind == 2;
-    const bool amounts = product || kind == 3 || kind == 4 || kind == 7;
-    auto open = [&](int item) { return GetEnable(kind, item, row); };
-    // An open cell of an empty item is cleared first.
-    if (pos >= 1 && code > 0 && text.isEmpty() && open(code))
-        SetCellText(code, row, QString());
-    switch (code) {
-    case 20052:
-        SetCellText(code, row, QString::asprintf("%d", row + 1));
-        return;
-    case -1:
-    case 19001:
-    case 19045:
-    case 1089:
-    case 1091:
-    case 1092:
-    case 1093:
-    case 2012:
-        return;
-    case 1032:
-        if (product && open(code)) {
-            const QString name = Proc()->GetSoukoNm(text);
-            if (!name.isEmpty())
-                SetCellText(code, row, name);
-        }
-        return;
-    case 2014:
+    // clang-format off
+    static const LinePaint rules = {
+        20052, 2, { 1, 2, 3, 4, 7 },
+        { 19001, 19045, 1089, 1091, 1092, 1093, 2012, 20036, 20037, 20038, 20039, 20040, 20041, 20042, 20043 },
+        { 1012, 2006, 20048, 20049, 20050, 20051 },
+        { { 1129, { 5, 6 } }, { 2003, { 8 } } },
+    };
+    // clang-format on
+    if (Proc()->GetMeisaiKmkCd(pos) == 2014) {
         // A line read back holds 0 in 19045 when it has no order.
-        if (product
+        const QString text = Proc()->GetMeisaiData(row, pos);
+        if ((kind == 1 || kind == 2)
             && !(Proc()->GetData(19001, 1, row).trimmed().isEmpty()
                 && Proc()->GetData(19045, 1, row).trimmed().toLongLong() == 0))
-            SetCellText(code, row, CConv::CommaStr(slipmath::value(text), Proc()->GetSuuryoDecKetaSu()));
-        return;
-    case 1013:
-        if (kind <= 2 && open(code) && !text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 1012:
-        if (!text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 1129:
-        if ((open(code) || kind == 5 || kind == 6) && !text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 2003:
-        if ((open(code) || kind == 8) && !text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    case 2023:
-    case 2024:
-    case 2025:
-    case 2031:
-        PaintAmountCell(row, code, text, kind, taxKb, amounts);
-        return;
-    case 2006:
-    case 20048:
-    case 20049:
-    case 20050:
-    case 20051:
-        if (!text.isEmpty())
-            SetCellText(code, row, text);
-        return;
-    default:
-        if (code >= 20036 && code <= 20043)
-            return;
-        if (open(code) && !text.isEmpty())
-            SetCellText(code, row, text);
+            SetCellText(2014, row, CConv::CommaStr(slipmath::value(text), Proc()->GetSuuryoDecKetaSu()));
         return;
     }
+    PaintLine(row, pos, kind, taxKb, rules);
 }
 
 // ---------------------------------------------------------------------------

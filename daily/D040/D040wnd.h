@@ -45,7 +45,7 @@ public:
 
     bool GetEnable(int kind, int item, int row) const override;
     void SetStatus() override;
-    bool GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const;
+    bool GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const override;
     // Builds the red slip of the shown saved slip; 1 when it stands, 0 when
     // the saved slip was brought back.
     int MakeRedSlip();
@@ -59,7 +59,6 @@ public:
     void RunCommand(long command) override;
     bool IsCommandMasked(long command) const override;
     void DropF6(); // F6: the bar's drop-down (presets, batch sales)
-    void DropShiftF2(); // Shift+F2: the bar's drop-down (number, customer change)
     void F11_Proc(); // deposit for this slip
     void F11S_Proc(); // function settings
     // An order or an estimate taken in by number (2 copied, 1 not readable,
@@ -74,10 +73,9 @@ public:
     // Keys 2 and 3: an estimate and an order to take in at once.
     void TakeArgKeys(const StARGINFO &info) override;
     short SetMtmrNo(long edp, short quiet);
-    // Presets (F6 entry 1200), batch sales (1201), customer change (1203).
+    // Presets (F6 entry 1200), batch sales (1201).
     void F6_Proc();
     void Popup_UriIkt();
-    void Popup_ChangeCode_DnpyTokuiSeikyuSaki();
 
     // --- Printing (the run is the window base's: SlipWndPrint.cpp)
     // The print object (made with its starting values and the last condition on first use).
@@ -93,7 +91,6 @@ protected:
     QList<int> KubunColumns() const override;
     void PaintLineItem(int row, int pos, int kind, int taxKb) override;
     QStringList ErrParams(const QString &errText) override;
-    QString FormatCode(const QString &code, int item) const override;
     QList<Jump> JumpTable() const override;
     bool StockPerWarehouse() const override;
     bool CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps) override;
@@ -114,19 +111,7 @@ private:
     short pasteSteps(
         const TSlipWnd::StepFunc &run, int limit, int factor, const QString &stopCode = QString());
     // Mask conditions, one per table row.
-    bool maskF2() const;
-    bool maskF3() const;
-    bool maskF4() const;
-    bool maskF5() const;
-    bool maskF9() const;
-    bool maskLedger() const;
-    bool maskCalc() const;
     bool maskF11() const;
-    bool maskShiftF2() const;
-    bool maskHeaderFocus() const;
-    bool maskLineOps() const;
-    bool maskPaste() const;
-    bool maskRedisplay() const;
     int trKind() const;
     QString head(int item) const;
 

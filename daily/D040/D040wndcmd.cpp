@@ -108,15 +108,6 @@ int TD040WndFrm::MakeRedSlip()
 // ---------------------------------------------------------------------------
 // Keys and commands
 
-QString TD040WndFrm::FormatCode(const QString &code, int item) const
-{
-    if (code.trimmed().isEmpty())
-        return QString();
-    QString out;
-    (void)D040Proc()->FormatSqlCd(code, item, out, false);
-    return out.trimmed();
-}
-
 void TD040WndFrm::SetFunctionBar()
 {
     TFunctionBar *bar = Bar();
@@ -127,9 +118,7 @@ void TD040WndFrm::SetFunctionBar()
     if (!bar->FuncBarMenu(5))
         bar->SetFuncBarMenu(
             5, { { 1200, QStringLiteral("おきまり") }, { 1201, QStringLiteral("売上一括") } });
-    if (!bar->FuncBarMenu(13))
-        bar->SetFuncBarMenu(
-            13, { { 1202, QStringLiteral("伝票番号") }, { 1203, QStringLiteral("得意先／請求先") } });
+    SetCodeChangeMenu();
 }
 
 bool TD040WndFrm::IsCommandMasked(long command) const
@@ -137,12 +126,8 @@ bool TD040WndFrm::IsCommandMasked(long command) const
     switch (command) {
     case 1200:
         return head(20001).isEmpty() || !iNewDnpy;
-    case 1202:
-        return iNewDnpy != 0;
-    case 1203:
-        return iNewDnpy != 0 || GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki();
     default:
-        return false;
+        return TSlipWnd::IsCommandMasked(command);
     }
 }
 
@@ -155,13 +140,8 @@ void TD040WndFrm::RunCommand(long command)
     case 1201:
         Popup_UriIkt();
         break;
-    case 1202:
-        F2S_Proc();
-        break;
-    case 1203:
-        Popup_ChangeCode_DnpyTokuiSeikyuSaki();
-        break;
     default:
+        TSlipWnd::RunCommand(command);
         break;
     }
 }
@@ -170,13 +150,6 @@ void TD040WndFrm::DropF6()
 {
     if (TFunctionBar *bar = Bar())
         bar->PostKeyDown(int(VK_F6), 0);
-}
-
-void TD040WndFrm::DropShiftF2()
-{
-    TFunctionBar *bar = Bar();
-    if (bar && !bar->Get_Mask(13))
-        bar->PostKeyDown(int(VK_F2), 1);
 }
 
 void TD040WndFrm::F11_Proc()
@@ -210,103 +183,11 @@ void TD040WndFrm::F11_Proc()
 }
 
 // ---------------------------------------------------------------------------
-// Customer and billing-customer change of a saved slip
-
-void TD040WndFrm::Popup_ChangeCode_DnpyTokuiSeikyuSaki()
-{
-    const bool maskedBefore = GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki();
-    if (maskedBefore)
-        return;
-    if (iModified) {
-        const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_END"), { SlipName() });
-        SetFunctionBarState();
-        if (a == 2)
-            return;
-        if ((a == 6 || a == 1) && !HozonDnpy()) {
-            SetFunctionBarState();
-            return;
-        }
-    }
-    const long edp = lEDPNo;
-    if (!iModified) {
-        if (!ReadDnpy(edp)) {
-            SetFunctionBarState();
-            return;
-        }
-        DisplayAll();
-        iModified = iLineModified = 0;
-        iLineInError = -1;
-        if (GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() != maskedBefore
-            && !m_mm->DispErrMsg(QStringLiteral("0-0-Z000E_CHANGE_ANOTHERUSER"), &iErrRow, &iErrItem)) {
-            SetFunctionBarState();
-            return;
-        }
-    }
-    // Unsaved changes the operator chose to keep are set aside while the
-    // saved slip is shown to the dialog, and come back unless the change stands.
-    const bool keptApart = iModified != 0;
-    const int keptNew = iNewDnpy;
-    if (keptApart) {
-        Proc()->BackupData();
-        if (!ReadDnpy(edp)) {
-            SetFunctionBarState();
-            Proc()->RestoreData(keptNew);
-            return;
-        }
-    }
-    auto bringBack = [&] {
-        if (!keptApart)
-            return;
-        Proc()->RestoreData(keptNew);
-        iNewDnpy = keptNew;
-        DisplayAll();
-        iModified = 1;
-    };
-    TYA52DlgFrm dlg(this);
-    dlg.SetParameters(head(1041), head(1187));
-    if (RunModal(&dlg) != 1) {
-        bringBack();
-        SetFunctionBarState();
-        return;
-    }
-    // The change is written on the stored slip through its business object
-    // (check pass, then the real pass), which works out names, tax and totals again.
-    bool ok = true;
-    QString err;
-    for (long code : { 1041L, 1187L }) {
-        const QString value = code == 1041 ? dlg.Customer() : dlg.Billing();
-        if (!ok || value.trimmed().isEmpty() || value.trimmed() == head(code))
-            continue;
-        Proc()->SetData(code, 0, 0, value);
-        ok = Proc()->SetField(code, 0, err, 0, 0, QString(), 0) == 0 || DispErr(err);
-    }
-    for (short pass : { short(1), short(0) }) {
-        if (!ok)
-            break;
-        ok = Proc()->HozonUpd(pass, err) || (DispErr(err) && !HasErrorEntry(err));
-    }
-    if (ok && ReadDnpy(edp)) {
-        DisplayAll();
-        iModified = iLineModified = 0;
-        iLineInError = -1;
-    } else {
-        if (!keptApart && ReadDnpy(edp))
-            DisplayAll();
-        bringBack();
-    }
-    SetFunctionBarState();
-}
-
-// ---------------------------------------------------------------------------
 // Function settings
 
 void TD040WndFrm::F11S_Proc()
 {
-    auto dlg = std::make_unique<TD041DlgFrm>(this, Proc());
-    dlg->SetLayout(iLayout);
-    const int result = RunModal(dlg.get());
-    dlg.reset();
-    SettingsDone(result);
+    RunSettings(std::make_unique<TD041DlgFrm>(this, Proc()));
 }
 
 // ---------------------------------------------------------------------------

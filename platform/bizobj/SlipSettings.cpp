@@ -9,7 +9,7 @@ namespace
 {
 
 // clang-format off
-// Sales: 4025 to 4035 in order from slot 6.
+// Sales and orders: 4025 to 4035 in order from slot 6.
 const SettingSlot kSalesSlots[] = {
     {1094, 2}, {1095, 3},
     {4025, 6}, {4026, 7}, {4027, 8}, {4028, 9}, {4029, 10}, {4030, 11}, {4031, 12}, {4032, 13},
@@ -36,6 +36,7 @@ const SettingSlot kDepositSlots[] = {
 
 const SettingsBlock kSalesSettings { 8, kSalesSlots, int(std::size(kSalesSlots)), 4032, 5 };
 const SettingsBlock kEstimateSettings { 5, kEstimateSlots, int(std::size(kEstimateSlots)), 4032, 5 };
+const SettingsBlock kOrderSettings { 6, kSalesSlots, int(std::size(kSalesSlots)), 4032, 5 };
 const SettingsBlock kDepositSettings { 10, kDepositSlots, int(std::size(kDepositSlots)), 4030, 5 };
 
 } // namespace slip

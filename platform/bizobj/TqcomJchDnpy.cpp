@@ -1,5 +1,7 @@
 #include "platform/bizobj/TqcomJchDnpy.h"
 
+#include "platform/bizobj/SlipSettings.h"
+
 using slip::ColType;
 using slip::Column;
 using slip::LineRole;
@@ -177,6 +179,7 @@ slip::Kind makeKind()
     k.items = { 19001, 19002, 0, 0, 0, 0, 0, 1041, 1042, 0, 0, 0, 19045 };
     k.edpCounter = 102;
     k.settingsNo = 6;
+    k.settings = &slip::kOrderSettings;
     k.lineKindItem = 19007;
     k.roles = kRoles;
     k.roleCount = int(std::size(kRoles));

@@ -3,11 +3,16 @@
 // sample company, with helpers that read its buffer and screen and type
 // into its real widgets. The windows a test opened are closed unchanged.
 
+#include "daily/D04xdlg.h"
 #include "daily/Dpackmain.h"
+#include "platform/bizobj/SlipMath.h"
 #include "platform/msg/TMsgMgr.h"
+#include "platform/screen/DTPickerEx.h"
 #include "platform/screen/SurfaceGenerator.h"
+#include "platform/text/CConv.h"
 
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/support/DriveDialog.h"
 #include "tests/support/SlipTyping.h"
 #include "tests/support/SlipWndAccess.h"
 #include "tests/support/TestApp.h"
@@ -15,6 +20,8 @@
 #include <QApplication>
 #include <QList>
 #include <QPointer>
+
+#include <functional>
 
 template <class W> class SlipWndTest : public SlipTestEnv
 {
@@ -77,6 +84,38 @@ protected:
     }
     static QWidget *activate(W *w) { return sliptyping::activate(w); }
     static void key(W *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { sliptyping::key(w, k, mods); }
+
+    // An amount as the footer shows it (thousands separators, no decimals).
+    static QString money(const char *text)
+    {
+        return CConv::CommaStr(slipmath::value(QLatin1String(text)), 0);
+    }
+
+    // A header date picked in its picker and left.
+    static void setDate(W *w, int item, int date)
+    {
+        QWidget *made = nullptr;
+        long col = -1;
+        ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, item, 1, made, col), 0);
+        auto *picker = qobject_cast<TDTPickerEx *>(made);
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(picker->SetDateByValue(date));
+        w->Ctrl_Exit(picker);
+        QApplication::processEvents();
+    }
+
+    // Shows a dialog of the window, lets act work on it, then gives it F12
+    // (OK) as a key; the result the dialog closed with.
+    static int confirm(TD04xDlg *dlg, const std::function<void()> &act)
+    {
+        dlg->show();
+        QApplication::processEvents();
+        act();
+        QApplication::setActiveWindow(dlg);
+        fdktest::DialogKey(dlg, Qt::Key_F12);
+        QApplication::processEvents();
+        return dlg->ModalResult();
+    }
 
     QList<QPointer<W>> m_windows;
 };

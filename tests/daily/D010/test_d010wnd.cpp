@@ -83,37 +83,6 @@ protected:
         EXPECT_EQ(w->MovePos(long(edp)), 1);
         return edp;
     }
-
-    static QString money(const char *text)
-    {
-        return CConv::CommaStr(slipmath::value(QLatin1String(text)), 0);
-    }
-
-    // A header date picked in its picker and left.
-    static void setDate(TD010WndFrm *w, int item, int date)
-    {
-        QWidget *made = nullptr;
-        long col = -1;
-        ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, item, 1, made, col), 0);
-        auto *picker = qobject_cast<TDTPickerEx *>(made);
-        ASSERT_NE(picker, nullptr);
-        ASSERT_TRUE(picker->SetDateByValue(date));
-        w->Ctrl_Exit(picker);
-        QApplication::processEvents();
-    }
-
-    // Shows a dialog of the window, lets act work on it, then gives it F12
-    // (OK) as a key; the result the dialog closed with.
-    static int confirm(TD04xDlg *dlg, const std::function<void()> &act)
-    {
-        dlg->show();
-        QApplication::processEvents();
-        act();
-        QApplication::setActiveWindow(dlg);
-        fdktest::DialogKey(dlg, Qt::Key_F12);
-        QApplication::processEvents();
-        return dlg->ModalResult();
-    }
 };
 
 TEST_F(D010WndTest, OpensFromTheMenuOnANewEstimate)

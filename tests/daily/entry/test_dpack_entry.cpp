@@ -29,7 +29,7 @@ void PrintTo(const EntryCase &c, std::ostream *os)
 const EntryCase kCases[] = {
     // The daily codes, in the order they are compared.
     { "D010",            "D010",     "TD010WndFrm" },
-    { "D020",            "D020",     nullptr       },
+    { "D020",            "D020",     "TD020WndFrm" },
     { "D030",            "D030",     "TD030WndFrm" },
     { "D040",            "D040",     "TD040WndFrm" },
     { "D050",            "D050",     "TD050WndFrm" },

@@ -1,0 +1,614 @@
+// The order window, driven headless through its real widgets: opened from
+// the daily package's entry, typed with keys and cell edits, footer figures
+// checked against hand-computed values, saved, moved over, searched,
+// changed, deleted; a second window meets the other user's save; a saved
+// order is carried forward to the sales window.
+
+#include "daily/D020/D020proc.h"
+#include "daily/D020/D020wnd.h"
+#include "daily/D020/D021dlg.h"
+#include "daily/D040/D040wnd.h"
+#include "platform/dialogs/TYA10DlgFrm.h"
+#include "platform/dialogs/TYA50DlgFrm.h"
+#include "platform/dialogs/TYA52DlgFrm.h"
+#include "platform/managers/TArgMgr.h"
+#include "platform/msg/TMsgResponder.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/TGrid.h"
+
+#include "tests/support/KeyInput.h"
+#include "tests/support/SlipWndFixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QMenu>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+class D020WndTest : public SlipWndTest<TD020WndFrm>
+{
+protected:
+    void TearDown() override
+    {
+        TArgMgr::Reset();
+        SlipWndTest<TD020WndFrm>::TearDown();
+    }
+
+    TD020WndFrm *open() { return openCode(QStringLiteral("D020"), QStringLiteral("受注入力")); }
+
+    long orders() { return scalar(QStringLiteral("SELECT count(*) FROM JchDnpy")).toLongLong(); }
+
+    // Customer 000001 (tax per slip, cut): reduced-rate tea (8 %), pens
+    // (10 %, at the customer's own price of 100) and a discount of 100.
+    void typeThreeLines(TD020WndFrm *w)
+    {
+        typeHead(w, 1041, QStringLiteral("1"));
+        typeCell(w, 0, 19007, QStringLiteral("1"));
+        typeCell(w, 0, 1013, QStringLiteral("C0001"));
+        typeCell(w, 0, 1087, QStringLiteral("2"));
+        typeCell(w, 1, 19007, QStringLiteral("1"));
+        typeCell(w, 1, 1013, QStringLiteral("A0001"));
+        typeCell(w, 1, 1087, QStringLiteral("10"));
+        typeCell(w, 2, 19007, QStringLiteral("2"));
+        typeCell(w, 2, 2026, QStringLiteral("100"));
+    }
+
+    // A saved order of the three lines, carried to the destination (19003)
+    // given, shipped directly or not; the window left on it.
+    qint64 saveThreeLines(
+        TD020WndFrm *w, TScriptedResponder &answers, const QString &destination = {}, bool direct = false)
+    {
+        if (!destination.isEmpty())
+            chooseHead(w, 19003, destination);
+        tick(w, 2004, direct);
+        typeThreeLines(w);
+        key(w, Qt::Key_F2);
+        EXPECT_GT(orders(), 0) << answers.Codes().join(QLatin1Char(',')).toStdString();
+        const qint64 edp = scalar(QStringLiteral("SELECT max(iJchEDPNo) FROM JchDnpy")).toLongLong();
+        EXPECT_EQ(w->MovePos(long(edp)), 1);
+        return edp;
+    }
+
+    // The header list of a class item moved by keys to its n-th entry and left.
+    static void chooseHead(TD020WndFrm *w, int item, const QString &entry)
+    {
+        activate(w);
+        ASSERT_EQ(w->Generator()->SetFocus(0, 0, item, 1, -1), 0);
+        auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        ASSERT_NE(combo, nullptr);
+        // Up and Down move between fields: the entry is picked in the open list.
+        fdktest::Press(w, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+        fdktest::Press(w, Qt::Key_Home);
+        for (int i = 1; i < entry.toInt(); ++i)
+            fdktest::Press(w, Qt::Key_Down);
+        fdktest::Press(w, Qt::Key_Return);
+        ASSERT_EQ(combo->currentIndex(), entry.toInt() - 1);
+        fdktest::Press(w, Qt::Key_Return);
+    }
+
+    static void tick(TD020WndFrm *w, int item, bool on)
+    {
+        QWidget *made = nullptr;
+        long col = -1;
+        ASSERT_EQ(w->Generator()->GetCtrlObject(0, 0, item, 1, made, col), 0);
+        auto *box = qobject_cast<QAbstractButton *>(made);
+        ASSERT_NE(box, nullptr);
+        if (box->isChecked() != on)
+            box->click();
+        QApplication::processEvents();
+    }
+
+    // F11 on the saved sales order shown, then the sales window the shell
+    // starts with the block the order window stored.
+    // Closed unchanged at the end of the test.
+    static void dropSales(TD040WndFrm *sales)
+    {
+        seam(sales).iModified = 0;
+        delete sales;
+    }
+    using SalesWindow = std::unique_ptr<TD040WndFrm, decltype(&dropSales)>;
+
+    SalesWindow carryToSales(TD020WndFrm *w, TScriptedResponder &answers)
+    {
+        TArgMgr::Reset();
+        answers.Push(6);
+        key(w, Qt::Key_F11);
+        StARGINFO info;
+        TArgMgr().GetArgInfo(info);
+        EXPECT_EQ(info.Code(), QStringLiteral("D040"));
+        answers.Clear();
+        QString code = QStringLiteral("D040");
+        QString caption = QStringLiteral("売上伝票入力");
+        SalesWindow sales(qobject_cast<TD040WndFrm *>(StartFunctionDailyMenuD(code, caption)), &dropSales);
+        if (!sales)
+            return sales;
+        sales->show();
+        QApplication::setActiveWindow(sales.get());
+        QApplication::processEvents();
+        return sales;
+    }
+
+    static QString joined(const TScriptedResponder &answers)
+    {
+        return answers.Codes().join(QLatin1Char(','));
+    }
+};
+
+TEST_F(D020WndTest, OpensFromTheMenuOnANewOrder)
+{
+    TScriptedResponder answers;
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->Generator(), nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("受注入力"));
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_EQ(seam(w).lEDPNo, -1);
+    EXPECT_EQ(head(w, 19002), QString::number(kToday));
+    ASSERT_NE(w->Bar(), nullptr);
+    EXPECT_TRUE(w->Bar()->Get_Mask(1)); // no customer yet
+    EXPECT_TRUE(w->Bar()->Get_Mask(3)); // nothing to cancel
+    EXPECT_TRUE(w->Bar()->Get_Mask(10)); // a new order is not carried
+    EXPECT_TRUE(w->Bar()->Get_Mask(13)); // no number to change
+    EXPECT_TRUE(w->Bar()->Get_Used(10));
+    // The focus is in the header, on a field the operator types first.
+    QWidget *f = QApplication::focusWidget();
+    ASSERT_NE(f, nullptr);
+    long area = -1, kind = 0, item = 0, index = 0;
+    ASSERT_EQ(w->Generator()->GetKmkCd(area, kind, item, index, f, -1), 0);
+    EXPECT_EQ(area, 0);
+    EXPECT_TRUE(item == 19001 || item == 1041) << item;
+    EXPECT_TRUE(answers.Codes().isEmpty()) << joined(answers).toStdString();
+}
+
+// Footer, tax and margin of the typed order against figures worked out by
+// hand from the sample masters: tea 2 × 800 = 1,600 at 8 %, pens 10 × 100
+// (the customer's price) = 1,000 at 10 %, a discount of 100.
+TEST_F(D020WndTest, TypedOrderFootsAsComputedByHand)
+{
+    TScriptedResponder answers;
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeLines(w);
+    ASSERT_EQ(head(w, 1041), QStringLiteral("000001"));
+    EXPECT_EQ(head(w, 1042), QStringLiteral("株式会社山田商店"));
+    EXPECT_EQ(line(w, 0, 1012).trimmed(), QStringLiteral("5")); // the reduced rate class
+    EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("1600")));
+    EXPECT_EQ(slipmath::value(line(w, 1, 2026)), slipmath::value(QStringLiteral("1000")));
+    EXPECT_EQ(slipmath::value(line(w, 2, 2026)), slipmath::value(QStringLiteral("-100")));
+    EXPECT_EQ(seam(w).iModified, 1);
+
+    // Tax per slip, by rate, cut: 1,600 × 8 % = 128; (1,000 − 100) × 10 % = 90.
+    EXPECT_EQ(foot(w, 2029), money("2500"));
+    EXPECT_EQ(foot(w, 2016), money("218"));
+    EXPECT_EQ(foot(w, 2022), money("2718"));
+    // Cost 2 × 500 + 10 × 60; gross profit 2,500 − 1,600.
+    EXPECT_EQ(foot(w, 2027), money("1600"));
+    EXPECT_EQ(foot(w, 2028), money("900"));
+    EXPECT_EQ(cell(w, 0, 2030), QStringLiteral("37.50%"));
+    EXPECT_EQ(cell(w, 1, 2030), QStringLiteral("40.00%"));
+    // The discount line opens its amount and closes the product's cells.
+    const auto open = [w](int row, int item) { return w->Generator()->IsInput(1, 1, item, 1, row) == 1; };
+    EXPECT_TRUE(open(2, 2026));
+    EXPECT_FALSE(open(2, 1087));
+    EXPECT_FALSE(open(2, 2005));
+    EXPECT_TRUE(open(0, 1087));
+    EXPECT_FALSE(open(0, 2014)); // the open quantity is the business object's
+    EXPECT_FALSE(w->Bar()->Get_Mask(1));
+    EXPECT_TRUE(answers.Codes().isEmpty()) << joined(answers).toStdString();
+}
+
+// The order typed with the keyboard alone, the keys travelling as the
+// window system delivers them: Enter through the header to the customer,
+// into the first line, the kind from its list, a product and a quantity.
+TEST_F(D020WndTest, OrderTypedWithTheKeysAlone)
+{
+    TScriptedResponder answers;
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    TTGrid *g = w->GetGridPtr();
+    ASSERT_NE(g, nullptr);
+    auto focusItem = [w] {
+        QWidget *f = QApplication::focusWidget();
+        long area = -1, kind = 0, item = 0, index = 0;
+        for (; f; f = f->parentWidget())
+            if (w->Generator()->GetKmkCd(area, kind, item, index, f, -1) == 0)
+                return area == 0 ? item : -item;
+        return 0L;
+    };
+    ASSERT_EQ(w->Generator()->SetFocus(0, 0, 19001, 1, -1), 0);
+    for (int i = 0; i < 10 && focusItem() != 1041; ++i)
+        fdktest::Press(w, Qt::Key_Return);
+    ASSERT_EQ(focusItem(), 1041);
+    fdktest::Type(w, "1");
+    fdktest::Press(w, Qt::Key_Return);
+    ASSERT_EQ(head(w, 1041), QStringLiteral("000001"));
+    const auto cellItem = [g] { return g->ActiveEditor() ? g->ColumnItem(g->GetIntegerProp(20)) : 0; };
+    for (int i = 0; i < 30 && cellItem() != 19007; ++i)
+        fdktest::Press(w, Qt::Key_Return);
+    ASSERT_EQ(cellItem(), 19007);
+    fdktest::Press(w, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    fdktest::Press(w, Qt::Key_Return);
+    EXPECT_EQ(line(w, 0, 19007), QStringLiteral("1"));
+    for (int i = 0; i < 4 && cellItem() != 1013; ++i)
+        fdktest::Press(w, Qt::Key_Return);
+    ASSERT_EQ(cellItem(), 1013);
+    fdktest::Type(w, "C0001");
+    fdktest::Press(w, Qt::Key_Return);
+    EXPECT_EQ(line(w, 0, 1013), QStringLiteral("C0001"));
+    for (int i = 0; i < 8 && cellItem() != 1087; ++i)
+        fdktest::Press(w, Qt::Key_Return);
+    ASSERT_EQ(cellItem(), 1087);
+    fdktest::Type(w, "2");
+    fdktest::Press(w, Qt::Key_Return);
+    EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("1600")));
+    EXPECT_EQ(foot(w, 2022), money("1728"));
+    fdktest::Press(w, Qt::Key_F2);
+    EXPECT_EQ(orders(), 1) << joined(answers).toStdString();
+    // A product line keeps all of its quantity open until it is sold.
+    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mJchZanSry FROM JchDnpyMs")).toString()),
+        slipmath::value(QStringLiteral("2")));
+}
+
+TEST_F(D020WndTest, SaveNavigateChangeAndDelete)
+{
+    TScriptedResponder answers;
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeLines(w);
+    const QString number = head(w, 19001).trimmed();
+    ASSERT_FALSE(number.isEmpty());
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(orders(), 1) << joined(answers).toStdString();
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_EQ(seam(w).iModified, 0);
+    const qint64 saved = scalar(QStringLiteral("SELECT iJchEDPNo FROM JchDnpy")).toLongLong();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM JchDnpyMs WHERE iJchEDPNo = ?"), { saved }).toInt(), 3);
+    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mTtlKngk FROM JchDnpy")).toString()),
+        slipmath::value(QStringLiteral("2718")));
+
+    // Previous from the new order is the saved one, shown as saved.
+    ASSERT_EQ(w->MovePrev(), 1);
+    EXPECT_EQ(seam(w).lEDPNo, saved);
+    EXPECT_EQ(seam(w).iNewDnpy, 0);
+    EXPECT_EQ(head(w, 19001).trimmed(), number);
+    EXPECT_EQ(cell(w, 1, 1013), QStringLiteral("A0001"));
+    EXPECT_EQ(foot(w, 2022), money("2718"));
+    // Nothing is sold yet: a product line shows all of its quantity open,
+    // the discount line no open quantity at all.
+    EXPECT_EQ(cell(w, 1, 2014), cell(w, 1, 1087));
+    EXPECT_FALSE(cell(w, 1, 2014).isEmpty());
+    EXPECT_EQ(cell(w, 2, 2014), QString());
+    EXPECT_FALSE(w->Bar()->Get_Mask(10)); // a saved open order is carried
+    EXPECT_FALSE(w->Bar()->Get_Mask(13));
+
+    // Change a quantity and save again: the pens now 12 × 100.
+    typeCell(w, 1, 1087, QStringLiteral("12"));
+    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_EQ(foot(w, 2029), money("2700"));
+    key(w, Qt::Key_F2);
+    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mSry FROM JchDnpyMs WHERE iJchEDPNo = ? AND "
+                                                    "iJchMsNo = 2"),
+                  { saved })
+                                  .toString()),
+        slipmath::value(QStringLiteral("12")));
+
+    // Delete: asked, answered Yes, the window ends on a new order.
+    ASSERT_EQ(w->MovePrev(), 1);
+    answers.Push(6);
+    key(w, Qt::Key_F4);
+    EXPECT_EQ(orders(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM JchDnpyMs")).toInt(), 0);
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
+}
+
+// F7: the dialog searches orders (the caller kind of orders) and the window
+// moves within what it found; F3 ends the search.
+TEST_F(D020WndTest, SearchThroughTheDialog)
+{
+    TScriptedResponder answers;
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const qint64 saved = saveThreeLines(w, answers);
+    ASSERT_EQ(w->MoveNew(), 1);
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        EXPECT_EQ(dlg->CallerKind, 1);
+        EXPECT_EQ(dlg->FuncCode, QStringLiteral("D020"));
+        return fdktest::DriveModal(dlg, [dlg] {
+            fdktest::DialogKey(dlg, Qt::Key_F5);
+            fdktest::DialogKey(dlg, Qt::Key_Return);
+        });
+    };
+    key(w, Qt::Key_F7);
+    EXPECT_EQ(w->m_f7Result, 1) << joined(answers).toStdString();
+    EXPECT_EQ(seam(w).iSearchMode, 1);
+    EXPECT_EQ(seam(w).lEDPNo, saved);
+    EXPECT_FALSE(w->Bar()->Get_Mask(2));
+    key(w, Qt::Key_F3);
+    EXPECT_EQ(seam(w).iSearchMode, 0);
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+}
+
+// The same order changed in two windows: the later save meets the other
+// user's message and nothing of it is written.
+TEST_F(D020WndTest, SecondWindowGetsTheOtherUserMessage)
+{
+    TScriptedResponder answers;
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Visitor (iUserCd, cUserNm, cName, iVisitorNInt1, cPassHash) "
+                                    "VALUES (2, 'sato', '佐藤', 0, '')")));
+    TD020WndFrm *a = open();
+    ASSERT_NE(a, nullptr);
+    const qint64 saved = saveThreeLines(a, answers);
+    TD020WndFrm *b = open();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->MovePos(long(saved)), 1);
+
+    QApplication::setActiveWindow(b);
+    typeCell(b, 0, 1087, QStringLiteral("4"));
+    key(b, Qt::Key_F2);
+    login(2);
+    answers.Clear();
+    QApplication::setActiveWindow(a);
+    typeCell(a, 0, 1087, QStringLiteral("6"));
+    key(a, Qt::Key_F2);
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERUSER") });
+    EXPECT_EQ(
+        slipmath::value(scalar(QStringLiteral("SELECT mSry FROM JchDnpyMs WHERE iJchMsNo = 1")).toString()),
+        slipmath::value(QStringLiteral("4")));
+}
+
+// F11 by the carry destination: the block the shell gets (code and keys),
+// the questions asked, and where the window ends. A declined or refused
+// carry leaves the window on the order.
+TEST_F(D020WndTest, CarryForwardByDestination)
+{
+    TScriptedResponder answers;
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        const char *name;
+        const char *destination; // code of 19003
+        bool direct;
+        bool changed;
+        QList<int> replies;
+        QStringList asked;
+        const char *function; // null: nothing carried
+        int key; // the key (0-based) that holds the order
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "sales",                  "1", false, false, { 6 }, { "D020N_JCHCOPY" },              "D040", 2 },
+        { "sales declined",         "1", false, false, { 7 }, { "D020N_JCHCOPY" },              nullptr, 0 },
+        { "stock transfer",         "2", false, false, { 6 }, { "D020N_JCHCOPY" },              "F010", 1 },
+        { "direct shipment",        "2", true,  false, {},    { "1000N_TYOKUSO_HARAIDASI_NO" }, nullptr, 0 },
+        { "changed, saved first",   "1", false, true,  { 6 }, { "D020N_NEW_URIDEN" },           "D040", 2 },
+        { "changed, not saved",     "1", false, true,  { 7 }, { "D020N_NEW_URIDEN" },           nullptr, 0 },
+        { "changed direct shipment","2", true,  true,  { 6 }, { "D020N_NEW_URIDEN", "1000N_TYOKUSO_HARAIDASI_NO" }, nullptr, 0 },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        seam(w).iModified = 0;
+        ASSERT_EQ(w->MoveNew(), 1);
+        const qint64 saved = saveThreeLines(w, answers, QString::fromLatin1(c.destination), c.direct);
+        ASSERT_EQ(head(w, 19003), QString::fromLatin1(c.destination));
+        ASSERT_EQ(head(w, 2004), c.direct ? QStringLiteral("1") : QStringLiteral("0"));
+        if (c.changed)
+            typeHead(w, 19006, QStringLiteral("URGENT"));
+        EXPECT_EQ(seam(w).iModified, c.changed ? 1 : 0);
+        w->Mask();
+        ASSERT_FALSE(w->Bar()->Get_Mask(10));
+        TArgMgr::Reset();
+        answers.Clear();
+        for (int r : c.replies)
+            answers.Push(r);
+        key(w, Qt::Key_F11);
+        EXPECT_EQ(answers.Codes(), c.asked);
+        StARGINFO info;
+        TArgMgr().GetArgInfo(info);
+        if (!c.function) {
+            EXPECT_TRUE(info.Code().isEmpty());
+            EXPECT_EQ(seam(w).iNewDnpy, 0) << "the window stays on the order";
+            continue;
+        }
+        EXPECT_EQ(info.Code(), QString::fromLatin1(c.function));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(info.Key(k), k == c.key ? QString::number(saved) : QString()) << k;
+        EXPECT_EQ(seam(w).iNewDnpy, 1) << "the window starts a new order";
+        EXPECT_EQ(seam(w).iModified, 0);
+        // What the operator chose to save before the carry stands.
+        if (c.changed) {
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT cTky FROM JchDnpy WHERE iJchEDPNo = ?"), { saved }).toString(),
+                QStringLiteral("URGENT"));
+        }
+    }
+}
+
+// A booked or void order is not carried (F11 and 払出 masked); the
+// customer of an order is changed only while it is open.
+TEST_F(D020WndTest, OrderStateMasksCarryAndCustomerChange)
+{
+    TScriptedResponder answers;
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    (void)saveThreeLines(w, answers);
+    struct Case {
+        const char *state;
+        bool masked;
+    };
+    const Case cases[] = { { "0", false }, { "1", false }, { "2", false }, { "3", true }, { "4", true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        w->Proc()->SetData(19004, 0, 0, QString::fromLatin1(c.state));
+        w->Mask();
+        EXPECT_EQ(w->Bar()->Get_Mask(10), c.masked);
+        std::unique_ptr<QMenu> popup(w->BuildPopup(1, w));
+        QAction *carry = popup->findChild<QAction *>(QStringLiteral("Haraidasi"));
+        ASSERT_NE(carry, nullptr);
+        EXPECT_EQ(carry->text(), QStringLiteral("払出(&H)"));
+        EXPECT_EQ(carry->isEnabled(), !c.masked);
+        QAction *customer = popup->findChild<QAction *>(QStringLiteral("TokuiSakiSeikyuSaki"));
+        ASSERT_NE(customer, nullptr);
+        EXPECT_EQ(customer->isEnabled(), c.state == QLatin1String("0") || c.state == QLatin1String("1"));
+    }
+}
+
+// The order carried forward opens the sales window with the order's lines,
+// and the sales slip is saved there.
+TEST_F(D020WndTest, CarriedOrderBecomesASalesSlip)
+{
+    TScriptedResponder answers;
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    (void)saveThreeLines(w, answers, QStringLiteral("1"));
+    SalesWindow sales = carryToSales(w, answers);
+    ASSERT_TRUE(sales);
+    EXPECT_EQ(sales->Proc()->GetData(1013, 1, 0), QStringLiteral("C0001")) << joined(answers).toStdString();
+    EXPECT_EQ(sales->Proc()->GetData(1013, 1, 1), QStringLiteral("A0001"));
+    EXPECT_EQ(sales->Proc()->GetData(1041, 0, 0).trimmed(), QStringLiteral("000001"));
+    EXPECT_TRUE(sales->IsModified());
+    sliptyping::key(sales.get(), Qt::Key_F2);
+    EXPECT_EQ(count("UrgDnpy"), 1) << joined(answers).toStdString();
+}
+
+// The sales slip saved from a carried order lowers the order's open
+// quantities; deleting it gives them back. Needs the order's backlog rules
+// of the slip engine, which come with the order's business object: enable
+// once they are in.
+TEST_F(D020WndTest, DISABLED_SalesSlipFromTheOrderLowersItsOpenQuantities)
+{
+    TScriptedResponder answers;
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const qint64 saved = saveThreeLines(w, answers, QStringLiteral("1"));
+    const auto open = [this, saved](int lineNo) {
+        return scalar(QStringLiteral("SELECT mJchZanSry FROM JchDnpyMs WHERE iJchEDPNo = ? AND iJchMsNo = ?"),
+            { saved, lineNo })
+            .toString();
+    };
+    SalesWindow sales = carryToSales(w, answers);
+    ASSERT_TRUE(sales);
+    // One of the two teas is sold now.
+    sliptyping::typeCell(sales.get(), 0, 1087, QStringLiteral("1"));
+    sliptyping::key(sales.get(), Qt::Key_F2);
+    ASSERT_EQ(count("UrgDnpy"), 1) << joined(answers).toStdString();
+    EXPECT_EQ(slipmath::value(open(1)), slipmath::value(QStringLiteral("1")));
+    EXPECT_EQ(slipmath::value(open(2)), slipmath::value(QStringLiteral("0")));
+
+    // The sales slip deleted: all of it is open again.
+    const qint64 slip = scalar(QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy")).toLongLong();
+    ASSERT_EQ(sales->MovePos(long(slip)), 1);
+    answers.Push(6);
+    sliptyping::key(sales.get(), Qt::Key_F4);
+    ASSERT_EQ(count("UrgDnpy"), 0) << joined(answers).toStdString();
+    EXPECT_EQ(slipmath::value(open(1)), slipmath::value(QStringLiteral("2")));
+    EXPECT_EQ(slipmath::value(open(2)), slipmath::value(QStringLiteral("10")));
+}
+
+// Shift+F2's drop-down on a saved order: the number change and the
+// customer change, each written through the business object.
+TEST_F(D020WndTest, NumberAndCustomerChangeOfASavedOrder)
+{
+    TScriptedResponder answers;
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const qlonglong saved = saveThreeLines(w, answers);
+    struct Case {
+        const char *name;
+        long command;
+        std::function<int(QWidget *)> dialog;
+        const char *stored;
+        const char *expected;
+    };
+    const auto number = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA50DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        dlg->NumberEdit()->setText(QStringLiteral("J-77"));
+        return dlg->Confirm() ? 1 : 2;
+    };
+    const auto customer = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA52DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        dlg->CustomerEdit()->setText(QStringLiteral("000002"));
+        dlg->BillingEdit()->setText(QStringLiteral("000002"));
+        return dlg->Confirm() ? 1 : 2;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "slip number", 1202, number,
+          "SELECT cJchDnpyNo FROM JchDnpy WHERE iJchEDPNo = ?", "J-77" },
+        { "customer",    1203, customer,
+          "SELECT t.cTkskCd FROM JchDnpy j JOIN Tksk t ON t.iTkskEDPNo = j.iTkskEDPNo WHERE j.iJchEDPNo = ?",
+          "000002" },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.Clear();
+        w->ModalRunner = c.dialog;
+        w->RunCommand(c.command);
+        w->ModalRunner = nullptr;
+        EXPECT_EQ(
+            scalar(QString::fromLatin1(c.stored), { saved }).toString(), QString::fromLatin1(c.expected))
+            << joined(answers).toStdString();
+        EXPECT_EQ(seam(w).iModified, 0);
+        EXPECT_EQ(seam(w).lEDPNo, saved);
+    }
+    EXPECT_EQ(head(w, 1041), QStringLiteral("000002"));
+}
+
+// Shift+F11: the settings dialog of screen "D021"; a layout saved there
+// rebuilds the window in that layout, a cancelled one changes nothing.
+TEST_F(D020WndTest, FunctionSettingsChangeTheLayout)
+{
+    TScriptedResponder answers;
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(seam(w).iLayout, 0);
+    const auto chooseLayout = [](int index) {
+        return [index](QWidget *d) {
+            auto *dlg = qobject_cast<TD021DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            auto pick = [dlg, index] {
+                auto *layout = qobject_cast<QComboBox *>(dlg->Ctrl(3, 1576));
+                ASSERT_NE(layout, nullptr);
+                layout->setCurrentIndex(index);
+            };
+            if (index < 0)
+                return 2;
+            return confirm(dlg, pick);
+        };
+    };
+    w->ModalRunner = chooseLayout(2);
+    answers.Push(6); // the simple layout hides the heading items
+    key(w, Qt::Key_F11, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(seam(w).iLayout, 2);
+    QString s;
+    w->Proc()->GetKinouStt(4035, s);
+    EXPECT_EQ(s.trimmed(), QStringLiteral("3"));
+    // The window works on in the layout it was rebuilt in.
+    typeThreeLines(w);
+    EXPECT_EQ(foot(w, 2022), money("2718"));
+
+    w->ModalRunner = chooseLayout(-1);
+    key(w, Qt::Key_F11, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(seam(w).iLayout, 2);
+}
+
+} // namespace
