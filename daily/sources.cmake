@@ -28,6 +28,7 @@ fdk_sources(
   SlipPrnUtil.h
   SlipPrintDlg.cpp
   SlipPrintDlg.h
+  SalesBatchPrint.h
   SlipItemsDlg.cpp
   SlipItemsDlg.h
   SlipProcLook.cpp

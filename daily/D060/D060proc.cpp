@@ -610,3 +610,16 @@ void TD060Proc::OutNhnSkyLog(const QList<long> &edps, bool cancel)
             qCWarning(lcDaily) << "D060: operation log not written";
     }
 }
+
+QString TD060Proc::SlipNumber(long edp) const
+{
+    const auto mark = m_marks.constFind(edp);
+    if (mark != m_marks.cend() && !mark->isEmpty())
+        return *mark;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = ?"));
+    q.addBindValue(qlonglong(edp));
+    if (q.exec() && q.next())
+        return q.value(0).toString().trimmed();
+    return QString::number(edp);
+}

@@ -172,6 +172,8 @@ public:
     // one transaction; slips that are gone are named in `missing`.
     [[nodiscard]] bool ResetIssued(
         int mode, const QList<TD060Slip> &slips, QStringList &missing, QString &error);
+    // The slip number of a slip (a mark's, else read; the EDP number when it is gone).
+    QString SlipNumber(long edp) const;
     // One operation-log line per slip: "納品請求開始" (issue) or "納品請求取消".
     void OutNhnSkyLog(const QList<long> &edps, bool cancel);
 

@@ -1,6 +1,7 @@
 #include "daily/D060/D060wnd.h"
 
 #include "daily/D060/D061dlg.h"
+#include "daily/SalesBatchPrint.h"
 #include "daily/SlipPrn.h"
 #include "daily/DailyLog.h"
 #include "daily/DailyWindows.h"

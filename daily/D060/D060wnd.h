@@ -23,6 +23,8 @@ class TD061DlgFrm;
 class TFunctionBar;
 class TPipe;
 class TPrtHelper;
+class TSalesBatchPrint;
+class TSlipPrintDlg;
 class TSlipPrn;
 class TSurfaceGenerator;
 class TTGrid;
@@ -67,7 +69,14 @@ public:
     // Today for the default conditions (0 = the clock).
     void SetToday(int ymd) { m_today = ymd; }
     // The print run's print object (null before the first run).
-    TSlipPrn *Printer() const { return m_prn.get(); }
+    TSlipPrn *Printer() const;
+    // The print dialog while it is open.
+    TSlipPrintDlg *PrintDialog() const { return m_printDlg; }
+    // The print helper of a running print job (null between runs).
+    TPrtHelper *PrintHelper() const { return m_prtHelper.get(); }
+    bool PrintHelperBusy() const { return m_prtHelper != nullptr; }
+    // The slips the last run booked as issued, in run order.
+    const QList<long> &LastIssued() const { return m_lastIssued; }
 
     void TGrid_BmpDown(QObject *Sender, long Row, long N, long Col) override;
     void TGrid_VScroll(QObject *Sender, long OldTop, long NewTop) override;
@@ -102,6 +111,7 @@ private:
     void sendModalState(quint32 flags);
     void EndOfPrintProc(long kind);
     void releasePrint();
+    void reportMissing(const QList<long> &edps);
 
     std::unique_ptr<TSurfaceGenerator> m_gen;
     std::unique_ptr<TD060Proc> m_proc;
@@ -127,10 +137,15 @@ private:
 
     // The print run.
     std::unique_ptr<TPrtHelper> m_prtHelper;
-    std::unique_ptr<TSlipPrn> m_prn;
+    std::unique_ptr<TSalesBatchPrint> m_batch;
     std::unique_ptr<TPipe> m_pipe;
+    TSlipPrintDlg *m_printDlg = nullptr;
     int m_printMode = 0;
     bool m_pageFailed = false;
+    QString m_pageError;
     QString m_pdfFile;
     long m_pdfAfter = 0;
+    int m_pdfSend = 0;
+    QStringList m_splitFiles;
+    QList<long> m_lastIssued;
 };
