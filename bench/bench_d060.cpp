@@ -13,8 +13,8 @@
 //                    first page of rows at row 0
 //   BM_ListScroll/r  the cursor moved to row r (0, 50,000, 99,980) from
 //                    the top: one page read there
-//   BM_PlainPage/r   a bare query of the same columns, joins and order
-//                    reading 500 rows from row r: the baseline of a page
+//   BM_PlainPage/r   the cursor's page statement (same columns, joins,
+//                    selection and order) run bare for 500 rows from row r
 //
 // Run by hand (it sets the offscreen platform itself): bench_d060. Compare
 // with interleaved repetitions, the machine being shared:
@@ -278,26 +278,33 @@ BENCHMARK(BM_ListScroll)->Arg(0)->Arg(50000)->Arg(99980)->Unit(benchmark::kMilli
 void BM_PlainPage(benchmark::State &state)
 {
     company();
+    // The same statement the cursor reads a page with, run bare.
+    TD060Proc proc;
+    TD060Selection sel;
     QString err;
+    if (!selectAll(proc, sel, err)) {
+        state.SkipWithError(qPrintable(err));
+        return;
+    }
     QSqlDatabase db = TDbRegistry::instance().current(&err);
     const int row = int(state.range(0));
+    const QString sql
+        = QStringLiteral(
+              "SELECT UrgDnpy.iNhnshHkkZumi, UrgDnpy.iSkyshHkkZumi, UrgDnpy.iUrgDnpyDay, "
+              "KoteiKbn.cKoteiKbnNm,"
+              " Tntsh.cJshTntshCd, Tntsh.cTntshNm, UrgDnpy.mTtlKngk, UrgDnpy.iSkyYoteiDay, UrgDnpy.iHssZumi,"
+              " UrgDnpy.iHssYoteiDay, UrgDnpy.cUrgDnpyNo, Tksk.cTkskCd, UrgDnpy.cTkskNm, UrgDnpy.mZnkTaxTtl,"
+              " UrgDnpy.mZkmTaxTtl, UrgDnpy.mChsTaxTtl, UrgDnpy.iKshDayShmkr, Hsssk.cHssskNm, "
+              "UrgDnpy.iUrgEDPNo"
+              " FROM ")
+        + TD060Proc::FromText() + QStringLiteral(" WHERE ") + sel.where
+        + QStringLiteral(" ORDER BY UrgDnpy.cUrgDnpyNo, UrgDnpy.iUrgEDPNo LIMIT 500 OFFSET ?");
     for (auto _ : state) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT UrgDnpy.iNhnshHkkZumi, UrgDnpy.iSkyshHkkZumi, UrgDnpy.iUrgDnpyDay, "
-                                 "KoteiKbn.cKoteiKbnNm,"
-                                 " Tntsh.cJshTntshCd, Tntsh.cTntshNm, UrgDnpy.mTtlKngk, "
-                                 "UrgDnpy.iSkyYoteiDay, UrgDnpy.iHssZumi,"
-                                 " UrgDnpy.iHssYoteiDay, UrgDnpy.cUrgDnpyNo, Tksk.cTkskCd, UrgDnpy.cTkskNm, "
-                                 "UrgDnpy.mZnkTaxTtl,"
-                                 " UrgDnpy.mZkmTaxTtl, UrgDnpy.mChsTaxTtl, UrgDnpy.iKshDayShmkr, "
-                                 "Hsssk.cHssskNm, UrgDnpy.iUrgEDPNo"
-                                 " FROM ")
-            + TD060Proc::FromText()
-            + QStringLiteral(" WHERE UrgDnpy.iUrgDnpyDay BETWEEN ? AND ? ORDER BY UrgDnpy.cUrgDnpyNo,"
-                             " UrgDnpy.iUrgEDPNo LIMIT 500 OFFSET ?"));
-        q.addBindValue(20250101);
-        q.addBindValue(20250131);
+        q.prepare(sql);
+        for (const QVariant &v : std::as_const(sel.values))
+            q.addBindValue(v);
         q.addBindValue(qMax(0, row - 6));
         q.exec();
         int n = 0;

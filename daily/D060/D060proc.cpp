@@ -415,6 +415,19 @@ QString TD060Proc::ReadJokenNames(long item, const QString &code, QString &error
 // ---------------------------------------------------------------------------
 // Cursor and marks
 
+bool TD060Proc::CountSlips(const TD060Selection &sel, int &count, QString &error) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM ") + FromText() + selectionTail(sel));
+    bindAll(q, sel.values);
+    if (!q.exec() || !q.next()) {
+        error = dberror::sqlExcept(q);
+        return false;
+    }
+    count = q.value(0).toInt();
+    return true;
+}
+
 TD060VCsr *TD060Proc::MakeVCsr(const TD060Selection &sel, int mode, QString &error)
 {
     m_vcsr.reset();

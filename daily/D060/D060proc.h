@@ -144,6 +144,9 @@ public:
     // The name of a staff (1009), customer (1041) or class (1056-1058) code; empty when none.
     QString ReadJokenNames(long item, const QString &code, QString &error) const;
 
+    // The number of slips of a selection (the window's list stays as it is).
+    [[nodiscard]] bool CountSlips(const TD060Selection &sel, int &count, QString &error) const;
+
     // --- List cursor (owned here; one at a time)
     TD060VCsr *MakeVCsr(const TD060Selection &sel, int mode, QString &error);
     TD060VCsr *GetVCsr() const { return m_vcsr.get(); }

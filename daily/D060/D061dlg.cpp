@@ -182,12 +182,11 @@ void TD061DlgFrm::Ok()
             Finish(mrCancel);
         return;
     }
-    TD060VCsr *c = m_proc->MakeVCsr(sel, m_proc->GetSgyCd(50081, kind), e);
-    if (!c) {
+    // Counted apart: the window's list stays until the search is taken.
+    if (!m_proc->CountSlips(sel, m_selCount, e)) {
         ShowMsg(e);
         return;
     }
-    m_selCount = c->GetCount();
     if (m_selCount == 0) {
         if (!m_auto)
             ShowMsg(QStringLiteral("1000N_NO_DATA"));

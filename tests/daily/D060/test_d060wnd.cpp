@@ -298,6 +298,34 @@ TEST_F(D060WndTest, F4ClearsTheFlagsOfTheMarkedSlipsOnly)
     EXPECT_EQ(flag(11, "iNhnshHkkZumi"), 1);
 }
 
+// A search that finds nothing, then Esc: the window's list and its cursor stay as they were.
+TEST_F(D060WndTest, ASearchThatFindsNothingLeavesTheListAlone)
+{
+    TScriptedResponder answers;
+    openListed();
+    onDialog([](TD060WndFrm *w) { return static_cast<QWidget *>(w->SelectionDialog()); },
+        [](QWidget *d) {
+            auto *dlg = static_cast<TD061DlgFrm *>(d);
+            QWidget *state = nullptr;
+            long col = 0;
+            ASSERT_EQ(dlg->Generator()->GetCtrlObject(0, TD061DlgFrm::kSlip, 50082, 1, state, col), 0);
+            focus(state);
+            (void)dlg->Generator()->SetText(0, TD061DlgFrm::kSlip, 20001, 1, -1, QStringLiteral("999990"));
+            QTest::keyClick(state, Qt::Key_F12); // nothing found: the dialog stays
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+    key(Qt::Key_F7);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_NO_DATA")));
+    ASSERT_NE(m_wnd->Proc()->GetVCsr(), nullptr);
+    EXPECT_EQ(m_wnd->Proc()->GetVCsr()->GetCount(), 3);
+    EXPECT_EQ(m_wnd->RowCount(), 3);
+    focus(m_wnd->ListGrid());
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(m_wnd->Proc()->GetMark(16)) << "row 2 is still 000016";
+}
+
 TEST_F(D060WndTest, TheAutomaticRunPrintsTheTasksSlipsAndCloses)
 {
     TScriptedResponder answers;
