@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 namespace
 {
 
@@ -294,3 +296,45 @@ TEST_F(IssueFixture, CancellationClearsTheModesFlagsOfTheMarkedSlipsOnly)
 }
 
 } // namespace
+
+namespace
+{
+
+// Refuses any update of slip 14, as a failing disk or a lock would.
+void refuseUpdatesOf14(const std::function<void(const QString &)> &sql)
+{
+    if (fdktest::OnServer()) {
+        sql(QStringLiteral("CREATE FUNCTION refuse_d060() RETURNS trigger AS $$ BEGIN"
+                           " RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"));
+        sql(QStringLiteral("CREATE TRIGGER refuse14 BEFORE UPDATE ON UrgDnpy FOR EACH ROW"
+                           " WHEN (OLD.iUrgEDPNo = 14) EXECUTE FUNCTION refuse_d060()"));
+    } else {
+        sql(QStringLiteral("CREATE TRIGGER refuse14 BEFORE UPDATE ON UrgDnpy WHEN OLD.iUrgEDPNo = 14"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+}
+
+} // namespace
+
+// A cancellation or an issue that fails part-way leaves every flag as it was.
+TEST_F(IssueFixture, AFailedRunLeavesEveryFlagAsItWas)
+{
+    sql(QStringLiteral("UPDATE UrgDnpy SET iNhnshHkkZumi = 1, iSkyshHkkZumi = 1, iSkyshHkkDay = 20250105"));
+    refuseUpdatesOf14([this](const QString &s) { sql(s); });
+    TD060Proc proc;
+    QString e;
+    ASSERT_TRUE(proc.Init(e)) << e.toStdString();
+    QStringList missing;
+    EXPECT_FALSE(proc.ResetIssued(
+        2, { { 12, QStringLiteral("000012") }, { 14, QStringLiteral("000014") } }, missing, e));
+    EXPECT_FALSE(e.isEmpty());
+    EXPECT_EQ(flag(12, "iNhnshHkkZumi"), 1) << "the slip before the failure is not cleared";
+    EXPECT_EQ(flag(12, "iSkyshHkkZumi"), 1);
+    // Issue kind 12: shipped, delivery note and invoice, all or nothing.
+    sql(QStringLiteral(
+        "UPDATE UrgDnpy SET iNhnshHkkZumi = 0, iSkyshHkkZumi = 0, iHssZumi = 0 WHERE iUrgEDPNo <> 14"));
+    e.clear();
+    EXPECT_FALSE(proc.SetHakkoZumi(12, 14, e));
+    EXPECT_EQ(flag(14, "iHssZumi"), 0);
+    EXPECT_EQ(flag(14, "iNhnshHkkZumi"), 1) << "as it was";
+}
