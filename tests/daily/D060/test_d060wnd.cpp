@@ -326,6 +326,32 @@ TEST_F(D060WndTest, ASearchThatFindsNothingLeavesTheListAlone)
     EXPECT_TRUE(m_wnd->Proc()->GetMark(16)) << "row 2 is still 000016";
 }
 
+// F3 in the print dialog keeps the print conditions under the batch issue's
+// own function code; the next run's dialog offers them.
+TEST_F(D060WndTest, PrintConditionsAreSavedUnderTheBatchIssue)
+{
+    TScriptedResponder answers;
+    openListed();
+    key(Qt::Key_F2);
+    onDialog([](TD060WndFrm *w) { return static_cast<QWidget *>(w->PrintDialog()); },
+        [](QWidget *d) {
+            auto *dlg = static_cast<TSlipPrintDlg *>(d);
+            QWidget *name = dlg->Ctrl(1, 70053, 1);
+            ASSERT_NE(name, nullptr);
+            focus(name);
+            QTest::keyClicks(name, QStringLiteral("month-end"));
+            QTest::keyClick(name, Qt::Key_F3);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+    key(Qt::Key_F9);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PrintJkn WHERE cDispID = 'D060' AND cJknNm = ?"),
+                  { QStringLiteral("month-end") })
+                  .toInt(),
+        1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PrintJkn WHERE cDispID = 'D040'")).toInt(), 0);
+    EXPECT_TRUE(m_wnd->LastIssued().isEmpty()) << "a cancelled dialog prints nothing";
+}
+
 TEST_F(D060WndTest, TheAutomaticRunPrintsTheTasksSlipsAndCloses)
 {
     TScriptedResponder answers;
