@@ -13,5 +13,9 @@ QWidget *NewD020Window();
 QWidget *NewD040Window();
 // The same window for an automatic task ("D040AUTO").
 QWidget *NewD040AutoWindow();
+// The batch issue of delivery notes and invoices "D060" (daily/D060).
+QWidget *NewD060Window();
+// The same window running the automatic task of batch report printing ("D060AUTO").
+QWidget *NewD060AutoWindow();
 // The billing cutoff window "D080" (daily/D080).
 QWidget *NewD080Window();

@@ -42,12 +42,12 @@ constexpr DailyEntry kEntries[] = {
     { "D030",     openWindow<TD030WndFrm>,   true  },
     { "D040",     NewD040Window,             true  },
     { "D050",     openWindow<TD050WndFrm>,   true  },
-    { "D060",     nullptr,                   true  }, // TD060WndFrm, batch issue
+    { "D060",     NewD060Window,             true  },
     { "D070",     nullptr,                   true  }, // TD070WndFrm, shipping labels
     { "D080",     NewD080Window,             true  },
     { "D090",     nullptr,                   true  }, // TD090WndFrm, deposit slips
     { "D040AUTO", NewD040AutoWindow,         false },
-    { "D060AUTO", nullptr,                   false }, // openAutoWindow<TD060WndFrm>
+    { "D060AUTO", NewD060AutoWindow,         false },
     { "D070AUTO", nullptr,                   false }, // openAutoWindow<TD070WndFrm>
     { "D090AUTO", nullptr,                   false }, // openAutoWindow<TD090WndFrm>
 };

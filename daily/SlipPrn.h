@@ -65,6 +65,31 @@ public:
     // The split list of a PDF export and whether it is split by slip.
     virtual void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split) = 0;
 
+    // --- Runs over slips another function names (the batch issue).
+    // The slips of the next runs, in their order (EDP numbers); an empty list
+    // goes back to the window's own slip set.
+    virtual void SetRunSlips(const QList<long> &edps) { Q_UNUSED(edps); }
+    // The named slips the last page list could not read (deleted or changed
+    // by another user since they were listed); they get no page.
+    virtual QList<long> MissingSlips() const { return {}; }
+    // The slips whose pages the engine has asked for in this run, each once, in run order.
+    virtual QList<long> FilledSlips() const { return {}; }
+    // The run is also to mark its slips as shipped.
+    virtual bool MarkShipped() const { return false; }
+    // The PDF split list of the run's slips.
+    virtual bool MakeSplitList(QString &errText)
+    {
+        Q_UNUSED(errText);
+        return true;
+    }
+    virtual QList<FDKPDF_SPLITINFO> SplitEntries() const { return {}; }
+    // The payment-slip print counter of the run's slips, where the form has one.
+    virtual bool CountUpFurikomiPrint(QString &errText)
+    {
+        Q_UNUSED(errText);
+        return true;
+    }
+
 protected:
     // The engine set-up of a run on the chosen form and its start with the
     // job's page count: the form's properties and file, the print manager's

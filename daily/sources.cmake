@@ -31,6 +31,7 @@ fdk_sources(
   SlipPrnUtil.h
   SlipPrintDlg.cpp
   SlipPrintDlg.h
+  SalesBatchPrint.h
   SlipItemsDlg.cpp
   SlipItemsDlg.h
   SlipJshDlg.cpp

@@ -135,7 +135,7 @@ bool TD040Prn::LoadPrntJkn(QString &errText)
     QByteArray blob;
     long len = 0;
     QString version;
-    if (!keeper.LoadPrntJkn(QStringLiteral("D040"), m_jkn.jknNm, blob, len, version, errText))
+    if (!keeper.LoadPrntJkn(m_proc->PrintFunction(), m_jkn.jknNm, blob, len, version, errText))
         return false;
     if (!UnpackPrntJkn(blob.left(len), errText))
         return false;
@@ -269,6 +269,7 @@ bool TD040Prn::Start(int mode, QString &errText)
         errText = QStringLiteral("0000E_OUTOFMEMORY");
         return false;
     }
+    m_filled.clear();
     const short entries = MakePageList(errText);
     if (entries < 0)
         return false;
@@ -295,7 +296,22 @@ bool TD040Prn::RequestNextData(long page, QString &errText)
 {
     if (m_helper)
         m_helper->SetFormName(QString());
-    return SetPageData(page, errText);
+    if (!SetPageData(page, errText))
+        return false;
+    // The slips of the page's parts, for the issued flags of a batch run.
+    for (short p = 1; p <= std::max<short>(1, m_report.sPartCount); ++p) {
+        StD040PrnPage e;
+        QString err;
+        if (GetPageInfo(short(SheetEntry(page, p)), e, err) && e.lEDPNo != 0 && !m_filled.contains(e.lEDPNo))
+            m_filled.append(e.lEDPNo);
+    }
+    return true;
+}
+
+bool TD040Prn::MarkShipped() const
+{
+    StCMP cmp;
+    return m_jkn.hssZumiMark == 1 && m_proc && m_proc->GetCmpData(cmp) && cmp.iHssZumiMarkKb == 1;
 }
 
 bool TD040Prn::CountUpFurikomiPrint(QString &errText)
@@ -323,6 +339,22 @@ bool TD040Prn::CountUpFurikomiPrint(QString &errText)
 bool TD040Prn::MakeSplitList(QString &errText)
 {
     m_splitList.clear();
+    for (long edp : std::as_const(m_runSlips)) {
+        StPrnUrgDnpyInfo h;
+        if (!readRunSlip(edp, h, errText)) {
+            if (!errText.isEmpty())
+                return false;
+            continue; // gone: it gets no file
+        }
+        FDKPDF_SPLITINFO s;
+        s.bSelect = 1;
+        s.lEDPNo = h.iUrgEDPNo;
+        s.cTkskNm = h.cTkskNm;
+        s.cDnpyNo = h.cUrgDnpyNo;
+        m_splitList.append(s);
+    }
+    if (!m_runSlips.isEmpty())
+        return true;
     const QString edp
         = (m_jkn.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
     const QString sql = m_proc->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
@@ -446,26 +478,114 @@ int TD040Prn::SheetEntry(long page, short part) const
     return int((page - 1) * parts + part);
 }
 
+bool TD040Prn::appendPage(int32_t slip, int32_t first, int32_t last, uint8_t tax)
+{
+    if (m_pages.size() >= 32767)
+        return false;
+    m_pages.append(StD040PrnPage { int16_t(m_pages.size() + 1), slip, first, last, tax });
+    return true;
+}
+
+int TD040Prn::appendSlipPages(const StPrnUrgDnpyInfo &h, QString &errText)
+{
+    const bool unified = isUnified();
+    const int perPage = m_report.sLineCount;
+    m_headers.insert(h.iUrgEDPNo, h);
+    if (isOnePagePerSlip()) {
+        if (!appendPage(h.iUrgEDPNo, -1, -1, 0)) {
+            errText = QStringLiteral("0000E_OUTOFMEMORY");
+            return -1;
+        }
+        return 1;
+    }
+    QString err;
+    const QString lineSql
+        = m_proc->MakePrnSql(1, QString::number(h.iUrgEDPNo), QStringLiteral("0"), QStringLiteral("0"));
+    (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
+    int i = 0, j = 0, total = h.iMsGyouSu;
+    int32_t first = -1, lastNo = -1;
+    bool taxMark = false;
+    for (;;) {
+        StPrnUrgDnpyMsInfo m;
+        QString e;
+        if (!m_proc->ReadPrnMeisai(lineSql, &m, e, false)) {
+            if (!(e == Eof())) {
+                errText = e;
+                return -1;
+            }
+            break;
+        }
+        if (first < 0)
+            first = m.iUrgMsNo;
+        if (unified && m.iUrgMsKb == 8) {
+            --total;
+            continue;
+        }
+        ++i;
+        ++j;
+        lastNo = m.iUrgMsNo;
+        if (m.iTaxKb == 1)
+            taxMark = true;
+        const bool full = i != 0 && i == perPage;
+        const bool ended = j != 0 && j == total;
+        if (full || ended) {
+            if (!appendPage(h.iUrgEDPNo, first, m.iUrgMsNo, (ended && !full && taxMark) ? 1 : 0)) {
+                errText = QStringLiteral("0000E_OUTOFMEMORY");
+                return -1;
+            }
+            if (unified && m_jkn.znkTaxMeisai && taxMark && full && ended)
+                appendPage(h.iUrgEDPNo, -1, -1, 1);
+            first = -1;
+            i = 0;
+        }
+    }
+    // A slip whose lines are fewer than its header says still closes its last page here.
+    if (i > 0)
+        appendPage(h.iUrgEDPNo, first, lastNo, taxMark ? 1 : 0);
+    return 1;
+}
+
+bool TD040Prn::readRunSlip(long edp, StPrnUrgDnpyInfo &h, QString &errText)
+{
+    h = StPrnUrgDnpyInfo();
+    const QString sql = m_proc->MakePrnSql(0, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
+    QString err;
+    (void)m_proc->ReadPrnDnpy(QStringLiteral("0"), nullptr, err, true);
+    const bool found = m_proc->ReadPrnDnpy(sql, &h, err, false);
+    (void)m_proc->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
+    errText = found || err == Eof() ? QString() : err;
+    return found;
+}
+
 short TD040Prn::MakePageList(QString &errText)
 {
     m_pages.clear();
     m_pageCount = 0;
+    m_missing.clear();
     clearRunCache();
+    if (!m_runSlips.isEmpty()) {
+        // Named slips: each read by itself, so that one deleted since it was
+        // listed is skipped and reported instead of ending the list.
+        for (long edp : std::as_const(m_runSlips)) {
+            StPrnUrgDnpyInfo h;
+            if (!readRunSlip(edp, h, errText)) {
+                if (!errText.isEmpty())
+                    return -1;
+                m_missing.append(edp);
+                continue;
+            }
+            if (appendSlipPages(h, errText) < 0)
+                return -1;
+        }
+        m_pageCount = long(m_pages.size());
+        return short(m_pages.size());
+    }
     const QString edp
         = (m_jkn.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
     const QString slipSql = m_proc->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
-    const bool unified = isUnified();
-    const int perPage = m_report.sLineCount;
-    StPrnUrgDnpyInfo h;
     (void)m_proc->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
-    const auto append = [&](int32_t slip, int32_t first, int32_t last, uint8_t tax) {
-        if (m_pages.size() >= 32767)
-            return false;
-        m_pages.append(StD040PrnPage { int16_t(m_pages.size() + 1), slip, first, last, tax });
-        return true;
-    };
     for (;;) {
-        h = StPrnUrgDnpyInfo();
+        StPrnUrgDnpyInfo h;
         QString err;
         if (!m_proc->ReadPrnDnpy(slipSql, &h, err, false)) {
             if ((err == Eof()))
@@ -473,57 +593,8 @@ short TD040Prn::MakePageList(QString &errText)
             errText = err;
             return -1;
         }
-        m_headers.insert(h.iUrgEDPNo, h);
-        if (isOnePagePerSlip()) {
-            if (!append(h.iUrgEDPNo, -1, -1, 0)) {
-                errText = QStringLiteral("0000E_OUTOFMEMORY");
-                return -1;
-            }
-            continue;
-        }
-        const QString lineSql
-            = m_proc->MakePrnSql(1, QString::number(h.iUrgEDPNo), QStringLiteral("0"), QStringLiteral("0"));
-        (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
-        int i = 0, j = 0, total = h.iMsGyouSu;
-        int32_t first = -1, lastNo = -1;
-        bool taxMark = false;
-        for (;;) {
-            StPrnUrgDnpyMsInfo m;
-            QString e;
-            if (!m_proc->ReadPrnMeisai(lineSql, &m, e, false)) {
-                if (!(e == Eof())) {
-                    errText = e;
-                    return -1;
-                }
-                break;
-            }
-            if (first < 0)
-                first = m.iUrgMsNo;
-            if (unified && m.iUrgMsKb == 8) {
-                --total;
-                continue;
-            }
-            ++i;
-            ++j;
-            lastNo = m.iUrgMsNo;
-            if (m.iTaxKb == 1)
-                taxMark = true;
-            const bool full = i != 0 && i == perPage;
-            const bool ended = j != 0 && j == total;
-            if (full || ended) {
-                if (!append(h.iUrgEDPNo, first, m.iUrgMsNo, (ended && !full && taxMark) ? 1 : 0)) {
-                    errText = QStringLiteral("0000E_OUTOFMEMORY");
-                    return -1;
-                }
-                if (unified && m_jkn.znkTaxMeisai && taxMark && full && ended)
-                    append(h.iUrgEDPNo, -1, -1, 1);
-                first = -1;
-                i = 0;
-            }
-        }
-        // A slip whose lines are fewer than its header says still closes its last page here.
-        if (i > 0)
-            append(h.iUrgEDPNo, first, lastNo, taxMark ? 1 : 0);
+        if (appendSlipPages(h, errText) < 0)
+            return -1;
     }
     m_pageCount = long(m_pages.size());
     return short(m_pages.size());

@@ -63,10 +63,17 @@ public:
     int GetOverflow6Keta() const { return m_overflow6; }
     int GetOverflow30Man() const { return m_overflow30; }
     // Counts every printed slip of a barcode form once.
-    bool CountUpFurikomiPrint(QString &errText);
+    bool CountUpFurikomiPrint(QString &errText) override;
+
+    // Runs over named slips (the batch issue): their pages in their order.
+    void SetRunSlips(const QList<long> &edps) override { m_runSlips = edps; }
+    QList<long> MissingSlips() const override { return m_missing; }
+    QList<long> FilledSlips() const override { return m_filled; }
+    bool MarkShipped() const override;
+    QList<FDKPDF_SPLITINFO> SplitEntries() const override { return m_splitList; }
 
     // PDF split by slip: the list the PDF options show, and the choice of this export.
-    bool MakeSplitList(QString &errText);
+    bool MakeSplitList(QString &errText) override;
     void ClearSplitList() { m_splitList.clear(); }
     QList<FDKPDF_SPLITINFO> &SplitList() { return m_splitList; }
     void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split) override;
@@ -113,6 +120,11 @@ private:
     bool isOnePagePerSlip() const;
     bool isPayPart(short part) const;
     bool readHeader(long edp, StPrnUrgDnpyInfo &h, QString &errText);
+    // The pages of one slip onto the page list; -1 failed (errText), 0 full, 1 done.
+    int appendSlipPages(const StPrnUrgDnpyInfo &h, QString &errText);
+    bool appendPage(int32_t slip, int32_t first, int32_t last, uint8_t tax);
+    // The header of a named slip; false with an empty errText when it is gone.
+    bool readRunSlip(long edp, StPrnUrgDnpyInfo &h, QString &errText);
     void writeDetailLine(short part, int row, short kind, const StPrnUrgDnpyInfo &h,
         const StPrnUrgDnpyMsInfo &m, const StCMP &cmp);
     bool writeTaxLine(short part, int row, long edp, const StCMP &cmp, QString &errText);
@@ -145,6 +157,9 @@ private:
     bool m_split = false;
     std::unique_ptr<TPrtTableReader> m_slipReader; // the sales slips for the print manager
     QList<StD040PrnPage> m_pages;
+    QList<long> m_runSlips; // named slips of a batch run (empty: the window's slip set)
+    QList<long> m_missing;
+    QList<long> m_filled;
     long m_pageCount = 0;
     int16_t m_hakoSu = 0;
     qint64 m_sumSry = 0, m_sumKngk = 0, m_sumKouri = 0, m_sumYobi = 0;

@@ -204,12 +204,12 @@ bool TD040Proc::ReadPrnDnpyList(const QString &sql, StPrnDnpyKey &key, bool clos
 
 bool TD040Proc::ReadPrintJknList(QString &name, QString &errText, bool close)
 {
-    return slipprn::ReadPrintJknList(m_jknListCsr, QStringLiteral("D040"), name, errText, close);
+    return slipprn::ReadPrintJknList(m_jknListCsr, m_printFunction, name, errText, close);
 }
 
 QString TD040Proc::ReadLastPrintJkn(QString &errText)
 {
-    return slipprn::ReadLastPrintJkn(QStringLiteral("D040"), errText);
+    return slipprn::ReadLastPrintJkn(m_printFunction, errText);
 }
 
 bool TD040Proc::LoadPrnSetting(QByteArray &block)

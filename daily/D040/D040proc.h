@@ -213,7 +213,11 @@ public:
     bool ReadPrnDnpy(const QString &sql, StPrnUrgDnpyInfo *rec, QString &errText, bool close);
     bool ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QString &errText, bool close);
     bool ReadPrnDnpyList(const QString &sql, StPrnDnpyKey &key, bool close, QString &errText);
-    // Saved condition names of "D040" by weight; the latest saved name (own cursor each).
+    // The function whose saved print conditions are read and written: "D040",
+    // or the function that prints through the sales slip printing.
+    void SetPrintFunction(const QString &code) { m_printFunction = code; }
+    QString PrintFunction() const { return m_printFunction; }
+    // Saved condition names of the print function by weight; the latest saved name (own cursor each).
     bool ReadPrintJknList(QString &name, QString &errText, bool close);
     QString ReadLastPrintJkn(QString &errText);
     // Slot 38 of the local settings file, 165 bytes; false leaves the block as it was.
@@ -271,4 +275,5 @@ private:
     std::unique_ptr<TQcomConn> m_countConn;
     QVariantList m_prnDnpyValues; // values of the slip set in the last kind-0 print text
     QString m_redTrKind; // transaction kind of the cancelled slip across the red-slip steps
+    QString m_printFunction = QStringLiteral("D040");
 };

@@ -91,12 +91,30 @@ TD042DlgFrm::TD042DlgFrm(QWidget *owner, TD040Proc *proc, TD040Prn *prn, TPrtHel
     resize(720, 560);
 }
 
+TD042DlgFrm::TD042DlgFrm(
+    QWidget *owner, TD040Proc *proc, TD040Prn *prn, TPrtHelper *helper, const SlipPrintItems &items)
+    : TSlipPrintDlg(owner, QStringLiteral("印刷"), helper, items)
+    , m_proc(proc)
+    , m_prn(prn)
+    , m_otherFunction(true)
+{
+    setObjectName(items.screen + QStringLiteral("DlgFrm"));
+    resize(720, 560);
+}
+
 TD042DlgFrm::~TD042DlgFrm() = default;
 
 void TD042DlgFrm::SetupScreen()
 {
-    if (QWidget *hidden = Ctrl(kPrinter, 20102, 0))
-        hidden->setVisible(false);
+    // Marking slips shipped belongs to the batch runs, where the company allows it.
+    StCMP cmp;
+    const bool shipped
+        = m_otherFunction && TCmpMgr::Instance()->GetCmpData(cmp) == 0 && cmp.iHssZumiMarkKb == 1;
+    if (QWidget *mark = Ctrl(kPrinter, 20102, 0))
+        mark->setVisible(shipped);
+    if (m_otherFunction)
+        if (QWidget *current = Ctrl(kTop, m_items.current, 0))
+            current->setVisible(false);
 }
 
 QList<std::pair<long, long>> TD042DlgFrm::OwnLists() const
@@ -193,7 +211,7 @@ bool TD042DlgFrm::PdfAllowed()
 
 bool TD042DlgFrm::CurrentOnly() const
 {
-    return m_rec->genzaiGamen != 0;
+    return !m_otherFunction && m_rec->genzaiGamen != 0;
 }
 
 QString TD042DlgFrm::PdfOwnName() const

@@ -20,6 +20,10 @@ class TD042DlgFrm : public TSlipPrintDlg
 
 public:
     TD042DlgFrm(QWidget *owner, TD040Proc *proc, TD040Prn *prn, TPrtHelper *helper);
+    // The same dialog for another function printing sales slips (its forms,
+    // saved conditions and screen); the current-slip choice is hidden.
+    TD042DlgFrm(
+        QWidget *owner, TD040Proc *proc, TD040Prn *prn, TPrtHelper *helper, const SlipPrintItems &items);
     ~TD042DlgFrm() override;
 
     void SetPrntJkn(StD040PrntJkn *rec) { m_rec = rec; }
@@ -59,4 +63,5 @@ private:
     StD040PrntJkn *m_rec = nullptr;
     std::unique_ptr<StD040PrntJkn> m_cancelRec;
     bool m_furikomiForm = false;
+    bool m_otherFunction = false; // a batch of slips: no current slip
 };

@@ -1,5 +1,6 @@
 fdk_sources(
   D040akaden.cpp
+  D040batch.cpp
   D040copy.cpp
   D040okimari.cpp
   D040prn.cpp

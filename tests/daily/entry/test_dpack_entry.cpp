@@ -33,12 +33,12 @@ const EntryCase kCases[] = {
     { "D030",            "D030",     "TD030WndFrm" },
     { "D040",            "D040",     "TD040WndFrm" },
     { "D050",            "D050",     "TD050WndFrm" },
-    { "D060",            "D060",     nullptr       },
+    { "D060",            "D060",     "TD060WndFrm" },
     { "D070",            "D070",     nullptr       },
     { "D080",            "D080",     "TD080WndFrm" },
     { "D090",            "D090",     nullptr       },
     { "D040AUTO",        "D040AUTO", "TD040WndFrm", false }, // runs its task once shown
-    { "D060AUTO",        "D060AUTO", nullptr       },
+    { "D060AUTO",        "D060AUTO", "TD060WndFrm", false }, // runs its task once shown
     { "D070AUTO",        "D070AUTO", nullptr       },
     { "D090AUTO",        "D090AUTO", nullptr       },
     // Codes that are not the daily package's.

@@ -1,0 +1,638 @@
+#include "daily/D060/D060proc.h"
+
+#include "daily/DailyLog.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/DbValue.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/db/TDbRegistry.h"
+#include "platform/managers/SlipCodes.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TDBCommon.h"
+#include "platform/managers/TOPLogger.h"
+#include "platform/managers/TProcHpr.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr long kModeItem = 50081;
+constexpr long kStateItem = 50082;
+constexpr int kSlipCodeKind = 13;
+constexpr int kStaffCodeKind = 4;
+
+// The 19 columns of a list row, in the order fillD060Row reads them.
+const char *const kRowColumns = "UrgDnpy.iNhnshHkkZumi, UrgDnpy.iSkyshHkkZumi, UrgDnpy.iUrgDnpyDay, "
+                                "KoteiKbn.cKoteiKbnNm, Tntsh.cJshTntshCd, Tntsh.cTntshNm, UrgDnpy.mTtlKngk, "
+                                "UrgDnpy.iSkyYoteiDay, UrgDnpy.iHssZumi, UrgDnpy.iHssYoteiDay, "
+                                "UrgDnpy.cUrgDnpyNo, Tksk.cTkskCd, UrgDnpy.cTkskNm, UrgDnpy.mZnkTaxTtl, "
+                                "UrgDnpy.mZkmTaxTtl, UrgDnpy.mChsTaxTtl, UrgDnpy.iKshDayShmkr, "
+                                "Hsssk.cHssskNm, UrgDnpy.iUrgEDPNo";
+
+QString listOrder(const QSqlDatabase &db)
+{
+    return QStringLiteral(" ORDER BY UrgDnpy.cUrgDnpyNo") + SqlDialect::forConnection(db).binaryCollation()
+        + QStringLiteral(", UrgDnpy.iUrgEDPNo");
+}
+
+QString selectionTail(const TD060Selection &sel)
+{
+    return sel.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + sel.where;
+}
+
+bool bindAll(QSqlQuery &q, const QVariantList &values)
+{
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return true;
+}
+
+// A whole number as typed (blanks around it allowed); empty is no value.
+bool d060Number(const QString &text, long &value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    value = t.toLong(&ok);
+    return ok;
+}
+
+// The money texts of a row summed exactly (four places at most).
+QString d060Sum(const QStringList &parts)
+{
+    qint64 units = 0;
+    for (const QString &p : parts) {
+        const QString t = p.trimmed();
+        if (t.isEmpty())
+            continue;
+        const bool neg = t.startsWith(u'-');
+        const QString a = neg ? t.mid(1) : t;
+        const qsizetype dot = a.indexOf(u'.');
+        const QString whole = dot < 0 ? a : a.left(dot);
+        const QString frac = (dot < 0 ? QString() : a.mid(dot + 1)).leftJustified(4, u'0').left(4);
+        const qint64 v = whole.toLongLong() * 10000 + frac.toLongLong();
+        units += neg ? -v : v;
+    }
+    return dbvalue::toText(double(units) / 10000.0);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Cursor
+
+TD060VCsr::TD060VCsr()
+    : TVCursor(500)
+{
+}
+
+bool TD060VCsr::Open(const TD060Selection &sel, int mode, QString &error)
+{
+    if (IsOpen()) {
+        error = QStringLiteral("[INTERNAL]0001");
+        return false;
+    }
+    QString e;
+    m_db = TDbRegistry::instance().current(&e);
+    if (!m_db.isValid()) {
+        error = QStringLiteral("[SQLEXCEPT]") + e;
+        return false;
+    }
+    m_sel = sel;
+    m_mode = mode;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM ") + TD060Proc::FromText() + selectionTail(sel));
+    bindAll(q, sel.values);
+    if (!q.exec() || !q.next()) {
+        error = dberror::sqlExcept(q);
+        return false;
+    }
+    OpenRows(q.value(0).toInt());
+    return true;
+}
+
+bool TD060VCsr::ReadPage(const TVRange &r, QString &error)
+{
+    if (!IsOpen()) {
+        error = QStringLiteral("[INTERNAL]0004");
+        return false;
+    }
+    if (r.readCount <= 0)
+        return true;
+    QSqlQuery q(m_db);
+    dbquery::readForward(q);
+    q.prepare(QStringLiteral("SELECT ") + QLatin1String(kRowColumns) + QStringLiteral(" FROM ")
+        + TD060Proc::FromText() + selectionTail(m_sel) + listOrder(m_db)
+        + SqlDialect::forConnection(m_db).limitClause(r.readCount, r.readFirst));
+    bindAll(q, m_sel.values);
+    if (!q.exec()) {
+        error = dberror::sqlExcept(q);
+        return false;
+    }
+    const bool delivery = m_mode == 1 || m_mode == 3 || m_mode == 5;
+    for (int i = r.readFirst; i < r.readFirst + r.readCount && q.next(); ++i) {
+        if (RowAt(i))
+            continue;
+        auto s = [&](int c) { return dbvalue::toText(q.value(c)); };
+        auto row = std::make_unique<TD060RowData>();
+        row->HkkZumi = s(delivery ? 0 : 1);
+        row->UrgDnpyDay = s(2);
+        row->KoteiKbnNm = s(3).trimmed();
+        row->JshTntshCd = s(4).trimmed();
+        row->TntshNm = s(5).trimmed();
+        row->TtlKngk = s(6);
+        row->SkyYoteiDay = s(7);
+        row->HssZumi = s(8);
+        row->HssYoteiDay = s(9);
+        row->UrgDnpyNo = s(10).trimmed();
+        row->TkskCd = s(11).trimmed();
+        row->TkskNm = s(12).trimmed();
+        row->TaxTtl = d060Sum({ s(13), s(14), s(15) });
+        row->KshDayShmkr = s(16);
+        row->HssskNm = s(17).trimmed();
+        row->UrgEDPNo = s(18);
+        PutRow(i, std::move(row));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Start, modes
+
+TD060Proc::TD060Proc() = default;
+TD060Proc::~TD060Proc() = default;
+
+bool TD060Proc::Init(QString &error)
+{
+    QString e;
+    m_db = TDbRegistry::instance().current(&e);
+    if (!m_db.isValid()) {
+        error = QStringLiteral("[SQLEXCEPT]") + e;
+        return false;
+    }
+    return TProcHpr().GetLoginUser(m_userCode, m_userName, error);
+}
+
+int TD060Proc::GetNowDate() const
+{
+    if (m_today > 0)
+        return m_today;
+    const QDate d = QDate::currentDate();
+    return d.year() * 10000 + d.month() * 100 + d.day();
+}
+
+int TD060Proc::GetSgyCd(long item, long value) const
+{
+    TDBCommon *common = TDBCommon::Instance();
+    return common ? common->GetSgyCd(item, value) : -1;
+}
+
+int TD060Proc::GetCmpHkkKbn() const
+{
+    StCMP cmp;
+    if (TCmpMgr::Instance()->GetCmpData(cmp) != 0)
+        return 1;
+    return cmp.iHkkKbn == 2 ? 2 : 1;
+}
+
+bool TD060Proc::ShippedMarkAllowed() const
+{
+    StCMP cmp;
+    return TCmpMgr::Instance()->GetCmpData(cmp) == 0 && cmp.iHssZumiMarkKb == 1;
+}
+
+QString TD060Proc::GetModeName(int modeKind) const
+{
+    TDBCommon *common = TDBCommon::Instance();
+    if (!common)
+        return QString();
+    QString work, name, message;
+    if (common->ChkKoteiKbn(kModeItem, QString::number(modeKind), work, name, message) != 1)
+        return QString();
+    return name.trimmed();
+}
+
+// ---------------------------------------------------------------------------
+// Conditions
+
+void TD060Proc::SetDefaultKnskJkn(StD060KnskJkn &k) const
+{
+    ClearKnskJkn(k);
+    StCMP cmp;
+    TCmpMgr *mgr = TCmpMgr::Instance();
+    if (!mgr->ReLoad() || mgr->GetCmpData(cmp) != 0)
+        return;
+    const QString today = QString::number(GetNowDate());
+    k.HkkJtKbn = QStringLiteral("1");
+    k.UrgDnpyKb = (cmp.iDnpyKbn == 1 || cmp.iDnpyKbn == 3) ? QStringLiteral("1") : QStringLiteral("2");
+    k.ShtYsk = QStringLiteral("-1");
+    k.UrgDnpyDayFrom = k.UrgDnpyDayTo = k.HssYoteiDayFrom = k.HssYoteiDayTo = today;
+    k.UrgFsn1 = k.UrgFsn2 = k.TkskFsn1 = k.TkskFsn2 = QStringLiteral("-1");
+}
+
+QString TD060Proc::FromText()
+{
+    return QStringLiteral(
+        "((((UrgDnpy LEFT JOIN Tksk ON UrgDnpy.iTkskEDPNo = Tksk.iTkskEDPNo)"
+        " LEFT JOIN Tksk SkyTksk ON UrgDnpy.iSkyTkskEDPNo = SkyTksk.iTkskEDPNo)"
+        " LEFT JOIN Tntsh ON UrgDnpy.iJshTntshEDPNo = Tntsh.iJshTntshEDPNo)"
+        " LEFT JOIN Hsssk ON UrgDnpy.iHssskEDPNo = Hsssk.iHssskEDPNo)"
+        " LEFT JOIN KoteiKbn ON UrgDnpy.iUrgDnpyKb = KoteiKbn.iKoteiKbnCd AND KoteiKbn.iKmkCd = 20003");
+}
+
+bool TD060Proc::FormatSqlCd(const QString &code, int kind, QString &formatted)
+{
+    return slipcode::format(kind, code, &formatted);
+}
+
+bool TD060Proc::MakeWhere(int modeKind, const StD060KnskJkn &k, TD060Selection &out, QString &error) const
+{
+    const int w = GetSgyCd(kModeItem, modeKind);
+    const bool invoice = IsInvoiceMode(w);
+    const QString cust = invoice ? QStringLiteral("SkyTksk.") : QStringLiteral("Tksk.");
+    const QString binary = SqlDialect::forConnection(m_db).binaryCollation();
+    TD060Selection sel;
+    QString &t = sel.where;
+    const auto bad = [&error](const char *code) {
+        error = QLatin1String(code);
+        return false;
+    };
+
+    // 1. Slip family of the mode.
+    if (w == 5) {
+        t = QStringLiteral(
+            "UrgDnpy.iUrgDnpyKb IN (SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20003 AND iSgyCd = 1)");
+    } else {
+        t = w == 1 ? QStringLiteral("(UrgDnpy.iZuijiSkyKb = 0 OR SkyTksk.iTkskShmCd > 0)")
+                   : QStringLiteral("(UrgDnpy.iZuijiSkyKb = 1 OR SkyTksk.iTkskShmCd = 0)");
+        t += QStringLiteral(" AND UrgDnpy.iUrgDnpyKb IN (SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = "
+                            "20003 AND iSgyCd = 2)");
+    }
+
+    // 2. Issued state.
+    long v = 0;
+    if (!k.HkkJtKbn.trimmed().isEmpty()) {
+        if (!d060Number(k.HkkJtKbn, v))
+            return bad("D060E_BAD_CONDITION");
+        const int s = GetSgyCd(kStateItem, v);
+        const QString flag
+            = invoice ? QStringLiteral("UrgDnpy.iSkyshHkkZumi") : QStringLiteral("UrgDnpy.iNhnshHkkZumi");
+        if (s == 1)
+            t += QStringLiteral(" AND ") + flag + QStringLiteral(" = 0");
+        else if (s == 2)
+            t += QStringLiteral(" AND ") + flag + QStringLiteral(" = 1");
+        else if (s != 3)
+            return bad("D060E_BAD_CONDITION");
+    }
+
+    // A number condition: empty adds nothing, skip (the "no condition" value) too.
+    const auto number = [&](const QString &text, const QString &clause, long skip) -> int {
+        if (text.trimmed().isEmpty())
+            return 0;
+        long n = 0;
+        if (!d060Number(text, n))
+            return -1;
+        if (n == skip)
+            return 0;
+        t += clause;
+        sel.values.append(qlonglong(n));
+        return 1;
+    };
+    const auto dateRange = [&](const QString &from, const QString &to, const QString &column) -> bool {
+        long f = 0, e = 0;
+        const bool hasF = d060Number(from, f) && f != 0, hasE = d060Number(to, e) && e != 0;
+        if (hasF && hasE && f > e)
+            return bad("D060E_RANGE_REVERSED");
+        if (number(from, QStringLiteral(" AND ") + column + QStringLiteral(" >= ?"), 0) < 0
+            || number(to, QStringLiteral(" AND ") + column + QStringLiteral(" <= ?"), 0) < 0)
+            return bad("D060E_BAD_CONDITION");
+        return true;
+    };
+    const auto codeRange
+        = [&](const QString &from, const QString &to, const QString &column, int kind) -> bool {
+        QString f, e;
+        const bool hasF = !from.trimmed().isEmpty(), hasE = !to.trimmed().isEmpty();
+        if ((hasF && !FormatSqlCd(from, kind, f)) || (hasE && !FormatSqlCd(to, kind, e)))
+            return bad("D060E_BAD_CODE");
+        if (hasF && hasE && f.toUtf8() > e.toUtf8())
+            return bad("D060E_RANGE_REVERSED");
+        if (hasF) {
+            t += QStringLiteral(" AND ") + column + binary + QStringLiteral(" >= ?");
+            sel.values.append(f);
+        }
+        if (hasE) {
+            t += QStringLiteral(" AND ") + column + binary + QStringLiteral(" <= ?");
+            sel.values.append(e);
+        }
+        return true;
+    };
+
+    // 3. Form style.
+    if (number(k.ShtYsk,
+            QStringLiteral(" AND ")
+                + (invoice ? QStringLiteral("SkyTksk.iShtSkyshYsk") : QStringLiteral("Tksk.iShtNhnshYsk"))
+                + QStringLiteral(" = ?"),
+            -1)
+        < 0)
+        return bad("D060E_BAD_CONDITION");
+    // 4.-7. Dates, slip numbers, staff.
+    if (!dateRange(k.UrgDnpyDayFrom, k.UrgDnpyDayTo, QStringLiteral("UrgDnpy.iUrgDnpyDay"))
+        || !dateRange(k.HssYoteiDayFrom, k.HssYoteiDayTo, QStringLiteral("UrgDnpy.iHssYoteiDay"))
+        || !codeRange(k.UrgDnpyNoFrom, k.UrgDnpyNoTo, QStringLiteral("UrgDnpy.cUrgDnpyNo"), kSlipCodeKind)
+        || !codeRange(k.JshTntshCdFrom, k.JshTntshCdTo, QStringLiteral("Tntsh.cJshTntshCd"), kStaffCodeKind))
+        return false;
+    // 8. Slip tags.
+    if (number(k.UrgFsn1, QStringLiteral(" AND UrgDnpy.iFsn1 = ?"), -1) < 0
+        || number(k.UrgFsn2, QStringLiteral(" AND UrgDnpy.iFsn2 = ?"), -1) < 0)
+        return bad("D060E_BAD_CONDITION");
+    // 9. Customer (billing customer in the invoice modes).
+    const QString classes[3] = { k.TkskKb1Cd, k.TkskKb2Cd, k.TkskKb3Cd };
+    for (int i = 0; i < 3; ++i) {
+        if (classes[i].trimmed().isEmpty())
+            continue;
+        QString code;
+        if (!FormatSqlCd(classes[i], kStaffCodeKind, code))
+            return bad("D060E_BAD_CODE");
+        t += QStringLiteral(
+            " AND %1iTkskKb%2 IN (SELECT iMstKbnEDPNo FROM MstKbn WHERE iKmkCd = %3 AND cMstKbnCd = ?)")
+                 .arg(cust)
+                 .arg(i + 1)
+                 .arg(1056 + i);
+        sel.values.append(code);
+    }
+    if (!codeRange(k.TkskCdFrom, k.TkskCdTo, cust + QStringLiteral("cTkskCd"), kSlipCodeKind))
+        return false;
+    if (number(k.TkskFsn1, QStringLiteral(" AND ") + cust + QStringLiteral("iFsn1 = ?"), -1) < 0
+        || number(k.TkskFsn2, QStringLiteral(" AND ") + cust + QStringLiteral("iFsn2 = ?"), -1) < 0)
+        return bad("D060E_BAD_CONDITION");
+    out = sel;
+    return true;
+}
+
+QString TD060Proc::ReadJokenNames(long item, const QString &code, QString &error) const
+{
+    error.clear();
+    if (code.trimmed().isEmpty())
+        return QString();
+    QString sql;
+    int kind = kSlipCodeKind;
+    if (item == 1009) {
+        sql = QStringLiteral("SELECT cTntshNm FROM Tntsh WHERE cJshTntshCd = ?");
+        kind = kStaffCodeKind;
+    } else if (item == 1041) {
+        sql = QStringLiteral("SELECT cTkskNm FROM Tksk WHERE cTkskCd = ?");
+    } else if (item >= 1056 && item <= 1058) {
+        sql = QStringLiteral("SELECT cMstKbnNm FROM MstKbn WHERE iKmkCd = ? AND cMstKbnCd = ?");
+        kind = kStaffCodeKind;
+    } else {
+        return QString();
+    }
+    QString formatted;
+    if (!FormatSqlCd(code, kind, formatted))
+        return QString();
+    QSqlQuery q(m_db);
+    q.prepare(sql);
+    if (item >= 1056)
+        q.addBindValue(qlonglong(item));
+    q.addBindValue(formatted);
+    if (!q.exec()) {
+        error = dberror::sqlExcept(q);
+        return QString();
+    }
+    if (!q.next()) {
+        error = QStringLiteral("0-0-Z000N_READ_EOF");
+        return QString();
+    }
+    return q.value(0).toString().trimmed();
+}
+
+// ---------------------------------------------------------------------------
+// Cursor and marks
+
+bool TD060Proc::CountSlips(const TD060Selection &sel, int &count, QString &error) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM ") + FromText() + selectionTail(sel));
+    bindAll(q, sel.values);
+    if (!q.exec() || !q.next()) {
+        error = dberror::sqlExcept(q);
+        return false;
+    }
+    count = q.value(0).toInt();
+    return true;
+}
+
+TD060VCsr *TD060Proc::MakeVCsr(const TD060Selection &sel, int mode, QString &error)
+{
+    m_vcsr.reset();
+    auto c = std::make_unique<TD060VCsr>();
+    if (!c->Open(sel, mode, error))
+        return nullptr;
+    m_vcsr = std::move(c);
+    return m_vcsr.get();
+}
+
+void TD060Proc::SetMark(const TD060RowData &row, bool on)
+{
+    const long edp = row.UrgEDPNo.toLong();
+    if (edp == 0)
+        return;
+    if (on)
+        m_marks.insert(edp, row.UrgDnpyNo);
+    else
+        m_marks.remove(edp);
+}
+
+bool TD060Proc::GetMark(const TD060RowData &row) const
+{
+    return m_marks.contains(row.UrgEDPNo.toLong());
+}
+
+bool TD060Proc::readSlipKeys(const TD060Selection &sel, QList<TD060Slip> &out, QString &error) const
+{
+    out.clear();
+    QSqlQuery q(m_db);
+    dbquery::readForward(q);
+    q.prepare(QStringLiteral("SELECT UrgDnpy.iUrgEDPNo, UrgDnpy.cUrgDnpyNo FROM ") + FromText()
+        + selectionTail(sel) + listOrder(m_db));
+    bindAll(q, sel.values);
+    if (!q.exec()) {
+        error = dberror::sqlExcept(q);
+        return false;
+    }
+    while (q.next())
+        out.append(TD060Slip { long(q.value(0).toLongLong()), q.value(1).toString().trimmed() });
+    return true;
+}
+
+bool TD060Proc::SetAllMarks(const TD060Selection &sel, bool on, QString &error)
+{
+    if (!on) {
+        m_marks.clear();
+        return true;
+    }
+    QList<TD060Slip> slips;
+    if (!readSlipKeys(sel, slips, error))
+        return false;
+    for (const TD060Slip &s : std::as_const(slips))
+        m_marks.insert(s.edp, s.number);
+    return true;
+}
+
+bool TD060Proc::KeepMarksIn(const TD060Selection &sel, QString &error)
+{
+    if (m_marks.isEmpty())
+        return true;
+    QList<TD060Slip> slips;
+    if (!readSlipKeys(sel, slips, error))
+        return false;
+    QHash<long, QString> kept;
+    for (const TD060Slip &s : std::as_const(slips))
+        if (m_marks.contains(s.edp))
+            kept.insert(s.edp, s.number);
+    m_marks = kept;
+    return true;
+}
+
+QList<TD060Slip> TD060Proc::GetMarkedSlips() const
+{
+    QList<TD060Slip> out;
+    out.reserve(m_marks.size());
+    for (auto it = m_marks.cbegin(); it != m_marks.cend(); ++it)
+        out.append(TD060Slip { it.key(), it.value() });
+    std::sort(out.begin(), out.end(), [](const TD060Slip &a, const TD060Slip &b) {
+        const QByteArray x = a.number.toUtf8(), y = b.number.toUtf8();
+        return x != y ? x < y : a.edp < b.edp;
+    });
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Issued flags
+
+bool TD060Proc::SetHakkoZumi(int kind, long edp, QString &error)
+{
+    if (kind <= 0)
+        return false;
+    const int r = kind % 10;
+    DbTransaction tx(m_db);
+    if (!tx.isActive()) {
+        error = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        return false;
+    }
+    const auto run = [&](const QString &sql, const QVariantList &values) -> int {
+        QSqlQuery q(m_db);
+        q.prepare(sql);
+        bindAll(q, values);
+        if (!q.exec()) {
+            error = dberror::sqlExcept(q);
+            return -1;
+        }
+        return q.numRowsAffected();
+    };
+    // Locks the slip and tells a deleted one from a kind that sets nothing.
+    {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy WHERE iUrgEDPNo = ?")
+            + SqlDialect::forConnection(m_db).forUpdate());
+        q.addBindValue(qlonglong(edp));
+        if (!q.exec()) {
+            error = dberror::sqlExcept(q);
+            return false;
+        }
+        if (!q.next()) {
+            error = QStringLiteral("D060E_DNPY_DELETED");
+            return false;
+        }
+    }
+    if (kind / 10 != 0
+        && run(QStringLiteral("UPDATE UrgDnpy SET iHssZumi = 1 WHERE iUrgEDPNo = ?"), { qlonglong(edp) }) < 0)
+        return false;
+    if ((r == 1 || r == 2 || r == 3 || r == 5)
+        && run(QStringLiteral("UPDATE UrgDnpy SET iNhnshHkkZumi = 1 WHERE iUrgEDPNo = ?"), { qlonglong(edp) })
+            < 0)
+        return false;
+    if ((r == 2 || r == 4)
+        && run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 1, iSkyshHkkDay = ? WHERE iUrgEDPNo = ? "
+                              "AND iUrgDnpyKb <> 1"),
+               { GetNowDate(), qlonglong(edp) })
+            < 0)
+        return false;
+    if (!tx.commit()) {
+        error = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool TD060Proc::ResetIssued(int mode, const QList<TD060Slip> &slips, QStringList &missing, QString &error)
+{
+    missing.clear();
+    DbTransaction tx(m_db);
+    if (!tx.isActive()) {
+        error = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        return false;
+    }
+    // Mode 2 prints both documents, so its cancellation clears both flags.
+    const bool delivery = mode != 4;
+    const bool invoice = mode == 2 || mode == 4;
+    QString set;
+    if (delivery)
+        set = QStringLiteral("iNhnshHkkZumi = 0");
+    if (invoice)
+        set += (set.isEmpty() ? QString() : QStringLiteral(", "))
+            + QStringLiteral("iSkyshHkkZumi = 0, iSkyshHkkDay = 0");
+    for (const TD060Slip &s : slips) {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("UPDATE UrgDnpy SET ") + set + QStringLiteral(" WHERE iUrgEDPNo = ?"));
+        q.addBindValue(qlonglong(s.edp));
+        if (!q.exec()) {
+            error = dberror::sqlExcept(q);
+            return false;
+        }
+        if (q.numRowsAffected() == 0)
+            missing.append(s.number);
+    }
+    if (!tx.commit()) {
+        error = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        return false;
+    }
+    return true;
+}
+
+void TD060Proc::OutNhnSkyLog(const QList<long> &edps, bool cancel)
+{
+    const QString action = cancel ? QStringLiteral("納品請求取消") : QStringLiteral("納品請求開始");
+    for (long edp : edps) {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT cUrgDnpyNo, iUrgDnpyDay, cTkskNm FROM UrgDnpy WHERE iUrgEDPNo = ?"));
+        q.addBindValue(qlonglong(edp));
+        if (!q.exec() || !q.next())
+            continue;
+        const QString day = QString::number(q.value(1).toInt()).rightJustified(8, u'0');
+        const QString text = QStringLiteral("伝票番号：%1 伝票日付：%2/%3/%4 得意先名：%5")
+                                 .arg(q.value(0).toString().trimmed(), day.left(4), day.mid(4, 2),
+                                     day.mid(6, 2), q.value(2).toString().trimmed());
+        if (!TOPLogger::Instance()->Collection(4, QStringLiteral("D060"), text, action))
+            qCWarning(lcDaily) << "D060: operation log not written";
+    }
+}
+
+QString TD060Proc::SlipNumber(long edp) const
+{
+    const auto mark = m_marks.constFind(edp);
+    if (mark != m_marks.cend() && !mark->isEmpty())
+        return *mark;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = ?"));
+    q.addBindValue(qlonglong(edp));
+    if (q.exec() && q.next())
+        return q.value(0).toString().trimmed();
+    return QString::number(edp);
+}

@@ -1,0 +1,693 @@
+#include "daily/D060/D060wnd.h"
+
+#include "daily/D060/D061dlg.h"
+#include "daily/SalesBatchPrint.h"
+#include "daily/SlipPrn.h"
+#include "daily/DailyLog.h"
+#include "daily/DailyWindows.h"
+#include "platform/bizobj/SlipMath.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TDBCommon.h"
+#include "platform/managers/TDateHpr.h"
+#include "platform/managers/THHMgr.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/print/TPipe.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+#include "platform/text/CConv.h"
+#include "platform/text/TCnvMgr.h"
+#include "platform/win/WinMessages.h"
+#include "tools/FuncWnd.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+
+namespace
+{
+
+constexpr int kMarkItem = 1186;
+constexpr int kFlagItem = 99021;
+constexpr int kAmountItem = 2022;
+constexpr int kTaxItem = 2034;
+
+// The list columns: item and how the row field shows.
+enum class D060Col { Text, Amount, Tax, Date, Issued, Shipped };
+struct D060ListCol {
+    int item;
+    QString TD060RowData::*field;
+    D060Col kind;
+};
+// clang-format off
+const D060ListCol kD060Cols[] = {
+    { kFlagItem, &TD060RowData::HkkZumi,     D060Col::Issued },
+    { 20002,     &TD060RowData::UrgDnpyDay,  D060Col::Date },
+    { 20001,     &TD060RowData::UrgDnpyNo,   D060Col::Text },
+    { 20003,     &TD060RowData::KoteiKbnNm,  D060Col::Text },
+    { 1041,      &TD060RowData::TkskCd,      D060Col::Text },
+    { 1042,      &TD060RowData::TkskNm,      D060Col::Text },
+    { 1009,      &TD060RowData::JshTntshCd,  D060Col::Text },
+    { 1010,      &TD060RowData::TntshNm,     D060Col::Text },
+    { kAmountItem, &TD060RowData::TtlKngk,   D060Col::Amount },
+    { kTaxItem,  &TD060RowData::TaxTtl,      D060Col::Tax },
+    { 2008,      &TD060RowData::SkyYoteiDay, D060Col::Date },
+    { 20010,     &TD060RowData::KshDayShmkr, D060Col::Date },
+    { 2006,      &TD060RowData::HssZumi,     D060Col::Shipped },
+    { 2005,      &TD060RowData::HssYoteiDay, D060Col::Date },
+    { 1063,      &TD060RowData::HssskNm,     D060Col::Text },
+};
+// clang-format on
+
+// The texts of a mode: its word, F4 and F9 captions, the flag and amount
+// column captions and whether the tax column shows.
+struct D060ModeText {
+    const char *word, *cancel, *start, *flag, *amount;
+    bool tax;
+};
+D060ModeText modeText(int mode)
+{
+    switch (mode) {
+    case 1:
+        return { "納品", "納品取消", "納品開始", "納品", "お買い上げ額", false };
+    case 3:
+    case 5:
+        return { "納品", "納品取消", "納品開始", "納品", "お買い上げ額", true };
+    case 2:
+    case 4:
+        return { "請求", "請求取消", "請求開始", "請求", "請求額", true };
+    default:
+        return { "納品", "請求取消", "請求開始", "納品", "お買い上げ額", false };
+    }
+}
+
+QPixmap d060Mark(bool checked)
+{
+    QPixmap p(14, 14);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setPen(QPen(Qt::black, 1));
+    g.setBrush(Qt::white);
+    g.drawRect(1, 1, 11, 11);
+    if (checked) {
+        g.setPen(QPen(QColor(0, 90, 200), 2));
+        g.drawLine(3, 7, 6, 10);
+        g.drawLine(6, 10, 11, 3);
+    }
+    return p;
+}
+
+} // namespace
+
+TD060WndFrm::TD060WndFrm(QWidget *owner)
+    : TZelFormCore(owner)
+{
+    setObjectName(QStringLiteral("D060WndFrm"));
+    resize(1180, 640);
+}
+
+void TD060WndFrm::PutErrorMessage(const QString &codeOrText, const QStringList &params)
+{
+    if (codeOrText.trimmed().isEmpty())
+        return;
+    TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), codeOrText, params);
+}
+
+// ---------------------------------------------------------------------------
+// Start and layout
+
+void TD060WndFrm::FormShow()
+{
+    TZelFormCore::FormShow();
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_proc = std::make_unique<TD060Proc>();
+    m_proc->SetToday(m_today);
+    QString e;
+    // Any start-up failure closes the window (it never stays half built).
+    const auto fail = [this](const QString &message) {
+        PutErrorMessage(message.isEmpty() ? QStringLiteral("0000E_OUTOFMEMORY") : message);
+        QTimer::singleShot(0, this, [this] { close(); });
+    };
+    if (!m_proc->Init(e)) {
+        fail(e);
+        return;
+    }
+    for (int item : { kAmountItem, kTaxItem })
+        m_keta.insert(item, { 12, 0 });
+    StCMP company;
+    m_eraType = TCmpMgr::Instance()->GetCmpData(company) == 0 && company.iWarekiFlg == 1 ? 1 : 2;
+    m_modeKind = m_proc->GetCmpHkkKbn();
+    m_mode = m_proc->GetSgyCd(50081, m_modeKind);
+    funcwnd::SetFrameSize(this, 1180, 640);
+    m_gen = std::make_unique<TSurfaceGenerator>();
+    if (m_gen->CreateDisplay(QStringLiteral("D060"), 0, 5, this, false) != 0) {
+        m_gen.reset();
+        fail(QString());
+        return;
+    }
+    GetAllCtrlPtrs();
+    m_gen->GetText(5, 0, 4002, 0, 0, m_userCaption);
+    m_userCaption += m_proc->LoginUserName();
+    m_gen->GetText(5, 0, 1085, 0, 0, m_countCaption);
+    m_proc->SetDefaultKnskJkn(m_knsk);
+    SetFunctionBar();
+    SetHeader();
+    SetStatus();
+    Mask();
+    Focus();
+    // The selection dialog opens as soon as the window is there (never in the automatic run).
+    QTimer::singleShot(0, this, [this] {
+        if (!m_listed && !m_autoMode)
+            F7_Proc();
+    });
+}
+
+void TD060WndFrm::GetAllCtrlPtrs()
+{
+    m_col.clear();
+    m_grid = nullptr;
+    m_bar = m_gen->GetFunctionBarObject();
+    for (int item : { kMarkItem, kFlagItem })
+        m_col.insert(item, -1);
+    for (const D060ListCol &c : kD060Cols)
+        m_col.insert(c.item, -1);
+    for (auto it = m_col.begin(); it != m_col.end();) {
+        QWidget *w = nullptr;
+        long col = -1;
+        if (m_gen->GetCtrlObject(1, 0, it.key(), 0, w, col) != 0) {
+            it = m_col.erase(it);
+            continue;
+        }
+        it.value() = int(col);
+        if (auto *g = qobject_cast<TTGrid *>(w))
+            m_grid = g;
+        ++it;
+    }
+    if (m_grid) {
+        m_dispRows = qMax(1, int(m_grid->GetIntegerProp(21)));
+        m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            const D060ModeText t = modeText(m_mode);
+            const bool any = m_rowCnt > 0 && m_proc->HasMark();
+            QMenu menu(this);
+            menu.addAction(QStringLiteral("全選択(&Z)"), this, &TD060WndFrm::F2_Proc)
+                ->setEnabled(m_rowCnt > 0);
+            menu.addAction(QStringLiteral("全解除(&X)"), this, &TD060WndFrm::F3_Proc)
+                ->setEnabled(m_rowCnt > 0);
+            menu.addAction(QString::fromUtf8(t.start) + QStringLiteral("(&W)"), this, &TD060WndFrm::F9_Proc)
+                ->setEnabled(any);
+            menu.addAction(QString::fromUtf8(t.cancel) + QStringLiteral("(&Q)"), this, &TD060WndFrm::F4_Proc)
+                ->setEnabled(any);
+            menu.addSeparator();
+            menu.addAction(QStringLiteral("検索(&S)"), this, &TD060WndFrm::F7_Proc);
+            menu.addSeparator();
+            menu.addAction(QStringLiteral("元帳(&L)"), this, &TD060WndFrm::F6_Proc)->setEnabled(m_rowCnt > 0);
+            menu.exec(m_grid->viewport()->mapToGlobal(at));
+        });
+    }
+    SetBMP();
+}
+
+void TD060WndFrm::SetBMP()
+{
+    if (!m_grid || !m_col.contains(kMarkItem))
+        return;
+    m_bmpLock = true;
+    const int col = m_col.value(kMarkItem);
+    m_grid->ClearColBmp(col);
+    m_grid->AddColBmp(col, d060Mark(false));
+    m_grid->AddColBmp(col, d060Mark(true));
+    m_bmpLock = false;
+}
+
+void TD060WndFrm::SetFunctionBar()
+{
+    if (!m_bar)
+        return;
+    const D060ModeText t = modeText(m_mode);
+    m_bar->Set_Text(3, QString::fromUtf8(t.cancel));
+    m_bar->Set_Text(8, QString::fromUtf8(t.start));
+}
+
+void TD060WndFrm::Mask()
+{
+    if (!m_bar)
+        return;
+    const bool none = m_rowCnt == 0;
+    const bool nothingMarked = none || !m_proc || !m_proc->HasMark();
+    m_bar->Set_Mask(1, none);
+    m_bar->Set_Mask(2, none);
+    m_bar->Set_Mask(5, none);
+    m_bar->Set_Mask(3, nothingMarked);
+    m_bar->Set_Mask(8, nothingMarked);
+}
+
+void TD060WndFrm::resizeEvent(QResizeEvent *event)
+{
+    TZelFormCore::resizeEvent(event);
+    if (!m_gen || !m_grid)
+        return;
+    m_dispRows = qMax(1, int(m_grid->GetIntegerProp(21)));
+    if (TD060VCsr *c = m_proc ? m_proc->GetVCsr() : nullptr) {
+        c->iVisibleRows = m_dispRows;
+        if (m_listed)
+            SetReView(int(m_grid->GetIntegerProp(18)));
+    }
+}
+
+QString TD060WndFrm::EditComma(const QString &text, int item) const
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    const auto [digits, decimals] = m_keta.value(item, { 12, 0 });
+    const QString t = text.trimmed();
+    const qsizetype dot = t.indexOf(u'.');
+    if ((dot < 0 ? t.size() : dot) - (t.startsWith(u'-') ? 1 : 0) > digits)
+        return TCnvMgr::MakeOverFlow(digits, decimals, 1);
+    return CConv::CommaStr(slipmath::value(t), decimals);
+}
+
+QString TD060WndFrm::EditDate(const QString &text) const
+{
+    const QString t = text.trimmed();
+    if (t.size() != 8 || t.toLong() == 0 || t.startsWith(QLatin1String("9999")))
+        return QString();
+    QString era;
+    if (m_eraType == 1 && TDateHpr().ConvWareki(era, t, 0))
+        return era;
+    return QStringLiteral("%1/%2/%3").arg(t.mid(0, 4), t.mid(4, 2), t.mid(6, 2));
+}
+
+void TD060WndFrm::SetHeader()
+{
+    if (!m_gen)
+        return;
+    (void)m_gen->SetText(0, 1, 50081, 1, -1, m_proc->GetModeName(m_modeKind));
+    (void)m_gen->SetText(0, 2, 20002, 1, -1, EditDate(m_knsk.UrgDnpyDayFrom));
+    (void)m_gen->SetText(0, 2, 20002, 4, -1, EditDate(m_knsk.UrgDnpyDayTo));
+    (void)m_gen->SetText(0, 2, 2005, 1, -1, EditDate(m_knsk.HssYoteiDayFrom));
+    (void)m_gen->SetText(0, 2, 2005, 4, -1, EditDate(m_knsk.HssYoteiDayTo));
+    if (!m_grid)
+        return;
+    const D060ModeText t = modeText(m_mode);
+    const auto caption = [this](int item, const QString &text) {
+        if (!m_col.contains(item))
+            return;
+        if (QTableWidgetItem *h = m_grid->horizontalHeaderItem(m_col.value(item)))
+            h->setText(text);
+    };
+    caption(kFlagItem, QString::fromUtf8(t.flag));
+    caption(kAmountItem, QString::fromUtf8(t.amount));
+    caption(kTaxItem, t.tax ? QStringLiteral("（消費税）") : QString());
+    caption(2008, m_mode == 5 ? QString() : QStringLiteral("請求書発行予定日"));
+    caption(20010, m_mode == 5 ? QString() : QStringLiteral("回収締切"));
+}
+
+void TD060WndFrm::SetStatus()
+{
+    if (!m_gen)
+        return;
+    (void)m_gen->SetText(5, 0, 1085, 0, 0, m_countCaption + QString::number(m_rowCnt));
+    (void)m_gen->SetText(5, 0, 4002, 0, 0, m_userCaption);
+}
+
+void TD060WndFrm::Focus()
+{
+    if (m_grid && m_grid->isEnabled() && isVisible())
+        m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------------------
+// List
+
+void TD060WndFrm::CacheOut(void *user, int first, int count)
+{
+    auto *w = static_cast<TD060WndFrm *>(user);
+    if (!w->m_grid)
+        return;
+    for (int r = first; r < first + count; ++r)
+        w->m_grid->ReleaseCells(r);
+}
+
+void TD060WndFrm::ClearList()
+{
+    m_listed = false;
+    m_rowCnt = 0;
+    if (m_proc)
+        m_proc->CloseVCsr();
+    if (m_grid) {
+        m_grid->ClearContents();
+        m_grid->SetIntegerProp(23, 1);
+        m_grid->SetIntegerProp(22, 1);
+    }
+}
+
+bool TD060WndFrm::Select(int modeKind, const StD060KnskJkn &k)
+{
+    TD060Selection sel;
+    QString e;
+    if (!m_proc || !m_proc->MakeWhere(modeKind, k, sel, e)) {
+        PutErrorMessage(e);
+        return false;
+    }
+    if (modeKind != m_modeKind)
+        m_proc->ClearMarks();
+    m_modeKind = modeKind;
+    m_mode = m_proc->GetSgyCd(50081, modeKind);
+    m_knsk = k;
+    m_sel = sel;
+    SetFunctionBar();
+    SetHeader();
+    Reload();
+    return m_listed;
+}
+
+// Reads the selection afresh; marks stay on the slips still selected.
+void TD060WndFrm::Reload()
+{
+    ClearList();
+    QString e;
+    if (!m_proc->KeepMarksIn(m_sel, e)) {
+        PutErrorMessage(e);
+        return;
+    }
+    TD060VCsr *c = m_proc->MakeVCsr(m_sel, m_mode, e);
+    if (!c) {
+        PutErrorMessage(e);
+        SetStatus();
+        Mask();
+        return;
+    }
+    m_rowCnt = c->GetCount();
+    m_listed = true;
+    SetStatus();
+    SetDetail();
+    Mask();
+    Focus();
+}
+
+void TD060WndFrm::SetDetail()
+{
+    TD060VCsr *c = m_proc->GetVCsr();
+    if (!c || !m_grid)
+        return;
+    c->iVisibleRows = m_dispRows;
+    c->SetCacheOut(&TD060WndFrm::CacheOut, this);
+    m_ready = false;
+    m_grid->ClearContents();
+    m_grid->SetIntegerProp(23, qMax(m_rowCnt, 1));
+    m_grid->SetIntegerProp(22, qMax(m_rowCnt, 1));
+    SetBMP();
+    m_grid->SetIntegerProp(18, 0);
+    m_grid->SetIntegerProp(19, 0);
+    SetReView(0);
+    m_ready = true;
+}
+
+void TD060WndFrm::SetReView(int top)
+{
+    TD060VCsr *c = m_proc ? m_proc->GetVCsr() : nullptr;
+    if (!c)
+        return;
+    m_ready = false;
+    QString e;
+    if (!c->SetPos(top, e)) {
+        PutErrorMessage(e);
+        ClearList();
+        m_ready = true;
+        return;
+    }
+    for (int i = 0; i < m_dispRows + 1; ++i)
+        SetDetailLine(top, i);
+    m_ready = true;
+}
+
+void TD060WndFrm::SetDetailLine(int top, int i)
+{
+    const int r = top + i;
+    TD060VCsr *c = m_proc->GetVCsr();
+    if (!c || !m_grid || r >= m_rowCnt || r < 0)
+        return;
+    const TD060RowData *row = c->RowAt(r);
+    if (!row)
+        return;
+    if (m_col.contains(kMarkItem))
+        m_grid->Set_CellText(
+            r, m_col.value(kMarkItem), m_proc->GetMark(*row) ? QStringLiteral("1") : QStringLiteral("0"));
+    const D060ModeText t = modeText(m_mode);
+    for (const D060ListCol &col : kD060Cols) {
+        if (!m_col.contains(col.item))
+            continue;
+        const QString &v = row->*col.field;
+        QString shown;
+        switch (col.kind) {
+        case D060Col::Text:
+            shown = v;
+            break;
+        case D060Col::Amount:
+            shown = EditComma(v, col.item);
+            break;
+        case D060Col::Tax:
+            shown = t.tax ? EditComma(v, col.item) : QString();
+            break;
+        case D060Col::Date:
+            shown = (m_mode == 5 && (col.item == 2008 || col.item == 20010)) ? QString() : EditDate(v);
+            break;
+        case D060Col::Issued:
+            shown = v.trimmed() == u"1" ? QStringLiteral("済") : QStringLiteral("未");
+            break;
+        case D060Col::Shipped:
+            shown = v.trimmed() == u"1" ? QStringLiteral("発送済") : QStringLiteral("未発送");
+            break;
+        }
+        m_grid->Set_CellText(r, m_col.value(col.item), shown);
+    }
+}
+
+void TD060WndFrm::TGrid_VScroll(QObject *, long OldTop, long NewTop)
+{
+    if (OldTop == NewTop || !m_listed || !m_ready)
+        return;
+    SetReView(int(NewTop));
+}
+
+void TD060WndFrm::toggleMark(int row)
+{
+    TD060VCsr *c = m_proc ? m_proc->GetVCsr() : nullptr;
+    const TD060RowData *data = c ? c->RowAt(row) : nullptr;
+    if (!data || !m_grid)
+        return;
+    const bool on = !m_proc->GetMark(*data);
+    m_proc->SetMark(*data, on);
+    if (m_col.contains(kMarkItem))
+        m_grid->Set_CellText(row, m_col.value(kMarkItem), on ? QStringLiteral("1") : QStringLiteral("0"));
+    Mask();
+}
+
+void TD060WndFrm::TGrid_BmpDown(QObject *, long Row, long, long Col)
+{
+    if (m_bmpLock || !m_listed || !m_ready || !m_grid || Col != m_col.value(kMarkItem, -1))
+        return;
+    TD060VCsr *c = m_proc->GetVCsr();
+    const TD060RowData *data = c ? c->RowAt(int(Row)) : nullptr;
+    if (!data)
+        return;
+    // The grid has turned the picture already: its index is the mark.
+    m_proc->SetMark(*data, m_grid->Get_CellText(Row, Col).trimmed() == u"1");
+    Mask();
+}
+
+QString TD060WndFrm::ListText(int row, int item) const
+{
+    if (!m_grid || !m_col.contains(item))
+        return QString();
+    return m_grid->Get_CellText(row, m_col.value(item));
+}
+
+QString TD060WndFrm::HeaderText(long group, long item, long index) const
+{
+    QString t;
+    if (m_gen)
+        (void)m_gen->GetText(0, group, item, index, -1, t);
+    return t;
+}
+
+QString TD060WndFrm::StatusText(int item) const
+{
+    QString t;
+    if (m_gen)
+        (void)m_gen->GetText(5, 0, item, 0, 0, t);
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// Keys and commands
+
+bool TD060WndFrm::dispatchKey(int key)
+{
+    if (key == Qt::Key_F1) {
+        THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/D/D060.htm"));
+        return true;
+    }
+    static const struct {
+        int key;
+        void (TD060WndFrm::*run)();
+    } kKeys[] = { { Qt::Key_F2, &TD060WndFrm::F2_Proc }, { Qt::Key_F3, &TD060WndFrm::F3_Proc },
+        { Qt::Key_F4, &TD060WndFrm::F4_Proc }, { Qt::Key_F6, &TD060WndFrm::F6_Proc },
+        { Qt::Key_F7, &TD060WndFrm::F7_Proc }, { Qt::Key_F9, &TD060WndFrm::F9_Proc },
+        { Qt::Key_F12, &TD060WndFrm::F12_Proc } };
+    for (const auto &k : kKeys)
+        if (k.key == key) {
+            (this->*k.run)();
+            return true;
+        }
+    return false;
+}
+
+void TD060WndFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    if (shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
+        return;
+    if (key == Qt::Key_Escape) {
+        ESC_Proc();
+        key = 0;
+        return;
+    }
+    if (key == Qt::Key_Space && m_grid && m_grid->hasFocus()) {
+        toggleMark(int(m_grid->GetIntegerProp(19)));
+        key = 0;
+        return;
+    }
+    if (dispatchKey(key))
+        key = 0;
+}
+
+void TD060WndFrm::FunctionBar_KeyDown(QObject *, long Key, long Shift)
+{
+    if (Shift == 0)
+        dispatchKey(int(Key));
+}
+
+void TD060WndFrm::F2_Proc()
+{
+    if (!m_bar || m_bar->Get_Mask(1) || !m_listed)
+        return;
+    QString e;
+    if (!m_proc->SetAllMarks(m_sel, true, e))
+        PutErrorMessage(e);
+    SetReView(m_grid ? int(m_grid->GetIntegerProp(18)) : 0);
+    Mask();
+    Focus();
+}
+
+void TD060WndFrm::F3_Proc()
+{
+    if (!m_bar || m_bar->Get_Mask(2))
+        return;
+    QString e;
+    (void)m_proc->SetAllMarks(m_sel, false, e); // clearing reads nothing
+    SetReView(m_grid ? int(m_grid->GetIntegerProp(18)) : 0);
+    Mask();
+    Focus();
+}
+
+// Clears the issued flags of the marked slips, in one transaction.
+void TD060WndFrm::F4_Proc()
+{
+    if (!m_bar || m_bar->Get_Mask(3) || !m_proc->HasMark())
+        return;
+    const HWND self = win::RegisterWindow(this);
+    if (TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D060N_HAKKO_DELETE")) != 6)
+        return;
+    const QList<TD060Slip> slips = m_proc->GetMarkedSlips();
+    QStringList missing;
+    QString e;
+    if (!m_proc->ResetIssued(m_mode, slips, missing, e)) {
+        PutErrorMessage(e);
+        return;
+    }
+    QList<long> done;
+    for (const TD060Slip &s : slips)
+        if (!missing.contains(s.number))
+            done.append(s.edp);
+    m_proc->OutNhnSkyLog(done, true);
+    Reload();
+    if (!missing.isEmpty())
+        PutErrorMessage(QStringLiteral("D060W_DNPY_SKIPPED"), { missing.join(QStringLiteral("、")) });
+    TMsgMgr::Instance()->DispMsg(
+        self, QStringLiteral("D060N_HAKKO_END"), { QString::fromUtf8(modeText(m_mode).cancel) });
+}
+
+// The customer ledger of the current row's customer over the slip dates.
+void TD060WndFrm::F6_Proc()
+{
+    if (!m_bar || m_bar->Get_Mask(5) || !m_grid)
+        return;
+    TD060VCsr *c = m_proc->GetVCsr();
+    const TD060RowData *row = c ? c->RowAt(int(m_grid->GetIntegerProp(19))) : nullptr;
+    if (!row)
+        return;
+    const QString from = m_knsk.UrgDnpyDayFrom.trimmed(), to = m_knsk.UrgDnpyDayTo.trimmed();
+    // Without a main window, or without the ledger in this build, nothing opens.
+    if (!funcwnd::CallFunction(this, QStringLiteral("H010"),
+            { row->TkskCd, from.isEmpty() ? QStringLiteral("0") : from,
+                to.isEmpty() ? QStringLiteral("0") : to }))
+        qCWarning(lcDaily) << "D060: ledger not called";
+}
+
+void TD060WndFrm::F7_Proc()
+{
+    if (m_dialog || !m_proc)
+        return;
+    auto *dlg = new TD061DlgFrm(this, m_proc.get());
+    m_dialog = dlg;
+    dlg->SetKnskJkn(m_modeKind, m_knsk);
+    dlg->SetAutoMode(m_autoMode);
+    const int result = ShowModalForm(dlg);
+    m_dialog = nullptr;
+    int kind = m_modeKind;
+    StD060KnskJkn k;
+    dlg->GetKnskJkn(kind, k);
+    delete dlg;
+    if (result == mrOk)
+        (void)Select(kind, k); // a failure has shown its message
+    Mask();
+}
+
+void TD060WndFrm::F12_Proc()
+{
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TD060WndFrm::ESC_Proc()
+{
+    funcwnd::PostRestoreFront(this);
+}
+
+void TD060WndFrm::Form_Close(QObject *, TCloseAction &Action)
+{
+    funcwnd::SendSavePlacement(this);
+    releasePrint();
+    if (m_proc)
+        m_proc->CloseVCsr();
+    Action = caFree;
+    if (!m_autoMode)
+        funcwnd::PostFunctionClosed(this);
+    funcwnd::CloseFrame(this);
+}
+
+QWidget *NewD060Window()
+{
+    return new TD060WndFrm(nullptr);
+}
+
+QWidget *NewD060AutoWindow()
+{
+    auto *w = new TD060WndFrm(nullptr);
+    w->SetAutoMode();
+    (void)w->AutoTaskExec(); // the window reports its own outcome
+    return w;
+}

@@ -1,0 +1,305 @@
+// F9 of the batch issue: one print run over the marked slips with the sales
+// slip printing, its end (issued flags of the printed slips, logs, the list
+// read again), and the automatic run of batch report printing.
+#include "daily/D060/D060wnd.h"
+
+#include "daily/DailyLog.h"
+#include "daily/SalesBatchPrint.h"
+#include "daily/SlipPrn.h"
+#include "platform/managers/TAutoTaskforFdk.h"
+#include "platform/managers/TCVLMforFdk.h"
+#include "platform/managers/TOPLogger.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/print/TPipe.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/win/WinMessages.h"
+#include "platform/win/WinRecords.h"
+
+#include <QTimer>
+
+namespace
+{
+
+// The sales slip printing as the batch issue runs it.
+SlipPrintItems d060PrintItems()
+{
+    SlipPrintItems items;
+    items.function = QStringLiteral("D060");
+    items.screen = QStringLiteral("D062");
+    items.helpTopic = QStringLiteral("::/D/D062.htm");
+    return items;
+}
+
+} // namespace
+
+TD060WndFrm::~TD060WndFrm()
+{
+    releasePrint();
+}
+
+TSlipPrn *TD060WndFrm::Printer() const
+{
+    return m_batch ? m_batch->Printer() : nullptr;
+}
+
+void TD060WndFrm::releasePrint()
+{
+    if (m_batch) {
+        m_batch->Printer()->Disconnect();
+        m_batch->Printer()->ClearCache();
+    }
+    m_prtHelper.reset();
+}
+
+void TD060WndFrm::sendModalState(quint32 flags)
+{
+    const HWND main = win::MainForm();
+    if (main == 0)
+        return;
+    StMODALINFO info;
+    info.PrtHelper = m_prtHelper.get();
+    info.hWnd = main;
+    info.Flags = flags;
+    SendMessage(main, WM_MODAL_STATE, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void TD060WndFrm::F9_Proc()
+{
+    if (!m_proc || m_prtHelper)
+        return;
+    if (!m_autoMode && (!m_bar || m_bar->Get_Mask(8)))
+        return;
+    if (!m_proc->HasMark())
+        return;
+    TMsgMgr *msg = TMsgMgr::Instance();
+    const HWND self = win::RegisterWindow(this);
+    QString err;
+    if (!m_batch) {
+        m_batch = NewSalesBatchPrint(self, d060PrintItems(), err);
+        if (!m_batch) {
+            PutErrorMessage(err);
+            return;
+        }
+    }
+    const long right = m_batch->ReadVisitorFlag();
+    if (right < 0 || (right & 1)) {
+        msg->DispMsg(self, QStringLiteral("1000E_PRINT_KENGEN"));
+        return;
+    }
+    TSlipPrn *prn = m_batch->Printer();
+    QList<long> slips;
+    for (const TD060Slip &s : m_proc->GetMarkedSlips())
+        slips.append(s.edp);
+    prn->SetRunSlips(slips);
+    m_prtHelper = std::make_unique<TPrtHelper>(this);
+    if (!m_pipe) {
+        m_pipe = std::make_unique<TPipe>();
+        m_pipe->OnRequestNextData = [this](TPipe *, long page) {
+            QString e;
+            if (m_batch && !m_batch->Printer()->RequestNextData(page, e)) {
+                // The run stops here: nothing half printed is booked as issued.
+                m_pageFailed = true;
+                m_pageError = e.isEmpty() ? QStringLiteral("[INTERNAL]ERR_PRT_004") : e;
+                m_prtHelper->AbortJob(m_pageError);
+            }
+        };
+        m_pipe->OnEndOfPreview = [this, self](TPipe *) {
+            if (m_batch)
+                m_batch->Printer()->DetachPipe();
+            if (m_autoMode)
+                SendMessage(self, WM_END_OF_PRINT, 0, 2);
+            else
+                PostMessage(self, WM_END_OF_PRINT, 0, 2);
+        };
+        m_pipe->OnEndOfPrint = [this, self](TPipe *) {
+            if (m_batch)
+                m_batch->Printer()->DetachPipe();
+            if (m_autoMode)
+                SendMessage(self, WM_END_OF_PRINT, 0, 1);
+            else
+                PostMessage(self, WM_END_OF_PRINT, 0, 1);
+        };
+    }
+    if (!prn->InitPrtMgr(m_prtHelper.get(), err) || !prn->Connect(m_pipe.get(), self, err)) {
+        msg->DispMsg(self, err);
+        releasePrint();
+        return;
+    }
+    prn->SetCurDnpy(-1);
+    std::unique_ptr<TSlipPrintDlg> dlg(m_batch->MakePrintDlg(this, m_prtHelper.get()));
+    dlg->SetReportInfo(&prn->ReportInfo());
+    dlg->SetWindowPipe(m_pipe.get(), self);
+    dlg->SetCurDnpy(-1);
+    dlg->SetAutoMode(m_autoMode);
+    m_prtHelper->SetAutoTask(m_autoMode);
+    m_printDlg = dlg.get();
+    const int result = ShowModalForm(dlg.get());
+    m_printDlg = nullptr;
+    if (result != mrOk) {
+        releasePrint();
+        return;
+    }
+    m_printMode = dlg->OutputMode();
+    m_pdfFile = dlg->PdfFileName();
+    m_pdfAfter = dlg->PdfAfter();
+    m_pdfSend = dlg->SendFlag();
+    m_splitFiles.clear();
+    if (m_printMode == 3) {
+        prn->SetSplit(dlg->SplitList(), dlg->SplitFlag() == 1);
+        if (dlg->SplitFlag() == 1)
+            for (const FDKPDF_SPLITINFO &s : dlg->SplitList())
+                if (s.bSelect && !s.cFileName.isEmpty())
+                    m_splitFiles.append(s.cFileName);
+    }
+    m_pageFailed = false;
+    m_pageError.clear();
+    err.clear();
+    if (!prn->Start(m_printMode, err)) {
+        releasePrint();
+        PutErrorMessage(err);
+        reportMissing(prn->MissingSlips());
+        return;
+    }
+    sendModalState(m_printMode == 2 ? 33 : 17);
+    if (m_autoMode)
+        (void)m_prtHelper->RunPendingJob(); // the automatic run ends before it returns
+}
+
+// Names the slips a run could not read (another user deleted or changed them).
+void TD060WndFrm::reportMissing(const QList<long> &edps)
+{
+    if (edps.isEmpty())
+        return;
+    QStringList numbers;
+    for (long edp : edps)
+        numbers.append(m_proc->SlipNumber(edp));
+    PutErrorMessage(QStringLiteral("D060W_DNPY_SKIPPED"), { numbers.join(QStringLiteral("、")) });
+}
+
+// The end of a run. Only a run that reached the printer or the PDF file
+// books its slips as issued: every slip whose pages were filled, once, each
+// in its own transaction; a preview that the operator printed books them too.
+void TD060WndFrm::EndOfPrintProc(long kind)
+{
+    if (!m_prtHelper || !m_batch)
+        return;
+    const HWND self = win::RegisterWindow(this);
+    TSlipPrn *prn = m_batch->Printer();
+    const bool complete = !m_pageFailed && !m_prtHelper->Aborted();
+    const int exported = complete ? m_prtHelper->GetExpResultForLogOut() : 0;
+    const int printed = complete ? m_prtHelper->GetPrintResultForLogOut() : 0;
+    sendModalState(2);
+    if (!m_pageError.isEmpty())
+        PutErrorMessage(m_pageError);
+    QList<long> issued;
+    if (printed == 1 || exported == 1) {
+        const int issueKind = m_mode + (prn->MarkShipped() ? 10 : 0);
+        QStringList failed;
+        for (long edp : prn->FilledSlips()) {
+            QString e;
+            if (m_proc->SetHakkoZumi(issueKind, edp, e))
+                issued.append(edp);
+            else
+                failed.append(m_proc->SlipNumber(edp));
+        }
+        m_proc->OutNhnSkyLog(issued, false);
+        QString e;
+        if (!prn->CountUpFurikomiPrint(e))
+            PutErrorMessage(e);
+        if (!failed.isEmpty())
+            PutErrorMessage(QStringLiteral("D060E_ISSUE_FAILED"), { failed.join(QStringLiteral("、")) });
+    }
+    reportMissing(prn->MissingSlips());
+    m_lastIssued = issued;
+    prn->Disconnect();
+    prn->ClearCache();
+    const QString form = prn->ReportInfo().cYoshikiNm;
+    if (printed == 1
+        && !TOPLogger::Instance()->Collection_Print(
+            TOPLogger::kPrint, QStringLiteral("D060"), form, 0, QString()))
+        qCWarning(lcDaily) << "D060: output not written to the operation log";
+    if (exported == 1) {
+        if (m_pdfSend == 1) {
+            TCVLMforFdk *storage = TCVLMforFdk::Inst();
+            storage->State = 0;
+            storage->AutoFlag = m_autoMode;
+            storage->PdfFileName = m_pdfFile;
+            storage->SplitFlag = !m_splitFiles.isEmpty();
+            storage->SplitList = m_splitFiles;
+            storage->ReportText = form;
+            storage->SendForm = self;
+            storage->SetFormHandle(self);
+            if (const HWND main = win::MainForm())
+                PostMessage(main, WM_PDF_SEND, 0, m_autoMode ? 1000 : 0);
+        } else if (!m_autoMode) {
+            TMsgMgr::Instance()->MsgBox(self, QStringLiteral("電子帳票(PDF)の出力が完了しました。"),
+                QStringLiteral("電子帳票(PDF)の出力"), MB_OK | MB_ICONINFORMATION);
+        }
+        m_prtHelper->ExecuteFilePDF(self, m_pdfAfter, m_pdfFile);
+        if (!TOPLogger::Instance()->Collection_Print(
+                TOPLogger::kPdf, QStringLiteral("D060"), form, 0, m_pdfFile))
+            qCWarning(lcDaily) << "D060: output not written to the operation log";
+    }
+    if (m_autoMode && (exported == 1 || exported == 3))
+        TAutoTaskforFdk::Inst()->SetOutputDone();
+    m_prtHelper.reset();
+    // A preview the operator only looked at goes back to the print dialog.
+    if (kind == 2 && printed != 1 && !m_autoMode) {
+        QTimer::singleShot(0, this, [this] { F9_Proc(); });
+        return;
+    }
+    Reload();
+}
+
+void TD060WndFrm::Dispatch(TMessage &Message)
+{
+    switch (Message.Msg) {
+    case WM_END_OF_PRINT:
+        EndOfPrintProc(long(Message.LParam));
+        return;
+    default:
+        TZelFormCore::Dispatch(Message);
+    }
+}
+
+// Batch report printing: the slips of the task's slip dates (or the
+// selection dialog when the task asks for it), all marked, printed with the
+// task's saved print condition and output, then the window closes.
+bool TD060WndFrm::AutoTaskExec()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!m_shown)
+            FormShow();
+        hide();
+        TAutoTaskforFdk *task = TAutoTaskforFdk::Inst();
+        const StAUTOTASKINFO &info = task->Info();
+        bool listed = false;
+        if (m_proc && m_gen) {
+            StD060KnskJkn k = m_knsk;
+            if (info.FirstDay > 0 || info.LastDay > 0) {
+                k.UrgDnpyDayFrom = info.FirstDay > 0 ? QString::number(info.FirstDay) : QString();
+                k.UrgDnpyDayTo = info.LastDay > 0 ? QString::number(info.LastDay) : QString();
+                k.HssYoteiDayFrom.clear();
+                k.HssYoteiDayTo.clear();
+            }
+            if (info.Mode == 1 || info.HoldFlag == 0) {
+                listed = Select(m_modeKind, k) && m_rowCnt > 0;
+            } else {
+                m_knsk = k;
+                F7_Proc();
+                listed = m_listed && m_rowCnt > 0;
+            }
+            QString e;
+            if (listed && m_proc->SetAllMarks(m_sel, true, e)) {
+                F9_Proc();
+            } else {
+                task->SetOutputDone(); // nothing to print is a finished task
+                PutErrorMessage(e);
+            }
+        }
+        close();
+    });
+    return true;
+}

@@ -1,0 +1,238 @@
+#include "daily/D060/D061dlg.h"
+
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/THHMgr.h"
+
+#include <QTimer>
+
+namespace
+{
+
+// A code edit of the dialog, the record fields it fills and where its name shows.
+struct D061Code {
+    long group, item, index;
+    QString StD060KnskJkn::*code;
+    long nameItem; // 0: no name
+    QString StD060KnskJkn::*name;
+};
+// clang-format off
+const D061Code kD061Codes[] = {
+    { TD061DlgFrm::kSlip, 20001, 1, &StD060KnskJkn::UrgDnpyNoFrom, 0, nullptr },
+    { TD061DlgFrm::kSlip, 20001, 5, &StD060KnskJkn::UrgDnpyNoTo, 0, nullptr },
+    { TD061DlgFrm::kSlip, 1009, 1, &StD060KnskJkn::JshTntshCdFrom, 99021, &StD060KnskJkn::JshTntshNmFrom },
+    { TD061DlgFrm::kSlip, 1009, 5, &StD060KnskJkn::JshTntshCdTo, 99022, &StD060KnskJkn::JshTntshNmTo },
+    { TD061DlgFrm::kCustomer, 1041, 1, &StD060KnskJkn::TkskCdFrom, 99023, &StD060KnskJkn::TkskNmFrom },
+    { TD061DlgFrm::kCustomer, 1041, 5, &StD060KnskJkn::TkskCdTo, 99024, &StD060KnskJkn::TkskNmTo },
+    { TD061DlgFrm::kCustomer, 1056, 1, &StD060KnskJkn::TkskKb1Cd, 1059, &StD060KnskJkn::TkskKb1Nm },
+    { TD061DlgFrm::kCustomer, 1057, 1, &StD060KnskJkn::TkskKb2Cd, 1060, &StD060KnskJkn::TkskKb2Nm },
+    { TD061DlgFrm::kCustomer, 1058, 1, &StD060KnskJkn::TkskKb3Cd, 1061, &StD060KnskJkn::TkskKb3Nm },
+};
+struct D061List {
+    long group, item;
+    QString StD060KnskJkn::*field;
+};
+const D061List kD061Lists[] = {
+    { TD061DlgFrm::kSlip, 50082, &StD060KnskJkn::HkkJtKbn },
+    { TD061DlgFrm::kSlip, 13036, &StD060KnskJkn::ShtYsk },
+    { TD061DlgFrm::kSlip, 1048, &StD060KnskJkn::UrgFsn1 },
+    { TD061DlgFrm::kSlip, 1049, &StD060KnskJkn::UrgFsn2 },
+    { TD061DlgFrm::kCustomer, 1048, &StD060KnskJkn::TkskFsn1 },
+    { TD061DlgFrm::kCustomer, 1049, &StD060KnskJkn::TkskFsn2 },
+};
+struct D061Date {
+    long item, index;
+    QString StD060KnskJkn::*field;
+};
+const D061Date kD061Dates[] = {
+    { 20002, 1, &StD060KnskJkn::UrgDnpyDayFrom },
+    { 20002, 4, &StD060KnskJkn::UrgDnpyDayTo },
+    { 2005, 1, &StD060KnskJkn::HssYoteiDayFrom },
+    { 2005, 4, &StD060KnskJkn::HssYoteiDayTo },
+};
+// clang-format on
+
+} // namespace
+
+TD061DlgFrm::TD061DlgFrm(QWidget *owner, TD060Proc *proc)
+    : TD04xDlg(owner, QStringLiteral("検索条件"))
+    , m_proc(proc)
+{
+    setObjectName(QStringLiteral("D061DlgFrm"));
+    resize(640, 480);
+}
+
+TD061DlgFrm::~TD061DlgFrm() = default;
+
+void TD061DlgFrm::FormShow()
+{
+    TD04xDlg::FormShow();
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (!BuildScreen(QStringLiteral("D061")))
+        return;
+    GrowToScreen();
+    toScreen();
+    // A company that fixes the batch-issue mode keeps it.
+    StCMP cmp;
+    if (TCmpMgr::Instance()->GetCmpData(cmp) == 0 && cmp.iHkkKbn == 1)
+        Enable(kKind, 50081, false);
+    if (m_auto) {
+        QTimer::singleShot(0, this, [this] { Ok(); });
+        return;
+    }
+    if (IsEnabled(kKind, 50081))
+        Focus(kKind, 50081);
+    else
+        Focus(kSlip, 50082);
+}
+
+void TD061DlgFrm::toScreen()
+{
+    SetListValue(kKind, 50081, m_modeKind);
+    for (const D061List &l : kD061Lists)
+        SetListValue(
+            l.group, l.item, (m_knsk.*l.field).trimmed().isEmpty() ? -1 : (m_knsk.*l.field).toLong());
+    for (const D061Date &d : kD061Dates)
+        SetText(kSlip, d.item, m_knsk.*d.field, d.index);
+    for (const D061Code &c : kD061Codes) {
+        SetText(c.group, c.item, m_knsk.*c.code, c.index);
+        if (c.nameItem)
+            SetText(c.group, c.nameItem, m_knsk.*c.name);
+    }
+    setCaptions();
+}
+
+void TD061DlgFrm::fromScreen(int &modeKind, StD060KnskJkn &k) const
+{
+    const long kind = ListValue(kKind, 50081);
+    modeKind = kind > 0 ? int(kind) : m_modeKind;
+    for (const D061List &l : kD061Lists) {
+        const long v = ListValue(l.group, l.item);
+        // The issued state has no "no condition" entry.
+        k.*l.field = (l.item == 50082 && v < 0) ? QString() : QString::number(v);
+    }
+    for (const D061Date &d : kD061Dates) {
+        const QString t = Text(kSlip, d.item, d.index).trimmed();
+        k.*d.field = t.toLong() == 0 ? QString() : t;
+    }
+    for (const D061Code &c : kD061Codes) {
+        k.*c.code = Text(c.group, c.item, c.index);
+        if (c.nameItem)
+            k.*c.name = Text(c.group, c.nameItem);
+    }
+    k.UrgDnpyKb = m_proc->GetSgyCd(50081, modeKind) == 5 ? QStringLiteral("1") : QStringLiteral("2");
+}
+
+// Customer or billing customer, delivery-note or invoice form style, by mode.
+void TD061DlgFrm::setCaptions()
+{
+    const long kind = ListValue(kKind, 50081);
+    const bool invoice = TD060Proc::IsInvoiceMode(m_proc->GetSgyCd(50081, kind > 0 ? kind : m_modeKind));
+    const QString party = invoice ? QStringLiteral("請求先") : QStringLiteral("得意先");
+    SetText(kSlip, 13036, invoice ? QStringLiteral("請求書様式(&X)") : QStringLiteral("納品書様式(&X)"), 0);
+    SetText(kCustomer, 1041, party + QStringLiteral("(&T)"), 0);
+    const QString digits[3]
+        = { QStringLiteral("１(&U)"), QStringLiteral("２(&V)"), QStringLiteral("３(&W)") };
+    for (int i = 0; i < 3; ++i)
+        SetText(kCustomer, 1056 + i, party + QStringLiteral("区分") + digits[i], 0);
+}
+
+void TD061DlgFrm::showName(long group, long item, long index, long nameGroup, long nameItem)
+{
+    QString e;
+    SetText(nameGroup, nameItem, m_proc->ReadJokenNames(item, Text(group, item, index), e));
+}
+
+bool TD061DlgFrm::codesExist(const StD060KnskJkn &k)
+{
+    for (const D061Code &c : kD061Codes) {
+        const QString code = (k.*c.code).trimmed();
+        if (!c.nameItem || code.isEmpty())
+            continue;
+        QString e;
+        if (m_proc->ReadJokenNames(c.item, code, e).isEmpty() && !e.isEmpty()) {
+            const QString what = c.item == 1009 ? QStringLiteral("担当者コード")
+                : c.item == 1041                ? QStringLiteral("得意先コード")
+                                                : QStringLiteral("区分コード");
+            ShowMsg(e == u"0-0-Z000N_READ_EOF" ? QStringLiteral("D060E_CODE_NOTFOUND") : e,
+                { what + QStringLiteral("「") + code + QStringLiteral("」") });
+            Focus(c.group, c.item, c.index);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TD061DlgFrm::Ok()
+{
+    int kind = m_modeKind;
+    StD060KnskJkn k = m_knsk;
+    fromScreen(kind, k);
+    if (!codesExist(k)) {
+        if (m_auto)
+            Finish(mrCancel);
+        return;
+    }
+    TD060Selection sel;
+    QString e;
+    if (!m_proc->MakeWhere(kind, k, sel, e)) {
+        ShowMsg(e);
+        if (m_auto)
+            Finish(mrCancel);
+        return;
+    }
+    // Counted apart: the window's list stays until the search is taken.
+    if (!m_proc->CountSlips(sel, m_selCount, e)) {
+        ShowMsg(e);
+        return;
+    }
+    if (m_selCount == 0) {
+        if (!m_auto)
+            ShowMsg(QStringLiteral("1000N_NO_DATA"));
+        else
+            Finish(mrCancel);
+        return;
+    }
+    m_modeKind = kind;
+    m_knsk = k;
+    Finish(mrOk);
+}
+
+void TD061DlgFrm::Cancel()
+{
+    Finish(mrCancel);
+}
+
+void TD061DlgFrm::Help()
+{
+    THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/D/D061.htm"));
+}
+
+void TD061DlgFrm::Ctrl_Click(QObject *Sender)
+{
+    (void)StdButtonClick(Sender, kButtons, 99001, 99002, 99003);
+}
+
+void TD061DlgFrm::Ctrl_Change(QObject *Sender)
+{
+    long group = 0;
+    if (ItemOf(Sender, &group) == 50081 && group == kKind)
+        setCaptions();
+}
+
+void TD061DlgFrm::Ctrl_Exit(QObject *Sender)
+{
+    long group = 0;
+    const long item = ItemOf(Sender, &group);
+    for (const D061Code &c : kD061Codes)
+        if (c.item == item && c.group == group && c.nameItem && Ctrl(c.group, c.item, c.index) == Sender)
+            showName(c.group, c.item, c.index, c.group, c.nameItem);
+}
+
+void TD061DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    StdKeys(key, shift,
+        { { kKind, 50081 }, { kSlip, 50082 }, { kSlip, 13036 }, { kSlip, 1048 }, { kSlip, 1049 },
+            { kCustomer, 1048 }, { kCustomer, 1049 } });
+}

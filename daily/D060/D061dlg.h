@@ -1,0 +1,66 @@
+#pragma once
+// TD061DlgFrm: the selection dialog "D061" of the batch issue.
+//
+// The operator chooses the mode (the document and the slips it prints), the
+// issued state, the form style, the slip-date and shipping-date ranges, the
+// slip-number, staff and customer (billing customer in the invoice modes)
+// ranges, the customer classes and the tags. OK (F12) checks the codes (a
+// staff or customer code that does not exist is named), builds the
+// selection through the window's logic object (a reversed range or a value
+// that is no number is refused with its message) and counts it: nothing
+// found shows "1000N_NO_DATA" and the dialog stays open. Esc cancels; the
+// caller reads the conditions back only after OK.
+
+#include "daily/D04xdlg.h"
+#include "daily/D060/D060proc.h"
+
+class TD061DlgFrm : public TD04xDlg
+{
+    Q_OBJECT
+
+public:
+    TD061DlgFrm(QWidget *owner, TD060Proc *proc);
+    ~TD061DlgFrm() override;
+
+    void SetKnskJkn(int modeKind, const StD060KnskJkn &k)
+    {
+        m_modeKind = modeKind;
+        m_knsk = k;
+    }
+    void GetKnskJkn(int &modeKind, StD060KnskJkn &k) const
+    {
+        modeKind = m_modeKind;
+        k = m_knsk;
+    }
+    void SetAutoMode(int flag) { m_auto = flag; }
+    // The number of slips the last search found.
+    int SelCount() const { return m_selCount; }
+
+    void Ok() override;
+    void Cancel() override;
+    void Help() override;
+
+    void Ctrl_Click(QObject *Sender) override;
+    void Ctrl_Change(QObject *Sender) override;
+    void Ctrl_Exit(QObject *Sender) override;
+
+    // The screen's groups.
+    static constexpr long kKind = 1, kSlip = 4, kCustomer = 5, kButtons = 6;
+
+protected:
+    void FormShow() override;
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+
+private:
+    void toScreen();
+    void fromScreen(int &modeKind, StD060KnskJkn &k) const;
+    void setCaptions();
+    void showName(long group, long item, long index, long nameGroup, long nameItem);
+    bool codesExist(const StD060KnskJkn &k);
+
+    TD060Proc *m_proc;
+    int m_modeKind = 1;
+    StD060KnskJkn m_knsk;
+    int m_auto = 0;
+    int m_selCount = 0;
+};

@@ -1,0 +1,9 @@
+fdk_sources(
+  D060proc.cpp
+  D060proc.h
+  D060wnd.cpp
+  D060wnd.h
+  D060wndprn.cpp
+  D061dlg.cpp
+  D061dlg.h
+)

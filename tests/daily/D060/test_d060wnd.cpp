@@ -1,0 +1,377 @@
+// The batch-issue window driven by keys: the selection dialog opens by
+// itself and searches with F12, Space and F2 mark slips, F9 prints the marked
+// slips (to a PDF file the forms print to, read back as text) and books
+// exactly the printed slips as issued, a preview printed from its window
+// books every slip once, a slip another user deleted before the run is
+// skipped and named, F4 clears the flags of the marked slips, and the
+// automatic run prints the slips of its task and closes.
+#include "IssueFixture.h"
+
+#include "tests/support/TestApp.h"
+
+#include "daily/D060/D060wnd.h"
+#include "daily/D060/D061dlg.h"
+#include "daily/DailyWindows.h"
+#include "daily/SlipPrintDlg.h"
+#include "platform/managers/TAutoTaskforFdk.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/msg/TMsgResponder.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace
+{
+
+class D060WndTest : public IssueFixture
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        IssueFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        TMsgMgr::Release();
+        TNameMgr::Release();
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
+        m_pdf = m_dir.filePath(QStringLiteral("printer.pdf"));
+        // The forms print to a PDF file, as chosen in the printer settings.
+        TPrtHelper h;
+        QList<tagStREPORTINFO> list;
+        long count = 0;
+        h.GetReportsInfoList(QStringLiteral("D060"), count, list, -1, 0);
+        ASSERT_FALSE(list.isEmpty()) << "the sales slip forms are offered to the batch issue";
+        for (const tagStREPORTINFO &r : list)
+            h.SetPrintFileForForm(r.lYoshikiNo, m_pdf);
+    }
+    void TearDown() override
+    {
+        delete m_wnd.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TMsgMgr::Release();
+        TNameMgr::Release();
+        TAutoTaskforFdk::Inst()->Reset();
+        IssueFixture::TearDown();
+    }
+
+    // Runs `act` on a dialog of the window as soon as it is open.
+    template <class Get> void onDialog(Get get, std::function<void(QWidget *)> act)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, get, act] {
+            QWidget *d = m_wnd ? get(m_wnd.data()) : nullptr;
+            if (!d || !d->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            QApplication::setActiveWindow(d);
+            act(d);
+        });
+        timer->start();
+    }
+
+    static void focus(QWidget *w)
+    {
+        QApplication::setActiveWindow(w->window());
+        w->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 200 && QApplication::focusWidget() != w; ++i)
+            QTest::qWait(5);
+    }
+
+    // Opens the window; its selection dialog searches January's slips of
+    // every issued state (the state chosen with the arrow keys).
+    void openListed()
+    {
+        m_wnd = qobject_cast<TD060WndFrm *>(NewD060Window());
+        ASSERT_TRUE(m_wnd);
+        m_wnd->SetToday(20250110);
+        bool searched = false;
+        onDialog([](TD060WndFrm *w) { return static_cast<QWidget *>(w->SelectionDialog()); },
+            [&searched](QWidget *d) {
+                auto *dlg = static_cast<TD061DlgFrm *>(d);
+                TSurfaceGenerator *g = dlg->Generator();
+                ASSERT_NE(g, nullptr);
+                QWidget *state = nullptr;
+                long col = 0;
+                ASSERT_EQ(g->GetCtrlObject(0, TD061DlgFrm::kSlip, 50082, 1, state, col), 0);
+                focus(state);
+                QTest::keyClick(state, Qt::Key_End);
+                EXPECT_EQ(qobject_cast<QComboBox *>(state)->currentText(), QStringLiteral("全て"));
+                (void)g->SetText(0, TD061DlgFrm::kSlip, 20002, 1, -1, QStringLiteral("20250101"));
+                (void)g->SetText(0, TD061DlgFrm::kSlip, 20002, 4, -1, QStringLiteral("20250131"));
+                (void)g->SetText(0, TD061DlgFrm::kSlip, 2005, 1, -1, QStringLiteral("20250101"));
+                (void)g->SetText(0, TD061DlgFrm::kSlip, 2005, 4, -1, QStringLiteral("20250131"));
+                searched = true;
+                QTest::keyClick(state, Qt::Key_F12);
+            });
+        m_wnd->show();
+        for (int i = 0; i < 300 && (!searched || m_wnd->SelectionDialog()); ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(searched);
+        ASSERT_EQ(m_wnd->RowCount(), 3);
+        focus(m_wnd->ListGrid());
+    }
+
+    void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
+
+    // F9, then `pressed` in the print dialog; waits for the run's end.
+    void printWith(int pressed)
+    {
+        onDialog([](TD060WndFrm *w) { return static_cast<QWidget *>(w->PrintDialog()); },
+            [pressed](QWidget *d) {
+                QTest::keyClick(
+                    QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key(pressed));
+            });
+        key(Qt::Key_F9);
+    }
+
+    void waitRunEnd()
+    {
+        for (int i = 0; i < 500 && m_wnd && m_wnd->Printer() && m_wnd->PrintHelperBusy(); ++i)
+            QTest::qWait(10);
+    }
+
+    QString pdfText()
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), m_pdf, QStringLiteral("-") });
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    int logLines(const char *action)
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM OpeLog WHERE cSyoriCd = 'D060' AND cOpeNm = ?"),
+            { QString::fromUtf8(action) })
+            .toInt();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_pdf;
+    QPointer<TD060WndFrm> m_wnd;
+};
+
+TEST_F(D060WndTest, MarkedSlipsArePrintedOnceInOrderAndOnlyTheyAreIssued)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    TScriptedResponder answers;
+    openListed();
+    EXPECT_EQ(m_wnd->ListText(0, 20001), QStringLiteral("000011"));
+    EXPECT_EQ(m_wnd->ListText(1, 99021), QStringLiteral("済"));
+    // Row 0 and row 2 marked with Space.
+    key(Qt::Key_Space);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Space);
+    EXPECT_EQ(m_wnd->Proc()->GetMarkCount(), 2);
+    printWith(Qt::Key_F12);
+    waitRunEnd();
+    EXPECT_EQ(m_wnd->LastIssued(), (QList<long> { 11, 16 }));
+    for (int slip : { 11, 12, 16 })
+        EXPECT_EQ(flag(slip, "iNhnshHkkZumi"), 1) << slip;
+    for (int slip : { 13, 14, 15, 17 })
+        EXPECT_EQ(flag(slip, "iNhnshHkkZumi"), 0) << slip;
+    const QString text = pdfText();
+    EXPECT_GT(text.count(QStringLiteral("000011")), 0);
+    EXPECT_EQ(text.count(QStringLiteral("000011")), text.count(QStringLiteral("000016"))) << "each slip once";
+    EXPECT_LT(text.indexOf(QStringLiteral("000011")), text.indexOf(QStringLiteral("000016"))) << "list order";
+    EXPECT_FALSE(text.contains(QStringLiteral("000012"))) << "not marked";
+    EXPECT_EQ(logLines("納品請求開始"), 2);
+    // The list is read again and shows the flags.
+    EXPECT_EQ(m_wnd->ListText(2, 99021), QStringLiteral("済"));
+}
+
+TEST_F(D060WndTest, ASlipDeletedBeforeTheRunIsSkippedAndNamed)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    TScriptedResponder answers;
+    openListed();
+    key(Qt::Key_F2);
+    EXPECT_EQ(m_wnd->Proc()->GetMarkCount(), 3);
+    // Another user deletes a listed slip.
+    sql(QStringLiteral("DELETE FROM UrgDnpyMs WHERE iUrgEDPNo = 12"));
+    sql(QStringLiteral("DELETE FROM UrgDnpy WHERE iUrgEDPNo = 12"));
+    printWith(Qt::Key_F12);
+    waitRunEnd();
+    EXPECT_EQ(m_wnd->LastIssued(), (QList<long> { 11, 16 }));
+    EXPECT_EQ(flag(11, "iNhnshHkkZumi"), 1);
+    EXPECT_EQ(flag(16, "iNhnshHkkZumi"), 1);
+    bool named = false;
+    for (const TMsgShown &m : answers.Shown())
+        if (m.code == u"D060W_DNPY_SKIPPED")
+            named = m.params.join(QString()).contains(QStringLiteral("000012"));
+    EXPECT_TRUE(named) << answers.Codes().join(u',').toStdString();
+    const QString text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("000011")));
+    EXPECT_TRUE(text.contains(QStringLiteral("000016")));
+    EXPECT_EQ(m_wnd->RowCount(), 2);
+}
+
+TEST_F(D060WndTest, ACancelledPrintDialogIssuesNothing)
+{
+    TScriptedResponder answers;
+    openListed();
+    key(Qt::Key_F2);
+    printWith(Qt::Key_Escape);
+    waitRunEnd();
+    EXPECT_TRUE(m_wnd->LastIssued().isEmpty());
+    EXPECT_EQ(flag(11, "iNhnshHkkZumi"), 0);
+    EXPECT_EQ(flag(16, "iNhnshHkkZumi"), 0);
+    EXPECT_FALSE(QFile::exists(m_pdf));
+}
+
+TEST_F(D060WndTest, PreviewThenPrintBooksEverySlipOnce)
+{
+    TScriptedResponder answers;
+    openListed();
+    key(Qt::Key_F2);
+    printWith(Qt::Key_F7);
+    for (int i = 0; i < 300 && !(m_wnd->PrintHelper() && m_wnd->PrintHelper()->PreviewWindow()); ++i) {
+        if (m_wnd->PrintHelper())
+            (void)m_wnd->PrintHelper()->RunPendingJob();
+        QTest::qWait(10);
+    }
+    ASSERT_NE(m_wnd->PrintHelper(), nullptr);
+    QWidget *preview = m_wnd->PrintHelper()->PreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    QPushButton *print = nullptr;
+    for (QPushButton *b : preview->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("印刷(&P)"))
+            print = b;
+    ASSERT_NE(print, nullptr);
+    QTimer::singleShot(0, m_wnd, [] {
+        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dlg->accept();
+    });
+    print->click();
+    preview->close();
+    waitRunEnd();
+    EXPECT_EQ(m_wnd->LastIssued(), (QList<long> { 11, 12, 16 }));
+    EXPECT_EQ(flag(11, "iNhnshHkkZumi"), 1);
+    EXPECT_EQ(flag(16, "iNhnshHkkZumi"), 1);
+    EXPECT_EQ(logLines("納品請求開始"), 3) << "every slip of the run, once";
+    EXPECT_EQ(m_wnd->PrintDialog(), nullptr) << "a printed preview does not ask again";
+}
+
+TEST_F(D060WndTest, F4ClearsTheFlagsOfTheMarkedSlipsOnly)
+{
+    TScriptedResponder answers;
+    sql(QStringLiteral("UPDATE UrgDnpy SET iNhnshHkkZumi = 1"));
+    openListed();
+    key(Qt::Key_Down);
+    key(Qt::Key_Space); // 000012
+    answers.Push(6);
+    key(Qt::Key_F4);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("D060N_HAKKO_DELETE")));
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("D060N_HAKKO_END")));
+    EXPECT_EQ(flag(12, "iNhnshHkkZumi"), 0);
+    for (int slip : { 11, 13, 14, 15, 16, 17 })
+        EXPECT_EQ(flag(slip, "iNhnshHkkZumi"), 1) << slip;
+    EXPECT_EQ(logLines("納品請求取消"), 1);
+    EXPECT_EQ(m_wnd->ListText(1, 99021), QStringLiteral("未"));
+    // Answered No: nothing changes.
+    answers.Push(7);
+    key(Qt::Key_Space); // unmark 000012
+    key(Qt::Key_Up);
+    key(Qt::Key_Space); // 000011
+    key(Qt::Key_F4);
+    EXPECT_EQ(flag(11, "iNhnshHkkZumi"), 1);
+}
+
+// A search that finds nothing, then Esc: the window's list and its cursor stay as they were.
+TEST_F(D060WndTest, ASearchThatFindsNothingLeavesTheListAlone)
+{
+    TScriptedResponder answers;
+    openListed();
+    onDialog([](TD060WndFrm *w) { return static_cast<QWidget *>(w->SelectionDialog()); },
+        [](QWidget *d) {
+            auto *dlg = static_cast<TD061DlgFrm *>(d);
+            QWidget *state = nullptr;
+            long col = 0;
+            ASSERT_EQ(dlg->Generator()->GetCtrlObject(0, TD061DlgFrm::kSlip, 50082, 1, state, col), 0);
+            focus(state);
+            (void)dlg->Generator()->SetText(0, TD061DlgFrm::kSlip, 20001, 1, -1, QStringLiteral("999990"));
+            QTest::keyClick(state, Qt::Key_F12); // nothing found: the dialog stays
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+    key(Qt::Key_F7);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_NO_DATA")));
+    ASSERT_NE(m_wnd->Proc()->GetVCsr(), nullptr);
+    EXPECT_EQ(m_wnd->Proc()->GetVCsr()->GetCount(), 3);
+    EXPECT_EQ(m_wnd->RowCount(), 3);
+    focus(m_wnd->ListGrid());
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(m_wnd->Proc()->GetMark(16)) << "row 2 is still 000016";
+}
+
+// F3 in the print dialog keeps the print conditions under the batch issue's
+// own function code; the next run's dialog offers them.
+TEST_F(D060WndTest, PrintConditionsAreSavedUnderTheBatchIssue)
+{
+    TScriptedResponder answers;
+    openListed();
+    key(Qt::Key_F2);
+    onDialog([](TD060WndFrm *w) { return static_cast<QWidget *>(w->PrintDialog()); },
+        [](QWidget *d) {
+            auto *dlg = static_cast<TSlipPrintDlg *>(d);
+            QWidget *name = dlg->Ctrl(1, 70053, 1);
+            ASSERT_NE(name, nullptr);
+            focus(name);
+            QTest::keyClicks(name, QStringLiteral("month-end"));
+            QTest::keyClick(name, Qt::Key_F3);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+    key(Qt::Key_F9);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PrintJkn WHERE cDispID = 'D060' AND cJknNm = ?"),
+                  { QStringLiteral("month-end") })
+                  .toInt(),
+        1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PrintJkn WHERE cDispID = 'D040'")).toInt(), 0);
+    EXPECT_TRUE(m_wnd->LastIssued().isEmpty()) << "a cancelled dialog prints nothing";
+}
+
+TEST_F(D060WndTest, TheAutomaticRunPrintsTheTasksSlipsAndCloses)
+{
+    TScriptedResponder answers;
+    StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+    task.Mode = 1;
+    task.OutputKind = 2;
+    task.FirstDay = 20250101;
+    task.LastDay = 20250131;
+    m_wnd = qobject_cast<TD060WndFrm *>(NewD060AutoWindow());
+    ASSERT_TRUE(m_wnd);
+    for (int i = 0; i < 500 && m_wnd; ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(m_wnd) << "the window closes by itself";
+    // Not issued yet, credit sales by cutoff, in January: 11 and 16.
+    EXPECT_EQ(flag(11, "iNhnshHkkZumi"), 1);
+    EXPECT_EQ(flag(16, "iNhnshHkkZumi"), 1);
+    for (int slip : { 13, 14, 15, 17 })
+        EXPECT_EQ(flag(slip, "iNhnshHkkZumi"), 0) << slip;
+    EXPECT_TRUE(QFile::exists(m_pdf));
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+}
+
+} // namespace
