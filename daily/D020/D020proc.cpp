@@ -1,17 +1,24 @@
 #include "daily/D020/D020proc.h"
 
-#include "platform/bizobj/TSlipEngine.h"
+#include <new>
 
 TD020Proc::TD020Proc(HWND owner)
     : TSlipProc(TqcomJchDnpy::kind(), owner)
 {
 }
 
-TD020Proc::~TD020Proc() = default;
+TD020Proc::~TD020Proc()
+{
+    releaseDocuments();
+}
 
 short TD020Proc::Init()
 {
-    m_jch = std::make_unique<TSlipEngine>(TqcomJchDnpy::kind());
-    initBase(m_jch.get());
+    try {
+        m_jch = std::make_unique<TqcomJchDnpy>();
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+    initBase(&m_jch->engine());
     return 1;
 }

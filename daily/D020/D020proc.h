@@ -16,8 +16,6 @@
 
 #include <memory>
 
-class TSlipEngine;
-
 class TD020Proc : public TSlipProc
 {
 public:
@@ -36,6 +34,8 @@ public:
     // object cannot be made.
     short Init();
 
+    TqcomJchDnpy *JchDnpyObject() const { return m_jch.get(); }
+
 private:
-    std::unique_ptr<TSlipEngine> m_jch;
+    std::unique_ptr<TqcomJchDnpy> m_jch;
 };

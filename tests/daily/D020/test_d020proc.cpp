@@ -1,0 +1,354 @@
+// The order's logic object and backlog on the sample company: orders saved,
+// sales slips taken from them lowering the open quantities, changed and
+// deleted giving them back, over-drawing refused (also by a second window
+// saving against the same order), the order's own save keeping what was
+// delivered, and an integrity run of random saves, changes and deletes.
+
+#include "tests/daily/D040/SlipProcTyping.h"
+
+#include "daily/D020/D020proc.h"
+#include "platform/bizobj/TqcomUrgDnpy.h"
+
+#include <QSqlQuery>
+
+#include <memory>
+#include <random>
+
+namespace
+{
+
+using sliptyping::Commit;
+using sliptyping::Head;
+using sliptyping::Item;
+using sliptyping::Line;
+using sliptyping::Save;
+using sliptyping::TypeSlip;
+
+// An order line a sales line takes from: order line number and quantity.
+struct Take {
+    int orderLine;
+    const char *qty;
+};
+
+class D020ProcTest : public D040ProcEnv
+{
+protected:
+    static std::unique_ptr<TD020Proc> makeOrder()
+    {
+        auto p = std::make_unique<TD020Proc>();
+        EXPECT_EQ(p->Init(), 1);
+        p->JchDnpyObject()->engine().setToday(kToday);
+        return p;
+    }
+
+    // A saved order of customer 000001, one product line of A0001 per
+    // quantity; its EDP number.
+    long savedOrder(const QStringList &quantities)
+    {
+        auto p = makeOrder();
+        QList<QList<Item>> lines;
+        QList<QByteArray> texts;
+        for (const QString &q : quantities)
+            texts.append(q.toUtf8());
+        for (const QByteArray &q : std::as_const(texts))
+            lines.append({ { 19007, "1" }, { 1013, "A0001" }, { 1087, q.constData() } });
+        EXPECT_EQ(TypeSlip(*p, { { 1041, "000001" } }, lines), QString());
+        EXPECT_EQ(Save(*p, true), QString());
+        return p->GetHeadData(0).toLong();
+    }
+
+    // A new sales slip with one product line per take, each linked to its
+    // order line as the order take-over links it; the save's error.
+    QString salesFrom(TD040Proc &s, long order, const QList<Take> &takes)
+    {
+        QList<QList<Item>> lines;
+        for (const Take &t : takes)
+            lines.append({ { 20014, "1" }, { 1013, "A0001" }, { 1087, t.qty } });
+        EXPECT_EQ(TypeSlip(s, { { 1041, "000001" } }, lines), QString());
+        for (int row = 0; row < takes.size(); ++row)
+            link(s, row, order, takes.at(row).orderLine);
+        return Save(s, true);
+    }
+
+    static void link(TD040Proc &s, int row, long order, int orderLine)
+    {
+        s.SetMeisaiData(row, s.OrderLinkSlot(), QString::number(order));
+        s.SetData(19045, 1, row, QString::number(orderLine));
+    }
+
+    // A column of an order's lines in line order, as the row server renders it.
+    QStringList orderColumn(long order, const char *column)
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT %1 FROM JchDnpyMs WHERE iJchEDPNo = ? ORDER BY iJchMsNo")
+                      .arg(QLatin1StringView(column)));
+        q.addBindValue(qlonglong(order));
+        EXPECT_TRUE(q.exec());
+        QStringList out;
+        while (q.next())
+            out.append(QString::number(q.value(0).toDouble()));
+        return out;
+    }
+    QStringList openOf(long order) { return orderColumn(order, "mJchZanSry"); }
+    int stateOf(long order)
+    {
+        return scalar(
+            QStringLiteral("SELECT iJchJoutai FROM JchDnpy WHERE iJchEDPNo = ?"), { qlonglong(order) })
+            .toInt();
+    }
+    QString stampOf(long order)
+    {
+        return scalar(
+            QStringLiteral("SELECT dLstUpdDay FROM JchDnpy WHERE iJchEDPNo = ?"), { qlonglong(order) })
+            .toString();
+    }
+};
+
+} // namespace
+
+// --- a sales slip taken from an order
+
+// The sales window's take-over of an order links every line with something
+// open; its save lowers the open quantities, a change adjusts them and a
+// delete gives them back, with the order's state following.
+TEST_F(D020ProcTest, TakeOverSaveChangeAndDeleteMoveTheOpenQuantities)
+{
+    const long order = savedOrder({ "10", "5" });
+    EXPECT_EQ(openOf(order), QStringList({ "10", "5" }));
+    EXPECT_EQ(stateOf(order), 1);
+
+    QString err;
+    ASSERT_EQ(proc->NewDnpy(err), 1) << err.toStdString();
+    int step = 0;
+    do
+        step = proc->PasteJyutyu(order, 1, err, step);
+    while (step != 0 && step < 4);
+    ASSERT_EQ(step, 0) << err.toStdString();
+    ASSERT_EQ(Line(*proc, 0, 1087), QStringLiteral("10"));
+    ASSERT_EQ(Line(*proc, 1, 19045), QStringLiteral("2"));
+    ASSERT_EQ(Commit(*proc, 1087, 1, 0, QStringLiteral("4")), QString());
+    ASSERT_EQ(Save(*proc, true), QString());
+    const long sales = proc->GetHeadData(0).toLong();
+    EXPECT_EQ(openOf(order), QStringList({ "6", "0" }));
+    EXPECT_EQ(orderColumn(order, "mUrgZumiSry"), QStringList({ "4", "5" }));
+    EXPECT_EQ(stateOf(order), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iRnkSkKb FROM JchDnpy WHERE iJchEDPNo = ?"), { qlonglong(order) })
+                  .toInt(),
+        1);
+
+    ASSERT_EQ(proc->ReadDnpy(sales, err), 1) << err.toStdString();
+    ASSERT_EQ(Commit(*proc, 1087, 1, 0, QStringLiteral("10")), QString());
+    ASSERT_EQ(Save(*proc, false), QString());
+    EXPECT_EQ(openOf(order), QStringList({ "0", "0" }));
+    EXPECT_EQ(stateOf(order), 3);
+
+    ASSERT_EQ(proc->ReadDnpy(sales, err), 1) << err.toStdString();
+    ASSERT_EQ(proc->DeleteDnpy(1, err), 1) << err.toStdString();
+    ASSERT_EQ(proc->DeleteDnpy(0, err), 1) << err.toStdString();
+    EXPECT_EQ(openOf(order), QStringList({ "10", "5" }));
+    EXPECT_EQ(stateOf(order), 1);
+}
+
+// Taking more than is open is refused with the sales slip's message at the
+// line, and nothing of the slip or the order is written.
+TEST_F(D020ProcTest, OverDrawingIsRefusedAndWritesNothing)
+{
+    struct Case {
+        const char *name;
+        QList<Take> takes;
+        const char *error;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"one line above the open quantity", {{1, "11"}}, "1-20-Z303E_JCHZAN_OVER"},
+        {"two lines of one order line above it together", {{1, "6"}, {1, "5"}}, "1-20-Z303E_JCHZAN_OVER"},
+        {"an order line that does not exist", {{7, "1"}}, "1-7-Z303E_JCH_NOTFOUND"},
+    };
+    // clang-format on
+    const long order = savedOrder({ "10" });
+    const QString stamp = stampOf(order);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = makeProc();
+        EXPECT_EQ(salesFrom(*s, order, c.takes), QString::fromLatin1(c.error));
+        EXPECT_EQ(count("UrgDnpy"), 0);
+        EXPECT_EQ(openOf(order), QStringList({ "10" }));
+        EXPECT_EQ(stampOf(order), stamp);
+    }
+
+    // A change above the open quantity is refused the same way; the stored slip stays.
+    ASSERT_EQ(salesFrom(*proc, order, { { 1, "4" } }), QString());
+    const long sales = proc->GetHeadData(0).toLong();
+    QString err;
+    ASSERT_EQ(proc->ReadDnpy(sales, err), 1);
+    ASSERT_EQ(Commit(*proc, 1087, 1, 0, QStringLiteral("12")), QString());
+    EXPECT_EQ(Save(*proc, false), QStringLiteral("1-20-Z303E_JCHZAN_OVER"));
+    EXPECT_EQ(openOf(order), QStringList({ "6" }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT mSry FROM UrgDnpyMs WHERE iUrgEDPNo = ?"), { qlonglong(sales) })
+                  .toDouble(),
+        4.0);
+}
+
+// Two windows take 7 of an order line of 10 at once: both check passes see
+// 10 open, the first real pass takes 7, the second is refused and writes
+// nothing.
+TEST_F(D020ProcTest, TwoSalesSlipsFromOneOrderNeverTakeMoreThanOrdered)
+{
+    const long order = savedOrder({ "10" });
+    auto first = makeProc();
+    auto second = makeProc();
+    QString err;
+    for (TD040Proc *s : { first.get(), second.get() }) {
+        ASSERT_EQ(
+            TypeSlip(*s, { { 1041, "000001" } }, { { { 20014, "1" }, { 1013, "A0001" }, { 1087, "7" } } }),
+            QString());
+        link(*s, 0, order, 1);
+        ASSERT_EQ(s->HozonNew(1, err), 1) << err.toStdString();
+    }
+    ASSERT_EQ(first->HozonNew(0, err), 1) << err.toStdString();
+    EXPECT_EQ(second->HozonNew(0, err), 0);
+    EXPECT_EQ(err, QStringLiteral("1-20-Z303E_JCHZAN_OVER"));
+    EXPECT_EQ(count("UrgDnpy"), 1);
+    EXPECT_EQ(openOf(order), QStringList({ "3" }));
+    // The refused window takes what is left.
+    ASSERT_EQ(Commit(*second, 1087, 1, 0, QStringLiteral("3")), QString());
+    EXPECT_EQ(Save(*second, true), QString());
+    EXPECT_EQ(openOf(order), QStringList({ "0" }));
+}
+
+// --- the order's own save and delete
+
+// What sales slips delivered is theirs: the order's save keeps it whatever
+// its buffer says, refuses to shrink a line below it or to drop it, and the
+// order cannot be deleted while something was delivered from it. An order
+// window that had the order open before the sales save finds it changed.
+TEST_F(D020ProcTest, OrderSaveKeepsWhatWasDelivered)
+{
+    const long order = savedOrder({ "10", "3" });
+    auto o = makeOrder();
+    QString err;
+    ASSERT_EQ(o->ReadDnpy(order, err), 1) << err.toStdString();
+    ASSERT_EQ(salesFrom(*proc, order, { { 1, "4" } }), QString());
+    ASSERT_EQ(Commit(*o, 1087, 1, 1, QStringLiteral("6")), QString());
+    // The same user in another window.
+    EXPECT_EQ(Save(*o, false), QStringLiteral("0-0-Z000E_CHANGE_ANOTHERPROC"));
+
+    ASSERT_EQ(o->ReadDnpy(order, err), 1) << err.toStdString();
+    EXPECT_EQ(Line(*o, 0, 19053), QStringLiteral("4"));
+    EXPECT_EQ(Line(*o, 0, 2014), QStringLiteral("6"));
+    struct Case {
+        const char *name;
+        int row;
+        long code;
+        const char *text;
+    };
+    // clang-format off
+    const Case refused[] = {
+        {"below the delivered quantity", 0, 1087, "3"},
+        {"another product", 0, 1013, "B0001"},
+    };
+    // clang-format on
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(o->ReadDnpy(order, err), 1);
+        (void)Commit(*o, c.code, 1, c.row, QString::fromLatin1(c.text));
+        EXPECT_EQ(Save(*o, false), QStringLiteral("1-18-Z302E_JCHZAN_RENKEI"));
+        EXPECT_EQ(openOf(order), QStringList({ "6", "3" }));
+    }
+    // Dropping the delivered line: the second line, of 3, moves up into its place.
+    ASSERT_EQ(o->ReadDnpy(order, err), 1);
+    ASSERT_EQ(o->DeleteRow(0, 0, err), 1) << err.toStdString();
+    EXPECT_EQ(Save(*o, false), QStringLiteral("1-18-Z302E_JCHZAN_RENKEI"));
+
+    // A larger quantity is fine; a delivered quantity typed into the buffer is not taken.
+    ASSERT_EQ(o->ReadDnpy(order, err), 1);
+    ASSERT_EQ(Commit(*o, 1087, 1, 0, QStringLiteral("8")), QString());
+    o->SetData(19053, 1, 0, QStringLiteral("0"));
+    ASSERT_EQ(Save(*o, false), QString());
+    EXPECT_EQ(openOf(order), QStringList({ "4", "3" }));
+    EXPECT_EQ(orderColumn(order, "mUrgZumiSry"), QStringList({ "4", "0" }));
+    EXPECT_EQ(stateOf(order), 2);
+
+    ASSERT_EQ(o->ReadDnpy(order, err), 1);
+    EXPECT_EQ(o->DeleteDnpy(1, err), 0);
+    EXPECT_EQ(err, QStringLiteral("0-5-Z302E_JCHZAN_RENKEI"));
+    EXPECT_EQ(count("JchDnpy"), 1);
+}
+
+// A copy of a carried order saved as a new order starts unlinked: nothing
+// delivered, everything open, the state "open".
+TEST_F(D020ProcTest, ANewOrderFromACarriedOneStartsUnlinked)
+{
+    const long order = savedOrder({ "10" });
+    ASSERT_EQ(salesFrom(*proc, order, { { 1, "10" } }), QString());
+    auto o = makeOrder();
+    QString err;
+    ASSERT_EQ(o->ReadDnpy(order, err), 1);
+    ASSERT_EQ(Head(*o, 19004), QStringLiteral("3"));
+    o->SetHeadData(0, QString());
+    o->SetData(19001, 0, 0, QString());
+    ASSERT_EQ(Save(*o, true), QString());
+    const long copy = o->GetHeadData(0).toLong();
+    ASSERT_NE(copy, order);
+    EXPECT_EQ(openOf(copy), QStringList({ "10" }));
+    EXPECT_EQ(orderColumn(copy, "mUrgZumiSry"), QStringList({ "0" }));
+    EXPECT_EQ(stateOf(copy), 1);
+    EXPECT_EQ(Head(*o, 19004), QStringLiteral("1"));
+}
+
+// --- integrity over a generated company
+
+// Random sales slips against a few orders, changed and deleted at random,
+// some of them over-drawing: after every step each order line's delivered
+// quantity is the sum of the sales lines naming it, and its open quantity
+// what is ordered less that, never below zero.
+TEST_F(D020ProcTest, OpenQuantitiesFollowRandomSavesChangesAndDeletes)
+{
+    std::mt19937 rnd(20240415);
+    auto pick = [&](int n) { return int(rnd() % unsigned(n)); };
+    QList<long> orders;
+    for (int i = 0; i < 4; ++i)
+        orders.append(savedOrder({ QString::number(5 + pick(10)), QString::number(1 + pick(5)), "7" }));
+    QList<long> slips;
+    const QString check = QStringLiteral(
+        "SELECT count(*) FROM JchDnpyMs m WHERE m.mUrgZumiSry <> coalesce((SELECT sum(s.mSry) FROM UrgDnpyMs "
+        "s "
+        "WHERE s.iJchEDPNo = m.iJchEDPNo AND s.iJchMsNo = m.iJchMsNo), 0) OR m.mJchZanSry <> m.mSry - "
+        "m.mUrgZumiSry OR m.mJchZanSry < 0");
+    int refused = 0;
+    for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE(step);
+        auto s = makeProc();
+        QString err;
+        const int what = slips.isEmpty() ? 0 : pick(3);
+        if (what == 0) {
+            const long order = orders.at(pick(orders.size()));
+            QList<Take> takes;
+            QList<QByteArray> qty;
+            for (int n = 1 + pick(3); n > 0; --n)
+                qty.append(QByteArray::number(1 + pick(6)));
+            for (const QByteArray &q : std::as_const(qty))
+                takes.append({ 1 + pick(3), q.constData() });
+            const QString e = salesFrom(*s, order, takes);
+            if (e.isEmpty())
+                slips.append(s->GetHeadData(0).toLong());
+            else
+                ++refused;
+        } else if (what == 1) {
+            ASSERT_EQ(s->ReadDnpy(slips.at(pick(slips.size())), err), 1) << err.toStdString();
+            const int row = pick(s->GetData(2036, 0, 0).toInt());
+            ASSERT_EQ(Commit(*s, 1087, 1, row, QString::number(pick(8))), QString());
+            if (!Save(*s, false).isEmpty())
+                ++refused;
+        } else {
+            const int i = pick(slips.size());
+            ASSERT_EQ(s->ReadDnpy(slips.at(i), err), 1) << err.toStdString();
+            ASSERT_EQ(s->DeleteDnpy(0, err), 1) << err.toStdString();
+            slips.removeAt(i);
+        }
+        ASSERT_EQ(scalar(check).toInt(), 0);
+    }
+    // The run did over-draw and did save: both paths were taken.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(scalar(QStringLiteral("SELECT count(*) FROM UrgDnpy")).toInt(), 0);
+}
