@@ -106,6 +106,18 @@ const Item kShirToMtsmrLine[] = {
     FDK_COPY_PRODUCT, {1012, 1012, -1}, {1129, 1129, -1}, {18023, 0, kShirLineMemoPos}, FDK_COPY_AMOUNTS,
 };
 
+// Into an order (the estimate take-over): the customer pays unless its
+// master names another billing customer (the commit of the customer and of
+// the billing customer fill that in); the ship-to only when the estimate has one.
+const Item kMtsmrToJchHead[] = {
+    {1041, 1041, -1}, {1042, 1042, -1}, {1187, 1041, -1}, {1188, 1042, -1}, {1009, 1009, -1},
+    {2032, 2032, -1}, {2036, 2036, -1}, {18001, 18001, -1},
+};
+const Item kMtsmrToJchLine[] = {
+    FDK_COPY_PRODUCT, {10024, 10024, -1}, {1012, 1012, -1}, {1129, 1129, -1}, {2003, 2003, -1},
+    {19008, 18023, -1}, FDK_COPY_AMOUNTS,
+};
+
 // Line kinds into estimate line kinds: returns (work code 2) are left out.
 const WorkPair kUrgWorkToMtsmr[] = {{3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 7}, {9, 8}};
 const WorkPair kHtchWorkToMtsmr[] = {{4, 6}, {5, 7}, {6, 8}};
@@ -146,6 +158,8 @@ const Pair kPairs[] = {
         0, 0},
     {"ShirDnpy", "Mtsmr", kNone, mapOf(kShirToMtsmrLine), false, kShirWorkToMtsmr, countOf(kShirWorkToMtsmr),
         2, 2},
+    {"Mtsmr", "JchDnpy", mapOf(kMtsmrToJchHead), mapOf(kMtsmrToJchLine), false, nullptr, 0, kEstimateOwnLines,
+        kNoWork},
 };
 // clang-format on
 

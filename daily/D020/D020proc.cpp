@@ -1,5 +1,8 @@
 #include "daily/D020/D020proc.h"
 
+#include "daily/SlipCopy.h"
+#include "platform/bizobj/TQcomMtsmr.h"
+
 #include <new>
 
 TD020Proc::TD020Proc(HWND owner)
@@ -9,6 +12,7 @@ TD020Proc::TD020Proc(HWND owner)
 
 TD020Proc::~TD020Proc()
 {
+    slipcopy::releaseSource(m_mtsmr, m_mtsmrBlock);
     releaseDocuments();
 }
 
@@ -21,4 +25,12 @@ short TD020Proc::Init()
     }
     initBase(&m_jch->engine());
     return 1;
+}
+
+bool TD020Proc::IsRenkei(int *destination)
+{
+    const int state = GetSgyCd(19004, GetData(19004, 0, 0));
+    if (destination)
+        *destination = GetSgyCd(19003, GetData(19003, 0, 0));
+    return state == 2 || state == 3;
 }

@@ -14,7 +14,12 @@
 #include "platform/bizobj/TqcomJchDnpy.h"
 #include "platform/win/WinTypes.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <memory>
+
+class TQcomMtsmr;
 
 class TD020Proc : public TSlipProc
 {
@@ -36,6 +41,47 @@ public:
 
     TqcomJchDnpy *JchDnpyObject() const { return m_jch.get(); }
 
+    // --- Item buffer
+    // Line numbers 1 .. count into 19045 (-1: count from 2036; at most 99).
+    void SetGyouNo(long count) { SetMeisaiGyouNo(int(count)); }
+    // Commits a header or line position by index (position 6, the estimate
+    // link, has no item code).
+    short SetFieldByIndex(int index, short detail, QString &errText, int line, int mode)
+    {
+        return SetFieldAt(index, detail, errText, line, mode);
+    }
+    // The one-line clipboard: an item emptied (0 to 42).
+    void ClearCopyItem(long index) { ClearClipItem(int(index)); }
+
+    // --- Backlog
+    // The order is carried forward (state of meaning 2 or 3): its lines may
+    // not be inserted, deleted, copied, pasted or re-kinded. destination is
+    // the meaning of item 19003 (1 sales, 2 stock transfer).
+    bool IsRenkei(int *destination = nullptr);
+
+    // --- Estimate take-over (D020copy.cpp)
+    // Reads the estimate with the EDP number into the estimate block; false
+    // when it cannot be read (the caller asks nothing then).
+    bool ReadMtsmr(long edp);
+    // One step of the take-over: 0 reads the estimate again, 1 copies its
+    // header and commits the customer, 2 commits the billing customer the
+    // order had, 3 copies the header once more (over what the commits
+    // changed) and the lines, and hands the buffer over, 4 commits the
+    // estimate link (position 6) and releases the estimate. The answer is
+    // the next step, 0 when finished; errText the step's messages. The
+    // window backs up before step 0 and restores when it stops.
+    int SetMtsmrData(long edp, long newFlag, short step, QString &errText);
+    // The estimate's header into the order (customer, billing customer,
+    // ship-to when the estimate has one, staff, memo cut to the digits of
+    // 19006 on a character boundary, class, line count, link and number).
+    void CopyMtsmrHead();
+    // Estimate line src into order line dst; a product line is due on the order date.
+    void CopyMtsmrMeisai(int dst, int src);
+
 private:
     std::unique_ptr<TqcomJchDnpy> m_jch;
+    // The estimate of a take-over, kept from its first step to its last.
+    std::unique_ptr<TQcomMtsmr> m_mtsmr;
+    QStringList m_mtsmrBlock;
+    long m_mtsmrEdp = 0;
 };

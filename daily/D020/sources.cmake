@@ -1,4 +1,5 @@
 fdk_sources(
+  D020copy.cpp
   D020proc.cpp
   D020proc.h
   D020wnd.cpp

@@ -6,6 +6,7 @@
 
 #include "tests/daily/D040/SlipProcTyping.h"
 
+#include "daily/D010/D010proc.h"
 #include "daily/D020/D020proc.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 
@@ -294,6 +295,57 @@ TEST_F(D020ProcTest, ANewOrderFromACarriedOneStartsUnlinked)
     EXPECT_EQ(orderColumn(copy, "mUrgZumiSry"), QStringList({ "0" }));
     EXPECT_EQ(stateOf(copy), 1);
     EXPECT_EQ(Head(*o, 19004), QStringLiteral("1"));
+}
+
+// --- the estimate take-over
+
+// An estimate taken over into a new order: header and product lines come
+// along, a heading line of the estimate stays behind, the memo is cut to the
+// order memo's 30 bytes on a character boundary, the estimate link (header
+// position 6) is what the last step commits and what the save stores.
+TEST_F(D020ProcTest, EstimateTakeOverFillsTheOrderAndKeepsTheLink)
+{
+    auto est = std::make_unique<TD010Proc>();
+    ASSERT_EQ(est->Init(), 1);
+    est->MtsmrObject()->engine().setToday(kToday);
+    // 1 + 15 x 2 = 31 CP932 bytes: a cut at 30 bytes would split the last character.
+    const QString memo = QStringLiteral("a") + QString(15, QChar(0x3042));
+    const QByteArray memoText = memo.toUtf8();
+    ASSERT_EQ(TypeSlip(*est, { { 1041, "000001" }, { 18017, memoText.constData() } },
+                  { { { 18022, "1" }, { 1013, "A0001" }, { 1087, "3" } }, { { 18022, "9" } },
+                      { { 18022, "1" }, { 1013, "B0001" }, { 1087, "2" } } }),
+        QString());
+    ASSERT_EQ(Save(*est, true), QString());
+    const long estimate = est->GetHeadData(0).toLong();
+
+    auto o = makeOrder();
+    QString err;
+    ASSERT_EQ(o->NewDnpy(err), 1);
+    ASSERT_TRUE(o->ReadMtsmr(estimate));
+    short step = 0;
+    do {
+        step = short(o->SetMtsmrData(estimate, 1, step, err));
+        ASSERT_FALSE(HasErrorEntry(err)) << err.toStdString();
+    } while (step != 0 && step < 5);
+    ASSERT_EQ(step, 0);
+    EXPECT_EQ(Head(*o, 19006), QStringLiteral("a") + QString(14, QChar(0x3042)));
+    EXPECT_EQ(o->GetHeadData(6), QString::number(estimate));
+    EXPECT_EQ(Head(*o, 18001), Head(*est, 18001));
+    EXPECT_EQ(Head(*o, 1041), QStringLiteral("000001"));
+    EXPECT_EQ(Head(*o, 2036), QStringLiteral("2"));
+    const QStringList products = { Line(*o, 0, 1013), Line(*o, 1, 1013) };
+    EXPECT_EQ(products, QStringList({ "A0001", "B0001" }));
+    EXPECT_EQ(Line(*o, 1, 19045), QStringLiteral("2"));
+    EXPECT_EQ(Line(*o, 0, 2005), QString::number(kToday));
+    EXPECT_EQ(Line(*o, 0, 2014), QStringLiteral("3"));
+    EXPECT_EQ(Head(*o, 2022), Head(*est, 2022));
+
+    ASSERT_EQ(Save(*o, true), QString());
+    const QVariantList key = { qlonglong(o->GetHeadData(0).toLong()) };
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iMtsmrEDPNo FROM JchDnpy WHERE iJchEDPNo = ?"), key).toLongLong(),
+        estimate);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cMtsmrNo FROM JchDnpy WHERE iJchEDPNo = ?"), key).toString(),
+        Head(*est, 18001));
 }
 
 // --- integrity over a generated company
