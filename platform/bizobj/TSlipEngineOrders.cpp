@@ -158,14 +158,19 @@ bool TSlipEngine::Impl::drawOrders(qint64 edp, bool oldLines, bool newLines, con
         if (orders.isEmpty() || orders.last() != it.key().first)
             orders.append(it.key().first);
     }
-    QSet<qint64> present;
-    QSqlQuery &lock = stmt(sql.lockOrder);
-    for (qint64 order : std::as_const(orders)) {
-        if (!run(lock, { order }))
-            return false;
-        if (lock.next())
-            present.insert(order);
-        lock.finish();
+    // Where the engine's write lock serialises every writer already (no row
+    // locks), the draw itself tells a missing order apart.
+    QSet<qint64> present(orders.begin(), orders.end());
+    if (!SqlDialect::forConnection(db).forUpdate().isEmpty()) {
+        present.clear();
+        QSqlQuery &lock = stmt(sql.lockOrder);
+        for (qint64 order : std::as_const(orders)) {
+            if (!run(lock, { order }))
+                return false;
+            if (lock.next())
+                present.insert(order);
+            lock.finish();
+        }
     }
 
     QSet<qint64> touched;
