@@ -107,6 +107,88 @@ protected:
 
 } // namespace
 
+// --- the order itself
+
+// An order typed and saved takes the next number of its counter and its EDP
+// number, stores its lines with everything open, and a second reading user
+// who saves after a change of the first is told so.
+TEST_F(D020ProcTest, AnOrderIsNumberedStoredAndGuardedAgainstAnotherUser)
+{
+    const long order = savedOrder({ "3", "2" });
+    ASSERT_GT(order, 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT cJchDnpyNo FROM JchDnpy WHERE iJchEDPNo = ?"), { qlonglong(order) })
+            .toString(),
+        QStringLiteral("000001"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 102")).toLongLong(), order);
+    EXPECT_EQ(openOf(order), QStringList({ "3", "2" }));
+    EXPECT_EQ(stateOf(order), 1);
+
+    auto first = makeOrder();
+    auto second = makeOrder();
+    QString err;
+    ASSERT_EQ(first->ReadDnpy(order, err), 1);
+    ASSERT_EQ(second->ReadDnpy(order, err), 1);
+    ASSERT_EQ(Commit(*first, 1087, 1, 0, QStringLiteral("4")), QString());
+    ASSERT_EQ(Save(*first, false), QString());
+    EXPECT_EQ(openOf(order), QStringList({ "4", "2" }));
+    login(2);
+    ASSERT_EQ(Commit(*second, 1087, 1, 1, QStringLiteral("9")), QString());
+    EXPECT_EQ(Save(*second, false), QStringLiteral("0-0-Z000E_CHANGE_ANOTHERUSER"));
+    ASSERT_EQ(first->DeleteDnpy(1, err), 1) << err.toStdString();
+    ASSERT_EQ(first->DeleteDnpy(0, err), 1) << err.toStdString();
+    EXPECT_EQ(second->DeleteDnpy(1, err), 0);
+    EXPECT_EQ(err, QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
+    EXPECT_EQ(count("JchDnpyMs"), 0);
+}
+
+// Bad input on an order: each refused with the order's message, nothing written.
+TEST_F(D020ProcTest, BadInputIsRefusedAndNothingIsWritten)
+{
+    auto p = makeOrder();
+    QString err;
+    ASSERT_EQ(p->NewDnpy(err), 1);
+    struct Case {
+        const char *name;
+        long code;
+        short flag;
+        const char *text;
+        const char *message;
+        const char *good; // what the window puts back
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"customer that does not exist", 1041, 0, "999999", "0-9-Z302E_TKSK_NOTFOUND", "000001"},
+        {"date that is no date", 19002, 0, "20240231", "0-3-Z302E_DATE_INVALID", "20240415"},
+        {"product that does not exist", 1013, 1, "ZZZZ", "1-7-Z302E_SHHN_NOTFOUND", "B0001"},
+    };
+    // clang-format on
+    ASSERT_EQ(Commit(*p, 1041, 0, 0, QStringLiteral("000001")), QString());
+    ASSERT_EQ(Commit(*p, 19007, 1, 0, QStringLiteral("1")), QString());
+    ASSERT_EQ(Commit(*p, 1013, 1, 0, QStringLiteral("B0001")), QString());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Commit(*p, c.code, c.flag, 0, QString::fromLatin1(c.text)), QString::fromLatin1(c.message));
+        ASSERT_EQ(Commit(*p, c.code, c.flag, 0, QString::fromLatin1(c.good)), QString());
+    }
+    // A memo over its 60 bytes is refused at the save.
+    ASSERT_EQ(Commit(*p, 19006, 0, 0, QString(31, QChar(0x898B))), QString());
+    EXPECT_EQ(Save(*p, true), QStringLiteral("0-20-Z302E_LENGTH_OVER"));
+    ASSERT_EQ(Commit(*p, 19006, 0, 0, QString(30, QChar(0x898B))), QString());
+    // Amounts beyond the decimals' range: never an exception, the save is refused.
+    for (const char *qty : { "99999999999999999", "999999999999999999999999999" }) {
+        SCOPED_TRACE(qty);
+        (void)Commit(*p, 1087, 1, 0, QString::fromLatin1(qty));
+        const QString refused = Save(*p, true);
+        EXPECT_TRUE(refused.contains(QStringLiteral("Z302E_OVERFLOW"))
+            || refused.contains(QStringLiteral("Z302E_NUMBER_INVALID")))
+            << refused.toStdString();
+    }
+    EXPECT_EQ(count("JchDnpy"), 0);
+    EXPECT_EQ(count("JchDnpyMs"), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 102")).toInt(), 0);
+}
+
 // --- a sales slip taken from an order
 
 // The sales window's take-over of an order links every line with something
