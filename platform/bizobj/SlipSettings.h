@@ -1,6 +1,6 @@
 #pragma once
 // The function-settings blocks of the slip functions (SlipKind.h,
-// SettingsBlock): sales slips, estimates and deposits. The slip kinds point
+// SettingsBlock): sales slips, orders, estimates and deposits. The slip kinds point
 // to theirs; the deposit's stands here until its kind is described.
 
 #include "platform/bizobj/SlipKind.h"
@@ -9,6 +9,7 @@ namespace slip
 {
 
 extern const SettingsBlock kSalesSettings;
+extern const SettingsBlock kOrderSettings;
 extern const SettingsBlock kEstimateSettings;
 extern const SettingsBlock kDepositSettings;
 

@@ -1,5 +1,6 @@
 #include "platform/bizobj/TqcomJchDnpy.h"
 
+#include "platform/bizobj/SlipSettings.h"
 #include "platform/bizobj/TSlipReader.h"
 
 using slip::ColType;
@@ -188,6 +189,7 @@ slip::Kind makeKind()
     k.absentHeadCount = int(std::size(kAbsentHead));
     k.absentLine = kAbsentLine;
     k.absentLineCount = int(std::size(kAbsentLine));
+    k.settings = &slip::kOrderSettings;
     return k;
 }
 

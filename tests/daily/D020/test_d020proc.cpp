@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <random>
+#include <tuple>
 
 namespace
 {
@@ -187,6 +188,81 @@ TEST_F(D020ProcTest, BadInputIsRefusedAndNothingIsWritten)
     EXPECT_EQ(count("JchDnpy"), 0);
     EXPECT_EQ(count("JchDnpyMs"), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 102")).toInt(), 0);
+}
+
+// The orders in date order and, by setting 4032 of function 6, in number
+// order; a move past the last order fails and leaves the key as it was.
+TEST_F(D020ProcTest, NavigationFollowsTheSettingAndAFailedMoveKeepsTheKey)
+{
+    auto p = makeOrder();
+    QList<long> orders;
+    for (const char *day : { "20240412", "20240410", "20240411" }) {
+        QString err;
+        ASSERT_EQ(TypeSlip(*p, { { 1041, "000001" }, { 19002, day } },
+                      { { { 19007, "1" }, { 1013, "A0001" }, { 1087, "1" } } }),
+            QString());
+        ASSERT_EQ(Save(*p, true), QString());
+        orders.append(p->GetHeadData(0).toLong());
+    }
+    auto walk = [&](long edp, QString number, long date) {
+        QList<long> seen { edp };
+        QString err;
+        while (p->MoveNextKey(edp, number, err, date) == 1)
+            seen.append(edp);
+        return std::make_tuple(seen, edp, number, date);
+    };
+    QString err;
+    ASSERT_EQ(p->ReadKinouStt(err), 1) << err.toStdString();
+    const auto [byDate, lastEdp, lastNo, lastDay] = walk(orders[1], QStringLiteral("000002"), 20240410);
+    EXPECT_EQ(byDate, QList<long>({ orders[1], orders[2], orders[0] }));
+    // The failed move past the last order left its key.
+    EXPECT_EQ(lastEdp, orders[0]);
+    EXPECT_EQ(lastNo, QStringLiteral("000001"));
+    EXPECT_EQ(lastDay, 20240412);
+
+    p->SetKinouStt(4032, QStringLiteral("2"));
+    const auto [byNumber, e, n, d] = walk(orders[0], QStringLiteral("000001"), 20240412);
+    EXPECT_EQ(byNumber, orders);
+}
+
+// The settings of function 6 keep the sales slip's places; the date of the
+// last saved order moves only with a save that went through.
+TEST_F(D020ProcTest, SettingsOfFunctionSixAndTheLastSavedDate)
+{
+    const long order = savedOrder({ "1" });
+    auto p = makeOrder();
+    QString err;
+    ASSERT_EQ(p->ReadKinouStt(err), 1) << err.toStdString();
+    const std::pair<long, int> slots[] = { { 4031, 12 }, { 4032, 13 }, { 4033, 14 }, { 4035, 16 } };
+    for (const auto &[code, slot] : slots)
+        p->SetKinouStt(code, QString::number(slot % 3 + 1));
+    ASSERT_EQ(p->ReadDnpy(order, err), 1);
+    ASSERT_EQ(Commit(*p, 1087, 1, 0, QStringLiteral("3"), 0), QString());
+    ASSERT_EQ(Save(*p, false), QString());
+    ASSERT_EQ(p->HozonKinouStt(0, err), 1) << err.toStdString();
+    const auto slot = [&](int n) {
+        return scalar(
+            QStringLiteral("SELECT cSttAtai FROM UserKinouStt WHERE iUserCd = 1 AND iKinouSttNo = 6 AND "
+                           "iSlotNo = ?"),
+            { n })
+            .toString();
+    };
+    for (const auto &[code, s] : slots) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(slot(s), QString::number(s % 3 + 1));
+    }
+    EXPECT_EQ(slot(5), QString::number(kToday));
+
+    // Another window changes the order; this one's save fails and its date stays.
+    auto other = makeOrder();
+    ASSERT_EQ(other->ReadDnpy(order, err), 1);
+    ASSERT_EQ(p->ReadDnpy(order, err), 1);
+    ASSERT_EQ(Commit(*other, 1087, 1, 0, QStringLiteral("4"), 0), QString());
+    ASSERT_EQ(Save(*other, false), QString());
+    ASSERT_EQ(Commit(*p, 19002, 0, 0, QStringLiteral("20240420"), 0), QString());
+    EXPECT_EQ(Save(*p, false), QStringLiteral("0-0-Z000E_CHANGE_ANOTHERPROC"));
+    ASSERT_EQ(p->HozonKinouStt(0, err), 1) << err.toStdString();
+    EXPECT_EQ(slot(5), QString::number(kToday));
 }
 
 // --- a sales slip taken from an order
