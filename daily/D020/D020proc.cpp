@@ -2,6 +2,9 @@
 
 #include "daily/SlipCopy.h"
 #include "platform/bizobj/TQcomMtsmr.h"
+#include "platform/bizobj/TqcomHtchDnpy.h"
+#include "platform/bizobj/TqcomShirDnpy.h"
+#include "platform/bizobj/TqcomUrgDnpy.h"
 
 #include <new>
 
@@ -12,7 +15,7 @@ TD020Proc::TD020Proc(HWND owner)
 
 TD020Proc::~TD020Proc()
 {
-    slipcopy::releaseSource(m_mtsmr, m_mtsmrBlock);
+    releaseCopySources();
     releaseDocuments();
 }
 

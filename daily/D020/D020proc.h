@@ -20,6 +20,9 @@
 #include <memory>
 
 class TQcomMtsmr;
+class TqcomHtchDnpy;
+class TqcomShirDnpy;
+class TqcomUrgDnpy;
 
 class TD020Proc : public TSlipProc
 {
@@ -78,10 +81,41 @@ public:
     // Estimate line src into order line dst; a product line is due on the order date.
     void CopyMtsmrMeisai(int dst, int src);
 
+    // --- Copies from other slips (F7; D020copy.cpp)
+    // Source kinds of the search dialog's copy.
+    enum CopySource { SrcMtsmr = 0, SrcJchDnpy = 1, SrcUrgDnpy = 2, SrcHtchDnpy = 4, SrcShirDnpy = 5 };
+    // The source is read by its EDP number through its own business object
+    // (step 0); estimates, orders and sales slips give their header and the
+    // customer is committed (step 1), then the billing customer (step 2);
+    // the lines are taken into the emptied lines and the buffer handed over
+    // (step 3; step 1 of the purchase kinds, which copy lines only). With
+    // range 0 the header items the commits may have changed are taken
+    // again and the notes, the shipped mark and, from an order or a sales
+    // slip, the estimate link are emptied. An order's state and what was
+    // delivered from it are never copied: the copy starts unlinked. The
+    // answer is 0 when complete, else the step to go on with (errText its
+    // message); nothing is saved and the source is never written.
+    [[nodiscard]] int CopyFrom(
+        int source, short range, long sourceNo, int mode, QString &errText, short startStep);
+
 private:
     std::unique_ptr<TqcomJchDnpy> m_jch;
     // The estimate of a take-over, kept from its first step to its last.
     std::unique_ptr<TQcomMtsmr> m_mtsmr;
     QStringList m_mtsmrBlock;
     long m_mtsmrEdp = 0;
+
+    void recopyMtsmrHead(bool takeOver);
+    int copySteps(
+        const slip::Kind &src, QStringList &block, short range, int mode, QString &errText, short step);
+    void releaseCopySources();
+    // Copy sources, null until a copy of their kind reads one (an order
+    // source lives only for its read).
+    std::unique_ptr<TqcomUrgDnpy> m_urgDnpy;
+    std::unique_ptr<TqcomHtchDnpy> m_htchDnpy;
+    std::unique_ptr<TqcomShirDnpy> m_shirDnpy;
+    QStringList m_jchCopyBlock;
+    QStringList m_urgBlock;
+    QStringList m_htchBlock;
+    QStringList m_shirBlock;
 };

@@ -506,6 +506,56 @@ TEST_F(D020ProcTest, EstimateTakeOverFillsTheOrderAndKeepsTheLink)
         Head(*est, 18001));
 }
 
+// --- copies from other slips
+
+// A copy onto a new order (F7, range 0) from a carried order or from a sales
+// slip: the lines come along with everything open, the copy starts unlinked
+// (no state of the source, nothing delivered), the estimate link and number
+// are emptied, and the copy saves as a fresh order.
+TEST_F(D020ProcTest, ACopyStartsUnlinkedWhateverItsSource)
+{
+    const long order = savedOrder({ "10", "5" });
+    ASSERT_EQ(salesFrom(*proc, order, { { 1, "10" }, { 2, "5" } }), QString());
+    const long sales = proc->GetHeadData(0).toLong();
+    ASSERT_EQ(stateOf(order), 3);
+    ASSERT_TRUE(
+        exec(QStringLiteral("UPDATE JchDnpy SET iMtsmrEDPNo = 99, cMtsmrNo = 'M1' WHERE iJchEDPNo = ?"),
+            { qlonglong(order) }));
+    struct Case {
+        const char *name;
+        int source;
+        long edp;
+    };
+    const Case cases[] = {
+        { "a carried order", TD020Proc::SrcJchDnpy, order },
+        { "its sales slip", TD020Proc::SrcUrgDnpy, sales },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto o = makeOrder();
+        QString err;
+        ASSERT_EQ(o->NewDnpy(err), 1);
+        short step = 0;
+        do {
+            step = short(o->CopyFrom(c.source, 0, c.edp, 1, err, step));
+            ASSERT_FALSE(HasErrorEntry(err)) << err.toStdString();
+        } while (step != 0 && step < 4);
+        ASSERT_EQ(step, 0);
+        EXPECT_FALSE(o->IsRenkei());
+        EXPECT_EQ(Head(*o, 2036), QStringLiteral("2"));
+        EXPECT_EQ(Head(*o, 18001), QString());
+        EXPECT_EQ(o->GetHeadData(6), QString());
+        const QStringList open = { Line(*o, 0, 2014), Line(*o, 1, 2014) };
+        EXPECT_EQ(open, QStringList({ "10", "5" }));
+        EXPECT_EQ(Line(*o, 0, 19053), QString());
+        ASSERT_EQ(Save(*o, true), QString());
+        const long copy = o->GetHeadData(0).toLong();
+        EXPECT_EQ(openOf(copy), QStringList({ "10", "5" }));
+        EXPECT_EQ(stateOf(copy), 1);
+    }
+    EXPECT_EQ(stateOf(order), 3);
+}
+
 // --- integrity over a generated company
 
 // Random sales slips against a few orders, changed and deleted at random,
