@@ -506,6 +506,25 @@ TEST_F(D020ProcTest, EstimateTakeOverFillsTheOrderAndKeepsTheLink)
         Head(*est, 18001));
 }
 
+// A product read as a set without components is refused before any line
+// moves: the order's lines stay as they were.
+TEST_F(D020ProcTest, ASetProductWithoutComponentsChangesNothing)
+{
+    auto o = makeOrder();
+    ASSERT_EQ(TypeSlip(*o, { { 1041, "000001" } },
+                  { { { 19007, "1" }, { 1013, "A0001" }, { 1087, "2" } },
+                      { { 19007, "1" }, { 1013, "B0001" }, { 1087, "3" } } }),
+        QString());
+    QString err;
+    long components = -1;
+    ASSERT_EQ(o->ReadShhnObj(QStringLiteral("A0001"), components, err), 1) << err.toStdString();
+    ASSERT_EQ(components, 0);
+    const QStringList before = o->WorkBuffer();
+    EXPECT_EQ(o->GetOkmrShhn(1, 0, 0, err, 1), 1);
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_EQ(o->WorkBuffer(), before);
+}
+
 // --- copies from other slips
 
 // A copy onto a new order (F7, range 0) from a carried order or from a sales
