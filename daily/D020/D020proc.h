@@ -81,6 +81,20 @@ public:
     // Estimate line src into order line dst; a product line is due on the order date.
     void CopyMtsmrMeisai(int dst, int src);
 
+    // --- Preset slips (F6; D020okimari.cpp)
+    // The preset-slip exchange record: 53 header slots, then 99 lines of 38.
+    static constexpr int kOkmrHead = kPresetRecordHead;
+    static constexpr int kOkmrSlots = kPresetRecordSlots;
+    // The order into the preset dialog's record (slot 0 the slip kind "2").
+    void MakeOkimariData(QStringList &record);
+    // Pastes a preset record over the order: stage 0 commits the customer
+    // (answers 1), stage 1 the billing customer (answers 2), stage 2 lays the
+    // header items and the lines over the buffer and hands it over: 0
+    // pasted, 3 refused (errText; also a record of more than 99 lines,
+    // refused before anything of it is laid over). The commits' messages
+    // never stop the paste.
+    int PasteOkimari(const QStringList &record, int mode, QString &errText, short stage);
+
     // --- Copies from other slips (F7; D020copy.cpp)
     // Source kinds of the search dialog's copy.
     enum CopySource { SrcMtsmr = 0, SrcJchDnpy = 1, SrcUrgDnpy = 2, SrcHtchDnpy = 4, SrcShirDnpy = 5 };
@@ -97,6 +111,9 @@ public:
     // message); nothing is saved and the source is never written.
     [[nodiscard]] int CopyFrom(
         int source, short range, long sourceNo, int mode, QString &errText, short startStep);
+
+protected:
+    void presetLaid(int row) override;
 
 private:
     std::unique_ptr<TqcomJchDnpy> m_jch;

@@ -525,6 +525,45 @@ TEST_F(D020ProcTest, ASetProductWithoutComponentsChangesNothing)
     EXPECT_EQ(o->WorkBuffer(), before);
 }
 
+// A preset record made from one order and pasted over a new one gives the
+// same lines; a record claiming more than 99 lines is refused before any
+// of it is laid over.
+TEST_F(D020ProcTest, PresetRecordRoundTripAndItsLineCap)
+{
+    auto o = makeOrder();
+    ASSERT_EQ(TypeSlip(*o, { { 1041, "000001" }, { 19006, "memo" } },
+                  { { { 19007, "1" }, { 1013, "A0001" }, { 1087, "2" } },
+                      { { 19007, "1" }, { 1013, "B0001" }, { 1087, "3" } } }),
+        QString());
+    QStringList record;
+    o->MakeOkimariData(record);
+    ASSERT_EQ(record.size(), TD020Proc::kOkmrSlots);
+    EXPECT_EQ(record[0], QStringLiteral("2"));
+    EXPECT_EQ(record[TD020Proc::kOkmrHead], QStringLiteral("2"));
+
+    auto p = makeOrder();
+    QString err;
+    ASSERT_EQ(TypeSlip(*p, { { 19002, "20240420" } }, {}), QString());
+    short stage = 0;
+    do
+        stage = short(p->PasteOkimari(record, 1, err, stage));
+    while (stage != 0 && stage < 3);
+    ASSERT_EQ(stage, 0) << err.toStdString();
+    EXPECT_EQ(Head(*p, 19006), QStringLiteral("memo"));
+    EXPECT_EQ(Head(*p, 2036), QStringLiteral("2"));
+    for (long code : { 1013L, 1087L, 2026L }) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(Line(*p, 1, code), Line(*o, 1, code));
+    }
+    EXPECT_EQ(Line(*p, 0, 2005), QStringLiteral("20240420"));
+
+    const QStringList before = p->WorkBuffer();
+    record[50] = QStringLiteral("100");
+    EXPECT_EQ(p->PasteOkimari(record, 1, err, 2), 3);
+    EXPECT_EQ(err, QStringLiteral("1000N_MEISAI_99_OVER"));
+    EXPECT_EQ(p->WorkBuffer(), before);
+}
+
 // --- copies from other slips
 
 // A copy onto a new order (F7, range 0) from a carried order or from a sales
