@@ -106,6 +106,52 @@ const Item kShirToMtsmrLine[] = {
     FDK_COPY_PRODUCT, {1012, 1012, -1}, {1129, 1129, -1}, {18023, 0, kShirLineMemoPos}, FDK_COPY_AMOUNTS,
 };
 
+// Into an order (the estimate take-over): the customer pays unless its
+// master names another billing customer (the commit of the customer and of
+// the billing customer fill that in); the ship-to only when the estimate has one.
+const Item kMtsmrToJchHead[] = {
+    {1041, 1041, -1}, {1042, 1042, -1}, {1187, 1041, -1}, {1188, 1042, -1}, {1009, 1009, -1},
+    {2032, 2032, -1}, {2036, 2036, -1}, {18001, 18001, -1},
+};
+const Item kMtsmrToJchLine[] = {
+    FDK_COPY_PRODUCT, {10024, 10024, -1}, {1012, 1012, -1}, {1129, 1129, -1}, {2003, 2003, -1},
+    {19008, 18023, -1}, FDK_COPY_AMOUNTS,
+};
+
+// Into an order from another order, a sales slip, a purchase order or a
+// purchase slip. An order's state is never copied: a copy of a carried
+// order starts unlinked. The sales slip's transaction kind is no carry
+// destination: the order keeps its own.
+const Item kJchToJchHead[] = {
+    {19003, 19003, -1}, {2004, 2004, -1}, {1041, 1041, -1}, {1042, 1042, -1}, {1062, 1062, -1},
+    {1063, 1063, -1}, {1009, 1009, -1}, {1187, 1187, -1}, {1188, 1188, -1}, {19006, 19006, -1},
+    {2032, 2032, -1}, {2036, 2036, -1},
+};
+const Item kUrgToJchHead[] = {
+    {2004, 2004, -1}, {1041, 1041, -1}, {1042, 1042, -1}, {1062, 1062, -1}, {1063, 1063, -1},
+    {1009, 1009, -1}, {1187, 1187, -1}, {1188, 1188, -1}, {19006, 20013, -1}, {2032, 2032, -1},
+    {2036, 2036, -1},
+};
+const Item kJchToJchLine[] = {
+    {1032, 1032, -1}, FDK_COPY_PRODUCT, {10024, 10024, -1}, {1012, 1012, -1}, {1129, 1129, -1},
+    {2003, 2003, -1}, {19008, 19008, -1}, FDK_COPY_AMOUNTS,
+};
+const Item kUrgToJchLine[] = {
+    {1032, 1032, -1}, FDK_COPY_PRODUCT, {10024, 10024, -1}, {1012, 1012, -1}, {1129, 1129, -1},
+    {2003, 2003, -1}, {19008, 20015, -1}, FDK_COPY_AMOUNTS,
+};
+const Item kHtchToJchLine[] = {
+    {1032, 1032, -1}, FDK_COPY_PRODUCT, {1012, 1012, -1}, {1129, 1129, -1},
+    {19008, 0, kHtchLineMemoPos}, FDK_COPY_AMOUNTS,
+};
+const Item kShirToJchLine[] = {
+    {1032, 1032, -1}, FDK_COPY_PRODUCT, {1012, 1012, -1}, {1129, 1129, -1},
+    {19008, 0, kShirLineMemoPos}, FDK_COPY_AMOUNTS,
+};
+const WorkPair kUrgWorkToJch[] = {{3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 7}, {9, 8}};
+const WorkPair kHtchWorkToJch[] = {{4, 6}, {5, 7}, {6, 8}};
+const WorkPair kShirWorkToJch[] = {{3, 2}, {4, 3}, {5, 6}, {6, 7}, {7, 8}};
+
 // Line kinds into estimate line kinds: returns (work code 2) are left out.
 const WorkPair kUrgWorkToMtsmr[] = {{3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 7}, {9, 8}};
 const WorkPair kHtchWorkToMtsmr[] = {{4, 6}, {5, 7}, {6, 8}};
@@ -146,6 +192,13 @@ const Pair kPairs[] = {
         0, 0},
     {"ShirDnpy", "Mtsmr", kNone, mapOf(kShirToMtsmrLine), false, kShirWorkToMtsmr, countOf(kShirWorkToMtsmr),
         2, 2},
+    {"Mtsmr", "JchDnpy", mapOf(kMtsmrToJchHead), mapOf(kMtsmrToJchLine), false, nullptr, 0, kEstimateOwnLines,
+        kNoWork},
+    {"JchDnpy", "JchDnpy", mapOf(kJchToJchHead), mapOf(kJchToJchLine), true, nullptr, 0, 0, 0},
+    {"UrgDnpy", "JchDnpy", mapOf(kUrgToJchHead), mapOf(kUrgToJchLine), false, kUrgWorkToJch,
+        countOf(kUrgWorkToJch), 2, 2},
+    {"HtchDnpy", "JchDnpy", kNone, mapOf(kHtchToJchLine), false, kHtchWorkToJch, countOf(kHtchWorkToJch), 0, 0},
+    {"ShirDnpy", "JchDnpy", kNone, mapOf(kShirToJchLine), false, kShirWorkToJch, countOf(kShirWorkToJch), 2, 2},
 };
 // clang-format on
 

@@ -277,6 +277,34 @@ public:
     int OkmrShhnCount() const;
     // The line items the components' free texts go to (slots 17 on), in order.
     virtual QList<long> OkmrFreeItems() const { return {}; }
+
+    // --- Preset records of the sales and order slips (SlipProcOkimari.cpp):
+    // 53 header slots, then 99 lines of 38 slots (a line marker, then the
+    // line's items from slot 2 on). Slot 0 and every line marker hold the
+    // slip kind; slot 50 the line count.
+    struct PresetSlot {
+        int slot;
+        long item;
+    };
+    struct PresetLayout {
+        const char *kind;
+        const PresetSlot *head;
+        int headCount;
+        const long *line;
+        int lineCount;
+    };
+    static constexpr int kPresetRecordHead = 53;
+    static constexpr int kPresetRecordLine = 38;
+    static constexpr int kPresetRecordSlots = kPresetRecordHead + kPresetRecordLine * 99;
+    // The slip into a record of the layout.
+    void MakePresetRecord(QStringList &record, const PresetLayout &layout);
+    // Lays a record over the slip: stage 0 commits the customer (slot 7)
+    // and answers 1, stage 1 the billing customer (slot 13) and answers 2,
+    // stage 2 lays the header and the lines (presetLaid after each) and
+    // hands the buffer over: 0, or 3 with errText when refused; a record of
+    // more than 99 lines is refused before anything of it is laid over.
+    int PastePresetRecord(
+        const QStringList &record, const PresetLayout &layout, int mode, int stage, QString &errText);
     // Commits a buffer position that has no item code (0 / -1), as a copied item.
     short SetFieldAt(int index, short detail, QString &errText, int line, int mode);
 
@@ -291,6 +319,8 @@ public:
     bool GetHozonKey(long &edp, long &day, QString &number) const;
 
 protected:
+    // After a preset record's header (row -1) or a line of it was laid over the slip.
+    virtual void presetLaid(int row) { (void)row; }
     // A header item committed as copied (master values fill only empty items).
     bool CommitCopied(long code, int mode, QString &errText);
     // A line item committed on the way; a refusal is only logged.

@@ -19,6 +19,56 @@ QString componentSlot(const QStringList &block, int c, int slot)
 
 } // namespace
 
+void TSlipProc::MakePresetRecord(QStringList &record, const PresetLayout &layout)
+{
+    record = QStringList(kPresetRecordSlots, QString());
+    const QString kind = QString::fromLatin1(layout.kind);
+    record[0] = kind;
+    for (int i = 0; i < layout.headCount; ++i)
+        record[layout.head[i].slot] = GetData(layout.head[i].item, 0, 0);
+    const int count = qBound(0, GetData(2036, 0, 0).trimmed().toInt(), maxLines());
+    for (int k = 0; k < count; ++k) {
+        const int at = kPresetRecordHead + kPresetRecordLine * k;
+        record[at] = kind;
+        for (int i = 0; i < layout.lineCount; ++i)
+            record[at + 2 + i] = GetData(layout.line[i], 1, k);
+    }
+}
+
+int TSlipProc::PastePresetRecord(
+    const QStringList &record, const PresetLayout &layout, int mode, int stage, QString &errText)
+{
+    errText.clear();
+    if (stage == 0 || stage == 1) {
+        const long code = stage == 0 ? 1041 : 1187;
+        SetData(code, 0, 0, record.value(stage == 0 ? 7 : 13));
+        (void)SetField(code, 0, errText, 1, 0, QString(), mode);
+        return stage + 1;
+    }
+    if (stage != 2)
+        return 0;
+    // A preset holds at most 99 lines; a record claiming more is refused
+    // before anything of it is laid over the slip.
+    const int count = record.value(50).trimmed().toInt();
+    if (count < 0 || count > maxLines()) {
+        errText = QStringLiteral("1000N_MEISAI_99_OVER");
+        return 3;
+    }
+    for (int i = 0; i < layout.headCount; ++i)
+        SetData(layout.head[i].item, 0, 0, record.value(layout.head[i].slot));
+    presetLaid(-1);
+    for (int row = 0; row < maxLines(); ++row) {
+        for (int i = 0; i < lineItems(); ++i)
+            SetMeisaiData(row, i, QString());
+    }
+    for (int k = 0; k < count; ++k) {
+        for (int i = 0; i < layout.lineCount; ++i)
+            SetData(layout.line[i], 1, k, record.value(kPresetRecordHead + kPresetRecordLine * k + 2 + i));
+        presetLaid(k);
+    }
+    return SetAllData(mode, errText) ? 0 : 3;
+}
+
 // A header item committed as a copied item (names and other values that
 // the master gives are then taken only where the slip has none).
 bool TSlipProc::CommitCopied(long code, int mode, QString &errText)

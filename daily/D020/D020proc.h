@@ -14,9 +14,15 @@
 #include "platform/bizobj/TqcomJchDnpy.h"
 #include "platform/win/WinTypes.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <memory>
 
-class TSlipEngine;
+class TQcomMtsmr;
+class TqcomHtchDnpy;
+class TqcomShirDnpy;
+class TqcomUrgDnpy;
 
 class TD020Proc : public TSlipProc
 {
@@ -36,6 +42,97 @@ public:
     // object cannot be made.
     short Init();
 
+    TqcomJchDnpy *JchDnpyObject() const { return m_jch.get(); }
+
+    // --- Item buffer
+    // Line numbers 1 .. count into 19045 (-1: count from 2036; at most 99).
+    void SetGyouNo(long count) { SetMeisaiGyouNo(int(count)); }
+    // Commits a header or line position by index (position 6, the estimate
+    // link, has no item code).
+    short SetFieldByIndex(int index, short detail, QString &errText, int line, int mode)
+    {
+        return SetFieldAt(index, detail, errText, line, mode);
+    }
+    // The one-line clipboard: an item emptied (0 to 42).
+    void ClearCopyItem(long index) { ClearClipItem(int(index)); }
+
+    // --- Backlog
+    // The order is carried forward (state of meaning 2 or 3): its lines may
+    // not be inserted, deleted, copied, pasted or re-kinded. destination is
+    // the meaning of item 19003 (1 sales, 2 stock transfer).
+    bool IsRenkei(int *destination = nullptr);
+
+    // --- Estimate take-over (D020copy.cpp)
+    // Reads the estimate with the EDP number into the estimate block; false
+    // when it cannot be read (the caller asks nothing then).
+    bool ReadMtsmr(long edp);
+    // One step of the take-over: 0 reads the estimate again, 1 copies its
+    // header and commits the customer, 2 commits the billing customer the
+    // order had, 3 copies the header once more (over what the commits
+    // changed) and the lines, and hands the buffer over, 4 commits the
+    // estimate link (position 6) and releases the estimate. The answer is
+    // the next step, 0 when finished; errText the step's messages. The
+    // window backs up before step 0 and restores when it stops.
+    int SetMtsmrData(long edp, long newFlag, short step, QString &errText);
+    // The estimate's header into the order (customer, billing customer,
+    // ship-to when the estimate has one, staff, memo cut to the digits of
+    // 19006 on a character boundary, class, line count, link and number).
+    void CopyMtsmrHead();
+    // Estimate line src into order line dst; a product line is due on the order date.
+    void CopyMtsmrMeisai(int dst, int src);
+
+    // --- Preset slips (F6; D020okimari.cpp)
+    // The preset-slip exchange record: 53 header slots, then 99 lines of 38.
+    static constexpr int kOkmrHead = kPresetRecordHead;
+    static constexpr int kOkmrSlots = kPresetRecordSlots;
+    // The order into the preset dialog's record (slot 0 the slip kind "2").
+    void MakeOkimariData(QStringList &record);
+    // Pastes a preset record over the order: stage 0 commits the customer
+    // (answers 1), stage 1 the billing customer (answers 2), stage 2 lays the
+    // header items and the lines over the buffer and hands it over: 0
+    // pasted, 3 refused (errText; also a record of more than 99 lines,
+    // refused before anything of it is laid over). The commits' messages
+    // never stop the paste.
+    int PasteOkimari(const QStringList &record, int mode, QString &errText, short stage);
+
+    // --- Copies from other slips (F7; D020copy.cpp)
+    // Source kinds of the search dialog's copy.
+    enum CopySource { SrcMtsmr = 0, SrcJchDnpy = 1, SrcUrgDnpy = 2, SrcHtchDnpy = 4, SrcShirDnpy = 5 };
+    // The source is read by its EDP number through its own business object
+    // (step 0); estimates, orders and sales slips give their header and the
+    // customer is committed (step 1), then the billing customer (step 2);
+    // the lines are taken into the emptied lines and the buffer handed over
+    // (step 3; step 1 of the purchase kinds, which copy lines only). With
+    // range 0 the header items the commits may have changed are taken
+    // again and the notes, the shipped mark and, from an order or a sales
+    // slip, the estimate link are emptied. An order's state and what was
+    // delivered from it are never copied: the copy starts unlinked. The
+    // answer is 0 when complete, else the step to go on with (errText its
+    // message); nothing is saved and the source is never written.
+    [[nodiscard]] int CopyFrom(
+        int source, short range, long sourceNo, int mode, QString &errText, short startStep);
+
+protected:
+    void presetLaid(int row) override;
+
 private:
-    std::unique_ptr<TSlipEngine> m_jch;
+    std::unique_ptr<TqcomJchDnpy> m_jch;
+    // The estimate of a take-over, kept from its first step to its last.
+    std::unique_ptr<TQcomMtsmr> m_mtsmr;
+    QStringList m_mtsmrBlock;
+    long m_mtsmrEdp = 0;
+
+    void recopyMtsmrHead(bool takeOver);
+    int copySteps(
+        const slip::Kind &src, QStringList &block, short range, int mode, QString &errText, short step);
+    void releaseCopySources();
+    // Copy sources, null until a copy of their kind reads one (an order
+    // source lives only for its read).
+    std::unique_ptr<TqcomUrgDnpy> m_urgDnpy;
+    std::unique_ptr<TqcomHtchDnpy> m_htchDnpy;
+    std::unique_ptr<TqcomShirDnpy> m_shirDnpy;
+    QStringList m_jchCopyBlock;
+    QStringList m_urgBlock;
+    QStringList m_htchBlock;
+    QStringList m_shirBlock;
 };

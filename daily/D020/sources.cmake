@@ -6,6 +6,8 @@ fdk_sources(
   D020prnpage.cpp
   D020prnread.cpp
   D020prnread.h
+  D020copy.cpp
+  D020okimari.cpp
   D020proc.cpp
   D020proc.h
   D020wnd.cpp

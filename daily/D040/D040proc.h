@@ -243,6 +243,9 @@ public:
             width = 16;
     }
 
+protected:
+    void presetLaid(int row) override;
+
 private:
     void emptyLines();
     bool copyUrgDnpyHead(int mode, bool confirmed, QString &errText);

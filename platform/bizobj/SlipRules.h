@@ -14,6 +14,8 @@
 namespace slip
 {
 
+struct Kind;
+
 // What a line kind (work code of the line-kind item) is for the rules.
 enum class LineRole {
     None, // no line
@@ -59,9 +61,15 @@ public:
     // the order's EDP number, and the statement of an order's date binding
     // (order EDP twice, order number twice) for the warning of a line dated
     // before its order. -1 / null: the kind's lines carry no order.
+    // A kind that also names the line position of the order's line number
+    // and the order's kind draws on the order lines' open quantities: a
+    // saved line takes its quantity from the order line it names, a deleted
+    // or changed one gives it back, in the slip's own transaction.
     struct OrderRef {
         int edpLinePos = -1;
         const char *dateSql = nullptr;
+        int lineNoPos = -1;
+        const Kind &(*source)() = nullptr;
     };
     virtual OrderRef orderRef() const { return {}; }
 
@@ -74,7 +82,17 @@ public:
         int delivered = 0;
     };
     virtual OpenItems openItems() const { return {}; }
-    virtual _CDecimal openQuantity(LineRole role, const _CDecimal &quantity, const _CDecimal &delivered) const;
+    virtual _CDecimal openQuantity(
+        LineRole role, const _CDecimal &quantity, const _CDecimal &delivered) const;
+
+    // Orders' backlog: the header items of the order's state (work codes 1
+    // open, 2 partly carried, 3 wholly carried, 4 cancelled) and of where it
+    // was carried to (work code 1 sales); 0: the kind keeps none.
+    struct BacklogItems {
+        int state = 0;
+        int destination = 0;
+    };
+    virtual BacklogItems backlogItems() const { return {}; }
 
     // Deposits' and payments' kinds: what a line of the payment kind with
     // this work code asks for.
@@ -86,19 +104,27 @@ const Rules &defaultRules();
 
 // Orders: a product line's open quantity is what is ordered and not yet
 // delivered, never beyond zero (an over-delivery leaves nothing open);
-// lines of any other role keep no open quantity.
+// lines of any other role keep no open quantity. The delivered quantities
+// are the carrying slips' alone: an order's own save keeps them as stored,
+// refuses to drop or shrink a line below what was delivered from it, and
+// renews the order's state from its lines; a new order (a copy too) starts
+// with nothing delivered.
 class OrderRules : public Rules
 {
 public:
-    OrderRules(int openItem, int deliveredItem)
-        : m_items { openItem, deliveredItem }
+    OrderRules(OpenItems items, BacklogItems backlog)
+        : m_items(items)
+        , m_backlog(backlog)
     {
     }
     OpenItems openItems() const override { return m_items; }
-    _CDecimal openQuantity(LineRole role, const _CDecimal &quantity, const _CDecimal &delivered) const override;
+    _CDecimal openQuantity(
+        LineRole role, const _CDecimal &quantity, const _CDecimal &delivered) const override;
+    BacklogItems backlogItems() const override { return m_backlog; }
 
 private:
     OpenItems m_items;
+    BacklogItems m_backlog;
 };
 
 // Deposits and payments: the payment kinds of the fixed classification

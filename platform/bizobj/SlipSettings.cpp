@@ -35,8 +35,9 @@ const SettingSlot kDepositSlots[] = {
 } // namespace
 
 const SettingsBlock kSalesSettings { 8, kSalesSlots, int(std::size(kSalesSlots)), 4032, 5 };
-const SettingsBlock kEstimateSettings { 5, kEstimateSlots, int(std::size(kEstimateSlots)), 4032, 5 };
+// Orders keep the sales slip's places.
 const SettingsBlock kOrderSettings { 6, kSalesSlots, int(std::size(kSalesSlots)), 4032, 5 };
+const SettingsBlock kEstimateSettings { 5, kEstimateSlots, int(std::size(kEstimateSlots)), 4032, 5 };
 const SettingsBlock kDepositSettings { 10, kDepositSlots, int(std::size(kDepositSlots)), 4030, 5 };
 
 } // namespace slip

@@ -9,8 +9,8 @@ namespace slip
 {
 
 extern const SettingsBlock kSalesSettings;
-extern const SettingsBlock kEstimateSettings;
 extern const SettingsBlock kOrderSettings;
+extern const SettingsBlock kEstimateSettings;
 extern const SettingsBlock kDepositSettings;
 
 } // namespace slip

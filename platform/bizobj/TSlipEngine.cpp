@@ -39,16 +39,16 @@ QString latin(const char *s)
     return QString::fromLatin1(s);
 }
 
-// A value bound for a NUMERIC(19,4) column: whole numbers as integers, the
-// rest as floating values (SQLite keeps fractions as REAL anyway).
-QVariant moneyValue(const _CDecimal &v)
+} // namespace
+
+// Whole numbers as integers, the rest as floating values (SQLite keeps
+// fractions as REAL anyway).
+QVariant slip::moneyValue(const _CDecimal &v)
 {
     if (v.fraction() == 0)
         return QVariant(qlonglong(slipmath::units(v) / 10000));
     return QVariant(double(slipmath::units(v)) / 10000.0);
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -140,6 +140,8 @@ TSlipEngine::Impl::Impl(const Kind &kind)
     l.margin = lp(2031);
     l.open = lp(rules.openItems().open);
     l.delivered = lp(rules.openItems().delivered);
+    if (rules.orderRef().source && rules.orderRef().lineNoPos >= 0)
+        orderKind = &rules.orderRef().source();
     for (int code : kLineNumberCodes)
         (void)lp(code);
     if (!missing.isEmpty()) {
@@ -367,6 +369,7 @@ void TSlipEngine::Impl::makeSql()
     sql.newEdpCounter = QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) SELECT ?, ?, "
                                        "coalesce(max(%1), 0) + 1 FROM %2 RETURNING iLstNo")
                             .arg(key, headTable);
+    makeOrderSql();
 }
 
 QSqlQuery &TSlipEngine::Impl::stmt(const QString &text)
@@ -1118,6 +1121,8 @@ bool TSlipEngine::Impl::save(bool isNew, bool check)
         if (h.akaden >= 0 && storedAkaden == valueOfWork(k.items.akaden, 3))
             addMsg(0, h.akaden, "E_AKADEN_ZUMI", true);
     }
+    if (!keepBacklog(isNew, false))
+        return false;
     recalcAll();
     if (!checkHead(isNew) || !checkTexts(0))
         return false;
@@ -1167,6 +1172,10 @@ bool TSlipEngine::Impl::remove(bool check)
         addMsg(0, h.akaden, "E_AKADEN_ZUMI", true);
         return true;
     }
+    if (!keepBacklog(false, true))
+        return false;
+    if (hasError())
+        return true;
     if (check) {
         bool billed = false;
         if (!billedState(false, &billed))
@@ -1194,8 +1203,15 @@ bool TSlipEngine::Impl::remove(bool check)
         return false;
     if (refused)
         return true;
-    if (!moveStock(edp, true, false))
+    if (!keepBacklog(false, true))
         return false;
+    if (hasError())
+        return true; // the guard rolls back
+    if (!moveStock(edp, true, false)
+        || !drawOrders(edp, true, false, dbvalue::storedDateTime(QDateTime::currentDateTime())))
+        return false;
+    if (hasError())
+        return true; // the guard rolls back
     QSqlQuery &dl = stmt(sql.deleteLines);
     QSqlQuery &dh = stmt(sql.deleteHead);
     if (!run(dl, { edp }) || !run(dh, { edp }))
@@ -1539,8 +1555,10 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     const QString stored = dbvalue::storedDateTime(now);
     const int user = TDbRegistry::instance().login().userCode;
 
-    if (!moveStock(*edp, !isNew, true))
+    if (!moveStock(*edp, !isNew, true) || !drawOrders(*edp, !isNew, true, stored))
         return false;
+    if (hasError())
+        return true; // the guard rolls back
 
     // Header.
     QVariantList values;
@@ -1609,6 +1627,8 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         if (!run(lin, lv))
             return false;
     }
+    if (ownBacklog() && !renewBacklog(sql.renewOrder, *edp, stored))
+        return false;
 
     // A red slip marks the slip it cancels: that one can no longer be changed.
     if (redSlip() && h.redSource >= 0) {

@@ -147,7 +147,13 @@ struct TSlipEngine::Impl {
         QString insertHead, updateHead, deleteHead, insertLine, deleteLines, oldLines;
         QString concurrency, billingOf, lockCustomer, numberUsed, lockCounter, nextNumber;
         QString nextEdp, edpPastMax, newEdpCounter, markCancelled, unmarkCancelled;
+        // Orders' backlog (TSlipEngineOrders.cpp): the carrying kind's old
+        // lines and the order kind's lock, draw, line test and state renewal;
+        // the order kind's own stored lines.
+        QString carriedLines, lockOrder, drawOrder, orderLineExists, renewOrder, storedBacklog;
     } sql;
+    // The kind whose order lines this kind's lines draw on; null: none.
+    const slip::Kind *orderKind = nullptr;
     QString dbError;
     // "[INTERNAL]" and the codes the rules look for that the kind's tables
     // neither have nor declare absent; every call is refused then.
@@ -278,4 +284,24 @@ struct TSlipEngine::Impl {
     bool nextNumber(const slipcode::Counter &counter, QString *number);
     bool takeEdp(qint64 *edp);
     QVariant columnValue(const slip::Column &c, const QString &text, bool *ok);
+
+    // --- orders' backlog (TSlipEngineOrders.cpp); false only on a database failure
+    void makeOrderSql();
+    // A carrying slip's lines take their quantities from the order lines
+    // they name and give back what its stored lines took (netted per order
+    // line); over-drawing adds an error and the caller rolls back.
+    bool drawOrders(qint64 edp, bool oldLines, bool newLines, const QString &stamp);
+    // An order's save: a new one starts with nothing delivered, a changed one
+    // keeps the stored delivered quantities and may not drop or shrink a line
+    // below them; forDelete: an order something was delivered from stays.
+    bool keepBacklog(bool isNew, bool forDelete);
+    // Renews an order's state from its lines (orderSide: this kind's own).
+    bool renewBacklog(const QString &sql, qint64 orderEdp, const QString &stamp);
+    bool ownBacklog() const { return rules.openItems().delivered > 0 && l.delivered >= 0; }
 };
+
+namespace slip
+{
+// A value bound for a NUMERIC(19,4) column (TSlipEngine.cpp).
+QVariant moneyValue(const _CDecimal &v);
+} // namespace slip

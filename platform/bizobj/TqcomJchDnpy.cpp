@@ -1,6 +1,7 @@
 #include "platform/bizobj/TqcomJchDnpy.h"
 
 #include "platform/bizobj/SlipSettings.h"
+#include "platform/bizobj/TSlipReader.h"
 
 using slip::ColType;
 using slip::Column;
@@ -155,8 +156,9 @@ const int kAbsentHead[] = { 1053, 2005, 2008, 2009, 2010, 2037 };
 const int kAbsentLine[] = { 19001 };
 
 // An order line keeps what is still open of its quantity (2014) against
-// what its sales slips delivered (19053).
-const slip::OrderRules kRules(2014, 19053);
+// what its sales slips delivered (19053); the header its state (19004) and
+// where it was carried to (19003).
+const slip::OrderRules kRules({ 2014, 19053 }, { 19004, 19003 });
 
 slip::Kind makeKind()
 {
@@ -201,6 +203,6 @@ const slip::Kind &TqcomJchDnpy::kind()
 }
 
 TqcomJchDnpy::TqcomJchDnpy()
-    : TSlipReader(kind())
+    : TSlipObject(kind())
 {
 }

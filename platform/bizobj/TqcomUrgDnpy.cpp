@@ -1,6 +1,7 @@
 #include "platform/bizobj/TqcomUrgDnpy.h"
 
 #include "platform/bizobj/SlipSettings.h"
+#include "platform/bizobj/TqcomJchDnpy.h"
 
 using slip::ColType;
 using slip::Column;
@@ -202,14 +203,15 @@ const char kOrderDateSql[]
 // A sale takes stock out, checks the billing customer's credit, may cancel
 // a slip by a red one (header position 10 holds the cancelled slip's EDP
 // number) and carries lines from orders (line position 4 holds the order's
-// EDP number).
+// EDP number, position 6 the order's line number: the line draws on that
+// order line's open quantity).
 class SalesRules : public slip::Rules
 {
 public:
     int stockSign() const override { return -1; }
     int redSourcePos() const override { return 10; }
     const char *creditSql() const override { return kCreditSql; }
-    OrderRef orderRef() const override { return { 4, kOrderDateSql }; }
+    OrderRef orderRef() const override { return { 4, kOrderDateSql, 6, &TqcomJchDnpy::kind }; }
 };
 
 const SalesRules kRules;

@@ -22,6 +22,7 @@ fdk_sources(
   TSlipEngine.cpp
   TSlipEngine.h
   TSlipEngineImpl.h
+  TSlipEngineOrders.cpp
   TSlipEngineRules.cpp
   TSlipReader.cpp
   TSlipReader.h

@@ -198,6 +198,22 @@ TEST_F(SlipWorkerTest, Run)
         }
         return;
     }
+    if (m_args.mode == QLatin1StringView("order")) {
+        // Sales slips of one line of 1 taken from line 1 of order 1, one
+        // after the other, as fast as both clients can.
+        const int orderSlot = TqcomUrgDnpy::kind().lineSlot(0, 4);
+        for (qint64 i = 0; i < m_args.n; ++i) {
+            QString e = d.newSlip();
+            e += d.setHead(1041, QStringLiteral("000003"));
+            e += d.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("1"));
+            d.buf[orderSlot] = QStringLiteral("1");
+            d.buf[d.slot(0, 19045)] = QStringLiteral("1");
+            if (e.isEmpty())
+                e = d.saveBoth();
+            report(e.isEmpty() ? QStringLiteral("saved %1").arg(d.edp()) : e);
+        }
+        return;
+    }
     // edit: the slips 1 .. n, each changed by both clients at once.
     for (qint64 edp = 1; edp <= m_args.n; ++edp) {
         QString e = d.read(edp);
@@ -221,17 +237,20 @@ TEST_F(SlipConcurrencyTest, TwoClientsSaveAndEditOneCompanyAtOnce)
     ASSERT_EQ(outputs.size(), 2);
     for (const QString &out : std::as_const(outputs)) {
         const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
-        EXPECT_EQ(lines.filter(QStringLiteral("saved ")).size(), kSlipsPerClient) << out.left(2000).toStdString();
+        EXPECT_EQ(lines.filter(QStringLiteral("saved ")).size(), kSlipsPerClient)
+            << out.left(2000).toStdString();
     }
     EXPECT_EQ(count("UrgDnpy"), 2 * kSlipsPerClient);
     EXPECT_EQ(count("UrgDnpyMs"), 4 * kSlipsPerClient);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(DISTINCT cUrgDnpyNo) FROM UrgDnpy")).toInt(), 2 * kSlipsPerClient);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(DISTINCT iUrgEDPNo) FROM UrgDnpy")).toInt(), 2 * kSlipsPerClient);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(DISTINCT cUrgDnpyNo) FROM UrgDnpy")).toInt(),
+        2 * kSlipsPerClient);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(DISTINCT iUrgEDPNo) FROM UrgDnpy")).toInt(), 2 * kSlipsPerClient);
     // Stock is the opening stock less the sum of the saved lines.
-    const double sold1
-        = scalar(QStringLiteral("SELECT sum(m.mSry) FROM UrgDnpyMs m JOIN Shhn s ON s.iShhnEDPNo = m.iShhnEDPNo "
-                                "WHERE s.cShhnCd = 'A0001'"))
-              .toDouble();
+    const double sold1 = scalar(
+        QStringLiteral("SELECT sum(m.mSry) FROM UrgDnpyMs m JOIN Shhn s ON s.iShhnEDPNo = m.iShhnEDPNo "
+                       "WHERE s.cShhnCd = 'A0001'"))
+                             .toDouble();
     EXPECT_EQ(sold1, double(2 * kSlipsPerClient));
     EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")).toDouble(), a1 - 2 * kSlipsPerClient);
     EXPECT_EQ(stock(QStringLiteral("A0002"), QStringLiteral("001")).toDouble(), a2 - 4 * kSlipsPerClient);
@@ -253,9 +272,10 @@ TEST_F(SlipConcurrencyTest, TwoClientsSaveAndEditOneCompanyAtOnce)
     }
     // The stock follows the saved quantities: each slip's A0001 line is 3 or 4 now.
     EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")).toDouble(),
-        a1 - scalar(QStringLiteral("SELECT sum(m.mSry) FROM UrgDnpyMs m JOIN Shhn s ON s.iShhnEDPNo = "
-                                   "m.iShhnEDPNo WHERE s.cShhnCd = 'A0001'"))
-                 .toDouble());
+        a1
+            - scalar(QStringLiteral("SELECT sum(m.mSry) FROM UrgDnpyMs m JOIN Shhn s ON s.iShhnEDPNo = "
+                                    "m.iShhnEDPNo WHERE s.cShhnCd = 'A0001'"))
+                  .toDouble());
 }
 
 namespace
@@ -419,3 +439,53 @@ TEST_F(SlipBillingRaceTest, CutoffWaitsForASaveInFlightAndBillsIt)
 }
 
 } // namespace
+
+namespace
+{
+
+// Sales slips taken from one order by two clients at once, on both engines.
+class OrderDrawRaceTest : public SlipConcurrencyTest
+{
+protected:
+    void SetUp() override
+    {
+        SlipTestEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        TDbRegistry::instance().setBusyTimeout(kLongBusyMs);
+        TDbRegistry::instance().closeThreadConnections(); // reopened with it
+    }
+};
+
+} // namespace
+
+// An order line of 30; each client takes 1 at a time, 25 times. Exactly 30
+// saves succeed between them, every other one is refused as over-drawn, and
+// the order line's delivered quantity is the sum of the saved lines.
+TEST_F(OrderDrawRaceTest, TwoClientsNeverTakeMoreThanOrdered)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iJchDnpyDay, iTkskEDPNo, "
+                                    "iJchJoutai, iMsGyouSu) VALUES (1, 'R1', 20240401, 1, 1, 1)")));
+    ASSERT_TRUE(
+        exec(QStringLiteral("INSERT INTO JchDnpyMs (iJchEDPNo, iJchMsNo, iJchMsKb, iShhnEDPNo, mSry, "
+                            "mJchZanSry) SELECT 1, 1, 1, iShhnEDPNo, 30, 30 FROM Shhn WHERE cShhnCd = "
+                            "'A0001'")));
+    QStringList outputs;
+    runWorkers(QStringLiteral("order"), 25, &outputs);
+    ASSERT_EQ(outputs.size(), 2);
+    int saved = 0;
+    for (const QString &out : std::as_const(outputs)) {
+        for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1StringView("saved ")))
+                ++saved;
+            else
+                EXPECT_EQ(line, QStringLiteral("1-20-Z303E_JCHZAN_OVER"));
+        }
+    }
+    EXPECT_EQ(saved, 30);
+    EXPECT_EQ(count("UrgDnpy"), 30);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT mUrgZumiSry FROM JchDnpyMs WHERE iJchEDPNo = 1")).toDouble(), 30.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT mJchZanSry FROM JchDnpyMs WHERE iJchEDPNo = 1")).toDouble(), 0.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iJchJoutai FROM JchDnpy WHERE iJchEDPNo = 1")).toInt(), 3);
+}

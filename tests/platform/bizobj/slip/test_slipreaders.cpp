@@ -225,9 +225,9 @@ TEST_F(SlipReaderTest, OrderAndPurchasesRead)
 TEST_F(SlipReaderTest, OnlyReadingIsTaken)
 {
     ASSERT_TRUE(exec(QStringLiteral(
-        "INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iTkskEDPNo, iMsGyouSu) VALUES (7, '000012', 1, 0)")));
-    TqcomJchDnpy obj;
-    QStringList b(TqcomJchDnpy::kSlotCount, QString());
+        "INSERT INTO HtchDnpy (iHtchEDPNo, cHtchDnpyNo, iShirskEDPNo) VALUES (7, '000012', 1)")));
+    TqcomHtchDnpy obj;
+    QStringList b(TqcomHtchDnpy::kSlotCount, QString());
     ASSERT_EQ(read(obj, b, 7), QString());
     b[1] = QStringLiteral("999");
     const QStringList before = b;
@@ -243,7 +243,8 @@ TEST_F(SlipReaderTest, OnlyReadingIsTaken)
         EXPECT_EQ(ret, -1);
         EXPECT_EQ(b, before);
     }
-    EXPECT_EQ(count("JchDnpy"), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cJchDnpyNo FROM JchDnpy")).toString(), QStringLiteral("000012"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 102")).toInt(), 0);
+    EXPECT_EQ(count("HtchDnpy"), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT cHtchDnpyNo FROM HtchDnpy")).toString(), QStringLiteral("000012"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 105")).toInt(), 0);
 }

@@ -1,0 +1,392 @@
+// The order's work that grows with the data, each beside its plain baseline
+// in the same run (BenchPairs.h: alternating rounds, medians):
+//
+//   keyset_next_<N> / plain_day_<N>   2,000 moves to the next order in date
+//       order through slipnav::Navigator, one after the other from the
+//       middle, against 2,000 plain queries of the first order from a day on
+//       by the same index; N = 10,000 and 100,000 orders. Flat: the ratios
+//       and the times of both N stay alike.
+//   sales_from_order / plain_writes   200 sales slips of 20 lines, each line
+//       taken from one line of a 20-line order, saved by the sales object's
+//       real pass (3 / 0), against the same writes done with plain prepared
+//       statements: both counters moved on, the header and the 20 lines
+//       inserted, the stock of the stock-managed products moved, the 20
+//       order lines drawn on and the order's state renewed, one transaction
+//       per slip.
+//
+// Run by hand: bench_d020 (FDK_BENCH_ROUNDS rounds, 5 by default); on the
+// server of FDK_BENCH_PG when it is set (BenchServer.h).
+
+#include "daily/SlipNav.h"
+#include "platform/bizobj/TqcomJchDnpy.h"
+#include "platform/bizobj/TqcomUrgDnpy.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/TDbRegistry.h"
+#include "platform/managers/SlipCodes.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include "BenchPairs.h"
+#include "BenchServer.h"
+#include "BenchSlipDriver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace
+{
+
+constexpr int kMoves = 2000;
+constexpr int kSaves = 200;
+constexpr int kLines = 20;
+// The order the sales slips are taken from: far above the generated ones.
+constexpr qlonglong kOrder = 900000;
+
+const char *const kProducts[]
+    = { "A0001", "A0002", "A0004", "A0005", "B0001", "B0002", "B0003", "B0004", "C0001", "C0002" };
+
+std::unique_ptr<QTemporaryDir> folder;
+long stored = 0;
+
+QSqlDatabase current()
+{
+    QString error;
+    return TDbRegistry::instance().current(&error);
+}
+
+void mustExec(QSqlQuery &q, const QString &sql)
+{
+    if (!q.exec(sql))
+        qFatal("%s", qPrintable(q.lastError().text()));
+}
+
+// The orders 1 .. n: about a hundred a day, numbered apart from the counter's.
+void growTo(long n)
+{
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        OpenSampleCompany(folder->filePath(QStringLiteral("data")));
+    }
+    if (n <= stored)
+        return;
+    QSqlQuery q(current());
+    mustExec(q,
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                       "INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iJchDnpyDay, iTkskEDPNo, iJchJoutai) "
+                       "SELECT i, 'J' || substr(CAST(1000000 + i AS TEXT), 2), "
+                       "20200101 + (i / 100) % 28 + (i / 2800) % 12 * 100 + i / 33600 * 10000, 1, 1 FROM n")
+            .arg(stored + 1)
+            .arg(n));
+    if (qEnvironmentVariableIsSet("FDK_BENCH_PG"))
+        mustExec(q, QStringLiteral("ANALYZE JchDnpy"));
+    stored = n;
+}
+
+void moves(benchmark::State &state, long n)
+{
+    growTo(n);
+    slipnav::Navigator nav(TqcomJchDnpy::kind());
+    nav.setOrder(slipnav::Order::Date);
+    QString err;
+    slipnav::Key key;
+    if (nav.fetch(slipnav::Dir::Pos, slipnav::Key { n / 2, QString(), -1 }, &key, &err) != 1) {
+        state.SkipWithError("no order");
+        return;
+    }
+    for (auto _ : state) {
+        slipnav::Key at = key, to;
+        for (int i = 0; i < kMoves; ++i) {
+            if (nav.fetch(slipnav::Dir::Next, at, &to, &err) != 1) {
+                state.SkipWithError("no order");
+                return;
+            }
+            at = to;
+        }
+        benchmark::DoNotOptimize(at.edp);
+    }
+}
+
+void plainByDay(benchmark::State &state, long n)
+{
+    growTo(n);
+    QSqlDatabase db = current();
+    QSqlQuery day(db);
+    day.prepare(QStringLiteral("SELECT iJchDnpyDay FROM JchDnpy WHERE iJchEDPNo = ?"));
+    day.addBindValue(qlonglong(n / 2));
+    if (!day.exec() || !day.next()) {
+        state.SkipWithError("no order");
+        return;
+    }
+    const QVariant from = day.value(0);
+    for (auto _ : state) {
+        for (int i = 0; i < kMoves; ++i) {
+            QSqlQuery q(db);
+            q.prepare(
+                QStringLiteral("SELECT iJchEDPNo, cJchDnpyNo, iJchDnpyDay FROM JchDnpy WHERE iJchDnpyDay "
+                               ">= ? ORDER BY iJchDnpyDay, cJchDnpyNo, iJchEDPNo LIMIT 1"));
+            q.addBindValue(from);
+            if (!q.exec() || !q.next()) {
+                state.SkipWithError("no order");
+                return;
+            }
+            benchmark::DoNotOptimize(q.value(0));
+        }
+    }
+}
+
+// --- a sales slip taken from an order
+
+using Sales = BenchSlipDriver<TqcomUrgDnpy>;
+
+// The order of 20 lines, each of a million, so that every round can draw on it.
+void makeOrder()
+{
+    static bool made = false;
+    if (made)
+        return;
+    QSqlQuery q(current());
+    mustExec(q,
+        QStringLiteral("INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iJchDnpyDay, iTkskEDPNo, iJchJoutai, "
+                       "iMsGyouSu) VALUES (%1, 'BENCH', 20240401, 1, 1, %2)")
+            .arg(kOrder)
+            .arg(kLines));
+    q.prepare(QStringLiteral(
+        "INSERT INTO JchDnpyMs (iJchEDPNo, iJchMsNo, iJchMsKb, iShhnEDPNo, mSry, "
+        "mJchZanSry) SELECT ?, ?, 1, iShhnEDPNo, 1000000, 1000000 FROM Shhn WHERE cShhnCd = ?"));
+    for (int row = 0; row < kLines; ++row) {
+        q.bindValue(0, kOrder);
+        q.bindValue(1, row + 1);
+        q.bindValue(2, QString::fromLatin1(kProducts[row % 10]));
+        if (!q.exec() || q.numRowsAffected() != 1)
+            qFatal("order line %d: %s", row + 1, qPrintable(q.lastError().text()));
+    }
+    made = true;
+}
+
+// A sales slip of customer 000003 with a line of 1 for every order line, linked to it.
+QStringList typed(Sales &s)
+{
+    const slip::Kind &k = TqcomUrgDnpy::kind();
+    s.bo.engine().setToday(20240415);
+    s.call(6, 49);
+    s.call(1, 273);
+    s.set(-1, 1041, "000003");
+    for (int row = 0; row < kLines; ++row) {
+        s.set(row, 20014, "1");
+        s.set(row, 1013, kProducts[row % 10]);
+        s.set(row, 1087, "1");
+        s.buf[k.lineSlot(row, 4)] = QString::number(kOrder);
+        s.buf[k.lineSlot(row, k.linePositionOf(19045))] = QString::number(row + 1);
+    }
+    return s.buf;
+}
+
+void salesSave(benchmark::State &state)
+{
+    makeOrder();
+    Sales s;
+    const QStringList slip = typed(s);
+    for (auto _ : state) {
+        for (int i = 0; i < kSaves; ++i) {
+            s.buf = slip;
+            s.buf[0] = QStringLiteral("-1");
+            s.buf[1] = QString();
+            const QString err = s.call(3, 0);
+            if (!err.isEmpty()) {
+                state.SkipWithError(qPrintable(err));
+                return;
+            }
+        }
+    }
+}
+
+// The rows of one sales slip as the object's real pass stores them, read
+// back once, and the stock it moves; the plain side writes them again.
+struct Rows {
+    QStringList headColumns, lineColumns;
+    QVariantList head;
+    QList<QVariantList> lines;
+    int headKey = -1, headNumber = -1, lineKey = -1;
+    QList<std::pair<qlonglong, qlonglong>> stock; // product, warehouse: netted, one write each
+};
+
+Rows &templateRows()
+{
+    static Rows rows;
+    if (!rows.head.isEmpty())
+        return rows;
+    makeOrder();
+    Sales s;
+    s.buf = typed(s);
+    if (!s.call(3, 0).isEmpty())
+        qFatal("template slip not saved");
+    const qlonglong edp = s.buf.at(0).trimmed().toLongLong();
+    QSqlQuery q(current());
+    q.prepare(QStringLiteral("SELECT * FROM UrgDnpy WHERE iUrgEDPNo = ?"));
+    q.addBindValue(edp);
+    if (!q.exec() || !q.next())
+        qFatal("template slip not read");
+    for (int i = 0; i < q.record().count(); ++i) {
+        rows.headColumns << q.record().fieldName(i).toLower();
+        rows.head << q.value(i);
+    }
+    q.prepare(QStringLiteral("SELECT * FROM UrgDnpyMs WHERE iUrgEDPNo = ? ORDER BY iUrgMsNo"));
+    q.addBindValue(edp);
+    if (!q.exec())
+        qFatal("template lines not read");
+    while (q.next()) {
+        QVariantList l;
+        rows.lineColumns.clear();
+        for (int i = 0; i < q.record().count(); ++i) {
+            rows.lineColumns << q.record().fieldName(i).toLower();
+            l << q.value(i);
+        }
+        rows.lines << l;
+    }
+    rows.headKey = int(rows.headColumns.indexOf(QStringLiteral("iurgedpno")));
+    rows.headNumber = int(rows.headColumns.indexOf(QStringLiteral("curgdnpyno")));
+    rows.lineKey = int(rows.lineColumns.indexOf(QStringLiteral("iurgedpno")));
+    q.prepare(QStringLiteral("SELECT DISTINCT m.iShhnEDPNo, m.iSoukoEDPNo FROM UrgDnpyMs m JOIN Shhn s ON "
+                             "s.iShhnEDPNo = m.iShhnEDPNo WHERE m.iUrgEDPNo = ? AND s.iZaikoKnrUm <> 0 AND "
+                             "m.iSoukoEDPNo <> 0"));
+    q.addBindValue(edp);
+    if (!q.exec())
+        qFatal("template stock not read");
+    while (q.next())
+        rows.stock.append({ q.value(0).toLongLong(), q.value(1).toLongLong() });
+    return rows;
+}
+
+void plainWrites(benchmark::State &state)
+{
+    Rows &r = templateRows();
+    const slipcode::Counter *numbers = slipcode::counterOf(TqcomUrgDnpy::kind().settingsNo);
+    QSqlDatabase db = current();
+    auto placeholders = [](int n) { return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")); };
+    QSqlQuery counter(db);
+    counter.prepare(
+        QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo"));
+    QSqlQuery insHead(db);
+    insHead.prepare(QStringLiteral("INSERT INTO UrgDnpy (%1) VALUES (%2)")
+                        .arg(r.headColumns.join(QStringLiteral(", ")), placeholders(r.headColumns.size())));
+    QSqlQuery insLine(db);
+    insLine.prepare(QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES (%2)")
+                        .arg(r.lineColumns.join(QStringLiteral(", ")), placeholders(r.lineColumns.size())));
+    QSqlQuery stock(db);
+    stock.prepare(QStringLiteral("UPDATE SkbtsShhnZaiko SET mZaikoSu = mZaikoSu - 1 WHERE iShhnEDPNo = ? AND "
+                                 "iSoukoEDPNo = ? AND cKikk = '' AND cColor = '' AND cSize = ''"));
+    QSqlQuery draw(db);
+    draw.prepare(
+        QStringLiteral("UPDATE JchDnpyMs SET mUrgZumiSry = mUrgZumiSry + 1, mJchZanSry = mJchZanSry - 1 "
+                       "WHERE iJchEDPNo = ? AND iJchMsNo = ?"));
+    QSqlQuery state2(db);
+    state2.prepare(QStringLiteral("UPDATE JchDnpy SET iJchJoutai = 2, iRnkSkKb = 1 WHERE iJchEDPNo = ?"));
+    auto next = [&](int kind, qlonglong *value) {
+        counter.bindValue(0, kind);
+        if (!counter.exec() || !counter.next())
+            return false;
+        *value = counter.value(0).toLongLong();
+        counter.finish();
+        return true;
+    };
+    for (auto _ : state) {
+        for (int i = 0; i < kSaves; ++i) {
+            DbTransaction tx(db);
+            qlonglong number = 0, edp = 0;
+            bool ok = next(numbers->counterKind, &number) && next(TqcomUrgDnpy::kind().edpCounter, &edp);
+            r.head[r.headKey] = edp;
+            r.head[r.headNumber] = QString::number(number).rightJustified(6, QLatin1Char('0'));
+            for (const auto &[product, warehouse] : std::as_const(r.stock)) {
+                stock.bindValue(0, product);
+                stock.bindValue(1, warehouse);
+                ok = ok && stock.exec();
+            }
+            for (int row = 1; row <= kLines; ++row) {
+                draw.bindValue(0, kOrder);
+                draw.bindValue(1, row);
+                ok = ok && draw.exec();
+            }
+            state2.bindValue(0, kOrder);
+            ok = ok && state2.exec();
+            for (int c = 0; c < r.head.size(); ++c)
+                insHead.bindValue(c, r.head.at(c));
+            ok = ok && insHead.exec();
+            for (QVariantList &l : r.lines) {
+                l[r.lineKey] = edp;
+                for (int c = 0; c < l.size(); ++c)
+                    insLine.bindValue(c, l.at(c));
+                ok = ok && insLine.exec();
+            }
+            if (!ok || !tx.commit()) {
+                state.SkipWithError("write failed");
+                return;
+            }
+        }
+    }
+}
+
+struct Pair {
+    std::string program, baseline;
+    std::function<void(benchmark::State &)> programRun, baselineRun;
+};
+
+void runRounds(const std::vector<Pair> &pairs, int rounds, BenchMedianReporter &reporter)
+{
+    for (int round = 0; round < rounds; ++round) {
+        for (const Pair &p : pairs) {
+            for (const auto &[name, run] :
+                { std::pair { p.program, p.programRun }, { p.baseline, p.baselineRun } })
+                benchmark::RegisterBenchmark(name.c_str(), run)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Iterations(1);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const char *env = std::getenv("FDK_BENCH_ROUNDS");
+    const int rounds = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
+    BenchMedianReporter reporter;
+    std::vector<Pair> all;
+    for (long n : { 10000L, 100000L }) {
+        const std::string s = std::to_string(n / 1000) + "k";
+        std::vector<Pair> pairs = {
+            { "keyset_next_" + s, "plain_day_" + s, [n](benchmark::State &st) { moves(st, n); },
+                [n](benchmark::State &st) { plainByDay(st, n); } },
+        };
+        if (n == 100000)
+            pairs.push_back({ "sales_from_order", "plain_writes", salesSave, plainWrites });
+        growTo(n);
+        runRounds(pairs, rounds, reporter);
+        all.insert(all.end(), pairs.begin(), pairs.end());
+    }
+    std::printf("\nmedians of %d rounds (ms):\n", rounds);
+    for (const Pair &p : all) {
+        const double a = reporter.median(p.program), b = reporter.median(p.baseline);
+        if (a > 0 && b > 0)
+            std::printf("  %-20s %10.2f   %-20s %10.2f   ratio %.2f\n", p.program.c_str(), a,
+                p.baseline.c_str(), b, a / b);
+    }
+    benchmark::Shutdown();
+    TDbRegistry::instance().reset();
+    folder.reset();
+    return 0;
+}

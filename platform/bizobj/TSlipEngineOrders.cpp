@@ -1,0 +1,280 @@
+// The slip engine: orders' open quantities and backlog states.
+//
+// An order line's delivered quantity is the sum of the quantities of the
+// lines that name it (order EDP number and order line number), and its open
+// quantity what is ordered and not delivered. Both are written only here: a
+// carrying slip's save draws on them, its change or delete gives back, all
+// in the slip's own transaction. The draw is one conditional update per
+// order line, so two saves against one order never take more than ordered:
+// each locks the order's header first (in EDP order, as the order's own save
+// does), and the later one finds the line drawn and is refused.
+
+#include "platform/bizobj/TSlipEngineImpl.h"
+
+#include "platform/db/DbValue.h"
+#include "platform/db/SqlDialect.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
+
+using namespace slip;
+
+namespace
+{
+
+QString ordLatin(const char *s)
+{
+    return QString::fromLatin1(s);
+}
+
+QString ordColumn(const Column *cols, int count, int pos)
+{
+    for (int i = 0; i < count; ++i) {
+        if (cols[i].pos == pos)
+            return ordLatin(cols[i].name);
+    }
+    return QString();
+}
+
+// The statement that renews an order's state from its lines, binding the
+// values of the states cancelled, open, partly and wholly carried, of the
+// destination sales, the stamp and the order's EDP number. A cancelled
+// order stays cancelled.
+QString renewSql(const Kind &o)
+{
+    const Rules &r = o.rulesOf();
+    const QString head = ordLatin(o.headTable), lines = ordLatin(o.lineTable), key = ordLatin(o.keyColumn);
+    const QString state
+        = ordColumn(o.headColumns, o.headColumnCount, o.headPositionOf(r.backlogItems().state));
+    const QString dest
+        = ordColumn(o.headColumns, o.headColumnCount, o.headPositionOf(r.backlogItems().destination));
+    const QString stamp = ordColumn(o.headColumns, o.headColumnCount, o.headPositionOf(1008));
+    const QString delivered
+        = ordColumn(o.lineColumns, o.lineColumnCount, o.linePositionOf(r.openItems().delivered));
+    const QString open = ordColumn(o.lineColumns, o.lineColumnCount, o.linePositionOf(r.openItems().open));
+    if (state.isEmpty() || dest.isEmpty() || stamp.isEmpty() || delivered.isEmpty() || open.isEmpty())
+        return QString();
+    const QString any = QStringLiteral("EXISTS (SELECT 1 FROM %1 m WHERE m.%2 = %3.%2 AND m.%4 <> 0)");
+    const QString anyDelivered = any.arg(lines, key, head, delivered);
+    return QStringLiteral(
+        "UPDATE %1 SET %2 = CASE WHEN %2 = ? THEN %2 WHEN NOT %3 THEN ? WHEN %4 THEN ? ELSE ? "
+        "END, %5 = CASE WHEN %3 THEN ? ELSE %5 END, %6 = ? WHERE %7 = ?")
+        .arg(head, state, anyDelivered, any.arg(lines, key, head, open), dest, stamp, key);
+}
+
+} // namespace
+
+void TSlipEngine::Impl::makeOrderSql()
+{
+    const QString forUpdate = SqlDialect::forConnection(db).forUpdate();
+    if (ownBacklog()) {
+        sql.renewOrder = renewSql(k);
+        sql.storedBacklog
+            = QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ?")
+                  .arg(ordLatin(k.lineNoColumn), lineColumnName(l.delivered), lineColumnName(l.product),
+                      lineColumnName(l.qty), ordLatin(k.lineTable), ordLatin(k.keyColumn));
+    }
+    if (!orderKind)
+        return;
+    const Kind &o = *orderKind;
+    const Rules::OrderRef ref = rules.orderRef();
+    sql.carriedLines
+        = QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ?")
+              .arg(lineColumnName(ref.edpLinePos), lineColumnName(ref.lineNoPos), lineColumnName(l.qty),
+                  lineColumnName(l.kind), ordLatin(k.lineTable), ordLatin(k.keyColumn));
+    const QString head = ordLatin(o.headTable), lines = ordLatin(o.lineTable), key = ordLatin(o.keyColumn);
+    const QString lineNo = ordLatin(o.lineNoColumn);
+    const Rules &r = o.rulesOf();
+    const QString qty = ordColumn(o.lineColumns, o.lineColumnCount, o.linePositionOf(1087));
+    const QString delivered
+        = ordColumn(o.lineColumns, o.lineColumnCount, o.linePositionOf(r.openItems().delivered));
+    const QString open = ordColumn(o.lineColumns, o.lineColumnCount, o.linePositionOf(r.openItems().open));
+    sql.lockOrder = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?%3").arg(key, head, forUpdate);
+    // Binds the change twice for the values, twice for the bounds: what is
+    // delivered stays between zero and the ordered quantity, whatever its sign.
+    // Rounded to the four places of the money type (SQLite adds REALs).
+    sql.drawOrder = QStringLiteral("UPDATE %1 SET %2 = round(%2 + ?, 4), %3 = round(%4 - %2 - ?, 4) "
+                                   "WHERE %5 = ? AND %6 = ? AND CASE WHEN %4 >= 0 THEN round(%2 + ?, 4) "
+                                   "BETWEEN 0 AND %4 ELSE round(%2 + ?, 4) BETWEEN %4 AND 0 END")
+                        .arg(lines, delivered, open, qty, key, lineNo);
+    sql.orderLineExists = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ?").arg(lines, key, lineNo);
+    sql.renewOrder = renewSql(o);
+}
+
+bool TSlipEngine::Impl::renewBacklog(const QString &text, qint64 orderEdp, const QString &stamp)
+{
+    const Kind &o = orderKind && !ownBacklog() ? *orderKind : k;
+    const Rules::BacklogItems b = o.rulesOf().backlogItems();
+    if (text.isEmpty() || b.state == 0)
+        return true;
+    QSqlQuery &q = stmt(text);
+    return run(q,
+        { valueOfWork(b.state, 4), valueOfWork(b.state, 1), valueOfWork(b.state, 2), valueOfWork(b.state, 3),
+            valueOfWork(b.destination, 1), stamp, orderEdp });
+}
+
+bool TSlipEngine::Impl::drawOrders(qint64 edp, bool oldLines, bool newLines, const QString &stamp)
+{
+    if (!orderKind || l.qty < 0)
+        return true;
+    const Rules::OrderRef ref = rules.orderRef();
+    using Key = std::pair<qint64, int>; // order EDP number, order line number
+    QMap<Key, qint64> delta; // in ten-thousandths
+    QMap<Key, int> firstRow; // the first new line naming the order line, for its message
+    auto carries = [](LineRole role) { return role == LineRole::Product || role == LineRole::Return; };
+
+    if (oldLines) {
+        QSqlQuery &q = stmt(sql.carriedLines);
+        if (!run(q, { edp }))
+            return false;
+        while (q.next()) {
+            const Key key { q.value(0).toLongLong(), q.value(1).toInt() };
+            const LineRole role = k.roleOf(work(k.lineKindItem, q.value(3).toString()));
+            if (key.first > 0 && key.second > 0 && carries(role))
+                delta[key] -= slipmath::units(_CDecimal(dbvalue::toText(q.value(2))));
+        }
+        q.finish();
+    }
+    if (newLines) {
+        for (int row = 0, n = lineCount(); row < n; ++row) {
+            const Key key { line(row, ref.edpLinePos).trimmed().toLongLong(),
+                line(row, ref.lineNoPos).trimmed().toInt() };
+            if (key.first <= 0 || key.second <= 0 || !carries(roleOf(row)))
+                continue;
+            delta[key] += slipmath::units(lineValue(row, l.qty));
+            if (!firstRow.contains(key))
+                firstRow.insert(key, row);
+        }
+    }
+    if (delta.isEmpty())
+        return true;
+
+    // Headers first, in EDP order: the order's own save locks its header too.
+    QList<qint64> orders;
+    for (auto it = delta.constBegin(); it != delta.constEnd(); ++it) {
+        if (orders.isEmpty() || orders.last() != it.key().first)
+            orders.append(it.key().first);
+    }
+    // Where the engine's write lock serialises every writer already (no row
+    // locks), the draw itself tells a missing order apart.
+    QSet<qint64> present(orders.begin(), orders.end());
+    if (!SqlDialect::forConnection(db).forUpdate().isEmpty()) {
+        present.clear();
+        QSqlQuery &lock = stmt(sql.lockOrder);
+        for (qint64 order : std::as_const(orders)) {
+            if (!run(lock, { order }))
+                return false;
+            if (lock.next())
+                present.insert(order);
+            lock.finish();
+        }
+    }
+
+    QSet<qint64> touched;
+    for (auto it = delta.constBegin(); it != delta.constEnd(); ++it) {
+        if (it.value() == 0)
+            continue;
+        const Key &key = it.key();
+        const int row = firstRow.value(key, -1);
+        const QVariant change = moneyValue(slipmath::fromUnits(it.value()));
+        if (present.contains(key.first)) {
+            QSqlQuery &draw = stmt(sql.drawOrder);
+            if (!run(draw, { change, change, key.first, key.second, change, change }))
+                return false;
+            if (draw.numRowsAffected() > 0) {
+                touched.insert(key.first);
+                continue;
+            }
+            QSqlQuery &ex = stmt(sql.orderLineExists);
+            if (!run(ex, { key.first, key.second }))
+                return false;
+            const bool exists = ex.next();
+            ex.finish();
+            if (exists) {
+                addMsg(row + 1, row >= 0 ? l.qty : -1, "E_JCHZAN_OVER", true);
+                continue;
+            }
+        }
+        // What a vanished order line gets back is nobody's; a new draw on
+        // one is refused.
+        if (it.value() > 0)
+            addMsg(row + 1, row >= 0 ? ref.lineNoPos : -1, "E_JCH_NOTFOUND", true);
+    }
+    if (hasError())
+        return true;
+    QList<qint64> renew(touched.begin(), touched.end());
+    std::sort(renew.begin(), renew.end());
+    for (qint64 order : std::as_const(renew)) {
+        if (!renewBacklog(sql.renewOrder, order, stamp))
+            return false;
+    }
+    return true;
+}
+
+bool TSlipEngine::Impl::keepBacklog(bool isNew, bool forDelete)
+{
+    if (!ownBacklog())
+        return true;
+    const Rules::BacklogItems b = rules.backlogItems();
+    const int statePos = b.state > 0 ? k.headPositionOf(b.state) : -1;
+    if (isNew) {
+        // A new order, a copy of a carried one too, starts unlinked.
+        for (int row = 0, n = lineCount(); row < n; ++row) {
+            if (!line(row, l.delivered).isEmpty())
+                setLine(row, l.delivered, QString());
+        }
+        if (statePos >= 0)
+            setHead(statePos, QString::number(valueOfWork(b.state, 1)));
+        return true;
+    }
+    struct Stored {
+        _CDecimal delivered;
+        qint64 product;
+        _CDecimal qty;
+    };
+    QMap<int, Stored> stored;
+    QSqlQuery &q = stmt(sql.storedBacklog);
+    if (!run(q, { head(h.edp).trimmed().toLongLong() }))
+        return false;
+    while (q.next()) {
+        stored.insert(q.value(0).toInt(),
+            Stored { _CDecimal(dbvalue::toText(q.value(1))), q.value(2).toLongLong(),
+                _CDecimal(dbvalue::toText(q.value(3))) });
+    }
+    q.finish();
+    const _CDecimal zero;
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+        const Stored &s = it.value();
+        if (s.delivered == zero)
+            continue;
+        if (forDelete) {
+            addMsg(0, statePos, "E_JCHZAN_RENKEI", true);
+            return true;
+        }
+        // The line something was delivered from keeps its place, its product
+        // and at least the delivered quantity.
+        const int row = it.key() - 1;
+        bool kept = row < lineCount() && roleOf(row) == LineRole::Product;
+        if (kept) {
+            Product p;
+            if (!product(line(row, l.product).trimmed(), &p))
+                return false;
+            const _CDecimal qty = lineValue(row, l.qty);
+            kept = p.found && p.edp == s.product
+                && (s.delivered > zero ? qty >= s.delivered : qty <= s.delivered);
+        }
+        if (!kept)
+            addMsg(row + 1, l.qty, "E_JCHZAN_RENKEI", true);
+    }
+    if (forDelete)
+        return true;
+    for (int row = 0, n = lineCount(); row < n; ++row) {
+        const auto it = stored.constFind(row + 1);
+        const _CDecimal d = it == stored.constEnd() ? zero : it->delivered;
+        setLine(row, l.delivered, d == zero ? QString() : slipmath::text(d));
+    }
+    return true;
+}
