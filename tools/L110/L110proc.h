@@ -24,6 +24,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -67,6 +68,9 @@ public:
     [[nodiscard]] bool DeleteSceneRow(int index);
     [[nodiscard]] bool MoveSceneRow(int index, bool up);
 
+    // Names of the function's saved conditions (kind 0 search, 1 print).
+    [[nodiscard]] bool ReadJokenNames(
+        int kind, const QString &functionCode, QStringList &names, QString &error) const;
     [[nodiscard]] bool HasUseKengen(const QString &functionCode) const;
     // Kind 0 search condition, 1 print condition.
     [[nodiscard]] static bool ExistsJoken(int kind, const QString &name, const QString &functionCode);

@@ -2,6 +2,7 @@
 // database, the check and the automatic run through a main window.
 
 #include "tools/L110/L110proc.h"
+#include "tools/L110/L110dlg.h"
 
 #include "daily/Dpackmain.h"
 #include "platform/managers/TAutoTaskforFdk.h"
@@ -12,7 +13,11 @@
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/support/TestApp.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
 #include <QMap>
 #include <QPainter>
 #include <QPdfWriter>
@@ -620,6 +625,69 @@ TEST_F(L110RunTest, CancelStopsAfterTheCurrentReport)
     EXPECT_EQ(p->ExecutePrint(nullptr, false, err), 3);
     EXPECT_EQ(Printed(*p), (QStringList { "D040:0:1", "D070:0:0" }));
     EXPECT_EQ(answers.Codes(), (QStringList { "L110N_CONFIRM_SETPAPER" }));
+}
+
+// A scene built by keys in the row steps, registered, and written as PDF:
+// the result dialog lists each report as printed.
+TEST_F(L110RunTest, SceneBuiltByKeysRunsToPdf)
+{
+    auto proc = std::make_unique<TL110Proc>();
+    proc->InstallFolder = QCoreApplication::applicationDirPath() + u'/';
+    TL110DlgFrm dlg(nullptr, std::move(proc));
+    ASSERT_TRUE(dlg.InitDataToScreen());
+    QStringList steps, result;
+    // Row 1: the first group (sales slips) with the first saved print
+    // condition; row 2: two groups down (labels), no conditions.
+    int downs = 0;
+    dlg.ModalRunner = [&](QDialog *d) {
+        if (auto *step = qobject_cast<TL111DlgFrm *>(d)) {
+            for (int i = 0; i < downs; ++i)
+                QTest::keyClick(step->GroupBox(), Qt::Key_Down);
+            QTest::keyClick(step, Qt::Key_F12); // not yet: step 1
+            steps << step->windowTitle();
+            QTest::keyClick(step, Qt::Key_F6);
+            steps << step->windowTitle();
+            if (downs == 0)
+                QTest::keyClick(step->PrintBox(), Qt::Key_Down);
+            QTest::keyClick(step, Qt::Key_F12);
+            return step->result();
+        }
+        if (auto *check = qobject_cast<TL113DlgFrm *>(d)) {
+            for (int r = 0; r < check->Grid()->rowCount(); ++r)
+                result << check->Grid()->item(r, 3)->text();
+            return 7;
+        }
+        return 0;
+    };
+    QTest::keyClick(&dlg, Qt::Key_F2);
+    downs = 2;
+    QTest::keyClick(&dlg, Qt::Key_F2);
+    EXPECT_EQ(steps,
+        (QStringList { "まとめて印刷-印刷条件設定（１／２）", "まとめて印刷-印刷条件設定（２／２）",
+            "まとめて印刷-印刷条件設定（１／２）", "まとめて印刷-印刷条件設定（２／２）" }));
+    TL110Proc *p = dlg.Proc();
+    ASSERT_EQ(p->SceneRows.size(), 2);
+    EXPECT_EQ(p->SceneRows.at(0).cDispID, QStringLiteral("D040"));
+    EXPECT_EQ(p->SceneRows.at(0).cPrtJknNm, QStringLiteral("控え付き"));
+    EXPECT_EQ(p->SceneRows.at(0).cReportCNm, QStringLiteral("D040A00"));
+    EXPECT_EQ(p->SceneRows.at(1).cDispID, QStringLiteral("D070"));
+    EXPECT_EQ(p->SceneRows.at(1).iOrder, 2);
+    EXPECT_EQ(dlg.Grid()->rowCount(), 3) << "two rows and the line to add one";
+
+    dlg.SceneBox()->lineEdit()->clear();
+    dlg.SceneBox()->lineEdit()->insert(QStringLiteral("朝の出力")); // as the input method commits it
+    ASSERT_TRUE(dlg.Register());
+    QList<StSceneMsInfo> stored;
+    QString err;
+    ASSERT_TRUE(p->ReadSceneReports(QStringLiteral("朝の出力"), stored, err));
+    EXPECT_EQ(stored.size(), 2);
+
+    QTest::keyClick(&dlg, Qt::Key_F8);
+    EXPECT_EQ(result, (QStringList { "出力しました", "出力しました" }));
+    EXPECT_EQ(m_main->asked, (QStringList { "D040AUTO", "D070AUTO" }));
+    ASSERT_EQ(m_seen.size(), 2);
+    EXPECT_EQ(m_seen.at(0).task.OutputKind, 3);
+    EXPECT_EQ(m_seen.at(0).task.PrintJknName, QStringLiteral("控え付き"));
 }
 
 } // namespace
