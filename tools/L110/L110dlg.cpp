@@ -106,7 +106,12 @@ TL110DlgFrm::TL110DlgFrm(QWidget *owner, std::unique_ptr<TL110Proc> proc)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->setMinimumSize(640, 300);
+    const int widths[] = { 60, 130, 150, 150, 150, 190 };
+    for (int c = 0; c < 6; ++c)
+        m_grid->setColumnWidth(c, widths[c]);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setWordWrap(false);
+    m_grid->setMinimumSize(760, 300);
     top->addWidget(m_grid, 1);
 
     auto *rowLine = new QHBoxLayout;
