@@ -4,6 +4,7 @@
 #include "shell/Mdifrm.h"
 
 #include "platform/managers/TArgMgr.h"
+#include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TBridgeDocument.h"
 #include "platform/managers/TDBCommon.h"
 #include "platform/managers/TExcMgr.h"
@@ -333,7 +334,8 @@ QWidget *TMainForm::OfferToPackages(QString &code, QString &caption, QString *fa
             *failure = QStringLiteral("不明なエラー");
         }
         if (!failure->isEmpty()) {
-            qCWarning(lcShell) << "package" << entry.Letter << "failed to make its window for" << code << *failure;
+            qCWarning(lcShell) << "package" << entry.Letter << "failed to make its window for" << code
+                               << *failure;
             if (tool && m_dmenu && !m_dmenu->isEnabled())
                 m_dmenu->setEnabled(true);
             return nullptr;
@@ -359,16 +361,17 @@ void TMainForm::AdoptWindow(QWidget *window)
     sub->installEventFilter(this);
     // Held as a plain widget: while the frame is being deleted it is no longer a QMdiSubWindow.
     QPointer<QWidget> frame(sub);
-    m_adoptions.insert(window, connect(window, &QObject::destroyed, this, [this, frame, handle](QObject *gone) {
-        m_adoptions.remove(gone);
-        // Queued: when the frame itself is being deleted (and so the window
-        // with it), the call goes with the frame instead of reaching it half
-        // destroyed.
-        if (frame)
-            QMetaObject::invokeMethod(frame.data(), &QWidget::close, Qt::QueuedConnection);
-        // A window that went without telling still leaves the list and its entry.
-        PostMessage(m_handle, WM_FUNCTION_CLOSED, 0, LPARAM(handle));
-    }));
+    m_adoptions.insert(
+        window, connect(window, &QObject::destroyed, this, [this, frame, handle](QObject *gone) {
+            m_adoptions.remove(gone);
+            // Queued: when the frame itself is being deleted (and so the window
+            // with it), the call goes with the frame instead of reaching it half
+            // destroyed.
+            if (frame)
+                QMetaObject::invokeMethod(frame.data(), &QWidget::close, Qt::QueuedConnection);
+            // A window that went without telling still leaves the list and its entry.
+            PostMessage(m_handle, WM_FUNCTION_CLOSED, 0, LPARAM(handle));
+        }));
     sub->show();
     window->show();
     // A window that sized itself when shown comes wholly into view where it fits.
@@ -567,6 +570,7 @@ void TMainForm::AutoTask_Execute(LPARAM task)
         }
         if (!window)
             return;
+        TAutoTaskforFdk::Inst()->SetRunning(window);
         // Not recorded, not logged, no placement: the window runs its task and closes itself.
         window->setAttribute(Qt::WA_DeleteOnClose);
         QMdiSubWindow *sub = m_mdi->addSubWindow(window);

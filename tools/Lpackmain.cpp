@@ -39,7 +39,7 @@ constexpr ToolEntry kEntries[] = {
     { "L080", openWindow<TL080WndFrm> },
     { "L090", openWindow<TL090WndFrm> },
     { "L100", openWindow<TL100WndFrm> },
-    { "L110", nullptr                 }, // TL110WndFrm, batch report printing
+    { "L110", nullptr                 }, // TL110WndFrm (tools/L110), registered
 };
 // clang-format on
 

@@ -7,6 +7,8 @@
 // outcome (output done, or a stop requested by the operator). One record per
 // process, reached through Inst.
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 struct StAUTOTASKINFO {
@@ -47,8 +49,15 @@ public:
     // Back to an empty record before the next task.
     void Reset() { m_info = StAUTOTASKINFO(); }
 
+    // The automatic-mode window the main window started for the last task
+    // (null when none started, or once it has gone): a sender waits for it
+    // to close before it reads the outcome.
+    void SetRunning(QObject *window) { m_running = window; }
+    QObject *Running() const { return m_running.data(); }
+
 private:
     TAutoTaskforFdk() = default;
 
     StAUTOTASKINFO m_info;
+    QPointer<QObject> m_running;
 };

@@ -36,7 +36,7 @@ const EntryCase kCases[] = {
     { "L080",          "L080",     "TL080WndFrm" },
     { "L090",          "L090",     "TL090WndFrm" },
     { "L100",          "L100",     "TL100WndFrm" },
-    { "L110",          "L110",     nullptr       },
+    { "L110",          "L110",     "TL110WndFrm" },
     // Codes that are not the tool package's.
     { "Empty",         "",         nullptr       },
     { "CutShort",      "L07",      nullptr       },

@@ -1,0 +1,693 @@
+// L110 batch report printing: the rule file, the scenes in the company
+// database, the check and the automatic run through a main window.
+
+#include "tools/L110/L110proc.h"
+#include "tools/L110/L110dlg.h"
+
+#include "daily/Dpackmain.h"
+#include "platform/managers/TAutoTaskforFdk.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/msg/TMsgResponder.h"
+#include "platform/win/WinMessages.h"
+#include "tests/support/SampleCompanyEnv.h"
+#include "tests/support/TestApp.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QMap>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace
+{
+
+const QString kCompany = QStringLiteral("FDK_SAMPLE01");
+
+QByteArray cp932(const QString &text)
+{
+    QByteArray out;
+    QProcess p;
+    p.start(QStringLiteral("iconv"),
+        { QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("CP932") });
+    p.waitForStarted();
+    p.write(text.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished();
+    return p.readAllStandardOutput();
+}
+
+QString checkMessage(const char *code)
+{
+    QString text;
+    int kind = 0, buttons = 0;
+    (void)TMsgMgr::Instance()->GetMsgData(QLatin1String(code), &kind, &buttons, &text);
+    return text;
+}
+
+QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { file, QStringLiteral("-") });
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// What a stand-in automatic window found in the request when it ran.
+struct SeenRequest {
+    QString code;
+    StAUTOTASKINFO task;
+};
+
+// A stand-in automatic-mode window: reads its request on the event loop,
+// writes a one-page PDF naming its report (when told to print), marks the
+// task done and closes, as the automatic windows do.
+class StandInAutoWindow : public QWidget
+{
+public:
+    StandInAutoWindow(const QString &code, const QString &folder, bool prints, QList<SeenRequest> *seen)
+    {
+        QTimer::singleShot(0, this, [=, this] {
+            const StAUTOTASKINFO task = TAutoTaskforFdk::Inst()->Info();
+            seen->append({ code, task });
+            if (prints) {
+                const QString file
+                    = folder + u'/' + code + QString::number(seen->size()) + QStringLiteral(".pdf");
+                QPdfWriter pdf(file);
+                QPainter painter(&pdf);
+                painter.drawText(QPointF(200, 400), code + QStringLiteral(" report ") + task.ReportClassCode);
+                painter.end();
+                TAutoTaskforFdk::Inst()->SetOutputDone();
+            }
+            close();
+        });
+    }
+};
+
+// The main window's automatic task path as the shell has it: the task number
+// names the function, the package entry makes its "<code>AUTO" window, which
+// is shown and left to close itself. Stand-ins registered by the test answer
+// before the daily package.
+class FakeMain : public QObject, public TWinMsgReceiver
+{
+public:
+    FakeMain() { win::SetMainForm(win::RegisterWindow(this)); }
+    ~FakeMain() override
+    {
+        win::SetMainForm(0);
+        win::UnregisterWindow(this);
+    }
+
+    void Dispatch(TMessage &m) override
+    {
+        if (m.Msg != WM_AUTOTASK_EXECUTE)
+            return;
+        static const QMap<int, QString> codes { { 1001, QStringLiteral("D040") },
+            { 1002, QStringLiteral("D060") }, { 1003, QStringLiteral("D070") },
+            { 1004, QStringLiteral("D090") }, { 1008, QStringLiteral("G070") } };
+        if (!codes.contains(int(m.LParam)))
+            return;
+        QString code = codes.value(int(m.LParam)) + QStringLiteral("AUTO");
+        QString caption;
+        asked << code;
+        QWidget *w
+            = standIns.contains(code) ? standIns.value(code)(code) : StartFunctionDailyMenuD(code, caption);
+        if (!w)
+            return;
+        TAutoTaskforFdk::Inst()->SetRunning(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+    }
+
+    QMap<QString, std::function<QWidget *(const QString &)>> standIns;
+    QStringList asked;
+};
+
+class L110Test : public SampleCompanyEnv
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        SampleCompanyEnv::SetUp();
+        UseDataFolder();
+        TNameMgr::Release();
+        MakeSampleCompany();
+        ASSERT_FALSE(HasFatalFailure());
+        fdktest::LogIn(kCompany, 1, QStringLiteral("admin"));
+        m_db = OpenDb(kCompany);
+        TAutoTaskforFdk::Inst()->Reset();
+    }
+
+    void TearDown() override
+    {
+        TAutoTaskforFdk::Release();
+        TNameMgr::Release();
+        SampleCompanyEnv::TearDown();
+    }
+
+    // A proc of the edition with the rule file of the installation.
+    std::unique_ptr<TL110Proc> MakeProc(const QString &edition = QStringLiteral("1"))
+    {
+        auto p = std::make_unique<TL110Proc>();
+        p->EditionNo = edition;
+        p->UserCd = 1;
+        p->SimeDay = 20;
+        QString err;
+        // The rule file as installed beside the programs.
+        EXPECT_TRUE(p->ReadRuleFile(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/MPRule.prg"), p->RuleRows, err))
+            << err.toStdString();
+        return p;
+    }
+
+    static StSceneMsInfo Row(int order, const QString &code, const QString &cls, int id,
+        const QString &prt = {}, const QString &sch = {})
+    {
+        StSceneMsInfo r;
+        r.iOrder = order;
+        r.cDispID = code;
+        r.cReportCNm = cls;
+        r.iReportID = id;
+        r.iReportNo = id % 10000;
+        r.cPrtJknNm = prt;
+        r.cSchJknNm = sch;
+        return r;
+    }
+
+    void Rows(TL110Proc &p, const QStringList &titles) const
+    {
+        QStringList got;
+        for (const StSceneMsInfo &r : p.SceneRows)
+            got << QString::number(r.iOrder) + u':' + r.cDispID + u'/' + r.cReportCNm;
+        EXPECT_EQ(got, titles);
+    }
+
+    QSqlDatabase m_db;
+};
+
+// ---------------------------------------------------------------------------
+// Rule file
+
+TEST_F(L110Test, RuleFileKeepsTheLinesOfTheRunningEdition)
+{
+    struct Case {
+        const char *name;
+        QString edition;
+        QByteArray bytes; // null: no file
+        bool ok;
+        QString error;
+        QStringList rows; // tag:group:code:search/show/print
+    };
+    const QByteArray good = cp932(QStringLiteral("fpx,1,売上伝票,D040,売上伝票入力,1,0,1\r\n"
+                                                 "fcr,4,入金伝票,D090,入金伝票入力,1,1,0\r\n"
+                                                 "fpx,2, 納品書 ,D060 , 一括発行,0,0,1\r\n"));
+    // clang-format off
+    const Case cases[] = {
+        { "fpx edition", "1", good, true, {}, { "fpx:1:D040:1/0/1", "fpx:2:D060:0/0/1" } },
+        { "edition 4 reads fcr", "4", good, true, {}, { "fcr:4:D090:1/1/0" } },
+        { "empty edition is fpx", "", good, true, {}, { "fpx:1:D040:1/0/1", "fpx:2:D060:0/0/1" } },
+        { "tag compared exactly", "1", "FPX,1,a,D040,b,1,0,1\r\nfpx ,1,a,D040,b,1,0,1\r\n", true, {}, {} },
+        { "tabs and bare line feeds", "1", "fpx\t3\tx\tD070\ty\t1\t0\t1\nfpx\t1\tx\tD040\ty\t0\t0\t0\n", true, {},
+          { "fpx:3:D070:1/0/1", "fpx:1:D040:0/0/0" } },
+        { "signs and junk numbers", "1", "fpx,+3,x,D070,y,-1,abc,7z\r\n", true, {}, { "fpx:3:D070:-1/0/7" } },
+        { "damaged lines skipped", "1",
+          "fpx,1,x,D040\r\nfpx,,x,D060,y,1,0,1\r\nfpx,2,x,,y,1,0,1\r\nfpx,1,x,D040,y,1,0,1\r\n", true, {},
+          { "fpx:1:D040:1/0/1" } },
+        { "missing file", "1", QByteArray(), false, "ルールファイルをオープンできません。", {} },
+        { "not a text file", "1", "%PDF-1.4\r\n", false, "ルールファイルをオープンできません。", {} },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("rule.prg"));
+        QFile::remove(file);
+        if (!c.bytes.isNull()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        TL110Proc p;
+        p.EditionNo = c.edition;
+        QList<StRuleFileInfo> rows;
+        QString err;
+        EXPECT_EQ(p.ReadRuleFile(file, rows, err), c.ok);
+        EXPECT_EQ(err, c.error);
+        QStringList got;
+        for (const StRuleFileInfo &r : rows)
+            got << QStringLiteral("%1:%2:%3:%4/%5/%6")
+                       .arg(r.RuleTag)
+                       .arg(r.ReportGroupNo)
+                       .arg(r.DispID)
+                       .arg(r.SearchJknUse)
+                       .arg(r.JknDisplay)
+                       .arg(r.PrintJknUse);
+        EXPECT_EQ(got, c.rows);
+    }
+}
+
+// The installed rule file offers the four functions; the reference reads
+// list each function and group once, only what the user may use when asked.
+TEST_F(L110Test, InstalledRulesOfferFunctionsAndGroups)
+{
+    auto p = MakeProc();
+    QList<StTaskInfo> tasks;
+    QString err;
+    ASSERT_TRUE(p->ReadSyoriMst(tasks, false, err)) << err.toStdString();
+    QStringList codes;
+    for (const StTaskInfo &t : tasks)
+        codes << t.cSyoriCd;
+    EXPECT_EQ(codes, (QStringList { "D040", "D060", "D070", "D090" }));
+    ASSERT_TRUE(fdktest::ExpectSql(
+        m_db, QStringLiteral("DELETE FROM UserUseSyori WHERE iUserCd = 1 AND cSyoriCd = 'D060'")));
+    ASSERT_TRUE(p->ReadSyoriMst(tasks, true, err)) << err.toStdString();
+    codes.clear();
+    for (const StTaskInfo &t : tasks)
+        codes << t.cSyoriCd;
+    EXPECT_EQ(codes, (QStringList { "D040", "D070", "D090" }));
+    EXPECT_FALSE(p->HasUseKengen(QStringLiteral("D060")));
+    EXPECT_TRUE(p->HasUseKengen(QStringLiteral("D040")));
+
+    QList<StReportInfo> groups;
+    ASSERT_TRUE(p->ReadReportGroups(tasks, groups, err)) << err.toStdString();
+    QStringList names;
+    for (const StReportInfo &g : groups)
+        names << QString::number(g.iReportGroupNo) + g.cReportGroupNm;
+    EXPECT_EQ(names, (QStringList { "1売上伝票", "3荷札・宛名ラベル", "4入金伝票" }));
+
+    StSceneMsInfo row;
+    row.iReportGroupNo = 1;
+    ASSERT_TRUE(p->GetFirstReport(row, err)) << err.toStdString();
+    EXPECT_EQ(row.cReportCNm, QStringLiteral("D040A00"));
+    EXPECT_EQ(row.iReportID, 400100);
+    row.iReportGroupNo = 0;
+    row.cReportCNm = QStringLiteral("D090B00");
+    ASSERT_TRUE(p->GetReportGroup(row, err));
+    EXPECT_EQ(row.iReportGroupNo, 4);
+    EXPECT_EQ(p->ReadVisitorFlag(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+TEST_F(L110Test, ScenesAreSavedLoadedAndReordered)
+{
+    auto p = MakeProc();
+    const QString title = QStringLiteral("月末 'まとめ'");
+    for (int i = 1; i <= TL110Proc::kMaxRows; ++i)
+        ASSERT_TRUE(p->AddSceneRow(Row(
+            i, QStringLiteral("D040"), QStringLiteral("D040A00"), 400100, QStringLiteral("印刷%1").arg(i))));
+    EXPECT_FALSE(p->AddSceneRow(Row(51, QStringLiteral("D040"), QStringLiteral("D040A00"), 400100)))
+        << "a scene holds at most 50 reports";
+    StSceneInfo scene;
+    scene.cSceneTitle = title;
+    scene.iCustomizeKbn = 1;
+    scene.iRangeDnpy = 7;
+    scene.iChgMsgShow = 1;
+    QString err;
+    ASSERT_TRUE(p->SaveScene(scene, true, err)) << err.toStdString();
+
+    QList<StSceneMsInfo> back;
+    ASSERT_TRUE(p->ReadSceneReports(title, back, err)) << err.toStdString();
+    ASSERT_EQ(back.size(), 50);
+    EXPECT_EQ(back.at(49).iOrder, 50);
+    EXPECT_EQ(back.at(49).cPrtJknNm, QStringLiteral("印刷50"));
+    EXPECT_EQ(back.at(0).cReportNm, QStringLiteral("納品書(控)・請求書・納品書"));
+    EXPECT_EQ(back.at(0).cSyoriName, QStringLiteral("売上伝票入力"));
+    EXPECT_EQ(back.at(0).iReportGroupNo, 1);
+    EXPECT_EQ(back.at(0).cReportGroupNm, QStringLiteral("売上伝票"));
+
+    // Re-registering replaces every row; move and delete keep the order 1..n.
+    p->SceneRows = { Row(1, "D040", "D040A00", 400100), Row(2, "D090", "D090B00", 900200),
+        Row(3, "D070", "D070A00", 700100) };
+    EXPECT_FALSE(p->MoveSceneRow(0, true));
+    EXPECT_FALSE(p->MoveSceneRow(2, false));
+    ASSERT_TRUE(p->MoveSceneRow(2, true));
+    Rows(*p, { "1:D040/D040A00", "2:D070/D070A00", "3:D090/D090B00" });
+    ASSERT_TRUE(p->DeleteSceneRow(0));
+    Rows(*p, { "1:D070/D070A00", "2:D090/D090B00" });
+    ASSERT_TRUE(p->SaveScene(scene, false, err)) << err.toStdString();
+    ASSERT_TRUE(p->ReadSceneReports(title, p->SceneRows, err));
+    Rows(*p, { "1:D070/D070A00", "2:D090/D090B00" });
+
+    QList<StSceneInfo> scenes;
+    ASSERT_TRUE(p->ReadScenes(scenes, title, err));
+    ASSERT_EQ(scenes.size(), 1);
+    EXPECT_EQ(scenes.at(0).iRangeDnpy, 7);
+    EXPECT_EQ(scenes.at(0).iLstUpdU, 1);
+
+    // A new scene without rows is its PrtScene row alone.
+    p->SceneRows.clear();
+    scene.cSceneTitle = QStringLiteral("空");
+    ASSERT_TRUE(p->SaveScene(scene, true, err));
+    ASSERT_TRUE(p->ReadScenes(scenes, QString(), err));
+    EXPECT_EQ(scenes.size(), 2);
+    // Registering an existing title as new fails and keeps what was stored.
+    p->SceneRows = { Row(1, "D040", "D040A00", 400100) };
+    scene.cSceneTitle = title;
+    EXPECT_FALSE(p->SaveScene(scene, true, err));
+    ASSERT_TRUE(p->ReadSceneReports(title, back, err));
+    EXPECT_EQ(back.size(), 2);
+}
+
+// Each edition keeps its own scenes: deleting or re-registering a title
+// leaves the other edition's scene of that title as it was.
+TEST_F(L110Test, SceneOfTheOtherEditionIsLeftAlone)
+{
+    auto fpx = MakeProc(QStringLiteral("1"));
+    auto fcr = MakeProc(QStringLiteral("4"));
+    StSceneInfo scene;
+    scene.cSceneTitle = QStringLiteral("毎日");
+    scene.iCustomizeKbn = 1;
+    QString err;
+    fpx->SceneRows = { Row(1, "D040", "D040A00", 400100), Row(2, "D090", "D090B00", 900200) };
+    fcr->SceneRows = { Row(1, "D090", "D090B00", 900200) };
+    ASSERT_TRUE(fpx->SaveScene(scene, true, err)) << err.toStdString();
+    ASSERT_TRUE(fcr->SaveScene(scene, true, err)) << err.toStdString();
+
+    fpx->SceneRows = { Row(1, "D040", "D040B00", 400200) };
+    ASSERT_TRUE(fpx->SaveScene(scene, false, err)) << err.toStdString();
+    QList<StSceneMsInfo> rows;
+    ASSERT_TRUE(fcr->ReadSceneReports(scene.cSceneTitle, rows, err));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).cReportCNm, QStringLiteral("D090B00"));
+
+    ASSERT_TRUE(fpx->DeleteScene(scene.cSceneTitle, err)) << err.toStdString();
+    QList<StSceneInfo> scenes;
+    ASSERT_TRUE(fcr->ReadScenes(scenes, QString(), err));
+    EXPECT_EQ(scenes.size(), 1);
+    ASSERT_TRUE(fcr->ReadSceneReports(scene.cSceneTitle, rows, err));
+    EXPECT_EQ(rows.size(), 1);
+    ASSERT_TRUE(fpx->ReadScenes(scenes, QString(), err));
+    EXPECT_TRUE(scenes.isEmpty());
+}
+
+// A delete that fails halfway leaves the scene with all its rows.
+TEST_F(L110Test, FailedDeleteLeavesNoOrphanRows)
+{
+    auto p = MakeProc();
+    StSceneInfo scene;
+    scene.cSceneTitle = QStringLiteral("週次");
+    scene.iCustomizeKbn = 1;
+    p->SceneRows = { Row(1, "D040", "D040A00", 400100), Row(2, "D090", "D090B00", 900200) };
+    QString err;
+    ASSERT_TRUE(p->SaveScene(scene, true, err)) << err.toStdString();
+    // The scene table gone from under the delete: the second statement fails.
+    ASSERT_TRUE(fdktest::ExpectSql(m_db, QStringLiteral("ALTER TABLE PrtScene RENAME TO PrtSceneAway")));
+    EXPECT_FALSE(p->DeleteScene(scene.cSceneTitle, err));
+    ASSERT_TRUE(fdktest::ExpectSql(m_db, QStringLiteral("ALTER TABLE PrtSceneAway RENAME TO PrtScene")));
+    EXPECT_EQ(fdktest::ScalarSql(m_db, QStringLiteral("SELECT COUNT(*) FROM PrtSceneMs")).toInt(), 2);
+    EXPECT_EQ(fdktest::ScalarSql(m_db, QStringLiteral("SELECT COUNT(*) FROM PrtScene")).toInt(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Dates
+
+TEST_F(L110Test, SlipDateRanges)
+{
+    struct Case {
+        int closing, today, index, from, to;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { 20, 20240525, 6, 20240521, 20240620 },
+        { 20, 20240510, 6, 20240421, 20240520 },
+        { 20, 20240110, 7, 20231121, 20231220 },
+        { 31, 20240215, 6, 20240201, 20240229 },
+        { 30, 20240131, 6, 20240131, 20240229 }, // ends on the last day of the next month
+        { 30, 20240215, 6, 20240131, 20240229 },
+        { 20, 20241225, 6, 20241221, 20250120 },
+        { 20, 20240525, 8, 20240321, 20240420 },
+        {  0, 20240515, 6, 20240501, 20240531 }, // no closing day: calendar months
+        { 20, 20240515, 0, 20240515, 20240515 },
+        { 20, 20240515, 1, 20240514, 20240514 },
+        { 20, 20240515, 3, 20240512, 20240518 }, // Wednesday: Sunday to Saturday
+        { 20, 20240515, 4, 20240505, 20240511 },
+        { 20, 20240515, 5, 20240428, 20240504 },
+        { 20, 20240515, 10, 20240513, 20240515 },
+        { 20, 20240515, 11, 20240515, 20240515 },
+    };
+    // clang-format on
+    TL110Proc p;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("closing %1 today %2 kind %3")
+                         .arg(c.closing)
+                         .arg(c.today)
+                         .arg(c.index)
+                         .toStdString());
+        p.SimeDay = c.closing;
+        int from = 0, to = 0;
+        p.GetRangeDays(c.index, c.today, from, to);
+        EXPECT_EQ(from, c.from);
+        EXPECT_EQ(to, c.to);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Check and run
+
+class L110RunTest : public L110Test
+{
+protected:
+    void SetUp() override
+    {
+        L110Test::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_main = std::make_unique<FakeMain>();
+        for (const char *code : { "D040AUTO", "D060AUTO", "D070AUTO", "G070AUTO" })
+            m_main->standIns.insert(QLatin1String(code),
+                [this](const QString &c) { return new StandInAutoWindow(c, m_dir.path(), true, &m_seen); });
+        ASSERT_TRUE(fdktest::ExpectSql(m_db,
+            QStringLiteral(
+                "INSERT INTO PrintJkn (cDispID, cJknNm) VALUES ('D040', '控え付き'), ('D070', 'ラベル')")));
+        ASSERT_TRUE(fdktest::ExpectSql(
+            m_db, QStringLiteral("INSERT INTO KnskJkn (cDispID, cJknNm) VALUES ('D041', '今日分')")));
+        ASSERT_TRUE(fdktest::ExpectSql(m_db,
+            QStringLiteral("INSERT INTO UserUseSyori (iUserCd, cSyoriCd, iAuthority)"
+                           " VALUES (1, 'G070', 1)")));
+    }
+
+    void TearDown() override
+    {
+        m_main.reset();
+        L110Test::TearDown();
+    }
+
+    QStringList Printed(const TL110Proc &p) const
+    {
+        QStringList out;
+        for (const StSceneMsInfo &r : p.SceneRows)
+            out << QStringLiteral("%1:%2:%3").arg(r.cDispID).arg(r.iCheckKbn).arg(r.bPrinted);
+        return out;
+    }
+
+    std::unique_ptr<FakeMain> m_main;
+    QList<SeenRequest> m_seen;
+};
+
+TEST_F(L110RunTest, CheckNamesEachProblemOnce)
+{
+    auto p = MakeProc();
+    ASSERT_TRUE(fdktest::ExpectSql(
+        m_db, QStringLiteral("DELETE FROM UserUseSyori WHERE iUserCd = 1 AND cSyoriCd = 'D060'")));
+    p->SceneRows = {
+        Row(1, "D040", "D040A00", 400100, "控え付き", "今日分"),
+        Row(2, "D040", "D040A00", 400100, "消えた条件"),
+        Row(3, "D040", "D040A00", 400100, "控え付き", "消えた検索"),
+        Row(4, "D060", "", 0, "消えた条件"), // no right hides the missing condition
+        Row(5, "N020", "", 0), // no automatic mode
+    };
+    EXPECT_FALSE(p->CheckSceneRows());
+    EXPECT_EQ(p->ErrCount, 4);
+    QStringList got;
+    for (const StSceneMsInfo &r : p->SceneRows)
+        got << QString::number(r.iCheckKbn) + u':' + r.cCheckMsg;
+    EXPECT_EQ(got,
+        (QStringList { "0:", "1:" + checkMessage("L110W_NOPRINT_JOKEN"),
+            "1:" + checkMessage("L110W_NOSERCH_JOKEN"), "2:" + checkMessage("L110E_USE_KENGEN"),
+            "2:" + checkMessage("L110E_NO_AUTOTASK") }));
+    QString err;
+    EXPECT_EQ(p->ExecutePrint(nullptr, true, err), 0);
+    p->SceneRows.resize(1);
+    EXPECT_EQ(p->ExecutePrint(nullptr, true, err), 3);
+}
+
+// Every row that can print prints, whatever an earlier row did: a function
+// not built here is reported as not printed and the run goes on; a row in
+// error is never started. Each request carries only its own row's report.
+TEST_F(L110RunTest, RunPrintsEveryRowItCanAndSaysWhichDid)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    auto p = MakeProc();
+    ASSERT_TRUE(fdktest::ExpectSql(
+        m_db, QStringLiteral("DELETE FROM UserUseSyori WHERE iUserCd = 1 AND cSyoriCd = 'D060'")));
+    p->SceneRows = {
+        Row(1, "D040", "D040A00", 400100, "控え付き", "今日分"),
+        Row(2, "D090", "D090B00", 900200), // no automatic window in this build
+        Row(3, "D060", "D060A00", 600100), // no right: never started
+        Row(4, "D070", "D070A00", 700100), // no print condition: no report fields
+        Row(5, "G070", "", 0),
+    };
+    p->SceneRows[1].cPrtJknNm = QString();
+    p->OutKind = 3;
+    p->Today = [] { return 20240525; };
+    EXPECT_FALSE(p->CheckSceneRows());
+    QString err;
+    EXPECT_EQ(p->ExecutePrint(nullptr, false, err), 3);
+    EXPECT_EQ(Printed(*p), (QStringList { "D040:0:1", "D090:0:0", "D060:2:0", "D070:0:1", "G070:0:1" }));
+    EXPECT_EQ(p->PrintedCount(), 3);
+    EXPECT_EQ(m_main->asked, (QStringList { "D040AUTO", "D090AUTO", "D070AUTO", "G070AUTO" }));
+
+    ASSERT_EQ(m_seen.size(), 3);
+    const StAUTOTASKINFO &d040 = m_seen.at(0).task;
+    EXPECT_EQ(d040.SearchJknName, QStringLiteral("今日分"));
+    EXPECT_EQ(d040.PrintJknName, QStringLiteral("控え付き"));
+    EXPECT_EQ(d040.ReportClassCode, QStringLiteral("D040A00"));
+    EXPECT_EQ(d040.ReportNo, 400100);
+    EXPECT_EQ(d040.OutputKind, 3);
+    const StAUTOTASKINFO &d070 = m_seen.at(1).task;
+    EXPECT_EQ(d070.ReportClassCode, QString()) << "nothing of the previous request carries over";
+    EXPECT_EQ(d070.ReportNo, 0);
+    EXPECT_EQ(d070.PrintJknName, QString());
+    // A month-based function gets the first day of today's closing month (closing day 20).
+    const StAUTOTASKINFO &g070 = m_seen.at(2).task;
+    EXPECT_EQ(g070.FirstDay, 20240601);
+    EXPECT_EQ(g070.LastDay, 0);
+
+    for (const auto &[file, text] : { std::pair { "D040AUTO1.pdf", "D040AUTO report D040A00" },
+             std::pair { "D070AUTO2.pdf", "D070AUTO report" },
+             std::pair { "G070AUTO3.pdf", "G070AUTO report" } }) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(pdfText(path(QLatin1String(file))).contains(QLatin1String(text)));
+    }
+}
+
+TEST_F(L110RunTest, MonthFunctionsTakeTheClosingMonthOfTheRange)
+{
+    struct Case {
+        int closing, from, to, first;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { 20, 20240525, 0, 20240601 },
+        { 31, 20240525, 0, 20240501 },
+        { 20, 20241225, 20241231, 20250101 },
+        { 20, 0, 20240510, 20240501 },
+        { 20, 0, 0, 20240601 }, // today 2024-05-25
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.from + c.to + c.closing);
+        auto p = MakeProc();
+        m_seen.clear();
+        p->SimeDay = c.closing;
+        p->DateFrom = c.from;
+        p->DateTo = c.to;
+        p->OutKind = 3;
+        p->Today = [] { return 20240525; };
+        p->SceneRows = { Row(1, "G070", "", 0) };
+        ASSERT_TRUE(p->CheckSceneRows());
+        QString err;
+        EXPECT_EQ(p->ExecutePrint(nullptr, false, err), 3);
+        ASSERT_EQ(m_seen.size(), 1);
+        EXPECT_EQ(m_seen.at(0).task.FirstDay, c.first);
+    }
+}
+
+// Cancel during a report stops the run after it; paper on special forms is
+// announced before the run reaches it when printing.
+TEST_F(L110RunTest, CancelStopsAfterTheCurrentReport)
+{
+    auto p = MakeProc();
+    m_main->standIns.insert(QStringLiteral("D040AUTO"), [this, &p](const QString &c) {
+        p->RequestCancel();
+        return new StandInAutoWindow(c, m_dir.path(), true, &m_seen);
+    });
+    p->SceneRows = { Row(1, "D040", "D040A00", 400100), Row(2, "D070", "D070A00", 700100) };
+    p->SceneRows[0].iSupplyKbn = 1;
+    p->SceneRows[0].cReportNm = QStringLiteral("専用伝票");
+    p->OutKind = 2;
+    TScriptedResponder answers({ 1 });
+    ASSERT_TRUE(p->CheckSceneRows());
+    QString err;
+    EXPECT_EQ(p->ExecutePrint(nullptr, false, err), 3);
+    EXPECT_EQ(Printed(*p), (QStringList { "D040:0:1", "D070:0:0" }));
+    EXPECT_EQ(answers.Codes(), (QStringList { "L110N_CONFIRM_SETPAPER" }));
+}
+
+// A scene built by keys in the row steps, registered, and written as PDF:
+// the result dialog lists each report as printed.
+TEST_F(L110RunTest, SceneBuiltByKeysRunsToPdf)
+{
+    auto proc = std::make_unique<TL110Proc>();
+    proc->InstallFolder = QCoreApplication::applicationDirPath() + u'/';
+    TL110DlgFrm dlg(nullptr, std::move(proc));
+    ASSERT_TRUE(dlg.InitDataToScreen());
+    QStringList steps, result;
+    // Row 1: the first group (sales slips) with the first saved print
+    // condition; row 2: two groups down (labels), no conditions.
+    int downs = 0;
+    dlg.ModalRunner = [&](QDialog *d) {
+        if (auto *step = qobject_cast<TL111DlgFrm *>(d)) {
+            for (int i = 0; i < downs; ++i)
+                QTest::keyClick(step->GroupBox(), Qt::Key_Down);
+            QTest::keyClick(step, Qt::Key_F12); // not yet: step 1
+            steps << step->windowTitle();
+            QTest::keyClick(step, Qt::Key_F6);
+            steps << step->windowTitle();
+            if (downs == 0)
+                QTest::keyClick(step->PrintBox(), Qt::Key_Down);
+            QTest::keyClick(step, Qt::Key_F12);
+            return step->result();
+        }
+        if (auto *check = qobject_cast<TL113DlgFrm *>(d)) {
+            for (int r = 0; r < check->Grid()->rowCount(); ++r)
+                result << check->Grid()->item(r, 3)->text();
+            return 7;
+        }
+        return 0;
+    };
+    QTest::keyClick(&dlg, Qt::Key_F2);
+    downs = 2;
+    QTest::keyClick(&dlg, Qt::Key_F2);
+    EXPECT_EQ(steps,
+        (QStringList { "まとめて印刷-印刷条件設定（１／２）", "まとめて印刷-印刷条件設定（２／２）",
+            "まとめて印刷-印刷条件設定（１／２）", "まとめて印刷-印刷条件設定（２／２）" }));
+    TL110Proc *p = dlg.Proc();
+    ASSERT_EQ(p->SceneRows.size(), 2);
+    EXPECT_EQ(p->SceneRows.at(0).cDispID, QStringLiteral("D040"));
+    EXPECT_EQ(p->SceneRows.at(0).cPrtJknNm, QStringLiteral("控え付き"));
+    EXPECT_EQ(p->SceneRows.at(0).cReportCNm, QStringLiteral("D040A00"));
+    EXPECT_EQ(p->SceneRows.at(1).cDispID, QStringLiteral("D070"));
+    EXPECT_EQ(p->SceneRows.at(1).iOrder, 2);
+    EXPECT_EQ(dlg.Grid()->rowCount(), 3) << "two rows and the line to add one";
+
+    dlg.SceneBox()->lineEdit()->clear();
+    dlg.SceneBox()->lineEdit()->insert(QStringLiteral("朝の出力")); // as the input method commits it
+    ASSERT_TRUE(dlg.Register());
+    QList<StSceneMsInfo> stored;
+    QString err;
+    ASSERT_TRUE(p->ReadSceneReports(QStringLiteral("朝の出力"), stored, err));
+    EXPECT_EQ(stored.size(), 2);
+
+    QTest::keyClick(&dlg, Qt::Key_F8);
+    EXPECT_EQ(result, (QStringList { "出力しました", "出力しました" }));
+    EXPECT_EQ(m_main->asked, (QStringList { "D040AUTO", "D070AUTO" }));
+    ASSERT_EQ(m_seen.size(), 2);
+    EXPECT_EQ(m_seen.at(0).task.OutputKind, 3);
+    EXPECT_EQ(m_seen.at(0).task.PrintJknName, QStringLiteral("控え付き"));
+}
+
+} // namespace

@@ -1,0 +1,10 @@
+fdk_sources(
+  L110dlg.cpp
+  L110dlg.h
+  L110proc.cpp
+  L110proc.h
+  L110run.cpp
+  L110types.h
+  L110wnd.cpp
+  L110wnd.h
+)
