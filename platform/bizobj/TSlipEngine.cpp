@@ -140,6 +140,8 @@ TSlipEngine::Impl::Impl(const Kind &kind)
     l.margin = lp(2031);
     l.open = lp(rules.openItems().open);
     l.delivered = lp(rules.openItems().delivered);
+    l.billDue = lp(rules.billItems().dueDate);
+    l.billNo = lp(rules.billItems().number);
     for (int code : kLineNumberCodes)
         (void)lp(code);
     if (!missing.isEmpty()) {
@@ -164,6 +166,11 @@ const Kind &TSlipEngine::kind() const
 void TSlipEngine::setToday(int ymd)
 {
     d->today = ymd;
+}
+
+void TSlipEngine::setAfterWrite(AfterWrite f)
+{
+    d->afterWrite = std::move(f);
 }
 
 // ---------------------------------------------------------------------------
@@ -1622,6 +1629,16 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
                 addMsg(0, h.redSource, "E_AKADEN_ZUMI", true);
                 return true; // the guard rolls back
             }
+        }
+    }
+
+    if (afterWrite) {
+        QString code;
+        if (!afterWrite(db, *edp, isNew, &code, &dbError)) {
+            if (code.isEmpty())
+                return false;
+            msgs = { Msg { 0, 0, code, true } };
+            return true; // the guard rolls back
         }
     }
 
