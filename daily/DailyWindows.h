@@ -13,3 +13,7 @@ QWidget *NewD040Window();
 QWidget *NewD040AutoWindow();
 // The billing cutoff window "D080" (daily/D080).
 QWidget *NewD080Window();
+// The deposit window "D090" (daily/D090).
+QWidget *NewD090Window();
+// The same window for an automatic task ("D090AUTO").
+QWidget *NewD090AutoWindow();

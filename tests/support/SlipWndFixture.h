@@ -4,7 +4,9 @@
 // into its real widgets. The windows a test opened are closed unchanged.
 
 #include "daily/Dpackmain.h"
+#include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/msg/TMsgMgr.h"
+#include "platform/msg/TMsgResponder.h"
 #include "platform/screen/SurfaceGenerator.h"
 
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
@@ -77,6 +79,37 @@ protected:
     }
     static QWidget *activate(W *w) { return sliptyping::activate(w); }
     static void key(W *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { sliptyping::key(w, k, mods); }
+
+    // The automatic run of a function code ("D040AUTO") as the shell starts
+    // it, in the task mode, the search dialog answered with searchAnswer: the
+    // class names of the dialogs it opened. The window must hide and close
+    // itself without a message; the task's done flag is left for the caller.
+    static QStringList runAutoTask(const QString &function, int mode, int searchAnswer)
+    {
+        TScriptedResponder answers;
+        TAutoTaskforFdk::Inst()->Reset();
+        TAutoTaskforFdk::Inst()->SetMode(short(mode));
+        QString code = function, caption;
+        QPointer<W> w = qobject_cast<W *>(StartFunctionDailyMenuD(code, caption));
+        EXPECT_TRUE(w);
+        if (!w)
+            return {};
+        EXPECT_EQ(seam(w).iAutoFlg, 1);
+        QStringList opened;
+        w->ModalRunner = [&](QWidget *d) {
+            opened << QString::fromLatin1(d->metaObject()->className());
+            return searchAnswer;
+        };
+        for (int i = 0; i < 5 && w; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(!w || !w->isVisible()) << "the window closes itself";
+        if (w)
+            delete w;
+        EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+        return opened;
+    }
 
     QList<QPointer<W>> m_windows;
 };
