@@ -352,6 +352,30 @@ TEST_F(D090WndTest, ReconciliationThatCannotBeMade)
     }
 }
 
+// The sales slip's kind cannot be read: the save stops with the read's
+// message and writes nothing; once it can be read again, the save
+// reconciles as asked.
+TEST_F(D090WndTest, AFailedReadOfTheSalesSlipStopsTheSave)
+{
+    TScriptedResponder answers;
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iKshkmKb = 1")));
+    const qint64 urg = salesSlip(QStringLiteral("000003"));
+    TD090WndFrm *w = openFor(QStringLiteral("500"), QStringLiteral("000003"), urg);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE UrgDnpy RENAME TO UrgDnpyAway")));
+    key(w, Qt::Key_F2);
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE UrgDnpyAway RENAME TO UrgDnpy")));
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("SQLEXCEPT")))
+        << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(deposits(), 0);
+    EXPECT_EQ(w->ArgUrgEdpNo(), urg);
+    w->ErrFocus();
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(deposits(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", urg), 1);
+    EXPECT_EQ(mark("NyknDnpy", "iNyknEDPNo", lastDeposit()), 1);
+}
+
 // Bad input typed into the window: each gets its message and nothing is
 // saved. (Over-long texts stop at the cells' byte limits; the business
 // object's own refusal of them is tested with it.)
