@@ -75,6 +75,9 @@ const TSlipWnd::WndItems &TD090WndFrm::Items() const
         t.firstFocus = { 1115, 21002 };
         t.headDates = { 21002 };
         t.numberCells = { 2026 };
+        // A stored deposit numbered anew carries no reconciliation marks.
+        t.headLinks = { 2012 };
+        t.lineLinks = { 2012 };
         t.refs = {
             { 1009, 0, 2, 0, 0 },
             { 1115, 0, 6, 0x100, 0 },

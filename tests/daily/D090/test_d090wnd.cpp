@@ -9,6 +9,7 @@
 #include "daily/D090/D090proc.h"
 #include "daily/D090/D090wnd.h"
 #include "platform/bizobj/SlipMath.h"
+#include "platform/bizobj/TKshkmEditer.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TAutoTaskforFdk.h"
@@ -294,6 +295,38 @@ TEST_F(D090WndTest, ReconcilesTheSalesSlipItWasOpenedFor)
     QString status;
     (void)w->Generator()->GetText(5, 0, 2012, 1, 0, status);
     EXPECT_EQ(status, QStringLiteral("消込済"));
+}
+
+// A reconciled deposit given a new number becomes a new deposit with its
+// lines but without the reconciliation marks.
+TEST_F(D090WndTest, ANewNumberDropsTheReconciliationMarks)
+{
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeKinds(w);
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(deposits(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    const qint64 saved = lastDeposit();
+    TKshkmEditer editor;
+    QString err;
+    ASSERT_TRUE(editor.SetKshkm(2, 1, QString::number(saved), QString(), err)) << err.toStdString();
+    ASSERT_EQ(w->MovePos(long(saved)), 1);
+    EXPECT_EQ(line(w, 1, 2012).trimmed(), QStringLiteral("1"));
+    answers.Push(6);
+    typeHead(w, 21001, QStringLiteral("N-0100"));
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_COPY_NEW_DATA")));
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_EQ(line(w, 1, 2026).trimmed(), QStringLiteral("5000"));
+    EXPECT_EQ(line(w, 1, 2012).trimmed(), QString());
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(deposits(), 2) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT max(m.iKshkmZumi) FROM NyknDnpyMs m JOIN NyknDnpy h ON h.iNyknEDPNo = "
+                              "m.iNyknEDPNo WHERE h.cNyknDnpyNo = 'N-0100'"))
+            .toInt(),
+        0);
+    EXPECT_EQ(mark("NyknDnpy", "iNyknEDPNo", saved), 1);
 }
 
 // A request the save cannot carry out: its message, nothing written, no
