@@ -105,33 +105,27 @@ bool TD090WndFrm::GetEnable(int kind, int item, int) const
     return true;
 }
 
+// The keys every slip window has, and the deposit's own; keys whose command
+// is another issue's stay without a procedure (always masked).
 QList<TSlipWnd::KeyEntry> TD090WndFrm::KeyTable() const
 {
     auto key = [](auto proc) { return static_cast<KeyProc>(proc); };
+    QList<KeyEntry> table = TSlipWnd::KeyTable();
     // clang-format off
-    return {
-        { Qt::Key_F1,  false, 0,  &TSlipWnd::F1_Proc           },  // help
-        { Qt::Key_F2,  false, 1,  &TSlipWnd::F2_Proc           },  // save
-        { Qt::Key_F3,  false, 2,  &TSlipWnd::F3_Proc           },  // leave search mode
-        { Qt::Key_F4,  false, 3,  &TSlipWnd::F4_Proc           },  // delete
-        { Qt::Key_F5,  false, 4,  &TSlipWnd::F5_Proc           },  // the customer's master
-        { Qt::Key_F6,  false, 5,  nullptr                      },  // import (deposit data)
-        { Qt::Key_F7,  false, 6,  &TSlipWnd::F7_Proc           },  // search and copy
-        { Qt::Key_F8,  false, 7,  nullptr                      },  // print
-        { Qt::Key_F9,  false, 8,  &TSlipWnd::F9_Proc           },  // information
-        { Qt::Key_F11, false, 10, key(&TD090WndFrm::F11_Proc)  },  // billing list
-        { Qt::Key_F12, false, 11, &TSlipWnd::F12_Proc          },  // close
-        { Qt::Key_F2,  true,  13, &TSlipWnd::F2S_Proc          },  // number change
-        { Qt::Key_F3,  true,  14, &TSlipWnd::F3S_Proc          },  // insert line
-        { Qt::Key_F4,  true,  15, &TSlipWnd::F4S_Proc          },  // delete line
-        { Qt::Key_F5,  true,  16, &TSlipWnd::F5S_Proc          },  // redisplay
-        { Qt::Key_F6,  true,  17, &TSlipWnd::F6S_Proc          },  // copy line
-        { Qt::Key_F7,  true,  18, &TSlipWnd::F7S_Proc          },  // paste line
-        { Qt::Key_F8,  true,  19, &TSlipWnd::F8S_Proc          },  // calculator
-        { Qt::Key_F9,  true,  20, &TSlipWnd::F9S_Proc          },  // ledger
-        { Qt::Key_F11, true,  22, nullptr                      },  // function settings
+    table += {
+        { Qt::Key_F5,  false, 4,  &TSlipWnd::F5_Proc          },  // the customer's master
+        { Qt::Key_F6,  false, 5,  nullptr                     },  // import (deposit data)
+        { Qt::Key_F7,  false, 6,  &TSlipWnd::F7_Proc          },  // search and copy
+        { Qt::Key_F8,  false, 7,  nullptr                     },  // print
+        { Qt::Key_F9,  false, 8,  &TSlipWnd::F9_Proc          },  // information
+        { Qt::Key_F11, false, 10, key(&TD090WndFrm::F11_Proc) },  // billing list
+        { Qt::Key_F2,  true,  13, &TSlipWnd::F2S_Proc         },  // number change
+        { Qt::Key_F8,  true,  19, &TSlipWnd::F8S_Proc         },  // calculator
+        { Qt::Key_F9,  true,  20, &TSlipWnd::F9S_Proc         },  // ledger
+        { Qt::Key_F11, true,  22, nullptr                     },  // function settings
     };
     // clang-format on
+    return table;
 }
 
 QList<TSlipWnd::PopupEntry> TD090WndFrm::PopupTable(int menu) const
