@@ -181,6 +181,9 @@ TEST_F(NyknDnpyTest, AnotherUsersChangeOrDeletionIsReported)
 TEST_F(NyknDnpyTest, ASavedDepositReconcilesItsSalesSlipInTheSameSave)
 {
     const qint64 urg = salesSlip(QStringLiteral("000003"));
+    // Another window has the sales slip open from before the reconciliation.
+    SlipDriver early;
+    ASSERT_EQ(early.read(urg), QString());
     startDeposit();
     d.bo.SetKshkmTarget(urg);
     ASSERT_EQ(d.save(true), QString());
@@ -200,9 +203,9 @@ TEST_F(NyknDnpyTest, ASavedDepositReconcilesItsSalesSlipInTheSameSave)
     ASSERT_EQ(d.read(d.edp()), QString());
     ASSERT_EQ(d.setLine(0, 2026, QStringLiteral("1200")), QString());
     ASSERT_EQ(d.saveBoth(), QString());
-    ASSERT_EQ(s.read(urg), QString());
-    ASSERT_EQ(s.setHead(1048, QStringLiteral("1")), QString());
-    ASSERT_EQ(s.saveBoth(), QString());
+    ASSERT_EQ(early.setHead(1048, QStringLiteral("1")), QString());
+    ASSERT_EQ(early.saveBoth(), QString());
+    early.call(6, 50);
     EXPECT_EQ(salesMark(urg), 1);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT iKshkmZumi FROM NyknDnpy WHERE iNyknEDPNo = ?"), { d.edp() }).toInt(),
