@@ -19,3 +19,7 @@ QWidget *NewD060Window();
 QWidget *NewD060AutoWindow();
 // The billing cutoff window "D080" (daily/D080).
 QWidget *NewD080Window();
+// The deposit window "D090" (daily/D090).
+QWidget *NewD090Window();
+// The same window for an automatic task ("D090AUTO").
+QWidget *NewD090AutoWindow();

@@ -45,11 +45,11 @@ constexpr DailyEntry kEntries[] = {
     { "D060",     NewD060Window,             true  },
     { "D070",     nullptr,                   true  }, // TD070WndFrm, shipping labels
     { "D080",     NewD080Window,             true  },
-    { "D090",     nullptr,                   true  }, // TD090WndFrm, deposit slips
+    { "D090",     NewD090Window,             true  },
     { "D040AUTO", NewD040AutoWindow,         false },
     { "D060AUTO", NewD060AutoWindow,         false },
     { "D070AUTO", nullptr,                   false }, // openAutoWindow<TD070WndFrm>
-    { "D090AUTO", nullptr,                   false }, // openAutoWindow<TD090WndFrm>
+    { "D090AUTO", NewD090AutoWindow,         false },
 };
 // clang-format on
 

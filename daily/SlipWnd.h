@@ -91,6 +91,9 @@ public:
     long EdpNo() const { return lEDPNo; }
     // An automatic run (set by the entry function before the task starts).
     void SetAutoMode() { iAutoFlg = 1; }
+    // Automatic run ("D040AUTO", "D090AUTO"): the task of TAutoTaskforFdk
+    // once the window has been shown, then the window closes; 1.
+    int AutoTaskExec();
 
     TSlipProc *Proc() const { return m_proc.get(); }
     TSurfaceGenerator *Generator() const { return m_gen.get(); }
@@ -540,6 +543,10 @@ protected:
     virtual void HeadCommitted(int, const QString &) { }
     // What a typed slip number meant (ChangeDenNo's result 1 to 5), before the window acts on it.
     virtual void DenNoChanged(short) { }
+    // A save is about to start (its check pass): false stops it, unsaved
+    // (the kind has shown why). The kind prepares what the real pass takes
+    // along (a reconciliation ...).
+    virtual bool BeforeSave() { return true; }
     // A save stood, before the window drops its change marks (reconciliation ...).
     virtual void AfterSave() { }
     // Whether the slip's state refuses changing a line (item 0: inserting,
@@ -585,6 +592,8 @@ protected:
     virtual TSlipPrintDlg *MakePrintDlg() { return nullptr; }
     virtual void PrintChosen(TSlipPrintDlg *) { }
     virtual void PrintEnded() { }
+    // The print of an automatic run (AutoTaskExec): F8 by default.
+    virtual void AutoPrint() { F8_Proc(); }
     TSlipPrintDlg *printDlg() const { return m_printDlg; }
     int PrintMode() const { return m_printMode; }
     // A kind's print dialog Dlg (window, logic object, print object, helper)

@@ -16,6 +16,8 @@
 
 int TSlipWnd::HozonDnpy()
 {
+    if (!BeforeSave())
+        return 0;
     m_wait->CreateCursor(1, 0);
     m_mm->SetIgnrSameWng(1);
     const QString keptNo = m_proc->GetData(ItemNumber(), 0, 0).trimmed();

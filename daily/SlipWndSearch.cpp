@@ -12,6 +12,8 @@
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/screen/TGrid.h"
 
+#include <QTimer>
+
 // ---------------------------------------------------------------------------
 // Search and copy
 
@@ -151,4 +153,41 @@ void TSlipWnd::copyFrom(short kind, short option, long edp)
     iSearchMode = 0;
     DisplayAll();
     iModified = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Automatic run
+
+// Runs once the window has been shown (the caller shows it after this
+// returns), hidden: mode 1 prints, modes 2 and 3 search and then print the
+// slip taken, or mark the task done when the search answered 7; any other
+// mode does neither. The window closes after.
+int TSlipWnd::AutoTaskExec()
+{
+    QTimer::singleShot(0, this, [this] {
+        Form_Show();
+        hide();
+        if (!m_closed) {
+            TAutoTaskforFdk *task = TAutoTaskforFdk::Inst();
+            switch (task->GetMode()) {
+            case 1:
+                AutoPrint();
+                break;
+            case 2:
+            case 3:
+                m_f7Result = 0;
+                F7_Proc();
+                if (m_f7Result == 1)
+                    AutoPrint();
+                else if (m_f7Result == 7)
+                    task->SetOutputDone();
+                break;
+            default:
+                break;
+            }
+        }
+        iModified = 0;
+        F12_Proc();
+    });
+    return 1;
 }

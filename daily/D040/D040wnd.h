@@ -65,9 +65,6 @@ public:
     // 0 refused or declined, -1 stopped and restored).
     int TakeSourceSlip(int item, long edp) override;
     short SetJyutyuNo(long edp, short quiet);
-    // Automatic run ("D040AUTO"): the task of TAutoTaskforFdk once the
-    // window has been shown, then the window closes; 1.
-    int AutoTaskExec();
     // Show step 17: an order or an estimate another function passed is taken in at once.
     void AfterShow() override;
     // Keys 2 and 3: an estimate and an order to take in at once.

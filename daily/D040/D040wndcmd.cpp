@@ -11,14 +11,12 @@
 #include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/dialogs/TYA52DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
-#include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/screen/Calc.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/text/CConvYmd.h"
 
 #include <QCheckBox>
-#include <QTimer>
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgCatalogue.h"
 #include "platform/msg/TMsgMgr.h"
@@ -219,40 +217,6 @@ void TD040WndFrm::AfterShow()
     if (lPassedMtsmr > 0)
         taken(SetMtmrNo(lPassedMtsmr, 1));
     lPassedJyutyu = lPassedMtsmr = -1;
-}
-
-// Runs once the window has been shown (the caller shows it after this
-// returns), hidden: mode 1 prints, modes 2 and 3 search and then print the
-// slip taken, or mark the task done when the search answered 7; any other
-// mode does neither. The window closes after.
-int TD040WndFrm::AutoTaskExec()
-{
-    QTimer::singleShot(0, this, [this] {
-        Form_Show();
-        hide();
-        if (!m_closed) {
-            TAutoTaskforFdk *task = TAutoTaskforFdk::Inst();
-            switch (task->GetMode()) {
-            case 1:
-                F8_Proc();
-                break;
-            case 2:
-            case 3:
-                m_f7Result = 0;
-                F7_Proc();
-                if (m_f7Result == 1)
-                    F8_Proc();
-                else if (m_f7Result == 7)
-                    task->SetOutputDone();
-                break;
-            default:
-                break;
-            }
-        }
-        iModified = 0;
-        F12_Proc();
-    });
-    return 1;
 }
 
 int TD040WndFrm::TakeSourceSlip(int item, long edp)

@@ -9,4 +9,9 @@ fdk_sources(
   D093dlg.h
   D094dlg.cpp
   D094dlg.h
+  D090proc.cpp
+  D090proc.h
+  D090wnd.cpp
+  D090wnd.h
+  D090wndcmd.cpp
 )

@@ -27,6 +27,7 @@ enum class LineRole {
     Other, // other sales (shipping ...): quantity × price or typed amount
     Comment, // text only
     TaxLine, // a tax amount of its own (item 2025)
+    Payment, // a deposit or payment: a typed amount outside the tax (paymentRole says more)
 };
 
 // What a payment kind (work code of a deposit or payment line's kind) asks
@@ -97,6 +98,14 @@ public:
     // Deposits' and payments' kinds: what a line of the payment kind with
     // this work code asks for.
     virtual PaymentRole paymentRole(int work) const;
+
+    // Bills of a payment kind: the line items of a bill's due date and
+    // number (0: none). A line that is no bill keeps neither.
+    struct BillItems {
+        int dueDate = 0;
+        int number = 0;
+    };
+    virtual BillItems billItems() const { return {}; }
 };
 
 // The rules of a kind that names none.
@@ -133,7 +142,16 @@ private:
 class PaymentRules : public Rules
 {
 public:
+    PaymentRules() = default;
+    PaymentRules(int dueDateItem, int numberItem)
+        : m_bill { dueDateItem, numberItem }
+    {
+    }
     PaymentRole paymentRole(int work) const override;
+    BillItems billItems() const override { return m_bill; }
+
+private:
+    BillItems m_bill;
 };
 
 } // namespace slip

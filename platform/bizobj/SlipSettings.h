@@ -1,7 +1,7 @@
 #pragma once
 // The function-settings blocks of the slip functions (SlipKind.h,
 // SettingsBlock): sales slips, estimates, orders and deposits. The slip kinds point
-// to theirs; the deposit's stands here until its kind is described.
+// to theirs.
 
 #include "platform/bizobj/SlipKind.h"
 

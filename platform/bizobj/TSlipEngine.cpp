@@ -142,6 +142,8 @@ TSlipEngine::Impl::Impl(const Kind &kind)
     l.delivered = lp(rules.openItems().delivered);
     if (rules.orderRef().source && rules.orderRef().lineNoPos >= 0)
         orderKind = &rules.orderRef().source();
+    l.billDue = lp(rules.billItems().dueDate);
+    l.billNo = lp(rules.billItems().number);
     for (int code : kLineNumberCodes)
         (void)lp(code);
     if (!missing.isEmpty()) {
@@ -166,6 +168,11 @@ const Kind &TSlipEngine::kind() const
 void TSlipEngine::setToday(int ymd)
 {
     d->today = ymd;
+}
+
+void TSlipEngine::setAfterWrite(AfterWrite f)
+{
+    d->afterWrite = std::move(f);
 }
 
 // ---------------------------------------------------------------------------
@@ -1642,6 +1649,16 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
                 addMsg(0, h.redSource, "E_AKADEN_ZUMI", true);
                 return true; // the guard rolls back
             }
+        }
+    }
+
+    if (afterWrite) {
+        QString code;
+        if (!afterWrite(db, *edp, isNew, &code, &dbError)) {
+            if (code.isEmpty())
+                return false;
+            msgs = { Msg { 0, 0, code, true } };
+            return true; // the guard rolls back
         }
     }
 

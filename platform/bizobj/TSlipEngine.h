@@ -45,7 +45,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+
+class QSqlDatabase;
 
 namespace slip
 {
@@ -68,6 +71,16 @@ public:
 
     // The day a new slip is dated; 0 (the default) takes today (CConvYmd).
     void setToday(int ymd);
+
+    // The owner's own writes that belong to a real save of a slip (a
+    // deposit's reconciliation of a sales slip): run inside the slip's
+    // transaction after the slip is written, with its EDP number. False with
+    // *code set: a message code of its own ("D090E_KSHKM_ZUMI"), reported
+    // alone, and nothing of the save stays; false with *code empty: a
+    // database failure (*dbError). An empty function (the default) does nothing.
+    using AfterWrite = std::function<bool(
+        const QSqlDatabase &db, qint64 edp, bool isNew, QString *code, QString *dbError)>;
+    void setAfterWrite(AfterWrite f);
 
     struct Impl;
 

@@ -98,6 +98,7 @@ struct LinePos {
     int perPack = -1, packs = -1, qty = -1, unit = -1, price = -1, cost = -1;
     int taxClass = -1, taxKb = -1, tax2023 = -1, tax2024 = -1, tax2025 = -1, amount = -1, margin = -1;
     int open = -1, delivered = -1; // open and delivered quantity of the kind's rules
+    int billDue = -1, billNo = -1; // a bill's due date and number of the kind's rules
 };
 
 // One message of sError.
@@ -177,6 +178,7 @@ struct TSlipEngine::Impl {
     QHash<QString, QString> masterCodes; // "table:edp" -> code (EDP numbers are unique per table)
     QHash<qint64, std::pair<_CDecimal, _CDecimal>> specialPrices; // (customer, product) -> price, rate
 
+    TSlipEngine::AfterWrite afterWrite;
     QString previewNumber; // the number a new slip was offered
     // The last check pass warned that the slip falls into billing already
     // done, so the real pass that follows may save it there.

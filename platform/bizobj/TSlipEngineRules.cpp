@@ -13,6 +13,9 @@
 //   advance   typed amount, outside the tax, no gross profit
 //   comment   no amounts
 //   tax line  its tax amount (2025) is added to the slip's tax lines (2018)
+//   payment   a deposit's or payment's typed amount, outside the tax; it
+//             must not be 0, and a bill needs its due date (the kind's
+//             bill items), which a line of any other payment kind drops
 // Quantity from packs: when packs or units per pack change and both are
 // given, quantity = packs × units per pack (quantity decimals, iSryHsShr).
 // An amount is computed again when an item it depends on changes; a whole
@@ -253,6 +256,15 @@ void TSlipEngine::Impl::recalcLine(int row, int changedCode)
         for (int pos : { l.tax2023, l.tax2024, l.margin }) {
             if (pos >= 0 && !line(row, pos).isEmpty())
                 setLine(row, pos, QString(QLatin1String("")));
+        }
+        return;
+    }
+    if (role == LineRole::Payment) {
+        if (rules.paymentRole(work(k.lineKindItem, line(row, l.kind))) != PaymentRole::Bill) {
+            for (int pos : { l.billDue, l.billNo }) {
+                if (pos >= 0 && !line(row, pos).isEmpty())
+                    setLine(row, pos, QString(QLatin1String("")));
+            }
         }
         return;
     }
@@ -793,6 +805,11 @@ bool TSlipEngine::Impl::setLineItem(int row, int pos, bool copy, bool isNew)
             addMsg(row + 1, pos, "E_TAXRATE_INVALID", true);
             return true;
         }
+    } else if (pos == l.billDue) {
+        if (!text.isEmpty() && text != QLatin1StringView("0") && !CCheck::CheckDate(text.toInt())) {
+            addMsg(row + 1, pos, "E_DATE_INVALID", true);
+            return true;
+        }
     } else if (pos == l.taxKb) {
         if (!text.isEmpty() && !isClass(1129, text)) {
             addMsg(row + 1, pos, "E_TAXKB_INVALID", true);
@@ -995,6 +1012,17 @@ bool TSlipEngine::Impl::checkLine(int row)
         const int dg = digits(code);
         if (dg > 0 && absOf(v) >= pow10(dg))
             addMsg(r, pos, "E_OVERFLOW", true);
+    }
+    if (role == LineRole::Payment) {
+        if (lineValue(row, l.amount).isZero())
+            addMsg(r, l.amount, "E_KNGK_REQUIRED", true);
+        if (rules.paymentRole(work(k.lineKindItem, line(row, l.kind))) == PaymentRole::Bill) {
+            const int due = lineInt(row, l.billDue);
+            if (due == 0)
+                addMsg(r, l.billDue, "E_TGTKJT_REQUIRED", true);
+            else if (!CCheck::CheckDate(due))
+                addMsg(r, l.billDue, "E_DATE_INVALID", true);
+        }
     }
     if (taxable(role)) {
         const LineTax t = lineTax(row);

@@ -216,8 +216,9 @@ public:
 
 const SalesRules kRules;
 
-// Invoice day and invoice issued: written by the cutoff and the ad-hoc billing.
-const int kBatchHead[] = { 2009, 20009 };
+// Invoice day and invoice issued: written by the cutoff and the ad-hoc
+// billing; the reconciliation mark: by the deposits (TKshkmEditer.h).
+const int kBatchHead[] = { 2009, 20009, 2012 };
 
 // An empty line: the product's class, the tax class and the line's red-slip
 // mark are not looked at, the gross profit and the two taxes may be 0.

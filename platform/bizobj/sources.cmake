@@ -12,6 +12,8 @@ fdk_sources(
   SlipSettings.cpp
   SlipSettings.h
   TFurikomiCode.cpp
+  TKshkmEditer.cpp
+  TKshkmEditer.h
   TFurikomiCode.h
   TLoginLogic.cpp
   TLoginLogic.h
@@ -32,6 +34,8 @@ fdk_sources(
   TqcomJchDnpy.cpp
   TqcomJchDnpy.h
   TqcomKshKnr.cpp
+  TqcomNyknDnpy.cpp
+  TqcomNyknDnpy.h
   TqcomKshKnr.h
   TqcomShhn.cpp
   TqcomShhn.h

@@ -8,6 +8,9 @@
 #include "platform/bizobj/SlipMath.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/DTPickerEx.h"
+#include "platform/managers/TAutoTaskforFdk.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/msg/TMsgResponder.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/text/CConv.h"
 
@@ -115,6 +118,37 @@ protected:
         fdktest::DialogKey(dlg, Qt::Key_F12);
         QApplication::processEvents();
         return dlg->ModalResult();
+    }
+
+    // The automatic run of a function code ("D040AUTO") as the shell starts
+    // it, in the task mode, the search dialog answered with searchAnswer: the
+    // class names of the dialogs it opened. The window must hide and close
+    // itself without a message; the task's done flag is left for the caller.
+    static QStringList runAutoTask(const QString &function, int mode, int searchAnswer)
+    {
+        TScriptedResponder answers;
+        TAutoTaskforFdk::Inst()->Reset();
+        TAutoTaskforFdk::Inst()->SetMode(short(mode));
+        QString code = function, caption;
+        QPointer<W> w = qobject_cast<W *>(StartFunctionDailyMenuD(code, caption));
+        EXPECT_TRUE(w);
+        if (!w)
+            return {};
+        EXPECT_EQ(seam(w).iAutoFlg, 1);
+        QStringList opened;
+        w->ModalRunner = [&](QWidget *d) {
+            opened << QString::fromLatin1(d->metaObject()->className());
+            return searchAnswer;
+        };
+        for (int i = 0; i < 5 && w; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(!w || !w->isVisible()) << "the window closes itself";
+        if (w)
+            delete w;
+        EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+        return opened;
     }
 
     QList<QPointer<W>> m_windows;

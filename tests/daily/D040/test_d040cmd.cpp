@@ -884,28 +884,8 @@ TEST_F(D040CmdTest, AutomaticRun)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
-        TScriptedResponder answers;
-        TAutoTaskforFdk::Inst()->Reset();
-        TAutoTaskforFdk::Inst()->SetMode(short(c.mode));
-        QString code = QStringLiteral("D040AUTO"), caption = QStringLiteral("売上伝票入力");
-        QPointer<TD040WndFrm> w = qobject_cast<TD040WndFrm *>(StartFunctionDailyMenuD(code, caption));
-        ASSERT_TRUE(w);
-        EXPECT_EQ(seam(w).iAutoFlg, 1);
-        QStringList opened;
-        w->ModalRunner = [&](QWidget *d) {
-            opened << QString::fromLatin1(d->metaObject()->className());
-            return c.searchAnswer;
-        };
-        for (int i = 0; i < 5 && w; ++i) {
-            QApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        EXPECT_EQ(opened, c.dialogs);
+        EXPECT_EQ(runAutoTask(QStringLiteral("D040AUTO"), c.mode, c.searchAnswer), c.dialogs);
         EXPECT_EQ(TAutoTaskforFdk::Inst()->IsOutputDone(), c.done);
-        EXPECT_TRUE(!w || !w->isVisible()) << "the window closes itself";
-        if (w)
-            delete w;
-        EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
     }
     TAutoTaskforFdk::Inst()->Reset();
 }

@@ -36,11 +36,11 @@ const EntryCase kCases[] = {
     { "D060",            "D060",     "TD060WndFrm" },
     { "D070",            "D070",     nullptr       },
     { "D080",            "D080",     "TD080WndFrm" },
-    { "D090",            "D090",     nullptr       },
+    { "D090",            "D090",     "TD090WndFrm" },
     { "D040AUTO",        "D040AUTO", "TD040WndFrm", false }, // runs its task once shown
     { "D060AUTO",        "D060AUTO", "TD060WndFrm", false }, // runs its task once shown
     { "D070AUTO",        "D070AUTO", nullptr       },
-    { "D090AUTO",        "D090AUTO", nullptr       },
+    { "D090AUTO",        "D090AUTO", "TD090WndFrm", false }, // runs its task once shown
     // Codes that are not the daily package's.
     { "Empty",           "",         nullptr       },
     { "CutShort",        "D04",      nullptr       },

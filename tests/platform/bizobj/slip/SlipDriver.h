@@ -10,15 +10,15 @@
 #include <initializer_list>
 #include <utility>
 
-// Drives the sales-slip business object on a buffer of its own, as a logic object does.
-struct SlipDriver {
-    TqcomUrgDnpy bo;
-    QStringList buf = QStringList(TqcomUrgDnpy::kSlotCount, QString());
+// Drives a slip business object on a buffer of its own, as a logic object does.
+template <class Bo> struct BoDriver {
+    Bo bo;
+    QStringList buf = QStringList(Bo::kSlotCount, QString());
     bool isNew = true;
 
-    static int hp(int code) { return TqcomUrgDnpy::kind().headPositionOf(code); }
-    static int lp(int code) { return TqcomUrgDnpy::kind().linePositionOf(code); }
-    int slot(int row, int code) const { return TqcomUrgDnpy::kind().lineSlot(row, lp(code)); }
+    static int hp(int code) { return Bo::kind().headPositionOf(code); }
+    static int lp(int code) { return Bo::kind().linePositionOf(code); }
+    int slot(int row, int code) const { return Bo::kind().lineSlot(row, lp(code)); }
 
     QString call(long ctrl, long sub, long row = 0, long field = 0)
     {
@@ -46,16 +46,6 @@ struct SlipDriver {
         buf[slot(row, code)] = text;
         return call(1, 2 | (isNew ? 16 : 32), row + 1, lp(code) + 1);
     }
-    // A line of a kind with a product and a quantity.
-    QString addLine(int row, const QString &kind, const QString &product, const QString &qty)
-    {
-        QString e = setLine(row, 20014, kind);
-        if (!product.isEmpty())
-            e += setLine(row, 1013, product);
-        if (!qty.isEmpty())
-            e += setLine(row, 1087, qty);
-        return e;
-    }
     QString save(bool check) { return call(isNew ? 3 : 4, check ? 128 : 0); }
     QString saveBoth()
     {
@@ -78,6 +68,20 @@ struct SlipDriver {
         return e;
     }
     qint64 edp() const { return buf.at(0).toLongLong(); }
+};
+
+// The sales-slip business object.
+struct SlipDriver : BoDriver<TqcomUrgDnpy> {
+    // A line of a kind with a product and a quantity.
+    QString addLine(int row, const QString &kind, const QString &product, const QString &qty)
+    {
+        QString e = setLine(row, 20014, kind);
+        if (!product.isEmpty())
+            e += setLine(row, 1013, product);
+        if (!qty.isEmpty())
+            e += setLine(row, 1087, qty);
+        return e;
+    }
 };
 
 // Calls of the billing-cutoff object on one record whose first two fields

@@ -7,6 +7,7 @@
 #include "platform/bizobj/TSlipEngine.h"
 #include "platform/bizobj/TqcomHtchDnpy.h"
 #include "platform/bizobj/TqcomJchDnpy.h"
+#include "platform/bizobj/TqcomNyknDnpy.h"
 #include "platform/bizobj/TqcomShirDnpy.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 
@@ -31,7 +32,7 @@ QString firstCall(const slip::Kind &kind, long *retVal)
 TEST(SlipKindTables, EveryKindNamesOrDeclaresEveryItemTheRulesUse)
 {
     const slip::Kind *kinds[] = { &TqcomUrgDnpy::kind(), &TQcomMtsmr::kind(), &TqcomJchDnpy::kind(),
-        &TqcomHtchDnpy::kind(), &TqcomShirDnpy::kind() };
+        &TqcomHtchDnpy::kind(), &TqcomShirDnpy::kind(), &TqcomNyknDnpy::kind() };
     for (const slip::Kind *k : kinds) {
         SCOPED_TRACE(k->name);
         long ret = -2;
@@ -153,17 +154,20 @@ TEST(SlipKindTables, SettingsBlocksOfSalesEstimatesAndDeposits)
     // The slip kinds find theirs; the settings number is the one of their numbering.
     EXPECT_EQ(TqcomUrgDnpy::kind().settings, &slip::kSalesSettings);
     EXPECT_EQ(TQcomMtsmr::kind().settings, &slip::kEstimateSettings);
-    for (const slip::Kind *k : { &TqcomUrgDnpy::kind(), &TQcomMtsmr::kind() })
+    EXPECT_EQ(TqcomNyknDnpy::kind().settings, &slip::kDepositSettings);
+    for (const slip::Kind *k : { &TqcomUrgDnpy::kind(), &TQcomMtsmr::kind(), &TqcomNyknDnpy::kind() })
         EXPECT_EQ(k->settings->number, k->settingsNo) << k->name;
 }
 
 // The empty-line items a kind names are items of its lines.
 TEST(SlipKindTables, EmptyLineItemsAreLineItems)
 {
-    for (const slip::Kind *k : { &TqcomUrgDnpy::kind(), &TQcomMtsmr::kind() }) {
+    for (const slip::Kind *k : { &TqcomUrgDnpy::kind(), &TQcomMtsmr::kind(), &TqcomNyknDnpy::kind() }) {
         SCOPED_TRACE(k->name);
         const slip::EmptyLine &e = k->emptyLine;
-        EXPECT_GE(k->linePositionOf(e.taxItem), 0);
+        if (e.taxItem != 0) {
+            EXPECT_GE(k->linePositionOf(e.taxItem), 0);
+        }
         for (int i = 0; i < e.ignoredCount; ++i)
             EXPECT_GE(k->linePositionOf(e.ignored[i]), 0) << e.ignored[i];
         for (int i = 0; i < e.zeroCount; ++i)

@@ -1,0 +1,122 @@
+#include "platform/bizobj/TKshkmEditer.h"
+
+#include "platform/bizobj/BizLog.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/TDbRegistry.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace kshkm
+{
+
+namespace
+{
+
+const QString kGone = QStringLiteral("Z000E_DELETE_ANOTHERUSER");
+const QString kSalesGone = QStringLiteral("D090E_KSHKM_NOURG");
+const QString kMarked = QStringLiteral("D090E_KSHKM_ZUMI");
+
+bool exec(QSqlQuery &q, const QString &sql, const QVariantList &values, const char *step, QString *dbError)
+{
+    if (dbquery::run(q, sql, values))
+        return true;
+    qCWarning(lcBizobj) << "kshkm" << step << dberror::engineText(q);
+    *dbError = dberror::sqlExcept(q);
+    return false;
+}
+
+} // namespace
+
+bool apply(const QSqlDatabase &db, int target, int mode, qint64 edp, QString *code, QString *dbError)
+{
+    code->clear();
+    const int mark = mode == 1 ? 1 : 0;
+    QSqlQuery q(db);
+    if (target == SalesSlip) {
+        // Marked only from unmarked: two deposits never reconcile one sales slip.
+        const QString sql = mark
+            ? QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 1 WHERE iUrgEDPNo = ? AND iKshkmZumi = 0")
+            : QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 0 WHERE iUrgEDPNo = ?");
+        if (!exec(q, sql, { edp }, "sales mark", dbError))
+            return false;
+        if (q.numRowsAffected() > 0)
+            return true;
+        if (!exec(q, QStringLiteral("SELECT iKshkmZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp },
+                "sales read", dbError))
+            return false;
+        *code = q.next() ? (mark ? kMarked : QString()) : kSalesGone;
+        return code->isEmpty();
+    }
+    if (target == DepositSlip) {
+        if (!exec(q, QStringLiteral("UPDATE NyknDnpy SET iKshkmZumi = ? WHERE iNyknEDPNo = ?"), { mark, edp },
+                "deposit mark", dbError))
+            return false;
+        if (q.numRowsAffected() == 0) {
+            *code = kGone;
+            return false;
+        }
+        return exec(q, QStringLiteral("UPDATE NyknDnpyMs SET iKshkmZumi = ? WHERE iNyknEDPNo = ?"),
+            { mark, edp }, "deposit lines mark", dbError);
+    }
+    *dbError = QStringLiteral("[INTERNAL]KSHKM_TARGET");
+    return false;
+}
+
+bool salesCustomer(const QSqlDatabase &db, qint64 urgEdp, qint64 *tkskEdp, QString *dbError)
+{
+    QSqlQuery q(db);
+    if (!exec(q, QStringLiteral("SELECT iTkskEDPNo FROM UrgDnpy WHERE iUrgEDPNo = ?"), { urgEdp },
+            "sales customer", dbError))
+        return false;
+    *tkskEdp = q.next() ? q.value(0).toLongLong() : 0;
+    return true;
+}
+
+} // namespace kshkm
+
+bool TKshkmEditer::Init(QString &errText)
+{
+    QString err;
+    if (!TDbRegistry::instance().current(&err).isValid()) {
+        errText = err;
+        return false;
+    }
+    errText.clear();
+    return true;
+}
+
+bool TKshkmEditer::SetKshkm(int target, int mode, const QString &edp, const QString &, QString &errText)
+{
+    bool ok = false;
+    const qint64 n = edp.trimmed().toLongLong(&ok);
+    if (!ok || n <= 0) {
+        errText = QStringLiteral("0-0-") + QStringLiteral("Z000E_DELETE_ANOTHERUSER");
+        return false;
+    }
+    QString err;
+    QSqlDatabase db = TDbRegistry::instance().current(&err);
+    if (!db.isValid()) {
+        errText = err;
+        return false;
+    }
+    DbTransaction tx(db);
+    if (!tx.isActive()) {
+        errText = tx.errorText();
+        return false;
+    }
+    QString code, dbError;
+    if (!kshkm::apply(db, target, mode, n, &code, &dbError)) {
+        errText = code.isEmpty() ? dbError : QStringLiteral("0-0-") + code;
+        return false;
+    }
+    if (!tx.commit()) {
+        errText = tx.errorText();
+        return false;
+    }
+    errText.clear();
+    return true;
+}

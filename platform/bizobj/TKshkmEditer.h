@@ -1,0 +1,47 @@
+#pragma once
+// Reconciliation marks (消込済, iKshkmZumi) of sales and deposit slips.
+//
+// A deposit that pays a sales slip marks both: the sales slip's header and
+// the deposit's header and lines. The marks are the reconciliation's own:
+// the slip editors never write a header's mark from their buffers (it is a
+// batch item of both kinds), and setting one does not change the slip's
+// concurrency stamp, so an editor that has the slip open is not disturbed.
+//
+// Marking a sales slip is refused when it is gone ("D090E_KSHKM_NOURG")
+// or marked already ("D090E_KSHKM_ZUMI": another deposit or user reconciled
+// it); marking a deposit that is gone with "Z000E_DELETE_ANOTHERUSER". A refusal
+// changes nothing.
+
+#include <QString>
+
+class QSqlDatabase;
+
+namespace kshkm
+{
+
+enum Target { SalesSlip = 0, DepositSlip = 2 };
+
+// mode 1 marks, 0 removes the mark. False with *code (a message code
+// without position) for a refusal, or with *code empty and *dbError for a
+// database failure. Runs on db as it stands (inside the caller's transaction).
+[[nodiscard]] bool apply(
+    const QSqlDatabase &db, int target, int mode, qint64 edp, QString *code, QString *dbError);
+
+// The customer's EDP number of a sales slip; 0 when the slip does not
+// exist. False on a database failure.
+[[nodiscard]] bool salesCustomer(const QSqlDatabase &db, qint64 urgEdp, qint64 *tkskEdp, QString *dbError);
+
+} // namespace kshkm
+
+// The editor as the callers use it: each SetKshkm is one transaction of its
+// own (a savepoint inside the caller's) on the company connection.
+class TKshkmEditer
+{
+public:
+    [[nodiscard]] bool Init(QString &errText);
+    // target 0 sales slip, 2 deposit slip; mode 1 mark, 0 remove; edp the
+    // slip's internal number as text. errText: "0-0-" and the message code,
+    // or "[SQLEXCEPT]...".
+    [[nodiscard]] bool SetKshkm(
+        int target, int mode, const QString &edp, const QString &unused, QString &errText);
+};

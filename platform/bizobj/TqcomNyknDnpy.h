@@ -1,0 +1,54 @@
+#pragma once
+// The deposit-slip business object: the slip engine with the deposit's
+// description (tables NyknDnpy / NyknDnpyMs, item buffer of 37 header items
+// and 99 lines of 19 items, 1918 texts; EDP counter 104, deposit numbers of
+// settings 10, messages "Z304..."). DoProc is the whole protocol of
+// TSlipEngine.h.
+//
+// A deposit line is one payment kind (21003: 1 cash, 2 cheque, 3 transfer,
+// 4 bill, 5 offset, 6 transfer fee, 7 discount, 8 other) with its typed
+// amount (2026), which must not be 0; a bill needs its due date (21006) and
+// keeps its number (21007), which other kinds drop. The slip total (2022) is
+// the sum of the lines' amounts. A deposit moves no stock and carries no tax.
+// Saving locks nothing of billing: a deposit reaches billing only through
+// the cutoff, which reads the stored deposits.
+//
+// Reconciliation: SetKshkmTarget names the sales slip that the next real
+// save of a new deposit reconciles. That save then marks the sales slip and
+// the deposit (TKshkmEditer.h) in its own transaction: when the sales slip
+// is gone, reconciled already, or of another customer, the save is refused
+// with that message ("D090E_KSHKM_NOURG", "D090E_KSHKM_ZUMI",
+// "D090E_KSHKM_TKSK") and nothing is written. The target is used up by the
+// first real save of a new deposit that gets as far as writing (marked, or
+// refused for one of those reasons), so the operator may then save the
+// deposit unreconciled; a save refused by the slip's own checks keeps it.
+
+#include "platform/bizobj/SlipKind.h"
+#include "platform/bizobj/TSlipObject.h"
+
+#include <QString>
+#include <QStringList>
+
+class TqcomNyknDnpy : public TSlipObject
+{
+public:
+    static constexpr int kHeadCount = 37;
+    static constexpr int kLineItems = 19;
+    static constexpr int kMaxLines = 99;
+    static constexpr int kSlotCount = kHeadCount + kLineItems * kMaxLines; // 1918
+
+    // Item code of each position (-1: the key slot).
+    static const int kHeadKmkTbl[kHeadCount];
+    static const int kMeisaiKmkTbl[kLineItems];
+
+    static const slip::Kind &kind();
+
+    TqcomNyknDnpy();
+
+    // 0: none.
+    void SetKshkmTarget(qint64 urgEdp) { m_kshkmTarget = urgEdp; }
+    qint64 KshkmTarget() const { return m_kshkmTarget; }
+
+private:
+    qint64 m_kshkmTarget = 0;
+};

@@ -1,0 +1,519 @@
+// The deposit window, driven headless through its real widgets: opened from
+// the daily package's entry, a deposit of three payment kinds typed with
+// keys and cell edits, its footer checked against hand-computed figures,
+// saved, moved over, searched and deleted; a second window meets the other
+// user's save; opened by another function for a sales slip, its save
+// reconciles both slips; bad input gets its message; the billing cutoff
+// counts the deposits typed here; the automatic run opens and closes.
+
+#include "daily/D090/D090proc.h"
+#include "daily/D090/D090wnd.h"
+#include "platform/bizobj/SlipMath.h"
+#include "platform/bizobj/TKshkmEditer.h"
+#include "platform/dialogs/TYA10DlgFrm.h"
+#include "platform/managers/TArgMgr.h"
+#include "platform/managers/TAutoTaskforFdk.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/msg/TMsgResponder.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/text/CConv.h"
+
+#include "tests/platform/bizobj/slip/SlipDriver.h"
+#include "tests/support/DriveDialog.h"
+#include "tests/support/SlipWndFixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <functional>
+#include <tuple>
+#include <utility>
+
+namespace
+{
+
+class D090WndTest : public SlipWndTest<TD090WndFrm>
+{
+protected:
+    void SetUp() override
+    {
+        SlipWndTest<TD090WndFrm>::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Customer 000003: month-end billing, base day 2024-01-31 with
+        // 50,000 owed, cut off on 2024-03-31 for 80,000; a deposit of 3,000
+        // in the billed period and two of 7,000 after it.
+        ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET iUrikkKjnDay = 20240131, mUrikkKjnDayZndk = 50000 "
+                                        "WHERE iTkskEDPNo = 3")));
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, mKnkSkyYn, mZnSkyYn) "
+                                        "VALUES (3, 20240331, 80000, 80000)")));
+        for (const auto &[edp, day, amount] :
+            { std::tuple { 901, 20240320, 3000 }, { 902, 20240405, 7000 }, { 903, 20240410, 7000 } })
+            ASSERT_TRUE(exec(
+                QStringLiteral("INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, "
+                               "mTtlKngk) VALUES (?, ?, ?, 3, ?)"),
+                { edp, QStringLiteral("F%1").arg(edp), day, amount }));
+        m_fixtureDeposits = 3;
+    }
+    void TearDown() override
+    {
+        TArgMgr::Reset();
+        SlipWndTest<TD090WndFrm>::TearDown();
+    }
+
+    TD090WndFrm *open() { return openCode(QStringLiteral("D090"), QStringLiteral("入金伝票入力")); }
+
+    long deposits()
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM NyknDnpy")).toLongLong() - m_fixtureDeposits;
+    }
+
+    static QString money(const char *text)
+    {
+        return CConv::CommaStr(slipmath::value(QLatin1String(text)), 0);
+    }
+
+    // Cash 10,000, transfer 5,000 and a bill of 20,000 due 2024-07-31 from customer 000003.
+    void typeThreeKinds(TD090WndFrm *w)
+    {
+        typeHead(w, 1115, QStringLiteral("3"));
+        typeCell(w, 0, 21003, QStringLiteral("1"));
+        typeCell(w, 0, 2026, QStringLiteral("10000"));
+        typeCell(w, 1, 21003, QStringLiteral("3"));
+        typeCell(w, 1, 2026, QStringLiteral("5000"));
+        typeCell(w, 1, 21005, QStringLiteral("4月分"));
+        typeCell(w, 2, 21003, QStringLiteral("4"));
+        typeCell(w, 2, 2026, QStringLiteral("20000"));
+        typeCell(w, 2, 21006, QStringLiteral("20240731"));
+        typeCell(w, 2, 21007, QStringLiteral("TG-1"));
+    }
+
+    // The fixture's deposits are numbered from 901, above what the counter gives.
+    qint64 lastDeposit()
+    {
+        return scalar(QStringLiteral("SELECT max(iNyknEDPNo) FROM NyknDnpy WHERE iNyknEDPNo < 900"))
+            .toLongLong();
+    }
+
+    // The window opened by another function for a new deposit (keys 2 to 4).
+    TD090WndFrm *openFor(const QString &amount, const QString &customer, qint64 urg)
+    {
+        StARGINFO info;
+        info.SetCode(QStringLiteral("D090"));
+        info.SetKey(1, amount);
+        info.SetKey(2, customer);
+        info.SetKey(3, QString::number(urg));
+        EXPECT_TRUE(TArgMgr().SetArgInfo(info));
+        return open();
+    }
+
+    qint64 salesSlip(const QString &customer)
+    {
+        SlipDriver s;
+        EXPECT_EQ(s.newSlip(), QString());
+        EXPECT_EQ(s.setHead(1041, customer), QString());
+        EXPECT_EQ(s.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("5")), QString());
+        EXPECT_EQ(s.saveBoth(), QString());
+        s.call(6, 50);
+        return s.edp();
+    }
+
+    int mark(const char *table, const char *key, qint64 edp)
+    {
+        return scalar(QStringLiteral("SELECT iKshkmZumi FROM %1 WHERE %2 = ?")
+                          .arg(QLatin1String(table), QLatin1String(key)),
+            { edp })
+            .toInt();
+    }
+
+    int m_fixtureDeposits = 0;
+};
+
+TEST_F(D090WndTest, OpensFromTheMenuOnANewDeposit)
+{
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_EQ(head(w, 21002).trimmed(), QStringLiteral("20240415"));
+    EXPECT_FALSE(head(w, 21001).trimmed().isEmpty()); // the number offered
+    EXPECT_TRUE(w->Bar()->Get_Mask(1)); // no customer yet: F2 masked
+    EXPECT_TRUE(w->Bar()->Get_Mask(7)); // printing is not wired here
+}
+
+// Footer for the typed 35,000 on 2024-04-15, by hand:
+//   last billed  80,000
+//   deposits     7,000 + 7,000 + 35,000 = 49,000 (the two equal deposits both count)
+//   balance      50,000 - (3,000 + 7,000 + 7,000) - 35,000 = -2,000
+TEST_F(D090WndTest, ThreePaymentKindsFootAsComputedByHandAndSave)
+{
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeKinds(w);
+    EXPECT_EQ(head(w, 1116), QStringLiteral("株式会社北斗電機"));
+    EXPECT_EQ(cell(w, 2, 21006), QStringLiteral("20240731"));
+    EXPECT_EQ(foot(w, 2022), money("35000"));
+    EXPECT_EQ(foot(w, 21049), money("80000"));
+    EXPECT_EQ(foot(w, 21050), money("49000"));
+    EXPECT_EQ(foot(w, 13022), money("-2000"));
+    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_FALSE(w->Bar()->Get_Mask(1));
+
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(deposits(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    const qint64 edp = lastDeposit();
+    EXPECT_EQ(
+        slipmath::value(
+            scalar(QStringLiteral("SELECT mTtlKngk FROM NyknDnpy WHERE iNyknEDPNo = ?"), { edp }).toString()),
+        slipmath::value(QStringLiteral("35000")));
+    for (const auto &[no, kind] : { std::pair { 1, 1 }, { 2, 3 }, { 3, 4 } })
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT iNyknMsKb FROM NyknDnpyMs WHERE iNyknEDPNo = ? AND iNyknMsNo = ?"),
+                { edp, no })
+                .toInt(),
+            kind);
+    EXPECT_EQ(seam(w).iModified, 0);
+
+    // Shown again: the stored deposit's figures leave its stored total out once.
+    ASSERT_EQ(w->MovePos(long(edp)), 1);
+    EXPECT_EQ(foot(w, 21050), money("49000"));
+    EXPECT_EQ(foot(w, 13022), money("-2000"));
+}
+
+TEST_F(D090WndTest, NavigateSearchChangeAndDelete)
+{
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeKinds(w);
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(deposits(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    const qint64 saved = lastDeposit();
+
+    // Previous from the new deposit: the saved one, then the fixture's in date order.
+    ASSERT_EQ(w->MovePrev(), 1);
+    EXPECT_EQ(seam(w).lEDPNo, saved);
+    EXPECT_EQ(cell(w, 2, 21007), QStringLiteral("TG-1"));
+    ASSERT_EQ(w->MovePrev(), 1);
+    EXPECT_EQ(seam(w).lEDPNo, 903);
+    ASSERT_EQ(w->MoveNext(), 1);
+    EXPECT_EQ(seam(w).lEDPNo, saved);
+
+    // Change an amount and save: stored, the footer follows.
+    typeCell(w, 0, 2026, QStringLiteral("12000"));
+    EXPECT_EQ(foot(w, 2022), money("37000"));
+    key(w, Qt::Key_F2);
+    EXPECT_EQ(slipmath::value(
+                  scalar(QStringLiteral("SELECT mTtlKngk FROM NyknDnpy WHERE iNyknEDPNo = ?"), { saved })
+                      .toString()),
+        slipmath::value(QStringLiteral("37000")));
+
+    // F7 searches deposits and the window moves within what it found.
+    ASSERT_EQ(w->MoveNew(), 1);
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        EXPECT_EQ(dlg->CallerKind, 3);
+        return fdktest::DriveModal(dlg, [dlg] {
+            fdktest::DialogKey(dlg, Qt::Key_F5);
+            fdktest::DialogKey(dlg, Qt::Key_Return);
+        });
+    };
+    key(w, Qt::Key_F7);
+    EXPECT_EQ(w->m_f7Result, 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(seam(w).iSearchMode, 1);
+    key(w, Qt::Key_F3);
+    EXPECT_EQ(seam(w).iSearchMode, 0);
+
+    // Delete: asked, answered Yes, gone with its lines.
+    ASSERT_EQ(w->MovePos(long(saved)), 1);
+    answers.Push(6);
+    key(w, Qt::Key_F4);
+    EXPECT_EQ(deposits(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM NyknDnpyMs WHERE iNyknEDPNo = ?"), { saved }).toInt(), 0);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
+}
+
+TEST_F(D090WndTest, SecondWindowGetsTheOtherUserMessage)
+{
+    TScriptedResponder answers;
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Visitor (iUserCd, cUserNm, cName, iVisitorNInt1, cPassHash) "
+                                    "VALUES (2, 'sato', '佐藤', 0, '')")));
+    TD090WndFrm *a = open();
+    ASSERT_NE(a, nullptr);
+    typeThreeKinds(a);
+    key(a, Qt::Key_F2);
+    const qint64 saved = lastDeposit();
+    ASSERT_EQ(a->MovePos(long(saved)), 1);
+    TD090WndFrm *b = open();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->MovePos(long(saved)), 1);
+
+    QApplication::setActiveWindow(b);
+    typeCell(b, 0, 2026, QStringLiteral("4000"));
+    key(b, Qt::Key_F2);
+    login(2);
+    answers.Clear();
+    QApplication::setActiveWindow(a);
+    typeCell(a, 0, 2026, QStringLiteral("6000"));
+    key(a, Qt::Key_F2);
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERUSER") });
+    EXPECT_EQ(slipmath::value(line(a, 0, 2026)), slipmath::value(QStringLiteral("4000")));
+    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mKngk FROM NyknDnpyMs WHERE iNyknEDPNo = ? AND "
+                                                    "iNyknMsNo = 1"),
+                  { saved })
+                                  .toString()),
+        slipmath::value(QStringLiteral("4000")));
+}
+
+// Opened by another function for a sales slip: a new deposit preset with
+// the customer and the amount; its save marks the sales slip and the
+// deposit reconciled, both checked in the tables.
+TEST_F(D090WndTest, ReconcilesTheSalesSlipItWasOpenedFor)
+{
+    TScriptedResponder answers;
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iKshkmKb = 1")));
+    const qint64 urg = salesSlip(QStringLiteral("000003"));
+    TD090WndFrm *w = openFor(QStringLiteral("8800"), QStringLiteral("000003"), urg);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ArgUrgEdpNo(), urg);
+    EXPECT_EQ(head(w, 1115).trimmed(), QStringLiteral("000003"));
+    EXPECT_EQ(line(w, 0, 21003).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("8800")));
+    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", urg), 0);
+
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(deposits(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    const qint64 nykn = lastDeposit();
+    EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", urg), 1);
+    EXPECT_EQ(mark("NyknDnpy", "iNyknEDPNo", nykn), 1);
+    EXPECT_EQ(w->ArgUrgEdpNo(), -1);
+    ASSERT_EQ(w->MovePos(long(nykn)), 1);
+    QString status;
+    (void)w->Generator()->GetText(5, 0, 2012, 1, 0, status);
+    EXPECT_EQ(status, QStringLiteral("消込済"));
+}
+
+// A reconciled deposit given a new number becomes a new deposit with its
+// lines but without the reconciliation marks.
+TEST_F(D090WndTest, ANewNumberDropsTheReconciliationMarks)
+{
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeKinds(w);
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(deposits(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    const qint64 saved = lastDeposit();
+    TKshkmEditer editor;
+    QString err;
+    ASSERT_TRUE(editor.SetKshkm(2, 1, QString::number(saved), QString(), err)) << err.toStdString();
+    ASSERT_EQ(w->MovePos(long(saved)), 1);
+    EXPECT_EQ(line(w, 1, 2012).trimmed(), QStringLiteral("1"));
+    answers.Push(6);
+    typeHead(w, 21001, QStringLiteral("N-0100"));
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_COPY_NEW_DATA")));
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_EQ(line(w, 1, 2026).trimmed(), QStringLiteral("5000"));
+    EXPECT_EQ(line(w, 1, 2012).trimmed(), QString());
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(deposits(), 2) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT max(m.iKshkmZumi) FROM NyknDnpyMs m JOIN NyknDnpy h ON h.iNyknEDPNo = "
+                              "m.iNyknEDPNo WHERE h.cNyknDnpyNo = 'N-0100'"))
+            .toInt(),
+        0);
+    EXPECT_EQ(mark("NyknDnpy", "iNyknEDPNo", saved), 1);
+}
+
+// A request the save cannot carry out: its message, nothing written, no
+// mark; the next F2 saves the deposit unreconciled. A deposit whose
+// customer was changed from the requested one is saved unreconciled at once.
+TEST_F(D090WndTest, ReconciliationThatCannotBeMade)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iKshkmKb = 1")));
+    struct Case {
+        const char *name;
+        std::function<qint64()> sales;
+        const char *requested; // the customer of the request
+        const char *typed; // a customer typed over it, or null
+        const char *message; // null: saved at once, unreconciled
+    };
+    const auto ofCustomer3 = [this] { return salesSlip(QStringLiteral("000003")); };
+    // clang-format off
+    const Case cases[] = {
+        {"no such sales slip", [] { return qint64(4242); }, "000003", nullptr, "D090E_KSHKM_NOURG"},
+        {"reconciled by another user",
+         [this] {
+             const qint64 u = salesSlip(QStringLiteral("000003"));
+             EXPECT_TRUE(exec(QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 1 WHERE iUrgEDPNo = ?"), { u }));
+             return u; },
+         "000003", nullptr, "D090E_KSHKM_ZUMI"},
+        {"sales slip of another customer", ofCustomer3, "000005", nullptr, "D090E_KSHKM_TKSK"},
+        {"customer changed from the request", ofCustomer3, "000003", "5", nullptr},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedResponder answers;
+        const qint64 urg = c.sales();
+        const int before = scalar(QStringLiteral("SELECT coalesce(sum(iKshkmZumi), 0) FROM UrgDnpy")).toInt();
+        const long made = deposits();
+        TD090WndFrm *w = openFor(QStringLiteral("1000"), QString::fromLatin1(c.requested), urg);
+        ASSERT_NE(w, nullptr);
+        if (c.typed)
+            typeHead(w, 1115, QString::fromLatin1(c.typed));
+        key(w, Qt::Key_F2);
+        if (c.message) {
+            EXPECT_TRUE(answers.Codes().contains(QLatin1String(c.message)))
+                << answers.Codes().join(QLatin1Char(',')).toStdString();
+            EXPECT_EQ(deposits(), made);
+            EXPECT_EQ(seam(w).iModified, 1);
+            w->ErrFocus(); // the focus move the message leaves pending
+            key(w, Qt::Key_F2);
+        }
+        EXPECT_EQ(deposits(), made + 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(mark("NyknDnpy", "iNyknEDPNo", lastDeposit()), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT coalesce(sum(iKshkmZumi), 0) FROM UrgDnpy")).toInt(), before);
+        seam(w).iModified = 0;
+        w->close();
+        QApplication::processEvents();
+        TArgMgr::Reset();
+    }
+}
+
+// The sales slip's kind cannot be read: the save stops with the read's
+// message and writes nothing; once it can be read again, the save
+// reconciles as asked.
+TEST_F(D090WndTest, AFailedReadOfTheSalesSlipStopsTheSave)
+{
+    TScriptedResponder answers;
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iKshkmKb = 1")));
+    const qint64 urg = salesSlip(QStringLiteral("000003"));
+    TD090WndFrm *w = openFor(QStringLiteral("500"), QStringLiteral("000003"), urg);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE UrgDnpy RENAME TO UrgDnpyAway")));
+    key(w, Qt::Key_F2);
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE UrgDnpyAway RENAME TO UrgDnpy")));
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("SQLEXCEPT")))
+        << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(deposits(), 0);
+    EXPECT_EQ(w->ArgUrgEdpNo(), urg);
+    w->ErrFocus();
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(deposits(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", urg), 1);
+    EXPECT_EQ(mark("NyknDnpy", "iNyknEDPNo", lastDeposit()), 1);
+}
+
+// Bad input typed into the window: each gets its message and nothing is
+// saved. (Over-long texts stop at the cells' byte limits; the business
+// object's own refusal of them is tested with it.)
+TEST_F(D090WndTest, BadInputGetsItsMessageAndNothingIsSaved)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TD090WndFrm *)> type;
+        const char *message;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"bill due date not a date", [](TD090WndFrm *w) {
+             typeCell(w, 0, 21003, QStringLiteral("4"));
+             typeCell(w, 0, 21006, QStringLiteral("20241301")); }, "Z304E_DATE_INVALID"},
+        {"amount beyond its digits", [](TD090WndFrm *w) {
+             typeCell(w, 0, 2026, QStringLiteral("1000000000000"));
+             key(w, Qt::Key_F2); }, "Z304E_OVERFLOW"},
+        {"bill without its due date", [](TD090WndFrm *w) {
+             typeCell(w, 0, 21003, QStringLiteral("4"));
+             key(w, Qt::Key_F2); }, "Z304E_TGTKJT_REQUIRED"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedResponder answers;
+        TD090WndFrm *w = open();
+        ASSERT_NE(w, nullptr);
+        typeHead(w, 1115, QStringLiteral("3"));
+        typeCell(w, 0, 21003, QStringLiteral("1"));
+        typeCell(w, 0, 2026, QStringLiteral("1000"));
+        c.type(w);
+        EXPECT_TRUE(answers.Codes().contains(QLatin1String(c.message)))
+            << answers.Codes().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(deposits(), 0);
+        seam(w).iModified = 0;
+        w->close();
+        QApplication::processEvents();
+    }
+}
+
+// An unknown customer code left by a key opens the customer list with it,
+// and the slip keeps the customer it had.
+TEST_F(D090WndTest, AnUnknownCustomerCodeOpensTheList)
+{
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w, 1115, QStringLiteral("3"));
+    typeHead(w, 1115, QStringLiteral("999999"));
+    EXPECT_EQ(head(w, 1115).trimmed(), QStringLiteral("000003"));
+    EXPECT_NE(w->RefForm1(), nullptr);
+    if (w->RefForm1())
+        w->RefForm1()->close();
+    QApplication::processEvents();
+}
+
+// The billing cutoff of 2024-04-30 over the deposits typed here: previous
+// billed 80,000 (brought in), minus the deposits of the period (7,000 +
+// 7,000 + the typed 35,000), plus the sales and their tax.
+TEST_F(D090WndTest, BillingCutoffCountsTheTypedDeposits)
+{
+    TScriptedResponder answers;
+    const qint64 urg = salesSlip(QStringLiteral("000003"));
+    const QString sales
+        = scalar(QStringLiteral("SELECT mTtlKngk FROM UrgDnpy WHERE iUrgEDPNo = ?"), { urg }).toString();
+    // Five pens at 120 with 10 % added tax per line: 600 + 60.
+    EXPECT_EQ(slipmath::value(sales), slipmath::value(QStringLiteral("660")));
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeKinds(w);
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(deposits(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    ASSERT_EQ(RunCutoff(QStringLiteral("000003"), 20240430), QString());
+    // 80,000 - 49,000 + 600 + 60 = 31,660
+    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mKnkSkyYn FROM SkySmkr WHERE iTkskEDPNo = 3 AND "
+                                                    "iSkyshHkkDay = 20240430"))
+                                  .toString()),
+        slipmath::value(QStringLiteral("31660")));
+    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mKnkNyknYn FROM SkySmkr WHERE iTkskEDPNo = 3 AND "
+                                                    "iSkyshHkkDay = 20240430"))
+                                  .toString()),
+        slipmath::value(QStringLiteral("49000")));
+}
+
+// "D090AUTO": the automatic run of the window base, hidden; a search the
+// operator declines marks the task done; the window closes itself.
+TEST_F(D090WndTest, AutomaticRunSearchesAndCloses)
+{
+    struct Case {
+        int mode;
+        int searchAnswer;
+        QStringList dialogs;
+        bool done;
+    };
+    const Case cases[] = {
+        { 0, 0, {}, false },
+        { 2, 7, { "TYA10DlgFrm" }, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(runAutoTask(QStringLiteral("D090AUTO"), c.mode, c.searchAnswer), c.dialogs);
+        EXPECT_EQ(TAutoTaskforFdk::Inst()->IsOutputDone(), c.done);
+    }
+    TAutoTaskforFdk::Inst()->Reset();
+}
+
+} // namespace

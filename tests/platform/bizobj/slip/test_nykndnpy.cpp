@@ -1,0 +1,279 @@
+// The deposit-slip business object: payment kinds, total, numbering, bad
+// input, and the reconciliation of a sales slip in the deposit's own save.
+
+#include "tests/platform/bizobj/slip/SlipDriver.h"
+#include "tests/platform/bizobj/slip/SlipTestEnv.h"
+
+#include "platform/bizobj/TKshkmEditer.h"
+#include "platform/bizobj/TqcomNyknDnpy.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+
+struct NyknDriver : BoDriver<TqcomNyknDnpy> {
+    // A line of a payment kind with its amount.
+    QString addLine(int row, const QString &kind, const QString &amount)
+    {
+        return setLine(row, 21003, kind) + setLine(row, 2026, amount);
+    }
+};
+
+class NyknDnpyTest : public SlipTestEnv
+{
+protected:
+    void TearDown() override
+    {
+        d.call(6, 50);
+        s.call(6, 50);
+        SlipTestEnv::TearDown();
+    }
+
+    // A new deposit of customer 000003 with a cash line of 1000.
+    void startDeposit(const QString &customer = QStringLiteral("000003"))
+    {
+        ASSERT_EQ(d.newSlip(), QString());
+        ASSERT_EQ(d.setHead(1115, customer), QString());
+        ASSERT_EQ(d.addLine(0, QStringLiteral("1"), QStringLiteral("1000")), QString());
+    }
+
+    // A saved credit sales slip of a customer.
+    qint64 salesSlip(const QString &customer)
+    {
+        EXPECT_EQ(s.newSlip(), QString());
+        EXPECT_EQ(s.setHead(1041, customer), QString());
+        EXPECT_EQ(s.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("2")), QString());
+        EXPECT_EQ(s.saveBoth(), QString());
+        return s.edp();
+    }
+
+    int salesMark(qint64 edp)
+    {
+        return scalar(QStringLiteral("SELECT iKshkmZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp }).toInt();
+    }
+
+    NyknDriver d;
+    SlipDriver s;
+};
+
+TEST_F(NyknDnpyTest, ThreePaymentKindsMakeTheTotalAndAreStoredAsTyped)
+{
+    ASSERT_EQ(d.newSlip(), QString());
+    EXPECT_EQ(d.head(21002), QStringLiteral("20240415"));
+    ASSERT_EQ(d.setHead(1115, QStringLiteral("3")), QString());
+    EXPECT_EQ(d.head(1115), QStringLiteral("000003"));
+    EXPECT_FALSE(d.head(1116).isEmpty());
+    ASSERT_EQ(d.addLine(0, QStringLiteral("1"), QStringLiteral("10000")), QString());
+    ASSERT_EQ(d.addLine(1, QStringLiteral("3"), QStringLiteral("5000")), QString());
+    ASSERT_EQ(d.addLine(2, QStringLiteral("4"), QStringLiteral("20000")), QString());
+    ASSERT_EQ(d.setLine(2, 21006, QStringLiteral("20240731")), QString());
+    ASSERT_EQ(d.setLine(2, 21007, QStringLiteral("TG-0001")), QString());
+    ASSERT_EQ(d.setLine(1, 21005, QStringLiteral("振込 4月分")), QString());
+    EXPECT_EQ(d.head(2022), QStringLiteral("35000"));
+    EXPECT_EQ(d.head(2036), QStringLiteral("3"));
+    EXPECT_EQ(d.line(2, 21046), QStringLiteral("3"));
+
+    ASSERT_EQ(d.saveBoth(), QString());
+    const qint64 edp = d.edp();
+    EXPECT_GT(edp, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 104")).toLongLong(), edp);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT mTtlKngk FROM NyknDnpy WHERE iNyknEDPNo = ?"), { edp }).toDouble(),
+        35000);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT cNyknDnpyNo FROM NyknDnpy WHERE iNyknEDPNo = ?"), { edp }).toString(),
+        d.head(21001));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM NyknDnpyMs WHERE iNyknEDPNo = ?"), { edp }).toInt(), 3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT iTgtKjtDay FROM NyknDnpyMs WHERE iNyknEDPNo = ? AND iNyknMsNo = 3"),
+            { edp })
+            .toInt(),
+        20240731);
+
+    // Read back: the same buffer.
+    NyknDriver r;
+    EXPECT_EQ(r.read(edp), QString());
+    for (int code : { 21001, 21002, 1115, 1116, 2022, 2036 })
+        EXPECT_EQ(r.head(code), d.head(code)) << code;
+    for (int code : { 21003, 2026, 21006, 21007, 21005 }) {
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(r.line(row, code), d.line(row, code)) << code << " row " << row;
+    }
+    r.call(6, 50);
+}
+
+TEST_F(NyknDnpyTest, OnlyABillKeepsADueDateAndNumber)
+{
+    startDeposit();
+    ASSERT_EQ(d.setLine(0, 21006, QStringLiteral("20240731")), QString());
+    ASSERT_EQ(d.setLine(0, 21007, QStringLiteral("X")), QString());
+    EXPECT_EQ(d.line(0, 21006), QString());
+    EXPECT_EQ(d.line(0, 21007), QString());
+    ASSERT_EQ(d.setLine(0, 21003, QStringLiteral("4")), QString());
+    ASSERT_EQ(d.setLine(0, 21006, QStringLiteral("20240731")), QString());
+    EXPECT_EQ(d.line(0, 21006), QStringLiteral("20240731"));
+}
+
+// Bad input: each refused with its message, and a save that is refused writes nothing.
+TEST_F(NyknDnpyTest, BadInputIsRefusedWithItsMessage)
+{
+    struct Case {
+        const char *name;
+        std::function<QString(NyknDriver &)> edit;
+        const char *expected; // a code the messages hold
+        bool onSave; // the edit passes, the save's check refuses
+    };
+    const QString longText(61, QLatin1Char('x'));
+    // clang-format off
+    const Case cases[] = {
+        {"unknown customer", [](NyknDriver &x) { return x.setHead(1115, QStringLiteral("999999")); }, "Z304E_TKSK_NOTFOUND", false},
+        {"unknown staff", [](NyknDriver &x) { return x.setHead(1009, QStringLiteral("9999")); }, "Z304E_TNTSH_NOTFOUND", false},
+        {"not a date", [](NyknDriver &x) { return x.setHead(21002, QStringLiteral("20240231")); }, "Z304E_DATE_INVALID", false},
+        {"unknown payment kind", [](NyknDriver &x) { return x.setLine(1, 21003, QStringLiteral("9")); }, "Z304E_KUBUN_INVALID", false},
+        {"amount not a number", [](NyknDriver &x) { return x.setLine(0, 2026, QStringLiteral("1O00")); }, "Z304E_NUMBER_INVALID", false},
+        {"bill due date not a date", [](NyknDriver &x) { x.setLine(0, 21003, QStringLiteral("4")); return x.setLine(0, 21006, QStringLiteral("20241301")); }, "Z304E_DATE_INVALID", false},
+        {"amount beyond its digits", [](NyknDriver &x) { x.setLine(0, 2026, QStringLiteral("1000000000000")); return x.save(true); }, "Z304E_OVERFLOW", true},
+        {"amount zero", [](NyknDriver &x) { x.setLine(0, 2026, QStringLiteral("0")); return x.save(true); }, "Z304E_KNGK_REQUIRED", true},
+        {"bill without due date", [](NyknDriver &x) { x.setLine(0, 21003, QStringLiteral("4")); return x.save(true); }, "Z304E_TGTKJT_REQUIRED", true},
+        {"no customer", [](NyknDriver &x) { x.setHead(1115, QString()); return x.save(true); }, "Z304E_TKSK_REQUIRED", true},
+        {"description too long", [longText](NyknDriver &x) { x.setLine(0, 21005, longText); return x.save(true); }, "Z304E_LENGTH_OVER", true},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startDeposit();
+        const QString e = c.edit(d);
+        EXPECT_TRUE(e.contains(QLatin1String(c.expected))) << e.toStdString();
+        if (c.onSave) {
+            // The real pass refuses the same, and nothing is stored.
+            EXPECT_TRUE(d.save(false).contains(QLatin1String(c.expected)));
+            EXPECT_EQ(count("NyknDnpy"), 0);
+            EXPECT_EQ(count("NyknDnpyMs"), 0);
+        }
+    }
+}
+
+TEST_F(NyknDnpyTest, AnotherUsersChangeOrDeletionIsReported)
+{
+    startDeposit();
+    ASSERT_EQ(d.saveBoth(), QString());
+    NyknDriver other;
+    ASSERT_EQ(other.read(d.edp()), QString());
+    ASSERT_EQ(other.setLine(0, 2026, QStringLiteral("1500")), QString());
+    ASSERT_EQ(other.saveBoth(), QString());
+
+    ASSERT_EQ(d.setLine(0, 2026, QStringLiteral("2000")), QString());
+    // Another window of the same user, or another user: either conflict, nothing written.
+    EXPECT_TRUE(d.save(false).startsWith(QLatin1String("0-0-Z000E_CHANGE_ANOTHER")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT mTtlKngk FROM NyknDnpy")).toDouble(), 1500);
+
+    ASSERT_EQ(other.call(5, 128), QString());
+    ASSERT_EQ(other.call(5, 0), QString());
+    EXPECT_EQ(d.save(false), QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
+    EXPECT_EQ(count("NyknDnpy"), 0);
+    other.call(6, 50);
+}
+
+TEST_F(NyknDnpyTest, ASavedDepositReconcilesItsSalesSlipInTheSameSave)
+{
+    const qint64 urg = salesSlip(QStringLiteral("000003"));
+    // Another window has the sales slip open from before the reconciliation.
+    SlipDriver early;
+    ASSERT_EQ(early.read(urg), QString());
+    startDeposit();
+    d.bo.SetKshkmTarget(urg);
+    ASSERT_EQ(d.save(true), QString());
+    EXPECT_EQ(salesMark(urg), 0); // a check pass writes nothing
+    ASSERT_EQ(d.saveBoth(), QString());
+    EXPECT_EQ(salesMark(urg), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT iKshkmZumi FROM NyknDnpy WHERE iNyknEDPNo = ?"), { d.edp() }).toInt(),
+        1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT min(iKshkmZumi) FROM NyknDnpyMs WHERE iNyknEDPNo = ?"), { d.edp() })
+            .toInt(),
+        1);
+    EXPECT_EQ(d.bo.KshkmTarget(), 0);
+
+    // Saving either slip again keeps the marks: they are the reconciliation's.
+    ASSERT_EQ(d.read(d.edp()), QString());
+    ASSERT_EQ(d.setLine(0, 2026, QStringLiteral("1200")), QString());
+    ASSERT_EQ(d.saveBoth(), QString());
+    ASSERT_EQ(early.setHead(1048, QStringLiteral("1")), QString());
+    ASSERT_EQ(early.saveBoth(), QString());
+    early.call(6, 50);
+    EXPECT_EQ(salesMark(urg), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT iKshkmZumi FROM NyknDnpy WHERE iNyknEDPNo = ?"), { d.edp() }).toInt(),
+        1);
+}
+
+// A reconciliation that cannot be made refuses the save: nothing of the
+// deposit is written and no mark changes; the next save stores the deposit
+// unreconciled.
+TEST_F(NyknDnpyTest, AReconciliationThatCannotBeMadeWritesNothing)
+{
+    struct Case {
+        const char *name;
+        const char *expected;
+    };
+    const Case cases[] = {
+        { "sales slip deleted by another user", "0-0-D090E_KSHKM_NOURG" },
+        { "sales slip reconciled by another deposit", "0-0-D090E_KSHKM_ZUMI" },
+        { "sales slip of another customer", "0-0-D090E_KSHKM_TKSK" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM NyknDnpyMs"));
+        exec(QStringLiteral("DELETE FROM NyknDnpy"));
+        const QString name = QLatin1String(c.name);
+        qint64 urg = salesSlip(name.contains(QLatin1String("another customer")) ? QStringLiteral("000005")
+                                                                                : QStringLiteral("000003"));
+        if (name.contains(QLatin1String("deleted"))) {
+            ASSERT_EQ(s.call(5, 128), QString());
+            ASSERT_EQ(s.call(5, 0), QString());
+        }
+        if (name.contains(QLatin1String("reconciled"))) {
+            TKshkmEditer ed;
+            QString err;
+            ASSERT_TRUE(ed.SetKshkm(0, 1, QString::number(urg), QString(), err)) << err.toStdString();
+        }
+        const int markBefore = salesMark(urg);
+        startDeposit();
+        d.bo.SetKshkmTarget(urg);
+        ASSERT_EQ(d.save(true), QString());
+        EXPECT_EQ(d.save(false), QLatin1String(c.expected));
+        EXPECT_EQ(count("NyknDnpy"), 0);
+        EXPECT_EQ(count("NyknDnpyMs"), 0);
+        EXPECT_EQ(salesMark(urg), markBefore);
+        EXPECT_TRUE(d.isNew);
+        EXPECT_EQ(d.edp(), -1);
+        // Saved unreconciled at the next attempt.
+        ASSERT_EQ(d.saveBoth(), QString());
+        EXPECT_EQ(count("NyknDnpy"), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT iKshkmZumi FROM NyknDnpy")).toInt(), 0);
+        EXPECT_EQ(salesMark(urg), markBefore);
+    }
+}
+
+TEST_F(NyknDnpyTest, TheEditorRefusesAMissingSlip)
+{
+    TKshkmEditer ed;
+    QString err;
+    ASSERT_TRUE(ed.Init(err));
+    EXPECT_FALSE(ed.SetKshkm(0, 1, QStringLiteral("424242"), QString(), err));
+    EXPECT_EQ(err, QStringLiteral("0-0-D090E_KSHKM_NOURG"));
+    EXPECT_FALSE(ed.SetKshkm(2, 1, QStringLiteral("424242"), QString(), err));
+    EXPECT_EQ(err, QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
+    EXPECT_FALSE(ed.SetKshkm(0, 1, QStringLiteral("1; DROP TABLE UrgDnpy"), QString(), err));
+    const qint64 urg = salesSlip(QStringLiteral("000003"));
+    EXPECT_TRUE(ed.SetKshkm(0, 1, QString::number(urg), QString(), err)) << err.toStdString();
+    EXPECT_TRUE(ed.SetKshkm(0, 0, QString::number(urg), QString(), err)) << err.toStdString();
+    EXPECT_EQ(salesMark(urg), 0);
+}
+
+} // namespace
