@@ -3,6 +3,7 @@
 #include "base/CDecimal.h"
 #include "daily/D080/D080util.h"
 #include "daily/DailyLog.h"
+#include "platform/managers/TCmpMgr.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
 #include "platform/print/TPrtSlipReader.h"
@@ -185,9 +186,13 @@ bool TD080Prn::Start(int mode, QString &errText)
     m_firstPage = 1;
     if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
         return false;
-    QStringList kinds { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("10") };
+    QStringList kinds { QStringLiteral("1"), QStringLiteral("10") };
+    if (m_kind != 3)
+        kinds.insert(1, QStringLiteral("2"));
     if (isDetailForm(m_report.cYoshikiCd.trimmed()))
         kinds << QStringLiteral("20") << QStringLiteral("22");
+    if (m_kind == 3 && !TCmpMgr::Instance()->ReLoad())
+        qCWarning(lcDaily) << "D080 print: own-company data not reloaded";
     if (!m_mgr->LoadCache(kinds, errText))
         return false;
     m_overflow6 = 0;
@@ -270,6 +275,8 @@ int TD080Prn::RequestNextData(long page, QString &errText)
         return PrintMeisaiPage(page, errText);
     case 2:
         return PrintGoukeiPage(page, errText);
+    case 3:
+        return PrintFurikomiPage(page, errText);
     default:
         errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
         return 0;

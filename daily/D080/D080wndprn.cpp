@@ -214,6 +214,8 @@ void TD080WndFrm::EndOfPrintProc(long kind)
     else if (lost)
         PutErrorMessage(m_printMode == 3 ? QStringLiteral("[INTERNAL]ERR_PRT_005")
                                          : QStringLiteral("[INTERNAL]ERR_PRT_002"));
+    else if (kind == 1 && m_printMode != 2)
+        showSlipOverflow();
     if (kind == 2) {
         Focus();
         SetDetail();
@@ -238,6 +240,18 @@ void TD080WndFrm::EndOfPrintProc(long kind)
     if (!stopped && !lost)
         TMsgMgr::Instance()->DispMsg(
             self, QStringLiteral("D080N_SEIKYU_END"), { QStringLiteral("締め処理") });
+}
+
+// Payment slips whose amount the codes could not carry: which and why.
+void TD080WndFrm::showSlipOverflow()
+{
+    const HWND self = win::RegisterWindow(this);
+    const bool six = m_prn->GetOverflow6Keta() != 0, man30 = m_prn->GetOverflow30Man() != 0;
+    if (six && !man30)
+        TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D080E_OVERFLOW_6"));
+    else if (man30)
+        TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D080E_OVERFLOW_30"),
+            { six ? QStringLiteral("30万円または６桁") : QStringLiteral("30万円") });
 }
 
 void TD080WndFrm::Dispatch(TMessage &Message)
