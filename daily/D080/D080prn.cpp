@@ -420,12 +420,13 @@ void TD080Prn::printBalances(const StTmpPrintInfo &r, int part)
     setAmount(part, 1, 0, 15011, r.s[25]);
     // The tax of each rate as billed, as a qualified invoice states it.
     int n = 0;
-    for (const auto &[cls, amount] : m_proc->RateTaxes(r.s[0].toLongLong())) {
-        const QString rate = TD080Proc::ReadTaxRate(cls);
+    for (const TD080Proc::StRateTax &t : m_proc->RateTaxes(r.s[0].toLongLong())) {
+        const QString rate = TD080Proc::ReadTaxRate(t.cls);
         if (n == 3 || rate.isEmpty() || rate == u"0")
             continue;
-        set(part, 1, 0, 1, 80620 + n, QStringLiteral("%1%対象 消費税額").arg(rate));
-        setAmount(part, 1, 0, 80630 + n, yen(_CDecimal(amount)));
+        set(part, 1, 0, 1, 80620 + n,
+            QStringLiteral("%1%対象 %2円 消費税額").arg(rate, TPrtMgr::EditComma(yen(_CDecimal(t.base)), 0)));
+        setAmount(part, 1, 0, 80630 + n, yen(_CDecimal(t.tax)));
         ++n;
     }
 }

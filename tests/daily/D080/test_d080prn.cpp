@@ -184,17 +184,32 @@ protected:
 //          contained = 351, 8 % 1,250 -> 100: 451; billed 15,206
 //   100004 taxed per invoice (down): sales 788; 10 % 566 -> 56, 8 % 222 -> 17:
 //          73; billed 861
+// Taxed amounts without tax, per rate: 100001 10 % 12,345 - 2,000 = 10,345,
+// 8 % 999; 100002 10 % 2,005 + 1,100 - 100 contained = 3,005, 8 % 1,250;
+// 100004 10 % 566, 8 % 222.
 struct InvoiceCase {
     const char *code;
     QStringList head; // previous, deposits, carried, sales, tax, billed
     const char *tax10, *tax8;
+    const char *base10, *base8;
 };
 
 const InvoiceCase kInvoices[] = {
-    { "100001", { "50,000", "30,000", "20,000", "11,344", "1,113", "32,457" }, "1,034", "79" },
-    { "100002", { "15,000", "5,000", "10,000", "4,755", "451", "15,206" }, "351", "100" },
-    { "100004", { "0", "0", "0", "788", "73", "861" }, "56", "17" },
+    { "100001", { "50,000", "30,000", "20,000", "11,344", "1,113", "32,457" }, "1,034", "79", "10,345",
+        "999" },
+    { "100002", { "15,000", "5,000", "10,000", "4,755", "451", "15,206" }, "351", "100", "3,005", "1,250" },
+    { "100004", { "0", "0", "0", "788", "73", "861" }, "56", "17", "566", "222" },
 };
+
+// The header block's line of a rate: its taxed amount and its tax, as
+// "base tax"; empty when the page has none.
+QString rateLine(const QString &page, int rate)
+{
+    const QRegularExpression line(
+        QStringLiteral("(?:^|\\s)%1%対象 ([-0-9,]+)円 消費税額\\s+([-0-9,]+)").arg(rate));
+    const QRegularExpressionMatch m = line.match(page);
+    return m.hasMatch() ? m.captured(1) + u' ' + m.captured(2) : QString();
+}
 
 TEST_F(D080PrnTest, DetailedInvoicesShowTheBalancesAndTheTaxOfEachRate)
 {
@@ -220,8 +235,10 @@ TEST_F(D080PrnTest, DetailedInvoicesShowTheBalancesAndTheTaxOfEachRate)
         // The customer totals: one tax line per rate; the same in the header.
         EXPECT_EQ(lastTaxOf(page, 10), QString::fromLatin1(c.tax10));
         EXPECT_EQ(lastTaxOf(page, 8), QString::fromLatin1(c.tax8));
-        EXPECT_EQ(amountOn(page, QStringLiteral("10%対象 消費税額")), QString::fromLatin1(c.tax10));
-        EXPECT_EQ(amountOn(page, QStringLiteral("8%対象 消費税額")), QString::fromLatin1(c.tax8));
+        EXPECT_EQ(
+            rateLine(page, 10), QStringLiteral("%1 %2").arg(QLatin1String(c.base10), QLatin1String(c.tax10)));
+        EXPECT_EQ(
+            rateLine(page, 8), QStringLiteral("%1 %2").arg(QLatin1String(c.base8), QLatin1String(c.tax8)));
     }
     // 100001's lines: the sale of 2025-01-10 with its number, the deposit, the return.
     EXPECT_TRUE(pages.at(0).contains(QStringLiteral("2025/01/10")));
@@ -249,17 +266,21 @@ TEST_F(D080PrnTest, SummaryInvoicesPrintThreeCustomersOnASheet)
                         .join(u' ');
     ASSERT_EQ(rows.size(), 3);
     QStringList rates10, rates8;
-    const QRegularExpression rateTax(QStringLiteral("(?:^|\\s)(\\d+)%対象 消費税額\\s+([-0-9,]+)"));
+    const QRegularExpression rateTax(
+        QStringLiteral("(?:^|\\s)(\\d+)%対象 ([-0-9,]+)円 消費税額\\s+([-0-9,]+)"));
     for (const QString &line : lines) {
         const QRegularExpressionMatch m = rateTax.match(line);
         if (m.hasMatch())
-            (m.captured(1) == u"10" ? rates10 : rates8) << m.captured(2);
+            (m.captured(1) == u"10" ? rates10 : rates8) << m.captured(2) + u' ' + m.captured(3);
     }
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(rows.at(n), kInvoices[n].head.join(u' '));
         // The tax of each rate without the detail lines that carry it.
-        EXPECT_EQ(rates10.value(n), QString::fromLatin1(kInvoices[n].tax10));
-        EXPECT_EQ(rates8.value(n), QString::fromLatin1(kInvoices[n].tax8));
+        EXPECT_EQ(rates10.value(n),
+            QStringLiteral("%1 %2").arg(
+                QLatin1String(kInvoices[n].base10), QLatin1String(kInvoices[n].tax10)));
+        EXPECT_EQ(rates8.value(n),
+            QStringLiteral("%1 %2").arg(QLatin1String(kInvoices[n].base8), QLatin1String(kInvoices[n].tax8)));
     }
     // Slips counted: 100001 two sales slips and a deposit.
     for (const QString &line : lines)
