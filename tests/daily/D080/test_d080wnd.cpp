@@ -458,6 +458,35 @@ TEST_F(D080WndTest, SubtotalKindTheCompanyDoesNotAllowStopsTheOutput)
         scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
 }
 
+// A user without the print right: print, preview and PDF each stop with
+// "D080E_PRINT_KENGEN", the dialog stays open and nothing is cut off.
+TEST_F(D080WndTest, PrintingWithoutThePrintRightIsRefused)
+{
+    sql(QStringLiteral("UPDATE Visitor SET iVisitorNInt1 = 1"));
+    TScriptedResponder responder;
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    bool stayed = false;
+    onPrintDialog([&](TD082DlgFrm *d) {
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : d;
+        for (int key : { Qt::Key_F12, Qt::Key_F7, Qt::Key_F8 }) {
+            SCOPED_TRACE(key);
+            responder.Push(1);
+            const auto before = responder.Codes().count(QStringLiteral("D080E_PRINT_KENGEN"));
+            press(focus, key);
+            EXPECT_EQ(responder.Codes().count(QStringLiteral("D080E_PRINT_KENGEN")), before + 1);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->OutputMode(), 0);
+        }
+        stayed = true;
+        press(focus, Qt::Key_Escape);
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(responder.Codes().contains(QStringLiteral("0000E_SELECT_PRINTER")));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+}
+
 // An amount whose text is longer than its item's 12 digits shows the overflow
 // mark; one of exactly 12 digits still shows as a number.
 TEST_F(D080WndTest, AmountsLongerThanTheirItemShowTheOverflowMark)
