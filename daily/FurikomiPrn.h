@@ -39,4 +39,10 @@ void SetAgencySubscriber(const FieldSetter &set, const QString &line1, const QSt
 void SetAgencyPayer(
     const FieldSetter &set, const QString &name, const QString &dept, const QString &honorific);
 
+// The barcode module settings of the payment slips for the print engine:
+// the two keys of section EANMODSETTING of EanSetting.ini in the user's
+// work folder (CP932, CR LF), every other line kept. False when the folder
+// is unknown or the file cannot be written.
+[[nodiscard]] bool WriteEanSetting(int moduleWidth, int adjustment);
+
 } // namespace furikomiprn

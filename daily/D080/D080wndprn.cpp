@@ -2,6 +2,10 @@
 // customers and the printing of their invoices, and the end of a print run.
 #include "daily/D080/D080wnd.h"
 
+#include "daily/FurikomiPrn.h"
+#include "platform/bizobj/TFurikomiCode.h"
+#include "platform/managers/TCmpMgr.h"
+
 #include "daily/D080/D082dlg.h"
 #include "daily/D080/D080prn.h"
 #include "daily/D080/D080util.h"
@@ -71,6 +75,19 @@ void TD080WndFrm::InitPrintInfo()
     PutErrorMessage(e);
     i = StD080PrintInfo();
     i.skyDay = skyDay;
+    // The company's payment-slip settings.
+    StCMP cmp;
+    if (TCmpMgr::Instance()->GetCmpData(cmp) == 0) {
+        i.kaishaCd = cmp.cJshInfoNChr2.trimmed();
+        i.dataId = cmp.cJshInfoNChr8.trimmed().left(2);
+        const qint64 stamp = qint64(cmp.mJshInfoNMny1.integerPart()) * cmp.mJshInfoNMny1.sign();
+        if (stamp > 0)
+            i.inshiKijun = qint32(stamp);
+        int width = 16, adj = 0;
+        TFurikomiCode::UnpackModule(cmp.iJshInfoNInt6, width, adj);
+        i.moduleWidth = width;
+        i.moduleAdj = adj;
+    }
     i.shrKigen = m_zuijiFlg == 0 ? 1 : 0;
 }
 
@@ -169,6 +186,10 @@ void TD080WndFrm::F9_Proc()
         prn->ReportKind(), m_tmpTblNm, m_knsk, prn->PrintOpt(), prn->PrintTable(), e, p.get());
     p.reset();
     m_pageError.clear();
+    // The barcode module settings reach the engine through EanSetting.ini.
+    if (made && TD080Prn::IsConveniForm(prn->ReportInfo().cYoshikiCd)
+        && !furikomiprn::WriteEanSetting(prn->Info().moduleWidth, prn->Info().moduleAdj))
+        qCWarning(lcDaily) << "D080: EanSetting.ini not written";
     if (!made || !prn->Start(mode, e)) {
         // Nothing started: no modal state to end, the printing is over.
         prn->Disconnect();
