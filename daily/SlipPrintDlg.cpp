@@ -54,6 +54,8 @@ void TSlipPrintDlg::Print()
     if (!IsEnabled(m_items.buttons, m_items.print, 0) && !(m_auto && autoOutput() != 1))
         return;
     TransferJkn(true);
+    if (!OutputOk())
+        return;
     if (!m_info || !m_helper->CanPrint(m_info->lYoshikiNo)) {
         ShowMsg(QStringLiteral("0000E_SELECT_PRINTER"));
         return;
@@ -67,7 +69,7 @@ void TSlipPrintDlg::Preview()
     if (!IsEnabled(m_items.buttons, m_items.preview, 0))
         return;
     TransferJkn(true);
-    if (!InputOk())
+    if (!InputOk() || !OutputOk())
         return;
     m_mode = 2;
     Finish(mrOk);
@@ -78,7 +80,7 @@ void TSlipPrintDlg::ExportPdf()
     if (!IsEnabled(m_items.buttons, m_items.pdf, 0) && !(m_auto && PdfAllowed() && autoOutput() != 1))
         return;
     TransferJkn(true);
-    if (!InputOk())
+    if (!InputOk() || !OutputOk())
         return;
     m_mode = 3;
     // The proposed name: own company - form (today).

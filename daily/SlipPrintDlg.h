@@ -133,6 +133,8 @@ protected:
     virtual void AfterLoadJkn() { }
     // The function's check of the screen copied into its record (print, preview, PDF, save).
     virtual bool InputOk() { return true; }
+    // Checked by print, preview and PDF after the input (the user's right to print).
+    virtual bool OutputOk() { return true; }
     virtual void AfterSaveJkn() { }
     // Screen set-up after the screen is built; the function's lists that Esc only closes.
     virtual void SetupScreen() { }

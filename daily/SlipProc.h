@@ -245,7 +245,7 @@ public:
     long GetSoukoEDPNo(const QString &code);
     // Whether the kind's numbering offers a number for a new slip.
     bool CanGetNewCode();
-    long ReadVisitorFlag();
+    static long ReadVisitorFlag();
 
     // --- Products (the set-product reader keeps its block for the expansion)
     short ReadShhnObj(const QString &code, long &lineCount, QString &errText);

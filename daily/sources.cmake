@@ -8,6 +8,8 @@ fdk_sources(
   D050wnd.cpp
   D050wnd.h
   DailyLog.h
+  FurikomiPrn.cpp
+  FurikomiPrn.h
   PrintJknCodec.h
   DailyWindows.h
   Dpackmain.cpp

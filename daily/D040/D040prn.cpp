@@ -114,7 +114,7 @@ void TD040Prn::Init()
     const long threshold = long(cmp.mJshInfoNMny1.integerPart()) * cmp.mJshInfoNMny1.sign();
     j.inshiKijun = int32_t(threshold == 0 ? 31500 : threshold);
     int width = 16, adj = 0;
-    TD040Proc::UnpackModule(cmp.iJshInfoNInt6, width, adj);
+    TFurikomiCode::UnpackModule(cmp.iJshInfoNInt6, width, adj);
     j.moduleWidth = width;
     j.moduleAdj = adj;
     const QByteArray printer = cp932::encode(cmp.cJshInfoNChr7).leftJustified(46, ' ');

@@ -3,6 +3,7 @@
 #include "daily/D040/D040prn.h"
 
 #include "daily/D040/D040prnutil.h"
+#include "daily/FurikomiPrn.h"
 
 #include "base/CDecimal.h"
 #include "platform/bizobj/TFurikomiCode.h"
@@ -223,110 +224,40 @@ void TD040Prn::setFurikomiData(
             set(h2, 80487, K);
     }
     if (agency) {
-        if (amount >= 1000000) {
-            m_overflow6 = 1;
+        const TFurikomiSetting fs = TFurikomiSetting::Load();
+        StFurikomiData fd;
+        fd.kind = barcodeForm ? FurikomiKind::Conveni : FurikomiKind::Postal;
+        fd.companyCode = m_jkn.kaishaCd.trimmed().toInt();
+        fd.customerNo = h.iSkyTkskEDPNo;
+        fd.dataId = m_jkn.dataId.trimmed().toInt();
+        fd.slipNo = h.iUrgEDPNo % 10000000;
+        fd.printCount = h.iUrgDnpyNInt2;
+        fd.amount = amount;
+        fd.stamp = amount >= m_jkn.inshiKijun;
+        fd.agencyAccount = fs.agencyAccount;
+        fd.deadline
+            = furikomiprn::DeadlineField(fd.kind, m_jkn.shrKigenIndex, h.iKshDayShmkr, m_jkn.shrKigenDay);
+        if (barcodeForm) {
+            fd.routingCode = fs.barcodeRoutingCode;
         } else {
-            const TFurikomiSetting fs = TFurikomiSetting::Load();
-            const int company = m_jkn.kaishaCd.trimmed().toInt();
-            const int dataId = m_jkn.dataId.trimmed().toInt();
-            const long slipNo = h.iUrgEDPNo % 10000000;
-            const auto deadline = [&](long M) -> long {
-                if (m_jkn.shrKigenIndex == 0)
-                    return h.iKshDayShmkr > 0 ? h.iKshDayShmkr % M : M - 1;
-                if (m_jkn.shrKigenIndex == 1) {
-                    const long v = m_jkn.shrKigenDay % M;
-                    return v == 0 ? M - 1 : v;
-                }
-                return M - 1;
-            };
-            QString region;
-            int kakunin = 0;
-            int routing5 = 0;
-            if (barcodeForm) {
-                const QString bar
-                    = TFurikomiCode::MakeConveniBarcode(fs.barcodeRoutingCode, company, h.iSkyTkskEDPNo,
-                        dataId, slipNo, h.iUrgDnpyNInt2, int(deadline(1000000)), amount, m_jkn.inshiKijun);
-                if (amount < 300000) {
-                    set(1, 99040, bar);
-                } else {
-                    set(1, 99041, QStringLiteral("コンビニではお支払いいただけません"));
-                    m_overflow30 = 1;
-                }
-                region = bar.mid(13, 17);
-                kakunin = TFurikomiCode::MakeKakuninNo(company);
-                routing5 = fs.barcodeRoutingCode % 100000;
-            } else {
-                const int spare = cmp.cJshInfoNChr1.trimmed().left(5).toInt();
-                routing5 = spare != 0 ? spare : fs.ocrRoutingCode;
-                const StOcrLines o = TFurikomiCode::MakeOcrLines(
-                    company, routing5, h.iSkyTkskEDPNo, dataId, slipNo, int(deadline(100000)), amount);
-                for (int g : { 1, 2 }) {
-                    set(g, 99022, o.line4);
-                    set(g, 99023, o.line1);
-                    set(g, 99024, o.line2);
-                    set(g, 99025, o.line3);
-                }
-                set(3, 99022, QStringLiteral("①"));
-                set(3, 99023, QStringLiteral("②"));
-                set(3, 99024, QStringLiteral("③"));
-                set(3, 99025, QStringLiteral("④"));
-                region = o.line1.mid(6, 6) + QString::asprintf("%02d", int(h.iSkyTkskEDPNo % 100))
-                    + o.line2.mid(3, 9);
-            }
-            set(1, 99021, TPrtMgr::EditComma(QString::number(amount), 0));
-            set(1, 99033, TPrtMgr::EditComma(Yen(h.mZnkTaxTtl + h.mZkmTaxTtl + h.mChsTaxTtl), 0));
-            const StDaikoLines d
-                = TFurikomiCode::MakeDaikoLines(fs.agencyAccount, amount, company, region, routing5, kakunin);
-            for (int k = 0; k < d.line1.size(); ++k)
-                set(k + 1, 99026, d.line1.mid(k, 1));
-            set(40, 99026, QStringLiteral("X"));
-            for (int k = 0; k < d.line2.size(); ++k)
-                set(k + 1, 99027, d.line2.mid(k, 1));
+            const int spare = cmp.cJshInfoNChr1.trimmed().left(5).toInt();
+            fd.routingCode = spare != 0 ? spare : fs.ocrRoutingCode;
         }
+        const furikomiprn::FieldSetter setter = set;
+        const furikomiprn::Flags flags
+            = furikomiprn::SetCodes(setter, fd, TPrtMgr::EditComma(QString::number(amount), 0),
+                TPrtMgr::EditComma(Yen(h.mZnkTaxTtl + h.mZkmTaxTtl + h.mChsTaxTtl), 0));
+        if (flags.overflow6)
+            m_overflow6 = 1;
+        if (flags.overflow30)
+            m_overflow30 = 1;
         if (noApproval) {
             set(1, 99032, QStringLiteral("コ ン ビ ニ で"));
             set(2, 99032, QStringLiteral("お支払ください"));
         }
-        const QString M = m_jkn.mtKshIndex == 1 ? QStringLiteral("口") : QStringLiteral("係");
-        set(1, 99031, m_jkn.kanyushaNm2Sel.isEmpty() ? m_jkn.kanyushaNm1Sel + M : m_jkn.kanyushaNm1Sel);
-        set(2, 99031, m_jkn.kanyushaNm2Sel.isEmpty() ? QString() : m_jkn.kanyushaNm2Sel + M);
-        set(3, 99031, QStringLiteral("郵便振替代行センター"));
-        // Payer lines for the agency: 18 or 19 bytes a line, honorific last.
-        int g = 0;
-        QString R = N;
-        while (cp932::byteLength(R) > 18) {
-            const auto l = LineBytes(R, 18);
-            set(++g, 99028, l.first);
-            R = l.second;
-        }
-        QString finalLine;
-        const auto sp = [](const QString &a, const QString &b) { return a + QLatin1Char(' ') + b; };
-        if (!dept.isEmpty()) {
-            if (!R.isEmpty())
-                set(++g, 99028, R);
-            if (cp932::byteLength(dept) < 19) {
-                if (cp932::byteLength(sp(dept, K)) > 19) {
-                    set(++g, 99028, dept);
-                    finalLine = K;
-                } else {
-                    finalLine = sp(dept, K);
-                }
-            } else {
-                const auto l = LineBytes(dept, 18);
-                set(++g, 99028, l.first);
-                finalLine = l.second.isEmpty() ? K : sp(l.second, K);
-            }
-        } else if (!R.isEmpty() && cp932::byteLength(sp(R, K)) > 19) {
-            set(++g, 99028, R);
-            finalLine = K;
-        } else if (!R.isEmpty()) {
-            finalLine = sp(R, K);
-        } else {
-            finalLine = K;
-        }
-        if (finalLine == K)
-            finalLine = K.isEmpty() ? QStringLiteral(" ") : K.leftJustified(18, QLatin1Char(' '));
-        set(++g, 99028, finalLine);
+        furikomiprn::SetAgencySubscriber(
+            setter, m_jkn.kanyushaNm1Sel, m_jkn.kanyushaNm2Sel, m_jkn.mtKshIndex == 1);
+        furikomiprn::SetAgencyPayer(setter, N, dept, K);
     }
     StCMP c2 = cmp;
     const auto dateText = [&](int d) -> QString {

@@ -7,6 +7,7 @@
 #include "daily/D040/D040prnjkn.h"
 #include "daily/SlipPrnRead.h"
 #include "base/CDecimal.h"
+#include "platform/bizobj/TFurikomiCode.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TQcomConn.h"
@@ -228,7 +229,7 @@ bool TD040Proc::HozonFurikomiInfo(const StD040PrntJkn &rec, QString &errText)
     const QByteArray printer = cp932::encode(rec.kaizoudo).leftJustified(20, ' ')
         + cp932::encode(rec.kyushi).leftJustified(6, ' ') + cp932::encode(rec.toner).leftJustified(20, ' ');
     const QVariantList values = { rec.kaishaCd, rec.printerMaker, rec.printerModel, cp932::decode(printer),
-        QString::number(rec.inshiKijun), PackModule(rec.moduleWidth, rec.moduleAdj), rec.dataId };
+        QString::number(rec.inshiKijun), TFurikomiCode::PackModule(rec.moduleWidth, rec.moduleAdj), rec.dataId };
     QSqlDatabase db = conn.connection();
     {
         DbTransaction tx(db);

@@ -230,18 +230,6 @@ public:
     // 0 open, 1 count up one slip (its own transaction), 2 close.
     bool CountUpPrint(short mode, long edp, QString &errText);
     void CloseCountUp();
-    // Packed barcode word of JshInfo: module width in the low, adjustment in the high 16 bits.
-    static int PackModule(int width, int adjustment)
-    {
-        return (width & 0xFFFF) | ((adjustment & 0xFFFF) << 16);
-    }
-    static void UnpackModule(int word, int &width, int &adjustment)
-    {
-        width = word & 0xFFFF;
-        adjustment = (word >> 16) & 0xFFFF;
-        if (width == 0)
-            width = 16;
-    }
 
 protected:
     void presetLaid(int row) override;

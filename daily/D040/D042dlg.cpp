@@ -6,6 +6,7 @@
 #include "daily/D040/D040proc.h"
 #include "daily/D040/D043dlg.h"
 #include "daily/D040/D044dlg.h"
+#include "platform/bizobj/TFurikomiCode.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TConditionKeeper.h"
@@ -314,7 +315,7 @@ void TD042DlgFrm::AfterLoadJkn()
             r.inshiKijun = 31500;
     }
     int width = 0, adj = 0;
-    TD040Proc::UnpackModule(cmp.iJshInfoNInt6, width, adj); // a width of 0 reads as 16
+    TFurikomiCode::UnpackModule(cmp.iJshInfoNInt6, width, adj); // a width of 0 reads as 16
     if (r.moduleWidth == 0)
         r.moduleWidth = width;
     if (r.moduleAdj == 0)

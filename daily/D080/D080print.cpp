@@ -203,7 +203,7 @@ bool TD080Proc::fillPrintTax(
             ub, error))
         return false;
     struct Tax {
-        _CDecimal tax, zkm;
+        _CDecimal tax, zkm, base; // base: the taxed lines without their tax
     };
     using Key = std::tuple<qint64, qint64, int>; // customer, slip (0 the invoice), class
     std::map<Key, Tax> rows;
@@ -252,6 +252,8 @@ bool TD080Proc::fillPrintTax(
             || !slipmath::columnValue(q, 11, &taxLines, &error)
             || !slip->add(q.value(5).toInt(), q.value(6).toInt(), amount, added, incl, taxLines, rateOf))
             return false;
+        if (q.value(6).toInt() != 3) // untaxed lines have no rate to show
+            rows[{ customer, slipNo, q.value(5).toInt() }].base += amount - incl;
     }
     q.finish();
     close();
@@ -262,11 +264,12 @@ bool TD080Proc::fillPrintTax(
         rows[key].tax += SkyInvoiceTax(base.first, rate, base.second);
     }
     for (const auto &[key, t] : rows)
-        if (!exec(QStringLiteral("INSERT INTO %1 (iTkskEDPNo, iDnpyEDPNo, iTaxRateKbCd, mTaxYn, mZkmTaxYn)"
-                                 " VALUES (?, ?, ?, ?, ?)")
+        if (!exec(QStringLiteral(
+                      "INSERT INTO %1 (iTkskEDPNo, iDnpyEDPNo, iTaxRateKbCd, mTaxYn, mZkmTaxYn, mKngk)"
+                      " VALUES (?, ?, ?, ?, ?, ?)")
                       .arg(x),
                 { std::get<0>(key), std::get<1>(key), std::get<2>(key), slipmath::text(t.tax),
-                    slipmath::text(t.zkm) },
+                    slipmath::text(t.zkm), slipmath::text(t.base) },
                 error))
             return false;
     return true;
@@ -281,7 +284,7 @@ bool TD080Proc::makeTaxTable(
             QStringLiteral(
                 "[iTkskEDPNo] [int] NOT NULL, [iDnpyEDPNo] [int] NOT NULL DEFAULT (0),"
                 " [iTaxRateKbCd] [int] NOT NULL DEFAULT (0), [mTaxYn] [money] NOT NULL DEFAULT (0),"
-                " [mZkmTaxYn] [money] NOT NULL DEFAULT (0)"),
+                " [mZkmTaxYn] [money] NOT NULL DEFAULT (0), [mKngk] [money] NOT NULL DEFAULT (0)"),
             error)
         && fillPrintTax(x, sel, uw, ub, error);
 }
@@ -296,16 +299,18 @@ bool TD080Proc::readRateTaxes(
         return false;
     QSqlQuery q(m_db);
     if (!runQuery(q,
-            QStringLiteral("SELECT iTkskEDPNo, iTaxRateKbCd, sum(mTaxYn) FROM %1 GROUP BY iTkskEDPNo,"
-                           " iTaxRateKbCd ORDER BY iTkskEDPNo, iTaxRateKbCd")
+            QStringLiteral(
+                "SELECT iTkskEDPNo, iTaxRateKbCd, sum(mTaxYn), sum(mKngk) FROM %1 GROUP BY iTkskEDPNo,"
+                " iTaxRateKbCd ORDER BY iTkskEDPNo, iTaxRateKbCd")
                 .arg(x),
             {}, error))
         return false;
     while (q.next()) {
-        _CDecimal tax;
-        if (!slipmath::columnValue(q, 2, &tax, &error))
+        _CDecimal tax, base;
+        if (!slipmath::columnValue(q, 2, &tax, &error) || !slipmath::columnValue(q, 3, &base, &error))
             return false;
-        m_rateTaxes[q.value(0).toLongLong()].append({ q.value(1).toInt(), slipmath::text(tax) });
+        m_rateTaxes[q.value(0).toLongLong()].append(
+            { q.value(1).toInt(), slipmath::text(tax), slipmath::text(base) });
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "base/CDecimal.h"
 #include "daily/D080/D080util.h"
 #include "daily/DailyLog.h"
+#include "platform/managers/TCmpMgr.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
 #include "platform/print/TPrtSlipReader.h"
@@ -185,9 +186,13 @@ bool TD080Prn::Start(int mode, QString &errText)
     m_firstPage = 1;
     if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
         return false;
-    QStringList kinds { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("10") };
+    QStringList kinds { QStringLiteral("1"), QStringLiteral("10") };
+    if (m_kind != 3)
+        kinds.insert(1, QStringLiteral("2"));
     if (isDetailForm(m_report.cYoshikiCd.trimmed()))
         kinds << QStringLiteral("20") << QStringLiteral("22");
+    if (m_kind == 3 && !TCmpMgr::Instance()->ReLoad())
+        qCWarning(lcDaily) << "D080 print: own-company data not reloaded";
     if (!m_mgr->LoadCache(kinds, errText))
         return false;
     m_overflow6 = 0;
@@ -270,6 +275,8 @@ int TD080Prn::RequestNextData(long page, QString &errText)
         return PrintMeisaiPage(page, errText);
     case 2:
         return PrintGoukeiPage(page, errText);
+    case 3:
+        return PrintFurikomiPage(page, errText);
     default:
         errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
         return 0;
@@ -413,12 +420,13 @@ void TD080Prn::printBalances(const StTmpPrintInfo &r, int part)
     setAmount(part, 1, 0, 15011, r.s[25]);
     // The tax of each rate as billed, as a qualified invoice states it.
     int n = 0;
-    for (const auto &[cls, amount] : m_proc->RateTaxes(r.s[0].toLongLong())) {
-        const QString rate = TD080Proc::ReadTaxRate(cls);
+    for (const TD080Proc::StRateTax &t : m_proc->RateTaxes(r.s[0].toLongLong())) {
+        const QString rate = TD080Proc::ReadTaxRate(t.cls);
         if (n == 3 || rate.isEmpty() || rate == u"0")
             continue;
-        set(part, 1, 0, 1, 80620 + n, QStringLiteral("%1%対象 消費税額").arg(rate));
-        setAmount(part, 1, 0, 80630 + n, yen(_CDecimal(amount)));
+        set(part, 1, 0, 1, 80620 + n,
+            QStringLiteral("%1%対象 %2円 消費税額").arg(rate, TPrtMgr::EditComma(yen(_CDecimal(t.base)), 0)));
+        setAmount(part, 1, 0, 80630 + n, yen(_CDecimal(t.tax)));
         ++n;
     }
 }

@@ -63,12 +63,23 @@ struct StD080PrintInfo {
     qint32 jshNmKind = 1; // company name: 1 name 1, 2 name 2, other none
     quint8 postNo = 1, jshTntsh = 0, telNo = 1, faxNo = 1, address = 1;
     quint8 furikomiFlag = 1, jshKoyu = 1;
+    // Payment slip: subscriber name (1 company name 1, 2 name 2, 3 the two
+    // texts), the transfer account, what prints and the message lines.
+    qint32 kanyushaKind = 1;
+    QString kanyushaNm1, kanyushaNm2;
+    QString todofuken, kouzaNo1, kouzaNo2, kouzaNo3, shiseiNo1, shiseiNo2;
+    quint8 prtKngk = 1, prtDnpyNo = 0, prtDate = 1, prtTsushin = 1;
+    QString tsushin[7];
     quint8 shrKigen = 1; // print the payment due date
     qint16 shrKigenIndex = 0;
     qint32 shrKigenDay = 99999999;
+    QString kaishaCd; // company identification code, up to 5 digits
+    qint16 mtKshIndex = 0; // 1: subscriber suffix "口", else "係"
     qint32 inshiKijun = 31500;
     qint32 moduleWidth = 16, moduleAdj = 0;
     QString dataId;
+    quint8 noIraininAddr = 0; // payer's address replaced by the two lines below
+    QString address1, address2;
 };
 
 class TD080Prn : public TPrnLink
@@ -122,6 +133,19 @@ public:
     bool PrintMeisaiLine(
         const StTmpPrintInfo &r, const QStringList &groups, int part, int line, QString &errText);
     bool PrintGoukeiPart(const StTmpPrintInfo &r, int part, QString &errText);
+    int PrintFurikomiPage(long page, QString &errText);
+    bool PrintFurikomiPart(const StTmpPrintInfo &r, int part, QString &errText);
+    // Cut after n CP932 bytes, never inside a double-byte character; an
+    // empty text or n < 1 leaves head and tail as they are.
+    static void DivideText(const QString &text, int n, QString &head, QString &tail);
+    // Whether the amount may fill the slip's eight digit boxes (at most
+    // 1,000,000 yen on the collection agency's slips).
+    bool CheckFurikomiKingaku(const QString &amount) const;
+    // One character of a code right-aligned in its width (1-based position).
+    static QString GetFormatedCdChar(const QString &text, int width, int position);
+    // The collection agency's four slip forms; postal (OCR) or convenience store.
+    static bool IsAgencyForm(const QString &formCode);
+    static bool IsConveniForm(const QString &formCode);
     static QString GetTaxTitle(int kind, int code);
     static int SetGroupList(int section, int reportKind, QStringList &list);
 

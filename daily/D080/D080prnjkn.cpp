@@ -57,17 +57,44 @@ const Key kPrintInfoKeys[] = {
     { "住所", &R::address },
     { "払込取扱票設定フラグ", &R::furikomiFlag },
     { "自社固有情報を印刷する", &R::jshKoyu },
+    { "加入者名", &R::kanyushaKind },
+    { "加入者名(上)", Txt { &R::kanyushaNm1, 41 } },
+    { "加入者名(下)", Txt { &R::kanyushaNm2, 41 } },
+    { "都道府県名", Txt { &R::todofuken, 7 } },
+    { "口座番号１", Txt { &R::kouzaNo1, 6 } },
+    { "口座番号２", Txt { &R::kouzaNo2, 2 } },
+    { "口座番号３", Txt { &R::kouzaNo3, 8 } },
+    { "私製承認１", Txt { &R::shiseiNo1, 3 } },
+    { "私製承認２", Txt { &R::shiseiNo2, 7 } },
+    { "金額を印刷する", &R::prtKngk },
+    { "伝票番号を印刷する", &R::prtDnpyNo },
+    { "伝票日付を印刷する", &R::prtDate },
+    { "通信欄を印刷する", &R::prtTsushin },
+    { "通信欄１", jkncodec::Slot { 0, 61 } }, { "通信欄２", jkncodec::Slot { 1, 61 } },
+    { "通信欄３", jkncodec::Slot { 2, 61 } }, { "通信欄４", jkncodec::Slot { 3, 61 } },
+    { "通信欄５", jkncodec::Slot { 4, 61 } }, { "通信欄６", jkncodec::Slot { 5, 61 } },
+    { "通信欄７", jkncodec::Slot { 6, 61 } },
     { "お支払期限を印刷する", &R::shrKigen },
     { "支払期限の選択Index", &R::shrKigenIndex },
     { "支払期限日付", &R::shrKigenDay },
+    { "会社識別コード", Txt { &R::kaishaCd, 6 } },
+    { "MT用敬称Index", &R::mtKshIndex },
     { "印紙基準金額", &R::inshiKijun },
     { "基本モジュール幅", &R::moduleWidth },
     { "モジュール調整", &R::moduleAdj },
     { "データID", Txt { &R::dataId, 3 } },
+    { "ご依頼人住所を印刷しないChBox", &R::noIraininAddr },
+    { "住所1", Txt { &R::address1, 41 } },
+    { "住所2", Txt { &R::address2, 41 } },
 };
 // clang-format on
 
-const jkncodec::Table<R> kPrintInfoTable { kPrintInfoKeys };
+QString &billingTsushin(R &r, int index)
+{
+    return r.tsushin[size_t(index)];
+}
+
+const jkncodec::Table<R> kPrintInfoTable { kPrintInfoKeys, &billingTsushin };
 
 } // namespace
 
@@ -87,6 +114,10 @@ bool TD080Prn::SetPrntJknData(const QByteArray &blob, QString &errText)
     r.moduleWidth = 16;
     r.moduleAdj = 0;
     r.dataId.clear();
+    r.kaishaCd.clear();
+    r.mtKshIndex = 0;
+    r.address1.clear();
+    r.address2.clear();
     int32_t formNo = m_report.lYoshikiNo;
     QString reason;
     if (!jkncodec::Unpack(kPrintInfoTable, blob, r, formNo, reason)) {

@@ -294,7 +294,12 @@ public:
     static QString PrintColumns(int kind);
     // The tax of each rate class of a customer of the last print table, as
     // billed (class, amount text), the higher class first.
-    QList<QPair<int, QString>> RateTaxes(qint64 customer) const { return m_rateTaxes.value(customer); }
+    // The tax of each tax class of a customer's invoice and its taxed amount without tax.
+    struct StRateTax {
+        int cls = 0;
+        QString tax, base;
+    };
+    QList<StRateTax> RateTaxes(qint64 customer) const { return m_rateTaxes.value(customer); }
     // The order the invoice printing reads the print table in.
     QString PrintOrder() const;
 
@@ -376,7 +381,7 @@ private:
     QString m_invTable;
     int m_invKind = 0;
     QList<StTmpPrintInfo> m_invRows;
-    QHash<qint64, QList<QPair<int, QString>>> m_rateTaxes;
+    QHash<qint64, QList<StRateTax>> m_rateTaxes;
     int m_invPos = -1;
     std::unique_ptr<TqcomSkySmkr> m_sky;
     QStringList m_own; // the object's own cutoff record

@@ -126,6 +126,7 @@ private:
     void InitPrintInfo();
     bool runBilling(QString &error);
     int runPrintDialog(TD080Prn &prn, bool cutoffLayout);
+    void showSlipOverflow();
     void sendModalState(quint32 flags);
     void EndOfPrintProc(long kind);
 

@@ -2,6 +2,10 @@
 // customers and the printing of their invoices, and the end of a print run.
 #include "daily/D080/D080wnd.h"
 
+#include "daily/FurikomiPrn.h"
+#include "platform/bizobj/TFurikomiCode.h"
+#include "platform/managers/TCmpMgr.h"
+
 #include "daily/D080/D082dlg.h"
 #include "daily/D080/D080prn.h"
 #include "daily/D080/D080util.h"
@@ -71,6 +75,19 @@ void TD080WndFrm::InitPrintInfo()
     PutErrorMessage(e);
     i = StD080PrintInfo();
     i.skyDay = skyDay;
+    // The company's payment-slip settings.
+    StCMP cmp;
+    if (TCmpMgr::Instance()->GetCmpData(cmp) == 0) {
+        i.kaishaCd = cmp.cJshInfoNChr2.trimmed();
+        i.dataId = cmp.cJshInfoNChr8.trimmed().left(2);
+        const qint64 stamp = qint64(cmp.mJshInfoNMny1.integerPart()) * cmp.mJshInfoNMny1.sign();
+        if (stamp > 0)
+            i.inshiKijun = qint32(stamp);
+        int width = 16, adj = 0;
+        TFurikomiCode::UnpackModule(cmp.iJshInfoNInt6, width, adj);
+        i.moduleWidth = width;
+        i.moduleAdj = adj;
+    }
     i.shrKigen = m_zuijiFlg == 0 ? 1 : 0;
 }
 
@@ -169,6 +186,10 @@ void TD080WndFrm::F9_Proc()
         prn->ReportKind(), m_tmpTblNm, m_knsk, prn->PrintOpt(), prn->PrintTable(), e, p.get());
     p.reset();
     m_pageError.clear();
+    // The barcode module settings reach the engine through EanSetting.ini.
+    if (made && TD080Prn::IsConveniForm(prn->ReportInfo().cYoshikiCd)
+        && !furikomiprn::WriteEanSetting(prn->Info().moduleWidth, prn->Info().moduleAdj))
+        qCWarning(lcDaily) << "D080: EanSetting.ini not written";
     if (!made || !prn->Start(mode, e)) {
         // Nothing started: no modal state to end, the printing is over.
         prn->Disconnect();
@@ -214,6 +235,8 @@ void TD080WndFrm::EndOfPrintProc(long kind)
     else if (lost)
         PutErrorMessage(m_printMode == 3 ? QStringLiteral("[INTERNAL]ERR_PRT_005")
                                          : QStringLiteral("[INTERNAL]ERR_PRT_002"));
+    else if (kind == 1 && m_printMode != 2)
+        showSlipOverflow();
     if (kind == 2) {
         Focus();
         SetDetail();
@@ -238,6 +261,18 @@ void TD080WndFrm::EndOfPrintProc(long kind)
     if (!stopped && !lost)
         TMsgMgr::Instance()->DispMsg(
             self, QStringLiteral("D080N_SEIKYU_END"), { QStringLiteral("締め処理") });
+}
+
+// Payment slips whose amount the codes could not carry: which and why.
+void TD080WndFrm::showSlipOverflow()
+{
+    const HWND self = win::RegisterWindow(this);
+    const bool six = m_prn->GetOverflow6Keta() != 0, man30 = m_prn->GetOverflow30Man() != 0;
+    if (six && !man30)
+        TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D080E_OVERFLOW_6"));
+    else if (man30)
+        TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D080E_OVERFLOW_30"),
+            { six ? QStringLiteral("30万円または６桁") : QStringLiteral("30万円") });
 }
 
 void TD080WndFrm::Dispatch(TMessage &Message)

@@ -1,5 +1,7 @@
 #include "daily/D080/D082dlg.h"
 
+#include "daily/SlipProc.h"
+
 #include "daily/D080/D080prn.h"
 #include "daily/D080/D083dlg.h"
 #include "platform/managers/TCmpMgr.h"
@@ -182,6 +184,18 @@ bool TD082DlgFrm::CheckInput()
     ShowMsg(QStringLiteral("1000N_GA_NO_INPUT"), { QStringLiteral("小計の種類") });
     Focus(kSubtotal, 70101);
     return false;
+}
+
+bool TD082DlgFrm::OutputOk()
+{
+    if (m_rec && m_rec->shmOnly)
+        return true;
+    const long right = TSlipProc::ReadVisitorFlag(); // a failed read (-1) refuses
+    if (right & 1) {
+        ShowMsg(QStringLiteral("D080E_PRINT_KENGEN"));
+        return false;
+    }
+    return true;
 }
 
 void TD082DlgFrm::Print()

@@ -36,6 +36,8 @@ public:
     // The subtotal kind fits the subtotal boxes of a detailed invoice.
     bool CheckInput();
     bool InputOk() override { return CheckInput(); }
+    // Printing needs the user's print right ("D080E_PRINT_KENGEN"); the cutoff alone does not.
+    bool OutputOk() override;
 
 protected:
     QByteArray PackJkn(QString &version) override;

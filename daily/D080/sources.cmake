@@ -4,6 +4,7 @@ fdk_sources(
   D080proc.h
   D080prn.cpp
   D080prn.h
+  D080prnfuri.cpp
   D080prnjkn.cpp
   D080prnread.cpp
   D080runs.cpp

@@ -29,10 +29,13 @@ StOcrLines TFurikomiCode::MakeOcrLines(
     int companyCode, int routingCode, long customerNo, int dataId, long slipNo, int deadline5, long amount)
 {
     StOcrLines o;
-    o.line1 = withCheck(QString::asprintf("5%05d1%05d0", companyCode % 100000, int((customerNo % 10000000) / 1000)), false);
-    o.line2 = withCheck(QString::asprintf("6%02d%02d%07ld0", int(customerNo % 100), dataId % 100, slipNo % 10000000), false);
+    o.line1 = withCheck(
+        QString::asprintf("5%05d1%05d0", companyCode % 100000, int((customerNo % 10000000) / 1000)), false);
+    o.line2 = withCheck(
+        QString::asprintf("6%02d%02d%07ld0", int(customerNo % 100), dataId % 100, slipNo % 10000000), false);
     o.line3 = withCheck(QString::asprintf("8%05d%06ld0", deadline5 % 100000, amount % 1000000), false);
-    const int c = (o.line1.back().digitValue() + o.line2.back().digitValue() + o.line3.back().digitValue()) % 10;
+    const int c
+        = (o.line1.back().digitValue() + o.line2.back().digitValue() + o.line3.back().digitValue()) % 10;
     o.line4 = withCheck(QString::asprintf("7%05d%1d0", routingCode % 100000, c), true);
     return o;
 }
@@ -42,8 +45,8 @@ QString TFurikomiCode::MakeConveniBarcode(int routingCode6, int companyCode, lon
 {
     const int stamp = amount >= stampThreshold ? 1 : 0;
     const QString s = QString::asprintf("91%06d%05d1%06ld%02d%07ld%1d%06d%d%06ld0", routingCode6 % 1000000,
-        companyCode % 100000, customerNo % 1000000, dataId % 100, slipNo % 10000000, printCount > 9 ? 9 : printCount,
-        deadline6 % 1000000, stamp, amount % 1000000);
+        companyCode % 100000, customerNo % 1000000, dataId % 100, slipNo % 10000000,
+        printCount > 9 ? 9 : printCount, deadline6 % 1000000, stamp, amount % 1000000);
     return withCheck(s, true);
 }
 
@@ -88,8 +91,8 @@ QString TFurikomiCode::DaikoCheckDigits(const QString &line)
     return s;
 }
 
-StDaikoLines TFurikomiCode::MakeDaikoLines(
-    const QString &account, long amount, int companyCode, const QString &region, int routingCode, int kakuninNo)
+StDaikoLines TFurikomiCode::MakeDaikoLines(const QString &account, long amount, int companyCode,
+    const QString &region, int routingCode, int kakuninNo)
 {
     StDaikoLines d;
     // Blanks of a short account stay blanks; they count as 0 in the check digits.
@@ -111,4 +114,165 @@ bool TFurikomiCode::VerifyBarcode(const QString &digits44)
         if (!c.isDigit())
             return false;
     return CheckDigit10(digits44, true) == digits44.back().digitValue();
+}
+
+// ---------------------------------------------------------------------------
+// The whole slip
+
+namespace
+{
+
+bool allDigits(const QString &s, qsizetype size)
+{
+    if (s.size() != size)
+        return false;
+    for (QChar c : s)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+int num(const QString &s, qsizetype from, qsizetype n)
+{
+    return s.mid(from, n).toInt();
+}
+
+// The seventeen digits of agency line 2 that repeat the slip's own codes.
+QString regionOf(const StFurikomiData &d, const StFurikomiCodes &c)
+{
+    if (d.kind == FurikomiKind::Conveni)
+        return c.barcode.mid(13, 17);
+    return c.ocr.line1.mid(6, 6) + QString::asprintf("%02d", int(d.customerNo % 100)) + c.ocr.line2.mid(3, 9);
+}
+
+} // namespace
+
+bool TFurikomiCode::Encode(const StFurikomiData &d, StFurikomiCodes &out, QString &error)
+{
+    if (d.amount < 0) {
+        error = QStringLiteral("D040E_FURIKOMI_MINUS");
+        return false;
+    }
+    if (d.amount > 999999) {
+        error = QStringLiteral("D040E_OVERFLOW");
+        return false;
+    }
+    StFurikomiCodes c;
+    int kakunin = 0;
+    int routing5 = d.routingCode % 100000;
+    if (d.kind == FurikomiKind::Conveni) {
+        c.barcode = MakeConveniBarcode(d.routingCode, d.companyCode, d.customerNo, d.dataId, d.slipNo,
+            d.printCount, d.deadline, d.amount, d.stamp ? 0 : d.amount + 1);
+        kakunin = MakeKakuninNo(d.companyCode);
+    } else {
+        c.ocr = MakeOcrLines(
+            d.companyCode, d.routingCode, d.customerNo, d.dataId, d.slipNo, d.deadline, d.amount);
+    }
+    c.daiko = MakeDaikoLines(d.agencyAccount, d.amount, d.companyCode, regionOf(d, c), routing5, kakunin);
+    out = c;
+    return true;
+}
+
+StFurikomiData TFurikomiCode::Carried(const StFurikomiData &d)
+{
+    StFurikomiData c = d;
+    c.companyCode %= 100000;
+    c.dataId %= 100;
+    c.slipNo %= 10000000;
+    c.agencyAccount = d.agencyAccount.rightJustified(11, QLatin1Char(' '), true);
+    if (d.kind == FurikomiKind::Conveni) {
+        c.routingCode %= 1000000;
+        c.customerNo %= 1000000;
+        c.printCount = qMin(d.printCount, 9);
+        c.deadline %= 1000000;
+    } else {
+        c.routingCode %= 100000;
+        const long n = d.customerNo % 10000000;
+        c.customerNo = n / 1000 * 1000 + n % 100; // the hundreds digit is not carried
+        c.printCount = 0;
+        c.deadline %= 100000;
+        c.stamp = false;
+    }
+    return c;
+}
+
+bool TFurikomiCode::Decode(
+    FurikomiKind kind, const StFurikomiCodes &codes, StFurikomiData &out, QString &error)
+{
+    const auto fail = [&](const char *why) {
+        error = QString::fromLatin1(why);
+        return false;
+    };
+    StFurikomiData d;
+    d.kind = kind;
+    if (kind == FurikomiKind::Conveni) {
+        const QString &b = codes.barcode;
+        if (!VerifyBarcode(b) || !b.startsWith(QLatin1String("91")) || b.at(13) != QLatin1Char('1'))
+            return fail("barcode: not the 44 digits of a payment slip");
+        d.routingCode = num(b, 2, 6);
+        d.companyCode = num(b, 8, 5);
+        d.customerNo = num(b, 14, 6);
+        d.dataId = num(b, 20, 2);
+        d.slipNo = num(b, 22, 7);
+        d.printCount = num(b, 29, 1);
+        d.deadline = num(b, 30, 6);
+        d.stamp = b.at(36) == QLatin1Char('1');
+        d.amount = num(b, 37, 6);
+    } else {
+        const StOcrLines &o = codes.ocr;
+        const bool shape = allDigits(o.line1, 13) && allDigits(o.line2, 13) && allDigits(o.line3, 13)
+            && allDigits(o.line4, 8) && o.line1.startsWith(QLatin1Char('5'))
+            && o.line1.at(6) == QLatin1Char('1') && o.line2.startsWith(QLatin1Char('6'))
+            && o.line3.startsWith(QLatin1Char('8')) && o.line4.startsWith(QLatin1Char('7'));
+        if (!shape)
+            return fail("OCR lines: wrong length or lead digit");
+        for (const QString *l : { &o.line1, &o.line2, &o.line3 })
+            if (CheckDigit10(*l, false) != l->back().digitValue())
+                return fail("OCR lines: check digit");
+        const int sum
+            = (o.line1.back().digitValue() + o.line2.back().digitValue() + o.line3.back().digitValue()) % 10;
+        if (CheckDigit10(o.line4, true) != o.line4.back().digitValue() || o.line4.at(6).digitValue() != sum)
+            return fail("OCR lines: check digit of line 7");
+        d.companyCode = num(o.line1, 1, 5);
+        d.customerNo = long(num(o.line1, 7, 5)) * 1000 + num(o.line2, 1, 2);
+        d.dataId = num(o.line2, 3, 2);
+        d.slipNo = num(o.line2, 5, 7);
+        d.deadline = num(o.line3, 1, 5);
+        d.amount = num(o.line3, 6, 6);
+        d.routingCode = num(o.line4, 1, 5);
+    }
+    const StDaikoLines &a = codes.daiko;
+    if (a.line1.size() != 39 || !allDigits(a.line2, 44) || DaikoCheckDigits(a.line1) != a.line1
+        || DaikoCheckDigits(a.line2) != a.line2)
+        return fail("agency lines: wrong length or check digits");
+    d.agencyAccount = a.line1.mid(2, 11);
+    StFurikomiCodes mine;
+    mine.ocr = codes.ocr;
+    mine.barcode = codes.barcode;
+    const int kakunin = kind == FurikomiKind::Conveni ? MakeKakuninNo(d.companyCode) : 0;
+    const StDaikoLines expected = MakeDaikoLines(
+        d.agencyAccount, d.amount, d.companyCode, regionOf(d, mine), d.routingCode % 100000, kakunin);
+    if (expected.line1 != a.line1 || expected.line2 != a.line2)
+        return fail("agency lines: do not agree with the slip's codes");
+    out = d;
+    return true;
+}
+
+int TFurikomiCode::PackModule(int width, int adjustment)
+{
+    return (width & 0xFFFF) | ((adjustment & 0xFFFF) << 16);
+}
+
+void TFurikomiCode::UnpackModule(int word, int &width, int &adjustment)
+{
+    const int high = (word >> 16) & 0xFFFF, low = word & 0xFFFF;
+    if (high > 2) { // stored the older way
+        width = high;
+        adjustment = low;
+    } else {
+        width = low;
+        adjustment = high;
+    }
+    if (width == 0)
+        width = 16;
 }

@@ -319,8 +319,12 @@ QList<Form> ListForFunction(const QString &functionCode)
             }
         }
     }
-    std::stable_sort(
-        out.begin(), out.end(), [](const Form &a, const Form &b) { return a.number < b.number; });
+    // A function's own forms first (the first is its default), then the
+    // forms it shares with another function, each by number.
+    const auto own
+        = [&](const Form &f) { return !functionCode.isEmpty() && f.code.startsWith(functionCode); };
+    std::stable_sort(out.begin(), out.end(),
+        [&](const Form &a, const Form &b) { return own(a) != own(b) ? own(a) : a.number < b.number; });
     return out;
 }
 

@@ -458,6 +458,26 @@ TEST_F(PrintDlgTest, PaymentSlipSettingsChecksOfTheCollectionForms)
     EXPECT_EQ(rec.furikomiFlag, 1);
 }
 
+// The company row of a new database holds the module word the older way
+// (width high); it reads as width 16 without adjustment, and a save writes
+// the one layout that reads back the same.
+TEST_F(PrintDlgTest, ModuleWordOfTheCompanyReadsTheOlderLayoutAndWritesOneWay)
+{
+    ASSERT_EQ(scalar(QStringLiteral("SELECT iJshInfoNInt6 FROM JshInfo")).toInt(), 16 << 16);
+    EXPECT_EQ(prn->Jkn().moduleWidth, 16);
+    EXPECT_EQ(prn->Jkn().moduleAdj, 0);
+    StD040PrntJkn rec = prn->Jkn();
+    rec.moduleWidth = 18;
+    rec.moduleAdj = 2;
+    QString err;
+    ASSERT_TRUE(proc->HozonFurikomiInfo(rec, err)) << err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iJshInfoNInt6 FROM JshInfo")).toInt(), (2 << 16) | 18);
+    TD040Prn again(proc.get());
+    again.Init();
+    EXPECT_EQ(again.Jkn().moduleWidth, 18);
+    EXPECT_EQ(again.Jkn().moduleAdj, 2);
+}
+
 TEST_F(PrintDlgTest, PaymentSlipSettingsOpenTheStampDialogForBarcodeForms)
 {
     StD040PrntJkn rec = prn->Jkn();

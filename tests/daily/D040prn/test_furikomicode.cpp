@@ -23,18 +23,21 @@ TEST(FurikomiCode, OcrLinesCarryTheirFieldsAndCheckDigits)
     EXPECT_EQ(o.line3.left(12), QStringLiteral("840531123456"));
     for (const QString &l : { o.line1, o.line2, o.line3 }) {
         ASSERT_EQ(l.size(), 13);
-        EXPECT_EQ(weighted(l.left(12), 1, 3) + l.back().digitValue(), (weighted(l.left(12), 1, 3) + 9) / 10 * 10);
+        EXPECT_EQ(
+            weighted(l.left(12), 1, 3) + l.back().digitValue(), (weighted(l.left(12), 1, 3) + 9) / 10 * 10);
     }
     ASSERT_EQ(o.line4.size(), 8);
     EXPECT_EQ(o.line4.left(6), QStringLiteral("754321"));
-    const int c = (o.line1.back().digitValue() + o.line2.back().digitValue() + o.line3.back().digitValue()) % 10;
+    const int c
+        = (o.line1.back().digitValue() + o.line2.back().digitValue() + o.line3.back().digitValue()) % 10;
     EXPECT_EQ(o.line4.at(6).digitValue(), c);
     EXPECT_EQ((weighted(o.line4.left(7), 3, 1) + o.line4.back().digitValue()) % 10, 0);
 }
 
 TEST(FurikomiCode, BarcodeDataHas44DigitsAndAVerifyingCheckDigit)
 {
-    const QString b = TFurikomiCode::MakeConveniBarcode(912345, 12345, 1234567, 7, 1234567, 12, 240531, 31500, 31500);
+    const QString b
+        = TFurikomiCode::MakeConveniBarcode(912345, 12345, 1234567, 7, 1234567, 12, 240531, 31500, 31500);
     ASSERT_EQ(b.size(), 44);
     EXPECT_EQ(b.left(2), QStringLiteral("91"));
     EXPECT_EQ(b.mid(2, 6), QStringLiteral("912345"));
@@ -99,6 +102,158 @@ TEST(FurikomiCode, AgencyLinesHaveFixedLengthsAndCheckDigits)
             }
         }
         EXPECT_EQ(l.at(0).digitValue(), sum % 11 == 10 ? 0 : sum % 11);
+    }
+}
+
+StFurikomiData slip(FurikomiKind kind, int routing, int company, long customer, int dataId, long slipNo,
+    int count, int deadline, long amount, bool stamp)
+{
+    StFurikomiData d;
+    d.kind = kind;
+    d.routingCode = routing;
+    d.companyCode = company;
+    d.customerNo = customer;
+    d.dataId = dataId;
+    d.slipNo = slipNo;
+    d.printCount = count;
+    d.deadline = deadline;
+    d.amount = amount;
+    d.stamp = stamp;
+    d.agencyAccount = QStringLiteral("00120912345");
+    return d;
+}
+
+// The worked examples of an invoice's slip: no slip number, no reissue digit.
+TEST(FurikomiCode, EncoderGivesTheWorkedExamples)
+{
+    StFurikomiCodes c;
+    QString why;
+    ASSERT_TRUE(TFurikomiCode::Encode(
+        slip(FurikomiKind::Conveni, 314159, 12345, 123, 1, 0, 0, 140630, 54000, true), c, why));
+    EXPECT_EQ(c.barcode, QStringLiteral("91314159123451000123010000000014063010540006"));
+    EXPECT_EQ(c.daiko.line2, QStringLiteral("75100012301000000000000000001415950500000000"));
+    ASSERT_TRUE(TFurikomiCode::Encode(
+        slip(FurikomiKind::Postal, 27182, 12345, 1234567, 1, 0, 0, 40630, 54000, false), c, why));
+    EXPECT_EQ(c.ocr.line1, QStringLiteral("5123451012349"));
+    EXPECT_EQ(c.ocr.line2, QStringLiteral("6670100000008"));
+    EXPECT_EQ(c.ocr.line3, QStringLiteral("8406300540000"));
+    EXPECT_EQ(c.ocr.line4, QStringLiteral("72718278"));
+    EXPECT_EQ(c.daiko.line2, QStringLiteral("68101234670100000000000000002718200000000000"));
+    EXPECT_EQ(c.daiko.line1.mid(2), QStringLiteral("0012091234500000054000200000000012345"));
+}
+
+// Whatever the encoder makes, the decoder reads back as the codes carry it.
+TEST(FurikomiCode, EveryKindOfSlipRoundTrips)
+{
+    // clang-format off
+    const StFurikomiData cases[] = {
+        slip(FurikomiKind::Postal,  27182, 12345, 1234567, 1, 0, 0, 40630, 54000, false),
+        slip(FurikomiKind::Postal,  99999, 99999, 9999999, 99, 9999999, 0, 99999, 999999, false),
+        slip(FurikomiKind::Postal,  1, 0, 0, 0, 0, 0, 99999, 0, false),
+        slip(FurikomiKind::Postal,  12345, 54321, 123456789, 7, 98765432, 3, 51231, 1, false), // cut to widths
+        slip(FurikomiKind::Conveni, 314159, 12345, 123, 1, 0, 0, 140630, 54000, true),
+        slip(FurikomiKind::Conveni, 999999, 99999, 999999, 99, 9999999, 9, 999999, 999999, true),
+        slip(FurikomiKind::Conveni, 100000, 0, 0, 0, 0, 0, 999999, 0, false),
+        slip(FurikomiKind::Conveni, 912345, 19, 7654321, 5, 1234567, 12, 261231, 299999, false),
+    };
+    // clang-format on
+    for (const StFurikomiData &d : cases) {
+        SCOPED_TRACE(QString::asprintf("kind %d customer %ld amount %ld", int(d.kind), d.customerNo, d.amount)
+                         .toStdString());
+        StFurikomiCodes c;
+        QString why;
+        ASSERT_TRUE(TFurikomiCode::Encode(d, c, why)) << why.toStdString();
+        StFurikomiData back;
+        ASSERT_TRUE(TFurikomiCode::Decode(d.kind, c, back, why)) << why.toStdString();
+        const StFurikomiData want = TFurikomiCode::Carried(d);
+        EXPECT_EQ(back.routingCode, want.routingCode);
+        EXPECT_EQ(back.companyCode, want.companyCode);
+        EXPECT_EQ(back.customerNo, want.customerNo);
+        EXPECT_EQ(back.dataId, want.dataId);
+        EXPECT_EQ(back.slipNo, want.slipNo);
+        EXPECT_EQ(back.printCount, want.printCount);
+        EXPECT_EQ(back.deadline, want.deadline);
+        EXPECT_EQ(back.amount, want.amount);
+        EXPECT_EQ(back.stamp, want.stamp);
+        EXPECT_EQ(back.agencyAccount, want.agencyAccount);
+        EXPECT_TRUE(back == want);
+
+        // One changed digit anywhere is caught.
+        const auto flipped = [](QString s, int at) {
+            s[at] = QChar(u'0' + (s.at(at).digitValue() + 1) % 10);
+            return s;
+        };
+        for (int line = 0; line < 6; ++line) {
+            StFurikomiCodes bad = c;
+            QString *l = nullptr;
+            switch (line) {
+            case 0:
+                l = d.kind == FurikomiKind::Conveni ? &bad.barcode : &bad.ocr.line1;
+                break;
+            case 1:
+                l = d.kind == FurikomiKind::Conveni ? nullptr : &bad.ocr.line2;
+                break;
+            case 2:
+                l = d.kind == FurikomiKind::Conveni ? nullptr : &bad.ocr.line3;
+                break;
+            case 3:
+                l = d.kind == FurikomiKind::Conveni ? nullptr : &bad.ocr.line4;
+                break;
+            case 4:
+                l = &bad.daiko.line1;
+                break;
+            default:
+                l = &bad.daiko.line2;
+                break;
+            }
+            if (!l)
+                continue;
+            *l = flipped(*l, int(l->size()) - 3);
+            StFurikomiData ignored;
+            EXPECT_FALSE(TFurikomiCode::Decode(d.kind, bad, ignored, why)) << "line " << line;
+        }
+    }
+}
+
+TEST(FurikomiCode, AmountsTheSixDigitsCannotCarryAreRefused)
+{
+    const struct {
+        long amount;
+        const char *error;
+    } cases[] = { { 999999, "" }, { 1000000, "D040E_OVERFLOW" }, { -1, "D040E_FURIKOMI_MINUS" }, { 0, "" } };
+    for (FurikomiKind kind : { FurikomiKind::Postal, FurikomiKind::Conveni })
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.amount);
+            StFurikomiCodes codes;
+            QString why;
+            const bool ok = TFurikomiCode::Encode(
+                slip(kind, 314159, 1, 1, 1, 0, 0, 999999, c.amount, false), codes, why);
+            EXPECT_EQ(ok, *c.error == 0);
+            EXPECT_EQ(why, QString::fromLatin1(c.error));
+        }
+}
+
+// The module word: adjustment high, width low; a word stored with the width
+// high (the older way, as a new company's row still holds it) reads the same.
+TEST(FurikomiCode, ModuleWordPacksOneWayAndReadsTheOlderWay)
+{
+    EXPECT_EQ(TFurikomiCode::PackModule(16, 2), 131088);
+    const struct {
+        int word, width, adjustment;
+    } cases[] = {
+        { 131088, 16, 2 }, // written now
+        { 16, 16, 0 }, { 65560, 24, 1 }, { 1048576, 16, 0 }, // older: width 16 high
+        { (18 << 16) | 1, 18, 1 }, { (25 << 16) | 2, 25, 2 }, { 0, 16, 0 }, // nothing set
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        int width = 0, adjustment = -1;
+        TFurikomiCode::UnpackModule(c.word, width, adjustment);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(adjustment, c.adjustment);
+        TFurikomiCode::UnpackModule(TFurikomiCode::PackModule(width, adjustment), width, adjustment);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(adjustment, c.adjustment);
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include "daily/D080/D080prn.h"
 #include "daily/D080/D080proc.h"
+#include "platform/bizobj/TFurikomiCode.h"
+#include "platform/managers/TFurikomiSetting.h"
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
@@ -18,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -108,7 +111,9 @@ protected:
 
     // Prints the checked customers in a form as the window does after the
     // cutoff; false when the run did not start. failPage: that page's fill fails.
-    bool printInvoices(const QString &form, const QString &file, QString &err, long failPage = 0)
+    bool printInvoices(const QString &form, const QString &file, QString &err, long failPage = 0,
+        const std::function<void(StD080PrintInfo &)> &adjust = {}, int mode = 3,
+        const std::function<void()> &afterTable = {})
     {
         prn = std::make_unique<TD080Prn>(proc.get());
         helper = std::make_unique<TPrtHelper>();
@@ -139,12 +144,21 @@ protected:
         i.totalGross = i.totalNet = i.totalTax = 1;
         i.dnpyTax = 1;
         i.otherTksk = 1;
+        if (adjust)
+            adjust(i);
         prn->SetKnskJkn(&k);
         prn->ReportKind() = TD080Prn::KindOfForm(form);
         if (!proc->MakePrintTable(prn->ReportKind(), work, k, prn->PrintOpt(), prn->PrintTable(), err))
             return false;
-        prn->SetPdf(file, QString(), 0);
-        if (!prn->Start(3, err))
+        if (afterTable)
+            afterTable();
+        if (mode == 1) { // a printer that writes the file
+            helper->SetPrinterForForm(prn->ReportInfo().lYoshikiNo, QStringLiteral("PDF"));
+            helper->SetPrintFileForForm(prn->ReportInfo().lYoshikiNo, file);
+        } else {
+            prn->SetPdf(file, QString(), 0);
+        }
+        if (!prn->Start(mode, err))
             return false;
         helper->RunPendingJob();
         return ended;
@@ -170,17 +184,32 @@ protected:
 //          contained = 351, 8 % 1,250 -> 100: 451; billed 15,206
 //   100004 taxed per invoice (down): sales 788; 10 % 566 -> 56, 8 % 222 -> 17:
 //          73; billed 861
+// Taxed amounts without tax, per rate: 100001 10 % 12,345 - 2,000 = 10,345,
+// 8 % 999; 100002 10 % 2,005 + 1,100 - 100 contained = 3,005, 8 % 1,250;
+// 100004 10 % 566, 8 % 222.
 struct InvoiceCase {
     const char *code;
     QStringList head; // previous, deposits, carried, sales, tax, billed
     const char *tax10, *tax8;
+    const char *base10, *base8;
 };
 
 const InvoiceCase kInvoices[] = {
-    { "100001", { "50,000", "30,000", "20,000", "11,344", "1,113", "32,457" }, "1,034", "79" },
-    { "100002", { "15,000", "5,000", "10,000", "4,755", "451", "15,206" }, "351", "100" },
-    { "100004", { "0", "0", "0", "788", "73", "861" }, "56", "17" },
+    { "100001", { "50,000", "30,000", "20,000", "11,344", "1,113", "32,457" }, "1,034", "79", "10,345",
+        "999" },
+    { "100002", { "15,000", "5,000", "10,000", "4,755", "451", "15,206" }, "351", "100", "3,005", "1,250" },
+    { "100004", { "0", "0", "0", "788", "73", "861" }, "56", "17", "566", "222" },
 };
+
+// The header block's line of a rate: its taxed amount and its tax, as
+// "base tax"; empty when the page has none.
+QString rateLine(const QString &page, int rate)
+{
+    const QRegularExpression line(
+        QStringLiteral("(?:^|\\s)%1%対象 ([-0-9,]+)円 消費税額\\s+([-0-9,]+)").arg(rate));
+    const QRegularExpressionMatch m = line.match(page);
+    return m.hasMatch() ? m.captured(1) + u' ' + m.captured(2) : QString();
+}
 
 TEST_F(D080PrnTest, DetailedInvoicesShowTheBalancesAndTheTaxOfEachRate)
 {
@@ -206,8 +235,10 @@ TEST_F(D080PrnTest, DetailedInvoicesShowTheBalancesAndTheTaxOfEachRate)
         // The customer totals: one tax line per rate; the same in the header.
         EXPECT_EQ(lastTaxOf(page, 10), QString::fromLatin1(c.tax10));
         EXPECT_EQ(lastTaxOf(page, 8), QString::fromLatin1(c.tax8));
-        EXPECT_EQ(amountOn(page, QStringLiteral("10%対象 消費税額")), QString::fromLatin1(c.tax10));
-        EXPECT_EQ(amountOn(page, QStringLiteral("8%対象 消費税額")), QString::fromLatin1(c.tax8));
+        EXPECT_EQ(
+            rateLine(page, 10), QStringLiteral("%1 %2").arg(QLatin1String(c.base10), QLatin1String(c.tax10)));
+        EXPECT_EQ(
+            rateLine(page, 8), QStringLiteral("%1 %2").arg(QLatin1String(c.base8), QLatin1String(c.tax8)));
     }
     // 100001's lines: the sale of 2025-01-10 with its number, the deposit, the return.
     EXPECT_TRUE(pages.at(0).contains(QStringLiteral("2025/01/10")));
@@ -235,17 +266,21 @@ TEST_F(D080PrnTest, SummaryInvoicesPrintThreeCustomersOnASheet)
                         .join(u' ');
     ASSERT_EQ(rows.size(), 3);
     QStringList rates10, rates8;
-    const QRegularExpression rateTax(QStringLiteral("(?:^|\\s)(\\d+)%対象 消費税額\\s+([-0-9,]+)"));
+    const QRegularExpression rateTax(
+        QStringLiteral("(?:^|\\s)(\\d+)%対象 ([-0-9,]+)円 消費税額\\s+([-0-9,]+)"));
     for (const QString &line : lines) {
         const QRegularExpressionMatch m = rateTax.match(line);
         if (m.hasMatch())
-            (m.captured(1) == u"10" ? rates10 : rates8) << m.captured(2);
+            (m.captured(1) == u"10" ? rates10 : rates8) << m.captured(2) + u' ' + m.captured(3);
     }
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(rows.at(n), kInvoices[n].head.join(u' '));
         // The tax of each rate without the detail lines that carry it.
-        EXPECT_EQ(rates10.value(n), QString::fromLatin1(kInvoices[n].tax10));
-        EXPECT_EQ(rates8.value(n), QString::fromLatin1(kInvoices[n].tax8));
+        EXPECT_EQ(rates10.value(n),
+            QStringLiteral("%1 %2").arg(
+                QLatin1String(kInvoices[n].base10), QLatin1String(kInvoices[n].tax10)));
+        EXPECT_EQ(rates8.value(n),
+            QStringLiteral("%1 %2").arg(QLatin1String(kInvoices[n].base8), QLatin1String(kInvoices[n].tax8)));
     }
     // Slips counted: 100001 two sales slips and a deposit.
     for (const QString &line : lines)
@@ -386,6 +421,201 @@ TEST_F(D080PrnTest, SavedConditionsRoundTrip)
     ASSERT_TRUE(d.LoadPrntJkn(err)) << err.toStdString();
     EXPECT_EQ(d.Info().jknNm, i.jknNm);
     EXPECT_EQ(d.Info().ownItemCode, 13042);
+}
+
+} // namespace
+
+namespace
+{
+
+// Runs a program and gives its standard output.
+QString runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The payment-slip settings of the fixture company.
+void slipSettings(StD080PrintInfo &i)
+{
+    i.kaishaCd = QStringLiteral("12345");
+    i.dataId = QStringLiteral("07");
+    i.inshiKijun = 31500;
+    i.kanyushaKind = 3;
+    i.kanyushaNm1 = QStringLiteral("株式会社フロント");
+    i.kanyushaNm2 = QStringLiteral("経理部");
+    i.tsushin[0] = QStringLiteral("毎度ありがとうございます。");
+}
+
+// The billed customers of the cutoff as worked out above, with the due day
+// of their terms (the 31st of the following month: 2025-02-28).
+struct SlipCase {
+    long edp;
+    long amount;
+    const char *amountText, *taxText;
+};
+const SlipCase kSlips[] = {
+    { 1, 32457, "32,457", "1,113" },
+    { 2, 15206, "15,206", "451" },
+    { 4, 861, "861", "73" },
+};
+
+// The digit runs of a text: the OCR lines, the agency lines (39 digits and
+// "X", 44 digits) as the slip prints them.
+QStringList runsOf(const QString &text, const QString &pattern)
+{
+    QStringList found;
+    QRegularExpressionMatchIterator it = QRegularExpression(pattern).globalMatch(text);
+    while (it.hasNext())
+        found << it.next().captured(1);
+    return found;
+}
+
+StFurikomiData expectedSlip(FurikomiKind kind, const SlipCase &c)
+{
+    const TFurikomiSetting fs = TFurikomiSetting::Load();
+    StFurikomiData d;
+    d.kind = kind;
+    d.routingCode = kind == FurikomiKind::Conveni ? fs.barcodeRoutingCode : fs.ocrRoutingCode;
+    d.companyCode = 12345;
+    d.customerNo = c.edp;
+    d.dataId = 7;
+    d.deadline = kind == FurikomiKind::Conveni ? 250228 : 50228;
+    d.amount = c.amount;
+    d.stamp = kind == FurikomiKind::Conveni && c.amount >= 31500;
+    d.agencyAccount = fs.agencyAccount;
+    return d;
+}
+
+// Payment-slip invoices print through a printer that writes a PDF file (the
+// dialog offers no PDF for the agency's paper). Read back from that file, the
+// OCR lines (as text) and the barcode (rendered and read by zbar) decode, with
+// the agency lines, to each customer's billed amount, the due day of its
+// terms, the company code and the data ID.
+TEST_F(D080PrnTest, PaymentSlipInvoicesDecodeToTheBilledAmounts)
+{
+    for (const char *tool : { "pdftotext", "pdftoppm", "zbarimg" })
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (poppler-utils, zbar-tools)";
+    for (const FurikomiKind kind : { FurikomiKind::Postal, FurikomiKind::Conveni }) {
+        const QString form
+            = kind == FurikomiKind::Conveni ? QStringLiteral("D040N09") : QStringLiteral("D040N08");
+        SCOPED_TRACE(form.toStdString());
+        const QString file = out.filePath(form + QStringLiteral(".pdf"));
+        QString err;
+        ASSERT_TRUE(printInvoices(form, file, err, 0, slipSettings, 1)) << err.toStdString();
+        EXPECT_EQ(prn->GetOverflow6Keta(), 0);
+        EXPECT_EQ(prn->GetOverflow30Man(), 0);
+        const QStringList pages = invoicePages(file);
+        ASSERT_EQ(pages.size(), 2) << "two slips a sheet";
+        const QString text = pages.join(QLatin1Char('\n'));
+        const QStringList daiko1 = runsOf(text, QStringLiteral("(\\d{39})X"));
+        const QStringList daiko2 = runsOf(text, QStringLiteral("(?:^|\\s)(\\d{44})(?:\\s|$)"));
+        ASSERT_EQ(daiko1.size(), 3);
+        ASSERT_EQ(daiko2.size(), 3);
+        QList<StFurikomiCodes> slips(3);
+        if (kind == FurikomiKind::Postal) {
+            // Each line prints twice (both halves of the slip): take every other one.
+            const auto lines = [&](const char *lead, int length) {
+                QStringList all = runsOf(text,
+                    QStringLiteral("(?:^|\\s)(%1\\d{%2})(?:\\s|$)").arg(QLatin1String(lead)).arg(length - 1));
+                all.removeDuplicates();
+                return all;
+            };
+            const QStringList l5 = lines("5", 13), l6 = lines("6", 13), l8 = lines("8", 13),
+                              l7 = lines("7", 8);
+            // The "5" line is the same for customers under 1,000.
+            ASSERT_EQ(l5.size(), 1);
+            ASSERT_EQ(l6.size(), 3);
+            ASSERT_EQ(l8.size(), 3);
+            ASSERT_EQ(l7.size(), 3);
+            for (int n = 0; n < 3; ++n)
+                slips[n].ocr = { l5.at(0), l6.at(n), l8.at(n), l7.at(n) };
+        } else {
+            const QString png = out.filePath(QStringLiteral("n09"));
+            runTool(QStringLiteral("pdftoppm"),
+                { QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
+                    QStringLiteral("-png"), file, png });
+            QStringList bars;
+            for (int page = 1; page <= 2; ++page)
+                bars << runTool(QStringLiteral("zbarimg"),
+                    { QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                        QStringLiteral("-Scode128.enable"), png + QStringLiteral("-%1.png").arg(page) })
+                            .remove(QChar(0x1D))
+                            .remove(QStringLiteral("]C1"))
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            bars.sort(); // the customer number orders them
+            ASSERT_EQ(bars.size(), 3) << bars.join(u' ').toStdString();
+            for (int n = 0; n < 3; ++n)
+                slips[n].barcode = bars.at(n);
+        }
+        for (int n = 0; n < 3; ++n) {
+            const SlipCase &c = kSlips[n];
+            SCOPED_TRACE(c.edp);
+            slips[n].daiko = { daiko1.at(n), daiko2.at(n) };
+            StFurikomiData read;
+            ASSERT_TRUE(TFurikomiCode::Decode(kind, slips[n], read, err)) << err.toStdString();
+            EXPECT_TRUE(read == expectedSlip(kind, c));
+            EXPECT_EQ(read.amount, c.amount);
+            EXPECT_EQ(read.customerNo, c.edp);
+            // The printed amount and tax beside the codes.
+            const QString &page = pages.at(n / 2);
+            EXPECT_TRUE(page.contains(QString::fromLatin1(c.amountText)));
+            EXPECT_TRUE(page.contains(QString::fromLatin1(c.taxText)));
+        }
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("お支払期限\\s+2025/02/28"))));
+        EXPECT_TRUE(text.contains(QStringLiteral("郵便振替代行センター")));
+        EXPECT_TRUE(text.contains(QStringLiteral("毎度ありがとうございます。")));
+    }
+}
+
+// Amounts a slip cannot carry: 1,000,000 yen and negative amounts print no
+// code and no agency line and raise the six-digit flag; 300,000 yen on a
+// convenience-store slip prints the refusal text instead of the barcode.
+TEST_F(D080PrnTest, PaymentSlipAmountsTheCodesCannotCarryAreRefused)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const auto billed = [this](long edp, const char *amount) {
+        sql(QStringLiteral("UPDATE %1 SET mKnkSkyYn = ? WHERE iTkskEDPNo = ?").arg(prn->PrintTable()),
+            { QString::fromLatin1(amount), qlonglong(edp) });
+    };
+    struct Case {
+        const char *form;
+        const char *amounts[3]; // customers 1, 2 and 4
+        int overflow6, overflow30, agencyLines, barcodeRefused;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "D040N09", { "1000000", "-500", "300000" },       1, 1, 1, 1 },
+        { "D040N09", { "999999.9999", "299999", "31500" },  0, 1, 3, 1 },
+        { "D040N08", { "1000000", "-1", "999999" },         1, 0, 1, 0 },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.form);
+        const QString file = out.filePath(QStringLiteral("over.pdf"));
+        QFile::remove(file);
+        QString err;
+        ASSERT_TRUE(printInvoices(QString::fromLatin1(c.form), file, err, 0, slipSettings, 1, [&] {
+            billed(1, c.amounts[0]);
+            billed(2, c.amounts[1]);
+            billed(4, c.amounts[2]);
+        })) << err.toStdString();
+        EXPECT_EQ(prn->GetOverflow6Keta(), c.overflow6);
+        EXPECT_EQ(prn->GetOverflow30Man(), c.overflow30);
+        const QString text = invoicePages(file).join(QLatin1Char('\n'));
+        EXPECT_EQ(runsOf(text, QStringLiteral("(\\d{39})X")).size(), c.agencyLines);
+        EXPECT_EQ(text.count(QStringLiteral("コンビニではお支払いいただけません")), c.barcodeRefused);
+        // Exactly 1,000,000 still fills the digit boxes; a negative amount does not.
+        if (QString::fromLatin1(c.amounts[0]) == u"1000000") {
+            EXPECT_TRUE(text.contains(QStringLiteral("1 0 0 0 0 0 0")));
+        }
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("(^|\\s)-\\s*[15]\\d*\\s"))));
+    }
 }
 
 } // namespace

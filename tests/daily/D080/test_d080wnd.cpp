@@ -16,6 +16,7 @@
 #include "daily/D04xdlg.h"
 #include "platform/dialogs/TRefKen1.h"
 #include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/print/TPrtHelper.h"
@@ -293,6 +294,45 @@ INSTANTIATE_TEST_SUITE_P(Outputs, D080WndPrintTest, ::testing::Values(
     PrintOutcome { 3, false, "ERR_PRT_005" }));
 // clang-format on
 
+// Convenience-store slip invoices through a printer that writes a file: the
+// company's module word (adjustment 2, width 18) goes to EanSetting.ini for
+// the engine before the run, and the run ends as done.
+TEST_F(D080WndTest, ConvenienceSlipInvoicesHandTheModuleSettingsToTheEngine)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed: a print job would start";
+    sql(QStringLiteral("UPDATE JshInfo SET iJshInfoNInt6 = ?"), { (2 << 16) | 18 });
+    TCmpMgr::Release();
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("slips.pdf"));
+    ASSERT_TRUE(TNameMgr::Instance()->SetName(35, out.path() + QLatin1Char('/')));
+    TScriptedResponder responder;
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    wnd->SetPrintDialog([&](TD080Prn &prn, bool) {
+        QList<tagStREPORTINFO> list;
+        long count = 0;
+        TPrtHelper *helper = wnd->PrintHelper();
+        helper->GetReportsInfoList(QStringLiteral("D080"), count, list, -1, 0);
+        for (const tagStREPORTINFO &r : list)
+            if (r.cYoshikiCd == u"D040N09")
+                prn.ReportInfo() = r;
+        helper->SetPrinterForForm(prn.ReportInfo().lYoshikiNo, QStringLiteral("PDF"));
+        helper->SetPrintFileForForm(prn.ReportInfo().lYoshikiNo, file);
+        return 1;
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, 20000))
+        << responder.Codes().join(u' ').toStdString();
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(wnd->Printer()->Info().moduleWidth, 18);
+    EXPECT_EQ(wnd->Printer()->Info().moduleAdj, 2);
+    const prtform::BarcodeSetting b = TPrtHelper::ReadBarcodeSetting();
+    EXPECT_EQ(b.moduleWidth, 18);
+    EXPECT_EQ(b.adjustment, 2);
+    TNameMgr::Release();
+}
+
 // F9 -> D082 -> PDF by keys: the invoices are written with the options
 // chosen. Without "自社情報" the own company's block is left off; D083 with
 // the telephone unchecked leaves off the telephone only.
@@ -454,6 +494,35 @@ TEST_F(D080WndTest, SubtotalKindTheCompanyDoesNotAllowStopsTheOutput)
     });
     QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
     EXPECT_TRUE(stayed);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+}
+
+// A user without the print right: print, preview and PDF each stop with
+// "D080E_PRINT_KENGEN", the dialog stays open and nothing is cut off.
+TEST_F(D080WndTest, PrintingWithoutThePrintRightIsRefused)
+{
+    sql(QStringLiteral("UPDATE Visitor SET iVisitorNInt1 = 1"));
+    TScriptedResponder responder;
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    bool stayed = false;
+    onPrintDialog([&](TD082DlgFrm *d) {
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : d;
+        for (int key : { Qt::Key_F12, Qt::Key_F7, Qt::Key_F8 }) {
+            SCOPED_TRACE(key);
+            responder.Push(1);
+            const auto before = responder.Codes().count(QStringLiteral("D080E_PRINT_KENGEN"));
+            press(focus, key);
+            EXPECT_EQ(responder.Codes().count(QStringLiteral("D080E_PRINT_KENGEN")), before + 1);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->OutputMode(), 0);
+        }
+        stayed = true;
+        press(focus, Qt::Key_Escape);
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(responder.Codes().contains(QStringLiteral("0000E_SELECT_PRINTER")));
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
 }
