@@ -6,11 +6,10 @@
 #include "daily/D04xdlg.h"
 #include "daily/Dpackmain.h"
 #include "platform/bizobj/SlipMath.h"
-#include "platform/msg/TMsgMgr.h"
-#include "platform/screen/DTPickerEx.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
+#include "platform/screen/DTPickerEx.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/text/CConv.h"
 
