@@ -468,6 +468,8 @@ protected:
         for (const char *code : { "D040AUTO", "D060AUTO", "D070AUTO", "G070AUTO" })
             m_main->standIns.insert(QLatin1String(code),
                 [this](const QString &c) { return new StandInAutoWindow(c, m_dir.path(), true, &m_seen); });
+        // A function whose window is not part of the build starts nothing.
+        m_main->standIns.insert(QStringLiteral("D090AUTO"), [](const QString &) { return nullptr; });
         ASSERT_TRUE(fdktest::ExpectSql(m_db,
             QStringLiteral(
                 "INSERT INTO PrintJkn (cDispID, cJknNm) VALUES ('D040', '控え付き'), ('D070', 'ラベル')")));
@@ -535,7 +537,7 @@ TEST_F(L110RunTest, RunPrintsEveryRowItCanAndSaysWhichDid)
         m_db, QStringLiteral("DELETE FROM UserUseSyori WHERE iUserCd = 1 AND cSyoriCd = 'D060'")));
     p->SceneRows = {
         Row(1, "D040", "D040A00", 400100, "控え付き", "今日分"),
-        Row(2, "D090", "D090B00", 900200), // no automatic window in this build
+        Row(2, "D090", "D090B00", 900200), // its window not built (stand-in)
         Row(3, "D060", "D060A00", 600100), // no right: never started
         Row(4, "D070", "D070A00", 700100), // no print condition: no report fields
         Row(5, "G070", "", 0),
