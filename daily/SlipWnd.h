@@ -594,6 +594,7 @@ protected:
     virtual void PrintEnded() { }
     // The print of an automatic run (AutoTaskExec): F8 by default.
     virtual void AutoPrint() { F8_Proc(); }
+    void runAutoTask();
     TSlipPrintDlg *printDlg() const { return m_printDlg; }
     int PrintMode() const { return m_printMode; }
     // A kind's print dialog Dlg (window, logic object, print object, helper)
@@ -678,6 +679,7 @@ protected:
     QString m_caption;
     bool m_shown = false;
     bool m_closed = false;
+    bool m_settingUp = false; // inside Form_Show
     bool m_altF4 = false;
     bool m_refBusy = false;
     bool m_layoutChanging = false;

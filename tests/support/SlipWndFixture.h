@@ -123,7 +123,10 @@ protected:
     // it, in the task mode, the search dialog answered with searchAnswer: the
     // class names of the dialogs it opened. The window must hide and close
     // itself without a message; the task's done flag is left for the caller.
-    static QStringList runAutoTask(const QString &function, int mode, int searchAnswer)
+    // shownAtOnce: shown right after it is made, as the main window does
+    // (deleted on close), so the task's timer can fire while it sets up.
+    static QStringList runAutoTask(
+        const QString &function, int mode, int searchAnswer, bool shownAtOnce = false)
     {
         TScriptedResponder answers;
         TAutoTaskforFdk::Inst()->Reset();
@@ -139,6 +142,10 @@ protected:
             opened << QString::fromLatin1(d->metaObject()->className());
             return searchAnswer;
         };
+        if (shownAtOnce) {
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->show();
+        }
         for (int i = 0; i < 5 && w; ++i) {
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -882,10 +882,12 @@ TEST_F(D040CmdTest, AutomaticRun)
         { 2, 7, { "TYA10DlgFrm" }, true },
         { 3, 2, { "TYA10DlgFrm" }, false },
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.mode);
-        EXPECT_EQ(runAutoTask(QStringLiteral("D040AUTO"), c.mode, c.searchAnswer), c.dialogs);
-        EXPECT_EQ(TAutoTaskforFdk::Inst()->IsOutputDone(), c.done);
+    for (const bool shown : { false, true }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QStringLiteral("mode %1 shown at once %2").arg(c.mode).arg(shown).toStdString());
+            EXPECT_EQ(runAutoTask(QStringLiteral("D040AUTO"), c.mode, c.searchAnswer, shown), c.dialogs);
+            EXPECT_EQ(TAutoTaskforFdk::Inst()->IsOutputDone(), c.done);
+        }
     }
     TAutoTaskforFdk::Inst()->Reset();
 }
