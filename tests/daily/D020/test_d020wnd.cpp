@@ -483,10 +483,8 @@ TEST_F(D020WndTest, CarriedOrderBecomesASalesSlip)
 }
 
 // The sales slip saved from a carried order lowers the order's open
-// quantities; deleting it gives them back. Needs the order's backlog rules
-// of the slip engine, which come with the order's business object: enable
-// once they are in.
-TEST_F(D020WndTest, DISABLED_SalesSlipFromTheOrderLowersItsOpenQuantities)
+// quantities; deleting it gives them back.
+TEST_F(D020WndTest, SalesSlipFromTheOrderLowersItsOpenQuantities)
 {
     TScriptedResponder answers;
     TD020WndFrm *w = open();
