@@ -77,6 +77,8 @@ protected:
     QList<Jump> JumpTable() const override;
     void HeadCommitted(int item, const QString &newText) override;
     void DisplayHeadNames() override;
+    // F7 copies from estimates, orders, sales slips, purchase orders and purchase slips.
+    bool CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps) override;
 
 private:
     bool maskF11() const;

@@ -1,5 +1,5 @@
-// TD020WndFrm: the order's own commands: carrying the order forward and the
-// function settings.
+// TD020WndFrm: the order's own commands: carrying the order forward, the
+// function settings and copies.
 
 #include "daily/D020/D020wnd.h"
 
@@ -64,4 +64,29 @@ void TD020WndFrm::startNew()
 void TD020WndFrm::F11S_Proc()
 {
     RunSettings(std::make_unique<TD021DlgFrm>(this, Proc()));
+}
+
+// ---------------------------------------------------------------------------
+// Copies from other slips
+
+bool TD020WndFrm::CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps)
+{
+    // The step a copy answers when its buffer was handed over: the copy stands.
+    switch (kind) {
+    case TD020Proc::SrcMtsmr:
+    case TD020Proc::SrcJchDnpy:
+    case TD020Proc::SrcUrgDnpy:
+        steps = 4;
+        break;
+    case TD020Proc::SrcHtchDnpy:
+    case TD020Proc::SrcShirDnpy:
+        steps = 2;
+        break;
+    default:
+        return false;
+    }
+    TD020Proc *p = D020Proc();
+    reader = [=, this](
+                 int s, QString &e, bool) { return p->CopyFrom(kind, option, edp, iNewDnpy, e, short(s)); };
+    return true;
 }

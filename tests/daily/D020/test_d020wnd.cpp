@@ -4,10 +4,12 @@
 // changed, deleted; a second window meets the other user's save; a saved
 // order is carried forward to the sales window.
 
+#include "daily/D010/D010proc.h"
 #include "daily/D020/D020proc.h"
 #include "daily/D020/D020wnd.h"
 #include "daily/D020/D021dlg.h"
 #include "daily/D040/D040wnd.h"
+#include "platform/bizobj/TQcomMtsmr.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
 #include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/dialogs/TYA52DlgFrm.h"
@@ -16,6 +18,8 @@
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/TGrid.h"
 
+#include "tests/daily/D040/SlipProcTyping.h"
+#include "tests/support/DriveDialog.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/SlipWndFixture.h"
 
@@ -136,6 +140,61 @@ protected:
     static QString joined(const TScriptedResponder &answers)
     {
         return answers.Codes().join(QLatin1Char(','));
+    }
+
+    // A saved estimate of customer 000002 with two product lines (pens 3,
+    // tea 4); its EDP number and its estimate number.
+    std::pair<long, QString> savedEstimate()
+    {
+        TD010Proc p;
+        EXPECT_EQ(p.Init(), 1);
+        p.MtsmrObject()->engine().setToday(kToday);
+        EXPECT_EQ(sliptyping::TypeSlip(p, { { 1041, "000002" } },
+                      { { { 18022, "1" }, { 1013, "A0001" }, { 1087, "3" } },
+                          { { 18022, "1" }, { 1013, "C0001" }, { 1087, "4" } } }),
+            QString());
+        EXPECT_EQ(sliptyping::Save(p, true), QString());
+        return { p.GetHeadData(0).toLong(), p.GetData(18001, 0, 0).trimmed() };
+    }
+
+    // F7 in copy mode: the search dialog's copy check box by keys, the
+    // source kind picked, F12 takes the source.
+    static void copyOf(TD020WndFrm *w, int kind, long source)
+    {
+        w->ModalRunner = [kind, source](QWidget *d) {
+            auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            dlg->JknData.dateFrom = 20240101;
+            dlg->JknData.dateTo = 0;
+            const int r = fdktest::DriveModal(dlg, [dlg, kind] {
+                auto *copy = qobject_cast<QAbstractButton *>(dlg->Control(3, 99101, 2));
+                ASSERT_NE(copy, nullptr);
+                fdktest::FocusOn(copy);
+                fdktest::DialogKey(dlg, Qt::Key_Space);
+                ASSERT_TRUE(copy->isChecked());
+                auto *kinds = qobject_cast<QComboBox *>(dlg->Control(3, 99102, 1));
+                ASSERT_NE(kinds, nullptr);
+                kinds->setCurrentIndex(kinds->findData(kind));
+                fdktest::DialogKey(dlg, Qt::Key_F12);
+            });
+            EXPECT_EQ(dlg->CopyKind, kind);
+            EXPECT_EQ(dlg->EDPNo, source);
+            return r;
+        };
+        key(w, Qt::Key_F7);
+        w->ModalRunner = nullptr;
+    }
+
+    // The lines' products and quantities as shown.
+    static QStringList shownLines(TD020WndFrm *w)
+    {
+        QStringList out;
+        for (int r = 0; r < w->Proc()->LineCount(); ++r) {
+            const QString q = line(w, r, 1087).trimmed();
+            out << line(w, r, 1013) + u'/' + (q.isEmpty() ? q : CConv::CommaStr(slipmath::value(q), 0));
+        }
+        return out;
     }
 };
 
@@ -512,6 +571,74 @@ TEST_F(D020WndTest, SalesSlipFromTheOrderLowersItsOpenQuantities)
     ASSERT_EQ(count("UrgDnpy"), 0) << joined(answers).toStdString();
     EXPECT_EQ(slipmath::value(open(1)), slipmath::value(QStringLiteral("2")));
     EXPECT_EQ(slipmath::value(open(2)), slipmath::value(QStringLiteral("10")));
+}
+
+// F7 copies into a new order: from an estimate and from an order already
+// carried forward and partly sold. The copy starts unlinked (no estimate
+// number or link from an order, no carry state, nothing delivered) and
+// saves as a new order with all of its quantities open.
+TEST_F(D020WndTest, CopiesAnEstimateAndACarriedOrderThroughF7)
+{
+    TScriptedResponder answers;
+    const auto [estimate, estimateNo] = savedEstimate();
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const qint64 carried = saveThreeLines(w, answers, QStringLiteral("1"));
+    {
+        SalesWindow sales = carryToSales(w, answers);
+        ASSERT_TRUE(sales);
+        sliptyping::typeCell(sales.get(), 0, 1087, QStringLiteral("1"));
+        sliptyping::key(sales.get(), Qt::Key_F2);
+        ASSERT_EQ(count("UrgDnpy"), 1) << joined(answers).toStdString();
+    }
+    ASSERT_EQ(w->MovePos(long(carried)), 1);
+    ASSERT_TRUE(w->D020Proc()->IsRenkei()) << "the source order is carried";
+    seam(w).iModified = 0;
+    struct Case {
+        const char *name;
+        int kind;
+        long source;
+        const char *customer;
+        QStringList lines;
+        QString estimateNo;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // The order first: the dialog's list of orders then holds the carried one alone.
+        { "carried order", TD020Proc::SrcJchDnpy, long(carried), "000001", { "C0001/2", "A0001/10", "/0" },     QString() },
+        { "estimate",      TD020Proc::SrcMtsmr,   estimate,      "000002", { "A0001/3", "C0001/4" },            estimateNo },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.Clear();
+        seam(w).iModified = 0;
+        ASSERT_EQ(w->MoveNew(), 1);
+        const long before = orders();
+        copyOf(w, c.kind, c.source);
+        ASSERT_EQ(w->m_f7Result, 1) << joined(answers).toStdString();
+        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        EXPECT_EQ(seam(w).iModified, 1);
+        EXPECT_EQ(head(w, 1041), QString::fromLatin1(c.customer));
+        EXPECT_EQ(shownLines(w), c.lines);
+        EXPECT_EQ(head(w, 18001), c.estimateNo);
+        EXPECT_FALSE(w->D020Proc()->IsRenkei());
+        if (c.kind == TD020Proc::SrcJchDnpy) {
+            EXPECT_EQ(w->Proc()->GetHeadData(6), QString());
+        }
+        // The copy is an order of its own: saved, everything of it is open.
+        key(w, Qt::Key_F2);
+        ASSERT_EQ(orders(), before + 1) << joined(answers).toStdString();
+        const qint64 copy = scalar(QStringLiteral("SELECT max(iJchEDPNo) FROM JchDnpy")).toLongLong();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM JchDnpyMs WHERE iJchEDPNo = ? AND iJchMsKb = 1 "
+                                        "AND mJchZanSry <> mSry"),
+                      { copy })
+                      .toInt(),
+            0);
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT iJchJoutai FROM JchDnpy WHERE iJchEDPNo = ?"), { copy }).toInt(),
+            scalar(QStringLiteral("SELECT min(iJchJoutai) FROM JchDnpy")).toInt());
+    }
 }
 
 // Shift+F2's drop-down on a saved order: the number change and the
