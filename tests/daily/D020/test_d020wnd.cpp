@@ -11,6 +11,7 @@
 #include "daily/D040/D040wnd.h"
 #include "platform/bizobj/TQcomMtsmr.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
+#include "platform/dialogs/TYA20DlgFrm.h"
 #include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/dialogs/TYA52DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
@@ -639,6 +640,108 @@ TEST_F(D020WndTest, CopiesAnEstimateAndACarriedOrderThroughF7)
             scalar(QStringLiteral("SELECT iJchJoutai FROM JchDnpy WHERE iJchEDPNo = ?"), { copy }).toInt(),
             scalar(QStringLiteral("SELECT min(iJchJoutai) FROM JchDnpy")).toInt());
     }
+}
+
+// F6: the preset dialog's record pasted over an order taken from an
+// estimate: the preset's customer and lines stand, the estimate number and
+// link are emptied; Cancel in the dialog changes nothing.
+TEST_F(D020WndTest, PresetPastedOverTheOrder)
+{
+    TScriptedResponder answers;
+    const auto [estimate, estimateNo] = savedEstimate();
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeLines(w);
+    QStringList preset;
+    w->D020Proc()->MakeOkimariData(preset);
+    ASSERT_EQ(preset.value(0), QStringLiteral("2"));
+    seam(w).iModified = 0;
+    ASSERT_EQ(w->MoveNew(), 1);
+    answers.Push(6);
+    ASSERT_EQ(w->TakeSourceSlip(18001, estimate), 2) << joined(answers).toStdString();
+    ASSERT_EQ(w->Proc()->GetHeadData(6), QString::number(estimate));
+    const QStringList taken = shownLines(w);
+    seam(w).iModified = 1;
+    struct Case {
+        const char *name;
+        int dialog; // the dialog's answer
+        QList<int> replies;
+        QStringList lines;
+        const char *customer;
+        bool linked;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "cancelled", 2, {},    taken,                                  "000002", true  },
+        { "declined",  1, { 7 }, taken,                                  "000002", true  },
+        { "pasted",    1, { 6 }, { "C0001/2", "A0001/10", "/" },         "000001", false },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.Clear();
+        for (int r : c.replies)
+            answers.Push(r);
+        w->ModalRunner = [&preset, &c](QWidget *d) {
+            auto *dlg = qobject_cast<TYA20DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            dlg->OkimariRecord = preset;
+            dlg->NoPasteFlg = 0;
+            return c.dialog;
+        };
+        key(w, Qt::Key_F6);
+        w->ModalRunner = nullptr;
+        EXPECT_EQ(
+            answers.Codes(), c.replies.isEmpty() ? QStringList() : QStringList { "1000N_PASTE_OKIMARI" });
+        EXPECT_EQ(shownLines(w), c.lines);
+        EXPECT_EQ(head(w, 1041), QString::fromLatin1(c.customer));
+        EXPECT_EQ(head(w, 18001), c.linked ? estimateNo : QString());
+        EXPECT_EQ(w->Proc()->GetHeadData(6), c.linked ? QString::number(estimate) : QString());
+        EXPECT_EQ(seam(w).iModified, 1);
+    }
+    // The pasted order saves without the estimate.
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(orders(), 1) << joined(answers).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iMtsmrEDPNo FROM JchDnpy")).toInt(), 0);
+}
+
+// The estimate number typed into a new order takes the estimate over after
+// the question: its customer and lines, the estimate link in the header;
+// saved, the order keeps the estimate. Declined, the order stays empty.
+TEST_F(D020WndTest, EstimateTakenOverByItsNumber)
+{
+    TScriptedResponder answers;
+    const auto [estimate, estimateNo] = savedEstimate();
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        const char *name;
+        int reply;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        { "declined", 7, {} },
+        { "taken", 6, { "A0001/3", "C0001/4" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.Clear();
+        answers.Push(c.reply);
+        typeHead(w, 18001, estimateNo);
+        EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("D020N_MTSMRCOPY") });
+        EXPECT_EQ(shownLines(w), c.lines);
+    }
+    EXPECT_EQ(head(w, 1041), QStringLiteral("000002"));
+    EXPECT_EQ(head(w, 18001), estimateNo);
+    EXPECT_EQ(w->Proc()->GetHeadData(6), QString::number(estimate));
+    EXPECT_EQ(seam(w).iModified, 1);
+    answers.Clear();
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(orders(), 1) << joined(answers).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iMtsmrEDPNo FROM JchDnpy")).toLongLong(), estimate);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cMtsmrNo FROM JchDnpy")).toString().trimmed(), estimateNo);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM JchDnpyMs")).toInt(), 2);
 }
 
 // Shift+F2's drop-down on a saved order: the number change and the
