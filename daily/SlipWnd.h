@@ -204,6 +204,9 @@ public:
     // it, is switched off once accepted.
     using StepFunc = std::function<int(int step, QString &errText)>;
     int RunSteps(const StepFunc &run, int limit, int scaleFactor, const QString &stopCode = QString());
+    // A source slip's steps pasted over the slip (RunSteps on a backup):
+    // 2 taken; -1 stopped, the slip as it was.
+    short PasteSteps(const StepFunc &run, int limit, int factor, const QString &stopCode = QString());
     // Test seam: called after each step of RunSteps with the next step.
     std::function<void(int)> OnStep;
 

@@ -118,6 +118,22 @@ int TSlipWnd::RunSteps(const StepFunc &run, int limit, int scaleFactor, const QS
     return 1;
 }
 
+short TSlipWnd::PasteSteps(const StepFunc &run, int limit, int factor, const QString &stopCode)
+{
+    m_proc->BackupData();
+    if (!RunSteps(run, limit, factor, stopCode)) {
+        m_proc->RestoreData(iNewDnpy);
+        SetFunctionBarState();
+        iErrItem = iErrRow = -1;
+        DisplayAll();
+        return -1;
+    }
+    if (TTGrid *g = GetGridPtr())
+        g->SetIntegerProp(22, qMin(GetMesaiGyouSuu() + 1, m_proc->maxLines()));
+    SetFunctionBarState();
+    return 2;
+}
+
 // ---------------------------------------------------------------------------
 // Keys that hand over to masters, the customer's information and the calculator
 

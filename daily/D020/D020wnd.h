@@ -50,6 +50,13 @@ public:
     // the operator agrees. The window then starts a new order.
     void F11_Proc();
     void F11S_Proc(); // function settings (D021)
+    // F6: a preset pasted over the order; the estimate link is emptied.
+    void F6_Proc();
+    // An estimate taken over into the order (its header and lines, the
+    // estimate link): 2 taken, 1 not readable, 0 declined, -1 stopped.
+    short SetMtmrNo(long edp, short quiet);
+    // An estimate chosen in the estimate-number field.
+    int TakeSourceSlip(int item, long edp) override;
 
     // --- Printing (D020wndprn.cpp): the run is the window base's (F8_Proc,
     // EndOfPrintProc); the order's own are its print object and its print
@@ -77,6 +84,8 @@ protected:
     QList<Jump> JumpTable() const override;
     void HeadCommitted(int item, const QString &newText) override;
     void DisplayHeadNames() override;
+    // F7 copies from estimates, orders, sales slips, purchase orders and purchase slips.
+    bool CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps) override;
 
 private:
     bool maskF11() const;

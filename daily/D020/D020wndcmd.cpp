@@ -1,10 +1,11 @@
-// TD020WndFrm: the order's own commands: carrying the order forward and the
-// function settings.
+// TD020WndFrm: the order's own commands: carrying the order forward, the
+// function settings, presets, copies and the estimate take-over.
 
 #include "daily/D020/D020wnd.h"
 
 #include "daily/D020/D021dlg.h"
 #include "daily/D020/D020proc.h"
+#include "daily/DailyLog.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/FunctionBar.h"
 
@@ -64,4 +65,67 @@ void TD020WndFrm::startNew()
 void TD020WndFrm::F11S_Proc()
 {
     RunSettings(std::make_unique<TD021DlgFrm>(this, Proc()));
+}
+
+// ---------------------------------------------------------------------------
+// Presets, copies and the estimate take-over
+
+void TD020WndFrm::F6_Proc()
+{
+    TD020Proc *p = D020Proc();
+    (void)PasteOkimariDlg([p](QStringList &record) { p->MakeOkimariData(record); },
+        [this, p](const QStringList &record, int step, QString &err) {
+            return p->PasteOkimari(record, iNewDnpy, err, short(step));
+        },
+        3, 25,
+        [this, p] {
+            // A pasted preset no longer refers to an estimate.
+            SetHeadText(18001, QString());
+            p->SetData(18001, 0, 0, QString());
+            QString err;
+            if (p->SetField(18001, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+                qCWarning(lcDaily) << "slip field" << 18001 << "not set:" << err;
+            p->SetHeadData(6, QString());
+            if (p->SetFieldByIndex(6, 0, err, 0, iNewDnpy) != 0)
+                qCWarning(lcDaily) << "slip estimate link not set:" << err;
+        });
+}
+
+bool TD020WndFrm::CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps)
+{
+    // The step a copy answers when its buffer was handed over: the copy stands.
+    switch (kind) {
+    case TD020Proc::SrcMtsmr:
+    case TD020Proc::SrcJchDnpy:
+    case TD020Proc::SrcUrgDnpy:
+        steps = 4;
+        break;
+    case TD020Proc::SrcHtchDnpy:
+    case TD020Proc::SrcShirDnpy:
+        steps = 2;
+        break;
+    default:
+        return false;
+    }
+    TD020Proc *p = D020Proc();
+    reader = [=, this](
+                 int s, QString &e, bool) { return p->CopyFrom(kind, option, edp, iNewDnpy, e, short(s)); };
+    return true;
+}
+
+int TD020WndFrm::TakeSourceSlip(int item, long edp)
+{
+    return item == 18001 ? SetMtmrNo(edp, 0) : 0;
+}
+
+short TD020WndFrm::SetMtmrNo(long edp, short quiet)
+{
+    TD020Proc *p = D020Proc();
+    if (!p->ReadMtsmr(edp))
+        return 1;
+    if (!quiet && !AskGoOn(QStringLiteral("D020N_MTSMRCOPY")))
+        return 0;
+    return PasteSteps(
+        [this, p, edp](int step, QString &err) { return p->SetMtsmrData(edp, iNewDnpy, short(step), err); },
+        5, 20);
 }

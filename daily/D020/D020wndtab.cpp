@@ -47,6 +47,7 @@ const TSlipWnd::WndItems &TD020WndFrm::Items() const
             { 1062,  0,            8,   0x100,  RefWithCustomer },
             { 1187,  0,            6,   0x100,  RefRepaintLines },
             { 2032,  0,            4,   2032,   0 },
+            { 18001, 0,            15,  0,      RefSource },
         };
         // clang-format on
         return t;
@@ -75,7 +76,7 @@ QList<TSlipWnd::KeyEntry> TD020WndFrm::KeyTable() const
     auto key = [](auto proc) { return static_cast<KeyProc>(proc); };
     // clang-format off
     return SlipKeys({
-        { Qt::Key_F6,  false, 5,  nullptr                           },  // presets
+        { Qt::Key_F6,  false, 5,  key(&TD020WndFrm::F6_Proc)        },  // presets
         { Qt::Key_F11, false, 10, key(&TD020WndFrm::F11_Proc)       },  // carry forward
         { Qt::Key_F2,  true,  13, &TSlipWnd::DropShiftF2            },  // code change
         { Qt::Key_F11, true,  22, key(&TD020WndFrm::F11S_Proc)      },  // function settings

@@ -105,8 +105,6 @@ private:
     // EDP numbers of an estimate and an order passed by another function (-1: none).
     long lPassedMtsmr = -1;
     long lPassedJyutyu = -1;
-    short pasteSteps(
-        const TSlipWnd::StepFunc &run, int limit, int factor, const QString &stopCode = QString());
     // Mask conditions, one per table row.
     bool maskF11() const;
     int trKind() const;

@@ -224,22 +224,6 @@ int TD040WndFrm::TakeSourceSlip(int item, long edp)
     return item == 19001 ? SetJyutyuNo(edp, 0) : SetMtmrNo(edp, 0);
 }
 
-short TD040WndFrm::pasteSteps(const TSlipWnd::StepFunc &run, int limit, int factor, const QString &stopCode)
-{
-    Proc()->BackupData();
-    if (!RunSteps(run, limit, factor, stopCode)) {
-        Proc()->RestoreData(iNewDnpy);
-        SetFunctionBarState();
-        iErrItem = iErrRow = -1;
-        DisplayAll();
-        return -1;
-    }
-    if (TTGrid *g = GetGridPtr())
-        g->SetIntegerProp(22, qMin(GetMesaiGyouSuu() + 1, Proc()->maxLines()));
-    SetFunctionBarState();
-    return 2;
-}
-
 short TD040WndFrm::SetJyutyuNo(long edp, short quiet)
 {
     bool open = false;
@@ -263,7 +247,7 @@ short TD040WndFrm::SetJyutyuNo(long edp, short quiet)
         SetHeadText(19001, QString());
         return 0;
     }
-    return pasteSteps(
+    return PasteSteps(
         [this, edp](int step, QString &err) { return D040Proc()->PasteJyutyu(edp, iNewDnpy, err, step); }, 4,
         20, QStringLiteral("Z303W_BEFORE_JYUTYUDAY"));
 }
@@ -274,7 +258,7 @@ short TD040WndFrm::SetMtmrNo(long edp, short quiet)
         return 1;
     if (!quiet && !AskGoOn(QStringLiteral("D040N_MTSMRCOPY")))
         return 0;
-    return pasteSteps(
+    return PasteSteps(
         [this, edp](int step, QString &err) { return D040Proc()->PasteMtsmr(edp, iNewDnpy, err, step); }, 5,
         16);
 }

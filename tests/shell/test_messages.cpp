@@ -97,6 +97,8 @@ TEST_F(MessageTest, FunctionCalledWithoutRightsOrWithABadCodeIsRefusedWithAMessa
     } cases[] = {
         { "D090", "利用者：管理者は、入金伝票入力を使用する権限がありません。" },
         { "X999", "処理コード「X999」の処理はありません。" },
+        // The stock transfer an order is carried to is no function of this system.
+        { "F010", "処理コード「F010」の処理はありません。" },
         { "D04'", "処理コード「D04'」が正しくないため、起動できません。" },
         { "", "処理コード「」が正しくないため、起動できません。" },
     };

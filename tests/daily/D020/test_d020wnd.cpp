@@ -4,11 +4,14 @@
 // changed, deleted; a second window meets the other user's save; a saved
 // order is carried forward to the sales window.
 
+#include "daily/D010/D010proc.h"
 #include "daily/D020/D020proc.h"
 #include "daily/D020/D020wnd.h"
 #include "daily/D020/D021dlg.h"
 #include "daily/D040/D040wnd.h"
+#include "platform/bizobj/TQcomMtsmr.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
+#include "platform/dialogs/TYA20DlgFrm.h"
 #include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/dialogs/TYA52DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
@@ -16,6 +19,8 @@
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/TGrid.h"
 
+#include "tests/daily/D040/SlipProcTyping.h"
+#include "tests/support/DriveDialog.h"
 #include "tests/support/KeyInput.h"
 #include "tests/support/SlipWndFixture.h"
 
@@ -136,6 +141,61 @@ protected:
     static QString joined(const TScriptedResponder &answers)
     {
         return answers.Codes().join(QLatin1Char(','));
+    }
+
+    // A saved estimate of customer 000002 with two product lines (pens 3,
+    // tea 4); its EDP number and its estimate number.
+    std::pair<long, QString> savedEstimate()
+    {
+        TD010Proc p;
+        EXPECT_EQ(p.Init(), 1);
+        p.MtsmrObject()->engine().setToday(kToday);
+        EXPECT_EQ(sliptyping::TypeSlip(p, { { 1041, "000002" } },
+                      { { { 18022, "1" }, { 1013, "A0001" }, { 1087, "3" } },
+                          { { 18022, "1" }, { 1013, "C0001" }, { 1087, "4" } } }),
+            QString());
+        EXPECT_EQ(sliptyping::Save(p, true), QString());
+        return { p.GetHeadData(0).toLong(), p.GetData(18001, 0, 0).trimmed() };
+    }
+
+    // F7 in copy mode: the search dialog's copy check box by keys, the
+    // source kind picked, F12 takes the source.
+    static void copyOf(TD020WndFrm *w, int kind, long source)
+    {
+        w->ModalRunner = [kind, source](QWidget *d) {
+            auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            dlg->JknData.dateFrom = 20240101;
+            dlg->JknData.dateTo = 0;
+            const int r = fdktest::DriveModal(dlg, [dlg, kind] {
+                auto *copy = qobject_cast<QAbstractButton *>(dlg->Control(3, 99101, 2));
+                ASSERT_NE(copy, nullptr);
+                fdktest::FocusOn(copy);
+                fdktest::DialogKey(dlg, Qt::Key_Space);
+                ASSERT_TRUE(copy->isChecked());
+                auto *kinds = qobject_cast<QComboBox *>(dlg->Control(3, 99102, 1));
+                ASSERT_NE(kinds, nullptr);
+                kinds->setCurrentIndex(kinds->findData(kind));
+                fdktest::DialogKey(dlg, Qt::Key_F12);
+            });
+            EXPECT_EQ(dlg->CopyKind, kind);
+            EXPECT_EQ(dlg->EDPNo, source);
+            return r;
+        };
+        key(w, Qt::Key_F7);
+        w->ModalRunner = nullptr;
+    }
+
+    // The lines' products and quantities as shown.
+    static QStringList shownLines(TD020WndFrm *w)
+    {
+        QStringList out;
+        for (int r = 0; r < w->Proc()->LineCount(); ++r) {
+            const QString q = line(w, r, 1087).trimmed();
+            out << line(w, r, 1013) + u'/' + (q.isEmpty() ? q : CConv::CommaStr(slipmath::value(q), 0));
+        }
+        return out;
     }
 };
 
@@ -483,10 +543,8 @@ TEST_F(D020WndTest, CarriedOrderBecomesASalesSlip)
 }
 
 // The sales slip saved from a carried order lowers the order's open
-// quantities; deleting it gives them back. Needs the order's backlog rules
-// of the slip engine, which come with the order's business object: enable
-// once they are in.
-TEST_F(D020WndTest, DISABLED_SalesSlipFromTheOrderLowersItsOpenQuantities)
+// quantities; deleting it gives them back.
+TEST_F(D020WndTest, SalesSlipFromTheOrderLowersItsOpenQuantities)
 {
     TScriptedResponder answers;
     TD020WndFrm *w = open();
@@ -514,6 +572,176 @@ TEST_F(D020WndTest, DISABLED_SalesSlipFromTheOrderLowersItsOpenQuantities)
     ASSERT_EQ(count("UrgDnpy"), 0) << joined(answers).toStdString();
     EXPECT_EQ(slipmath::value(open(1)), slipmath::value(QStringLiteral("2")));
     EXPECT_EQ(slipmath::value(open(2)), slipmath::value(QStringLiteral("10")));
+}
+
+// F7 copies into a new order: from an estimate and from an order already
+// carried forward and partly sold. The copy starts unlinked (no estimate
+// number or link from an order, no carry state, nothing delivered) and
+// saves as a new order with all of its quantities open.
+TEST_F(D020WndTest, CopiesAnEstimateAndACarriedOrderThroughF7)
+{
+    TScriptedResponder answers;
+    const auto [estimate, estimateNo] = savedEstimate();
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const qint64 carried = saveThreeLines(w, answers, QStringLiteral("1"));
+    {
+        SalesWindow sales = carryToSales(w, answers);
+        ASSERT_TRUE(sales);
+        sliptyping::typeCell(sales.get(), 0, 1087, QStringLiteral("1"));
+        sliptyping::key(sales.get(), Qt::Key_F2);
+        ASSERT_EQ(count("UrgDnpy"), 1) << joined(answers).toStdString();
+    }
+    ASSERT_EQ(w->MovePos(long(carried)), 1);
+    ASSERT_TRUE(w->D020Proc()->IsRenkei()) << "the source order is carried";
+    seam(w).iModified = 0;
+    struct Case {
+        const char *name;
+        int kind;
+        long source;
+        const char *customer;
+        QStringList lines;
+        QString estimateNo;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // The order first: the dialog's list of orders then holds the carried one alone.
+        { "carried order", TD020Proc::SrcJchDnpy, long(carried), "000001", { "C0001/2", "A0001/10", "/0" },     QString() },
+        { "estimate",      TD020Proc::SrcMtsmr,   estimate,      "000002", { "A0001/3", "C0001/4" },            estimateNo },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.Clear();
+        seam(w).iModified = 0;
+        ASSERT_EQ(w->MoveNew(), 1);
+        const long before = orders();
+        copyOf(w, c.kind, c.source);
+        ASSERT_EQ(w->m_f7Result, 1) << joined(answers).toStdString();
+        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        EXPECT_EQ(seam(w).iModified, 1);
+        EXPECT_EQ(head(w, 1041), QString::fromLatin1(c.customer));
+        EXPECT_EQ(shownLines(w), c.lines);
+        EXPECT_EQ(head(w, 18001), c.estimateNo);
+        EXPECT_FALSE(w->D020Proc()->IsRenkei());
+        if (c.kind == TD020Proc::SrcJchDnpy) {
+            EXPECT_EQ(w->Proc()->GetHeadData(6), QString());
+        }
+        // The copy is an order of its own: saved, everything of it is open.
+        key(w, Qt::Key_F2);
+        ASSERT_EQ(orders(), before + 1) << joined(answers).toStdString();
+        const qint64 copy = scalar(QStringLiteral("SELECT max(iJchEDPNo) FROM JchDnpy")).toLongLong();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM JchDnpyMs WHERE iJchEDPNo = ? AND iJchMsKb = 1 "
+                                        "AND mJchZanSry <> mSry"),
+                      { copy })
+                      .toInt(),
+            0);
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT iJchJoutai FROM JchDnpy WHERE iJchEDPNo = ?"), { copy }).toInt(),
+            scalar(QStringLiteral("SELECT min(iJchJoutai) FROM JchDnpy")).toInt());
+    }
+}
+
+// F6: the preset dialog's record pasted over an order taken from an
+// estimate: the preset's customer and lines stand, the estimate number and
+// link are emptied; Cancel in the dialog changes nothing.
+TEST_F(D020WndTest, PresetPastedOverTheOrder)
+{
+    TScriptedResponder answers;
+    const auto [estimate, estimateNo] = savedEstimate();
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeLines(w);
+    QStringList preset;
+    w->D020Proc()->MakeOkimariData(preset);
+    ASSERT_EQ(preset.value(0), QStringLiteral("2"));
+    seam(w).iModified = 0;
+    ASSERT_EQ(w->MoveNew(), 1);
+    answers.Push(6);
+    ASSERT_EQ(w->TakeSourceSlip(18001, estimate), 2) << joined(answers).toStdString();
+    ASSERT_EQ(w->Proc()->GetHeadData(6), QString::number(estimate));
+    const QStringList taken = shownLines(w);
+    seam(w).iModified = 1;
+    struct Case {
+        const char *name;
+        int dialog; // the dialog's answer
+        QList<int> replies;
+        QStringList lines;
+        const char *customer;
+        bool linked;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "cancelled", 2, {},    taken,                                  "000002", true  },
+        { "declined",  1, { 7 }, taken,                                  "000002", true  },
+        { "pasted",    1, { 6 }, { "C0001/2", "A0001/10", "/" },         "000001", false },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.Clear();
+        for (int r : c.replies)
+            answers.Push(r);
+        w->ModalRunner = [&preset, &c](QWidget *d) {
+            auto *dlg = qobject_cast<TYA20DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            dlg->OkimariRecord = preset;
+            dlg->NoPasteFlg = 0;
+            return c.dialog;
+        };
+        key(w, Qt::Key_F6);
+        w->ModalRunner = nullptr;
+        EXPECT_EQ(
+            answers.Codes(), c.replies.isEmpty() ? QStringList() : QStringList { "1000N_PASTE_OKIMARI" });
+        EXPECT_EQ(shownLines(w), c.lines);
+        EXPECT_EQ(head(w, 1041), QString::fromLatin1(c.customer));
+        EXPECT_EQ(head(w, 18001), c.linked ? estimateNo : QString());
+        EXPECT_EQ(w->Proc()->GetHeadData(6), c.linked ? QString::number(estimate) : QString());
+        EXPECT_EQ(seam(w).iModified, 1);
+    }
+    // The pasted order saves without the estimate.
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(orders(), 1) << joined(answers).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iMtsmrEDPNo FROM JchDnpy")).toInt(), 0);
+}
+
+// The estimate number typed into a new order takes the estimate over after
+// the question: its customer and lines, the estimate link in the header;
+// saved, the order keeps the estimate. Declined, the order stays empty.
+TEST_F(D020WndTest, EstimateTakenOverByItsNumber)
+{
+    TScriptedResponder answers;
+    const auto [estimate, estimateNo] = savedEstimate();
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        const char *name;
+        int reply;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        { "declined", 7, {} },
+        { "taken", 6, { "A0001/3", "C0001/4" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.Clear();
+        answers.Push(c.reply);
+        typeHead(w, 18001, estimateNo);
+        EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("D020N_MTSMRCOPY") });
+        EXPECT_EQ(shownLines(w), c.lines);
+    }
+    EXPECT_EQ(head(w, 1041), QStringLiteral("000002"));
+    EXPECT_EQ(head(w, 18001), estimateNo);
+    EXPECT_EQ(w->Proc()->GetHeadData(6), QString::number(estimate));
+    EXPECT_EQ(seam(w).iModified, 1);
+    answers.Clear();
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(orders(), 1) << joined(answers).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iMtsmrEDPNo FROM JchDnpy")).toLongLong(), estimate);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cMtsmrNo FROM JchDnpy")).toString().trimmed(), estimateNo);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM JchDnpyMs")).toInt(), 2);
 }
 
 // Shift+F2's drop-down on a saved order: the number change and the
