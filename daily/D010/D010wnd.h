@@ -43,6 +43,7 @@ public:
 
     // The drop-down command that hands the shown estimate to a sales slip.
     static constexpr long kMakeSales = 1300;
+    static constexpr long kMakeOrder = 1301;
     // The edition "4" (the logic object's edition code, known once the window is shown).
     bool IsEdition4() const { return m_edition4; }
 
@@ -60,6 +61,8 @@ public:
     // The sales slip window opens with the shown saved estimate's lines
     // (unsaved changes are saved first when the operator agrees).
     void MakeUrgDnpy();
+    // The saved estimate handed to a new order ("D020", key 2).
+    void MakeJchDnpy();
     void F11S_Proc(); // function settings (D011)
     // F6: a preset pasted over the new estimate (the window base's run on
     // the preset dialog; the number and date stay).
@@ -104,6 +107,9 @@ protected:
     void DisplayHeadNames() override;
 
 private:
+    // Saves first when changed (the operator agrees), then calls code with
+    // the saved estimate in key 2.
+    void handOn(long command, const QString &question, const QString &code);
     static WndItems makeItems(bool edition4);
     static QList<PopupEntry> popupEntries(int menu);
     bool maskF6() const;

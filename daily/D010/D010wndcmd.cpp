@@ -81,14 +81,24 @@ void TD010WndFrm::F11S_Proc()
 }
 
 // ---------------------------------------------------------------------------
-// Estimate -> sales slip
+// Estimate -> sales slip or order
 
 void TD010WndFrm::MakeUrgDnpy()
 {
-    if (IsCommandMasked(kMakeSales))
+    handOn(kMakeSales, QStringLiteral("D010N_MAKE_URIAGE"), QStringLiteral("D040"));
+}
+
+void TD010WndFrm::MakeJchDnpy()
+{
+    handOn(kMakeOrder, QStringLiteral("D010N_MAKE_JYUCHU"), QStringLiteral("D020"));
+}
+
+void TD010WndFrm::handOn(long command, const QString &question, const QString &code)
+{
+    if (IsCommandMasked(command))
         return;
     if (iModified) {
-        const int a = m_msg->DispMsg(Handle(), QStringLiteral("D010N_MAKE_URIAGE"));
+        const int a = m_msg->DispMsg(Handle(), question);
         SetFunctionBarState();
         // Only a saved estimate is handed over: going on unsaved is no choice here.
         if (a != 6 || !SaveFirst(a))
@@ -96,8 +106,8 @@ void TD010WndFrm::MakeUrgDnpy()
     }
     if (iNewDnpy || lEDPNo <= 0)
         return;
-    // Key 1 (the slip to show) stays empty: a new sales slip; key 2 the estimate to take in.
-    (void)CallFunction(QStringLiteral("D040"), { QString(), QString::number(lEDPNo) });
+    // Key 1 (the slip to show) stays empty: a new slip; key 2 the estimate to take in.
+    (void)CallFunction(code, { QString(), QString::number(lEDPNo) });
     SetFunctionBarState();
 }
 

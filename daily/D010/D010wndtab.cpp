@@ -109,6 +109,7 @@ QList<TSlipWnd::PopupEntry> TD010WndFrm::popupEntries(int menu)
         { "Mototyo",    "元帳(&L)",         20, 0,          0 },
         { nullptr,      nullptr,            -1, 0,          0 },
         { "UrgDnpy",    "売上伝票作成(&S)", -1, kMakeSales, 0 },
+        { "JchDnpy",    "受注伝票作成(&J)", -1, kMakeOrder, 0 },
         { nullptr,      nullptr,            -1, 0,          0 },
         { "Codehenkou", "コード変更(&A)",   13, 0,          0 },
     } + HeadPopupEnd();
@@ -118,7 +119,7 @@ QList<TSlipWnd::PopupEntry> TD010WndFrm::popupEntries(int menu)
 bool TD010WndFrm::IsCommandMasked(long command) const
 {
     // A sales slip is made from an estimate that is, or is about to be, saved.
-    if (command == kMakeSales)
+    if (command == kMakeSales || command == kMakeOrder)
         return iNewDnpy && !iModified;
     return false;
 }
@@ -127,4 +128,6 @@ void TD010WndFrm::RunCommand(long command)
 {
     if (command == kMakeSales)
         MakeUrgDnpy();
+    else if (command == kMakeOrder)
+        MakeJchDnpy();
 }

@@ -86,8 +86,12 @@ protected:
     void DisplayHeadNames() override;
     // F7 copies from estimates, orders, sales slips, purchase orders and purchase slips.
     bool CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps) override;
+    // Key 2 of the call: an estimate to take over into a new order.
+    void TakeArgKeys(const StARGINFO &info) override;
+    void AfterShow() override;
 
 private:
+    long lPassedMtsmr = -1;
     bool maskF11() const;
     QString head(int item) const;
     // The work code of a header class item's shown value (19003, 19004).

@@ -6,6 +6,7 @@
 #include "daily/D020/D021dlg.h"
 #include "daily/D020/D020proc.h"
 #include "daily/DailyLog.h"
+#include "platform/managers/TArgMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/FunctionBar.h"
 
@@ -111,6 +112,27 @@ bool TD020WndFrm::CopyReader(short kind, short option, long edp, CopyRead &reade
     reader = [=, this](
                  int s, QString &e, bool) { return p->CopyFrom(kind, option, edp, iNewDnpy, e, short(s)); };
     return true;
+}
+
+void TD020WndFrm::TakeArgKeys(const StARGINFO &info)
+{
+    const long n = info.Key(1).trimmed().toLong();
+    lPassedMtsmr = n > 0 ? n : -1L;
+}
+
+// The order keeps the number it was offered; the take-over marks it changed.
+void TD020WndFrm::AfterShow()
+{
+    if (lPassedMtsmr <= 0)
+        return;
+    const QString number = Proc()->GetData(19001, 0, 0);
+    const long edp = lPassedMtsmr;
+    lPassedMtsmr = -1;
+    if (SetMtmrNo(edp, 1) != 2)
+        return;
+    Proc()->SetData(19001, 0, 0, number);
+    DisplayAll();
+    iModified = 1;
 }
 
 int TD020WndFrm::TakeSourceSlip(int item, long edp)

@@ -9,6 +9,8 @@
 #include "daily/D010/D011dlg.h"
 #include "daily/D010/D013dlg.h"
 #include "daily/D010/D014dlg.h"
+#include "daily/D020/D020proc.h"
+#include "daily/D020/D020wnd.h"
 #include "daily/D040/D040proc.h"
 #include "daily/D040/D040wnd.h"
 #include "platform/bizobj/SlipMath.h"
@@ -450,6 +452,51 @@ TEST_F(D010WndTest, EstimateBecomesASalesSlip)
     EXPECT_EQ(sales->Proc()->GetData(1041, 0, 0).trimmed(), QStringLiteral("000001"));
     seam(sales).iModified = 0;
     delete sales;
+}
+
+// 受注伝票作成: the saved estimate goes to the order window as key 2; the
+// order window opens on a new order holding the estimate's customer and
+// lines and keeps the order number it offered.
+TEST_F(D010WndTest, EstimateBecomesAnOrder)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->IsCommandMasked(TD010WndFrm::kMakeOrder));
+    const qint64 saved = saveThreeLines(w, answers);
+    ASSERT_GT(saved, 0);
+    answers.Clear();
+    TArgMgr::Reset();
+    QMenu *menu = w->BuildPopup(1, w);
+    QAction *make = menu->findChild<QAction *>(QStringLiteral("JchDnpy"));
+    ASSERT_NE(make, nullptr);
+    EXPECT_EQ(make->text(), QStringLiteral("受注伝票作成(&J)"));
+    EXPECT_TRUE(make->isEnabled());
+    make->trigger();
+    delete menu;
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    StARGINFO info;
+    TArgMgr().GetArgInfo(info);
+    EXPECT_EQ(info.Code(), QStringLiteral("D020"));
+    EXPECT_EQ(info.Key(0), QString());
+    EXPECT_EQ(info.Key(1), QString::number(saved));
+
+    QString code = QStringLiteral("D020");
+    QString caption = QStringLiteral("受注入力");
+    QPointer<TD020WndFrm> order = qobject_cast<TD020WndFrm *>(StartFunctionDailyMenuD(code, caption));
+    ASSERT_TRUE(order);
+    order->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(order->Proc()->LineCount(), 3);
+    EXPECT_EQ(order->Proc()->GetData(1013, 1, 0), QStringLiteral("C0001"));
+    EXPECT_EQ(order->Proc()->GetData(1013, 1, 1), QStringLiteral("A0001"));
+    EXPECT_EQ(order->Proc()->GetData(1041, 0, 0).trimmed(), QStringLiteral("000001"));
+    EXPECT_FALSE(order->Proc()->GetData(19001, 0, 0).trimmed().isEmpty());
+    EXPECT_EQ(seam(order).iModified, 1);
+    seam(order).iModified = 0;
+    delete order;
+    TArgMgr::Reset();
 }
 
 // The memo and dates dialogs: OK without a change changes nothing; a
