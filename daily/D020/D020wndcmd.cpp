@@ -17,7 +17,9 @@ void TD020WndFrm::F11_Proc()
 {
     if (maskF11())
         return;
-    const int work = headWork(19003);
+    // No destination chosen: the list shows its first entry, the sales slip.
+    const int work
+        = head(19003).isEmpty() || head(19003) == QLatin1String("0") ? int(CarrySales) : headWork(19003);
     const bool known = work == CarrySales || work == CarryTransfer;
     const bool changed = iModified != 0;
     if (changed) {

@@ -531,7 +531,8 @@ TEST_F(D020WndTest, CarriedOrderBecomesASalesSlip)
     TScriptedResponder answers;
     TD020WndFrm *w = open();
     ASSERT_NE(w, nullptr);
-    (void)saveThreeLines(w, answers, QStringLiteral("1"));
+    // No destination chosen: the list shows 売上入力, and that is where it goes.
+    (void)saveThreeLines(w, answers);
     SalesWindow sales = carryToSales(w, answers);
     ASSERT_TRUE(sales);
     EXPECT_EQ(sales->Proc()->GetData(1013, 1, 0), QStringLiteral("C0001")) << joined(answers).toStdString();
