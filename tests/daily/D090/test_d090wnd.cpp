@@ -4,17 +4,23 @@
 // saved, moved over, searched and deleted; a second window meets the other
 // user's save; opened by another function for a sales slip, its save
 // reconciles both slips; bad input gets its message; the billing cutoff
-// counts the deposits typed here; the automatic run opens and closes.
+// counts the deposits typed here; the automatic run opens and closes; F8
+// and the automatic run print to PDF, whose text is read back.
 
+#include "daily/D090/D090prn.h"
 #include "daily/D090/D090proc.h"
 #include "daily/D090/D090wnd.h"
+#include "daily/D090/D093dlg.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TKshkmEditer.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgResponder.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/print/TYC33DlgFrm.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/text/CConv.h"
 
@@ -22,8 +28,15 @@
 #include "tests/support/DriveDialog.h"
 #include "tests/support/SlipWndFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <tuple>
@@ -126,7 +139,92 @@ protected:
             .toInt();
     }
 
+    // The local folder (PDF files, local settings) in the test's own folder;
+    // every deposit form prints on a printer that writes a file.
+    void useLocalFolder()
+    {
+        TNameMgr::Release();
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.fdk")));
+        TPrtHelper helper;
+        QList<tagStREPORTINFO> forms;
+        long count = 0;
+        helper.GetReportsInfoList(QStringLiteral("D090"), count, forms, -1, 0);
+        ASSERT_FALSE(forms.isEmpty());
+        for (const tagStREPORTINFO &r : std::as_const(forms)) {
+            helper.SetPrinterForForm(r.lYoshikiNo, QStringLiteral("PDF"));
+            helper.SetPrintFileForForm(r.lYoshikiNo, m_dir.filePath(QStringLiteral("printer.pdf")));
+        }
+    }
+
+    static QString pdfText(const QString &file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
+        if (!p.waitForFinished(60000))
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    static QWidget *dlgCtrl(TD093DlgFrm *d, long section, long item, long index)
+    {
+        QWidget *c = nullptr;
+        long col = 0;
+        return d->Generator() && d->Generator()->GetCtrlObject(0, section, item, index, c, col) == 0
+            ? c
+            : nullptr;
+    }
+
+    // F8 as a key, then in D093 inDialog, and PDF (F8 of the dialog) into file.
+    void f8ToPdf(TD090WndFrm *w, const QString &file, const std::function<void(TD093DlgFrm *)> &inDialog)
+    {
+        int shown = 0;
+        std::function<void(int)> onDialog = [&](int tries) {
+            QTimer::singleShot(tries > 0 ? 10 : 0, w, [&, tries] {
+                TD093DlgFrm *d = w->PrintDialog();
+                if ((!d || !d->isVisible() || !d->Generator()) && tries < 300) {
+                    onDialog(tries + 1);
+                    return;
+                }
+                ASSERT_NE(d, nullptr);
+                ++shown;
+                inDialog(d);
+                QTimer::singleShot(0, d, [d, file] {
+                    TYC33DlgFrm *o = d->PdfOptions();
+                    ASSERT_NE(o, nullptr);
+                    o->FileEdit()->setText(file);
+                    if (o->Accept())
+                        o->accept();
+                });
+                d->ExportPdf();
+                if (d->isVisible())
+                    d->close();
+            });
+        };
+        onDialog(0);
+        key(w, Qt::Key_F8);
+        EXPECT_EQ(shown, 1);
+    }
+
+    // Runs the started job and lets its end arrive: the modal state ends with it.
+    static void finishRun(TD090WndFrm *w)
+    {
+        ASSERT_NE(w->PrintHelper(), nullptr) << "the run started";
+        w->PrintHelper()->RunPendingJob();
+        for (int i = 0; i < 200 && w->PrintHelper(); ++i)
+            QTest::qWait(5);
+        EXPECT_EQ(w->PrintHelper(), nullptr) << "the run ended";
+    }
+
+    QString number(qint64 edp)
+    {
+        return scalar(QStringLiteral("SELECT cNyknDnpyNo FROM NyknDnpy WHERE iNyknEDPNo = ?"), { edp })
+            .toString()
+            .trimmed();
+    }
+
     int m_fixtureDeposits = 0;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(D090WndTest, OpensFromTheMenuOnANewDeposit)
@@ -514,6 +612,65 @@ TEST_F(D090WndTest, AutomaticRunSearchesAndCloses)
         EXPECT_EQ(TAutoTaskforFdk::Inst()->IsOutputDone(), c.done);
     }
     TAutoTaskforFdk::Inst()->Reset();
+}
+
+// F8 on the deposit shown: D093 opens on it, the list form goes to PDF; the
+// text holds the deposit's number, customer and amounts. Without "the shown
+// deposit only" every deposit of the window's selection is printed.
+TEST_F(D090WndTest, F8PrintsTheShownDepositOrTheSelectionToPdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    useLocalFolder();
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeKinds(w);
+    key(w, Qt::Key_F2);
+    const qint64 first = lastDeposit();
+    ASSERT_GT(first, 0) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    ASSERT_EQ(w->MoveNew(), 1);
+    typeHead(w, 1115, QStringLiteral("3"));
+    typeCell(w, 0, 21003, QStringLiteral("1"));
+    typeCell(w, 0, 2026, QStringLiteral("4321"));
+    key(w, Qt::Key_F2);
+    const qint64 second = lastDeposit();
+    ASSERT_NE(second, first);
+    ASSERT_EQ(w->MovePos(long(first)), 1);
+    ASSERT_FALSE(w->Bar()->Get_Mask(7));
+    ASSERT_NE(w->Printer(), nullptr);
+
+    struct Case {
+        bool shownOnly;
+        bool secondPrinted;
+    };
+    for (const Case &c : { Case { true, false }, Case { false, true } }) {
+        SCOPED_TRACE(c.shownOnly);
+        const QString file = m_dir.filePath(QStringLiteral("deposit%1.pdf").arg(int(c.shownOnly)));
+        f8ToPdf(w, file, [&](TD093DlgFrm *d) {
+            auto *forms = qobject_cast<QComboBox *>(dlgCtrl(d, 2, 1175, 1));
+            ASSERT_NE(forms, nullptr);
+            // The operator picks the list form.
+            for (int i = 0; i < forms->count() && w->Printer()->ReportInfo().cYoshikiCd != "D090A00"; ++i) {
+                forms->setCurrentIndex(i);
+                Q_EMIT forms->activated(i);
+            }
+            ASSERT_EQ(w->Printer()->ReportInfo().cYoshikiCd, QStringLiteral("D090A00"));
+            auto *shown = qobject_cast<QAbstractButton *>(dlgCtrl(d, 1, 20103, 0));
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(shown->isChecked()) << "F8 starts on the deposit shown";
+            shown->setChecked(c.shownOnly);
+        });
+        finishRun(w);
+        const QString text = pdfText(file);
+        EXPECT_TRUE(text.contains(number(first))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("株式会社北斗電機"))) << text.toStdString();
+        for (const char *amount : { "10,000", "5,000", "20,000", "35,000" })
+            EXPECT_TRUE(text.contains(QLatin1String(amount))) << amount;
+        EXPECT_EQ(text.contains(number(second)), c.secondPrinted);
+        EXPECT_EQ(text.contains(QStringLiteral("4,321")), c.secondPrinted);
+    }
+    EXPECT_FALSE(answers.Codes().contains(QStringLiteral("1000E_PRINT_KENGEN")));
 }
 
 } // namespace
