@@ -14,9 +14,11 @@
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TKshkmEditer.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
+#include "platform/dialogs/YA10Search.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TConditionKeeper.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/print/TPrtHelper.h"
@@ -31,8 +33,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -671,6 +675,82 @@ TEST_F(D090WndTest, F8PrintsTheShownDepositOrTheSelectionToPdf)
         EXPECT_EQ(text.contains(QStringLiteral("4,321")), c.secondPrinted);
     }
     EXPECT_FALSE(answers.Codes().contains(QStringLiteral("1000E_PRINT_KENGEN")));
+}
+
+// "D090AUTO" as batch printing runs it: the task's saved search (customer
+// 000003) and print condition, receipts to PDF in the proposed file; the
+// deposits of the search are printed, another customer's is not, and the
+// window closes itself.
+TEST_F(D090WndTest, AutomaticRunPrintsTheSearchedDepositsToPdfAndCloses)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    useLocalFolder();
+    ASSERT_TRUE(
+        exec(QStringLiteral("INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, "
+                            "mTtlKngk) VALUES (904, 'X904', 20240412, 1, 1234)")));
+    ++m_fixtureDeposits;
+    QString err;
+    ya10::Conditions search;
+    search.partnerCode = QStringLiteral("000003");
+    ASSERT_TRUE(ya10::saveNamed(QStringLiteral("D090"), QStringLiteral("北斗"), search, &err))
+        << err.toStdString();
+    TPrtHelper helper;
+    QList<tagStREPORTINFO> forms;
+    long count = 0;
+    helper.GetReportsInfoList(QStringLiteral("D090"), count, forms, -1, 0);
+    tagStREPORTINFO receipt;
+    for (const tagStREPORTINFO &r : std::as_const(forms))
+        if (r.cYoshikiCd == QStringLiteral("D090B08"))
+            receipt = r;
+    ASSERT_EQ(receipt.cYoshikiCd, QStringLiteral("D090B08"));
+    {
+        TD090Prn p;
+        p.PrintJkn().iPrnHikae = 0;
+        p.PrintJkn().cJknNm = QStringLiteral("自動");
+        p.ReportInfo() = receipt;
+        QString version;
+        const QByteArray blob = p.MakeJknData(version);
+        ASSERT_TRUE(TConditionKeeper().SavePrntJkn(
+            QStringLiteral("D090"), QStringLiteral("自動"), blob, long(blob.size()), version, err, true))
+            << err.toStdString();
+    }
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", m_dir.path().toLocal8Bit());
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+
+    TScriptedResponder answers;
+    TAutoTaskforFdk::Inst()->Reset();
+    StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+    task.Mode = 2;
+    task.OutputKind = 3;
+    task.SearchJknName = QStringLiteral("北斗");
+    task.PrintJknName = QStringLiteral("自動");
+    task.ReportNo = receipt.lYoshikiNo;
+    const auto resetTask = qScopeGuard([] { TAutoTaskforFdk::Inst()->Reset(); });
+    QString code = QStringLiteral("D090AUTO"), caption;
+    QPointer<TD090WndFrm> w = qobject_cast<TD090WndFrm *>(StartFunctionDailyMenuD(code, caption));
+    ASSERT_TRUE(w);
+    // The search dialog runs as it would: its automatic mode takes the saved search.
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+        return dlg ? dlg->ShowModal() : 2;
+    };
+    for (int i = 0; i < 400 && w; ++i) {
+        QTest::qWait(5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(w) << "the window closes itself";
+    if (w)
+        delete w;
+    EXPECT_TRUE(TAutoTaskforFdk::Inst()->IsOutputDone());
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+    const QStringList pdfs = QDir(m_dir.path()).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1) << pdfs.join(',').toStdString();
+    const QString text = pdfText(m_dir.filePath(pdfs.first()));
+    for (const char *number : { "F901", "F902", "F903" })
+        EXPECT_TRUE(text.contains(QLatin1String(number))) << number << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("X904")));
 }
 
 } // namespace
