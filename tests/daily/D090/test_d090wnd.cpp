@@ -10,6 +10,7 @@
 #include "daily/D090/D090prn.h"
 #include "daily/D090/D090proc.h"
 #include "daily/D090/D090wnd.h"
+#include "daily/D090/D091dlg.h"
 #include "daily/D090/D093dlg.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TKshkmEditer.h"
@@ -751,6 +752,75 @@ TEST_F(D090WndTest, AutomaticRunPrintsTheSearchedDepositsToPdfAndCloses)
     for (const char *number : { "F901", "F902", "F903" })
         EXPECT_TRUE(text.contains(QLatin1String(number))) << number << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("X904")));
+}
+
+// Shift+F11: the settings dialog of screen "D091" on the deposit's own
+// settings (the slip order is 4030, the ledger after a save 4031). OK
+// stores them; a cancelled change is asked about and leaves the stored
+// settings in the logic object.
+TEST_F(D090WndTest, FunctionSettingsStoreOnOkAndCancelRestores)
+{
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const auto setting = [w](long code) {
+        QString s;
+        w->Proc()->GetKinouStt(code, s);
+        return s.trimmed();
+    };
+    const QString order = setting(4030);
+    struct Case {
+        bool ok;
+        int closeAnswer; // the question before dropping changes (0: none asked)
+        QString order, ledger;
+    };
+    const Case cases[] = {
+        { false, 6, order, setting(4031) },
+        { true, 0, QStringLiteral("2"), QStringLiteral("1") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ok);
+        bool shown = false;
+        w->ModalRunner = [&](QWidget *d) {
+            auto *dlg = qobject_cast<TD091DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            shown = true;
+            auto change = [dlg] {
+                auto *sort = qobject_cast<QComboBox *>(dlg->Ctrl(3, 1233));
+                auto *ledger = qobject_cast<QAbstractButton *>(dlg->Ctrl(3, 1235));
+                ASSERT_NE(sort, nullptr);
+                ASSERT_NE(ledger, nullptr);
+                EXPECT_FALSE(ledger->isChecked());
+                sort->setCurrentIndex(1); // 伝票番号順
+                ledger->setChecked(true);
+            };
+            if (c.ok)
+                return confirm(dlg, change);
+            dlg->show();
+            QApplication::processEvents();
+            change();
+            QApplication::setActiveWindow(dlg);
+            fdktest::DialogKey(dlg, Qt::Key_Escape);
+            QApplication::processEvents();
+            return dlg->ModalResult();
+        };
+        if (c.closeAnswer)
+            answers.Push(c.closeAnswer);
+        const qsizetype asked = answers.Codes().size();
+        key(w, Qt::Key_F11, Qt::ShiftModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(
+            answers.Codes().mid(asked).contains(QStringLiteral("D090N_FUNCUPDCHK")), c.closeAnswer != 0);
+        EXPECT_EQ(setting(4030), c.order);
+        EXPECT_EQ(setting(4031), c.ledger);
+        // What the store holds.
+        QString err;
+        ASSERT_TRUE(w->Proc()->ReadKinouStt(err)) << err.toStdString();
+        EXPECT_EQ(setting(4030), c.order);
+        EXPECT_EQ(setting(4031), c.ledger);
+    }
 }
 
 } // namespace
