@@ -240,7 +240,8 @@ TEST_F(D090WndTest, OpensFromTheMenuOnANewDeposit)
     EXPECT_EQ(head(w, 21002).trimmed(), QStringLiteral("20240415"));
     EXPECT_FALSE(head(w, 21001).trimmed().isEmpty()); // the number offered
     EXPECT_TRUE(w->Bar()->Get_Mask(1)); // no customer yet: F2 masked
-    EXPECT_TRUE(w->Bar()->Get_Mask(7)); // printing is not wired here
+    EXPECT_FALSE(w->Bar()->Get_Mask(7)); // F8 prints (the selection, on a new deposit)
+    EXPECT_FALSE(w->Bar()->Get_Mask(22)); // Shift+F11: function settings
 }
 
 // Footer for the typed 35,000 on 2024-04-15, by hand:
