@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
@@ -677,6 +678,36 @@ TEST_F(D090WndTest, F8PrintsTheShownDepositOrTheSelectionToPdf)
         EXPECT_EQ(text.contains(QStringLiteral("4,321")), c.secondPrinted);
     }
     EXPECT_FALSE(answers.Codes().contains(QStringLiteral("1000E_PRINT_KENGEN")));
+}
+
+// A start the print object refuses (the shown deposit has no lines for the
+// list form) says why and ends the run: nothing is left started, and the
+// next F8 opens the dialog again.
+TEST_F(D090WndTest, ARefusedPrintStartIsReportedAndEndsTheRun)
+{
+    useLocalFolder();
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->MovePos(901), 1);
+    const QString file = m_dir.filePath(QStringLiteral("refused.pdf"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const qsizetype asked = answers.Codes().size();
+        f8ToPdf(w, file, [&](TD093DlgFrm *d) {
+            auto *forms = qobject_cast<QComboBox *>(dlgCtrl(d, 2, 1175, 1));
+            ASSERT_NE(forms, nullptr);
+            for (int i = 0; i < forms->count() && w->Printer()->ReportInfo().cYoshikiCd != "D090A00"; ++i) {
+                forms->setCurrentIndex(i);
+                Q_EMIT forms->activated(i);
+            }
+        });
+        EXPECT_TRUE(answers.Codes().mid(asked).contains(QStringLiteral("1000N_PRINT_DATA_NOTHING")))
+            << answers.Codes().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(w->PrintHelper(), nullptr) << "nothing left started";
+        EXPECT_EQ(w->PrintDialog(), nullptr);
+        EXPECT_FALSE(QFile::exists(file));
+    }
 }
 
 // "D090AUTO" as batch printing runs it: the task's saved search (customer
