@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QScreen>
 
 TSlipWnd::TSlipWnd(QWidget *owner)
@@ -169,6 +170,8 @@ void TSlipWnd::Form_Show()
     if (m_shown || m_closed)
         return;
     m_shown = true;
+    m_showing = true;
+    const auto shown = qScopeGuard([this] { m_showing = false; });
     m_msg = TMsgMgr::Instance();
     m_msg->SetDefaultCaption();
     m_mm = std::make_unique<TMMHelper>();

@@ -677,6 +677,8 @@ protected:
     TMsgMgr *m_msg = nullptr;
     QString m_caption;
     bool m_shown = false;
+    // Form_Show is running (it may process events: the automatic run waits for it).
+    bool m_showing = false;
     bool m_closed = false;
     bool m_altF4 = false;
     bool m_refBusy = false;
@@ -691,6 +693,7 @@ protected:
 private:
     void sendModalState(quint32 flags);
     void releasePrint();
+    void runAutoTask();
     std::unique_ptr<TPipe> m_pipe;
     std::unique_ptr<TPrtHelper> m_prtHelper;
     TSlipPrintDlg *m_printDlg = nullptr;

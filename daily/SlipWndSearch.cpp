@@ -164,30 +164,39 @@ void TSlipWnd::copyFrom(short kind, short option, long edp)
 // mode does neither. The window closes after.
 int TSlipWnd::AutoTaskExec()
 {
-    QTimer::singleShot(0, this, [this] {
-        Form_Show();
-        hide();
-        if (!m_closed) {
-            TAutoTaskforFdk *task = TAutoTaskforFdk::Inst();
-            switch (task->GetMode()) {
-            case 1:
-                AutoPrint();
-                break;
-            case 2:
-            case 3:
-                m_f7Result = 0;
-                F7_Proc();
-                if (m_f7Result == 1)
-                    AutoPrint();
-                else if (m_f7Result == 7)
-                    task->SetOutputDone();
-                break;
-            default:
-                break;
-            }
-        }
-        iModified = 0;
-        F12_Proc();
-    });
+    QTimer::singleShot(0, this, [this] { runAutoTask(); });
     return 1;
+}
+
+void TSlipWnd::runAutoTask()
+{
+    // The run closes the window: never from within the show that is still
+    // building it (the show's progress lets events through).
+    if (m_showing) {
+        QTimer::singleShot(0, this, [this] { runAutoTask(); });
+        return;
+    }
+    Form_Show();
+    hide();
+    if (!m_closed) {
+        TAutoTaskforFdk *task = TAutoTaskforFdk::Inst();
+        switch (task->GetMode()) {
+        case 1:
+            AutoPrint();
+            break;
+        case 2:
+        case 3:
+            m_f7Result = 0;
+            F7_Proc();
+            if (m_f7Result == 1)
+                AutoPrint();
+            else if (m_f7Result == 7)
+                task->SetOutputDone();
+            break;
+        default:
+            break;
+        }
+    }
+    iModified = 0;
+    F12_Proc();
 }
