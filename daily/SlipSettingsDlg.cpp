@@ -1,6 +1,7 @@
 #include "daily/SlipSettingsDlg.h"
 
 #include "daily/SlipProc.h"
+#include "platform/bizobj/SlipKind.h"
 #include "platform/dialogs/TYB30DlgFrm.h"
 #include "platform/dialogs/YA10Search.h"
 #include "platform/managers/TCmpMgr.h"
@@ -66,6 +67,11 @@ void TSlipSettingsDlg::setListValue(long kind, long item, const QString &value)
 {
     if (m_gen)
         (void)m_gen->SetValue(0, kind, item, 1, -1, qint64(num(value)) * 10000);
+}
+
+long TSlipSettingsDlg::orderSetting() const
+{
+    return m_proc->Settings().sortSetting;
 }
 
 const QList<SettingsScreen::Check> &TSlipSettingsDlg::checkSettings() const
@@ -157,7 +163,7 @@ void TSlipSettingsDlg::SettingsToScreen()
         m_proc->GetKinouStt(c.setting, t);
         setChecked(m_def.checks, c.item, num(t) != 0);
     }
-    m_proc->GetKinouStt(4032, t);
+    m_proc->GetKinouStt(orderSetting(), t);
     setListValue(m_def.checks, 1233, num(t) == 0 ? QStringLiteral("1") : t);
     m_proc->GetKinouStt(4035, t);
     setListValue(m_def.checks, 1576, num(t) == 0 ? QStringLiteral("1") : t);
@@ -183,7 +189,7 @@ void TSlipSettingsDlg::ScreenToSettings()
     }
     for (const auto &c : checkSettings())
         m_proc->SetKinouStt(c.setting, QString::number(checked(m_def.checks, c.item) ? 1 : 0));
-    for (const auto &[item, setting] : { std::pair { 1233L, 4032L }, std::pair { 1576L, 4035L } }) {
+    for (const auto &[item, setting] : { std::pair { 1233L, orderSetting() }, std::pair { 1576L, 4035L } }) {
         const QString v = listValue(m_def.checks, item);
         if (!v.isEmpty())
             m_proc->SetKinouStt(setting, v);
@@ -276,8 +282,9 @@ void TSlipSettingsDlg::Cancel()
     const StSlipSettings now = Snapshot();
     StSlipSettings opening = m_opening;
     // A stored 0 of the order or the layout is shown as the first choice: not a change.
-    if (opening.s4032 == 0 && now.s4032 != 0)
-        opening.s4032 = 1;
+    int StSlipSettings::*order = orderSetting() == 4030 ? &StSlipSettings::s4030 : &StSlipSettings::s4032;
+    if (opening.*order == 0 && now.*order != 0)
+        opening.*order = 1;
     if (opening.s4035 == 0 && now.s4035 != 0)
         opening.s4035 = 1;
     if (!(opening == now)

@@ -4,7 +4,7 @@
 //
 // Shows the user's settings of the window's logic object (numbering 1094,
 // 1095, the two texts 4025 / 4026, the check marks 4027 to 4031, the slip
-// order 4032, the layout 4035, the number notices 4033 / 4034 and, where
+// order of the kind (4032; the deposit's 4030), the layout 4035, the number notices 4033 / 4034 and, where
 // the screen has it, the product search pattern 4037), writes them back
 // into the logic object and saves them through its settings object (check
 // pass, then the real pass). OK (F12) closes with mrOk only after a save
@@ -89,6 +89,8 @@ protected:
 
 private:
     const QList<SettingsScreen::Check> &checkSettings() const;
+    // The setting of the slip order (list 1233) of the logic object's kind.
+    long orderSetting() const;
     static bool edition4();
     bool anyListOpen() const;
     void fillPatterns();

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QScreen>
 
 TSlipWnd::TSlipWnd(QWidget *owner)
@@ -169,17 +170,8 @@ void TSlipWnd::Form_Show()
     if (m_shown || m_closed)
         return;
     m_shown = true;
-    // The wait window lets events through while the window sets up: an
-    // automatic run's timer waits until it is done (AutoTaskExec).
-    struct SettingUp {
-        bool &flag;
-        explicit SettingUp(bool &f)
-            : flag(f)
-        {
-            flag = true;
-        }
-        ~SettingUp() { flag = false; }
-    } settingUp(m_settingUp);
+    m_showing = true;
+    const auto shown = qScopeGuard([this] { m_showing = false; });
     m_msg = TMsgMgr::Instance();
     m_msg->SetDefaultCaption();
     m_mm = std::make_unique<TMMHelper>();

@@ -597,7 +597,6 @@ protected:
     virtual void PrintEnded() { }
     // The print of an automatic run (AutoTaskExec): F8 by default.
     virtual void AutoPrint() { F8_Proc(); }
-    void runAutoTask();
     TSlipPrintDlg *printDlg() const { return m_printDlg; }
     int PrintMode() const { return m_printMode; }
     // A kind's print dialog Dlg (window, logic object, print object, helper)
@@ -681,8 +680,9 @@ protected:
     TMsgMgr *m_msg = nullptr;
     QString m_caption;
     bool m_shown = false;
+    // Form_Show is running (it may process events: the automatic run waits for it).
+    bool m_showing = false;
     bool m_closed = false;
-    bool m_settingUp = false; // inside Form_Show
     bool m_altF4 = false;
     bool m_refBusy = false;
     bool m_layoutChanging = false;
@@ -696,6 +696,7 @@ protected:
 private:
     void sendModalState(quint32 flags);
     void releasePrint();
+    void runAutoTask();
     std::unique_ptr<TPipe> m_pipe;
     std::unique_ptr<TPrtHelper> m_prtHelper;
     TSlipPrintDlg *m_printDlg = nullptr;

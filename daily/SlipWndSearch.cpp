@@ -170,9 +170,9 @@ int TSlipWnd::AutoTaskExec()
 
 void TSlipWnd::runAutoTask()
 {
-    // Shown at once by the main window, the window may still be setting up
-    // (its wait window handles events): the task runs after that.
-    if (m_settingUp) {
+    // The run closes the window: never from within the show that is still
+    // building it (the show's progress lets events through).
+    if (m_showing) {
         QTimer::singleShot(0, this, [this] { runAutoTask(); });
         return;
     }

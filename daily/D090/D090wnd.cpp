@@ -1,5 +1,6 @@
 #include "daily/D090/D090wnd.h"
 
+#include "daily/D090/D090prn.h"
 #include "daily/D090/D090proc.h"
 #include "daily/DailyLog.h"
 #include "daily/DailyWindows.h"
@@ -116,13 +117,13 @@ QList<TSlipWnd::KeyEntry> TD090WndFrm::KeyTable() const
         { Qt::Key_F5,  false, 4,  &TSlipWnd::F5_Proc          },  // the customer's master
         { Qt::Key_F6,  false, 5,  nullptr                     },  // import (deposit data)
         { Qt::Key_F7,  false, 6,  &TSlipWnd::F7_Proc          },  // search and copy
-        { Qt::Key_F8,  false, 7,  nullptr                     },  // print
+        { Qt::Key_F8,  false, 7,  &TSlipWnd::F8_Proc          },  // print
         { Qt::Key_F9,  false, 8,  &TSlipWnd::F9_Proc          },  // information
         { Qt::Key_F11, false, 10, key(&TD090WndFrm::F11_Proc) },  // billing list
         { Qt::Key_F2,  true,  13, &TSlipWnd::F2S_Proc         },  // number change
         { Qt::Key_F8,  true,  19, &TSlipWnd::F8S_Proc         },  // calculator
         { Qt::Key_F9,  true,  20, &TSlipWnd::F9S_Proc         },  // ledger
-        { Qt::Key_F11, true,  22, nullptr                     },  // function settings
+        { Qt::Key_F11, true,  22, key(&TD090WndFrm::F11S_Proc) },  // function settings
     };
     // clang-format on
     return table;

@@ -19,7 +19,9 @@
 
 #include <memory>
 
+class TD090Prn;
 class TD090Proc;
+class TD093DlgFrm;
 
 class TD090WndFrm : public TSlipWnd
 {
@@ -51,7 +53,13 @@ public:
     // F11: the billing list of the slip's customer ("H030").
     void F11_Proc();
 
-    // --- Printing (D090wndprn.cpp)
+    // Shift+F11: the function settings (D091).
+    void F11S_Proc();
+
+    // --- Printing (D090wndprn.cpp): the run is the window base's (F8_Proc,
+    // EndOfPrintProc); the deposit's own are its print object and dialog.
+    TD090Prn *Printer();
+    TD093DlgFrm *PrintDialog() const;
 
 protected:
     QString ScreenCode() const override { return QStringLiteral("D090"); }
@@ -67,6 +75,8 @@ protected:
     void AfterShow() override;
     bool BeforeSave() override;
     void AfterSave() override;
+    TSlipPrn *SlipPrinter() override;
+    TSlipPrintDlg *MakePrintDlg() override;
 
 private:
     QString head(int item) const;
@@ -92,4 +102,5 @@ private:
     // The slip and customer whose stored footer figures were read last.
     long m_footEdp = -2;
     QString m_footCustomer;
+    std::unique_ptr<TD090Prn> m_prn;
 };

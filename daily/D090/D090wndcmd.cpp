@@ -5,6 +5,7 @@
 #include "daily/D090/D090wnd.h"
 
 #include "daily/D090/D090proc.h"
+#include "daily/D090/D091dlg.h"
 #include "daily/DailyLog.h"
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TArgMgr.h"
@@ -113,4 +114,12 @@ void TD090WndFrm::AfterSave()
 {
     dropRequest();
     m_footEdp = -2;
+}
+
+// ---------------------------------------------------------------------------
+// Function settings (Shift+F11)
+
+void TD090WndFrm::F11S_Proc()
+{
+    RunSettings(std::make_unique<TD091DlgFrm>(this, Proc()));
 }

@@ -14,4 +14,7 @@ fdk_sources(
   D090wnd.cpp
   D090wnd.h
   D090wndcmd.cpp
+  D090wndprn.cpp
+  D091dlg.cpp
+  D091dlg.h
 )

@@ -4,17 +4,26 @@
 // saved, moved over, searched and deleted; a second window meets the other
 // user's save; opened by another function for a sales slip, its save
 // reconciles both slips; bad input gets its message; the billing cutoff
-// counts the deposits typed here; the automatic run opens and closes.
+// counts the deposits typed here; the automatic run opens and closes; F8
+// and the automatic run print to PDF, whose text is read back.
 
+#include "daily/D090/D090prn.h"
 #include "daily/D090/D090proc.h"
 #include "daily/D090/D090wnd.h"
+#include "daily/D090/D091dlg.h"
+#include "daily/D090/D093dlg.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TKshkmEditer.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
+#include "platform/dialogs/YA10Search.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TConditionKeeper.h"
+#include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgResponder.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/print/TYC33DlgFrm.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/text/CConv.h"
 
@@ -22,8 +31,18 @@
 #include "tests/support/DriveDialog.h"
 #include "tests/support/SlipWndFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <tuple>
@@ -126,7 +145,92 @@ protected:
             .toInt();
     }
 
+    // The local folder (PDF files, local settings) in the test's own folder;
+    // every deposit form prints on a printer that writes a file.
+    void useLocalFolder()
+    {
+        TNameMgr::Release();
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.fdk")));
+        TPrtHelper helper;
+        QList<tagStREPORTINFO> forms;
+        long count = 0;
+        helper.GetReportsInfoList(QStringLiteral("D090"), count, forms, -1, 0);
+        ASSERT_FALSE(forms.isEmpty());
+        for (const tagStREPORTINFO &r : std::as_const(forms)) {
+            helper.SetPrinterForForm(r.lYoshikiNo, QStringLiteral("PDF"));
+            helper.SetPrintFileForForm(r.lYoshikiNo, m_dir.filePath(QStringLiteral("printer.pdf")));
+        }
+    }
+
+    static QString pdfText(const QString &file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
+        if (!p.waitForFinished(60000))
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    static QWidget *dlgCtrl(TD093DlgFrm *d, long section, long item, long index)
+    {
+        QWidget *c = nullptr;
+        long col = 0;
+        return d->Generator() && d->Generator()->GetCtrlObject(0, section, item, index, c, col) == 0
+            ? c
+            : nullptr;
+    }
+
+    // F8 as a key, then in D093 inDialog, and PDF (F8 of the dialog) into file.
+    void f8ToPdf(TD090WndFrm *w, const QString &file, const std::function<void(TD093DlgFrm *)> &inDialog)
+    {
+        int shown = 0;
+        std::function<void(int)> onDialog = [&](int tries) {
+            QTimer::singleShot(tries > 0 ? 10 : 0, w, [&, tries] {
+                TD093DlgFrm *d = w->PrintDialog();
+                if ((!d || !d->isVisible() || !d->Generator()) && tries < 300) {
+                    onDialog(tries + 1);
+                    return;
+                }
+                ASSERT_NE(d, nullptr);
+                ++shown;
+                inDialog(d);
+                QTimer::singleShot(0, d, [d, file] {
+                    TYC33DlgFrm *o = d->PdfOptions();
+                    ASSERT_NE(o, nullptr);
+                    o->FileEdit()->setText(file);
+                    if (o->Accept())
+                        o->accept();
+                });
+                d->ExportPdf();
+                if (d->isVisible())
+                    d->close();
+            });
+        };
+        onDialog(0);
+        key(w, Qt::Key_F8);
+        EXPECT_EQ(shown, 1);
+    }
+
+    // Runs the started job and lets its end arrive: the modal state ends with it.
+    static void finishRun(TD090WndFrm *w)
+    {
+        ASSERT_NE(w->PrintHelper(), nullptr) << "the run started";
+        w->PrintHelper()->RunPendingJob();
+        for (int i = 0; i < 200 && w->PrintHelper(); ++i)
+            QTest::qWait(5);
+        EXPECT_EQ(w->PrintHelper(), nullptr) << "the run ended";
+    }
+
+    QString number(qint64 edp)
+    {
+        return scalar(QStringLiteral("SELECT cNyknDnpyNo FROM NyknDnpy WHERE iNyknEDPNo = ?"), { edp })
+            .toString()
+            .trimmed();
+    }
+
     int m_fixtureDeposits = 0;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(D090WndTest, OpensFromTheMenuOnANewDeposit)
@@ -137,7 +241,8 @@ TEST_F(D090WndTest, OpensFromTheMenuOnANewDeposit)
     EXPECT_EQ(head(w, 21002).trimmed(), QStringLiteral("20240415"));
     EXPECT_FALSE(head(w, 21001).trimmed().isEmpty()); // the number offered
     EXPECT_TRUE(w->Bar()->Get_Mask(1)); // no customer yet: F2 masked
-    EXPECT_TRUE(w->Bar()->Get_Mask(7)); // printing is not wired here
+    EXPECT_FALSE(w->Bar()->Get_Mask(7)); // F8 prints (the selection, on a new deposit)
+    EXPECT_FALSE(w->Bar()->Get_Mask(22)); // Shift+F11: function settings
 }
 
 // Footer for the typed 35,000 on 2024-04-15, by hand:
@@ -514,6 +619,240 @@ TEST_F(D090WndTest, AutomaticRunSearchesAndCloses)
         EXPECT_EQ(TAutoTaskforFdk::Inst()->IsOutputDone(), c.done);
     }
     TAutoTaskforFdk::Inst()->Reset();
+}
+
+// F8 on the deposit shown: D093 opens on it, the list form goes to PDF; the
+// text holds the deposit's number, customer and amounts. Without "the shown
+// deposit only" every deposit of the window's selection is printed.
+TEST_F(D090WndTest, F8PrintsTheShownDepositOrTheSelectionToPdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    useLocalFolder();
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeKinds(w);
+    key(w, Qt::Key_F2);
+    const qint64 first = lastDeposit();
+    ASSERT_GT(first, 0) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    ASSERT_EQ(w->MoveNew(), 1);
+    typeHead(w, 1115, QStringLiteral("3"));
+    typeCell(w, 0, 21003, QStringLiteral("1"));
+    typeCell(w, 0, 2026, QStringLiteral("4321"));
+    key(w, Qt::Key_F2);
+    const qint64 second = lastDeposit();
+    ASSERT_NE(second, first);
+    ASSERT_EQ(w->MovePos(long(first)), 1);
+    ASSERT_FALSE(w->Bar()->Get_Mask(7));
+    ASSERT_NE(w->Printer(), nullptr);
+
+    struct Case {
+        bool shownOnly;
+        bool secondPrinted;
+    };
+    for (const Case &c : { Case { true, false }, Case { false, true } }) {
+        SCOPED_TRACE(c.shownOnly);
+        const QString file = m_dir.filePath(QStringLiteral("deposit%1.pdf").arg(int(c.shownOnly)));
+        f8ToPdf(w, file, [&](TD093DlgFrm *d) {
+            auto *forms = qobject_cast<QComboBox *>(dlgCtrl(d, 2, 1175, 1));
+            ASSERT_NE(forms, nullptr);
+            // The operator picks the list form.
+            for (int i = 0; i < forms->count() && w->Printer()->ReportInfo().cYoshikiCd != "D090A00"; ++i) {
+                forms->setCurrentIndex(i);
+                Q_EMIT forms->activated(i);
+            }
+            ASSERT_EQ(w->Printer()->ReportInfo().cYoshikiCd, QStringLiteral("D090A00"));
+            auto *shown = qobject_cast<QAbstractButton *>(dlgCtrl(d, 1, 20103, 0));
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(shown->isChecked()) << "F8 starts on the deposit shown";
+            shown->setChecked(c.shownOnly);
+        });
+        finishRun(w);
+        const QString text = pdfText(file);
+        EXPECT_TRUE(text.contains(number(first))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("株式会社北斗電機"))) << text.toStdString();
+        for (const char *amount : { "10,000", "5,000", "20,000", "35,000" })
+            EXPECT_TRUE(text.contains(QLatin1String(amount))) << amount;
+        EXPECT_EQ(text.contains(number(second)), c.secondPrinted);
+        EXPECT_EQ(text.contains(QStringLiteral("4,321")), c.secondPrinted);
+    }
+    EXPECT_FALSE(answers.Codes().contains(QStringLiteral("1000E_PRINT_KENGEN")));
+}
+
+// A start the print object refuses (the shown deposit has no lines for the
+// list form) says why and ends the run: nothing is left started, and the
+// next F8 opens the dialog again.
+TEST_F(D090WndTest, ARefusedPrintStartIsReportedAndEndsTheRun)
+{
+    useLocalFolder();
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->MovePos(901), 1);
+    const QString file = m_dir.filePath(QStringLiteral("refused.pdf"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const qsizetype asked = answers.Codes().size();
+        f8ToPdf(w, file, [&](TD093DlgFrm *d) {
+            auto *forms = qobject_cast<QComboBox *>(dlgCtrl(d, 2, 1175, 1));
+            ASSERT_NE(forms, nullptr);
+            for (int i = 0; i < forms->count() && w->Printer()->ReportInfo().cYoshikiCd != "D090A00"; ++i) {
+                forms->setCurrentIndex(i);
+                Q_EMIT forms->activated(i);
+            }
+        });
+        EXPECT_TRUE(answers.Codes().mid(asked).contains(QStringLiteral("1000N_PRINT_DATA_NOTHING")))
+            << answers.Codes().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(w->PrintHelper(), nullptr) << "nothing left started";
+        EXPECT_EQ(w->PrintDialog(), nullptr);
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
+// "D090AUTO" as batch printing runs it: the task's saved search (customer
+// 000003) and print condition, receipts to PDF in the proposed file; the
+// deposits of the search are printed, another customer's is not, and the
+// window closes itself.
+TEST_F(D090WndTest, AutomaticRunPrintsTheSearchedDepositsToPdfAndCloses)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    useLocalFolder();
+    ASSERT_TRUE(
+        exec(QStringLiteral("INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, "
+                            "mTtlKngk) VALUES (904, 'X904', 20240412, 1, 1234)")));
+    ++m_fixtureDeposits;
+    QString err;
+    ya10::Conditions search;
+    search.partnerCode = QStringLiteral("000003");
+    ASSERT_TRUE(ya10::saveNamed(QStringLiteral("D090"), QStringLiteral("北斗"), search, &err))
+        << err.toStdString();
+    TPrtHelper helper;
+    QList<tagStREPORTINFO> forms;
+    long count = 0;
+    helper.GetReportsInfoList(QStringLiteral("D090"), count, forms, -1, 0);
+    tagStREPORTINFO receipt;
+    for (const tagStREPORTINFO &r : std::as_const(forms))
+        if (r.cYoshikiCd == QStringLiteral("D090B08"))
+            receipt = r;
+    ASSERT_EQ(receipt.cYoshikiCd, QStringLiteral("D090B08"));
+    {
+        TD090Prn p;
+        p.PrintJkn().iPrnHikae = 0;
+        p.PrintJkn().cJknNm = QStringLiteral("自動");
+        p.ReportInfo() = receipt;
+        QString version;
+        const QByteArray blob = p.MakeJknData(version);
+        ASSERT_TRUE(TConditionKeeper().SavePrntJkn(
+            QStringLiteral("D090"), QStringLiteral("自動"), blob, long(blob.size()), version, err, true))
+            << err.toStdString();
+    }
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", m_dir.path().toLocal8Bit());
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+
+    TScriptedResponder answers;
+    TAutoTaskforFdk::Inst()->Reset();
+    StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+    task.Mode = 2;
+    task.OutputKind = 3;
+    task.SearchJknName = QStringLiteral("北斗");
+    task.PrintJknName = QStringLiteral("自動");
+    task.ReportNo = receipt.lYoshikiNo;
+    const auto resetTask = qScopeGuard([] { TAutoTaskforFdk::Inst()->Reset(); });
+    QString code = QStringLiteral("D090AUTO"), caption;
+    QPointer<TD090WndFrm> w = qobject_cast<TD090WndFrm *>(StartFunctionDailyMenuD(code, caption));
+    ASSERT_TRUE(w);
+    // The search dialog runs as it would: its automatic mode takes the saved search.
+    w->ModalRunner = [](QWidget *d) {
+        auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+        return dlg ? dlg->ShowModal() : 2;
+    };
+    for (int i = 0; i < 400 && w; ++i) {
+        QTest::qWait(5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(w) << "the window closes itself";
+    if (w)
+        delete w;
+    EXPECT_TRUE(TAutoTaskforFdk::Inst()->IsOutputDone());
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
+    const QStringList pdfs = QDir(m_dir.path()).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1) << pdfs.join(',').toStdString();
+    const QString text = pdfText(m_dir.filePath(pdfs.first()));
+    for (const char *number : { "F901", "F902", "F903" })
+        EXPECT_TRUE(text.contains(QLatin1String(number))) << number << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("X904")));
+}
+
+// Shift+F11: the settings dialog of screen "D091" on the deposit's own
+// settings (the slip order is 4030, the ledger after a save 4031). OK
+// stores them; a cancelled change is asked about and leaves the stored
+// settings in the logic object.
+TEST_F(D090WndTest, FunctionSettingsStoreOnOkAndCancelRestores)
+{
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const auto setting = [w](long code) {
+        QString s;
+        w->Proc()->GetKinouStt(code, s);
+        return s.trimmed();
+    };
+    const QString order = setting(4030);
+    struct Case {
+        bool ok;
+        int closeAnswer; // the question before dropping changes (0: none asked)
+        QString order, ledger;
+    };
+    const Case cases[] = {
+        { false, 6, order, setting(4031) },
+        { true, 0, QStringLiteral("2"), QStringLiteral("1") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ok);
+        bool shown = false;
+        w->ModalRunner = [&](QWidget *d) {
+            auto *dlg = qobject_cast<TD091DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            shown = true;
+            auto change = [dlg] {
+                auto *sort = qobject_cast<QComboBox *>(dlg->Ctrl(3, 1233));
+                auto *ledger = qobject_cast<QAbstractButton *>(dlg->Ctrl(3, 1235));
+                ASSERT_NE(sort, nullptr);
+                ASSERT_NE(ledger, nullptr);
+                EXPECT_FALSE(ledger->isChecked());
+                sort->setCurrentIndex(1); // 伝票番号順
+                ledger->setChecked(true);
+            };
+            if (c.ok)
+                return confirm(dlg, change);
+            dlg->show();
+            QApplication::processEvents();
+            change();
+            QApplication::setActiveWindow(dlg);
+            fdktest::DialogKey(dlg, Qt::Key_Escape);
+            QApplication::processEvents();
+            return dlg->ModalResult();
+        };
+        if (c.closeAnswer)
+            answers.Push(c.closeAnswer);
+        const qsizetype asked = answers.Codes().size();
+        key(w, Qt::Key_F11, Qt::ShiftModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(
+            answers.Codes().mid(asked).contains(QStringLiteral("D090N_FUNCUPDCHK")), c.closeAnswer != 0);
+        EXPECT_EQ(setting(4030), c.order);
+        EXPECT_EQ(setting(4031), c.ledger);
+        // What the store holds.
+        QString err;
+        ASSERT_TRUE(w->Proc()->ReadKinouStt(err)) << err.toStdString();
+        EXPECT_EQ(setting(4030), c.order);
+        EXPECT_EQ(setting(4031), c.ledger);
+    }
 }
 
 } // namespace

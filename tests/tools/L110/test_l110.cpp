@@ -468,8 +468,6 @@ protected:
         for (const char *code : { "D040AUTO", "D060AUTO", "D070AUTO", "G070AUTO" })
             m_main->standIns.insert(QLatin1String(code),
                 [this](const QString &c) { return new StandInAutoWindow(c, m_dir.path(), true, &m_seen); });
-        // A function whose window is not part of the build starts nothing.
-        m_main->standIns.insert(QStringLiteral("D090AUTO"), [](const QString &) { return nullptr; });
         ASSERT_TRUE(fdktest::ExpectSql(m_db,
             QStringLiteral(
                 "INSERT INTO PrintJkn (cDispID, cJknNm) VALUES ('D040', '控え付き'), ('D070', 'ラベル')")));
@@ -525,9 +523,9 @@ TEST_F(L110RunTest, CheckNamesEachProblemOnce)
     EXPECT_EQ(p->ExecutePrint(nullptr, true, err), 3);
 }
 
-// Every row that can print prints, whatever an earlier row did: a function
-// not built here is reported as not printed and the run goes on; a row in
-// error is never started. Each request carries only its own row's report.
+// Every row that can print prints, whatever an earlier row did (the deposit
+// window's automatic mode runs for real); a row in error is never started. Each request carries only its own
+// row's report.
 TEST_F(L110RunTest, RunPrintsEveryRowItCanAndSaysWhichDid)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -537,7 +535,7 @@ TEST_F(L110RunTest, RunPrintsEveryRowItCanAndSaysWhichDid)
         m_db, QStringLiteral("DELETE FROM UserUseSyori WHERE iUserCd = 1 AND cSyoriCd = 'D060'")));
     p->SceneRows = {
         Row(1, "D040", "D040A00", 400100, "控え付き", "今日分"),
-        Row(2, "D090", "D090B00", 900200), // its window not built (stand-in)
+        Row(2, "D090", "D090B00", 900200), // the real deposit window
         Row(3, "D060", "D060A00", 600100), // no right: never started
         Row(4, "D070", "D070A00", 700100), // no print condition: no report fields
         Row(5, "G070", "", 0),
@@ -548,8 +546,8 @@ TEST_F(L110RunTest, RunPrintsEveryRowItCanAndSaysWhichDid)
     EXPECT_FALSE(p->CheckSceneRows());
     QString err;
     EXPECT_EQ(p->ExecutePrint(nullptr, false, err), 3);
-    EXPECT_EQ(Printed(*p), (QStringList { "D040:0:1", "D090:0:0", "D060:2:0", "D070:0:1", "G070:0:1" }));
-    EXPECT_EQ(p->PrintedCount(), 3);
+    EXPECT_EQ(Printed(*p), (QStringList { "D040:0:1", "D090:0:1", "D060:2:0", "D070:0:1", "G070:0:1" }));
+    EXPECT_EQ(p->PrintedCount(), 4);
     EXPECT_EQ(m_main->asked, (QStringList { "D040AUTO", "D090AUTO", "D070AUTO", "G070AUTO" }));
 
     ASSERT_EQ(m_seen.size(), 3);

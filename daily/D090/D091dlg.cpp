@@ -1,0 +1,20 @@
+#include "daily/D090/D091dlg.h"
+
+namespace
+{
+
+// clang-format off
+const SettingsScreen kD091 = {
+    "D091", "D090N_FUNCUPDCHK", nullptr, "D090",
+    1, 2, 3, 5, 21048,
+    { {4027, 21051}, {4028, 21052}, {4029, 21053}, {4031, 1235} },
+    21054, 21055, 0, false,
+};
+// clang-format on
+
+} // namespace
+
+TD091DlgFrm::TD091DlgFrm(QWidget *owner, TSlipProc *proc)
+    : TSlipSettingsDlg(owner, proc, kD091)
+{
+}
