@@ -38,7 +38,7 @@ TD093DlgFrm::TD093DlgFrm(QWidget *owner, TD090Prn *prn, TPrtHelper *helper)
     : TSlipPrintDlg(owner, QStringLiteral("入金伝票の印刷"), helper,
         SlipPrintItems { QStringLiteral("D090"), QStringLiteral("D093"), QStringLiteral("::/D/D093.htm"),
             kTop, kForm, kPrinter, kButtons, 20103, 99001, 99002, 99008, 99003, 99004, 99005, 99006, 99007,
-            true })
+            false })
     , m_prn(prn)
     , m_jkn(prn ? &prn->PrintJkn() : nullptr)
 {

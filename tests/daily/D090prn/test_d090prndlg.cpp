@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QComboBox>
+#include <QPrinterInfo>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -189,6 +190,24 @@ TEST_F(D090DlgTest, TheFormDecidesWhichChoicesAreOpen)
                 EXPECT_TRUE(d090Enabled(g, 8, item)) << item;
         });
     }
+}
+
+// A machine without a printer still previews and writes PDF files.
+TEST_F(D090DlgTest, WithoutAPrinterPreviewAndPdfStayOpen)
+{
+    if (!QPrinterInfo::defaultPrinterName().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    for (const tagStREPORTINFO &r : std::as_const(forms)) {
+        helper->SetPrinterForForm(r.lYoshikiNo, QString());
+        helper->SetPrintFileForForm(r.lYoshikiNo, QString());
+    }
+    auto d = makeDialog(QStringLiteral("D090A00"));
+    (void)d090Modal<TD093DlgFrm>(d.get(), [&](TD093DlgFrm *x) {
+        TSurfaceGenerator *g = x->Generator();
+        ASSERT_NE(g, nullptr);
+        for (long item : { 99001L, 99002L, 99008L })
+            EXPECT_TRUE(d090Enabled(g, 8, item)) << item;
+    });
 }
 
 TEST_F(D090DlgTest, CancelGivesBackTheConditionsAndTheFormAsTheyWere)
