@@ -46,7 +46,8 @@ TSlipPrn *TD060WndFrm::Printer() const
 
 void TD060WndFrm::releasePrint()
 {
-    if (m_batch) {
+    // Once per print: the link's engine lives as long as the helper.
+    if (m_batch && m_prtHelper) {
         m_batch->Printer()->Disconnect();
         m_batch->Printer()->ClearCache();
     }

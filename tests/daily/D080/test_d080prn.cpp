@@ -15,7 +15,9 @@
 #include "platform/print/TPrtHelper.h"
 
 #include <QFile>
+#include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -509,7 +511,13 @@ TEST_F(D080PrnTest, PaymentSlipInvoicesDecodeToTheBilledAmounts)
         ASSERT_TRUE(printInvoices(form, file, err, 0, slipSettings, 1)) << err.toStdString();
         EXPECT_EQ(prn->GetOverflow6Keta(), 0);
         EXPECT_EQ(prn->GetOverflow30Man(), 0);
-        const QStringList pages = invoicePages(file);
+        // The printer's file is complete once its job has ended: wait for it.
+        QStringList pages = invoicePages(file);
+        for (int i = 0; i < 100 && pages.size() < 2; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(50);
+            pages = invoicePages(file);
+        }
         ASSERT_EQ(pages.size(), 2) << "two slips a sheet";
         const QString text = pages.join(QLatin1Char('\n'));
         const QStringList daiko1 = runsOf(text, QStringLiteral("(\\d{39})X"));
