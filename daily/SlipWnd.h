@@ -494,7 +494,7 @@ protected:
     virtual void MaskHead() { }
     // Whether a detail item of a line kind may be edited.
     virtual bool GetEnable(int kind, int item, int row) const;
-    // The cells the line's product decides (specification, colour, size:
+    // The cells the line's product decides (規格 grade, colour, size:
     // the product uses them; pack and cases: it has a pack size or a
     // formula of kind 1), open only on product lines; none for other items.
     std::optional<bool> ProductFactCell(int item, bool productLine) const;
