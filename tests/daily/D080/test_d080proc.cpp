@@ -41,15 +41,17 @@ private:
     int m_n;
 };
 
-// True once a connection waits for a row lock, false when stop is set first
-// or after a minute. Asked on watch, outside the transaction of the one that
-// holds the lock, whose view of the activity stays as it began.
-bool seesALockWait(QSqlDatabase watch, const std::atomic<bool> &stop)
+// True once the backend pid waits for a row lock, false when stop is set
+// first or after a minute. Asked on watch, outside the transaction of the one
+// that holds the lock, whose view of the activity stays as it began; other
+// programs' waits on the same server do not count.
+bool seesALockWait(QSqlDatabase watch, qint64 pid, const std::atomic<bool> &stop)
 {
     for (int i = 0; i < 12000 && !stop; ++i) {
         if (fdktest::ScalarSql(watch,
-                QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname ="
-                               " current_database() AND wait_event_type = 'Lock'"))
+                QStringLiteral(
+                    "SELECT count(*) FROM pg_stat_activity WHERE pid = ? AND wait_event_type = 'Lock'"),
+                { pid })
                 .toInt()
             > 0)
             return true;
@@ -70,6 +72,15 @@ protected:
         QString e;
         ASSERT_TRUE(proc->Init(e)) << e.toStdString();
         proc->SetToday(20250210);
+    }
+
+    // The run's connection waits as long as the watcher may take to see it
+    // (the tests' short busy time-out is too short on a loaded machine); its
+    // server pid.
+    qint64 waitLongOnLocks()
+    {
+        sql(QStringLiteral("SELECT set_config('lock_timeout', '60000', false)"));
+        return scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
     }
     void TearDown() override
     {
@@ -149,9 +160,10 @@ protected:
     QStringList cutoffRow(int edp, int day = kDay)
     {
         QSqlQuery q(db());
-        q.prepare(QStringLiteral("SELECT iZnkSkyDay, mZnkSkyYn, mZnkUrikkKrksh, mKnkNyknYn, mKrksYn, mKnkZnkUrgYn,"
-                                 " mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn, mKnkChsTaxYn, mKnkSkyYn,"
-                                 " mZnSkyYn, iKshYoteiDay FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"));
+        q.prepare(QStringLiteral(
+            "SELECT iZnkSkyDay, mZnkSkyYn, mZnkUrikkKrksh, mKnkNyknYn, mKrksYn, mKnkZnkUrgYn,"
+            " mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn, mKnkZkmTaxYn, mKnkChsTaxYn, mKnkSkyYn,"
+            " mZnSkyYn, iKshYoteiDay FROM SkySmkr WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"));
         q.addBindValue(edp);
         q.addBindValue(day);
         QStringList r;
@@ -164,8 +176,9 @@ protected:
     QStringList taxRows(int edp, int day = kDay)
     {
         QSqlQuery q(db());
-        q.prepare(QStringLiteral("SELECT iTaxRateKbCd, mTaxRate, mZnkTaishoYn, mZnkTaxYn, mZkmTaishoYn, mZkmTaxYn"
-                                 " FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ? ORDER BY iTaxRateKbCd"));
+        q.prepare(QStringLiteral(
+            "SELECT iTaxRateKbCd, mTaxRate, mZnkTaishoYn, mZnkTaxYn, mZkmTaishoYn, mZkmTaxYn"
+            " FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ? ORDER BY iTaxRateKbCd"));
         q.addBindValue(edp);
         q.addBindValue(day);
         QStringList r;
@@ -214,7 +227,8 @@ protected:
     }
     int workTables()
     {
-        return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'Tmp\\_%' ESCAPE '\\'"))
+        return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE "
+                                     "'Tmp\\_%' ESCAPE '\\'"))
             .toInt();
     }
 
@@ -246,7 +260,8 @@ TEST_F(D080ProcTest, CutoffRowsCarryTheAmountsComputedByHand)
     const QList<TD080RowData> list = listRows(table, false);
     ASSERT_EQ(list.size(), 3);
     struct Expect {
-        const char *code, *prevBilled, *carried, *sales, *tax, *prevBalance, *deposits, *billed, *prevDay, *balance;
+        const char *code, *prevBilled, *carried, *sales, *tax, *prevBalance, *deposits, *billed, *prevDay,
+            *balance;
     };
     // clang-format off
     const Expect expect[] = {
@@ -277,11 +292,11 @@ TEST_F(D080ProcTest, CutoffRowsCarryTheAmountsComputedByHand)
     TD080FooterData f;
     QString e;
     ASSERT_TRUE(proc->ReadFooterData(table, 0, false, e, f)) << e.toStdString();
-    EXPECT_EQ(f.t[0], QStringLiteral("65000"));  // previous balances
-    EXPECT_EQ(f.t[1], QStringLiteral("67000"));  // previous billed
-    EXPECT_EQ(f.t[2], QStringLiteral("35000"));  // deposits
-    EXPECT_EQ(f.t[6], QStringLiteral("48524"));  // billed
-    EXPECT_EQ(f.t[7], QStringLiteral("48524"));  // balance
+    EXPECT_EQ(f.t[0], QStringLiteral("65000")); // previous balances
+    EXPECT_EQ(f.t[1], QStringLiteral("67000")); // previous billed
+    EXPECT_EQ(f.t[2], QStringLiteral("35000")); // deposits
+    EXPECT_EQ(f.t[6], QStringLiteral("48524")); // billed
+    EXPECT_EQ(f.t[7], QStringLiteral("48524")); // balance
 
     const QMap<int, int> before = billedDays();
     ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
@@ -414,7 +429,8 @@ TEST_F(D080ProcTest, SecondCutoffOfTheSameDayIsRefused)
     // A run over the same list with every mark set writes nothing twice.
     ASSERT_TRUE(proc->SetAllSelMarks(1));
     ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
 }
 
 TEST_F(D080ProcTest, CancellationRestoresTheStateBeforeTheCutoff)
@@ -462,11 +478,13 @@ TEST_F(D080ProcTest, AFailingCustomerUndoesTheWholeRun)
     const QString table = aggregate(k);
     const QMap<int, int> before = billedDays();
     // After the list was made, someone cut 100004 off on a later day.
-    sql(QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, iZnkSkyDay) VALUES (4, 20250228, 20241231)"));
+    sql(QStringLiteral(
+        "INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, iZnkSkyDay) VALUES (4, 20250228, 20241231)"));
     QString e;
     EXPECT_FALSE(proc->MakeShm(table, k, e));
     EXPECT_EQ(e, QStringLiteral("0-0-D080E_SHM_LATER"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
     EXPECT_EQ(billedDays(), before);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM OpeLog WHERE cSyoriCd = 'D080'")).toInt(), 0);
 
@@ -475,7 +493,8 @@ TEST_F(D080ProcTest, AFailingCustomerUndoesTheWholeRun)
     sql(QStringLiteral("UPDATE SntkKmk SET mHaniKgn = 0, mHaniJgn = 20000 WHERE iKmkCd = 15011"));
     EXPECT_FALSE(proc->MakeShm(table, k, e));
     EXPECT_EQ(e, QStringLiteral("D080E_IRREGULAR_DATA"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
 }
 
 // A stored amount that is no number stops the list and its totals with the
@@ -638,6 +657,7 @@ TEST_F(D080ProcTest, AdHocBillingWaitsForASaveInFlightAndClaimsIt)
     const StD080KnskJkn k = adhocConditions();
     const QString table = aggregate(k);
     ASSERT_FALSE(table.isEmpty());
+    const qint64 pid = waitLongOnLocks();
     std::atomic<bool> ready { false }, done { false }, waited { false };
     std::thread other([&] {
         {
@@ -653,7 +673,7 @@ TEST_F(D080ProcTest, AdHocBillingWaitsForASaveInFlightAndClaimsIt)
                     save, QStringLiteral("UPDATE copied SET iUrgEDPNo = 144, cUrgDnpyNo = 'X-1'"))
                 && fdktest::ExpectSql(save, QStringLiteral("INSERT INTO UrgDnpy SELECT * FROM copied"));
             ready = true;
-            waited = inFlight && seesALockWait(watch, done);
+            waited = inFlight && seesALockWait(watch, pid, done);
             EXPECT_TRUE(fdktest::RunSql(save, QStringLiteral("COMMIT")));
             save.close();
             watch.close();
@@ -690,6 +710,7 @@ TEST_F(D080ProcTest, RunsLockTheirCustomersInTheOrderOfSlipSaves)
     const QString table = aggregate(k);
     ASSERT_FALSE(table.isEmpty());
     ASSERT_TRUE(proc->SetAllSelMarks(1));
+    const qint64 pid = waitLongOnLocks();
     std::atomic<bool> ready { false }, done { false }, waited { false }, saved { false };
     std::thread other([&] {
         {
@@ -700,7 +721,7 @@ TEST_F(D080ProcTest, RunsLockTheirCustomersInTheOrderOfSlipSaves)
             const bool first = save.isOpen() && watch.isOpen()
                 && fdktest::ExpectSql(save, QStringLiteral("BEGIN")) && fdktest::ExpectSql(save, lock, { 1 });
             ready = true;
-            waited = first && seesALockWait(watch, done);
+            waited = first && seesALockWait(watch, pid, done);
             QString e;
             saved = waited && fdktest::RunSql(save, lock, { 4 }, &e)
                 && fdktest::RunSql(save, QStringLiteral("COMMIT"), {}, &e);
@@ -744,7 +765,8 @@ TEST_F(D080ProcTest, AdHocPerInvoiceTaxIsAddedOncePerClass)
         + QStringLiteral(" WHERE iMsType = 17 AND iMsNo = 103 ORDER BY iTkskEDPNo, iTaxRateKbCd")));
     QStringList got;
     while (q.next())
-        got << QStringLiteral("%1/%2/%3").arg(q.value(0).toString(), q.value(1).toString(), dbvalue::toText(q.value(2)));
+        got << QStringLiteral("%1/%2/%3")
+                   .arg(q.value(0).toString(), q.value(1).toString(), dbvalue::toText(q.value(2)));
     EXPECT_EQ(got, (QStringList { "4/4/56", "4/5/17", "6/4/200", "6/5/40" }));
 }
 
@@ -876,12 +898,14 @@ TEST_F(D080ProcTest, InvoicePrintTable)
     QString print;
     ASSERT_TRUE(proc->MakePrintTable(1, table, k, StD080PrintOpt(), print, e)) << e.toStdString();
     QSqlQuery q(db());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT cTkskCd, iMsType, iMsNo, iDnpyEDPNo, iTaxRateKbCd, mUrgKngk, mKnkSkyYn FROM ")
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("SELECT cTkskCd, iMsType, iMsNo, iDnpyEDPNo, iTaxRateKbCd, mUrgKngk, mKnkSkyYn FROM ")
         + print + QStringLiteral(" WHERE iTkskEDPNo = 1 ORDER BY ") + proc->PrintOrder()));
     QStringList got;
     while (q.next())
-        got << QStringLiteral("%1/%2/%3/%4/%5/%6").arg(q.value(1).toString(), q.value(2).toString(),
-            dbvalue::toText(q.value(3)), q.value(4).toString(), dbvalue::toText(q.value(5)), dbvalue::toText(q.value(6)));
+        got << QStringLiteral("%1/%2/%3/%4/%5/%6")
+                   .arg(q.value(1).toString(), q.value(2).toString(), dbvalue::toText(q.value(3)),
+                       q.value(4).toString(), dbvalue::toText(q.value(5)), dbvalue::toText(q.value(6)));
     // clang-format off
     EXPECT_EQ(got, (QStringList{
         "10/1/102/4/12345/32457", "10/2/102/5/999/32457",                      // lines of 2025-01-10
@@ -893,20 +917,33 @@ TEST_F(D080ProcTest, InvoicePrintTable)
         "17/103//4/1034/32457", "17/103//5/79/32457"}));
     // clang-format on
     // The branch's slip of 100002 gets its "得意先：" line.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cShhnNm FROM ") + print + QStringLiteral(" WHERE iMsNo = 200")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cShhnNm FROM ") + print + QStringLiteral(" WHERE iMsNo = 200"))
+                  .toString(),
         QStringLiteral("得意先：得意先3"));
 
     // Summary: one row per customer with its slips and deposits counted.
     QString summary;
     ASSERT_TRUE(proc->MakePrintTable(2, table, k, StD080PrintOpt(), summary, e)) << e.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT iDnpyMaisuu FROM ") + summary + QStringLiteral(" WHERE iTkskEDPNo = 1")).toInt(), 3);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT iDnpyMaisuu FROM ") + summary + QStringLiteral(" WHERE iTkskEDPNo = 2")).toInt(), 3);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT mKnkSkyYn FROM ") + summary + QStringLiteral(" WHERE iTkskEDPNo = 4")).toInt(), 861);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT iDnpyMaisuu FROM ") + summary + QStringLiteral(" WHERE iTkskEDPNo = 1"))
+            .toInt(),
+        3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT iDnpyMaisuu FROM ") + summary + QStringLiteral(" WHERE iTkskEDPNo = 2"))
+            .toInt(),
+        3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT mKnkSkyYn FROM ") + summary + QStringLiteral(" WHERE iTkskEDPNo = 4"))
+            .toInt(),
+        861);
     // A new table of a kind replaces the one of the same name.
     const QString old = summary;
     ASSERT_TRUE(proc->MakePrintTable(3, table, k, StD080PrintOpt(), summary, e)) << e.toStdString();
     EXPECT_FALSE(scalar(QStringLiteral("SELECT count(*) FROM ") + old).isValid());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT iKshShmkrKb FROM ") + summary + QStringLiteral(" WHERE iTkskEDPNo = 1")).toInt(), 2);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT iKshShmkrKb FROM ") + summary + QStringLiteral(" WHERE iTkskEDPNo = 1"))
+            .toInt(),
+        2);
 }
 
 // Print rows of a customer in reading order: sort group / type / line number /
@@ -920,11 +957,13 @@ TEST_F(D080ProcTest, PrintTableSubtotalsByProductClassAndContainedTax)
     // on the branch slip; a ship-to on 100002's own slip.
     sql(QStringLiteral("INSERT INTO MstKbn (iMstKbnEDPNo, iKmkCd, cMstKbnCd, cMstKbnNm) VALUES"
                        " (9001, 1022, 'A1', '食品'), (9002, 1022, 'B2', '雑貨')"));
-    sql(QStringLiteral("INSERT INTO Shhn (iShhnEDPNo, cShhnCd, iShhnKb1) VALUES (9101, 'S1', 9001), (9102, 'S2', 9002)"));
+    sql(QStringLiteral(
+        "INSERT INTO Shhn (iShhnEDPNo, cShhnCd, iShhnKb1) VALUES (9101, 'S1', 9001), (9102, 'S2', 9002)"));
     sql(QStringLiteral("UPDATE UrgDnpyMs SET iShhnEDPNo = 9102 WHERE iUrgEDPNo = 111 AND iUrgMsNo = 1"));
     sql(QStringLiteral("UPDATE UrgDnpyMs SET iShhnEDPNo = 9101 WHERE (iUrgEDPNo = 111 AND iUrgMsNo = 2)"
                        " OR (iUrgEDPNo = 112 AND iUrgMsNo = 1)"));
-    sql(QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm) VALUES (112, 3, 8, 9101, '記事')"));
+    sql(QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm) VALUES "
+                       "(112, 3, 8, 9101, '記事')"));
     sql(QStringLiteral("UPDATE UrgDnpy SET cHssskNm = '本社倉庫' WHERE iUrgEDPNo = 111"));
     const StD080KnskJkn k = cutoffConditions();
     const QString table = cutOffAll(k);
@@ -963,7 +1002,10 @@ TEST_F(D080ProcTest, PrintTableSubtotalsByProductClassAndContainedTax)
         "3/20/1/203/0/5000//振込"}));
     // clang-format on
     // Every line carries the customer's figures; no header row is left for it.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ") + print + QStringLiteral(" WHERE iTkskEDPNo = 2 AND mKnkSkyYn <> 15206")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ") + print
+                  + QStringLiteral(" WHERE iTkskEDPNo = 2 AND mKnkSkyYn <> 15206"))
+                  .toInt(),
+        0);
 
     // By the slip's customer: subtotals of 100002's own slips and of its branch, whole slips
     // once each with their tax by class; no "得意先：" lines.
@@ -1093,12 +1135,16 @@ TEST_F(D080ProcTest, RunsSetTheBilledAmountIntoTheOwnItem)
     sql(QStringLiteral("UPDATE Kmk SET iKetaSu = 4 WHERE iKmkCd = 13043"));
     EXPECT_FALSE(proc->MakeShm(table, k, e));
     EXPECT_EQ(e, QStringLiteral("D080E_OWNITEM_OVERFLOW"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou3 FROM Tksk WHERE iTkskEDPNo = 1")).toString(), QString());
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT cDkjKmkNaiyou3 FROM Tksk WHERE iTkskEDPNo = 1")).toString(), QString());
     sql(QStringLiteral("UPDATE Kmk SET iKetaSu = 20 WHERE iKmkCd = 13043"));
     ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou3 FROM Tksk WHERE iTkskEDPNo = 1")).toString(), QStringLiteral("32,457"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou3 FROM Tksk WHERE iTkskEDPNo = 4")).toString(), QStringLiteral("861"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou3 FROM Tksk WHERE iTkskEDPNo = 1")).toString(),
+        QStringLiteral("32,457"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou3 FROM Tksk WHERE iTkskEDPNo = 4")).toString(),
+        QStringLiteral("861"));
     // A customer already cut off on the day still gets its own item.
     sql(QStringLiteral("UPDATE Tksk SET cDkjKmkNaiyou3 = ''"));
     int rows = 0;
@@ -1106,7 +1152,8 @@ TEST_F(D080ProcTest, RunsSetTheBilledAmountIntoTheOwnItem)
     ASSERT_TRUE(proc->ReadSelMarks(table, rows, e, true));
     ASSERT_TRUE(proc->SetAllSelMarks(1));
     ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou3 FROM Tksk WHERE iTkskEDPNo = 1")).toString(), QStringLiteral("32,457"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou3 FROM Tksk WHERE iTkskEDPNo = 1")).toString(),
+        QStringLiteral("32,457"));
 
     // Ad hoc, item 13041 (own item 0, the first column).
     opt.ownItemCode = 13041;
@@ -1114,20 +1161,23 @@ TEST_F(D080ProcTest, RunsSetTheBilledAmountIntoTheOwnItem)
     const StD080KnskJkn a = adhocConditions();
     table = aggregate(a);
     ASSERT_TRUE(proc->SetClaimed(table, a, e)) << e.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou1 FROM Tksk WHERE iTkskEDPNo = 6")).toString(), QStringLiteral("3,040"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou1 FROM Tksk WHERE iTkskEDPNo = 6")).toString(),
+        QStringLiteral("3,040"));
 }
 
 QStringList printRows(TD080Proc *proc, const QString &print, int edp)
 {
     QSqlQuery q(proc->Database());
     QStringList got;
-    if (!q.exec(QStringLiteral("SELECT iSortKb, iMsType, iMsNo, iDnpyEDPNo, iTaxRateKbCd, mUrgKngk, cSubTtlCd, cShhnNm FROM ")
+    if (!q.exec(QStringLiteral("SELECT iSortKb, iMsType, iMsNo, iDnpyEDPNo, iTaxRateKbCd, mUrgKngk, "
+                               "cSubTtlCd, cShhnNm FROM ")
             + print + QStringLiteral(" WHERE iTkskEDPNo = %1 ORDER BY ").arg(edp) + proc->PrintOrder()))
         return { q.lastError().text() };
     while (q.next())
-        got << QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8").arg(q.value(0).toString(), q.value(1).toString(),
-            q.value(2).toString(), dbvalue::toText(q.value(3)), q.value(4).toString(), dbvalue::toText(q.value(5)),
-            q.value(6).toString().trimmed(), q.value(7).toString());
+        got << QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8")
+                   .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                       dbvalue::toText(q.value(3)), q.value(4).toString(), dbvalue::toText(q.value(5)),
+                       q.value(6).toString().trimmed(), q.value(7).toString());
     return got;
 }
 
@@ -1148,7 +1198,8 @@ TEST(D080Services, ScheduledCollectionDay)
     for (const CollectionCase &c : kCollection) {
         SCOPED_TRACE(c.day);
         EXPECT_EQ(TD080Proc::CalcKaisyuYoteiDay(QString::fromLatin1(c.day), QString::fromLatin1(c.kind),
-                      QString::fromLatin1(c.days), QString::fromLatin1(c.months), QString::fromLatin1(c.dayOfMonth)),
+                      QString::fromLatin1(c.days), QString::fromLatin1(c.months),
+                      QString::fromLatin1(c.dayOfMonth)),
             QString::fromLatin1(c.expect));
     }
 }
