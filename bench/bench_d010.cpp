@@ -123,18 +123,21 @@ void plainByDay(benchmark::State &state, long n)
         return;
     }
     const QVariant from = day.value(0);
+    day.finish(); // no read lock held across the moves, as the navigator holds none
+    // Prepared once, as the navigator keeps its statement.
+    QSqlQuery q(db);
+    q.prepare(
+        QStringLiteral("SELECT iMtsmrEDPNo, cMtsmrNo, iMtsmrDay FROM Mtsmr WHERE coalesce(iMtsmrDay, 0) "
+                       ">= ? ORDER BY coalesce(iMtsmrDay, 0), cMtsmrNo, iMtsmrEDPNo LIMIT 1"));
     for (auto _ : state) {
         for (int i = 0; i < kMoves; ++i) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral(
-                "SELECT iMtsmrEDPNo, cMtsmrNo, iMtsmrDay FROM Mtsmr WHERE coalesce(iMtsmrDay, 0) "
-                ">= ? ORDER BY coalesce(iMtsmrDay, 0), cMtsmrNo, iMtsmrEDPNo LIMIT 1"));
-            q.addBindValue(from);
+            q.bindValue(0, from);
             if (!q.exec() || !q.next()) {
                 state.SkipWithError("no estimate");
                 return;
             }
             benchmark::DoNotOptimize(q.value(0));
+            q.finish();
         }
     }
 }
@@ -143,17 +146,18 @@ void plainByKey(benchmark::State &state, long n)
 {
     growTo(n);
     QSqlDatabase db = current();
+    // Prepared once, as the navigator keeps its statement.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT iMtsmrEDPNo, cMtsmrNo, iMtsmrDay FROM Mtsmr WHERE iMtsmrEDPNo = ?"));
     for (auto _ : state) {
         for (qlonglong edp = n / 2; edp < n / 2 + kMoves; ++edp) {
-            QSqlQuery q(db);
-            q.prepare(
-                QStringLiteral("SELECT iMtsmrEDPNo, cMtsmrNo, iMtsmrDay FROM Mtsmr WHERE iMtsmrEDPNo = ?"));
-            q.addBindValue(edp);
+            q.bindValue(0, edp);
             if (!q.exec() || !q.next()) {
                 state.SkipWithError("no estimate");
                 return;
             }
             benchmark::DoNotOptimize(q.value(0));
+            q.finish();
         }
     }
 }

@@ -127,18 +127,20 @@ void plainByDay(benchmark::State &state, long n)
         return;
     }
     const QVariant from = day.value(0);
+    day.finish(); // no read lock held across the moves, as the navigator holds none
+    // Prepared once, as the navigator keeps its statement.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT iJchEDPNo, cJchDnpyNo, iJchDnpyDay FROM JchDnpy WHERE iJchDnpyDay "
+                             ">= ? ORDER BY iJchDnpyDay, cJchDnpyNo, iJchEDPNo LIMIT 1"));
     for (auto _ : state) {
         for (int i = 0; i < kMoves; ++i) {
-            QSqlQuery q(db);
-            q.prepare(
-                QStringLiteral("SELECT iJchEDPNo, cJchDnpyNo, iJchDnpyDay FROM JchDnpy WHERE iJchDnpyDay "
-                               ">= ? ORDER BY iJchDnpyDay, cJchDnpyNo, iJchEDPNo LIMIT 1"));
-            q.addBindValue(from);
+            q.bindValue(0, from);
             if (!q.exec() || !q.next()) {
                 state.SkipWithError("no order");
                 return;
             }
             benchmark::DoNotOptimize(q.value(0));
+            q.finish();
         }
     }
 }

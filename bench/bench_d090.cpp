@@ -116,18 +116,20 @@ template <long N, long From> void plainDay(benchmark::State &state)
         return;
     }
     const QVariant from = day.value(0);
+    day.finish(); // no read lock held across the moves, as the navigator holds none
+    // Prepared once, as the navigator keeps its statement.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay FROM NyknDnpy WHERE iNyknDnpyDay "
+                             ">= ? ORDER BY iNyknDnpyDay, cNyknDnpyNo, iNyknEDPNo LIMIT 1"));
     for (auto _ : state) {
         for (int i = 0; i < kMoves; ++i) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral(
-                "SELECT iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay FROM NyknDnpy WHERE iNyknDnpyDay "
-                ">= ? ORDER BY iNyknDnpyDay, cNyknDnpyNo, iNyknEDPNo LIMIT 1"));
-            q.addBindValue(from);
+            q.bindValue(0, from);
             if (!q.exec() || !q.next()) {
                 state.SkipWithError("no deposit");
                 return;
             }
             benchmark::DoNotOptimize(q.value(0));
+            q.finish();
         }
     }
 }

@@ -128,13 +128,15 @@ void plain(benchmark::State &state, const char *sql, bool byDay)
     // The middle slip, as the moves start from it: its EDP number or its day.
     const qlonglong key = c.slips / 2;
     const QVariant value = byDay ? QVariant(dayOf(key)) : QVariant(key);
+    // Prepared once, as the navigator keeps its statements.
+    QSqlQuery q(db);
+    q.prepare(QString::fromLatin1(sql));
     for (auto _ : state) {
-        QSqlQuery q(db);
-        q.prepare(QString::fromLatin1(sql));
-        q.addBindValue(value);
+        q.bindValue(0, value);
         if (!q.exec() || !q.next())
             state.SkipWithError("no slip");
         benchmark::DoNotOptimize(q.value(0));
+        q.finish();
     }
 }
 

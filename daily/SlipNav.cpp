@@ -4,6 +4,7 @@
 #include "platform/bizobj/SlipKind.h"
 #include "platform/dialogs/YA10Search.h"
 #include "platform/managers/MgrQuery.h"
+#include "platform/db/TDbRegistry.h"
 
 #include <QSqlQuery>
 
@@ -222,18 +223,43 @@ int Navigator::fetch(Dir dir, const Key &from, Key *out, QString *error) const
 int Navigator::run(Dir dir, DayPart part, const QVariantList &values, Key *out, QString *error) const
 {
     const int slot = int(dir) * 8 + int(part);
-    auto text = m_texts.constFind(slot);
-    if (text == m_texts.constEnd())
-        text = m_texts.insert(slot, statement(dir, part != DayPart::None, part));
-    QSqlQuery q;
-    if (!mgrquery::runCurrent(&q, *text, values, error))
+    QSqlDatabase db = TDbRegistry::instance().current(error);
+    if (!db.isValid())
         return -1;
-    if (!q.next())
-        return 0;
-    out->edp = q.value(0).toLongLong();
-    out->number = q.value(1).toString();
-    out->date = q.value(2).toInt();
-    return 1;
+    if (m_driver.data() != db.driver()) {
+        // Another connection than the one the statements were prepared on.
+        m_prepared.clear();
+        m_driver = db.driver();
+    }
+    auto q = m_prepared.find(slot);
+    if (q == m_prepared.end()) {
+        auto text = m_texts.constFind(slot);
+        if (text == m_texts.constEnd())
+            text = m_texts.insert(slot, statement(dir, part != DayPart::None, part));
+        QSqlQuery made(db);
+        if (!made.prepare(*text)) {
+            *error = mgrquery::sqlError(made);
+            return -1;
+        }
+        q = m_prepared.insert(slot, made);
+    }
+    for (int i = 0; i < values.size(); ++i)
+        q->bindValue(i, values.at(i));
+    if (!q->exec()) {
+        *error = mgrquery::sqlError(*q);
+        q->finish();
+        return -1;
+    }
+    int found = 0;
+    if (q->next()) {
+        out->edp = q->value(0).toLongLong();
+        out->number = q->value(1).toString();
+        out->date = q->value(2).toInt();
+        found = 1;
+    }
+    // Reset at once: a kept statement holds no read lock between moves.
+    q->finish();
+    return found;
 }
 
 int Navigator::exists(qint64 edp, QString *error) const

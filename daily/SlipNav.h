@@ -19,6 +19,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -79,13 +82,13 @@ public:
     void setCondition(const Condition &c)
     {
         m_cond = c;
-        m_texts.clear();
+        forgetStatements();
     }
     const Condition &condition() const { return m_cond; }
     void setOrder(Order o)
     {
         m_order = o;
-        m_texts.clear();
+        forgetStatements();
     }
     Order order() const { return m_order; }
 
@@ -110,6 +113,11 @@ private:
     QString statement(Dir dir, bool keyed, DayPart part) const;
     int run(Dir dir, DayPart part, const QVariantList &values, Key *out, QString *error) const;
     bool dayBound() const { return m_order == Order::Date && m_nullableDay; }
+    void forgetStatements()
+    {
+        m_texts.clear();
+        m_prepared.clear();
+    }
 
     QString m_table, m_edp, m_no, m_day;
     QString m_dayKey; // the date as the order sorts it (a NULL date as 0)
@@ -118,6 +126,10 @@ private:
     Order m_order = Order::Date;
     // The statements made for this order and condition, by move and part.
     mutable QHash<int, QString> m_texts;
+    // The same, prepared on the connection of m_driver: a move is one
+    // execution, not a new statement each time.
+    mutable QHash<int, QSqlQuery> m_prepared;
+    mutable QPointer<QSqlDriver> m_driver;
 };
 
 } // namespace slipnav

@@ -4,6 +4,7 @@
 #include "daily/D040/D040proc.h"
 #include "daily/SlipNav.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
+#include "platform/db/TDbRegistry.h"
 
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
 
@@ -77,6 +78,30 @@ TEST_F(SlipNavTest, ThreeOrdersForwardAndBack)
         std::reverse(back.begin(), back.end());
         EXPECT_EQ(walk(c.order, slipnav::Dir::Prev), back);
     }
+}
+
+// The navigator keeps its statements prepared between moves: they hold no
+// read lock (a work table of the connection can be dropped between two
+// moves), and a connection closed and opened again gets new ones.
+TEST_F(SlipNavTest, KeptStatementsHoldNoLockAndFollowANewConnection)
+{
+    slipnav::Navigator nav(TqcomUrgDnpy::kind());
+    QString err;
+    slipnav::Key key, next;
+    ASSERT_EQ(nav.fetch(slipnav::Dir::Next, key, &next, &err), 1) << err.toStdString();
+    EXPECT_EQ(next.edp, 5);
+    ASSERT_TRUE(exec(QStringLiteral("CREATE TABLE NavWork (a INTEGER)")));
+    key = next;
+    ASSERT_EQ(nav.fetch(slipnav::Dir::Next, key, &next, &err), 1) << err.toStdString();
+    EXPECT_EQ(next.edp, 1);
+    EXPECT_TRUE(exec(QStringLiteral("DROP TABLE NavWork")));
+
+    TDbRegistry::instance().closeThreadConnections();
+    key = next;
+    ASSERT_EQ(nav.fetch(slipnav::Dir::Next, key, &next, &err), 1) << err.toStdString();
+    EXPECT_EQ(next.edp, 2);
+    ASSERT_EQ(nav.fetch(slipnav::Dir::Prev, next, &key, &err), 1) << err.toStdString();
+    EXPECT_EQ(key.edp, 1);
 }
 
 TEST_F(SlipNavTest, SettingOfTheOrder)
