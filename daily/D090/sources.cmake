@@ -11,6 +11,8 @@ fdk_sources(
   D094dlg.h
   D090proc.cpp
   D090proc.h
+  D090tori.cpp
+  D090tori.h
   D090wnd.cpp
   D090wnd.h
   D090wndcmd.cpp
