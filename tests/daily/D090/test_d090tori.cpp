@@ -8,6 +8,7 @@
 #include "base/Cp932.h"
 #include "daily/D090/D090proc.h"
 #include "daily/D090/D090tori.h"
+#include "daily/FurikomiPrn.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TSaveMgr.h"
 
@@ -475,6 +476,82 @@ TEST_F(D090ToriTest, AFailedCancellationKeepsTheSalesSlipsMark)
                                           .toString()
                                           .trimmed())))
         << log.toStdString();
+}
+
+} // namespace
+
+namespace
+{
+
+// Payment slips printed for sales slips of customers of one to six digits
+// (the codes as the slip printing fills them: OCR lines or barcode),
+// reported back in a collection file, imported: every sales slip is
+// reconciled by a deposit of its customer with its amount.
+TEST_F(D090ToriTest, PrintedPaymentSlipsImportBackToTheirSalesSlips)
+{
+    const qint64 customers[] = { 9, 88, 123, 4567, 23456, 123456 };
+    QStringList lines;
+    struct Paid {
+        qint64 urg, customer;
+        long amount;
+    };
+    QList<Paid> paid;
+    qint64 urg = 800;
+    for (FurikomiKind kind : { FurikomiKind::Postal, FurikomiKind::Conveni })
+        for (qint64 c : customers) {
+            if (kind == FurikomiKind::Postal) {
+                ASSERT_TRUE(
+                    exec(QStringLiteral("INSERT INTO Tksk (iTkskEDPNo, cTkskCd, cTkskNm, iSkyTkskEDPNo) "
+                                        "VALUES (?, ?, ?, ?)"),
+                        { c, QStringLiteral("R%1").arg(c), QStringLiteral("得意先%1").arg(c), c }));
+            }
+            const long amount = 1000 + long(c % 997) + (kind == FurikomiKind::Conveni ? 500 : 0);
+            sale(int(++urg), int(c), int(amount));
+            StFurikomiData d;
+            d.kind = kind;
+            d.routingCode = kind == FurikomiKind::Postal ? 59961 : 929023;
+            d.companyCode = 12345;
+            d.customerNo = c;
+            d.dataId = 1;
+            d.slipNo = urg;
+            d.deadline = kind == FurikomiKind::Postal ? 99999 : 999999;
+            d.amount = amount;
+            d.agencyAccount = QStringLiteral("00120912345");
+            QMap<int, QString> printed;
+            const furikomiprn::Flags f = furikomiprn::SetCodes(
+                [&](int group, int item, const QString &text) {
+                    if (group == 1)
+                        printed[item] = text;
+                },
+                d, QString::number(amount), QStringLiteral("0"));
+            ASSERT_FALSE(f.overflow6);
+            StFurikomiCodes codes;
+            codes.ocr
+                = { printed.value(99023), printed.value(99024), printed.value(99025), printed.value(99022) };
+            codes.barcode = printed.value(99040);
+            const QString no = TFurikomiCode::PaymentNo(kind, codes);
+            ASSERT_FALSE(no.isEmpty());
+            lines << (kind == FurikomiKind::Postal
+                    ? QStringLiteral("12,20240410,1230,0%1,0%2,,,%3,%4,%5,,,,20240413,x")
+                          .arg(codes.ocr.line4.mid(1, 5), codes.ocr.line1.mid(1, 5), no.left(8), no.mid(8))
+                          .arg(amount)
+                    : QStringLiteral("2,20240410,0915,EAN%1,%2,%3,,%4,,,,20240412,")
+                          .arg(codes.barcode.left(13), no.left(8), no.mid(8))
+                          .arg(amount));
+            paid.append({ urg, c, amount });
+        }
+    ASSERT_TRUE(run(file(lines), int(lines.size())));
+    EXPECT_EQ(m_tori->Count().errors, 0) << cp932::decode(bytes(m_tori->GetErrLogPath())).toStdString();
+    EXPECT_EQ(deposits(), paid.size());
+    for (const Paid &p : paid) {
+        SCOPED_TRACE(p.urg);
+        EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", p.urg), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM NyknDnpy WHERE iTkskEDPNo = ? AND mTtlKngk = ? "
+                                        "AND iKshkmZumi = 1"),
+                      { p.customer, qlonglong(p.amount) })
+                      .toInt(),
+            1);
+    }
 }
 
 } // namespace
