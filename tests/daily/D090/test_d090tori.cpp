@@ -11,12 +11,19 @@
 #include "daily/FurikomiPrn.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TSaveMgr.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <cstdio>
 
 #include <memory>
 
@@ -552,6 +559,126 @@ TEST_F(D090ToriTest, PrintedPaymentSlipsImportBackToTheirSalesSlips)
                       .toInt(),
             1);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The kill test's child: this program again, running ToriKillChild with
+// FDK_TORI_* set: it imports the file of its parent and reports each row.
+class ToriKillChild : public SampleCompanyEnv
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        fdktest::ReleaseDataManagers();
+        TDbRegistry::instance().reset();
+        if (fdktest::OnServer()) {
+            DbServer s = fdktest::TestServer();
+            s.database = qEnvironmentVariable("FDK_TORI_SERVER_DB");
+            TDbRegistry::instance().setServer(s);
+        }
+        UseDataFolder(qEnvironmentVariable("FDK_TORI_DATA"), 2000);
+        fdktest::LogIn(qEnvironmentVariable("FDK_TORI_DB"), 1);
+        CConvYmd::SetNowDate(20240415);
+    }
+    void TearDown() override
+    {
+        CConvYmd::SetNowDate(0);
+        SampleCompanyEnv::TearDown();
+    }
+};
+
+class RowReporter : public TD090Progress
+{
+public:
+    bool Step(int) override
+    {
+        std::printf("ROW\n");
+        std::fflush(stdout);
+        return false;
+    }
+};
+
+TEST_F(ToriKillChild, DISABLED_Run)
+{
+    ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.FD")));
+    TD090Proc proc;
+    ASSERT_EQ(proc.Init(), 1);
+    TD090Torikomi tori(&proc, qEnvironmentVariable("FDK_TORI_USER"));
+    tori.InitTorikomiStt();
+    tori.SetOwnCompany(QStringLiteral("12345"), QStringLiteral("01"));
+    tori.Stt().filePath = qEnvironmentVariable("FDK_TORI_FILE");
+    RowReporter report;
+    EXPECT_TRUE(tori.ExecTorikomi(QList<bool>(1000, true), &report));
+}
+
+// An import killed at random moments: every row is registered with its
+// reconciliation or not at all, and imports run again afterwards complete
+// the file without registering any row twice.
+TEST_F(D090ToriTest, AnImportKilledAtRandomMomentsLeavesEveryRowWholeOrUntouched)
+{
+    fdktest::EnsureApplication();
+    constexpr int kRows = 120;
+    QStringList lines;
+    for (int i = 0; i < kRows; ++i) {
+        sale(1000 + i, 3, 100 + i);
+        lines << postalLine(12, 3, 1000 + i, QString::number(100 + i));
+    }
+    const QString p = file(lines);
+    const auto whole = [this] {
+        // A deposit is reconciled with its sales slip or neither exists.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM NyknDnpy WHERE iKshkmZumi <> 1")).toInt(), 0);
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT count(*) FROM NyknDnpy h WHERE h.iMsGyouSu <> (SELECT count(*) "
+                                  "FROM NyknDnpyMs m WHERE m.iNyknEDPNo = h.iNyknEDPNo)"))
+                .toInt(),
+            0);
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE iUrgEDPNo >= 1000 AND iKshkmZumi = 1"))
+                .toInt(),
+            deposits());
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT count(DISTINCT cTrkmKey) FROM NyknDnpy")).toInt(), deposits());
+    };
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(seed);
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FDK_TORI_DATA"), path(QStringLiteral("data")));
+        env.insert(QStringLiteral("FDK_TORI_DB"), m_company);
+        env.insert(QStringLiteral("FDK_TORI_SERVER_DB"), m_server.server().database);
+        env.insert(QStringLiteral("FDK_TORI_USER"), m_user);
+        env.insert(QStringLiteral("FDK_TORI_FILE"), p);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_also_run_disabled_tests"),
+                QStringLiteral("--gtest_filter=ToriKillChild.*"), QStringLiteral("--gtest_brief=1") });
+        ASSERT_TRUE(child.waitForStarted());
+        // Into the rows, then a moment later.
+        QByteArray out;
+        while (!out.contains("ROW") && child.waitForReadyRead(60000))
+            out += child.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("ROW"));
+        QThread::msleep(random.bounded(0, 150));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(30000));
+        whole();
+        RecordProperty(QStringLiteral("depositsAfterKill%1").arg(round).toStdString(), deposits());
+    }
+    // The rest of the file, as often as it takes; no row twice.
+    ASSERT_TRUE(run(p, kRows));
+    whole();
+    EXPECT_EQ(deposits(), kRows);
+    ASSERT_TRUE(run(p, kRows));
+    EXPECT_EQ(deposits(), kRows);
 }
 
 } // namespace
