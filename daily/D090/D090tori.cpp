@@ -527,8 +527,13 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
     qint64 found = 0;
     const bool isFound = (kind == collect::Kakutei || kind == collect::SokuhoTorikeshi)
         && findSokuho(row.paymentNo, row.amount, &found);
-    const QString tkskCd = lookup(QStringLiteral("Tksk"), QStringLiteral("cTkskCd"),
-        QStringLiteral("iTkskEDPNo"), row.number.customerNo);
+    // Customers repeat over a file: each code is looked up once a run.
+    auto cached = m_tkskCd.constFind(row.number.customerNo);
+    if (cached == m_tkskCd.constEnd())
+        cached = m_tkskCd.insert(row.number.customerNo,
+            lookup(QStringLiteral("Tksk"), QStringLiteral("cTkskCd"), QStringLiteral("iTkskEDPNo"),
+                row.number.customerNo));
+    const QString tkskCd = *cached;
     const QString urgNo = lookup(QStringLiteral("UrgDnpy"), QStringLiteral("cUrgDnpyNo"),
         QStringLiteral("iUrgEDPNo"), row.number.slipNo);
     const QString date = QString::number(collect::DepositDate(row, m_stt.dateMode, m_stt.fixedDate));
@@ -542,11 +547,14 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
     bool failed = false;
     if ((!isFound && (kind == collect::Kakutei || kind == collect::Yubin || kind == collect::Teisei))
         || (kind == collect::Sokuho && on)) {
+        // The block is prepared once a run (preparing reads the fixed tables
+        // afresh); a new slip empties it.
         m_buf = QStringList();
-        if (!doProc(6, 50, 0, 0, err) || !doProc(6, 49, 0, 0, err)) {
+        if (!m_prepared && (!doProc(6, 50, 0, 0, err) || !doProc(6, 49, 0, 0, err))) {
             failed = true;
             err.clear();
         } else {
+            m_prepared = true;
             const bool walked = doProc(1, 273, 0, 0, err) && setHead(HDay, date, err)
                 && setHead(HTkskCd, tkskCd, err) && setHead(HTntsh, staffCode(row), err)
                 && setHead(HFsn1, QString::number(m_stt.fsn1), err)
@@ -613,6 +621,8 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
 
 bool TD090Torikomi::ExecTorikomi(const QList<bool> &marks, TD090Progress *progress)
 {
+    m_prepared = false;
+    m_tkskCd.clear();
     m_count = StD090TorikomiCount();
     m_stopped = m_aborted = false;
     bool setUp = true;

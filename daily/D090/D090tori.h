@@ -20,6 +20,7 @@
 
 #include "platform/bizobj/TCollectFile.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -142,6 +143,8 @@ private:
     QString m_errLogPath, m_logPath, m_msg;
     std::unique_ptr<TCsvMgr> m_errLog, m_log;
     StD090TorikomiCount m_count;
+    bool m_prepared = false; // the block was prepared in this run
+    QHash<qint64, QString> m_tkskCd; // customer codes of this run by internal number
     bool m_stopped = false;
     bool m_aborted = false;
 };
