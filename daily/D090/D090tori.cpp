@@ -376,8 +376,9 @@ void TD090Torikomi::WriteTorikomiLog(int rowNo, int kind, bool found, const QStr
 // ---------------------------------------------------------------------------
 // Registration
 
-void TD090Torikomi::SetOwnCompany(const QString &companyCode, const QString &dataId)
+void TD090Torikomi::SetOwnCompany(const QString &companyCode, const QString &dataId, const QString &name)
 {
+    m_ownName = name.trimmed();
     // As the payment slips print it: five digits.
     const QString c = companyCode.trimmed();
     m_ownCompany = c.isEmpty() ? QString() : QString::asprintf("%05d", TStdFunc::WtoL(c) % 100000);
@@ -731,4 +732,113 @@ bool TD090Torikomi::ExecTorikomi(const QList<bool> &marks, TD090Progress *progre
                      withCommas(handed));
     m_msg += s;
     return !m_aborted && !m_stopped;
+}
+
+// ---------------------------------------------------------------------------
+// Preview
+
+bool TD090Torikomi::MakePreviewData(QList<StD090ConveniData> &rows)
+{
+    rows.clear();
+    collect::TCollectFile file(m_ownCompany);
+    if (file.Open(m_stt.filePath) != TCsvMgr::kErrorSuccess) {
+        m_msg += u8(kCannotRead);
+        return false;
+    }
+    collect::StCollectRow r;
+    while (file.Next(r)) {
+        using collect::Verdict;
+        StD090ConveniData d;
+        QString *t = d.text;
+        const QStringList &f = r.fields;
+        const bool a = r.shape == collect::ShapeA;
+        d.importable = true;
+        if (r.verdict == Verdict::BadFormat) {
+            t[3] = u8("*取込ファイルの形式が正しくありません");
+            rows.append(d);
+            rows.last().importable = false;
+            continue;
+        }
+        // Company and data ID.
+        t[0] = r.companyCode;
+        t[1] = r.number.dataId;
+        bool otherCompany = false;
+        if (t[0].trimmed() != m_ownCompany) {
+            t[2] = u8("*企業識別コードの異なるデータは取込めません");
+            d.importable = false;
+            otherCompany = true;
+        } else if (t[1] == QLatin1String("00") || m_ownDataId.isEmpty() || t[1].trimmed() == m_ownDataId) {
+            t[2] = m_ownName;
+        } else {
+            t[2] = u8("*データIDの異なるデータは取込めません");
+            d.importable = false;
+            otherCompany = true;
+        }
+        // Kind.
+        static const struct {
+            int kind;
+            const char *name;
+        } kNames[] = { { 1, "速報" }, { 2, "確定" }, { 3, "速報取消" }, { 12, "郵便振替" },
+            { 22, "郵便振替金額訂正" } };
+        t[3].clear();
+        for (const auto &k : kNames)
+            if (k.kind == r.kind)
+                t[3] = f.at(0) + QLatin1Char(':') + u8(k.name);
+        if (t[3].isEmpty()) {
+            t[3] = u8("*不正なデータ種別(%1)が設定されたデータは取込めません").arg(f.at(0));
+            d.importable = false;
+        } else if ((r.kind == collect::Sokuho || r.kind == collect::SokuhoTorikeshi) && m_stt.sokuho == 0) {
+            t[2] = u8("*速報情報を取込対象としない設定の場合、速報データは取り込めません");
+            d.importable = false;
+        }
+        if (r.verdict == Verdict::BadAmount) {
+            t[3] = u8("*金額が整数ではないデータは取込めません");
+            d.importable = false;
+        }
+        // Customer and sales slip, unless the company or data ID refused the row.
+        if (!otherCompany) {
+            const QString code = lookup(QStringLiteral("Tksk"), QStringLiteral("cTkskCd"),
+                QStringLiteral("iTkskEDPNo"), r.number.customerNo);
+            if (code.trimmed().isEmpty()) {
+                t[5] = u8("*得意先が見つからないデータは取込めません");
+                d.importable = false;
+            } else {
+                t[4] = code.trimmed();
+                t[5] = lookup(QStringLiteral("Tksk"), QStringLiteral("cTkskNm"), QStringLiteral("iTkskEDPNo"),
+                    r.number.customerNo)
+                           .trimmed();
+            }
+            t[6] = lookup(QStringLiteral("UrgDnpy"), QStringLiteral("cUrgDnpyNo"),
+                QStringLiteral("iUrgEDPNo"), r.number.slipNo)
+                       .trimmed();
+        }
+        t[7] = f.at(a ? 9 : 7);
+        if (!a && r.layout == FurikomiKind::Conveni)
+            t[8] = r.paymentNo.mid(16, 1);
+        t[9] = f.at(1);
+        t[10] = f.at(2);
+        for (int k = 0; k < 3; ++k)
+            t[11 + k] = f.at(a ? 10 + k : 8 + k);
+        t[14] = f.at(a ? 13 : 11);
+        t[15] = f.at(a ? 14 : 12);
+        d.checked = d.importable;
+        rows.append(d);
+    }
+    return true;
+}
+
+void TD090Torikomi::CheckAll(QList<StD090ConveniData> &rows, bool on)
+{
+    // A row that cannot be imported keeps its mark off.
+    for (StD090ConveniData &d : rows)
+        d.checked = on && d.importable;
+}
+
+QList<bool> TD090Torikomi::Marks(const QList<StD090ConveniData> &rows)
+{
+    QList<bool> marks;
+    marks.reserve(rows.size());
+    for (const StD090ConveniData &d : rows)
+        marks.append(d.checked);
+    return marks;
 }

@@ -57,6 +57,17 @@ struct StD090TorikomiStt {
     int sokuho = 0; // import preliminary reports (and their cancellations)
 };
 
+// One preview row: whether the row can be imported (and is marked) and
+// the 16 texts the preview shows (company code, data ID, company verdict,
+// kind, customer code and name, sales slip number, amount, the 17th
+// character of a barcode number, date 1, time, three further fields,
+// date 2 and the last date).
+struct StD090ConveniData {
+    bool importable = false;
+    bool checked = false;
+    QString text[16];
+};
+
 // Counts of a run.
 struct StD090TorikomiCount {
     int total = 0; // data rows seen
@@ -108,9 +119,18 @@ public:
     // before the first "-" and those up to the next one (0 without any).
     static void SplitErrPos(const QString &prefix, int &first, int &second);
 
+    // --- Preview
+    // The rows of the file of the settings, one per data row; false with
+    // the message text set when the file cannot be read.
+    [[nodiscard]] bool MakePreviewData(QList<StD090ConveniData> &rows);
+    // "Select all" marks the rows that can be imported; "clear" every row.
+    static void CheckAll(QList<StD090ConveniData> &rows, bool on);
+    // The marks the run takes.
+    static QList<bool> Marks(const QList<StD090ConveniData> &rows);
+
     // --- Registration and the run
     // The own company's payment-slip company code and data ID.
-    void SetOwnCompany(const QString &companyCode, const QString &dataId);
+    void SetOwnCompany(const QString &companyCode, const QString &dataId, const QString &name = QString());
     QString OwnCompany() const { return m_ownCompany; }
     QString OwnDataId() const { return m_ownDataId; }
     // One data row: its kind when handled, -1 failed, -2 another company
@@ -139,7 +159,7 @@ private:
     StD090TorikomiStt m_stt;
     std::unique_ptr<TqcomNyknDnpy> m_nykn;
     QStringList m_buf;
-    QString m_ownCompany, m_ownDataId;
+    QString m_ownCompany, m_ownDataId, m_ownName;
     QString m_errLogPath, m_logPath, m_msg;
     std::unique_ptr<TCsvMgr> m_errLog, m_log;
     StD090TorikomiCount m_count;

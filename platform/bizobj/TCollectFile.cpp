@@ -89,18 +89,6 @@ StCollectRow ReadRow(int rowNo, const QStringList &fields, const QString &ownCom
     StCollectRow out = r;
     out.kind = TStdFunc::WtoL(fields.at(0));
     out.paymentNo = a ? fields.at(7) + fields.at(8) : fields.at(4) + fields.at(5);
-    long amount = 0;
-    if (!strictAmount(fields.at(a ? 9 : 7), amount)) {
-        out.verdict = Verdict::BadAmount;
-        return out;
-    }
-    if (!IsKnownKind(out.kind)) {
-        out.verdict = Verdict::NotSubject;
-        out.paymentNo.clear();
-        return out;
-    }
-    if (!a && !fields.at(3).trimmed().startsWith(QLatin1String("EAN")))
-        return r; // BadFormat
     if (a) {
         out.companyCode = chars(fields.at(4), 2, 6);
         out.layout = chars(fields.at(3), 2, 6) == QLatin1String("59961") ? FurikomiKind::Postal
@@ -111,6 +99,17 @@ StCollectRow ReadRow(int rowNo, const QStringList &fields, const QString &ownCom
                                                                            : FurikomiKind::Postal;
     }
     (void)TFurikomiCode::Decode(out.layout, out.paymentNo, out.number); // a lenient cut either way
+    long amount = 0;
+    if (!strictAmount(fields.at(a ? 9 : 7), amount)) {
+        out.verdict = Verdict::BadAmount;
+        return out;
+    }
+    if (!IsKnownKind(out.kind)) {
+        out.verdict = Verdict::NotSubject;
+        return out;
+    }
+    if (!a && !fields.at(3).trimmed().startsWith(QLatin1String("EAN")))
+        return r; // BadFormat
     if (out.companyCode.trimmed() != ownCompany.trimmed()) {
         out.verdict = Verdict::OtherCompany;
         return out;

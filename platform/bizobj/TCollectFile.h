@@ -11,14 +11,14 @@
 // field 3). The payment number is cut by TFurikomiCode::Decode with the
 // layout the agency number selects.
 //
-// Every data row gets one verdict; its values are set only as far as the
-// verdict says (never half of a row):
-//   BadFormat    wrong field count, or shape B without "EAN": nothing read
-//   BadAmount    the amount is not a whole number of the 32-bit range: the
-//                kind and payment number are set
-//   NotSubject   a kind outside 1, 2, 3, 12, 22: the kind is set
-//   OtherCompany the company code is not the own company's: the kind,
-//                payment number, layout and company code are set
+// Every data row gets one verdict. A row of another field count, or of
+// shape B without "EAN" (BadFormat), has nothing read; every other row has
+// its kind, payment number, layout, company code and the number's parts,
+// and only an Ok row has its amount and dates (never half of a row):
+//   BadFormat    wrong field count, or shape B without "EAN"
+//   BadAmount    the amount is not a whole number of the 32-bit range
+//   NotSubject   a kind outside 1, 2, 3, 12, 22
+//   OtherCompany the company code is not the own company's
 //   Ok           every value is set
 // The verdicts are checked in this order, so a row of an unknown kind is
 // not a format error even when its barcode text lacks "EAN".

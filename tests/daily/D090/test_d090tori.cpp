@@ -682,3 +682,65 @@ TEST_F(D090ToriTest, AnImportKilledAtRandomMomentsLeavesEveryRowWholeOrUntouched
 }
 
 } // namespace
+
+namespace
+{
+
+// The preview: one row per data row with its verdict; rows that cannot be
+// imported start unmarked and "select all" leaves them so; the run
+// registers the marked rows only.
+TEST_F(D090ToriTest, PreviewRowsVerdictsAndMarks)
+{
+    m_tori->SetOwnCompany(QStringLiteral("12345"), QStringLiteral("01"), QStringLiteral("サンプル商事"));
+    QString otherId = conveniLine(2, 3, 702, QStringLiteral("5400"));
+    otherId.replace(QStringLiteral("10000030,10000702"), QStringLiteral("10000039,90000702"));
+    QString anyId = conveniLine(2, 3, 704, QStringLiteral("3000"));
+    anyId.replace(QStringLiteral("10000030,10000704"), QStringLiteral("10000030,00000704"));
+    const QString other = QString(conveniLine(2, 3, 701, QStringLiteral("100")))
+                              .replace(kEanText, QStringLiteral("EAN91929023543211"));
+    m_tori->Stt().filePath
+        = file({ QStringLiteral("種別,収納日"), conveniLine(2, 3, 701, QStringLiteral("21600")),
+            conveniLine(5, 3, 701, QStringLiteral("1")), conveniLine(1, 3, 701, QStringLiteral("1")), other,
+            otherId, anyId, conveniLine(12, 999, 703, QStringLiteral("1000")), QStringLiteral("1,2,3") });
+    QList<StD090ConveniData> rows;
+    ASSERT_TRUE(m_tori->MakePreviewData(rows));
+    ASSERT_EQ(rows.size(), 8);
+    const auto texts = [&](int n) {
+        QStringList l;
+        for (const QString &t : rows[n].text)
+            l << t;
+        return l.join(u'|');
+    };
+    // clang-format off
+    const char *const want[] = {
+        "12345|01|サンプル商事|2:確定|000003|%1|U701|21600||20240410|0915||||20240412|",
+        "12345|01|サンプル商事|*不正なデータ種別(5)が設定されたデータは取込めません|000003|%1|U701|1||20240410|0915||||20240412|",
+        "12345|01|*速報情報を取込対象としない設定の場合、速報データは取り込めません|1:速報|000003|%1|U701|1||20240410|0915||||20240412|",
+        "54321|01|*企業識別コードの異なるデータは取込めません|2:確定||||100||20240410|0915||||20240412|",
+        "12345|99|*データIDの異なるデータは取込めません|2:確定||||5400||20240410|0915||||20240412|",
+        "12345|00|サンプル商事|2:確定|000003|%1|U704|3000||20240410|0915||||20240412|",
+        "12345|01|サンプル商事|12:郵便振替||*得意先が見つからないデータは取込めません|U703|1000||20240410|0915||||20240412|",
+        "|||*取込ファイルの形式が正しくありません||||||||||||",
+    };
+    // clang-format on
+    const QString name
+        = scalar(QStringLiteral("SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = 3")).toString().trimmed();
+    const bool importable[] = { true, false, false, false, false, true, false, false };
+    for (int n = 0; n < 8; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(texts(n), QString::fromUtf8(want[n]).replace(QStringLiteral("%1"), name));
+        EXPECT_EQ(rows[n].importable, importable[n]);
+        EXPECT_EQ(rows[n].checked, importable[n]);
+    }
+    TD090Torikomi::CheckAll(rows, false);
+    EXPECT_EQ(TD090Torikomi::Marks(rows), QList<bool>(8, false));
+    TD090Torikomi::CheckAll(rows, true);
+    EXPECT_EQ(TD090Torikomi::Marks(rows), QList<bool>(std::begin(importable), std::end(importable)));
+    rows[5].checked = false;
+    ASSERT_TRUE(m_tori->ExecTorikomi(TD090Torikomi::Marks(rows), nullptr));
+    EXPECT_EQ(deposits(), 1);
+    EXPECT_EQ(m_tori->Count().unchecked, 7);
+    EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", 701), 1);
+}
+
+} // namespace
