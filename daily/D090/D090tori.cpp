@@ -231,7 +231,9 @@ bool TD090Torikomi::CheckPathChar(const QString &path)
             ++i; // the trail byte is part of the character
             continue;
         }
-        if (std::strchr("/<>*?\"|:", c) && c != 0)
+        // The folder separator "/" of this system is allowed; the characters
+        // that cannot stand in a file name on the other systems are not.
+        if (std::strchr("<>*?\"|:", c) && c != 0)
             return false;
     }
     return true;
@@ -740,6 +742,7 @@ bool TD090Torikomi::ExecTorikomi(const QList<bool> &marks, TD090Progress *progre
 bool TD090Torikomi::MakePreviewData(QList<StD090ConveniData> &rows)
 {
     rows.clear();
+    m_msg.clear();
     collect::TCollectFile file(m_ownCompany);
     if (file.Open(m_stt.filePath) != TCsvMgr::kErrorSuccess) {
         m_msg += u8(kCannotRead);
@@ -841,4 +844,42 @@ QList<bool> TD090Torikomi::Marks(const QList<StD090ConveniData> &rows)
     for (const StD090ConveniData &d : rows)
         marks.append(d.checked);
     return marks;
+}
+
+bool TD090Torikomi::CheckImportFile(int &lines, int &shape)
+{
+    lines = 0;
+    TCsvMgr csv;
+    csv.SetSeparator(QStringLiteral(","));
+    csv.SetQuote(QStringLiteral("\""));
+    if (csv.Open(m_stt.filePath, TCsvMgr::kModeRead) != TCsvMgr::kErrorSuccess) {
+        m_msg += u8(kCannotRead);
+        return false;
+    }
+    QByteArray line, first;
+    int length = 0;
+    while (csv.ReadLine(&line, &length) == TCsvMgr::kErrorSuccess) {
+        if (line.isEmpty())
+            continue;
+        if (lines++ == 0)
+            first = line;
+    }
+    (void)csv.Close(); // read only
+    if (lines == 0)
+        return true;
+    QList<QByteArray> fields;
+    const int n = csv.SplitBytes(first, &fields);
+    if (n == 15 || n == 13) {
+        shape = n == 15 ? collect::ShapeA : collect::ShapeB;
+        return true;
+    }
+    m_errLog = std::make_unique<TCsvMgr>();
+    if (m_errLog->Open(m_errLogPath, TCsvMgr::kModeWrite) == TCsvMgr::kErrorSuccess) {
+        writeLog(m_errLog.get(),
+            u8("処理日:%1\r\n").arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
+        WriteErrLog(1, u8(kFormatLine).arg(1));
+        (void)m_errLog->Close();
+    }
+    m_errLog.reset();
+    return false;
 }

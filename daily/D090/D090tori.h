@@ -103,7 +103,8 @@ public:
     void UnpackStt(const QByteArray &record);
     // Rename switch off: true. Otherwise the file becomes "<name>(済).<ext>".
     [[nodiscard]] bool RenameTorikomiFile();
-    // False when after the drive part the path holds / < > * ? " | :.
+    // False when after the drive part the path holds < > * ? " | : (the
+    // folder separators "/" and "\\" are allowed).
     static bool CheckPathChar(const QString &path);
 
     // --- Logs
@@ -123,6 +124,13 @@ public:
     // The rows of the file of the settings, one per data row; false with
     // the message text set when the file cannot be read.
     [[nodiscard]] bool MakePreviewData(QList<StD090ConveniData> &rows);
+    // The rows the last MakePreviewData built (for the run).
+    QList<StD090ConveniData> &Preview() { return m_preview; }
+    // The pre-read check of the settings dialog: the lines with at least one
+    // byte and the shape of the first of them (0: 15 fields, 1: 13). Another
+    // field count writes its line (row 1) to the error log; false then, or
+    // when the file cannot be read (the message text says so).
+    [[nodiscard]] bool CheckImportFile(int &lines, int &shape);
     // "Select all" marks the rows that can be imported; "clear" every row.
     static void CheckAll(QList<StD090ConveniData> &rows, bool on);
     // The marks the run takes.
@@ -160,6 +168,7 @@ private:
     std::unique_ptr<TqcomNyknDnpy> m_nykn;
     QStringList m_buf;
     QString m_ownCompany, m_ownDataId, m_ownName;
+    QList<StD090ConveniData> m_preview;
     QString m_errLogPath, m_logPath, m_msg;
     std::unique_ptr<TCsvMgr> m_errLog, m_log;
     StD090TorikomiCount m_count;

@@ -17,6 +17,11 @@ fdk_sources(
   D090wnd.h
   D090wndcmd.cpp
   D090wndprn.cpp
+  D090wndtori.cpp
+  D092dlg.cpp
+  D092dlg.h
+  D095dlg.cpp
+  D095dlg.h
   D091dlg.cpp
   D091dlg.h
 )

@@ -428,7 +428,7 @@ TEST_F(D090ToriTest, PathCharactersAndErrorPositions)
     const struct { const char *path; bool ok; } paths[] = {
         {"C:\\data\\in.csv", true}, {"C:\\data\\in?.csv", false}, {"data\\a|b.csv", false},
         {"C:\\data\\a:b.csv", false}, {"C:\\data\\\"a.csv", false}, {"C:\\data\\ポ.csv", true},
-        {"C:\\data\\*.CSV", false},
+        {"C:\\data\\*.CSV", false}, {"/home/a/入金/in.csv", true}, {"/home/a/in?.csv", false},
     };
     // clang-format on
     for (const auto &c : paths) {
