@@ -744,3 +744,24 @@ TEST_F(D090ToriTest, PreviewRowsVerdictsAndMarks)
 }
 
 } // namespace
+
+namespace
+{
+
+// The file deleted while its preview was open: nothing is registered, the
+// run does not complete (so the file would not be marked imported) and the
+// message says the file cannot be read.
+TEST_F(D090ToriTest, AFileDeletedAfterThePreviewRegistersNothing)
+{
+    m_tori->Stt().filePath = file({ conveniLine(2, 3, 701, QStringLiteral("21600")) });
+    QList<StD090ConveniData> rows;
+    ASSERT_TRUE(m_tori->MakePreviewData(rows));
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_TRUE(QFile::remove(m_tori->Stt().filePath));
+    EXPECT_FALSE(m_tori->ExecTorikomi(TD090Torikomi::Marks(rows), nullptr));
+    EXPECT_EQ(deposits(), 0);
+    EXPECT_EQ(
+        m_tori->GetTorikomiMsg(), QStringLiteral("内部処理に失敗しました。 取込ファイルが読み込めません。"));
+}
+
+} // namespace
