@@ -111,6 +111,8 @@ void TD090WndFrm::F6_Proc()
         }
         completed = tori->ExecTorikomi(TD090Torikomi::Marks(tori->Preview()), &progress);
     }
+    if (tori->Stopped())
+        m_msg->DispMsg(Handle(), QStringLiteral("D090E_COMPANYCODE_ERROR"));
     m_msg->DispMsg(Handle(), QStringLiteral("D090N_CSVREAD_FINISH"), { tori->GetTorikomiMsg() });
     const StD090TorikomiCount &n = tori->Count();
     (void)TOPLogger::Instance()->Collection(3, QStringLiteral("D090"), QStringLiteral("取込終了"),

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr long kFile = 1, kStt = 2, kKshkm = 3, kButtons = 9;
+constexpr long kD092File = 1, kD092Stt = 2, kD092Kshkm = 3, kD092Buttons = 9;
 } // namespace
 
 TD092DlgFrm::TD092DlgFrm(QWidget *owner, TD090Torikomi *tori)
@@ -32,52 +32,52 @@ void TD092DlgFrm::FormShow()
         return;
     GrowToScreen();
     m_tori->InitTorikomiStt();
-    SetText(kKshkm, 2041, QStringLiteral("　※請求締切から印刷した払込取扱票に対する入金データと、"), 0);
-    SetText(
-        kKshkm, 2042, QStringLiteral("　　入金データ内の「振込み訂正」は、入金消込の対象となりません。"), 0);
+    SetText(kD092Kshkm, 2041, QStringLiteral("　※請求締切から印刷した払込取扱票に対する入金データと、"), 0);
+    SetText(kD092Kshkm, 2042,
+        QStringLiteral("　　入金データ内の「振込み訂正」は、入金消込の対象となりません。"), 0);
     toScreen();
     enableByMode();
-    Focus(kFile, 99010);
+    Focus(kD092File, 99010);
 }
 
 void TD092DlgFrm::toScreen()
 {
     const StD090TorikomiStt &s = m_tori->Stt();
-    SetText(kFile, 99010, s.filePath);
-    SetChecked(kFile, 99013, s.rename != 0);
-    SetListIndex(kStt, 99012, s.dateMode);
-    SetText(kStt, 21002, s.fixedDate ? QString::number(s.fixedDate) : QString());
-    SetListIndex(kStt, 5025, s.tntshMode);
-    SetText(kStt, 1009, s.tntshCd);
-    SetText(kStt, 1048, QString::number(s.fsn1));
-    SetText(kStt, 1049, QString::number(s.fsn2));
-    SetListValue(kStt, 21003, s.nyknKb);
-    SetText(kStt, 21005, s.bikou);
-    SetChecked(kStt, 99014, s.sokuho != 0);
-    SetChecked(kKshkm, 2040, s.kshkm != 0);
+    SetText(kD092File, 99010, s.filePath);
+    SetChecked(kD092File, 99013, s.rename != 0);
+    SetListIndex(kD092Stt, 99012, s.dateMode);
+    SetText(kD092Stt, 21002, s.fixedDate ? QString::number(s.fixedDate) : QString());
+    SetListIndex(kD092Stt, 5025, s.tntshMode);
+    SetText(kD092Stt, 1009, s.tntshCd);
+    SetText(kD092Stt, 1048, QString::number(s.fsn1));
+    SetText(kD092Stt, 1049, QString::number(s.fsn2));
+    SetListValue(kD092Stt, 21003, s.nyknKb);
+    SetText(kD092Stt, 21005, s.bikou);
+    SetChecked(kD092Stt, 99014, s.sokuho != 0);
+    SetChecked(kD092Kshkm, 2040, s.kshkm != 0);
 }
 
 void TD092DlgFrm::fromScreen()
 {
     StD090TorikomiStt &s = m_tori->Stt();
-    s.filePath = Text(kFile, 99010).trimmed();
-    s.rename = Flag(kFile, 99013);
-    s.dateMode = qMax(0, ListIndex(kStt, 99012));
-    s.fixedDate = Text(kStt, 21002).trimmed().toInt();
-    s.tntshMode = qMax(0, ListIndex(kStt, 5025));
-    s.tntshCd = Text(kStt, 1009).trimmed();
-    s.fsn1 = Text(kStt, 1048).trimmed().toInt();
-    s.fsn2 = Text(kStt, 1049).trimmed().toInt();
-    s.nyknKb = int(qMax(1L, ListValue(kStt, 21003)));
-    s.bikou = Text(kStt, 21005);
-    s.sokuho = Flag(kStt, 99014);
-    s.kshkm = Flag(kKshkm, 2040);
+    s.filePath = Text(kD092File, 99010).trimmed();
+    s.rename = Flag(kD092File, 99013);
+    s.dateMode = qMax(0, ListIndex(kD092Stt, 99012));
+    s.fixedDate = Text(kD092Stt, 21002).trimmed().toInt();
+    s.tntshMode = qMax(0, ListIndex(kD092Stt, 5025));
+    s.tntshCd = Text(kD092Stt, 1009).trimmed();
+    s.fsn1 = Text(kD092Stt, 1048).trimmed().toInt();
+    s.fsn2 = Text(kD092Stt, 1049).trimmed().toInt();
+    s.nyknKb = int(qMax(1L, ListValue(kD092Stt, 21003)));
+    s.bikou = Text(kD092Stt, 21005);
+    s.sokuho = Flag(kD092Stt, 99014);
+    s.kshkm = Flag(kD092Kshkm, 2040);
 }
 
 void TD092DlgFrm::enableByMode()
 {
-    Enable(kStt, 21002, ListIndex(kStt, 99012) == 0);
-    Enable(kStt, 1009, ListIndex(kStt, 5025) == 0);
+    Enable(kD092Stt, 21002, ListIndex(kD092Stt, 99012) == 0);
+    Enable(kD092Stt, 1009, ListIndex(kD092Stt, 5025) == 0);
 }
 
 void TD092DlgFrm::chooseFile()
@@ -90,32 +90,32 @@ void TD092DlgFrm::chooseFile()
     if (chosen.isEmpty())
         return;
     m_tori->Stt().filePath = chosen;
-    SetText(kFile, 99010, chosen);
+    SetText(kD092File, 99010, chosen);
 }
 
 void TD092DlgFrm::Ok()
 {
-    Focus(kButtons, 99001, 0);
+    Focus(kD092Buttons, 99001, 0);
     fromScreen();
     const StD090TorikomiStt &s = m_tori->Stt();
     if (s.filePath.isEmpty()) {
         ShowMsg(QStringLiteral("D090E_NO_INPUT"));
-        Focus(kFile, 99010);
+        Focus(kD092File, 99010);
         return;
     }
     if (!TD090Torikomi::CheckPathChar(s.filePath)) {
         ShowMsg(QStringLiteral("D090E_INVALID_CHARACTER"));
-        Focus(kFile, 99010);
+        Focus(kD092File, 99010);
         return;
     }
     if (!QFileInfo(s.filePath).isFile()) {
         ShowMsg(QStringLiteral("D090E_FILE_NOTFOUND"));
-        Focus(kFile, 99010);
+        Focus(kD092File, 99010);
         return;
     }
     if (s.dateMode == 0 && s.fixedDate == 0) {
         ShowMsg(QStringLiteral("D090E_DATE_NO_INPUT"));
-        Focus(kStt, 21002);
+        Focus(kD092Stt, 21002);
         return;
     }
     if (QDir::cleanPath(s.filePath).compare(QDir::cleanPath(s.lastFile), Qt::CaseInsensitive) == 0
@@ -124,7 +124,7 @@ void TD092DlgFrm::Ok()
     int lines = 0, shape = 0;
     if (!m_tori->CheckImportFile(lines, shape)) {
         ShowMsg(QStringLiteral("D090E_INVALID_FILE"));
-        Focus(kFile, 99010);
+        Focus(kD092File, 99010);
         return;
     }
     TD095DlgFrm preview(this, m_tori, lines, shape);
@@ -140,7 +140,7 @@ void TD092DlgFrm::Cancel()
 
 void TD092DlgFrm::Ctrl_Click(QObject *Sender)
 {
-    if (StdButtonClick(Sender, kButtons, 99001, 99002, 0))
+    if (StdButtonClick(Sender, kD092Buttons, 99001, 99002, 0))
         return;
     if (ItemOf(Sender) == 99011)
         chooseFile();
@@ -154,5 +154,6 @@ void TD092DlgFrm::ZelComboBox_CloseUp(QObject *)
 
 void TD092DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
-    StdKeys(key, shift, { { kStt, 99012 }, { kStt, 5025 }, { kStt, 21003 }, { kStt, 21005 } });
+    StdKeys(
+        key, shift, { { kD092Stt, 99012 }, { kD092Stt, 5025 }, { kD092Stt, 21003 }, { kD092Stt, 21005 } });
 }

@@ -11,8 +11,8 @@
 
 namespace
 {
-constexpr long kHead = 0, kButtons = 9;
-constexpr int kMarkItem = 1563;
+constexpr long kD095Head = 0, kD095Buttons = 9;
+constexpr int kD095MarkItem = 1563;
 
 QPixmap d095Mark(bool checked)
 {
@@ -54,7 +54,7 @@ void TD095DlgFrm::FormShow()
     GrowToScreen();
     QWidget *w = nullptr;
     long col = -1;
-    if (m_gen->GetCtrlObject(1, 1, kMarkItem, 0, w, col) == 0) {
+    if (m_gen->GetCtrlObject(1, 1, kD095MarkItem, 0, w, col) == 0) {
         m_grid = qobject_cast<TTGrid *>(w);
         m_markCol = int(col);
     }
@@ -67,8 +67,8 @@ void TD095DlgFrm::FormShow()
     m_grid->AddColBmp(m_markCol, d095Mark(true));
     StCMP cmp;
     if (TCmpMgr::Instance()->GetCmpData(cmp) == 0) {
-        SetText(kHead, 99021, cmp.cKshNm1Jo.trimmed());
-        SetText(kHead, 99022, cmp.cKshNm1Ge.trimmed());
+        SetText(kD095Head, 99021, cmp.cKshNm1Jo.trimmed());
+        SetText(kD095Head, 99022, cmp.cKshNm1Ge.trimmed());
     }
     if (!m_tori->MakePreviewData(m_tori->Preview())) {
         ShowMsg(QStringLiteral("0000E_OUTOFMEMORY"));
@@ -119,7 +119,7 @@ void TD095DlgFrm::TGrid_BmpDown(QObject *, long Row, long, long Col)
 
 void TD095DlgFrm::Ok()
 {
-    Focus(kButtons, 99001, 0);
+    Focus(kD095Buttons, 99001, 0);
     const QList<bool> marks = TD090Torikomi::Marks(m_tori->Preview());
     if (!marks.contains(true)) {
         ShowMsg(QStringLiteral("D090E_EMPTY_CHECKDATA"));
@@ -139,7 +139,7 @@ void TD095DlgFrm::Cancel()
 
 void TD095DlgFrm::Ctrl_Click(QObject *Sender)
 {
-    if (StdButtonClick(Sender, kButtons, 99001, 99002, 0))
+    if (StdButtonClick(Sender, kD095Buttons, 99001, 99002, 0))
         return;
     switch (ItemOf(Sender)) {
     case 99004:
