@@ -1,5 +1,7 @@
 #include "daily/D090/D090proc.h"
 
+#include "daily/D090/D090tori.h"
+
 #include "platform/bizobj/SlipMath.h"
 #include "platform/db/TqcomGeneralHelper.h"
 
@@ -241,4 +243,11 @@ short TD090Proc::ReadUrgTkskCd(long urgEdp, QString &code, QString &errText)
         code = row.at(0);
     errText.clear();
     return 1;
+}
+
+TD090Torikomi *TD090Proc::Torikomi()
+{
+    if (!m_tori)
+        m_tori = std::make_unique<TD090Torikomi>(this);
+    return m_tori.get();
 }

@@ -36,6 +36,8 @@
 
 #include <memory>
 
+class TD090Torikomi;
+
 class TD090Proc : public TSlipProc
 {
 public:
@@ -92,11 +94,15 @@ public:
     void SetKshkmTarget(long urgEdp) { m_nykn->SetKshkmTarget(urgEdp); }
     long KshkmTarget() const { return long(m_nykn->KshkmTarget()); }
 
+    // --- The deposit data import (made on first use; D090tori.h)
+    TD090Torikomi *Torikomi();
+
 private:
     short readFootFigures(qint64 customer, int lastDay, int baseDay, qint64 exclude, QString &deposits,
         QString &moved, QString &errText);
 
     std::unique_ptr<TqcomNyknDnpy> m_nykn;
+    std::unique_ptr<TD090Torikomi> m_tori;
     // Kept by a recompute: L, A without this slip, C without this slip, and the days Y and G.
     Foot m_cache;
     int m_cacheLastDay = 0;

@@ -115,7 +115,7 @@ QList<TSlipWnd::KeyEntry> TD090WndFrm::KeyTable() const
     // clang-format off
     table += {
         { Qt::Key_F5,  false, 4,  &TSlipWnd::F5_Proc          },  // the customer's master
-        { Qt::Key_F6,  false, 5,  nullptr                     },  // import (deposit data)
+        { Qt::Key_F6,  false, 5,  key(&TD090WndFrm::F6_Proc)  },  // import (deposit data)
         { Qt::Key_F7,  false, 6,  &TSlipWnd::F7_Proc          },  // search and copy
         { Qt::Key_F8,  false, 7,  &TSlipWnd::F8_Proc          },  // print
         { Qt::Key_F9,  false, 8,  &TSlipWnd::F9_Proc          },  // information

@@ -17,6 +17,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include <memory>
 
 class TD090Prn;
@@ -55,6 +57,15 @@ public:
 
     // Shift+F11: the function settings (D091).
     void F11S_Proc();
+
+    // F6: the deposit data import (D090wndtori.cpp): the shown slip saved or
+    // dropped, the settings dialog with its preview, the run with a wait
+    // window that can abort, the finishing message with the counts, the
+    // operation log, the logs shown, the settings stored and the file
+    // renamed when the run completed.
+    void F6_Proc();
+    // Shows a log file (the desktop's text viewer); test seam.
+    std::function<bool(const QString &path)> OpenLog;
 
     // --- Printing (D090wndprn.cpp): the run is the window base's (F8_Proc,
     // EndOfPrintProc); the deposit's own are its print object and dialog.

@@ -11,10 +11,17 @@ fdk_sources(
   D094dlg.h
   D090proc.cpp
   D090proc.h
+  D090tori.cpp
+  D090tori.h
   D090wnd.cpp
   D090wnd.h
   D090wndcmd.cpp
   D090wndprn.cpp
+  D090wndtori.cpp
+  D092dlg.cpp
+  D092dlg.h
+  D095dlg.cpp
+  D095dlg.h
   D091dlg.cpp
   D091dlg.h
 )

@@ -1,5 +1,7 @@
 #include "platform/bizobj/TFurikomiCode.h"
 
+#include "base/StdFunc.h"
+
 #include <algorithm>
 
 namespace
@@ -29,8 +31,11 @@ StOcrLines TFurikomiCode::MakeOcrLines(
     int companyCode, int routingCode, long customerNo, int dataId, long slipNo, int deadline5, long amount)
 {
     StOcrLines o;
+    // The customer's seven digits: five in line 1, the last two in line 2, so
+    // that the reported payment number (line 1 from "1", line 2 from its
+    // second digit) holds the whole number.
     o.line1 = withCheck(
-        QString::asprintf("5%05d1%05d0", companyCode % 100000, int((customerNo % 10000000) / 1000)), false);
+        QString::asprintf("5%05d1%05d0", companyCode % 100000, int((customerNo % 10000000) / 100)), false);
     o.line2 = withCheck(
         QString::asprintf("6%02d%02d%07ld0", int(customerNo % 100), dataId % 100, slipNo % 10000000), false);
     o.line3 = withCheck(QString::asprintf("8%05d%06ld0", deadline5 % 100000, amount % 1000000), false);
@@ -187,8 +192,7 @@ StFurikomiData TFurikomiCode::Carried(const StFurikomiData &d)
         c.deadline %= 1000000;
     } else {
         c.routingCode %= 100000;
-        const long n = d.customerNo % 10000000;
-        c.customerNo = n / 1000 * 1000 + n % 100; // the hundreds digit is not carried
+        c.customerNo %= 10000000;
         c.printCount = 0;
         c.deadline %= 100000;
         c.stamp = false;
@@ -234,7 +238,7 @@ bool TFurikomiCode::Decode(
         if (CheckDigit10(o.line4, true) != o.line4.back().digitValue() || o.line4.at(6).digitValue() != sum)
             return fail("OCR lines: check digit of line 7");
         d.companyCode = num(o.line1, 1, 5);
-        d.customerNo = long(num(o.line1, 7, 5)) * 1000 + num(o.line2, 1, 2);
+        d.customerNo = long(num(o.line1, 7, 5)) * 100 + num(o.line2, 1, 2);
         d.dataId = num(o.line2, 3, 2);
         d.slipNo = num(o.line2, 5, 7);
         d.deadline = num(o.line3, 1, 5);
@@ -256,6 +260,48 @@ bool TFurikomiCode::Decode(
         return fail("agency lines: do not agree with the slip's codes");
     out = d;
     return true;
+}
+
+QString TFurikomiCode::PaymentNo(FurikomiKind kind, const StFurikomiCodes &codes)
+{
+    if (kind == FurikomiKind::Conveni)
+        return allDigits(codes.barcode, 44) ? codes.barcode.mid(13, 16) : QString();
+    const StOcrLines &o = codes.ocr;
+    if (!allDigits(o.line1, 13) || !allDigits(o.line2, 13))
+        return QString();
+    return o.line1.mid(6, 6) + o.line2.mid(1, 11);
+}
+
+namespace
+{
+
+// The import's lenient reading: leading blanks, a sign, digits; 0 without any.
+long leadingNumber(const QString &s)
+{
+    return TStdFunc::WtoL(s);
+}
+
+} // namespace
+
+bool TFurikomiCode::Decode(FurikomiKind kind, const QString &paymentNo, StPaymentNo &out)
+{
+    // Positions of the customer number and the slip number (from 0), and the
+    // whole length read: postal 17, convenience store 16.
+    const bool postal = kind == FurikomiKind::Postal;
+    const qsizetype length = postal ? 17 : 16;
+    const qsizetype customerEnd = postal ? 8 : 7; // one past the customer's last character
+    StPaymentNo p;
+    p.lead1 = paymentNo.startsWith(QLatin1Char('1'));
+    if (p.lead1) {
+        p.customerNo = leadingNumber(paymentNo.mid(1, customerEnd - 1));
+        p.dataId = paymentNo.mid(customerEnd, 2);
+        p.slipNo = leadingNumber(paymentNo.mid(customerEnd + 2, length - customerEnd - 2));
+    } else {
+        p.customerNo = leadingNumber(paymentNo.left(customerEnd));
+        p.slipNo = leadingNumber(paymentNo.mid(customerEnd, length - customerEnd));
+    }
+    out = p;
+    return p.lead1 && allDigits(paymentNo, length);
 }
 
 int TFurikomiCode::PackModule(int width, int adjustment)

@@ -19,9 +19,9 @@ struct StDaikoLines {
 // the convenience-store slip with the barcode. Both carry the agency lines.
 enum class FurikomiKind { Postal, Conveni };
 
-// What one payment slip's codes carry. The customer number is carried in
-// part only: N mod 1,000,000 in the barcode; in the OCR lines the digits of
-// N mod 10,000,000 without its hundreds digit (see Carried).
+// What one payment slip's codes carry. The customer number is carried as
+// N mod 1,000,000 in the barcode and N mod 10,000,000 in the OCR lines (its
+// five high digits in line 1, its two low digits in line 2).
 struct StFurikomiData {
     FurikomiKind kind = FurikomiKind::Postal;
     int routingCode = 0; // the agency's company code: 5 digits (postal), 6 (convenience store)
@@ -46,6 +46,17 @@ struct StFurikomiCodes {
     StDaikoLines daiko;
 };
 
+// The payment number of a collection service's deposit record, cut into its
+// parts. A number that begins with "1" is one this system printed: the
+// customer number, the two-digit data ID and the slip number follow; any
+// other number holds the customer number and the slip number only.
+struct StPaymentNo {
+    bool lead1 = false;
+    long customerNo = 0;
+    QString dataId; // the two characters, as they stand; empty without the lead "1"
+    long slipNo = 0;
+};
+
 class TFurikomiCode
 {
 public:
@@ -62,6 +73,19 @@ public:
         FurikomiKind kind, const StFurikomiCodes &codes, StFurikomiData &out, QString &error);
     // The data as the codes of its kind keep it: what Decode gives back.
     static StFurikomiData Carried(const StFurikomiData &d);
+
+    // The payment number that the collection service reports for a paid
+    // slip: the seventeen digits "1", customer (7), data ID, slip number of
+    // the OCR lines (postal), or the sixteen of the barcode, "1", customer
+    // (6), data ID, slip number (convenience store). Empty for codes of the
+    // wrong shape.
+    static QString PaymentNo(FurikomiKind kind, const StFurikomiCodes &codes);
+    // Cuts a reported payment number by the layout of its kind (postal
+    // seventeen characters, convenience store sixteen). The numbers are read
+    // as the deposit import reads numbers: leading digits, 0 without any.
+    // True when the number is all digits of the kind's length with the lead
+    // "1", so that it can be one this system printed.
+    static bool Decode(FurikomiKind kind, const QString &paymentNo, StPaymentNo &out);
 
     // Barcode module word of JshInfo: adjustment (0 to 2) in the high 16 bits,
     // module width (1/100 mm) in the low 16 bits. Words stored the older way,

@@ -169,33 +169,54 @@ const slip::Kind &TqcomNyknDnpy::kind()
 TqcomNyknDnpy::TqcomNyknDnpy()
     : TSlipObject(kind())
 {
-    engine().setAfterWrite(
-        [this](const QSqlDatabase &db, qint64 edp, bool isNew, QString *code, QString *dbError) {
-            const qint64 urg = isNew ? m_kshkmTarget : 0;
-            if (isNew)
-                m_kshkmTarget = 0;
-            if (urg <= 0)
-                return true;
-            // The deposit's customer as written, against the sales slip's.
-            QSqlQuery q(db);
-            if (!dbquery::run(
-                    q, QStringLiteral("SELECT iTkskEDPNo FROM NyknDnpy WHERE iNyknEDPNo = ?"), { edp })) {
-                *dbError = dberror::sqlExcept(q);
+    engine().setAfterWrite([this](const QSqlDatabase &db, qint64 edp, bool isNew, QString *code,
+                               QString *dbError) {
+        const qint64 urg = isNew ? m_kshkmTarget : 0;
+        if (isNew)
+            m_kshkmTarget = 0;
+        const QString key = m_importKey;
+        m_importKey.clear();
+        if (!key.isEmpty()) {
+            QSqlQuery k(db);
+            if (!dbquery::run(k,
+                    QStringLiteral("SELECT COUNT(*) FROM NyknDnpy WHERE cTrkmKey = ? AND iNyknEDPNo <> ?"),
+                    { key, edp })) {
+                *dbError = dberror::sqlExcept(k);
                 return false;
             }
-            const qint64 customer = q.next() ? q.value(0).toLongLong() : 0;
-            qint64 urgCustomer = 0;
-            if (!kshkm::salesCustomer(db, urg, &urgCustomer, dbError))
-                return false;
-            if (urgCustomer == 0) {
-                *code = QStringLiteral("D090E_KSHKM_NOURG");
+            if (k.next() && k.value(0).toLongLong() > 0) {
+                *code = QStringLiteral("D090E_TORIKOMI_ZUMI");
                 return false;
             }
-            if (urgCustomer != customer) {
-                *code = QStringLiteral("D090E_KSHKM_TKSK");
+            QSqlQuery u(db);
+            if (!dbquery::run(u, QStringLiteral("UPDATE NyknDnpy SET cTrkmKey = ? WHERE iNyknEDPNo = ?"),
+                    { key, edp })) {
+                *dbError = dberror::sqlExcept(u);
                 return false;
             }
-            return kshkm::apply(db, kshkm::SalesSlip, 1, urg, code, dbError)
-                && kshkm::apply(db, kshkm::DepositSlip, 1, edp, code, dbError);
-        });
+        }
+        if (urg <= 0)
+            return true;
+        // The deposit's customer as written, against the sales slip's.
+        QSqlQuery q(db);
+        if (!dbquery::run(
+                q, QStringLiteral("SELECT iTkskEDPNo FROM NyknDnpy WHERE iNyknEDPNo = ?"), { edp })) {
+            *dbError = dberror::sqlExcept(q);
+            return false;
+        }
+        const qint64 customer = q.next() ? q.value(0).toLongLong() : 0;
+        qint64 urgCustomer = 0;
+        if (!kshkm::salesCustomer(db, urg, &urgCustomer, dbError))
+            return false;
+        if (urgCustomer == 0) {
+            *code = QStringLiteral("D090E_KSHKM_NOURG");
+            return false;
+        }
+        if (urgCustomer != customer) {
+            *code = QStringLiteral("D090E_KSHKM_TKSK");
+            return false;
+        }
+        return kshkm::apply(db, kshkm::SalesSlip, 1, urg, code, dbError)
+            && kshkm::apply(db, kshkm::DepositSlip, 1, edp, code, dbError);
+    });
 }

@@ -48,7 +48,12 @@ public:
     // 0: none.
     void SetKshkmTarget(qint64 urgEdp) { m_kshkmTarget = urgEdp; }
     qint64 KshkmTarget() const { return m_kshkmTarget; }
+    // The identity of the import row the next real save writes (cTrkmKey);
+    // a save whose identity another deposit holds already is refused with
+    // "D090E_TORIKOMI_ZUMI". Used up by that save; empty: none.
+    void SetImportKey(const QString &key) { m_importKey = key; }
 
 private:
     qint64 m_kshkmTarget = 0;
+    QString m_importKey;
 };

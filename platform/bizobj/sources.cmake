@@ -11,6 +11,8 @@ fdk_sources(
   SlipRules.h
   SlipSettings.cpp
   SlipSettings.h
+  TCollectFile.cpp
+  TCollectFile.h
   TFurikomiCode.cpp
   TKshkmEditer.cpp
   TKshkmEditer.h

@@ -18,7 +18,7 @@ int weighted(const QString &s, int oddWeight, int evenWeight)
 TEST(FurikomiCode, OcrLinesCarryTheirFieldsAndCheckDigits)
 {
     const StOcrLines o = TFurikomiCode::MakeOcrLines(12345, 54321, 1234567, 7, 98765432, 40531, 123456);
-    EXPECT_EQ(o.line1.left(12), QStringLiteral("512345101234"));
+    EXPECT_EQ(o.line1.left(12), QStringLiteral("512345112345"));
     EXPECT_EQ(o.line2.left(12), QStringLiteral("667078765432"));
     EXPECT_EQ(o.line3.left(12), QStringLiteral("840531123456"));
     for (const QString &l : { o.line1, o.line2, o.line3 }) {
@@ -124,6 +124,8 @@ StFurikomiData slip(FurikomiKind kind, int routing, int company, long customer, 
 }
 
 // The worked examples of an invoice's slip: no slip number, no reissue digit.
+// The postal slip carries the customer's seven digits whole (12345 in line
+// 1, 67 in line 2), so that the reported payment number names the customer.
 TEST(FurikomiCode, EncoderGivesTheWorkedExamples)
 {
     StFurikomiCodes c;
@@ -134,11 +136,11 @@ TEST(FurikomiCode, EncoderGivesTheWorkedExamples)
     EXPECT_EQ(c.daiko.line2, QStringLiteral("75100012301000000000000000001415950500000000"));
     ASSERT_TRUE(TFurikomiCode::Encode(
         slip(FurikomiKind::Postal, 27182, 12345, 1234567, 1, 0, 0, 40630, 54000, false), c, why));
-    EXPECT_EQ(c.ocr.line1, QStringLiteral("5123451012349"));
+    EXPECT_EQ(c.ocr.line1, QStringLiteral("5123451123458"));
     EXPECT_EQ(c.ocr.line2, QStringLiteral("6670100000008"));
     EXPECT_EQ(c.ocr.line3, QStringLiteral("8406300540000"));
-    EXPECT_EQ(c.ocr.line4, QStringLiteral("72718278"));
-    EXPECT_EQ(c.daiko.line2, QStringLiteral("68101234670100000000000000002718200000000000"));
+    EXPECT_EQ(c.ocr.line4, QStringLiteral("72718261"));
+    EXPECT_EQ(c.daiko.line2, QStringLiteral("56112345670100000000000000002718200000000000"));
     EXPECT_EQ(c.daiko.line1.mid(2), QStringLiteral("0012091234500000054000200000000012345"));
 }
 
@@ -212,6 +214,73 @@ TEST(FurikomiCode, EveryKindOfSlipRoundTrips)
             StFurikomiData ignored;
             EXPECT_FALSE(TFurikomiCode::Decode(d.kind, bad, ignored, why)) << "line " << line;
         }
+    }
+}
+
+// The payment number a collection service reports for a printed slip cuts
+// back to the slip's customer, data ID and sales slip: customers of one to
+// six digits on both kinds (seven on postal slips, whose fields hold them),
+// every slip number the seven digits hold.
+TEST(FurikomiCode, ReportedPaymentNumbersNameTheCustomerAndSlip)
+{
+    const long customers[]
+        = { 1, 7, 23, 100, 123, 999, 1000, 1203, 12345, 99999, 100100, 123456, 999999, 1234567, 9999999 };
+    const long slips[] = { 0, 1, 456, 1000000, 9999999 };
+    for (FurikomiKind kind : { FurikomiKind::Postal, FurikomiKind::Conveni })
+        for (long customer : customers)
+            for (long slipNo : slips) {
+                if (kind == FurikomiKind::Conveni && customer > 999999)
+                    continue; // six digits in the barcode
+                SCOPED_TRACE(QString::asprintf("kind %d customer %ld slip %ld", int(kind), customer, slipNo)
+                                 .toStdString());
+                StFurikomiCodes c;
+                QString why;
+                ASSERT_TRUE(TFurikomiCode::Encode(
+                    slip(kind, 27182, 12345, customer, 7, slipNo, 3, 99999, 1000, false), c, why));
+                const QString number = TFurikomiCode::PaymentNo(kind, c);
+                ASSERT_EQ(number.size(), kind == FurikomiKind::Postal ? 17 : 16);
+                StPaymentNo p;
+                EXPECT_TRUE(TFurikomiCode::Decode(kind, number, p));
+                EXPECT_TRUE(p.lead1);
+                EXPECT_EQ(p.customerNo, customer);
+                EXPECT_EQ(p.dataId, QStringLiteral("07"));
+                EXPECT_EQ(p.slipNo, slipNo);
+                // The agency line repeats the postal number.
+                if (kind == FurikomiKind::Postal) {
+                    EXPECT_EQ(c.daiko.line2.mid(2, 17), number);
+                }
+            }
+}
+
+// Numbers cut as the deposit import reads them: with and without the lead
+// "1", short numbers and stray characters.
+TEST(FurikomiCode, PaymentNumbersAreCutByLayout)
+{
+    const struct {
+        FurikomiKind kind;
+        const char *number;
+        bool printed;
+        long customer;
+        const char *dataId;
+        long slipNo;
+    } cases[] = {
+        { FurikomiKind::Postal, "11234567017654321", true, 1234567, "01", 7654321 },
+        { FurikomiKind::Postal, "22345678123456789", false, 22345678, "", 123456789 },
+        { FurikomiKind::Postal, "12345678123456789", true, 2345678, "12", 3456789 }, // lead 1: by its table
+        { FurikomiKind::Conveni, "1123456077654321", true, 123456, "07", 7654321 },
+        { FurikomiKind::Conveni, "2123456712345678", false, 2123456, "", 712345678 },
+        { FurikomiKind::Postal, "100001230", false, 123, "0", 0 }, // short
+        { FurikomiKind::Conveni, "1000123x7", false, 123, "x7", 0 },
+        { FurikomiKind::Postal, "", false, 0, "", 0 },
+        { FurikomiKind::Conveni, "1 12 4560012", false, 12, "60", 12 }, // lenient: leading blank
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        StPaymentNo p;
+        EXPECT_EQ(TFurikomiCode::Decode(c.kind, QString::fromLatin1(c.number), p), c.printed);
+        EXPECT_EQ(p.customerNo, c.customer);
+        EXPECT_EQ(p.dataId, QString::fromLatin1(c.dataId));
+        EXPECT_EQ(p.slipNo, c.slipNo);
     }
 }
 

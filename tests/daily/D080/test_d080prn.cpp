@@ -535,7 +535,7 @@ TEST_F(D080PrnTest, PaymentSlipInvoicesDecodeToTheBilledAmounts)
             };
             const QStringList l5 = lines("5", 13), l6 = lines("6", 13), l8 = lines("8", 13),
                               l7 = lines("7", 8);
-            // The "5" line is the same for customers under 1,000.
+            // The "5" line is the same for customers under 100.
             ASSERT_EQ(l5.size(), 1);
             ASSERT_EQ(l6.size(), 3);
             ASSERT_EQ(l8.size(), 3);

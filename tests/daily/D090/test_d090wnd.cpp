@@ -11,6 +11,8 @@
 #include "daily/D090/D090proc.h"
 #include "daily/D090/D090wnd.h"
 #include "daily/D090/D091dlg.h"
+#include "daily/D090/D092dlg.h"
+#include "daily/D090/D095dlg.h"
 #include "daily/D090/D093dlg.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TKshkmEditer.h"
@@ -25,6 +27,8 @@
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TYC33DlgFrm.h"
 #include "platform/screen/FunctionBar.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
 #include "platform/text/CConv.h"
 
 #include "tests/platform/bizobj/slip/SlipDriver.h"
@@ -853,6 +857,95 @@ TEST_F(D090WndTest, FunctionSettingsStoreOnOkAndCancelRestores)
         EXPECT_EQ(setting(4030), c.order);
         EXPECT_EQ(setting(4031), c.ledger);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Runs act once the form is up and active, then closes it unless act did.
+template <typename Dlg> int d090ToriModal(Dlg *dlg, const std::function<void(Dlg *)> &act)
+{
+    QTimer::singleShot(0, dlg, [dlg, act] {
+        QApplication::setActiveWindow(dlg);
+        QApplication::processEvents();
+        act(dlg);
+        if (dlg->isVisible())
+            dlg->close();
+    });
+    return dlg->ShowModal();
+}
+
+// F6 imports a collection file: the settings dialog takes the file (F12),
+// the preview refuses a start without marks, F5 marks the rows that can be
+// imported and F12 starts; the deposit reconciles its sales slip, the
+// finishing message shows, the result log is shown and the file is renamed.
+TEST_F(D090WndTest, F6ImportsAFileThroughTheSettingsAndThePreview)
+{
+    TScriptedResponder answers;
+    const QString user = path(QStringLiteral("user/"));
+    ASSERT_TRUE(QDir().mkpath(user));
+    ASSERT_TRUE(TNameMgr::Instance()->SetName(35, user));
+    ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.FD")));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET cJshInfoNChr2 = '12345', cJshInfoNChr8 = '01'")));
+    ASSERT_TRUE(TCmpMgr::Instance()->ReLoad());
+    ASSERT_TRUE(exec(
+        QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iUrgDnpyKb, iTkskEDPNo, "
+                       "iSkyTkskEDPNo, mTtlKngk) VALUES (701, 'U701', 20240401, 2, 3, 3, 21600)")));
+    const QString file = path(QStringLiteral("nyukin.csv"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("2,20240410,0915,EAN91929023123451,10000030,10000701,,21600,,,,20240412,\r\n"
+                "5,20240410,0915,EAN91929023123451,10000030,10000701,,1,,,,20240412,\r\n");
+    }
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const long before = deposits();
+    QStringList shown;
+    w->OpenLog = [&shown](const QString &p) {
+        shown << p;
+        return true;
+    };
+    int previews = 0;
+    w->ModalRunner = [&](QWidget *d) {
+        auto *dlg = qobject_cast<TD092DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        dlg->PreviewRunner = [&](QWidget *p) {
+            auto *pv = qobject_cast<TD095DlgFrm *>(p);
+            if (!pv)
+                return 2;
+            ++previews;
+            return d090ToriModal<TD095DlgFrm>(pv, [&](TD095DlgFrm *x) {
+                ASSERT_NE(x->Grid(), nullptr);
+                EXPECT_EQ(x->Grid()->Get_CellText(0, x->MarkColumn()), QStringLiteral("1"));
+                EXPECT_EQ(x->Grid()->Get_CellText(1, x->MarkColumn()), QStringLiteral("0"));
+                fdktest::DialogKey(x, Qt::Key_F6);
+                fdktest::DialogKey(x, Qt::Key_F12);
+                EXPECT_TRUE(x->isVisible());
+                EXPECT_TRUE(answers.Codes().contains(QStringLiteral("D090E_EMPTY_CHECKDATA")));
+                fdktest::DialogKey(x, Qt::Key_F5);
+                EXPECT_EQ(x->Grid()->Get_CellText(1, x->MarkColumn()), QStringLiteral("0"));
+                fdktest::DialogKey(x, Qt::Key_F12);
+            });
+        };
+        return d090ToriModal<TD092DlgFrm>(dlg, [&](TD092DlgFrm *x) {
+            fdktest::DialogKey(x, Qt::Key_F12); // the first-use path is a mask
+            EXPECT_TRUE(answers.Codes().contains(QStringLiteral("D090E_INVALID_CHARACTER")));
+            (void)x->Generator()->SetText(0, 1, 99010, 1, 0, file);
+            fdktest::DialogKey(x, Qt::Key_F12);
+        });
+    };
+    key(w, Qt::Key_F6);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(deposits(), before + 1);
+    EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", 701), 1);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("D090N_CSVREAD_FINISH")))
+        << answers.Codes().join(u',').toStdString();
+    EXPECT_EQ(shown, QStringList { user + QStringLiteral("nyukin_取込.txt") });
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("nyukin(済).csv"))));
 }
 
 } // namespace

@@ -1,0 +1,885 @@
+#include "daily/D090/D090tori.h"
+
+#include "base/Cp932.h"
+#include "base/CsvMgr.h"
+#include "base/StdFunc.h"
+#include "daily/D090/D090proc.h"
+#include "platform/bizobj/TKshkmEditer.h"
+#include "platform/bizobj/TqcomNyknDnpy.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/TDbRegistry.h"
+#include "platform/db/TqcomGeneralHelper.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/managers/TSaveMgr.h"
+#include "platform/msg/TMsgMgr.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cstring>
+
+bool TD090Progress::Begin(const QString &)
+{
+    return true;
+}
+
+void TD090Progress::End() { }
+
+bool TD090Progress::Step(int)
+{
+    return false;
+}
+
+namespace
+{
+
+const char kFormatLine[] = "行番号[%1] 取込ファイルの形式が正しくありません。\r\n";
+const char kRestart[] = "内部処理に失敗しました。 トレビオを再起動して、もう一度処理を行ってください。";
+const char kCannotRead[] = "内部処理に失敗しました。 取込ファイルが読み込めません。";
+const char kCannotWriteLog[] = "内部処理に失敗しました。 ログファイルが書き込めません。";
+const char kErrorContent[] = "エラーのため登録できませんでした。（内容はエラーログ参照）";
+
+QString u8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Header positions and line items (from 1) the import writes.
+enum HeadPos {
+    HEdp = 1,
+    HDnpyNo = 2,
+    HDay = 3,
+    HTkskCd = 4,
+    HTkskNm = 5,
+    HTntsh = 6,
+    HFsn1 = 7,
+    HFsn2 = 8,
+    HHrkmNo = 29,
+    HTotal = 34
+};
+enum LinePos { LGyou = 1, LKubun = 2, LBikou = 5, LKngk = 7 };
+
+// Fixed text fields of the settings record: CP932, zero-terminated.
+void putText(QByteArray &rec, int offset, int size, const QString &text)
+{
+    const QByteArray b = cp932::cutBytes(cp932::encode(text), size - 1);
+    std::memcpy(rec.data() + offset, b.constData(), size_t(b.size()));
+}
+
+QString getText(const QByteArray &rec, int offset, int size)
+{
+    const QByteArray field = rec.mid(offset, size);
+    const qsizetype end = field.indexOf('\0');
+    return cp932::decode(end < 0 ? field : field.left(end));
+}
+
+void putInt(QByteArray &rec, int offset, int value)
+{
+    const auto v = quint32(value);
+    for (int i = 0; i < 4; ++i)
+        rec[offset + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+int getInt(const QByteArray &rec, int offset)
+{
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= quint32(static_cast<unsigned char>(rec.at(offset + i))) << (8 * i);
+    return int(v);
+}
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString withCommas(int n)
+{
+    QLocale c(QLocale::C);
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
+    return c.toString(n);
+}
+
+} // namespace
+
+TD090Torikomi::TD090Torikomi(TD090Proc *proc, const QString &userFolder)
+    : m_proc(proc)
+    , m_userFolder(userFolder)
+    , m_nykn(std::make_unique<TqcomNyknDnpy>())
+{
+    if (m_userFolder.isEmpty())
+        (void)TNameMgr::Instance()->GetName(35, m_userFolder); // an unknown folder leaves paths relative
+    m_stt.filePath = m_userFolder + QStringLiteral("*.CSV");
+    m_stt.bikou = u8("コンビニ 入金");
+    m_errLogPath = m_userFolder + u8("入金取込ERROR.TXT");
+}
+
+TD090Torikomi::~TD090Torikomi() = default;
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void TD090Torikomi::InitTorikomiStt()
+{
+    const QString last = m_stt.lastFile;
+    m_stt = StD090TorikomiStt();
+    m_stt.lastFile = last;
+    m_stt.filePath = m_userFolder;
+    m_stt.bikou = u8("コンビニ 入金");
+    m_errLogPath = m_userFolder + u8("入金取込ERROR.TXT");
+    m_logPath.clear();
+    m_msg.clear();
+    m_aborted = false;
+    (void)LoadTorikomiStt(kSlot); // a missing record leaves the defaults
+    m_stt.filePath += QStringLiteral("*.CSV");
+}
+
+QByteArray TD090Torikomi::PackStt() const
+{
+    QByteArray rec(kRecordSize, '\0');
+    putText(rec, 0, 300, folderOf(m_stt.filePath));
+    putText(rec, 300, 300, m_stt.filePath);
+    putInt(rec, 600, m_stt.rename);
+    putInt(rec, 604, m_stt.dateMode);
+    putInt(rec, 608, m_stt.fixedDate);
+    putInt(rec, 612, m_stt.fsn1);
+    putInt(rec, 616, m_stt.fsn2);
+    putInt(rec, 620, m_stt.tntshMode);
+    putText(rec, 624, 300, m_stt.tntshCd);
+    putInt(rec, 924, m_stt.nyknKb);
+    putText(rec, 928, 300, m_stt.bikou);
+    putInt(rec, 1228, m_stt.kshkm);
+    putInt(rec, 1232, m_stt.sokuho);
+    return rec;
+}
+
+void TD090Torikomi::UnpackStt(const QByteArray &record)
+{
+    const QByteArray rec = record.leftJustified(kRecordSize, '\0', true);
+    m_stt.filePath = getText(rec, 0, 300);
+    m_stt.lastFile = getText(rec, 300, 300);
+    m_stt.rename = getInt(rec, 600);
+    m_stt.dateMode = getInt(rec, 604);
+    // The fixed date is chosen anew for every run.
+    m_stt.fsn1 = getInt(rec, 612);
+    m_stt.fsn2 = getInt(rec, 616);
+    m_stt.tntshMode = getInt(rec, 620);
+    m_stt.tntshCd = getText(rec, 624, 300);
+    m_stt.nyknKb = getInt(rec, 924);
+    m_stt.bikou = getText(rec, 928, 300);
+    m_stt.kshkm = getInt(rec, 1228);
+    m_stt.sokuho = getInt(rec, 1232);
+}
+
+bool TD090Torikomi::LoadTorikomiStt(int slot)
+{
+    QString name;
+    if (!TNameMgr::Instance()->GetName(8, name))
+        return false;
+    TSaveMgr *mgr = TSaveMgr::Instance();
+    if (mgr->Open(m_userFolder + name) != TSaveMgr::Ok)
+        return false;
+    // A record of an earlier version (1232 bytes) reads with zeros behind it.
+    QByteArray rec(kRecordSize, '\0');
+    const int rc = mgr->Load(slot, kRecordSize, rec.data());
+    mgr->Close();
+    if (rc != TSaveMgr::Ok)
+        return false;
+    UnpackStt(rec);
+    return true;
+}
+
+bool TD090Torikomi::SaveTorikomiStt(int slot)
+{
+    QString name;
+    if (!TNameMgr::Instance()->GetName(8, name))
+        return false;
+    TSaveMgr *mgr = TSaveMgr::Instance();
+    if (mgr->Open(m_userFolder + name) != TSaveMgr::Ok)
+        return false;
+    const QByteArray rec = PackStt();
+    const int rc = mgr->Save(slot, kRecordSize, rec.constData());
+    mgr->Close();
+    return rc == TSaveMgr::Ok;
+}
+
+bool TD090Torikomi::RenameTorikomiFile()
+{
+    if (m_stt.rename == 0)
+        return true;
+    const QFileInfo fi(m_stt.filePath);
+    const QString suffix = fi.suffix();
+    QString target = fi.path() + QLatin1Char('/') + fi.completeBaseName() + u8("(済)");
+    if (!suffix.isEmpty())
+        target += QLatin1Char('.') + suffix;
+    return QFile::rename(m_stt.filePath, target);
+}
+
+bool TD090Torikomi::CheckPathChar(const QString &path)
+{
+    QByteArray b = cp932::encode(path);
+    if (b.size() >= 2 && b.at(1) == ':')
+        b = b.mid(2);
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        const auto c = static_cast<unsigned char>(b.at(i));
+        if (cp932::isLeadByte(c) && i + 1 < b.size()
+            && cp932::isTrailByte(static_cast<unsigned char>(b.at(i + 1)))) {
+            ++i; // the trail byte is part of the character
+            continue;
+        }
+        // The folder separator "/" of this system is allowed; the characters
+        // that cannot stand in a file name on the other systems are not.
+        if (std::strchr("<>*?\"|:", c) && c != 0)
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Logs
+
+void TD090Torikomi::writeLog(TCsvMgr *log, const QString &text)
+{
+    if (log)
+        (void)log->Write(text); // write failures are not reported row by row
+}
+
+void TD090Torikomi::SplitErrPos(const QString &prefix, int &first, int &second)
+{
+    const QString p = cp932::cut(prefix, 128);
+    const qsizetype dash = p.indexOf(QLatin1Char('-'));
+    const auto digits = [](const QString &s) {
+        QString d;
+        for (QChar c : s)
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                d += c;
+        return TStdFunc::WtoL(d);
+    };
+    if (dash < 0) {
+        first = digits(p);
+        second = 0;
+        return;
+    }
+    const qsizetype next = p.indexOf(QLatin1Char('-'), dash + 1);
+    first = digits(p.left(dash));
+    second = digits(p.mid(dash + 1, next < 0 ? -1 : next - dash - 1));
+}
+
+void TD090Torikomi::WriteErrLog(int rowNo, const QString &text)
+{
+    if (text.compare(u8(kFormatLine).arg(QStringLiteral("%d")), Qt::CaseInsensitive) == 0
+        || text.startsWith(u8("行番号["))) {
+        writeLog(m_errLog.get(),
+            text.contains(QStringLiteral("%d"))
+                ? QString(text).replace(QStringLiteral("%d"), QString::number(rowNo))
+                : text);
+        return;
+    }
+    // Message codes: "0000E_..." or Z, three digits, E or W, "_", up to ";".
+    static const QRegularExpression code(
+        QStringLiteral("(0000E_|Z\\d{3}[EW]_|D\\d{3}[EW]_)"), QRegularExpression::CaseInsensitiveOption);
+    qsizetype from = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const QRegularExpressionMatch m = code.match(text, from);
+        if (!m.hasMatch())
+            break;
+        const qsizetype start = m.capturedStart();
+        qsizetype end = text.indexOf(QLatin1Char(';'), start);
+        if (end < 0)
+            end = text.size();
+        const QString c = text.mid(start, end - start).left(40);
+        // The business object places its messages "line-item-": line 0 the
+        // header, n line n; the item counts from 1 in its item table.
+        int pos = 0, line = 0;
+        SplitErrPos(text.mid(from, start - from), line, pos);
+        QString item;
+        if (m_proc && pos > 0) {
+            const int kmk = line == 0
+                ? (pos <= TqcomNyknDnpy::kHeadCount ? TqcomNyknDnpy::kHeadKmkTbl[pos - 1] : 0)
+                : (pos <= TqcomNyknDnpy::kLineItems ? TqcomNyknDnpy::kMeisaiKmkTbl[pos - 1] : 0);
+            if (kmk > 0)
+                item = m_proc->GetKmkNm(kmk).trimmed();
+        }
+        QString msg;
+        int kind = 0, buttons = 0;
+        if (TMsgMgr::Instance()->GetMsgData(c, &kind, &buttons, &msg) != 1)
+            msg = c;
+        msg.replace(QStringLiteral("\\n"), QString());
+        writeLog(m_errLog.get(),
+            u8("行番号[%1] エラー項目[%2:%3] %4\r\n")
+                .arg(rowNo)
+                .arg(line == 0 ? u8("ヘッダ部") : u8("明細部"), item, msg));
+        from = end + 1;
+        if (from >= text.size())
+            break;
+    }
+}
+
+void TD090Torikomi::WriteTorikomiLog(int rowNo, int kind, bool found, const QString &slipNo,
+    const QString &tkskCd, const QString &tkskNm, const QString &urgNo, const QString &errText)
+{
+    const bool registered = !tkskCd.trimmed().isEmpty() && errText.isEmpty();
+    QString kindCol = collect::KindLabel(kind), no = slipNo.trimmed(), cd = tkskCd.trimmed(),
+            nm = tkskNm.trimmed(), urg = urgNo.trimmed(), content;
+    const auto emptyAll = [&] { no.clear(), cd.clear(), nm.clear(), urg.clear(); };
+    const bool on = m_stt.sokuho != 0;
+    switch (kind) {
+    case collect::Sokuho:
+        if (!on) {
+            emptyAll();
+            content = u8("【速報】は処理対象外です。");
+        } else if (registered) {
+            content = u8("【速報】を入金伝票として登録しました。");
+        }
+        break;
+    case collect::Kakutei:
+        if (registered)
+            content = found ? u8("【速報】で登録した伝票を確定に変更しました。")
+                            : u8("【確定】を入金伝票として登録しました。");
+        break;
+    case collect::SokuhoTorikeshi:
+        if (found && errText.isEmpty()) {
+            content = u8("【速報】で登録した入金伝票を削除しました。");
+        } else if (!found) {
+            emptyAll();
+            if (on) {
+                content = u8("取消対象となる速報情報がありませんでした。");
+            } else {
+                kindCol.clear();
+                content = u8("【速報取消】は処理対象外です。");
+            }
+        }
+        break;
+    case collect::Yubin:
+        if (registered)
+            content = u8("【郵便振替】を入金伝票として取り込みました。");
+        break;
+    case collect::Teisei:
+        if (registered)
+            content = u8("【振替訂正】を入金伝票として取り込みました。金額が訂正されていますので該当の売上伝"
+                         "票を確認してください。");
+        break;
+    default:
+        break;
+    }
+    if (content.isEmpty()) { // not registered, or a cancellation whose deletion failed
+        no.clear();
+        content = u8(kErrorContent);
+    }
+    writeLog(m_log.get(),
+        u8("%1行目,%2,%3,%4,\"%5\",%6,%7\r\n")
+            .arg(QString::number(rowNo), kindCol, no, cd, nm, urg, content));
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+void TD090Torikomi::SetOwnCompany(const QString &companyCode, const QString &dataId, const QString &name)
+{
+    m_ownName = name.trimmed();
+    // As the payment slips print it: five digits.
+    const QString c = companyCode.trimmed();
+    m_ownCompany = c.isEmpty() ? QString() : QString::asprintf("%05d", TStdFunc::WtoL(c) % 100000);
+    m_ownDataId = dataId.trimmed();
+}
+
+bool TD090Torikomi::doProc(long ctrl, long sub, long row, long field, QString &err)
+{
+    long ret = 0;
+    err.clear();
+    m_nykn->DoProc(ctrl, sub, row, field, m_buf, err, ret);
+    if (ret == 0) {
+        err.clear(); // warnings of a check pass let the save go on
+        return true;
+    }
+    if (err.isEmpty())
+        err = QStringLiteral("[SQLEXCEPT]");
+    return false;
+}
+
+bool TD090Torikomi::setHead(int pos, const QString &value, QString &err)
+{
+    m_buf[pos - 1] = value;
+    const bool stored = !m_buf.at(0).isEmpty() && m_buf.at(0) != QLatin1String("0");
+    return doProc(1, stored ? 33 : 17, 0, pos, err);
+}
+
+bool TD090Torikomi::setLine(int pos, const QString &value, QString &err)
+{
+    m_buf[TqcomNyknDnpy::kHeadCount + pos - 1] = value;
+    const bool stored = !m_buf.at(0).isEmpty() && m_buf.at(0) != QLatin1String("0");
+    return doProc(1, stored ? 34 : 18, 1, pos, err);
+}
+
+QString TD090Torikomi::lookup(
+    const QString &table, const QString &column, const QString &keyColumn, qint64 key) const
+{
+    TqcomGeneralHelper g;
+    QString err;
+    QStringList data = { column };
+    if (g.DoProcAlter(table, 0, 6, &data, 1, err) < 0)
+        return QString();
+    data = QStringList { keyColumn + QStringLiteral(" = ?") };
+    if (g.DoProcAlter(table, 0, 0, &data, 1, QVariantList { key }, err) < 0)
+        return QString();
+    data = QStringList(1, QString());
+    if (g.DoProcAlter(table, 0, 3, &data, 1, err) < 0)
+        return QString();
+    return data.at(0);
+}
+
+QString TD090Torikomi::staffCode(const collect::StCollectRow &row) const
+{
+    qint64 staff = 0;
+    const qint64 slip = row.number.slipNo, customer = row.number.customerNo;
+    switch (m_stt.tntshMode) {
+    case 0:
+        return m_stt.tntshCd;
+    case 1:
+        staff = lookup(
+            QStringLiteral("UrgDnpy"), QStringLiteral("iJshTntshEDPNo"), QStringLiteral("iUrgEDPNo"), slip)
+                    .toLongLong();
+        break;
+    case 2:
+        staff = lookup(
+            QStringLiteral("Tksk"), QStringLiteral("iJshTntshEDPNo"), QStringLiteral("iTkskEDPNo"), customer)
+                    .toLongLong();
+        break;
+    case 3: {
+        const qint64 c = lookup(
+            QStringLiteral("UrgDnpy"), QStringLiteral("iTkskEDPNo"), QStringLiteral("iUrgEDPNo"), slip)
+                             .toLongLong();
+        staff = lookup(
+            QStringLiteral("Tksk"), QStringLiteral("iJshTntshEDPNo"), QStringLiteral("iTkskEDPNo"), c)
+                    .toLongLong();
+        break;
+    }
+    default:
+        break;
+    }
+    return staff > 0 ? lookup(QStringLiteral("Tntsh"), QStringLiteral("cJshTntshCd"),
+               QStringLiteral("iJshTntshEDPNo"), staff)
+                     : QString();
+}
+
+QString TD090Torikomi::bikouText(int kind) const
+{
+    const QString label = collect::KindLabel(kind);
+    const qsizetype room = 30 - cp932::byteLength(label);
+    QString b = m_stt.bikou;
+    if (cp932::byteLength(b) > room)
+        b = cp932::cut(b, room); // never half of a double-byte character
+    return b + label;
+}
+
+bool TD090Torikomi::findSokuho(const QString &paymentNo, long amount, qint64 *edp)
+{
+    TqcomGeneralHelper g;
+    QString err;
+    const QString table = QStringLiteral("NyknDnpy");
+    QStringList data = { QStringLiteral("iNyknEDPNo") };
+    if (g.DoProcAlter(table, 0, 6, &data, 1, err) < 0)
+        return false;
+    data = QStringList { QStringLiteral("cHrkmNo = ? AND mTtlKngk = ?") };
+    if (g.DoProcAlter(table, 0, 0, &data, 1, QVariantList { paymentNo, qlonglong(amount) }, err) < 0)
+        return false;
+    data = QStringList(1, QString());
+    if (g.DoProcAlter(table, 0, 3, &data, 1, err) < 0 || data.at(0).isEmpty())
+        return false;
+    *edp = data.at(0).toLongLong();
+    // Load it into the buffer.
+    m_buf = QStringList();
+    if (!doProc(6, 50, 0, 0, err) || !doProc(6, 49, 0, 0, err))
+        return false;
+    m_buf[0] = QStringLiteral("[=%1]").arg(*edp);
+    return doProc(0, 0, 0, 0, err) && doProc(0, 3, 0, 0, err);
+}
+
+int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
+{
+    using collect::Verdict;
+    const int r = row.rowNo;
+    switch (row.verdict) {
+    case Verdict::BadFormat:
+        WriteErrLog(r, u8(kFormatLine).arg(r));
+        return -1;
+    case Verdict::BadAmount:
+        // The summary sends the operator to the log: the row is named there.
+        writeLog(m_errLog.get(), u8("行番号[%1] 金額が整数ではありません。\r\n").arg(r));
+        return -1;
+    case Verdict::NotSubject:
+        return row.kind;
+    case Verdict::OtherCompany:
+        return -2;
+    case Verdict::Ok:
+        break;
+    }
+    const int kind = row.kind;
+    // Rows of another data ID are refused here too: a mark set by "select
+    // all" in the preview does not make them importable.
+    if (row.number.lead1 && row.number.dataId != QLatin1String("00") && !m_ownDataId.isEmpty()
+        && row.number.dataId.trimmed() != m_ownDataId) {
+        writeLog(m_errLog.get(), u8("行番号[%1] データIDの異なるデータは取込めません。\r\n").arg(r));
+        return -1;
+    }
+    const bool on = m_stt.sokuho != 0;
+    qint64 found = 0;
+    const bool isFound = (kind == collect::Kakutei || kind == collect::SokuhoTorikeshi)
+        && findSokuho(row.paymentNo, row.amount, &found);
+    // Customers repeat over a file: each code is looked up once a run.
+    auto cached = m_tkskCd.constFind(row.number.customerNo);
+    if (cached == m_tkskCd.constEnd())
+        cached = m_tkskCd.insert(row.number.customerNo,
+            lookup(QStringLiteral("Tksk"), QStringLiteral("cTkskCd"), QStringLiteral("iTkskEDPNo"),
+                row.number.customerNo));
+    const QString tkskCd = *cached;
+    const QString urgNo = lookup(QStringLiteral("UrgDnpy"), QStringLiteral("cUrgDnpyNo"),
+        QStringLiteral("iUrgEDPNo"), row.number.slipNo);
+    const QString date = QString::number(collect::DepositDate(row, m_stt.dateMode, m_stt.fixedDate));
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(kind)
+                            .arg(row.paymentNo.trimmed())
+                            .arg(row.amount)
+                            .arg(row.date1)
+                            .arg(row.fields.value(2).trimmed());
+    QString err;
+    bool failed = false;
+    if ((!isFound && (kind == collect::Kakutei || kind == collect::Yubin || kind == collect::Teisei))
+        || (kind == collect::Sokuho && on)) {
+        // The block is prepared once a run (preparing reads the fixed tables
+        // afresh); a new slip empties it.
+        m_buf = QStringList();
+        if (!m_prepared && (!doProc(6, 50, 0, 0, err) || !doProc(6, 49, 0, 0, err))) {
+            failed = true;
+            err.clear();
+        } else {
+            m_prepared = true;
+            const bool walked = doProc(1, 273, 0, 0, err) && setHead(HDay, date, err)
+                && setHead(HTkskCd, tkskCd, err) && setHead(HTntsh, staffCode(row), err)
+                && setHead(HFsn1, QString::number(m_stt.fsn1), err)
+                && setHead(HFsn2, QString::number(m_stt.fsn2), err) && doProc(1, 274, 1, 0, err)
+                && setLine(LGyou, QStringLiteral("1"), err)
+                && setLine(LKubun, QString::number(m_stt.nyknKb), err)
+                && setLine(LBikou, bikouText(kind), err) && setLine(LKngk, QString::number(row.amount), err)
+                && (kind != collect::Sokuho || setHead(HHrkmNo, row.paymentNo, err));
+            if (walked) {
+                // The deposit, its row identity and the reconciliation of the
+                // paid sales slip are one save.
+                const bool reconcile = m_stt.kshkm == 1 && kind != collect::Teisei && row.number.slipNo > 0;
+                if (doProc(3, 384, 0, 0, err)) {
+                    m_nykn->SetKshkmTarget(reconcile ? row.number.slipNo : 0);
+                    m_nykn->SetImportKey(key);
+                    if (!doProc(3, 256, 0, 0, err))
+                        failed = true;
+                    m_nykn->SetKshkmTarget(0);
+                    m_nykn->SetImportKey(QString());
+                } else {
+                    failed = true;
+                }
+            } else {
+                failed = true;
+            }
+            if (failed)
+                WriteErrLog(r, err);
+        }
+    } else if (isFound && kind == collect::Kakutei) {
+        if (setHead(HDay, date, err) && setLine(LBikou, bikouText(kind), err)
+            && setHead(HHrkmNo, QString(), err) && doProc(4, 128, 0, 0, err)) {
+            m_nykn->SetImportKey(key);
+            failed = !doProc(4, 0, 0, 0, err);
+            m_nykn->SetImportKey(QString());
+        } else {
+            failed = true;
+        }
+        if (failed)
+            WriteErrLog(r, err);
+    } else if (isFound && kind == collect::SokuhoTorikeshi) {
+        // The deletion and the removal of the sales slip's mark stand or fall together.
+        QSqlDatabase db = TDbRegistry::instance().current(nullptr);
+        DbTransaction tx(db);
+        QString code, dbError;
+        if (!tx.isActive()) {
+            err = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        } else if (doProc(5, 128, 0, 0, err) && doProc(5, 0, 0, 0, err)) {
+            if (row.number.slipNo > 0
+                && !kshkm::apply(db, kshkm::SalesSlip, 0, row.number.slipNo, &code, &dbError))
+                err = code.isEmpty() ? dbError : QStringLiteral("0-0-") + code;
+            else if (!tx.commit())
+                err = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+        }
+        failed = !err.isEmpty();
+        if (failed) {
+            tx.rollback();
+            WriteErrLog(r, err);
+        }
+    }
+    WriteTorikomiLog(r, kind, isFound, m_buf.value(HDnpyNo - 1), m_buf.value(HTkskCd - 1),
+        m_buf.value(HTkskNm - 1), urgNo, failed ? (err.isEmpty() ? QStringLiteral("E") : err) : QString());
+    return failed ? -1 : kind;
+}
+
+bool TD090Torikomi::ExecTorikomi(const QList<bool> &marks, TD090Progress *progress)
+{
+    m_prepared = false;
+    m_tkskCd.clear();
+    m_count = StD090TorikomiCount();
+    m_stopped = m_aborted = false;
+    bool setUp = true;
+    const auto fail = [&](const char *text) {
+        m_msg += u8(text);
+        setUp = false;
+    };
+    collect::TCollectFile file(m_ownCompany);
+    m_errLog = std::make_unique<TCsvMgr>();
+    m_log = std::make_unique<TCsvMgr>();
+    for (TCsvMgr *w : { m_errLog.get(), m_log.get() }) {
+        w->SetSeparator(QStringLiteral(","));
+        w->SetQuote(QStringLiteral("\""));
+    }
+    const QFileInfo fi(m_stt.filePath);
+    m_errLogPath = m_userFolder + u8("入金取込ERROR.TXT");
+    m_logPath = m_userFolder + fi.completeBaseName() + u8("_取込.txt");
+    if (file.Open(m_stt.filePath) != TCsvMgr::kErrorSuccess) {
+        fail(kCannotRead);
+    } else if (m_errLog->Open(m_errLogPath, TCsvMgr::kModeWrite) != TCsvMgr::kErrorSuccess
+        || m_errLog->Write(
+               u8("処理日:%1\r\n").arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))))
+            != TCsvMgr::kErrorSuccess) {
+        fail(kCannotWriteLog);
+    } else if (m_log->Open(m_logPath, TCsvMgr::kModeWrite) != TCsvMgr::kErrorSuccess
+        || m_log->Write(u8("行数, 区分, 入金伝票番号, 得意先コード, 得意先名称, 売上伝票番号, 処理内容\r\n"))
+            != TCsvMgr::kErrorSuccess) {
+        fail(kCannotWriteLog);
+    }
+    const int lines = setUp ? file.CountLines() : 0;
+    if (lines < 0)
+        fail(kRestart);
+    int handed = 0;
+    collect::StCollectRow row;
+    while (setUp && lines > 0 && file.Next(row)) {
+        m_count.total = row.rowNo;
+        if (progress && progress->Step(row.rowNo * 100 / lines)) {
+            m_aborted = true;
+            m_count.total = row.rowNo - 1;
+            break;
+        }
+        if (row.rowNo > marks.size() || !marks.at(row.rowNo - 1)) {
+            ++m_count.unchecked;
+            continue;
+        }
+        ++handed;
+        const int result = TorikomiLine(row);
+        switch (result) {
+        case collect::Sokuho:
+            ++(m_stt.sokuho ? m_count.sokuho : m_count.notSubject);
+            break;
+        case collect::Kakutei:
+            ++m_count.kakutei;
+            break;
+        case collect::SokuhoTorikeshi:
+            ++(m_stt.sokuho ? m_count.torikeshi : m_count.notSubject);
+            break;
+        case collect::Yubin:
+            ++m_count.yubin;
+            break;
+        case collect::Teisei:
+            ++m_count.teisei;
+            break;
+        case -1:
+            ++m_count.errors;
+            break;
+        case -2:
+            --handed;
+            m_count.total = row.rowNo - 1;
+            m_stopped = true;
+            break;
+        default:
+            ++m_count.notSubject;
+            break;
+        }
+        if (m_stopped)
+            break;
+    }
+    (void)m_errLog->Close(); // written line by line; nothing is buffered
+    (void)m_log->Close();
+    m_errLog.reset();
+    m_log.reset();
+    if (m_count.errors == 0 && setUp) {
+        (void)QFile::remove(m_errLogPath); // nothing failed: no error log
+        m_errLogPath.clear();
+    }
+    if (!setUp)
+        return false;
+    const bool on = m_stt.sokuho != 0;
+    QString s = u8("    全体件数\t\t%1 件").arg(withCommas(m_count.total));
+    if (on)
+        s += u8("\n    速報取込件数\t\t%1 件").arg(withCommas(m_count.sokuho));
+    s += u8("\n    確定取込件数\t\t%1 件").arg(withCommas(m_count.kakutei));
+    if (on)
+        s += u8("\n    速報取消件数\t\t%1 件").arg(withCommas(m_count.torikeshi));
+    s += u8("\n    郵便振替取込件数\t%1 件").arg(withCommas(m_count.yubin));
+    s += u8("\n    訂正取り込み件数  \t%1 件").arg(withCommas(m_count.teisei));
+    s += u8("\n    処理対象外件数\t\t%1 件").arg(withCommas(m_count.notSubject + m_count.unchecked));
+    if (m_count.errors > 0)
+        s += u8("\n    エラー件数\t\t%1 件\n取込できなかったものについてはログを参照してください。")
+                 .arg(withCommas(m_count.errors));
+    if (m_aborted || m_stopped)
+        s += u8("\n\n※%1 取込ファイルの %2 行目まで処理されています。")
+                 .arg(m_aborted ? u8("処理を中断しました。")
+                                : u8("企業識別コードの異なるデータがあったため処理を中止しました。"),
+                     withCommas(handed));
+    m_msg += s;
+    return !m_aborted && !m_stopped;
+}
+
+// ---------------------------------------------------------------------------
+// Preview
+
+bool TD090Torikomi::MakePreviewData(QList<StD090ConveniData> &rows)
+{
+    rows.clear();
+    m_msg.clear();
+    collect::TCollectFile file(m_ownCompany);
+    if (file.Open(m_stt.filePath) != TCsvMgr::kErrorSuccess) {
+        m_msg += u8(kCannotRead);
+        return false;
+    }
+    collect::StCollectRow r;
+    while (file.Next(r)) {
+        using collect::Verdict;
+        StD090ConveniData d;
+        QString *t = d.text;
+        const QStringList &f = r.fields;
+        const bool a = r.shape == collect::ShapeA;
+        d.importable = true;
+        if (r.verdict == Verdict::BadFormat) {
+            t[3] = u8("*取込ファイルの形式が正しくありません");
+            rows.append(d);
+            rows.last().importable = false;
+            continue;
+        }
+        // Company and data ID.
+        t[0] = r.companyCode;
+        t[1] = r.number.dataId;
+        bool otherCompany = false;
+        if (t[0].trimmed() != m_ownCompany) {
+            t[2] = u8("*企業識別コードの異なるデータは取込めません");
+            d.importable = false;
+            otherCompany = true;
+        } else if (t[1] == QLatin1String("00") || m_ownDataId.isEmpty() || t[1].trimmed() == m_ownDataId) {
+            t[2] = m_ownName;
+        } else {
+            t[2] = u8("*データIDの異なるデータは取込めません");
+            d.importable = false;
+            otherCompany = true;
+        }
+        // Kind.
+        static const struct {
+            int kind;
+            const char *name;
+        } kNames[] = { { 1, "速報" }, { 2, "確定" }, { 3, "速報取消" }, { 12, "郵便振替" },
+            { 22, "郵便振替金額訂正" } };
+        t[3].clear();
+        for (const auto &k : kNames)
+            if (k.kind == r.kind)
+                t[3] = f.at(0) + QLatin1Char(':') + u8(k.name);
+        if (t[3].isEmpty()) {
+            t[3] = u8("*不正なデータ種別(%1)が設定されたデータは取込めません").arg(f.at(0));
+            d.importable = false;
+        } else if ((r.kind == collect::Sokuho || r.kind == collect::SokuhoTorikeshi) && m_stt.sokuho == 0) {
+            t[2] = u8("*速報情報を取込対象としない設定の場合、速報データは取り込めません");
+            d.importable = false;
+        }
+        if (r.verdict == Verdict::BadAmount) {
+            t[3] = u8("*金額が整数ではないデータは取込めません");
+            d.importable = false;
+        }
+        // Customer and sales slip, unless the company or data ID refused the row.
+        if (!otherCompany) {
+            const QString code = lookup(QStringLiteral("Tksk"), QStringLiteral("cTkskCd"),
+                QStringLiteral("iTkskEDPNo"), r.number.customerNo);
+            if (code.trimmed().isEmpty()) {
+                t[5] = u8("*得意先が見つからないデータは取込めません");
+                d.importable = false;
+            } else {
+                t[4] = code.trimmed();
+                t[5] = lookup(QStringLiteral("Tksk"), QStringLiteral("cTkskNm"), QStringLiteral("iTkskEDPNo"),
+                    r.number.customerNo)
+                           .trimmed();
+            }
+            t[6] = lookup(QStringLiteral("UrgDnpy"), QStringLiteral("cUrgDnpyNo"),
+                QStringLiteral("iUrgEDPNo"), r.number.slipNo)
+                       .trimmed();
+        }
+        t[7] = f.at(a ? 9 : 7);
+        if (!a && r.layout == FurikomiKind::Conveni)
+            t[8] = r.paymentNo.mid(16, 1);
+        t[9] = f.at(1);
+        t[10] = f.at(2);
+        for (int k = 0; k < 3; ++k)
+            t[11 + k] = f.at(a ? 10 + k : 8 + k);
+        t[14] = f.at(a ? 13 : 11);
+        t[15] = f.at(a ? 14 : 12);
+        d.checked = d.importable;
+        rows.append(d);
+    }
+    return true;
+}
+
+void TD090Torikomi::CheckAll(QList<StD090ConveniData> &rows, bool on)
+{
+    // A row that cannot be imported keeps its mark off.
+    for (StD090ConveniData &d : rows)
+        d.checked = on && d.importable;
+}
+
+QList<bool> TD090Torikomi::Marks(const QList<StD090ConveniData> &rows)
+{
+    QList<bool> marks;
+    marks.reserve(rows.size());
+    for (const StD090ConveniData &d : rows)
+        marks.append(d.checked);
+    return marks;
+}
+
+bool TD090Torikomi::CheckImportFile(int &lines, int &shape)
+{
+    lines = 0;
+    TCsvMgr csv;
+    csv.SetSeparator(QStringLiteral(","));
+    csv.SetQuote(QStringLiteral("\""));
+    if (csv.Open(m_stt.filePath, TCsvMgr::kModeRead) != TCsvMgr::kErrorSuccess) {
+        m_msg += u8(kCannotRead);
+        return false;
+    }
+    QByteArray line, first;
+    int length = 0;
+    while (csv.ReadLine(&line, &length) == TCsvMgr::kErrorSuccess) {
+        if (line.isEmpty())
+            continue;
+        if (lines++ == 0)
+            first = line;
+    }
+    (void)csv.Close(); // read only
+    if (lines == 0)
+        return true;
+    QList<QByteArray> fields;
+    const int n = csv.SplitBytes(first, &fields);
+    if (n == 15 || n == 13) {
+        shape = n == 15 ? collect::ShapeA : collect::ShapeB;
+        return true;
+    }
+    m_errLog = std::make_unique<TCsvMgr>();
+    if (m_errLog->Open(m_errLogPath, TCsvMgr::kModeWrite) == TCsvMgr::kErrorSuccess) {
+        writeLog(m_errLog.get(),
+            u8("処理日:%1\r\n").arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
+        WriteErrLog(1, u8(kFormatLine).arg(1));
+        (void)m_errLog->Close();
+    }
+    m_errLog.reset();
+    return false;
+}

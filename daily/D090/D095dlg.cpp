@@ -1,0 +1,164 @@
+#include "daily/D090/D095dlg.h"
+
+#include "daily/D090/D090tori.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TOPLogger.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace
+{
+constexpr long kD095Head = 0, kD095Buttons = 9;
+constexpr int kD095MarkItem = 1563;
+
+QPixmap d095Mark(bool checked)
+{
+    QPixmap p(14, 14);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setPen(QPen(Qt::black, 1));
+    g.setBrush(Qt::white);
+    g.drawRect(1, 1, 11, 11);
+    if (checked) {
+        g.setPen(QPen(QColor(0, 90, 200), 2));
+        g.drawLine(3, 7, 6, 10);
+        g.drawLine(6, 10, 11, 3);
+    }
+    return p;
+}
+} // namespace
+
+TD095DlgFrm::TD095DlgFrm(QWidget *owner, TD090Torikomi *tori, int lines, int shape)
+    : TD04xDlg(owner, QStringLiteral("取込データのプレビュー"))
+    , m_tori(tori)
+    , m_lines(lines)
+    , m_shape(shape)
+{
+    setObjectName(QStringLiteral("D095DlgFrm"));
+}
+
+TD095DlgFrm::~TD095DlgFrm() = default;
+
+void TD095DlgFrm::FormShow()
+{
+    TD04xDlg::FormShow();
+    if (m_shown)
+        return;
+    m_shown = true;
+    // Both shapes show the same columns: the rows hold the texts by position.
+    if (!BuildScreen(QStringLiteral("D095")))
+        return;
+    GrowToScreen();
+    QWidget *w = nullptr;
+    long col = -1;
+    if (m_gen->GetCtrlObject(1, 1, kD095MarkItem, 0, w, col) == 0) {
+        m_grid = qobject_cast<TTGrid *>(w);
+        m_markCol = int(col);
+    }
+    if (!m_grid) {
+        ShowMsg(QStringLiteral("0000E_OUTOFMEMORY"));
+        return;
+    }
+    m_grid->ClearColBmp(m_markCol);
+    m_grid->AddColBmp(m_markCol, d095Mark(false));
+    m_grid->AddColBmp(m_markCol, d095Mark(true));
+    StCMP cmp;
+    if (TCmpMgr::Instance()->GetCmpData(cmp) == 0) {
+        SetText(kD095Head, 99021, cmp.cKshNm1Jo.trimmed());
+        SetText(kD095Head, 99022, cmp.cKshNm1Ge.trimmed());
+    }
+    if (!m_tori->MakePreviewData(m_tori->Preview())) {
+        ShowMsg(QStringLiteral("0000E_OUTOFMEMORY"));
+        return;
+    }
+    fill();
+    m_grid->setFocus();
+}
+
+void TD095DlgFrm::fill()
+{
+    const QList<StD090ConveniData> &rows = m_tori->Preview();
+    m_grid->ClearContents();
+    m_grid->SetIntegerProp(23, qMax<long>(1, rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const StD090ConveniData &d = rows.at(r);
+        m_grid->Set_CellText(r, m_markCol, d.checked ? QStringLiteral("1") : QStringLiteral("0"));
+        m_grid->Set_CellEnabled(r, m_markCol, d.importable);
+        for (int k = 0; k < 16; ++k) {
+            const int c = m_grid->ColumnOfItem(99023 + k);
+            if (c >= 0)
+                m_grid->Set_CellText(r, c, d.text[k]);
+        }
+    }
+}
+
+void TD095DlgFrm::CheckAll(bool on)
+{
+    TD090Torikomi::CheckAll(m_tori->Preview(), on);
+    if (m_grid) {
+        const QList<StD090ConveniData> &rows = m_tori->Preview();
+        for (int r = 0; r < rows.size(); ++r)
+            m_grid->Set_CellText(
+                r, m_markCol, rows.at(r).checked ? QStringLiteral("1") : QStringLiteral("0"));
+        m_grid->setFocus();
+    }
+}
+
+void TD095DlgFrm::TGrid_BmpDown(QObject *, long Row, long, long Col)
+{
+    QList<StD090ConveniData> &rows = m_tori->Preview();
+    if (!m_grid || Col != m_markCol || Row < 0 || Row >= rows.size())
+        return;
+    // A row that cannot be imported keeps its mark off.
+    rows[Row].checked = rows.at(Row).importable && m_grid->Get_CellText(Row, Col).trimmed() == u"1";
+    m_grid->Set_CellText(Row, Col, rows.at(Row).checked ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TD095DlgFrm::Ok()
+{
+    Focus(kD095Buttons, 99001, 0);
+    const QList<bool> marks = TD090Torikomi::Marks(m_tori->Preview());
+    if (!marks.contains(true)) {
+        ShowMsg(QStringLiteral("D090E_EMPTY_CHECKDATA"));
+        if (m_grid)
+            m_grid->setFocus();
+        return;
+    }
+    (void)TOPLogger::Instance()->Collection(3, QStringLiteral("D090"),
+        QStringLiteral("ファイル名：") + m_tori->Stt().filePath.trimmed(), QStringLiteral("取込開始"));
+    Finish(1);
+}
+
+void TD095DlgFrm::Cancel()
+{
+    Finish(2);
+}
+
+void TD095DlgFrm::Ctrl_Click(QObject *Sender)
+{
+    if (StdButtonClick(Sender, kD095Buttons, 99001, 99002, 0))
+        return;
+    switch (ItemOf(Sender)) {
+    case 99004:
+        CheckAll(true);
+        break;
+    case 99005:
+        CheckAll(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void TD095DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    if (shift == Qt::NoModifier && (key == Qt::Key_F5 || key == Qt::Key_F6)) {
+        CheckAll(key == Qt::Key_F5);
+        key = 0;
+        return;
+    }
+    StdKeys(key, shift, {});
+}

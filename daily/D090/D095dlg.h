@@ -1,0 +1,48 @@
+#pragma once
+// TD095DlgFrm: the preview of a deposit data import (screen "D095", layout
+// 0 for the 15-field files, 1 for the 13-field ones): one grid row per data
+// row with its mark and the texts of TD090Torikomi::MakePreviewData. A row
+// that cannot be imported starts unmarked, its mark disabled.
+//
+// F5 marks every row that can be imported, F6 clears every mark; F12
+// starts: the marks go to the import's rows and the dialog closes with OK,
+// or "D090E_EMPTY_CHECKDATA" when no row is marked; Esc cancels.
+
+#include "daily/D04xdlg.h"
+
+class TD090Torikomi;
+class TTGrid;
+
+class TD095DlgFrm : public TD04xDlg
+{
+    Q_OBJECT
+
+public:
+    TD095DlgFrm(QWidget *owner, TD090Torikomi *tori, int lines, int shape);
+    ~TD095DlgFrm() override;
+
+    void Ok() override; // start
+    void Cancel() override;
+    void Ctrl_Click(QObject *Sender) override;
+    void TGrid_BmpDown(QObject *Sender, long Row, long N, long Col) override;
+
+    TTGrid *Grid() const { return m_grid; }
+    int Lines() const { return m_lines; }
+    int Shape() const { return m_shape; }
+    // The mark column of the grid (-1 without a grid).
+    int MarkColumn() const { return m_markCol; }
+    void CheckAll(bool on);
+
+protected:
+    void FormShow() override;
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+
+private:
+    void fill();
+
+    TD090Torikomi *m_tori;
+    int m_lines;
+    int m_shape;
+    TTGrid *m_grid = nullptr;
+    int m_markCol = -1;
+};
