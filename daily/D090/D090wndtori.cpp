@@ -6,12 +6,15 @@
 #include "daily/D090/D090tori.h"
 #include "daily/D090/D092dlg.h"
 #include "platform/dialogs/TWaitMgr.h"
+#include "platform/db/TQcomConn.h"
 #include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TExcMgr.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/msg/TMsgMgr.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace
@@ -85,7 +88,32 @@ void TD090WndFrm::F6_Proc()
             return;
         iModified = 0;
     }
+    // Asked before the search is left: leaving it reads a new slip.
+    if (iSearchMode && !LeaveSearchToNew()) {
+        SetFunctionBarState();
+        return;
+    }
     (void)MoveNew(); // shows its own message
+    if (!D090Proc()->CanGetNewCode()) {
+        m_msg->DispMsg(Handle(), QStringLiteral("D090E_GETNEWCODE"));
+        SetFunctionBarState();
+        return;
+    }
+    // The import is a function of its own while it runs ("D092"): the
+    // functions that wait for the company to be idle see it.
+    const qint16 user = TQcomConn().GetUserCd();
+    TExcMgr exc;
+    qint16 runningUser = 0;
+    QString runningCode;
+    if (exc.EntryProc(user, QStringLiteral("D092"), runningUser, runningCode) != TExcMgr::kOk) {
+        m_msg->DispMsg(Handle(), QStringLiteral("D090E_TORIKOMI_ENTRY"));
+        SetFunctionBarState();
+        return;
+    }
+    const auto removeEntry = qScopeGuard([&] {
+        if (!exc.RemoveProc(user, QStringLiteral("D092"), false))
+            qWarning("exclusive-control entry D092 not removed: %s", qPrintable(exc.lastError()));
+    });
     TD090Torikomi *tori = D090Proc()->Torikomi();
     StCMP cmp;
     if (TCmpMgr::Instance()->GetCmpData(cmp) != 0) {

@@ -7,6 +7,7 @@
 #include "platform/db/DbQuery.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -191,7 +192,11 @@ TqcomNyknDnpy::TqcomNyknDnpy()
             QSqlQuery u(db);
             if (!dbquery::run(u, QStringLiteral("UPDATE NyknDnpy SET cTrkmKey = ? WHERE iNyknEDPNo = ?"),
                     { key, edp })) {
-                *dbError = dberror::sqlExcept(u);
+                // Another import registered the row meanwhile (the index is unique).
+                if (dberror::isUniqueViolation(u.lastError()))
+                    *code = QStringLiteral("D090E_TORIKOMI_ZUMI");
+                else
+                    *dbError = dberror::sqlExcept(u);
                 return false;
             }
         }

@@ -24,8 +24,8 @@ QString engineText(const QSqlQuery &q)
 bool isBusy(const QSqlError &e)
 {
     const QString native = e.nativeErrorCode();
-    static const QLatin1StringView pgBusy[] = { QLatin1StringView("55P03"), QLatin1StringView("40001"),
-        QLatin1StringView("40P01") };
+    static const QLatin1StringView pgBusy[]
+        = { QLatin1StringView("55P03"), QLatin1StringView("40001"), QLatin1StringView("40P01") };
     for (const auto &code : pgBusy) {
         if (native == code)
             return true;
@@ -35,6 +35,16 @@ bool isBusy(const QSqlError &e)
     bool numeric = false;
     const int code = native.size() < 5 ? native.toInt(&numeric) : 0;
     return numeric && ((code & 0xFF) == 5 || (code & 0xFF) == 6); // SQLITE_BUSY, SQLITE_LOCKED
+}
+
+bool isUniqueViolation(const QSqlError &e)
+{
+    const QString native = e.nativeErrorCode();
+    if (native == QLatin1StringView("23505"))
+        return true;
+    bool numeric = false;
+    const int code = native.size() < 5 ? native.toInt(&numeric) : 0;
+    return numeric && (code == 2067 || code == 1555); // SQLITE_CONSTRAINT_UNIQUE, _PRIMARYKEY
 }
 
 QString sqlExcept(const QSqlError &e)

@@ -20,6 +20,10 @@ inline constexpr char kBusyCode[] = "0-0-0000E_DB_BUSY";
 // available, serialization failure or deadlock).
 bool isBusy(const QSqlError &e);
 
+// A unique index refused the row (SQLite CONSTRAINT_UNIQUE or PRIMARYKEY;
+// PostgreSQL unique_violation).
+bool isUniqueViolation(const QSqlError &e);
+
 // The engine's text of the error.
 QString engineText(const QSqlError &e);
 QString engineText(const QSqlQuery &q);

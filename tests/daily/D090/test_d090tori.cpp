@@ -8,6 +8,7 @@
 #include "base/Cp932.h"
 #include "daily/D090/D090proc.h"
 #include "daily/D090/D090tori.h"
+#include "platform/db/DbError.h"
 #include "daily/FurikomiPrn.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TSaveMgr.h"
@@ -207,6 +208,25 @@ TEST_F(D090ToriTest, TheSameFileTwiceRegistersNothingTheSecondTime)
     EXPECT_TRUE(cp932::decode(err).contains(
         QStringLiteral("行番号[3] エラー項目[ヘッダ部:] この入金データはすでに取り込まれています。\r\n")))
         << cp932::decode(err).toStdString();
+}
+
+// Two imports at once (two clients) both pass the count check before either
+// commits: the unique index of the import key refuses the second row, which
+// the deposit object reports as imported already; hand-entered deposits
+// (an empty key) are many.
+TEST_F(D090ToriTest, TheImportKeyIsUniqueInTheTable)
+{
+    const QString p = file(
+        { conveniLine(2, 3, 701, QStringLiteral("21600")), postalLine(22, 3, 704, QStringLiteral("2900")) });
+    ASSERT_TRUE(run(p, 2));
+    ASSERT_EQ(deposits(), 2);
+    EXPECT_TRUE(exec(QStringLiteral("UPDATE NyknDnpy SET cTrkmKey = ''")));
+    EXPECT_TRUE(exec(QStringLiteral("UPDATE NyknDnpy SET cTrkmKey = 'K-1' WHERE iNyknEDPNo = "
+                                    "(SELECT min(iNyknEDPNo) FROM NyknDnpy)")));
+    QSqlQuery q(db());
+    EXPECT_FALSE(q.exec(QStringLiteral("UPDATE NyknDnpy SET cTrkmKey = 'K-1'")));
+    EXPECT_TRUE(dberror::isUniqueViolation(q.lastError())) << q.lastError().nativeErrorCode().toStdString();
+    EXPECT_FALSE(dberror::isBusy(q.lastError()));
 }
 
 // Preliminary reports: a confirmation turns the preliminary deposit into the

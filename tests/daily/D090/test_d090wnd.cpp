@@ -21,6 +21,9 @@
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
+#include "platform/db/TDbRegistry.h"
+#include "platform/db/TQcomConn.h"
+#include "platform/managers/TExcMgr.h"
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgResponder.h"
@@ -946,6 +949,46 @@ TEST_F(D090WndTest, F6ImportsAFileThroughTheSettingsAndThePreview)
         << answers.Codes().join(u',').toStdString();
     EXPECT_EQ(shown, QStringList { user + QStringLiteral("nyukin_取込.txt") });
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("nyukin(済).csv"))));
+}
+
+// The import is entered as function "D092" for as long as its dialogs and
+// run last (the functions that wait for an idle company see it), and taken
+// out when the operator cancels; an import already entered is refused.
+TEST_F(D090WndTest, F6EntersTheImportAsAFunctionWhileItRuns)
+{
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    TDbRegistry &r = TDbRegistry::instance();
+    const auto entries = [&r] {
+        QString e;
+        QSqlDatabase m = r.open(r.manageDbName(), &e);
+        return fdktest::ScalarSql(
+            m, QStringLiteral("SELECT count(*) FROM RyshShrJky WHERE cSyoriCd = 'D092'"))
+            .toInt();
+    };
+    int dialogs = 0, during = -1;
+    w->ModalRunner = [&](QWidget *) {
+        ++dialogs;
+        during = entries();
+        return 2;
+    };
+    key(w, Qt::Key_F6);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(during, 1);
+    EXPECT_EQ(entries(), 0);
+
+    TExcMgr other;
+    qint16 ru = 0;
+    QString rc;
+    const qint16 user = TQcomConn().GetUserCd();
+    ASSERT_EQ(other.EntryProc(user, QStringLiteral("D092"), ru, rc), TExcMgr::kOk)
+        << other.lastError().toStdString();
+    key(w, Qt::Key_F6);
+    EXPECT_EQ(dialogs, 1) << "no dialog while the import is entered";
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("D090E_TORIKOMI_ENTRY")))
+        << answers.Codes().join(u',').toStdString();
+    EXPECT_TRUE(other.RemoveProc(user, QStringLiteral("D092"), false));
 }
 
 } // namespace
