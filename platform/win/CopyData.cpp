@@ -200,7 +200,7 @@ void TCopyDataServer::onReadyRead(QLocalSocket *socket)
     if (socket->bytesAvailable() < headerSize)
         return;
     const QByteArray head = socket->peek(headerSize);
-    if (memcmp(head.constData(), magic, 4) != 0) {
+    if (head.size() < headerSize || !head.startsWith(QByteArrayView(magic, 4))) {
         socket->abort();
         return;
     }
