@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbTransaction.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -351,8 +352,8 @@ int TL010Cnv::CnvShhn(QString *errorText, QString *errorTag)
         "mHnbTnk3, "
         "mHnbTnk4, mZkmHnbTnk1, mZkmHnbTnk2, mZkmHnbTnk3, mZkmHnbTnk4, mShirTnk) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery exists(db);
-    exists.prepare(QStringLiteral("SELECT count(*) FROM Shhn WHERE cShhnCd = ?"));
+    // The step starts on an empty product table: the codes saved so far are the ones it holds.
+    QSet<QString> savedCodes;
     int index = 0;
     const int r = ReadFile(
         QStringLiteral("COMMODIT.BTI"), kWaitShhn,
@@ -404,12 +405,7 @@ int TL010Cnv::CnvShhn(QString *errorText, QString *errorTag)
             }
             const bool taxIncluded = qint8(rec.u8(215)) == 1;
             const QVariant zero(0);
-            exists.addBindValue(saved);
-            if (!exists.exec() || !exists.next())
-                return Refuse(label, code, dberror::sqlExcept(exists));
-            const bool duplicate = exists.value(0).toInt() > 0;
-            exists.finish();
-            if (duplicate)
+            if (savedCodes.contains(saved))
                 return Refuse(label, code, QStringLiteral("0-4-L010E_CODE_EXISTS"));
             const int kind = ChkIKeyKind(index6);
             const int kb1 = rec.u16(0) ? classes.value(QStringLiteral("1022:%1").arg(rec.u16(0)), 0) : 0;
@@ -435,6 +431,7 @@ int TL010Cnv::CnvShhn(QString *errorText, QString *errorTag)
             ins.addBindValue(price[4]);
             if (!ins.exec())
                 return Refuse(label, code, dberror::sqlExcept(ins));
+            savedCodes.insert(saved);
             ++edp;
         },
         errorText, errorTag);
