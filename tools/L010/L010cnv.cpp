@@ -899,6 +899,8 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
         { "摘要文情報のコンバート中です。お待ちください.....", &TL010Cnv::StepTky,   true, true },
         { nullptr,                                         &TL010Cnv::StepMstKbn,  false, true },
         { "商品情報のコンバート中です。お待ちください.....", &TL010Cnv::StepShhn,    true,  true },
+        { "得意先情報のコンバート中です。お待ちください.....", &TL010Cnv::StepTksk,  true,  true },
+        { "仕入先情報のコンバート中です。お待ちください.....", &TL010Cnv::StepShirsk, true, false },
     };
     // clang-format on
     for (const StepDef &step : steps) {

@@ -148,6 +148,18 @@ public:
     // code (the first bank or branch when the code is not there); the
     // amount groups of the branch's own record, none when it has none.
     [[nodiscard]] int CnvJshKouza(QString *errorText, QString *errorTag);
+    // Customers of CLNTBASE with CLNTSEL, suppliers of LAYBASE with LAY: the
+    // template's sample customers give way; a closing day the company has
+    // no group for gets one; a code converted twice is refused.
+    [[nodiscard]] int CnvTksk(QString *errorText, QString *errorTag);
+    [[nodiscard]] int CnvShirsk(QString *errorText, QString *errorTag);
+    // The kana index and index key of a partner's search key (the kana name's
+    // first five bytes give the kana index of a search key that is a key).
+    struct SearchKey {
+        QString kana = QString(QLatin1String("")); // never NULL in the database
+        QString key = QString(QLatin1String(""));
+    };
+    static SearchKey SearchKeyOf(const QString &key, const QString &kanaName);
     // What the settings of the new company follow from the old company record.
     struct CompanyFlags {
         int edition = 1; // 1 but in the sales-only edition
@@ -199,6 +211,24 @@ protected:
     // A money value of the file bound for a NUMERIC(19,4) column; false when
     // it is not a finite number within the column's range.
     static bool MoneyValue(double value, QVariant *out);
+    // What the partner steps need of the company.
+    struct PartnerSettings {
+        int keitai = 0; // the main transaction kind
+        int taxCalc = 0; // tax computed per line, slip or bill
+        int levels = 0; // department levels (staff codes)
+        QHash<QString, int> staff; // staff code -> internal number
+    };
+    bool PartnerContext(
+        const QString &keitaiColumn, const QString &taxColumn, PartnerSettings *out, QString *errorText);
+    bool EnsureClosingGroup(
+        const QString &table, const QString &codeColumn, const QString &nameColumn, int day, QString *error);
+    // The read loop over a base file and the settings file read in step with
+    // it; a settings file with fewer records fails the step with its tag.
+    [[nodiscard]] int ReadPairs(const QString &baseFile, const QString &secondFile, const QString &waitText,
+        const std::function<void(const l010::BtiRecord &, const l010::BtiRecord &)> &fn, QString *errorText,
+        QString *errorTag);
+    int StepTksk(QString *errorText, QString *errorTag);
+    int StepShirsk(QString *errorText, QString *errorTag);
     int StepKmk(QString *errorText, QString *errorTag);
     int StepShhn(QString *errorText, QString *errorTag);
 

@@ -202,6 +202,15 @@ int TL010Cnv::CnvJshKouza(QString *errorText, QString *errorTag)
     QSqlDatabase db = Db(errorText);
     if (!db.isValid())
         return Failed;
+    // The template's sample accounts give way to the old company's.
+    {
+        QSqlQuery del(db);
+        if (!del.exec(QStringLiteral("DELETE FROM JshKouza"))) {
+            *errorText = dberror::sqlExcept(del);
+            *errorTag = QStringLiteral("COMP");
+            return Failed;
+        }
+    }
     BtiRecord company;
     {
         BtiFile file;
@@ -219,15 +228,6 @@ int TL010Cnv::CnvJshKouza(QString *errorText, QString *errorTag)
             }
             m_log.EndStep(label);
             return Ok; // no company record, no accounts
-        }
-    }
-    // The template's sample accounts give way to the old company's.
-    {
-        QSqlQuery del(db);
-        if (!del.exec(QStringLiteral("DELETE FROM JshKouza"))) {
-            *errorText = dberror::sqlExcept(del);
-            *errorTag = QStringLiteral("COMP");
-            return Failed;
         }
     }
     // The bank of that code, else the first bank by internal number.

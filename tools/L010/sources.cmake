@@ -4,6 +4,7 @@ fdk_sources(
   L010cnv.cpp
   L010cnv.h
   L010cnvmst.cpp
+  L010cnvptn.cpp
   L010cnvset.cpp
   L010dlg.cpp
   L010dlg.h

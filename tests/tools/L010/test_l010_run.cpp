@@ -107,7 +107,11 @@ protected:
             { QStringLiteral("LAYTYPE.BTI"), BtiWriter("LYTY", 48).bytes() },
             { QStringLiteral("PLAN.BTI"), BtiWriter("PLAN", 48).bytes() },
             { QStringLiteral("ORIGINAL.BTI"), BtiWriter("ORIG", 256).bytes() },
-            { QStringLiteral("COMMODIT.BTI"), BtiWriter("CMOD", 512).bytes() } };
+            { QStringLiteral("COMMODIT.BTI"), BtiWriter("CMOD", 512).bytes() },
+            { QStringLiteral("CLNTBASE.BTI"), BtiWriter("CLBA", 576).bytes() },
+            { QStringLiteral("CLNTSEL.BTI"), BtiWriter("CLSE", 192).bytes() },
+            { QStringLiteral("LAYBASE.BTI"), BtiWriter("LYBA", 336).bytes() },
+            { QStringLiteral("LAY.BTI"), BtiWriter("LAYM", 192).bytes() } };
     }
     static QList<QPair<QString, QByteArray>> GoodMembers()
     {
@@ -1304,6 +1308,164 @@ TEST_F(L010CnvTest, EditionSettingsOfTheNewCompany)
                       .toString(),
             c.caption);
         EXPECT_EQ(cnv.Log().TotalErrors(), 0);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// A customer's base and settings records.
+struct CustomerSpec {
+    QByteArray code;
+    QString key;
+    QString kana;
+    quint16 closing = 0;
+    qint32 rate = 0;
+    quint8 priceKind = 0;
+    qint8 termsKind = 0;
+    qint16 days = 0;
+    qint8 month = 0;
+    qint8 day = 0;
+    qint8 formA = 0;
+    qint8 formB = 0;
+    qint8 formC = 0;
+    qint8 taxCalc = 0;
+    qint16 staff = 0;
+};
+
+class L010PartnerTest : public L010CnvTest
+{
+protected:
+    void WriteCustomers(const QList<CustomerSpec> &customers, int settingsCount = -1)
+    {
+        BtiWriter base("CLBA", 576);
+        BtiWriter sel("CLSE", 192);
+        for (const CustomerSpec &c : customers) {
+            base.add()
+                .bytes(0, 14, c.code)
+                .text(14, 6, c.key)
+                .text(37, 31, c.kana)
+                .i16(22, c.staff)
+                .text(68, 4, QStringLiteral("105"))
+                .text(72, 5, QStringLiteral("0011"))
+                .text(98, 41, QStringLiteral("株式会社") + QString::fromLatin1(c.code))
+                .text(185, 41, QStringLiteral("東京都港区"))
+                .text(139, 5, QStringLiteral("様"))
+                .text(299 + 21, 21, QStringLiteral("独自2"))
+                .i32(509 + 8, 77)
+                .u8(529, quint8(c.formA))
+                .u8(530, quint8(c.formB))
+                .u8(531, quint8(c.formC));
+            if (settingsCount < 0 || sel.size() < settingsCount)
+                sel.add()
+                    .u16(18, c.closing)
+                    .i32(66, c.rate)
+                    .u8(70, c.priceKind)
+                    .u8(71, quint8(c.termsKind))
+                    .i16(72, c.days)
+                    .u8(74, quint8(c.month))
+                    .u8(75, quint8(c.day))
+                    .u8(137, quint8(c.taxCalc))
+                    .u8(138, 2);
+        }
+        ASSERT_TRUE(base.write(m_work, QStringLiteral("CLNTBASE.BTI")));
+        ASSERT_TRUE(sel.write(m_work, QStringLiteral("CLNTSEL.BTI")));
+    }
+};
+
+TEST_F(L010PartnerTest, CustomersWithTermsFormsStaffAndClosingGroups)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(
+        fdktest::ExpectSql(db, QStringLiteral("UPDATE JshInfo SET iBmnKaisouSu = 1, iHnbTaxKsnHsShr = 3")));
+    BtiWriter charge("CHAR", 264);
+    charge.add().i16(0, 305).text(2, 15, QStringLiteral("山田"));
+    ASSERT_TRUE(charge.write(m_work, QStringLiteral("CHARGE.BTI")));
+    CustomerSpec a { "K1", QStringLiteral("ABC"), QStringLiteral("ｶﾌﾞｼｷｶﾞｲｼｬ"), 7, 8000, 3, 2, 0, 1, 10, 3, 1,
+        -1, 1, 305 };
+    CustomerSpec b { "K'2", QStringLiteral("ｱｲ"), QStringLiteral("ｿﾉﾀ"), 2, 12345, 9, 1, 0, 0, 0, 10, 2, 4, 0,
+        0 };
+    CustomerSpec c { "K3", QString(), QStringLiteral("ｶﾅ"), 1, 0, 4, 1, 30, 0, 0, 0, 0, 0, 0, 999 };
+    WriteCustomers({ a, b, c, a });
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "SELECT t.cTkskCd, t.cInitTkskCd, t.cTkskNm, t.cSkinKana, t.cSkinKey, t.cPostNo, t.cKsh, "
+            "t.iTkskShmCd, t.mKkrts, t.iTnkKb, t.iTaxKsnTmng, t.iTaxHsShr, t.iKshShmkrKb, t.iKshShmkrKkn, "
+            "t.iKshYoteiTsk, t.iKshYoteiDay, t.iShtNhnshYsk, t.iShtSkyshYsk, t.iShtTkhbnSeal, "
+            "coalesce(s.cJshTntshCd, ''), t.cDkjKmkNaiyou2, t.iDkjKmkSch3, t.iTkskNInt1, "
+            "CASE WHEN t.iSkyTkskEDPNo = t.iTkskEDPNo THEN 1 ELSE 0 END FROM Tksk t "
+            "LEFT JOIN Tntsh s ON s.iJshTntshEDPNo = t.iJshTntshEDPNo ORDER BY t.cTkskCd")),
+        (QStringList { QStringLiteral("K\"2|K\"2|株式会社K'2|ｱｲ||105-0011|様|5|123.45|0|3|3|0|0|0|0|0|"
+                                      "20101000|401003||独自2|77|6|1"),
+            QStringLiteral("K1|K1|株式会社K1|ｶﾌﾞｼｷ|ABC|105-0011|様|31|80|3|1|3|2|0|1|10|7501000|19701000|0| "
+                           "305|独自2|77|6|1"),
+            QStringLiteral("K3|K3|株式会社K3|||105-0011|様|0|0|4|3|3|1|30|0|0|0|0|0||独自2|77|6|1") }));
+    // The closing day 5 had no group in the template.
+    EXPECT_EQ(
+        fdktest::ScalarSql(db, QStringLiteral("SELECT cTkskShmGrpNm FROM TkskShmGrp WHERE iTkskShmCd = 5"))
+            .toString(),
+        QStringLiteral("5日締め"));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 1); // K1 twice
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(cp932::decode(log.readAll()).contains(QStringLiteral("得意先\tK1\t0\t0\t")));
+}
+
+TEST_F(L010PartnerTest, ASettingsFileShorterThanItsBaseFileStopsTheStep)
+{
+    CustomerSpec a { "K1", QString(), QString() };
+    WriteCustomers({ a, a, a }, 2);
+    const QStringList before = Rows(QStringLiteral("SELECT cTkskCd FROM Tksk ORDER BY cTkskCd"));
+    ASSERT_FALSE(before.isEmpty()); // the template's customers
+    TL010Cnv cnv(m_ctx, nullptr);
+    EXPECT_EQ(Convert(cnv), TL010Cnv::Failed);
+    EXPECT_EQ(m_errorTag, QStringLiteral("CLSE"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT cTkskCd FROM Tksk ORDER BY cTkskCd")), before);
+}
+
+TEST_F(L010PartnerTest, SuppliersAreNotConvertedInTheSalesOnlyEdition)
+{
+    BtiWriter base("LYBA", 336);
+    base.add()
+        .text(0, 14, QStringLiteral("S1"))
+        .text(14, 6, QStringLiteral("ｼｲﾚ"))
+        .text(96, 41, QStringLiteral("仕入商店"))
+        .text(68, 4, QStringLiteral("1"))
+        .text(265, 23, QStringLiteral("営業部"));
+    base.add().text(0, 14, QStringLiteral("S2")).text(265, 23, QStringLiteral("とても長い部署名です。"));
+    BtiWriter lay("LAYM", 192);
+    lay.add().u16(18, 6).u8(38, 2).u8(41, 1).u8(42, 31).u8(96, 0);
+    lay.add();
+    ASSERT_TRUE(base.write(m_work, QStringLiteral("LAYBASE.BTI")));
+    ASSERT_TRUE(lay.write(m_work, QStringLiteral("LAY.BTI")));
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(fdktest::ExpectSql(
+        db, QStringLiteral("UPDATE JshInfo SET iShrTaxKsnHsShr = 2, iMainShirKeitai = 1")));
+    const struct {
+        int edition;
+        QStringList rows;
+        int refused;
+    } cases[] = {
+        { 2, {}, 0 },
+        { 1, { QStringLiteral("S1|仕入商店|ｼｲﾚ||001|営業部|25|1|2|2|0|1|31") }, 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edition);
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Shirsk")));
+        TL010Context ctx = m_ctx;
+        ctx.edition = c.edition;
+        TL010Cnv cnv(ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT cShirskCd, cShirskNm, cSkinKana, cSkinKey, cPostNo, cShzkNm, "
+                                "iShirskShmCd, iShirKeitai, iTaxKsnTmng, iShharShmkrKb, iShharShmkrKkn, "
+                                "iShharYoteiTsk, iShharYoteiDay FROM Shirsk ORDER BY cShirskCd")),
+            c.rows);
+        EXPECT_EQ(cnv.Log().TotalErrors(), c.refused);
     }
 }
 

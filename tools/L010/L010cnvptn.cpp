@@ -1,0 +1,416 @@
+// Conversion steps of the partners: customers (CLNTBASE with CLNTSEL) and
+// suppliers (LAYBASE with LAY), each record of the base file paired with the
+// record of the same number in the settings file.
+
+#include "tools/L010/L010cnv.h"
+
+#include "base/Cp932.h"
+#include "platform/db/DbError.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using l010::BtiFile;
+using l010::BtiRecord;
+
+namespace
+{
+
+// Form codes by the old record's one-byte choice (0 for none or out of range).
+// clang-format off
+const int kFormsA[] = { 0, 2701000, 5901000, 7501000, 10701000, 13901000, 19501000, 19601000, 15501000, 17101000 };
+const int kFormsB[] = { 0, 19701000, 20101000 };
+const int kFormsC[] = { 0, 401000, 401001, 401002, 401003 };
+// clang-format on
+
+template <int N> int formCode(const int (&table)[N], quint8 raw)
+{
+    const int i = qint8(raw);
+    return i >= 0 && i < N ? table[i] : 0;
+}
+
+// The terms of collection or payment: kind 1 a number of days, kind 2 a month
+// and a day; anything else (or a zero period or day) none.
+struct Terms {
+    int kind = 0;
+    int days = 0;
+    int month = 0;
+    int day = 0;
+};
+
+Terms terms(const BtiRecord &rec, int at)
+{
+    Terms t;
+    const qint8 kind = qint8(rec.u8(at));
+    if (kind == 1 && rec.i16(at + 1) != 0) {
+        t.kind = 1;
+        t.days = rec.i16(at + 1);
+    } else if (kind == 2 && qint8(rec.u8(at + 4)) != 0) {
+        t.kind = 2;
+        t.month = qint8(rec.u8(at + 3));
+        t.day = qint8(rec.u8(at + 4));
+    }
+    return t;
+}
+
+} // namespace
+
+int TL010Cnv::ReadPairs(const QString &baseFile, const QString &secondFile, const QString &waitText,
+    const std::function<void(const BtiRecord &, const BtiRecord &)> &fn, QString *errorText,
+    QString *errorTag)
+{
+    // The second file is read in step with the base file; it must hold at
+    // least the base file's records (a shorter one would pair stale records).
+    BtiFile second;
+    const l010::BtiKind *kind = l010::findKind(secondFile);
+    if (!second.open(m_workFolder, *kind, errorText)) {
+        *errorTag = QString::fromLatin1(kind->tag);
+        return Failed;
+    }
+    int index = 0;
+    bool secondShort = false;
+    const int r = ReadFile(
+        baseFile, waitText,
+        [&](const BtiRecord &base, const QString &) {
+            BtiRecord settings;
+            QString readError;
+            if (!second.next(&settings, &readError)) {
+                secondShort = true;
+                m_undoRecord = true;
+                return;
+            }
+            if (m_progress && index % 10 == 0)
+                m_progress->DispMessage(
+                    QStringLiteral("%1(%2/%3)").arg(waitText).arg(index).arg(m_fileCount));
+            ++index;
+            fn(base, settings);
+        },
+        errorText, errorTag);
+    if (r == Ok && secondShort) {
+        *errorTag = second.tag();
+        *errorText = QStringLiteral("%1 (%2): 件数が %3 に足りません。")
+                         .arg(second.fileName(), second.tag())
+                         .arg(index);
+        return Failed;
+    }
+    return r;
+}
+
+bool TL010Cnv::PartnerContext(
+    const QString &keitaiColumn, const QString &taxColumn, PartnerSettings *out, QString *errorText)
+{
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT %1, %2, iBmnKaisouSu FROM JshInfo").arg(keitaiColumn, taxColumn))
+        || !q.next()) {
+        *errorText
+            = q.lastError().isValid() ? dberror::sqlExcept(q) : QStringLiteral("JshInfo: 0000E_NO_RECORD");
+        return false;
+    }
+    out->keitai = q.value(0).toInt();
+    out->taxCalc = q.value(1).toInt();
+    out->levels = q.value(2).toInt();
+    QSqlQuery staff(db);
+    if (!staff.exec(QStringLiteral("SELECT cJshTntshCd, iJshTntshEDPNo FROM Tntsh"))) {
+        *errorText = dberror::sqlExcept(staff);
+        return false;
+    }
+    while (staff.next())
+        out->staff.insert(staff.value(0).toString(), staff.value(1).toInt());
+    return true;
+}
+
+bool TL010Cnv::EnsureClosingGroup(
+    const QString &table, const QString &codeColumn, const QString &nameColumn, int day, QString *error)
+{
+    QSqlDatabase db = Db(error);
+    if (!db.isValid())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, codeColumn));
+    q.addBindValue(day);
+    if (!q.exec() || !q.next()) {
+        *error = dberror::sqlExcept(q);
+        return false;
+    }
+    if (q.value(0).toInt() > 0)
+        return true;
+    q.finish();
+    // A closing day the template has no group for gets one.
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table, codeColumn, nameColumn));
+    ins.addBindValue(day);
+    ins.addBindValue(day == 31 ? QStringLiteral("末日締め") : QStringLiteral("%1日締め").arg(day));
+    if (!ins.exec()) {
+        *error = dberror::sqlExcept(ins);
+        return false;
+    }
+    return true;
+}
+
+int TL010Cnv::CnvTksk(QString *errorText, QString *errorTag)
+{
+    const QString label = QStringLiteral("得意先");
+    const QString wait = QStringLiteral("得意先情報のコンバート中です。お待ちください.....");
+    m_log.BeginStep();
+    PartnerSettings company;
+    if (!PartnerContext(
+            QStringLiteral("iMainHnbKeitai"), QStringLiteral("iHnbTaxKsnHsShr"), &company, errorText)) {
+        *errorTag = QStringLiteral("CLBA");
+        return Failed;
+    }
+    QSqlDatabase db = Db(errorText);
+    // The template's sample customers (and what hangs on them) give way to the old ones.
+    int account[3] = { 0, 0, 0 };
+    {
+        for (const char *table : { "TkskbtsShhnTnk", "Hsssk", "Tksk" }) {
+            QSqlQuery del(db);
+            if (!del.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)))) {
+                *errorText = dberror::sqlExcept(del);
+                *errorTag = QStringLiteral("CLBA");
+                return Failed;
+            }
+        }
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral(
+                "SELECT iJshKouzaCd, iJshKouzaEDPNo FROM JshKouza WHERE iJshKouzaCd IN (1, 2)"))) {
+            *errorText = dberror::sqlExcept(q);
+            *errorTag = QStringLiteral("CLBA");
+            return Failed;
+        }
+        while (q.next())
+            account[q.value(0).toInt()] = q.value(1).toInt();
+    }
+    int edp = 0;
+    if (!NextEdpNo(db, QStringLiteral("Tksk"), QStringLiteral("iTkskEDPNo"), &edp, errorText)) {
+        *errorTag = QStringLiteral("CLBA");
+        return Failed;
+    }
+    QSet<QString> savedCodes;
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral(
+        "INSERT INTO Tksk (iTkskEDPNo, cTkskCd, cInitTkskCd, cTkskNm, cKanaNm, cSkinKana, cSkinKey, cPostNo, "
+        "cAddress1, cAddress2, cShzkNm, cTkskTntshNm, cKsh, cTelNo1, cFaxNo, cTtsDnpyKgyCd, iJshTntshEDPNo, "
+        "iSkyTkskEDPNo, iTkskShmCd, iHnbKeitai, iTnkKb, mKkrts, iTaxKsnTmng, iTaxHsShr, iKshShmkrKb, "
+        "iKshShmkrKkn, "
+        "iKshYoteiTsk, iKshYoteiDay, iShtNhnshYsk, iShtSkyshYsk, iShtTkhbnSeal, iJshKouzaEDPNo1, "
+        "iJshKouzaEDPNo2, "
+        "cDkjKmkNaiyou1, cDkjKmkNaiyou2, cDkjKmkNaiyou3, cDkjKmkNaiyou4, cDkjKmkNaiyou5, cDkjKmkNaiyou6, "
+        "cDkjKmkNaiyou7, cDkjKmkNaiyou8, cDkjKmkNaiyou9, cDkjKmkNaiyou10, iDkjKmkSch1, iDkjKmkSch2, "
+        "iDkjKmkSch3, "
+        "iDkjKmkSch4, iDkjKmkSch5, iTkskNInt1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, "
+        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 6)"));
+    const int r = ReadPairs(
+        QStringLiteral("CLNTBASE.BTI"), QStringLiteral("CLNTSEL.BTI"), wait,
+        [&](const BtiRecord &b, const BtiRecord &s) {
+            m_log.CountRecord();
+            QString code, key, kana, name, address1, address2, section, contact, honorific, tel, fax, post1,
+                post2, ttsCode;
+            QString own[10];
+            QString bad = BadTexts(b,
+                { { 0, 14 }, { 14, 6 }, { 37, 31 }, { 98, 41 }, { 185, 41 }, { 226, 41 }, { 267, 21 },
+                    { 170, 15 }, { 139, 5 }, { 144, 13 }, { 157, 13 }, { 68, 4 }, { 72, 5 }, { 293, 6 } },
+                { &code, &key, &kana, &name, &address1, &address2, &section, &contact, &honorific, &tel, &fax,
+                    &post1, &post2, &ttsCode });
+            for (int i = 0; i < 10 && bad.isEmpty(); ++i) {
+                if (!b.text(299 + 21 * i, 21, &own[i]))
+                    bad = QStringLiteral("0-%1-L010E_RECORD_TEXT").arg(299 + 21 * i);
+            }
+            if (!bad.isEmpty())
+                return Refuse(label, code, bad);
+            const QString saved = ReplaceQuote(code);
+            if (saved.trimmed().isEmpty())
+                return Refuse(label, code, QStringLiteral("0-0-L010E_VALUE_RANGE"));
+            if (savedCodes.contains(saved))
+                return Refuse(label, code, QStringLiteral("0-0-L010E_CODE_EXISTS"));
+            const int shmDay = ShmDay(s.u16(18));
+            QString error;
+            if (!EnsureClosingGroup(QStringLiteral("TkskShmGrp"), QStringLiteral("iTkskShmCd"),
+                    QStringLiteral("cTkskShmGrpNm"), shmDay, &error))
+                return Refuse(label, code, error);
+            SearchKey sk = SearchKeyOf(key, kana);
+            const qint16 staffNo = b.i16(22);
+            const int staff = staffNo != 0 ? company.staff.value(FmtTntshCd(company.levels, staffNo), 0) : 0;
+            const quint8 priceKind = s.u8(70);
+            const Terms t = terms(s, 71);
+            const qint8 taxCalc = qint8(s.u8(137));
+            QVariant rate; // percent in hundredths: 8000 is 80.00 %
+            (void)MoneyValue(s.i32(66) / 100.0, &rate); // an int32 in hundredths is always in range
+            ins.addBindValue(edp);
+            ins.addBindValue(saved);
+            ins.addBindValue(saved);
+            ins.addBindValue(name);
+            ins.addBindValue(kana);
+            ins.addBindValue(sk.kana);
+            ins.addBindValue(sk.key);
+            ins.addBindValue(post1.isEmpty() ? QString(QLatin1String("")) : FmtPostNo2(post1, post2));
+            ins.addBindValue(address1);
+            ins.addBindValue(address2);
+            ins.addBindValue(section);
+            ins.addBindValue(contact);
+            ins.addBindValue(honorific);
+            ins.addBindValue(tel);
+            ins.addBindValue(fax);
+            ins.addBindValue(ttsCode);
+            ins.addBindValue(staff);
+            ins.addBindValue(edp); // billed to itself
+            ins.addBindValue(shmDay);
+            ins.addBindValue(company.keitai);
+            ins.addBindValue(priceKind <= 4 ? int(priceKind) : 0);
+            ins.addBindValue(rate);
+            ins.addBindValue(taxCalc != 0 ? int(taxCalc) : company.taxCalc);
+            ins.addBindValue(int(qint8(s.u8(138))) + 1);
+            ins.addBindValue(t.kind);
+            ins.addBindValue(t.days);
+            ins.addBindValue(t.month);
+            ins.addBindValue(t.day);
+            ins.addBindValue(formCode(kFormsA, b.u8(529)));
+            ins.addBindValue(formCode(kFormsB, b.u8(530)));
+            ins.addBindValue(formCode(kFormsC, b.u8(531)));
+            ins.addBindValue(account[1]);
+            ins.addBindValue(account[2]);
+            for (const QString &text : own)
+                ins.addBindValue(text);
+            for (int i = 0; i < 5; ++i)
+                ins.addBindValue(b.i32(509 + 4 * i));
+            if (!ins.exec())
+                return Refuse(label, code, dberror::sqlExcept(ins));
+            savedCodes.insert(saved);
+            ++edp;
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::CnvShirsk(QString *errorText, QString *errorTag)
+{
+    const QString label = QStringLiteral("仕入先");
+    const QString wait = QStringLiteral("仕入先情報のコンバート中です。お待ちください.....");
+    m_log.BeginStep();
+    PartnerSettings company;
+    if (!PartnerContext(
+            QStringLiteral("iMainShirKeitai"), QStringLiteral("iShrTaxKsnHsShr"), &company, errorText)) {
+        *errorTag = QStringLiteral("LYBA");
+        return Failed;
+    }
+    QSqlDatabase db = Db(errorText);
+    int edp = 0;
+    if (!NextEdpNo(db, QStringLiteral("Shirsk"), QStringLiteral("iShirskEDPNo"), &edp, errorText)) {
+        *errorTag = QStringLiteral("LYBA");
+        return Failed;
+    }
+    QSet<QString> savedCodes;
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral(
+        "INSERT INTO Shirsk (iShirskEDPNo, cShirskCd, cShirskNm, cKanaNm, cSkinKana, cSkinKey, cPostNo, "
+        "cAddress1, "
+        "cAddress2, cShzkNm, cShirskTntshNm, cTelNo, cFaxNo, iJshTntshEDPNo, iShharShirskEDPNo, "
+        "iShirskShmCd, "
+        "iShirKeitai, iTaxKsnTmng, iShharShmkrKb, iShharShmkrKkn, iShharYoteiTsk, iShharYoteiDay) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery exists(db);
+    exists.prepare(QStringLiteral("SELECT count(*) FROM Shirsk WHERE cShirskCd = ?"));
+    const int r = ReadPairs(
+        QStringLiteral("LAYBASE.BTI"), QStringLiteral("LAY.BTI"), wait,
+        [&](const BtiRecord &l, const BtiRecord &m) {
+            m_log.CountRecord();
+            QString code, key, kana, name, address1, address2, section, contact, tel, fax, post1, post2;
+            const QString bad = BadTexts(l,
+                { { 0, 14 }, { 14, 6 }, { 37, 31 }, { 96, 41 }, { 183, 41 }, { 224, 41 }, { 265, 23 },
+                    { 168, 15 }, { 142, 13 }, { 155, 13 }, { 68, 4 }, { 72, 5 } },
+                { &code, &key, &kana, &name, &address1, &address2, &section, &contact, &tel, &fax, &post1,
+                    &post2 });
+            if (!bad.isEmpty())
+                return Refuse(label, code, bad);
+            const QString saved = ReplaceQuote(code);
+            if (saved.trimmed().isEmpty())
+                return Refuse(label, code, QStringLiteral("0-0-L010E_VALUE_RANGE"));
+            if (cp932::byteLength(section) > 20)
+                return Refuse(label, code, QStringLiteral("0-265-L010E_VALUE_RANGE"));
+            // Suppliers the template may hold count as taken codes too.
+            exists.addBindValue(saved);
+            if (!exists.exec() || !exists.next())
+                return Refuse(label, code, dberror::sqlExcept(exists));
+            const bool taken = exists.value(0).toInt() > 0 || savedCodes.contains(saved);
+            exists.finish();
+            if (taken)
+                return Refuse(label, code, QStringLiteral("0-0-L010E_CODE_EXISTS"));
+            const int shmDay = ShmDay(m.u16(18));
+            QString error;
+            if (!EnsureClosingGroup(QStringLiteral("ShirskShmGrp"), QStringLiteral("iShirskShmCd"),
+                    QStringLiteral("cShirskShmGrpNm"), shmDay, &error))
+                return Refuse(label, code, error);
+            const SearchKey sk = SearchKeyOf(key, kana);
+            const qint16 staffNo = l.i16(22);
+            const int staff = staffNo != 0 ? company.staff.value(FmtTntshCd(company.levels, staffNo), 0) : 0;
+            const Terms t = terms(m, 38);
+            const qint8 taxCalc = qint8(m.u8(96));
+            ins.addBindValue(edp);
+            ins.addBindValue(saved);
+            ins.addBindValue(name);
+            ins.addBindValue(kana);
+            ins.addBindValue(sk.kana);
+            ins.addBindValue(sk.key);
+            ins.addBindValue(post1.isEmpty() ? QString(QLatin1String("")) : FmtPostNo2(post1, post2));
+            ins.addBindValue(address1);
+            ins.addBindValue(address2);
+            ins.addBindValue(section);
+            ins.addBindValue(contact);
+            ins.addBindValue(tel);
+            ins.addBindValue(fax);
+            ins.addBindValue(staff);
+            ins.addBindValue(edp); // pays itself
+            ins.addBindValue(shmDay);
+            ins.addBindValue(company.keitai);
+            ins.addBindValue(taxCalc != 0 ? int(taxCalc) : company.taxCalc);
+            ins.addBindValue(t.kind);
+            ins.addBindValue(t.days);
+            ins.addBindValue(t.month);
+            ins.addBindValue(t.day);
+            if (!ins.exec())
+                return Refuse(label, code, dberror::sqlExcept(ins));
+            savedCodes.insert(saved);
+            ++edp;
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+TL010Cnv::SearchKey TL010Cnv::SearchKeyOf(const QString &key, const QString &kanaName)
+{
+    SearchKey out;
+    switch (ChkIKeyKind(key)) {
+    case 1:
+        out.kana = key;
+        break;
+    case 0: {
+        out.key = key;
+        // The kana name's first five bytes give the kana index.
+        const QString head = cp932::cut(kanaName, 5);
+        if (ChkIKeyKind(head) == 1)
+            out.kana = head;
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
+int TL010Cnv::StepTksk(QString *errorText, QString *errorTag)
+{
+    return CnvTksk(errorText, errorTag);
+}
+
+int TL010Cnv::StepShirsk(QString *errorText, QString *errorTag)
+{
+    return CnvShirsk(errorText, errorTag);
+}
