@@ -901,6 +901,8 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
         { "商品情報のコンバート中です。お待ちください.....", &TL010Cnv::StepShhn,    true,  true },
         { "得意先情報のコンバート中です。お待ちください.....", &TL010Cnv::StepTksk,  true,  true },
         { "仕入先情報のコンバート中です。お待ちください.....", &TL010Cnv::StepShirsk, true, false },
+        { "発送先情報のコンバート中です。お待ちください.....", &TL010Cnv::StepHsssk, true,  true },
+        { nullptr,                                         &TL010Cnv::StepPrices,  true,  true },
     };
     // clang-format on
     for (const StepDef &step : steps) {

@@ -153,6 +153,10 @@ public:
     // no group for gets one; a code converted twice is refused.
     [[nodiscard]] int CnvTksk(QString *errorText, QString *errorTag);
     [[nodiscard]] int CnvShirsk(QString *errorText, QString *errorTag);
+    // Ship-to addresses of SEND, each under the customer of its second code.
+    [[nodiscard]] int CnvHsssk(QString *errorText, QString *errorTag);
+    // Customer (UNITPRIC) or supplier (UNITPRIL) prices of converted partners and products.
+    [[nodiscard]] int CnvPartnerPrices(bool suppliers, QString *errorText, QString *errorTag);
     // The kana index and index key of a partner's search key (the kana name's
     // first five bytes give the kana index of a search key that is a key).
     struct SearchKey {
@@ -228,6 +232,8 @@ protected:
         const std::function<void(const l010::BtiRecord &, const l010::BtiRecord &)> &fn, QString *errorText,
         QString *errorTag);
     int StepTksk(QString *errorText, QString *errorTag);
+    int StepHsssk(QString *errorText, QString *errorTag);
+    int StepPrices(QString *errorText, QString *errorTag);
     int StepShirsk(QString *errorText, QString *errorTag);
     int StepKmk(QString *errorText, QString *errorTag);
     int StepShhn(QString *errorText, QString *errorTag);

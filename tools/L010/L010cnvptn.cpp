@@ -414,3 +414,179 @@ int TL010Cnv::StepShirsk(QString *errorText, QString *errorTag)
 {
     return CnvShirsk(errorText, errorTag);
 }
+
+int TL010Cnv::CnvHsssk(QString *errorText, QString *errorTag)
+{
+    const QString label = QStringLiteral("発送先");
+    m_log.BeginStep();
+    PartnerSettings company;
+    if (!PartnerContext(
+            QStringLiteral("iMainHnbKeitai"), QStringLiteral("iHnbTaxKsnHsShr"), &company, errorText)) {
+        *errorTag = QStringLiteral("SEND");
+        return Failed;
+    }
+    QSqlDatabase db = Db(errorText);
+    QHash<QString, int> customers; // old code -> internal number
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT cInitTkskCd, iTkskEDPNo FROM Tksk"))) {
+            *errorText = dberror::sqlExcept(q);
+            *errorTag = QStringLiteral("SEND");
+            return Failed;
+        }
+        while (q.next())
+            customers.insert(q.value(0).toString(), q.value(1).toInt());
+    }
+    int edp = 0;
+    if (!NextEdpNo(db, QStringLiteral("Hsssk"), QStringLiteral("iHssskEDPNo"), &edp, errorText)) {
+        *errorTag = QStringLiteral("SEND");
+        return Failed;
+    }
+    QSet<QString> savedCodes;
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO Hsssk (iHssskEDPNo, cHssskCd, cInitHssskCd, iTkskEDPNo, "
+                               "cHssskNm, cKanaNm, cSkinKana, cSkinKey, "
+                               "cPostNo, cAddress1, cAddress2, cTelNo, cFaxNo, cHssskTntshNm, cShzkNm, cKsh, "
+                               "cHssskFChr1, iJshTntshEDPNo) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const int r = ReadFile(
+        QStringLiteral("SEND.BTI"), QStringLiteral("発送先情報のコンバート中です。お待ちください....."),
+        [&](const BtiRecord &rec, const QString &) {
+            m_log.CountRecord();
+            QString code, customer, key, kana, name, honorific, section, contact, address1, address2, tel,
+                fax, free, post1, post2;
+            const QString bad = BadTexts(rec,
+                { { 0, 14 }, { 14, 14 }, { 28, 6 }, { 35, 31 }, { 91, 41 }, { 132, 5 }, { 137, 21 },
+                    { 158, 15 }, { 173, 41 }, { 214, 41 }, { 255, 13 }, { 268, 13 }, { 282, 38 }, { 66, 4 },
+                    { 70, 5 } },
+                { &code, &customer, &key, &kana, &name, &honorific, &section, &contact, &address1, &address2,
+                    &tel, &fax, &free, &post1, &post2 });
+            if (!bad.isEmpty())
+                return Refuse(label, code, bad);
+            const QString saved = ReplaceQuote(code);
+            if (saved.trimmed().isEmpty())
+                return Refuse(label, code, QStringLiteral("0-0-L010E_VALUE_RANGE"));
+            if (savedCodes.contains(saved))
+                return Refuse(label, code, QStringLiteral("0-0-L010E_CODE_EXISTS"));
+            // The customer it belongs to; a ship-to of no customer is for any customer (0).
+            int tksk = 0;
+            if (!customer.trimmed().isEmpty()) {
+                const auto it = customers.constFind(ReplaceQuote(customer));
+                if (it == customers.cend())
+                    return Refuse(label, code, QStringLiteral("0-14-L010E_NOT_FOUND"));
+                tksk = *it;
+            }
+            const SearchKey sk = SearchKeyOf(key, kana);
+            const qint16 staffNo = rec.i16(89);
+            ins.addBindValue(edp);
+            ins.addBindValue(saved);
+            ins.addBindValue(saved);
+            ins.addBindValue(tksk);
+            ins.addBindValue(name);
+            ins.addBindValue(kana);
+            ins.addBindValue(sk.kana);
+            ins.addBindValue(sk.key);
+            ins.addBindValue(post1.isEmpty() ? QString(QLatin1String("")) : FmtPostNo2(post1, post2));
+            ins.addBindValue(address1);
+            ins.addBindValue(address2);
+            ins.addBindValue(tel);
+            ins.addBindValue(fax);
+            ins.addBindValue(contact);
+            ins.addBindValue(section);
+            ins.addBindValue(honorific);
+            ins.addBindValue(free);
+            ins.addBindValue(staffNo != 0 ? company.staff.value(FmtTntshCd(company.levels, staffNo), 0) : 0);
+            if (!ins.exec())
+                return Refuse(label, code, dberror::sqlExcept(ins));
+            savedCodes.insert(saved);
+            ++edp;
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::CnvPartnerPrices(bool suppliers, QString *errorText, QString *errorTag)
+{
+    const QString label
+        = suppliers ? QStringLiteral("仕入先別商品単価表") : QStringLiteral("得意先別商品単価表");
+    const QString tag = suppliers ? QStringLiteral("UNRL") : QStringLiteral("UNRC");
+    m_log.BeginStep();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    QHash<QString, int> partners;
+    QHash<QString, int> products;
+    {
+        QSqlQuery p(db);
+        QSqlQuery s(db);
+        if (!p.exec(suppliers ? QStringLiteral("SELECT cShirskCd, iShirskEDPNo FROM Shirsk")
+                              : QStringLiteral("SELECT cInitTkskCd, iTkskEDPNo FROM Tksk"))
+            || !s.exec(QStringLiteral("SELECT cShhnCd, iShhnEDPNo FROM Shhn"))) {
+            *errorText = dberror::sqlExcept(p.lastError().isValid() ? p : s);
+            *errorTag = tag;
+            return Failed;
+        }
+        while (p.next())
+            partners.insert(p.value(0).toString(), p.value(1).toInt());
+        while (s.next())
+            products.insert(s.value(0).toString(), s.value(1).toInt());
+    }
+    QSet<QPair<int, int>> saved;
+    QSqlQuery ins(db);
+    ins.prepare(suppliers
+            ? QStringLiteral("INSERT INTO ShirskbtsShhnTnk (iShirskEDPNo, iShhnEDPNo, mShirTnk, mKkrts) "
+                             "VALUES (?, ?, ?, ?)")
+            : QStringLiteral("INSERT INTO TkskbtsShhnTnk (iTkskEDPNo, iShhnEDPNo, mUrn, mKkrts) "
+                             "VALUES (?, ?, ?, ?)"));
+    const int r = ReadFile(
+        suppliers ? QStringLiteral("UNITPRIL.BTI") : QStringLiteral("UNITPRIC.BTI"),
+        QStringLiteral("発送先情報のコンバート中です。お待ちください....."),
+        [&](const BtiRecord &rec, const QString &) {
+            m_log.CountRecord();
+            QString partner, product;
+            const QString bad = BadTexts(rec, { { 0, 14 }, { 14, 14 } }, { &partner, &product });
+            const QString key = partner + QLatin1Char(':') + product;
+            if (!bad.isEmpty())
+                return Refuse(label, key, bad);
+            const auto p = partners.constFind(ReplaceQuote(partner));
+            if (p == partners.cend())
+                return Refuse(label, key, QStringLiteral("0-0-L010E_NOT_FOUND"));
+            const auto s = products.constFind(ReplaceQuote(product));
+            if (s == products.cend())
+                return Refuse(label, key, QStringLiteral("0-14-L010E_NOT_FOUND"));
+            if (saved.contains({ *p, *s }))
+                return Refuse(label, key, QStringLiteral("0-0-L010E_CODE_EXISTS"));
+            QVariant price, rate;
+            if (!MoneyValue(rec.f64(28), &price))
+                return Refuse(label, key, QStringLiteral("0-28-L010E_VALUE_RANGE"));
+            (void)MoneyValue(double(rec.u32(36)) / 100.0, &rate); // a uint32 in hundredths is always in range
+            ins.addBindValue(*p);
+            ins.addBindValue(*s);
+            ins.addBindValue(price);
+            ins.addBindValue(rate);
+            if (!ins.exec())
+                return Refuse(label, key, dberror::sqlExcept(ins));
+            saved.insert({ *p, *s });
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::StepHsssk(QString *errorText, QString *errorTag)
+{
+    return CnvHsssk(errorText, errorTag);
+}
+
+int TL010Cnv::StepPrices(QString *errorText, QString *errorTag)
+{
+    const int r = CnvPartnerPrices(false, errorText, errorTag);
+    if (r != Ok || m_context.edition == 2)
+        return r;
+    if (Advance(QStringLiteral("発送先情報のコンバート中です。お待ちください.....")))
+        return Cancelled;
+    return CnvPartnerPrices(true, errorText, errorTag);
+}

@@ -111,7 +111,10 @@ protected:
             { QStringLiteral("CLNTBASE.BTI"), BtiWriter("CLBA", 576).bytes() },
             { QStringLiteral("CLNTSEL.BTI"), BtiWriter("CLSE", 192).bytes() },
             { QStringLiteral("LAYBASE.BTI"), BtiWriter("LYBA", 336).bytes() },
-            { QStringLiteral("LAY.BTI"), BtiWriter("LAYM", 192).bytes() } };
+            { QStringLiteral("LAY.BTI"), BtiWriter("LAYM", 192).bytes() },
+            { QStringLiteral("SEND.BTI"), BtiWriter("SEND", 320).bytes() },
+            { QStringLiteral("UNITPRIC.BTI"), BtiWriter("UNRC", 80).bytes() },
+            { QStringLiteral("UNITPRIL.BTI"), BtiWriter("UNRL", 80).bytes() } };
     }
     static QList<QPair<QString, QByteArray>> GoodMembers()
     {
@@ -1466,6 +1469,77 @@ TEST_F(L010PartnerTest, SuppliersAreNotConvertedInTheSalesOnlyEdition)
                                 "iShharYoteiTsk, iShharYoteiDay FROM Shirsk ORDER BY cShirskCd")),
             c.rows);
         EXPECT_EQ(cnv.Log().TotalErrors(), c.refused);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010PartnerTest, ShipToAndPartnerPricesFindTheirCustomerAndProduct)
+{
+    CustomerSpec k1 { "K1", QString(), QString() };
+    WriteCustomers({ k1 });
+    BtiWriter products("CMOD", 512);
+    products.add().text(4, 14, QStringLiteral("P1")).text(70, 37, QStringLiteral("品"));
+    ASSERT_TRUE(products.write(m_work, QStringLiteral("COMMODIT.BTI")));
+    BtiWriter suppliers("LYBA", 336);
+    suppliers.add().text(0, 14, QStringLiteral("S1"));
+    BtiWriter lay("LAYM", 192);
+    lay.add();
+    ASSERT_TRUE(suppliers.write(m_work, QStringLiteral("LAYBASE.BTI")));
+    ASSERT_TRUE(lay.write(m_work, QStringLiteral("LAY.BTI")));
+    BtiWriter send("SEND", 320);
+    send.add()
+        .text(0, 14, QStringLiteral("H1"))
+        .text(14, 14, QStringLiteral("K1"))
+        .text(28, 6, QStringLiteral("ｱｲ"))
+        .text(91, 41, QStringLiteral("倉庫"))
+        .text(66, 4, QStringLiteral("123"))
+        .text(70, 5, QStringLiteral("4567"));
+    send.add().text(0, 14, QStringLiteral("H2")).text(14, 14, QStringLiteral("NONE"));
+    send.add().text(0, 14, QStringLiteral("H3")).text(91, 41, QStringLiteral("共通"));
+    ASSERT_TRUE(send.write(m_work, QStringLiteral("SEND.BTI")));
+    const auto price = [](BtiWriter &w, const char *partner, const char *product, double p, quint32 rate) {
+        w.add()
+            .text(0, 14, QString::fromLatin1(partner))
+            .text(14, 14, QString::fromLatin1(product))
+            .f64(28, p)
+            .i32(36, qint32(rate));
+    };
+    BtiWriter unrc("UNRC", 80);
+    price(unrc, "K1", "P1", 150.5, 12345);
+    price(unrc, "K1", "P1", 1, 1);
+    price(unrc, "K9", "P1", 1, 1);
+    price(unrc, "K1", "P9", 1, 1);
+    BtiWriter unrl("UNRL", 80);
+    price(unrl, "S1", "P1", 90, 5);
+    ASSERT_TRUE(unrc.write(m_work, QStringLiteral("UNITPRIC.BTI")));
+    ASSERT_TRUE(unrl.write(m_work, QStringLiteral("UNITPRIL.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT h.cHssskCd, h.cInitHssskCd, coalesce(t.cTkskCd, '-'), h.cHssskNm, "
+                                  "h.cSkinKana, h.cPostNo FROM Hsssk h LEFT JOIN Tksk t ON t.iTkskEDPNo = "
+                                  "h.iTkskEDPNo ORDER BY h.cHssskCd")),
+        (QStringList { QStringLiteral("H1|H1|K1|倉庫|ｱｲ|123-4567"), QStringLiteral("H3|H3|-|共通||") }));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT t.cTkskCd, s.cShhnCd, p.mUrn, p.mKkrts FROM TkskbtsShhnTnk p "
+                                  "JOIN Tksk t ON t.iTkskEDPNo = p.iTkskEDPNo JOIN Shhn s ON s.iShhnEDPNo = "
+                                  "p.iShhnEDPNo")),
+        QStringList { QStringLiteral("K1|P1|150.5|123.45") });
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT t.cShirskCd, s.cShhnCd, p.mShirTnk, p.mKkrts FROM ShirskbtsShhnTnk p "
+                            "JOIN Shirsk t ON t.iShirskEDPNo = p.iShirskEDPNo JOIN Shhn s ON s.iShhnEDPNo = "
+                            "p.iShhnEDPNo")),
+        QStringList { QStringLiteral("S1|P1|90|0.05") });
+    EXPECT_EQ(cnv.Log().TotalErrors(), 4);
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = cp932::decode(log.readAll());
+    for (const char *line : { "発送先\tH2\t0\t14\t", "得意先別商品単価表\tK1:P1\t0\t0\t",
+             "得意先別商品単価表\tK9:P1\t0\t0\t", "得意先別商品単価表\tK1:P9\t0\t14\t" }) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line)));
     }
 }
 
