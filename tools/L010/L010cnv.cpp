@@ -903,6 +903,7 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
         { "仕入先情報のコンバート中です。お待ちください.....", &TL010Cnv::StepShirsk, true, false },
         { "発送先情報のコンバート中です。お待ちください.....", &TL010Cnv::StepHsssk, true,  true },
         { nullptr,                                         &TL010Cnv::StepPrices,  true,  true },
+        { "売上伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepUrgDnpy, true, true },
     };
     // clang-format on
     for (const StepDef &step : steps) {

@@ -153,6 +153,11 @@ public:
     // no group for gets one; a code converted twice is refused.
     [[nodiscard]] int CnvTksk(QString *errorText, QString *errorTag);
     [[nodiscard]] int CnvShirsk(QString *errorText, QString *errorTag);
+    // Sales slips of S_SLIPHD and S_SLIP through the sales-slip object: pass
+    // 0 the ordinary slips, pass 1 those referring to an earlier slip.
+    // Reserved sales and slips without lines are not converted; a slip of
+    // more than 99 lines is refused.
+    [[nodiscard]] int CnvUrgDnpy(int pass, QString *errorText, QString *errorTag);
     // Ship-to addresses of SEND, each under the customer of its second code.
     [[nodiscard]] int CnvHsssk(QString *errorText, QString *errorTag);
     // Customer (UNITPRIC) or supplier (UNITPRIL) prices of converted partners and products.
@@ -212,6 +217,8 @@ protected:
     // empty; the texts go to out in the order of the fields.
     static QString BadTexts(
         const l010::BtiRecord &rec, std::initializer_list<std::pair<int, int>> fields, QList<QString *> out);
+    // A money value of the file as a business object takes it ("1200", "12.5"); false as MoneyValue.
+    static bool MoneyText(double value, QString *out);
     // A money value of the file bound for a NUMERIC(19,4) column; false when
     // it is not a finite number within the column's range.
     static bool MoneyValue(double value, QVariant *out);
@@ -233,6 +240,7 @@ protected:
         QString *errorTag);
     int StepTksk(QString *errorText, QString *errorTag);
     int StepHsssk(QString *errorText, QString *errorTag);
+    int StepUrgDnpy(QString *errorText, QString *errorTag);
     int StepPrices(QString *errorText, QString *errorTag);
     int StepShirsk(QString *errorText, QString *errorTag);
     int StepKmk(QString *errorText, QString *errorTag);

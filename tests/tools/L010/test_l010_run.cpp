@@ -114,7 +114,9 @@ protected:
             { QStringLiteral("LAY.BTI"), BtiWriter("LAYM", 192).bytes() },
             { QStringLiteral("SEND.BTI"), BtiWriter("SEND", 320).bytes() },
             { QStringLiteral("UNITPRIC.BTI"), BtiWriter("UNRC", 80).bytes() },
-            { QStringLiteral("UNITPRIL.BTI"), BtiWriter("UNRL", 80).bytes() } };
+            { QStringLiteral("UNITPRIL.BTI"), BtiWriter("UNRL", 80).bytes() },
+            { QStringLiteral("S_SLIPHD.BTI"), BtiWriter("SSHD", 212).bytes() },
+            { QStringLiteral("S_SLIP.BTI"), BtiWriter("SSLP", 220).bytes() } };
     }
     static QList<QPair<QString, QByteArray>> GoodMembers()
     {
@@ -1541,6 +1543,108 @@ TEST_F(L010PartnerTest, ShipToAndPartnerPricesFindTheirCustomerAndProduct)
         SCOPED_TRACE(line);
         EXPECT_TRUE(text.contains(QString::fromUtf8(line)));
     }
+}
+
+} // namespace
+
+namespace
+{
+
+struct SalesLine {
+    qint8 kind;
+    const char *product;
+    double qty;
+    double price;
+    double amount;
+};
+
+struct SalesSlip {
+    const char *number;
+    const char *customer;
+    qint8 kind;
+    qint8 ref;
+    const char *refNo;
+    QList<SalesLine> lines;
+    int countOverride = -1;
+};
+
+class L010SalesTest : public L010PartnerTest
+{
+protected:
+    void WriteSales(const QList<SalesSlip> &slips)
+    {
+        BtiWriter heads("SSHD", 212);
+        BtiWriter lines("SSLP", 220);
+        for (const SalesSlip &s : slips) {
+            const int count = s.countOverride >= 0 ? s.countOverride : int(s.lines.size());
+            heads.add()
+                .text(0, 16, QString::fromLatin1(s.number))
+                .text(16, 14, QString::fromLatin1(s.customer))
+                .i32(30, 20240510)
+                .u8(64, quint8(s.kind))
+                .u8(177, quint8(s.ref))
+                .text(178, 14, QString::fromLatin1(s.refNo))
+                .text(81, 55, QStringLiteral("摘要") + QString::fromLatin1(s.number))
+                .u16(192, quint16(count));
+            for (int n = 0; n < count; ++n) {
+                const SalesLine l = n < s.lines.size() ? s.lines.at(n) : SalesLine { 1, "P1", 1, 1, 1 };
+                lines.add()
+                    .u8(36, quint8(l.kind))
+                    .text(37, 14, QString::fromLatin1(l.product))
+                    .text(51, 53, QStringLiteral("品名"))
+                    .f64(104, l.qty)
+                    .f64(117, l.price)
+                    .f64(133, l.amount)
+                    .u8(159, 2);
+            }
+        }
+        ASSERT_TRUE(heads.write(m_work, QStringLiteral("S_SLIPHD.BTI")));
+        ASSERT_TRUE(lines.write(m_work, QStringLiteral("S_SLIP.BTI")));
+    }
+};
+
+TEST_F(L010SalesTest, SalesSlipsThroughTheSlipObjectInTwoPasses)
+{
+    CustomerSpec adHoc { "K1", QString(), QString(), 1 };
+    CustomerSpec monthly { "K2", QString(), QString(), 7 };
+    WriteCustomers({ adHoc, monthly });
+    BtiWriter products("CMOD", 512);
+    products.add()
+        .text(4, 14, QStringLiteral("P1"))
+        .text(70, 37, QStringLiteral("品"))
+        .f64(153, 1200)
+        .f64(166, 100);
+    ASSERT_TRUE(products.write(m_work, QStringLiteral("COMMODIT.BTI")));
+    QList<SalesLine> hundred;
+    WriteSales({
+        { "1001", "K1", 2, 0, "", { { 1, "P1", 5, 100, 500 }, { 1, "P1", 5, -100, -500 } } },
+        { "1002", "K1", 3, 0, "", { { 1, "P1", 1, 100, 100 } } }, // a reserved sale
+        { "1003", "K1", 2, 0, "", {} }, // no lines
+        { "1004", "K2", 2, 1, "1001", { { 1, "P1", 2, 100, 200 } } }, // refers to 1001
+        { "1005", "K2", 2, 0, "", hundred, 100 }, // more lines than a slip holds
+        { "1006", "K2", 2, 0, "", { { 2, "P1", 3, 100, 300 } } },
+    });
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "SELECT h.cUrgDnpyNo, h.cInitUrgDnpyNo, h.iUrgDnpyDay, t.cTkskCd, h.iZuijiSkyKb, "
+            "coalesce(m.cUrgDnpyNo, '-'), h.cTky FROM UrgDnpy h JOIN Tksk t ON t.iTkskEDPNo = h.iTkskEDPNo "
+            "LEFT JOIN UrgDnpy m ON m.iUrgEDPNo = h.iMotoUrgEDPNo ORDER BY h.cUrgDnpyNo")),
+        (QStringList { QStringLiteral("1001|1001|20240510|K1|1|-|摘要1001"),
+            QStringLiteral("1004|1004|20240510|K2|0|1001|摘要1004"),
+            QStringLiteral("1006|1006|20240510|K2|0|-|摘要1006") }));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT h.cUrgDnpyNo, m.iUrgMsNo, m.iUrgMsKb, s.cShhnCd, m.cShhnNm, m.mSry, m.mTnk "
+                  "FROM UrgDnpyMs m JOIN UrgDnpy h ON h.iUrgEDPNo = m.iUrgEDPNo "
+                  "JOIN Shhn s ON s.iShhnEDPNo = m.iShhnEDPNo ORDER BY h.cUrgDnpyNo, m.iUrgMsNo")),
+        (QStringList { QStringLiteral("1001|1|1|P1|品名(12入)|5|100"),
+            QStringLiteral("1001|2|2|P1|品名(12入)|-5|100"), QStringLiteral("1004|1|2|P1|品名(12入)|2|100"),
+            QStringLiteral("1006|1|1|P1|品名(12入)|3|100") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 1);
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(cp932::decode(log.readAll()).contains(QStringLiteral("売上伝票\t1005\t0\t192\t")));
 }
 
 } // namespace
