@@ -903,7 +903,9 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
         { "仕入先情報のコンバート中です。お待ちください.....", &TL010Cnv::StepShirsk, true, false },
         { "発送先情報のコンバート中です。お待ちください.....", &TL010Cnv::StepHsssk, true,  true },
         { nullptr,                                         &TL010Cnv::StepPrices,  true,  true },
+        { "見積伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepMtsmr,  true,  true },
         { "売上伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepUrgDnpy, true, true },
+        { "入金伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepNyknDnpy, true, true },
     };
     // clang-format on
     for (const StepDef &step : steps) {

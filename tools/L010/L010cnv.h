@@ -26,6 +26,8 @@
 #include <initializer_list>
 #include <utility>
 
+class TSlipEngine;
+
 // Progress and cancel of a run: the wait window, or a fake in tests.
 class TL010Progress
 {
@@ -158,6 +160,10 @@ public:
     // Reserved sales and slips without lines are not converted; a slip of
     // more than 99 lines is refused.
     [[nodiscard]] int CnvUrgDnpy(int pass, QString *errorText, QString *errorTag);
+    // Estimates of ESTIHD and ESTIMATE, deposit slips of R_SLIPHD and R_SLIP,
+    // through their slip objects; a slip without lines leaves no trace.
+    [[nodiscard]] int CnvMtsmr(QString *errorText, QString *errorTag);
+    [[nodiscard]] int CnvNyknDnpy(QString *errorText, QString *errorTag);
     // Ship-to addresses of SEND, each under the customer of its second code.
     [[nodiscard]] int CnvHsssk(QString *errorText, QString *errorTag);
     // Customer (UNITPRIC) or supplier (UNITPRIL) prices of converted partners and products.
@@ -241,6 +247,21 @@ protected:
     int StepTksk(QString *errorText, QString *errorTag);
     int StepHsssk(QString *errorText, QString *errorTag);
     int StepUrgDnpy(QString *errorText, QString *errorTag);
+    int StepMtsmr(QString *errorText, QString *errorTag);
+    int StepNyknDnpy(QString *errorText, QString *errorTag);
+    // The read loop of a slip file and its line file: the lines of each
+    // header follow it in the line file, read (and dropped with a slip that
+    // is passed over) in file order; a line file that ends early fails the
+    // step with its tag.
+    [[nodiscard]] int ReadSlips(const QString &headFile, const QString &lineFile, const QString &waitText,
+        const std::function<int(const l010::BtiRecord &)> &lineCount,
+        const std::function<void(const l010::BtiRecord &, const QList<l010::BtiRecord> &)> &fn,
+        QString *errorText, QString *errorTag);
+    // One new slip through a slip object: defaults, the customer as typed
+    // in, fill (its refusal text or empty), everything derived computed,
+    // saved. False with the object's (or fill's) message text.
+    static bool SaveSlip(TSlipEngine &bo, int slots, int customerPos, const QString &customerCode,
+        QStringList *b, QString *error, const std::function<QString()> &fill);
     int StepPrices(QString *errorText, QString *errorTag);
     int StepShirsk(QString *errorText, QString *errorTag);
     int StepKmk(QString *errorText, QString *errorTag);

@@ -116,7 +116,11 @@ protected:
             { QStringLiteral("UNITPRIC.BTI"), BtiWriter("UNRC", 80).bytes() },
             { QStringLiteral("UNITPRIL.BTI"), BtiWriter("UNRL", 80).bytes() },
             { QStringLiteral("S_SLIPHD.BTI"), BtiWriter("SSHD", 212).bytes() },
-            { QStringLiteral("S_SLIP.BTI"), BtiWriter("SSLP", 220).bytes() } };
+            { QStringLiteral("S_SLIP.BTI"), BtiWriter("SSLP", 220).bytes() },
+            { QStringLiteral("ESTIHD.BTI"), BtiWriter("ESHD", 372).bytes() },
+            { QStringLiteral("ESTIMATE.BTI"), BtiWriter("ESMA", 188).bytes() },
+            { QStringLiteral("R_SLIPHD.BTI"), BtiWriter("RSHD", 68).bytes() },
+            { QStringLiteral("R_SLIP.BTI"), BtiWriter("RSLP", 100).bytes() } };
     }
     static QList<QPair<QString, QByteArray>> GoodMembers()
     {
@@ -1645,6 +1649,90 @@ TEST_F(L010SalesTest, SalesSlipsThroughTheSlipObjectInTwoPasses)
     QFile log(m_ctx.logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(cp932::decode(log.readAll()).contains(QStringLiteral("売上伝票\t1005\t0\t192\t")));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010SalesTest, EstimatesAndDepositsThroughTheirSlipObjects)
+{
+    CustomerSpec k1 { "K1", QString(), QString(), 7 };
+    WriteCustomers({ k1 });
+    BtiWriter products("CMOD", 512);
+    products.add()
+        .text(4, 14, QStringLiteral("P1"))
+        .text(70, 37, QStringLiteral("品"))
+        .f64(153, 1200)
+        .f64(166, 100);
+    ASSERT_TRUE(products.write(m_work, QStringLiteral("COMMODIT.BTI")));
+    BtiWriter heads("ESHD", 372);
+    BtiWriter lines("ESMA", 188);
+    heads.add()
+        .text(0, 14, QStringLiteral("E0"))
+        .text(14, 14, QStringLiteral("K1"))
+        .i32(28, 20240401); // no lines
+    heads.add()
+        .text(0, 14, QStringLiteral("E1"))
+        .text(14, 14, QStringLiteral("K1"))
+        .i32(28, 20240402)
+        .text(47, 45, QStringLiteral("春の見積"))
+        .u8(345, 2);
+    lines
+        .add() // old kind 0: a goods line
+        .text(34, 14, QStringLiteral("P1"))
+        .text(48, 53, QStringLiteral("品名"))
+        .f64(101, 2)
+        .text(109, 5, QStringLiteral("個"))
+        .f64(114, 100)
+        .f64(130, 200);
+    lines.add().u8(33, 4).text(48, 53, QStringLiteral("小計")); // old kind 4: kind 3
+    heads.add()
+        .text(0, 14, QStringLiteral("E2"))
+        .text(14, 14, QStringLiteral("K1"))
+        .u8(345, 0xFF); // count -1
+    ASSERT_TRUE(heads.write(m_work, QStringLiteral("ESTIHD.BTI")));
+    ASSERT_TRUE(lines.write(m_work, QStringLiteral("ESTIMATE.BTI")));
+    WriteSales({ { "1001", "K1", 2, 0, "", { { 1, "P1", 1, 100, 100 } } } });
+    {
+        // The sales slip came from estimate E1.
+        QFile f(QDir(m_work).filePath(QStringLiteral("S_SLIPHD.BTI")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(16 + 50));
+        ASSERT_EQ(f.write("E1", 2), 2);
+    }
+    BtiWriter deposits("RSHD", 68);
+    BtiWriter depositLines("RSLP", 100);
+    deposits.add()
+        .text(0, 14, QStringLiteral("N1"))
+        .text(14, 14, QStringLiteral("K1"))
+        .i32(28, 20240510)
+        .u8(43, 2);
+    depositLines.add().u8(33, 3).text(34, 31, QStringLiteral("振込")).f64(65, 5000);
+    depositLines.add().u8(33, 1).text(34, 31, QStringLiteral("現金")).f64(65, 120.5);
+    deposits.add().text(0, 14, QStringLiteral("N2")).text(14, 14, QStringLiteral("K1")).u8(43, 0);
+    ASSERT_TRUE(deposits.write(m_work, QStringLiteral("R_SLIPHD.BTI")));
+    ASSERT_TRUE(depositLines.write(m_work, QStringLiteral("R_SLIP.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT h.cMtsmrNo, h.cInitMtsmrNo, h.iMtsmrDay, t.cTkskCd, h.cMtsmrKnm, m.iMtsmrMsNo, "
+                  "m.iMtsmrMsKb, m.cShhnNm, m.mSry, m.mTnk FROM Mtsmr h JOIN Tksk t ON t.iTkskEDPNo = "
+                  "h.iTkskEDPNo JOIN MtsmrMs m ON m.iMtsmrEDPNo = h.iMtsmrEDPNo ORDER BY m.iMtsmrMsNo")),
+        (QStringList { QStringLiteral("E1|E1|20240402|K1|春の見積|1|1|品名(12入)|2|100"),
+            QStringLiteral("E1|E1|20240402|K1|春の見積|2|3|小計|0|0") }));
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT h.cUrgDnpyNo, e.cMtsmrNo FROM UrgDnpy h JOIN Mtsmr e ON e.iMtsmrEDPNo = "
+                            "h.iMtsmrEDPNo")),
+        QStringList { QStringLiteral("1001|E1") });
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT h.cNyknDnpyNo, h.iNyknDnpyDay, t.cTkskCd, m.iNyknMsNo, m.iNyknMsKb, "
+                  "m.cBikou, m.mKngk FROM NyknDnpy h JOIN Tksk t ON t.iTkskEDPNo = h.iTkskEDPNo JOIN "
+                  "NyknDnpyMs m ON m.iNyknEDPNo = h.iNyknEDPNo ORDER BY m.iNyknMsNo")),
+        (QStringList { QStringLiteral("N1|20240510|K1|1|3|振込|5000"),
+            QStringLiteral("N1|20240510|K1|2|1|現金|120.5") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 1); // E2's count
 }
 
 } // namespace
