@@ -257,6 +257,8 @@ protected:
         const std::function<int(const l010::BtiRecord &)> &lineCount,
         const std::function<void(const l010::BtiRecord &, const QList<l010::BtiRecord> &)> &fn,
         QString *errorText, QString *errorTag);
+    // Begins a run of a slip object (its fixed tables read once).
+    static bool BeginSlipRun(TSlipEngine &bo, QString *error);
     // One new slip through a slip object: defaults, the customer as typed
     // in, fill (its refusal text or empty), everything derived computed,
     // saved. False with the object's (or fill's) message text.

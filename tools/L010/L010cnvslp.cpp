@@ -82,6 +82,15 @@ int TL010Cnv::ReadSlips(const QString &headFile, const QString &lineFile, const 
     return r;
 }
 
+bool TL010Cnv::BeginSlipRun(TSlipEngine &bo, QString *error)
+{
+    QStringList b;
+    long ret = 0;
+    error->clear();
+    bo.DoProc(6, 49, 0, 0, b, *error, ret);
+    return ret == 0;
+}
+
 bool TL010Cnv::SaveSlip(TSlipEngine &bo, int slots, int customerPos, const QString &customerCode,
     QStringList *b, QString *error, const std::function<QString()> &fill)
 {
@@ -98,7 +107,8 @@ bool TL010Cnv::SaveSlip(TSlipEngine &bo, int slots, int customerPos, const QStri
     b->clear();
     for (int i = 0; i < slots; ++i)
         b->append(QString());
-    if (!call(6, 50, 0) || !call(6, 49, 0) || !call(1, 273, 0))
+    // The run was begun (6 / 49) by the step: the fixed tables are read once, not per slip.
+    if (!call(1, 273, 0))
         return false;
     // The customer first, as typed in: the object fills what follows from it.
     (*b)[customerPos] = customerCode;
@@ -140,6 +150,10 @@ int TL010Cnv::CnvUrgDnpy(int pass, QString *errorText, QString *errorTag)
             shipTo.insert(h.value(0).toString(), h.value(1).toString());
     }
     TqcomUrgDnpy bo;
+    if (!BeginSlipRun(bo.engine(), errorText)) {
+        *errorTag = QStringLiteral("SSHD");
+        return Failed;
+    }
     const int r = ReadSlips(
         QStringLiteral("S_SLIPHD.BTI"), QStringLiteral("S_SLIP.BTI"), kWaitUrg,
         [](const BtiRecord &rec) { return int(rec.u16(192)); },
@@ -328,6 +342,10 @@ int TL010Cnv::CnvMtsmr(QString *errorText, QString *errorTag)
     // Old line kinds 1..9 to the estimate's kinds; anything else is a goods line.
     static const int kKinds[] = { 1, 1, 2, 2, 3, 4, 5, 6, 7, 8 };
     TQcomMtsmr bo;
+    if (!BeginSlipRun(bo.engine(), errorText)) {
+        *errorTag = QStringLiteral("ESHD");
+        return Failed;
+    }
     const int r = ReadSlips(
         QStringLiteral("ESTIHD.BTI"), QStringLiteral("ESTIMATE.BTI"),
         QStringLiteral("見積伝票のコンバート中です。お待ちください....."),
@@ -443,6 +461,10 @@ int TL010Cnv::CnvNyknDnpy(QString *errorText, QString *errorTag)
     m_log.BeginStep();
     const int levels = GetBmnKaisouSu();
     TqcomNyknDnpy bo;
+    if (!BeginSlipRun(bo.engine(), errorText)) {
+        *errorTag = QStringLiteral("RSHD");
+        return Failed;
+    }
     const int r = ReadSlips(
         QStringLiteral("R_SLIPHD.BTI"), QStringLiteral("R_SLIP.BTI"),
         QStringLiteral("入金伝票のコンバート中です。お待ちください....."),
