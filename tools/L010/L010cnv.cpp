@@ -906,6 +906,8 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
         { "見積伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepMtsmr,  true,  true },
         { "売上伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepUrgDnpy, true, true },
         { "入金伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepNyknDnpy, true, true },
+        { nullptr,                                         &TL010Cnv::StepSkySmkr, false, true },
+        { nullptr,                                         &TL010Cnv::StepShharShmkr, false, false },
     };
     // clang-format on
     for (const StepDef &step : steps) {

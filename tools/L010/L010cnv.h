@@ -168,6 +168,9 @@ public:
     [[nodiscard]] int CnvHsssk(QString *errorText, QString *errorTag);
     // Customer (UNITPRIC) or supplier (UNITPRIL) prices of converted partners and products.
     [[nodiscard]] int CnvPartnerPrices(bool suppliers, QString *errorText, QString *errorTag);
+    // The old closing balances of CLNTSUM (customers) or LAYSUM (suppliers)
+    // as each partner's first billing or payment cutoff.
+    [[nodiscard]] int CnvCutoffs(bool suppliers, QString *errorText, QString *errorTag);
     // The kana index and index key of a partner's search key (the kana name's
     // first five bytes give the kana index of a search key that is a key).
     struct SearchKey {
@@ -247,6 +250,8 @@ protected:
     int StepTksk(QString *errorText, QString *errorTag);
     int StepHsssk(QString *errorText, QString *errorTag);
     int StepUrgDnpy(QString *errorText, QString *errorTag);
+    int StepSkySmkr(QString *errorText, QString *errorTag);
+    int StepShharShmkr(QString *errorText, QString *errorTag);
     int StepMtsmr(QString *errorText, QString *errorTag);
     int StepNyknDnpy(QString *errorText, QString *errorTag);
     // The read loop of a slip file and its line file: the lines of each

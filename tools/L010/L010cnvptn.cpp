@@ -7,6 +7,7 @@
 #include "base/Cp932.h"
 #include "platform/db/DbError.h"
 
+#include <QDate>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -589,4 +590,90 @@ int TL010Cnv::StepPrices(QString *errorText, QString *errorTag)
     if (Advance(QStringLiteral("発送先情報のコンバート中です。お待ちください.....")))
         return Cancelled;
     return CnvPartnerPrices(true, errorText, errorTag);
+}
+
+int TL010Cnv::CnvCutoffs(bool suppliers, QString *errorText, QString *errorTag)
+{
+    // The old closing balances become each partner's first cutoff: the next
+    // cutoff brings its balance in and starts the day after it.
+    const QString label = suppliers ? QStringLiteral("支払締切") : QStringLiteral("請求締切");
+    const QString wait = suppliers ? QStringLiteral("支払締切データのコンバート中です。お待ちください.....")
+                                   : QStringLiteral("請求締切データのコンバート中です。お待ちください.....");
+    const QString tag = suppliers ? QStringLiteral("LYSM") : QStringLiteral("CLSM");
+    const int amounts = suppliers ? 174 : 162; // F1..F4, S1..S4, T1..T4 follow
+    const int billed = suppliers ? 278 : 266;
+    m_log.BeginStep();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    QHash<QString, int> partners;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(suppliers ? QStringLiteral("SELECT cShirskCd, iShirskEDPNo FROM Shirsk")
+                              : QStringLiteral("SELECT cInitTkskCd, iTkskEDPNo FROM Tksk"))) {
+            *errorText = dberror::sqlExcept(q);
+            *errorTag = tag;
+            return Failed;
+        }
+        while (q.next())
+            partners.insert(q.value(0).toString(), q.value(1).toInt());
+    }
+    QSet<QPair<int, int>> saved;
+    QSqlQuery ins(db);
+    ins.prepare(suppliers
+            ? QStringLiteral("INSERT INTO ShharShmkr (iShirskEDPNo, iShharShmkrDay, mKrkshZndk, "
+                             "mShharShmkrNMny1) VALUES (?, ?, ?, ?)")
+            : QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, mZnSkyYn, mKnkSkyYn) "
+                             "VALUES (?, ?, ?, ?)"));
+    int index = 0;
+    const int r = ReadFile(
+        suppliers ? QStringLiteral("LAYSUM.BTI") : QStringLiteral("CLNTSUM.BTI"), wait,
+        [&](const BtiRecord &rec, const QString &) {
+            if (m_progress && index % 10 == 0)
+                m_progress->DispMessage(QStringLiteral("%1(%2/%3)").arg(wait).arg(index).arg(m_fileCount));
+            ++index;
+            m_log.CountRecord();
+            QString code;
+            const qint32 day = rec.i32(18);
+            const QString key = QStringLiteral("%1:%2");
+            if (!rec.text(0, 18, &code))
+                return Refuse(label, key.arg(code).arg(day), QStringLiteral("0-0-L010E_RECORD_TEXT"));
+            if (!QDate::fromString(QString::number(day), QStringLiteral("yyyyMMdd")).isValid())
+                return Refuse(label, key.arg(code).arg(day), QStringLiteral("0-18-L010E_VALUE_RANGE"));
+            const auto partner = partners.constFind(ReplaceQuote(code).trimmed());
+            if (partner == partners.cend())
+                return Refuse(label, key.arg(code).arg(day), QStringLiteral("0-0-L010E_NOT_FOUND"));
+            if (saved.contains({ *partner, day }))
+                return Refuse(label, key.arg(code).arg(day), QStringLiteral("0-18-L010E_CODE_EXISTS"));
+            // Carried balance = sum over the four groups of F - S - T, in this order.
+            double balance = 0;
+            for (int g = 0; g < 4; ++g)
+                balance += rec.f64(amounts + 8 * g) - rec.f64(amounts + 32 + 8 * g)
+                    - rec.f64(amounts + 64 + 8 * g);
+            QVariant carried, amount;
+            if (!MoneyValue(balance, &carried) || !MoneyValue(rec.f64(billed), &amount))
+                return Refuse(
+                    label, key.arg(code).arg(day), QStringLiteral("0-%1-L010E_VALUE_RANGE").arg(amounts));
+            ins.addBindValue(*partner);
+            ins.addBindValue(day);
+            ins.addBindValue(carried);
+            ins.addBindValue(amount);
+            if (!ins.exec())
+                return Refuse(label, key.arg(code).arg(day), dberror::sqlExcept(ins));
+            saved.insert({ *partner, day });
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::StepSkySmkr(QString *errorText, QString *errorTag)
+{
+    return CnvCutoffs(false, errorText, errorTag);
+}
+
+int TL010Cnv::StepShharShmkr(QString *errorText, QString *errorTag)
+{
+    return CnvCutoffs(true, errorText, errorTag);
 }

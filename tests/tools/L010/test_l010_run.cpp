@@ -120,7 +120,9 @@ protected:
             { QStringLiteral("ESTIHD.BTI"), BtiWriter("ESHD", 372).bytes() },
             { QStringLiteral("ESTIMATE.BTI"), BtiWriter("ESMA", 188).bytes() },
             { QStringLiteral("R_SLIPHD.BTI"), BtiWriter("RSHD", 68).bytes() },
-            { QStringLiteral("R_SLIP.BTI"), BtiWriter("RSLP", 100).bytes() } };
+            { QStringLiteral("R_SLIP.BTI"), BtiWriter("RSLP", 100).bytes() },
+            { QStringLiteral("CLNTSUM.BTI"), BtiWriter("CLSM", 380).bytes() },
+            { QStringLiteral("LAYSUM.BTI"), BtiWriter("LYSM", 398).bytes() } };
     }
     static QList<QPair<QString, QByteArray>> GoodMembers()
     {
@@ -1733,6 +1735,79 @@ TEST_F(L010SalesTest, EstimatesAndDepositsThroughTheirSlipObjects)
         (QStringList { QStringLiteral("N1|20240510|K1|1|3|振込|5000"),
             QStringLiteral("N1|20240510|K1|2|1|現金|120.5") }));
     EXPECT_EQ(cnv.Log().TotalErrors(), 1); // E2's count
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010PartnerTest, ClosingBalancesBecomeTheFirstCutoffs)
+{
+    CustomerSpec k1 { "K'1", QString(), QString(), 7 };
+    WriteCustomers({ k1 });
+    BtiWriter suppliers("LYBA", 336);
+    suppliers.add().text(0, 14, QStringLiteral("S1"));
+    BtiWriter lay("LAYM", 192);
+    lay.add();
+    ASSERT_TRUE(suppliers.write(m_work, QStringLiteral("LAYBASE.BTI")));
+    ASSERT_TRUE(lay.write(m_work, QStringLiteral("LAY.BTI")));
+    BtiWriter sums("CLSM", 380);
+    // F - S - T over four groups: (1000 - 200 - 100) + (50 - 0 - 0.5) = 749.5
+    sums.add()
+        .text(0, 18, QStringLiteral("K'1"))
+        .i32(18, 20240331)
+        .f64(162, 1000)
+        .f64(194, 200)
+        .f64(226, 100)
+        .f64(170, 50)
+        .f64(234, 0.5)
+        .f64(266, 1200);
+    sums.add().text(0, 18, QStringLiteral("K'1")).i32(18, 20240430); // groups that cancel: 0
+    sums.add().text(0, 18, QStringLiteral("K9")).i32(18, 20240331).f64(162, 1);
+    sums.add().text(0, 18, QStringLiteral("K'1")).i32(18, 20240231).f64(162, 1);
+    BtiWriter laySums("LYSM", 398);
+    laySums.add()
+        .text(0, 18, QStringLiteral("S1"))
+        .i32(18, 20240320)
+        .f64(174, 300)
+        .f64(206, 0.01)
+        .f64(278, 7);
+    ASSERT_TRUE(sums.write(m_work, QStringLiteral("CLNTSUM.BTI")));
+    ASSERT_TRUE(laySums.write(m_work, QStringLiteral("LAYSUM.BTI")));
+    const struct {
+        int edition;
+        QStringList payments;
+    } cases[] = {
+        { 2, {} },
+        { 1, { QStringLiteral("S1|20240320|299.99|7") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edition);
+        QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM SkySmkr")));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM ShharShmkr")));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Shirsk")));
+        TL010Context ctx = m_ctx;
+        ctx.edition = c.edition;
+        TL010Cnv cnv(ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT t.cTkskCd, s.iSkyshHkkDay, s.mZnSkyYn, s.mKnkSkyYn FROM SkySmkr s "
+                                "JOIN Tksk t ON t.iTkskEDPNo = s.iTkskEDPNo ORDER BY s.iSkyshHkkDay")),
+            (QStringList {
+                QStringLiteral("K\"1|20240331|749.5|1200"), QStringLiteral("K\"1|20240430|0|0") }));
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT t.cShirskCd, s.iShharShmkrDay, s.mKrkshZndk, s.mShharShmkrNMny1 FROM "
+                                "ShharShmkr s JOIN Shirsk t ON t.iShirskEDPNo = s.iShirskEDPNo")),
+            c.payments);
+        EXPECT_EQ(cnv.Log().TotalErrors(), 2); // K9 unknown, 2024-02-31 no day
+    }
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = cp932::decode(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("請求締切\tK9:20240331\t0\t0\t")));
+    EXPECT_TRUE(text.contains(QStringLiteral("請求締切\tK'1:20240231\t0\t18\t")));
 }
 
 } // namespace
