@@ -905,6 +905,7 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
         { nullptr,                                         &TL010Cnv::StepPrices,  true,  true },
         { "見積伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepMtsmr,  true,  true },
         { "売上伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepUrgDnpy, true, true },
+        { nullptr,                                         &TL010Cnv::StepJchDnpy, true,  true },
         { "入金伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepNyknDnpy, true, true },
         { nullptr,                                         &TL010Cnv::StepSkySmkr, false, true },
         { nullptr,                                         &TL010Cnv::StepShharShmkr, false, false },

@@ -160,6 +160,8 @@ public:
     // Reserved sales and slips without lines are not converted; a slip of
     // more than 99 lines is refused.
     [[nodiscard]] int CnvUrgDnpy(int pass, QString *errorText, QString *errorTag);
+    // The reserved sales slips (kind 3) of S_SLIPHD as order-received slips.
+    [[nodiscard]] int CnvJchDnpy(QString *errorText, QString *errorTag);
     // Estimates of ESTIHD and ESTIMATE, deposit slips of R_SLIPHD and R_SLIP,
     // through their slip objects; a slip without lines leaves no trace.
     [[nodiscard]] int CnvMtsmr(QString *errorText, QString *errorTag);
@@ -253,6 +255,7 @@ protected:
     int StepSkySmkr(QString *errorText, QString *errorTag);
     int StepShharShmkr(QString *errorText, QString *errorTag);
     int StepMtsmr(QString *errorText, QString *errorTag);
+    int StepJchDnpy(QString *errorText, QString *errorTag);
     int StepNyknDnpy(QString *errorText, QString *errorTag);
     // The read loop of a slip file and its line file: the lines of each
     // header follow it in the line file, read (and dropped with a slip that

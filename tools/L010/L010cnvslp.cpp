@@ -6,6 +6,7 @@
 
 #include "base/Cp932.h"
 #include "platform/bizobj/TQcomMtsmr.h"
+#include "platform/bizobj/TqcomJchDnpy.h"
 #include "platform/bizobj/TqcomNyknDnpy.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/db/DbError.h"
@@ -524,4 +525,141 @@ int TL010Cnv::StepMtsmr(QString *errorText, QString *errorTag)
 int TL010Cnv::StepNyknDnpy(QString *errorText, QString *errorTag)
 {
     return CnvNyknDnpy(errorText, errorTag);
+}
+
+int TL010Cnv::CnvJchDnpy(QString *errorText, QString *errorTag)
+{
+    const QString label = QStringLiteral("受注伝票");
+    m_log.BeginStep();
+    const int levels = GetBmnKaisouSu();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    TqcomJchDnpy bo;
+    if (!BeginSlipRun(bo.engine(), errorText)) {
+        *errorTag = QStringLiteral("SSHD");
+        return Failed;
+    }
+    const int r = ReadSlips(
+        QStringLiteral("S_SLIPHD.BTI"), QStringLiteral("S_SLIP.BTI"),
+        QStringLiteral("受注伝票のコンバート中です。お待ちください....."),
+        [](const BtiRecord &rec) { return int(rec.u16(192)); },
+        [&](const BtiRecord &rec, const QList<BtiRecord> &slipLines) {
+            const int count = int(slipLines.size());
+            if (qint8(rec.u8(64)) != 3 || count == 0)
+                return; // only the reserved sales with lines
+            m_log.CountRecord();
+            QString number, customer, estimate, ship, memo;
+            const QString bad = BadTexts(rec, { { 0, 16 }, { 16, 14 }, { 50, 14 }, { 67, 14 }, { 81, 55 } },
+                { &number, &customer, &estimate, &ship, &memo });
+            if (!bad.isEmpty())
+                return Refuse(label, number, bad);
+            if (count > TqcomJchDnpy::kMaxLines)
+                return Refuse(label, number, QStringLiteral("0-192-L010E_VALUE_RANGE"));
+            const QString customerCode = ReplaceQuote(customer).trimmed();
+            QStringList b;
+            QString e;
+            const auto put = [&](int pos, const QString &v) { b[pos] = v; };
+            const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
+            const bool ok
+                = SaveSlip(bo.engine(), TqcomJchDnpy::kSlotCount, 8, customerCode, &b, &e, [&]() -> QString {
+                      put(1, ReplaceQuote(number).trimmed());
+                      putInt(2, rec.i32(30));
+                      putInt(3, qint8(rec.u8(200)) + 1);
+                      put(4, QStringLiteral("1"));
+                      if (!estimate.trimmed().isEmpty()) {
+                          QSqlQuery q(db);
+                          q.prepare(QStringLiteral("SELECT iMtsmrEDPNo FROM Mtsmr WHERE cInitMtsmrNo = ?"));
+                          q.addBindValue(ReplaceQuote(estimate).trimmed());
+                          if (!q.exec())
+                              return dberror::sqlExcept(q);
+                          if (q.next()) {
+                              putInt(6, q.value(0).toLongLong());
+                              put(7, ReplaceQuote(estimate));
+                          }
+                      }
+                      put(14, customerCode);
+                      putInt(10, qint8(rec.u8(168)) + 1);
+                      put(11, ReplaceQuote(ship).trimmed());
+                      if (rec.i16(34) != 0)
+                          put(13, FmtTntshCd(levels, rec.i16(34)));
+                      putInt(17, qint8(rec.u8(65)));
+                      put(19, memo);
+                      if (rec.u16(44) != 0)
+                          putInt(20, rec.u16(44));
+                      for (int n = 0; n < count; ++n) {
+                          const BtiRecord &l = slipLines.at(n);
+                          const int at = TqcomJchDnpy::kHeadCount + TqcomJchDnpy::kLineItems * n;
+                          QString code, name, unit, note;
+                          const QString badLine
+                              = BadTexts(l, { { 37, 14 }, { 51, 53 }, { 112, 5 }, { 150, 9 } },
+                                  { &code, &name, &unit, &note });
+                          if (!badLine.isEmpty())
+                              return QStringLiteral("%1-%2").arg(n + 1).arg(badLine.mid(2));
+                          const qint8 old = qint8(l.u8(36));
+                          const double amount = l.f64(133);
+                          const double sub = l.f64(141);
+                          const qint8 subKind = qint8(l.u8(159));
+                          int kind = old == 2 ? 7 : old >= 3 && old <= 9 ? old - 1 : 1;
+                          // A goods line of a negative amount is a return: its own kind, signs as stored.
+                          const bool returned = kind == 1 && amount < 0;
+                          if (returned)
+                              kind = 7;
+                          QString qty, price, cost, subText, total;
+                          const double q = l.f64(104);
+                          const double p = l.f64(117);
+                          if (!MoneyText(returned ? q : std::fabs(q), &qty)
+                              || !MoneyText(returned ? p : std::fabs(p), &price)
+                              || !MoneyText(l.f64(125), &cost) || !MoneyText(sub, &subText)
+                              || !MoneyText(amount + (subKind == 1 ? sub : 0.0), &total))
+                              return QStringLiteral("%1-104-L010E_VALUE_RANGE").arg(n + 1);
+                          putInt(at + 0, n + 1);
+                          putInt(at + 1, kind);
+                          putInt(at + 4, qint8(rec.u8(176)));
+                          if (old == 1 || (old < 1 || old > 9)) {
+                              const QString productCode = ReplaceQuote(code);
+                              putInt(at + 3, rec.i32(36));
+                              put(at + 6, productCode);
+                              L010ShhnData product;
+                              if (FindShhn(productCode, &product) && !product.suffix.isEmpty()
+                                  && cp932::byteLength(name + product.suffix) < 40)
+                                  name += product.suffix;
+                              put(at + 15, QStringLiteral("0"));
+                              put(at + 16, QStringLiteral("0"));
+                              put(at + 17, qty);
+                              put(at + 18, unit);
+                              put(at + 19, price);
+                              put(at + 20, cost);
+                          }
+                          if (!name.isEmpty())
+                              put(at + 7, name);
+                          if (kind != 7 && kind != 8)
+                              putInt(at + 22, subKind + 1);
+                          putInt(at + 23, l.u8(175) == 0 ? 6 : qint8(l.u8(175)));
+                          put(at + 24, note);
+                          if (kind == 8)
+                              put(at + 27, subText);
+                          if (kind != 7 && kind != 8)
+                              put(at + 28, total);
+                      }
+                      putInt(52, count);
+                      return QString();
+                  });
+            if (!ok)
+                return Refuse(label, number, e);
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::StepJchDnpy(QString *errorText, QString *errorTag)
+{
+    // Only when the operator asked for the reserved sales to become orders.
+    if (!m_context.reservedSlips)
+        return Ok;
+    if (m_progress)
+        m_progress->DispMessage(QStringLiteral("受注伝票のコンバート中です。お待ちください....."));
+    return CnvJchDnpy(errorText, errorTag);
 }

@@ -1811,3 +1811,55 @@ TEST_F(L010PartnerTest, ClosingBalancesBecomeTheFirstCutoffs)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(L010SalesTest, ReservedSalesBecomeOrdersWhenAskedFor)
+{
+    CustomerSpec k1 { "K1", QString(), QString(), 7 };
+    WriteCustomers({ k1 });
+    BtiWriter products("CMOD", 512);
+    products.add()
+        .text(4, 14, QStringLiteral("P1"))
+        .text(70, 37, QStringLiteral("品"))
+        .f64(153, 1200)
+        .f64(166, 100);
+    ASSERT_TRUE(products.write(m_work, QStringLiteral("COMMODIT.BTI")));
+    WriteSales({
+        { "2001", "K1", 3, 0, "",
+            { { 1, "P1", 2, 100, 200 }, { 5, "", 0, 0, 0 }, { 1, "P1", 1, -100, -100 } } },
+        { "2002", "K1", 2, 0, "", { { 1, "P1", 1, 100, 100 } } },
+        { "2003", "K1", 3, 0, "", {} },
+    });
+    const struct {
+        bool asked;
+        QStringList orders;
+    } cases[] = {
+        { false, {} },
+        { true,
+            { QStringLiteral("2001|K1|1|1|P1|品名(12入)|2|100"), QStringLiteral("2001|K1|2|4||品名|0|0"),
+                QStringLiteral("2001|K1|3|7|P1|品名(12入)|1|-100") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asked);
+        QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM UrgDnpy")));
+        TL010Context ctx = m_ctx;
+        ctx.reservedSlips = c.asked;
+        TL010Cnv cnv(ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral(
+                      "SELECT h.cJchDnpyNo, t.cTkskCd, m.iJchMsNo, m.iJchMsKb, coalesce(s.cShhnCd, ''), "
+                      "m.cShhnNm, m.mSry, m.mTnk FROM JchDnpy h JOIN Tksk t ON t.iTkskEDPNo = "
+                      "h.iTkskEDPNo JOIN JchDnpyMs m ON m.iJchEDPNo = h.iJchEDPNo LEFT JOIN Shhn s ON "
+                      "s.iShhnEDPNo = m.iShhnEDPNo ORDER BY m.iJchMsNo")),
+            c.orders);
+        // The reserved sales never become sales slips.
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy")), QStringList { QStringLiteral("2002") });
+        EXPECT_EQ(cnv.Log().TotalErrors(), 0);
+    }
+}
+
+} // namespace
