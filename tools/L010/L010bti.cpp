@@ -126,6 +126,11 @@ qint32 BtiRecord::i32(int offset) const
     return inside(offset, 4) ? qFromLittleEndian<qint32>(m_bytes.constData() + offset) : 0;
 }
 
+quint32 BtiRecord::u32(int offset) const
+{
+    return inside(offset, 4) ? qFromLittleEndian<quint32>(m_bytes.constData() + offset) : 0;
+}
+
 double BtiRecord::f64(int offset) const
 {
     if (!inside(offset, 8))

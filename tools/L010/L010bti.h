@@ -59,6 +59,7 @@ public:
     qint16 i16(int offset) const;
     quint16 u16(int offset) const;
     qint32 i32(int offset) const;
+    quint32 u32(int offset) const;
     double f64(int offset) const;
     // The field's bytes up to its first zero byte (or the whole width), decoded
     // from CP932; false when they are not CP932 (*out then holds the text with

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cmath>
+
 using l010::BtiFile;
 using l010::BtiRecord;
 
@@ -42,15 +44,19 @@ QSqlDatabase TL010Cnv::Db(QString *errorText)
     return TDbRegistry::instance().current(errorText);
 }
 
-bool TL010Cnv::Advance(const QString &waitText)
+void TL010Cnv::AdvanceScale()
 {
     if (m_progressCounter > 99)
         m_progressCounter = 0;
     ++m_progressCounter;
-    if (!m_progress)
-        return false;
-    m_progress->DispScale(m_progressCounter);
-    return m_progress->CheckCancel(waitText);
+    if (m_progress)
+        m_progress->DispScale(m_progressCounter);
+}
+
+bool TL010Cnv::Advance(const QString &waitText)
+{
+    AdvanceScale();
+    return m_progress && m_progress->CheckCancel(waitText);
 }
 
 int TL010Cnv::ReadFile(const QString &fileName, const QString &waitText, const RecordFn &fn,
@@ -64,10 +70,34 @@ int TL010Cnv::ReadFile(const QString &fileName, const QString &waitText, const R
             *errorText = QStringLiteral("%1: 未知のファイルです。").arg(fileName);
         return Failed;
     }
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid()) {
+        *errorTag = file.tag();
+        return Failed;
+    }
+    m_fileCount = file.count();
     BtiRecord record;
     QString readError;
     while (file.next(&record, &readError)) {
-        fn(record, file.where());
+        {
+            // A refused record leaves none of its writes; on PostgreSQL the
+            // savepoint also keeps the step's transaction usable after it.
+            DbTransaction saved(db);
+            if (!saved.isActive()) {
+                *errorTag = file.tag();
+                *errorText = saved.errorText();
+                return Failed;
+            }
+            m_undoRecord = false;
+            fn(record, file.where());
+            if (m_undoRecord) {
+                saved.rollback();
+            } else if (!saved.commit()) {
+                *errorTag = file.tag();
+                *errorText = saved.errorText();
+                return Failed;
+            }
+        }
         if (Advance(waitText))
             return Cancelled;
     }
@@ -121,15 +151,73 @@ bool TL010Cnv::CnvShirskShmGrp(QString *errorText)
 
 int TL010Cnv::StepCompany(QString *errorText, QString *errorTag)
 {
+    const QString label = QStringLiteral("自社情報");
     m_log.BeginStep();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid())
+        return Failed;
+    CompanyFlags flags;
+    flags.edition = m_context.edition == 2 ? 0 : 1;
+    int records = 0;
     const int r = ReadFile(
         QStringLiteral("COMPANY.BTI"), kWaitCompany,
-        [this](const BtiRecord &, const QString &) { m_log.CountRecord(); }, errorText, errorTag);
+        [&](const BtiRecord &rec, const QString &) {
+            m_log.CountRecord();
+            // The texts of the company record, in the column order of JshInfo; all fit their columns.
+            QString texts[10];
+            const QString bad = BadTexts(rec,
+                { { 2, 31 }, { 33, 21 }, { 54, 31 }, { 85, 21 }, { 115, 41 }, { 156, 41 }, { 197, 13 },
+                    { 210, 13 }, { 223, 15 }, { 106, 4 } },
+                { &texts[0], &texts[1], &texts[2], &texts[3], &texts[4], &texts[5], &texts[6], &texts[7],
+                    &texts[8], &texts[9] });
+            QString post2;
+            if (!bad.isEmpty() || !rec.text(110, 5, &post2))
+                return Refuse(label, QStringLiteral("1"),
+                    bad.isEmpty() ? QStringLiteral("0-110-L010E_RECORD_TEXT") : bad);
+            flags.g = rec.u8(240) != 0 ? 1 : 0;
+            flags.v = (rec.u8(250) + 255) % 256;
+            flags.h = flags.v != 0 ? 1 : 0;
+            ++records;
+            QSqlQuery u(db);
+            u.prepare(QStringLiteral("UPDATE JshInfo SET cKshNm1Jo = ?, cKshNm1Ge = ?, cKshNm2Jo = ?, "
+                                     "cKshNm2Ge = ?, cAddress1 = ?, "
+                                     "cAddress2 = ?, cTelNo = ?, cFaxNo = ?, cDhyshNm = ?, iShmDay = ?, "
+                                     "cPostNo = CASE WHEN ? = '' THEN cPostNo ELSE ? END"));
+            for (int i = 0; i < 9; ++i)
+                u.addBindValue(texts[i]);
+            u.addBindValue(ShmDay(rec.u16(563)));
+            // An empty first part keeps the template's postal code.
+            const QString post
+                = texts[9].isEmpty() ? QString(QLatin1String("")) : FmtPostNo2(texts[9], post2);
+            u.addBindValue(post);
+            u.addBindValue(post);
+            if (!u.exec())
+                Refuse(label, QStringLiteral("1"), dberror::sqlExcept(u));
+        },
+        errorText, errorTag);
     if (r != Ok)
         return r;
-    // Every converted company record asks for both ad-hoc groups: added once, after the last record.
-    if (!CnvTkskShmGrp(errorText) || !CnvShirskShmGrp(errorText))
+    m_log.EndStep(label);
+    // The settings follow from the last record; their failures are in the log only.
+    UpdSyoriUseFlg(flags);
+    if (Advance(kWaitCompany))
+        return Cancelled;
+    RunKmkTables(flags);
+    if (Advance(kWaitCompany))
+        return Cancelled;
+    UpdKoteiKbnUse(flags);
+    if (Advance(kWaitCompany))
+        return Cancelled;
+    // A company record asks for both ad-hoc closing groups.
+    if (records > 0 && (!CnvTkskShmGrp(errorText) || !CnvShirskShmGrp(errorText)))
         return Failed;
+    if (Advance(kWaitCompany))
+        return Cancelled;
+    QString ignored;
+    (void)UpdReportHyj(&ignored);
+    // The captions go with the sales-only edition (and with a file of no company record).
+    if ((records == 0 || flags.edition == 0) && !UpdAffairCaption(&ignored))
+        m_log.WriteErrLog(label, QStringLiteral("AffairParam"), ignored);
     if (Advance(kWaitUser))
         return Cancelled;
     return CnvTax(errorText, errorTag);
@@ -137,7 +225,24 @@ int TL010Cnv::StepCompany(QString *errorText, QString *errorTag)
 
 void TL010Cnv::Refuse(const QString &label, const QString &key, const QString &errorText)
 {
+    m_undoRecord = true;
     m_log.WriteErrLog(label, key, errorText);
+}
+
+bool TL010Cnv::SavePart(const QString &label, const QString &key, const std::function<QString()> &write)
+{
+    QString error;
+    QSqlDatabase db = Db(&error);
+    if (db.isValid()) {
+        DbTransaction part(db);
+        error = part.isActive() ? write() : part.errorText();
+        if (error.isEmpty() && part.commit())
+            return true;
+        if (error.isEmpty())
+            error = part.errorText();
+    }
+    m_log.WriteErrLog(label, key, error);
+    return false;
 }
 
 int TL010Cnv::CnvTax(QString *errorText, QString *errorTag)
@@ -184,27 +289,29 @@ int TL010Cnv::CnvTax(QString *errorText, QString *errorTag)
                 const QString key = QString::number(k + 1);
                 const QDate startDate = QDate::fromString(QString::number(start), QStringLiteral("yyyyMMdd"));
                 const QDate endDate = QDate::fromString(QString::number(end), QStringLiteral("yyyyMMdd"));
+                // An entry is refused on its own; the record's other entries stay.
                 if (!nameOk)
-                    Refuse(label, key, QStringLiteral("0-3-L010E_RECORD_TEXT"));
+                    m_log.WriteErrLog(label, key, QStringLiteral("0-3-L010E_RECORD_TEXT"));
                 else if (!startDate.isValid() || (end != 99999999 && (!endDate.isValid() || end < start))
                     || rate > 1000000)
-                    Refuse(label, key, QStringLiteral("0-0-L010E_VALUE_RANGE"));
+                    m_log.WriteErrLog(label, key, QStringLiteral("0-0-L010E_VALUE_RANGE"));
                 else if (!known.contains(qint64(rate))) {
                     // A rate the company does not have: a class of its own.
-                    QSqlQuery ins(db);
-                    ins.prepare(QStringLiteral("INSERT INTO Tax (iTaxRateKbCd, iTaxGrpCd, cTaxKbNm, "
-                                               "iTaxRateKaiseiKshDay, iTaxRateKaiseiShryDay, mTaxRate) "
-                                               "VALUES (?, 1, ?, ?, ?, ?)"));
-                    ins.addBindValue(nextCode);
-                    ins.addBindValue(name.trimmed());
-                    ins.addBindValue(start);
-                    ins.addBindValue(end == 99999999 ? 0 : end);
-                    ins.addBindValue(double(rate) / 1000000.0);
-                    if (ins.exec()) {
+                    const bool saved = SavePart(label, key, [&] {
+                        QSqlQuery ins(db);
+                        ins.prepare(QStringLiteral("INSERT INTO Tax (iTaxRateKbCd, iTaxGrpCd, cTaxKbNm, "
+                                                   "iTaxRateKaiseiKshDay, iTaxRateKaiseiShryDay, mTaxRate) "
+                                                   "VALUES (?, 1, ?, ?, ?, ?)"));
+                        ins.addBindValue(nextCode);
+                        ins.addBindValue(name.trimmed());
+                        ins.addBindValue(start);
+                        ins.addBindValue(end == 99999999 ? 0 : end);
+                        ins.addBindValue(double(rate) / 1000000.0);
+                        return ins.exec() ? QString() : dberror::sqlExcept(ins);
+                    });
+                    if (saved) {
                         ++nextCode;
                         known << qint64(rate);
-                    } else {
-                        Refuse(label, key, dberror::sqlExcept(ins));
                     }
                 }
                 if (Advance(kWaitCompany))
@@ -240,6 +347,32 @@ int TL010Cnv::ChkIKeyKind(const QString &text)
     return 0;
 }
 
+QString TL010Cnv::FmtPostNo2(const QString &first, const QString &second)
+{
+    const int a = first.trimmed().toInt();
+    const QString b = second.trimmed();
+    if (b.isEmpty())
+        return QStringLiteral("%1").arg(a, 3, 10, QLatin1Char('0'));
+    return QStringLiteral("%1-%2")
+        .arg(a, 3, 10, QLatin1Char('0'))
+        .arg(b.toInt(), b.size() == 2 ? 2 : 4, 10, QLatin1Char('0'));
+}
+
+int TL010Cnv::ShmDay(quint16 code)
+{
+    // clang-format off
+    switch (code) {
+    case 2: return 5;
+    case 3: return 10;
+    case 4: return 15;
+    case 5: return 20;
+    case 6: return 25;
+    case 7: return 31;
+    default: return 0;
+    }
+    // clang-format on
+}
+
 QString TL010Cnv::FmtBmnCd(int levels, int number)
 {
     if (levels == 2)
@@ -273,11 +406,8 @@ int TL010Cnv::GetBmnKaisouSu()
     return q.value(0).toInt();
 }
 
-namespace
-{
-
-// The next EDP number of a master table (its primary key).
-bool nextEdpNo(QSqlDatabase db, const QString &table, const QString &column, int *no, QString *error)
+bool TL010Cnv::NextEdpNo(
+    QSqlDatabase db, const QString &table, const QString &column, int *no, QString *error)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT coalesce(max(%1), 0) + 1 FROM %2").arg(column, table)) || !q.next()) {
@@ -288,21 +418,32 @@ bool nextEdpNo(QSqlDatabase db, const QString &table, const QString &column, int
     return true;
 }
 
-// A refusal text of the record's texts that are not CP932, or empty.
-QString badTexts(
+QString TL010Cnv::BadTexts(
     const BtiRecord &rec, std::initializer_list<std::pair<int, int>> fields, QList<QString *> out)
 {
     int i = 0;
     QString bad;
     for (const auto &f : fields) {
-        if (!rec.text(f.first, f.second, out.at(i)))
+        if (!rec.text(f.first, f.second, out.at(i)) && bad.isEmpty())
             bad = QStringLiteral("0-%1-L010E_RECORD_TEXT").arg(f.first);
         ++i;
     }
     return bad;
 }
 
-} // namespace
+bool TL010Cnv::MoneyValue(double value, QVariant *out)
+{
+    // NUMERIC(19,4): fifteen integer digits; the file's doubles carry fifteen
+    // significant digits, so four places are exact enough.
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+        return false;
+    const qint64 units = std::llround(value * 10000.0);
+    if (units % 10000 == 0)
+        *out = QVariant(qlonglong(units / 10000));
+    else
+        *out = QVariant(double(units) / 10000.0);
+    return true;
+}
 
 int TL010Cnv::CnvSectionFile(const QString &fileName, int levels, QString *errorText, QString *errorTag)
 {
@@ -320,7 +461,7 @@ int TL010Cnv::CnvSectionFile(const QString &fileName, int levels, QString *error
             const QString key = QString::number(number);
             QString name, name2, index;
             const QString bad
-                = badTexts(rec, { { 2, 21 }, { 23, 11 }, { 34, 30 } }, { &name, &name2, &index });
+                = BadTexts(rec, { { 2, 21 }, { 23, 11 }, { 34, 30 } }, { &name, &name2, &index });
             if (!bad.isEmpty())
                 return Refuse(label, key, bad);
             if (number < 0 || (levels == 2 && number > (upper ? 99 : 999)))
@@ -330,7 +471,7 @@ int TL010Cnv::CnvSectionFile(const QString &fileName, int levels, QString *error
             const int kind = ChkIKeyKind(index);
             int edp = 0;
             QString error;
-            if (!nextEdpNo(db, QStringLiteral("Bmn"), QStringLiteral("iBmnEDPNo"), &edp, &error))
+            if (!NextEdpNo(db, QStringLiteral("Bmn"), QStringLiteral("iBmnEDPNo"), &edp, &error))
                 return Refuse(label, key, error);
             QSqlQuery ins(db);
             ins.prepare(
@@ -396,9 +537,9 @@ int TL010Cnv::CnvBank(QString *errorText, QString *errorTag)
             if (bank == banks.cend())
                 return Refuse(label, key, QStringLiteral("0-0-L010E_BANK_NOTFOUND"));
             QString bIndex, bName, bName2, sIndex, sName, sName2;
-            QString bad = badTexts(*bank, { { 2, 6 }, { 8, 21 }, { 29, 61 } }, { &bIndex, &bName, &bName2 });
+            QString bad = BadTexts(*bank, { { 2, 6 }, { 8, 21 }, { 29, 61 } }, { &bIndex, &bName, &bName2 });
             if (bad.isEmpty())
-                bad = badTexts(br, { { 4, 6 }, { 10, 21 }, { 31, 29 } }, { &sIndex, &sName, &sName2 });
+                bad = BadTexts(br, { { 4, 6 }, { 10, 21 }, { 31, 29 } }, { &sIndex, &sName, &sName2 });
             if (!bad.isEmpty())
                 return Refuse(label, key, bad);
             QString error;
@@ -415,7 +556,7 @@ int TL010Cnv::CnvBank(QString *errorText, QString *errorTag)
                 if (find.next()) {
                     edp = find.value(0).toInt();
                 } else {
-                    if (!nextEdpNo(db, QStringLiteral("Bank"), QStringLiteral("iBankEDPNo"), &edp, &error))
+                    if (!NextEdpNo(db, QStringLiteral("Bank"), QStringLiteral("iBankEDPNo"), &edp, &error))
                         return Refuse(label, key, error);
                     // A kana index of the bank: its own index text, or the first five bytes of its second
                     // name.
@@ -439,7 +580,7 @@ int TL010Cnv::CnvBank(QString *errorText, QString *errorTag)
                 }
             }
             int shtnEdp = 0;
-            if (!nextEdpNo(
+            if (!NextEdpNo(
                     db, QStringLiteral("BankShtn"), QStringLiteral("iBankShtnEDPNo"), &shtnEdp, &error))
                 return Refuse(label, key, error);
             const int kind = ChkIKeyKind(sIndex);
@@ -511,7 +652,7 @@ int TL010Cnv::CnvMstKbn(const QString &fileName, QString *errorText, QString *er
             const quint16 code = rec.u16(at);
             const QString key = QStringLiteral("%1:%2").arg(item).arg(code);
             QString name, index;
-            const QString bad = badTexts(rec, { { at + 2, 15 }, { at + 17, 31 - at } }, { &name, &index });
+            const QString bad = BadTexts(rec, { { at + 2, 15 }, { at + 17, 31 - at } }, { &name, &index });
             if (!bad.isEmpty())
                 return Refuse(label, key, bad);
             if (code > 9999)
@@ -537,7 +678,7 @@ int TL010Cnv::CnvMstKbn(const QString &fileName, QString *errorText, QString *er
             } else {
                 int edp = 0;
                 QString error;
-                if (!nextEdpNo(db, QStringLiteral("MstKbn"), QStringLiteral("iMstKbnEDPNo"), &edp, &error))
+                if (!NextEdpNo(db, QStringLiteral("MstKbn"), QStringLiteral("iMstKbnEDPNo"), &edp, &error))
                     return Refuse(label, key, error);
                 save.prepare(
                     QStringLiteral("INSERT INTO MstKbn (iMstKbnEDPNo, iKmkCd, cMstKbnCd, cInitMstKbnCd, "
@@ -585,7 +726,7 @@ int TL010Cnv::CnvTntsh(QString *errorText, QString *errorTag)
             const qint16 number = rec.i16(0);
             const QString key = QString::number(number);
             QString name, index;
-            const QString bad = badTexts(rec, { { 2, 15 }, { 17, 247 } }, { &name, &index });
+            const QString bad = BadTexts(rec, { { 2, 15 }, { 17, 247 } }, { &name, &index });
             if (!bad.isEmpty())
                 return Refuse(label, key, bad);
             if (number < 0 || number > 9999)
@@ -603,7 +744,7 @@ int TL010Cnv::CnvTntsh(QString *errorText, QString *errorTag)
             }
             int edp = 0;
             QString error;
-            if (!nextEdpNo(db, QStringLiteral("Tntsh"), QStringLiteral("iJshTntshEDPNo"), &edp, &error))
+            if (!NextEdpNo(db, QStringLiteral("Tntsh"), QStringLiteral("iJshTntshEDPNo"), &edp, &error))
                 return Refuse(label, key, error);
             const int kind = ChkIKeyKind(index);
             QSqlQuery ins(db);
@@ -655,7 +796,7 @@ int TL010Cnv::CnvTky(QString *errorText, QString *errorTag)
             const quint16 code = rec.u16(4);
             const QString key = QStringLiteral("%1:%2").arg(item).arg(code);
             QString text, index;
-            const QString bad = badTexts(rec, { { 6, 31 }, { 37, 27 } }, { &text, &index });
+            const QString bad = BadTexts(rec, { { 6, 31 }, { 37, 27 } }, { &text, &index });
             if (!bad.isEmpty())
                 return Refuse(label, key, bad);
             const int kind = ChkIKeyKind(index);
@@ -715,9 +856,25 @@ int TL010Cnv::RunStep(const StepDef &step, QString *errorText, QString *errorTag
         return Ok;
     if (step.waitText && m_progress)
         m_progress->DispMessage(QString::fromUtf8(step.waitText));
-    const int r = (this->*step.run)(errorText, errorTag);
-    if (r != Ok)
-        return r;
+    {
+        // One transaction per step: a step is written whole or not at all,
+        // and the records do not each wait for the disk.
+        QSqlDatabase db = Db(errorText);
+        if (!db.isValid())
+            return Failed;
+        DbTransaction tx(db);
+        if (!tx.isActive()) {
+            *errorText = tx.errorText();
+            return Failed;
+        }
+        const int r = (this->*step.run)(errorText, errorTag);
+        if (r != Ok)
+            return r;
+        if (!tx.commit()) {
+            *errorText = tx.errorText();
+            return Failed;
+        }
+    }
     if (step.check && Advance(kWaitUser))
         return Cancelled;
     return Ok;
@@ -737,9 +894,21 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
         { "自社情報のコンバート中です。お待ちください.....", &TL010Cnv::StepCompany, false, true },
         { "部門情報のコンバート中です。お待ちください.....", &TL010Cnv::StepBmn,     true,  true },
         { "銀行情報のコンバート中です。お待ちください.....", &TL010Cnv::StepBank,    true,  true },
+        { nullptr,                                         &TL010Cnv::StepKmk,     true,  true },
         { "担当者情報のコンバート中です。お待ちください.....", &TL010Cnv::StepTntsh, true, true },
         { "摘要文情報のコンバート中です。お待ちください.....", &TL010Cnv::StepTky,   true, true },
         { nullptr,                                         &TL010Cnv::StepMstKbn,  false, true },
+        { "商品情報のコンバート中です。お待ちください.....", &TL010Cnv::StepShhn,    true,  true },
+        { "得意先情報のコンバート中です。お待ちください.....", &TL010Cnv::StepTksk,  true,  true },
+        { "仕入先情報のコンバート中です。お待ちください.....", &TL010Cnv::StepShirsk, true, false },
+        { "発送先情報のコンバート中です。お待ちください.....", &TL010Cnv::StepHsssk, true,  true },
+        { nullptr,                                         &TL010Cnv::StepPrices,  true,  true },
+        { "見積伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepMtsmr,  true,  true },
+        { "売上伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepUrgDnpy, true, true },
+        { nullptr,                                         &TL010Cnv::StepJchDnpy, true,  true },
+        { "入金伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepNyknDnpy, true, true },
+        { nullptr,                                         &TL010Cnv::StepSkySmkr, false, true },
+        { nullptr,                                         &TL010Cnv::StepShharShmkr, false, false },
     };
     // clang-format on
     for (const StepDef &step : steps) {

@@ -18,7 +18,15 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <QHash>
+#include <QList>
+#include <QVariant>
+
 #include <functional>
+#include <initializer_list>
+#include <utility>
+
+class TSlipEngine;
 
 // Progress and cancel of a run: the wait window, or a fake in tests.
 class TL010Progress
@@ -30,6 +38,15 @@ public:
     // True when the operator asked to stop and confirmed it (the wait text
     // of the running step is shown in the question).
     virtual bool CheckCancel(const QString &waitText) = 0;
+};
+
+// One entry of the product list: what the slip steps need of a converted
+// product (the first entry of a code wins).
+struct L010ShhnData {
+    QString code; // as saved (quotes replaced)
+    double packing = 0; // packing quantity in hundredths, as read
+    QString name; // the name as saved
+    QString suffix; // "(12入)", "(12.50入)"; empty without a packing quantity
 };
 
 // What the run knows of the source and the program.
@@ -64,6 +81,8 @@ public:
     // --- Shared operations ---
     // Advances the progress counter and polls the cancel request; true when the run is to stop.
     [[nodiscard]] bool Advance(const QString &waitText);
+    // Advances the progress counter without a poll.
+    void AdvanceScale();
 
     using RecordFn = std::function<void(const l010::BtiRecord &record, const QString &where)>;
     // The read loop of a record file: every record handed to fn (which counts
@@ -75,6 +94,11 @@ public:
     // Kind of an old index text: 1 it begins with kana (the kana index), 0 a
     // valid index key (up to 5 letters or digits), -1 empty or neither.
     static int ChkIKeyKind(const QString &text);
+    // Postal code of its two old parts: "%03d", "%03d-%02d" (a second part
+    // of two characters) or "%03d-%04d"; a part that is no number counts 0.
+    static QString FmtPostNo2(const QString &first, const QString &second);
+    // The closing day of the company record's closing-day code (0 for none).
+    static int ShmDay(quint16 code);
     // Department code of an old department number for the company's level count:
     // two levels "%2d%2d" of n / 10 and n % 10, one level "%d", else empty.
     static QString FmtBmnCd(int levels, int number);
@@ -83,6 +107,14 @@ public:
     static QString FmtTntshCd(int levels, int number);
     // The company's department level count (JshInfo.iBmnKaisouSu), 0 when it cannot be read.
     int GetBmnKaisouSu();
+    // An old text with every apostrophe replaced by a double quote.
+    static QString ReplaceQuote(const QString &text);
+    // The product-list entry of a code (the first one converted); false when none.
+    bool FindShhn(const QString &code, L010ShhnData *out) const;
+    const QList<L010ShhnData> &ProductList() const { return m_products; }
+    // Name and packing suffix of an old product: the name with "(f入)" or
+    // "(f.gg入)" appended while that fits 40 bytes, else the plain name.
+    static void ShhnName(const QString &name, double packing, QString *decorated, QString *suffix);
 
     // --- Steps ---
     // Departments: the upper departments (two levels), then the departments.
@@ -104,6 +136,67 @@ public:
     // reduced rate included); an old rate the company does not know is added
     // as a class of its own with the old dates.
     [[nodiscard]] int CnvTax(QString *errorText, QString *errorTag);
+    // Products of COMMODIT; every record read gets its product-list entry.
+    // The template's sample products are removed first.
+    [[nodiscard]] int CnvShhn(QString *errorText, QString *errorTag);
+    // Names of the custom items 13041..13055 from ORIGINAL, then the use
+    // flag of the items that go with them.
+    [[nodiscard]] int CnvKmk(QString *errorText, QString *errorTag);
+    // Sets the use flag (first) and the second setting (second, -1 leaves
+    // it) of the items first..last; an item of AdjKmkFlag's list keeps 0.
+    [[nodiscard]] bool CnvKmkTable(int first, int last, int s1, int s2, QString *errorText);
+    static int AdjKmkFlag(int itemCode, int value);
+    // The own bank accounts 1 and 2 of the company record, by bank and branch
+    // code (the first bank or branch when the code is not there); the
+    // amount groups of the branch's own record, none when it has none.
+    [[nodiscard]] int CnvJshKouza(QString *errorText, QString *errorTag);
+    // Customers of CLNTBASE with CLNTSEL, suppliers of LAYBASE with LAY: the
+    // template's sample customers give way; a closing day the company has
+    // no group for gets one; a code converted twice is refused.
+    [[nodiscard]] int CnvTksk(QString *errorText, QString *errorTag);
+    [[nodiscard]] int CnvShirsk(QString *errorText, QString *errorTag);
+    // Sales slips of S_SLIPHD and S_SLIP through the sales-slip object: pass
+    // 0 the ordinary slips, pass 1 those referring to an earlier slip.
+    // Reserved sales and slips without lines are not converted; a slip of
+    // more than 99 lines is refused.
+    [[nodiscard]] int CnvUrgDnpy(int pass, QString *errorText, QString *errorTag);
+    // The reserved sales slips (kind 3) of S_SLIPHD as order-received slips.
+    [[nodiscard]] int CnvJchDnpy(QString *errorText, QString *errorTag);
+    // Estimates of ESTIHD and ESTIMATE, deposit slips of R_SLIPHD and R_SLIP,
+    // through their slip objects; a slip without lines leaves no trace.
+    [[nodiscard]] int CnvMtsmr(QString *errorText, QString *errorTag);
+    [[nodiscard]] int CnvNyknDnpy(QString *errorText, QString *errorTag);
+    // Ship-to addresses of SEND, each under the customer of its second code.
+    [[nodiscard]] int CnvHsssk(QString *errorText, QString *errorTag);
+    // Customer (UNITPRIC) or supplier (UNITPRIL) prices of converted partners and products.
+    [[nodiscard]] int CnvPartnerPrices(bool suppliers, QString *errorText, QString *errorTag);
+    // The old closing balances of CLNTSUM (customers) or LAYSUM (suppliers)
+    // as each partner's first billing or payment cutoff.
+    [[nodiscard]] int CnvCutoffs(bool suppliers, QString *errorText, QString *errorTag);
+    // The kana index and index key of a partner's search key (the kana name's
+    // first five bytes give the kana index of a search key that is a key).
+    struct SearchKey {
+        QString kana = QString(QLatin1String("")); // never NULL in the database
+        QString key = QString(QLatin1String(""));
+    };
+    static SearchKey SearchKeyOf(const QString &key, const QString &kanaName);
+    // What the settings of the new company follow from the old company record.
+    struct CompanyFlags {
+        int edition = 1; // 1 but in the sales-only edition
+        int g = 0; // the old record's byte 240 is not 0
+        int h = 0; // v is not 0
+        int v = 0; // the old record's byte 250 minus 1 (modulo 256)
+    };
+    // Function use flags by the edition (a function the company lacks is passed over).
+    void UpdSyoriUseFlg(const CompanyFlags &flags);
+    // The 28 item-table runs.
+    void RunKmkTables(const CompanyFlags &flags);
+    // Use flags of the fixed classifications, adjusted by v.
+    void UpdKoteiKbnUse(const CompanyFlags &flags);
+    // The printed forms of the own company shown.
+    [[nodiscard]] bool UpdReportHyj(QString *errorText);
+    // The "その他" captions of the sales-only edition.
+    [[nodiscard]] bool UpdAffairCaption(QString *errorText);
     // Closing group 0 of customers and of suppliers, when missing.
     [[nodiscard]] bool CnvTkskShmGrp(QString *errorText);
     [[nodiscard]] bool CnvShirskShmGrp(QString *errorText);
@@ -122,12 +215,75 @@ protected:
     int StepTntsh(QString *errorText, QString *errorTag);
     int StepTky(QString *errorText, QString *errorTag);
     int CnvSectionFile(const QString &fileName, int levels, QString *errorText, QString *errorTag);
-    // Records a refused record: counted and logged.
+    // Records a refused record: counted and logged; its writes are undone.
     void Refuse(const QString &label, const QString &key, const QString &errorText);
+    // One write of a record that may be refused on its own (a tax entry, an
+    // item name, an account): a savepoint of its own; write returns the
+    // refusal text or empty. False when refused (counted and logged).
+    bool SavePart(const QString &label, const QString &key, const std::function<QString()> &write);
+    // The next internal number of a master table (its primary key).
+    static bool NextEdpNo(
+        QSqlDatabase db, const QString &table, const QString &column, int *no, QString *error);
+    // The refusal text for the first of the fields that is not CP932, else
+    // empty; the texts go to out in the order of the fields.
+    static QString BadTexts(
+        const l010::BtiRecord &rec, std::initializer_list<std::pair<int, int>> fields, QList<QString *> out);
+    // A money value of the file as a business object takes it ("1200", "12.5"); false as MoneyValue.
+    static bool MoneyText(double value, QString *out);
+    // A money value of the file bound for a NUMERIC(19,4) column; false when
+    // it is not a finite number within the column's range.
+    static bool MoneyValue(double value, QVariant *out);
+    // What the partner steps need of the company.
+    struct PartnerSettings {
+        int keitai = 0; // the main transaction kind
+        int taxCalc = 0; // tax computed per line, slip or bill
+        int levels = 0; // department levels (staff codes)
+        QHash<QString, int> staff; // staff code -> internal number
+    };
+    bool PartnerContext(
+        const QString &keitaiColumn, const QString &taxColumn, PartnerSettings *out, QString *errorText);
+    bool EnsureClosingGroup(
+        const QString &table, const QString &codeColumn, const QString &nameColumn, int day, QString *error);
+    // The read loop over a base file and the settings file read in step with
+    // it; a settings file with fewer records fails the step with its tag.
+    [[nodiscard]] int ReadPairs(const QString &baseFile, const QString &secondFile, const QString &waitText,
+        const std::function<void(const l010::BtiRecord &, const l010::BtiRecord &)> &fn, QString *errorText,
+        QString *errorTag);
+    int StepTksk(QString *errorText, QString *errorTag);
+    int StepHsssk(QString *errorText, QString *errorTag);
+    int StepUrgDnpy(QString *errorText, QString *errorTag);
+    int StepSkySmkr(QString *errorText, QString *errorTag);
+    int StepShharShmkr(QString *errorText, QString *errorTag);
+    int StepMtsmr(QString *errorText, QString *errorTag);
+    int StepJchDnpy(QString *errorText, QString *errorTag);
+    int StepNyknDnpy(QString *errorText, QString *errorTag);
+    // The read loop of a slip file and its line file: the lines of each
+    // header follow it in the line file, read (and dropped with a slip that
+    // is passed over) in file order; a line file that ends early fails the
+    // step with its tag.
+    [[nodiscard]] int ReadSlips(const QString &headFile, const QString &lineFile, const QString &waitText,
+        const std::function<int(const l010::BtiRecord &)> &lineCount,
+        const std::function<void(const l010::BtiRecord &, const QList<l010::BtiRecord> &)> &fn,
+        QString *errorText, QString *errorTag);
+    // Begins a run of a slip object (its fixed tables read once).
+    static bool BeginSlipRun(TSlipEngine &bo, QString *error);
+    // One new slip through a slip object: defaults, the customer as typed
+    // in, fill (its refusal text or empty), everything derived computed,
+    // saved. False with the object's (or fill's) message text.
+    static bool SaveSlip(TSlipEngine &bo, int slots, int customerPos, const QString &customerCode,
+        QStringList *b, QString *error, const std::function<QString()> &fill);
+    int StepPrices(QString *errorText, QString *errorTag);
+    int StepShirsk(QString *errorText, QString *errorTag);
+    int StepKmk(QString *errorText, QString *errorTag);
+    int StepShhn(QString *errorText, QString *errorTag);
 
     TL010Context m_context;
     TL010Progress *m_progress;
     TL010Log m_log;
     QString m_workFolder;
     int m_progressCounter = 0;
+    int m_fileCount = 0; // records of the file ReadFile reads
+    bool m_undoRecord = false; // set by Refuse: ReadFile undoes the record's writes
+    QList<L010ShhnData> m_products;
+    QHash<QString, int> m_productIndex; // code -> first entry
 };

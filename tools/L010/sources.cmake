@@ -3,6 +3,10 @@ fdk_sources(
   L010bti.h
   L010cnv.cpp
   L010cnv.h
+  L010cnvmst.cpp
+  L010cnvptn.cpp
+  L010cnvslp.cpp
+  L010cnvset.cpp
   L010dlg.cpp
   L010dlg.h
   L010log.cpp

@@ -20,6 +20,8 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include <cmath>
+
 using namespace l010;
 using namespace l010test;
 
@@ -103,7 +105,24 @@ protected:
             { QStringLiteral("COMTYPE.BTI"), BtiWriter("COMT", 48).bytes() },
             { QStringLiteral("CLNTTYPE.BTI"), BtiWriter("CLTY", 48).bytes() },
             { QStringLiteral("LAYTYPE.BTI"), BtiWriter("LYTY", 48).bytes() },
-            { QStringLiteral("PLAN.BTI"), BtiWriter("PLAN", 48).bytes() } };
+            { QStringLiteral("PLAN.BTI"), BtiWriter("PLAN", 48).bytes() },
+            { QStringLiteral("ORIGINAL.BTI"), BtiWriter("ORIG", 256).bytes() },
+            { QStringLiteral("COMMODIT.BTI"), BtiWriter("CMOD", 512).bytes() },
+            { QStringLiteral("CLNTBASE.BTI"), BtiWriter("CLBA", 576).bytes() },
+            { QStringLiteral("CLNTSEL.BTI"), BtiWriter("CLSE", 192).bytes() },
+            { QStringLiteral("LAYBASE.BTI"), BtiWriter("LYBA", 336).bytes() },
+            { QStringLiteral("LAY.BTI"), BtiWriter("LAYM", 192).bytes() },
+            { QStringLiteral("SEND.BTI"), BtiWriter("SEND", 320).bytes() },
+            { QStringLiteral("UNITPRIC.BTI"), BtiWriter("UNRC", 80).bytes() },
+            { QStringLiteral("UNITPRIL.BTI"), BtiWriter("UNRL", 80).bytes() },
+            { QStringLiteral("S_SLIPHD.BTI"), BtiWriter("SSHD", 212).bytes() },
+            { QStringLiteral("S_SLIP.BTI"), BtiWriter("SSLP", 220).bytes() },
+            { QStringLiteral("ESTIHD.BTI"), BtiWriter("ESHD", 372).bytes() },
+            { QStringLiteral("ESTIMATE.BTI"), BtiWriter("ESMA", 188).bytes() },
+            { QStringLiteral("R_SLIPHD.BTI"), BtiWriter("RSHD", 68).bytes() },
+            { QStringLiteral("R_SLIP.BTI"), BtiWriter("RSLP", 100).bytes() },
+            { QStringLiteral("CLNTSUM.BTI"), BtiWriter("CLSM", 380).bytes() },
+            { QStringLiteral("LAYSUM.BTI"), BtiWriter("LYSM", 398).bytes() } };
     }
     static QList<QPair<QString, QByteArray>> GoodMembers()
     {
@@ -899,6 +918,947 @@ TEST_F(L010DlgTest, FailedRunsSayWhetherTheMediaOrTheConversionFailed)
         EXPECT_EQ(answers.Codes(), QStringList { c.code });
         EXPECT_EQ(CompanyList(), before);
         EXPECT_FALSE(TDbRegistry::instance().databaseExists(QStringLiteral("CONV08")));
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// One product record of COMMODIT.BTI with the fields the tests set.
+struct ProductSpec {
+    QByteArray code; // raw bytes of the code field
+    QString name;
+    double packing = 0;
+    double price1 = 0;
+    bool taxIncluded = false;
+    quint16 class1 = 0;
+};
+
+class L010ShhnTest : public L010CnvTest
+{
+protected:
+    void WriteProducts(const QList<ProductSpec> &products)
+    {
+        BtiWriter w("CMOD", 512);
+        for (const ProductSpec &p : products) {
+            w.add()
+                .u16(0, p.class1)
+                .bytes(4, 14, p.code)
+                .text(18, 46, QStringLiteral("略") + p.name)
+                .text(64, 6, QStringLiteral("ｱｲ"))
+                .text(70, 37, p.name)
+                .text(161, 5, QStringLiteral("個"))
+                .f64(153, p.packing)
+                .f64(166, p.price1)
+                .f64(174, 200)
+                .f64(182, 300.5)
+                .f64(190, 400)
+                .f64(198, 50.25)
+                .u8(215, p.taxIncluded ? 1 : 0);
+        }
+        ASSERT_TRUE(w.write(m_work, QStringLiteral("COMMODIT.BTI")));
+    }
+};
+
+TEST_F(L010ShhnTest, ProductsWithPackingSuffixPricesAndClasses)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(fdktest::ExpectSql(db,
+        QStringLiteral("INSERT INTO MstKbn (iMstKbnEDPNo, iKmkCd, cMstKbnCd, cInitMstKbnCd) VALUES (900, "
+                       "1022, '7', '7')")));
+    const QString name34 = QStringLiteral("あいうえおかきくけこさしすせそたち"); // 34 bytes
+    const QString name35 = name34 + QStringLiteral("A");
+    WriteProducts({
+        { "A1", QStringLiteral("箱入り"), 1250, 1000, false, 7 },
+        { "A2", QStringLiteral("ダース"), 1200, 1080, true, 0 },
+        { "A3", QStringLiteral("小分け"), 5, 10, false, 99 }, // class 99 was not converted
+        { "A4", name34, 2400, 0, false, 0 },
+        { "A5", name35, 2400, 0, false, 0 },
+        { "O'HA", QStringLiteral("引用"), 0, 1, false, 0 },
+    });
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    // The template's sample products are gone; the old ones are there as given.
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT cShhnCd, cShhnNm, cShhnRNm, cSkinKana, cTni, iShhnKb1, iHnbjTaxKb, mHyjnKouriTnk, "
+                  "mHnbTnk1, mZkmHnbTnk1, mHnbTnk3, mShirTnk FROM Shhn ORDER BY cShhnCd")),
+        (QStringList { QStringLiteral("A1|箱入り(12.50入)|略箱入り|ｱｲ|個|900|1|1000|1000|0|300.5|50.25"),
+            QStringLiteral("A2|ダース(12入)|略ダース|ｱｲ|個|0|2|1080|0|1080|0|50.25"),
+            QStringLiteral("A3|小分け(0.05入)|略小分け|ｱｲ|個|0|1|10|10|0|300.5|50.25"),
+            QStringLiteral("A4|%1(24入)|略%1|ｱｲ|個|0|1|0|0|0|300.5|50.25").arg(name34),
+            QStringLiteral("A5|%1|略%1|ｱｲ|個|0|1|0|0|0|300.5|50.25").arg(name35),
+            QStringLiteral("O\"HA|引用|略引用|ｱｲ|個|0|1|1|1|0|300.5|50.25") }));
+    // The list keeps the suffix even where the name had no room for it.
+    L010ShhnData entry;
+    ASSERT_TRUE(cnv.FindShhn(QStringLiteral("A5"), &entry));
+    EXPECT_EQ(entry.name, name35);
+    EXPECT_EQ(entry.suffix, QStringLiteral("(24入)"));
+    EXPECT_EQ(entry.packing, 2400.0);
+    ASSERT_TRUE(cnv.FindShhn(QStringLiteral("O\"HA"), &entry));
+    EXPECT_TRUE(entry.suffix.isEmpty());
+    EXPECT_FALSE(cnv.FindShhn(QStringLiteral("O'HA"), &entry));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 0);
+}
+
+TEST_F(L010ShhnTest, BadProductsAreRefusedAndStillListed)
+{
+    ProductSpec nan { "B2", QStringLiteral("非数"), 0, std::nan(""), false, 0 };
+    WriteProducts({
+        { "B1", QStringLiteral("最初"), 1200, 100, false, 0 },
+        { "B1", QStringLiteral("二番目"), 600, 200, false, 0 },
+        nan,
+        { "B3", QStringLiteral("高すぎ"), 0, 1e16, false, 0 },
+        { "B4", QStringLiteral("負の入数"), -100, 1, false, 0 },
+        { QByteArray("ABCDEFGHIJKLMN"), QStringLiteral("長い"), 0, 1, false, 0 }, // 14 bytes, no end
+        { QByteArray("\x81\x7f", 2), QStringLiteral("壊れ"), 0, 1, false, 0 },
+        { "B5", QStringLiteral("最後"), 0, 5, false, 0 },
+    });
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT cShhnCd, cShhnNm, mHnbTnk1 FROM Shhn ORDER BY cShhnCd")),
+        (QStringList { QStringLiteral("B1|最初(12入)|100"), QStringLiteral("B5|最後|5") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 6);
+    EXPECT_EQ(m_errorSummary, QStringLiteral("\n  %1 6件").arg(QStringLiteral("商品"), -24));
+    // Every record read has its entry; the first of a code is the one found.
+    EXPECT_EQ(cnv.ProductList().size(), 8);
+    L010ShhnData entry;
+    ASSERT_TRUE(cnv.FindShhn(QStringLiteral("B1"), &entry));
+    EXPECT_EQ(entry.suffix, QStringLiteral("(12入)"));
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = cp932::decode(log.readAll());
+    for (const char *line : { "商品\tB1\t0\t4\t", "商品\tB2\t0\t166\t", "商品\tB3\t0\t166\t",
+             "商品\tB4\t0\t153\t", "商品\tABCDEFGHIJKLMN\t0\t4\t" }) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line)));
+    }
+}
+
+// A step that fails leaves the database as it was before the step.
+TEST_F(L010ShhnTest, AFailedStepWritesNothing)
+{
+    WriteProducts(
+        { { "C1", QStringLiteral("一"), 0, 1, false, 0 }, { "C2", QStringLiteral("二"), 0, 1, false, 0 } });
+    QFile f(QDir(m_work).filePath(QStringLiteral("COMMODIT.BTI")));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() - 100));
+    f.close();
+    const QStringList before = Rows(QStringLiteral("SELECT cShhnCd FROM Shhn ORDER BY cShhnCd"));
+    ASSERT_FALSE(before.isEmpty()); // the template's products
+    TL010Cnv cnv(m_ctx, nullptr);
+    EXPECT_EQ(Convert(cnv), TL010Cnv::Failed);
+    EXPECT_EQ(m_errorTag, QStringLiteral("CMOD"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT cShhnCd FROM Shhn ORDER BY cShhnCd")), before);
+}
+
+TEST(L010ShhnName, PackingSuffix)
+{
+    const struct {
+        double packing;
+        const char *name;
+        const char *suffix;
+    } cases[] = {
+        { 1250, "品(12.50入)", "(12.50入)" },
+        { 1200, "品(12入)", "(12入)" },
+        { 5, "品(0.05入)", "(0.05入)" },
+        { 0, "品", "" },
+        { 100001, "品(1000.01入)", "(1000.01入)" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.packing);
+        QString name, suffix;
+        TL010Cnv::ShhnName(QStringLiteral("品"), c.packing, &name, &suffix);
+        EXPECT_EQ(name, QString::fromUtf8(c.name));
+        EXPECT_EQ(suffix, QString::fromUtf8(c.suffix));
+    }
+}
+
+TEST_F(L010CnvTest, CustomItemNamesAndTheItemsThatGoWithThem)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(fdktest::ExpectSql(
+        db, QStringLiteral("INSERT INTO Kmk (iKmkCd, iUseFlg) VALUES (13090, 0), (70081, 0)")));
+    const QString itemRows = QStringLiteral(
+        "SELECT iKmkCd, cKmkNm, cKmkPrtNm, iKmkNInt1, iKmkNInt2, iUseFlg, iKmkNInt4, iKmkNInt5 FROM Kmk "
+        "WHERE iKmkCd IN (13041, 13042, 13043, 13052, 13090, 70081) ORDER BY iKmkCd");
+    // The company step has switched the custom items off; a converted name switches its item on.
+    const struct {
+        const char *name;
+        bool withNames;
+        QStringList rows;
+    } cases[] = {
+        { "no names", false,
+            { QStringLiteral("13041|独自項目１|独自項目１|0|0|0|0|0"),
+                QStringLiteral("13042|独自項目２|独自項目２|0|0|0|0|0"),
+                QStringLiteral("13043|独自項目３|独自項目３|0|0|0|0|0"),
+                QStringLiteral("13052|独自数値２|独自数値２|0|0|0|0|0"), QStringLiteral("13090|||0|0|0|0|0"),
+                QStringLiteral("70081|||0|0|0|0|0") } },
+        { "names for items 2, 3 and 12", true,
+            { QStringLiteral("13041|独自項目１|独自項目１|0|0|0|0|0"),
+                QStringLiteral("13042|色番|色番|10|2|1|1|0"), QStringLiteral("13043|産地|産地|10|2|1|1|1"),
+                QStringLiteral("13052|重さ|重さ|0|1|1|1|0"), QStringLiteral("13090|||0|0|1|0|0"),
+                QStringLiteral("70081|||0|0|1|0|0") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BtiWriter orig("ORIG", 256);
+        BtiRec &r = orig.add();
+        if (c.withNames) {
+            r.text(2 + 15, 15, QStringLiteral("色番")).u8(228, 1); // item 2, shown
+            r.text(2 + 30, 15, QStringLiteral("産地")); // item 3, its flag 0
+            r.text(152 + 15, 15, QStringLiteral("重さ")); // item 12
+        }
+        ASSERT_TRUE(orig.write(m_work, QStringLiteral("ORIGINAL.BTI")));
+        TL010Cnv cnv(m_ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(Rows(itemRows), c.rows);
+        EXPECT_EQ(cnv.Log().TotalErrors(), 0);
+    }
+}
+
+TEST_F(L010CnvTest, ItemTableRunsLeaveTheExceptionsOff)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(fdktest::ExpectSql(db,
+        QStringLiteral(
+            "INSERT INTO Kmk (iKmkCd, iUseFlg, iKmkNInt3) VALUES (6015, 0, 5), (6017, 0, 5), (6020, 0, 5)")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    QString error;
+    ASSERT_TRUE(cnv.CnvKmkTable(6000, 6999, 1, 2, &error)) << error.toStdString();
+    ASSERT_TRUE(cnv.CnvKmkTable(6020, 6020, -1, 7, &error)) << error.toStdString();
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT iKmkCd, iUseFlg, iKmkNInt3 FROM Kmk WHERE iKmkCd BETWEEN 6000 AND 6999 "
+                            "ORDER BY iKmkCd")),
+        (QStringList { QStringLiteral("6015|1|2"), QStringLiteral("6017|0|2"), QStringLiteral("6020|1|7") }));
+    EXPECT_TRUE(cnv.Log().ErrorSummary().isEmpty());
+}
+
+TEST_F(L010CnvTest, OwnBankAccountsByBankAndBranchCode)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    const auto setBanks = [&] {
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM BankShtn")));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Bank")));
+        ASSERT_TRUE(fdktest::ExpectSql(
+            db, QStringLiteral("INSERT INTO Bank (iBankEDPNo, iBankCd) VALUES (10, 9), (11, 5)")));
+        ASSERT_TRUE(fdktest::ExpectSql(db,
+            QStringLiteral("INSERT INTO BankShtn (iBankShtnEDPNo, iBankEDPNo, iBankShtnCd) VALUES "
+                           "(20, 10, 3), (21, 10, 1), (22, 11, 30), (23, 11, 40)")));
+    };
+    struct Account {
+        const char *name;
+        const char *number;
+        quint16 bank;
+        quint16 branch;
+    };
+    const struct {
+        const char *title;
+        Account a1, a2;
+        bool banks;
+        QStringList rows; // code|name|branch EDP|number
+    } cases[] = {
+        { "both by their codes", { "本店口座", "1234567", 5, 40 }, { "別口座", "7654321", 9, 3 }, true,
+            { QStringLiteral("1|本店口座|23|1234567"), QStringLiteral("2|別口座|20|7654321") } },
+        { "only account 2, unknown bank and branch", { "", "", 0, 0 }, { "二番", "1", 77, 88 }, true,
+            { QStringLiteral("2|二番|21|1") } }, // the first bank (EDP 10), its first branch (code 1)
+        { "no banks at all", { "一番", "1", 5, 40 }, { "二番", "2", 9, 3 }, false, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        if (c.banks) {
+            setBanks();
+        } else {
+            ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM BankShtn")));
+            ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Bank")));
+        }
+        BtiWriter company("COMP", 3634);
+        company.add()
+            .text(265, 31, QString::fromUtf8(c.a1.name))
+            .text(296, 12, QString::fromUtf8(c.a1.number))
+            .text(308, 31, QString::fromUtf8(c.a2.name))
+            .text(339, 12, QString::fromUtf8(c.a2.number))
+            .u16(2578, c.a1.bank)
+            .u16(2580, c.a1.branch)
+            .u16(2582, c.a2.bank)
+            .u16(2584, c.a2.branch);
+        ASSERT_TRUE(company.write(m_work, QStringLiteral("COMPANY.BTI")));
+        // The bank step must not find banks of its own in the files.
+        TL010Cnv cnv(m_ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("SELECT iJshKouzaCd, cKouzaNm, iBankShtnEDPNo, cKouzaNo FROM JshKouza "
+                                      "ORDER BY iJshKouzaCd")),
+            c.rows);
+        EXPECT_EQ(cnv.Log().TotalErrors(), 0);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010CnvTest, CompanyRecordFillsTheOwnCompany)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    const QString templatePost
+        = fdktest::ScalarSql(db, QStringLiteral("SELECT cPostNo FROM JshInfo")).toString();
+    const struct {
+        const char *post1;
+        const char *post2;
+        quint16 closing;
+        QString post;
+        int day;
+    } cases[] = {
+        { "123", "45", 7, QStringLiteral("123-45"), 31 },
+        { "123", "", 1, QStringLiteral("123"), 0 },
+        { "1", "4567", 8, QStringLiteral("001-4567"), 0 },
+        { "", "", 3, templatePost, 10 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.post.toStdString());
+        ASSERT_TRUE(
+            fdktest::ExpectSql(db, QStringLiteral("UPDATE JshInfo SET cPostNo = ?"), { templatePost }));
+        BtiWriter company("COMP", 3634);
+        company.add()
+            .text(2, 31, QStringLiteral("株式会社移行商事"))
+            .text(33, 21, QStringLiteral("本社"))
+            .text(54, 31, QStringLiteral("イコウ"))
+            .text(85, 21, QStringLiteral("支社"))
+            .text(106, 4, QString::fromLatin1(c.post1))
+            .text(110, 5, QString::fromLatin1(c.post2))
+            .text(115, 41, QStringLiteral("東京都千代田区"))
+            .text(156, 41, QStringLiteral("一丁目"))
+            .text(197, 13, QStringLiteral("03-1234-5678"))
+            .text(210, 13, QStringLiteral("03-1234-5679"))
+            .text(223, 15, QStringLiteral("移行太郎"))
+            .u16(563, c.closing);
+        ASSERT_TRUE(company.write(m_work, QStringLiteral("COMPANY.BTI")));
+        TL010Cnv cnv(m_ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT cKshNm1Jo, cKshNm1Ge, cKshNm2Jo, cKshNm2Ge, cPostNo, cAddress1, "
+                                "cAddress2, cTelNo, cFaxNo, cDhyshNm, iShmDay FROM JshInfo")),
+            QStringList {
+                QStringLiteral("株式会社移行商事|本社|イコウ|支社|%1|東京都千代田区|一丁目|03-1234-5678|"
+                               "03-1234-5679|移行太郎|%2")
+                    .arg(c.post)
+                    .arg(c.day) });
+        EXPECT_EQ(cnv.Log().TotalErrors(), 0);
+    }
+    // A text that is not CP932 refuses the record: the own company stays as it was.
+    const QStringList before = Rows(QStringLiteral("SELECT cKshNm1Jo, cAddress1, iShmDay FROM JshInfo"));
+    BtiWriter broken("COMP", 3634);
+    broken.add().text(2, 31, QStringLiteral("別名")).bytes(115, 41, QByteArray("\x81\x7f", 2)).u16(563, 2);
+    ASSERT_TRUE(broken.write(m_work, QStringLiteral("COMPANY.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT cKshNm1Jo, cAddress1, iShmDay FROM JshInfo")), before);
+    EXPECT_EQ(cnv.Log().TotalErrors(), 1);
+    EXPECT_TRUE(m_errorSummary.contains(QStringLiteral("自社情報")));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010CnvTest, EditionSettingsOfTheNewCompany)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    for (const char *sql : {
+             "DELETE FROM SyoriMst WHERE cSyoriCd IN ('F010', 'C080', 'B020')",
+             "INSERT INTO SyoriMst (cSyoriCd, iUseFlg) VALUES ('F010', 5), ('C080', 5), ('B020', 5)",
+             "DELETE FROM Kmk WHERE iKmkCd IN (1231, 2003, 8000, 6017)",
+             "INSERT INTO Kmk (iKmkCd, iUseFlg) VALUES (1231, 5), (2003, 5), (8000, 5), (6017, 5)",
+             "DELETE FROM KoteiKbn WHERE iKmkCd = 50111 AND iKoteiKbnCd IN (2, 7)",
+             "INSERT INTO KoteiKbn (iKmkCd, iKoteiKbnCd, iUseFlg) VALUES (50111, 2, 5), (50111, 7, 5)",
+             "DELETE FROM AffairParam WHERE cDispID = 'C015'",
+             "INSERT INTO AffairParam (cDispID, iStateCd, iCtrlPain, iGroupCd, iKmkCd, cCtrlCaption) "
+             "VALUES ('C015', 0, 0, 5, 99014, 'x')",
+         })
+        ASSERT_TRUE(fdktest::ExpectSql(db, QString::fromUtf8(sql)));
+    const struct {
+        const char *name;
+        int edition;
+        quint8 byte240;
+        quint8 byte250;
+        QStringList functions; // B020, C080, F010
+        QStringList items; // 1231, 2003, 6017, 8000
+        QStringList classes; // 50111: 2, 7
+        QString caption;
+    } cases[] = {
+        { "full edition, byte 250 = 1", 1, 1, 1, { "B020|1", "C080|0", "F010|1" },
+            { "1231|5", "2003|1", "6017|0", "8000|0" }, { "2|1", "7|0" }, QStringLiteral("x") },
+        { "sales-only edition, byte 250 = 0", 2, 0, 0, { "B020|1", "C080|0", "F010|0" },
+            { "1231|0", "2003|0", "6017|0", "8000|1" }, { "2|1", "7|1" }, QStringLiteral("その他") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BtiWriter company("COMP", 3634);
+        company.add().u8(240, c.byte240).u8(250, c.byte250);
+        ASSERT_TRUE(company.write(m_work, QStringLiteral("COMPANY.BTI")));
+        TL010Context ctx = m_ctx;
+        ctx.edition = c.edition;
+        TL010Cnv cnv(ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT cSyoriCd, iUseFlg FROM SyoriMst WHERE cSyoriCd IN ('F010', 'C080', "
+                                "'B020') ORDER BY cSyoriCd")),
+            c.functions);
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT iKmkCd, iUseFlg FROM Kmk WHERE iKmkCd IN (1231, 2003, 8000, 6017) "
+                                "ORDER BY iKmkCd")),
+            c.items);
+        EXPECT_EQ(Rows(QStringLiteral("SELECT iKoteiKbnCd, iUseFlg FROM KoteiKbn WHERE iKmkCd = 50111 AND "
+                                      "iKoteiKbnCd IN (2, 7) ORDER BY iKoteiKbnCd")),
+            c.classes);
+        EXPECT_EQ(fdktest::ScalarSql(
+                      db, QStringLiteral("SELECT cCtrlCaption FROM AffairParam WHERE cDispID = 'C015'"))
+                      .toString(),
+            c.caption);
+        EXPECT_EQ(cnv.Log().TotalErrors(), 0);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// A customer's base and settings records.
+struct CustomerSpec {
+    QByteArray code;
+    QString key;
+    QString kana;
+    quint16 closing = 0;
+    qint32 rate = 0;
+    quint8 priceKind = 0;
+    qint8 termsKind = 0;
+    qint16 days = 0;
+    qint8 month = 0;
+    qint8 day = 0;
+    qint8 formA = 0;
+    qint8 formB = 0;
+    qint8 formC = 0;
+    qint8 taxCalc = 0;
+    qint16 staff = 0;
+};
+
+class L010PartnerTest : public L010CnvTest
+{
+protected:
+    void WriteCustomers(const QList<CustomerSpec> &customers, int settingsCount = -1)
+    {
+        BtiWriter base("CLBA", 576);
+        BtiWriter sel("CLSE", 192);
+        for (const CustomerSpec &c : customers) {
+            base.add()
+                .bytes(0, 14, c.code)
+                .text(14, 6, c.key)
+                .text(37, 31, c.kana)
+                .i16(22, c.staff)
+                .text(68, 4, QStringLiteral("105"))
+                .text(72, 5, QStringLiteral("0011"))
+                .text(98, 41, QStringLiteral("株式会社") + QString::fromLatin1(c.code))
+                .text(185, 41, QStringLiteral("東京都港区"))
+                .text(139, 5, QStringLiteral("様"))
+                .text(299 + 21, 21, QStringLiteral("独自2"))
+                .i32(509 + 8, 77)
+                .u8(529, quint8(c.formA))
+                .u8(530, quint8(c.formB))
+                .u8(531, quint8(c.formC));
+            if (settingsCount < 0 || sel.size() < settingsCount)
+                sel.add()
+                    .u16(18, c.closing)
+                    .i32(66, c.rate)
+                    .u8(70, c.priceKind)
+                    .u8(71, quint8(c.termsKind))
+                    .i16(72, c.days)
+                    .u8(74, quint8(c.month))
+                    .u8(75, quint8(c.day))
+                    .u8(137, quint8(c.taxCalc))
+                    .u8(138, 2);
+        }
+        ASSERT_TRUE(base.write(m_work, QStringLiteral("CLNTBASE.BTI")));
+        ASSERT_TRUE(sel.write(m_work, QStringLiteral("CLNTSEL.BTI")));
+    }
+};
+
+TEST_F(L010PartnerTest, CustomersWithTermsFormsStaffAndClosingGroups)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(
+        fdktest::ExpectSql(db, QStringLiteral("UPDATE JshInfo SET iBmnKaisouSu = 1, iHnbTaxKsnHsShr = 3")));
+    BtiWriter charge("CHAR", 264);
+    charge.add().i16(0, 305).text(2, 15, QStringLiteral("山田"));
+    ASSERT_TRUE(charge.write(m_work, QStringLiteral("CHARGE.BTI")));
+    CustomerSpec a { "K1", QStringLiteral("ABC"), QStringLiteral("ｶﾌﾞｼｷｶﾞｲｼｬ"), 7, 8000, 3, 2, 0, 1, 10, 3, 1,
+        -1, 1, 305 };
+    CustomerSpec b { "K'2", QStringLiteral("ｱｲ"), QStringLiteral("ｿﾉﾀ"), 2, 12345, 9, 1, 0, 0, 0, 10, 2, 4, 0,
+        0 };
+    CustomerSpec c { "K3", QString(), QStringLiteral("ｶﾅ"), 1, 0, 4, 1, 30, 0, 0, 0, 0, 0, 0, 999 };
+    WriteCustomers({ a, b, c, a });
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "SELECT t.cTkskCd, t.cInitTkskCd, t.cTkskNm, t.cSkinKana, t.cSkinKey, t.cPostNo, t.cKsh, "
+            "t.iTkskShmCd, t.mKkrts, t.iTnkKb, t.iTaxKsnTmng, t.iTaxHsShr, t.iKshShmkrKb, t.iKshShmkrKkn, "
+            "t.iKshYoteiTsk, t.iKshYoteiDay, t.iShtNhnshYsk, t.iShtSkyshYsk, t.iShtTkhbnSeal, "
+            "coalesce(s.cJshTntshCd, ''), t.cDkjKmkNaiyou2, t.iDkjKmkSch3, t.iTkskNInt1, "
+            "CASE WHEN t.iSkyTkskEDPNo = t.iTkskEDPNo THEN 1 ELSE 0 END FROM Tksk t "
+            "LEFT JOIN Tntsh s ON s.iJshTntshEDPNo = t.iJshTntshEDPNo ORDER BY t.cTkskCd")),
+        (QStringList { QStringLiteral("K\"2|K\"2|株式会社K'2|ｱｲ||105-0011|様|5|123.45|0|3|3|0|0|0|0|0|"
+                                      "20101000|401003||独自2|77|6|1"),
+            QStringLiteral("K1|K1|株式会社K1|ｶﾌﾞｼｷ|ABC|105-0011|様|31|80|3|1|3|2|0|1|10|7501000|19701000|0| "
+                           "305|独自2|77|6|1"),
+            QStringLiteral("K3|K3|株式会社K3|||105-0011|様|0|0|4|3|3|1|30|0|0|0|0|0||独自2|77|6|1") }));
+    // The closing day 5 had no group in the template.
+    EXPECT_EQ(
+        fdktest::ScalarSql(db, QStringLiteral("SELECT cTkskShmGrpNm FROM TkskShmGrp WHERE iTkskShmCd = 5"))
+            .toString(),
+        QStringLiteral("5日締め"));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 1); // K1 twice
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(cp932::decode(log.readAll()).contains(QStringLiteral("得意先\tK1\t0\t0\t")));
+}
+
+TEST_F(L010PartnerTest, ASettingsFileShorterThanItsBaseFileStopsTheStep)
+{
+    CustomerSpec a { "K1", QString(), QString() };
+    WriteCustomers({ a, a, a }, 2);
+    const QStringList before = Rows(QStringLiteral("SELECT cTkskCd FROM Tksk ORDER BY cTkskCd"));
+    ASSERT_FALSE(before.isEmpty()); // the template's customers
+    TL010Cnv cnv(m_ctx, nullptr);
+    EXPECT_EQ(Convert(cnv), TL010Cnv::Failed);
+    EXPECT_EQ(m_errorTag, QStringLiteral("CLSE"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT cTkskCd FROM Tksk ORDER BY cTkskCd")), before);
+}
+
+TEST_F(L010PartnerTest, SuppliersAreNotConvertedInTheSalesOnlyEdition)
+{
+    BtiWriter base("LYBA", 336);
+    base.add()
+        .text(0, 14, QStringLiteral("S1"))
+        .text(14, 6, QStringLiteral("ｼｲﾚ"))
+        .text(96, 41, QStringLiteral("仕入商店"))
+        .text(68, 4, QStringLiteral("1"))
+        .text(265, 23, QStringLiteral("営業部"));
+    base.add().text(0, 14, QStringLiteral("S2")).text(265, 23, QStringLiteral("とても長い部署名です。"));
+    BtiWriter lay("LAYM", 192);
+    lay.add().u16(18, 6).u8(38, 2).u8(41, 1).u8(42, 31).u8(96, 0);
+    lay.add();
+    ASSERT_TRUE(base.write(m_work, QStringLiteral("LAYBASE.BTI")));
+    ASSERT_TRUE(lay.write(m_work, QStringLiteral("LAY.BTI")));
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(fdktest::ExpectSql(
+        db, QStringLiteral("UPDATE JshInfo SET iShrTaxKsnHsShr = 2, iMainShirKeitai = 1")));
+    const struct {
+        int edition;
+        QStringList rows;
+        int refused;
+    } cases[] = {
+        { 2, {}, 0 },
+        { 1, { QStringLiteral("S1|仕入商店|ｼｲﾚ||001|営業部|25|1|2|2|0|1|31") }, 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edition);
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Shirsk")));
+        TL010Context ctx = m_ctx;
+        ctx.edition = c.edition;
+        TL010Cnv cnv(ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT cShirskCd, cShirskNm, cSkinKana, cSkinKey, cPostNo, cShzkNm, "
+                                "iShirskShmCd, iShirKeitai, iTaxKsnTmng, iShharShmkrKb, iShharShmkrKkn, "
+                                "iShharYoteiTsk, iShharYoteiDay FROM Shirsk ORDER BY cShirskCd")),
+            c.rows);
+        EXPECT_EQ(cnv.Log().TotalErrors(), c.refused);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010PartnerTest, ShipToAndPartnerPricesFindTheirCustomerAndProduct)
+{
+    CustomerSpec k1 { "K1", QString(), QString() };
+    WriteCustomers({ k1 });
+    BtiWriter products("CMOD", 512);
+    products.add().text(4, 14, QStringLiteral("P1")).text(70, 37, QStringLiteral("品"));
+    ASSERT_TRUE(products.write(m_work, QStringLiteral("COMMODIT.BTI")));
+    BtiWriter suppliers("LYBA", 336);
+    suppliers.add().text(0, 14, QStringLiteral("S1"));
+    BtiWriter lay("LAYM", 192);
+    lay.add();
+    ASSERT_TRUE(suppliers.write(m_work, QStringLiteral("LAYBASE.BTI")));
+    ASSERT_TRUE(lay.write(m_work, QStringLiteral("LAY.BTI")));
+    BtiWriter send("SEND", 320);
+    send.add()
+        .text(0, 14, QStringLiteral("H1"))
+        .text(14, 14, QStringLiteral("K1"))
+        .text(28, 6, QStringLiteral("ｱｲ"))
+        .text(91, 41, QStringLiteral("倉庫"))
+        .text(66, 4, QStringLiteral("123"))
+        .text(70, 5, QStringLiteral("4567"));
+    send.add().text(0, 14, QStringLiteral("H2")).text(14, 14, QStringLiteral("NONE"));
+    send.add().text(0, 14, QStringLiteral("H3")).text(91, 41, QStringLiteral("共通"));
+    ASSERT_TRUE(send.write(m_work, QStringLiteral("SEND.BTI")));
+    const auto price = [](BtiWriter &w, const char *partner, const char *product, double p, quint32 rate) {
+        w.add()
+            .text(0, 14, QString::fromLatin1(partner))
+            .text(14, 14, QString::fromLatin1(product))
+            .f64(28, p)
+            .i32(36, qint32(rate));
+    };
+    BtiWriter unrc("UNRC", 80);
+    price(unrc, "K1", "P1", 150.5, 12345);
+    price(unrc, "K1", "P1", 1, 1);
+    price(unrc, "K9", "P1", 1, 1);
+    price(unrc, "K1", "P9", 1, 1);
+    BtiWriter unrl("UNRL", 80);
+    price(unrl, "S1", "P1", 90, 5);
+    ASSERT_TRUE(unrc.write(m_work, QStringLiteral("UNITPRIC.BTI")));
+    ASSERT_TRUE(unrl.write(m_work, QStringLiteral("UNITPRIL.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT h.cHssskCd, h.cInitHssskCd, coalesce(t.cTkskCd, '-'), h.cHssskNm, "
+                                  "h.cSkinKana, h.cPostNo FROM Hsssk h LEFT JOIN Tksk t ON t.iTkskEDPNo = "
+                                  "h.iTkskEDPNo ORDER BY h.cHssskCd")),
+        (QStringList { QStringLiteral("H1|H1|K1|倉庫|ｱｲ|123-4567"), QStringLiteral("H3|H3|-|共通||") }));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT t.cTkskCd, s.cShhnCd, p.mUrn, p.mKkrts FROM TkskbtsShhnTnk p "
+                                  "JOIN Tksk t ON t.iTkskEDPNo = p.iTkskEDPNo JOIN Shhn s ON s.iShhnEDPNo = "
+                                  "p.iShhnEDPNo")),
+        QStringList { QStringLiteral("K1|P1|150.5|123.45") });
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT t.cShirskCd, s.cShhnCd, p.mShirTnk, p.mKkrts FROM ShirskbtsShhnTnk p "
+                            "JOIN Shirsk t ON t.iShirskEDPNo = p.iShirskEDPNo JOIN Shhn s ON s.iShhnEDPNo = "
+                            "p.iShhnEDPNo")),
+        QStringList { QStringLiteral("S1|P1|90|0.05") });
+    EXPECT_EQ(cnv.Log().TotalErrors(), 4);
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = cp932::decode(log.readAll());
+    for (const char *line : { "発送先\tH2\t0\t14\t", "得意先別商品単価表\tK1:P1\t0\t0\t",
+             "得意先別商品単価表\tK9:P1\t0\t0\t", "得意先別商品単価表\tK1:P9\t0\t14\t" }) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line)));
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+struct SalesLine {
+    qint8 kind;
+    const char *product;
+    double qty;
+    double price;
+    double amount;
+};
+
+struct SalesSlip {
+    const char *number;
+    const char *customer;
+    qint8 kind;
+    qint8 ref;
+    const char *refNo;
+    QList<SalesLine> lines;
+    int countOverride = -1;
+};
+
+class L010SalesTest : public L010PartnerTest
+{
+protected:
+    void WriteSales(const QList<SalesSlip> &slips)
+    {
+        BtiWriter heads("SSHD", 212);
+        BtiWriter lines("SSLP", 220);
+        for (const SalesSlip &s : slips) {
+            const int count = s.countOverride >= 0 ? s.countOverride : int(s.lines.size());
+            heads.add()
+                .text(0, 16, QString::fromLatin1(s.number))
+                .text(16, 14, QString::fromLatin1(s.customer))
+                .i32(30, 20240510)
+                .u8(64, quint8(s.kind))
+                .u8(177, quint8(s.ref))
+                .text(178, 14, QString::fromLatin1(s.refNo))
+                .text(81, 55, QStringLiteral("摘要") + QString::fromLatin1(s.number))
+                .u16(192, quint16(count));
+            for (int n = 0; n < count; ++n) {
+                const SalesLine l = n < s.lines.size() ? s.lines.at(n) : SalesLine { 1, "P1", 1, 1, 1 };
+                lines.add()
+                    .u8(36, quint8(l.kind))
+                    .text(37, 14, QString::fromLatin1(l.product))
+                    .text(51, 53, QStringLiteral("品名"))
+                    .f64(104, l.qty)
+                    .f64(117, l.price)
+                    .f64(133, l.amount)
+                    .u8(159, 2);
+            }
+        }
+        ASSERT_TRUE(heads.write(m_work, QStringLiteral("S_SLIPHD.BTI")));
+        ASSERT_TRUE(lines.write(m_work, QStringLiteral("S_SLIP.BTI")));
+    }
+};
+
+TEST_F(L010SalesTest, SalesSlipsThroughTheSlipObjectInTwoPasses)
+{
+    CustomerSpec adHoc { "K1", QString(), QString(), 1 };
+    CustomerSpec monthly { "K2", QString(), QString(), 7 };
+    WriteCustomers({ adHoc, monthly });
+    BtiWriter products("CMOD", 512);
+    products.add()
+        .text(4, 14, QStringLiteral("P1"))
+        .text(70, 37, QStringLiteral("品"))
+        .f64(153, 1200)
+        .f64(166, 100);
+    ASSERT_TRUE(products.write(m_work, QStringLiteral("COMMODIT.BTI")));
+    QList<SalesLine> hundred;
+    WriteSales({
+        { "1001", "K1", 2, 0, "", { { 1, "P1", 5, 100, 500 }, { 1, "P1", 5, -100, -500 } } },
+        { "1002", "K1", 3, 0, "", { { 1, "P1", 1, 100, 100 } } }, // a reserved sale
+        { "1003", "K1", 2, 0, "", {} }, // no lines
+        { "1004", "K2", 2, 1, "1001", { { 1, "P1", 2, 100, 200 } } }, // refers to 1001
+        { "1005", "K2", 2, 0, "", hundred, 100 }, // more lines than a slip holds
+        { "1006", "K2", 2, 0, "", { { 2, "P1", 3, 100, 300 } } },
+    });
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "SELECT h.cUrgDnpyNo, h.cInitUrgDnpyNo, h.iUrgDnpyDay, t.cTkskCd, h.iZuijiSkyKb, "
+            "coalesce(m.cUrgDnpyNo, '-'), h.cTky FROM UrgDnpy h JOIN Tksk t ON t.iTkskEDPNo = h.iTkskEDPNo "
+            "LEFT JOIN UrgDnpy m ON m.iUrgEDPNo = h.iMotoUrgEDPNo ORDER BY h.cUrgDnpyNo")),
+        (QStringList { QStringLiteral("1001|1001|20240510|K1|1|-|摘要1001"),
+            QStringLiteral("1004|1004|20240510|K2|0|1001|摘要1004"),
+            QStringLiteral("1006|1006|20240510|K2|0|-|摘要1006") }));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT h.cUrgDnpyNo, m.iUrgMsNo, m.iUrgMsKb, s.cShhnCd, m.cShhnNm, m.mSry, m.mTnk "
+                  "FROM UrgDnpyMs m JOIN UrgDnpy h ON h.iUrgEDPNo = m.iUrgEDPNo "
+                  "JOIN Shhn s ON s.iShhnEDPNo = m.iShhnEDPNo ORDER BY h.cUrgDnpyNo, m.iUrgMsNo")),
+        (QStringList { QStringLiteral("1001|1|1|P1|品名(12入)|5|100"),
+            QStringLiteral("1001|2|2|P1|品名(12入)|-5|100"), QStringLiteral("1004|1|2|P1|品名(12入)|2|100"),
+            QStringLiteral("1006|1|1|P1|品名(12入)|3|100") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 1);
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(cp932::decode(log.readAll()).contains(QStringLiteral("売上伝票\t1005\t0\t192\t")));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010SalesTest, EstimatesAndDepositsThroughTheirSlipObjects)
+{
+    CustomerSpec k1 { "K1", QString(), QString(), 7 };
+    WriteCustomers({ k1 });
+    BtiWriter products("CMOD", 512);
+    products.add()
+        .text(4, 14, QStringLiteral("P1"))
+        .text(70, 37, QStringLiteral("品"))
+        .f64(153, 1200)
+        .f64(166, 100);
+    ASSERT_TRUE(products.write(m_work, QStringLiteral("COMMODIT.BTI")));
+    BtiWriter heads("ESHD", 372);
+    BtiWriter lines("ESMA", 188);
+    heads.add()
+        .text(0, 14, QStringLiteral("E0"))
+        .text(14, 14, QStringLiteral("K1"))
+        .i32(28, 20240401); // no lines
+    heads.add()
+        .text(0, 14, QStringLiteral("E1"))
+        .text(14, 14, QStringLiteral("K1"))
+        .i32(28, 20240402)
+        .text(47, 45, QStringLiteral("春の見積"))
+        .u8(345, 2);
+    lines
+        .add() // old kind 0: a goods line
+        .text(34, 14, QStringLiteral("P1"))
+        .text(48, 53, QStringLiteral("品名"))
+        .f64(101, 2)
+        .text(109, 5, QStringLiteral("個"))
+        .f64(114, 100)
+        .f64(130, 200);
+    lines.add().u8(33, 4).text(48, 53, QStringLiteral("小計")); // old kind 4: kind 3
+    heads.add()
+        .text(0, 14, QStringLiteral("E2"))
+        .text(14, 14, QStringLiteral("K1"))
+        .u8(345, 0xFF); // count -1
+    ASSERT_TRUE(heads.write(m_work, QStringLiteral("ESTIHD.BTI")));
+    ASSERT_TRUE(lines.write(m_work, QStringLiteral("ESTIMATE.BTI")));
+    WriteSales({ { "1001", "K1", 2, 0, "", { { 1, "P1", 1, 100, 100 } } } });
+    {
+        // The sales slip came from estimate E1.
+        QFile f(QDir(m_work).filePath(QStringLiteral("S_SLIPHD.BTI")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(16 + 50));
+        ASSERT_EQ(f.write("E1", 2), 2);
+    }
+    BtiWriter deposits("RSHD", 68);
+    BtiWriter depositLines("RSLP", 100);
+    deposits.add()
+        .text(0, 14, QStringLiteral("N1"))
+        .text(14, 14, QStringLiteral("K1"))
+        .i32(28, 20240510)
+        .u8(43, 2);
+    depositLines.add().u8(33, 3).text(34, 31, QStringLiteral("振込")).f64(65, 5000);
+    depositLines.add().u8(33, 1).text(34, 31, QStringLiteral("現金")).f64(65, 120.5);
+    deposits.add().text(0, 14, QStringLiteral("N2")).text(14, 14, QStringLiteral("K1")).u8(43, 0);
+    ASSERT_TRUE(deposits.write(m_work, QStringLiteral("R_SLIPHD.BTI")));
+    ASSERT_TRUE(depositLines.write(m_work, QStringLiteral("R_SLIP.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT h.cMtsmrNo, h.cInitMtsmrNo, h.iMtsmrDay, t.cTkskCd, h.cMtsmrKnm, m.iMtsmrMsNo, "
+                  "m.iMtsmrMsKb, m.cShhnNm, m.mSry, m.mTnk FROM Mtsmr h JOIN Tksk t ON t.iTkskEDPNo = "
+                  "h.iTkskEDPNo JOIN MtsmrMs m ON m.iMtsmrEDPNo = h.iMtsmrEDPNo ORDER BY m.iMtsmrMsNo")),
+        (QStringList { QStringLiteral("E1|E1|20240402|K1|春の見積|1|1|品名(12入)|2|100"),
+            QStringLiteral("E1|E1|20240402|K1|春の見積|2|3|小計|0|0") }));
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT h.cUrgDnpyNo, e.cMtsmrNo FROM UrgDnpy h JOIN Mtsmr e ON e.iMtsmrEDPNo = "
+                            "h.iMtsmrEDPNo")),
+        QStringList { QStringLiteral("1001|E1") });
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT h.cNyknDnpyNo, h.iNyknDnpyDay, t.cTkskCd, m.iNyknMsNo, m.iNyknMsKb, "
+                  "m.cBikou, m.mKngk FROM NyknDnpy h JOIN Tksk t ON t.iTkskEDPNo = h.iTkskEDPNo JOIN "
+                  "NyknDnpyMs m ON m.iNyknEDPNo = h.iNyknEDPNo ORDER BY m.iNyknMsNo")),
+        (QStringList { QStringLiteral("N1|20240510|K1|1|3|振込|5000"),
+            QStringLiteral("N1|20240510|K1|2|1|現金|120.5") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 1); // E2's count
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010PartnerTest, ClosingBalancesBecomeTheFirstCutoffs)
+{
+    CustomerSpec k1 { "K'1", QString(), QString(), 7 };
+    WriteCustomers({ k1 });
+    BtiWriter suppliers("LYBA", 336);
+    suppliers.add().text(0, 14, QStringLiteral("S1"));
+    BtiWriter lay("LAYM", 192);
+    lay.add();
+    ASSERT_TRUE(suppliers.write(m_work, QStringLiteral("LAYBASE.BTI")));
+    ASSERT_TRUE(lay.write(m_work, QStringLiteral("LAY.BTI")));
+    BtiWriter sums("CLSM", 380);
+    // F - S - T over four groups: (1000 - 200 - 100) + (50 - 0 - 0.5) = 749.5
+    sums.add()
+        .text(0, 18, QStringLiteral("K'1"))
+        .i32(18, 20240331)
+        .f64(162, 1000)
+        .f64(194, 200)
+        .f64(226, 100)
+        .f64(170, 50)
+        .f64(234, 0.5)
+        .f64(266, 1200);
+    sums.add().text(0, 18, QStringLiteral("K'1")).i32(18, 20240430); // groups that cancel: 0
+    sums.add().text(0, 18, QStringLiteral("K9")).i32(18, 20240331).f64(162, 1);
+    sums.add().text(0, 18, QStringLiteral("K'1")).i32(18, 20240231).f64(162, 1);
+    BtiWriter laySums("LYSM", 398);
+    laySums.add()
+        .text(0, 18, QStringLiteral("S1"))
+        .i32(18, 20240320)
+        .f64(174, 300)
+        .f64(206, 0.01)
+        .f64(278, 7);
+    ASSERT_TRUE(sums.write(m_work, QStringLiteral("CLNTSUM.BTI")));
+    ASSERT_TRUE(laySums.write(m_work, QStringLiteral("LAYSUM.BTI")));
+    const struct {
+        int edition;
+        QStringList payments;
+    } cases[] = {
+        { 2, {} },
+        { 1, { QStringLiteral("S1|20240320|299.99|7") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edition);
+        QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM SkySmkr")));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM ShharShmkr")));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM Shirsk")));
+        TL010Context ctx = m_ctx;
+        ctx.edition = c.edition;
+        TL010Cnv cnv(ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT t.cTkskCd, s.iSkyshHkkDay, s.mZnSkyYn, s.mKnkSkyYn FROM SkySmkr s "
+                                "JOIN Tksk t ON t.iTkskEDPNo = s.iTkskEDPNo ORDER BY s.iSkyshHkkDay")),
+            (QStringList {
+                QStringLiteral("K\"1|20240331|749.5|1200"), QStringLiteral("K\"1|20240430|0|0") }));
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT t.cShirskCd, s.iShharShmkrDay, s.mKrkshZndk, s.mShharShmkrNMny1 FROM "
+                                "ShharShmkr s JOIN Shirsk t ON t.iShirskEDPNo = s.iShirskEDPNo")),
+            c.payments);
+        EXPECT_EQ(cnv.Log().TotalErrors(), 2); // K9 unknown, 2024-02-31 no day
+    }
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = cp932::decode(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("請求締切\tK9:20240331\t0\t0\t")));
+    EXPECT_TRUE(text.contains(QStringLiteral("請求締切\tK'1:20240231\t0\t18\t")));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(L010SalesTest, ReservedSalesBecomeOrdersWhenAskedFor)
+{
+    CustomerSpec k1 { "K1", QString(), QString(), 7 };
+    WriteCustomers({ k1 });
+    BtiWriter products("CMOD", 512);
+    products.add()
+        .text(4, 14, QStringLiteral("P1"))
+        .text(70, 37, QStringLiteral("品"))
+        .f64(153, 1200)
+        .f64(166, 100);
+    ASSERT_TRUE(products.write(m_work, QStringLiteral("COMMODIT.BTI")));
+    WriteSales({
+        { "2001", "K1", 3, 0, "",
+            { { 1, "P1", 2, 100, 200 }, { 5, "", 0, 0, 0 }, { 1, "P1", 1, -100, -100 } } },
+        { "2002", "K1", 2, 0, "", { { 1, "P1", 1, 100, 100 } } },
+        { "2003", "K1", 3, 0, "", {} },
+    });
+    const struct {
+        bool asked;
+        QStringList orders;
+    } cases[] = {
+        { false, {} },
+        { true,
+            { QStringLiteral("2001|K1|1|1|P1|品名(12入)|2|100"), QStringLiteral("2001|K1|2|4||品名|0|0"),
+                QStringLiteral("2001|K1|3|7|P1|品名(12入)|1|-100") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asked);
+        QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM UrgDnpy")));
+        TL010Context ctx = m_ctx;
+        ctx.reservedSlips = c.asked;
+        TL010Cnv cnv(ctx, nullptr);
+        ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+        EXPECT_EQ(Rows(QStringLiteral(
+                      "SELECT h.cJchDnpyNo, t.cTkskCd, m.iJchMsNo, m.iJchMsKb, coalesce(s.cShhnCd, ''), "
+                      "m.cShhnNm, m.mSry, m.mTnk FROM JchDnpy h JOIN Tksk t ON t.iTkskEDPNo = "
+                      "h.iTkskEDPNo JOIN JchDnpyMs m ON m.iJchEDPNo = h.iJchEDPNo LEFT JOIN Shhn s ON "
+                      "s.iShhnEDPNo = m.iShhnEDPNo ORDER BY m.iJchMsNo")),
+            c.orders);
+        // The reserved sales never become sales slips.
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy")), QStringList { QStringLiteral("2002") });
+        EXPECT_EQ(cnv.Log().TotalErrors(), 0);
     }
 }
 
