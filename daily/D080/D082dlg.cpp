@@ -189,7 +189,8 @@ void TD082DlgFrm::SetEnableState()
     Enable(kTop, 70053, !a);
     Enable(kForm, 1175, !a);
     Enable(kCommon, 70079, !a);
-    Enable(kForm, 99008, !a && p);
+    // The invoice-and-slip forms print a payment slip too.
+    Enable(kForm, 99008, !a && (p || agencyForm(code)));
     for (long item : { 70069L, 70072L, 70073L, 70111L })
         Enable(kCommon, item, !a && !p);
     Enable(kCommon, 99009, !a && Checked(kCommon, 70069) && !p);

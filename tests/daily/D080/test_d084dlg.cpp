@@ -313,6 +313,9 @@ TEST_F(D084DlgTest, PaymentSlipSettingsReachTheConditionsOnlyAfterOkAndSaveAsThe
     ASSERT_NO_FATAL_FAILURE(openGroup31());
     withPrintDialog([&](TD082DlgFrm *d) {
         EXPECT_FALSE(d->Ctrl(2, 99008, 0)->isEnabled());
+        // The invoice-and-slip form has its payment-slip settings too.
+        ASSERT_NO_FATAL_FAILURE(chooseForm(d, QStringLiteral("D040G11")));
+        EXPECT_TRUE(d->Ctrl(2, 99008, 0)->isEnabled());
         ASSERT_NO_FATAL_FAILURE(chooseForm(d, QStringLiteral("D040N09")));
         ASSERT_TRUE(d->Ctrl(2, 99008, 0)->isEnabled());
         EXPECT_FALSE(d->Ctrl(8, 99010, 0)->isEnabled()) << "no PDF on the agency's paper";
