@@ -6,9 +6,11 @@
 //                        the invoice print driver from the print table
 //                        (built before timing, as the window builds it
 //                        before the run starts) and drawn from the form file
-//   BM_InvoicePlainPdf   the sheets of one engine run (fields taken before
-//                        timing) drawn by a bare QPdfWriter loop: the form's
-//                        boxes, rules, texts and fields, fonts made once
+//   BM_InvoicePainterPdf the sheets of one engine run (fields taken before
+//                        timing) drawn by the engine's painter
+//                        (prtform::PaintSheet): what of the run is drawing
+//   BM_InvoicePlainPdf   the same sheets drawn by a bare QPdfWriter loop: the
+//                        form's boxes, rules, texts and fields, fonts made once
 //
 // Pages per second are reported as "pages/s". Run by hand: bench_d080prn.
 
@@ -194,7 +196,10 @@ void BM_InvoiceEnginePdf(benchmark::State &state)
 }
 BENCHMARK(BM_InvoiceEnginePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_InvoicePlainPdf(benchmark::State &state)
+using DrawSheet = std::function<void(QPainter &, const prtform::Form &, const QHash<QString, QString> &)>;
+
+// The sheets of one engine run (captured before timing) drawn to a PDF by a new `draw` a run.
+void drawInvoiceSheets(benchmark::State &state, const QString &file, const std::function<DrawSheet()> &newRun)
 {
     QList<QHash<QString, QString>> sheets;
     QString err;
@@ -208,18 +213,39 @@ void BM_InvoicePlainPdf(benchmark::State &state)
     const auto form = prtform::Load(QStringLiteral("D080A00"), err);
     long pages = 0;
     for (auto _ : state) {
-        QPdfWriter w(company().dir.filePath(QStringLiteral("plain.pdf")));
+        QPdfWriter w(company().dir.filePath(file));
         QPainter p(benchpdf::newWriter(w));
-        benchpdf::PlainSheet plain(600 / 254.0);
+        const DrawSheet draw = newRun();
         for (const auto &values : std::as_const(sheets)) {
             if (pages > 0)
                 w.newPage();
-            plain.draw(p, *form, values);
+            draw(p, *form, values);
             ++pages;
         }
         p.end();
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+}
+
+void BM_InvoicePainterPdf(benchmark::State &state)
+{
+    drawInvoiceSheets(state, QStringLiteral("painter.pdf"), [] {
+        auto fonts = std::make_shared<prtform::FontCache>();
+        return [fonts](QPainter &p, const prtform::Form &form, const QHash<QString, QString> &values) {
+            prtform::PaintSheet(p, form, values, 600 / 254.0, prtform::BarcodeSetting(), false, fonts.get());
+        };
+    });
+}
+BENCHMARK(BM_InvoicePainterPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_InvoicePlainPdf(benchmark::State &state)
+{
+    drawInvoiceSheets(state, QStringLiteral("plain.pdf"), [] {
+        auto plain = std::make_shared<benchpdf::PlainSheet>(600 / 254.0);
+        return [plain](QPainter &p, const prtform::Form &form, const QHash<QString, QString> &values) {
+            plain->draw(p, form, values);
+        };
+    });
 }
 BENCHMARK(BM_InvoicePlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
