@@ -1,5 +1,7 @@
 #include "daily/D04xdlg.h"
 
+#include "base/CDecimal.h"
+#include "daily/D046dlg.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/win/WinMessages.h"
@@ -8,6 +10,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTimer>
 
 TD04xDlg::TD04xDlg(QWidget *owner, const QString &caption)
@@ -230,9 +233,49 @@ void TD04xDlg::ShowMsg(const QString &codeOrText, const QStringList &params)
         TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), codeOrText, params);
 }
 
-int TD04xDlg::Ask(const QString &code)
+int TD04xDlg::Ask(const QString &code, const QStringList &params)
 {
-    return TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), code);
+    return TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), code, params);
+}
+
+void TD04xDlg::FillList(long section, long item, const QStringList &entries)
+{
+    if (auto *c = qobject_cast<QComboBox *>(Ctrl(section, item))) {
+        const QSignalBlocker quiet(c);
+        c->clear();
+        c->addItems(entries);
+        c->setCurrentIndex(0);
+    }
+}
+
+void TD04xDlg::PrepareCollectionScreen()
+{
+    SetText(0, 99033,
+        QStringLiteral(
+            "コンビニではプライバシー保護のため、ご依頼人住所を印刷しない運用をお勧めしています。"),
+        0);
+    SetText(0, 99036, QStringLiteral("(例) 住所等非表示払込書"), 0);
+    SetText(0, 99037, QStringLiteral("(例) （払込人住所は非表示にしております）"), 0);
+    FillList(6, 99021,
+        { QStringLiteral("回収予定日を使用する"), QStringLiteral("任意の日付を使用する"),
+            QStringLiteral("使用しない") });
+    FillList(2, 99027, { QStringLiteral("係"), QStringLiteral("口") });
+}
+
+void TD04xDlg::EditStampSettings(int32_t &inshi, int32_t &moduleWidth, int32_t &moduleAdj)
+{
+    TD046DlgFrm dlg(this);
+    dlg.InshiKin = inshi;
+    _CDecimal width(moduleWidth);
+    width /= 100;
+    dlg.ModuleWidth = width;
+    dlg.ModuleAdj = moduleAdj;
+    if (ShowModalForm(&dlg) != mrOk)
+        return;
+    inshi = dlg.InshiKin;
+    const _CDecimal stored = dlg.ModuleWidth * 100;
+    moduleWidth = int32_t(qint64(stored.integerPart()) * stored.sign());
+    moduleAdj = dlg.ModuleAdj;
 }
 
 namespace d04x
@@ -244,5 +287,17 @@ QString DigitsOnly(const QString &text)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             out.append(c);
     return out;
+}
+
+QString ProposeDataId(const QStringList &used)
+{
+    for (int n = 1; n <= 99; ++n) {
+        bool taken = false;
+        for (const QString &id : used)
+            taken = taken || id.trimmed().toInt() == n;
+        if (!taken)
+            return QString::asprintf("%02d", n);
+    }
+    return QString();
 }
 } // namespace d04x

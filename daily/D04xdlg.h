@@ -10,6 +10,7 @@
 #include "platform/screen/ZelFormCore.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -67,7 +68,7 @@ protected:
     // True while the list of any of the items is dropped down.
     bool AnyListOpen(std::initializer_list<std::pair<long, long>> items) const;
     void ShowMsg(const QString &codeOrText, const QStringList &params = {});
-    int Ask(const QString &code);
+    int Ask(const QString &code, const QStringList &params = {});
     // Without Shift, Ctrl or Alt: Esc cancels unless one of the lists is
     // dropped down (the list then only closes), F1 helps, F12 confirms.
     void StdKeys(int &key, Qt::KeyboardModifiers shift, std::initializer_list<std::pair<long, long>> lists);
@@ -75,6 +76,15 @@ protected:
     // the screen has none) runs it; false for any other sender.
     bool StdButtonClick(
         QObject *sender, long section, long ok = 99001, long cancel = 99002, long help = 99003);
+    // A plain list filled with the entries, the first one selected.
+    void FillList(long section, long item, const QStringList &entries);
+    // The payment-slip settings of the collection forms (screens "D045",
+    // "D085"): the deadline choices (99021), the honorifics (99027) and the
+    // notes on hiding the payer's address.
+    void PrepareCollectionScreen();
+    // The revenue-stamp and barcode-module dialog on the three values (module
+    // width in hundredths of a millimetre); they change only after its OK.
+    void EditStampSettings(int32_t &inshi, int32_t &moduleWidth, int32_t &moduleAdj);
     // Closes with the result (OK 1, Cancel 2).
     void Finish(int result) { SetModalResult(result); }
 
@@ -89,4 +99,7 @@ namespace d04x
 {
 // Only the bytes '0' to '9' of the text, in their order.
 QString DigitsOnly(const QString &text);
+// The smallest data ID from 01 to 99 that none of the used ones equals as a
+// number ("%02d"); empty when all are used.
+QString ProposeDataId(const QStringList &used);
 } // namespace d04x

@@ -54,7 +54,7 @@ void TSlipPrintDlg::Print()
     if (!IsEnabled(m_items.buttons, m_items.print, 0) && !(m_auto && autoOutput() != 1))
         return;
     TransferJkn(true);
-    if (!OutputOk())
+    if (!OutputOk() || !OutputAgreed(1))
         return;
     if (!m_info || !m_helper->CanPrint(m_info->lYoshikiNo)) {
         ShowMsg(QStringLiteral("0000E_SELECT_PRINTER"));
@@ -80,7 +80,7 @@ void TSlipPrintDlg::ExportPdf()
     if (!IsEnabled(m_items.buttons, m_items.pdf, 0) && !(m_auto && PdfAllowed() && autoOutput() != 1))
         return;
     TransferJkn(true);
-    if (!InputOk() || !OutputOk())
+    if (!InputOk() || !OutputOk() || !OutputAgreed(3))
         return;
     m_mode = 3;
     // The proposed name: own company - form (today).

@@ -135,6 +135,13 @@ protected:
     virtual bool InputOk() { return true; }
     // Checked by print, preview and PDF after the input (the user's right to print).
     virtual bool OutputOk() { return true; }
+    // Checked by print (mode 1) and PDF (mode 3) after OutputOk: the
+    // function's last question before it leaves (false: the dialog stays).
+    virtual bool OutputAgreed(int mode)
+    {
+        (void)mode;
+        return true;
+    }
     virtual void AfterSaveJkn() { }
     // Screen set-up after the screen is built; the function's lists that Esc only closes.
     virtual void SetupScreen() { }

@@ -1,8 +1,18 @@
 #include "daily/SlipPrnRead.h"
 
 #include "base/Cp932.h"
+#include "daily/DailyLog.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/db/TQcomConn.h"
 #include "platform/db/TqcomGeneral.h"
 #include "platform/db/TqcomGeneralHelper.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/managers/TRegMgr.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <exception>
 
@@ -184,6 +194,120 @@ bool DeptLines(long department, int level, QStringList &lines, QString &errText)
         lines << both;
     else
         lines << group << dept;
+    return true;
+}
+
+bool StoreJshInfo(const QList<std::pair<QString, QVariant>> &values, QString &errText)
+{
+    TQcomConn conn;
+    if (!conn.isConnected()) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+        return false;
+    }
+    QStringList sets;
+    for (const auto &[column, value] : values) {
+        // Column names are the callers' own constants.
+        if (!SqlDialect::isIdentifier(column)) {
+            errText = QStringLiteral("[INTERNAL]JshInfo column");
+            return false;
+        }
+        sets << column + QStringLiteral(" = ?");
+    }
+    QSqlDatabase db = conn.connection();
+    {
+        // Rolls back on every way out but the commit.
+        DbTransaction tx(db);
+        if (!tx.isActive()) {
+            errText = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+            return false;
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE JshInfo SET ") + sets.join(QStringLiteral(", ")));
+        for (const auto &[column, value] : values)
+            q.addBindValue(value);
+        if (!q.exec()) {
+            errText = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+            return false;
+        }
+        if (!tx.commit()) {
+            errText = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+            return false;
+        }
+    }
+    if (!TCmpMgr::Instance()->ReLoad())
+        qCWarning(lcDaily) << "own-company data not reloaded";
+    return true;
+}
+
+bool ReadCmpDbList(QStringList &ids, QString &errText)
+{
+    ids.clear();
+    TQcomConn conn;
+    const QString own = conn.GetDatabase();
+    QString key, manage;
+    if (!TNameMgr::Instance()->GetName(5, key)
+        || TRegMgr().GetString(key, QStringLiteral("ManageDb"), manage) != TRegMgr::Ok)
+        return false;
+    manage = manage.trimmed();
+    // Database names from the registry and from KshKnr go into the statement as
+    // identifiers: only plain names are taken.
+    if (!SqlDialect::isIdentifier(manage)) {
+        errText = QStringLiteral("[SQLEXCEPT]management database name");
+        return false;
+    }
+    try {
+        TqcomGeneralHelper g;
+        const QString q = manage + QStringLiteral("..KshKnr");
+        QStringList c = { QStringLiteral("cDbNm") };
+        QStringList w = { QStringLiteral("cDbNm <> ?") };
+        QStringList o = { QStringLiteral("iKshKnrCd") };
+        if (g.DoProcAlter(q, 0, 6, &c, 1, errText) < 0
+            || g.DoProcAlter(q, 0, 0, &w, 1, QVariantList { own }, errText) < 0
+            || g.DoProcAlter(q, 0, 2, &o, 1, errText) < 0)
+            return false;
+        QStringList names;
+        for (;;) {
+            QStringList r(1, QString());
+            if (g.DoProcAlter(q, 0, 4, &r, 1, errText) < 0) {
+                if (TqcomGeneral::IsReadEof(errText)) {
+                    errText.clear();
+                    break;
+                }
+                return false;
+            }
+            names << r.at(0).trimmed();
+        }
+        for (const QString &d : std::as_const(names)) {
+            if (!SqlDialect::isIdentifier(d)) {
+                errText = QStringLiteral("[SQLEXCEPT]database name");
+                return false;
+            }
+            TqcomGeneralHelper h;
+            const QString t = d + QStringLiteral("..JshInfo");
+            QStringList cc = { QStringLiteral("cJshInfoNChr8") };
+            QStringList r(1, QString());
+            if (h.DoProcAlter(t, 0, 6, &cc, 1, errText) < 0 || h.DoProcAlter(t, 0, 3, &r, 1, errText) < 0)
+                return false;
+            if (!r.at(0).trimmed().isEmpty())
+                ids << r.at(0).trimmed();
+        }
+    } catch (const std::exception &e) {
+        errText = QStringLiteral("[SQLEXCEPT]") + QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool ReadDataId(QString &id, QString &errText)
+{
+    id.clear();
+    TqcomGeneralHelper g;
+    QStringList c = { QStringLiteral("cJshInfoNChr8") };
+    QStringList r(1, QString());
+    if (g.DoProcAlter(QStringLiteral("JshInfo"), 0, 6, &c, 1, errText) < 0
+        || g.DoProcAlter(QStringLiteral("JshInfo"), 0, 3, &r, 1, errText) < 0)
+        return false;
+    id = r.at(0).trimmed();
     return true;
 }
 

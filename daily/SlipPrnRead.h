@@ -4,10 +4,13 @@
 // departments for the company lines. Values are always bound.
 
 #include <QString>
+#include <QList>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 #include <memory>
+#include <utility>
 
 class TqcomGeneralHelper;
 
@@ -47,5 +50,15 @@ bool ReadBmnNm(short kind, const QString &code, QString &groupName, QString &nam
 // its name; any other non-zero level "group　name" when that fits 20 CP932
 // bytes, else the group and the name on two lines. False when a read failed.
 bool DeptLines(long department, int level, QStringList &lines, QString &errText);
+
+// The company's payment-slip settings: one UPDATE of JshInfo's columns in a
+// transaction of its own that rolls back on every way out but its commit;
+// then the company data is reloaded.
+bool StoreJshInfo(const QList<std::pair<QString, QVariant>> &values, QString &errText);
+// The non-empty data IDs of the other company databases of the management
+// database, trimmed, in KshKnr order (false: a read failed, errText says why).
+bool ReadCmpDbList(QStringList &ids, QString &errText);
+// The company's own stored data ID, trimmed (empty: none).
+bool ReadDataId(QString &id, QString &errText);
 
 } // namespace slipprn

@@ -220,113 +220,28 @@ bool TD040Proc::LoadPrnSetting(QByteArray &block)
 
 bool TD040Proc::HozonFurikomiInfo(const StD040PrntJkn &rec, QString &errText)
 {
-    TQcomConn conn;
-    if (!conn.isConnected()) {
-        errText = QStringLiteral("0000E_OUTOFMEMORY");
-        return false;
-    }
     // The three printer texts in one fixed-width field; a long part shifts the next.
     const QByteArray printer = cp932::encode(rec.kaizoudo).leftJustified(20, ' ')
         + cp932::encode(rec.kyushi).leftJustified(6, ' ') + cp932::encode(rec.toner).leftJustified(20, ' ');
-    const QVariantList values = { rec.kaishaCd, rec.printerMaker, rec.printerModel, cp932::decode(printer),
-        QString::number(rec.inshiKijun), TFurikomiCode::PackModule(rec.moduleWidth, rec.moduleAdj), rec.dataId };
-    QSqlDatabase db = conn.connection();
-    {
-        DbTransaction tx(db);
-        if (!tx.isActive()) {
-            errText = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
-            return false;
-        }
-        QSqlQuery q(db);
-        q.prepare(
-            QStringLiteral("UPDATE JshInfo SET cJshInfoNChr2 = ?, cJshInfoNChr4 = ?, cJshInfoNChr5 = ?, "
-                           "cJshInfoNChr7 = ?, mJshInfoNMny1 = ?, iJshInfoNInt6 = ?, cJshInfoNChr8 = ?"));
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec()) {
-            errText = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
-            return false;
-        }
-        if (!tx.commit()) {
-            errText = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
-            return false;
-        }
-    }
-    if (!TCmpMgr::Instance()->ReLoad())
-        qCWarning(lcDaily) << "own-company data not reloaded";
-    return true;
+    return slipprn::StoreJshInfo(
+        { { QStringLiteral("cJshInfoNChr2"), rec.kaishaCd },
+            { QStringLiteral("cJshInfoNChr4"), rec.printerMaker },
+            { QStringLiteral("cJshInfoNChr5"), rec.printerModel },
+            { QStringLiteral("cJshInfoNChr7"), cp932::decode(printer) },
+            { QStringLiteral("mJshInfoNMny1"), QString::number(rec.inshiKijun) },
+            { QStringLiteral("iJshInfoNInt6"), TFurikomiCode::PackModule(rec.moduleWidth, rec.moduleAdj) },
+            { QStringLiteral("cJshInfoNChr8"), rec.dataId } },
+        errText);
 }
 
 bool TD040Proc::ReadCmpDbList(QStringList &ids, QString &errText)
 {
-    ids.clear();
-    TQcomConn conn;
-    const QString own = conn.GetDatabase();
-    QString key, manage;
-    if (!TNameMgr::Instance()->GetName(5, key)
-        || TRegMgr().GetString(key, QStringLiteral("ManageDb"), manage) != TRegMgr::Ok)
-        return false;
-    manage = manage.trimmed();
-    // Database names from the registry and from KshKnr go into the statement as
-    // identifiers: only plain names are taken.
-    if (!SqlDialect::isIdentifier(manage)) {
-        errText = QStringLiteral("[SQLEXCEPT]management database name");
-        return false;
-    }
-    try {
-        TqcomGeneralHelper g;
-        const QString q = manage + QStringLiteral("..KshKnr");
-        QStringList c = { QStringLiteral("cDbNm") };
-        QStringList w = { QStringLiteral("cDbNm <> ?") };
-        QStringList o = { QStringLiteral("iKshKnrCd") };
-        if (g.DoProcAlter(q, 0, 6, &c, 1, errText) < 0
-            || g.DoProcAlter(q, 0, 0, &w, 1, QVariantList { own }, errText) < 0
-            || g.DoProcAlter(q, 0, 2, &o, 1, errText) < 0)
-            return false;
-        QStringList names;
-        for (;;) {
-            QStringList r(1, QString());
-            if (g.DoProcAlter(q, 0, 4, &r, 1, errText) < 0) {
-                if (TqcomGeneral::IsReadEof(errText)) {
-                    errText.clear();
-                    break;
-                }
-                return false;
-            }
-            names << r.at(0).trimmed();
-        }
-        for (const QString &d : std::as_const(names)) {
-            if (!SqlDialect::isIdentifier(d)) {
-                errText = QStringLiteral("[SQLEXCEPT]database name");
-                return false;
-            }
-            TqcomGeneralHelper h;
-            const QString t = d + QStringLiteral("..JshInfo");
-            QStringList cc = { QStringLiteral("cJshInfoNChr8") };
-            QStringList r(1, QString());
-            if (h.DoProcAlter(t, 0, 6, &cc, 1, errText) < 0 || h.DoProcAlter(t, 0, 3, &r, 1, errText) < 0)
-                return false;
-            if (!r.at(0).trimmed().isEmpty())
-                ids << r.at(0).trimmed();
-        }
-    } catch (const std::exception &e) {
-        errText = QStringLiteral("[SQLEXCEPT]") + QString::fromLocal8Bit(e.what());
-        return false;
-    }
-    return true;
+    return slipprn::ReadCmpDbList(ids, errText);
 }
 
 bool TD040Proc::ReadDataId(QString &id, QString &errText)
 {
-    id.clear();
-    TqcomGeneralHelper g;
-    QStringList c = { QStringLiteral("cJshInfoNChr8") };
-    QStringList r(1, QString());
-    if (g.DoProcAlter(QStringLiteral("JshInfo"), 0, 6, &c, 1, errText) < 0
-        || g.DoProcAlter(QStringLiteral("JshInfo"), 0, 3, &r, 1, errText) < 0)
-        return false;
-    id = r.at(0).trimmed();
-    return true;
+    return slipprn::ReadDataId(id, errText);
 }
 
 bool TD040Proc::GetConnUserCd(long &user)

@@ -2,7 +2,6 @@
 
 #include "daily/D040/D040prnjkn.h"
 #include "daily/D040/D040proc.h"
-#include "daily/D046dlg.h"
 #include "base/Cp932.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/THHMgr.h"
@@ -74,14 +73,6 @@ void TD044DlgFrm::FormShow()
     m_shown = true;
     if (!BuildScreen(collection() ? QStringLiteral("D045") : QStringLiteral("D044")))
         return;
-    if (collection()) {
-        SetText(0, 99033,
-            QStringLiteral(
-                "コンビニではプライバシー保護のため、ご依頼人住所を印刷しない運用をお勧めしています。"),
-            0);
-        SetText(0, 99036, QStringLiteral("(例) 住所等非表示払込書"), 0);
-        SetText(0, 99037, QStringLiteral("(例) （払込人住所は非表示にしております）"), 0);
-    }
     m_cancelCopy = std::make_unique<StD040PrntJkn>(*m_rec);
     prepareLists();
     GrowFor(kButtons, 99003);
@@ -111,18 +102,8 @@ void TD044DlgFrm::prepareLists()
                 c->setItemData(i, qlonglong(codes[i]));
         }
     }
-    const auto fill = [this](long section, long item, const QStringList &entries) {
-        if (auto *c = qobject_cast<QComboBox *>(Ctrl(section, item))) {
-            const QSignalBlocker quiet(c);
-            c->clear();
-            c->addItems(entries);
-            c->setCurrentIndex(0);
-        }
-    };
-    fill(kCollect, 99021,
-        { QStringLiteral("回収予定日を使用する"), QStringLiteral("任意の日付を使用する"),
-            QStringLiteral("使用しない") });
-    fill(kOwn, 99027, { QStringLiteral("係"), QStringLiteral("口") });
+    if (collection())
+        PrepareCollectionScreen();
 }
 
 void TD044DlgFrm::fillNames(long value)
@@ -172,14 +153,7 @@ QString TD044DlgFrm::proposeDataId()
     // Unread, the proposal may be taken: the confirmation reads the list again and refuses it.
     if (!m_proc->ReadCmpDbList(used, err))
         qCWarning(lcDaily) << "D044: data IDs of the other companies not read:" << err;
-    for (int n = 1; n <= 99; ++n) {
-        bool taken = false;
-        for (const QString &id : used)
-            taken = taken || id.trimmed().toInt() == n;
-        if (!taken)
-            return QString::asprintf("%02d", n);
-    }
-    return QString();
+    return d04x::ProposeDataId(used);
 }
 
 void TD044DlgFrm::toRecord()
@@ -347,19 +321,7 @@ void TD044DlgFrm::OpenInshiDlg()
 {
     if (!IsEnabled(kCollect, 99004, 0))
         return;
-    auto *dlg = new TD046DlgFrm(this);
-    dlg->InshiKin = m_rec->inshiKijun;
-    _CDecimal width(m_rec->moduleWidth);
-    width /= 100;
-    dlg->ModuleWidth = width;
-    dlg->ModuleAdj = m_rec->moduleAdj;
-    if (ShowModalForm(dlg) == mrOk) {
-        m_rec->inshiKijun = dlg->InshiKin;
-        const _CDecimal stored = dlg->ModuleWidth * 100;
-        m_rec->moduleWidth = int32_t(qint64(stored.integerPart()) * stored.sign());
-        m_rec->moduleAdj = dlg->ModuleAdj;
-    }
-    delete dlg;
+    EditStampSettings(m_rec->inshiKijun, m_rec->moduleWidth, m_rec->moduleAdj);
 }
 
 void TD044DlgFrm::Form_CloseQuery(QObject *, bool &CanClose)

@@ -187,7 +187,8 @@ bool TD080Prn::Start(int mode, QString &errText)
     if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
         return false;
     QStringList kinds { QStringLiteral("1"), QStringLiteral("10") };
-    if (m_kind != 3)
+    // The bank account of the invoice header (also beside a payment slip).
+    if (m_kind != 3 || !sheetParts(QStringLiteral("bill")).isEmpty())
         kinds.insert(1, QStringLiteral("2"));
     if (isDetailForm(m_report.cYoshikiCd.trimmed()))
         kinds << QStringLiteral("20") << QStringLiteral("22");
@@ -230,8 +231,28 @@ long TD080Prn::makePageList(QString &errText)
     m_rowCount = m_proc->CountPrnMeisai(m_printTable, errText);
     if (m_rowCount < 0)
         return -1;
-    const int parts = m_report.sPartCount > 0 ? m_report.sPartCount : 1;
+    const int parts = sheetCustomers();
     return (m_rowCount + parts - 1) / parts;
+}
+
+QList<int> TD080Prn::sheetParts(const QString &kind) const
+{
+    QList<int> out;
+    const prtform::Form *form = m_helper ? m_helper->CurrentForm() : nullptr;
+    for (int n = 1; form && n <= form->partCount(); ++n)
+        if (form->partKind(n) == kind)
+            out << n;
+    return out;
+}
+
+int TD080Prn::sheetCustomers() const
+{
+    if (m_kind == 3) {
+        const qsizetype slips = sheetParts(QStringLiteral("pay")).size();
+        if (slips > 0)
+            return int(slips);
+    }
+    return m_report.sPartCount > 0 ? m_report.sPartCount : 1;
 }
 
 bool TD080Prn::setSplitPages(QString &errText)
@@ -249,7 +270,7 @@ bool TD080Prn::setSplitPages(QString &errText)
         while (m_proc->FetchInvMeisai(-1, r, errText))
             rows << r.s[0].toLongLong();
         m_proc->CloseInvMeisai();
-        const int parts = m_report.sPartCount > 0 ? m_report.sPartCount : 1;
+        const int parts = sheetCustomers();
         for (int i = 0; i < rows.size(); i += parts)
             edps << (parts == 1 ? rows.at(i) : -1);
         errText.clear();

@@ -150,6 +150,11 @@ public:
     static int SetGroupList(int section, int reportKind, QStringList &list);
 
 private:
+    // The parts of the prepared form's sheet of a kind ("pay", "bill"), 1-based.
+    QList<int> sheetParts(const QString &kind) const;
+    // Customers on one sheet: one per payment slip of a form that names its
+    // parts, else one per part.
+    int sheetCustomers() const;
     long makePageList(QString &errText);
     bool setSplitPages(QString &errText);
     void set(int part, int area, int row, int group, int item, const QString &text);

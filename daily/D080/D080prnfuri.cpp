@@ -99,11 +99,18 @@ int TD080Prn::PrintFurikomiPage(long page, QString &errText)
     }
     if (!m_proc->OpenInvMeisai(m_kind, m_printTable, errText))
         return 0;
-    const int parts = m_report.sPartCount > 0 ? m_report.sPartCount : 1;
-    const int first = int(page - 1) * parts;
-    for (int p = 1; p <= parts && first + p <= m_rowCount; ++p) {
+    // A sheet of payment slips carries one customer a slip; an invoice part
+    // beside a slip (a sheet of both) shows that customer's invoice.
+    QList<int> slips = sheetParts(QStringLiteral("pay"));
+    if (slips.isEmpty())
+        for (int p = 1; p <= sheetCustomers(); ++p)
+            slips << p;
+    const QList<int> bills = sheetParts(QStringLiteral("bill"));
+    const int first = int(page - 1) * int(slips.size());
+    for (int i = 0; i < slips.size() && first + i < m_rowCount; ++i) {
         StTmpPrintInfo r;
-        if (!m_proc->FetchInvMeisai(first + p - 1, r, errText) || !PrintFurikomiPart(r, p, errText)) {
+        if (!m_proc->FetchInvMeisai(first + i, r, errText) || !PrintFurikomiPart(r, slips.at(i), errText)
+            || (i < bills.size() && !PrintGoukeiPart(r, bills.at(i), errText))) {
             m_proc->CloseInvMeisai();
             return 0;
         }

@@ -5,6 +5,8 @@
 
 #include "daily/D080/D080util.h"
 #include "daily/PrintJknCodec.h"
+#include "daily/SlipPrnRead.h"
+#include "platform/bizobj/TFurikomiCode.h"
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/msg/TMsgMgr.h"
 
@@ -215,4 +217,101 @@ bool TD080Proc::ReadJshKouzaList(qint64 &code, QString &name, QString &error, bo
     code = row.first;
     name = row.second;
     return true;
+}
+
+bool TD080Proc::ReadKmkList(qint64 &code, QString &name, bool reset, QString &error)
+{
+    if (reset) {
+        m_kmkPos = -1;
+        return true;
+    }
+    if (m_kmkPos < 0) {
+        QSqlQuery q(m_db);
+        if (!d080::runQuery(q,
+                QStringLiteral("SELECT iKmkCd, cKmkNm FROM Kmk WHERE iKmkCd >= 13041 AND iKmkCd <= 13050"
+                               " AND iHyj = 1 ORDER BY iKmkCd"),
+                {}, error))
+            return false;
+        m_kmk.clear();
+        while (q.next())
+            m_kmk.append({ q.value(0).toLongLong(), q.value(1).toString() });
+        m_kmkPos = 0;
+    }
+    QPair<qint64, QString> row;
+    if (!nextOf(m_kmk, m_kmkPos, row, error))
+        return false;
+    code = row.first;
+    name = row.second;
+    return true;
+}
+
+QString TD080Proc::GetKmkName(int item) const
+{
+    QSqlQuery q(m_db);
+    QString ignored;
+    if (!d080::runQuery(q, QStringLiteral("SELECT cKmkNm FROM Kmk WHERE iKmkCd = ?"), { item }, ignored)
+        || !q.next())
+        return QString();
+    return q.value(0).toString().trimmed();
+}
+
+bool TD080Proc::ChkSkyshYsk(long report, const QString &edpList, QString &error, quint8 &mismatch)
+{
+    QList<qint64> edps;
+    for (const QString &part : edpList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 edp = part.trimmed().toLongLong(&ok);
+        if (!ok) {
+            error = QStringLiteral("[INTERNAL]0032");
+            return false;
+        }
+        edps << edp;
+    }
+    // Five customers a statement, each number bound.
+    for (qsizetype i = 0; i < edps.size(); i += 5) {
+        const QList<qint64> chunk = edps.mid(i, 5);
+        QVariantList binds;
+        QStringList places;
+        for (qint64 edp : chunk) {
+            binds << edp;
+            places << QStringLiteral("?");
+        }
+        binds << qint64(report);
+        QSqlQuery q(m_db);
+        if (!d080::runQuery(q,
+                QStringLiteral("SELECT count(*) FROM Tksk WHERE iTkskEDPNo IN (%1)"
+                               " AND NOT (iShtSkyshYsk = ?) AND NOT (iShtSkyshYsk = 0)")
+                    .arg(places.join(QLatin1Char(','))),
+                binds, error)
+            || !q.next()) {
+            if (error.isEmpty())
+                error = QStringLiteral("[SQLEXCEPT]Tksk");
+            return false;
+        }
+        if (q.value(0).toLongLong() > 0) {
+            mismatch = 1;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool TD080Proc::HozonFurikomiInfo(const StD080PrintInfo &info, QString &error)
+{
+    return slipprn::StoreJshInfo(
+        { { QStringLiteral("cJshInfoNChr2"), info.kaishaCd.trimmed() },
+            { QStringLiteral("mJshInfoNMny1"), QString::number(info.inshiKijun) },
+            { QStringLiteral("iJshInfoNInt6"), TFurikomiCode::PackModule(info.moduleWidth, info.moduleAdj) },
+            { QStringLiteral("cJshInfoNChr8"), info.dataId } },
+        error);
+}
+
+bool TD080Proc::ReadCmpDbList(QStringList &ids, QString &error)
+{
+    return slipprn::ReadCmpDbList(ids, error);
+}
+
+bool TD080Proc::ReadDataId(QString &id, QString &error)
+{
+    return slipprn::ReadDataId(id, error);
 }

@@ -39,6 +39,7 @@
 #include <memory>
 
 class QSqlQuery;
+struct StD080PrintInfo;
 class TqcomSkySmkr;
 class _CDecimal;
 class TTmpMgr;
@@ -330,6 +331,22 @@ public:
     bool ReadPrintJknList(QString &name, QString &error, bool close);
     bool ReadJshKouzaList(qint64 &code, QString &name, QString &error, bool close);
 
+    // Custom items of the customer (13041-13050 in use), by code; one per
+    // call, past the last false with "0-0-Z000N_READ_EOF"; reset rewinds.
+    bool ReadKmkList(qint64 &code, QString &name, bool reset, QString &error);
+    // The caption of an item (empty when it has none).
+    QString GetKmkName(int item) const;
+    // Whether a customer of the comma-separated EDP numbers has an invoice
+    // form of its own (Tksk.iShtSkyshYsk, 0 none) other than report: mismatch
+    // 1. False when the check could not run (error says why).
+    [[nodiscard]] bool ChkSkyshYsk(long report, const QString &edpList, QString &error, quint8 &mismatch);
+    // The payment-slip settings of the print conditions as the company's
+    // (JshInfo), in one transaction; the company data is reloaded after.
+    [[nodiscard]] bool HozonFurikomiInfo(const StD080PrintInfo &info, QString &error);
+    // The data IDs of the other company databases; the company's own.
+    bool ReadCmpDbList(QStringList &ids, QString &error);
+    bool ReadDataId(QString &id, QString &error);
+
     QSqlDatabase Database() const { return m_db; }
 
     // The print settings the runs and the print table follow (own item).
@@ -396,6 +413,8 @@ private:
     int m_jknPos = -1;
     QList<QPair<qint64, QString>> m_kouza;
     int m_kouzaPos = -1;
+    QList<QPair<qint64, QString>> m_kmk;
+    int m_kmkPos = -1;
     // Reader of customers not yet cut off.
     QStringList m_pendingEdp, m_pendingCode;
     int m_pendingPos = -1;

@@ -111,6 +111,10 @@ int TD080WndFrm::runPrintDialog(TD080Prn &prn, bool cutoffLayout)
     dlg.SetReportInfo(&prn.ReportInfo());
     dlg.SetPrintInfo(&prn.Info());
     dlg.SetShmBilling(cutoffLayout);
+    QStringList edps;
+    for (const FDKPDF_SPLITINFO &e : std::as_const(prn.SplitList()))
+        edps << QString::number(e.lEDPNo);
+    dlg.SetSkyshEDPNoList(edps.join(QLatin1Char(',')));
     dlg.SetWindowPipe(m_pipe.get(), win::RegisterWindow(this));
     m_printDlg = &dlg;
     const int result = ShowModalForm(&dlg);
@@ -146,9 +150,12 @@ void TD080WndFrm::F9_Proc()
         return;
     const HWND self = win::RegisterWindow(this);
     QString e;
+    // One entry per checked customer: the dialog's form check and the PDF split read it.
     prn->MakePrintTkskList(m_tmpTblNm, e);
-    if (!e.isEmpty())
-        qCWarning(lcDaily) << "D080: split list:" << e;
+    if (!e.isEmpty()) {
+        PutErrorMessage(e);
+        return;
+    }
     if (!prn->Connect(m_pipe.get(), self, e)) {
         PutErrorMessage(e);
         return;

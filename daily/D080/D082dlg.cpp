@@ -4,15 +4,20 @@
 
 #include "daily/D080/D080prn.h"
 #include "daily/D080/D083dlg.h"
+#include "daily/D080/D084dlg.h"
+#include "platform/bizobj/TFurikomiCode.h"
 #include "platform/managers/TCmpMgr.h"
+#include "platform/msg/TMsgMgr.h"
 #include "platform/screen/DTPickerEx.h"
 
+#include <QComboBox>
 #include <QFont>
+#include <QSignalBlocker>
 
 namespace
 {
 constexpr long kTop = 1, kForm = 2, kCommon = 31, kDetail = 41, kSlipTotal = 42, kSubtotal = 43, kTotal = 44,
-               kCount = 51, kMemo = 52, kButtons = 8;
+               kCount = 51, kMemo = 52, kOwnItem = 6, kButtons = 8;
 
 struct InvoiceBox {
     long section, item, index;
@@ -40,6 +45,7 @@ const InvoiceBox kBoxes[] = {
     { kTotal, 70102, 0, &StD080PrintInfo::totalNet },
     { kTotal, 70103, 0, &StD080PrintInfo::totalTax },
     { kMemo, 70077, 0, &StD080PrintInfo::bikouFlag },
+    { kOwnItem, 70078, 0, &StD080PrintInfo::ownItem },
 };
 constexpr std::initializer_list<long> kSlipTotalItems = { 70097, 70095, 70096 };
 constexpr std::initializer_list<long> kSubtotalItems = { 70100, 70098, 70099 };
@@ -88,7 +94,35 @@ bool TD082DlgFrm::cutoffOnly() const
 
 QList<std::pair<long, long>> TD082DlgFrm::OwnLists() const
 {
-    return { { kSubtotal, 70101 }, { kCount, 70090 } };
+    return { { kSubtotal, 70101 }, { kCount, 70090 }, { kOwnItem, 70081 } };
+}
+
+void TD082DlgFrm::SetupScreen()
+{
+    makeKmkList();
+}
+
+// The customer's custom items in use, each entry with its item code.
+void TD082DlgFrm::makeKmkList()
+{
+    auto *c = qobject_cast<QComboBox *>(Ctrl(kOwnItem, 70081));
+    if (!c)
+        return;
+    const QSignalBlocker quiet(c);
+    c->clear();
+    m_hasKmk = false;
+    qint64 code = 0;
+    QString name, err;
+    (void)m_proc->ReadKmkList(code, name, true, err);
+    while (m_proc->ReadKmkList(code, name, false, err)) {
+        if (name.trimmed().isEmpty())
+            continue;
+        c->addItem(name.trimmed(), qlonglong(code));
+        m_hasKmk = true;
+    }
+    if (err != kReadEofCode)
+        ShowMsg(err);
+    (void)m_proc->ReadKmkList(code, name, true, err);
 }
 
 void TD082DlgFrm::TransferJkn(bool toRecord)
@@ -112,6 +146,8 @@ void TD082DlgFrm::TransferJkn(bool toRecord)
             r.skyDay = qint32(picker->GetDateByValue());
         if (Has(kMemo, 70082))
             r.bikou = Text(kMemo, 70082);
+        if (Has(kOwnItem, 70081) && ListIndex(kOwnItem, 70081) >= 0)
+            r.ownItemCode = qint32(ListValue(kOwnItem, 70081));
         return;
     }
     NameToScreen(r.jknNm);
@@ -124,6 +160,13 @@ void TD082DlgFrm::TransferJkn(bool toRecord)
     if (picker)
         picker->SetDateByValue(r.skyDay);
     SetText(kMemo, 70082, r.bikou);
+    // No item chosen yet: the first one of the list.
+    if (r.ownItemCode == 0 && m_hasKmk) {
+        SetListIndex(kOwnItem, 70081, 0);
+        r.ownItemCode = qint32(ListValue(kOwnItem, 70081));
+    } else {
+        SetListValue(kOwnItem, 70081, r.ownItemCode);
+    }
 }
 
 void TD082DlgFrm::SetEnableState()
@@ -146,7 +189,8 @@ void TD082DlgFrm::SetEnableState()
     Enable(kTop, 70053, !a);
     Enable(kForm, 1175, !a);
     Enable(kCommon, 70079, !a);
-    Enable(kForm, 99008, !a && p);
+    // The invoice-and-slip forms print a payment slip too.
+    Enable(kForm, 99008, !a && (p || agencyForm(code)));
     for (long item : { 70069L, 70072L, 70073L, 70111L })
         Enable(kCommon, item, !a && !p);
     Enable(kCommon, 99009, !a && Checked(kCommon, 70069) && !p);
@@ -167,6 +211,8 @@ void TD082DlgFrm::SetEnableState()
     Enable(kCount, 70090, !a && db);
     Enable(kMemo, 70077, !a && db);
     Enable(kMemo, 70082, !a && db && Checked(kMemo, 70077));
+    Enable(kOwnItem, 70078, m_hasKmk);
+    Enable(kOwnItem, 70081, m_hasKmk && (!Has(kOwnItem, 70078, 0) || Checked(kOwnItem, 70078)));
     boldCaption(Ctrl(kCommon, 99009, 0), m_rec->shosai == 1);
     boldCaption(Ctrl(kForm, 99008, 0), m_rec->furikomiFlag == 1);
 }
@@ -181,7 +227,9 @@ bool TD082DlgFrm::CheckInput()
     if ((k >= 1 && k <= 4 && (k != 1 || kindOneAllowed())) || !(r.subGross || r.subNet || r.subTax))
         return true;
     TransferJkn(false);
-    ShowMsg(QStringLiteral("1000N_GA_NO_INPUT"), { QStringLiteral("小計の種類") });
+    const QString caption = m_proc->GetKmkName(70101);
+    ShowMsg(
+        QStringLiteral("1000N_GA_NO_INPUT"), { caption.isEmpty() ? QStringLiteral("小計の種類") : caption });
     Focus(kSubtotal, 70101);
     return false;
 }
@@ -204,13 +252,37 @@ void TD082DlgFrm::Print()
         return;
     TransferJkn(true);
     if (m_rec->shmOnly) {
-        // The cutoff alone needs no printer.
-        Confirm(1);
+        // The cutoff alone needs no printer and asks nothing; a check that cannot run stops it.
+        if (formCheck(false))
+            Confirm(1);
         return;
     }
     if (!CheckInput())
         return;
     TSlipPrintDlg::Print();
+}
+
+bool TD082DlgFrm::OutputAgreed(int mode)
+{
+    (void)mode;
+    return formCheck(true);
+}
+
+// Whether a checked customer has an invoice form of its own other than the
+// chosen one; with ask, the operator may stop there (No).
+bool TD082DlgFrm::formCheck(bool ask)
+{
+    if (!m_info)
+        return false;
+    QString err;
+    quint8 mismatch = 0;
+    if (!m_proc->ChkSkyshYsk(m_info->lYoshikiNo, m_edpList, err, mismatch)) {
+        ShowMsg(err);
+        return false;
+    }
+    if (!ask || mismatch == 0)
+        return true;
+    return Ask(QStringLiteral("D080N_SEIKYU_DIFF"), { m_info->cYoshikiNm }) != mrNo;
 }
 
 void TD082DlgFrm::CallD083Dlg()
@@ -222,6 +294,28 @@ void TD082DlgFrm::CallD083Dlg()
     m_d083 = &dlg;
     const int result = ShowModalForm(&dlg);
     m_d083 = nullptr;
+    if (result == mrOk)
+        dlg.GetValues(*m_rec);
+    SetEnableState();
+}
+
+void TD082DlgFrm::CallD084Dlg()
+{
+    if (!IsEnabled(kForm, 99008, 0) || !m_rec)
+        return;
+    TransferJkn(true);
+    TD084DlgFrm dlg(parentWidget(), m_proc);
+    const QString code = form();
+    if (code == u"D040N08" || code == u"D040G10")
+        dlg.SetMode(1);
+    else if (code == u"D040N09" || code == u"D040G11")
+        dlg.SetMode(2);
+    dlg.SetDeadlineAllowed(m_shmBilling);
+    dlg.SetValues(*m_rec);
+    m_d084 = &dlg;
+    const int result = ShowModalForm(&dlg);
+    m_d084 = nullptr;
+    // Only OK hands the settings back.
     if (result == mrOk)
         dlg.GetValues(*m_rec);
     SetEnableState();
@@ -239,8 +333,15 @@ void TD082DlgFrm::OwnClick(long section, long item)
         CallD083Dlg();
         return;
     }
-    if (item == 99008)
+    if (item == 99008) {
+        CallD084Dlg();
         return;
+    }
+    if (item == 70078) {
+        TransferJkn(true);
+        SetEnableState();
+        return;
+    }
     const auto any = [this](long s, std::initializer_list<long> items) {
         bool on = false;
         for (long i : items)
@@ -342,12 +443,28 @@ void TD082DlgFrm::AfterLoadJkn()
     if (TCmpMgr::Instance()->GetCmpData(cmp) != 0)
         return;
     StD080PrintInfo &r = *m_rec;
+    if (r.kaishaCd.trimmed().isEmpty())
+        r.kaishaCd = cmp.cJshInfoNChr2.trimmed();
     if (r.inshiKijun == 0) {
         const _CDecimal &m = cmp.mJshInfoNMny1;
         r.inshiKijun = qint32(qint64(m.integerPart()) * m.sign());
         if (r.inshiKijun == 0)
             r.inshiKijun = 31500;
     }
+    int width = 16, adj = 0;
+    TFurikomiCode::UnpackModule(cmp.iJshInfoNInt6, width, adj); // a width of 0 reads as 16
+    if (r.moduleWidth == 0)
+        r.moduleWidth = width;
+    if (r.moduleAdj == 0)
+        r.moduleAdj = adj;
     if (r.dataId.trimmed().isEmpty())
         r.dataId = cmp.cJshInfoNChr8.trimmed().left(2);
+}
+
+void TD082DlgFrm::AfterSaveJkn()
+{
+    // The payment-slip settings saved with the conditions are the company's too.
+    QString err;
+    if (!m_proc->HozonFurikomiInfo(*m_rec, err))
+        ShowMsg(err);
 }

@@ -21,4 +21,6 @@ fdk_sources(
   D082dlg.h
   D083dlg.cpp
   D083dlg.h
+  D084dlg.cpp
+  D084dlg.h
 )

@@ -172,6 +172,27 @@ void drawText(
     p.drawText(box, int(h | Qt::AlignVCenter | Qt::TextDontClip), text);
 }
 
+// The parts of a sheet, each over a block of the form.
+bool parseParts(const QJsonArray &list, const Form &form, QList<Part> &parts, QString &error)
+{
+    for (const QJsonValue &v : list) {
+        const QJsonObject t = v.toObject();
+        Part part { t.value(QLatin1String("x")).toDouble(), t.value(QLatin1String("y")).toDouble(),
+            t.value(QLatin1String("block")).toString(), t.value(QLatin1String("title")).toString(),
+            t.value(QLatin1String("kind")).toString() };
+        if (!form.blocks.contains(part.block)) {
+            error = QStringLiteral("part uses unknown block %1").arg(part.block);
+            return false;
+        }
+        parts.append(part);
+    }
+    if (parts.isEmpty() || parts.size() > 9) {
+        error = QStringLiteral("form needs 1 to 9 parts");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<Form> Parse(const QByteArray &json, QString &error)
@@ -210,22 +231,39 @@ std::optional<Form> Parse(const QByteArray &json, QString &error)
             return std::nullopt;
         form.blocks.insert(it.key(), b);
     }
-    for (const QJsonValue &v : o.value(QLatin1String("parts")).toArray()) {
+    if (!parseParts(o.value(QLatin1String("parts")).toArray(), form, form.parts, error))
+        return std::nullopt;
+    for (const QJsonValue &v : o.value(QLatin1String("variants")).toArray()) {
         const QJsonObject t = v.toObject();
-        Part part { t.value(QLatin1String("x")).toDouble(), t.value(QLatin1String("y")).toDouble(),
-            t.value(QLatin1String("block")).toString(), t.value(QLatin1String("title")).toString(),
-            t.value(QLatin1String("kind")).toString() };
-        if (!form.blocks.contains(part.block)) {
-            error = QStringLiteral("part uses unknown block %1").arg(part.block);
+        Variant var { t.value(QLatin1String("function")).toString(), t.value(QLatin1String("number")).toInt(),
+            t.value(QLatin1String("name")).toString(form.name),
+            t.value(QLatin1String("lines")).toInt(form.lines), {} };
+        if (var.function.isEmpty() || var.number <= 0 || var.lines < 0 || var.lines > 99) {
+            error = QStringLiteral("variant header incomplete");
             return std::nullopt;
         }
-        form.parts.append(part);
-    }
-    if (form.parts.isEmpty() || form.parts.size() > 9) {
-        error = QStringLiteral("form needs 1 to 9 parts");
-        return std::nullopt;
+        if (!parseParts(t.value(QLatin1String("parts")).toArray(), form, var.parts, error))
+            return std::nullopt;
+        form.variants.append(var);
     }
     return form;
+}
+
+Form Form::ForFunction(const QString &function) const
+{
+    for (const Variant &v : variants) {
+        if (v.function != function)
+            continue;
+        Form f = *this;
+        f.number = v.number;
+        f.name = v.name;
+        f.lines = v.lines;
+        f.parts = v.parts;
+        f.functions = { function };
+        f.variants.clear();
+        return f;
+    }
+    return *this;
 }
 
 const FontCache::Face &FontCache::Get(const QString &name, double points, double k, bool bold)
@@ -310,12 +348,21 @@ QList<Form> ListForFunction(const QString &functionCode)
             auto f = Load(code, err);
             if (!f)
                 continue;
-            const bool listed = functionCode.isEmpty()
+            if (functionCode.isEmpty()) {
+                seen << code;
+                out.append(*f);
+                for (const Variant &v : std::as_const(f->variants))
+                    out.append(f->ForFunction(v.function));
+                continue;
+            }
+            const bool variant = std::any_of(f->variants.cbegin(), f->variants.cend(),
+                [&](const Variant &v) { return v.function == functionCode; });
+            const bool listed = variant
                 || (f->functions.isEmpty() ? code.startsWith(functionCode)
                                            : f->functions.contains(functionCode));
             if (listed) {
                 seen << code;
-                out.append(*f);
+                out.append(f->ForFunction(functionCode));
             }
         }
     }

@@ -107,6 +107,16 @@ struct SlipLayout {
     bool operator==(const SlipLayout &) const = default;
 };
 
+// The same sheet as another function prints it: its own number, name, lines
+// and parts (over the form's blocks), listed for that function only.
+struct Variant {
+    QString function;
+    int number = 0;
+    QString name;
+    int lines = 0;
+    QList<Part> parts;
+};
+
 struct Form {
     QString code;
     int number = 0;
@@ -120,11 +130,14 @@ struct Form {
     QStringList functions; // function codes whose form lists show it (empty: its own code's)
     QString sampleNote; // drawn on a payment slip while its settings are the samples
     QRectF sampleRect { 570, 2, 700, 36 }; // where, from the payment slip's origin
+    QList<Variant> variants;
 
     int partCount() const { return int(parts.size()); }
     // The kind of part n (1-based); empty outside the form.
     QString partKind(int n) const { return n >= 1 && n <= parts.size() ? parts.at(n - 1).kind : QString(); }
     bool hasPartKind(const QString &kind) const;
+    // The form as the function prints it (itself when it has no variant for it).
+    Form ForFunction(const QString &function) const;
 };
 
 // Barcode settings of the payment slips (EanSetting.ini).
@@ -137,7 +150,8 @@ struct BarcodeSetting {
 std::optional<Form> Parse(const QByteArray &json, QString &error);
 // The form file of a code from the forms folder (resources or the user's copy).
 std::optional<Form> Load(const QString &code, QString &error);
-// Every form of a function code ("D040", "D090"), by form number.
+// Every form of a function code ("D040", "D090"), by form number, each in
+// the function's variant; every form and every variant for an empty code.
 QList<Form> ListForFunction(const QString &functionCode);
 
 // The form of a code, read when the code changes; a code without a readable

@@ -492,6 +492,55 @@ StFurikomiData expectedSlip(FurikomiKind kind, const SlipCase &c)
     return d;
 }
 
+// The payment slips of a printed file in customer order: the agency lines
+// and the OCR lines (postal, read as text) or the barcode (convenience
+// store, rendered and read by zbar) of the three customers.
+void readSlips(FurikomiKind kind, const QString &file, const QStringList &pages, const QString &png,
+    QList<StFurikomiCodes> &slips)
+{
+    const QString text = pages.join(QLatin1Char('\n'));
+    const QStringList daiko1 = runsOf(text, QStringLiteral("(\\d{39})X"));
+    const QStringList daiko2 = runsOf(text, QStringLiteral("(?:^|\\s)(\\d{44})(?:\\s|$)"));
+    ASSERT_EQ(daiko1.size(), 3);
+    ASSERT_EQ(daiko2.size(), 3);
+    slips = QList<StFurikomiCodes>(3);
+    if (kind == FurikomiKind::Postal) {
+        // Each line prints twice (both halves of the slip): take every other one.
+        const auto lines = [&](const char *lead, int length) {
+            QStringList all = runsOf(text,
+                QStringLiteral("(?:^|\\s)(%1\\d{%2})(?:\\s|$)").arg(QLatin1String(lead)).arg(length - 1));
+            all.removeDuplicates();
+            return all;
+        };
+        const QStringList l5 = lines("5", 13), l6 = lines("6", 13), l8 = lines("8", 13), l7 = lines("7", 8);
+        // The "5" line is the same for customers under 100.
+        ASSERT_EQ(l5.size(), 1);
+        ASSERT_EQ(l6.size(), 3);
+        ASSERT_EQ(l8.size(), 3);
+        ASSERT_EQ(l7.size(), 3);
+        for (int n = 0; n < 3; ++n)
+            slips[n].ocr = { l5.at(0), l6.at(n), l8.at(n), l7.at(n) };
+    } else {
+        runTool(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"), QStringLiteral("-png"),
+                file, png });
+        QStringList bars;
+        for (int page = 1; page <= pages.size(); ++page)
+            bars << runTool(QStringLiteral("zbarimg"),
+                { QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                    QStringLiteral("-Scode128.enable"), png + QStringLiteral("-%1.png").arg(page) })
+                        .remove(QChar(0x1D))
+                        .remove(QStringLiteral("]C1"))
+                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        bars.sort(); // the customer number orders them
+        ASSERT_EQ(bars.size(), 3) << bars.join(u' ').toStdString();
+        for (int n = 0; n < 3; ++n)
+            slips[n].barcode = bars.at(n);
+    }
+    for (int n = 0; n < 3; ++n)
+        slips[n].daiko = { daiko1.at(n), daiko2.at(n) };
+}
+
 // Payment-slip invoices print through a printer that writes a PDF file (the
 // dialog offers no PDF for the agency's paper). Read back from that file, the
 // OCR lines (as text) and the barcode (rendered and read by zbar) decode, with
@@ -502,9 +551,19 @@ TEST_F(D080PrnTest, PaymentSlipInvoicesDecodeToTheBilledAmounts)
     for (const char *tool : { "pdftotext", "pdftoppm", "zbarimg" })
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed (poppler-utils, zbar-tools)";
-    for (const FurikomiKind kind : { FurikomiKind::Postal, FurikomiKind::Conveni }) {
-        const QString form
-            = kind == FurikomiKind::Conveni ? QStringLiteral("D040N09") : QStringLiteral("D040N08");
+    // Slip forms carry two customers a sheet; the invoice-and-slip forms one,
+    // with that customer's invoice above its slip.
+    struct SheetCase {
+        const char *form;
+        FurikomiKind kind;
+        int sheets;
+    };
+    const SheetCase cases[]
+        = { { "D040N08", FurikomiKind::Postal, 2 }, { "D040N09", FurikomiKind::Conveni, 2 },
+              { "D040G10", FurikomiKind::Postal, 3 }, { "D040G11", FurikomiKind::Conveni, 3 } };
+    for (const SheetCase &sc : cases) {
+        const QString form = QString::fromLatin1(sc.form);
+        const FurikomiKind kind = sc.kind;
         SCOPED_TRACE(form.toStdString());
         const QString file = out.filePath(form + QStringLiteral(".pdf"));
         QString err;
@@ -513,66 +572,37 @@ TEST_F(D080PrnTest, PaymentSlipInvoicesDecodeToTheBilledAmounts)
         EXPECT_EQ(prn->GetOverflow30Man(), 0);
         // The printer's file is complete once its job has ended: wait for it.
         QStringList pages = invoicePages(file);
-        for (int i = 0; i < 100 && pages.size() < 2; ++i) {
+        for (int i = 0; i < 100 && pages.size() < sc.sheets; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QThread::msleep(50);
             pages = invoicePages(file);
         }
-        ASSERT_EQ(pages.size(), 2) << "two slips a sheet";
+        ASSERT_EQ(pages.size(), sc.sheets);
         const QString text = pages.join(QLatin1Char('\n'));
-        const QStringList daiko1 = runsOf(text, QStringLiteral("(\\d{39})X"));
-        const QStringList daiko2 = runsOf(text, QStringLiteral("(?:^|\\s)(\\d{44})(?:\\s|$)"));
-        ASSERT_EQ(daiko1.size(), 3);
-        ASSERT_EQ(daiko2.size(), 3);
-        QList<StFurikomiCodes> slips(3);
-        if (kind == FurikomiKind::Postal) {
-            // Each line prints twice (both halves of the slip): take every other one.
-            const auto lines = [&](const char *lead, int length) {
-                QStringList all = runsOf(text,
-                    QStringLiteral("(?:^|\\s)(%1\\d{%2})(?:\\s|$)").arg(QLatin1String(lead)).arg(length - 1));
-                all.removeDuplicates();
-                return all;
-            };
-            const QStringList l5 = lines("5", 13), l6 = lines("6", 13), l8 = lines("8", 13),
-                              l7 = lines("7", 8);
-            // The "5" line is the same for customers under 100.
-            ASSERT_EQ(l5.size(), 1);
-            ASSERT_EQ(l6.size(), 3);
-            ASSERT_EQ(l8.size(), 3);
-            ASSERT_EQ(l7.size(), 3);
-            for (int n = 0; n < 3; ++n)
-                slips[n].ocr = { l5.at(0), l6.at(n), l8.at(n), l7.at(n) };
-        } else {
-            const QString png = out.filePath(QStringLiteral("n09"));
-            runTool(QStringLiteral("pdftoppm"),
-                { QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
-                    QStringLiteral("-png"), file, png });
-            QStringList bars;
-            for (int page = 1; page <= 2; ++page)
-                bars << runTool(QStringLiteral("zbarimg"),
-                    { QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
-                        QStringLiteral("-Scode128.enable"), png + QStringLiteral("-%1.png").arg(page) })
-                            .remove(QChar(0x1D))
-                            .remove(QStringLiteral("]C1"))
-                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            bars.sort(); // the customer number orders them
-            ASSERT_EQ(bars.size(), 3) << bars.join(u' ').toStdString();
-            for (int n = 0; n < 3; ++n)
-                slips[n].barcode = bars.at(n);
-        }
+        QList<StFurikomiCodes> slips;
+        ASSERT_NO_FATAL_FAILURE(readSlips(kind, file, pages, out.filePath(form), slips));
         for (int n = 0; n < 3; ++n) {
             const SlipCase &c = kSlips[n];
             SCOPED_TRACE(c.edp);
-            slips[n].daiko = { daiko1.at(n), daiko2.at(n) };
             StFurikomiData read;
             ASSERT_TRUE(TFurikomiCode::Decode(kind, slips[n], read, err)) << err.toStdString();
             EXPECT_TRUE(read == expectedSlip(kind, c));
             EXPECT_EQ(read.amount, c.amount);
             EXPECT_EQ(read.customerNo, c.edp);
             // The printed amount and tax beside the codes.
-            const QString &page = pages.at(n / 2);
+            const QString &page = pages.at(n * sc.sheets / 3);
             EXPECT_TRUE(page.contains(QString::fromLatin1(c.amountText)));
             EXPECT_TRUE(page.contains(QString::fromLatin1(c.taxText)));
+            if (sc.sheets == 3) {
+                // The invoice of the same customer above its slip.
+                const InvoiceCase &inv = kInvoices[n];
+                EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("御\\s*請\\s*求\\s*書"))));
+                EXPECT_EQ(wordsBelow(page, QStringLiteral("前回御請求額")), inv.head);
+                EXPECT_EQ(rateLine(page, 10),
+                    QStringLiteral("%1 %2").arg(QLatin1String(inv.base10), QLatin1String(inv.tax10)));
+                EXPECT_EQ(rateLine(page, 8),
+                    QStringLiteral("%1 %2").arg(QLatin1String(inv.base8), QLatin1String(inv.tax8)));
+            }
         }
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("お支払期限\\s+2025/02/28"))));
         EXPECT_TRUE(text.contains(QStringLiteral("郵便振替代行センター")));

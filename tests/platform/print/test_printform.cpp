@@ -50,6 +50,9 @@ TEST(PrintFormFile, RefusesWhatItCannotPrint)
     const auto slip = [](const char *text) {
         return [=](QJsonObject &o) { o.insert(QStringLiteral("slip"), json(text)); };
     };
+    const auto variant = [](const char *text) {
+        return [=](QJsonObject &o) { o.insert(QStringLiteral("variants"), QJsonArray { json(text) }); };
+    };
     const Case cases[] = {
         { "as it stands", [](QJsonObject &) {}, true },
         { "no code", [](QJsonObject &o) { o.remove(QStringLiteral("code")); }, false },
@@ -80,6 +83,16 @@ TEST(PrintFormFile, RefusesWhatItCannotPrint)
         { "pagination misspelt", slip(R"({ "pagination": "slips" })"), false },
         { "consecutive misspelt", slip(R"({ "consecutive": "allways" })"), false },
         { "unknown payment slip", slip(R"({ "payment": "cash" })"), false },
+        { "variant of another function", variant(R"({ "function": "T902", "number": 9021,
+                                                    "parts": [ { "block": "b" } ] })"),
+            true },
+        { "variant without a function", variant(R"({ "number": 9021, "parts": [ { "block": "b" } ] })"),
+            false },
+        { "variant without a number", variant(R"({ "function": "T902", "parts": [ { "block": "b" } ] })"),
+            false },
+        { "variant without parts", variant(R"({ "function": "T902", "number": 9021 })"), false },
+        { "variant of an unknown block",
+            variant(R"({ "function": "T902", "number": 9021, "parts": [ { "block": "x" } ] })"), false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +143,35 @@ TEST(PrintFormFile, SlipLayoutAndPartKindsAsTheFileSaysThem)
     EXPECT_EQ(full->partKind(3), QString());
     EXPECT_TRUE(full->hasPartKind(QStringLiteral("pay")));
     EXPECT_FALSE(full->hasPartKind(QStringLiteral("receipt")));
+}
+
+// Another function prints the same sheet as its own form: its number, name,
+// lines and parts; every other function keeps the form as it stands.
+TEST(PrintFormFile, AFunctionsVariantOfTheSheet)
+{
+    QString err;
+    auto form = prtform::Parse(formJson([](QJsonObject &o) {
+        QJsonObject blocks = o.value(QStringLiteral("blocks")).toObject();
+        blocks.insert(QStringLiteral("c"), json(R"({ "fields": [] })"));
+        o.insert(QStringLiteral("blocks"), blocks);
+        o.insert(QStringLiteral("variants"), QJsonArray { json(R"({ "function": "T902", "number": 9021,
+            "name": "T902 sheet", "lines": 0,
+            "parts": [ { "block": "c", "kind": "bill" }, { "block": "b", "y": 100, "kind": "pay" } ] })") });
+    }),
+        err);
+    ASSERT_TRUE(form) << err.toStdString();
+    const prtform::Form own = form->ForFunction(QStringLiteral("T901"));
+    EXPECT_EQ(own.number, 901);
+    EXPECT_EQ(own.partCount(), 1);
+    const prtform::Form other = form->ForFunction(QStringLiteral("T902"));
+    EXPECT_EQ(other.code, QStringLiteral("T901A00"));
+    EXPECT_EQ(other.number, 9021);
+    EXPECT_EQ(other.name, QStringLiteral("T902 sheet"));
+    EXPECT_EQ(other.lines, 0);
+    EXPECT_EQ(other.partKind(1), QStringLiteral("bill"));
+    EXPECT_EQ(other.partKind(2), QStringLiteral("pay"));
+    EXPECT_EQ(other.parts.at(1).y, 100);
+    EXPECT_EQ(other.functions, QStringList { QStringLiteral("T902") });
 }
 
 TEST(PrintFormFile, FormsAreFoundByCodeAndByFunction)
