@@ -1,0 +1,614 @@
+#include "daily/D070/D070wnd.h"
+
+#include "daily/D070/D071dlg.h"
+#include "daily/DailyLog.h"
+#include "daily/DailyWindows.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TDBCommon.h"
+#include "platform/managers/TDateHpr.h"
+#include "platform/managers/THHMgr.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/print/TPipe.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+#include "platform/text/CConv.h"
+#include "platform/win/WinMessages.h"
+#include "tools/FuncWnd.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+
+#include <span>
+
+namespace
+{
+
+constexpr int kMarkItem = 1186;
+
+enum class D070Show { Text, Date, Shipped };
+struct D070ListCol {
+    int item;
+    QString TD070RowData::*field;
+    D070Show show;
+};
+// The columns each mode writes, in order; a column the layout lacks is skipped.
+// clang-format off
+const D070ListCol kD070SlipCols[] = {
+    { 1041,  &TD070RowData::cRowTkskCd,      D070Show::Text },
+    { 1042,  &TD070RowData::cRowTkskNm,      D070Show::Text },
+    { 1010,  &TD070RowData::cRowTntshNm,     D070Show::Text },
+    { 2006,  &TD070RowData::cRowHssZumi,     D070Show::Shipped },
+    { 20001, &TD070RowData::cRowUrgDnpyNo,   D070Show::Text },
+    { 2008,  &TD070RowData::cRowSkyYoteiDay, D070Show::Date },
+    { 20002, &TD070RowData::cRowUrgDnpyDay,  D070Show::Date },
+    { 2005,  &TD070RowData::cRowHssYoteiDay, D070Show::Date },
+    { 1063,  &TD070RowData::cRowHssskNm,     D070Show::Text },
+};
+const D070ListCol kD070CustomerCols[] = {
+    { 1041,  &TD070RowData::cRowTkskCd,      D070Show::Text },
+    { 1042,  &TD070RowData::cRowTkskNm,      D070Show::Text },
+    { 1010,  &TD070RowData::cRowTntshNm,     D070Show::Text },
+    { 1002,  &TD070RowData::cRowPostNo,      D070Show::Text },
+    { 13007, &TD070RowData::cRowAddress1,    D070Show::Text },
+    { 13002, &TD070RowData::cRowTelNo1,      D070Show::Text },
+    { 13005, &TD070RowData::cRowMailAddress, D070Show::Text },
+    { 13008, &TD070RowData::cRowAddress2,    D070Show::Text },
+    { 13004, &TD070RowData::cRowFaxNo,       D070Show::Text },
+};
+// clang-format on
+
+QPixmap d070Mark(bool checked)
+{
+    QPixmap p(14, 14);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setPen(QPen(Qt::black, 1));
+    g.setBrush(Qt::white);
+    g.drawRect(1, 1, 11, 11);
+    if (checked) {
+        g.setPen(QPen(QColor(0, 90, 200), 2));
+        g.drawLine(3, 7, 6, 10);
+        g.drawLine(6, 10, 11, 3);
+    }
+    return p;
+}
+
+} // namespace
+
+TD070WndFrm::TD070WndFrm(QWidget *owner)
+    : TZelFormCore(owner)
+{
+    setObjectName(QStringLiteral("D070WndFrm"));
+    resize(1180, 640);
+}
+
+void TD070WndFrm::PutErrorMessage(const QString &codeOrText, const QStringList &params)
+{
+    if (codeOrText.trimmed().isEmpty())
+        return;
+    TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), codeOrText, params);
+}
+
+// ---------------------------------------------------------------------------
+// Start and layout
+
+void TD070WndFrm::FormShow()
+{
+    TZelFormCore::FormShow();
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_proc = std::make_unique<TD070Proc>();
+    m_prn = std::make_unique<TD070Prn>(m_proc.get());
+    QString e;
+    // Any start-up failure closes the window (it never stays half built).
+    const auto fail = [this](const QString &message) {
+        PutErrorMessage(message.isEmpty() ? QStringLiteral("0000E_OUTOFMEMORY") : message);
+        QTimer::singleShot(0, this, [this] { close(); });
+    };
+    if (!m_proc->Init(e)) {
+        fail(e);
+        return;
+    }
+    StCMP company;
+    m_eraType = TCmpMgr::Instance()->GetCmpData(company) == 0 && company.iWarekiFlg == 1 ? 1 : 2;
+    funcwnd::SetFrameSize(this, 1180, 640);
+    m_gen = std::make_unique<TSurfaceGenerator>();
+    if (m_gen->CreateDisplay(QStringLiteral("D070"), m_state, 5, this, false) != 0) {
+        m_gen.reset();
+        fail(QString());
+        return;
+    }
+    m_caption = windowTitle();
+    GetAllCtrlPtrs();
+    m_gen->GetText(5, 0, 4002, 0, 0, m_userCaption);
+    m_userCaption += m_proc->GetLoginUserNm();
+    m_gen->GetText(5, 0, 1085, 0, 0, m_countCaption);
+    m_proc->InitKnskJkn(m_knsk);
+    QString loadError;
+    m_prn->InitPrintInfo(loadError); // a condition that cannot be loaded leaves the defaults
+    if (!loadError.isEmpty() && loadError != u"0-0-Z000N_READ_EOF")
+        qCWarning(lcDaily) << "D070: last print condition not loaded:" << loadError;
+    SetFunctionBar();
+    SetStatus();
+    SetTitle();
+    Mask();
+    Focus();
+    // The search dialog opens as soon as the window is there (never in the automatic run).
+    QTimer::singleShot(0, this, [this] {
+        if (!m_listed && !m_autoMode)
+            F7_Proc();
+    });
+}
+
+void TD070WndFrm::GetAllCtrlPtrs()
+{
+    m_col.clear();
+    m_grid = nullptr;
+    m_bar = m_gen->GetFunctionBarObject();
+    QList<int> items { kMarkItem };
+    for (const D070ListCol &c : kD070SlipCols)
+        items << c.item;
+    for (const D070ListCol &c : kD070CustomerCols)
+        items << c.item;
+    for (int item : std::as_const(items)) {
+        QWidget *w = nullptr;
+        long col = -1;
+        if (m_col.contains(item) || m_gen->GetCtrlObject(1, 0, item, 0, w, col) != 0)
+            continue;
+        m_col.insert(item, int(col));
+        if (auto *g = qobject_cast<TTGrid *>(w))
+            m_grid = g;
+    }
+    if (!m_grid || !m_col.contains(kMarkItem))
+        return;
+    m_dispRows = qMax(1, int(m_grid->GetIntegerProp(21)));
+    const int col = m_col.value(kMarkItem);
+    m_grid->ClearColBmp(col);
+    m_grid->AddColBmp(col, d070Mark(false));
+    m_grid->AddColBmp(col, d070Mark(true));
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const bool any = m_rowCnt > 0 && m_proc->IsAnyChecked();
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("全選択(&Z)"), this, &TD070WndFrm::F2_Proc)->setEnabled(m_rowCnt > 0);
+        menu.addAction(QStringLiteral("全解除(&X)"), this, &TD070WndFrm::F3_Proc)->setEnabled(m_rowCnt > 0);
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("検索(&S)"), this, &TD070WndFrm::F7_Proc);
+        menu.addAction(QStringLiteral("印刷(&P)"), this, &TD070WndFrm::F8_Proc)->setEnabled(any);
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("連携出力(&O)"), this, &TD070WndFrm::F9_Proc)->setEnabled(any);
+        menu.exec(m_grid->viewport()->mapToGlobal(at));
+    });
+}
+
+void TD070WndFrm::SetFunctionBar()
+{
+    if (!m_bar)
+        return;
+    m_bar->Set_Text(2, QStringLiteral("全解除"));
+    m_bar->Set_Text(7, QStringLiteral("印刷"));
+    m_bar->Set_Text(8, QStringLiteral("連携出力"));
+}
+
+void TD070WndFrm::Mask()
+{
+    if (!m_bar)
+        return;
+    const bool none = m_rowCnt == 0;
+    const bool nothingMarked = none || !m_proc || !m_proc->IsAnyChecked();
+    m_bar->Set_Mask(1, none);
+    m_bar->Set_Mask(2, none);
+    m_bar->Set_Mask(7, nothingMarked);
+    m_bar->Set_Mask(8, nothingMarked);
+}
+
+void TD070WndFrm::SetStatus()
+{
+    if (!m_gen)
+        return;
+    (void)m_gen->SetText(5, 0, 1085, 0, 0, m_countCaption + CConv::CommaStr(m_rowCnt));
+    (void)m_gen->SetText(5, 0, 4002, 0, 0, m_userCaption);
+}
+
+void TD070WndFrm::SetTitle()
+{
+    if (!m_gen)
+        return;
+    TDBCommon *common = TDBCommon::Instance();
+    QString work, name, message;
+    if (!common || common->ChkKoteiKbn(50091, QString::number(m_kind), work, name, message) != 1)
+        return;
+    m_title = m_caption + QStringLiteral("（") + name.trimmed() + QStringLiteral("）");
+    m_gen->Set_TitleText(m_title);
+}
+
+// The layout of the mode: 0 slips, 1 customers. The screen is built again
+// and the list refilled in it.
+bool TD070WndFrm::ChangeState()
+{
+    if (!m_gen || m_mode - 1 == m_state)
+        return true;
+    m_ready = false;
+    if (m_gen->ChangeState(m_mode - 1) != 0) {
+        m_ready = true;
+        return false;
+    }
+    m_state = m_mode - 1;
+    GetAllCtrlPtrs();
+    SetFunctionBar();
+    m_ready = true;
+    return true;
+}
+
+void TD070WndFrm::resizeEvent(QResizeEvent *event)
+{
+    TZelFormCore::resizeEvent(event);
+    if (!m_gen || !m_grid)
+        return;
+    m_dispRows = qMax(1, int(m_grid->GetIntegerProp(21)));
+    if (TD070VCsr *c = m_proc ? m_proc->GetVCsr() : nullptr) {
+        c->iVisibleRows = m_dispRows;
+        if (m_listed)
+            SetReView(int(m_grid->GetIntegerProp(18)));
+    }
+}
+
+QString TD070WndFrm::EditDate(const QString &text) const
+{
+    const QString t = text.trimmed();
+    if (t.size() != 8 || t.toLong() == 0 || t.startsWith(QLatin1String("9999")))
+        return QString();
+    QString era;
+    if (m_eraType == 1 && TDateHpr().ConvWareki(era, t, 0))
+        return era;
+    return QStringLiteral("%1/%2/%3").arg(t.mid(0, 4), t.mid(4, 2), t.mid(6, 2));
+}
+
+void TD070WndFrm::Focus()
+{
+    if (m_grid && m_grid->isEnabled() && isVisible())
+        m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------------------
+// List
+
+void TD070WndFrm::CacheOut(void *user, int first, int count)
+{
+    auto *w = static_cast<TD070WndFrm *>(user);
+    if (!w->m_grid)
+        return;
+    for (int r = first; r < first + count; ++r)
+        w->m_grid->ReleaseCells(r);
+}
+
+void TD070WndFrm::ClearList()
+{
+    m_listed = false;
+    m_rowCnt = 0;
+    if (m_proc)
+        m_proc->CloseVCsr();
+    if (m_grid) {
+        m_grid->ClearContents();
+        m_grid->SetIntegerProp(23, 100);
+        m_grid->SetIntegerProp(22, 1);
+    }
+}
+
+bool TD070WndFrm::Select(int kind, const StD070KnskJkn &k)
+{
+    if (!m_proc)
+        return false;
+    const int mode = m_proc->GetSgyCd(50091, kind) == 2 ? 2 : 1;
+    TD070Selection sel;
+    QString e;
+    if (!m_proc->MakeWhere(mode, k, sel, e)) {
+        PutErrorMessage(e);
+        return false;
+    }
+    m_kind = kind;
+    m_mode = mode;
+    m_knsk = k;
+    m_sel = sel;
+    if (!m_proc->SetAllMarks(m_sel, true, e)) {
+        PutErrorMessage(e);
+        return false;
+    }
+    (void)ChangeState(); // a layout that cannot be built leaves the old one
+    SetTitle();
+    Reload();
+    return m_listed;
+}
+
+void TD070WndFrm::ClearDetail(int kind, const StD070KnskJkn &k)
+{
+    ClearList();
+    m_proc->ClearMarks();
+    m_kind = kind;
+    m_mode = m_proc->GetSgyCd(50091, kind) == 2 ? 2 : 1;
+    m_knsk = k;
+    (void)ChangeState();
+    ClearList();
+    SetTitle();
+    SetStatus();
+    Mask();
+}
+
+// Reads the selection afresh; marks stay on the records still selected.
+void TD070WndFrm::Reload()
+{
+    ClearList();
+    QString e;
+    TD070VCsr *c = m_proc->MakeVCsr(m_sel, e);
+    if (!c) {
+        PutErrorMessage(e);
+        SetStatus();
+        Mask();
+        return;
+    }
+    m_rowCnt = c->GetCount();
+    m_listed = true;
+    SetStatus();
+    SetDetail();
+    Mask();
+    Focus();
+}
+
+void TD070WndFrm::SetDetail()
+{
+    TD070VCsr *c = m_proc->GetVCsr();
+    if (!c || !m_grid)
+        return;
+    c->iVisibleRows = m_dispRows;
+    c->SetCacheOut(&TD070WndFrm::CacheOut, this);
+    m_ready = false;
+    m_grid->ClearContents();
+    m_grid->SetIntegerProp(23, m_rowCnt + 100);
+    m_grid->SetIntegerProp(22, qMax(m_rowCnt, 1));
+    m_grid->SetIntegerProp(18, 0);
+    m_grid->SetIntegerProp(19, 0);
+    SetReView(0);
+    m_ready = true;
+}
+
+void TD070WndFrm::SetReView(int top)
+{
+    TD070VCsr *c = m_proc ? m_proc->GetVCsr() : nullptr;
+    if (!c)
+        return;
+    m_ready = false;
+    QString e;
+    if (!c->SetPos(top, e)) {
+        PutErrorMessage(e);
+        ClearList();
+        m_ready = true;
+        return;
+    }
+    for (int i = 0; i < m_dispRows + 1; ++i)
+        SetDetailLine(top, i);
+    m_ready = true;
+}
+
+void TD070WndFrm::SetDetailLine(int top, int i)
+{
+    const int r = top + i;
+    TD070VCsr *c = m_proc->GetVCsr();
+    const TD070RowData *row = c && m_grid && r >= 0 && r < m_rowCnt ? c->RowAt(r) : nullptr;
+    if (!row)
+        return;
+    if (m_col.contains(kMarkItem))
+        m_grid->Set_CellText(
+            r, m_col.value(kMarkItem), m_proc->GetMark(*row) ? QStringLiteral("1") : QStringLiteral("0"));
+    const auto write = [&](std::span<const D070ListCol> cols) {
+        for (const D070ListCol &col : cols) {
+            if (!m_col.contains(col.item))
+                continue;
+            const QString &v = row->*col.field;
+            QString shown = v;
+            if (col.show == D070Show::Date)
+                shown = EditDate(v);
+            else if (col.show == D070Show::Shipped)
+                shown = v.isEmpty() || v.toLong() == 0 ? QStringLiteral("未")
+                    : v.toLong() == 1                  ? QStringLiteral("済")
+                                                       : QString();
+            m_grid->Set_CellText(r, m_col.value(col.item), shown);
+        }
+    };
+    if (m_mode == 1)
+        write(kD070SlipCols);
+    else
+        write(kD070CustomerCols);
+}
+
+void TD070WndFrm::TGrid_VScroll(QObject *, long OldTop, long NewTop)
+{
+    if (OldTop == NewTop || !m_listed || !m_ready)
+        return;
+    SetReView(int(NewTop));
+}
+
+void TD070WndFrm::toggleMark(int row)
+{
+    TD070VCsr *c = m_proc ? m_proc->GetVCsr() : nullptr;
+    const TD070RowData *data = c ? c->RowAt(row) : nullptr;
+    if (!data || !m_grid)
+        return;
+    const bool on = !m_proc->GetMark(*data);
+    m_proc->SetMark(*data, on);
+    if (m_col.contains(kMarkItem))
+        m_grid->Set_CellText(row, m_col.value(kMarkItem), on ? QStringLiteral("1") : QStringLiteral("0"));
+    Mask();
+}
+
+void TD070WndFrm::TGrid_BmpDown(QObject *, long Row, long, long Col)
+{
+    if (!m_listed || !m_ready || !m_grid || Col != m_col.value(kMarkItem, -1))
+        return;
+    TD070VCsr *c = m_proc->GetVCsr();
+    const TD070RowData *data = c ? c->RowAt(int(Row)) : nullptr;
+    if (!data)
+        return;
+    // The grid has turned the picture already: its index is the mark.
+    m_proc->SetMark(*data, m_grid->Get_CellText(Row, Col).trimmed() == u"1");
+    Mask();
+}
+
+QString TD070WndFrm::ListText(int row, int item) const
+{
+    if (!m_grid || !m_col.contains(item))
+        return QString();
+    return m_grid->Get_CellText(row, m_col.value(item));
+}
+
+QString TD070WndFrm::StatusText(int item) const
+{
+    QString t;
+    if (m_gen)
+        (void)m_gen->GetText(5, 0, item, 0, 0, t);
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// Keys and commands
+
+bool TD070WndFrm::dispatchKey(int key)
+{
+    if (key == Qt::Key_F1) {
+        THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/D/D070.htm"));
+        return true;
+    }
+    static const struct {
+        int key;
+        void (TD070WndFrm::*run)();
+    } kKeys[] = { { Qt::Key_F2, &TD070WndFrm::F2_Proc }, { Qt::Key_F3, &TD070WndFrm::F3_Proc },
+        { Qt::Key_F7, &TD070WndFrm::F7_Proc }, { Qt::Key_F8, &TD070WndFrm::F8_Proc },
+        { Qt::Key_F9, &TD070WndFrm::F9_Proc }, { Qt::Key_F12, &TD070WndFrm::F12_Proc } };
+    for (const auto &k : kKeys)
+        if (k.key == key) {
+            (this->*k.run)();
+            return true;
+        }
+    return false;
+}
+
+void TD070WndFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    if (shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
+        return;
+    if (key == Qt::Key_Escape) {
+        ESC_Proc();
+        key = 0;
+        return;
+    }
+    if (key == Qt::Key_Space && m_grid && m_grid->hasFocus()) {
+        toggleMark(int(m_grid->GetIntegerProp(19)));
+        key = 0;
+        return;
+    }
+    if (dispatchKey(key))
+        key = 0;
+}
+
+void TD070WndFrm::FunctionBar_KeyDown(QObject *, long Key, long Shift)
+{
+    if (Shift == 0)
+        dispatchKey(int(Key));
+}
+
+void TD070WndFrm::F2_Proc()
+{
+    if (!m_bar || m_bar->Get_Mask(1) || !m_listed)
+        return;
+    QString e;
+    if (!m_proc->SetAllMarks(m_sel, true, e))
+        PutErrorMessage(e);
+    const int current = m_grid ? int(m_grid->GetIntegerProp(19)) : 0;
+    SetReView(m_grid ? int(m_grid->GetIntegerProp(18)) : 0);
+    if (m_grid)
+        m_grid->SetIntegerProp(19, current);
+    Mask();
+    Focus();
+}
+
+void TD070WndFrm::F3_Proc()
+{
+    if (!m_bar || m_bar->Get_Mask(2))
+        return;
+    QString e;
+    (void)m_proc->SetAllMarks(m_sel, false, e); // clearing reads nothing
+    const int current = m_grid ? int(m_grid->GetIntegerProp(19)) : 0;
+    SetReView(m_grid ? int(m_grid->GetIntegerProp(18)) : 0);
+    if (m_grid)
+        m_grid->SetIntegerProp(19, current);
+    Mask();
+    Focus();
+}
+
+void TD070WndFrm::F7_Proc()
+{
+    if (m_searchDlg || !m_proc)
+        return;
+    auto *dlg = new TD071DlgFrm(this, m_proc.get());
+    m_searchDlg = dlg;
+    dlg->SetKnskJkn(m_kind, m_knsk);
+    dlg->SetAutoMode(m_autoMode);
+    const int result = ShowModalForm(dlg);
+    m_searchDlg = nullptr;
+    int kind = m_kind;
+    StD070KnskJkn k;
+    dlg->GetKnskJkn(kind, k);
+    delete dlg;
+    if (result == mrOk)
+        (void)Select(kind, k); // a failure has shown its message
+    else if (result == mrNo && m_autoMode)
+        ClearDetail(kind, k);
+    Mask();
+}
+
+// Linked output hands the marked records to an outside dialog that this
+// system does not have: the operator is told so.
+void TD070WndFrm::F9_Proc()
+{
+    if (!m_bar || m_bar->Get_Mask(8) || !m_proc || !m_proc->IsAnyChecked())
+        return;
+    PutErrorMessage(QStringLiteral("D070N_RENKEI_NONE"));
+}
+
+void TD070WndFrm::F12_Proc()
+{
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TD070WndFrm::ESC_Proc()
+{
+    funcwnd::PostRestoreFront(this);
+}
+
+void TD070WndFrm::Form_Close(QObject *, TCloseAction &Action)
+{
+    funcwnd::SendSavePlacement(this);
+    releasePrint();
+    if (m_proc)
+        m_proc->CloseVCsr();
+    Action = caFree;
+    if (!m_autoMode)
+        funcwnd::PostFunctionClosed(this);
+    funcwnd::CloseFrame(this);
+}
+
+QWidget *NewD070Window()
+{
+    return new TD070WndFrm(nullptr);
+}
+
+QWidget *NewD070AutoWindow()
+{
+    auto *w = new TD070WndFrm(nullptr);
+    w->SetAutoMode();
+    (void)w->AutoTaskExec(); // the window reports its own outcome
+    return w;
+}
