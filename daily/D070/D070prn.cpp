@@ -36,6 +36,14 @@ const D070Key kD070Keys[] = {
 // clang-format on
 const jkncodec::Table<StD070PrintInfo> kD070Table { kD070Keys };
 
+// The reason a label's addressee is missing: its customer or ship-to as the list shows it.
+QString d070Missing(const TD070RowData &row, bool shipTo)
+{
+    if (shipTo)
+        return QStringLiteral("発送先「%1」").arg(row.cRowHssskNm);
+    return QStringLiteral("得意先「%1」").arg(row.cRowTkskCd.isEmpty() ? row.cRowTkskNm : row.cRowTkskCd);
+}
+
 // The label items.
 constexpr int kCode = 80091, kFree1 = 80565, kFree2 = 80566;
 
@@ -242,7 +250,7 @@ bool TD070Prn::fillSheet(long page, QString &errText)
             a.cCd = row.cRowTkskCd;
             if (!m_proc->ReadAteSakiInfo(10, 0, a, errText)) {
                 if (errText.isEmpty())
-                    errText = QStringLiteral("得意先「%1」").arg(row.cRowTkskCd);
+                    errText = d070Missing(row, false);
                 return false;
             }
             StATESAKIINFO info { a.cPostNo, a.cAddress1, a.cAddress2, row.cRowTkskNm, a.cShzkNm, a.cTntshNm,
@@ -274,8 +282,7 @@ bool TD070Prn::addressee(const TD070RowData &row, bool &shipTo, StD070PrintData 
         ok = m_proc->ReadAteSakiInfo(10, 0, a, errText);
     }
     if (!ok && errText.isEmpty())
-        errText = (shipTo ? QStringLiteral("発送先「%1」") : QStringLiteral("得意先「%1」"))
-                      .arg(shipTo ? row.cRowHssskNm : row.cRowTkskCd);
+        errText = d070Missing(row, shipTo);
     return ok;
 }
 
@@ -358,7 +365,7 @@ bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
             c.cCd = row.cRowTkskCd;
             if (!m_proc->ReadAteSakiInfo(10, 0, c, errText)) {
                 if (errText.isEmpty())
-                    errText = QStringLiteral("得意先「%1」").arg(row.cRowTkskCd);
+                    errText = d070Missing(row, false);
                 return false;
             }
         }
