@@ -84,6 +84,8 @@ public:
     const QList<long> &FilledSlips() const { return m_filled; }
     // Marking is chosen and the company allows it.
     bool MarkShipped() const;
+    // The company lets printed slips be marked shipped.
+    bool MarkingAllowed() const { return m_proc->ShippedMarkAllowed(); }
 
 private:
     bool fillSheet(long page, QString &errText);

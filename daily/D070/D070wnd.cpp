@@ -1,5 +1,6 @@
 #include "daily/D070/D070wnd.h"
 
+#include "daily/BatchList.h"
 #include "daily/D070/D071dlg.h"
 #include "daily/DailyLog.h"
 #include "daily/DailyWindows.h"
@@ -18,7 +19,6 @@
 #include "tools/FuncWnd.h"
 
 #include <QMenu>
-#include <QPainter>
 #include <QTimer>
 
 #include <span>
@@ -60,27 +60,17 @@ const D070ListCol kD070CustomerCols[] = {
 };
 // clang-format on
 
-QPixmap d070Mark(bool checked)
-{
-    QPixmap p(14, 14);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setPen(QPen(Qt::black, 1));
-    g.setBrush(Qt::white);
-    g.drawRect(1, 1, 11, 11);
-    if (checked) {
-        g.setPen(QPen(QColor(0, 90, 200), 2));
-        g.drawLine(3, 7, 6, 10);
-        g.drawLine(6, 10, 11, 3);
-    }
-    return p;
-}
-
 } // namespace
 
 TD070WndFrm::TD070WndFrm(QWidget *owner)
     : TZelFormCore(owner)
+    , m_list(std::make_unique<TBatchList<TD070RowData>>(100))
 {
+    m_list->SetHooks({ [this] { return m_proc ? m_proc->GetVCsr() : nullptr; },
+        [this](const TD070RowData &r) { return m_proc->GetMark(r); },
+        [this](const TD070RowData &r, bool on) { m_proc->SetMark(r, on); },
+        [this](int r, const TD070RowData &row) { SetDetailLine(r, row); },
+        [this](const QString &e) { PutErrorMessage(e); }, [this] { m_proc->CloseVCsr(); } });
     setObjectName(QStringLiteral("D070WndFrm"));
     resize(1180, 640);
 }
@@ -139,7 +129,7 @@ void TD070WndFrm::FormShow()
     Focus();
     // The search dialog opens as soon as the window is there (never in the automatic run).
     QTimer::singleShot(0, this, [this] {
-        if (!m_listed && !m_autoMode)
+        if (!m_list->Listed() && !m_autoMode)
             F7_Proc();
     });
 }
@@ -163,19 +153,17 @@ void TD070WndFrm::GetAllCtrlPtrs()
         if (auto *g = qobject_cast<TTGrid *>(w))
             m_grid = g;
     }
-    if (!m_grid || !m_col.contains(kMarkItem))
+    m_list->Attach(m_grid, m_col.value(kMarkItem, -1));
+    if (!m_grid)
         return;
-    m_dispRows = qMax(1, int(m_grid->GetIntegerProp(21)));
-    const int col = m_col.value(kMarkItem);
-    m_grid->ClearColBmp(col);
-    m_grid->AddColBmp(col, d070Mark(false));
-    m_grid->AddColBmp(col, d070Mark(true));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        const bool any = m_rowCnt > 0 && m_proc->IsAnyChecked();
+        const bool any = m_list->Count() > 0 && m_proc->IsAnyChecked();
         QMenu menu(this);
-        menu.addAction(QStringLiteral("全選択(&Z)"), this, &TD070WndFrm::F2_Proc)->setEnabled(m_rowCnt > 0);
-        menu.addAction(QStringLiteral("全解除(&X)"), this, &TD070WndFrm::F3_Proc)->setEnabled(m_rowCnt > 0);
+        menu.addAction(QStringLiteral("全選択(&Z)"), this, &TD070WndFrm::F2_Proc)
+            ->setEnabled(m_list->Count() > 0);
+        menu.addAction(QStringLiteral("全解除(&X)"), this, &TD070WndFrm::F3_Proc)
+            ->setEnabled(m_list->Count() > 0);
         menu.addSeparator();
         menu.addAction(QStringLiteral("検索(&S)"), this, &TD070WndFrm::F7_Proc);
         menu.addAction(QStringLiteral("印刷(&P)"), this, &TD070WndFrm::F8_Proc)->setEnabled(any);
@@ -198,7 +186,7 @@ void TD070WndFrm::Mask()
 {
     if (!m_bar)
         return;
-    const bool none = m_rowCnt == 0;
+    const bool none = m_list->Count() == 0;
     const bool nothingMarked = none || !m_proc || !m_proc->IsAnyChecked();
     m_bar->Set_Mask(1, none);
     m_bar->Set_Mask(2, none);
@@ -210,7 +198,7 @@ void TD070WndFrm::SetStatus()
 {
     if (!m_gen)
         return;
-    (void)m_gen->SetText(5, 0, 1085, 0, 0, m_countCaption + CConv::CommaStr(m_rowCnt));
+    (void)m_gen->SetText(5, 0, 1085, 0, 0, m_countCaption + CConv::CommaStr(m_list->Count()));
     (void)m_gen->SetText(5, 0, 4002, 0, 0, m_userCaption);
 }
 
@@ -232,40 +220,24 @@ bool TD070WndFrm::ChangeState()
 {
     if (!m_gen || m_mode - 1 == m_state)
         return true;
-    m_ready = false;
-    if (m_gen->ChangeState(m_mode - 1) != 0) {
-        m_ready = true;
+    if (m_gen->ChangeState(m_mode - 1) != 0)
         return false;
-    }
     m_state = m_mode - 1;
     GetAllCtrlPtrs();
     SetFunctionBar();
-    m_ready = true;
     return true;
 }
 
 void TD070WndFrm::resizeEvent(QResizeEvent *event)
 {
     TZelFormCore::resizeEvent(event);
-    if (!m_gen || !m_grid)
-        return;
-    m_dispRows = qMax(1, int(m_grid->GetIntegerProp(21)));
-    if (TD070VCsr *c = m_proc ? m_proc->GetVCsr() : nullptr) {
-        c->iVisibleRows = m_dispRows;
-        if (m_listed)
-            SetReView(int(m_grid->GetIntegerProp(18)));
-    }
+    if (m_gen)
+        m_list->Resized();
 }
 
 QString TD070WndFrm::EditDate(const QString &text) const
 {
-    const QString t = text.trimmed();
-    if (t.size() != 8 || t.toLong() == 0 || t.startsWith(QLatin1String("9999")))
-        return QString();
-    QString era;
-    if (m_eraType == 1 && TDateHpr().ConvWareki(era, t, 0))
-        return era;
-    return QStringLiteral("%1/%2/%3").arg(t.mid(0, 4), t.mid(4, 2), t.mid(6, 2));
+    return batchlist::EditDate(text, m_eraType);
 }
 
 void TD070WndFrm::Focus()
@@ -277,26 +249,11 @@ void TD070WndFrm::Focus()
 // ---------------------------------------------------------------------------
 // List
 
-void TD070WndFrm::CacheOut(void *user, int first, int count)
-{
-    auto *w = static_cast<TD070WndFrm *>(user);
-    if (!w->m_grid)
-        return;
-    for (int r = first; r < first + count; ++r)
-        w->m_grid->ReleaseCells(r);
-}
-
 void TD070WndFrm::ClearList()
 {
-    m_listed = false;
-    m_rowCnt = 0;
     if (m_proc)
         m_proc->CloseVCsr();
-    if (m_grid) {
-        m_grid->ClearContents();
-        m_grid->SetIntegerProp(23, 100);
-        m_grid->SetIntegerProp(22, 1);
-    }
+    m_list->Clear();
 }
 
 bool TD070WndFrm::Select(int kind, const StD070KnskJkn &k)
@@ -321,7 +278,7 @@ bool TD070WndFrm::Select(int kind, const StD070KnskJkn &k)
     (void)ChangeState(); // a layout that cannot be built leaves the old one
     SetTitle();
     Reload();
-    return m_listed;
+    return m_list->Listed();
 }
 
 void TD070WndFrm::ClearDetail(int kind, const StD070KnskJkn &k)
@@ -350,59 +307,15 @@ void TD070WndFrm::Reload()
         Mask();
         return;
     }
-    m_rowCnt = c->GetCount();
-    m_listed = true;
+    m_list->Show(c->GetCount());
     SetStatus();
-    SetDetail();
     Mask();
     Focus();
 }
 
-void TD070WndFrm::SetDetail()
+void TD070WndFrm::SetDetailLine(int r, const TD070RowData &data)
 {
-    TD070VCsr *c = m_proc->GetVCsr();
-    if (!c || !m_grid)
-        return;
-    c->iVisibleRows = m_dispRows;
-    c->SetCacheOut(&TD070WndFrm::CacheOut, this);
-    m_ready = false;
-    m_grid->ClearContents();
-    m_grid->SetIntegerProp(23, m_rowCnt + 100);
-    m_grid->SetIntegerProp(22, qMax(m_rowCnt, 1));
-    m_grid->SetIntegerProp(18, 0);
-    m_grid->SetIntegerProp(19, 0);
-    SetReView(0);
-    m_ready = true;
-}
-
-void TD070WndFrm::SetReView(int top)
-{
-    TD070VCsr *c = m_proc ? m_proc->GetVCsr() : nullptr;
-    if (!c)
-        return;
-    m_ready = false;
-    QString e;
-    if (!c->SetPos(top, e)) {
-        PutErrorMessage(e);
-        ClearList();
-        m_ready = true;
-        return;
-    }
-    for (int i = 0; i < m_dispRows + 1; ++i)
-        SetDetailLine(top, i);
-    m_ready = true;
-}
-
-void TD070WndFrm::SetDetailLine(int top, int i)
-{
-    const int r = top + i;
-    TD070VCsr *c = m_proc->GetVCsr();
-    const TD070RowData *row = c && m_grid && r >= 0 && r < m_rowCnt ? c->RowAt(r) : nullptr;
-    if (!row)
-        return;
-    if (m_col.contains(kMarkItem))
-        m_grid->Set_CellText(
-            r, m_col.value(kMarkItem), m_proc->GetMark(*row) ? QStringLiteral("1") : QStringLiteral("0"));
+    const TD070RowData *row = &data;
     const auto write = [&](std::span<const D070ListCol> cols) {
         for (const D070ListCol &col : cols) {
             if (!m_col.contains(col.item))
@@ -426,35 +339,18 @@ void TD070WndFrm::SetDetailLine(int top, int i)
 
 void TD070WndFrm::TGrid_VScroll(QObject *, long OldTop, long NewTop)
 {
-    if (OldTop == NewTop || !m_listed || !m_ready)
-        return;
-    SetReView(int(NewTop));
-}
-
-void TD070WndFrm::toggleMark(int row)
-{
-    TD070VCsr *c = m_proc ? m_proc->GetVCsr() : nullptr;
-    const TD070RowData *data = c ? c->RowAt(row) : nullptr;
-    if (!data || !m_grid)
-        return;
-    const bool on = !m_proc->GetMark(*data);
-    m_proc->SetMark(*data, on);
-    if (m_col.contains(kMarkItem))
-        m_grid->Set_CellText(row, m_col.value(kMarkItem), on ? QStringLiteral("1") : QStringLiteral("0"));
-    Mask();
+    m_list->Scroll(OldTop, NewTop);
 }
 
 void TD070WndFrm::TGrid_BmpDown(QObject *, long Row, long, long Col)
 {
-    if (!m_listed || !m_ready || !m_grid || Col != m_col.value(kMarkItem, -1))
-        return;
-    TD070VCsr *c = m_proc->GetVCsr();
-    const TD070RowData *data = c ? c->RowAt(int(Row)) : nullptr;
-    if (!data)
-        return;
-    // The grid has turned the picture already: its index is the mark.
-    m_proc->SetMark(*data, m_grid->Get_CellText(Row, Col).trimmed() == u"1");
-    Mask();
+    if (m_list->BmpDown(Row, Col))
+        Mask();
+}
+
+int TD070WndFrm::RowCount() const
+{
+    return m_list->Count();
 }
 
 QString TD070WndFrm::ListText(int row, int item) const
@@ -505,7 +401,8 @@ void TD070WndFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
         return;
     }
     if (key == Qt::Key_Space && m_grid && m_grid->hasFocus()) {
-        toggleMark(int(m_grid->GetIntegerProp(19)));
+        if (m_list->Toggle(int(m_grid->GetIntegerProp(19))))
+            Mask();
         key = 0;
         return;
     }
@@ -521,15 +418,12 @@ void TD070WndFrm::FunctionBar_KeyDown(QObject *, long Key, long Shift)
 
 void TD070WndFrm::F2_Proc()
 {
-    if (!m_bar || m_bar->Get_Mask(1) || !m_listed)
+    if (!m_bar || m_bar->Get_Mask(1) || !m_list->Listed())
         return;
     QString e;
     if (!m_proc->SetAllMarks(m_sel, true, e))
         PutErrorMessage(e);
-    const int current = m_grid ? int(m_grid->GetIntegerProp(19)) : 0;
-    SetReView(m_grid ? int(m_grid->GetIntegerProp(18)) : 0);
-    if (m_grid)
-        m_grid->SetIntegerProp(19, current);
+    m_list->Refresh();
     Mask();
     Focus();
 }
@@ -540,10 +434,7 @@ void TD070WndFrm::F3_Proc()
         return;
     QString e;
     (void)m_proc->SetAllMarks(m_sel, false, e); // clearing reads nothing
-    const int current = m_grid ? int(m_grid->GetIntegerProp(19)) : 0;
-    SetReView(m_grid ? int(m_grid->GetIntegerProp(18)) : 0);
-    if (m_grid)
-        m_grid->SetIntegerProp(19, current);
+    m_list->Refresh();
     Mask();
     Focus();
 }

@@ -19,6 +19,7 @@
 
 #include <memory>
 
+template <class Row> class TBatchList;
 class TD071DlgFrm;
 class TD072DlgFrm;
 class TFunctionBar;
@@ -61,7 +62,7 @@ public:
     QString ListText(int row, int item) const;
     QString StatusText(int item) const;
     QString Title() const { return m_title; }
-    int RowCount() const { return m_rowCnt; }
+    int RowCount() const;
     int Mode() const { return m_mode; }
     int State() const { return m_state; }
     const StD070KnskJkn &Conditions() const { return m_knsk; }
@@ -92,14 +93,11 @@ private:
     bool ChangeState();
     void ClearList();
     void Reload();
-    void SetDetail();
-    void SetReView(int top);
-    void SetDetailLine(int top, int i);
+    // The columns of a list row (the mark column is the list's).
+    void SetDetailLine(int r, const TD070RowData &row);
     void Focus();
-    void toggleMark(int row);
     void PutErrorMessage(const QString &codeOrText, const QStringList &params = {});
     QString EditDate(const QString &text) const;
-    static void CacheOut(void *user, int first, int count);
     void sendModalState(quint32 flags);
     void EndOfPrintProc(long kind);
     void releasePrint();
@@ -117,13 +115,10 @@ private:
     int m_kind = 1;
     int m_mode = 1;
     int m_state = 0;
-    int m_rowCnt = 0;
-    int m_dispRows = 10;
     int m_eraType = 2;
     int m_autoMode = 0;
     bool m_shown = false;
-    bool m_listed = false;
-    bool m_ready = true;
+    std::unique_ptr<TBatchList<TD070RowData>> m_list;
     QString m_userCaption, m_countCaption, m_caption, m_title;
 
     // The print run.

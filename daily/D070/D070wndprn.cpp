@@ -4,6 +4,7 @@
 #include "daily/D070/D070wnd.h"
 
 #include "daily/D070/D072dlg.h"
+#include "daily/BatchList.h"
 #include "daily/DailyLog.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCVLMforFdk.h"
@@ -238,7 +239,7 @@ bool TD070WndFrm::AutoTaskExec()
             } else {
                 F7_Proc();
             }
-            if (m_listed && m_rowCnt > 0)
+            if (m_list->Listed() && m_list->Count() > 0)
                 F8_Proc();
             else
                 task->SetOutputDone(); // nothing to print is a finished task

@@ -65,8 +65,7 @@ QList<std::pair<long, long>> TD072DlgFrm::OwnLists() const
 void TD072DlgFrm::SetupScreen()
 {
     // The company does not mark slips shipped: the choice is not offered.
-    StCMP cmp;
-    const bool marking = TCmpMgr::Instance()->GetCmpData(cmp) == 0 && cmp.iHssZumiMarkKb == 1;
+    const bool marking = m_prn->MarkingAllowed();
     if (QWidget *w = Ctrl(kPrinter, 70051, 0))
         w->setVisible(marking);
     if (!marking)
