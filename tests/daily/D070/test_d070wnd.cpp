@@ -321,6 +321,60 @@ TEST_F(D070WndTest, ALabelThatCannotBeFilledStopsTheRun)
     EXPECT_TRUE(logTexts().isEmpty());
 }
 
+// A slip another user deleted after the search gets no label and is named;
+// the other marked slips print and only they are marked shipped.
+TEST_F(D070WndTest, ASlipDeletedAfterTheSearchIsSkippedAndNamed)
+{
+    TScriptedResponder answers;
+    openListed(1, 5);
+    sql(QStringLiteral("DELETE FROM UrgDnpyMs WHERE iUrgEDPNo = 22"));
+    sql(QStringLiteral("DELETE FROM UrgDnpy WHERE iUrgEDPNo = 22"));
+    printWith(2, Qt::Key_F12);
+    bool named = false;
+    for (const TMsgShown &m : answers.Shown())
+        if (m.code == u"D070W_ROWS_SKIPPED")
+            named = m.params.join(QString()).contains(QStringLiteral("22"));
+    EXPECT_TRUE(named) << answers.Codes().join(u',').toStdString();
+    EXPECT_EQ(m_wnd->LastShipped(), (QList<long> { 21, 23, 24, 25 }));
+    EXPECT_EQ(logTexts().size(), 4);
+    EXPECT_TRUE(QFile::exists(m_pdf));
+}
+
+// Search dialog: a code that does not exist is named and nothing is
+// searched; a search that finds nothing says so, empties the list behind
+// the dialog and leaves the dialog open.
+TEST_F(D070WndTest, SearchRefusesUnknownCodesAndReportsAnEmptyResult)
+{
+    TScriptedResponder answers;
+    openListed(1, 5);
+    QStringList seen;
+    int rowsBehind = -1;
+    onDialog([](TD070WndFrm *w) { return static_cast<QWidget *>(w->SearchDialog()); },
+        [&](QWidget *d) {
+            auto *dlg = static_cast<TD071DlgFrm *>(d);
+            QWidget *code = ctrl(dlg, TD071DlgFrm::kCustomer, 1041);
+            focus(code);
+            QTest::keyClicks(code, QStringLiteral("999"));
+            QTest::keyClick(code, Qt::Key_F12);
+            seen = answers.Codes();
+            QTest::keyClick(code, Qt::Key_Backspace);
+            QTest::keyClick(code, Qt::Key_Backspace);
+            QTest::keyClick(code, Qt::Key_Backspace);
+            QWidget *from = ctrl(dlg, TD071DlgFrm::kSlip, 20001);
+            focus(from);
+            QTest::keyClicks(from, QStringLiteral("990"));
+            QTest::keyClick(from, Qt::Key_F12); // nothing found: the dialog stays
+            rowsBehind = m_wnd->RowCount();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+    key(Qt::Key_F7);
+    EXPECT_EQ(seen, (QStringList { "D070E_CODE_NOTFOUND" }));
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_NO_DATA")));
+    EXPECT_EQ(rowsBehind, 0) << "the list behind the dialog is emptied";
+    EXPECT_EQ(m_wnd->RowCount(), 0);
+    EXPECT_TRUE(m_wnd->Bar()->Get_Mask(7));
+}
+
 TEST_F(D070WndTest, TheAutomaticRunPrintsASavedConditionsLabelsAndCloses)
 {
     TScriptedResponder answers;
