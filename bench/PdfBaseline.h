@@ -68,7 +68,7 @@ public:
                         continue;
                     QRectF r = f.rect;
                     if (f.detail)
-                        r.translate(0, (row - 1) * b.rowPitch);
+                        r.translate((row - 1) % b.columns * b.colPitch, (row - 1) / b.columns * b.rowPitch);
                     text(p, rect(r, ox, oy), *v, font(f.font, f.size, false), f.align, true);
                 }
             }

@@ -17,6 +17,10 @@ QWidget *NewD040AutoWindow();
 QWidget *NewD060Window();
 // The same window running the automatic task of batch report printing ("D060AUTO").
 QWidget *NewD060AutoWindow();
+// The shipping labels "D070" (daily/D070).
+QWidget *NewD070Window();
+// The same window running the automatic task of batch report printing ("D070AUTO").
+QWidget *NewD070AutoWindow();
 // The billing cutoff window "D080" (daily/D080).
 QWidget *NewD080Window();
 // The deposit window "D090" (daily/D090).

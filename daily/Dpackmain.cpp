@@ -43,12 +43,12 @@ constexpr DailyEntry kEntries[] = {
     { "D040",     NewD040Window,             true  },
     { "D050",     openWindow<TD050WndFrm>,   true  },
     { "D060",     NewD060Window,             true  },
-    { "D070",     nullptr,                   true  }, // TD070WndFrm, shipping labels
+    { "D070",     NewD070Window,             true  },
     { "D080",     NewD080Window,             true  },
     { "D090",     NewD090Window,             true  },
     { "D040AUTO", NewD040AutoWindow,         false },
     { "D060AUTO", NewD060AutoWindow,         false },
-    { "D070AUTO", nullptr,                   false }, // openAutoWindow<TD070WndFrm>
+    { "D070AUTO", NewD070AutoWindow,         false },
     { "D090AUTO", NewD090AutoWindow,         false },
 };
 // clang-format on

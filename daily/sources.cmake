@@ -1,4 +1,6 @@
 fdk_sources(
+  BatchList.cpp
+  BatchList.h
   D030wnd.cpp
   D030wnd.h
   D046dlg.cpp

@@ -1,6 +1,7 @@
 #include "daily/D060/D060wnd.h"
 
 #include "daily/D060/D061dlg.h"
+#include "daily/BatchList.h"
 #include "daily/SalesBatchPrint.h"
 #include "daily/SlipPrn.h"
 #include "daily/DailyLog.h"
@@ -22,7 +23,6 @@
 #include "tools/FuncWnd.h"
 
 #include <QMenu>
-#include <QPainter>
 #include <QTimer>
 
 namespace
@@ -82,27 +82,17 @@ D060ModeText modeText(int mode)
     }
 }
 
-QPixmap d060Mark(bool checked)
-{
-    QPixmap p(14, 14);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setPen(QPen(Qt::black, 1));
-    g.setBrush(Qt::white);
-    g.drawRect(1, 1, 11, 11);
-    if (checked) {
-        g.setPen(QPen(QColor(0, 90, 200), 2));
-        g.drawLine(3, 7, 6, 10);
-        g.drawLine(6, 10, 11, 3);
-    }
-    return p;
-}
-
 } // namespace
 
 TD060WndFrm::TD060WndFrm(QWidget *owner)
     : TZelFormCore(owner)
+    , m_list(std::make_unique<TBatchList<TD060RowData>>())
 {
+    m_list->SetHooks({ [this] { return m_proc ? m_proc->GetVCsr() : nullptr; },
+        [this](const TD060RowData &r) { return m_proc->GetMark(r); },
+        [this](const TD060RowData &r, bool on) { m_proc->SetMark(r, on); },
+        [this](int r, const TD060RowData &row) { SetDetailLine(r, row); },
+        [this](const QString &e) { PutErrorMessage(e); }, [this] { m_proc->CloseVCsr(); } });
     setObjectName(QStringLiteral("D060WndFrm"));
     resize(1180, 640);
 }
@@ -160,7 +150,7 @@ void TD060WndFrm::FormShow()
     Focus();
     // The selection dialog opens as soon as the window is there (never in the automatic run).
     QTimer::singleShot(0, this, [this] {
-        if (!m_listed && !m_autoMode)
+        if (!m_list->Listed() && !m_autoMode)
             F7_Proc();
     });
 }
@@ -187,16 +177,15 @@ void TD060WndFrm::GetAllCtrlPtrs()
         ++it;
     }
     if (m_grid) {
-        m_dispRows = qMax(1, int(m_grid->GetIntegerProp(21)));
         m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
             const D060ModeText t = modeText(m_mode);
-            const bool any = m_rowCnt > 0 && m_proc->HasMark();
+            const bool any = m_list->Count() > 0 && m_proc->HasMark();
             QMenu menu(this);
             menu.addAction(QStringLiteral("全選択(&Z)"), this, &TD060WndFrm::F2_Proc)
-                ->setEnabled(m_rowCnt > 0);
+                ->setEnabled(m_list->Count() > 0);
             menu.addAction(QStringLiteral("全解除(&X)"), this, &TD060WndFrm::F3_Proc)
-                ->setEnabled(m_rowCnt > 0);
+                ->setEnabled(m_list->Count() > 0);
             menu.addAction(QString::fromUtf8(t.start) + QStringLiteral("(&W)"), this, &TD060WndFrm::F9_Proc)
                 ->setEnabled(any);
             menu.addAction(QString::fromUtf8(t.cancel) + QStringLiteral("(&Q)"), this, &TD060WndFrm::F4_Proc)
@@ -204,23 +193,12 @@ void TD060WndFrm::GetAllCtrlPtrs()
             menu.addSeparator();
             menu.addAction(QStringLiteral("検索(&S)"), this, &TD060WndFrm::F7_Proc);
             menu.addSeparator();
-            menu.addAction(QStringLiteral("元帳(&L)"), this, &TD060WndFrm::F6_Proc)->setEnabled(m_rowCnt > 0);
+            menu.addAction(QStringLiteral("元帳(&L)"), this, &TD060WndFrm::F6_Proc)
+                ->setEnabled(m_list->Count() > 0);
             menu.exec(m_grid->viewport()->mapToGlobal(at));
         });
     }
-    SetBMP();
-}
-
-void TD060WndFrm::SetBMP()
-{
-    if (!m_grid || !m_col.contains(kMarkItem))
-        return;
-    m_bmpLock = true;
-    const int col = m_col.value(kMarkItem);
-    m_grid->ClearColBmp(col);
-    m_grid->AddColBmp(col, d060Mark(false));
-    m_grid->AddColBmp(col, d060Mark(true));
-    m_bmpLock = false;
+    m_list->Attach(m_grid, m_col.value(kMarkItem, -1));
 }
 
 void TD060WndFrm::SetFunctionBar()
@@ -236,7 +214,7 @@ void TD060WndFrm::Mask()
 {
     if (!m_bar)
         return;
-    const bool none = m_rowCnt == 0;
+    const bool none = m_list->Count() == 0;
     const bool nothingMarked = none || !m_proc || !m_proc->HasMark();
     m_bar->Set_Mask(1, none);
     m_bar->Set_Mask(2, none);
@@ -248,14 +226,8 @@ void TD060WndFrm::Mask()
 void TD060WndFrm::resizeEvent(QResizeEvent *event)
 {
     TZelFormCore::resizeEvent(event);
-    if (!m_gen || !m_grid)
-        return;
-    m_dispRows = qMax(1, int(m_grid->GetIntegerProp(21)));
-    if (TD060VCsr *c = m_proc ? m_proc->GetVCsr() : nullptr) {
-        c->iVisibleRows = m_dispRows;
-        if (m_listed)
-            SetReView(int(m_grid->GetIntegerProp(18)));
-    }
+    if (m_gen)
+        m_list->Resized();
 }
 
 QString TD060WndFrm::EditComma(const QString &text, int item) const
@@ -272,13 +244,7 @@ QString TD060WndFrm::EditComma(const QString &text, int item) const
 
 QString TD060WndFrm::EditDate(const QString &text) const
 {
-    const QString t = text.trimmed();
-    if (t.size() != 8 || t.toLong() == 0 || t.startsWith(QLatin1String("9999")))
-        return QString();
-    QString era;
-    if (m_eraType == 1 && TDateHpr().ConvWareki(era, t, 0))
-        return era;
-    return QStringLiteral("%1/%2/%3").arg(t.mid(0, 4), t.mid(4, 2), t.mid(6, 2));
+    return batchlist::EditDate(text, m_eraType);
 }
 
 void TD060WndFrm::SetHeader()
@@ -310,7 +276,7 @@ void TD060WndFrm::SetStatus()
 {
     if (!m_gen)
         return;
-    (void)m_gen->SetText(5, 0, 1085, 0, 0, m_countCaption + QString::number(m_rowCnt));
+    (void)m_gen->SetText(5, 0, 1085, 0, 0, m_countCaption + QString::number(m_list->Count()));
     (void)m_gen->SetText(5, 0, 4002, 0, 0, m_userCaption);
 }
 
@@ -323,26 +289,11 @@ void TD060WndFrm::Focus()
 // ---------------------------------------------------------------------------
 // List
 
-void TD060WndFrm::CacheOut(void *user, int first, int count)
-{
-    auto *w = static_cast<TD060WndFrm *>(user);
-    if (!w->m_grid)
-        return;
-    for (int r = first; r < first + count; ++r)
-        w->m_grid->ReleaseCells(r);
-}
-
 void TD060WndFrm::ClearList()
 {
-    m_listed = false;
-    m_rowCnt = 0;
     if (m_proc)
         m_proc->CloseVCsr();
-    if (m_grid) {
-        m_grid->ClearContents();
-        m_grid->SetIntegerProp(23, 1);
-        m_grid->SetIntegerProp(22, 1);
-    }
+    m_list->Clear();
 }
 
 bool TD060WndFrm::Select(int modeKind, const StD060KnskJkn &k)
@@ -362,7 +313,7 @@ bool TD060WndFrm::Select(int modeKind, const StD060KnskJkn &k)
     SetFunctionBar();
     SetHeader();
     Reload();
-    return m_listed;
+    return m_list->Listed();
 }
 
 // Reads the selection afresh; marks stay on the slips still selected.
@@ -381,62 +332,15 @@ void TD060WndFrm::Reload()
         Mask();
         return;
     }
-    m_rowCnt = c->GetCount();
-    m_listed = true;
+    m_list->Show(c->GetCount());
     SetStatus();
-    SetDetail();
     Mask();
     Focus();
 }
 
-void TD060WndFrm::SetDetail()
+void TD060WndFrm::SetDetailLine(int r, const TD060RowData &data)
 {
-    TD060VCsr *c = m_proc->GetVCsr();
-    if (!c || !m_grid)
-        return;
-    c->iVisibleRows = m_dispRows;
-    c->SetCacheOut(&TD060WndFrm::CacheOut, this);
-    m_ready = false;
-    m_grid->ClearContents();
-    m_grid->SetIntegerProp(23, qMax(m_rowCnt, 1));
-    m_grid->SetIntegerProp(22, qMax(m_rowCnt, 1));
-    SetBMP();
-    m_grid->SetIntegerProp(18, 0);
-    m_grid->SetIntegerProp(19, 0);
-    SetReView(0);
-    m_ready = true;
-}
-
-void TD060WndFrm::SetReView(int top)
-{
-    TD060VCsr *c = m_proc ? m_proc->GetVCsr() : nullptr;
-    if (!c)
-        return;
-    m_ready = false;
-    QString e;
-    if (!c->SetPos(top, e)) {
-        PutErrorMessage(e);
-        ClearList();
-        m_ready = true;
-        return;
-    }
-    for (int i = 0; i < m_dispRows + 1; ++i)
-        SetDetailLine(top, i);
-    m_ready = true;
-}
-
-void TD060WndFrm::SetDetailLine(int top, int i)
-{
-    const int r = top + i;
-    TD060VCsr *c = m_proc->GetVCsr();
-    if (!c || !m_grid || r >= m_rowCnt || r < 0)
-        return;
-    const TD060RowData *row = c->RowAt(r);
-    if (!row)
-        return;
-    if (m_col.contains(kMarkItem))
-        m_grid->Set_CellText(
-            r, m_col.value(kMarkItem), m_proc->GetMark(*row) ? QStringLiteral("1") : QStringLiteral("0"));
+    const TD060RowData *row = &data;
     const D060ModeText t = modeText(m_mode);
     for (const D060ListCol &col : kD060Cols) {
         if (!m_col.contains(col.item))
@@ -469,35 +373,18 @@ void TD060WndFrm::SetDetailLine(int top, int i)
 
 void TD060WndFrm::TGrid_VScroll(QObject *, long OldTop, long NewTop)
 {
-    if (OldTop == NewTop || !m_listed || !m_ready)
-        return;
-    SetReView(int(NewTop));
-}
-
-void TD060WndFrm::toggleMark(int row)
-{
-    TD060VCsr *c = m_proc ? m_proc->GetVCsr() : nullptr;
-    const TD060RowData *data = c ? c->RowAt(row) : nullptr;
-    if (!data || !m_grid)
-        return;
-    const bool on = !m_proc->GetMark(*data);
-    m_proc->SetMark(*data, on);
-    if (m_col.contains(kMarkItem))
-        m_grid->Set_CellText(row, m_col.value(kMarkItem), on ? QStringLiteral("1") : QStringLiteral("0"));
-    Mask();
+    m_list->Scroll(OldTop, NewTop);
 }
 
 void TD060WndFrm::TGrid_BmpDown(QObject *, long Row, long, long Col)
 {
-    if (m_bmpLock || !m_listed || !m_ready || !m_grid || Col != m_col.value(kMarkItem, -1))
-        return;
-    TD060VCsr *c = m_proc->GetVCsr();
-    const TD060RowData *data = c ? c->RowAt(int(Row)) : nullptr;
-    if (!data)
-        return;
-    // The grid has turned the picture already: its index is the mark.
-    m_proc->SetMark(*data, m_grid->Get_CellText(Row, Col).trimmed() == u"1");
-    Mask();
+    if (m_list->BmpDown(Row, Col))
+        Mask();
+}
+
+int TD060WndFrm::RowCount() const
+{
+    return m_list->Count();
 }
 
 QString TD060WndFrm::ListText(int row, int item) const
@@ -557,7 +444,8 @@ void TD060WndFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
         return;
     }
     if (key == Qt::Key_Space && m_grid && m_grid->hasFocus()) {
-        toggleMark(int(m_grid->GetIntegerProp(19)));
+        if (m_list->Toggle(int(m_grid->GetIntegerProp(19))))
+            Mask();
         key = 0;
         return;
     }
@@ -573,12 +461,12 @@ void TD060WndFrm::FunctionBar_KeyDown(QObject *, long Key, long Shift)
 
 void TD060WndFrm::F2_Proc()
 {
-    if (!m_bar || m_bar->Get_Mask(1) || !m_listed)
+    if (!m_bar || m_bar->Get_Mask(1) || !m_list->Listed())
         return;
     QString e;
     if (!m_proc->SetAllMarks(m_sel, true, e))
         PutErrorMessage(e);
-    SetReView(m_grid ? int(m_grid->GetIntegerProp(18)) : 0);
+    m_list->Review();
     Mask();
     Focus();
 }
@@ -589,7 +477,7 @@ void TD060WndFrm::F3_Proc()
         return;
     QString e;
     (void)m_proc->SetAllMarks(m_sel, false, e); // clearing reads nothing
-    SetReView(m_grid ? int(m_grid->GetIntegerProp(18)) : 0);
+    m_list->Review();
     Mask();
     Focus();
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+template <class Row> class TBatchList;
 class TD061DlgFrm;
 class TFunctionBar;
 class TPipe;
@@ -61,7 +62,7 @@ public:
     QString ListText(int row, int item) const;
     QString HeaderText(long group, long item, long index) const;
     QString StatusText(int item) const;
-    int RowCount() const { return m_rowCnt; }
+    int RowCount() const;
     int ModeKind() const { return m_modeKind; }
     int Mode() const { return m_mode; }
     const StD060KnskJkn &Conditions() const { return m_knsk; }
@@ -97,17 +98,13 @@ private:
     void SetHeader();
     void SetStatus();
     void ClearList();
-    void SetDetail();
-    void SetReView(int top);
-    void SetDetailLine(int top, int i);
-    void SetBMP();
+    // The columns of a list row (the mark column is the list's).
+    void SetDetailLine(int r, const TD060RowData &row);
     void Focus();
-    void toggleMark(int row);
     void Reload();
     void PutErrorMessage(const QString &codeOrText, const QStringList &params = {});
     QString EditComma(const QString &text, int item) const;
     QString EditDate(const QString &text) const;
-    static void CacheOut(void *user, int first, int count);
     void sendModalState(quint32 flags);
     void EndOfPrintProc(long kind);
     void releasePrint();
@@ -124,15 +121,11 @@ private:
     TD060Selection m_sel;
     int m_modeKind = 1;
     int m_mode = 1;
-    int m_rowCnt = 0;
-    int m_dispRows = 10;
     int m_eraType = 2;
     int m_today = 0;
     int m_autoMode = 0;
     bool m_shown = false;
-    bool m_listed = false;
-    bool m_ready = true;
-    bool m_bmpLock = false;
+    std::unique_ptr<TBatchList<TD060RowData>> m_list;
     QString m_userCaption, m_countCaption;
 
     // The print run.

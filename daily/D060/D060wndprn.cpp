@@ -3,6 +3,7 @@
 // read again), and the automatic run of batch report printing.
 #include "daily/D060/D060wnd.h"
 
+#include "daily/BatchList.h"
 #include "daily/DailyLog.h"
 #include "daily/SalesBatchPrint.h"
 #include "daily/SlipPrn.h"
@@ -286,11 +287,11 @@ bool TD060WndFrm::AutoTaskExec()
                 k.HssYoteiDayTo.clear();
             }
             if (info.Mode == 1 || info.HoldFlag == 0) {
-                listed = Select(m_modeKind, k) && m_rowCnt > 0;
+                listed = Select(m_modeKind, k) && m_list->Count() > 0;
             } else {
                 m_knsk = k;
                 F7_Proc();
-                listed = m_listed && m_rowCnt > 0;
+                listed = m_list->Listed() && m_list->Count() > 0;
             }
             QString e;
             if (listed && m_proc->SetAllMarks(m_sel, true, e)) {

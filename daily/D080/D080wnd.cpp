@@ -1,6 +1,7 @@
 #include "daily/D080/D080wnd.h"
 
 #include "daily/D080/D080util.h"
+#include "daily/BatchList.h"
 #include "daily/DailyWindows.h"
 #include "daily/D080/D081dlg.h"
 #include "daily/D080/D080prn.h"
@@ -57,22 +58,6 @@ constexpr int kFormatItems[] = { 2022, 2034, 15001, 15010, 15011, 15024 };
 constexpr int kFooterFormat = 99021;
 constexpr int kCheckItem = 99022;
 constexpr int kCollectItem = 20010;
-
-QPixmap checkPicture(bool checked)
-{
-    QPixmap p(14, 14);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setPen(QPen(Qt::black, 1));
-    g.setBrush(Qt::white);
-    g.drawRect(1, 1, 11, 11);
-    if (checked) {
-        g.setPen(QPen(QColor(0, 90, 200), 2));
-        g.drawLine(3, 7, 6, 10);
-        g.drawLine(6, 10, 11, 3);
-    }
-    return p;
-}
 
 } // namespace
 
@@ -206,8 +191,8 @@ void TD080WndFrm::SetBMP()
     m_bmpLock = true;
     const int col = m_col.value(kCheckItem);
     m_grid->ClearColBmp(col);
-    m_grid->AddColBmp(col, checkPicture(false));
-    m_grid->AddColBmp(col, checkPicture(true));
+    m_grid->AddColBmp(col, batchlist::MarkPicture(false));
+    m_grid->AddColBmp(col, batchlist::MarkPicture(true));
     m_bmpLock = false;
 }
 

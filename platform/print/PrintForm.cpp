@@ -62,6 +62,12 @@ QRectF rectOf(const QJsonObject &o)
 bool parseBlock(const QJsonObject &o, Block &b, QString &error)
 {
     b.rowPitch = o.value(QLatin1String("rowPitch")).toDouble(50);
+    b.columns = o.value(QLatin1String("columns")).toInt(1);
+    b.colPitch = o.value(QLatin1String("colPitch")).toDouble(0);
+    if (b.columns < 1 || b.columns > 9) {
+        error = QStringLiteral("block columns out of range");
+        return false;
+    }
     for (const QJsonValue &v : o.value(QLatin1String("texts")).toArray()) {
         const QJsonObject t = v.toObject();
         Text x;
@@ -414,7 +420,7 @@ void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &va
                     continue;
                 QRectF r = f.rect;
                 if (f.detail)
-                    r.translate(0, (row - 1) * b.rowPitch);
+                    r.translate((row - 1) % b.columns * b.colPitch, (row - 1) / b.columns * b.rowPitch);
                 const QRectF dr = scaled(r, ox, oy, k);
                 if (f.kind == FieldKind::Gs1_128) {
                     barcode::PaintGs1_128(

@@ -72,6 +72,10 @@ struct Field {
 
 struct Block {
     double rowPitch = 50;
+    // Detail rows laid out across before down (label sheets): row n sits in
+    // column (n - 1) % columns, colPitch apart, and line (n - 1) / columns.
+    int columns = 1;
+    double colPitch = 0;
     QList<Text> texts;
     QList<Rule> rules;
     QList<Box> boxes;

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPageLayout>
@@ -358,6 +359,7 @@ void TPrtHelper::runJob()
     }
     setupDevice(*dev);
     bool ok = true;
+    QString abortedFile;
     {
         QPainter p;
         if (!p.begin(dev.get())) {
@@ -368,13 +370,19 @@ void TPrtHelper::runJob()
             requestPage(page);
             ok = !m_aborted && renderSheet(p, *dev, page == 1);
         }
-        // A stopped print job is withdrawn rather than sent half.
-        if (m_aborted && m_output == Output::Print)
-            (void)static_cast<QPrinter *>(dev.get())->abort();
+        // A stopped print job is withdrawn rather than sent half; a print to
+        // a file leaves no half-written file.
+        if (m_aborted && m_output == Output::Print) {
+            auto *printer = static_cast<QPrinter *>(dev.get());
+            (void)printer->abort();
+            abortedFile = printer->outputFileName();
+        }
         if (p.isActive())
             p.end();
     }
     dev.reset();
+    if (!abortedFile.isEmpty())
+        (void)QFile::remove(abortedFile); // gone already when the printer took it back
     if (ok && m_output == Output::Pdf) {
         QString err;
         if (m_split && !m_splits.isEmpty()) {

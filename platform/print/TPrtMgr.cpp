@@ -403,12 +403,14 @@ bool TPrtMgr::slipRow(long key, Row &row, QString &errText)
 }
 
 bool TPrtMgr::PrintAteSaki(
-    int, const StATESAKIINFO &info, int part, int row, int, int fixedHonorific, QString &)
+    int kind, const StATESAKIINFO &info, int part, int row, int, int fixedHonorific, QString &)
 {
-    set(part, 1, row, 1, 80520,
+    // Section 2 places the block on a detail row (a label of a sheet); any other kind is the header.
+    const int section = kind == 2 ? 2 : 1;
+    set(part, section, row, 1, 80520,
         info.cPostNo.trimmed().isEmpty() ? QString() : QStringLiteral("〒") + info.cPostNo.trimmed());
-    set(part, 1, row, 1, 80521, info.cAddress1);
-    set(part, 1, row, 1, 80522, info.cAddress2);
+    set(part, section, row, 1, 80521, info.cAddress1);
+    set(part, section, row, 1, 80522, info.cAddress2);
     QStringList names = info.cName.split(QLatin1Char('\n'));
     while (names.size() < 2)
         names << QString();
@@ -417,11 +419,12 @@ bool TPrtMgr::PrintAteSaki(
         const int last = names.at(1).isEmpty() ? 0 : 1;
         names[last] += QStringLiteral("　") + ksh;
     }
-    set(part, 1, row, 1, 80523, names.at(0));
-    set(part, 1, row, 2, 80523, names.at(1));
-    set(part, 1, row, 1, 80526, fixedHonorific ? ksh : QString());
-    set(part, 1, row, 1, 80524, info.cShzk);
-    set(part, 1, row, 1, 80525, info.cTntsh.isEmpty() ? QString() : info.cTntsh + QStringLiteral("　様"));
+    set(part, section, row, 1, 80523, names.at(0));
+    set(part, section, row, 2, 80523, names.at(1));
+    set(part, section, row, 1, 80526, fixedHonorific ? ksh : QString());
+    set(part, section, row, 1, 80524, info.cShzk);
+    set(part, section, row, 1, 80525,
+        info.cTntsh.isEmpty() ? QString() : info.cTntsh + QStringLiteral("　様"));
     return true;
 }
 

@@ -28,7 +28,8 @@
 //       80410 units per pack, 80412 packs
 //   0 (group 1): 20052 line number, 1014 product name, 1087 quantity, 1021 unit
 //   52: 1018 / 1019 / 1020 (spec, colour, size)
-// PrintAteSaki (section 1): 80520 postal code, 80521 / 80522 address,
+// PrintAteSaki (section 1, or 2 with kind 2: the label row of a sheet): 80520 postal code, 80521 / 80522
+// address,
 //   80523 name (groups 1 and 2), 80524 department, 80525 contact person,
 //   80526 honorific at its fixed place (else it follows the last name line).
 //

@@ -34,12 +34,12 @@ const EntryCase kCases[] = {
     { "D040",            "D040",     "TD040WndFrm" },
     { "D050",            "D050",     "TD050WndFrm" },
     { "D060",            "D060",     "TD060WndFrm" },
-    { "D070",            "D070",     nullptr       },
+    { "D070",            "D070",     "TD070WndFrm" },
     { "D080",            "D080",     "TD080WndFrm" },
     { "D090",            "D090",     "TD090WndFrm" },
     { "D040AUTO",        "D040AUTO", "TD040WndFrm", false }, // runs its task once shown
     { "D060AUTO",        "D060AUTO", "TD060WndFrm", false }, // runs its task once shown
-    { "D070AUTO",        "D070AUTO", nullptr       },
+    { "D070AUTO",        "D070AUTO", "TD070WndFrm", false }, // runs its task once shown
     { "D090AUTO",        "D090AUTO", "TD090WndFrm", false }, // runs its task once shown
     // Codes that are not the daily package's.
     { "Empty",           "",         nullptr       },

@@ -1,0 +1,436 @@
+#include "daily/D070/D070prn.h"
+
+#include "base/Cp932.h"
+#include "daily/PrintJknCodec.h"
+#include "platform/managers/TConditionKeeper.h"
+#include "platform/managers/TDateHpr.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/print/TPrtMgr.h"
+
+#include <QSet>
+
+namespace
+{
+
+using D070Key = jkncodec::Key<StD070PrintInfo>;
+// clang-format off
+const D070Key kD070Keys[] = {
+    { "条件名称", jkncodec::Text<StD070PrintInfo> { &StD070PrintInfo::cJknNm, 51 } },
+    { "帳票番号", jkncodec::ReportNo {} },
+    { "送り先Index", &StD070PrintInfo::iOkrskIdx },
+    { "送り主Index", &StD070PrintInfo::iOkrnsIdx },
+    { "送り主名称1", jkncodec::Text<StD070PrintInfo> { &StD070PrintInfo::cOkrnsNm1, 41 } },
+    { "送り主名称2", jkncodec::Text<StD070PrintInfo> { &StD070PrintInfo::cOkrnsNm2, 41 } },
+    { "発送日付Index", &StD070PrintInfo::iHssDayIdx },
+    { "任意発送日", &StD070PrintInfo::iNiniHssDay },
+    { "得意先電話番号Index", &StD070PrintInfo::iTkskTelIdx },
+    { "ナマモノIndex", &StD070PrintInfo::iNmmnIdx },
+    { "ワレモノIndex", &StD070PrintInfo::iWrmnIdx },
+    { "1シート全てに同じ得意先を印刷ChBox", &StD070PrintInfo::iSameTksk },
+    { "得意先コードを印刷しないChBox", &StD070PrintInfo::iNoTkskCd },
+    { "発送済みをマークするChBox", &StD070PrintInfo::iHssZumiMark },
+    { "敬称の印刷位置を固定する", &StD070PrintInfo::iKshFix },
+    { "１ページ目の印刷開始位置を設定するChBox", &StD070PrintInfo::iStartPosOn },
+    { "印刷開始位置Num", &StD070PrintInfo::iStartPos },
+};
+// clang-format on
+const jkncodec::Table<StD070PrintInfo> kD070Table { kD070Keys };
+
+// The reason a label's addressee is missing: its customer or ship-to as the list shows it.
+QString d070Missing(const TD070RowData &row, bool shipTo)
+{
+    if (shipTo)
+        return QStringLiteral("発送先「%1」").arg(row.cRowHssskNm);
+    return QStringLiteral("得意先「%1」").arg(row.cRowTkskCd.isEmpty() ? row.cRowTkskNm : row.cRowTkskCd);
+}
+
+// The label items.
+constexpr int kCode = 80091, kFree1 = 80565, kFree2 = 80566;
+
+} // namespace
+
+TD070Prn::TD070Prn(TD070Proc *proc)
+    : m_proc(proc)
+{
+}
+
+TD070Prn::~TD070Prn() = default;
+
+char TD070Prn::ReportClass(const tagStREPORTINFO &r)
+{
+    const QString code = r.cYoshikiCd.trimmed();
+    if (code.size() != 7 || !code.startsWith(QLatin1String("D070")))
+        return 0;
+    const char c = code.at(4).toLatin1();
+    return c >= 'A' && c <= 'D' ? c : 0;
+}
+
+int TD070Prn::LabelsPerSheet(const tagStREPORTINFO &r)
+{
+    return ReportClass(r) == 'A' ? qMax(1, int(r.sLineCount)) : 1;
+}
+
+void TD070Prn::InitPrintInfo(QString &errText)
+{
+    m_info = StD070PrintInfo();
+    m_report = tagStREPORTINFO();
+    m_info.iHssZumiMark = m_proc->ShippedMarkAllowed() ? 1 : 0;
+    m_info.cJknNm = m_proc->ReadLastPrintJkn(errText);
+    if (m_info.cJknNm.isEmpty())
+        return;
+    QByteArray blob;
+    QString version;
+    long length = 0;
+    TConditionKeeper keeper;
+    if (!keeper.LoadPrntJkn(QStringLiteral("D070"), m_info.cJknNm, blob, length, version, errText)
+        || !SetJknData(blob, errText)) {
+        const int16_t mode = m_info.iDispMode;
+        m_info = StD070PrintInfo();
+        m_info.iDispMode = mode;
+        m_info.iHssZumiMark = m_proc->ShippedMarkAllowed() ? 1 : 0;
+    }
+}
+
+QByteArray TD070Prn::MakeJknData(QString &version) const
+{
+    version = QStringLiteral("1");
+    return jkncodec::Pack(kD070Table, m_info, m_report.lYoshikiNo);
+}
+
+bool TD070Prn::SetJknData(const QByteArray &blob, QString &errText)
+{
+    StD070PrintInfo rec = m_info;
+    // Keys a saved condition lacks take the defaults of the format.
+    rec.iOkrskIdx = 1;
+    rec.iOkrnsIdx = 3;
+    rec.iHssDayIdx = 1;
+    rec.iNiniHssDay = 0;
+    rec.iTkskTelIdx = rec.iNmmnIdx = rec.iWrmnIdx = 1;
+    rec.iSameTksk = rec.iNoTkskCd = rec.iHssZumiMark = rec.iKshFix = rec.iStartPosOn = 0;
+    rec.iStartPos = 0;
+    int32_t number = m_report.lYoshikiNo;
+    if (!jkncodec::UnpackFor(QStringLiteral("D070"), kD070Table, blob, rec, number, errText))
+        return false;
+    m_info = rec;
+    m_report.lYoshikiNo = number;
+    return true;
+}
+
+bool TD070Prn::MarkShipped() const
+{
+    return m_info.iHssZumiMark != 0 && m_info.iDispMode == 1 && m_proc->ShippedMarkAllowed();
+}
+
+bool TD070Prn::Start(const TD070Selection &sel, int mode, QString &errText)
+{
+    m_rows.clear();
+    m_missing.clear();
+    m_filled.clear();
+    m_pages = 0;
+    if (!m_helper || !m_mgr) {
+        errText = QStringLiteral("0000E_OUTOFMEMORY");
+        return false;
+    }
+    if (!m_proc->ReadMarkedRows(sel, m_rows, errText))
+        return false;
+    // Marked records that are no longer in the selection (deleted or changed by another user).
+    {
+        QSet<long> read;
+        for (const TD070RowData &r : std::as_const(m_rows))
+            read.insert(r.Key(sel.mode));
+        for (long key : m_proc->MarkedKeys())
+            if (!read.contains(key))
+                m_missing.append(key);
+    }
+    m_class = ReportClass(m_report);
+    m_labels = LabelsPerSheet(m_report);
+    m_info.iLabelsPerSheet = m_labels;
+    const int n = int(m_rows.size());
+    if (m_class == 'A') {
+        const int lead = m_info.iStartPosOn && m_info.iStartPos > 1 ? m_info.iStartPos - 1 : 0;
+        m_pages = m_info.iSameTksk ? n : (n == 0 ? 0 : (n + lead + m_labels - 1) / m_labels);
+    } else if (m_class != 0) {
+        m_pages = n;
+    }
+    if (m_pages <= 0) {
+        errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
+        return false;
+    }
+    if (TCmpMgr::Instance()->GetCmpData(m_company) != 0) {
+        errText = QStringLiteral("0000E_CANT_READ_USERINFO");
+        return false;
+    }
+    if (!m_helper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1)
+        || !m_helper->SetBkgInfo(m_report.bkg) || !m_helper->MakeFormFile(m_report.lYoshikiNo)) {
+        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+        return false;
+    }
+    if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
+        return false;
+    m_mode = mode;
+    const bool started = mode == 3 ? m_helper->StartExpPDF(m_pages)
+        : mode == 2                ? m_helper->StartPreview(m_pages, 1)
+                                   : m_helper->StartPrint(m_pages);
+    if (!started) {
+        errText = mode == 3 ? QStringLiteral("[INTERNAL]ERR_PRT_005")
+            : mode == 2     ? QStringLiteral("[INTERNAL]ERR_PRT_003")
+                            : QStringLiteral("[INTERNAL]ERR_PRT_002");
+        return false;
+    }
+    return true;
+}
+
+void TD070Prn::set(int part, int section, int row, int group, int item, const QString &text)
+{
+    m_helper->SetFieldData(prtfield::Id(part, section, row, group, item), text);
+}
+
+void TD070Prn::filled(const TD070RowData &row)
+{
+    const long slip = m_info.iDispMode == 1 ? row.cRowUrgEDPNo.toLong() : 0;
+    if (slip > 0 && !m_filled.contains(slip))
+        m_filled.append(slip);
+}
+
+// The postal-code digits one a field: one item with the digit number as
+// group (sameItem), or item firstItem + k.
+void TD070Prn::digits(int part, int firstItem, bool sameItem, const QString &postNo)
+{
+    int k = 0;
+    for (const QChar c : postNo) {
+        if (k == 7)
+            break;
+        if (c < u'0' || c > u'9')
+            continue;
+        ++k;
+        if (sameItem)
+            set(part, 1, 0, k, firstItem, QString(c));
+        else
+            set(part, 1, 0, 1, firstItem + k, QString(c));
+    }
+}
+
+bool TD070Prn::RequestNextData(long page, QString &errText)
+{
+    m_helper->SetFormName(QString());
+    if (page < 1 || page > m_pages) {
+        errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
+        return false;
+    }
+    if (m_class == 'A')
+        return fillSheet(page, errText);
+    const TD070RowData &row = m_rows.at(int(page - 1));
+    for (int part = 1; part <= qMax(1, int(m_report.sPartCount)); ++part) {
+        const bool ok = m_class == 'D' ? fillForm(part, row, errText) : fillSingle(part, row, errText);
+        if (!ok)
+            return false;
+    }
+    filled(row);
+    return true;
+}
+
+bool TD070Prn::fillSheet(long page, QString &errText)
+{
+    const int lead = m_info.iStartPosOn && m_info.iStartPos > 1 ? m_info.iStartPos - 1 : 0;
+    for (int part = 1; part <= qMax(1, int(m_report.sPartCount)); ++part) {
+        for (int slot = 1; slot <= m_labels; ++slot) {
+            // Blank slots of a partly used first sheet.
+            const bool blank = page == 1 && slot <= lead;
+            int index = -1;
+            if (m_info.iSameTksk)
+                index = blank ? -1 : int(page - 1);
+            else if (!blank)
+                index = int((page - 1) * m_labels + slot - 1 - lead);
+            if (index >= int(m_rows.size()))
+                break;
+            if (index < 0)
+                continue;
+            const TD070RowData &row = m_rows.at(index);
+            StD070PrintData a;
+            a.cCd = row.cRowTkskCd;
+            if (!m_proc->ReadAteSakiInfo(10, 0, a, errText)) {
+                if (errText.isEmpty())
+                    errText = d070Missing(row, false);
+                return false;
+            }
+            StATESAKIINFO info { a.cPostNo, a.cAddress1, a.cAddress2, row.cRowTkskNm, a.cShzkNm, a.cTntshNm,
+                a.cKsh };
+            if (!m_mgr->PrintAteSaki(2, info, part, slot, 1, m_info.iKshFix, errText))
+                return false;
+            if (!m_info.iNoTkskCd)
+                set(part, 2, slot, 1, kCode, a.cCd);
+            QString t1, t2;
+            if (!m_proc->ReadFreeTexts(false, row.cRowTkskCd, t1, t2, errText) && !errText.isEmpty())
+                return false;
+            set(part, 2, slot, 1, kFree1, t1);
+            set(part, 2, slot, 1, kFree2, t2);
+            if (!m_info.iSameTksk || slot == m_labels || (page == 1 && slot == lead + 1))
+                filled(row);
+        }
+    }
+    return true;
+}
+
+bool TD070Prn::addressee(const TD070RowData &row, bool &shipTo, StD070PrintData &a, QString &errText)
+{
+    shipTo = m_info.iOkrskIdx == 2 && !row.cRowHssskNm.isEmpty() && row.cRowHssskEDPNo.toLong() > 0;
+    bool ok = false;
+    if (shipTo) {
+        ok = m_proc->ReadAteSakiInfo(12, row.cRowHssskEDPNo.toLong(), a, errText);
+    } else {
+        a.cCd = row.cRowTkskCd;
+        ok = m_proc->ReadAteSakiInfo(10, 0, a, errText);
+    }
+    if (!ok && errText.isEmpty())
+        errText = d070Missing(row, shipTo);
+    return ok;
+}
+
+bool TD070Prn::fillSingle(int part, const TD070RowData &row, QString &errText)
+{
+    bool shipTo = false;
+    StD070PrintData a;
+    if (!addressee(row, shipTo, a, errText))
+        return false;
+    digits(part, 80085, true, a.cPostNo);
+    int placed = 0;
+    for (const QChar c : a.cPostNo)
+        placed += (c >= u'0' && c <= u'9' && placed < 7) ? 1 : 0;
+    StATESAKIINFO info { QString(), a.cAddress1, a.cAddress2, shipTo ? row.cRowHssskNm : row.cRowTkskNm,
+        a.cShzkNm, a.cTntshNm, a.cKsh };
+    if (!m_mgr->PrintAteSaki(0, info, part, 0, 1, m_info.iKshFix, errText))
+        return false;
+    set(part, 1, 0, placed, kCode, a.cCd);
+    if (m_info.iOkrnsIdx != 3) {
+        digits(part, 80092, true, m_company.cPostNo);
+        set(part, 1, 0, 1, 80093, m_company.cAddress1);
+        set(part, 1, 0, 1, 80094, m_company.cAddress2);
+        set(part, 1, 0, 1, 80095, m_info.cOkrnsNm1);
+        set(part, 1, 0, 2, 80095, m_info.cOkrnsNm2);
+    }
+    QString t1, t2;
+    if (!m_proc->ReadFreeTexts(shipTo, shipTo ? row.cRowHssskEDPNo : row.cRowTkskCd, t1, t2, errText)
+        && !errText.isEmpty())
+        return false;
+    set(part, 1, 0, 1, kFree1, t1);
+    set(part, 1, 0, 1, kFree2, t2);
+    return true;
+}
+
+namespace
+{
+// Pieces of at most `bytes` CP932 bytes, never inside a character: each
+// piece starts right after the bytes the one before took.
+QStringList d070Pieces(const QString &text, int bytes, int count)
+{
+    QStringList out;
+    QString rest = text;
+    for (int i = 0; i < count; ++i) {
+        const QString piece = i == count - 1 ? rest : cp932::cut(rest, bytes);
+        out << piece;
+        rest = rest.mid(piece.size());
+    }
+    return out;
+}
+} // namespace
+
+bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
+{
+    bool shipTo = false;
+    StD070PrintData a;
+    if (!addressee(row, shipTo, a, errText))
+        return false;
+    const bool slips = m_info.iDispMode == 1;
+    const long slip = row.cRowUrgEDPNo.toLong();
+    const auto one
+        = [&](int item, const QString &text, int group = 1) { set(part, 1, 0, group, item, text); };
+    one(80447, a.cKsh);
+    digits(part, 80034, false, a.cPostNo);
+    one(80042, a.cAddress1);
+    one(80042, a.cAddress2, 2);
+    const QStringList address = d070Pieces(a.cAddress1 + a.cAddress2, 30, 3);
+    for (int g = 0; g < 3; ++g)
+        one(80043, address.at(g), g + 1);
+    const QStringList name = d070Pieces(shipTo ? row.cRowHssskNm : row.cRowTkskNm, 40, 2);
+    one(80045, name.at(0));
+    one(80045, name.at(1), 2);
+    one(80047, shipTo || m_info.iTkskTelIdx == 1 ? a.cTelNo1 : a.cTelNo2);
+    one(80048, a.cShzkNm);
+    one(80049, a.cTntshNm);
+    // The sender: the own company, or the customer sending to its ship-to.
+    if (m_info.iOkrnsIdx != 3) {
+        const bool customerSends = m_info.iOkrnsIdx == 2 && shipTo;
+        StD070PrintData c;
+        if (customerSends) {
+            c.cCd = row.cRowTkskCd;
+            if (!m_proc->ReadAteSakiInfo(10, 0, c, errText)) {
+                if (errText.isEmpty())
+                    errText = d070Missing(row, false);
+                return false;
+            }
+        }
+        const QString post = customerSends ? c.cPostNo : m_company.cPostNo;
+        const QString a1 = customerSends ? c.cAddress1 : m_company.cAddress1;
+        const QString a2 = customerSends ? c.cAddress2 : m_company.cAddress2;
+        int k = 0;
+        for (const QChar ch : post)
+            if (ch >= u'0' && ch <= u'9' && k < 7)
+                one(80050 + k++, QString(ch));
+        one(80057, a1);
+        one(80057, a2, 2);
+        const QStringList lines = d070Pieces(a1 + a2, 30, 3);
+        for (int g = 0; g < 3; ++g)
+            one(80058, lines.at(g), g + 1);
+        const QStringList sender = customerSends ? d070Pieces(row.cRowTkskNm, 40, 2)
+                                                 : QStringList { m_info.cOkrnsNm1, m_info.cOkrnsNm2 };
+        one(80060, sender.at(0));
+        one(80060, sender.at(1), 2);
+        one(80062, customerSends ? (m_info.iTkskTelIdx == 1 ? c.cTelNo1 : c.cTelNo2) : m_company.cTelNo);
+        one(80063, customerSends ? c.cTntshNm : row.cRowTntshNm);
+    }
+    one(80064, a.cChktnCd);
+    // Fragile and perishable marks.
+    const struct {
+        int item, kind;
+        int16_t choice;
+    } marks[] = { { 80066, 1, m_info.iWrmnIdx }, { 80067, 0, m_info.iNmmnIdx } };
+    for (const auto &m : marks) {
+        bool on = m.choice == 2;
+        if (m.choice == 3 && slips) {
+            const int n = m_proc->CountInsts(m.kind, slip, errText);
+            if (n < 0)
+                return false;
+            on = n > 0;
+        }
+        one(m.item, on ? QStringLiteral("○") : QString());
+    }
+    const long date = m_info.iHssDayIdx == 1 ? row.cRowHssYoteiDay.toLong()
+        : m_info.iHssDayIdx == 2             ? long(m_info.iNiniHssDay)
+                                             : 0;
+    if (date > 0) {
+        QString year = QString::number(date / 10000);
+        QString era;
+        if (m_company.iWarekiFlg == 1 && TDateHpr().ConvWareki(era, QString::number(date), 0))
+            year = era.section(u'/', 0, 0);
+        one(80068, year);
+        one(80069, QString::number(date % 10000 / 100));
+        one(80070, QString::number(date % 100));
+    }
+    if (slips) {
+        QList<QPair<QString, QString>> lines;
+        if (!m_proc->ReadUrgDnpyMs(slip, 4, lines, errText))
+            return false;
+        for (int n = 0; n < lines.size(); ++n) {
+            one(80071 + 2 * n, lines.at(n).first);
+            one(80072 + 2 * n, TPrtMgr::EditComma(lines.at(n).second));
+        }
+        QString number, total;
+        if (m_proc->ReadUrgDnpy(slip, number, total, errText)) {
+            one(80083, number);
+            one(80084, TPrtMgr::EditComma(total));
+        } else if (!errText.isEmpty()) {
+            return false;
+        }
+    }
+    return true;
+}

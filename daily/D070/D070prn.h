@@ -1,0 +1,110 @@
+#pragma once
+// TD070Prn: the label printing of the shipping labels.
+//
+// Four report classes, told by the form code's class letter ("D070A00"):
+//   A  label sheet: L labels a sheet (the form's detail rows), one customer
+//      a label, the first page may start at a later label (start position)
+//      or every label of a sheet shows one row (same customer);
+//   B, C  one label a page, addressee the customer or the slip's ship-to,
+//      the own company as sender;
+//   D  shipping form: one form a page with the addressee and sender blocks
+//      (addresses joined and cut into 30-byte lines, names at 40 bytes, in
+//      CP932 bytes, never inside a character), marks, shipping date and the
+//      slip's product lines.
+// The rows are the marked rows of the window's selection, read once when
+// the run starts, in list order. A page that cannot be filled fails its
+// request with the reason; the window then stops the run and nothing of it
+// is printed. Slips whose labels were filled are handed to the window, which
+// marks them shipped only after the run reached the printer or the file.
+//
+// The print settings are the function's saved print condition "D070"
+// (keys in the table of D070prn.cpp).
+
+#include "daily/D070/D070proc.h"
+#include "daily/SlipPrn.h"
+#include "platform/managers/TCmpMgr.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+struct StD070PrintInfo {
+    QString cJknNm;
+    int16_t iOkrskIdx = 1; // 1 customer, 2 the slip's ship-to when it names one
+    int16_t iOkrnsIdx = 3; // 0 company name 1, 1 company name 2, 2 customer (form D), 3 none
+    QString cOkrnsNm1, cOkrnsNm2;
+    int16_t iHssDayIdx = 1; // 1 planned shipping date, 2 iNiniHssDay, else none
+    int32_t iNiniHssDay = 0;
+    int16_t iTkskTelIdx = 1;
+    int16_t iNmmnIdx = 1; // 1 none, 2 always, 3 when a line's product is perishable
+    int16_t iWrmnIdx = 1;
+    uint8_t iNoTkskCd = 0;
+    uint8_t iSameTksk = 0;
+    uint8_t iKshFix = 0;
+    uint8_t iStartPosOn = 0;
+    int32_t iStartPos = 0;
+    int32_t iLabelsPerSheet = 12;
+    uint8_t iHssZumiMark = 0;
+    int16_t iDispMode = 1; // the list's mode: 1 slips, 2 customers
+    bool operator==(const StD070PrintInfo &) const = default;
+};
+
+class TD070Prn : public TPrnLink
+{
+public:
+    explicit TD070Prn(TD070Proc *proc);
+    ~TD070Prn() override;
+
+    // Defaults, then the condition saved last (its load error, if any, is kept in errText).
+    void InitPrintInfo(QString &errText);
+    StD070PrintInfo &PrintInfo() { return m_info; }
+    tagStREPORTINFO &ReportInfo() { return m_report; }
+    // The report class letter of the chosen form: 'A' .. 'D' (0 none).
+    static char ReportClass(const tagStREPORTINFO &r);
+    // Labels a sheet of a form.
+    static int LabelsPerSheet(const tagStREPORTINFO &r);
+
+    QByteArray MakeJknData(QString &version) const;
+    bool SetJknData(const QByteArray &blob, QString &errText);
+    bool ReadPrintJknList(QString &name, QString &errText, bool close)
+    {
+        return m_proc->ReadPrintJknList(name, errText, close);
+    }
+
+    // Reads the marked rows of the selection and starts the job (1 print,
+    // 2 preview, 3 PDF): "1000N_PRINT_DATA_NOTHING" when nothing is marked.
+    [[nodiscard]] bool Start(const TD070Selection &sel, int mode, QString &errText);
+    [[nodiscard]] bool RequestNextData(long page, QString &errText);
+    int PageCount() const { return m_pages; }
+    // Marked records that were gone when the run read them (slip or customer EDP numbers).
+    const QList<long> &MissingRows() const { return m_missing; }
+    // The slips whose labels were filled in this run, each once, in run order.
+    const QList<long> &FilledSlips() const { return m_filled; }
+    // Marking is chosen and the company allows it.
+    bool MarkShipped() const;
+    // The company lets printed slips be marked shipped.
+    bool MarkingAllowed() const { return m_proc->ShippedMarkAllowed(); }
+
+private:
+    bool fillSheet(long page, QString &errText);
+    bool fillSingle(int part, const TD070RowData &row, QString &errText);
+    bool fillForm(int part, const TD070RowData &row, QString &errText);
+    bool addressee(const TD070RowData &row, bool &shipTo, StD070PrintData &a, QString &errText);
+    void digits(int part, int firstItem, bool sameItem, const QString &postNo);
+    void set(int part, int section, int row, int group, int item, const QString &text);
+    void filled(const TD070RowData &row);
+
+    TD070Proc *m_proc;
+    StD070PrintInfo m_info;
+    tagStREPORTINFO m_report;
+    StCMP m_company;
+    QList<TD070RowData> m_rows;
+    QList<long> m_missing;
+    QList<long> m_filled;
+    char m_class = 0;
+    int m_labels = 1;
+    int m_pages = 0;
+    int m_mode = 0;
+};

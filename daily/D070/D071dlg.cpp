@@ -1,0 +1,258 @@
+#include "daily/D070/D071dlg.h"
+
+#include "daily/D070/D070wnd.h"
+#include "platform/managers/THHMgr.h"
+
+#include <QComboBox>
+#include <QTimer>
+
+namespace
+{
+
+// A code edit of the dialog, the record fields it fills and where its name shows.
+struct D071Code {
+    long group, item, index;
+    QString StD070KnskJkn::*code;
+    long nameItem; // 0: no name
+    QString StD070KnskJkn::*name;
+};
+// clang-format off
+const D071Code kD071Codes[] = {
+    { TD071DlgFrm::kSlip, 20001, 1, &StD070KnskJkn::cUrgDnpyNoFrom, 0, nullptr },
+    { TD071DlgFrm::kSlip, 20001, 5, &StD070KnskJkn::cUrgDnpyNoTo, 0, nullptr },
+    { TD071DlgFrm::kSlip, 1062, 1, &StD070KnskJkn::cHssskCdFrom, 1063, &StD070KnskJkn::cHssskNmFrom },
+    { TD071DlgFrm::kSlip, 1062, 5, &StD070KnskJkn::cHssskCdTo, 99021, &StD070KnskJkn::cHssskNmTo },
+    { TD071DlgFrm::kCustomer, 1041, 1, &StD070KnskJkn::cTkskCdFrom, 1042, &StD070KnskJkn::cTkskNmFrom },
+    { TD071DlgFrm::kCustomer, 1041, 5, &StD070KnskJkn::cTkskCdTo, 99022, &StD070KnskJkn::cTkskNmTo },
+    { TD071DlgFrm::kCustomer, 1056, 1, &StD070KnskJkn::cTkskKb1Cd, 1059, &StD070KnskJkn::cTkskKb1Nm },
+    { TD071DlgFrm::kCustomer, 1057, 1, &StD070KnskJkn::cTkskKb2Cd, 1060, &StD070KnskJkn::cTkskKb2Nm },
+    { TD071DlgFrm::kCustomer, 1058, 1, &StD070KnskJkn::cTkskKb3Cd, 1061, &StD070KnskJkn::cTkskKb3Nm },
+    { TD071DlgFrm::kCustomer, 1009, 1, &StD070KnskJkn::cJshTntshCd, 1010, &StD070KnskJkn::cJshTntshNm },
+};
+struct D071List {
+    long group, item;
+    QString StD070KnskJkn::*field;
+};
+const D071List kD071Lists[] = {
+    { TD071DlgFrm::kSlip, 50092, &StD070KnskJkn::cHssZumiKb },
+    { TD071DlgFrm::kSlip, 1048, &StD070KnskJkn::cUrgFsn1 },
+    { TD071DlgFrm::kSlip, 1049, &StD070KnskJkn::cUrgFsn2 },
+    { TD071DlgFrm::kCustomer, 1048, &StD070KnskJkn::cTkskFsn1 },
+    { TD071DlgFrm::kCustomer, 1049, &StD070KnskJkn::cTkskFsn2 },
+};
+struct D071Date {
+    long item, index;
+    QString StD070KnskJkn::*field;
+};
+const D071Date kD071Dates[] = {
+    { 20002, 1, &StD070KnskJkn::cUrgDnpyDayFrom },
+    { 20002, 4, &StD070KnskJkn::cUrgDnpyDayTo },
+    { 2005, 1, &StD070KnskJkn::cHssYoteiDayFrom },
+    { 2005, 4, &StD070KnskJkn::cHssYoteiDayTo },
+};
+// The slip conditions: enabled for the slip kind only.
+const long kD071SlipItems[] = { 50092, 20002, 2005, 20001, 1062, 1063, 99021 };
+// clang-format on
+
+} // namespace
+
+TD071DlgFrm::TD071DlgFrm(TD070WndFrm *owner, TD070Proc *proc)
+    : TD04xDlg(owner, QStringLiteral("検索条件"))
+    , m_wnd(owner)
+    , m_proc(proc)
+{
+    setObjectName(QStringLiteral("D071DlgFrm"));
+    resize(640, 480);
+}
+
+TD071DlgFrm::~TD071DlgFrm() = default;
+
+int TD071DlgFrm::modeOf(long kind) const
+{
+    return m_proc->GetSgyCd(50091, kind) == 2 ? 2 : 1;
+}
+
+void TD071DlgFrm::FormShow()
+{
+    TD04xDlg::FormShow();
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (!BuildScreen(QStringLiteral("D071")))
+        return;
+    GrowToScreen();
+    // The closing groups: "指定なし" (-1), "未設定" (-2), then the company's groups.
+    if (auto *c = qobject_cast<QComboBox *>(Ctrl(kCustomer, 1034))) {
+        QList<int> codes;
+        QStringList texts;
+        QString e;
+        if (!m_proc->ReadTkskShmGrp(codes, texts, e))
+            ShowMsg(e);
+        c->clear();
+        if (!codes.isEmpty()) {
+            c->addItem(QStringLiteral("指定なし"), -1);
+            c->addItem(QStringLiteral("未設定"), -2);
+            for (int i = 0; i < codes.size(); ++i)
+                c->addItem(texts.at(i), codes.at(i));
+        }
+    }
+    toScreen();
+    if (m_auto) {
+        QTimer::singleShot(0, this, [this] { Ok(); });
+        return;
+    }
+    Focus(kKind, 50091);
+}
+
+void TD071DlgFrm::toScreen()
+{
+    SetListValue(kKind, 50091, m_kind);
+    for (const D071List &l : kD071Lists)
+        SetListValue(
+            l.group, l.item, (m_knsk.*l.field).trimmed().isEmpty() ? -1 : (m_knsk.*l.field).toLong());
+    for (const D071Date &d : kD071Dates)
+        SetText(kSlip, d.item, (m_knsk.*d.field).toLong() == 0 ? QString() : m_knsk.*d.field, d.index);
+    for (const D071Code &c : kD071Codes) {
+        SetText(c.group, c.item, m_knsk.*c.code, c.index);
+        if (c.nameItem)
+            SetText(c.group, c.nameItem, m_knsk.*c.name);
+    }
+    if (auto *c = qobject_cast<QComboBox *>(Ctrl(kCustomer, 1034)))
+        c->setCurrentIndex(qMax(0, c->findData(int(m_knsk.cTkskShmCd.toLong()))));
+    SetChecked(kCustomer, 13112, m_knsk.iTkskNInt2Flg != 0);
+    setCtrlState();
+}
+
+void TD071DlgFrm::fromScreen(int &kind, StD070KnskJkn &k) const
+{
+    const long v = ListValue(kKind, 50091);
+    kind = v > 0 ? int(v) : m_kind;
+    for (const D071List &l : kD071Lists) {
+        const long n = ListValue(l.group, l.item);
+        // The shipped state has no "any" entry.
+        k.*l.field = (l.item == 50092 && n < 0) ? QString() : QString::number(n);
+    }
+    for (const D071Date &d : kD071Dates) {
+        const QString t = Text(kSlip, d.item, d.index).trimmed();
+        k.*d.field = t.toLong() == 0 ? QStringLiteral("0") : t;
+    }
+    for (const D071Code &c : kD071Codes) {
+        k.*c.code = Text(c.group, c.item, c.index);
+        if (c.nameItem)
+            k.*c.name = Text(c.group, c.nameItem);
+    }
+    if (auto *c = qobject_cast<QComboBox *>(Ctrl(kCustomer, 1034)))
+        k.cTkskShmCd
+            = c->currentIndex() < 0 ? QStringLiteral("-1") : QString::number(c->currentData().toInt());
+    if (Has(kCustomer, 13112, 0))
+        k.iTkskNInt2Flg = Checked(kCustomer, 13112) ? 1 : 0;
+}
+
+void TD071DlgFrm::setCtrlState()
+{
+    const long v = ListValue(kKind, 50091);
+    const bool slips = modeOf(v > 0 ? v : m_kind) == 1;
+    for (long item : kD071SlipItems)
+        Enable(kSlip, item, slips);
+    Enable(kCustomer, 13112, !slips);
+}
+
+bool TD071DlgFrm::codesExist(const StD070KnskJkn &k)
+{
+    for (const D071Code &c : kD071Codes) {
+        const QString code = (k.*c.code).trimmed();
+        if (!c.nameItem || code.isEmpty() || !IsEnabled(c.group, c.item, c.index))
+            continue;
+        QString e;
+        if (m_proc->GetNameOfCd(c.item, code, e).isEmpty() && !e.isEmpty()) {
+            const QString what = c.item == 1009 ? QStringLiteral("担当者コード")
+                : c.item == 1041                ? QStringLiteral("得意先コード")
+                : c.item == 1062                ? QStringLiteral("発送先コード")
+                                                : QStringLiteral("区分コード");
+            ShowMsg(e == u"0-0-Z000N_READ_EOF" ? QStringLiteral("D070E_CODE_NOTFOUND") : e,
+                { what + QStringLiteral("「") + code + QStringLiteral("」") });
+            Focus(c.group, c.item, c.index);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TD071DlgFrm::Ok()
+{
+    int kind = m_kind;
+    StD070KnskJkn k = m_knsk;
+    fromScreen(kind, k);
+    const int mode = modeOf(kind);
+    if (!codesExist(k)) {
+        if (m_auto)
+            Finish(mrCancel);
+        return;
+    }
+    TD070Selection sel;
+    QString e;
+    if (!m_proc->MakeWhere(mode, k, sel, e) || !m_proc->CountRows(sel, m_rowCnt, e)) {
+        ShowMsg(e);
+        if (m_auto)
+            Finish(mrCancel);
+        return;
+    }
+    m_kind = kind;
+    m_knsk = k;
+    if (m_rowCnt == 0) {
+        if (m_auto) {
+            Finish(mrNo);
+            return;
+        }
+        ShowMsg(QStringLiteral("1000N_NO_DATA"));
+        // The list behind the dialog shows the new, empty search.
+        if (m_wnd)
+            m_wnd->ClearDetail(kind, k);
+        return;
+    }
+    Finish(mrOk);
+}
+
+void TD071DlgFrm::Cancel()
+{
+    Finish(mrCancel);
+}
+
+void TD071DlgFrm::Help()
+{
+    THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/D/D071.htm"));
+}
+
+void TD071DlgFrm::Ctrl_Click(QObject *Sender)
+{
+    (void)StdButtonClick(Sender, kButtons, 99001, 99002, 99003);
+}
+
+void TD071DlgFrm::Ctrl_Change(QObject *Sender)
+{
+    long group = 0;
+    if (ItemOf(Sender, &group) != 50091 || group != kKind)
+        return;
+    // A new kind: the customer flag follows it (set for the slip kind).
+    const long v = ListValue(kKind, 50091);
+    SetChecked(kCustomer, 13112, v == 1);
+    setCtrlState();
+}
+
+void TD071DlgFrm::Ctrl_Exit(QObject *Sender)
+{
+    long group = 0;
+    const long item = ItemOf(Sender, &group);
+    for (const D071Code &c : kD071Codes)
+        if (c.item == item && c.group == group && c.nameItem && Ctrl(c.group, c.item, c.index) == Sender) {
+            QString e;
+            SetText(c.group, c.nameItem, m_proc->GetNameOfCd(c.item, Text(c.group, c.item, c.index), e));
+        }
+}
+
+void TD071DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    StdKeys(key, shift,
+        { { kKind, 50091 }, { kSlip, 50092 }, { kSlip, 1048 }, { kSlip, 1049 }, { kCustomer, 1034 },
+            { kCustomer, 1048 }, { kCustomer, 1049 } });
+}

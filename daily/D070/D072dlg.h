@@ -1,0 +1,80 @@
+#pragma once
+// TD072DlgFrm: the print dialog "D072" of the shipping labels.
+//
+// The shared print dialog (forms of "D070", saved conditions, printer,
+// print, preview and PDF: TSlipPrintDlg) with the labels' own settings
+// (StD070PrintInfo): addressee, sender (the company's first or second name,
+// the customer on a shipping form sent to a ship-to, or none), shipping
+// date, perishable and fragile marks, telephone, the label-sheet options
+// with the start position on a partly used sheet, the fixed honorific and
+// the shipped marking (hidden where the company does not mark slips).
+// Print, preview and PDF check the start position against the labels of the
+// chosen sheet first. A loaded condition's sender names follow the company.
+
+#include "daily/D070/D070prn.h"
+#include "daily/SlipPrintDlg.h"
+
+#include <memory>
+
+class TD072DlgFrm : public TSlipPrintDlg
+{
+    Q_OBJECT
+
+public:
+    TD072DlgFrm(QWidget *owner, TD070Prn *prn, TPrtHelper *helper);
+    ~TD072DlgFrm() override;
+
+    void TransferJkn(bool toRecord) override;
+    void SetEnableState() override;
+
+    static constexpr long kTop = 1, kForm = 2, kTo = 3, kFrom = 4, kMarks = 5, kSheet = 6, kPrinter = 7,
+                          kButtons = 8;
+
+protected:
+    QByteArray PackJkn(QString &version) override { return m_prn->MakeJknData(version); }
+    bool UnpackJkn(const QByteArray &blob, QString &errText) override
+    {
+        return m_prn->SetJknData(blob, errText);
+    }
+    QString JknName() const override { return m_info->cJknNm; }
+    void ClearJknName() override { m_info->cJknNm.clear(); }
+    bool HasJkn() const override { return m_info != nullptr; }
+    void KeepJkn() override { m_cancel = std::make_unique<StD070PrintInfo>(*m_info); }
+    void RestoreJkn() override
+    {
+        if (m_cancel)
+            *m_info = *m_cancel;
+    }
+    bool ReadJknName(QString &name, QString &errText, bool close) override
+    {
+        return m_prn->ReadPrintJknList(name, errText, close);
+    }
+    bool CurrentOnly() const override { return false; }
+    QString PdfOwnName() const override;
+    bool MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText) override
+    {
+        list.clear();
+        errText.clear();
+        return true;
+    }
+    void AfterLoadJkn() override { SetOkrnsNm(); }
+    bool OutputOk() override;
+    void SetupScreen() override;
+    QList<std::pair<long, long>> OwnLists() const override;
+    void OwnClick(long section, long item) override;
+    bool OwnChange(long item, QWidget *sender) override;
+    bool OwnListClosed(long item) override;
+
+private:
+    // The sender list: the company's names, "得意先" on a shipping form sent
+    // to a ship-to, "印刷しない".
+    void SetOkrnsList();
+    // The sender names from the company record by the sender choice.
+    void SetOkrnsNm();
+    char reportClass() const;
+    int senderValue() const;
+
+    TD070Prn *m_prn;
+    StD070PrintInfo *m_info;
+    std::unique_ptr<StD070PrintInfo> m_cancel;
+};

@@ -1,0 +1,13 @@
+fdk_sources(
+  D070prn.cpp
+  D070prn.h
+  D070proc.cpp
+  D070proc.h
+  D070wnd.cpp
+  D070wnd.h
+  D070wndprn.cpp
+  D071dlg.cpp
+  D071dlg.h
+  D072dlg.cpp
+  D072dlg.h
+)

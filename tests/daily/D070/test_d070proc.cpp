@@ -1,0 +1,414 @@
+// The label logic on a real company database: the search conditions select
+// exactly their records with bound values (and refuse what cannot be a
+// condition), the cursor reads rows of both modes, marks stay with their
+// records, shipped flags and log lines, the saved print condition, and the
+// fields a label page gets (address cuts on character boundaries, label
+// slots and the start position).
+#include "LabelFixture.h"
+
+#include "tests/support/TestApp.h"
+
+#include "daily/D070/D070prn.h"
+#include "daily/D070/D070proc.h"
+#include "platform/managers/PrintJknBlob.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/print/TPipe.h"
+#include "platform/print/TPrtHelper.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace
+{
+
+class D070ProcTest : public LabelFixture
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        LabelFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        QString e;
+        ASSERT_TRUE(m_proc.Init(e)) << e.toStdString();
+    }
+
+    // The keys a condition selects, in list order.
+    QList<long> keys(int mode, const StD070KnskJkn &k, QString *error = nullptr)
+    {
+        TD070Selection sel;
+        QString e;
+        if (!m_proc.MakeWhere(mode, k, sel, e)) {
+            if (error)
+                *error = e;
+            return { -1 };
+        }
+        EXPECT_FALSE(sel.where.contains(u'\'')) << "values are bound: " << sel.where.toStdString();
+        EXPECT_TRUE(m_proc.SetAllMarks(sel, true, e)) << e.toStdString();
+        QList<TD070RowData> rows;
+        EXPECT_TRUE(m_proc.ReadMarkedRows(sel, rows, e)) << e.toStdString();
+        QList<long> out;
+        for (const TD070RowData &r : rows)
+            out << r.Key(mode);
+        return out;
+    }
+
+    TD070Proc m_proc;
+};
+
+struct WhereCase {
+    const char *name;
+    int mode;
+    void (*change)(StD070KnskJkn &);
+    QList<long> keys;
+    const char *error;
+};
+
+TEST_F(D070ProcTest, ConditionsSelectExactlyTheirRecords)
+{
+    // clang-format off
+    const WhereCase cases[] = {
+        { "start values: today's slips not shipped", 1, [](StD070KnskJkn &) {}, { 21, 22, 25 }, "" },
+        { "start values select every customer in mode 2", 2, [](StD070KnskJkn &) {}, { 1, 2, 3 }, "" },
+        { "shipped ones of January", 1, [](StD070KnskJkn &k) {
+              k.cHssZumiKb = "2"; k.cUrgDnpyDayFrom = "20250101"; k.cUrgDnpyDayTo = "20250131"; }, { 23 }, "" },
+        { "every state of January", 1, [](StD070KnskJkn &k) {
+              k.cHssZumiKb = "3"; k.cUrgDnpyDayFrom = "20250101"; k.cUrgDnpyDayTo = "20250131"; },
+          { 21, 22, 23, 24, 25 }, "" },
+        { "no date bound", 1, [](StD070KnskJkn &k) { k.cUrgDnpyDayFrom = k.cUrgDnpyDayTo = "0"; },
+          { 21, 22, 24, 25 }, "" },
+        { "slip numbers typed short", 1, [](StD070KnskJkn &k) {
+              k.cUrgDnpyNoFrom = "22"; k.cUrgDnpyNoTo = "25"; }, { 22, 25 }, "" },
+        { "planned shipping date", 1, [](StD070KnskJkn &k) {
+              k.cHssYoteiDayFrom = "20250115"; k.cHssYoteiDayTo = "20250115"; }, { 25 }, "" },
+        { "ship-to code", 1, [](StD070KnskJkn &k) { k.cHssskCdFrom = k.cHssskCdTo = "1"; }, { 21 }, "" },
+        { "slip tag", 1, [](StD070KnskJkn &k) { k.cUrgFsn1 = "1"; }, { 21 }, "" },
+        { "customer code with a quote, bound", 2, [](StD070KnskJkn &k) { k.cTkskCdFrom = k.cTkskCdTo = "A'01"; },
+          { 3 }, "" },
+        { "a code that tries to widen the condition finds nothing", 2, [](StD070KnskJkn &k) {
+              k.cTkskCdFrom = "x' OR '1'='1"; }, {}, "" },
+        { "closing group 31", 2, [](StD070KnskJkn &k) { k.cTkskShmCd = "31"; }, { 2 }, "" },
+        { "a closing group the company does not have", 2, [](StD070KnskJkn &k) { k.cTkskShmCd = "-2"; }, { 3 }, "" },
+        { "customers that take labels", 2, [](StD070KnskJkn &k) { k.iTkskNInt2Flg = 0; }, { 1, 3 }, "" },
+        { "customers with a slip of tag 1", 2, [](StD070KnskJkn &k) { k.cUrgFsn1 = "1"; }, { 1 }, "" },
+        { "customer tag", 1, [](StD070KnskJkn &k) { k.cTkskFsn1 = "2"; }, { 21, 25 }, "" },
+        { "staff of the customer", 2, [](StD070KnskJkn &k) { k.cJshTntshCd = "1"; }, { 1, 2, 3 }, "" },
+        { "billing customer range", 1, [](StD070KnskJkn &k) {
+              k.cSkyTkskCdFrom = k.cSkyTkskCdTo = "2"; }, { 22 }, "" },
+        { "reversed date range", 1, [](StD070KnskJkn &k) {
+              k.cUrgDnpyDayFrom = "20250131"; k.cUrgDnpyDayTo = "20250101"; }, { -1 }, "D070E_RANGE_REVERSED" },
+        { "reversed code range", 2, [](StD070KnskJkn &k) {
+              k.cTkskCdFrom = "3"; k.cTkskCdTo = "1"; }, { -1 }, "D070E_RANGE_REVERSED" },
+        { "a tag that is no number", 1, [](StD070KnskJkn &k) { k.cUrgFsn2 = "1 OR 1=1"; }, { -1 },
+          "D070E_BAD_CONDITION" },
+        { "an unknown shipped state", 1, [](StD070KnskJkn &k) { k.cHssZumiKb = "9"; }, { -1 }, "D070E_BAD_CONDITION" },
+        { "a code longer than its kind", 1, [](StD070KnskJkn &k) { k.cTkskKb1Cd = "123456"; }, { -1 },
+          "D070E_BAD_CODE" },
+    };
+    // clang-format on
+    for (const WhereCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        StD070KnskJkn k;
+        m_proc.InitKnskJkn(k);
+        c.change(k);
+        QString error;
+        EXPECT_EQ(keys(c.mode, k, &error), c.keys);
+        EXPECT_EQ(error, QString::fromUtf8(c.error));
+    }
+}
+
+TEST_F(D070ProcTest, TheCursorReadsTheRowsOfBothModes)
+{
+    StD070KnskJkn k;
+    m_proc.InitKnskJkn(k);
+    k.cHssZumiKb = QStringLiteral("3");
+    k.cUrgDnpyDayFrom = QStringLiteral("20250101");
+    k.cUrgDnpyDayTo = QStringLiteral("20250131");
+    for (int mode : { 1, 2 }) {
+        SCOPED_TRACE(mode);
+        TD070Selection sel;
+        QString e;
+        ASSERT_TRUE(m_proc.MakeWhere(mode, k, sel, e)) << e.toStdString();
+        TD070VCsr *c = m_proc.MakeVCsr(sel, e);
+        ASSERT_NE(c, nullptr) << e.toStdString();
+        c->iVisibleRows = 2;
+        ASSERT_TRUE(c->SetPos(0, e)) << e.toStdString();
+        ASSERT_EQ(c->GetCount(), mode == 1 ? 5 : 3);
+        const TD070RowData *r = c->RowAt(mode == 1 ? 2 : 0);
+        ASSERT_NE(r, nullptr);
+        if (mode == 1) {
+            EXPECT_EQ(r->cRowUrgDnpyNo, QStringLiteral("000023"));
+            EXPECT_EQ(r->cRowHssZumi, QStringLiteral("1"));
+            EXPECT_EQ(r->cRowTkskCd, QStringLiteral("000001"));
+            EXPECT_EQ(r->cRowTkskNm, QStringLiteral("山田商店"));
+            EXPECT_EQ(r->cRowTntshNm, QStringLiteral("担当一"));
+            EXPECT_EQ(r->cRowUrgEDPNo, QStringLiteral("23"));
+            EXPECT_EQ(c->RowAt(0)->cRowHssskNm, QStringLiteral("山田商店 第二倉庫"));
+            EXPECT_EQ(c->RowAt(0)->cRowHssskEDPNo, QStringLiteral("1"));
+        } else {
+            EXPECT_EQ(r->cRowTkskCd, QStringLiteral("000001"));
+            EXPECT_EQ(r->cRowAddress1, QStringLiteral("東京都千代田区神田須田町1-5"));
+            EXPECT_EQ(r->cRowAddress2, QStringLiteral("山田ビル2F"));
+            EXPECT_EQ(r->cRowPostNo, QStringLiteral("101-0041"));
+            EXPECT_EQ(r->cRowTelNo1, QStringLiteral("03-0000-0001"));
+            EXPECT_EQ(r->cRowTkskEDPNo, QStringLiteral("1"));
+            EXPECT_EQ(c->RowAt(2)->cRowTkskCd, QStringLiteral("A'01")) << "byte order: digits before letters";
+        }
+    }
+}
+
+// Marks belong to records: a slip another user adds between two reads gets
+// no mark and moves no mark onto another slip.
+TEST_F(D070ProcTest, MarksStayWithTheirRecords)
+{
+    StD070KnskJkn k;
+    m_proc.InitKnskJkn(k);
+    TD070Selection sel;
+    QString e;
+    ASSERT_TRUE(m_proc.MakeWhere(1, k, sel, e));
+    ASSERT_TRUE(m_proc.SetAllMarks(sel, true, e));
+    TD070VCsr *c = m_proc.MakeVCsr(sel, e);
+    ASSERT_NE(c, nullptr);
+    c->iVisibleRows = 3;
+    ASSERT_TRUE(c->SetPos(0, e));
+    m_proc.SetMark(*c->RowAt(1), false); // 000022
+    slip(20, 2, 20250110, 0); // sorts first
+    QList<TD070RowData> rows;
+    ASSERT_TRUE(m_proc.ReadMarkedRows(sel, rows, e));
+    QStringList numbers;
+    for (const TD070RowData &r : rows)
+        numbers << r.cRowUrgDnpyNo;
+    EXPECT_EQ(numbers, (QStringList { "000021", "000025" }));
+    ASSERT_TRUE(m_proc.SetAllMarks(sel, false, e));
+    EXPECT_FALSE(m_proc.IsAnyChecked());
+}
+
+TEST_F(D070ProcTest, ShippedFlagsAndLogLines)
+{
+    QString e;
+    ASSERT_TRUE(m_proc.SetHssZumi(21, e)) << e.toStdString();
+    EXPECT_EQ(shipped(21), 1);
+    for (int other : { 22, 24, 25 })
+        EXPECT_EQ(shipped(other), 0) << other;
+    sql(QStringLiteral("DELETE FROM UrgDnpyMs WHERE iUrgEDPNo = 22"));
+    sql(QStringLiteral("DELETE FROM UrgDnpy WHERE iUrgEDPNo = 22"));
+    EXPECT_FALSE(m_proc.SetHssZumi(22, e));
+    EXPECT_EQ(e, QStringLiteral("D070E_DNPY_DELETED"));
+    ASSERT_TRUE(m_proc.OutHssLog({ 25, 21 }, e)) << e.toStdString();
+    EXPECT_EQ(logTexts(),
+        (QStringList { "伝票番号：000025 伝票日付：2025/01/10 得意先名：山田商店",
+            "伝票番号：000021 伝票日付：2025/01/10 得意先名：山田商店" }));
+}
+
+// The saved print condition: every key round-trips; a condition that lacks
+// keys gives their defaults, whatever the order of the keys it has.
+TEST_F(D070ProcTest, SavedPrintConditionRoundTripsAndFillsMissingKeys)
+{
+    TD070Prn prn(&m_proc);
+    StD070PrintInfo &info = prn.PrintInfo();
+    info.cJknNm = QStringLiteral("月末の荷札");
+    info.iOkrskIdx = 2;
+    info.iOkrnsIdx = 1;
+    info.iHssDayIdx = 2;
+    info.iNiniHssDay = 20250131;
+    info.iWrmnIdx = 3;
+    info.iStartPosOn = 1;
+    info.iStartPos = 5;
+    info.iHssZumiMark = 1;
+    prn.ReportInfo().lYoshikiNo = 700100;
+    QString version, e;
+    const QByteArray blob = prn.MakeJknData(version);
+    EXPECT_EQ(version, QStringLiteral("1"));
+    const StD070PrintInfo saved = info;
+    TD070Prn back(&m_proc);
+    ASSERT_TRUE(back.SetJknData(blob, e)) << e.toStdString();
+    EXPECT_EQ(back.PrintInfo(), saved);
+    EXPECT_EQ(back.ReportInfo().lYoshikiNo, 700100);
+
+    prtjkn::Writer w;
+    w.addInt(QStringLiteral("印刷開始位置Num"), 7);
+    w.addInt(QStringLiteral("ワレモノIndex"), 2);
+    w.addText(QStringLiteral("条件名称"), QStringLiteral("一部"));
+    TD070Prn partial(&m_proc);
+    partial.PrintInfo().iOkrnsIdx = 0;
+    ASSERT_TRUE(partial.SetJknData(w.finish(), e)) << e.toStdString();
+    EXPECT_EQ(partial.PrintInfo().iStartPos, 7);
+    EXPECT_EQ(partial.PrintInfo().iWrmnIdx, 2);
+    EXPECT_EQ(partial.PrintInfo().cJknNm, QStringLiteral("一部"));
+    EXPECT_EQ(partial.PrintInfo().iOkrnsIdx, 3) << "a missing sender is no sender";
+    EXPECT_EQ(partial.PrintInfo().iOkrskIdx, 1);
+    EXPECT_EQ(partial.PrintInfo().iStartPosOn, 0);
+    EXPECT_FALSE(partial.SetJknData(QByteArray("\x05\x00\x00", 3), e)) << "a broken block is refused";
+}
+
+// The pages of a run as the engine asks for them: the fields of each page.
+class D070PageTest : public D070ProcTest
+{
+protected:
+    void SetUp() override
+    {
+        D070ProcTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TNameMgr::Release();
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
+    }
+    void TearDown() override
+    {
+        TNameMgr::Release();
+        D070ProcTest::TearDown();
+    }
+
+    // Runs the marked rows of `sel` on form `code` to a PDF; the fields of every page.
+    QList<QHash<QString, QString>> run(
+        const QString &code, const TD070Selection &sel, TD070Prn &prn, QString &e)
+    {
+        TPrtHelper helper;
+        TPipe pipe;
+        QList<QHash<QString, QString>> pages;
+        pipe.OnRequestNextData = [&](TPipe *, long page) {
+            QString pageError;
+            if (!prn.RequestNextData(page, pageError)) {
+                e = pageError;
+                helper.AbortJob(pageError);
+            }
+            pages.append(helper.PageFields());
+        };
+        QList<tagStREPORTINFO> list;
+        long count = 0;
+        helper.GetReportsInfoList(QStringLiteral("D070"), count, list, -1, 0);
+        for (const tagStREPORTINFO &r : list)
+            if (r.cYoshikiCd == code)
+                prn.ReportInfo() = r;
+        EXPECT_EQ(prn.ReportInfo().cYoshikiCd, code);
+        helper.SetFileNamePDF(m_dir.filePath(QStringLiteral("labels.pdf")));
+        if (!prn.InitPrtMgr(&helper, e) || !prn.Connect(&pipe, 0, e) || !prn.Start(sel, 3, e))
+            return {};
+        (void)helper.RunPendingJob();
+        prn.Disconnect();
+        return pages;
+    }
+
+    TD070Selection all(int mode)
+    {
+        StD070KnskJkn k;
+        m_proc.InitKnskJkn(k);
+        k.cHssZumiKb = QStringLiteral("3");
+        k.cUrgDnpyDayFrom = QStringLiteral("20250101");
+        k.cUrgDnpyDayTo = QStringLiteral("20250131");
+        TD070Selection sel;
+        QString e;
+        EXPECT_TRUE(m_proc.MakeWhere(mode, k, sel, e));
+        EXPECT_TRUE(m_proc.SetAllMarks(sel, true, e));
+        return sel;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// The shipping form joins the address lines and cuts them at 30 bytes, the
+// name at 40, never inside a double-byte character: each piece starts right
+// after the bytes the one before took.
+TEST_F(D070PageTest, ShippingFormCutsOnCharacterBoundaries)
+{
+    sql(QStringLiteral("UPDATE Tksk SET cTkskNm = ? WHERE iTkskEDPNo = 1"),
+        { QStringLiteral("株式会社山田商店ABCDEFGHIJKLM") + QStringLiteral("本店") });
+    sql(QStringLiteral("UPDATE UrgDnpy SET cTkskNm = (SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = 1)"
+                       " WHERE iTkskEDPNo = 1"));
+    TD070Prn prn(&m_proc);
+    QString e;
+    TD070Selection sel = all(1);
+    const QList<QHash<QString, QString>> pages = run(QStringLiteral("D070D00"), sel, prn, e);
+    ASSERT_EQ(pages.size(), 5) << e.toStdString();
+    const auto f = [&](int page, int group, int item) {
+        return pages.at(page).value(prtfield::Id(1, 1, 0, group, item));
+    };
+    // 東京都千代田区神田須田町1-5 is 27 bytes; 山 ends at 29, 田 would end at 31.
+    EXPECT_EQ(f(0, 1, 80043), QStringLiteral("東京都千代田区神田須田町1-5山"));
+    EXPECT_EQ(f(0, 2, 80043), QStringLiteral("田ビル2F"));
+    EXPECT_EQ(f(0, 3, 80043), QString());
+    // A name of 33 bytes stays whole on the first line.
+    EXPECT_EQ(f(0, 1, 80045), QStringLiteral("株式会社山田商店ABCDEFGHIJKLM本店"));
+    EXPECT_EQ(f(0, 2, 80045), QString());
+    EXPECT_EQ(f(0, 1, 80035), QStringLiteral("1"));
+    EXPECT_EQ(f(0, 1, 80041), QStringLiteral("1")) << "seventh digit of 101-0041";
+    EXPECT_EQ(f(0, 1, 80066), QString()) << "fragile not chosen";
+    EXPECT_EQ(f(0, 1, 80071), QStringLiteral("商品21-1"));
+    EXPECT_EQ(f(0, 1, 80072), QStringLiteral("3"));
+    EXPECT_EQ(f(0, 1, 80083), QStringLiteral("000021"));
+    EXPECT_EQ(prn.FilledSlips(), (QList<long> { 21, 22, 23, 24, 25 }));
+
+    // A 41-byte name: its first 40 bytes (a character that would cross them goes to the second line).
+    sql(QStringLiteral("UPDATE UrgDnpy SET cTkskNm = ? WHERE iUrgEDPNo = 21"),
+        { QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLM") + QStringLiteral("山田") });
+    prn.PrintInfo().iWrmnIdx = 3;
+    prn.PrintInfo().iOkrnsIdx = 0;
+    prn.PrintInfo().cOkrnsNm1 = QStringLiteral("サンプル商事");
+    const QList<QHash<QString, QString>> again = run(QStringLiteral("D070D00"), sel, prn, e);
+    ASSERT_EQ(again.size(), 5) << e.toStdString();
+    EXPECT_EQ(again.at(0).value(prtfield::Id(1, 1, 0, 1, 80045)),
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLM"));
+    EXPECT_EQ(again.at(0).value(prtfield::Id(1, 1, 0, 2, 80045)), QStringLiteral("山田"));
+    EXPECT_EQ(again.at(0).value(prtfield::Id(1, 1, 0, 1, 80066)), QStringLiteral("○"))
+        << "slip 21 holds a fragile product";
+    EXPECT_EQ(again.at(1).value(prtfield::Id(1, 1, 0, 1, 80066)), QString());
+    EXPECT_EQ(again.at(0).value(prtfield::Id(1, 1, 0, 1, 80060)), QStringLiteral("サンプル商事"));
+}
+
+// A label sheet of 12: the marked customers fill the slots in list order;
+// with start position 5 the first four slots of page 1 stay empty and page 2
+// goes on where page 1 ended.
+TEST_F(D070PageTest, LabelSheetSlotsFollowTheStartPosition)
+{
+    for (int i = 4; i <= 20; ++i)
+        customer(i, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("顧客%1").arg(i),
+            QStringLiteral("住所%1").arg(i), QString(), 20, 0, 0);
+    TD070Selection sel = all(2); // 20 customers: 000001, 000002, 000004 .. 000020, then A'01
+    QString e;
+    TD070Prn prn(&m_proc);
+    prn.PrintInfo().iDispMode = 2;
+    prn.PrintInfo().iStartPosOn = 1;
+    prn.PrintInfo().iStartPos = 5;
+    const QList<QHash<QString, QString>> pages = run(QStringLiteral("D070A00"), sel, prn, e);
+    ASSERT_EQ(pages.size(), 2) << e.toStdString() << " 8 + 12 + 0 labels";
+    const auto code
+        = [&](int page, int slot) { return pages.at(page).value(prtfield::Id(1, 2, slot, 1, 80091)); };
+    for (int slot = 1; slot <= 4; ++slot)
+        EXPECT_FALSE(pages.at(0).contains(prtfield::Id(1, 2, slot, 1, 80523))) << "blank slot " << slot;
+    EXPECT_EQ(code(0, 5), QStringLiteral("000001"));
+    EXPECT_EQ(code(0, 7), QStringLiteral("000004"));
+    EXPECT_EQ(code(0, 12), QStringLiteral("000009"));
+    EXPECT_EQ(code(1, 1), QStringLiteral("000010"));
+    EXPECT_EQ(code(1, 12), QStringLiteral("A'01"));
+    EXPECT_EQ(pages.at(1).value(prtfield::Id(1, 2, 11, 1, 80523)), QStringLiteral("顧客20　様"))
+        << "the honorific follows the name";
+    EXPECT_TRUE(prn.FilledSlips().isEmpty()) << "customers carry no slip";
+
+    // No start position: 12 and 8.
+    prn.PrintInfo().iStartPosOn = 0;
+    const QList<QHash<QString, QString>> plain = run(QStringLiteral("D070A00"), sel, prn, e);
+    ASSERT_EQ(plain.size(), 2);
+    EXPECT_EQ(plain.at(0).value(prtfield::Id(1, 2, 1, 1, 80091)), QStringLiteral("000001"));
+    EXPECT_EQ(plain.at(1).value(prtfield::Id(1, 2, 8, 1, 80091)), QStringLiteral("A'01"));
+    EXPECT_FALSE(plain.at(1).contains(prtfield::Id(1, 2, 9, 1, 80523)));
+}
+
+// A label whose addressee cannot be read stops the run with the reason;
+// nothing of it counts as filled.
+TEST_F(D070PageTest, AnUnreadableAddresseeStopsTheRun)
+{
+    TD070Selection sel = all(1);
+    sql(QStringLiteral("DELETE FROM Tksk WHERE iTkskEDPNo = 2"));
+    TD070Prn prn(&m_proc);
+    QString e;
+    (void)run(QStringLiteral("D070B00"), sel, prn, e);
+    EXPECT_TRUE(e.contains(QStringLiteral("みどり園芸"))) << e.toStdString();
+    EXPECT_EQ(prn.FilledSlips(), (QList<long> { 21 })) << "the run stopped at slip 22";
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("labels.pdf"))));
+}
+
+} // namespace

@@ -1,0 +1,414 @@
+// The label window driven by keys: the search dialog opens by itself and
+// searches with F12 (slips or customers), Space and F3 mark rows, F8 prints
+// labels for the marked rows to the PDF file the forms print to, read back
+// as text with its positions (every marked row once, on its label of the
+// sheet, the start position honoured), shipped flags and "発送処理" lines
+// exactly for the printed slips, a start position beyond the sheet refused
+// also for PDF, a label that cannot be filled stops the run, and the
+// automatic run prints its task's labels and closes.
+#include "LabelFixture.h"
+
+#include "tests/support/TestApp.h"
+
+#include "daily/D070/D070wnd.h"
+#include "daily/D070/D071dlg.h"
+#include "daily/D070/D072dlg.h"
+#include "daily/DailyWindows.h"
+#include "platform/managers/TAutoTaskforFdk.h"
+#include "platform/managers/TNameMgr.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/msg/TMsgResponder.h"
+#include "platform/print/TPrtHelper.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace
+{
+
+class D070WndTest : public LabelFixture
+{
+protected:
+    void SetUp() override
+    {
+        fdktest::EnsureApplication();
+        LabelFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        TMsgMgr::Release();
+        TNameMgr::Release();
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
+        m_pdf = m_dir.filePath(QStringLiteral("printer.pdf"));
+        // The label forms print to a PDF file, as chosen in the printer settings.
+        TPrtHelper h;
+        QList<tagStREPORTINFO> list;
+        long count = 0;
+        h.GetReportsInfoList(QStringLiteral("D070"), count, list, -1, 0);
+        ASSERT_EQ(list.size(), 4) << "label sheet, two single labels, shipping form";
+        for (const tagStREPORTINFO &r : list)
+            h.SetPrintFileForForm(r.lYoshikiNo, m_pdf);
+    }
+    void TearDown() override
+    {
+        delete m_wnd.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TMsgMgr::Release();
+        TNameMgr::Release();
+        TAutoTaskforFdk::Inst()->Reset();
+        LabelFixture::TearDown();
+    }
+
+    // Runs `act` on a dialog of the window as soon as it is open.
+    void onDialog(std::function<QWidget *(TD070WndFrm *)> get, std::function<void(QWidget *)> act)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, get, act] {
+            QWidget *d = m_wnd ? get(m_wnd.data()) : nullptr;
+            if (!d || !d->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            QApplication::setActiveWindow(d);
+            act(d);
+        });
+        timer->start();
+    }
+
+    static void focus(QWidget *w)
+    {
+        QApplication::setActiveWindow(w->window());
+        w->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 200 && QApplication::focusWidget() != w; ++i)
+            QTest::qWait(5);
+    }
+
+    static QWidget *ctrl(TD04xDlg *d, long group, long item, long index = 1)
+    {
+        QWidget *w = d->Ctrl(group, item, index);
+        EXPECT_NE(w, nullptr) << item;
+        return w;
+    }
+
+    // Opens the window; its search dialog searches January's slips of every
+    // shipped state (kind 1) or every customer (kind 2, chosen with the keys).
+    void openListed(int kind, int expected)
+    {
+        m_wnd = qobject_cast<TD070WndFrm *>(NewD070Window());
+        ASSERT_TRUE(m_wnd);
+        bool searched = false;
+        onDialog([](TD070WndFrm *w) { return static_cast<QWidget *>(w->SearchDialog()); },
+            [&searched, kind](QWidget *d) {
+                auto *dlg = static_cast<TD071DlgFrm *>(d);
+                TSurfaceGenerator *g = dlg->Generator();
+                QWidget *kindBox = ctrl(dlg, TD071DlgFrm::kKind, 50091);
+                focus(kindBox);
+                if (kind == 2)
+                    QTest::keyClick(kindBox, Qt::Key_End);
+                QWidget *state = ctrl(dlg, TD071DlgFrm::kSlip, 50092);
+                if (kind == 1) {
+                    focus(state);
+                    QTest::keyClick(state, Qt::Key_End);
+                    EXPECT_EQ(qobject_cast<QComboBox *>(state)->currentText(), QStringLiteral("全て"));
+                    (void)g->SetText(0, TD071DlgFrm::kSlip, 20002, 1, -1, QStringLiteral("20250101"));
+                    (void)g->SetText(0, TD071DlgFrm::kSlip, 20002, 4, -1, QStringLiteral("20250131"));
+                } else {
+                    EXPECT_FALSE(state->isEnabled()) << "slip conditions are off for customers";
+                }
+                searched = true;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+            });
+        m_wnd->show();
+        for (int i = 0; i < 300 && (!searched || m_wnd->SearchDialog()); ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(searched);
+        ASSERT_EQ(m_wnd->RowCount(), expected);
+        focus(m_wnd->ListGrid());
+    }
+
+    void key(int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); }
+
+    // F8, then in the print dialog: the form `form` chosen, `setup`
+    // on the dialog, then `pressed`; waits for the run's end.
+    void printWith(int form, int pressed, std::function<void(TD072DlgFrm *)> setup = {})
+    {
+        onDialog([](TD070WndFrm *w) { return static_cast<QWidget *>(w->PrintDialog()); },
+            [form, pressed, setup](QWidget *d) {
+                auto *dlg = static_cast<TD072DlgFrm *>(d);
+                QWidget *forms = ctrl(dlg, TD072DlgFrm::kForm, 1175);
+                focus(forms);
+                qobject_cast<QComboBox *>(forms)->setCurrentIndex(form);
+                EXPECT_EQ(qobject_cast<QComboBox *>(forms)->currentIndex(), form);
+                if (setup)
+                    setup(dlg);
+                QTest::keyClick(
+                    QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key(pressed));
+            });
+        key(Qt::Key_F8);
+        for (int i = 0; i < 500 && m_wnd && m_wnd->PrintHelper(); ++i)
+            QTest::qWait(10);
+    }
+
+    // The words of the PDF with their page and position (points from the top left).
+    struct Word {
+        int page;
+        double x, y;
+        QString text;
+    };
+    QList<Word> pdfWords()
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), m_pdf, QStringLiteral("-") });
+        EXPECT_TRUE(p.waitForFinished(60000));
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        QList<Word> out;
+        int page = 0;
+        static const QRegularExpression word(
+            QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+        for (auto it = word.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            if (m.captured(0).startsWith(QLatin1String("<page"))) {
+                ++page;
+                continue;
+            }
+            out.append({ page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3) });
+        }
+        return out;
+    }
+    // The label (1 .. 12) of the A4 12-label sheet a point lies on.
+    static int slotAt(double x, double y)
+    {
+        const double mm = 72.0 / 25.4;
+        const int col = int((x / mm - 18.6) / 86.4), row = int((y / mm - 21.5) / 42.3);
+        return col < 0 || col > 1 || row < 0 || row > 5 ? 0 : row * 2 + col + 1;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_pdf;
+    QPointer<TD070WndFrm> m_wnd;
+};
+
+TEST_F(D070WndTest, SlipsByKeysPrintedOnTheirLabelsAndOnlyTheyAreShipped)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    TScriptedResponder answers;
+    openListed(1, 5);
+    EXPECT_EQ(m_wnd->ListText(0, 20001), QStringLiteral("000021"));
+    EXPECT_EQ(m_wnd->ListText(2, 2006), QStringLiteral("済"));
+    EXPECT_EQ(m_wnd->ListText(0, 2006), QStringLiteral("未"));
+    EXPECT_EQ(m_wnd->ListText(4, 2005), QStringLiteral("2025/01/15"));
+    EXPECT_EQ(m_wnd->Proc()->GetCheckCount(), 5) << "every row found starts marked";
+    // F3 clears, then rows 0, 1 and 4 marked with Space.
+    key(Qt::Key_F3);
+    EXPECT_TRUE(m_wnd->Bar()->Get_Mask(7)) << "nothing marked: F8 masked";
+    key(Qt::Key_Space);
+    key(Qt::Key_Down);
+    key(Qt::Key_Space);
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Down);
+    key(Qt::Key_Space);
+    EXPECT_EQ(m_wnd->Proc()->GetCheckCount(), 3);
+    // Label sheet, start position 5.
+    printWith(0, Qt::Key_F12, [](TD072DlgFrm *d) {
+        QWidget *on = ctrl(d, TD072DlgFrm::kSheet, 70112, 0);
+        focus(on);
+        QTest::keyClick(on, Qt::Key_Space);
+        QWidget *pos = ctrl(d, TD072DlgFrm::kSheet, 70113);
+        focus(pos);
+        QTest::keyClicks(pos, QStringLiteral("5"));
+    });
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+    EXPECT_EQ(m_wnd->LastShipped(), (QList<long> { 21, 22, 25 }));
+    for (int slip : { 21, 22, 25 })
+        EXPECT_EQ(shipped(slip), 1) << slip;
+    EXPECT_EQ(shipped(24), 0) << "not marked";
+    EXPECT_EQ(logTexts().size(), 3);
+    EXPECT_EQ(logTexts().at(1), QStringLiteral("伝票番号：000022 伝票日付：2025/01/10 得意先名：みどり園芸"));
+    // Each marked slip's customer once, on labels 5, 6 and 7 of page 1.
+    QList<std::pair<QString, int>> seen;
+    for (const Word &w : pdfWords())
+        if (w.text.contains(QStringLiteral("山田商店")) || w.text.contains(QStringLiteral("みどり園芸"))
+            || w.text.contains(QStringLiteral("北斗電機")))
+            seen.append({ w.text, w.page * 100 + slotAt(w.x, w.y) });
+    EXPECT_EQ(seen,
+        (QList<std::pair<QString, int>> { { QStringLiteral("山田商店"), 105 },
+            { QStringLiteral("みどり園芸"), 106 }, { QStringLiteral("山田商店"), 107 } }));
+    // The list is read again, every row marked, and shows the shipped flags.
+    EXPECT_EQ(m_wnd->ListText(1, 2006), QStringLiteral("済"));
+    EXPECT_EQ(m_wnd->Proc()->GetCheckCount(), 5);
+}
+
+// Customers (mode 2) print on single labels; customers carry no slip, so no
+// flag or log line changes.
+TEST_F(D070WndTest, CustomersPrintOnSingleLabelsWithoutShippedFlags)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    TScriptedResponder answers;
+    openListed(2, 2); // the customers that take labels: 000001 and A'01
+    EXPECT_EQ(m_wnd->State(), 1) << "the customer layout";
+    EXPECT_TRUE(m_wnd->Title().endsWith(QStringLiteral("（得意先）"))) << m_wnd->Title().toStdString();
+    EXPECT_EQ(m_wnd->ListText(0, 13007), QStringLiteral("東京都千代田区神田須田町1-5"));
+    printWith(1, Qt::Key_F12);
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+    QStringList names;
+    QList<int> pages;
+    for (const Word &w : pdfWords())
+        if (w.text == QStringLiteral("山田商店") || w.text == QStringLiteral("北斗電機")
+            || w.text == QStringLiteral("みどり園芸")) {
+            names << w.text;
+            pages << w.page;
+        }
+    EXPECT_EQ(names, (QStringList { "山田商店", "北斗電機" }));
+    EXPECT_EQ(pages, (QList<int> { 1, 2 })) << "one label a page";
+    for (int slip : { 21, 22, 24, 25 })
+        EXPECT_EQ(shipped(slip), 0);
+    EXPECT_TRUE(logTexts().isEmpty());
+}
+
+// A start position beyond the labels of the sheet is refused before any
+// output, PDF included; nothing is written.
+TEST_F(D070WndTest, AStartPositionBeyondTheSheetIsRefusedAlsoForPdf)
+{
+    TScriptedResponder answers;
+    openListed(1, 5);
+    bool refused = false;
+    printWith(0, Qt::Key_F8, [&refused, &answers](TD072DlgFrm *d) {
+        QWidget *on = ctrl(d, TD072DlgFrm::kSheet, 70112, 0);
+        focus(on);
+        QTest::keyClick(on, Qt::Key_Space);
+        QWidget *pos = ctrl(d, TD072DlgFrm::kSheet, 70113);
+        focus(pos);
+        QTest::keyClicks(pos, QStringLiteral("13"));
+        QTest::keyClick(pos, Qt::Key_F8);
+        refused = answers.Codes().contains(QStringLiteral("1000E_PRINTPOS_PAGEOVER"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    EXPECT_TRUE(refused) << answers.Codes().join(u',').toStdString();
+    EXPECT_FALSE(QFile::exists(m_pdf));
+    EXPECT_TRUE(m_wnd->LastShipped().isEmpty());
+}
+
+// A label that cannot be filled (the customer of a listed slip was deleted
+// by another user) stops the run with its message: nothing is printed and no
+// slip is marked shipped.
+TEST_F(D070WndTest, ALabelThatCannotBeFilledStopsTheRun)
+{
+    TScriptedResponder answers;
+    openListed(1, 5);
+    sql(QStringLiteral("DELETE FROM Tksk WHERE iTkskEDPNo = 2"));
+    printWith(1, Qt::Key_F12);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("D070E_PAGE_FAILED")))
+        << answers.Codes().join(u',').toStdString();
+    EXPECT_FALSE(QFile::exists(m_pdf));
+    for (int slip : { 21, 22, 24, 25 })
+        EXPECT_EQ(shipped(slip), 0) << slip;
+    EXPECT_TRUE(logTexts().isEmpty());
+}
+
+// A slip another user deleted after the search gets no label and is named;
+// the other marked slips print and only they are marked shipped.
+TEST_F(D070WndTest, ASlipDeletedAfterTheSearchIsSkippedAndNamed)
+{
+    TScriptedResponder answers;
+    openListed(1, 5);
+    sql(QStringLiteral("DELETE FROM UrgDnpyMs WHERE iUrgEDPNo = 22"));
+    sql(QStringLiteral("DELETE FROM UrgDnpy WHERE iUrgEDPNo = 22"));
+    printWith(2, Qt::Key_F12);
+    bool named = false;
+    for (const TMsgShown &m : answers.Shown())
+        if (m.code == u"D070W_ROWS_SKIPPED")
+            named = m.params.join(QString()).contains(QStringLiteral("22"));
+    EXPECT_TRUE(named) << answers.Codes().join(u',').toStdString();
+    EXPECT_EQ(m_wnd->LastShipped(), (QList<long> { 21, 23, 24, 25 }));
+    EXPECT_EQ(logTexts().size(), 4);
+    EXPECT_TRUE(QFile::exists(m_pdf));
+}
+
+// Search dialog: a code that does not exist is named and nothing is
+// searched; a search that finds nothing says so, empties the list behind
+// the dialog and leaves the dialog open.
+TEST_F(D070WndTest, SearchRefusesUnknownCodesAndReportsAnEmptyResult)
+{
+    TScriptedResponder answers;
+    openListed(1, 5);
+    QStringList seen;
+    int rowsBehind = -1;
+    onDialog([](TD070WndFrm *w) { return static_cast<QWidget *>(w->SearchDialog()); },
+        [&](QWidget *d) {
+            auto *dlg = static_cast<TD071DlgFrm *>(d);
+            QWidget *code = ctrl(dlg, TD071DlgFrm::kCustomer, 1041);
+            focus(code);
+            QTest::keyClicks(code, QStringLiteral("999"));
+            QTest::keyClick(code, Qt::Key_F12);
+            seen = answers.Codes();
+            QTest::keyClick(code, Qt::Key_Backspace);
+            QTest::keyClick(code, Qt::Key_Backspace);
+            QTest::keyClick(code, Qt::Key_Backspace);
+            QWidget *from = ctrl(dlg, TD071DlgFrm::kSlip, 20001);
+            focus(from);
+            QTest::keyClicks(from, QStringLiteral("990"));
+            QTest::keyClick(from, Qt::Key_F12); // nothing found: the dialog stays
+            rowsBehind = m_wnd->RowCount();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+    key(Qt::Key_F7);
+    EXPECT_EQ(seen, (QStringList { "D070E_CODE_NOTFOUND" }));
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_NO_DATA")));
+    EXPECT_EQ(rowsBehind, 0) << "the list behind the dialog is emptied";
+    EXPECT_EQ(m_wnd->RowCount(), 0);
+    EXPECT_TRUE(m_wnd->Bar()->Get_Mask(7));
+}
+
+TEST_F(D070WndTest, TheAutomaticRunPrintsASavedConditionsLabelsAndCloses)
+{
+    TScriptedResponder answers;
+    // A saved condition: single labels, mark shipped.
+    {
+        openListed(1, 5);
+        printWith(1, Qt::Key_Escape, [](TD072DlgFrm *d) {
+            QWidget *name = ctrl(d, TD072DlgFrm::kTop, 70053);
+            focus(name);
+            QTest::keyClicks(name, QStringLiteral("nifuda"));
+            QTest::keyClick(name, Qt::Key_F3);
+        });
+        delete m_wnd.data();
+    }
+    ASSERT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PrintJkn WHERE cDispID = 'D070'")).toInt(), 1);
+    StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+    task.Mode = 2;
+    task.OutputKind = 2;
+    task.PrintJknName = QStringLiteral("nifuda");
+    task.ReportNo = 700200;
+    task.FirstDay = 20250110;
+    task.LastDay = 20250110;
+    m_wnd = qobject_cast<TD070WndFrm *>(NewD070AutoWindow());
+    ASSERT_TRUE(m_wnd);
+    for (int i = 0; i < 500 && m_wnd; ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(m_wnd) << "the window closes by itself";
+    EXPECT_TRUE(QFile::exists(m_pdf));
+    // Not shipped yet, slip date the task's day: 21, 22, 25.
+    for (int slip : { 21, 22, 25 })
+        EXPECT_EQ(shipped(slip), 1) << slip;
+    EXPECT_EQ(shipped(24), 0);
+    EXPECT_EQ(logTexts().size(), 3);
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+}
+
+} // namespace
