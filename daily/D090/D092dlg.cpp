@@ -25,7 +25,14 @@ TD092DlgFrm::TD092DlgFrm(QWidget *owner, TD090Torikomi *tori)
     setObjectName(QStringLiteral("D092DlgFrm"));
 }
 
-TD092DlgFrm::~TD092DlgFrm() = default;
+TD092DlgFrm::~TD092DlgFrm()
+{
+    // Freed before the screen, without reporting a close to a dialog half gone.
+    if (m_ref) {
+        m_ref->OnClose = nullptr;
+        delete m_ref;
+    }
+}
 
 void TD092DlgFrm::FormShow()
 {
