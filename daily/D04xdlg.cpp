@@ -2,6 +2,7 @@
 
 #include "base/CDecimal.h"
 #include "daily/D046dlg.h"
+#include "platform/managers/THHMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/win/WinMessages.h"
@@ -22,10 +23,10 @@ TD04xDlg::TD04xDlg(QWidget *owner, const QString &caption)
 
 TD04xDlg::~TD04xDlg() = default;
 
-bool TD04xDlg::BuildScreen(const QString &code)
+bool TD04xDlg::BuildScreen(const QString &code, long layout)
 {
     m_gen = std::make_unique<TSurfaceGenerator>();
-    if (m_gen->CreateDisplay(code, 0, 0, this, false) == 0)
+    if (m_gen->CreateDisplay(code, layout, 0, this, false) == 0)
         return true;
     m_gen.reset();
     ShowMsg(QStringLiteral("0000E_OUTOFMEMORY"));
@@ -231,6 +232,13 @@ void TD04xDlg::ShowMsg(const QString &codeOrText, const QStringList &params)
 {
     if (!codeOrText.trimmed().isEmpty())
         TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), codeOrText, params);
+}
+
+void TD04xDlg::OpenHelp(const QString &topic)
+{
+    THHMgr *h = THHMgr::Instance();
+    (void)h->Initiate();
+    (void)h->OpenTopicEx(topic);
 }
 
 int TD04xDlg::Ask(const QString &code, const QStringList &params)

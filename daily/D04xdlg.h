@@ -36,7 +36,7 @@ public:
 
 protected:
     // Builds the screen; false (after "0000E_OUTOFMEMORY" and a close) when it cannot.
-    bool BuildScreen(const QString &code);
+    bool BuildScreen(const QString &code, long layout = 0);
     // Wide and high enough for the control (help button): its right + 15, its bottom + 35.
     void GrowFor(long section, long item, long index = 0);
     // Wide and high enough for the whole generated screen (no scroll bars).
@@ -68,6 +68,8 @@ protected:
     // True while the list of any of the items is dropped down.
     bool AnyListOpen(std::initializer_list<std::pair<long, long>> items) const;
     void ShowMsg(const QString &codeOrText, const QStringList &params = {});
+    // Opens a help topic ("::/D/D092.htm"); a topic without a page says so.
+    static void OpenHelp(const QString &topic);
     int Ask(const QString &code, const QStringList &params = {});
     // Without Shift, Ctrl or Alt: Esc cancels unless one of the lists is
     // dropped down (the list then only closes), F1 helps, F12 confirms.

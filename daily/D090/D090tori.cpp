@@ -12,6 +12,7 @@
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TSaveMgr.h"
 #include "platform/msg/TMsgMgr.h"
+#include "platform/text/CConv.h"
 
 #include <QDate>
 #include <QFile>
@@ -736,6 +737,11 @@ bool TD090Torikomi::ExecTorikomi(const QList<bool> &marks, TD090Progress *progre
     return !m_aborted && !m_stopped;
 }
 
+QString TD090Torikomi::GetTntshNm(const QString &code) const
+{
+    return m_proc ? m_proc->GetTntshNm(code) : QString();
+}
+
 // ---------------------------------------------------------------------------
 // Preview
 
@@ -828,6 +834,32 @@ bool TD090Torikomi::MakePreviewData(QList<StD090ConveniData> &rows)
         rows.append(d);
     }
     return true;
+}
+
+QString TD090Torikomi::FormatPreviewDate(const QString &text) const
+{
+    QString out;
+    if (m_proc)
+        m_proc->FormatDate(text, out);
+    return out;
+}
+
+QString TD090Torikomi::FormatPreviewTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("0"))
+        return QString();
+    return t.mid(0, 2) + QLatin1Char(':') + t.mid(2, 2);
+}
+
+QString TD090Torikomi::FormatPreviewAmount(const QString &text)
+{
+    // Only a whole integer: "1,000" or "10.5" read as far as they go would
+    // show an amount the file does not hold (their rows are refused anyway).
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    return ok ? CConv::CommaStr(v) : t;
 }
 
 void TD090Torikomi::CheckAll(QList<StD090ConveniData> &rows, bool on)

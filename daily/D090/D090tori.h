@@ -106,6 +106,8 @@ public:
     // False when after the drive part the path holds < > * ? " | : (the
     // folder separators "/" and "\\" are allowed).
     static bool CheckPathChar(const QString &path);
+    // The name of a staff code (empty for none or an unknown code).
+    QString GetTntshNm(const QString &code) const;
 
     // --- Logs
     QString GetErrLogPath() const { return m_errLogPath; }
@@ -131,6 +133,13 @@ public:
     // field count writes its line (row 1) to the error log; false then, or
     // when the file cannot be read (the message text says so).
     [[nodiscard]] bool CheckImportFile(int &lines, int &shape);
+    // Display forms of the preview. A date: empty for "", "0" or a year
+    // 9999, the era date when the company shows dates so, else yyyy/mm/dd.
+    // A time hhmm as hh:mm (empty for "" or "0"). An amount with thousands
+    // separators; a text that is no integer stays as the file has it.
+    QString FormatPreviewDate(const QString &text) const;
+    static QString FormatPreviewTime(const QString &text);
+    static QString FormatPreviewAmount(const QString &text);
     // "Select all" marks the rows that can be imported; "clear" every row.
     static void CheckAll(QList<StD090ConveniData> &rows, bool on);
     // The marks the run takes.

@@ -2,15 +2,20 @@
 
 #include "daily/D090/D090tori.h"
 #include "daily/D090/D095dlg.h"
+#include "framework/RefWin.h"
+#include "platform/dialogs/TRefKen1.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 
 namespace
 {
 constexpr long kD092File = 1, kD092Stt = 2, kD092Kshkm = 3, kD092Buttons = 9;
+constexpr int kD092StaffRef = 2; // reference kind of the staff list
 } // namespace
 
 TD092DlgFrm::TD092DlgFrm(QWidget *owner, TD090Torikomi *tori)
@@ -20,7 +25,14 @@ TD092DlgFrm::TD092DlgFrm(QWidget *owner, TD090Torikomi *tori)
     setObjectName(QStringLiteral("D092DlgFrm"));
 }
 
-TD092DlgFrm::~TD092DlgFrm() = default;
+TD092DlgFrm::~TD092DlgFrm()
+{
+    // Freed before the screen, without reporting a close to a dialog half gone.
+    if (m_ref) {
+        m_ref->OnClose = nullptr;
+        delete m_ref;
+    }
+}
 
 void TD092DlgFrm::FormShow()
 {
@@ -36,6 +48,8 @@ void TD092DlgFrm::FormShow()
     SetText(kD092Kshkm, 2042,
         QStringLiteral("　　入金データ内の「振込み訂正」は、入金消込の対象となりません。"), 0);
     toScreen();
+    m_savedTntshCd = m_tori->Stt().tntshCd.trimmed();
+    showStaffName();
     enableByMode();
     Focus(kD092File, 99010);
 }
@@ -96,6 +110,9 @@ void TD092DlgFrm::chooseFile()
 void TD092DlgFrm::Ok()
 {
     Focus(kD092Buttons, 99001, 0);
+    // A staff code left for the reference window: the choice comes first.
+    if (m_ref && m_ref->isVisible())
+        return;
     fromScreen();
     const StD090TorikomiStt &s = m_tori->Stt();
     if (s.filePath.isEmpty()) {
@@ -138,12 +155,104 @@ void TD092DlgFrm::Cancel()
     Finish(2);
 }
 
+void TD092DlgFrm::Help()
+{
+    OpenHelp(QStringLiteral("::/D/D092.htm"));
+}
+
 void TD092DlgFrm::Ctrl_Click(QObject *Sender)
 {
     if (StdButtonClick(Sender, kD092Buttons, 99001, 99002, 0))
         return;
-    if (ItemOf(Sender) == 99011)
+    const long item = ItemOf(Sender);
+    if (item == 99011)
         chooseFile();
+    else if (item == 1009 && qobject_cast<TRefWin *>(Sender)) {
+        m_moved = false;
+        openStaffRef(true);
+    }
+}
+
+bool TD092DlgFrm::isStaffCode(const QObject *sender) const
+{
+    return sender && sender == Ctrl(kD092Stt, 1009, 1);
+}
+
+void TD092DlgFrm::showStaffName()
+{
+    SetText(kD092Stt, 1010, m_tori->GetTntshNm(Text(kD092Stt, 1009).trimmed()));
+}
+
+void TD092DlgFrm::Ctrl_Enter(QObject *Sender)
+{
+    TD04xDlg::Ctrl_Enter(Sender);
+    if (isStaffCode(Sender))
+        m_savedTntshCd = Text(kD092Stt, 1009).trimmed();
+}
+
+// A changed staff code is looked up when its field is left: one staff member
+// is taken at once, otherwise the reference window offers the list.
+void TD092DlgFrm::Ctrl_Exit(QObject *Sender)
+{
+    TD04xDlg::Ctrl_Exit(Sender);
+    if (m_ref && m_ref->isVisible())
+        return; // the focus went to the reference window
+    if (!isStaffCode(Sender)) {
+        m_moved = false;
+        return;
+    }
+    const QString code = Text(kD092Stt, 1009).trimmed();
+    if (code == m_savedTntshCd || code.isEmpty()) {
+        m_savedTntshCd = code;
+        showStaffName();
+        m_moved = false;
+        return;
+    }
+    openStaffRef(false);
+}
+
+// browse: the whole list (button, Space); otherwise the typed code is searched
+// and, naming exactly one staff member, taken without showing the window.
+void TD092DlgFrm::openStaffRef(bool browse)
+{
+    if (m_ref) {
+        m_ref->OnClose = nullptr;
+        delete m_ref;
+    }
+    m_ref = new TRefKen1(this);
+    m_ref->OnClose = [this](TRefKen1 *sender, int &) { staffRefClosed(sender); };
+    m_ref->iRefKind = kD092StaffRef;
+    m_ref->cStartText = browse ? QString() : Text(kD092Stt, 1009).trimmed();
+    if (!browse && m_ref->IsRecordExist() == 1) {
+        // The operator's own move of the focus stands.
+        SetText(kD092Stt, 1009, m_ref->cSelectedCode.trimmed());
+        m_savedTntshCd = m_ref->cSelectedCode.trimmed();
+        showStaffName();
+        m_moved = false;
+        return;
+    }
+    m_ref->Show();
+}
+
+void TD092DlgFrm::staffRefClosed(TRefKen1 *sender)
+{
+    if (!sender || !sender->iRecordSelected) {
+        SetText(kD092Stt, 1009, m_savedTntshCd);
+        showStaffName();
+        m_moved = false;
+        Focus(kD092Stt, 1009);
+        return;
+    }
+    m_savedTntshCd = sender->cSelectedCode.trimmed();
+    SetText(kD092Stt, 1009, m_savedTntshCd);
+    showStaffName();
+    // Chosen from the button or Space: on to the next field, as Tab would.
+    if (!m_moved) {
+        Focus(kD092Stt, 1009);
+        if (QWidget *code = Ctrl(kD092Stt, 1009, 1))
+            QCoreApplication::postEvent(code, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    }
+    m_moved = false;
 }
 
 void TD092DlgFrm::ZelComboBox_CloseUp(QObject *)
@@ -152,8 +261,39 @@ void TD092DlgFrm::ZelComboBox_CloseUp(QObject *)
     enableByMode();
 }
 
+// A mode chosen without the drop-down list (keys, wheel) counts as well.
+void TD092DlgFrm::Ctrl_Change(QObject *Sender)
+{
+    const long item = ItemOf(Sender);
+    if (item == 99012 || item == 5025)
+        ZelComboBox_CloseUp(Sender);
+}
+
 void TD092DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
+    if (shift & (Qt::ControlModifier | Qt::AltModifier))
+        return;
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        m_moved = true;
+        break;
+    case Qt::Key_Space:
+        m_moved = false;
+        if (isStaffCode(QApplication::focusWidget())) {
+            SetText(kD092Stt, 1009, QString());
+            openStaffRef(true);
+            key = 0;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
     StdKeys(
         key, shift, { { kD092Stt, 99012 }, { kD092Stt, 5025 }, { kD092Stt, 21003 }, { kD092Stt, 21005 } });
 }

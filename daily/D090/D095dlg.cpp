@@ -48,8 +48,8 @@ void TD095DlgFrm::FormShow()
     if (m_shown)
         return;
     m_shown = true;
-    // Both shapes show the same columns: the rows hold the texts by position.
-    if (!BuildScreen(QStringLiteral("D095")))
+    // Layout 0 for the 15-field files, 1 (with the barcode's 17th digit) for the 13-field ones.
+    if (!BuildScreen(QStringLiteral("D095"), m_shape == 1 ? 1 : 0))
         return;
     GrowToScreen();
     QWidget *w = nullptr;
@@ -87,10 +87,17 @@ void TD095DlgFrm::fill()
         const StD090ConveniData &d = rows.at(r);
         m_grid->Set_CellText(r, m_markCol, d.checked ? QStringLiteral("1") : QStringLiteral("0"));
         m_grid->Set_CellEnabled(r, m_markCol, d.importable);
-        for (int k = 0; k < 16; ++k) {
+        const QString *t = d.text;
+        QStringList cells { t[0], t[1], t[2], t[3], t[4], t[5], t[6],
+            TD090Torikomi::FormatPreviewAmount(t[7]) };
+        if (m_shape == 1)
+            cells << t[8];
+        cells << m_tori->FormatPreviewDate(t[9]) << TD090Torikomi::FormatPreviewTime(t[10]) << t[11] << t[12]
+              << t[13] << m_tori->FormatPreviewDate(t[14]) << m_tori->FormatPreviewDate(t[15]);
+        for (int k = 0; k < cells.size(); ++k) {
             const int c = m_grid->ColumnOfItem(99023 + k);
             if (c >= 0)
-                m_grid->Set_CellText(r, c, d.text[k]);
+                m_grid->Set_CellText(r, c, cells.at(k));
         }
     }
 }
@@ -135,6 +142,11 @@ void TD095DlgFrm::Ok()
 void TD095DlgFrm::Cancel()
 {
     Finish(2);
+}
+
+void TD095DlgFrm::Help()
+{
+    OpenHelp(QStringLiteral("::/D/D095.htm"));
 }
 
 void TD095DlgFrm::Ctrl_Click(QObject *Sender)

@@ -2,7 +2,9 @@
 // TD095DlgFrm: the preview of a deposit data import (screen "D095", layout
 // 0 for the 15-field files, 1 for the 13-field ones): one grid row per data
 // row with its mark and the texts of TD090Torikomi::MakePreviewData. A row
-// that cannot be imported starts unmarked, its mark disabled.
+// that cannot be imported starts unmarked, its mark disabled. Dates, times
+// and amounts show in their display forms (era dates when the company
+// shows dates so).
 //
 // F5 marks every row that can be imported, F6 clears every mark; F12
 // starts: the marks go to the import's rows and the dialog closes with OK,
@@ -23,6 +25,7 @@ public:
 
     void Ok() override; // start
     void Cancel() override;
+    void Help() override;
     void Ctrl_Click(QObject *Sender) override;
     void TGrid_BmpDown(QObject *Sender, long Row, long N, long Col) override;
 

@@ -7,8 +7,10 @@
 // counts the deposits typed here; the automatic run opens and closes; F8
 // and the automatic run print to PDF, whose text is read back.
 
+#include "base/Cp932.h"
 #include "daily/D090/D090prn.h"
 #include "daily/D090/D090proc.h"
+#include "daily/D090/D090tori.h"
 #include "daily/D090/D090wnd.h"
 #include "daily/D090/D091dlg.h"
 #include "daily/D090/D092dlg.h"
@@ -16,6 +18,7 @@
 #include "daily/D090/D093dlg.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TKshkmEditer.h"
+#include "platform/dialogs/TRefKen1.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
 #include "platform/dialogs/YA10Search.h"
 #include "platform/managers/TArgMgr.h"
@@ -24,6 +27,7 @@
 #include "platform/db/TDbRegistry.h"
 #include "platform/db/TQcomConn.h"
 #include "platform/managers/TExcMgr.h"
+#include "platform/managers/THHMgr.h"
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgResponder.h"
@@ -43,15 +47,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -989,6 +997,318 @@ TEST_F(D090WndTest, F6EntersTheImportAsAFunctionWhileItRuns)
     EXPECT_TRUE(answers.Codes().contains(QStringLiteral("D090E_TORIKOMI_ENTRY")))
         << answers.Codes().join(u',').toStdString();
     EXPECT_TRUE(other.RemoveProc(user, QStringLiteral("D092"), false));
+}
+
+} // namespace
+
+namespace
+{
+
+// The import dialogs on an import object of their own, over the window
+// test's company: the user folder and settings file in the test folder.
+class D090ImportDlgTest : public D090WndTest
+{
+protected:
+    void SetUp() override
+    {
+        D090WndTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_user = path(QStringLiteral("user/"));
+        ASSERT_TRUE(QDir().mkpath(m_user));
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("in"))));
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_user));
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.FD")));
+        m_proc = std::make_unique<TD090Proc>();
+        ASSERT_EQ(m_proc->Init(), 1);
+        m_tori = std::make_unique<TD090Torikomi>(m_proc.get(), m_user);
+        m_tori->SetOwnCompany(QStringLiteral("12345"), QStringLiteral("01"));
+    }
+    void TearDown() override
+    {
+        m_tori.reset();
+        m_proc.reset();
+        D090WndTest::TearDown();
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString p = path(QStringLiteral("in/") + name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(f.write(bytes), bytes.size());
+        return p;
+    }
+    // The settings dialog shown modally; act runs once it is up. A preview
+    // it opens counts and is cancelled.
+    void settingsDialog(const std::function<void(TD092DlgFrm *)> &act)
+    {
+        TD092DlgFrm dlg(nullptr, m_tori.get());
+        dlg.PreviewRunner = [this](QWidget *) {
+            ++m_previews;
+            return 2;
+        };
+        (void)d090ToriModal<TD092DlgFrm>(&dlg, act);
+    }
+    static QString text(TD04xDlg *d, long section, long item, long index = 1)
+    {
+        QString t;
+        (void)d->Generator()->GetText(0, section, item, index, -1, t);
+        return t.trimmed();
+    }
+
+    QString m_user;
+    std::unique_ptr<TD090Proc> m_proc;
+    std::unique_ptr<TD090Torikomi> m_tori;
+    int m_previews = 0;
+};
+
+// F12 checks the entries in a fixed order: the first failing check shows
+// its message alone and puts the focus on its field; the same file as last
+// time asks first, and only Yes goes on; a first line of neither 15 nor 13
+// fields is logged.
+TEST_F(D090ImportDlgTest, SettingsChecksInOrderWithTheirFocus)
+{
+    const QString good = writeFile(QStringLiteral("nyukin.csv"),
+        "2,20240410,0915,EAN91929023123451,10000030,10000701,,21600,,,,20240412,\r\n");
+    const QString bad = writeFile(QStringLiteral("bad.csv"), "\r\n2,1,2,3,4,5,6,7,8,9,10,11,12,13\r\n");
+    const QString same = QFileInfo(good).path() + QStringLiteral("/NYUKIN.csv");
+    struct Place {
+        long section, item, index;
+    };
+    const Place file { 1, 99010, 1 }, date { 2, 21002, 1 }, start { 9, 99001, 0 }, none { 0, 0, 0 };
+    struct Case {
+        const char *name;
+        QString path;
+        int dateMode; // 0 or 2
+        const char *fixedDate;
+        QString lastFile;
+        int answer; // to the same-file question
+        QStringList codes;
+        Place focus;
+        int previews;
+    };
+    const auto codes
+        = [](const char *c) { return c ? QStringList { QString::fromLatin1(c) } : QStringList(); };
+    // clang-format off
+    const Case cases[] = {
+        {"empty path, date missing too", QString(), 0, "", QString(), 0, codes("D090E_NO_INPUT"), file, 0},
+        {"? in the file name", QFileInfo(good).path() + QStringLiteral("/in?.csv"), 0, "", QString(), 0,
+            codes("D090E_INVALID_CHARACTER"), file, 0},
+        {"missing file", path(QStringLiteral("in/none.csv")), 0, "", QString(), 0,
+            codes("D090E_FILE_NOTFOUND"), file, 0},
+        {"fixed date missing", good, 0, "", QString(), 0, codes("D090E_DATE_NO_INPUT"), date, 0},
+        {"same file in other case, No", good, 2, "", same, 7, codes("D090N_ASK_SAME_FILE"), start, 0},
+        {"same file, Yes goes on", good, 0, "20240501", same, 6, codes("D090N_ASK_SAME_FILE"), none, 1},
+        {"14 fields in the first line", bad, 2, "", QString(), 0, codes("D090E_INVALID_FILE"), file, 0},
+        {"a good file opens the preview", good, 0, "20240501", QString(), 0, codes(nullptr), none, 1},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedResponder answers;
+        if (c.answer)
+            answers.Push(c.answer);
+        m_previews = 0;
+        (void)QFile::remove(m_user + QStringLiteral("入金取込ERROR.TXT"));
+        bool open = false;
+        QString focused, wanted; // the focused control's and the wanted one's item
+        settingsDialog([&](TD092DlgFrm *x) {
+            TSurfaceGenerator *g = x->Generator();
+            ASSERT_NE(g, nullptr);
+            (void)g->SetText(0, 1, 99010, 1, -1, c.path);
+            // Chosen by keys, without the drop-down list: Home the first mode, End the last.
+            QWidget *mode = x->Ctrl(2, 99012);
+            fdktest::FocusOn(mode);
+            QTest::keyClick(mode, c.dateMode == 0 ? Qt::Key_Home : Qt::Key_End);
+            ASSERT_EQ(qobject_cast<QComboBox *>(mode)->currentIndex(), c.dateMode);
+            (void)g->SetText(0, 2, 21002, 1, -1, QString::fromLatin1(c.fixedDate));
+            m_tori->Stt().lastFile = c.lastFile;
+            fdktest::FocusOn(x->Ctrl(2, 1048));
+            fdktest::DialogKey(x, Qt::Key_F12);
+            open = x->isVisible();
+            long area = 0, section = 0, item = 0, index = 0;
+            if (x->Generator()->GetKmkCd(area, section, item, index, QApplication::focusWidget(), -1) == 0)
+                focused = QStringLiteral("%1/%2/%3").arg(section).arg(item).arg(index);
+            wanted = QStringLiteral("%1/%2/%3").arg(c.focus.section).arg(c.focus.item).arg(c.focus.index);
+        });
+        EXPECT_EQ(answers.Codes(), c.codes);
+        EXPECT_TRUE(open) << "a failed check or a cancelled preview keeps the dialog open";
+        if (c.focus.item) {
+            EXPECT_EQ(focused, wanted);
+        }
+        EXPECT_EQ(m_previews, c.previews);
+        QFile log(m_user + QStringLiteral("入金取込ERROR.TXT"));
+        if (c.path != bad) {
+            EXPECT_FALSE(log.exists());
+            continue;
+        }
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().endsWith(
+            cp932::encode(QStringLiteral("行番号[1] 取込ファイルの形式が正しくありません。\r\n"))));
+    }
+}
+
+// The staff code: its name on show; a typed code that names one staff
+// member is taken by Tab; an unknown one opens the reference window, whose
+// Cancel puts the code back with the focus on it; the reference button and
+// Space open the whole list, a choice fills code and name and moves on.
+TEST_F(D090ImportDlgTest, StaffCodeReferenceWindowAndName)
+{
+    TScriptedResponder answers;
+    m_tori->InitTorikomiStt();
+    m_tori->Stt().tntshMode = 0;
+    m_tori->Stt().tntshCd = QStringLiteral("0002");
+    ASSERT_TRUE(m_tori->SaveTorikomiStt(TD090Torikomi::kSlot));
+    bool done = false;
+    settingsDialog([&](TD092DlgFrm *x) {
+        QWidget *code = x->Ctrl(2, 1009, 1);
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(text(x, 2, 1009), QStringLiteral("0002"));
+        EXPECT_EQ(text(x, 2, 1010), QStringLiteral("佐藤 花子"));
+
+        fdktest::FocusOn(code);
+        qobject_cast<QLineEdit *>(code)->clear();
+        QTest::keyClicks(code, QStringLiteral("0001"));
+        QTest::keyClick(code, Qt::Key_Tab);
+        EXPECT_TRUE(!x->RefWindow() || !x->RefWindow()->isVisible());
+        EXPECT_EQ(text(x, 2, 1009), QStringLiteral("0001"));
+        EXPECT_EQ(text(x, 2, 1010), QStringLiteral("山田 太郎"));
+
+        fdktest::FocusOn(code);
+        qobject_cast<QLineEdit *>(code)->clear();
+        QTest::keyClicks(code, QStringLiteral("0009"));
+        QTest::keyClick(code, Qt::Key_Tab);
+        TRefKen1 *ref = x->RefWindow();
+        ASSERT_NE(ref, nullptr);
+        EXPECT_TRUE(ref->isVisible());
+        EXPECT_EQ(ref->iRefKind, 2);
+        EXPECT_EQ(ref->cStartText, QStringLiteral("0009"));
+        ref->reject();
+        EXPECT_EQ(text(x, 2, 1009), QStringLiteral("0001"));
+        EXPECT_EQ(text(x, 2, 1010), QStringLiteral("山田 太郎"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == code; }, 2000));
+
+        // Space empties the field and lists every staff member.
+        QTest::keyClick(code, Qt::Key_Space);
+        ref = x->RefWindow();
+        ASSERT_NE(ref, nullptr);
+        EXPECT_TRUE(ref->isVisible());
+        EXPECT_EQ(ref->cStartText, QString());
+        EXPECT_EQ(text(x, 2, 1009), QString());
+        ASSERT_GE(ref->ListView()->rowCount(), 3);
+        ref->Choose(2);
+        EXPECT_EQ(text(x, 2, 1009), QStringLiteral("0003"));
+        EXPECT_EQ(text(x, 2, 1010), QStringLiteral("鈴木 一郎"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::focusWidget() && QApplication::focusWidget() != code; }, 2000))
+            << "the focus moves on after a choice";
+
+        QWidget *button = x->Ctrl(2, 1009, 2);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ref = x->RefWindow();
+        ASSERT_NE(ref, nullptr);
+        EXPECT_TRUE(ref->isVisible());
+        ref->Choose(1);
+        EXPECT_EQ(text(x, 2, 1009), QStringLiteral("0002"));
+        EXPECT_EQ(text(x, 2, 1010), QStringLiteral("佐藤 花子"));
+
+        // Another staff source disables the code and its button.
+        auto *mode = qobject_cast<QComboBox *>(x->Ctrl(2, 5025));
+        mode->setCurrentIndex(1);
+        x->ZelComboBox_CloseUp(mode);
+        EXPECT_FALSE(code->isEnabled());
+        EXPECT_FALSE(button->isEnabled());
+        done = true;
+    });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(answers.Codes(), QStringList());
+}
+
+// The preview shows dates, times and amounts in their display forms: era
+// dates when the company shows dates so, yyyy/mm/dd otherwise; "0" and
+// year 9999 empty; hh:mm; thousands separators, a text that is no integer
+// as the file has it. The 13-field files have the barcode's 17th digit as
+// a column of their own.
+TEST_F(D090ImportDlgTest, PreviewShowsDatesTimesAndAmountsInTheirDisplayForms)
+{
+    struct Case {
+        const char *name;
+        int shape;
+        bool era;
+        QByteArray bytes;
+        QList<QStringList> rows; // items 99030 to 99038
+    };
+    const auto l = [](std::initializer_list<const char *> t) {
+        QStringList out;
+        for (const char *s : t)
+            out << QString::fromUtf8(s);
+        return out;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"13 fields, Western dates", 1, false,
+            "2,20240410,0915,EAN91929023123451,10000030,100007019,,21600,,,,20240412,\r\n"
+            "2,99991231,0,EAN91929023123451,10000030,10000701,,-1500,a,b,c,0,20240101\r\n",
+            {l({"21,600", "9", "2024/04/10", "09:15", "", "", "", "2024/04/12", ""}),
+             l({"-1,500", "", "", "", "a", "b", "c", "", "2024/01/01"})}},
+        {"15 fields, era dates", 0, true,
+            "2,20240410,1230,059961,012345,,,10000030,010000701,1234567,p,q,r,20240413,x\r\n"
+            "2,20190501,0005,059961,012345,,,10000030,010000701,10.5,,,,0,99990101\r\n",
+            {l({"1,234,567", "令和06年04月10日", "12:30", "p", "q", "r", "令和06年04月13日", "", "(none)"}),
+             l({"10.5", "令和01年05月01日", "00:05", "", "", "", "", "", "(none)"})}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iWarekiFlg = ?"), { c.era ? 1 : 2 }));
+        ASSERT_TRUE(TCmpMgr::Instance()->ReLoad());
+        m_tori->Stt().filePath = writeFile(QStringLiteral("view.csv"), c.bytes);
+        int lines = 0, shape = -1;
+        ASSERT_TRUE(m_tori->CheckImportFile(lines, shape));
+        ASSERT_EQ(shape, c.shape);
+        TD095DlgFrm dlg(nullptr, m_tori.get(), lines, shape);
+        QList<QStringList> shown;
+        (void)d090ToriModal<TD095DlgFrm>(&dlg, [&](TD095DlgFrm *x) {
+            TTGrid *grid = x->Grid();
+            ASSERT_NE(grid, nullptr);
+            for (int r = 0; r < c.rows.size(); ++r) {
+                QStringList row;
+                for (int item = 99030; item <= 99038; ++item) {
+                    const int col = grid->ColumnOfItem(item);
+                    row << (col < 0 ? QStringLiteral("(none)") : grid->Get_CellText(r, col).trimmed());
+                }
+                shown << row;
+            }
+        });
+        EXPECT_EQ(shown, c.rows);
+    }
+}
+
+// F1 opens each import dialog's own help page, which the program carries.
+TEST_F(D090ImportDlgTest, F1OpensTheHelpPageOfEachImportDialog)
+{
+    TScriptedResponder answers;
+    QList<QUrl> opened;
+    THHMgr::SetOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    const auto cleanup = qScopeGuard([] {
+        THHMgr::SetOpener(nullptr);
+        THHMgr::Release();
+    });
+    settingsDialog([](TD092DlgFrm *x) { fdktest::DialogKey(x, Qt::Key_F1); });
+    m_tori->Stt().filePath = writeFile(QStringLiteral("help.csv"), "\r\n");
+    TD095DlgFrm preview(nullptr, m_tori.get(), 0, 0);
+    (void)d090ToriModal<TD095DlgFrm>(&preview, [](TD095DlgFrm *x) { fdktest::DialogKey(x, Qt::Key_F1); });
+    EXPECT_EQ(answers.Codes(), QStringList());
+    ASSERT_EQ(opened.size(), 2);
+    for (const auto &[url, page] : { std::pair { opened.at(0), "D092.htm" }, { opened.at(1), "D095.htm" } }) {
+        SCOPED_TRACE(page);
+        EXPECT_TRUE(url.toString().endsWith(QLatin1String(page))) << url.toString().toStdString();
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/D/") + QLatin1String(page)));
+    }
 }
 
 } // namespace
