@@ -1,13 +1,16 @@
 #include "daily/D090/D095dlg.h"
 
+#include "base/Cp932.h"
 #include "daily/D090/D090tori.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolTip>
 
 namespace
 {
@@ -42,6 +45,27 @@ TD095DlgFrm::TD095DlgFrm(QWidget *owner, TD090Torikomi *tori, int lines, int sha
 
 TD095DlgFrm::~TD095DlgFrm() = default;
 
+bool TD095DlgFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_grid || watched != m_grid->viewport() || event->type() != QEvent::ToolTip)
+        return TD04xDlg::eventFilter(watched, event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex cell = m_grid->indexAt(help->pos());
+    const QString text = cell.isValid() ? cell.data().toString() : QString();
+    // The width the text needs: the font's average character times its bytes,
+    // leading blanks not counted.
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead).isSpace())
+        ++lead;
+    const QRect area = m_grid->visualRect(cell);
+    const qsizetype need = qsizetype(fontMetrics().averageCharWidth()) * cp932::byteLength(text.mid(lead));
+    if (isEnabled() && cell.isValid() && need > area.width())
+        QToolTip::showText(help->globalPos(), text, m_grid->viewport(), area, 1000);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
 void TD095DlgFrm::FormShow()
 {
     TD04xDlg::FormShow();
@@ -62,6 +86,7 @@ void TD095DlgFrm::FormShow()
         ShowMsg(QStringLiteral("0000E_OUTOFMEMORY"));
         return;
     }
+    m_grid->viewport()->installEventFilter(this);
     m_grid->ClearColBmp(m_markCol);
     m_grid->AddColBmp(m_markCol, d095Mark(false));
     m_grid->AddColBmp(m_markCol, d095Mark(true));

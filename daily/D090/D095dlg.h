@@ -6,6 +6,9 @@
 // and amounts show in their display forms (era dates when the company
 // shows dates so).
 //
+// A cell narrower than its text shows the whole text as a hint under the
+// mouse for a second.
+//
 // F5 marks every row that can be imported, F6 clears every mark; F12
 // starts: the marks go to the import's rows and the dialog closes with OK,
 // or "D090E_EMPTY_CHECKDATA" when no row is marked; Esc cancels.
@@ -38,6 +41,7 @@ public:
 
 protected:
     void FormShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
 private:

@@ -43,6 +43,8 @@
 #include "tests/support/SlipWndFixture.h"
 
 #include <QAbstractButton>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -1283,6 +1285,36 @@ TEST_F(D090ImportDlgTest, PreviewShowsDatesTimesAndAmountsInTheirDisplayForms)
         });
         EXPECT_EQ(shown, c.rows);
     }
+}
+
+// A cell narrower than its text shows the whole text as a hint under the
+// mouse; a cell that holds its text shows none.
+TEST_F(D090ImportDlgTest, PreviewHintsTheWholeTextOfANarrowCell)
+{
+    m_tori->Stt().filePath = writeFile(QStringLiteral("hint.csv"),
+        cp932::encode(QStringLiteral("2,20240410,0915,EAN91929023123451,10000030,10000701,,21600,"
+                                     "とても長いお客様のお名前がここに入ります,,,20240412,\r\n")));
+    int lines = 0, shape = -1;
+    ASSERT_TRUE(m_tori->CheckImportFile(lines, shape));
+    TD095DlgFrm dlg(nullptr, m_tori.get(), lines, shape);
+    bool done = false;
+    (void)d090ToriModal<TD095DlgFrm>(&dlg, [&](TD095DlgFrm *x) {
+        TTGrid *grid = x->Grid();
+        ASSERT_NE(grid, nullptr);
+        const auto hintAt = [grid](int item) {
+            const int col = grid->ColumnOfItem(item);
+            EXPECT_GE(col, 0) << item;
+            const QRect r = grid->visualItemRect(grid->item(0, col));
+            QHelpEvent e(QEvent::ToolTip, r.center(), grid->viewport()->mapToGlobal(r.center()));
+            QCoreApplication::sendEvent(grid->viewport(), &e);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        EXPECT_EQ(hintAt(99032), QString()) << "a date fits its cell";
+        EXPECT_EQ(hintAt(99034), QStringLiteral("とても長いお客様のお名前がここに入ります"));
+        QToolTip::hideText();
+        done = true;
+    });
+    EXPECT_TRUE(done);
 }
 
 // F1 opens each import dialog's own help page, which the program carries.
