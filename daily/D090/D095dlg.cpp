@@ -2,6 +2,7 @@
 
 #include "base/Cp932.h"
 #include "daily/D090/D090tori.h"
+#include "platform/dialogs/TWaitMgr.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -10,6 +11,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QToolTip>
 
 namespace
@@ -72,6 +74,13 @@ void TD095DlgFrm::FormShow()
     if (m_shown)
         return;
     m_shown = true;
+    // The preview of a long file takes a moment: a wait window with its scale.
+    TWaitMgr wait;
+    (void)wait.StartScale(
+        this, QStringLiteral("0"), QStringLiteral("プレビューの準備中です。しばらくお待ちください..."));
+    (void)wait.DispScale(25);
+    const auto ended = qScopeGuard([&wait] { (void)wait.EndScale(1); });
+    (void)wait.DispScale(40);
     // Layout 0 for the 15-field files, 1 (with the barcode's 17th digit) for the 13-field ones.
     if (!BuildScreen(QStringLiteral("D095"), m_shape == 1 ? 1 : 0))
         return;
@@ -83,6 +92,7 @@ void TD095DlgFrm::FormShow()
         m_markCol = int(col);
     }
     if (!m_grid) {
+        (void)wait.EndScale(1);
         ShowMsg(QStringLiteral("0000E_OUTOFMEMORY"));
         return;
     }
@@ -95,12 +105,16 @@ void TD095DlgFrm::FormShow()
         SetText(kD095Head, 99021, cmp.cKshNm1Jo.trimmed());
         SetText(kD095Head, 99022, cmp.cKshNm1Ge.trimmed());
     }
+    (void)wait.DispScale(60);
     if (!m_tori->MakePreviewData(m_tori->Preview())) {
+        (void)wait.EndScale(1);
         ShowMsg(QStringLiteral("0000E_OUTOFMEMORY"));
         return;
     }
     fill();
+    (void)wait.DispScale(80);
     m_grid->setFocus();
+    (void)wait.DispScale(100);
 }
 
 void TD095DlgFrm::fill()
