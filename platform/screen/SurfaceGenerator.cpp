@@ -434,6 +434,7 @@ bool TSurfaceGenerator::build(long layout)
         if (auto *tab = qobject_cast<TTabCtrlEx *>(e.widget.data()))
             applyPages(tab);
     }
+    applyBuddies();
     applyFocusPolicies();
 
     if (!m_form->testAttribute(Qt::WA_Resized))
@@ -664,6 +665,24 @@ void TSurfaceGenerator::applyPages(TTabCtrlEx *tab)
     for (const Entry &e : std::as_const(m_entries)) {
         if (e.tabItem == tabItem && e.widget)
             e.widget->setVisible(e.visible && e.tabPage == tab->currentIndex());
+    }
+}
+
+// A label with a mnemonic ("伝票日付(&D)") leads to the first control of its
+// item that takes input; without one the ampersand would show as text.
+void TSurfaceGenerator::applyBuddies()
+{
+    for (const Entry &e : std::as_const(m_entries)) {
+        auto *label = qobject_cast<QLabel *>(e.widget.data());
+        if (!label || e.cls != "TLabel" || label->buddy() || !label->text().contains(QLatin1Char('&')))
+            continue;
+        for (const Entry &f : std::as_const(m_entries)) {
+            if (&f != &e && f.widget && !f.grid && f.area == e.area && f.item == e.item && f.cls != "TLabel"
+                && screenkit::TakesInput(f.widget, f.cls)) {
+                label->setBuddy(f.widget);
+                break;
+            }
+        }
     }
 }
 

@@ -140,6 +140,7 @@ private:
     void watch(QWidget *w);
     void applyTitle();
     void applyPages(TTabCtrlEx *tab);
+    void applyBuddies();
     void applyFocusPolicies();
 
     const Entry *find(long area, long kind, long item, long index) const;

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QStyleOptionSpinBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QLineEdit>
@@ -719,7 +720,8 @@ TEST(GeneratorLog, EveryRefusalIsLoggedWithItsReason)
 }
 
 // Every label and every list entry of every embedded screen is shown whole in
-// the control the layout gives it (in the form's font, with the list's arrow).
+// the control the layout gives it (in the form's font, with the list's arrow);
+// a label's mnemonic leads to a control.
 TEST(GeneratedScreens, LabelsAndListEntriesAreNotClipped)
 {
     TestApp();
@@ -735,6 +737,9 @@ TEST(GeneratedScreens, LabelsAndListEntriesAreNotClipped)
             TSurfaceGenerator gen;
             ASSERT_EQ(gen.CreateDisplay(def, layout, 0, &form), 0) << gen.LastError().toStdString();
             for (QLabel *l : form.findChildren<QLabel *>()) {
+                // A mnemonic without a control to lead to would show its "&" as text.
+                if (l->text().contains(QRegularExpression(QStringLiteral("&[^&]"))))
+                    EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
                 if (l->text().isEmpty() || l->wordWrap() || !l->isVisibleTo(&form) || l->width() <= 1)
                     continue;
                 int need = 0;
