@@ -17,10 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     FUZZ_CHECK(bytes.size() >= l010::kVolumeHeaderSize);
     FUZZ_CHECK(bytes.startsWith("QSCF"));
     FUZZ_CHECK(h.productType >= 0 && h.productType <= 2);
-    // A decoded name encodes back to its field's bytes before the first zero.
+    // A name is its field's bytes before the first zero, decoded. (Not the
+    // same bytes encoded back: CP932 writes the NEC-selected IBM characters,
+    // rows ED and EE, as their IBM twins of rows FA to FC.)
     const QByteArray field1 = bytes.mid(32, 31);
-    FUZZ_CHECK(
-        cp932::encode(h.companyName1) == field1.left(field1.indexOf('\0') < 0 ? 31 : field1.indexOf('\0')));
+    FUZZ_CHECK(h.companyName1
+        == cp932::decode(field1.left(field1.indexOf('\0') < 0 ? 31 : field1.indexOf('\0'))));
     FUZZ_CHECK(cp932::byteLength(h.companyName2) <= 205);
     return 0;
 }
