@@ -1,6 +1,7 @@
 #include "daily/D090/D095dlg.h"
 
 #include "base/Cp932.h"
+#include "daily/BatchList.h"
 #include "daily/D090/D090tori.h"
 #include "platform/dialogs/TWaitMgr.h"
 #include "platform/managers/TCmpMgr.h"
@@ -9,7 +10,6 @@
 #include "platform/screen/TGrid.h"
 
 #include <QHelpEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QScopeGuard>
 #include <QToolTip>
@@ -18,22 +18,6 @@ namespace
 {
 constexpr long kD095Head = 0, kD095Buttons = 9;
 constexpr int kD095MarkItem = 1563;
-
-QPixmap d095Mark(bool checked)
-{
-    QPixmap p(14, 14);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setPen(QPen(Qt::black, 1));
-    g.setBrush(Qt::white);
-    g.drawRect(1, 1, 11, 11);
-    if (checked) {
-        g.setPen(QPen(QColor(0, 90, 200), 2));
-        g.drawLine(3, 7, 6, 10);
-        g.drawLine(6, 10, 11, 3);
-    }
-    return p;
-}
 } // namespace
 
 TD095DlgFrm::TD095DlgFrm(QWidget *owner, TD090Torikomi *tori, int lines, int shape)
@@ -98,8 +82,8 @@ void TD095DlgFrm::FormShow()
     }
     m_grid->viewport()->installEventFilter(this);
     m_grid->ClearColBmp(m_markCol);
-    m_grid->AddColBmp(m_markCol, d095Mark(false));
-    m_grid->AddColBmp(m_markCol, d095Mark(true));
+    m_grid->AddColBmp(m_markCol, batchlist::MarkPicture(false));
+    m_grid->AddColBmp(m_markCol, batchlist::MarkPicture(true));
     StCMP cmp;
     if (TCmpMgr::Instance()->GetCmpData(cmp) == 0) {
         SetText(kD095Head, 99021, cmp.cKshNm1Jo.trimmed());
