@@ -738,8 +738,9 @@ TEST(GeneratedScreens, LabelsAndListEntriesAreNotClipped)
             ASSERT_EQ(gen.CreateDisplay(def, layout, 0, &form), 0) << gen.LastError().toStdString();
             for (QLabel *l : form.findChildren<QLabel *>()) {
                 // A mnemonic without a control to lead to would show its "&" as text.
-                if (l->text().contains(QRegularExpression(QStringLiteral("&[^&]"))))
+                if (l->text().contains(QRegularExpression(QStringLiteral("&[^&]")))) {
                     EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
+                }
                 if (l->text().isEmpty() || l->wordWrap() || !l->isVisibleTo(&form) || l->width() <= 1)
                     continue;
                 int need = 0;
