@@ -30,7 +30,7 @@ bool TD04xDlg::BuildScreen(const QString &code, long layout)
         return true;
     m_gen.reset();
     ShowMsg(QStringLiteral("0000E_OUTOFMEMORY"));
-    QTimer::singleShot(0, this, [this] { Finish(mrCancel); });
+    win::PostCall(this, [this] { Finish(mrCancel); });
     return false;
 }
 

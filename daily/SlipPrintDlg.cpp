@@ -616,7 +616,7 @@ void TSlipPrintDlg::startAuto()
     // Decided from the chosen form now, before the enable rules run.
     const bool pdf = PdfAllowed();
     const auto post = [this](int key) {
-        QTimer::singleShot(0, this, [this, key] {
+        win::PostCall(this, [this, key] {
             int k = key;
             FormKeyDown(k, Qt::NoModifier);
         });

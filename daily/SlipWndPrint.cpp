@@ -207,7 +207,7 @@ void TSlipWnd::EndOfPrintProc(long kind)
     m_prtHelper.reset();
     if (kind == 2) {
         ReturnFocus();
-        QTimer::singleShot(0, this, [this] { (void)RunKey(Qt::Key_F8, false); });
+        win::PostCall(this, [this] { (void)RunKey(Qt::Key_F8, false); });
         return;
     }
     if (complete)

@@ -11,6 +11,7 @@
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/screen/TGrid.h"
+#include "platform/win/WinMessages.h"
 
 #include <QTimer>
 
@@ -164,7 +165,7 @@ void TSlipWnd::copyFrom(short kind, short option, long edp)
 // mode does neither. The window closes after.
 int TSlipWnd::AutoTaskExec()
 {
-    QTimer::singleShot(0, this, [this] { runAutoTask(); });
+    win::PostCall(this, [this] { runAutoTask(); });
     return 1;
 }
 
@@ -173,7 +174,7 @@ void TSlipWnd::runAutoTask()
     // The run closes the window: never from within the show that is still
     // building it (the show's progress lets events through).
     if (m_showing) {
-        QTimer::singleShot(0, this, [this] { runAutoTask(); });
+        win::PostCall(this, [this] { runAutoTask(); });
         return;
     }
     Form_Show();

@@ -3,6 +3,7 @@
 #include "framework/ZelForm.h"
 #include "base/Cp932.h"
 #include "platform/msg/TMsgMgr.h"
+#include "platform/win/WinMessages.h"
 
 #include <QFocusEvent>
 #include <QHash>
@@ -390,14 +391,11 @@ void TLEdit::NoteCharactersRemoved()
     if (m_removedNotePending)
         return;
     m_removedNotePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_removedNotePending = false;
-            Q_EMIT CharactersRemoved(this);
-            (void)TMsgMgr::Instance()->DispMsg(QStringLiteral("0000W_CHAR_REMOVED"));
-        },
-        Qt::QueuedConnection);
+    win::PostCall(this, [this] {
+        m_removedNotePending = false;
+        Q_EMIT CharactersRemoved(this);
+        (void)TMsgMgr::Instance()->DispMsg(QStringLiteral("0000W_CHAR_REMOVED"));
+    });
 }
 
 QString TLEdit::FitBytes(const QString &before, const QString &after, int maxBytes, int *cursor)

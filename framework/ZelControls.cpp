@@ -1,5 +1,7 @@
 #include "framework/ZelControls.h"
 
+#include "platform/win/WinMessages.h"
+
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
@@ -45,7 +47,7 @@ QPixmap glyphFrom(const QImage &image)
 void ZelPostDropDown(QComboBox *combo)
 {
     QPointer<QComboBox> c(combo);
-    QTimer::singleShot(0, combo, [c] {
+    win::PostCall(combo, [c] {
         if (c && c->isVisible())
             c->showPopup();
     });

@@ -1,5 +1,7 @@
 #include "framework/ZelForm.h"
 
+#include "platform/win/WinMessages.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -1085,7 +1087,7 @@ bool TZelForm::event(QEvent *event)
         break;
     case QEvent::FocusIn:
     case QEvent::WindowActivate:
-        QTimer::singleShot(0, this, &TZelForm::RestoreLostFocus);
+        win::PostCall(this, [this] { RestoreLostFocus(); });
         break;
     default:
         break;
@@ -1100,7 +1102,7 @@ bool TZelForm::eventFilter(QObject *watched, QEvent *event)
         // A click on the frame, its title or maximise box, or an activation
         // through the window menu leaves the focus on the frame.
         if (t == QEvent::FocusIn || t == QEvent::WindowStateChange || t == QEvent::WindowActivate)
-            QTimer::singleShot(0, this, &TZelForm::RestoreLostFocus);
+            win::PostCall(this, [this] { RestoreLostFocus(); });
     }
     return QWidget::eventFilter(watched, event);
 }

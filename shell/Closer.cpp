@@ -34,7 +34,7 @@ void TCloser::next()
         return;
     }
     ++m_index;
-    QTimer::singleShot(0, this, &TCloser::next);
+    win::PostCall(this, [this] { next(); });
 }
 
 void TCloser::finish()

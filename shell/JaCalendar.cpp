@@ -1,5 +1,7 @@
 #include "shell/JaCalendar.h"
 
+#include "platform/win/WinMessages.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QEvent>
@@ -57,7 +59,7 @@ void TJaCalendar::Arrange(QCalendarWidget *calendar)
     // Qt writes the bare year again when the page changes.
     QPointer<QCalendarWidget> c(calendar);
     connect(calendar, &QCalendarWidget::currentPageChanged, calendar, [c] {
-        QTimer::singleShot(0, c, [c] {
+        win::PostCall(c, [c] {
             if (c)
                 showYear(c);
         });

@@ -368,7 +368,7 @@ void TMainForm::AdoptWindow(QWidget *window)
             // with it), the call goes with the frame instead of reaching it half
             // destroyed.
             if (frame)
-                QMetaObject::invokeMethod(frame.data(), &QWidget::close, Qt::QueuedConnection);
+                win::PostCall(frame.data(), [f = frame.data()] { f->close(); });
             // A window that went without telling still leaves the list and its entry.
             PostMessage(m_handle, WM_FUNCTION_CLOSED, 0, LPARAM(handle));
         }));
@@ -407,7 +407,7 @@ void TMainForm::FocusWindow(QWidget *window)
         w->setFocus(Qt::ActiveWindowFocusReason);
     };
     give();
-    QTimer::singleShot(0, this, give);
+    win::PostCall(this, give);
 }
 
 void TMainForm::Function_Called()
@@ -579,7 +579,7 @@ void TMainForm::AutoTask_Execute(LPARAM task)
         QPointer<QWidget> frame(sub);
         connect(window, &QObject::destroyed, this, [frame] {
             if (frame)
-                QMetaObject::invokeMethod(frame.data(), &QWidget::close, Qt::QueuedConnection);
+                win::PostCall(frame.data(), [f = frame.data()] { f->close(); });
         });
         sub->show();
         window->show();

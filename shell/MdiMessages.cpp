@@ -229,7 +229,7 @@ LRESULT TMainForm::CopyData(const COPYDATASTRUCT *cds)
         const QString code = win::CopyDataText(cds, win::LaunchCodeOffset, 9);
         if (!shellcode::IsWellFormedCode(code)) {
             // Answered at once; the operator is told after the sender has its answer.
-            QTimer::singleShot(0, this, [this, code] { RefuseCode(code, true); });
+            win::PostCall(this, [this, code] { RefuseCode(code, true); });
             return 0;
         }
         StARGINFO info;

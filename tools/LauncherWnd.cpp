@@ -1,6 +1,7 @@
 #include "tools/LauncherWnd.h"
 
 #include "tools/FuncWnd.h"
+#include "platform/win/WinMessages.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -37,7 +38,7 @@ void TLauncherWnd::Form_Show()
     if (bExecuted || m_pending || m_closed)
         return;
     m_pending = true;
-    QTimer::singleShot(0, this, [this] { Run(); });
+    win::PostCall(this, [this] { Run(); });
 }
 
 void TLauncherWnd::Run()

@@ -119,7 +119,7 @@ void TD060WndFrm::FormShow()
     // Any start-up failure closes the window (it never stays half built).
     const auto fail = [this](const QString &message) {
         PutErrorMessage(message.isEmpty() ? QStringLiteral("0000E_OUTOFMEMORY") : message);
-        QTimer::singleShot(0, this, [this] { close(); });
+        win::PostCall(this, [this] { close(); });
     };
     if (!m_proc->Init(e)) {
         fail(e);
@@ -149,7 +149,7 @@ void TD060WndFrm::FormShow()
     Mask();
     Focus();
     // The selection dialog opens as soon as the window is there (never in the automatic run).
-    QTimer::singleShot(0, this, [this] {
+    win::PostCall(this, [this] {
         if (!m_list->Listed() && !m_autoMode)
             F7_Proc();
     });
@@ -547,7 +547,7 @@ void TD060WndFrm::F7_Proc()
 
 void TD060WndFrm::F12_Proc()
 {
-    QTimer::singleShot(0, this, [this] { close(); });
+    win::PostCall(this, [this] { close(); });
 }
 
 void TD060WndFrm::ESC_Proc()

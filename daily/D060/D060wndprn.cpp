@@ -249,7 +249,7 @@ void TD060WndFrm::EndOfPrintProc(long kind)
     m_prtHelper.reset();
     // A preview the operator only looked at goes back to the print dialog.
     if (kind == 2 && printed != 1 && !m_autoMode) {
-        QTimer::singleShot(0, this, [this] { F9_Proc(); });
+        win::PostCall(this, [this] { F9_Proc(); });
         return;
     }
     Reload();
@@ -271,7 +271,7 @@ void TD060WndFrm::Dispatch(TMessage &Message)
 // task's saved print condition and output, then the window closes.
 bool TD060WndFrm::AutoTaskExec()
 {
-    QTimer::singleShot(0, this, [this] {
+    win::PostCall(this, [this] {
         if (!m_shown)
             FormShow();
         hide();

@@ -2,6 +2,7 @@
 
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/THHMgr.h"
+#include "platform/win/WinMessages.h"
 
 #include <QTimer>
 
@@ -78,7 +79,7 @@ void TD061DlgFrm::FormShow()
     if (TCmpMgr::Instance()->GetCmpData(cmp) == 0 && cmp.iHkkKbn == 1)
         Enable(kKind, 50081, false);
     if (m_auto) {
-        QTimer::singleShot(0, this, [this] { Ok(); });
+        win::PostCall(this, [this] { Ok(); });
         return;
     }
     if (IsEnabled(kKind, 50081))

@@ -97,7 +97,7 @@ void TD070WndFrm::FormShow()
     // Any start-up failure closes the window (it never stays half built).
     const auto fail = [this](const QString &message) {
         PutErrorMessage(message.isEmpty() ? QStringLiteral("0000E_OUTOFMEMORY") : message);
-        QTimer::singleShot(0, this, [this] { close(); });
+        win::PostCall(this, [this] { close(); });
     };
     if (!m_proc->Init(e)) {
         fail(e);
@@ -128,7 +128,7 @@ void TD070WndFrm::FormShow()
     Mask();
     Focus();
     // The search dialog opens as soon as the window is there (never in the automatic run).
-    QTimer::singleShot(0, this, [this] {
+    win::PostCall(this, [this] {
         if (!m_list->Listed() && !m_autoMode)
             F7_Proc();
     });
@@ -471,7 +471,7 @@ void TD070WndFrm::F9_Proc()
 
 void TD070WndFrm::F12_Proc()
 {
-    QTimer::singleShot(0, this, [this] { close(); });
+    win::PostCall(this, [this] { close(); });
 }
 
 void TD070WndFrm::ESC_Proc()

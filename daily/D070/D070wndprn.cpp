@@ -192,7 +192,7 @@ void TD070WndFrm::EndOfPrintProc(long kind)
     m_prtHelper.reset();
     // A preview the operator only looked at goes back to the print dialog.
     if (kind == 2 && printed != 1 && complete && !m_autoMode) {
-        QTimer::singleShot(0, this, [this] { F8_Proc(); });
+        win::PostCall(this, [this] { F8_Proc(); });
         return;
     }
     if (printed == 1 || exported == 1) {
@@ -221,7 +221,7 @@ void TD070WndFrm::Dispatch(TMessage &Message)
 // export them with the task's saved print condition; then the window closes.
 bool TD070WndFrm::AutoTaskExec()
 {
-    QTimer::singleShot(0, this, [this] {
+    win::PostCall(this, [this] {
         if (!m_shown)
             FormShow();
         hide();

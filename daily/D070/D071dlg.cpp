@@ -2,6 +2,7 @@
 
 #include "daily/D070/D070wnd.h"
 #include "platform/managers/THHMgr.h"
+#include "platform/win/WinMessages.h"
 
 #include <QComboBox>
 #include <QTimer>
@@ -98,7 +99,7 @@ void TD071DlgFrm::FormShow()
     }
     toScreen();
     if (m_auto) {
-        QTimer::singleShot(0, this, [this] { Ok(); });
+        win::PostCall(this, [this] { Ok(); });
         return;
     }
     Focus(kKind, 50091);

@@ -104,7 +104,7 @@ void TD080WndFrm::FormShow()
     QString e;
     if (!m_proc->Init(e)) {
         PutErrorMessage(e.isEmpty() ? QStringLiteral("0000E_OUTOFMEMORY") : e);
-        QTimer::singleShot(0, this, [this] { close(); });
+        win::PostCall(this, [this] { close(); });
         return;
     }
     for (int item : kFormatItems)
@@ -116,7 +116,7 @@ void TD080WndFrm::FormShow()
     m_gen = std::make_unique<TSurfaceGenerator>();
     if (m_gen->CreateDisplay(QStringLiteral("D080"), m_zuijiFlg, 5, this, false) != 0) {
         PutErrorMessage(QStringLiteral("0000E_OUTOFMEMORY"));
-        QTimer::singleShot(0, this, [this] { close(); });
+        win::PostCall(this, [this] { close(); });
         return;
     }
     FitFrame();
@@ -132,7 +132,7 @@ void TD080WndFrm::FormShow()
     Mask();
     Focus();
     // The conditions dialog opens as soon as the window is there.
-    QTimer::singleShot(0, this, [this] {
+    win::PostCall(this, [this] {
         if (!m_kensaku)
             F7_Proc();
     });
@@ -756,7 +756,7 @@ void TD080WndFrm::F7_Proc()
 
 void TD080WndFrm::F12_Proc()
 {
-    QTimer::singleShot(0, this, [this] { close(); });
+    win::PostCall(this, [this] { close(); });
 }
 
 void TD080WndFrm::ESC_Proc()

@@ -444,7 +444,7 @@ void TD081DlgFrm::RefKen1_Close(TRefKen1 *sender)
     SetInputEnabled();
     // Chosen by a button or Space: the focus moves on as after a typed code.
     if (!m_moved)
-        QTimer::singleShot(0, this, [this] { focusNextChild(); });
+        win::PostCall(this, [this] { focusNextChild(); });
     m_moved = false;
 }
 

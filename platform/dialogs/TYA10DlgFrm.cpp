@@ -101,7 +101,7 @@ void TYA10DlgFrm::LoadParameters()
     if (AutoMode && !AutoHold) {
         // An automatic run shows the first slip of the kept conditions at
         // once; nothing found closes with kNothingFound, unasked.
-        QTimer::singleShot(0, this, [this] {
+        win::PostCall(this, [this] {
             m_autoRun = true;
             const bool found = RunSearch();
             m_autoRun = false;

@@ -3,6 +3,7 @@
 #include "platform/managers/TFurikomiSetting.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/print/TPipe.h"
+#include "platform/win/WinMessages.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -259,7 +260,7 @@ bool TPrtHelper::startJob(Output out, long pages)
     m_written.clear();
     m_barcode = ReadBarcodeSetting();
     m_sample = TFurikomiSetting::Load().sample;
-    QTimer::singleShot(0, this, [this] {
+    win::PostCall(this, [this] {
         if (m_pending)
             runJob();
     });
@@ -493,7 +494,7 @@ int TPrtHelper::StartSetParams(int, int)
     if (!m_form && m_iniFormNo == 0)
         return 0;
     const long formNo = m_iniFormNo;
-    QTimer::singleShot(0, this, [this, formNo] {
+    win::PostCall(this, [this, formNo] {
         QPrinter printer(QPrinter::HighResolution);
         applyPrinter(printer, formNo);
         QPrintDialog dlg(&printer, m_owner);

@@ -2,6 +2,7 @@
 
 #include "platform/screen/ScreenColor.h"
 #include "platform/screen/VirtualKey.h"
+#include "platform/win/WinMessages.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -135,7 +136,7 @@ void TFunctionBar::PostKeyDown(int vkCode, long lParam)
         return;
     const long key = n - 1 + (lParam ? 12 : 0);
     QPointer<TFunctionBar> self(this);
-    QTimer::singleShot(0, this, [self, key] {
+    win::PostCall(this, [self, key] {
         if (self)
             self->press(key);
     });

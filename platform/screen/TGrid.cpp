@@ -1,6 +1,7 @@
 #include "platform/screen/TGrid.h"
 
 #include "platform/screen/ScreenColor.h"
+#include "platform/win/WinMessages.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -692,7 +693,7 @@ void TTGrid::FocusEntered()
         m_mouseEntering = false;
         m_enterPending = true;
         QPointer<TTGrid> self(this);
-        QTimer::singleShot(0, this, [self] {
+        win::PostCall(this, [self] {
             if (self && self->m_enterPending) {
                 self->m_enterPending = false;
                 self->enterCurrent();

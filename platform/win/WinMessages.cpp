@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <functional>
 #include <utility>
 
 TWinMsgReceiver::~TWinMsgReceiver() = default;
@@ -87,22 +88,62 @@ LRESULT deliverNow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return deliver(object, hwnd, message);
 }
 
-// Receives the posted messages on the application thread and hands them on,
-// so that posted messages keep their order whoever the targets are.
+// A call posted with win::PostCall.
+class PostedCallEvent : public QEvent
+{
+public:
+    PostedCallEvent(QObject *context, std::function<void()> call)
+        : QEvent(EventType())
+        , context(context)
+        , hasContext(context != nullptr)
+        , call(std::move(call))
+    {
+    }
+
+    static QEvent::Type EventType()
+    {
+        static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    void run()
+    {
+        if (call && (!hasContext || context))
+            call();
+    }
+
+    QPointer<QObject> context;
+    bool hasContext;
+    std::function<void()> call;
+};
+
+// Receives the posted messages and calls on the application thread and hands
+// them on, so that they keep their order whoever the targets are.
 class MessagePump : public QObject
 {
 public:
     bool event(QEvent *e) override
     {
-        if (e->type() != TWinMessageEvent::EventType())
-            return QObject::event(e);
-        auto *m = static_cast<TWinMessageEvent *>(e);
-        if (holds > 0) {
-            held.append({ m->Target, m->Message.Msg, m->Message.WParam, m->Message.LParam });
+        if (e->type() == TWinMessageEvent::EventType()) {
+            auto *m = static_cast<TWinMessageEvent *>(e);
+            if (holds > 0) {
+                held.append({ m->Target, m->Message.Msg, m->Message.WParam, m->Message.LParam, {}, false, {} });
+                return true;
+            }
+            deliverNow(m->Target, m->Message.Msg, m->Message.WParam, m->Message.LParam);
             return true;
         }
-        deliverNow(m->Target, m->Message.Msg, m->Message.WParam, m->Message.LParam);
-        return true;
+        if (e->type() == PostedCallEvent::EventType()) {
+            auto *c = static_cast<PostedCallEvent *>(e);
+            if (holds > 0) {
+                if (!c->hasContext || c->context)
+                    held.append({ 0, 0, 0, 0, c->context, c->hasContext, std::move(c->call) });
+                return true;
+            }
+            c->run();
+            return true;
+        }
+        return QObject::event(e);
     }
 
     void release()
@@ -110,15 +151,24 @@ public:
         if (holds == 0 || --holds > 0)
             return;
         const QList<Held> waiting = std::exchange(held, {});
-        for (const Held &m : waiting)
-            QCoreApplication::postEvent(this, new TWinMessageEvent(m.target, m.msg, m.wParam, m.lParam));
+        for (const Held &m : waiting) {
+            if (m.call) {
+                if (!m.hasContext || m.context)
+                    QCoreApplication::postEvent(this, new PostedCallEvent(m.context, m.call));
+            } else
+                QCoreApplication::postEvent(this, new TWinMessageEvent(m.target, m.msg, m.wParam, m.lParam));
+        }
     }
 
+    // A held message, or (call set) a held call.
     struct Held {
         HWND target;
         UINT msg;
         WPARAM wParam;
         LPARAM lParam;
+        QPointer<QObject> context;
+        bool hasContext;
+        std::function<void()> call;
     };
     int holds = 0;
     QList<Held> held;
@@ -158,6 +208,12 @@ PostedMessagesHold::~PostedMessagesHold()
 {
     if (auto *p = static_cast<MessagePump *>(pump()))
         p->release();
+}
+
+void PostCall(QObject *context, std::function<void()> call)
+{
+    if (QObject *p = pump())
+        QCoreApplication::postEvent(p, new PostedCallEvent(context, std::move(call)));
 }
 
 HWND RegisterWindow(QObject *object)

@@ -21,6 +21,8 @@
 
 #include <QEvent>
 
+#include <functional>
+
 class QObject;
 
 // Implemented by windows that handle messages in a message map.
@@ -64,9 +66,15 @@ HWND MainForm();
 using DefaultClose = bool (*)(QObject *object);
 void SetDefaultClose(DefaultClose close);
 
-// While one of these stands (on the application thread), posted messages are
-// not delivered: they wait, in their order, and are posted again when the
-// last one goes. Sent messages are not held.
+// Runs the call on the application thread once the events now waiting are
+// handled, in order with posted messages (the program's own "later": use it
+// instead of a zero-time single shot so that a hold keeps it back too). The
+// call is dropped when context (if given) has gone by then. Any thread.
+void PostCall(QObject *context, std::function<void()> call);
+
+// While one of these stands (on the application thread), posted messages and
+// calls are not delivered: they wait, in their order, and are posted again
+// when the last one goes. Sent messages are not held.
 class PostedMessagesHold
 {
 public:

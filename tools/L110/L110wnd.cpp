@@ -2,6 +2,7 @@
 
 #include "tools/L110/L110dlg.h"
 #include "tools/Lpackmain.h"
+#include "platform/win/WinMessages.h"
 
 #include <QTimer>
 
@@ -32,7 +33,7 @@ void TL110WndFrm::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
-    QTimer::singleShot(0, this, [this] {
+    win::PostCall(this, [this] {
         {
             TL110DlgFrm dlg(this);
             if (dlg.InitDataToScreen())

@@ -6,6 +6,8 @@
 #include "tests/support/TestApp.h"
 
 #include "platform/db/DbTransaction.h"
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/VirtualKey.h"
 #include "platform/win/WinMessages.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
@@ -212,6 +216,59 @@ TEST_F(WaitMgrInTransactionTest, OnlyTheWaitWindowRunsInsideATransaction)
     w.Terminate();
     timer.stop();
     win::UnregisterWindow(&target);
+}
+
+// A function key pressed twice before the first press ran: the first press
+// starts a long run in a transaction; the second must wait for its end, not
+// start a second run inside the first one's transaction.
+TEST_F(WaitMgrInTransactionTest, CallsPostedForLaterWaitForTheRunsTransaction)
+{
+    TFunctionBar bar;
+    for (int i = 0; i < TFunctionBar::kPositions; ++i)
+        bar.Set_Used(i, true);
+    TWaitMgr w;
+    ASSERT_EQ(w.Initiate(0), 1);
+    int runs = 0;
+    int nested = 0;
+    bool running = false;
+    int later = 0;
+    auto gone = std::make_unique<QObject>();
+    QObject::connect(&bar, &TFunctionBar::KeyDown, [&](long key, long) {
+        if (key != Qt::Key_F9)
+            return;
+        if (running)
+            ++nested;
+        running = true;
+        ++runs;
+        {
+            DbTransaction tx(m_db);
+            ASSERT_TRUE(tx.isActive());
+            ASSERT_EQ(w.StartScale(nullptr, QStringLiteral("0"), QStringLiteral("締切中です。"), 1), 1);
+            if (runs == 1) {
+                // Posted during the run: one for an object still there, one for one gone.
+                win::PostCall(&bar, [&] { ++later; });
+                win::PostCall(gone.get(), [&] { ++later; });
+                gone.reset();
+            }
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 300) {
+                w.DispScale(50);
+                QTest::qSleep(10);
+            }
+            w.EndScale(1);
+            ASSERT_TRUE(tx.commit());
+        }
+        running = false;
+    });
+    bar.PostKeyDown(vk::F1 + 8, 0);
+    bar.PostKeyDown(vk::F1 + 8, 0);
+    for (int i = 0; i < 200 && (runs < 2 || later == 0); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(later, 1);
+    w.Terminate();
 }
 
 } // namespace
