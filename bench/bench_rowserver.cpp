@@ -1,6 +1,8 @@
 // Reading 100,000 rows through the row server (DoProcAlter, sub-control 4
 // loop, and the cursor steps 8/9) against the same rows through a plain
-// prepared forward-only QSqlQuery. Goal: at most 1.25 times the plain query.
+// prepared forward-only QSqlQuery that writes the same texts (the row server
+// renders amounts and stored time stamps). Goal: at most 1.25 times the plain
+// query.
 //
 // BM_*Memory/N report the peak heap in use while the first N rows are read
 // (counter peak_kib, above the heap before the reading; sampled every 256
@@ -83,6 +85,49 @@ Env &env()
     return *e;
 }
 
+// The texts the row server hands out, written plainly for these columns: the
+// amount with at most four decimals and no trailing zeros, the stored time
+// stamp as yyyymmdd hh:mm:ss.zzz.
+void plainRow(const QSqlQuery &q, QStringList &row)
+{
+    row[0] = q.value(0).toString();
+    row[1] = q.value(1).toString();
+    row[2] = q.value(2).toString();
+    row[3] = q.value(3).toString();
+    QString amount = QString::number(q.value(4).toDouble(), 'f', 4);
+    while (amount.endsWith(u'0'))
+        amount.chop(1);
+    if (amount.endsWith(u'.'))
+        amount.chop(1);
+    row[4] = amount;
+    const QString t = q.value(5).toString();
+    const QStringView v(t);
+    QString stamp;
+    stamp.reserve(21);
+    stamp.append(v.sliced(0, 4)).append(v.sliced(5, 2)).append(v.sliced(8, 2)).append(u' ');
+    stamp.append(v.sliced(11, 8)).append(u'.').append(v.sliced(20, 3));
+    row[5] = stamp;
+}
+
+// The last row as the row server reads it (once).
+const QStringList &lastRowOfTheServer()
+{
+    static const QStringList last = [] {
+        TqcomGeneralHelper h;
+        QString error;
+        const QString table = QStringLiteral("UrgDnpy");
+        QStringList cols = kColumns;
+        QStringList cond { QStringLiteral("iUrgEDPNo = ?") };
+        QStringList row(kColumns.size());
+        if (h.DoProcAlter(table, 0, 6, &cols, cols.size(), error) != 0
+            || h.DoProcAlter(table, 0, 0, &cond, 1, { kRows }, error) != 0
+            || h.DoProcAlter(table, 0, 3, &row, row.size(), error) != 0)
+            std::abort();
+        return row;
+    }();
+    return last;
+}
+
 void BM_PlainPreparedQuery(benchmark::State &state)
 {
     QSqlDatabase db = env().db;
@@ -95,12 +140,13 @@ void BM_PlainPreparedQuery(benchmark::State &state)
         int rows = 0;
         QStringList row(kColumns.size());
         while (q.next()) {
-            for (int i = 0; i < kColumns.size(); ++i)
-                row[i] = q.value(i).toString();
+            plainRow(q, row);
             ++rows;
         }
         if (rows != kRows)
             state.SkipWithError("wrong row count");
+        else if (row != lastRowOfTheServer())
+            state.SkipWithError("the plain side's texts differ from the row server's");
         benchmark::DoNotOptimize(row);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -195,8 +241,7 @@ void BM_PlainQueryMemory(benchmark::State &state)
         int rows = 0;
         QStringList row(kColumns.size());
         while (q.next()) {
-            for (int i = 0; i < kColumns.size(); ++i)
-                row[i] = q.value(i).toString();
+            plainRow(q, row);
             ++rows;
             sample();
         }

@@ -18,6 +18,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 
 namespace
 {
@@ -45,6 +49,14 @@ TDbRegistry::TDbRegistry()
     , m_schemaRoot(QLatin1StringView(kDefaultSchemaRoot))
     , m_busyTimeout(kDefaultBusyTimeout)
 {
+#if defined(__GLIBC__)
+    // Server results come in batches whose memory is freed and taken again
+    // at once; with glibc's defaults the heap's top goes back to the system
+    // after every batch and is faulted in anew (twice the reading's time).
+    // Keep up to 32 MiB of freed heap, and blocks up to 4 MiB in the heap.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
 }
 
 TDbRegistry::~TDbRegistry() = default;
