@@ -161,7 +161,7 @@ void TSlipSettingsDlg::SettingsToScreen()
     }
     for (const auto &c : checkSettings()) {
         m_proc->GetKinouStt(c.setting, t);
-        setChecked(m_def.checks, c.item, num(t) != 0);
+        setChecked(m_def.checks, c.item, t.isNull() ? c.onWhenUnset : num(t) != 0);
     }
     m_proc->GetKinouStt(orderSetting(), t);
     setListValue(m_def.checks, 1233, num(t) == 0 ? QStringLiteral("1") : t);

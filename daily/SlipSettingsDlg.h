@@ -46,6 +46,7 @@ struct SettingsScreen {
     long textItem;
     struct Check {
         long setting, item;
+        bool onWhenUnset = false; // checked while the setting was never stored
     };
     QList<Check> checkItems; // 4027 to 4031
     long notice1, notice2; // 4033, 4034

@@ -213,6 +213,12 @@ void TSlipWnd::Form_Show()
             return fail(true);
     }
     fitFrame();
+    // The status cells' captions, before the displays write after them.
+    for (int item : { 1085, 4002, 13013 }) {
+        QString title;
+        if (m_gen->GetText(5, 0, item, 1, 0, title) == 0)
+            m_statusTitles.insert(item, title);
+    }
     SetTitle();
     SetSymbolColor();
     if (m_wait->CheckAbort() == 1)

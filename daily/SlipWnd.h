@@ -150,8 +150,11 @@ public:
     // contained tax in brackets) or gross profit and margin (2031, 2030);
     // amounts: the line kind carries amounts.
     void PaintAmountCell(int row, int code, const QString &text, int kind, int taxKb, bool amounts);
-    // The login user and (memo true) the customer's memo in the status cells.
+    // The login user and (memo true) the customer's memo in the status cells,
+    // after the cells' own captions.
     void SetStatusCaptions(bool memo);
+    // The caption a status cell (1085, 4002, 13013) had as the screen was built.
+    QString StatusTitle(int item) const { return m_statusTitles.value(item); }
     // Repaints what the last business-object call changed, then the footer.
     void DisplayChanged();
 
@@ -679,6 +682,7 @@ protected:
     QPointer<TRefKen1> m_ref;
     TMsgMgr *m_msg = nullptr;
     QString m_caption;
+    QHash<int, QString> m_statusTitles; // status cell -> its caption as built
     bool m_shown = false;
     // Form_Show is running (it may process events: the automatic run waits for it).
     bool m_showing = false;

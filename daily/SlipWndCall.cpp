@@ -343,6 +343,8 @@ void TSlipWnd::SettingsDone(int result)
         g->SetIntegerProp(22, n > 98 ? n : n + 1);
     }
     SetTitle();
+    // What the settings show or hide follows them at once.
+    Mask();
     SetFunctionBarState();
 }
 

@@ -242,10 +242,8 @@ void TSlipWnd::DisplayKensuu()
 {
     if (!m_gen)
         return;
-    QString caption;
-    (void)m_gen->GetText(5, 0, 1085, 0, 0, caption);
-    (void)m_gen->SetText(5, 0, 1085, 1, 0,
-        QStringLiteral("件数：") + QLocale(QLocale::English).toString(qlonglong(lDnpyCount)));
+    (void)m_gen->SetText(
+        5, 0, 1085, 1, 0, StatusTitle(1085) + QLocale(QLocale::English).toString(qlonglong(lDnpyCount)));
 }
 
 void TSlipWnd::DisplayChanged()

@@ -175,12 +175,12 @@ void TSlipWnd::SetStatusCaptions(bool memo)
         int itk = -1, shm = -1;
         QString text;
         m_proc->GetTkskMemo(m_proc->GetData(ItemCustomer(), 0, 0).trimmed(), itk, shm, &text);
-        (void)g->SetText(5, 0, 13013, 1, 0, QStringLiteral("メモ：") + text);
+        (void)g->SetText(5, 0, 13013, 1, 0, StatusTitle(13013) + text);
     }
     long user = 0;
     QString name, err;
     if (m_proc->GetUserInfo(user, name, err))
-        (void)g->SetText(5, 0, 4002, 1, 0, QStringLiteral("入力者：") + name);
+        (void)g->SetText(5, 0, 4002, 1, 0, StatusTitle(4002) + name);
     else
         qCWarning(lcDaily) << "login user not read:" << err;
 }

@@ -473,7 +473,9 @@ void TSlipWnd::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
             key = 0;
             return;
         }
-        if (key == Qt::Key_Space && IsRefItem(iFocusItem)) {
+        // The slip number lists the slips of its kind.
+        const bool numberList = iFocusItem == ItemNumber() && Items().numberRefKind > 0;
+        if (key == Qt::Key_Space && (IsRefItem(iFocusItem) || numberList)) {
             iPendingKey = 0;
             iPendingKeyCode = 0;
             if (DispRefWnd(iFocusItem, 1) == 1)

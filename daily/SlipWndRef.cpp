@@ -107,7 +107,9 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
         iLineModified = 1;
     } else {
         const QString current = m_proc->GetData(b, grid ? 1 : 0, r);
-        if (current.trimmed() == chosen.trimmed()) {
+        // Numbers may repeat: only the shown slip itself is no change.
+        const bool sameSlip = b == ItemNumber() && sender->iSelectedEDPNo == lEDPNo;
+        if (current.trimmed() == chosen.trimmed() && (b != ItemNumber() || sameSlip)) {
             if (b == ItemNumber() || b != its.product || its.warehouse <= 0 || !sender->iSoukoFlg
                 || sender->cSoukoCd.trimmed() == m_proc->GetData(its.warehouse, 1, r).trimmed()) {
                 restoreShown();

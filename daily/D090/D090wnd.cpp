@@ -21,6 +21,9 @@ const QList<int> kDepositKubunColumns = { 2026, 21006, 21007, 21005, 21042, 2104
 // The payment kind of a bill (21003): only its lines have a due date and number.
 constexpr int kBillKind = 4;
 
+// The style of a footer column the operator chose not to see (TTGrid::kStyleHidden).
+constexpr long kFootHiddenStyle = 0x8010;
+
 } // namespace
 
 // "D090" opens this window (menu, tool bar, launch panel).
@@ -269,6 +272,45 @@ void TD090WndFrm::MaskHead()
     (void)g->SetEnabled(0, 0, 1116, 1, newSlip, -1);
     for (int index : { 1, 2 })
         (void)g->SetEnabled(0, 0, 21001, index, !iSearchMode, -1);
+    maskFoot();
+}
+
+void TD090WndFrm::maskFoot()
+{
+    TSurfaceGenerator *g = Generator();
+    TD090Proc *proc = D090Proc();
+    if (!g || !proc)
+        return;
+    // clang-format off
+    static const struct { int item; long setting; } kColumns[] = { { 21049, 4028 }, { 21050, 4029 } };
+    // clang-format on
+    for (const auto &c : kColumns) {
+        QWidget *w = nullptr;
+        long col = -1;
+        auto *grid = g->GetCtrlObject(3, 0, c.item, 0, w, col) == 0 ? qobject_cast<TTGrid *>(w) : nullptr;
+        if (!grid || col < 0)
+            continue;
+        const long part = grid->GetIntegerProp(99);
+        if (!m_footStylesKept) {
+            FootStyle kept;
+            grid->SelectPart(-1);
+            kept.title = grid->Get_ColStyle(col);
+            grid->SelectPart(0);
+            kept.body = grid->Get_ColStyle(col);
+            m_footStyles.insert(c.item, kept);
+        }
+        // A setting never stored shows the column; otherwise a non-zero number does.
+        QString value;
+        proc->GetKinouStt(c.setting, value);
+        const bool shown = value.isNull() || value.trimmed().toInt() != 0;
+        const FootStyle own = m_footStyles.value(c.item);
+        grid->SelectPart(-1);
+        grid->Set_ColStyle(col, shown ? own.title : kFootHiddenStyle);
+        grid->SelectPart(0);
+        grid->Set_ColStyle(col, shown ? own.body : kFootHiddenStyle);
+        grid->SelectPart(part);
+    }
+    m_footStylesKept = true;
 }
 
 // ---------------------------------------------------------------------------

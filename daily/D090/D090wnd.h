@@ -15,6 +15,7 @@
 
 #include "daily/SlipWnd.h"
 
+#include <QHash>
 #include <QList>
 
 #include <functional>
@@ -102,6 +103,9 @@ private:
     bool maskPaste() const;
     bool maskCalc() const;
     void dropRequest();
+    // Footer columns 21049 and 21050 in their own styles while settings 4028
+    // and 4029 show them, else hidden.
+    void maskFoot();
 
     // The reconciliation request (keys 2 to 4 of the argument block).
     QString sArgKey2;
@@ -113,5 +117,12 @@ private:
     // The slip and customer whose stored footer figures were read last.
     long m_footEdp = -2;
     QString m_footCustomer;
+    // The styles (title row, body) of footer columns 21049 and 21050 as the screen was built.
+    struct FootStyle {
+        long title = 0;
+        long body = 0;
+    };
+    QHash<int, FootStyle> m_footStyles;
+    bool m_footStylesKept = false;
     std::unique_ptr<TD090Prn> m_prn;
 };

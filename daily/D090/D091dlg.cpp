@@ -7,7 +7,8 @@ namespace
 const SettingsScreen kD091 = {
     "D091", "D090N_FUNCUPDCHK", nullptr, "D090",
     1, 2, 3, 5, 21048,
-    { {4027, 21051}, {4028, 21052}, {4029, 21053}, {4031, 1235} },
+    // The footer's last billing and deposits since are shown until the operator says otherwise.
+    { {4027, 21051}, {4028, 21052, true}, {4029, 21053, true}, {4031, 1235} },
     21054, 21055, 0, false,
 };
 // clang-format on

@@ -48,6 +48,8 @@ const List kLists[] = {
         { "受注番号", "得意先名", "", "受注日" } },
     { 18,  "売上伝票一覧", "UrgDnpy", "iUrgEDPNo", "cUrgDnpyNo", "cTkskNm", nullptr, "iUrgDnpyDay", nullptr, 13,
         { "伝票番号", "得意先名", "", "売上日" } },
+    { 19,  "入金伝票一覧", "NyknDnpy", "iNyknEDPNo", "cNyknDnpyNo", "cTkskNm", nullptr, "iNyknDnpyDay", nullptr, 13,
+        { "伝票番号", "得意先名", "", "入金日" } },
     { 105, "商品一覧", "Shhn", "iShhnEDPNo", "cShhnCd", "cShhnNm", "cSkinKana", "cKikk", nullptr, 33,
         { "コード", "商品名", "索引", "規格" } },
     // The accounting product's accounts and departments, in its own order.

@@ -13,6 +13,7 @@
 //   3   fixed phrases of an item (Tky)    15  estimates (Mtsmr)
 //   4   classes of an item (MstKbn)       16  orders received (JchDnpy)
 //   6   customers and billing customers   18  sales slips (UrgDnpy)
+//                                         19  deposit slips (NyknDnpy)
 //   8   ship-to addresses (Hsssk), of one customer when a customer is given
 //   105 products (Shhn)
 //   13  the accounting product's accounts (KKmk; code "104.1" with its

@@ -29,6 +29,30 @@ bool exec(QSqlQuery &q, const QString &sql, const QVariantList &values, const ch
     return false;
 }
 
+// Marks or unmarks a sales slip; a mark keeps the deposit that made it (0: none).
+bool markSales(const QSqlDatabase &db, int mark, qint64 edp, qint64 by, QString *code, QString *dbError)
+{
+    code->clear();
+    QSqlQuery q(db);
+    // Marked only from unmarked: two deposits never reconcile one sales slip.
+    const bool done = mark
+        ? exec(q,
+              QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 1, iKshkmNyknEDPNo = ? "
+                             "WHERE iUrgEDPNo = ? AND iKshkmZumi = 0"),
+              { by, edp }, "sales mark", dbError)
+        : exec(q, QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 0, iKshkmNyknEDPNo = 0 WHERE iUrgEDPNo = ?"),
+              { edp }, "sales mark", dbError);
+    if (!done)
+        return false;
+    if (q.numRowsAffected() > 0)
+        return true;
+    if (!exec(q, QStringLiteral("SELECT iKshkmZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp }, "sales read",
+            dbError))
+        return false;
+    *code = q.next() ? (mark ? kMarked : QString()) : kSalesGone;
+    return code->isEmpty();
+}
+
 } // namespace
 
 bool apply(const QSqlDatabase &db, int target, int mode, qint64 edp, QString *code, QString *dbError)
@@ -36,21 +60,8 @@ bool apply(const QSqlDatabase &db, int target, int mode, qint64 edp, QString *co
     code->clear();
     const int mark = mode == 1 ? 1 : 0;
     QSqlQuery q(db);
-    if (target == SalesSlip) {
-        // Marked only from unmarked: two deposits never reconcile one sales slip.
-        const QString sql = mark
-            ? QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 1 WHERE iUrgEDPNo = ? AND iKshkmZumi = 0")
-            : QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 0 WHERE iUrgEDPNo = ?");
-        if (!exec(q, sql, { edp }, "sales mark", dbError))
-            return false;
-        if (q.numRowsAffected() > 0)
-            return true;
-        if (!exec(q, QStringLiteral("SELECT iKshkmZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp },
-                "sales read", dbError))
-            return false;
-        *code = q.next() ? (mark ? kMarked : QString()) : kSalesGone;
-        return code->isEmpty();
-    }
+    if (target == SalesSlip)
+        return markSales(db, mark, edp, 0, code, dbError);
     if (target == DepositSlip) {
         if (!exec(q, QStringLiteral("UPDATE NyknDnpy SET iKshkmZumi = ? WHERE iNyknEDPNo = ?"), { mark, edp },
                 "deposit mark", dbError))
@@ -64,6 +75,37 @@ bool apply(const QSqlDatabase &db, int target, int mode, qint64 edp, QString *co
     }
     *dbError = QStringLiteral("[INTERNAL]KSHKM_TARGET");
     return false;
+}
+
+bool reconcile(const QSqlDatabase &db, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError)
+{
+    return markSales(db, 1, urgEdp, nyknEdp, code, dbError)
+        && apply(db, DepositSlip, 1, nyknEdp, code, dbError);
+}
+
+bool release(const QSqlDatabase &db, qint64 nyknEdp, bool changed, int *released, QString *dbError)
+{
+    *released = 0;
+    if (nyknEdp <= 0)
+        return true;
+    QSqlQuery q(db);
+    const QString sql = changed
+        ? QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 0, iKshkmNyknEDPNo = 0 WHERE iKshkmNyknEDPNo = ? "
+                         "AND iTkskEDPNo <> (SELECT n.iTkskEDPNo FROM NyknDnpy n WHERE n.iNyknEDPNo = ?)")
+        : QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 0, iKshkmNyknEDPNo = 0 WHERE iKshkmNyknEDPNo = ?");
+    const QVariantList values = changed ? QVariantList { nyknEdp, nyknEdp } : QVariantList { nyknEdp };
+    if (!exec(q, sql, values, "sales release", dbError))
+        return false;
+    *released = q.numRowsAffected();
+    if (*released <= 0)
+        return true;
+    // The deposit reconciles nothing any more (a deleted one has no rows left).
+    for (const QString &table : { QStringLiteral("NyknDnpy"), QStringLiteral("NyknDnpyMs") }) {
+        if (!exec(q, QStringLiteral("UPDATE %1 SET iKshkmZumi = 0 WHERE iNyknEDPNo = ?").arg(table),
+                { nyknEdp }, "deposit release", dbError))
+            return false;
+    }
+    return true;
 }
 
 bool salesCustomer(const QSqlDatabase &db, qint64 urgEdp, qint64 *tkskEdp, QString *dbError)

@@ -11,6 +11,12 @@
 // or marked already ("D090E_KSHKM_ZUMI": another deposit or user reconciled
 // it); marking a deposit that is gone with "Z000E_DELETE_ANOTHERUSER". A refusal
 // changes nothing.
+//
+// A sales slip marked by a deposit's save keeps that deposit's number with
+// its mark (UrgDnpy.iKshkmNyknEDPNo): deleting the deposit, or changing its
+// customer away from the sales slip's, takes the mark off again (release).
+// A mark set by hand (the editor) names no deposit; removing a mark
+// forgets the deposit too.
 
 #include <QString>
 
@@ -26,6 +32,19 @@ enum Target { SalesSlip = 0, DepositSlip = 2 };
 // database failure. Runs on db as it stands (inside the caller's transaction).
 [[nodiscard]] bool apply(
     const QSqlDatabase &db, int target, int mode, qint64 edp, QString *code, QString *dbError);
+
+// Marks the sales slip urgEdp reconciled by the deposit nyknEdp, then the
+// deposit; refusals as apply.
+[[nodiscard]] bool reconcile(
+    const QSqlDatabase &db, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError);
+
+// Takes off the marks that the deposit nyknEdp made: of every sales slip it
+// reconciled (only those of another customer than the deposit's now when
+// changed is set: the deposit was saved again), and, when there was one,
+// of the deposit itself. *released: the number of sales slips unmarked.
+// False on a database failure.
+[[nodiscard]] bool release(
+    const QSqlDatabase &db, qint64 nyknEdp, bool changed, int *released, QString *dbError);
 
 // The customer's EDP number of a sales slip; 0 when the slip does not
 // exist. False on a database failure.

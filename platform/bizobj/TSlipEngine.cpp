@@ -175,6 +175,11 @@ void TSlipEngine::setAfterWrite(AfterWrite f)
     d->afterWrite = std::move(f);
 }
 
+void TSlipEngine::setAfterRemove(AfterRemove f)
+{
+    d->afterRemove = std::move(f);
+}
+
 // ---------------------------------------------------------------------------
 // Protocol
 
@@ -1232,6 +1237,15 @@ bool TSlipEngine::Impl::remove(bool check)
                     { valueOfWork(k.items.akaden, 1), dbvalue::storedDateTime(QDateTime::currentDateTime()),
                         source, valueOfWork(k.items.akaden, 3) }))
                 return false;
+        }
+    }
+    if (afterRemove) {
+        QString code;
+        if (!afterRemove(db, edp, &code, &dbError)) {
+            if (code.isEmpty())
+                return false;
+            msgs = { Msg { 0, 0, code, true } };
+            return true; // the guard rolls back
         }
     }
     if (!tx.commit()) {

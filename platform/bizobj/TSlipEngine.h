@@ -81,6 +81,11 @@ public:
     using AfterWrite = std::function<bool(
         const QSqlDatabase &db, qint64 edp, bool isNew, QString *code, QString *dbError)>;
     void setAfterWrite(AfterWrite f);
+    // The same for a real deletion: run inside its transaction after the
+    // slip's rows are deleted; results as AfterWrite.
+    using AfterRemove
+        = std::function<bool(const QSqlDatabase &db, qint64 edp, QString *code, QString *dbError)>;
+    void setAfterRemove(AfterRemove f);
 
     struct Impl;
 

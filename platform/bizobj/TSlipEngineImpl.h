@@ -179,6 +179,7 @@ struct TSlipEngine::Impl {
     QHash<qint64, std::pair<_CDecimal, _CDecimal>> specialPrices; // (customer, product) -> price, rate
 
     TSlipEngine::AfterWrite afterWrite;
+    TSlipEngine::AfterRemove afterRemove;
     QString previewNumber; // the number a new slip was offered
     // The last check pass warned that the slip falls into billing already
     // done, so the real pass that follows may save it there.

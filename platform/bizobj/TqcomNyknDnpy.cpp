@@ -200,6 +200,11 @@ TqcomNyknDnpy::TqcomNyknDnpy()
                 return false;
             }
         }
+        if (!isNew) {
+            // Saved again for another customer: the sales slip it paid is no longer paid by it.
+            int released = 0;
+            return kshkm::release(db, edp, true, &released, dbError);
+        }
         if (urg <= 0)
             return true;
         // The deposit's customer as written, against the sales slip's.
@@ -221,7 +226,11 @@ TqcomNyknDnpy::TqcomNyknDnpy()
             *code = QStringLiteral("D090E_KSHKM_TKSK");
             return false;
         }
-        return kshkm::apply(db, kshkm::SalesSlip, 1, urg, code, dbError)
-            && kshkm::apply(db, kshkm::DepositSlip, 1, edp, code, dbError);
+        return kshkm::reconcile(db, urg, edp, code, dbError);
+    });
+    // A deleted deposit pays nothing: the sales slip it reconciled is open again.
+    engine().setAfterRemove([](const QSqlDatabase &db, qint64 edp, QString *, QString *dbError) {
+        int released = 0;
+        return kshkm::release(db, edp, false, &released, dbError);
     });
 }

@@ -22,6 +22,8 @@
 // first real save of a new deposit that gets as far as writing (marked, or
 // refused for one of those reasons), so the operator may then save the
 // deposit unreconciled; a save refused by the slip's own checks keeps it.
+// Deleting the deposit, or saving it again for another customer than the
+// sales slip's, takes the marks of both off in the same transaction.
 
 #include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/TSlipObject.h"

@@ -15,7 +15,7 @@ namespace
 // Slip lists show their date column as a date.
 QString shownExtra(int kind, const QString &extra)
 {
-    if ((kind == 15 || kind == 16 || kind == 18) && extra.size() == 8 && extra.toInt() > 0)
+    if ((kind == 15 || kind == 16 || kind == 18 || kind == 19) && extra.size() == 8 && extra.toInt() > 0)
         return extra.left(4) + QLatin1Char('/') + extra.mid(4, 2) + QLatin1Char('/') + extra.mid(6, 2);
     return extra;
 }

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QColor>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -382,13 +383,28 @@ bool TTGrid::HasCellColor(long row, long col) const
 
 long TTGrid::Get_ColStyle(long col) const
 {
-    return col >= 0 && col < m_columns.size() ? m_columns.at(col).style : 0;
+    if (col < 0 || col >= m_columns.size())
+        return 0;
+    return m_part < 0 ? m_columns.at(col).titleStyle : m_columns.at(col).style;
 }
 
 void TTGrid::Set_ColStyle(long col, long style)
 {
-    if (col >= 0 && col < m_columns.size())
-        m_columns[col].style = style;
+    if (col < 0 || col >= m_columns.size())
+        return;
+    if (m_part < 0) {
+        m_columns[col].titleStyle = style;
+        // A hidden title keeps its text: a transparent pen draws it.
+        if (QTableWidgetItem *h = horizontalHeaderItem(static_cast<int>(col))) {
+            if (style & kStyleHidden)
+                h->setForeground(QColor(Qt::transparent));
+            else
+                h->setData(Qt::ForegroundRole, QVariant());
+        }
+        return;
+    }
+    m_columns[col].style = style;
+    setColumnHidden(static_cast<int>(col), (style & kStyleHidden) != 0);
 }
 
 void TTGrid::Set_ColColor(long col, quint32 colour)

@@ -67,6 +67,9 @@ public:
     // Column style bits the window code tests.
     static constexpr long kStyleNoCheck = 0x80000; // the cell check passes the column over
     static constexpr long kStyleOwnColour = 0x4000; // the cell shows its own colour
+    // A column style of the body with this bit hides the column; of the
+    // titles, only the column's title text.
+    static constexpr long kStyleHidden = 0x8000;
 
     enum ColumnKind { Plain, Picture };
 
@@ -100,6 +103,7 @@ public:
     quint32 Get_CellColor(long row, long col) const; // 0 when none was set
     bool HasCellColor(long row, long col) const; // a colour of the cell's own was set
 
+    // The column's style of the selected part (titles or body).
     long Get_ColStyle(long col) const;
     void Set_ColStyle(long col, long style);
     void Set_ColColor(long col, quint32 colour);
@@ -171,6 +175,7 @@ private:
         bool enabled = true;
         bool events = true;
         long style = 0;
+        long titleStyle = 0;
         quint32 colour = 0;
         bool hasColour = false;
         quint32 bkColour = 0;

@@ -392,7 +392,8 @@ TEST_F(D090WndTest, SecondWindowGetsTheOtherUserMessage)
 
 // Opened by another function for a sales slip: a new deposit preset with
 // the customer and the amount; its save marks the sales slip and the
-// deposit reconciled, both checked in the tables.
+// deposit reconciled, both checked in the tables; deleting the deposit
+// takes the sales slip's mark off again.
 TEST_F(D090WndTest, ReconcilesTheSalesSlipItWasOpenedFor)
 {
     TScriptedResponder answers;
@@ -417,6 +418,19 @@ TEST_F(D090WndTest, ReconcilesTheSalesSlipItWasOpenedFor)
     QString status;
     (void)w->Generator()->GetText(5, 0, 2012, 1, 0, status);
     EXPECT_EQ(status, QStringLiteral("消込済"));
+
+    // Deleted with F4: the sales slip it paid is unmarked with it; a new
+    // deposit for it reconciles it again.
+    answers.Push(6);
+    key(w, Qt::Key_F4);
+    EXPECT_EQ(deposits(), 0) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", urg), 0);
+    TArgMgr::Reset();
+    TD090WndFrm *again = openFor(QStringLiteral("8800"), QStringLiteral("000003"), urg);
+    ASSERT_NE(again, nullptr);
+    key(again, Qt::Key_F2);
+    ASSERT_EQ(deposits(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", urg), 1);
 }
 
 // A reconciled deposit given a new number becomes a new deposit with its
@@ -807,6 +821,204 @@ TEST_F(D090WndTest, AutomaticRunPrintsTheSearchedDepositsToPdfAndCloses)
 // settings (the slip order is 4030, the ledger after a save 4031). OK
 // stores them; a cancelled change is asked about and leaves the stored
 // settings in the logic object.
+// Settings 4028 and 4029 show the footer's last billed amount (21049) and
+// the deposits since (21050) in their own styles, or hide them (title row
+// and body, style 0x8010): shown while never stored, as the settings dialog
+// offers them; a change in the dialog applies at once, and a window opened
+// later reads the stored choice.
+TEST_F(D090WndTest, FooterColumnsFollowTheirSettings)
+{
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    struct Column {
+        TTGrid *grid = nullptr;
+        long col = -1;
+    };
+    const auto column = [](TD090WndFrm *x, int item) {
+        Column c;
+        QWidget *made = nullptr;
+        if (x->Generator()->GetCtrlObject(3, 0, item, 0, made, c.col) == 0)
+            c.grid = qobject_cast<TTGrid *>(made);
+        return c;
+    };
+    const auto style = [&](TD090WndFrm *x, int item, long part) {
+        const Column c = column(x, item);
+        if (!c.grid)
+            return -1L;
+        c.grid->SelectPart(part);
+        const long v = c.grid->Get_ColStyle(c.col);
+        c.grid->SelectPart(0);
+        return v;
+    };
+    const auto hidden = [&](TD090WndFrm *x, int item) {
+        const Column c = column(x, item);
+        return c.grid && c.grid->isColumnHidden(int(c.col));
+    };
+    ASSERT_NE(column(w, 21049).grid, nullptr);
+    for (int item : { 21049, 21050 }) {
+        SCOPED_TRACE(item);
+        EXPECT_FALSE(hidden(w, item));
+        EXPECT_EQ(style(w, item, -1), 0);
+        EXPECT_EQ(style(w, item, 0), 0);
+    }
+    // The dialog offers both checked; 4028 off.
+    const auto settings = [&](bool lastBilled, bool deposits) {
+        w->ModalRunner = [&](QWidget *d) {
+            auto *dlg = qobject_cast<TD091DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            return confirm(dlg, [&] {
+                auto *b1 = qobject_cast<QAbstractButton *>(dlg->Ctrl(3, 21052));
+                auto *b2 = qobject_cast<QAbstractButton *>(dlg->Ctrl(3, 21053));
+                ASSERT_NE(b1, nullptr);
+                ASSERT_NE(b2, nullptr);
+                b1->setChecked(lastBilled);
+                b2->setChecked(deposits);
+            });
+        };
+        key(w, Qt::Key_F11, Qt::ShiftModifier);
+        QApplication::processEvents();
+        w->ModalRunner = nullptr;
+    };
+    bool offered = false;
+    w->ModalRunner = [&](QWidget *d) {
+        auto *dlg = qobject_cast<TD091DlgFrm *>(d);
+        if (!dlg)
+            return 2;
+        dlg->show();
+        QApplication::processEvents();
+        auto *b1 = qobject_cast<QAbstractButton *>(dlg->Ctrl(3, 21052));
+        auto *b2 = qobject_cast<QAbstractButton *>(dlg->Ctrl(3, 21053));
+        offered = b1 && b2 && b1->isChecked() && b2->isChecked();
+        return 2;
+    };
+    key(w, Qt::Key_F11, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(offered);
+
+    settings(false, true);
+    EXPECT_TRUE(hidden(w, 21049));
+    EXPECT_FALSE(hidden(w, 21050));
+    EXPECT_EQ(style(w, 21049, -1), 0x8010);
+    EXPECT_EQ(style(w, 21049, 0), 0x8010);
+    EXPECT_EQ(style(w, 21050, 0), 0);
+    // Still computed: only not shown.
+    typeThreeKinds(w);
+    EXPECT_EQ(foot(w, 21050), money("49000"));
+    EXPECT_TRUE(hidden(w, 21049));
+
+    TD090WndFrm *later = open();
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(hidden(later, 21049));
+    EXPECT_FALSE(hidden(later, 21050));
+
+    settings(true, false);
+    EXPECT_FALSE(hidden(w, 21049));
+    EXPECT_TRUE(hidden(w, 21050));
+    EXPECT_EQ(style(w, 21049, -1), 0);
+    EXPECT_EQ(style(w, 21049, 0), 0);
+    EXPECT_EQ(answers.Codes().filter(QStringLiteral("E_")), QStringList());
+}
+
+// The status cells: the slip count, the login user and the customer's memo,
+// each after the caption its cell was built with.
+TEST_F(D090WndTest, StatusCellsShowTheCustomersMemoAfterTheirCaptions)
+{
+    TScriptedResponder answers;
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET cMemo = '月末締め翌月末払い' WHERE iTkskEDPNo = 3")));
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const auto status = [w](int item) {
+        QString t;
+        (void)w->Generator()->GetText(5, 0, item, 1, 0, t);
+        return t;
+    };
+    EXPECT_EQ(status(13013), QStringLiteral("得意先メモ："));
+    EXPECT_EQ(status(1085), QStringLiteral("件数：3"));
+    EXPECT_TRUE(status(4002).startsWith(QStringLiteral("入力者："))) << status(4002).toStdString();
+    typeHead(w, 1115, QStringLiteral("3"));
+    EXPECT_EQ(status(13013), QStringLiteral("得意先メモ：月末締め翌月末払い"));
+    seam(w).iModified = 0;
+    ASSERT_EQ(w->MovePos(901), 1);
+    EXPECT_EQ(status(13013), QStringLiteral("得意先メモ：月末締め翌月末払い"));
+    ASSERT_EQ(w->MoveNew(), 1);
+    EXPECT_EQ(status(13013), QStringLiteral("得意先メモ："));
+}
+
+// The slip-number list (reference kind 19) by keys: Space in the number
+// field lists the deposits with their dates; typing narrows the list,
+// Enter shows the deposit. Of two deposits with one number, Down and Enter
+// choose the other one, also from the first; a typed number that two
+// deposits carry lists both, and Esc leaves the shown slip as it was.
+TEST_F(D090WndTest, SlipNumberListByKeys)
+{
+    TScriptedResponder answers;
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE NyknDnpy SET cNyknDnpyNo = 'F902' WHERE iNyknEDPNo = 903")));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iDnpyNoSaiShyKb = 0")));
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const auto list = [w]() -> TRefKen1 * {
+        for (TRefKen1 *r : w->findChildren<TRefKen1 *>())
+            if (r->isVisible())
+                return r;
+        return nullptr;
+    };
+    const auto spaceInNumber = [&] {
+        activate(w);
+        EXPECT_EQ(w->Generator()->SetFocus(0, 0, 21001, 1, -1), 0);
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QApplication::processEvents();
+        return list();
+    };
+    const auto rowOf = [](TRefKen1 *r, const QString &date) {
+        for (int i = 0; i < r->ListView()->rowCount(); ++i)
+            if (r->ListView()->item(i, 3) && r->ListView()->item(i, 3)->text() == date)
+                return i;
+        return -1;
+    };
+    const auto pick = [&](TRefKen1 *r, const QString &typed, const QString &date) {
+        QTest::keyClicks(r->SearchEdit(), typed);
+        QApplication::processEvents();
+        const int row = rowOf(r, date);
+        ASSERT_GE(row, 0) << date.toStdString();
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(r->SearchEdit(), Qt::Key_Down);
+        QTest::keyClick(r->SearchEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+
+    TRefKen1 *r = spaceInNumber();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->iRefKind, 19);
+    EXPECT_EQ(r->windowTitle(), QStringLiteral("入金伝票一覧"));
+    EXPECT_EQ(r->ListView()->rowCount(), 3);
+    EXPECT_GE(rowOf(r, QStringLiteral("2024/03/20")), 0);
+    pick(r, QStringLiteral("F901"), QStringLiteral("2024/03/20"));
+    EXPECT_EQ(seam(w).lEDPNo, 901);
+    EXPECT_EQ(head(w, 21001).trimmed(), QStringLiteral("F901"));
+
+    r = spaceInNumber();
+    ASSERT_NE(r, nullptr);
+    pick(r, QStringLiteral("F902"), QStringLiteral("2024/04/05"));
+    EXPECT_EQ(seam(w).lEDPNo, 902);
+    r = spaceInNumber();
+    ASSERT_NE(r, nullptr);
+    pick(r, QStringLiteral("F902"), QStringLiteral("2024/04/10"));
+    EXPECT_EQ(seam(w).lEDPNo, 903) << "the other deposit of the shown number";
+
+    ASSERT_EQ(w->MoveNew(), 1);
+    typeHead(w, 21001, QStringLiteral("F902"));
+    r = list();
+    ASSERT_NE(r, nullptr) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(r->iRefKind, 19);
+    EXPECT_EQ(r->ListView()->rowCount(), 2);
+    QTest::keyClick(r->SearchEdit(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(seam(w).iNewDnpy, 1);
+}
+
 TEST_F(D090WndTest, FunctionSettingsStoreOnOkAndCancelRestores)
 {
     TScriptedResponder answers;

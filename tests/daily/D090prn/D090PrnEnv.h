@@ -100,11 +100,10 @@ protected:
     }
     bool chooseForm(const QString &code, QString &err)
     {
-        // The sales receipts are printed by the same object (the engine lists them with the sales slip's).
+        // The sales receipts too: the engine lists them among the deposit's forms.
         QList<tagStREPORTINFO> list;
         long count = 0;
         helper->GetReportsInfoList(QStringLiteral("D090"), count, list, -1, 0);
-        helper->GetReportsInfoList(QStringLiteral("D040"), count, list, -1, 0);
         for (const tagStREPORTINFO &r : list)
             if (r.cYoshikiCd == code) {
                 prn->ReportInfo() = r;

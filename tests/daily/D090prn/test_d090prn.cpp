@@ -13,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -423,9 +424,56 @@ INSTANTIATE_TEST_SUITE_P(Forms, D090ReceiptTest, ::testing::Values(
         { { "N-0001", "N-0001", "N-0001" }, { "N-0002", "N-0002", "N-0002" }, { "N-0003", "N-0003", "N-0003" } } },
     ReceiptCase { "consecutive", "D090B00", false, 4, 2,
         { { "N-0001", "N-0002", "N-0003" }, { "N-0004", "", "" } } },
-    ReceiptCase { "sales", "D040B00", true, 2, 2, { { "", "N-0001", "" }, { "", "N-0002", "" } } }),
+    ReceiptCase { "sales", "D040B00", true, 2, 2, { { "", "N-0001" }, { "", "N-0002" } } },
+    ReceiptCase { "salesContinuous", "D040B08", false, 3, 3, { { "", "N-0001" }, { "", "N-0002" }, { "", "N-0003" } } }),
     [](const ::testing::TestParamInfo<ReceiptCase> &i) { return std::string(i.param.name); });
 // clang-format on
+
+// The sales slip's receipt forms are offered with the deposit's, as sheets
+// of two parts: nothing in the first, the receipt in the second (the
+// receipt place of the sales slip's paper). A deposit printed on them to PDF
+// reads back as a receipt of its customer, with no delivery note.
+TEST_F(D090PrnTest, TheSalesReceiptFormsPrintADepositsReceipt)
+{
+    addDeposit(1, QStringLiteral("N-0001"), 20240401, 1, { { 1, "5000" }, { 3, "7345" } });
+    if (HasFatalFailure())
+        return;
+    TPrtHelper h;
+    QList<tagStREPORTINFO> list;
+    long count = 0;
+    ASSERT_TRUE(h.GetReportsInfoList(QStringLiteral("D090"), count, list, -1, 0));
+    for (const char *code : { "D040B00", "D040B08" }) {
+        SCOPED_TRACE(code);
+        const auto it = std::find_if(list.cbegin(), list.cend(),
+            [code](const tagStREPORTINFO &r) { return r.cYoshikiCd == QLatin1String(code); });
+        ASSERT_NE(it, list.cend()) << "not offered";
+        EXPECT_EQ(it->sPartCount, 2);
+        EXPECT_TRUE(it->cYoshikiNm.startsWith(QStringLiteral("領収証"))) << it->cYoshikiNm.toStdString();
+        // The sales slip's own list keeps the sheet of three parts.
+        QList<tagStREPORTINFO> sales;
+        ASSERT_TRUE(h.GetReportsInfoList(QStringLiteral("D040"), count, sales, -1, 0));
+        const auto own = std::find_if(sales.cbegin(), sales.cend(),
+            [code](const tagStREPORTINFO &r) { return r.cYoshikiCd == QLatin1String(code); });
+        ASSERT_NE(own, sales.cend());
+        EXPECT_EQ(own->sPartCount, 3);
+        EXPECT_NE(own->lYoshikiNo, it->lYoshikiNo);
+    }
+
+    QString err;
+    ASSERT_TRUE(makePrinter(QStringLiteral("D040B00"), err)) << err.toStdString();
+    const QString file = m_dir.filePath(QStringLiteral("sales-receipt.pdf"));
+    ASSERT_TRUE(printPdf(file, err)) << err.toStdString();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(field(1, 2, 1, 0, 1, 80499), QStringLiteral("株式会社山田商店"));
+    EXPECT_EQ(field(1, 2, 1, 0, 1, 80552), QStringLiteral("\\12,345-"));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString text = pdfText(file);
+    for (const char *s : { "領収証", "株式会社山田商店", "12,345", "N-0001", "上記正に領収いたしました" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("納品書"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("領収証(控)"))) << text.toStdString();
+}
 
 TEST_F(D090PrnTest, ReceiptFieldsFollowTheConditions)
 {

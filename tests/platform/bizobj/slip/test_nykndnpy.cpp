@@ -260,6 +260,88 @@ TEST_F(NyknDnpyTest, AReconciliationThatCannotBeMadeWritesNothing)
     }
 }
 
+// What takes the reconciliation away again: deleting the deposit that made
+// it, or saving that deposit for another customer, unmarks the sales slip
+// (and a changed deposit itself) in the same transaction; a change that
+// keeps the customer, and a mark set by hand, stay. When the mark cannot be
+// taken off, the deletion is not made either.
+TEST_F(NyknDnpyTest, DeletingOrRedirectingTheDepositOpensItsSalesSlipAgain)
+{
+    struct Case {
+        const char *name;
+        std::function<QString(NyknDriver &)> act;
+        int salesMark; // afterwards
+        int depositMark; // afterwards, -1: the deposit is gone
+    };
+    const auto customerTo = [](const char *code) {
+        return [code](NyknDriver &x) {
+            QString e = x.setHead(1115, QString::fromLatin1(code));
+            return e.isEmpty() ? x.saveBoth() : e;
+        };
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"deleted", [](NyknDriver &x) { QString e = x.call(5, 128); return e.isEmpty() ? x.call(5, 0) : e; }, 0, -1},
+        {"another customer", customerTo("000005"), 0, 0},
+        {"same customer, another amount",
+         [](NyknDriver &x) { QString e = x.setLine(0, 2026, QStringLiteral("900")); return e.isEmpty() ? x.saveBoth() : e; }, 1, 1},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 urg = salesSlip(QStringLiteral("000003"));
+        // A sales slip marked by hand belongs to no deposit.
+        const qint64 byHand = salesSlip(QStringLiteral("000003"));
+        TKshkmEditer ed;
+        QString err;
+        ASSERT_TRUE(ed.SetKshkm(0, 1, QString::number(byHand), QString(), err)) << err.toStdString();
+        startDeposit();
+        d.bo.SetKshkmTarget(urg);
+        ASSERT_EQ(d.saveBoth(), QString());
+        const qint64 nykn = d.edp();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT iKshkmNyknEDPNo FROM UrgDnpy WHERE iUrgEDPNo = ?"), { urg })
+                      .toLongLong(),
+            nykn);
+        ASSERT_EQ(d.read(nykn), QString());
+        ASSERT_EQ(c.act(d), QString());
+        EXPECT_EQ(salesMark(urg), c.salesMark);
+        EXPECT_EQ(salesMark(byHand), 1);
+        if (c.salesMark == 0) {
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT iKshkmNyknEDPNo FROM UrgDnpy WHERE iUrgEDPNo = ?"), { urg }).toInt(),
+                0);
+        }
+        if (c.depositMark < 0) {
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT count(*) FROM NyknDnpy WHERE iNyknEDPNo = ?"), { nykn }).toInt(), 0);
+        } else {
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT iKshkmZumi FROM NyknDnpy WHERE iNyknEDPNo = ?"), { nykn }).toInt(),
+                c.depositMark);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT max(iKshkmZumi) FROM NyknDnpyMs WHERE iNyknEDPNo = ?"),
+                          { nykn })
+                          .toInt(),
+                c.depositMark);
+        }
+    }
+
+    // The sales slip's mark cannot be taken off: the deposit stays as it was.
+    const qint64 urg = salesSlip(QStringLiteral("000003"));
+    startDeposit();
+    d.bo.SetKshkmTarget(urg);
+    ASSERT_EQ(d.saveBoth(), QString());
+    const qint64 nykn = d.edp();
+    ASSERT_EQ(d.read(nykn), QString());
+    ASSERT_EQ(d.call(5, 128), QString());
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE UrgDnpy RENAME TO UrgDnpyAway")));
+    const QString e = d.call(5, 0);
+    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE UrgDnpyAway RENAME TO UrgDnpy")));
+    EXPECT_TRUE(e.contains(QLatin1String("SQLEXCEPT"))) << e.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM NyknDnpy WHERE iNyknEDPNo = ?"), { nykn }).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM NyknDnpyMs WHERE iNyknEDPNo = ?"), { nykn }).toInt(), 1);
+    EXPECT_EQ(salesMark(urg), 1);
+}
+
 TEST_F(NyknDnpyTest, TheEditorRefusesAMissingSlip)
 {
     TKshkmEditer ed;
