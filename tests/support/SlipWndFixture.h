@@ -87,6 +87,91 @@ protected:
     static QWidget *activate(W *w) { return sliptyping::activate(w); }
     static void key(W *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { sliptyping::key(w, k, mods); }
 
+    // The tables of the slip kind a window stores into.
+    struct StoredKind {
+        const char *head; // header table
+        const char *lines; // line table
+        const char *key; // EDP number column
+        const char *lineNo; // line number column
+    };
+    // A statement with the kind's names put in: {H} header, {L} lines, {K} key, {N} line number.
+    static QString sqlOf(const char *text, const StoredKind &k)
+    {
+        return QString::fromLatin1(text)
+            .replace(QLatin1String("{H}"), QLatin1String(k.head))
+            .replace(QLatin1String("{L}"), QLatin1String(k.lines))
+            .replace(QLatin1String("{K}"), QLatin1String(k.key))
+            .replace(QLatin1String("{N}"), QLatin1String(k.lineNo));
+    }
+
+    // The three typed lines saved by F2 (see the kinds' typeThreeLines):
+    // one slip of three lines totalling 2,718, the window on a new slip
+    // after it; the slip's EDP number.
+    qint64 expectThreeLinesSavedByF2(W *w, TScriptedResponder &answers, const StoredKind &k)
+    {
+        key(w, Qt::Key_F2);
+        EXPECT_EQ(scalar(sqlOf("SELECT count(*) FROM {H}", k)).toInt(), 1)
+            << answers.Codes().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        EXPECT_EQ(seam(w).iModified, 0);
+        const qint64 saved = scalar(sqlOf("SELECT {K} FROM {H}", k)).toLongLong();
+        EXPECT_EQ(scalar(sqlOf("SELECT count(*) FROM {L} WHERE {K} = ?", k), { saved }).toInt(), 3);
+        EXPECT_EQ(slipmath::value(scalar(sqlOf("SELECT mTtlKngk FROM {H}", k)).toString()),
+            slipmath::value(QStringLiteral("2718")));
+        return saved;
+    }
+
+    // The pens of line 2 changed to 12 on the saved slip shown and saved by
+    // F2: the footer's figure before tax is 2,700, the store holds 12.
+    void expectQuantityChangeSavedByF2(W *w, qint64 saved, const StoredKind &k)
+    {
+        typeCell(w, 1, 1087, QStringLiteral("12"));
+        EXPECT_EQ(seam(w).iModified, 1);
+        EXPECT_EQ(foot(w, 2029), money("2700"));
+        key(w, Qt::Key_F2);
+        EXPECT_EQ(
+            slipmath::value(scalar(sqlOf("SELECT mSry FROM {L} WHERE {K} = ? AND {N} = 2", k), { saved }).toString()),
+            slipmath::value(QStringLiteral("12")));
+    }
+
+    // The saved slip before the new one deleted by F4, the question answered
+    // Yes: nothing of it stays and the window ends on a new slip.
+    void expectDeletedByF4(W *w, TScriptedResponder &answers, const StoredKind &k)
+    {
+        ASSERT_EQ(w->MovePrev(), 1);
+        answers.Push(6);
+        key(w, Qt::Key_F4);
+        EXPECT_EQ(scalar(sqlOf("SELECT count(*) FROM {H}", k)).toInt(), 0);
+        EXPECT_EQ(scalar(sqlOf("SELECT count(*) FROM {L}", k)).toInt(), 0);
+        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
+    }
+
+    // User 2 (佐藤) in the visitor table, for a save by another user.
+    void addSecondUser()
+    {
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Visitor (iUserCd, cUserNm, cName, iVisitorNInt1, "
+                                        "cPassHash) VALUES (2, 'sato', '佐藤', 0, '')")));
+    }
+
+    // Window a has read the saved slip, window b changes line 1's quantity
+    // to 4 and saves, then user 2 saves a's stale change to 6: a meets the
+    // other user's message and the stored quantity (storedQty, a query of
+    // line 1's quantity) stays 4.
+    void expectTheOtherUsersSaveStands(W *a, W *b, TScriptedResponder &answers, const QString &storedQty)
+    {
+        QApplication::setActiveWindow(b);
+        typeCell(b, 0, 1087, QStringLiteral("4"));
+        key(b, Qt::Key_F2);
+        login(2);
+        answers.Clear();
+        QApplication::setActiveWindow(a);
+        typeCell(a, 0, 1087, QStringLiteral("6"));
+        key(a, Qt::Key_F2);
+        EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERUSER") });
+        EXPECT_EQ(slipmath::value(scalar(storedQty).toString()), slipmath::value(QStringLiteral("4")));
+    }
+
     // An amount as the footer shows it (thousands separators, no decimals).
     static QString money(const char *text)
     {

@@ -47,6 +47,8 @@ namespace
 class D010WndTest : public SlipWndTest<TD010WndFrm>
 {
 protected:
+    static constexpr StoredKind kStored { "Mtsmr", "MtsmrMs", "iMtsmrEDPNo", "iMtsmrMsNo" };
+
     void TearDown() override
     {
         TNameMgr::Instance()->SetName(0, QString());
@@ -238,15 +240,7 @@ TEST_F(D010WndTest, SaveNavigateChangeAndDelete)
     ASSERT_NE(w, nullptr);
     typeThreeLines(w);
     const QString number = head(w, 18001).trimmed();
-    key(w, Qt::Key_F2);
-    ASSERT_EQ(estimates(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_EQ(seam(w).iModified, 0);
-    const qint64 saved = scalar(QStringLiteral("SELECT iMtsmrEDPNo FROM Mtsmr")).toLongLong();
-    EXPECT_EQ(
-        scalar(QStringLiteral("SELECT count(*) FROM MtsmrMs WHERE iMtsmrEDPNo = ?"), { saved }).toInt(), 3);
-    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mTtlKngk FROM Mtsmr")).toString()),
-        slipmath::value(QStringLiteral("2718")));
+    const qint64 saved = expectThreeLinesSavedByF2(w, answers, kStored);
 
     // Previous from the new estimate is the saved one, shown as saved.
     ASSERT_EQ(w->MovePrev(), 1);
@@ -257,24 +251,9 @@ TEST_F(D010WndTest, SaveNavigateChangeAndDelete)
     EXPECT_EQ(foot(w, 2022), money("2718"));
 
     // Change a quantity and save again: the pens now 12 × 100.
-    typeCell(w, 1, 1087, QStringLiteral("12"));
-    EXPECT_EQ(seam(w).iModified, 1);
-    EXPECT_EQ(foot(w, 2029), money("2700"));
-    key(w, Qt::Key_F2);
-    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mSry FROM MtsmrMs WHERE iMtsmrEDPNo = ? AND "
-                                                    "iMtsmrMsNo = 2"),
-                  { saved })
-                                  .toString()),
-        slipmath::value(QStringLiteral("12")));
-
+    expectQuantityChangeSavedByF2(w, saved, kStored);
     // Delete: asked, answered Yes, the window ends on a new estimate.
-    ASSERT_EQ(w->MovePrev(), 1);
-    answers.Push(6);
-    key(w, Qt::Key_F4);
-    EXPECT_EQ(estimates(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM MtsmrMs")).toInt(), 0);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
+    expectDeletedByF4(w, answers, kStored);
 }
 
 // Three estimates whose dates, numbers and EDP numbers run in different
@@ -372,28 +351,15 @@ TEST_F(D010WndTest, SearchThroughTheDialog)
 TEST_F(D010WndTest, SecondWindowGetsTheOtherUserMessage)
 {
     TScriptedResponder answers;
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Visitor (iUserCd, cUserNm, cName, iVisitorNInt1, cPassHash) "
-                                    "VALUES (2, 'sato', '佐藤', 0, '')")));
+    addSecondUser();
     TD010WndFrm *a = open();
     ASSERT_NE(a, nullptr);
     const qint64 saved = saveThreeLines(a, answers);
     TD010WndFrm *b = open();
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->MovePos(long(saved)), 1);
-
-    QApplication::setActiveWindow(b);
-    typeCell(b, 0, 1087, QStringLiteral("4"));
-    key(b, Qt::Key_F2);
-    login(2);
-    answers.Clear();
-    QApplication::setActiveWindow(a);
-    typeCell(a, 0, 1087, QStringLiteral("6"));
-    key(a, Qt::Key_F2);
-    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERUSER") });
+    expectTheOtherUsersSaveStands(a, b, answers, QStringLiteral("SELECT mSry FROM MtsmrMs WHERE iMtsmrMsNo = 1"));
     EXPECT_EQ(slipmath::value(line(a, 0, 1087)), slipmath::value(QStringLiteral("4")));
-    EXPECT_EQ(
-        slipmath::value(scalar(QStringLiteral("SELECT mSry FROM MtsmrMs WHERE iMtsmrMsNo = 1")).toString()),
-        slipmath::value(QStringLiteral("4")));
 }
 
 // 売上伝票作成: the saved estimate goes to the sales window as key 2; a

@@ -160,29 +160,16 @@ TEST_F(D020ProcTest, BadInputIsRefusedAndNothingIsWritten)
     auto p = makeOrder();
     QString err;
     ASSERT_EQ(p->NewDnpy(err), 1);
-    struct Case {
-        const char *name;
-        long code;
-        short flag;
-        const char *text;
-        const char *message;
-        const char *good; // what the window puts back
-    };
-    // clang-format off
-    const Case cases[] = {
-        {"customer that does not exist", 1041, 0, "999999", "0-9-Z302E_TKSK_NOTFOUND", "000001"},
-        {"date that is no date", 19002, 0, "20240231", "0-3-Z302E_DATE_INVALID", "20240415"},
-        {"product that does not exist", 1013, 1, "ZZZZ", "1-7-Z302E_SHHN_NOTFOUND", "B0001"},
-    };
-    // clang-format on
     ASSERT_EQ(Commit(*p, 1041, 0, 0, QStringLiteral("000001")), QString());
     ASSERT_EQ(Commit(*p, 19007, 1, 0, QStringLiteral("1")), QString());
     ASSERT_EQ(Commit(*p, 1013, 1, 0, QStringLiteral("B0001")), QString());
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Commit(*p, c.code, c.flag, 0, QString::fromLatin1(c.text)), QString::fromLatin1(c.message));
-        ASSERT_EQ(Commit(*p, c.code, c.flag, 0, QString::fromLatin1(c.good)), QString());
-    }
+    // clang-format off
+    sliptyping::ExpectRefusals(*p, {
+        {"customer that does not exist", 1041, 0, "999999", "0-9-Z302E_TKSK_NOTFOUND", "000001"},
+        {"date that is no date", 19002, 0, "20240231", "0-3-Z302E_DATE_INVALID", "20240415"},
+        {"product that does not exist", 1013, 1, "ZZZZ", "1-7-Z302E_SHHN_NOTFOUND", "B0001"},
+    });
+    // clang-format on
     // A memo over its 60 bytes is refused at the save.
     ASSERT_EQ(Commit(*p, 19006, 0, 0, QString(31, QChar(0x898B))), QString());
     EXPECT_EQ(Save(*p, true), QStringLiteral("0-20-Z302E_LENGTH_OVER"));

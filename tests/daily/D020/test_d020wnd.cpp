@@ -37,6 +37,8 @@ namespace
 class D020WndTest : public SlipWndTest<TD020WndFrm>
 {
 protected:
+    static constexpr StoredKind kStored { "JchDnpy", "JchDnpyMs", "iJchEDPNo", "iJchMsNo" };
+
     void TearDown() override
     {
         TArgMgr::Reset();
@@ -323,15 +325,7 @@ TEST_F(D020WndTest, SaveNavigateChangeAndDelete)
     typeThreeLines(w);
     const QString number = head(w, 19001).trimmed();
     ASSERT_FALSE(number.isEmpty());
-    key(w, Qt::Key_F2);
-    ASSERT_EQ(orders(), 1) << joined(answers).toStdString();
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_EQ(seam(w).iModified, 0);
-    const qint64 saved = scalar(QStringLiteral("SELECT iJchEDPNo FROM JchDnpy")).toLongLong();
-    EXPECT_EQ(
-        scalar(QStringLiteral("SELECT count(*) FROM JchDnpyMs WHERE iJchEDPNo = ?"), { saved }).toInt(), 3);
-    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mTtlKngk FROM JchDnpy")).toString()),
-        slipmath::value(QStringLiteral("2718")));
+    const qint64 saved = expectThreeLinesSavedByF2(w, answers, kStored);
 
     // Previous from the new order is the saved one, shown as saved.
     ASSERT_EQ(w->MovePrev(), 1);
@@ -349,24 +343,9 @@ TEST_F(D020WndTest, SaveNavigateChangeAndDelete)
     EXPECT_FALSE(w->Bar()->Get_Mask(13));
 
     // Change a quantity and save again: the pens now 12 × 100.
-    typeCell(w, 1, 1087, QStringLiteral("12"));
-    EXPECT_EQ(seam(w).iModified, 1);
-    EXPECT_EQ(foot(w, 2029), money("2700"));
-    key(w, Qt::Key_F2);
-    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mSry FROM JchDnpyMs WHERE iJchEDPNo = ? AND "
-                                                    "iJchMsNo = 2"),
-                  { saved })
-                                  .toString()),
-        slipmath::value(QStringLiteral("12")));
-
+    expectQuantityChangeSavedByF2(w, saved, kStored);
     // Delete: asked, answered Yes, the window ends on a new order.
-    ASSERT_EQ(w->MovePrev(), 1);
-    answers.Push(6);
-    key(w, Qt::Key_F4);
-    EXPECT_EQ(orders(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM JchDnpyMs")).toInt(), 0);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
+    expectDeletedByF4(w, answers, kStored);
 }
 
 // F7: the dialog searches orders (the caller kind of orders) and the window
@@ -404,27 +383,14 @@ TEST_F(D020WndTest, SearchThroughTheDialog)
 TEST_F(D020WndTest, SecondWindowGetsTheOtherUserMessage)
 {
     TScriptedResponder answers;
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Visitor (iUserCd, cUserNm, cName, iVisitorNInt1, cPassHash) "
-                                    "VALUES (2, 'sato', '佐藤', 0, '')")));
+    addSecondUser();
     TD020WndFrm *a = open();
     ASSERT_NE(a, nullptr);
     const qint64 saved = saveThreeLines(a, answers);
     TD020WndFrm *b = open();
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->MovePos(long(saved)), 1);
-
-    QApplication::setActiveWindow(b);
-    typeCell(b, 0, 1087, QStringLiteral("4"));
-    key(b, Qt::Key_F2);
-    login(2);
-    answers.Clear();
-    QApplication::setActiveWindow(a);
-    typeCell(a, 0, 1087, QStringLiteral("6"));
-    key(a, Qt::Key_F2);
-    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERUSER") });
-    EXPECT_EQ(
-        slipmath::value(scalar(QStringLiteral("SELECT mSry FROM JchDnpyMs WHERE iJchMsNo = 1")).toString()),
-        slipmath::value(QStringLiteral("4")));
+    expectTheOtherUsersSaveStands(a, b, answers, QStringLiteral("SELECT mSry FROM JchDnpyMs WHERE iJchMsNo = 1"));
 }
 
 // F11 by the carry destination: the block the shell gets (code and keys),
@@ -544,7 +510,7 @@ TEST_F(D020WndTest, CarriedOrderBecomesASalesSlip)
 }
 
 // The sales slip saved from a carried order lowers the order's open
-// quantities; deleting it gives them back.
+// quantities, never below nothing; deleting it gives them back.
 TEST_F(D020WndTest, SalesSlipFromTheOrderLowersItsOpenQuantities)
 {
     TScriptedResponder answers;
@@ -558,6 +524,13 @@ TEST_F(D020WndTest, SalesSlipFromTheOrderLowersItsOpenQuantities)
     };
     SalesWindow sales = carryToSales(w, answers);
     ASSERT_TRUE(sales);
+    // Three teas of the two ordered: the save stops at its check, nothing is written.
+    sliptyping::typeCell(sales.get(), 0, 1087, QStringLiteral("3"));
+    answers.Clear();
+    sliptyping::key(sales.get(), Qt::Key_F2);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("Z303E_JCHZAN_OVER"))) << joined(answers).toStdString();
+    EXPECT_EQ(count("UrgDnpy"), 0);
+    EXPECT_EQ(slipmath::value(open(1)), slipmath::value(QStringLiteral("2")));
     // One of the two teas is sold now.
     sliptyping::typeCell(sales.get(), 0, 1087, QStringLiteral("1"));
     sliptyping::key(sales.get(), Qt::Key_F2);
