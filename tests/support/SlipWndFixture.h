@@ -6,6 +6,7 @@
 #include "daily/D04xdlg.h"
 #include "daily/Dpackmain.h"
 #include "platform/bizobj/SlipMath.h"
+#include "platform/dialogs/TYA10DlgFrm.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
@@ -104,6 +105,30 @@ protected:
             .replace(QLatin1String("{N}"), QLatin1String(k.lineNo));
     }
 
+    // The three typed lines of customer 000001 (tax per slip, cut) as
+    // worked out by hand from the sample masters: tea 2 × 800 = 1,600 at the
+    // reduced 8 %, pens 10 × 100 (the customer's price) = 1,000 at 10 %, a
+    // discount of 100; tax 1,600 × 8 % = 128 and (1,000 − 100) × 10 % = 90;
+    // cost 2 × 500 + 10 × 60, gross profit 2,500 − 1,600; the lines' own
+    // margins tea 600 / 1,600, pens 400 / 1,000.
+    static void expectThreeLinesFooted(W *w)
+    {
+        ASSERT_EQ(head(w, 1041), QStringLiteral("000001"));
+        EXPECT_EQ(head(w, 1042), QStringLiteral("株式会社山田商店"));
+        EXPECT_EQ(line(w, 0, 1012).trimmed(), QStringLiteral("5")); // the reduced rate class
+        EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("1600")));
+        EXPECT_EQ(slipmath::value(line(w, 1, 2026)), slipmath::value(QStringLiteral("1000")));
+        EXPECT_EQ(slipmath::value(line(w, 2, 2026)), slipmath::value(QStringLiteral("-100")));
+        EXPECT_EQ(seam(w).iModified, 1);
+        EXPECT_EQ(foot(w, 2029), money("2500"));
+        EXPECT_EQ(foot(w, 2016), money("218"));
+        EXPECT_EQ(foot(w, 2022), money("2718"));
+        EXPECT_EQ(foot(w, 2027), money("1600"));
+        EXPECT_EQ(foot(w, 2028), money("900"));
+        EXPECT_EQ(cell(w, 0, 2030), QStringLiteral("37.50%"));
+        EXPECT_EQ(cell(w, 1, 2030), QStringLiteral("40.00%"));
+    }
+
     // The three typed lines saved by F2 (see the kinds' typeThreeLines):
     // one slip of three lines totalling 2,718, the window on a new slip
     // after it; the slip's EDP number.
@@ -145,6 +170,37 @@ protected:
         EXPECT_EQ(scalar(sqlOf("SELECT count(*) FROM {L}", k)).toInt(), 0);
         EXPECT_EQ(seam(w).iNewDnpy, 1);
         EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
+    }
+
+    // F7 on a new slip after the saved one: the search dialog (called with
+    // the kind's caller kind and function code) answered with F5 and Enter
+    // finds the saved slip and the window shows it in search mode; F3 ends
+    // the search on a new slip.
+    static void expectSearchByF7(W *w, qint64 saved, int callerKind, const QString &function,
+        TScriptedResponder &answers)
+    {
+        ASSERT_EQ(w->MoveNew(), 1);
+        EXPECT_EQ(seam(w).iModified, 0);
+        w->ModalRunner = [callerKind, function](QWidget *d) {
+            auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            EXPECT_EQ(dlg->CallerKind, callerKind);
+            EXPECT_EQ(dlg->FuncCode, function);
+            return fdktest::DriveModal(dlg, [dlg] {
+                fdktest::DialogKey(dlg, Qt::Key_F5);
+                fdktest::DialogKey(dlg, Qt::Key_Return);
+            });
+        };
+        key(w, Qt::Key_F7);
+        EXPECT_EQ(w->m_f7Result, 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(seam(w).iSearchMode, 1);
+        EXPECT_EQ(seam(w).lEDPNo, saved);
+        EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("(検索中)")));
+        EXPECT_FALSE(w->Bar()->Get_Mask(2)); // F3 ends the search
+        key(w, Qt::Key_F3);
+        EXPECT_EQ(seam(w).iSearchMode, 0);
+        EXPECT_EQ(seam(w).iNewDnpy, 1);
     }
 
     // User 2 (佐藤) in the visitor table, for a save by another user.

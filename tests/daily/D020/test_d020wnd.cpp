@@ -236,23 +236,7 @@ TEST_F(D020WndTest, TypedOrderFootsAsComputedByHand)
     TD020WndFrm *w = open();
     ASSERT_NE(w, nullptr);
     typeThreeLines(w);
-    ASSERT_EQ(head(w, 1041), QStringLiteral("000001"));
-    EXPECT_EQ(head(w, 1042), QStringLiteral("株式会社山田商店"));
-    EXPECT_EQ(line(w, 0, 1012).trimmed(), QStringLiteral("5")); // the reduced rate class
-    EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("1600")));
-    EXPECT_EQ(slipmath::value(line(w, 1, 2026)), slipmath::value(QStringLiteral("1000")));
-    EXPECT_EQ(slipmath::value(line(w, 2, 2026)), slipmath::value(QStringLiteral("-100")));
-    EXPECT_EQ(seam(w).iModified, 1);
-
-    // Tax per slip, by rate, cut: 1,600 × 8 % = 128; (1,000 − 100) × 10 % = 90.
-    EXPECT_EQ(foot(w, 2029), money("2500"));
-    EXPECT_EQ(foot(w, 2016), money("218"));
-    EXPECT_EQ(foot(w, 2022), money("2718"));
-    // Cost 2 × 500 + 10 × 60; gross profit 2,500 − 1,600.
-    EXPECT_EQ(foot(w, 2027), money("1600"));
-    EXPECT_EQ(foot(w, 2028), money("900"));
-    EXPECT_EQ(cell(w, 0, 2030), QStringLiteral("37.50%"));
-    EXPECT_EQ(cell(w, 1, 2030), QStringLiteral("40.00%"));
+    expectThreeLinesFooted(w);
     // The discount line opens its amount and closes the product's cells.
     const auto open = [w](int row, int item) { return w->Generator()->IsInput(1, 1, item, 1, row) == 1; };
     EXPECT_TRUE(open(2, 2026));
@@ -356,26 +340,7 @@ TEST_F(D020WndTest, SearchThroughTheDialog)
     TD020WndFrm *w = open();
     ASSERT_NE(w, nullptr);
     const qint64 saved = saveThreeLines(w, answers);
-    ASSERT_EQ(w->MoveNew(), 1);
-    w->ModalRunner = [](QWidget *d) {
-        auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
-        if (!dlg)
-            return 2;
-        EXPECT_EQ(dlg->CallerKind, 1);
-        EXPECT_EQ(dlg->FuncCode, QStringLiteral("D020"));
-        return fdktest::DriveModal(dlg, [dlg] {
-            fdktest::DialogKey(dlg, Qt::Key_F5);
-            fdktest::DialogKey(dlg, Qt::Key_Return);
-        });
-    };
-    key(w, Qt::Key_F7);
-    EXPECT_EQ(w->m_f7Result, 1) << joined(answers).toStdString();
-    EXPECT_EQ(seam(w).iSearchMode, 1);
-    EXPECT_EQ(seam(w).lEDPNo, saved);
-    EXPECT_FALSE(w->Bar()->Get_Mask(2));
-    key(w, Qt::Key_F3);
-    EXPECT_EQ(seam(w).iSearchMode, 0);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    expectSearchByF7(w, saved, 1, QStringLiteral("D020"), answers);
 }
 
 // The same order changed in two windows: the later save meets the other
