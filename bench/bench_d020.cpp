@@ -290,8 +290,18 @@ void plainWrites(benchmark::State &state)
     draw.prepare(
         QStringLiteral("UPDATE JchDnpyMs SET mUrgZumiSry = mUrgZumiSry + 1, mJchZanSry = mJchZanSry - 1 "
                        "WHERE iJchEDPNo = ? AND iJchMsNo = ?"));
+    // The order's lines read once (each sales line's product and bounds are
+    // checked against them), the lines' shipped marks and the header's state
+    // and mark renewed.
+    QSqlQuery orderLines(db);
+    orderLines.prepare(QStringLiteral(
+        "SELECT iJchMsNo, iShhnEDPNo, mSry, mUrgZumiSry FROM JchDnpyMs WHERE iJchEDPNo = ?"));
+    QSqlQuery marks(db);
+    marks.prepare(QStringLiteral("UPDATE JchDnpyMs SET iHssZumi = CASE WHEN mUrgZumiSry <> 0 AND mJchZanSry = 0 "
+                                 "THEN 1 ELSE 0 END WHERE iJchEDPNo = ?"));
     QSqlQuery state2(db);
-    state2.prepare(QStringLiteral("UPDATE JchDnpy SET iJchJoutai = 2, iRnkSkKb = 1 WHERE iJchEDPNo = ?"));
+    state2.prepare(
+        QStringLiteral("UPDATE JchDnpy SET iJchJoutai = 2, iRnkSkKb = 1, iHssZumi = 0 WHERE iJchEDPNo = ?"));
     auto next = [&](int kind, qlonglong *value) {
         counter.bindValue(0, kind);
         if (!counter.exec() || !counter.next())
@@ -312,11 +322,18 @@ void plainWrites(benchmark::State &state)
                 stock.bindValue(1, warehouse);
                 ok = ok && stock.exec();
             }
+            orderLines.bindValue(0, kOrder);
+            ok = ok && orderLines.exec();
+            while (ok && orderLines.next())
+                (void)orderLines.value(1);
+            orderLines.finish();
             for (int row = 1; row <= kLines; ++row) {
                 draw.bindValue(0, kOrder);
                 draw.bindValue(1, row);
                 ok = ok && draw.exec();
             }
+            marks.bindValue(0, kOrder);
+            ok = ok && marks.exec();
             state2.bindValue(0, kOrder);
             ok = ok && state2.exec();
             for (int c = 0; c < r.head.size(); ++c)

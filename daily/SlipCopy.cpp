@@ -3,6 +3,11 @@
 #include "base/Cp932.h"
 #include "base/StdFunc.h"
 #include "daily/SlipProc.h"
+#include "platform/bizobj/TQcomMtsmr.h"
+#include "platform/bizobj/TqcomHtchDnpy.h"
+#include "platform/bizobj/TqcomJchDnpy.h"
+#include "platform/bizobj/TqcomShirDnpy.h"
+#include "platform/bizobj/TqcomUrgDnpy.h"
 
 #include <cstring>
 #include <iterator>
@@ -345,6 +350,116 @@ int copyLines(TSlipProc &p, const slip::Kind &src, const QStringList &block, con
 bool sourceError(const QString &sError)
 {
     return TSlipProc::HasErrMsg(sError);
+}
+
+struct Sources::Impl {
+    explicit Impl(const slip::Kind &k)
+        : own(k)
+    {
+    }
+    const slip::Kind &own;
+    std::unique_ptr<TQcomMtsmr> mtsmr;
+    std::unique_ptr<TqcomJchDnpy> jch;
+    std::unique_ptr<TqcomUrgDnpy> urg;
+    std::unique_ptr<TqcomHtchDnpy> htch;
+    std::unique_ptr<TqcomShirDnpy> shir;
+    QStringList blocks[SrcShirDnpy + 1];
+
+    template <class Obj> bool readWith(std::unique_ptr<Obj> &obj, int source, long sourceNo, QString &errText)
+    {
+        QStringList &b = blocks[source];
+        if (&Obj::kind() != &own)
+            return readKept(obj, b, sourceNo, errText);
+        std::unique_ptr<Obj> once;
+        bool existed = false;
+        if (!makeSource(once, &existed, errText))
+            return false;
+        const bool read = readSource(*once, false, b, Obj::kSlotCount, sourceNo, errText);
+        releaseSource(once, b);
+        return read;
+    }
+};
+
+Sources::Sources(const slip::Kind &own)
+    : d(std::make_unique<Impl>(own))
+{
+}
+
+Sources::~Sources()
+{
+    releaseAll();
+}
+
+const slip::Kind *Sources::kindOf(int source)
+{
+    switch (source) {
+    case SrcMtsmr:
+        return &TQcomMtsmr::kind();
+    case SrcJchDnpy:
+        return &TqcomJchDnpy::kind();
+    case SrcUrgDnpy:
+        return &TqcomUrgDnpy::kind();
+    case SrcHtchDnpy:
+        return &TqcomHtchDnpy::kind();
+    case SrcShirDnpy:
+        return &TqcomShirDnpy::kind();
+    default:
+        return nullptr;
+    }
+}
+
+bool Sources::read(int source, long sourceNo, QString &errText)
+{
+    switch (source) {
+    case SrcMtsmr:
+        return d->readWith(d->mtsmr, source, sourceNo, errText);
+    case SrcJchDnpy:
+        return d->readWith(d->jch, source, sourceNo, errText);
+    case SrcUrgDnpy:
+        return d->readWith(d->urg, source, sourceNo, errText);
+    case SrcHtchDnpy:
+        return d->readWith(d->htch, source, sourceNo, errText);
+    case SrcShirDnpy:
+        return d->readWith(d->shir, source, sourceNo, errText);
+    default:
+        return false;
+    }
+}
+
+QStringList &Sources::block(int source)
+{
+    // Callers name a known source; kindOf answered for it first.
+    Q_ASSERT(kindOf(source));
+    return d->blocks[kindOf(source) ? source : int(SrcMtsmr)];
+}
+
+void Sources::release(int source)
+{
+    switch (source) {
+    case SrcMtsmr:
+        releaseSource(d->mtsmr, d->blocks[source]);
+        break;
+    case SrcJchDnpy:
+        releaseSource(d->jch, d->blocks[source]);
+        break;
+    case SrcUrgDnpy:
+        releaseSource(d->urg, d->blocks[source]);
+        break;
+    case SrcHtchDnpy:
+        releaseSource(d->htch, d->blocks[source]);
+        break;
+    case SrcShirDnpy:
+        releaseSource(d->shir, d->blocks[source]);
+        break;
+    default:
+        break;
+    }
+}
+
+void Sources::releaseAll()
+{
+    for (int source : { SrcMtsmr, SrcJchDnpy, SrcUrgDnpy, SrcHtchDnpy, SrcShirDnpy })
+        release(source);
 }
 
 } // namespace slipcopy

@@ -139,6 +139,38 @@ bool readSource(Obj &obj, bool existed, QStringList &block, int slots, long sour
     return true;
 }
 
+// The source kinds of the search dialog's copy, as it names them.
+enum Source { SrcMtsmr = 0, SrcJchDnpy = 1, SrcUrgDnpy = 2, SrcHtchDnpy = 4, SrcShirDnpy = 5 };
+
+// The readers of a logic object's copy sources: one business object per
+// source kind, made on the first copy of its kind and kept between the
+// steps of a copy, each with its block. A slip of the reading object's own
+// kind is read through a second object of that kind made for that read
+// only (the first is the window's). The blocks outlive their readers.
+class Sources
+{
+public:
+    explicit Sources(const slip::Kind &own);
+    ~Sources();
+    Sources(const Sources &) = delete;
+    Sources &operator=(const Sources &) = delete;
+
+    // The business-object kind of a source kind; null for one not known.
+    static const slip::Kind *kindOf(int source);
+    // Reads the slip with the EDP number into the source's block; false with
+    // errText (a message code or "[SQLEXCEPT]...") when it cannot be read.
+    bool read(int source, long sourceNo, QString &errText);
+    // The block of the source kind's last read (empty before the first).
+    QStringList &block(int source);
+    // The source's reader released (its block stays as read).
+    void release(int source);
+    void releaseAll();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
 // A reader kept between the steps of a copy.
 template <class Obj>
 bool readKept(std::unique_ptr<Obj> &obj, QStringList &block, long sourceNo, QString &errText)

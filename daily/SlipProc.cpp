@@ -12,6 +12,7 @@
 #include "base/Cp932.h"
 #include "platform/managers/TDateHpr.h"
 #include "daily/DailyLog.h"
+#include "daily/SlipCopy.h"
 
 namespace
 {
@@ -795,12 +796,17 @@ void TSlipProc::DropEmptyLastRow()
     SetData(2036, 0, 0, QString::number(count - 1));
 }
 
-int TSlipProc::IsNextRowNebiki(int row)
+int TSlipProc::IsNextRowOfWork(int row, int work)
 {
     const int count = GetData(2036, 0, 0).trimmed().toInt();
-    if (row + 1 >= count || row + 1 >= m_kind.maxLines)
+    if (row < -1 || row + 1 >= count || row + 1 >= m_kind.maxLines)
         return 0;
-    return GetSgyCd(m_kind.lineKindItem, GetData(m_kind.lineKindItem, 1, row + 1)) == 3 ? 1 : 0;
+    return GetSgyCd(m_kind.lineKindItem, GetData(m_kind.lineKindItem, 1, row + 1)) == work ? 1 : 0;
+}
+
+int TSlipProc::IsNextRowNebiki(int row)
+{
+    return IsNextRowOfWork(row, 3);
 }
 
 bool TSlipProc::GetHozonKey(long &edp, long &day, QString &number) const

@@ -51,6 +51,11 @@ struct Kind;
 struct SettingsBlock;
 }
 
+namespace slipcopy
+{
+class Sources;
+}
+
 // One row of the tax-rate table of a slip window (ten rows).
 struct StTaxTable {
     int iTaxRateKbCd = 0;
@@ -308,6 +313,39 @@ public:
     // Commits a buffer position that has no item code (0 / -1), as a copied item.
     short SetFieldAt(int index, short detail, QString &errText, int line, int mode);
 
+    // --- Copies from other slips (F7; SlipProcCopy.cpp)
+    // Source kinds of the search dialog's copy (slipcopy::Source).
+    enum CopySource { SrcMtsmr = 0, SrcJchDnpy = 1, SrcUrgDnpy = 2, SrcHtchDnpy = 4, SrcShirDnpy = 5 };
+    // The source is read by its EDP number through its own business object
+    // into a block of its own (step 0); the kind's copySteps take it over
+    // from step 1. The answer is 0 when complete (the source's reader is
+    // released then), 1 when the source could not be read, else the step to
+    // go on with; errText holds the step's message; -1 for a source kind not
+    // known. Nothing is saved and the source is never written; undoing a
+    // stopped copy is the window's RestoreData.
+    [[nodiscard]] int CopyFrom(
+        int source, short range, long sourceNo, int mode, QString &errText, short startStep);
+    [[nodiscard]] int CopyFromMtsmr(short range, long sourceNo, int mode, QString &errText, short startStep)
+    {
+        return CopyFrom(SrcMtsmr, range, sourceNo, mode, errText, startStep);
+    }
+    [[nodiscard]] int CopyFromJchDnpy(short range, long sourceNo, int mode, QString &errText, short startStep)
+    {
+        return CopyFrom(SrcJchDnpy, range, sourceNo, mode, errText, startStep);
+    }
+    [[nodiscard]] int CopyFromUrgDnpy(short range, long sourceNo, int mode, QString &errText, short startStep)
+    {
+        return CopyFrom(SrcUrgDnpy, range, sourceNo, mode, errText, startStep);
+    }
+    [[nodiscard]] int CopyFromHtchDnpy(short range, long sourceNo, int mode, QString &errText, short startStep)
+    {
+        return CopyFrom(SrcHtchDnpy, range, sourceNo, mode, errText, startStep);
+    }
+    [[nodiscard]] int CopyFromShirDnpy(short range, long sourceNo, int mode, QString &errText, short startStep)
+    {
+        return CopyFrom(SrcShirDnpy, range, sourceNo, mode, errText, startStep);
+    }
+
     // --- Blank lines and slip key
     // 1 when the line holds nothing but its line kind (and what a new line
     // gets: the customer's tax handling, zero amounts), by the kind's
@@ -316,11 +354,21 @@ public:
     int IsEmptyRow(int row);
     void DropEmptyLastRow();
     int IsNextRowNebiki(int row);
+    // 1 when line row + 1 is in use (below 2036) and its line kind has the work code.
+    int IsNextRowOfWork(int row, int work);
     bool GetHozonKey(long &edp, long &day, QString &number) const;
 
 protected:
     // After a preset record's header (row -1) or a line of it was laid over the slip.
     virtual void presetLaid(int row) { (void)row; }
+    // The steps of a copy after the read: the source's kind and block (the
+    // kind may cut a text of the block in place) from startStep on; 0 when
+    // complete, else the step to go on with. A kind without copies answers -1.
+    virtual int copySteps(const slip::Kind &src, QStringList &block, long sourceNo, short range, int mode,
+        QString &errText, short startStep);
+    // The readers of the copy sources, made on first use.
+    slipcopy::Sources &copySources();
+    void releaseCopySources();
     // A header item committed as copied (master values fill only empty items).
     bool CommitCopied(long code, int mode, QString &errText);
     // A line item committed on the way; a refusal is only logged.
@@ -361,6 +409,7 @@ private:
 
     slipnav::Navigator m_nav;
     slipnav::Condition m_search;
+    std::unique_ptr<slipcopy::Sources> m_copySources;
     QList<int> m_changed;
     QString m_taxKbCustomer; // customer code of the cached tax handling
     int m_taxKb = 6;

@@ -40,6 +40,7 @@ fdk_sources(
   SlipItemsDlg.h
   SlipJshDlg.cpp
   SlipJshDlg.h
+  SlipProcCopy.cpp
   SlipProcLook.cpp
   SlipSettingsDlg.cpp
   SlipSettingsDlg.h

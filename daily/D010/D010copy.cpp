@@ -3,10 +3,6 @@
 #include "daily/D010/D010proc.h"
 
 #include "daily/SlipCopy.h"
-#include "platform/bizobj/TqcomHtchDnpy.h"
-#include "platform/bizobj/TqcomJchDnpy.h"
-#include "platform/bizobj/TqcomShirDnpy.h"
-#include "platform/bizobj/TqcomUrgDnpy.h"
 
 namespace
 {
@@ -24,30 +20,7 @@ const long kAfterCustomer[] = { 1062, 1009, 18017, 2032 };
 // Items a copy empties so that the estimate starts afresh: the two notes.
 const long kFreshItems[] = { 1048, 1049 };
 
-// A copy from a source kept between its steps: read at step 0, released
-// when the copy is complete; steps() runs the copy's other steps.
-template <class Obj, class Steps>
-int fromKept(std::unique_ptr<Obj> &obj, QStringList &block, long sourceNo, short startStep, QString &errText,
-    Steps steps)
-{
-    errText.clear();
-    if (startStep <= 0 && !slipcopy::readKept(obj, block, sourceNo, errText))
-        return 1;
-    const int next = steps();
-    if (next == 0)
-        slipcopy::releaseSource(obj, block);
-    return next;
-}
-
 } // namespace
-
-void TD010Proc::releaseCopySources()
-{
-    slipcopy::releaseSource(m_jchDnpy, m_jchBlock);
-    slipcopy::releaseSource(m_urgDnpy, m_urgBlock);
-    slipcopy::releaseSource(m_htchDnpy, m_htchBlock);
-    slipcopy::releaseSource(m_shirDnpy, m_shirBlock);
-}
 
 // Steps 1 and 2 of the copies that take a header (estimate, order, sales slip).
 int TD010Proc::copyWithHead(
@@ -84,62 +57,10 @@ int TD010Proc::copyLinesOnly(const slip::Kind &src, QStringList &block, int mode
     return SetAllData(mode, errText) ? 0 : 2;
 }
 
-int TD010Proc::CopyFromMtsmr(short range, long sourceNo, int mode, QString &errText, short startStep)
+int TD010Proc::copySteps(
+    const slip::Kind &src, QStringList &block, long, short range, int mode, QString &errText, short startStep)
 {
-    errText.clear();
-    if (startStep <= 0) {
-        // A second estimate object of its own, for this read only.
-        std::unique_ptr<TQcomMtsmr> source;
-        bool existed = false;
-        if (!slipcopy::makeSource(source, &existed, errText))
-            return 1;
-        const bool read
-            = slipcopy::readSource(*source, true, m_mtsmrCopyBlock, kSlotCount, sourceNo, errText);
-        slipcopy::releaseSource(source, m_mtsmrCopyBlock);
-        if (!read)
-            return 1;
-    }
-    return copyWithHead(TQcomMtsmr::kind(), m_mtsmrCopyBlock, range, mode, errText, startStep);
-}
-
-int TD010Proc::CopyFromJchDnpy(short range, long sourceNo, int mode, QString &errText, short startStep)
-{
-    return fromKept(m_jchDnpy, m_jchBlock, sourceNo, startStep, errText,
-        [&] { return copyWithHead(TqcomJchDnpy::kind(), m_jchBlock, range, mode, errText, startStep); });
-}
-
-int TD010Proc::CopyFromUrgDnpy(short range, long sourceNo, int mode, QString &errText, short startStep)
-{
-    return fromKept(m_urgDnpy, m_urgBlock, sourceNo, startStep, errText,
-        [&] { return copyWithHead(TqcomUrgDnpy::kind(), m_urgBlock, range, mode, errText, startStep); });
-}
-
-int TD010Proc::CopyFromHtchDnpy(short, long sourceNo, int mode, QString &errText, short startStep)
-{
-    return fromKept(m_htchDnpy, m_htchBlock, sourceNo, startStep, errText,
-        [&] { return copyLinesOnly(TqcomHtchDnpy::kind(), m_htchBlock, mode, errText, startStep); });
-}
-
-int TD010Proc::CopyFromShirDnpy(short, long sourceNo, int mode, QString &errText, short startStep)
-{
-    return fromKept(m_shirDnpy, m_shirBlock, sourceNo, startStep, errText,
-        [&] { return copyLinesOnly(TqcomShirDnpy::kind(), m_shirBlock, mode, errText, startStep); });
-}
-
-int TD010Proc::CopyFrom(int source, short range, long sourceNo, int mode, QString &errText, short startStep)
-{
-    switch (source) {
-    case SrcMtsmr:
-        return CopyFromMtsmr(range, sourceNo, mode, errText, startStep);
-    case SrcJchDnpy:
-        return CopyFromJchDnpy(range, sourceNo, mode, errText, startStep);
-    case SrcUrgDnpy:
-        return CopyFromUrgDnpy(range, sourceNo, mode, errText, startStep);
-    case SrcHtchDnpy:
-        return CopyFromHtchDnpy(range, sourceNo, mode, errText, startStep);
-    case SrcShirDnpy:
-        return CopyFromShirDnpy(range, sourceNo, mode, errText, startStep);
-    default:
-        return -1;
-    }
+    if (estimatePair(src).head.count == 0)
+        return copyLinesOnly(src, block, mode, errText, startStep);
+    return copyWithHead(src, block, range, mode, errText, startStep);
 }

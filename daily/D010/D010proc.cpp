@@ -1,10 +1,5 @@
 #include "daily/D010/D010proc.h"
 
-#include "daily/SlipCopy.h"
-#include "platform/bizobj/TqcomHtchDnpy.h"
-#include "platform/bizobj/TqcomJchDnpy.h"
-#include "platform/bizobj/TqcomShirDnpy.h"
-#include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TNameMgr.h"
 

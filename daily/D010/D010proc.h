@@ -32,10 +32,6 @@
 #include <memory>
 
 class TqcomGeneralHelper;
-class TqcomHtchDnpy;
-class TqcomJchDnpy;
-class TqcomShirDnpy;
-class TqcomUrgDnpy;
 
 class TD010Proc : public TSlipProc
 {
@@ -49,9 +45,6 @@ public:
     static constexpr int kOkmrHead = 53;
     static constexpr int kOkmrLine = 38;
     static constexpr int kOkmrSlots = kOkmrHead + kOkmrLine * kMaxGyou;
-
-    // Source kinds of the search dialog's copy.
-    enum CopySource { SrcMtsmr = 0, SrcJchDnpy = 1, SrcUrgDnpy = 2, SrcHtchDnpy = 4, SrcShirDnpy = 5 };
 
     explicit TD010Proc(HWND owner = 0);
     ~TD010Proc() override;
@@ -123,53 +116,27 @@ public:
     // A shown search pattern of that item code exists.
     bool ExistKmkCd(long kmkCd);
 
-    // --- Copies from other slips (F7; D010copy.cpp)
-    // The source is read by its EDP number through its own business object
-    // into a block of its own (step 0); the header items of the copy table
-    // are taken and the customer committed as a copied item (step 1, not
-    // with range 1); the lines are taken into the emptied lines, their kinds
-    // by work code, and the buffer handed over so that the estimate object
-    // works out names, amounts, tax and totals (step 2; step 1 of the
-    // purchase kinds, which copy lines only). Every copy sets the line count
-    // (2036) to the lines it copied; the estimate's number and date are never
-    // copied over. The answer is 0 when complete, else the step to go on
-    // with: 1 the source was not read, 2 the customer commit gave a message,
-    // 3 the hand-over was refused (purchase kinds: 2); errText holds the
-    // message. Nothing is saved and the source is never written; undoing a
-    // stopped copy is the window's RestoreData.
-    [[nodiscard]] int CopyFromMtsmr(short range, long sourceNo, int mode, QString &errText, short startStep);
-    [[nodiscard]] int CopyFromJchDnpy(
-        short range, long sourceNo, int mode, QString &errText, short startStep);
-    [[nodiscard]] int CopyFromUrgDnpy(
-        short range, long sourceNo, int mode, QString &errText, short startStep);
-    [[nodiscard]] int CopyFromHtchDnpy(
-        short range, long sourceNo, int mode, QString &errText, short startStep);
-    [[nodiscard]] int CopyFromShirDnpy(
-        short range, long sourceNo, int mode, QString &errText, short startStep);
-    // The copy of the dialog's source kind (CopySource); -1 for another kind.
-    [[nodiscard]] int CopyFrom(
-        int source, short range, long sourceNo, int mode, QString &errText, short startStep);
+    // --- Copies from other slips (F7): the base's CopyFrom, the steps in D010copy.cpp.
+    // After the read (step 0): the header items of the copy table are taken
+    // and the customer committed as a copied item (step 1, not with range
+    // 1); the lines are taken into the emptied lines, their kinds by work
+    // code, and the buffer handed over so that the estimate object works out
+    // names, amounts, tax and totals (step 2; step 1 of the purchase kinds,
+    // which copy lines only). Every copy sets the line count (2036) to the
+    // lines it copied; the estimate's number and date are never copied
+    // over. The steps answer 2 when the customer commit gave a message, 3
+    // when the hand-over was refused (purchase kinds: 2).
+protected:
+    int copySteps(const slip::Kind &src, QStringList &block, long sourceNo, short range, int mode,
+        QString &errText, short startStep) override;
 
 private:
     int copyWithHead(
         const slip::Kind &src, QStringList &block, short range, int mode, QString &errText, short startStep);
     int copyLinesOnly(const slip::Kind &src, QStringList &block, int mode, QString &errText, short startStep);
-    void releaseCopySources();
 
     std::unique_ptr<TQcomMtsmr> m_mtsmr;
     QString m_edition;
-
-    // Copy sources, null until a copy of their kind reads one (the estimate
-    // source lives only for its read).
-    std::unique_ptr<TqcomJchDnpy> m_jchDnpy;
-    std::unique_ptr<TqcomUrgDnpy> m_urgDnpy;
-    std::unique_ptr<TqcomHtchDnpy> m_htchDnpy;
-    std::unique_ptr<TqcomShirDnpy> m_shirDnpy;
-    QStringList m_mtsmrCopyBlock;
-    QStringList m_jchBlock;
-    QStringList m_urgBlock;
-    QStringList m_htchBlock;
-    QStringList m_shirBlock;
 
     std::unique_ptr<TqcomGeneralHelper> m_kmkList; // the open search-pattern list
 };

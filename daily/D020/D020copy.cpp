@@ -5,9 +5,6 @@
 #include "base/Cp932.h"
 #include "daily/SlipCopy.h"
 #include "platform/bizobj/TQcomMtsmr.h"
-#include "platform/bizobj/TqcomHtchDnpy.h"
-#include "platform/bizobj/TqcomShirDnpy.h"
-#include "platform/bizobj/TqcomUrgDnpy.h"
 
 namespace
 {
@@ -36,36 +33,15 @@ const slipcopy::Pair &orderPair(const slip::Kind &source)
 // Header items taken again after the commits (range 0), which may have changed them.
 const long kAfterCommits[] = { 2004, 1062, 1063, 1009, 19006, 2032 };
 
-// A copy from a source kept between its steps: read at step 0, released
-// when the copy is complete.
-template <class Obj, class Steps>
-int copyKept(
-    std::unique_ptr<Obj> &obj, QStringList &block, long sourceNo, short step, QString &errText, Steps steps)
-{
-    errText.clear();
-    if (step <= 0 && !slipcopy::readKept(obj, block, sourceNo, errText))
-        return 1;
-    const int next = steps();
-    if (next == 0)
-        slipcopy::releaseSource(obj, block);
-    return next;
-}
-
 } // namespace
 
-void TD020Proc::releaseCopySources()
-{
-    slipcopy::releaseSource(m_mtsmr, m_mtsmrBlock);
-    slipcopy::releaseSource(m_urgDnpy, m_urgBlock);
-    slipcopy::releaseSource(m_htchDnpy, m_htchBlock);
-    slipcopy::releaseSource(m_shirDnpy, m_shirBlock);
-}
-
-int TD020Proc::copySteps(
-    const slip::Kind &src, QStringList &block, short range, int mode, QString &errText, short step)
+int TD020Proc::copySteps(const slip::Kind &src, QStringList &block, long sourceNo, short range, int mode,
+    QString &errText, short step)
 {
     const slipcopy::Pair &pair = orderPair(src);
     const bool estimate = &src == &estimateKind();
+    if (estimate)
+        m_mtsmrEdp = sourceNo;
     if (pair.head.count == 0) {
         // Purchase kinds: lines only.
         slipcopy::emptyLines(*this);
@@ -113,64 +89,33 @@ int TD020Proc::copySteps(
     return SetAllData(mode, errText) ? 0 : 4;
 }
 
-int TD020Proc::CopyFrom(int source, short range, long sourceNo, int mode, QString &errText, short startStep)
+QStringList &TD020Proc::mtsmrBlock()
 {
-    switch (source) {
-    case SrcMtsmr:
-        m_mtsmrEdp = sourceNo;
-        return copyKept(m_mtsmr, m_mtsmrBlock, sourceNo, startStep, errText,
-            [&] { return copySteps(estimateKind(), m_mtsmrBlock, range, mode, errText, startStep); });
-    case SrcJchDnpy: {
-        errText.clear();
-        if (startStep <= 0) {
-            // A second order object of its own, for this read only.
-            std::unique_ptr<TqcomJchDnpy> order;
-            bool existed = false;
-            if (!slipcopy::makeSource(order, &existed, errText))
-                return 1;
-            const bool read
-                = slipcopy::readSource(*order, true, m_jchCopyBlock, kSlotCount, sourceNo, errText);
-            slipcopy::releaseSource(order, m_jchCopyBlock);
-            if (!read)
-                return 1;
-        }
-        return copySteps(TqcomJchDnpy::kind(), m_jchCopyBlock, range, mode, errText, startStep);
-    }
-    case SrcUrgDnpy:
-        return copyKept(m_urgDnpy, m_urgBlock, sourceNo, startStep, errText,
-            [&] { return copySteps(TqcomUrgDnpy::kind(), m_urgBlock, range, mode, errText, startStep); });
-    case SrcHtchDnpy:
-        return copyKept(m_htchDnpy, m_htchBlock, sourceNo, startStep, errText,
-            [&] { return copySteps(TqcomHtchDnpy::kind(), m_htchBlock, range, mode, errText, startStep); });
-    case SrcShirDnpy:
-        return copyKept(m_shirDnpy, m_shirBlock, sourceNo, startStep, errText,
-            [&] { return copySteps(TqcomShirDnpy::kind(), m_shirBlock, range, mode, errText, startStep); });
-    default:
-        return -1;
-    }
+    return copySources().block(SrcMtsmr);
 }
 
 bool TD020Proc::ReadMtsmr(long edp)
 {
     QString err;
     m_mtsmrEdp = edp;
-    return slipcopy::readKept(m_mtsmr, m_mtsmrBlock, edp, err);
+    return copySources().read(SrcMtsmr, edp, err);
 }
 
 void TD020Proc::CopyMtsmrHead()
 {
-    slipcopy::copyHead(*this, estimateKind(), m_mtsmrBlock, fromEstimate());
+    QStringList &block = mtsmrBlock();
+    slipcopy::copyHead(*this, estimateKind(), block, fromEstimate());
     // The memo as the order's memo holds it: cut to its bytes, never inside a character.
     int digits = 0, decimals = 0;
-    QString memo = slipcopy::head(estimateKind(), m_mtsmrBlock, 18017);
+    QString memo = slipcopy::head(estimateKind(), block, 18017);
     if (GetKetaSu(19006, digits, decimals) < 0 || digits <= 0)
         memo.clear();
     else if (cp932::byteLength(memo) > digits)
         memo = cp932::cut(memo, digits);
-    m_mtsmrBlock[estimateKind().headPositionOf(18017)] = memo;
+    block[estimateKind().headPositionOf(18017)] = memo;
     recopyMtsmrHead(false);
     SetHeadData(kMtsmrLinkPos, QString::number(m_mtsmrEdp));
-    SetData(2036, 0, 0, QString::number(slipcopy::lineCount(estimateKind(), m_mtsmrBlock, kMaxGyou)));
+    SetData(2036, 0, 0, QString::number(slipcopy::lineCount(estimateKind(), block, kMaxGyou)));
 }
 
 // The estimate's header items the commits of the customer may have changed:
@@ -179,7 +124,7 @@ void TD020Proc::CopyMtsmrHead()
 // the estimate number and the sixth additional item.
 void TD020Proc::recopyMtsmrHead(bool takeOver)
 {
-    const QStringList &e = m_mtsmrBlock;
+    const QStringList &e = mtsmrBlock();
     const slip::Kind &k = estimateKind();
     if (!slipcopy::head(k, e, 1062).isEmpty()) {
         SetData(1062, 0, 0, slipcopy::head(k, e, 1062));
@@ -198,7 +143,7 @@ void TD020Proc::recopyMtsmrHead(bool takeOver)
 
 void TD020Proc::CopyMtsmrMeisai(int dst, int src)
 {
-    slipcopy::copyLine(*this, estimateKind(), m_mtsmrBlock, src, dst, fromEstimate());
+    slipcopy::copyLine(*this, estimateKind(), mtsmrBlock(), src, dst, fromEstimate());
     if (GetSgyCd(19007, GetData(19007, 1, dst)) == 1)
         SetData(2005, 1, dst, GetData(19002, 0, 0));
 }
@@ -210,7 +155,7 @@ int TD020Proc::SetMtsmrData(long edp, long newFlag, short step, QString &errText
     switch (step) {
     case 0:
         m_mtsmrEdp = edp;
-        (void)slipcopy::readKept(m_mtsmr, m_mtsmrBlock, edp, errText);
+        (void)copySources().read(SrcMtsmr, edp, errText);
         return 1;
     case 1:
         CopyMtsmrHead();
@@ -230,9 +175,9 @@ int TD020Proc::SetMtsmrData(long edp, long newFlag, short step, QString &errText
         const QString destination = GetData(19003, 0, 0);
         slipcopy::emptyLines(*this);
         int taken = 0;
-        const int count = slipcopy::lineCount(estimateKind(), m_mtsmrBlock, kMaxGyou);
+        const int count = slipcopy::lineCount(estimateKind(), mtsmrBlock(), kMaxGyou);
         for (int i = 0; i < count; ++i) {
-            if (!slipcopy::skipsLine(*this, estimateKind(), m_mtsmrBlock, i, fromEstimate()))
+            if (!slipcopy::skipsLine(*this, estimateKind(), mtsmrBlock(), i, fromEstimate()))
                 CopyMtsmrMeisai(taken++, i);
         }
         SetData(2036, 0, 0, QString::number(taken));
@@ -247,10 +192,10 @@ int TD020Proc::SetMtsmrData(long edp, long newFlag, short step, QString &errText
         // The estimate link, not the ship-to name, is what the take-over commits last.
         if (SetFieldAt(kMtsmrLinkPos, 0, errText, 0, int(newFlag)) != 0)
             return 5;
-        slipcopy::releaseSource(m_mtsmr, m_mtsmrBlock);
+        copySources().release(SrcMtsmr);
         return 0;
     default:
-        slipcopy::releaseSource(m_mtsmr, m_mtsmrBlock);
+        copySources().release(SrcMtsmr);
         return 0;
     }
 }

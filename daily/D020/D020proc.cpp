@@ -1,11 +1,5 @@
 #include "daily/D020/D020proc.h"
 
-#include "daily/SlipCopy.h"
-#include "platform/bizobj/TQcomMtsmr.h"
-#include "platform/bizobj/TqcomHtchDnpy.h"
-#include "platform/bizobj/TqcomShirDnpy.h"
-#include "platform/bizobj/TqcomUrgDnpy.h"
-
 #include <new>
 
 TD020Proc::TD020Proc(HWND owner)

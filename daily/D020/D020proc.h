@@ -19,11 +19,6 @@
 
 #include <memory>
 
-class TQcomMtsmr;
-class TqcomHtchDnpy;
-class TqcomShirDnpy;
-class TqcomUrgDnpy;
-
 class TD020Proc : public TSlipProc
 {
 public:
@@ -55,6 +50,32 @@ public:
     }
     // The one-line clipboard: an item emptied (0 to 42).
     void ClearCopyItem(long index) { ClearClipItem(int(index)); }
+
+    // The user's decimals of the open quantity and the gross margin, read by Init.
+    int GetDecKetaSu2014() const { return GetSuuryoDecKetaSu(); }
+    int GetDecKetaSu2031() const { return GetArariDecKetaSu(); }
+    // The header check before the first line of a new order: the order has
+    // none to make, it passes (1).
+    long CheckHead(long newDnpyFlg, QString &errText)
+    {
+        (void)newDnpyFlg;
+        (void)errText;
+        return 1;
+    }
+    // 1 when line row + 1 is in use and follows the line above it (meaning code 2).
+    long CheckNextMeisaiKbn(long row) { return IsNextRowOfWork(int(row), 2); }
+
+    // --- Preset products (the base's expansion)
+    // Component c of the product read into line r, of line kind kind, times the sets.
+    void SetOkmrMeisai(long line, long component, long kind, long sets)
+    {
+        SetOkmrShhnLine(int(line), int(component), sets, QString::number(kind));
+    }
+    // Commits the quantity of an expanded line: 1, or 0 with errText.
+    int SetSuuRyou(long line, long newFlag, QString &errText)
+    {
+        return CheckOkmrShhnLine(int(line), int(newFlag), errText);
+    }
 
     // --- Backlog
     // The order is carried forward (state of meaning 2 or 3): its lines may
@@ -95,44 +116,26 @@ public:
     // never stop the paste.
     int PasteOkimari(const QStringList &record, int mode, QString &errText, short stage);
 
-    // --- Copies from other slips (F7; D020copy.cpp)
-    // Source kinds of the search dialog's copy.
-    enum CopySource { SrcMtsmr = 0, SrcJchDnpy = 1, SrcUrgDnpy = 2, SrcHtchDnpy = 4, SrcShirDnpy = 5 };
-    // The source is read by its EDP number through its own business object
-    // (step 0); estimates, orders and sales slips give their header and the
-    // customer is committed (step 1), then the billing customer (step 2);
-    // the lines are taken into the emptied lines and the buffer handed over
-    // (step 3; step 1 of the purchase kinds, which copy lines only). With
-    // range 0 the header items the commits may have changed are taken
-    // again and the notes, the shipped mark and, from an order or a sales
-    // slip, the estimate link are emptied. An order's state and what was
-    // delivered from it are never copied: the copy starts unlinked. The
-    // answer is 0 when complete, else the step to go on with (errText its
-    // message); nothing is saved and the source is never written.
-    [[nodiscard]] int CopyFrom(
-        int source, short range, long sourceNo, int mode, QString &errText, short startStep);
+    // --- Copies from other slips (F7): the base's CopyFrom, the steps in D020copy.cpp.
+    // Estimates, orders and sales slips give their header and the customer
+    // is committed (step 1), then the billing customer (step 2); the lines
+    // are taken into the emptied lines and the buffer handed over (step 3;
+    // step 1 of the purchase kinds, which copy lines only). With range 0 the
+    // header items the commits may have changed are taken again and the
+    // notes, the shipped mark and, from an order or a sales slip, the
+    // estimate link are emptied. An order's state and what was delivered
+    // from it are never copied: the copy starts unlinked.
 
 protected:
     void presetLaid(int row) override;
+    int copySteps(const slip::Kind &src, QStringList &block, long sourceNo, short range, int mode,
+        QString &errText, short startStep) override;
 
 private:
     std::unique_ptr<TqcomJchDnpy> m_jch;
-    // The estimate of a take-over, kept from its first step to its last.
-    std::unique_ptr<TQcomMtsmr> m_mtsmr;
-    QStringList m_mtsmrBlock;
+    // The estimate of a take-over or a copy (the copy sources' estimate block).
     long m_mtsmrEdp = 0;
+    QStringList &mtsmrBlock();
 
     void recopyMtsmrHead(bool takeOver);
-    int copySteps(
-        const slip::Kind &src, QStringList &block, short range, int mode, QString &errText, short step);
-    void releaseCopySources();
-    // Copy sources, null until a copy of their kind reads one (an order
-    // source lives only for its read).
-    std::unique_ptr<TqcomUrgDnpy> m_urgDnpy;
-    std::unique_ptr<TqcomHtchDnpy> m_htchDnpy;
-    std::unique_ptr<TqcomShirDnpy> m_shirDnpy;
-    QStringList m_jchCopyBlock;
-    QStringList m_urgBlock;
-    QStringList m_htchBlock;
-    QStringList m_shirBlock;
 };

@@ -77,21 +77,25 @@ public:
     // Orders' remaining quantities: a kind whose lines keep the quantity
     // still open names the line items of the open and of the delivered
     // quantity (0: none); the engine fills the open one from openQuantity
-    // whenever a line is computed.
+    // whenever a line is computed. shipped: the line's mark of a line
+    // delivered in full (0: none), kept by the engine alone.
     struct OpenItems {
         int open = 0;
         int delivered = 0;
+        int shipped = 0;
     };
     virtual OpenItems openItems() const { return {}; }
     virtual _CDecimal openQuantity(
         LineRole role, const _CDecimal &quantity, const _CDecimal &delivered) const;
 
     // Orders' backlog: the header items of the order's state (work codes 1
-    // open, 2 partly carried, 3 wholly carried, 4 cancelled) and of where it
-    // was carried to (work code 1 sales); 0: the kind keeps none.
+    // open, 2 partly carried, 3 wholly carried, 4 cancelled), of where it
+    // was carried to (work code 1 sales) and of the mark of an order
+    // delivered in full; 0: the kind keeps none.
     struct BacklogItems {
         int state = 0;
         int destination = 0;
+        int shipped = 0;
     };
     virtual BacklogItems backlogItems() const { return {}; }
 
@@ -116,8 +120,9 @@ const Rules &defaultRules();
 // lines of any other role keep no open quantity. The delivered quantities
 // are the carrying slips' alone: an order's own save keeps them as stored,
 // refuses to drop or shrink a line below what was delivered from it, and
-// renews the order's state from its lines; a new order (a copy too) starts
-// with nothing delivered.
+// renews the order's state and its shipped marks (a line delivered in
+// full, an order whose every line is) from its lines; a new order (a copy
+// too) starts with nothing delivered and no mark.
 class OrderRules : public Rules
 {
 public:

@@ -140,6 +140,7 @@ TSlipEngine::Impl::Impl(const Kind &kind)
     l.margin = lp(2031);
     l.open = lp(rules.openItems().open);
     l.delivered = lp(rules.openItems().delivered);
+    l.shipped = lp(rules.openItems().shipped);
     if (rules.orderRef().source && rules.orderRef().lineNoPos >= 0)
         orderKind = &rules.orderRef().source();
     l.billDue = lp(rules.billItems().dueDate);
@@ -1143,7 +1144,7 @@ bool TSlipEngine::Impl::save(bool isNew, bool check)
             return false;
     }
     if (check)
-        return checkWarnings(isNew, true);
+        return checkOrders(isNew) && checkWarnings(isNew, true);
     if (hasError())
         return true;
 

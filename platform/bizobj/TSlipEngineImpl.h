@@ -8,7 +8,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -17,6 +19,7 @@
 #include <QVariant>
 
 #include <unordered_map>
+#include <utility>
 
 namespace slipcode
 {
@@ -98,6 +101,7 @@ struct LinePos {
     int perPack = -1, packs = -1, qty = -1, unit = -1, price = -1, cost = -1;
     int taxClass = -1, taxKb = -1, tax2023 = -1, tax2024 = -1, tax2025 = -1, amount = -1, margin = -1;
     int open = -1, delivered = -1; // open and delivered quantity of the kind's rules
+    int shipped = -1; // the mark of a line delivered in full
     int billDue = -1, billNo = -1; // a bill's due date and number of the kind's rules
 };
 
@@ -151,7 +155,7 @@ struct TSlipEngine::Impl {
         // Orders' backlog (TSlipEngineOrders.cpp): the carrying kind's old
         // lines and the order kind's lock, draw, line test and state renewal;
         // the order kind's own stored lines.
-        QString carriedLines, lockOrder, drawOrder, orderLineExists, renewOrder, storedBacklog;
+        QString carriedLines, lockOrder, drawOrder, orderLines, renewOrder, renewMarks, storedBacklog;
     } sql;
     // The kind whose order lines this kind's lines draw on; null: none.
     const slip::Kind *orderKind = nullptr;
@@ -290,9 +294,27 @@ struct TSlipEngine::Impl {
 
     // --- orders' backlog (TSlipEngineOrders.cpp); false only on a database failure
     void makeOrderSql();
+    // What a carrying slip takes from each order line it names (order EDP
+    // number, order line number): its new lines less its stored ones, in
+    // ten-thousandths, and the new lines naming each.
+    using OrderLineKey = std::pair<qint64, int>;
+    struct OrderDraws {
+        QMap<OrderLineKey, qint64> delta;
+        QList<std::pair<OrderLineKey, int>> rows;
+    };
+    bool orderDraws(qint64 edp, bool oldLines, bool newLines, OrderDraws *out);
+    static int firstRowOf(const OrderDraws &d, const OrderLineKey &key);
+    // The draws against the order lines as stored (lock: the orders' headers
+    // locked first, in EDP order): a line named that does not exist, another
+    // product than the order line's, or a draw that takes the delivered
+    // quantity past the ordered one or below zero adds its error; touched
+    // gets the orders drawn on within bounds.
+    bool checkDraws(const OrderDraws &d, bool lock, QSet<qint64> *touched);
+    // The check pass of a carrying slip: the draws checked, nothing written.
+    bool checkOrders(bool isNew);
     // A carrying slip's lines take their quantities from the order lines
     // they name and give back what its stored lines took (netted per order
-    // line); over-drawing adds an error and the caller rolls back.
+    // line); a refused draw adds its error and the caller rolls back.
     bool drawOrders(qint64 edp, bool oldLines, bool newLines, const QString &stamp);
     // An order's save: a new one starts with nothing delivered, a changed one
     // keeps the stored delivered quantities and may not drop or shrink a line

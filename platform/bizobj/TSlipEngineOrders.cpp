@@ -14,6 +14,7 @@
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 
@@ -42,7 +43,8 @@ QString ordColumn(const Column *cols, int count, int pos)
 // The statement that renews an order's state from its lines, binding the
 // values of the states cancelled, open, partly and wholly carried, of the
 // destination sales, the stamp and the order's EDP number. A cancelled
-// order stays cancelled.
+// order stays cancelled. The order's shipped mark follows: set while
+// something was delivered and nothing is open.
 QString renewSql(const Kind &o)
 {
     const Rules &r = o.rulesOf();
@@ -59,10 +61,36 @@ QString renewSql(const Kind &o)
         return QString();
     const QString any = QStringLiteral("EXISTS (SELECT 1 FROM %1 m WHERE m.%2 = %3.%2 AND m.%4 <> 0)");
     const QString anyDelivered = any.arg(lines, key, head, delivered);
+    const QString anyOpen = any.arg(lines, key, head, open);
+    const QString shipped = r.backlogItems().shipped > 0
+        ? ordColumn(o.headColumns, o.headColumnCount, o.headPositionOf(r.backlogItems().shipped))
+        : QString();
+    const QString mark = shipped.isEmpty()
+        ? QString()
+        : QStringLiteral(", %1 = CASE WHEN %2 AND NOT %3 THEN 1 ELSE 0 END").arg(shipped, anyDelivered, anyOpen);
     return QStringLiteral(
         "UPDATE %1 SET %2 = CASE WHEN %2 = ? THEN %2 WHEN NOT %3 THEN ? WHEN %4 THEN ? ELSE ? "
-        "END, %5 = CASE WHEN %3 THEN ? ELSE %5 END, %6 = ? WHERE %7 = ?")
-        .arg(head, state, anyDelivered, any.arg(lines, key, head, open), dest, stamp, key);
+        "END, %5 = CASE WHEN %3 THEN ? ELSE %5 END, %6 = ?%7 WHERE %8 = ?")
+        .arg(head, state, anyDelivered, anyOpen, dest, stamp, mark, key);
+}
+
+// The statement that renews the shipped marks of an order's lines (a line
+// delivered in full), binding the order's EDP number; empty when the kind
+// keeps no mark.
+QString renewMarksSql(const Kind &o)
+{
+    const Rules &r = o.rulesOf();
+    if (r.openItems().shipped <= 0)
+        return QString();
+    const QString shipped
+        = ordColumn(o.lineColumns, o.lineColumnCount, o.linePositionOf(r.openItems().shipped));
+    const QString delivered
+        = ordColumn(o.lineColumns, o.lineColumnCount, o.linePositionOf(r.openItems().delivered));
+    const QString open = ordColumn(o.lineColumns, o.lineColumnCount, o.linePositionOf(r.openItems().open));
+    if (shipped.isEmpty() || delivered.isEmpty() || open.isEmpty())
+        return QString();
+    return QStringLiteral("UPDATE %1 SET %2 = CASE WHEN %3 <> 0 AND %4 = 0 THEN 1 ELSE 0 END WHERE %5 = ?")
+        .arg(ordLatin(o.lineTable), shipped, delivered, open, ordLatin(o.keyColumn));
 }
 
 } // namespace
@@ -72,6 +100,7 @@ void TSlipEngine::Impl::makeOrderSql()
     const QString forUpdate = SqlDialect::forConnection(db).forUpdate();
     if (ownBacklog()) {
         sql.renewOrder = renewSql(k);
+        sql.renewMarks = renewMarksSql(k);
         sql.storedBacklog
             = QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ?")
                   .arg(ordLatin(k.lineNoColumn), lineColumnName(l.delivered), lineColumnName(l.product),
@@ -100,8 +129,11 @@ void TSlipEngine::Impl::makeOrderSql()
                                    "WHERE %5 = ? AND %6 = ? AND CASE WHEN %4 >= 0 THEN round(%2 + ?, 4) "
                                    "BETWEEN 0 AND %4 ELSE round(%2 + ?, 4) BETWEEN %4 AND 0 END")
                         .arg(lines, delivered, open, qty, key, lineNo);
-    sql.orderLineExists = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ?").arg(lines, key, lineNo);
+    const QString product = ordColumn(o.lineColumns, o.lineColumnCount, o.linePositionOf(1013));
+    sql.orderLines = QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ?")
+                         .arg(lineNo, product, qty, delivered, lines, key);
     sql.renewOrder = renewSql(o);
+    sql.renewMarks = renewMarksSql(o);
 }
 
 bool TSlipEngine::Impl::renewBacklog(const QString &text, qint64 orderEdp, const QString &stamp)
@@ -110,101 +142,159 @@ bool TSlipEngine::Impl::renewBacklog(const QString &text, qint64 orderEdp, const
     const Rules::BacklogItems b = o.rulesOf().backlogItems();
     if (text.isEmpty() || b.state == 0)
         return true;
+    // The lines' marks first: the header's state and mark read the lines.
+    if (!sql.renewMarks.isEmpty() && !run(stmt(sql.renewMarks), { orderEdp }))
+        return false;
     QSqlQuery &q = stmt(text);
     return run(q,
         { valueOfWork(b.state, 4), valueOfWork(b.state, 1), valueOfWork(b.state, 2), valueOfWork(b.state, 3),
             valueOfWork(b.destination, 1), stamp, orderEdp });
 }
 
-bool TSlipEngine::Impl::drawOrders(qint64 edp, bool oldLines, bool newLines, const QString &stamp)
+bool TSlipEngine::Impl::orderDraws(qint64 edp, bool oldLines, bool newLines, OrderDraws *out)
 {
-    if (!orderKind || l.qty < 0)
-        return true;
     const Rules::OrderRef ref = rules.orderRef();
-    using Key = std::pair<qint64, int>; // order EDP number, order line number
-    QMap<Key, qint64> delta; // in ten-thousandths
-    QMap<Key, int> firstRow; // the first new line naming the order line, for its message
     auto carries = [](LineRole role) { return role == LineRole::Product || role == LineRole::Return; };
-
     if (oldLines) {
         QSqlQuery &q = stmt(sql.carriedLines);
         if (!run(q, { edp }))
             return false;
         while (q.next()) {
-            const Key key { q.value(0).toLongLong(), q.value(1).toInt() };
+            const OrderLineKey key { q.value(0).toLongLong(), q.value(1).toInt() };
             const LineRole role = k.roleOf(work(k.lineKindItem, q.value(3).toString()));
             if (key.first > 0 && key.second > 0 && carries(role))
-                delta[key] -= slipmath::units(_CDecimal(dbvalue::toText(q.value(2))));
+                out->delta[key] -= slipmath::units(_CDecimal(dbvalue::toText(q.value(2))));
         }
         q.finish();
     }
     if (newLines) {
         for (int row = 0, n = lineCount(); row < n; ++row) {
-            const Key key { line(row, ref.edpLinePos).trimmed().toLongLong(),
+            const OrderLineKey key { line(row, ref.edpLinePos).trimmed().toLongLong(),
                 line(row, ref.lineNoPos).trimmed().toInt() };
             if (key.first <= 0 || key.second <= 0 || !carries(roleOf(row)))
                 continue;
-            delta[key] += slipmath::units(lineValue(row, l.qty));
-            if (!firstRow.contains(key))
-                firstRow.insert(key, row);
+            out->delta[key] += slipmath::units(lineValue(row, l.qty));
+            out->rows.append({ key, row });
         }
     }
-    if (delta.isEmpty())
-        return true;
+    return true;
+}
 
+int TSlipEngine::Impl::firstRowOf(const OrderDraws &d, const OrderLineKey &key)
+{
+    for (const auto &[k2, row] : d.rows) {
+        if (k2 == key)
+            return row;
+    }
+    return -1;
+}
+
+bool TSlipEngine::Impl::checkDraws(const OrderDraws &d, bool lock, QSet<qint64> *touched)
+{
+    const Rules::OrderRef ref = rules.orderRef();
     // Headers first, in EDP order: the order's own save locks its header too.
     QList<qint64> orders;
-    for (auto it = delta.constBegin(); it != delta.constEnd(); ++it) {
+    for (auto it = d.delta.constBegin(); it != d.delta.constEnd(); ++it) {
         if (orders.isEmpty() || orders.last() != it.key().first)
             orders.append(it.key().first);
     }
-    // Where the engine's write lock serialises every writer already (no row
-    // locks), the draw itself tells a missing order apart.
-    QSet<qint64> present(orders.begin(), orders.end());
-    if (!SqlDialect::forConnection(db).forUpdate().isEmpty()) {
-        present.clear();
-        QSqlQuery &lock = stmt(sql.lockOrder);
-        for (qint64 order : std::as_const(orders)) {
-            if (!run(lock, { order }))
+    struct Stored {
+        qint64 product;
+        qint64 qty; // in ten-thousandths
+        qint64 delivered;
+    };
+    QHash<qint64, QHash<int, Stored>> stored;
+    for (qint64 order : std::as_const(orders)) {
+        if (lock && !SqlDialect::forConnection(db).forUpdate().isEmpty()) {
+            QSqlQuery &q = stmt(sql.lockOrder);
+            if (!run(q, { order }))
                 return false;
-            if (lock.next())
-                present.insert(order);
-            lock.finish();
+            q.finish();
         }
+        QSqlQuery &q = stmt(sql.orderLines);
+        if (!run(q, { order }))
+            return false;
+        QHash<int, Stored> &lines = stored[order];
+        while (q.next()) {
+            lines.insert(q.value(0).toInt(),
+                Stored { q.value(1).toLongLong(), slipmath::units(_CDecimal(dbvalue::toText(q.value(2)))),
+                    slipmath::units(_CDecimal(dbvalue::toText(q.value(3)))) });
+        }
+        q.finish();
     }
 
-    QSet<qint64> touched;
-    for (auto it = delta.constBegin(); it != delta.constEnd(); ++it) {
+    // Each new line names an order line that exists and takes its product.
+    for (const auto &[key, row] : d.rows) {
+        const QHash<int, Stored> &lines = stored[key.first];
+        const auto ol = lines.constFind(key.second);
+        if (ol == lines.constEnd()) {
+            addMsg(row + 1, ref.lineNoPos, "E_JCH_NOTFOUND", true);
+            continue;
+        }
+        Product p;
+        if (!product(line(row, l.product).trimmed(), &p))
+            return false;
+        if (!p.found || p.edp != ol->product)
+            addMsg(row + 1, l.product, "E_JCH_SHHN_DIFF", true);
+    }
+    // What is delivered stays between zero and the ordered quantity, whatever its sign.
+    for (auto it = d.delta.constBegin(); it != d.delta.constEnd(); ++it) {
         if (it.value() == 0)
             continue;
-        const Key &key = it.key();
-        const int row = firstRow.value(key, -1);
-        const QVariant change = moneyValue(slipmath::fromUnits(it.value()));
-        if (present.contains(key.first)) {
-            QSqlQuery &draw = stmt(sql.drawOrder);
-            if (!run(draw, { change, change, key.first, key.second, change, change }))
-                return false;
-            if (draw.numRowsAffected() > 0) {
-                touched.insert(key.first);
-                continue;
-            }
-            QSqlQuery &ex = stmt(sql.orderLineExists);
-            if (!run(ex, { key.first, key.second }))
-                return false;
-            const bool exists = ex.next();
-            ex.finish();
-            if (exists) {
-                addMsg(row + 1, row >= 0 ? l.qty : -1, "E_JCHZAN_OVER", true);
-                continue;
-            }
+        const QHash<int, Stored> &lines = stored[it.key().first];
+        const auto ol = lines.constFind(it.key().second);
+        if (ol == lines.constEnd())
+            continue; // a vanished line gives back to nobody; a new draw on it is refused above
+        const qint64 after = ol->delivered + it.value();
+        const bool within = ol->qty >= 0 ? after >= 0 && after <= ol->qty : after <= 0 && after >= ol->qty;
+        if (!within) {
+            const int row = firstRowOf(d, it.key());
+            addMsg(row + 1, row >= 0 ? l.qty : -1, "E_JCHZAN_OVER", true);
+        } else if (touched) {
+            touched->insert(it.key().first);
         }
-        // What a vanished order line gets back is nobody's; a new draw on
-        // one is refused.
-        if (it.value() > 0)
-            addMsg(row + 1, row >= 0 ? ref.lineNoPos : -1, "E_JCH_NOTFOUND", true);
     }
+    return true;
+}
+
+bool TSlipEngine::Impl::checkOrders(bool isNew)
+{
+    if (!orderKind || l.qty < 0)
+        return true;
+    OrderDraws d;
+    return orderDraws(isNew ? 0 : head(h.edp).trimmed().toLongLong(), !isNew, true, &d)
+        && (d.delta.isEmpty() || checkDraws(d, false, nullptr));
+}
+
+bool TSlipEngine::Impl::drawOrders(qint64 edp, bool oldLines, bool newLines, const QString &stamp)
+{
+    if (!orderKind || l.qty < 0)
+        return true;
+    OrderDraws d;
+    if (!orderDraws(edp, oldLines, newLines, &d))
+        return false;
+    if (d.delta.isEmpty())
+        return true;
+    QSet<qint64> touched;
+    if (!checkDraws(d, true, &touched))
+        return false;
     if (hasError())
         return true;
+    // The checks ran on what this transaction sees; the draw itself keeps
+    // to the bounds all the same.
+    for (auto it = d.delta.constBegin(); it != d.delta.constEnd(); ++it) {
+        if (it.value() == 0 || !touched.contains(it.key().first))
+            continue;
+        const QVariant change = moneyValue(slipmath::fromUnits(it.value()));
+        QSqlQuery &draw = stmt(sql.drawOrder);
+        if (!run(draw, { change, change, it.key().first, it.key().second, change, change }))
+            return false;
+        if (draw.numRowsAffected() == 0) {
+            const int row = firstRowOf(d, it.key());
+            addMsg(row + 1, row >= 0 ? l.qty : -1, "E_JCHZAN_OVER", true);
+            return true;
+        }
+    }
     QList<qint64> renew(touched.begin(), touched.end());
     std::sort(renew.begin(), renew.end());
     for (qint64 order : std::as_const(renew)) {
@@ -222,12 +312,17 @@ bool TSlipEngine::Impl::keepBacklog(bool isNew, bool forDelete)
     const int statePos = b.state > 0 ? k.headPositionOf(b.state) : -1;
     if (isNew) {
         // A new order, a copy of a carried one too, starts unlinked.
+        const int markPos = l.shipped;
         for (int row = 0, n = lineCount(); row < n; ++row) {
             if (!line(row, l.delivered).isEmpty())
                 setLine(row, l.delivered, QString());
+            if (markPos >= 0 && !line(row, markPos).isEmpty())
+                setLine(row, markPos, QString());
         }
         if (statePos >= 0)
             setHead(statePos, QString::number(valueOfWork(b.state, 1)));
+        if (b.shipped > 0 && k.headPositionOf(b.shipped) >= 0)
+            setHead(k.headPositionOf(b.shipped), QString());
         return true;
     }
     struct Stored {

@@ -156,9 +156,10 @@ const int kAbsentHead[] = { 1053, 2005, 2008, 2009, 2010, 2037 };
 const int kAbsentLine[] = { 19001 };
 
 // An order line keeps what is still open of its quantity (2014) against
-// what its sales slips delivered (19053); the header its state (19004) and
-// where it was carried to (19003).
-const slip::OrderRules kRules({ 2014, 19053 }, { 19004, 19003 });
+// what its sales slips delivered (19053) and its shipped mark (2006); the
+// header its state (19004), where it was carried to (19003) and its own
+// shipped mark (2006).
+const slip::OrderRules kRules({ 2014, 19053, 2006 }, { 19004, 19003, 2006 });
 
 slip::Kind makeKind()
 {

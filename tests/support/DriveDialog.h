@@ -42,6 +42,22 @@ inline int DriveModal(TYSharedDlg *dlg, const std::function<void()> &act)
     return r;
 }
 
+// Any dialog with ShowModal: act runs once the dialog is up and shown, then
+// it is closed unless act did; the modal result.
+template <typename Dlg> int RunShown(Dlg *dlg, const std::function<void(Dlg *)> &act)
+{
+    QTimer::singleShot(0, dlg, [dlg, act] {
+        QApplication::setActiveWindow(dlg);
+        QApplication::processEvents();
+        if (const QString shots = qEnvironmentVariable("FDK_SHOT_DIR"); !shots.isEmpty())
+            dlg->grab().save(QStringLiteral("%1/%2.png").arg(shots, dlg->objectName()));
+        act(dlg);
+        if (dlg->isVisible())
+            dlg->close();
+    });
+    return dlg->ShowModal();
+}
+
 // The control of the dialog that holds the focus (the dialog when none does).
 inline QWidget *DialogFocus(QWidget *dlg)
 {

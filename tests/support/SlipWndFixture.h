@@ -6,6 +6,7 @@
 #include "daily/D04xdlg.h"
 #include "daily/Dpackmain.h"
 #include "platform/bizobj/SlipMath.h"
+#include "platform/dialogs/TYA10DlgFrm.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
@@ -86,6 +87,146 @@ protected:
     }
     static QWidget *activate(W *w) { return sliptyping::activate(w); }
     static void key(W *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { sliptyping::key(w, k, mods); }
+
+    // The tables of the slip kind a window stores into.
+    struct StoredKind {
+        const char *head; // header table
+        const char *lines; // line table
+        const char *key; // EDP number column
+        const char *lineNo; // line number column
+    };
+    // A statement with the kind's names put in: {H} header, {L} lines, {K} key, {N} line number.
+    static QString sqlOf(const char *text, const StoredKind &k)
+    {
+        return QString::fromLatin1(text)
+            .replace(QLatin1String("{H}"), QLatin1String(k.head))
+            .replace(QLatin1String("{L}"), QLatin1String(k.lines))
+            .replace(QLatin1String("{K}"), QLatin1String(k.key))
+            .replace(QLatin1String("{N}"), QLatin1String(k.lineNo));
+    }
+
+    // The three typed lines of customer 000001 (tax per slip, cut) as
+    // worked out by hand from the sample masters: tea 2 × 800 = 1,600 at the
+    // reduced 8 %, pens 10 × 100 (the customer's price) = 1,000 at 10 %, a
+    // discount of 100; tax 1,600 × 8 % = 128 and (1,000 − 100) × 10 % = 90;
+    // cost 2 × 500 + 10 × 60, gross profit 2,500 − 1,600; the lines' own
+    // margins tea 600 / 1,600, pens 400 / 1,000.
+    static void expectThreeLinesFooted(W *w)
+    {
+        ASSERT_EQ(head(w, 1041), QStringLiteral("000001"));
+        EXPECT_EQ(head(w, 1042), QStringLiteral("株式会社山田商店"));
+        EXPECT_EQ(line(w, 0, 1012).trimmed(), QStringLiteral("5")); // the reduced rate class
+        EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("1600")));
+        EXPECT_EQ(slipmath::value(line(w, 1, 2026)), slipmath::value(QStringLiteral("1000")));
+        EXPECT_EQ(slipmath::value(line(w, 2, 2026)), slipmath::value(QStringLiteral("-100")));
+        EXPECT_EQ(seam(w).iModified, 1);
+        EXPECT_EQ(foot(w, 2029), money("2500"));
+        EXPECT_EQ(foot(w, 2016), money("218"));
+        EXPECT_EQ(foot(w, 2022), money("2718"));
+        EXPECT_EQ(foot(w, 2027), money("1600"));
+        EXPECT_EQ(foot(w, 2028), money("900"));
+        EXPECT_EQ(cell(w, 0, 2030), QStringLiteral("37.50%"));
+        EXPECT_EQ(cell(w, 1, 2030), QStringLiteral("40.00%"));
+    }
+
+    // The three typed lines saved by F2 (see the kinds' typeThreeLines):
+    // one slip of three lines totalling 2,718, the window on a new slip
+    // after it; the slip's EDP number.
+    qint64 expectThreeLinesSavedByF2(W *w, TScriptedResponder &answers, const StoredKind &k)
+    {
+        key(w, Qt::Key_F2);
+        EXPECT_EQ(scalar(sqlOf("SELECT count(*) FROM {H}", k)).toInt(), 1)
+            << answers.Codes().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        EXPECT_EQ(seam(w).iModified, 0);
+        const qint64 saved = scalar(sqlOf("SELECT {K} FROM {H}", k)).toLongLong();
+        EXPECT_EQ(scalar(sqlOf("SELECT count(*) FROM {L} WHERE {K} = ?", k), { saved }).toInt(), 3);
+        EXPECT_EQ(slipmath::value(scalar(sqlOf("SELECT mTtlKngk FROM {H}", k)).toString()),
+            slipmath::value(QStringLiteral("2718")));
+        return saved;
+    }
+
+    // The pens of line 2 changed to 12 on the saved slip shown and saved by
+    // F2: the footer's figure before tax is 2,700, the store holds 12.
+    void expectQuantityChangeSavedByF2(W *w, qint64 saved, const StoredKind &k)
+    {
+        typeCell(w, 1, 1087, QStringLiteral("12"));
+        EXPECT_EQ(seam(w).iModified, 1);
+        EXPECT_EQ(foot(w, 2029), money("2700"));
+        key(w, Qt::Key_F2);
+        EXPECT_EQ(
+            slipmath::value(scalar(sqlOf("SELECT mSry FROM {L} WHERE {K} = ? AND {N} = 2", k), { saved }).toString()),
+            slipmath::value(QStringLiteral("12")));
+    }
+
+    // The saved slip before the new one deleted by F4, the question answered
+    // Yes: nothing of it stays and the window ends on a new slip.
+    void expectDeletedByF4(W *w, TScriptedResponder &answers, const StoredKind &k)
+    {
+        ASSERT_EQ(w->MovePrev(), 1);
+        answers.Push(6);
+        key(w, Qt::Key_F4);
+        EXPECT_EQ(scalar(sqlOf("SELECT count(*) FROM {H}", k)).toInt(), 0);
+        EXPECT_EQ(scalar(sqlOf("SELECT count(*) FROM {L}", k)).toInt(), 0);
+        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
+    }
+
+    // F7 on a new slip after the saved one: the search dialog (called with
+    // the kind's caller kind and function code) answered with F5 and Enter
+    // finds the saved slip and the window shows it in search mode; F3 ends
+    // the search on a new slip.
+    static void expectSearchByF7(W *w, qint64 saved, int callerKind, const QString &function,
+        TScriptedResponder &answers)
+    {
+        ASSERT_EQ(w->MoveNew(), 1);
+        EXPECT_EQ(seam(w).iModified, 0);
+        w->ModalRunner = [callerKind, function](QWidget *d) {
+            auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            EXPECT_EQ(dlg->CallerKind, callerKind);
+            EXPECT_EQ(dlg->FuncCode, function);
+            return fdktest::DriveModal(dlg, [dlg] {
+                fdktest::DialogKey(dlg, Qt::Key_F5);
+                fdktest::DialogKey(dlg, Qt::Key_Return);
+            });
+        };
+        key(w, Qt::Key_F7);
+        EXPECT_EQ(w->m_f7Result, 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(seam(w).iSearchMode, 1);
+        EXPECT_EQ(seam(w).lEDPNo, saved);
+        EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("(検索中)")));
+        EXPECT_FALSE(w->Bar()->Get_Mask(2)); // F3 ends the search
+        key(w, Qt::Key_F3);
+        EXPECT_EQ(seam(w).iSearchMode, 0);
+        EXPECT_EQ(seam(w).iNewDnpy, 1);
+    }
+
+    // User 2 (佐藤) in the visitor table, for a save by another user.
+    void addSecondUser()
+    {
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Visitor (iUserCd, cUserNm, cName, iVisitorNInt1, "
+                                        "cPassHash) VALUES (2, 'sato', '佐藤', 0, '')")));
+    }
+
+    // Window a has read the saved slip, window b changes line 1's quantity
+    // to 4 and saves, then user 2 saves a's stale change to 6: a meets the
+    // other user's message and the stored quantity (storedQty, a query of
+    // line 1's quantity) stays 4.
+    void expectTheOtherUsersSaveStands(W *a, W *b, TScriptedResponder &answers, const QString &storedQty)
+    {
+        QApplication::setActiveWindow(b);
+        typeCell(b, 0, 1087, QStringLiteral("4"));
+        key(b, Qt::Key_F2);
+        login(2);
+        answers.Clear();
+        QApplication::setActiveWindow(a);
+        typeCell(a, 0, 1087, QStringLiteral("6"));
+        key(a, Qt::Key_F2);
+        EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERUSER") });
+        EXPECT_EQ(slipmath::value(scalar(storedQty).toString()), slipmath::value(QStringLiteral("4")));
+    }
 
     // An amount as the footer shows it (thousands separators, no decimals).
     static QString money(const char *text)

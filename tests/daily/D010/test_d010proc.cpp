@@ -136,29 +136,16 @@ TEST_F(D010ProcTest, BadInputIsRefusedAndNothingIsWritten)
     auto p = makeEstimate();
     QString err;
     ASSERT_EQ(p->NewDnpy(err), 1);
-    struct Case {
-        const char *name;
-        long code;
-        short flag;
-        const char *text;
-        const char *message;
-        const char *good; // what the window puts back
-    };
-    // clang-format off
-    const Case cases[] = {
-        {"customer that does not exist", 1041, 0, "999999", "0-12-Z301E_TKSK_NOTFOUND", "000001"},
-        {"date that is no date", 18002, 0, "20240231", "0-3-Z301E_DATE_INVALID", "20240415"},
-        {"product that does not exist", 1013, 1, "ZZZZ", "1-3-Z301E_SHHN_NOTFOUND", "B0001"},
-    };
-    // clang-format on
     ASSERT_EQ(Commit(*p, 1041, 0, 0, QStringLiteral("000001")), QString());
     ASSERT_EQ(Commit(*p, 18022, 1, 0, QStringLiteral("1")), QString());
     ASSERT_EQ(Commit(*p, 1013, 1, 0, QStringLiteral("B0001")), QString());
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Commit(*p, c.code, c.flag, 0, QString::fromLatin1(c.text)), QString::fromLatin1(c.message));
-        ASSERT_EQ(Commit(*p, c.code, c.flag, 0, QString::fromLatin1(c.good)), QString());
-    }
+    // clang-format off
+    sliptyping::ExpectRefusals(*p, {
+        {"customer that does not exist", 1041, 0, "999999", "0-12-Z301E_TKSK_NOTFOUND", "000001"},
+        {"date that is no date", 18002, 0, "20240231", "0-3-Z301E_DATE_INVALID", "20240415"},
+        {"product that does not exist", 1013, 1, "ZZZZ", "1-3-Z301E_SHHN_NOTFOUND", "B0001"},
+    });
+    // clang-format on
     // A subject over its 44 bytes (the screen cuts what is typed) is refused.
     const QString subject = QString(23, QChar(0x898B));
     EXPECT_EQ(Commit(*p, 18003, 0, 0, subject), QString());

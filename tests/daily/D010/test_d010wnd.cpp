@@ -47,6 +47,8 @@ namespace
 class D010WndTest : public SlipWndTest<TD010WndFrm>
 {
 protected:
+    static constexpr StoredKind kStored { "Mtsmr", "MtsmrMs", "iMtsmrEDPNo", "iMtsmrMsNo" };
+
     void TearDown() override
     {
         TNameMgr::Instance()->SetName(0, QString());
@@ -123,26 +125,9 @@ TEST_F(D010WndTest, TypedEstimateFootsAsComputedByHand)
     typeHead(w, 18003, QStringLiteral("OFFICE-2024"));
     EXPECT_EQ(head(w, 18003).trimmed(), QStringLiteral("OFFICE-2024"));
     typeThreeLines(w);
-    ASSERT_EQ(head(w, 1041), QStringLiteral("000001"));
-    EXPECT_EQ(head(w, 1042), QStringLiteral("株式会社山田商店"));
-    EXPECT_EQ(line(w, 0, 1012).trimmed(), QStringLiteral("5")); // the reduced rate class
-    EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("1600")));
-    EXPECT_EQ(slipmath::value(line(w, 1, 2026)), slipmath::value(QStringLiteral("1000")));
-    EXPECT_EQ(slipmath::value(line(w, 2, 2026)), slipmath::value(QStringLiteral("-100")));
-    EXPECT_EQ(seam(w).iModified, 1);
-
-    // Tax per slip, by rate, cut: 1,600 × 8 % = 128; (1,000 − 100) × 10 % = 90.
-    EXPECT_EQ(foot(w, 2029), money("2500"));
-    EXPECT_EQ(foot(w, 2016), money("218"));
-    EXPECT_EQ(foot(w, 2022), money("2718"));
-    // Cost 2 × 500 + 10 × 60; gross profit 2,500 − 1,600; margin 900 / 2,500
-    // (the item shows one decimal).
-    EXPECT_EQ(foot(w, 2027), money("1600"));
-    EXPECT_EQ(foot(w, 2028), money("900"));
+    expectThreeLinesFooted(w);
+    // The margin 900 / 2,500 (the item shows one decimal).
     EXPECT_EQ(foot(w, 2035), QStringLiteral("36.0"));
-    // The lines' own margins: tea 600 / 1,600, pens 400 / 1,000.
-    EXPECT_EQ(cell(w, 0, 2030), QStringLiteral("37.50%"));
-    EXPECT_EQ(cell(w, 1, 2030), QStringLiteral("40.00%"));
     EXPECT_FALSE(w->Bar()->Get_Mask(1));
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
 }
@@ -238,15 +223,7 @@ TEST_F(D010WndTest, SaveNavigateChangeAndDelete)
     ASSERT_NE(w, nullptr);
     typeThreeLines(w);
     const QString number = head(w, 18001).trimmed();
-    key(w, Qt::Key_F2);
-    ASSERT_EQ(estimates(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_EQ(seam(w).iModified, 0);
-    const qint64 saved = scalar(QStringLiteral("SELECT iMtsmrEDPNo FROM Mtsmr")).toLongLong();
-    EXPECT_EQ(
-        scalar(QStringLiteral("SELECT count(*) FROM MtsmrMs WHERE iMtsmrEDPNo = ?"), { saved }).toInt(), 3);
-    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mTtlKngk FROM Mtsmr")).toString()),
-        slipmath::value(QStringLiteral("2718")));
+    const qint64 saved = expectThreeLinesSavedByF2(w, answers, kStored);
 
     // Previous from the new estimate is the saved one, shown as saved.
     ASSERT_EQ(w->MovePrev(), 1);
@@ -257,24 +234,9 @@ TEST_F(D010WndTest, SaveNavigateChangeAndDelete)
     EXPECT_EQ(foot(w, 2022), money("2718"));
 
     // Change a quantity and save again: the pens now 12 × 100.
-    typeCell(w, 1, 1087, QStringLiteral("12"));
-    EXPECT_EQ(seam(w).iModified, 1);
-    EXPECT_EQ(foot(w, 2029), money("2700"));
-    key(w, Qt::Key_F2);
-    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mSry FROM MtsmrMs WHERE iMtsmrEDPNo = ? AND "
-                                                    "iMtsmrMsNo = 2"),
-                  { saved })
-                                  .toString()),
-        slipmath::value(QStringLiteral("12")));
-
+    expectQuantityChangeSavedByF2(w, saved, kStored);
     // Delete: asked, answered Yes, the window ends on a new estimate.
-    ASSERT_EQ(w->MovePrev(), 1);
-    answers.Push(6);
-    key(w, Qt::Key_F4);
-    EXPECT_EQ(estimates(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM MtsmrMs")).toInt(), 0);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
+    expectDeletedByF4(w, answers, kStored);
 }
 
 // Three estimates whose dates, numbers and EDP numbers run in different
@@ -343,28 +305,7 @@ TEST_F(D010WndTest, SearchThroughTheDialog)
     ASSERT_NE(w, nullptr);
     const qint64 saved = saveThreeLines(w, answers);
     EXPECT_EQ(seam(w).iModified, 0);
-    ASSERT_EQ(w->MoveNew(), 1);
-    EXPECT_EQ(seam(w).iModified, 0);
-    w->ModalRunner = [](QWidget *d) {
-        auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
-        if (!dlg)
-            return 2;
-        EXPECT_EQ(dlg->CallerKind, 0);
-        EXPECT_EQ(dlg->FuncCode, QStringLiteral("D010"));
-        return fdktest::DriveModal(dlg, [dlg] {
-            fdktest::DialogKey(dlg, Qt::Key_F5);
-            fdktest::DialogKey(dlg, Qt::Key_Return);
-        });
-    };
-    key(w, Qt::Key_F7);
-    EXPECT_EQ(w->m_f7Result, 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(seam(w).iSearchMode, 1);
-    EXPECT_EQ(seam(w).lEDPNo, saved);
-    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("(検索中)")));
-    EXPECT_FALSE(w->Bar()->Get_Mask(2)); // F3 ends the search
-    key(w, Qt::Key_F3);
-    EXPECT_EQ(seam(w).iSearchMode, 0);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    expectSearchByF7(w, saved, 0, QStringLiteral("D010"), answers);
 }
 
 // The same estimate changed in two windows: the later save meets the other
@@ -372,28 +313,15 @@ TEST_F(D010WndTest, SearchThroughTheDialog)
 TEST_F(D010WndTest, SecondWindowGetsTheOtherUserMessage)
 {
     TScriptedResponder answers;
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Visitor (iUserCd, cUserNm, cName, iVisitorNInt1, cPassHash) "
-                                    "VALUES (2, 'sato', '佐藤', 0, '')")));
+    addSecondUser();
     TD010WndFrm *a = open();
     ASSERT_NE(a, nullptr);
     const qint64 saved = saveThreeLines(a, answers);
     TD010WndFrm *b = open();
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->MovePos(long(saved)), 1);
-
-    QApplication::setActiveWindow(b);
-    typeCell(b, 0, 1087, QStringLiteral("4"));
-    key(b, Qt::Key_F2);
-    login(2);
-    answers.Clear();
-    QApplication::setActiveWindow(a);
-    typeCell(a, 0, 1087, QStringLiteral("6"));
-    key(a, Qt::Key_F2);
-    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERUSER") });
+    expectTheOtherUsersSaveStands(a, b, answers, QStringLiteral("SELECT mSry FROM MtsmrMs WHERE iMtsmrMsNo = 1"));
     EXPECT_EQ(slipmath::value(line(a, 0, 1087)), slipmath::value(QStringLiteral("4")));
-    EXPECT_EQ(
-        slipmath::value(scalar(QStringLiteral("SELECT mSry FROM MtsmrMs WHERE iMtsmrMsNo = 1")).toString()),
-        slipmath::value(QStringLiteral("4")));
 }
 
 // 売上伝票作成: the saved estimate goes to the sales window as key 2; a

@@ -4,46 +4,15 @@
 
 #include "daily/D010/D010prn.h"
 #include "daily/D010/D010proc.h"
-#include "platform/managers/TNameMgr.h"
-#include "platform/msg/TMsgMgr.h"
-#include "platform/print/TPipe.h"
-#include "platform/print/TPrtHelper.h"
 
 #include "tests/daily/D040/SlipProcTyping.h"
-#include "tests/platform/bizobj/slip/SlipTestEnv.h"
-#include "tests/support/TestApp.h"
-
-#include <QHash>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "tests/support/SlipPrnEnv.h"
 
 #include <memory>
 
-class D010PrnEnv : public SlipTestEnv
+class D010PrnEnv : public SlipPrnEnv<TD010Proc, TD010Prn>
 {
 protected:
-    void SetUp() override
-    {
-        fdktest::EnsureApplication();
-        SlipTestEnv::SetUp();
-        if (HasFatalFailure())
-            return;
-        TNameMgr::Release();
-        TMsgMgr::Release();
-        ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
-        ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.fdk")));
-        proc = std::make_unique<TD010Proc>();
-        ASSERT_EQ(proc->Init(), 1);
-    }
-    void TearDown() override
-    {
-        prn.reset();
-        helper.reset();
-        proc.reset();
-        TNameMgr::Release();
-        SlipTestEnv::TearDown();
-    }
-
     struct Line {
         int kind = 1;
         const char *name = "ボールペン 黒";
@@ -95,51 +64,7 @@ protected:
     {
         prn = std::make_unique<TD010Prn>(proc.get());
         prn->Init();
-        helper = std::make_unique<TPrtHelper>();
-        pipe = std::make_unique<TPipe>();
-        pages.clear();
-        failed = 0;
-        ended = false;
-        pipe->OnRequestNextData = [this](TPipe *, long page) {
-            QString e;
-            if (!prn->RequestNextData(page, e))
-                ++failed;
-            pages[page] = helper->PageFields();
-        };
-        pipe->OnEndOfPrint = [this](TPipe *) { ended = true; };
-        if (!prn->InitPrtMgr(helper.get(), err) || !prn->Connect(pipe.get(), 0, err))
-            return false;
-        QList<tagStREPORTINFO> list;
-        long count = 0;
-        helper->GetReportsInfoList(QStringLiteral("D010"), count, list, -1, 0);
-        for (const tagStREPORTINFO &r : list)
-            if (r.cYoshikiCd == QLatin1String("D010A00")) {
-                prn->ReportInfo() = r;
-                return helper->MakeIniFile(r.lYoshikiNo) != 0;
-            }
-        err = QStringLiteral("form not listed");
-        return false;
-    }
-    // Prints to a PDF file and runs the job; false when it did not start.
-    bool printPdf(const QString &file, QString &err)
-    {
-        helper->SetFileNamePDF(file);
-        if (!prn->Start(3, err))
-            return false;
-        helper->RunPendingJob();
-        return ended;
-    }
-    QString field(long page, int part, int section, int row, int group, int item) const
-    {
-        return pages.value(page).value(prtfield::Id(part, section, row, group, item));
-    }
-    static QString pdfText(const QString &file)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
-        if (!p.waitForFinished(60000))
-            return QString();
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return connectPrinter(QStringLiteral("D010"), QStringLiteral("D010A00"), err);
     }
 
     // A real estimate typed and saved through the estimate logic: the customer
@@ -156,13 +81,4 @@ protected:
         EXPECT_EQ(sliptyping::Save(*proc, true), QString());
         return proc->GetHeadData(0).toLong();
     }
-
-    std::unique_ptr<TD010Proc> proc;
-    std::unique_ptr<TD010Prn> prn;
-    std::unique_ptr<TPrtHelper> helper;
-    std::unique_ptr<TPipe> pipe;
-    QHash<long, QHash<QString, QString>> pages;
-    int failed = 0;
-    bool ended = false;
-    QTemporaryDir m_dir;
 };

@@ -2,6 +2,7 @@
 // queries and readers, the page list and page fields, the tax per rate, the
 // overflow mark and the PDF split list, on the real estimate form.
 #include "tests/daily/D010prn/D010PrnEnv.h"
+#include "tests/support/JknBlock.h"
 
 #include "base/Cp932.h"
 #include "daily/D010/D010prnjkn.h"
@@ -15,51 +16,6 @@
 
 #include <cstring>
 
-namespace
-{
-
-uint32_t word(const QByteArray &b, int at)
-{
-    uint32_t v = 0;
-    std::memcpy(&v, b.constData() + at, 4);
-    return v;
-}
-
-// The keys of a block in their order.
-QStringList keysOf(const QByteArray &b)
-{
-    QStringList keys;
-    int at = 0;
-    while (at + 4 <= b.size()) {
-        const uint32_t n = word(b, at);
-        if (n == 0)
-            break;
-        keys << cp932::decode(b.mid(at + 4, int(n) - 1));
-        at += 4 + int(n);
-        const uint32_t type = word(b, at);
-        at += 4;
-        at += type == 1 ? 4 + int(word(b, at)) : 4;
-    }
-    return keys;
-}
-
-// A block of one integer key.
-QByteArray oneKey(const char *key, int32_t value)
-{
-    const QByteArray k = cp932::encode(QString::fromUtf8(key)) + '\0';
-    QByteArray b;
-    const auto put = [&](uint32_t v) { b.append(reinterpret_cast<const char *>(&v), 4); };
-    put(uint32_t(k.size()));
-    b += k;
-    put(2);
-    put(uint32_t(value));
-    put(0);
-    put(0);
-    return b;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // The saved condition block
 
@@ -71,9 +27,9 @@ TEST(D010PrintCondition, DefaultsWriteThirtyKeysAndReadBack)
     long number = 0;
     const QByteArray block = d010jkn::MakeJknBuf(info, 100100, number);
     EXPECT_EQ(number, 1);
-    EXPECT_EQ(word(block, 0), 14u) << "the CP932 length of 現在画面ChBox and its zero";
+    EXPECT_EQ(fdktest::word32(block, 0), 14u) << "the CP932 length of 現在画面ChBox and its zero";
     EXPECT_EQ(block.right(8), QByteArray(8, '\0'));
-    const QStringList keys = keysOf(block);
+    const QStringList keys = fdktest::blockKeys(block);
     ASSERT_EQ(keys.size(), d010jkn::kKeyCount);
     EXPECT_LT(keys.indexOf(QStringLiteral("数量０印刷ChBox")), keys.indexOf(QStringLiteral("単価ChBox")));
     EXPECT_EQ(keys.last(), QStringLiteral("帳票番号"));
@@ -93,7 +49,7 @@ TEST(D010PrintCondition, PartialAndForeignBlocks)
         SCOPED_TRACE("only the report number");
         StD010PrintInfo info, before;
         int32_t report = 7;
-        ASSERT_TRUE(d010jkn::ParseJknBuf(oneKey("帳票番号", 100100), info, report, err));
+        ASSERT_TRUE(d010jkn::ParseJknBuf(fdktest::intBlock("帳票番号", 100100), info, report, err));
         EXPECT_EQ(info, before);
         EXPECT_EQ(report, 100100);
     }
@@ -102,7 +58,7 @@ TEST(D010PrintCondition, PartialAndForeignBlocks)
         StD010PrintInfo info;
         info.iPrnSry = 0;
         int32_t report = 0;
-        ASSERT_TRUE(d010jkn::ParseJknBuf(oneKey("数量ChBox", 5), info, report, err));
+        ASSERT_TRUE(d010jkn::ParseJknBuf(fdktest::intBlock("数量ChBox", 5), info, report, err));
         EXPECT_EQ(info.iPrnSry, 1);
     }
 }

@@ -20,6 +20,7 @@
 #include "platform/screen/SurfaceGenerator.h"
 
 #include "tests/support/SlipTyping.h"
+#include "tests/support/DriveDialog.h"
 #include "tests/support/SlipWndAccess.h"
 
 #include <QAbstractButton>
@@ -36,22 +37,6 @@
 
 namespace
 {
-
-// Runs act once the dialog is up and shown, then closes it unless act did.
-// FDK_SHOT_DIR=<folder> saves a picture of the dialog as it opens.
-template <typename Dlg> int runShown(Dlg *dlg, const std::function<void(Dlg *)> &act)
-{
-    QTimer::singleShot(0, dlg, [dlg, act] {
-        QApplication::setActiveWindow(dlg);
-        QApplication::processEvents();
-        if (const QString shots = qEnvironmentVariable("FDK_SHOT_DIR"); !shots.isEmpty())
-            dlg->grab().save(QStringLiteral("%1/%2.png").arg(shots, dlg->objectName()));
-        act(dlg);
-        if (dlg->isVisible())
-            dlg->close();
-    });
-    return dlg->ShowModal();
-}
 
 // Whole yen, half up, of units of 1/10,000.
 qint64 halfUp(qint64 tenThousandths)
@@ -306,7 +291,7 @@ TEST_F(D010PrnWndTest, DamagedSavedConditionIsRefusedWithItsMessage)
     d.SetPrintInfo(&prn->PrintInfo());
     d.SetReportInfo(&prn->ReportInfo());
     d.SetCurDnpy(-1);
-    runShown<TD012DlgFrm>(&d, [&](TD012DlgFrm *x) {
+    fdktest::RunShown<TD012DlgFrm>(&d, [&](TD012DlgFrm *x) {
         QWidget *c = nullptr;
         long col = 0;
         ASSERT_EQ(x->Generator()->GetCtrlObject(0, 1, 70001, 0, c, col), 0);
@@ -338,7 +323,7 @@ TEST_F(D010PrnWndTest, CompanyLineDialog)
     TD015DlgFrm d(nullptr, proc.get());
     d.iJshNmIdx = 0;
     d.iPrnTel = d.iPrnFax = d.iPrnTntshNm = 1;
-    const int r = runShown<TD015DlgFrm>(&d, [](TD015DlgFrm *x) {
+    const int r = fdktest::RunShown<TD015DlgFrm>(&d, [](TD015DlgFrm *x) {
         auto *names = qobject_cast<QComboBox *>(x->Ctrl(1, 3191));
         ASSERT_NE(names, nullptr);
         EXPECT_EQ(names->count(), 2) << "the first pair and 印刷しない";

@@ -26,10 +26,12 @@ using sliptyping::Line;
 using sliptyping::Save;
 using sliptyping::TypeSlip;
 
-// An order line a sales line takes from: order line number and quantity.
+// An order line a sales line takes from: order line number, quantity and
+// the sales line's product.
 struct Take {
     int orderLine;
     const char *qty;
+    const char *product = "A0001";
 };
 
 class D020ProcTest : public D040ProcEnv
@@ -65,7 +67,7 @@ protected:
     {
         QList<QList<Item>> lines;
         for (const Take &t : takes)
-            lines.append({ { 20014, "1" }, { 1013, "A0001" }, { 1087, t.qty } });
+            lines.append({ { 20014, "1" }, { 1013, t.product }, { 1087, t.qty } });
         EXPECT_EQ(TypeSlip(s, { { 1041, "000001" } }, lines), QString());
         for (int row = 0; row < takes.size(); ++row)
             link(s, row, order, takes.at(row).orderLine);
@@ -92,6 +94,15 @@ protected:
         return out;
     }
     QStringList openOf(long order) { return orderColumn(order, "mJchZanSry"); }
+    // The shipped marks (2006) of an order's lines and of its header.
+    QStringList marksOf(long order)
+    {
+        QStringList marks = orderColumn(order, "iHssZumi");
+        marks.prepend(
+            scalar(QStringLiteral("SELECT iHssZumi FROM JchDnpy WHERE iJchEDPNo = ?"), { qlonglong(order) })
+                .toString());
+        return marks;
+    }
     int stateOf(long order)
     {
         return scalar(
@@ -149,29 +160,16 @@ TEST_F(D020ProcTest, BadInputIsRefusedAndNothingIsWritten)
     auto p = makeOrder();
     QString err;
     ASSERT_EQ(p->NewDnpy(err), 1);
-    struct Case {
-        const char *name;
-        long code;
-        short flag;
-        const char *text;
-        const char *message;
-        const char *good; // what the window puts back
-    };
-    // clang-format off
-    const Case cases[] = {
-        {"customer that does not exist", 1041, 0, "999999", "0-9-Z302E_TKSK_NOTFOUND", "000001"},
-        {"date that is no date", 19002, 0, "20240231", "0-3-Z302E_DATE_INVALID", "20240415"},
-        {"product that does not exist", 1013, 1, "ZZZZ", "1-7-Z302E_SHHN_NOTFOUND", "B0001"},
-    };
-    // clang-format on
     ASSERT_EQ(Commit(*p, 1041, 0, 0, QStringLiteral("000001")), QString());
     ASSERT_EQ(Commit(*p, 19007, 1, 0, QStringLiteral("1")), QString());
     ASSERT_EQ(Commit(*p, 1013, 1, 0, QStringLiteral("B0001")), QString());
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Commit(*p, c.code, c.flag, 0, QString::fromLatin1(c.text)), QString::fromLatin1(c.message));
-        ASSERT_EQ(Commit(*p, c.code, c.flag, 0, QString::fromLatin1(c.good)), QString());
-    }
+    // clang-format off
+    sliptyping::ExpectRefusals(*p, {
+        {"customer that does not exist", 1041, 0, "999999", "0-9-Z302E_TKSK_NOTFOUND", "000001"},
+        {"date that is no date", 19002, 0, "20240231", "0-3-Z302E_DATE_INVALID", "20240415"},
+        {"product that does not exist", 1013, 1, "ZZZZ", "1-7-Z302E_SHHN_NOTFOUND", "B0001"},
+    });
+    // clang-format on
     // A memo over its 60 bytes is refused at the save.
     ASSERT_EQ(Commit(*p, 19006, 0, 0, QString(31, QChar(0x898B))), QString());
     EXPECT_EQ(Save(*p, true), QStringLiteral("0-20-Z302E_LENGTH_OVER"));
@@ -188,6 +186,27 @@ TEST_F(D020ProcTest, BadInputIsRefusedAndNothingIsWritten)
     EXPECT_EQ(count("JchDnpy"), 0);
     EXPECT_EQ(count("JchDnpyMs"), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 102")).toInt(), 0);
+}
+
+// The line tests the window redraws by: a discount line (kind 2) follows
+// the line above it, within the lines in use only; the header check passes.
+TEST_F(D020ProcTest, ALineThatFollowsTheOneAbove)
+{
+    auto p = makeOrder();
+    ASSERT_EQ(TypeSlip(*p, { { 1041, "000001" } },
+                  { { { 19007, "1" }, { 1013, "A0001" }, { 1087, "3" } }, { { 19007, "2" }, { 2026, "100" } },
+                      { { 19007, "1" }, { 1013, "B0001" }, { 1087, "1" } } }),
+        QString());
+    ASSERT_EQ(Head(*p, 2036), QStringLiteral("3"));
+    const long expected[] = { 1, 0, 0, 0 };
+    for (long row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(p->CheckNextMeisaiKbn(row), expected[row]);
+    }
+    EXPECT_EQ(p->CheckNextMeisaiKbn(98), 0);
+    QString err;
+    EXPECT_EQ(p->CheckHead(1, err), 1);
+    EXPECT_TRUE(err.isEmpty());
 }
 
 // The orders in date order and, by setting 4032 of function 6, in number
@@ -291,6 +310,8 @@ TEST_F(D020ProcTest, TakeOverSaveChangeAndDeleteMoveTheOpenQuantities)
     EXPECT_EQ(openOf(order), QStringList({ "6", "0" }));
     EXPECT_EQ(orderColumn(order, "mUrgZumiSry"), QStringList({ "4", "5" }));
     EXPECT_EQ(stateOf(order), 2);
+    // Shipped marks: the header's, then the lines'; the second line is delivered in full.
+    EXPECT_EQ(marksOf(order), QStringList({ "0", "0", "1" }));
     EXPECT_EQ(scalar(QStringLiteral("SELECT iRnkSkKb FROM JchDnpy WHERE iJchEDPNo = ?"), { qlonglong(order) })
                   .toInt(),
         1);
@@ -300,16 +321,32 @@ TEST_F(D020ProcTest, TakeOverSaveChangeAndDeleteMoveTheOpenQuantities)
     ASSERT_EQ(Save(*proc, false), QString());
     EXPECT_EQ(openOf(order), QStringList({ "0", "0" }));
     EXPECT_EQ(stateOf(order), 3);
+    EXPECT_EQ(marksOf(order), QStringList({ "1", "1", "1" }));
+
+    // The order's own save renews the marks: a line ordered up is open again.
+    auto o = makeOrder();
+    ASSERT_EQ(o->ReadDnpy(order, err), 1) << err.toStdString();
+    ASSERT_EQ(Commit(*o, 1087, 1, 0, QStringLiteral("12")), QString());
+    ASSERT_EQ(Save(*o, false), QString());
+    EXPECT_EQ(marksOf(order), QStringList({ "0", "0", "1" }));
+    EXPECT_EQ(stateOf(order), 2);
+    ASSERT_EQ(o->ReadDnpy(order, err), 1) << err.toStdString();
+    ASSERT_EQ(Commit(*o, 1087, 1, 0, QStringLiteral("10")), QString());
+    ASSERT_EQ(Save(*o, false), QString());
+    EXPECT_EQ(marksOf(order), QStringList({ "1", "1", "1" }));
 
     ASSERT_EQ(proc->ReadDnpy(sales, err), 1) << err.toStdString();
     ASSERT_EQ(proc->DeleteDnpy(1, err), 1) << err.toStdString();
     ASSERT_EQ(proc->DeleteDnpy(0, err), 1) << err.toStdString();
     EXPECT_EQ(openOf(order), QStringList({ "10", "5" }));
     EXPECT_EQ(stateOf(order), 1);
+    EXPECT_EQ(marksOf(order), QStringList({ "0", "0", "0" }));
 }
 
-// Taking more than is open is refused with the sales slip's message at the
-// line, and nothing of the slip or the order is written.
+// Taking more than is open, another product than the order line's or an
+// order line that does not exist is refused with the sales slip's message
+// at the line, already by the check pass, and nothing of the slip or the
+// order is written.
 TEST_F(D020ProcTest, OverDrawingIsRefusedAndWritesNothing)
 {
     struct Case {
@@ -322,6 +359,9 @@ TEST_F(D020ProcTest, OverDrawingIsRefusedAndWritesNothing)
         {"one line above the open quantity", {{1, "11"}}, "1-20-Z303E_JCHZAN_OVER"},
         {"two lines of one order line above it together", {{1, "6"}, {1, "5"}}, "1-20-Z303E_JCHZAN_OVER"},
         {"an order line that does not exist", {{7, "1"}}, "1-7-Z303E_JCH_NOTFOUND"},
+        {"another product than the order line's", {{1, "1", "B0001"}}, "1-9-Z303E_JCH_SHHN_DIFF"},
+        {"a line of another product besides a good one", {{1, "1"}, {1, "1", "B0001"}},
+         "2-9-Z303E_JCH_SHHN_DIFF"},
     };
     // clang-format on
     const long order = savedOrder({ "10" });
@@ -330,6 +370,10 @@ TEST_F(D020ProcTest, OverDrawingIsRefusedAndWritesNothing)
         SCOPED_TRACE(c.name);
         auto s = makeProc();
         EXPECT_EQ(salesFrom(*s, order, c.takes), QString::fromLatin1(c.error));
+        // The check pass alone says so.
+        QString err;
+        EXPECT_EQ(s->HozonNew(1, err), 0);
+        EXPECT_EQ(err, QString::fromLatin1(c.error));
         EXPECT_EQ(count("UrgDnpy"), 0);
         EXPECT_EQ(openOf(order), QStringList({ "10" }));
         EXPECT_EQ(stampOf(order), stamp);
@@ -342,6 +386,12 @@ TEST_F(D020ProcTest, OverDrawingIsRefusedAndWritesNothing)
     ASSERT_EQ(proc->ReadDnpy(sales, err), 1);
     ASSERT_EQ(Commit(*proc, 1087, 1, 0, QStringLiteral("12")), QString());
     EXPECT_EQ(Save(*proc, false), QStringLiteral("1-20-Z303E_JCHZAN_OVER"));
+    EXPECT_EQ(proc->HozonUpd(1, err), 0);
+    EXPECT_EQ(err, QStringLiteral("1-20-Z303E_JCHZAN_OVER"));
+    // What the stored slip took counts as open for its own change.
+    ASSERT_EQ(Commit(*proc, 1087, 1, 0, QStringLiteral("10")), QString());
+    EXPECT_EQ(proc->HozonUpd(1, err), 1) << err.toStdString();
+    ASSERT_EQ(Commit(*proc, 1087, 1, 0, QStringLiteral("12")), QString());
     EXPECT_EQ(openOf(order), QStringList({ "6" }));
     EXPECT_EQ(scalar(QStringLiteral("SELECT mSry FROM UrgDnpyMs WHERE iUrgEDPNo = ?"), { qlonglong(sales) })
                   .toDouble(),
@@ -369,6 +419,9 @@ TEST_F(D020ProcTest, TwoSalesSlipsFromOneOrderNeverTakeMoreThanOrdered)
     EXPECT_EQ(err, QStringLiteral("1-20-Z303E_JCHZAN_OVER"));
     EXPECT_EQ(count("UrgDnpy"), 1);
     EXPECT_EQ(openOf(order), QStringList({ "3" }));
+    // A check pass now sees what the first took.
+    EXPECT_EQ(second->HozonNew(1, err), 0);
+    EXPECT_EQ(err, QStringLiteral("1-20-Z303E_JCHZAN_OVER"));
     // The refused window takes what is left.
     ASSERT_EQ(Commit(*second, 1087, 1, 0, QStringLiteral("3")), QString());
     EXPECT_EQ(Save(*second, true), QString());
@@ -444,6 +497,7 @@ TEST_F(D020ProcTest, ANewOrderFromACarriedOneStartsUnlinked)
     QString err;
     ASSERT_EQ(o->ReadDnpy(order, err), 1);
     ASSERT_EQ(Head(*o, 19004), QStringLiteral("3"));
+    ASSERT_EQ(Head(*o, 2006), QStringLiteral("1"));
     o->SetHeadData(0, QString());
     o->SetData(19001, 0, 0, QString());
     ASSERT_EQ(Save(*o, true), QString());
@@ -452,7 +506,11 @@ TEST_F(D020ProcTest, ANewOrderFromACarriedOneStartsUnlinked)
     EXPECT_EQ(openOf(copy), QStringList({ "10" }));
     EXPECT_EQ(orderColumn(copy, "mUrgZumiSry"), QStringList({ "0" }));
     EXPECT_EQ(stateOf(copy), 1);
+    EXPECT_EQ(marksOf(order), QStringList({ "1", "1" }));
+    EXPECT_EQ(marksOf(copy), QStringList({ "0", "0" }));
     EXPECT_EQ(Head(*o, 19004), QStringLiteral("1"));
+    EXPECT_EQ(Head(*o, 2006), QString());
+    EXPECT_EQ(Line(*o, 0, 2006), QString());
 }
 
 // --- the estimate take-over
@@ -632,7 +690,8 @@ TEST_F(D020ProcTest, OpenQuantitiesFollowRandomSavesChangesAndDeletes)
         "SELECT count(*) FROM JchDnpyMs m WHERE m.mUrgZumiSry <> coalesce((SELECT sum(s.mSry) FROM UrgDnpyMs "
         "s "
         "WHERE s.iJchEDPNo = m.iJchEDPNo AND s.iJchMsNo = m.iJchMsNo), 0) OR m.mJchZanSry <> m.mSry - "
-        "m.mUrgZumiSry OR m.mJchZanSry < 0");
+        "m.mUrgZumiSry OR m.mJchZanSry < 0 OR m.iHssZumi <> CASE WHEN m.mUrgZumiSry <> 0 AND m.mJchZanSry = "
+        "0 THEN 1 ELSE 0 END");
     int refused = 0;
     for (int step = 0; step < 40; ++step) {
         SCOPED_TRACE(step);

@@ -37,6 +37,8 @@ namespace
 class D020WndTest : public SlipWndTest<TD020WndFrm>
 {
 protected:
+    static constexpr StoredKind kStored { "JchDnpy", "JchDnpyMs", "iJchEDPNo", "iJchMsNo" };
+
     void TearDown() override
     {
         TArgMgr::Reset();
@@ -234,23 +236,7 @@ TEST_F(D020WndTest, TypedOrderFootsAsComputedByHand)
     TD020WndFrm *w = open();
     ASSERT_NE(w, nullptr);
     typeThreeLines(w);
-    ASSERT_EQ(head(w, 1041), QStringLiteral("000001"));
-    EXPECT_EQ(head(w, 1042), QStringLiteral("株式会社山田商店"));
-    EXPECT_EQ(line(w, 0, 1012).trimmed(), QStringLiteral("5")); // the reduced rate class
-    EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("1600")));
-    EXPECT_EQ(slipmath::value(line(w, 1, 2026)), slipmath::value(QStringLiteral("1000")));
-    EXPECT_EQ(slipmath::value(line(w, 2, 2026)), slipmath::value(QStringLiteral("-100")));
-    EXPECT_EQ(seam(w).iModified, 1);
-
-    // Tax per slip, by rate, cut: 1,600 × 8 % = 128; (1,000 − 100) × 10 % = 90.
-    EXPECT_EQ(foot(w, 2029), money("2500"));
-    EXPECT_EQ(foot(w, 2016), money("218"));
-    EXPECT_EQ(foot(w, 2022), money("2718"));
-    // Cost 2 × 500 + 10 × 60; gross profit 2,500 − 1,600.
-    EXPECT_EQ(foot(w, 2027), money("1600"));
-    EXPECT_EQ(foot(w, 2028), money("900"));
-    EXPECT_EQ(cell(w, 0, 2030), QStringLiteral("37.50%"));
-    EXPECT_EQ(cell(w, 1, 2030), QStringLiteral("40.00%"));
+    expectThreeLinesFooted(w);
     // The discount line opens its amount and closes the product's cells.
     const auto open = [w](int row, int item) { return w->Generator()->IsInput(1, 1, item, 1, row) == 1; };
     EXPECT_TRUE(open(2, 2026));
@@ -323,15 +309,7 @@ TEST_F(D020WndTest, SaveNavigateChangeAndDelete)
     typeThreeLines(w);
     const QString number = head(w, 19001).trimmed();
     ASSERT_FALSE(number.isEmpty());
-    key(w, Qt::Key_F2);
-    ASSERT_EQ(orders(), 1) << joined(answers).toStdString();
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_EQ(seam(w).iModified, 0);
-    const qint64 saved = scalar(QStringLiteral("SELECT iJchEDPNo FROM JchDnpy")).toLongLong();
-    EXPECT_EQ(
-        scalar(QStringLiteral("SELECT count(*) FROM JchDnpyMs WHERE iJchEDPNo = ?"), { saved }).toInt(), 3);
-    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mTtlKngk FROM JchDnpy")).toString()),
-        slipmath::value(QStringLiteral("2718")));
+    const qint64 saved = expectThreeLinesSavedByF2(w, answers, kStored);
 
     // Previous from the new order is the saved one, shown as saved.
     ASSERT_EQ(w->MovePrev(), 1);
@@ -349,24 +327,9 @@ TEST_F(D020WndTest, SaveNavigateChangeAndDelete)
     EXPECT_FALSE(w->Bar()->Get_Mask(13));
 
     // Change a quantity and save again: the pens now 12 × 100.
-    typeCell(w, 1, 1087, QStringLiteral("12"));
-    EXPECT_EQ(seam(w).iModified, 1);
-    EXPECT_EQ(foot(w, 2029), money("2700"));
-    key(w, Qt::Key_F2);
-    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mSry FROM JchDnpyMs WHERE iJchEDPNo = ? AND "
-                                                    "iJchMsNo = 2"),
-                  { saved })
-                                  .toString()),
-        slipmath::value(QStringLiteral("12")));
-
+    expectQuantityChangeSavedByF2(w, saved, kStored);
     // Delete: asked, answered Yes, the window ends on a new order.
-    ASSERT_EQ(w->MovePrev(), 1);
-    answers.Push(6);
-    key(w, Qt::Key_F4);
-    EXPECT_EQ(orders(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM JchDnpyMs")).toInt(), 0);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
+    expectDeletedByF4(w, answers, kStored);
 }
 
 // F7: the dialog searches orders (the caller kind of orders) and the window
@@ -377,26 +340,7 @@ TEST_F(D020WndTest, SearchThroughTheDialog)
     TD020WndFrm *w = open();
     ASSERT_NE(w, nullptr);
     const qint64 saved = saveThreeLines(w, answers);
-    ASSERT_EQ(w->MoveNew(), 1);
-    w->ModalRunner = [](QWidget *d) {
-        auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
-        if (!dlg)
-            return 2;
-        EXPECT_EQ(dlg->CallerKind, 1);
-        EXPECT_EQ(dlg->FuncCode, QStringLiteral("D020"));
-        return fdktest::DriveModal(dlg, [dlg] {
-            fdktest::DialogKey(dlg, Qt::Key_F5);
-            fdktest::DialogKey(dlg, Qt::Key_Return);
-        });
-    };
-    key(w, Qt::Key_F7);
-    EXPECT_EQ(w->m_f7Result, 1) << joined(answers).toStdString();
-    EXPECT_EQ(seam(w).iSearchMode, 1);
-    EXPECT_EQ(seam(w).lEDPNo, saved);
-    EXPECT_FALSE(w->Bar()->Get_Mask(2));
-    key(w, Qt::Key_F3);
-    EXPECT_EQ(seam(w).iSearchMode, 0);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    expectSearchByF7(w, saved, 1, QStringLiteral("D020"), answers);
 }
 
 // The same order changed in two windows: the later save meets the other
@@ -404,27 +348,14 @@ TEST_F(D020WndTest, SearchThroughTheDialog)
 TEST_F(D020WndTest, SecondWindowGetsTheOtherUserMessage)
 {
     TScriptedResponder answers;
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Visitor (iUserCd, cUserNm, cName, iVisitorNInt1, cPassHash) "
-                                    "VALUES (2, 'sato', '佐藤', 0, '')")));
+    addSecondUser();
     TD020WndFrm *a = open();
     ASSERT_NE(a, nullptr);
     const qint64 saved = saveThreeLines(a, answers);
     TD020WndFrm *b = open();
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->MovePos(long(saved)), 1);
-
-    QApplication::setActiveWindow(b);
-    typeCell(b, 0, 1087, QStringLiteral("4"));
-    key(b, Qt::Key_F2);
-    login(2);
-    answers.Clear();
-    QApplication::setActiveWindow(a);
-    typeCell(a, 0, 1087, QStringLiteral("6"));
-    key(a, Qt::Key_F2);
-    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERUSER") });
-    EXPECT_EQ(
-        slipmath::value(scalar(QStringLiteral("SELECT mSry FROM JchDnpyMs WHERE iJchMsNo = 1")).toString()),
-        slipmath::value(QStringLiteral("4")));
+    expectTheOtherUsersSaveStands(a, b, answers, QStringLiteral("SELECT mSry FROM JchDnpyMs WHERE iJchMsNo = 1"));
 }
 
 // F11 by the carry destination: the block the shell gets (code and keys),
@@ -544,7 +475,7 @@ TEST_F(D020WndTest, CarriedOrderBecomesASalesSlip)
 }
 
 // The sales slip saved from a carried order lowers the order's open
-// quantities; deleting it gives them back.
+// quantities, never below nothing; deleting it gives them back.
 TEST_F(D020WndTest, SalesSlipFromTheOrderLowersItsOpenQuantities)
 {
     TScriptedResponder answers;
@@ -558,6 +489,13 @@ TEST_F(D020WndTest, SalesSlipFromTheOrderLowersItsOpenQuantities)
     };
     SalesWindow sales = carryToSales(w, answers);
     ASSERT_TRUE(sales);
+    // Three teas of the two ordered: the save stops at its check, nothing is written.
+    sliptyping::typeCell(sales.get(), 0, 1087, QStringLiteral("3"));
+    answers.Clear();
+    sliptyping::key(sales.get(), Qt::Key_F2);
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("Z303E_JCHZAN_OVER"))) << joined(answers).toStdString();
+    EXPECT_EQ(count("UrgDnpy"), 0);
+    EXPECT_EQ(slipmath::value(open(1)), slipmath::value(QStringLiteral("2")));
     // One of the two teas is sold now.
     sliptyping::typeCell(sales.get(), 0, 1087, QStringLiteral("1"));
     sliptyping::key(sales.get(), Qt::Key_F2);

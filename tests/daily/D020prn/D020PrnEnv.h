@@ -4,45 +4,14 @@
 
 #include "daily/D020/D020prn.h"
 #include "daily/D020/D020proc.h"
-#include "platform/managers/TNameMgr.h"
-#include "platform/msg/TMsgMgr.h"
-#include "platform/print/TPipe.h"
-#include "platform/print/TPrtHelper.h"
 
-#include "tests/platform/bizobj/slip/SlipTestEnv.h"
-#include "tests/support/TestApp.h"
-
-#include <QHash>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "tests/support/SlipPrnEnv.h"
 
 #include <memory>
 
-class D020PrnEnv : public SlipTestEnv
+class D020PrnEnv : public SlipPrnEnv<TD020Proc, TD020Prn>
 {
 protected:
-    void SetUp() override
-    {
-        fdktest::EnsureApplication();
-        SlipTestEnv::SetUp();
-        if (HasFatalFailure())
-            return;
-        TNameMgr::Release();
-        TMsgMgr::Release();
-        ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
-        ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.fdk")));
-        proc = std::make_unique<TD020Proc>();
-        ASSERT_EQ(proc->Init(), 1);
-    }
-    void TearDown() override
-    {
-        prn.reset();
-        helper.reset();
-        proc.reset();
-        TNameMgr::Release();
-        SlipTestEnv::TearDown();
-    }
-
     struct Order {
         int edp = 1;
         const char *number = "J-0001";
@@ -81,59 +50,6 @@ protected:
     {
         prn = std::make_unique<TD020Prn>(proc.get());
         prn->InitPrintInfo();
-        helper = std::make_unique<TPrtHelper>();
-        pipe = std::make_unique<TPipe>();
-        pages.clear();
-        failed = 0;
-        ended = false;
-        pipe->OnRequestNextData = [this](TPipe *, long page) {
-            QString e;
-            if (!prn->RequestNextData(page, e))
-                ++failed;
-            pages[page] = helper->PageFields();
-        };
-        pipe->OnEndOfPrint = [this](TPipe *) { ended = true; };
-        if (!prn->InitPrtMgr(helper.get(), err) || !prn->Connect(pipe.get(), 0, err))
-            return false;
-        QList<tagStREPORTINFO> list;
-        long count = 0;
-        helper->GetReportsInfoList(QStringLiteral("D020"), count, list, -1, 0);
-        for (const tagStREPORTINFO &r : list)
-            if (r.cYoshikiCd == QLatin1String("D020A00")) {
-                prn->ReportInfo() = r;
-                return helper->MakeIniFile(r.lYoshikiNo) != 0;
-            }
-        err = QStringLiteral("form not listed");
-        return false;
+        return connectPrinter(QStringLiteral("D020"), QStringLiteral("D020A00"), err);
     }
-    // Prints to a PDF file and runs the job; false when it did not start.
-    bool printPdf(const QString &file, QString &err)
-    {
-        helper->SetFileNamePDF(file);
-        if (!prn->Start(3, err))
-            return false;
-        helper->RunPendingJob();
-        return ended;
-    }
-    QString field(long page, int part, int section, int row, int group, int item) const
-    {
-        return pages.value(page).value(prtfield::Id(part, section, row, group, item));
-    }
-    static QString pdfText(const QString &file)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
-        if (!p.waitForFinished(60000))
-            return QString();
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
-    std::unique_ptr<TD020Proc> proc;
-    std::unique_ptr<TD020Prn> prn;
-    std::unique_ptr<TPrtHelper> helper;
-    std::unique_ptr<TPipe> pipe;
-    QHash<long, QHash<QString, QString>> pages;
-    int failed = 0;
-    bool ended = false;
-    QTemporaryDir m_dir;
 };

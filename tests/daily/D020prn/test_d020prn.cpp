@@ -3,6 +3,7 @@
 // company lines and the page fields of a real run to PDF, the print scope,
 // the PDF split and the saved conditions a new window starts with.
 #include "tests/daily/D020prn/D020PrnEnv.h"
+#include "tests/support/JknBlock.h"
 
 #include "base/Cp932.h"
 #include "platform/managers/TCmpMgr.h"
@@ -17,51 +18,6 @@
 #include <cstring>
 #include <functional>
 
-namespace
-{
-
-uint32_t word32(const QByteArray &b, int at)
-{
-    uint32_t v = 0;
-    std::memcpy(&v, b.constData() + at, 4);
-    return v;
-}
-
-// The keys of a block in their order.
-QStringList blockKeys(const QByteArray &b)
-{
-    QStringList keys;
-    int at = 0;
-    while (at + 4 <= b.size()) {
-        const uint32_t n = word32(b, at);
-        if (n == 0)
-            break;
-        keys << cp932::decode(b.mid(at + 4, int(n) - 1));
-        at += 4 + int(n);
-        const uint32_t type = word32(b, at);
-        at += 4;
-        at += type == 1 ? 4 + int(word32(b, at)) : 4;
-    }
-    return keys;
-}
-
-// A block of one integer key.
-QByteArray intBlock(const char *key, int32_t value)
-{
-    const QByteArray k = cp932::encode(QString::fromUtf8(key)) + '\0';
-    QByteArray b;
-    const auto put = [&](uint32_t v) { b.append(reinterpret_cast<const char *>(&v), 4); };
-    put(uint32_t(k.size()));
-    b += k;
-    put(2);
-    put(uint32_t(value));
-    put(0);
-    put(0);
-    return b;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // The saved condition block
 
@@ -72,17 +28,17 @@ TEST(D020PrintCondition, BlockLayoutAndRoundTrip)
     long version = 0;
     const QByteArray block = d020jkn::MakeJknData(info, 100200, version);
     EXPECT_EQ(version, 1);
-    const QStringList keys = blockKeys(block);
+    const QStringList keys = fdktest::blockKeys(block);
     ASSERT_EQ(keys.size(), d020jkn::kKeyCount);
     EXPECT_EQ(keys.first(), QStringLiteral("現在画面ChBox"));
     EXPECT_EQ(keys.at(3), QStringLiteral("受注番号ChBox"));
     EXPECT_EQ(keys.last(), QStringLiteral("帳票番号"));
     EXPECT_EQ(block.right(8), QByteArray(8, '\0'));
     // The first item is 4 + 14 + 4 + 4 bytes; the empty name then takes 4 + 9 + 4 + 4 + 1.
-    EXPECT_EQ(word32(block, 0), 14u);
-    EXPECT_EQ(word32(block, 26), 9u);
-    EXPECT_EQ(word32(block, 26 + 4 + 9), 1u) << "a text item";
-    EXPECT_EQ(word32(block, 26 + 4 + 9 + 4), 1u) << "the empty text is its zero byte";
+    EXPECT_EQ(fdktest::word32(block, 0), 14u);
+    EXPECT_EQ(fdktest::word32(block, 26), 9u);
+    EXPECT_EQ(fdktest::word32(block, 26 + 4 + 9), 1u) << "a text item";
+    EXPECT_EQ(fdktest::word32(block, 26 + 4 + 9 + 4), 1u) << "the empty text is its zero byte";
     EXPECT_EQ(cp932::decode(block.mid(26 + 22 + 4, 13)), QStringLiteral("自社情報ChBox"));
 
     StD020PrintInfo changed;
@@ -118,11 +74,11 @@ TEST(D020PrintCondition, DecodingSingleKeys)
         std::function<bool(const StD020PrintInfo &)> check;
     };
     const Case cases[] = {
-        { "a flag of 2 is set", intBlock("消費税ChBox", 2),
+        { "a flag of 2 is set", fdktest::intBlock("消費税ChBox", 2),
             [](const StD020PrintInfo &r) { return r.iPrnTax == 1; } },
-        { "no date", intBlock("受注日付Index", 3),
+        { "no date", fdktest::intBlock("受注日付Index", 3),
             [](const StD020PrintInfo &r) { return r.iJchDnpyDayIdx == 3; } },
-        { "the low 16 bits", intBlock("自社名Index", 0x10002),
+        { "the low 16 bits", fdktest::intBlock("自社名Index", 0x10002),
             [](const StD020PrintInfo &r) { return r.iJshNmIdx == 2; } },
         { "a missing key keeps its field", noFax, [](const StD020PrintInfo &r) { return r.iPrnFax == 1; } },
     };

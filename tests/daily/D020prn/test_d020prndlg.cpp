@@ -13,6 +13,7 @@
 #include "platform/print/TYC33DlgFrm.h"
 #include "platform/screen/DTPickerEx.h"
 
+#include "tests/support/DriveDialog.h"
 #include "tests/support/SlipWndAccess.h"
 
 #include <QAbstractButton>
@@ -29,22 +30,6 @@
 
 namespace
 {
-
-// Runs act once the dialog is up and shown, then closes it unless act did.
-// FDK_SHOT_DIR=<folder> keeps a picture of the dialog as it opens.
-template <typename Dlg> int runDialog(Dlg *dlg, const std::function<void(Dlg *)> &act)
-{
-    QTimer::singleShot(0, dlg, [dlg, act] {
-        QApplication::setActiveWindow(dlg);
-        QApplication::processEvents();
-        if (const QString shots = qEnvironmentVariable("FDK_SHOT_DIR"); !shots.isEmpty())
-            dlg->grab().save(QStringLiteral("%1/%2.png").arg(shots, dlg->objectName()));
-        act(dlg);
-        if (dlg->isVisible())
-            dlg->close();
-    });
-    return dlg->ShowModal();
-}
 
 // The operator types into an editable list, or presses a key on a control.
 void type(QComboBox *c, const QString &text)
@@ -116,7 +101,7 @@ TEST_F(D020PrnDlgTest, SavedConditionsRoundTripAndCancel)
     const StD020PrintInfo before = prn->PrintInfo();
     const tagStREPORTINFO report = prn->ReportInfo();
     auto d = dialog(-1);
-    runDialog<TD022DlgFrm>(d.get(), [&](TD022DlgFrm *x) {
+    fdktest::RunShown<TD022DlgFrm>(d.get(), [&](TD022DlgFrm *x) {
         ASSERT_NE(x->Generator(), nullptr);
         EXPECT_FALSE(enabled(x, 1, 70001, 0)) << "no order shown";
         auto *names = qobject_cast<QComboBox *>(x->Ctrl(1, 70053));
@@ -149,7 +134,7 @@ TEST_F(D020PrnDlgTest, EnableRulesAndConfirm)
     QString err;
     ASSERT_TRUE(makePrinter(err)) << err.toStdString();
     auto d = dialog(5);
-    const int result = runDialog<TD022DlgFrm>(d.get(), [&](TD022DlgFrm *x) {
+    const int result = fdktest::RunShown<TD022DlgFrm>(d.get(), [&](TD022DlgFrm *x) {
         ASSERT_NE(x->Generator(), nullptr);
         EXPECT_TRUE(enabled(x, 1, 70001, 0)) << "an order is shown";
         auto *dates = qobject_cast<QComboBox *>(x->Ctrl(3, 70042));
@@ -203,7 +188,7 @@ TEST_F(D020PrnDlgTest, CompanyLineDialog)
         TD023DlgFrm d(nullptr, proc.get());
         d.iJshNmIdx = 0;
         d.iPrnTel = d.iPrnFax = d.iPrnTntshNm = 1;
-        const int r = runDialog<TD023DlgFrm>(&d, [&](TD023DlgFrm *x) {
+        const int r = fdktest::RunShown<TD023DlgFrm>(&d, [&](TD023DlgFrm *x) {
             auto *names = qobject_cast<QComboBox *>(x->Ctrl(1, 3191));
             ASSERT_NE(names, nullptr);
             EXPECT_EQ(comboTexts(names),

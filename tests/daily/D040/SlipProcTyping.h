@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 namespace sliptyping
@@ -56,6 +57,27 @@ inline QString TypeSlip(TSlipProc &p, const QList<Item> &header, const QList<QLi
         for (const Item &i : lines.at(row))
             all += Commit(p, i.code, 1, row, QString::fromUtf8(i.text));
     return all;
+}
+
+// A value the kind refuses at its commit, with its message, and the good
+// value the window puts back.
+struct Refusal {
+    const char *name;
+    long code;
+    short flag; // 0 header, 1 line 0
+    const char *text;
+    const char *message;
+    const char *good;
+};
+
+// Each refusal committed, its message checked, and the good value committed again.
+inline void ExpectRefusals(TSlipProc &p, std::initializer_list<Refusal> cases)
+{
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Commit(p, c.code, c.flag, 0, QString::fromLatin1(c.text)), QString::fromLatin1(c.message));
+        ASSERT_EQ(Commit(p, c.code, c.flag, 0, QString::fromLatin1(c.good)), QString());
+    }
 }
 
 // Saves the working slip with a check pass and a real pass; the error (empty: saved).

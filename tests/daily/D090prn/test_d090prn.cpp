@@ -3,6 +3,7 @@
 // forms and their fields, refused starts, the search condition of the
 // automatic mode and the PDF text, on the real deposit forms.
 #include "tests/daily/D090prn/D090PrnEnv.h"
+#include "tests/support/JknBlock.h"
 
 #include "base/Cp932.h"
 #include "daily/D090/D090prnjkn.h"
@@ -18,46 +19,6 @@
 
 namespace
 {
-
-uint32_t word32(const QByteArray &b, int at)
-{
-    uint32_t v = 0;
-    std::memcpy(&v, b.constData() + at, 4);
-    return v;
-}
-
-// The keys of a block in their order.
-QStringList blockKeys(const QByteArray &b)
-{
-    QStringList keys;
-    int at = 0;
-    while (at + 4 <= b.size()) {
-        const uint32_t n = word32(b, at);
-        if (n == 0)
-            break;
-        keys << cp932::decode(b.mid(at + 4, int(n) - 1));
-        at += 4 + int(n);
-        const uint32_t type = word32(b, at);
-        at += 4;
-        at += type == 1 ? 4 + int(word32(b, at)) : 4;
-    }
-    return keys;
-}
-
-// A block of one integer key.
-QByteArray intBlock(const char *key, int32_t value)
-{
-    const QByteArray k = cp932::encode(QString::fromUtf8(key)) + '\0';
-    QByteArray b;
-    const auto put = [&](uint32_t v) { b.append(reinterpret_cast<const char *>(&v), 4); };
-    put(uint32_t(k.size()));
-    b += k;
-    put(2);
-    put(uint32_t(value));
-    put(0);
-    put(0);
-    return b;
-}
 
 StD090PrintJkn changedJkn()
 {
@@ -96,7 +57,7 @@ TEST(D090PrintCondition, BlockHoldsTwentyKeysInOrderAndReadsBackWhole)
     const QByteArray block = d090jkn::MakeJknData(j, 900100, version);
     EXPECT_EQ(version, 1);
     EXPECT_EQ(block.right(8), QByteArray(8, '\0'));
-    const QStringList keys = blockKeys(block);
+    const QStringList keys = fdktest::blockKeys(block);
     ASSERT_EQ(keys.size(), d090jkn::kKeyCount);
     EXPECT_EQ(keys.at(0), QStringLiteral("現在画面ChBox"));
     EXPECT_EQ(keys.at(1), QStringLiteral("条件名称"));
@@ -116,7 +77,7 @@ TEST(D090PrintCondition, MissingKeysKeepTheirValuesAndBrokenBlocksChangeNothing)
     StD090PrintJkn j = before;
     int32_t report = 7;
     QString err;
-    ASSERT_TRUE(d090jkn::SetJknData(intBlock("請求日Index", 3), j, report, err));
+    ASSERT_TRUE(d090jkn::SetJknData(fdktest::intBlock("請求日Index", 3), j, report, err));
     StD090PrintJkn expected = before;
     expected.iSkyDayIdx = 3;
     // A text the block lacks reads as empty.
