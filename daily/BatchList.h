@@ -27,7 +27,22 @@ QPixmap MarkPicture(bool checked);
 QString EditDate(const QString &text, int eraType);
 } // namespace batchlist
 
-template <class Row> class TBatchList
+// What a batch window asks of its list, whatever its rows.
+class TBatchListCore
+{
+public:
+    virtual ~TBatchListCore() = default;
+    virtual TTGrid *Grid() const = 0;
+    virtual int Count() const = 0;
+    virtual bool Listed() const = 0;
+    virtual void Resized() = 0;
+    virtual void Scroll(long oldTop, long newTop) = 0;
+    virtual bool Toggle(int row) = 0;
+    virtual bool BmpDown(long row, long col) = 0;
+    virtual void Refresh() = 0;
+};
+
+template <class Row> class TBatchList : public TBatchListCore
 {
 public:
     using Cursor = TVCursor<Row *>;
@@ -63,9 +78,9 @@ public:
         m_grid->AddColBmp(m_markCol, batchlist::MarkPicture(true));
         m_bmpLock = false;
     }
-    TTGrid *Grid() const { return m_grid; }
-    int Count() const { return m_count; }
-    bool Listed() const { return m_listed; }
+    TTGrid *Grid() const override { return m_grid; }
+    int Count() const override { return m_count; }
+    bool Listed() const override { return m_listed; }
     bool Ready() const { return m_ready; }
     int VisibleRows() const { return m_visible; }
 
@@ -125,7 +140,7 @@ public:
     void Review() { Review(m_grid ? int(m_grid->GetIntegerProp(18)) : 0); }
 
     // The grid's size changed: as many rows on view as fit.
-    void Resized()
+    void Resized() override
     {
         if (!m_grid)
             return;
@@ -137,14 +152,14 @@ public:
         }
     }
 
-    void Scroll(long oldTop, long newTop)
+    void Scroll(long oldTop, long newTop) override
     {
         if (oldTop != newTop && m_listed && m_ready)
             Review(int(newTop));
     }
 
     // Space on a row: its record's mark turns.
-    bool Toggle(int row)
+    bool Toggle(int row) override
     {
         Cursor *c = m_hooks.cursor();
         const Row *data = c ? c->RowAt(row) : nullptr;
@@ -158,7 +173,7 @@ public:
     }
 
     // A click on a picture: the grid has turned it already, its index is the mark.
-    bool BmpDown(long row, long col)
+    bool BmpDown(long row, long col) override
     {
         if (m_bmpLock || !m_listed || !m_ready || !m_grid || m_markCol < 0 || col != m_markCol)
             return false;
@@ -171,7 +186,7 @@ public:
     }
 
     // Writes the rows again where they are (after the marks changed), the current row kept.
-    void Refresh()
+    void Refresh() override
     {
         const int current = m_grid ? int(m_grid->GetIntegerProp(19)) : 0;
         Review();

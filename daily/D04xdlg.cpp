@@ -95,6 +95,23 @@ void TD04xDlg::SetListValue(long section, long item, long value)
         (void)m_gen->SetValue(0, section, item, 1, -1, qint64(value) * 10000);
 }
 
+void TD04xDlg::RemoveListValue(long section, long item, long value)
+{
+    auto *c = qobject_cast<QComboBox *>(Ctrl(section, item));
+    if (!c)
+        return;
+    const QSignalBlocker quiet(c);
+    const int current = c->currentIndex();
+    // Each entry carries its code itself, so that the removal shifts no code.
+    for (int i = 0; i < c->count(); ++i) {
+        c->setCurrentIndex(i);
+        c->setItemData(i, qlonglong(ListValue(section, item)));
+    }
+    c->setCurrentIndex(current);
+    if (const int at = c->findData(qlonglong(value)); at >= 0)
+        c->removeItem(at);
+}
+
 int TD04xDlg::ListIndex(long section, long item) const
 {
     auto *c = qobject_cast<QComboBox *>(Ctrl(section, item));

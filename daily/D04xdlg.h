@@ -52,6 +52,8 @@ protected:
     // The code of a value list's entry (-1 without a selection or control).
     long ListValue(long section, long item) const;
     void SetListValue(long section, long item, long value);
+    // Takes the entry of a code out of a value list; the other entries keep their codes.
+    void RemoveListValue(long section, long item, long value);
     // The selected index of a plain list (-1 none).
     int ListIndex(long section, long item) const;
     void SetListIndex(long section, long item, int index);

@@ -1,6 +1,10 @@
 fdk_sources(
   BatchList.cpp
   BatchList.h
+  BatchWnd.cpp
+  BatchWnd.h
+  BatchProc.cpp
+  BatchProc.h
   D030wnd.cpp
   D030wnd.h
   D046dlg.cpp

@@ -87,79 +87,46 @@ QString d060Sum(const QStringList &parts)
 // ---------------------------------------------------------------------------
 // Cursor
 
-TD060VCsr::TD060VCsr()
-    : TVCursor(500)
-{
-}
-
 bool TD060VCsr::Open(const TD060Selection &sel, int mode, QString &error)
 {
-    if (IsOpen()) {
-        error = QStringLiteral("[INTERNAL]0001");
+    if (!OpenOver(TD060Proc::FromText() + selectionTail(sel), sel.values, error))
         return false;
-    }
-    QString e;
-    m_db = TDbRegistry::instance().current(&e);
-    if (!m_db.isValid()) {
-        error = QStringLiteral("[SQLEXCEPT]") + e;
-        return false;
-    }
-    m_sel = sel;
     m_mode = mode;
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT count(*) FROM ") + TD060Proc::FromText() + selectionTail(sel));
-    bindAll(q, sel.values);
-    if (!q.exec() || !q.next()) {
-        error = dberror::sqlExcept(q);
-        return false;
-    }
-    OpenRows(q.value(0).toInt());
     return true;
 }
 
-bool TD060VCsr::ReadPage(const TVRange &r, QString &error)
+QString TD060VCsr::SelectList() const
 {
-    if (!IsOpen()) {
-        error = QStringLiteral("[INTERNAL]0004");
-        return false;
-    }
-    if (r.readCount <= 0)
-        return true;
-    QSqlQuery q(m_db);
-    dbquery::readForward(q);
-    q.prepare(QStringLiteral("SELECT ") + QLatin1String(kRowColumns) + QStringLiteral(" FROM ")
-        + TD060Proc::FromText() + selectionTail(m_sel) + listOrder(m_db)
-        + SqlDialect::forConnection(m_db).limitClause(r.readCount, r.readFirst));
-    bindAll(q, m_sel.values);
-    if (!q.exec()) {
-        error = dberror::sqlExcept(q);
-        return false;
-    }
+    return QLatin1String(kRowColumns);
+}
+
+QString TD060VCsr::OrderBy() const
+{
+    return listOrder(m_db);
+}
+
+std::unique_ptr<TD060RowData> TD060VCsr::MakeRow(const QSqlQuery &q) const
+{
     const bool delivery = m_mode == 1 || m_mode == 3 || m_mode == 5;
-    for (int i = r.readFirst; i < r.readFirst + r.readCount && q.next(); ++i) {
-        if (RowAt(i))
-            continue;
-        auto s = [&](int c) { return dbvalue::toText(q.value(c)); };
-        auto row = std::make_unique<TD060RowData>();
-        row->HkkZumi = s(delivery ? 0 : 1);
-        row->UrgDnpyDay = s(2);
-        row->KoteiKbnNm = s(3).trimmed();
-        row->JshTntshCd = s(4).trimmed();
-        row->TntshNm = s(5).trimmed();
-        row->TtlKngk = s(6);
-        row->SkyYoteiDay = s(7);
-        row->HssZumi = s(8);
-        row->HssYoteiDay = s(9);
-        row->UrgDnpyNo = s(10).trimmed();
-        row->TkskCd = s(11).trimmed();
-        row->TkskNm = s(12).trimmed();
-        row->TaxTtl = d060Sum({ s(13), s(14), s(15) });
-        row->KshDayShmkr = s(16);
-        row->HssskNm = s(17).trimmed();
-        row->UrgEDPNo = s(18);
-        PutRow(i, std::move(row));
-    }
-    return true;
+    auto s = [&](int c) { return dbvalue::toText(q.value(c)); };
+    auto row = std::make_unique<TD060RowData>();
+    row->HkkZumi = s(delivery ? 0 : 1);
+    row->UrgDnpyDay = s(2);
+    row->KoteiKbnNm = s(3).trimmed();
+    row->JshTntshCd = s(4).trimmed();
+    row->TntshNm = s(5).trimmed();
+    row->TtlKngk = s(6);
+    row->SkyYoteiDay = s(7);
+    row->HssZumi = s(8);
+    row->HssYoteiDay = s(9);
+    row->UrgDnpyNo = s(10).trimmed();
+    row->TkskCd = s(11).trimmed();
+    row->TkskNm = s(12).trimmed();
+    row->TaxTtl = d060Sum({ s(13), s(14), s(15) });
+    row->KshDayShmkr = s(16);
+    row->HssskNm = s(17).trimmed();
+    row->UrgEDPNo = s(18);
+    return row;
 }
 
 // ---------------------------------------------------------------------------
@@ -168,29 +135,12 @@ bool TD060VCsr::ReadPage(const TVRange &r, QString &error)
 TD060Proc::TD060Proc() = default;
 TD060Proc::~TD060Proc() = default;
 
-bool TD060Proc::Init(QString &error)
-{
-    QString e;
-    m_db = TDbRegistry::instance().current(&e);
-    if (!m_db.isValid()) {
-        error = QStringLiteral("[SQLEXCEPT]") + e;
-        return false;
-    }
-    return TProcHpr().GetLoginUser(m_userCode, m_userName, error);
-}
-
 int TD060Proc::GetNowDate() const
 {
     if (m_today > 0)
         return m_today;
     const QDate d = QDate::currentDate();
     return d.year() * 10000 + d.month() * 100 + d.day();
-}
-
-int TD060Proc::GetSgyCd(long item, long value) const
-{
-    TDBCommon *common = TDBCommon::Instance();
-    return common ? common->GetSgyCd(item, value) : -1;
 }
 
 int TD060Proc::GetCmpHkkKbn() const

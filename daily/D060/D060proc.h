@@ -23,7 +23,7 @@
 //
 // No widget header is included: the tests build it without a window.
 
-#include "daily/VCursor.h"
+#include "daily/BatchProc.h"
 
 #include <QHash>
 #include <QList>
@@ -84,23 +84,22 @@ struct TD060Slip {
 };
 
 // The list cursor over one selection: at most 500 rows in memory.
-class TD060VCsr : public TVCursor<TD060RowData *>
+class TD060VCsr : public TBatchVCsr<TD060RowData>
 {
 public:
-    TD060VCsr();
-
     // Counts the selection of mode work code `mode` and opens over it.
     [[nodiscard]] bool Open(const TD060Selection &sel, int mode, QString &error);
-    void Close() { CloseRows(); }
-    [[nodiscard]] bool ReadPage(const TVRange &r, QString &error) override;
+
+protected:
+    QString SelectList() const override;
+    QString OrderBy() const override;
+    std::unique_ptr<TD060RowData> MakeRow(const QSqlQuery &q) const override;
 
 private:
-    QSqlDatabase m_db;
-    TD060Selection m_sel;
     int m_mode = 1;
 };
 
-class TD060Proc
+class TD060Proc : public TBatchProc
 {
 public:
     TD060Proc();
@@ -108,16 +107,12 @@ public:
     TD060Proc(const TD060Proc &) = delete;
     TD060Proc &operator=(const TD060Proc &) = delete;
 
-    // Connects to the company database and reads the login user.
-    [[nodiscard]] bool Init(QString &error);
     // Today yyyymmdd (an injected day when set).
     int GetNowDate() const;
     void SetToday(int ymd) { m_today = ymd; }
     QString LoginUserName() const { return m_userName; }
 
     // --- Modes
-    // The work code of a mode kind (classification 50081); -1 unknown.
-    int GetSgyCd(long item, long value) const;
     // The company's starting mode kind: 2 when its batch-issue setting is 2, else 1.
     int GetCmpHkkKbn() const;
     // The company lets runs mark slips shipped (its shipped-mark setting is 1).
@@ -183,9 +178,6 @@ public:
 private:
     bool readSlipKeys(const TD060Selection &sel, QList<TD060Slip> &out, QString &error) const;
 
-    QSqlDatabase m_db;
-    long m_userCode = 0;
-    QString m_userName;
     int m_today = 0;
     std::unique_ptr<TD060VCsr> m_vcsr;
     QHash<long, QString> m_marks; // EDP number -> slip number

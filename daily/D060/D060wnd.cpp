@@ -85,7 +85,7 @@ D060ModeText modeText(int mode)
 } // namespace
 
 TD060WndFrm::TD060WndFrm(QWidget *owner)
-    : TZelFormCore(owner)
+    : TBatchWnd(owner, QStringLiteral("::/D/D060.htm"))
     , m_list(std::make_unique<TBatchList<TD060RowData>>())
 {
     m_list->SetHooks({ [this] { return m_proc ? m_proc->GetVCsr() : nullptr; },
@@ -93,15 +93,22 @@ TD060WndFrm::TD060WndFrm(QWidget *owner)
         [this](const TD060RowData &r, bool on) { m_proc->SetMark(r, on); },
         [this](int r, const TD060RowData &row) { SetDetailLine(r, row); },
         [this](const QString &e) { PutErrorMessage(e); }, [this] { m_proc->CloseVCsr(); } });
+    SetCommands({ { Qt::Key_F2, [this] { F2_Proc(); } }, { Qt::Key_F3, [this] { F3_Proc(); } },
+        { Qt::Key_F4, [this] { F4_Proc(); } }, { Qt::Key_F6, [this] { F6_Proc(); } },
+        { Qt::Key_F7, [this] { F7_Proc(); } }, { Qt::Key_F9, [this] { F9_Proc(); } },
+        { Qt::Key_F12, [this] { F12_Proc(); } } });
     setObjectName(QStringLiteral("D060WndFrm"));
     resize(1180, 640);
 }
 
-void TD060WndFrm::PutErrorMessage(const QString &codeOrText, const QStringList &params)
+TBatchListCore &TD060WndFrm::List() const
 {
-    if (codeOrText.trimmed().isEmpty())
-        return;
-    TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), codeOrText, params);
+    return *m_list;
+}
+
+bool TD060WndFrm::SetAllMarks(bool on, QString &error)
+{
+    return m_proc->SetAllMarks(m_sel, on, error);
 }
 
 // ---------------------------------------------------------------------------
@@ -223,13 +230,6 @@ void TD060WndFrm::Mask()
     m_bar->Set_Mask(8, nothingMarked);
 }
 
-void TD060WndFrm::resizeEvent(QResizeEvent *event)
-{
-    TZelFormCore::resizeEvent(event);
-    if (m_gen)
-        m_list->Resized();
-}
-
 QString TD060WndFrm::EditComma(const QString &text, int item) const
 {
     if (text.trimmed().isEmpty())
@@ -278,12 +278,6 @@ void TD060WndFrm::SetStatus()
         return;
     (void)m_gen->SetText(5, 0, 1085, 0, 0, m_countCaption + QString::number(m_list->Count()));
     (void)m_gen->SetText(5, 0, 4002, 0, 0, m_userCaption);
-}
-
-void TD060WndFrm::Focus()
-{
-    if (m_grid && m_grid->isEnabled() && isVisible())
-        m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------------------
@@ -371,29 +365,6 @@ void TD060WndFrm::SetDetailLine(int r, const TD060RowData &data)
     }
 }
 
-void TD060WndFrm::TGrid_VScroll(QObject *, long OldTop, long NewTop)
-{
-    m_list->Scroll(OldTop, NewTop);
-}
-
-void TD060WndFrm::TGrid_BmpDown(QObject *, long Row, long, long Col)
-{
-    if (m_list->BmpDown(Row, Col))
-        Mask();
-}
-
-int TD060WndFrm::RowCount() const
-{
-    return m_list->Count();
-}
-
-QString TD060WndFrm::ListText(int row, int item) const
-{
-    if (!m_grid || !m_col.contains(item))
-        return QString();
-    return m_grid->Get_CellText(row, m_col.value(item));
-}
-
 QString TD060WndFrm::HeaderText(long group, long item, long index) const
 {
     QString t;
@@ -402,85 +373,8 @@ QString TD060WndFrm::HeaderText(long group, long item, long index) const
     return t;
 }
 
-QString TD060WndFrm::StatusText(int item) const
-{
-    QString t;
-    if (m_gen)
-        (void)m_gen->GetText(5, 0, item, 0, 0, t);
-    return t;
-}
-
 // ---------------------------------------------------------------------------
 // Keys and commands
-
-bool TD060WndFrm::dispatchKey(int key)
-{
-    if (key == Qt::Key_F1) {
-        THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/D/D060.htm"));
-        return true;
-    }
-    static const struct {
-        int key;
-        void (TD060WndFrm::*run)();
-    } kKeys[] = { { Qt::Key_F2, &TD060WndFrm::F2_Proc }, { Qt::Key_F3, &TD060WndFrm::F3_Proc },
-        { Qt::Key_F4, &TD060WndFrm::F4_Proc }, { Qt::Key_F6, &TD060WndFrm::F6_Proc },
-        { Qt::Key_F7, &TD060WndFrm::F7_Proc }, { Qt::Key_F9, &TD060WndFrm::F9_Proc },
-        { Qt::Key_F12, &TD060WndFrm::F12_Proc } };
-    for (const auto &k : kKeys)
-        if (k.key == key) {
-            (this->*k.run)();
-            return true;
-        }
-    return false;
-}
-
-void TD060WndFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
-{
-    if (shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
-        return;
-    if (key == Qt::Key_Escape) {
-        ESC_Proc();
-        key = 0;
-        return;
-    }
-    if (key == Qt::Key_Space && m_grid && m_grid->hasFocus()) {
-        if (m_list->Toggle(int(m_grid->GetIntegerProp(19))))
-            Mask();
-        key = 0;
-        return;
-    }
-    if (dispatchKey(key))
-        key = 0;
-}
-
-void TD060WndFrm::FunctionBar_KeyDown(QObject *, long Key, long Shift)
-{
-    if (Shift == 0)
-        dispatchKey(int(Key));
-}
-
-void TD060WndFrm::F2_Proc()
-{
-    if (!m_bar || m_bar->Get_Mask(1) || !m_list->Listed())
-        return;
-    QString e;
-    if (!m_proc->SetAllMarks(m_sel, true, e))
-        PutErrorMessage(e);
-    m_list->Review();
-    Mask();
-    Focus();
-}
-
-void TD060WndFrm::F3_Proc()
-{
-    if (!m_bar || m_bar->Get_Mask(2))
-        return;
-    QString e;
-    (void)m_proc->SetAllMarks(m_sel, false, e); // clearing reads nothing
-    m_list->Review();
-    Mask();
-    Focus();
-}
 
 // Clears the issued flags of the marked slips, in one transaction.
 void TD060WndFrm::F4_Proc()
@@ -545,26 +439,11 @@ void TD060WndFrm::F7_Proc()
     Mask();
 }
 
-void TD060WndFrm::F12_Proc()
+void TD060WndFrm::LetGo()
 {
-    win::PostCall(this, [this] { close(); });
-}
-
-void TD060WndFrm::ESC_Proc()
-{
-    funcwnd::PostRestoreFront(this);
-}
-
-void TD060WndFrm::Form_Close(QObject *, TCloseAction &Action)
-{
-    funcwnd::SendSavePlacement(this);
     releasePrint();
     if (m_proc)
         m_proc->CloseVCsr();
-    Action = caFree;
-    if (!m_autoMode)
-        funcwnd::PostFunctionClosed(this);
-    funcwnd::CloseFrame(this);
 }
 
 QWidget *NewD060Window()

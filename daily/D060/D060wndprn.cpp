@@ -55,18 +55,6 @@ void TD060WndFrm::releasePrint()
     m_prtHelper.reset();
 }
 
-void TD060WndFrm::sendModalState(quint32 flags)
-{
-    const HWND main = win::MainForm();
-    if (main == 0)
-        return;
-    StMODALINFO info;
-    info.PrtHelper = m_prtHelper.get();
-    info.hWnd = main;
-    info.Flags = flags;
-    SendMessage(main, WM_MODAL_STATE, 0, reinterpret_cast<LPARAM>(&info));
-}
-
 void TD060WndFrm::F9_Proc()
 {
     if (!m_proc || m_prtHelper)
@@ -187,7 +175,6 @@ void TD060WndFrm::EndOfPrintProc(long kind)
 {
     if (!m_prtHelper || !m_batch)
         return;
-    const HWND self = win::RegisterWindow(this);
     TSlipPrn *prn = m_batch->Printer();
     const bool complete = !m_pageFailed && !m_prtHelper->Aborted();
     const int exported = complete ? m_prtHelper->GetExpResultForLogOut() : 0;
@@ -217,35 +204,7 @@ void TD060WndFrm::EndOfPrintProc(long kind)
     m_lastIssued = issued;
     prn->Disconnect();
     prn->ClearCache();
-    const QString form = prn->ReportInfo().cYoshikiNm;
-    if (printed == 1
-        && !TOPLogger::Instance()->Collection_Print(
-            TOPLogger::kPrint, QStringLiteral("D060"), form, 0, QString()))
-        qCWarning(lcDaily) << "D060: output not written to the operation log";
-    if (exported == 1) {
-        if (m_pdfSend == 1) {
-            TCVLMforFdk *storage = TCVLMforFdk::Inst();
-            storage->State = 0;
-            storage->AutoFlag = m_autoMode;
-            storage->PdfFileName = m_pdfFile;
-            storage->SplitFlag = !m_splitFiles.isEmpty();
-            storage->SplitList = m_splitFiles;
-            storage->ReportText = form;
-            storage->SendForm = self;
-            storage->SetFormHandle(self);
-            if (const HWND main = win::MainForm())
-                PostMessage(main, WM_PDF_SEND, 0, m_autoMode ? 1000 : 0);
-        } else if (!m_autoMode) {
-            TMsgMgr::Instance()->MsgBox(self, QStringLiteral("電子帳票(PDF)の出力が完了しました。"),
-                QStringLiteral("電子帳票(PDF)の出力"), MB_OK | MB_ICONINFORMATION);
-        }
-        m_prtHelper->ExecuteFilePDF(self, m_pdfAfter, m_pdfFile);
-        if (!TOPLogger::Instance()->Collection_Print(
-                TOPLogger::kPdf, QStringLiteral("D060"), form, 0, m_pdfFile))
-            qCWarning(lcDaily) << "D060: output not written to the operation log";
-    }
-    if (m_autoMode && (exported == 1 || exported == 3))
-        TAutoTaskforFdk::Inst()->SetOutputDone();
+    OutputEnded(QStringLiteral("D060"), prn->ReportInfo().cYoshikiNm, printed, exported, m_splitFiles);
     m_prtHelper.reset();
     // A preview the operator only looked at goes back to the print dialog.
     if (kind == 2 && printed != 1 && !m_autoMode) {
@@ -253,17 +212,6 @@ void TD060WndFrm::EndOfPrintProc(long kind)
         return;
     }
     Reload();
-}
-
-void TD060WndFrm::Dispatch(TMessage &Message)
-{
-    switch (Message.Msg) {
-    case WM_END_OF_PRINT:
-        EndOfPrintProc(long(Message.LParam));
-        return;
-    default:
-        TZelFormCore::Dispatch(Message);
-    }
 }
 
 // Batch report printing: the slips of the task's slip dates (or the

@@ -6,6 +6,7 @@
 #include "platform/managers/TDateHpr.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
+#include "platform/print/TPrtSlipReader.h"
 
 #include <QSet>
 
@@ -167,6 +168,16 @@ bool TD070Prn::Start(const TD070Selection &sel, int mode, QString &errText)
     }
     if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
         return false;
+    if (m_class == 'D') {
+        // The shipping form prints the print manager's company, slip and customer blocks.
+        if (!m_reader)
+            m_reader = TPrtTableReader::SalesSlips();
+        m_mgr->SetSlipReader(m_reader.get());
+        if (!m_mgr->LoadCache({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("19"),
+                                  QStringLiteral("20"), QStringLiteral("10") },
+                errText))
+            return false;
+    }
     m_mode = mode;
     const bool started = mode == 3 ? m_helper->StartExpPDF(m_pages)
         : mode == 2                ? m_helper->StartPreview(m_pages, 1)
@@ -344,7 +355,15 @@ bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
     const long slip = row.cRowUrgEDPNo.toLong();
     const auto one
         = [&](int item, const QString &text, int group = 1) { set(part, 1, 0, group, item, text); };
+    if (!fillBlocks(part, row, errText))
+        return false;
     one(80447, a.cKsh);
+    if (slips) {
+        // The slip's fixed-kind line (送料): with separators, and as read.
+        const QString amount = m_proc->ReadKoteiMsKngk(slip);
+        one(80571, TPrtMgr::EditComma(amount, 80571));
+        one(80571, amount, 2);
+    }
     digits(part, 80034, false, a.cPostNo);
     one(80042, a.cAddress1);
     one(80042, a.cAddress2, 2);
@@ -416,6 +435,14 @@ bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
         one(80069, QString::number(date % 10000 / 100));
         one(80070, QString::number(date % 100));
     }
+    // The addressee is the customer: the accounts it pays to and its own items.
+    if (m_info.iOkrskIdx == 1) {
+        QStringList accounts;
+        if (!m_proc->ReadJshKouza(row.cRowTkskCd, accounts, errText))
+            return false;
+        for (int i = 0; i < 4; ++i)
+            one(80079 + i, accounts.at(i));
+    }
     if (slips) {
         QList<QPair<QString, QString>> lines;
         if (!m_proc->ReadUrgDnpyMs(slip, 4, lines, errText))
@@ -431,6 +458,57 @@ bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
         } else if (!errText.isEmpty()) {
             return false;
         }
+    }
+    if (m_info.iOkrskIdx == 1) {
+        QStringList texts, numbers;
+        if (!m_proc->ReadOwnItems(row.cRowTkskCd, texts, numbers, errText)) {
+            if (errText.isEmpty())
+                errText = d070Missing(row, false);
+            return false;
+        }
+        for (int i = 0; i < 10; ++i)
+            one(13041 + i, texts.at(i));
+        for (int i = 0; i < 5; ++i)
+            one(13051 + i, TPrtMgr::EditComma(numbers.at(i), 13051 + i));
+    }
+    return true;
+}
+
+// The print manager's blocks of a shipping form: the own company; in slip
+// mode the slip's header and its lines (one detail row a line, until the
+// slip has no next line), in customer mode the customer.
+bool TD070Prn::fillBlocks(int part, const TD070RowData &row, QString &errText)
+{
+    const auto list = [](std::initializer_list<const char *> groups, int zeros) {
+        QStringList l;
+        for (const char *g : groups)
+            l << QLatin1String(g);
+        for (int i = 0; i < zeros; ++i)
+            l << QStringLiteral("0");
+        return l;
+    };
+    static const QStringList kCompany = list({ "51" }, 0);
+    static const QStringList kHeader
+        = list({ "53", "54", "0", "0", "0", "0", "0", "0", "56", "55", "52" }, 5);
+    static const QStringList kLine = list({ "51", "0", "52" }, 17);
+    static const QStringList kCustomer = list({ "54", "52" }, 5);
+    if (!m_mgr->PrintHeader(1, QString(), QString(), 0, part, &kCompany, errText))
+        return false;
+    if (m_info.iDispMode != 1) {
+        if (m_mgr->PrintHeader(10, row.cRowTkskCd, QString(), 0, part, &kCustomer, errText))
+            return true;
+        if (errText.isEmpty())
+            errText = d070Missing(row, false);
+        return false;
+    }
+    const QString slip = row.cRowUrgEDPNo;
+    if (!m_mgr->PrintHeader(19, slip, QString(), 0, part, &kHeader, errText))
+        return false;
+    for (int k = 1; k <= 99; ++k) {
+        if (!m_mgr->PrintDetail(20, slip, QString::number(k), k, part, &kLine, errText))
+            return false;
+        if (!m_mgr->LineOf(slip.toLong(), k))
+            break;
     }
     return true;
 }

@@ -9,8 +9,11 @@
 //      the own company as sender;
 //   D  shipping form: one form a page with the addressee and sender blocks
 //      (addresses joined and cut into 30-byte lines, names at 40 bytes, in
-//      CP932 bytes, never inside a character), marks, shipping date and the
-//      slip's product lines.
+//      CP932 bytes, never inside a character), marks, shipping date, the
+//      slip's product lines, number, total and 送料 line, the print
+//      manager's company block with the slip's header and lines (customer
+//      mode: the customer's block), and for a customer addressee the
+//      company accounts it pays to and its own items.
 // The rows are the marked rows of the window's selection, read once when
 // the run starts, in list order. A page that cannot be filled fails its
 // request with the reason; the window then stops the run and nothing of it
@@ -29,6 +32,8 @@
 
 #include <cstdint>
 #include <memory>
+
+class TPrtSlipReader;
 
 struct StD070PrintInfo {
     QString cJknNm;
@@ -91,6 +96,7 @@ private:
     bool fillSheet(long page, QString &errText);
     bool fillSingle(int part, const TD070RowData &row, QString &errText);
     bool fillForm(int part, const TD070RowData &row, QString &errText);
+    bool fillBlocks(int part, const TD070RowData &row, QString &errText);
     bool addressee(const TD070RowData &row, bool &shipTo, StD070PrintData &a, QString &errText);
     void digits(int part, int firstItem, bool sameItem, const QString &postNo);
     void set(int part, int section, int row, int group, int item, const QString &text);
@@ -100,6 +106,7 @@ private:
     StD070PrintInfo m_info;
     tagStREPORTINFO m_report;
     StCMP m_company;
+    std::unique_ptr<TPrtSlipReader> m_reader; // the sales slips the shipping form's blocks read
     QList<TD070RowData> m_rows;
     QList<long> m_missing;
     QList<long> m_filled;

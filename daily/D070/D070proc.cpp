@@ -13,10 +13,12 @@
 #include "platform/managers/TDBCommon.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/managers/TProcHpr.h"
+#include "platform/print/PrintForm.h"
 #include "platform/text/CConvYmd.h"
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <span>
 
 namespace
@@ -110,68 +112,52 @@ bool d070Number(const QString &text, long &value)
     return !t.isEmpty() && ok;
 }
 
+// Runs q with its one key bound: true on its first row; false with an empty
+// error when there is none, or with the reason when the read failed.
+bool d070FirstRow(QSqlQuery &q, const QVariant &key, QString &error)
+{
+    q.addBindValue(key);
+    if (!q.exec()) {
+        error = dberror::sqlExcept(q);
+        return false;
+    }
+    if (!q.next()) {
+        error.clear();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Cursor
 
-TD070VCsr::TD070VCsr()
-    : TVCursor(500)
-{
-}
-
 bool TD070VCsr::Open(const TD070Selection &sel, QString &error)
 {
-    if (IsOpen()) {
-        error = QStringLiteral("[INTERNAL]0001");
+    if (!OpenOver(tailOf(sel), sel.values, error))
         return false;
-    }
-    QString e;
-    m_db = TDbRegistry::instance().current(&e);
-    if (!m_db.isValid()) {
-        error = QStringLiteral("[SQLEXCEPT]") + e;
-        return false;
-    }
-    m_sel = sel;
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT count(*) FROM ") + tailOf(sel));
-    bindAll(q, sel.values);
-    if (!q.exec() || !q.next()) {
-        error = dberror::sqlExcept(q);
-        return false;
-    }
-    OpenRows(q.value(0).toInt());
+    m_mode = sel.mode;
     return true;
 }
 
-bool TD070VCsr::ReadPage(const TVRange &r, QString &error)
+QString TD070VCsr::SelectList() const
 {
-    if (!IsOpen()) {
-        error = QStringLiteral("[INTERNAL]0005");
-        return false;
-    }
-    if (r.readCount <= 0)
-        return true;
-    QSqlQuery q(m_db);
-    dbquery::readForward(q);
-    q.prepare(QStringLiteral("SELECT ") + selectList(m_sel.mode) + QStringLiteral(" FROM ") + tailOf(m_sel)
-        + listOrder(m_db, m_sel.mode)
-        + SqlDialect::forConnection(m_db).limitClause(r.readCount, r.readFirst));
-    bindAll(q, m_sel.values);
-    if (!q.exec()) {
-        error = dberror::sqlExcept(q);
-        return false;
-    }
-    const auto columns = columnsOf(m_sel.mode);
-    for (int i = r.readFirst; i < r.readFirst + r.readCount && q.next(); ++i) {
-        if (RowAt(i))
-            continue;
-        auto row = std::make_unique<TD070RowData>();
-        for (int c = 0; c < int(columns.size()); ++c)
-            (*row).*(columns[c].member) = dbvalue::toText(q.value(c)).trimmed();
-        PutRow(i, std::move(row));
-    }
-    return true;
+    return selectList(m_mode);
+}
+
+QString TD070VCsr::OrderBy() const
+{
+    return listOrder(m_db, m_mode);
+}
+
+std::unique_ptr<TD070RowData> TD070VCsr::MakeRow(const QSqlQuery &q) const
+{
+    const auto columns = columnsOf(m_mode);
+    auto row = std::make_unique<TD070RowData>();
+    for (int c = 0; c < int(columns.size()); ++c)
+        (*row).*(columns[c].member) = dbvalue::toText(q.value(c)).trimmed();
+    return row;
 }
 
 // ---------------------------------------------------------------------------
@@ -179,23 +165,6 @@ bool TD070VCsr::ReadPage(const TVRange &r, QString &error)
 
 TD070Proc::TD070Proc() = default;
 TD070Proc::~TD070Proc() = default;
-
-bool TD070Proc::Init(QString &error)
-{
-    QString e;
-    m_db = TDbRegistry::instance().current(&e);
-    if (!m_db.isValid()) {
-        error = QStringLiteral("[SQLEXCEPT]") + e;
-        return false;
-    }
-    return TProcHpr().GetLoginUser(m_userCode, m_userName, error);
-}
-
-int TD070Proc::GetSgyCd(long item, long value) const
-{
-    TDBCommon *common = TDBCommon::Instance();
-    return common ? common->GetSgyCd(item, value) : -1;
-}
 
 bool TD070Proc::ShippedMarkAllowed() const
 {
@@ -469,20 +438,28 @@ bool TD070Proc::ReadTkskShmGrp(QList<int> &codes, QStringList &texts, QString &e
     return true;
 }
 
+bool TD070Proc::ReadReportList(QList<int> &numbers, QStringList &names, QString &error) const
+{
+    numbers.clear();
+    names.clear();
+    QList<prtform::Form> forms = prtform::ListForFunction(QStringLiteral("D070"));
+    std::sort(forms.begin(), forms.end(),
+        [](const prtform::Form &a, const prtform::Form &b) { return a.number < b.number; });
+    for (const prtform::Form &f : std::as_const(forms)) {
+        numbers << f.number;
+        names << f.name;
+    }
+    if (forms.isEmpty())
+        error = QStringLiteral("D070E_NO_YOSHIKI");
+    return !forms.isEmpty();
+}
+
 // ---------------------------------------------------------------------------
 // Cursor and marks
 
 bool TD070Proc::CountRows(const TD070Selection &sel, int &count, QString &error) const
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT count(*) FROM ") + tailOf(sel));
-    bindAll(q, sel.values);
-    if (!q.exec() || !q.next()) {
-        error = dberror::sqlExcept(q);
-        return false;
-    }
-    count = q.value(0).toInt();
-    return true;
+    return batchproc::CountRows(m_db, tailOf(sel), sel.values, count, error);
 }
 
 TD070VCsr *TD070Proc::MakeVCsr(const TD070Selection &sel, QString &error)
@@ -687,18 +664,67 @@ bool TD070Proc::ReadUrgDnpy(long slip, QString &number, QString &total, QString 
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT cUrgDnpyNo, mTtlKngk FROM UrgDnpy WHERE iUrgEDPNo = ?"));
-    q.addBindValue(qlonglong(slip));
+    if (!d070FirstRow(q, qlonglong(slip), error))
+        return false;
+    number = q.value(0).toString().trimmed();
+    total = dbvalue::toText(q.value(1));
+    return true;
+}
+
+bool TD070Proc::ReadJshKouza(const QString &customerCode, QStringList &accounts, QString &error) const
+{
+    accounts = QStringList(4, QString());
+    if (customerCode.trimmed().isEmpty())
+        return false;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "SELECT k1.cKouzaNm, k1.cKouzaNo, k2.cKouzaNm, k2.cKouzaNo FROM (Tksk"
+        " LEFT JOIN JshKouza k1 ON k1.iJshKouzaEDPNo = Tksk.iJshKouzaEDPNo1)"
+        " LEFT JOIN JshKouza k2 ON k2.iJshKouzaEDPNo = Tksk.iJshKouzaEDPNo2 WHERE Tksk.cTkskCd = ?"));
+    q.addBindValue(customerCode);
     if (!q.exec()) {
         error = dberror::sqlExcept(q);
         return false;
     }
-    if (!q.next()) {
-        error.clear();
-        return false;
-    }
-    number = q.value(0).toString().trimmed();
-    total = dbvalue::toText(q.value(1));
+    if (q.next())
+        for (int i = 0; i < 4; ++i)
+            accounts[i] = q.value(i).toString().trimmed();
     return true;
+}
+
+bool TD070Proc::ReadOwnItems(
+    const QString &customerCode, QStringList &texts, QStringList &numbers, QString &error) const
+{
+    texts = QStringList(10, QString());
+    numbers = QStringList(5, QString());
+    QStringList columns;
+    for (int i = 1; i <= 10; ++i)
+        columns << QStringLiteral("cDkjKmkNaiyou%1").arg(i);
+    for (int i = 1; i <= 5; ++i)
+        columns << QStringLiteral("iDkjKmkSch%1").arg(i);
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM Tksk WHERE cTkskCd = ?"));
+    if (!d070FirstRow(q, customerCode, error))
+        return false;
+    for (int i = 0; i < 10; ++i)
+        texts[i] = q.value(i).toString().trimmed();
+    for (int i = 0; i < 5; ++i)
+        numbers[i] = dbvalue::toText(q.value(10 + i));
+    return true;
+}
+
+QString TD070Proc::ReadKoteiMsKngk(long slip) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT mKngk FROM UrgDnpyMs WHERE iUrgEDPNo = ? AND iUrgMsKb IN"
+                             " (SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20014 AND iSgyCd = 6)"
+                             " ORDER BY iUrgMsNo")
+        + SqlDialect::forConnection(m_db).limitClause(1));
+    q.addBindValue(qlonglong(slip));
+    if (!q.exec() || !q.next())
+        return QString();
+    return dbvalue::toText(q.value(0)).trimmed();
 }
 
 // ---------------------------------------------------------------------------

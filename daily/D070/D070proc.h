@@ -14,7 +14,7 @@
 //
 // No widget header is included: the tests build it without a window.
 
-#include "daily/VCursor.h"
+#include "daily/BatchProc.h"
 
 #include <QHash>
 #include <QList>
@@ -74,21 +74,22 @@ struct StD070PrintData {
 };
 
 // The list cursor over one selection: at most 500 rows in memory.
-class TD070VCsr : public TVCursor<TD070RowData *>
+class TD070VCsr : public TBatchVCsr<TD070RowData>
 {
 public:
-    TD070VCsr();
     [[nodiscard]] bool Open(const TD070Selection &sel, QString &error);
-    void Close() { CloseRows(); }
-    [[nodiscard]] bool ReadPage(const TVRange &r, QString &error) override;
-    int Mode() const { return m_sel.mode; }
+    int Mode() const { return m_mode; }
+
+protected:
+    QString SelectList() const override;
+    QString OrderBy() const override;
+    std::unique_ptr<TD070RowData> MakeRow(const QSqlQuery &q) const override;
 
 private:
-    QSqlDatabase m_db;
-    TD070Selection m_sel;
+    int m_mode = 1;
 };
 
-class TD070Proc
+class TD070Proc : public TBatchProc
 {
 public:
     TD070Proc();
@@ -96,12 +97,9 @@ public:
     TD070Proc(const TD070Proc &) = delete;
     TD070Proc &operator=(const TD070Proc &) = delete;
 
-    // Connects to the company database and reads the login user.
-    [[nodiscard]] bool Init(QString &error);
+    // Init (TBatchProc) connects and reads the login user; GetSgyCd gives
+    // the work codes of 50091 (mode) and 50092 (shipped state).
     QString GetLoginUserNm() const { return m_userName; }
-    // The work code of a value of a fixed classification (50091 mode, 50092
-    // shipped state); -1 when it has none.
-    int GetSgyCd(long item, long value) const;
     // The own company lets printed slips be marked shipped (its shipped-mark
     // setting is 1, as the batch issue reads it).
     bool ShippedMarkAllowed() const;
@@ -127,6 +125,8 @@ public:
     QString GetNameOfCd(long item, const QString &code, QString &error) const;
     // The closing groups (code and "code name") for the search dialog.
     [[nodiscard]] bool ReadTkskShmGrp(QList<int> &codes, QStringList &texts, QString &error) const;
+    // The label forms (number and name, in number order) a customer can be given.
+    [[nodiscard]] bool ReadReportList(QList<int> &numbers, QStringList &names, QString &error) const;
 
     // --- List cursor (owned here; one at a time)
     [[nodiscard]] bool CountRows(const TD070Selection &sel, int &count, QString &error) const;
@@ -160,6 +160,15 @@ public:
         long slip, int max, QList<QPair<QString, QString>> &lines, QString &error) const;
     // Slip number and total; false with an empty error when the slip is gone.
     [[nodiscard]] bool ReadUrgDnpy(long slip, QString &number, QString &total, QString &error) const;
+    // The own company's two accounts a customer names (by code): name and
+    // number of each; empty texts for an account not named, or a customer not there.
+    [[nodiscard]] bool ReadJshKouza(const QString &customerCode, QStringList &accounts, QString &error) const;
+    // The customer's own items (by code): ten texts and five numbers.
+    [[nodiscard]] bool ReadOwnItems(
+        const QString &customerCode, QStringList &texts, QStringList &numbers, QString &error) const;
+    // The amount of the slip's first line (by line number) of the fixed line
+    // kind whose work code is 6 (送料); empty when it has none or on failure.
+    QString ReadKoteiMsKngk(long slip) const;
 
     // --- Shipped flags and log
     // Marks one slip shipped in its own transaction; "D070E_DNPY_DELETED"
@@ -177,9 +186,6 @@ public:
 private:
     bool readKeys(const TD070Selection &sel, QList<long> &keys, QString &error) const;
 
-    QSqlDatabase m_db;
-    long m_userCode = 0;
-    QString m_userName;
     std::unique_ptr<TD070VCsr> m_vcsr;
     QHash<long, bool> m_marks;
     int m_markMode = 1;

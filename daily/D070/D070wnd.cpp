@@ -4,6 +4,7 @@
 #include "daily/D070/D071dlg.h"
 #include "daily/DailyLog.h"
 #include "daily/DailyWindows.h"
+#include "platform/dialogs/TWaitMgr.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TDBCommon.h"
 #include "platform/managers/TDateHpr.h"
@@ -63,7 +64,7 @@ const D070ListCol kD070CustomerCols[] = {
 } // namespace
 
 TD070WndFrm::TD070WndFrm(QWidget *owner)
-    : TZelFormCore(owner)
+    : TBatchWnd(owner, QStringLiteral("::/D/D070.htm"))
     , m_list(std::make_unique<TBatchList<TD070RowData>>(100))
 {
     m_list->SetHooks({ [this] { return m_proc ? m_proc->GetVCsr() : nullptr; },
@@ -71,15 +72,21 @@ TD070WndFrm::TD070WndFrm(QWidget *owner)
         [this](const TD070RowData &r, bool on) { m_proc->SetMark(r, on); },
         [this](int r, const TD070RowData &row) { SetDetailLine(r, row); },
         [this](const QString &e) { PutErrorMessage(e); }, [this] { m_proc->CloseVCsr(); } });
+    SetCommands({ { Qt::Key_F2, [this] { F2_Proc(); } }, { Qt::Key_F3, [this] { F3_Proc(); } },
+        { Qt::Key_F7, [this] { F7_Proc(); } }, { Qt::Key_F8, [this] { F8_Proc(); } },
+        { Qt::Key_F9, [this] { F9_Proc(); } }, { Qt::Key_F12, [this] { F12_Proc(); } } });
     setObjectName(QStringLiteral("D070WndFrm"));
     resize(1180, 640);
 }
 
-void TD070WndFrm::PutErrorMessage(const QString &codeOrText, const QStringList &params)
+TBatchListCore &TD070WndFrm::List() const
 {
-    if (codeOrText.trimmed().isEmpty())
-        return;
-    TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), codeOrText, params);
+    return *m_list;
+}
+
+bool TD070WndFrm::SetAllMarks(bool on, QString &error)
+{
+    return m_proc->SetAllMarks(m_sel, on, error);
 }
 
 // ---------------------------------------------------------------------------
@@ -91,20 +98,27 @@ void TD070WndFrm::FormShow()
     if (m_shown)
         return;
     m_shown = true;
+    // The wait window while the window is prepared; the operator may stop it.
+    TWaitMgr wait;
+    (void)wait.Initiate(win::MainForm());
+    (void)wait.StartScale(
+        this, QStringLiteral("0"), QStringLiteral("処理の準備中です。しばらくお待ちください....."), 0);
     m_proc = std::make_unique<TD070Proc>();
     m_prn = std::make_unique<TD070Prn>(m_proc.get());
     QString e;
     // Any start-up failure closes the window (it never stays half built).
-    const auto fail = [this](const QString &message) {
+    const auto fail = [this, &wait](const QString &message) {
+        wait.EndScale(1);
         PutErrorMessage(message.isEmpty() ? QStringLiteral("0000E_OUTOFMEMORY") : message);
         win::PostCall(this, [this] { close(); });
     };
-    if (!m_proc->Init(e)) {
-        fail(e);
-        return;
-    }
-    StCMP company;
-    m_eraType = TCmpMgr::Instance()->GetCmpData(company) == 0 && company.iWarekiFlg == 1 ? 1 : 2;
+    const auto stopped = [this, &wait] {
+        if (wait.CheckAbort() != 1)
+            return false;
+        wait.EndScale(1);
+        win::PostCall(this, [this] { close(); });
+        return true;
+    };
     funcwnd::SetFrameSize(this, 1180, 640);
     m_gen = std::make_unique<TSurfaceGenerator>();
     if (m_gen->CreateDisplay(QStringLiteral("D070"), m_state, 5, this, false) != 0) {
@@ -112,20 +126,36 @@ void TD070WndFrm::FormShow()
         fail(QString());
         return;
     }
+    wait.DispScale(25);
     m_caption = windowTitle();
     GetAllCtrlPtrs();
-    m_gen->GetText(5, 0, 4002, 0, 0, m_userCaption);
-    m_userCaption += m_proc->GetLoginUserNm();
-    m_gen->GetText(5, 0, 1085, 0, 0, m_countCaption);
-    m_proc->InitKnskJkn(m_knsk);
+    wait.DispScale(50);
+    if (!m_proc->Init(e)) {
+        fail(e);
+        return;
+    }
     QString loadError;
     m_prn->InitPrintInfo(loadError); // a condition that cannot be loaded leaves the defaults
     if (!loadError.isEmpty() && loadError != u"0-0-Z000N_READ_EOF")
         qCWarning(lcDaily) << "D070: last print condition not loaded:" << loadError;
+    if (stopped())
+        return;
+    StCMP company;
+    m_eraType = TCmpMgr::Instance()->GetCmpData(company) == 0 && company.iWarekiFlg == 1 ? 1 : 2;
+    if (stopped())
+        return;
+    wait.DispScale(75);
+    m_gen->GetText(5, 0, 4002, 0, 0, m_userCaption);
+    m_userCaption += m_proc->GetLoginUserNm();
+    m_gen->GetText(5, 0, 1085, 0, 0, m_countCaption);
+    m_proc->InitKnskJkn(m_knsk);
+    wait.DispScale(85);
     SetFunctionBar();
     SetStatus();
     SetTitle();
     Mask();
+    wait.DispScale(100);
+    wait.EndScale(1);
     Focus();
     // The search dialog opens as soon as the window is there (never in the automatic run).
     win::PostCall(this, [this] {
@@ -228,22 +258,9 @@ bool TD070WndFrm::ChangeState()
     return true;
 }
 
-void TD070WndFrm::resizeEvent(QResizeEvent *event)
-{
-    TZelFormCore::resizeEvent(event);
-    if (m_gen)
-        m_list->Resized();
-}
-
 QString TD070WndFrm::EditDate(const QString &text) const
 {
     return batchlist::EditDate(text, m_eraType);
-}
-
-void TD070WndFrm::Focus()
-{
-    if (m_grid && m_grid->isEnabled() && isVisible())
-        m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------------------
@@ -337,107 +354,8 @@ void TD070WndFrm::SetDetailLine(int r, const TD070RowData &data)
         write(kD070CustomerCols);
 }
 
-void TD070WndFrm::TGrid_VScroll(QObject *, long OldTop, long NewTop)
-{
-    m_list->Scroll(OldTop, NewTop);
-}
-
-void TD070WndFrm::TGrid_BmpDown(QObject *, long Row, long, long Col)
-{
-    if (m_list->BmpDown(Row, Col))
-        Mask();
-}
-
-int TD070WndFrm::RowCount() const
-{
-    return m_list->Count();
-}
-
-QString TD070WndFrm::ListText(int row, int item) const
-{
-    if (!m_grid || !m_col.contains(item))
-        return QString();
-    return m_grid->Get_CellText(row, m_col.value(item));
-}
-
-QString TD070WndFrm::StatusText(int item) const
-{
-    QString t;
-    if (m_gen)
-        (void)m_gen->GetText(5, 0, item, 0, 0, t);
-    return t;
-}
-
 // ---------------------------------------------------------------------------
 // Keys and commands
-
-bool TD070WndFrm::dispatchKey(int key)
-{
-    if (key == Qt::Key_F1) {
-        THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/D/D070.htm"));
-        return true;
-    }
-    static const struct {
-        int key;
-        void (TD070WndFrm::*run)();
-    } kKeys[] = { { Qt::Key_F2, &TD070WndFrm::F2_Proc }, { Qt::Key_F3, &TD070WndFrm::F3_Proc },
-        { Qt::Key_F7, &TD070WndFrm::F7_Proc }, { Qt::Key_F8, &TD070WndFrm::F8_Proc },
-        { Qt::Key_F9, &TD070WndFrm::F9_Proc }, { Qt::Key_F12, &TD070WndFrm::F12_Proc } };
-    for (const auto &k : kKeys)
-        if (k.key == key) {
-            (this->*k.run)();
-            return true;
-        }
-    return false;
-}
-
-void TD070WndFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
-{
-    if (shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
-        return;
-    if (key == Qt::Key_Escape) {
-        ESC_Proc();
-        key = 0;
-        return;
-    }
-    if (key == Qt::Key_Space && m_grid && m_grid->hasFocus()) {
-        if (m_list->Toggle(int(m_grid->GetIntegerProp(19))))
-            Mask();
-        key = 0;
-        return;
-    }
-    if (dispatchKey(key))
-        key = 0;
-}
-
-void TD070WndFrm::FunctionBar_KeyDown(QObject *, long Key, long Shift)
-{
-    if (Shift == 0)
-        dispatchKey(int(Key));
-}
-
-void TD070WndFrm::F2_Proc()
-{
-    if (!m_bar || m_bar->Get_Mask(1) || !m_list->Listed())
-        return;
-    QString e;
-    if (!m_proc->SetAllMarks(m_sel, true, e))
-        PutErrorMessage(e);
-    m_list->Refresh();
-    Mask();
-    Focus();
-}
-
-void TD070WndFrm::F3_Proc()
-{
-    if (!m_bar || m_bar->Get_Mask(2))
-        return;
-    QString e;
-    (void)m_proc->SetAllMarks(m_sel, false, e); // clearing reads nothing
-    m_list->Refresh();
-    Mask();
-    Focus();
-}
 
 void TD070WndFrm::F7_Proc()
 {
@@ -469,26 +387,11 @@ void TD070WndFrm::F9_Proc()
     PutErrorMessage(QStringLiteral("D070N_RENKEI_NONE"));
 }
 
-void TD070WndFrm::F12_Proc()
+void TD070WndFrm::LetGo()
 {
-    win::PostCall(this, [this] { close(); });
-}
-
-void TD070WndFrm::ESC_Proc()
-{
-    funcwnd::PostRestoreFront(this);
-}
-
-void TD070WndFrm::Form_Close(QObject *, TCloseAction &Action)
-{
-    funcwnd::SendSavePlacement(this);
     releasePrint();
     if (m_proc)
         m_proc->CloseVCsr();
-    Action = caFree;
-    if (!m_autoMode)
-        funcwnd::PostFunctionClosed(this);
-    funcwnd::CloseFrame(this);
 }
 
 QWidget *NewD070Window()

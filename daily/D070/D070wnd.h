@@ -13,22 +13,16 @@
 
 #include "daily/D070/D070prn.h"
 #include "daily/D070/D070proc.h"
-#include "platform/screen/ZelFormCore.h"
-
-#include <QHash>
+#include "daily/BatchWnd.h"
 
 #include <memory>
 
 template <class Row> class TBatchList;
 class TD071DlgFrm;
 class TD072DlgFrm;
-class TFunctionBar;
 class TPipe;
-class TPrtHelper;
-class TSurfaceGenerator;
-class TTGrid;
 
-class TD070WndFrm : public TZelFormCore
+class TD070WndFrm : public TBatchWnd
 {
     Q_OBJECT
 
@@ -36,8 +30,7 @@ public:
     explicit TD070WndFrm(QWidget *owner = nullptr);
     ~TD070WndFrm() override;
 
-    // "D070AUTO": set right after construction, then AutoTaskExec runs the task.
-    void SetAutoMode() { m_autoMode = 1; }
+    // "D070AUTO": after SetAutoMode, AutoTaskExec runs the task.
     bool AutoTaskExec();
 
     // A new search: its kind (50091) and conditions; every row found is marked.
@@ -46,48 +39,33 @@ public:
     // After a search that found nothing: the list empties in the kind's layout.
     void ClearDetail(int kind, const StD070KnskJkn &k);
 
-    void F2_Proc();
-    void F3_Proc();
     void F7_Proc();
     void F8_Proc();
     void F9_Proc();
-    void F12_Proc();
-    void ESC_Proc();
 
     // Test seams: the state the operator sees.
     TD070Proc *Proc() const { return m_proc.get(); }
     TD070Prn *Printer() const { return m_prn.get(); }
-    TTGrid *ListGrid() const { return m_grid; }
-    TFunctionBar *Bar() const { return m_bar; }
-    QString ListText(int row, int item) const;
-    QString StatusText(int item) const;
     QString Title() const { return m_title; }
-    int RowCount() const;
     int Mode() const { return m_mode; }
     int State() const { return m_state; }
     const StD070KnskJkn &Conditions() const { return m_knsk; }
     TD071DlgFrm *SearchDialog() const { return m_searchDlg; }
     TD072DlgFrm *PrintDialog() const { return m_printDlg; }
-    TPrtHelper *PrintHelper() const { return m_prtHelper.get(); }
     // The slips the last run marked shipped, in run order.
     const QList<long> &LastShipped() const { return m_lastShipped; }
 
-    void TGrid_BmpDown(QObject *Sender, long Row, long N, long Col) override;
-    void TGrid_VScroll(QObject *Sender, long OldTop, long NewTop) override;
-    void FunctionBar_KeyDown(QObject *Sender, long Key, long Shift) override;
-    void Form_Close(QObject *Sender, TCloseAction &Action) override;
-    void Dispatch(TMessage &Message) override;
-
 protected:
     void FormShow() override;
-    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
-    void resizeEvent(QResizeEvent *event) override;
+    TBatchListCore &List() const override;
+    void Mask() override;
+    bool SetAllMarks(bool on, QString &error) override;
+    void EndOfPrintProc(long kind) override;
+    void LetGo() override;
 
 private:
-    bool dispatchKey(int key);
     void GetAllCtrlPtrs();
     void SetFunctionBar();
-    void Mask();
     void SetStatus();
     void SetTitle();
     bool ChangeState();
@@ -95,19 +73,11 @@ private:
     void Reload();
     // The columns of a list row (the mark column is the list's).
     void SetDetailLine(int r, const TD070RowData &row);
-    void Focus();
-    void PutErrorMessage(const QString &codeOrText, const QStringList &params = {});
     QString EditDate(const QString &text) const;
-    void sendModalState(quint32 flags);
-    void EndOfPrintProc(long kind);
     void releasePrint();
 
-    std::unique_ptr<TSurfaceGenerator> m_gen;
     std::unique_ptr<TD070Proc> m_proc;
     std::unique_ptr<TD070Prn> m_prn;
-    TFunctionBar *m_bar = nullptr;
-    TTGrid *m_grid = nullptr;
-    QHash<int, int> m_col; // list item -> column
     TD071DlgFrm *m_searchDlg = nullptr;
     TD072DlgFrm *m_printDlg = nullptr;
     StD070KnskJkn m_knsk;
@@ -116,18 +86,10 @@ private:
     int m_mode = 1;
     int m_state = 0;
     int m_eraType = 2;
-    int m_autoMode = 0;
-    bool m_shown = false;
     std::unique_ptr<TBatchList<TD070RowData>> m_list;
     QString m_userCaption, m_countCaption, m_caption, m_title;
 
     // The print run.
-    std::unique_ptr<TPrtHelper> m_prtHelper;
     std::unique_ptr<TPipe> m_pipe;
-    int m_printMode = 0;
-    QString m_pageError;
-    QString m_pdfFile;
-    long m_pdfAfter = 0;
-    int m_pdfSend = 0;
     QList<long> m_lastShipped;
 };

@@ -33,18 +33,6 @@ void TD070WndFrm::releasePrint()
     m_prtHelper.reset();
 }
 
-void TD070WndFrm::sendModalState(quint32 flags)
-{
-    const HWND main = win::MainForm();
-    if (main == 0)
-        return;
-    StMODALINFO info;
-    info.PrtHelper = m_prtHelper.get();
-    info.hWnd = main;
-    info.Flags = flags;
-    SendMessage(main, WM_MODAL_STATE, 0, reinterpret_cast<LPARAM>(&info));
-}
-
 void TD070WndFrm::F8_Proc()
 {
     if (!m_proc || !m_prn || m_prtHelper)
@@ -122,7 +110,6 @@ void TD070WndFrm::EndOfPrintProc(long kind)
 {
     if (!m_prtHelper || !m_prn)
         return;
-    const HWND self = win::RegisterWindow(this);
     const bool complete = m_pageError.isEmpty() && !m_prtHelper->Aborted();
     const int exported = complete ? m_prtHelper->GetExpResultForLogOut() : 0;
     const int printed = complete ? m_prtHelper->GetPrintResultForLogOut() : 0;
@@ -160,35 +147,7 @@ void TD070WndFrm::EndOfPrintProc(long kind)
     m_lastShipped = shipped;
     m_prn->Disconnect();
     m_prn->ClearCache();
-    const QString form = m_prn->ReportInfo().cYoshikiNm;
-    if (printed == 1
-        && !TOPLogger::Instance()->Collection_Print(
-            TOPLogger::kPrint, QStringLiteral("D070"), form, 0, QString()))
-        qCWarning(lcDaily) << "D070: output not written to the operation log";
-    if (exported == 1) {
-        if (m_pdfSend == 1) {
-            TCVLMforFdk *storage = TCVLMforFdk::Inst();
-            storage->State = 0;
-            storage->AutoFlag = m_autoMode;
-            storage->PdfFileName = m_pdfFile;
-            storage->SplitFlag = false;
-            storage->SplitList.clear();
-            storage->ReportText = form;
-            storage->SendForm = self;
-            storage->SetFormHandle(self);
-            if (const HWND main = win::MainForm())
-                PostMessage(main, WM_PDF_SEND, 0, m_autoMode ? 1000 : 0);
-        } else if (!m_autoMode) {
-            TMsgMgr::Instance()->MsgBox(self, QStringLiteral("電子帳票(PDF)の出力が完了しました。"),
-                QStringLiteral("電子帳票(PDF)の出力"), MB_OK | MB_ICONINFORMATION);
-        }
-        m_prtHelper->ExecuteFilePDF(self, m_pdfAfter, m_pdfFile);
-        if (!TOPLogger::Instance()->Collection_Print(
-                TOPLogger::kPdf, QStringLiteral("D070"), form, 0, m_pdfFile))
-            qCWarning(lcDaily) << "D070: output not written to the operation log";
-    }
-    if (m_autoMode && exported == 1)
-        TAutoTaskforFdk::Inst()->SetOutputDone();
+    OutputEnded(QStringLiteral("D070"), m_prn->ReportInfo().cYoshikiNm, printed, exported);
     m_prtHelper.reset();
     // A preview the operator only looked at goes back to the print dialog.
     if (kind == 2 && printed != 1 && complete && !m_autoMode) {
@@ -201,17 +160,6 @@ void TD070WndFrm::EndOfPrintProc(long kind)
         if (!m_proc->SetAllMarks(m_sel, true, e))
             PutErrorMessage(e);
         Reload();
-    }
-}
-
-void TD070WndFrm::Dispatch(TMessage &Message)
-{
-    switch (Message.Msg) {
-    case WM_END_OF_PRINT:
-        EndOfPrintProc(long(Message.LParam));
-        return;
-    default:
-        TZelFormCore::Dispatch(Message);
     }
 }
 

@@ -29,6 +29,12 @@ const D071Code kD071Codes[] = {
     { TD071DlgFrm::kCustomer, 1057, 1, &StD070KnskJkn::cTkskKb2Cd, 1060, &StD070KnskJkn::cTkskKb2Nm },
     { TD071DlgFrm::kCustomer, 1058, 1, &StD070KnskJkn::cTkskKb3Cd, 1061, &StD070KnskJkn::cTkskKb3Nm },
     { TD071DlgFrm::kCustomer, 1009, 1, &StD070KnskJkn::cJshTntshCd, 1010, &StD070KnskJkn::cJshTntshNm },
+    { TD071DlgFrm::kBilling, 1187, 1, &StD070KnskJkn::cSkyTkskCdFrom, 1188, &StD070KnskJkn::cSkyTkskNmFrom },
+    { TD071DlgFrm::kBilling, 1187, 5, &StD070KnskJkn::cSkyTkskCdTo, 99026, &StD070KnskJkn::cSkyTkskNmTo },
+    { TD071DlgFrm::kBilling, 1056, 1, &StD070KnskJkn::cSkyTkskKb1Cd, 1059, &StD070KnskJkn::cSkyTkskKb1Nm },
+    { TD071DlgFrm::kBilling, 1057, 1, &StD070KnskJkn::cSkyTkskKb2Cd, 1060, &StD070KnskJkn::cSkyTkskKb2Nm },
+    { TD071DlgFrm::kBilling, 1058, 1, &StD070KnskJkn::cSkyTkskKb3Cd, 1061, &StD070KnskJkn::cSkyTkskKb3Nm },
+    { TD071DlgFrm::kBilling, 1009, 1, &StD070KnskJkn::cSkyJshTntshCd, 1010, &StD070KnskJkn::cSkyJshTntshNm },
 };
 struct D071List {
     long group, item;
@@ -40,6 +46,18 @@ const D071List kD071Lists[] = {
     { TD071DlgFrm::kSlip, 1049, &StD070KnskJkn::cUrgFsn2 },
     { TD071DlgFrm::kCustomer, 1048, &StD070KnskJkn::cTkskFsn1 },
     { TD071DlgFrm::kCustomer, 1049, &StD070KnskJkn::cTkskFsn2 },
+    { TD071DlgFrm::kCustomer, 13001, &StD070KnskJkn::cTkskType },
+    { TD071DlgFrm::kBilling, 1048, &StD070KnskJkn::cSkyTkskFsn1 },
+    { TD071DlgFrm::kBilling, 1049, &StD070KnskJkn::cSkyTkskFsn2 },
+    { TD071DlgFrm::kBilling, 13001, &StD070KnskJkn::cSkyTkskType },
+};
+// The combos the dialog fills: closing groups and label forms, of the
+// customer and of the billing customer.
+const D071List kD071Filled[] = {
+    { TD071DlgFrm::kCustomer, 1034, &StD070KnskJkn::cTkskShmCd },
+    { TD071DlgFrm::kBilling, 1034, &StD070KnskJkn::cSkyTkskShmCd },
+    { TD071DlgFrm::kCustomer, 1051, &StD070KnskJkn::cShtTkhbnSeal },
+    { TD071DlgFrm::kBilling, 1051, &StD070KnskJkn::cSkyShtTkhbnSeal },
 };
 struct D071Date {
     long item, index;
@@ -82,27 +100,42 @@ void TD071DlgFrm::FormShow()
     if (!BuildScreen(QStringLiteral("D071")))
         return;
     GrowToScreen();
-    // The closing groups: "指定なし" (-1), "未設定" (-2), then the company's groups.
-    if (auto *c = qobject_cast<QComboBox *>(Ctrl(kCustomer, 1034))) {
-        QList<int> codes;
-        QStringList texts;
-        QString e;
-        if (!m_proc->ReadTkskShmGrp(codes, texts, e))
-            ShowMsg(e);
-        c->clear();
-        if (!codes.isEmpty()) {
-            c->addItem(QStringLiteral("指定なし"), -1);
-            c->addItem(QStringLiteral("未設定"), -2);
-            for (int i = 0; i < codes.size(); ++i)
-                c->addItem(texts.at(i), codes.at(i));
-        }
-    }
+    fillLists();
     toScreen();
     if (m_auto) {
         win::PostCall(this, [this] { Ok(); });
         return;
     }
     Focus(kKind, 50091);
+}
+
+// The closing groups: "指定なし" (-1), "未設定" (-2), then the company's
+// groups; the label forms: "指定なし" (-1), "未設定" (0), then the forms.
+// A list that cannot be read stays empty after its message.
+void TD071DlgFrm::fillLists()
+{
+    QList<int> groups, forms;
+    QStringList groupTexts, formNames;
+    QString e;
+    if (!m_proc->ReadTkskShmGrp(groups, groupTexts, e))
+        ShowMsg(e);
+    if (!m_proc->ReadReportList(forms, formNames, e))
+        ShowMsg(e);
+    for (const D071List &f : kD071Filled) {
+        auto *c = qobject_cast<QComboBox *>(Ctrl(f.group, f.item));
+        if (!c)
+            continue;
+        const bool group = f.item == 1034;
+        const QList<int> &codes = group ? groups : forms;
+        const QStringList &texts = group ? groupTexts : formNames;
+        c->clear();
+        if (codes.isEmpty())
+            continue;
+        c->addItem(QStringLiteral("指定なし"), -1);
+        c->addItem(QStringLiteral("未設定"), group ? -2 : 0);
+        for (int i = 0; i < codes.size(); ++i)
+            c->addItem(texts.at(i), codes.at(i));
+    }
 }
 
 void TD071DlgFrm::toScreen()
@@ -118,8 +151,9 @@ void TD071DlgFrm::toScreen()
         if (c.nameItem)
             SetText(c.group, c.nameItem, m_knsk.*c.name);
     }
-    if (auto *c = qobject_cast<QComboBox *>(Ctrl(kCustomer, 1034)))
-        c->setCurrentIndex(qMax(0, c->findData(int(m_knsk.cTkskShmCd.toLong()))));
+    for (const D071List &f : kD071Filled)
+        if (auto *c = qobject_cast<QComboBox *>(Ctrl(f.group, f.item)))
+            c->setCurrentIndex(qMax(0, c->findData(int((m_knsk.*f.field).toLong()))));
     SetChecked(kCustomer, 13112, m_knsk.iTkskNInt2Flg != 0);
     setCtrlState();
 }
@@ -142,9 +176,10 @@ void TD071DlgFrm::fromScreen(int &kind, StD070KnskJkn &k) const
         if (c.nameItem)
             k.*c.name = Text(c.group, c.nameItem);
     }
-    if (auto *c = qobject_cast<QComboBox *>(Ctrl(kCustomer, 1034)))
-        k.cTkskShmCd
-            = c->currentIndex() < 0 ? QStringLiteral("-1") : QString::number(c->currentData().toInt());
+    for (const D071List &f : kD071Filled)
+        if (auto *c = qobject_cast<QComboBox *>(Ctrl(f.group, f.item)))
+            k.*f.field
+                = c->currentIndex() < 0 ? QStringLiteral("-1") : QString::number(c->currentData().toInt());
     if (Has(kCustomer, 13112, 0))
         k.iTkskNInt2Flg = Checked(kCustomer, 13112) ? 1 : 0;
 }
@@ -155,6 +190,10 @@ void TD071DlgFrm::setCtrlState()
     const bool slips = modeOf(v > 0 ? v : m_kind) == 1;
     for (long item : kD071SlipItems)
         Enable(kSlip, item, slips);
+    // Customers have no billing customer of a slip to select by.
+    for (long item : { 1187L, 1188L, 99026L, 1056L, 1057L, 1058L, 1059L, 1060L, 1061L, 1009L, 1010L, 1034L,
+             13001L, 1051L, 1048L, 1049L })
+        Enable(kBilling, item, slips);
     Enable(kCustomer, 13112, !slips);
 }
 
@@ -168,6 +207,7 @@ bool TD071DlgFrm::codesExist(const StD070KnskJkn &k)
         if (m_proc->GetNameOfCd(c.item, code, e).isEmpty() && !e.isEmpty()) {
             const QString what = c.item == 1009 ? QStringLiteral("担当者コード")
                 : c.item == 1041                ? QStringLiteral("得意先コード")
+                : c.item == 1187                ? QStringLiteral("請求先コード")
                 : c.item == 1062                ? QStringLiteral("発送先コード")
                                                 : QStringLiteral("区分コード");
             ShowMsg(e == u"0-0-Z000N_READ_EOF" ? QStringLiteral("D070E_CODE_NOTFOUND") : e,
@@ -255,5 +295,7 @@ void TD071DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     StdKeys(key, shift,
         { { kKind, 50091 }, { kSlip, 50092 }, { kSlip, 1048 }, { kSlip, 1049 }, { kCustomer, 1034 },
-            { kCustomer, 1048 }, { kCustomer, 1049 } });
+            { kCustomer, 1048 }, { kCustomer, 1049 }, { kCustomer, 13001 }, { kCustomer, 1051 },
+            { kBilling, 1034 }, { kBilling, 1048 }, { kBilling, 1049 }, { kBilling, 13001 },
+            { kBilling, 1051 } });
 }

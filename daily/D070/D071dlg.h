@@ -3,13 +3,14 @@
 //
 // The operator chooses the search kind (sales slips or customers), the
 // shipped state, the slip-date and shipping-date ranges, the slip-number,
-// ship-to and customer ranges, the customer classes, staff, closing group
-// and tags. The slip conditions are enabled only for the slip kind. Search
-// (F12) checks the codes (one that does not exist is named), builds the
-// selection through the window's logic object (a reversed range or a value
-// that is no number is refused with its message) and counts it: nothing
-// found shows "1000N_NO_DATA", empties the window's list in the kind's
-// layout and the dialog stays open (the automatic run ends with "No").
+// ship-to and customer ranges, the customer classes, staff, type, closing
+// group, label form and tags, and the same of the slip's billing customer.
+// The slip and billing-customer conditions are enabled only for the slip
+// kind. Search (F12) checks the codes (one that does not exist is named),
+// builds the selection through the window's logic object (a reversed range
+// or a value that is no number is refused with its message) and counts it:
+// nothing found shows "1000N_NO_DATA", empties the window's list in the
+// kind's layout and the dialog stays open (the automatic run ends with "No").
 // Esc cancels; the caller reads the conditions back only after OK.
 
 #include "daily/D04xdlg.h"
@@ -47,13 +48,14 @@ public:
     void Ctrl_Exit(QObject *Sender) override;
 
     // The screen's groups.
-    static constexpr long kKind = 1, kButtons = 5, kSlip = 6, kCustomer = 7;
+    static constexpr long kKind = 1, kButtons = 5, kSlip = 6, kCustomer = 7, kBilling = 8;
 
 protected:
     void FormShow() override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
 private:
+    void fillLists();
     void toScreen();
     void fromScreen(int &kind, StD070KnskJkn &k) const;
     void setCtrlState();

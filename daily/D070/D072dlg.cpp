@@ -70,6 +70,10 @@ void TD072DlgFrm::SetupScreen()
         w->setVisible(marking);
     if (!marking)
         m_info->iHssZumiMark = 0;
+    // Customers have no slip: the marks "該当商品のみ" are not offered.
+    if (m_info->iDispMode == 2)
+        for (long item : { 70047, 70048 })
+            RemoveListValue(kMarks, item, 3);
 }
 
 int TD072DlgFrm::senderValue() const

@@ -238,6 +238,31 @@ bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row
         }
         return true;
     }
+    if (kind == 10) {
+        // A customer by code.
+        Row c;
+        if (!readRow(QStringLiteral("Tksk"),
+                { QStringLiteral("cTkskCd"), QStringLiteral("cTkskNm"), QStringLiteral("cPostNo"),
+                    QStringLiteral("cAddress1"), QStringLiteral("cAddress2"), QStringLiteral("cTelNo1") },
+                QStringLiteral("cTkskCd = ?"), { key.trimmed() }, c, errText))
+            return false;
+        if (c.value(QStringLiteral("cTkskCd")).isEmpty()) {
+            errText.clear();
+            return false;
+        }
+        if (g.contains(QStringLiteral("54"))) {
+            set(part, 1, row, 54, 1041, c.value(QStringLiteral("cTkskCd")));
+            set(part, 1, row, 54, 1042, c.value(QStringLiteral("cTkskNm")));
+        }
+        if (g.contains(QStringLiteral("52"))) {
+            const QString post = c.value(QStringLiteral("cPostNo"));
+            set(part, 1, row, 52, 1002, post.isEmpty() ? QString() : QStringLiteral("〒") + post);
+            set(part, 1, row, 52, 13007, c.value(QStringLiteral("cAddress1")));
+            set(part, 1, row, 52, 13008, c.value(QStringLiteral("cAddress2")));
+            set(part, 1, row, 52, 13002, c.value(QStringLiteral("cTelNo1")));
+        }
+        return true;
+    }
     if (kind == 21)
         return depositHeader(g, key.trimmed().toLong(), row, part, errText);
     errText = QStringLiteral("[INTERNAL]ERR_PRT_004");

@@ -9,6 +9,9 @@
 //                   53: 20001 slip number, 20002 slip date, 1010 staff name
 //                   54: 1063 ship-to name;  56: 2005 shipping date
 //                   55: the payer (billing customer): 1002 postal code, 13007 / 13008 address, 1188 name
+//   10 customer (key: its code; false with no error text when it is not there)
+//                   54: 1041 code, 1042 name;  52: 1002 postal code, 13007 / 13008
+//                   address, 13002 telephone
 //   15 estimate header (from the slip reader)
 //                   52: 18001 number, 18002 date, 18003 subject, 18016 delivery place, 18007 terms
 //                   53: 1010 staff name, 18069 remark

@@ -11,10 +11,12 @@
 #include "daily/D070/D070prn.h"
 #include "daily/D070/D070proc.h"
 #include "platform/managers/PrintJknBlob.h"
+#include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -409,6 +411,92 @@ TEST_F(D070PageTest, AnUnreadableAddresseeStopsTheRun)
     EXPECT_TRUE(e.contains(QStringLiteral("みどり園芸"))) << e.toStdString();
     EXPECT_EQ(prn.FilledSlips(), (QList<long> { 21 })) << "the run stopped at slip 22";
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("labels.pdf"))));
+}
+
+// The shipping form also carries the print manager's blocks (the own
+// company, the slip's header and every line, or in customer mode the
+// customer), the slip's 送料 line, and for a customer addressee the company
+// accounts it pays to and its own items.
+TEST_F(D070PageTest, ShippingFormCarriesBlocksAccountsAndOwnItems)
+{
+    sql(QStringLiteral("INSERT INTO JshKouza (iJshKouzaEDPNo, iJshKouzaCd, cKouzaNm, cKouzaNo) VALUES"
+                       " (7, 91, 'みずほ本店', '1234567'), (8, 92, 'りそな新宿', '7654321')"));
+    sql(QStringLiteral(
+        "UPDATE Tksk SET iJshKouzaEDPNo1 = 7, iJshKouzaEDPNo2 = 8, cDkjKmkNaiyou1 = '冷蔵',"
+        " cDkjKmkNaiyou10 = '十番目', iDkjKmkSch1 = 1234567, iDkjKmkSch5 = 5 WHERE iTkskEDPNo = 1"));
+    sql(QStringLiteral(
+        "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, iTaxRateKbCd,"
+        " iTaxKb, mSry, mTnk, mKngk, cShhnNm) VALUES (21, 3, 6, 0, 4, 1, 1, 1880, 1880, '送料')"));
+    StCMP company;
+    ASSERT_EQ(TCmpMgr::Instance()->GetCmpData(company), 0);
+    TD070Prn prn(&m_proc);
+    QString e;
+    TD070Selection sel = all(1);
+    const QList<QHash<QString, QString>> pages = run(QStringLiteral("D070D00"), sel, prn, e);
+    ASSERT_EQ(pages.size(), 5) << e.toStdString();
+    const auto f = [&](int page, int section, int row, int group, int item) {
+        return pages.at(page).value(prtfield::Id(1, section, row, group, item), QStringLiteral("(none)"));
+    };
+    EXPECT_EQ(f(0, 1, 0, 51, 3005), company.cAddress1.trimmed()) << "the company block";
+    EXPECT_EQ(f(0, 1, 0, 53, 20001), QStringLiteral("000021")) << "the slip header";
+    EXPECT_EQ(f(0, 1, 0, 53, 1010), QStringLiteral("担当一"));
+    EXPECT_EQ(f(0, 2, 1, 1, 1014), QStringLiteral("商品21-1")) << "every line of the slip";
+    EXPECT_EQ(f(0, 2, 3, 1, 1014), QStringLiteral("送料"));
+    EXPECT_EQ(f(0, 2, 4, 1, 1014), QStringLiteral("(none)"));
+    EXPECT_EQ(f(0, 1, 0, 1, 80571), QStringLiteral("1,880")) << "the 送料 line's amount";
+    EXPECT_EQ(f(0, 1, 0, 2, 80571), QStringLiteral("1880"));
+    EXPECT_EQ(f(1, 1, 0, 1, 80571), QString()) << "slip 22 has no 送料 line";
+    const QStringList accounts { f(0, 1, 0, 1, 80079), f(0, 1, 0, 1, 80080), f(0, 1, 0, 1, 80081),
+        f(0, 1, 0, 1, 80082) };
+    EXPECT_EQ(accounts, (QStringList { "みずほ本店", "1234567", "りそな新宿", "7654321" }));
+    EXPECT_EQ(f(1, 1, 0, 1, 80079), QString()) << "customer 2 names no account";
+    EXPECT_EQ(f(0, 1, 0, 1, 13041), QStringLiteral("冷蔵"));
+    EXPECT_EQ(f(0, 1, 0, 1, 13050), QStringLiteral("十番目"));
+    EXPECT_EQ(f(0, 1, 0, 1, 13051), QStringLiteral("1,234,567"));
+    EXPECT_EQ(f(0, 1, 0, 1, 13055), QStringLiteral("5"));
+
+    // Sent to the slip's ship-to: neither the customer's accounts nor its items.
+    prn.PrintInfo().iOkrskIdx = 2;
+    const QList<QHash<QString, QString>> shipTo = run(QStringLiteral("D070D00"), sel, prn, e);
+    ASSERT_EQ(shipTo.size(), 5) << e.toStdString();
+    EXPECT_FALSE(shipTo.at(0).contains(prtfield::Id(1, 1, 0, 1, 80079)));
+    EXPECT_FALSE(shipTo.at(0).contains(prtfield::Id(1, 1, 0, 1, 13041)));
+
+    // Customers: the customer's block instead of the slip's.
+    TD070Selection customers = all(2);
+    prn.PrintInfo().iDispMode = 2;
+    prn.PrintInfo().iOkrskIdx = 1;
+    const QList<QHash<QString, QString>> byCustomer = run(QStringLiteral("D070D00"), customers, prn, e);
+    ASSERT_EQ(byCustomer.size(), 3) << e.toStdString() << " customers 000001, 000002, A'01";
+    EXPECT_EQ(byCustomer.at(0).value(prtfield::Id(1, 1, 0, 54, 1042)), QStringLiteral("山田商店"));
+    EXPECT_EQ(byCustomer.at(0).value(prtfield::Id(1, 1, 0, 52, 13007)),
+        QStringLiteral("東京都千代田区神田須田町1-5"));
+    EXPECT_FALSE(byCustomer.at(0).contains(prtfield::Id(1, 1, 0, 53, 20001)));
+    EXPECT_FALSE(byCustomer.at(0).contains(prtfield::Id(1, 1, 0, 1, 80571)));
+    EXPECT_EQ(byCustomer.at(0).value(prtfield::Id(1, 1, 0, 1, 80080)), QStringLiteral("1234567"));
+}
+
+// The label forms a customer can be given, by number.
+TEST_F(D070ProcTest, LabelFormsAreListedByNumber)
+{
+    QList<int> numbers;
+    QStringList names;
+    QString e;
+    ASSERT_TRUE(m_proc.ReadReportList(numbers, names, e)) << e.toStdString();
+    EXPECT_EQ(numbers, (QList<int> { 700100, 700200, 700300, 700400 }));
+    EXPECT_EQ(names.size(), 4);
+    // The customers given the shipping form, as a condition of each mode.
+    sql(QStringLiteral("UPDATE Tksk SET iShtTkhbnSeal = 700400 WHERE iTkskEDPNo = 3"));
+    StD070KnskJkn k;
+    m_proc.InitKnskJkn(k);
+    k.cHssZumiKb = QStringLiteral("3");
+    k.cUrgDnpyDayFrom = QStringLiteral("20250101");
+    k.cUrgDnpyDayTo = QStringLiteral("20250131");
+    k.cShtTkhbnSeal = QStringLiteral("700400");
+    EXPECT_EQ(keys(1, k), (QList<long> { 24 }));
+    k.cShtTkhbnSeal = QStringLiteral("-1");
+    k.cSkyShtTkhbnSeal = QStringLiteral("0");
+    EXPECT_EQ(keys(1, k), (QList<long> { 21, 22, 23, 25 })) << "billing customers without a label form";
 }
 
 } // namespace

@@ -375,6 +375,108 @@ TEST_F(D070WndTest, SearchRefusesUnknownCodesAndReportsAnEmptyResult)
     EXPECT_TRUE(m_wnd->Bar()->Get_Mask(7));
 }
 
+// The shipping form printed to PDF carries the company accounts the
+// customer pays to, its own items and the slip's 送料 line.
+TEST_F(D070WndTest, ShippingFormPdfCarriesAccountsOwnItemsAndCarriage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    sql(QStringLiteral("INSERT INTO JshKouza (iJshKouzaEDPNo, iJshKouzaCd, cKouzaNm, cKouzaNo) VALUES"
+                       " (7, 91, 'みずほ本店', '1234567')"));
+    sql(QStringLiteral(
+        "UPDATE Tksk SET iJshKouzaEDPNo1 = 7, cDkjKmkNaiyou1 = '冷蔵品' WHERE iTkskEDPNo = 1"));
+    sql(QStringLiteral(
+        "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, iTaxRateKbCd,"
+        " iTaxKb, mSry, mTnk, mKngk, cShhnNm) VALUES (21, 3, 6, 0, 4, 1, 1, 1880, 1880, '送料')"));
+    TScriptedResponder answers;
+    openListed(1, 5);
+    printWith(3, Qt::Key_F12);
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+    QHash<int, QStringList> words;
+    for (const Word &w : pdfWords())
+        words[w.page] << w.text;
+    ASSERT_EQ(words.size(), 5) << "one form a slip";
+    for (const char *t : { "みずほ本店", "1234567", "冷蔵品", "1,880", "担当一", "商品21-2" })
+        EXPECT_TRUE(words.value(1).contains(QString::fromUtf8(t))) << t;
+    EXPECT_FALSE(words.value(2).contains(QStringLiteral("みずほ本店"))) << "customer 2 names no account";
+}
+
+// The billing customer's conditions and the label-form condition, typed in
+// the search dialog, select the slips; customers have no billing customer.
+TEST_F(D070WndTest, BillingCustomerAndLabelFormConditionsSelect)
+{
+    sql(QStringLiteral("UPDATE UrgDnpy SET iSkyTkskEDPNo = 1 WHERE iUrgEDPNo = 22"));
+    sql(QStringLiteral("UPDATE Tksk SET iShtTkhbnSeal = 700400 WHERE iTkskEDPNo = 3"));
+    TScriptedResponder answers;
+    openListed(1, 5);
+    QString payerName;
+    onDialog([](TD070WndFrm *w) { return static_cast<QWidget *>(w->SearchDialog()); },
+        [&](QWidget *d) {
+            auto *dlg = static_cast<TD071DlgFrm *>(d);
+            QWidget *from = ctrl(dlg, TD071DlgFrm::kBilling, 1187, 1);
+            focus(from);
+            QTest::keyClicks(from, QStringLiteral("000001"));
+            QWidget *to = ctrl(dlg, TD071DlgFrm::kBilling, 1187, 5);
+            focus(to);
+            (void)dlg->Generator()->GetText(0, TD071DlgFrm::kBilling, 1188, 1, -1, payerName);
+            QTest::keyClicks(to, QStringLiteral("000001"));
+            QTest::keyClick(to, Qt::Key_F12);
+        });
+    focus(m_wnd->ListGrid());
+    key(Qt::Key_F7);
+    EXPECT_EQ(payerName, QStringLiteral("山田商店")) << "the name shows when the code is left";
+    ASSERT_EQ(m_wnd->RowCount(), 4) << answers.Codes().join(u',').toStdString();
+    EXPECT_EQ(m_wnd->ListText(1, 20001), QStringLiteral("000022")) << "billed to customer 1";
+
+    onDialog([](TD070WndFrm *w) { return static_cast<QWidget *>(w->SearchDialog()); },
+        [&](QWidget *d) {
+            auto *dlg = static_cast<TD071DlgFrm *>(d);
+            for (long index : { 1, 5 })
+                (void)dlg->Generator()->SetText(0, TD071DlgFrm::kBilling, 1187, index, -1, QString());
+            auto *form = qobject_cast<QComboBox *>(ctrl(dlg, TD071DlgFrm::kCustomer, 1051));
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->itemText(0), QStringLiteral("指定なし"));
+            focus(form);
+            form->setCurrentIndex(form->findData(700400));
+            QTest::keyClick(form, Qt::Key_F12);
+        });
+    focus(m_wnd->ListGrid());
+    key(Qt::Key_F7);
+    ASSERT_EQ(m_wnd->RowCount(), 1) << answers.Codes().join(u',').toStdString();
+    EXPECT_EQ(m_wnd->ListText(0, 20001), QStringLiteral("000024"));
+
+    bool billingOff = false;
+    onDialog([](TD070WndFrm *w) { return static_cast<QWidget *>(w->SearchDialog()); },
+        [&](QWidget *d) {
+            auto *dlg = static_cast<TD071DlgFrm *>(d);
+            QWidget *kindBox = ctrl(dlg, TD071DlgFrm::kKind, 50091);
+            focus(kindBox);
+            QTest::keyClick(kindBox, Qt::Key_End);
+            billingOff = !ctrl(dlg, TD071DlgFrm::kBilling, 1187)->isEnabled();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+    focus(m_wnd->ListGrid());
+    key(Qt::Key_F7);
+    EXPECT_TRUE(billingOff);
+}
+
+// Customers have no slip: the print dialog does not offer the marks for
+// slips holding such a product.
+TEST_F(D070WndTest, CustomersAreNotOfferedSlipOnlyMarks)
+{
+    TScriptedResponder answers;
+    openListed(2, 2);
+    QList<int> offered;
+    printWith(3, Qt::Key_Escape, [&offered](TD072DlgFrm *d) {
+        for (long item : { 70047, 70048 }) {
+            auto *c = qobject_cast<QComboBox *>(ctrl(d, TD072DlgFrm::kMarks, item));
+            ASSERT_NE(c, nullptr);
+            offered << c->count() << c->findData(3);
+        }
+    });
+    EXPECT_EQ(offered, (QList<int> { 2, -1, 2, -1 }));
+}
+
 TEST_F(D070WndTest, TheAutomaticRunPrintsASavedConditionsLabelsAndCloses)
 {
     TScriptedResponder answers;

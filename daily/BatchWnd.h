@@ -1,0 +1,109 @@
+#pragma once
+// TBatchWnd: what the batch windows (batch issue, shipping labels) share
+// around their check-marked list (TBatchList): the keys and function-bar
+// commands, the list's grid events and status texts, F2 / F3 (mark all,
+// clear all), closing, the modal state of a print run and the end of a run
+// that reached the printer or a PDF file (its operation-log line, the PDF's
+// hand-over to the online storage or its message).
+//
+// A window gives its commands by key, its list, which marks F2 and F3 set,
+// how its function bar is masked, what the end of a print run does and what
+// it lets go when it closes.
+
+#include "platform/screen/ZelFormCore.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TBatchListCore;
+class TFunctionBar;
+class TPrtHelper;
+class TSurfaceGenerator;
+class TTGrid;
+
+class TBatchWnd : public TZelFormCore
+{
+    Q_OBJECT
+
+public:
+    ~TBatchWnd() override;
+
+    // The automatic run (batch report printing): set right after construction.
+    void SetAutoMode() { m_autoMode = 1; }
+
+    void F2_Proc();
+    void F3_Proc();
+    void F12_Proc();
+    void ESC_Proc();
+
+    // Test seams: the state the operator sees.
+    TTGrid *ListGrid() const { return m_grid; }
+    TFunctionBar *Bar() const { return m_bar; }
+    QString ListText(int row, int item) const;
+    QString StatusText(int item) const;
+    int RowCount() const;
+    // The print helper of a running print job (null between runs).
+    TPrtHelper *PrintHelper() const { return m_prtHelper.get(); }
+
+    void TGrid_BmpDown(QObject *Sender, long Row, long N, long Col) override;
+    void TGrid_VScroll(QObject *Sender, long OldTop, long NewTop) override;
+    void FunctionBar_KeyDown(QObject *Sender, long Key, long Shift) override;
+    void Form_Close(QObject *Sender, TCloseAction &Action) override;
+    void Dispatch(TMessage &Message) override;
+
+protected:
+    struct Command {
+        int key;
+        std::function<void()> run;
+    };
+    // helpTopic: what F1 opens; commands: the keys besides F1, Esc and Space.
+    TBatchWnd(QWidget *owner, const QString &helpTopic);
+    void SetCommands(QList<Command> commands) { m_commands = std::move(commands); }
+
+    virtual TBatchListCore &List() const = 0;
+    virtual void Mask() = 0;
+    // Every record of the selection marked (on) or none.
+    [[nodiscard]] virtual bool SetAllMarks(bool on, QString &error) = 0;
+    // WM_END_OF_PRINT: lParam 1 after a print or PDF run, 2 after a preview.
+    virtual void EndOfPrintProc(long kind) = 0;
+    // Closing: the print run and the list's cursor are let go.
+    virtual void LetGo() = 0;
+
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    void PutErrorMessage(const QString &codeOrText, const QStringList &params = {});
+    void Focus();
+    void sendModalState(quint32 flags);
+    // The output of a run that ended: printed (1 it reached the printer),
+    // exported (1 a PDF was written, 3 nothing to write); the form's name
+    // goes to the operation log and the storage.
+    void OutputEnded(const QString &function, const QString &form, int printed, int exported,
+        const QStringList &splitFiles = {});
+
+    std::unique_ptr<TSurfaceGenerator> m_gen;
+    TFunctionBar *m_bar = nullptr;
+    TTGrid *m_grid = nullptr;
+    QHash<int, int> m_col; // list item -> column
+    int m_autoMode = 0;
+    bool m_shown = false;
+
+    // The print run.
+    std::unique_ptr<TPrtHelper> m_prtHelper;
+    int m_printMode = 0;
+    QString m_pageError;
+    QString m_pdfFile;
+    long m_pdfAfter = 0;
+    int m_pdfSend = 0;
+
+private:
+    bool dispatchKey(int key);
+
+    QString m_helpTopic;
+    QList<Command> m_commands;
+};
