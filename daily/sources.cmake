@@ -1,6 +1,8 @@
 fdk_sources(
   BatchList.cpp
   BatchList.h
+  CodeRefFields.cpp
+  CodeRefFields.h
   D030wnd.cpp
   D030wnd.h
   D046dlg.cpp
@@ -13,6 +15,8 @@ fdk_sources(
   FurikomiPrn.cpp
   FurikomiPrn.h
   PrintJknCodec.h
+  ReportList.cpp
+  ReportList.h
   DailyWindows.h
   Dpackmain.cpp
   Dpackmain.h
