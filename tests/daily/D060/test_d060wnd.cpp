@@ -164,6 +164,25 @@ protected:
             .toInt();
     }
 
+    // "D060AUTO" on a task that prints January's slips; waits until the window has closed.
+    StAUTOTASKINFO &januaryTask(qint16 kind)
+    {
+        StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+        task.Mode = kind;
+        task.OutputKind = 2;
+        task.FirstDay = 20250101;
+        task.LastDay = 20250131;
+        return task;
+    }
+    void runAutoWindow()
+    {
+        m_wnd = qobject_cast<TD060WndFrm *>(NewD060AutoWindow());
+        ASSERT_TRUE(m_wnd);
+        for (int i = 0; i < 800 && m_wnd; ++i)
+            QTest::qWait(10);
+        EXPECT_FALSE(m_wnd) << "the window closes by itself";
+    }
+
     QTemporaryDir m_dir;
     QString m_pdf;
     QPointer<TD060WndFrm> m_wnd;
@@ -355,16 +374,8 @@ TEST_F(D060WndTest, PrintConditionsAreSavedUnderTheBatchIssue)
 TEST_F(D060WndTest, TheAutomaticRunPrintsTheTasksSlipsAndCloses)
 {
     TScriptedResponder answers;
-    StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
-    task.Mode = 1;
-    task.OutputKind = 2;
-    task.FirstDay = 20250101;
-    task.LastDay = 20250131;
-    m_wnd = qobject_cast<TD060WndFrm *>(NewD060AutoWindow());
-    ASSERT_TRUE(m_wnd);
-    for (int i = 0; i < 500 && m_wnd; ++i)
-        QTest::qWait(10);
-    EXPECT_FALSE(m_wnd) << "the window closes by itself";
+    januaryTask(1);
+    runAutoWindow();
     // Not issued yet, credit sales by cutoff, in January: 11 and 16.
     EXPECT_EQ(flag(11, "iNhnshHkkZumi"), 1);
     EXPECT_EQ(flag(16, "iNhnshHkkZumi"), 1);
@@ -422,17 +433,8 @@ TEST_F(D060WndTest, TheAutomaticRunSearchesWithItsSavedCondition)
     ASSERT_TRUE(TD060Proc::LoadSearchJkn(QStringLiteral("担当一の随時分"), kind, back, e));
     EXPECT_EQ(kind, 2);
     EXPECT_EQ(back, k);
-    StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
-    task.Mode = 2;
-    task.OutputKind = 2;
-    task.SearchJknName = QStringLiteral("担当一の随時分");
-    task.FirstDay = 20250101;
-    task.LastDay = 20250131;
-    m_wnd = qobject_cast<TD060WndFrm *>(NewD060AutoWindow());
-    ASSERT_TRUE(m_wnd);
-    for (int i = 0; i < 500 && m_wnd; ++i)
-        QTest::qWait(10);
-    EXPECT_FALSE(m_wnd) << "the window closes by itself";
+    januaryTask(2).SearchJknName = QStringLiteral("担当一の随時分");
+    runAutoWindow();
     // Ad-hoc billing (mode 2: delivery note and invoice) of staff 1: 13 and 17.
     for (int slip : { 13, 17 }) {
         EXPECT_EQ(flag(slip, "iNhnshHkkZumi"), 1) << slip;
@@ -460,15 +462,9 @@ TEST_F(D060WndTest, TheOperatorChoosesTheConditionOfAHeldTask)
     k.HssYoteiDayTo.clear();
     QString e;
     ASSERT_TRUE(TD060Proc::SaveSearchJkn(QStringLiteral("16番"), 1, k, e)) << e.toStdString();
-    StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
-    task.Mode = 2;
-    task.OutputKind = 2;
+    StAUTOTASKINFO &task = januaryTask(2);
     task.HoldFlag = 1;
-    task.FirstDay = 20250101;
-    task.LastDay = 20250131;
     bool chosen = false;
-    m_wnd = qobject_cast<TD060WndFrm *>(NewD060AutoWindow());
-    ASSERT_TRUE(m_wnd);
     onDialog([](TD060WndFrm *w) { return static_cast<QWidget *>(w->SelectionDialog()); },
         [&chosen](QWidget *d) {
             auto *dlg = static_cast<TD061DlgFrm *>(d);
@@ -483,10 +479,8 @@ TEST_F(D060WndTest, TheOperatorChoosesTheConditionOfAHeldTask)
             chosen = true;
             QTest::keyClick(name, Qt::Key_F12);
         });
-    for (int i = 0; i < 800 && m_wnd; ++i)
-        QTest::qWait(10);
+    runAutoWindow();
     EXPECT_TRUE(chosen) << "the dialog waited for the operator";
-    EXPECT_FALSE(m_wnd) << "the window closes by itself";
     EXPECT_EQ(task.SearchJknName, QStringLiteral("16番"));
     EXPECT_EQ(flag(16, "iNhnshHkkZumi"), 1);
     EXPECT_EQ(flag(11, "iNhnshHkkZumi"), 0);
