@@ -50,6 +50,13 @@ struct SlipPrintItems {
     // Print, preview and PDF only while the form has a printer (else always,
     // and print without one says how to set it up).
     bool needPrinter = false;
+    // The content-option and payment-slip dialogs of the forms: their
+    // screens ("D043", "D044", "D045" for the collection forms), help topics
+    // and the prefix of their message codes ("D040E_EMPTY_DATAID" ...).
+    QString optionScreen = QStringLiteral("D043"), paymentScreen = QStringLiteral("D044"),
+            collectionScreen = QStringLiteral("D045");
+    QString optionHelp = QStringLiteral("::/YA/YAC0.htm"), paymentHelp = QStringLiteral("::/YA/YAD0.htm");
+    QString messages = QStringLiteral("D040");
 };
 
 class TSlipPrintDlg : public TD04xDlg

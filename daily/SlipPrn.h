@@ -83,6 +83,11 @@ public:
         return true;
     }
     virtual QList<FDKPDF_SPLITINFO> SplitEntries() const { return {}; }
+    // The amount overflows the payment-slip block met in the run: an amount
+    // beyond six digits (or below zero), one of 300,000 yen or more on a
+    // convenience-store slip.
+    virtual int GetOverflow6Keta() const { return 0; }
+    virtual int GetOverflow30Man() const { return 0; }
     // The payment-slip print counter of the run's slips, where the form has one.
     virtual bool CountUpFurikomiPrint(QString &errText)
     {

@@ -5,6 +5,8 @@ fdk_sources(
   BatchWnd.h
   BatchProc.cpp
   BatchProc.h
+  CodeRefFields.cpp
+  CodeRefFields.h
   D030wnd.cpp
   D030wnd.h
   D046dlg.cpp
@@ -17,6 +19,8 @@ fdk_sources(
   FurikomiPrn.cpp
   FurikomiPrn.h
   PrintJknCodec.h
+  ReportList.cpp
+  ReportList.h
   DailyWindows.h
   Dpackmain.cpp
   Dpackmain.h

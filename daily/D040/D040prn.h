@@ -60,8 +60,8 @@ public:
     bool Start(int mode, QString &errText) override;
     bool RequestNextData(long page, QString &errText) override;
     void ClearCache() override;
-    int GetOverflow6Keta() const { return m_overflow6; }
-    int GetOverflow30Man() const { return m_overflow30; }
+    int GetOverflow6Keta() const override { return m_overflow6; }
+    int GetOverflow30Man() const override { return m_overflow30; }
     // Counts every printed slip of a barcode form once.
     bool CountUpFurikomiPrint(QString &errText) override;
 

@@ -237,6 +237,7 @@ void TD042DlgFrm::OpenOptionDlg()
     TD043DlgFrm dlg(parentWidget(), m_proc);
     dlg.SetPrntJkn(m_rec);
     dlg.SetReportInfo(m_info);
+    dlg.SetScreens(m_items);
     (void)ShowModalForm(&dlg);
     SetEnableState();
 }
@@ -247,6 +248,7 @@ void TD042DlgFrm::OpenFurikomiDlg()
         return;
     TD044DlgFrm dlg(parentWidget(), m_proc);
     dlg.SetPrntJkn(m_rec);
+    dlg.SetScreens(m_items);
     const QString &payment = Layout().slip.payment;
     if (payment == u"agency")
         dlg.SetSlipKind(1);

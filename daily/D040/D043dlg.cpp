@@ -43,7 +43,7 @@ void TD043DlgFrm::FormShow()
     if (m_shown || !m_rec)
         return;
     m_shown = true;
-    if (!BuildScreen(QStringLiteral("D043")))
+    if (!BuildScreen(m_screens.optionScreen))
         return;
     m_cancelCopy = std::make_unique<StD040PrntJkn>(*m_rec);
     GrowFor(kButtons, 99003);
@@ -156,7 +156,7 @@ void TD043DlgFrm::Cancel()
 
 void TD043DlgFrm::Help()
 {
-    THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/YA/YAC0.htm"));
+    THHMgr::Instance()->OpenTopicEx(m_screens.optionHelp);
 }
 
 void TD043DlgFrm::Form_CloseQuery(QObject *, bool &CanClose)

@@ -8,7 +8,7 @@
 // layout has no places for the company's details ("ownDetails": false)
 // offers only the company name.
 
-#include "daily/D04xdlg.h"
+#include "daily/SlipPrintDlg.h"
 
 struct StD040PrntJkn;
 struct tagStREPORTINFO;
@@ -24,6 +24,9 @@ public:
 
     void SetPrntJkn(StD040PrntJkn *rec) { m_rec = rec; }
     void SetReportInfo(const tagStREPORTINFO *info) { m_info = info; }
+    // The screen and help topic of the printing function that opens the
+    // dialog (the sales slip's by default).
+    void SetScreens(const SlipPrintItems &items) { m_screens = items; }
 
     void Ok() override;
     void Cancel() override;
@@ -45,5 +48,6 @@ private:
     TD040Proc *m_proc;
     StD040PrntJkn *m_rec = nullptr;
     const tagStREPORTINFO *m_info = nullptr;
+    SlipPrintItems m_screens;
     std::unique_ptr<StD040PrntJkn> m_cancelCopy;
 };

@@ -71,7 +71,7 @@ void TD044DlgFrm::FormShow()
     if (m_shown || !m_rec)
         return;
     m_shown = true;
-    if (!BuildScreen(collection() ? QStringLiteral("D045") : QStringLiteral("D044")))
+    if (!BuildScreen(collection() ? m_screens.collectionScreen : m_screens.paymentScreen))
         return;
     m_cancelCopy = std::make_unique<StD040PrntJkn>(*m_rec);
     prepareLists();
@@ -229,8 +229,8 @@ QString TD044DlgFrm::checkDataId(bool &shown)
         return QString();
     if (m_rec->dataId.isEmpty()) {
         shown = true;
-        ShowMsg(QStringLiteral("D040E_EMPTY_DATAID"));
-        return QStringLiteral("D040E_EMPTY_DATAID");
+        ShowMsg(msg("E_EMPTY_DATAID"));
+        return msg("E_EMPTY_DATAID");
     }
     const int mine = m_rec->dataId.toInt();
     QStringList used;
@@ -239,8 +239,8 @@ QString TD044DlgFrm::checkDataId(bool &shown)
         for (const QString &id : used) {
             if (id.trimmed().toInt() == mine) {
                 shown = true;
-                ShowMsg(QStringLiteral("D040E_USED_DATAID"), { m_rec->dataId });
-                return QStringLiteral("D040E_USED_DATAID");
+                ShowMsg(msg("E_USED_DATAID"), { m_rec->dataId });
+                return msg("E_USED_DATAID");
             }
         }
     } else if (!err.isEmpty()) {
@@ -253,8 +253,8 @@ QString TD044DlgFrm::checkDataId(bool &shown)
     if (m_proc->ReadDataId(stored, err)) {
         if (!stored.trimmed().isEmpty() && stored.trimmed().toInt() != mine) {
             shown = true;
-            if (Ask(QStringLiteral("D040W_CHANGE_DATAID")) != mrYes)
-                return QStringLiteral("D040W_CHANGE_DATAID");
+            if (Ask(msg("W_CHANGE_DATAID")) != mrYes)
+                return msg("W_CHANGE_DATAID");
         }
     } else if (!err.isEmpty()) {
         shown = true;
@@ -281,12 +281,12 @@ void TD044DlgFrm::Ok()
             Focus(section, item);
         };
         if (r.shrKigenIndex == 1 && (r.shrKigenDay == 0 || r.shrKigenDay == kNoDate)) {
-            refuse(QStringLiteral("D040E_CLOSEDATE_NOTHING"), kCollect, 13032);
+            refuse(msg("E_CLOSEDATE_NOTHING"), kCollect, 13032);
             return;
         }
         const QString code = r.kaishaCd.trimmed();
         if (code.isEmpty() || d04x::DigitsOnly(r.kaishaCd) != r.kaishaCd) {
-            refuse(QStringLiteral("D040E_COMPANYCODE_NOTHING"), kCollect, 99023);
+            refuse(msg("E_COMPANYCODE_NOTHING"), kCollect, 99023);
             return;
         }
         bool shown = false;
@@ -314,7 +314,7 @@ void TD044DlgFrm::Cancel()
 
 void TD044DlgFrm::Help()
 {
-    THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/YA/YAD0.htm"));
+    THHMgr::Instance()->OpenTopicEx(m_screens.paymentHelp);
 }
 
 void TD044DlgFrm::OpenInshiDlg()

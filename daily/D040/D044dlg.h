@@ -10,7 +10,7 @@
 // and keeps the edits, Cancel (Esc) and the close box give the record back
 // as it was on show. Nothing is written to the database here.
 
-#include "daily/D04xdlg.h"
+#include "daily/SlipPrintDlg.h"
 
 struct StD040PrntJkn;
 class TD040Proc;
@@ -27,6 +27,9 @@ public:
     // 0 the other forms, 1 the OCR forms, 2 the barcode forms.
     void SetSlipKind(int16_t kind) { m_kind = kind; }
     int16_t SlipKind() const { return m_kind; }
+    // The screens, help topic and message codes of the printing function
+    // that opens the dialog (the sales slip's by default).
+    void SetScreens(const SlipPrintItems &items) { m_screens = items; }
 
     void Ok() override;
     void Cancel() override;
@@ -54,9 +57,12 @@ private:
     QString proposeDataId();
     // The data-ID check of OK: the message that refuses (empty: accepted).
     QString checkDataId(bool &shown);
+    // A message code of the printing function ("E_EMPTY_DATAID" -> "D040E_EMPTY_DATAID").
+    QString msg(const char *code) const { return m_screens.messages + QLatin1String(code); }
 
     TD040Proc *m_proc;
     StD040PrntJkn *m_rec = nullptr;
     int16_t m_kind = 0;
+    SlipPrintItems m_screens;
     std::unique_ptr<StD040PrntJkn> m_cancelCopy;
 };

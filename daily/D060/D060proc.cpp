@@ -1,6 +1,7 @@
 #include "daily/D060/D060proc.h"
 
 #include "daily/DailyLog.h"
+#include "daily/ReportList.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
@@ -9,14 +10,18 @@
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/SlipCodes.h"
 #include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TConditionKeeper.h"
 #include "platform/managers/TDBCommon.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/managers/TProcHpr.h"
 
+#include <QDataStream>
 #include <QDate>
+#include <QIODevice>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -186,6 +191,69 @@ void TD060Proc::SetDefaultKnskJkn(StD060KnskJkn &k) const
     k.UrgFsn1 = k.UrgFsn2 = k.TkskFsn1 = k.TkskFsn2 = QStringLiteral("-1");
 }
 
+namespace
+{
+// The fields of a saved search condition, in their stored order.
+QString StD060KnskJkn::*const kD060SavedFields[] = { &StD060KnskJkn::HkkJtKbn, &StD060KnskJkn::UrgDnpyKb,
+    &StD060KnskJkn::ShtYsk, &StD060KnskJkn::UrgDnpyDayFrom, &StD060KnskJkn::UrgDnpyDayTo,
+    &StD060KnskJkn::HssYoteiDayFrom, &StD060KnskJkn::HssYoteiDayTo, &StD060KnskJkn::UrgDnpyNoFrom,
+    &StD060KnskJkn::UrgDnpyNoTo, &StD060KnskJkn::JshTntshCdFrom, &StD060KnskJkn::JshTntshNmFrom,
+    &StD060KnskJkn::JshTntshCdTo, &StD060KnskJkn::JshTntshNmTo, &StD060KnskJkn::UrgFsn1,
+    &StD060KnskJkn::UrgFsn2, &StD060KnskJkn::TkskKb1Cd, &StD060KnskJkn::TkskKb1Nm, &StD060KnskJkn::TkskKb2Cd,
+    &StD060KnskJkn::TkskKb2Nm, &StD060KnskJkn::TkskKb3Cd, &StD060KnskJkn::TkskKb3Nm,
+    &StD060KnskJkn::TkskCdFrom, &StD060KnskJkn::TkskNmFrom, &StD060KnskJkn::TkskCdTo,
+    &StD060KnskJkn::TkskNmTo, &StD060KnskJkn::TkskFsn1, &StD060KnskJkn::TkskFsn2 };
+const QString kD060SavedVersion = QStringLiteral("D060-1");
+} // namespace
+
+bool TD060Proc::SaveSearchJkn(const QString &name, int modeKind, const StD060KnskJkn &k, QString &error)
+{
+    QStringList texts { QString::number(modeKind) };
+    for (QString StD060KnskJkn::*f : kD060SavedFields)
+        texts << k.*f;
+    QByteArray blob;
+    QDataStream out(&blob, QIODevice::WriteOnly);
+    out << texts;
+    return TConditionKeeper(TConditionKeeper::Store::Search)
+        .SavePrntJkn(QStringLiteral("D060"), name, blob, long(blob.size()), kD060SavedVersion, error, true);
+}
+
+bool TD060Proc::LoadSearchJkn(const QString &name, int &modeKind, StD060KnskJkn &k, QString &error)
+{
+    QByteArray blob;
+    long length = 0;
+    QString version;
+    if (!TConditionKeeper(TConditionKeeper::Store::Search)
+             .LoadPrntJkn(QStringLiteral("D060"), name, blob, length, version, error))
+        return false;
+    QStringList texts;
+    QDataStream in(blob);
+    in >> texts;
+    bool ok = false;
+    const int kind = texts.value(0).toInt(&ok);
+    if (version != kD060SavedVersion || in.status() != QDataStream::Ok || !ok
+        || texts.size() != int(std::size(kD060SavedFields)) + 1) {
+        error = QStringLiteral("YA10E_JKN_BROKEN");
+        return false;
+    }
+    modeKind = kind;
+    int i = 1;
+    for (QString StD060KnskJkn::*f : kD060SavedFields)
+        k.*f = texts.at(i++);
+    return true;
+}
+
+bool TD060Proc::DeleteSearchJkn(const QString &name, QString &error)
+{
+    return TConditionKeeper(TConditionKeeper::Store::Search)
+        .DeletePrntJkn(QStringLiteral("D060"), name, error);
+}
+
+bool TD060Proc::ReadSearchJknNames(QStringList &names, QString &error)
+{
+    return TConditionKeeper(TConditionKeeper::Store::Search).Names(QStringLiteral("D060"), names, error);
+}
+
 QString TD060Proc::FromText()
 {
     return QStringLiteral(
@@ -323,6 +391,29 @@ bool TD060Proc::MakeWhere(int modeKind, const StD060KnskJkn &k, TD060Selection &
         return bad("D060E_BAD_CONDITION");
     out = sel;
     return true;
+}
+
+int TD060Proc::GetKetaSu(long item) const
+{
+    QSqlQuery q(m_db);
+    if (!dbquery::run(q, QStringLiteral("SELECT iKetaSu FROM Kmk WHERE iKmkCd = ?"), { qlonglong(item) })
+        || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+int TD060Proc::GetDecKetaSu(long item) const
+{
+    TDBCommon *c = TDBCommon::Instance();
+    return c ? c->GetDecKetaSu(item, qint16(m_userCode)) : -1;
+}
+
+bool TD060Proc::ReadReportList(bool invoice, QStringList &ids, QStringList &names, QString &error) const
+{
+    QStringList functions { QStringLiteral("D060") };
+    if (invoice)
+        functions << QStringLiteral("D080");
+    return reportlist::Read(m_db, functions, ids, names, error);
 }
 
 QString TD060Proc::ReadJokenNames(long item, const QString &code, QString &error) const

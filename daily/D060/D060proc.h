@@ -134,10 +134,28 @@ public:
         int modeKind, const StD060KnskJkn &k, TD060Selection &out, QString &error) const;
     // The FROM text every statement of a selection uses.
     static QString FromText();
+    // Saved search conditions (the store of search conditions under "D060"):
+    // the mode kind and the record by name. Load refuses a blob of another
+    // layout ("YA10E_JKN_BROKEN"); errors are the keeper's codes.
+    [[nodiscard]] static bool SaveSearchJkn(
+        const QString &name, int modeKind, const StD060KnskJkn &k, QString &error);
+    [[nodiscard]] static bool LoadSearchJkn(
+        const QString &name, int &modeKind, StD060KnskJkn &k, QString &error);
+    [[nodiscard]] static bool DeleteSearchJkn(const QString &name, QString &error);
+    [[nodiscard]] static bool ReadSearchJknNames(QStringList &names, QString &error);
     // The code as the masters store it (kind 13 slip and customer codes, 4 staff and class codes).
     static bool FormatSqlCd(const QString &code, int kind, QString &formatted);
     // The name of a staff (1009), customer (1041) or class (1056-1058) code; empty when none.
     QString ReadJokenNames(long item, const QString &code, QString &error) const;
+
+    // The integer digits of an item (Kmk), -1 when unknown; its decimal
+    // places for the login user, -1 when unknown.
+    int GetKetaSu(long item) const;
+    int GetDecKetaSu(long item) const;
+    // The forms of the batch issue (with the billing's in the invoice modes)
+    // for the form-style condition: report numbers and names.
+    [[nodiscard]] bool ReadReportList(
+        bool invoice, QStringList &ids, QStringList &names, QString &error) const;
 
     // The number of slips of a selection (the window's list stays as it is).
     [[nodiscard]] bool CountSlips(const TD060Selection &sel, int &count, QString &error) const;

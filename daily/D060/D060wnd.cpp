@@ -132,8 +132,11 @@ void TD060WndFrm::FormShow()
         fail(e);
         return;
     }
-    for (int item : { kAmountItem, kTaxItem })
-        m_keta.insert(item, { 12, 0 });
+    // The widths of the amount columns; an amount longer than its item shows the overflow mark.
+    for (int item : { kAmountItem, kTaxItem }) {
+        const int digits = m_proc->GetKetaSu(item), decimals = m_proc->GetDecKetaSu(item);
+        m_keta.insert(item, { digits > 0 ? digits : 12, qMax(decimals, 0) });
+    }
     StCMP company;
     m_eraType = TCmpMgr::Instance()->GetCmpData(company) == 0 && company.iWarekiFlg == 1 ? 1 : 2;
     m_modeKind = m_proc->GetCmpHkkKbn();

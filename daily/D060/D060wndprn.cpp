@@ -30,6 +30,10 @@ SlipPrintItems d060PrintItems()
     items.function = QStringLiteral("D060");
     items.screen = QStringLiteral("D062");
     items.helpTopic = QStringLiteral("::/D/D062.htm");
+    items.optionScreen = QStringLiteral("D063");
+    items.paymentScreen = QStringLiteral("D064");
+    items.collectionScreen = QStringLiteral("D065");
+    items.messages = QStringLiteral("D060");
     return items;
 }
 
@@ -197,6 +201,13 @@ void TD060WndFrm::EndOfPrintProc(long kind)
         QString e;
         if (!prn->CountUpFurikomiPrint(e))
             PutErrorMessage(e);
+        // Payment slips whose amount could not be printed.
+        const bool six = prn->GetOverflow6Keta() != 0, man30 = prn->GetOverflow30Man() != 0;
+        if (!m_autoMode && six && !man30)
+            PutErrorMessage(QStringLiteral("D060E_OVERFLOW"));
+        else if (!m_autoMode && man30)
+            PutErrorMessage(QStringLiteral("D060E_OVERFLOW_30"),
+                { six ? QStringLiteral("30万円または６桁") : QStringLiteral("30万円") });
         if (!failed.isEmpty())
             PutErrorMessage(QStringLiteral("D060E_ISSUE_FAILED"), { failed.join(QStringLiteral("、")) });
     }
@@ -228,6 +239,19 @@ bool TD060WndFrm::AutoTaskExec()
         bool listed = false;
         if (m_proc && m_gen) {
             StD060KnskJkn k = m_knsk;
+            // The task's saved search condition, where it names one that
+            // still exists; its slip dates give way to the task's.
+            QString e;
+            const QString named = info.SearchJknName.trimmed();
+            int kind = m_modeKind;
+            if (!named.isEmpty() && TD060Proc::LoadSearchJkn(named, kind, k, e)) {
+                m_modeKind = kind;
+                m_mode = m_proc->GetSgyCd(50081, kind);
+            } else {
+                k = m_knsk;
+                if (!named.isEmpty())
+                    qCWarning(lcDaily) << "D060: saved search condition not read" << e;
+            }
             if (info.FirstDay > 0 || info.LastDay > 0) {
                 k.UrgDnpyDayFrom = info.FirstDay > 0 ? QString::number(info.FirstDay) : QString();
                 k.UrgDnpyDayTo = info.LastDay > 0 ? QString::number(info.LastDay) : QString();
@@ -241,7 +265,7 @@ bool TD060WndFrm::AutoTaskExec()
                 F7_Proc();
                 listed = m_list->Listed() && m_list->Count() > 0;
             }
-            QString e;
+            e.clear();
             if (listed && m_proc->SetAllMarks(m_sel, true, e)) {
                 F9_Proc();
             } else {

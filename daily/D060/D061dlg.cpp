@@ -1,32 +1,39 @@
 #include "daily/D060/D061dlg.h"
 
+#include "daily/CodeRefFields.h"
+#include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/win/WinMessages.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace
 {
 
-// A code edit of the dialog, the record fields it fills and where its name shows.
+// A code edit of the dialog, the record fields it fills, where its name
+// shows, its reference list and the form its range is ordered in.
 struct D061Code {
     long group, item, index;
     QString StD060KnskJkn::*code;
     long nameItem; // 0: no name
     QString StD060KnskJkn::*name;
+    int refKind, codeKind;
 };
 // clang-format off
 const D061Code kD061Codes[] = {
-    { TD061DlgFrm::kSlip, 20001, 1, &StD060KnskJkn::UrgDnpyNoFrom, 0, nullptr },
-    { TD061DlgFrm::kSlip, 20001, 5, &StD060KnskJkn::UrgDnpyNoTo, 0, nullptr },
-    { TD061DlgFrm::kSlip, 1009, 1, &StD060KnskJkn::JshTntshCdFrom, 99021, &StD060KnskJkn::JshTntshNmFrom },
-    { TD061DlgFrm::kSlip, 1009, 5, &StD060KnskJkn::JshTntshCdTo, 99022, &StD060KnskJkn::JshTntshNmTo },
-    { TD061DlgFrm::kCustomer, 1041, 1, &StD060KnskJkn::TkskCdFrom, 99023, &StD060KnskJkn::TkskNmFrom },
-    { TD061DlgFrm::kCustomer, 1041, 5, &StD060KnskJkn::TkskCdTo, 99024, &StD060KnskJkn::TkskNmTo },
-    { TD061DlgFrm::kCustomer, 1056, 1, &StD060KnskJkn::TkskKb1Cd, 1059, &StD060KnskJkn::TkskKb1Nm },
-    { TD061DlgFrm::kCustomer, 1057, 1, &StD060KnskJkn::TkskKb2Cd, 1060, &StD060KnskJkn::TkskKb2Nm },
-    { TD061DlgFrm::kCustomer, 1058, 1, &StD060KnskJkn::TkskKb3Cd, 1061, &StD060KnskJkn::TkskKb3Nm },
+    { TD061DlgFrm::kSlip, 20001, 1, &StD060KnskJkn::UrgDnpyNoFrom, 0, nullptr, 18, 13 },
+    { TD061DlgFrm::kSlip, 20001, 5, &StD060KnskJkn::UrgDnpyNoTo, 0, nullptr, 18, 13 },
+    { TD061DlgFrm::kSlip, 1009, 1, &StD060KnskJkn::JshTntshCdFrom, 99021, &StD060KnskJkn::JshTntshNmFrom, 2, 4 },
+    { TD061DlgFrm::kSlip, 1009, 5, &StD060KnskJkn::JshTntshCdTo, 99022, &StD060KnskJkn::JshTntshNmTo, 2, 4 },
+    { TD061DlgFrm::kCustomer, 1041, 1, &StD060KnskJkn::TkskCdFrom, 99023, &StD060KnskJkn::TkskNmFrom, 6, 13 },
+    { TD061DlgFrm::kCustomer, 1041, 5, &StD060KnskJkn::TkskCdTo, 99024, &StD060KnskJkn::TkskNmTo, 6, 13 },
+    { TD061DlgFrm::kCustomer, 1056, 1, &StD060KnskJkn::TkskKb1Cd, 1059, &StD060KnskJkn::TkskKb1Nm, 4, 0 },
+    { TD061DlgFrm::kCustomer, 1057, 1, &StD060KnskJkn::TkskKb2Cd, 1060, &StD060KnskJkn::TkskKb2Nm, 4, 0 },
+    { TD061DlgFrm::kCustomer, 1058, 1, &StD060KnskJkn::TkskKb3Cd, 1061, &StD060KnskJkn::TkskKb3Nm, 4, 0 },
 };
 struct D061List {
     long group, item;
@@ -60,6 +67,22 @@ TD061DlgFrm::TD061DlgFrm(QWidget *owner, TD060Proc *proc)
 {
     setObjectName(QStringLiteral("D061DlgFrm"));
     resize(640, 480);
+    QList<TCodeRefField> fields;
+    for (const D061Code &c : kD061Codes)
+        fields.append({ 0, c.group, c.item, c.index, c.nameItem, c.refKind, c.codeKind, c.refKind == 4,
+            c.item == 1041 });
+    m_codes = std::make_unique<TCodeRefFields>(this, fields,
+        TCodeRefFields::Hooks { [this](long item, const QString &code) {
+                                   QString e;
+                                   return m_proc->ReadJokenNames(item, code, e);
+                               },
+            [](const QString &code, int kind) {
+                QString out;
+                return TD060Proc::FormatSqlCd(code, kind, out) ? out : code.trimmed();
+            },
+            nullptr });
+    for (long item : { 20002, 2005 })
+        m_codes->AddDateRange(0, kSlip, item);
 }
 
 TD061DlgFrm::~TD061DlgFrm() = default;
@@ -73,12 +96,17 @@ void TD061DlgFrm::FormShow()
     if (!BuildScreen(QStringLiteral("D061")))
         return;
     GrowToScreen();
+    m_codes->SetGenerator(Generator());
+    SetYskList();
+    SetJknList();
     toScreen();
+    m_codes->TakeShown();
     // A company that fixes the batch-issue mode keeps it.
     StCMP cmp;
     if (TCmpMgr::Instance()->GetCmpData(cmp) == 0 && cmp.iHkkKbn == 1)
         Enable(kKind, 50081, false);
-    if (m_auto) {
+    // The automatic run searches at once unless its task leaves the conditions to the operator.
+    if (m_auto && TAutoTaskforFdk::Inst()->Info().HoldFlag == 0) {
         win::PostCall(this, [this] { Ok(); });
         return;
     }
@@ -139,12 +167,6 @@ void TD061DlgFrm::setCaptions()
         SetText(kCustomer, 1056 + i, party + QStringLiteral("区分") + digits[i], 0);
 }
 
-void TD061DlgFrm::showName(long group, long item, long index, long nameGroup, long nameItem)
-{
-    QString e;
-    SetText(nameGroup, nameItem, m_proc->ReadJokenNames(item, Text(group, item, index), e));
-}
-
 bool TD061DlgFrm::codesExist(const StD060KnskJkn &k)
 {
     for (const D061Code &c : kD061Codes) {
@@ -197,7 +219,90 @@ void TD061DlgFrm::Ok()
     }
     m_modeKind = kind;
     m_knsk = k;
+    // The condition screen of an automatic task: the saved condition searched with goes back.
+    StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+    if (m_auto && task.HoldFlag != 0)
+        task.SearchJknName = jknName() == m_loadedJkn ? m_loadedJkn : QString();
     Finish(mrOk);
+}
+
+QString TD061DlgFrm::jknName() const
+{
+    return Text(kName, 70053).trimmed();
+}
+
+void TD061DlgFrm::SetJknList()
+{
+    auto *c = qobject_cast<QComboBox *>(Ctrl(kName, 70053));
+    if (!c)
+        return;
+    QStringList names;
+    QString e;
+    if (!TD060Proc::ReadSearchJknNames(names, e))
+        ShowMsg(e);
+    const QString typed = c->currentText();
+    const QSignalBlocker quiet(c);
+    c->clear();
+    c->addItems(names);
+    c->setCurrentIndex(-1);
+    c->setEditText(typed);
+}
+
+// A saved condition chosen: its mode and conditions on the screen.
+void TD061DlgFrm::LoadJkn(const QString &name)
+{
+    int kind = m_modeKind;
+    StD060KnskJkn k = m_knsk;
+    QString e;
+    if (!TD060Proc::LoadSearchJkn(name, kind, k, e)) {
+        ShowMsg(e);
+        return;
+    }
+    m_loadedJkn = name;
+    m_modeKind = kind;
+    m_knsk = k;
+    toScreen();
+    SetYskList();
+    SetListValue(kSlip, 13036, m_knsk.ShtYsk.trimmed().isEmpty() ? -1 : m_knsk.ShtYsk.toLong());
+    m_codes->TakeShown();
+}
+
+// F3: the conditions on the screen under the typed name (a name kept before is replaced).
+void TD061DlgFrm::SaveJkn()
+{
+    const QString name = jknName();
+    if (name.isEmpty()) {
+        ShowMsg(QStringLiteral("YA10E_JKN_NAME_EMPTY"));
+        Focus(kName, 70053);
+        return;
+    }
+    int kind = m_modeKind;
+    StD060KnskJkn k = m_knsk;
+    fromScreen(kind, k);
+    QString e;
+    if (!TD060Proc::SaveSearchJkn(name, kind, k, e)) {
+        ShowMsg(e);
+        Focus(kName, 70053);
+        return;
+    }
+    m_loadedJkn = name;
+    SetJknList();
+}
+
+// F4: the saved condition of the name, after the operator confirms.
+void TD061DlgFrm::DeleteJkn()
+{
+    const QString name = jknName();
+    if (name.isEmpty())
+        return;
+    if (Ask(QStringLiteral("YA10N_JKN_DELETE"), { name }) != mrOk)
+        return;
+    QString e;
+    if (!TD060Proc::DeleteSearchJkn(name, e))
+        ShowMsg(e);
+    m_loadedJkn.clear();
+    SetText(kName, 70053, QString());
+    SetJknList();
 }
 
 void TD061DlgFrm::Cancel()
@@ -212,28 +317,90 @@ void TD061DlgFrm::Help()
 
 void TD061DlgFrm::Ctrl_Click(QObject *Sender)
 {
-    (void)StdButtonClick(Sender, kButtons, 99001, 99002, 99003);
+    if (m_codes->Click(Sender) || StdButtonClick(Sender, kButtons, 99001, 99002, 99003))
+        return;
+    long group = 0;
+    const long item = ItemOf(Sender, &group);
+    if (group == kButtons && item == 99004)
+        SaveJkn();
+    else if (group == kButtons && item == 99005)
+        DeleteJkn();
 }
 
 void TD061DlgFrm::Ctrl_Change(QObject *Sender)
 {
     long group = 0;
-    if (ItemOf(Sender, &group) == 50081 && group == kKind)
-        setCaptions();
+    const long item = ItemOf(Sender, &group);
+    if (item == 70053 && group == kName) {
+        // A name picked from the list (not one being typed) shows its conditions.
+        auto *c = qobject_cast<QComboBox *>(Ctrl(kName, 70053));
+        if (c && c->currentIndex() >= 0 && c->currentText() == c->itemText(c->currentIndex()))
+            LoadJkn(c->currentText());
+        return;
+    }
+    if (item != 50081 || group != kKind)
+        return;
+    const long kind = ListValue(kKind, 50081);
+    const bool wasInvoice = TD060Proc::IsInvoiceMode(m_proc->GetSgyCd(50081, m_yskKind));
+    setCaptions();
+    if (kind > 0 && TD060Proc::IsInvoiceMode(m_proc->GetSgyCd(50081, kind)) != wasInvoice)
+        SetYskList();
 }
 
 void TD061DlgFrm::Ctrl_Exit(QObject *Sender)
 {
-    long group = 0;
-    const long item = ItemOf(Sender, &group);
-    for (const D061Code &c : kD061Codes)
-        if (c.item == item && c.group == group && c.nameItem && Ctrl(c.group, c.item, c.index) == Sender)
-            showName(c.group, c.item, c.index, c.group, c.nameItem);
+    m_codes->Exit(Sender);
+}
+
+TRefKen1 *TD061DlgFrm::RefWindow() const
+{
+    return m_codes->RefWindow();
+}
+
+// The form styles of the mode: 指定なし (-1), 未設定 (0), then the forms of
+// the batch issue (and of the billing in the invoice modes). A style the new
+// list lacks goes back to 指定なし; an empty or unreadable list leaves the list.
+void TD061DlgFrm::SetYskList()
+{
+    auto *c = qobject_cast<QComboBox *>(Ctrl(kSlip, 13036));
+    if (!c)
+        return;
+    const long listed = ListValue(kKind, 50081);
+    m_yskKind = listed > 0 ? int(listed) : m_modeKind;
+    QStringList ids, names;
+    QString e;
+    if (!m_proc->ReadReportList(
+            TD060Proc::IsInvoiceMode(m_proc->GetSgyCd(50081, m_yskKind)), ids, names, e)) {
+        ShowMsg(e);
+        return;
+    }
+    if (ids.isEmpty())
+        return;
+    const long current = ListValue(kSlip, 13036);
+    const QSignalBlocker quiet(c);
+    c->clear();
+    c->addItem(QStringLiteral("指定なし"), qlonglong(-1));
+    c->addItem(QStringLiteral("未設定"), qlonglong(0));
+    for (int i = 0; i < ids.size(); ++i)
+        c->addItem(names.at(i), qlonglong(ids.at(i).trimmed().toLongLong()));
+    const int at = c->findData(qlonglong(current));
+    c->setCurrentIndex(at >= 0 ? at : 0);
 }
 
 void TD061DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
+    if (m_codes->KeyDown(key, shift, QApplication::focusWidget()))
+        return;
+    if (!(shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        && (key == Qt::Key_F3 || key == Qt::Key_F4)) {
+        if (key == Qt::Key_F3)
+            SaveJkn();
+        else
+            DeleteJkn();
+        key = 0;
+        return;
+    }
     StdKeys(key, shift,
         { { kKind, 50081 }, { kSlip, 50082 }, { kSlip, 13036 }, { kSlip, 1048 }, { kSlip, 1049 },
-            { kCustomer, 1048 }, { kCustomer, 1049 } });
+            { kCustomer, 1048 }, { kCustomer, 1049 }, { kName, 70053 } });
 }

@@ -9,10 +9,20 @@
 // selection through the window's logic object (a reversed range or a value
 // that is no number is refused with its message) and counts it: nothing
 // found shows "1000N_NO_DATA" and the dialog stays open. Esc cancels; the
-// caller reads the conditions back only after OK.
+// caller reads the conditions back only after OK. The code fields open
+// their reference lists with their buttons or Space (TCodeRefFields); the
+// form-style list offers the forms of the mode's documents. Conditions are
+// saved by name (F3) and deleted (F4); choosing a saved name shows its
+// conditions. An automatic run that lets the operator choose hands the name
+// searched with back to batch report printing.
 
 #include "daily/D04xdlg.h"
 #include "daily/D060/D060proc.h"
+
+#include <memory>
+
+class TCodeRefFields;
+class TRefKen1;
 
 class TD061DlgFrm : public TD04xDlg
 {
@@ -37,6 +47,8 @@ public:
     int SelCount() const { return m_selCount; }
 
     void Ok() override;
+    void SaveJkn();
+    void DeleteJkn();
     void Cancel() override;
     void Help() override;
 
@@ -44,8 +56,11 @@ public:
     void Ctrl_Change(QObject *Sender) override;
     void Ctrl_Exit(QObject *Sender) override;
 
+    // The reference window of a code field while one is open (tests).
+    TRefKen1 *RefWindow() const;
+
     // The screen's groups.
-    static constexpr long kKind = 1, kSlip = 4, kCustomer = 5, kButtons = 6;
+    static constexpr long kKind = 1, kName = 2, kSlip = 4, kCustomer = 5, kButtons = 6;
 
 protected:
     void FormShow() override;
@@ -55,7 +70,10 @@ private:
     void toScreen();
     void fromScreen(int &modeKind, StD060KnskJkn &k) const;
     void setCaptions();
-    void showName(long group, long item, long index, long nameGroup, long nameItem);
+    void SetYskList();
+    void SetJknList();
+    void LoadJkn(const QString &name);
+    QString jknName() const;
     bool codesExist(const StD060KnskJkn &k);
 
     TD060Proc *m_proc;
@@ -63,4 +81,7 @@ private:
     StD060KnskJkn m_knsk;
     int m_auto = 0;
     int m_selCount = 0;
+    int m_yskKind = 0; // the mode kind the form-style list was built for
+    QString m_loadedJkn; // the saved condition shown last
+    std::unique_ptr<TCodeRefFields> m_codes;
 };

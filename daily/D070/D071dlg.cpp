@@ -1,9 +1,11 @@
 #include "daily/D070/D071dlg.h"
 
+#include "daily/CodeRefFields.h"
 #include "daily/D070/D070wnd.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/win/WinMessages.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QTimer>
 
@@ -73,6 +75,25 @@ const D071Date kD071Dates[] = {
 const long kD071SlipItems[] = { 50092, 20002, 2005, 20001, 1062, 1063, 99021 };
 // clang-format on
 
+// The reference list of a code field: staff, customers, ship-to addresses,
+// sales slips, else the classes of the item.
+int d071RefKind(long item)
+{
+    switch (item) {
+    case 1009:
+        return 2;
+    case 1041:
+    case 1187:
+        return 6;
+    case 1062:
+        return 8;
+    case 20001:
+        return 18;
+    default:
+        return 4;
+    }
+}
+
 } // namespace
 
 TD071DlgFrm::TD071DlgFrm(TD070WndFrm *owner, TD070Proc *proc)
@@ -82,6 +103,26 @@ TD071DlgFrm::TD071DlgFrm(TD070WndFrm *owner, TD070Proc *proc)
 {
     setObjectName(QStringLiteral("D071DlgFrm"));
     resize(640, 480);
+    QList<TCodeRefField> fields;
+    for (const D071Code &c : kD071Codes) {
+        const int ref = d071RefKind(c.item);
+        // Customer, ship-to and slip-number ranges ordered as slip codes.
+        const int order = ref == 6 || ref == 8 || ref == 18 ? 13 : 0;
+        fields.append({ 0, c.group, c.item, c.index, c.nameItem, ref, order, ref == 2 || ref == 4,
+            order && ref != 18 });
+    }
+    m_codes = std::make_unique<TCodeRefFields>(this, fields,
+        TCodeRefFields::Hooks { [this](long item, const QString &code) {
+                                   QString e;
+                                   return m_proc->GetNameOfCd(item, code, e);
+                               },
+            [](const QString &code, int kind) {
+                QString out;
+                return TD070Proc::FormatSqlCd(code, kind, out) ? out : code.trimmed();
+            },
+            nullptr });
+    for (long item : { 20002, 2005, 2009 })
+        m_codes->AddDateRange(0, kSlip, item);
 }
 
 TD071DlgFrm::~TD071DlgFrm() = default;
@@ -100,8 +141,10 @@ void TD071DlgFrm::FormShow()
     if (!BuildScreen(QStringLiteral("D071")))
         return;
     GrowToScreen();
+    m_codes->SetGenerator(Generator());
     fillLists();
     toScreen();
+    m_codes->TakeShown();
     if (m_auto) {
         win::PostCall(this, [this] { Ok(); });
         return;
@@ -266,7 +309,8 @@ void TD071DlgFrm::Help()
 
 void TD071DlgFrm::Ctrl_Click(QObject *Sender)
 {
-    (void)StdButtonClick(Sender, kButtons, 99001, 99002, 99003);
+    if (!m_codes->Click(Sender))
+        (void)StdButtonClick(Sender, kButtons, 99001, 99002, 99003);
 }
 
 void TD071DlgFrm::Ctrl_Change(QObject *Sender)
@@ -282,17 +326,18 @@ void TD071DlgFrm::Ctrl_Change(QObject *Sender)
 
 void TD071DlgFrm::Ctrl_Exit(QObject *Sender)
 {
-    long group = 0;
-    const long item = ItemOf(Sender, &group);
-    for (const D071Code &c : kD071Codes)
-        if (c.item == item && c.group == group && c.nameItem && Ctrl(c.group, c.item, c.index) == Sender) {
-            QString e;
-            SetText(c.group, c.nameItem, m_proc->GetNameOfCd(c.item, Text(c.group, c.item, c.index), e));
-        }
+    m_codes->Exit(Sender);
+}
+
+TRefKen1 *TD071DlgFrm::RefWindow() const
+{
+    return m_codes->RefWindow();
 }
 
 void TD071DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
+    if (m_codes->KeyDown(key, shift, QApplication::focusWidget()))
+        return;
     StdKeys(key, shift,
         { { kKind, 50091 }, { kSlip, 50092 }, { kSlip, 1048 }, { kSlip, 1049 }, { kCustomer, 1034 },
             { kCustomer, 1048 }, { kCustomer, 1049 }, { kCustomer, 13001 }, { kCustomer, 1051 },

@@ -11,12 +11,17 @@
 // or a value that is no number is refused with its message) and counts it:
 // nothing found shows "1000N_NO_DATA", empties the window's list in the
 // kind's layout and the dialog stays open (the automatic run ends with "No").
-// Esc cancels; the caller reads the conditions back only after OK.
+// Esc cancels; the caller reads the conditions back only after OK. The code
+// fields open their reference lists with their buttons or Space.
 
 #include "daily/D04xdlg.h"
 #include "daily/D070/D070proc.h"
 
+#include <memory>
+
+class TCodeRefFields;
 class TD070WndFrm;
+class TRefKen1;
 
 class TD071DlgFrm : public TD04xDlg
 {
@@ -47,6 +52,9 @@ public:
     void Ctrl_Change(QObject *Sender) override;
     void Ctrl_Exit(QObject *Sender) override;
 
+    // The reference window of a code field while one is open (tests).
+    TRefKen1 *RefWindow() const;
+
     // The screen's groups.
     static constexpr long kKind = 1, kButtons = 5, kSlip = 6, kCustomer = 7, kBilling = 8;
 
@@ -68,4 +76,5 @@ private:
     StD070KnskJkn m_knsk;
     int m_auto = 0;
     int m_rowCnt = 0;
+    std::unique_ptr<TCodeRefFields> m_codes;
 };

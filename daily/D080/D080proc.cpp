@@ -1,6 +1,7 @@
 #include "daily/D080/D080proc.h"
 
 #include "daily/D080/D080util.h"
+#include "daily/ReportList.h"
 
 #include "base/CDecimal.h"
 #include "platform/db/DbQuery.h"
@@ -366,21 +367,7 @@ bool TD080Proc::GetShmGrpNm(const QString &code, QString &name, QString &error)
 
 bool TD080Proc::ReadReportList(QStringList &ids, QStringList &names, QString &error)
 {
-    ids.clear();
-    names.clear();
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral(
-            "SELECT iReportID, cReportNm FROM ReportParam WHERE cReportCNm IN"
-            " (SELECT cReportCNm FROM RptRelParam WHERE cSyoriCd = 'D060' OR cSyoriCd = 'D080')"
-            " AND iHyj = 1 ORDER BY cReportCNm, iDispOrder"))) {
-        error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
-        return false;
-    }
-    while (q.next()) {
-        ids << q.value(0).toString();
-        names << q.value(1).toString().trimmed();
-    }
-    return true;
+    return reportlist::Read(m_db, { QStringLiteral("D060"), QStringLiteral("D080") }, ids, names, error);
 }
 
 bool TD080Proc::ReadTkskNm(const QString &code, QString &name, QString &error)

@@ -98,7 +98,7 @@ protected:
 
     // Opens the window; its selection dialog searches January's slips of
     // every issued state (the state chosen with the arrow keys).
-    void openListed()
+    void openListed(int rows = 3)
     {
         m_wnd = qobject_cast<TD060WndFrm *>(NewD060Window());
         ASSERT_TRUE(m_wnd);
@@ -126,7 +126,7 @@ protected:
         for (int i = 0; i < 300 && (!searched || m_wnd->SelectionDialog()); ++i)
             QTest::qWait(10);
         ASSERT_TRUE(searched);
-        ASSERT_EQ(m_wnd->RowCount(), 3);
+        ASSERT_EQ(m_wnd->RowCount(), rows);
         focus(m_wnd->ListGrid());
     }
 
@@ -162,6 +162,25 @@ protected:
         return scalar(QStringLiteral("SELECT count(*) FROM OpeLog WHERE cSyoriCd = 'D060' AND cOpeNm = ?"),
             { QString::fromUtf8(action) })
             .toInt();
+    }
+
+    // "D060AUTO" on a task that prints January's slips; waits until the window has closed.
+    StAUTOTASKINFO &januaryTask(qint16 kind)
+    {
+        StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+        task.Mode = kind;
+        task.OutputKind = 2;
+        task.FirstDay = 20250101;
+        task.LastDay = 20250131;
+        return task;
+    }
+    void runAutoWindow()
+    {
+        m_wnd = qobject_cast<TD060WndFrm *>(NewD060AutoWindow());
+        ASSERT_TRUE(m_wnd);
+        for (int i = 0; i < 800 && m_wnd; ++i)
+            QTest::qWait(10);
+        EXPECT_FALSE(m_wnd) << "the window closes by itself";
     }
 
     QTemporaryDir m_dir;
@@ -355,16 +374,8 @@ TEST_F(D060WndTest, PrintConditionsAreSavedUnderTheBatchIssue)
 TEST_F(D060WndTest, TheAutomaticRunPrintsTheTasksSlipsAndCloses)
 {
     TScriptedResponder answers;
-    StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
-    task.Mode = 1;
-    task.OutputKind = 2;
-    task.FirstDay = 20250101;
-    task.LastDay = 20250131;
-    m_wnd = qobject_cast<TD060WndFrm *>(NewD060AutoWindow());
-    ASSERT_TRUE(m_wnd);
-    for (int i = 0; i < 500 && m_wnd; ++i)
-        QTest::qWait(10);
-    EXPECT_FALSE(m_wnd) << "the window closes by itself";
+    januaryTask(1);
+    runAutoWindow();
     // Not issued yet, credit sales by cutoff, in January: 11 and 16.
     EXPECT_EQ(flag(11, "iNhnshHkkZumi"), 1);
     EXPECT_EQ(flag(16, "iNhnshHkkZumi"), 1);
@@ -372,6 +383,107 @@ TEST_F(D060WndTest, TheAutomaticRunPrintsTheTasksSlipsAndCloses)
         EXPECT_EQ(flag(slip, "iNhnshHkkZumi"), 0) << slip;
     EXPECT_TRUE(QFile::exists(m_pdf));
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+}
+
+// A long list pages by key: PageDown and PageUp bring their rows into view
+// and read them from the cursor, Space marks the slip of the row it is on.
+TEST_F(D060WndTest, TheListPagesByKey)
+{
+    TScriptedResponder answers;
+    for (int edp = 100; edp < 140; ++edp)
+        slip(edp, 1, 1, 1, 20250115, 2);
+    openListed(43);
+    QStringList numbers { "000011", "000012", "000016" };
+    for (int edp = 100; edp < 140; ++edp)
+        numbers << QStringLiteral("%1").arg(edp, 6, 10, QLatin1Char('0'));
+    TTGrid *grid = m_wnd->ListGrid();
+    for (int i = 0; i < 12; ++i) {
+        key(Qt::Key_PageDown);
+        const int row = int(grid->GetIntegerProp(19));
+        ASSERT_EQ(m_wnd->ListText(row, 20001), numbers.at(row)) << "row " << row;
+    }
+    EXPECT_EQ(grid->GetIntegerProp(19), 42) << "the last row";
+    key(Qt::Key_Space);
+    EXPECT_TRUE(m_wnd->Proc()->GetMark(139));
+    key(Qt::Key_PageUp);
+    const int row = int(grid->GetIntegerProp(19));
+    EXPECT_EQ(m_wnd->ListText(row, 20001), numbers.at(row));
+    for (int i = 0; i < 12; ++i)
+        key(Qt::Key_PageUp);
+    EXPECT_EQ(grid->GetIntegerProp(19), 0);
+    EXPECT_EQ(m_wnd->ListText(0, 20001), QStringLiteral("000011"));
+    EXPECT_EQ(m_wnd->Proc()->GetMarkCount(), 1);
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+}
+
+// The automatic run of batch report printing applies its saved search
+// condition (mode and conditions) with the task's slip dates.
+TEST_F(D060WndTest, TheAutomaticRunSearchesWithItsSavedCondition)
+{
+    TScriptedResponder answers;
+    TD060Proc proc;
+    StD060KnskJkn k;
+    proc.SetDefaultKnskJkn(k);
+    k.HkkJtKbn = QStringLiteral("3");
+    k.JshTntshCdFrom = k.JshTntshCdTo = QStringLiteral("0001");
+    QString e;
+    ASSERT_TRUE(TD060Proc::SaveSearchJkn(QStringLiteral("担当一の随時分"), 2, k, e)) << e.toStdString();
+    int kind = 0;
+    StD060KnskJkn back;
+    ASSERT_TRUE(TD060Proc::LoadSearchJkn(QStringLiteral("担当一の随時分"), kind, back, e));
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(back, k);
+    januaryTask(2).SearchJknName = QStringLiteral("担当一の随時分");
+    runAutoWindow();
+    // Ad-hoc billing (mode 2: delivery note and invoice) of staff 1: 13 and 17.
+    for (int slip : { 13, 17 }) {
+        EXPECT_EQ(flag(slip, "iNhnshHkkZumi"), 1) << slip;
+        EXPECT_EQ(flag(slip, "iSkyshHkkZumi"), 1) << slip;
+    }
+    for (int slip : { 11, 14, 15, 16 })
+        EXPECT_EQ(flag(slip, "iSkyshHkkZumi"), slip == 14 ? 1 : 0) << slip;
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+}
+
+// A task that leaves the conditions to the operator: the selection dialog
+// waits, the operator picks a saved condition and searches, and its name
+// goes back to batch report printing.
+TEST_F(D060WndTest, TheOperatorChoosesTheConditionOfAHeldTask)
+{
+    TScriptedResponder answers;
+    StD060KnskJkn k;
+    TD060Proc proc;
+    proc.SetDefaultKnskJkn(k);
+    k.HkkJtKbn = QStringLiteral("3");
+    k.UrgDnpyNoFrom = k.UrgDnpyNoTo = QStringLiteral("000016");
+    k.UrgDnpyDayFrom = QStringLiteral("20250101");
+    k.UrgDnpyDayTo = QStringLiteral("20250131");
+    k.HssYoteiDayFrom.clear();
+    k.HssYoteiDayTo.clear();
+    QString e;
+    ASSERT_TRUE(TD060Proc::SaveSearchJkn(QStringLiteral("16番"), 1, k, e)) << e.toStdString();
+    StAUTOTASKINFO &task = januaryTask(2);
+    task.HoldFlag = 1;
+    bool chosen = false;
+    onDialog([](TD060WndFrm *w) { return static_cast<QWidget *>(w->SelectionDialog()); },
+        [&chosen](QWidget *d) {
+            auto *dlg = static_cast<TD061DlgFrm *>(d);
+            QWidget *w = nullptr;
+            long col = 0;
+            ASSERT_EQ(dlg->Generator()->GetCtrlObject(0, TD061DlgFrm::kName, 70053, 1, w, col), 0);
+            auto *name = qobject_cast<QComboBox *>(w);
+            ASSERT_EQ(name->count(), 1);
+            focus(name);
+            name->setCurrentIndex(0);
+            Q_EMIT name->activated(0); // picked from its list
+            chosen = true;
+            QTest::keyClick(name, Qt::Key_F12);
+        });
+    runAutoWindow();
+    EXPECT_TRUE(chosen) << "the dialog waited for the operator";
+    EXPECT_EQ(task.SearchJknName, QStringLiteral("16番"));
+    EXPECT_EQ(flag(16, "iNhnshHkkZumi"), 1);
+    EXPECT_EQ(flag(11, "iNhnshHkkZumi"), 0);
 }
 
 } // namespace
