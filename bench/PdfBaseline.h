@@ -38,7 +38,7 @@ public:
     {
         for (int pi = 0; pi < form.parts.size(); ++pi) {
             const prtform::Part &part = form.parts.at(pi);
-            const prtform::Block &b = form.blocks[part.block];
+            const prtform::Block &b = *form.blocks.constFind(part.block);
             const double ox = part.x, oy = part.y;
             for (const prtform::Box &box : b.boxes) {
                 const QRectF r = rect(box.rect, ox, oy);

@@ -12,8 +12,11 @@
 //   BM_InvoicePlainPdf   the same sheets drawn by a bare QPdfWriter loop: the
 //                        form's boxes, rules, texts and fields, fonts made once
 //
+// The company, its print table and the captured sheets are made before any
+// timing; the program and the baselines run in alternation (BenchPairs.h).
 // Pages per second are reported as "pages/s". Run by hand: bench_d080prn.
 
+#include "BenchPairs.h"
 #include "PdfBaseline.h"
 #include "daily/D080/D080prn.h"
 #include "daily/D080/D080proc.h"
@@ -26,6 +29,7 @@
 #include "platform/print/TPrtHelper.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSqlQuery>
@@ -141,19 +145,25 @@ BillingCompany &company()
     return c;
 }
 
-// One print run of every invoice to `file`; `sheet` sees each sheet's fields.
-long printInvoices(
-    const QString &file, const std::function<void(const QHash<QString, QString> &)> &sheet, QString &err)
+// One print run of every invoice to `file`; `sheet` sees each sheet's fields,
+// `fillNs` (when given) gets the time spent filling pages.
+long printInvoices(const QString &file, const std::function<void(const QHash<QString, QString> &)> &sheet,
+    QString &err, qint64 *fillNs = nullptr)
 {
     BillingCompany &c = company();
     TD080Prn prn(c.proc.get());
     TPrtHelper helper;
     TPipe pipe;
     long pages = 0;
+    QElapsedTimer fill;
     pipe.OnRequestNextData = [&](TPipe *, long page) {
+        if (fillNs)
+            fill.start();
         QString e;
         if (!prn.RequestNextData(page, e))
             helper.AbortJob(e);
+        if (fillNs)
+            *fillNs += fill.nsecsElapsed();
         ++pages;
         if (sheet)
             sheet(helper.PageFields());
@@ -185,38 +195,50 @@ long printInvoices(
 void BM_InvoiceEnginePdf(benchmark::State &state)
 {
     long pages = 0;
+    qint64 fillNs = 0;
+    const QString file = company().dir.filePath(QStringLiteral("engine.pdf"));
     for (auto _ : state) {
         QString err;
-        const long n = printInvoices(company().dir.filePath(QStringLiteral("engine.pdf")), nullptr, err);
+        const long n = printInvoices(file, nullptr, err, &fillNs);
         if (n < 0)
             state.SkipWithError(qPrintable(err));
         pages += n;
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    state.counters["fill_ms"] = double(fillNs) / 1e6;
 }
-BENCHMARK(BM_InvoiceEnginePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The sheets of one engine run, taken once before any timing (that run also
+// loads the fonts for both sides).
+const QList<QHash<QString, QString>> &capturedSheets()
+{
+    static const QList<QHash<QString, QString>> sheets = [] {
+        QList<QHash<QString, QString>> out;
+        QString err;
+        if (printInvoices(
+                company().dir.filePath(QStringLiteral("capture.pdf")),
+                [&](const QHash<QString, QString> &fields) { out.append(fields); }, err)
+            < 0)
+            qFatal("capture: %s", qPrintable(err));
+        return out;
+    }();
+    return sheets;
+}
 
 using DrawSheet = std::function<void(QPainter &, const prtform::Form &, const QHash<QString, QString> &)>;
 
-// The sheets of one engine run (captured before timing) drawn to a PDF by a new `draw` a run.
+// The captured sheets drawn to a PDF by a new `draw` a run.
 void drawInvoiceSheets(benchmark::State &state, const QString &file, const std::function<DrawSheet()> &newRun)
 {
-    QList<QHash<QString, QString>> sheets;
+    const auto &sheets = capturedSheets();
     QString err;
-    if (printInvoices(
-            company().dir.filePath(QStringLiteral("capture.pdf")),
-            [&](const QHash<QString, QString> &fields) { sheets.append(fields); }, err)
-        < 0) {
-        state.SkipWithError(qPrintable(err));
-        return;
-    }
     const auto form = prtform::Load(QStringLiteral("D080A00"), err);
     long pages = 0;
     for (auto _ : state) {
         QPdfWriter w(company().dir.filePath(file));
         QPainter p(benchpdf::newWriter(w));
         const DrawSheet draw = newRun();
-        for (const auto &values : std::as_const(sheets)) {
+        for (const auto &values : sheets) {
             if (pages > 0)
                 w.newPage();
             draw(p, *form, values);
@@ -236,7 +258,6 @@ void BM_InvoicePainterPdf(benchmark::State &state)
         };
     });
 }
-BENCHMARK(BM_InvoicePainterPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_InvoicePlainPdf(benchmark::State &state)
 {
@@ -247,6 +268,13 @@ void BM_InvoicePlainPdf(benchmark::State &state)
         };
     });
 }
-BENCHMARK(BM_InvoicePlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    (void)capturedSheets();
+    return RunBenchPairs(argc, argv,
+        { { "BM_InvoiceEnginePdf", BM_InvoiceEnginePdf, "BM_InvoicePlainPdf", BM_InvoicePlainPdf },
+            { "BM_InvoicePainterPdf", BM_InvoicePainterPdf, "BM_InvoicePlainPdf", BM_InvoicePlainPdf } });
+}

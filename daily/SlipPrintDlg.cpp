@@ -1,7 +1,10 @@
 #include "daily/SlipPrintDlg.h"
 
 #include "daily/DailyLog.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/TDbRegistry.h"
 #include "platform/managers/TAutoTaskforFdk.h"
+#include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMsgMgr.h"
@@ -243,12 +246,8 @@ void TSlipPrintDlg::SaveJkn()
         return;
     QString version, err;
     const QByteArray blob = PackJkn(version);
-    {
-        TConditionKeeper keeper;
-        if (!keeper.SavePrntJkn(m_items.function, JknName(), blob, long(blob.size()), version, err, true))
-            ShowMsg(err);
-    }
-    AfterSaveJkn();
+    if (!saveJknWithOwn(blob, version, err))
+        ShowMsg(err);
     ReadJknNameList();
     TransferJkn(false);
     SetEnableState();
@@ -261,6 +260,32 @@ void TSlipPrintDlg::SaveJkn()
         task.ReportNo = m_info->lYoshikiNo;
         Finish(mrCancel);
     }
+}
+
+bool TSlipPrintDlg::saveJknWithOwn(const QByteArray &blob, const QString &version, QString &err)
+{
+    // The condition and the company settings kept with it: both or neither.
+    bool own = false, ok = false;
+    {
+        QString dbErr;
+        DbTransaction tx(TDbRegistry::instance().current(&dbErr));
+        if (!tx.isActive()) {
+            err = QStringLiteral("[SQLEXCEPT]") + (dbErr.isEmpty() ? tx.errorText() : dbErr);
+            return false;
+        }
+        TConditionKeeper keeper;
+        if (keeper.SavePrntJkn(m_items.function, JknName(), blob, long(blob.size()), version, err, true)) {
+            own = true;
+            ok = SaveWithJkn(err);
+        }
+        if (ok && !tx.commit()) {
+            err = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
+            ok = false;
+        }
+    }
+    if (own && !TCmpMgr::Instance()->ReLoad())
+        qCWarning(lcDaily) << "own-company data not reloaded";
+    return ok;
 }
 
 void TSlipPrintDlg::DeleteJkn()

@@ -149,7 +149,14 @@ protected:
         (void)mode;
         return true;
     }
-    virtual void AfterSaveJkn() { }
+    // The company's settings the function saves with the print conditions, in
+    // their transaction (false with err: neither is saved); the company data
+    // is read again afterwards, saved or not.
+    virtual bool SaveWithJkn(QString &err)
+    {
+        (void)err;
+        return true;
+    }
     // Screen set-up after the screen is built; the function's lists that Esc only closes.
     virtual void SetupScreen() { }
     virtual QList<std::pair<long, long>> OwnLists() const { return {}; }
@@ -192,6 +199,7 @@ protected:
     int16_t m_nameIndex = -1;
 
 private:
+    bool saveJknWithOwn(const QByteArray &blob, const QString &version, QString &err);
     static int autoOutput();
     bool anyListOpen() const;
     QComboBox *nameBox() const;

@@ -214,6 +214,7 @@ bool StoreJshInfo(const QList<std::pair<QString, QVariant>> &values, QString &er
         sets << column + QStringLiteral(" = ?");
     }
     QSqlDatabase db = conn.connection();
+    bool nested = false;
     {
         // Rolls back on every way out but the commit.
         DbTransaction tx(db);
@@ -229,12 +230,14 @@ bool StoreJshInfo(const QList<std::pair<QString, QVariant>> &values, QString &er
             errText = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
             return false;
         }
+        nested = tx.isNested();
         if (!tx.commit()) {
             errText = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
             return false;
         }
     }
-    if (!TCmpMgr::Instance()->ReLoad())
+    // Inside a caller's transaction the caller reloads once that ends.
+    if (!nested && !TCmpMgr::Instance()->ReLoad())
         qCWarning(lcDaily) << "own-company data not reloaded";
     return true;
 }

@@ -53,7 +53,8 @@ bool DeptLines(long department, int level, QStringList &lines, QString &errText)
 
 // The company's payment-slip settings: one UPDATE of JshInfo's columns in a
 // transaction of its own that rolls back on every way out but its commit;
-// then the company data is reloaded.
+// then the company data is reloaded (inside a caller's transaction the
+// caller reloads it once that has ended).
 bool StoreJshInfo(const QList<std::pair<QString, QVariant>> &values, QString &errText);
 // The non-empty data IDs of the other company databases of the management
 // database, trimmed, in KshKnr order (false: a read failed, errText says why).

@@ -387,11 +387,10 @@ void TD042DlgFrm::AdjustJkn()
     }
 }
 
-void TD042DlgFrm::AfterSaveJkn()
+bool TD042DlgFrm::SaveWithJkn(QString &err)
 {
-    QString err;
-    if (!m_proc->HozonFurikomiInfo(*m_rec, err))
-        ShowMsg(err);
+    // The payment-slip settings saved with the conditions are the company's too.
+    return m_proc->HozonFurikomiInfo(*m_rec, err);
 }
 
 // ------------------------------------------------------------------ events

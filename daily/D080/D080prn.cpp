@@ -151,6 +151,7 @@ void TD080Prn::ClearCache()
 {
     TPrnLink::ClearCache();
     m_pages.clear();
+    m_lineWork.clear();
     if (m_proc)
         m_proc->ClearInvCache();
 }
@@ -163,6 +164,7 @@ bool TD080Prn::Start(int mode, QString &errText)
     }
     if (mode < 1 || mode > 3)
         return true;
+    m_lineWork.clear();
     if (!m_helper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1)
         || !m_helper->SetBkgInfo(m_report.bkg)) {
         errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
@@ -306,6 +308,16 @@ int TD080Prn::RequestNextData(long page, QString &errText)
 
 // ---------------------------------------------------------------------------
 // Pages
+
+int TD080Prn::lineWork(int lineKind)
+{
+    const auto it = m_lineWork.constFind(lineKind);
+    if (it != m_lineWork.constEnd())
+        return *it;
+    const int work = m_proc->GetSgyCd(20014, lineKind);
+    m_lineWork.insert(lineKind, work);
+    return work;
+}
 
 void TD080Prn::set(int part, int area, int row, int group, int item, const QString &text)
 {
@@ -574,7 +586,7 @@ bool TD080Prn::PrintMeisaiLine(
             }
             slipDateAndNo();
             set(part, 2, line, 1, 80517, r.s[8]);
-            if (m_proc->GetSgyCd(20014, r.s[3].toInt()) != 8)
+            if (lineWork(r.s[3].toInt()) != 8)
                 amount();
         } else {
             set(part, 2, line, 1, 80517, r.s[8]);

@@ -21,6 +21,7 @@
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -160,6 +161,8 @@ private:
     void set(int part, int area, int row, int group, int item, const QString &text);
     void setAmount(int part, int area, int row, int item, const QString &amount);
     void printBalances(const StTmpPrintInfo &r, int part);
+    // The work code of a sales line kind, read once a run.
+    int lineWork(int lineKind);
 
     TD080Proc *m_proc;
     StD080PrintInfo m_info;
@@ -182,4 +185,5 @@ private:
     bool m_dateFlag = false, m_titleFlag = false;
     int m_lastType = -1, m_lastNo = -1;
     qint64 m_lastSlip = -1;
+    QHash<int, int> m_lineWork;
 };

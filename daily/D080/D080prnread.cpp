@@ -54,7 +54,7 @@ bool TD080Proc::loadInvRows(int kind, const QString &table, QString &error)
         StTmpPrintInfo r;
         for (int i = 0; i < slots.size(); ++i)
             r.s[slots.at(i)] = dbvalue::toText(q.value(i)).trimmed();
-        rows.append(r);
+        rows.append(std::move(r));
     }
     if (q.lastError().isValid()) {
         error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();

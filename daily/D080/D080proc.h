@@ -114,6 +114,7 @@ struct StD080PrintOpt {
 struct StTmpPrintInfo {
     QString s[36];
 };
+Q_DECLARE_TYPEINFO(StTmpPrintInfo, Q_RELOCATABLE_TYPE);
 
 // One page of a detailed invoice: its number within its customer's invoice
 // (1, 2, ...) and the position of its first row in the print table.

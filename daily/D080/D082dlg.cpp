@@ -461,10 +461,8 @@ void TD082DlgFrm::AfterLoadJkn()
         r.dataId = cmp.cJshInfoNChr8.trimmed().left(2);
 }
 
-void TD082DlgFrm::AfterSaveJkn()
+bool TD082DlgFrm::SaveWithJkn(QString &err)
 {
     // The payment-slip settings saved with the conditions are the company's too.
-    QString err;
-    if (!m_proc->HozonFurikomiInfo(*m_rec, err))
-        ShowMsg(err);
+    return m_proc->HozonFurikomiInfo(*m_rec, err);
 }

@@ -63,7 +63,7 @@ protected:
     bool MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText) override;
     bool PdfAllowed() override;
     void AfterLoadJkn() override;
-    void AfterSaveJkn() override;
+    bool SaveWithJkn(QString &err) override;
     void SetupScreen() override;
     QList<std::pair<long, long>> OwnLists() const override;
     void OwnClick(long section, long item) override;

@@ -389,7 +389,10 @@ void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &va
     p.save();
     for (int pi = 0; pi < form.parts.size(); ++pi) {
         const Part &part = form.parts.at(pi);
-        const Block &b = form.blocks[part.block];
+        const auto block = form.blocks.constFind(part.block);
+        if (block == form.blocks.constEnd())
+            continue;
+        const Block &b = *block;
         const double ox = part.x, oy = part.y;
         for (const Box &box : b.boxes) {
             const QRectF r = scaled(box.rect, ox, oy, k);

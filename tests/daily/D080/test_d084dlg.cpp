@@ -16,6 +16,7 @@
 #include "daily/D080/D084dlg.h"
 #include "framework/NumEdit.h"
 #include "platform/bizobj/TFurikomiCode.h"
+#include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TRegMgr.h"
 #include "platform/msg/TMsgMgr.h"
@@ -365,6 +366,56 @@ TEST_F(D084DlgTest, PaymentSlipSettingsReachTheConditionsOnlyAfterOkAndSaveAsThe
     EXPECT_EQ(scalar(QStringLiteral("SELECT iJshInfoNInt6 FROM JshInfo")).toInt(),
         TFurikomiCode::PackModule(25, 0));
     EXPECT_EQ(answers.Codes().count(QStringLiteral("D080W_CHANGE_DATAID")), 1);
+}
+
+// Saving the conditions writes the condition and the company's payment-slip
+// settings together: when either cannot be written, neither is, the
+// operator is told why, and the company data read afterwards is as stored.
+TEST_F(D084DlgTest, ConditionsAndPaymentSlipSettingsAreSavedTogetherOrNotAtAll)
+{
+    const struct {
+        const char *what;
+        QString name;
+        bool refuseSettings;
+        QString code;
+    } cases[] = {
+        { "the condition's name cannot be stored", QStringLiteral("振込\U0001F600"), false,
+            QStringLiteral("D040E_JKN_NAME_CHAR") },
+        { "the company's settings cannot be written", QStringLiteral("振込用"), true,
+            QStringLiteral("SQLEXCEPT") },
+    };
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    const QString before = scalar(QStringLiteral("SELECT cJshInfoNChr2 FROM JshInfo")).toString().trimmed();
+    ASSERT_NE(before, QStringLiteral("54321"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refuseSettings) {
+            if (fdktest::OnServer()) {
+                sql(QStringLiteral("CREATE FUNCTION refuse_jsh() RETURNS trigger LANGUAGE plpgsql AS"
+                                   " $$ BEGIN RAISE EXCEPTION 'refused'; END $$"));
+                sql(QStringLiteral("CREATE TRIGGER refuse_jsh BEFORE UPDATE ON JshInfo FOR EACH ROW"
+                                   " EXECUTE FUNCTION refuse_jsh()"));
+            } else {
+                sql(QStringLiteral("CREATE TRIGGER refuse_jsh BEFORE UPDATE ON JshInfo"
+                                   " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+            }
+        }
+        TScriptedResponder answers;
+        withPrintDialog([&](TD082DlgFrm *d) {
+            ASSERT_NO_FATAL_FAILURE(chooseForm(d, QStringLiteral("D040N09")));
+            StD080PrintInfo &rec = wnd->Printer()->Info();
+            rec.kaishaCd = QStringLiteral("54321");
+            typeIn(d->Ctrl(1, 70053), c.name);
+            key(d->Ctrl(1, 70053), Qt::Key_F3);
+        });
+        ASSERT_EQ(answers.Codes().size(), 1);
+        EXPECT_EQ(answers.Codes().at(0), c.code);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT cJshInfoNChr2 FROM JshInfo")).toString().trimmed(), before);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PrintJkn WHERE cDispID = 'D080'")).toInt(), 0);
+        StCMP cmp;
+        ASSERT_EQ(TCmpMgr::Instance()->GetCmpData(cmp), 0);
+        EXPECT_EQ(cmp.cJshInfoNChr2.trimmed(), before);
+    }
 }
 
 // A store of the payment-slip settings that cannot write (another user holds
