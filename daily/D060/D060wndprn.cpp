@@ -245,7 +245,8 @@ void TD060WndFrm::EndOfPrintProc(long kind)
                 TOPLogger::kPdf, QStringLiteral("D060"), form, 0, m_pdfFile))
             qCWarning(lcDaily) << "D060: output not written to the operation log";
     }
-    if (m_autoMode && (exported == 1 || exported == 3))
+    // A report that printed counts as done, to a printer as to a PDF file.
+    if (m_autoMode && (printed == 1 || exported == 1 || exported == 3))
         TAutoTaskforFdk::Inst()->SetOutputDone();
     m_prtHelper.reset();
     // A preview the operator only looked at goes back to the print dialog.

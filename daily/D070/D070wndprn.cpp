@@ -187,7 +187,8 @@ void TD070WndFrm::EndOfPrintProc(long kind)
                 TOPLogger::kPdf, QStringLiteral("D070"), form, 0, m_pdfFile))
             qCWarning(lcDaily) << "D070: output not written to the operation log";
     }
-    if (m_autoMode && exported == 1)
+    // A report that printed counts as done, to a printer as to a PDF file.
+    if (m_autoMode && (printed == 1 || exported == 1))
         TAutoTaskforFdk::Inst()->SetOutputDone();
     m_prtHelper.reset();
     // A preview the operator only looked at goes back to the print dialog.

@@ -625,9 +625,14 @@ void saveConditionIn(TSlipPrintDlg *d, const QString &name)
     QWidget *box = d->Ctrl(1, 70053, 1);
     ASSERT_NE(box, nullptr);
     box->setFocus();
-    if (auto *c = qobject_cast<QComboBox *>(box); c && c->lineEdit())
+    // Typed through the input method: committed whole.
+    if (auto *c = qobject_cast<QComboBox *>(box); c && c->lineEdit()) {
         c->lineEdit()->clear();
-    QTest::keyClicks(box, name);
+        c->lineEdit()->insert(name);
+    } else if (auto *e = qobject_cast<QLineEdit *>(box)) {
+        e->clear();
+        e->insert(name);
+    }
     QTest::keyClick(box, Qt::Key_F3);
 }
 

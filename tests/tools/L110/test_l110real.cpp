@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <tuple>
+
 namespace
 {
 
@@ -54,12 +56,15 @@ protected:
             for (const tagStREPORTINFO &r : list)
                 h.SetPrintFileForForm(r.lYoshikiNo, m_printer);
         }
-        sql(QStringLiteral(
-            "INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, mTtlKngk)"
-            " VALUES (31, 'N00031', 20250110, 1, 4321)"));
-        sql(QStringLiteral(
-            "INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, mTtlKngk)"
-            " VALUES (32, 'N00032', 20250111, 1, 999)"));
+        for (const auto &[edp, day, amount] : { std::tuple { 31, 20250110, 4321 }, { 32, 20250111, 999 } }) {
+            sql(QStringLiteral(
+                    "INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, mTtlKngk,"
+                    " iMsGyouSu) VALUES (?, ?, ?, 1, ?, 1)"),
+                { edp, QStringLiteral("N%1").arg(edp, 5, 10, QLatin1Char('0')), day, amount });
+            sql(QStringLiteral(
+                    "INSERT INTO NyknDnpyMs (iNyknEDPNo, iNyknMsNo, iNyknMsKb, mKngk) VALUES (?, 1, 1, ?)"),
+                { edp, amount });
+        }
         TAutoTaskforFdk::Inst()->Reset();
         m_main = std::make_unique<fdktest::AutoTaskMain>();
         // What the previous report printed is taken away before the next starts.

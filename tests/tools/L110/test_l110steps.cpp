@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -148,7 +149,7 @@ TEST_F(L110StepTest, PermittedFunctionsAndAnotherFunctionClearsTheRow)
         step.show();
         EXPECT_TRUE(step.UserSetting()->isChecked());
         EXPECT_EQ(items(step.FunctionBox()), (QStringList { "D040", "D070", "D090" }));
-        QTest::mouseClick(step.UserSetting(), Qt::LeftButton);
+        QTest::keyClick(step.UserSetting(), Qt::Key_Space);
         EXPECT_EQ(items(step.FunctionBox()), (QStringList { "D040", "D060", "D070", "D090" }));
         EXPECT_EQ(step.FunctionBox()->currentData().toString(), QStringLiteral("D090"));
         EXPECT_EQ(step.GroupBox()->currentData().toInt(), 4);
