@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -79,6 +80,24 @@ QPushButton *TL110BaseDlg::AddButton(QLayout *layout, const QString &caption, QS
     b->setAutoDefault(false);
     layout->addWidget(b);
     return b;
+}
+
+QList<QPushButton *> TL110BaseDlg::AddKeyRow(QVBoxLayout *layout, const QList<FuncKey> &keys)
+{
+    auto *row = new QHBoxLayout;
+    QPushButton *help = AddButton(row, QStringLiteral("ヘルプ(F1)"), QStyle::SP_DialogHelpButton);
+    SetFuncBtn(Qt::Key_F1, help);
+    connect(help, &QPushButton::clicked, this, &TL110BaseDlg::F1_Proc);
+    row->addStretch();
+    QList<QPushButton *> buttons;
+    for (const FuncKey &k : keys) {
+        QPushButton *b = AddButton(row, k.caption, k.picture);
+        SetFuncBtn(k.key, b);
+        connect(b, &QPushButton::clicked, this, [proc = k.proc] { proc(); });
+        buttons << b;
+    }
+    layout->addLayout(row);
+    return buttons;
 }
 
 void TL110BaseDlg::SetFuncBtn(int key, QAbstractButton *button)

@@ -46,6 +46,15 @@ public:
     std::function<int(QDialog *)> ModalRunner;
 
 protected:
+    struct FuncKey {
+        int key; // Qt::Key_Escape, Qt::Key_F2 ... Qt::Key_F12
+        QString caption;
+        QStyle::StandardPixmap picture;
+        std::function<void()> proc;
+    };
+    // The row of function buttons under the dialog: help (F1) at the left,
+    // the given buttons at the right in order, each run by its key.
+    QList<QPushButton *> AddKeyRow(QVBoxLayout *layout, const QList<FuncKey> &keys);
     // The info-coloured guide panel; its labels in the order of the lines.
     QList<QLabel *> AddGuide(QVBoxLayout *layout, const QStringList &lines);
     // A button with a picture of the style.

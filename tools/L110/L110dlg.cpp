@@ -129,21 +129,17 @@ TL110DlgFrm::TL110DlgFrm(QWidget *owner, std::unique_ptr<TL110Proc> proc)
     optionLine->addWidget(m_alarm);
     top->addLayout(optionLine);
 
-    auto *keys = new QHBoxLayout;
-    QPushButton *help = AddButton(keys, QStringLiteral("ヘルプ(F1)"), QStyle::SP_DialogHelpButton);
-    keys->addStretch();
-    m_pdf = AddButton(keys, QStringLiteral("PDF出力(F8)"), QStyle::SP_FileIcon);
-    m_print = AddButton(keys, QStringLiteral("印刷(F12)"), QStyle::SP_DialogOkButton);
+    const QList<QPushButton *> keys = AddKeyRow(top,
+        { { Qt::Key_F8, QStringLiteral("PDF出力(F8)"), QStyle::SP_FileIcon, [this] { Run(3); } },
+            { Qt::Key_F12, QStringLiteral("印刷(F12)"), QStyle::SP_DialogOkButton, [this] { Run(2); } },
+            { Qt::Key_Escape, QStringLiteral("キャンセル\n(Esc)"), QStyle::SP_DialogCancelButton,
+                [this] { Esc_Proc(); } } });
+    m_pdf = keys.at(0);
+    m_print = keys.at(1);
     m_print->setIcon(QIcon(QStringLiteral(":/bmp/Printer.png")));
-    QPushButton *cancel = AddButton(keys, QStringLiteral("キャンセル\n(Esc)"), QStyle::SP_DialogCancelButton);
-    top->addLayout(keys);
 
-    SetFuncBtn(Qt::Key_Escape, cancel);
-    SetFuncBtn(Qt::Key_F1, help);
     SetFuncBtn(Qt::Key_F3, m_rowUpd);
     SetFuncBtn(Qt::Key_F4, m_rowDel);
-    SetFuncBtn(Qt::Key_F8, m_pdf);
-    SetFuncBtn(Qt::Key_F12, m_print);
     SetKeyProc(Qt::Key_F2, [this] { EditRow(-1); });
 
     connect(init, &QPushButton::clicked, this, [this] { ShowScene(QString()); });
@@ -210,10 +206,6 @@ TL110DlgFrm::TL110DlgFrm(QWidget *owner, std::unique_ptr<TL110Proc> proc)
     connect(m_rowUpd, &QPushButton::clicked, this, [this] { EditRow(m_grid->currentRow()); });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,
         [this](int row, int) { EditRow(row < m_proc->SceneRows.size() ? row : -1); });
-    connect(m_pdf, &QPushButton::clicked, this, [this] { Run(3); });
-    connect(m_print, &QPushButton::clicked, this, [this] { Run(2); });
-    connect(help, &QPushButton::clicked, this, &TL110DlgFrm::F1_Proc);
-    connect(cancel, &QPushButton::clicked, this, &TL110DlgFrm::Esc_Proc);
     connect(m_alarm, &QPushButton::clicked, this, &TL110DlgFrm::BtnAlarmClick);
     installEventFilter(this);
 }

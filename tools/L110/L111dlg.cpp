@@ -41,22 +41,12 @@ TL111DlgFrm::TL111DlgFrm(QWidget *owner, TL110Proc *proc, QWidget *formToHide)
     top->addLayout(grid);
     top->addStretch();
 
-    auto *keys = new QHBoxLayout;
-    QPushButton *help = AddButton(keys, QStringLiteral("ヘルプ(F1)"), QStyle::SP_DialogHelpButton);
-    keys->addStretch();
-    QPushButton *prev = AddButton(keys, QStringLiteral("戻る(F5)"), QStyle::SP_ArrowBack);
-    QPushButton *next = AddButton(keys, QStringLiteral("次へ(F6)"), QStyle::SP_ArrowForward);
-    QPushButton *cancel = AddButton(keys, QStringLiteral("キャンセル\n(Esc)"), QStyle::SP_DialogCancelButton);
-    top->addLayout(keys);
-    SetFuncBtn(Qt::Key_Escape, cancel);
-    SetFuncBtn(Qt::Key_F1, help);
-    SetFuncBtn(Qt::Key_F5, prev);
-    SetFuncBtn(Qt::Key_F6, next);
-    connect(help, &QPushButton::clicked, this, &TL111DlgFrm::F1_Proc);
-    connect(prev, &QPushButton::clicked, this, &TL111DlgFrm::F5_Proc);
     // Esc goes back to the scene dialog as Back does.
-    connect(cancel, &QPushButton::clicked, this, &TL111DlgFrm::F5_Proc);
-    connect(next, &QPushButton::clicked, this, &TL111DlgFrm::F6_Proc);
+    (void)AddKeyRow(top,
+        { { Qt::Key_F5, QStringLiteral("戻る(F5)"), QStyle::SP_ArrowBack, [this] { F5_Proc(); } },
+            { Qt::Key_F6, QStringLiteral("次へ(F6)"), QStyle::SP_ArrowForward, [this] { F6_Proc(); } },
+            { Qt::Key_Escape, QStringLiteral("キャンセル\n(Esc)"), QStyle::SP_DialogCancelButton,
+                [this] { F5_Proc(); } } });
     connect(m_group, &QComboBox::activated, this, &TL111DlgFrm::cmbReportChange);
     connect(m_function, &QComboBox::activated, this, &TL111DlgFrm::cmbTaskChange);
     connect(m_userSetting, &QCheckBox::clicked, this, &TL111DlgFrm::chkUserSettingClick);

@@ -57,21 +57,12 @@ TL112DlgFrm::TL112DlgFrm(QWidget *owner, TL110Proc *proc, QWidget *formToHide, S
     top->addLayout(grid);
     top->addStretch();
 
-    auto *keys = new QHBoxLayout;
-    QPushButton *help = AddButton(keys, QStringLiteral("ヘルプ(F1)"), QStyle::SP_DialogHelpButton);
-    keys->addStretch();
-    QPushButton *prev = AddButton(keys, QStringLiteral("戻る(F5)"), QStyle::SP_ArrowBack);
-    QPushButton *apply = AddButton(keys, QStringLiteral("設定(F12)"), QStyle::SP_DialogApplyButton);
-    QPushButton *cancel = AddButton(keys, QStringLiteral("キャンセル\n(Esc)"), QStyle::SP_DialogCancelButton);
-    top->addLayout(keys);
-    SetFuncBtn(Qt::Key_Escape, cancel);
-    SetFuncBtn(Qt::Key_F1, help);
-    SetFuncBtn(Qt::Key_F5, prev);
-    SetFuncBtn(Qt::Key_F12, apply);
-    connect(help, &QPushButton::clicked, this, &TL112DlgFrm::F1_Proc);
-    connect(prev, &QPushButton::clicked, this, [this] { done(7); });
-    connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
-    connect(apply, &QPushButton::clicked, this, &TL112DlgFrm::F12_Proc);
+    (void)AddKeyRow(top,
+        { { Qt::Key_F5, QStringLiteral("戻る(F5)"), QStyle::SP_ArrowBack, [this] { done(7); } },
+            { Qt::Key_F12, QStringLiteral("設定(F12)"), QStyle::SP_DialogApplyButton,
+                [this] { F12_Proc(); } },
+            { Qt::Key_Escape, QStringLiteral("キャンセル\n(Esc)"), QStyle::SP_DialogCancelButton,
+                [this] { done(2); } } });
     connect(m_search, &QPushButton::clicked, this, &TL112DlgFrm::BtnSearchClick);
     connect(m_print, &QPushButton::clicked, this, &TL112DlgFrm::BtnPrintClick);
     resize(676, 327);

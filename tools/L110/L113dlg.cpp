@@ -76,23 +76,13 @@ TL113DlgFrm::TL113DlgFrm(QWidget *owner, TL110Proc *proc, QWidget *formToHide)
     m_grid->horizontalHeader()->setStretchLastSection(true);
     top->addWidget(m_grid, 1);
 
-    auto *keys = new QHBoxLayout;
-    QPushButton *help = AddButton(keys, QStringLiteral("ヘルプ(F1)"), QStyle::SP_DialogHelpButton);
-    keys->addStretch();
-    QPushButton *back = AddButton(keys, QStringLiteral("戻る(F5)"), QStyle::SP_ArrowBack);
-    QPushButton *exec = AddButton(keys, QStringLiteral("実行(F12)"), QStyle::SP_DialogYesButton);
-    QPushButton *cancel = AddButton(keys, QStringLiteral("キャンセル\n(Esc)"), QStyle::SP_DialogCancelButton);
-    top->addLayout(keys);
-    SetFuncBtn(Qt::Key_Escape, cancel);
-    SetFuncBtn(Qt::Key_F1, help);
-    SetFuncBtn(Qt::Key_F5, back);
-    SetFuncBtn(Qt::Key_F12, exec);
-    connect(help, &QPushButton::clicked, this, &TL113DlgFrm::F1_Proc);
-    connect(back, &QPushButton::clicked, this, [this] { done(7); });
-    connect(exec, &QPushButton::clicked, this, &TL113DlgFrm::F12_Proc);
-    connect(cancel, &QPushButton::clicked, this, &TL113DlgFrm::Esc_Proc);
+    const QList<QPushButton *> keys = AddKeyRow(top,
+        { { Qt::Key_F5, QStringLiteral("戻る(F5)"), QStyle::SP_ArrowBack, [this] { done(7); } },
+            { Qt::Key_F12, QStringLiteral("実行(F12)"), QStyle::SP_DialogYesButton, [this] { F12_Proc(); } },
+            { Qt::Key_Escape, QStringLiteral("キャンセル\n(Esc)"), QStyle::SP_DialogCancelButton,
+                [this] { Esc_Proc(); } } });
     resize(676, 387);
-    exec->setFocus();
+    keys.at(1)->setFocus();
 }
 
 TL113DlgFrm::~TL113DlgFrm() = default;
@@ -144,18 +134,11 @@ TL114DlgFrm::TL114DlgFrm(QWidget *owner, const TL110Proc &proc, QWidget *formToH
     }
     top->addWidget(m_grid, 1);
 
-    auto *keys = new QHBoxLayout;
-    QPushButton *help = AddButton(keys, QStringLiteral("ヘルプ(F1)"), QStyle::SP_DialogHelpButton);
-    keys->addStretch();
-    QPushButton *finish = AddButton(keys, QStringLiteral("終了(F12)"), QStyle::SP_DialogCloseButton);
-    top->addLayout(keys);
-    SetFuncBtn(Qt::Key_F12, finish);
-    SetFuncBtn(Qt::Key_F1, help);
+    const QList<QPushButton *> keys = AddKeyRow(top,
+        { { Qt::Key_F12, QStringLiteral("終了(F12)"), QStyle::SP_DialogCloseButton, [this] { done(2); } } });
     SetKeyProc(Qt::Key_Escape, [this] { done(2); });
-    connect(help, &QPushButton::clicked, this, &TL114DlgFrm::F1_Proc);
-    connect(finish, &QPushButton::clicked, this, [this] { done(2); });
     resize(676, 372);
-    finish->setFocus();
+    keys.at(0)->setFocus();
 }
 
 TL114DlgFrm::~TL114DlgFrm() = default;

@@ -19,6 +19,7 @@
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/support/TestApp.h"
 #include "tests/tools/L110/L110AutoMain.h"
+#include "tests/tools/L110/L110Fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,8 +41,6 @@
 
 namespace
 {
-
-const QString kCompany = QStringLiteral("FDK_SAMPLE01");
 
 QByteArray cp932(const QString &text)
 {
@@ -103,29 +102,9 @@ public:
     }
 };
 
-class L110Test : public SampleCompanyEnv
+class L110Test : public L110CompanyTest
 {
 protected:
-    void SetUp() override
-    {
-        fdktest::EnsureApplication();
-        SampleCompanyEnv::SetUp();
-        UseDataFolder();
-        TNameMgr::Release();
-        MakeSampleCompany();
-        ASSERT_FALSE(HasFatalFailure());
-        fdktest::LogIn(kCompany, 1, QStringLiteral("admin"));
-        m_db = OpenDb(kCompany);
-        TAutoTaskforFdk::Inst()->Reset();
-    }
-
-    void TearDown() override
-    {
-        TAutoTaskforFdk::Release();
-        TNameMgr::Release();
-        SampleCompanyEnv::TearDown();
-    }
-
     // A proc of the edition with the rule file of the installation.
     std::unique_ptr<TL110Proc> MakeProc(const QString &edition = QStringLiteral("1"))
     {
@@ -162,8 +141,6 @@ protected:
             got << QString::number(r.iOrder) + u':' + r.cDispID + u'/' + r.cReportCNm;
         EXPECT_EQ(got, titles);
     }
-
-    QSqlDatabase m_db;
 };
 
 // ---------------------------------------------------------------------------

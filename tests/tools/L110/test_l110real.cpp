@@ -9,6 +9,7 @@
 #include "platform/msg/TMsgResponder.h"
 #include "platform/print/TPrtHelper.h"
 #include "tests/daily/D060/IssueFixture.h"
+#include "tests/support/PrintToFile.h"
 #include "tests/support/TestApp.h"
 #include "tests/tools/L110/L110AutoMain.h"
 
@@ -48,14 +49,10 @@ protected:
         ASSERT_TRUE(m_out.isValid());
         ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_out.path() + QLatin1Char('/')));
         m_printer = m_out.filePath(QStringLiteral("printer.pdf"));
-        TPrtHelper h;
-        for (const char *fn : { "D040", "D060", "D070", "D090" }) {
-            QList<tagStREPORTINFO> list;
-            long count = 0;
-            h.GetReportsInfoList(QLatin1String(fn), count, list, -1, 0);
-            for (const tagStREPORTINFO &r : list)
-                h.SetPrintFileForForm(r.lYoshikiNo, m_printer);
-        }
+        ASSERT_GT(fdktest::PrintFormsToFile({ QStringLiteral("D040"), QStringLiteral("D060"),
+                                                QStringLiteral("D070"), QStringLiteral("D090") },
+                      m_printer),
+            0);
         for (const auto &[edp, day, amount] : { std::tuple { 31, 20250110, 4321 }, { 32, 20250111, 999 } }) {
             sql(QStringLiteral(
                     "INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, mTtlKngk,"

@@ -15,6 +15,7 @@
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/support/TestApp.h"
 #include "tests/tools/L110/L110AutoMain.h"
+#include "tests/tools/L110/L110Fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,19 +29,14 @@
 namespace
 {
 
-class L110StepTest : public SampleCompanyEnv
+class L110StepTest : public L110CompanyTest
 {
 protected:
     void SetUp() override
     {
-        fdktest::EnsureApplication();
-        SampleCompanyEnv::SetUp();
-        UseDataFolder();
-        TNameMgr::Release();
-        MakeSampleCompany();
-        ASSERT_FALSE(HasFatalFailure());
-        fdktest::LogIn(QStringLiteral("FDK_SAMPLE01"), 1, QStringLiteral("admin"));
-        m_db = OpenDb(QStringLiteral("FDK_SAMPLE01"));
+        L110CompanyTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_proc.EditionNo = QStringLiteral("1");
         m_proc.UserCd = 1;
         // Group 2 offers two functions; the deposits offer two groups.
@@ -65,8 +61,7 @@ protected:
     {
         THHMgr::SetOpener(nullptr);
         THHMgr::Release();
-        TNameMgr::Release();
-        SampleCompanyEnv::TearDown();
+        L110CompanyTest::TearDown();
     }
 
     static void choose(QComboBox *box, int index)
@@ -84,7 +79,6 @@ protected:
     }
 
     TL110Proc m_proc;
-    QSqlDatabase m_db;
     QStringList m_opened;
 };
 
