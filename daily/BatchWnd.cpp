@@ -216,6 +216,7 @@ void TBatchWnd::OutputEnded(
         if (!TOPLogger::Instance()->Collection_Print(TOPLogger::kPdf, function, form, 0, m_pdfFile))
             qCWarning(lcDaily) << function << ": output not written to the operation log";
     }
-    if (m_autoMode && (exported == 1 || exported == 3))
+    // A report that printed counts as done, to a printer as to a PDF file.
+    if (m_autoMode && (printed == 1 || exported == 1 || exported == 3))
         TAutoTaskforFdk::Inst()->SetOutputDone();
 }

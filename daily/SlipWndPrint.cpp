@@ -202,7 +202,8 @@ void TSlipWnd::EndOfPrintProc(long kind)
         if (!TOPLogger::Instance()->Collection_Print(TOPLogger::kPdf, func, form, 0, m_pdfFile))
             qCWarning(lcDaily) << "output not written to the operation log";
     }
-    if (iAutoFlg && (exported == 1 || exported == 3))
+    // A report that printed counts as done, to a printer as to a PDF file.
+    if (iAutoFlg && (printed == 1 || exported == 1 || exported == 3))
         TAutoTaskforFdk::Inst()->SetOutputDone();
     m_prtHelper.reset();
     if (kind == 2) {

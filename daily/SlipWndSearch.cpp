@@ -161,8 +161,9 @@ void TSlipWnd::copyFrom(short kind, short option, long edp)
 
 // Runs once the window has been shown (the caller shows it after this
 // returns), hidden: mode 1 prints, modes 2 and 3 search and then print the
-// slip taken, or mark the task done when the search answered 7; any other
-// mode does neither. The window closes after.
+// slip taken (not for output kind 1, a condition screen only), or mark the
+// task done when the search answered 7; any other mode does neither. The
+// window closes after.
 int TSlipWnd::AutoTaskExec()
 {
     win::PostCall(this, [this] { runAutoTask(); });
@@ -189,7 +190,8 @@ void TSlipWnd::runAutoTask()
         case 3:
             m_f7Result = 0;
             F7_Proc();
-            if (m_f7Result == 1)
+            // Output kind 1 asks for the search dialog alone.
+            if (m_f7Result == 1 && task->Info().OutputKind != 1)
                 AutoPrint();
             else if (m_f7Result == 7)
                 task->SetOutputDone();

@@ -65,7 +65,8 @@ void TD060WndFrm::F9_Proc()
         return;
     if (!m_autoMode && (!m_bar || m_bar->Get_Mask(8)))
         return;
-    if (!m_proc->HasMark())
+    // A condition screen of batch printing opens the dialog without slips.
+    if (!m_proc->HasMark() && !(m_autoMode && TAutoTaskforFdk::Inst()->Info().OutputKind == 1))
         return;
     TMsgMgr *msg = TMsgMgr::Instance();
     const HWND self = win::RegisterWindow(this);
@@ -257,6 +258,15 @@ bool TD060WndFrm::AutoTaskExec()
                 k.UrgDnpyDayTo = info.LastDay > 0 ? QString::number(info.LastDay) : QString();
                 k.HssYoteiDayFrom.clear();
                 k.HssYoteiDayTo.clear();
+            }
+            if (info.OutputKind == 1) {
+                // A condition screen only: the print dialog or the selection dialog.
+                if (info.Mode == 1)
+                    F9_Proc();
+                else
+                    F7_Proc();
+                close();
+                return;
             }
             if (info.Mode == 1 || info.HoldFlag == 0) {
                 listed = Select(m_modeKind, k) && m_list->Count() > 0;

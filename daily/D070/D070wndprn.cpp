@@ -175,7 +175,9 @@ bool TD070WndFrm::AutoTaskExec()
         hide();
         TAutoTaskforFdk *task = TAutoTaskforFdk::Inst();
         const StAUTOTASKINFO &info = task->Info();
-        if (m_proc && m_gen && (info.Mode == 2 || info.Mode == 3)) {
+        if (m_proc && m_gen && info.OutputKind == 1 && (info.Mode == 2 || info.Mode == 3)) {
+            F7_Proc(); // the search dialog alone: a condition screen of batch printing
+        } else if (m_proc && m_gen && (info.Mode == 2 || info.Mode == 3)) {
             StD070KnskJkn k = m_knsk;
             if (info.FirstDay > 0 || info.LastDay > 0) {
                 k.cUrgDnpyDayFrom = QString::number(info.FirstDay);

@@ -5,6 +5,8 @@ fdk_sources(
   TMsgBox.h
   TOPLogViewDlg.cpp
   TOPLogViewDlg.h
+  TOshiraseForm.cpp
+  TOshiraseForm.h
   TRefKen1.cpp
   TRefKen1.h
   TWaitMgr.cpp

@@ -15,7 +15,10 @@ struct StAUTOTASKINFO {
     QString SearchJknName; // saved search condition to apply; empty = none
     QString PrintJknName; // saved print condition to apply; empty = none
     qint16 Mode = 0; // task kind: 1 print at once, 2 and 3 search (or condition screen) then print
-    qint16 OutputKind = 0; // 1 set-up only, 2 print, 3 PDF export
+    // 1 a condition screen only: task kind 1 opens the print dialog (a
+    // condition saved there comes back with its form and printer), kinds 2
+    // and 3 the search dialog; nothing prints. 2 print, 3 PDF export.
+    qint16 OutputKind = 0;
     QString ReportClassCode; // form code / report class of the report
     qint32 ReportNo = 0; // report (form) number
     QString ReportName;

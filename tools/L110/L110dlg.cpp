@@ -1,20 +1,27 @@
 #include "tools/L110/L110dlg.h"
 
+#include "platform/dialogs/TOshiraseForm.h"
 #include "platform/msg/TMsgMgr.h"
+#include "platform/print/TPrtHelper.h"
 #include "platform/win/WinMessages.h"
+#include "tools/L110/L111dlg.h"
+#include "tools/L110/L113dlg.h"
 #include "tools/ToolsLog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace
 {
@@ -33,7 +40,7 @@ int toYmd(const QDate &d)
     return d.isValid() ? d.year() * 10000 + d.month() * 100 + d.day() : 0;
 }
 
-QPushButton *button(QLayout *layout, const QString &caption, QWidget *parent)
+QPushButton *plainButton(QLayout *layout, const QString &caption, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
     b->setAutoDefault(false);
@@ -41,30 +48,19 @@ QPushButton *button(QLayout *layout, const QString &caption, QWidget *parent)
     return b;
 }
 
-void setRow(QTableWidget *grid, int row, const QStringList &cells)
-{
-    for (int c = 0; c < cells.size(); ++c) {
-        auto *item = new QTableWidgetItem(cells.at(c));
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        grid->setItem(row, c, item);
-    }
-}
-
 } // namespace
 
-// ---------------------------------------------------------------------------
-// Scene dialog
-
 TL110DlgFrm::TL110DlgFrm(QWidget *owner, std::unique_ptr<TL110Proc> proc)
-    : QDialog(owner)
+    : TL110BaseDlg(owner, nullptr, QStringLiteral("::/L/L110.htm"))
     , m_proc(proc ? std::move(proc) : std::make_unique<TL110Proc>())
 {
+    setObjectName(QStringLiteral("L110DlgFrm"));
     setWindowTitle(QStringLiteral("まとめて印刷-シーン選択"));
     auto *top = new QVBoxLayout(this);
-    auto *guide = new QLabel(QStringLiteral("印刷シーンを選択し、[印刷]または[PDF出力]を押してください。\n"
-                                            "[＜新規追加(F2)＞]で帳票を追加し、[登録]でシーンを保存します。"),
-        this);
-    top->addWidget(guide);
+    m_guide = AddGuide(top,
+        { QStringLiteral("帳票をまとめて印刷します。"),
+            QStringLiteral("すでに保存している印刷シーンを選択するか、＜新規追加(F2)＞を"
+                           "ダブルクリックして印刷する帳票を指定してください。") });
 
     auto *sceneLine = new QHBoxLayout;
     auto *sceneLabel = new QLabel(QStringLiteral("印刷シーン(&P)："), this);
@@ -74,97 +70,155 @@ TL110DlgFrm::TL110DlgFrm(QWidget *owner, std::unique_ptr<TL110Proc> proc)
     sceneLabel->setBuddy(m_scene);
     sceneLine->addWidget(sceneLabel);
     sceneLine->addWidget(m_scene, 1);
-    QPushButton *init = button(sceneLine, QStringLiteral("初期化(&I)"), this);
-    QPushButton *reg = button(sceneLine, QStringLiteral("登録(&S)"), this);
-    QPushButton *del = button(sceneLine, QStringLiteral("削除(&D)"), this);
+    QPushButton *init = plainButton(sceneLine, QStringLiteral("初期化(&I)"), this);
+    m_register = plainButton(sceneLine, QStringLiteral("登録(&S)"), this);
+    m_delete = plainButton(sceneLine, QStringLiteral("削除(&D)"), this);
     top->addLayout(sceneLine);
 
     auto *dateLine = new QHBoxLayout;
-    dateLine->addWidget(new QLabel(QStringLiteral("伝票日付："), this));
+    auto *rangeLabel = new QLabel(QStringLiteral("伝票日付(&C)："), this);
     m_range = new QComboBox(this);
+    rangeLabel->setBuddy(m_range);
     for (const char *r : kRanges)
         m_range->addItem(QString::fromUtf8(r));
-    dateLine->addWidget(m_range);
+    auto *fromLabel = new QLabel(QStringLiteral("(&F)"), this);
+    auto *toLabel = new QLabel(QStringLiteral("(&E)"), this);
     m_from = new QDateEdit(this);
     m_to = new QDateEdit(this);
+    fromLabel->setBuddy(m_from);
+    toLabel->setBuddy(m_to);
     for (QDateEdit *e : { m_from, m_to }) {
         e->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
         e->setCalendarPopup(true);
     }
-    dateLine->addWidget(m_from);
-    dateLine->addWidget(new QLabel(QStringLiteral("～"), this));
-    dateLine->addWidget(m_to);
+    auto *wave = new QLabel(QStringLiteral("～"), this);
     m_detail = new QCheckBox(QStringLiteral("詳細表示する(&O)"), this);
-    dateLine->addWidget(m_detail);
+    m_rangeControls = { rangeLabel, m_range, fromLabel, m_from, wave, toLabel, m_to, m_detail };
+    for (QWidget *w : std::as_const(m_rangeControls))
+        dateLine->addWidget(w);
     dateLine->addStretch();
     top->addLayout(dateLine);
 
-    m_grid = new QTableWidget(0, 6, this);
-    m_grid->setHorizontalHeaderLabels({ QStringLiteral("印刷順"), QStringLiteral("機能名"),
-        QStringLiteral("検索条件"), QStringLiteral("帳票グループ"), QStringLiteral("印刷条件"),
-        QStringLiteral("出力されるプリンター") });
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    const int widths[] = { 60, 130, 150, 150, 150, 190 };
-    for (int c = 0; c < 6; ++c)
-        m_grid->setColumnWidth(c, widths[c]);
+    m_grid = NewL110Grid(this,
+        { QStringLiteral("印刷順"), QStringLiteral("機能名"), QStringLiteral("検索条件"),
+            QStringLiteral("帳票グループ"), QStringLiteral("印刷条件"),
+            QStringLiteral("出力されるプリンター") },
+        { 60, 130, 150, 150, 150, 190 });
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setWordWrap(false);
     m_grid->setMinimumSize(760, 300);
     top->addWidget(m_grid, 1);
 
     auto *rowLine = new QHBoxLayout;
-    QPushButton *up = button(rowLine, QStringLiteral("上へ(&T)"), this);
-    QPushButton *down = button(rowLine, QStringLiteral("下へ(&B)"), this);
-    QPushButton *rowDel = button(rowLine, QStringLiteral("一行削除(F4)"), this);
-    QPushButton *rowUpd = button(rowLine, QStringLiteral("一行修正(F3)"), this);
+    m_up = AddButton(rowLine, QStringLiteral("上へ(&T)"), QStyle::SP_ArrowUp);
+    m_down = AddButton(rowLine, QStringLiteral("下へ(&B)"), QStyle::SP_ArrowDown);
+    m_rowDel = AddButton(rowLine, QStringLiteral("一行削除(F4)"), QStyle::SP_TrashIcon);
+    m_rowUpd = AddButton(rowLine, QStringLiteral("一行修正(F3)"), QStyle::SP_FileDialogDetailedView);
     rowLine->addStretch();
     top->addLayout(rowLine);
+    auto *optionLine = new QHBoxLayout;
     m_paper = new QCheckBox(QStringLiteral("印刷用紙が変わるたびに確認メッセージを表示する(&M)"), this);
     m_paper->setChecked(true);
-    top->addWidget(m_paper);
+    optionLine->addWidget(m_paper);
+    optionLine->addStretch();
+    m_alarm = new QPushButton(QStringLiteral("&K"), this);
+    m_alarm->setAutoDefault(false);
+    m_alarmNote = new QLabel(
+        QStringLiteral("アラームのあがっている顧客を確認したい場合は、お知らせアラームを押してください。"),
+        this);
+    optionLine->addWidget(m_alarmNote);
+    optionLine->addWidget(m_alarm);
+    top->addLayout(optionLine);
 
-    auto *keys = new QHBoxLayout;
-    keys->addStretch();
-    QPushButton *pdf = button(keys, QStringLiteral("PDF出力(F8)"), this);
-    QPushButton *print = button(keys, QStringLiteral("印刷(F12)"), this);
-    QPushButton *cancel = button(keys, QStringLiteral("キャンセル(Esc)"), this);
-    top->addLayout(keys);
+    const QList<QPushButton *> keys = AddKeyRow(top,
+        { { Qt::Key_F8, QStringLiteral("PDF出力(F8)"), QStyle::SP_FileIcon, [this] { Run(3); } },
+            { Qt::Key_F12, QStringLiteral("印刷(F12)"), QStyle::SP_DialogOkButton, [this] { Run(2); } },
+            { Qt::Key_Escape, QStringLiteral("キャンセル\n(Esc)"), QStyle::SP_DialogCancelButton,
+                [this] { Esc_Proc(); } } });
+    m_pdf = keys.at(0);
+    m_print = keys.at(1);
+    m_print->setIcon(QIcon(QStringLiteral(":/bmp/Printer.png")));
+
+    SetFuncBtn(Qt::Key_F3, m_rowUpd);
+    SetFuncBtn(Qt::Key_F4, m_rowDel);
+    SetKeyProc(Qt::Key_F2, [this] { EditRow(-1); });
 
     connect(init, &QPushButton::clicked, this, [this] { ShowScene(QString()); });
-    connect(reg, &QPushButton::clicked, this, [this] { (void)Register(); });
-    connect(del, &QPushButton::clicked, this, [this] { (void)DeleteShown(); });
+    connect(m_register, &QPushButton::clicked, this, [this] { (void)Register(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { (void)DeleteShown(); });
     connect(m_scene, &QComboBox::activated, this, [this](int i) { ShowScene(m_scene->itemText(i)); });
-    connect(m_range, &QComboBox::activated, this, &TL110DlgFrm::rangeChanged);
-    connect(m_detail, &QCheckBox::toggled, this, [this] { fillGrid(); });
-    connect(up, &QPushButton::clicked, this, [this] {
+    connect(m_scene, &QComboBox::editTextChanged, this, [this] {
+        // A name being typed: printed as it is, without asking.
+        if (!m_loading)
+            changed(true);
+    });
+    connect(m_range, &QComboBox::activated, this, [this](int i) {
+        rangeChanged(i);
+        changed();
+    });
+    connect(m_detail, &QCheckBox::clicked, this, [this] {
+        fillGrid();
+        changed();
+    });
+    connect(m_paper, &QCheckBox::clicked, this, [this] { changed(); });
+    for (QDateEdit *e : { m_from, m_to })
+        connect(e, &QDateEdit::editingFinished, this, [this, e] {
+            // A date of the operator's own: the range becomes any period; a
+            // to date before the from date moves the other picker to it.
+            if (m_loading)
+                return;
+            if (m_to->date() < m_from->date())
+                (e == m_from ? m_to : m_from)->setDate(e->date());
+            m_range->setCurrentIndex(kAnyRange);
+            changed();
+        });
+    connect(m_up, &QPushButton::clicked, this, [this] {
         const int r = m_grid->currentRow();
         if (m_proc->MoveSceneRow(r, true)) {
             fillGrid();
             m_grid->selectRow(r - 1);
+            changed();
         }
     });
-    connect(down, &QPushButton::clicked, this, [this] {
+    connect(m_down, &QPushButton::clicked, this, [this] {
         const int r = m_grid->currentRow();
         if (m_proc->MoveSceneRow(r, false)) {
             fillGrid();
             m_grid->selectRow(r + 1);
+            changed();
         }
     });
-    connect(rowDel, &QPushButton::clicked, this, [this] {
-        if (m_proc->DeleteSceneRow(m_grid->currentRow()))
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { Mask(); });
+    connect(m_rowDel, &QPushButton::clicked, this, [this] {
+        const int r = m_grid->currentRow();
+        if (r < 0 || r >= m_proc->SceneRows.size())
+            return;
+        if (TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this),
+                QStringLiteral("1000N_CONFIRM_DELETE_DATA"), { QStringLiteral("\n印刷順： %1").arg(r + 1) })
+            != 6)
+            return;
+        if (m_proc->DeleteSceneRow(r)) {
             fillGrid();
+            m_grid->selectRow(qMin(r, int(m_proc->SceneRows.size()) - 1));
+            m_modified = true;
+            Mask();
+        }
     });
-    connect(rowUpd, &QPushButton::clicked, this, [this] { EditRow(m_grid->currentRow()); });
+    connect(m_rowUpd, &QPushButton::clicked, this, [this] { EditRow(m_grid->currentRow()); });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,
         [this](int row, int) { EditRow(row < m_proc->SceneRows.size() ? row : -1); });
-    connect(pdf, &QPushButton::clicked, this, [this] { Run(3); });
-    connect(print, &QPushButton::clicked, this, [this] { Run(2); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_alarm, &QPushButton::clicked, this, &TL110DlgFrm::BtnAlarmClick);
+    installEventFilter(this);
 }
 
-TL110DlgFrm::~TL110DlgFrm() = default;
+TL110DlgFrm::~TL110DlgFrm()
+{
+    delete m_notice.data();
+}
+
+bool TL110DlgFrm::fcr() const
+{
+    return m_proc->PrdType() == 0;
+}
 
 bool TL110DlgFrm::InitDataToScreen()
 {
@@ -174,13 +228,40 @@ bool TL110DlgFrm::InitDataToScreen()
             err.isEmpty() ? QStringLiteral("インストールフォルダーが見つかりません。") : err);
         return false;
     }
+    layoutByEdition();
     fillScenes();
     ShowScene(m_scenes.isEmpty() ? QString() : m_scenes.first().cSceneTitle);
+    const int visitor = m_proc->ReadVisitorFlag();
+    if (visitor == 1 || visitor == 3) {
+        (void)TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), QStringLiteral("L110E_PRINT_KENGEN"));
+        return false;
+    }
     return true;
+}
+
+void TL110DlgFrm::layoutByEdition()
+{
+    const bool alarm = fcr();
+    for (QWidget *w : std::as_const(m_rangeControls))
+        w->setVisible(!alarm);
+    m_alarm->setVisible(alarm);
+    m_alarmNote->setVisible(alarm);
+    m_detail->setChecked(false);
+    if (!alarm)
+        return;
+    m_guide.at(0)->setText(QStringLiteral("お知らせアラームでアラームのあがっている顧客を印刷します。"));
+    // The alarm glyph of the installation, else the one the program carries.
+    QPixmap glyph(m_proc->InstallFolder + QStringLiteral("bmp/L110Alarm.bmp"));
+    if (glyph.isNull())
+        glyph.load(QStringLiteral(":/bmp/L110Alarm.bmp"));
+    m_alarm->setIcon(QIcon(glyph));
+    m_alarm->setIconSize(glyph.size());
 }
 
 void TL110DlgFrm::fillScenes()
 {
+    const bool loading = m_loading;
+    m_loading = true;
     QString err;
     if (!m_proc->ReadScenes(m_scenes, QString(), err))
         qCWarning(lcTools) << "scenes not read";
@@ -189,10 +270,12 @@ void TL110DlgFrm::fillScenes()
     for (const StSceneInfo &s : m_scenes)
         m_scene->addItem(s.cSceneTitle);
     m_scene->setCurrentText(shown);
+    m_loading = loading;
 }
 
 void TL110DlgFrm::ShowScene(const QString &title)
 {
+    m_loading = true;
     m_proc->SceneRows.clear();
     m_loadedTitle = title;
     m_customizeKbn = 1;
@@ -212,7 +295,12 @@ void TL110DlgFrm::ShowScene(const QString &title)
     m_scene->setCurrentText(title);
     m_range->setCurrentIndex(range);
     rangeChanged(range);
+    fillPrinters();
     fillGrid();
+    m_modified = false;
+    m_runConfirmed = false;
+    m_loading = false;
+    Mask();
 }
 
 void TL110DlgFrm::rangeChanged(int index)
@@ -232,21 +320,79 @@ void TL110DlgFrm::fillGrid()
     m_grid->setRowCount(int(rows.size()) + (more ? 1 : 0));
     for (int i = 0; i < rows.size(); ++i) {
         const StSceneMsInfo &r = rows.at(i);
-        setRow(m_grid, i,
+        SetL110GridRow(m_grid, i,
             { QString::number(r.iOrder), r.cSyoriName, r.cSchJknNm, r.cReportGroupNm, r.cPrtJknNm,
                 r.cPrinterNm });
     }
     if (more)
-        setRow(m_grid, int(rows.size()), { {}, {}, {}, QStringLiteral("＜新規追加(F2)＞"), {}, {} });
+        SetL110GridRow(m_grid, int(rows.size()), { {}, {}, {}, QStringLiteral("＜新規追加(F2)＞"), {}, {} });
     m_grid->setColumnHidden(1, !m_detail->isChecked());
     m_grid->setColumnHidden(2, !m_detail->isChecked());
+    Mask();
+}
+
+// The printer of each row that prints with a print condition: its form's
+// printer, else the system's default.
+void TL110DlgFrm::fillPrinters()
+{
+    TPrtHelper helper;
+    for (StSceneMsInfo &r : m_proc->SceneRows)
+        if (r.cPrinterNm.trimmed().isEmpty() && m_proc->HasPrintJoken(r.iReportGroupNo, r.cDispID))
+            r.cPrinterNm = helper.PrinterForForm(r.iReportID);
+}
+
+void TL110DlgFrm::changed(bool confirmed)
+{
+    m_modified = true;
+    m_runConfirmed = confirmed;
+    Mask();
+}
+
+void TL110DlgFrm::Mask()
+{
+    for (QPushButton *b : { m_register, m_delete, m_up, m_down, m_rowDel, m_rowUpd, m_print, m_pdf })
+        b->setEnabled(true);
+    const QString name = m_scene->currentText().trimmed();
+    const bool nameIsLoaded = name == m_loadedTitle.trimmed();
+    if (m_customizeKbn == 0 || m_scenes.isEmpty() || m_scene->findText(name) < 0)
+        m_delete->setEnabled(false);
+    if (nameIsLoaded && m_customizeKbn == 0)
+        m_register->setEnabled(false);
+    if (!nameIsLoaded)
+        for (StSceneMsInfo &r : m_proc->SceneRows)
+            r.cSceneTitle = name;
+    // A scene stored otherwise can neither be overwritten nor deleted here.
+    for (const StSceneInfo &s : m_scenes) {
+        if (s.iCustomizeKbn == 0 && s.cSceneTitle == name) {
+            m_register->setEnabled(false);
+            m_delete->setEnabled(false);
+        }
+    }
+    const int lines = int(m_proc->SceneRows.size()) + 1;
+    const int line = m_grid->currentRow();
+    const auto off = [](std::initializer_list<QPushButton *> buttons) {
+        for (QPushButton *b : buttons)
+            b->setEnabled(false);
+    };
+    if (lines == 1)
+        off({ m_up, m_down, m_rowDel, m_rowUpd, m_print, m_pdf });
+    if (line <= 0)
+        off({ m_up });
+    if (line == lines - 2 || lines == 2)
+        off({ m_down });
+    if (line < 0 || line >= lines - 1)
+        off({ m_up, m_down, m_rowDel, m_rowUpd });
 }
 
 bool TL110DlgFrm::Register()
 {
     const QString title = m_scene->currentText().trimmed();
-    if (title.isEmpty())
+    if (title.isEmpty()) {
+        (void)TMsgMgr::Instance()->DispMsg(
+            win::RegisterWindow(this), QStringLiteral("1000N_GA_NO_INPUT"), { QStringLiteral("印刷シーン") });
+        m_scene->setFocus();
         return false;
+    }
     if (m_customizeKbn == 0 && title == m_loadedTitle)
         return false; // a scene stored otherwise is not overwritten
     bool exists = false;
@@ -260,7 +406,7 @@ bool TL110DlgFrm::Register()
     StSceneInfo scene;
     scene.cSceneTitle = title;
     scene.iCustomizeKbn = 1;
-    scene.iRangeDnpy = m_range->currentIndex() + 1;
+    scene.iRangeDnpy = fcr() ? 0 : m_range->currentIndex() + 1;
     scene.iDetailShow = m_detail->isChecked() ? 1 : 0;
     scene.iChgMsgShow = m_paper->isChecked() ? 1 : 0;
     QString err;
@@ -293,291 +439,110 @@ bool TL110DlgFrm::DeleteShown()
     return true;
 }
 
-int TL110DlgFrm::runModal(QDialog *dlg)
-{
-    return ModalRunner ? ModalRunner(dlg) : dlg->exec();
-}
-
 void TL110DlgFrm::EditRow(int index)
 {
-    StSceneMsInfo row;
-    if (index >= 0 && !m_proc->GetSceneRow(index, row))
+    if (index >= m_proc->SceneRows.size())
         index = -1;
     if (index < 0 && m_proc->SceneRows.size() >= TL110Proc::kMaxRows)
         return;
     m_proc->EditIndex = index;
-    TL111DlgFrm step(this, m_proc.get(), row);
-    if (runModal(&step) == QDialog::Accepted)
-        fillGrid();
+    wizardLoop(Step::Rows);
+    if (index >= 0)
+        m_grid->selectRow(index);
 }
 
 void TL110DlgFrm::Run(qint16 outKind)
 {
     if (m_proc->SceneRows.isEmpty())
         return;
+    if (m_modified && !m_runConfirmed) {
+        const int answer = TMsgMgr::Instance()->DispMsg(
+            win::RegisterWindow(this), QStringLiteral("L110N_CONFIRM_IKKATUPRT"));
+        if (answer != 6 && answer != 1)
+            return;
+        m_runConfirmed = true;
+    }
+    closeNotice();
     m_proc->OutKind = outKind;
-    m_proc->DateFrom = toYmd(m_from->date());
-    m_proc->DateTo = toYmd(m_to->date());
+    m_proc->DateFrom = fcr() ? 0 : toYmd(m_from->date());
+    m_proc->DateTo = fcr() ? 0 : toYmd(m_to->date());
     m_proc->ChgMsgShow = m_paper->isChecked() ? 1 : 0;
     QString err;
-    if (m_proc->ExecutePrint(this, true, err) != 3) {
-        TL113DlgFrm check(this, *m_proc, false);
-        if (runModal(&check) != 6)
-            return;
+    if (m_proc->ExecutePrint(this, true, err) == 3) {
+        // Condition screens will stop the run for the operator: say so first.
+        if (!m_proc->IsQuietRun())
+            (void)TMsgMgr::Instance()->DispMsg(
+                win::RegisterWindow(this), QStringLiteral("L110N_CONFIRM_DISPLAYJOKEN"));
+        (void)m_proc->ExecutePrint(this, false, err);
     }
-    (void)m_proc->ExecutePrint(this, false, err);
-    show();
-    TL113DlgFrm result(this, *m_proc, true);
-    (void)runModal(&result);
+    wizardLoop(Step::AfterRun);
 }
 
-void TL110DlgFrm::keyPressEvent(QKeyEvent *event)
+// One step dialog over the hidden scene dialog. The row steps and Back go
+// on here; the end of a run, and any cancel, ends batch printing.
+void TL110DlgFrm::wizardLoop(Step step)
 {
-    switch (event->key()) {
-    case Qt::Key_F2:
-        EditRow(-1);
-        return;
-    case Qt::Key_F3:
-        EditRow(m_grid->currentRow());
-        return;
-    case Qt::Key_F4:
-        if (m_proc->DeleteSceneRow(m_grid->currentRow()))
-            fillGrid();
-        return;
-    case Qt::Key_F8:
-        Run(3);
-        return;
-    case Qt::Key_F12:
-        Run(2);
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+    std::unique_ptr<TL110BaseDlg> dlg;
+    const bool check = step == Step::AfterRun && m_proc->ErrCount > 0;
+    if (step == Step::Rows) {
+        auto rows = std::make_unique<TL111DlgFrm>(this, m_proc.get(), this);
+        rows->SetSceneTitle(m_scene->currentText().trimmed());
+        dlg = std::move(rows);
+    } else if (check) {
+        dlg = std::make_unique<TL113DlgFrm>(this, m_proc.get(), this);
+    } else {
+        dlg = std::make_unique<TL114DlgFrm>(this, *m_proc, this);
     }
+    const int result = RunModal(dlg.get());
+    dlg.reset();
+    const bool rowStored = result == 6 && step == Step::Rows;
+    if (rowStored) {
+        fillPrinters();
+        fillGrid();
+        changed();
+    }
+    if (rowStored || (result == 7 && step == Step::Rows) || (result == 7 && check)) {
+        setWindowTitle(QStringLiteral("まとめて印刷-シーン選択"));
+        show();
+        activateWindow();
+        return;
+    }
+    done(1);
 }
 
-// ---------------------------------------------------------------------------
-// Row steps
-
-TL111DlgFrm::TL111DlgFrm(QWidget *owner, TL110Proc *proc, const StSceneMsInfo &row)
-    : QDialog(owner)
-    , m_proc(proc)
-    , m_row(row)
+void TL110DlgFrm::Esc_Proc()
 {
-    auto *top = new QVBoxLayout(this);
-    m_steps = new QStackedWidget(this);
-    top->addWidget(m_steps);
-
-    auto *one = new QWidget(m_steps);
-    auto *l1 = new QVBoxLayout(one);
-    l1->addWidget(new QLabel(QStringLiteral("印刷する帳票のグループ・印刷機能を選択してください。"), one));
-    m_group = new QComboBox(one);
-    m_function = new QComboBox(one);
-    auto *gl = new QLabel(QStringLiteral("帳票グループ(&G)："), one);
-    gl->setBuddy(m_group);
-    auto *fl = new QLabel(QStringLiteral("印刷機能(&F)："), one);
-    fl->setBuddy(m_function);
-    l1->addWidget(gl);
-    l1->addWidget(m_group);
-    l1->addWidget(fl);
-    l1->addWidget(m_function);
-    m_steps->addWidget(one);
-
-    auto *two = new QWidget(m_steps);
-    auto *l2 = new QVBoxLayout(two);
-    l2->addWidget(new QLabel(QStringLiteral("印刷する条件を設定してください。"), two));
-    m_search = new QComboBox(two);
-    m_print = new QComboBox(two);
-    auto *sl = new QLabel(QStringLiteral("検索条件(&S)"), two);
-    sl->setBuddy(m_search);
-    auto *pl = new QLabel(QStringLiteral("印刷条件(&P)"), two);
-    pl->setBuddy(m_print);
-    l2->addWidget(sl);
-    l2->addWidget(m_search);
-    l2->addWidget(pl);
-    l2->addWidget(m_print);
-    m_steps->addWidget(two);
-
-    auto *keys = new QHBoxLayout;
-    keys->addStretch();
-    QPushButton *prev = button(keys, QStringLiteral("戻る(F5)"), this);
-    QPushButton *next = button(keys, QStringLiteral("次へ(F6)"), this);
-    QPushButton *apply = button(keys, QStringLiteral("設定(F12)"), this);
-    QPushButton *cancel = button(keys, QStringLiteral("キャンセル(Esc)"), this);
-    top->addLayout(keys);
-    connect(prev, &QPushButton::clicked, this, [this] { m_steps->setCurrentIndex(0); });
-    connect(next, &QPushButton::clicked, this, &TL111DlgFrm::toStep2);
-    connect(apply, &QPushButton::clicked, this, &TL111DlgFrm::apply);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_group, &QComboBox::currentIndexChanged, this, &TL111DlgFrm::groupChanged);
-    connect(m_steps, &QStackedWidget::currentChanged, this, [this](int step) {
-        setWindowTitle(step == 0 ? QStringLiteral("まとめて印刷-印刷条件設定（１／２）")
-                                 : QStringLiteral("まとめて印刷-印刷条件設定（２／２）"));
-    });
-    setWindowTitle(QStringLiteral("まとめて印刷-印刷条件設定（１／２）"));
-
-    QString err;
-    if (!m_proc->ReadSyoriMst(m_tasks, true, err) || !m_proc->ReadReportGroups(m_tasks, m_groups, err))
-        qCWarning(lcTools) << "functions or report groups not read";
-    const QSignalBlocker block(m_group);
-    int current = 0;
-    for (int i = 0; i < m_groups.size(); ++i) {
-        m_group->addItem(m_groups.at(i).cReportGroupNm, m_groups.at(i).iReportGroupNo);
-        if (m_groups.at(i).iReportGroupNo == m_row.iReportGroupNo)
-            current = i;
-    }
-    m_group->setCurrentIndex(current);
-    groupChanged(current);
+    const int answer
+        = TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), QStringLiteral("L110N_CONFIRM_CANCEL"));
+    if (answer == 6 || answer == 1)
+        done(2);
 }
 
-TL111DlgFrm::~TL111DlgFrm() = default;
-
-int TL111DlgFrm::Step() const
+void TL110DlgFrm::BtnAlarmClick()
 {
-    return m_steps->currentIndex() + 1;
+    // The main window's own notice window closes before the dialog shows its own.
+    if (const HWND main = win::MainForm())
+        (void)SendMessage(main, WM_NOTICE_CLOSE, 0, 0);
+    if (!m_notice) {
+        m_notice = new TOshiraseForm(this);
+        m_notice->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_notice->Mode = 1;
+    m_notice->show();
 }
 
-void TL111DlgFrm::groupChanged(int index)
+void TL110DlgFrm::closeNotice()
 {
-    m_function->clear();
-    const int group = m_group->itemData(index).toInt();
-    for (const StRuleFileInfo &r : m_proc->RuleRows) {
-        if (r.ReportGroupNo != group)
-            continue;
-        for (const StTaskInfo &t : m_tasks)
-            if (t.cSyoriCd == r.DispID && m_function->findData(t.cSyoriCd) < 0)
-                m_function->addItem(t.cSyoriName, t.cSyoriCd);
-    }
-    const int keep = m_function->findData(m_row.cDispID);
-    if (keep >= 0)
-        m_function->setCurrentIndex(keep);
+    delete m_notice.data();
 }
 
-void TL111DlgFrm::toStep2()
+bool TL110DlgFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_group->currentIndex() < 0 || m_function->currentIndex() < 0) {
-        (void)TMsgMgr::Instance()->DispMsg(
-            win::RegisterWindow(this), QStringLiteral("L110E_NOSELECT_CHOHYO"));
-        return;
+    // The notice window stays in front of the dialog, without taking the focus.
+    if (watched == this && event->type() == QEvent::WindowActivate && m_notice && isVisible()) {
+        m_notice->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_notice->show();
+        m_notice->raise();
     }
-    const QString code = m_function->currentData().toString();
-    QString err;
-    for (QComboBox *box : { m_search, m_print }) {
-        const int kind = box == m_print ? 1 : 0;
-        QStringList names;
-        if (!m_proc->ReadJokenNames(kind, code, names, err))
-            qCWarning(lcTools) << "saved conditions not read";
-        box->clear();
-        box->addItem(QString());
-        box->addItems(names);
-        box->setCurrentText(kind == 1 ? m_row.cPrtJknNm : m_row.cSchJknNm);
-    }
-    m_steps->setCurrentIndex(1);
-}
-
-void TL111DlgFrm::apply()
-{
-    if (Step() != 2)
-        return;
-    StSceneMsInfo r = m_row;
-    r.iReportGroupNo = m_group->currentData().toInt();
-    r.cReportGroupNm = m_group->currentText();
-    r.cDispID = m_function->currentData().toString();
-    r.cSyoriName = m_function->currentText();
-    r.cSchJknNm = m_search->currentText();
-    r.cPrtJknNm = m_print->currentText();
-    QString err;
-    if (r.cReportCNm.isEmpty() || r.iReportGroupNo != m_row.iReportGroupNo) {
-        r.cReportCNm.clear();
-        r.iReportID = r.iReportNo = r.iSupplyKbn = 0;
-        r.cReportNm.clear();
-        if (!m_proc->GetFirstReport(r, err))
-            qCInfo(lcTools) << "report group without reports";
-    }
-    const int index = m_proc->EditIndex;
-    if (index < 0) {
-        r.iOrder = int(m_proc->SceneRows.size()) + 1;
-        if (!m_proc->AddSceneRow(r))
-            return;
-    } else if (!m_proc->SetSceneRow(index, r)) {
-        return;
-    }
-    accept();
-}
-
-void TL111DlgFrm::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_F5:
-        m_steps->setCurrentIndex(0);
-        return;
-    case Qt::Key_F6:
-        if (Step() == 1)
-            toStep2();
-        return;
-    case Qt::Key_F12:
-        apply();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Check and result
-
-TL113DlgFrm::TL113DlgFrm(QWidget *owner, const TL110Proc &proc, bool afterRun)
-    : QDialog(owner)
-    , m_afterRun(afterRun)
-{
-    setWindowTitle(
-        afterRun ? QStringLiteral("まとめて印刷-印刷結果") : QStringLiteral("まとめて印刷-印刷前チェック"));
-    auto *top = new QVBoxLayout(this);
-    top->addWidget(
-        new QLabel(afterRun ? QStringLiteral("%1件中%2件の帳票を出力しました。")
-                                  .arg(proc.SceneRows.size())
-                                  .arg(proc.PrintedCount())
-                            : QStringLiteral("印刷できない帳票があります。内容を確認してください。"),
-            this));
-    m_grid = new QTableWidget(int(proc.SceneRows.size()), 4, this);
-    m_grid->setHorizontalHeaderLabels({ QStringLiteral("印刷順"), QStringLiteral("帳票グループ"),
-        QStringLiteral("印刷条件"), afterRun ? QStringLiteral("結果") : QStringLiteral("チェック内容") });
-    m_grid->verticalHeader()->hide();
-    m_grid->setMinimumSize(600, 240);
-    for (int i = 0; i < proc.SceneRows.size(); ++i) {
-        const StSceneMsInfo &r = proc.SceneRows.at(i);
-        QString state = r.cCheckMsg;
-        if (afterRun)
-            state = r.bPrinted
-                ? QStringLiteral("出力しました")
-                : QStringLiteral("出力されませんでした") + (state.isEmpty() ? QString() : u'：' + state);
-        setRow(m_grid, i,
-            { QString::number(r.iOrder), r.cReportGroupNm + u'(' + r.cSyoriName + u')', r.cPrtJknNm, state });
-    }
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    top->addWidget(m_grid);
-    auto *keys = new QHBoxLayout;
-    keys->addStretch();
-    if (!afterRun) {
-        QPushButton *go = button(keys, QStringLiteral("このまま印刷(F12)"), this);
-        connect(go, &QPushButton::clicked, this, [this] { done(6); });
-    }
-    QPushButton *back
-        = button(keys, afterRun ? QStringLiteral("閉じる(Esc)") : QStringLiteral("戻る(Esc)"), this);
-    connect(back, &QPushButton::clicked, this, [this] { done(7); });
-    top->addLayout(keys);
-}
-
-TL113DlgFrm::~TL113DlgFrm() = default;
-
-void TL113DlgFrm::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F12 && !m_afterRun) {
-        done(6);
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        done(7);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    return TL110BaseDlg::eventFilter(watched, event);
 }

@@ -1,13 +1,18 @@
 #pragma once
 // TL110DlgFrm: the scene dialog of batch report printing ("まとめて印刷-シーン
-//選択"): pick, build, register and delete print scenes, set the slip-date
+// 選択"): pick, build, register and delete print scenes, set the slip-date
 // range and the options, check the scene and print it or write it as PDF.
-// TL111DlgFrm: the steps that add or change one report row.
-// TL113DlgFrm: the rows with their check state and what printed.
+// The steps it opens (row steps TL111DlgFrm/TL112DlgFrm, check TL113DlgFrm,
+// result TL114DlgFrm) hide it while they are shown; a step that ends batch
+// printing ends the dialog (1), Esc asks and cancels it (2).
+// In edition "4" the scenes have no slip-date range; the notice alarm button
+// shows the notices in a window of the dialog's own.
 
+#include "platform/dialogs/TOshiraseForm.h"
+#include "tools/L110/L110base.h"
 #include "tools/L110/L110proc.h"
 
-#include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -15,10 +20,10 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
-class QStackedWidget;
+class QPushButton;
 class QTableWidget;
 
-class TL110DlgFrm : public QDialog
+class TL110DlgFrm : public TL110BaseDlg
 {
     Q_OBJECT
 
@@ -33,92 +38,62 @@ public:
     void ShowScene(const QString &title);
     bool Register();
     bool DeleteShown();
-    // F2 (new row) and F3 (change the current row) through the row steps.
+    // F2 (a new row, -1) and F3 (the current row) through the row steps.
     void EditRow(int index);
     // F8 PDF, F12 print: check, then run, then the result.
     void Run(qint16 outKind);
+    void Esc_Proc();
+    void BtnAlarmClick();
+    // The button states of the scene, its rows and the current line.
+    void Mask();
+    bool Modified() const { return m_modified; }
+
     QTableWidget *Grid() const { return m_grid; }
     QComboBox *SceneBox() const { return m_scene; }
     QComboBox *RangeBox() const { return m_range; }
-
-    // Runs a step dialog; tests replace it to drive the dialog by keys.
-    std::function<int(QDialog *)> ModalRunner;
+    QPushButton *AlarmButton() const { return m_alarm; }
+    TOshiraseForm *NoticeForm() const { return m_notice.data(); }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Step { Rows, AfterRun };
+    void wizardLoop(Step step);
     void fillGrid();
     void fillScenes();
     void rangeChanged(int index);
-    int runModal(QDialog *dlg);
+    void layoutByEdition();
+    bool fcr() const;
+    void closeNotice();
+    void changed(bool confirmed = false);
+    void fillPrinters();
 
     std::unique_ptr<TL110Proc> m_proc;
     QList<StSceneInfo> m_scenes;
     QString m_loadedTitle;
     int m_customizeKbn = 1;
+    QList<QLabel *> m_guide;
     QComboBox *m_scene = nullptr;
+    QList<QWidget *> m_rangeControls;
     QComboBox *m_range = nullptr;
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;
     QCheckBox *m_detail = nullptr;
     QCheckBox *m_paper = nullptr;
     QTableWidget *m_grid = nullptr;
-};
-
-// The row steps: 1 report group and function, 2 saved search and print
-// conditions. Esc cancels, F5 goes back, F6 on, F12 stores the row in the
-// scene (a new row at the end, else over the row being edited).
-class TL111DlgFrm : public QDialog
-{
-    Q_OBJECT
-
-public:
-    TL111DlgFrm(QWidget *owner, TL110Proc *proc, const StSceneMsInfo &row);
-    ~TL111DlgFrm() override;
-
-    int Step() const;
-    QComboBox *GroupBox() const { return m_group; }
-    QComboBox *FunctionBox() const { return m_function; }
-    QComboBox *SearchBox() const { return m_search; }
-    QComboBox *PrintBox() const { return m_print; }
-    const StSceneMsInfo &Row() const { return m_row; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    void groupChanged(int index);
-    void toStep2();
-    void apply();
-
-    TL110Proc *m_proc;
-    StSceneMsInfo m_row;
-    QList<StTaskInfo> m_tasks;
-    QList<StReportInfo> m_groups;
-    QStackedWidget *m_steps = nullptr;
-    QComboBox *m_group = nullptr;
-    QComboBox *m_function = nullptr;
-    QComboBox *m_search = nullptr;
-    QComboBox *m_print = nullptr;
-};
-
-// The rows of the scene with their check state, or after a run with what
-// printed. After a check with problems, F12 runs anyway (result 6), Esc
-// goes back (7).
-class TL113DlgFrm : public QDialog
-{
-    Q_OBJECT
-
-public:
-    TL113DlgFrm(QWidget *owner, const TL110Proc &proc, bool afterRun);
-    ~TL113DlgFrm() override;
-    QTableWidget *Grid() const { return m_grid; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    bool m_afterRun;
-    QTableWidget *m_grid = nullptr;
+    QPushButton *m_register = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_up = nullptr;
+    QPushButton *m_down = nullptr;
+    QPushButton *m_rowDel = nullptr;
+    QPushButton *m_rowUpd = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_pdf = nullptr;
+    QPushButton *m_alarm = nullptr;
+    QLabel *m_alarmNote = nullptr;
+    QPointer<TOshiraseForm> m_notice;
+    bool m_modified = false; // the shown scene differs from the stored one
+    bool m_runConfirmed = false; // the operator agreed to print it unregistered
+    bool m_loading = false;
 };

@@ -433,23 +433,6 @@ bool TL110Proc::MoveSceneRow(int index, bool up)
     return true;
 }
 
-bool TL110Proc::ReadJokenNames(
-    int kind, const QString &functionCode, QStringList &names, QString &error) const
-{
-    names.clear();
-    const bool print = kind == 1;
-    QSqlQuery q;
-    if (!mgrquery::runCurrent(&q,
-            QStringLiteral("SELECT cJknNm FROM %1 WHERE cDispID = ? ORDER BY iOmomi DESC, cJknNm")
-                    .arg(print ? QStringLiteral("PrintJkn") : QStringLiteral("KnskJkn"))
-                + mgrquery::currentDialect().binaryCollation(),
-            { print ? functionCode : TConditionKeeper::SearchDispId(functionCode) }, &error))
-        return false;
-    while (q.next())
-        names << text(q, 0);
-    return true;
-}
-
 bool TL110Proc::HasUseKengen(const QString &functionCode) const
 {
     QSqlQuery q;

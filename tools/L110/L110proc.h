@@ -68,9 +68,6 @@ public:
     [[nodiscard]] bool DeleteSceneRow(int index);
     [[nodiscard]] bool MoveSceneRow(int index, bool up);
 
-    // Names of the function's saved conditions (kind 0 search, 1 print).
-    [[nodiscard]] bool ReadJokenNames(
-        int kind, const QString &functionCode, QStringList &names, QString &error) const;
     [[nodiscard]] bool HasUseKengen(const QString &functionCode) const;
     // Kind 0 search condition, 1 print condition.
     [[nodiscard]] static bool ExistsJoken(int kind, const QString &name, const QString &functionCode);
@@ -94,6 +91,12 @@ public:
     // Sends the request now in the automatic-task record for the function and
     // waits until its automatic-mode window has finished; true when it printed.
     [[nodiscard]] bool SendPrintRequest(QWidget *dialog, const QString &functionCode);
+    // Opens the row's function on its search-condition screen (kind 0) or its
+    // print-condition screen (kind 1) through the automatic task path and
+    // waits until it has closed; what the operator chose there comes back in
+    // the automatic-task record (the condition name, for a print condition
+    // also its report and printer).
+    void SendConditionRequest(QWidget *dialog, int kind, const StSceneMsInfo &row);
     // Stops a run after the report being printed.
     void RequestCancel() { m_cancel = true; }
     [[nodiscard]] bool IsCancelled() const { return m_cancel; }

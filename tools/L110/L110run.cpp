@@ -215,6 +215,31 @@ bool TL110Proc::SendPrintRequest(QWidget *dialog, const QString &functionCode)
     return task->IsOutputDone() && !task->IsStopped();
 }
 
+void TL110Proc::SendConditionRequest(QWidget *dialog, int kind, const StSceneMsInfo &row)
+{
+    TAutoTaskforFdk *auto_ = TAutoTaskforFdk::Inst();
+    auto_->Reset();
+    StAUTOTASKINFO &task = auto_->Info();
+    // Output kind 1: the screen only, nothing prints.
+    task.OutputKind = 1;
+    if (kind == 0) {
+        // The search dialog is the operator's; the name chosen comes back.
+        task.Mode = 2;
+        task.HoldFlag = 1;
+        task.ShowConditions = 1;
+        task.SearchJknName = row.cSchJknNm;
+    } else {
+        // The print dialog opens on the row's condition and report; a
+        // condition saved there comes back with its report and printer.
+        task.Mode = 1;
+        task.PrintJknName = row.cPrtJknNm;
+        task.ReportName = row.cReportNm;
+        task.ReportClassCode = row.cReportCNm;
+        task.ReportNo = row.iReportID;
+    }
+    (void)SendPrintRequest(dialog, row.cDispID);
+}
+
 int TL110Proc::PrintedCount() const
 {
     int n = 0;

@@ -37,7 +37,7 @@ void TL110WndFrm::showEvent(QShowEvent *event)
         {
             TL110DlgFrm dlg(this);
             if (dlg.InitDataToScreen())
-                dlg.exec();
+                (void)TL110BaseDlg::ShowModal(&dlg);
         }
         close();
     });

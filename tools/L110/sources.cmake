@@ -1,4 +1,6 @@
 fdk_sources(
+  L110base.cpp
+  L110base.h
   L110dlg.cpp
   L110dlg.h
   L110proc.cpp
@@ -7,4 +9,10 @@ fdk_sources(
   L110types.h
   L110wnd.cpp
   L110wnd.h
+  L111dlg.cpp
+  L111dlg.h
+  L112dlg.cpp
+  L112dlg.h
+  L113dlg.cpp
+  L113dlg.h
 )

@@ -7,6 +7,7 @@
 // automatic run prints the slips of its task and closes.
 #include "IssueFixture.h"
 
+#include "tests/support/PrintToFile.h"
 #include "tests/support/TestApp.h"
 
 #include "daily/D060/D060wnd.h"
@@ -52,14 +53,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
         m_pdf = m_dir.filePath(QStringLiteral("printer.pdf"));
-        // The forms print to a PDF file, as chosen in the printer settings.
-        TPrtHelper h;
-        QList<tagStREPORTINFO> list;
-        long count = 0;
-        h.GetReportsInfoList(QStringLiteral("D060"), count, list, -1, 0);
-        ASSERT_FALSE(list.isEmpty()) << "the sales slip forms are offered to the batch issue";
-        for (const tagStREPORTINFO &r : list)
-            h.SetPrintFileForForm(r.lYoshikiNo, m_pdf);
+        ASSERT_GT(fdktest::PrintFormsToFile({ QStringLiteral("D060") }, m_pdf), 0)
+            << "the sales slip forms are offered to the batch issue";
     }
     void TearDown() override
     {

@@ -8,6 +8,7 @@
 // automatic run prints its task's labels and closes.
 #include "LabelFixture.h"
 
+#include "tests/support/PrintToFile.h"
 #include "tests/support/TestApp.h"
 
 #include "daily/D070/D070wnd.h"
@@ -53,14 +54,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
         m_pdf = m_dir.filePath(QStringLiteral("printer.pdf"));
-        // The label forms print to a PDF file, as chosen in the printer settings.
-        TPrtHelper h;
-        QList<tagStREPORTINFO> list;
-        long count = 0;
-        h.GetReportsInfoList(QStringLiteral("D070"), count, list, -1, 0);
-        ASSERT_EQ(list.size(), 4) << "label sheet, two single labels, shipping form";
-        for (const tagStREPORTINFO &r : list)
-            h.SetPrintFileForForm(r.lYoshikiNo, m_pdf);
+        ASSERT_EQ(fdktest::PrintFormsToFile({ QStringLiteral("D070") }, m_pdf), 4)
+            << "label sheet, two single labels, shipping form";
     }
     void TearDown() override
     {

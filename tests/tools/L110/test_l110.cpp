@@ -3,8 +3,14 @@
 
 #include "tools/L110/L110proc.h"
 #include "tools/L110/L110dlg.h"
+#include "tools/L110/L111dlg.h"
+#include "tools/L110/L112dlg.h"
+#include "tools/L110/L113dlg.h"
 
 #include "daily/Dpackmain.h"
+#include "daily/SlipPrintDlg.h"
+#include "platform/dialogs/TYA10DlgFrm.h"
+#include "platform/dialogs/YA10Search.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgMgr.h"
@@ -12,8 +18,12 @@
 #include "platform/win/WinMessages.h"
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/support/TestApp.h"
+#include "tests/tools/L110/L110AutoMain.h"
+#include "tests/tools/L110/L110Fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -31,8 +41,6 @@
 
 namespace
 {
-
-const QString kCompany = QStringLiteral("FDK_SAMPLE01");
 
 QByteArray cp932(const QString &text)
 {
@@ -94,68 +102,9 @@ public:
     }
 };
 
-// The main window's automatic task path as the shell has it: the task number
-// names the function, the package entry makes its "<code>AUTO" window, which
-// is shown and left to close itself. Stand-ins registered by the test answer
-// before the daily package.
-class FakeMain : public QObject, public TWinMsgReceiver
-{
-public:
-    FakeMain() { win::SetMainForm(win::RegisterWindow(this)); }
-    ~FakeMain() override
-    {
-        win::SetMainForm(0);
-        win::UnregisterWindow(this);
-    }
-
-    void Dispatch(TMessage &m) override
-    {
-        if (m.Msg != WM_AUTOTASK_EXECUTE)
-            return;
-        static const QMap<int, QString> codes { { 1001, QStringLiteral("D040") },
-            { 1002, QStringLiteral("D060") }, { 1003, QStringLiteral("D070") },
-            { 1004, QStringLiteral("D090") }, { 1008, QStringLiteral("G070") } };
-        if (!codes.contains(int(m.LParam)))
-            return;
-        QString code = codes.value(int(m.LParam)) + QStringLiteral("AUTO");
-        QString caption;
-        asked << code;
-        QWidget *w
-            = standIns.contains(code) ? standIns.value(code)(code) : StartFunctionDailyMenuD(code, caption);
-        if (!w)
-            return;
-        TAutoTaskforFdk::Inst()->SetRunning(w);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
-    }
-
-    QMap<QString, std::function<QWidget *(const QString &)>> standIns;
-    QStringList asked;
-};
-
-class L110Test : public SampleCompanyEnv
+class L110Test : public L110CompanyTest
 {
 protected:
-    void SetUp() override
-    {
-        fdktest::EnsureApplication();
-        SampleCompanyEnv::SetUp();
-        UseDataFolder();
-        TNameMgr::Release();
-        MakeSampleCompany();
-        ASSERT_FALSE(HasFatalFailure());
-        fdktest::LogIn(kCompany, 1, QStringLiteral("admin"));
-        m_db = OpenDb(kCompany);
-        TAutoTaskforFdk::Inst()->Reset();
-    }
-
-    void TearDown() override
-    {
-        TAutoTaskforFdk::Release();
-        TNameMgr::Release();
-        SampleCompanyEnv::TearDown();
-    }
-
     // A proc of the edition with the rule file of the installation.
     std::unique_ptr<TL110Proc> MakeProc(const QString &edition = QStringLiteral("1"))
     {
@@ -192,8 +141,6 @@ protected:
             got << QString::number(r.iOrder) + u':' + r.cDispID + u'/' + r.cReportCNm;
         EXPECT_EQ(got, titles);
     }
-
-    QSqlDatabase m_db;
 };
 
 // ---------------------------------------------------------------------------
@@ -464,7 +411,7 @@ protected:
         L110Test::SetUp();
         if (HasFatalFailure())
             return;
-        m_main = std::make_unique<FakeMain>();
+        m_main = std::make_unique<fdktest::AutoTaskMain>();
         for (const char *code : { "D040AUTO", "D060AUTO", "D070AUTO", "G070AUTO" })
             m_main->standIns.insert(QLatin1String(code),
                 [this](const QString &c) { return new StandInAutoWindow(c, m_dir.path(), true, &m_seen); });
@@ -492,7 +439,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<FakeMain> m_main;
+    std::unique_ptr<fdktest::AutoTaskMain> m_main;
     QList<SeenRequest> m_seen;
 };
 
@@ -627,67 +574,159 @@ TEST_F(L110RunTest, CancelStopsAfterTheCurrentReport)
     EXPECT_EQ(answers.Codes(), (QStringList { "L110N_CONFIRM_SETPAPER" }));
 }
 
-// A scene built by keys in the row steps, registered, and written as PDF:
-// the result dialog lists each report as printed.
-TEST_F(L110RunTest, SceneBuiltByKeysRunsToPdf)
+// Acts on the first shown top-level widget of the type as soon as it is
+// there (a dialog that a window opens modally inside a call).
+template <class Dialog> void actOnDialog(std::function<void(Dialog *)> act)
 {
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *d = qobject_cast<Dialog *>(w);
+            if (!d || !d->isVisible())
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            QApplication::setActiveWindow(d);
+            act(d);
+            return;
+        }
+    });
+    timer->start();
+}
+
+// The operator saves a print condition under the name in the function's
+// own print dialog (its condition screen: nothing prints).
+void saveConditionIn(TSlipPrintDlg *d, const QString &name)
+{
+    QWidget *box = d->Ctrl(1, 70053, 1);
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    // Typed through the input method: committed whole.
+    if (auto *c = qobject_cast<QComboBox *>(box); c && c->lineEdit()) {
+        c->lineEdit()->clear();
+        c->lineEdit()->insert(name);
+    } else if (auto *e = qobject_cast<QLineEdit *>(box)) {
+        e->clear();
+        e->insert(name);
+    }
+    QTest::keyClick(box, Qt::Key_F3);
+}
+
+// A scene built by keys: each row's conditions chosen on the function's own
+// condition screens (the sales slip window's search and print dialogs, the
+// label window's print dialog), registered, and written as PDF; the result
+// dialog lists each report as printed.
+TEST_F(L110RunTest, SceneBuiltByKeysOnTheFunctionsConditionScreens)
+{
+    TScriptedResponder answers;
+    QString err;
+    ya10::Conditions today;
+    ASSERT_TRUE(ya10::saveNamed(QStringLiteral("D040"), QStringLiteral("本日分"), today, &err))
+        << err.toStdString();
+    // Condition screens open the real windows; the run goes to the stand-ins.
+    for (const char *code : { "D040AUTO", "D060AUTO", "D070AUTO" }) {
+        m_main->standIns.insert(QLatin1String(code), [this](const QString &c) -> QWidget * {
+            if (TAutoTaskforFdk::Inst()->Info().OutputKind == 1) {
+                QString caption, autoCode = c;
+                return StartFunctionDailyMenuD(autoCode, caption);
+            }
+            return new StandInAutoWindow(c, m_dir.path(), true, &m_seen);
+        });
+    }
     auto proc = std::make_unique<TL110Proc>();
     proc->InstallFolder = QCoreApplication::applicationDirPath() + u'/';
     TL110DlgFrm dlg(nullptr, std::move(proc));
     ASSERT_TRUE(dlg.InitDataToScreen());
-    QStringList steps, result;
-    // Row 1: the first group (sales slips) with the first saved print
-    // condition; row 2: two groups down (labels), no conditions.
-    int downs = 0;
+    QStringList titles, result;
+    int downs = 1; // the first group: sales slips
     dlg.ModalRunner = [&](QDialog *d) {
-        if (auto *step = qobject_cast<TL111DlgFrm *>(d)) {
+        d->show();
+        titles << d->windowTitle();
+        if (auto *one = qobject_cast<TL111DlgFrm *>(d)) {
             for (int i = 0; i < downs; ++i)
-                QTest::keyClick(step->GroupBox(), Qt::Key_Down);
-            QTest::keyClick(step, Qt::Key_F12); // not yet: step 1
-            steps << step->windowTitle();
-            QTest::keyClick(step, Qt::Key_F6);
-            steps << step->windowTitle();
-            if (downs == 0)
-                QTest::keyClick(step->PrintBox(), Qt::Key_Down);
-            QTest::keyClick(step, Qt::Key_F12);
-            return step->result();
+                QTest::keyClick(one->GroupBox(), Qt::Key_Down);
+            QTest::keyClick(one, Qt::Key_F6);
+        } else if (auto *two = qobject_cast<TL112DlgFrm *>(d)) {
+            QTest::keyClick(two, Qt::Key_F12); // nothing chosen yet: refused
+            if (two->SearchButton()->isEnabled()) {
+                actOnDialog<TYA10DlgFrm>([](TYA10DlgFrm *s) {
+                    QWidget *focus = s;
+                    for (QComboBox *c : s->findChildren<QComboBox *>()) {
+                        const int at = c->findText(QStringLiteral("本日分"));
+                        if (at < 0)
+                            continue;
+                        c->setFocus();
+                        c->setCurrentIndex(at);
+                        Q_EMIT c->activated(at); // as a choice from the list
+                        focus = c;
+                    }
+                    QTest::keyClick(focus, Qt::Key_F12);
+                });
+                QTest::mouseClick(two->SearchButton(), Qt::LeftButton);
+            }
+            const QString name = downs == 1 ? QStringLiteral("控え付き2")
+                : downs == 2                ? QStringLiteral("一括2")
+                                            : QStringLiteral("荷札2");
+            actOnDialog<TSlipPrintDlg>([name](TSlipPrintDlg *p) { saveConditionIn(p, name); });
+            QTest::mouseClick(two->PrintButton(), Qt::LeftButton);
+            QTest::keyClick(two, Qt::Key_F12);
+        } else if (auto *done = qobject_cast<TL114DlgFrm *>(d)) {
+            for (int r = 0; r < done->Grid()->rowCount(); ++r)
+                result << done->Grid()->item(r, 4)->text();
+            QTest::keyClick(done, Qt::Key_F12);
         }
-        if (auto *check = qobject_cast<TL113DlgFrm *>(d)) {
-            for (int r = 0; r < check->Grid()->rowCount(); ++r)
-                result << check->Grid()->item(r, 3)->text();
-            return 7;
-        }
-        return 0;
+        return d->result();
     };
     QTest::keyClick(&dlg, Qt::Key_F2);
-    downs = 2;
+    downs = 2; // the second: the batch issue
     QTest::keyClick(&dlg, Qt::Key_F2);
-    EXPECT_EQ(steps,
-        (QStringList { "まとめて印刷-印刷条件設定（１／２）", "まとめて印刷-印刷条件設定（２／２）",
-            "まとめて印刷-印刷条件設定（１／２）", "まとめて印刷-印刷条件設定（２／２）" }));
+    downs = 3; // the third: labels
+    QTest::keyClick(&dlg, Qt::Key_F2);
+    const QString one = QStringLiteral("まとめて印刷-印刷条件設定（１／２）");
+    const QString two = QStringLiteral("まとめて印刷-印刷条件設定（２／２）");
+    EXPECT_EQ(titles, (QStringList { one, two, one, two, one, two }));
+    EXPECT_EQ(answers.Codes(), QStringList(3, QStringLiteral("L110E_NOSELECT_PRTJOKEN")));
     TL110Proc *p = dlg.Proc();
-    ASSERT_EQ(p->SceneRows.size(), 2);
-    EXPECT_EQ(p->SceneRows.at(0).cDispID, QStringLiteral("D040"));
-    EXPECT_EQ(p->SceneRows.at(0).cPrtJknNm, QStringLiteral("控え付き"));
-    EXPECT_EQ(p->SceneRows.at(0).cReportCNm, QStringLiteral("D040A00"));
-    EXPECT_EQ(p->SceneRows.at(1).cDispID, QStringLiteral("D070"));
-    EXPECT_EQ(p->SceneRows.at(1).iOrder, 2);
-    EXPECT_EQ(dlg.Grid()->rowCount(), 3) << "two rows and the line to add one";
+    ASSERT_EQ(p->SceneRows.size(), 3);
+    const StSceneMsInfo &sales = p->SceneRows.at(0);
+    EXPECT_EQ(sales.cDispID, QStringLiteral("D040"));
+    EXPECT_EQ(sales.cSchJknNm, QStringLiteral("本日分"));
+    EXPECT_EQ(sales.cPrtJknNm, QStringLiteral("控え付き2"));
+    EXPECT_EQ(sales.cReportCNm, QStringLiteral("D040A00"))
+        << "the group's first report, as the dialog opened on it";
+    EXPECT_EQ(sales.iReportID, 400100);
+    EXPECT_EQ(sales.iReportGroupNo, 1);
+    const StSceneMsInfo &issue = p->SceneRows.at(1);
+    EXPECT_EQ(issue.cDispID, QStringLiteral("D060"));
+    EXPECT_EQ(issue.cPrtJknNm, QStringLiteral("一括2")) << "the print dialog opens without slips";
+    const StSceneMsInfo &labels = p->SceneRows.at(2);
+    EXPECT_EQ(labels.cDispID, QStringLiteral("D070"));
+    EXPECT_EQ(labels.cSchJknNm, QString()) << "the label window keeps no saved searches";
+    EXPECT_EQ(labels.cPrtJknNm, QStringLiteral("荷札2"));
+    EXPECT_EQ(labels.iOrder, 3);
+    EXPECT_EQ(dlg.Grid()->rowCount(), 4) << "three rows and the line to add one";
+    EXPECT_TRUE(m_seen.isEmpty()) << "a condition screen prints nothing";
 
     dlg.SceneBox()->lineEdit()->clear();
     dlg.SceneBox()->lineEdit()->insert(QStringLiteral("朝の出力")); // as the input method commits it
     ASSERT_TRUE(dlg.Register());
     QList<StSceneMsInfo> stored;
-    QString err;
     ASSERT_TRUE(p->ReadSceneReports(QStringLiteral("朝の出力"), stored, err));
-    EXPECT_EQ(stored.size(), 2);
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored.at(0).cSchJknNm, QStringLiteral("本日分"));
+    EXPECT_EQ(stored.at(2).cPrtJknNm, QStringLiteral("荷札2"));
 
+    m_main->asked.clear();
     QTest::keyClick(&dlg, Qt::Key_F8);
-    EXPECT_EQ(result, (QStringList { "出力しました", "出力しました" }));
-    EXPECT_EQ(m_main->asked, (QStringList { "D040AUTO", "D070AUTO" }));
-    ASSERT_EQ(m_seen.size(), 2);
+    EXPECT_EQ(result, (QStringList { "○", "○", "○" }));
+    EXPECT_EQ(m_main->asked, (QStringList { "D040AUTO", "D060AUTO", "D070AUTO" }));
+    ASSERT_EQ(m_seen.size(), 3);
     EXPECT_EQ(m_seen.at(0).task.OutputKind, 3);
-    EXPECT_EQ(m_seen.at(0).task.PrintJknName, QStringLiteral("控え付き"));
+    EXPECT_EQ(m_seen.at(0).task.SearchJknName, QStringLiteral("本日分"));
+    EXPECT_EQ(m_seen.at(0).task.PrintJknName, QStringLiteral("控え付き2"));
+    EXPECT_EQ(m_seen.at(2).task.PrintJknName, QStringLiteral("荷札2"));
+    EXPECT_EQ(dlg.result(), 1) << "the end of a run ends batch printing";
 }
 
 } // namespace
