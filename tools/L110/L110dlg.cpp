@@ -297,6 +297,7 @@ void TL110DlgFrm::ShowScene(const QString &title)
     rangeChanged(range);
     fillPrinters();
     fillGrid();
+    m_grid->setCurrentCell(0, 0);
     m_modified = false;
     m_runConfirmed = false;
     m_loading = false;
@@ -445,10 +446,14 @@ void TL110DlgFrm::EditRow(int index)
         index = -1;
     if (index < 0 && m_proc->SceneRows.size() >= TL110Proc::kMaxRows)
         return;
+    const qsizetype rows = m_proc->SceneRows.size();
     m_proc->EditIndex = index;
     wizardLoop(Step::Rows);
+    // The current line follows the row changed, or the row added.
     if (index >= 0)
-        m_grid->selectRow(index);
+        m_grid->setCurrentCell(index, 0);
+    else if (m_proc->SceneRows.size() > rows)
+        m_grid->setCurrentCell(int(rows), 0);
 }
 
 void TL110DlgFrm::Run(qint16 outKind)

@@ -706,6 +706,7 @@ TEST_F(L110RunTest, SceneBuiltByKeysOnTheFunctionsConditionScreens)
     EXPECT_EQ(labels.cPrtJknNm, QStringLiteral("荷札2"));
     EXPECT_EQ(labels.iOrder, 3);
     EXPECT_EQ(dlg.Grid()->rowCount(), 4) << "three rows and the line to add one";
+    EXPECT_EQ(dlg.Grid()->currentRow(), 2) << "the row added is the current line";
     EXPECT_TRUE(m_seen.isEmpty()) << "a condition screen prints nothing";
 
     dlg.SceneBox()->lineEdit()->clear();
