@@ -66,7 +66,7 @@ int TD010Proc::copyWithHead(
     const int copied = slipcopy::copyLines(*this, src, block, pair);
     if (range == 0) {
         // An estimate gives every header item of its table once more.
-        if (&src == &TQcomMtsmr::kind())
+        if (&src == &m_mtsmr->engine().kind())
             slipcopy::copyHead(*this, src, block, pair);
         for (long code : kFreshItems)
             SetData(code, 0, 0, QStringLiteral(""));
@@ -91,7 +91,7 @@ int TD010Proc::CopyFromMtsmr(short range, long sourceNo, int mode, QString &errT
         // A second estimate object of its own, for this read only.
         std::unique_ptr<TQcomMtsmr> source;
         bool existed = false;
-        if (!slipcopy::makeSource(source, &existed, errText))
+        if (!slipcopy::makeSource(source, &existed, errText, ConsumerEdition()))
             return 1;
         const bool read
             = slipcopy::readSource(*source, true, m_mtsmrCopyBlock, kSlotCount, sourceNo, errText);
@@ -99,7 +99,7 @@ int TD010Proc::CopyFromMtsmr(short range, long sourceNo, int mode, QString &errT
         if (!read)
             return 1;
     }
-    return copyWithHead(TQcomMtsmr::kind(), m_mtsmrCopyBlock, range, mode, errText, startStep);
+    return copyWithHead(m_mtsmr->engine().kind(), m_mtsmrCopyBlock, range, mode, errText, startStep);
 }
 
 int TD010Proc::CopyFromJchDnpy(short range, long sourceNo, int mode, QString &errText, short startStep)
