@@ -6,6 +6,7 @@
 #include "tests/daily/D040/SlipProcTyping.h"
 
 #include "daily/D010/D010proc.h"
+#include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 
 #include <QSqlRecord>
@@ -693,12 +694,13 @@ TEST_F(D010ProcTest, ConsumerEstimateRefusals)
     EXPECT_EQ(count("MtsmrMs"), 0);
 }
 
-// A consumer has no tax handling of its own: a consumer's code that reads
-// as a customer's code (consumer "1", customer 000001) never lends it the
-// customer's handling, neither for a preset line nor for the blank-line test.
-TEST_F(D010ProcTest, ConsumerTakesNoCustomersTaxHandling)
+// A consumer has no tax handling and no prices of its own: a consumer whose
+// code reads as a customer's code and whose number is a customer's
+// (consumer "1" of number 1, customer 000001) never lends it the customer's
+// handling (for a preset line, for the blank-line test) or own price.
+TEST_F(D010ProcTest, ConsumerTakesNothingOfACustomer)
 {
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Kkyak (iKkyakEDPNo, cKkyakCd, cKkyakNm) VALUES (8, '1', "
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Kkyak (iKkyakEDPNo, cKkyakCd, cKkyakNm) VALUES (1, '1', "
                                     "'鈴木 一郎')")));
     ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET iTkskNInt1 = 3 WHERE cTkskCd = '000001'")));
     const QString productKb
@@ -713,6 +715,13 @@ TEST_F(D010ProcTest, ConsumerTakesNoCustomersTaxHandling)
     p->SetData(18022, 1, 0, QStringLiteral("1"));
     p->SetData(1129, 1, 0, QStringLiteral("3"));
     EXPECT_FALSE(p->IsEmptyLine(0));
+    // Customer 000001 buys pens at its own price of 100; the consumer at the list price.
+    const QString listPrice
+        = scalar(QStringLiteral("SELECT mHnbTnk1 FROM Shhn WHERE cShhnCd = 'A0001'")).toString();
+    ASSERT_NE(slipmath::value(listPrice), slipmath::value(QStringLiteral("100")));
+    p->SetData(1129, 1, 0, QString());
+    ASSERT_EQ(Commit(*p, 1013, 1, 0, QStringLiteral("A0001")), QString());
+    EXPECT_EQ(slipmath::text(slipmath::value(Line(*p, 0, 1088))), slipmath::text(slipmath::value(listPrice)));
 }
 
 // The tax table of a window holds ten rows, however many the table has.
