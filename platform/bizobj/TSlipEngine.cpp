@@ -566,8 +566,18 @@ bool TSlipEngine::Impl::customer(const QString &code, Customer *out)
         *out = it.value();
         return true;
     }
-    if (consumers)
-        return consumer(code, out);
+    Customer c;
+    if (!(consumers ? consumer(code, &c) : customerRow(code, &c)))
+        return false;
+    customers.insert(code, c);
+    if (c.found)
+        customerCodes.insert(c.edp, c.code);
+    *out = c;
+    return true;
+}
+
+bool TSlipEngine::Impl::customerRow(const QString &code, Customer *c)
+{
     QSqlQuery &q = stmt(QStringLiteral(
         "SELECT iTkskEDPNo, cTkskCd, cTkskNm, cKsh, iJshTntshEDPNo, iSkyTkskEDPNo, iTkskShmCd, iHnbKeitai, "
         "iTaxKsnTmng, iTaxHsShr, iTkskNInt1, iUrikkKjnDay, iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, "
@@ -575,36 +585,31 @@ bool TSlipEngine::Impl::customer(const QString &code, Customer *out)
         "?"));
     if (!run(q, { code }))
         return false;
-    Customer c;
     if (q.next()) {
-        c.found = true;
-        c.edp = q.value(0).toLongLong();
-        c.code = q.value(1).toString();
-        c.name = q.value(2).toString();
-        c.honorific = q.value(3).toString();
-        c.staffEdp = q.value(4).toLongLong();
-        c.billingEdp = q.value(5).toLongLong();
-        c.closing = q.value(6).toInt();
-        c.sellKind = q.value(7).toInt();
-        c.taxTiming = q.value(8).toInt();
-        c.taxRounding = q.value(9).toInt();
-        c.taxKb = q.value(10).toInt();
-        c.baseDay = q.value(11).toInt();
-        c.collectKb = q.value(12).toInt();
-        c.collectDays = q.value(13).toInt();
-        c.collectMonth = q.value(14).toInt();
-        c.collectDay = q.value(15).toInt();
-        c.priceKb = q.value(16).toInt();
-        c.priceRate = _CDecimal(dbvalue::toText(q.value(17)));
-        c.caution = q.value(18).toInt();
-        c.creditLimit = _CDecimal(dbvalue::toText(q.value(19)));
-        c.baseBalance = _CDecimal(dbvalue::toText(q.value(20)));
+        c->found = true;
+        c->edp = q.value(0).toLongLong();
+        c->code = q.value(1).toString();
+        c->name = q.value(2).toString();
+        c->honorific = q.value(3).toString();
+        c->staffEdp = q.value(4).toLongLong();
+        c->billingEdp = q.value(5).toLongLong();
+        c->closing = q.value(6).toInt();
+        c->sellKind = q.value(7).toInt();
+        c->taxTiming = q.value(8).toInt();
+        c->taxRounding = q.value(9).toInt();
+        c->taxKb = q.value(10).toInt();
+        c->baseDay = q.value(11).toInt();
+        c->collectKb = q.value(12).toInt();
+        c->collectDays = q.value(13).toInt();
+        c->collectMonth = q.value(14).toInt();
+        c->collectDay = q.value(15).toInt();
+        c->priceKb = q.value(16).toInt();
+        c->priceRate = _CDecimal(dbvalue::toText(q.value(17)));
+        c->caution = q.value(18).toInt();
+        c->creditLimit = _CDecimal(dbvalue::toText(q.value(19)));
+        c->baseBalance = _CDecimal(dbvalue::toText(q.value(20)));
     }
     q.finish();
-    customers.insert(code, c);
-    if (c.found)
-        customerCodes.insert(c.edp, c.code);
-    *out = c;
     return true;
 }
 
@@ -630,26 +635,21 @@ bool TSlipEngine::Impl::customerByEdp(qint64 edp, Customer *out)
 
 // A consumer has a name only: its tax is handled as the company's settings
 // and the product say, and it is billed by nobody.
-bool TSlipEngine::Impl::consumer(const QString &code, Customer *out)
+bool TSlipEngine::Impl::consumer(const QString &code, Customer *c)
 {
     QSqlQuery &q
         = stmt(QStringLiteral("SELECT iKkyakEDPNo, cKkyakCd, cKkyakNm FROM Kkyak WHERE cKkyakCd = ?"));
     if (!run(q, { code }))
         return false;
-    Customer c;
     if (q.next()) {
-        c.found = true;
-        c.edp = q.value(0).toLongLong();
-        c.code = q.value(1).toString();
-        c.name = q.value(2).toString();
-        c.taxTiming = company.taxTiming;
-        c.taxRounding = company.taxRounding;
+        c->found = true;
+        c->edp = q.value(0).toLongLong();
+        c->code = q.value(1).toString();
+        c->name = q.value(2).toString();
+        c->taxTiming = company.taxTiming;
+        c->taxRounding = company.taxRounding;
     }
     q.finish();
-    customers.insert(code, c);
-    if (c.found)
-        customerCodes.insert(c.edp, c.code);
-    *out = c;
     return true;
 }
 

@@ -206,7 +206,9 @@ struct TSlipEngine::Impl {
     // --- masters (TSlipEngine.cpp); false only on a database failure
     bool customer(const QString &code, slip::Customer *out);
     bool customerByEdp(qint64 edp, slip::Customer *out);
-    bool consumer(const QString &code, slip::Customer *out);
+    // The row of a customer, or of a consumer, by its code (c->found false: none).
+    bool customerRow(const QString &code, slip::Customer *c);
+    bool consumer(const QString &code, slip::Customer *c);
     // The message of a customer item that names no customer, or is empty.
     const char *customerMissing() const { return consumers ? "E_KKYAK_NOTFOUND" : "E_TKSK_NOTFOUND"; }
     const char *customerRequired() const { return consumers ? "E_KKYAK_REQUIRED" : "E_TKSK_REQUIRED"; }

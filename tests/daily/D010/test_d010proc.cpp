@@ -82,19 +82,8 @@ protected:
     // The whole stored estimate, header and lines, as text.
     QStringList stored(long edp)
     {
-        QStringList out;
-        for (const char *sql : { "SELECT * FROM Mtsmr WHERE iMtsmrEDPNo = ?",
-                 "SELECT * FROM MtsmrMs WHERE iMtsmrEDPNo = ? ORDER BY iMtsmrMsNo" }) {
-            QSqlQuery q(db());
-            q.prepare(QString::fromLatin1(sql));
-            q.addBindValue(qlonglong(edp));
-            EXPECT_TRUE(q.exec());
-            while (q.next()) {
-                for (int i = 0; i < q.record().count(); ++i)
-                    out.append(q.value(i).toString());
-            }
-        }
-        return out;
+        return columns("SELECT * FROM Mtsmr WHERE iMtsmrEDPNo = ?", edp)
+            + columns("SELECT * FROM MtsmrMs WHERE iMtsmrEDPNo = ? ORDER BY iMtsmrMsNo", edp);
     }
 };
 
