@@ -772,6 +772,17 @@ TEST_F(D010WndTest, ConsumerEditionLists)
         EXPECT_EQ(w->RefForm1()->iOption, c.option);
         w->RefForm1()->close();
     }
+    // The product list closed without a choice keeps the cell's text as a
+    // free product text.
+    w->Proc()->SetKinouStt(4037, QStringLiteral("0"));
+    ASSERT_EQ(w->Generator()->SetText(1, 0, 1013, 1, 0, QStringLiteral("FREE-2")), 0);
+    ASSERT_EQ(w->DispRefWnd(1013, 1), 1);
+    ASSERT_NE(w->RefForm1(), nullptr);
+    w->RefForm1()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(line(w, 0, 1013), QStringLiteral("FREE-2"));
+    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
 }
 
 // The names beside the ship-to and class codes follow the codes.
