@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 #include <new>
 
 class TSlipProc;
@@ -97,13 +98,14 @@ int copyLines(TSlipProc &p, const slip::Kind &src, const QStringList &block, con
 bool sourceError(const QString &sError);
 
 // The reader of a source, made on the first copy of its kind.
-template <class Obj> bool makeSource(std::unique_ptr<Obj> &obj, bool *existed, QString &errText)
+template <class Obj, class... Args>
+bool makeSource(std::unique_ptr<Obj> &obj, bool *existed, QString &errText, Args &&...args)
 {
     *existed = bool(obj);
     if (obj)
         return true;
     try {
-        obj = std::make_unique<Obj>();
+        obj = std::make_unique<Obj>(std::forward<Args>(args)...);
     } catch (const std::bad_alloc &) {
         errText = QStringLiteral("0000E_OUTOFMEMORY");
         return false;

@@ -345,7 +345,7 @@ QString TSlipProc::GetTaxKb(short kind, const QString &lookProductCode, const QS
     if (product.isEmpty())
         return result;
     QString err;
-    if (kind == 0) {
+    if (kind == 0 && !ConsumerEdition()) {
         QString value;
         if (ReadTksk(1, customerCode, 12, value, err) && !value.trimmed().isEmpty()
             && value.trimmed().toInt() != 6)

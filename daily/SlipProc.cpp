@@ -730,7 +730,8 @@ int TSlipProc::customerTaxKb()
     m_taxKbCustomer = code;
     m_taxKbRead = true;
     m_taxKb = 6;
-    if (code.isEmpty())
+    // A consumer has no tax handling of its own; its code names no customer.
+    if (code.isEmpty() || ConsumerEdition())
         return m_taxKb;
     TqcomGeneralHelper g;
     QString err;

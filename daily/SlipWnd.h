@@ -374,6 +374,10 @@ protected:
         RefWithCustomer = 0x10, // the look-up is limited to the slip's customer
         RefKeepKey = 0x20, // after a choice the key that left the field is not passed on
         RefRepaintLines = 0x40, // a choice repaints the detail lines
+        // A typed text that names no record is a free entry: no list is
+        // shown and the text is committed as it stands; left with the mouse
+        // it is kept in the buffer uncommitted.
+        RefFreeText = 0x80,
     };
     struct RefEntry {
         int item;
@@ -430,6 +434,9 @@ protected:
     };
     // The kind's jumps; the default has none (F5 stays masked).
     virtual QList<Jump> JumpTable() const { return {}; }
+    // The list a reference window of item opens on a line of the kind, where
+    // a setting chooses another than the table's (kind and option in, out).
+    virtual void RefListOf(int, int, int &, int &) const { }
     // The jump of the focused item now (null: none, F5 is masked).
     const Jump *FocusedJump(const QList<Jump> &table) const;
     // Whether the calculator is refused on the focused cell (only the
@@ -698,6 +705,8 @@ protected:
     QList<int> m_lockedPositions;
 
 private:
+    // A list closed without a choice over a free-entry cell keeps its text.
+    void KeepFreeText(int item, int row);
     void sendModalState(quint32 flags);
     void releasePrint();
     void runAutoTask();

@@ -181,17 +181,22 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     }
     newText = WithLineSign(kind, item, newText);
     if (IsRefItem(item)) {
+        const RefEntry *ref = RefOf(item, kind);
+        const bool freeText = ref && (ref->flags & RefFreeText);
         if (!iPendingKey) {
-            m_proc->SetData(item, 1, row, oldText);
+            // Left with the mouse: a free entry is kept as typed, uncommitted;
+            // a code goes back to what the buffer holds.
+            m_proc->SetData(item, 1, row, freeText ? newText.trimmed() : oldText);
+            if (freeText)
+                iModified = 1;
             DisplayDetailLine(int(row));
             iPendingKey = 0;
             iPendingKeyCode = 0;
             return;
         }
-        if (!newText.trimmed().isEmpty()) {
-            (void)DispRefWnd(item, 0);
+        if (!newText.trimmed().isEmpty() && (DispRefWnd(item, 0) != 0 || !freeText))
             return;
-        }
+        newText = newText.trimmed();
     }
     iPendingKey = 0;
     iPendingKeyCode = 0;

@@ -46,6 +46,7 @@ int TSlipWnd::DispRefWnd(int item, int browse)
     } else if (ref) {
         refKind = ref->kind;
         option = ref->option;
+        RefListOf(item, lineKind, refKind, option);
     } else {
         return 0;
     }
@@ -61,6 +62,22 @@ int TSlipWnd::DispRefWnd(int item, int browse)
     if (ref && (ref->flags & RefWithCustomer))
         m_ref->cTkskCd = m_proc->GetData(ItemCustomer(), 0, 0);
     if (browse == 1 || m_ref->IsRecordExist() != 1) {
+        if (browse == 0 && ref && (ref->flags & RefFreeText)) {
+            // A list chosen by a setting, then the table's; a text that names
+            // neither stays as a free entry for the caller to commit.
+            if (refKind != ref->kind) {
+                m_ref->iRefKind = ref->kind;
+                m_ref->iOption = ref->option;
+                m_ref->cStartText = m_refFromGrid ? CellText(item, m_refRow) : HeadText(item);
+                if (m_ref->IsRecordExist() == 1) {
+                    int action = 0;
+                    RefForm1_Close(m_ref, action);
+                    return 1;
+                }
+            }
+            iModified = 1;
+            return 0;
+        }
         m_ref->Show();
         return 1;
     }
@@ -69,6 +86,28 @@ int TSlipWnd::DispRefWnd(int item, int browse)
     if (ref && (ref->flags & RefKeepKey))
         return 0;
     return 1;
+}
+
+// A list closed without a choice over a free-entry cell: the cell's text
+// (the buffer's when the cell is empty) is committed and stays.
+void TSlipWnd::KeepFreeText(int item, int row)
+{
+    QString text = CellText(item, row).trimmed();
+    if (text.isEmpty())
+        text = m_proc->GetData(item, 1, row).trimmed();
+    iPendingKey = 0;
+    iPendingKeyCode = 0;
+    iLineModified = 1;
+    m_proc->SetData(item, 1, row, text);
+    QString err;
+    if (m_proc->SetField(item, 1, err, 0, row, QString(), iNewDnpy) != 0)
+        (void)DispErr(err);
+    else
+        iModified = 1;
+    DisplayDetailLine(row);
+    DisplayFoot();
+    m_gen->SetFocus(1, 0, item, 1, row);
+    SetFunctionBarState();
 }
 
 void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
@@ -88,14 +127,17 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
             DisplayHead();
         ReturnFocus();
     };
-    if (!sender->iRecordSelected) {
-        restoreShown();
-        return;
-    }
-    const QString chosen = sender->cSelectedCode;
     const int k = grid ? LineKind(r) : 0;
     const RefEntry *ref = b == ItemNumber() ? nullptr : RefOf(b, k);
     const unsigned flags = ref ? ref->flags : 0;
+    if (!sender->iRecordSelected) {
+        if (grid && (flags & RefFreeText))
+            KeepFreeText(b, r);
+        else
+            restoreShown();
+        return;
+    }
+    const QString chosen = sender->cSelectedCode;
     const WndItems &its = Items();
     QString err;
     long result = 0;

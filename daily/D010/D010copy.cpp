@@ -39,7 +39,7 @@ int TD010Proc::copyWithHead(
     const int copied = slipcopy::copyLines(*this, src, block, pair);
     if (range == 0) {
         // An estimate gives every header item of its table once more.
-        if (&src == &TQcomMtsmr::kind())
+        if (&src == &m_mtsmr->engine().kind())
             slipcopy::copyHead(*this, src, block, pair);
         for (long code : kFreshItems)
             SetData(code, 0, 0, QStringLiteral(""));

@@ -18,16 +18,30 @@ TD010Proc::~TD010Proc()
 
 short TD010Proc::Init()
 {
-    try {
-        m_mtsmr = std::make_unique<TQcomMtsmr>();
-    } catch (const std::bad_alloc &) {
-        return 0;
-    }
-    initBase(&m_mtsmr->engine());
-    // The edition decides the customer and staff masters; none read is the ordinary edition.
+    // The edition decides the customer, staff and product masters; none read
+    // is the ordinary edition.
     if (!TNameMgr::Instance()->GetName(0, m_edition))
         m_edition.clear();
-    return 1;
+    return makeEstimateObject() ? 1 : 0;
+}
+
+bool TD010Proc::makeEstimateObject()
+{
+    try {
+        m_mtsmr = std::make_unique<TQcomMtsmr>(ConsumerEdition());
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    initBase(&m_mtsmr->engine());
+    return true;
+}
+
+void TD010Proc::SetEditionCd(const QString &edition)
+{
+    const bool was = ConsumerEdition();
+    m_edition = edition;
+    if (m_mtsmr && was != ConsumerEdition())
+        (void)makeEstimateObject();
 }
 
 bool TD010Proc::ConsumerEdition() const

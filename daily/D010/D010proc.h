@@ -73,9 +73,11 @@ public:
     // --- Edition
     // Entry 0 of the name table; "4" (any case) is the consumer edition:
     // customers are consumers (Kkyak, codes of kind 14), the staff field is a
-    // class of item 18024 and product texts are free.
+    // class of item 18024 and product texts are free; the estimate object
+    // is the consumer estimate's (TQcomMtsmr::consumerKind). Setting another
+    // edition after Init makes the estimate object anew (an empty buffer).
     const QString &EditionCd() const { return m_edition; }
-    void SetEditionCd(const QString &edition) { m_edition = edition; }
+    void SetEditionCd(const QString &edition);
     bool ConsumerEdition() const override;
 
     // --- Lines (the window redraws by these)
@@ -131,6 +133,7 @@ protected:
         QString &errText, short startStep) override;
 
 private:
+    bool makeEstimateObject();
     int copyWithHead(
         const slip::Kind &src, QStringList &block, short range, int mode, QString &errText, short startStep);
     int copyLinesOnly(const slip::Kind &src, QStringList &block, int mode, QString &errText, short startStep);

@@ -185,10 +185,19 @@ void TD010WndFrm::SetStatus()
 
 void TD010WndFrm::DisplayHeadNames()
 {
-    // The estimate keeps the staff code only; the name is looked up (a
-    // class of kind 18024 in the edition "4").
-    if (TSurfaceGenerator *g = Generator())
-        (void)g->SetText(0, 0, 1010, 1, -1, Proc()->GetTntshNm(FormatCode(head(1009), 1009)));
+    // The estimate keeps the codes only; the names beside them are looked up
+    // (the staff a class of kind 18024 in the edition "4").
+    TSurfaceGenerator *g = Generator();
+    if (!g)
+        return;
+    const QString names[] = {
+        Proc()->GetTntshNm(FormatCode(head(1009), 1009)),
+        Proc()->GetHssskNm(FormatCode(head(1062), 1062)),
+        Proc()->GetMstKbnNm(2032, FormatCode(head(2032), 2032)),
+    };
+    const int labels[] = { 1010, 1063, 2033 };
+    for (int i = 0; i < 3; ++i)
+        (void)g->SetText(0, 0, labels[i], 1, -1, names[i]);
 }
 
 void TD010WndFrm::SetFunctionBar()

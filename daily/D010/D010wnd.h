@@ -99,6 +99,7 @@ protected:
     void PaintLineItem(int row, int pos, int kind, int taxKb) override;
     const WndItems &Items() const override;
     QList<Jump> JumpTable() const override;
+    void RefListOf(int item, int lineKind, int &kind, int &option) const override;
     void HeadCommitted(int item, const QString &newText) override;
     void Ctrl_Click(QObject *Sender) override;
     // F7 copies from estimates, orders, sales slips, purchase orders and purchase slips.

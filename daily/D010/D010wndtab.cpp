@@ -3,6 +3,8 @@
 
 #include "daily/D010/D010wnd.h"
 
+#include "daily/D010/D010proc.h"
+
 // ---------------------------------------------------------------------------
 // Items
 
@@ -30,21 +32,37 @@ TSlipWnd::WndItems TD010WndFrm::makeItems(bool edition4)
     t.clipWhenOpen = { 2023, 2024, 2025 };
     // The tax column shows the tax of a tax line.
     t.shownAs = { { 2034, 2025, 8 } };
-    // The reference lists have no consumer list: the edition "4" looks its
-    // customers and products up in the customer and product lists.
+    // The edition "4" looks its customers up among the consumers and keeps a
+    // product text that names no product as a free entry.
     const unsigned productLines = 1u << 1;
     const unsigned otherLines = ~productLines;
+    const unsigned productFlags = W::RefLine | W::RefProduct | (edition4 ? W::RefFreeText : 0u);
     // clang-format off
     t.refs = {
         { 1009, 0,            edition4 ? 4 : 2,    edition4 ? 18024 : 0, 0 },
-        { 1013, productLines, 105,                 0x100,  W::RefLine | W::RefProduct },
+        { 1013, productLines, edition4 ? 25 : 105, 0x100,  productFlags },
         { 1013, otherLines,   3,                   18064,  W::RefLine | W::RefPhrase | W::RefKeepKey },
-        { 1041, 0,            6,                   0x100,  W::RefRepaintLines },
+        { 1041, 0,            edition4 ? 24 : 6,   edition4 ? 0 : 0x100, W::RefRepaintLines },
         { 1062, 0,            8,                   0x100,  W::RefWithCustomer },
         { 2032, 0,            4,                   2032,   0 },
     };
     // clang-format on
     return t;
+}
+
+// The edition "4" looks a product up among the classes of the search
+// pattern of setting 4037 when it names one that is shown.
+void TD010WndFrm::RefListOf(int item, int lineKind, int &kind, int &option) const
+{
+    if (!m_edition4 || item != 1013 || lineKind != 1)
+        return;
+    QString pattern;
+    Proc()->GetKinouStt(4037, pattern);
+    const long n = pattern.trimmed().toLong();
+    if (n != 0 && D010Proc()->ExistKmkCd(n)) {
+        kind = 4;
+        option = int(n);
+    }
 }
 
 const TSlipWnd::WndItems &TD010WndFrm::Items() const

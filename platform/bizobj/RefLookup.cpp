@@ -52,6 +52,11 @@ const List kLists[] = {
         { "伝票番号", "得意先名", "", "入金日" } },
     { 105, "商品一覧", "Shhn", "iShhnEDPNo", "cShhnCd", "cShhnNm", "cSkinKana", "cKikk", nullptr, 33,
         { "コード", "商品名", "索引", "規格" } },
+    // The consumer edition's consumers and its product list.
+    { 24,  "顧客一覧", "Kkyak", "iKkyakEDPNo", "cKkyakCd", "cKkyakNm", nullptr, "cAddress1", nullptr, 14,
+        { "コード", "顧客名", "", "住所" } },
+    { 25,  "商品一覧", "Shhn", "iShhnEDPNo", "cShhnCd", "cShhnNm", "cSkinKana", "cKikk", nullptr, 33,
+        { "コード", "商品名", "索引", "規格" } },
     // The accounting product's accounts and departments, in its own order.
     { 13,  "勘定科目一覧", "KKmk", "iKmkCd", "cInitKnjKmkCd", "cKmkNm", "cInitKana", "cKmkRNm", nullptr, 0,
         { "コード", "科目名", "索引", "略称" }, "t.iKmkTshNo, t.iHjKmkTshNo" },
@@ -101,7 +106,7 @@ bool run(const Query &q, const List &l, const QString &where, QVariantList value
                       .arg(latin(l.name))
                       .arg(l.reading ? QStringLiteral("t.") + latin(l.reading) : QStringLiteral("''"))
                       .arg(l.extra ? QStringLiteral("t.") + latin(l.extra) : QStringLiteral("''"));
-    if (l.kind == 105)
+    if (QLatin1StringView(l.from) == QLatin1StringView("Shhn"))
         sql += QStringLiteral(
             ", coalesce(s.cSoukoCd, '') FROM Shhn t LEFT JOIN Souko s ON s.iSoukoEDPNo = t.iSoukoEDPNo");
     else

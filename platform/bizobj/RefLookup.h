@@ -15,7 +15,8 @@
 //   6   customers and billing customers   18  sales slips (UrgDnpy)
 //                                         19  deposit slips (NyknDnpy)
 //   8   ship-to addresses (Hsssk), of one customer when a customer is given
-//   105 products (Shhn)
+//   105 products (Shhn)                 24  consumers (Kkyak)
+//   25  products, the consumer edition's list (as 105)
 //   13  the accounting product's accounts (KKmk; code "104.1" with its
 //       sub-account), 14 its departments (KBmn), both in the product's order
 // Kinds 3 and 4 take the item code as option; products bring their default

@@ -3,6 +3,9 @@
 #include "platform/bizobj/SlipSettings.h"
 #include "platform/bizobj/TSlipReader.h"
 
+#include <array>
+#include <initializer_list>
+
 using slip::ColType;
 using slip::Column;
 using slip::LineRole;
@@ -163,7 +166,32 @@ const int kAbsentLine[] = { 1032, 19001 };
 const int kMtsmrEmptyIgnored[] = { 1012, 2003 };
 const int kMtsmrEmptyZero[] = { 2023, 2024, 2026, 2031 };
 
-slip::Kind makeKind()
+// The consumer edition's estimate: the customer item names a consumer
+// (Kkyak, in iMtsmrNInt2), the staff item a class of item 18024 (in
+// iMtsmrNKb1) and the product item is a free text (cMtsmrMsNChr1): a
+// product's code takes the product's data, any other text stays as typed.
+// The customer, staff and product numbers of the ordinary edition stay 0.
+template <size_t N>
+std::array<Column, N> consumerColumns(const Column (&base)[N], std::initializer_list<Column> swaps)
+{
+    std::array<Column, N> out {};
+    for (size_t i = 0; i < N; ++i) {
+        out[i] = base[i];
+        for (const Column &c : swaps) {
+            if (c.pos == base[i].pos)
+                out[i] = c;
+        }
+    }
+    return out;
+}
+
+const auto kConsumerHead = consumerColumns(kHeadColumns,
+    { { 11, "iMtsmrNInt2", ColType::Master, 0, &refs::kConsumer },
+        { 19, "iMtsmrNKb1", ColType::Master, 0, &refs::kStaffClass } });
+const auto kConsumerLines
+    = consumerColumns(kLineColumns, { { 2, "cMtsmrMsNChr1", ColType::Text, 40, nullptr } });
+
+slip::Kind makeKind(bool consumer)
 {
     slip::Kind k {};
     k.name = "Mtsmr";
@@ -177,9 +205,9 @@ slip::Kind makeKind()
     k.maxLines = TQcomMtsmr::kMaxLines;
     k.headCodes = TQcomMtsmr::kHeadKmkTbl;
     k.lineCodes = TQcomMtsmr::kMeisaiKmkTbl;
-    k.headColumns = kHeadColumns;
+    k.headColumns = consumer ? kConsumerHead.data() : kHeadColumns;
     k.headColumnCount = int(std::size(kHeadColumns));
-    k.lineColumns = kLineColumns;
+    k.lineColumns = consumer ? kConsumerLines.data() : kLineColumns;
     k.lineColumnCount = int(std::size(kLineColumns));
     k.items = { 18001, 18002, 0, 0, 0, 0, 0, 1041, 1042, 0, 0, 0, 18060 };
     k.edpCounter = 103;
@@ -202,11 +230,17 @@ slip::Kind makeKind()
 
 const slip::Kind &TQcomMtsmr::kind()
 {
-    static const slip::Kind k = makeKind();
+    static const slip::Kind k = makeKind(false);
     return k;
 }
 
-TQcomMtsmr::TQcomMtsmr()
-    : TSlipObject(kind())
+const slip::Kind &TQcomMtsmr::consumerKind()
+{
+    static const slip::Kind k = makeKind(true);
+    return k;
+}
+
+TQcomMtsmr::TQcomMtsmr(bool consumer)
+    : TSlipObject(consumer ? consumerKind() : kind())
 {
 }

@@ -14,6 +14,12 @@
 // buffer an empty text; every other date of the estimate is 0 when empty.
 // The amounts, tax per rate class, totals and gross margin are the engine's,
 // as for the sales slip.
+//
+// The consumer edition's estimate (consumerKind) has the same items and
+// tables: its customer is a consumer (Kkyak), its staff a class of item
+// 18024 and its product item a free text that takes a product's data when
+// it is a product's code. Its tax handling is the company's and the
+// product's (a consumer has none of its own) and it has no customer prices.
 
 #include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/TSlipObject.h"
@@ -34,6 +40,7 @@ public:
     static const int kMeisaiKmkTbl[kLineItems];
 
     static const slip::Kind &kind();
+    static const slip::Kind &consumerKind();
 
-    TQcomMtsmr();
+    explicit TQcomMtsmr(bool consumer = false);
 };

@@ -147,6 +147,9 @@ TSlipEngine::Impl::Impl(const Kind &kind)
     l.billNo = lp(rules.billItems().number);
     for (int code : kLineNumberCodes)
         (void)lp(code);
+    customerRef = h.customer >= 0 ? headMaster(h.customer) : nullptr;
+    consumers = customerRef && QLatin1StringView(customerRef->table) == QLatin1StringView("Kkyak");
+    freeProducts = l.product >= 0 && !lineMaster(l.product) && !lineColumnName(l.product).isEmpty();
     if (!missing.isEmpty()) {
         missing.removeDuplicates();
         kindError = QStringLiteral("[INTERNAL]%1: item codes neither in the tables nor declared absent: %2")
@@ -569,6 +572,18 @@ bool TSlipEngine::Impl::customer(const QString &code, Customer *out)
         *out = it.value();
         return true;
     }
+    Customer c;
+    if (!(consumers ? consumer(code, &c) : customerRow(code, &c)))
+        return false;
+    customers.insert(code, c);
+    if (c.found)
+        customerCodes.insert(c.edp, c.code);
+    *out = c;
+    return true;
+}
+
+bool TSlipEngine::Impl::customerRow(const QString &code, Customer *c)
+{
     QSqlQuery &q = stmt(QStringLiteral(
         "SELECT iTkskEDPNo, cTkskCd, cTkskNm, cKsh, iJshTntshEDPNo, iSkyTkskEDPNo, iTkskShmCd, iHnbKeitai, "
         "iTaxKsnTmng, iTaxHsShr, iTkskNInt1, iUrikkKjnDay, iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, "
@@ -576,36 +591,31 @@ bool TSlipEngine::Impl::customer(const QString &code, Customer *out)
         "?"));
     if (!run(q, { code }))
         return false;
-    Customer c;
     if (q.next()) {
-        c.found = true;
-        c.edp = q.value(0).toLongLong();
-        c.code = q.value(1).toString();
-        c.name = q.value(2).toString();
-        c.honorific = q.value(3).toString();
-        c.staffEdp = q.value(4).toLongLong();
-        c.billingEdp = q.value(5).toLongLong();
-        c.closing = q.value(6).toInt();
-        c.sellKind = q.value(7).toInt();
-        c.taxTiming = q.value(8).toInt();
-        c.taxRounding = q.value(9).toInt();
-        c.taxKb = q.value(10).toInt();
-        c.baseDay = q.value(11).toInt();
-        c.collectKb = q.value(12).toInt();
-        c.collectDays = q.value(13).toInt();
-        c.collectMonth = q.value(14).toInt();
-        c.collectDay = q.value(15).toInt();
-        c.priceKb = q.value(16).toInt();
-        c.priceRate = _CDecimal(dbvalue::toText(q.value(17)));
-        c.caution = q.value(18).toInt();
-        c.creditLimit = _CDecimal(dbvalue::toText(q.value(19)));
-        c.baseBalance = _CDecimal(dbvalue::toText(q.value(20)));
+        c->found = true;
+        c->edp = q.value(0).toLongLong();
+        c->code = q.value(1).toString();
+        c->name = q.value(2).toString();
+        c->honorific = q.value(3).toString();
+        c->staffEdp = q.value(4).toLongLong();
+        c->billingEdp = q.value(5).toLongLong();
+        c->closing = q.value(6).toInt();
+        c->sellKind = q.value(7).toInt();
+        c->taxTiming = q.value(8).toInt();
+        c->taxRounding = q.value(9).toInt();
+        c->taxKb = q.value(10).toInt();
+        c->baseDay = q.value(11).toInt();
+        c->collectKb = q.value(12).toInt();
+        c->collectDays = q.value(13).toInt();
+        c->collectMonth = q.value(14).toInt();
+        c->collectDay = q.value(15).toInt();
+        c->priceKb = q.value(16).toInt();
+        c->priceRate = _CDecimal(dbvalue::toText(q.value(17)));
+        c->caution = q.value(18).toInt();
+        c->creditLimit = _CDecimal(dbvalue::toText(q.value(19)));
+        c->baseBalance = _CDecimal(dbvalue::toText(q.value(20)));
     }
     q.finish();
-    customers.insert(code, c);
-    if (c.found)
-        customerCodes.insert(c.edp, c.code);
-    *out = c;
     return true;
 }
 
@@ -617,12 +627,36 @@ bool TSlipEngine::Impl::customerByEdp(qint64 edp, Customer *out)
     auto it = customerCodes.constFind(edp);
     if (it != customerCodes.constEnd())
         return customer(it.value(), out);
+    if (consumers) {
+        QString code;
+        return codeOf(*customerRef, edp, &code) && (code.isEmpty() || customer(code, out));
+    }
     QSqlQuery &q = stmt(QStringLiteral("SELECT cTkskCd FROM Tksk WHERE iTkskEDPNo = ?"));
     if (!run(q, { edp }))
         return false;
     const QString code = q.next() ? q.value(0).toString() : QString();
     q.finish();
     return code.isEmpty() || customer(code, out);
+}
+
+// A consumer has a name only: its tax is handled as the company's settings
+// and the product say, and it is billed by nobody.
+bool TSlipEngine::Impl::consumer(const QString &code, Customer *c)
+{
+    QSqlQuery &q
+        = stmt(QStringLiteral("SELECT iKkyakEDPNo, cKkyakCd, cKkyakNm FROM Kkyak WHERE cKkyakCd = ?"));
+    if (!run(q, { code }))
+        return false;
+    if (q.next()) {
+        c->found = true;
+        c->edp = q.value(0).toLongLong();
+        c->code = q.value(1).toString();
+        c->name = q.value(2).toString();
+        c->taxTiming = company.taxTiming;
+        c->taxRounding = company.taxRounding;
+    }
+    q.finish();
+    return true;
 }
 
 bool TSlipEngine::Impl::product(const QString &code, Product *out)
@@ -712,6 +746,7 @@ bool TSlipEngine::Impl::named(const MasterRef &ref, const QString &code, Named *
         { QStringLiteral("Hsssk"), QStringLiteral("cHssskNm") },
         { QStringLiteral("MstKbn"), QStringLiteral("cMstKbnNm") },
         { QStringLiteral("Tksk"), QStringLiteral("cTkskNm") },
+        { QStringLiteral("Kkyak"), QStringLiteral("cKkyakNm") },
         { QStringLiteral("Shhn"), QStringLiteral("cShhnNm") },
     };
     const QString table = latin(ref.table);
@@ -737,6 +772,16 @@ bool TSlipEngine::Impl::named(const MasterRef &ref, const QString &code, Named *
     cache.insert(code, n);
     *out = n;
     return true;
+}
+
+const char *TSlipEngine::Impl::namedMissing(const MasterRef &ref)
+{
+    const QLatin1StringView table(ref.table);
+    if (table == QLatin1StringView("Tntsh"))
+        return "E_TNTSH_NOTFOUND";
+    if (table == QLatin1StringView("Hsssk"))
+        return "E_HSSSK_NOTFOUND";
+    return "E_MSTKBN_NOTFOUND";
 }
 
 bool TSlipEngine::Impl::codeOf(const MasterRef &ref, qint64 edp, QString *code)

@@ -136,6 +136,14 @@ struct TSlipEngine::Impl {
     slip::HeadPos h;
     bool dateOptional = false; // the slip date is a NullDate column: it may stay empty
     slip::LinePos l;
+    // The master of the customer item: the customers (Tksk), or the consumers
+    // of the consumer edition (Kkyak: a name only; the company's tax
+    // settings, no billing, no prices of their own).
+    const slip::MasterRef *customerRef = nullptr;
+    bool consumers = false;
+    // The product item is kept in a text column: a text that is no product's
+    // code stays as typed, a free product text.
+    bool freeProducts = false;
     int today = 0;
 
     // The connection of the call and the statements prepared on it, by
@@ -203,6 +211,14 @@ struct TSlipEngine::Impl {
     // --- masters (TSlipEngine.cpp); false only on a database failure
     bool customer(const QString &code, slip::Customer *out);
     bool customerByEdp(qint64 edp, slip::Customer *out);
+    // The row of a customer, or of a consumer, by its code (c->found false: none).
+    bool customerRow(const QString &code, slip::Customer *c);
+    bool consumer(const QString &code, slip::Customer *c);
+    // The message of a customer item that names no customer, or is empty.
+    const char *customerMissing() const { return consumers ? "E_KKYAK_NOTFOUND" : "E_TKSK_NOTFOUND"; }
+    const char *customerRequired() const { return consumers ? "E_KKYAK_REQUIRED" : "E_TKSK_REQUIRED"; }
+    // The message of a header code that names no row of its master.
+    static const char *namedMissing(const slip::MasterRef &ref);
     bool product(const QString &code, slip::Product *out);
     bool productByEdp(qint64 edp, slip::Product *out);
     // A code of the master the reference names (table and filter), cached per master.

@@ -497,7 +497,8 @@ bool TSlipEngine::Impl::fillCustomer(const Customer &c, bool copy)
 _CDecimal TSlipEngine::Impl::unitPrice(const Product &p, const Customer &c, bool included, int taxClass)
 {
     _CDecimal special, rate;
-    if (c.found && !specialPrice(c.edp, p.edp, &special, &rate))
+    // A consumer has no prices of its own (its number is no customer's).
+    if (c.found && !consumers && !specialPrice(c.edp, p.edp, &special, &rate))
         return _CDecimal();
     if (!special.isZero())
         return special;
@@ -644,10 +645,10 @@ bool TSlipEngine::Impl::setHeadItem(int pos, bool copy, bool isNew)
             setHead(h.customerName, QString(QLatin1String("")));
         } else {
             Customer c;
-            if (!customer(formatted(13), &c))
+            if (!customer(formatted(customerRef ? customerRef->codeKind : 13), &c))
                 return false;
             if (!c.found) {
-                addMsg(0, pos, "E_TKSK_NOTFOUND", true);
+                addMsg(0, pos, customerMissing(), true);
                 return true;
             }
             if (!fillCustomer(c, copy))
@@ -725,11 +726,7 @@ bool TSlipEngine::Impl::setHeadItem(int pos, bool copy, bool isNew)
         }
     } else if (const MasterRef *ref = headMaster(pos)) {
         if (!text.isEmpty()) {
-            const char *missing = "E_MSTKBN_NOTFOUND";
-            if (pos == h.staff)
-                missing = "E_TNTSH_NOTFOUND";
-            else if (pos == h.shipTo)
-                missing = "E_HSSSK_NOTFOUND";
+            const char *missing = namedMissing(*ref);
             Named n;
             if (!named(*ref, formatted(ref->codeKind), &n))
                 return false;
@@ -780,12 +777,14 @@ bool TSlipEngine::Impl::setLineItem(int row, int pos, bool copy, bool isNew)
             Product p;
             if (!product(code33, &p))
                 return false;
-            if (!p.found) {
+            if (!p.found && freeProducts) {
+                setLine(row, pos, text); // a free product text, kept as typed
+            } else if (!p.found) {
                 addMsg(row + 1, pos, "E_SHHN_NOTFOUND", true);
                 return true;
-            }
-            if (!fillProduct(row, p, copy))
+            } else if (!fillProduct(row, p, copy)) {
                 return false;
+            }
         }
     } else if (pos == l.warehouse) {
         if (!text.isEmpty()) {
@@ -896,9 +895,9 @@ bool TSlipEngine::Impl::checkHead(bool isNew)
         if (!currentCustomer(&c))
             return false;
         if (head(h.customer).trimmed().isEmpty())
-            addMsg(0, h.customer, "E_TKSK_REQUIRED", true);
+            addMsg(0, h.customer, customerRequired(), true);
         else if (!c.found)
-            addMsg(0, h.customer, "E_TKSK_NOTFOUND", true);
+            addMsg(0, h.customer, customerMissing(), true);
     }
     if (h.billing >= 0 && !head(h.billing).trimmed().isEmpty()) {
         Customer b;
@@ -907,23 +906,15 @@ bool TSlipEngine::Impl::checkHead(bool isNew)
         if (!b.found)
             addMsg(0, h.billing, "E_SKYSK_NOTFOUND", true);
     }
-    const struct {
-        int pos;
-        const char *missing;
-    } refs[] = {
-        { h.staff, "E_TNTSH_NOTFOUND" },
-        { h.shipTo, "E_HSSSK_NOTFOUND" },
-        { h.slipClass, "E_MSTKBN_NOTFOUND" },
-    };
-    for (const auto &r : refs) {
-        const QString code = head(r.pos).trimmed();
-        if (r.pos < 0 || code.isEmpty())
+    for (const int pos : { h.staff, h.shipTo, h.slipClass }) {
+        const QString code = head(pos).trimmed();
+        if (pos < 0 || code.isEmpty())
             continue;
         Named n;
-        if (!named(*headMaster(r.pos), code, &n))
+        if (!named(*headMaster(pos), code, &n))
             return false;
         if (!n.found)
-            addMsg(0, r.pos, r.missing, true);
+            addMsg(0, pos, namedMissing(*headMaster(pos)), true);
     }
     if (h.taxClass >= 0 && headInt(h.taxClass) != 0 && !taxRow(headInt(h.taxClass)))
         addMsg(0, h.taxClass, "E_TAXRATE_INVALID", true);
@@ -987,7 +978,7 @@ bool TSlipEngine::Impl::checkLine(int row)
     if (role == LineRole::Product || role == LineRole::Return) {
         if (productCode.isEmpty() && line(row, l.productName).trimmed().isEmpty())
             addMsg(r, l.product, "E_SHHN_REQUIRED", true);
-        else if (!productCode.isEmpty() && !p.found)
+        else if (!productCode.isEmpty() && !p.found && !freeProducts)
             addMsg(r, l.product, "E_SHHN_NOTFOUND", true);
         const QString wh = line(row, l.warehouse).trimmed();
         if (!wh.isEmpty()) {

@@ -9,6 +9,8 @@ const MasterRef kSlipClass { "MstKbn", "iMstKbnEDPNo", "cMstKbnCd", "iKmkCd", 20
 const MasterRef kWarehouse { "Souko", "iSoukoEDPNo", "cSoukoCd", nullptr, 0, 3 };
 const MasterRef kProduct { "Shhn", "iShhnEDPNo", "cShhnCd", nullptr, 0, 33 };
 const MasterRef kSupplier { "Shirsk", "iShirskEDPNo", "cShirskCd", nullptr, 0, 13 };
+const MasterRef kConsumer { "Kkyak", "iKkyakEDPNo", "cKkyakCd", nullptr, 0, 14 };
+const MasterRef kStaffClass { "MstKbn", "iMstKbnEDPNo", "cMstKbnCd", "iKmkCd", 18024, 4 };
 } // namespace slip::refs
 
 TSlipReader::TSlipReader(const slip::Kind &kind)

@@ -26,6 +26,9 @@ extern const MasterRef kSlipClass;
 extern const MasterRef kWarehouse;
 extern const MasterRef kProduct;
 extern const MasterRef kSupplier;
+// The consumer edition's customers (consumers) and staff (a class of item 18024).
+extern const MasterRef kConsumer;
+extern const MasterRef kStaffClass;
 } // namespace slip::refs
 
 class TSlipReader

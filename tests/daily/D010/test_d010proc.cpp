@@ -6,6 +6,7 @@
 #include "tests/daily/D040/SlipProcTyping.h"
 
 #include "daily/D010/D010proc.h"
+#include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 
 #include <QSqlRecord>
@@ -33,6 +34,40 @@ protected:
         return p;
     }
 
+    // The estimate object of the consumer edition (edition code "4").
+    static std::unique_ptr<TD010Proc> makeConsumerEstimate()
+    {
+        auto p = makeEstimate();
+        p->SetEditionCd(QStringLiteral("4"));
+        p->MtsmrObject()->engine().setToday(kToday);
+        return p;
+    }
+
+    // Consumer K01 (EDP 7) and the staff class 0007 of item 18024 (EDP 901).
+    void addConsumerMasters()
+    {
+        ASSERT_TRUE(
+            exec(QStringLiteral("INSERT INTO Kkyak (iKkyakEDPNo, cKkyakCd, cKkyakNm) VALUES (7, 'K01', "
+                                "'山田 花子')")));
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO MstKbn (iMstKbnEDPNo, iKmkCd, cMstKbnCd, cMstKbnNm) "
+                                        "VALUES (901, 18024, '0007', '店長')")));
+    }
+
+    // Columns of a stored estimate as text, header or lines in line order.
+    QStringList columns(const char *sql, long edp)
+    {
+        QStringList out;
+        QSqlQuery q(db());
+        q.prepare(QString::fromLatin1(sql));
+        q.addBindValue(qlonglong(edp));
+        EXPECT_TRUE(q.exec());
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                out.append(q.value(i).toString());
+        }
+        return out;
+    }
+
     // A saved estimate of customer 000001 with one product line; its EDP number.
     long savedEstimate(TD010Proc &p, const char *date, const char *number = nullptr)
     {
@@ -47,19 +82,8 @@ protected:
     // The whole stored estimate, header and lines, as text.
     QStringList stored(long edp)
     {
-        QStringList out;
-        for (const char *sql : { "SELECT * FROM Mtsmr WHERE iMtsmrEDPNo = ?",
-                 "SELECT * FROM MtsmrMs WHERE iMtsmrEDPNo = ? ORDER BY iMtsmrMsNo" }) {
-            QSqlQuery q(db());
-            q.prepare(QString::fromLatin1(sql));
-            q.addBindValue(qlonglong(edp));
-            EXPECT_TRUE(q.exec());
-            while (q.next()) {
-                for (int i = 0; i < q.record().count(); ++i)
-                    out.append(q.value(i).toString());
-            }
-        }
-        return out;
+        return columns("SELECT * FROM Mtsmr WHERE iMtsmrEDPNo = ?", edp)
+            + columns("SELECT * FROM MtsmrMs WHERE iMtsmrEDPNo = ? ORDER BY iMtsmrMsNo", edp);
     }
 };
 
@@ -537,6 +561,143 @@ TEST_F(D010ProcTest, SearchPatternsAndTheirSequence)
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(p->ExistKmkCd(shown.first()));
     EXPECT_FALSE(p->ExistKmkCd(1041));
+}
+
+// The consumer edition's estimate: a consumer, a staff class, a product
+// line and a free product text, stored in the consumer columns (the
+// customer, staff and product numbers stay 0), read back, changed and copied.
+TEST_F(D010ProcTest, ConsumerEstimateStoredWithItsConsumer)
+{
+    addConsumerMasters();
+    auto p = makeConsumerEstimate();
+    ASSERT_EQ(TypeSlip(*p, { { 1041, "K01" }, { 1009, "7" } },
+                  { { { 18022, "1" }, { 1013, "C0001" }, { 1087, "2" } },
+                      { { 18022, "1" }, { 1013, " 出張設置作業 " }, { 1087, "1" }, { 1088, "5000" } } }),
+        QString());
+    EXPECT_EQ(Head(*p, 1041), QStringLiteral("K01"));
+    EXPECT_EQ(Head(*p, 1042), QStringLiteral("山田 花子"));
+    EXPECT_EQ(Head(*p, 1009), QStringLiteral("0007"));
+    // A product's code takes the product; any other text stays as typed.
+    EXPECT_EQ(Line(*p, 0, 1014), QStringLiteral("緑茶ティーバッグ 50袋"));
+    EXPECT_EQ(Line(*p, 0, 2026), QStringLiteral("1600"));
+    EXPECT_EQ(Line(*p, 0, 1012), QStringLiteral("5")); // the reduced class
+    EXPECT_EQ(Line(*p, 1, 1013), QStringLiteral("出張設置作業"));
+    EXPECT_EQ(Line(*p, 1, 1014), QString());
+    EXPECT_EQ(Line(*p, 1, 2026), QStringLiteral("5000"));
+    const QStringList totals = totalsOf(*p);
+    ASSERT_EQ(Save(*p, true), QString());
+    const long edp = p->GetHeadData(0).toLong();
+    ASSERT_GT(edp, 0);
+
+    EXPECT_EQ(columns("SELECT iTkskEDPNo, iMtsmrNInt2, cTkskNm, iJshTntshEDPNo, iMtsmrNKb1 FROM Mtsmr WHERE "
+                      "iMtsmrEDPNo = ?",
+                  edp),
+        QStringList({ "0", "7", "山田 花子", "0", "901" }));
+    EXPECT_EQ(columns("SELECT iShhnEDPNo, cMtsmrMsNChr1, cShhnNm FROM MtsmrMs WHERE iMtsmrEDPNo = ? ORDER BY "
+                      "iMtsmrMsNo",
+                  edp),
+        QStringList({ "0", "C0001", "緑茶ティーバッグ 50袋", "0", "出張設置作業", "" }));
+
+    auto q = makeConsumerEstimate();
+    QString err;
+    ASSERT_EQ(q->ReadDnpy(edp, err), 1) << err.toStdString();
+    EXPECT_EQ(Head(*q, 1041), QStringLiteral("K01"));
+    EXPECT_EQ(Head(*q, 1009), QStringLiteral("0007"));
+    EXPECT_EQ(Line(*q, 0, 1013), QStringLiteral("C0001"));
+    EXPECT_EQ(Line(*q, 1, 1013), QStringLiteral("出張設置作業"));
+    EXPECT_EQ(totalsOf(*q), totals);
+
+    // Changed: the free text becomes a product, the staff class goes.
+    ASSERT_EQ(Commit(*q, 1013, 1, 1, QStringLiteral("B0001"), 0), QString());
+    EXPECT_EQ(Line(*q, 1, 1014), QStringLiteral("電卓 12桁"));
+    ASSERT_EQ(Commit(*q, 1009, 0, 0, QStringLiteral(""), 0), QString());
+    ASSERT_EQ(Save(*q, false), QString());
+    EXPECT_EQ(columns("SELECT iMtsmrNKb1, iMtsmrNInt2 FROM Mtsmr WHERE iMtsmrEDPNo = ?", edp),
+        QStringList({ "0", "7" }));
+    EXPECT_EQ(columns("SELECT cMtsmrMsNChr1 FROM MtsmrMs WHERE iMtsmrEDPNo = ? ORDER BY iMtsmrMsNo", edp),
+        QStringList({ "C0001", "B0001" }));
+
+    // A copy of it into a new consumer estimate keeps the consumer and the texts.
+    auto c = makeConsumerEstimate();
+    ASSERT_EQ(c->NewDnpy(err), 1) << err.toStdString();
+    ASSERT_EQ(c->CopyFromMtsmr(0, edp, 1, err, 0), 0) << err.toStdString();
+    EXPECT_EQ(Head(*c, 1041), QStringLiteral("K01"));
+    EXPECT_EQ(Line(*c, 0, 1013), QStringLiteral("C0001"));
+    EXPECT_EQ(Line(*c, 1, 1013), QStringLiteral("B0001"));
+}
+
+// What the consumer edition's estimate refuses, and the ordinary edition's
+// refusal of a consumer: each with its message, nothing stored.
+TEST_F(D010ProcTest, ConsumerEstimateRefusals)
+{
+    addConsumerMasters();
+    struct Case {
+        const char *name;
+        bool consumer;
+        long code;
+        short flag;
+        const char *text;
+        const char *message;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "consumer that does not exist",     true,  1041, 0, "K99",    "0-12-Z301E_KKYAK_NOTFOUND" },
+        { "a customer is no consumer",        true,  1041, 0, "000001", "0-12-Z301E_KKYAK_NOTFOUND" },
+        { "staff class that does not exist",  true,  1009, 0, "0099",   "0-20-Z301E_MSTKBN_NOTFOUND" },
+        { "a staff member is no staff class", true,  1009, 0, "0001",   "0-20-Z301E_MSTKBN_NOTFOUND" },
+        { "a consumer is no customer",        false, 1041, 0, "K01",    "0-12-Z301E_TKSK_NOTFOUND" },
+        { "a text is no product",             false, 1013, 1, "出張設置作業", "1-3-Z301E_SHHN_NOTFOUND" },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = c.consumer ? makeConsumerEstimate() : makeEstimate();
+        QString err;
+        ASSERT_EQ(p->NewDnpy(err), 1) << err.toStdString();
+        ASSERT_EQ(Commit(*p, 18022, 1, 0, QStringLiteral("1")), QString());
+        EXPECT_EQ(Commit(*p, c.code, c.flag, 0, QString::fromUtf8(c.text)), QString::fromLatin1(c.message));
+    }
+    // A consumer estimate without a consumer, and a free text over its 40
+    // bytes: the save is refused.
+    auto p = makeConsumerEstimate();
+    ASSERT_EQ(
+        TypeSlip(*p, {}, { { { 18022, "1" }, { 1013, "ABC" }, { 1087, "1" }, { 1088, "10" } } }), QString());
+    EXPECT_EQ(Save(*p, true), QStringLiteral("0-12-Z301E_KKYAK_REQUIRED"));
+    ASSERT_EQ(Commit(*p, 1041, 0, 0, QStringLiteral("K01")), QString());
+    p->SetData(1013, 1, 0, QString(21, QChar(0x898B)));
+    EXPECT_EQ(Save(*p, true), QStringLiteral("1-3-Z301E_LENGTH_OVER"));
+    EXPECT_EQ(count("Mtsmr"), 0);
+    EXPECT_EQ(count("MtsmrMs"), 0);
+}
+
+// A consumer has no tax handling and no prices of its own: a consumer whose
+// code reads as a customer's code and whose number is a customer's
+// (consumer "1" of number 1, customer 000001) never lends it the customer's
+// handling (for a preset line, for the blank-line test) or own price.
+TEST_F(D010ProcTest, ConsumerTakesNothingOfACustomer)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Kkyak (iKkyakEDPNo, cKkyakCd, cKkyakNm) VALUES (1, '1', "
+                                    "'鈴木 一郎')")));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET iTkskNInt1 = 3 WHERE cTkskCd = '000001'")));
+    const QString productKb
+        = scalar(QStringLiteral("SELECT iHnbjTaxKb FROM Shhn WHERE cShhnCd = 'C0001'")).toString();
+    ASSERT_NE(productKb, QStringLiteral("3"));
+    auto p = makeConsumerEstimate();
+    QString err;
+    ASSERT_EQ(p->NewDnpy(err), 1) << err.toStdString();
+    ASSERT_EQ(Commit(*p, 1041, 0, 0, QStringLiteral("1")), QString());
+    ASSERT_EQ(Head(*p, 1042), QStringLiteral("鈴木 一郎"));
+    EXPECT_EQ(p->GetTaxKb(0, QStringLiteral("C0001"), Head(*p, 1041)), productKb);
+    p->SetData(18022, 1, 0, QStringLiteral("1"));
+    p->SetData(1129, 1, 0, QStringLiteral("3"));
+    EXPECT_FALSE(p->IsEmptyLine(0));
+    // Customer 000001 buys pens at its own price of 100; the consumer at the list price.
+    const QString listPrice
+        = scalar(QStringLiteral("SELECT mHnbTnk1 FROM Shhn WHERE cShhnCd = 'A0001'")).toString();
+    ASSERT_NE(slipmath::value(listPrice), slipmath::value(QStringLiteral("100")));
+    p->SetData(1129, 1, 0, QString());
+    ASSERT_EQ(Commit(*p, 1013, 1, 0, QStringLiteral("A0001")), QString());
+    EXPECT_EQ(slipmath::text(slipmath::value(Line(*p, 0, 1088))), slipmath::text(slipmath::value(listPrice)));
 }
 
 // The tax table of a window holds ten rows, however many the table has.

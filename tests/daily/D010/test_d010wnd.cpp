@@ -18,6 +18,7 @@
 #include "platform/dialogs/TYA20DlgFrm.h"
 #include "platform/dialogs/TYA50DlgFrm.h"
 #include "platform/dialogs/TYA60DlgFrm.h"
+#include "platform/dialogs/TRefKen1.h"
 #include "platform/managers/TArgMgr.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgResponder.h"
@@ -59,6 +60,23 @@ protected:
     TD010WndFrm *open() { return openCode(QStringLiteral("D010"), QStringLiteral("見積入力")); }
 
     long estimates() { return scalar(QStringLiteral("SELECT count(*) FROM Mtsmr")).toLongLong(); }
+
+    // The text of a header label (a name shown beside its code).
+    static QString label(TD010WndFrm *w, int item)
+    {
+        QString shown;
+        EXPECT_EQ(w->Generator()->GetText(0, 0, item, 1, -1, shown), 0) << item;
+        return shown;
+    }
+
+    // The reference window on screen, or null.
+    static TRefKen1 *shownList(TD010WndFrm *w)
+    {
+        TRefKen1 *list = nullptr;
+        for (TRefKen1 *r : w->findChildren<TRefKen1 *>())
+            list = r->isVisible() ? r : list;
+        return list;
+    }
 
     // Customer 000001 (tax per slip, cut): reduced-rate tea (8 %), pens
     // (10 %, at the customer's own price of 100) and a discount of 100.
@@ -539,13 +557,15 @@ TEST_F(D010WndTest, FunctionSettingsChangeTheLayout)
 TEST_F(D010WndTest, EditionFourBranches)
 {
     TScriptedResponder answers;
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO Kkyak (iKkyakEDPNo, cKkyakCd, cKkyakNm) VALUES (7, 'K01', '山田 花子')")));
     TNameMgr::Instance()->SetName(0, QStringLiteral("4"));
     TD010WndFrm *w = open();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->IsEdition4());
     EXPECT_FALSE(w->Bar()->Get_Used(8));
     EXPECT_FALSE(w->Bar()->Get_Used(20));
-    typeHead(w, 1041, QStringLiteral("1"));
+    typeHead(w, 1041, QStringLiteral("K01"));
     EXPECT_TRUE(w->Bar()->Get_Mask(8));
     EXPECT_TRUE(w->Bar()->Get_Mask(20));
     struct Case {
@@ -556,7 +576,7 @@ TEST_F(D010WndTest, EditionFourBranches)
     };
     // clang-format off
     const Case cases[] = {
-        { "customer", 1041, "N010", { "000001" } },
+        { "customer", 1041, "N010", { "K01" } },
         { "staff",    1009, "B040", { "18024" } },
     };
     // clang-format on
@@ -584,6 +604,133 @@ TEST_F(D010WndTest, EditionFourBranches)
     seam(w).iFocusItem = 1062;
     w->Mask();
     EXPECT_TRUE(w->Bar()->Get_Mask(4));
+}
+
+// The consumer edition typed by keys: a consumer and a staff class taken
+// without their lists, the class's name beside it, a product and a free
+// product text that opens no list; saved with the consumer, read back.
+TEST_F(D010WndTest, ConsumerEstimateTypedAndSaved)
+{
+    TScriptedResponder answers;
+    ASSERT_TRUE(exec(QStringLiteral(
+        "INSERT INTO Kkyak (iKkyakEDPNo, cKkyakCd, cKkyakNm) VALUES (7, 'K01', '山田 花子')")));
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO MstKbn (iMstKbnEDPNo, iKmkCd, cMstKbnCd, cMstKbnNm) VALUES "
+                                    "(901, 18024, '0007', '店長')")));
+    TNameMgr::Instance()->SetName(0, QStringLiteral("4"));
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->IsEdition4());
+    // A customer's code names no consumer: the consumer list opens on it.
+    typeHead(w, 1041, QStringLiteral("000001"));
+    TRefKen1 *list = shownList(w);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->iRefKind, 24);
+    EXPECT_EQ(list->cStartText, QStringLiteral("000001"));
+    list->close();
+    QApplication::processEvents();
+    EXPECT_EQ(head(w, 1041), QString());
+    typeHead(w, 1041, QStringLiteral("K01"));
+    EXPECT_EQ(head(w, 1041), QStringLiteral("K01"));
+    EXPECT_EQ(head(w, 1042), QStringLiteral("山田 花子"));
+    typeHead(w, 1009, QStringLiteral("7"));
+    EXPECT_EQ(head(w, 1009), QStringLiteral("0007"));
+    EXPECT_EQ(label(w, 1010), QStringLiteral("店長"));
+    typeCell(w, 0, 18022, QStringLiteral("1"));
+    typeCell(w, 0, 1013, QStringLiteral("C0001"));
+    typeCell(w, 0, 1087, QStringLiteral("2"));
+    typeCell(w, 1, 18022, QStringLiteral("1"));
+    typeCell(w, 1, 1013, QStringLiteral("SETUP-1"));
+    EXPECT_EQ(shownList(w), nullptr);
+    EXPECT_EQ(line(w, 1, 1013), QStringLiteral("SETUP-1"));
+    typeCell(w, 1, 1087, QStringLiteral("1"));
+    typeCell(w, 1, 1088, QStringLiteral("5000"));
+    EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("1600")));
+    EXPECT_EQ(slipmath::value(line(w, 1, 2026)), slipmath::value(QStringLiteral("5000")));
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(estimates(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    const qint64 edp = scalar(QStringLiteral("SELECT max(iMtsmrEDPNo) FROM Mtsmr")).toLongLong();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT iMtsmrNInt2 FROM Mtsmr WHERE iMtsmrEDPNo = ?"), { edp }).toInt(), 7);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT iMtsmrNKb1 FROM Mtsmr WHERE iMtsmrEDPNo = ?"), { edp }).toInt(), 901);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT cMtsmrMsNChr1 FROM MtsmrMs WHERE iMtsmrEDPNo = ? AND iMtsmrMsNo = 2"),
+            { edp })
+            .toString(),
+        QStringLiteral("SETUP-1"));
+    ASSERT_EQ(w->MovePos(long(edp)), 1);
+    EXPECT_EQ(head(w, 1041), QStringLiteral("K01"));
+    EXPECT_EQ(label(w, 1010), QStringLiteral("店長"));
+    EXPECT_EQ(cell(w, 1, 1013), QStringLiteral("SETUP-1"));
+}
+
+// The lists of the consumer edition: the consumers for the customer, the
+// product list, or the classes of the search pattern of setting 4037.
+TEST_F(D010WndTest, ConsumerEditionLists)
+{
+    TScriptedResponder answers;
+    TNameMgr::Instance()->SetName(0, QStringLiteral("4"));
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeCell(w, 0, 18022, QStringLiteral("1"));
+    struct Case {
+        const char *pattern; // setting 4037
+        int item;
+        int kind;
+        int option;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "0",    1041, 24, 0 },
+        { "0",    1009, 4,  18024 },
+        { "0",    1013, 25, 0x100 },
+        { "1023", 1013, 4,  1023 },
+        { "1041", 1013, 25, 0x100 }, // not a search pattern
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        SCOPED_TRACE(c.item);
+        w->Proc()->SetKinouStt(4037, QString::fromLatin1(c.pattern));
+        w->GetGridPtr()->SetCurCell(0, w->GetGridPtr()->ColumnOfItem(1013));
+        ASSERT_EQ(w->DispRefWnd(c.item, 1), 1);
+        ASSERT_NE(w->RefForm1(), nullptr);
+        EXPECT_EQ(w->RefForm1()->iRefKind, c.kind);
+        EXPECT_EQ(w->RefForm1()->iOption, c.option);
+        w->RefForm1()->close();
+    }
+    // The product list closed without a choice keeps the cell's text as a
+    // free product text.
+    w->Proc()->SetKinouStt(4037, QStringLiteral("0"));
+    ASSERT_EQ(w->Generator()->SetText(1, 0, 1013, 1, 0, QStringLiteral("FREE-2")), 0);
+    ASSERT_EQ(w->DispRefWnd(1013, 1), 1);
+    ASSERT_NE(w->RefForm1(), nullptr);
+    w->RefForm1()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(line(w, 0, 1013), QStringLiteral("FREE-2"));
+    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+}
+
+// The names beside the ship-to and class codes follow the codes.
+TEST_F(D010WndTest, ShipToAndClassNamesBesideTheirCodes)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w, 1041, QStringLiteral("1"));
+    typeHead(w, 1062, QStringLiteral("1"));
+    typeHead(w, 2032, QStringLiteral("2"));
+    EXPECT_EQ(label(w, 1063), QStringLiteral("株式会社山田商店 第二倉庫"));
+    EXPECT_EQ(label(w, 2033), QStringLiteral("外商"));
+    typeHead(w, 2032, QStringLiteral("3"));
+    EXPECT_EQ(label(w, 2033), QStringLiteral("通信販売"));
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    answers.Push(6); // the typed estimate is let go
+    ASSERT_EQ(w->MoveNew(), 1);
+    EXPECT_EQ(label(w, 1063), QString());
+    EXPECT_EQ(label(w, 2033), QString());
 }
 
 // F7 in copy mode: the search dialog's copy of a sales slip, then of an

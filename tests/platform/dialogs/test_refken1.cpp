@@ -77,6 +77,40 @@ TEST_F(RefKen1Test, IsRecordExistTakesOneExactMatch)
     }
 }
 
+// The consumer edition's lists: the consumers (codes kept as typed) and
+// its product list, which brings the warehouse as the other one does.
+TEST_F(RefKen1Test, ConsumerEditionLists)
+{
+    ASSERT_TRUE(fdktest::ExpectSql(OpenDb(m_company),
+        QStringLiteral("INSERT INTO Kkyak (iKkyakEDPNo, cKkyakCd, cKkyakNm, cAddress1) VALUES (7, 'K01', "
+                       "'山田 花子', '東京都'), (8, '1', '鈴木 一郎', '')")));
+    // clang-format off
+    const ExactCase cases[] = {
+        { "consumer",                 24, 0, "K01",    1, "K01" },
+        { "consumer code not padded", 24, 0, "1",      1, "1" },
+        { "a customer is no consumer", 24, 0, "000001", 0, "" },
+        { "product",                  25, 0, "B0002",  1, "B0002" },
+    };
+    // clang-format on
+    for (const ExactCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRefKen1 w;
+        w.iRefKind = c.kind;
+        w.cStartText = QString::fromUtf8(c.typed);
+        EXPECT_EQ(w.IsRecordExist(), c.matches) << w.LastError().toStdString();
+        EXPECT_EQ(w.cSelectedCode, QString::fromUtf8(c.code));
+        if (c.kind == 25) {
+            EXPECT_EQ(w.cSoukoCd, QStringLiteral("002"));
+        }
+    }
+    TRefKen1 w;
+    w.iRefKind = 24;
+    w.Show();
+    EXPECT_EQ(codes(w), (QStringList { "1", "K01" }));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("顧客一覧"));
+    w.close();
+}
+
 TEST_F(RefKen1Test, ProductBringsItsWarehouse)
 {
     TRefKen1 w;
@@ -160,7 +194,8 @@ TEST_F(RefKen1Test, ShipToListOfOneCustomerAndClassesOfAnItem)
     k.iOption = 2032;
     k.Show();
     const int n = k.ListView()->rowCount();
-    EXPECT_EQ(QString::number(n), fdktest::ScalarSql(db, QStringLiteral("SELECT count(*) FROM MstKbn WHERE iKmkCd = 2032")).toString());
+    EXPECT_EQ(QString::number(n),
+        fdktest::ScalarSql(db, QStringLiteral("SELECT count(*) FROM MstKbn WHERE iKmkCd = 2032")).toString());
     k.close();
 }
 
