@@ -10,6 +10,7 @@
 #include "platform/bizobj/TqcomUrgDnpy.h"
 
 #include <cstring>
+#include <type_traits>
 #include <iterator>
 
 namespace slipcopy
@@ -368,11 +369,17 @@ struct Sources::Impl {
     template <class Obj> bool readWith(std::unique_ptr<Obj> &obj, int source, long sourceNo, QString &errText)
     {
         QStringList &b = blocks[source];
-        if (&Obj::kind() != &own)
+        if (std::strcmp(Obj::kind().name, own.name) != 0)
             return readKept(obj, b, sourceNo, errText);
+        // The reading object's own kind, in its edition (the consumer estimate).
         std::unique_ptr<Obj> once;
         bool existed = false;
-        if (!makeSource(once, &existed, errText))
+        bool made = false;
+        if constexpr (std::is_same_v<Obj, TQcomMtsmr>)
+            made = makeSource(once, &existed, errText, &own == &TQcomMtsmr::consumerKind());
+        else
+            made = makeSource(once, &existed, errText);
+        if (!made)
             return false;
         const bool read = readSource(*once, false, b, Obj::kSlotCount, sourceNo, errText);
         releaseSource(once, b);
@@ -406,6 +413,14 @@ const slip::Kind *Sources::kindOf(int source)
     default:
         return nullptr;
     }
+}
+
+const slip::Kind *Sources::kind(int source) const
+{
+    const slip::Kind *k = kindOf(source);
+    if (k && std::strcmp(k->name, d->own.name) == 0)
+        return &d->own;
+    return k;
 }
 
 bool Sources::read(int source, long sourceNo, QString &errText)

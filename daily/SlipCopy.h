@@ -159,6 +159,9 @@ public:
 
     // The business-object kind of a source kind; null for one not known.
     static const slip::Kind *kindOf(int source);
+    // The kind a source is read as: the reading object's own kind (its
+    // edition's) for a slip of its kind, else kindOf.
+    const slip::Kind *kind(int source) const;
     // Reads the slip with the EDP number into the source's block; false with
     // errText (a message code or "[SQLEXCEPT]...") when it cannot be read.
     bool read(int source, long sourceNo, QString &errText);

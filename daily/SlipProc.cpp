@@ -1,6 +1,7 @@
 #include "daily/SlipProc.h"
 
 #include "base/StdFunc.h"
+#include "daily/SlipCopy.h"
 #include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/TSlipEngine.h"
 #include "platform/bizobj/TqcomShhn.h"
@@ -79,6 +80,8 @@ int TSlipProc::slotCount() const
 void TSlipProc::initBase(TSlipEngine *engine)
 {
     m_engine = engine;
+    // Copy readers follow the engine's kind (an edition may change it).
+    m_copySources.reset();
     m_stdFunc = std::make_unique<TStdFunc>();
     long user = 0;
     QString name, err;

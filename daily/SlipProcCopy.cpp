@@ -4,11 +4,12 @@
 #include "daily/SlipProc.h"
 
 #include "daily/SlipCopy.h"
+#include "platform/bizobj/TSlipEngine.h"
 
 slipcopy::Sources &TSlipProc::copySources()
 {
     if (!m_copySources)
-        m_copySources = std::make_unique<slipcopy::Sources>(m_kind);
+        m_copySources = std::make_unique<slipcopy::Sources>(m_engine ? m_engine->kind() : m_kind);
     return *m_copySources;
 }
 
@@ -25,11 +26,11 @@ int TSlipProc::copySteps(const slip::Kind &, QStringList &, long, short, int, QS
 
 int TSlipProc::CopyFrom(int source, short range, long sourceNo, int mode, QString &errText, short startStep)
 {
-    const slip::Kind *src = slipcopy::Sources::kindOf(source);
-    if (!src)
+    if (!slipcopy::Sources::kindOf(source))
         return -1;
     errText.clear();
     slipcopy::Sources &sources = copySources();
+    const slip::Kind *src = sources.kind(source);
     if (startStep <= 0 && !sources.read(source, sourceNo, errText))
         return 1;
     const int next = copySteps(*src, sources.block(source), sourceNo, range, mode, errText, startStep);
