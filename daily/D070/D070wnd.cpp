@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <span>
+#include <utility>
 
 namespace
 {
@@ -98,6 +99,17 @@ void TD070WndFrm::FormShow()
     if (m_shown)
         return;
     m_shown = true;
+    // An automatic task posted meanwhile runs once the window is prepared.
+    m_preparing = true;
+    struct Prepared {
+        TD070WndFrm *w;
+        ~Prepared()
+        {
+            w->m_preparing = false;
+            if (std::exchange(w->m_autoAfterPrepare, false))
+                win::PostCall(w, [w = w] { w->RunAutoTask(); });
+        }
+    } prepared { this };
     // The wait window while the window is prepared; the operator may stop it.
     TWaitMgr wait;
     (void)wait.Initiate(win::MainForm());
