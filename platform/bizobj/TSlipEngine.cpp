@@ -352,7 +352,7 @@ void TSlipEngine::Impl::makeSql()
                   akadenColumn.isEmpty() ? QStringLiteral("0") : akadenColumn, headTable, key, forUpdate);
     sql.billingOf
         = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(headColumnName(h.billing), headTable, key);
-    sql.lockCustomer = QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE iTkskEDPNo = ?%1").arg(forUpdate);
+    sql.lockCustomer = latin(k.partnerOf().lock) + forUpdate;
     sql.markCancelled = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 <> ?")
                             .arg(headTable, akadenColumn, stampColumn, key);
     sql.unmarkCancelled = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 = ?")
@@ -563,11 +563,7 @@ bool TSlipEngine::Impl::customer(const QString &code, Customer *out)
         *out = it.value();
         return true;
     }
-    QSqlQuery &q = stmt(QStringLiteral(
-        "SELECT iTkskEDPNo, cTkskCd, cTkskNm, cKsh, iJshTntshEDPNo, iSkyTkskEDPNo, iTkskShmCd, iHnbKeitai, "
-        "iTaxKsnTmng, iTaxHsShr, iTkskNInt1, iUrikkKjnDay, iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, "
-        "iKshYoteiDay, iTnkKb, mKkrts, iTrhkChuiKb, mYoshinGendo, mUrikkKjnDayZndk FROM Tksk WHERE cTkskCd = "
-        "?"));
+    QSqlQuery &q = stmt(latin(k.partnerOf().byCode));
     if (!run(q, { code }))
         return false;
     Customer c;
@@ -611,7 +607,7 @@ bool TSlipEngine::Impl::customerByEdp(qint64 edp, Customer *out)
     auto it = customerCodes.constFind(edp);
     if (it != customerCodes.constEnd())
         return customer(it.value(), out);
-    QSqlQuery &q = stmt(QStringLiteral("SELECT cTkskCd FROM Tksk WHERE iTkskEDPNo = ?"));
+    QSqlQuery &q = stmt(latin(k.partnerOf().codeOf));
     if (!run(q, { edp }))
         return false;
     const QString code = q.next() ? q.value(0).toString() : QString();
@@ -706,6 +702,7 @@ bool TSlipEngine::Impl::named(const MasterRef &ref, const QString &code, Named *
         { QStringLiteral("Hsssk"), QStringLiteral("cHssskNm") },
         { QStringLiteral("MstKbn"), QStringLiteral("cMstKbnNm") },
         { QStringLiteral("Tksk"), QStringLiteral("cTkskNm") },
+        { QStringLiteral("Shirsk"), QStringLiteral("cShirskNm") },
         { QStringLiteral("Shhn"), QStringLiteral("cShhnNm") },
     };
     const QString table = latin(ref.table);
@@ -760,8 +757,7 @@ bool TSlipEngine::Impl::specialPrice(qint64 customerEdp, qint64 productEdp, _CDe
     const qint64 key = pairKey(customerEdp, productEdp);
     auto it = specialPrices.constFind(key);
     if (it == specialPrices.constEnd()) {
-        QSqlQuery &q = stmt(QStringLiteral("SELECT mUrn, mKkrts FROM TkskbtsShhnTnk WHERE iTkskEDPNo = ? AND "
-                                           "iShhnEDPNo = ?"));
+        QSqlQuery &q = stmt(latin(k.partnerOf().price));
         if (!run(q, { customerEdp, productEdp }))
             return false;
         std::pair<_CDecimal, _CDecimal> v;
@@ -1266,7 +1262,7 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
         if (code.isEmpty())
             return QVariant(0);
         const MasterRef &ref = *c.master;
-        if (QLatin1StringView(ref.table) == QLatin1StringView("Tksk")) {
+        if (QLatin1StringView(ref.table) == QLatin1StringView(k.partnerOf().table)) {
             Customer cu;
             *ok = customer(code, &cu);
             return QVariant(cu.edp);

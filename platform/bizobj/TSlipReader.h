@@ -26,6 +26,8 @@ extern const MasterRef kSlipClass;
 extern const MasterRef kWarehouse;
 extern const MasterRef kProduct;
 extern const MasterRef kSupplier;
+// The suppliers as the partner of the purchase-side kinds.
+extern const Partner kSuppliers;
 } // namespace slip::refs
 
 class TSlipReader
