@@ -170,6 +170,11 @@ void TSlipEngine::setToday(int ymd)
     d->today = ymd;
 }
 
+void TSlipEngine::setOfferNumber(bool offer)
+{
+    d->offerNumber = offer;
+}
+
 void TSlipEngine::setAfterWrite(AfterWrite f)
 {
     d->afterWrite = std::move(f);

@@ -180,6 +180,7 @@ struct TSlipEngine::Impl {
 
     TSlipEngine::AfterWrite afterWrite;
     QString previewNumber; // the number a new slip was offered
+    bool offerNumber = true;
     // The last check pass warned that the slip falls into billing already
     // done, so the real pass that follows may save it there.
     bool billedWarned = false;
