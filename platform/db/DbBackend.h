@@ -26,8 +26,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <utility>
-
 class DbBackend
 {
 public:
@@ -127,28 +125,6 @@ public:
     // it back). Answers the setting it replaced; 0 where the engine keeps
     // its own cache and nothing is sent (the server), or when it cannot be read.
     virtual int setPageCache(QSqlDatabase db, int size) const = 0;
-    // The page cache of a connection widened for one run and given back at
-    // the end of the scope.
-    class PageCacheScope
-    {
-    public:
-        PageCacheScope(QSqlDatabase db, int size)
-            : m_db(std::move(db))
-            , m_old(of(m_db).setPageCache(m_db, size))
-        {
-        }
-        ~PageCacheScope()
-        {
-            if (m_old != 0)
-                of(m_db).setPageCache(m_db, m_old);
-        }
-        PageCacheScope(const PageCacheScope &) = delete;
-        PageCacheScope &operator=(const PageCacheScope &) = delete;
-
-    private:
-        QSqlDatabase m_db;
-        int m_old;
-    };
 
     // --- Clients ---
     // False only when the client (host, process) is known to be gone; a

@@ -1,7 +1,6 @@
 #include "tools/L010/L010cnv.h"
 
 #include "base/Cp932.h"
-#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
@@ -12,7 +11,6 @@
 #include <QVariant>
 
 #include <cmath>
-#include <optional>
 
 using l010::BtiFile;
 using l010::BtiRecord;
@@ -891,15 +889,6 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
     errorSummary->clear();
     errorText->clear();
     errorTag->clear();
-    // The pages a step writes stay in memory until its commit: 64 MiB of
-    // page cache instead of the default 2 MiB spilling to the file.
-    std::optional<DbBackend::PageCacheScope> cache;
-    {
-        QString ignored;
-        QSqlDatabase db = Db(&ignored);
-        if (db.isValid())
-            cache.emplace(db, -64 * 1024);
-    }
     // clang-format off
     static const StepDef steps[] = {
         { "郵便番号情報のコンバート中です。お待ちください.....", &TL010Cnv::StepPostNo, true, true },

@@ -26,6 +26,7 @@
 #include <initializer_list>
 #include <utility>
 
+class QSqlQuery;
 class TSlipEngine;
 
 // Progress and cancel of a run: the wait window, or a fake in tests.
@@ -276,6 +277,10 @@ protected:
     int StepShharDnpy(QString *errorText, QString *errorTag);
     int StepOkmrDnpy(QString *errorText, QString *errorTag);
     int StepPostNo(QString *errorText, QString *errorTag);
+    // Every row of a statement a step reads before its records; false with
+    // the step's tag when the statement fails.
+    static bool ReadRows(QSqlDatabase db, const QString &sql, const QString &tag,
+        const std::function<void(const QSqlQuery &)> &row, QString *errorText, QString *errorTag);
     // The name of a converted product with its packing suffix appended while
     // the two stay shorter than 40 bytes; false when nothing was appended.
     bool Decorated(const QString &code, QString *name) const;

@@ -55,6 +55,20 @@ QString magnitudeOf(const QString &money)
 
 } // namespace
 
+bool TL010Cnv::ReadRows(QSqlDatabase db, const QString &sql, const QString &tag,
+    const std::function<void(const QSqlQuery &)> &row, QString *errorText, QString *errorTag)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        *errorText = dberror::sqlExcept(q);
+        *errorTag = tag;
+        return false;
+    }
+    while (q.next())
+        row(q);
+    return true;
+}
+
 bool TL010Cnv::Decorated(const QString &code, QString *name) const
 {
     L010ShhnData product;
@@ -75,16 +89,10 @@ int TL010Cnv::CnvShirDnpy(int pass, QString *errorText, QString *errorTag)
         return Failed;
     // Suppliers by code with their closing group.
     QHash<QString, int> closing;
-    {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT cShirskCd, iShirskShmCd FROM Shirsk"))) {
-            *errorText = dberror::sqlExcept(q);
-            *errorTag = QStringLiteral("LSHD");
-            return Failed;
-        }
-        while (q.next())
-            closing.insert(q.value(0).toString(), q.value(1).toInt());
-    }
+    if (!ReadRows(db, QStringLiteral("SELECT cShirskCd, iShirskShmCd FROM Shirsk"), QStringLiteral("LSHD"),
+            [&](const QSqlQuery &q) { closing.insert(q.value(0).toString(), q.value(1).toInt()); }, errorText,
+            errorTag))
+        return Failed;
     TqcomShirDnpy bo;
     if (!BeginSlipRun(bo.engine(), errorText)) {
         *errorTag = QStringLiteral("LSHD");
@@ -224,16 +232,9 @@ int TL010Cnv::CnvShharDnpy(QString *errorText, QString *errorTag)
     if (!db.isValid())
         return Failed;
     QSet<int> accounts;
-    {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT iJshKouzaCd FROM JshKouza"))) {
-            *errorText = dberror::sqlExcept(q);
-            *errorTag = QStringLiteral("HSHD");
-            return Failed;
-        }
-        while (q.next())
-            accounts.insert(q.value(0).toInt());
-    }
+    if (!ReadRows(db, QStringLiteral("SELECT iJshKouzaCd FROM JshKouza"), QStringLiteral("HSHD"),
+            [&](const QSqlQuery &q) { accounts.insert(q.value(0).toInt()); }, errorText, errorTag))
+        return Failed;
     TqcomShharDnpy bo;
     if (!BeginSlipRun(bo.engine(), errorText)) {
         *errorTag = QStringLiteral("HSHD");
@@ -313,16 +314,10 @@ int TL010Cnv::CnvOkmrDnpy(QString *errorText, QString *errorTag)
     if (!db.isValid())
         return Failed;
     QHash<QString, QString> shipTo;
-    {
-        QSqlQuery h(db);
-        if (!h.exec(QStringLiteral("SELECT cInitHssskCd, cHssskNm FROM Hsssk"))) {
-            *errorText = dberror::sqlExcept(h);
-            *errorTag = QStringLiteral("FSHD");
-            return Failed;
-        }
-        while (h.next())
-            shipTo.insert(h.value(0).toString(), h.value(1).toString());
-    }
+    if (!ReadRows(db, QStringLiteral("SELECT cInitHssskCd, cHssskNm FROM Hsssk"), QStringLiteral("FSHD"),
+            [&](const QSqlQuery &q) { shipTo.insert(q.value(0).toString(), q.value(1).toString()); },
+            errorText, errorTag))
+        return Failed;
     BtiFile lines;
     if (!lines.open(m_workFolder, *l010::findKind(QStringLiteral("F_SLIP.BTI")), errorText)) {
         *errorTag = QStringLiteral("FSLP");

@@ -33,8 +33,17 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
     // The two work tables stay in memory during the run: 64 MiB of page
     // cache instead of the default 2 MiB spilling to the file, where the
     // engine takes the setting.
+    struct CacheGuard {
+        QSqlDatabase db;
+        int old;
+        ~CacheGuard()
+        {
+            if (old != 0)
+                DbBackend::of(db).setPageCache(db, old);
+        }
+    };
     const QSqlDatabase db = m_proc.database();
-    const DbBackend::PageCacheScope cache(db, -64 * 1024);
+    const CacheGuard cache{ db, DbBackend::of(db).setPageCache(db, -64 * 1024) };
     QString dnpy, swk;
     QString ignored;
     if (!m_proc.BeginTrans(r.err))
