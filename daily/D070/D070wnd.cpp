@@ -23,7 +23,6 @@
 #include <QTimer>
 
 #include <span>
-#include <utility>
 
 namespace
 {
@@ -99,17 +98,10 @@ void TD070WndFrm::FormShow()
     if (m_shown)
         return;
     m_shown = true;
-    // An automatic task posted meanwhile runs once the window is prepared.
-    m_preparing = true;
-    struct Prepared {
-        TD070WndFrm *w;
-        ~Prepared()
-        {
-            w->m_preparing = false;
-            if (std::exchange(w->m_autoAfterPrepare, false))
-                win::PostCall(w, [w = w] { w->RunAutoTask(); });
-        }
-    } prepared { this };
+    // Calls posted for later (an automatic run's own, which closes the
+    // window) wait until the window is prepared: the wait window's event
+    // loop would run them inside this.
+    const win::PostedMessagesHold hold;
     // The wait window while the window is prepared; the operator may stop it.
     TWaitMgr wait;
     (void)wait.Initiate(win::MainForm());

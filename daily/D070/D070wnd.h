@@ -64,8 +64,6 @@ protected:
     void LetGo() override;
 
 private:
-    // The automatic task's run; it closes the window.
-    void RunAutoTask();
     void GetAllCtrlPtrs();
     void SetFunctionBar();
     void SetStatus();
@@ -94,8 +92,4 @@ private:
     // The print run.
     std::unique_ptr<TPipe> m_pipe;
     QList<long> m_lastShipped;
-    // The wait window lets events through while the window is prepared: the
-    // automatic task waits for the preparing to end.
-    bool m_preparing = false;
-    bool m_autoAfterPrepare = false;
 };

@@ -170,41 +170,33 @@ void TD070WndFrm::EndOfPrintProc(long kind)
 bool TD070WndFrm::AutoTaskExec()
 {
     win::PostCall(this, [this] {
-        if (m_preparing)
-            m_autoAfterPrepare = true;
-        else
-            RunAutoTask();
+        if (!m_shown)
+            FormShow();
+        hide();
+        TAutoTaskforFdk *task = TAutoTaskforFdk::Inst();
+        const StAUTOTASKINFO &info = task->Info();
+        if (m_proc && m_gen && info.OutputKind == 1 && (info.Mode == 2 || info.Mode == 3)) {
+            F7_Proc(); // the search dialog alone: a condition screen of batch printing
+        } else if (m_proc && m_gen && (info.Mode == 2 || info.Mode == 3)) {
+            StD070KnskJkn k = m_knsk;
+            if (info.FirstDay > 0 || info.LastDay > 0) {
+                k.cUrgDnpyDayFrom = QString::number(info.FirstDay);
+                k.cUrgDnpyDayTo = QString::number(info.LastDay);
+            }
+            m_knsk = k;
+            if (info.HoldFlag == 0) {
+                (void)Select(1, k); // a failure has shown its message
+            } else {
+                F7_Proc();
+            }
+            if (m_list->Listed() && m_list->Count() > 0)
+                F8_Proc();
+            else
+                task->SetOutputDone(); // nothing to print is a finished task
+        } else if (m_proc && m_gen && info.Mode == 1) {
+            F8_Proc();
+        }
+        close();
     });
     return true;
-}
-
-void TD070WndFrm::RunAutoTask()
-{
-    if (!m_shown)
-        FormShow();
-    hide();
-    TAutoTaskforFdk *task = TAutoTaskforFdk::Inst();
-    const StAUTOTASKINFO &info = task->Info();
-    if (m_proc && m_gen && info.OutputKind == 1 && (info.Mode == 2 || info.Mode == 3)) {
-        F7_Proc(); // the search dialog alone: a condition screen of batch printing
-    } else if (m_proc && m_gen && (info.Mode == 2 || info.Mode == 3)) {
-        StD070KnskJkn k = m_knsk;
-        if (info.FirstDay > 0 || info.LastDay > 0) {
-            k.cUrgDnpyDayFrom = QString::number(info.FirstDay);
-            k.cUrgDnpyDayTo = QString::number(info.LastDay);
-        }
-        m_knsk = k;
-        if (info.HoldFlag == 0) {
-            (void)Select(1, k); // a failure has shown its message
-        } else {
-            F7_Proc();
-        }
-        if (m_list->Listed() && m_list->Count() > 0)
-            F8_Proc();
-        else
-            task->SetOutputDone(); // nothing to print is a finished task
-    } else if (m_proc && m_gen && info.Mode == 1) {
-        F8_Proc();
-    }
-    close();
 }
