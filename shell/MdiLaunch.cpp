@@ -33,6 +33,38 @@
 namespace
 {
 
+// The frame of a function window goes with the window's own hide: a window
+// that runs hidden (an automatic run, a host that only shows a dialog) leaves
+// no empty frame in the MDI area. The frame shows again with the window (the
+// frame's own doing). A minimised or shaded frame hides its window itself.
+class TFrameFollower : public QObject
+{
+public:
+    explicit TFrameFollower(QMdiSubWindow *frame)
+        : QObject(frame)
+        , m_frame(frame)
+    {
+        setObjectName(QStringLiteral("frameFollower"));
+    }
+
+    static void Attach(QMdiSubWindow *frame, QWidget *window)
+    {
+        if (!frame->findChild<QObject *>(QStringLiteral("frameFollower"), Qt::FindDirectChildrenOnly))
+            window->installEventFilter(new TFrameFollower(frame));
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::HideToParent && watched == m_frame->widget() && !m_frame->isMinimized()
+            && !m_frame->isShaded())
+            m_frame->hide();
+        return false;
+    }
+
+private:
+    QMdiSubWindow *m_frame;
+};
+
 // Lets a window closed by WM_CLOSE go away now: its close and its deferred
 // deletion are handled before the caller looks at it again.
 void processPending()
@@ -359,6 +391,7 @@ void TMainForm::AdoptWindow(QWidget *window)
         sub->setAttribute(Qt::WA_DeleteOnClose);
     }
     sub->installEventFilter(this);
+    TFrameFollower::Attach(sub, window);
     // Held as a plain widget: while the frame is being deleted it is no longer a QMdiSubWindow.
     QPointer<QWidget> frame(sub);
     m_adoptions.insert(
@@ -575,6 +608,7 @@ void TMainForm::AutoTask_Execute(LPARAM task)
         window->setAttribute(Qt::WA_DeleteOnClose);
         QMdiSubWindow *sub = m_mdi->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        TFrameFollower::Attach(sub, window);
         // As for adopted windows: queued, so a frame being deleted is never called half destroyed.
         QPointer<QWidget> frame(sub);
         connect(window, &QObject::destroyed, this, [frame] {
