@@ -92,6 +92,7 @@ protected:
     QHash<int, int> m_col; // list item -> column
     int m_autoMode = 0;
     bool m_shown = false;
+    bool m_showing = false; // the first show is building the window (its progress lets events through)
 
     // The print run.
     std::unique_ptr<TPrtHelper> m_prtHelper;

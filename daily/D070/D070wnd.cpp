@@ -20,6 +20,7 @@
 #include "tools/FuncWnd.h"
 
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <span>
@@ -98,6 +99,8 @@ void TD070WndFrm::FormShow()
     if (m_shown)
         return;
     m_shown = true;
+    m_showing = true;
+    const auto built = qScopeGuard([this] { m_showing = false; });
     // The wait window while the window is prepared; the operator may stop it.
     TWaitMgr wait;
     (void)wait.Initiate(win::MainForm());

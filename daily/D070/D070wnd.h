@@ -64,6 +64,7 @@ protected:
     void LetGo() override;
 
 private:
+    void runAutoTask();
     void GetAllCtrlPtrs();
     void SetFunctionBar();
     void SetStatus();

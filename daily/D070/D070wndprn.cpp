@@ -169,34 +169,43 @@ void TD070WndFrm::EndOfPrintProc(long kind)
 // export them with the task's saved print condition; then the window closes.
 bool TD070WndFrm::AutoTaskExec()
 {
-    win::PostCall(this, [this] {
-        if (!m_shown)
-            FormShow();
-        hide();
-        TAutoTaskforFdk *task = TAutoTaskforFdk::Inst();
-        const StAUTOTASKINFO &info = task->Info();
-        if (m_proc && m_gen && info.OutputKind == 1 && (info.Mode == 2 || info.Mode == 3)) {
-            F7_Proc(); // the search dialog alone: a condition screen of batch printing
-        } else if (m_proc && m_gen && (info.Mode == 2 || info.Mode == 3)) {
-            StD070KnskJkn k = m_knsk;
-            if (info.FirstDay > 0 || info.LastDay > 0) {
-                k.cUrgDnpyDayFrom = QString::number(info.FirstDay);
-                k.cUrgDnpyDayTo = QString::number(info.LastDay);
-            }
-            m_knsk = k;
-            if (info.HoldFlag == 0) {
-                (void)Select(1, k); // a failure has shown its message
-            } else {
-                F7_Proc();
-            }
-            if (m_list->Listed() && m_list->Count() > 0)
-                F8_Proc();
-            else
-                task->SetOutputDone(); // nothing to print is a finished task
-        } else if (m_proc && m_gen && info.Mode == 1) {
-            F8_Proc();
-        }
-        close();
-    });
+    win::PostCall(this, [this] { runAutoTask(); });
     return true;
+}
+
+void TD070WndFrm::runAutoTask()
+{
+    // The run closes the window: never from within the show that is still
+    // building it.
+    if (m_showing) {
+        win::PostCall(this, [this] { runAutoTask(); });
+        return;
+    }
+    if (!m_shown)
+        FormShow();
+    hide();
+    TAutoTaskforFdk *task = TAutoTaskforFdk::Inst();
+    const StAUTOTASKINFO &info = task->Info();
+    if (m_proc && m_gen && info.OutputKind == 1 && (info.Mode == 2 || info.Mode == 3)) {
+        F7_Proc(); // the search dialog alone: a condition screen of batch printing
+    } else if (m_proc && m_gen && (info.Mode == 2 || info.Mode == 3)) {
+        StD070KnskJkn k = m_knsk;
+        if (info.FirstDay > 0 || info.LastDay > 0) {
+            k.cUrgDnpyDayFrom = QString::number(info.FirstDay);
+            k.cUrgDnpyDayTo = QString::number(info.LastDay);
+        }
+        m_knsk = k;
+        if (info.HoldFlag == 0) {
+            (void)Select(1, k); // a failure has shown its message
+        } else {
+            F7_Proc();
+        }
+        if (m_list->Listed() && m_list->Count() > 0)
+            F8_Proc();
+        else
+            task->SetOutputDone(); // nothing to print is a finished task
+    } else if (m_proc && m_gen && info.Mode == 1) {
+        F8_Proc();
+    }
+    close();
 }
