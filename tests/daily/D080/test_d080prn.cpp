@@ -612,6 +612,8 @@ TEST_F(D080PrnTest, PaymentSlipInvoicesDecodeToTheBilledAmounts)
             pages = invoicePages(file);
         }
         ASSERT_EQ(pages.size(), sc.sheets);
+        if (qEnvironmentVariableIsSet("FDK_KEEP_PDF_DIR"))
+            QFile::copy(file, qEnvironmentVariable("FDK_KEEP_PDF_DIR") + u'/' + form + QStringLiteral(".pdf"));
         const QString text = pages.join(QLatin1Char('\n'));
         QList<StFurikomiCodes> slips;
         ASSERT_NO_FATAL_FAILURE(readSlips(kind, file, pages, out.filePath(form), slips));
