@@ -37,6 +37,7 @@ namespace
 // that runs hidden (an automatic run, a host that only shows a dialog) leaves
 // no empty frame in the MDI area. The frame shows again with the window (the
 // frame's own doing). A minimised or shaded frame hides its window itself.
+// The window in front before a hidden one comes to the front again.
 class TFrameFollower : public QObject
 {
 public:
@@ -55,14 +56,42 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::HideToParent && watched == m_frame->widget() && !m_frame->isMinimized()
-            && !m_frame->isShaded())
-            m_frame->hide();
+        if (event->type() != QEvent::HideToParent || watched != m_frame->widget() || m_frame->isMinimized()
+            || m_frame->isShaded())
+            return false;
+        QMdiArea *area = m_frame->mdiArea();
+        const bool wasActive = area && area->activeSubWindow() == m_frame;
+        m_frame->hide();
+        // The window in front before this one comes back to the front.
+        if (wasActive) {
+            const QList<QMdiSubWindow *> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+            for (auto it = history.crbegin(); it != history.crend(); ++it) {
+                if (*it != m_frame && (*it)->isVisible()) {
+                    m_area = area;
+                    m_previous = *it;
+                    area->setActiveSubWindow(*it);
+                    break;
+                }
+            }
+        }
         return false;
+    }
+
+    ~TFrameFollower() override
+    {
+        // Removing the frame leaves the area with no window in front: the
+        // one in front before it is again, once the frame has gone.
+        if (m_area && m_previous)
+            win::PostCall(m_area.data(), [area = m_area, previous = m_previous] {
+                if (area && previous && previous->isVisible() && !area->activeSubWindow())
+                    area->setActiveSubWindow(previous);
+            });
     }
 
 private:
     QMdiSubWindow *m_frame;
+    QPointer<QMdiArea> m_area;
+    QPointer<QMdiSubWindow> m_previous;
 };
 
 // Lets a window closed by WM_CLOSE go away now: its close and its deferred

@@ -497,8 +497,9 @@ TEST_F(LaunchTest, AutomaticTasksGoToTheOwningPackageUnrecorded)
 }
 
 // A window that runs hidden (an automatic run, the host of a dialog) leaves
-// no empty frame in the MDI area; a minimised window keeps its frame, and a
-// window shown again brings its frame back.
+// no empty frame in the MDI area and takes the front from no other window; a
+// minimised window keeps its frame, and a window shown again brings its frame
+// back.
 TEST_F(LaunchTest, AFrameGoesWithItsWindowsOwnHide)
 {
     TShellDeps deps = Deps();
@@ -530,6 +531,12 @@ TEST_F(LaunchTest, AFrameGoesWithItsWindowsOwnHide)
     w->show();
     EXPECT_FALSE(frame->isHidden());
 
+    // The window the operator was in comes back to the front after an
+    // automatic run, not the first one opened.
+    Start(QStringLiteral("D090"));
+    TestWindow *in = WindowOf(QStringLiteral("D090"));
+    ASSERT_TRUE(in);
+    ASSERT_EQ(main->MdiArea()->activeSubWindow(), frameOf(in));
     SendMessage(main->Handle(), WM_AUTOTASK_EXECUTE, 0, 1003);
     ASSERT_TRUE(automatic);
     QMdiSubWindow *autoFrame = frameOf(automatic);
@@ -538,6 +545,7 @@ TEST_F(LaunchTest, AFrameGoesWithItsWindowsOwnHide)
     EXPECT_TRUE(autoFrame->isHidden());
     automatic->close();
     Pump();
+    EXPECT_EQ(main->MdiArea()->activeSubWindow(), frameOf(in));
 }
 
 } // namespace
