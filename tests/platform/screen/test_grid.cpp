@@ -2,6 +2,7 @@
 // arguments and order, cell editors, properties and row operations.
 
 #include "platform/screen/GridAssist.h"
+#include "platform/screen/ScreenDef.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -544,4 +546,34 @@ TEST(GridHints, ACutTextShowsWholeAsTheHint)
         EXPECT_EQ(hintAt(grid, 0), longText);
     }
     EXPECT_EQ(hintAt(plain, 2), QStringLiteral("own"));
+}
+
+// A list grid of the program's screens (more rows than it shows, a fixed
+// width) shows every column within its width beside its scroll bar: no
+// column is cut. Grids that grow with the window are sized by the window.
+TEST(InstalledScreens, ListGridsShowAllTheirColumns)
+{
+    TestApp();
+    const QStringList files = QDir(QStringLiteral(":/screens")).entryList({ QStringLiteral("*.json") });
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files) {
+        TScreenDef def;
+        QString err;
+        ASSERT_TRUE(LoadScreenDef(QStringLiteral(":/screens/") + file, def, err)) << err.toStdString();
+        for (int l = 0; l < def.layouts.size(); ++l) {
+            TRecordingForm form;
+            TSurfaceGenerator gen;
+            if (gen.CreateDisplay(def, l, 1, &form) != 0)
+                continue; // a screen the generator refuses is another test's business
+            for (const TScreenGridDef &gd : def.layouts.at(l).grids) {
+                if (!gd.anchor.isEmpty() || gd.rows <= gd.h - (gd.titles ? 1 : 0) || gd.name.isEmpty())
+                    continue;
+                auto *g = form.findChild<TTGrid *>(gd.name);
+                ASSERT_TRUE(g) << file.toStdString() << " " << gd.name.toStdString();
+                const int needed = g->horizontalHeader()->length() + 2 * g->frameWidth()
+                    + g->verticalScrollBar()->sizeHint().width();
+                EXPECT_LE(needed, g->width()) << file.toStdString() << " layout " << l << " " << gd.name.toStdString();
+            }
+        }
+    }
 }
