@@ -359,6 +359,22 @@ public:
         return false;
     }
 
+    bool zeroDefaults(const QSqlDatabase &db, const QString &table, ZeroDefaults *out) const override
+    {
+        *out = ZeroDefaults();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?)"));
+        q.addBindValue(table);
+        if (!q.exec())
+            return false;
+        bool any = false;
+        while (q.next()) {
+            any = true;
+            addZeroDefault(q.value(0).toString(), q.value(1).toString(), out);
+        }
+        return any;
+    }
+
     QString createWorkTable(const QString &quotedName, const QString &columns) const override
     {
         return QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedName, columns);
