@@ -732,9 +732,10 @@ bool TSlipEngine::Impl::consumer(const QString &code, Customer *c)
 
 bool TSlipEngine::Impl::product(const QString &code, Product *out)
 {
-    *out = Product();
-    if (code.isEmpty())
+    if (code.isEmpty()) {
+        *out = Product();
         return true;
+    }
     auto it = products.constFind(code);
     if (it != products.constEnd()) {
         *out = it.value();
@@ -745,8 +746,10 @@ bool TSlipEngine::Impl::product(const QString &code, Product *out)
         "iKsnshkCd, iKikkKtbnShyKb, iColorShyKb, iSizeShyKb, iZaikoKnrUm, mHyjnKouriTnk, mHnbTnk1, mHnbTnk2, "
         "mHnbTnk3, mHnbTnk4, mZkmHnbTnk1, mZkmHnbTnk2, mZkmHnbTnk3, mZkmHnbTnk4, mGnkTnk, iSoukoEDPNo "
         "FROM Shhn WHERE cShhnCd = ?"));
-    if (!run(q, { code }))
+    if (!run(q, { code })) {
+        *out = Product();
         return false;
+    }
     Product p;
     if (q.next()) {
         p.found = true;

@@ -135,6 +135,12 @@ public:
     // it back). Answers the setting it replaced; 0 where the engine keeps
     // its own cache and nothing is sent (the server), or when it cannot be read.
     virtual int setPageCache(QSqlDatabase db, int size) const = 0;
+    // Where the connection keeps its temporary files, the journals of
+    // savepoints among them (0 the default, 1 files, 2 memory), for a run of
+    // many small savepoints inside one large transaction; outside any
+    // transaction. Answers the setting it replaced, -1 when it cannot be
+    // read or set; the server keeps its own and answers 0.
+    virtual int setTempStore(QSqlDatabase db, int mode) const = 0;
 
     // --- Clients ---
     // False only when the client (host, process) is known to be gone; a

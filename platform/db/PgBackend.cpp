@@ -411,6 +411,8 @@ public:
     // The server sizes its buffers itself: nothing is sent.
     int setPageCache(QSqlDatabase, int) const override { return 0; }
 
+    int setTempStore(QSqlDatabase, int) const override { return 0; }
+
     bool announceClient(QSqlDatabase db, const QString &host, qint64 pid, QString *error) const override
     {
         return run(db, QStringLiteral("SELECT pg_advisory_lock_shared(?, ?)"), { hostKey(host), qint32(pid) }, error);

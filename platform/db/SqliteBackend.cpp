@@ -458,6 +458,18 @@ public:
         return old;
     }
 
+    int setTempStore(QSqlDatabase db, int mode) const override
+    {
+        int old = 0;
+        QString ignored;
+        if (mode < 0 || mode > 2 || !pragmaInt(db, "temp_store", &old, &ignored))
+            return -1;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA temp_store = %1").arg(mode)))
+            return -1;
+        return old;
+    }
+
     bool announceClient(QSqlDatabase, const QString &, qint64, QString *) const override { return true; }
 
     bool clientAlive(const QSqlDatabase &, const QString &host, qint64 pid) const override
