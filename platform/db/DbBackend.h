@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -153,6 +154,9 @@ public:
     // Sorts one column's default as the engine shows it ("0", "''", "''::character
     // varying") into out; other defaults are left out.
     static void addZeroDefault(const QString &column, const QString &defaultText, ZeroDefaults *out);
+    // Runs a prepared statement giving (column, default) rows into out;
+    // false when it fails or names no column.
+    static bool readZeroDefaults(QSqlQuery &q, ZeroDefaults *out);
     // The host name this process goes by in the exclusive control.
     static QString localHost();
     // True while the process runs on this machine.

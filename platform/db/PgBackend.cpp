@@ -326,14 +326,7 @@ public:
         q.prepare(QStringLiteral("SELECT column_name, column_default FROM information_schema.columns "
                                  "WHERE table_schema = current_schema() AND table_name = ?"));
         q.addBindValue(table.toLower());
-        if (!q.exec())
-            return false;
-        bool any = false;
-        while (q.next()) {
-            any = true;
-            addZeroDefault(q.value(0).toString(), q.value(1).toString(), out);
-        }
-        return any;
+        return readZeroDefaults(q, out);
     }
 
     QString createWorkTable(const QString &quotedName, const QString &columns) const override
@@ -450,6 +443,18 @@ void DbBackend::addZeroDefault(const QString &column, const QString &defaultText
         out->zeros.insert(column.toLower());
     else if (d == QLatin1StringView("''"))
         out->empties.insert(column.toLower());
+}
+
+bool DbBackend::readZeroDefaults(QSqlQuery &q, ZeroDefaults *out)
+{
+    if (!q.exec())
+        return false;
+    bool any = false;
+    while (q.next()) {
+        any = true;
+        addZeroDefault(q.value(0).toString(), q.value(1).toString(), out);
+    }
+    return any;
 }
 
 const DbBackend &DbBackend::server()

@@ -365,14 +365,7 @@ public:
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?)"));
         q.addBindValue(table);
-        if (!q.exec())
-            return false;
-        bool any = false;
-        while (q.next()) {
-            any = true;
-            addZeroDefault(q.value(0).toString(), q.value(1).toString(), out);
-        }
-        return any;
+        return readZeroDefaults(q, out);
     }
 
     QString createWorkTable(const QString &quotedName, const QString &columns) const override
