@@ -110,13 +110,30 @@ QString decode(const QByteArray &bytes, bool *ok)
     return QString::fromUtf8(conv.run(bytes, QByteArrayLiteral("\xEF\xBF\xBD"), cp932Length, ok));
 }
 
+namespace
+{
+// Characters 1..127 are one byte each, the same in CP932: no converter needed.
+bool plainAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() == 0 || c.unicode() > 0x7F)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 qsizetype byteLength(const QString &text)
 {
+    if (plainAscii(text))
+        return text.size();
     return encode(text).size();
 }
 
 bool isStorable(const QString &text)
 {
+    if (plainAscii(text))
+        return true;
     // No character beyond the basic plane is in CP932, and a lone surrogate
     // half would be encoded as '?' without a complaint from the converter.
     for (const QChar c : text) {

@@ -3,6 +3,7 @@
 
 #include "platform/bizobj/TSlipEngine.h"
 
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/SqlDialect.h"
@@ -339,6 +340,34 @@ void TSlipEngine::Impl::makeSql()
     };
     sql.insertHead = insert(headTable, k.headColumns, k.headColumnCount);
     sql.insertLine = insert(lineTable, k.lineColumns, k.lineColumnCount);
+    // Which columns a new row may leave to their default: none when the
+    // schema cannot be read.
+    insertTexts.clear();
+    const auto zeroDefaults = [this](const QString &table, const Column *cols, int count) {
+        QList<bool> out(count, false);
+        DbBackend::ZeroDefaults zd;
+        if (!DbBackend::of(db).zeroDefaults(db, table, &zd))
+            return out;
+        for (int i = 0; i < count; ++i) {
+            const QString name = latin(cols[i].name).toLower();
+            switch (cols[i].type) {
+            case ColType::Text:
+                out[i] = zd.empties.contains(name);
+                break;
+            case ColType::Int:
+            case ColType::Date:
+            case ColType::Money:
+            case ColType::Master:
+                out[i] = zd.zeros.contains(name);
+                break;
+            default: // keys, line numbers, open dates and stamps are always written
+                break;
+            }
+        }
+        return out;
+    };
+    headZeroDefault = zeroDefaults(headTable, k.headColumns, k.headColumnCount);
+    lineZeroDefault = zeroDefaults(lineTable, k.lineColumns, k.lineColumnCount);
     // The marks of the batches stay as they stored them.
     QStringList sets;
     for (int i = 0; i < k.headColumnCount; ++i) {
@@ -416,6 +445,47 @@ bool TSlipEngine::Impl::run(QSqlQuery &q, const QVariantList &values)
         return false;
     }
     return true;
+}
+
+bool TSlipEngine::Impl::insertRow(bool lineTable, const QVariantList &values)
+{
+    const Column *cols = lineTable ? k.lineColumns : k.headColumns;
+    const QList<bool> &zeroDefault = lineTable ? lineZeroDefault : headZeroDefault;
+    // A mark per column: '1' written, '0' left to its default.
+    QString key(values.size() + 1, u'1');
+    key[0] = lineTable ? u'L' : u'H';
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        bool zero = false;
+        if (i < zeroDefault.size() && zeroDefault.at(i) && !v.isNull()) {
+            if (cols[i].type == ColType::Text)
+                zero = v.typeId() == QMetaType::QString && v.toString().isEmpty();
+            else
+                zero = (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) && v.toLongLong() == 0;
+        }
+        if (zero)
+            key[i + 1] = u'0';
+        else
+            bound.append(v);
+    }
+    auto it = insertTexts.constFind(key);
+    if (it == insertTexts.constEnd()) {
+        // Bounded: slips of unusual shapes share the statement of every column.
+        if (insertTexts.size() >= 64)
+            return run(stmt(lineTable ? sql.insertLine : sql.insertHead), values);
+        QStringList names;
+        for (int i = 0; i < values.size(); ++i) {
+            if (key.at(i + 1) == u'1')
+                names.append(latin(cols[i].name));
+        }
+        it = insertTexts.insert(key,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(latin(lineTable ? k.lineTable : k.headTable), names.join(QStringLiteral(", ")),
+                    QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+    }
+    return run(stmt(it.value()), bound);
 }
 
 void TSlipEngine::Impl::dropDocument()
@@ -662,9 +732,10 @@ bool TSlipEngine::Impl::consumer(const QString &code, Customer *c)
 
 bool TSlipEngine::Impl::product(const QString &code, Product *out)
 {
-    *out = Product();
-    if (code.isEmpty())
+    if (code.isEmpty()) {
+        *out = Product();
         return true;
+    }
     auto it = products.constFind(code);
     if (it != products.constEnd()) {
         *out = it.value();
@@ -675,8 +746,10 @@ bool TSlipEngine::Impl::product(const QString &code, Product *out)
         "iKsnshkCd, iKikkKtbnShyKb, iColorShyKb, iSizeShyKb, iZaikoKnrUm, mHyjnKouriTnk, mHnbTnk1, mHnbTnk2, "
         "mHnbTnk3, mHnbTnk4, mZkmHnbTnk1, mZkmHnbTnk2, mZkmHnbTnk3, mZkmHnbTnk4, mGnkTnk, iSoukoEDPNo "
         "FROM Shhn WHERE cShhnCd = ?"));
-    if (!run(q, { code }))
+    if (!run(q, { code })) {
+        *out = Product();
         return false;
+    }
     Product p;
     if (q.next()) {
         p.found = true;
@@ -1653,7 +1726,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             values.append(v);
     }
     if (isNew) {
-        if (!run(stmt(sql.insertHead), values))
+        if (!insertRow(false, values))
             return false;
     } else {
         values.append(*edp);
@@ -1662,7 +1735,6 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     }
 
     // Lines: every row up to the line count that has a line kind, numbered by its row.
-    QSqlQuery &lin = stmt(sql.insertLine);
     const int lines = lineCount();
     QVariantList lv;
     lv.reserve(k.lineColumnCount);
@@ -1692,7 +1764,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             if (!ok)
                 return false;
         }
-        if (!run(lin, lv))
+        if (!insertRow(true, lv))
             return false;
     }
     if (ownBacklog() && !renewBacklog(sql.renewOrder, *edp, stored))

@@ -156,6 +156,12 @@ struct TSlipEngine::Impl {
     QSqlDatabase db;
     QPointer<QSqlDriver> driver;
     std::unordered_map<QString, QSqlQuery, TextHash> statements;
+    // Per column of the header and line tables: its default is the zero of
+    // its type (read from the connection's schema with the statements).
+    QList<bool> headZeroDefault, lineZeroDefault;
+    // The insert texts by the columns they name (header or line, then a
+    // mark per column), made as slips need them.
+    QHash<QString, QString> insertTexts;
     // The texts of the save's statements, made once per connection's engine.
     struct SaveSql {
         QString insertHead, updateHead, deleteHead, insertLine, deleteLines, oldLines;
@@ -207,6 +213,11 @@ struct TSlipEngine::Impl {
     void makeSql();
     QSqlQuery &stmt(const QString &sql);
     bool run(QSqlQuery &q, const QVariantList &values);
+    // A new row of the header or line table: the columns that hold the zero
+    // their table's default gives (0, the empty text) are left to it, so a
+    // slip binds only what it has; values are those of every column in the
+    // column list's order. False as run.
+    bool insertRow(bool lineTable, const QVariantList &values);
     void dropDocument();
     bool loadFixed();
 

@@ -120,9 +120,15 @@ LineRole TSlipEngine::Impl::roleOf(int row) const
 
 int TSlipEngine::Impl::lineCount() const
 {
+    if (l.kind < 0)
+        return 0;
+    // Read in place: the rules ask for the count many times a save.
     for (int row = k.maxLines - 1; row >= 0; --row) {
-        if (!line(row, l.kind).trimmed().isEmpty())
-            return row + 1;
+        const QString &kind = buf->at(k.lineSlot(row, l.kind));
+        for (const QChar c : kind) {
+            if (!c.isSpace())
+                return row + 1;
+        }
     }
     return 0;
 }

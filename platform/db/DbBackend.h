@@ -21,8 +21,10 @@
 // caller of the connection functions; statements are written through
 // SqlDialect, which asks the connection's backend for the forms that differ.
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +78,15 @@ public:
     // --- Tables ---
     // schema empty: the connection's own database (and its temporary tables).
     virtual bool tableExists(const QSqlDatabase &db, const QString &schema, const QString &table) const = 0;
+    // The columns of a table of the connection's own database whose default
+    // is the zero of their type: the number 0 (zeros) or the empty text
+    // (empties), names in lower case. False when the table cannot be read.
+    struct ZeroDefaults {
+        QSet<QString> zeros;
+        QSet<QString> empties;
+    };
+    [[nodiscard]] virtual bool zeroDefaults(const QSqlDatabase &db, const QString &table, ZeroDefaults *out) const
+        = 0;
     // CREATE statement of a work table (quoted name, column list).
     virtual QString createWorkTable(const QString &quotedName, const QString &columns) const = 0;
     // True when work tables outlive their session (and must be cleaned up by process).
@@ -125,6 +136,12 @@ public:
     // it back). Answers the setting it replaced; 0 where the engine keeps
     // its own cache and nothing is sent (the server), or when it cannot be read.
     virtual int setPageCache(QSqlDatabase db, int size) const = 0;
+    // Where the connection keeps its temporary files, the journals of
+    // savepoints among them (0 the default, 1 files, 2 memory), for a run of
+    // many small savepoints inside one large transaction; outside any
+    // transaction. Answers the setting it replaced, -1 when it cannot be
+    // read or set; the server keeps its own and answers 0.
+    virtual int setTempStore(QSqlDatabase db, int mode) const = 0;
 
     // --- Clients ---
     // False only when the client (host, process) is known to be gone; a
@@ -134,6 +151,12 @@ public:
     // it lasts; every server connection of the registry does so for this process.
     [[nodiscard]] virtual bool announceClient(QSqlDatabase db, const QString &host, qint64 pid, QString *error) const
         = 0;
+    // Sorts one column's default as the engine shows it ("0", "''", "''::character
+    // varying") into out; other defaults are left out.
+    static void addZeroDefault(const QString &column, const QString &defaultText, ZeroDefaults *out);
+    // Runs a prepared statement giving (column, default) rows into out;
+    // false when it fails or names no column.
+    static bool readZeroDefaults(QSqlQuery &q, ZeroDefaults *out);
     // The host name this process goes by in the exclusive control.
     static QString localHost();
     // True while the process runs on this machine.

@@ -319,6 +319,16 @@ public:
         return exists(d, sql + QStringLiteral("n.nspname = ?"), { table.toLower(), schema.toLower() });
     }
 
+    bool zeroDefaults(const QSqlDatabase &db, const QString &table, ZeroDefaults *out) const override
+    {
+        *out = ZeroDefaults();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT column_name, column_default FROM information_schema.columns "
+                                 "WHERE table_schema = current_schema() AND table_name = ?"));
+        q.addBindValue(table.toLower());
+        return readZeroDefaults(q, out);
+    }
+
     QString createWorkTable(const QString &quotedName, const QString &columns) const override
     {
         return QStringLiteral("CREATE TEMPORARY TABLE %1 (%2)").arg(quotedName, columns);
@@ -394,6 +404,8 @@ public:
     // The server sizes its buffers itself: nothing is sent.
     int setPageCache(QSqlDatabase, int) const override { return 0; }
 
+    int setTempStore(QSqlDatabase, int) const override { return 0; }
+
     bool announceClient(QSqlDatabase db, const QString &host, qint64 pid, QString *error) const override
     {
         return run(db, QStringLiteral("SELECT pg_advisory_lock_shared(?, ?)"), { hostKey(host), qint32(pid) }, error);
@@ -419,6 +431,31 @@ public:
 };
 
 } // namespace
+
+void DbBackend::addZeroDefault(const QString &column, const QString &defaultText, ZeroDefaults *out)
+{
+    QString d = defaultText.trimmed();
+    // The server shows a typed constant with its cast.
+    const qsizetype cast = d.indexOf(QLatin1StringView("::"));
+    if (cast > 0)
+        d = d.left(cast).trimmed();
+    if (d == QLatin1StringView("0"))
+        out->zeros.insert(column.toLower());
+    else if (d == QLatin1StringView("''"))
+        out->empties.insert(column.toLower());
+}
+
+bool DbBackend::readZeroDefaults(QSqlQuery &q, ZeroDefaults *out)
+{
+    if (!q.exec())
+        return false;
+    bool any = false;
+    while (q.next()) {
+        any = true;
+        addZeroDefault(q.value(0).toString(), q.value(1).toString(), out);
+    }
+    return any;
+}
 
 const DbBackend &DbBackend::server()
 {

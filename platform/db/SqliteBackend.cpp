@@ -359,6 +359,15 @@ public:
         return false;
     }
 
+    bool zeroDefaults(const QSqlDatabase &db, const QString &table, ZeroDefaults *out) const override
+    {
+        *out = ZeroDefaults();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?)"));
+        q.addBindValue(table);
+        return readZeroDefaults(q, out);
+    }
+
     QString createWorkTable(const QString &quotedName, const QString &columns) const override
     {
         return QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedName, columns);
@@ -439,6 +448,18 @@ public:
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("PRAGMA cache_size = %1").arg(size)))
             return 0;
+        return old;
+    }
+
+    int setTempStore(QSqlDatabase db, int mode) const override
+    {
+        int old = 0;
+        QString ignored;
+        if (mode < 0 || mode > 2 || !pragmaInt(db, "temp_store", &old, &ignored))
+            return -1;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA temp_store = %1").arg(mode)))
+            return -1;
         return old;
     }
 

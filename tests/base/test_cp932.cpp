@@ -64,6 +64,12 @@ TEST(Cp932, AsciiIsTheSameBytesAloneAndBesideDoubleByteText)
     EXPECT_TRUE(ok);
     EXPECT_EQ(QByteArray("\x94\x84") + bytes, cp932::encode(QStringLiteral("売") + ascii, &ok));
     EXPECT_TRUE(ok);
+    // Length and storability of plain ASCII are the encoder's, without it.
+    const QString printable = ascii.mid(1);
+    EXPECT_EQ(cp932::byteLength(printable), cp932::encode(printable).size());
+    EXPECT_TRUE(cp932::isStorable(printable));
+    EXPECT_FALSE(cp932::isStorable(ascii)); // the NUL
+    EXPECT_EQ(cp932::byteLength(ascii), bytes.size());
 }
 
 TEST(Cp932, UnmappableCharacterBecomesQuestionMark)

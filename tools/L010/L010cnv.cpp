@@ -1,6 +1,7 @@
 #include "tools/L010/L010cnv.h"
 
 #include "base/Cp932.h"
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
@@ -20,6 +21,36 @@ namespace
 
 const QString kWaitUser = QStringLiteral("利用者情報のコンバート中です。お待ちください.....");
 const QString kWaitCompany = QStringLiteral("自社情報のコンバート中です。お待ちください.....");
+
+} // namespace
+
+namespace
+{
+
+// Every record is written under a savepoint of its own inside its step's
+// transaction: the engine journals the pages a savepoint changes, and with
+// its temporary files on disk every record wrote them out again. For the run
+// they stay in memory; the setting before is put back.
+class TempStoreInMemory
+{
+public:
+    explicit TempStoreInMemory(QSqlDatabase db)
+        : m_db(db)
+        , m_old(db.isValid() ? DbBackend::of(db).setTempStore(db, 2) : -1)
+    {
+    }
+    ~TempStoreInMemory()
+    {
+        if (m_old >= 0 && m_old != 2)
+            (void)DbBackend::of(m_db).setTempStore(m_db, m_old);
+    }
+    TempStoreInMemory(const TempStoreInMemory &) = delete;
+    TempStoreInMemory &operator=(const TempStoreInMemory &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    int m_old;
+};
 
 } // namespace
 
@@ -885,6 +916,8 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
 {
     m_workFolder = workFolder;
     m_progressCounter = 0;
+    QString noConnection; // a step says so itself
+    const TempStoreInMemory tempStore(Db(&noConnection));
     convertedSummary->clear();
     errorSummary->clear();
     errorText->clear();

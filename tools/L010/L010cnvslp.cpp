@@ -118,7 +118,8 @@ bool TL010Cnv::SaveSlip(TSlipEngine &bo, int slots, int customerPos, const QStri
     *error = fill();
     if (!error->isEmpty())
         return false;
-    return call(2, 17, 0) && call(3, 0, 0);
+    // The save computes everything derived itself (amounts, tax, totals).
+    return call(3, 0, 0);
 }
 
 int TL010Cnv::CnvUrgDnpy(int pass, QString *errorText, QString *errorTag)

@@ -2,6 +2,7 @@
 // the run completed, nothing left behind after a failure or a cancel.
 
 #include "platform/bizobj/TqcomKshKnr.h"
+#include "platform/db/TDbRegistry.h"
 #include "platform/files/TUtyCab.h"
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/tools/L010/BtiWriter.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
+#include <QSet>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -465,6 +468,35 @@ TEST_F(L010CnvTest, TaxRatesKeepEveryTemplateRateWithItsOwnDates)
         EXPECT_EQ(cnv.Log().TotalErrors(), c.refused);
         EXPECT_EQ(m_errorSummary.isEmpty(), c.refused == 0);
     }
+}
+
+// Progress that notes where the connection keeps its temporary files while a step runs.
+class TempStoreWatch : public TL010Progress
+{
+public:
+    void DispMessage(const QString &) override
+    {
+        QString e;
+        QSqlQuery q(TDbRegistry::instance().current(&e));
+        if (q.exec(QStringLiteral("PRAGMA temp_store")) && q.next())
+            seen.insert(q.value(0).toInt());
+    }
+    void DispScale(int) override { }
+    bool CheckCancel(const QString &) override { return false; }
+    QSet<int> seen;
+};
+
+TEST_F(L010CnvTest, SavepointJournalsStayInMemoryForTheRunOnly)
+{
+    if (fdktest::OnServer())
+        GTEST_SKIP() << "the server keeps its own temporary files";
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("PRAGMA temp_store = 1")));
+    TempStoreWatch watch;
+    TL010Cnv cnv(m_ctx, &watch);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(watch.seen, QSet<int>({ 2 }));
+    EXPECT_EQ(fdktest::ScalarSql(db, QStringLiteral("PRAGMA temp_store")).toInt(), 1);
 }
 
 TEST_F(L010CnvTest, CompanyFileFaultsStopTheStepWithItsTag)

@@ -11,6 +11,7 @@
 #include "platform/bizobj/TqcomShhn.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/bizobj/TqcomUserKinouStt.h"
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TQcomConn.h"
@@ -432,6 +433,48 @@ TEST_F(SlipEngineTest, ASecondSavePreparesNoStatement)
     sqlite3_trace_v2(handle, 0, nullptr, nullptr);
     ASSERT_EQ(e, QString());
     EXPECT_EQ(watch.fresh, QStringList());
+}
+
+// A new row leaves a column to its default only where the schema's default
+// is the very zero the slip would write.
+TEST_F(SlipEngineTest, ZeroDefaultsAreReadFromTheSchemaOfEitherEngine)
+{
+    const struct {
+        const char *shown;
+        int kind; // 0 none, 1 zero, 2 empty text
+    } shown[] = {
+        { "0", 1 }, { " 0 ", 1 }, { "''", 2 }, { "''::character varying", 2 }, { "0::numeric", 1 },
+        { "1", 0 }, { "'0'", 0 }, { "'0'::character varying", 0 }, { "NULL", 0 }, { "", 0 }, { "(0)", 0 },
+    };
+    for (const auto &c : shown) {
+        SCOPED_TRACE(c.shown);
+        DbBackend::ZeroDefaults zd;
+        DbBackend::addZeroDefault(QStringLiteral("cCol"), QString::fromUtf8(c.shown), &zd);
+        EXPECT_EQ(zd.zeros.contains(QStringLiteral("ccol")), c.kind == 1);
+        EXPECT_EQ(zd.empties.contains(QStringLiteral("ccol")), c.kind == 2);
+    }
+    DbBackend::ZeroDefaults head, lines;
+    ASSERT_TRUE(DbBackend::of(db()).zeroDefaults(db(), QStringLiteral("UrgDnpy"), &head));
+    ASSERT_TRUE(DbBackend::of(db()).zeroDefaults(db(), QStringLiteral("UrgDnpyMs"), &lines));
+    EXPECT_TRUE(head.empties.contains(QStringLiteral("curgdnpyno")));
+    EXPECT_TRUE(head.zeros.contains(QStringLiteral("mttlkngk")));
+    EXPECT_TRUE(lines.zeros.contains(QStringLiteral("msry")));
+    for (const char *always : { "iurgedpno", "dlstupdday" }) {
+        EXPECT_FALSE(head.zeros.contains(QLatin1String(always)) || head.empties.contains(QLatin1String(always)))
+            << always;
+    }
+    DbBackend::ZeroDefaults none;
+    EXPECT_FALSE(DbBackend::of(db()).zeroDefaults(db(), QStringLiteral("NoSuchTable"), &none));
+
+    // Written, a slip reads back the same with its zeros left to the defaults.
+    const qint64 edp = savedSlip(a);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UrgDnpyMs WHERE iUrgEDPNo = ? AND mSry <> 0"), { edp })
+                  .toInt(),
+        2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE iUrgEDPNo = ? AND cTky = '' AND mTtlKngk > 0"),
+                  { edp })
+                  .toInt(),
+        1);
 }
 
 // --- stock
