@@ -101,6 +101,15 @@ void TStdFunc::SetBStr(QString &field, const char *text)
     field = fromAnsi(text);
 }
 
+QString TStdFunc::WithSlash(QString folder, bool windowsSeparators)
+{
+    if (windowsSeparators)
+        folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
 QByteArray TStdFunc::BStrToAnsi(const QString &text)
 {
     if (text.isEmpty())

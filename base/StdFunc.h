@@ -26,6 +26,10 @@ public:
     // in its CP932 form, byte for byte, and replaced only when they differ.
     virtual void SetBStr(QString &field, const char *text);
 
+    // A folder with one trailing '/' (the empty text stays empty); with
+    // windowsSeparators, its '\\' separators become '/' first.
+    static QString WithSlash(QString folder, bool windowsSeparators = false);
+
     // The CP932 form of the text; a null text gives the empty text.
     static QByteArray BStrToAnsi(const QString &text);
 

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr long kName = 1, kChecks = 3, kButtons = 4;
+constexpr long kName = 1, kChecks = 3, kJshButtons = 4;
 }
 
 TSlipJshDlg::TSlipJshDlg(QWidget *owner, TSlipProc *proc, const QString &screen)
@@ -30,7 +30,7 @@ void TSlipJshDlg::FormShow()
     m_shown = true;
     if (!BuildScreen(m_screen))
         return;
-    GrowFor(kButtons, 99003);
+    GrowFor(kJshButtons, 99003);
     MakeJshNmList();
     ExchangeGamen(0);
     Focus(kName, 3191);
@@ -121,13 +121,13 @@ void TSlipJshDlg::Help()
 
 void TSlipJshDlg::Ctrl_Click(QObject *Sender)
 {
-    (void)StdButtonClick(Sender, kButtons, 99001, 99002, 99003);
+    (void)StdButtonClick(Sender, kJshButtons, 99001, 99002, 99003);
 }
 
 void TSlipJshDlg::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
 {
     if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !(Shift & Qt::ShiftModifier)
-        && StdButtonClick(Sender, kButtons, 99001, 99002, 99003))
+        && StdButtonClick(Sender, kJshButtons, 99001, 99002, 99003))
         Key = 0;
 }
 

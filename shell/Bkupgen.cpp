@@ -14,6 +14,7 @@
 
 #include "shell/Bkupproc.h"
 
+#include "base/StdFunc.h"
 #include "platform/win/PrivateFolder.h"
 #include "shell/InstallEnv.h"
 #include "shell/ShellLog.h"
@@ -26,13 +27,6 @@
 
 namespace
 {
-
-QString withSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
 
 QString dateText(const QDate &d)
 {
@@ -104,7 +98,7 @@ void TAutoBackup::MakeFileName(const QString &dbName, QString &fileName, QString
     const QString today = dateText(TBkupProc::Now().date());
     QString usable = folder;
     if (mode == 0) {
-        fileName = QStringLiteral("%1qMente/%2_%3.%4").arg(withSlash(usable), dbName, today, ext);
+        fileName = QStringLiteral("%1qMente/%2_%3.%4").arg(TStdFunc::WithSlash(usable), dbName, today, ext);
     } else {
         // A folder that cannot be used falls back to the user folder, once.
         const QString userFolder = NameOf(nameidx::UserFolder);
@@ -120,7 +114,7 @@ void TAutoBackup::MakeFileName(const QString &dbName, QString &fileName, QString
                 break;
             usable.clear();
         }
-        fileName = QStringLiteral("%1QBK_%2_%3.%4").arg(withSlash(usable), dbName, today, ext);
+        fileName = QStringLiteral("%1QBK_%2_%3.%4").arg(TStdFunc::WithSlash(usable), dbName, today, ext);
     }
     TBkupProc saver;
     if (!saver.SaveBackupFolder(usable))
@@ -134,7 +128,7 @@ void TAutoBackup::MakeDefaultFileName(const QString &dbName, QString &fileName)
     const QString ext = NameOf(nameidx::ShortName);
     if (data.isEmpty() || ext.isEmpty())
         return;
-    fileName = QStringLiteral("%1qMente/%2_%3.%4").arg(withSlash(data), dbName, dateText(TBkupProc::Now().date()), ext);
+    fileName = QStringLiteral("%1qMente/%2_%3.%4").arg(TStdFunc::WithSlash(data), dbName, dateText(TBkupProc::Now().date()), ext);
 }
 
 int TAutoBackup::RotateDaily(const QString &generationPath, QStringList &weekly)

@@ -1,5 +1,6 @@
 #include "shell/Bkupproc.h"
 
+#include "base/StdFunc.h"
 #include "platform/bizobj/TqcomKshKnr.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbSnapshot.h"
@@ -60,13 +61,6 @@ void progressTo(HWND window, int value)
 {
     if (window)
         SendMessage(window, WM_BACKUP_PROGRESS, WPARAM(value), 0);
-}
-
-QString withSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
 }
 
 // The hidden partial name beside a target.
@@ -187,7 +181,7 @@ bool CopyFileForAll(const QString &source, const QString &target, QString *error
 
 QString TBkupProc::WorkFolder()
 {
-    const QString userFolder = withSlash(NameOf(nameidx::UserFolder));
+    const QString userFolder = TStdFunc::WithSlash(NameOf(nameidx::UserFolder));
     return userFolder.isEmpty() ? QString() : userFolder + QStringLiteral("Temp");
 }
 
@@ -653,7 +647,7 @@ bool TBkupProc::GetInstallFolder(QString &folder)
 {
     if (!ReadSetting(QStringLiteral("InstallFolder"), &folder))
         return false;
-    folder = withSlash(folder);
+    folder = TStdFunc::WithSlash(folder);
     return true;
 }
 
@@ -761,7 +755,7 @@ bool TBkupProc::GetDefaultPath(const QString &name, int fromLastPath, QString &p
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty() && !GetInstallFolder(folder))
             folder.clear();
-        folder = withSlash(folder);
+        folder = TStdFunc::WithSlash(folder);
     }
     path = folder + dated;
     return true;
@@ -786,7 +780,7 @@ int TBkupProc::CheckPath(const QString &path)
 bool TBkupProc::CheckWorkSpace(qint64 kilobytes)
 {
     const QString folder = NameOf(nameidx::UserFolder);
-    return TDrvUty::CheckDevice(withSlash(folder) + QStringLiteral("temp.dat"), kilobytes * 2) == TDrvUty::Enough;
+    return TDrvUty::CheckDevice(TStdFunc::WithSlash(folder) + QStringLiteral("temp.dat"), kilobytes * 2) == TDrvUty::Enough;
 }
 
 bool TBkupProc::FindOldestBackup(const QString &path, QString &oldest)

@@ -1,5 +1,6 @@
 #include "shell/InstallEnv.h"
 
+#include "base/StdFunc.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TRegMgr.h"
 #include "platform/managers/TSaveMgr.h"
@@ -18,14 +19,6 @@
 
 namespace
 {
-
-QString withSlash(QString folder)
-{
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
 
 QString withoutSlash(QString folder)
 {
@@ -106,8 +99,8 @@ StFOLDERBASES FindFolderBases()
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty())
         docs = QDir::homePath();
-    b.UserBase = withSlash(docs);
-    b.DataBase = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    b.UserBase = TStdFunc::WithSlash(docs, true);
+    b.DataBase = TStdFunc::WithSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), true);
     b.CommonFiles = b.DataBase;
     return b;
 }
@@ -161,7 +154,7 @@ void FillNameTable(const QString &editionCode, const StFOLDERBASES &bases)
 
 bool CreateFolderChain(const QString &path)
 {
-    const QString p = withSlash(path);
+    const QString p = TStdFunc::WithSlash(path, true);
     if (p.isEmpty() || !p.startsWith(QLatin1Char('/')))
         return false;
     // Every folder below the root, in order; a missing one is made 0700.
@@ -193,7 +186,7 @@ void PrepareUserFolders()
     // DataPath replaces the data folder.
     QString dataPath;
     if (ReadSetting(QStringLiteral("DataPath"), &dataPath) && !dataPath.trimmed().isEmpty())
-        setName(nameidx::DataFolder, withSlash(dataPath.trimmed()));
+        setName(nameidx::DataFolder, TStdFunc::WithSlash(dataPath.trimmed(), true));
 
     // Data folder and maintenance folders.
     const QString dataFolder = NameOf(nameidx::DataFolder);
@@ -215,7 +208,7 @@ void PrepareUserFolders()
     if (userFolder.isEmpty() || localEnv.isEmpty() || EditionKey().isEmpty()
         || !ReadSetting(QStringLiteral("InstallFolder"), &installFolder))
         return;
-    installFolder = withSlash(installFolder);
+    installFolder = TStdFunc::WithSlash(installFolder, true);
     if (installFolder.isEmpty())
         return;
     if (!CreateFolderChain(userFolder))

@@ -1,5 +1,6 @@
 #include "shell/Mdifrm.h"
 
+#include "base/StdFunc.h"
 #include "framework/PlacementKeeper.h"
 #include "platform/db/TQcomConn.h"
 #include "platform/db/TqcomGeneralHelper.h"
@@ -45,14 +46,6 @@ namespace
 {
 
 constexpr int kPanelWidths[3] = { 200, 230, 230 };
-
-QString withSlash(QString folder)
-{
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
 
 } // namespace
 
@@ -195,7 +188,7 @@ QString TMainForm::ProgramInstallFolder() const
 {
     QString folder;
     if (ReadSetting(QStringLiteral("InstallFolder"), &folder))
-        return withSlash(folder);
+        return TStdFunc::WithSlash(folder, true);
     return QString();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "base/StdFunc.h"
 #include "shell/Bkupproc.h"
 
 #include "platform/bizobj/TLoginLogic.h"
@@ -33,14 +34,6 @@
 
 namespace
 {
-
-QString withSlash(QString folder)
-{
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
 
 // The short name in the update logo's file name: every '0' dropped except a final one.
 QString logoName(const QString &shortName)
@@ -139,7 +132,7 @@ bool TShellStartup::PrepareEnvironment()
 
     m_programFile = NameOf(nameidx::ProgramFile);
     const bool install = ReadSetting(QStringLiteral("InstallFolder"), &m_installFolder);
-    m_installFolder = withSlash(m_installFolder);
+    m_installFolder = TStdFunc::WithSlash(m_installFolder, true);
     const bool manage = ReadSetting(QStringLiteral("ManageDb"), &m_manageDb);
     if (!install || m_installFolder.isEmpty() || !manage || m_manageDb.trimmed().isEmpty()) {
         const QString name = GetPackageName();
@@ -174,7 +167,7 @@ bool TShellStartup::EnsureBridgeServer()
     if (!ReadSetting(QStringLiteral("InstallFolder"), &install))
         return failure();
     const QString server = QStringLiteral("BridgeSvr") + NameOf(nameidx::FormEditor).mid(6);
-    const TProcessHelper helper(withSlash(install));
+    const TProcessHelper helper(TStdFunc::WithSlash(install, true));
     if (helper.Resolve(server).isEmpty())
         return failure();
     int exitCode = 0;

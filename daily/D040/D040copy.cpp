@@ -20,7 +20,7 @@ namespace
 
 // The sales slip's header position without an item code that holds the
 // estimate the slip was made from.
-constexpr int kHeadMtsmrEdp = 12;
+constexpr int kD040HeadMtsmrEdp = 12;
 
 // clang-format off
 // Items a copy empties so that the slip starts afresh: invoice issued,
@@ -228,7 +228,7 @@ int TD040Proc::CopyFromJchDnpy(short range, long sourceNo, int mode, QString &er
             for (long code : kFreshItems)
                 SetData(code, 0, 0, QStringLiteral(""));
             SetData(18001, 0, 0, QStringLiteral(""));
-            SetHeadData(kHeadMtsmrEdp, QStringLiteral(""));
+            SetHeadData(kD040HeadMtsmrEdp, QStringLiteral(""));
         }
         if (!SetAllData(mode, errText))
             return 4;
@@ -316,7 +316,7 @@ int TD040Proc::CopyFromUrgDnpy(
             for (long code : kFreshItems)
                 SetData(code, 0, 0, QStringLiteral(""));
             SetData(18001, 0, 0, QStringLiteral(""));
-            SetHeadData(kHeadMtsmrEdp, QStringLiteral(""));
+            SetHeadData(kD040HeadMtsmrEdp, QStringLiteral(""));
         }
         if (!trKind.isEmpty())
             SetData(20003, 0, 0, trKind);
@@ -495,7 +495,7 @@ int TD040Proc::PasteJyutyu(long edp, int mode, QString &errText, int step)
         }
         SetData(2036, 0, 0, QString::number(taken));
         SetData(20003, 0, 0, QString());
-        SetHeadData(kHeadMtsmrEdp, QString());
+        SetHeadData(kD040HeadMtsmrEdp, QString());
         SetData(18001, 0, 0, QString());
         for (long code : kFreshItems)
             SetData(code, 0, 0, QString());
@@ -533,7 +533,7 @@ int TD040Proc::PasteMtsmr(long edp, int mode, QString &errText, int step)
         return 1;
     case 1:
         copyMtsmrHead();
-        SetHeadData(kHeadMtsmrEdp, QString::number(edp));
+        SetHeadData(kD040HeadMtsmrEdp, QString::number(edp));
         SetData(18001, 0, 0, fromMtsmr(e, 18001));
         (void)CommitCopied(1041, mode, errText);
         return 2;
@@ -548,7 +548,7 @@ int TD040Proc::PasteMtsmr(long edp, int mode, QString &errText, int step)
         copyMtsmrShipTo();
         for (long code : { 1042L, 1009L, 20013L })
             SetData(code, 0, 0, fromMtsmr(e, code));
-        SetHeadData(kHeadMtsmrEdp, QString::number(edp));
+        SetHeadData(kD040HeadMtsmrEdp, QString::number(edp));
         for (long code : { 18001L, 2032L, 20021L })
             SetData(code, 0, 0, fromMtsmr(e, code));
         const QString trKind = GetData(20003, 0, 0);
@@ -562,7 +562,7 @@ int TD040Proc::PasteMtsmr(long edp, int mode, QString &errText, int step)
         return 4;
     }
     case 4:
-        if (SetFieldAt(kHeadMtsmrEdp, 0, errText, 0, mode) != 0)
+        if (SetFieldAt(kD040HeadMtsmrEdp, 0, errText, 0, mode) != 0)
             return 5;
         slipcopy::releaseSource(m_mtsmr, m_mtsmrBlock);
         return 0;

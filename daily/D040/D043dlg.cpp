@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr long kLists = 1, kSwitches = 3, kButtons = 4;
+constexpr long kD043Lists = 1, kSwitches = 3, kD043Buttons = 4;
 
 struct Switch {
     long item;
@@ -46,20 +46,20 @@ void TD043DlgFrm::FormShow()
     if (!BuildScreen(m_screens.optionScreen))
         return;
     m_cancelCopy = std::make_unique<StD040PrntJkn>(*m_rec);
-    GrowFor(kButtons, 99003);
+    GrowFor(kD043Buttons, 99003);
     fillNameList();
     fillAccountList();
-    SetListValue(kLists, 3191, m_rec->jshNmIndex);
-    SetListValue(kLists, 1077, m_rec->jshKouzaEDPNo);
+    SetListValue(kD043Lists, 3191, m_rec->jshNmIndex);
+    SetListValue(kD043Lists, 1077, m_rec->jshKouzaEDPNo);
     for (const Switch &s : kSwitchItems)
         SetChecked(kSwitches, s.item, (*m_rec).*s.field != 0);
     setEnabledStates();
-    Focus(kLists, 3191);
+    Focus(kD043Lists, 3191);
 }
 
 void TD043DlgFrm::fillNameList()
 {
-    auto *c = qobject_cast<QComboBox *>(Ctrl(kLists, 3191));
+    auto *c = qobject_cast<QComboBox *>(Ctrl(kD043Lists, 3191));
     if (!c)
         return;
     const QSignalBlocker quiet(c);
@@ -75,7 +75,7 @@ void TD043DlgFrm::fillNameList()
 
 void TD043DlgFrm::fillAccountList()
 {
-    auto *c = qobject_cast<QComboBox *>(Ctrl(kLists, 1077));
+    auto *c = qobject_cast<QComboBox *>(Ctrl(kD043Lists, 1077));
     if (!c)
         return;
     const QSignalBlocker quiet(c);
@@ -110,16 +110,16 @@ void TD043DlgFrm::setEnabledStates()
         else
             qCWarning(lcDaily) << "print form not read:" << m_info->cYoshikiCd.trimmed() << err;
     }
-    Enable(kLists, 1077, details);
+    Enable(kD043Lists, 1077, details);
     for (const Switch &s : kSwitchItems)
         Enable(kSwitches, s.item, details);
-    Enable(kLists, 3191, true);
+    Enable(kD043Lists, 3191, true);
 }
 
 void TD043DlgFrm::store()
 {
     StD040PrntJkn &r = *m_rec;
-    r.jshNmIndex = int16_t(ListValue(kLists, 3191));
+    r.jshNmIndex = int16_t(ListValue(kD043Lists, 3191));
     r.jshNm1.clear();
     r.jshNm2.clear();
     if (r.jshNmIndex == 0 || r.jshNmIndex == 1) {
@@ -129,7 +129,7 @@ void TD043DlgFrm::store()
         r.jshNm1 = (r.jshNmIndex == 0 ? cmp.cKshNm1Jo : cmp.cKshNm2Jo).trimmed();
         r.jshNm2 = (r.jshNmIndex == 0 ? cmp.cKshNm1Ge : cmp.cKshNm2Ge).trimmed();
     }
-    r.jshKouzaEDPNo = int32_t(qMax(0L, ListValue(kLists, 1077)));
+    r.jshKouzaEDPNo = int32_t(qMax(0L, ListValue(kD043Lists, 1077)));
     for (const Switch &s : kSwitchItems)
         r.*s.field = Flag(kSwitches, s.item);
 }
@@ -149,7 +149,7 @@ void TD043DlgFrm::Ok()
 
 void TD043DlgFrm::Cancel()
 {
-    if (AnyListOpen({ { kLists, 3191 }, { kLists, 1077 } }))
+    if (AnyListOpen({ { kD043Lists, 3191 }, { kD043Lists, 1077 } }))
         return;
     Finish(mrCancel);
 }
@@ -168,10 +168,10 @@ void TD043DlgFrm::Form_CloseQuery(QObject *, bool &CanClose)
 
 void TD043DlgFrm::Ctrl_Click(QObject *Sender)
 {
-    (void)StdButtonClick(Sender, kButtons);
+    (void)StdButtonClick(Sender, kD043Buttons);
 }
 
 void TD043DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
-    StdKeys(key, shift, { { kLists, 3191 }, { kLists, 1077 } });
+    StdKeys(key, shift, { { kD043Lists, 3191 }, { kD043Lists, 1077 } });
 }

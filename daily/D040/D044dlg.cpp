@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr long kOwn = 2, kSwitches = 3, kMessages = 4, kButtons = 5, kCollect = 6, kPrinter = 7, kAddr = 8,
+constexpr long kOwn = 2, kD044Switches = 3, kMessages = 4, kD044Buttons = 5, kCollect = 6, kD044Printer = 7, kAddr = 8,
                kPages = 10;
 constexpr int kNoDate = 99999999;
 
@@ -36,20 +36,20 @@ const TextItem kCollectTexts[] = {
     { kCollect, 99023, &StD040PrntJkn::kaishaCd, false },
     { kCollect, 99025, &StD040PrntJkn::printerMaker, false },
     { kCollect, 99026, &StD040PrntJkn::printerModel, false },
-    { kPrinter, 99028, &StD040PrntJkn::kaizoudo, false },
-    { kPrinter, 99029, &StD040PrntJkn::kyushi, false },
-    { kPrinter, 99030, &StD040PrntJkn::toner, false },
+    { kD044Printer, 99028, &StD040PrntJkn::kaizoudo, false },
+    { kD044Printer, 99029, &StD040PrntJkn::kyushi, false },
+    { kD044Printer, 99030, &StD040PrntJkn::toner, false },
     { kAddr, 99034, &StD040PrntJkn::address1, false },
     { kAddr, 99035, &StD040PrntJkn::address2, false },
 };
-struct SwitchItem {
+struct D044SwitchItem {
     long section, item;
     uint8_t StD040PrntJkn::*field;
 };
-const SwitchItem kSwitchItems[] = {
-    { kSwitches, 20093, &StD040PrntJkn::prtKngk },
-    { kSwitches, 20094, &StD040PrntJkn::prtDnpyNo },
-    { kSwitches, 20095, &StD040PrntJkn::prtDate },
+const D044SwitchItem kD044SwitchItems[] = {
+    { kD044Switches, 20093, &StD040PrntJkn::prtKngk },
+    { kD044Switches, 20094, &StD040PrntJkn::prtDnpyNo },
+    { kD044Switches, 20095, &StD040PrntJkn::prtDate },
     { kMessages, 20096, &StD040PrntJkn::prtTsushin },
     { kMessages, 20097, &StD040PrntJkn::prtShrKigen },
 };
@@ -75,7 +75,7 @@ void TD044DlgFrm::FormShow()
         return;
     m_cancelCopy = std::make_unique<StD040PrntJkn>(*m_rec);
     prepareLists();
-    GrowFor(kButtons, 99003);
+    GrowFor(kD044Buttons, 99003);
     for (auto *edit : findChildren<QLineEdit *>()) {
         if (ItemOf(edit) == 99023)
             edit->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -128,7 +128,7 @@ void TD044DlgFrm::toControls()
     fillNames(r.kanyushaIndex);
     for (const TextItem &t : kOwnTexts)
         SetText(t.section, t.item, r.*t.field);
-    for (const SwitchItem &s : kSwitchItems)
+    for (const D044SwitchItem &s : kD044SwitchItems)
         SetChecked(s.section, s.item, r.*s.field != 0);
     for (int n = 0; n < 7; ++n)
         SetText(kMessages, 20085 + n, r.tsushin[size_t(n)]);
@@ -172,7 +172,7 @@ void TD044DlgFrm::toRecord()
         const QString v = Text(t.section, t.item);
         r.*t.field = t.digits ? d04x::DigitsOnly(v) : v;
     }
-    for (const SwitchItem &s : kSwitchItems)
+    for (const D044SwitchItem &s : kD044SwitchItems)
         r.*s.field = Flag(s.section, s.item);
     for (int n = 0; n < 7; ++n)
         r.tsushin[size_t(n)] = cp932::cut(Text(kMessages, 20085 + n), 60);
@@ -334,7 +334,7 @@ void TD044DlgFrm::Form_CloseQuery(QObject *, bool &CanClose)
 void TD044DlgFrm::Ctrl_Click(QObject *Sender)
 {
     const long item = ItemOf(Sender);
-    if (item == 0 || StdButtonClick(Sender, kButtons))
+    if (item == 0 || StdButtonClick(Sender, kD044Buttons))
         return;
     if (item == 20092 || item == 20096) {
         if (m_shown)

@@ -24,8 +24,8 @@
 namespace
 {
 
-constexpr long kModeItem = 50091;
-constexpr long kStateItem = 50092;
+constexpr long kD070ModeItem = 50091;
+constexpr long kD070StateItem = 50092;
 constexpr int kCodeKind = 13;
 constexpr int kClassKind = 4;
 const QString kEof = QStringLiteral("0-0-Z000N_READ_EOF");
@@ -97,7 +97,7 @@ QString tailOf(const TD070Selection &sel)
         + (sel.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + sel.where);
 }
 
-void bindAll(QSqlQuery &q, const QVariantList &values)
+void bindAllD070(QSqlQuery &q, const QVariantList &values)
 {
     for (const QVariant &v : values)
         q.addBindValue(v);
@@ -323,7 +323,7 @@ bool TD070Proc::MakeWhere(int mode, const StD070KnskJkn &k, TD070Selection &out,
     if (slips) {
         if (!k.cHssZumiKb.trimmed().isEmpty()) {
             long v = 0;
-            const int w = d070Number(k.cHssZumiKb, v) ? GetSgyCd(kStateItem, v) : -1;
+            const int w = d070Number(k.cHssZumiKb, v) ? GetSgyCd(kD070StateItem, v) : -1;
             if (w == 1)
                 clauses << QStringLiteral("UrgDnpy.iHssZumi = 0");
             else if (w == 2)
@@ -491,7 +491,7 @@ bool TD070Proc::readKeys(const TD070Selection &sel, QList<long> &keys, QString &
     dbquery::readForward(q);
     q.prepare(QStringLiteral("SELECT ") + keyColumn(sel.mode) + QStringLiteral(" FROM ") + tailOf(sel)
         + listOrder(m_db, sel.mode));
-    bindAll(q, sel.values);
+    bindAllD070(q, sel.values);
     if (!q.exec()) {
         error = dberror::sqlExcept(q);
         return false;
@@ -524,7 +524,7 @@ bool TD070Proc::ReadMarkedRows(const TD070Selection &sel, QList<TD070RowData> &r
     dbquery::readForward(q);
     q.prepare(QStringLiteral("SELECT ") + selectList(sel.mode) + QStringLiteral(" FROM ") + tailOf(sel)
         + listOrder(m_db, sel.mode));
-    bindAll(q, sel.values);
+    bindAllD070(q, sel.values);
     if (!q.exec()) {
         error = dberror::sqlExcept(q);
         return false;

@@ -27,7 +27,7 @@
 namespace
 {
 
-constexpr int kMarkItem = 1186;
+constexpr int kD070MarkItem = 1186;
 
 enum class D070Show { Text, Date, Shipped };
 struct D070ListCol {
@@ -173,7 +173,7 @@ void TD070WndFrm::GetAllCtrlPtrs()
     m_col.clear();
     m_grid = nullptr;
     m_bar = m_gen->GetFunctionBarObject();
-    QList<int> items { kMarkItem };
+    QList<int> items { kD070MarkItem };
     for (const D070ListCol &c : kD070SlipCols)
         items << c.item;
     for (const D070ListCol &c : kD070CustomerCols)
@@ -187,7 +187,7 @@ void TD070WndFrm::GetAllCtrlPtrs()
         if (auto *g = qobject_cast<TTGrid *>(w))
             m_grid = g;
     }
-    m_list->Attach(m_grid, m_col.value(kMarkItem, -1));
+    m_list->Attach(m_grid, m_col.value(kD070MarkItem, -1));
     if (!m_grid)
         return;
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -17,7 +17,7 @@
 namespace
 {
 constexpr long kTop = 1, kForm = 2, kCommon = 31, kDetail = 41, kSlipTotal = 42, kSubtotal = 43, kTotal = 44,
-               kCount = 51, kMemo = 52, kOwnItem = 6, kButtons = 8;
+               kCount = 51, kMemo = 52, kOwnItem = 6, kD082Buttons = 8;
 
 struct InvoiceBox {
     long section, item, index;
@@ -72,7 +72,7 @@ void boldCaption(QWidget *w, bool bold)
 TD082DlgFrm::TD082DlgFrm(QWidget *owner, TD080Proc *proc, TD080Prn *prn, TPrtHelper *helper)
     : TSlipPrintDlg(owner, QStringLiteral("請求書の印刷"), helper,
         SlipPrintItems { QStringLiteral("D080"), QStringLiteral("D082"), QStringLiteral("::/D/D082.htm"),
-            kTop, kForm, 7, kButtons, 0, 99001, 99002, 99010 })
+            kTop, kForm, 7, kD082Buttons, 0, 99001, 99002, 99010 })
     , m_proc(proc)
     , m_prn(prn)
 {
@@ -184,8 +184,8 @@ void TD082DlgFrm::SetEnableState()
     const bool da = code.contains(QStringLiteral("D080A")), db = code.contains(QStringLiteral("D080B"));
     if (a)
         for (long item : { 99002L, 99010L, 99003L, 99004L, 99005L })
-            Enable(kButtons, item, false);
-    Enable(kButtons, 99001, true);
+            Enable(kD082Buttons, item, false);
+    Enable(kD082Buttons, 99001, true);
     Enable(kTop, 70053, !a);
     Enable(kForm, 1175, !a);
     Enable(kCommon, 70079, !a);

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr long kLists = 1, kChecks = 3, kButtons = 4;
+constexpr long kLists = 1, kChecks = 3, kD094Buttons = 4;
 
 struct CompanyCheck {
     long item;
@@ -45,7 +45,7 @@ void TD094DlgFrm::FormShow()
     if (!BuildScreen(QStringLiteral("D094")))
         return;
     m_copy = std::make_unique<StD090PrintJkn>(*m_jkn);
-    GrowFor(kButtons, 99003);
+    GrowFor(kD094Buttons, 99003);
     fillNames();
     fillAccounts();
     toScreen();
@@ -174,13 +174,13 @@ void TD094DlgFrm::Help()
 
 void TD094DlgFrm::Ctrl_Click(QObject *Sender)
 {
-    (void)StdButtonClick(Sender, kButtons, 99001, 99002, 99003);
+    (void)StdButtonClick(Sender, kD094Buttons, 99001, 99002, 99003);
 }
 
 void TD094DlgFrm::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
 {
     if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !(Shift & Qt::ShiftModifier)
-        && StdButtonClick(Sender, kButtons, 99001, 99002, 99003))
+        && StdButtonClick(Sender, kD094Buttons, 99001, 99002, 99003))
         Key = 0;
 }
 

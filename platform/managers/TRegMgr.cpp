@@ -1,5 +1,6 @@
 #include "platform/managers/TRegMgr.h"
 
+#include "base/StdFunc.h"
 #include "platform/Version.h"
 #include "base/Cp932.h"
 #include "platform/win/PrivateFolder.h"
@@ -30,13 +31,6 @@ bool plainValueName(const QString &name)
     return re.match(name).hasMatch();
 }
 
-QString withSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
 void makePrivate(const QString &file)
 {
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -48,11 +42,11 @@ TRegDefaults TRegDefaults::ForEdition(const QString &editionFolder)
 {
     TRegDefaults d;
     const bool lite = editionFolder.compare(QLatin1String("Frontlite"), Qt::CaseInsensitive) == 0;
-    d.InstallFolder = withSlash(QCoreApplication::applicationDirPath());
+    d.InstallFolder = TStdFunc::WithSlash(QCoreApplication::applicationDirPath());
     d.PackageName = lite ? QStringLiteral("販売管理 lite") : QStringLiteral("販売管理");
     d.PackageSName = d.PackageName;
     d.PackageType = QStringLiteral("Standalone");
-    d.DataPath = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+    d.DataPath = TStdFunc::WithSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Vessar/") + editionFolder);
     d.ManageDb = QStringLiteral("FrontMng");
     d.AutoBackupExecute = QStringLiteral("Execute");
