@@ -67,11 +67,20 @@ Order orderOfSetting(const QString &setting)
 
 static_assert(int(ya10::Op::LineProductClass) == int(Condition::LineProductClass), "the dialog's operators");
 
+static_assert(int(Condition::LineProductClassText) == int(ya10::Op::LineProductClassText));
+
 bool Condition::add(const slip::Kind &kind, const QString &column, Op op, const QVariant &value)
 {
-    if (op == LineProduct || op == LineProductClass) {
+    if (ya10::isLineOp(ya10::Op(int(op)))) {
         if (!kind.lineTable || column != QLatin1String(kind.keyColumn))
             return false;
+        if (op == LineProductText || op == LineProductClassText) {
+            bool text = false;
+            for (int i = 0; i < kind.lineColumnCount && !text; ++i)
+                text = QLatin1String(kind.lineColumns[i].name) == QLatin1String(ya10::kFreeProductColumn);
+            if (!text)
+                return false;
+        }
         m_terms.append({ column, op, value, QString::fromLatin1(kind.lineTable) });
         return true;
     }
@@ -88,7 +97,7 @@ QString Condition::sql(const QString &alias) const
 {
     QString out;
     for (const Term &t : m_terms) {
-        if (t.op == LineProduct || t.op == LineProductClass)
+        if (ya10::isLineOp(ya10::Op(int(t.op))))
             out += QStringLiteral(" AND (") + ya10::lineTermSql(t.column, t.lines, ya10::Op(int(t.op)), alias)
                 + QLatin1Char(')');
         else

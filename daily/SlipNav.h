@@ -43,10 +43,24 @@ class Condition
 {
 public:
     // The order of the search dialog's operators (ya10::Op).
-    enum Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains, LineProduct, LineProductClass };
+    enum Op {
+        Eq,
+        Ne,
+        Lt,
+        Le,
+        Gt,
+        Ge,
+        StartsWith,
+        Contains,
+        LineProduct,
+        LineProductClass,
+        LineProductText,
+        LineProductClassText
+    };
 
     // False (and nothing added) when the column is not a column of the
-    // kind's header table (for a line term: not its key, or no lines).
+    // kind's header table (for a line term: not its key, or no lines; for a
+    // text line term: lines that keep no product text).
     [[nodiscard]] bool add(const slip::Kind &kind, const QString &column, Op op, const QVariant &value);
     bool isEmpty() const { return m_terms.isEmpty(); }
     void clear() { m_terms.clear(); }
