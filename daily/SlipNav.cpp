@@ -65,13 +65,9 @@ Order orderOfSetting(const QString &setting)
     }
 }
 
-static_assert(int(ya10::Op::LineProductClass) == int(Condition::LineProductClass), "the dialog's operators");
-
-static_assert(int(Condition::LineProductClassText) == int(ya10::Op::LineProductClassText));
-
 bool Condition::add(const slip::Kind &kind, const QString &column, Op op, const QVariant &value)
 {
-    if (ya10::isLineOp(ya10::Op(int(op)))) {
+    if (ya10::isLineOp(op)) {
         if (!kind.lineTable || column != QLatin1String(kind.keyColumn))
             return false;
         if (op == LineProductText || op == LineProductClassText) {
@@ -97,12 +93,11 @@ QString Condition::sql(const QString &alias) const
 {
     QString out;
     for (const Term &t : m_terms) {
-        if (ya10::isLineOp(ya10::Op(int(t.op))))
-            out += QStringLiteral(" AND (") + ya10::lineTermSql(t.column, t.lines, ya10::Op(int(t.op)), alias)
+        if (ya10::isLineOp(t.op))
+            out += QStringLiteral(" AND (") + ya10::lineTermSql(t.column, t.lines, t.op, alias)
                 + QLatin1Char(')');
         else
-            out += QStringLiteral(" AND (") + ya10::columnTermSql(t.column, ya10::Op(int(t.op)), alias)
-                + QLatin1Char(')');
+            out += QStringLiteral(" AND (") + ya10::columnTermSql(t.column, t.op, alias) + QLatin1Char(')');
     }
     return out;
 }
@@ -111,7 +106,7 @@ QVariantList Condition::values() const
 {
     QVariantList out;
     for (const Term &t : m_terms)
-        out << ya10::boundValue(ya10::Op(int(t.op)), t.value);
+        out << ya10::boundValue(t.op, t.value);
     return out;
 }
 

@@ -20,7 +20,9 @@
 #include "tests/support/SlipWndAccess.h"
 #include "tests/support/TestApp.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QList>
 #include <QPointer>
 
@@ -197,6 +199,21 @@ protected:
         EXPECT_EQ(seam(w).iSearchMode, 1);
         EXPECT_EQ(seam(w).lEDPNo, saved);
         EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("(検索中)")));
+    }
+
+    // In the search dialog: copy mode by its check box and Space, the
+    // source kind picked, F12 takes the slip listed.
+    static void copyByKeys(TYA10DlgFrm *dlg, int kind)
+    {
+        auto *copy = qobject_cast<QAbstractButton *>(dlg->Control(3, 99101, 2));
+        ASSERT_NE(copy, nullptr);
+        fdktest::FocusOn(copy);
+        fdktest::DialogKey(dlg, Qt::Key_Space);
+        ASSERT_TRUE(copy->isChecked());
+        auto *kinds = qobject_cast<QComboBox *>(dlg->Control(3, 99102, 1));
+        ASSERT_NE(kinds, nullptr);
+        kinds->setCurrentIndex(kinds->findData(kind));
+        fdktest::DialogKey(dlg, Qt::Key_F12);
     }
 
     // The search of searchByF7, then F3 ends it on a new slip.

@@ -108,6 +108,14 @@ protected:
                                 "(901, 18024, '0007', '店長')")));
     }
 
+    // The window in the consumer edition, its consumers added.
+    TD010WndFrm *openConsumerEdition()
+    {
+        addConsumers();
+        TNameMgr::Instance()->SetName(0, QStringLiteral("4"));
+        return open();
+    }
+
     // A consumer estimate typed on a new estimate and saved: the consumer,
     // the staff class 0007, two of product C0001 and a free product text of
     // 5,000; its EDP number, the window on a new estimate again.
@@ -783,9 +791,7 @@ TEST_F(D010WndTest, ConsumerEditionLists)
 TEST_F(D010WndTest, ConsumerEstimatesSearchedByTheirConsumer)
 {
     TScriptedResponder answers;
-    addConsumers();
-    TNameMgr::Instance()->SetName(0, QStringLiteral("4"));
-    TD010WndFrm *w = open();
+    TD010WndFrm *w = openConsumerEdition();
     ASSERT_NE(w, nullptr);
     const qint64 first = saveConsumerEstimate(w, QStringLiteral("K01"), answers);
     (void)saveConsumerEstimate(w, QStringLiteral("K02"), answers);
@@ -820,22 +826,12 @@ TEST_F(D010WndTest, ConsumerEstimatesSearchedByTheirConsumer)
 TEST_F(D010WndTest, ConsumerEstimateCopiedByF7)
 {
     TScriptedResponder answers;
-    addConsumers();
-    TNameMgr::Instance()->SetName(0, QStringLiteral("4"));
-    TD010WndFrm *w = open();
+    TD010WndFrm *w = openConsumerEdition();
     ASSERT_NE(w, nullptr);
     const qint64 source = saveConsumerEstimate(w, QStringLiteral("K01"), answers);
     answers.Clear();
     searchByConsumer(w, QStringLiteral("K01"), QStringLiteral("山田 花子"), [](TYA10DlgFrm *dlg) {
-        auto *copy = qobject_cast<QAbstractButton *>(dlg->Control(3, 99101, 2));
-        ASSERT_NE(copy, nullptr);
-        fdktest::FocusOn(copy);
-        fdktest::DialogKey(dlg, Qt::Key_Space);
-        ASSERT_TRUE(copy->isChecked());
-        auto *kinds = qobject_cast<QComboBox *>(dlg->Control(3, 99102, 1));
-        ASSERT_NE(kinds, nullptr);
-        ASSERT_EQ(kinds->currentData().toInt(), 0); // 見積
-        fdktest::DialogKey(dlg, Qt::Key_F12);
+        copyByKeys(dlg, 0); // 見積
         EXPECT_EQ(dlg->Action, 1);
         EXPECT_EQ(dlg->CopyKind, 0);
     });
@@ -869,9 +865,7 @@ TEST_F(D010WndTest, ConsumerEstimateCopiedByF7)
 TEST_F(D010WndTest, ConsumerEstimateHandedOnToASalesSlipAndAnOrder)
 {
     TScriptedResponder answers;
-    addConsumers();
-    TNameMgr::Instance()->SetName(0, QStringLiteral("4"));
-    TD010WndFrm *w = open();
+    TD010WndFrm *w = openConsumerEdition();
     ASSERT_NE(w, nullptr);
     const qint64 saved = saveConsumerEstimate(w, QStringLiteral("000001"), answers);
     ASSERT_EQ(w->MovePos(long(saved)), 1);
@@ -1003,17 +997,7 @@ TEST_F(D010WndTest, CopiesASalesSlipAndAnOrderThroughF7)
                 return 2;
             dlg->JknData.dateFrom = 20240101;
             dlg->JknData.dateTo = 0;
-            const int r = fdktest::DriveModal(dlg, [dlg, kind] {
-                auto *copy = qobject_cast<QAbstractButton *>(dlg->Control(3, 99101, 2));
-                ASSERT_NE(copy, nullptr);
-                fdktest::FocusOn(copy);
-                fdktest::DialogKey(dlg, Qt::Key_Space);
-                ASSERT_TRUE(copy->isChecked());
-                auto *kinds = qobject_cast<QComboBox *>(dlg->Control(3, 99102, 1));
-                ASSERT_NE(kinds, nullptr);
-                kinds->setCurrentIndex(kinds->findData(kind));
-                fdktest::DialogKey(dlg, Qt::Key_F12);
-            });
+            const int r = fdktest::DriveModal(dlg, [dlg, kind] { copyByKeys(dlg, kind); });
             EXPECT_EQ(dlg->Action, 1);
             EXPECT_EQ(dlg->CopyKind, kind);
             EXPECT_EQ(dlg->EDPNo, source);
