@@ -161,11 +161,15 @@ void TD010WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
 void TD010WndFrm::ScreenBuilt()
 {
     // The screen's product cell is sized for product codes; the consumer
-    // edition keeps a free product text there, as long as its column holds.
+    // edition keeps a free product text there, as long as its column holds,
+    // shown as wide as the product name (a text of the same bytes).
     TTGrid *g = GetGridPtr();
     if (!m_edition4 || !g)
         return;
-    auto *edit = qobject_cast<TLEdit *>(g->ColumnEditor(g->ColumnOfItem(1013)));
+    const int column = g->ColumnOfItem(1013);
+    if (const int name = g->ColumnOfItem(1014); column >= 0 && name >= 0)
+        g->Set_ColWidth(column, g->Get_ColWidth(name));
+    auto *edit = qobject_cast<TLEdit *>(g->ColumnEditor(column));
     const slip::Kind &k = Proc()->storedKind();
     const int pos = k.linePositionOf(1013);
     for (int i = 0; edit && i < k.lineColumnCount; ++i) {

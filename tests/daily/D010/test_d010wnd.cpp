@@ -908,7 +908,8 @@ TEST_F(D010WndTest, ConsumerEstimateHandedOnToASalesSlipAndAnOrder)
 }
 
 // The consumer edition's product cell takes a free text as long as its
-// column holds (40 bytes); the ordinary edition's a product code.
+// column holds (40 bytes) and is shown as wide as the product name; the
+// ordinary edition's takes a product code.
 TEST_F(D010WndTest, ProductCellTakesTheColumnsBytes)
 {
     TScriptedResponder answers;
@@ -922,6 +923,13 @@ TEST_F(D010WndTest, ProductCellTakesTheColumnsBytes)
         auto *edit = qobject_cast<TLEdit *>(g->ColumnEditor(g->ColumnOfItem(1013)));
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->MaxLength(), *edition ? 40 : 13);
+        const long codeWidth = g->Get_ColWidth(g->ColumnOfItem(1013));
+        const long nameWidth = g->Get_ColWidth(g->ColumnOfItem(1014));
+        if (*edition) {
+            EXPECT_EQ(codeWidth, nameWidth);
+        } else {
+            EXPECT_LT(codeWidth, nameWidth);
+        }
         if (*edition) {
             // Full-width text: 36 of its 40 bytes, typed and kept whole.
             const QString text = QStringLiteral("据付工事一式（標準設置・配線・試運転含む）");
