@@ -8,6 +8,8 @@
 #include "platform/bizobj/TqcomJchDnpy.h"
 #include "platform/bizobj/TqcomShirDnpy.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
+#include "platform/managers/SlipCodes.h"
+#include "platform/managers/TNameMgr.h"
 
 #include <cstring>
 #include <type_traits>
@@ -353,6 +355,53 @@ bool sourceError(const QString &sError)
     return TSlipProc::HasErrMsg(sError);
 }
 
+namespace
+{
+
+// The consumer estimate's block made what a slip of customers takes.
+bool fitConsumerEstimate(QStringList &block, QString &errText)
+{
+    const slip::Kind &k = TQcomMtsmr::consumerKind();
+    for (int code : { 1041, 1009 }) {
+        const int pos = k.headPositionOf(code);
+        if (pos >= 0 && pos < block.size())
+            block[pos] = QString();
+    }
+    const int count = lineCount(k, block, k.maxLines);
+    const int product = k.linePositionOf(1013);
+    const int name = k.linePositionOf(1014);
+    for (int row = 0; row < count; ++row) {
+        const int at = k.lineSlot(row, product);
+        const QString text = slipcopy::at(block, at).trimmed();
+        if (text.isEmpty())
+            continue;
+        QString code;
+        if (!slipcode::productOf(text, &code, &errText))
+            return false;
+        block[at] = code;
+        if (code.isEmpty()) {
+            const int nameAt = k.lineSlot(row, name);
+            const QString own = slipcopy::at(block, nameAt).trimmed();
+            block[nameAt] = own.isEmpty() ? text : text + QLatin1Char(' ') + own;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool readEstimate(std::unique_ptr<TQcomMtsmr> &obj, QStringList &block, long sourceNo, QString &errText)
+{
+    const bool consumer = TNameMgr::Instance()->ConsumerEdition();
+    // A reader of the other edition is let go first.
+    if (obj && (&obj->engine().kind() == &TQcomMtsmr::consumerKind()) != consumer)
+        releaseSource(obj, block);
+    bool existed = false;
+    return makeSource(obj, &existed, errText, consumer)
+        && readSource(*obj, existed, block, TQcomMtsmr::kSlotCount, sourceNo, errText)
+        && (!consumer || fitConsumerEstimate(block, errText));
+}
+
 struct Sources::Impl {
     explicit Impl(const slip::Kind &k)
         : own(k)
@@ -369,8 +418,12 @@ struct Sources::Impl {
     template <class Obj> bool readWith(std::unique_ptr<Obj> &obj, int source, long sourceNo, QString &errText)
     {
         QStringList &b = blocks[source];
-        if (std::strcmp(Obj::kind().name, own.name) != 0)
-            return readKept(obj, b, sourceNo, errText);
+        if (std::strcmp(Obj::kind().name, own.name) != 0) {
+            if constexpr (std::is_same_v<Obj, TQcomMtsmr>)
+                return readEstimate(obj, b, sourceNo, errText);
+            else
+                return readKept(obj, b, sourceNo, errText);
+        }
         // The reading object's own kind, in its edition (the consumer estimate).
         std::unique_ptr<Obj> once;
         bool existed = false;

@@ -22,6 +22,7 @@
 #include <new>
 
 class TSlipProc;
+class TQcomMtsmr;
 
 namespace slipcopy
 {
@@ -175,6 +176,17 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// An estimate read for a slip of another kind (a reader kept between the
+// steps of a copy). In the consumer edition the estimate is read as the
+// consumer estimate it is, and the block then holds what a slip of
+// customers and products can take: no customer or staff code (a consumer's
+// or a class's code would name another customer or staff member), the
+// consumer's name as the customer's name, and on each line a product text
+// that names no product moved into the product name (before a name the line
+// has), the product code left empty.
+[[nodiscard]] bool readEstimate(
+    std::unique_ptr<TQcomMtsmr> &obj, QStringList &block, long sourceNo, QString &errText);
 
 // A reader kept between the steps of a copy.
 template <class Obj>

@@ -65,13 +65,18 @@ Order orderOfSetting(const QString &setting)
     }
 }
 
-static_assert(int(ya10::Op::LineProductClass) == int(Condition::LineProductClass), "the dialog's operators");
-
 bool Condition::add(const slip::Kind &kind, const QString &column, Op op, const QVariant &value)
 {
-    if (op == LineProduct || op == LineProductClass) {
+    if (ya10::isLineOp(op)) {
         if (!kind.lineTable || column != QLatin1String(kind.keyColumn))
             return false;
+        if (op == LineProductText || op == LineProductClassText) {
+            bool text = false;
+            for (int i = 0; i < kind.lineColumnCount && !text; ++i)
+                text = QLatin1String(kind.lineColumns[i].name) == QLatin1String(ya10::kFreeProductColumn);
+            if (!text)
+                return false;
+        }
         m_terms.append({ column, op, value, QString::fromLatin1(kind.lineTable) });
         return true;
     }
@@ -88,12 +93,11 @@ QString Condition::sql(const QString &alias) const
 {
     QString out;
     for (const Term &t : m_terms) {
-        if (t.op == LineProduct || t.op == LineProductClass)
-            out += QStringLiteral(" AND (") + ya10::lineTermSql(t.column, t.lines, ya10::Op(int(t.op)), alias)
+        if (ya10::isLineOp(t.op))
+            out += QStringLiteral(" AND (") + ya10::lineTermSql(t.column, t.lines, t.op, alias)
                 + QLatin1Char(')');
         else
-            out += QStringLiteral(" AND (") + ya10::columnTermSql(t.column, ya10::Op(int(t.op)), alias)
-                + QLatin1Char(')');
+            out += QStringLiteral(" AND (") + ya10::columnTermSql(t.column, t.op, alias) + QLatin1Char(')');
     }
     return out;
 }
@@ -102,7 +106,7 @@ QVariantList Condition::values() const
 {
     QVariantList out;
     for (const Term &t : m_terms)
-        out << ya10::boundValue(ya10::Op(int(t.op)), t.value);
+        out << ya10::boundValue(t.op, t.value);
     return out;
 }
 

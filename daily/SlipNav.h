@@ -17,6 +17,8 @@
 // product class of the lines) stand on the key column. No text of the
 // operator or of a dialog is ever placed into a statement.
 
+#include "platform/dialogs/YA10Search.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -42,11 +44,13 @@ Order orderOfSetting(const QString &setting);
 class Condition
 {
 public:
-    // The order of the search dialog's operators (ya10::Op).
-    enum Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains, LineProduct, LineProductClass };
+    // The search dialog's operators.
+    using Op = ya10::Op;
+    using enum ya10::Op;
 
     // False (and nothing added) when the column is not a column of the
-    // kind's header table (for a line term: not its key, or no lines).
+    // kind's header table (for a line term: not its key, or no lines; for a
+    // text line term: lines that keep no product text).
     [[nodiscard]] bool add(const slip::Kind &kind, const QString &column, Op op, const QVariant &value);
     bool isEmpty() const { return m_terms.isEmpty(); }
     void clear() { m_terms.clear(); }

@@ -77,6 +77,11 @@ int TSlipProc::slotCount() const
     return m_kind.slotCount();
 }
 
+const slip::Kind &TSlipProc::storedKind() const
+{
+    return m_engine ? m_engine->kind() : m_kind;
+}
+
 void TSlipProc::initBase(TSlipEngine *engine)
 {
     m_engine = engine;

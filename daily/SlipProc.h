@@ -80,6 +80,9 @@ public:
     TSlipProc &operator=(const TSlipProc &) = delete;
 
     const slip::Kind &kind() const { return m_kind; }
+    // The kind as the business object stores it: kind(), or the edition's
+    // variant of it (the consumer estimate's columns).
+    const slip::Kind &storedKind() const;
     int headCount() const;
     int lineItems() const;
     int maxLines() const;

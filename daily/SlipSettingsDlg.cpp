@@ -81,9 +81,7 @@ const QList<SettingsScreen::Check> &TSlipSettingsDlg::checkSettings() const
 
 bool TSlipSettingsDlg::edition4()
 {
-    QString edition;
-    return TNameMgr::Instance()->GetName(0, edition)
-        && edition.trimmed().compare(QLatin1String("4"), Qt::CaseInsensitive) == 0;
+    return TNameMgr::Instance()->ConsumerEdition();
 }
 
 bool TSlipSettingsDlg::anyListOpen() const

@@ -212,6 +212,7 @@ void TSlipWnd::Form_Show()
         if (m_gen->CreateDisplay(ScreenCode(), 0, 1, this, false) != 0)
             return fail(true);
     }
+    ScreenBuilt();
     fitFrame();
     // The status cells' captions, before the displays write after them.
     for (int item : { 1085, 4002, 13013 }) {
@@ -361,6 +362,7 @@ void TSlipWnd::Form_ChangeState()
     m_layoutChanging = true;
     if (!m_gen || m_gen->ChangeState(iLayout) != 0)
         return;
+    ScreenBuilt();
     SetSymbolColor();
     GetAllCtrlPtrs();
     FillTaxCombo();

@@ -597,6 +597,9 @@ protected:
     virtual void TakeArgKeys(const StARGINFO &) { }
     // After the first display (arguments of another function ...).
     virtual void AfterShow() { }
+    // The screen was built (at the show and after a layout change): what the
+    // screen definition cannot say of a control.
+    virtual void ScreenBuilt() { }
     // --- The kind's printing: its print object (null: the kind prints
     // nothing), its print dialog on the object (owned by the caller), what
     // follows the dialog's OK before the run starts, and what follows the

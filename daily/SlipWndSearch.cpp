@@ -63,7 +63,7 @@ void TSlipWnd::F7_Proc()
         }
         slipnav::Condition c;
         for (const ya10::Term &t : dlg->GetCondition())
-            if (!c.add(Proc()->kind(), t.column, slipnav::Condition::Op(int(t.op)), t.value))
+            if (!c.add(Proc()->storedKind(), t.column, t.op, t.value))
                 qCWarning(lcDaily) << "search term on" << t.column << "not taken by the slip set";
         dlg.reset();
         Proc()->SetSearchCondition(c);

@@ -39,10 +39,7 @@ TD010PrnRead::~TD010PrnRead() = default;
 
 bool TD010PrnRead::IsEdition4()
 {
-    QString edition;
-    if (!TNameMgr::Instance()->GetName(0, edition))
-        return false;
-    return edition.trimmed().compare(QLatin1String("4"), Qt::CaseInsensitive) == 0;
+    return TNameMgr::Instance()->ConsumerEdition();
 }
 
 bool TD010PrnRead::ReadPrintJknList(QString &name, QString &errText, bool close)

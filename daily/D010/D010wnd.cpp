@@ -3,6 +3,8 @@
 #include "daily/D010/D010proc.h"
 #include "daily/DailyLog.h"
 #include "daily/DailyWindows.h"
+#include "framework/LEdit.h"
+#include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -154,6 +156,26 @@ void TD010WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
     };
     // clang-format on
     PaintLine(row, pos, kind, taxKb, rules);
+}
+
+void TD010WndFrm::ScreenBuilt()
+{
+    // The screen's product cell is sized for product codes; the consumer
+    // edition keeps a free product text there, as long as its column holds,
+    // shown as wide as the product name (a text of the same bytes).
+    TTGrid *g = GetGridPtr();
+    if (!m_edition4 || !g)
+        return;
+    const int column = g->ColumnOfItem(1013);
+    if (const int name = g->ColumnOfItem(1014); column >= 0 && name >= 0)
+        g->Set_ColWidth(column, g->Get_ColWidth(name));
+    auto *edit = qobject_cast<TLEdit *>(g->ColumnEditor(column));
+    const slip::Kind &k = Proc()->storedKind();
+    const int pos = k.linePositionOf(1013);
+    for (int i = 0; edit && i < k.lineColumnCount; ++i) {
+        if (k.lineColumns[i].pos == pos && k.lineColumns[i].textBytes > 0)
+            edit->SetMaxLength(k.lineColumns[i].textBytes);
+    }
 }
 
 // ---------------------------------------------------------------------------

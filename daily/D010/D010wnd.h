@@ -106,6 +106,8 @@ protected:
     bool CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps) override;
     // The staff's name beside its code.
     void DisplayHeadNames() override;
+    // The consumer edition's product cell takes the free text's bytes.
+    void ScreenBuilt() override;
 
 private:
     // Saves first when changed (the operator agrees), then calls code with

@@ -149,7 +149,7 @@ int TD040Proc::CopyFromMtsmr(short range, long sourceNo, int mode, QString &errT
 {
     errText.clear();
     const QString billing = GetData(1187, 0, 0);
-    if (startStep <= 0 && !slipcopy::readKept(m_mtsmr, m_mtsmrBlock, sourceNo, errText))
+    if (startStep <= 0 && !slipcopy::readEstimate(m_mtsmr, m_mtsmrBlock, sourceNo, errText))
         return 1;
     const QStringList &e = m_mtsmrBlock;
     if (range != 1) {
@@ -519,7 +519,7 @@ int TD040Proc::PasteJyutyu(long edp, int mode, QString &errText, int step)
 short TD040Proc::CheckMtsmr(long edp)
 {
     QString err;
-    return slipcopy::readKept(m_mtsmr, m_mtsmrBlock, edp, err) ? 1 : 0;
+    return slipcopy::readEstimate(m_mtsmr, m_mtsmrBlock, edp, err) ? 1 : 0;
 }
 
 int TD040Proc::PasteMtsmr(long edp, int mode, QString &errText, int step)
@@ -529,7 +529,7 @@ int TD040Proc::PasteMtsmr(long edp, int mode, QString &errText, int step)
     const QString billing = GetData(1187, 0, 0);
     switch (step) {
     case 0:
-        (void)slipcopy::readKept(m_mtsmr, m_mtsmrBlock, edp, errText);
+        (void)slipcopy::readEstimate(m_mtsmr, m_mtsmrBlock, edp, errText);
         return 1;
     case 1:
         copyMtsmrHead();

@@ -2,6 +2,7 @@
 
 #include "base/CDecimal.h"
 #include "platform/managers/TConditionKeeper.h"
+#include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/DTPickerEx.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -18,13 +19,14 @@ namespace
 {
 
 constexpr long kYA10Grid = 99111, kNameItem = 99105;
-constexpr int kRefCustomer = 6, kRefStaff = 2, kRefProduct = 105, kRefClass = 4;
-
+constexpr int kRefCustomer = 6, kRefStaff = 2, kRefProduct = 105, kRefClass = 4, kRefConsumer = 24;
+constexpr int kStaffClassItem = 18024; // the consumer edition's staff: a class of this item
 
 } // namespace
 
 TYA10DlgFrm::TYA10DlgFrm(QWidget *owner)
     : TYSharedDlg(owner, QStringLiteral("YA10"))
+    , Edition4(TNameMgr::Instance()->ConsumerEdition())
 {
     FuncBtnTbl[3] = { kButtons, 99013, nullptr };
     FuncBtnTbl[4] = { kButtons, 99014, nullptr };
@@ -66,6 +68,26 @@ int TYA10DlgFrm::listKind() const
         return CallerKind;
     auto *combo = qobject_cast<QComboBox *>(Control(kFields, 99102, 1));
     return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : CallerKind;
+}
+
+// The list of the partner field: customers, consumers, none for suppliers.
+int TYA10DlgFrm::partnerList(int kind) const
+{
+    if (kind == 4 || kind == 5)
+        return 0;
+    return consumers(kind) ? kRefConsumer : kRefCustomer;
+}
+
+QString TYA10DlgFrm::partnerName(int kind) const
+{
+    const int list = partnerList(kind);
+    return list ? CodeName(list, Text(kFields, 1041, 1)) : QString();
+}
+
+QString TYA10DlgFrm::staffName() const
+{
+    const QString code = Text(kFields, 1009, 1);
+    return consumers(listKind()) ? CodeName(kRefClass, code, kStaffClassItem) : CodeName(kRefStaff, code);
 }
 
 int TYA10DlgFrm::currentRow() const
@@ -125,9 +147,9 @@ void TYA10DlgFrm::showConditions()
     SetText(kFields, 20001, 1, c.numberFrom);
     SetText(kFields, 20001, 4, c.numberTo);
     SetText(kFields, 1041, 1, c.partnerCode);
-    SetText(kFields, 1042, 1, CodeName(kRefCustomer, c.partnerCode));
+    SetText(kFields, 1042, 1, partnerName(listKind()));
     SetText(kFields, 1009, 1, c.staffCode);
-    SetText(kFields, 1010, 1, CodeName(kRefStaff, c.staffCode));
+    SetText(kFields, 1010, 1, staffName());
     SetText(kFields, 99104, 1, c.memo);
     // Conditions with a product keep the pattern they were made under.
     m_pattern = c.productCode.trimmed().isEmpty() ? m_settingPattern : c.productPattern;
@@ -170,7 +192,8 @@ bool TYA10DlgFrm::RunSearch()
     QString e;
     m_rows.clear();
     m_listedKind = -1;
-    if (!ya10::terms(kind, JknData, &t, &e) || !ya10::search(kind, t, &m_rows, &e)) {
+    if (!ya10::terms(kind, JknData, &t, &e, consumers(kind))
+        || !ya10::search(kind, t, &m_rows, &e, consumers(kind))) {
         FillGrid(ListGrid(), {});
         ShowError(e);
         return false;
@@ -223,7 +246,7 @@ bool TYA10DlgFrm::Ok_Proc()
         return true;
     }
     QString e;
-    if (!ya10::terms(CallerKind, JknData, &m_terms, &e)) {
+    if (!ya10::terms(CallerKind, JknData, &m_terms, &e, consumers(CallerKind))) {
         ShowError(e);
         return false;
     }
@@ -339,6 +362,9 @@ void TYA10DlgFrm::showMode()
     const int k = listKind();
     SetText(kFields, 1041, 0, k == 4 || k == 5 ? QStringLiteral("仕入先") : QStringLiteral("得意先"));
     generator->SetEnabled(kFields, 0, 1013, 1, k != 3, -1); // deposits have no products
+    // The names follow the masters of the kind listed.
+    SetText(kFields, 1042, 1, partnerName(k));
+    SetText(kFields, 1010, 1, staffName());
 }
 
 void TYA10DlgFrm::Ctrl_Change(QObject *Sender)
@@ -362,11 +388,10 @@ void TYA10DlgFrm::Ctrl_Exit(QObject *Sender)
     long area = 0, kind = 0, item = 0, index = 0;
     if (!generator || generator->GetKmkCd(area, kind, item, index, Sender, -1) != 0)
         return;
-    const int k = listKind();
     if (item == 1041)
-        SetText(kFields, 1042, 1, k == 4 || k == 5 ? QString() : CodeName(kRefCustomer, Text(kFields, 1041, 1)));
+        SetText(kFields, 1042, 1, partnerName(listKind()));
     else if (item == 1009)
-        SetText(kFields, 1010, 1, CodeName(kRefStaff, Text(kFields, 1009, 1)));
+        SetText(kFields, 1010, 1, staffName());
     else if (item == 1013)
         showProductName();
 }
@@ -386,14 +411,15 @@ void TYA10DlgFrm::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers 
     if (generator->GetKmkCd(area, kind, item, index, Sender, -1) != 0)
         return;
     const int k = listKind();
-    if (item == 1041 && k != 4 && k != 5) {
+    if (item == 1041 && partnerList(k)) {
         Key = 0;
-        if (BrowseCode(kFields, 1041, 1, kRefCustomer))
-            SetText(kFields, 1042, 1, CodeName(kRefCustomer, Text(kFields, 1041, 1)));
+        if (BrowseCode(kFields, 1041, 1, partnerList(k)))
+            SetText(kFields, 1042, 1, partnerName(k));
     } else if (item == 1009) {
         Key = 0;
-        if (BrowseCode(kFields, 1009, 1, kRefStaff))
-            SetText(kFields, 1010, 1, CodeName(kRefStaff, Text(kFields, 1009, 1)));
+        if (consumers(k) ? BrowseCode(kFields, 1009, 1, kRefClass, kStaffClassItem)
+                         : BrowseCode(kFields, 1009, 1, kRefStaff))
+            SetText(kFields, 1010, 1, staffName());
     } else if (item == 1013) {
         Key = 0;
         if (m_pattern > 0 ? BrowseCode(kFields, 1013, 1, kRefClass, m_pattern)

@@ -55,6 +55,9 @@ public:
     // shown pattern item makes the product condition a class of that item
     // (its class list on Space); empty, 0 or no such item: product codes.
     QString ShhnSearchPattern;
+    // The consumer edition (the name table's edition code unless set): the
+    // estimates are searched by consumer, staff class and product text.
+    bool Edition4 = false;
     QString FuncCode; // the caller's function ("D040"): its named conditions
     QString JknName; // the named condition in the box (in and out)
 
@@ -94,6 +97,11 @@ protected:
 private:
     bool copyMode() const;
     int listKind() const;
+    // The kind's slips name consumers (the consumer edition's estimates).
+    bool consumers(int kind) const { return Edition4 && kind == 0; }
+    int partnerList(int kind) const;
+    QString partnerName(int kind) const;
+    QString staffName() const;
     void takeScreen();
     void showConditions();
     void showMode();

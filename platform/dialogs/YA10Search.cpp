@@ -20,6 +20,22 @@ namespace ya10
 namespace
 {
 
+// A master a condition names by code: its table, EDP and code columns, the
+// code kind its codes are formatted by, and for a class its item (0: none).
+struct MasterDef {
+    const char *table;
+    const char *edp;
+    const char *code;
+    int codeKind;
+    int classItem;
+};
+
+const MasterDef kCustomers { "Tksk", "iTkskEDPNo", "cTkskCd", 13, 0 };
+const MasterDef kSuppliers { "Shirsk", "iShirskEDPNo", "cShirskCd", 13, 0 };
+const MasterDef kConsumers { "Kkyak", "iKkyakEDPNo", "cKkyakCd", 14, 0 };
+const MasterDef kStaff { "Tntsh", "iJshTntshEDPNo", "cJshTntshCd", 4, 0 };
+const MasterDef kStaffClasses { "MstKbn", "iMstKbnEDPNo", "cMstKbnCd", 4, 18024 };
+
 // The columns of a kind's header table the search reads (fixed identifiers,
 // never operator text).
 struct KindDef {
@@ -31,34 +47,40 @@ struct KindDef {
     const char *date;
     const char *partner; // EDP number of the customer or supplier
     const char *partnerName;
-    const char *partnerTable;
-    const char *partnerEdp;
-    const char *partnerCode;
+    const MasterDef *partnerMaster;
     const char *staff;
+    const MasterDef *staffMaster;
     const char *memo; // null: the kind has none
     const char *total;
     const char *lines; // the line table (key column as the header's); null: no products
+    bool productText; // the lines keep the product as a text (kFreeProductColumn)
 };
 
 // clang-format off
 const KindDef kKinds[] = {
     { 0, "見積", "Mtsmr", "iMtsmrEDPNo", "cMtsmrNo", "iMtsmrDay", "iTkskEDPNo", "cTkskNm",
-      "Tksk", "iTkskEDPNo", "cTkskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk", "MtsmrMs" },
+      &kCustomers, "iJshTntshEDPNo", &kStaff, "cTky", "mTtlKngk", "MtsmrMs", false },
     { 1, "受注", "JchDnpy", "iJchEDPNo", "cJchDnpyNo", "iJchDnpyDay", "iTkskEDPNo", "cTkskNm",
-      "Tksk", "iTkskEDPNo", "cTkskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk", "JchDnpyMs" },
+      &kCustomers, "iJshTntshEDPNo", &kStaff, "cTky", "mTtlKngk", "JchDnpyMs", false },
     { 2, "売上", "UrgDnpy", "iUrgEDPNo", "cUrgDnpyNo", "iUrgDnpyDay", "iTkskEDPNo", "cTkskNm",
-      "Tksk", "iTkskEDPNo", "cTkskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk", "UrgDnpyMs" },
+      &kCustomers, "iJshTntshEDPNo", &kStaff, "cTky", "mTtlKngk", "UrgDnpyMs", false },
     { 3, "入金", "NyknDnpy", "iNyknEDPNo", "cNyknDnpyNo", "iNyknDnpyDay", "iTkskEDPNo", "cTkskNm",
-      "Tksk", "iTkskEDPNo", "cTkskCd", "iJshTntshEDPNo", nullptr, "mTtlKngk", nullptr },
+      &kCustomers, "iJshTntshEDPNo", &kStaff, nullptr, "mTtlKngk", nullptr, false },
     { 4, "発注", "HtchDnpy", "iHtchEDPNo", "cHtchDnpyNo", "iHtchDnpyDay", "iShirskEDPNo", "cShirskNm",
-      "Shirsk", "iShirskEDPNo", "cShirskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk", "HtchDnpyMs" },
+      &kSuppliers, "iJshTntshEDPNo", &kStaff, "cTky", "mTtlKngk", "HtchDnpyMs", false },
     { 5, "仕入", "ShirDnpy", "iShirEDPNo", "cShirDnpyNo", "iShirDnpyDay", "iShirskEDPNo", "cShirskNm",
-      "Shirsk", "iShirskEDPNo", "cShirskCd", "iJshTntshEDPNo", "cTky", "mTtlKngk", "ShirDnpyMs" },
+      &kSuppliers, "iJshTntshEDPNo", &kStaff, "cTky", "mTtlKngk", "ShirDnpyMs", false },
 };
+// The consumer edition's estimate: its consumer, its staff class, its product texts.
+const KindDef kConsumerEstimate
+    { 0, "見積", "Mtsmr", "iMtsmrEDPNo", "cMtsmrNo", "iMtsmrDay", "iMtsmrNInt2", "cTkskNm",
+      &kConsumers, "iMtsmrNKb1", &kStaffClasses, "cTky", "mTtlKngk", "MtsmrMs", true };
 // clang-format on
 
-const KindDef *defOf(int kind)
+const KindDef *defOf(int kind, bool consumer = false)
 {
+    if (consumer && kind == kConsumerEstimate.kind)
+        return &kConsumerEstimate;
     for (const KindDef &d : kKinds) {
         if (d.kind == kind)
             return &d;
@@ -72,19 +94,25 @@ QString L(const char *s)
 }
 
 // The EDP number of a master code (formatted as the master stores it); -1 when none.
-bool masterEdp(const char *table, const char *edp, const char *code, int codeKind, const QString &typed,
-    qint64 *out, QString *error)
+bool masterEdp(const MasterDef &m, const QString &typed, qint64 *out, QString *error)
 {
     QString formatted;
-    if (!slipcode::format(codeKind, typed, &formatted))
+    if (!slipcode::format(m.codeKind, typed, &formatted))
         formatted = typed.trimmed();
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(L(m.edp), L(m.table), L(m.code));
+    QVariantList values { formatted };
+    if (m.classItem) {
+        sql += QStringLiteral(" AND iKmkCd = ?");
+        values << m.classItem;
+    }
     QSqlQuery q;
-    if (!mgrquery::runCurrent(
-            &q, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(L(edp), L(table), L(code)), { formatted }, error))
+    if (!mgrquery::runCurrent(&q, sql, values, error))
         return false;
     *out = q.next() ? q.value(0).toLongLong() : -1;
     return true;
 }
+
+const MasterDef kProducts { "Shhn", "iShhnEDPNo", "cShhnCd", 33, 0 };
 
 bool knownColumn(const KindDef &d, const QString &column)
 {
@@ -114,10 +142,10 @@ QString headTable(int kind)
     return d ? L(d->table) : QString();
 }
 
-bool terms(int kind, const Conditions &c, QList<Term> *out, QString *error)
+bool terms(int kind, const Conditions &c, QList<Term> *out, QString *error, bool consumer)
 {
     out->clear();
-    const KindDef *d = defOf(kind);
+    const KindDef *d = defOf(kind, consumer);
     if (!d) {
         *error = QStringLiteral("[INTERNAL]YA10 kind");
         return false;
@@ -137,13 +165,13 @@ bool terms(int kind, const Conditions &c, QList<Term> *out, QString *error)
         out->append({ L(d->number), Op::Le, number(c.numberTo) });
     if (!c.partnerCode.trimmed().isEmpty()) {
         qint64 edp = -1;
-        if (!masterEdp(d->partnerTable, d->partnerEdp, d->partnerCode, 13, c.partnerCode, &edp, error))
+        if (!masterEdp(*d->partnerMaster, c.partnerCode, &edp, error))
             return false;
         out->append({ L(d->partner), Op::Eq, edp });
     }
     if (!c.staffCode.trimmed().isEmpty()) {
         qint64 edp = -1;
-        if (!masterEdp("Tntsh", "iJshTntshEDPNo", "cJshTntshCd", 4, c.staffCode, &edp, error))
+        if (!masterEdp(*d->staffMaster, c.staffCode, &edp, error))
             return false;
         out->append({ L(d->staff), Op::Eq, edp });
     }
@@ -162,9 +190,15 @@ bool terms(int kind, const Conditions &c, QList<Term> *out, QString *error)
                     { c.productPattern, formatted }, error))
                 return false;
             edp = q.next() ? q.value(0).toLongLong() : -1;
-            out->append({ L(d->edp), Op::LineProductClass, edp });
+            out->append({ L(d->edp), d->productText ? Op::LineProductClassText : Op::LineProductClass, edp });
+        } else if (d->productText) {
+            // A product's code as the lines keep it, or the free text as typed.
+            QString code;
+            if (!slipcode::productOf(c.productCode, &code, error))
+                return false;
+            out->append({ L(d->edp), Op::LineProductText, code.isEmpty() ? c.productCode.trimmed() : code });
         } else {
-            if (!masterEdp("Shhn", "iShhnEDPNo", "cShhnCd", 33, c.productCode, &edp, error))
+            if (!masterEdp(kProducts, c.productCode, &edp, error))
                 return false;
             out->append({ L(d->edp), Op::LineProduct, edp });
         }
@@ -194,6 +228,13 @@ QVariant boundValue(Op op, const QVariant &value)
 
 QString lineTermSql(const QString &key, const QString &lines, Op op, const QString &alias)
 {
+    const QString text = L(kFreeProductColumn);
+    if (op == Op::LineProductText)
+        return QStringLiteral("%3.%1 IN (SELECT m.%1 FROM %2 m WHERE m.%4 = ?)").arg(key, lines, alias, text);
+    if (op == Op::LineProductClassText)
+        return QStringLiteral("%3.%1 IN (SELECT m.%1 FROM %2 m JOIN Shhn s ON s.cShhnCd = m.%4 "
+                              "WHERE ? IN (s.iShhnKb1, s.iShhnKb2, s.iShhnKb3))")
+            .arg(key, lines, alias, text);
     if (op == Op::LineProductClass)
         return QStringLiteral("%3.%1 IN (SELECT m.%1 FROM %2 m JOIN Shhn s ON s.iShhnEDPNo = m.iShhnEDPNo "
                               "WHERE ? IN (s.iShhnKb1, s.iShhnKb2, s.iShhnKb3))")
@@ -234,10 +275,10 @@ bool searchPatterns(QList<std::pair<int, QString>> *list, QString *error)
     return true;
 }
 
-bool search(int kind, const QList<Term> &terms, QList<Row> *rows, QString *error)
+bool search(int kind, const QList<Term> &terms, QList<Row> *rows, QString *error, bool consumer)
 {
     rows->clear();
-    const KindDef *d = defOf(kind);
+    const KindDef *d = defOf(kind, consumer);
     if (!d) {
         *error = QStringLiteral("[INTERNAL]YA10 kind");
         return false;
@@ -249,8 +290,9 @@ bool search(int kind, const QList<Term> &terms, QList<Row> *rows, QString *error
             *error = QStringLiteral("[INTERNAL]YA10 column");
             return false;
         }
-        if (t.op == Op::LineProduct || t.op == Op::LineProductClass) {
-            if (!d->lines || t.column != L(d->edp)) {
+        if (isLineOp(t.op)) {
+            const bool text = t.op == Op::LineProductText || t.op == Op::LineProductClassText;
+            if (!d->lines || t.column != L(d->edp) || text != d->productText) {
                 *error = QStringLiteral("[INTERNAL]YA10 column");
                 return false;
             }

@@ -17,6 +17,11 @@
 // Kinds: 0 estimate (Mtsmr), 1 order received (JchDnpy), 2 sales slip
 // (UrgDnpy), 3 deposit slip (NyknDnpy), 4 purchase order (HtchDnpy),
 // 5 purchase slip (ShirDnpy).
+//
+// In the consumer edition an estimate names a consumer (Kkyak, in
+// iMtsmrNInt2) and a staff class (item 18024, in iMtsmrNKb1), and its lines
+// keep the product as a text (a product's code or a free text): the
+// estimate's conditions are on those (the consumer flag of terms/search).
 
 #include <QList>
 #include <QString>
@@ -32,7 +37,32 @@ constexpr int kMaxRows = 500;
 // LineProduct / LineProductClass: on the header's EDP column, the slip has
 // a line of the product (value: its EDP number) / of a product of the class
 // (value: the class's EDP number).
-enum class Op { Eq, Ne, Lt, Le, Gt, Ge, StartsWith, Contains, LineProduct, LineProductClass };
+// LineProductText / LineProductClassText: the same on lines that keep the
+// product as a text (kFreeProductColumn; value: the text / the class's EDP
+// number).
+enum class Op {
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    StartsWith,
+    Contains,
+    LineProduct,
+    LineProductClass,
+    LineProductText,
+    LineProductClassText
+};
+
+// The line column of a product kept as a text (the consumer estimate's).
+inline constexpr const char *kFreeProductColumn = "cMtsmrMsNChr1";
+
+constexpr bool isLineOp(Op op)
+{
+    return op == Op::LineProduct || op == Op::LineProductClass || op == Op::LineProductText
+        || op == Op::LineProductClassText;
+}
 
 struct Term {
     QString column; // a column of the kind's header table
@@ -73,19 +103,24 @@ QString kindName(int kind);
 // The header table of the kind ("UrgDnpy"), empty for an unknown kind.
 QString headTable(int kind);
 
-// The terms of the conditions for the kind. A code that names no master
-// gives a term no slip meets (the EDP number -1), so an unknown customer
-// finds nothing rather than everything. False with the error text on a
-// read failure or an unknown kind.
-[[nodiscard]] bool terms(int kind, const Conditions &c, QList<Term> *out, QString *error);
+// The terms of the conditions for the kind (consumer: the consumer
+// edition's estimates). A code that names no master gives a term no slip
+// meets (the EDP number -1), so an unknown customer finds nothing rather
+// than everything; a product of the consumer edition that names no product
+// is looked for as the free text it is. False with the error text on a read
+// failure or an unknown kind.
+[[nodiscard]] bool terms(
+    int kind, const Conditions &c, QList<Term> *out, QString *error, bool consumer = false);
 
 // The slips of the kind that meet the terms, newest first (date, number),
 // at most kMaxRows. False with the error text.
-[[nodiscard]] bool search(int kind, const QList<Term> &terms, QList<Row> *rows, QString *error);
+[[nodiscard]] bool search(
+    int kind, const QList<Term> &terms, QList<Row> *rows, QString *error, bool consumer = false);
 
 // The statement text of a line term on the header (alias t unless named):
 // "t.key IN (SELECT ... FROM lines m ...)" with one placeholder; key and
-// lines are fixed identifiers of a kind's tables.
+// lines are fixed identifiers of a kind's tables (for the text terms, lines
+// that have kFreeProductColumn).
 QString lineTermSql(
     const QString &key, const QString &lines, Op op, const QString &alias = QStringLiteral("t"));
 // The statement text of a term on a column of the header (alias t unless

@@ -1,6 +1,8 @@
 #include "platform/managers/SlipCodes.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbValue.h"
+#include "platform/managers/MgrQuery.h"
 
 #include "base/Cp932.h"
 
@@ -128,6 +130,19 @@ bool peekNumber(QSqlDatabase db, const Counter &counter, bool allowReuse, QStrin
         *error = QStringLiteral("[INTERNAL]NUMBERING");
         return false;
     }
+    return true;
+}
+
+bool productOf(const QString &typed, QString *code, QString *error)
+{
+    QString formatted;
+    if (!format(33, typed, &formatted))
+        formatted = typed.trimmed();
+    QSqlQuery q;
+    if (!mgrquery::runCurrent(
+            &q, QStringLiteral("SELECT cShhnCd FROM Shhn WHERE cShhnCd = ?"), { formatted }, error))
+        return false;
+    *code = q.next() ? dbvalue::toText(q.value(0)) : QString();
     return true;
 }
 

@@ -26,6 +26,11 @@ namespace slipcode
 
 [[nodiscard]] bool format(int kind, const QString &code, QString *out);
 
+// The code of the product a typed code names, as the product master stores
+// it; empty when no product has it (a free text). False with the engine's
+// error text when the master cannot be read.
+[[nodiscard]] bool productOf(const QString &typed, QString *code, QString *error);
+
 struct Counter {
     int settingsNo;
     int counterKind; // Saiban.iSaibanKb

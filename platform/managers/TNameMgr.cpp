@@ -95,6 +95,12 @@ bool TNameMgr::GetName(int index, QString &text) const
     return true;
 }
 
+bool TNameMgr::ConsumerEdition() const
+{
+    QString edition;
+    return GetName(0, edition) && edition.trimmed().compare(QLatin1String("4"), Qt::CaseInsensitive) == 0;
+}
+
 bool TNameMgr::GetName(int index, char *buffer, int size) const
 {
     if (!buffer || size <= 0)

@@ -33,6 +33,8 @@ public:
     // True when the name exists and fits in size bytes with its terminating zero.
     bool GetName(int index, char *buffer, int size) const;
     bool GetName(int index, QString &text) const;
+    // Entry 0 (the edition code) is "4", in any case: the consumer edition.
+    bool ConsumerEdition() const;
 
 private:
     TNameMgr() = default;

@@ -1,8 +1,10 @@
 #pragma once
 // The sample company with a slip kind's logic object and print object: the
-// print object connected to a pipe that keeps every page's fields, a run to
+// print object connected to a pipe that keeps every page's fields (a page
+// that cannot be filled aborts the job, as the windows' runs do), a run to
 // PDF and the PDF's text read back. A kind's environment makes its print
-// object and names its function and form.
+// object and names its function and form; a print object that works without
+// a logic object takes NoSlipProc.
 
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgMgr.h"
@@ -17,6 +19,11 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+// The logic object of a print object that needs none.
+struct NoSlipProc {
+    short Init() { return 1; }
+};
 
 template <class Proc, class Prn> class SlipPrnEnv : public SlipTestEnv
 {
@@ -54,8 +61,10 @@ protected:
         ended = false;
         pipe->OnRequestNextData = [this](TPipe *, long page) {
             QString e;
-            if (!prn->RequestNextData(page, e))
+            if (!prn->RequestNextData(page, e)) {
                 ++failed;
+                helper->AbortJob(e);
+            }
             pages[page] = helper->PageFields();
         };
         pipe->OnEndOfPrint = [this](TPipe *) { ended = true; };
@@ -84,6 +93,10 @@ protected:
     QString field(long page, int part, int section, int row, int group, int item) const
     {
         return pages.value(page).value(prtfield::Id(part, section, row, group, item));
+    }
+    bool hasField(long page, int part, int section, int row, int group, int item) const
+    {
+        return pages.value(page).contains(prtfield::Id(part, section, row, group, item));
     }
     static QString pdfText(const QString &file)
     {

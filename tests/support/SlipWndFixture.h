@@ -20,7 +20,9 @@
 #include "tests/support/SlipWndAccess.h"
 #include "tests/support/TestApp.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QList>
 #include <QPointer>
 
@@ -174,10 +176,9 @@ protected:
 
     // F7 on a new slip after the saved one: the search dialog (called with
     // the kind's caller kind and function code) answered with F5 and Enter
-    // finds the saved slip and the window shows it in search mode; F3 ends
-    // the search on a new slip.
-    static void expectSearchByF7(W *w, qint64 saved, int callerKind, const QString &function,
-        TScriptedResponder &answers)
+    // finds the saved slip and the window shows it in search mode.
+    static void searchByF7(
+        W *w, qint64 saved, int callerKind, const QString &function, TScriptedResponder &answers)
     {
         ASSERT_EQ(w->MoveNew(), 1);
         EXPECT_EQ(seam(w).iModified, 0);
@@ -193,10 +194,33 @@ protected:
             });
         };
         key(w, Qt::Key_F7);
+        w->ModalRunner = nullptr;
         EXPECT_EQ(w->m_f7Result, 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(seam(w).iSearchMode, 1);
         EXPECT_EQ(seam(w).lEDPNo, saved);
         EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("(検索中)")));
+    }
+
+    // In the search dialog: copy mode by its check box and Space, the
+    // source kind picked, F12 takes the slip listed.
+    static void copyByKeys(TYA10DlgFrm *dlg, int kind)
+    {
+        auto *copy = qobject_cast<QAbstractButton *>(dlg->Control(3, 99101, 2));
+        ASSERT_NE(copy, nullptr);
+        fdktest::FocusOn(copy);
+        fdktest::DialogKey(dlg, Qt::Key_Space);
+        ASSERT_TRUE(copy->isChecked());
+        auto *kinds = qobject_cast<QComboBox *>(dlg->Control(3, 99102, 1));
+        ASSERT_NE(kinds, nullptr);
+        kinds->setCurrentIndex(kinds->findData(kind));
+        fdktest::DialogKey(dlg, Qt::Key_F12);
+    }
+
+    // The search of searchByF7, then F3 ends it on a new slip.
+    static void expectSearchByF7(
+        W *w, qint64 saved, int callerKind, const QString &function, TScriptedResponder &answers)
+    {
+        searchByF7(w, saved, callerKind, function, answers);
         EXPECT_FALSE(w->Bar()->Get_Mask(2)); // F3 ends the search
         key(w, Qt::Key_F3);
         EXPECT_EQ(seam(w).iSearchMode, 0);
@@ -211,21 +235,23 @@ protected:
     }
 
     // Window a has read the saved slip, window b changes line 1's quantity
-    // to 4 and saves, then user 2 saves a's stale change to 6: a meets the
-    // other user's message and the stored quantity (storedQty, a query of
-    // line 1's quantity) stays 4.
-    void expectTheOtherUsersSaveStands(W *a, W *b, TScriptedResponder &answers, const QString &storedQty)
+    // (or the line item given) to 4 (theirs) and saves, then user 2 saves
+    // a's stale change to 6 (mine): a meets the other user's message and the
+    // stored value (stored, a query of line 1's item) stays theirs.
+    void expectTheOtherUsersSaveStands(W *a, W *b, TScriptedResponder &answers, const QString &stored,
+        int item = 1087, const QString &theirs = QStringLiteral("4"),
+        const QString &mine = QStringLiteral("6"))
     {
         QApplication::setActiveWindow(b);
-        typeCell(b, 0, 1087, QStringLiteral("4"));
+        typeCell(b, 0, item, theirs);
         key(b, Qt::Key_F2);
         login(2);
         answers.Clear();
         QApplication::setActiveWindow(a);
-        typeCell(a, 0, 1087, QStringLiteral("6"));
+        typeCell(a, 0, item, mine);
         key(a, Qt::Key_F2);
         EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERUSER") });
-        EXPECT_EQ(slipmath::value(scalar(storedQty).toString()), slipmath::value(QStringLiteral("4")));
+        EXPECT_EQ(slipmath::value(scalar(stored).toString()), slipmath::value(theirs));
     }
 
     // An amount as the footer shows it (thousands separators, no decimals).

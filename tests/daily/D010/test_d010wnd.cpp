@@ -13,6 +13,7 @@
 #include "daily/D020/D020wnd.h"
 #include "daily/D040/D040proc.h"
 #include "daily/D040/D040wnd.h"
+#include "framework/LEdit.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
 #include "platform/dialogs/TYA20DlgFrm.h"
@@ -93,6 +94,77 @@ protected:
         typeCell(w, 1, 1087, QStringLiteral("10"));
         typeCell(w, 2, 18022, QStringLiteral("2"));
         typeCell(w, 2, 2026, QStringLiteral("100"));
+    }
+
+    // Consumers K01 and K02, and 000001, a consumer whose code is also a
+    // customer's; the staff class 0007 of item 18024.
+    void addConsumers()
+    {
+        ASSERT_TRUE(exec(
+            QStringLiteral("INSERT INTO Kkyak (iKkyakEDPNo, cKkyakCd, cKkyakNm) VALUES "
+                           "(7, 'K01', '山田 花子'), (8, 'K02', '佐藤 一郎'), (9, '000001', '鈴木 次郎')")));
+        ASSERT_TRUE(
+            exec(QStringLiteral("INSERT INTO MstKbn (iMstKbnEDPNo, iKmkCd, cMstKbnCd, cMstKbnNm) VALUES "
+                                "(901, 18024, '0007', '店長')")));
+    }
+
+    // The window in the consumer edition, its consumers added.
+    TD010WndFrm *openConsumerEdition()
+    {
+        addConsumers();
+        TNameMgr::Instance()->SetName(0, QStringLiteral("4"));
+        return open();
+    }
+
+    // A consumer estimate typed on a new estimate and saved: the consumer,
+    // the staff class 0007, two of product C0001 and a free product text of
+    // 5,000; its EDP number, the window on a new estimate again.
+    qint64 saveConsumerEstimate(TD010WndFrm *w, const QString &consumer, TScriptedResponder &answers)
+    {
+        EXPECT_EQ(w->MoveNew(), 1);
+        typeHead(w, 1041, consumer);
+        typeHead(w, 1009, QStringLiteral("7"));
+        typeCell(w, 0, 18022, QStringLiteral("1"));
+        typeCell(w, 0, 1013, QStringLiteral("C0001"));
+        typeCell(w, 0, 1087, QStringLiteral("2"));
+        typeCell(w, 1, 18022, QStringLiteral("1"));
+        typeCell(w, 1, 1013, QStringLiteral("SETUP-1"));
+        typeCell(w, 1, 1087, QStringLiteral("1"));
+        typeCell(w, 1, 1088, QStringLiteral("5000"));
+        const long before = estimates();
+        key(w, Qt::Key_F2);
+        EXPECT_EQ(estimates(), before + 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(w->MoveNew(), 1);
+        return scalar(QStringLiteral("SELECT max(iMtsmrEDPNo) FROM Mtsmr")).toLongLong();
+    }
+
+    // F7 with conditions typed in the search dialog by keys: the consumer
+    // (its name shown on leaving the field) and the staff class; then act
+    // (F5 and Enter to show, or copy mode and F12).
+    void searchByConsumer(TD010WndFrm *w, const QString &consumer, const QString &name,
+        const std::function<void(TYA10DlgFrm *)> &act)
+    {
+        w->ModalRunner = [consumer, name, act](QWidget *d) {
+            auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            EXPECT_TRUE(dlg->Edition4);
+            dlg->JknData.dateFrom = 0;
+            dlg->JknData.dateTo = 0;
+            return fdktest::DriveModal(dlg, [dlg, consumer, name, act] {
+                fdktest::FocusOn(dlg->Control(3, 1041, 1));
+                fdktest::DialogType(dlg, consumer);
+                fdktest::DialogKey(dlg, Qt::Key_Tab);
+                EXPECT_EQ(dlg->Text(3, 1042, 1), name);
+                fdktest::FocusOn(dlg->Control(3, 1009, 1));
+                fdktest::DialogType(dlg, QStringLiteral("7"));
+                fdktest::DialogKey(dlg, Qt::Key_Tab);
+                EXPECT_EQ(dlg->Text(3, 1010, 1), QStringLiteral("店長"));
+                act(dlg);
+            });
+        };
+        key(w, Qt::Key_F7);
+        w->ModalRunner = nullptr;
     }
 
     // A saved estimate of the three lines; the window left on it.
@@ -713,6 +785,170 @@ TEST_F(D010WndTest, ConsumerEditionLists)
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
 }
 
+// The consumer edition's search: the estimates of the consumer and staff
+// class typed in the dialog, never those of a customer with the same code;
+// the navigation stays within them.
+TEST_F(D010WndTest, ConsumerEstimatesSearchedByTheirConsumer)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = openConsumerEdition();
+    ASSERT_NE(w, nullptr);
+    const qint64 first = saveConsumerEstimate(w, QStringLiteral("K01"), answers);
+    (void)saveConsumerEstimate(w, QStringLiteral("K02"), answers);
+    // An ordinary estimate of customer 000001 (the code of consumer 鈴木).
+    ASSERT_TRUE(
+        exec(QStringLiteral("INSERT INTO Mtsmr (iMtsmrEDPNo, cMtsmrNo, iMtsmrDay, iTkskEDPNo, cTkskNm) "
+                            "VALUES (990, '000990', 20240401, 1, '株式会社山田商店')")));
+    answers.Clear();
+    searchByConsumer(w, QStringLiteral("K01"), QStringLiteral("山田 花子"), [](TYA10DlgFrm *dlg) {
+        fdktest::DialogKey(dlg, Qt::Key_F5);
+        EXPECT_EQ(dlg->Rows().size(), 1);
+        fdktest::DialogKey(dlg, Qt::Key_Return);
+    });
+    EXPECT_EQ(w->m_f7Result, 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(seam(w).iSearchMode, 1);
+    EXPECT_EQ(seam(w).lEDPNo, first);
+    EXPECT_EQ(seam(w).lDnpyCount, 1);
+    EXPECT_EQ(head(w, 1041), QStringLiteral("K01"));
+    key(w, Qt::Key_F3);
+    EXPECT_EQ(seam(w).iSearchMode, 0);
+    // A customer's code names no consumer's estimate.
+    searchByConsumer(w, QStringLiteral("000001"), QStringLiteral("鈴木 次郎"), [](TYA10DlgFrm *dlg) {
+        fdktest::DialogKey(dlg, Qt::Key_F5);
+        EXPECT_TRUE(dlg->Rows().isEmpty());
+    });
+    EXPECT_EQ(seam(w).iSearchMode, 0);
+}
+
+// F7 copy of a consumer estimate into an estimate, by keys: the copy keeps
+// the consumer, the staff class and the free product text, and is saved
+// with them.
+TEST_F(D010WndTest, ConsumerEstimateCopiedByF7)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = openConsumerEdition();
+    ASSERT_NE(w, nullptr);
+    const qint64 source = saveConsumerEstimate(w, QStringLiteral("K01"), answers);
+    answers.Clear();
+    searchByConsumer(w, QStringLiteral("K01"), QStringLiteral("山田 花子"), [](TYA10DlgFrm *dlg) {
+        copyByKeys(dlg, 0); // 見積
+        EXPECT_EQ(dlg->Action, 1);
+        EXPECT_EQ(dlg->CopyKind, 0);
+    });
+    ASSERT_EQ(w->m_f7Result, 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(head(w, 1041), QStringLiteral("K01"));
+    EXPECT_EQ(head(w, 1042), QStringLiteral("山田 花子"));
+    EXPECT_EQ(head(w, 1009), QStringLiteral("0007"));
+    EXPECT_EQ(cell(w, 0, 1013), QStringLiteral("C0001"));
+    EXPECT_EQ(cell(w, 1, 1013), QStringLiteral("SETUP-1"));
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(estimates(), 2) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    const qint64 copy = scalar(QStringLiteral("SELECT max(iMtsmrEDPNo) FROM Mtsmr")).toLongLong();
+    ASSERT_NE(copy, source);
+    for (const char *column : { "iMtsmrNInt2", "iMtsmrNKb1", "iTkskEDPNo" }) {
+        const QString sql
+            = QStringLiteral("SELECT %1 FROM Mtsmr WHERE iMtsmrEDPNo = ?").arg(QLatin1String(column));
+        EXPECT_EQ(scalar(sql, { copy }), scalar(sql, { source })) << column;
+    }
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT cMtsmrMsNChr1 FROM MtsmrMs WHERE iMtsmrEDPNo = ? AND iMtsmrMsNo = 2"),
+            { copy })
+            .toString(),
+        QStringLiteral("SETUP-1"));
+}
+
+// A consumer estimate handed on to a sales slip and to an order: the slips
+// keep customers and products only, so the consumer's name comes as the
+// customer's name (no customer: the consumer's code 000001 is also a
+// customer's), the staff class stays behind, a product keeps its code and a
+// free product text comes as the line's product name.
+TEST_F(D010WndTest, ConsumerEstimateHandedOnToASalesSlipAndAnOrder)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = openConsumerEdition();
+    ASSERT_NE(w, nullptr);
+    const qint64 saved = saveConsumerEstimate(w, QStringLiteral("000001"), answers);
+    ASSERT_EQ(w->MovePos(long(saved)), 1);
+    struct Case {
+        long command;
+        const char *code;
+        const char *caption;
+    };
+    const Case cases[] = {
+        { TD010WndFrm::kMakeSales, "D040", "売上伝票入力" },
+        { TD010WndFrm::kMakeOrder, "D020", "受注入力" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        answers.Clear();
+        TArgMgr::Reset();
+        w->RunCommand(c.command);
+        StARGINFO info;
+        TArgMgr().GetArgInfo(info);
+        ASSERT_EQ(info.Code(), QString::fromLatin1(c.code));
+        QString code = QString::fromLatin1(c.code);
+        QString caption = QString::fromUtf8(c.caption);
+        QPointer<TSlipWnd> slip = qobject_cast<TSlipWnd *>(StartFunctionDailyMenuD(code, caption));
+        ASSERT_TRUE(slip);
+        slip->show();
+        QApplication::processEvents();
+        TSlipProc *p = slip->Proc();
+        EXPECT_EQ(p->LineCount(), 2) << answers.Codes().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(p->GetData(1041, 0, 0).trimmed(), QString());
+        EXPECT_EQ(p->GetData(1042, 0, 0).trimmed(), QStringLiteral("鈴木 次郎"));
+        EXPECT_EQ(p->GetData(1009, 0, 0).trimmed(), QString());
+        EXPECT_EQ(p->GetData(1013, 1, 0).trimmed(), QStringLiteral("C0001"));
+        EXPECT_EQ(p->GetData(1013, 1, 1).trimmed(), QString());
+        EXPECT_EQ(p->GetData(1014, 1, 1).trimmed(), QStringLiteral("SETUP-1"));
+        EXPECT_EQ(slipmath::value(p->GetData(1088, 1, 1)), slipmath::value(QStringLiteral("5000")));
+        seam(slip).iModified = 0;
+        delete slip;
+    }
+    TArgMgr::Reset();
+}
+
+// The consumer edition's product cell takes a free text as long as its
+// column holds (40 bytes) and is shown as wide as the product name; the
+// ordinary edition's takes a product code.
+TEST_F(D010WndTest, ProductCellTakesTheColumnsBytes)
+{
+    TScriptedResponder answers;
+    for (const char *edition : { "", "4" }) {
+        SCOPED_TRACE(edition);
+        TNameMgr::Instance()->SetName(0, QString::fromLatin1(edition));
+        TD010WndFrm *w = open();
+        ASSERT_NE(w, nullptr);
+        TTGrid *g = w->GetGridPtr();
+        ASSERT_NE(g, nullptr);
+        auto *edit = qobject_cast<TLEdit *>(g->ColumnEditor(g->ColumnOfItem(1013)));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->MaxLength(), *edition ? 40 : 13);
+        const long codeWidth = g->Get_ColWidth(g->ColumnOfItem(1013));
+        const long nameWidth = g->Get_ColWidth(g->ColumnOfItem(1014));
+        if (*edition) {
+            EXPECT_EQ(codeWidth, nameWidth);
+        } else {
+            EXPECT_LT(codeWidth, nameWidth);
+        }
+        if (*edition) {
+            // Full-width text: 36 of its 40 bytes, typed and kept whole.
+            const QString text = QStringLiteral("据付工事一式（標準設置・配線・試運転含む）");
+            typeCell(w, 0, 18022, QStringLiteral("1"));
+            typeCell(w, 0, 1013, text.left(18));
+            EXPECT_EQ(line(w, 0, 1013), text.left(18));
+            // The layout change builds the grid again: the limit stays.
+            seam(w).iLayout = 1;
+            w->Form_ChangeState();
+            g = w->GetGridPtr();
+            edit = qobject_cast<TLEdit *>(g->ColumnEditor(g->ColumnOfItem(1013)));
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->MaxLength(), 40);
+        }
+        seam(w).iModified = 0;
+        delete w;
+    }
+}
+
 // The names beside the ship-to and class codes follow the codes.
 TEST_F(D010WndTest, ShipToAndClassNamesBesideTheirCodes)
 {
@@ -769,17 +1005,7 @@ TEST_F(D010WndTest, CopiesASalesSlipAndAnOrderThroughF7)
                 return 2;
             dlg->JknData.dateFrom = 20240101;
             dlg->JknData.dateTo = 0;
-            const int r = fdktest::DriveModal(dlg, [dlg, kind] {
-                auto *copy = qobject_cast<QAbstractButton *>(dlg->Control(3, 99101, 2));
-                ASSERT_NE(copy, nullptr);
-                fdktest::FocusOn(copy);
-                fdktest::DialogKey(dlg, Qt::Key_Space);
-                ASSERT_TRUE(copy->isChecked());
-                auto *kinds = qobject_cast<QComboBox *>(dlg->Control(3, 99102, 1));
-                ASSERT_NE(kinds, nullptr);
-                kinds->setCurrentIndex(kinds->findData(kind));
-                fdktest::DialogKey(dlg, Qt::Key_F12);
-            });
+            const int r = fdktest::DriveModal(dlg, [dlg, kind] { copyByKeys(dlg, kind); });
             EXPECT_EQ(dlg->Action, 1);
             EXPECT_EQ(dlg->CopyKind, kind);
             EXPECT_EQ(dlg->EDPNo, source);

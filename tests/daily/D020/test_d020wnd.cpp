@@ -170,17 +170,7 @@ protected:
                 return 2;
             dlg->JknData.dateFrom = 20240101;
             dlg->JknData.dateTo = 0;
-            const int r = fdktest::DriveModal(dlg, [dlg, kind] {
-                auto *copy = qobject_cast<QAbstractButton *>(dlg->Control(3, 99101, 2));
-                ASSERT_NE(copy, nullptr);
-                fdktest::FocusOn(copy);
-                fdktest::DialogKey(dlg, Qt::Key_Space);
-                ASSERT_TRUE(copy->isChecked());
-                auto *kinds = qobject_cast<QComboBox *>(dlg->Control(3, 99102, 1));
-                ASSERT_NE(kinds, nullptr);
-                kinds->setCurrentIndex(kinds->findData(kind));
-                fdktest::DialogKey(dlg, Qt::Key_F12);
-            });
+            const int r = fdktest::DriveModal(dlg, [dlg, kind] { copyByKeys(dlg, kind); });
             EXPECT_EQ(dlg->CopyKind, kind);
             EXPECT_EQ(dlg->EDPNo, source);
             return r;

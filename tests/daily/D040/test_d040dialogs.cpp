@@ -245,22 +245,10 @@ TEST_F(D040DialogTest, SearchAndCopyThroughTheDialog)
     key(w, Qt::Key_F2);
     ASSERT_EQ(slips(), 1) << answers.Codes().join(',').toStdString();
     const QString number = scalar(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy")).toString();
+    const qint64 saved = scalar(QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy")).toLongLong();
     ASSERT_EQ(seam(w).iModified, 0);
 
-    w->ModalRunner = [](QWidget *d) {
-        auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
-        if (!dlg)
-            return 2;
-        EXPECT_EQ(dlg->CallerKind, 2);
-        return fdktest::DriveModal(dlg, [dlg] {
-            fdktest::DialogKey(dlg, Qt::Key_F5);
-            fdktest::DialogKey(dlg, Qt::Key_Return);
-        });
-    };
-    key(w, Qt::Key_F7);
-    EXPECT_EQ(w->m_f7Result, 1);
-    EXPECT_EQ(seam(w).iSearchMode, 1);
-    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("(検索中)")));
+    searchByF7(w, saved, 2, QStringLiteral("D040"), answers);
     EXPECT_EQ(head(w, 20001), number);
     EXPECT_EQ(seam(w).iNewDnpy, 0);
 

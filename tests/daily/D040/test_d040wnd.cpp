@@ -242,8 +242,7 @@ TEST_F(D040WndTest, PrintKeyPreviewThenPrint)
 TEST_F(D040WndTest, SecondWindowGetsTheOtherUserMessage)
 {
     TScriptedResponder answers;
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Visitor (iUserCd, cUserNm, cName, iVisitorNInt1, cPassHash) "
-                                    "VALUES (2, 'sato', '佐藤', 0, '')")));
+    addSecondUser();
     TD040WndFrm *a = open();
     ASSERT_NE(a, nullptr);
     typeThreeLines(a);
@@ -271,19 +270,9 @@ TEST_F(D040WndTest, SecondWindowGetsTheOtherUserMessage)
     // user saves the first window's stale copy.
     QApplication::setActiveWindow(a);
     ASSERT_EQ(a->MovePrev(), 1);
-    QApplication::setActiveWindow(b);
-    typeCell(b, 0, 1087, QStringLiteral("4"));
-    key(b, Qt::Key_F2);
-    login(2);
-    answers.Clear();
-    QApplication::setActiveWindow(a);
-    typeCell(a, 0, 1087, QStringLiteral("6"));
-    key(a, Qt::Key_F2);
-    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERUSER") });
+    expectTheOtherUsersSaveStands(
+        a, b, answers, QStringLiteral("SELECT mSry FROM UrgDnpyMs WHERE iUrgMsNo = 1"));
     EXPECT_EQ(slipmath::value(line(a, 0, 1087)), slipmath::value(QStringLiteral("4")));
-    EXPECT_EQ(
-        slipmath::value(scalar(QStringLiteral("SELECT mSry FROM UrgDnpyMs WHERE iUrgMsNo = 1")).toString()),
-        slipmath::value(QStringLiteral("4")));
 }
 
 TEST_F(D040WndTest, RefusedSaveWritesNothingAndKeepsTheSlip)

@@ -334,22 +334,7 @@ TEST_F(D090WndTest, NavigateSearchChangeAndDelete)
         slipmath::value(QStringLiteral("37000")));
 
     // F7 searches deposits and the window moves within what it found.
-    ASSERT_EQ(w->MoveNew(), 1);
-    w->ModalRunner = [](QWidget *d) {
-        auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
-        if (!dlg)
-            return 2;
-        EXPECT_EQ(dlg->CallerKind, 3);
-        return fdktest::DriveModal(dlg, [dlg] {
-            fdktest::DialogKey(dlg, Qt::Key_F5);
-            fdktest::DialogKey(dlg, Qt::Key_Return);
-        });
-    };
-    key(w, Qt::Key_F7);
-    EXPECT_EQ(w->m_f7Result, 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(seam(w).iSearchMode, 1);
-    key(w, Qt::Key_F3);
-    EXPECT_EQ(seam(w).iSearchMode, 0);
+    expectSearchByF7(w, saved, 3, QStringLiteral("D090"), answers);
 
     // Delete: asked, answered Yes, gone with its lines.
     ASSERT_EQ(w->MovePos(long(saved)), 1);
@@ -364,8 +349,7 @@ TEST_F(D090WndTest, NavigateSearchChangeAndDelete)
 TEST_F(D090WndTest, SecondWindowGetsTheOtherUserMessage)
 {
     TScriptedResponder answers;
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Visitor (iUserCd, cUserNm, cName, iVisitorNInt1, cPassHash) "
-                                    "VALUES (2, 'sato', '佐藤', 0, '')")));
+    addSecondUser();
     TD090WndFrm *a = open();
     ASSERT_NE(a, nullptr);
     typeThreeKinds(a);
@@ -376,21 +360,11 @@ TEST_F(D090WndTest, SecondWindowGetsTheOtherUserMessage)
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->MovePos(long(saved)), 1);
 
-    QApplication::setActiveWindow(b);
-    typeCell(b, 0, 2026, QStringLiteral("4000"));
-    key(b, Qt::Key_F2);
-    login(2);
-    answers.Clear();
-    QApplication::setActiveWindow(a);
-    typeCell(a, 0, 2026, QStringLiteral("6000"));
-    key(a, Qt::Key_F2);
-    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERUSER") });
+    // The amount of the first line: 4,000 by the other user, 6,000 stale.
+    expectTheOtherUsersSaveStands(a, b, answers,
+        QStringLiteral("SELECT mKngk FROM NyknDnpyMs WHERE iNyknEDPNo = %1 AND iNyknMsNo = 1").arg(saved),
+        2026, QStringLiteral("4000"), QStringLiteral("6000"));
     EXPECT_EQ(slipmath::value(line(a, 0, 2026)), slipmath::value(QStringLiteral("4000")));
-    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mKngk FROM NyknDnpyMs WHERE iNyknEDPNo = ? AND "
-                                                    "iNyknMsNo = 1"),
-                  { saved })
-                                  .toString()),
-        slipmath::value(QStringLiteral("4000")));
 }
 
 // Opened by another function for a sales slip: a new deposit preset with

@@ -1,44 +1,17 @@
 #pragma once
-// The sample company with the deposit print object, deposits made by rows,
-// and a pipe that keeps every page's fields.
+// The sample company with the deposit print object (it needs no logic
+// object) and deposits made by rows.
 
+#include "base/CDecimal.h"
 #include "daily/D090/D090prn.h"
-#include "platform/managers/TNameMgr.h"
-#include "platform/msg/TMsgMgr.h"
-#include "platform/print/TPipe.h"
-#include "platform/print/TPrtHelper.h"
 
-#include "tests/platform/bizobj/slip/SlipTestEnv.h"
-#include "tests/support/TestApp.h"
-
-#include <QHash>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "tests/support/SlipPrnEnv.h"
 
 #include <memory>
 
-class D090PrnEnv : public SlipTestEnv
+class D090PrnEnv : public SlipPrnEnv<NoSlipProc, TD090Prn>
 {
 protected:
-    void SetUp() override
-    {
-        fdktest::EnsureApplication();
-        SlipTestEnv::SetUp();
-        if (HasFatalFailure())
-            return;
-        TNameMgr::Release();
-        TMsgMgr::Release();
-        ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_dir.path() + QLatin1Char('/')));
-        ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.fdk")));
-    }
-    void TearDown() override
-    {
-        prn.reset();
-        helper.reset();
-        TNameMgr::Release();
-        SlipTestEnv::TearDown();
-    }
-
     struct Line {
         int kind; // 入金区分: 1 現金, 3 振込, 4 手形 ...
         const char *amount;
@@ -74,75 +47,13 @@ protected:
         return out;
     }
 
-    // The print object on a form of "D090" (code), connected to a pipe that
-    // keeps every page's fields; false when the form is not offered.
+    // The print object on a form of "D090" (code; the sales receipts are
+    // among them), connected to a pipe that keeps every page's fields; false
+    // when the form is not offered.
     bool makePrinter(const QString &code, QString &err)
     {
         prn = std::make_unique<TD090Prn>();
         prn->Init();
-        helper = std::make_unique<TPrtHelper>();
-        pipe = std::make_unique<TPipe>();
-        pages.clear();
-        failed = 0;
-        ended = false;
-        pipe->OnRequestNextData = [this](TPipe *, long page) {
-            QString e;
-            if (!prn->RequestNextData(page, e)) {
-                ++failed;
-                helper->AbortJob(e);
-            }
-            pages[page] = helper->PageFields();
-        };
-        pipe->OnEndOfPrint = [this](TPipe *) { ended = true; };
-        if (!prn->InitPrtMgr(helper.get(), err) || !prn->Connect(pipe.get(), 0, err))
-            return false;
-        return chooseForm(code, err);
+        return connectPrinter(QStringLiteral("D090"), code, err);
     }
-    bool chooseForm(const QString &code, QString &err)
-    {
-        // The sales receipts too: the engine lists them among the deposit's forms.
-        QList<tagStREPORTINFO> list;
-        long count = 0;
-        helper->GetReportsInfoList(QStringLiteral("D090"), count, list, -1, 0);
-        for (const tagStREPORTINFO &r : list)
-            if (r.cYoshikiCd == code) {
-                prn->ReportInfo() = r;
-                return helper->MakeIniFile(r.lYoshikiNo) != 0;
-            }
-        err = QStringLiteral("form not listed");
-        return false;
-    }
-    // Prints to a PDF file and runs the job; false when it did not start.
-    bool printPdf(const QString &file, QString &err)
-    {
-        helper->SetFileNamePDF(file);
-        if (!prn->Start(3, err))
-            return false;
-        helper->RunPendingJob();
-        return ended;
-    }
-    QString field(long page, int part, int section, int row, int group, int item) const
-    {
-        return pages.value(page).value(prtfield::Id(part, section, row, group, item));
-    }
-    bool hasField(long page, int part, int section, int row, int group, int item) const
-    {
-        return pages.value(page).contains(prtfield::Id(part, section, row, group, item));
-    }
-    static QString pdfText(const QString &file)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
-        if (!p.waitForFinished(60000))
-            return QString();
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
-    std::unique_ptr<TD090Prn> prn;
-    std::unique_ptr<TPrtHelper> helper;
-    std::unique_ptr<TPipe> pipe;
-    QHash<long, QHash<QString, QString>> pages;
-    int failed = 0;
-    bool ended = false;
-    QTemporaryDir m_dir;
 };

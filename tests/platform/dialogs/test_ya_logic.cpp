@@ -362,6 +362,78 @@ TEST_F(YaLogic, ProductConditionFollowsTheSearchPattern)
     }
 }
 
+// The consumer edition's estimates name a consumer, a staff class and
+// product texts: the conditions are on those, never on a customer, staff
+// member or product number that happens to have the same code.
+TEST_F(YaLogic, ConsumerEstimatesAreSearchedByConsumerStaffClassAndProductText)
+{
+    sql(QStringLiteral("INSERT INTO Kkyak (iKkyakEDPNo, cKkyakCd, cKkyakNm) VALUES (1, 'K01', '山田 花子'), "
+                       "(8, 'K02', '佐藤 一郎')"));
+    sql(QStringLiteral("INSERT INTO MstKbn (iMstKbnEDPNo, iKmkCd, cMstKbnCd, cMstKbnNm) VALUES "
+                       "(901, 18024, '0007', '店長')"));
+    // Consumer 1 shares its number with customer 1: only iMtsmrNInt2 names it.
+    sql(QStringLiteral(
+        "INSERT INTO Mtsmr (iMtsmrEDPNo, cMtsmrNo, iMtsmrDay, iTkskEDPNo, iMtsmrNInt2, iMtsmrNKb1, "
+        "iJshTntshEDPNo, cTkskNm, mTtlKngk) VALUES "
+        "(931, '000931', 20260401, 0, 1, 901, 0, '山田 花子', 1000), "
+        "(932, '000932', 20260402, 0, 8, 0, 0, '佐藤 一郎', 500), "
+        "(933, '000933', 20260403, 1, 0, 0, 1, '得意先', 700)"));
+    sql(QStringLiteral(
+        "INSERT INTO MtsmrMs (iMtsmrEDPNo, iMtsmrMsNo, iMtsmrMsKb, iShhnEDPNo, cMtsmrMsNChr1) VALUES "
+        "(931, 1, 1, 0, 'A0001'), (932, 1, 1, 0, 'SETUP-1'), (933, 1, 1, 1, '')"));
+
+    struct Case {
+        const char *name;
+        const char *partner;
+        const char *staff;
+        const char *product;
+        int pattern;
+        QStringList numbers;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "consumer",                     "K01",    "",  "",        0,    { "000931" } },
+        { "a customer's code is no consumer", "000001", "", "",      0,    {} },
+        { "unknown consumer",             "K99",    "",  "",        0,    {} },
+        { "staff class typed short",      "",       "7", "",        0,    { "000931" } },
+        { "a staff member is no class",   "",       "1", "",        0,    {} },
+        { "product by its code",          "",       "",  "A0001",   0,    { "000931" } },
+        { "free product text",            "",       "",  "SETUP-1", 0,    { "000932" } },
+        { "class of the product text",    "",       "",  "1",       1022, { "000931" } },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ya10::Conditions cond;
+        cond.partnerCode = QString::fromLatin1(c.partner);
+        cond.staffCode = QString::fromLatin1(c.staff);
+        cond.productCode = QString::fromLatin1(c.product);
+        cond.productPattern = c.pattern;
+        QList<ya10::Term> terms;
+        QList<ya10::Row> rows;
+        QString error;
+        ASSERT_TRUE(ya10::terms(0, cond, &terms, &error, true)) << error.toStdString();
+        ASSERT_TRUE(ya10::search(0, terms, &rows, &error, true)) << error.toStdString();
+        EXPECT_EQ(numbersOf(rows), c.numbers);
+    }
+    // The ordinary edition's estimate search stays on customers and product numbers.
+    ya10::Conditions customer;
+    customer.partnerCode = QStringLiteral("000001");
+    customer.productCode = QStringLiteral("A0001");
+    QList<ya10::Term> terms;
+    QList<ya10::Row> rows;
+    QString error;
+    ASSERT_TRUE(ya10::terms(0, customer, &terms, &error)) << error.toStdString();
+    ASSERT_TRUE(ya10::search(0, terms, &rows, &error)) << error.toStdString();
+    EXPECT_EQ(numbersOf(rows), QStringList { QStringLiteral("000933") });
+    // A text term is refused on a kind whose lines keep product numbers.
+    EXPECT_FALSE(ya10::search(2,
+        { { QStringLiteral("iUrgEDPNo"), ya10::Op::LineProductText, QStringLiteral("x") } }, &rows, &error));
+    EXPECT_FALSE(
+        ya10::search(0, { { QStringLiteral("iMtsmrEDPNo"), ya10::Op::LineProductText, QStringLiteral("x") } },
+            &rows, &error));
+}
+
 // A stored condition block is taken only with its numbers in their range;
 // anything else leaves the conditions as they were.
 TEST(YA10Store, BlocksWithNumbersOutOfRangeAreRefused)
