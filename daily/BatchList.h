@@ -1,5 +1,5 @@
 #pragma once
-// TBatchList: the check-marked list of a batch window (batch issue, labels)
+// TBatchList: the check-marked list of a batch window (billing, batch issue, labels)
 // on its grid, over the window's paged cursor (TVCursor).
 //
 // The grid holds only the rows on view: a fill or a scroll positions the
