@@ -722,6 +722,15 @@ TEST_F(D080WndTest, ConditionsDialogCodeFieldsAndRanges)
         QTest::keyClicks(staffFrom, QStringLiteral("0001"));
         QTest::keyClick(staffFrom, Qt::Key_Tab);
         EXPECT_EQ(textOf(4, 1010, 1), QStringLiteral("山田 太郎"));
+        // Its to before its from empties the from of page 2, never page 1's staff.
+        QWidget *staffTo = control(d, 4, 1009, 5);
+        focus(staffTo);
+        QTest::keyClicks(staffTo, QStringLiteral("0000"));
+        QTest::keyClick(staffTo, Qt::Key_Tab);
+        EXPECT_EQ(textOf(4, 1009, 5), QStringLiteral("0000"));
+        EXPECT_EQ(textOf(4, 1009, 1), QString());
+        EXPECT_EQ(textOf(4, 1010, 1), QString());
+        EXPECT_EQ(textOf(3, 1009, 1), QStringLiteral("0002"));
 
         // The reference button of class 1; closed without a choice nothing changes.
         QWidget *button = control(d, 4, 1056, 2);
