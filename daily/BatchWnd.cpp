@@ -12,6 +12,11 @@
 #include "tools/FuncWnd.h"
 #include "tools/PrintRunEnd.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollArea>
+
 TBatchWnd::TBatchWnd(QWidget *owner, const QString &helpTopic)
     : TZelFormCore(owner)
     , m_helpTopic(helpTopic)
@@ -31,6 +36,29 @@ void TBatchWnd::Focus()
 {
     if (m_grid && m_grid->isEnabled() && isVisible())
         m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+// Large enough for the whole layout (within the screen or the main window),
+// so that no scroll bar shows at first.
+void TBatchWnd::FitFrame()
+{
+    auto *view = findChild<QScrollArea *>();
+    if (!view || !view->widget())
+        return;
+    const QSize content = view->widget()->size();
+    const QSize room = view->maximumViewportSize();
+    const QSize grow(qMax(0, content.width() - room.width()), qMax(0, content.height() - room.height()));
+    if (grow.isNull())
+        return;
+    QSize frame = funcwnd::FrameSize(this) + grow;
+    QSize limit;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
+        limit = sub->mdiArea()->viewport()->size();
+    else if (const QScreen *s = screen())
+        limit = s->availableGeometry().size() - QSize(0, 40);
+    if (limit.isValid())
+        frame = frame.boundedTo(limit.expandedTo(funcwnd::FrameSize(this)));
+    funcwnd::SetFrameSize(this, frame.width(), frame.height());
 }
 
 void TBatchWnd::resizeEvent(QResizeEvent *event)

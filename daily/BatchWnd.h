@@ -77,6 +77,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
     void PutErrorMessage(const QString &codeOrText, const QStringList &params = {});
+    // The frame grown to show the whole generated screen without scroll
+    // bars, within the main window's area (or the screen).
+    void FitFrame();
     void Focus();
     void sendModalState(quint32 flags);
     // The output of a run that ended: printed (1 it reached the printer),

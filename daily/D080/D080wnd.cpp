@@ -21,14 +21,7 @@
 #include "tools/FuncWnd.h"
 #include "daily/DailyLog.h"
 
-#include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
-#include <QPainter>
-#include <QScreen>
-#include <QScrollArea>
-#include <QTimer>
 
 using namespace d080;
 
@@ -250,29 +243,6 @@ void TD080WndFrm::ChangeState(int layout)
 
 // ---------------------------------------------------------------------------
 // Header, status, footer, list
-
-// Large enough for the whole layout (within the screen or the main window),
-// so that no scroll bar shows at first.
-void TD080WndFrm::FitFrame()
-{
-    auto *view = findChild<QScrollArea *>();
-    if (!view || !view->widget())
-        return;
-    const QSize content = view->widget()->size();
-    const QSize room = view->maximumViewportSize();
-    const QSize grow(qMax(0, content.width() - room.width()), qMax(0, content.height() - room.height()));
-    if (grow.isNull())
-        return;
-    QSize frame = funcwnd::FrameSize(this) + grow;
-    QSize limit;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
-        limit = sub->mdiArea()->viewport()->size();
-    else if (const QScreen *s = screen())
-        limit = s->availableGeometry().size() - QSize(0, 40);
-    if (limit.isValid())
-        frame = frame.boundedTo(limit.expandedTo(funcwnd::FrameSize(this)));
-    funcwnd::SetFrameSize(this, frame.width(), frame.height());
-}
 
 QString TD080WndFrm::EditComma(const QString &text, int item) const
 {

@@ -95,7 +95,6 @@ private:
     // overflow mark when its text is longer than the item's width.
     QString EditComma(const QString &text, int item) const;
     QString EditDate(const QString &text) const;
-    void FitFrame();
     void InitPrintInfo();
     bool runBilling(QString &error);
     int runPrintDialog(TD080Prn &prn, bool cutoffLayout);

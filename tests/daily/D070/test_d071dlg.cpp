@@ -77,6 +77,19 @@ TEST_F(D071DlgTest, TheReferenceListsFillCodeAndName)
     EXPECT_EQ(text(c, 1041, 5), QStringLiteral("000002"));
     EXPECT_EQ(text(c, 99022), QStringLiteral("みどり園芸"));
 
+    // The billing customer's list by its button, as the customer's.
+    const long b = TD071DlgFrm::kBilling;
+    QWidget *billing = ctrl(b, 1187, 2);
+    ASSERT_NE(billing, nullptr);
+    QTest::mouseClick(billing, Qt::LeftButton);
+    ref = m_dlg->RefWindow();
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->iRefKind, 6);
+    QTest::keyClicks(ref->SearchEdit(), QStringLiteral("000002"));
+    QTest::keyClick(ref->SearchEdit(), Qt::Key_Return);
+    EXPECT_EQ(text(b, 1187, 1), QStringLiteral("000002"));
+    EXPECT_EQ(text(b, 1188), QStringLiteral("みどり園芸"));
+
     // A staff code: by Tab from the master at once; left by the mouse, the last one back.
     type(c, 1009, 1, QStringLiteral("0001"), Qt::Key_Tab);
     EXPECT_EQ(text(c, 1010), QStringLiteral("担当一"));
