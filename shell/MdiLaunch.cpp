@@ -33,6 +33,67 @@
 namespace
 {
 
+// The frame of a function window goes with the window's own hide: a window
+// that runs hidden (an automatic run, a host that only shows a dialog) leaves
+// no empty frame in the MDI area. The frame shows again with the window (the
+// frame's own doing). A minimised or shaded frame hides its window itself.
+// The window in front before a hidden one comes to the front again.
+class TFrameFollower : public QObject
+{
+public:
+    explicit TFrameFollower(QMdiSubWindow *frame)
+        : QObject(frame)
+        , m_frame(frame)
+    {
+        setObjectName(QStringLiteral("frameFollower"));
+    }
+
+    static void Attach(QMdiSubWindow *frame, QWidget *window)
+    {
+        if (!frame->findChild<QObject *>(QStringLiteral("frameFollower"), Qt::FindDirectChildrenOnly))
+            window->installEventFilter(new TFrameFollower(frame));
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::HideToParent || watched != m_frame->widget() || m_frame->isMinimized()
+            || m_frame->isShaded())
+            return false;
+        QMdiArea *area = m_frame->mdiArea();
+        const bool wasActive = area && area->activeSubWindow() == m_frame;
+        m_frame->hide();
+        // The window in front before this one comes back to the front.
+        if (wasActive) {
+            const QList<QMdiSubWindow *> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+            for (auto it = history.crbegin(); it != history.crend(); ++it) {
+                if (*it != m_frame && (*it)->isVisible()) {
+                    m_area = area;
+                    m_previous = *it;
+                    area->setActiveSubWindow(*it);
+                    break;
+                }
+            }
+        }
+        return false;
+    }
+
+    ~TFrameFollower() override
+    {
+        // Removing the frame leaves the area with no window in front: the
+        // one in front before it is again, once the frame has gone.
+        if (m_area && m_previous)
+            win::PostCall(m_area.data(), [area = m_area, previous = m_previous] {
+                if (area && previous && previous->isVisible() && !area->activeSubWindow())
+                    area->setActiveSubWindow(previous);
+            });
+    }
+
+private:
+    QMdiSubWindow *m_frame;
+    QPointer<QMdiArea> m_area;
+    QPointer<QMdiSubWindow> m_previous;
+};
+
 // Lets a window closed by WM_CLOSE go away now: its close and its deferred
 // deletion are handled before the caller looks at it again.
 void processPending()
@@ -359,6 +420,7 @@ void TMainForm::AdoptWindow(QWidget *window)
         sub->setAttribute(Qt::WA_DeleteOnClose);
     }
     sub->installEventFilter(this);
+    TFrameFollower::Attach(sub, window);
     // Held as a plain widget: while the frame is being deleted it is no longer a QMdiSubWindow.
     QPointer<QWidget> frame(sub);
     m_adoptions.insert(
@@ -575,6 +637,7 @@ void TMainForm::AutoTask_Execute(LPARAM task)
         window->setAttribute(Qt::WA_DeleteOnClose);
         QMdiSubWindow *sub = m_mdi->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        TFrameFollower::Attach(sub, window);
         // As for adopted windows: queued, so a frame being deleted is never called half destroyed.
         QPointer<QWidget> frame(sub);
         connect(window, &QObject::destroyed, this, [frame] {

@@ -98,6 +98,10 @@ void TD070WndFrm::FormShow()
     if (m_shown)
         return;
     m_shown = true;
+    // Calls posted for later (an automatic run's own, which closes the
+    // window) wait until the window is prepared: the wait window's event
+    // loop would run them inside this.
+    const win::PostedMessagesHold hold;
     // The wait window while the window is prepared; the operator may stop it.
     TWaitMgr wait;
     (void)wait.Initiate(win::MainForm());

@@ -336,9 +336,10 @@ void TD090WndFrm::DisplayFoot()
         m_footEdp = lEDPNo;
         m_footCustomer = customer;
     }
+    // An empty figure shows 0; "-" (no billing) as it is.
     auto put = [this, g](int item, const QString &text) {
-        const bool plain = text.isEmpty() || text == QLatin1String("-");
-        (void)g->SetText(3, 0, item, 1, 0, plain ? text : FootText(item, text));
+        const QString value = text.isEmpty() ? QStringLiteral("0") : text;
+        (void)g->SetText(3, 0, item, 1, 0, value == QLatin1String("-") ? value : FootText(item, value));
     };
     put(21049, foot.lastBilled);
     put(21050, foot.deposits);

@@ -106,6 +106,21 @@ struct EmptyLine {
     int zeroCount;
 };
 
+// The master a kind's partner item (items.customer) names: the customers of
+// the sales side, the suppliers of the purchase side. The statements give
+// the partner's row in the customer's column order (TSlipEngineImpl.h,
+// Customer), a column the master has not as a constant.
+struct Partner {
+    const char *table; // the master table; a Master column of this table is the partner
+    const char *byCode; // the row of a code
+    const char *codeOf; // the code of an EDP number
+    const char *lock; // locks the row of an EDP number (appended: the dialect's FOR UPDATE)
+    const char *price; // special price and rate of (partner EDP, product EDP)
+};
+
+// The customers (the default partner).
+const Partner &customerPartner();
+
 struct Kind {
     const char *name; // for messages of the log: "UrgDnpy"
     const char *msgScope; // four characters of the business object's message codes: "Z303"
@@ -167,6 +182,11 @@ struct Kind {
     // The user's function settings of the kind's function; null: none.
     const SettingsBlock *settings;
     EmptyLine emptyLine;
+
+    // The master of the partner item; null: the customers.
+    const Partner *partner;
+
+    const Partner &partnerOf() const { return partner ? *partner : customerPartner(); }
 
     const Rules &rulesOf() const { return rules ? *rules : defaultRules(); }
 

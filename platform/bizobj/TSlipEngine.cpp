@@ -174,6 +174,11 @@ void TSlipEngine::setToday(int ymd)
     d->today = ymd;
 }
 
+void TSlipEngine::setOfferNumber(bool offer)
+{
+    d->offerNumber = offer;
+}
+
 void TSlipEngine::setAfterWrite(AfterWrite f)
 {
     d->afterWrite = std::move(f);
@@ -361,7 +366,7 @@ void TSlipEngine::Impl::makeSql()
                   akadenColumn.isEmpty() ? QStringLiteral("0") : akadenColumn, headTable, key, forUpdate);
     sql.billingOf
         = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(headColumnName(h.billing), headTable, key);
-    sql.lockCustomer = QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE iTkskEDPNo = ?%1").arg(forUpdate);
+    sql.lockCustomer = latin(k.partnerOf().lock) + forUpdate;
     sql.markCancelled = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 <> ?")
                             .arg(headTable, akadenColumn, stampColumn, key);
     sql.unmarkCancelled = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 = ?")
@@ -584,11 +589,7 @@ bool TSlipEngine::Impl::customer(const QString &code, Customer *out)
 
 bool TSlipEngine::Impl::customerRow(const QString &code, Customer *c)
 {
-    QSqlQuery &q = stmt(QStringLiteral(
-        "SELECT iTkskEDPNo, cTkskCd, cTkskNm, cKsh, iJshTntshEDPNo, iSkyTkskEDPNo, iTkskShmCd, iHnbKeitai, "
-        "iTaxKsnTmng, iTaxHsShr, iTkskNInt1, iUrikkKjnDay, iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, "
-        "iKshYoteiDay, iTnkKb, mKkrts, iTrhkChuiKb, mYoshinGendo, mUrikkKjnDayZndk FROM Tksk WHERE cTkskCd = "
-        "?"));
+    QSqlQuery &q = stmt(latin(k.partnerOf().byCode));
     if (!run(q, { code }))
         return false;
     if (q.next()) {
@@ -631,7 +632,7 @@ bool TSlipEngine::Impl::customerByEdp(qint64 edp, Customer *out)
         QString code;
         return codeOf(*customerRef, edp, &code) && (code.isEmpty() || customer(code, out));
     }
-    QSqlQuery &q = stmt(QStringLiteral("SELECT cTkskCd FROM Tksk WHERE iTkskEDPNo = ?"));
+    QSqlQuery &q = stmt(latin(k.partnerOf().codeOf));
     if (!run(q, { edp }))
         return false;
     const QString code = q.next() ? q.value(0).toString() : QString();
@@ -747,6 +748,7 @@ bool TSlipEngine::Impl::named(const MasterRef &ref, const QString &code, Named *
         { QStringLiteral("MstKbn"), QStringLiteral("cMstKbnNm") },
         { QStringLiteral("Tksk"), QStringLiteral("cTkskNm") },
         { QStringLiteral("Kkyak"), QStringLiteral("cKkyakNm") },
+        { QStringLiteral("Shirsk"), QStringLiteral("cShirskNm") },
         { QStringLiteral("Shhn"), QStringLiteral("cShhnNm") },
     };
     const QString table = latin(ref.table);
@@ -811,8 +813,7 @@ bool TSlipEngine::Impl::specialPrice(qint64 customerEdp, qint64 productEdp, _CDe
     const qint64 key = pairKey(customerEdp, productEdp);
     auto it = specialPrices.constFind(key);
     if (it == specialPrices.constEnd()) {
-        QSqlQuery &q = stmt(QStringLiteral("SELECT mUrn, mKkrts FROM TkskbtsShhnTnk WHERE iTkskEDPNo = ? AND "
-                                           "iShhnEDPNo = ?"));
+        QSqlQuery &q = stmt(latin(k.partnerOf().price));
         if (!run(q, { customerEdp, productEdp }))
             return false;
         std::pair<_CDecimal, _CDecimal> v;
@@ -1326,7 +1327,7 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
         if (code.isEmpty())
             return QVariant(0);
         const MasterRef &ref = *c.master;
-        if (QLatin1StringView(ref.table) == QLatin1StringView("Tksk")) {
+        if (QLatin1StringView(ref.table) == QLatin1StringView(k.partnerOf().table)) {
             Customer cu;
             *ok = customer(code, &cu);
             return QVariant(cu.edp);

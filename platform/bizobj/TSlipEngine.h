@@ -72,6 +72,12 @@ public:
     // The day a new slip is dated; 0 (the default) takes today (CConvYmd).
     void setToday(int ymd);
 
+    // Whether a new slip (1 / 273) is offered the next number of its counter
+    // (the default). A caller that always types its own numbers (the data
+    // conversion) switches it off: the numbering setting and the counter are
+    // then not read for every new slip; the save numbers as it would.
+    void setOfferNumber(bool offer);
+
     // The owner's own writes that belong to a real save of a slip (a
     // deposit's reconciliation of a sales slip): run inside the slip's
     // transaction after the slip is written, with its EDP number. False with

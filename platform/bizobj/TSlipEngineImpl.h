@@ -136,9 +136,10 @@ struct TSlipEngine::Impl {
     slip::HeadPos h;
     bool dateOptional = false; // the slip date is a NullDate column: it may stay empty
     slip::LinePos l;
-    // The master of the customer item: the customers (Tksk), or the consumers
-    // of the consumer edition (Kkyak: a name only; the company's tax
-    // settings, no billing, no prices of their own).
+    // The master of the customer item: the kind's partner (the customers,
+    // or the suppliers of the purchase side), or the consumers of the
+    // consumer edition (Kkyak: a name only; the company's tax settings, no
+    // billing, no prices of their own).
     const slip::MasterRef *customerRef = nullptr;
     bool consumers = false;
     // The product item is kept in a text column: a text that is no product's
@@ -193,6 +194,7 @@ struct TSlipEngine::Impl {
     TSlipEngine::AfterWrite afterWrite;
     TSlipEngine::AfterRemove afterRemove;
     QString previewNumber; // the number a new slip was offered
+    bool offerNumber = true;
     // The last check pass warned that the slip falls into billing already
     // done, so the real pass that follows may save it there.
     bool billedWarned = false;
@@ -211,7 +213,7 @@ struct TSlipEngine::Impl {
     // --- masters (TSlipEngine.cpp); false only on a database failure
     bool customer(const QString &code, slip::Customer *out);
     bool customerByEdp(qint64 edp, slip::Customer *out);
-    // The row of a customer, or of a consumer, by its code (c->found false: none).
+    // The row of the kind's partner by its code, or of a consumer (c->found false: none).
     bool customerRow(const QString &code, slip::Customer *c);
     bool consumer(const QString &code, slip::Customer *c);
     // The message of a customer item that names no customer, or is empty.

@@ -860,7 +860,7 @@ bool TSlipEngine::Impl::newSlip()
     // settings) "0" means numbers are typed by hand.
     previewNumber.clear();
     const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
-    if (counter && h.no >= 0) {
+    if (counter && h.no >= 0 && offerNumber) {
         QSqlQuery &q = stmt(QStringLiteral(
             "SELECT cSttAtai FROM UserKinouStt WHERE iUserCd = ? AND iKinouSttNo = ? AND iSlotNo = 2"));
         if (!run(q, { user, k.settingsNo }))

@@ -29,6 +29,8 @@ extern const MasterRef kSupplier;
 // The consumer edition's customers (consumers) and staff (a class of item 18024).
 extern const MasterRef kConsumer;
 extern const MasterRef kStaffClass;
+// The suppliers as the partner of the purchase-side kinds.
+extern const Partner kSuppliers;
 } // namespace slip::refs
 
 class TSlipReader

@@ -1,5 +1,7 @@
 #include "platform/bizobj/TqcomShirDnpy.h"
 
+#include "platform/bizobj/TSlipReader.h"
+
 using slip::ColType;
 using slip::Column;
 using slip::LineRole;
@@ -7,8 +9,8 @@ namespace refs = slip::refs;
 
 // clang-format off
 const int TqcomShirDnpy::kHeadKmkTbl[kHeadCount] = {
-    -1, -1, -1, -1, -1, -1, -1, 1009, 1012, -1,
-    -1, -1, -1, 1048, 1049, -1, -1, -1, -1, -1,
+    -1, 24001, 24002, 24003, 24004, 24005, -1, 1009, 1012, -1,
+    20007, -1, -1, 1048, 1049, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, 2016, 2017, 2037, 2018,
@@ -16,7 +18,7 @@ const int TqcomShirDnpy::kHeadKmkTbl[kHeadCount] = {
 };
 
 const int TqcomShirDnpy::kMeisaiKmkTbl[kLineItems] = {
-    -1, 24010, 1032, -1, -1, -1, -1, -1, -1, -1, 1013, 1014, 1018, 1019, 1020, 1089, 1091, 1092, 1093,
+    24052, 24010, 1032, -1, -1, -1, -1, -1, -1, -1, 1013, 1014, 1018, 1019, 1020, 1089, 1091, 1092, 1093,
     1028, 1086, 1087, 1021, 1088, 1012, 1129, -1, 2023, 2024, 2025, 2026,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
 };
@@ -47,6 +49,10 @@ const Column kHeadColumns[] = {
     {14, "iFsn2", ColType::Int, 0, nullptr},
     {15, "cTky", ColType::Text, 60, nullptr},
     {16, "cInitShirDnpyNo", ColType::Text, 15, nullptr},
+    {17, "iShharYoteiDay", ColType::Date, 0, nullptr},
+    {18, "iShharDayShmkr", ColType::Date, 0, nullptr},
+    {19, "iMotoShirEDPNo", ColType::Int, 0, nullptr},
+    {20, "cMotoShirDnpyNo", ColType::Text, 15, nullptr},
     {46, "mZnkTaxTtl", ColType::Money, 0, nullptr},
     {47, "mZkmTaxTtl", ColType::Money, 0, nullptr},
     {48, "mSmiktTax", ColType::Money, 0, nullptr},
@@ -102,9 +108,21 @@ const slip::RoleOfWork kRoles[] = {
 };
 // clang-format on
 
+// A purchase puts its goods into stock.
+class PurchaseRules : public slip::Rules
+{
+public:
+    int stockSign() const override { return 1; }
+};
+
+const PurchaseRules kRules;
+
 // Items of the engine's rules this kind has not.
 const int kAbsentHead[] = { 1053, 1062, 1063, 1187, 1188, 2005, 2008, 2009, 2010, 2028, 2032 };
 const int kAbsentLine[] = { 2031, 10024, 19001 };
+
+const int kEmptyIgnored[] = { 1012 };
+const int kEmptyZero[] = { 2023, 2024 };
 
 slip::Kind makeKind()
 {
@@ -124,17 +142,20 @@ slip::Kind makeKind()
     k.headColumnCount = int(std::size(kHeadColumns));
     k.lineColumns = kLineColumns;
     k.lineColumnCount = int(std::size(kLineColumns));
-    k.items = {};
+    k.items = { 24001, 24002, 0, 0, 0, 20007, 0, 24004, 24005, 0, 0, 0, 24052 };
     k.edpCounter = 106;
     k.settingsNo = 0;
     k.lineKindItem = 24010;
     k.roles = kRoles;
     k.roleCount = int(std::size(kRoles));
-    k.rules = nullptr;
+    k.rules = &kRules;
     k.absentHead = kAbsentHead;
     k.absentHeadCount = int(std::size(kAbsentHead));
     k.absentLine = kAbsentLine;
     k.absentLineCount = int(std::size(kAbsentLine));
+    k.emptyLine
+        = { 1129, kEmptyIgnored, int(std::size(kEmptyIgnored)), kEmptyZero, int(std::size(kEmptyZero)) };
+    k.partner = &refs::kSuppliers;
     return k;
 }
 
@@ -148,6 +169,6 @@ const slip::Kind &TqcomShirDnpy::kind()
 }
 
 TqcomShirDnpy::TqcomShirDnpy()
-    : TSlipReader(kind())
+    : TSlipObject(kind())
 {
 }

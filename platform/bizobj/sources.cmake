@@ -41,6 +41,8 @@ fdk_sources(
   TqcomKshKnr.h
   TqcomShhn.cpp
   TqcomShhn.h
+  TqcomShharDnpy.cpp
+  TqcomShharDnpy.h
   TqcomShirDnpy.cpp
   TqcomShirDnpy.h
   TqcomSkySmkr.cpp

@@ -1,6 +1,7 @@
 #include "platform/dialogs/TRefKen1.h"
 
 #include "platform/bizobj/RefLookup.h"
+#include "platform/screen/GridAssist.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -50,6 +51,7 @@ TRefKen1::TRefKen1(QWidget *owner)
     m_list->verticalHeader()->setVisible(false);
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->setTabKeyNavigation(false);
+    gridassist::InstallCutTextHints(m_list);
     m_status = new QLabel(this);
     box->addWidget(m_search);
     box->addWidget(m_list, 1);

@@ -1,5 +1,6 @@
 #include "platform/screen/TGrid.h"
 
+#include "platform/screen/GridAssist.h"
 #include "platform/screen/ScreenColor.h"
 #include "platform/win/WinMessages.h"
 
@@ -44,6 +45,7 @@ TTGrid::TTGrid(QWidget *parent)
     setRowCount(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TTGrid::onScroll);
     connect(qApp, &QApplication::focusChanged, this, &TTGrid::onFocusChanged);
+    gridassist::InstallCutTextHints(this);
 }
 
 TTGrid::~TTGrid() = default;
@@ -777,6 +779,13 @@ bool TTGrid::handleNavigationKey(int key, Qt::KeyboardModifiers mods)
     mods &= ~Qt::KeypadModifier;
     if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && mods == Qt::ShiftModifier))
         return stepCell(false);
+    int row = 0, col = 0;
+    if (key != Qt::Key_Home && key != Qt::Key_End
+        && gridassist::PagingTarget(this, key, mods, int(m_curRow), int(m_curCol), int(m_offered - 1), row, col)) {
+        if (row != m_curRow)
+            moveTo(row, m_curCol);
+        return true;
+    }
     if (mods != Qt::NoModifier)
         return false;
     switch (key) {
@@ -789,12 +798,6 @@ bool TTGrid::handleNavigationKey(int key, Qt::KeyboardModifiers mods)
         return true;
     case Qt::Key_Down:
         stepRow(1);
-        return true;
-    case Qt::Key_PageUp:
-        stepRow(-qMax(1, static_cast<int>(GetIntegerProp(21))));
-        return true;
-    case Qt::Key_PageDown:
-        stepRow(qMax(1, static_cast<int>(GetIntegerProp(21))));
         return true;
     default:
         return false;
@@ -894,6 +897,16 @@ void TTGrid::takeListEntry(QComboBox *combo)
 void TTGrid::keyPressEvent(QKeyEvent *event)
 {
     if (handleNavigationKey(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    // Home and End on the grid itself (an editor keeps them for its text).
+    int row = 0, col = 0;
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End)
+        && gridassist::PagingTarget(this, event->key(), event->modifiers(), int(m_curRow), int(m_curCol),
+            int(m_offered - 1), row, col)) {
+        if (col != m_curCol)
+            moveTo(m_curRow, col);
         event->accept();
         return;
     }

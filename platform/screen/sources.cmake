@@ -7,6 +7,8 @@ fdk_sources(
   DTPickerEx.h
   FunctionBar.cpp
   FunctionBar.h
+  GridAssist.cpp
+  GridAssist.h
   ScreenColor.h
   ScreenDef.cpp
   ScreenDef.h

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 
 namespace
@@ -493,6 +494,58 @@ TEST_F(LaunchTest, AutomaticTasksGoToTheOwningPackageUnrecorded)
     EXPECT_TRUE(exc->entries.isEmpty());
     EXPECT_TRUE(main->WindowList().isEmpty());
     EXPECT_EQ(1, main->FunctionWindowCount());
+}
+
+// A window that runs hidden (an automatic run, the host of a dialog) leaves
+// no empty frame in the MDI area and takes the front from no other window; a
+// minimised window keeps its frame, and a window shown again brings its frame
+// back.
+TEST_F(LaunchTest, AFrameGoesWithItsWindowsOwnHide)
+{
+    TShellDeps deps = Deps();
+    QPointer<QWidget> automatic;
+    deps.packages.SetEntry(QLatin1Char('D'), QStringLiteral("test D"),
+        [this, &automatic](QString &code, QString &caption) {
+            QWidget *w = MakeWindow(QLatin1Char('D'), code, caption);
+            if (code.endsWith(QLatin1String("AUTO")))
+                automatic = w;
+            return w;
+        });
+    TMainForm *main = Main(std::move(deps));
+    main->show();
+    auto frameOf = [](QWidget *w) { return qobject_cast<QMdiSubWindow *>(w->parentWidget()); };
+
+    Start(QStringLiteral("D040"));
+    TestWindow *w = WindowOf(QStringLiteral("D040"));
+    ASSERT_TRUE(w);
+    QMdiSubWindow *frame = frameOf(w);
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->isHidden());
+    frame->showMinimized();
+    Pump();
+    EXPECT_FALSE(frame->isHidden()) << "a minimised window keeps its frame";
+    frame->showNormal();
+    Pump();
+    w->hide();
+    EXPECT_TRUE(frame->isHidden());
+    w->show();
+    EXPECT_FALSE(frame->isHidden());
+
+    // The window the operator was in comes back to the front after an
+    // automatic run, not the first one opened.
+    Start(QStringLiteral("D090"));
+    TestWindow *in = WindowOf(QStringLiteral("D090"));
+    ASSERT_TRUE(in);
+    ASSERT_EQ(main->MdiArea()->activeSubWindow(), frameOf(in));
+    SendMessage(main->Handle(), WM_AUTOTASK_EXECUTE, 0, 1003);
+    ASSERT_TRUE(automatic);
+    QMdiSubWindow *autoFrame = frameOf(automatic);
+    ASSERT_TRUE(autoFrame);
+    automatic->hide();
+    EXPECT_TRUE(autoFrame->isHidden());
+    automatic->close();
+    Pump();
+    EXPECT_EQ(main->MdiArea()->activeSubWindow(), frameOf(in));
 }
 
 } // namespace

@@ -891,6 +891,7 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
     errorTag->clear();
     // clang-format off
     static const StepDef steps[] = {
+        { "郵便番号情報のコンバート中です。お待ちください.....", &TL010Cnv::StepPostNo, true, true },
         { "自社情報のコンバート中です。お待ちください.....", &TL010Cnv::StepCompany, false, true },
         { "部門情報のコンバート中です。お待ちください.....", &TL010Cnv::StepBmn,     true,  true },
         { "銀行情報のコンバート中です。お待ちください.....", &TL010Cnv::StepBank,    true,  true },
@@ -907,6 +908,9 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
         { "売上伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepUrgDnpy, true, true },
         { nullptr,                                         &TL010Cnv::StepJchDnpy, true,  true },
         { "入金伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepNyknDnpy, true, true },
+        { "おきまり伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepOkmrDnpy, true, true },
+        { "仕入伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepShirDnpy, true, false },
+        { "支払伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepShharDnpy, true, false },
         { nullptr,                                         &TL010Cnv::StepSkySmkr, false, true },
         { nullptr,                                         &TL010Cnv::StepShharShmkr, false, false },
     };

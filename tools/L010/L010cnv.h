@@ -26,6 +26,7 @@
 #include <initializer_list>
 #include <utility>
 
+class QSqlQuery;
 class TSlipEngine;
 
 // Progress and cancel of a run: the wait window, or a fake in tests.
@@ -160,6 +161,22 @@ public:
     // Reserved sales and slips without lines are not converted; a slip of
     // more than 99 lines is refused.
     [[nodiscard]] int CnvUrgDnpy(int pass, QString *errorText, QString *errorTag);
+    // Purchase slips of L_SLIPHD and L_SLIP through the purchase-slip object:
+    // pass 0 the ordinary slips, pass 1 those referring to an earlier slip.
+    // Slips without lines are not converted; more than 99 lines are refused.
+    [[nodiscard]] int CnvShirDnpy(int pass, QString *errorText, QString *errorTag);
+    // Payment slips of H_SLIPHD and H_SLIP through the payment-slip object.
+    [[nodiscard]] int CnvShharDnpy(QString *errorText, QString *errorTag);
+    // Standing slips of F_SLIPHD and F_SLIP as stored presets of the order
+    // (class 3) or sales slips; a header takes the lines of its number that
+    // follow, the first line of another number stays for its header.
+    [[nodiscard]] int CnvOkmrDnpy(QString *errorText, QString *errorTag);
+    // The operator's postal-code texts of POSTCODE over the template's
+    // dictionary rows of the same code, one row per record in row order;
+    // records beyond the rows of a code are passed over. Adds no rows.
+    [[nodiscard]] int CnvPostNo(QString *errorText, QString *errorTag);
+    // "nnn-nnnn" of a seven-digit postal code.
+    static QString FmtPostNo(qint64 number);
     // The reserved sales slips (kind 3) of S_SLIPHD as order-received slips.
     [[nodiscard]] int CnvJchDnpy(QString *errorText, QString *errorTag);
     // Estimates of ESTIHD and ESTIMATE, deposit slips of R_SLIPHD and R_SLIP,
@@ -256,6 +273,17 @@ protected:
     int StepShharShmkr(QString *errorText, QString *errorTag);
     int StepMtsmr(QString *errorText, QString *errorTag);
     int StepJchDnpy(QString *errorText, QString *errorTag);
+    int StepShirDnpy(QString *errorText, QString *errorTag);
+    int StepShharDnpy(QString *errorText, QString *errorTag);
+    int StepOkmrDnpy(QString *errorText, QString *errorTag);
+    int StepPostNo(QString *errorText, QString *errorTag);
+    // Every row of a statement a step reads before its records; false with
+    // the step's tag when the statement fails.
+    static bool ReadRows(QSqlDatabase db, const QString &sql, const QString &tag,
+        const std::function<void(const QSqlQuery &)> &row, QString *errorText, QString *errorTag);
+    // The name of a converted product with its packing suffix appended while
+    // the two stay shorter than 40 bytes; false when nothing was appended.
+    bool Decorated(const QString &code, QString *name) const;
     int StepNyknDnpy(QString *errorText, QString *errorTag);
     // The read loop of a slip file and its line file: the lines of each
     // header follow it in the line file, read (and dropped with a slip that

@@ -88,6 +88,8 @@ bool TL010Cnv::BeginSlipRun(TSlipEngine &bo, QString *error)
     QStringList b;
     long ret = 0;
     error->clear();
+    // Every converted slip brings its old number.
+    bo.setOfferNumber(false);
     bo.DoProc(6, 49, 0, 0, b, *error, ret);
     return ret == 0;
 }
@@ -105,9 +107,7 @@ bool TL010Cnv::SaveSlip(TSlipEngine &bo, int slots, int customerPos, const QStri
             *error = QStringLiteral("[INTERNAL]DoProc %1/%2").arg(ctrl).arg(sub);
         return false;
     };
-    b->clear();
-    for (int i = 0; i < slots; ++i)
-        b->append(QString());
+    *b = QStringList(slots);
     // The run was begun (6 / 49) by the step: the fixed tables are read once, not per slip.
     if (!call(1, 273, 0))
         return false;
@@ -152,6 +152,15 @@ int TL010Cnv::CnvUrgDnpy(int pass, QString *errorText, QString *errorTag)
     }
     TqcomUrgDnpy bo;
     if (!BeginSlipRun(bo.engine(), errorText)) {
+        *errorTag = QStringLiteral("SSHD");
+        return Failed;
+    }
+    // Prepared once for the step, not once a slip.
+    QSqlQuery u(db);
+    if (!u.prepare(
+            QStringLiteral("UPDATE UrgDnpy SET cInitUrgDnpyNo = ?, iZuijiSkyKb = CASE WHEN ? = 1 THEN 1 "
+                           "ELSE iZuijiSkyKb END WHERE iUrgEDPNo = ?"))) {
+        *errorText = dberror::sqlExcept(u);
         *errorTag = QStringLiteral("SSHD");
         return Failed;
     }
@@ -310,10 +319,6 @@ int TL010Cnv::CnvUrgDnpy(int pass, QString *errorText, QString *errorTag)
             const qint64 edp = b.at(0).toLongLong();
             // The old number finds the slip again (referring slips, orders); a customer
             // billed at any time (closing group 0, found) has its slips billed at any time.
-            QSqlQuery u(db);
-            u.prepare(
-                QStringLiteral("UPDATE UrgDnpy SET cInitUrgDnpyNo = ?, iZuijiSkyKb = CASE WHEN ? = 1 THEN 1 "
-                               "ELSE iZuijiSkyKb END WHERE iUrgEDPNo = ?"));
             u.addBindValue(ReplaceQuote(number).trimmed());
             u.addBindValue(found != customers.cend() && found->group == 0 ? 1 : 0);
             u.addBindValue(edp);

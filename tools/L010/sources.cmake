@@ -5,6 +5,7 @@ fdk_sources(
   L010cnv.h
   L010cnvmst.cpp
   L010cnvptn.cpp
+  L010cnvpur.cpp
   L010cnvslp.cpp
   L010cnvset.cpp
   L010dlg.cpp

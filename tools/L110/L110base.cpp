@@ -136,6 +136,15 @@ void TL110BaseDlg::keyPressEvent(QKeyEvent *event)
             (void)runKey(key);
         return; // never QDialog's own Esc
     }
+    // Enter clicks the focused button (the buttons are no default buttons).
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        if (button && button->isEnabled() && button->isVisible() && isAncestorOf(button)) {
+            button->click();
+            return;
+        }
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -34,6 +34,8 @@ void TL110WndFrm::showEvent(QShowEvent *event)
         return;
     m_started = true;
     win::PostCall(this, [this] {
+        // Never seen itself: the dialog is all the operator sees.
+        hide();
         {
             TL110DlgFrm dlg(this);
             if (dlg.InitDataToScreen())

@@ -1,6 +1,7 @@
 #include "tools/L110/L113dlg.h"
 
 #include "platform/msg/TMsgMgr.h"
+#include "platform/screen/GridAssist.h"
 #include "platform/win/WinMessages.h"
 #include "tools/L110/L110proc.h"
 
@@ -28,6 +29,8 @@ QTableWidget *NewL110Grid(QWidget *parent, const QStringList &headers, const QLi
         total += widths.at(c);
     }
     grid->setMinimumWidth(total + 4);
+    gridassist::InstallCutTextHints(grid);
+    gridassist::InstallPagingKeys(grid);
     return grid;
 }
 

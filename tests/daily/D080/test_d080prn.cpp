@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -440,6 +441,39 @@ QString runTool(const QString &program, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Two OCR line words (13 or 8 digits) on one text line of the PDF that
+// overlap or touch, as "left right"; empty when every one stands apart.
+QString touchingOcrWords(const QString &file)
+{
+    const QString html = runTool(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), file, QStringLiteral("-") });
+    static const QRegularExpression word(QStringLiteral(
+        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\"[^>]*>(\\d{13}|\\d{8})</word>"));
+    struct Box {
+        int page;
+        double x0, y, x1;
+        QString text;
+    };
+    QList<Box> boxes;
+    int page = 0;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page")))
+            ++page;
+        else
+            boxes.append({ page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                m.captured(4) });
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const Box &a, const Box &b) {
+        return std::tie(a.page, a.y, a.x0) < std::tie(b.page, b.y, b.x0);
+    });
+    for (int i = 1; i < boxes.size(); ++i) {
+        const Box &a = boxes.at(i - 1), &b = boxes.at(i);
+        if (a.page == b.page && qAbs(a.y - b.y) < 1 && b.x0 < a.x1 + 3)
+            return a.text + u' ' + b.text;
+    }
+    return {};
+}
+
 // The payment-slip settings of the fixture company.
 void slipSettings(StD080PrintInfo &i)
 {
@@ -578,9 +612,12 @@ TEST_F(D080PrnTest, PaymentSlipInvoicesDecodeToTheBilledAmounts)
             pages = invoicePages(file);
         }
         ASSERT_EQ(pages.size(), sc.sheets);
+        if (qEnvironmentVariableIsSet("FDK_KEEP_PDF_DIR"))
+            QFile::copy(file, qEnvironmentVariable("FDK_KEEP_PDF_DIR") + u'/' + form + QStringLiteral(".pdf"));
         const QString text = pages.join(QLatin1Char('\n'));
         QList<StFurikomiCodes> slips;
         ASSERT_NO_FATAL_FAILURE(readSlips(kind, file, pages, out.filePath(form), slips));
+        EXPECT_EQ(touchingOcrWords(file), QString()) << "OCR lines stand apart";
         for (int n = 0; n < 3; ++n) {
             const SlipCase &c = kSlips[n];
             SCOPED_TRACE(c.edp);

@@ -260,6 +260,9 @@ TEST_F(D090WndTest, OpensFromTheMenuOnANewDeposit)
     EXPECT_TRUE(w->Bar()->Get_Mask(1)); // no customer yet: F2 masked
     EXPECT_FALSE(w->Bar()->Get_Mask(7)); // F8 prints (the selection, on a new deposit)
     EXPECT_FALSE(w->Bar()->Get_Mask(22)); // Shift+F11: function settings
+    // No customer yet: every footer figure shows 0, none is left blank.
+    for (int item : { 21049, 21050, 13022, 2022 })
+        EXPECT_EQ(foot(w, item), QStringLiteral("0")) << item;
 }
 
 // Footer for the typed 35,000 on 2024-04-15, by hand:

@@ -203,4 +203,22 @@ TEST(PrintFormFile, FormsAreFoundByCodeAndByFunction)
     EXPECT_FALSE(of.Error().isEmpty());
 }
 
+// Every function that prints on the payment-slip forms finds them in its
+// form list: the sales slips, the batch issue and the billing.
+TEST(PrintFormFile, PaymentSlipFormsAreListedForEveryFunctionThatPrintsThem)
+{
+    fdktest::EnsureApplication();
+    const QByteArray kept = qgetenv("FDK_FORMS_DIR");
+    qunsetenv("FDK_FORMS_DIR"); // the program's own forms
+    for (const char *function : { "D040", "D060", "D080" }) {
+        QStringList codes;
+        for (const prtform::Form &f : prtform::ListForFunction(QString::fromLatin1(function)))
+            codes << f.code;
+        for (const char *form : { "D040N08", "D040N09", "D040G10", "D040G11" })
+            EXPECT_TRUE(codes.contains(QLatin1String(form))) << function << " " << form;
+    }
+    if (!kept.isEmpty())
+        qputenv("FDK_FORMS_DIR", kept);
+}
+
 } // namespace

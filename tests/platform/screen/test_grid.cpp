@@ -1,20 +1,29 @@
 // The grid of the generated screens: cell and line events with their
 // arguments and order, cell editors, properties and row operations.
 
+#include "platform/screen/GridAssist.h"
+#include "platform/screen/ScreenDef.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 
 #include "ScreenTestSupport.h"
 #include "tests/support/KeyInput.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -416,4 +425,155 @@ TEST(GridAlone, FollowsItsOwnFocusWithoutAGenerator)
     edit->setFocus();
     EXPECT_EQ(log, QStringList({ "in 0 0", "out 0 0" }));
     EXPECT_EQ(grid->Get_CellText(0, 0), "x");
+}
+
+namespace
+{
+
+// A grid of 30 lines and three columns, the last hidden, shown in a window.
+struct PagedGrid {
+    std::function<QTableView *(QWidget *)> make;
+    std::function<int(QTableView *)> row;
+    std::function<int(QTableView *)> column;
+};
+
+QTableView *makeScreenGrid(QWidget *parent)
+{
+    auto *grid = new TTGrid(parent);
+    for (int c = 0; c < 3; ++c)
+        grid->AddColumn(c + 1, "c", 60);
+    grid->SetIntegerProp(22, 30);
+    return grid;
+}
+
+QTableView *makePlainGrid(QWidget *parent)
+{
+    auto *grid = new QTableWidget(30, 3, parent);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setCurrentCell(0, 0);
+    gridassist::InstallPagingKeys(grid);
+    return grid;
+}
+
+} // namespace
+
+// The paging keys of every grid: Page Up/Down (Shift+Up/Down alike) move by
+// the lines shown but one, never past the first or the last line; Home and
+// End go to the first and the last shown column.
+TEST(GridPaging, PageKeysMoveByTheLinesShownButOne)
+{
+    TestApp();
+    const PagedGrid grids[] = {
+        { makeScreenGrid, [](QTableView *g) { return int(static_cast<TTGrid *>(g)->GetIntegerProp(19)); },
+            [](QTableView *g) { return int(static_cast<TTGrid *>(g)->GetIntegerProp(20)); } },
+        { makePlainGrid, [](QTableView *g) { return g->currentIndex().row(); },
+            [](QTableView *g) { return g->currentIndex().column(); } },
+    };
+    for (const PagedGrid &kind : grids) {
+        QWidget window;
+        QTableView *grid = kind.make(&window);
+        grid->setGeometry(0, 0, 240, 200);
+        grid->setColumnHidden(2, true);
+        ASSERT_TRUE(ShowActive(&window));
+        grid->setFocus();
+        const int page = gridassist::PageLines(grid);
+        const int shown = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+        ASSERT_GT(shown, 2);
+        EXPECT_EQ(page, shown - 1);
+        struct Step {
+            int key;
+            Qt::KeyboardModifiers mods;
+            int row;
+            int column;
+        };
+        const Step steps[] = {
+            { Qt::Key_PageUp, Qt::NoModifier, 0, 0 }, // nothing above the first line
+            { Qt::Key_PageDown, Qt::NoModifier, page, 0 },
+            { Qt::Key_Down, Qt::ShiftModifier, 2 * page, 0 },
+            { Qt::Key_End, Qt::NoModifier, 2 * page, 1 }, // the hidden column is not shown
+            { Qt::Key_Up, Qt::ShiftModifier, page, 1 },
+            { Qt::Key_Home, Qt::NoModifier, page, 0 },
+            { Qt::Key_PageUp, Qt::NoModifier, 0, 0 },
+        };
+        for (const Step &s : steps) {
+            QTest::keyClick(grid, Qt::Key(s.key), s.mods);
+            EXPECT_EQ(kind.row(grid), s.row) << "key " << s.key;
+            EXPECT_EQ(kind.column(grid), s.column) << "key " << s.key;
+        }
+        for (int i = 0; i < 30; ++i)
+            QTest::keyClick(grid, Qt::Key_PageDown);
+        EXPECT_EQ(kind.row(grid), 29) << "not past the last line";
+    }
+}
+
+// A cell whose text is cut shows the whole text as its hint; a cell that
+// shows all of its text, a disabled grid and a cell with a hint of its own
+// do not get it.
+TEST(GridHints, ACutTextShowsWholeAsTheHint)
+{
+    TestApp();
+    const QString longText = QStringLiteral("株式会社とても長い名前の得意先様");
+    QWidget window;
+    auto *screen = new TTGrid(&window);
+    screen->AddColumn(1, "a", 50);
+    screen->SetIntegerProp(22, 3);
+    screen->Set_CellText(0, 0, longText);
+    screen->Set_CellText(1, 0, "A");
+    auto *plain = new QTableWidget(3, 1, &window);
+    plain->move(0, 200);
+    plain->setColumnWidth(0, 50);
+    plain->setItem(0, 0, new QTableWidgetItem(longText));
+    plain->setItem(1, 0, new QTableWidgetItem("A"));
+    auto *own = new QTableWidgetItem(longText);
+    own->setToolTip("own");
+    plain->setItem(2, 0, own);
+    gridassist::InstallCutTextHints(plain);
+    ASSERT_TRUE(ShowActive(&window));
+    auto hintAt = [](QTableView *grid, int row) {
+        QToolTip::hideText();
+        QTest::qWait(350);
+        const QPoint pos = grid->visualRect(grid->model()->index(row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, pos, grid->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    for (QTableView *grid : { static_cast<QTableView *>(screen), static_cast<QTableView *>(plain) }) {
+        EXPECT_EQ(hintAt(grid, 1), QString());
+        grid->setEnabled(false);
+        EXPECT_EQ(hintAt(grid, 0), QString());
+        grid->setEnabled(true);
+        EXPECT_EQ(hintAt(grid, 0), longText);
+    }
+    EXPECT_EQ(hintAt(plain, 2), QStringLiteral("own"));
+}
+
+// A list grid of the program's screens (more rows than it shows, a fixed
+// width) shows every column within its width beside its scroll bar: no
+// column is cut. Grids that grow with the window are sized by the window.
+TEST(InstalledScreens, ListGridsShowAllTheirColumns)
+{
+    TestApp();
+    const QStringList files = QDir(QStringLiteral(":/screens")).entryList({ QStringLiteral("*.json") });
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files) {
+        TScreenDef def;
+        QString err;
+        ASSERT_TRUE(LoadScreenDef(QStringLiteral(":/screens/") + file, def, err)) << err.toStdString();
+        for (int l = 0; l < def.layouts.size(); ++l) {
+            TRecordingForm form;
+            TSurfaceGenerator gen;
+            if (gen.CreateDisplay(def, l, 1, &form) != 0)
+                continue; // a screen the generator refuses is another test's business
+            for (const TScreenGridDef &gd : def.layouts.at(l).grids) {
+                if (!gd.anchor.isEmpty() || gd.rows <= gd.h - (gd.titles ? 1 : 0) || gd.name.isEmpty())
+                    continue;
+                auto *g = form.findChild<TTGrid *>(gd.name);
+                ASSERT_TRUE(g) << file.toStdString() << " " << gd.name.toStdString();
+                const int needed = g->horizontalHeader()->length() + 2 * g->frameWidth()
+                    + g->verticalScrollBar()->sizeHint().width();
+                EXPECT_LE(needed, g->width()) << file.toStdString() << " layout " << l << " " << gd.name.toStdString();
+            }
+        }
+    }
 }

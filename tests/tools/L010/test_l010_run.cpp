@@ -17,10 +17,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProcess>
 #include <QSqlRecord>
 #include <QTest>
 
 #include <cmath>
+#include <csignal>
 
 using namespace l010;
 using namespace l010test;
@@ -121,6 +123,13 @@ protected:
             { QStringLiteral("ESTIMATE.BTI"), BtiWriter("ESMA", 188).bytes() },
             { QStringLiteral("R_SLIPHD.BTI"), BtiWriter("RSHD", 68).bytes() },
             { QStringLiteral("R_SLIP.BTI"), BtiWriter("RSLP", 100).bytes() },
+            { QStringLiteral("POSTCODE.BTI"), BtiWriter("POST", 96).bytes() },
+            { QStringLiteral("F_SLIPHD.BTI"), BtiWriter("FSHD", 128).bytes() },
+            { QStringLiteral("F_SLIP.BTI"), BtiWriter("FSLP", 152).bytes() },
+            { QStringLiteral("L_SLIPHD.BTI"), BtiWriter("LSHD", 225).bytes() },
+            { QStringLiteral("L_SLIP.BTI"), BtiWriter("LSLP", 192).bytes() },
+            { QStringLiteral("H_SLIPHD.BTI"), BtiWriter("HSHD", 80).bytes() },
+            { QStringLiteral("H_SLIP.BTI"), BtiWriter("HSLP", 100).bytes() },
             { QStringLiteral("CLNTSUM.BTI"), BtiWriter("CLSM", 380).bytes() },
             { QStringLiteral("LAYSUM.BTI"), BtiWriter("LYSM", 398).bytes() } };
     }
@@ -1860,6 +1869,291 @@ TEST_F(L010SalesTest, ReservedSalesBecomeOrdersWhenAskedFor)
             Rows(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy")), QStringList { QStringLiteral("2002") });
         EXPECT_EQ(cnv.Log().TotalErrors(), 0);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+struct PurchaseLine {
+    qint8 kind;
+    double qty;
+    double price;
+    double amount;
+};
+
+struct PurchaseSlip {
+    const char *number;
+    const char *supplier;
+    qint8 slipClass;
+    const char *refNo;
+    QList<PurchaseLine> lines;
+};
+
+class L010PurchaseTest : public L010SalesTest
+{
+protected:
+    void SetUp() override
+    {
+        L010SalesTest::SetUp();
+        // S1 paid at any time (closing group 0), S2 on the 25th.
+        BtiWriter base("LYBA", 336);
+        base.add().text(0, 14, QStringLiteral("S1")).text(96, 41, QStringLiteral("仕入一"));
+        base.add().text(0, 14, QStringLiteral("S2")).text(96, 41, QStringLiteral("仕入二"));
+        BtiWriter lay("LAYM", 192);
+        lay.add();
+        lay.add().u16(18, 6);
+        ASSERT_TRUE(base.write(m_work, QStringLiteral("LAYBASE.BTI")));
+        ASSERT_TRUE(lay.write(m_work, QStringLiteral("LAY.BTI")));
+        BtiWriter products("CMOD", 512);
+        products.add()
+            .text(4, 14, QStringLiteral("P1"))
+            .text(70, 37, QStringLiteral("品"))
+            .f64(153, 1200)
+            .f64(166, 100);
+        ASSERT_TRUE(products.write(m_work, QStringLiteral("COMMODIT.BTI")));
+    }
+
+    void WritePurchases(const QList<PurchaseSlip> &slips)
+    {
+        BtiWriter heads("LSHD", 225);
+        BtiWriter lines("LSLP", 192);
+        for (const PurchaseSlip &s : slips) {
+            heads.add()
+                .text(0, 16, QString::fromLatin1(s.number))
+                .text(16, 14, QString::fromLatin1(s.supplier))
+                .i32(30, 20240610)
+                .u8(44, 2)
+                .text(89, 55, QStringLiteral("仕入摘要"))
+                .u8(182, quint8(s.slipClass))
+                .text(183, 14, QString::fromLatin1(s.refNo))
+                .u16(197, quint16(s.lines.size()));
+            for (const PurchaseLine &l : s.lines) {
+                lines.add()
+                    .u8(36, quint8(l.kind))
+                    .text(37, 14, QStringLiteral("P1"))
+                    .text(51, 53, QStringLiteral("仕入品"))
+                    .f64(104, l.qty)
+                    .f64(117, l.price)
+                    .f64(125, l.amount)
+                    .u8(151, 2);
+            }
+        }
+        ASSERT_TRUE(heads.write(m_work, QStringLiteral("L_SLIPHD.BTI")));
+        ASSERT_TRUE(lines.write(m_work, QStringLiteral("L_SLIP.BTI")));
+    }
+};
+
+TEST_F(L010PurchaseTest, PurchaseSlipsInTwoPassesWithTheSignRule)
+{
+    WritePurchases({
+        { "2001", "S1", 0, "", { { 1, 5, 100, 500 }, { 1, 5, 100, -500 }, { 2, 3, -100, 300 } } },
+        { "2002", "S2", 0, "", {} }, // no lines: neither saved nor counted
+        { "2003", "S2", 1, "2001", { { 1, 5, 100, 500 }, { 2, 2, 100, -200 } } }, // refers to 2001
+        { "2004", "S2", 1, "9999", { { 1, 1, 100, 100 } } }, // its slip is not there
+        { "2005", "S9", 0, "", { { 1, 1, 100, 100 } } }, // no such supplier: refused
+    });
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT h.cShirDnpyNo, h.cInitShirDnpyNo, h.iShirDnpyDay, s.cShirskCd, h.iZuijiShharKb, "
+                  "h.iAkdnSht, coalesce(m.cShirDnpyNo, '-'), h.cMotoShirDnpyNo, h.cTky, h.mTtlKngk "
+                  "FROM ShirDnpy h JOIN Shirsk s ON s.iShirskEDPNo = h.iShirskEDPNo LEFT JOIN ShirDnpy m "
+                  "ON m.iShirEDPNo = h.iMotoShirEDPNo ORDER BY h.cShirDnpyNo")),
+        (QStringList { QStringLiteral("2001|2001|20240610|S1|1|1|-||仕入摘要|300"),
+            QStringLiteral("2003|2003|20240610|S2|0|2|2001|2001|仕入摘要|300"),
+            QStringLiteral("2004|2004|20240610|S2|0|2|-|9999|仕入摘要|100") }));
+    // Pass 0: a kind-1 line below 0 goes as a return of minus its quantity, a
+    // kind-2 line above 0 as an ordinary line; pass 1 turns the rule round.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT h.cShirDnpyNo, m.iShirMsNo, m.iShirMsKb, m.cShhnNm, m.mSry, m.mTnk "
+                                  "FROM ShirDnpyMs m JOIN ShirDnpy h ON h.iShirEDPNo = m.iShirEDPNo "
+                                  "ORDER BY h.cShirDnpyNo, m.iShirMsNo")),
+        (QStringList { QStringLiteral("2001|1|1|仕入品(12入)|5|100"),
+            QStringLiteral("2001|2|2|仕入品(12入)|-5|100"), QStringLiteral("2001|3|1|仕入品(12入)|3|100"),
+            QStringLiteral("2003|1|2|仕入品(12入)|5|100"), QStringLiteral("2003|2|1|仕入品(12入)|-2|100"),
+            QStringLiteral("2004|1|2|仕入品(12入)|1|100") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 1);
+    QFile log(m_ctx.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(cp932::decode(log.readAll()).contains(QStringLiteral("仕入伝票\t2005\t")));
+    // The suppliers keep their closing groups.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT cShirskCd, iShirskShmCd FROM Shirsk ORDER BY cShirskCd")),
+        (QStringList { QStringLiteral("S1|0"), QStringLiteral("S2|25") }));
+}
+
+TEST_F(L010PurchaseTest, PaymentSlipsWithTheirKindsAndOwnAccount)
+{
+    BtiWriter heads("HSHD", 80);
+    BtiWriter lines("HSLP", 100);
+    heads.add()
+        .text(0, 14, QStringLiteral("H1"))
+        .text(14, 14, QStringLiteral("S2"))
+        .i32(28, 20240620)
+        .u8(45, 9) // no own account 9: left out
+        .u8(46, 1)
+        .f64(48, 440)
+        .u16(43, 2);
+    lines.add().u8(33, 3).text(34, 31, QStringLiteral("振込")).f64(65, 5000);
+    lines.add().u8(33, 0).text(34, 31, QStringLiteral("その他")).f64(65, 12.5);
+    heads.add().text(0, 14, QStringLiteral("H2")).text(14, 14, QStringLiteral("S2")); // no lines
+    ASSERT_TRUE(heads.write(m_work, QStringLiteral("H_SLIPHD.BTI")));
+    ASSERT_TRUE(lines.write(m_work, QStringLiteral("H_SLIP.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT h.cShharDnpyNo, h.iShharDnpyDay, s.cShirskCd, h.cShirskNm, h.iJshKouzaCd, "
+                  "h.iFrkmTsryFtn, h.mBankFrkmTsry, h.mTtlKngk, m.iShharMsNo, m.iShharMsKb, m.cBikou, m.mKngk "
+                  "FROM ShharDnpy h JOIN Shirsk s ON s.iShirskEDPNo = h.iShirskEDPNo JOIN ShharDnpyMs m ON "
+                  "m.iShharEDPNo = h.iShharEDPNo ORDER BY m.iShharMsNo")),
+        (QStringList { QStringLiteral("H1|20240620|S2|仕入二|0|1|440|5012.5|1|3|振込|5000"),
+            QStringLiteral("H1|20240620|S2|仕入二|0|1|440|5012.5|2|8|その他|12.5") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 0);
+}
+
+TEST_F(L010PurchaseTest, PurchaseSideIsLeftInTheSalesOnlyEdition)
+{
+    WritePurchases({ { "2001", "S1", 0, "", { { 1, 5, 100, 500 } } } });
+    // Not even opened: a broken payment file does not matter.
+    ASSERT_TRUE(BtiWriter::writeFile(QDir(m_work).filePath(QStringLiteral("H_SLIPHD.BTI")), "XXXX"));
+    TL010Context ctx = m_ctx;
+    ctx.edition = 2;
+    TL010Cnv cnv(ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM ShirDnpy")), QStringList { QStringLiteral("0") });
+    TL010Cnv full(m_ctx, nullptr);
+    EXPECT_EQ(Convert(full), TL010Cnv::Failed);
+    EXPECT_EQ(m_errorTag, QStringLiteral("HSHD"));
+}
+
+TEST_F(L010PurchaseTest, StandingSlipsBecomePresetsWithTheirLines)
+{
+    BtiWriter heads("FSHD", 128);
+    BtiWriter lines("FSLP", 152);
+    heads.add().u16(0, 15).text(8, 31, QStringLiteral("毎月の納品")).u8(57, 0).text(80, 22, QStringLiteral("前"))
+        .text(102, 26, QStringLiteral("後"));
+    heads.add().u16(0, 16).text(8, 31, QStringLiteral("特別")).u8(57, 3);
+    heads.add().u16(0, 17); // no lines, no name: stored under its number
+    // 15: an ordinary line and a kind-1 line of a negative amount.
+    lines.add().i16(0, 15).u8(3, 1).text(4, 14, QStringLiteral("P1")).text(18, 53, QStringLiteral("品"))
+        .f64(71, 2).f64(84, 100).f64(100, 200);
+    lines.add().i16(0, 15).u8(3, 1).text(4, 14, QStringLiteral("P1")).f64(71, 3).f64(84, -100).f64(100, -300);
+    // 16 (class 3): the same negative line becomes kind 7 with its signs.
+    lines.add().i16(0, 16).u8(3, 1).text(4, 14, QStringLiteral("P1")).f64(71, 3).f64(84, -100).f64(100, -300);
+    ASSERT_TRUE(heads.write(m_work, QStringLiteral("F_SLIPHD.BTI")));
+    ASSERT_TRUE(lines.write(m_work, QStringLiteral("F_SLIP.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT iOkmrDnpyShbts, iOkmrNo, cOkmrNm, iMsGyouSu FROM OkmrDnpy "
+                                  "ORDER BY iOkmrNo")),
+        (QStringList { QStringLiteral("3|15|毎月の納品|2"), QStringLiteral("2|16|特別|1"),
+            QStringLiteral("3|17|17|0") }));
+    const auto slot = [&](int number, int line, int item) {
+        const QStringList v = Rows(QStringLiteral("SELECT s.cData FROM OkmrDnpyMs s JOIN OkmrDnpy h ON "
+                                                  "h.iOkmrEDPNo = s.iOkmrEDPNo WHERE h.iOkmrNo = %1 AND "
+                                                  "s.iSlotNo = %2")
+                .arg(number)
+                .arg(line < 0 ? item : 53 + 38 * line + item));
+        return v.isEmpty() ? QStringLiteral("<none>") : v.first();
+    };
+    EXPECT_EQ(slot(15, -1, 24), QStringLiteral("前後"));
+    EXPECT_EQ(slot(16, -1, 3), QStringLiteral("<none>"));
+    EXPECT_EQ(slot(15, 0, 3), QStringLiteral("1"));
+    EXPECT_EQ(slot(15, 0, 6), QStringLiteral("品(12入)"));
+    EXPECT_EQ(slot(15, 1, 3), QStringLiteral("2"));
+    EXPECT_EQ(slot(15, 1, 16), QStringLiteral("-3"));
+    EXPECT_EQ(slot(15, 1, 18), QStringLiteral("100"));
+    EXPECT_EQ(slot(16, 0, 3), QStringLiteral("7"));
+    EXPECT_EQ(slot(16, 0, 16), QStringLiteral("<none>")); // kind 7 is no goods line of class 3
+    EXPECT_EQ(cnv.Log().TotalErrors(), 0);
+}
+
+TEST_F(L010PurchaseTest, PostalCodesOverwriteTheDictionaryRowsOfTheirCode)
+{
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
+    ASSERT_TRUE(fdktest::ExpectSql(db,
+        QStringLiteral("INSERT INTO PostNo (cPostNo, iPostNoSeq, cAddress1) VALUES ('123-4567', 1, 'A'), "
+                       "('123-4567', 2, 'B'), ('765-4321', 1, 'C')")));
+    BtiWriter post("POST", 96);
+    post.add().text(0, 8, QStringLiteral("1234567")).text(8, 41, QStringLiteral("一")).text(49, 6, QStringLiteral("ｱ"));
+    post.add().text(0, 8, QStringLiteral("1234567")).text(8, 41, QStringLiteral("空")); // no code texts
+    post.add().text(0, 8, QStringLiteral("1234567")).text(8, 41, QStringLiteral("二")).text(67, 29, QStringLiteral("ｲ"));
+    post.add().text(0, 8, QStringLiteral("1234567")).text(8, 41, QStringLiteral("三")).text(49, 6, QStringLiteral("ｳ"));
+    post.add().text(0, 8, QStringLiteral("12X4567")).text(49, 6, QStringLiteral("ｴ")); // not a number: refused
+    ASSERT_TRUE(post.write(m_work, QStringLiteral("POSTCODE.BTI")));
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT cPostNo, iPostNoSeq, cAddress1, cPostNoNChr1, cPostNoNChr4 FROM PostNo "
+                                  "ORDER BY cPostNo, iPostNoSeq")),
+        (QStringList { QStringLiteral("123-4567|1|一|ｱ|"), QStringLiteral("123-4567|2|二||ｲ"),
+            QStringLiteral("765-4321|1|C||") }));
+    EXPECT_EQ(cnv.Log().TotalErrors(), 1);
+    EXPECT_EQ(TL010Cnv::FmtPostNo(1234567), QStringLiteral("123-4567"));
+    EXPECT_EQ(TL010Cnv::FmtPostNo(12), QStringLiteral("000-0012"));
+}
+
+// The converter in a process of its own, killed inside a step: the company
+// database is what it was before that step began, never half of the step.
+TEST_F(L010PurchaseTest, AKilledRunLeavesNoHalfStep)
+{
+    FDK_EMBEDDED_ONLY();
+    fdktest::EnsureApplication();
+    const QString worker = QCoreApplication::applicationDirPath() + QStringLiteral("/l010_worker");
+    ASSERT_TRUE(QFileInfo(worker).isExecutable());
+    CustomerSpec k1 { "K1", QString(), QString(), 7 };
+    WriteCustomers({ k1 });
+    QList<SalesSlip> sales;
+    QList<PurchaseSlip> purchases;
+    for (int i = 0; i < 40; ++i) {
+        sales.append({ "", "K1", 2, 0, "", { { 1, "P1", 1, 100, 100 } } });
+        purchases.append({ "", "S2", 0, "", { { 1, 1, 100, 100 } } });
+    }
+    QList<QByteArray> numbers;
+    for (int i = 0; i < 40; ++i)
+        numbers.append(QByteArray::number(3000 + i));
+    for (int i = 0; i < 40; ++i) {
+        sales[i].number = numbers.at(i).constData();
+        purchases[i].number = numbers.at(i).constData();
+    }
+    WriteSales(sales);
+    WritePurchases(purchases);
+    const QStringList tables { QStringLiteral("Shhn"), QStringLiteral("Tksk"), QStringLiteral("Shirsk"),
+        QStringLiteral("UrgDnpy"), QStringLiteral("UrgDnpyMs"), QStringLiteral("ShirDnpy"),
+        QStringLiteral("ShirDnpyMs"), QStringLiteral("Saiban"), QStringLiteral("SkbtsShhnZaiko") };
+    int round = 0;
+    // The database after a process stopped at that moment and killed there.
+    const auto killedAt = [&](const QString &step, int poll) {
+        const QString db = QStringLiteral("KILL%1").arg(++round);
+        CreateDatabase(db);
+        QProcess p;
+        p.start(worker,
+            { TDbRegistry::instance().dataFolder(), db, m_work, m_ctx.logPath, step, QString::number(poll) });
+        EXPECT_TRUE(p.waitForStarted());
+        QByteArray out;
+        while (!out.contains("\n") && p.waitForReadyRead(60000))
+            out += p.readAllStandardOutput();
+        EXPECT_EQ(out, QByteArray("stopped\n")) << p.readAllStandardError().toStdString();
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+        QStringList counts;
+        QSqlDatabase d = OpenDb(db);
+        for (const QString &t : tables)
+            counts << t + QLatin1Char('=') + fdktest::ScalarSql(d, QStringLiteral("SELECT count(*) FROM %1").arg(t)).toString();
+        counts << QStringLiteral("SaibanSum=")
+                + fdktest::ScalarSql(d, QStringLiteral("SELECT sum(iLstNo) FROM Saiban")).toString();
+        return counts;
+    };
+    const QString salesStep = QStringLiteral("売上伝票のコンバート中です。お待ちください.....");
+    const QString purchaseStep = QStringLiteral("仕入伝票のコンバート中です。お待ちください.....");
+    for (const QString &step : { salesStep, purchaseStep }) {
+        SCOPED_TRACE(step.toStdString());
+        const QStringList before = killedAt(step, 0);
+        const QStringList inside = killedAt(step, 25);
+        EXPECT_EQ(inside, before);
+        EXPECT_TRUE(before.contains(QStringLiteral("Tksk=1"))) << before.join(QLatin1Char(' ')).toStdString();
+    }
+    // The purchase step comes after the sales slips, which stay whole.
+    EXPECT_TRUE(killedAt(purchaseStep, 25).contains(QStringLiteral("UrgDnpy=40")));
 }
 
 } // namespace

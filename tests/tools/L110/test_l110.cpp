@@ -15,6 +15,7 @@
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
+#include "platform/screen/GridAssist.h"
 #include "platform/win/WinMessages.h"
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/support/TestApp.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -35,6 +37,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 
 #include <functional>
@@ -359,6 +362,58 @@ TEST_F(L110Test, FailedDeleteLeavesNoOrphanRows)
 
 // ---------------------------------------------------------------------------
 // Dates
+
+// The scene grid has the keys and hints of every grid: Page Down and
+// Shift+Up page through a long scene (the buttons follow the line reached),
+// and a print condition cut by its column shows whole as its hint.
+TEST_F(L110Test, TheSceneGridPagesByKeyAndHintsCutTexts)
+{
+    const QString title = QStringLiteral("長いシーン");
+    const QString cut = QStringLiteral("月末締め得意先向けの請求書一括印刷条件");
+    {
+        auto p = MakeProc();
+        for (int i = 1; i <= 30; ++i)
+            ASSERT_TRUE(p->AddSceneRow(Row(i, QStringLiteral("D040"), QStringLiteral("D040A00"), 400100,
+                i == 1 ? cut : QStringLiteral("条件%1").arg(i))));
+        StSceneInfo scene;
+        scene.cSceneTitle = title;
+        scene.iCustomizeKbn = 1;
+        scene.iRangeDnpy = 1;
+        QString err;
+        ASSERT_TRUE(p->SaveScene(scene, true, err)) << err.toStdString();
+    }
+    auto proc = std::make_unique<TL110Proc>();
+    proc->InstallFolder = QCoreApplication::applicationDirPath() + u'/';
+    TL110DlgFrm dlg(nullptr, std::move(proc));
+    ASSERT_TRUE(dlg.InitDataToScreen());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.ShowScene(title);
+    QTableWidget *grid = dlg.Grid();
+    ASSERT_EQ(grid->rowCount(), 31);
+    QPushButton *up = nullptr;
+    for (QPushButton *b : dlg.findChildren<QPushButton *>()) {
+        if (b->text() == QStringLiteral("上へ(&T)"))
+            up = b;
+    }
+    ASSERT_TRUE(up);
+    grid->setFocus();
+    const int page = gridassist::PageLines(grid);
+    ASSERT_GT(page, 1);
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_EQ(grid->currentRow(), page);
+    EXPECT_TRUE(up->isEnabled());
+    QTest::keyClick(grid, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_FALSE(up->isEnabled());
+
+    const QPoint at = grid->visualRect(grid->model()->index(0, 4)).center();
+    QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), cut);
+    QToolTip::hideText();
+}
 
 TEST_F(L110Test, SlipDateRanges)
 {

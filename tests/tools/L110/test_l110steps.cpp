@@ -186,7 +186,8 @@ TEST_F(L110StepTest, PermittedFunctionsAndAnotherFunctionClearsTheRow)
 }
 
 // The check dialog lists the rows with a problem; Back returns 7, Esc asks
-// first, Execute runs the scene and shows the result of every row.
+// first, Execute (Enter on the focused button) runs the scene and shows the
+// result of every row.
 TEST_F(L110StepTest, CheckDialogKeysAndTheResultOfEveryRow)
 {
     m_proc.SceneRows.resize(3);
@@ -228,11 +229,15 @@ TEST_F(L110StepTest, CheckDialogKeysAndTheResultOfEveryRow)
         for (int i = 0; i < r->Grid()->rowCount(); ++i)
             results << r->Grid()->item(i, 4)->text();
         d->show();
-        QTest::keyClick(d, Qt::Key_Escape);
+        // Enter clicks the focused button (終了), as it does 実行 below.
+        EXPECT_TRUE(qobject_cast<QPushButton *>(d->focusWidget()));
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
         return d->result();
     };
     check.show();
-    QTest::keyClick(&check, Qt::Key_F12);
+    ASSERT_TRUE(qobject_cast<QPushButton *>(check.focusWidget()));
+    EXPECT_EQ(qobject_cast<QPushButton *>(check.focusWidget())->text(), QStringLiteral("実行(F12)"));
+    QTest::keyClick(check.focusWidget(), Qt::Key_Return);
     EXPECT_EQ(check.result(), 6);
     EXPECT_EQ(results, (QStringList { "×", "×", "×" }));
 }

@@ -48,7 +48,7 @@ TEST(SlipKindRules, EachKindDeclaresHowItDiffers)
         {&TQcomMtsmr::kind(), 0, "", false, "", false, 0, 0, "", ""},
         {&TqcomJchDnpy::kind(), 0, "", false, "", false, 2014, 19053, "mJchZanSry", "mUrgZumiSry"},
         {&TqcomHtchDnpy::kind(), 0, "", false, "", false, 0, 0, "", ""},
-        {&TqcomShirDnpy::kind(), 0, "", false, "", false, 0, 0, "", ""},
+        {&TqcomShirDnpy::kind(), 1, "", false, "", false, 0, 0, "", ""},
     };
     // clang-format on
     for (const Case &c : cases) {
