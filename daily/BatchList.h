@@ -1,5 +1,5 @@
 #pragma once
-// TBatchList: the check-marked list of a batch window (batch issue, labels)
+// TBatchList: the check-marked list of a batch window (billing, batch issue, labels)
 // on its grid, over the window's paged cursor (TVCursor).
 //
 // The grid holds only the rows on view: a fill or a scroll positions the
@@ -94,6 +94,7 @@ public:
         m_grid->ClearContents();
         m_grid->SetIntegerProp(23, qMax(m_spare, 1));
         m_grid->SetIntegerProp(22, 1);
+        hidePictures();
     }
 
     // A new list of count rows from the hooks' cursor, shown from its top.
@@ -111,6 +112,8 @@ public:
         m_grid->SetIntegerProp(23, qMax(m_count + m_spare, 1));
         m_grid->SetIntegerProp(22, qMax(m_count, 1));
         Attach(m_grid, m_markCol);
+        if (m_count == 0)
+            hidePictures();
         m_grid->SetIntegerProp(18, 0);
         m_grid->SetIntegerProp(19, 0);
         Review(0);
@@ -195,6 +198,17 @@ public:
     }
 
 private:
+    // The grid shows an empty mark cell as the first picture: a list without
+    // rows takes the pictures away, so that its empty row offers no mark.
+    void hidePictures()
+    {
+        if (m_markCol < 0)
+            return;
+        m_bmpLock = true;
+        m_grid->ClearColBmp(m_markCol);
+        m_bmpLock = false;
+    }
+
     static void CacheOut(void *user, int first, int count)
     {
         auto *self = static_cast<TBatchList *>(user);

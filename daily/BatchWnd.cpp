@@ -1,11 +1,7 @@
 #include "daily/BatchWnd.h"
 
 #include "daily/BatchList.h"
-#include "daily/DailyLog.h"
-#include "platform/managers/TAutoTaskforFdk.h"
-#include "platform/managers/TCVLMforFdk.h"
 #include "platform/managers/THHMgr.h"
-#include "platform/managers/TOPLogger.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/screen/FunctionBar.h"
@@ -14,6 +10,12 @@
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
 #include "tools/FuncWnd.h"
+#include "tools/PrintRunEnd.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollArea>
 
 TBatchWnd::TBatchWnd(QWidget *owner, const QString &helpTopic)
     : TZelFormCore(owner)
@@ -34,6 +36,29 @@ void TBatchWnd::Focus()
 {
     if (m_grid && m_grid->isEnabled() && isVisible())
         m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+// Large enough for the whole layout (within the screen or the main window),
+// so that no scroll bar shows at first.
+void TBatchWnd::FitFrame()
+{
+    auto *view = findChild<QScrollArea *>();
+    if (!view || !view->widget())
+        return;
+    const QSize content = view->widget()->size();
+    const QSize room = view->maximumViewportSize();
+    const QSize grow(qMax(0, content.width() - room.width()), qMax(0, content.height() - room.height()));
+    if (grow.isNull())
+        return;
+    QSize frame = funcwnd::FrameSize(this) + grow;
+    QSize limit;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
+        limit = sub->mdiArea()->viewport()->size();
+    else if (const QScreen *s = screen())
+        limit = s->availableGeometry().size() - QSize(0, 40);
+    if (limit.isValid())
+        frame = frame.boundedTo(limit.expandedTo(funcwnd::FrameSize(this)));
+    funcwnd::SetFrameSize(this, frame.width(), frame.height());
 }
 
 void TBatchWnd::resizeEvent(QResizeEvent *event)
@@ -167,14 +192,7 @@ void TBatchWnd::Form_Close(QObject *, TCloseAction &Action)
 
 void TBatchWnd::sendModalState(quint32 flags)
 {
-    const HWND main = win::MainForm();
-    if (main == 0)
-        return;
-    StMODALINFO info;
-    info.PrtHelper = m_prtHelper.get();
-    info.hWnd = main;
-    info.Flags = flags;
-    SendMessage(main, WM_MODAL_STATE, 0, reinterpret_cast<LPARAM>(&info));
+    printrun::SendModalState(m_prtHelper.get(), win::MainForm(), flags);
 }
 
 void TBatchWnd::Dispatch(TMessage &Message)
@@ -191,32 +209,8 @@ void TBatchWnd::Dispatch(TMessage &Message)
 void TBatchWnd::OutputEnded(
     const QString &function, const QString &form, int printed, int exported, const QStringList &splitFiles)
 {
-    const HWND self = win::RegisterWindow(this);
-    if (printed == 1
-        && !TOPLogger::Instance()->Collection_Print(TOPLogger::kPrint, function, form, 0, QString()))
-        qCWarning(lcDaily) << function << ": output not written to the operation log";
-    if (exported == 1 && m_prtHelper) {
-        if (m_pdfSend == 1) {
-            TCVLMforFdk *storage = TCVLMforFdk::Inst();
-            storage->State = 0;
-            storage->AutoFlag = m_autoMode;
-            storage->PdfFileName = m_pdfFile;
-            storage->SplitFlag = !splitFiles.isEmpty();
-            storage->SplitList = splitFiles;
-            storage->ReportText = form;
-            storage->SendForm = self;
-            storage->SetFormHandle(self);
-            if (const HWND main = win::MainForm())
-                PostMessage(main, WM_PDF_SEND, 0, m_autoMode ? 1000 : 0);
-        } else if (!m_autoMode) {
-            TMsgMgr::Instance()->MsgBox(self, QStringLiteral("電子帳票(PDF)の出力が完了しました。"),
-                QStringLiteral("電子帳票(PDF)の出力"), MB_OK | MB_ICONINFORMATION);
-        }
-        m_prtHelper->ExecuteFilePDF(self, m_pdfAfter, m_pdfFile);
-        if (!TOPLogger::Instance()->Collection_Print(TOPLogger::kPdf, function, form, 0, m_pdfFile))
-            qCWarning(lcDaily) << function << ": output not written to the operation log";
-    }
-    // A report that printed counts as done, to a printer as to a PDF file.
-    if (m_autoMode && (printed == 1 || exported == 1 || exported == 3))
-        TAutoTaskforFdk::Inst()->SetOutputDone();
+    if (!m_prtHelper)
+        return;
+    printrun::Ended(win::RegisterWindow(this), *m_prtHelper,
+        { function, form, printed, exported, m_pdfFile, m_pdfAfter, m_pdfSend, splitFiles, m_autoMode });
 }

@@ -1,10 +1,9 @@
 #pragma once
-// TBatchWnd: what the batch windows (batch issue, shipping labels) share
-// around their check-marked list (TBatchList): the keys and function-bar
-// commands, the list's grid events and status texts, F2 / F3 (mark all,
-// clear all), closing, the modal state of a print run and the end of a run
-// that reached the printer or a PDF file (its operation-log line, the PDF's
-// hand-over to the online storage or its message).
+// TBatchWnd: what the batch windows (billing, batch issue, shipping labels)
+// share around their check-marked list (TBatchList): the keys and
+// function-bar commands, the list's grid events and status texts, F2 / F3
+// (mark all, clear all), closing, the modal state of a print run and the end
+// of a run that reached the printer or a PDF file (printrun::Ended).
 //
 // A window gives its commands by key, its list, which marks F2 and F3 set,
 // how its function bar is masked, what the end of a print run does and what
@@ -78,6 +77,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
     void PutErrorMessage(const QString &codeOrText, const QStringList &params = {});
+    // The frame grown to show the whole generated screen without scroll
+    // bars, within the main window's area (or the screen).
+    void FitFrame();
     void Focus();
     void sendModalState(quint32 flags);
     // The output of a run that ended: printed (1 it reached the printer),

@@ -50,16 +50,10 @@ void TCodeRefFields::TakeShown()
         m_accepted[i] = text(m_fields.at(i));
 }
 
-QString TCodeRefFields::Accepted(long kind, long item, long index) const
-{
-    const TCodeRefField *f = find(kind, item, index);
-    return f ? m_accepted.at(int(f - m_fields.constData())) : QString();
-}
-
-const TCodeRefField *TCodeRefFields::find(long kind, long item, long index) const
+const TCodeRefField *TCodeRefFields::find(long area, long kind, long item, long index) const
 {
     for (const TCodeRefField &f : m_fields)
-        if (f.kind == kind && f.item == item && f.index == index)
+        if (f.area == area && f.kind == kind && f.item == item && f.index == index)
             return &f;
     return nullptr;
 }
@@ -284,7 +278,7 @@ void TCodeRefFields::checkRange(const TCodeRefField &f)
 {
     if (f.codeKind == 0 || (f.index != 1 && f.index != 5))
         return;
-    const TCodeRefField *from = find(f.kind, f.item, 1), *to = find(f.kind, f.item, 5);
+    const TCodeRefField *from = find(f.area, f.kind, f.item, 1), *to = find(f.area, f.kind, f.item, 5);
     if (!from || !to)
         return;
     const QString a = trimLeft(text(*from)).trimmed(), b = trimLeft(text(*to)).trimmed();

@@ -69,7 +69,6 @@ public:
 
     // The accepted codes taken from the texts now shown.
     void TakeShown();
-    QString Accepted(long kind, long item, long index) const;
 
     // Events of the dialog. Click and Space answer true when they opened a
     // list (Space is then dropped); Exit handles code edits and pickers.
@@ -87,7 +86,7 @@ public:
 
 private:
     const TCodeRefField *fieldOf(const QObject *control, long *index = nullptr) const;
-    const TCodeRefField *find(long kind, long item, long index) const;
+    const TCodeRefField *find(long area, long kind, long item, long index) const;
     QWidget *edit(const TCodeRefField &f) const;
     QString text(const TCodeRefField &f) const;
     void setText(long area, long kind, long item, long index, const QString &t);

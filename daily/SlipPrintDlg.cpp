@@ -14,6 +14,7 @@
 #include "platform/print/TYC33DlgFrm.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
+#include "tools/PrintRunEnd.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -615,14 +616,7 @@ void TSlipPrintDlg::nameChanged()
 
 void TSlipPrintDlg::modalState(quint32 flags)
 {
-    const HWND main = win::MainForm();
-    if (main == 0)
-        return;
-    StMODALINFO info;
-    info.PrtHelper = m_helper;
-    info.hWnd = win::RegisterWindow(this);
-    info.Flags = flags;
-    SendMessage(main, WM_MODAL_STATE, 0, reinterpret_cast<LPARAM>(&info));
+    printrun::SendModalState(m_helper, win::RegisterWindow(this), flags);
 }
 
 void TSlipPrintDlg::startAuto()

@@ -1,19 +1,16 @@
 // The print run of the slip windows: the print key and the end of a run.
 #include "daily/SlipWnd.h"
 
-#include "daily/DailyLog.h"
 #include "daily/SlipPrintDlg.h"
 #include "daily/SlipPrn.h"
 #include "daily/SlipProc.h"
-#include "platform/managers/TAutoTaskforFdk.h"
-#include "platform/managers/TCVLMforFdk.h"
-#include "platform/managers/TOPLogger.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
+#include "tools/PrintRunEnd.h"
 
 #include <QTimer>
 
@@ -24,14 +21,7 @@ constexpr int kPrintPosition = 7; // F8
 
 void TSlipWnd::sendModalState(quint32 flags)
 {
-    const HWND main = win::MainForm();
-    if (main == 0)
-        return;
-    StMODALINFO info;
-    info.PrtHelper = m_prtHelper.get();
-    info.hWnd = main;
-    info.Flags = flags;
-    SendMessage(main, WM_MODAL_STATE, 0, reinterpret_cast<LPARAM>(&info));
+    printrun::SendModalState(m_prtHelper.get(), win::MainForm(), flags);
 }
 
 void TSlipWnd::releasePrint()
@@ -174,37 +164,12 @@ void TSlipWnd::EndOfPrintProc(long kind)
         prn->Disconnect();
         prn->ClearCache();
     }
-    const QString func = ScreenCode();
     const QString form = prn ? prn->ReportInfo().cYoshikiNm : QString();
     // A print job and a print from the preview window are logged alike.
-    if (printed == 1)
-        if (!TOPLogger::Instance()->Collection_Print(TOPLogger::kPrint, func, form, 0, QString()))
-            qCWarning(lcDaily) << "output not written to the operation log";
-    if (exported == 1) {
-        if (m_pdfSend == 1) {
-            TCVLMforFdk *storage = TCVLMforFdk::Inst();
-            storage->State = 0;
-            storage->AutoFlag = iAutoFlg;
-            storage->PdfFileName = m_pdfFile;
-            storage->SplitFlag = m_splitFiles.size() > 0;
-            storage->SplitList = m_splitFiles;
-            storage->ReportText = form;
-            storage->SendForm = Handle();
-            storage->SetFormHandle(Handle());
-            if (const HWND main = win::MainForm())
-                PostMessage(main, WM_PDF_SEND, 0, 0);
-        } else if (!iAutoFlg) {
-            TMsgMgr::Instance()->MsgBox(Handle(), QStringLiteral("電子帳票(PDF)の出力が完了しました。"),
-                QStringLiteral("電子帳票(PDF)の出力"), MB_OK | MB_ICONINFORMATION);
-        }
+    printrun::Ended(Handle(), *m_prtHelper,
+        { ScreenCode(), form, printed, exported, m_pdfFile, m_pdfAfter, m_pdfSend, m_splitFiles, iAutoFlg });
+    if (exported == 1)
         ReturnFocus();
-        m_prtHelper->ExecuteFilePDF(Handle(), m_pdfAfter, m_pdfFile);
-        if (!TOPLogger::Instance()->Collection_Print(TOPLogger::kPdf, func, form, 0, m_pdfFile))
-            qCWarning(lcDaily) << "output not written to the operation log";
-    }
-    // A report that printed counts as done, to a printer as to a PDF file.
-    if (iAutoFlg && (printed == 1 || exported == 1 || exported == 3))
-        TAutoTaskforFdk::Inst()->SetOutputDone();
     m_prtHelper.reset();
     if (kind == 2) {
         ReturnFocus();

@@ -2,10 +2,8 @@
 
 #include "base/Cp932.h"
 #include "platform/managers/PayFormBlock.h"
-#include "platform/managers/TCVLMforFdk.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/THHMgr.h"
-#include "platform/managers/TOPLogger.h"
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgMgr.h"
 #include "tools/ToolsLog.h"
@@ -17,6 +15,7 @@
 #include "platform/win/WinRecords.h"
 #include "tools/L040prn.h"
 #include "tools/L040proc.h"
+#include "tools/PrintRunEnd.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -502,14 +501,7 @@ bool TL040DlgFrm::CheckPrintRight()
 
 void TL040DlgFrm::modalState(HWND window, quint32 flags)
 {
-    const HWND main = win::MainForm();
-    if (main == 0)
-        return;
-    StMODALINFO info;
-    info.PrtHelper = pPrtHelper.get();
-    info.hWnd = window;
-    info.Flags = flags;
-    SendMessage(main, WM_MODAL_STATE, 0, reinterpret_cast<LPARAM>(&info));
+    printrun::SendModalState(pPrtHelper.get(), window, flags);
 }
 
 void TL040DlgFrm::postEnd(long kind)
@@ -672,35 +664,13 @@ void TL040DlgFrm::EndOfPrintProc(long kind)
         update();
     }
     const QString report = m_report.cYoshikiNm;
-    if (kind == 1 && run == 1)
-        if (!TOPLogger::Instance()->Collection_Print(TOPLogger::kPrint, cFuncCd, report, 0, QString()))
-            qCWarning(lcTools) << "L040: print not written to the operation log";
-    if (kind == 1 && run == 3) {
-        const QString file = pPrn->cPdfFileName;
-        if (exported == 1) {
-            if (iPdfSendKb == 1) {
-                TCVLMforFdk *storage = TCVLMforFdk::Inst();
-                storage->State = 0;
-                storage->PdfFileName = file;
-                storage->SplitFlag = false;
-                storage->SplitList.clear();
-                storage->ReportText = report;
-                storage->SendForm = Handle();
-                storage->SetFormHandle(Handle());
-                storage->AutoFlag = 0;
-                if (const HWND main = win::MainForm())
-                    PostMessage(main, WM_PDF_SEND, 0, 0);
-            } else {
-                TMsgMgr::Instance()->MsgBox(Handle(), QStringLiteral("電子帳票(PDF)の出力が完了しました。"),
-                    QStringLiteral("電子帳票(PDF)の出力"), MB_OK | MB_ICONINFORMATION);
-            }
-            pPrtHelper->ExecuteFilePDF(Handle(), pPrn->iPdfExecKb, file);
-            if (!TOPLogger::Instance()->Collection_Print(TOPLogger::kPdf, cFuncCd, report, 0, file))
-                qCWarning(lcTools) << "L040: PDF output not written to the operation log";
-        } else {
-            // Nothing was written: said, never passed over.
-            (void)pMMHelper->DispMsg(Handle(), QStringLiteral("L040E_PDF_FAILED"));
-        }
+    if (kind == 1 && run == 3 && exported != 1) {
+        // Nothing was written: said, never passed over.
+        (void)pMMHelper->DispMsg(Handle(), QStringLiteral("L040E_PDF_FAILED"));
+    } else if (kind == 1 && (run == 1 || run == 3)) {
+        printrun::Ended(Handle(), *pPrtHelper,
+            { cFuncCd, report, run == 1 ? 1 : 0, run == 3 ? exported : 0, pPrn->cPdfFileName,
+                long(pPrn->iPdfExecKb), iPdfSendKb, {}, 0 });
     }
     iFocusCnt = 0;
     m_tmr->start();

@@ -25,6 +25,8 @@ fdk_sources(
   LauncherWnd.h
   Lpackmain.cpp
   Lpackmain.h
+  PrintRunEnd.cpp
+  PrintRunEnd.h
   ScreenHostWnd.cpp
   ScreenHostWnd.h
   ToolsLog.h

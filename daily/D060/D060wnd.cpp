@@ -148,6 +148,7 @@ void TD060WndFrm::FormShow()
         fail(QString());
         return;
     }
+    FitFrame();
     GetAllCtrlPtrs();
     m_gen->GetText(5, 0, 4002, 0, 0, m_userCaption);
     m_userCaption += m_proc->LoginUserName();

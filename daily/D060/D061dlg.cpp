@@ -3,7 +3,6 @@
 #include "daily/CodeRefFields.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCmpMgr.h"
-#include "platform/managers/THHMgr.h"
 #include "platform/win/WinMessages.h"
 
 #include <QApplication>
@@ -312,7 +311,17 @@ void TD061DlgFrm::Cancel()
 
 void TD061DlgFrm::Help()
 {
-    THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/D/D061.htm"));
+    OpenHelp(m_customerPart ? QStringLiteral("::/D/D061_1.htm") : QStringLiteral("::/D/D061.htm"));
+}
+
+// The part of a control that takes the focus chooses the help topic; the
+// buttons keep the part worked in before.
+void TD061DlgFrm::Ctrl_Enter(QObject *Sender)
+{
+    TD04xDlg::Ctrl_Enter(Sender);
+    long group = 0;
+    if (ItemOf(Sender, &group) != 0 && group != kButtons)
+        m_customerPart = group == kCustomer;
 }
 
 void TD061DlgFrm::Ctrl_Click(QObject *Sender)

@@ -14,7 +14,9 @@
 // form-style list offers the forms of the mode's documents. Conditions are
 // saved by name (F3) and deleted (F4); choosing a saved name shows its
 // conditions. An automatic run that lets the operator choose hands the name
-// searched with back to batch report printing.
+// searched with back to batch report printing. Help (F1, the Help button)
+// opens the topic of the part last worked in: the slip conditions
+// ("::/D/D061.htm") or the customer conditions ("::/D/D061_1.htm").
 
 #include "daily/D04xdlg.h"
 #include "daily/D060/D060proc.h"
@@ -54,6 +56,7 @@ public:
 
     void Ctrl_Click(QObject *Sender) override;
     void Ctrl_Change(QObject *Sender) override;
+    void Ctrl_Enter(QObject *Sender) override;
     void Ctrl_Exit(QObject *Sender) override;
 
     // The reference window of a code field while one is open (tests).
@@ -83,5 +86,6 @@ private:
     int m_selCount = 0;
     int m_yskKind = 0; // the mode kind the form-style list was built for
     QString m_loadedJkn; // the saved condition shown last
+    bool m_customerPart = false; // the customer conditions were worked in last
     std::unique_ptr<TCodeRefFields> m_codes;
 };

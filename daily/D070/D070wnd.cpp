@@ -130,6 +130,7 @@ void TD070WndFrm::FormShow()
         fail(QString());
         return;
     }
+    FitFrame();
     wait.DispScale(25);
     m_caption = windowTitle();
     GetAllCtrlPtrs();

@@ -94,6 +94,16 @@ void TD080Prn::SetPdf(const QString &file, const QString &password, int type)
     m_pdfType = type;
 }
 
+QStringList TD080Prn::SplitFiles() const
+{
+    QStringList files;
+    if (m_split)
+        for (const FDKPDF_SPLITINFO &s : m_splitList)
+            if (s.bSelect && !s.cFileName.isEmpty())
+                files.append(s.cFileName);
+    return files;
+}
+
 // ---------------------------------------------------------------------------
 // Run
 

@@ -121,9 +121,15 @@ public:
     tagStREPORTINFO &ReportInfo() { return m_report; }
     QString &PrintTable() { return m_printTable; }
     int &ReportKind() { return m_kind; }
+    // The PDF output: its file, password and what opens after it (0
+    // nothing, 1 the file, 2 its folder).
     void SetPdf(const QString &file, const QString &password, int type);
+    QString PdfFile() const { return m_pdfFile; }
+    int PdfAfter() const { return m_pdfType; }
     QList<FDKPDF_SPLITINFO> &SplitList() { return m_splitList; }
     void SetSplit(bool split) { m_split = split; }
+    // The files of a PDF split per customer (empty without a split).
+    QStringList SplitFiles() const;
     long PageCount() const { return m_pageCount; }
 
     // --- Page filling

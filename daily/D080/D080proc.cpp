@@ -155,6 +155,7 @@ bool TD080VCsr::ReadPage(const TVRange &r, QString &error)
         auto row = std::make_unique<TD080RowData>();
         if (!fillRow(row.get(), q, m_adhoc, m_periodOnly, error))
             return false;
+        row->row = i;
         PutRow(i, std::move(row));
     }
     return true;

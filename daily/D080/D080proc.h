@@ -70,9 +70,11 @@ struct TD080FooterData {
     QString t[8];
 };
 
-// One list row: 19 texts by position (see TD080VCsr).
+// One list row: 19 texts by position (see TD080VCsr), and its place in the
+// work table's order, which its check mark is kept by.
 struct TD080RowData {
     QString s[19];
+    int row = -1;
 };
 
 // The switches of the invoice print table and of the runs (the billing

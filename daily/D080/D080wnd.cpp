@@ -21,14 +21,7 @@
 #include "tools/FuncWnd.h"
 #include "daily/DailyLog.h"
 
-#include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
-#include <QPainter>
-#include <QScreen>
-#include <QScrollArea>
-#include <QTimer>
 
 using namespace d080;
 
@@ -62,13 +55,40 @@ constexpr int kCollectItem = 20010;
 } // namespace
 
 TD080WndFrm::TD080WndFrm(QWidget *owner)
-    : TZelFormCore(owner)
+    : TBatchWnd(owner, QStringLiteral("::/D/D080.htm"))
+    , m_list(std::make_unique<TBatchList<TD080RowData>>())
 {
+    m_list->SetHooks(
+        { [this] { return m_vcsr; }, [this](const TD080RowData &r) { return m_proc->GetSelMark(r.row) == 1; },
+            [this](const TD080RowData &r, bool on) { m_proc->SetSelMark(r.row, on ? 1 : 0); },
+            [this](int r, const TD080RowData &row) { SetDetailLine(r, row); },
+            [this](const QString &e) { PutErrorMessage(e); }, [this] { closeCursor(); } });
+    SetCommands({ { Qt::Key_F2, [this] { F2_Proc(); } }, { Qt::Key_F3, [this] { F3_Proc(); } },
+        { Qt::Key_F4, [this] { F4_Proc(); } }, { Qt::Key_F6, [this] { F6_Proc(); } },
+        { Qt::Key_F7, [this] { F7_Proc(); } }, { Qt::Key_F9, [this] { F9_Proc(); } },
+        { Qt::Key_F12, [this] { F12_Proc(); } } });
     setObjectName(QStringLiteral("D080WndFrm"));
     resize(1180, 640);
 }
 
+TBatchListCore &TD080WndFrm::List() const
+{
+    return *m_list;
+}
+
+bool TD080WndFrm::SetAllMarks(bool on, QString &)
+{
+    m_proc->SetAllSelMarks(on ? 1 : 0);
+    return true;
+}
+
 TD080WndFrm::~TD080WndFrm()
+{
+    LetGo();
+}
+
+// Closing: the print object's link, the cursor and the work table go.
+void TD080WndFrm::LetGo()
 {
     if (m_prn)
         m_prn->Disconnect();
@@ -81,13 +101,6 @@ TD080Progress *TD080WndFrm::MakeProgress(QWidget *owner)
     if (m_progressFactory)
         return m_progressFactory(owner);
     return new TD080WaitProgress(owner);
-}
-
-void TD080WndFrm::PutErrorMessage(const QString &codeOrText)
-{
-    if (codeOrText.trimmed().isEmpty())
-        return;
-    TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), codeOrText);
 }
 
 // ---------------------------------------------------------------------------
@@ -133,7 +146,7 @@ void TD080WndFrm::FormShow()
     Focus();
     // The conditions dialog opens as soon as the window is there.
     win::PostCall(this, [this] {
-        if (!m_kensaku)
+        if (!m_list->Listed())
             F7_Proc();
     });
 }
@@ -162,7 +175,6 @@ void TD080WndFrm::GetAllCtrlPtrs()
         if (TTGrid *g = column(2, item, m_footerCol))
             m_footer = g;
     if (m_grid) {
-        m_dispRows = qMax(1, int(m_grid->GetIntegerProp(21)));
         m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
             QMenu menu(this);
@@ -181,19 +193,7 @@ void TD080WndFrm::GetAllCtrlPtrs()
             menu.exec(m_grid->viewport()->mapToGlobal(at));
         });
     }
-    SetBMP();
-}
-
-void TD080WndFrm::SetBMP()
-{
-    if (!m_grid || !m_col.contains(kCheckItem))
-        return;
-    m_bmpLock = true;
-    const int col = m_col.value(kCheckItem);
-    m_grid->ClearColBmp(col);
-    m_grid->AddColBmp(col, batchlist::MarkPicture(false));
-    m_grid->AddColBmp(col, batchlist::MarkPicture(true));
-    m_bmpLock = false;
+    m_list->Attach(m_grid, m_col.value(kCheckItem, -1));
 }
 
 void TD080WndFrm::SetFunctionBar()
@@ -230,58 +230,19 @@ void TD080WndFrm::ChangeState(int layout)
         return;
     GetAllCtrlPtrs();
     SetFunctionBar();
-    Top();
     SetHeader();
     SetStatus();
     if (m_rowCnt != 0)
         SetDetail();
-    else if (m_grid) {
-        m_grid->ClearContents();
-        m_grid->SetIntegerProp(23, 1);
-        m_grid->SetIntegerProp(22, 1);
-    }
+    else
+        m_list->Clear();
     SetFooter();
     Focus();
     Mask();
 }
 
-void TD080WndFrm::resizeEvent(QResizeEvent *event)
-{
-    TZelFormCore::resizeEvent(event);
-    if (!m_gen || !m_grid)
-        return;
-    m_dispRows = qMax(1, int(m_grid->GetIntegerProp(21)));
-    if (m_vcsr) {
-        m_vcsr->iVisibleRows = m_dispRows;
-        SetReView(int(m_grid->GetIntegerProp(18)));
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Header, status, footer, list
-
-// Large enough for the whole layout (within the screen or the main window),
-// so that no scroll bar shows at first.
-void TD080WndFrm::FitFrame()
-{
-    auto *view = findChild<QScrollArea *>();
-    if (!view || !view->widget())
-        return;
-    const QSize content = view->widget()->size();
-    const QSize room = view->maximumViewportSize();
-    const QSize grow(qMax(0, content.width() - room.width()), qMax(0, content.height() - room.height()));
-    if (grow.isNull())
-        return;
-    QSize frame = funcwnd::FrameSize(this) + grow;
-    QSize limit;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
-        limit = sub->mdiArea()->viewport()->size();
-    else if (const QScreen *s = screen())
-        limit = s->availableGeometry().size() - QSize(0, 40);
-    if (limit.isValid())
-        frame = frame.boundedTo(limit.expandedTo(funcwnd::FrameSize(this)));
-    funcwnd::SetFrameSize(this, frame.width(), frame.height());
-}
 
 QString TD080WndFrm::EditComma(const QString &text, int item) const
 {
@@ -295,16 +256,9 @@ QString TD080WndFrm::EditComma(const QString &text, int item) const
     return CConv::CommaStr(slipmath::value(text), qMax(decimals, 0));
 }
 
-// yyyy/mm/dd, or the Japanese era date when the company shows dates so.
 QString TD080WndFrm::EditDate(const QString &text) const
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.startsWith(QLatin1String("9999")) || atol(t) == 0 || t.size() != 8)
-        return QString();
-    QString era;
-    if (m_eraType == 1 && TDateHpr().ConvWareki(era, t, 0))
-        return era;
-    return QStringLiteral("%1/%2/%3").arg(t.mid(0, 4), t.mid(4, 2), t.mid(6, 2));
+    return batchlist::EditDate(text, m_eraType);
 }
 
 void TD080WndFrm::SetHeader()
@@ -357,30 +311,6 @@ void TD080WndFrm::SetFooter()
             m_footer->Set_CellText(0, m_footerCol.value(99021 + i), EditComma(f.t[i], kFooterFormat));
 }
 
-void TD080WndFrm::Top()
-{
-    if (!m_grid)
-        return;
-    m_grid->SetIntegerProp(18, 0);
-    m_grid->SetIntegerProp(19, 0);
-    m_grid->SetIntegerProp(20, 0);
-}
-
-void TD080WndFrm::Focus()
-{
-    if (m_grid && m_grid->isEnabled() && isVisible())
-        m_grid->setFocus(Qt::OtherFocusReason);
-}
-
-void TD080WndFrm::CacheOut(void *user, int first, int count)
-{
-    auto *w = static_cast<TD080WndFrm *>(user);
-    if (!w->m_grid)
-        return;
-    for (int r = first; r < first + count; ++r)
-        w->m_grid->ReleaseCells(r);
-}
-
 void TD080WndFrm::closeCursor()
 {
     if (!m_vcsr)
@@ -401,54 +331,21 @@ void TD080WndFrm::dropWorkTable()
     m_tmpTblNm.clear();
 }
 
+// The list from the top on the logic object's cursor.
 void TD080WndFrm::SetDetail()
 {
     TD080VCsr *c = m_proc->GetVCsr();
     if (m_vcsr && m_vcsr != c)
         closeCursor();
     m_vcsr = c;
-    if (!m_vcsr || !m_grid)
-        return;
-    m_vcsr->iVisibleRows = m_dispRows;
-    m_vcsr->SetCacheOut(&TD080WndFrm::CacheOut, this);
-    const int n = m_vcsr->GetCount();
-    m_ready = false;
-    m_grid->ClearContents();
-    m_grid->SetIntegerProp(23, qMax(n, 1));
-    m_grid->SetIntegerProp(22, qMax(n, 1));
-    SetBMP();
-    SetReView(int(m_grid->GetIntegerProp(18)));
-    m_ready = true;
+    if (m_vcsr)
+        m_list->Show(m_rowCnt);
 }
 
-void TD080WndFrm::SetReView(int top)
+void TD080WndFrm::SetDetailLine(int r, const TD080RowData &data)
 {
-    if (!m_vcsr)
-        return;
-    m_ready = false;
-    QString e;
-    if (!m_vcsr->SetPos(top, e)) {
-        PutErrorMessage(e);
-        closeCursor();
-        m_ready = true;
-        return;
-    }
-    for (int i = 0; i < m_dispRows + 1; ++i)
-        SetDetailLine(top, i);
-    m_ready = true;
-}
-
-void TD080WndFrm::SetDetailLine(int top, int i)
-{
-    const int r = top + i;
-    if (!m_vcsr || !m_grid || r >= m_rowCnt || r < 0)
-        return;
-    const TD080RowData *row = m_vcsr->RowAt(r);
-    if (!row)
-        return;
+    const TD080RowData *row = &data;
     const int layoutBit = m_zuijiFlg == 0 ? 1 : 2;
-    if (m_col.contains(kCheckItem) && m_proc->GetSelMark(r) >= 0)
-        m_grid->Set_CellText(r, m_col.value(kCheckItem), QString::number(m_proc->GetSelMark(r)));
     for (const ListCol &c : kListCols) {
         if (!(c.layouts & layoutBit) || !m_col.contains(c.item))
             continue;
@@ -476,32 +373,6 @@ void TD080WndFrm::SetDetailLine(int top, int i)
                 m_knsk.cSkyDay, row->s[12], row->s[13], row->s[14], row->s[15])));
 }
 
-void TD080WndFrm::TGrid_VScroll(QObject *, long OldTop, long NewTop)
-{
-    if (OldTop == NewTop || !m_vcsr || !m_ready)
-        return;
-    SetReView(int(NewTop));
-}
-
-void TD080WndFrm::toggleMark(int row)
-{
-    if (row < 0 || row >= m_rowCnt || !m_grid)
-        return;
-    m_proc->SetSelMark(row, m_proc->GetSelMark(row) == 1 ? 0 : 1);
-    if (m_col.contains(kCheckItem))
-        m_grid->Set_CellText(row, m_col.value(kCheckItem), QString::number(m_proc->GetSelMark(row)));
-    Mask();
-}
-
-void TD080WndFrm::TGrid_BmpDown(QObject *, long Row, long, long Col)
-{
-    if (m_bmpLock || !m_kensaku || !m_vcsr || !m_ready || !m_grid || Col != m_col.value(kCheckItem, -1))
-        return;
-    // The grid has turned the picture already: its index is the mark.
-    m_proc->SetSelMark(int(Row), m_grid->Get_CellText(Row, Col).trimmed() == u"1" ? 1 : 0);
-    Mask();
-}
-
 void TD080WndFrm::ClearDetail(const StD080KnskJkn &k)
 {
     dropWorkTable();
@@ -514,13 +385,8 @@ void TD080WndFrm::ClearDetail(const StD080KnskJkn &k)
         ChangeState(layout);
         return;
     }
-    Top();
     SetHeader();
-    if (m_grid) {
-        m_grid->ClearContents();
-        m_grid->SetIntegerProp(23, 1);
-        m_grid->SetIntegerProp(22, 1);
-    }
+    m_list->Clear();
     InitFooter();
     SetStatus();
     Focus();
@@ -535,7 +401,6 @@ void TD080WndFrm::LoadFromDialog(const StD080KnskJkn &k, const QString &table, i
     m_knsk = k;
     m_tmpTblNm = table;
     m_rowCnt = rows;
-    m_kensaku = true;
     QString e;
     if (!m_proc->ReadSelMarks(m_tmpTblNm, m_rowCnt, e, TD080Proc::IsCutoff(k))) {
         PutErrorMessage(e);
@@ -546,7 +411,6 @@ void TD080WndFrm::LoadFromDialog(const StD080KnskJkn &k, const QString &table, i
         ChangeState(layout);
         return;
     }
-    Top();
     SetHeader();
     SetStatus();
     SetDetail();
@@ -580,19 +444,11 @@ void TD080WndFrm::ReLoad(bool keepMarks)
     } else {
         m_proc->InitSelMarks(m_rowCnt, 0);
     }
-    Top();
     SetStatus();
     SetDetail();
     SetFooter();
     Mask();
     Focus();
-}
-
-QString TD080WndFrm::ListText(int row, int item) const
-{
-    if (!m_grid || !m_col.contains(item))
-        return QString();
-    return m_grid->Get_CellText(row, m_col.value(item));
 }
 
 QString TD080WndFrm::FooterText(int item) const
@@ -610,82 +466,8 @@ QString TD080WndFrm::HeaderText(int item) const
     return t;
 }
 
-QString TD080WndFrm::StatusText(int item) const
-{
-    QString t;
-    if (m_gen)
-        m_gen->GetText(5, 0, item, 0, 0, t);
-    return t;
-}
-
 // ---------------------------------------------------------------------------
 // Keys and commands
-
-bool TD080WndFrm::dispatchKey(int key)
-{
-    if (key == Qt::Key_F1) {
-        THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/D/D080.htm"));
-        return true;
-    }
-    static const struct {
-        int key;
-        void (TD080WndFrm::*run)();
-    } kKeys[] = { { Qt::Key_F2, &TD080WndFrm::F2_Proc }, { Qt::Key_F3, &TD080WndFrm::F3_Proc },
-        { Qt::Key_F4, &TD080WndFrm::F4_Proc }, { Qt::Key_F6, &TD080WndFrm::F6_Proc },
-        { Qt::Key_F7, &TD080WndFrm::F7_Proc }, { Qt::Key_F9, &TD080WndFrm::F9_Proc },
-        { Qt::Key_F12, &TD080WndFrm::F12_Proc } };
-    for (const auto &k : kKeys)
-        if (k.key == key) {
-            (this->*k.run)();
-            return true;
-        }
-    return false;
-}
-
-void TD080WndFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
-{
-    if (shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
-        return;
-    if (key == Qt::Key_Escape) {
-        ESC_Proc();
-        key = 0;
-        return;
-    }
-    if (key == Qt::Key_Space && m_grid && m_grid->hasFocus()) {
-        toggleMark(int(m_grid->GetIntegerProp(19)));
-        key = 0;
-        return;
-    }
-    if (dispatchKey(key))
-        key = 0;
-}
-
-void TD080WndFrm::FunctionBar_KeyDown(QObject *, long Key, long Shift)
-{
-    if (Shift == 0)
-        dispatchKey(int(Key));
-}
-
-// F2 checks every row, F3 clears every mark.
-void TD080WndFrm::setAllMarks(int mark, int button)
-{
-    if (!m_bar || m_bar->Get_Mask(button))
-        return;
-    m_proc->SetAllSelMarks(mark);
-    SetReView(m_grid ? int(m_grid->GetIntegerProp(18)) : 0);
-    Mask();
-    Focus();
-}
-
-void TD080WndFrm::F2_Proc()
-{
-    setAllMarks(1, 1);
-}
-
-void TD080WndFrm::F3_Proc()
-{
-    setAllMarks(0, 2);
-}
 
 void TD080WndFrm::F4_Proc()
 {
@@ -752,26 +534,6 @@ void TD080WndFrm::F7_Proc()
         delete dlg;
     }
     Mask();
-}
-
-void TD080WndFrm::F12_Proc()
-{
-    win::PostCall(this, [this] { close(); });
-}
-
-void TD080WndFrm::ESC_Proc()
-{
-    funcwnd::PostRestoreFront(this);
-}
-
-void TD080WndFrm::Form_Close(QObject *, TCloseAction &Action)
-{
-    funcwnd::SendSavePlacement(this);
-    closeCursor();
-    dropWorkTable();
-    Action = caFree;
-    funcwnd::PostFunctionClosed(this);
-    funcwnd::CloseFrame(this);
 }
 
 QWidget *NewD080Window()

@@ -5,30 +5,27 @@
 // dialog (F7, TD081DlgFrm) with a check mark each, from the work table of
 // the aggregation, through the paged cursor of the logic object; the footer
 // shows the totals. F9 cuts the checked customers off (or bills them ad hoc
-// for closing group 0) and prints their invoices (TD080Prn), F4 cancels their latest cutoff, F2 / F3 check or
-// clear all, Space or a click toggles the mark of a row, F6 opens the
-// customer ledger, F12 closes. Two layouts: 0 cutoff billing, 1 ad hoc.
+// for closing group 0) and prints their invoices (TD080Prn), F4 cancels
+// their latest cutoff, F6 opens the customer ledger; the keys, marks and
+// closing are the batch window's (TBatchWnd). Two layouts: 0 cutoff
+// billing, 1 ad hoc.
 // Everything that computes or writes is the logic object's (TD080Proc).
 
+#include "daily/BatchWnd.h"
 #include "daily/D080/D080proc.h"
-#include "platform/screen/ZelFormCore.h"
 
 #include <QHash>
-#include <QPixmap>
 
 #include <functional>
 #include <memory>
 
+template <class Row> class TBatchList;
 class TD080Prn;
 class TD081DlgFrm;
 class TD082DlgFrm;
 class TPipe;
-class TPrtHelper;
-class TFunctionBar;
-class TSurfaceGenerator;
-class TTGrid;
 
-class TD080WndFrm : public TZelFormCore
+class TD080WndFrm : public TBatchWnd
 {
     Q_OBJECT
 
@@ -39,25 +36,16 @@ public:
     // The conditions dialog hands new conditions after a run that found nothing.
     void ClearDetail(const StD080KnskJkn &k);
 
-    // F-key commands (also from the pop-up menu).
-    void F2_Proc();
-    void F3_Proc();
+    // F-key commands (also from the pop-up menu); F2, F3, F12 and Esc are the base's.
     void F4_Proc();
     void F6_Proc();
     void F7_Proc();
     void F9_Proc();
-    void F12_Proc();
-    void ESC_Proc();
 
     // Test seams: the state the operator sees.
     TD080Proc *Proc() const { return m_proc.get(); }
-    TTGrid *ListGrid() const { return m_grid; }
-    TFunctionBar *Bar() const { return m_bar; }
-    QString ListText(int row, int item) const;
     QString FooterText(int item) const;
     QString HeaderText(int item) const;
-    QString StatusText(int item) const;
-    int RowCount() const { return m_rowCnt; }
     int Layout() const { return m_zuijiFlg; }
     QString WorkTable() const { return m_tmpTblNm; }
     const StD080KnskJkn &Conditions() const { return m_knsk; }
@@ -73,69 +61,48 @@ public:
     // preview, 3 PDF). Without one, F9 opens the billing print dialog (D082).
     using PrintDialog = std::function<int(TD080Prn &, bool cutoffLayout)>;
     void SetPrintDialog(PrintDialog dialog) { m_printDialog = std::move(dialog); }
-    // The print object and helper of the window (made on first use; null when that failed).
+    // The print object of the window (made on first use with the print
+    // helper, which it keeps; null when that failed).
     TD080Prn *Printer();
-    TPrtHelper *PrintHelper() const { return m_prtHelper.get(); }
     // A print job of the window is running (between its start and its end).
     bool Printing() const { return m_printing; }
-    void Dispatch(TMessage &Message) override;
     // Today for the default conditions (0 = the clock).
     void SetToday(int ymd) { m_today = ymd; }
 
-    // Grid and bar events.
-    void TGrid_BmpDown(QObject *Sender, long Row, long N, long Col) override;
-    void TGrid_VScroll(QObject *Sender, long OldTop, long NewTop) override;
-    void FunctionBar_KeyDown(QObject *Sender, long Key, long Shift) override;
-    void Form_Close(QObject *Sender, TCloseAction &Action) override;
-
 protected:
     void FormShow() override;
-    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
-    void resizeEvent(QResizeEvent *event) override;
+    TBatchListCore &List() const override;
+    void Mask() override;
+    bool SetAllMarks(bool on, QString &error) override;
+    void EndOfPrintProc(long kind) override;
+    void LetGo() override;
 
 private:
-    void setAllMarks(int mark, int button);
-    bool dispatchKey(int key);
     void GetAllCtrlPtrs();
     void SetFunctionBar();
-    void Mask();
     void SetHeader();
     void SetStatus();
     void InitFooter();
     void SetFooter();
     void SetDetail();
-    void SetReView(int top);
-    void SetDetailLine(int top, int i);
-    void SetBMP();
-    void Top();
-    void Focus();
+    void SetDetailLine(int r, const TD080RowData &row);
     void ChangeState(int layout);
     void ReLoad(bool keepMarks);
     void LoadFromDialog(const StD080KnskJkn &k, const QString &table, int rows);
     void closeCursor();
     void dropWorkTable();
-    void toggleMark(int row);
-    void PutErrorMessage(const QString &codeOrText);
     // An amount with thousands separators in the format of an item, or the
     // overflow mark when its text is longer than the item's width.
     QString EditComma(const QString &text, int item) const;
     QString EditDate(const QString &text) const;
-    void FitFrame();
-    int EraType() const { return m_eraType; }
-    static void CacheOut(void *user, int first, int count);
     void InitPrintInfo();
     bool runBilling(QString &error);
     int runPrintDialog(TD080Prn &prn, bool cutoffLayout);
     void showSlipOverflow();
-    void sendModalState(quint32 flags);
-    void EndOfPrintProc(long kind);
 
-    std::unique_ptr<TSurfaceGenerator> m_gen;
     std::unique_ptr<TD080Proc> m_proc;
-    TFunctionBar *m_bar = nullptr;
-    TTGrid *m_grid = nullptr;
+    std::unique_ptr<TBatchList<TD080RowData>> m_list;
     TTGrid *m_footer = nullptr;
-    QHash<int, int> m_col; // list item -> column
     QHash<int, int> m_footerCol; // footer item -> column
     QHash<int, QPair<int, int>> m_keta; // format item -> digits, decimals
     TD081DlgFrm *m_dialog = nullptr;
@@ -145,20 +112,12 @@ private:
     int m_rowCnt = 0;
     int m_zuijiFlg = 1;
     int m_eraType = 2; // 1 dates in the Japanese era
-    int m_dispRows = 10;
     int m_today = 0;
-    bool m_shown = false;
-    bool m_kensaku = false;
-    bool m_ready = true;
-    bool m_bmpLock = false;
     QString m_userCaption, m_countCaption;
     std::function<TD080Progress *(QWidget *)> m_progressFactory;
-    std::unique_ptr<TPrtHelper> m_prtHelper;
     std::unique_ptr<TD080Prn> m_prn;
     std::unique_ptr<TPipe> m_pipe;
     PrintDialog m_printDialog;
     TD082DlgFrm *m_printDlg = nullptr;
-    int m_printMode = 0;
     bool m_printing = false;
-    QString m_pageError; // the message of a page that could not be filled
 };

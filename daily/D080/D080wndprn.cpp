@@ -9,8 +9,8 @@
 #include "daily/D080/D082dlg.h"
 #include "daily/D080/D080prn.h"
 #include "daily/D080/D080util.h"
+#include "daily/BatchList.h"
 #include "daily/DailyLog.h"
-#include "platform/managers/TOPLogger.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
@@ -91,18 +91,6 @@ void TD080WndFrm::InitPrintInfo()
     i.shrKigen = m_zuijiFlg == 0 ? 1 : 0;
 }
 
-void TD080WndFrm::sendModalState(quint32 flags)
-{
-    const HWND main = win::MainForm();
-    if (main == 0)
-        return;
-    StMODALINFO info;
-    info.PrtHelper = m_prtHelper.get();
-    info.hWnd = main;
-    info.Flags = flags;
-    SendMessage(main, WM_MODAL_STATE, 0, reinterpret_cast<LPARAM>(&info));
-}
-
 // The billing print dialog on the print object's conditions and form; the
 // output mode chosen (0: cancelled) with its PDF file, password and split.
 int TD080WndFrm::runPrintDialog(TD080Prn &prn, bool cutoffLayout)
@@ -122,6 +110,7 @@ int TD080WndFrm::runPrintDialog(TD080Prn &prn, bool cutoffLayout)
     if (result != mrOk)
         return 0;
     const int mode = dlg.OutputMode();
+    m_pdfSend = dlg.SendFlag();
     if (mode == 3) {
         prn.SetPdf(dlg.PdfFileName(), dlg.PdfPassword(), int(dlg.PdfAfter()));
         const bool split = dlg.SplitFlag() == 1;
@@ -160,10 +149,13 @@ void TD080WndFrm::F9_Proc()
         PutErrorMessage(e);
         return;
     }
+    m_pdfSend = 0;
     const int mode
         = m_printDialog ? m_printDialog(*prn, m_zuijiFlg == 0) : runPrintDialog(*prn, m_zuijiFlg == 0);
     prn->Disconnect();
     m_printMode = mode;
+    m_pdfFile = prn->PdfFile();
+    m_pdfAfter = prn->PdfAfter();
     if (mode == 0)
         return;
     if (mode == 1 || mode == 3) {
@@ -219,21 +211,12 @@ void TD080WndFrm::EndOfPrintProc(long kind)
     m_prn->Disconnect();
     m_prn->ClearCache();
     const HWND self = win::RegisterWindow(this);
-    const QString form = m_prn->ReportInfo().cYoshikiNm;
     const bool stopped = m_prtHelper->Aborted();
-    if (m_prtHelper->GetPrintResultForLogOut() == 1 && kind == 1
-        && !TOPLogger::Instance()->Collection_Print(
-            TOPLogger::kPrint, QStringLiteral("D080"), form, 0, QString()))
-        qCWarning(lcDaily) << "D080: output not written to the operation log";
-    if (m_prtHelper->GetExpResultForLogOut() == 1) {
-        TMsgMgr::Instance()->MsgBox(self, QStringLiteral("電子帳票(PDF)の出力が完了しました。"),
-            QStringLiteral("電子帳票(PDF)の出力"), MB_OK | MB_ICONINFORMATION);
+    const int exported = stopped ? 0 : m_prtHelper->GetExpResultForLogOut();
+    OutputEnded(QStringLiteral("D080"), m_prn->ReportInfo().cYoshikiNm,
+        kind == 1 && !stopped ? m_prtHelper->GetPrintResultForLogOut() : 0, exported, m_prn->SplitFiles());
+    if (exported == 1)
         Focus();
-        const QStringList files = m_prtHelper->WrittenFiles();
-        if (!TOPLogger::Instance()->Collection_Print(
-                TOPLogger::kPdf, QStringLiteral("D080"), form, 0, files.value(0)))
-            qCWarning(lcDaily) << "D080: output not written to the operation log";
-    }
     // The engine could not print or write (a printer gone, a file not writable).
     const bool lost = kind == 1 && m_printMode != 2 && m_prtHelper->GetExpResultForLogOut() != 1
         && m_prtHelper->GetPrintResultForLogOut() != 1;
@@ -246,14 +229,14 @@ void TD080WndFrm::EndOfPrintProc(long kind)
         showSlipOverflow();
     if (kind == 2) {
         Focus();
-        SetDetail();
+        m_list->Refresh();
         SetFooter();
         return;
     }
     if (m_printMode == 2) {
         // Printed from the preview window: the billing of what was printed follows on request.
         if (stopped || TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D080N_PREVIEW_SEIKYU")) != 6) {
-            SetDetail();
+            m_list->Refresh();
             SetFooter();
             return;
         }
@@ -280,13 +263,4 @@ void TD080WndFrm::showSlipOverflow()
     else if (man30)
         TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D080E_OVERFLOW_30"),
             { six ? QStringLiteral("30万円または６桁") : QStringLiteral("30万円") });
-}
-
-void TD080WndFrm::Dispatch(TMessage &Message)
-{
-    if (Message.Msg == WM_END_OF_PRINT) {
-        EndOfPrintProc(long(Message.LParam));
-        return;
-    }
-    TZelFormCore::Dispatch(Message);
 }

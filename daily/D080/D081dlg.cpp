@@ -1,8 +1,8 @@
 #include "daily/D080/D081dlg.h"
 
+#include "daily/CodeRefFields.h"
 #include "daily/D080/D080util.h"
 #include "daily/D080/D080wnd.h"
-#include "framework/RefWin.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/msg/TMsgMgr.h"
@@ -14,8 +14,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
-#include <QLineEdit>
-#include <QTimer>
 
 #include <memory>
 
@@ -38,14 +36,6 @@ constexpr ModeItem kModeItems[] = {
 };
 // clang-format on
 
-const TD081DlgFrm::CodeField *codeField(long area, long item, long index)
-{
-    for (const TD081DlgFrm::CodeField &f : TD081DlgFrm::kCodeFields)
-        if (f.area == area && f.item == item && f.index == index)
-            return &f;
-    return nullptr;
-}
-
 QString ymdText(const QString &s)
 {
     const QString t = s.trimmed();
@@ -54,15 +44,6 @@ QString ymdText(const QString &s)
 
 } // namespace
 
-// clang-format off
-const TD081DlgFrm::CodeField TD081DlgFrm::kCodeFields[8] = {
-    {kPage1, 1009, 1, 1010, 2, 4},
-    {kPage2, 1056, 1, 1059, 4, 4}, {kPage2, 1057, 1, 1060, 4, 4}, {kPage2, 1058, 1, 1061, 4, 4},
-    {kPage2, 1041, 1, 1042, 6, 13}, {kPage2, 1041, 5, 99021, 6, 13},
-    {kPage2, 1009, 1, 1010, 2, 4}, {kPage2, 1009, 5, 99022, 2, 4},
-};
-// clang-format on
-
 TD081DlgFrm::TD081DlgFrm(TD080WndFrm *owner)
     : TZelFormCore(owner, Qt::Dialog)
     , m_wnd(owner)
@@ -70,9 +51,35 @@ TD081DlgFrm::TD081DlgFrm(TD080WndFrm *owner)
 {
     setObjectName(QStringLiteral("D081DlgFrm"));
     setWindowTitle(QStringLiteral("請求条件"));
+    // Page 1's staff and the classes take a typed code from the master only;
+    // a customer code with "*" is resolved through its list.
+    // clang-format off
+    const QList<TCodeRefField> fields = {
+        { kPage1, 1, 1009, 1, 1010, 2, 4, true, false },
+        { kPage2, 1, 1056, 1, 1059, 4, 4, true, false }, { kPage2, 1, 1057, 1, 1060, 4, 4, true, false },
+        { kPage2, 1, 1058, 1, 1061, 4, 4, true, false },
+        { kPage2, 1, 1041, 1, 1042, 6, 13, false, true }, { kPage2, 1, 1041, 5, 99021, 6, 13, false, true },
+        { kPage2, 1, 1009, 1, 1010, 2, 4, false, false }, { kPage2, 1, 1009, 5, 99022, 2, 4, false, false },
+    };
+    // clang-format on
+    m_codes = std::make_unique<TCodeRefFields>(this, fields,
+        TCodeRefFields::Hooks { [this](long item, const QString &code) {
+                                   QString name, e;
+                                   if (!m_proc->ReadJokenNames(int(item), code, name, e))
+                                       PutErrorMessage(e);
+                                   return name;
+                               },
+            [this](const QString &code, int kind) { return m_proc->FormatSqlCd(code, kind); },
+            [this] { SetInputEnabled(); } });
+    m_codes->AddDateRange(kPage1, 1, 2008);
 }
 
 TD081DlgFrm::~TD081DlgFrm() = default;
+
+TRefKen1 *TD081DlgFrm::RefWindow() const
+{
+    return m_codes->RefWindow();
+}
 
 void TD081DlgFrm::PutErrorMessage(const QString &codeOrText)
 {
@@ -107,6 +114,7 @@ void TD081DlgFrm::FormShow()
         SetModalResult(mrCancel);
         return;
     }
+    m_codes->SetGenerator(m_gen.get());
     SetFormSize();
     InitShmGrpList();
     InitReportList();
@@ -203,8 +211,7 @@ void TD081DlgFrm::LoadKnskJkn()
     for (const auto &t : texts)
         m_gen->SetText(kPage2, 0, t.item, t.index, -1, t.v);
     m_group = value(kPage1, 1035);
-    for (const CodeField &f : kCodeFields)
-        m_confirmed[&f - kCodeFields] = text(f.area, f.item, f.index).trimmed();
+    m_codes->TakeShown();
 }
 
 void TD081DlgFrm::MakeKnskJkn()
@@ -287,22 +294,11 @@ void TD081DlgFrm::Ctrl_Change(QObject *Sender)
     }
 }
 
-void TD081DlgFrm::Ctrl_Enter(QObject *Sender)
-{
-    TZelFormCore::Ctrl_Enter(Sender);
-    m_lastEntered = Sender;
-}
-
 void TD081DlgFrm::Ctrl_Click(QObject *Sender)
 {
-    long area = 0, index = 0;
-    const long item = itemOf(Sender, &area, &index);
-    if (qobject_cast<TRefWin *>(Sender)) {
-        if (const CodeField *f = codeField(area, item, index - 1))
-            ShowRefWin(*f, true, true);
+    if (m_codes->Click(Sender))
         return;
-    }
-    switch (item) {
+    switch (itemOf(Sender)) {
     case 99001:
         F12_Proc();
         break;
@@ -320,175 +316,17 @@ void TD081DlgFrm::Ctrl_Click(QObject *Sender)
 void TD081DlgFrm::Ctrl_Exit(QObject *Sender)
 {
     TZelFormCore::Ctrl_Exit(Sender);
-    long area = 0, index = 0;
-    const long item = itemOf(Sender, &area, &index);
-    if (area == kPage1 && item == 2008 && (index == 1 || index == 4)) {
-        CheckRange(area, item, index);
-        return;
-    }
-    if (const CodeField *f = codeField(area, item, index)) {
-        if (CheckCodeChange(*f)) {
-            CheckRange(area, item, index);
-            m_moved = false;
-        }
-        return;
-    }
-    m_moved = false;
-}
-
-// A code field left: true when its code changed and its name was looked up.
-// The staff of page 1 and the classes take a typed code only by key (Tab,
-// Enter, Up, Down): an existing code at once, else through the reference
-// window; left otherwise (the mouse, F12), the last confirmed code comes back.
-bool TD081DlgFrm::CheckCodeChange(const CodeField &f)
-{
-    const int slot = int(&f - kCodeFields);
-    QString typed;
-    if (m_gen->GetText(f.area, 0, f.item, f.index, -1, typed) != 0) {
-        m_moved = false;
-        return false;
-    }
-    const QString code = typed.trimmed();
-    const QString last = m_confirmed.value(slot);
-    if (code == last.trimmed()) {
-        m_moved = false;
-        return false;
-    }
-    const bool lookedUpByKey = f.item != 1041 && !(f.area == kPage2 && f.item == 1009);
-    if (lookedUpByKey && !code.isEmpty()) {
-        if (m_moved)
-            ShowRefWin(f, true, false);
-        else
-            m_gen->SetText(f.area, 0, f.item, f.index, -1, last);
-        return false;
-    }
-    // A customer code with "*" is resolved through the reference window, unseen.
-    if (f.item == 1041 && code.contains(QLatin1Char('*'))) {
-        if (!ShowRefWin(f, false, false))
-            return false;
-        return true;
-    }
-    QString name, e;
-    if (!code.isEmpty() && !m_proc->ReadJokenNames(int(f.item), code, name, e))
-        PutErrorMessage(e);
-    m_gen->SetText(f.area, 0, f.nameItem, 1, -1, name);
-    m_confirmed[slot] = code;
-    return true;
-}
-
-// The order of a range: a from after the to empties the other end (no message).
-void TD081DlgFrm::CheckRange(long area, long item, long index)
-{
-    if (item == 2008) {
-        const int from = int(atol(text(kPage1, 2008, 1))), to = int(atol(text(kPage1, 2008, 4)));
-        if (from > 0 && to > 0 && from > to)
-            m_gen->SetText(kPage1, 0, 2008, index == 1 ? 4 : 1, -1, QStringLiteral("0"));
-        return;
-    }
-    if (area != kPage2 || (item != 1041 && item != 1009))
-        return;
-    const CodeField *fromField = codeField(kPage2, item, 1), *toField = codeField(kPage2, item, 5);
-    const QString from = text(kPage2, item, 1).trimmed(), to = text(kPage2, item, 5).trimmed();
-    if (from.isEmpty() || to.isEmpty() || !fromField || !toField)
-        return;
-    const int kind = fromField->codeKind;
-    if (m_proc->FormatSqlCd(from, kind) <= m_proc->FormatSqlCd(to, kind))
-        return;
-    const CodeField &other = index == 1 ? *toField : *fromField;
-    m_gen->SetText(kPage2, 0, item, other.index, -1, QString());
-    m_gen->SetText(kPage2, 0, other.nameItem, 1, -1, QString());
-    m_confirmed[int(&other - kCodeFields)].clear();
-}
-
-// The reference window of a code field: with force or when the typed code is
-// not exactly one record it is shown (when show), else the record is taken at once.
-bool TD081DlgFrm::ShowRefWin(const CodeField &f, bool show, bool force)
-{
-    if (m_ref) {
-        m_ref->OnClose = nullptr;
-        delete m_ref;
-    }
-    m_ref = new TRefKen1(this);
-    m_refField = &f;
-    m_ref->OnClose = [this](TRefKen1 *sender, int &) { RefKen1_Close(sender); };
-    m_ref->iRefKind = f.refKind;
-    m_ref->iOption = f.refKind == 4 ? int(f.item) : 0;
-    m_ref->cStartText = text(f.area, f.item, f.index).trimmed();
-    if (!force && m_ref->IsRecordExist() == 1) {
-        RefKen1_Close(m_ref);
-        return true;
-    }
-    if (!show)
-        return false;
-    m_ref->Show();
-    return true;
-}
-
-void TD081DlgFrm::RefKen1_Close(TRefKen1 *sender)
-{
-    const CodeField *f = m_refField;
-    if (!f)
-        return;
-    const int slot = int(f - kCodeFields);
-    if (!sender || !sender->iRecordSelected) {
-        m_moved = false;
-        m_gen->SetText(f->area, 0, f->item, f->index, -1, m_confirmed.value(slot));
-        m_gen->SetFocus(f->area, 0, f->item, f->index, -1);
-        return;
-    }
-    const QString code = sender->cSelectedCode.trimmed();
-    m_gen->SetText(f->area, 0, f->item, f->index, -1, code);
-    m_gen->SetText(f->area, 0, f->nameItem, 1, -1, sender->cSelectedName.trimmed());
-    m_confirmed[slot] = code;
-    CheckRange(f->area, f->item, f->index);
-    SetInputEnabled();
-    // Chosen by a button or Space: the focus moves on as after a typed code.
-    if (!m_moved)
-        win::PostCall(this, [this] { focusNextChild(); });
-    m_moved = false;
-}
-
-// Space on a code field opens its reference window; on a button, its action.
-bool TD081DlgFrm::Space_Proc()
-{
-    long area = 0, index = 0;
-    const long item = itemOf(m_lastEntered, &area, &index);
-    if (const CodeField *f = codeField(area, item, index)) {
-        ShowRefWin(*f, true, true);
-        return true;
-    }
-    switch (item) {
-    case 99001:
-        F12_Proc();
-        return true;
-    case 99002:
-        ESC_Proc();
-        return true;
-    case 99003:
-        F1_Proc();
-        return true;
-    default:
-        return false;
-    }
+    m_codes->Exit(Sender);
 }
 
 void TD081DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     if (shift & (Qt::ControlModifier | Qt::AltModifier))
         return;
-    const bool shifted = shift & Qt::ShiftModifier;
+    // Space in a code edit opens its list; F12 first checks the field being typed.
+    if (m_codes->KeyDown(key, shift, QApplication::focusWidget()))
+        return;
     switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        m_moved = true;
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (!shifted)
-            m_moved = true;
-        break;
     case Qt::Key_Escape: {
         // An open list closes first.
         QComboBox *combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
@@ -498,23 +336,11 @@ void TD081DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
         key = 0;
         break;
     }
-    case Qt::Key_Space:
-        if (!shifted && qobject_cast<QLineEdit *>(QApplication::focusWidget()) && Space_Proc())
-            key = 0;
-        break;
     case Qt::Key_F1:
         F1_Proc();
         key = 0;
         break;
     case Qt::Key_F12:
-        // The field still being typed in counts first.
-        if (QWidget *w = QApplication::focusWidget()) {
-            long area = 0, index = 0;
-            const long item = itemOf(w, &area, &index);
-            if (const CodeField *f = codeField(area, item, index); f && CheckCodeChange(*f))
-                CheckRange(area, item, index);
-        }
-        m_moved = false;
         F12_Proc();
         key = 0;
         break;

@@ -12,15 +12,13 @@
 // stopped run shows why and stays open. Esc cancels.
 
 #include "daily/D080/D080proc.h"
-#include "platform/dialogs/TRefKen1.h"
 #include "platform/screen/ZelFormCore.h"
-
-#include <QMap>
-#include <QPointer>
 
 #include <memory>
 
+class TCodeRefFields;
 class TD080WndFrm;
+class TRefKen1;
 class QComboBox;
 class TSurfaceGenerator;
 
@@ -47,20 +45,12 @@ public:
     // Test seam: the generated screen.
     TSurfaceGenerator *Generator() const { return m_gen.get(); }
 
-    void Ctrl_Enter(QObject *Sender) override;
     void Ctrl_Change(QObject *Sender) override;
     void Ctrl_Click(QObject *Sender) override;
     void Ctrl_Exit(QObject *Sender) override;
 
-    // A code field: its screen place, the name shown beside it, the kind of
-    // its reference list and its code kind (FormatSqlCd).
-    struct CodeField {
-        long area, item, index, nameItem;
-        int refKind, codeKind;
-    };
-    static const CodeField kCodeFields[8];
     // The reference window while one is open (tests).
-    TRefKen1 *RefWindow() const { return m_ref; }
+    TRefKen1 *RefWindow() const;
 
 protected:
     void FormShow() override;
@@ -77,11 +67,6 @@ private:
     void MakeKnskJkn();
     void SetInputEnabled();
     void SetDefaultSkyDay();
-    bool CheckCodeChange(const CodeField &f);
-    void CheckRange(long area, long item, long index);
-    bool ShowRefWin(const CodeField &f, bool show, bool force);
-    void RefKen1_Close(TRefKen1 *sender);
-    bool Space_Proc();
     bool OutSearchLog(QString &error);
     long itemOf(QObject *sender, long *area = nullptr, long *index = nullptr) const;
     QString text(long area, long item, long index) const;
@@ -96,9 +81,6 @@ private:
     int m_rows = 0;
     bool m_shown = false;
     qint64 m_group = -1;
-    QMap<int, QString> m_confirmed; // last confirmed code of each code field
-    bool m_moved = false; // the field was left by a key (Tab, Enter, Up, Down)
-    QPointer<QObject> m_lastEntered;
-    QPointer<TRefKen1> m_ref;
-    const CodeField *m_refField = nullptr;
+    // The code fields with their reference windows and ranges.
+    std::unique_ptr<TCodeRefFields> m_codes;
 };

@@ -10,6 +10,7 @@
 
 #include "daily/D060/D061dlg.h"
 #include "platform/dialogs/TRefKen1.h"
+#include "platform/managers/THHMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -282,6 +283,52 @@ TEST_F(D061DlgTest, ConditionsAreSavedByName)
     QTest::keyClick(name, Qt::Key_F4);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM KnskJkn WHERE cDispID = 'D061'")).toInt(), 0);
     EXPECT_EQ(name->count(), 0);
+}
+
+// Help opens the topic of the part worked in: the slip conditions, or the
+// customer conditions; the Help button keeps the part the focus came from.
+TEST_F(D061DlgTest, HelpOpensThePartsOwnTopic)
+{
+    TScriptedResponder answers;
+    QStringList opened;
+    ASSERT_TRUE(THHMgr::Instance()->Initiate());
+    THHMgr::SetOpener([&](const QUrl &url) {
+        opened << url.fileName();
+        return true;
+    });
+    open();
+    struct Step {
+        long group, item;
+        bool button;
+        const char *topic;
+    };
+    // clang-format off
+    const Step steps[] = {
+        { TD061DlgFrm::kSlip, 20001, false, "D061.htm" },
+        { TD061DlgFrm::kCustomer, 1041, false, "D061_1.htm" },
+        { TD061DlgFrm::kCustomer, 1056, true, "D061_1.htm" },
+        { TD061DlgFrm::kSlip, 1009, true, "D061.htm" },
+    };
+    // clang-format on
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.topic);
+        QWidget *w = ctrl(s.group, s.item, 1);
+        ASSERT_NE(w, nullptr);
+        focus(w);
+        opened.clear();
+        if (s.button) {
+            QWidget *help = ctrl(TD061DlgFrm::kButtons, 99003, 0);
+            ASSERT_NE(help, nullptr);
+            QTest::mouseClick(help, Qt::LeftButton);
+        } else {
+            QTest::keyClick(w, Qt::Key_F1);
+        }
+        EXPECT_EQ(opened, QStringList { QString::fromLatin1(s.topic) });
+    }
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+    m_dlg.reset();
+    THHMgr::SetOpener({});
+    THHMgr::Release();
 }
 
 } // namespace

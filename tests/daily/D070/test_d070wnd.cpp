@@ -368,6 +368,10 @@ TEST_F(D070WndTest, SearchRefusesUnknownCodesAndReportsAnEmptyResult)
     EXPECT_EQ(rowsBehind, 0) << "the list behind the dialog is emptied";
     EXPECT_EQ(m_wnd->RowCount(), 0);
     EXPECT_TRUE(m_wnd->Bar()->Get_Mask(7));
+    // The empty list offers no mark to tick.
+    const QAbstractItemModel *rows = m_wnd->ListGrid()->model();
+    for (int c = 0; c < rows->columnCount(); ++c)
+        EXPECT_TRUE(rows->index(0, c).data(Qt::DecorationRole).isNull()) << "column " << c;
 }
 
 // The shipping form printed to PDF carries the company accounts the

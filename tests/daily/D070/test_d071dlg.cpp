@@ -55,27 +55,37 @@ protected:
 TEST_F(D071DlgTest, TheReferenceListsFillCodeAndName)
 {
     TScriptedResponder answers;
-    const long s = TD071DlgFrm::kSlip, c = TD071DlgFrm::kCustomer;
-    // The ship-to list by its button: the second address.
-    QTest::mouseClick(ctrl(s, 1062, 2), Qt::LeftButton);
-    TRefKen1 *ref = m_dlg->RefWindow();
-    ASSERT_NE(ref, nullptr);
-    EXPECT_EQ(ref->iRefKind, 8);
-    QTest::keyClicks(ref->SearchEdit(), QStringLiteral("000002"));
-    QTest::keyClick(ref->SearchEdit(), Qt::Key_Return);
-    EXPECT_EQ(text(s, 1062, 1), QStringLiteral("000002"));
-    EXPECT_EQ(text(s, 1063), QStringLiteral("山田商店 本社"));
-
-    // The customer to-end list by Space.
-    focus(ctrl(c, 1041, 5));
-    QTest::keyClick(ctrl(c, 1041, 5), Qt::Key_Space);
-    ref = m_dlg->RefWindow();
-    ASSERT_NE(ref, nullptr);
-    EXPECT_EQ(ref->iRefKind, 6);
-    QTest::keyClicks(ref->SearchEdit(), QStringLiteral("000002"));
-    QTest::keyClick(ref->SearchEdit(), Qt::Key_Return);
-    EXPECT_EQ(text(c, 1041, 5), QStringLiteral("000002"));
-    EXPECT_EQ(text(c, 99022), QStringLiteral("みどり園芸"));
+    const long s = TD071DlgFrm::kSlip, c = TD071DlgFrm::kCustomer, b = TD071DlgFrm::kBilling;
+    // The ship-to list by its button (the second address), the customer
+    // to-end list by Space, the billing customer's by its button.
+    const struct {
+        long group, item, index, nameItem;
+        bool bySpace;
+        int refKind;
+        const char *code, *name;
+    } lists[] = {
+        { s, 1062, 1, 1063, false, 8, "000002", "山田商店 本社" },
+        { c, 1041, 5, 99022, true, 6, "000002", "みどり園芸" },
+        { b, 1187, 1, 1188, false, 6, "000002", "みどり園芸" },
+    };
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.item);
+        if (l.bySpace) {
+            focus(ctrl(l.group, l.item, l.index));
+            QTest::keyClick(ctrl(l.group, l.item, l.index), Qt::Key_Space);
+        } else {
+            QWidget *button = ctrl(l.group, l.item, l.index + 1);
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        TRefKen1 *ref = m_dlg->RefWindow();
+        ASSERT_NE(ref, nullptr);
+        EXPECT_EQ(ref->iRefKind, l.refKind);
+        QTest::keyClicks(ref->SearchEdit(), QString::fromLatin1(l.code));
+        QTest::keyClick(ref->SearchEdit(), Qt::Key_Return);
+        EXPECT_EQ(text(l.group, l.item, l.index), QString::fromLatin1(l.code));
+        EXPECT_EQ(text(l.group, l.nameItem), QString::fromUtf8(l.name));
+    }
 
     // A staff code: by Tab from the master at once; left by the mouse, the last one back.
     type(c, 1009, 1, QStringLiteral("0001"), Qt::Key_Tab);

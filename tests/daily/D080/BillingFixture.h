@@ -16,7 +16,10 @@
 
 #include "tests/support/SampleCompanyEnv.h"
 
+#include "platform/managers/TNameMgr.h"
 #include "platform/text/CConvYmd.h"
+
+#include <QDir>
 
 class BillingFixture : public SampleCompanyEnv
 {
@@ -29,6 +32,10 @@ protected:
         if (HasFatalFailure())
             return;
         UseDataFolder();
+        // The user folder of the test's own (printer settings per form,
+        // EanSetting.ini): tests running beside it never share them.
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("user"))));
+        ASSERT_TRUE(TNameMgr::Instance()->SetName(35, path(QStringLiteral("user")) + QLatin1Char('/')));
         MakeSampleCompany(&m_company);
         if (HasFatalFailure())
             return;
@@ -39,6 +46,7 @@ protected:
 
     void TearDown() override
     {
+        TNameMgr::Release();
         CConvYmd::SetNowDate(0);
         SampleCompanyEnv::TearDown();
     }
@@ -57,23 +65,24 @@ protected:
     void customer(int edp, const char *code, int group, int timing, int rounding, int baseDay, int balance,
         int billTo = 0)
     {
-        sql(QStringLiteral("INSERT INTO Tksk (iTkskEDPNo, cTkskCd, cTkskNm, iTkskShmCd, iTaxKsnTmng, iTaxHsShr,"
-                           " iUrikkKjnDay, mUrikkKjnDayZndk, iSkyTkskEDPNo, iKshShmkrKb, iKshYoteiTsk, iKshYoteiDay)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 2, 1, 31)"),
-            { edp, QString::fromLatin1(code), QStringLiteral("得意先%1").arg(edp), group, timing, rounding, baseDay,
-                balance, billTo ? billTo : edp });
+        sql(QStringLiteral(
+                "INSERT INTO Tksk (iTkskEDPNo, cTkskCd, cTkskNm, iTkskShmCd, iTaxKsnTmng, iTaxHsShr,"
+                " iUrikkKjnDay, mUrikkKjnDayZndk, iSkyTkskEDPNo, iKshShmkrKb, iKshYoteiTsk, iKshYoteiDay)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 2, 1, 31)"),
+            { edp, QString::fromLatin1(code), QStringLiteral("得意先%1").arg(edp), group, timing, rounding,
+                baseDay, balance, billTo ? billTo : edp });
     }
 
     struct Line {
-        int cls;    // tax class
-        int taxKb;  // 1 added, 2 included, 3 untaxed
+        int cls; // tax class
+        int taxKb; // 1 added, 2 included, 3 untaxed
         int amount;
-        int tax;    // the line's own tax (added or contained)
+        int tax; // the line's own tax (added or contained)
     };
 
     // A sales slip with its lines; totals as the slip engine keeps them.
-    void slip(int edp, int customerEdp, int billTo, int day, int timing, QList<Line> lines, int addedTax, int chsTax = 0,
-        int adhoc = 0, int rounding = 1)
+    void slip(int edp, int customerEdp, int billTo, int day, int timing, QList<Line> lines, int addedTax,
+        int chsTax = 0, int adhoc = 0, int rounding = 1)
     {
         int znk = 0, zkm = 0, zeigai = 0, zkmTax = 0;
         for (const Line &l : lines) {
@@ -85,25 +94,28 @@ protected:
             } else
                 zeigai += l.amount;
         }
-        sql(QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iUrgDnpyKb, iTaxKsnTmng, iTaxHsShr,"
-                           " iTkskEDPNo, iSkyTkskEDPNo, iSkyYoteiDay, iZuijiSkyKb, iTaxRateKbCd, mZnkTtl, mZkmTtl,"
-                           " mZeigaiTtl, mZnkTaxTtl, mZkmTaxTtl, mChsTaxTtl, mTtlKngk, cTkskNm)"
-                           " VALUES (?, ?, ?, 2, ?, ?, ?, ?, ?, ?, 4, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            { edp, QStringLiteral("%1").arg(edp, 6, 10, QLatin1Char('0')), day, timing, rounding, customerEdp, billTo,
-                day, adhoc, znk, zkm, zeigai, addedTax, zkmTax, chsTax, znk + zkm + zeigai + addedTax + chsTax,
-                QStringLiteral("得意先%1").arg(customerEdp) });
+        sql(QStringLiteral(
+                "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iUrgDnpyKb, iTaxKsnTmng, iTaxHsShr,"
+                " iTkskEDPNo, iSkyTkskEDPNo, iSkyYoteiDay, iZuijiSkyKb, iTaxRateKbCd, mZnkTtl, mZkmTtl,"
+                " mZeigaiTtl, mZnkTaxTtl, mZkmTaxTtl, mChsTaxTtl, mTtlKngk, cTkskNm)"
+                " VALUES (?, ?, ?, 2, ?, ?, ?, ?, ?, ?, 4, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            { edp, QStringLiteral("%1").arg(edp, 6, 10, QLatin1Char('0')), day, timing, rounding, customerEdp,
+                billTo, day, adhoc, znk, zkm, zeigai, addedTax, zkmTax, chsTax,
+                znk + zkm + zeigai + addedTax + chsTax, QStringLiteral("得意先%1").arg(customerEdp) });
         int no = 1;
         for (const Line &l : lines)
-            sql(QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iTaxRateKbCd, iTaxKb, mKngk,"
-                               " mZnkTaxYn, mZkmTaxYn, cShhnNm) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?)"),
+            sql(QStringLiteral(
+                    "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iTaxRateKbCd, iTaxKb, mKngk,"
+                    " mZnkTaxYn, mZkmTaxYn, cShhnNm) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?)"),
                 { edp, no++, l.cls, l.taxKb, l.amount, l.taxKb == 1 ? l.tax : 0, l.taxKb == 2 ? l.tax : 0,
                     QStringLiteral("商品") });
     }
 
     void deposit(int edp, int customerEdp, int day, int amount)
     {
-        sql(QStringLiteral("INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, mTtlKngk)"
-                           " VALUES (?, ?, ?, ?, ?)"),
+        sql(QStringLiteral(
+                "INSERT INTO NyknDnpy (iNyknEDPNo, cNyknDnpyNo, iNyknDnpyDay, iTkskEDPNo, mTtlKngk)"
+                " VALUES (?, ?, ?, ?, ?)"),
             { edp, QStringLiteral("N%1").arg(edp), day, customerEdp, amount });
         sql(QStringLiteral("INSERT INTO NyknDnpyMs (iNyknEDPNo, iNyknMsNo, iNyknMsKb, mKngk, cBikou)"
                            " VALUES (?, 1, 1, ?, '振込')"),
@@ -131,7 +143,8 @@ protected:
         deposit(201, 1, 20241225, 10000);
         deposit(202, 1, 20250115, 30000);
         // 100002 and its branch.
-        slip(111, 2, 2, 20250105, 2, { { 4, 1, 1005, 100 }, { 4, 1, 1000, 100 }, { 5, 1, 1250, 100 } }, 301, 50, 0, 3);
+        slip(111, 2, 2, 20250105, 2, { { 4, 1, 1005, 100 }, { 4, 1, 1000, 100 }, { 5, 1, 1250, 100 } }, 301,
+            50, 0, 3);
         slip(112, 3, 2, 20250125, 2, { { 4, 2, 1100, 100 }, { 4, 3, 500, 0 } }, 0, 0, 0, 3);
         deposit(203, 2, 20250120, 5000);
         // 100004, taxed per invoice: the slips carry no added tax.

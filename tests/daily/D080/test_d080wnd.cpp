@@ -707,21 +707,29 @@ TEST_F(D080WndTest, ConditionsDialogCodeFieldsAndRanges)
         ref->Choose(0);
         EXPECT_EQ(textOf(4, 1041, 1), QStringLiteral("100001"));
         EXPECT_EQ(textOf(4, 1042, 1), QStringLiteral("得意先1"));
-        // A to before the from: typed in the to field and left by Tab, the from goes.
-        QWidget *to = control(d, 4, 1041, 5);
-        focus(to);
-        QTest::keyClicks(to, QStringLiteral("100000"));
-        QTest::keyClick(to, Qt::Key_Tab);
-        EXPECT_EQ(textOf(4, 1041, 5), QStringLiteral("100000"));
-        EXPECT_EQ(textOf(4, 1041, 1), QString());
-        EXPECT_EQ(textOf(4, 1042, 1), QString());
-
         // The staff range takes a typed code with its name.
         QWidget *staffFrom = control(d, 4, 1009, 1);
         focus(staffFrom);
         QTest::keyClicks(staffFrom, QStringLiteral("0001"));
         QTest::keyClick(staffFrom, Qt::Key_Tab);
         EXPECT_EQ(textOf(4, 1010, 1), QStringLiteral("山田 太郎"));
+        // A to before the from: typed in the to field and left by Tab, the
+        // from of page 2 goes with its name; page 1's staff stays.
+        const struct {
+            long item, nameItem;
+            const char *to;
+        } reversed[] = { { 1041, 1042, "100000" }, { 1009, 1010, "0000" } };
+        for (const auto &r : reversed) {
+            SCOPED_TRACE(r.item);
+            QWidget *to = control(d, 4, r.item, 5);
+            focus(to);
+            QTest::keyClicks(to, QString::fromLatin1(r.to));
+            QTest::keyClick(to, Qt::Key_Tab);
+            EXPECT_EQ(textOf(4, r.item, 5), QString::fromLatin1(r.to));
+            EXPECT_EQ(textOf(4, r.item, 1), QString());
+            EXPECT_EQ(textOf(4, r.nameItem, 1), QString());
+        }
+        EXPECT_EQ(textOf(3, 1009, 1), QStringLiteral("0002"));
 
         // The reference button of class 1; closed without a choice nothing changes.
         QWidget *button = control(d, 4, 1056, 2);
