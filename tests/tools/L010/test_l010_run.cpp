@@ -133,6 +133,8 @@ protected:
             { QStringLiteral("L_SLIP.BTI"), BtiWriter("LSLP", 192).bytes() },
             { QStringLiteral("H_SLIPHD.BTI"), BtiWriter("HSHD", 80).bytes() },
             { QStringLiteral("H_SLIP.BTI"), BtiWriter("HSLP", 100).bytes() },
+            { QStringLiteral("Z_SLIPHD.BTI"), BtiWriter("ZSHD", 256).bytes() },
+            { QStringLiteral("Z_SLIP.BTI"), BtiWriter("ZSLP", 256).bytes() },
             { QStringLiteral("CLNTSUM.BTI"), BtiWriter("CLSM", 380).bytes() },
             { QStringLiteral("LAYSUM.BTI"), BtiWriter("LYSM", 398).bytes() } };
     }
