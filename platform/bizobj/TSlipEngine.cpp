@@ -1269,7 +1269,7 @@ bool TSlipEngine::Impl::save(bool isNew, bool check)
     if (!checkHead(isNew) || !checkTexts(0))
         return false;
     for (int row = 0, n = lineCount(); row < n; ++row) {
-        if (roleOf(row) != LineRole::None && (!checkLine(row) || !checkTexts(row + 1)))
+        if (!line(row, l.kind).trimmed().isEmpty() && (!checkLine(row) || !checkTexts(row + 1)))
             return false;
     }
     if (check)

@@ -1008,13 +1008,14 @@ bool TSlipEngine::Impl::checkTransferHead()
 bool TSlipEngine::Impl::checkLine(int row)
 {
     const LineRole role = roleOf(row);
-    if (role == LineRole::None)
-        return true;
     const int r = row + 1;
-    if (!isClass(k.lineKindItem, line(row, l.kind))) {
+    // A kind that is no class has no role either: refused, not dropped unseen.
+    if (!line(row, l.kind).trimmed().isEmpty() && !isClass(k.lineKindItem, line(row, l.kind))) {
         addMsg(r, l.kind, "E_KUBUN_INVALID", true);
         return true;
     }
+    if (role == LineRole::None)
+        return true;
     Product p;
     const QString productCode = line(row, l.product).trimmed();
     if (!product(productCode, &p))
