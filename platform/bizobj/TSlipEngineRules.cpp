@@ -1025,29 +1025,29 @@ bool TSlipEngine::Impl::checkLine(int row)
             addMsg(r, l.product, "E_SHHN_REQUIRED", true);
         else if (!productCode.isEmpty() && !p.found && !freeProducts)
             addMsg(r, l.product, "E_SHHN_NOTFOUND", true);
-        const QString wh = line(row, l.warehouse).trimmed();
-        if (!wh.isEmpty()) {
+        // A warehouse given names one; an empty one is refused when the line needs it.
+        const auto warehouse = [&](int pos, bool needed) {
+            const QString code = line(row, pos).trimmed();
+            if (code.isEmpty()) {
+                if (needed)
+                    addMsg(r, pos, "E_SOUKO_REQUIRED", true);
+                return true;
+            }
             Named n;
-            if (!named(*lineMaster(l.warehouse), wh, &n))
+            if (!named(*lineMaster(pos), code, &n))
                 return false;
             if (!n.found)
-                addMsg(r, l.warehouse, "E_SOUKO_NOTFOUND", true);
-        } else if (p.found && p.stock && p.warehouseEdp == 0 && rules.stockSign() != 0) {
-            addMsg(r, l.warehouse, "E_SOUKO_REQUIRED", true);
-        }
+                addMsg(r, pos, "E_SOUKO_NOTFOUND", true);
+            return true;
+        };
+        if (!warehouse(l.warehouse, p.found && p.stock && p.warehouseEdp == 0 && rules.stockSign() != 0))
+            return false;
+        // A transfer between the own warehouses puts a stock product somewhere.
         const Rules::TransferItems t = rules.transferItems();
-        if (t.toWarehouse >= 0) {
-            const QString to = line(row, t.toWarehouse).trimmed();
-            if (!to.isEmpty()) {
-                Named n;
-                if (!named(*lineMaster(t.toWarehouse), to, &n))
-                    return false;
-                if (!n.found)
-                    addMsg(r, t.toWarehouse, "E_SOUKO_NOTFOUND", true);
-            } else if (p.found && p.stock && t.kind >= 0 && work(k.headCodes[t.kind], head(t.kind)) == 1) {
-                addMsg(r, t.toWarehouse, "E_SOUKO_REQUIRED", true);
-            }
-        }
+        if (t.toWarehouse >= 0
+            && !warehouse(t.toWarehouse,
+                p.found && p.stock && t.kind >= 0 && work(k.headCodes[t.kind], head(t.kind)) == 1))
+            return false;
     }
     for (int code : kLineNumberCodes) {
         const int pos = k.linePositionOf(code);

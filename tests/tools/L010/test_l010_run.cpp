@@ -259,11 +259,29 @@ TEST_F(L010RunTest, EveryCancelMomentOfAFullRunLeavesNothingBehind)
     BtiWriter company("COMP", 3634);
     for (int i = 0; i < 150; ++i)
         company.add();
-    MakeSource(Members(company.bytes()), 3);
+    // Stock transfers of a product too, so that moments fall inside a slip step.
+    BtiWriter products("CMOD", 512);
+    products.add().text(4, 14, QStringLiteral("P1"));
+    BtiWriter heads("ZSHD", 256);
+    BtiWriter lines("ZSLP", 256);
+    for (int i = 0; i < 30; ++i) {
+        heads.add().text(0, 14, QStringLiteral("Z%1").arg(i)).i32(28, 20240701).u8(35, 1).u16(109, 1);
+        lines.add().u8(37, 1).text(38, 14, QStringLiteral("P1")).f64(105, i);
+    }
+    QList<QPair<QString, QByteArray>> members = Members(company.bytes());
+    for (auto &m : members) {
+        if (m.first == QStringLiteral("COMMODIT.BTI"))
+            m.second = products.bytes();
+        else if (m.first == QStringLiteral("Z_SLIPHD.BTI"))
+            m.second = heads.bytes();
+        else if (m.first == QStringLiteral("Z_SLIP.BTI"))
+            m.second = lines.bytes();
+    }
+    MakeSource(members, 3);
     // A run without cancel polls this often.
     ASSERT_EQ(Run(), TL010Proc::Converted);
     const int polls = m_progress.polls;
-    EXPECT_GT(polls, 150);
+    EXPECT_GT(polls, 180);
     // The scale ran 1..100 and started again.
     EXPECT_EQ(m_progress.scales.at(100), 1);
     EXPECT_EQ(m_progress.scales.at(99), 100);
