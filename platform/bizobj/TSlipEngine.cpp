@@ -380,13 +380,14 @@ void TSlipEngine::Impl::makeSql()
     sql.deleteLines = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(lineTable, key);
     QStringList stockColumns;
     for (int pos : { l.kind, l.product, l.warehouse, l.kikk, l.color, l.size, l.qty }) {
-        const QString name = lineColumnName(pos);
+        const QString name = pos >= 0 ? lineColumnName(pos) : QString();
         stockColumns.append(!name.isEmpty() ? name
                 : pos == l.kikk || pos == l.color || pos == l.size ? QStringLiteral("''")
                                                                    : QStringLiteral("0"));
     }
-    const QString toWarehouse = lineColumnName(rules.transferItems().toWarehouse);
-    stockColumns.append(toWarehouse.isEmpty() ? QStringLiteral("0") : toWarehouse);
+    // The line key is at position -1: a kind without transfers reads 0.
+    const int toPos = rules.transferItems().toWarehouse;
+    stockColumns.append(toPos >= 0 ? lineColumnName(toPos) : QStringLiteral("0"));
     sql.oldLines = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                        .arg(stockColumns.join(QStringLiteral(", ")), lineTable, key);
     const QString akadenColumn = headColumnName(h.akaden);
