@@ -2030,7 +2030,7 @@ TEST_F(L010PurchaseTest, PurchaseSlipsInTwoPassesWithTheSignRule)
     EXPECT_EQ(cnv.Log().TotalErrors(), 1);
     QFile log(m_ctx.logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(cp932::decode(log.readAll()).contains(QStringLiteral("仕入伝票\t2005\t")));
+    EXPECT_TRUE(cp932::decode(log.readAll()).contains(QStringLiteral("仕入伝票\t2005\t0\t5\t仕入先が登録されていません。")));
     // The suppliers keep their closing groups.
     EXPECT_EQ(Rows(QStringLiteral("SELECT cShirskCd, iShirskShmCd FROM Shirsk ORDER BY cShirskCd")),
         (QStringList { QStringLiteral("S1|0"), QStringLiteral("S2|25") }));
