@@ -2171,9 +2171,18 @@ TEST_F(L010PurchaseTest, AKilledRunLeavesNoHalfStep)
     }
     WriteSales(sales);
     WritePurchases(purchases);
+    BtiWriter zaikoHeads("ZSHD", 256);
+    BtiWriter zaikoLines("ZSLP", 256);
+    for (int i = 0; i < 40; ++i) {
+        zaikoHeads.add().text(0, 14, QStringLiteral("Z%1").arg(i)).i32(28, 20240701).u8(35, 1).u16(109, 1);
+        zaikoLines.add().u8(37, 1).text(38, 14, QStringLiteral("P1")).f64(105, 2);
+    }
+    ASSERT_TRUE(zaikoHeads.write(m_work, QStringLiteral("Z_SLIPHD.BTI")));
+    ASSERT_TRUE(zaikoLines.write(m_work, QStringLiteral("Z_SLIP.BTI")));
     const QStringList tables { QStringLiteral("Shhn"), QStringLiteral("Tksk"), QStringLiteral("Shirsk"),
         QStringLiteral("UrgDnpy"), QStringLiteral("UrgDnpyMs"), QStringLiteral("ShirDnpy"),
-        QStringLiteral("ShirDnpyMs"), QStringLiteral("Saiban"), QStringLiteral("SkbtsShhnZaiko") };
+        QStringLiteral("ShirDnpyMs"), QStringLiteral("ZaikoFrkDnpy"), QStringLiteral("ZaikoFrkDnpyMs"),
+        QStringLiteral("Saiban"), QStringLiteral("SkbtsShhnZaiko") };
     int round = 0;
     // The database after a process stopped at that moment and killed there.
     const auto killedAt = [&](const QString &step, int poll) {
@@ -2199,15 +2208,17 @@ TEST_F(L010PurchaseTest, AKilledRunLeavesNoHalfStep)
     };
     const QString salesStep = QStringLiteral("売上伝票のコンバート中です。お待ちください.....");
     const QString purchaseStep = QStringLiteral("仕入伝票のコンバート中です。お待ちください.....");
-    for (const QString &step : { salesStep, purchaseStep }) {
+    const QString transferStep = QStringLiteral("在庫振替伝票のコンバート中です。お待ちください.....");
+    for (const QString &step : { salesStep, purchaseStep, transferStep }) {
         SCOPED_TRACE(step.toStdString());
         const QStringList before = killedAt(step, 0);
         const QStringList inside = killedAt(step, 25);
         EXPECT_EQ(inside, before);
         EXPECT_TRUE(before.contains(QStringLiteral("Tksk=1"))) << before.join(QLatin1Char(' ')).toStdString();
     }
-    // The purchase step comes after the sales slips, which stay whole.
+    // The purchase step comes after the sales slips, which stay whole, and the transfers after both.
     EXPECT_TRUE(killedAt(purchaseStep, 25).contains(QStringLiteral("UrgDnpy=40")));
+    EXPECT_TRUE(killedAt(transferStep, 25).contains(QStringLiteral("ShirDnpy=40")));
 }
 
 } // namespace
