@@ -380,10 +380,12 @@ void TSlipEngine::Impl::makeSql()
     sql.deleteLines = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(lineTable, key);
     QStringList stockColumns;
     for (int pos : { l.kind, l.product, l.warehouse, l.kikk, l.color, l.size, l.qty }) {
-        const QString name = pos >= 0 ? lineColumnName(pos) : QString();
-        stockColumns.append(!name.isEmpty() ? name
-                : pos == l.kikk || pos == l.color || pos == l.size ? QStringLiteral("''")
-                                                                   : QStringLiteral("0"));
+        QString name = pos >= 0 ? lineColumnName(pos) : QString();
+        // A kind without the column reads a constant: no attribute, no quantity.
+        if (name.isEmpty())
+            name = pos == l.kikk || pos == l.color || pos == l.size ? QStringLiteral("''")
+                                                                    : QStringLiteral("0");
+        stockColumns.append(name);
     }
     // The line key is at position -1: a kind without transfers reads 0.
     const int toPos = rules.transferItems().toWarehouse;

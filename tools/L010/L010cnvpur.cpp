@@ -327,7 +327,8 @@ int TL010Cnv::CnvZaikoFrkDnpy(QString *errorText, QString *errorTag)
     // that the stock they moved goes back; each one found at the start is
     // read and deleted once, so the removal ends.
     QList<qint64> present;
-    if (!ReadRows(db, QStringLiteral("SELECT iZaikoFrkEDPNo FROM ZaikoFrkDnpy ORDER BY iZaikoFrkEDPNo"), tag,
+    if (!ReadRows(
+            db, QStringLiteral("SELECT iZaikoFrkEDPNo FROM ZaikoFrkDnpy ORDER BY iZaikoFrkEDPNo"), tag,
             [&](const QSqlQuery &q) { present.append(q.value(0).toLongLong()); }, errorText, errorTag))
         return Failed;
     for (const qint64 edp : std::as_const(present)) {
@@ -364,8 +365,8 @@ int TL010Cnv::CnvZaikoFrkDnpy(QString *errorText, QString *errorTag)
             QString e;
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
-            const bool ok = SaveSlip(bo.engine(), TqcomZaikoFrkDnpy::kSlotCount, 4, QString(), &b, &e,
-                [&]() -> QString {
+            const bool ok = SaveSlip(
+                bo.engine(), TqcomZaikoFrkDnpy::kSlotCount, 4, QString(), &b, &e, [&]() -> QString {
                     const qint8 kind = qint8(rec.u8(35));
                     put(1, ReplaceQuote(number).trimmed());
                     putInt(2, rec.i32(28));
@@ -382,8 +383,9 @@ int TL010Cnv::CnvZaikoFrkDnpy(QString *errorText, QString *errorTag)
                         const BtiRecord &l = slipLines.at(n);
                         const int at = TqcomZaikoFrkDnpy::kHeadCount + TqcomZaikoFrkDnpy::kLineItems * n;
                         QString code, name, remark, remark2;
-                        const QString badLine = BadTexts(l, { { 38, 14 }, { 52, 53 }, { 113, 38 }, { 151, 105 } },
-                            { &code, &name, &remark, &remark2 });
+                        const QString badLine
+                            = BadTexts(l, { { 38, 14 }, { 52, 53 }, { 113, 38 }, { 151, 105 } },
+                                { &code, &name, &remark, &remark2 });
                         if (!badLine.isEmpty())
                             return QStringLiteral("%1-%2").arg(n + 1).arg(badLine.mid(2));
                         const qint8 lineKind = qint8(l.u8(37));

@@ -2030,7 +2030,8 @@ TEST_F(L010PurchaseTest, PurchaseSlipsInTwoPassesWithTheSignRule)
     EXPECT_EQ(cnv.Log().TotalErrors(), 1);
     QFile log(m_ctx.logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(cp932::decode(log.readAll()).contains(QStringLiteral("仕入伝票\t2005\t0\t5\t仕入先が登録されていません。")));
+    EXPECT_TRUE(cp932::decode(log.readAll())
+                    .contains(QStringLiteral("仕入伝票\t2005\t0\t5\t仕入先が登録されていません。")));
     // The suppliers keep their closing groups.
     EXPECT_EQ(Rows(QStringLiteral("SELECT cShirskCd, iShirskShmCd FROM Shirsk ORDER BY cShirskCd")),
         (QStringList { QStringLiteral("S1|0"), QStringLiteral("S2|25") }));
@@ -2301,8 +2302,10 @@ protected:
 
     void WriteZaiko(const QList<ZaikoSlip> &slips)
     {
-        ASSERT_TRUE(BtiWriter::writeFile(QDir(m_work).filePath(QStringLiteral("Z_SLIPHD.BTI")), zaikoHeads(slips)));
-        ASSERT_TRUE(BtiWriter::writeFile(QDir(m_work).filePath(QStringLiteral("Z_SLIP.BTI")), zaikoLines(slips)));
+        ASSERT_TRUE(
+            BtiWriter::writeFile(QDir(m_work).filePath(QStringLiteral("Z_SLIPHD.BTI")), zaikoHeads(slips)));
+        ASSERT_TRUE(
+            BtiWriter::writeFile(QDir(m_work).filePath(QStringLiteral("Z_SLIP.BTI")), zaikoLines(slips)));
     }
 
     // Header and line rows of the converted transfers, in the order saved.
@@ -2326,8 +2329,9 @@ protected:
         while (q.next()) {
             rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10")
                         .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                            q.value(3).toString(), q.value(4).toString(), QString::number(q.value(5).toDouble(), 'g', 15),
-                            q.value(6).toString(), q.value(7).toString(), q.value(8).toString())
+                            q.value(3).toString(), q.value(4).toString(),
+                            QString::number(q.value(5).toDouble(), 'g', 15), q.value(6).toString(),
+                            q.value(7).toString(), q.value(8).toString())
                         .arg(q.value(9).toString());
         }
         return rows;
@@ -2363,7 +2367,8 @@ protected:
                        .arg(n + 1)
                        .arg(int(l.kind))
                        .arg(goods ? QString::fromLatin1(l.product) : QString(), name,
-                           QString::number(goods ? l.qty : 0.0, 'g', 15), goods ? l.remark : QString(), l.remark2);
+                           QString::number(goods ? l.qty : 0.0, 'g', 15), goods ? l.remark : QString(),
+                           l.remark2);
         }
         return out;
     }
@@ -2376,7 +2381,8 @@ protected:
         QStringList out;
         for (const QString &line : cp932::decode(log.readAll()).split(QStringLiteral("\r\n"))) {
             if (line.startsWith(QStringLiteral("在庫振替伝票\t")))
-                out << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('|') + line.section(QLatin1Char('\t'), 4);
+                out << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('|')
+                        + line.section(QLatin1Char('\t'), 4);
         }
         return out;
     }
@@ -2386,7 +2392,8 @@ protected:
 // converted slip compared with the generator's values.
 TEST_F(L010ZaikoTest, TransfersAreConvertedAsWrittenAndRefusalsLoggedExactly)
 {
-    const double quantities[] = { 1, 12.5, -3, 0, 9999999.99, 0.01 }; // the quantity item's 7 digits, 2 decimals
+    const double quantities[]
+        = { 1, 12.5, -3, 0, 9999999.99, 0.01 }; // the quantity item's 7 digits, 2 decimals
     QList<ZaikoSlip> good;
     for (int i = 0; i < 36; ++i) {
         ZaikoSlip s;
@@ -2461,14 +2468,17 @@ TEST_F(L010ZaikoTest, TransfersAreConvertedAsWrittenAndRefusalsLoggedExactly)
         heads << ExpectedHead(s);
         lines << ExpectedLines(s);
     }
-    EXPECT_EQ(ZaikoHeadRows().join(QLatin1Char('\n')).toStdString(), heads.join(QLatin1Char('\n')).toStdString());
-    EXPECT_EQ(ZaikoLineRows().join(QLatin1Char('\n')).toStdString(), lines.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(
+        ZaikoHeadRows().join(QLatin1Char('\n')).toStdString(), heads.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(
+        ZaikoLineRows().join(QLatin1Char('\n')).toStdString(), lines.join(QLatin1Char('\n')).toStdString());
 
     EXPECT_EQ(cnv.Log().TotalErrors(), 8);
     const QStringList logged = ZaikoLogLines();
     EXPECT_EQ(logged.size(), 8) << logged.join(QLatin1Char('\n')).toStdString();
     for (const char *key : { "R1", "R2", "R3", "R4", "R5", "R6", "R7" }) {
-        EXPECT_EQ(logged.filter(QRegularExpression(QStringLiteral("^%1\\|").arg(QLatin1String(key)))).size(), 1)
+        EXPECT_EQ(
+            logged.filter(QRegularExpression(QStringLiteral("^%1\\|").arg(QLatin1String(key)))).size(), 1)
             << key;
     }
     EXPECT_TRUE(logged.filter(QStringLiteral("得意先が登録されていません")).size() == 1);
@@ -2541,12 +2551,14 @@ TEST_F(L010ZaikoTest, ConvertedTransfersMoveStockAndTheOldOnesGiveTheirsBack)
     // OLD1 moved 7 from 001 to 002 and gave them back; T1 and T2 took 6.5 out of 001.
     QStringList stock;
     QSqlQuery q(OpenDb(QStringLiteral("CONV05")));
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT p.cShhnCd, w.cSoukoCd, z.mZaikoSu FROM SkbtsShhnZaiko z JOIN Shhn p "
-                                      "ON p.iShhnEDPNo = z.iShhnEDPNo JOIN Souko w ON w.iSoukoEDPNo = "
-                                      "z.iSoukoEDPNo ORDER BY p.cShhnCd, w.cSoukoCd")));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT p.cShhnCd, w.cSoukoCd, z.mZaikoSu FROM SkbtsShhnZaiko z JOIN Shhn p "
+                              "ON p.iShhnEDPNo = z.iShhnEDPNo JOIN Souko w ON w.iSoukoEDPNo = "
+                              "z.iSoukoEDPNo ORDER BY p.cShhnCd, w.cSoukoCd")));
     while (q.next())
-        stock << QStringLiteral("%1@%2=%3").arg(q.value(0).toString(), q.value(1).toString(),
-            QString::number(q.value(2).toDouble()));
+        stock << QStringLiteral("%1@%2=%3")
+                     .arg(q.value(0).toString(), q.value(1).toString(),
+                         QString::number(q.value(2).toDouble()));
     EXPECT_EQ(stock, (QStringList { QStringLiteral("P1@001=-6.5"), QStringLiteral("P1@002=0") }));
     EXPECT_EQ(ZaikoLogLines(), QStringList { QStringLiteral("T3|倉庫を入力してください。") });
 }
@@ -2574,7 +2586,8 @@ TEST_F(L010ZaikoTest, ShortFilesStopTheStepWithTheirTagAndCancelWritesNothing)
         TL010Cnv cnv(m_ctx, nullptr);
         EXPECT_EQ(Convert(cnv), TL010Cnv::Failed);
         EXPECT_EQ(m_errorTag, QLatin1String(c.tag));
-        EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM ZaikoFrkDnpy")), QStringList { QStringLiteral("0") });
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT count(*) FROM ZaikoFrkDnpy")), QStringList { QStringLiteral("0") });
     }
 
     // Cancelled inside the step: 999 and none of its slips.
@@ -2583,7 +2596,8 @@ TEST_F(L010ZaikoTest, ShortFilesStopTheStepWithTheirTagAndCancelWritesNothing)
     hook.cancelInStep = true;
     TL010Cnv cnv(m_ctx, &hook);
     EXPECT_EQ(Convert(cnv), TL010Cnv::Cancelled);
-    EXPECT_EQ(Rows(QStringLiteral("SELECT cZaikoFrkDnpyNo FROM ZaikoFrkDnpy")), QStringList { QStringLiteral("OLD1") });
+    EXPECT_EQ(Rows(QStringLiteral("SELECT cZaikoFrkDnpyNo FROM ZaikoFrkDnpy")),
+        QStringList { QStringLiteral("OLD1") });
 
     // The sales-only edition opens neither file.
     ASSERT_TRUE(BtiWriter::writeFile(QDir(m_work).filePath(QStringLiteral("Z_SLIPHD.BTI")), "XXXX"));

@@ -72,7 +72,8 @@ protected:
         for (const char *p : { "A0001", "A0002", "A0004", "A0005" }) {
             for (const char *w : { "001", "002" }) {
                 const QString s = stock(QLatin1String(p), QLatin1String(w));
-                out << QStringLiteral("%1@%2=%3").arg(QLatin1String(p), QLatin1String(w), s.isEmpty() ? QStringLiteral("-") : s);
+                out << QStringLiteral("%1@%2=%3")
+                           .arg(QLatin1String(p), QLatin1String(w), s.isEmpty() ? QStringLiteral("-") : s);
             }
         }
         return out;
@@ -112,7 +113,8 @@ TEST_F(ZaikoFrkDnpyTest, StockMovesBetweenWarehousesAndGoesBackOnChangeAndDeleti
     // Read back, the first line changed to 10: only the difference moves.
     ASSERT_EQ(z.read(edp), QString());
     EXPECT_EQ(z.head(26001), QStringLiteral("Z-1"));
-    EXPECT_EQ(z.buf.at(TqcomZaikoFrkDnpy::kind().lineSlot(0, ZaikoFrkDriver::kToWarehousePos)), QStringLiteral("002"));
+    EXPECT_EQ(z.buf.at(TqcomZaikoFrkDnpy::kind().lineSlot(0, ZaikoFrkDriver::kToWarehousePos)),
+        QStringLiteral("002"));
     ASSERT_EQ(z.setLine(0, 1087, QStringLiteral("10")), QString());
     ASSERT_EQ(z.saveBoth(), QString());
     EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("490"));
@@ -186,7 +188,8 @@ TEST_F(ZaikoFrkDnpyTest, RefusalsNameTheirItemAndWriteNothing)
         const QString e = z.saveNew(QStringLiteral("Z-9"), QLatin1String(c.kind), c.lines,
             QLatin1String(c.customer), QLatin1String(c.supplier));
         EXPECT_EQ(e, QLatin1String(c.error));
-        EXPECT_NE(catalogue.Find(QLatin1String(c.error).mid(QLatin1String(c.error).lastIndexOf(QLatin1Char('-')) + 1)),
+        EXPECT_NE(catalogue.Find(
+                      QLatin1String(c.error).mid(QLatin1String(c.error).lastIndexOf(QLatin1Char('-')) + 1)),
             nullptr);
         EXPECT_EQ(count("ZaikoFrkDnpy"), 0);
         EXPECT_EQ(stocks(), kSeedStock);
