@@ -12,6 +12,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbSchema.h"
 #include "platform/db/DbServerSettings.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TDBCommon.h"
@@ -23,10 +24,15 @@
 #include "platform/managers/TWndInfMgr.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QThread>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -90,6 +96,43 @@ inline bool OnServer()
             GTEST_SKIP() << "a test of the embedded engine's files";                                   \
     } while (0)
 
+// The maintenance connection of the test server (one per process).
+inline QSqlDatabase AdminConnection(const DbServer &s)
+{
+    const QString name = QStringLiteral("fdktest/admin");
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name);
+        if (db.isOpen())
+            return db;
+    }
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(s.host);
+    db.setPort(s.port);
+    db.setUserName(s.user);
+    db.setDatabaseName(s.database);
+    if (db.open())
+        QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
+    return db;
+}
+
+// From version 15 a new database is written through the log by default,
+// several times slower than copying the template's files (a test cluster
+// runs without fsync).
+inline QString FileCopy(QSqlDatabase admin)
+{
+    QSqlQuery q(admin);
+    const bool files = q.exec(QStringLiteral("SHOW server_version_num")) && q.next() && q.value(0).toInt() >= 150000;
+    return files ? QStringLiteral(" STRATEGY FILE_COPY") : QString();
+}
+
+// An empty database with the byte order of codes.
+inline QString CreateSql(QSqlDatabase admin, const QString &name, const QString &from = QStringLiteral("template0"))
+{
+    return QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'%3")
+        .arg(name, from, FileCopy(admin));
+}
+
 // A private PostgreSQL database for one test: made from template0 with the
 // byte order of codes, dropped at the end of the test.
 class ServerDatabase
@@ -101,16 +144,14 @@ public:
         static int counter = 0;
         const DbServer s = TestServer();
         m_name = QStringLiteral("fdk_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-        QSqlDatabase admin = adminConnection(s);
+        QSqlDatabase admin = AdminConnection(s);
         if (!admin.isOpen()) {
             *error = admin.lastError().text();
             return false;
         }
         QSqlQuery q(admin);
         (void)q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
-        if (!q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' "
-                                   "LC_CTYPE 'C'%2")
-                        .arg(m_name, fileCopy(admin)))) {
+        if (!q.exec(CreateSql(admin, m_name))) {
             *error = q.lastError().text();
             m_name.clear();
             return false;
@@ -130,42 +171,13 @@ public:
     {
         if (m_name.isEmpty())
             return;
-        QSqlDatabase admin = adminConnection(TestServer());
+        QSqlDatabase admin = AdminConnection(TestServer());
         QSqlQuery q(admin);
         (void)q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
         m_name.clear();
     }
 
 private:
-    // From version 15 a new database is written through the log by default,
-    // several times slower than copying the template's files (a test
-    // cluster runs without fsync).
-    static QString fileCopy(QSqlDatabase admin)
-    {
-        QSqlQuery q(admin);
-        const bool files = q.exec(QStringLiteral("SHOW server_version_num")) && q.next() && q.value(0).toInt() >= 150000;
-        return files ? QStringLiteral(" STRATEGY FILE_COPY") : QString();
-    }
-
-    static QSqlDatabase adminConnection(const DbServer &s)
-    {
-        const QString name = QStringLiteral("fdktest/admin");
-        if (QSqlDatabase::contains(name)) {
-            QSqlDatabase db = QSqlDatabase::database(name);
-            if (db.isOpen())
-                return db;
-        }
-        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                       : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(s.host);
-        db.setPort(s.port);
-        db.setUserName(s.user);
-        db.setDatabaseName(s.database);
-        if (db.open())
-            QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
-        return db;
-    }
-
     QString m_name;
 };
 
@@ -207,6 +219,85 @@ inline QVariant ScalarSql(QSqlDatabase db, const QString &sql, const QVariantLis
     if (!dbquery::run(q, sql, values) || !q.next())
         return QVariant();
     return q.value(0);
+}
+
+// The first start's databases on the test server, made once a cluster and
+// copied into the test's own database, which must be untouched: the schema
+// steps cost the server about half a second a test. False (nothing changed)
+// where the copy cannot be taken; the caller then runs the first start.
+inline QString SampleTemplateName()
+{
+    const TDbRegistry &r = TDbRegistry::instance();
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(r.manageDbName().toUtf8());
+    QStringList files;
+    QDirIterator it(r.schemaRoot(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString &f : std::as_const(files)) {
+        QFile file(f);
+        h.addData(f.toUtf8());
+        if (file.open(QIODevice::ReadOnly))
+            h.addData(file.readAll());
+    }
+    return QStringLiteral("fdk_tpl_") + QString::fromLatin1(h.result().toHex().left(16));
+}
+
+inline bool SampleFromTemplate(QString *company)
+{
+    TDbRegistry &r = TDbRegistry::instance();
+    const DbServer own = r.server();
+    QSqlDatabase admin = AdminConnection(TestServer());
+    if (!own.isSet() || !SqlDialect::isIdentifier(own.database) || !admin.isOpen()
+        || ScalarSql(admin, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ?"), { own.database })
+               .toInt()
+            != 0)
+        return false;
+    const QString tpl = SampleTemplateName();
+    constexpr int kLock = 81310;
+    if (!RunSql(admin, QStringLiteral("SELECT pg_advisory_lock(?)"), { kLock }))
+        return false;
+    struct Unlock {
+        QSqlDatabase db;
+        ~Unlock() { RunSql(db, QStringLiteral("SELECT pg_advisory_unlock(?)"), { kLock }); }
+    } unlock { admin };
+    QString made = ScalarSql(admin,
+        QStringLiteral("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = ?"), { tpl })
+                       .toString();
+    if (made.isEmpty()) {
+        const QString build = QStringLiteral("fdk_tplb_%1").arg(QCoreApplication::applicationPid());
+        RunSql(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(build));
+        if (!RunSql(admin, CreateSql(admin, build)))
+            return false;
+        DbServer b = own;
+        b.database = build;
+        r.setServer(b);
+        QString error, name;
+        const bool ok = dbschema::firstStart(&error, &name) && SqlDialect::isIdentifier(name);
+        r.setServer(own); // closes the builder's connections
+        // A closed connection's server process ends a moment later.
+        for (int i = 0; i < 100
+             && ScalarSql(admin, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ?"), { build })
+                    .toInt()
+                 != 0;
+             ++i)
+            QThread::msleep(50);
+        if (!ok || !RunSql(admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(build, tpl))
+            || !RunSql(admin, QStringLiteral("COMMENT ON DATABASE %1 IS '%2'").arg(tpl, name))) {
+            RunSql(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(build));
+            return false;
+        }
+        made = name;
+    }
+    if (!RunSql(admin, QStringLiteral("DROP DATABASE %1").arg(own.database)))
+        return false;
+    if (!RunSql(admin, CreateSql(admin, own.database, tpl))) {
+        RunSql(admin, CreateSql(admin, own.database)); // empty again for the first start
+        return false;
+    }
+    *company = made;
+    return true;
 }
 
 } // namespace fdktest
@@ -256,6 +347,11 @@ protected:
     static void MakeSampleCompany(QString *made = nullptr)
     {
         QString error, name;
+        if (fdktest::OnServer() && fdktest::SampleFromTemplate(&name)) {
+            if (made)
+                *made = name;
+            return;
+        }
         ASSERT_TRUE(dbschema::firstStart(&error, &name)) << error.toStdString();
         if (made)
             *made = name;

@@ -734,8 +734,12 @@ TEST_F(PrintDlgTest, AutomaticModeLoadsTheTaskAndPressesItsOutput)
     task.PrintJknName = QStringLiteral("自動");
     task.OutputKind = 2;
     task.ReportNo = formOf(QStringLiteral("D040C00")).lYoshikiNo;
-    const auto guarded = [](TD042DlgFrm *d) {
-        QTimer::singleShot(5000, d, [d] { d->close(); }); // never hangs the suite
+    bool guardFired = false;
+    const auto guarded = [&guardFired](TD042DlgFrm *d) {
+        QTimer::singleShot(60000, d, [d, &guardFired] { // never hangs the suite
+            guardFired = true;
+            d->close();
+        });
         return d->ShowModal();
     };
     prn->Init();
@@ -751,10 +755,8 @@ TEST_F(PrintDlgTest, AutomaticModeLoadsTheTaskAndPressesItsOutput)
     prn->Init();
     auto e = makeDialog(QStringLiteral("D040A00"));
     e->SetAutoMode(1);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(guarded(e.get()), TZelForm::mrCancel);
-    EXPECT_LT(clock.elapsed(), 4000) << "ended by itself, not by the guard";
+    EXPECT_FALSE(guardFired) << "ended by itself, not by the guard";
     EXPECT_EQ(e->OutputMode(), 0);
     TAutoTaskforFdk::Inst()->Reset();
 }

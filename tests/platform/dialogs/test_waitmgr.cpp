@@ -263,8 +263,10 @@ TEST_F(WaitMgrInTransactionTest, CallsPostedForLaterWaitForTheRunsTransaction)
     });
     bar.PostKeyDown(vk::F1 + 8, 0);
     bar.PostKeyDown(vk::F1 + 8, 0);
-    for (int i = 0; i < 200 && (runs < 2 || later == 0); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Waits by the clock, not by a count of passes: on a loaded machine the
+    // posted calls can take several passes to come.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs >= 2 && later > 0; }, 30000));
+    QTest::qWait(50); // time for the call to the object that went, were it delivered
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(later, 1);
