@@ -28,6 +28,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class DbRowStream;
+
 class DbBackend
 {
 public:
@@ -98,6 +102,11 @@ public:
     // run on the connection (SQLite); QPSQL drops it, so readers there take
     // the whole result at once.
     virtual bool streamsResults() const = 0;
+
+    // A select read row by row on the engine's own handle (DbRowStream::open).
+    virtual std::unique_ptr<DbRowStream> openRowStream(
+        const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const
+        = 0;
 
     // The engine and its version as the operator reads it ("SQLite 3.40.1",
     // "PostgreSQL 15.3"); empty when it cannot be read.

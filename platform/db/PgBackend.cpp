@@ -5,7 +5,10 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbLog.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbRowStream.h"
+#include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/TDbRegistry.h"
 
 #include <QCoreApplication>
@@ -16,9 +19,12 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <libpq-fe.h>
 #include <sys/types.h>
+#include <vector>
 
 namespace
 {
@@ -130,6 +136,135 @@ QString searchPath(const QString &dbName)
     return QStringLiteral("SET search_path TO %1%2, public")
         .arg(quoted(schema), manage == schema ? QString() : QStringLiteral(", ") + quoted(manage));
 }
+
+QString pgError(const PGresult *r, PGconn *h)
+{
+    const char *state = r ? ::PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char *text = r ? ::PQresultErrorMessage(r) : ::PQerrorMessage(h);
+    return dberror::sqlExcept(QSqlError(QString(), QString::fromUtf8(text).trimmed(), QSqlError::StatementError,
+        QString::fromLatin1(state ? state : "")));
+}
+
+// A select sent with its values as text, its rows received one at a time.
+class PgRowStream : public DbRowStream
+{
+public:
+    explicit PgRowStream(PGconn *h)
+        : m_h(h)
+    {
+    }
+    ~PgRowStream() override
+    {
+        // The connection takes no other statement before the last result.
+        ::PQclear(m_row);
+        while (!m_done) {
+            PGresult *r = ::PQgetResult(m_h);
+            m_done = r == nullptr;
+            ::PQclear(r);
+        }
+    }
+
+    bool send(const QString &sql, const QVariantList &values, QString *error)
+    {
+        // '?' outside quotes and comments becomes $n.
+        QString text;
+        qsizetype at = 0;
+        int n = 0;
+        for (const sqltext::Token &t : sqltext::tokenize(sql)) {
+            if (t.kind != sqltext::TokenKind::Param)
+                continue;
+            text += QStringView(sql).mid(at, t.pos - at);
+            text += QLatin1Char('$') + QString::number(++n);
+            at = t.pos + t.len;
+        }
+        text += QStringView(sql).mid(at);
+        // Integers go as bigint, everything else as a literal of unknown type.
+        std::vector<QByteArray> texts(size_t(values.size()));
+        std::vector<const char *> ptrs(size_t(values.size()), nullptr);
+        std::vector<Oid> types(size_t(values.size()), 0);
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values.at(i);
+            if (v.isNull())
+                continue;
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Char:
+            case QMetaType::UChar:
+            case QMetaType::LongLong:
+                texts[size_t(i)] = QByteArray::number(v.toLongLong());
+                types[size_t(i)] = 20;
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                texts[size_t(i)] = QByteArray::number(v.toDouble(), 'g', 17);
+                break;
+            default:
+                texts[size_t(i)] = v.toString().toUtf8();
+                break;
+            }
+            ptrs[size_t(i)] = texts[size_t(i)].constData();
+        }
+        if (!::PQsendQueryParams(m_h, text.toUtf8().constData(), int(values.size()), types.data(), ptrs.data(),
+                nullptr, nullptr, 0)) {
+            *error = pgError(nullptr, m_h);
+            m_done = true;
+            return false;
+        }
+        ::PQsetSingleRowMode(m_h);
+        return true;
+    }
+
+    bool next() override
+    {
+        ::PQclear(m_row);
+        m_row = nullptr;
+        while (!m_done) {
+            PGresult *r = ::PQgetResult(m_h);
+            if (!r) {
+                m_done = true;
+                break;
+            }
+            const ExecStatusType status = ::PQresultStatus(r);
+            if (status == PGRES_SINGLE_TUPLE) {
+                m_row = r;
+                return true;
+            }
+            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && m_error.isEmpty())
+                m_error = pgError(r, m_h);
+            ::PQclear(r);
+        }
+        return false;
+    }
+    bool isNull(int column) const override { return ::PQgetisnull(m_row, 0, column) != 0; }
+    qint64 integer(int column) const override { return std::strtoll(::PQgetvalue(m_row, 0, column), nullptr, 10); }
+    bool units(int column, qint64 *value) const override
+    {
+        if (isNull(column))
+            return false;
+        const Oid type = ::PQftype(m_row, column);
+        if (type == 700 || type == 701) { // real, double precision
+            const double d = std::strtod(::PQgetvalue(m_row, 0, column), nullptr);
+            if (!(std::fabs(d) < 1e14))
+                return false;
+            *value = std::llround(d * 10000);
+            return true;
+        }
+        return dbvalue::unitsOfText(text(column), value);
+    }
+    QByteArrayView text(int column) const override
+    {
+        return QByteArrayView(::PQgetvalue(m_row, 0, column), ::PQgetlength(m_row, 0, column));
+    }
+
+private:
+    PGconn *m_h;
+    PGresult *m_row = nullptr;
+    bool m_done = false;
+};
 
 class PgBackend : public DbBackend
 {
@@ -339,6 +474,20 @@ public:
     QStringList workTables(const QSqlDatabase &, QString *) const override { return {}; }
 
     bool streamsResults() const override { return false; }
+
+    std::unique_ptr<DbRowStream> openRowStream(
+        const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const override
+    {
+        PGconn *h = pgHandleOf(db);
+        if (!h) {
+            *error = QStringLiteral("[SQLEXCEPT]no connection");
+            return nullptr;
+        }
+        auto stream = std::make_unique<PgRowStream>(h);
+        if (!stream->send(sql, values, error))
+            return nullptr;
+        return stream;
+    }
 
     QString versionText(const QSqlDatabase &db) const override
     {

@@ -3,6 +3,8 @@
 #include "platform/db/DbBackend.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbRowStream.h"
+#include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -142,6 +145,111 @@ sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
         return nullptr;
     return *static_cast<sqlite3 *const *>(h.data());
 }
+
+QString sqliteError(sqlite3 *h)
+{
+    return dberror::sqlExcept(QSqlError(QString(), QString::fromUtf8(::sqlite3_errmsg(h)),
+        QSqlError::StatementError, QString::number(::sqlite3_extended_errcode(h))));
+}
+
+// A prepared statement stepped on the connection's handle.
+class SqliteRowStream : public DbRowStream
+{
+public:
+    SqliteRowStream(sqlite3 *h, sqlite3_stmt *st)
+        : m_h(h)
+        , m_st(st)
+    {
+    }
+    ~SqliteRowStream() override { ::sqlite3_finalize(m_st); }
+
+    // Binds the values as the driver would; false with *error on a failure.
+    bool bind(const QVariantList &values, QString *error)
+    {
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values.at(i);
+            int rc;
+            if (v.isNull()) {
+                rc = ::sqlite3_bind_null(m_st, i + 1);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Bool:
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                case QMetaType::Char:
+                case QMetaType::UChar:
+                case QMetaType::LongLong:
+                    rc = ::sqlite3_bind_int64(m_st, i + 1, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = ::sqlite3_bind_double(m_st, i + 1, v.toDouble());
+                    break;
+                default: {
+                    const QByteArray t = v.toString().toUtf8();
+                    rc = ::sqlite3_bind_text(m_st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                }
+            }
+            if (rc != SQLITE_OK) {
+                *error = sqliteError(m_h);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool next() override
+    {
+        if (m_done)
+            return false;
+        const int rc = ::sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_done = true;
+        if (rc != SQLITE_DONE)
+            m_error = sqliteError(m_h);
+        return false;
+    }
+    bool isNull(int column) const override { return ::sqlite3_column_type(m_st, column) == SQLITE_NULL; }
+    qint64 integer(int column) const override { return ::sqlite3_column_int64(m_st, column); }
+    bool units(int column, qint64 *value) const override
+    {
+        switch (::sqlite3_column_type(m_st, column)) {
+        case SQLITE_INTEGER: {
+            const qint64 v = ::sqlite3_column_int64(m_st, column);
+            if (v <= -100000000000000 || v >= 100000000000000)
+                return false;
+            *value = v * 10000;
+            return true;
+        }
+        case SQLITE_FLOAT: {
+            const double d = ::sqlite3_column_double(m_st, column);
+            if (!(std::fabs(d) < 1e14))
+                return false;
+            *value = std::llround(d * 10000);
+            return true;
+        }
+        case SQLITE_NULL:
+            return false;
+        default:
+            return dbvalue::unitsOfText(text(column), value);
+        }
+    }
+    QByteArrayView text(int column) const override
+    {
+        const auto *t = reinterpret_cast<const char *>(::sqlite3_column_text(m_st, column));
+        return t ? QByteArrayView(t, ::sqlite3_column_bytes(m_st, column)) : QByteArrayView();
+    }
+
+private:
+    sqlite3 *m_h;
+    sqlite3_stmt *m_st;
+    bool m_done = false;
+};
 
 class SqliteBackend : public DbBackend
 {
@@ -391,6 +499,27 @@ public:
     }
 
     bool streamsResults() const override { return true; }
+
+    std::unique_ptr<DbRowStream> openRowStream(
+        const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const override
+    {
+        sqlite3 *h = sqliteHandleOf(db);
+        if (!h) {
+            *error = QStringLiteral("[SQLEXCEPT]no connection");
+            return nullptr;
+        }
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (::sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+            *error = sqliteError(h);
+            ::sqlite3_finalize(st);
+            return nullptr;
+        }
+        auto stream = std::make_unique<SqliteRowStream>(h, st);
+        if (!stream->bind(values, error))
+            return nullptr;
+        return stream;
+    }
 
     QString versionText(const QSqlDatabase &db) const override
     {

@@ -11,11 +11,13 @@
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbRowStream.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "tools/L030/L030proc.h"
+#include "tools/L030/L030sum.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -1200,82 +1202,63 @@ const char *const kSourceOrder = " order by S.iSwkSybt, S.iMsKbn, S.iDnpyEDPNo, 
 
 } // namespace
 
-bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, QString &swkTable, int &count, QString &err)
+bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, int &count, QString &err)
 {
-    if (!m_tmpMgr)
-        m_tmpMgr = std::make_unique<TTmpMgr>(m_db);
-    if (!m_tmpMgr->GetTmpTblNm(swkTable, err) || !m_tmpMgr->CreateTmpTbl(swkTable, GetTmpColumns(1), err)
-        || !analyzeWorkTable(dnpyTable, err))
+    if (!analyzeWorkTable(dnpyTable, err))
         return false;
     const auto n = scalarText(QStringLiteral("select count(*) from %1").arg(dnpyTable), {});
     count = n ? n->toInt() : 0;
     m_insert.reset();
     m_insertTable.clear();
-    m_cursor.reset();
+    m_journal.reset();
     m_swkSource = dnpyTable;
+    m_dnpyTable = dnpyTable;
     m_passedOver.clear();
     return true;
 }
 
 void TL030Proc::CloseSwkSrc()
 {
-    m_cursor.reset();
     m_swkSource.clear();
 }
 
-bool TL030Proc::MakeSwkTmpData(
-    const L030_R1DATA &jkn, const QString &swkTable, ErrDetails &details, QString &err)
+bool TL030Proc::MakeSwkTmpData(const L030_R1DATA &jkn, ErrDetails &details, QString &err)
 {
-    return makeSwkRows(jkn, swkTable, 0, details, err);
+    return makeSwkRows(jkn, 0, details, err);
 }
 
-bool TL030Proc::MakeSwkTmpData2(
-    const L030_R1DATA &jkn, const QString &swkTable, qint16 taxMethod, ErrDetails &details, QString &err)
+bool TL030Proc::MakeSwkTmpData2(const L030_R1DATA &jkn, qint16 taxMethod, ErrDetails &details, QString &err)
 {
-    return makeSwkRows(jkn, swkTable, taxMethod, details, err);
+    return makeSwkRows(jkn, taxMethod, details, err);
 }
 
-bool TL030Proc::makeSwkRows(
-    const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details, QString &err)
+bool TL030Proc::makeSwkRows(const L030_R1DATA &jkn, int taxMethod, ErrDetails &details, QString &err)
 {
     if (m_swkSource.isEmpty()) {
         err = QStringLiteral("[INTERNAL]");
         return false;
     }
+    if (!m_journal && !readJournalRows(jkn, taxMethod, err))
+        return false;
     // The rows to report, in the source's order (slip kind, detail kind,
     // slip, date): a name with a double quote ends the run; the first row of
     // a slip and detail kind without an account is reported, its other rows
     // pass with it.
-    if (!m_cursor) {
-        m_cursor = std::make_unique<QSqlQuery>(m_db);
-        dbquery::readForward(*m_cursor);
-        m_cursor->prepare(
-            QStringLiteral("select S.iDnpyEDPNo, S.iSwkSybt, S.iMsKbn, S.cTrhkSkCd, S.cTrhkSkNm, S.dK from (")
-            + journalSource(m_swkSource, jkn) + QStringLiteral(") as S where ")
-            + SqlDialect::like(QStringLiteral("S.cTrhkSkNm")) + QStringLiteral(" or S.dK = 0 or S.cK = 0")
-            + QLatin1String(kSourceOrder));
-        m_cursor->addBindValue(SqlDialect::likePattern(QStringLiteral("\""), SqlDialect::Match::Contains));
-        if (!exec(*m_cursor, err)) {
-            m_cursor.reset();
-            return false;
-        }
-    }
-    while (m_cursor->next()) {
-        QString s[6];
-        for (int i = 0; i < 6; ++i)
-            s[i] = dbvalue::toText(m_cursor->value(i));
-        const QString &edp = s[0], &kindText = s[1], &name = s[4];
+    const L030JournalRows &rows = *m_journal;
+    while (m_reportAt < m_reports.size()) {
+        const int i = m_reports[m_reportAt++];
+        const QString edp = rows.text(i, 0), kindText = rows.text(i, 3), name = rows.text(i, 19);
         if (name.contains(QLatin1Char('"'))) {
-            details = { s[3], name, QString(), QString(), QString() };
+            details = { rows.text(i, 1), name, QString(), QString(), QString() };
             err = QStringLiteral("L030E_INVALID_NAME");
             return false;
         }
-        const QString group = edp + QLatin1Char('/') + kindText + QLatin1Char('/') + s[2];
+        const QString group = edp + QLatin1Char('/') + kindText + QLatin1Char('/') + rows.text(i, 4);
         if (group == m_passedOver)
             continue;
         m_passedOver = group;
         const int kind = kindText.toInt();
-        const bool sales = kind <= 3, debit = isZero(s[5]);
+        const bool sales = kind <= 3, debit = rows.integer(i, 5) == 0;
         const bool perKind = debit ? kind == 3 : kind == 6;
         details = { edp, kindText,
             perKind ? (debit ? QStringLiteral("入金タブで得意先・明細区分別に科目")
@@ -1285,13 +1268,14 @@ bool TL030Proc::makeSwkRows(
         err = QStringLiteral("L030N_KAMOKU_UNMATCH");
         return false;
     }
-    if (m_cursor->lastError().isValid()) {
-        err = dberror::sqlExcept(*m_cursor);
-        return false;
-    }
-    m_cursor.reset();
+    m_swkSource.clear();
+    err = kReadEofCode;
+    return false;
+}
 
-    // Every row with both accounts, in one statement.
+bool TL030Proc::readJournalRows(const L030_R1DATA &jkn, int taxMethod, QString &err)
+{
+    // Every row of the slip work table with its journal columns, in one reading.
     QVariantList values;
     const int fmt = jkn.iSytrykKsk;
     const bool keeps10000 = fmt == 1 || fmt == 2 || fmt == 5 || fmt == 7 || fmt == 9 || fmt == 11;
@@ -1328,136 +1312,180 @@ bool TL030Proc::makeSwkRows(
         QStringLiteral("(case when S.mZei <> 0 then 0 else %1 end)").arg(signedValue), remarkCase(values),
         QStringLiteral("S.cTrhkSkNm"), QStringLiteral("S.iLstUpdU"), QStringLiteral("S.dLstUpdDay"),
         QStringLiteral("(case when S.mZei <> 0 then %1 else 0 end)").arg(signedValue) };
-    const QString sql = QStringLiteral("insert into %1 (%2) select %3 from (")
-                            .arg(swkTable, columnList(kSwkColumns, 23), cols.join(QLatin1String(", ")))
+    const QString sql = QStringLiteral("select ") + cols.join(QLatin1String(", ")) + QStringLiteral(" from (")
         + journalSource(m_swkSource, jkn)
         + QStringLiteral(
             ") as S left outer join KKmk as DK on DK.iKmkCd = S.dK and DK.iHjKmkCd = S.dH"
             " left outer join KKmk as CK on CK.iKmkCd = S.cK and CK.iHjKmkCd = S.cH"
             " left outer join BmnTaio as B on B.iJknCd = 1"
-            " and B.iUrgShirKbn = (case when S.iSwkSybt <= 3 then 1 else 2 end) and B.cCd = S.cBmnSrc"
-            " where S.dK <> 0 and S.cK <> 0");
-    if (!run(sql, values, err) || !analyzeWorkTable(swkTable, err))
+            " and B.iUrgShirKbn = (case when S.iSwkSybt <= 3 then 1 else 2 end) and B.cCd = S.cBmnSrc");
+    for (QVariant &v : values)
+        v = bindable(v);
+    std::array<L030JournalRows::Kind, 23> kinds;
+    std::array<bool, 23> notNull;
+    const char *names[23];
+    for (int c = 0; c < 23; ++c) {
+        const QLatin1StringView type(kSwkColumns[c][1]);
+        names[c] = kSwkColumns[c][0];
+        notNull[size_t(c)] = type.contains(QLatin1StringView("NOT NULL"));
+        kinds[size_t(c)] = type.startsWith(QLatin1StringView("[money]")) ? L030JournalRows::Kind::Money
+            : type.startsWith(QLatin1StringView("[datetime]"))          ? L030JournalRows::Kind::DateTime
+            : type.contains(QLatin1StringView("char]"))                 ? L030JournalRows::Kind::Text
+                                                                        : L030JournalRows::Kind::Int;
+    }
+    auto rows = std::make_unique<L030JournalRows>(kinds, notNull);
+    const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, sql, values, &err);
+    if (!stream || !rows->read(*stream, names, err))
         return false;
-    m_swkSource.clear();
-    err = kReadEofCode;
-    return false;
+    // A row without an account on a side is left out of the journal; it and
+    // a partner name with a double quote are reported in the source's order.
+    m_reports.clear();
+    for (int i = 0; i < rows->size(); ++i) {
+        const bool noAccount = rows->integer(i, 5) == 0 || rows->integer(i, 11) == 0;
+        if (noAccount)
+            rows->leaveOut(i);
+        if (noAccount || rows->text(i, 19).contains(QLatin1Char('"')))
+            m_reports.push_back(i);
+    }
+    std::stable_sort(m_reports.begin(), m_reports.end(), [&rows](int a, int b) {
+        for (int c : { 3, 4, 0, 2 }) {
+            if (rows->integer(a, c) != rows->integer(b, c))
+                return rows->integer(a, c) < rows->integer(b, c);
+        }
+        return false;
+    });
+    m_reportAt = 0;
+    m_journal = std::move(rows);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
 // Summary and history
 
-bool TL030Proc::OpenSwkSum(const QString &swkTable, int mode, QString &err)
+bool TL030Proc::OpenSwkSum(int mode, QString &err)
 {
-    static const QString L = QStringLiteral(
-        "iDRKmkCd,iDRHjyKmkCd,iDRBmnCd,iDRTaxCd,iDRTaxSyr,iCRKmkCd,iCRHjyKmkCd,iCRBmnCd,iCRTaxCd,iCRTaxSyr");
-    QString group;
+    if (!m_journal) {
+        err = QStringLiteral("[INTERNAL]");
+        return false;
+    }
+    // Columns by their place among the journal columns.
+    enum { E = 0, Cd = 1, Sybt = 3, Ms = 4, DrRate = 10, CrRate = 16 };
+    const std::vector<int> L = { 5, 6, 7, 8, 9, 11, 12, 13, 14, 15 };
+    std::vector<int> group;
     switch (mode) {
     case 1:
-        group = QStringLiteral("iDnpyEDPNo,iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L;
+        group = { E, Sybt, Ms, DrRate, CrRate };
         break;
     case 2:
-        group = QStringLiteral("cTrhkSkCd,iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L;
+        group = { Cd, Sybt, Ms, DrRate, CrRate };
         break;
     case 3:
-        group = QStringLiteral("iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L;
+        group = { Sybt, Ms, DrRate, CrRate };
         break;
     case 99:
-        group = QStringLiteral("iSwkSybt, iDnpyEDPNo");
+        group = { Sybt, E };
         break;
     default:
         break;
     }
-    // A column of the group is the same on all its rows: it is read as it is.
-    QStringList keys = group.split(QLatin1Char(','));
-    for (QString &k : keys)
-        k = k.trimmed();
-    QStringList cols;
-    for (const auto &c : kSwkColumns) {
-        const QString name = QLatin1String(c[0]);
-        cols << (keys.contains(name) ? name : QStringLiteral("min(%1)").arg(name));
-    }
-    cols << QStringLiteral("sum(mKngk)") << QStringLiteral("sum(mZei)");
-    QString sql
-        = QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + swkTable;
-    if (!group.isEmpty())
-        sql += QStringLiteral(" group by ") + group + QStringLiteral(" order by ") + group;
-    else
-        sql += QStringLiteral(" having count(*) > 0");
-    m_insert.reset();
-    m_insertTable.clear();
-    m_cursor = std::make_unique<QSqlQuery>(m_db);
-    dbquery::readForward(*m_cursor);
-    if (!m_cursor->exec(sql)) {
-        err = dberror::sqlExcept(*m_cursor);
-        m_cursor.reset();
-        return false;
-    }
+    if (mode == 1 || mode == 2 || mode == 3)
+        group.insert(group.end(), L.begin(), L.end());
+    m_journal->summarise(group);
     return true;
 }
 
 bool TL030Proc::FetchSwkSum(QStringList &row, QString &err)
 {
     err.clear();
-    if (!m_cursor) {
+    if (!m_journal) {
         err = QStringLiteral("[INTERNAL]");
         return false;
     }
-    if (!m_cursor->next()) {
-        err = m_cursor->lastError().isValid() ? dberror::sqlExcept(*m_cursor) : kReadEofCode;
+    if (!m_journal->nextSummary(row)) {
+        err = kReadEofCode;
         return false;
-    }
-    // Codes, kinds and rates are small numbers: their texts are made once.
-    static const std::array<QString, 1000> kSmall = [] {
-        std::array<QString, 1000> t;
-        for (int i = 0; i < 1000; ++i)
-            t[i] = QString::number(i);
-        return t;
-    }();
-    row.resize(25);
-    for (int i = 0; i < 25; ++i) {
-        const QVariant v = m_cursor->value(i);
-        const int type = v.typeId();
-        if ((type == QMetaType::Int || type == QMetaType::LongLong) && !v.isNull()) {
-            const qint64 n = v.toLongLong();
-            if (n >= 0 && n < 1000) {
-                row[i] = kSmall[n];
-                continue;
-            }
-        }
-        row[i] = dbvalue::toText(v);
     }
     return true;
 }
 
-void TL030Proc::CloseSwkSum()
-{
-    m_cursor.reset();
-}
+void TL030Proc::CloseSwkSum() { }
 
-bool TL030Proc::WriteKkoSwkSksRrk(const QString &swkTable, QString &err)
+bool TL030Proc::WriteKkoSwkSksRrk(QString &err)
 {
-    m_cursor.reset();
     m_insert.reset();
     m_insertTable.clear();
+    if (!m_journal || m_dnpyTable.isEmpty()) {
+        err = QStringLiteral("[INTERNAL]");
+        return false;
+    }
+    // One row per slip that gave a journal row; a slip all of whose rows
+    // were left out gets none (its existing row stays as it is).
+    std::vector<quint64> all, kept;
+    const L030JournalRows &rows = *m_journal;
+    for (int i = 0; i < rows.size(); ++i) {
+        const quint64 key
+            = (quint64(l030::historyKind(int(rows.integer(i, 3)))) << 32) | quint32(rows.integer(i, 0));
+        all.push_back(key);
+        if (!rows.isLeftOut(i))
+            kept.push_back(key);
+    }
+    for (auto *v : { &all, &kept }) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+    std::vector<quint64> none;
+    std::set_difference(all.begin(), all.end(), kept.begin(), kept.end(), std::back_inserter(none));
+
     static const QString kKind = QStringLiteral("(case when %1.iSwkSybt in (1, 2) then 1 when %1.iSwkSybt = "
                                                 "3 then 2 when %1.iSwkSybt in (4, 5) then 3"
                                                 " when %1.iSwkSybt = 6 then 4 else 0 end)");
-    const QString kind = kKind.arg(swkTable);
-    // One row per slip: the slip's last updater and time when it was selected;
-    // a slip exported again keeps its row with these values. (The select's
-    // "where" keeps SQLite from reading "on conflict" as a join's "on".)
+    const QString T = m_dnpyTable, kind = kKind.arg(T);
+    QString skip;
+    struct Drop {
+        TTmpMgr *mgr;
+        QString name;
+        ~Drop()
+        {
+            if (!name.isEmpty())
+                mgr->DeleteTmpTbl(name);
+        }
+    } drop { m_tmpMgr.get(), {} };
+    if (!none.empty()) {
+        QString &X = drop.name;
+        if (!m_tmpMgr->GetTmpTblNm(X, err)
+            || !m_tmpMgr->CreateTmpTbl(X, QStringLiteral("[iKind] [int] NOT NULL, [iEDPNo] [int] NOT NULL"), err))
+            return false;
+        QSqlQuery q(m_db);
+        if (!q.prepare(QStringLiteral("insert into %1 (iKind, iEDPNo) values (?, ?)").arg(X))) {
+            err = dberror::sqlExcept(q);
+            return false;
+        }
+        for (const quint64 key : none) {
+            q.bindValue(0, int(key >> 32));
+            q.bindValue(1, qint32(quint32(key)));
+            if (!exec(q, err))
+                return false;
+        }
+        skip = QStringLiteral(" and not exists (select 1 from %1 as X where X.iKind = %2 and X.iEDPNo = %3.iDnpyEDPNo)")
+                   .arg(X, kind, T);
+    }
+    // The slip's last updater and time are the same on all its rows; a slip
+    // exported again keeps its row with these values. (The select's "where"
+    // keeps SQLite from reading "on conflict" as a join's "on".)
     return run(QStringLiteral("insert into KkoSwkSksRrk (iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay)"
-                              " select %2, iDnpyEDPNo, min(iLstUpdU), min(dLstUpdDay) from %1 where 1 = 1"
+                              " select %2, iDnpyEDPNo, min(iLstUpdU), min(dLstUpdDay) from %1 where 1 = 1%3"
                               " group by %2, iDnpyEDPNo on conflict (iDnpyShbts, iDnpyEDPNo) do update"
                               " set iLstUpdU = excluded.iLstUpdU, dLstUpdDay = excluded.dLstUpdDay")
-                   .arg(swkTable, kind),
+                   .arg(T, kind, skip),
         {}, err);
 }
 
 bool TL030Proc::DeleteTmpTbls(const QString &dnpyTable, const QString &swkTable, QString &err)
 {
     m_cursor.reset();
+    m_journal.reset();
+    m_reports.clear();
+    m_dnpyTable.clear();
     m_insert.reset();
     m_insertTable.clear();
     if (!m_tmpMgr)

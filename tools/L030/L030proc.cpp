@@ -1,5 +1,7 @@
 #include "tools/L030/L030proc.h"
 
+#include "tools/L030/L030sum.h"
+
 #include "base/CDecimal.h"
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"

@@ -1,0 +1,9 @@
+#include "platform/db/DbRowStream.h"
+
+#include "platform/db/DbBackend.h"
+
+std::unique_ptr<DbRowStream> DbRowStream::open(
+    const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
+{
+    return DbBackend::of(db).openRowStream(db, sql, values, error);
+}
