@@ -31,6 +31,7 @@
 #include <memory>
 
 class DbRowStream;
+class DbRowWriter;
 
 class DbBackend
 {
@@ -106,6 +107,11 @@ public:
     // A select read row by row on the engine's own handle (DbRowStream::open).
     virtual std::unique_ptr<DbRowStream> openRowStream(
         const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const
+        = 0;
+
+    // Rows of integers written into a table on the engine's own handle (DbRowWriter::open).
+    virtual std::unique_ptr<DbRowWriter> openRowWriter(
+        const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const
         = 0;
 
     // The engine and its version as the operator reads it ("SQLite 3.40.1",

@@ -7,3 +7,9 @@ std::unique_ptr<DbRowStream> DbRowStream::open(
 {
     return DbBackend::of(db).openRowStream(db, sql, values, error);
 }
+
+std::unique_ptr<DbRowWriter> DbRowWriter::open(
+    const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error)
+{
+    return DbBackend::of(db).openRowWriter(db, table, columns, error);
+}

@@ -9,12 +9,13 @@
 // is in. While a stream is open nothing else may run on the connection (the
 // server's connection is busy with it): read it to its end or destroy it.
 //
-// Errors are the callers' usual text: "[SQLEXCEPT]" and the engine's text,
+// Errors (of DbRowWriter too) are the callers' usual text: "[SQLEXCEPT]" and the engine's text,
 // or the busy code (DbError.h).
 
 #include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <memory>
@@ -34,13 +35,36 @@ public:
     const QString &error() const { return m_error; }
 
     virtual bool isNull(int column) const = 0;
-    // An integer column's value (0 for NULL).
-    virtual qint64 integer(int column) const = 0;
+    // An integer column's value; false for NULL.
+    virtual bool integer(int column, qint64 *value) const = 0;
     // An amount in ten-thousandths, rounded half away from zero; false when
     // the value is NULL or not a number within range.
     virtual bool units(int column, qint64 *value) const = 0;
-    // The value as the engine writes it as text (UTF-8); empty for NULL.
+    // The value as the engine writes it as text (UTF-8); a null view for NULL.
     virtual QByteArrayView text(int column) const = 0;
+
+protected:
+    QString m_error;
+};
+
+// Rows of integers written into a table on the engine's own handle: SQLite
+// steps one prepared insert per row, PostgreSQL copies them in (COPY FROM
+// STDIN). For work tables filled from a reading in C++. As with a stream,
+// nothing else runs on the connection until finish().
+class DbRowWriter
+{
+public:
+    virtual ~DbRowWriter() = default;
+
+    // Null with *error set when the table cannot take rows.
+    static std::unique_ptr<DbRowWriter> open(
+        const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error);
+
+    // One row, a value per column in their order; false on an error (error() set).
+    virtual bool add(const qint64 *values) = 0;
+    // Every row written; false on an error.
+    virtual bool finish() = 0;
+    const QString &error() const { return m_error; }
 
 protected:
     QString m_error;

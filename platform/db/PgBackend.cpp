@@ -240,7 +240,11 @@ public:
         return false;
     }
     bool isNull(int column) const override { return ::PQgetisnull(m_row, 0, column) != 0; }
-    qint64 integer(int column) const override { return std::strtoll(::PQgetvalue(m_row, 0, column), nullptr, 10); }
+    bool integer(int column, qint64 *value) const override
+    {
+        *value = std::strtoll(::PQgetvalue(m_row, 0, column), nullptr, 10);
+        return !isNull(column);
+    }
     bool units(int column, qint64 *value) const override
     {
         if (isNull(column))
@@ -257,6 +261,8 @@ public:
     }
     QByteArrayView text(int column) const override
     {
+        if (isNull(column))
+            return QByteArrayView();
         return QByteArrayView(::PQgetvalue(m_row, 0, column), ::PQgetlength(m_row, 0, column));
     }
 
@@ -264,6 +270,89 @@ private:
     PGconn *m_h;
     PGresult *m_row = nullptr;
     bool m_done = false;
+};
+
+// COPY ... FROM STDIN in text form, sent in blocks.
+class PgRowWriter : public DbRowWriter
+{
+public:
+    PgRowWriter(PGconn *h, int columns)
+        : m_h(h)
+        , m_columns(columns)
+    {
+        m_block.reserve(kBlock + 256);
+    }
+    ~PgRowWriter() override
+    {
+        // Not finished: the copy is abandoned (the transaction fails with it).
+        if (m_open) {
+            ::PQputCopyEnd(m_h, "abandoned");
+            drain();
+        }
+    }
+
+    bool add(const qint64 *values) override
+    {
+        if (!m_open)
+            return false;
+        for (int i = 0; i < m_columns; ++i) {
+            if (i > 0)
+                m_block += '\t';
+            m_block += QByteArray::number(values[i]);
+        }
+        m_block += '\n';
+        return m_block.size() < kBlock || send();
+    }
+    bool finish() override
+    {
+        if (!m_open)
+            return m_error.isEmpty();
+        if (!send())
+            return false;
+        m_open = false;
+        if (::PQputCopyEnd(m_h, nullptr) != 1)
+            m_error = pgError(nullptr, m_h);
+        drain();
+        return m_error.isEmpty();
+    }
+    // After COPY was sent: true when the server waits for the rows.
+    bool start(const QString &sql, QString *error)
+    {
+        PGresult *r = ::PQexec(m_h, sql.toUtf8().constData());
+        m_open = ::PQresultStatus(r) == PGRES_COPY_IN;
+        if (!m_open)
+            *error = pgError(r, m_h);
+        ::PQclear(r);
+        if (!m_open)
+            drain();
+        return m_open;
+    }
+
+private:
+    static constexpr qsizetype kBlock = 1 << 16;
+    bool send()
+    {
+        if (!m_block.isEmpty() && ::PQputCopyData(m_h, m_block.constData(), int(m_block.size())) != 1) {
+            m_error = pgError(nullptr, m_h);
+            return false;
+        }
+        m_block.resize(0);
+        return true;
+    }
+    void drain()
+    {
+        while (PGresult *r = ::PQgetResult(m_h)) {
+            const ExecStatusType status = ::PQresultStatus(r);
+            if (status != PGRES_COMMAND_OK && m_error.isEmpty())
+                m_error = pgError(r, m_h);
+            ::PQclear(r);
+        }
+    }
+
+    PGconn *m_h;
+    int m_columns;
+    bool m_open = false;
+    QByteArray m_block;
 };
 
 class PgBackend : public DbBackend
@@ -487,6 +576,20 @@ public:
         if (!stream->send(sql, values, error))
             return nullptr;
         return stream;
+    }
+
+    std::unique_ptr<DbRowWriter> openRowWriter(
+        const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const override
+    {
+        PGconn *h = pgHandleOf(db);
+        if (!h) {
+            *error = QStringLiteral("[SQLEXCEPT]no connection");
+            return nullptr;
+        }
+        auto writer = std::make_unique<PgRowWriter>(h, int(columns.size()));
+        if (!writer->start(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(','))), error))
+            return nullptr;
+        return writer;
     }
 
     QString versionText(const QSqlDatabase &db) const override

@@ -215,7 +215,12 @@ public:
         return false;
     }
     bool isNull(int column) const override { return ::sqlite3_column_type(m_st, column) == SQLITE_NULL; }
-    qint64 integer(int column) const override { return ::sqlite3_column_int64(m_st, column); }
+    bool integer(int column, qint64 *value) const override
+    {
+        // Every call takes the connection's lock: the type only for a 0.
+        *value = ::sqlite3_column_int64(m_st, column);
+        return *value != 0 || !isNull(column);
+    }
     bool units(int column, qint64 *value) const override
     {
         switch (::sqlite3_column_type(m_st, column)) {
@@ -249,6 +254,40 @@ private:
     sqlite3 *m_h;
     sqlite3_stmt *m_st;
     bool m_done = false;
+};
+
+// One prepared insert, stepped per row.
+class SqliteRowWriter : public DbRowWriter
+{
+public:
+    SqliteRowWriter(sqlite3 *h, sqlite3_stmt *st, int columns)
+        : m_h(h)
+        , m_st(st)
+        , m_columns(columns)
+    {
+    }
+    ~SqliteRowWriter() override { ::sqlite3_finalize(m_st); }
+
+    bool add(const qint64 *values) override
+    {
+        if (!m_error.isEmpty())
+            return false;
+        for (int i = 0; i < m_columns; ++i)
+            ::sqlite3_bind_int64(m_st, i + 1, values[i]);
+        const int rc = ::sqlite3_step(m_st);
+        ::sqlite3_reset(m_st);
+        if (rc != SQLITE_DONE) {
+            m_error = sqliteError(m_h);
+            return false;
+        }
+        return true;
+    }
+    bool finish() override { return m_error.isEmpty(); }
+
+private:
+    sqlite3 *m_h;
+    sqlite3_stmt *m_st;
+    int m_columns;
 };
 
 class SqliteBackend : public DbBackend
@@ -519,6 +558,29 @@ public:
         if (!stream->bind(values, error))
             return nullptr;
         return stream;
+    }
+
+    std::unique_ptr<DbRowWriter> openRowWriter(
+        const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const override
+    {
+        sqlite3 *h = sqliteHandleOf(db);
+        if (!h) {
+            *error = QStringLiteral("[SQLEXCEPT]no connection");
+            return nullptr;
+        }
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        const QByteArray text = QStringLiteral("insert into %1 (%2) values (%3)")
+                                    .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                                    .toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (::sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+            *error = sqliteError(h);
+            ::sqlite3_finalize(st);
+            return nullptr;
+        }
+        return std::make_unique<SqliteRowWriter>(h, st, int(columns.size()));
     }
 
     QString versionText(const QSqlDatabase &db) const override

@@ -619,22 +619,16 @@ struct SlipSql {
             .arg(family);
     }
 
-    QString sumInsert(const QString &where) const
+    // The selected lines (kind not 0): slip, detail kind, tax kind, rate
+    // class, amount, included tax and line tax in ten-thousandths; summed
+    // per slip, detail kind, tax kind and class by fillLineSums.
+    QString lineSelect(const QString &where) const
     {
-        const QString amount = units(QStringLiteral("coalesce(M.mKngk, 0)"));
-        const QString included = units(QStringLiteral("coalesce(M.mZkmTaxYn, 0)"));
-        const QString lineTax = units(QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)"));
-        const QString net
-            = QStringLiteral("(case when coalesce(M.iTaxKb, 0) = 2 then %1 * 10000 else %2 end)")
-                  .arg(wholeOfUnits(QStringLiteral("(%1 - %2)").arg(amount, included)), amount);
-        return QStringLiteral(
-                   "insert into %1 (iDnpyEDPNo, iMsKbn, iTaxKb, iRateCd, uKngk, uZkmTax, uTax, uNet,"
-                   " iZeroTaxed) select H.i%2EDPNo, M.i%2MsKb, coalesce(M.iTaxKb, 0), %3, sum(%4), sum(%5),"
-                   " sum(%6), sum(%7), sum(case when %6 = 0 and M.iTaxKb in (1, 2) then 1 else 0 end)"
-                   " from %8 inner join %2DnpyMs as M on H.i%2EDPNo = M.i%2EDPNo%9 and M.i%2MsKb <> 0")
-                   .arg(sums, P, lineRateCd(), amount, included, lineTax, net, slipFrom(), where)
-            + QStringLiteral(" group by H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2")
-                  .arg(P, lineRateCd());
+        return QStringLiteral("select H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2, %3, %4, %5 from %6"
+                              " inner join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo%7 and M.i%1MsKb <> 0")
+            .arg(P, lineRateCd(), units(QStringLiteral("coalesce(M.mKngk, 0)")),
+                units(QStringLiteral("coalesce(M.mZkmTaxYn, 0)")),
+                units(QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)")), slipFrom(), where);
     }
 
     // The selected slips, one row each, with what their rows share: E slip, D date, W slip
@@ -740,6 +734,68 @@ QString inRates(const QString &x, const QList<QPair<int, int>> &rates, QVariantL
 
 } // namespace
 
+// The line sums table from one reading of the selected lines: per slip,
+// detail kind, tax kind and rate class the amount, the included tax, the
+// line tax, the net amount (a tax-included line less its included tax,
+// rounded half away from zero to whole units) and the count of taxed lines
+// without tax of their own.
+bool TL030Proc::fillLineSums(const QString &select, const QVariantList &values, const QString &sums, QString &err)
+{
+    struct Line {
+        std::array<qint32, 4> key; // slip, detail kind, tax kind, rate class
+        qint64 amount, included, tax, net;
+        qint32 zeroTaxed;
+    };
+    std::vector<Line> lines;
+    {
+        const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, select, values, &err);
+        if (!stream)
+            return false;
+        qint64 v[7];
+        while (stream->next()) {
+            for (int c = 0; c < 7; ++c)
+                stream->integer(c, &v[c]);
+            const qint64 rest = v[4] - v[5];
+            const qint64 whole = rest >= 0 ? (rest + 5000) / 10000 : -((5000 - rest) / 10000);
+            lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6],
+                v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0 });
+        }
+        if (!stream->error().isEmpty()) {
+            err = stream->error();
+            return false;
+        }
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.key < b.key; });
+    const std::unique_ptr<DbRowWriter> writer = DbRowWriter::open(m_db, sums,
+        { QStringLiteral("iDnpyEDPNo"), QStringLiteral("iMsKbn"), QStringLiteral("iTaxKb"), QStringLiteral("iRateCd"),
+            QStringLiteral("uKngk"), QStringLiteral("uZkmTax"), QStringLiteral("uTax"), QStringLiteral("uNet"),
+            QStringLiteral("iZeroTaxed") },
+        &err);
+    if (!writer)
+        return false;
+    for (size_t i = 0; i < lines.size();) {
+        qint64 row[9] = { lines[i].key[0], lines[i].key[1], lines[i].key[2], lines[i].key[3], 0, 0, 0, 0, 0 };
+        size_t j = i;
+        for (; j < lines.size() && lines[j].key == lines[i].key; ++j) {
+            row[4] += lines[j].amount;
+            row[5] += lines[j].included;
+            row[6] += lines[j].tax;
+            row[7] += lines[j].net;
+            row[8] += lines[j].zeroTaxed;
+        }
+        i = j;
+        if (!writer->add(row)) {
+            err = writer->error();
+            return false;
+        }
+    }
+    if (!writer->finish()) {
+        err = writer->error();
+        return false;
+    }
+    return true;
+}
+
 bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, bool sales, QString &err)
 {
     // Rates of the classes.
@@ -781,7 +837,7 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
 
     const SlipSql s(sales, sums, jkn.iMsytrk == 1);
     const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
-    if (!run(s.sumInsert(sel.where), sel.values, err) || !analyzeWorkTable(sums, err)
+    if (!fillLineSums(s.lineSelect(sel.where), sel.values, sums, err) || !analyzeWorkTable(sums, err)
         || !run(s.headsInsert(list, sel.where), sel.values, err)
         || !runUnprepared(QStringLiteral("create index %1_e on %1 (E)").arg(list), err)
         || !analyzeWorkTable(list, err))
@@ -1208,6 +1264,7 @@ bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, int &count, QString &e
         return false;
     const auto n = scalarText(QStringLiteral("select count(*) from %1").arg(dnpyTable), {});
     count = n ? n->toInt() : 0;
+    m_swkCount = count;
     m_insert.reset();
     m_insertTable.clear();
     m_journal.reset();
@@ -1334,6 +1391,7 @@ bool TL030Proc::readJournalRows(const L030_R1DATA &jkn, int taxMethod, QString &
                                                                         : L030JournalRows::Kind::Int;
     }
     auto rows = std::make_unique<L030JournalRows>(kinds, notNull);
+    rows->reserve(m_swkCount);
     const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, sql, values, &err);
     if (!stream || !rows->read(*stream, names, err))
         return false;

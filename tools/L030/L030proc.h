@@ -254,6 +254,8 @@ private:
         const QString &table, const L030_R1DATA &jkn, bool deposit, QString &err);
     [[nodiscard]] bool fillSlips(
         const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err);
+    // The line sums work table from one reading of the selected lines.
+    [[nodiscard]] bool fillLineSums(const QString &select, const QVariantList &values, const QString &sums, QString &err);
     // The first fill of sales or purchases, set-based.
     [[nodiscard]] bool fillSlipsInEngine(
         const QString &table, const L030_R1DATA &jkn, bool sales, QString &err);
@@ -273,6 +275,7 @@ private:
     QString m_insertTable;
     QString m_swkSource; // the slip work table of the journal rows to make
     QString m_dnpyTable; // the slip work table of the run
+    int m_swkCount = 0; // its rows
     std::unique_ptr<L030JournalRows> m_journal; // the run's journal rows
     std::vector<int> m_reports; // rows to report, in order
     size_t m_reportAt = 0;

@@ -4,6 +4,7 @@
 #include "platform/db/DbValue.h"
 
 #include <algorithm>
+#include <climits>
 
 L030JournalRows::L030JournalRows(const std::array<Kind, kColumns> &kinds, const std::array<bool, kColumns> &notNull)
     : m_kinds(kinds)
@@ -42,7 +43,36 @@ bool L030JournalRows::read(DbRowStream &stream, const char *const *names, QStrin
     while (stream.next()) {
         Row r;
         for (int c = 0; c < kColumns; ++c) {
-            if (stream.isNull(c)) {
+            qint64 v = 0;
+            bool null = false;
+            switch (m_kinds[size_t(c)]) {
+            case Kind::Int:
+                null = !stream.integer(c, &v);
+                if (!null && (v < INT_MIN || v > INT_MAX)) {
+                    err = QStringLiteral("[SQLEXCEPT]%1: %2").arg(QLatin1StringView(names[c])).arg(v);
+                    return false;
+                }
+                break;
+            case Kind::Money:
+                if (!stream.units(c, &v)) {
+                    null = stream.isNull(c);
+                    if (!null) {
+                        err = QStringLiteral("[SQLEXCEPT]%1: %2")
+                                  .arg(QLatin1StringView(names[c]), QString::fromUtf8(stream.text(c)));
+                        return false;
+                    }
+                }
+                break;
+            case Kind::Text:
+            case Kind::DateTime: {
+                const QByteArrayView t = stream.text(c);
+                null = t.isNull();
+                if (!null)
+                    v = intern(c, t);
+                break;
+            }
+            }
+            if (null) {
                 if (m_notNull[size_t(c)]) {
                     err = QStringLiteral("[SQLEXCEPT]NOT NULL: %1").arg(QLatin1StringView(names[c]));
                     return false;
@@ -50,22 +80,7 @@ bool L030JournalRows::read(DbRowStream &stream, const char *const *names, QStrin
                 r.nulls |= 1u << c;
                 continue;
             }
-            switch (m_kinds[size_t(c)]) {
-            case Kind::Int:
-                r.n[size_t(c)] = stream.integer(c);
-                break;
-            case Kind::Money:
-                if (!stream.units(c, &r.n[size_t(c)])) {
-                    err = QStringLiteral("[SQLEXCEPT]%1: %2")
-                              .arg(QLatin1StringView(names[c]), QString::fromUtf8(stream.text(c)));
-                    return false;
-                }
-                break;
-            case Kind::Text:
-            case Kind::DateTime:
-                r.n[size_t(c)] = intern(c, stream.text(c));
-                break;
-            }
+            setValue(r, c, v);
         }
         m_rows.push_back(r);
     }
@@ -87,7 +102,7 @@ int L030JournalRows::compare(const Row &a, const Row &b, int column) const
     const bool an = a.nulls & (1u << column), bn = b.nulls & (1u << column);
     if (an || bn)
         return int(bn) - int(an);
-    const qint64 x = a.n[size_t(column)], y = b.n[size_t(column)];
+    const qint64 x = value(a, column), y = value(b, column);
     if (x == y)
         return 0;
     if (m_kinds[size_t(column)] == Kind::Int || m_kinds[size_t(column)] == Kind::Money)
@@ -106,7 +121,7 @@ QString L030JournalRows::render(const Row &r, int column) const
             t[size_t(i)] = QString::number(i);
         return t;
     }();
-    const qint64 v = r.n[size_t(column)];
+    const qint64 v = value(r, column);
     switch (m_kinds[size_t(column)]) {
     case Kind::Int:
         return v >= 0 && v < 1000 ? kSmall[size_t(v)] : QString::number(v);
@@ -152,28 +167,27 @@ bool L030JournalRows::nextSummary(QStringList &out)
     // min() of each column over the group (NULL only when every row has it),
     // the sums of the amount (17) and the tax (22).
     Row least = m_rows[size_t(first)];
-    qint64 amount = least.n[17], tax = least.n[22];
+    qint64 amount = least.m[0], tax = least.m[1];
     size_t end = m_at + 1;
     for (; end < m_order.size() && sameGroup(first, m_order[end]); ++end) {
         const Row &r = m_rows[size_t(m_order[end])];
         for (int c = 0; c < kColumns; ++c) {
             const bool lessNull = (least.nulls & (1u << c)) && !(r.nulls & (1u << c));
             if (lessNull || (!(r.nulls & (1u << c)) && compare(r, least, c) < 0)) {
-                least.n[size_t(c)] = r.n[size_t(c)];
+                setValue(least, c, value(r, c));
                 least.nulls &= ~(1u << c);
             }
         }
-        amount += r.n[17];
-        tax += r.n[22];
+        amount += r.m[0];
+        tax += r.m[1];
     }
     m_at = end;
     out.resize(kColumns + 2);
     for (int c = 0; c < kColumns; ++c)
         out[c] = render(least, c);
     Row sums;
-    sums.n[17] = amount;
-    sums.n[22] = tax;
-    out[kColumns] = render(sums, 17);
-    out[kColumns + 1] = render(sums, 22);
+    sums.m = { amount, tax };
+    out[kColumns] = render(sums, kAmount);
+    out[kColumns + 1] = render(sums, kTax);
     return true;
 }

@@ -21,6 +21,8 @@ class L030JournalRows
 {
 public:
     static constexpr int kColumns = 23;
+    // The amount and the tax, the money columns that are summed.
+    static constexpr int kAmount = 17, kTax = 22;
     // The kind of each journal column, from its declared type.
     enum class Kind : quint8 { Int, Money, Text, DateTime };
     explicit L030JournalRows(const std::array<Kind, kColumns> &kinds, const std::array<bool, kColumns> &notNull);
@@ -31,7 +33,8 @@ public:
     [[nodiscard]] bool read(DbRowStream &stream, const char *const *names, QString &err);
 
     int size() const { return int(m_rows.size()); }
-    qint64 integer(int row, int column) const { return m_rows[size_t(row)].n[column]; }
+    qint64 integer(int row, int column) const { return value(m_rows[size_t(row)], column); }
+    void reserve(int rows) { m_rows.reserve(size_t(rows)); }
     QString text(int row, int column) const;
     // Rows left out of the summary (no account on a side).
     void leaveOut(int row) { m_rows[size_t(row)].out = true; }
@@ -44,11 +47,26 @@ public:
     bool nextSummary(QStringList &row);
 
 private:
+    // Integers and text numbers in n, the two amounts (ten-thousandths) in m.
     struct Row {
-        std::array<qint64, kColumns> n {}; // integers, amounts in ten-thousandths, text numbers
+        std::array<qint32, kColumns> n {};
+        std::array<qint64, 2> m {};
         quint32 nulls = 0;
         bool out = false;
     };
+    static qint64 value(const Row &r, int column)
+    {
+        return column == kAmount ? r.m[0] : column == kTax ? r.m[1] : r.n[size_t(column)];
+    }
+    static void setValue(Row &r, int column, qint64 v)
+    {
+        if (column == kAmount)
+            r.m[0] = v;
+        else if (column == kTax)
+            r.m[1] = v;
+        else
+            r.n[size_t(column)] = qint32(v);
+    }
     int intern(int column, QByteArrayView bytes);
     int compare(const Row &a, const Row &b, int column) const;
     QString render(const Row &r, int column) const;
