@@ -157,6 +157,7 @@ public:
     {
         // The connection takes no other statement before the last result.
         ::PQclear(m_row);
+        ::PQclear(m_first);
         while (!m_done) {
             PGresult *r = ::PQgetResult(m_h);
             m_done = r == nullptr;
@@ -215,6 +216,14 @@ public:
             return false;
         }
         ::PQsetSingleRowMode(m_h);
+        // The first result: a statement that cannot run fails here, as on the
+        // embedded engine.
+        m_first = ::PQgetResult(m_h);
+        const ExecStatusType status = ::PQresultStatus(m_first);
+        if (m_first && status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            *error = pgError(m_first, m_h);
+            return false;
+        }
         return true;
     }
 
@@ -223,7 +232,8 @@ public:
         ::PQclear(m_row);
         m_row = nullptr;
         while (!m_done) {
-            PGresult *r = ::PQgetResult(m_h);
+            PGresult *r = m_first ? m_first : ::PQgetResult(m_h);
+            m_first = nullptr;
             if (!r) {
                 m_done = true;
                 break;
@@ -269,6 +279,7 @@ public:
 private:
     PGconn *m_h;
     PGresult *m_row = nullptr;
+    PGresult *m_first = nullptr; // read by send, not handed out yet
     bool m_done = false;
 };
 
