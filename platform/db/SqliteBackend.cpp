@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <cstdio>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -232,11 +233,13 @@ public:
             return true;
         }
         case SQLITE_FLOAT: {
+            // Rounded to four places as the row server's text is (moneyText).
             const double d = ::sqlite3_column_double(m_st, column);
             if (!(std::fabs(d) < 1e14))
                 return false;
-            *value = std::llround(d * 10000);
-            return true;
+            char t[32];
+            const int n = std::snprintf(t, sizeof t, "%.4f", d);
+            return dbvalue::unitsOfText(QByteArrayView(t, n), value);
         }
         case SQLITE_NULL:
             return false;

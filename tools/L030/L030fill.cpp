@@ -583,15 +583,17 @@ struct SlipSql {
     QString P; // Urg / Shir
     QString partner; // Tksk / Shirsk
     QString sums; // the work table of the line sums
+    QString totals; // the work table of the sums per slip (E, n, LS, MC, HH)
     bool unexportedOnly; // the selection leaves out slips of the history
     int family;
     int taxRowKind, skipA, skipB, listSkipKind;
 
-    SlipSql(bool isSales, const QString &sumTable, bool onlyUnexported)
+    SlipSql(bool isSales, const QString &sumTable, const QString &totalTable, bool onlyUnexported)
         : sales(isSales)
         , P(isSales ? QStringLiteral("Urg") : QStringLiteral("Shir"))
         , partner(isSales ? QStringLiteral("Tksk") : QStringLiteral("Shirsk"))
         , sums(sumTable)
+        , totals(totalTable)
         , unexportedOnly(onlyUnexported)
         , family(isSales ? 1 : 3)
         , taxRowKind(isSales ? 8 : 6)
@@ -620,11 +622,12 @@ struct SlipSql {
     }
 
     // The selected lines (kind not 0): slip, detail kind, tax kind, rate
-    // class, amount, included tax and line tax in ten-thousandths; summed
-    // per slip, detail kind, tax kind and class by fillLineSums.
+    // class, amount, included tax and line tax in ten-thousandths, the
+    // slip's rate class; summed by fillLineSums.
     QString lineSelect(const QString &where) const
     {
-        return QStringLiteral("select H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2, %3, %4, %5 from %6"
+        return QStringLiteral("select H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2, %3, %4, %5,"
+                              " coalesce(H.iTaxRateKbCd, 0) from %6"
                               " inner join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo%7 and M.i%1MsKb <> 0")
             .arg(P, lineRateCd(), units(QStringLiteral("coalesce(M.mKngk, 0)")),
                 units(QStringLiteral("coalesce(M.mZkmTaxYn, 0)")),
@@ -635,7 +638,7 @@ struct SlipSql {
     // kind, partner code / name / classes, SC staff code, HC rate class, T
     // tax total (ten-thousandths), V reversed, U / UD last update; and for
     // the checks PK partner key, PE partner found, SK staff key, TE staff found;
-    // from the summed lines n, LS, MC and HH (slipSums).
+    // from the summed lines n, LS, MC and HH (the totals table).
     QString headsInsert(const QString &slips, const QString &where) const
     {
         const QString partnerKey
@@ -662,19 +665,7 @@ struct SlipSql {
                 " T.iJshTntshEDPNo as TE, SA.n, SA.LS, SA.MC, SA.HH from %3 left outer join %2 as P"
                 " on P.i%2EDPNo = %1 left outer join Tntsh as T on T.iJshTntshEDPNo = H.iJshTntshEDPNo"
                 " and H.iJshTntshEDPNo <> 0 left outer join %5 on SA.E = H.i%6EDPNo%4")
-                  .arg(partnerKey, partner, slipFrom(), where, slipSums(), P);
-    }
-
-    // Per slip with lines: n rate classes, LS the lines' tax, MC the lowest
-    // class, HH the slip's own class among them.
-    QString slipSums() const
-    {
-        return QStringLiteral(
-            "(select G.iDnpyEDPNo as E, count(distinct G.iRateCd) as n, sum(G.uTax) as LS,"
-            " min(G.iRateCd) as MC, max(case when G.iRateCd = coalesce(H.iTaxRateKbCd, 0) then 1"
-            " else 0 end) as HH from %1 as G inner join %2Dnpy as H on H.i%2EDPNo = G.iDnpyEDPNo"
-            " group by G.iDnpyEDPNo) as SA")
-            .arg(sums, P);
+                  .arg(partnerKey, partner, slipFrom(), where, totals + QStringLiteral(" as SA"), P);
     }
 
     static QString remainderCd() { return QStringLiteral("(case when S.HH = 1 then S.HC else S.MC end)"); }
@@ -738,27 +729,31 @@ QString inRates(const QString &x, const QList<QPair<int, int>> &rates, QVariantL
 // detail kind, tax kind and rate class the amount, the included tax, the
 // line tax, the net amount (a tax-included line less its included tax,
 // rounded half away from zero to whole units) and the count of taxed lines
-// without tax of their own.
-bool TL030Proc::fillLineSums(const QString &select, const QVariantList &values, const QString &sums, QString &err)
+// without tax of their own. The totals table has per slip the number of
+// rate classes, the lines' tax, the lowest class and whether the slip's own
+// class is among them.
+bool TL030Proc::fillLineSums(
+    const QString &select, const QVariantList &values, const QString &sums, const QString &totals, QString &err)
 {
     struct Line {
         std::array<qint32, 4> key; // slip, detail kind, tax kind, rate class
         qint64 amount, included, tax, net;
-        qint32 zeroTaxed;
+        qint32 zeroTaxed, headCd;
     };
     std::vector<Line> lines;
     {
         const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, select, values, &err);
         if (!stream)
             return false;
-        qint64 v[7];
+        lines.reserve(1 << 16);
+        qint64 v[8];
         while (stream->next()) {
-            for (int c = 0; c < 7; ++c)
+            for (int c = 0; c < 8; ++c)
                 stream->integer(c, &v[c]);
             const qint64 rest = v[4] - v[5];
             const qint64 whole = rest >= 0 ? (rest + 5000) / 10000 : -((5000 - rest) / 10000);
             lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6],
-                v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0 });
+                v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0, qint32(v[7]) });
         }
         if (!stream->error().isEmpty()) {
             err = stream->error();
@@ -766,13 +761,20 @@ bool TL030Proc::fillLineSums(const QString &select, const QVariantList &values, 
         }
     }
     std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.key < b.key; });
-    const std::unique_ptr<DbRowWriter> writer = DbRowWriter::open(m_db, sums,
+    auto fail = [&err](const DbRowWriter &w) {
+        err = w.error();
+        return false;
+    };
+    const std::unique_ptr<DbRowWriter> sumWriter = DbRowWriter::open(m_db, sums,
         { QStringLiteral("iDnpyEDPNo"), QStringLiteral("iMsKbn"), QStringLiteral("iTaxKb"), QStringLiteral("iRateCd"),
             QStringLiteral("uKngk"), QStringLiteral("uZkmTax"), QStringLiteral("uTax"), QStringLiteral("uNet"),
             QStringLiteral("iZeroTaxed") },
         &err);
-    if (!writer)
+    if (!sumWriter)
         return false;
+    // Per slip: E, n, LS, MC, HH.
+    std::vector<std::array<qint64, 5>> slips;
+    std::vector<qint64> rates; // of the slip
     for (size_t i = 0; i < lines.size();) {
         qint64 row[9] = { lines[i].key[0], lines[i].key[1], lines[i].key[2], lines[i].key[3], 0, 0, 0, 0, 0 };
         size_t j = i;
@@ -783,17 +785,37 @@ bool TL030Proc::fillLineSums(const QString &select, const QVariantList &values, 
             row[7] += lines[j].net;
             row[8] += lines[j].zeroTaxed;
         }
-        i = j;
-        if (!writer->add(row)) {
-            err = writer->error();
-            return false;
+        if (!sumWriter->add(row))
+            return fail(*sumWriter);
+        // Rate classes come in order within a slip's detail and tax kinds,
+        // not across them: the distinct ones are counted by a small set.
+        const qint64 own = lines[i].headCd == row[3] ? 1 : 0;
+        if (slips.empty() || slips.back()[0] != row[0]) {
+            slips.push_back({ row[0], 0, 0, row[3], own });
+            rates.clear();
         }
+        std::array<qint64, 5> &t = slips.back();
+        if (std::find(rates.begin(), rates.end(), row[3]) == rates.end()) {
+            rates.push_back(row[3]);
+            ++t[1];
+        }
+        t[2] += row[6];
+        t[3] = std::min(t[3], row[3]);
+        t[4] = std::max(t[4], own);
+        i = j;
     }
-    if (!writer->finish()) {
-        err = writer->error();
+    if (!sumWriter->finish())
+        return fail(*sumWriter);
+    const std::unique_ptr<DbRowWriter> totalWriter = DbRowWriter::open(m_db, totals,
+        { QStringLiteral("E"), QStringLiteral("n"), QStringLiteral("LS"), QStringLiteral("MC"), QStringLiteral("HH") },
+        &err);
+    if (!totalWriter)
         return false;
+    for (const auto &t : slips) {
+        if (!totalWriter->add(t.data()))
+            return fail(*totalWriter);
     }
-    return true;
+    return totalWriter->finish() || fail(*totalWriter);
 }
 
 bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, bool sales, QString &err)
@@ -823,8 +845,8 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             if (!name.isEmpty())
                 mgr.DeleteTmpTbl(name);
         }
-    } dropSums { *m_tmpMgr, {} }, dropList { *m_tmpMgr, {} };
-    QString &sums = dropSums.name, &list = dropList.name;
+    } dropSums { *m_tmpMgr, {} }, dropTotals { *m_tmpMgr, {} }, dropList { *m_tmpMgr, {} };
+    QString &sums = dropSums.name, &totals = dropTotals.name, &list = dropList.name;
     if (!m_tmpMgr->GetTmpTblNm(sums, err)
         || !m_tmpMgr->CreateTmpTbl(sums,
             QStringLiteral(
@@ -832,12 +854,18 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
                 " [iRateCd] [int] NOT NULL, [uKngk] [bigint] NOT NULL, [uZkmTax] [bigint] NOT NULL,"
                 " [uTax] [bigint] NOT NULL, [uNet] [bigint] NOT NULL, [iZeroTaxed] [int] NOT NULL"),
             err)
+        || !m_tmpMgr->GetTmpTblNm(totals, err)
+        || !m_tmpMgr->CreateTmpTbl(totals,
+            QStringLiteral("[E] [int] NOT NULL PRIMARY KEY, [n] [int] NOT NULL, [LS] [bigint] NOT NULL,"
+                           " [MC] [int] NOT NULL, [HH] [int] NOT NULL"),
+            err)
         || !m_tmpMgr->GetTmpTblNm(list, err) || !m_tmpMgr->CreateTmpTbl(list, SlipSql::listColumns(), err))
         return false;
 
-    const SlipSql s(sales, sums, jkn.iMsytrk == 1);
+    const SlipSql s(sales, sums, totals, jkn.iMsytrk == 1);
     const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
-    if (!fillLineSums(s.lineSelect(sel.where), sel.values, sums, err) || !analyzeWorkTable(sums, err)
+    if (!fillLineSums(s.lineSelect(sel.where), sel.values, sums, totals, err) || !analyzeWorkTable(sums, err)
+        || !analyzeWorkTable(totals, err)
         || !run(s.headsInsert(list, sel.where), sel.values, err)
         || !runUnprepared(QStringLiteral("create index %1_e on %1 (E)").arg(list), err)
         || !analyzeWorkTable(list, err))

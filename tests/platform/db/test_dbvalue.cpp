@@ -166,7 +166,7 @@ TEST_F(ValueFromDbTest, RowStreamReadsTheValuesTheRowServerReads)
     ASSERT_TRUE(exec(db,
         QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, mTtlKngk, dLstUpdDay, cTkskNm) "
                        "VALUES (1, 'A1', 1200, '2024-04-01 10:20:30.400', NULL), "
-                       "(2, 'A2', 12.5, NULL, ''), (3, 'A3', -0.1235, NULL, 'x'), (4, 'A4', 0, NULL, '売上')")));
+                       "(2, 'A2', 12.5, NULL, ''), (3, 'A3', -0.12345, NULL, 'x'), (4, 'A4', 0, NULL, '売上')")));
     const QString sql = QStringLiteral("SELECT mTtlKngk, dLstUpdDay, cTkskNm, iUrgEDPNo FROM UrgDnpy"
                                        " WHERE iUrgEDPNo >= ? AND cUrgDnpyNo <> ? ORDER BY iUrgEDPNo");
     QString error;
