@@ -1,6 +1,6 @@
 // The run's work: the slip work table and its fills from sales, deposits,
-// purchases and payments; the journal work table and the journal rows made
-// from it; the summarised reading for the file; the creation history.
+// purchases and payments; the journal rows made from it, read once into
+// memory (L030sum); their summary for the file; the creation history.
 //
 // Sales and purchase slips give one tax row per tax rate of the slip (the
 // lines carry their own rate class; a line without one has the slip's), so
@@ -13,7 +13,6 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbRowStream.h"
 #include "platform/db/DbValue.h"
-#include "platform/db/SqlDialect.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "tools/L030/L030proc.h"
@@ -1282,8 +1281,6 @@ QString remarkCase(QVariantList &values)
     return s + QStringLiteral(" else ? end)");
 }
 
-const char *const kSourceOrder = " order by S.iSwkSybt, S.iMsKbn, S.iDnpyEDPNo, S.iDnpyDay";
-
 } // namespace
 
 bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, int &count, QString &err)
@@ -1568,7 +1565,6 @@ bool TL030Proc::WriteKkoSwkSksRrk(QString &err)
 
 bool TL030Proc::DeleteTmpTbls(const QString &dnpyTable, const QString &swkTable, QString &err)
 {
-    m_cursor.reset();
     m_journal.reset();
     m_reports.clear();
     m_dnpyTable.clear();

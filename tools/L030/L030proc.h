@@ -8,8 +8,8 @@
 // correspondence KmkTaio, department correspondence BmnTaio, history
 // KkoSwkSksRrk), imports the accounting product's masters into KKmk / KBmn,
 // gathers the selected slips into the slip work table, turns those rows into
-// journal rows (accounts, departments, tax codes, remark) in the journal work
-// table and reads them back summarised for the file writer (L030writer).
+// journal rows (accounts, departments, tax codes, remark) read once into
+// memory, and hands them summarised to the file writer (L030writer).
 //
 // Every value goes into SQL as a bound parameter; work-table names are the
 // ones TTmpMgr handed out. Values read back are the row server's texts
@@ -271,7 +271,6 @@ private:
     qint16 m_userCd = 0;
     QList<int> m_txLevels; // the registry's transaction levels, innermost last
     std::unique_ptr<TTmpMgr> m_tmpMgr;
-    std::unique_ptr<QSqlQuery> m_cursor; // rows to report, or summary rows
     std::unique_ptr<QSqlQuery> m_insert; // prepared insert of the current work table
     QString m_insertTable;
     QString m_swkSource; // the slip work table of the journal rows to make
