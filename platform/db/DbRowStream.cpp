@@ -13,3 +13,12 @@ std::unique_ptr<DbRowWriter> DbRowWriter::open(
 {
     return DbBackend::of(db).openRowWriter(db, table, columns, error);
 }
+
+bool DbRowWriter::add(const qint64 *numbers)
+{
+    Value values[32];
+    Q_ASSERT(m_columns <= 32);
+    for (int i = 0; i < m_columns; ++i)
+        values[i].number = numbers[i];
+    return add(values);
+}

@@ -47,13 +47,20 @@ protected:
     QString m_error;
 };
 
-// Rows of integers written into a table on the engine's own handle: SQLite
-// steps one prepared insert per row, PostgreSQL copies them in (COPY FROM
-// STDIN). For work tables filled from a reading in C++. As with a stream,
-// nothing else runs on the connection until finish().
+// Rows written into a table on the engine's own handle: SQLite steps one
+// prepared insert per row, PostgreSQL copies them in (COPY FROM STDIN). For
+// work tables filled from a reading in C++. As with a stream, nothing else
+// runs on the connection until finish().
 class DbRowWriter
 {
 public:
+    // One value: a number, a text (UTF-8, as the column takes it) or NULL.
+    struct Value {
+        qint64 number = 0;
+        QByteArrayView text; // a text when not null
+        bool null = false;
+    };
+
     virtual ~DbRowWriter() = default;
 
     // Null with *error set when the table cannot take rows.
@@ -61,11 +68,17 @@ public:
         const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error);
 
     // One row, a value per column in their order; false on an error (error() set).
-    virtual bool add(const qint64 *values) = 0;
+    virtual bool add(const Value *values) = 0;
+    bool add(const qint64 *numbers);
     // Every row written; false on an error.
     virtual bool finish() = 0;
     const QString &error() const { return m_error; }
 
 protected:
+    explicit DbRowWriter(int columns)
+        : m_columns(columns)
+    {
+    }
+    const int m_columns;
     QString m_error;
 };

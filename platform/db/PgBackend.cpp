@@ -288,8 +288,8 @@ class PgRowWriter : public DbRowWriter
 {
 public:
     PgRowWriter(PGconn *h, int columns)
-        : m_h(h)
-        , m_columns(columns)
+        : DbRowWriter(columns)
+        , m_h(h)
     {
         m_block.reserve(kBlock + 256);
     }
@@ -302,14 +302,40 @@ public:
         }
     }
 
-    bool add(const qint64 *values) override
+    using DbRowWriter::add;
+    bool add(const Value *values) override
     {
         if (!m_open)
             return false;
         for (int i = 0; i < m_columns; ++i) {
+            const Value &v = values[i];
             if (i > 0)
                 m_block += '\t';
-            m_block += QByteArray::number(values[i]);
+            if (v.null) {
+                m_block += "\\N";
+            } else if (v.text.isNull()) {
+                m_block += QByteArray::number(v.number);
+            } else {
+                // The copy's text form: backslash, tab and line ends escaped.
+                for (const char c : v.text) {
+                    switch (c) {
+                    case '\\':
+                        m_block += "\\\\";
+                        break;
+                    case '\t':
+                        m_block += "\\t";
+                        break;
+                    case '\n':
+                        m_block += "\\n";
+                        break;
+                    case '\r':
+                        m_block += "\\r";
+                        break;
+                    default:
+                        m_block += c;
+                    }
+                }
+            }
         }
         m_block += '\n';
         return m_block.size() < kBlock || send();
@@ -361,7 +387,6 @@ private:
     }
 
     PGconn *m_h;
-    int m_columns;
     bool m_open = false;
     QByteArray m_block;
 };

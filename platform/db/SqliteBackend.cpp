@@ -264,19 +264,27 @@ class SqliteRowWriter : public DbRowWriter
 {
 public:
     SqliteRowWriter(sqlite3 *h, sqlite3_stmt *st, int columns)
-        : m_h(h)
+        : DbRowWriter(columns)
+        , m_h(h)
         , m_st(st)
-        , m_columns(columns)
     {
     }
     ~SqliteRowWriter() override { ::sqlite3_finalize(m_st); }
 
-    bool add(const qint64 *values) override
+    using DbRowWriter::add;
+    bool add(const Value *values) override
     {
         if (!m_error.isEmpty())
             return false;
-        for (int i = 0; i < m_columns; ++i)
-            ::sqlite3_bind_int64(m_st, i + 1, values[i]);
+        for (int i = 0; i < m_columns; ++i) {
+            const Value &v = values[i];
+            if (v.null)
+                ::sqlite3_bind_null(m_st, i + 1);
+            else if (v.text.isNull())
+                ::sqlite3_bind_int64(m_st, i + 1, v.number);
+            else
+                ::sqlite3_bind_text(m_st, i + 1, v.text.data(), int(v.text.size()), SQLITE_STATIC);
+        }
         const int rc = ::sqlite3_step(m_st);
         ::sqlite3_reset(m_st);
         if (rc != SQLITE_DONE) {
@@ -290,7 +298,6 @@ public:
 private:
     sqlite3 *m_h;
     sqlite3_stmt *m_st;
-    int m_columns;
 };
 
 class SqliteBackend : public DbBackend

@@ -1294,7 +1294,6 @@ bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, int &count, QString &e
     m_insertTable.clear();
     m_journal.reset();
     m_swkSource = dnpyTable;
-    m_dnpyTable = dnpyTable;
     m_passedOver.clear();
     return true;
 }
@@ -1497,33 +1496,25 @@ bool TL030Proc::WriteKkoSwkSksRrk(QString &err)
 {
     m_insert.reset();
     m_insertTable.clear();
-    if (!m_journal || m_dnpyTable.isEmpty()) {
+    if (!m_journal) {
         err = QStringLiteral("[INTERNAL]");
         return false;
     }
-    // One row per slip that gave a journal row; a slip all of whose rows
-    // were left out gets none (its existing row stays as it is).
-    std::vector<quint64> all, kept;
+    // One row per slip that gave a journal row (history kind by slip kind),
+    // its rows' least updater and update time; a slip exported again keeps
+    // its row with these values.
+    enum { E = 0, Sybt = 3, User = 20, Updated = 21 };
     const L030JournalRows &rows = *m_journal;
+    std::vector<std::pair<quint64, int>> kept; // (kind, slip) and row
     for (int i = 0; i < rows.size(); ++i) {
-        const quint64 key
-            = (quint64(l030::historyKind(int(rows.integer(i, 3)))) << 32) | quint32(rows.integer(i, 0));
-        all.push_back(key);
-        if (!rows.isLeftOut(i))
-            kept.push_back(key);
+        if (!rows.isLeftOut(i)) {
+            kept.push_back({ (quint64(l030::historyKind(int(rows.integer(i, Sybt)))) << 32)
+                    | quint32(rows.integer(i, E)),
+                i });
+        }
     }
-    for (auto *v : { &all, &kept }) {
-        std::sort(v->begin(), v->end());
-        v->erase(std::unique(v->begin(), v->end()), v->end());
-    }
-    std::vector<quint64> none;
-    std::set_difference(all.begin(), all.end(), kept.begin(), kept.end(), std::back_inserter(none));
+    std::sort(kept.begin(), kept.end());
 
-    static const QString kKind = QStringLiteral("(case when %1.iSwkSybt in (1, 2) then 1 when %1.iSwkSybt = "
-                                                "3 then 2 when %1.iSwkSybt in (4, 5) then 3"
-                                                " when %1.iSwkSybt = 6 then 4 else 0 end)");
-    const QString T = m_dnpyTable, kind = kKind.arg(T);
-    QString skip;
     struct Drop {
         TTmpMgr *mgr;
         QString name;
@@ -1533,33 +1524,54 @@ bool TL030Proc::WriteKkoSwkSksRrk(QString &err)
                 mgr->DeleteTmpTbl(name);
         }
     } drop { m_tmpMgr.get(), {} };
-    if (!none.empty()) {
-        QString &X = drop.name;
-        if (!m_tmpMgr->GetTmpTblNm(X, err)
-            || !m_tmpMgr->CreateTmpTbl(X, QStringLiteral("[iKind] [int] NOT NULL, [iEDPNo] [int] NOT NULL"), err))
+    QString &H = drop.name;
+    if (!m_tmpMgr->GetTmpTblNm(H, err)
+        || !m_tmpMgr->CreateTmpTbl(H,
+            QStringLiteral("[iDnpyShbts] [int] NOT NULL, [iDnpyEDPNo] [int] NOT NULL, [iLstUpdU] [int] NOT NULL,"
+                           " [dLstUpdDay] [datetime] NULL"),
+            err))
+        return false;
+    {
+        const std::unique_ptr<DbRowWriter> w = DbRowWriter::open(m_db, H,
+            { QStringLiteral("iDnpyShbts"), QStringLiteral("iDnpyEDPNo"), QStringLiteral("iLstUpdU"),
+                QStringLiteral("dLstUpdDay") },
+            &err);
+        if (!w)
             return false;
-        QSqlQuery q(m_db);
-        if (!q.prepare(QStringLiteral("insert into %1 (iKind, iEDPNo) values (?, ?)").arg(X))) {
-            err = dberror::sqlExcept(q);
-            return false;
-        }
-        for (const quint64 key : none) {
-            q.bindValue(0, int(key >> 32));
-            q.bindValue(1, qint32(quint32(key)));
-            if (!exec(q, err))
+        for (size_t i = 0; i < kept.size();) {
+            int user = kept[i].second, updated = kept[i].second;
+            size_t j = i + 1;
+            for (; j < kept.size() && kept[j].first == kept[i].first; ++j) {
+                if (rows.compare(kept[j].second, user, User) < 0)
+                    user = kept[j].second;
+                // min() passes over NULL.
+                if (rows.isNull(updated, Updated)
+                    || (!rows.isNull(kept[j].second, Updated) && rows.compare(kept[j].second, updated, Updated) < 0))
+                    updated = kept[j].second;
+            }
+            DbRowWriter::Value v[4];
+            v[0].number = qint64(kept[i].first >> 32);
+            v[1].number = rows.integer(kept[i].second, E);
+            v[2].number = rows.integer(user, User);
+            v[3].text = rows.bytes(updated, Updated);
+            v[3].null = v[3].text.isNull();
+            if (!w->add(v)) {
+                err = w->error();
                 return false;
+            }
+            i = j;
         }
-        skip = QStringLiteral(" and not exists (select 1 from %1 as X where X.iKind = %2 and X.iEDPNo = %3.iDnpyEDPNo)")
-                   .arg(X, kind, T);
+        if (!w->finish()) {
+            err = w->error();
+            return false;
+        }
     }
-    // The slip's last updater and time are the same on all its rows; a slip
-    // exported again keeps its row with these values. (The select's "where"
-    // keeps SQLite from reading "on conflict" as a join's "on".)
+    // (The select's "where" keeps SQLite from reading "on conflict" as a join's "on".)
     return run(QStringLiteral("insert into KkoSwkSksRrk (iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay)"
-                              " select %2, iDnpyEDPNo, min(iLstUpdU), min(dLstUpdDay) from %1 where 1 = 1%3"
-                              " group by %2, iDnpyEDPNo on conflict (iDnpyShbts, iDnpyEDPNo) do update"
+                              " select iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay from %1 where 1 = 1"
+                              " on conflict (iDnpyShbts, iDnpyEDPNo) do update"
                               " set iLstUpdU = excluded.iLstUpdU, dLstUpdDay = excluded.dLstUpdDay")
-                   .arg(T, kind, skip),
+                   .arg(H),
         {}, err);
 }
 
@@ -1567,7 +1579,6 @@ bool TL030Proc::DeleteTmpTbls(const QString &dnpyTable, const QString &swkTable,
 {
     m_journal.reset();
     m_reports.clear();
-    m_dnpyTable.clear();
     m_insert.reset();
     m_insertTable.clear();
     if (!m_tmpMgr)

@@ -274,7 +274,6 @@ private:
     std::unique_ptr<QSqlQuery> m_insert; // prepared insert of the current work table
     QString m_insertTable;
     QString m_swkSource; // the slip work table of the journal rows to make
-    QString m_dnpyTable; // the slip work table of the run
     int m_swkCount = 0; // its rows
     std::unique_ptr<L030JournalRows> m_journal; // the run's journal rows
     std::vector<int> m_reports; // rows to report, in order

@@ -96,6 +96,15 @@ QString L030JournalRows::text(int row, int column) const
     return render(m_rows[size_t(row)], column);
 }
 
+QByteArrayView L030JournalRows::bytes(int row, int column) const
+{
+    const Row &r = m_rows[size_t(row)];
+    if (r.nulls & (1u << column))
+        return QByteArrayView();
+    const QByteArray &b = m_bytes[size_t(value(r, column))];
+    return QByteArrayView(b.isNull() ? "" : b.constData(), b.size());
+}
+
 int L030JournalRows::compare(const Row &a, const Row &b, int column) const
 {
     // NULL before any value (min() passes over it).

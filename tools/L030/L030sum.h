@@ -36,6 +36,12 @@ public:
     qint64 integer(int row, int column) const { return value(m_rows[size_t(row)], column); }
     void reserve(int rows) { m_rows.reserve(size_t(rows)); }
     QString text(int row, int column) const;
+    bool isNull(int row, int column) const { return m_rows[size_t(row)].nulls & (1u << column); }
+    // The engine's own text of a text or date-time column (a null view for NULL).
+    QByteArrayView bytes(int row, int column) const;
+    // -1, 0 or 1 as a column of row a orders before, with or after row b
+    // (NULL first; texts by their bytes).
+    int compare(int a, int b, int column) const { return compare(m_rows[size_t(a)], m_rows[size_t(b)], column); }
     // Rows left out of the summary (no account on a side).
     void leaveOut(int row) { m_rows[size_t(row)].out = true; }
     bool isLeftOut(int row) const { return m_rows[size_t(row)].out; }

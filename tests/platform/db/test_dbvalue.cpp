@@ -206,20 +206,43 @@ TEST_F(ValueFromDbTest, RowWriterWritesRowsAndReportsARefusedOne)
 {
     QSqlDatabase db = company();
     QString error;
+    const QByteArray odd = QStringLiteral("売\t\\N\n").toUtf8(); // not a NULL in the copy form
     ASSERT_TRUE(db.transaction());
     {
-        std::unique_ptr<DbRowWriter> w = DbRowWriter::open(
-            db, QStringLiteral("UrgDnpy"), { QStringLiteral("iUrgEDPNo"), QStringLiteral("iUrgDnpyDay") }, &error);
+        std::unique_ptr<DbRowWriter> w = DbRowWriter::open(db, QStringLiteral("UrgDnpy"),
+            { QStringLiteral("iUrgEDPNo"), QStringLiteral("iUrgDnpyDay") }, &error);
         ASSERT_TRUE(w) << error.toStdString();
         for (qint64 i = 1; i <= 3000; ++i) {
             const qint64 row[2] = { i, 20240400 + i % 30 };
             ASSERT_TRUE(w->add(row)) << w->error().toStdString();
         }
         ASSERT_TRUE(w->finish()) << w->error().toStdString();
+        // Texts as they stand (the server's copy form escapes them), NULL and the empty text.
+        w = DbRowWriter::open(db, QStringLiteral("UrgDnpy"),
+            { QStringLiteral("iUrgEDPNo"), QStringLiteral("cUrgDnpyNo"), QStringLiteral("cTkskNm") }, &error);
+        ASSERT_TRUE(w) << error.toStdString();
+        DbRowWriter::Value v[3];
+        v[0].number = 3001;
+        v[1].text = QByteArrayView("A\tB\\C\r\nD");
+        v[2].null = true;
+        ASSERT_TRUE(w->add(v)) << w->error().toStdString();
+        v[0].number = 3002;
+        v[1].text = QByteArrayView("", 0);
+        v[2].null = false;
+        v[2].text = odd;
+        ASSERT_TRUE(w->add(v)) << w->error().toStdString();
+        ASSERT_TRUE(w->finish()) << w->error().toStdString();
     }
     ASSERT_TRUE(db.commit());
-    EXPECT_EQ(3000, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy")).toInt());
-    EXPECT_EQ(20240400 + 2999 % 30, scalar(db, QStringLiteral("SELECT iUrgDnpyDay FROM UrgDnpy WHERE iUrgEDPNo = 2999")).toInt());
+    EXPECT_EQ(3002, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy")).toInt());
+    EXPECT_EQ(20240400 + 2999 % 30,
+        scalar(db, QStringLiteral("SELECT iUrgDnpyDay FROM UrgDnpy WHERE iUrgEDPNo = 2999")).toInt());
+    EXPECT_EQ(QStringLiteral("A\tB\\C\r\nD"),
+        scalar(db, QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = 3001")).toString());
+    EXPECT_EQ(1, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE iUrgEDPNo = 3001 AND cTkskNm IS NULL")).toInt());
+    EXPECT_EQ(QString::fromUtf8(odd),
+        scalar(db, QStringLiteral("SELECT cTkskNm FROM UrgDnpy WHERE iUrgEDPNo = 3002")).toString());
+    EXPECT_EQ(1, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE iUrgEDPNo = 3002 AND cUrgDnpyNo = ''")).toInt());
 
     // A row the table refuses (a key that is there) fails the writing, when
     // added or at the end, and the connection goes on.
@@ -232,7 +255,7 @@ TEST_F(ValueFromDbTest, RowWriterWritesRowsAndReportsARefusedOne)
         EXPECT_FALSE(added && w->finish());
         EXPECT_TRUE(w->error().startsWith(QStringLiteral("[SQLEXCEPT]"))) << w->error().toStdString();
     }
-    EXPECT_EQ(3000, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy")).toInt());
+    EXPECT_EQ(3002, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy")).toInt());
     EXPECT_FALSE(DbRowWriter::open(db, QStringLiteral("NoTable"), { QStringLiteral("x") }, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
 }
