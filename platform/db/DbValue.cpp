@@ -42,6 +42,23 @@ QString moneyText(double value)
     return s;
 }
 
+bool isInteger(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::LongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString unitsText(qint64 units)
 {
     const quint64 m = units < 0 ? quint64(-(units + 1)) + 1 : quint64(units);

@@ -34,6 +34,9 @@ QString toText(const QVariant &value);
 // Floating amount as text: four places, no trailing zeros, no "-0".
 QString moneyText(double value);
 
+// True for a value of an integer type (bool included): it binds as an integer.
+bool isInteger(const QVariant &value);
+
 // An amount in ten-thousandths as text, the same as moneyText.
 QString unitsText(qint64 units);
 

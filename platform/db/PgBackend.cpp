@@ -187,25 +187,13 @@ public:
             const QVariant &v = values.at(i);
             if (v.isNull())
                 continue;
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Char:
-            case QMetaType::UChar:
-            case QMetaType::LongLong:
+            if (dbvalue::isInteger(v)) {
                 texts[size_t(i)] = QByteArray::number(v.toLongLong());
-                types[size_t(i)] = 20;
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
+                types[size_t(i)] = 20; // bigint
+            } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
                 texts[size_t(i)] = QByteArray::number(v.toDouble(), 'g', 17);
-                break;
-            default:
+            } else {
                 texts[size_t(i)] = v.toString().toUtf8();
-                break;
             }
             ptrs[size_t(i)] = texts[size_t(i)].constData();
         }
@@ -390,6 +378,15 @@ private:
     bool m_open = false;
     QByteArray m_block;
 };
+
+// The connection's handle for a stream or writer; null with *error when there is none.
+PGconn *streamHandle(const QSqlDatabase &db, QString *error)
+{
+    PGconn *h = pgHandleOf(db);
+    if (!h)
+        *error = QStringLiteral("[SQLEXCEPT]no connection");
+    return h;
+}
 
 class PgBackend : public DbBackend
 {
@@ -603,11 +600,9 @@ public:
     std::unique_ptr<DbRowStream> openRowStream(
         const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const override
     {
-        PGconn *h = pgHandleOf(db);
-        if (!h) {
-            *error = QStringLiteral("[SQLEXCEPT]no connection");
+        PGconn *h = streamHandle(db, error);
+        if (!h)
             return nullptr;
-        }
         auto stream = std::make_unique<PgRowStream>(h);
         if (!stream->send(sql, values, error))
             return nullptr;
@@ -617,11 +612,9 @@ public:
     std::unique_ptr<DbRowWriter> openRowWriter(
         const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const override
     {
-        PGconn *h = pgHandleOf(db);
-        if (!h) {
-            *error = QStringLiteral("[SQLEXCEPT]no connection");
+        PGconn *h = streamHandle(db, error);
+        if (!h)
             return nullptr;
-        }
         auto writer = std::make_unique<PgRowWriter>(h, int(columns.size()));
         if (!writer->start(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(','))), error))
             return nullptr;

@@ -172,28 +172,13 @@ public:
             int rc;
             if (v.isNull()) {
                 rc = ::sqlite3_bind_null(m_st, i + 1);
+            } else if (dbvalue::isInteger(v)) {
+                rc = ::sqlite3_bind_int64(m_st, i + 1, v.toLongLong());
+            } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+                rc = ::sqlite3_bind_double(m_st, i + 1, v.toDouble());
             } else {
-                switch (v.typeId()) {
-                case QMetaType::Bool:
-                case QMetaType::Int:
-                case QMetaType::UInt:
-                case QMetaType::Short:
-                case QMetaType::UShort:
-                case QMetaType::Char:
-                case QMetaType::UChar:
-                case QMetaType::LongLong:
-                    rc = ::sqlite3_bind_int64(m_st, i + 1, v.toLongLong());
-                    break;
-                case QMetaType::Double:
-                case QMetaType::Float:
-                    rc = ::sqlite3_bind_double(m_st, i + 1, v.toDouble());
-                    break;
-                default: {
-                    const QByteArray t = v.toString().toUtf8();
-                    rc = ::sqlite3_bind_text(m_st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                    break;
-                }
-                }
+                const QByteArray t = v.toString().toUtf8();
+                rc = ::sqlite3_bind_text(m_st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             }
             if (rc != SQLITE_OK) {
                 *error = sqliteError(m_h);
@@ -299,6 +284,15 @@ private:
     sqlite3 *m_h;
     sqlite3_stmt *m_st;
 };
+
+// The connection's handle for a stream or writer; null with *error when there is none.
+sqlite3 *streamHandle(const QSqlDatabase &db, QString *error)
+{
+    sqlite3 *h = sqliteHandleOf(db);
+    if (!h)
+        *error = QStringLiteral("[SQLEXCEPT]no connection");
+    return h;
+}
 
 class SqliteBackend : public DbBackend
 {
@@ -552,11 +546,9 @@ public:
     std::unique_ptr<DbRowStream> openRowStream(
         const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const override
     {
-        sqlite3 *h = sqliteHandleOf(db);
-        if (!h) {
-            *error = QStringLiteral("[SQLEXCEPT]no connection");
+        sqlite3 *h = streamHandle(db, error);
+        if (!h)
             return nullptr;
-        }
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt *st = nullptr;
         if (::sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
@@ -573,11 +565,9 @@ public:
     std::unique_ptr<DbRowWriter> openRowWriter(
         const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const override
     {
-        sqlite3 *h = sqliteHandleOf(db);
-        if (!h) {
-            *error = QStringLiteral("[SQLEXCEPT]no connection");
+        sqlite3 *h = streamHandle(db, error);
+        if (!h)
             return nullptr;
-        }
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
