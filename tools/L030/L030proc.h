@@ -196,7 +196,8 @@ public:
     [[nodiscard]] bool OpenSwkSum(int mode, QString &err);
     [[nodiscard]] bool FetchSwkSum(QStringList &row, QString &err);
     void CloseSwkSum();
-    // One history row per slip that gave a journal row, in one statement.
+    // One history row per slip that gave a journal row, put in with one
+    // statement from a work table of those rows.
     [[nodiscard]] bool WriteKkoSwkSksRrk(QString &err);
     bool DeleteTmpTbls(const QString &dnpyTable, const QString &swkTable, QString &err);
 

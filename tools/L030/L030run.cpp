@@ -30,7 +30,7 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         r.err = QStringLiteral("L030E_NOT_INSTALL");
         return r;
     }
-    // The two work tables stay in memory during the run: 64 MiB of page
+    // The work tables stay in memory during the run: 64 MiB of page
     // cache instead of the default 2 MiB spilling to the file, where the
     // engine takes the setting.
     struct CacheGuard {
