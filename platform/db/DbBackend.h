@@ -28,6 +28,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class DbRowStream;
+class DbRowWriter;
+
 class DbBackend
 {
 public:
@@ -98,6 +103,16 @@ public:
     // run on the connection (SQLite); QPSQL drops it, so readers there take
     // the whole result at once.
     virtual bool streamsResults() const = 0;
+
+    // A select read row by row on the engine's own handle (DbRowStream::open).
+    virtual std::unique_ptr<DbRowStream> openRowStream(
+        const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const
+        = 0;
+
+    // Rows of integers written into a table on the engine's own handle (DbRowWriter::open).
+    virtual std::unique_ptr<DbRowWriter> openRowWriter(
+        const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const
+        = 0;
 
     // The engine and its version as the operator reads it ("SQLite 3.40.1",
     // "PostgreSQL 15.3"); empty when it cannot be read.

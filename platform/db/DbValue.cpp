@@ -42,6 +42,80 @@ QString moneyText(double value)
     return s;
 }
 
+bool isInteger(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::LongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString unitsText(qint64 units)
+{
+    const quint64 m = units < 0 ? quint64(-(units + 1)) + 1 : quint64(units);
+    QString t = QString::number(m / 10000);
+    if (const quint64 f = m % 10000; f != 0) {
+        char frac[5] = { char('0' + f / 1000), char('0' + f / 100 % 10), char('0' + f / 10 % 10),
+            char('0' + f % 10), 0 };
+        int n = 4;
+        while (frac[n - 1] == '0')
+            --n;
+        t += QLatin1Char('.') + QLatin1StringView(frac, n);
+    }
+    return units < 0 ? QLatin1Char('-') + t : t;
+}
+
+bool unitsOfText(QByteArrayView text, qint64 *units)
+{
+    qsizetype i = 0, n = text.size();
+    const bool negative = n > 0 && text[0] == '-';
+    if (negative || (n > 0 && text[0] == '+'))
+        ++i;
+    // Whole part below 10^14 (the decimal type's range), four places kept,
+    // the fifth rounds.
+    qint64 v = 0;
+    int digits = 0, places = -1;
+    bool roundUp = false;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c == '.' && places < 0) {
+            places = 0;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        ++digits;
+        if (places < 0) {
+            v = v * 10 + (c - '0');
+            if (v >= 100000000000000)
+                return false;
+        } else if (places < 4) {
+            v = v * 10 + (c - '0');
+            ++places;
+        } else if (places == 4) {
+            roundUp = c >= '5';
+            ++places;
+        }
+    }
+    if (digits == 0)
+        return false;
+    for (int p = places < 0 ? 0 : places; p < 4; ++p)
+        v *= 10;
+    if (roundUp)
+        ++v;
+    *units = negative ? -v : v;
+    return true;
+}
+
 QString dateTimeText(const QDateTime &value)
 {
     return value.toString(QStringLiteral("yyyyMMdd HH:mm:ss.zzz"));

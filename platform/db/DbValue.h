@@ -19,6 +19,7 @@
 // digits, 'T' may stand for the blank) with valid field ranges. A date-time
 // value of the driver (QDateTime, QDate) is rendered the same way.
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -32,6 +33,16 @@ QString toText(const QVariant &value);
 
 // Floating amount as text: four places, no trailing zeros, no "-0".
 QString moneyText(double value);
+
+// True for a value of an integer type (bool included): it binds as an integer.
+bool isInteger(const QVariant &value);
+
+// An amount in ten-thousandths as text, the same as moneyText.
+QString unitsText(qint64 units);
+
+// A decimal text ("-12.5", "1000.0000", "3") in ten-thousandths, rounded
+// half away from zero; false when it is not such a text or out of range.
+bool unitsOfText(QByteArrayView text, qint64 *units);
 
 // "yyyymmdd hh:nn:ss.zzz".
 QString dateTimeText(const QDateTime &value);

@@ -5,7 +5,10 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbLog.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbRowStream.h"
+#include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/TDbRegistry.h"
 
 #include <QCoreApplication>
@@ -16,9 +19,12 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <libpq-fe.h>
 #include <sys/types.h>
+#include <vector>
 
 namespace
 {
@@ -129,6 +135,257 @@ QString searchPath(const QString &dbName)
     const QString manage = schemaOf(TDbRegistry::instance().manageDbName());
     return QStringLiteral("SET search_path TO %1%2, public")
         .arg(quoted(schema), manage == schema ? QString() : QStringLiteral(", ") + quoted(manage));
+}
+
+QString pgError(const PGresult *r, PGconn *h)
+{
+    const char *state = r ? ::PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char *text = r ? ::PQresultErrorMessage(r) : ::PQerrorMessage(h);
+    return dberror::sqlExcept(QSqlError(QString(), QString::fromUtf8(text).trimmed(), QSqlError::StatementError,
+        QString::fromLatin1(state ? state : "")));
+}
+
+// A select sent with its values as text, its rows received one at a time.
+class PgRowStream : public DbRowStream
+{
+public:
+    explicit PgRowStream(PGconn *h)
+        : m_h(h)
+    {
+    }
+    ~PgRowStream() override
+    {
+        // The connection takes no other statement before the last result.
+        ::PQclear(m_row);
+        ::PQclear(m_first);
+        while (!m_done) {
+            PGresult *r = ::PQgetResult(m_h);
+            m_done = r == nullptr;
+            ::PQclear(r);
+        }
+    }
+
+    bool send(const QString &sql, const QVariantList &values, QString *error)
+    {
+        // '?' outside quotes and comments becomes $n.
+        QString text;
+        qsizetype at = 0;
+        int n = 0;
+        for (const sqltext::Token &t : sqltext::tokenize(sql)) {
+            if (t.kind != sqltext::TokenKind::Param)
+                continue;
+            text += QStringView(sql).mid(at, t.pos - at);
+            text += QLatin1Char('$') + QString::number(++n);
+            at = t.pos + t.len;
+        }
+        text += QStringView(sql).mid(at);
+        // Integers go as bigint, everything else as a literal of unknown type.
+        std::vector<QByteArray> texts(size_t(values.size()));
+        std::vector<const char *> ptrs(size_t(values.size()), nullptr);
+        std::vector<Oid> types(size_t(values.size()), 0);
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values.at(i);
+            if (v.isNull())
+                continue;
+            if (dbvalue::isInteger(v)) {
+                texts[size_t(i)] = QByteArray::number(v.toLongLong());
+                types[size_t(i)] = 20; // bigint
+            } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+                texts[size_t(i)] = QByteArray::number(v.toDouble(), 'g', 17);
+            } else {
+                texts[size_t(i)] = v.toString().toUtf8();
+            }
+            ptrs[size_t(i)] = texts[size_t(i)].constData();
+        }
+        if (!::PQsendQueryParams(m_h, text.toUtf8().constData(), int(values.size()), types.data(), ptrs.data(),
+                nullptr, nullptr, 0)) {
+            *error = pgError(nullptr, m_h);
+            m_done = true;
+            return false;
+        }
+        ::PQsetSingleRowMode(m_h);
+        // The first result: a statement that cannot run fails here, as on the
+        // embedded engine.
+        m_first = ::PQgetResult(m_h);
+        const ExecStatusType status = ::PQresultStatus(m_first);
+        if (m_first && status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            *error = pgError(m_first, m_h);
+            return false;
+        }
+        return true;
+    }
+
+    bool next() override
+    {
+        ::PQclear(m_row);
+        m_row = nullptr;
+        while (!m_done) {
+            PGresult *r = m_first ? m_first : ::PQgetResult(m_h);
+            m_first = nullptr;
+            if (!r) {
+                m_done = true;
+                break;
+            }
+            const ExecStatusType status = ::PQresultStatus(r);
+            if (status == PGRES_SINGLE_TUPLE) {
+                m_row = r;
+                return true;
+            }
+            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && m_error.isEmpty())
+                m_error = pgError(r, m_h);
+            ::PQclear(r);
+        }
+        return false;
+    }
+    bool isNull(int column) const override { return ::PQgetisnull(m_row, 0, column) != 0; }
+    bool integer(int column, qint64 *value) const override
+    {
+        *value = std::strtoll(::PQgetvalue(m_row, 0, column), nullptr, 10);
+        return !isNull(column);
+    }
+    bool units(int column, qint64 *value) const override
+    {
+        if (isNull(column))
+            return false;
+        const Oid type = ::PQftype(m_row, column);
+        if (type == 700 || type == 701) { // real, double precision
+            const double d = std::strtod(::PQgetvalue(m_row, 0, column), nullptr);
+            if (!(std::fabs(d) < 1e14))
+                return false;
+            *value = std::llround(d * 10000);
+            return true;
+        }
+        return dbvalue::unitsOfText(text(column), value);
+    }
+    QByteArrayView text(int column) const override
+    {
+        if (isNull(column))
+            return QByteArrayView();
+        return QByteArrayView(::PQgetvalue(m_row, 0, column), ::PQgetlength(m_row, 0, column));
+    }
+
+private:
+    PGconn *m_h;
+    PGresult *m_row = nullptr;
+    PGresult *m_first = nullptr; // read by send, not handed out yet
+    bool m_done = false;
+};
+
+// COPY ... FROM STDIN in text form, sent in blocks.
+class PgRowWriter : public DbRowWriter
+{
+public:
+    PgRowWriter(PGconn *h, int columns)
+        : DbRowWriter(columns)
+        , m_h(h)
+    {
+        m_block.reserve(kBlock + 256);
+    }
+    ~PgRowWriter() override
+    {
+        // Not finished: the copy is abandoned (the transaction fails with it).
+        if (m_open) {
+            ::PQputCopyEnd(m_h, "abandoned");
+            drain();
+        }
+    }
+
+    using DbRowWriter::add;
+    bool add(const Value *values) override
+    {
+        if (!m_open)
+            return false;
+        for (int i = 0; i < m_columns; ++i) {
+            const Value &v = values[i];
+            if (i > 0)
+                m_block += '\t';
+            if (v.null) {
+                m_block += "\\N";
+            } else if (v.text.isNull()) {
+                m_block += QByteArray::number(v.number);
+            } else {
+                // The copy's text form: backslash, tab and line ends escaped.
+                for (const char c : v.text) {
+                    switch (c) {
+                    case '\\':
+                        m_block += "\\\\";
+                        break;
+                    case '\t':
+                        m_block += "\\t";
+                        break;
+                    case '\n':
+                        m_block += "\\n";
+                        break;
+                    case '\r':
+                        m_block += "\\r";
+                        break;
+                    default:
+                        m_block += c;
+                    }
+                }
+            }
+        }
+        m_block += '\n';
+        return m_block.size() < kBlock || send();
+    }
+    bool finish() override
+    {
+        if (!m_open)
+            return m_error.isEmpty();
+        if (!send())
+            return false;
+        m_open = false;
+        if (::PQputCopyEnd(m_h, nullptr) != 1)
+            m_error = pgError(nullptr, m_h);
+        drain();
+        return m_error.isEmpty();
+    }
+    // After COPY was sent: true when the server waits for the rows.
+    bool start(const QString &sql, QString *error)
+    {
+        PGresult *r = ::PQexec(m_h, sql.toUtf8().constData());
+        m_open = ::PQresultStatus(r) == PGRES_COPY_IN;
+        if (!m_open)
+            *error = pgError(r, m_h);
+        ::PQclear(r);
+        if (!m_open)
+            drain();
+        return m_open;
+    }
+
+private:
+    static constexpr qsizetype kBlock = 1 << 16;
+    bool send()
+    {
+        if (!m_block.isEmpty() && ::PQputCopyData(m_h, m_block.constData(), int(m_block.size())) != 1) {
+            m_error = pgError(nullptr, m_h);
+            return false;
+        }
+        m_block.resize(0);
+        return true;
+    }
+    void drain()
+    {
+        while (PGresult *r = ::PQgetResult(m_h)) {
+            const ExecStatusType status = ::PQresultStatus(r);
+            if (status != PGRES_COMMAND_OK && m_error.isEmpty())
+                m_error = pgError(r, m_h);
+            ::PQclear(r);
+        }
+    }
+
+    PGconn *m_h;
+    bool m_open = false;
+    QByteArray m_block;
+};
+
+// The connection's handle for a stream or writer; null with *error when there is none.
+PGconn *streamHandle(const QSqlDatabase &db, QString *error)
+{
+    PGconn *h = pgHandleOf(db);
+    if (!h)
+        *error = QStringLiteral("[SQLEXCEPT]no connection");
+    return h;
 }
 
 class PgBackend : public DbBackend
@@ -339,6 +596,30 @@ public:
     QStringList workTables(const QSqlDatabase &, QString *) const override { return {}; }
 
     bool streamsResults() const override { return false; }
+
+    std::unique_ptr<DbRowStream> openRowStream(
+        const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const override
+    {
+        PGconn *h = streamHandle(db, error);
+        if (!h)
+            return nullptr;
+        auto stream = std::make_unique<PgRowStream>(h);
+        if (!stream->send(sql, values, error))
+            return nullptr;
+        return stream;
+    }
+
+    std::unique_ptr<DbRowWriter> openRowWriter(
+        const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const override
+    {
+        PGconn *h = streamHandle(db, error);
+        if (!h)
+            return nullptr;
+        auto writer = std::make_unique<PgRowWriter>(h, int(columns.size()));
+        if (!writer->start(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(','))), error))
+            return nullptr;
+        return writer;
+    }
 
     QString versionText(const QSqlDatabase &db) const override
     {

@@ -3,6 +3,8 @@
 #include "platform/db/DbBackend.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbRowStream.h"
+#include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
 
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
+#include <cstdio>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -141,6 +145,153 @@ sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(h.data());
+}
+
+QString sqliteError(sqlite3 *h)
+{
+    return dberror::sqlExcept(QSqlError(QString(), QString::fromUtf8(::sqlite3_errmsg(h)),
+        QSqlError::StatementError, QString::number(::sqlite3_extended_errcode(h))));
+}
+
+// A prepared statement stepped on the connection's handle.
+class SqliteRowStream : public DbRowStream
+{
+public:
+    SqliteRowStream(sqlite3 *h, sqlite3_stmt *st)
+        : m_h(h)
+        , m_st(st)
+    {
+    }
+    ~SqliteRowStream() override { ::sqlite3_finalize(m_st); }
+
+    // Binds the values as the driver would; false with *error on a failure.
+    bool bind(const QVariantList &values, QString *error)
+    {
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values.at(i);
+            int rc;
+            if (v.isNull()) {
+                rc = ::sqlite3_bind_null(m_st, i + 1);
+            } else if (dbvalue::isInteger(v)) {
+                rc = ::sqlite3_bind_int64(m_st, i + 1, v.toLongLong());
+            } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+                rc = ::sqlite3_bind_double(m_st, i + 1, v.toDouble());
+            } else {
+                const QByteArray t = v.toString().toUtf8();
+                rc = ::sqlite3_bind_text(m_st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK) {
+                *error = sqliteError(m_h);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool next() override
+    {
+        if (m_done)
+            return false;
+        const int rc = ::sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_done = true;
+        if (rc != SQLITE_DONE)
+            m_error = sqliteError(m_h);
+        return false;
+    }
+    bool isNull(int column) const override { return ::sqlite3_column_type(m_st, column) == SQLITE_NULL; }
+    bool integer(int column, qint64 *value) const override
+    {
+        // Every call takes the connection's lock: the type only for a 0.
+        *value = ::sqlite3_column_int64(m_st, column);
+        return *value != 0 || !isNull(column);
+    }
+    bool units(int column, qint64 *value) const override
+    {
+        switch (::sqlite3_column_type(m_st, column)) {
+        case SQLITE_INTEGER: {
+            const qint64 v = ::sqlite3_column_int64(m_st, column);
+            if (v <= -100000000000000 || v >= 100000000000000)
+                return false;
+            *value = v * 10000;
+            return true;
+        }
+        case SQLITE_FLOAT: {
+            // Rounded to four places as the row server's text is (moneyText).
+            const double d = ::sqlite3_column_double(m_st, column);
+            if (!(std::fabs(d) < 1e14))
+                return false;
+            char t[32];
+            const int n = std::snprintf(t, sizeof t, "%.4f", d);
+            return dbvalue::unitsOfText(QByteArrayView(t, n), value);
+        }
+        case SQLITE_NULL:
+            return false;
+        default:
+            return dbvalue::unitsOfText(text(column), value);
+        }
+    }
+    QByteArrayView text(int column) const override
+    {
+        const auto *t = reinterpret_cast<const char *>(::sqlite3_column_text(m_st, column));
+        return t ? QByteArrayView(t, ::sqlite3_column_bytes(m_st, column)) : QByteArrayView();
+    }
+
+private:
+    sqlite3 *m_h;
+    sqlite3_stmt *m_st;
+    bool m_done = false;
+};
+
+// One prepared insert, stepped per row.
+class SqliteRowWriter : public DbRowWriter
+{
+public:
+    SqliteRowWriter(sqlite3 *h, sqlite3_stmt *st, int columns)
+        : DbRowWriter(columns)
+        , m_h(h)
+        , m_st(st)
+    {
+    }
+    ~SqliteRowWriter() override { ::sqlite3_finalize(m_st); }
+
+    using DbRowWriter::add;
+    bool add(const Value *values) override
+    {
+        if (!m_error.isEmpty())
+            return false;
+        for (int i = 0; i < m_columns; ++i) {
+            const Value &v = values[i];
+            if (v.null)
+                ::sqlite3_bind_null(m_st, i + 1);
+            else if (v.text.isNull())
+                ::sqlite3_bind_int64(m_st, i + 1, v.number);
+            else
+                ::sqlite3_bind_text(m_st, i + 1, v.text.data(), int(v.text.size()), SQLITE_STATIC);
+        }
+        const int rc = ::sqlite3_step(m_st);
+        ::sqlite3_reset(m_st);
+        if (rc != SQLITE_DONE) {
+            m_error = sqliteError(m_h);
+            return false;
+        }
+        return true;
+    }
+    bool finish() override { return m_error.isEmpty(); }
+
+private:
+    sqlite3 *m_h;
+    sqlite3_stmt *m_st;
+};
+
+// The connection's handle for a stream or writer; null with *error when there is none.
+sqlite3 *streamHandle(const QSqlDatabase &db, QString *error)
+{
+    sqlite3 *h = sqliteHandleOf(db);
+    if (!h)
+        *error = QStringLiteral("[SQLEXCEPT]no connection");
+    return h;
 }
 
 class SqliteBackend : public DbBackend
@@ -391,6 +542,46 @@ public:
     }
 
     bool streamsResults() const override { return true; }
+
+    std::unique_ptr<DbRowStream> openRowStream(
+        const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const override
+    {
+        sqlite3 *h = streamHandle(db, error);
+        if (!h)
+            return nullptr;
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (::sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+            *error = sqliteError(h);
+            ::sqlite3_finalize(st);
+            return nullptr;
+        }
+        auto stream = std::make_unique<SqliteRowStream>(h, st);
+        if (!stream->bind(values, error))
+            return nullptr;
+        return stream;
+    }
+
+    std::unique_ptr<DbRowWriter> openRowWriter(
+        const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const override
+    {
+        sqlite3 *h = streamHandle(db, error);
+        if (!h)
+            return nullptr;
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        const QByteArray text = QStringLiteral("insert into %1 (%2) values (%3)")
+                                    .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                                    .toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (::sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+            *error = sqliteError(h);
+            ::sqlite3_finalize(st);
+            return nullptr;
+        }
+        return std::make_unique<SqliteRowWriter>(h, st, int(columns.size()));
+    }
 
     QString versionText(const QSqlDatabase &db) const override
     {

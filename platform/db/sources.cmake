@@ -5,6 +5,8 @@ fdk_sources(
   DbLog.h
   DbQuery.cpp
   DbQuery.h
+  DbRowStream.cpp
+  DbRowStream.h
   DbSchema.cpp
   DbSchema.h
   DbServerSettings.cpp

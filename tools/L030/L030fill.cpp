@@ -1,6 +1,6 @@
 // The run's work: the slip work table and its fills from sales, deposits,
-// purchases and payments; the journal work table and the journal rows made
-// from it; the summarised reading for the file; the creation history.
+// purchases and payments; the journal rows made from it, read once into
+// memory (L030sum); their summary for the file; the creation history.
 //
 // Sales and purchase slips give one tax row per tax rate of the slip (the
 // lines carry their own rate class; a line without one has the slip's), so
@@ -11,11 +11,12 @@
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbRowStream.h"
 #include "platform/db/DbValue.h"
-#include "platform/db/SqlDialect.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "tools/L030/L030proc.h"
+#include "tools/L030/L030sum.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -581,15 +582,17 @@ struct SlipSql {
     QString P; // Urg / Shir
     QString partner; // Tksk / Shirsk
     QString sums; // the work table of the line sums
+    QString totals; // the work table of the sums per slip (E, n, LS, MC, HH)
     bool unexportedOnly; // the selection leaves out slips of the history
     int family;
     int taxRowKind, skipA, skipB, listSkipKind;
 
-    SlipSql(bool isSales, const QString &sumTable, bool onlyUnexported)
+    SlipSql(bool isSales, const QString &sumTable, const QString &totalTable, bool onlyUnexported)
         : sales(isSales)
         , P(isSales ? QStringLiteral("Urg") : QStringLiteral("Shir"))
         , partner(isSales ? QStringLiteral("Tksk") : QStringLiteral("Shirsk"))
         , sums(sumTable)
+        , totals(totalTable)
         , unexportedOnly(onlyUnexported)
         , family(isSales ? 1 : 3)
         , taxRowKind(isSales ? 8 : 6)
@@ -617,29 +620,24 @@ struct SlipSql {
             .arg(family);
     }
 
-    QString sumInsert(const QString &where) const
+    // The selected lines (kind not 0): slip, detail kind, tax kind, rate
+    // class, amount, included tax and line tax in ten-thousandths, the
+    // slip's rate class; summed by fillLineSums.
+    QString lineSelect(const QString &where) const
     {
-        const QString amount = units(QStringLiteral("coalesce(M.mKngk, 0)"));
-        const QString included = units(QStringLiteral("coalesce(M.mZkmTaxYn, 0)"));
-        const QString lineTax = units(QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)"));
-        const QString net
-            = QStringLiteral("(case when coalesce(M.iTaxKb, 0) = 2 then %1 * 10000 else %2 end)")
-                  .arg(wholeOfUnits(QStringLiteral("(%1 - %2)").arg(amount, included)), amount);
-        return QStringLiteral(
-                   "insert into %1 (iDnpyEDPNo, iMsKbn, iTaxKb, iRateCd, uKngk, uZkmTax, uTax, uNet,"
-                   " iZeroTaxed) select H.i%2EDPNo, M.i%2MsKb, coalesce(M.iTaxKb, 0), %3, sum(%4), sum(%5),"
-                   " sum(%6), sum(%7), sum(case when %6 = 0 and M.iTaxKb in (1, 2) then 1 else 0 end)"
-                   " from %8 inner join %2DnpyMs as M on H.i%2EDPNo = M.i%2EDPNo%9 and M.i%2MsKb <> 0")
-                   .arg(sums, P, lineRateCd(), amount, included, lineTax, net, slipFrom(), where)
-            + QStringLiteral(" group by H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2")
-                  .arg(P, lineRateCd());
+        return QStringLiteral("select H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2, %3, %4, %5,"
+                              " coalesce(H.iTaxRateKbCd, 0) from %6"
+                              " inner join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo%7 and M.i%1MsKb <> 0")
+            .arg(P, lineRateCd(), units(QStringLiteral("coalesce(M.mKngk, 0)")),
+                units(QStringLiteral("coalesce(M.mZkmTaxYn, 0)")),
+                units(QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)")), slipFrom(), where);
     }
 
     // The selected slips, one row each, with what their rows share: E slip, D date, W slip
     // kind, partner code / name / classes, SC staff code, HC rate class, T
     // tax total (ten-thousandths), V reversed, U / UD last update; and for
     // the checks PK partner key, PE partner found, SK staff key, TE staff found;
-    // from the summed lines n, LS, MC and HH (slipSums).
+    // from the summed lines n, LS, MC and HH (the totals table).
     QString headsInsert(const QString &slips, const QString &where) const
     {
         const QString partnerKey
@@ -666,19 +664,7 @@ struct SlipSql {
                 " T.iJshTntshEDPNo as TE, SA.n, SA.LS, SA.MC, SA.HH from %3 left outer join %2 as P"
                 " on P.i%2EDPNo = %1 left outer join Tntsh as T on T.iJshTntshEDPNo = H.iJshTntshEDPNo"
                 " and H.iJshTntshEDPNo <> 0 left outer join %5 on SA.E = H.i%6EDPNo%4")
-                  .arg(partnerKey, partner, slipFrom(), where, slipSums(), P);
-    }
-
-    // Per slip with lines: n rate classes, LS the lines' tax, MC the lowest
-    // class, HH the slip's own class among them.
-    QString slipSums() const
-    {
-        return QStringLiteral(
-            "(select G.iDnpyEDPNo as E, count(distinct G.iRateCd) as n, sum(G.uTax) as LS,"
-            " min(G.iRateCd) as MC, max(case when G.iRateCd = coalesce(H.iTaxRateKbCd, 0) then 1"
-            " else 0 end) as HH from %1 as G inner join %2Dnpy as H on H.i%2EDPNo = G.iDnpyEDPNo"
-            " group by G.iDnpyEDPNo) as SA")
-            .arg(sums, P);
+                  .arg(partnerKey, partner, slipFrom(), where, totals + QStringLiteral(" as SA"), P);
     }
 
     static QString remainderCd() { return QStringLiteral("(case when S.HH = 1 then S.HC else S.MC end)"); }
@@ -738,6 +724,99 @@ QString inRates(const QString &x, const QList<QPair<int, int>> &rates, QVariantL
 
 } // namespace
 
+// The line sums table from one reading of the selected lines: per slip,
+// detail kind, tax kind and rate class the amount, the included tax, the
+// line tax, the net amount (a tax-included line less its included tax,
+// rounded half away from zero to whole units) and the count of taxed lines
+// without tax of their own. The totals table has per slip the number of
+// rate classes, the lines' tax, the lowest class and whether the slip's own
+// class is among them.
+bool TL030Proc::fillLineSums(
+    const QString &select, const QVariantList &values, const QString &sums, const QString &totals, QString &err)
+{
+    struct Line {
+        std::array<qint32, 4> key; // slip, detail kind, tax kind, rate class
+        qint64 amount, included, tax, net;
+        qint32 zeroTaxed, headCd;
+    };
+    std::vector<Line> lines;
+    {
+        const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, select, values, &err);
+        if (!stream)
+            return false;
+        lines.reserve(1 << 16);
+        qint64 v[8];
+        while (stream->next()) {
+            for (int c = 0; c < 8; ++c)
+                stream->integer(c, &v[c]);
+            const qint64 rest = v[4] - v[5];
+            const qint64 whole = rest >= 0 ? (rest + 5000) / 10000 : -((5000 - rest) / 10000);
+            lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6],
+                v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0, qint32(v[7]) });
+        }
+        if (!stream->error().isEmpty()) {
+            err = stream->error();
+            return false;
+        }
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.key < b.key; });
+    auto fail = [&err](const DbRowWriter &w) {
+        err = w.error();
+        return false;
+    };
+    const std::unique_ptr<DbRowWriter> sumWriter = DbRowWriter::open(m_db, sums,
+        { QStringLiteral("iDnpyEDPNo"), QStringLiteral("iMsKbn"), QStringLiteral("iTaxKb"), QStringLiteral("iRateCd"),
+            QStringLiteral("uKngk"), QStringLiteral("uZkmTax"), QStringLiteral("uTax"), QStringLiteral("uNet"),
+            QStringLiteral("iZeroTaxed") },
+        &err);
+    if (!sumWriter)
+        return false;
+    // Per slip: E, n, LS, MC, HH.
+    std::vector<std::array<qint64, 5>> slips;
+    std::vector<qint64> rates; // of the slip
+    for (size_t i = 0; i < lines.size();) {
+        qint64 row[9] = { lines[i].key[0], lines[i].key[1], lines[i].key[2], lines[i].key[3], 0, 0, 0, 0, 0 };
+        size_t j = i;
+        for (; j < lines.size() && lines[j].key == lines[i].key; ++j) {
+            row[4] += lines[j].amount;
+            row[5] += lines[j].included;
+            row[6] += lines[j].tax;
+            row[7] += lines[j].net;
+            row[8] += lines[j].zeroTaxed;
+        }
+        if (!sumWriter->add(row))
+            return fail(*sumWriter);
+        // Rate classes come in order within a slip's detail and tax kinds,
+        // not across them: the distinct ones are counted by a small set.
+        const qint64 own = lines[i].headCd == row[3] ? 1 : 0;
+        if (slips.empty() || slips.back()[0] != row[0]) {
+            slips.push_back({ row[0], 0, 0, row[3], own });
+            rates.clear();
+        }
+        std::array<qint64, 5> &t = slips.back();
+        if (std::find(rates.begin(), rates.end(), row[3]) == rates.end()) {
+            rates.push_back(row[3]);
+            ++t[1];
+        }
+        t[2] += row[6];
+        t[3] = std::min(t[3], row[3]);
+        t[4] = std::max(t[4], own);
+        i = j;
+    }
+    if (!sumWriter->finish())
+        return fail(*sumWriter);
+    const std::unique_ptr<DbRowWriter> totalWriter = DbRowWriter::open(m_db, totals,
+        { QStringLiteral("E"), QStringLiteral("n"), QStringLiteral("LS"), QStringLiteral("MC"), QStringLiteral("HH") },
+        &err);
+    if (!totalWriter)
+        return false;
+    for (const auto &t : slips) {
+        if (!totalWriter->add(t.data()))
+            return fail(*totalWriter);
+    }
+    return totalWriter->finish() || fail(*totalWriter);
+}
+
 bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, bool sales, QString &err)
 {
     // Rates of the classes.
@@ -765,8 +844,8 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             if (!name.isEmpty())
                 mgr.DeleteTmpTbl(name);
         }
-    } dropSums { *m_tmpMgr, {} }, dropList { *m_tmpMgr, {} };
-    QString &sums = dropSums.name, &list = dropList.name;
+    } dropSums { *m_tmpMgr, {} }, dropTotals { *m_tmpMgr, {} }, dropList { *m_tmpMgr, {} };
+    QString &sums = dropSums.name, &totals = dropTotals.name, &list = dropList.name;
     if (!m_tmpMgr->GetTmpTblNm(sums, err)
         || !m_tmpMgr->CreateTmpTbl(sums,
             QStringLiteral(
@@ -774,12 +853,18 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
                 " [iRateCd] [int] NOT NULL, [uKngk] [bigint] NOT NULL, [uZkmTax] [bigint] NOT NULL,"
                 " [uTax] [bigint] NOT NULL, [uNet] [bigint] NOT NULL, [iZeroTaxed] [int] NOT NULL"),
             err)
+        || !m_tmpMgr->GetTmpTblNm(totals, err)
+        || !m_tmpMgr->CreateTmpTbl(totals,
+            QStringLiteral("[E] [int] NOT NULL PRIMARY KEY, [n] [int] NOT NULL, [LS] [bigint] NOT NULL,"
+                           " [MC] [int] NOT NULL, [HH] [int] NOT NULL"),
+            err)
         || !m_tmpMgr->GetTmpTblNm(list, err) || !m_tmpMgr->CreateTmpTbl(list, SlipSql::listColumns(), err))
         return false;
 
-    const SlipSql s(sales, sums, jkn.iMsytrk == 1);
+    const SlipSql s(sales, sums, totals, jkn.iMsytrk == 1);
     const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
-    if (!run(s.sumInsert(sel.where), sel.values, err) || !analyzeWorkTable(sums, err)
+    if (!fillLineSums(s.lineSelect(sel.where), sel.values, sums, totals, err) || !analyzeWorkTable(sums, err)
+        || !analyzeWorkTable(totals, err)
         || !run(s.headsInsert(list, sel.where), sel.values, err)
         || !runUnprepared(QStringLiteral("create index %1_e on %1 (E)").arg(list), err)
         || !analyzeWorkTable(list, err))
@@ -1196,22 +1281,18 @@ QString remarkCase(QVariantList &values)
     return s + QStringLiteral(" else ? end)");
 }
 
-const char *const kSourceOrder = " order by S.iSwkSybt, S.iMsKbn, S.iDnpyEDPNo, S.iDnpyDay";
-
 } // namespace
 
-bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, QString &swkTable, int &count, QString &err)
+bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, int &count, QString &err)
 {
-    if (!m_tmpMgr)
-        m_tmpMgr = std::make_unique<TTmpMgr>(m_db);
-    if (!m_tmpMgr->GetTmpTblNm(swkTable, err) || !m_tmpMgr->CreateTmpTbl(swkTable, GetTmpColumns(1), err)
-        || !analyzeWorkTable(dnpyTable, err))
+    if (!analyzeWorkTable(dnpyTable, err))
         return false;
     const auto n = scalarText(QStringLiteral("select count(*) from %1").arg(dnpyTable), {});
     count = n ? n->toInt() : 0;
+    m_swkCount = count;
     m_insert.reset();
     m_insertTable.clear();
-    m_cursor.reset();
+    m_journal.reset();
     m_swkSource = dnpyTable;
     m_passedOver.clear();
     return true;
@@ -1219,63 +1300,46 @@ bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, QString &swkTable, int
 
 void TL030Proc::CloseSwkSrc()
 {
-    m_cursor.reset();
     m_swkSource.clear();
 }
 
-bool TL030Proc::MakeSwkTmpData(
-    const L030_R1DATA &jkn, const QString &swkTable, ErrDetails &details, QString &err)
+bool TL030Proc::MakeSwkTmpData(const L030_R1DATA &jkn, ErrDetails &details, QString &err)
 {
-    return makeSwkRows(jkn, swkTable, 0, details, err);
+    return makeSwkRows(jkn, 0, details, err);
 }
 
-bool TL030Proc::MakeSwkTmpData2(
-    const L030_R1DATA &jkn, const QString &swkTable, qint16 taxMethod, ErrDetails &details, QString &err)
+bool TL030Proc::MakeSwkTmpData2(const L030_R1DATA &jkn, qint16 taxMethod, ErrDetails &details, QString &err)
 {
-    return makeSwkRows(jkn, swkTable, taxMethod, details, err);
+    return makeSwkRows(jkn, taxMethod, details, err);
 }
 
-bool TL030Proc::makeSwkRows(
-    const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details, QString &err)
+bool TL030Proc::makeSwkRows(const L030_R1DATA &jkn, int taxMethod, ErrDetails &details, QString &err)
 {
     if (m_swkSource.isEmpty()) {
         err = QStringLiteral("[INTERNAL]");
         return false;
     }
+    if (!m_journal && !readJournalRows(jkn, taxMethod, err))
+        return false;
     // The rows to report, in the source's order (slip kind, detail kind,
     // slip, date): a name with a double quote ends the run; the first row of
     // a slip and detail kind without an account is reported, its other rows
     // pass with it.
-    if (!m_cursor) {
-        m_cursor = std::make_unique<QSqlQuery>(m_db);
-        dbquery::readForward(*m_cursor);
-        m_cursor->prepare(
-            QStringLiteral("select S.iDnpyEDPNo, S.iSwkSybt, S.iMsKbn, S.cTrhkSkCd, S.cTrhkSkNm, S.dK from (")
-            + journalSource(m_swkSource, jkn) + QStringLiteral(") as S where ")
-            + SqlDialect::like(QStringLiteral("S.cTrhkSkNm")) + QStringLiteral(" or S.dK = 0 or S.cK = 0")
-            + QLatin1String(kSourceOrder));
-        m_cursor->addBindValue(SqlDialect::likePattern(QStringLiteral("\""), SqlDialect::Match::Contains));
-        if (!exec(*m_cursor, err)) {
-            m_cursor.reset();
-            return false;
-        }
-    }
-    while (m_cursor->next()) {
-        QString s[6];
-        for (int i = 0; i < 6; ++i)
-            s[i] = dbvalue::toText(m_cursor->value(i));
-        const QString &edp = s[0], &kindText = s[1], &name = s[4];
+    const L030JournalRows &rows = *m_journal;
+    while (m_reportAt < m_reports.size()) {
+        const int i = m_reports[m_reportAt++];
+        const QString edp = rows.text(i, 0), kindText = rows.text(i, 3), name = rows.text(i, 19);
         if (name.contains(QLatin1Char('"'))) {
-            details = { s[3], name, QString(), QString(), QString() };
+            details = { rows.text(i, 1), name, QString(), QString(), QString() };
             err = QStringLiteral("L030E_INVALID_NAME");
             return false;
         }
-        const QString group = edp + QLatin1Char('/') + kindText + QLatin1Char('/') + s[2];
+        const QString group = edp + QLatin1Char('/') + kindText + QLatin1Char('/') + rows.text(i, 4);
         if (group == m_passedOver)
             continue;
         m_passedOver = group;
         const int kind = kindText.toInt();
-        const bool sales = kind <= 3, debit = isZero(s[5]);
+        const bool sales = kind <= 3, debit = rows.integer(i, 5) == 0;
         const bool perKind = debit ? kind == 3 : kind == 6;
         details = { edp, kindText,
             perKind ? (debit ? QStringLiteral("入金タブで得意先・明細区分別に科目")
@@ -1285,13 +1349,14 @@ bool TL030Proc::makeSwkRows(
         err = QStringLiteral("L030N_KAMOKU_UNMATCH");
         return false;
     }
-    if (m_cursor->lastError().isValid()) {
-        err = dberror::sqlExcept(*m_cursor);
-        return false;
-    }
-    m_cursor.reset();
+    m_swkSource.clear();
+    err = kReadEofCode;
+    return false;
+}
 
-    // Every row with both accounts, in one statement.
+bool TL030Proc::readJournalRows(const L030_R1DATA &jkn, int taxMethod, QString &err)
+{
+    // Every row of the slip work table with its journal columns, in one reading.
     QVariantList values;
     const int fmt = jkn.iSytrykKsk;
     const bool keeps10000 = fmt == 1 || fmt == 2 || fmt == 5 || fmt == 7 || fmt == 9 || fmt == 11;
@@ -1328,136 +1393,192 @@ bool TL030Proc::makeSwkRows(
         QStringLiteral("(case when S.mZei <> 0 then 0 else %1 end)").arg(signedValue), remarkCase(values),
         QStringLiteral("S.cTrhkSkNm"), QStringLiteral("S.iLstUpdU"), QStringLiteral("S.dLstUpdDay"),
         QStringLiteral("(case when S.mZei <> 0 then %1 else 0 end)").arg(signedValue) };
-    const QString sql = QStringLiteral("insert into %1 (%2) select %3 from (")
-                            .arg(swkTable, columnList(kSwkColumns, 23), cols.join(QLatin1String(", ")))
+    const QString sql = QStringLiteral("select ") + cols.join(QLatin1String(", ")) + QStringLiteral(" from (")
         + journalSource(m_swkSource, jkn)
         + QStringLiteral(
             ") as S left outer join KKmk as DK on DK.iKmkCd = S.dK and DK.iHjKmkCd = S.dH"
             " left outer join KKmk as CK on CK.iKmkCd = S.cK and CK.iHjKmkCd = S.cH"
             " left outer join BmnTaio as B on B.iJknCd = 1"
-            " and B.iUrgShirKbn = (case when S.iSwkSybt <= 3 then 1 else 2 end) and B.cCd = S.cBmnSrc"
-            " where S.dK <> 0 and S.cK <> 0");
-    if (!run(sql, values, err) || !analyzeWorkTable(swkTable, err))
+            " and B.iUrgShirKbn = (case when S.iSwkSybt <= 3 then 1 else 2 end) and B.cCd = S.cBmnSrc");
+    for (QVariant &v : values)
+        v = bindable(v);
+    std::array<L030JournalRows::Kind, 23> kinds;
+    std::array<bool, 23> notNull;
+    const char *names[23];
+    for (int c = 0; c < 23; ++c) {
+        const QLatin1StringView type(kSwkColumns[c][1]);
+        names[c] = kSwkColumns[c][0];
+        notNull[size_t(c)] = type.contains(QLatin1StringView("NOT NULL"));
+        kinds[size_t(c)] = type.startsWith(QLatin1StringView("[money]")) ? L030JournalRows::Kind::Money
+            : type.startsWith(QLatin1StringView("[datetime]"))          ? L030JournalRows::Kind::DateTime
+            : type.contains(QLatin1StringView("char]"))                 ? L030JournalRows::Kind::Text
+                                                                        : L030JournalRows::Kind::Int;
+    }
+    auto rows = std::make_unique<L030JournalRows>(kinds, notNull);
+    rows->reserve(m_swkCount);
+    const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, sql, values, &err);
+    if (!stream || !rows->read(*stream, names, err))
         return false;
-    m_swkSource.clear();
-    err = kReadEofCode;
-    return false;
+    // A row without an account on a side is left out of the journal; it and
+    // a partner name with a double quote are reported in the source's order.
+    m_reports.clear();
+    for (int i = 0; i < rows->size(); ++i) {
+        const bool noAccount = rows->integer(i, 5) == 0 || rows->integer(i, 11) == 0;
+        if (noAccount)
+            rows->leaveOut(i);
+        if (noAccount || rows->text(i, 19).contains(QLatin1Char('"')))
+            m_reports.push_back(i);
+    }
+    std::stable_sort(m_reports.begin(), m_reports.end(), [&rows](int a, int b) {
+        for (int c : { 3, 4, 0, 2 }) {
+            if (rows->integer(a, c) != rows->integer(b, c))
+                return rows->integer(a, c) < rows->integer(b, c);
+        }
+        return false;
+    });
+    m_reportAt = 0;
+    m_journal = std::move(rows);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
 // Summary and history
 
-bool TL030Proc::OpenSwkSum(const QString &swkTable, int mode, QString &err)
+bool TL030Proc::OpenSwkSum(int mode, QString &err)
 {
-    static const QString L = QStringLiteral(
-        "iDRKmkCd,iDRHjyKmkCd,iDRBmnCd,iDRTaxCd,iDRTaxSyr,iCRKmkCd,iCRHjyKmkCd,iCRBmnCd,iCRTaxCd,iCRTaxSyr");
-    QString group;
+    if (!m_journal) {
+        err = QStringLiteral("[INTERNAL]");
+        return false;
+    }
+    // Columns by their place among the journal columns.
+    enum { E = 0, Cd = 1, Sybt = 3, Ms = 4, DrRate = 10, CrRate = 16 };
+    const std::vector<int> L = { 5, 6, 7, 8, 9, 11, 12, 13, 14, 15 };
+    std::vector<int> group;
     switch (mode) {
     case 1:
-        group = QStringLiteral("iDnpyEDPNo,iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L;
+        group = { E, Sybt, Ms, DrRate, CrRate };
         break;
     case 2:
-        group = QStringLiteral("cTrhkSkCd,iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L;
+        group = { Cd, Sybt, Ms, DrRate, CrRate };
         break;
     case 3:
-        group = QStringLiteral("iSwkSybt,iMsKbn,iDRTaxRate,iCRTaxRate,") + L;
+        group = { Sybt, Ms, DrRate, CrRate };
         break;
     case 99:
-        group = QStringLiteral("iSwkSybt, iDnpyEDPNo");
+        group = { Sybt, E };
         break;
     default:
         break;
     }
-    // A column of the group is the same on all its rows: it is read as it is.
-    QStringList keys = group.split(QLatin1Char(','));
-    for (QString &k : keys)
-        k = k.trimmed();
-    QStringList cols;
-    for (const auto &c : kSwkColumns) {
-        const QString name = QLatin1String(c[0]);
-        cols << (keys.contains(name) ? name : QStringLiteral("min(%1)").arg(name));
-    }
-    cols << QStringLiteral("sum(mKngk)") << QStringLiteral("sum(mZei)");
-    QString sql
-        = QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + swkTable;
-    if (!group.isEmpty())
-        sql += QStringLiteral(" group by ") + group + QStringLiteral(" order by ") + group;
-    else
-        sql += QStringLiteral(" having count(*) > 0");
-    m_insert.reset();
-    m_insertTable.clear();
-    m_cursor = std::make_unique<QSqlQuery>(m_db);
-    dbquery::readForward(*m_cursor);
-    if (!m_cursor->exec(sql)) {
-        err = dberror::sqlExcept(*m_cursor);
-        m_cursor.reset();
-        return false;
-    }
+    if (mode == 1 || mode == 2 || mode == 3)
+        group.insert(group.end(), L.begin(), L.end());
+    m_journal->summarise(group);
     return true;
 }
 
 bool TL030Proc::FetchSwkSum(QStringList &row, QString &err)
 {
     err.clear();
-    if (!m_cursor) {
+    if (!m_journal) {
         err = QStringLiteral("[INTERNAL]");
         return false;
     }
-    if (!m_cursor->next()) {
-        err = m_cursor->lastError().isValid() ? dberror::sqlExcept(*m_cursor) : kReadEofCode;
+    if (!m_journal->nextSummary(row)) {
+        err = kReadEofCode;
         return false;
-    }
-    // Codes, kinds and rates are small numbers: their texts are made once.
-    static const std::array<QString, 1000> kSmall = [] {
-        std::array<QString, 1000> t;
-        for (int i = 0; i < 1000; ++i)
-            t[i] = QString::number(i);
-        return t;
-    }();
-    row.resize(25);
-    for (int i = 0; i < 25; ++i) {
-        const QVariant v = m_cursor->value(i);
-        const int type = v.typeId();
-        if ((type == QMetaType::Int || type == QMetaType::LongLong) && !v.isNull()) {
-            const qint64 n = v.toLongLong();
-            if (n >= 0 && n < 1000) {
-                row[i] = kSmall[n];
-                continue;
-            }
-        }
-        row[i] = dbvalue::toText(v);
     }
     return true;
 }
 
-void TL030Proc::CloseSwkSum()
-{
-    m_cursor.reset();
-}
+void TL030Proc::CloseSwkSum() { }
 
-bool TL030Proc::WriteKkoSwkSksRrk(const QString &swkTable, QString &err)
+bool TL030Proc::WriteKkoSwkSksRrk(QString &err)
 {
-    m_cursor.reset();
     m_insert.reset();
     m_insertTable.clear();
-    static const QString kKind = QStringLiteral("(case when %1.iSwkSybt in (1, 2) then 1 when %1.iSwkSybt = "
-                                                "3 then 2 when %1.iSwkSybt in (4, 5) then 3"
-                                                " when %1.iSwkSybt = 6 then 4 else 0 end)");
-    const QString kind = kKind.arg(swkTable);
-    // One row per slip: the slip's last updater and time when it was selected;
-    // a slip exported again keeps its row with these values. (The select's
-    // "where" keeps SQLite from reading "on conflict" as a join's "on".)
+    if (!m_journal) {
+        err = QStringLiteral("[INTERNAL]");
+        return false;
+    }
+    // One row per slip that gave a journal row (history kind by slip kind),
+    // its rows' least updater and update time; a slip exported again keeps
+    // its row with these values.
+    enum { E = 0, Sybt = 3, User = 20, Updated = 21 };
+    const L030JournalRows &rows = *m_journal;
+    std::vector<std::pair<quint64, int>> kept; // (kind, slip) and row
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows.isLeftOut(i)) {
+            kept.push_back({ (quint64(l030::historyKind(int(rows.integer(i, Sybt)))) << 32)
+                    | quint32(rows.integer(i, E)),
+                i });
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+
+    struct Drop {
+        TTmpMgr *mgr;
+        QString name;
+        ~Drop()
+        {
+            if (!name.isEmpty())
+                mgr->DeleteTmpTbl(name);
+        }
+    } drop { m_tmpMgr.get(), {} };
+    QString &H = drop.name;
+    if (!m_tmpMgr->GetTmpTblNm(H, err)
+        || !m_tmpMgr->CreateTmpTbl(H,
+            QStringLiteral("[iDnpyShbts] [int] NOT NULL, [iDnpyEDPNo] [int] NOT NULL, [iLstUpdU] [int] NOT NULL,"
+                           " [dLstUpdDay] [datetime] NULL"),
+            err))
+        return false;
+    {
+        const std::unique_ptr<DbRowWriter> w = DbRowWriter::open(m_db, H,
+            { QStringLiteral("iDnpyShbts"), QStringLiteral("iDnpyEDPNo"), QStringLiteral("iLstUpdU"),
+                QStringLiteral("dLstUpdDay") },
+            &err);
+        if (!w)
+            return false;
+        for (size_t i = 0; i < kept.size();) {
+            int user = kept[i].second, updated = kept[i].second;
+            size_t j = i + 1;
+            for (; j < kept.size() && kept[j].first == kept[i].first; ++j) {
+                if (rows.compare(kept[j].second, user, User) < 0)
+                    user = kept[j].second;
+                // min() passes over NULL.
+                if (rows.isNull(updated, Updated)
+                    || (!rows.isNull(kept[j].second, Updated) && rows.compare(kept[j].second, updated, Updated) < 0))
+                    updated = kept[j].second;
+            }
+            DbRowWriter::Value v[4];
+            v[0].number = qint64(kept[i].first >> 32);
+            v[1].number = rows.integer(kept[i].second, E);
+            v[2].number = rows.integer(user, User);
+            v[3].text = rows.bytes(updated, Updated);
+            v[3].null = v[3].text.isNull();
+            if (!w->add(v)) {
+                err = w->error();
+                return false;
+            }
+            i = j;
+        }
+        if (!w->finish()) {
+            err = w->error();
+            return false;
+        }
+    }
+    // (The select's "where" keeps SQLite from reading "on conflict" as a join's "on".)
     return run(QStringLiteral("insert into KkoSwkSksRrk (iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay)"
-                              " select %2, iDnpyEDPNo, min(iLstUpdU), min(dLstUpdDay) from %1 where 1 = 1"
-                              " group by %2, iDnpyEDPNo on conflict (iDnpyShbts, iDnpyEDPNo) do update"
+                              " select iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay from %1 where 1 = 1"
+                              " on conflict (iDnpyShbts, iDnpyEDPNo) do update"
                               " set iLstUpdU = excluded.iLstUpdU, dLstUpdDay = excluded.dLstUpdDay")
-                   .arg(swkTable, kind),
+                   .arg(H),
         {}, err);
 }
 
 bool TL030Proc::DeleteTmpTbls(const QString &dnpyTable, const QString &swkTable, QString &err)
 {
-    m_cursor.reset();
+    m_journal.reset();
+    m_reports.clear();
     m_insert.reset();
     m_insertTable.clear();
     if (!m_tmpMgr)

@@ -1,5 +1,7 @@
 #include "tools/L030/L030proc.h"
 
+#include "tools/L030/L030sum.h"
+
 #include "base/CDecimal.h"
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
@@ -51,7 +53,6 @@ TL030Proc::TL030Proc(const QSqlDatabase &db, qint16 userCode)
 
 TL030Proc::~TL030Proc()
 {
-    m_cursor.reset();
     m_insert.reset();
     QString err;
     while (!m_txLevels.isEmpty())
@@ -95,7 +96,6 @@ bool TL030Proc::RollbackTrans(QString &err)
     Q_UNUSED(err);
     if (m_txLevels.isEmpty())
         return true;
-    m_cursor.reset(); // SQLite rolls back only when no statement reads
     TDbRegistry::instance().rollbackTransaction(m_db, m_txLevels.takeLast());
     return true;
 }

@@ -8,8 +8,8 @@
 // correspondence KmkTaio, department correspondence BmnTaio, history
 // KkoSwkSksRrk), imports the accounting product's masters into KKmk / KBmn,
 // gathers the selected slips into the slip work table, turns those rows into
-// journal rows (accounts, departments, tax codes, remark) in the journal work
-// table and reads them back summarised for the file writer (L030writer).
+// journal rows (accounts, departments, tax codes, remark) read once into
+// memory, and hands them summarised to the file writer (L030writer).
 //
 // Every value goes into SQL as a bound parameter; work-table names are the
 // ones TTmpMgr handed out. Values read back are the row server's texts
@@ -32,7 +32,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class L030JournalRows;
 class QSqlQuery;
 class TTmpMgr;
 
@@ -173,29 +175,30 @@ public:
     // Error details of a missing account: [0] slip number, [1] slip kind,
     // [2] what is missing, [3] partner word, [4] partner name.
     using ErrDetails = std::array<QString, 5>;
-    // Creates the journal work table for the slip work table's rows (count).
-    [[nodiscard]] bool CreateSwkTmpTbl(const QString &dnpyTable, QString &swkTable, int &count, QString &err);
+    // Prepares the journal rows of the slip work table (count: its rows).
+    // The journal rows are held in memory from the first MakeSwkTmpData call
+    // to DeleteTmpTbls: nothing is written for them but the history.
+    [[nodiscard]] bool CreateSwkTmpTbl(const QString &dnpyTable, int &count, QString &err);
     // Journal rows of the slip work table. Each call reports the next slip
     // and detail kind without an account: false with "L030N_KAMOKU_UNMATCH"
     // and the details (the caller may call again to go on; those rows are
     // left out); a partner name with a double quote gives "L030E_INVALID_NAME".
-    // The call after the last report writes every other row in one
-    // statement and answers false with "0-0-Z000N_READ_EOF"; other errors
-    // end the run.
-    [[nodiscard]] bool MakeSwkTmpData(
-        const L030_R1DATA &jkn, const QString &swkTable, ErrDetails &details, QString &err);
+    // The first call reads every row in one statement; the call after the
+    // last report answers false with "0-0-Z000N_READ_EOF"; other errors end
+    // the run.
+    [[nodiscard]] bool MakeSwkTmpData(const L030_R1DATA &jkn, ErrDetails &details, QString &err);
     // The same with the tax method's rule for the computation class: a side of
     // a slip filled by a second variant is "2" unless the slip's tax type is 1.
-    [[nodiscard]] bool MakeSwkTmpData2(
-        const L030_R1DATA &jkn, const QString &swkTable, qint16 taxMethod, ErrDetails &details, QString &err);
+    [[nodiscard]] bool MakeSwkTmpData2(const L030_R1DATA &jkn, qint16 taxMethod, ErrDetails &details, QString &err);
     void CloseSwkSrc();
 
-    // Summary rows (25 texts) in mode 1, 2, 3 or 99.
-    [[nodiscard]] bool OpenSwkSum(const QString &swkTable, int mode, QString &err);
+    // Summary rows of the journal rows (25 texts) in mode 1, 2, 3 or 99.
+    [[nodiscard]] bool OpenSwkSum(int mode, QString &err);
     [[nodiscard]] bool FetchSwkSum(QStringList &row, QString &err);
     void CloseSwkSum();
-    // One history row per slip of the journal work table; false at the first failure.
-    [[nodiscard]] bool WriteKkoSwkSksRrk(const QString &swkTable, QString &err);
+    // One history row per slip that gave a journal row, put in with one
+    // statement from a work table of those rows.
+    [[nodiscard]] bool WriteKkoSwkSksRrk(QString &err);
     bool DeleteTmpTbls(const QString &dnpyTable, const QString &swkTable, QString &err);
 
     // The company's tax-method code (JshInfo.iTaxHskCd): thousands digit the
@@ -252,23 +255,30 @@ private:
         const QString &table, const L030_R1DATA &jkn, bool deposit, QString &err);
     [[nodiscard]] bool fillSlips(
         const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err);
+    // The line sums and per-slip totals work tables from one reading of the selected lines.
+    [[nodiscard]] bool fillLineSums(const QString &select, const QVariantList &values, const QString &sums,
+        const QString &totals, QString &err);
     // The first fill of sales or purchases, set-based.
     [[nodiscard]] bool fillSlipsInEngine(
         const QString &table, const L030_R1DATA &jkn, bool sales, QString &err);
     // Reports the next row without an account (or with a double quote in
-    // its partner name); after the last, writes every other row at once.
-    [[nodiscard]] bool makeSwkRows(
-        const L030_R1DATA &jkn, const QString &swkTable, int taxMethod, ErrDetails &details, QString &err);
+    // its partner name); after the last, answers the end of the rows.
+    [[nodiscard]] bool makeSwkRows(const L030_R1DATA &jkn, int taxMethod, ErrDetails &details, QString &err);
+    // Reads the journal rows of the slip work table into m_journal.
+    [[nodiscard]] bool readJournalRows(const L030_R1DATA &jkn, int taxMethod, QString &err);
     friend struct SlipTaxFill;
 
     QSqlDatabase m_db;
     qint16 m_userCd = 0;
     QList<int> m_txLevels; // the registry's transaction levels, innermost last
     std::unique_ptr<TTmpMgr> m_tmpMgr;
-    std::unique_ptr<QSqlQuery> m_cursor; // rows to report, or summary rows
     std::unique_ptr<QSqlQuery> m_insert; // prepared insert of the current work table
     QString m_insertTable;
     QString m_swkSource; // the slip work table of the journal rows to make
+    int m_swkCount = 0; // its rows
+    std::unique_ptr<L030JournalRows> m_journal; // the run's journal rows
+    std::vector<int> m_reports; // rows to report, in order
+    size_t m_reportAt = 0;
     QString m_passedOver; // slip / slip kind / detail kind last reported
 
     QHash<QString, Partner> m_tksk, m_shirsk;

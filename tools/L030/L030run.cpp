@@ -30,7 +30,7 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         r.err = QStringLiteral("L030E_NOT_INSTALL");
         return r;
     }
-    // The two work tables stay in memory during the run: 64 MiB of page
+    // The work tables stay in memory during the run: 64 MiB of page
     // cache instead of the default 2 MiB spilling to the file, where the
     // engine takes the setting.
     struct CacheGuard {
@@ -44,13 +44,13 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
     };
     const QSqlDatabase db = m_proc.database();
     const CacheGuard cache{ db, DbBackend::of(db).setPageCache(db, -64 * 1024) };
-    QString dnpy, swk;
+    QString dnpy; // the slip work table (the journal rows are held in memory)
     QString ignored;
     if (!m_proc.BeginTrans(r.err))
         return r;
     // Every way out before the commit rolls the whole run back.
     auto fail = [&](bool cancelled = false) {
-        m_proc.DeleteTmpTbls(dnpy, swk, ignored);
+        m_proc.DeleteTmpTbls(dnpy, QString(), ignored);
         m_proc.RollbackTrans(ignored);
         r.ok = false;
         r.cancelled = cancelled;
@@ -103,15 +103,15 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         return fail(true);
 
     int count = 0;
-    if (!m_proc.CreateSwkTmpTbl(dnpy, swk, count, r.err))
+    if (!m_proc.CreateSwkTmpTbl(dnpy, count, r.err))
         return fail();
     TL030Proc::ErrDetails details;
     // One answer holds for the whole run: once the operator chose to go on,
     // every other slip part without an account is left out unasked.
     bool leaveOut = false;
     for (int done = 0;; ++done) {
-        const bool made = m_taxMethod != 0 ? m_proc.MakeSwkTmpData2(jkn, swk, qint16(m_taxMethod), details, r.err)
-                                           : m_proc.MakeSwkTmpData(jkn, swk, details, r.err);
+        const bool made = m_taxMethod != 0 ? m_proc.MakeSwkTmpData2(jkn, qint16(m_taxMethod), details, r.err)
+                                           : m_proc.MakeSwkTmpData(jkn, details, r.err);
         if (!made) {
             if (r.err == QLatin1String("0-0-Z000N_READ_EOF"))
                 break;
@@ -138,7 +138,7 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         r.err = QStringLiteral("L030E_SIWAKE_NOTOPEN");
         return fail();
     }
-    if (!m_proc.OpenSwkSum(swk, jkn.iSykHh, r.err))
+    if (!m_proc.OpenSwkSum(jkn.iSykHh, r.err))
         return fail();
     TL030Writer writer(jkn, kaisha, extended, [this](const QString &day) {
         QString err, rate;
@@ -181,7 +181,7 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
     }
     if (!step(95, QStringLiteral("仕訳作成履歴記録中...")))
         return fail(true);
-    if (!m_proc.WriteKkoSwkSksRrk(swk, r.err))
+    if (!m_proc.WriteKkoSwkSksRrk(r.err))
         return fail();
     jkn.iSwkSksKns = r.count;
     if (jkn.iDnpyNoFbnHh == 3)
@@ -189,9 +189,8 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
     if (!m_proc.UpdateKkoSwkSksJkn(jkn, 1, r.err))
         return fail();
     r.err.clear();
-    m_proc.DeleteTmpTbls(dnpy, swk, ignored);
+    m_proc.DeleteTmpTbls(dnpy, QString(), ignored);
     dnpy.clear();
-    swk.clear();
     if (!step(98))
         return fail(true);
     // From here on nothing asks to stop. The product takes the file before

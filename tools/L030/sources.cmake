@@ -7,6 +7,8 @@ fdk_sources(
   L030proc.h
   L030run.cpp
   L030run.h
+  L030sum.cpp
+  L030sum.h
   L030tables.cpp
   L030types.h
   L030ui.cpp

@@ -1,5 +1,7 @@
 #include "platform/db/DbValue.h"
 
+#include "platform/db/DbRowStream.h"
+
 #include "DbTestEnv.h"
 
 #include <QSqlQuery>
@@ -106,6 +108,156 @@ TEST_F(ValueFromDbTest, ColumnsOfTheEngineRenderThroughOneFunction)
     EXPECT_EQ(rows,
         (QStringList { QStringLiteral("1200|20240401 10:20:30.400||1"), QStringLiteral("12.5|||2"),
             QStringLiteral("-0.1235||x|3") }));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(ValueText, AmountsInTenThousandths)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+        qint64 units;
+        const char *back; // unitsText of the units
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "1200", true, 12000000, "1200" },
+        { "1000.0000", true, 10000000, "1000" },
+        { "12.5", true, 125000, "12.5" },
+        { "-3", true, -30000, "-3" },
+        { "0.0825", true, 825, "0.0825" },
+        { "-0.00005", true, -1, "-0.0001" }, // half away from zero
+        { "1.23454", true, 12345, "1.2345" },
+        { "1.234549", true, 12345, "1.2345" },
+        { "-0.0000", true, 0, "0" },
+        { ".5", true, 5000, "0.5" },
+        { "99999999999999.9999", true, 999999999999999999, "99999999999999.9999" },
+        { "100000000000000", false, 0, "" },
+        { "", false, 0, "" },
+        { "-", false, 0, "" },
+        { "1e5", false, 0, "" },
+        { "1.2.3", false, 0, "" },
+        { "abc", false, 0, "" },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        qint64 u = 0;
+        ASSERT_EQ(c.ok, dbvalue::unitsOfText(QByteArrayView(c.text), &u));
+        if (c.ok) {
+            EXPECT_EQ(c.units, u);
+            EXPECT_EQ(QString::fromLatin1(c.back), dbvalue::unitsText(u));
+        }
+    }
+    // The same text as the floating rendering of the amount.
+    for (const qint64 u :
+        { qint64(0), qint64(1), qint64(-1), qint64(125000), qint64(-33333), qint64(123456789012345) }) {
+        EXPECT_EQ(dbvalue::moneyText(double(u) / 10000), dbvalue::unitsText(u)) << u;
+    }
+}
+
+TEST_F(ValueFromDbTest, RowStreamReadsTheValuesTheRowServerReads)
+{
+    QSqlDatabase db = company();
+    ASSERT_TRUE(exec(db,
+        QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, mTtlKngk, dLstUpdDay, cTkskNm) "
+                       "VALUES (1, 'A1', 1200, '2024-04-01 10:20:30.400', NULL), "
+                       "(2, 'A2', 12.5, NULL, ''), (3, 'A3', -0.12345, NULL, 'x'), (4, 'A4', 0, NULL, '売上')")));
+    const QString sql = QStringLiteral("SELECT mTtlKngk, dLstUpdDay, cTkskNm, iUrgEDPNo FROM UrgDnpy"
+                                       " WHERE iUrgEDPNo >= ? AND cUrgDnpyNo <> ? ORDER BY iUrgEDPNo");
+    QString error;
+    std::unique_ptr<DbRowStream> s = DbRowStream::open(db, sql, { 1, QStringLiteral("A9") }, &error);
+    ASSERT_TRUE(s) << error.toStdString();
+    QStringList rows;
+    while (s->next()) {
+        qint64 amount = 0, edp = 0;
+        ASSERT_TRUE(s->units(0, &amount));
+        ASSERT_TRUE(s->integer(3, &edp));
+        QString updated;
+        const QByteArrayView t = s->text(1);
+        if (!t.isNull()) {
+            EXPECT_TRUE(dbvalue::renderStoredDateTime(QString::fromUtf8(t), &updated));
+        }
+        EXPECT_EQ(t.isNull(), s->isNull(1));
+        const QByteArrayView name = s->text(2);
+        rows << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(dbvalue::unitsText(amount), updated, name.isNull() ? QStringLiteral("NULL") : QString::fromUtf8(name))
+                    .arg(edp)
+                    .arg(s->isNull(2));
+    }
+    EXPECT_TRUE(s->error().isEmpty()) << s->error().toStdString();
+    EXPECT_EQ(rows,
+        (QStringList { QStringLiteral("1200|20240401 10:20:30.400|NULL|1|1"), QStringLiteral("12.5|||2|0"),
+            QStringLiteral("-0.1235||x|3|0"), QStringLiteral("0||売上|4|0") }));
+    s.reset();
+
+    // The connection goes on with other statements; a statement that cannot
+    // run gives the engine's text.
+    EXPECT_EQ(4, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy")).toInt());
+    EXPECT_FALSE(DbRowStream::open(db, QStringLiteral("SELECT nothing FROM UrgDnpy"), {}, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
+}
+
+TEST_F(ValueFromDbTest, RowWriterWritesRowsAndReportsARefusedOne)
+{
+    QSqlDatabase db = company();
+    QString error;
+    const QByteArray odd = QStringLiteral("売\t\\N\n").toUtf8(); // not a NULL in the copy form
+    ASSERT_TRUE(db.transaction());
+    {
+        std::unique_ptr<DbRowWriter> w = DbRowWriter::open(db, QStringLiteral("UrgDnpy"),
+            { QStringLiteral("iUrgEDPNo"), QStringLiteral("iUrgDnpyDay") }, &error);
+        ASSERT_TRUE(w) << error.toStdString();
+        for (qint64 i = 1; i <= 3000; ++i) {
+            const qint64 row[2] = { i, 20240400 + i % 30 };
+            ASSERT_TRUE(w->add(row)) << w->error().toStdString();
+        }
+        ASSERT_TRUE(w->finish()) << w->error().toStdString();
+        // Texts as they stand (the server's copy form escapes them), NULL and the empty text.
+        w = DbRowWriter::open(db, QStringLiteral("UrgDnpy"),
+            { QStringLiteral("iUrgEDPNo"), QStringLiteral("cUrgDnpyNo"), QStringLiteral("cTkskNm") }, &error);
+        ASSERT_TRUE(w) << error.toStdString();
+        DbRowWriter::Value v[3];
+        v[0].number = 3001;
+        v[1].text = QByteArrayView("A\tB\\C\r\nD");
+        v[2].null = true;
+        ASSERT_TRUE(w->add(v)) << w->error().toStdString();
+        v[0].number = 3002;
+        v[1].text = QByteArrayView("", 0);
+        v[2].null = false;
+        v[2].text = odd;
+        ASSERT_TRUE(w->add(v)) << w->error().toStdString();
+        ASSERT_TRUE(w->finish()) << w->error().toStdString();
+    }
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(3002, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy")).toInt());
+    EXPECT_EQ(20240400 + 2999 % 30,
+        scalar(db, QStringLiteral("SELECT iUrgDnpyDay FROM UrgDnpy WHERE iUrgEDPNo = 2999")).toInt());
+    EXPECT_EQ(QStringLiteral("A\tB\\C\r\nD"),
+        scalar(db, QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = 3001")).toString());
+    EXPECT_EQ(1, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE iUrgEDPNo = 3001 AND cTkskNm IS NULL")).toInt());
+    EXPECT_EQ(QString::fromUtf8(odd),
+        scalar(db, QStringLiteral("SELECT cTkskNm FROM UrgDnpy WHERE iUrgEDPNo = 3002")).toString());
+    EXPECT_EQ(1, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE iUrgEDPNo = 3002 AND cUrgDnpyNo = ''")).toInt());
+
+    // A row the table refuses (a key that is there) fails the writing, when
+    // added or at the end, and the connection goes on.
+    {
+        std::unique_ptr<DbRowWriter> w
+            = DbRowWriter::open(db, QStringLiteral("UrgDnpy"), { QStringLiteral("iUrgEDPNo") }, &error);
+        ASSERT_TRUE(w) << error.toStdString();
+        const qint64 row[1] = { 7 };
+        const bool added = w->add(row);
+        EXPECT_FALSE(added && w->finish());
+        EXPECT_TRUE(w->error().startsWith(QStringLiteral("[SQLEXCEPT]"))) << w->error().toStdString();
+    }
+    EXPECT_EQ(3002, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy")).toInt());
+    EXPECT_FALSE(DbRowWriter::open(db, QStringLiteral("NoTable"), { QStringLiteral("x") }, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
 }
 
 } // namespace

@@ -349,6 +349,28 @@ TEST_F(L030JournalTest, MissingAccountStopsOrSkipsTheSlipPart)
     ASSERT_TRUE(r.ok) << r.err.toStdString();
     EXPECT_EQ(1, asked); // one answer for the run: the other credit-sales slips pass unasked
     EXPECT_EQ(14, r.count);
+    EXPECT_EQ(5, m_proc->CountKkoSwkSksRrk(1));
+}
+
+TEST_F(L030JournalTest, SlipLeftOutWhollyGetsNoHistory)
+{
+    // No account for any deposit line: the deposit slip gives no journal line.
+    QString err;
+    for (int ms = 1; ms <= 8; ++ms) {
+        L030_R2DATA p;
+        p.iSwkSybt = 3;
+        p.iMsKbn = ms;
+        ASSERT_TRUE(m_proc->UpdateSwkStt(p, err));
+    }
+    Store(AprilConditions(26));
+    TL030Run run(*m_proc);
+    run.setAskContinue([](const std::array<QString, 5> &) { return true; });
+    const L030RunResult r = run.Execute(m_kaisha, m_file, false);
+    ASSERT_TRUE(r.ok) << r.err.toStdString();
+    EXPECT_EQ(5, m_proc->CountKkoSwkSksRrk(1));
+    EXPECT_EQ(0, m_proc->CountKkoSwkSksRrk(2)); // it stays to be exported later
+    EXPECT_EQ(1, m_proc->CountKkoSwkSksRrk(3));
+    EXPECT_EQ(1, m_proc->CountKkoSwkSksRrk(4));
 }
 
 TEST_F(L030JournalTest, DirectTransferWithoutTheProductIsRefused)

@@ -1,0 +1,24 @@
+#include "platform/db/DbRowStream.h"
+
+#include "platform/db/DbBackend.h"
+
+std::unique_ptr<DbRowStream> DbRowStream::open(
+    const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
+{
+    return DbBackend::of(db).openRowStream(db, sql, values, error);
+}
+
+std::unique_ptr<DbRowWriter> DbRowWriter::open(
+    const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error)
+{
+    return DbBackend::of(db).openRowWriter(db, table, columns, error);
+}
+
+bool DbRowWriter::add(const qint64 *numbers)
+{
+    Value values[32];
+    Q_ASSERT(m_columns <= 32);
+    for (int i = 0; i < m_columns; ++i)
+        values[i].number = numbers[i];
+    return add(values);
+}

@@ -1,0 +1,202 @@
+#include "tools/L030/L030sum.h"
+
+#include "platform/db/DbRowStream.h"
+#include "platform/db/DbValue.h"
+
+#include <algorithm>
+#include <climits>
+
+L030JournalRows::L030JournalRows(const std::array<Kind, kColumns> &kinds, const std::array<bool, kColumns> &notNull)
+    : m_kinds(kinds)
+    , m_notNull(notNull)
+{
+    m_lastText.fill(-1);
+}
+
+int L030JournalRows::intern(int column, QByteArrayView bytes)
+{
+    // A slip's rows follow each other: most texts are the last one again.
+    const int last = m_lastText[size_t(column)];
+    if (last >= 0 && QByteArrayView(m_bytes[size_t(last)]) == bytes)
+        return last;
+    const QByteArray key = bytes.toByteArray();
+    auto it = m_textIndex.constFind(key);
+    int index;
+    if (it != m_textIndex.constEnd()) {
+        index = *it;
+    } else {
+        index = int(m_bytes.size());
+        const QString stored = QString::fromUtf8(key);
+        QString rendered;
+        // Read as the row server reads a text: a date-time in its rendered
+        // form. (Stored date-times order as their times.)
+        m_bytes.push_back(key);
+        m_texts.push_back(dbvalue::renderStoredDateTime(stored, &rendered) ? rendered : stored);
+        m_textIndex.insert(key, index);
+    }
+    m_lastText[size_t(column)] = index;
+    return index;
+}
+
+bool L030JournalRows::read(DbRowStream &stream, const char *const *names, QString &err)
+{
+    while (stream.next()) {
+        Row r;
+        for (int c = 0; c < kColumns; ++c) {
+            qint64 v = 0;
+            bool null = false;
+            switch (m_kinds[size_t(c)]) {
+            case Kind::Int:
+                null = !stream.integer(c, &v);
+                if (!null && (v < INT_MIN || v > INT_MAX)) {
+                    err = QStringLiteral("[SQLEXCEPT]%1: %2").arg(QLatin1StringView(names[c])).arg(v);
+                    return false;
+                }
+                break;
+            case Kind::Money:
+                if (!stream.units(c, &v)) {
+                    null = stream.isNull(c);
+                    if (!null) {
+                        err = QStringLiteral("[SQLEXCEPT]%1: %2")
+                                  .arg(QLatin1StringView(names[c]), QString::fromUtf8(stream.text(c)));
+                        return false;
+                    }
+                }
+                break;
+            case Kind::Text:
+            case Kind::DateTime: {
+                const QByteArrayView t = stream.text(c);
+                null = t.isNull();
+                if (!null)
+                    v = intern(c, t);
+                break;
+            }
+            }
+            if (null) {
+                if (m_notNull[size_t(c)]) {
+                    err = QStringLiteral("[SQLEXCEPT]NOT NULL: %1").arg(QLatin1StringView(names[c]));
+                    return false;
+                }
+                r.nulls |= 1u << c;
+                continue;
+            }
+            setValue(r, c, v);
+        }
+        m_rows.push_back(r);
+    }
+    if (!stream.error().isEmpty()) {
+        err = stream.error();
+        return false;
+    }
+    return true;
+}
+
+QString L030JournalRows::text(int row, int column) const
+{
+    return render(m_rows[size_t(row)], column);
+}
+
+QByteArrayView L030JournalRows::bytes(int row, int column) const
+{
+    const Row &r = m_rows[size_t(row)];
+    if (r.nulls & (1u << column))
+        return QByteArrayView();
+    const QByteArray &b = m_bytes[size_t(value(r, column))];
+    return QByteArrayView(b.isNull() ? "" : b.constData(), b.size());
+}
+
+int L030JournalRows::compare(const Row &a, const Row &b, int column) const
+{
+    // NULL before any value (min() passes over it).
+    const bool an = a.nulls & (1u << column), bn = b.nulls & (1u << column);
+    if (an || bn)
+        return int(bn) - int(an);
+    const qint64 x = value(a, column), y = value(b, column);
+    if (x == y)
+        return 0;
+    if (m_kinds[size_t(column)] == Kind::Int || m_kinds[size_t(column)] == Kind::Money)
+        return x < y ? -1 : 1;
+    return m_bytes[size_t(x)].compare(m_bytes[size_t(y)]) < 0 ? -1 : 1;
+}
+
+QString L030JournalRows::render(const Row &r, int column) const
+{
+    if (r.nulls & (1u << column))
+        return QString();
+    // Codes, kinds and rates are small numbers: their texts are made once.
+    static const std::array<QString, 1000> kSmall = [] {
+        std::array<QString, 1000> t;
+        for (int i = 0; i < 1000; ++i)
+            t[size_t(i)] = QString::number(i);
+        return t;
+    }();
+    const qint64 v = value(r, column);
+    switch (m_kinds[size_t(column)]) {
+    case Kind::Int:
+        return v >= 0 && v < 1000 ? kSmall[size_t(v)] : QString::number(v);
+    case Kind::Money:
+        return v % 10000 == 0 && v >= 0 && v < 10000000 ? kSmall[size_t(v / 10000)] : dbvalue::unitsText(v);
+    case Kind::Text:
+    case Kind::DateTime:
+        break;
+    }
+    return m_texts[size_t(v)];
+}
+
+void L030JournalRows::summarise(const std::vector<int> &groupColumns)
+{
+    m_groupColumns = groupColumns;
+    m_order.clear();
+    for (int i = 0; i < size(); ++i) {
+        if (!m_rows[size_t(i)].out)
+            m_order.push_back(i);
+    }
+    std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) {
+        for (int c : m_groupColumns) {
+            if (const int d = compare(m_rows[size_t(a)], m_rows[size_t(b)], c); d != 0)
+                return d < 0;
+        }
+        return false;
+    });
+    m_at = 0;
+}
+
+bool L030JournalRows::nextSummary(QStringList &out)
+{
+    if (m_at >= m_order.size())
+        return false;
+    auto sameGroup = [this](int a, int b) {
+        for (int c : m_groupColumns) {
+            if (compare(m_rows[size_t(a)], m_rows[size_t(b)], c) != 0)
+                return false;
+        }
+        return true;
+    };
+    const int first = m_order[m_at];
+    // min() of each column over the group (NULL only when every row has it),
+    // the sums of the amount (17) and the tax (22).
+    Row least = m_rows[size_t(first)];
+    qint64 amount = least.m[0], tax = least.m[1];
+    size_t end = m_at + 1;
+    for (; end < m_order.size() && sameGroup(first, m_order[end]); ++end) {
+        const Row &r = m_rows[size_t(m_order[end])];
+        for (int c = 0; c < kColumns; ++c) {
+            const bool lessNull = (least.nulls & (1u << c)) && !(r.nulls & (1u << c));
+            if (lessNull || (!(r.nulls & (1u << c)) && compare(r, least, c) < 0)) {
+                setValue(least, c, value(r, c));
+                least.nulls &= ~(1u << c);
+            }
+        }
+        amount += r.m[0];
+        tax += r.m[1];
+    }
+    m_at = end;
+    out.resize(kColumns + 2);
+    for (int c = 0; c < kColumns; ++c)
+        out[c] = render(least, c);
+    Row sums;
+    sums.m = { amount, tax };
+    out[kColumns] = render(sums, kAmount);
+    out[kColumns + 1] = render(sums, kTax);
+    return true;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The journal rows of one run, held in memory, and their summary.
+//
+// The rows are read once, in the engine's order, through a row stream; the
+// summary groups them as a GROUP BY over the journal columns would (the
+// group's columns as they are, min() of every other column, the sums of the
+// amount and the tax), ordered by the group's columns, and gives each row as
+// the row server's 25 texts. Amounts are summed exactly in ten-thousandths.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+class DbRowStream;
+
+class L030JournalRows
+{
+public:
+    static constexpr int kColumns = 23;
+    // The amount and the tax, the money columns that are summed.
+    static constexpr int kAmount = 17, kTax = 22;
+    // The kind of each journal column, from its declared type.
+    enum class Kind : quint8 { Int, Money, Text, DateTime };
+    explicit L030JournalRows(const std::array<Kind, kColumns> &kinds, const std::array<bool, kColumns> &notNull);
+
+    // Appends every row of the stream (kColumns columns in the journal
+    // columns' order); false with err on an engine error or a NULL in a
+    // column that cannot hold one.
+    [[nodiscard]] bool read(DbRowStream &stream, const char *const *names, QString &err);
+
+    int size() const { return int(m_rows.size()); }
+    qint64 integer(int row, int column) const { return value(m_rows[size_t(row)], column); }
+    void reserve(int rows) { m_rows.reserve(size_t(rows)); }
+    QString text(int row, int column) const;
+    bool isNull(int row, int column) const { return m_rows[size_t(row)].nulls & (1u << column); }
+    // The engine's own text of a text or date-time column (a null view for NULL).
+    QByteArrayView bytes(int row, int column) const;
+    // -1, 0 or 1 as a column of row a orders before, with or after row b
+    // (NULL first; texts by their bytes).
+    int compare(int a, int b, int column) const { return compare(m_rows[size_t(a)], m_rows[size_t(b)], column); }
+    // Rows left out of the summary (no account on a side).
+    void leaveOut(int row) { m_rows[size_t(row)].out = true; }
+    bool isLeftOut(int row) const { return m_rows[size_t(row)].out; }
+
+    // Groups the rows not left out by the columns given, in their order;
+    // no columns: one group of every row (none when there is no row).
+    void summarise(const std::vector<int> &groupColumns);
+    // The next summary row (25 texts); false after the last.
+    bool nextSummary(QStringList &row);
+
+private:
+    // Integers and text numbers in n, the two amounts (ten-thousandths) in m.
+    struct Row {
+        std::array<qint32, kColumns> n {};
+        std::array<qint64, 2> m {};
+        quint32 nulls = 0;
+        bool out = false;
+    };
+    static qint64 value(const Row &r, int column)
+    {
+        return column == kAmount ? r.m[0] : column == kTax ? r.m[1] : r.n[size_t(column)];
+    }
+    static void setValue(Row &r, int column, qint64 v)
+    {
+        if (column == kAmount)
+            r.m[0] = v;
+        else if (column == kTax)
+            r.m[1] = v;
+        else
+            r.n[size_t(column)] = qint32(v);
+    }
+    int intern(int column, QByteArrayView bytes);
+    int compare(const Row &a, const Row &b, int column) const;
+    QString render(const Row &r, int column) const;
+
+    std::array<Kind, kColumns> m_kinds;
+    std::array<bool, kColumns> m_notNull;
+    std::vector<Row> m_rows;
+    // Texts by number: UTF-8 bytes (compared as the engines' binary order) and the row server's text.
+    std::vector<QByteArray> m_bytes;
+    std::vector<QString> m_texts;
+    QHash<QByteArray, int> m_textIndex;
+    std::array<int, kColumns> m_lastText {};
+
+    std::vector<int> m_order; // rows in group order
+    std::vector<int> m_groupColumns;
+    size_t m_at = 0;
+};
