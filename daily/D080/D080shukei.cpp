@@ -14,6 +14,7 @@
 #include "platform/managers/TTaxMgr.h"
 
 #include <QMap>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -60,7 +61,7 @@ bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD08
     if (!validTable(t, e) || !validTable(last, e))
         return false;
     const qint64 d = atol(k.cSkyDay);
-    const int c = GetSgyCd(50121, int(atol(k.cSelKb)));
+    const int c = targetCode(k);
 
     // Sales (and deposits) of the period after each kind of previous cutoff.
     const QString urgSmkr = QStringLiteral(
@@ -342,7 +343,7 @@ bool TD080Proc::DeleteZeroBalance(const QString &t, QString &e, const StD080Knsk
 {
     if (!validTable(t, e))
         return false;
-    const int c = GetSgyCd(50121, int(atol(k.cSelKb)));
+    const int c = targetCode(k);
     if (c < 5)
         return true;
     if (c == 5)
@@ -577,6 +578,34 @@ bool TD080Proc::DeleteZeroRows(const QString &t, QString &e, const StD080KnskJkn
 // ---------------------------------------------------------------------------
 // Drivers
 
+int TD080Proc::targetCode(const StD080KnskJkn &k) const
+{
+    return m_runTarget ? *m_runTarget : GetSgyCd(50121, int(atol(k.cSelKb)));
+}
+
+int TD080Proc::cutoffWorkRows(
+    const QString &t, const QString &last, const StD080KnskJkn &k, bool &onDay, bool &earlier, QString &error)
+{
+    onDay = earlier = false;
+    if (!validTable(t, error) || !validTable(last, error))
+        return -1;
+    QSqlQuery q(m_db);
+    if (!runQuery(q,
+            sub(QStringLiteral(
+                    "SELECT count(*), CASE WHEN EXISTS (SELECT 1 FROM $T w JOIN SkySmkr s"
+                    " ON s.iTkskEDPNo = w.iTkskEDPNo WHERE s.iSkyshHkkDay = ?) THEN 1 ELSE 0 END,"
+                    " CASE WHEN EXISTS (SELECT 1 FROM $T w JOIN $L l ON l.iTkskEDPNo = w.iTkskEDPNo)"
+                    " THEN 1 ELSE 0 END FROM $T"),
+                t)
+                .replace(QStringLiteral("$L"), last),
+            { atol(k.cSkyDay) }, error)
+        || !q.next())
+        return -1;
+    onDay = q.value(1).toInt() != 0;
+    earlier = q.value(2).toInt() != 0;
+    return q.value(0).toInt();
+}
+
 bool TD080Proc::aggregate(
     bool cutoff, const QString &t, int &rows, QString &error, const StD080KnskJkn &k, TD080Progress *p)
 {
@@ -607,6 +636,9 @@ bool TD080Proc::aggregate(
         rows = CountWorkRows(t, error);
         return rows >= 0;
     }
+    // The target's work code is read once for the steps of the run.
+    m_runTarget = GetSgyCd(50121, int(atol(k.cSelKb)));
+    const auto forget = qScopeGuard([this] { m_runTarget.reset(); });
     QString last;
     if (!MakeLastShmTable(last, error, k) || aborted())
         return false;
@@ -614,36 +646,39 @@ bool TD080Proc::aggregate(
     if (!SelectShmTksk(t, last, k, error) || aborted())
         return false;
     p->DispScale(20);
-    rows = CountWorkRows(t, error);
+    bool onDay = false, earlier = false;
+    rows = cutoffWorkRows(t, last, k, onDay, earlier, error);
     if (rows <= 0)
         return rows == 0;
     if (aborted())
         return false;
     p->DispScale(25);
-    if (!SetZnkSkyInfo(t, last, k, error) || aborted())
+    // A step's result, then the abort check and the scale.
+    auto next = [&](bool ok, int scale) {
+        if (!ok || aborted())
+            return false;
+        p->DispScale(scale);
+        return true;
+    };
+    // The selection gave every row the base-day values of its customer, no
+    // mark and no amounts: the steps from cutoff rows only change rows that
+    // have them (a cutoff on the billing day, an earlier one).
+    if (!next(!(onDay || earlier) || SetZnkSkyInfo(t, last, k, error), 30)
+        || !next(!onDay || SetSkySyr(t, error, k), 35)
+        || !next(!earlier || SetZnkFromKjnZndk(t, error, k), 40)
+        || !next(!onDay || SetKnkFromSkySmkr(t, error, k), 45))
         return false;
-    p->DispScale(30);
-    if (!SetSkySyr(t, error, k) || aborted())
+    // The period amounts and balances of every customer not yet cut off, by
+    // the business object in one set-based pass (UpdateKnkYn does the same
+    // one by one, and CalcZnSkyYn then the balances).
+    // The server plans the pass over the slips by the rows now in the table.
+    if (!next(m_tmp->AnalyzeTmpTbl(t, error) && CalcKnkYn(t, k, error), 95))
         return false;
-    p->DispScale(35);
-    if (!SetZnkFromKjnZndk(t, error, k) || aborted())
-        return false;
-    p->DispScale(40);
-    if (!SetKnkFromSkySmkr(t, error, k) || aborted())
-        return false;
-    p->DispScale(45);
-    // The period amounts of every customer not yet cut off, by the business
-    // object in one set-based pass (UpdateKnkYn does the same one by one).
-    if (!CalcKnkYn(t, k, error) || aborted())
-        return false;
-    p->DispScale(90);
-    if (!CalcZnSkyYn(t, error, k) || aborted())
-        return false;
-    p->DispScale(95);
     if (!DeleteZeroBalance(t, error, k))
         return false;
-    // Always counted again: the deletion depends on the target's work code.
-    rows = CountWorkRows(t, error);
+    // Counted again when the target deletes rows.
+    if (targetCode(k) >= 5)
+        rows = CountWorkRows(t, error);
     if (rows < 0)
         return false;
     QString ignored;
