@@ -394,11 +394,15 @@ private:
     bool aggregate(bool cutoff, const QString &table, int &rows, QString &error, const StD080KnskJkn &k,
         TD080Progress *progress);
     // Rows of the cutoff work table t (-1 on failure), and whether any of
-    // them has a cutoff row on the billing day (onDay) or before it (earlier).
+    // them has a cutoff row on the billing day (onDay) or before it (earlier,
+    // through the earlier-cutoff table last; none when it is empty).
     int cutoffWorkRows(const QString &t, const QString &last, const StD080KnskJkn &k, bool &onDay,
         bool &earlier, QString &error);
     // The billing target's work code (item 50121), read once per aggregation.
     int targetCode(const StD080KnskJkn &k) const;
+    // Reads the target's work code for the run and whether any cutoff row
+    // lies before the billing day.
+    bool startCutoffRun(const StD080KnskJkn &k, bool &anyEarlier, QString &error);
 
     bool loadInvRows(int kind, const QString &table, QString &error);
 

@@ -514,6 +514,18 @@ TEST_F(D080ProcTest, StepsLeftOutOfTheAggregationWouldChangeNoRow)
     sql(QStringLiteral("DELETE FROM SkySmkr"));
     sql(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = 0"));
     const QString table = expectNoChange("no cutoff rows", 4);
+    // Without any cutoff before the billing day no earlier-cutoff table is
+    // made: every target selects and sums as with one (made here by a cutoff
+    // of another closing group).
+    for (const char *target : { "1", "2", "3", "4", "5", "6" }) {
+        SCOPED_TRACE(target);
+        const StD080KnskJkn t = cutoffConditions(31, kDay, target);
+        const QStringList without = rowsOf(aggregate(t));
+        sql(QStringLiteral(
+            "INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, iZnkSkyDay) VALUES (5, 20241231, 0)"));
+        EXPECT_EQ(rowsOf(aggregate(t)), without);
+        sql(QStringLiteral("DELETE FROM SkySmkr"));
+    }
     QString e;
     ASSERT_TRUE(proc->SetAllSelMarks(1));
     ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
