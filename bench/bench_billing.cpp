@@ -4,11 +4,9 @@
 // statement that writes the same per-customer period totals into a work
 // table. FDK_BENCH_BILLING_CUSTOMERS sets another number of customers (20
 // slips each); FDK_BENCH_PG runs it on a PostgreSQL server (BenchServer.h).
-// Compare the two with their runs interleaved, the machine being shared:
-//
-//   build/bin/bench_billing --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
-//       --benchmark_report_aggregates_only=true   (one command line)
+// The two run in alternation (BenchPairs.h; FDK_BENCH_ROUNDS rounds).
 
+#include "BenchPairs.h"
 #include "BenchServer.h"
 #include "daily/D080/D080proc.h"
 #include "platform/db/DbSchema.h"
@@ -155,7 +153,6 @@ void BM_BillingAggregation(benchmark::State &state)
     }
     state.counters["customers"] = customers();
 }
-BENCHMARK(BM_BillingAggregation)->Unit(benchmark::kMillisecond);
 
 // The same per-customer period totals (sales by tax handling, tax with the
 // tax added once per class to the slips taxed per invoice, tax lines,
@@ -221,6 +218,11 @@ void BM_SingleStatement(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SingleStatement)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return RunBenchPairs(argc, argv,
+        { { "BM_BillingAggregation", BM_BillingAggregation, "BM_SingleStatement", BM_SingleStatement } });
+}

@@ -521,7 +521,7 @@ bool TD080Proc::CreateTmpTable(bool cutoff, QString &table, QString &error)
     }
     if (!m_tmp->GetTmpTblNm(table, error))
         return false;
-    if (!m_tmp->CreateTmpTbl(table, MakeTmpColumns(cutoff), error) || !indexTmpTable(table, error)) {
+    if (!m_tmp->CreateTmpTbl(table, MakeTmpColumns(cutoff), error) || !indexTmpTable(table, cutoff, error)) {
         QString ignored;
         m_tmp->DeleteTmpTbl(table, ignored);
         table.clear();
@@ -531,11 +531,15 @@ bool TD080Proc::CreateTmpTable(bool cutoff, QString &table, QString &error)
 }
 
 // The aggregation and the runs reach the work rows by customer, one by one
-// and from correlated subqueries: without an index each of them scans the table.
-bool TD080Proc::indexTmpTable(const QString &table, QString &error)
+// and from correlated subqueries: without an index each of them scans the
+// table. The cutoff's sums group by customer and previous cutoff day, which
+// the index then gives in order.
+bool TD080Proc::indexTmpTable(const QString &table, bool cutoff, QString &error)
 {
     return validTable(table, error)
-        && exec(QStringLiteral("CREATE INDEX %1_edp ON %1 (iTkskEDPNo)").arg(table), {}, error);
+        && exec(QStringLiteral("CREATE INDEX %1_edp ON %1 (iTkskEDPNo%2)")
+                    .arg(table, cutoff ? QStringLiteral(", iZnkSkyDay") : QString()),
+            {}, error);
 }
 
 bool TD080Proc::ReCreateTmpTable(bool cutoff, const QString &table, QString &error)
@@ -546,7 +550,7 @@ bool TD080Proc::ReCreateTmpTable(bool cutoff, const QString &table, QString &err
     }
     if (!validTable(table, error) || !m_tmp->DeleteTmpTbl(table, error))
         return false;
-    return m_tmp->CreateTmpTbl(table, MakeTmpColumns(cutoff), error) && indexTmpTable(table, error);
+    return m_tmp->CreateTmpTbl(table, MakeTmpColumns(cutoff), error) && indexTmpTable(table, cutoff, error);
 }
 
 bool TD080Proc::MakeLastShmTable(QString &table, QString &error, const StD080KnskJkn &k)

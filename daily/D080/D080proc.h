@@ -37,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
 struct StD080PrintInfo;
@@ -358,7 +359,7 @@ public:
 
 private:
     bool exec(const QString &sql, const QVariantList &binds, QString &error);
-    bool indexTmpTable(const QString &table, QString &error);
+    bool indexTmpTable(const QString &table, bool cutoff, QString &error);
     QStringList checkedEdps(const QString &table, QString &error, bool *ok) const;
     void slipStaffTagsFor(const StD080KnskJkn &k, const QString &alias, QString &f, QVariantList &b) const;
     bool skyProc(long ctrl, long sub, QStringList &rec, QString &error);
@@ -392,6 +393,16 @@ private:
     bool addInvoiceTax(const QString &t, const QString &w, QVariantList b, QString &e, qint64 only = 0);
     bool aggregate(bool cutoff, const QString &table, int &rows, QString &error, const StD080KnskJkn &k,
         TD080Progress *progress);
+    // Rows of the cutoff work table t (-1 on failure), and whether any of
+    // them has a cutoff row on the billing day (onDay) or before it (earlier,
+    // through the earlier-cutoff table last; none when it is empty).
+    int cutoffWorkRows(const QString &t, const QString &last, const StD080KnskJkn &k, bool &onDay,
+        bool &earlier, QString &error);
+    // The billing target's work code (item 50121), read once per aggregation.
+    int targetCode(const StD080KnskJkn &k) const;
+    // Reads the target's work code for the run and whether any cutoff row
+    // lies before the billing day.
+    bool startCutoffRun(const StD080KnskJkn &k, bool &anyEarlier, QString &error);
 
     bool loadInvRows(int kind, const QString &table, QString &error);
 
@@ -421,4 +432,5 @@ private:
     // Reader of customers not yet cut off.
     QStringList m_pendingEdp, m_pendingCode;
     int m_pendingPos = -1;
+    std::optional<int> m_runTarget; // set while an aggregation runs
 };

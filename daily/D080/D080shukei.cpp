@@ -11,9 +11,11 @@
 #include "platform/bizobj/TqcomSkySmkr.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TTmpMgr.h"
+#include "platform/managers/TDBCommon.h"
 #include "platform/managers/TTaxMgr.h"
 
 #include <QMap>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -57,10 +59,10 @@ bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD08
     QVariantList fb;
     if (!MakeTkskWhere(k, f, fb))
         return false;
-    if (!validTable(t, e) || !validTable(last, e))
+    if (!validTable(t, e) || (!last.isEmpty() && !validTable(last, e)))
         return false;
     const qint64 d = atol(k.cSkyDay);
-    const int c = GetSgyCd(50121, int(atol(k.cSelKb)));
+    const int c = targetCode(k);
 
     // Sales (and deposits) of the period after each kind of previous cutoff.
     const QString urgSmkr = QStringLiteral(
@@ -90,9 +92,12 @@ bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD08
         = QStringLiteral("EXISTS (SELECT 1 FROM NyknDnpy n WHERE n.iTkskEDPNo = Tksk.iTkskEDPNo"
                          " AND n.iNyknDnpyDay > Tksk.iUrikkKjnDay AND n.iNyknDnpyDay <= ?)");
 
+    // Without an earlier-cutoff table (no cutoff before the billing day) the
+    // candidates found through it are none.
     struct Cand {
         QString x;
         QVariantList b;
+        bool throughLast = false;
     };
     QList<Cand> set;
     if (c == 2) {
@@ -104,19 +109,21 @@ bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD08
                           " AND l.iSkyshHkkDay = s.iSkyshHkkDay WHERE s.iTkskEDPNo = Tksk.iTkskEDPNo"
                           " AND s.mZnSkyYn <> 0)")
                           .replace(QStringLiteral("$L"), last),
-                   {} }
+                   {}, true }
             << Cand { noCutoff + QStringLiteral(" AND Tksk.mUrikkKjnDayZndk <> 0"), {} };
     } else if (c == 3) {
-        set << Cand { urgSmkr, { d, d } } << Cand { urgLast, { d } }
+        set << Cand { urgSmkr, { d, d } } << Cand { urgLast, { d }, true }
             << Cand { noCutoff + QStringLiteral(" AND ") + urgKjn, { d } };
     } else if (c == 4) {
         set << Cand { QStringLiteral("(%1 OR %2)").arg(nykSmkr, urgSmkr), { d, d, d, d } }
-            << Cand { QStringLiteral("(%1 OR %2)").arg(nykLast, urgLast), { d, d } }
+            << Cand { QStringLiteral("(%1 OR %2)").arg(nykLast, urgLast), { d, d }, true }
             << Cand { noCutoff + QStringLiteral(" AND (%1 OR %2)").arg(nykKjn, urgKjn), { d, d } };
     } else {
         set << Cand { QString(), {} };
     }
     for (const Cand &cand : std::as_const(set)) {
+        if (cand.throughLast && last.isEmpty())
+            continue;
         QString sql = QStringLiteral(
             "INSERT INTO $T (iTkskEDPNo, cTkskCd, cTkskNm, iKshShmkrKb, iKshShmkrKkn, iKshYoteiTsk, "
             "iKshYoteiDay, iZnkSkyDay, mZnkZnSkyYn, mZnkSkyYn)"
@@ -148,7 +155,7 @@ bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD08
 
 bool TD080Proc::SetZnkSkyInfo(const QString &t, const QString &last, const StD080KnskJkn &k, QString &e)
 {
-    if (!validTable(t, e) || !validTable(last, e))
+    if (!validTable(t, e) || (!last.isEmpty() && !validTable(last, e)))
         return false;
     const qint64 d = atol(k.cSkyDay);
     // 1. A cutoff row on the billing day: the values it was computed from.
@@ -160,8 +167,9 @@ bool TD080Proc::SetZnkSkyInfo(const QString &t, const QString &last, const StD08
                   t),
             { d, d }, e))
         return false;
-    // 2. The latest earlier cutoff wins over 1.
-    if (!exec(
+    // 2. The latest earlier cutoff wins over 1 (there is none without the table).
+    if (!last.isEmpty()
+        && !exec(
             sub(QStringLiteral("UPDATE $T SET (iZnkSkyDay, mZnkZnSkyYn) = (SELECT s.iSkyshHkkDay, s.mZnSkyYn"
                                " FROM SkySmkr s JOIN $L l ON l.iTkskEDPNo = s.iTkskEDPNo AND l.iSkyshHkkDay "
                                "= s.iSkyshHkkDay"
@@ -342,7 +350,7 @@ bool TD080Proc::DeleteZeroBalance(const QString &t, QString &e, const StD080Knsk
 {
     if (!validTable(t, e))
         return false;
-    const int c = GetSgyCd(50121, int(atol(k.cSelKb)));
+    const int c = targetCode(k);
     if (c < 5)
         return true;
     if (c == 5)
@@ -577,6 +585,59 @@ bool TD080Proc::DeleteZeroRows(const QString &t, QString &e, const StD080KnskJkn
 // ---------------------------------------------------------------------------
 // Drivers
 
+int TD080Proc::targetCode(const StD080KnskJkn &k) const
+{
+    return m_runTarget ? *m_runTarget : GetSgyCd(50121, int(atol(k.cSelKb)));
+}
+
+int TD080Proc::cutoffWorkRows(
+    const QString &t, const QString &last, const StD080KnskJkn &k, bool &onDay, bool &earlier, QString &error)
+{
+    onDay = earlier = false;
+    if (!validTable(t, error) || (!last.isEmpty() && !validTable(last, error)))
+        return -1;
+    // Rows with an earlier cutoff are those of the earlier-cutoff table.
+    const QString throughLast = last.isEmpty()
+        ? QStringLiteral("0")
+        : QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM $T w JOIN $L l ON l.iTkskEDPNo = w.iTkskEDPNo)"
+                         " THEN 1 ELSE 0 END")
+              .replace(QStringLiteral("$L"), last);
+    QSqlQuery q(m_db);
+    if (!runQuery(q,
+            sub(QStringLiteral(
+                    "SELECT count(*), CASE WHEN EXISTS (SELECT 1 FROM $T w JOIN SkySmkr s"
+                    " ON s.iTkskEDPNo = w.iTkskEDPNo WHERE s.iSkyshHkkDay = ?) THEN 1 ELSE 0 END, ")
+                    + throughLast + QStringLiteral(" FROM $T"),
+                t),
+            { atol(k.cSkyDay) }, error)
+        || !q.next())
+        return -1;
+    onDay = q.value(1).toInt() != 0;
+    earlier = q.value(2).toInt() != 0;
+    return q.value(0).toInt();
+}
+
+bool TD080Proc::startCutoffRun(const StD080KnskJkn &k, bool &anyEarlier, QString &error)
+{
+    anyEarlier = true;
+    if (!TDBCommon::Instance()) {
+        m_runTarget = GetSgyCd(50121, int(atol(k.cSelKb)));
+        return true;
+    }
+    // The work code as TDBCommon::GetSgyCd reads it (0 when there is none).
+    QSqlQuery q(m_db);
+    if (!runQuery(q,
+            QStringLiteral(
+                "SELECT (SELECT iSgyCd FROM KoteiKbn WHERE iKmkCd = 50121 AND iKoteiKbnCd = ?),"
+                " CASE WHEN EXISTS (SELECT 1 FROM SkySmkr WHERE iSkyshHkkDay < ?) THEN 1 ELSE 0 END"),
+            { qlonglong(int(atol(k.cSelKb))), atol(k.cSkyDay) }, error)
+        || !q.next())
+        return false;
+    m_runTarget = qint16(q.value(0).toInt());
+    anyEarlier = q.value(1).toInt() != 0;
+    return true;
+}
+
 bool TD080Proc::aggregate(
     bool cutoff, const QString &t, int &rows, QString &error, const StD080KnskJkn &k, TD080Progress *p)
 {
@@ -607,47 +668,57 @@ bool TD080Proc::aggregate(
         rows = CountWorkRows(t, error);
         return rows >= 0;
     }
+    // The target's work code is read once for the steps of the run; the
+    // earlier-cutoff table is made only when there is a cutoff before the day.
+    const auto forget = qScopeGuard([this] { m_runTarget.reset(); });
+    bool anyEarlier = true;
+    if (!startCutoffRun(k, anyEarlier, error))
+        return false;
     QString last;
-    if (!MakeLastShmTable(last, error, k) || aborted())
+    if ((anyEarlier && !MakeLastShmTable(last, error, k)) || aborted())
         return false;
     p->DispScale(6);
     if (!SelectShmTksk(t, last, k, error) || aborted())
         return false;
     p->DispScale(20);
-    rows = CountWorkRows(t, error);
+    bool onDay = false, earlier = false;
+    rows = cutoffWorkRows(t, last, k, onDay, earlier, error);
     if (rows <= 0)
         return rows == 0;
     if (aborted())
         return false;
     p->DispScale(25);
-    if (!SetZnkSkyInfo(t, last, k, error) || aborted())
+    // A step's result, then the abort check and the scale.
+    auto next = [&](bool ok, int scale) {
+        if (!ok || aborted())
+            return false;
+        p->DispScale(scale);
+        return true;
+    };
+    // The selection gave every row the base-day values of its customer, no
+    // mark and no amounts: the steps from cutoff rows only change rows that
+    // have them (a cutoff on the billing day, an earlier one).
+    if (!next(!(onDay || earlier) || SetZnkSkyInfo(t, last, k, error), 30)
+        || !next(!onDay || SetSkySyr(t, error, k), 35)
+        || !next(!earlier || SetZnkFromKjnZndk(t, error, k), 40)
+        || !next(!onDay || SetKnkFromSkySmkr(t, error, k), 45))
         return false;
-    p->DispScale(30);
-    if (!SetSkySyr(t, error, k) || aborted())
+    // The period amounts and balances of every customer not yet cut off, by
+    // the business object in one set-based pass (UpdateKnkYn does the same
+    // one by one, and CalcZnSkyYn then the balances).
+    // The server plans the pass over the slips by the rows now in the table.
+    if (!next(m_tmp->AnalyzeTmpTbl(t, error) && CalcKnkYn(t, k, error), 95))
         return false;
-    p->DispScale(35);
-    if (!SetZnkFromKjnZndk(t, error, k) || aborted())
-        return false;
-    p->DispScale(40);
-    if (!SetKnkFromSkySmkr(t, error, k) || aborted())
-        return false;
-    p->DispScale(45);
-    // The period amounts of every customer not yet cut off, by the business
-    // object in one set-based pass (UpdateKnkYn does the same one by one).
-    if (!CalcKnkYn(t, k, error) || aborted())
-        return false;
-    p->DispScale(90);
-    if (!CalcZnSkyYn(t, error, k) || aborted())
-        return false;
-    p->DispScale(95);
     if (!DeleteZeroBalance(t, error, k))
         return false;
-    // Always counted again: the deletion depends on the target's work code.
-    rows = CountWorkRows(t, error);
+    // Counted again when the target deletes rows.
+    if (targetCode(k) >= 5)
+        rows = CountWorkRows(t, error);
     if (rows < 0)
         return false;
     QString ignored;
-    DeleteTmpTable(last, ignored);
+    if (!last.isEmpty())
+        DeleteTmpTable(last, ignored);
     return true;
 }
 

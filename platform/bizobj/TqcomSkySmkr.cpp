@@ -490,18 +490,17 @@ struct TqcomSkySmkr::Impl {
     }
 
     // 1/18: the period amounts of a whole work table, set-based. The slips
-    // and deposits of the pending rows are summed in one grouped join (the
-    // server joins the slips in one pass, where a correlated subquery
-    // searches them once per customer), whose sums and balances go into the
-    // rows in the same statement; then the tax of the slips taxed per
-    // invoice is added.
+    // and deposits of the pending rows (not marked as cut off on the day,
+    // iSkySyr 0) are summed in one grouped join (the server joins the slips
+    // in one pass, where a correlated subquery searches them once per
+    // customer), whose sums and balances go into the rows in the same
+    // statement; then the tax of the slips taxed per invoice is added.
     void batch(const QString &table, int day)
     {
         if (!SqlDialect::isWorkTableName(table) || day <= 0)
             throw Failure(QStringLiteral("0-0-Z000E_INVALID_CTRL"));
         auto t = [&](QString sql) { return sql.replace(QStringLiteral("$T"), table); };
-        const QString pending = QStringLiteral(
-            " NOT EXISTS (SELECT 1 FROM SkySmkr s WHERE s.iTkskEDPNo = w.iTkskEDPNo AND s.iSkyshHkkDay = ?)");
+        const QString pending = QStringLiteral(" w.iSkySyr = 0");
         run(t(QStringLiteral("UPDATE $T SET mKnkZnkUrgYn = g.znk, mKnkZkmUrgYn = g.zkm,"
                              " mKnkZeigaiUrgYn = g.zeigai, mKnkZnkTaxYn = g.znkTax, mKnkZkmTaxYn = g.zkmTax,"
                              " mKnkChsTaxYn = g.chsTax, mKnkNyknYn = g.deposits, mZnSkyYn = $T.mZnkZnSkyYn"
@@ -513,7 +512,7 @@ struct TqcomSkySmkr::Impl {
                                  " AS deposits FROM $T w LEFT JOIN UrgDnpy u ON ")
                 + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + QStringLiteral(" WHERE") + pending
                 + QStringLiteral(" GROUP BY w.iTkskEDPNo, w.iZnkSkyDay) AS g WHERE g.edp = $T.iTkskEDPNo")),
-            withKinds({ day, day }) << day);
+            withKinds({ day, day }));
         // Slips taxed per invoice: tax once per customer and class. The
         // customer's rounding joins the sums, not each line.
         QSqlQuery q
@@ -525,7 +524,7 @@ struct TqcomSkySmkr::Impl {
                           " WHERE u.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND ")
                       + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + QStringLiteral(" AND") + pending
                       + QStringLiteral(" GROUP BY w.iTkskEDPNo, 2) g JOIN Tksk ON Tksk.iTkskEDPNo = g.c")),
-                withKinds({ day }) << day);
+                withKinds({ day }));
         QMap<qint64, _CDecimal> tax;
         while (q.next())
             tax[q.value(0).toLongLong()] += slipmath::mulDiv(dec(q.value(3)), rateOf(q.value(2).toInt()),

@@ -63,6 +63,15 @@ QString portableType(const QString &type, const QList<int> &args, const DbBacken
     return QString();
 }
 
+// False with the error text when name is not a work table's.
+bool workTable(const QString &name, QString &error)
+{
+    if (SqlDialect::isWorkTableName(name))
+        return true;
+    error = QStringLiteral("[SQLEXCEPT]作業テーブル名が不正です: %1").arg(name);
+    return false;
+}
+
 } // namespace
 
 TTmpMgr::TTmpMgr()
@@ -107,9 +116,12 @@ bool TTmpMgr::GetTmpTblNm(QString &name, QString &error)
     if (!connection(&db, error))
         return false;
     const qint64 pid = ::getpid();
+    // A session's own temporary tables are all named here, each name once:
+    // only tables shared between processes can be in the way.
+    const DbBackend &engine = DbBackend::of(db);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QString candidate = QStringLiteral("Tmp_%1_%2").arg(pid).arg(++g_counter);
-        if (DbBackend::of(db).tableExists(db, QString(), candidate))
+        if (engine.workTablesShared() && engine.tableExists(db, QString(), candidate))
             continue;
         QMutexLocker lock(&g_namesMutex);
         if (g_handedOut.contains(candidate.toLower()))
@@ -320,18 +332,29 @@ bool TTmpMgr::ExecuteQuery(const QString &sql, const QVariantList &values, QStri
 bool TTmpMgr::DeleteTmpTbl(const QString &name, QString &error)
 {
     // Only work tables: a real table is never dropped through here.
-    if (!SqlDialect::isWorkTableName(name)) {
-        error = QStringLiteral("[SQLEXCEPT]作業テーブル名が不正です: %1").arg(name);
-        return false;
-    }
     QSqlDatabase db;
-    if (!connection(&db, error))
+    if (!workTable(name, error) || !connection(&db, error))
         return false;
     // DROP is refused while any statement of the connection is open.
     TDbRegistry::instance().releaseStatements(db);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS %1")
                     .arg(SqlDialect::forConnection(db).quoteIdentifier(name)))) {
+        error = dberror::sqlExcept(q);
+        return false;
+    }
+    return true;
+}
+
+bool TTmpMgr::AnalyzeTmpTbl(const QString &name, QString &error)
+{
+    QSqlDatabase db;
+    if (!workTable(name, error) || !connection(&db, error))
+        return false;
+    if (DbBackend::of(db).workTablesShared())
+        return true;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("ANALYZE %1").arg(SqlDialect::forConnection(db).quoteIdentifier(name)))) {
         error = dberror::sqlExcept(q);
         return false;
     }

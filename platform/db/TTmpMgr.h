@@ -43,6 +43,9 @@ public:
     [[nodiscard]] bool ExecuteQuery(const QString &sql, const QVariantList &values, QString &error);
     bool DeleteTmpTbl(const QString &name, QString &error);
     bool DeleteTmpTbl(const QString &name);
+    // Statistics of a filled work table for the planner, where the engine
+    // keeps none of a session's own tables by itself (the server).
+    [[nodiscard]] bool AnalyzeTmpTbl(const QString &name, QString &error);
 
     // True for a name GetTmpTblNm handed out in this process.
     static bool IsHandedOut(const QString &name);

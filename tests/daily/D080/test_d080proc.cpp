@@ -11,6 +11,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 
 #include <atomic>
@@ -470,6 +471,65 @@ TEST_F(D080ProcTest, CancellationRestoresTheStateBeforeTheCutoff)
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list.at(0).s[11], QStringLiteral("32457"));
     EXPECT_EQ(list.at(0).s[0], QStringLiteral("0"));
+}
+
+// The aggregation leaves out the steps from cutoff rows where no work row
+// has any, and computes the balances in the business object's pass: run
+// afterwards, those steps change no row, with cutoff rows before the
+// billing day (100001), with none at all, and with cutoffs on the day.
+TEST_F(D080ProcTest, StepsLeftOutOfTheAggregationWouldChangeNoRow)
+{
+    const StD080KnskJkn k = cutoffConditions(31, kDay, "1");
+    auto rowsOf = [this](const QString &table) {
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY iTkskEDPNo").arg(table)))
+            << q.lastError().text().toStdString();
+        QStringList out;
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < q.record().count(); ++i)
+                r << q.record().fieldName(i).toLower() + QLatin1Char('=') + dbvalue::toText(q.value(i));
+            out << r.join(QLatin1Char(' '));
+        }
+        return out;
+    };
+    auto expectNoChange = [&](const char *state, int expectedRows) {
+        SCOPED_TRACE(state);
+        int rows = 0;
+        const QString table = aggregate(k, &rows);
+        EXPECT_EQ(rows, expectedRows);
+        const QStringList before = rowsOf(table);
+        QString last, e;
+        EXPECT_TRUE(proc->MakeLastShmTable(last, e, k)) << e.toStdString();
+        EXPECT_TRUE(proc->SetZnkSkyInfo(table, last, k, e)) << e.toStdString();
+        EXPECT_TRUE(proc->SetSkySyr(table, e, k)) << e.toStdString();
+        EXPECT_TRUE(proc->SetZnkFromKjnZndk(table, e, k)) << e.toStdString();
+        EXPECT_TRUE(proc->SetKnkFromSkySmkr(table, e, k)) << e.toStdString();
+        EXPECT_TRUE(proc->CalcZnSkyYn(table, e, k)) << e.toStdString();
+        proc->DeleteTmpTable(last, e);
+        EXPECT_EQ(rowsOf(table), before);
+        return table;
+    };
+    expectNoChange("an earlier cutoff", 4);
+    sql(QStringLiteral("DELETE FROM SkySmkr"));
+    sql(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = 0"));
+    const QString table = expectNoChange("no cutoff rows", 4);
+    // Without any cutoff before the billing day no earlier-cutoff table is
+    // made: every target selects and sums as with one (made here by a cutoff
+    // of another closing group).
+    for (const char *target : { "1", "2", "3", "4", "5", "6" }) {
+        SCOPED_TRACE(target);
+        const StD080KnskJkn t = cutoffConditions(31, kDay, target);
+        const QStringList without = rowsOf(aggregate(t));
+        sql(QStringLiteral(
+            "INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, iZnkSkyDay) VALUES (5, 20241231, 0)"));
+        EXPECT_EQ(rowsOf(aggregate(t)), without);
+        sql(QStringLiteral("DELETE FROM SkySmkr"));
+    }
+    QString e;
+    ASSERT_TRUE(proc->SetAllSelMarks(1));
+    ASSERT_TRUE(proc->MakeShm(table, k, e)) << e.toStdString();
+    expectNoChange("cut off on the billing day", 4);
 }
 
 TEST_F(D080ProcTest, AFailingCustomerUndoesTheWholeRun)
