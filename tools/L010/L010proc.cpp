@@ -217,8 +217,12 @@ void TL010Proc::RemoveLeftovers()
         q.addBindValue(name);
         if (!q.exec() || !q.next())
             return;
-        if (q.value(0).toInt() == 0 && registry.databaseExists(name))
+        if (q.value(0).toInt() == 0) {
+            // Also what is left of a database whose removal was cut short.
             DropDb(name);
+            if (registry.databaseExists(name))
+                return; // still in use: the next start tries again
+        }
     }
     (void)QFile::remove(mark);
 }
