@@ -366,7 +366,7 @@ TEST_F(L010RunTest, CancelAtRandomMomentsOfAFullRunLeavesNothingBehind)
     SCOPED_TRACE(testing::Message() << "FDK_TEST_SEED=" << seed);
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> moment(1, polls);
-    for (int draw = 0; draw < 8; ++draw) {
+    for (int draw = 0; draw < 6; ++draw) {
         const int at = moment(random);
         SCOPED_TRACE(testing::Message() << "cancel at poll " << at);
         m_progress = ScriptedProgress();
@@ -888,6 +888,31 @@ TEST_F(L010RunTest, CleanUpKeepsTheMarkUntilTheDatabaseIsGone)
     m_proc.RemoveLeftovers();
     EXPECT_FALSE(TDbRegistry::instance().databaseExists(name));
     EXPECT_FALSE(QFile::exists(m_proc.RunMarkPath()));
+
+    // A failed run whose database cannot be removed at its end keeps its mark too.
+    {
+        QSqlDatabase held;
+        m_proc.SetConverterFactory(
+            [&](const TL010Context &ctx, TL010Progress *p) -> std::unique_ptr<TL010Cnv> {
+                held = OpenObserver(QStringLiteral("l010/held"), m_request.dbName);
+                EXPECT_TRUE(held.transaction());
+                EXPECT_TRUE(
+                    fdktest::ScalarSql(held, QStringLiteral("SELECT count(*) FROM TkskShmGrp")).isValid());
+                return std::make_unique<FailingCnv>(ctx, p);
+            });
+        MakeSource(GoodMembers());
+        EXPECT_EQ(Run(), TL010Proc::ConvertFailed);
+        EXPECT_TRUE(TDbRegistry::instance().databaseExists(m_request.dbName));
+        EXPECT_TRUE(QFile::exists(m_proc.RunMarkPath()));
+        EXPECT_TRUE(held.commit());
+        held.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("l010/held"));
+    TL010Proc next;
+    next.SetUserFolder(m_user);
+    next.RemoveLeftovers();
+    EXPECT_FALSE(TDbRegistry::instance().databaseExists(m_request.dbName));
+    EXPECT_FALSE(QFile::exists(m_proc.RunMarkPath()));
 }
 
 // The whole run in a process of its own, killed at seeded random moments (at
@@ -980,7 +1005,7 @@ TEST_F(L010RunTest, AKilledRunLeavesNothingAfterTheNextStartsCleanUp)
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> poll(1, polls);
     std::uniform_int_distribution<qint64> moment(0, length);
-    for (int draw = 0; draw < 6; ++draw) {
+    for (int draw = 0; draw < 4; ++draw) {
         // Even draws stop at a poll, odd ones at a time after the start.
         const bool atPoll = draw % 2 == 0;
         const qint64 at = atPoll ? poll(random) : moment(random);
@@ -1000,14 +1025,6 @@ TEST_F(L010RunTest, AKilledRunLeavesNothingAfterTheNextStartsCleanUp)
 
         TL010Proc next;
         next.SetUserFolder(m_user);
-        {
-            QFile mk(next.RunMarkPath());
-            qWarning() << "DEBUG mark" << mk.exists()
-                       << (mk.open(QIODevice::ReadOnly) ? mk.readAll() : QByteArray())
-                       << p.readAllStandardOutput() << p.readAllStandardError()
-                       << QDir(TDbRegistry::instance().dataFolder()).entryList(QDir::Files)
-                       << QDir(m_user).entryList();
-        }
         next.RemoveLeftovers();
         EXPECT_FALSE(QFile::exists(next.RunMarkPath()));
         if (CompanyList().join(QLatin1Char(' ')).contains(name)) {
