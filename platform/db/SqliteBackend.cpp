@@ -62,13 +62,12 @@ bool checkExistingFile(const QString &path, QString *error)
         *error = QStringLiteral("データベースファイルを読み取れません: %1").arg(path);
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("データベースファイルを読み取れません: %1").arg(path);
-        return false;
-    }
-    const QByteArray header = f.read(16);
-    if (header != QByteArray("SQLite format 3\0", 16)) {
+    // The file is not opened here: closing a descriptor of a file drops every
+    // lock the process holds on it, those of its open connections included,
+    // and another program would then take the file for unused. The engine
+    // checks the header when it opens the file; an empty file it would take
+    // for a new database.
+    if (fi.size() == 0) {
         *error = QStringLiteral("データベースファイルではないか、壊れています: %1").arg(path);
         return false;
     }
@@ -318,7 +317,8 @@ public:
             // Made here, private from the first moment; SQLite takes an empty file as a new database.
             QFile f(path);
             if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile)) {
-                *error = QStringLiteral("データベースファイルを作成できません: %1: %2").arg(path, f.errorString());
+                *error = QStringLiteral("データベースファイルを作成できません: %1: %2")
+                             .arg(path, f.errorString());
                 return false;
             }
         } else if (!checkExistingFile(path, error)) {
@@ -408,7 +408,8 @@ public:
         const QString path = registry.filePath(dbName);
         if (!checkExistingFile(path, error))
             return Attach::Failed;
-        if (sqlite3 *h = sqliteHandleOf(db); h && attachedCount(db) >= ::sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, -1)) {
+        if (sqlite3 *h = sqliteHandleOf(db);
+            h && attachedCount(db) >= ::sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, -1)) {
             *error = QStringLiteral("[SQLEXCEPT]同時に開けるデータベースの数を超えました: %1").arg(dbName);
             return Attach::Full;
         }

@@ -217,8 +217,12 @@ void TL010Proc::RemoveLeftovers()
         q.addBindValue(name);
         if (!q.exec() || !q.next())
             return;
-        if (q.value(0).toInt() == 0 && registry.databaseExists(name))
+        if (q.value(0).toInt() == 0) {
+            // Also what is left of a database whose removal was cut short.
             DropDb(name);
+            if (registry.databaseExists(name))
+                return; // still in use: the next start tries again
+        }
     }
     (void)QFile::remove(mark);
 }
@@ -275,7 +279,7 @@ int TL010Proc::Convert(const l010::CnvVolumeHeader &first, const TL010Request &r
         }
     }
     // The mark goes when the run is over, whatever its result.
-    const auto unmark = qScopeGuard([&mark] { (void)QFile::remove(mark); });
+    auto unmark = qScopeGuard([&mark] { (void)QFile::remove(mark); });
     if (!dbschema::createCompanyDatabase(request.dbName, errorText))
         return CreateFailed;
 
@@ -299,6 +303,9 @@ int TL010Proc::Convert(const l010::CnvVolumeHeader &first, const TL010Request &r
         result = TL010Cnv::Failed;
     if (result != TL010Cnv::Ok) {
         DropDb(request.dbName);
+        // Still there (in use elsewhere): the mark stays for the next start's clean-up.
+        if (TDbRegistry::instance().databaseExists(request.dbName))
+            unmark.dismiss();
         return result == TL010Cnv::Cancelled ? Cancelled : ConvertFailed;
     }
     return errorSummary->isEmpty() ? Converted : ConvertedWithErrors;

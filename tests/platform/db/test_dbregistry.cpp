@@ -9,10 +9,34 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
+
+// Whether this process holds a lock on the lock bytes of a database file:
+// a child process asks the kernel, since POSIX locks belong to the process.
+bool heldAgainstOthers(const QString &file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(name.constData(), O_RDWR);
+        struct flock l {
+        };
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        l.l_start = 0x40000000; // the engine's pending, reserved and shared bytes
+        l.l_len = 512;
+        ::_exit(fd >= 0 && ::fcntl(fd, F_GETLK, &l) == 0 && l.l_type != F_UNLCK ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
 
 class RegistryTest : public DbTestEnv
 {
@@ -130,6 +154,31 @@ TEST_F(RegistryTest, OtherCompaniesAttachOnDemand)
     EXPECT_TRUE(error.contains(QStringLiteral("見つかりません"))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(fileOf(QStringLiteral("NoSuch")))) << "ATTACH must not create a file";
     EXPECT_FALSE(reg().attach(db, QStringLiteral("x'; --"), &error));
+}
+
+// Another program must see the file in use while a connection of this one
+// has it open: opening or attaching it once more must not let go of the
+// locks (closing any descriptor of a file drops all of a process's locks).
+TEST_F(RegistryTest, OpeningAgainKeepsTheLocksOfTheProcess)
+{
+    FDK_EMBEDDED_ONLY();
+    QSqlDatabase db = company();
+    company(QStringLiteral("Comp02"));
+    QSqlDatabase second = reg().open(QStringLiteral("Comp02"), nullptr);
+    ASSERT_TRUE(scalar(second, QStringLiteral("SELECT count(*) FROM JshInfo")).isValid());
+    ASSERT_TRUE(heldAgainstOthers(fileOf(QStringLiteral("Comp02"))));
+    QString error;
+    ASSERT_TRUE(reg().attach(db, QStringLiteral("Comp02"), &error)) << error.toStdString();
+    EXPECT_TRUE(heldAgainstOthers(fileOf(QStringLiteral("Comp02"))));
+    // The first connection of another thread.
+    QThread *t = QThread::create([] {
+        (void)TDbRegistry::instance().open(QStringLiteral("Comp02"), nullptr);
+        TDbRegistry::instance().closeThreadConnections();
+    });
+    t->start();
+    t->wait();
+    delete t;
+    EXPECT_TRUE(heldAgainstOthers(fileOf(QStringLiteral("Comp02"))));
 }
 
 TEST_F(RegistryTest, AttachLimitLetsGoOfEarlierOnDemandDatabases)

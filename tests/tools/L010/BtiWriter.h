@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <optional>
+#include <random>
 
 namespace l010test
 {
@@ -150,6 +151,14 @@ inline QList<QByteArray> cutVolumes(const QByteArray &cabinet, int parts, Volume
         out << volumeHeader(spec) + cabinet.mid(i * piece, piece);
     }
     return out;
+}
+
+// The seed of a test's random moments: FDK_TEST_SEED repeats a run, else a fresh one.
+inline quint32 TestSeed()
+{
+    bool ok = false;
+    const quint32 fixed = qEnvironmentVariable("FDK_TEST_SEED").toUInt(&ok);
+    return ok ? fixed : std::random_device()();
 }
 
 } // namespace l010test

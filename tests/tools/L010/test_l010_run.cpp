@@ -3,6 +3,7 @@
 
 #include "platform/bizobj/TqcomKshKnr.h"
 #include "platform/bizobj/TqcomZaikoFrkDnpy.h"
+#include "platform/db/DbBackend.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/files/TUtyCab.h"
 #include "tests/support/SampleCompanyEnv.h"
@@ -16,18 +17,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
 #include <cmath>
 #include <csignal>
+#include <random>
 
 using namespace l010;
 using namespace l010test;
@@ -172,6 +176,94 @@ protected:
         return rows;
     }
 
+    // Every row of every table of the management database, table by table.
+    QStringList ManageRows()
+    {
+        TDbRegistry &registry = TDbRegistry::instance();
+        QSqlDatabase db = OpenDb(registry.manageDbName());
+        QSqlQuery q(db);
+        if (fdktest::OnServer()) {
+            q.prepare(
+                QStringLiteral("SELECT table_schema || '.' || table_name FROM information_schema.tables "
+                               "WHERE table_schema = ? AND table_type = 'BASE TABLE' ORDER BY 1"));
+            q.addBindValue(registry.backend().ownDatabaseAlias(registry.manageDbName()));
+        } else {
+            q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                     "'sqlite%' ORDER BY 1"));
+        }
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        QStringList tables;
+        while (q.next())
+            tables << q.value(0).toString();
+        EXPECT_TRUE(tables.join(QLatin1Char(' ')).contains(QStringLiteral("kshknr"), Qt::CaseInsensitive));
+        QStringList rows;
+        for (const QString &table : std::as_const(tables)) {
+            QStringList own;
+            QSqlQuery all(db);
+            EXPECT_TRUE(all.exec(QStringLiteral("SELECT * FROM %1").arg(table)));
+            while (all.next()) {
+                QStringList values { table };
+                for (int i = 0; i < all.record().count(); ++i)
+                    values << all.value(i).toString();
+                own << values.join(QLatin1Char('|'));
+            }
+            own.sort();
+            rows << own;
+        }
+        return rows;
+    }
+
+    // What holds company databases: the data folder's files, or the server's schemas.
+    QStringList Stores()
+    {
+        if (!fdktest::OnServer()) {
+            // The side files of a database that is there come and go with its sessions.
+            const QStringList files
+                = QDir(TDbRegistry::instance().dataFolder()).entryList(QDir::Files, QDir::Name);
+            QStringList stores;
+            for (const QString &f : files) {
+                const QString main = f.left(f.lastIndexOf(QLatin1Char('-')));
+                if (!((f.endsWith(QStringLiteral("-wal")) || f.endsWith(QStringLiteral("-shm")))
+                        && files.contains(main)))
+                    stores << f;
+            }
+            return stores;
+        }
+        QSqlQuery q(OpenDb(TDbRegistry::instance().manageDbName()));
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT nspname FROM pg_namespace ORDER BY 1")));
+        QStringList schemas;
+        while (q.next())
+            schemas << q.value(0).toString();
+        return schemas;
+    }
+
+    // A full run's source: a company file with many records and stock
+    // transfers of a product, so that moments fall inside a slip step too.
+    void MakeFullSource()
+    {
+        BtiWriter company("COMP", 3634);
+        for (int i = 0; i < 150; ++i)
+            company.add();
+        BtiWriter products("CMOD", 512);
+        products.add().text(4, 14, QStringLiteral("P1"));
+        BtiWriter heads("ZSHD", 256);
+        BtiWriter lines("ZSLP", 256);
+        for (int i = 0; i < 30; ++i) {
+            heads.add().text(0, 14, QStringLiteral("Z%1").arg(i)).i32(28, 20240701).u8(35, 1).u16(109, 1);
+            lines.add().u8(37, 1).text(38, 14, QStringLiteral("P1")).f64(105, i);
+        }
+        QList<QPair<QString, QByteArray>> members = Members(company.bytes());
+        for (auto &m : members) {
+            if (m.first == QStringLiteral("COMMODIT.BTI"))
+                m.second = products.bytes();
+            else if (m.first == QStringLiteral("Z_SLIPHD.BTI"))
+                m.second = heads.bytes();
+            else if (m.first == QStringLiteral("Z_SLIP.BTI"))
+                m.second = lines.bytes();
+        }
+        MakeSource(members, 3);
+    }
+
     QString m_sample;
     QString m_user;
     TL010Proc m_proc;
@@ -254,30 +346,11 @@ TEST_F(L010RunTest, FailedOrCancelledRunsLeaveNothingBehind)
     }
 }
 
-TEST_F(L010RunTest, EveryCancelMomentOfAFullRunLeavesNothingBehind)
+// Cancel at seeded random moments of a full run: no company, no database,
+// the management database row for row as before. FDK_TEST_SEED repeats a run.
+TEST_F(L010RunTest, CancelAtRandomMomentsOfAFullRunLeavesNothingBehind)
 {
-    BtiWriter company("COMP", 3634);
-    for (int i = 0; i < 150; ++i)
-        company.add();
-    // Stock transfers of a product too, so that moments fall inside a slip step.
-    BtiWriter products("CMOD", 512);
-    products.add().text(4, 14, QStringLiteral("P1"));
-    BtiWriter heads("ZSHD", 256);
-    BtiWriter lines("ZSLP", 256);
-    for (int i = 0; i < 30; ++i) {
-        heads.add().text(0, 14, QStringLiteral("Z%1").arg(i)).i32(28, 20240701).u8(35, 1).u16(109, 1);
-        lines.add().u8(37, 1).text(38, 14, QStringLiteral("P1")).f64(105, i);
-    }
-    QList<QPair<QString, QByteArray>> members = Members(company.bytes());
-    for (auto &m : members) {
-        if (m.first == QStringLiteral("COMMODIT.BTI"))
-            m.second = products.bytes();
-        else if (m.first == QStringLiteral("Z_SLIPHD.BTI"))
-            m.second = heads.bytes();
-        else if (m.first == QStringLiteral("Z_SLIP.BTI"))
-            m.second = lines.bytes();
-    }
-    MakeSource(members, 3);
+    MakeFullSource();
     // A run without cancel polls this often.
     ASSERT_EQ(Run(), TL010Proc::Converted);
     const int polls = m_progress.polls;
@@ -285,16 +358,24 @@ TEST_F(L010RunTest, EveryCancelMomentOfAFullRunLeavesNothingBehind)
     // The scale ran 1..100 and started again.
     EXPECT_EQ(m_progress.scales.at(100), 1);
     EXPECT_EQ(m_progress.scales.at(99), 100);
-    const QStringList before = CompanyList();
+    const QStringList rows = ManageRows();
+    const QStringList stores = Stores();
     m_request.dbName = QStringLiteral("CONV02");
     m_request.companyName = QStringLiteral("二社目");
-    for (int at = 1; at <= polls; at += 7) {
-        SCOPED_TRACE(at);
+    const quint32 seed = l010test::TestSeed();
+    SCOPED_TRACE(testing::Message() << "FDK_TEST_SEED=" << seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> moment(1, polls);
+    for (int draw = 0; draw < 6; ++draw) {
+        const int at = moment(random);
+        SCOPED_TRACE(testing::Message() << "cancel at poll " << at);
         m_progress = ScriptedProgress();
         m_progress.cancelAt = at;
         EXPECT_EQ(Run(), TL010Proc::Cancelled);
-        EXPECT_EQ(CompanyList(), before);
-        EXPECT_FALSE(TDbRegistry::instance().databaseExists(QStringLiteral("CONV02")));
+        EXPECT_EQ(
+            ManageRows().join(QLatin1Char('\n')).toStdString(), rows.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(Stores().join(QLatin1Char(' ')).toStdString(), stores.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(TDbRegistry::instance().login().database, m_sample);
     }
 }
 
@@ -772,6 +853,190 @@ TEST_F(L010RunTest, DatabaseOfAKilledRunIsRemovedAtTheNextStart)
     MakeSource(GoodMembers());
     ASSERT_EQ(Run(), TL010Proc::Converted);
     EXPECT_FALSE(QFile::exists(m_proc.RunMarkPath()));
+}
+
+// The clean-up removes what a run left of its database, and keeps the mark
+// while the database cannot be removed, so that the next start tries again.
+TEST_F(L010RunTest, CleanUpKeepsTheMarkUntilTheDatabaseIsGone)
+{
+    const QString name = QStringLiteral("CONV07");
+    ASSERT_TRUE(BtiWriter::writeFile(m_proc.RunMarkPath(), name.toUtf8()));
+    if (!fdktest::OnServer()) {
+        // Killed while it removed its files: the main file went first.
+        const QString file = TDbRegistry::instance().filePath(name);
+        for (const char *suffix : { "-wal", "-shm" })
+            ASSERT_TRUE(BtiWriter::writeFile(file + QLatin1StringView(suffix), "x"));
+        m_proc.RemoveLeftovers();
+        for (const char *suffix : { "-wal", "-shm" })
+            EXPECT_FALSE(QFile::exists(file + QLatin1StringView(suffix))) << suffix;
+        EXPECT_FALSE(QFile::exists(m_proc.RunMarkPath()));
+        return;
+    }
+    // Another session still reads the new schema: it cannot be dropped now.
+    CreateDatabase(name);
+    {
+        QSqlDatabase reader = OpenObserver(QStringLiteral("l010/reader"), name);
+        ASSERT_TRUE(reader.transaction());
+        ASSERT_TRUE(fdktest::ScalarSql(reader, QStringLiteral("SELECT count(*) FROM TkskShmGrp")).isValid());
+        m_proc.RemoveLeftovers();
+        EXPECT_TRUE(TDbRegistry::instance().databaseExists(name));
+        EXPECT_TRUE(QFile::exists(m_proc.RunMarkPath()));
+        ASSERT_TRUE(reader.commit());
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("l010/reader"));
+    m_proc.RemoveLeftovers();
+    EXPECT_FALSE(TDbRegistry::instance().databaseExists(name));
+    EXPECT_FALSE(QFile::exists(m_proc.RunMarkPath()));
+
+    // A failed run whose database cannot be removed at its end keeps its mark too.
+    {
+        QSqlDatabase held;
+        m_proc.SetConverterFactory(
+            [&](const TL010Context &ctx, TL010Progress *p) -> std::unique_ptr<TL010Cnv> {
+                held = OpenObserver(QStringLiteral("l010/held"), m_request.dbName);
+                EXPECT_TRUE(held.transaction());
+                EXPECT_TRUE(
+                    fdktest::ScalarSql(held, QStringLiteral("SELECT count(*) FROM TkskShmGrp")).isValid());
+                return std::make_unique<FailingCnv>(ctx, p);
+            });
+        MakeSource(GoodMembers());
+        EXPECT_EQ(Run(), TL010Proc::ConvertFailed);
+        EXPECT_TRUE(TDbRegistry::instance().databaseExists(m_request.dbName));
+        EXPECT_TRUE(QFile::exists(m_proc.RunMarkPath()));
+        EXPECT_TRUE(held.commit());
+        held.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("l010/held"));
+    TL010Proc next;
+    next.SetUserFolder(m_user);
+    next.RemoveLeftovers();
+    EXPECT_FALSE(TDbRegistry::instance().databaseExists(m_request.dbName));
+    EXPECT_FALSE(QFile::exists(m_proc.RunMarkPath()));
+}
+
+// The whole run in a process of its own, killed at seeded random moments (at
+// cancel polls of the run and at points in time of its course): after the
+// next start's clean-up there is no company, no database, and the management
+// database is row for row as before; a run killed after it registered its
+// company left a whole one. FDK_TEST_SEED repeats a run.
+TEST_F(L010RunTest, AKilledRunLeavesNothingAfterTheNextStartsCleanUp)
+{
+    fdktest::EnsureApplication();
+    const QString worker = QCoreApplication::applicationDirPath() + QStringLiteral("/l010_worker");
+    ASSERT_TRUE(QFileInfo(worker).isExecutable());
+    MakeFullSource();
+    QString server = QStringLiteral("-");
+    if (fdktest::OnServer()) {
+        const DbServer s = m_server.server();
+        server = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                     .arg(s.host)
+                     .arg(s.port)
+                     .arg(s.user, s.database);
+    }
+    // The sessions of this process on the server, to tell a killed worker's from them.
+    const auto sessions = [this] {
+        QSet<qint64> pids;
+        if (!fdktest::OnServer())
+            return pids;
+        QSqlQuery q(OpenDb(TDbRegistry::instance().manageDbName()));
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database()")));
+        while (q.next())
+            pids.insert(q.value(0).toLongLong());
+        return pids;
+    };
+    const auto awaitEndOfOthers = [&sessions](const QSet<qint64> &own) {
+        QElapsedTimer t;
+        t.start();
+        while (!own.contains(sessions()) && t.elapsed() < 30000)
+            QTest::qSleep(20);
+        EXPECT_TRUE(own.contains(sessions()));
+    };
+    const auto readLine = [](QProcess &p) {
+        while (!p.canReadLine() && p.waitForReadyRead(60000)) { }
+        return p.readLine().trimmed();
+    };
+    int round = 0;
+    QString name;
+    const auto start = [&](QProcess &p, int stopAt) {
+        name = QStringLiteral("KILL%1").arg(++round);
+        p.start(worker,
+            { QStringLiteral("run"), TDbRegistry::instance().dataFolder(), server, m_sample, m_user,
+                path(QStringLiteral("vol")), name, QStringLiteral("移行%1").arg(round),
+                QString::number(stopAt) });
+        EXPECT_TRUE(p.waitForStarted());
+        EXPECT_EQ(readLine(p), QByteArray("started")) << p.readAllStandardError().toStdString();
+    };
+    const QStringList tables { QStringLiteral("Shhn"), QStringLiteral("ZaikoFrkDnpy"),
+        QStringLiteral("ZaikoFrkDnpyMs"), QStringLiteral("SkbtsShhnZaiko"), QStringLiteral("TkskShmGrp") };
+    const auto counts = [&](const QString &db) {
+        QStringList c;
+        for (const QString &t : tables)
+            c << fdktest::ScalarSql(OpenDb(db), QStringLiteral("SELECT count(*) FROM %1").arg(t)).toString();
+        return c;
+    };
+
+    // A whole run: its length, its count of polls, and the company it makes.
+    int polls = 0;
+    qint64 length = 0;
+    QStringList whole;
+    {
+        const QSet<qint64> own = sessions();
+        QProcess p;
+        start(p, 0);
+        QElapsedTimer t;
+        t.start();
+        const QList<QByteArray> finished = readLine(p).split(' ');
+        length = t.elapsed();
+        ASSERT_TRUE(p.waitForFinished());
+        ASSERT_EQ(finished.value(0), QByteArray("finished"));
+        ASSERT_EQ(finished.value(1), QByteArray::number(TL010Proc::Converted));
+        polls = finished.value(2).toInt();
+        EXPECT_GT(polls, 180);
+        awaitEndOfOthers(own);
+        whole = counts(name);
+        EXPECT_EQ(whole.value(0), QStringLiteral("1"));
+        EXPECT_TRUE(CompanyList().join(QLatin1Char(' ')).contains(name));
+    }
+
+    const quint32 seed = l010test::TestSeed();
+    SCOPED_TRACE(testing::Message() << "FDK_TEST_SEED=" << seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> poll(1, polls);
+    std::uniform_int_distribution<qint64> moment(0, length);
+    for (int draw = 0; draw < 4; ++draw) {
+        // Even draws stop at a poll, odd ones at a time after the start.
+        const bool atPoll = draw % 2 == 0;
+        const qint64 at = atPoll ? poll(random) : moment(random);
+        SCOPED_TRACE(testing::Message() << (atPoll ? "killed at poll " : "killed after ms ") << at);
+        const QStringList rows = ManageRows();
+        const QStringList stores = Stores();
+        const QSet<qint64> own = sessions();
+        QProcess p;
+        start(p, atPoll ? int(at) : 0);
+        if (atPoll)
+            EXPECT_EQ(readLine(p), QByteArray("stopped"));
+        else
+            QTest::qSleep(int(at));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+        awaitEndOfOthers(own);
+
+        TL010Proc next;
+        next.SetUserFolder(m_user);
+        next.RemoveLeftovers();
+        EXPECT_FALSE(QFile::exists(next.RunMarkPath()));
+        if (CompanyList().join(QLatin1Char(' ')).contains(name)) {
+            EXPECT_FALSE(atPoll);
+            EXPECT_EQ(counts(name), whole);
+            continue;
+        }
+        EXPECT_EQ(
+            ManageRows().join(QLatin1Char('\n')).toStdString(), rows.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(Stores().join(QLatin1Char(' ')).toStdString(), stores.join(QLatin1Char(' ')).toStdString());
+        EXPECT_FALSE(TDbRegistry::instance().databaseExists(name));
+    }
 }
 
 } // namespace
@@ -2056,11 +2321,12 @@ TEST_F(L010PurchaseTest, PaymentSlipsWithTheirKindsAndOwnAccount)
     ASSERT_TRUE(lines.write(m_work, QStringLiteral("H_SLIP.BTI")));
     TL010Cnv cnv(m_ctx, nullptr);
     ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
-    EXPECT_EQ(Rows(QStringLiteral(
-                  "SELECT h.cShharDnpyNo, h.iShharDnpyDay, s.cShirskCd, h.cShirskNm, h.iJshKouzaCd, "
-                  "h.iFrkmTsryFtn, h.mBankFrkmTsry, h.mTtlKngk, m.iShharMsNo, m.iShharMsKb, m.cBikou, m.mKngk "
-                  "FROM ShharDnpy h JOIN Shirsk s ON s.iShirskEDPNo = h.iShirskEDPNo JOIN ShharDnpyMs m ON "
-                  "m.iShharEDPNo = h.iShharEDPNo ORDER BY m.iShharMsNo")),
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "SELECT h.cShharDnpyNo, h.iShharDnpyDay, s.cShirskCd, h.cShirskNm, h.iJshKouzaCd, "
+            "h.iFrkmTsryFtn, h.mBankFrkmTsry, h.mTtlKngk, m.iShharMsNo, m.iShharMsKb, m.cBikou, m.mKngk "
+            "FROM ShharDnpy h JOIN Shirsk s ON s.iShirskEDPNo = h.iShirskEDPNo JOIN ShharDnpyMs m ON "
+            "m.iShharEDPNo = h.iShharEDPNo ORDER BY m.iShharMsNo")),
         (QStringList { QStringLiteral("H1|20240620|S2|仕入二|0|1|440|5012.5|1|3|振込|5000"),
             QStringLiteral("H1|20240620|S2|仕入二|0|1|440|5012.5|2|8|その他|12.5") }));
     EXPECT_EQ(cnv.Log().TotalErrors(), 0);
@@ -2085,13 +2351,23 @@ TEST_F(L010PurchaseTest, StandingSlipsBecomePresetsWithTheirLines)
 {
     BtiWriter heads("FSHD", 128);
     BtiWriter lines("FSLP", 152);
-    heads.add().u16(0, 15).text(8, 31, QStringLiteral("毎月の納品")).u8(57, 0).text(80, 22, QStringLiteral("前"))
+    heads.add()
+        .u16(0, 15)
+        .text(8, 31, QStringLiteral("毎月の納品"))
+        .u8(57, 0)
+        .text(80, 22, QStringLiteral("前"))
         .text(102, 26, QStringLiteral("後"));
     heads.add().u16(0, 16).text(8, 31, QStringLiteral("特別")).u8(57, 3);
     heads.add().u16(0, 17); // no lines, no name: stored under its number
     // 15: an ordinary line and a kind-1 line of a negative amount.
-    lines.add().i16(0, 15).u8(3, 1).text(4, 14, QStringLiteral("P1")).text(18, 53, QStringLiteral("品"))
-        .f64(71, 2).f64(84, 100).f64(100, 200);
+    lines.add()
+        .i16(0, 15)
+        .u8(3, 1)
+        .text(4, 14, QStringLiteral("P1"))
+        .text(18, 53, QStringLiteral("品"))
+        .f64(71, 2)
+        .f64(84, 100)
+        .f64(100, 200);
     lines.add().i16(0, 15).u8(3, 1).text(4, 14, QStringLiteral("P1")).f64(71, 3).f64(84, -100).f64(100, -300);
     // 16 (class 3): the same negative line becomes kind 7 with its signs.
     lines.add().i16(0, 16).u8(3, 1).text(4, 14, QStringLiteral("P1")).f64(71, 3).f64(84, -100).f64(100, -300);
@@ -2107,8 +2383,8 @@ TEST_F(L010PurchaseTest, StandingSlipsBecomePresetsWithTheirLines)
         const QStringList v = Rows(QStringLiteral("SELECT s.cData FROM OkmrDnpyMs s JOIN OkmrDnpy h ON "
                                                   "h.iOkmrEDPNo = s.iOkmrEDPNo WHERE h.iOkmrNo = %1 AND "
                                                   "s.iSlotNo = %2")
-                .arg(number)
-                .arg(line < 0 ? item : 53 + 38 * line + item));
+                                       .arg(number)
+                                       .arg(line < 0 ? item : 53 + 38 * line + item));
         return v.isEmpty() ? QStringLiteral("<none>") : v.first();
     };
     EXPECT_EQ(slot(15, -1, 24), QStringLiteral("前後"));
@@ -2130,16 +2406,28 @@ TEST_F(L010PurchaseTest, PostalCodesOverwriteTheDictionaryRowsOfTheirCode)
         QStringLiteral("INSERT INTO PostNo (cPostNo, iPostNoSeq, cAddress1) VALUES ('123-4567', 1, 'A'), "
                        "('123-4567', 2, 'B'), ('765-4321', 1, 'C')")));
     BtiWriter post("POST", 96);
-    post.add().text(0, 8, QStringLiteral("1234567")).text(8, 41, QStringLiteral("一")).text(49, 6, QStringLiteral("ｱ"));
+    post.add()
+        .text(0, 8, QStringLiteral("1234567"))
+        .text(8, 41, QStringLiteral("一"))
+        .text(49, 6, QStringLiteral("ｱ"));
     post.add().text(0, 8, QStringLiteral("1234567")).text(8, 41, QStringLiteral("空")); // no code texts
-    post.add().text(0, 8, QStringLiteral("1234567")).text(8, 41, QStringLiteral("二")).text(67, 29, QStringLiteral("ｲ"));
-    post.add().text(0, 8, QStringLiteral("1234567")).text(8, 41, QStringLiteral("三")).text(49, 6, QStringLiteral("ｳ"));
-    post.add().text(0, 8, QStringLiteral("12X4567")).text(49, 6, QStringLiteral("ｴ")); // not a number: refused
+    post.add()
+        .text(0, 8, QStringLiteral("1234567"))
+        .text(8, 41, QStringLiteral("二"))
+        .text(67, 29, QStringLiteral("ｲ"));
+    post.add()
+        .text(0, 8, QStringLiteral("1234567"))
+        .text(8, 41, QStringLiteral("三"))
+        .text(49, 6, QStringLiteral("ｳ"));
+    post.add()
+        .text(0, 8, QStringLiteral("12X4567"))
+        .text(49, 6, QStringLiteral("ｴ")); // not a number: refused
     ASSERT_TRUE(post.write(m_work, QStringLiteral("POSTCODE.BTI")));
     TL010Cnv cnv(m_ctx, nullptr);
     ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
-    EXPECT_EQ(Rows(QStringLiteral("SELECT cPostNo, iPostNoSeq, cAddress1, cPostNoNChr1, cPostNoNChr4 FROM PostNo "
-                                  "ORDER BY cPostNo, iPostNoSeq")),
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT cPostNo, iPostNoSeq, cAddress1, cPostNoNChr1, cPostNoNChr4 FROM PostNo "
+                            "ORDER BY cPostNo, iPostNoSeq")),
         (QStringList { QStringLiteral("123-4567|1|一|ｱ|"), QStringLiteral("123-4567|2|二||ｲ"),
             QStringLiteral("765-4321|1|C||") }));
     EXPECT_EQ(cnv.Log().TotalErrors(), 1);
@@ -2191,7 +2479,8 @@ TEST_F(L010PurchaseTest, AKilledRunLeavesNoHalfStep)
         CreateDatabase(db);
         QProcess p;
         p.start(worker,
-            { TDbRegistry::instance().dataFolder(), db, m_work, m_ctx.logPath, step, QString::number(poll) });
+            { QStringLiteral("step"), TDbRegistry::instance().dataFolder(), db, m_work, m_ctx.logPath, step,
+                QString::number(poll) });
         EXPECT_TRUE(p.waitForStarted());
         QByteArray out;
         while (!out.contains("\n") && p.waitForReadyRead(60000))
@@ -2202,7 +2491,8 @@ TEST_F(L010PurchaseTest, AKilledRunLeavesNoHalfStep)
         QStringList counts;
         QSqlDatabase d = OpenDb(db);
         for (const QString &t : tables)
-            counts << t + QLatin1Char('=') + fdktest::ScalarSql(d, QStringLiteral("SELECT count(*) FROM %1").arg(t)).toString();
+            counts << t + QLatin1Char('=')
+                    + fdktest::ScalarSql(d, QStringLiteral("SELECT count(*) FROM %1").arg(t)).toString();
         counts << QStringLiteral("SaibanSum=")
                 + fdktest::ScalarSql(d, QStringLiteral("SELECT sum(iLstNo) FROM Saiban")).toString();
         return counts;

@@ -8,8 +8,11 @@
 #include "platform/bizobj/TqcomHtchDnpy.h"
 #include "platform/bizobj/TqcomJchDnpy.h"
 #include "platform/bizobj/TqcomNyknDnpy.h"
+#include "platform/bizobj/TqcomShharDnpy.h"
 #include "platform/bizobj/TqcomShirDnpy.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
+#include "platform/bizobj/TqcomZaikoFrkDnpy.h"
+#include "platform/msg/TMsgCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -172,5 +175,34 @@ TEST(SlipKindTables, EmptyLineItemsAreLineItems)
             EXPECT_GE(k->linePositionOf(e.ignored[i]), 0) << e.ignored[i];
         for (int i = 0; i < e.zeroCount; ++i)
             EXPECT_GE(k->linePositionOf(e.zero[i]), 0) << e.zero[i];
+    }
+}
+
+// A refused slip is reported by its kind's message codes: the checks every
+// kind runs have a text in the catalogue, and so have the product checks of
+// the kinds with product lines.
+TEST(SlipKindTables, EveryKindHasTheTextsOfItsChecks)
+{
+    TMsgCatalogue catalogue;
+    ASSERT_TRUE(catalogue.Load(QStringLiteral(":/messages.tsv")));
+    const char *const common[] = { "E_CHAR_INVALID", "E_DATE_INVALID", "E_DNPYNO_DUPLICATE",
+        "E_DNPYNO_REQUIRED", "E_KUBUN_INVALID", "E_LENGTH_OVER", "E_MEISAI_NONE", "E_NUMBER_INVALID",
+        "E_OVERFLOW", "E_ROWRANGE", "E_TKSK_NOTFOUND", "E_TKSK_REQUIRED", "E_TNTSH_NOTFOUND" };
+    const char *const products[] = { "E_SHHN_NOTFOUND", "E_SHHN_REQUIRED", "E_TAXRATE_INVALID" };
+    const slip::Kind *kinds[] = { &TqcomUrgDnpy::kind(), &TQcomMtsmr::kind(), &TqcomJchDnpy::kind(),
+        &TqcomHtchDnpy::kind(), &TqcomShirDnpy::kind(), &TqcomNyknDnpy::kind(), &TqcomShharDnpy::kind(),
+        &TqcomZaikoFrkDnpy::kind() };
+    for (const slip::Kind *k : kinds) {
+        SCOPED_TRACE(k->name);
+        const QString scope = QLatin1StringView(k->msgScope);
+        for (const char *name : common)
+            EXPECT_NE(catalogue.Find(scope + QLatin1StringView(name)), nullptr) << name;
+        bool productLines = false;
+        for (int i = 0; i < k->roleCount; ++i)
+            productLines = productLines || k->roles[i].role == slip::LineRole::Product;
+        if (!productLines)
+            continue;
+        for (const char *name : products)
+            EXPECT_NE(catalogue.Find(scope + QLatin1StringView(name)), nullptr) << name;
     }
 }
