@@ -380,7 +380,7 @@ private:
 };
 
 // The connection's handle for a stream or writer; null with *error when there is none.
-PGconn *streamHandle(const QSqlDatabase &db, QString *error)
+PGconn *pgStreamHandle(const QSqlDatabase &db, QString *error)
 {
     PGconn *h = pgHandleOf(db);
     if (!h)
@@ -600,7 +600,7 @@ public:
     std::unique_ptr<DbRowStream> openRowStream(
         const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const override
     {
-        PGconn *h = streamHandle(db, error);
+        PGconn *h = pgStreamHandle(db, error);
         if (!h)
             return nullptr;
         auto stream = std::make_unique<PgRowStream>(h);
@@ -612,7 +612,7 @@ public:
     std::unique_ptr<DbRowWriter> openRowWriter(
         const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const override
     {
-        PGconn *h = streamHandle(db, error);
+        PGconn *h = pgStreamHandle(db, error);
         if (!h)
             return nullptr;
         auto writer = std::make_unique<PgRowWriter>(h, int(columns.size()));

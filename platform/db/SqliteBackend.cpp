@@ -285,7 +285,7 @@ private:
 };
 
 // The connection's handle for a stream or writer; null with *error when there is none.
-sqlite3 *streamHandle(const QSqlDatabase &db, QString *error)
+sqlite3 *sqliteStreamHandle(const QSqlDatabase &db, QString *error)
 {
     sqlite3 *h = sqliteHandleOf(db);
     if (!h)
@@ -547,7 +547,7 @@ public:
     std::unique_ptr<DbRowStream> openRowStream(
         const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const override
     {
-        sqlite3 *h = streamHandle(db, error);
+        sqlite3 *h = sqliteStreamHandle(db, error);
         if (!h)
             return nullptr;
         const QByteArray text = sql.toUtf8();
@@ -566,7 +566,7 @@ public:
     std::unique_ptr<DbRowWriter> openRowWriter(
         const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const override
     {
-        sqlite3 *h = streamHandle(db, error);
+        sqlite3 *h = sqliteStreamHandle(db, error);
         if (!h)
             return nullptr;
         QStringList marks;

@@ -2,18 +2,18 @@
 
 namespace
 {
-TAutoTaskforFdk *instance = nullptr;
+TAutoTaskforFdk *autoTaskInstance = nullptr;
 }
 
 TAutoTaskforFdk *TAutoTaskforFdk::Inst()
 {
-    if (!instance)
-        instance = new TAutoTaskforFdk;
-    return instance;
+    if (!autoTaskInstance)
+        autoTaskInstance = new TAutoTaskforFdk;
+    return autoTaskInstance;
 }
 
 void TAutoTaskforFdk::Release()
 {
-    delete instance;
-    instance = nullptr;
+    delete autoTaskInstance;
+    autoTaskInstance = nullptr;
 }

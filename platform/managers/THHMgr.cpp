@@ -16,22 +16,22 @@
 namespace
 {
 
-THHMgr *instance = nullptr;
+THHMgr *hhInstance = nullptr;
 std::function<bool(const QUrl &)> opener;
 
 } // namespace
 
 THHMgr *THHMgr::Instance()
 {
-    if (!instance)
-        instance = new THHMgr;
-    return instance;
+    if (!hhInstance)
+        hhInstance = new THHMgr;
+    return hhInstance;
 }
 
 void THHMgr::Release()
 {
-    delete instance;
-    instance = nullptr;
+    delete hhInstance;
+    hhInstance = nullptr;
 }
 
 void THHMgr::SetOpener(std::function<bool(const QUrl &)> o)

@@ -8,7 +8,7 @@
 namespace
 {
 
-TMsgMgr *instance = nullptr;
+TMsgMgr *msgInstance = nullptr;
 TMsgResponder *responder = nullptr;
 TMsgMgr::Presenter presenter;
 
@@ -44,20 +44,20 @@ QString &programCaption()
 
 TMsgMgr *TMsgMgr::Instance()
 {
-    if (!instance) {
-        instance = new TMsgMgr;
-        instance->Initiate();
+    if (!msgInstance) {
+        msgInstance = new TMsgMgr;
+        msgInstance->Initiate();
     }
-    return instance;
+    return msgInstance;
 }
 
 void TMsgMgr::Release()
 {
     // Made afresh in place: a pointer handed out by Instance never dangles.
-    if (instance) {
-        instance->~TMsgMgr();
-        new (instance) TMsgMgr();
-        instance->Initiate();
+    if (msgInstance) {
+        msgInstance->~TMsgMgr();
+        new (msgInstance) TMsgMgr();
+        msgInstance->Initiate();
     }
 }
 
