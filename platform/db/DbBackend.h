@@ -98,6 +98,9 @@ public:
     // run on the connection (SQLite); QPSQL drops it, so readers there take
     // the whole result at once.
     virtual bool streamsResults() const = 0;
+    // True when SAVEPOINT, RELEASE and ROLLBACK TO can be prepared once and run
+    // again (SQLite); the server prepares none of them.
+    virtual bool preparesSavepoints() const = 0;
 
     // The engine and its version as the operator reads it ("SQLite 3.40.1",
     // "PostgreSQL 15.3"); empty when it cannot be read.

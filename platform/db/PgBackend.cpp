@@ -340,6 +340,8 @@ public:
 
     bool streamsResults() const override { return false; }
 
+    bool preparesSavepoints() const override { return false; }
+
     QString versionText(const QSqlDatabase &db) const override
     {
         QSqlQuery q(db);

@@ -392,6 +392,8 @@ public:
 
     bool streamsResults() const override { return true; }
 
+    bool preparesSavepoints() const override { return true; }
+
     QString versionText(const QSqlDatabase &db) const override
     {
         QSqlQuery q(db);
