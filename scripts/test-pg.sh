@@ -26,21 +26,35 @@ export FDK_TEST_PG
 FDK_TEST_PG=$("$root/scripts/pg-test-cluster.sh" start "$cluster")
 export QT_QPA_PLATFORM=offscreen
 export FDK_SOURCE_DIR="$root"
-status=0
-pids=()
+# Longest first (the last SQLite run's times, when ctest kept them), at
+# most two programs a core at once: all at once on a small machine made each
+# one so slow that waits with a time limit ran out.
+costs="$build/Testing/Temporary/CTestCostData.txt"
+if [ -f "$costs" ]; then
+  mapfile -t tests < <(for t in "${tests[@]}"; do
+    c=$(awk -v n="$t" '$1 == n { print $3; exit }' "$costs")
+    printf '%s %s\n' "${c:-0}" "$t"
+  done | sort -k1,1gr -s | awk '{ print $NF }')
+fi
+slots=${FDK_PG_JOBS:-$((2 * ${FDK_JOBS:-$(nproc)}))}
+running=0
 for t in "${tests[@]}"; do
-  "$bin/$t" --gtest_brief=1 >"$cluster/$t.log" 2>&1 &
-  pids+=($!)
+  if [ "$running" -ge "$slots" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  ( "$bin/$t" --gtest_brief=1 >"$cluster/$t.log" 2>&1; echo $? >"$cluster/$t.rc" ) &
+  running=$((running + 1))
 done
-i=0
+wait
+status=0
 for t in "${tests[@]}"; do
-  if ! wait "${pids[$i]}"; then
+  if [ "$(cat "$cluster/$t.rc" 2>/dev/null)" != 0 ]; then
     echo "== $t on PostgreSQL failed:"
     cat "$cluster/$t.log"
     status=1
   else
     echo "== $t on PostgreSQL: $(grep -E '^\[  PASSED  \]' "$cluster/$t.log" || true)"
   fi
-  i=$((i + 1))
 done
 exit $status

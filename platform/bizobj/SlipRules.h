@@ -110,6 +110,22 @@ public:
         int number = 0;
     };
     virtual BillItems billItems() const { return {}; }
+
+    // Stock transfers: the header positions (without item code) of the
+    // transfer kind (work codes 1 between the own warehouses, 2 goods kept
+    // at a customer, 3 at a supplier), of the customer and of the supplier
+    // code, and the line position of the warehouse a product line's quantity
+    // goes to. A line takes its quantity out of its own warehouse (the
+    // product's when empty) and puts it into that one; a transfer between
+    // the own warehouses needs it for a product kept in stock, a transfer to
+    // a partner needs the partner. -1: the kind transfers nothing.
+    struct TransferItems {
+        int kind = -1;
+        int customer = -1;
+        int supplier = -1;
+        int toWarehouse = -1;
+    };
+    virtual TransferItems transferItems() const { return {}; }
 };
 
 // The rules of a kind that names none.

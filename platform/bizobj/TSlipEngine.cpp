@@ -387,8 +387,17 @@ void TSlipEngine::Impl::makeSql()
     sql.deleteHead = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(headTable, key);
     sql.deleteLines = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(lineTable, key);
     QStringList stockColumns;
-    for (int pos : { l.kind, l.product, l.warehouse, l.kikk, l.color, l.size, l.qty })
-        stockColumns.append(lineColumnName(pos));
+    for (int pos : { l.kind, l.product, l.warehouse, l.kikk, l.color, l.size, l.qty }) {
+        QString name = pos >= 0 ? lineColumnName(pos) : QString();
+        // A kind without the column reads a constant: no attribute, no quantity.
+        if (name.isEmpty())
+            name = pos == l.kikk || pos == l.color || pos == l.size ? QStringLiteral("''")
+                                                                    : QStringLiteral("0");
+        stockColumns.append(name);
+    }
+    // The line key is at position -1: a kind without transfers reads 0.
+    const int toPos = rules.transferItems().toWarehouse;
+    stockColumns.append(toPos >= 0 ? lineColumnName(toPos) : QStringLiteral("0"));
     sql.oldLines = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                        .arg(stockColumns.join(QStringLiteral(", ")), lineTable, key);
     const QString akadenColumn = headColumnName(h.akaden);
@@ -892,6 +901,10 @@ const char *TSlipEngine::Impl::namedMissing(const MasterRef &ref)
         return "E_TNTSH_NOTFOUND";
     if (table == QLatin1StringView("Hsssk"))
         return "E_HSSSK_NOTFOUND";
+    if (table == QLatin1StringView("Tksk"))
+        return "E_TKSK_NOTFOUND";
+    if (table == QLatin1StringView("Shirsk"))
+        return "E_SHIRSK_NOTFOUND";
     return "E_MSTKBN_NOTFOUND";
 }
 
@@ -1295,7 +1308,7 @@ bool TSlipEngine::Impl::save(bool isNew, bool check)
     if (!checkHead(isNew) || !checkTexts(0))
         return false;
     for (int row = 0, n = lineCount(); row < n; ++row) {
-        if (roleOf(row) != LineRole::None && (!checkLine(row) || !checkTexts(row + 1)))
+        if (!line(row, l.kind).trimmed().isEmpty() && (!checkLine(row) || !checkTexts(row + 1)))
             return false;
     }
     if (check)
@@ -1604,6 +1617,21 @@ bool TSlipEngine::Impl::lineWarehouse(int row, const Product &p, qint64 *edp)
     return true;
 }
 
+// The warehouse a transfer line's quantity goes to (0: none, or the kind transfers nothing).
+bool TSlipEngine::Impl::transferWarehouse(int row, qint64 *edp)
+{
+    *edp = 0;
+    const int pos = rules.transferItems().toWarehouse;
+    const QString code = pos >= 0 ? line(row, pos).trimmed() : QString();
+    if (code.isEmpty())
+        return true;
+    Named n;
+    if (!named(*lineMaster(pos), code, &n))
+        return false;
+    *edp = n.edp;
+    return true;
+}
+
 // Stock of stock-managed products moves by warehouse: a sale takes its
 // quantity out (a return, with its negative quantity, puts it back). A save
 // first puts back what the slip's stored lines took and then takes what the
@@ -1635,12 +1663,13 @@ bool TSlipEngine::Impl::moveStock(qint64 edp, bool oldLines, bool newLines)
             qint64 product, warehouse;
             QString kikk, color, size;
             qint64 qty;
+            qint64 toWarehouse;
         };
         QList<Old> old;
         while (q.next()) {
             old.append(Old { q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toLongLong(),
                 q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                slipmath::units(_CDecimal(dbvalue::toText(q.value(6)))) });
+                slipmath::units(_CDecimal(dbvalue::toText(q.value(6)))), q.value(7).toLongLong() });
         }
         q.finish();
         for (const Old &o : std::as_const(old)) {
@@ -1651,6 +1680,8 @@ bool TSlipEngine::Impl::moveStock(qint64 edp, bool oldLines, bool newLines)
             if (!productByEdp(o.product, &p))
                 return false;
             add(p, o.warehouse != 0 ? o.warehouse : p.warehouseEdp, o.kikk, o.color, o.size, o.qty, -1);
+            if (o.toWarehouse != 0)
+                add(p, o.toWarehouse, o.kikk, o.color, o.size, o.qty, 1);
         }
     }
     if (newLines) {
@@ -1664,8 +1695,14 @@ bool TSlipEngine::Impl::moveStock(qint64 edp, bool oldLines, bool newLines)
             qint64 warehouse = 0;
             if (!lineWarehouse(row, *p, &warehouse))
                 return false;
-            add(*p, warehouse, line(row, l.kikk), line(row, l.color), line(row, l.size),
-                slipmath::units(lineValue(row, l.qty)), 1);
+            const qint64 units = slipmath::units(lineValue(row, l.qty));
+            add(*p, warehouse, line(row, l.kikk), line(row, l.color), line(row, l.size), units, 1);
+            // A transfer puts what left one warehouse into the other.
+            qint64 to = 0;
+            if (!transferWarehouse(row, &to))
+                return false;
+            if (to != 0)
+                add(*p, to, line(row, l.kikk), line(row, l.color), line(row, l.size), units, -1);
         }
     }
     if (delta.isEmpty())

@@ -324,6 +324,8 @@ struct TSlipEngine::Impl {
     bool remove(bool check);
     bool writeSlip(bool isNew, qint64 *edp, QString *number, QString *stamp);
     bool moveStock(qint64 edp, bool oldLines, bool newLines);
+    bool transferWarehouse(int row, qint64 *edp);
+    bool checkTransferHead();
     bool lineWarehouse(int row, const slip::Product &p, qint64 *edp);
     bool takeNumber(bool isNew, QString *number);
     bool nextNumber(const slipcode::Counter &counter, QString *number);

@@ -920,6 +920,8 @@ bool TSlipEngine::Impl::checkHead(bool isNew)
         if (!n.found)
             addMsg(0, pos, namedMissing(*headMaster(pos)), true);
     }
+    if (!checkTransferHead())
+        return false;
     if (h.taxClass >= 0 && headInt(h.taxClass) != 0 && !taxRow(headInt(h.taxClass)))
         addMsg(0, h.taxClass, "E_TAXRATE_INVALID", true);
     if (h.trKind >= 0 && !isClass(k.items.trKind, head(h.trKind)))
@@ -965,16 +967,53 @@ bool TSlipEngine::Impl::checkHead(bool isNew)
     return true;
 }
 
+// A transfer names the partner its kind asks for, and a partner code that
+// is given must name one (else it would be stored as none).
+bool TSlipEngine::Impl::checkTransferHead()
+{
+    const Rules::TransferItems t = rules.transferItems();
+    if (t.kind < 0)
+        return true;
+    const int kindItem = k.headCodes[t.kind];
+    if (!isClass(kindItem, head(t.kind))) {
+        addMsg(0, t.kind, "E_KUBUN_INVALID", true);
+        return true;
+    }
+    const int w = work(kindItem, head(t.kind));
+    const struct {
+        int pos;
+        int work;
+        const char *required;
+    } partners[] = { { t.customer, 2, "E_TKSK_REQUIRED" }, { t.supplier, 3, "E_SHIRSK_REQUIRED" } };
+    for (const auto &pt : partners) {
+        if (pt.pos < 0)
+            continue;
+        const QString code = head(pt.pos).trimmed();
+        if (code.isEmpty()) {
+            if (w == pt.work)
+                addMsg(0, pt.pos, pt.required, true);
+            continue;
+        }
+        Named n;
+        if (!named(*headMaster(pt.pos), code, &n))
+            return false;
+        if (!n.found)
+            addMsg(0, pt.pos, namedMissing(*headMaster(pt.pos)), true);
+    }
+    return true;
+}
+
 bool TSlipEngine::Impl::checkLine(int row)
 {
     const LineRole role = roleOf(row);
-    if (role == LineRole::None)
-        return true;
     const int r = row + 1;
-    if (!isClass(k.lineKindItem, line(row, l.kind))) {
+    // A kind that is no class has no role either: refused, not dropped unseen.
+    if (!line(row, l.kind).trimmed().isEmpty() && !isClass(k.lineKindItem, line(row, l.kind))) {
         addMsg(r, l.kind, "E_KUBUN_INVALID", true);
         return true;
     }
+    if (role == LineRole::None)
+        return true;
     const QString productCode = line(row, l.product).trimmed();
     const Product *found = productOf(productCode);
     if (!found)
@@ -985,16 +1024,29 @@ bool TSlipEngine::Impl::checkLine(int row)
             addMsg(r, l.product, "E_SHHN_REQUIRED", true);
         else if (!productCode.isEmpty() && !p.found && !freeProducts)
             addMsg(r, l.product, "E_SHHN_NOTFOUND", true);
-        const QString wh = line(row, l.warehouse).trimmed();
-        if (!wh.isEmpty()) {
+        // A warehouse given names one; an empty one is refused when the line needs it.
+        const auto warehouse = [&](int pos, bool needed) {
+            const QString code = line(row, pos).trimmed();
+            if (code.isEmpty()) {
+                if (needed)
+                    addMsg(r, pos, "E_SOUKO_REQUIRED", true);
+                return true;
+            }
             Named n;
-            if (!named(*lineMaster(l.warehouse), wh, &n))
+            if (!named(*lineMaster(pos), code, &n))
                 return false;
             if (!n.found)
-                addMsg(r, l.warehouse, "E_SOUKO_NOTFOUND", true);
-        } else if (p.found && p.stock && p.warehouseEdp == 0 && rules.stockSign() != 0) {
-            addMsg(r, l.warehouse, "E_SOUKO_REQUIRED", true);
-        }
+                addMsg(r, pos, "E_SOUKO_NOTFOUND", true);
+            return true;
+        };
+        if (!warehouse(l.warehouse, p.found && p.stock && p.warehouseEdp == 0 && rules.stockSign() != 0))
+            return false;
+        // A transfer between the own warehouses puts a stock product somewhere.
+        const Rules::TransferItems t = rules.transferItems();
+        if (t.toWarehouse >= 0
+            && !warehouse(t.toWarehouse,
+                p.found && p.stock && t.kind >= 0 && work(k.headCodes[t.kind], head(t.kind)) == 1))
+            return false;
     }
     for (int code : kLineNumberCodes) {
         const int pos = k.linePositionOf(code);

@@ -51,4 +51,6 @@ fdk_sources(
   TqcomUrgDnpy.h
   TqcomUserKinouStt.cpp
   TqcomUserKinouStt.h
+  TqcomZaikoFrkDnpy.cpp
+  TqcomZaikoFrkDnpy.h
 )

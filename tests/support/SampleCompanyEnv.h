@@ -109,8 +109,8 @@ public:
         QSqlQuery q(admin);
         (void)q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
         if (!q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' "
-                                   "LC_CTYPE 'C'")
-                        .arg(m_name))) {
+                                   "LC_CTYPE 'C'%2")
+                        .arg(m_name, fileCopy(admin)))) {
             *error = q.lastError().text();
             m_name.clear();
             return false;
@@ -137,6 +137,16 @@ public:
     }
 
 private:
+    // From version 15 a new database is written through the log by default,
+    // several times slower than copying the template's files (a test
+    // cluster runs without fsync).
+    static QString fileCopy(QSqlDatabase admin)
+    {
+        QSqlQuery q(admin);
+        const bool files = q.exec(QStringLiteral("SHOW server_version_num")) && q.next() && q.value(0).toInt() >= 150000;
+        return files ? QStringLiteral(" STRATEGY FILE_COPY") : QString();
+    }
+
     static QSqlDatabase adminConnection(const DbServer &s)
     {
         const QString name = QStringLiteral("fdktest/admin");

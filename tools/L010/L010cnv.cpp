@@ -944,6 +944,7 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
         { "おきまり伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepOkmrDnpy, true, true },
         { "仕入伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepShirDnpy, true, false },
         { "支払伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepShharDnpy, true, false },
+        { "在庫振替伝票のコンバート中です。お待ちください.....", &TL010Cnv::StepZaikoFrkDnpy, true, false },
         { nullptr,                                         &TL010Cnv::StepSkySmkr, false, true },
         { nullptr,                                         &TL010Cnv::StepShharShmkr, false, false },
     };

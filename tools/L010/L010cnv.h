@@ -167,6 +167,10 @@ public:
     [[nodiscard]] int CnvShirDnpy(int pass, QString *errorText, QString *errorTag);
     // Payment slips of H_SLIPHD and H_SLIP through the payment-slip object.
     [[nodiscard]] int CnvShharDnpy(QString *errorText, QString *errorTag);
+    // Stock transfers of Z_SLIPHD and Z_SLIP through the transfer object,
+    // after the transfers the new database holds were deleted through it.
+    // Slips without lines are not converted; more than 99 lines are refused.
+    [[nodiscard]] int CnvZaikoFrkDnpy(QString *errorText, QString *errorTag);
     // Standing slips of F_SLIPHD and F_SLIP as stored presets of the order
     // (class 3) or sales slips; a header takes the lines of its number that
     // follow, the first line of another number stays for its header.
@@ -276,6 +280,7 @@ protected:
     int StepShirDnpy(QString *errorText, QString *errorTag);
     int StepShharDnpy(QString *errorText, QString *errorTag);
     int StepOkmrDnpy(QString *errorText, QString *errorTag);
+    int StepZaikoFrkDnpy(QString *errorText, QString *errorTag);
     int StepPostNo(QString *errorText, QString *errorTag);
     // Every row of a statement a step reads before its records; false with
     // the step's tag when the statement fails.

@@ -1,6 +1,7 @@
 // Conversion of the purchase side and of what the sales windows keep: the
-// purchase slips (L_SLIPHD / L_SLIP) and payment slips (H_SLIPHD / H_SLIP)
-// through their slip objects, the standing slips (F_SLIPHD / F_SLIP) as
+// purchase slips (L_SLIPHD / L_SLIP), payment slips (H_SLIPHD / H_SLIP) and
+// stock transfers (Z_SLIPHD / Z_SLIP) through their slip objects, the
+// standing slips (F_SLIPHD / F_SLIP) as
 // stored presets, and the postal-code dictionary (POSTCODE) as updates of
 // the template's rows.
 
@@ -9,6 +10,7 @@
 #include "base/Cp932.h"
 #include "platform/bizobj/TqcomShharDnpy.h"
 #include "platform/bizobj/TqcomShirDnpy.h"
+#include "platform/bizobj/TqcomZaikoFrkDnpy.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/YA20Store.h"
 
@@ -303,6 +305,123 @@ int TL010Cnv::CnvShharDnpy(QString *errorText, QString *errorTag)
 int TL010Cnv::StepShharDnpy(QString *errorText, QString *errorTag)
 {
     return CnvShharDnpy(errorText, errorTag);
+}
+
+int TL010Cnv::CnvZaikoFrkDnpy(QString *errorText, QString *errorTag)
+{
+    const QString label = QStringLiteral("在庫振替伝票");
+    const QString tag = QStringLiteral("ZSHD");
+    m_log.BeginStep();
+    const int levels = GetBmnKaisouSu();
+    QSqlDatabase db = Db(errorText);
+    if (!db.isValid()) {
+        *errorTag = tag;
+        return Failed;
+    }
+    TqcomZaikoFrkDnpy bo;
+    if (!BeginSlipRun(bo.engine(), errorText)) {
+        *errorTag = tag;
+        return Failed;
+    }
+    // The transfers the new database holds give way, through the object so
+    // that the stock they moved goes back; each one found at the start is
+    // read and deleted once, so the removal ends.
+    QList<qint64> present;
+    if (!ReadRows(
+            db, QStringLiteral("SELECT iZaikoFrkEDPNo FROM ZaikoFrkDnpy ORDER BY iZaikoFrkEDPNo"), tag,
+            [&](const QSqlQuery &q) { present.append(q.value(0).toLongLong()); }, errorText, errorTag))
+        return Failed;
+    for (const qint64 edp : std::as_const(present)) {
+        QStringList b(TqcomZaikoFrkDnpy::kSlotCount);
+        b[0] = QStringLiteral("[=%1]").arg(edp);
+        long ret = 0;
+        errorText->clear();
+        bo.DoProc(0, 0, 0, 0, b, *errorText, ret);
+        if (ret == 0)
+            bo.DoProc(5, 0, 0, 0, b, *errorText, ret);
+        if (ret != 0) {
+            *errorTag = tag;
+            return Failed;
+        }
+    }
+    errorText->clear();
+    const int r = ReadSlips(
+        QStringLiteral("Z_SLIPHD.BTI"), QStringLiteral("Z_SLIP.BTI"),
+        QStringLiteral("在庫振替伝票のコンバート中です。お待ちください....."),
+        [](const BtiRecord &rec) { return int(rec.u16(109)); },
+        [&](const BtiRecord &rec, const QList<BtiRecord> &slipLines) {
+            const int count = int(slipLines.size());
+            if (count == 0)
+                return; // a transfer without lines is neither saved nor counted
+            m_log.CountRecord();
+            QString number, partner, memo;
+            const QString bad
+                = BadTexts(rec, { { 0, 14 }, { 14, 14 }, { 37, 72 } }, { &number, &partner, &memo });
+            if (!bad.isEmpty())
+                return Refuse(label, number, bad);
+            if (count > TqcomZaikoFrkDnpy::kMaxLines)
+                return Refuse(label, number, QStringLiteral("0-109-L010E_VALUE_RANGE"));
+            QStringList b;
+            QString e;
+            const auto put = [&](int pos, const QString &v) { b[pos] = v; };
+            const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
+            const bool ok = SaveSlip(
+                bo.engine(), TqcomZaikoFrkDnpy::kSlotCount, 4, QString(), &b, &e, [&]() -> QString {
+                    const qint8 kind = qint8(rec.u8(35));
+                    put(1, ReplaceQuote(number).trimmed());
+                    putInt(2, rec.i32(28));
+                    putInt(3, kind);
+                    if (kind == 2)
+                        put(4, ReplaceQuote(partner).trimmed());
+                    else if (kind == 3)
+                        put(5, ReplaceQuote(partner).trimmed());
+                    if (rec.i16(32) != 0)
+                        put(6, FmtTntshCd(levels, rec.i16(32)));
+                    putInt(7, qint8(rec.u8(36)));
+                    put(9, memo);
+                    for (int n = 0; n < count; ++n) {
+                        const BtiRecord &l = slipLines.at(n);
+                        const int at = TqcomZaikoFrkDnpy::kHeadCount + TqcomZaikoFrkDnpy::kLineItems * n;
+                        QString code, name, remark, remark2;
+                        const QString badLine
+                            = BadTexts(l, { { 38, 14 }, { 52, 53 }, { 113, 38 }, { 151, 105 } },
+                                { &code, &name, &remark, &remark2 });
+                        if (!badLine.isEmpty())
+                            return QStringLiteral("%1-%2").arg(n + 1).arg(badLine.mid(2));
+                        const qint8 lineKind = qint8(l.u8(37));
+                        putInt(at + 0, qint8(l.u8(14)));
+                        putInt(at + 1, lineKind);
+                        if (lineKind != 10) {
+                            QString qty;
+                            if (!MoneyText(l.f64(105), &qty))
+                                return QStringLiteral("%1-105-L010E_VALUE_RANGE").arg(n + 1);
+                            const QString productCode = ReplaceQuote(code);
+                            put(at + 6, productCode);
+                            (void)Decorated(productCode, &name);
+                            put(at + 15, QStringLiteral("0"));
+                            put(at + 16, QStringLiteral("0"));
+                            put(at + 17, qty);
+                            put(at + 18, remark);
+                        }
+                        if (!name.isEmpty())
+                            put(at + 7, name);
+                        put(at + 19, remark2);
+                    }
+                    putInt(TqcomZaikoFrkDnpy::kCountPos, count);
+                    return QString();
+                });
+            if (!ok)
+                return Refuse(label, number, e);
+        },
+        errorText, errorTag);
+    if (r == Ok)
+        m_log.EndStep(label);
+    return r;
+}
+
+int TL010Cnv::StepZaikoFrkDnpy(QString *errorText, QString *errorTag)
+{
+    return CnvZaikoFrkDnpy(errorText, errorTag);
 }
 
 int TL010Cnv::CnvOkmrDnpy(QString *errorText, QString *errorTag)

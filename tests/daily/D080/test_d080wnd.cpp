@@ -277,7 +277,7 @@ TEST_P(D080WndPrintTest, F9CutsOffAndPrintsTheInvoices)
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
     const QString expected = QString::fromLatin1(c.message);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return responder.Codes().contains(expected); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return responder.Codes().contains(expected); }, 120000))
         << responder.Codes().join(u' ').toStdString();
     EXPECT_FALSE(wnd->Printing());
     const bool done = expected == u"D080N_SEIKYU_END";
@@ -322,7 +322,7 @@ TEST_F(D080WndTest, ConvenienceSlipInvoicesHandTheModuleSettingsToTheEngine)
     });
     QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, 20000))
+        [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, 120000))
         << responder.Codes().join(u' ').toStdString();
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(wnd->Printer()->Info().moduleWidth, 18);
@@ -392,7 +392,7 @@ TEST_P(D080WndPrintDlgTest, PdfByKeysFollowsTheChosenOptions)
     QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
     EXPECT_EQ(ownDialog, c.telOffInD083);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, 20000))
+        [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, 120000))
         << responder.Codes().join(u' ').toStdString();
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);

@@ -2,6 +2,7 @@
 // the run completed, nothing left behind after a failure or a cancel.
 
 #include "platform/bizobj/TqcomKshKnr.h"
+#include "platform/bizobj/TqcomZaikoFrkDnpy.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/files/TUtyCab.h"
 #include "tests/support/SampleCompanyEnv.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -133,6 +135,8 @@ protected:
             { QStringLiteral("L_SLIP.BTI"), BtiWriter("LSLP", 192).bytes() },
             { QStringLiteral("H_SLIPHD.BTI"), BtiWriter("HSHD", 80).bytes() },
             { QStringLiteral("H_SLIP.BTI"), BtiWriter("HSLP", 100).bytes() },
+            { QStringLiteral("Z_SLIPHD.BTI"), BtiWriter("ZSHD", 256).bytes() },
+            { QStringLiteral("Z_SLIP.BTI"), BtiWriter("ZSLP", 256).bytes() },
             { QStringLiteral("CLNTSUM.BTI"), BtiWriter("CLSM", 380).bytes() },
             { QStringLiteral("LAYSUM.BTI"), BtiWriter("LYSM", 398).bytes() } };
     }
@@ -255,11 +259,29 @@ TEST_F(L010RunTest, EveryCancelMomentOfAFullRunLeavesNothingBehind)
     BtiWriter company("COMP", 3634);
     for (int i = 0; i < 150; ++i)
         company.add();
-    MakeSource(Members(company.bytes()), 3);
+    // Stock transfers of a product too, so that moments fall inside a slip step.
+    BtiWriter products("CMOD", 512);
+    products.add().text(4, 14, QStringLiteral("P1"));
+    BtiWriter heads("ZSHD", 256);
+    BtiWriter lines("ZSLP", 256);
+    for (int i = 0; i < 30; ++i) {
+        heads.add().text(0, 14, QStringLiteral("Z%1").arg(i)).i32(28, 20240701).u8(35, 1).u16(109, 1);
+        lines.add().u8(37, 1).text(38, 14, QStringLiteral("P1")).f64(105, i);
+    }
+    QList<QPair<QString, QByteArray>> members = Members(company.bytes());
+    for (auto &m : members) {
+        if (m.first == QStringLiteral("COMMODIT.BTI"))
+            m.second = products.bytes();
+        else if (m.first == QStringLiteral("Z_SLIPHD.BTI"))
+            m.second = heads.bytes();
+        else if (m.first == QStringLiteral("Z_SLIP.BTI"))
+            m.second = lines.bytes();
+    }
+    MakeSource(members, 3);
     // A run without cancel polls this often.
     ASSERT_EQ(Run(), TL010Proc::Converted);
     const int polls = m_progress.polls;
-    EXPECT_GT(polls, 150);
+    EXPECT_GT(polls, 180);
     // The scale ran 1..100 and started again.
     EXPECT_EQ(m_progress.scales.at(100), 1);
     EXPECT_EQ(m_progress.scales.at(99), 100);
@@ -2008,7 +2030,8 @@ TEST_F(L010PurchaseTest, PurchaseSlipsInTwoPassesWithTheSignRule)
     EXPECT_EQ(cnv.Log().TotalErrors(), 1);
     QFile log(m_ctx.logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(cp932::decode(log.readAll()).contains(QStringLiteral("仕入伝票\t2005\t")));
+    EXPECT_TRUE(cp932::decode(log.readAll())
+                    .contains(QStringLiteral("仕入伝票\t2005\t0\t5\t仕入先が登録されていません。")));
     // The suppliers keep their closing groups.
     EXPECT_EQ(Rows(QStringLiteral("SELECT cShirskCd, iShirskShmCd FROM Shirsk ORDER BY cShirskCd")),
         (QStringList { QStringLiteral("S1|0"), QStringLiteral("S2|25") }));
@@ -2149,9 +2172,18 @@ TEST_F(L010PurchaseTest, AKilledRunLeavesNoHalfStep)
     }
     WriteSales(sales);
     WritePurchases(purchases);
+    BtiWriter zaikoHeads("ZSHD", 256);
+    BtiWriter zaikoLines("ZSLP", 256);
+    for (int i = 0; i < 40; ++i) {
+        zaikoHeads.add().text(0, 14, QStringLiteral("Z%1").arg(i)).i32(28, 20240701).u8(35, 1).u16(109, 1);
+        zaikoLines.add().u8(37, 1).text(38, 14, QStringLiteral("P1")).f64(105, 2);
+    }
+    ASSERT_TRUE(zaikoHeads.write(m_work, QStringLiteral("Z_SLIPHD.BTI")));
+    ASSERT_TRUE(zaikoLines.write(m_work, QStringLiteral("Z_SLIP.BTI")));
     const QStringList tables { QStringLiteral("Shhn"), QStringLiteral("Tksk"), QStringLiteral("Shirsk"),
         QStringLiteral("UrgDnpy"), QStringLiteral("UrgDnpyMs"), QStringLiteral("ShirDnpy"),
-        QStringLiteral("ShirDnpyMs"), QStringLiteral("Saiban"), QStringLiteral("SkbtsShhnZaiko") };
+        QStringLiteral("ShirDnpyMs"), QStringLiteral("ZaikoFrkDnpy"), QStringLiteral("ZaikoFrkDnpyMs"),
+        QStringLiteral("Saiban"), QStringLiteral("SkbtsShhnZaiko") };
     int round = 0;
     // The database after a process stopped at that moment and killed there.
     const auto killedAt = [&](const QString &step, int poll) {
@@ -2177,15 +2209,402 @@ TEST_F(L010PurchaseTest, AKilledRunLeavesNoHalfStep)
     };
     const QString salesStep = QStringLiteral("売上伝票のコンバート中です。お待ちください.....");
     const QString purchaseStep = QStringLiteral("仕入伝票のコンバート中です。お待ちください.....");
-    for (const QString &step : { salesStep, purchaseStep }) {
+    const QString transferStep = QStringLiteral("在庫振替伝票のコンバート中です。お待ちください.....");
+    for (const QString &step : { salesStep, purchaseStep, transferStep }) {
         SCOPED_TRACE(step.toStdString());
         const QStringList before = killedAt(step, 0);
         const QStringList inside = killedAt(step, 25);
         EXPECT_EQ(inside, before);
         EXPECT_TRUE(before.contains(QStringLiteral("Tksk=1"))) << before.join(QLatin1Char(' ')).toStdString();
     }
-    // The purchase step comes after the sales slips, which stay whole.
+    // The purchase step comes after the sales slips, which stay whole, and the transfers after both.
     EXPECT_TRUE(killedAt(purchaseStep, 25).contains(QStringLiteral("UrgDnpy=40")));
+    EXPECT_TRUE(killedAt(transferStep, 25).contains(QStringLiteral("ShirDnpy=40")));
+}
+
+} // namespace
+
+namespace
+{
+
+// One line and one slip of the older version's stock transfers, as the
+// generator writes them; the expected rows are made from the same values.
+struct ZaikoLine {
+    qint8 kind = 1; // 1 a product, 10 a text line
+    QByteArray product = "P1";
+    QString name;
+    double qty = 1;
+    QString remark;
+    QString remark2;
+};
+
+struct ZaikoSlip {
+    QByteArray number;
+    qint8 kind = 1;
+    QByteArray partner;
+    qint32 day = 20240701;
+    qint8 spare = 0;
+    QString memo;
+    QList<ZaikoLine> lines;
+};
+
+class L010ZaikoTest : public L010PurchaseTest
+{
+protected:
+    void SetUp() override
+    {
+        L010PurchaseTest::SetUp();
+        CustomerSpec k1 { "K1", QString(), QString(), 7 };
+        WriteCustomers({ k1 });
+        // P1 with a packing quantity of 12 (its names take "(12入)"), P2 without.
+        BtiWriter products("CMOD", 512);
+        products.add().text(4, 14, QStringLiteral("P1")).text(70, 37, QStringLiteral("品一")).f64(153, 1200);
+        products.add().text(4, 14, QStringLiteral("P2")).text(70, 37, QStringLiteral("品二"));
+        ASSERT_TRUE(products.write(m_work, QStringLiteral("COMMODIT.BTI")));
+    }
+
+    static QByteArray zaikoHeads(const QList<ZaikoSlip> &slips, std::optional<qint32> count = {})
+    {
+        BtiWriter heads("ZSHD", 256);
+        for (const ZaikoSlip &s : slips) {
+            heads.add()
+                .bytes(0, 14, s.number)
+                .bytes(14, 14, s.partner)
+                .i32(28, s.day)
+                .u8(35, quint8(s.kind))
+                .u8(36, quint8(s.spare))
+                .text(37, 72, s.memo)
+                .u16(109, quint16(s.lines.size()));
+        }
+        return heads.bytes(count);
+    }
+
+    static QByteArray zaikoLines(const QList<ZaikoSlip> &slips, int drop = 0)
+    {
+        BtiWriter lines("ZSLP", 256);
+        for (const ZaikoSlip &s : slips) {
+            for (int n = 0; n < s.lines.size(); ++n) {
+                const ZaikoLine &l = s.lines.at(n);
+                lines.add()
+                    .u8(14, quint8(n + 1))
+                    .u8(37, quint8(l.kind))
+                    .bytes(38, 14, l.product)
+                    .text(52, 53, l.name)
+                    .f64(105, l.qty)
+                    .text(113, 38, l.remark)
+                    .text(151, 105, l.remark2);
+            }
+        }
+        QByteArray out = lines.bytes();
+        out.chop(256 * drop);
+        return out;
+    }
+
+    void WriteZaiko(const QList<ZaikoSlip> &slips)
+    {
+        ASSERT_TRUE(
+            BtiWriter::writeFile(QDir(m_work).filePath(QStringLiteral("Z_SLIPHD.BTI")), zaikoHeads(slips)));
+        ASSERT_TRUE(
+            BtiWriter::writeFile(QDir(m_work).filePath(QStringLiteral("Z_SLIP.BTI")), zaikoLines(slips)));
+    }
+
+    // Header and line rows of the converted transfers, in the order saved.
+    QStringList ZaikoHeadRows()
+    {
+        return Rows(QStringLiteral(
+            "SELECT h.cZaikoFrkDnpyNo, h.iZaikoFrkDnpyDay, h.iFrkKb, coalesce(t.cTkskCd, ''), "
+            "coalesce(s.cShirskCd, ''), h.iZaikoFrkNInt1, h.cTky, h.iMsGyouSu FROM ZaikoFrkDnpy h "
+            "LEFT JOIN Tksk t ON t.iTkskEDPNo = h.iTkskEDPNo LEFT JOIN Shirsk s ON s.iShirskEDPNo = "
+            "h.iShirskEDPNo ORDER BY h.iZaikoFrkEDPNo"));
+    }
+    QStringList ZaikoLineRows()
+    {
+        QStringList rows;
+        QSqlQuery q(OpenDb(QStringLiteral("CONV05")));
+        EXPECT_TRUE(q.exec(QStringLiteral(
+            "SELECT h.cZaikoFrkDnpyNo, m.iZaikoFrkMsNo, m.iZaikoFrkMsKb, coalesce(p.cShhnCd, ''), m.cShhnNm, "
+            "m.mSry, m.cBikou, m.cBikou2, m.iSoukoEDPNo, m.iSakiSoukoEDPNo FROM ZaikoFrkDnpyMs m JOIN "
+            "ZaikoFrkDnpy h ON h.iZaikoFrkEDPNo = m.iZaikoFrkEDPNo LEFT JOIN Shhn p ON p.iShhnEDPNo = "
+            "m.iShhnEDPNo ORDER BY h.iZaikoFrkEDPNo, m.iZaikoFrkMsNo")));
+        while (q.next()) {
+            rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString(), q.value(4).toString(),
+                            QString::number(q.value(5).toDouble(), 'g', 15), q.value(6).toString(),
+                            q.value(7).toString(), q.value(8).toString())
+                        .arg(q.value(9).toString());
+        }
+        return rows;
+    }
+
+    // What a converted slip holds, from the generator's values.
+    static QString ExpectedHead(const ZaikoSlip &s)
+    {
+        const QString number = QString::fromLatin1(s.number).replace(QLatin1Char('\''), QLatin1Char('"'));
+        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+            .arg(number)
+            .arg(s.day)
+            .arg(int(s.kind))
+            .arg(s.kind == 2 ? QString::fromLatin1(s.partner) : QString(),
+                s.kind == 3 ? QString::fromLatin1(s.partner) : QString())
+            .arg(int(s.spare))
+            .arg(s.memo)
+            .arg(s.lines.size());
+    }
+    static QStringList ExpectedLines(const ZaikoSlip &s)
+    {
+        const QString number = QString::fromLatin1(s.number).replace(QLatin1Char('\''), QLatin1Char('"'));
+        QStringList out;
+        for (int n = 0; n < s.lines.size(); ++n) {
+            const ZaikoLine &l = s.lines.at(n);
+            const bool goods = l.kind != 10;
+            QString name = l.name;
+            const QString suffix = QStringLiteral("(12入)");
+            if (goods && l.product == "P1" && cp932::byteLength(name + suffix) < 40)
+                name += suffix;
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|0|0")
+                       .arg(number)
+                       .arg(n + 1)
+                       .arg(int(l.kind))
+                       .arg(goods ? QString::fromLatin1(l.product) : QString(), name,
+                           QString::number(goods ? l.qty : 0.0, 'g', 15), goods ? l.remark : QString(),
+                           l.remark2);
+        }
+        return out;
+    }
+
+    QStringList ZaikoLogLines()
+    {
+        QFile log(m_ctx.logPath);
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        QStringList out;
+        for (const QString &line : cp932::decode(log.readAll()).split(QStringLiteral("\r\n"))) {
+            if (line.startsWith(QStringLiteral("在庫振替伝票\t")))
+                out << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('|')
+                        + line.section(QLatin1Char('\t'), 4);
+        }
+        return out;
+    }
+};
+
+// A few dozen transfers with edge values, among them refused ones, each
+// converted slip compared with the generator's values.
+TEST_F(L010ZaikoTest, TransfersAreConvertedAsWrittenAndRefusalsLoggedExactly)
+{
+    const double quantities[]
+        = { 1, 12.5, -3, 0, 9999999.99, 0.01 }; // the quantity item's 7 digits, 2 decimals
+    QList<ZaikoSlip> good;
+    for (int i = 0; i < 36; ++i) {
+        ZaikoSlip s;
+        s.number = QByteArray("Z") + QByteArray::number(1000 + i);
+        s.kind = qint8(1 + i % 3);
+        s.partner = s.kind == 2 ? "K1" : s.kind == 3 ? (i % 2 ? "S1" : "S2") : "";
+        s.day = 20240401 + i % 28;
+        s.spare = qint8(i % 5 - 1);
+        s.memo = QStringLiteral("移動%1").arg(i);
+        for (int n = 0; n < 1 + i % 3; ++n) {
+            ZaikoLine l;
+            l.kind = n == 1 && i % 2 == 0 ? 10 : 1;
+            l.product = (i + n) % 2 ? "P2" : "P1";
+            l.name = QStringLiteral("振替品%1-%2").arg(i).arg(n);
+            l.qty = quantities[(i + n) % 6];
+            l.remark = QStringLiteral("備考%1").arg(n);
+            l.remark2 = QStringLiteral("第二備考%1").arg(i);
+            s.lines << l;
+        }
+        good << s;
+    }
+    // Edges: a quote in the number, texts of their whole width, a name that
+    // leaves no room for the packing suffix, the extremes of the spare
+    // number, 99 lines, and a text line that carries a product and a quantity.
+    good[1].number = "Z'01";
+    good[2].number = "Z123456789012";
+    good[3].memo = QString(35, QChar(0x5009)) + QLatin1Char('x'); // 71 bytes
+    good[3].lines[0].remark = QString(18, QChar(0x5009)) + QLatin1Char('y'); // 37 bytes
+    good[3].lines[0].remark2 = QString(52, QChar(0x5009)); // 104 bytes
+    good[4].lines[0].name = QString(17, QChar(0x54C1)) + QStringLiteral("ab"); // 36 bytes: no suffix
+    good[4].lines[0].product = "P1";
+    good[5].spare = 127;
+    good[6].spare = -128;
+    good[7].lines = QList<ZaikoLine>(99, ZaikoLine {});
+    good[8].lines[0].kind = 10;
+    good[8].lines[0].qty = 5;
+    good[8].lines[0].remark = QStringLiteral("記事には数量なし");
+
+    // Refused, each counted and logged once; the 100-line slip's lines are
+    // still read past, so the slips after it get their own lines.
+    ZaikoLine unknownProduct;
+    unknownProduct.product = "PX";
+    ZaikoLine badKind;
+    badKind.kind = 5;
+    ZaikoLine noNumber;
+    noNumber.qty = std::nan("");
+    const QList<ZaikoSlip> refused {
+        { "R1", 2, "K9", 20240701, 0, QString(), { ZaikoLine {} } },
+        { "R2", 3, "S9", 20240701, 0, QString(), { ZaikoLine {} } },
+        { "R3", 4, "", 20240701, 0, QString(), { ZaikoLine {} } },
+        { "R4", 1, "", 20240701, 0, QString(), { ZaikoLine {}, unknownProduct } },
+        { "R5", 1, "", 20240701, 0, QString(), QList<ZaikoLine>(100, ZaikoLine {}) },
+        { "R6", 1, "", 20240701, 0, QString(), { ZaikoLine {}, badKind } },
+        { "R7", 1, "", 20240701, 0, QString(), { noNumber } },
+        { "R8\x81\x20", 1, "", 20240701, 0, QString(), { ZaikoLine {} } },
+    };
+    const ZaikoSlip empty { "E1", 1, "", 20240701, 0, QString(), {} }; // neither saved nor counted
+    QList<ZaikoSlip> all;
+    for (int i = 0; i < good.size(); ++i) {
+        all << good.at(i);
+        if (i % 4 == 0 && i / 4 < refused.size())
+            all << refused.at(i / 4);
+        if (i == 10)
+            all << empty;
+    }
+    WriteZaiko(all);
+    TL010Cnv cnv(m_ctx, nullptr);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+
+    QStringList heads, lines;
+    for (const ZaikoSlip &s : std::as_const(good)) {
+        heads << ExpectedHead(s);
+        lines << ExpectedLines(s);
+    }
+    EXPECT_EQ(
+        ZaikoHeadRows().join(QLatin1Char('\n')).toStdString(), heads.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(
+        ZaikoLineRows().join(QLatin1Char('\n')).toStdString(), lines.join(QLatin1Char('\n')).toStdString());
+
+    EXPECT_EQ(cnv.Log().TotalErrors(), 8);
+    const QStringList logged = ZaikoLogLines();
+    EXPECT_EQ(logged.size(), 8) << logged.join(QLatin1Char('\n')).toStdString();
+    for (const char *key : { "R1", "R2", "R3", "R4", "R5", "R6", "R7" }) {
+        EXPECT_EQ(
+            logged.filter(QRegularExpression(QStringLiteral("^%1\\|").arg(QLatin1String(key)))).size(), 1)
+            << key;
+    }
+    EXPECT_TRUE(logged.filter(QStringLiteral("得意先が登録されていません")).size() == 1);
+    EXPECT_TRUE(logged.filter(QStringLiteral("仕入先が登録されていません")).size() == 1);
+    EXPECT_TRUE(m_errorSummary.contains(QRegularExpression(QStringLiteral("在庫振替伝票 +8件"))))
+        << m_errorSummary.toStdString();
+}
+
+// A progress that makes P1 a product kept in stock in warehouse 001 and
+// saves a transfer of its own just before the transfer step begins.
+class ZaikoStepHook : public TL010Progress
+{
+public:
+    void DispMessage(const QString &text) override
+    {
+        if (text != QStringLiteral("在庫振替伝票のコンバート中です。お待ちください....."))
+            return;
+        QString error;
+        QSqlDatabase db = TDbRegistry::instance().current(&error);
+        QSqlQuery q(db);
+        ok = q.exec(QStringLiteral("UPDATE Shhn SET iZaikoKnrUm = 1, iSoukoEDPNo = 1 WHERE cShhnCd = 'P1'"));
+        TqcomZaikoFrkDnpy bo;
+        QStringList b(TqcomZaikoFrkDnpy::kSlotCount);
+        long rv = 0;
+        bo.DoProc(6, 49, 0, 0, b, error, rv);
+        bo.DoProc(1, 273, 0, 0, b, error, rv);
+        b[1] = QStringLiteral("OLD1");
+        b[3] = QStringLiteral("1");
+        const int at = TqcomZaikoFrkDnpy::kHeadCount;
+        b[at + 1] = QStringLiteral("1");
+        b[at + 2] = QStringLiteral("001");
+        b[at + 3] = QStringLiteral("002");
+        b[at + 6] = QStringLiteral("P1");
+        b[at + 17] = QStringLiteral("7");
+        b[TqcomZaikoFrkDnpy::kCountPos] = QStringLiteral("1");
+        bo.DoProc(3, 0, 0, 0, b, error, rv);
+        ok = ok && rv == 0;
+        saved = error;
+    }
+    void DispScale(int) override { }
+    bool CheckCancel(const QString &text) override
+    {
+        return cancelInStep && text == QStringLiteral("在庫振替伝票のコンバート中です。お待ちください.....");
+    }
+
+    bool ok = false;
+    bool cancelInStep = false;
+    QString saved;
+};
+
+TEST_F(L010ZaikoTest, ConvertedTransfersMoveStockAndTheOldOnesGiveTheirsBack)
+{
+    ZaikoLine p1;
+    p1.qty = 4;
+    ZaikoLine p1b;
+    p1b.qty = 2.5;
+    ZaikoLine p2;
+    p2.product = "P2";
+    p2.qty = 9;
+    WriteZaiko({ { "T1", 2, "K1", 20240701, 0, QString(), { p1 } },
+        { "T2", 3, "S1", 20240701, 0, QString(), { p1b, p2 } },
+        // Between the own warehouses without a destination: P1 is kept in stock now.
+        { "T3", 1, "", 20240701, 0, QString(), { p1 } } });
+    ZaikoStepHook hook;
+    TL010Cnv cnv(m_ctx, &hook);
+    ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
+    ASSERT_TRUE(hook.ok) << hook.saved.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT cZaikoFrkDnpyNo FROM ZaikoFrkDnpy ORDER BY cZaikoFrkDnpyNo")),
+        (QStringList { QStringLiteral("T1"), QStringLiteral("T2") }));
+    // OLD1 moved 7 from 001 to 002 and gave them back; T1 and T2 took 6.5 out of 001.
+    QStringList stock;
+    QSqlQuery q(OpenDb(QStringLiteral("CONV05")));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT p.cShhnCd, w.cSoukoCd, z.mZaikoSu FROM SkbtsShhnZaiko z JOIN Shhn p "
+                              "ON p.iShhnEDPNo = z.iShhnEDPNo JOIN Souko w ON w.iSoukoEDPNo = "
+                              "z.iSoukoEDPNo ORDER BY p.cShhnCd, w.cSoukoCd")));
+    while (q.next())
+        stock << QStringLiteral("%1@%2=%3")
+                     .arg(q.value(0).toString(), q.value(1).toString(),
+                         QString::number(q.value(2).toDouble()));
+    EXPECT_EQ(stock, (QStringList { QStringLiteral("P1@001=-6.5"), QStringLiteral("P1@002=0") }));
+    EXPECT_EQ(ZaikoLogLines(), QStringList { QStringLiteral("T3|倉庫を入力してください。") });
+}
+
+TEST_F(L010ZaikoTest, ShortFilesStopTheStepWithTheirTagAndCancelWritesNothing)
+{
+    ZaikoSlip one { "A1", 1, "", 20240701, 0, QString(), { ZaikoLine {}, ZaikoLine {} } };
+    ZaikoSlip two { "A2", 1, "", 20240701, 0, QString(), { ZaikoLine {} } };
+    const QList<ZaikoSlip> slips { one, two };
+    struct Case {
+        const char *what;
+        QByteArray heads, lines;
+        const char *tag;
+    };
+    const Case cases[] = {
+        { "header file counts one more slip", zaikoHeads(slips, 3), zaikoLines(slips), "ZSHD" },
+        { "header file cut in a record", zaikoHeads(slips).left(16 + 256 + 100), zaikoLines(slips), "ZSHD" },
+        { "line file one line short", zaikoHeads(slips), zaikoLines(slips, 1), "ZSLP" },
+        { "line file of another tag", zaikoHeads(slips), BtiWriter("ZSHD", 256).bytes(), "ZSLP" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(BtiWriter::writeFile(QDir(m_work).filePath(QStringLiteral("Z_SLIPHD.BTI")), c.heads));
+        ASSERT_TRUE(BtiWriter::writeFile(QDir(m_work).filePath(QStringLiteral("Z_SLIP.BTI")), c.lines));
+        TL010Cnv cnv(m_ctx, nullptr);
+        EXPECT_EQ(Convert(cnv), TL010Cnv::Failed);
+        EXPECT_EQ(m_errorTag, QLatin1String(c.tag));
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT count(*) FROM ZaikoFrkDnpy")), QStringList { QStringLiteral("0") });
+    }
+
+    // Cancelled inside the step: 999 and none of its slips.
+    WriteZaiko(slips);
+    ZaikoStepHook hook;
+    hook.cancelInStep = true;
+    TL010Cnv cnv(m_ctx, &hook);
+    EXPECT_EQ(Convert(cnv), TL010Cnv::Cancelled);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT cZaikoFrkDnpyNo FROM ZaikoFrkDnpy")),
+        QStringList { QStringLiteral("OLD1") });
+
+    // The sales-only edition opens neither file.
+    ASSERT_TRUE(BtiWriter::writeFile(QDir(m_work).filePath(QStringLiteral("Z_SLIPHD.BTI")), "XXXX"));
+    TL010Context ctx = m_ctx;
+    ctx.edition = 2;
+    TL010Cnv lite(ctx, nullptr);
+    EXPECT_EQ(Convert(lite), TL010Cnv::Ok) << m_errorTag.toStdString();
 }
 
 } // namespace

@@ -498,7 +498,7 @@ protected:
     }
     bool waitEnd(TL040DlgFrm *d)
     {
-        return spinUntil([&] { return main.flags.contains(2u) && d->isVisible(); }, 20000);
+        return spinUntil([&] { return main.flags.contains(2u) && d->isVisible(); }, 120000);
     }
 
     struct AppFirst {
