@@ -106,6 +106,15 @@ QByteArray encode(const QString &text, bool *ok)
 
 QString decode(const QByteArray &bytes, bool *ok)
 {
+    // Bytes 1..127 are the same characters in CP932.
+    const char *b = bytes.constData(), *end = b + bytes.size();
+    while (b != end && *b > 0)
+        ++b;
+    if (b == end) {
+        if (ok)
+            *ok = true;
+        return QString::fromLatin1(bytes);
+    }
     thread_local Converter conv("UTF-8", "CP932");
     return QString::fromUtf8(conv.run(bytes, QByteArrayLiteral("\xEF\xBF\xBD"), cp932Length, ok));
 }
@@ -130,10 +139,12 @@ qsizetype byteLength(const QString &text)
     return encode(text).size();
 }
 
-bool isStorable(const QString &text)
+bool storableLength(const QString &text, qsizetype *bytes)
 {
-    if (plainAscii(text))
+    if (plainAscii(text)) {
+        *bytes = text.size();
         return true;
+    }
     // No character beyond the basic plane is in CP932, and a lone surrogate
     // half would be encoded as '?' without a complaint from the converter.
     for (const QChar c : text) {
@@ -141,8 +152,14 @@ bool isStorable(const QString &text)
             return false;
     }
     bool ok = true;
-    (void)encode(text, &ok);
+    *bytes = encode(text, &ok).size();
     return ok;
+}
+
+bool isStorable(const QString &text)
+{
+    qsizetype bytes = 0;
+    return storableLength(text, &bytes);
 }
 
 QString storableOnly(const QString &text)

@@ -36,6 +36,8 @@ qsizetype byteLength(const QString &text);
 // operator types or a caller hands to a business object must be storable:
 // a character CP932 cannot hold would reach peers as '?'.
 bool isStorable(const QString &text);
+// isStorable and, when true, byteLength into *bytes, with one conversion.
+bool storableLength(const QString &text, qsizetype *bytes);
 
 // The text without the characters isStorable refuses (surrogate pairs whole).
 QString storableOnly(const QString &text);

@@ -12,9 +12,11 @@
 //   BM_ConvertSales     the converter's run over a folder of ten products,
 //                       one customer and the slips: every slip through the
 //                       sales-slip object (amounts, tax, totals, numbering)
-//   BM_PlainSales       the slip and line rows the object writes, with the
-//                       amounts of the file, inserted by two prepared
-//                       statements in one transaction
+//   BM_PlainSales       the same rows written plainly: the header and lines
+//                       with the values the object stores, the key and
+//                       slip-number counters moved on once, in one
+//                       transaction; the run fails when its rows (all but
+//                       the time stamps) differ from the conversion's
 //
 // Run by hand: bench_l010 (one company is made once, in a temporary folder,
 // or on the server named by FDK_BENCH_PG; FDK_BENCH_RECORDS changes the
@@ -26,14 +28,18 @@
 
 #include "base/Cp932.h"
 #include "platform/db/DbTransaction.h"
+#include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
 #include "tools/L010/L010bti.h"
 #include "tools/L010/L010cnv.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -305,12 +311,56 @@ void BM_PlainInsert(benchmark::State &state)
     state.counters["products"] = double(c.products());
 }
 
+// What a sales run left in the slip tables and their two counters, every
+// column but the time stamps, as one digest: the plain loop must leave the same.
+QByteArray salesDigest()
+{
+    QString error;
+    QSqlDatabase db = TDbRegistry::instance().current(&error);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const char *sql : { "SELECT * FROM UrgDnpy ORDER BY iUrgEDPNo",
+             "SELECT * FROM UrgDnpyMs ORDER BY iUrgEDPNo, iUrgMsNo",
+             "SELECT iSaibanKb, iLstNo FROM Saiban WHERE iSaibanKb IN (8, 101) ORDER BY iSaibanKb" }) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QLatin1String(sql)))
+            qFatal("digest: %s", qPrintable(q.lastError().text()));
+        const QSqlRecord r = q.record();
+        while (q.next()) {
+            for (int i = 0; i < r.count(); ++i) {
+                if (r.fieldName(i).compare(QLatin1String("dLstUpdDay"), Qt::CaseInsensitive) == 0)
+                    continue;
+                hash.addData(dbvalue::toText(q.value(i)).toUtf8());
+                hash.addData(QByteArrayView("|"));
+            }
+            hash.addData(QByteArrayView("\n"));
+        }
+    }
+    return hash.result();
+}
+
+// The digest of the last conversion, for the plain loop that follows it.
+QByteArray &convertedSales()
+{
+    static QByteArray digest;
+    return digest;
+}
+
+void clearSales()
+{
+    Company::clear({ "UrgDnpyMs", "UrgDnpy" });
+    QString error;
+    QSqlQuery q(TDbRegistry::instance().current(&error));
+    if (!q.exec(QStringLiteral("UPDATE Saiban SET iLstNo = 0 WHERE iSaibanKb IN (8, 101)")))
+        qFatal("cannot reset the counters");
+}
+
 void BM_ConvertSales(benchmark::State &state)
 {
     Company &c = company();
     for (auto _ : state) {
         state.PauseTiming();
-        Company::clear({ "UrgDnpyMs", "UrgDnpy" });
+        clearSales();
         TL010Context ctx;
         ctx.logPath = c.dir.filePath(QStringLiteral("CONVERR.TXT"));
         NoProgress progress;
@@ -318,51 +368,81 @@ void BM_ConvertSales(benchmark::State &state)
         state.ResumeTiming();
         QString conv, errs, error, tag;
         const int r = cnv->Execute(c.sales + QLatin1Char('/'), &conv, &errs, &error, &tag);
-        if (r != TL010Cnv::Ok || !errs.isEmpty())
+        if (r != TL010Cnv::Ok || !errs.isEmpty()) {
+            convertedSales().clear();
             state.SkipWithError(
                 qPrintable(QStringLiteral("conversion failed: %1 %2 %3").arg(tag, error, errs)));
+            break;
+        }
+        state.PauseTiming();
+        convertedSales() = salesDigest();
+        state.ResumeTiming();
     }
     state.counters["slips"] = double(Company::count("UrgDnpy"));
     state.counters["lines"] = double(Company::count("UrgDnpyMs"));
 }
 
+// The writes of the conversion for these slips done plainly: the header and
+// the lines with the values the slip object stores for this data (customer
+// K1 of closing group 0, goods lines without tax, no costs, no stock-managed
+// products) by two prepared statements, the key and slip-number counters
+// read before and written after the run, all in one transaction.
 void BM_PlainSales(benchmark::State &state)
 {
     Company &c = company();
     for (auto _ : state) {
         state.PauseTiming();
-        Company::clear({ "UrgDnpyMs", "UrgDnpy" });
+        clearSales();
         state.ResumeTiming();
         QFile fh(QDir(c.sales).filePath(QStringLiteral("S_SLIPHD.BTI")));
         QFile fl(QDir(c.sales).filePath(QStringLiteral("S_SLIP.BTI")));
-        if (!fh.open(QIODevice::ReadOnly) || !fl.open(QIODevice::ReadOnly)) {
+        QFile fp(QDir(c.sales).filePath(QStringLiteral("COMMODIT.BTI")));
+        if (!fh.open(QIODevice::ReadOnly) || !fl.open(QIODevice::ReadOnly) || !fp.open(QIODevice::ReadOnly)) {
             state.SkipWithError("cannot read the files");
             break;
         }
         const QByteArray heads = fh.readAll();
         const QByteArray lines = fl.readAll();
+        const QByteArray productRecords = fp.readAll();
         QString error;
         QSqlDatabase db = TDbRegistry::instance().current(&error);
         DbTransaction tx(db);
         QSqlQuery customer(db);
         QHash<QString, int> products;
         QSqlQuery p(db);
-        int tksk = 0;
-        if (customer.exec(QStringLiteral("SELECT iTkskEDPNo FROM Tksk WHERE cTkskCd = 'K1'"))
-            && customer.next())
+        int tksk = 0, timing = 0, rounding = 0, adHoc = 0;
+        QString customerName;
+        if (customer.exec(QStringLiteral("SELECT iTkskEDPNo, cTkskNm, iTaxKsnTmng, iTaxHsShr, iTkskShmCd FROM "
+                                         "Tksk WHERE cTkskCd = 'K1'"))
+            && customer.next()) {
             tksk = customer.value(0).toInt();
+            customerName = customer.value(1).toString();
+            timing = customer.value(2).toInt();
+            rounding = customer.value(3).toInt();
+            adHoc = customer.value(4).toInt() == 0 ? 1 : 0;
+        }
         if (p.exec(QStringLiteral("SELECT cShhnCd, iShhnEDPNo FROM Shhn"))) {
             while (p.next())
                 products.insert(p.value(0).toString(), p.value(1).toInt());
         }
+        // The counters are read before the run and written once after it.
+        QSqlQuery key(db);
+        qint64 edp = 0, lastNumber = 0;
+        if (key.exec(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 101")) && key.next())
+            edp = key.value(0).toLongLong();
+        QSqlQuery counter(db);
+        if (counter.exec(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 8")) && counter.next())
+            lastNumber = counter.value(0).toLongLong();
         QSqlQuery h(db);
         h.prepare(QStringLiteral(
-            "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, cInitUrgDnpyNo, iUrgDnpyDay, iUrgDnpyKb, "
-            "iTkskEDPNo, iSkyTkskEDPNo, mTtlKngk, iMsGyouSu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iUrgDnpyKb, iUrgKb, iTaxKsnTmng, iTaxHsShr, "
+            "iAkdnSht, iTkskEDPNo, cTkskNm, iTaxRateKbCd, iSkyTkskEDPNo, cSkyTkskNm, iZuijiSkyKb, mZeigaiTtl, "
+            "mTtlKngk, iMsGyouSu, mArariKngk, iLstUpdU, dLstUpdDay, cInitUrgDnpyNo) "
+            "VALUES (?, ?, ?, ?, 1, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         QSqlQuery l(db);
-        l.prepare(
-            QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, mSry, "
-                           "mTnk, mKngk) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        l.prepare(QStringLiteral(
+            "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, mSry, mTnk, "
+            "iTaxRateKbCd, iTaxKb, iKaniTaxJgyKb, mKngk, mArariKngk) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const auto text = [](const char *rec, int off, int width) {
             const char *end = static_cast<const char *>(std::memchr(rec + off, 0, size_t(width)));
             return cp932::decode(QByteArray(rec + off, end ? int(end - rec - off) : width));
@@ -373,6 +453,16 @@ void BM_PlainSales(benchmark::State &state)
             std::memcpy(&d, &bits, sizeof d);
             return d;
         };
+        // A product's packing follows its name on the line, where it fits.
+        QHash<QString, QString> suffixes;
+        for (int i = 0, n = qFromLittleEndian<qint32>(productRecords.constData() + 8); i < n; ++i) {
+            const char *rec = productRecords.constData() + 16 + qsizetype(i) * kSize;
+            const double packing = dbl(rec + 153);
+            if (packing != 0)
+                suffixes.insert(text(rec, 4, 14), QStringLiteral("(%1入)").arg(qint64(packing / 100)));
+        }
+        const int user = TDbRegistry::instance().login().userCode;
+        const QString stamp = dbvalue::storedDateTime(QDateTime::currentDateTime());
         const int count = qFromLittleEndian<qint32>(heads.constData() + 8);
         bool ok = tx.isActive();
         const char *line = lines.constData() + 16;
@@ -383,31 +473,70 @@ void BM_PlainSales(benchmark::State &state)
             for (int k = 0; k < n; ++k)
                 total += dbl(line + 220 * k + 133);
             const QString number = text(rec, 0, 16);
-            h.addBindValue(i + 1);
-            h.addBindValue(number);
+            ++edp;
+            lastNumber = qMax(lastNumber, number.toLongLong());
+            h.addBindValue(edp);
             h.addBindValue(number);
             h.addBindValue(qFromLittleEndian<qint32>(rec + 30));
             h.addBindValue(int(rec[64]));
+            h.addBindValue(timing);
+            h.addBindValue(rounding);
             h.addBindValue(tksk);
+            h.addBindValue(customerName);
+            h.addBindValue(int(rec[168]) + 1);
             h.addBindValue(tksk);
+            h.addBindValue(customerName);
+            h.addBindValue(adHoc);
+            h.addBindValue(total);
             h.addBindValue(total);
             h.addBindValue(n);
+            h.addBindValue(total);
+            h.addBindValue(user);
+            h.addBindValue(stamp);
+            h.addBindValue(number);
             ok = h.exec();
             for (int k = 0; k < n && ok; ++k, line += 220) {
-                l.addBindValue(i + 1);
+                const double amount = dbl(line + 133);
+                l.addBindValue(edp);
                 l.addBindValue(k + 1);
                 l.addBindValue(int(line[36]));
-                l.addBindValue(products.value(text(line, 37, 14)));
-                l.addBindValue(text(line, 51, 53));
+                const QString code = text(line, 37, 14);
+                QString name = text(line, 51, 53);
+                const auto suffix = suffixes.constFind(code);
+                if (suffix != suffixes.cend() && cp932::byteLength(name + *suffix) < 40)
+                    name += *suffix;
+                l.addBindValue(products.value(code));
+                l.addBindValue(name);
                 l.addBindValue(dbl(line + 104));
                 l.addBindValue(dbl(line + 117));
-                l.addBindValue(dbl(line + 133));
+                l.addBindValue(int(rec[168]) + 1);
+                l.addBindValue(int(line[159]) + 1);
+                l.addBindValue(line[175] == 0 ? 6 : int(line[175]));
+                l.addBindValue(amount);
+                l.addBindValue(amount);
                 ok = l.exec();
             }
         }
+        if (ok) {
+            key.prepare(QStringLiteral("UPDATE Saiban SET iLstNo = ? WHERE iSaibanKb = 101"));
+            key.addBindValue(edp);
+            counter.prepare(QStringLiteral("UPDATE Saiban SET iLstNo = ? WHERE iSaibanKb = 8"));
+            counter.addBindValue(lastNumber);
+            ok = key.exec() && counter.exec();
+        }
+        QString failure;
         if (!ok || !tx.commit())
-            state.SkipWithError(qPrintable(QStringLiteral("plain insert failed: %1 %2")
-                                               .arg(h.lastError().text(), l.lastError().text())));
+            failure = QStringLiteral("plain insert failed: %1 %2 %3 %4")
+                          .arg(key.lastError().text(), counter.lastError().text(), h.lastError().text(),
+                              l.lastError().text());
+        state.PauseTiming();
+        if (failure.isEmpty() && !convertedSales().isEmpty() && salesDigest() != convertedSales())
+            failure = QStringLiteral("the plain loop's rows differ from the conversion's");
+        state.ResumeTiming();
+        if (!failure.isEmpty()) {
+            state.SkipWithError(qPrintable(failure));
+            break;
+        }
     }
     state.counters["slips"] = double(Company::count("UrgDnpy"));
     state.counters["lines"] = double(Company::count("UrgDnpyMs"));

@@ -23,6 +23,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 using namespace slip;
@@ -180,6 +181,21 @@ void TSlipEngine::setOfferNumber(bool offer)
     d->offerNumber = offer;
 }
 
+void TSlipEngine::setCallerSavepoint(bool on)
+{
+    d->callerSavepoint = on;
+}
+
+bool TSlipEngine::setNewSlipColumns(const QList<std::pair<QString, QVariant>> &columns)
+{
+    for (const auto &c : columns) {
+        if (!SqlDialect::isIdentifier(c.first))
+            return false;
+    }
+    d->newSlipColumns = columns;
+    return true;
+}
+
 void TSlipEngine::setAfterWrite(AfterWrite f)
 {
     d->afterWrite = std::move(f);
@@ -275,6 +291,8 @@ void TSlipEngine::DoProc(
                 }
             } else {
                 ok = d->save(lCtrl == 3, (lSubCtrl & 128) != 0);
+                if (!(lSubCtrl & 128))
+                    d->newSlipColumns.clear();
             }
             break;
         case 5:
@@ -330,19 +348,9 @@ void TSlipEngine::Impl::makeSql()
 {
     const QString headTable = latin(k.headTable), lineTable = latin(k.lineTable), key = latin(k.keyColumn);
     const QString forUpdate = SqlDialect::forConnection(db).forUpdate();
-    auto insert = [](const QString &table, const Column *cols, int count) {
-        QStringList names;
-        for (int i = 0; i < count; ++i)
-            names.append(latin(cols[i].name));
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, names.join(QStringLiteral(", ")),
-                QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")));
-    };
-    sql.insertHead = insert(headTable, k.headColumns, k.headColumnCount);
-    sql.insertLine = insert(lineTable, k.lineColumns, k.lineColumnCount);
     // Which columns a new row may leave to their default: none when the
     // schema cannot be read.
-    insertTexts.clear();
+    insertStatements.clear();
     const auto zeroDefaults = [this](const QString &table, const Column *cols, int count) {
         QList<bool> out(count, false);
         DbBackend::ZeroDefaults zd;
@@ -413,8 +421,10 @@ void TSlipEngine::Impl::makeSql()
         sql.numberUsed = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 <> ?")
                              .arg(headTable, latin(counter->numberColumn), key);
     }
-    // The counter row stays locked until the commit: two saves never take one number.
-    sql.lockCounter = QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?%1").arg(forUpdate);
+    // A typed number: the counter row is locked until the commit (two saves
+    // never take one number) and follows a higher plain number, in one statement.
+    sql.followCounter = QStringLiteral("UPDATE Saiban SET iLstNo = CASE WHEN ? > iLstNo THEN ? ELSE iLstNo END "
+                                       "WHERE iSaibanKb = ?");
     sql.nextNumber
         = QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo");
     // The next key and, in the same statement, whether a slip has it already.
@@ -456,45 +466,71 @@ bool TSlipEngine::Impl::run(QSqlQuery &q, const QVariantList &values)
     return true;
 }
 
-bool TSlipEngine::Impl::insertRow(bool lineTable, const QVariantList &values)
+bool TSlipEngine::Impl::insertRows(bool lineTable, const QList<QVariantList> &rows, const QStringList &extraNames)
 {
+    if (rows.isEmpty())
+        return true;
     const Column *cols = lineTable ? k.lineColumns : k.headColumns;
+    const int count = lineTable ? k.lineColumnCount : k.headColumnCount;
     const QList<bool> &zeroDefault = lineTable ? lineZeroDefault : headZeroDefault;
-    // A mark per column: '1' written, '0' left to its default.
-    QString key(values.size() + 1, u'1');
+    // A mark per column: '1' written, '0' left to its default (in every row);
+    // then the row count and the caller's own columns.
+    QString key(count + 1, u'0');
     key[0] = lineTable ? u'L' : u'H';
-    QVariantList bound;
-    bound.reserve(values.size());
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &v = values.at(i);
-        bool zero = false;
-        if (i < zeroDefault.size() && zeroDefault.at(i) && !v.isNull()) {
-            if (cols[i].type == ColType::Text)
-                zero = v.typeId() == QMetaType::QString && v.toString().isEmpty();
-            else
-                zero = (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) && v.toLongLong() == 0;
+    for (const QVariantList &values : rows) {
+        for (int i = 0; i < count; ++i) {
+            if (key.at(i + 1) == u'1')
+                continue;
+            const QVariant &v = values.at(i);
+            bool zero = false;
+            if (i < zeroDefault.size() && zeroDefault.at(i) && !v.isNull()) {
+                if (cols[i].type == ColType::Text)
+                    zero = v.typeId() == QMetaType::QString && v.toString().isEmpty();
+                else
+                    zero = (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) && v.toLongLong() == 0;
+            }
+            if (!zero)
+                key[i + 1] = u'1';
         }
-        if (zero)
-            key[i + 1] = u'0';
-        else
-            bound.append(v);
     }
-    auto it = insertTexts.constFind(key);
-    if (it == insertTexts.constEnd()) {
-        // Bounded: slips of unusual shapes share the statement of every column.
-        if (insertTexts.size() >= 64)
-            return run(stmt(lineTable ? sql.insertLine : sql.insertHead), values);
+    key += QString::number(rows.size());
+    for (const QString &name : extraNames)
+        key += QLatin1Char(',') + name;
+    auto it = insertStatements.constFind(key);
+    if (it == insertStatements.constEnd()) {
+        // Bounded: past 64 shapes the kept ones go and are made again as slips need them.
+        if (insertStatements.size() >= 64) {
+            for (const auto &kept : std::as_const(insertStatements))
+                statements.erase(kept.first);
+            insertStatements.clear();
+        }
         QStringList names;
-        for (int i = 0; i < values.size(); ++i) {
+        for (int i = 0; i < count; ++i) {
             if (key.at(i + 1) == u'1')
                 names.append(latin(cols[i].name));
         }
-        it = insertTexts.insert(key,
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(latin(lineTable ? k.lineTable : k.headTable), names.join(QStringLiteral(", ")),
-                    QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+        names += extraNames;
+        const QString one = QLatin1Char('(') + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+            + QLatin1Char(')');
+        const QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                 .arg(latin(lineTable ? k.lineTable : k.headTable), names.join(QStringLiteral(", ")),
+                                     QStringList(int(rows.size()), one).join(QStringLiteral(", ")));
+        it = insertStatements.insert(key, { text, &stmt(text) });
     }
-    return run(stmt(it.value()), bound);
+    QSqlQuery &q = *it->second;
+    int n = 0;
+    for (const QVariantList &values : rows) {
+        for (int i = 0; i < values.size(); ++i) {
+            if (i >= count || key.at(i + 1) == u'1')
+                q.bindValue(n++, values.at(i));
+        }
+    }
+    if (!q.exec()) {
+        dbError = dberror::sqlExcept(q);
+        q.finish();
+        return false;
+    }
+    return true;
 }
 
 void TSlipEngine::Impl::dropDocument()
@@ -741,24 +777,26 @@ bool TSlipEngine::Impl::consumer(const QString &code, Customer *c)
 
 bool TSlipEngine::Impl::product(const QString &code, Product *out)
 {
-    if (code.isEmpty()) {
-        *out = Product();
-        return true;
-    }
-    auto it = products.constFind(code);
-    if (it != products.constEnd()) {
-        *out = it.value();
-        return true;
-    }
+    const Product *p = productOf(code);
+    *out = p ? *p : Product();
+    return p != nullptr;
+}
+
+const Product *TSlipEngine::Impl::productOf(const QString &code)
+{
+    static const Product none;
+    if (code.isEmpty())
+        return &none;
+    auto it = products.find(code);
+    if (it != products.end())
+        return &it->second;
     QSqlQuery &q = stmt(QStringLiteral(
         "SELECT iShhnEDPNo, cShhnCd, cShhnNm, cTni, iShhnShbts, iHnbjTaxKb, iTaxRateKbCd, iHnbIriSu, "
         "iKsnshkCd, iKikkKtbnShyKb, iColorShyKb, iSizeShyKb, iZaikoKnrUm, mHyjnKouriTnk, mHnbTnk1, mHnbTnk2, "
         "mHnbTnk3, mHnbTnk4, mZkmHnbTnk1, mZkmHnbTnk2, mZkmHnbTnk3, mZkmHnbTnk4, mGnkTnk, iSoukoEDPNo "
         "FROM Shhn WHERE cShhnCd = ?"));
-    if (!run(q, { code })) {
-        *out = Product();
-        return false;
-    }
+    if (!run(q, { code }))
+        return nullptr;
     Product p;
     if (q.next()) {
         p.found = true;
@@ -784,11 +822,9 @@ bool TSlipEngine::Impl::product(const QString &code, Product *out)
         p.warehouseEdp = q.value(23).toLongLong();
     }
     q.finish();
-    products.insert(code, p);
     if (p.found)
         productCodes.insert(p.edp, p.code);
-    *out = p;
-    return true;
+    return &products.insert_or_assign(code, std::move(p)).first->second;
 }
 
 bool TSlipEngine::Impl::productByEdp(qint64 edp, Product *out)
@@ -1404,8 +1440,18 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
     case ColType::LineNo:
     case ColType::Key:
         return QVariant(text.trimmed().toLongLong());
-    case ColType::Money:
+    case ColType::Money: {
+        // Empty or a whole number of up to nine digits: bound as it stands.
+        const qsizetype n = text.size();
+        qsizetype i = n > 0 && text.at(0) == u'-' ? 1 : 0;
+        if (n - i <= 9) {
+            while (i < n && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9')
+                ++i;
+            if (i == n)
+                return QVariant(n == 1 && text.at(0) == u'-' ? 0 : text.toLongLong());
+        }
         return moneyValue(slipmath::value(text));
+    }
     case ColType::DateTime:
         return QVariant(text);
     case ColType::Master: {
@@ -1419,9 +1465,9 @@ QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bo
             return QVariant(cu.edp);
         }
         if (QLatin1StringView(ref.table) == QLatin1StringView("Shhn")) {
-            Product p;
-            *ok = product(code, &p);
-            return QVariant(p.edp);
+            const Product *p = productOf(code);
+            *ok = p != nullptr;
+            return QVariant(p ? p->edp : 0);
         }
         Named n;
         *ok = named(ref, code, &n);
@@ -1477,39 +1523,32 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
     if (isNew && (typed.isEmpty() || typed == previewNumber))
         return nextNumber(*counter, number);
     const qint64 edp = isNew ? 0 : head(h.edp).trimmed().toLongLong();
-    // The counter row stays locked until the commit: two saves never take one number.
-    QSqlQuery &sel = stmt(sql.lockCounter);
-    if (!run(sel, { counter->counterKind }))
+    bool plain = !typed.isEmpty();
+    for (const QChar c : typed)
+        plain = plain && c.unicode() >= '0' && c.unicode() <= '9';
+    const qint64 typedValue = plain && typed.size() < 16 ? typed.toLongLong() : 0;
+    // The counter row stays locked until the commit (two saves never take one
+    // number) and follows a higher plain number; a number in use is refused
+    // below, and the refused save's rollback puts the counter back.
+    QSqlQuery &follow = stmt(sql.followCounter);
+    if (!run(follow, { typedValue, typedValue, counter->counterKind }))
         return false;
-    const bool hasCounter = sel.next();
-    qint64 last = hasCounter ? sel.value(0).toLongLong() : 0;
-    sel.finish();
+    const bool hasCounter = follow.numRowsAffected() > 0;
+    follow.finish();
     if (!hasCounter) {
         QSqlQuery &ins
-            = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES (?, ?, 0)"));
+            = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES (?, ?, ?)"));
         if (!run(ins,
-                { counter->counterKind,
-                    latin(counter->table) + QLatin1Char('.') + latin(counter->numberColumn) }))
+                { counter->counterKind, latin(counter->table) + QLatin1Char('.') + latin(counter->numberColumn),
+                    qMax<qint64>(typedValue, 0) }))
             return false;
     }
     if (!company.allowReuse) {
         bool taken = false;
         if (!numberTaken(typed, edp, &taken))
             return false;
-        if (taken) {
+        if (taken)
             addMsg(0, h.no, "E_DNPYNO_DUPLICATE", true);
-            return true;
-        }
-    }
-    bool plain = !typed.isEmpty();
-    for (const QChar c : typed)
-        plain = plain && c.unicode() >= '0' && c.unicode() <= '9';
-    const qint64 newLast
-        = plain && typed.size() < 16 && typed.toLongLong() > last ? typed.toLongLong() : last;
-    if (newLast != last) {
-        QSqlQuery &up = stmt(QStringLiteral("UPDATE Saiban SET iLstNo = ? WHERE iSaibanKb = ?"));
-        if (!run(up, { newLast, counter->counterKind }))
-            return false;
     }
     return true;
 }
@@ -1650,20 +1689,20 @@ bool TSlipEngine::Impl::moveStock(qint64 edp, bool oldLines, bool newLines)
             const LineRole role = roleOf(row);
             if (role != LineRole::Product && role != LineRole::Return)
                 continue;
-            Product p;
-            if (!product(line(row, l.product).trimmed(), &p))
+            const Product *p = productOf(line(row, l.product).trimmed());
+            if (!p)
                 return false;
             qint64 warehouse = 0;
-            if (!lineWarehouse(row, p, &warehouse))
+            if (!lineWarehouse(row, *p, &warehouse))
                 return false;
             const qint64 units = slipmath::units(lineValue(row, l.qty));
-            add(p, warehouse, line(row, l.kikk), line(row, l.color), line(row, l.size), units, 1);
+            add(*p, warehouse, line(row, l.kikk), line(row, l.color), line(row, l.size), units, 1);
             // A transfer puts what left one warehouse into the other.
             qint64 to = 0;
             if (!transferWarehouse(row, &to))
                 return false;
             if (to != 0)
-                add(p, to, line(row, l.kikk), line(row, l.color), line(row, l.size), units, -1);
+                add(*p, to, line(row, l.kikk), line(row, l.color), line(row, l.size), units, -1);
         }
     }
     if (delta.isEmpty())
@@ -1691,10 +1730,15 @@ bool TSlipEngine::Impl::moveStock(qint64 edp, bool oldLines, bool newLines)
 // only after the commit).
 bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QString *stamp)
 {
-    DbTransaction tx(db);
-    if (!tx.isActive()) {
-        dbError = tx.errorText();
-        return false;
+    // Inside the caller's savepoint for the save (setCallerSavepoint) the
+    // caller undoes a refused save; otherwise a level of our own does.
+    std::optional<DbTransaction> tx;
+    if (!callerSavepoint || TDbRegistry::instance().transactionDepth(db) == 0) {
+        tx.emplace(db);
+        if (!tx->isActive()) {
+            dbError = tx->errorText();
+            return false;
+        }
     }
     if (!lockBilling(isNew))
         return false;
@@ -1763,7 +1807,20 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             values.append(v);
     }
     if (isNew) {
-        if (!insertRow(false, values))
+        // The caller's own columns: in place of the kind's value of that column, or added.
+        QStringList extraNames;
+        for (const auto &[name, value] : std::as_const(newSlipColumns)) {
+            int i = 0;
+            while (i < k.headColumnCount && name.compare(latin(k.headColumns[i].name), Qt::CaseInsensitive) != 0)
+                ++i;
+            if (i < k.headColumnCount) {
+                values[i] = value;
+            } else {
+                extraNames.append(name);
+                values.append(value);
+            }
+        }
+        if (!insertRows(false, { values }, extraNames))
             return false;
     } else {
         values.append(*edp);
@@ -1771,14 +1828,16 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             return false;
     }
 
-    // Lines: every row up to the line count that has a line kind, numbered by its row.
+    // Lines: every row up to the line count that has a line kind, numbered by
+    // its row, all in one statement.
     const int lines = lineCount();
-    QVariantList lv;
-    lv.reserve(k.lineColumnCount);
+    QList<QVariantList> lineRows;
+    lineRows.reserve(lines);
     for (int row = 0; row < lines; ++row) {
         if (roleOf(row) == LineRole::None)
             continue;
-        lv.clear();
+        QVariantList &lv = lineRows.emplaceBack();
+        lv.reserve(k.lineColumnCount);
         const LineTax tax = lineTax(row);
         for (int i = 0; i < k.lineColumnCount; ++i) {
             const Column &c = k.lineColumns[i];
@@ -1792,18 +1851,18 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             else if (c.pos == l.taxClass)
                 lv.append(tax.taxClass);
             else if (c.pos == l.warehouse) {
-                Product p;
+                const Product *p = productOf(line(row, l.product).trimmed());
                 qint64 warehouse = 0;
-                ok = product(line(row, l.product).trimmed(), &p) && lineWarehouse(row, p, &warehouse);
+                ok = p && lineWarehouse(row, *p, &warehouse);
                 lv.append(warehouse);
             } else
                 lv.append(columnValue(c, line(row, c.pos), &ok));
             if (!ok)
                 return false;
         }
-        if (!insertRow(true, lv))
-            return false;
     }
+    if (!insertRows(true, lineRows))
+        return false;
     if (ownBacklog() && !renewBacklog(sql.renewOrder, *edp, stored))
         return false;
 
@@ -1832,8 +1891,8 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         }
     }
 
-    if (!tx.commit()) {
-        dbError = tx.errorText();
+    if (tx && !tx->commit()) {
+        dbError = tx->errorText();
         return false;
     }
     return true;

@@ -42,11 +42,14 @@
 // (W_CHANGE_SEIKYUJYOUTAI) and the caller went on. The billing marks (the
 // kind's batchHead items) are the batch runs': a save never writes them.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QSqlDatabase;
 
@@ -77,6 +80,20 @@ public:
     // conversion) switches it off: the numbering setting and the counter are
     // then not read for every new slip; the save numbers as it would.
     void setOfferNumber(bool offer);
+
+    // The caller holds a savepoint of its own around each real save and rolls
+    // it back whenever the save reports an error (the data conversion, one
+    // savepoint per record): the save then opens no level of its own inside
+    // it, and a refused save may leave writes for that rollback to undo.
+    // Off by default; a save outside any transaction always opens its own.
+    void setCallerSavepoint(bool on);
+
+    // Header columns the caller stores with a new slip besides what the kind
+    // writes (the data conversion's old slip number), or in place of the
+    // kind's value of that column; the next real save of a new slip writes
+    // them in its insert (nothing else reads them), and every real save
+    // clears them. False, and nothing is set, when a name is no identifier.
+    bool setNewSlipColumns(const QList<std::pair<QString, QVariant>> &columns);
 
     // The owner's own writes that belong to a real save of a slip (a
     // deposit's reconciliation of a sales slip): run inside the slip's

@@ -159,13 +159,16 @@ struct TSlipEngine::Impl {
     // Per column of the header and line tables: its default is the zero of
     // its type (read from the connection's schema with the statements).
     QList<bool> headZeroDefault, lineZeroDefault;
-    // The insert texts by the columns they name (header or line, then a
-    // mark per column), made as slips need them.
-    QHash<QString, QString> insertTexts;
+    // The insert statements (in statements) by the columns and rows they
+    // write (header or line, a mark per column, the row count, the caller's
+    // own columns), made as slips need them.
+    QHash<QString, std::pair<QString, QSqlQuery *>> insertStatements; // key -> text, statement
+    // The caller's own header columns for the next new slip (setNewSlipColumns).
+    QList<std::pair<QString, QVariant>> newSlipColumns;
     // The texts of the save's statements, made once per connection's engine.
     struct SaveSql {
-        QString insertHead, updateHead, deleteHead, insertLine, deleteLines, oldLines;
-        QString concurrency, billingOf, lockCustomer, numberUsed, lockCounter, nextNumber;
+        QString updateHead, deleteHead, deleteLines, oldLines;
+        QString concurrency, billingOf, lockCustomer, numberUsed, followCounter, nextNumber;
         QString nextEdp, edpPastMax, newEdpCounter, markCancelled, unmarkCancelled;
         // Orders' backlog (TSlipEngineOrders.cpp): the carrying kind's old
         // lines and the order kind's lock, draw, line test and state renewal;
@@ -191,7 +194,8 @@ struct TSlipEngine::Impl {
     // Masters by code (and EDP number), read on demand.
     QHash<QString, slip::Customer> customers;
     QHash<qint64, QString> customerCodes;
-    QHash<QString, slip::Product> products;
+    // A node map: a product read stays where it is (productOf) until the document is dropped.
+    std::unordered_map<QString, slip::Product, TextHash> products;
     QHash<qint64, QString> productCodes;
     QHash<QString, QHash<QString, slip::Named>> namedCodes; // master key -> code -> row
     QHash<QString, QString> masterCodes; // "table:edp" -> code (EDP numbers are unique per table)
@@ -201,6 +205,7 @@ struct TSlipEngine::Impl {
     TSlipEngine::AfterRemove afterRemove;
     QString previewNumber; // the number a new slip was offered
     bool offerNumber = true;
+    bool callerSavepoint = false; // setCallerSavepoint
     // The last check pass warned that the slip falls into billing already
     // done, so the real pass that follows may save it there.
     bool billedWarned = false;
@@ -213,11 +218,12 @@ struct TSlipEngine::Impl {
     void makeSql();
     QSqlQuery &stmt(const QString &sql);
     bool run(QSqlQuery &q, const QVariantList &values);
-    // A new row of the header or line table: the columns that hold the zero
-    // their table's default gives (0, the empty text) are left to it, so a
-    // slip binds only what it has; values are those of every column in the
-    // column list's order. False as run.
-    bool insertRow(bool lineTable, const QVariantList &values);
+    // New rows of the header or line table in one statement: the columns
+    // that hold the zero their table's default gives (0, the empty text) in
+    // every row are left to it, so a slip binds only what it has; each row's
+    // values are those of every column in the column list's order, then
+    // those of extraNames (always written). False as run.
+    bool insertRows(bool lineTable, const QList<QVariantList> &rows, const QStringList &extraNames = {});
     void dropDocument();
     bool loadFixed();
 
@@ -233,6 +239,9 @@ struct TSlipEngine::Impl {
     // The message of a header code that names no row of its master.
     static const char *namedMissing(const slip::MasterRef &ref);
     bool product(const QString &code, slip::Product *out);
+    // The product of the code as read for the document (not found: found is
+    // false); null only on a database failure.
+    const slip::Product *productOf(const QString &code);
     bool productByEdp(qint64 edp, slip::Product *out);
     // A code of the master the reference names (table and filter), cached per master.
     bool named(const slip::MasterRef &ref, const QString &code, slip::Named *out);

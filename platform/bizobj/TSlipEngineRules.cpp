@@ -204,10 +204,8 @@ LineTax TSlipEngine::Impl::lineTax(int row)
         if (!kb.isEmpty()) {
             t.handling = work(1129, kb);
         } else {
-            Product p;
-            // As in defaultTaxKb: a failed read fails the call through dbError.
-            (void)product(line(row, l.product).trimmed(), &p);
-            t.handling = defaultTaxKb(&p);
+            // As in defaultTaxKb: a failed read (null) fails the call through dbError.
+            t.handling = defaultTaxKb(productOf(line(row, l.product).trimmed()));
         }
         const int cls = lineInt(row, l.taxClass);
         t.taxClass = cls != 0 ? cls : headClass();
@@ -1016,10 +1014,11 @@ bool TSlipEngine::Impl::checkLine(int row)
     }
     if (role == LineRole::None)
         return true;
-    Product p;
     const QString productCode = line(row, l.product).trimmed();
-    if (!product(productCode, &p))
+    const Product *found = productOf(productCode);
+    if (!found)
         return false;
+    const Product &p = *found;
     if (role == LineRole::Product || role == LineRole::Return) {
         if (productCode.isEmpty() && line(row, l.productName).trimmed().isEmpty())
             addMsg(r, l.product, "E_SHHN_REQUIRED", true);
@@ -1096,9 +1095,10 @@ bool TSlipEngine::Impl::checkTexts(int row)
         if (c.type != ColType::Text)
             continue;
         const QString t = row == 0 ? head(c.pos) : line(row - 1, c.pos);
-        if (!cp932::isStorable(t))
+        qsizetype bytes = 0;
+        if (!cp932::storableLength(t, &bytes))
             addMsg(row, c.pos, "E_CHAR_INVALID", true);
-        else if (c.textBytes > 0 && cp932::byteLength(t) > c.textBytes)
+        else if (c.textBytes > 0 && bytes > c.textBytes)
             addMsg(row, c.pos, "E_LENGTH_OVER", true);
     }
     return true;

@@ -103,6 +103,9 @@ public:
     // run on the connection (SQLite); QPSQL drops it, so readers there take
     // the whole result at once.
     virtual bool streamsResults() const = 0;
+    // True when SAVEPOINT, RELEASE and ROLLBACK TO can be prepared once and run
+    // again (SQLite); the server prepares none of them.
+    virtual bool preparesSavepoints() const = 0;
 
     // A select read row by row on the engine's own handle (DbRowStream::open).
     virtual std::unique_ptr<DbRowStream> openRowStream(

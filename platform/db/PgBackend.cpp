@@ -621,6 +621,8 @@ public:
         return writer;
     }
 
+    bool preparesSavepoints() const override { return false; }
+
     QString versionText(const QSqlDatabase &db) const override
     {
         QSqlQuery q(db);

@@ -584,6 +584,8 @@ public:
         return std::make_unique<SqliteRowWriter>(h, st, int(columns.size()));
     }
 
+    bool preparesSavepoints() const override { return true; }
+
     QString versionText(const QSqlDatabase &db) const override
     {
         QSqlQuery q(db);

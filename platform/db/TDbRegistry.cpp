@@ -501,6 +501,46 @@ void TDbRegistry::releaseStatements(const QSqlDatabase &db)
         h->releaseStatements();
 }
 
+struct TDbRegistry::SavepointStatements {
+    QHash<QString, QSqlQuery> byText;
+};
+
+bool TDbRegistry::runSavepoint(QSqlDatabase &db, const QString &sql, QString *error)
+{
+    std::shared_ptr<SavepointStatements> kept;
+    if (DbBackend::of(db).preparesSavepoints()) {
+        QMutexLocker lock(&m_mutex);
+        auto it = m_connections.find(db.connectionName());
+        // Only a connection of ours: its statements go before it closes (removeConnection).
+        if (it != m_connections.end() && !it->dbName.isEmpty()) {
+            if (!it->savepoints)
+                it->savepoints = std::make_shared<SavepointStatements>();
+            kept = it->savepoints;
+        }
+    }
+    if (!kept) {
+        QSqlQuery q(db);
+        if (q.exec(sql))
+            return true;
+        *error = dberror::sqlExcept(q);
+        return false;
+    }
+    auto it = kept->byText.find(sql);
+    if (it == kept->byText.end()) {
+        QSqlQuery q(db);
+        if (!q.prepare(sql)) {
+            *error = dberror::sqlExcept(q);
+            return false;
+        }
+        it = kept->byText.insert(sql, q);
+    }
+    const bool ok = it->exec();
+    if (!ok)
+        *error = dberror::sqlExcept(*it);
+    it->finish();
+    return ok;
+}
+
 int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error, bool readSnapshot)
 {
     QString dummy;
@@ -515,20 +555,18 @@ int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error, bool readSnap
         depth = int(m_connections[db.connectionName()].tx.size());
     }
     const DbBackend &b = DbBackend::of(db);
-    QSqlQuery q(db);
     TxKind kind = TxKind::Savepoint;
     // Someone may have opened a transaction without us: nest under it.
     if (depth == 0 && !b.inTransaction(db)) {
+        QSqlQuery q(db);
         if (!q.exec(b.beginStatement(readSnapshot ? DbBackend::TxMode::ReadSnapshot : DbBackend::TxMode::Write))) {
             *err = dberror::sqlExcept(q);
             return 0;
         }
         kind = TxKind::Begin;
     }
-    if (kind == TxKind::Savepoint && !q.exec(QStringLiteral("SAVEPOINT fdk_sp%1").arg(depth + 1))) {
-        *err = dberror::sqlExcept(q);
+    if (kind == TxKind::Savepoint && !runSavepoint(db, QStringLiteral("SAVEPOINT fdk_sp%1").arg(depth + 1), err))
         return 0;
-    }
     QMutexLocker lock(&m_mutex);
     QList<TxKind> &tx = m_connections[db.connectionName()].tx;
     tx.append(kind);
@@ -549,11 +587,13 @@ bool TDbRegistry::commitTransaction(QSqlDatabase db, int level, QString *error)
         }
         kind = tx.at(level - 1);
     }
-    QSqlQuery q(db);
-    const QString sql = kind == TxKind::Begin ? QStringLiteral("COMMIT")
-                                              : QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(level);
-    if (!q.exec(sql)) {
-        *err = dberror::sqlExcept(q);
+    if (kind == TxKind::Begin) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            *err = dberror::sqlExcept(q);
+            return false;
+        }
+    } else if (!runSavepoint(db, QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(level), err)) {
         return false;
     }
     QMutexLocker lock(&m_mutex);
@@ -574,15 +614,16 @@ void TDbRegistry::rollbackTransaction(QSqlDatabase db, int level)
                 return;
             kind = tx.last();
         }
-        QSqlQuery q(db);
         if (kind == TxKind::Begin) {
+            QSqlQuery q(db);
             // Fails only when the engine already rolled back (e.g. disk full); the level is gone either way.
             if (!q.exec(QStringLiteral("ROLLBACK")))
                 qCDebug(lcDb) << "ROLLBACK:" << dberror::engineText(q);
         } else {
-            if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT fdk_sp%1").arg(top))
-                || !q.exec(QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(top)))
-                qCWarning(lcDb) << "ROLLBACK TO SAVEPOINT" << top << ":" << dberror::engineText(q);
+            QString failure;
+            if (!runSavepoint(db, QStringLiteral("ROLLBACK TO SAVEPOINT fdk_sp%1").arg(top), &failure)
+                || !runSavepoint(db, QStringLiteral("RELEASE SAVEPOINT fdk_sp%1").arg(top), &failure))
+                qCWarning(lcDb) << "ROLLBACK TO SAVEPOINT" << top << ":" << failure;
         }
         QMutexLocker lock(&m_mutex);
         m_connections[db.connectionName()].tx.removeLast();

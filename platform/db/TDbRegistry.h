@@ -34,6 +34,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class DbBackend;
 
 // A PostgreSQL server. The password is kept in memory only: it comes from a
@@ -161,15 +163,22 @@ private:
     ~TDbRegistry();
 
     enum class TxKind { Begin, Savepoint };
+    struct SavepointStatements;
     struct Connection {
         QString dbName;
         Qt::HANDLE thread = nullptr;
         QList<TxKind> tx;
+        // The savepoint statements of a connection of ours, kept prepared
+        // where the engine allows it (a record's savepoint in a long run is
+        // then no statement to compile).
+        std::shared_ptr<SavepointStatements> savepoints;
         QList<DbStatementHolder *> holders;
         QStringList attachedOnDemand; // oldest first
         bool serverLevel = false; // serverConnection()
     };
 
+    // Runs a SAVEPOINT, RELEASE or ROLLBACK TO statement; false with *error the engine's text.
+    bool runSavepoint(QSqlDatabase &db, const QString &sql, QString *error);
     QSqlDatabase openConnection(const QString &dbName, bool create, QString *error);
     bool prepareConnection(QSqlDatabase &db, const QString &dbName, bool created, QString *error);
     void removeConnection(const QString &connectionName);

@@ -193,7 +193,7 @@ bool BtiFile::open(
         return false;
     }
     auto file = std::make_unique<QFile>(path);
-    // Unbuffered: each record is one read of its own, checked for its length.
+    // Unbuffered: the records are read in runs of our own (next()), each read checked for its length.
     if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         *error = fail(QStringLiteral("ファイルを開けません (%1)。").arg(file->errorString()));
         return false;
@@ -224,33 +224,57 @@ bool BtiFile::open(
     m_file = std::move(file);
     m_count = count;
     m_read = 0;
+    m_run = 1;
     return true;
 }
 
 void BtiFile::close()
 {
     m_file.reset();
+    m_buffer.clear();
+    m_held = 0;
+    m_taken = 0;
+    m_shortBytes = -1;
     m_count = 0;
     m_read = 0;
 }
 
+// Records are read in runs of whole records, one record at first and twice as
+// many each time up to kRunBytes, so that a large file costs few reads. A
+// read that comes short hands out the whole records it brought, then stops
+// at the record it cut.
 bool BtiFile::next(BtiRecord *record, QString *error)
 {
+    constexpr qint64 kRunBytes = 64 * 1024;
     error->clear();
     if (!m_file || m_read >= m_count)
         return false;
-    QByteArray bytes(m_recordSize, Qt::Uninitialized);
-    const qint64 got = m_file->read(bytes.data(), m_recordSize);
-    if (got != m_recordSize) {
-        *error = fail(QStringLiteral("レコード %1 の読み込みが途中で終わりました (%2 / %3 バイト)。")
-                          .arg(m_read + 1)
-                          .arg(qMax<qint64>(got, 0))
-                          .arg(m_recordSize));
-        m_file.reset();
-        return false;
+    if (m_taken == m_held) {
+        if (m_shortBytes >= 0) {
+            *error = fail(QStringLiteral("レコード %1 の読み込みが途中で終わりました (%2 / %3 バイト)。")
+                              .arg(m_read + 1)
+                              .arg(m_shortBytes)
+                              .arg(m_recordSize));
+            m_file.reset();
+            m_buffer.clear();
+            return false;
+        }
+        const qint64 records = qMin<qint64>(m_run, m_count - m_read);
+        const qint64 want = records * m_recordSize;
+        if (m_buffer.size() < want)
+            m_buffer.resize(want);
+        const qint64 got = qMax<qint64>(m_file->read(m_buffer.data(), want), 0);
+        m_held = int(got / m_recordSize);
+        m_taken = 0;
+        if (got != want)
+            m_shortBytes = int(got - qint64(m_held) * m_recordSize);
+        m_run = int(qMin<qint64>(qint64(m_run) * 2, qMax<qint64>(1, kRunBytes / m_recordSize)));
+        if (m_held == 0)
+            return next(record, error);
     }
+    *record = BtiRecord(QByteArray(m_buffer.constData() + qsizetype(m_taken) * m_recordSize, m_recordSize));
+    ++m_taken;
     ++m_read;
-    *record = BtiRecord(std::move(bytes));
     return true;
 }
 

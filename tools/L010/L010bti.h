@@ -105,6 +105,13 @@ private:
     QString fail(const QString &what) const;
 
     std::unique_ptr<QFile> m_file;
+    // The run of records read last: m_held whole ones, m_taken handed out;
+    // m_shortBytes >= 0: the read came short, with that many bytes of the next record.
+    QByteArray m_buffer;
+    int m_held = 0;
+    int m_taken = 0;
+    int m_shortBytes = -1;
+    int m_run = 1; // records the next read asks for
     QString m_name;
     QString m_tag;
     int m_recordSize = 0;

@@ -90,6 +90,9 @@ bool TL010Cnv::BeginSlipRun(TSlipEngine &bo, QString *error)
     error->clear();
     // Every converted slip brings its old number.
     bo.setOfferNumber(false);
+    // Every slip is saved inside its record's savepoint (ReadFile), which a
+    // refused slip rolls back (Refuse): the save needs no level of its own.
+    bo.setCallerSavepoint(true);
     bo.DoProc(6, 49, 0, 0, b, *error, ret);
     return ret == 0;
 }
@@ -157,11 +160,11 @@ int TL010Cnv::CnvUrgDnpy(int pass, QString *errorText, QString *errorTag)
         return Failed;
     }
     // Prepared once for the step, not once a slip.
-    QSqlQuery u(db);
-    if (!u.prepare(
-            QStringLiteral("UPDATE UrgDnpy SET cInitUrgDnpyNo = ?, iZuijiSkyKb = CASE WHEN ? = 1 THEN 1 "
-                           "ELSE iZuijiSkyKb END WHERE iUrgEDPNo = ?"))) {
-        *errorText = dberror::sqlExcept(u);
+    QSqlQuery referred(db);
+    QSqlQuery estimated(db);
+    if (!referred.prepare(QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy WHERE cInitUrgDnpyNo = ?"))
+        || !estimated.prepare(QStringLiteral("SELECT iMtsmrEDPNo FROM Mtsmr WHERE cInitMtsmrNo = ?"))) {
+        *errorText = dberror::sqlExcept(referred.lastError().isValid() ? referred : estimated);
         *errorTag = QStringLiteral("SSHD");
         return Failed;
     }
@@ -189,6 +192,13 @@ int TL010Cnv::CnvUrgDnpy(int pass, QString *errorText, QString *errorTag)
             QString e;
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
+            // The old number finds the slip again (referring slips, orders); a customer
+            // billed at any time (closing group 0, found) has its slips billed at any time.
+            QList<std::pair<QString, QVariant>> own { { QStringLiteral("cInitUrgDnpyNo"),
+                ReplaceQuote(number).trimmed() } };
+            if (found != customers.cend() && found->group == 0)
+                own.append({ QStringLiteral("iZuijiSkyKb"), 1 });
+            (void)bo.engine().setNewSlipColumns(own);
             const bool ok
                 = SaveSlip(bo.engine(), TqcomUrgDnpy::kSlotCount, 14, customerCode, &b, &e, [&]() -> QString {
                       putInt(3, kind);
@@ -199,24 +209,22 @@ int TL010Cnv::CnvUrgDnpy(int pass, QString *errorText, QString *errorTag)
                       putInt(9, ref == 0 || ref == 2 ? 1 : ref == 1 ? 2 : ref + 1);
                       if (ref == 1 && !refNo.trimmed().isEmpty()) {
                           put(11, refNo);
-                          QSqlQuery q(db);
-                          q.prepare(QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy WHERE cInitUrgDnpyNo = ?"));
-                          q.addBindValue(ReplaceQuote(refNo).trimmed());
-                          if (!q.exec())
-                              return dberror::sqlExcept(q);
-                          if (q.next())
-                              putInt(10, q.value(0).toLongLong());
+                          referred.addBindValue(ReplaceQuote(refNo).trimmed());
+                          if (!referred.exec())
+                              return dberror::sqlExcept(referred);
+                          if (referred.next())
+                              putInt(10, referred.value(0).toLongLong());
+                          referred.finish();
                       }
                       if (!estimate.trimmed().isEmpty()) {
-                          QSqlQuery q(db);
-                          q.prepare(QStringLiteral("SELECT iMtsmrEDPNo FROM Mtsmr WHERE cInitMtsmrNo = ?"));
-                          q.addBindValue(ReplaceQuote(estimate).trimmed());
-                          if (!q.exec())
-                              return dberror::sqlExcept(q);
-                          if (q.next()) {
-                              putInt(12, q.value(0).toLongLong());
+                          estimated.addBindValue(ReplaceQuote(estimate).trimmed());
+                          if (!estimated.exec())
+                              return dberror::sqlExcept(estimated);
+                          if (estimated.next()) {
+                              putInt(12, estimated.value(0).toLongLong());
                               put(13, ReplaceQuote(estimate));
                           }
+                          estimated.finish();
                       }
                       put(21, customerCode);
                       if (!customerCode.isEmpty()) {
@@ -317,14 +325,6 @@ int TL010Cnv::CnvUrgDnpy(int pass, QString *errorText, QString *errorTag)
                   });
             if (!ok)
                 return Refuse(label, number, e);
-            const qint64 edp = b.at(0).toLongLong();
-            // The old number finds the slip again (referring slips, orders); a customer
-            // billed at any time (closing group 0, found) has its slips billed at any time.
-            u.addBindValue(ReplaceQuote(number).trimmed());
-            u.addBindValue(found != customers.cend() && found->group == 0 ? 1 : 0);
-            u.addBindValue(edp);
-            if (!u.exec())
-                return Refuse(label, number, dberror::sqlExcept(u));
         },
         errorText, errorTag);
     if (r == Ok)
@@ -376,6 +376,8 @@ int TL010Cnv::CnvMtsmr(QString *errorText, QString *errorTag)
             const auto put = [&](int pos, const QString &v) { b[pos] = v; };
             const auto putInt = [&](int pos, qint64 v) { b[pos] = QString::number(v); };
             const QString saved = ReplaceQuote(number).trimmed();
+            // The old number finds the estimate again (the sales slips that came from it).
+            (void)bo.engine().setNewSlipColumns({ { QStringLiteral("cInitMtsmrNo"), saved } });
             const bool ok = SaveSlip(bo.engine(), TQcomMtsmr::kSlotCount, 11,
                 ReplaceQuote(customer).trimmed(), &b, &e, [&]() -> QString {
                     put(1, saved);
@@ -448,13 +450,6 @@ int TL010Cnv::CnvMtsmr(QString *errorText, QString *errorTag)
                 });
             if (!ok)
                 return Refuse(label, number, e);
-            // The old number finds the estimate again (the sales slips that came from it).
-            QSqlQuery u(db);
-            u.prepare(QStringLiteral("UPDATE Mtsmr SET cInitMtsmrNo = ? WHERE iMtsmrEDPNo = ?"));
-            u.addBindValue(saved);
-            u.addBindValue(b.at(0).toLongLong());
-            if (!u.exec())
-                return Refuse(label, number, dberror::sqlExcept(u));
         },
         errorText, errorTag);
     if (r == Ok)

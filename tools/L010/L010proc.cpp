@@ -308,5 +308,7 @@ int TL010Proc::Convert(const l010::CnvVolumeHeader &first, const TL010Request &r
             unmark.dismiss();
         return result == TL010Cnv::Cancelled ? Cancelled : ConvertFailed;
     }
+    // The run's own connection to the new company (and its kept statements) goes with the run.
+    TDbRegistry::instance().close(request.dbName);
     return errorSummary->isEmpty() ? Converted : ConvertedWithErrors;
 }

@@ -123,6 +123,32 @@ TEST_F(TransactionTest, NestedGuardsAreSavepoints)
     EXPECT_EQ(committedRows(), base + 2);
 }
 
+// The savepoints of many small saves (kept prepared where the engine allows
+// it) go on working round after round: each inner level undoes only its own
+// rows, nothing of them holds a table against DROP, and a connection the
+// registry opens anew works the same.
+TEST_F(TransactionTest, SavepointsRunAgainAndAgainAlsoOnAReopenedConnection)
+{
+    const int base = committedRows();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 3; ++i) {
+            DbTransaction batch(db);
+            ASSERT_TRUE(batch.isActive()) << batch.errorText().toStdString();
+            EXPECT_TRUE(saveSlip(db, 100 + 10 * round + 2 * i, false));
+            EXPECT_FALSE(saveSlip(db, 101 + 10 * round + 2 * i, true));
+            ASSERT_TRUE(batch.commit()) << batch.errorText().toStdString();
+        }
+        EXPECT_EQ(committedRows(), base + 3 * (round + 1));
+        ASSERT_TRUE(exec(db, QStringLiteral("CREATE TABLE Tmp_Savepoints (a INTEGER)")));
+        ASSERT_TRUE(exec(db, QStringLiteral("DROP TABLE Tmp_Savepoints")));
+        db = QSqlDatabase();
+        TDbRegistry::instance().close(QStringLiteral("Comp01"));
+        db = company();
+    }
+    EXPECT_EQ(TDbRegistry::instance().transactionDepth(db), 0);
+}
+
 TEST_F(TransactionTest, OutOfOrderCommitIsRefusedAndRolledBack)
 {
     const int base = committedRows();

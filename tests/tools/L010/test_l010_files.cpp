@@ -171,6 +171,39 @@ TEST_F(L010FilesTest, FileCutWhileReadingStopsAtTheShortRecord)
     EXPECT_FALSE(f.next(&r, &error));
 }
 
+// Large files are read in runs of many records: every record comes in
+// order, and a cut inside a later run still hands out the whole records
+// before it and names the record it cut.
+TEST_F(L010FilesTest, ALargeFileReadsInOrderAndACutFarOnIsNamed)
+{
+    const QString file = path(QStringLiteral("CHARGE.BTI"));
+    BtiWriter w("CHAR", 64);
+    for (int i = 0; i < 3000; ++i)
+        w.add().i32(40, i).text(2, 30, QStringLiteral("担当%1").arg(i));
+    ASSERT_TRUE(w.write(m_tmp.path(), QStringLiteral("CHARGE.BTI")));
+    BtiFile f;
+    QString error;
+    ASSERT_TRUE(f.open(m_tmp.path(), QStringLiteral("CHARGE.BTI"), QStringLiteral("CHAR"), 64, &error));
+    BtiRecord r;
+    int read = 0;
+    for (; read < 1000; ++read) {
+        ASSERT_TRUE(f.next(&r, &error)) << error.toStdString();
+        ASSERT_EQ(r.i32(40), read);
+    }
+    ASSERT_TRUE(QFile::resize(file, 16 + 64 * 2500 + 10));
+    while (f.next(&r, &error)) {
+        ASSERT_EQ(r.i32(40), read);
+        QString name;
+        ASSERT_TRUE(r.text(2, 30, &name));
+        ASSERT_EQ(name, QStringLiteral("担当%1").arg(read));
+        ++read;
+    }
+    EXPECT_EQ(read, 2500);
+    EXPECT_EQ(error,
+        QStringLiteral("CHARGE.BTI (CHAR): レコード 2501 の読み込みが途中で終わりました (10 / 64 バイト)。"));
+    EXPECT_FALSE(f.next(&r, &error));
+}
+
 TEST(L010Kinds, EveryRecordFileHasItsTagAndSize)
 {
     EXPECT_EQ(recordFileNames().size(), 38);

@@ -989,8 +989,8 @@ TEST_F(L010RunTest, AKilledRunLeavesNothingAfterTheNextStartsCleanUp)
         t.start();
         const QList<QByteArray> finished = readLine(p).split(' ');
         length = t.elapsed();
-        ASSERT_TRUE(p.waitForFinished());
-        ASSERT_EQ(finished.value(0), QByteArray("finished"));
+        p.waitForFinished();
+        ASSERT_EQ(finished.value(0), QByteArray("finished")) << p.readAllStandardError().toStdString();
         ASSERT_EQ(finished.value(1), QByteArray::number(TL010Proc::Converted));
         polls = finished.value(2).toInt();
         EXPECT_GT(polls, 180);

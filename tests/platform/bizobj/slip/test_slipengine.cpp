@@ -405,9 +405,11 @@ TEST_F(SlipEngineTest, ASecondSavePreparesNoStatement)
     if (fdktest::OnServer())
         GTEST_SKIP() << "uses SQLite's statement list";
     savedSlip(a);
+    // A slip of the same shape (its lines go in one statement by their count).
     ASSERT_EQ(a.newSlip(), QString());
     ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
     ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("2")), QString());
+    ASSERT_EQ(a.addLine(1, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("4")), QString());
     ASSERT_EQ(a.save(true), QString());
 
     struct Watch {
@@ -556,6 +558,87 @@ TEST_F(SlipEngineTest, FailedRealPassLeavesNothingAndCanBeRepeated)
     EXPECT_EQ(count("UrgDnpy"), 1);
     EXPECT_EQ(count("UrgDnpyMs"), 3);
     EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("495"));
+}
+
+// A caller that saves each slip inside a savepoint of its own (the data
+// conversion) gets no level of the engine's inside it, stores its own header
+// columns with a new slip's insert only, and rolls a refused save back itself.
+TEST_F(SlipEngineTest, InsideTheCallersSavepointASaveStoresTheCallersColumnsAndLeavesARefusalToIt)
+{
+    TSlipEngine &engine = a.bo.engine();
+    engine.setCallerSavepoint(true);
+    EXPECT_FALSE(engine.setNewSlipColumns({ { QStringLiteral("cInitUrgDnpyNo; DROP TABLE Shhn"), 1 } }));
+    DbTransaction run(db());
+    ASSERT_TRUE(run.isActive());
+    const auto saveOne = [&](const QString &number, const QList<std::pair<QString, QVariant>> &own) {
+        DbTransaction record(db());
+        EXPECT_TRUE(record.isActive());
+        EXPECT_EQ(a.newSlip(), QString());
+        EXPECT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+        (void)a.setHead(20001, number); // a number in use is the save's to refuse
+        for (int n = 0; n < 3; ++n) {
+            EXPECT_EQ(a.addLine(n, QStringLiteral("1"), QStringLiteral("A0003"), QString::number(n + 1)), QString());
+        }
+        EXPECT_TRUE(engine.setNewSlipColumns(own));
+        // The statements of the save that open or close a level (SQLite's trace).
+        QStringList levels;
+        sqlite3 *handle = nullptr;
+        if (!fdktest::OnServer()) {
+            const QVariant h = db().driver()->handle();
+            handle = *static_cast<sqlite3 *const *>(h.data());
+            sqlite3_trace_v2(
+                handle, SQLITE_TRACE_STMT,
+                [](unsigned, void *out, void *, void *sql) {
+                    const QString text = QString::fromUtf8(static_cast<const char *>(sql));
+                    if (text.startsWith(QLatin1StringView("SAVEPOINT")) || text.startsWith(QLatin1StringView("RELEASE")))
+                        static_cast<QStringList *>(out)->append(text);
+                    return 0;
+                },
+                &levels);
+        }
+        const QString e = a.save(false);
+        if (handle)
+            sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        EXPECT_EQ(levels, QStringList());
+        if (e.isEmpty()) {
+            EXPECT_TRUE(record.commit());
+        } else {
+            record.rollback();
+        }
+        return e;
+    };
+    ASSERT_EQ(saveOne(QStringLiteral("20"),
+                  { { QStringLiteral("cInitUrgDnpyNo"), QStringLiteral("A-20") },
+                      { QStringLiteral("iZuijiSkyKb"), 1 } }),
+        QString());
+    const qint64 first = a.edp();
+    // The kind's own value of iZuijiSkyKb (000003 closes on a day) gives way to the caller's.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cInitUrgDnpyNo || '/' || iZuijiSkyKb FROM UrgDnpy WHERE iUrgEDPNo = ?"),
+                  { first })
+                  .toString(),
+        QStringLiteral("A-20/1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UrgDnpyMs WHERE iUrgEDPNo = ?"), { first }).toInt(), 3);
+    // The columns went with that save: the next slip has none.
+    ASSERT_EQ(saveOne(QStringLiteral("21"), {}), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cInitUrgDnpyNo || '/' || iZuijiSkyKb FROM UrgDnpy WHERE iUrgEDPNo = ?"),
+                  { a.edp() })
+                  .toString(),
+        QStringLiteral("/0"));
+    // A refused save (a number in use) is undone by the caller's rollback: counters as before.
+    const int number = scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 8")).toInt();
+    const int key = scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 101")).toInt();
+    EXPECT_EQ(saveOne(QStringLiteral("20"), {}), QStringLiteral("0-2-Z303E_DNPYNO_DUPLICATE"));
+    ASSERT_TRUE(run.commit());
+    EXPECT_EQ(count("UrgDnpy"), 2);
+    EXPECT_EQ(count("UrgDnpyMs"), 6);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 8")).toInt(), number);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 101")).toInt(), key);
+    // Outside any transaction a save opens its own all the same.
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1")), QString());
+    EXPECT_EQ(a.saveBoth(), QString());
+    EXPECT_EQ(count("UrgDnpy"), 3);
 }
 
 // Another program holds the write lock longer than the busy time-out: every
