@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -88,16 +90,20 @@ int TL010Proc::MakeTempFolder(QString *folder)
     return -1;
 }
 
-void TL010Proc::CleanUp()
+void TL010Proc::RemoveWorkFiles(const QString &folder)
 {
-    if (m_workFolder.isEmpty())
-        return;
-    QDir dir(m_workFolder);
+    QDir dir(folder);
     (void)dir.remove(kCabinetName);
     for (const QString &name : l010::recordFileNames())
         (void)dir.remove(name);
     // Fails quietly when other files remain.
-    (void)QDir().rmdir(m_workFolder);
+    (void)QDir().rmdir(folder);
+}
+
+void TL010Proc::CleanUp()
+{
+    if (!m_workFolder.isEmpty())
+        RemoveWorkFiles(m_workFolder);
 }
 
 int TL010Proc::ExistDb(const QString &name, QString *error) const
@@ -198,14 +204,28 @@ QString TL010Proc::RunMarkPath() const
     return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("L010RUN.TXT"));
 }
 
+bool TL010Proc::WriteRunMark(const QString &dbName, QString *errorText) const
+{
+    const QString mark = RunMarkPath();
+    QSaveFile f(mark);
+    if (mark.isEmpty() || !f.open(QIODevice::WriteOnly)
+        || f.write(QStringLiteral("%1\n%2\n").arg(dbName, m_workFolder).toUtf8()) < 0 || !f.commit()) {
+        *errorText = QStringLiteral("%1: 書き込めません。").arg(mark);
+        return false;
+    }
+    return true;
+}
+
 void TL010Proc::RemoveLeftovers()
 {
     const QString mark = RunMarkPath();
     QFile f(mark);
     if (mark.isEmpty() || !f.open(QIODevice::ReadOnly))
         return;
-    const QString name = QString::fromUtf8(f.readAll()).trimmed();
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     f.close();
+    const QString name = lines.value(0).trimmed();
+    const QString folder = lines.value(1).trimmed();
     QString error;
     if (SqlDialect::isIdentifier(name) && !TDbRegistry::instance().isManageDb(name)) {
         TDbRegistry &registry = TDbRegistry::instance();
@@ -224,6 +244,12 @@ void TL010Proc::RemoveLeftovers()
                 return; // still in use: the next start tries again
         }
     }
+    // Only a work folder of ours: a numbered folder right in the user folder.
+    static const QRegularExpression workName(QStringLiteral("^temp[0-9]{3}$"));
+    const QFileInfo work(folder);
+    if (!folder.isEmpty() && folder != m_workFolder && workName.match(work.fileName()).hasMatch()
+        && work.absoluteDir() == QDir(UserFolder()))
+        RemoveWorkFiles(work.absoluteFilePath());
     (void)QFile::remove(mark);
 }
 
@@ -240,6 +266,10 @@ int TL010Proc::Execute(const l010::CnvVolumeHeader &first, const QString &source
         *errorText = QStringLiteral("作業フォルダーを作れません。");
         return JoinFailed;
     }
+    // Until the conversion takes the mark over, a killed run leaves only its work folder.
+    if (!WriteRunMark(QString(), errorText))
+        return JoinFailed;
+    auto unmark = qScopeGuard([this] { (void)QFile::remove(RunMarkPath()); });
     const QString cabinet = QDir(folder).filePath(kCabinetName);
     const l010::CancelPoll cancelPoll = [this] {
         return m_progress && m_progress->CheckCancel(QStringLiteral("処理の準備中です。お待ちください....."));
@@ -258,28 +288,23 @@ int TL010Proc::Execute(const l010::CnvVolumeHeader &first, const QString &source
     QStringList written;
     if (TUtyCab::ExpandCabFaile(cabinet, folder, l010::recordFileNames(), &written, errorText) != 0)
         return ExpandFailed;
+    unmark.dismiss();
     return Convert(first, request, convertedSummary, errorSummary, errorText);
 }
 
 int TL010Proc::Convert(const l010::CnvVolumeHeader &first, const TL010Request &request,
     QString *convertedSummary, QString *errorSummary, QString *errorText)
 {
+    // The mark goes when the run is over, whatever its result.
+    const QString mark = RunMarkPath();
+    auto unmark = qScopeGuard([&mark] { (void)QFile::remove(mark); });
     const QString refused = CheckRequest(request);
     if (!refused.isEmpty()) {
         *errorText = refused;
         return CreateFailed;
     }
-    const QString mark = RunMarkPath();
-    {
-        QSaveFile f(mark);
-        if (mark.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(request.dbName.toUtf8()) < 0
-            || !f.commit()) {
-            *errorText = QStringLiteral("%1: 書き込めません。").arg(mark);
-            return CreateFailed;
-        }
-    }
-    // The mark goes when the run is over, whatever its result.
-    auto unmark = qScopeGuard([&mark] { (void)QFile::remove(mark); });
+    if (!WriteRunMark(request.dbName, errorText))
+        return CreateFailed;
     if (!dbschema::createCompanyDatabase(request.dbName, errorText))
         return CreateFailed;
 

@@ -76,10 +76,11 @@ public:
     // Removes the work folder's files and the folder.
     void CleanUp();
 
-    // A run marks the database it makes in the user folder until the run is
-    // over (registered or removed). A run that was killed leaves the mark:
-    // this removes the database it names unless it is registered. Called
-    // when the dialog opens and before each run.
+    // A run marks its work folder and the database it makes in the user
+    // folder until the run is over (registered or removed). A run that was
+    // killed leaves the mark: this removes the database it names unless it
+    // is registered, and the work folder's files. Called when the dialog
+    // opens and before each run.
     void RemoveLeftovers();
     QString RunMarkPath() const;
 
@@ -88,6 +89,9 @@ private:
         QString *errorSummary, QString *errorText);
     bool EntryKshKnr(const TL010Request &request, QString *errorText);
     static void DropDb(const QString &name);
+    // The mark's lines: the database name (empty before there is one), the work folder.
+    bool WriteRunMark(const QString &dbName, QString *errorText) const;
+    static void RemoveWorkFiles(const QString &folder);
 
     QString m_userFolder;
     QString m_workFolder;

@@ -147,6 +147,9 @@ int run(const QStringList &args)
     say("started");
     QString conv, errs, error;
     const int result = proc.Execute(header, volume + QLatin1Char('1'), request, &conv, &errs, &error);
+    // As the dialog does after a run that converted everything.
+    if (result == TL010Proc::Converted)
+        proc.CleanUp();
     registry.reset();
     std::printf("finished %d %d %s\n", result, progress.Polls(), qPrintable(error));
     std::fflush(stdout);

@@ -11,6 +11,7 @@
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "tests/support/TestApp.h"
+#include "tools/L010/L010bti.h"
 #include "tools/L010/L010dlg.h"
 #include "tools/L010/L010proc.h"
 
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
@@ -855,6 +857,47 @@ TEST_F(L010RunTest, DatabaseOfAKilledRunIsRemovedAtTheNextStart)
     EXPECT_FALSE(QFile::exists(m_proc.RunMarkPath()));
 }
 
+// The work folder a killed run names in its mark goes at the next start;
+// only a numbered folder right in the user folder, and only our files in it.
+TEST_F(L010RunTest, WorkFolderOfAKilledRunIsRemovedAtTheNextStart)
+{
+    const QString outside = path(QStringLiteral("elsewhere/temp004"));
+    const struct {
+        QString folder;
+        QString stranger; // a file not ours, kept with its folder
+        bool removed;
+    } cases[] = {
+        { QDir(m_user).filePath(QStringLiteral("temp003")), QString(), true },
+        { QDir(m_user).filePath(QStringLiteral("temp005")), QStringLiteral("memo.txt"), false },
+        { QDir(m_user).filePath(QStringLiteral("data")), QString(), false },
+        { outside, QString(), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        ASSERT_TRUE(QDir().mkpath(c.folder));
+        const QStringList ours { QStringLiteral("___TEMP.CAB"), l010::recordFileNames().first() };
+        for (const QString &name : ours) {
+            ASSERT_TRUE(BtiWriter::writeFile(QDir(c.folder).filePath(name), "x"));
+        }
+        if (!c.stranger.isEmpty()) {
+            ASSERT_TRUE(BtiWriter::writeFile(QDir(c.folder).filePath(c.stranger), "x"));
+        }
+        ASSERT_TRUE(BtiWriter::writeFile(m_proc.RunMarkPath(), QByteArray("\n") + c.folder.toUtf8() + '\n'));
+        TL010Proc next;
+        next.SetUserFolder(m_user);
+        next.RemoveLeftovers();
+        EXPECT_FALSE(QFile::exists(m_proc.RunMarkPath()));
+        EXPECT_EQ(QFileInfo::exists(c.folder), !c.removed);
+        for (const QString &name : ours) {
+            EXPECT_EQ(QFile::exists(QDir(c.folder).filePath(name)), !c.removed && c.stranger.isEmpty())
+                << name.toStdString();
+        }
+        if (!c.stranger.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(QDir(c.folder).filePath(c.stranger)));
+        }
+    }
+}
+
 // The clean-up removes what a run left of its database, and keeps the mark
 // while the database cannot be removed, so that the next start tries again.
 TEST_F(L010RunTest, CleanUpKeepsTheMarkUntilTheDatabaseIsGone)
@@ -1012,6 +1055,7 @@ TEST_F(L010RunTest, AKilledRunLeavesNothingAfterTheNextStartsCleanUp)
         SCOPED_TRACE(testing::Message() << (atPoll ? "killed at poll " : "killed after ms ") << at);
         const QStringList rows = ManageRows();
         const QStringList stores = Stores();
+        const QStringList userFiles = QDir(m_user).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         const QSet<qint64> own = sessions();
         QProcess p;
         start(p, atPoll ? int(at) : 0);
@@ -1027,6 +1071,7 @@ TEST_F(L010RunTest, AKilledRunLeavesNothingAfterTheNextStartsCleanUp)
         next.SetUserFolder(m_user);
         next.RemoveLeftovers();
         EXPECT_FALSE(QFile::exists(next.RunMarkPath()));
+        EXPECT_EQ(QDir(m_user).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), userFiles);
         if (CompanyList().join(QLatin1Char(' ')).contains(name)) {
             EXPECT_FALSE(atPoll);
             EXPECT_EQ(counts(name), whole);
