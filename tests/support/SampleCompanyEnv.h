@@ -244,15 +244,20 @@ inline QString SampleTemplateName()
     return QStringLiteral("fdk_tpl_") + QString::fromLatin1(h.result().toHex().left(16));
 }
 
+// The server's sessions on a database.
+inline int Sessions(const QSqlDatabase &admin, const QString &database)
+{
+    return ScalarSql(admin, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ?"), { database })
+        .toInt();
+}
+
 inline bool SampleFromTemplate(QString *company)
 {
     TDbRegistry &r = TDbRegistry::instance();
     const DbServer own = r.server();
     QSqlDatabase admin = AdminConnection(TestServer());
     if (!own.isSet() || !SqlDialect::isIdentifier(own.database) || !admin.isOpen()
-        || ScalarSql(admin, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ?"), { own.database })
-               .toInt()
-            != 0)
+        || Sessions(admin, own.database) != 0)
         return false;
     const QString tpl = SampleTemplateName();
     constexpr int kLock = 81310;
@@ -277,11 +282,7 @@ inline bool SampleFromTemplate(QString *company)
         const bool ok = dbschema::firstStart(&error, &name) && SqlDialect::isIdentifier(name);
         r.setServer(own); // closes the builder's connections
         // A closed connection's server process ends a moment later.
-        for (int i = 0; i < 100
-             && ScalarSql(admin, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ?"), { build })
-                    .toInt()
-                 != 0;
-             ++i)
+        for (int i = 0; i < 100 && Sessions(admin, build) != 0; ++i)
             QThread::msleep(50);
         if (!ok || !RunSql(admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(build, tpl))
             || !RunSql(admin, QStringLiteral("COMMENT ON DATABASE %1 IS '%2'").arg(tpl, name))) {
