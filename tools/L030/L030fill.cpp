@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace
 {
@@ -1162,123 +1163,94 @@ bool TL030Proc::ChkTaxRate(int taxRateKbCd, const QString &table, QString &err)
 // ---------------------------------------------------------------------------
 // Journal rows
 
-// Journal rows are made in the engine, one statement for all rows: the
-// source (the slip work table with its pattern and its account
-// correspondences) gives each row's accounts; the rows whose account is
-// missing, or whose partner name holds a double quote, are read first, one
-// per call, for the caller to report.
+// The journal rows are made from one plain reading of the slip work table;
+// the settings they look up (patterns, account and department
+// correspondences, accounts, classes) are few and read into memory first.
+// A row whose account is missing, or whose partner name holds a double
+// quote, is reported to the caller, one per call.
 
 namespace
 {
 
-// Account or sub-account of a side: the pattern's (the other side's on a
-// reversed row), else the correspondence per partner and detail kind (the
-// deposit debit, the payment credit) or per partner.
-QString sideAccount(bool debit, bool sub)
-{
-    const QString col = sub ? QStringLiteral("iHjyKmkCd") : QStringLiteral("iKmkCd");
-    const QString own = debit ? QStringLiteral("DR") : QStringLiteral("CR");
-    const QString other = debit ? QStringLiteral("CR") : QStringLiteral("DR");
-    const QString pattern = QStringLiteral("(case when T.iSwkGyktnKbn = 1 then P.i%1%3 else P.i%2%3 end)")
-                                .arg(other, own, sub ? QStringLiteral("HjyKmkCd") : QStringLiteral("KmkCd"));
-    const QString patternKmk
-        = QStringLiteral("(case when T.iSwkGyktnKbn = 1 then P.i%1KmkCd else P.i%2KmkCd end)")
-              .arg(other, own);
-    return QStringLiteral("(case when coalesce(%1, 0) <> 0 then coalesce(%2, 0)"
-                          " when T.iSwkSybt = %3 then coalesce(A.%4, 0) else coalesce(K.%4, 0) end)")
-        .arg(patternKmk, pattern, debit ? QStringLiteral("3") : QStringLiteral("6"), col);
-}
+// The settings of journal generation, by key.
+struct JournalSettings {
+    struct Pattern {
+        qint64 drKmk, drHjy, crKmk, crHjy, bmnSht;
+    };
+    struct Account {
+        qint64 kmk, hjy;
+    };
+    struct TaxCodes {
+        qint64 debit, credit;
+    };
+    QHash<qint64, Pattern> patterns; // by slip kind and detail kind
+    std::map<qint64, QHash<QByteArray, Account>> accounts; // by kind, then partner code
+    std::map<qint64, QHash<QByteArray, qint64>> departments; // by side, then source code
+    QHash<qint64, TaxCodes> taxCodes; // by account and sub-account
+    QHash<qint64, QByteArray> classes; // class codes by their number
 
-// Department source code of a side by its method: 1 the staff code, 2-4 the
-// code of the partner's classification 1-3, otherwise none.
-QString departmentSource(int method)
-{
-    if (method == 1)
-        return QStringLiteral("T.cJshTntshCd");
-    if (method >= 2 && method <= 4)
-        return QStringLiteral("coalesce(M%1.cMstKbnCd, '')").arg(method - 1);
-    return QStringLiteral("''");
-}
+    static qint64 pair(qint64 a, qint64 b) { return (a << 32) ^ (b & 0xffffffff); }
 
-// The source rows: the slip work table's columns, the pattern's department
-// setting, both sides' accounts and the department source.
-QString journalSource(const QString &T, const L030_R1DATA &jkn)
-{
-    QStringList cols;
-    for (const auto &c : kDnpyColumns)
-        cols << QStringLiteral("T.") + QLatin1String(c[0]);
-    cols << QStringLiteral("coalesce(P.iBmnSht, 0) as iBmnSht")
-         << sideAccount(true, false) + QStringLiteral(" as dK")
-         << sideAccount(true, true) + QStringLiteral(" as dH")
-         << sideAccount(false, false) + QStringLiteral(" as cK")
-         << sideAccount(false, true) + QStringLiteral(" as cH")
-         << QStringLiteral("(case when T.iSwkSybt <= 3 then %1 else %2 end) as cBmnSrc")
-                .arg(departmentSource(jkn.iUrgNyknBmnSht), departmentSource(jkn.iShirShhriBmnSht));
-    QString sql = QStringLiteral("select ") + cols.join(QLatin1String(", ")) + QStringLiteral(" from ") + T
-        + QStringLiteral(" as T left outer join SwkStt as P on P.iJknCd = 1 and T.iSwkSybt = P.iSwkSybt"
-                         " and T.iMsKbn = P.iMsKbn"
-                         " left outer join KmkTaio as K on K.iJknCd = 1 and T.cTrhkSkCd = K.cCd"
-                         " and K.iUrgShirKbn = (case when T.iSwkSybt <= 3 then 1 else 2 end)"
-                         " left outer join KmkTaio as A on A.iJknCd = 1 and T.cTrhkSkCd = A.cCd"
-                         " and A.iUrgShirKbn = T.iMsKbn + (case when T.iSwkSybt <= 3 then 10 else 30 end)");
-    for (int kb = 1; kb <= 3; ++kb) {
-        if (jkn.iUrgNyknBmnSht == kb + 1 || jkn.iShirShhriBmnSht == kb + 1)
-            sql += QStringLiteral(" left outer join MstKbn as M%1 on M%1.iMstKbnEDPNo = T.iTrhkSkKb%1")
-                       .arg(kb);
+    template <typename T>
+    static const T *find(const std::map<qint64, QHash<QByteArray, T>> &m, qint64 kind, QByteArrayView code)
+    {
+        const auto byKind = m.find(kind);
+        if (byKind == m.end())
+            return nullptr;
+        // A view on the row's bytes: no copy for the look-up.
+        const auto it = byKind->second.constFind(QByteArray::fromRawData(code.data(), code.size()));
+        return it == byKind->second.constEnd() ? nullptr : &*it;
     }
-    return sql;
-}
+};
 
-// Tax code of a side from the account's code X: adjusted by slip kind,
-// detail kind and the row's tax kind.
-QString taxCode(const QString &X)
+// Tax code of a side from the account's code x (0 without one): adjusted by
+// slip kind, detail kind and the row's tax kind.
+qint64 sideTaxCode(qint64 x, qint64 sybt, qint64 ms, qint64 taxKb)
 {
-    return QStringLiteral(
-        "(case when coalesce(%1, 0) = 0 then 0"
-        " when S.iSwkSybt in (1, 2) and S.iMsKbn in (5, 6) then 0"
-        " when S.iSwkSybt in (1, 2) and S.iMsKbn in (1, 2, 3, 4, 7) and S.iTaxKb = 3 then 13"
-        " when S.iSwkSybt in (1, 2) and S.iMsKbn in (1, 2, 3, 4, 7) and S.iTaxKb = 4 then 14"
-        " when S.iSwkSybt in (1, 2) and S.iMsKbn in (1, 2, 3, 4, 7) and S.iTaxKb = 5 then 0"
-        " when S.iSwkSybt in (4, 5) and S.iMsKbn between 1 and 5 and S.iTaxKb in (3, 4) then 24"
-        " when S.iSwkSybt in (4, 5) and S.iMsKbn between 1 and 5 and S.iTaxKb = 5 then 0"
-        " else %1 end)")
-        .arg(X);
+    const bool sales = sybt == 1 || sybt == 2, purchases = sybt == 4 || sybt == 5;
+    if (x == 0 || (sales && (ms == 5 || ms == 6)))
+        return 0;
+    if (sales && ((ms >= 1 && ms <= 4) || ms == 7)) {
+        if (taxKb == 3)
+            return 13;
+        if (taxKb == 4)
+            return 14;
+        if (taxKb == 5)
+            return 0;
+    }
+    if (purchases && ms >= 1 && ms <= 5) {
+        if (taxKb == 3 || taxKb == 4)
+            return 24;
+        if (taxKb == 5)
+            return 0;
+    }
+    return x;
 }
 
-// Tax computation class of a side with tax code C: 3 without a code or for
+// Tax computation class of a side with tax code c: 3 without a code or for
 // untaxed rows; a slip of a second-variant fill by its tax type; else by the
 // side's split setting.
-QString taxClass(const QString &C, const L030_R1DATA &jkn, int taxMethod)
+qint64 sideTaxClass(qint64 c, qint64 sybt, qint64 taxKb, qint64 tokurei, const L030_R1DATA &jkn, int taxMethod)
 {
-    QString s = QStringLiteral("(case when %1 = 0 or S.iTaxKb not in (1, 2) then 3").arg(C);
-    const QString byType = QStringLiteral(" then (case when S.iTokureiType = 1 then 3 else 2 end)");
-    if (taxMethod / 1000 != 0)
-        s += QStringLiteral(" when S.iSwkSybt in (1, 2)") + byType;
-    if ((taxMethod % 100) / 10 != 0)
-        s += QStringLiteral(" when S.iSwkSybt in (4, 5)") + byType;
-    s += QStringLiteral(" when S.iSwkSybt in (1, 2) then %1 when S.iSwkSybt in (4, 5) then %2 else 2 end)")
-             .arg(jkn.iUrgNyknTaxSht != 0 ? 3 : 2)
-             .arg(jkn.iShirShhriTaxSht != 0 ? 3 : 2);
-    return s;
+    const bool sales = sybt == 1 || sybt == 2, purchases = sybt == 4 || sybt == 5;
+    if (c == 0 || (taxKb != 1 && taxKb != 2))
+        return 3;
+    if ((taxMethod / 1000 != 0 && sales) || ((taxMethod % 100) / 10 != 0 && purchases))
+        return tokurei == 1 ? 3 : 2;
+    if (sales)
+        return jkn.iUrgNyknTaxSht != 0 ? 3 : 2;
+    if (purchases)
+        return jkn.iShirShhriTaxSht != 0 ? 3 : 2;
+    return 2;
 }
 
-// Remark by slip kind and detail kind, the texts bound.
-QString remarkCase(QVariantList &values)
+// Remark by slip kind and detail kind (UTF-8).
+QByteArrayView remarkBytes(qint64 sybt, qint64 ms)
 {
-    static const char *const kKinds[4] = { "1, 2", "3", "4, 5", "6" };
-    QString s = QStringLiteral("(case");
-    for (int col = 0; col < 4; ++col) {
-        for (int ms = 1; ms <= 9; ++ms) {
-            if (!*kRemarks[ms - 1][col])
-                continue;
-            s += QStringLiteral(" when S.iSwkSybt in (%1) and S.iMsKbn = %2 then ?")
-                     .arg(QLatin1String(kKinds[col]))
-                     .arg(ms);
-            values << QString::fromUtf8(kRemarks[ms - 1][col]);
-        }
-    }
-    values << QString();
-    return s + QStringLiteral(" else ? end)");
+    if (ms < 1 || ms > 9 || sybt < 1 || sybt > 6)
+        return QByteArrayView("");
+    const int col = sybt <= 2 ? 0 : sybt == 3 ? 1 : sybt <= 5 ? 2 : 3;
+    return QByteArrayView(kRemarks[ms - 1][col]);
 }
 
 } // namespace
@@ -1356,69 +1328,167 @@ bool TL030Proc::makeSwkRows(const L030_R1DATA &jkn, int taxMethod, ErrDetails &d
 
 bool TL030Proc::readJournalRows(const L030_R1DATA &jkn, int taxMethod, QString &err)
 {
-    // Every row of the slip work table with its journal columns, in one reading.
-    QVariantList values;
+    JournalSettings set;
+    auto integer = [](const QSqlQuery &q, int i) { return q.value(i).toLongLong(); };
+    auto bytes = [](const QSqlQuery &q, int i) { return q.value(i).toString().toUtf8(); };
+    if (!selectRows(QStringLiteral("select iSwkSybt, iMsKbn, iDRKmkCd, iDRHjyKmkCd, iCRKmkCd, iCRHjyKmkCd,"
+                                   " iBmnSht from SwkStt where iJknCd = 1"),
+            {},
+            [&](const QSqlQuery &q) {
+                set.patterns.insert(JournalSettings::pair(integer(q, 0), integer(q, 1)),
+                    { integer(q, 2), integer(q, 3), integer(q, 4), integer(q, 5), integer(q, 6) });
+            },
+            err)
+        || !selectRows(QStringLiteral("select iUrgShirKbn, cCd, iKmkCd, iHjyKmkCd from KmkTaio where iJknCd = 1"), {},
+            [&](const QSqlQuery &q) {
+                set.accounts[integer(q, 0)].insert(bytes(q, 1), { integer(q, 2), integer(q, 3) });
+            },
+            err)
+        || !selectRows(QStringLiteral("select iUrgShirKbn, cCd, iBmnCd from BmnTaio where iJknCd = 1"), {},
+            [&](const QSqlQuery &q) { set.departments[integer(q, 0)].insert(bytes(q, 1), integer(q, 2)); }, err)
+        || !selectRows(QStringLiteral("select iKmkCd, iHjKmkCd, iKrktTaxCd, iKshktTaxCd from KKmk"), {},
+            [&](const QSqlQuery &q) {
+                set.taxCodes.insert(
+                    JournalSettings::pair(integer(q, 0), integer(q, 1)), { integer(q, 2), integer(q, 3) });
+            },
+            err))
+        return false;
+    // Department source of a side by its method: 1 the staff code, 2-4 the
+    // code of the partner's classification 1-3, otherwise none.
+    const int urgMethod = jkn.iUrgNyknBmnSht, shirMethod = jkn.iShirShhriBmnSht;
+    auto byClass = [](int method) { return method >= 2 && method <= 4; };
+    if ((byClass(urgMethod) || byClass(shirMethod))
+        && !selectRows(QStringLiteral("select iMstKbnEDPNo, cMstKbnCd from MstKbn"), {},
+            [&](const QSqlQuery &q) { set.classes.insert(integer(q, 0), bytes(q, 1)); }, err))
+        return false;
+
     const int fmt = jkn.iSytrykKsk;
     const bool keeps10000 = fmt == 1 || fmt == 2 || fmt == 5 || fmt == 7 || fmt == 9 || fmt == 11;
-    const QString bmn = fmt >= 3 && !keeps10000
-        ? QStringLiteral("(case when coalesce(B.iBmnCd, 0) = 10000 then 0 else coalesce(B.iBmnCd, 0) end)")
-        : QStringLiteral("coalesce(B.iBmnCd, 0)");
-    const QString dept
-        = QStringLiteral("(case when S.iBmnSht not in (1, 2, 3) then 0 when trim(S.cBmnSrc) = ''"
-                         " then %1 else %2 end)")
-              .arg(keeps10000 ? 10000 : 0)
-              .arg(bmn);
-    auto sideDept = [&](const char *own) {
-        return QStringLiteral("(case when (S.iSwkGyktnKbn <> 1 and S.iBmnSht in (%1, 3))"
-                              " or (S.iSwkGyktnKbn = 1 and S.iBmnSht in (%2, 3)) then %3 else 0 end)")
-            .arg(QLatin1String(own), QLatin1String(*own == '1' ? "2" : "1"), dept);
-    };
-    const QString drTax = taxCode(QStringLiteral("DK.iKrktTaxCd")),
-                  crTax = taxCode(QStringLiteral("CK.iKshktTaxCd"));
-    const QString value = QStringLiteral("(case when S.mZei <> 0 then S.mZei else S.mKngk end)");
-    const QString signedValue = QStringLiteral(
-        "(case when S.iSwkGyktnKbn = 1 or (S.iSwkSybt in (1, 2, 4, 5) and S.iMsKbn between 2 and 4)"
-        " then -%1 else %1 end)")
-                                    .arg(value);
-    QString day = QStringLiteral("S.iDnpyDay");
-    if (jkn.iSykHh == 2 || jkn.iSykHh == 3) {
-        day = QStringLiteral("cast(? as integer)");
-        values << jkn.iSykKknSry;
-    }
-    const QStringList cols = { QStringLiteral("S.iDnpyEDPNo"), QStringLiteral("S.cTrhkSkCd"), day,
-        QStringLiteral("S.iSwkSybt"), QStringLiteral("S.iMsKbn"), QStringLiteral("S.dK"),
-        QStringLiteral("S.dH"), sideDept("1"), drTax, taxClass(drTax, jkn, taxMethod),
-        QStringLiteral("S.iTaxRate"), QStringLiteral("S.cK"), QStringLiteral("S.cH"), sideDept("2"), crTax,
-        taxClass(crTax, jkn, taxMethod), QStringLiteral("S.iTaxRate"),
-        QStringLiteral("(case when S.mZei <> 0 then 0 else %1 end)").arg(signedValue), remarkCase(values),
-        QStringLiteral("S.cTrhkSkNm"), QStringLiteral("S.iLstUpdU"), QStringLiteral("S.dLstUpdDay"),
-        QStringLiteral("(case when S.mZei <> 0 then %1 else 0 end)").arg(signedValue) };
-    const QString sql = QStringLiteral("select ") + cols.join(QLatin1String(", ")) + QStringLiteral(" from (")
-        + journalSource(m_swkSource, jkn)
-        + QStringLiteral(
-            ") as S left outer join KKmk as DK on DK.iKmkCd = S.dK and DK.iHjKmkCd = S.dH"
-            " left outer join KKmk as CK on CK.iKmkCd = S.cK and CK.iHjKmkCd = S.cH"
-            " left outer join BmnTaio as B on B.iJknCd = 1"
-            " and B.iUrgShirKbn = (case when S.iSwkSybt <= 3 then 1 else 2 end) and B.cCd = S.cBmnSrc");
-    for (QVariant &v : values)
-        v = bindable(v);
-    std::array<L030JournalRows::Kind, 23> kinds;
-    std::array<bool, 23> notNull;
-    const char *names[23];
-    for (int c = 0; c < 23; ++c) {
+    const bool drops10000 = fmt >= 3 && !keeps10000;
+    const bool dayOfPeriodEnd = jkn.iSykHh == 2 || jkn.iSykHh == 3;
+
+    std::array<L030JournalRows::Kind, L030JournalRows::kColumns> kinds;
+    for (int c = 0; c < L030JournalRows::kColumns; ++c) {
         const QLatin1StringView type(kSwkColumns[c][1]);
-        names[c] = kSwkColumns[c][0];
-        notNull[size_t(c)] = type.contains(QLatin1StringView("NOT NULL"));
         kinds[size_t(c)] = type.startsWith(QLatin1StringView("[money]")) ? L030JournalRows::Kind::Money
             : type.startsWith(QLatin1StringView("[datetime]"))          ? L030JournalRows::Kind::DateTime
             : type.contains(QLatin1StringView("char]"))                 ? L030JournalRows::Kind::Text
                                                                         : L030JournalRows::Kind::Int;
     }
-    auto rows = std::make_unique<L030JournalRows>(kinds, notNull);
+    auto rows = std::make_unique<L030JournalRows>(kinds);
     rows->reserve(m_swkCount);
-    const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, sql, values, &err);
-    if (!stream || !rows->read(*stream, names, err))
+    const std::unique_ptr<DbRowStream> stream = DbRowStream::open(
+        m_db, QStringLiteral("select %1 from %2").arg(columnList(kDnpyColumns, 18), m_swkSource), {}, &err);
+    if (!stream)
         return false;
+    enum { E, Day, Sybt, Ms, Cd, Nm, Kb1, Kb2, Kb3, Staff, Rate, TaxKb, Kngk, Gyk, User, Upd, Tokurei, Zei };
+    std::array<qint64, 18> v {};
+    L030JournalRows::Cell out[L030JournalRows::kColumns];
+    while (stream->next()) {
+        for (int c : { E, Day, Sybt, Ms, Kb1, Kb2, Kb3, Rate, TaxKb, Gyk, User, Tokurei })
+            stream->integer(c, &v[size_t(c)]);
+        for (int c : { Kngk, Zei }) {
+            if (!stream->units(c, &v[size_t(c)])) {
+                err = QStringLiteral("[SQLEXCEPT]%1: %2")
+                          .arg(QLatin1StringView(kDnpyColumns[c][0]), QString::fromUtf8(stream->text(c)));
+                return false;
+            }
+        }
+        const qint64 sybt = v[Sybt], ms = v[Ms], gyk = v[Gyk];
+        const bool salesSide = sybt <= 3, reversed = gyk == 1;
+        const QByteArrayView cd = stream->text(Cd);
+
+        // Accounts of a side: the pattern's (the other side's on a reversed
+        // row), else the correspondence per partner and detail kind (the
+        // deposit debit, the payment credit) or per partner.
+        const auto pattern = set.patterns.constFind(JournalSettings::pair(sybt, ms));
+        const bool hasPattern = pattern != set.patterns.constEnd();
+        const JournalSettings::Account *perPartner
+            = JournalSettings::find(set.accounts, salesSide ? 1 : 2, cd);
+        const JournalSettings::Account *perKind
+            = JournalSettings::find(set.accounts, ms + (salesSide ? 10 : 30), cd);
+        auto side = [&](bool debit) {
+            JournalSettings::Account a { 0, 0 };
+            if (hasPattern) {
+                const bool drColumns = debit != reversed;
+                a = drColumns ? JournalSettings::Account { pattern->drKmk, pattern->drHjy }
+                              : JournalSettings::Account { pattern->crKmk, pattern->crHjy };
+            }
+            if (a.kmk != 0)
+                return a;
+            const JournalSettings::Account *c = sybt == (debit ? 3 : 6) ? perKind : perPartner;
+            return c ? *c : JournalSettings::Account { 0, 0 };
+        };
+        const JournalSettings::Account dr = side(true), cr = side(false);
+
+        // Department: by the pattern's setting, from the side's source code.
+        const qint64 bmnSht = hasPattern ? pattern->bmnSht : 0;
+        qint64 dept = 0;
+        if (bmnSht == 1 || bmnSht == 2 || bmnSht == 3) {
+            const int method = salesSide ? urgMethod : shirMethod;
+            QByteArrayView source("");
+            if (method == 1) {
+                source = stream->text(Staff);
+            } else if (byClass(method)) {
+                const auto it = set.classes.constFind(v[size_t(Kb1 + method - 2)]);
+                if (it != set.classes.constEnd())
+                    source = *it;
+            }
+            // (Blanks only: as the engines' trim() sees it.)
+            if (std::all_of(source.begin(), source.end(), [](char c) { return c == ' '; })) {
+                dept = keeps10000 ? 10000 : 0;
+            } else {
+                const qint64 *b = JournalSettings::find(set.departments, salesSide ? 1 : 2, source);
+                dept = b ? *b : 0;
+                if (drops10000 && dept == 10000)
+                    dept = 0;
+            }
+        }
+        auto sideDept = [&](bool debit) {
+            const qint64 own = debit != reversed ? 1 : 2;
+            return bmnSht == own || bmnSht == 3 ? dept : 0;
+        };
+        auto taxCodes = [&](const JournalSettings::Account &a) {
+            const auto it = set.taxCodes.constFind(JournalSettings::pair(a.kmk, a.hjy));
+            return it == set.taxCodes.constEnd() ? JournalSettings::TaxCodes { 0, 0 } : *it;
+        };
+        const qint64 drTax = sideTaxCode(taxCodes(dr).debit, sybt, ms, v[TaxKb]);
+        const qint64 crTax = sideTaxCode(taxCodes(cr).credit, sybt, ms, v[TaxKb]);
+        const qint64 value = v[Zei] != 0 ? v[Zei] : v[Kngk];
+        const bool negative = reversed || ((sybt == 1 || sybt == 2 || sybt == 4 || sybt == 5) && ms >= 2 && ms <= 4);
+        const qint64 signedValue = negative ? -value : value;
+
+        auto number = [&](int column, qint64 n) { out[column] = { n, {}, false }; };
+        auto text = [&](int column, QByteArrayView t) { out[column] = { 0, t, t.isNull() }; };
+        number(0, v[E]);
+        text(1, cd);
+        number(2, dayOfPeriodEnd ? jkn.iSykKknSry : v[Day]);
+        number(3, sybt);
+        number(4, ms);
+        number(5, dr.kmk);
+        number(6, dr.hjy);
+        number(7, sideDept(true));
+        number(8, drTax);
+        number(9, sideTaxClass(drTax, sybt, v[TaxKb], v[Tokurei], jkn, taxMethod));
+        number(10, v[Rate]);
+        number(11, cr.kmk);
+        number(12, cr.hjy);
+        number(13, sideDept(false));
+        number(14, crTax);
+        number(15, sideTaxClass(crTax, sybt, v[TaxKb], v[Tokurei], jkn, taxMethod));
+        number(16, v[Rate]);
+        number(17, v[Zei] != 0 ? 0 : signedValue);
+        text(18, remarkBytes(sybt, ms));
+        text(19, stream->text(Nm));
+        number(20, v[User]);
+        text(21, stream->text(Upd));
+        number(22, v[Zei] != 0 ? signedValue : 0);
+        rows->add(out);
+    }
+    if (!stream->error().isEmpty()) {
+        err = stream->error();
+        return false;
+    }
     // A row without an account on a side is left out of the journal; it and
     // a partner name with a double quote are reported in the source's order.
     m_reports.clear();
