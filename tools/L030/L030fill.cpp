@@ -550,26 +550,10 @@ SlipSelect slipSelect(bool sales)
     return s;
 }
 
-// Half away from zero to whole units, of ten-thousandths u.
-// (Sums of integers are decimals on PostgreSQL: the division must stay integral.)
-QString wholeOfUnits(const QString &u)
-{
-    const QString v = QStringLiteral("cast(%1 as bigint)").arg(u);
-    return QStringLiteral("(case when %1 >= 0 then (%1 + 5000) / 10000 else -((5000 - %1) / 10000) end)")
-        .arg(v);
-}
-
-// An amount of ten-thousandths u: whole amounts as integers, else the decimal.
-QString amountOfUnits(const QString &u)
-{
-    const QString v = QStringLiteral("cast(%1 as bigint)").arg(u);
-    return QStringLiteral("(case when %1 % 10000 = 0 then %1 / 10000 else %1 / 10000.0 end)").arg(v);
-}
-
-// The first fill of sales or purchase slips, made in the engine. The lines
-// of the selected slips are first summed per slip, detail kind, tax kind and
-// rate class into a work table (amounts as ten-thousandths); the work rows
-// are made from those sums and the slip heads:
+// The first fill of sales or purchase slips. The selected lines are summed
+// per slip, detail kind, tax kind and rate class (amounts as
+// ten-thousandths) in memory; the work rows are made from those sums and the
+// selected slips, read once each, and written in one pass:
 //   line rows  one per sum, kinds without a line row left out;
 //   tax rows   one per rate class of the slip, the lines' tax of that class,
 //              the slip's rest (per-slip / per-invoice rounding) on the
@@ -582,18 +566,14 @@ struct SlipSql {
     bool sales;
     QString P; // Urg / Shir
     QString partner; // Tksk / Shirsk
-    QString sums; // the work table of the line sums
-    QString totals; // the work table of the sums per slip (E, n, LS, MC, HH)
     bool unexportedOnly; // the selection leaves out slips of the history
     int family;
     int taxRowKind, skipA, skipB, listSkipKind;
 
-    SlipSql(bool isSales, const QString &sumTable, const QString &totalTable, bool onlyUnexported)
+    SlipSql(bool isSales, bool onlyUnexported)
         : sales(isSales)
         , P(isSales ? QStringLiteral("Urg") : QStringLiteral("Shir"))
         , partner(isSales ? QStringLiteral("Tksk") : QStringLiteral("Shirsk"))
-        , sums(sumTable)
-        , totals(totalTable)
         , unexportedOnly(onlyUnexported)
         , family(isSales ? 1 : 3)
         , taxRowKind(isSales ? 8 : 6)
@@ -623,7 +603,7 @@ struct SlipSql {
 
     // The selected lines (kind not 0): slip, detail kind, tax kind, rate
     // class, amount, included tax and line tax in ten-thousandths, the
-    // slip's rate class; summed by fillLineSums.
+    // slip's rate class.
     QString lineSelect(const QString &where) const
     {
         return QStringLiteral("select H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2, %3, %4, %5,"
@@ -634,12 +614,9 @@ struct SlipSql {
                 units(QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)")), slipFrom(), where);
     }
 
-    // The selected slips, one row each, with what their rows share: E slip, D date, W slip
-    // kind, partner code / name / classes, SC staff code, HC rate class, T
-    // tax total (ten-thousandths), V reversed, U / UD last update; and for
-    // the checks PK partner key, PE partner found, SK staff key, TE staff found;
-    // from the summed lines n, LS, MC and HH (the totals table).
-    QString headsInsert(const QString &slips, const QString &where) const
+    // The selected slips, one row each in slip order, with what their rows
+    // share (SlipHead's columns).
+    QString headsSelect(const QString &where) const
     {
         const QString partnerKey
             = QStringLiteral("(case when H.i%1DnpyKb = 1 and coalesce(H.%2, 0) = 0 then H.%3"
@@ -649,179 +626,59 @@ struct SlipSql {
         const QString total
             = units(QStringLiteral("coalesce(H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax, 0)"));
         return QStringLiteral(
-                   "insert into %6 (E, D, W, PC, PN, K1, K2, K3, SC, HC, T, V, U, UD, PK, PE, SK, TE,"
-                   " n, LS, MC, HH)"
-                   " select H.i%1EDPNo as E, H.i%1DnpyDay as D,"
-                   " (case H.i%1DnpyKb when 1 then %2 when 2 then %3 else 0 end) as W,"
-                   " coalesce(P.c%4Cd, '') as PC, coalesce(P.c%4Nm, '') as PN, coalesce(P.i%4Kb1, 0) as K1,"
-                   " coalesce(P.i%4Kb2, 0) as K2, coalesce(P.i%4Kb3, 0) as K3,"
-                   " coalesce(T.cJshTntshCd, '') as SC, coalesce(H.iTaxRateKbCd, 0) as HC, %5 as T,"
-                   " (case when %5 < 0 and coalesce(H.iAkdnSht, 0) <> 2 then 1 else 0 end) as V,"
-                   " coalesce(H.iLstUpdU, 0) as U, H.dLstUpdDay as UD,")
+                   "select H.i%1EDPNo, H.i%1DnpyDay, (case H.i%1DnpyKb when 1 then %2 when 2 then %3 else 0 end),"
+                   " coalesce(P.i%4Kb1, 0), coalesce(P.i%4Kb2, 0), coalesce(P.i%4Kb3, 0),"
+                   " coalesce(H.iTaxRateKbCd, 0), %5,"
+                   " (case when %5 < 0 and coalesce(H.iAkdnSht, 0) <> 2 then 1 else 0 end),"
+                   " coalesce(H.iLstUpdU, 0),")
                    .arg(P, sales ? QStringLiteral("2") : QStringLiteral("5"),
-                       sales ? QStringLiteral("1") : QStringLiteral("4"), partner, total, slips)
+                       sales ? QStringLiteral("1") : QStringLiteral("4"), partner, total)
             + QStringLiteral(
-                " %1 as PK, P.i%2EDPNo as PE, coalesce(H.iJshTntshEDPNo, 0) as SK,"
-                " T.iJshTntshEDPNo as TE, SA.n, SA.LS, SA.MC, SA.HH from %3 left outer join %2 as P"
+                " %1, P.i%2EDPNo, coalesce(H.iJshTntshEDPNo, 0), T.iJshTntshEDPNo,"
+                " coalesce(P.c%2Cd, ''), coalesce(P.c%2Nm, ''), coalesce(T.cJshTntshCd, ''), H.dLstUpdDay"
+                " from %3 left outer join %2 as P"
                 " on P.i%2EDPNo = %1 left outer join Tntsh as T on T.iJshTntshEDPNo = H.iJshTntshEDPNo"
-                " and H.iJshTntshEDPNo <> 0 left outer join %5 on SA.E = H.i%6EDPNo%4")
-                  .arg(partnerKey, partner, slipFrom(), where, totals + QStringLiteral(" as SA"), P);
+                " and H.iJshTntshEDPNo <> 0%4 order by H.i%5EDPNo")
+                  .arg(partnerKey, partner, slipFrom(), where, P);
     }
 
-    static QString remainderCd() { return QStringLiteral("(case when S.HH = 1 then S.HC else S.MC end)"); }
-
-    // The slip list's columns (headsInsert).
-    static QString listColumns()
+    qint64 kindOrSlipSign(qint64 kind, bool reversed) const
     {
-        return QStringLiteral(
-            "[E] [int] NOT NULL, [D] [int] NULL, [W] [int] NOT NULL, [PC] [varchar](13) NOT NULL,"
-            " [PN] [varchar](60) NOT NULL, [K1] [int] NOT NULL, [K2] [int] NOT NULL, [K3] [int] NOT NULL,"
-            " [SC] [varchar](4) NOT NULL, [HC] [int] NOT NULL, [T] [bigint] NOT NULL, [V] [int] NOT NULL,"
-            " [U] [int] NOT NULL, [UD] [datetime] NULL, [PK] [int] NULL, [PE] [int] NULL, [SK] [int] NOT "
-            "NULL,"
-            " [TE] [int] NULL, [n] [int] NULL, [LS] [bigint] NULL, [MC] [int] NULL, [HH] [int] NULL");
-    }
-
-    // The work row's columns from kind, rate, tax kind, amount, reverse flag and tax.
-    static QString row(const QString &kind, const QString &rate, const QString &taxKb, const QString &amount,
-        const QString &reverse, const QString &tax)
-    {
-        return QStringLiteral(
-            "S.E, S.D, S.W, %1, S.PC, S.PN, S.K1, S.K2, S.K3, S.SC, %2, %3, %4, %5, S.U, S.UD, 0, %6")
-            .arg(kind, rate, taxKb, amount, reverse, tax);
-    }
-
-    QString kindOrSlipSign(const QString &kind) const
-    {
-        return QStringLiteral("(case when %1 = %2 then (case when S.V = 1 then 2 else 1 end) else %1 end)")
-            .arg(kind)
-            .arg(listSkipKind);
+        return kind == listSkipKind ? (reversed ? 2 : 1) : kind;
     }
 };
 
-// Tax rate in percent by rate class, as a CASE over the classes of Tax.
-QString rateCase(const QString &cd, const QList<QPair<int, int>> &rates, QVariantList &values)
-{
-    QString s = QStringLiteral("(case %1").arg(cd);
-    for (const auto &r : rates) {
-        s += QStringLiteral(" when ? then cast(? as integer)");
-        values << r.first << r.second;
-    }
-    return s + QStringLiteral(" end)");
-}
+// One selected slip: E slip, D date, W slip kind, K1-K3 partner classes, HC
+// rate class, T tax total (ten-thousandths), V reversed, U last updater; PK
+// partner key, PE partner found, SK staff key, TE staff found; the partner's
+// code and name, the staff code and the last update (texts).
+struct SlipHead {
+    enum { E, D, W, K1, K2, K3, HC, T, V, U, PK, PE, SK, TE, Numbers };
+    std::array<qint64, Numbers> n {};
+    std::array<bool, Numbers> null {};
+    QByteArray partnerCd, partnerNm, staffCd, updated;
+    bool updatedNull = false;
+};
 
-// "x in (...)" over the rate classes; false without any.
-QString inRates(const QString &x, const QList<QPair<int, int>> &rates, QVariantList &values)
+// The sums of a slip's lines per detail kind, tax kind and rate class.
+struct LineSum {
+    std::array<qint32, 4> key; // slip, detail kind, tax kind, rate class
+    qint64 amount, included, tax, net, zeroTaxed;
+    qint32 headCd;
+};
+
+// Half away from zero to whole units, of ten-thousandths u.
+qint64 wholeOf(qint64 u)
 {
-    if (rates.isEmpty())
-        return QStringLiteral("(1 = 0)");
-    QStringList marks;
-    for (const auto &r : rates) {
-        marks << QStringLiteral("?");
-        values << r.first;
-    }
-    return QStringLiteral("(%1 in (%2))").arg(x, marks.join(QLatin1Char(',')));
+    return u >= 0 ? (u + 5000) / 10000 : -((5000 - u) / 10000);
 }
 
 } // namespace
 
-// The line sums table from one reading of the selected lines: per slip,
-// detail kind, tax kind and rate class the amount, the included tax, the
-// line tax, the net amount (a tax-included line less its included tax,
-// rounded half away from zero to whole units) and the count of taxed lines
-// without tax of their own. The totals table has per slip the number of
-// rate classes, the lines' tax, the lowest class and whether the slip's own
-// class is among them.
-bool TL030Proc::fillLineSums(
-    const QString &select, const QVariantList &values, const QString &sums, const QString &totals, QString &err)
-{
-    struct Line {
-        std::array<qint32, 4> key; // slip, detail kind, tax kind, rate class
-        qint64 amount, included, tax, net;
-        qint32 zeroTaxed, headCd;
-    };
-    std::vector<Line> lines;
-    {
-        const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, select, values, &err);
-        if (!stream)
-            return false;
-        lines.reserve(1 << 16);
-        qint64 v[8];
-        while (stream->next()) {
-            for (int c = 0; c < 8; ++c)
-                stream->integer(c, &v[c]);
-            const qint64 rest = v[4] - v[5];
-            const qint64 whole = rest >= 0 ? (rest + 5000) / 10000 : -((5000 - rest) / 10000);
-            lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6],
-                v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0, qint32(v[7]) });
-        }
-        if (!stream->error().isEmpty()) {
-            err = stream->error();
-            return false;
-        }
-    }
-    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.key < b.key; });
-    auto fail = [&err](const DbRowWriter &w) {
-        err = w.error();
-        return false;
-    };
-    const std::unique_ptr<DbRowWriter> sumWriter = DbRowWriter::open(m_db, sums,
-        { QStringLiteral("iDnpyEDPNo"), QStringLiteral("iMsKbn"), QStringLiteral("iTaxKb"), QStringLiteral("iRateCd"),
-            QStringLiteral("uKngk"), QStringLiteral("uZkmTax"), QStringLiteral("uTax"), QStringLiteral("uNet"),
-            QStringLiteral("iZeroTaxed") },
-        &err);
-    if (!sumWriter)
-        return false;
-    // Per slip: E, n, LS, MC, HH.
-    std::vector<std::array<qint64, 5>> slips;
-    std::vector<qint64> rates; // of the slip
-    for (size_t i = 0; i < lines.size();) {
-        qint64 row[9] = { lines[i].key[0], lines[i].key[1], lines[i].key[2], lines[i].key[3], 0, 0, 0, 0, 0 };
-        size_t j = i;
-        for (; j < lines.size() && lines[j].key == lines[i].key; ++j) {
-            row[4] += lines[j].amount;
-            row[5] += lines[j].included;
-            row[6] += lines[j].tax;
-            row[7] += lines[j].net;
-            row[8] += lines[j].zeroTaxed;
-        }
-        if (!sumWriter->add(row))
-            return fail(*sumWriter);
-        // Rate classes come in order within a slip's detail and tax kinds,
-        // not across them: the distinct ones are counted by a small set.
-        const qint64 own = lines[i].headCd == row[3] ? 1 : 0;
-        if (slips.empty() || slips.back()[0] != row[0]) {
-            slips.push_back({ row[0], 0, 0, row[3], own });
-            rates.clear();
-        }
-        std::array<qint64, 5> &t = slips.back();
-        if (std::find(rates.begin(), rates.end(), row[3]) == rates.end()) {
-            rates.push_back(row[3]);
-            ++t[1];
-        }
-        t[2] += row[6];
-        t[3] = std::min(t[3], row[3]);
-        t[4] = std::max(t[4], own);
-        i = j;
-    }
-    if (!sumWriter->finish())
-        return fail(*sumWriter);
-    const std::unique_ptr<DbRowWriter> totalWriter = DbRowWriter::open(m_db, totals,
-        { QStringLiteral("E"), QStringLiteral("n"), QStringLiteral("LS"), QStringLiteral("MC"), QStringLiteral("HH") },
-        &err);
-    if (!totalWriter)
-        return false;
-    for (const auto &t : slips) {
-        if (!totalWriter->add(t.data()))
-            return fail(*totalWriter);
-    }
-    return totalWriter->finish() || fail(*totalWriter);
-}
-
 bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, bool sales, QString &err)
 {
     // Rates of the classes.
-    QList<QPair<int, int>> rates;
+    QHash<qint64, qint64> rates;
     QStringList codes;
     if (!selectRows(
             QStringLiteral("select distinct iTaxRateKbCd from Tax order by iTaxRateKbCd"), {},
@@ -831,176 +688,234 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         QString rate;
         if (!GetTaxRate(cd, QString(), err, rate))
             return false;
-        rates.append({ cd.toInt(), rate.toInt() });
+        rates.insert(cd.toInt(), rate.toInt());
     }
 
-    // The summed lines, then the selected slips, one row each.
-    if (!m_tmpMgr)
-        m_tmpMgr = std::make_unique<TTmpMgr>(m_db);
-    struct Drop {
-        TTmpMgr &mgr;
-        QString name;
-        ~Drop()
-        {
-            if (!name.isEmpty())
-                mgr.DeleteTmpTbl(name);
-        }
-    } dropSums { *m_tmpMgr, {} }, dropTotals { *m_tmpMgr, {} }, dropList { *m_tmpMgr, {} };
-    QString &sums = dropSums.name, &totals = dropTotals.name, &list = dropList.name;
-    if (!m_tmpMgr->GetTmpTblNm(sums, err)
-        || !m_tmpMgr->CreateTmpTbl(sums,
-            QStringLiteral(
-                "[iDnpyEDPNo] [int] NOT NULL, [iMsKbn] [int] NOT NULL, [iTaxKb] [int] NOT NULL,"
-                " [iRateCd] [int] NOT NULL, [uKngk] [bigint] NOT NULL, [uZkmTax] [bigint] NOT NULL,"
-                " [uTax] [bigint] NOT NULL, [uNet] [bigint] NOT NULL, [iZeroTaxed] [int] NOT NULL"),
-            err)
-        || !m_tmpMgr->GetTmpTblNm(totals, err)
-        || !m_tmpMgr->CreateTmpTbl(totals,
-            QStringLiteral("[E] [int] NOT NULL PRIMARY KEY, [n] [int] NOT NULL, [LS] [bigint] NOT NULL,"
-                           " [MC] [int] NOT NULL, [HH] [int] NOT NULL"),
-            err)
-        || !m_tmpMgr->GetTmpTblNm(list, err) || !m_tmpMgr->CreateTmpTbl(list, SlipSql::listColumns(), err))
-        return false;
-
-    const SlipSql s(sales, sums, totals, jkn.iMsytrk == 1);
+    const SlipSql s(sales, jkn.iMsytrk == 1);
     const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
-    if (!fillLineSums(s.lineSelect(sel.where), sel.values, sums, totals, err) || !analyzeWorkTable(sums, err)
-        || !analyzeWorkTable(totals, err)
-        || !run(s.headsInsert(list, sel.where), sel.values, err)
-        || !runUnprepared(QStringLiteral("create index %1_e on %1 (E)").arg(list), err)
-        || !analyzeWorkTable(list, err))
-        return false;
-    const QString S = list + QStringLiteral(" as S");
+
+    // The selected lines, summed in slip order.
+    std::vector<LineSum> lines;
+    {
+        const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, s.lineSelect(sel.where), sel.values, &err);
+        if (!stream)
+            return false;
+        lines.reserve(1 << 16);
+        qint64 v[8];
+        while (stream->next()) {
+            for (int c = 0; c < 8; ++c)
+                stream->integer(c, &v[c]);
+            const qint64 whole = wholeOf(v[4] - v[5]);
+            lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6],
+                v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0, qint32(v[7]) });
+        }
+        if (!stream->error().isEmpty()) {
+            err = stream->error();
+            return false;
+        }
+    }
+    std::sort(lines.begin(), lines.end(), [](const LineSum &a, const LineSum &b) { return a.key < b.key; });
+    std::vector<LineSum> sums;
+    for (size_t i = 0; i < lines.size();) {
+        LineSum g = lines[i];
+        size_t j = i + 1;
+        for (; j < lines.size() && lines[j].key == g.key; ++j) {
+            g.amount += lines[j].amount;
+            g.included += lines[j].included;
+            g.tax += lines[j].tax;
+            g.net += lines[j].net;
+            g.zeroTaxed += lines[j].zeroTaxed;
+        }
+        sums.push_back(g);
+        i = j;
+    }
+    lines = {};
+
+    // The selected slips, in slip order.
+    std::vector<SlipHead> heads;
+    {
+        const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, s.headsSelect(sel.where), sel.values, &err);
+        if (!stream)
+            return false;
+        while (stream->next()) {
+            SlipHead h;
+            for (int c = 0; c < SlipHead::Numbers; ++c)
+                h.null[size_t(c)] = !stream->integer(c, &h.n[size_t(c)]);
+            h.partnerCd = stream->text(SlipHead::Numbers).toByteArray();
+            h.partnerNm = stream->text(SlipHead::Numbers + 1).toByteArray();
+            h.staffCd = stream->text(SlipHead::Numbers + 2).toByteArray();
+            const QByteArrayView updated = stream->text(SlipHead::Numbers + 3);
+            h.updated = updated.toByteArray();
+            h.updatedNull = updated.isNull();
+            heads.push_back(std::move(h));
+        }
+        if (!stream->error().isEmpty()) {
+            err = stream->error();
+            return false;
+        }
+    }
 
     // The first slip whose partner, staff or a rate class cannot be found
     // ends the fill with the look-up's error.
-    {
-        QVariantList lineValues;
-        const auto badLine = scalarText(QStringLiteral("select min(iDnpyEDPNo) from %1 where not %2")
-                                            .arg(sums, inRates(QStringLiteral("iRateCd"), rates, lineValues)),
-            lineValues);
-        if (!badLine) {
-            err = QStringLiteral("[SQLEXCEPT]");
+    qint64 badLine = -1;
+    for (const LineSum &g : sums) {
+        if (!rates.contains(g.key[3]) && (badLine < 0 || g.key[0] < badLine))
+            badLine = g.key[0];
+    }
+    for (const SlipHead &h : heads) {
+        using H = SlipHead;
+        const bool bad = h.null[H::PK] || h.n[H::PK] == 0 || h.null[H::PE] || (h.n[H::SK] != 0 && h.null[H::TE])
+            || !rates.contains(h.n[H::HC]) || h.n[H::E] == badLine;
+        if (!bad)
+            continue;
+        const QString edp = QString::number(h.n[H::E]);
+        Partner p;
+        QString staff, rate;
+        if (!lookupSlipHead(sales, h.null[H::PK] ? QString() : QString::number(h.n[H::PK]),
+                QString::number(h.n[H::SK]), p, staff, err)
+            || !GetTaxRate(QString::number(h.n[H::HC]), QString(), err, rate))
             return false;
+        std::vector<qint64> lineCodes;
+        for (const LineSum &g : sums) {
+            if (g.key[0] == h.n[H::E] && std::find(lineCodes.begin(), lineCodes.end(), g.key[3]) == lineCodes.end())
+                lineCodes.push_back(g.key[3]);
         }
-        QVariantList values;
-        QString sql = QStringLiteral("select S.E, S.PK, S.SK, S.HC from ") + S
-            + QStringLiteral(
-                " where S.PK is null or S.PK = 0 or S.PE is null or (S.SK <> 0 and S.TE is null) or not ")
-            + inRates(QStringLiteral("S.HC"), rates, values);
-        if (!badLine->isEmpty()) {
-            sql += QStringLiteral(" or S.E = ?");
-            values << badLine->toLongLong();
-        }
-        sql += QStringLiteral(" order by S.E limit 1");
-        QString edp, partnerKey, staffKey, headCd;
-        if (!selectRows(
-                sql, values,
-                [&](const QSqlQuery &q) {
-                    edp = dbvalue::toText(q.value(0));
-                    partnerKey = dbvalue::toText(q.value(1));
-                    staffKey = dbvalue::toText(q.value(2));
-                    headCd = dbvalue::toText(q.value(3));
-                },
-                err))
-            return false;
-        if (!edp.isEmpty()) {
-            Partner p;
-            QString staff, rate;
-            if (!lookupSlipHead(sales, partnerKey, staffKey, p, staff, err)
-                || !GetTaxRate(headCd, QString(), err, rate))
+        std::sort(lineCodes.begin(), lineCodes.end());
+        for (const qint64 cd : lineCodes) {
+            if (!GetTaxRate(QString::number(cd), QString(), err, rate))
                 return false;
-            QStringList lineCodes;
-            if (!selectRows(
-                    QStringLiteral("select distinct iRateCd from %1 where iDnpyEDPNo = ? order by iRateCd")
-                        .arg(sums),
-                    { edp }, [&](const QSqlQuery &q) { lineCodes << dbvalue::toText(q.value(0)); }, err))
-                return false;
-            for (const QString &cd : lineCodes) {
-                if (!GetTaxRate(cd, QString(), err, rate))
-                    return false;
-            }
-            err = QStringLiteral("[INTERNAL]");
-            return false;
         }
+        err = QStringLiteral("[INTERNAL]");
+        return false;
     }
 
-    const QString into
-        = QStringLiteral("insert into %1 (%2) select ").arg(table, columnList(kDnpyColumns, 18));
-    // Line rows.
-    {
-        QVariantList values;
-        const QString rate = rateCase(QStringLiteral("G.iRateCd"), rates, values);
-        const QString sql = into
-            + SlipSql::row(QStringLiteral("G.iMsKbn"), rate, QStringLiteral("G.iTaxKb"),
-                amountOfUnits(QStringLiteral("G.uNet")), QStringLiteral("0"), QStringLiteral("0"))
-            + QStringLiteral(" from %1 as G inner join ").arg(sums) + S
-            + QStringLiteral(" on S.E = G.iDnpyEDPNo where G.iMsKbn not in (%1, %2)")
-                  .arg(s.skipA)
-                  .arg(s.skipB);
-        if (!run(sql, values, err))
-            return false;
-    }
+    // The work rows, slip by slip.
+    QStringList columns;
+    for (const auto &c : kDnpyColumns)
+        columns << QLatin1String(c[0]);
+    const std::unique_ptr<DbRowWriter> writer = DbRowWriter::open(m_db, table, columns, &err);
+    if (!writer)
+        return false;
     const int split = sales ? jkn.iUrgNyknTaxSht : jkn.iShirShhriTaxSht;
-    if (split == 0) {
-        QVariantList values;
-        const QString rate = rateCase(QStringLiteral("coalesce(RG.C, S.HC)"), rates, values);
-        const QString tax = QStringLiteral("(case when coalesce(S.n, 0) <= 1 then S.T else RG.LC"
-                                           " + (case when RG.C = %1 then S.T - S.LS else 0 end) end)")
-                                .arg(SlipSql::remainderCd());
-        const QString sql = into
-            + SlipSql::row(QString::number(s.taxRowKind), rate, QStringLiteral("0"), QStringLiteral("0"),
-                QStringLiteral("S.V"), wholeOfUnits(tax))
-            + QStringLiteral(" from ") + S
-            + QStringLiteral(" left outer join (select iDnpyEDPNo as E, iRateCd as C, sum(uTax) as LC from %1"
-                             " group by iDnpyEDPNo, iRateCd) as RG on RG.E = S.E")
-                  .arg(sums);
-        return run(sql, values, err);
-    }
-    // Split by detail kind: the lines' tax per detail kind and class.
-    const QString byKind
-        = QStringLiteral("(select iDnpyEDPNo as E, iMsKbn as K, iRateCd as C, sum(uTax) as LK from %1"
-                         " group by iDnpyEDPNo, iMsKbn, iRateCd)")
-              .arg(sums);
-    const QString restKind
-        = QStringLiteral("(select iDnpyEDPNo as E, min(iMsKbn) as RK from %1 where iZeroTaxed > 0"
-                         " group by iDnpyEDPNo)")
-              .arg(sums);
-    {
-        QVariantList values;
-        const QString rate = rateCase(QStringLiteral("KC.C"), rates, values);
-        const QString sql = into
-            + SlipSql::row(s.kindOrSlipSign(QStringLiteral("KC.K")), rate, QStringLiteral("2"),
-                QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("KC.LK")))
-            + QStringLiteral(" from ") + byKind + QStringLiteral(" as KC inner join ") + S
-            + QStringLiteral(" on S.E = KC.E where KC.LK <> 0");
-        if (!run(sql, values, err))
-            return false;
-    }
-    {
+    size_t at = 0; // the first sum of the slip
+    for (const SlipHead &h : heads) {
+        using H = SlipHead;
+        while (at < sums.size() && sums[at].key[0] < h.n[H::E])
+            ++at;
+        size_t end = at;
+        while (end < sums.size() && sums[end].key[0] == h.n[H::E])
+            ++end;
+        // The slip's rows share everything but kind, rate, tax kind, amount, reverse flag and tax.
+        auto add = [&](qint64 kind, qint64 rateCd, qint64 taxKb, qint64 amountUnits, qint64 reverse, qint64 taxUnits) {
+            DbRowWriter::Value v[18];
+            // Whole amounts as integers, others as their decimal text.
+            const QByteArray fraction
+                = amountUnits % 10000 == 0 ? QByteArray() : dbvalue::unitsText(amountUnits).toLatin1();
+            v[0].number = h.n[H::E];
+            v[1].number = h.n[H::D];
+            v[2].number = h.n[H::W];
+            v[3].number = kind;
+            v[4].text = QByteArrayView(h.partnerCd.isNull() ? "" : h.partnerCd.constData(), h.partnerCd.size());
+            v[5].text = QByteArrayView(h.partnerNm.isNull() ? "" : h.partnerNm.constData(), h.partnerNm.size());
+            v[6].number = h.n[H::K1];
+            v[7].number = h.n[H::K2];
+            v[8].number = h.n[H::K3];
+            v[9].text = QByteArrayView(h.staffCd.isNull() ? "" : h.staffCd.constData(), h.staffCd.size());
+            v[10].number = rates.value(rateCd);
+            v[11].number = taxKb;
+            v[12].number = amountUnits / 10000;
+            if (!fraction.isNull())
+                v[12].text = fraction;
+            v[13].number = reverse;
+            v[14].number = h.n[H::U];
+            v[15].text = QByteArrayView(h.updated.constData(), h.updated.size());
+            v[15].null = h.updatedNull;
+            v[16].number = 0;
+            v[17].number = taxUnits / 10000;
+            if (!writer->add(v)) {
+                err = writer->error();
+                return false;
+            }
+            return true;
+        };
+        // Line rows.
+        for (size_t i = at; i < end; ++i) {
+            const LineSum &g = sums[i];
+            if (g.key[1] != s.skipA && g.key[1] != s.skipB && !add(g.key[1], g.key[3], g.key[2], g.net, 0, 0))
+                return false;
+        }
+        // The slip's classes in order, the lines' tax of each; the rest goes to
+        // the slip's own class when its lines have it, else to the lowest.
+        std::vector<std::pair<qint64, qint64>> byClass;
+        qint64 lineTax = 0;
+        bool ownClass = false;
+        for (size_t i = at; i < end; ++i) {
+            const LineSum &g = sums[i];
+            auto it = std::find_if(byClass.begin(), byClass.end(), [&](const auto &c) { return c.first == g.key[3]; });
+            if (it == byClass.end())
+                byClass.push_back({ g.key[3], g.tax });
+            else
+                it->second += g.tax;
+            lineTax += g.tax;
+            ownClass = ownClass || g.headCd == g.key[3];
+        }
+        std::sort(byClass.begin(), byClass.end());
+        const qint64 total = h.n[H::T];
+        const bool reversed = h.n[H::V] == 1;
+        const qint64 restCd = byClass.empty() ? 0 : ownClass ? h.n[H::HC] : byClass.front().first;
+        if (split == 0) {
+            if (byClass.empty()) {
+                if (!add(s.taxRowKind, h.n[H::HC], 0, 0, h.n[H::V], wholeOf(total) * 10000))
+                    return false;
+            }
+            for (const auto &[cd, tax] : byClass) {
+                const qint64 t = byClass.size() <= 1 ? total : tax + (cd == restCd ? total - lineTax : 0);
+                if (!add(s.taxRowKind, cd, 0, 0, h.n[H::V], wholeOf(t) * 10000))
+                    return false;
+            }
+            continue;
+        }
+        // Split by detail kind: the lines' tax per detail kind and class.
+        std::vector<std::array<qint64, 3>> byKind; // kind, class, tax
+        qint64 restKind = -1;
+        for (size_t i = at; i < end; ++i) {
+            const LineSum &g = sums[i];
+            if (!byKind.empty() && byKind.back()[0] == g.key[1] && byKind.back()[1] == g.key[3]) {
+                byKind.back()[2] += g.tax;
+            } else {
+                auto it = std::find_if(byKind.begin(), byKind.end(),
+                    [&](const auto &k) { return k[0] == g.key[1] && k[1] == g.key[3]; });
+                if (it == byKind.end())
+                    byKind.push_back({ g.key[1], g.key[3], g.tax });
+                else
+                    (*it)[2] += g.tax;
+            }
+            if (g.zeroTaxed > 0 && (restKind < 0 || g.key[1] < restKind))
+                restKind = g.key[1];
+        }
+        bool any = false;
+        for (const auto &k : byKind) {
+            if (k[2] == 0)
+                continue;
+            any = true;
+            if (!add(s.kindOrSlipSign(k[0], reversed), k[1], 2, 0, 0, wholeOf(k[2]) * 10000))
+                return false;
+        }
         // The rest of the slip's tax.
-        QVariantList values;
-        const QString rate = rateCase(SlipSql::remainderCd(), rates, values);
-        const QString sql = into
-            + SlipSql::row(s.kindOrSlipSign(QStringLiteral("RK.RK")), rate, QStringLiteral("2"),
-                QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("(S.T - S.LS)")))
-            + QStringLiteral(" from ") + S + QStringLiteral(" inner join ") + restKind
-            + QStringLiteral(" as RK on RK.E = S.E");
-        if (!run(sql, values, err))
-            return false;
+        if (restKind >= 0) {
+            if (!add(s.kindOrSlipSign(restKind, reversed), restCd, 2, 0, 0, wholeOf(total - lineTax) * 10000))
+                return false;
+        } else if (!any) {
+            // Neither: one row with the slip's total.
+            if (!add(reversed ? 2 : 1, h.n[H::HC], 2, 0, 0, wholeOf(total) * 10000))
+                return false;
+        }
     }
-    // Slips with neither: one row with the slip's total.
-    QVariantList values;
-    const QString rate = rateCase(QStringLiteral("S.HC"), rates, values);
-    const QString sql = into
-        + SlipSql::row(QStringLiteral("(case when S.V = 1 then 2 else 1 end)"), rate, QStringLiteral("2"),
-            QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("S.T")))
-        + QStringLiteral(" from ") + S
-        + QStringLiteral(
-            " left outer join (select E from %1 as KC where KC.LK <> 0 group by E) as NZ on NZ.E = S.E"
-            " left outer join %2 as RK on RK.E = S.E where NZ.E is null and RK.E is null")
-              .arg(byKind, restKind);
-    return run(sql, values, err);
+    if (!writer->finish()) {
+        err = writer->error();
+        return false;
+    }
+    return true;
 }
 
 bool TL030Proc::fillSlips(const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err)

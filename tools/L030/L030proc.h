@@ -255,10 +255,8 @@ private:
         const QString &table, const L030_R1DATA &jkn, bool deposit, QString &err);
     [[nodiscard]] bool fillSlips(
         const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err);
-    // The line sums and per-slip totals work tables from one reading of the selected lines.
-    [[nodiscard]] bool fillLineSums(const QString &select, const QVariantList &values, const QString &sums,
-        const QString &totals, QString &err);
-    // The first fill of sales or purchases, set-based.
+    // The first fill of sales or purchases: one reading of the selected
+    // lines and one of the selected slips, the work rows written in one pass.
     [[nodiscard]] bool fillSlipsInEngine(
         const QString &table, const L030_R1DATA &jkn, bool sales, QString &err);
     // Reports the next row without an account (or with a double quote in
