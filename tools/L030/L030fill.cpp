@@ -614,8 +614,8 @@ struct SlipSql {
                 units(QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)")), slipFrom(), where);
     }
 
-    // The selected slips, one row each in slip order, with what their rows
-    // share (SlipHead's columns).
+    // The selected slips, one row each, with what their rows share
+    // (SlipHead's columns).
     QString headsSelect(const QString &where) const
     {
         const QString partnerKey
@@ -638,8 +638,8 @@ struct SlipSql {
                 " coalesce(P.c%2Cd, ''), coalesce(P.c%2Nm, ''), coalesce(T.cJshTntshCd, ''), H.dLstUpdDay"
                 " from %3 left outer join %2 as P"
                 " on P.i%2EDPNo = %1 left outer join Tntsh as T on T.iJshTntshEDPNo = H.iJshTntshEDPNo"
-                " and H.iJshTntshEDPNo <> 0%4 order by H.i%5EDPNo")
-                  .arg(partnerKey, partner, slipFrom(), where, P);
+                " and H.iJshTntshEDPNo <> 0%4")
+                  .arg(partnerKey, partner, slipFrom(), where);
     }
 
     qint64 kindOrSlipSign(qint64 kind, bool reversed) const
@@ -731,7 +731,7 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     }
     lines = {};
 
-    // The selected slips, in slip order.
+    // The selected slips.
     std::vector<SlipHead> heads;
     {
         const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, s.headsSelect(sel.where), sel.values, &err);
@@ -754,6 +754,9 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             return false;
         }
     }
+    // In slip order (sorted here: the engine would sort whole rows).
+    std::sort(heads.begin(), heads.end(),
+        [](const SlipHead &a, const SlipHead &b) { return a.n[SlipHead::E] < b.n[SlipHead::E]; });
 
     // The first slip whose partner, staff or a rate class cannot be found
     // ends the fill with the look-up's error.
