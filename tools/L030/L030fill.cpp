@@ -602,16 +602,16 @@ struct SlipSql {
     }
 
     // The selected lines (kind not 0): slip, detail kind, tax kind, rate
-    // class, amount, included tax and line tax in ten-thousandths, the
-    // slip's rate class.
+    // class, amount, included tax and line tax (read in ten-thousandths:
+    // the engine's decimal arithmetic per line would cost more), the slip's
+    // rate class.
     QString lineSelect(const QString &where) const
     {
         return QStringLiteral("select H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2, %3, %4, %5,"
                               " coalesce(H.iTaxRateKbCd, 0) from %6"
                               " inner join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo%7 and M.i%1MsKb <> 0")
-            .arg(P, lineRateCd(), units(QStringLiteral("coalesce(M.mKngk, 0)")),
-                units(QStringLiteral("coalesce(M.mZkmTaxYn, 0)")),
-                units(QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)")), slipFrom(), where);
+            .arg(P, lineRateCd(), QStringLiteral("coalesce(M.mKngk, 0)"), QStringLiteral("coalesce(M.mZkmTaxYn, 0)"),
+                QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)"), slipFrom(), where);
     }
 
     // The selected slips, one row each, with what their rows share
@@ -648,17 +648,7 @@ struct SlipSql {
     }
 };
 
-// One selected slip: E slip, D date, W slip kind, K1-K3 partner classes, HC
-// rate class, T tax total (ten-thousandths), V reversed, U last updater; PK
-// partner key, PE partner found, SK staff key, TE staff found; the partner's
-// code and name, the staff code and the last update (texts).
-struct SlipHead {
-    enum { E, D, W, K1, K2, K3, HC, T, V, U, PK, PE, SK, TE, Numbers };
-    std::array<qint64, Numbers> n {};
-    std::array<bool, Numbers> null {};
-    QByteArray partnerCd, partnerNm, staffCd, updated;
-    bool updatedNull = false;
-};
+using SlipHead = L030WorkRows::Slip;
 
 // The sums of a slip's lines per detail kind, tax kind and rate class.
 struct LineSum {
@@ -703,8 +693,14 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         lines.reserve(1 << 16);
         qint64 v[8];
         while (stream->next()) {
-            for (int c = 0; c < 8; ++c)
+            for (int c : { 0, 1, 2, 3, 7 })
                 stream->integer(c, &v[c]);
+            for (int c : { 4, 5, 6 }) {
+                if (!stream->units(c, &v[c])) {
+                    err = QStringLiteral("[SQLEXCEPT]%1").arg(QString::fromUtf8(stream->text(c)));
+                    return false;
+                }
+            }
             const qint64 whole = wholeOf(v[4] - v[5]);
             lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6],
                 v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0, qint32(v[7]) });
@@ -792,16 +788,25 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         return false;
     }
 
-    // The work rows, slip by slip.
-    QStringList columns;
-    for (const auto &c : kDnpyColumns)
-        columns << QLatin1String(c[0]);
-    const std::unique_ptr<DbRowWriter> writer = DbRowWriter::open(m_db, table, columns, &err);
-    if (!writer)
-        return false;
+    // The work rows, slip by slip: in memory for a run, else into the table.
+    std::unique_ptr<DbRowWriter> writer;
+    size_t firstSlip = 0;
+    if (m_workRowsInMemory) {
+        if (!m_workRows)
+            m_workRows = std::make_unique<L030WorkRows>();
+        firstSlip = m_workRows->slips.size();
+    } else {
+        QStringList columns;
+        for (const auto &c : kDnpyColumns)
+            columns << QLatin1String(c[0]);
+        writer = DbRowWriter::open(m_db, table, columns, &err);
+        if (!writer)
+            return false;
+    }
     const int split = sales ? jkn.iUrgNyknTaxSht : jkn.iShirShhriTaxSht;
     size_t at = 0; // the first sum of the slip
-    for (const SlipHead &h : heads) {
+    for (size_t slip = 0; slip < heads.size(); ++slip) {
+        const SlipHead &h = heads[slip];
         using H = SlipHead;
         while (at < sums.size() && sums[at].key[0] < h.n[H::E])
             ++at;
@@ -810,6 +815,11 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             ++end;
         // The slip's rows share everything but kind, rate, tax kind, amount, reverse flag and tax.
         auto add = [&](qint64 kind, qint64 rateCd, qint64 taxKb, qint64 amountUnits, qint64 reverse, qint64 taxUnits) {
+            if (!writer) {
+                m_workRows->rows.push_back({ int(firstSlip + slip), kind, rates.value(rateCd), taxKb, amountUnits,
+                    reverse, taxUnits });
+                return true;
+            }
             DbRowWriter::Value v[18];
             // Whole amounts as integers, others as their decimal text.
             const QByteArray fraction
@@ -913,6 +923,10 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             if (!add(reversed ? 2 : 1, h.n[H::HC], 2, 0, 0, wholeOf(total) * 10000))
                 return false;
         }
+    }
+    if (!writer) {
+        std::move(heads.begin(), heads.end(), std::back_inserter(m_workRows->slips));
+        return true;
     }
     if (!writer->finish()) {
         err = writer->error();
@@ -1075,7 +1089,12 @@ bool TL030Proc::ChkTaxRate(int taxRateKbCd, const QString &table, QString &err)
         err = QStringLiteral("[SQLEXCEPT]");
         return true;
     }
-    return *n != QLatin1String("0");
+    if (*n != QLatin1String("0"))
+        return true;
+    const qint64 limit = rate.toLongLong();
+    return m_workRows
+        && std::any_of(m_workRows->rows.begin(), m_workRows->rows.end(),
+            [limit](const L030WorkRows::Row &r) { return r.rate > limit; });
 }
 
 // ---------------------------------------------------------------------------
@@ -1178,7 +1197,7 @@ bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, int &count, QString &e
     if (!analyzeWorkTable(dnpyTable, err))
         return false;
     const auto n = scalarText(QStringLiteral("select count(*) from %1").arg(dnpyTable), {});
-    count = n ? n->toInt() : 0;
+    count = (n ? n->toInt() : 0) + (m_workRows ? int(m_workRows->rows.size()) : 0);
     m_swkCount = count;
     m_insert.reset();
     m_insertTable.clear();
@@ -1295,26 +1314,14 @@ bool TL030Proc::readJournalRows(const L030_R1DATA &jkn, int taxMethod, QString &
     }
     auto rows = std::make_unique<L030JournalRows>(kinds);
     rows->reserve(m_swkCount);
-    const std::unique_ptr<DbRowStream> stream = DbRowStream::open(
-        m_db, QStringLiteral("select %1 from %2").arg(columnList(kDnpyColumns, 18), m_swkSource), {}, &err);
-    if (!stream)
-        return false;
     enum { E, Day, Sybt, Ms, Cd, Nm, Kb1, Kb2, Kb3, Staff, Rate, TaxKb, Kngk, Gyk, User, Upd, Tokurei, Zei };
-    std::array<qint64, 18> v {};
     L030JournalRows::Cell out[L030JournalRows::kColumns];
-    while (stream->next()) {
-        for (int c : { E, Day, Sybt, Ms, Kb1, Kb2, Kb3, Rate, TaxKb, Gyk, User, Tokurei })
-            stream->integer(c, &v[size_t(c)]);
-        for (int c : { Kngk, Zei }) {
-            if (!stream->units(c, &v[size_t(c)])) {
-                err = QStringLiteral("[SQLEXCEPT]%1: %2")
-                          .arg(QLatin1StringView(kDnpyColumns[c][0]), QString::fromUtf8(stream->text(c)));
-                return false;
-            }
-        }
+    // One row of the slip work table (numbers and amounts in v, the texts
+    // given) into a journal row.
+    auto addRow = [&](const std::array<qint64, 18> &v, QByteArrayView cd, QByteArrayView nm, QByteArrayView staff,
+                      QByteArrayView updated) {
         const qint64 sybt = v[Sybt], ms = v[Ms], gyk = v[Gyk];
         const bool salesSide = sybt <= 3, reversed = gyk == 1;
-        const QByteArrayView cd = stream->text(Cd);
 
         // Accounts of a side: the pattern's (the other side's on a reversed
         // row), else the correspondence per partner and detail kind (the
@@ -1346,7 +1353,7 @@ bool TL030Proc::readJournalRows(const L030_R1DATA &jkn, int taxMethod, QString &
             const int method = salesSide ? urgMethod : shirMethod;
             QByteArrayView source("");
             if (method == 1) {
-                source = stream->text(Staff);
+                source = staff;
             } else if (byClass(method)) {
                 const auto it = set.classes.constFind(v[size_t(Kb1 + method - 2)]);
                 if (it != set.classes.constEnd())
@@ -1397,11 +1404,41 @@ bool TL030Proc::readJournalRows(const L030_R1DATA &jkn, int taxMethod, QString &
         number(16, v[Rate]);
         number(17, v[Zei] != 0 ? 0 : signedValue);
         text(18, remarkBytes(sybt, ms));
-        text(19, stream->text(Nm));
+        text(19, nm);
         number(20, v[User]);
-        text(21, stream->text(Upd));
+        text(21, updated);
         number(22, v[Zei] != 0 ? signedValue : 0);
         rows->add(out);
+    };
+    // The rows held in memory, then those of the table.
+    auto view = [](const QByteArray &b) { return QByteArrayView(b.isNull() ? "" : b.constData(), b.size()); };
+    if (m_workRows) {
+        std::array<qint64, 18> v {};
+        for (const L030WorkRows::Row &r : m_workRows->rows) {
+            const L030WorkRows::Slip &h = m_workRows->slips[size_t(r.slip)];
+            using H = L030WorkRows::Slip;
+            v = { h.n[H::E], h.n[H::D], h.n[H::W], r.kind, 0, 0, h.n[H::K1], h.n[H::K2], h.n[H::K3], 0, r.rate,
+                r.taxKb, r.amount, r.reverse, h.n[H::U], 0, 0, r.tax };
+            addRow(v, view(h.partnerCd), view(h.partnerNm), view(h.staffCd),
+                h.updatedNull ? QByteArrayView() : view(h.updated));
+        }
+    }
+    const std::unique_ptr<DbRowStream> stream = DbRowStream::open(
+        m_db, QStringLiteral("select %1 from %2").arg(columnList(kDnpyColumns, 18), m_swkSource), {}, &err);
+    if (!stream)
+        return false;
+    std::array<qint64, 18> v {};
+    while (stream->next()) {
+        for (int c : { E, Day, Sybt, Ms, Kb1, Kb2, Kb3, Rate, TaxKb, Gyk, User, Tokurei })
+            stream->integer(c, &v[size_t(c)]);
+        for (int c : { Kngk, Zei }) {
+            if (!stream->units(c, &v[size_t(c)])) {
+                err = QStringLiteral("[SQLEXCEPT]%1: %2")
+                          .arg(QLatin1StringView(kDnpyColumns[c][0]), QString::fromUtf8(stream->text(c)));
+                return false;
+            }
+        }
+        addRow(v, stream->text(Cd), stream->text(Nm), stream->text(Staff), stream->text(Upd));
     }
     if (!stream->error().isEmpty()) {
         err = stream->error();
@@ -1566,6 +1603,7 @@ bool TL030Proc::WriteKkoSwkSksRrk(QString &err)
 bool TL030Proc::DeleteTmpTbls(const QString &dnpyTable, const QString &swkTable, QString &err)
 {
     m_journal.reset();
+    m_workRows.reset();
     m_reports.clear();
     m_insert.reset();
     m_insertTable.clear();

@@ -35,6 +35,7 @@
 #include <vector>
 
 class L030JournalRows;
+struct L030WorkRows;
 class QSqlQuery;
 class TTmpMgr;
 
@@ -159,6 +160,10 @@ public:
 
     // ---- the run: work tables, fills, journal rows, summary ----
     [[nodiscard]] bool CreateDnpyTmpTbl(QString &name, QString &err);
+    // For a run: the first sales and purchase fills keep their rows in
+    // memory beside the slip work table (the check of rates and the journal
+    // rows take both) instead of writing them; DeleteTmpTbls drops them.
+    void SetWorkRowsInMemory(bool on) { m_workRowsInMemory = on; }
     [[nodiscard]] bool MakeUrgTmpData(const QString &table, const L030_R1DATA &jkn, QString &err);
     // The second variants (the company's tax method): per slip a tax row and
     // the lines summed by detail kind and tax column, with the slip's tax type.
@@ -275,6 +280,8 @@ private:
     QString m_swkSource; // the slip work table of the journal rows to make
     int m_swkCount = 0; // its rows
     std::unique_ptr<L030JournalRows> m_journal; // the run's journal rows
+    bool m_workRowsInMemory = false;
+    std::unique_ptr<L030WorkRows> m_workRows; // rows of the first fills not written to the work table
     std::vector<int> m_reports; // rows to report, in order
     size_t m_reportAt = 0;
     QString m_passedOver; // slip / slip kind / detail kind last reported

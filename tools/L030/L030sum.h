@@ -92,3 +92,29 @@ private:
     std::vector<int> m_groupColumns;
     size_t m_at = 0;
 };
+
+// The work rows of the first sales and purchase fills of a run, held in
+// memory in place of the slip work table's rows: the selected slips and,
+// per row, what is its own.
+struct L030WorkRows {
+    // One selected slip: E slip, D date, W slip kind, K1-K3 partner classes,
+    // HC rate class, T tax total (ten-thousandths), V reversed, U last
+    // updater; PK partner key, PE partner found, SK staff key, TE staff
+    // found; the partner's code and name, the staff code and the last
+    // update (texts as the engine gives them).
+    struct Slip {
+        enum { E, D, W, K1, K2, K3, HC, T, V, U, PK, PE, SK, TE, Numbers };
+        std::array<qint64, Numbers> n {};
+        std::array<bool, Numbers> null {};
+        QByteArray partnerCd, partnerNm, staffCd, updated;
+        bool updatedNull = false;
+    };
+    // A row of a slip: detail kind, rate in percent, tax kind, amount,
+    // reverse flag and tax (amounts in ten-thousandths).
+    struct Row {
+        int slip;
+        qint64 kind, rate, taxKb, amount, reverse, tax;
+    };
+    std::vector<Slip> slips;
+    std::vector<Row> rows;
+};
