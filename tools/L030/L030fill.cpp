@@ -623,13 +623,14 @@ struct SlipSql {
                              " else H.%2 end)")
                   .arg(P, sales ? QStringLiteral("iSkyTkskEDPNo") : QStringLiteral("iShharShirskEDPNo"),
                       sales ? QStringLiteral("iTkskEDPNo") : QStringLiteral("iShirskEDPNo"));
-        const QString total
-            = units(QStringLiteral("coalesce(H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax, 0)"));
+        // The tax total is read in ten-thousandths; in the place of the
+        // reverse flag the red-slip kind, of which the reader makes the flag.
+        const QString total = QStringLiteral("coalesce(H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax, 0)");
         return QStringLiteral(
                    "select H.i%1EDPNo, H.i%1DnpyDay, (case H.i%1DnpyKb when 1 then %2 when 2 then %3 else 0 end),"
                    " coalesce(P.i%4Kb1, 0), coalesce(P.i%4Kb2, 0), coalesce(P.i%4Kb3, 0),"
                    " coalesce(H.iTaxRateKbCd, 0), %5,"
-                   " (case when %5 < 0 and coalesce(H.iAkdnSht, 0) <> 2 then 1 else 0 end),"
+                   " coalesce(H.iAkdnSht, 0),"
                    " coalesce(H.iLstUpdU, 0),")
                    .arg(P, sales ? QStringLiteral("2") : QStringLiteral("5"),
                        sales ? QStringLiteral("1") : QStringLiteral("4"), partner, total)
@@ -735,8 +736,16 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             return false;
         while (stream->next()) {
             SlipHead h;
-            for (int c = 0; c < SlipHead::Numbers; ++c)
-                h.null[size_t(c)] = !stream->integer(c, &h.n[size_t(c)]);
+            for (int c = 0; c < SlipHead::Numbers; ++c) {
+                if (c != SlipHead::T)
+                    h.null[size_t(c)] = !stream->integer(c, &h.n[size_t(c)]);
+            }
+            if (!stream->units(SlipHead::T, &h.n[SlipHead::T])) {
+                err = QStringLiteral("[SQLEXCEPT]%1").arg(QString::fromUtf8(stream->text(SlipHead::T)));
+                return false;
+            }
+            // Reversed: a negative tax total on a slip that is not a red slip (2).
+            h.n[SlipHead::V] = h.n[SlipHead::T] < 0 && h.n[SlipHead::V] != 2 ? 1 : 0;
             h.partnerCd = stream->text(SlipHead::Numbers).toByteArray();
             h.partnerNm = stream->text(SlipHead::Numbers + 1).toByteArray();
             h.staffCd = stream->text(SlipHead::Numbers + 2).toByteArray();
