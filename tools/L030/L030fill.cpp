@@ -1399,18 +1399,18 @@ bool TL030Proc::readJournalRows(const L030_R1DATA &jkn, int taxMethod, QString &
         number(2, dayOfPeriodEnd ? jkn.iSykKknSry : v[Day]);
         number(3, sybt);
         number(4, ms);
-        number(5, dr.kmk);
-        number(6, dr.hjy);
-        number(7, sideDept(true));
-        number(8, drTax);
-        number(9, sideTaxClass(drTax, sybt, v[TaxKb], v[Tokurei], jkn, taxMethod));
-        number(10, v[Rate]);
-        number(11, cr.kmk);
-        number(12, cr.hjy);
-        number(13, sideDept(false));
-        number(14, crTax);
-        number(15, sideTaxClass(crTax, sybt, v[TaxKb], v[Tokurei], jkn, taxMethod));
-        number(16, v[Rate]);
+        // The debit side's six columns from 5, the credit side's from 11.
+        for (const bool debit : { true, false }) {
+            const int at = debit ? 5 : 11;
+            const JournalSettings::Account &a = debit ? dr : cr;
+            const qint64 tax = debit ? drTax : crTax;
+            number(at, a.kmk);
+            number(at + 1, a.hjy);
+            number(at + 2, sideDept(debit));
+            number(at + 3, tax);
+            number(at + 4, sideTaxClass(tax, sybt, v[TaxKb], v[Tokurei], jkn, taxMethod));
+            number(at + 5, v[Rate]);
+        }
         number(17, v[Zei] != 0 ? 0 : signedValue);
         text(18, remarkBytes(sybt, ms));
         text(19, nm);
