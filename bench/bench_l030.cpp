@@ -5,12 +5,14 @@
 //   BM_JournalExport   the whole run: work rows, journal rows, summary per
 //                      slip, layout B file, history (every run exports all
 //                      slips again: "not yet output" is off)
-//   BM_PlainReadWrite  one prepared forward-only select on the connection's own
-//                      engine handle of what the file needs: the same lines
-//                      joined to their slips, summed per slip and tax rate
-//                      class in slip order; per sum a line of the amount and
-//                      a line of the tax (as many lines as the journal file),
-//                      quoted texts through a buffered stream
+//   BM_PlainReadWrite  in one transaction on the connection's own engine
+//                      handle: one prepared forward-only select of what the
+//                      file needs: the same lines joined to their slips,
+//                      summed per slip and tax rate class in slip order; per
+//                      sum a line of the amount and a line of the tax (as
+//                      many lines as the journal file), quoted texts through
+//                      a buffered stream; then the history of the exported
+//                      slips in one insert ... select (added again or updated)
 //
 // Run by hand: bench_l030 (one company is made once, in a temporary folder,
 // or on the server named by FDK_BENCH_PG; FDK_BENCH_SLIPS changes the count); the two run in alternation
@@ -231,6 +233,13 @@ const char *const kPlainSql
       "UrgDnpyMs as M"
       " on H.iUrgEDPNo = M.iUrgEDPNo where H.iUrgDnpyDay >= 20240401 and H.iUrgDnpyDay <= 20240430"
       " group by H.iUrgEDPNo, M.iTaxRateKbCd order by H.iUrgEDPNo, M.iTaxRateKbCd";
+// The history of the exported slips, as the export writes it.
+const char *const kPlainHistorySql
+    = "insert into KkoSwkSksRrk (iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay)"
+      " select 1, iUrgEDPNo, coalesce(iLstUpdU, 0), dLstUpdDay from UrgDnpy"
+      " where iUrgDnpyDay >= 20240401 and iUrgDnpyDay <= 20240430 order by iUrgEDPNo"
+      " on conflict (iDnpyShbts, iDnpyEDPNo) do update"
+      " set iLstUpdU = excluded.iLstUpdU, dLstUpdDay = excluded.dLstUpdDay";
 // The columns the two lines of a sum share; then the amount, then the tax.
 constexpr int kPlainShared = 7;
 
@@ -273,8 +282,18 @@ private:
     bool m_ok = true;
 };
 
+bool plainSqliteExec(sqlite3 *h, const char *sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(h, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    std::fprintf(stderr, "plain: %s\n", message ? message : "?");
+    sqlite3_free(message);
+    return false;
+}
+
 // SQLite: one prepared statement on the connection's own handle.
-bool plainSqlite(sqlite3 *h, PlainLines &out)
+bool plainSqliteRead(sqlite3 *h, PlainLines &out)
 {
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(h, kPlainSql, -1, &st, nullptr) != SQLITE_OK)
@@ -296,9 +315,20 @@ bool plainSqlite(sqlite3 *h, PlainLines &out)
     return rc == SQLITE_DONE;
 }
 
+
+bool plainServerExec(PGconn *h, const char *sql)
+{
+    PGresult *r = PQexec(h, sql);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok)
+        std::fprintf(stderr, "plain: %s\n", PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
+
 // PostgreSQL: the rows one at a time (single-row mode) on the connection's
 // own handle, in text form.
-bool plainServer(PGconn *h, PlainLines &out)
+bool plainServerRead(PGconn *h, PlainLines &out)
 {
     if (!PQsendQueryParams(h, kPlainSql, 0, nullptr, nullptr, nullptr, nullptr, 0)
         || !PQsetSingleRowMode(h)) {
@@ -323,6 +353,24 @@ bool plainServer(PGconn *h, PlainLines &out)
     return ok;
 }
 
+// The read and write, then the history, in one transaction; the time of
+// the read and write in readMs.
+template <typename Handle>
+bool plainRun(Handle *h, bool (*exec)(Handle *, const char *), bool (*read)(Handle *, PlainLines &),
+    PlainLines &out, qint64 &readMs)
+{
+    if (!exec(h, "begin"))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    const bool ok = read(h, out);
+    readMs = clock.elapsed();
+    if (ok && exec(h, kPlainHistorySql) && exec(h, "commit"))
+        return true;
+    exec(h, "rollback");
+    return false;
+}
+
 void BM_PlainReadWrite(benchmark::State &state)
 {
     Company &c = company();
@@ -330,14 +378,19 @@ void BM_PlainReadWrite(benchmark::State &state)
     const QSqlDatabase db = c.proc->database();
     const QVariant handle = db.driver()->handle();
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 readMs = 0;
         PlainLines out(path);
         bool ok = out.ok();
         if (ok && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            ok = plainSqlite(*static_cast<sqlite3 *const *>(handle.data()), out);
+            ok = plainRun(*static_cast<sqlite3 *const *>(handle.data()), plainSqliteExec, plainSqliteRead, out, readMs);
         else if (ok && qstrcmp(handle.typeName(), "pg_conn*") == 0)
-            ok = plainServer(*static_cast<PGconn *const *>(handle.data()), out);
+            ok = plainRun(*static_cast<PGconn *const *>(handle.data()), plainServerExec, plainServerRead, out, readMs);
         else
             ok = false;
+        state.counters["read_ms"] = double(readMs);
+        state.counters["history_ms"] = double(clock.elapsed() - readMs);
         if (!ok || !out.ok())
             state.SkipWithError("plain read and write failed");
         state.counters["lines"] = double(out.rows);

@@ -18,6 +18,7 @@
 #include <QSysInfo>
 #include <QTimeZone>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -155,14 +156,16 @@ public:
     }
     ~PgRowStream() override
     {
-        // The connection takes no other statement before the last result.
-        ::PQclear(m_row);
+        ::PQclear(m_rows);
         ::PQclear(m_first);
+        // The connection takes no other statement before the last result.
         while (!m_done) {
             PGresult *r = ::PQgetResult(m_h);
             m_done = r == nullptr;
             ::PQclear(r);
         }
+        if (!m_cursor.isEmpty() && ::PQtransactionStatus(m_h) == PQTRANS_INTRANS)
+            ::PQclear(::PQexec(m_h, ("CLOSE " + m_cursor).constData()));
     }
 
     bool send(const QString &sql, const QVariantList &values, QString *error)
@@ -197,28 +200,63 @@ public:
             }
             ptrs[size_t(i)] = texts[size_t(i)].constData();
         }
-        if (!::PQsendQueryParams(m_h, text.toUtf8().constData(), int(values.size()), types.data(), ptrs.data(),
-                nullptr, nullptr, 0)) {
+        QByteArray statement = text.toUtf8();
+        // Inside a transaction the rows come from a cursor in batches, the
+        // next batch asked for before the current one is read, so that the
+        // server makes rows while the caller works (a result per batch, not
+        // per row); outside one, one row at a time (single-row mode).
+        const bool cursor = ::PQtransactionStatus(m_h) == PQTRANS_INTRANS;
+        if (cursor) {
+            static std::atomic<int> serial;
+            m_cursor = "fdk_rows_" + QByteArray::number(serial++);
+            // Planned for reading every row, as the statement on its own
+            // would be (a cursor is otherwise planned for its first rows).
+            PGresult *r = ::PQexec(m_h, "SET LOCAL cursor_tuple_fraction = 1");
+            ::PQclear(r);
+            statement = "DECLARE " + m_cursor + " NO SCROLL CURSOR FOR " + statement;
+        }
+        if (!::PQsendQueryParams(m_h, statement.constData(), int(values.size()), types.data(), ptrs.data(), nullptr,
+                nullptr, 0)) {
             *error = pgError(nullptr, m_h);
             m_done = true;
+            m_cursor.clear();
             return false;
         }
-        ::PQsetSingleRowMode(m_h);
+        if (!cursor)
+            ::PQsetSingleRowMode(m_h);
         // The first result: a statement that cannot run fails here, as on the
         // embedded engine.
         m_first = ::PQgetResult(m_h);
         const ExecStatusType status = ::PQresultStatus(m_first);
-        if (m_first && status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+        const bool ran = cursor ? status == PGRES_COMMAND_OK : status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK;
+        if (m_first && !ran) {
             *error = pgError(m_first, m_h);
+            m_cursor.clear();
             return false;
+        }
+        if (cursor) {
+            // The declaration's result, then the first batch asked for.
+            ::PQclear(m_first);
+            m_first = nullptr;
+            m_done = ::PQgetResult(m_h) == nullptr;
+            if (!m_done) {
+                *error = QStringLiteral("[SQLEXCEPT]unexpected result");
+                return false;
+            }
+            if (!askForBatch()) {
+                *error = m_error;
+                return false;
+            }
         }
         return true;
     }
 
     bool next() override
     {
-        ::PQclear(m_row);
-        m_row = nullptr;
+        if (!m_cursor.isEmpty())
+            return nextOfBatch();
+        ::PQclear(m_rows);
+        m_rows = nullptr;
         while (!m_done) {
             PGresult *r = m_first ? m_first : ::PQgetResult(m_h);
             m_first = nullptr;
@@ -228,7 +266,7 @@ public:
             }
             const ExecStatusType status = ::PQresultStatus(r);
             if (status == PGRES_SINGLE_TUPLE) {
-                m_row = r;
+                m_rows = r;
                 return true;
             }
             if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && m_error.isEmpty())
@@ -237,19 +275,19 @@ public:
         }
         return false;
     }
-    bool isNull(int column) const override { return ::PQgetisnull(m_row, 0, column) != 0; }
+    bool isNull(int column) const override { return ::PQgetisnull(m_rows, m_at, column) != 0; }
     bool integer(int column, qint64 *value) const override
     {
-        *value = std::strtoll(::PQgetvalue(m_row, 0, column), nullptr, 10);
+        *value = std::strtoll(::PQgetvalue(m_rows, m_at, column), nullptr, 10);
         return !isNull(column);
     }
     bool units(int column, qint64 *value) const override
     {
         if (isNull(column))
             return false;
-        const Oid type = ::PQftype(m_row, column);
+        const Oid type = ::PQftype(m_rows, column);
         if (type == 700 || type == 701) { // real, double precision
-            const double d = std::strtod(::PQgetvalue(m_row, 0, column), nullptr);
+            const double d = std::strtod(::PQgetvalue(m_rows, m_at, column), nullptr);
             if (!(std::fabs(d) < 1e14))
                 return false;
             *value = std::llround(d * 10000);
@@ -261,13 +299,54 @@ public:
     {
         if (isNull(column))
             return QByteArrayView();
-        return QByteArrayView(::PQgetvalue(m_row, 0, column), ::PQgetlength(m_row, 0, column));
+        return QByteArrayView(::PQgetvalue(m_rows, m_at, column), ::PQgetlength(m_rows, m_at, column));
     }
 
 private:
+    static constexpr int kBatch = 4096;
+
+    bool askForBatch()
+    {
+        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(kBatch) + " FROM " + m_cursor;
+        if (!::PQsendQuery(m_h, fetch.constData())) {
+            m_error = pgError(nullptr, m_h);
+            return false;
+        }
+        m_done = false;
+        return true;
+    }
+
+    bool nextOfBatch()
+    {
+        if (++m_at < m_count)
+            return true;
+        if (m_done)
+            return false;
+        // The batch asked for; a short one is the last.
+        ::PQclear(m_rows);
+        m_rows = ::PQgetResult(m_h);
+        m_at = 0;
+        m_count = 0;
+        const bool ok = ::PQresultStatus(m_rows) == PGRES_TUPLES_OK;
+        if (!ok && m_error.isEmpty())
+            m_error = pgError(m_rows, m_h);
+        while (PGresult *r = ::PQgetResult(m_h))
+            ::PQclear(r);
+        m_done = true;
+        if (!ok)
+            return false;
+        m_count = ::PQntuples(m_rows);
+        if (m_count == kBatch && !askForBatch())
+            return false;
+        return m_count > 0;
+    }
+
     PGconn *m_h;
-    PGresult *m_row = nullptr;
+    PGresult *m_rows = nullptr; // the current row (single-row mode) or batch (cursor)
     PGresult *m_first = nullptr; // read by send, not handed out yet
+    int m_at = 0; // the current row of m_rows
+    int m_count = 0; // rows of the current batch
+    QByteArray m_cursor; // the cursor's name when the rows come in batches
     bool m_done = false;
 };
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace
 {
@@ -549,26 +550,10 @@ SlipSelect slipSelect(bool sales)
     return s;
 }
 
-// Half away from zero to whole units, of ten-thousandths u.
-// (Sums of integers are decimals on PostgreSQL: the division must stay integral.)
-QString wholeOfUnits(const QString &u)
-{
-    const QString v = QStringLiteral("cast(%1 as bigint)").arg(u);
-    return QStringLiteral("(case when %1 >= 0 then (%1 + 5000) / 10000 else -((5000 - %1) / 10000) end)")
-        .arg(v);
-}
-
-// An amount of ten-thousandths u: whole amounts as integers, else the decimal.
-QString amountOfUnits(const QString &u)
-{
-    const QString v = QStringLiteral("cast(%1 as bigint)").arg(u);
-    return QStringLiteral("(case when %1 % 10000 = 0 then %1 / 10000 else %1 / 10000.0 end)").arg(v);
-}
-
-// The first fill of sales or purchase slips, made in the engine. The lines
-// of the selected slips are first summed per slip, detail kind, tax kind and
-// rate class into a work table (amounts as ten-thousandths); the work rows
-// are made from those sums and the slip heads:
+// The first fill of sales or purchase slips. The selected lines are summed
+// per slip, detail kind, tax kind and rate class (amounts as
+// ten-thousandths) in memory; the work rows are made from those sums and the
+// selected slips, read once each, and written in one pass:
 //   line rows  one per sum, kinds without a line row left out;
 //   tax rows   one per rate class of the slip, the lines' tax of that class,
 //              the slip's rest (per-slip / per-invoice rounding) on the
@@ -581,18 +566,14 @@ struct SlipSql {
     bool sales;
     QString P; // Urg / Shir
     QString partner; // Tksk / Shirsk
-    QString sums; // the work table of the line sums
-    QString totals; // the work table of the sums per slip (E, n, LS, MC, HH)
     bool unexportedOnly; // the selection leaves out slips of the history
     int family;
     int taxRowKind, skipA, skipB, listSkipKind;
 
-    SlipSql(bool isSales, const QString &sumTable, const QString &totalTable, bool onlyUnexported)
+    SlipSql(bool isSales, bool onlyUnexported)
         : sales(isSales)
         , P(isSales ? QStringLiteral("Urg") : QStringLiteral("Shir"))
         , partner(isSales ? QStringLiteral("Tksk") : QStringLiteral("Shirsk"))
-        , sums(sumTable)
-        , totals(totalTable)
         , unexportedOnly(onlyUnexported)
         , family(isSales ? 1 : 3)
         , taxRowKind(isSales ? 8 : 6)
@@ -621,206 +602,74 @@ struct SlipSql {
     }
 
     // The selected lines (kind not 0): slip, detail kind, tax kind, rate
-    // class, amount, included tax and line tax in ten-thousandths, the
-    // slip's rate class; summed by fillLineSums.
+    // class, amount, included tax and line tax (read in ten-thousandths:
+    // the engine's decimal arithmetic per line would cost more), the slip's
+    // rate class.
     QString lineSelect(const QString &where) const
     {
         return QStringLiteral("select H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2, %3, %4, %5,"
                               " coalesce(H.iTaxRateKbCd, 0) from %6"
                               " inner join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo%7 and M.i%1MsKb <> 0")
-            .arg(P, lineRateCd(), units(QStringLiteral("coalesce(M.mKngk, 0)")),
-                units(QStringLiteral("coalesce(M.mZkmTaxYn, 0)")),
-                units(QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)")), slipFrom(), where);
+            .arg(P, lineRateCd(), QStringLiteral("coalesce(M.mKngk, 0)"), QStringLiteral("coalesce(M.mZkmTaxYn, 0)"),
+                QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)"), slipFrom(), where);
     }
 
-    // The selected slips, one row each, with what their rows share: E slip, D date, W slip
-    // kind, partner code / name / classes, SC staff code, HC rate class, T
-    // tax total (ten-thousandths), V reversed, U / UD last update; and for
-    // the checks PK partner key, PE partner found, SK staff key, TE staff found;
-    // from the summed lines n, LS, MC and HH (the totals table).
-    QString headsInsert(const QString &slips, const QString &where) const
+    // The selected slips, one row each, with what their rows share
+    // (SlipHead's columns).
+    QString headsSelect(const QString &where) const
     {
         const QString partnerKey
             = QStringLiteral("(case when H.i%1DnpyKb = 1 and coalesce(H.%2, 0) = 0 then H.%3"
                              " else H.%2 end)")
                   .arg(P, sales ? QStringLiteral("iSkyTkskEDPNo") : QStringLiteral("iShharShirskEDPNo"),
                       sales ? QStringLiteral("iTkskEDPNo") : QStringLiteral("iShirskEDPNo"));
-        const QString total
-            = units(QStringLiteral("coalesce(H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax, 0)"));
+        // The tax total is read in ten-thousandths; in the place of the
+        // reverse flag the red-slip kind, of which the reader makes the flag.
+        const QString total = QStringLiteral("coalesce(H.mZnkTaxTtl+H.mZkmTaxTtl+H.mChsTaxTtl+H.mSmiktTax, 0)");
         return QStringLiteral(
-                   "insert into %6 (E, D, W, PC, PN, K1, K2, K3, SC, HC, T, V, U, UD, PK, PE, SK, TE,"
-                   " n, LS, MC, HH)"
-                   " select H.i%1EDPNo as E, H.i%1DnpyDay as D,"
-                   " (case H.i%1DnpyKb when 1 then %2 when 2 then %3 else 0 end) as W,"
-                   " coalesce(P.c%4Cd, '') as PC, coalesce(P.c%4Nm, '') as PN, coalesce(P.i%4Kb1, 0) as K1,"
-                   " coalesce(P.i%4Kb2, 0) as K2, coalesce(P.i%4Kb3, 0) as K3,"
-                   " coalesce(T.cJshTntshCd, '') as SC, coalesce(H.iTaxRateKbCd, 0) as HC, %5 as T,"
-                   " (case when %5 < 0 and coalesce(H.iAkdnSht, 0) <> 2 then 1 else 0 end) as V,"
-                   " coalesce(H.iLstUpdU, 0) as U, H.dLstUpdDay as UD,")
+                   "select H.i%1EDPNo, H.i%1DnpyDay, (case H.i%1DnpyKb when 1 then %2 when 2 then %3 else 0 end),"
+                   " coalesce(P.i%4Kb1, 0), coalesce(P.i%4Kb2, 0), coalesce(P.i%4Kb3, 0),"
+                   " coalesce(H.iTaxRateKbCd, 0), %5,"
+                   " coalesce(H.iAkdnSht, 0),"
+                   " coalesce(H.iLstUpdU, 0),")
                    .arg(P, sales ? QStringLiteral("2") : QStringLiteral("5"),
-                       sales ? QStringLiteral("1") : QStringLiteral("4"), partner, total, slips)
+                       sales ? QStringLiteral("1") : QStringLiteral("4"), partner, total)
             + QStringLiteral(
-                " %1 as PK, P.i%2EDPNo as PE, coalesce(H.iJshTntshEDPNo, 0) as SK,"
-                " T.iJshTntshEDPNo as TE, SA.n, SA.LS, SA.MC, SA.HH from %3 left outer join %2 as P"
+                " %1, P.i%2EDPNo, coalesce(H.iJshTntshEDPNo, 0), T.iJshTntshEDPNo,"
+                " coalesce(P.c%2Cd, ''), coalesce(P.c%2Nm, ''), coalesce(T.cJshTntshCd, ''), H.dLstUpdDay"
+                " from %3 left outer join %2 as P"
                 " on P.i%2EDPNo = %1 left outer join Tntsh as T on T.iJshTntshEDPNo = H.iJshTntshEDPNo"
-                " and H.iJshTntshEDPNo <> 0 left outer join %5 on SA.E = H.i%6EDPNo%4")
-                  .arg(partnerKey, partner, slipFrom(), where, totals + QStringLiteral(" as SA"), P);
+                " and H.iJshTntshEDPNo <> 0%4")
+                  .arg(partnerKey, partner, slipFrom(), where);
     }
 
-    static QString remainderCd() { return QStringLiteral("(case when S.HH = 1 then S.HC else S.MC end)"); }
-
-    // The slip list's columns (headsInsert).
-    static QString listColumns()
+    qint64 kindOrSlipSign(qint64 kind, bool reversed) const
     {
-        return QStringLiteral(
-            "[E] [int] NOT NULL, [D] [int] NULL, [W] [int] NOT NULL, [PC] [varchar](13) NOT NULL,"
-            " [PN] [varchar](60) NOT NULL, [K1] [int] NOT NULL, [K2] [int] NOT NULL, [K3] [int] NOT NULL,"
-            " [SC] [varchar](4) NOT NULL, [HC] [int] NOT NULL, [T] [bigint] NOT NULL, [V] [int] NOT NULL,"
-            " [U] [int] NOT NULL, [UD] [datetime] NULL, [PK] [int] NULL, [PE] [int] NULL, [SK] [int] NOT "
-            "NULL,"
-            " [TE] [int] NULL, [n] [int] NULL, [LS] [bigint] NULL, [MC] [int] NULL, [HH] [int] NULL");
-    }
-
-    // The work row's columns from kind, rate, tax kind, amount, reverse flag and tax.
-    static QString row(const QString &kind, const QString &rate, const QString &taxKb, const QString &amount,
-        const QString &reverse, const QString &tax)
-    {
-        return QStringLiteral(
-            "S.E, S.D, S.W, %1, S.PC, S.PN, S.K1, S.K2, S.K3, S.SC, %2, %3, %4, %5, S.U, S.UD, 0, %6")
-            .arg(kind, rate, taxKb, amount, reverse, tax);
-    }
-
-    QString kindOrSlipSign(const QString &kind) const
-    {
-        return QStringLiteral("(case when %1 = %2 then (case when S.V = 1 then 2 else 1 end) else %1 end)")
-            .arg(kind)
-            .arg(listSkipKind);
+        return kind == listSkipKind ? (reversed ? 2 : 1) : kind;
     }
 };
 
-// Tax rate in percent by rate class, as a CASE over the classes of Tax.
-QString rateCase(const QString &cd, const QList<QPair<int, int>> &rates, QVariantList &values)
-{
-    QString s = QStringLiteral("(case %1").arg(cd);
-    for (const auto &r : rates) {
-        s += QStringLiteral(" when ? then cast(? as integer)");
-        values << r.first << r.second;
-    }
-    return s + QStringLiteral(" end)");
-}
+using SlipHead = L030WorkRows::Slip;
 
-// "x in (...)" over the rate classes; false without any.
-QString inRates(const QString &x, const QList<QPair<int, int>> &rates, QVariantList &values)
+// The sums of a slip's lines per detail kind, tax kind and rate class.
+struct LineSum {
+    std::array<qint32, 4> key; // slip, detail kind, tax kind, rate class
+    qint64 amount, included, tax, net, zeroTaxed;
+    qint32 headCd;
+};
+
+// Half away from zero to whole units, of ten-thousandths u.
+qint64 wholeOf(qint64 u)
 {
-    if (rates.isEmpty())
-        return QStringLiteral("(1 = 0)");
-    QStringList marks;
-    for (const auto &r : rates) {
-        marks << QStringLiteral("?");
-        values << r.first;
-    }
-    return QStringLiteral("(%1 in (%2))").arg(x, marks.join(QLatin1Char(',')));
+    return u >= 0 ? (u + 5000) / 10000 : -((5000 - u) / 10000);
 }
 
 } // namespace
 
-// The line sums table from one reading of the selected lines: per slip,
-// detail kind, tax kind and rate class the amount, the included tax, the
-// line tax, the net amount (a tax-included line less its included tax,
-// rounded half away from zero to whole units) and the count of taxed lines
-// without tax of their own. The totals table has per slip the number of
-// rate classes, the lines' tax, the lowest class and whether the slip's own
-// class is among them.
-bool TL030Proc::fillLineSums(
-    const QString &select, const QVariantList &values, const QString &sums, const QString &totals, QString &err)
-{
-    struct Line {
-        std::array<qint32, 4> key; // slip, detail kind, tax kind, rate class
-        qint64 amount, included, tax, net;
-        qint32 zeroTaxed, headCd;
-    };
-    std::vector<Line> lines;
-    {
-        const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, select, values, &err);
-        if (!stream)
-            return false;
-        lines.reserve(1 << 16);
-        qint64 v[8];
-        while (stream->next()) {
-            for (int c = 0; c < 8; ++c)
-                stream->integer(c, &v[c]);
-            const qint64 rest = v[4] - v[5];
-            const qint64 whole = rest >= 0 ? (rest + 5000) / 10000 : -((5000 - rest) / 10000);
-            lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6],
-                v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0, qint32(v[7]) });
-        }
-        if (!stream->error().isEmpty()) {
-            err = stream->error();
-            return false;
-        }
-    }
-    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.key < b.key; });
-    auto fail = [&err](const DbRowWriter &w) {
-        err = w.error();
-        return false;
-    };
-    const std::unique_ptr<DbRowWriter> sumWriter = DbRowWriter::open(m_db, sums,
-        { QStringLiteral("iDnpyEDPNo"), QStringLiteral("iMsKbn"), QStringLiteral("iTaxKb"), QStringLiteral("iRateCd"),
-            QStringLiteral("uKngk"), QStringLiteral("uZkmTax"), QStringLiteral("uTax"), QStringLiteral("uNet"),
-            QStringLiteral("iZeroTaxed") },
-        &err);
-    if (!sumWriter)
-        return false;
-    // Per slip: E, n, LS, MC, HH.
-    std::vector<std::array<qint64, 5>> slips;
-    std::vector<qint64> rates; // of the slip
-    for (size_t i = 0; i < lines.size();) {
-        qint64 row[9] = { lines[i].key[0], lines[i].key[1], lines[i].key[2], lines[i].key[3], 0, 0, 0, 0, 0 };
-        size_t j = i;
-        for (; j < lines.size() && lines[j].key == lines[i].key; ++j) {
-            row[4] += lines[j].amount;
-            row[5] += lines[j].included;
-            row[6] += lines[j].tax;
-            row[7] += lines[j].net;
-            row[8] += lines[j].zeroTaxed;
-        }
-        if (!sumWriter->add(row))
-            return fail(*sumWriter);
-        // Rate classes come in order within a slip's detail and tax kinds,
-        // not across them: the distinct ones are counted by a small set.
-        const qint64 own = lines[i].headCd == row[3] ? 1 : 0;
-        if (slips.empty() || slips.back()[0] != row[0]) {
-            slips.push_back({ row[0], 0, 0, row[3], own });
-            rates.clear();
-        }
-        std::array<qint64, 5> &t = slips.back();
-        if (std::find(rates.begin(), rates.end(), row[3]) == rates.end()) {
-            rates.push_back(row[3]);
-            ++t[1];
-        }
-        t[2] += row[6];
-        t[3] = std::min(t[3], row[3]);
-        t[4] = std::max(t[4], own);
-        i = j;
-    }
-    if (!sumWriter->finish())
-        return fail(*sumWriter);
-    const std::unique_ptr<DbRowWriter> totalWriter = DbRowWriter::open(m_db, totals,
-        { QStringLiteral("E"), QStringLiteral("n"), QStringLiteral("LS"), QStringLiteral("MC"), QStringLiteral("HH") },
-        &err);
-    if (!totalWriter)
-        return false;
-    for (const auto &t : slips) {
-        if (!totalWriter->add(t.data()))
-            return fail(*totalWriter);
-    }
-    return totalWriter->finish() || fail(*totalWriter);
-}
-
 bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, bool sales, QString &err)
 {
     // Rates of the classes.
-    QList<QPair<int, int>> rates;
+    QHash<qint64, qint64> rates;
     QStringList codes;
     if (!selectRows(
             QStringLiteral("select distinct iTaxRateKbCd from Tax order by iTaxRateKbCd"), {},
@@ -830,176 +679,269 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         QString rate;
         if (!GetTaxRate(cd, QString(), err, rate))
             return false;
-        rates.append({ cd.toInt(), rate.toInt() });
+        rates.insert(cd.toInt(), rate.toInt());
     }
 
-    // The summed lines, then the selected slips, one row each.
-    if (!m_tmpMgr)
-        m_tmpMgr = std::make_unique<TTmpMgr>(m_db);
-    struct Drop {
-        TTmpMgr &mgr;
-        QString name;
-        ~Drop()
-        {
-            if (!name.isEmpty())
-                mgr.DeleteTmpTbl(name);
-        }
-    } dropSums { *m_tmpMgr, {} }, dropTotals { *m_tmpMgr, {} }, dropList { *m_tmpMgr, {} };
-    QString &sums = dropSums.name, &totals = dropTotals.name, &list = dropList.name;
-    if (!m_tmpMgr->GetTmpTblNm(sums, err)
-        || !m_tmpMgr->CreateTmpTbl(sums,
-            QStringLiteral(
-                "[iDnpyEDPNo] [int] NOT NULL, [iMsKbn] [int] NOT NULL, [iTaxKb] [int] NOT NULL,"
-                " [iRateCd] [int] NOT NULL, [uKngk] [bigint] NOT NULL, [uZkmTax] [bigint] NOT NULL,"
-                " [uTax] [bigint] NOT NULL, [uNet] [bigint] NOT NULL, [iZeroTaxed] [int] NOT NULL"),
-            err)
-        || !m_tmpMgr->GetTmpTblNm(totals, err)
-        || !m_tmpMgr->CreateTmpTbl(totals,
-            QStringLiteral("[E] [int] NOT NULL PRIMARY KEY, [n] [int] NOT NULL, [LS] [bigint] NOT NULL,"
-                           " [MC] [int] NOT NULL, [HH] [int] NOT NULL"),
-            err)
-        || !m_tmpMgr->GetTmpTblNm(list, err) || !m_tmpMgr->CreateTmpTbl(list, SlipSql::listColumns(), err))
-        return false;
-
-    const SlipSql s(sales, sums, totals, jkn.iMsytrk == 1);
+    const SlipSql s(sales, jkn.iMsytrk == 1);
     const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
-    if (!fillLineSums(s.lineSelect(sel.where), sel.values, sums, totals, err) || !analyzeWorkTable(sums, err)
-        || !analyzeWorkTable(totals, err)
-        || !run(s.headsInsert(list, sel.where), sel.values, err)
-        || !runUnprepared(QStringLiteral("create index %1_e on %1 (E)").arg(list), err)
-        || !analyzeWorkTable(list, err))
-        return false;
-    const QString S = list + QStringLiteral(" as S");
+
+    // The selected lines, summed in slip order.
+    std::vector<LineSum> lines;
+    {
+        const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, s.lineSelect(sel.where), sel.values, &err);
+        if (!stream)
+            return false;
+        lines.reserve(1 << 16);
+        qint64 v[8];
+        while (stream->next()) {
+            for (int c : { 0, 1, 2, 3, 7 })
+                stream->integer(c, &v[c]);
+            for (int c : { 4, 5, 6 }) {
+                if (!stream->units(c, &v[c])) {
+                    err = QStringLiteral("[SQLEXCEPT]%1").arg(QString::fromUtf8(stream->text(c)));
+                    return false;
+                }
+            }
+            const qint64 whole = wholeOf(v[4] - v[5]);
+            lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6],
+                v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0, qint32(v[7]) });
+        }
+        if (!stream->error().isEmpty()) {
+            err = stream->error();
+            return false;
+        }
+    }
+    std::sort(lines.begin(), lines.end(), [](const LineSum &a, const LineSum &b) { return a.key < b.key; });
+    std::vector<LineSum> sums;
+    for (size_t i = 0; i < lines.size();) {
+        LineSum g = lines[i];
+        size_t j = i + 1;
+        for (; j < lines.size() && lines[j].key == g.key; ++j) {
+            g.amount += lines[j].amount;
+            g.included += lines[j].included;
+            g.tax += lines[j].tax;
+            g.net += lines[j].net;
+            g.zeroTaxed += lines[j].zeroTaxed;
+        }
+        sums.push_back(g);
+        i = j;
+    }
+    lines = {};
+
+    // The selected slips.
+    std::vector<SlipHead> heads;
+    {
+        const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, s.headsSelect(sel.where), sel.values, &err);
+        if (!stream)
+            return false;
+        while (stream->next()) {
+            SlipHead h;
+            for (int c = 0; c < SlipHead::Numbers; ++c) {
+                if (c != SlipHead::T)
+                    h.null[size_t(c)] = !stream->integer(c, &h.n[size_t(c)]);
+            }
+            if (!stream->units(SlipHead::T, &h.n[SlipHead::T])) {
+                err = QStringLiteral("[SQLEXCEPT]%1").arg(QString::fromUtf8(stream->text(SlipHead::T)));
+                return false;
+            }
+            // Reversed: a negative tax total on a slip that is not a red slip (2).
+            h.n[SlipHead::V] = h.n[SlipHead::T] < 0 && h.n[SlipHead::V] != 2 ? 1 : 0;
+            h.partnerCd = stream->text(SlipHead::Numbers).toByteArray();
+            h.partnerNm = stream->text(SlipHead::Numbers + 1).toByteArray();
+            h.staffCd = stream->text(SlipHead::Numbers + 2).toByteArray();
+            const QByteArrayView updated = stream->text(SlipHead::Numbers + 3);
+            h.updated = updated.toByteArray();
+            h.updatedNull = updated.isNull();
+            heads.push_back(std::move(h));
+        }
+        if (!stream->error().isEmpty()) {
+            err = stream->error();
+            return false;
+        }
+    }
+    // In slip order (sorted here: the engine would sort whole rows).
+    std::sort(heads.begin(), heads.end(),
+        [](const SlipHead &a, const SlipHead &b) { return a.n[SlipHead::E] < b.n[SlipHead::E]; });
 
     // The first slip whose partner, staff or a rate class cannot be found
     // ends the fill with the look-up's error.
-    {
-        QVariantList lineValues;
-        const auto badLine = scalarText(QStringLiteral("select min(iDnpyEDPNo) from %1 where not %2")
-                                            .arg(sums, inRates(QStringLiteral("iRateCd"), rates, lineValues)),
-            lineValues);
-        if (!badLine) {
-            err = QStringLiteral("[SQLEXCEPT]");
+    qint64 badLine = -1;
+    for (const LineSum &g : sums) {
+        if (!rates.contains(g.key[3]) && (badLine < 0 || g.key[0] < badLine))
+            badLine = g.key[0];
+    }
+    for (const SlipHead &h : heads) {
+        using H = SlipHead;
+        const bool bad = h.null[H::PK] || h.n[H::PK] == 0 || h.null[H::PE] || (h.n[H::SK] != 0 && h.null[H::TE])
+            || !rates.contains(h.n[H::HC]) || h.n[H::E] == badLine;
+        if (!bad)
+            continue;
+        const QString edp = QString::number(h.n[H::E]);
+        Partner p;
+        QString staff, rate;
+        if (!lookupSlipHead(sales, h.null[H::PK] ? QString() : QString::number(h.n[H::PK]),
+                QString::number(h.n[H::SK]), p, staff, err)
+            || !GetTaxRate(QString::number(h.n[H::HC]), QString(), err, rate))
             return false;
+        std::vector<qint64> lineCodes;
+        for (const LineSum &g : sums) {
+            if (g.key[0] == h.n[H::E] && std::find(lineCodes.begin(), lineCodes.end(), g.key[3]) == lineCodes.end())
+                lineCodes.push_back(g.key[3]);
         }
-        QVariantList values;
-        QString sql = QStringLiteral("select S.E, S.PK, S.SK, S.HC from ") + S
-            + QStringLiteral(
-                " where S.PK is null or S.PK = 0 or S.PE is null or (S.SK <> 0 and S.TE is null) or not ")
-            + inRates(QStringLiteral("S.HC"), rates, values);
-        if (!badLine->isEmpty()) {
-            sql += QStringLiteral(" or S.E = ?");
-            values << badLine->toLongLong();
-        }
-        sql += QStringLiteral(" order by S.E limit 1");
-        QString edp, partnerKey, staffKey, headCd;
-        if (!selectRows(
-                sql, values,
-                [&](const QSqlQuery &q) {
-                    edp = dbvalue::toText(q.value(0));
-                    partnerKey = dbvalue::toText(q.value(1));
-                    staffKey = dbvalue::toText(q.value(2));
-                    headCd = dbvalue::toText(q.value(3));
-                },
-                err))
-            return false;
-        if (!edp.isEmpty()) {
-            Partner p;
-            QString staff, rate;
-            if (!lookupSlipHead(sales, partnerKey, staffKey, p, staff, err)
-                || !GetTaxRate(headCd, QString(), err, rate))
+        std::sort(lineCodes.begin(), lineCodes.end());
+        for (const qint64 cd : lineCodes) {
+            if (!GetTaxRate(QString::number(cd), QString(), err, rate))
                 return false;
-            QStringList lineCodes;
-            if (!selectRows(
-                    QStringLiteral("select distinct iRateCd from %1 where iDnpyEDPNo = ? order by iRateCd")
-                        .arg(sums),
-                    { edp }, [&](const QSqlQuery &q) { lineCodes << dbvalue::toText(q.value(0)); }, err))
-                return false;
-            for (const QString &cd : lineCodes) {
-                if (!GetTaxRate(cd, QString(), err, rate))
-                    return false;
-            }
-            err = QStringLiteral("[INTERNAL]");
-            return false;
         }
+        err = QStringLiteral("[INTERNAL]");
+        return false;
     }
 
-    const QString into
-        = QStringLiteral("insert into %1 (%2) select ").arg(table, columnList(kDnpyColumns, 18));
-    // Line rows.
-    {
-        QVariantList values;
-        const QString rate = rateCase(QStringLiteral("G.iRateCd"), rates, values);
-        const QString sql = into
-            + SlipSql::row(QStringLiteral("G.iMsKbn"), rate, QStringLiteral("G.iTaxKb"),
-                amountOfUnits(QStringLiteral("G.uNet")), QStringLiteral("0"), QStringLiteral("0"))
-            + QStringLiteral(" from %1 as G inner join ").arg(sums) + S
-            + QStringLiteral(" on S.E = G.iDnpyEDPNo where G.iMsKbn not in (%1, %2)")
-                  .arg(s.skipA)
-                  .arg(s.skipB);
-        if (!run(sql, values, err))
+    // The work rows, slip by slip: in memory for a run, else into the table.
+    std::unique_ptr<DbRowWriter> writer;
+    size_t firstSlip = 0;
+    if (m_workRowsInMemory) {
+        if (!m_workRows)
+            m_workRows = std::make_unique<L030WorkRows>();
+        firstSlip = m_workRows->slips.size();
+    } else {
+        QStringList columns;
+        for (const auto &c : kDnpyColumns)
+            columns << QLatin1String(c[0]);
+        writer = DbRowWriter::open(m_db, table, columns, &err);
+        if (!writer)
             return false;
     }
     const int split = sales ? jkn.iUrgNyknTaxSht : jkn.iShirShhriTaxSht;
-    if (split == 0) {
-        QVariantList values;
-        const QString rate = rateCase(QStringLiteral("coalesce(RG.C, S.HC)"), rates, values);
-        const QString tax = QStringLiteral("(case when coalesce(S.n, 0) <= 1 then S.T else RG.LC"
-                                           " + (case when RG.C = %1 then S.T - S.LS else 0 end) end)")
-                                .arg(SlipSql::remainderCd());
-        const QString sql = into
-            + SlipSql::row(QString::number(s.taxRowKind), rate, QStringLiteral("0"), QStringLiteral("0"),
-                QStringLiteral("S.V"), wholeOfUnits(tax))
-            + QStringLiteral(" from ") + S
-            + QStringLiteral(" left outer join (select iDnpyEDPNo as E, iRateCd as C, sum(uTax) as LC from %1"
-                             " group by iDnpyEDPNo, iRateCd) as RG on RG.E = S.E")
-                  .arg(sums);
-        return run(sql, values, err);
-    }
-    // Split by detail kind: the lines' tax per detail kind and class.
-    const QString byKind
-        = QStringLiteral("(select iDnpyEDPNo as E, iMsKbn as K, iRateCd as C, sum(uTax) as LK from %1"
-                         " group by iDnpyEDPNo, iMsKbn, iRateCd)")
-              .arg(sums);
-    const QString restKind
-        = QStringLiteral("(select iDnpyEDPNo as E, min(iMsKbn) as RK from %1 where iZeroTaxed > 0"
-                         " group by iDnpyEDPNo)")
-              .arg(sums);
-    {
-        QVariantList values;
-        const QString rate = rateCase(QStringLiteral("KC.C"), rates, values);
-        const QString sql = into
-            + SlipSql::row(s.kindOrSlipSign(QStringLiteral("KC.K")), rate, QStringLiteral("2"),
-                QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("KC.LK")))
-            + QStringLiteral(" from ") + byKind + QStringLiteral(" as KC inner join ") + S
-            + QStringLiteral(" on S.E = KC.E where KC.LK <> 0");
-        if (!run(sql, values, err))
-            return false;
-    }
-    {
+    size_t at = 0; // the first sum of the slip
+    for (size_t slip = 0; slip < heads.size(); ++slip) {
+        const SlipHead &h = heads[slip];
+        using H = SlipHead;
+        while (at < sums.size() && sums[at].key[0] < h.n[H::E])
+            ++at;
+        size_t end = at;
+        while (end < sums.size() && sums[end].key[0] == h.n[H::E])
+            ++end;
+        // The slip's rows share everything but kind, rate, tax kind, amount, reverse flag and tax.
+        auto add = [&](qint64 kind, qint64 rateCd, qint64 taxKb, qint64 amountUnits, qint64 reverse, qint64 taxUnits) {
+            if (!writer) {
+                m_workRows->rows.push_back({ int(firstSlip + slip), kind, rates.value(rateCd), taxKb, amountUnits,
+                    reverse, taxUnits });
+                return true;
+            }
+            DbRowWriter::Value v[18];
+            // Whole amounts as integers, others as their decimal text.
+            const QByteArray fraction
+                = amountUnits % 10000 == 0 ? QByteArray() : dbvalue::unitsText(amountUnits).toLatin1();
+            v[0].number = h.n[H::E];
+            v[1].number = h.n[H::D];
+            v[2].number = h.n[H::W];
+            v[3].number = kind;
+            v[4].text = QByteArrayView(h.partnerCd.isNull() ? "" : h.partnerCd.constData(), h.partnerCd.size());
+            v[5].text = QByteArrayView(h.partnerNm.isNull() ? "" : h.partnerNm.constData(), h.partnerNm.size());
+            v[6].number = h.n[H::K1];
+            v[7].number = h.n[H::K2];
+            v[8].number = h.n[H::K3];
+            v[9].text = QByteArrayView(h.staffCd.isNull() ? "" : h.staffCd.constData(), h.staffCd.size());
+            v[10].number = rates.value(rateCd);
+            v[11].number = taxKb;
+            v[12].number = amountUnits / 10000;
+            if (!fraction.isNull())
+                v[12].text = fraction;
+            v[13].number = reverse;
+            v[14].number = h.n[H::U];
+            v[15].text = QByteArrayView(h.updated.constData(), h.updated.size());
+            v[15].null = h.updatedNull;
+            v[16].number = 0;
+            v[17].number = taxUnits / 10000;
+            if (!writer->add(v)) {
+                err = writer->error();
+                return false;
+            }
+            return true;
+        };
+        // Line rows.
+        for (size_t i = at; i < end; ++i) {
+            const LineSum &g = sums[i];
+            if (g.key[1] != s.skipA && g.key[1] != s.skipB && !add(g.key[1], g.key[3], g.key[2], g.net, 0, 0))
+                return false;
+        }
+        // The slip's classes in order, the lines' tax of each; the rest goes to
+        // the slip's own class when its lines have it, else to the lowest.
+        std::vector<std::pair<qint64, qint64>> byClass;
+        qint64 lineTax = 0;
+        bool ownClass = false;
+        for (size_t i = at; i < end; ++i) {
+            const LineSum &g = sums[i];
+            auto it = std::find_if(byClass.begin(), byClass.end(), [&](const auto &c) { return c.first == g.key[3]; });
+            if (it == byClass.end())
+                byClass.push_back({ g.key[3], g.tax });
+            else
+                it->second += g.tax;
+            lineTax += g.tax;
+            ownClass = ownClass || g.headCd == g.key[3];
+        }
+        std::sort(byClass.begin(), byClass.end());
+        const qint64 total = h.n[H::T];
+        const bool reversed = h.n[H::V] == 1;
+        const qint64 restCd = byClass.empty() ? 0 : ownClass ? h.n[H::HC] : byClass.front().first;
+        if (split == 0) {
+            if (byClass.empty()) {
+                if (!add(s.taxRowKind, h.n[H::HC], 0, 0, h.n[H::V], wholeOf(total) * 10000))
+                    return false;
+            }
+            for (const auto &[cd, tax] : byClass) {
+                const qint64 t = byClass.size() <= 1 ? total : tax + (cd == restCd ? total - lineTax : 0);
+                if (!add(s.taxRowKind, cd, 0, 0, h.n[H::V], wholeOf(t) * 10000))
+                    return false;
+            }
+            continue;
+        }
+        // Split by detail kind: the lines' tax per detail kind and class.
+        std::vector<std::array<qint64, 3>> byKind; // kind, class, tax
+        qint64 restKind = -1;
+        for (size_t i = at; i < end; ++i) {
+            const LineSum &g = sums[i];
+            if (!byKind.empty() && byKind.back()[0] == g.key[1] && byKind.back()[1] == g.key[3]) {
+                byKind.back()[2] += g.tax;
+            } else {
+                auto it = std::find_if(byKind.begin(), byKind.end(),
+                    [&](const auto &k) { return k[0] == g.key[1] && k[1] == g.key[3]; });
+                if (it == byKind.end())
+                    byKind.push_back({ g.key[1], g.key[3], g.tax });
+                else
+                    (*it)[2] += g.tax;
+            }
+            if (g.zeroTaxed > 0 && (restKind < 0 || g.key[1] < restKind))
+                restKind = g.key[1];
+        }
+        bool any = false;
+        for (const auto &k : byKind) {
+            if (k[2] == 0)
+                continue;
+            any = true;
+            if (!add(s.kindOrSlipSign(k[0], reversed), k[1], 2, 0, 0, wholeOf(k[2]) * 10000))
+                return false;
+        }
         // The rest of the slip's tax.
-        QVariantList values;
-        const QString rate = rateCase(SlipSql::remainderCd(), rates, values);
-        const QString sql = into
-            + SlipSql::row(s.kindOrSlipSign(QStringLiteral("RK.RK")), rate, QStringLiteral("2"),
-                QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("(S.T - S.LS)")))
-            + QStringLiteral(" from ") + S + QStringLiteral(" inner join ") + restKind
-            + QStringLiteral(" as RK on RK.E = S.E");
-        if (!run(sql, values, err))
-            return false;
+        if (restKind >= 0) {
+            if (!add(s.kindOrSlipSign(restKind, reversed), restCd, 2, 0, 0, wholeOf(total - lineTax) * 10000))
+                return false;
+        } else if (!any) {
+            // Neither: one row with the slip's total.
+            if (!add(reversed ? 2 : 1, h.n[H::HC], 2, 0, 0, wholeOf(total) * 10000))
+                return false;
+        }
     }
-    // Slips with neither: one row with the slip's total.
-    QVariantList values;
-    const QString rate = rateCase(QStringLiteral("S.HC"), rates, values);
-    const QString sql = into
-        + SlipSql::row(QStringLiteral("(case when S.V = 1 then 2 else 1 end)"), rate, QStringLiteral("2"),
-            QStringLiteral("0"), QStringLiteral("0"), wholeOfUnits(QStringLiteral("S.T")))
-        + QStringLiteral(" from ") + S
-        + QStringLiteral(
-            " left outer join (select E from %1 as KC where KC.LK <> 0 group by E) as NZ on NZ.E = S.E"
-            " left outer join %2 as RK on RK.E = S.E where NZ.E is null and RK.E is null")
-              .arg(byKind, restKind);
-    return run(sql, values, err);
+    if (!writer) {
+        std::move(heads.begin(), heads.end(), std::back_inserter(m_workRows->slips));
+        return true;
+    }
+    if (!writer->finish()) {
+        err = writer->error();
+        return false;
+    }
+    return true;
 }
 
 bool TL030Proc::fillSlips(const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err)
@@ -1156,129 +1098,105 @@ bool TL030Proc::ChkTaxRate(int taxRateKbCd, const QString &table, QString &err)
         err = QStringLiteral("[SQLEXCEPT]");
         return true;
     }
-    return *n != QLatin1String("0");
+    if (*n != QLatin1String("0"))
+        return true;
+    const qint64 limit = rate.toLongLong();
+    return m_workRows
+        && std::any_of(m_workRows->rows.begin(), m_workRows->rows.end(),
+            [limit](const L030WorkRows::Row &r) { return r.rate > limit; });
 }
 
 // ---------------------------------------------------------------------------
 // Journal rows
 
-// Journal rows are made in the engine, one statement for all rows: the
-// source (the slip work table with its pattern and its account
-// correspondences) gives each row's accounts; the rows whose account is
-// missing, or whose partner name holds a double quote, are read first, one
-// per call, for the caller to report.
+// The journal rows are made from one plain reading of the slip work table;
+// the settings they look up (patterns, account and department
+// correspondences, accounts, classes) are few and read into memory first.
+// A row whose account is missing, or whose partner name holds a double
+// quote, is reported to the caller, one per call.
 
 namespace
 {
 
-// Account or sub-account of a side: the pattern's (the other side's on a
-// reversed row), else the correspondence per partner and detail kind (the
-// deposit debit, the payment credit) or per partner.
-QString sideAccount(bool debit, bool sub)
-{
-    const QString col = sub ? QStringLiteral("iHjyKmkCd") : QStringLiteral("iKmkCd");
-    const QString own = debit ? QStringLiteral("DR") : QStringLiteral("CR");
-    const QString other = debit ? QStringLiteral("CR") : QStringLiteral("DR");
-    const QString pattern = QStringLiteral("(case when T.iSwkGyktnKbn = 1 then P.i%1%3 else P.i%2%3 end)")
-                                .arg(other, own, sub ? QStringLiteral("HjyKmkCd") : QStringLiteral("KmkCd"));
-    const QString patternKmk
-        = QStringLiteral("(case when T.iSwkGyktnKbn = 1 then P.i%1KmkCd else P.i%2KmkCd end)")
-              .arg(other, own);
-    return QStringLiteral("(case when coalesce(%1, 0) <> 0 then coalesce(%2, 0)"
-                          " when T.iSwkSybt = %3 then coalesce(A.%4, 0) else coalesce(K.%4, 0) end)")
-        .arg(patternKmk, pattern, debit ? QStringLiteral("3") : QStringLiteral("6"), col);
-}
+// The settings of journal generation, by key.
+struct JournalSettings {
+    struct Pattern {
+        qint64 drKmk, drHjy, crKmk, crHjy, bmnSht;
+    };
+    struct Account {
+        qint64 kmk, hjy;
+    };
+    struct TaxCodes {
+        qint64 debit, credit;
+    };
+    QHash<qint64, Pattern> patterns; // by slip kind and detail kind
+    std::map<qint64, QHash<QByteArray, Account>> accounts; // by kind, then partner code
+    std::map<qint64, QHash<QByteArray, qint64>> departments; // by side, then source code
+    QHash<qint64, TaxCodes> taxCodes; // by account and sub-account
+    QHash<qint64, QByteArray> classes; // class codes by their number
 
-// Department source code of a side by its method: 1 the staff code, 2-4 the
-// code of the partner's classification 1-3, otherwise none.
-QString departmentSource(int method)
-{
-    if (method == 1)
-        return QStringLiteral("T.cJshTntshCd");
-    if (method >= 2 && method <= 4)
-        return QStringLiteral("coalesce(M%1.cMstKbnCd, '')").arg(method - 1);
-    return QStringLiteral("''");
-}
+    static qint64 pair(qint64 a, qint64 b) { return (a << 32) ^ (b & 0xffffffff); }
 
-// The source rows: the slip work table's columns, the pattern's department
-// setting, both sides' accounts and the department source.
-QString journalSource(const QString &T, const L030_R1DATA &jkn)
-{
-    QStringList cols;
-    for (const auto &c : kDnpyColumns)
-        cols << QStringLiteral("T.") + QLatin1String(c[0]);
-    cols << QStringLiteral("coalesce(P.iBmnSht, 0) as iBmnSht")
-         << sideAccount(true, false) + QStringLiteral(" as dK")
-         << sideAccount(true, true) + QStringLiteral(" as dH")
-         << sideAccount(false, false) + QStringLiteral(" as cK")
-         << sideAccount(false, true) + QStringLiteral(" as cH")
-         << QStringLiteral("(case when T.iSwkSybt <= 3 then %1 else %2 end) as cBmnSrc")
-                .arg(departmentSource(jkn.iUrgNyknBmnSht), departmentSource(jkn.iShirShhriBmnSht));
-    QString sql = QStringLiteral("select ") + cols.join(QLatin1String(", ")) + QStringLiteral(" from ") + T
-        + QStringLiteral(" as T left outer join SwkStt as P on P.iJknCd = 1 and T.iSwkSybt = P.iSwkSybt"
-                         " and T.iMsKbn = P.iMsKbn"
-                         " left outer join KmkTaio as K on K.iJknCd = 1 and T.cTrhkSkCd = K.cCd"
-                         " and K.iUrgShirKbn = (case when T.iSwkSybt <= 3 then 1 else 2 end)"
-                         " left outer join KmkTaio as A on A.iJknCd = 1 and T.cTrhkSkCd = A.cCd"
-                         " and A.iUrgShirKbn = T.iMsKbn + (case when T.iSwkSybt <= 3 then 10 else 30 end)");
-    for (int kb = 1; kb <= 3; ++kb) {
-        if (jkn.iUrgNyknBmnSht == kb + 1 || jkn.iShirShhriBmnSht == kb + 1)
-            sql += QStringLiteral(" left outer join MstKbn as M%1 on M%1.iMstKbnEDPNo = T.iTrhkSkKb%1")
-                       .arg(kb);
+    template <typename T>
+    static const T *find(const std::map<qint64, QHash<QByteArray, T>> &m, qint64 kind, QByteArrayView code)
+    {
+        const auto byKind = m.find(kind);
+        if (byKind == m.end())
+            return nullptr;
+        // A view on the row's bytes: no copy for the look-up.
+        const auto it = byKind->second.constFind(QByteArray::fromRawData(code.data(), code.size()));
+        return it == byKind->second.constEnd() ? nullptr : &*it;
     }
-    return sql;
-}
+};
 
-// Tax code of a side from the account's code X: adjusted by slip kind,
-// detail kind and the row's tax kind.
-QString taxCode(const QString &X)
+// Tax code of a side from the account's code x (0 without one): adjusted by
+// slip kind, detail kind and the row's tax kind.
+qint64 sideTaxCode(qint64 x, qint64 sybt, qint64 ms, qint64 taxKb)
 {
-    return QStringLiteral(
-        "(case when coalesce(%1, 0) = 0 then 0"
-        " when S.iSwkSybt in (1, 2) and S.iMsKbn in (5, 6) then 0"
-        " when S.iSwkSybt in (1, 2) and S.iMsKbn in (1, 2, 3, 4, 7) and S.iTaxKb = 3 then 13"
-        " when S.iSwkSybt in (1, 2) and S.iMsKbn in (1, 2, 3, 4, 7) and S.iTaxKb = 4 then 14"
-        " when S.iSwkSybt in (1, 2) and S.iMsKbn in (1, 2, 3, 4, 7) and S.iTaxKb = 5 then 0"
-        " when S.iSwkSybt in (4, 5) and S.iMsKbn between 1 and 5 and S.iTaxKb in (3, 4) then 24"
-        " when S.iSwkSybt in (4, 5) and S.iMsKbn between 1 and 5 and S.iTaxKb = 5 then 0"
-        " else %1 end)")
-        .arg(X);
+    const bool sales = sybt == 1 || sybt == 2, purchases = sybt == 4 || sybt == 5;
+    if (x == 0 || (sales && (ms == 5 || ms == 6)))
+        return 0;
+    if (sales && ((ms >= 1 && ms <= 4) || ms == 7)) {
+        if (taxKb == 3)
+            return 13;
+        if (taxKb == 4)
+            return 14;
+        if (taxKb == 5)
+            return 0;
+    }
+    if (purchases && ms >= 1 && ms <= 5) {
+        if (taxKb == 3 || taxKb == 4)
+            return 24;
+        if (taxKb == 5)
+            return 0;
+    }
+    return x;
 }
 
-// Tax computation class of a side with tax code C: 3 without a code or for
+// Tax computation class of a side with tax code c: 3 without a code or for
 // untaxed rows; a slip of a second-variant fill by its tax type; else by the
 // side's split setting.
-QString taxClass(const QString &C, const L030_R1DATA &jkn, int taxMethod)
+qint64 sideTaxClass(qint64 c, qint64 sybt, qint64 taxKb, qint64 tokurei, const L030_R1DATA &jkn, int taxMethod)
 {
-    QString s = QStringLiteral("(case when %1 = 0 or S.iTaxKb not in (1, 2) then 3").arg(C);
-    const QString byType = QStringLiteral(" then (case when S.iTokureiType = 1 then 3 else 2 end)");
-    if (taxMethod / 1000 != 0)
-        s += QStringLiteral(" when S.iSwkSybt in (1, 2)") + byType;
-    if ((taxMethod % 100) / 10 != 0)
-        s += QStringLiteral(" when S.iSwkSybt in (4, 5)") + byType;
-    s += QStringLiteral(" when S.iSwkSybt in (1, 2) then %1 when S.iSwkSybt in (4, 5) then %2 else 2 end)")
-             .arg(jkn.iUrgNyknTaxSht != 0 ? 3 : 2)
-             .arg(jkn.iShirShhriTaxSht != 0 ? 3 : 2);
-    return s;
+    const bool sales = sybt == 1 || sybt == 2, purchases = sybt == 4 || sybt == 5;
+    if (c == 0 || (taxKb != 1 && taxKb != 2))
+        return 3;
+    if ((taxMethod / 1000 != 0 && sales) || ((taxMethod % 100) / 10 != 0 && purchases))
+        return tokurei == 1 ? 3 : 2;
+    if (sales)
+        return jkn.iUrgNyknTaxSht != 0 ? 3 : 2;
+    if (purchases)
+        return jkn.iShirShhriTaxSht != 0 ? 3 : 2;
+    return 2;
 }
 
-// Remark by slip kind and detail kind, the texts bound.
-QString remarkCase(QVariantList &values)
+// Remark by slip kind and detail kind (UTF-8).
+QByteArrayView remarkBytes(qint64 sybt, qint64 ms)
 {
-    static const char *const kKinds[4] = { "1, 2", "3", "4, 5", "6" };
-    QString s = QStringLiteral("(case");
-    for (int col = 0; col < 4; ++col) {
-        for (int ms = 1; ms <= 9; ++ms) {
-            if (!*kRemarks[ms - 1][col])
-                continue;
-            s += QStringLiteral(" when S.iSwkSybt in (%1) and S.iMsKbn = %2 then ?")
-                     .arg(QLatin1String(kKinds[col]))
-                     .arg(ms);
-            values << QString::fromUtf8(kRemarks[ms - 1][col]);
-        }
-    }
-    values << QString();
-    return s + QStringLiteral(" else ? end)");
+    if (ms < 1 || ms > 9 || sybt < 1 || sybt > 6)
+        return QByteArrayView("");
+    const int col = sybt <= 2 ? 0 : sybt == 3 ? 1 : sybt <= 5 ? 2 : 3;
+    return QByteArrayView(kRemarks[ms - 1][col]);
 }
 
 } // namespace
@@ -1288,7 +1206,7 @@ bool TL030Proc::CreateSwkTmpTbl(const QString &dnpyTable, int &count, QString &e
     if (!analyzeWorkTable(dnpyTable, err))
         return false;
     const auto n = scalarText(QStringLiteral("select count(*) from %1").arg(dnpyTable), {});
-    count = n ? n->toInt() : 0;
+    count = (n ? n->toInt() : 0) + (m_workRows ? int(m_workRows->rows.size()) : 0);
     m_swkCount = count;
     m_insert.reset();
     m_insertTable.clear();
@@ -1356,69 +1274,185 @@ bool TL030Proc::makeSwkRows(const L030_R1DATA &jkn, int taxMethod, ErrDetails &d
 
 bool TL030Proc::readJournalRows(const L030_R1DATA &jkn, int taxMethod, QString &err)
 {
-    // Every row of the slip work table with its journal columns, in one reading.
-    QVariantList values;
+    JournalSettings set;
+    auto integer = [](const QSqlQuery &q, int i) { return q.value(i).toLongLong(); };
+    auto bytes = [](const QSqlQuery &q, int i) { return q.value(i).toString().toUtf8(); };
+    if (!selectRows(QStringLiteral("select iSwkSybt, iMsKbn, iDRKmkCd, iDRHjyKmkCd, iCRKmkCd, iCRHjyKmkCd,"
+                                   " iBmnSht from SwkStt where iJknCd = 1"),
+            {},
+            [&](const QSqlQuery &q) {
+                set.patterns.insert(JournalSettings::pair(integer(q, 0), integer(q, 1)),
+                    { integer(q, 2), integer(q, 3), integer(q, 4), integer(q, 5), integer(q, 6) });
+            },
+            err)
+        || !selectRows(QStringLiteral("select iUrgShirKbn, cCd, iKmkCd, iHjyKmkCd from KmkTaio where iJknCd = 1"), {},
+            [&](const QSqlQuery &q) {
+                set.accounts[integer(q, 0)].insert(bytes(q, 1), { integer(q, 2), integer(q, 3) });
+            },
+            err)
+        || !selectRows(QStringLiteral("select iUrgShirKbn, cCd, iBmnCd from BmnTaio where iJknCd = 1"), {},
+            [&](const QSqlQuery &q) { set.departments[integer(q, 0)].insert(bytes(q, 1), integer(q, 2)); }, err)
+        || !selectRows(QStringLiteral("select iKmkCd, iHjKmkCd, iKrktTaxCd, iKshktTaxCd from KKmk"), {},
+            [&](const QSqlQuery &q) {
+                set.taxCodes.insert(
+                    JournalSettings::pair(integer(q, 0), integer(q, 1)), { integer(q, 2), integer(q, 3) });
+            },
+            err))
+        return false;
+    // Department source of a side by its method: 1 the staff code, 2-4 the
+    // code of the partner's classification 1-3, otherwise none.
+    const int urgMethod = jkn.iUrgNyknBmnSht, shirMethod = jkn.iShirShhriBmnSht;
+    auto byClass = [](int method) { return method >= 2 && method <= 4; };
+    if ((byClass(urgMethod) || byClass(shirMethod))
+        && !selectRows(QStringLiteral("select iMstKbnEDPNo, cMstKbnCd from MstKbn"), {},
+            [&](const QSqlQuery &q) { set.classes.insert(integer(q, 0), bytes(q, 1)); }, err))
+        return false;
+
     const int fmt = jkn.iSytrykKsk;
     const bool keeps10000 = fmt == 1 || fmt == 2 || fmt == 5 || fmt == 7 || fmt == 9 || fmt == 11;
-    const QString bmn = fmt >= 3 && !keeps10000
-        ? QStringLiteral("(case when coalesce(B.iBmnCd, 0) = 10000 then 0 else coalesce(B.iBmnCd, 0) end)")
-        : QStringLiteral("coalesce(B.iBmnCd, 0)");
-    const QString dept
-        = QStringLiteral("(case when S.iBmnSht not in (1, 2, 3) then 0 when trim(S.cBmnSrc) = ''"
-                         " then %1 else %2 end)")
-              .arg(keeps10000 ? 10000 : 0)
-              .arg(bmn);
-    auto sideDept = [&](const char *own) {
-        return QStringLiteral("(case when (S.iSwkGyktnKbn <> 1 and S.iBmnSht in (%1, 3))"
-                              " or (S.iSwkGyktnKbn = 1 and S.iBmnSht in (%2, 3)) then %3 else 0 end)")
-            .arg(QLatin1String(own), QLatin1String(*own == '1' ? "2" : "1"), dept);
-    };
-    const QString drTax = taxCode(QStringLiteral("DK.iKrktTaxCd")),
-                  crTax = taxCode(QStringLiteral("CK.iKshktTaxCd"));
-    const QString value = QStringLiteral("(case when S.mZei <> 0 then S.mZei else S.mKngk end)");
-    const QString signedValue = QStringLiteral(
-        "(case when S.iSwkGyktnKbn = 1 or (S.iSwkSybt in (1, 2, 4, 5) and S.iMsKbn between 2 and 4)"
-        " then -%1 else %1 end)")
-                                    .arg(value);
-    QString day = QStringLiteral("S.iDnpyDay");
-    if (jkn.iSykHh == 2 || jkn.iSykHh == 3) {
-        day = QStringLiteral("cast(? as integer)");
-        values << jkn.iSykKknSry;
-    }
-    const QStringList cols = { QStringLiteral("S.iDnpyEDPNo"), QStringLiteral("S.cTrhkSkCd"), day,
-        QStringLiteral("S.iSwkSybt"), QStringLiteral("S.iMsKbn"), QStringLiteral("S.dK"),
-        QStringLiteral("S.dH"), sideDept("1"), drTax, taxClass(drTax, jkn, taxMethod),
-        QStringLiteral("S.iTaxRate"), QStringLiteral("S.cK"), QStringLiteral("S.cH"), sideDept("2"), crTax,
-        taxClass(crTax, jkn, taxMethod), QStringLiteral("S.iTaxRate"),
-        QStringLiteral("(case when S.mZei <> 0 then 0 else %1 end)").arg(signedValue), remarkCase(values),
-        QStringLiteral("S.cTrhkSkNm"), QStringLiteral("S.iLstUpdU"), QStringLiteral("S.dLstUpdDay"),
-        QStringLiteral("(case when S.mZei <> 0 then %1 else 0 end)").arg(signedValue) };
-    const QString sql = QStringLiteral("select ") + cols.join(QLatin1String(", ")) + QStringLiteral(" from (")
-        + journalSource(m_swkSource, jkn)
-        + QStringLiteral(
-            ") as S left outer join KKmk as DK on DK.iKmkCd = S.dK and DK.iHjKmkCd = S.dH"
-            " left outer join KKmk as CK on CK.iKmkCd = S.cK and CK.iHjKmkCd = S.cH"
-            " left outer join BmnTaio as B on B.iJknCd = 1"
-            " and B.iUrgShirKbn = (case when S.iSwkSybt <= 3 then 1 else 2 end) and B.cCd = S.cBmnSrc");
-    for (QVariant &v : values)
-        v = bindable(v);
-    std::array<L030JournalRows::Kind, 23> kinds;
-    std::array<bool, 23> notNull;
-    const char *names[23];
-    for (int c = 0; c < 23; ++c) {
+    const bool drops10000 = fmt >= 3 && !keeps10000;
+    const bool dayOfPeriodEnd = jkn.iSykHh == 2 || jkn.iSykHh == 3;
+
+    std::array<L030JournalRows::Kind, L030JournalRows::kColumns> kinds;
+    for (int c = 0; c < L030JournalRows::kColumns; ++c) {
         const QLatin1StringView type(kSwkColumns[c][1]);
-        names[c] = kSwkColumns[c][0];
-        notNull[size_t(c)] = type.contains(QLatin1StringView("NOT NULL"));
         kinds[size_t(c)] = type.startsWith(QLatin1StringView("[money]")) ? L030JournalRows::Kind::Money
             : type.startsWith(QLatin1StringView("[datetime]"))          ? L030JournalRows::Kind::DateTime
             : type.contains(QLatin1StringView("char]"))                 ? L030JournalRows::Kind::Text
                                                                         : L030JournalRows::Kind::Int;
     }
-    auto rows = std::make_unique<L030JournalRows>(kinds, notNull);
+    auto rows = std::make_unique<L030JournalRows>(kinds);
     rows->reserve(m_swkCount);
-    const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, sql, values, &err);
-    if (!stream || !rows->read(*stream, names, err))
+    enum { E, Day, Sybt, Ms, Cd, Nm, Kb1, Kb2, Kb3, Staff, Rate, TaxKb, Kngk, Gyk, User, Upd, Tokurei, Zei };
+    L030JournalRows::Cell out[L030JournalRows::kColumns];
+    // One row of the slip work table (numbers and amounts in v, the texts
+    // given) into a journal row.
+    auto addRow = [&](const std::array<qint64, 18> &v, QByteArrayView cd, QByteArrayView nm, QByteArrayView staff,
+                      QByteArrayView updated) {
+        const qint64 sybt = v[Sybt], ms = v[Ms], gyk = v[Gyk];
+        const bool salesSide = sybt <= 3, reversed = gyk == 1;
+
+        // Accounts of a side: the pattern's (the other side's on a reversed
+        // row), else the correspondence per partner and detail kind (the
+        // deposit debit, the payment credit) or per partner.
+        const auto pattern = set.patterns.constFind(JournalSettings::pair(sybt, ms));
+        const bool hasPattern = pattern != set.patterns.constEnd();
+        const JournalSettings::Account *perPartner
+            = JournalSettings::find(set.accounts, salesSide ? 1 : 2, cd);
+        const JournalSettings::Account *perKind
+            = JournalSettings::find(set.accounts, ms + (salesSide ? 10 : 30), cd);
+        auto side = [&](bool debit) {
+            JournalSettings::Account a { 0, 0 };
+            if (hasPattern) {
+                const bool drColumns = debit != reversed;
+                a = drColumns ? JournalSettings::Account { pattern->drKmk, pattern->drHjy }
+                              : JournalSettings::Account { pattern->crKmk, pattern->crHjy };
+            }
+            if (a.kmk != 0)
+                return a;
+            const JournalSettings::Account *c = sybt == (debit ? 3 : 6) ? perKind : perPartner;
+            return c ? *c : JournalSettings::Account { 0, 0 };
+        };
+        const JournalSettings::Account dr = side(true), cr = side(false);
+
+        // Department: by the pattern's setting, from the side's source code.
+        const qint64 bmnSht = hasPattern ? pattern->bmnSht : 0;
+        qint64 dept = 0;
+        if (bmnSht == 1 || bmnSht == 2 || bmnSht == 3) {
+            const int method = salesSide ? urgMethod : shirMethod;
+            QByteArrayView source("");
+            if (method == 1) {
+                source = staff;
+            } else if (byClass(method)) {
+                const auto it = set.classes.constFind(v[size_t(Kb1 + method - 2)]);
+                if (it != set.classes.constEnd())
+                    source = *it;
+            }
+            // (Blanks only: as the engines' trim() sees it.)
+            if (std::all_of(source.begin(), source.end(), [](char c) { return c == ' '; })) {
+                dept = keeps10000 ? 10000 : 0;
+            } else {
+                const qint64 *b = JournalSettings::find(set.departments, salesSide ? 1 : 2, source);
+                dept = b ? *b : 0;
+                if (drops10000 && dept == 10000)
+                    dept = 0;
+            }
+        }
+        auto sideDept = [&](bool debit) {
+            const qint64 own = debit != reversed ? 1 : 2;
+            return bmnSht == own || bmnSht == 3 ? dept : 0;
+        };
+        auto taxCodes = [&](const JournalSettings::Account &a) {
+            const auto it = set.taxCodes.constFind(JournalSettings::pair(a.kmk, a.hjy));
+            return it == set.taxCodes.constEnd() ? JournalSettings::TaxCodes { 0, 0 } : *it;
+        };
+        const qint64 drTax = sideTaxCode(taxCodes(dr).debit, sybt, ms, v[TaxKb]);
+        const qint64 crTax = sideTaxCode(taxCodes(cr).credit, sybt, ms, v[TaxKb]);
+        const qint64 value = v[Zei] != 0 ? v[Zei] : v[Kngk];
+        const bool negative = reversed || ((sybt == 1 || sybt == 2 || sybt == 4 || sybt == 5) && ms >= 2 && ms <= 4);
+        const qint64 signedValue = negative ? -value : value;
+
+        auto number = [&](int column, qint64 n) { out[column] = { n, {}, false }; };
+        auto text = [&](int column, QByteArrayView t) { out[column] = { 0, t, t.isNull() }; };
+        number(0, v[E]);
+        text(1, cd);
+        number(2, dayOfPeriodEnd ? jkn.iSykKknSry : v[Day]);
+        number(3, sybt);
+        number(4, ms);
+        // The debit side's six columns from 5, the credit side's from 11.
+        for (const bool debit : { true, false }) {
+            const int at = debit ? 5 : 11;
+            const JournalSettings::Account &a = debit ? dr : cr;
+            const qint64 tax = debit ? drTax : crTax;
+            number(at, a.kmk);
+            number(at + 1, a.hjy);
+            number(at + 2, sideDept(debit));
+            number(at + 3, tax);
+            number(at + 4, sideTaxClass(tax, sybt, v[TaxKb], v[Tokurei], jkn, taxMethod));
+            number(at + 5, v[Rate]);
+        }
+        number(17, v[Zei] != 0 ? 0 : signedValue);
+        text(18, remarkBytes(sybt, ms));
+        text(19, nm);
+        number(20, v[User]);
+        text(21, updated);
+        number(22, v[Zei] != 0 ? signedValue : 0);
+        rows->add(out);
+    };
+    // The rows held in memory, then those of the table.
+    auto view = [](const QByteArray &b) { return QByteArrayView(b.isNull() ? "" : b.constData(), b.size()); };
+    if (m_workRows) {
+        std::array<qint64, 18> v {};
+        for (const L030WorkRows::Row &r : m_workRows->rows) {
+            const L030WorkRows::Slip &h = m_workRows->slips[size_t(r.slip)];
+            using H = L030WorkRows::Slip;
+            v = { h.n[H::E], h.n[H::D], h.n[H::W], r.kind, 0, 0, h.n[H::K1], h.n[H::K2], h.n[H::K3], 0, r.rate,
+                r.taxKb, r.amount, r.reverse, h.n[H::U], 0, 0, r.tax };
+            addRow(v, view(h.partnerCd), view(h.partnerNm), view(h.staffCd),
+                h.updatedNull ? QByteArrayView() : view(h.updated));
+        }
+    }
+    const std::unique_ptr<DbRowStream> stream = DbRowStream::open(
+        m_db, QStringLiteral("select %1 from %2").arg(columnList(kDnpyColumns, 18), m_swkSource), {}, &err);
+    if (!stream)
         return false;
+    std::array<qint64, 18> v {};
+    while (stream->next()) {
+        for (int c : { E, Day, Sybt, Ms, Kb1, Kb2, Kb3, Rate, TaxKb, Gyk, User, Tokurei })
+            stream->integer(c, &v[size_t(c)]);
+        for (int c : { Kngk, Zei }) {
+            if (!stream->units(c, &v[size_t(c)])) {
+                err = QStringLiteral("[SQLEXCEPT]%1: %2")
+                          .arg(QLatin1StringView(kDnpyColumns[c][0]), QString::fromUtf8(stream->text(c)));
+                return false;
+            }
+        }
+        addRow(v, stream->text(Cd), stream->text(Nm), stream->text(Staff), stream->text(Upd));
+    }
+    if (!stream->error().isEmpty()) {
+        err = stream->error();
+        return false;
+    }
     // A row without an account on a side is left out of the journal; it and
     // a partner name with a double quote are reported in the source's order.
     m_reports.clear();
@@ -1578,6 +1612,7 @@ bool TL030Proc::WriteKkoSwkSksRrk(QString &err)
 bool TL030Proc::DeleteTmpTbls(const QString &dnpyTable, const QString &swkTable, QString &err)
 {
     m_journal.reset();
+    m_workRows.reset();
     m_reports.clear();
     m_insert.reset();
     m_insertTable.clear();

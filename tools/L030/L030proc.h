@@ -35,6 +35,7 @@
 #include <vector>
 
 class L030JournalRows;
+struct L030WorkRows;
 class QSqlQuery;
 class TTmpMgr;
 
@@ -159,6 +160,10 @@ public:
 
     // ---- the run: work tables, fills, journal rows, summary ----
     [[nodiscard]] bool CreateDnpyTmpTbl(QString &name, QString &err);
+    // For a run: the first sales and purchase fills keep their rows in
+    // memory beside the slip work table (the check of rates and the journal
+    // rows take both) instead of writing them; DeleteTmpTbls drops them.
+    void SetWorkRowsInMemory(bool on) { m_workRowsInMemory = on; }
     [[nodiscard]] bool MakeUrgTmpData(const QString &table, const L030_R1DATA &jkn, QString &err);
     // The second variants (the company's tax method): per slip a tax row and
     // the lines summed by detail kind and tax column, with the slip's tax type.
@@ -255,10 +260,8 @@ private:
         const QString &table, const L030_R1DATA &jkn, bool deposit, QString &err);
     [[nodiscard]] bool fillSlips(
         const QString &table, const L030_R1DATA &jkn, bool sales, bool second, QString &err);
-    // The line sums and per-slip totals work tables from one reading of the selected lines.
-    [[nodiscard]] bool fillLineSums(const QString &select, const QVariantList &values, const QString &sums,
-        const QString &totals, QString &err);
-    // The first fill of sales or purchases, set-based.
+    // The first fill of sales or purchases: one reading of the selected
+    // lines and one of the selected slips, the work rows written in one pass.
     [[nodiscard]] bool fillSlipsInEngine(
         const QString &table, const L030_R1DATA &jkn, bool sales, QString &err);
     // Reports the next row without an account (or with a double quote in
@@ -277,6 +280,8 @@ private:
     QString m_swkSource; // the slip work table of the journal rows to make
     int m_swkCount = 0; // its rows
     std::unique_ptr<L030JournalRows> m_journal; // the run's journal rows
+    bool m_workRowsInMemory = false;
+    std::unique_ptr<L030WorkRows> m_workRows; // rows of the first fills not written to the work table
     std::vector<int> m_reports; // rows to report, in order
     size_t m_reportAt = 0;
     QString m_passedOver; // slip / slip kind / detail kind last reported

@@ -46,6 +46,12 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
     const CacheGuard cache{ db, DbBackend::of(db).setPageCache(db, -64 * 1024) };
     QString dnpy; // the slip work table (the journal rows are held in memory)
     QString ignored;
+    // The first fills' rows stay in memory for this run only.
+    struct MemoryGuard {
+        TL030Proc &proc;
+        ~MemoryGuard() { proc.SetWorkRowsInMemory(false); }
+    } memory { m_proc };
+    m_proc.SetWorkRowsInMemory(true);
     if (!m_proc.BeginTrans(r.err))
         return r;
     // Every way out before the commit rolls the whole run back.

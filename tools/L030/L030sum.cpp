@@ -1,14 +1,11 @@
 #include "tools/L030/L030sum.h"
 
-#include "platform/db/DbRowStream.h"
 #include "platform/db/DbValue.h"
 
 #include <algorithm>
-#include <climits>
 
-L030JournalRows::L030JournalRows(const std::array<Kind, kColumns> &kinds, const std::array<bool, kColumns> &notNull)
+L030JournalRows::L030JournalRows(const std::array<Kind, kColumns> &kinds)
     : m_kinds(kinds)
-    , m_notNull(notNull)
 {
     m_lastText.fill(-1);
 }
@@ -38,57 +35,19 @@ int L030JournalRows::intern(int column, QByteArrayView bytes)
     return index;
 }
 
-bool L030JournalRows::read(DbRowStream &stream, const char *const *names, QString &err)
+void L030JournalRows::add(const Cell *cells)
 {
-    while (stream.next()) {
-        Row r;
-        for (int c = 0; c < kColumns; ++c) {
-            qint64 v = 0;
-            bool null = false;
-            switch (m_kinds[size_t(c)]) {
-            case Kind::Int:
-                null = !stream.integer(c, &v);
-                if (!null && (v < INT_MIN || v > INT_MAX)) {
-                    err = QStringLiteral("[SQLEXCEPT]%1: %2").arg(QLatin1StringView(names[c])).arg(v);
-                    return false;
-                }
-                break;
-            case Kind::Money:
-                if (!stream.units(c, &v)) {
-                    null = stream.isNull(c);
-                    if (!null) {
-                        err = QStringLiteral("[SQLEXCEPT]%1: %2")
-                                  .arg(QLatin1StringView(names[c]), QString::fromUtf8(stream.text(c)));
-                        return false;
-                    }
-                }
-                break;
-            case Kind::Text:
-            case Kind::DateTime: {
-                const QByteArrayView t = stream.text(c);
-                null = t.isNull();
-                if (!null)
-                    v = intern(c, t);
-                break;
-            }
-            }
-            if (null) {
-                if (m_notNull[size_t(c)]) {
-                    err = QStringLiteral("[SQLEXCEPT]NOT NULL: %1").arg(QLatin1StringView(names[c]));
-                    return false;
-                }
-                r.nulls |= 1u << c;
-                continue;
-            }
-            setValue(r, c, v);
+    Row r;
+    for (int c = 0; c < kColumns; ++c) {
+        const Cell &cell = cells[c];
+        if (cell.null) {
+            r.nulls |= 1u << c;
+            continue;
         }
-        m_rows.push_back(r);
+        const Kind kind = m_kinds[size_t(c)];
+        setValue(r, c, kind == Kind::Text || kind == Kind::DateTime ? intern(c, cell.text) : cell.value);
     }
-    if (!stream.error().isEmpty()) {
-        err = stream.error();
-        return false;
-    }
-    return true;
+    m_rows.push_back(r);
 }
 
 QString L030JournalRows::text(int row, int column) const

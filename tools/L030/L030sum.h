@@ -1,7 +1,7 @@
 #pragma once
 // The journal rows of one run, held in memory, and their summary.
 //
-// The rows are read once, in the engine's order, through a row stream; the
+// The rows are added once, in the engine's order of the slip work table; the
 // summary groups them as a GROUP BY over the journal columns would (the
 // group's columns as they are, min() of every other column, the sums of the
 // amount and the tax), ordered by the group's columns, and gives each row as
@@ -15,8 +15,6 @@
 #include <array>
 #include <vector>
 
-class DbRowStream;
-
 class L030JournalRows
 {
 public:
@@ -25,12 +23,17 @@ public:
     static constexpr int kAmount = 17, kTax = 22;
     // The kind of each journal column, from its declared type.
     enum class Kind : quint8 { Int, Money, Text, DateTime };
-    explicit L030JournalRows(const std::array<Kind, kColumns> &kinds, const std::array<bool, kColumns> &notNull);
+    explicit L030JournalRows(const std::array<Kind, kColumns> &kinds);
 
-    // Appends every row of the stream (kColumns columns in the journal
-    // columns' order); false with err on an engine error or a NULL in a
-    // column that cannot hold one.
-    [[nodiscard]] bool read(DbRowStream &stream, const char *const *names, QString &err);
+    // One value of a row: an integer or an amount (ten-thousandths) in
+    // value, a text or date-time as the engine gives it (UTF-8) in text.
+    struct Cell {
+        qint64 value = 0;
+        QByteArrayView text;
+        bool null = false;
+    };
+    // Appends a row of kColumns cells in the journal columns' order.
+    void add(const Cell *cells);
 
     int size() const { return int(m_rows.size()); }
     qint64 integer(int row, int column) const { return value(m_rows[size_t(row)], column); }
@@ -78,7 +81,6 @@ private:
     QString render(const Row &r, int column) const;
 
     std::array<Kind, kColumns> m_kinds;
-    std::array<bool, kColumns> m_notNull;
     std::vector<Row> m_rows;
     // Texts by number: UTF-8 bytes (compared as the engines' binary order) and the row server's text.
     std::vector<QByteArray> m_bytes;
@@ -89,4 +91,30 @@ private:
     std::vector<int> m_order; // rows in group order
     std::vector<int> m_groupColumns;
     size_t m_at = 0;
+};
+
+// The work rows of the first sales and purchase fills of a run, held in
+// memory in place of the slip work table's rows: the selected slips and,
+// per row, what is its own.
+struct L030WorkRows {
+    // One selected slip: E slip, D date, W slip kind, K1-K3 partner classes,
+    // HC rate class, T tax total (ten-thousandths), V reversed, U last
+    // updater; PK partner key, PE partner found, SK staff key, TE staff
+    // found; the partner's code and name, the staff code and the last
+    // update (texts as the engine gives them).
+    struct Slip {
+        enum { E, D, W, K1, K2, K3, HC, T, V, U, PK, PE, SK, TE, Numbers };
+        std::array<qint64, Numbers> n {};
+        std::array<bool, Numbers> null {};
+        QByteArray partnerCd, partnerNm, staffCd, updated;
+        bool updatedNull = false;
+    };
+    // A row of a slip: detail kind, rate in percent, tax kind, amount,
+    // reverse flag and tax (amounts in ten-thousandths).
+    struct Row {
+        int slip;
+        qint64 kind, rate, taxKb, amount, reverse, tax;
+    };
+    std::vector<Slip> slips;
+    std::vector<Row> rows;
 };

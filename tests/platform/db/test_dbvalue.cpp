@@ -202,6 +202,43 @@ TEST_F(ValueFromDbTest, RowStreamReadsTheValuesTheRowServerReads)
     EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
 }
 
+// Inside a transaction the server's rows come in batches: a long reading
+// gets every row once, in order, and a stream given up halfway leaves the
+// connection and its transaction usable.
+TEST_F(ValueFromDbTest, RowStreamInATransactionReadsLongResultsAndStopsCleanly)
+{
+    QSqlDatabase db = company();
+    ASSERT_TRUE(db.transaction());
+    const QString sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                                       " SELECT i, i * 2 FROM n ORDER BY i");
+    QString error;
+    for (const int count : { 1, 4096, 10001 }) {
+        std::unique_ptr<DbRowStream> s = DbRowStream::open(db, sql, { count }, &error);
+        ASSERT_TRUE(s) << error.toStdString();
+        qint64 read = 0, wrong = 0;
+        while (s->next()) {
+            qint64 i = 0, twice = 0;
+            ASSERT_TRUE(s->integer(0, &i));
+            ASSERT_TRUE(s->integer(1, &twice));
+            ++read;
+            wrong += i != read || twice != 2 * i ? 1 : 0;
+        }
+        EXPECT_TRUE(s->error().isEmpty()) << s->error().toStdString();
+        EXPECT_EQ(count, read);
+        EXPECT_EQ(0, wrong);
+    }
+    {
+        std::unique_ptr<DbRowStream> s = DbRowStream::open(db, sql, { 20000 }, &error);
+        ASSERT_TRUE(s) << error.toStdString();
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(s->next());
+        }
+    }
+    ASSERT_TRUE(exec(db, QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo) VALUES (7, 'B7')")));
+    EXPECT_TRUE(db.commit());
+    EXPECT_EQ(1, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE iUrgEDPNo = 7")).toInt());
+}
+
 TEST_F(ValueFromDbTest, RowWriterWritesRowsAndReportsARefusedOne)
 {
     QSqlDatabase db = company();
