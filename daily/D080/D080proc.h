@@ -436,4 +436,5 @@ private:
     QStringList m_pendingEdp, m_pendingCode;
     int m_pendingPos = -1;
     std::optional<int> m_runTarget; // set while an aggregation runs
+    bool m_runNoCutoffFromDay = false; // no cutoff on or after the billing day (set with m_runTarget)
 };

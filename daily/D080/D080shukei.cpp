@@ -144,13 +144,17 @@ bool TD080Proc::SelectShmTksk(
                     t);
             b += cand.x.isEmpty() ? QVariantList() : cand.b;
         }
-        // Only customers without a cutoff after the billing day (one on it is re-aggregated).
-        sql += QStringLiteral(
-            " AND (NOT EXISTS (SELECT 1 FROM SkySmkr s5 WHERE s5.iTkskEDPNo = Tksk.iTkskEDPNo"
-            " AND s5.iSkyshHkkDay >= ?) OR EXISTS (SELECT 1 FROM SkySmkr s6"
-            " WHERE s6.iTkskEDPNo = Tksk.iTkskEDPNo AND s6.iSkyshHkkDay = ?))"
-            " AND Tksk.iUrikkKjnDay < ?");
-        b << d << d << d;
+        // Only customers without a cutoff after the billing day (one on it is
+        // re-aggregated): all of them when the run found none on or after it.
+        if (!(m_runTarget && m_runNoCutoffFromDay)) {
+            sql += QStringLiteral(
+                " AND (NOT EXISTS (SELECT 1 FROM SkySmkr s5 WHERE s5.iTkskEDPNo = Tksk.iTkskEDPNo"
+                " AND s5.iSkyshHkkDay >= ?) OR EXISTS (SELECT 1 FROM SkySmkr s6"
+                " WHERE s6.iTkskEDPNo = Tksk.iTkskEDPNo AND s6.iSkyshHkkDay = ?))");
+            b << d << d;
+        }
+        sql += QStringLiteral(" AND Tksk.iUrikkKjnDay < ?");
+        b << d;
         qint64 n = -1;
         if (!exec(sql, b, e, &n))
             return false;
@@ -633,6 +637,7 @@ int TD080Proc::cutoffWorkRows(
 bool TD080Proc::startCutoffRun(const StD080KnskJkn &k, bool &anyEarlier, bool &anyOnDay, QString &error)
 {
     anyEarlier = anyOnDay = true;
+    m_runNoCutoffFromDay = false;
     if (!TDBCommon::Instance()) {
         m_runTarget = GetSgyCd(50121, int(atol(k.cSelKb)));
         return true;
@@ -644,16 +649,18 @@ bool TD080Proc::startCutoffRun(const StD080KnskJkn &k, bool &anyEarlier, bool &a
             QStringLiteral(
                 "SELECT (SELECT iSgyCd FROM KoteiKbn WHERE iKmkCd = 50121 AND iKoteiKbnCd = ?),"
                 " CASE WHEN EXISTS (SELECT 1 FROM SkySmkr WHERE iSkyshHkkDay < ?) THEN 1 ELSE 0 END,"
-                " CASE WHEN EXISTS (SELECT 1 FROM SkySmkr WHERE iSkyshHkkDay = ?) THEN 1 ELSE 0 END"),
-            { qlonglong(int(atol(k.cSelKb))), day, day }, 3, &r, &error))
+                " CASE WHEN EXISTS (SELECT 1 FROM SkySmkr WHERE iSkyshHkkDay = ?) THEN 1 ELSE 0 END,"
+                " CASE WHEN EXISTS (SELECT 1 FROM SkySmkr WHERE iSkyshHkkDay >= ?) THEN 1 ELSE 0 END"),
+            { qlonglong(int(atol(k.cSelKb))), day, day, day }, 4, &r, &error))
         return false;
-    if (r.size() != 3) {
+    if (r.size() != 4) {
         error = QStringLiteral("[SQLEXCEPT]no row");
         return false;
     }
     m_runTarget = qint16(r.at(0));
     anyEarlier = r.at(1) != 0;
     anyOnDay = r.at(2) != 0;
+    m_runNoCutoffFromDay = r.at(3) == 0;
     return true;
 }
 
@@ -689,7 +696,10 @@ bool TD080Proc::aggregate(
     }
     // The target's work code is read once for the steps of the run; the
     // earlier-cutoff table is made only when there is a cutoff before the day.
-    const auto forget = qScopeGuard([this] { m_runTarget.reset(); });
+    const auto forget = qScopeGuard([this] {
+        m_runTarget.reset();
+        m_runNoCutoffFromDay = false;
+    });
     bool anyEarlier = true, anyOnDay = true;
     if (!startCutoffRun(k, anyEarlier, anyOnDay, error))
         return false;
