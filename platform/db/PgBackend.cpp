@@ -148,18 +148,7 @@ QString pgError(const PGresult *r, PGconn *h)
 // The statement with '?' outside quotes and comments as $1, $2 ...
 QString numberedParams(const QString &sql)
 {
-    QString text;
-    qsizetype at = 0;
-    int n = 0;
-    for (const sqltext::Token &t : sqltext::tokenize(sql)) {
-        if (t.kind != sqltext::TokenKind::Param)
-            continue;
-        text += QStringView(sql).mid(at, t.pos - at);
-        text += QLatin1Char('$') + QString::number(++n);
-        at = t.pos + t.len;
-    }
-    text += QStringView(sql).mid(at);
-    return text;
+    return sqltext::replaceParams(sql, [](int n) { return QLatin1Char('$') + QString::number(n + 1); });
 }
 
 // Values as texts of no stated type, which the server types by where they
