@@ -599,9 +599,9 @@ int TD080Proc::CountWorkRows(const QString &table, QString &error)
     return q.value(0).toInt();
 }
 
-bool TD080Proc::exec(const QString &sql, const QVariantList &binds, QString &error)
+bool TD080Proc::exec(const QString &sql, const QVariantList &binds, QString &error, qint64 *affected)
 {
-    return m_tmp->ExecuteQuery(sql, binds, error);
+    return m_tmp->ExecuteQuery(sql, binds, error, affected);
 }
 
 // ---------------------------------------------------------------------------

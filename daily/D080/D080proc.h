@@ -231,8 +231,9 @@ public:
     [[nodiscard]] bool MakeNyknDnpyWhere(const StD080KnskJkn &k, QString &where, QVariantList &binds) const;
 
     // Aggregation steps (cutoff layout).
-    [[nodiscard]] bool SelectShmTksk(
-        const QString &t, const QString &last, const StD080KnskJkn &k, QString &e);
+    // *inserted (when given) gets the number of rows written, -1 when unknown.
+    [[nodiscard]] bool SelectShmTksk(const QString &t, const QString &last, const StD080KnskJkn &k, QString &e,
+        int *inserted = nullptr);
     [[nodiscard]] bool SetZnkSkyInfo(
         const QString &t, const QString &last, const StD080KnskJkn &k, QString &e);
     [[nodiscard]] bool SetSkySyr(const QString &t, QString &e, const StD080KnskJkn &k);
@@ -246,7 +247,9 @@ public:
     // The period amounts of all customers not yet cut off, in one pass.
     [[nodiscard]] bool CalcKnkYn(const QString &t, const StD080KnskJkn &k, QString &e);
     [[nodiscard]] bool CalcZnSkyYn(const QString &t, QString &e, const StD080KnskJkn &k);
-    [[nodiscard]] bool DeleteZeroBalance(const QString &t, QString &e, const StD080KnskJkn &k);
+    // *deleted (when given) gets the number of rows deleted, -1 when unknown.
+    [[nodiscard]] bool DeleteZeroBalance(
+        const QString &t, QString &e, const StD080KnskJkn &k, int *deleted = nullptr);
     // Aggregation steps (ad-hoc layout).
     [[nodiscard]] bool InsertSkyTksk(const QString &t, QString &e, const StD080KnskJkn &k);
     [[nodiscard]] bool CalcKknIznKrks(const QString &t, QString &e, const StD080KnskJkn &k);
@@ -358,7 +361,7 @@ public:
     const StD080PrintOpt &PrintOpt() const { return m_printOpt; }
 
 private:
-    bool exec(const QString &sql, const QVariantList &binds, QString &error);
+    bool exec(const QString &sql, const QVariantList &binds, QString &error, qint64 *affected = nullptr);
     bool indexTmpTable(const QString &table, bool cutoff, QString &error);
     QStringList checkedEdps(const QString &table, QString &error, bool *ok) const;
     void slipStaffTagsFor(const StD080KnskJkn &k, const QString &alias, QString &f, QVariantList &b) const;
@@ -401,8 +404,8 @@ private:
     // The billing target's work code (item 50121), read once per aggregation.
     int targetCode(const StD080KnskJkn &k) const;
     // Reads the target's work code for the run and whether any cutoff row
-    // lies before the billing day.
-    bool startCutoffRun(const StD080KnskJkn &k, bool &anyEarlier, QString &error);
+    // lies before the billing day (anyEarlier) or on it (anyOnDay).
+    bool startCutoffRun(const StD080KnskJkn &k, bool &anyEarlier, bool &anyOnDay, QString &error);
 
     bool loadInvRows(int kind, const QString &table, QString &error);
 
@@ -433,4 +436,5 @@ private:
     QStringList m_pendingEdp, m_pendingCode;
     int m_pendingPos = -1;
     std::optional<int> m_runTarget; // set while an aggregation runs
+    bool m_runNoCutoffFromDay = false; // no cutoff on or after the billing day (set with m_runTarget)
 };

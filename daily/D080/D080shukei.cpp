@@ -9,6 +9,7 @@
 
 #include "daily/D080/D080util.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
+#include "platform/db/DbRowStream.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/managers/TDBCommon.h"
@@ -53,8 +54,11 @@ bool TD080Proc::execOn(const QString &t, const QString &sql, const QVariantList 
 // ---------------------------------------------------------------------------
 // Cutoff layout
 
-bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD080KnskJkn &k, QString &e)
+bool TD080Proc::SelectShmTksk(
+    const QString &t, const QString &last, const StD080KnskJkn &k, QString &e, int *inserted)
 {
+    if (inserted)
+        *inserted = 0;
     QString f;
     QVariantList fb;
     if (!MakeTkskWhere(k, f, fb))
@@ -140,15 +144,22 @@ bool TD080Proc::SelectShmTksk(const QString &t, const QString &last, const StD08
                     t);
             b += cand.x.isEmpty() ? QVariantList() : cand.b;
         }
-        // Only customers without a cutoff after the billing day (one on it is re-aggregated).
-        sql += QStringLiteral(
-            " AND (NOT EXISTS (SELECT 1 FROM SkySmkr s5 WHERE s5.iTkskEDPNo = Tksk.iTkskEDPNo"
-            " AND s5.iSkyshHkkDay >= ?) OR EXISTS (SELECT 1 FROM SkySmkr s6"
-            " WHERE s6.iTkskEDPNo = Tksk.iTkskEDPNo AND s6.iSkyshHkkDay = ?))"
-            " AND Tksk.iUrikkKjnDay < ?");
-        b << d << d << d;
-        if (!exec(sql, b, e))
+        // Only customers without a cutoff after the billing day (one on it is
+        // re-aggregated): all of them when the run found none on or after it.
+        if (!(m_runTarget && m_runNoCutoffFromDay)) {
+            sql += QStringLiteral(
+                " AND (NOT EXISTS (SELECT 1 FROM SkySmkr s5 WHERE s5.iTkskEDPNo = Tksk.iTkskEDPNo"
+                " AND s5.iSkyshHkkDay >= ?) OR EXISTS (SELECT 1 FROM SkySmkr s6"
+                " WHERE s6.iTkskEDPNo = Tksk.iTkskEDPNo AND s6.iSkyshHkkDay = ?))");
+            b << d << d;
+        }
+        sql += QStringLiteral(" AND Tksk.iUrikkKjnDay < ?");
+        b << d;
+        qint64 n = -1;
+        if (!exec(sql, b, e, &n))
             return false;
+        if (inserted)
+            *inserted = n < 0 || *inserted < 0 ? -1 : *inserted + int(n);
     }
     return true;
 }
@@ -346,20 +357,26 @@ bool TD080Proc::CalcZnSkyYn(const QString &t, QString &e, const StD080KnskJkn &k
         { atol(k.cSkyDay) }, e);
 }
 
-bool TD080Proc::DeleteZeroBalance(const QString &t, QString &e, const StD080KnskJkn &k)
+bool TD080Proc::DeleteZeroBalance(const QString &t, QString &e, const StD080KnskJkn &k, int *deleted)
 {
+    if (deleted)
+        *deleted = 0;
     if (!validTable(t, e))
         return false;
     const int c = targetCode(k);
     if (c < 5)
         return true;
-    if (c == 5)
-        return execOn(t, QStringLiteral("DELETE FROM $T WHERE round(mZnSkyYn, 4) = 0"), {}, e);
-    return execOn(t,
-        QStringLiteral("DELETE FROM $T WHERE round(mZnkZnSkyYn - mKnkNyknYn, 4) = 0 AND mKnkNyknYn = 0"
-                       " AND round(mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn, 4) = 0"
-                       " AND mKnkSkyYn = 0 AND round(mZnSkyYn, 4) = 0"),
-        {}, e);
+    const QString where = c == 5
+        ? QStringLiteral("round(mZnSkyYn, 4) = 0")
+        : QStringLiteral("round(mZnkZnSkyYn - mKnkNyknYn, 4) = 0 AND mKnkNyknYn = 0"
+                         " AND round(mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn, 4) = 0"
+                         " AND mKnkSkyYn = 0 AND round(mZnSkyYn, 4) = 0");
+    qint64 n = -1;
+    if (!exec(sub(QStringLiteral("DELETE FROM $T WHERE ") + where, t), {}, e, &n))
+        return false;
+    if (deleted)
+        *deleted = int(n);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -617,24 +634,33 @@ int TD080Proc::cutoffWorkRows(
     return q.value(0).toInt();
 }
 
-bool TD080Proc::startCutoffRun(const StD080KnskJkn &k, bool &anyEarlier, QString &error)
+bool TD080Proc::startCutoffRun(const StD080KnskJkn &k, bool &anyEarlier, bool &anyOnDay, QString &error)
 {
-    anyEarlier = true;
+    anyEarlier = anyOnDay = true;
+    m_runNoCutoffFromDay = false;
     if (!TDBCommon::Instance()) {
         m_runTarget = GetSgyCd(50121, int(atol(k.cSelKb)));
         return true;
     }
     // The work code as TDBCommon::GetSgyCd reads it (0 when there is none).
-    QSqlQuery q(m_db);
-    if (!runQuery(q,
+    const qint64 day = atol(k.cSkyDay);
+    QList<qint64> r;
+    if (!DbRowStream::readIntegers(m_db,
             QStringLiteral(
                 "SELECT (SELECT iSgyCd FROM KoteiKbn WHERE iKmkCd = 50121 AND iKoteiKbnCd = ?),"
-                " CASE WHEN EXISTS (SELECT 1 FROM SkySmkr WHERE iSkyshHkkDay < ?) THEN 1 ELSE 0 END"),
-            { qlonglong(int(atol(k.cSelKb))), atol(k.cSkyDay) }, error)
-        || !q.next())
+                " CASE WHEN EXISTS (SELECT 1 FROM SkySmkr WHERE iSkyshHkkDay < ?) THEN 1 ELSE 0 END,"
+                " CASE WHEN EXISTS (SELECT 1 FROM SkySmkr WHERE iSkyshHkkDay = ?) THEN 1 ELSE 0 END,"
+                " CASE WHEN EXISTS (SELECT 1 FROM SkySmkr WHERE iSkyshHkkDay >= ?) THEN 1 ELSE 0 END"),
+            { qlonglong(int(atol(k.cSelKb))), day, day, day }, 4, &r, &error))
         return false;
-    m_runTarget = qint16(q.value(0).toInt());
-    anyEarlier = q.value(1).toInt() != 0;
+    if (r.size() != 4) {
+        error = QStringLiteral("[SQLEXCEPT]no row");
+        return false;
+    }
+    m_runTarget = qint16(r.at(0));
+    anyEarlier = r.at(1) != 0;
+    anyOnDay = r.at(2) != 0;
+    m_runNoCutoffFromDay = r.at(3) == 0;
     return true;
 }
 
@@ -670,19 +696,26 @@ bool TD080Proc::aggregate(
     }
     // The target's work code is read once for the steps of the run; the
     // earlier-cutoff table is made only when there is a cutoff before the day.
-    const auto forget = qScopeGuard([this] { m_runTarget.reset(); });
-    bool anyEarlier = true;
-    if (!startCutoffRun(k, anyEarlier, error))
+    const auto forget = qScopeGuard([this] {
+        m_runTarget.reset();
+        m_runNoCutoffFromDay = false;
+    });
+    bool anyEarlier = true, anyOnDay = true;
+    if (!startCutoffRun(k, anyEarlier, anyOnDay, error))
         return false;
     QString last;
     if ((anyEarlier && !MakeLastShmTable(last, error, k)) || aborted())
         return false;
     p->DispScale(6);
-    if (!SelectShmTksk(t, last, k, error) || aborted())
+    int inserted = 0;
+    if (!SelectShmTksk(t, last, k, error, &inserted) || aborted())
         return false;
     p->DispScale(20);
+    // Without a cutoff on or before the billing day no row has one, and the
+    // rows are those just written.
     bool onDay = false, earlier = false;
-    rows = cutoffWorkRows(t, last, k, onDay, earlier, error);
+    rows = anyOnDay || !last.isEmpty() || inserted < 0 ? cutoffWorkRows(t, last, k, onDay, earlier, error)
+                                                       : inserted;
     if (rows <= 0)
         return rows == 0;
     if (aborted())
@@ -706,14 +739,17 @@ bool TD080Proc::aggregate(
     // The period amounts and balances of every customer not yet cut off, by
     // the business object in one set-based pass (UpdateKnkYn does the same
     // one by one, and CalcZnSkyYn then the balances).
-    // The server plans the pass over the slips by the rows now in the table.
-    if (!next(m_tmp->AnalyzeTmpTbl(t, error) && CalcKnkYn(t, k, error), 95))
+    // The server plans the pass over the slips by the rows now in the table
+    // (the columns it joins and filters on).
+    if (!next(m_tmp->AnalyzeTmpTbl(t, error,
+                  { QStringLiteral("iTkskEDPNo"), QStringLiteral("iZnkSkyDay"), QStringLiteral("iSkySyr") })
+                && CalcKnkYn(t, k, error),
+            95))
         return false;
-    if (!DeleteZeroBalance(t, error, k))
+    int deleted = 0;
+    if (!DeleteZeroBalance(t, error, k, &deleted))
         return false;
-    // Counted again when the target deletes rows.
-    if (targetCode(k) >= 5)
-        rows = CountWorkRows(t, error);
+    rows = deleted < 0 ? CountWorkRows(t, error) : rows - deleted;
     if (rows < 0)
         return false;
     QString ignored;

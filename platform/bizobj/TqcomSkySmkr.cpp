@@ -2,6 +2,7 @@
 
 #include "platform/bizobj/SlipMath.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbRowStream.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
@@ -161,7 +162,7 @@ QString billedSlipsOfRow(const QString &row, int n)
         + billedKinds(n);
 }
 // Work-table rows written a statement at a time by value.
-constexpr int kRowsPerStatement = 100;
+constexpr int kRowsPerStatement = 1000;
 // The period sums of the slips: tax added, tax included, untaxed, added tax, contained tax, tax lines.
 const char *const kSlipSums
     = "coalesce(sum(u.mZnkTtl), 0) AS znk, coalesce(sum(u.mZkmTtl), 0) AS zkm,"
@@ -232,10 +233,13 @@ struct TqcomSkySmkr::Impl {
         if (!db.isValid())
             throw Failure(QStringLiteral("[SQLEXCEPT]") + e);
         kinds.clear();
-        QSqlQuery k
-            = run(QStringLiteral("SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20004 AND iSgyCd = 2"), {});
-        while (k.next())
-            kinds << k.value(0);
+        QList<qint64> k;
+        if (!DbRowStream::readIntegers(db,
+                QStringLiteral("SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20004 AND iSgyCd = 2"), {}, 1, &k,
+                &e))
+            throw Failure(e);
+        for (const qint64 v : std::as_const(k))
+            kinds << v;
     }
 
     // The values of a statement followed by the billed kinds.
@@ -258,6 +262,14 @@ struct TqcomSkySmkr::Impl {
         if (!ok)
             throw Failure(QStringLiteral("[SQLEXCEPT]") + q.lastError().text());
         return q;
+    }
+
+    // A statement that gives no rows, in one round trip to the server.
+    void write(const QString &sql, const QVariantList &values)
+    {
+        QString e;
+        if (!dbquery::runOnce(db, sql, values, nullptr, &e))
+            throw Failure(e);
     }
 
     // The customer of a code; false when there is none.
@@ -494,56 +506,99 @@ struct TqcomSkySmkr::Impl {
     // iSkySyr 0) are summed in one grouped join (the server joins the slips
     // in one pass, where a correlated subquery searches them once per
     // customer), whose sums and balances go into the rows in the same
-    // statement; then the tax of the slips taxed per invoice is added.
+    // statement, together with the tax of the slips taxed per invoice read
+    // before it.
     void batch(const QString &table, int day)
     {
         if (!SqlDialect::isWorkTableName(table) || day <= 0)
             throw Failure(QStringLiteral("0-0-Z000E_INVALID_CTRL"));
         auto t = [&](QString sql) { return sql.replace(QStringLiteral("$T"), table); };
         const QString pending = QStringLiteral(" w.iSkySyr = 0");
-        run(t(QStringLiteral("UPDATE $T SET mKnkZnkUrgYn = g.znk, mKnkZkmUrgYn = g.zkm,"
-                             " mKnkZeigaiUrgYn = g.zeigai, mKnkZnkTaxYn = g.znkTax, mKnkZkmTaxYn = g.zkmTax,"
-                             " mKnkChsTaxYn = g.chsTax, mKnkNyknYn = g.deposits, mZnSkyYn = $T.mZnkZnSkyYn"
-                             " + g.znk + g.zkm + g.zeigai + g.znkTax + g.chsTax - g.deposits"
-                             " FROM (SELECT w.iTkskEDPNo AS edp, ")
-                + QLatin1String(kSlipSums)
-                + QStringLiteral(", (SELECT coalesce(sum(n.mTtlKngk), 0) FROM NyknDnpy n WHERE n.iTkskEDPNo ="
-                                 " w.iTkskEDPNo AND n.iNyknDnpyDay > w.iZnkSkyDay AND n.iNyknDnpyDay <= ?)"
-                                 " AS deposits FROM $T w LEFT JOIN UrgDnpy u ON ")
-                + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + QStringLiteral(" WHERE") + pending
-                + QStringLiteral(" GROUP BY w.iTkskEDPNo, w.iZnkSkyDay) AS g WHERE g.edp = $T.iTkskEDPNo")),
-            withKinds({ day, day }));
-        // Slips taxed per invoice: tax once per customer and class. The
-        // customer's rounding joins the sums, not each line.
-        QSqlQuery q
-            = run(t(QStringLiteral("SELECT g.c, Tksk.iTaxHsShr, g.cls, g.base FROM (SELECT w.iTkskEDPNo c, ")
-                      + QLatin1String(kLineClass)
-                      + QStringLiteral(
-                          " cls, sum(m.mKngk) base FROM $T w JOIN UrgDnpy u ON u.iSkyTkskEDPNo = w.iTkskEDPNo"
-                          " JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo"
-                          " WHERE u.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND ")
-                      + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + QStringLiteral(" AND") + pending
-                      + QStringLiteral(" GROUP BY w.iTkskEDPNo, 2) g JOIN Tksk ON Tksk.iTkskEDPNo = g.c")),
-                withKinds({ day }));
-        QMap<qint64, _CDecimal> tax;
-        while (q.next())
-            tax[q.value(0).toLongLong()] += slipmath::mulDiv(dec(q.value(3)), rateOf(q.value(2).toInt()),
-                _CDecimal(1), 0, slipmath::fromCode(q.value(1).toInt()));
-        q.finish();
-        for (auto it = tax.cbegin(); it != tax.cend();) {
-            QString cases, in;
-            QVariantList values, keys;
-            for (int n = 0; n < kRowsPerStatement && it != tax.cend(); ++n, ++it) {
-                cases += QStringLiteral(" WHEN ? THEN CAST(? AS NUMERIC(19,4))");
-                in += in.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-                values << it.key() << slipmath::text(it.value());
-                keys << it.key();
+        const QMap<qint64, _CDecimal> tax = invoiceTax(table, pending, day);
+        // The invoice tax of up to kRowsPerStatement customers goes in as
+        // values (inv); the first of them join the sums.
+        auto it = tax.cbegin();
+        QVariantList invValues;
+        auto inv = [&]() {
+            QStringList rows;
+            invValues.clear();
+            for (; rows.size() < kRowsPerStatement && it != tax.cend(); ++it) {
+                rows << QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)))");
+                invValues << it.key() << slipmath::text(it.value());
             }
-            run(t(QStringLiteral("UPDATE $T SET mKnkZnkTaxYn = mKnkZnkTaxYn + CASE iTkskEDPNo%1 END,"
-                                 " mZnSkyYn = mZnSkyYn + CASE iTkskEDPNo%1 END WHERE iTkskEDPNo IN (%2)")
-                        .arg(cases, in)),
-                values + values + keys);
+            return QStringLiteral("WITH inv (edp, tax) AS (VALUES ") + rows.join(QStringLiteral(", "))
+                + QStringLiteral(") ");
+        };
+        const bool anyTax = !tax.isEmpty();
+        const QString with = anyTax ? inv() : QString();
+        const QString invTax = anyTax ? QStringLiteral("coalesce(inv.tax, 0)") : QString();
+        write(with
+                + t(QStringLiteral("UPDATE $T SET mKnkZnkUrgYn = g.znk, mKnkZkmUrgYn = g.zkm,"
+                                   " mKnkZeigaiUrgYn = g.zeigai, mKnkZnkTaxYn = g.znkTax%1, mKnkZkmTaxYn = g.zkmTax,"
+                                   " mKnkChsTaxYn = g.chsTax, mKnkNyknYn = g.deposits, mZnSkyYn = ($T.mZnkZnSkyYn"
+                                   " + g.znk + g.zkm + g.zeigai + g.znkTax + g.chsTax - g.deposits)%1"
+                                   " FROM (SELECT w.iTkskEDPNo AS edp, ")
+                        .arg(anyTax ? QStringLiteral(" + ") + invTax : QString())
+                    + QLatin1String(kSlipSums)
+                    + QStringLiteral(
+                        ", (SELECT coalesce(sum(n.mTtlKngk), 0) FROM NyknDnpy n WHERE n.iTkskEDPNo ="
+                        " w.iTkskEDPNo AND n.iNyknDnpyDay > w.iZnkSkyDay AND n.iNyknDnpyDay <= ?)"
+                        " AS deposits FROM $T w LEFT JOIN UrgDnpy u ON ")
+                    + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + QStringLiteral(" WHERE") + pending
+                    + QStringLiteral(" GROUP BY w.iTkskEDPNo, w.iZnkSkyDay) AS g")
+                    + (anyTax ? QStringLiteral(" LEFT JOIN inv ON inv.edp = g.edp") : QString())
+                    + QStringLiteral(" WHERE g.edp = $T.iTkskEDPNo")),
+            invValues + withKinds({ day, day }));
+        while (it != tax.cend()) {
+            const QString rest = inv();
+            write(rest
+                    + t(QStringLiteral("UPDATE $T SET mKnkZnkTaxYn = mKnkZnkTaxYn + inv.tax,"
+                                       " mZnSkyYn = mZnSkyYn + inv.tax FROM inv WHERE inv.edp = $T.iTkskEDPNo")),
+                invValues);
         }
+    }
+
+    // The tax of the slips taxed per invoice of the pending rows: once per
+    // customer and class, rounded by the customer's rounding (which joins
+    // the sums, not each line).
+    QMap<qint64, _CDecimal> invoiceTax(const QString &table, const QString &pending, int day)
+    {
+        QString e;
+        std::unique_ptr<DbRowStream> q = DbRowStream::open(db,
+            QString(QStringLiteral("SELECT g.c, Tksk.iTaxHsShr, g.cls, g.base FROM (SELECT w.iTkskEDPNo c, ")
+                + QLatin1String(kLineClass)
+                + QStringLiteral(
+                    " cls, sum(m.mKngk) base FROM $T w JOIN UrgDnpy u ON u.iSkyTkskEDPNo = w.iTkskEDPNo"
+                    " JOIN UrgDnpyMs m ON m.iUrgEDPNo = u.iUrgEDPNo"
+                    " WHERE u.iTaxKsnTmng = 3 AND m.iTaxKb = 1 AND ")
+                + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + QStringLiteral(" AND") + pending
+                + QStringLiteral(" GROUP BY w.iTkskEDPNo, 2) g JOIN Tksk ON Tksk.iTkskEDPNo = g.c"))
+                .replace(QStringLiteral("$T"), table),
+            withKinds({ day }), &e);
+        if (!q)
+            throw Failure(e);
+        // Read whole first: the rates may be read from the connection.
+        struct Base {
+            qint64 c = 0, rounding = 0, cls = 0, units = 0;
+        };
+        QList<Base> bases;
+        while (q->next()) {
+            Base b;
+            (void)q->integer(0, &b.c);
+            (void)q->integer(1, &b.rounding);
+            (void)q->integer(2, &b.cls);
+            if (!q->units(3, &b.units) && !q->isNull(3))
+                throw _CDecimal::kRangeError;
+            bases << b;
+        }
+        if (!q->error().isEmpty())
+            throw Failure(q->error());
+        q.reset();
+        QMap<qint64, _CDecimal> tax;
+        for (const Base &b : std::as_const(bases))
+            tax[b.c] += slipmath::mulDiv(slipmath::fromUnits(b.units), rateOf(int(b.cls)), _CDecimal(1), 0,
+                slipmath::fromCode(int(b.rounding)));
+        return tax;
     }
 
     void read(QStringList &s)

@@ -117,6 +117,12 @@ public:
         const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const
         = 0;
 
+    // One statement in one round trip where the engine needs several for a
+    // prepared one (dbquery::runOnce).
+    [[nodiscard]] virtual bool runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+        qint64 *affected, QString *error) const
+        = 0;
+
     // The engine and its version as the operator reads it ("SQLite 3.40.1",
     // "PostgreSQL 15.3"); empty when it cannot be read.
     virtual QString versionText(const QSqlDatabase &db) const = 0;

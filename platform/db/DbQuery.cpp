@@ -1,6 +1,7 @@
 #include "platform/db/DbQuery.h"
 
 #include "platform/db/DbBackend.h"
+#include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
 
 namespace
@@ -36,6 +37,25 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
     for (const QVariant &v : values)
         q.addBindValue(v);
     return q.exec();
+}
+
+bool runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &values, qint64 *affected,
+    QString *error)
+{
+    return DbBackend::of(db).runOnce(db, sql, values, affected, error);
+}
+
+bool runOnceQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values, qint64 *affected,
+    QString *error)
+{
+    QSqlQuery q(db);
+    if (!run(q, sql, values)) {
+        *error = dberror::sqlExcept(q);
+        return false;
+    }
+    if (affected)
+        *affected = q.numRowsAffected();
+    return true;
 }
 
 void readForward(QSqlQuery &q)

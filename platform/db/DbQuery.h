@@ -4,6 +4,7 @@
 // statement; the others (DDL, SET, SHOW) run as they stand, because
 // PostgreSQL prepares only reads and row writes.
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -17,6 +18,17 @@ bool isSingleStatement(const QString &sql);
 
 // Runs sql on q; false with q.lastError() set when it fails.
 [[nodiscard]] bool run(QSqlQuery &q, const QString &sql, const QVariantList &values = {});
+
+// Runs one statement that gives no rows, on the server in a single round
+// trip (no statement kept prepared); the values bind as run() binds them.
+// *affected (when given) gets the number of rows changed, -1 when the engine
+// gives none; false with the callers' error text (dberror::sqlExcept).
+[[nodiscard]] bool runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+    qint64 *affected, QString *error);
+
+// runOnce through a QSqlQuery, as the embedded engine runs it.
+[[nodiscard]] bool runOnceQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+    qint64 *affected, QString *error);
 
 // Makes q read its rows forward only where such a result stays readable
 // while other statements run on the connection; elsewhere q takes its result

@@ -8,6 +8,28 @@ std::unique_ptr<DbRowStream> DbRowStream::open(
     return DbBackend::of(db).openRowStream(db, sql, values, error);
 }
 
+bool DbRowStream::readIntegers(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+    int columns, QList<qint64> *out, QString *error)
+{
+    out->clear();
+    const std::unique_ptr<DbRowStream> s = open(db, sql, values, error);
+    if (!s)
+        return false;
+    while (s->next()) {
+        for (int c = 0; c < columns; ++c) {
+            qint64 v = 0;
+            if (!s->integer(c, &v))
+                v = 0;
+            out->append(v);
+        }
+    }
+    if (!s->error().isEmpty()) {
+        *error = s->error();
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<DbRowWriter> DbRowWriter::open(
     const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error)
 {

@@ -30,6 +30,11 @@ public:
     static std::unique_ptr<DbRowStream> open(
         const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error);
 
+    // The integers of a short read, `columns` a row, row after row (NULL as
+    // 0), read in one round trip to the server; false with *error set.
+    [[nodiscard]] static bool readIntegers(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+        int columns, QList<qint64> *out, QString *error);
+
     // The next row; false after the last one, or on an error (error() set).
     virtual bool next() = 0;
     const QString &error() const { return m_error; }

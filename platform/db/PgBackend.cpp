@@ -146,6 +146,38 @@ QString pgError(const PGresult *r, PGconn *h)
         QString::fromLatin1(state ? state : "")));
 }
 
+// The statement with '?' outside quotes and comments as $1, $2 ...
+QString numberedParams(const QString &sql)
+{
+    return sqltext::replaceParams(sql, [](int n) { return QLatin1Char('$') + QString::number(n + 1); });
+}
+
+// Values as texts of no stated type, which the server types by where they
+// stand, as it types a prepared statement's parameters: NULL (a null text
+// too, as Qt binds it), integers and texts; false for any other kind.
+bool untypedParams(const QVariantList &values, std::vector<QByteArray> *texts, std::vector<const char *> *ptrs)
+{
+    texts->assign(size_t(values.size()), QByteArray());
+    ptrs->assign(size_t(values.size()), nullptr);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        if (v.isNull())
+            continue;
+        if (dbvalue::isInteger(v)) {
+            (*texts)[size_t(i)] = QByteArray::number(v.toLongLong());
+        } else if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            if (s.isNull())
+                continue;
+            (*texts)[size_t(i)] = s.toUtf8();
+        } else {
+            return false;
+        }
+        (*ptrs)[size_t(i)] = (*texts)[size_t(i)].constData();
+    }
+    return true;
+}
+
 // A select sent with its values as text, its rows received one at a time.
 class PgRowStream : public DbRowStream
 {
@@ -170,18 +202,7 @@ public:
 
     bool send(const QString &sql, const QVariantList &values, QString *error)
     {
-        // '?' outside quotes and comments becomes $n.
-        QString text;
-        qsizetype at = 0;
-        int n = 0;
-        for (const sqltext::Token &t : sqltext::tokenize(sql)) {
-            if (t.kind != sqltext::TokenKind::Param)
-                continue;
-            text += QStringView(sql).mid(at, t.pos - at);
-            text += QLatin1Char('$') + QString::number(++n);
-            at = t.pos + t.len;
-        }
-        text += QStringView(sql).mid(at);
+        const QString text = numberedParams(sql);
         // Integers go as bigint, everything else as a literal of unknown type.
         std::vector<QByteArray> texts(size_t(values.size()));
         std::vector<const char *> ptrs(size_t(values.size()), nullptr);
@@ -675,6 +696,29 @@ public:
     QStringList workTables(const QSqlDatabase &, QString *) const override { return {}; }
 
     bool streamsResults() const override { return false; }
+
+    // Parse, bind and execute go out together (PQexecParams), where a
+    // prepared QSqlQuery costs a PREPARE, an EXECUTE and a DEALLOCATE. Values
+    // of other kinds go the prepared way, as Qt binds them.
+    bool runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &values, qint64 *affected,
+        QString *error) const override
+    {
+        PGconn *h = pgHandleOf(db);
+        std::vector<QByteArray> texts;
+        std::vector<const char *> ptrs;
+        if (!h || !untypedParams(values, &texts, &ptrs))
+            return dbquery::runOnceQuery(db, sql, values, affected, error);
+        PGresult *r = ::PQexecParams(h, numberedParams(sql).toUtf8().constData(), int(values.size()), nullptr,
+            ptrs.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = ::PQresultStatus(r);
+        const bool ok = r && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK);
+        if (!ok)
+            *error = pgError(r, h);
+        else if (affected)
+            *affected = *::PQcmdTuples(r) ? std::strtoll(::PQcmdTuples(r), nullptr, 10) : -1;
+        ::PQclear(r);
+        return ok;
+    }
 
     std::unique_ptr<DbRowStream> openRowStream(
         const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const override

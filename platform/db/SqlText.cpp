@@ -163,6 +163,22 @@ QList<Token> tokenize(QStringView text)
     return toks;
 }
 
+QString replaceParams(const QString &sql, const std::function<QString(int)> &param)
+{
+    QString out;
+    qsizetype at = 0;
+    int n = 0;
+    for (const Token &t : tokenize(sql)) {
+        if (t.kind != TokenKind::Param)
+            continue;
+        out += QStringView(sql).mid(at, t.pos - at);
+        out += param(n++);
+        at = t.pos + t.len;
+    }
+    out += QStringView(sql).mid(at);
+    return out;
+}
+
 QStringList splitStatements(const QString &script)
 {
     const QList<Token> toks = tokenize(script);

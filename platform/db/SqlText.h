@@ -28,6 +28,10 @@ struct Token {
 
 QList<Token> tokenize(QStringView text);
 
+// The text with its n-th '?' outside quotes and comments (from 0) replaced by
+// param(n).
+QString replaceParams(const QString &sql, const std::function<QString(int)> &param);
+
 // The statements of a script, comments removed, each trimmed and without its
 // closing semicolon. The body of CREATE TRIGGER ... BEGIN ... END stays one
 // statement.

@@ -3,6 +3,7 @@
 #include "platform/db/DbBackend.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbRowStream.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/TDbRegistry.h"
@@ -543,6 +544,12 @@ public:
     }
 
     bool streamsResults() const override { return true; }
+
+    bool runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &values, qint64 *affected,
+        QString *error) const override
+    {
+        return dbquery::runOnceQuery(db, sql, values, affected, error);
+    }
 
     std::unique_ptr<DbRowStream> openRowStream(
         const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const override

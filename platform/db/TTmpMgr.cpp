@@ -302,7 +302,7 @@ bool TTmpMgr::ExecuteQuery(const QString &sql, QString &error)
     return ExecuteQuery(sql, QVariantList(), error);
 }
 
-bool TTmpMgr::ExecuteQuery(const QString &sql, const QVariantList &values, QString &error)
+bool TTmpMgr::ExecuteQuery(const QString &sql, const QVariantList &values, QString &error, qint64 *affected)
 {
     QSqlDatabase db;
     if (!connection(&db, error))
@@ -317,16 +317,11 @@ bool TTmpMgr::ExecuteQuery(const QString &sql, const QVariantList &values, QStri
     const QString first = translated.trimmed().section(u' ', 0, 0);
     if (first.compare(QLatin1StringView("drop"), Qt::CaseInsensitive) == 0)
         registry.releaseStatements(db);
-    QSqlQuery q(db);
     if (!dbquery::isSingleStatement(translated)) {
         error = QStringLiteral("[SQLEXCEPT]一度に実行できる文は一つだけです");
         return false;
     }
-    if (!dbquery::run(q, translated, values)) {
-        error = dberror::sqlExcept(q);
-        return false;
-    }
-    return true;
+    return dbquery::runOnce(db, translated, values, affected, &error);
 }
 
 bool TTmpMgr::DeleteTmpTbl(const QString &name, QString &error)
@@ -346,15 +341,25 @@ bool TTmpMgr::DeleteTmpTbl(const QString &name, QString &error)
     return true;
 }
 
-bool TTmpMgr::AnalyzeTmpTbl(const QString &name, QString &error)
+bool TTmpMgr::AnalyzeTmpTbl(const QString &name, QString &error, const QStringList &columns)
 {
     QSqlDatabase db;
     if (!workTable(name, error) || !connection(&db, error))
         return false;
     if (DbBackend::of(db).workTablesShared())
         return true;
+    const SqlDialect dialect = SqlDialect::forConnection(db);
+    QStringList quoted;
+    for (const QString &c : columns) {
+        if (!SqlDialect::isIdentifier(c)) {
+            error = QStringLiteral("[INTERNAL]列名が不正です: %1").arg(c);
+            return false;
+        }
+        quoted << dialect.quoteIdentifier(c);
+    }
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("ANALYZE %1").arg(SqlDialect::forConnection(db).quoteIdentifier(name)))) {
+    if (!q.exec(QStringLiteral("ANALYZE %1").arg(dialect.quoteIdentifier(name))
+            + (quoted.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(quoted.join(QStringLiteral(", ")))))) {
         error = dberror::sqlExcept(q);
         return false;
     }

@@ -27,6 +27,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class TTmpMgr
@@ -39,13 +40,16 @@ public:
     [[nodiscard]] bool GetTmpTblNm(QString &name, QString &error);
     [[nodiscard]] bool CreateTmpTbl(const QString &name, const QString &columns, QString &error);
     [[nodiscard]] bool ExecuteQuery(const QString &sql, QString &error);
-    // The same with values bound to the '?' placeholders: the form for new code.
-    [[nodiscard]] bool ExecuteQuery(const QString &sql, const QVariantList &values, QString &error);
+    // The same with values bound to the '?' placeholders: the form for new code
+    // (one round trip to the server); *affected, when given, gets the rows changed.
+    [[nodiscard]] bool ExecuteQuery(
+        const QString &sql, const QVariantList &values, QString &error, qint64 *affected = nullptr);
     bool DeleteTmpTbl(const QString &name, QString &error);
     bool DeleteTmpTbl(const QString &name);
     // Statistics of a filled work table for the planner, where the engine
-    // keeps none of a session's own tables by itself (the server).
-    [[nodiscard]] bool AnalyzeTmpTbl(const QString &name, QString &error);
+    // keeps none of a session's own tables by itself (the server); of the
+    // columns named (all when none), each time the cheaper the fewer.
+    [[nodiscard]] bool AnalyzeTmpTbl(const QString &name, QString &error, const QStringList &columns = {});
 
     // True for a name GetTmpTblNm handed out in this process.
     static bool IsHandedOut(const QString &name);

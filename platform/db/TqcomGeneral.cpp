@@ -52,22 +52,13 @@ bool isNullValue(const QVariant &v)
 // for the statements it cannot prepare, such as DECLARE.
 QString withLiterals(const QString &sql, const QVariantList &values, const QSqlDriver *driver)
 {
-    QString out;
-    qsizetype at = 0;
-    int i = 0;
-    for (const sqltext::Token &t : sqltext::tokenize(sql)) {
-        if (t.kind != sqltext::TokenKind::Param)
-            continue;
-        out += QStringView(sql).mid(at, t.pos - at);
-        const QVariant &v = values.at(i++);
+    return sqltext::replaceParams(sql, [&](int i) {
+        const QVariant &v = values.at(i);
         QSqlField f(QString(), v.metaType());
         if (!isNullValue(v))
             f.setValue(v);
-        out += driver->formatValue(f);
-        at = t.pos + t.len;
-    }
-    out += QStringView(sql).mid(at);
-    return out;
+        return driver->formatValue(f);
+    });
 }
 
 QStringList nonBlank(const QStringList &entries)

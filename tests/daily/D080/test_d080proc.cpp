@@ -532,6 +532,56 @@ TEST_F(D080ProcTest, StepsLeftOutOfTheAggregationWouldChangeNoRow)
     expectNoChange("cut off on the billing day", 4);
 }
 
+// A run looks for later cutoffs only when there is one on or after the
+// billing day; it selects the customers the selection on its own does.
+TEST_F(D080ProcTest, ACutoffAfterTheBillingDayLeavesItsCustomerOut)
+{
+    const StD080KnskJkn k = cutoffConditions(31, kDay, "1");
+    auto customersOf = [this](const QString &table) {
+        QList<qint64> out;
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT iTkskEDPNo FROM %1 ORDER BY iTkskEDPNo").arg(table)))
+            << q.lastError().text().toStdString();
+        while (q.next())
+            out << q.value(0).toLongLong();
+        return out;
+    };
+    auto selectedAlone = [&]() {
+        QString t, e;
+        EXPECT_TRUE(proc->CreateTmpTable(true, t, e)) << e.toStdString();
+        EXPECT_TRUE(proc->SelectShmTksk(t, QString(), k, e)) << e.toStdString();
+        const QList<qint64> c = customersOf(t);
+        proc->DeleteTmpTable(t, e);
+        return c;
+    };
+    sql(QStringLiteral("DELETE FROM SkySmkr"));
+    sql(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = 0"));
+    const QList<qint64> all = customersOf(aggregate(k));
+    ASSERT_TRUE(all.contains(4));
+    const QString cutoff
+        = QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay, iZnkSkyDay) VALUES (%1, %2, 20241231)");
+    const struct {
+        const char *state;
+        int customer, day;
+        bool withFour;
+    } cases[] = {
+        { "no cutoff", 0, 0, true },
+        { "another group's customer cut off later", 5, 20250228, true },
+        { "100004 cut off later", 4, 20250228, false },
+        { "100004 cut off on the billing day and later", 4, kDay, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        if (c.customer != 0)
+            sql(cutoff.arg(c.customer).arg(c.day));
+        QList<qint64> expected = all;
+        if (!c.withFour)
+            expected.removeAll(4);
+        EXPECT_EQ(customersOf(aggregate(k)), expected);
+        EXPECT_EQ(selectedAlone(), expected);
+    }
+}
+
 TEST_F(D080ProcTest, AFailingCustomerUndoesTheWholeRun)
 {
     const StD080KnskJkn k = cutoffConditions();

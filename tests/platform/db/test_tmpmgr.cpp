@@ -1,4 +1,5 @@
 #include "platform/db/DbBackend.h"
+#include "platform/db/DbRowStream.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/db/TqcomGeneralHelper.h"
 
@@ -119,6 +120,60 @@ TEST_F(TmpMgrTest, CreateFillReadAndDrop)
     EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
     ASSERT_TRUE(tmp.CreateTmpTbl(name, kBillingColumns, error)) << error.toStdString();
     EXPECT_TRUE(tableExists(name));
+}
+
+// Statements go to the server in one round trip: their values still bind
+// as a prepared statement's do (typed by where they stand), and the rows
+// they change are counted on both engines.
+TEST_F(TmpMgrTest, ValuesBindByWhereTheyStandAndChangedRowsAreCounted)
+{
+    TTmpMgr tmp(db);
+    QString name, error;
+    ASSERT_TRUE(tmp.GetTmpTblNm(name, error));
+    ASSERT_TRUE(tmp.CreateTmpTbl(name, kBillingColumns, error)) << error.toStdString();
+    qint64 changed = -1;
+    // An integer into a code column, a text into an amount, a text with a quote.
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(tmp.ExecuteQuery(
+            QStringLiteral("INSERT INTO %1 (iTkskEDPNo, cTkskCd, cTkskNm, mZnSkyYn) VALUES (?, ?, ?, ?)").arg(name),
+            { i, 700 + i, QStringLiteral("得意先'%1").arg(i), QStringLiteral("%1.25").arg(i) }, error, &changed))
+            << error.toStdString();
+        EXPECT_EQ(changed, 1);
+    }
+    ASSERT_TRUE(tmp.ExecuteQuery(
+        QStringLiteral("UPDATE %1 SET mZnSkyYn = mZnSkyYn + CAST(? AS NUMERIC(19,4)) WHERE cTkskCd <> ?").arg(name),
+        { QStringLiteral("0.5"), 702 }, error, &changed))
+        << error.toStdString();
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT sum(mZnSkyYn) FROM %1").arg(name)).toDouble(), 7.75);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT cTkskNm FROM %1 WHERE iTkskEDPNo = 3").arg(name)).toString(),
+        QStringLiteral("得意先'3"));
+    ASSERT_TRUE(tmp.ExecuteQuery(QStringLiteral("DELETE FROM %1 WHERE iTkskEDPNo > ?").arg(name), { 5 }, error,
+        &changed));
+    EXPECT_EQ(changed, 0);
+
+    // A NULL (a null text binds as one) where none may stand fails the
+    // statement with the engine's text and changes nothing.
+    EXPECT_FALSE(tmp.ExecuteQuery(
+        QStringLiteral("UPDATE %1 SET cTkskNm = ?").arg(name), { QVariant(QString()) }, error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM %1 WHERE cTkskNm LIKE '得意先%'").arg(name)).toInt(), 3);
+    EXPECT_TRUE(tmp.DeleteTmpTbl(name, error));
+}
+
+// A short read of integers in one round trip; NULL reads as 0.
+TEST_F(TmpMgrTest, IntegersOfAShortReadComeInRows)
+{
+    QList<qint64> rows;
+    QString error;
+    ASSERT_TRUE(DbRowStream::readIntegers(db,
+        QStringLiteral("SELECT iKmkCd, CASE WHEN iKmkCd = ? THEN NULL ELSE iKetaSu END FROM Kmk ORDER BY iKmkCd"),
+        { 2022 }, 2, &rows, &error))
+        << error.toStdString();
+    EXPECT_EQ(rows, (QList<qint64> { 2022, 0, 20013, 12 }));
+    EXPECT_FALSE(DbRowStream::readIntegers(db, QStringLiteral("SELECT x FROM NoTable"), {}, 1, &rows, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
+    EXPECT_TRUE(rows.isEmpty());
 }
 
 TEST_F(TmpMgrTest, OnlyItsOwnTablesAreMadeOrDropped)
