@@ -1389,7 +1389,7 @@ bool TSlipEngine::Impl::remove(bool check)
     if (hasError())
         return true; // the guard rolls back
     if (!moveStock(edp, true, false)
-        || !drawOrders(edp, true, false, dbvalue::storedDateTime(QDateTime::currentDateTime())))
+        || !drawOrders(edp, true, false, dbvalue::storedDateTime(CConvYmd::Now())))
         return false;
     if (hasError())
         return true; // the guard rolls back
@@ -1403,7 +1403,7 @@ bool TSlipEngine::Impl::remove(bool check)
         if (source > 0) {
             QSqlQuery &u = stmt(sql.unmarkCancelled);
             if (!run(u,
-                    { valueOfWork(k.items.akaden, 1), dbvalue::storedDateTime(QDateTime::currentDateTime()),
+                    { valueOfWork(k.items.akaden, 1), dbvalue::storedDateTime(CConvYmd::Now()),
                         source, valueOfWork(k.items.akaden, 3) }))
                 return false;
         }
@@ -1770,7 +1770,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     }
 
     // The new stamp differs from the one read even within one millisecond.
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = CConvYmd::Now();
     if (!isNew && dbvalue::dateTimeText(now) == head(h.updStamp).trimmed())
         now = now.addMSecs(1);
     *stamp = dbvalue::dateTimeText(now);
@@ -1784,6 +1784,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
 
     // Header.
     QVariantList values;
+    values.reserve(k.headColumnCount + newSlipColumns.size());
     for (int i = 0; i < k.headColumnCount; ++i) {
         const Column &c = k.headColumns[i];
         QVariant v;
