@@ -496,14 +496,11 @@ bool TSlipEngine::Impl::insertRows(bool lineTable, const QList<QVariantList> &ro
     key += QString::number(rows.size());
     for (const QString &name : extraNames)
         key += QLatin1Char(',') + name;
-    auto it = insertStatements.constFind(key);
-    if (it == insertStatements.constEnd()) {
+    auto it = insertStatements.find(key);
+    if (it == insertStatements.end()) {
         // Bounded: past 64 shapes the kept ones go and are made again as slips need them.
-        if (insertStatements.size() >= 64) {
-            for (const auto &kept : std::as_const(insertStatements))
-                statements.erase(kept.first);
+        if (insertStatements.size() >= 64)
             insertStatements.clear();
-        }
         QStringList names;
         for (int i = 0; i < count; ++i) {
             if (key.at(i + 1) == u'1')
@@ -515,19 +512,21 @@ bool TSlipEngine::Impl::insertRows(bool lineTable, const QList<QVariantList> &ro
         const QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
                                  .arg(latin(lineTable ? k.lineTable : k.headTable), names.join(QStringLiteral(", ")),
                                      QStringList(int(rows.size()), one).join(QStringLiteral(", ")));
-        it = insertStatements.insert(key, { text, &stmt(text) });
+        std::unique_ptr<DbPreparedWrite> w = DbPreparedWrite::prepare(db, text, &dbError);
+        if (!w)
+            return false;
+        it = insertStatements.emplace(key, std::move(w)).first;
     }
-    QSqlQuery &q = *it->second;
+    DbPreparedWrite &q = *it->second;
     int n = 0;
     for (const QVariantList &values : rows) {
         for (int i = 0; i < values.size(); ++i) {
             if (i >= count || key.at(i + 1) == u'1')
-                q.bindValue(n++, values.at(i));
+                q.bind(n++, values.at(i));
         }
     }
     if (!q.exec()) {
-        dbError = dberror::sqlExcept(q);
-        q.finish();
+        dbError = q.error();
         return false;
     }
     return true;

@@ -30,6 +30,7 @@
 
 #include <memory>
 
+class DbPreparedWrite;
 class DbRowStream;
 class DbRowWriter;
 
@@ -115,6 +116,11 @@ public:
     // Rows of integers written into a table on the engine's own handle (DbRowWriter::open).
     virtual std::unique_ptr<DbRowWriter> openRowWriter(
         const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const
+        = 0;
+
+    // A write statement prepared once and run many times (DbPreparedWrite::prepare).
+    virtual std::unique_ptr<DbPreparedWrite> prepareWrite(
+        const QSqlDatabase &db, const QString &sql, QString *error) const
         = 0;
 
     // The engine and its version as the operator reads it ("SQLite 3.40.1",
