@@ -417,14 +417,19 @@ void TSlipEngine::Impl::makeSql()
                             .arg(headTable, akadenColumn, stampColumn, key);
     sql.unmarkCancelled = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 = ?")
                               .arg(headTable, akadenColumn, stampColumn, key);
+    // A typed number: the counter row is locked until the commit (two saves
+    // never take one number) and follows a higher plain number, and whether
+    // another slip has the number comes back, in one statement.
+    sql.followCounter.clear();
     if (const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo)) {
         sql.numberUsed = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 <> ?")
                              .arg(headTable, latin(counter->numberColumn), key);
+        sql.followCounter
+            = QStringLiteral("UPDATE Saiban SET iLstNo = CASE WHEN ? > iLstNo THEN ? ELSE iLstNo END "
+                             "WHERE iSaibanKb = ? RETURNING CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 = ? "
+                             "AND %3 <> ?) THEN 1 ELSE 0 END")
+                  .arg(headTable, latin(counter->numberColumn), key);
     }
-    // A typed number: the counter row is locked until the commit (two saves
-    // never take one number) and follows a higher plain number, in one statement.
-    sql.followCounter = QStringLiteral("UPDATE Saiban SET iLstNo = CASE WHEN ? > iLstNo THEN ? ELSE iLstNo END "
-                                       "WHERE iSaibanKb = ?");
     sql.nextNumber
         = QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo");
     // The next key and, in the same statement, whether a slip has it already.
@@ -1530,25 +1535,23 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
     // number) and follows a higher plain number; a number in use is refused
     // below, and the refused save's rollback puts the counter back.
     QSqlQuery &follow = stmt(sql.followCounter);
-    if (!run(follow, { typedValue, typedValue, counter->counterKind }))
+    if (!run(follow, { typedValue, typedValue, counter->counterKind, typed, edp }))
         return false;
-    const bool hasCounter = follow.numRowsAffected() > 0;
+    const bool hasCounter = follow.next();
+    bool taken = hasCounter && follow.value(0).toInt() != 0;
     follow.finish();
     if (!hasCounter) {
         QSqlQuery &ins
             = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES (?, ?, ?)"));
         if (!run(ins,
                 { counter->counterKind, latin(counter->table) + QLatin1Char('.') + latin(counter->numberColumn),
-                    qMax<qint64>(typedValue, 0) }))
+                    qMax<qint64>(typedValue, 0) })
+            || !numberTaken(typed, edp, &taken))
             return false;
     }
-    if (!company.allowReuse) {
-        bool taken = false;
-        if (!numberTaken(typed, edp, &taken))
-            return false;
-        if (taken)
-            addMsg(0, h.no, "E_DNPYNO_DUPLICATE", true);
-    }
+    // An empty number is no number in use.
+    if (!company.allowReuse && !typed.isEmpty() && taken)
+        addMsg(0, h.no, "E_DNPYNO_DUPLICATE", true);
     return true;
 }
 
