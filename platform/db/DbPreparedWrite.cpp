@@ -29,6 +29,11 @@ public:
 
     bool exec() override
     {
+        // The driver's query is not to be run once its connection has closed.
+        if (!m_db.isOpen()) {
+            m_error = QStringLiteral("[SQLEXCEPT]no connection");
+            return false;
+        }
         if (m_query.exec())
             return true;
         m_error = dberror::sqlExcept(m_query);
