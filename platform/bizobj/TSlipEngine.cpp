@@ -417,14 +417,19 @@ void TSlipEngine::Impl::makeSql()
                             .arg(headTable, akadenColumn, stampColumn, key);
     sql.unmarkCancelled = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %2 = ?")
                               .arg(headTable, akadenColumn, stampColumn, key);
+    // A typed number: the counter row is locked until the commit (two saves
+    // never take one number) and follows a higher plain number, and whether
+    // another slip has the number comes back, in one statement.
+    sql.followCounter.clear();
     if (const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo)) {
         sql.numberUsed = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 <> ?")
                              .arg(headTable, latin(counter->numberColumn), key);
+        sql.followCounter
+            = QStringLiteral("UPDATE Saiban SET iLstNo = CASE WHEN ? > iLstNo THEN ? ELSE iLstNo END "
+                             "WHERE iSaibanKb = ? RETURNING CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 = ? "
+                             "AND %3 <> ?) THEN 1 ELSE 0 END")
+                  .arg(headTable, latin(counter->numberColumn), key);
     }
-    // A typed number: the counter row is locked until the commit (two saves
-    // never take one number) and follows a higher plain number, in one statement.
-    sql.followCounter = QStringLiteral("UPDATE Saiban SET iLstNo = CASE WHEN ? > iLstNo THEN ? ELSE iLstNo END "
-                                       "WHERE iSaibanKb = ?");
     sql.nextNumber
         = QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo");
     // The next key and, in the same statement, whether a slip has it already.
@@ -496,14 +501,11 @@ bool TSlipEngine::Impl::insertRows(bool lineTable, const QList<QVariantList> &ro
     key += QString::number(rows.size());
     for (const QString &name : extraNames)
         key += QLatin1Char(',') + name;
-    auto it = insertStatements.constFind(key);
-    if (it == insertStatements.constEnd()) {
+    auto it = insertStatements.find(key);
+    if (it == insertStatements.end()) {
         // Bounded: past 64 shapes the kept ones go and are made again as slips need them.
-        if (insertStatements.size() >= 64) {
-            for (const auto &kept : std::as_const(insertStatements))
-                statements.erase(kept.first);
+        if (insertStatements.size() >= 64)
             insertStatements.clear();
-        }
         QStringList names;
         for (int i = 0; i < count; ++i) {
             if (key.at(i + 1) == u'1')
@@ -515,19 +517,21 @@ bool TSlipEngine::Impl::insertRows(bool lineTable, const QList<QVariantList> &ro
         const QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
                                  .arg(latin(lineTable ? k.lineTable : k.headTable), names.join(QStringLiteral(", ")),
                                      QStringList(int(rows.size()), one).join(QStringLiteral(", ")));
-        it = insertStatements.insert(key, { text, &stmt(text) });
+        std::unique_ptr<DbPreparedWrite> w = DbPreparedWrite::prepare(db, text, &dbError);
+        if (!w)
+            return false;
+        it = insertStatements.emplace(key, std::move(w)).first;
     }
-    QSqlQuery &q = *it->second;
+    DbPreparedWrite &q = *it->second;
     int n = 0;
     for (const QVariantList &values : rows) {
         for (int i = 0; i < values.size(); ++i) {
             if (i >= count || key.at(i + 1) == u'1')
-                q.bindValue(n++, values.at(i));
+                q.bind(n++, values.at(i));
         }
     }
     if (!q.exec()) {
-        dbError = dberror::sqlExcept(q);
-        q.finish();
+        dbError = q.error();
         return false;
     }
     return true;
@@ -1389,7 +1393,7 @@ bool TSlipEngine::Impl::remove(bool check)
     if (hasError())
         return true; // the guard rolls back
     if (!moveStock(edp, true, false)
-        || !drawOrders(edp, true, false, dbvalue::storedDateTime(QDateTime::currentDateTime())))
+        || !drawOrders(edp, true, false, dbvalue::storedDateTime(CConvYmd::Now())))
         return false;
     if (hasError())
         return true; // the guard rolls back
@@ -1403,7 +1407,7 @@ bool TSlipEngine::Impl::remove(bool check)
         if (source > 0) {
             QSqlQuery &u = stmt(sql.unmarkCancelled);
             if (!run(u,
-                    { valueOfWork(k.items.akaden, 1), dbvalue::storedDateTime(QDateTime::currentDateTime()),
+                    { valueOfWork(k.items.akaden, 1), dbvalue::storedDateTime(CConvYmd::Now()),
                         source, valueOfWork(k.items.akaden, 3) }))
                 return false;
         }
@@ -1531,25 +1535,23 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
     // number) and follows a higher plain number; a number in use is refused
     // below, and the refused save's rollback puts the counter back.
     QSqlQuery &follow = stmt(sql.followCounter);
-    if (!run(follow, { typedValue, typedValue, counter->counterKind }))
+    if (!run(follow, { typedValue, typedValue, counter->counterKind, typed, edp }))
         return false;
-    const bool hasCounter = follow.numRowsAffected() > 0;
+    const bool hasCounter = follow.next();
+    bool taken = hasCounter && follow.value(0).toInt() != 0;
     follow.finish();
     if (!hasCounter) {
         QSqlQuery &ins
             = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES (?, ?, ?)"));
         if (!run(ins,
                 { counter->counterKind, latin(counter->table) + QLatin1Char('.') + latin(counter->numberColumn),
-                    qMax<qint64>(typedValue, 0) }))
+                    qMax<qint64>(typedValue, 0) })
+            || !numberTaken(typed, edp, &taken))
             return false;
     }
-    if (!company.allowReuse) {
-        bool taken = false;
-        if (!numberTaken(typed, edp, &taken))
-            return false;
-        if (taken)
-            addMsg(0, h.no, "E_DNPYNO_DUPLICATE", true);
-    }
+    // An empty number is no number in use.
+    if (!company.allowReuse && !typed.isEmpty() && taken)
+        addMsg(0, h.no, "E_DNPYNO_DUPLICATE", true);
     return true;
 }
 
@@ -1770,7 +1772,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     }
 
     // The new stamp differs from the one read even within one millisecond.
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = CConvYmd::Now();
     if (!isNew && dbvalue::dateTimeText(now) == head(h.updStamp).trimmed())
         now = now.addMSecs(1);
     *stamp = dbvalue::dateTimeText(now);
@@ -1784,6 +1786,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
 
     // Header.
     QVariantList values;
+    values.reserve(k.headColumnCount + newSlipColumns.size());
     for (int i = 0; i < k.headColumnCount; ++i) {
         const Column &c = k.headColumns[i];
         QVariant v;

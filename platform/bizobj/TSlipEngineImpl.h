@@ -4,6 +4,7 @@
 #include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TSlipEngine.h"
+#include "platform/db/DbPreparedWrite.h"
 #include "platform/managers/TTaxMgr.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -159,10 +161,10 @@ struct TSlipEngine::Impl {
     // Per column of the header and line tables: its default is the zero of
     // its type (read from the connection's schema with the statements).
     QList<bool> headZeroDefault, lineZeroDefault;
-    // The insert statements (in statements) by the columns and rows they
-    // write (header or line, a mark per column, the row count, the caller's
-    // own columns), made as slips need them.
-    QHash<QString, std::pair<QString, QSqlQuery *>> insertStatements; // key -> text, statement
+    // The insert statements by the columns and rows they write (header or
+    // line, a mark per column, the row count, the caller's own columns),
+    // made as slips need them and kept prepared on the engine's handle.
+    std::unordered_map<QString, std::unique_ptr<DbPreparedWrite>, TextHash> insertStatements;
     // The caller's own header columns for the next new slip (setNewSlipColumns).
     QList<std::pair<QString, QVariant>> newSlipColumns;
     // The texts of the save's statements, made once per connection's engine.

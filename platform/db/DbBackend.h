@@ -30,6 +30,7 @@
 
 #include <memory>
 
+class DbPreparedWrite;
 class DbRowStream;
 class DbRowWriter;
 
@@ -121,6 +122,11 @@ public:
     // prepared one (dbquery::runOnce).
     [[nodiscard]] virtual bool runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
         qint64 *affected, QString *error) const
+        = 0;
+
+    // A write statement prepared once and run many times (DbPreparedWrite::prepare).
+    virtual std::unique_ptr<DbPreparedWrite> prepareWrite(
+        const QSqlDatabase &db, const QString &sql, QString *error) const
         = 0;
 
     // The engine and its version as the operator reads it ("SQLite 3.40.1",

@@ -4,6 +4,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/DbLog.h"
+#include "platform/db/DbPreparedWrite.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbRowStream.h"
 #include "platform/db/DbValue.h"
@@ -730,6 +731,13 @@ public:
         if (!stream->send(sql, values, error))
             return nullptr;
         return stream;
+    }
+
+    // QPSQL keeps the statement prepared on the server; values go as the driver sends them.
+    std::unique_ptr<DbPreparedWrite> prepareWrite(
+        const QSqlDatabase &db, const QString &sql, QString *error) const override
+    {
+        return DbPreparedWrite::viaQuery(db, sql, error);
     }
 
     std::unique_ptr<DbRowWriter> openRowWriter(

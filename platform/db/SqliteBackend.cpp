@@ -3,6 +3,7 @@
 #include "platform/db/DbBackend.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbPreparedWrite.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbRowStream.h"
 #include "platform/db/DbValue.h"
@@ -14,6 +15,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTime>
 
 #include <cmath>
 #include <cstdio>
@@ -283,6 +285,146 @@ public:
 private:
     sqlite3 *m_h;
     sqlite3_stmt *m_st;
+};
+
+// A write statement kept prepared on the connection's handle. The values are
+// bound as the Qt driver binds them, so that a row reads back the same.
+class SqlitePreparedWrite : public DbPreparedWrite
+{
+public:
+    SqlitePreparedWrite(const QSqlDatabase &db, const QString &sql)
+        : DbPreparedWrite(db)
+        , m_sql(sql.toUtf8())
+    {
+    }
+    ~SqlitePreparedWrite() override { finalize(); }
+
+    // Prepares it when it is not (first use, or released since).
+    bool ready()
+    {
+        if (m_st)
+            return true;
+        m_h = sqliteHandleOf(m_db);
+        if (!m_h) {
+            m_error = QStringLiteral("[SQLEXCEPT]no connection");
+            return false;
+        }
+        if (::sqlite3_prepare_v3(m_h, m_sql.constData(), int(m_sql.size()), SQLITE_PREPARE_PERSISTENT, &m_st,
+                nullptr)
+            != SQLITE_OK) {
+            m_error = sqliteError(m_h);
+            finalize();
+            return false;
+        }
+        return true;
+    }
+
+    void bind(int pos, const QVariant &v) override
+    {
+        if (!m_bindError.isEmpty() || !ready()) {
+            if (m_bindError.isEmpty())
+                m_bindError = m_error;
+            return;
+        }
+        const int at = pos + 1;
+        int rc;
+        if (isNull(v)) {
+            rc = ::sqlite3_bind_null(m_st, at);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::Bool:
+                rc = ::sqlite3_bind_int(m_st, at, v.toInt());
+                break;
+            case QMetaType::Double:
+                rc = ::sqlite3_bind_double(m_st, at, v.toDouble());
+                break;
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+                rc = ::sqlite3_bind_int64(m_st, at, v.toLongLong());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray *b = static_cast<const QByteArray *>(v.constData());
+                rc = ::sqlite3_bind_blob(m_st, at, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QString:
+                rc = bindText(at, *static_cast<const QString *>(v.constData()));
+                break;
+            case QMetaType::QDateTime:
+                rc = bindText(at, v.toDateTime().toString(Qt::ISODateWithMs));
+                break;
+            case QMetaType::QTime:
+                rc = bindText(at, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+                break;
+            default:
+                rc = bindText(at, v.toString());
+                break;
+            }
+        }
+        if (rc != SQLITE_OK)
+            m_bindError = sqliteError(m_h);
+    }
+
+    bool exec() override
+    {
+        if (!m_bindError.isEmpty()) {
+            m_error = m_bindError;
+            m_bindError.clear();
+            if (m_st)
+                ::sqlite3_reset(m_st);
+            return false;
+        }
+        if (!ready())
+            return false;
+        const int rc = ::sqlite3_step(m_st);
+        if (rc != SQLITE_DONE)
+            m_error = sqliteError(m_h);
+        // Reset at once: a statement left stepping would keep its lock.
+        ::sqlite3_reset(m_st);
+        return rc == SQLITE_DONE;
+    }
+
+    void releaseStatements() override { finalize(); }
+
+private:
+    // Null as the driver takes it: no value, or a null text, blob or time.
+    static bool isNull(const QVariant &v)
+    {
+        if (v.isNull())
+            return true;
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            return static_cast<const QString *>(v.constData())->isNull();
+        case QMetaType::QByteArray:
+            return static_cast<const QByteArray *>(v.constData())->isNull();
+        case QMetaType::QDateTime:
+            return !v.toDateTime().isValid();
+        case QMetaType::QTime:
+            return !v.toTime().isValid();
+        default:
+            return false;
+        }
+    }
+
+    int bindText(int at, const QString &text)
+    {
+        // A text is never NULL here (the engine takes a null pointer for NULL).
+        static const char16_t empty[1] = { 0 };
+        const void *data = text.isEmpty() ? static_cast<const void *>(empty) : text.utf16();
+        return ::sqlite3_bind_text16(m_st, at, data, int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+
+    void finalize()
+    {
+        ::sqlite3_finalize(m_st);
+        m_st = nullptr;
+    }
+
+    QByteArray m_sql;
+    sqlite3 *m_h = nullptr;
+    sqlite3_stmt *m_st = nullptr;
+    QString m_bindError;
 };
 
 // The connection's handle for a stream or writer; null with *error when there is none.
@@ -589,6 +731,17 @@ public:
             return nullptr;
         }
         return std::make_unique<SqliteRowWriter>(h, st, int(columns.size()));
+    }
+
+    std::unique_ptr<DbPreparedWrite> prepareWrite(
+        const QSqlDatabase &db, const QString &sql, QString *error) const override
+    {
+        auto w = std::make_unique<SqlitePreparedWrite>(db, sql);
+        if (!w->ready()) {
+            *error = w->error();
+            return nullptr;
+        }
+        return w;
     }
 
     bool preparesSavepoints() const override { return true; }

@@ -3,6 +3,8 @@ fdk_sources(
   DbError.cpp
   DbError.h
   DbLog.h
+  DbPreparedWrite.cpp
+  DbPreparedWrite.h
   DbQuery.cpp
   DbQuery.h
   DbRowStream.cpp

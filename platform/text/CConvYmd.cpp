@@ -1,6 +1,7 @@
 #include "platform/text/CConvYmd.h"
 
 #include <atomic>
+#include <limits>
 
 namespace
 {
@@ -12,7 +13,20 @@ std::atomic<int> g_fixedDate { 0 };
 int CConvYmd::GetNowDate()
 {
     const int fixed = g_fixedDate.load();
-    return fixed != 0 ? fixed : FromDate(QDate::currentDate());
+    return fixed != 0 ? fixed : FromDate(Now().date());
+}
+
+QDateTime CConvYmd::Now()
+{
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 minute = ms - ((ms % 60000) + 60000) % 60000;
+    thread_local qint64 offsetMinute = std::numeric_limits<qint64>::min();
+    thread_local int offset = 0;
+    if (minute != offsetMinute) {
+        offset = QDateTime::fromMSecsSinceEpoch(minute).offsetFromUtc();
+        offsetMinute = minute;
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset);
 }
 
 void CConvYmd::SetNowDate(int ymd)

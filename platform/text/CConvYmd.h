@@ -5,12 +5,17 @@
 // fixed day with SetNowDate (0 goes back to the clock).
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 class CConvYmd
 {
 public:
     static int GetNowDate();
+    // The local date-time from the clock (never the fixed day). The zone's
+    // offset is looked up once a minute, not on every call: each lookup
+    // checks the zone file again, and offsets change only at whole minutes.
+    static QDateTime Now();
     static void SetNowDate(int ymd);
 
     static int FromDate(const QDate &date);

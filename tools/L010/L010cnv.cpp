@@ -30,26 +30,32 @@ namespace
 // Every record is written under a savepoint of its own inside its step's
 // transaction: the engine journals the pages a savepoint changes, and with
 // its temporary files on disk every record wrote them out again. For the run
-// they stay in memory; the setting before is put back.
-class TempStoreInMemory
+// they stay in memory, and the page cache is large enough to hold a step's
+// changed index pages (the default 2 MiB spilled them to the log again and
+// again within one step). The settings before are put back.
+class ConvSessionSettings
 {
 public:
-    explicit TempStoreInMemory(QSqlDatabase db)
+    explicit ConvSessionSettings(QSqlDatabase db)
         : m_db(db)
-        , m_old(db.isValid() ? DbBackend::of(db).setTempStore(db, 2) : -1)
+        , m_oldTemp(db.isValid() ? DbBackend::of(db).setTempStore(db, 2) : -1)
+        , m_oldCache(db.isValid() ? DbBackend::of(db).setPageCache(db, -64 * 1024) : 0)
     {
     }
-    ~TempStoreInMemory()
+    ~ConvSessionSettings()
     {
-        if (m_old >= 0 && m_old != 2)
-            (void)DbBackend::of(m_db).setTempStore(m_db, m_old);
+        if (m_oldTemp >= 0 && m_oldTemp != 2)
+            (void)DbBackend::of(m_db).setTempStore(m_db, m_oldTemp);
+        if (m_oldCache != 0)
+            (void)DbBackend::of(m_db).setPageCache(m_db, m_oldCache);
     }
-    TempStoreInMemory(const TempStoreInMemory &) = delete;
-    TempStoreInMemory &operator=(const TempStoreInMemory &) = delete;
+    ConvSessionSettings(const ConvSessionSettings &) = delete;
+    ConvSessionSettings &operator=(const ConvSessionSettings &) = delete;
 
 private:
     QSqlDatabase m_db;
-    int m_old;
+    int m_oldTemp;
+    int m_oldCache;
 };
 
 } // namespace
@@ -917,7 +923,7 @@ int TL010Cnv::Execute(const QString &workFolder, QString *convertedSummary, QStr
     m_workFolder = workFolder;
     m_progressCounter = 0;
     QString noConnection; // a step says so itself
-    const TempStoreInMemory tempStore(Db(&noConnection));
+    const ConvSessionSettings settings(Db(&noConnection));
     convertedSummary->clear();
     errorSummary->clear();
     errorText->clear();

@@ -1,9 +1,13 @@
 #include "platform/db/DbValue.h"
 
+#include "platform/db/DbPreparedWrite.h"
 #include "platform/db/DbRowStream.h"
 
 #include "DbTestEnv.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -295,6 +299,111 @@ TEST_F(ValueFromDbTest, RowWriterWritesRowsAndReportsARefusedOne)
     EXPECT_EQ(3002, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy")).toInt());
     EXPECT_FALSE(DbRowWriter::open(db, QStringLiteral("NoTable"), { QStringLiteral("x") }, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
+}
+
+// The same values written by the driver and by a prepared write read back
+// alike: NULL and the empty text apart, numbers of every kind, texts.
+TEST_F(ValueFromDbTest, PreparedWriteStoresWhatTheDriverStores)
+{
+    QSqlDatabase db = company();
+    const bool embedded = db.driverName() == QLatin1StringView("QSQLITE");
+    struct Row {
+        QVariant number, day, name, total;
+    };
+    // clang-format off
+    const Row rows[] = {
+        { QStringLiteral("A1"), 20240401, QVariant(QMetaType::fromType<QString>()), 1200.0 },
+        { QStringLiteral(""), qlonglong(20240402), QStringLiteral(""), qlonglong(1200) },
+        { QStringLiteral("売上 "), embedded ? QVariant(true) : QVariant(5), QVariant(), 12.5 },
+        { QStringLiteral("x"), QVariant(QMetaType::fromType<qlonglong>()), QStringLiteral("得意先"), -3 },
+        { QString(QLatin1String("")), uint(7), QVariant(QMetaType::fromType<int>()), 0.0825 },
+    };
+    // clang-format on
+    const QString sql = QStringLiteral(
+        "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, cTkskNm, mTtlKngk) VALUES (?, ?, ?, ?, ?)");
+    QString error;
+    std::unique_ptr<DbPreparedWrite> w = DbPreparedWrite::prepare(db, sql, &error);
+    ASSERT_TRUE(w) << error.toStdString();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.prepare(sql));
+    int key = 0;
+    for (const Row &r : rows) {
+        ++key;
+        const QVariant values[] = { key, r.number, r.day.isNull() ? QVariant(0) : r.day, r.name, r.total };
+        for (int i = 0; i < 5; ++i) {
+            q.bindValue(i, values[i]);
+            w->bind(i, i == 0 ? QVariant(key + 100) : values[i]);
+        }
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        ASSERT_TRUE(w->exec()) << w->error().toStdString();
+    }
+    const QString read = embedded
+        ? QStringLiteral("SELECT cUrgDnpyNo, iUrgDnpyDay, cTkskNm IS NULL, cTkskNm, mTtlKngk, typeof(cUrgDnpyNo) "
+                         "|| typeof(iUrgDnpyDay) || typeof(cTkskNm) || typeof(mTtlKngk) FROM UrgDnpy WHERE iUrgEDPNo = ?")
+        : QStringLiteral("SELECT cUrgDnpyNo, iUrgDnpyDay, cTkskNm IS NULL, cTkskNm, mTtlKngk, '' FROM UrgDnpy "
+                         "WHERE iUrgEDPNo = ?");
+    const auto texts = [&](int k) {
+        QSqlQuery r(db);
+        r.prepare(read);
+        r.addBindValue(k);
+        QStringList out;
+        if (r.exec() && r.next()) {
+            for (int i = 0; i < 6; ++i)
+                out << dbvalue::toText(r.value(i));
+        }
+        return out;
+    };
+    for (int k = 1; k <= key; ++k) {
+        const QStringList driver = texts(k);
+        ASSERT_EQ(driver.size(), 6) << k;
+        EXPECT_EQ(texts(k + 100), driver) << "row " << k << ": " << driver.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(texts(1).at(2), QStringLiteral("1")) << "a null text is NULL";
+    EXPECT_EQ(texts(2).at(2), QStringLiteral("0")) << "an empty text is not NULL";
+
+    // A refused row says why in the callers' form, and the statement goes on.
+    const auto bindRow = [&](int k) {
+        w->bind(0, k);
+        for (int i = 1; i < 5; ++i)
+            w->bind(i, QVariant(0));
+    };
+    bindRow(101);
+    EXPECT_FALSE(w->exec());
+    EXPECT_TRUE(w->error().startsWith(QStringLiteral("[SQLEXCEPT]"))) << w->error().toStdString();
+    bindRow(200);
+    ASSERT_TRUE(w->exec()) << w->error().toStdString();
+    EXPECT_FALSE(DbPreparedWrite::prepare(db, QStringLiteral("INSERT INTO NoTable VALUES (?)"), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
+
+    // Statements let go (as before dropping a work table) are prepared again.
+    TDbRegistry::instance().releaseStatements(db);
+    bindRow(201);
+    ASSERT_TRUE(w->exec()) << w->error().toStdString();
+    EXPECT_EQ(2, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE iUrgEDPNo IN (200, 201)")).toInt());
+}
+
+// A kept statement does not keep its connection open: the registry closes
+// the file (no descriptor of the process stays on it), and the statement
+// then fails instead of writing through a connection that was closed.
+TEST_F(ValueFromDbTest, PreparedWriteLetsItsConnectionClose)
+{
+    QSqlDatabase db = company(QStringLiteral("Comp02"));
+    const QString file = QFileInfo(db.databaseName()).canonicalFilePath();
+    QString error;
+    std::unique_ptr<DbPreparedWrite> w
+        = DbPreparedWrite::prepare(db, QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo) VALUES (?)"), &error);
+    ASSERT_TRUE(w) << error.toStdString();
+    w->bind(0, 1);
+    ASSERT_TRUE(w->exec()) << w->error().toStdString();
+    db = QSqlDatabase();
+    TDbRegistry::instance().close(QStringLiteral("Comp02"));
+    if (!file.isEmpty()) {
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+            EXPECT_NE(fd.symLinkTarget(), file) << "the database file is still open";
+    }
+    w->bind(0, 2);
+    EXPECT_FALSE(w->exec());
 }
 
 } // namespace

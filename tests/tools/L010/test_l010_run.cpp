@@ -575,7 +575,8 @@ TEST_F(L010CnvTest, TaxRatesKeepEveryTemplateRateWithItsOwnDates)
     }
 }
 
-// Progress that notes where the connection keeps its temporary files while a step runs.
+// Progress that notes where the connection keeps its temporary files, and
+// its page cache, while a step runs.
 class TempStoreWatch : public TL010Progress
 {
 public:
@@ -585,10 +586,13 @@ public:
         QSqlQuery q(TDbRegistry::instance().current(&e));
         if (q.exec(QStringLiteral("PRAGMA temp_store")) && q.next())
             seen.insert(q.value(0).toInt());
+        if (q.exec(QStringLiteral("PRAGMA cache_size")) && q.next())
+            caches.insert(q.value(0).toInt());
     }
     void DispScale(int) override { }
     bool CheckCancel(const QString &) override { return false; }
     QSet<int> seen;
+    QSet<int> caches;
 };
 
 TEST_F(L010CnvTest, SavepointJournalsStayInMemoryForTheRunOnly)
@@ -597,11 +601,14 @@ TEST_F(L010CnvTest, SavepointJournalsStayInMemoryForTheRunOnly)
         GTEST_SKIP() << "the server keeps its own temporary files";
     QSqlDatabase db = OpenDb(QStringLiteral("CONV05"));
     ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("PRAGMA temp_store = 1")));
+    ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("PRAGMA cache_size = -3000")));
     TempStoreWatch watch;
     TL010Cnv cnv(m_ctx, &watch);
     ASSERT_EQ(Convert(cnv), TL010Cnv::Ok) << m_errorTag.toStdString();
     EXPECT_EQ(watch.seen, QSet<int>({ 2 }));
+    EXPECT_EQ(watch.caches, QSet<int>({ -64 * 1024 }));
     EXPECT_EQ(fdktest::ScalarSql(db, QStringLiteral("PRAGMA temp_store")).toInt(), 1);
+    EXPECT_EQ(fdktest::ScalarSql(db, QStringLiteral("PRAGMA cache_size")).toInt(), -3000);
 }
 
 TEST_F(L010CnvTest, CompanyFileFaultsStopTheStepWithItsTag)

@@ -323,6 +323,23 @@ TEST_F(SlipEngineTest, NumbersFollowTheCounterAndTypedNumbers)
     a.call(6, 49);
     EXPECT_EQ(a.saveBoth(), QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE cUrgDnpyNo = '000010'")).toInt(), 2);
+
+    // Without the counter row a typed number in use is refused all the same,
+    // and a free one brings the counter back at its number.
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iDnpyNoSaiShyKb = 0")));
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM Saiban WHERE iSaibanKb = 8")));
+    a.call(6, 49);
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1")), QString());
+    (void)a.setHead(20001, QStringLiteral("000010"));
+    EXPECT_EQ(a.save(false), QStringLiteral("0-2-Z303E_DNPYNO_DUPLICATE"));
+    EXPECT_EQ(count("UrgDnpy"), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Saiban WHERE iSaibanKb = 8")).toInt(), 0);
+    ASSERT_EQ(a.setHead(20001, QStringLiteral("000012")), QString());
+    EXPECT_EQ(a.save(false), QString());
+    EXPECT_EQ(count("UrgDnpy"), 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = 8")).toInt(), 12);
 }
 
 TEST_F(SlipEngineTest, TwoNewSlipsOfferedOneNumberGetTwo)

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <ostream>
+#include <thread>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -56,6 +58,34 @@ TEST(CConvYmd, DatesAsNumbers)
     EXPECT_EQ(CConvYmd::AddDays(20240228, 2), 20240301);
     EXPECT_EQ(CConvYmd::MonthEnd(20230210), 20230228);
     EXPECT_EQ(CConvYmd::MonthEnd(0), 0);
+}
+
+// The clock's local time is the system's, in a zone ahead of UTC and in one
+// behind it (each on a thread of its own: the offset is kept a minute).
+TEST(CConvYmd, NowIsTheLocalTimeOfTheZone)
+{
+    const QByteArray oldZone = qgetenv("TZ");
+    for (const char *zone : { "Asia/Tokyo", "America/New_York", "UTC" }) {
+        qputenv("TZ", zone);
+        ::tzset();
+        QDateTime before, now, after;
+        std::thread([&] {
+            before = QDateTime::currentDateTime();
+            now = CConvYmd::Now();
+            after = QDateTime::currentDateTime();
+        }).join();
+        EXPECT_LE(before.toMSecsSinceEpoch(), now.toMSecsSinceEpoch()) << zone;
+        EXPECT_LE(now.toMSecsSinceEpoch(), after.toMSecsSinceEpoch()) << zone;
+        EXPECT_EQ(now.offsetFromUtc(), after.offsetFromUtc()) << zone;
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+        EXPECT_LE(before.toString(format), now.toString(format)) << zone;
+        EXPECT_LE(now.toString(format), after.toString(format)) << zone;
+    }
+    if (oldZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldZone);
+    ::tzset();
 }
 
 TEST(CCheck, BlanksDatesAndNumbers)
