@@ -155,6 +155,63 @@ QString sqliteError(sqlite3 *h)
         QSqlError::StatementError, QString::number(::sqlite3_extended_errcode(h))));
 }
 
+// Null as the Qt driver takes it: no value, or a null text, blob or time.
+bool isDriverNull(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !v.toDateTime().isValid();
+    case QMetaType::QTime:
+        return !v.toTime().isValid();
+    default:
+        return false;
+    }
+}
+
+int bindText(sqlite3_stmt *st, int at, const QString &text)
+{
+    // A text is never NULL here (the engine takes a null pointer for NULL).
+    static const char16_t empty[1] = { 0 };
+    const void *data = text.isEmpty() ? static_cast<const void *>(empty) : text.utf16();
+    return ::sqlite3_bind_text16(st, at, data, int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+}
+
+// Binds a value at a 1-based position as the Qt driver binds it, so that a
+// row reads back the same; the engine's result code.
+int bindAsDriver(sqlite3_stmt *st, int at, const QVariant &v)
+{
+    if (isDriverNull(v))
+        return ::sqlite3_bind_null(st, at);
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return ::sqlite3_bind_int(st, at, v.toInt());
+    case QMetaType::Double:
+        return ::sqlite3_bind_double(st, at, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return ::sqlite3_bind_int64(st, at, v.toLongLong());
+    case QMetaType::QByteArray: {
+        const QByteArray *b = static_cast<const QByteArray *>(v.constData());
+        return ::sqlite3_bind_blob(st, at, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString:
+        return bindText(st, at, *static_cast<const QString *>(v.constData()));
+    case QMetaType::QDateTime:
+        return bindText(st, at, v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return bindText(st, at, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    default:
+        return bindText(st, at, v.toString());
+    }
+}
+
 // A prepared statement stepped on the connection's handle.
 class SqliteRowStream : public DbRowStream
 {
@@ -170,19 +227,7 @@ public:
     bool bind(const QVariantList &values, QString *error)
     {
         for (int i = 0; i < values.size(); ++i) {
-            const QVariant &v = values.at(i);
-            int rc;
-            if (v.isNull()) {
-                rc = ::sqlite3_bind_null(m_st, i + 1);
-            } else if (dbvalue::isInteger(v)) {
-                rc = ::sqlite3_bind_int64(m_st, i + 1, v.toLongLong());
-            } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-                rc = ::sqlite3_bind_double(m_st, i + 1, v.toDouble());
-            } else {
-                const QByteArray t = v.toString().toUtf8();
-                rc = ::sqlite3_bind_text(m_st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-            if (rc != SQLITE_OK) {
+            if (bindAsDriver(m_st, i + 1, values.at(i)) != SQLITE_OK) {
                 *error = sqliteError(m_h);
                 return false;
             }
@@ -326,43 +371,7 @@ public:
                 m_bindError = m_error;
             return;
         }
-        const int at = pos + 1;
-        int rc;
-        if (isNull(v)) {
-            rc = ::sqlite3_bind_null(m_st, at);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::Bool:
-                rc = ::sqlite3_bind_int(m_st, at, v.toInt());
-                break;
-            case QMetaType::Double:
-                rc = ::sqlite3_bind_double(m_st, at, v.toDouble());
-                break;
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-                rc = ::sqlite3_bind_int64(m_st, at, v.toLongLong());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray *b = static_cast<const QByteArray *>(v.constData());
-                rc = ::sqlite3_bind_blob(m_st, at, b->constData(), int(b->size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QString:
-                rc = bindText(at, *static_cast<const QString *>(v.constData()));
-                break;
-            case QMetaType::QDateTime:
-                rc = bindText(at, v.toDateTime().toString(Qt::ISODateWithMs));
-                break;
-            case QMetaType::QTime:
-                rc = bindText(at, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
-                break;
-            default:
-                rc = bindText(at, v.toString());
-                break;
-            }
-        }
-        if (rc != SQLITE_OK)
+        if (bindAsDriver(m_st, pos + 1, v) != SQLITE_OK)
             m_bindError = sqliteError(m_h);
     }
 
@@ -388,33 +397,6 @@ public:
     void releaseStatements() override { finalize(); }
 
 private:
-    // Null as the driver takes it: no value, or a null text, blob or time.
-    static bool isNull(const QVariant &v)
-    {
-        if (v.isNull())
-            return true;
-        switch (v.typeId()) {
-        case QMetaType::QString:
-            return static_cast<const QString *>(v.constData())->isNull();
-        case QMetaType::QByteArray:
-            return static_cast<const QByteArray *>(v.constData())->isNull();
-        case QMetaType::QDateTime:
-            return !v.toDateTime().isValid();
-        case QMetaType::QTime:
-            return !v.toTime().isValid();
-        default:
-            return false;
-        }
-    }
-
-    int bindText(int at, const QString &text)
-    {
-        // A text is never NULL here (the engine takes a null pointer for NULL).
-        static const char16_t empty[1] = { 0 };
-        const void *data = text.isEmpty() ? static_cast<const void *>(empty) : text.utf16();
-        return ::sqlite3_bind_text16(m_st, at, data, int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-
     void finalize()
     {
         ::sqlite3_finalize(m_st);
