@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -25,12 +26,6 @@ bool isZero(const QString &t)
 QString z(const QString &t)
 {
     return t.isEmpty() ? QStringLiteral("0") : t;
-}
-
-// Padded with 100 blanks, cut to the width without splitting a double-byte character.
-QByteArray padCut(const QByteArray &bytes, int width)
-{
-    return cp932::cutBytes(bytes + QByteArray(100, ' '), width);
 }
 
 // Blanks and control characters off both ends.
@@ -100,7 +95,7 @@ public:
         , m_out(out)
     {
         m_out.resize(0);
-        m_out.reserve(256);
+        m_out.reserve(512);
     }
     QByteArray cp932(const QString &text)
     {
@@ -121,16 +116,13 @@ public:
     }
     Fields &operator<<(const QByteArray &bytes)
     {
-        open();
-        m_out += bytes;
-        m_out += '"';
+        std::memcpy(field(bytes.size()), bytes.constData(), size_t(bytes.size()));
         return *this;
     }
     Fields &operator<<(const char *bytes)
     {
-        open();
-        m_out += bytes;
-        m_out += '"';
+        const size_t n = std::strlen(bytes);
+        std::memcpy(field(qsizetype(n)), bytes, n);
         return *this;
     }
     Fields &operator<<(const QString &text)
@@ -142,45 +134,68 @@ public:
     // ASCII text (numbers, codes, dates).
     Fields &operator<<(QStringView text)
     {
-        open();
-        ascii(text);
-        m_out += '"';
+        ascii(field(text.size()), text);
         return *this;
     }
     Fields &operator<<(int n)
     {
-        open();
-        m_out += QByteArray::number(n);
-        m_out += '"';
+        char t[16];
+        const int len = std::snprintf(t, sizeof t, "%d", n);
+        std::memcpy(field(len), t, size_t(len));
         return *this;
     }
     // A yyyymmdd date as yyyy/mm/dd.
     Fields &slashedDay(QStringView day)
     {
-        open();
-        ascii(day.mid(0, 4));
-        m_out += '/';
-        ascii(day.mid(4, 2));
-        m_out += '/';
-        ascii(day.mid(6, 2));
-        m_out += '"';
+        const QStringView y = day.mid(0, 4), m = day.mid(4, 2), d = day.mid(6, 2);
+        char *p = field(y.size() + m.size() + d.size() + 2);
+        p = ascii(p, y);
+        *p++ = '/';
+        p = ascii(p, m);
+        *p++ = '/';
+        ascii(p, d);
         return *this;
+    }
+    // The text in CP932, cut to width bytes without splitting a double-byte
+    // character, blanks after it up to the width. A slip's lines repeat
+    // their name and remark: the last text and its bytes are kept in last.
+    Fields &padded(const QString &text, qsizetype width, TL030Writer::Padded &last)
+    {
+        if (last.width != width || last.text != text) {
+            const QByteArray bytes = cp932(text);
+            if (m_unencodable)
+                return *this;
+            // Blanks up to the width; a longer text cut at a character's end.
+            last = { text, width, bytes.size() >= width ? cp932::cutBytes(bytes, width) : bytes };
+            if (last.bytes.size() < width && bytes.size() < width)
+                last.bytes.append(width - last.bytes.size(), ' ');
+        }
+        return *this << last.bytes;
     }
     // True when a text had a character CP932 cannot hold.
     bool unencodable() const { return m_unencodable; }
-    void end() { m_out += "\r\n"; }
+    void end() { m_out.append("\r\n", 2); }
 
 private:
-    void ascii(QStringView text)
+    static char *ascii(char *p, QStringView text)
     {
         for (const QChar c : text)
-            m_out += char(c.unicode());
+            *p++ = char(c.unicode());
+        return p;
     }
-    void open()
+    // Room for a field of n bytes after its separator and opening quote,
+    // the closing quote written: the place of its bytes.
+    char *field(qsizetype n)
     {
-        if (!m_out.isEmpty())
-            m_out += ',';
-        m_out += '"';
+        const qsizetype at = m_out.size();
+        const qsizetype open = at == 0 ? 1 : 2;
+        m_out.resize(at + open + n + 1);
+        char *p = m_out.data() + at;
+        if (open == 2)
+            *p++ = ',';
+        *p++ = '"';
+        p[n] = '"';
+        return p;
     }
 
     QHash<QString, QByteArray> &m_cache;
@@ -319,8 +334,11 @@ bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) con
           << (!isZero(drCd) && T == QLatin1String("1") ? N : amount)
           << (!isZero(drCd) && !isZero(tax) ? tax : QStringLiteral("0"))
           << (!isZero(crCd) && T == QLatin1String("1") ? N : amount)
-          << (!isZero(crCd) && !isZero(tax) ? tax : QStringLiteral("0")) << "0" << (row.at(cTky))
-          << (perAll ? QByteArray() : padCut(f.cp932(row.at(cTrhkNm)), 20));
+          << (!isZero(crCd) && !isZero(tax) ? tax : QStringLiteral("0")) << "0" << (row.at(cTky));
+        if (perAll)
+            f << QByteArray();
+        else
+            f.padded(row.at(cTrhkNm), 20, m_lastName);
         if (!perAll && m_extended)
             f << QByteArray();
     } else {
@@ -352,10 +370,13 @@ bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) con
             QString remark = trimmed(row.at(cTky));
             if (!perAll)
                 remark += QStringLiteral("　") + trimmed(row.at(cTrhkNm));
-            f << padCut(f.cp932(remark), 80);
+            f.padded(remark, 80, m_lastRemark);
         } else {
-            f << (trimmed(row.at(cTky)))
-              << (perAll ? QByteArray() : padCut(f.cp932(trimmed(row.at(cTrhkNm))), 30));
+            f << (trimmed(row.at(cTky)));
+            if (perAll)
+                f << QByteArray();
+            else
+                f.padded(trimmed(row.at(cTrhkNm)), 30, m_lastName);
         }
     }
     if (f.unencodable()) {

@@ -49,6 +49,14 @@ public:
 
     bool layoutA() const { return m_layoutA; }
 
+    // A name or remark field's last text and its bytes, cut or padded to
+    // the field's width (a slip's lines repeat them).
+    struct Padded {
+        QString text;
+        qsizetype width = -1;
+        QByteArray bytes;
+    };
+
 private:
     L030_R1DATA m_jkn;
     StKaisha m_kaisha;
@@ -56,6 +64,7 @@ private:
     bool m_layoutA;
     RateOnDay m_rateOnDay;
     mutable QHash<QString, QByteArray> m_encoded; // names and remarks in CP932
+    mutable Padded m_lastName, m_lastRemark;
 };
 
 // The journal file of one run. The lines go to a temporary file beside the
