@@ -746,12 +746,21 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             }
             // Reversed: a negative tax total on a slip that is not a red slip (2).
             h.n[SlipHead::V] = h.n[SlipHead::T] < 0 && h.n[SlipHead::V] != 2 ? 1 : 0;
-            h.partnerCd = stream->text(SlipHead::Numbers).toByteArray();
-            h.partnerNm = stream->text(SlipHead::Numbers + 1).toByteArray();
-            h.staffCd = stream->text(SlipHead::Numbers + 2).toByteArray();
-            const QByteArrayView updated = stream->text(SlipHead::Numbers + 3);
-            h.updated = updated.toByteArray();
-            h.updatedNull = updated.isNull();
+            // Slips of one partner, staff or time share the text of the
+            // slip before.
+            const SlipHead *before = heads.empty() ? nullptr : &heads.back();
+            auto textOf = [&](int c, QByteArray SlipHead::*member) {
+                const QByteArrayView t = stream->text(SlipHead::Numbers + c);
+                if (before && !t.isNull() && (before->*member) == t && !(before->*member).isNull())
+                    h.*member = before->*member;
+                else
+                    h.*member = t.toByteArray();
+                return t.isNull();
+            };
+            textOf(0, &SlipHead::partnerCd);
+            textOf(1, &SlipHead::partnerNm);
+            textOf(2, &SlipHead::staffCd);
+            h.updatedNull = textOf(3, &SlipHead::updated);
             heads.push_back(std::move(h));
         }
         if (!stream->error().isEmpty()) {
@@ -804,6 +813,8 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         if (!m_workRows)
             m_workRows = std::make_unique<L030WorkRows>();
         firstSlip = m_workRows->slips.size();
+        // About two rows a sum (a line row, a tax row per class).
+        m_workRows->rows.reserve(m_workRows->rows.size() + sums.size() + heads.size());
     } else {
         QStringList columns;
         for (const auto &c : kDnpyColumns)
@@ -934,7 +945,10 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         }
     }
     if (!writer) {
-        std::move(heads.begin(), heads.end(), std::back_inserter(m_workRows->slips));
+        if (m_workRows->slips.empty())
+            m_workRows->slips.swap(heads);
+        else
+            std::move(heads.begin(), heads.end(), std::back_inserter(m_workRows->slips));
         return true;
     }
     if (!writer->finish()) {
