@@ -711,7 +711,10 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             return false;
         }
     }
-    std::sort(lines.begin(), lines.end(), [](const LineSum &a, const LineSum &b) { return a.key < b.key; });
+    // (The engine mostly gives them in slip order already.)
+    const auto byKey = [](const LineSum &a, const LineSum &b) { return a.key < b.key; };
+    if (!std::is_sorted(lines.begin(), lines.end(), byKey))
+        std::sort(lines.begin(), lines.end(), byKey);
     std::vector<LineSum> sums;
     for (size_t i = 0; i < lines.size();) {
         LineSum g = lines[i];
@@ -730,6 +733,12 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
 
     // The selected slips.
     std::vector<SlipHead> heads;
+    {
+        size_t slips = 0;
+        for (size_t i = 0; i < sums.size(); ++i)
+            slips += i == 0 || sums[i].key[0] != sums[i - 1].key[0] ? 1 : 0;
+        heads.reserve(slips + 16);
+    }
     {
         const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, s.headsSelect(sel.where), sel.values, &err);
         if (!stream)
@@ -769,8 +778,9 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         }
     }
     // In slip order (sorted here: the engine would sort whole rows).
-    std::sort(heads.begin(), heads.end(),
-        [](const SlipHead &a, const SlipHead &b) { return a.n[SlipHead::E] < b.n[SlipHead::E]; });
+    const auto bySlip = [](const SlipHead &a, const SlipHead &b) { return a.n[SlipHead::E] < b.n[SlipHead::E]; };
+    if (!std::is_sorted(heads.begin(), heads.end(), bySlip))
+        std::sort(heads.begin(), heads.end(), bySlip);
 
     // The first slip whose partner, staff or a rate class cannot be found
     // ends the fill with the look-up's error.
