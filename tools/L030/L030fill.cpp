@@ -1534,7 +1534,7 @@ bool TL030Proc::OpenSwkSum(int mode, QString &err)
     return true;
 }
 
-bool TL030Proc::FetchSwkSum(QStringList &row, QString &err)
+bool TL030Proc::FetchSwkSum(SumRow &row, QString &err)
 {
     err.clear();
     if (!m_journal) {
