@@ -603,12 +603,10 @@ struct SlipSql {
 
     // The selected lines (kind not 0): slip, detail kind, tax kind, rate
     // class, amount, included tax and line tax (read in ten-thousandths:
-    // the engine's decimal arithmetic per line would cost more), the slip's
-    // rate class.
+    // the engine's decimal arithmetic per line would cost more).
     QString lineSelect(const QString &where) const
     {
-        return QStringLiteral("select H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2, %3, %4, %5,"
-                              " coalesce(H.iTaxRateKbCd, 0) from %6"
+        return QStringLiteral("select H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2, %3, %4, %5 from %6"
                               " inner join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo%7 and M.i%1MsKb <> 0")
             .arg(P, lineRateCd(), QStringLiteral("coalesce(M.mKngk, 0)"), QStringLiteral("coalesce(M.mZkmTaxYn, 0)"),
                 QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)"), slipFrom(), where);
@@ -655,7 +653,6 @@ using SlipHead = L030WorkRows::Slip;
 struct LineSum {
     std::array<qint32, 4> key; // slip, detail kind, tax kind, rate class
     qint64 amount, included, tax, net, zeroTaxed;
-    qint32 headCd;
 };
 
 // Half away from zero to whole units, of ten-thousandths u.
@@ -692,9 +689,9 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         if (!stream)
             return false;
         lines.reserve(1 << 16);
-        qint64 v[8];
+        qint64 v[7];
         while (stream->next()) {
-            for (int c : { 0, 1, 2, 3, 7 })
+            for (int c : { 0, 1, 2, 3 })
                 stream->integer(c, &v[c]);
             for (int c : { 4, 5, 6 }) {
                 if (!stream->units(c, &v[c])) {
@@ -704,7 +701,7 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             }
             const qint64 whole = wholeOf(v[4] - v[5]);
             lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6],
-                v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0, qint32(v[7]) });
+                v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0 });
         }
         if (!stream->error().isEmpty()) {
             err = stream->error();
@@ -900,7 +897,7 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             else
                 it->second += g.tax;
             lineTax += g.tax;
-            ownClass = ownClass || g.headCd == g.key[3];
+            ownClass = ownClass || h.n[H::HC] == g.key[3];
         }
         std::sort(byClass.begin(), byClass.end());
         const qint64 total = h.n[H::T];
@@ -1484,7 +1481,7 @@ bool TL030Proc::readJournalRows(const L030_R1DATA &jkn, int taxMethod, QString &
         const bool noAccount = rows->integer(i, 5) == 0 || rows->integer(i, 11) == 0;
         if (noAccount)
             rows->leaveOut(i);
-        if (noAccount || rows->text(i, 19).contains(QLatin1Char('"')))
+        if (noAccount || rows->bytes(i, 19).contains('"'))
             m_reports.push_back(i);
     }
     std::stable_sort(m_reports.begin(), m_reports.end(), [&rows](int a, int b) {
