@@ -19,7 +19,6 @@
 #include <QSysInfo>
 #include <QTimeZone>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -189,7 +188,7 @@ public:
     }
     ~PgRowStream() override
     {
-        ::PQclear(m_rows);
+        ::PQclear(m_row);
         ::PQclear(m_first);
         // The connection takes no other statement before the last result.
         while (!m_done) {
@@ -197,8 +196,6 @@ public:
             m_done = r == nullptr;
             ::PQclear(r);
         }
-        if (!m_cursor.isEmpty() && ::PQtransactionStatus(m_h) == PQTRANS_INTRANS)
-            ::PQclear(::PQexec(m_h, ("CLOSE " + m_cursor).constData()));
     }
 
     bool send(const QString &sql, const QVariantList &values, QString *error)
@@ -222,63 +219,32 @@ public:
             }
             ptrs[size_t(i)] = texts[size_t(i)].constData();
         }
-        QByteArray statement = text.toUtf8();
-        // Inside a transaction the rows come from a cursor in batches, the
-        // next batch asked for before the current one is read, so that the
-        // server makes rows while the caller works (a result per batch, not
-        // per row); outside one, one row at a time (single-row mode).
-        const bool cursor = ::PQtransactionStatus(m_h) == PQTRANS_INTRANS;
-        if (cursor) {
-            static std::atomic<int> serial;
-            m_cursor = "fdk_rows_" + QByteArray::number(serial++);
-            // Planned for reading every row, as the statement on its own
-            // would be (a cursor is otherwise planned for its first rows).
-            PGresult *r = ::PQexec(m_h, "SET LOCAL cursor_tuple_fraction = 1");
-            ::PQclear(r);
-            statement = "DECLARE " + m_cursor + " NO SCROLL CURSOR FOR " + statement;
-        }
+        // One row at a time (single-row mode): the server sends rows as it
+        // makes them and they are read as they come. (A cursor read in
+        // batches leaves the server idle while each batch is received.)
+        const QByteArray statement = text.toUtf8();
         if (!::PQsendQueryParams(m_h, statement.constData(), int(values.size()), types.data(), ptrs.data(), nullptr,
                 nullptr, 0)) {
             *error = pgError(nullptr, m_h);
             m_done = true;
-            m_cursor.clear();
             return false;
         }
-        if (!cursor)
-            ::PQsetSingleRowMode(m_h);
+        ::PQsetSingleRowMode(m_h);
         // The first result: a statement that cannot run fails here, as on the
         // embedded engine.
         m_first = ::PQgetResult(m_h);
         const ExecStatusType status = ::PQresultStatus(m_first);
-        const bool ran = cursor ? status == PGRES_COMMAND_OK : status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK;
-        if (m_first && !ran) {
+        if (m_first && status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
             *error = pgError(m_first, m_h);
-            m_cursor.clear();
             return false;
-        }
-        if (cursor) {
-            // The declaration's result, then the first batch asked for.
-            ::PQclear(m_first);
-            m_first = nullptr;
-            m_done = ::PQgetResult(m_h) == nullptr;
-            if (!m_done) {
-                *error = QStringLiteral("[SQLEXCEPT]unexpected result");
-                return false;
-            }
-            if (!askForBatch()) {
-                *error = m_error;
-                return false;
-            }
         }
         return true;
     }
 
     bool next() override
     {
-        if (!m_cursor.isEmpty())
-            return nextOfBatch();
-        ::PQclear(m_rows);
-        m_rows = nullptr;
+        ::PQclear(m_row);
+        m_row = nullptr;
         while (!m_done) {
             PGresult *r = m_first ? m_first : ::PQgetResult(m_h);
             m_first = nullptr;
@@ -288,7 +254,7 @@ public:
             }
             const ExecStatusType status = ::PQresultStatus(r);
             if (status == PGRES_SINGLE_TUPLE) {
-                m_rows = r;
+                m_row = r;
                 return true;
             }
             if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && m_error.isEmpty())
@@ -297,19 +263,28 @@ public:
         }
         return false;
     }
-    bool isNull(int column) const override { return ::PQgetisnull(m_rows, m_at, column) != 0; }
+    bool isNull(int column) const override { return ::PQgetisnull(m_row, 0, column) != 0; }
     bool integer(int column, qint64 *value) const override
     {
-        *value = std::strtoll(::PQgetvalue(m_rows, m_at, column), nullptr, 10);
+        const char *t = ::PQgetvalue(m_row, 0, column);
+        // The server's integer text, read without the C library's locale
+        // work; anything else as strtoll reads it.
+        const bool negative = *t == '-';
+        const char *d = negative ? t + 1 : t;
+        qint64 v = 0;
+        int n = 0;
+        for (; d[n] >= '0' && d[n] <= '9' && n < 18; ++n)
+            v = v * 10 + (d[n] - '0');
+        *value = n > 0 && d[n] == '\0' ? (negative ? -v : v) : std::strtoll(t, nullptr, 10);
         return !isNull(column);
     }
     bool units(int column, qint64 *value) const override
     {
         if (isNull(column))
             return false;
-        const Oid type = ::PQftype(m_rows, column);
+        const Oid type = ::PQftype(m_row, column);
         if (type == 700 || type == 701) { // real, double precision
-            const double d = std::strtod(::PQgetvalue(m_rows, m_at, column), nullptr);
+            const double d = std::strtod(::PQgetvalue(m_row, 0, column), nullptr);
             if (!(std::fabs(d) < 1e14))
                 return false;
             *value = std::llround(d * 10000);
@@ -321,54 +296,13 @@ public:
     {
         if (isNull(column))
             return QByteArrayView();
-        return QByteArrayView(::PQgetvalue(m_rows, m_at, column), ::PQgetlength(m_rows, m_at, column));
+        return QByteArrayView(::PQgetvalue(m_row, 0, column), ::PQgetlength(m_row, 0, column));
     }
 
 private:
-    static constexpr int kBatch = 4096;
-
-    bool askForBatch()
-    {
-        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(kBatch) + " FROM " + m_cursor;
-        if (!::PQsendQuery(m_h, fetch.constData())) {
-            m_error = pgError(nullptr, m_h);
-            return false;
-        }
-        m_done = false;
-        return true;
-    }
-
-    bool nextOfBatch()
-    {
-        if (++m_at < m_count)
-            return true;
-        if (m_done)
-            return false;
-        // The batch asked for; a short one is the last.
-        ::PQclear(m_rows);
-        m_rows = ::PQgetResult(m_h);
-        m_at = 0;
-        m_count = 0;
-        const bool ok = ::PQresultStatus(m_rows) == PGRES_TUPLES_OK;
-        if (!ok && m_error.isEmpty())
-            m_error = pgError(m_rows, m_h);
-        while (PGresult *r = ::PQgetResult(m_h))
-            ::PQclear(r);
-        m_done = true;
-        if (!ok)
-            return false;
-        m_count = ::PQntuples(m_rows);
-        if (m_count == kBatch && !askForBatch())
-            return false;
-        return m_count > 0;
-    }
-
     PGconn *m_h;
-    PGresult *m_rows = nullptr; // the current row (single-row mode) or batch (cursor)
+    PGresult *m_row = nullptr; // the current row
     PGresult *m_first = nullptr; // read by send, not handed out yet
-    int m_at = 0; // the current row of m_rows
-    int m_count = 0; // rows of the current batch
-    QByteArray m_cursor; // the cursor's name when the rows come in batches
     bool m_done = false;
 };
 

@@ -603,12 +603,10 @@ struct SlipSql {
 
     // The selected lines (kind not 0): slip, detail kind, tax kind, rate
     // class, amount, included tax and line tax (read in ten-thousandths:
-    // the engine's decimal arithmetic per line would cost more), the slip's
-    // rate class.
+    // the engine's decimal arithmetic per line would cost more).
     QString lineSelect(const QString &where) const
     {
-        return QStringLiteral("select H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2, %3, %4, %5,"
-                              " coalesce(H.iTaxRateKbCd, 0) from %6"
+        return QStringLiteral("select H.i%1EDPNo, M.i%1MsKb, coalesce(M.iTaxKb, 0), %2, %3, %4, %5 from %6"
                               " inner join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo%7 and M.i%1MsKb <> 0")
             .arg(P, lineRateCd(), QStringLiteral("coalesce(M.mKngk, 0)"), QStringLiteral("coalesce(M.mZkmTaxYn, 0)"),
                 QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)"), slipFrom(), where);
@@ -655,7 +653,6 @@ using SlipHead = L030WorkRows::Slip;
 struct LineSum {
     std::array<qint32, 4> key; // slip, detail kind, tax kind, rate class
     qint64 amount, included, tax, net, zeroTaxed;
-    qint32 headCd;
 };
 
 // Half away from zero to whole units, of ten-thousandths u.
@@ -692,9 +689,9 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         if (!stream)
             return false;
         lines.reserve(1 << 16);
-        qint64 v[8];
+        qint64 v[7];
         while (stream->next()) {
-            for (int c : { 0, 1, 2, 3, 7 })
+            for (int c : { 0, 1, 2, 3 })
                 stream->integer(c, &v[c]);
             for (int c : { 4, 5, 6 }) {
                 if (!stream->units(c, &v[c])) {
@@ -704,14 +701,17 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             }
             const qint64 whole = wholeOf(v[4] - v[5]);
             lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6],
-                v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0, qint32(v[7]) });
+                v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0 });
         }
         if (!stream->error().isEmpty()) {
             err = stream->error();
             return false;
         }
     }
-    std::sort(lines.begin(), lines.end(), [](const LineSum &a, const LineSum &b) { return a.key < b.key; });
+    // (The engine mostly gives them in slip order already.)
+    const auto byKey = [](const LineSum &a, const LineSum &b) { return a.key < b.key; };
+    if (!std::is_sorted(lines.begin(), lines.end(), byKey))
+        std::sort(lines.begin(), lines.end(), byKey);
     std::vector<LineSum> sums;
     for (size_t i = 0; i < lines.size();) {
         LineSum g = lines[i];
@@ -731,6 +731,12 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     // The selected slips.
     std::vector<SlipHead> heads;
     {
+        size_t slips = 0;
+        for (size_t i = 0; i < sums.size(); ++i)
+            slips += i == 0 || sums[i].key[0] != sums[i - 1].key[0] ? 1 : 0;
+        heads.reserve(slips + 16);
+    }
+    {
         const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, s.headsSelect(sel.where), sel.values, &err);
         if (!stream)
             return false;
@@ -746,12 +752,21 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             }
             // Reversed: a negative tax total on a slip that is not a red slip (2).
             h.n[SlipHead::V] = h.n[SlipHead::T] < 0 && h.n[SlipHead::V] != 2 ? 1 : 0;
-            h.partnerCd = stream->text(SlipHead::Numbers).toByteArray();
-            h.partnerNm = stream->text(SlipHead::Numbers + 1).toByteArray();
-            h.staffCd = stream->text(SlipHead::Numbers + 2).toByteArray();
-            const QByteArrayView updated = stream->text(SlipHead::Numbers + 3);
-            h.updated = updated.toByteArray();
-            h.updatedNull = updated.isNull();
+            // Slips of one partner, staff or time share the text of the
+            // slip before.
+            const SlipHead *before = heads.empty() ? nullptr : &heads.back();
+            auto textOf = [&](int c, QByteArray SlipHead::*member) {
+                const QByteArrayView t = stream->text(SlipHead::Numbers + c);
+                if (before && !t.isNull() && (before->*member) == t && !(before->*member).isNull())
+                    h.*member = before->*member;
+                else
+                    h.*member = t.toByteArray();
+                return t.isNull();
+            };
+            textOf(0, &SlipHead::partnerCd);
+            textOf(1, &SlipHead::partnerNm);
+            textOf(2, &SlipHead::staffCd);
+            h.updatedNull = textOf(3, &SlipHead::updated);
             heads.push_back(std::move(h));
         }
         if (!stream->error().isEmpty()) {
@@ -760,8 +775,9 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         }
     }
     // In slip order (sorted here: the engine would sort whole rows).
-    std::sort(heads.begin(), heads.end(),
-        [](const SlipHead &a, const SlipHead &b) { return a.n[SlipHead::E] < b.n[SlipHead::E]; });
+    const auto bySlip = [](const SlipHead &a, const SlipHead &b) { return a.n[SlipHead::E] < b.n[SlipHead::E]; };
+    if (!std::is_sorted(heads.begin(), heads.end(), bySlip))
+        std::sort(heads.begin(), heads.end(), bySlip);
 
     // The first slip whose partner, staff or a rate class cannot be found
     // ends the fill with the look-up's error.
@@ -804,6 +820,8 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         if (!m_workRows)
             m_workRows = std::make_unique<L030WorkRows>();
         firstSlip = m_workRows->slips.size();
+        // About two rows a sum (a line row, a tax row per class).
+        m_workRows->rows.reserve(m_workRows->rows.size() + sums.size() + heads.size());
     } else {
         QStringList columns;
         for (const auto &c : kDnpyColumns)
@@ -879,7 +897,7 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             else
                 it->second += g.tax;
             lineTax += g.tax;
-            ownClass = ownClass || g.headCd == g.key[3];
+            ownClass = ownClass || h.n[H::HC] == g.key[3];
         }
         std::sort(byClass.begin(), byClass.end());
         const qint64 total = h.n[H::T];
@@ -934,7 +952,10 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         }
     }
     if (!writer) {
-        std::move(heads.begin(), heads.end(), std::back_inserter(m_workRows->slips));
+        if (m_workRows->slips.empty())
+            m_workRows->slips.swap(heads);
+        else
+            std::move(heads.begin(), heads.end(), std::back_inserter(m_workRows->slips));
         return true;
     }
     if (!writer->finish()) {
@@ -1460,7 +1481,7 @@ bool TL030Proc::readJournalRows(const L030_R1DATA &jkn, int taxMethod, QString &
         const bool noAccount = rows->integer(i, 5) == 0 || rows->integer(i, 11) == 0;
         if (noAccount)
             rows->leaveOut(i);
-        if (noAccount || rows->text(i, 19).contains(QLatin1Char('"')))
+        if (noAccount || rows->bytes(i, 19).contains('"'))
             m_reports.push_back(i);
     }
     std::stable_sort(m_reports.begin(), m_reports.end(), [&rows](int a, int b) {
@@ -1510,7 +1531,7 @@ bool TL030Proc::OpenSwkSum(int mode, QString &err)
     return true;
 }
 
-bool TL030Proc::FetchSwkSum(QStringList &row, QString &err)
+bool TL030Proc::FetchSwkSum(SumRow &row, QString &err)
 {
     err.clear();
     if (!m_journal) {

@@ -78,23 +78,68 @@ int L030JournalRows::compare(const Row &a, const Row &b, int column) const
     return m_bytes[size_t(x)].compare(m_bytes[size_t(y)]) < 0 ? -1 : 1;
 }
 
+namespace
+{
+
+// Codes, kinds and rates are small numbers: their texts are made once.
+const std::array<QString, 1000> &smallNumbers()
+{
+    static const std::array<QString, 1000> t = [] {
+        std::array<QString, 1000> n;
+        for (int i = 0; i < 1000; ++i)
+            n[size_t(i)] = QString::number(i);
+        return n;
+    }();
+    return t;
+}
+
+// The decimal digits of v, written to end at the end of buf (24 places).
+QStringView digits(qint64 v, std::array<char16_t, 24> &buf)
+{
+    quint64 m = v < 0 ? quint64(-(v + 1)) + 1 : quint64(v);
+    char16_t *p = buf.data() + buf.size();
+    do {
+        *--p = char16_t(u'0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    if (v < 0)
+        *--p = u'-';
+    return QStringView(p, buf.data() + buf.size() - p);
+}
+
+} // namespace
+
 QString L030JournalRows::render(const Row &r, int column) const
 {
     if (r.nulls & (1u << column))
         return QString();
-    // Codes, kinds and rates are small numbers: their texts are made once.
-    static const std::array<QString, 1000> kSmall = [] {
-        std::array<QString, 1000> t;
-        for (int i = 0; i < 1000; ++i)
-            t[size_t(i)] = QString::number(i);
-        return t;
-    }();
+    const std::array<QString, 1000> &small = smallNumbers();
     const qint64 v = value(r, column);
     switch (m_kinds[size_t(column)]) {
     case Kind::Int:
-        return v >= 0 && v < 1000 ? kSmall[size_t(v)] : QString::number(v);
+        return v >= 0 && v < 1000 ? small[size_t(v)] : QString::number(v);
     case Kind::Money:
-        return v % 10000 == 0 && v >= 0 && v < 10000000 ? kSmall[size_t(v / 10000)] : dbvalue::unitsText(v);
+        return v % 10000 == 0 && v >= 0 && v < 10000000 ? small[size_t(v / 10000)] : dbvalue::unitsText(v);
+    case Kind::Text:
+    case Kind::DateTime:
+        break;
+    }
+    return m_texts[size_t(v)];
+}
+
+QStringView L030JournalRows::renderView(const Row &r, int column, int slot)
+{
+    if (r.nulls & (1u << column))
+        return QStringView();
+    const qint64 v = value(r, column);
+    switch (m_kinds[size_t(column)]) {
+    case Kind::Int:
+        return v >= 0 && v < 1000 ? QStringView(smallNumbers()[size_t(v)]) : digits(v, m_digits[size_t(slot)]);
+    case Kind::Money:
+        if (v % 10000 == 0)
+            return digits(v / 10000, m_digits[size_t(slot)]);
+        m_decimals[size_t(slot)] = dbvalue::unitsText(v);
+        return m_decimals[size_t(slot)];
     case Kind::Text:
     case Kind::DateTime:
         break;
@@ -120,7 +165,7 @@ void L030JournalRows::summarise(const std::vector<int> &groupColumns)
     m_at = 0;
 }
 
-bool L030JournalRows::nextSummary(QStringList &out)
+bool L030JournalRows::nextSummary(Texts &out)
 {
     if (m_at >= m_order.size())
         return false;
@@ -150,12 +195,11 @@ bool L030JournalRows::nextSummary(QStringList &out)
         tax += r.m[1];
     }
     m_at = end;
-    out.resize(kColumns + 2);
     for (int c = 0; c < kColumns; ++c)
-        out[c] = render(least, c);
+        out[size_t(c)] = renderView(least, c, c);
     Row sums;
     sums.m = { amount, tax };
-    out[kColumns] = render(sums, kAmount);
-    out[kColumns + 1] = render(sums, kTax);
+    out[kColumns] = renderView(sums, kAmount, kColumns);
+    out[kColumns + 1] = renderView(sums, kTax, kColumns + 1);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <vector>
@@ -52,8 +53,10 @@ public:
     // Groups the rows not left out by the columns given, in their order;
     // no columns: one group of every row (none when there is no row).
     void summarise(const std::vector<int> &groupColumns);
-    // The next summary row (25 texts); false after the last.
-    bool nextSummary(QStringList &row);
+    // The next summary row (25 texts); false after the last. The views hold
+    // until the next call.
+    using Texts = std::array<QStringView, kColumns + 2>;
+    bool nextSummary(Texts &row);
 
 private:
     // Integers and text numbers in n, the two amounts (ten-thousandths) in m.
@@ -79,6 +82,8 @@ private:
     int intern(int column, QByteArrayView bytes);
     int compare(const Row &a, const Row &b, int column) const;
     QString render(const Row &r, int column) const;
+    // The text of a column as a view; numbers are written into slot.
+    QStringView renderView(const Row &r, int column, int slot);
 
     std::array<Kind, kColumns> m_kinds;
     std::vector<Row> m_rows;
@@ -87,6 +92,10 @@ private:
     std::vector<QString> m_texts;
     QHash<QByteArray, int> m_textIndex;
     std::array<int, kColumns> m_lastText {};
+
+    // The summary row's numbers: digits, or the text of an amount with decimals.
+    std::array<std::array<char16_t, 24>, kColumns + 2> m_digits {};
+    std::array<QString, kColumns + 2> m_decimals;
 
     std::vector<int> m_order; // rows in group order
     std::vector<int> m_groupColumns;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -17,31 +18,25 @@ enum Col {
     cAmount, cTax
 };
 
-bool isZero(const QString &t)
+bool isZero(QStringView t)
 {
-    return t.isEmpty() || t == QLatin1String("0");
+    return t.isEmpty() || t == u"0";
 }
 
-QString z(const QString &t)
+QStringView z(QStringView t)
 {
-    return t.isEmpty() ? QStringLiteral("0") : t;
-}
-
-// Padded with 100 blanks, cut to the width without splitting a double-byte character.
-QByteArray padCut(const QByteArray &bytes, int width)
-{
-    return cp932::cutBytes(bytes + QByteArray(100, ' '), width);
+    return t.isEmpty() ? QStringView(u"0") : t;
 }
 
 // Blanks and control characters off both ends.
-QString trimmed(const QString &t)
+QStringView trimmed(QStringView t)
 {
     qsizetype b = 0, e = t.size();
     while (b < e && t.at(b).unicode() <= 0x20)
         ++b;
     while (e > b && t.at(e - 1).unicode() <= 0x20)
         --e;
-    return t.mid(b, e - b);
+    return t.sliced(b, e - b);
 }
 
 bool isAscii(QStringView text)
@@ -58,7 +53,7 @@ constexpr qint64 kWholeLimit = 100000000000000;
 
 // The value of a whole amount text ("-1200"); false for a decimal or a text
 // beyond the decimal type's range.
-bool wholeAmount(const QString &t, qint64 &v)
+bool wholeAmount(QStringView t, qint64 &v)
 {
     const qsizetype n = t.size();
     qsizetype i = n > 0 && t.at(0) == u'-' ? 1 : 0;
@@ -78,12 +73,12 @@ bool wholeAmount(const QString &t, qint64 &v)
 // Amount plus tax in whole yen: whole amounts (nearly all) add exactly as
 // integers; others through the decimal type, rounded half up (a sum beyond
 // its range fails there as before).
-QString grossText(const QString &amount, const QString &tax)
+QString grossText(QStringView amount, QStringView tax)
 {
     qint64 a = 0, b = 0;
     if (wholeAmount(amount, a) && wholeAmount(tax, b) && qAbs(a + b) < kWholeLimit)
         return QString::number(a + b);
-    return (_CDecimal(amount) + _CDecimal(tax)).toQString(0, 0);
+    return (_CDecimal(amount.toString()) + _CDecimal(tax.toString())).toQString(0, 0);
 }
 
 // The fields of one line, each double-quoted, separated by commas; the line
@@ -100,87 +95,106 @@ public:
         , m_out(out)
     {
         m_out.resize(0);
-        m_out.reserve(256);
+        m_out.reserve(512);
     }
-    QByteArray cp932(const QString &text)
+    QByteArray cp932(QStringView text)
     {
         if (isAscii(text))
             return text.toLatin1();
-        auto it = m_cache.constFind(text);
+        const QString key = text.toString();
+        auto it = m_cache.constFind(key);
         if (it != m_cache.constEnd())
             return *it;
         bool ok = true;
-        const QByteArray bytes = cp932::encode(text, &ok);
+        const QByteArray bytes = cp932::encode(key, &ok);
         if (!ok) {
             m_unencodable = true;
             return QByteArray();
         }
         if (m_cache.size() >= 4096)
             m_cache.clear();
-        return *m_cache.insert(text, bytes);
+        return *m_cache.insert(key, bytes);
     }
     Fields &operator<<(const QByteArray &bytes)
     {
-        open();
-        m_out += bytes;
-        m_out += '"';
+        std::memcpy(field(bytes.size()), bytes.constData(), size_t(bytes.size()));
         return *this;
     }
     Fields &operator<<(const char *bytes)
     {
-        open();
-        m_out += bytes;
-        m_out += '"';
+        const size_t n = std::strlen(bytes);
+        std::memcpy(field(qsizetype(n)), bytes, n);
         return *this;
     }
-    Fields &operator<<(const QString &text)
+    // A text: ASCII as it stands (numbers, codes, dates), others in CP932.
+    Fields &operator<<(QStringView text)
     {
         if (!isAscii(text))
             return *this << cp932(text);
-        return *this << QStringView(text);
-    }
-    // ASCII text (numbers, codes, dates).
-    Fields &operator<<(QStringView text)
-    {
-        open();
-        ascii(text);
-        m_out += '"';
+        ascii(field(text.size()), text);
         return *this;
     }
     Fields &operator<<(int n)
     {
-        open();
-        m_out += QByteArray::number(n);
-        m_out += '"';
+        char t[16];
+        const int len = std::snprintf(t, sizeof t, "%d", n);
+        std::memcpy(field(len), t, size_t(len));
         return *this;
     }
     // A yyyymmdd date as yyyy/mm/dd.
     Fields &slashedDay(QStringView day)
     {
-        open();
-        ascii(day.mid(0, 4));
-        m_out += '/';
-        ascii(day.mid(4, 2));
-        m_out += '/';
-        ascii(day.mid(6, 2));
-        m_out += '"';
+        const QStringView y = day.mid(0, 4), m = day.mid(4, 2), d = day.mid(6, 2);
+        char *p = field(y.size() + m.size() + d.size() + 2);
+        p = ascii(p, y);
+        *p++ = '/';
+        p = ascii(p, m);
+        *p++ = '/';
+        ascii(p, d);
         return *this;
+    }
+    // The text in CP932, cut to width bytes without splitting a double-byte
+    // character, blanks after it up to the width (no width: as it stands).
+    // A slip's lines repeat their name and remark: the last text and its
+    // bytes are kept in last.
+    Fields &padded(QStringView text, qsizetype width, TL030Writer::Padded &last)
+    {
+        if (last.width != width || last.text != text) {
+            const QByteArray bytes = cp932(text);
+            if (m_unencodable)
+                return *this;
+            // Blanks up to the width; a longer text cut at a character's end.
+            last = { text.toString(), width,
+                width >= 0 && bytes.size() >= width ? cp932::cutBytes(bytes, width) : bytes };
+            if (last.bytes.size() < width && bytes.size() < width)
+                last.bytes.append(width - last.bytes.size(), ' ');
+        }
+        return *this << last.bytes;
     }
     // True when a text had a character CP932 cannot hold.
     bool unencodable() const { return m_unencodable; }
-    void end() { m_out += "\r\n"; }
+    void end() { m_out.append("\r\n", 2); }
 
 private:
-    void ascii(QStringView text)
+    static char *ascii(char *p, QStringView text)
     {
         for (const QChar c : text)
-            m_out += char(c.unicode());
+            *p++ = char(c.unicode());
+        return p;
     }
-    void open()
+    // Room for a field of n bytes after its separator and opening quote,
+    // the closing quote written: the place of its bytes.
+    char *field(qsizetype n)
     {
-        if (!m_out.isEmpty())
-            m_out += ',';
-        m_out += '"';
+        const qsizetype at = m_out.size();
+        const qsizetype open = at == 0 ? 1 : 2;
+        m_out.resize(at + open + n + 1);
+        char *p = m_out.data() + at;
+        if (open == 2)
+            *p++ = ',';
+        *p++ = '"';
+        p[n] = '"';
+        return p;
     }
 
     QHash<QString, QByteArray> &m_cache;
@@ -213,21 +227,21 @@ QByteArray TL030Writer::header(const QString &appVersion, const QDateTime &now) 
     return cp932::encode(l1 + l2);
 }
 
-QString TL030Writer::partnerCode(const QStringList &row)
+QString TL030Writer::partnerCode(const Row &row)
 {
-    return row.at(cTrhkCd);
+    return row[cTrhkCd].toString();
 }
 
-QString TL030Writer::partnerName(const QStringList &row)
+QString TL030Writer::partnerName(const Row &row)
 {
-    return row.at(cTrhkNm);
+    return row[cTrhkNm].toString();
 }
 
-bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) const
+bool TL030Writer::line(const Row &row, Counters &c, QByteArray &out) const
 {
     out.resize(0);
-    QString amount = z(row.at(cAmount));
-    QString tax = z(row.at(cTax));
+    QStringView amount = z(row[cAmount]);
+    QStringView tax = z(row[cTax]);
     // The first row takes the start number, written or not; every written
     // row after it takes the next number.
     const bool first = c.rows++ == 0;
@@ -239,18 +253,17 @@ bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) con
     c.slipNo = first ? m_jkn.iKsDnpyNo : c.slipNo + 1;
     c.lineNo = 0;
 
-    const QString drCd = z(row.at(cDRTaxCd)), crCd = z(row.at(cCRTaxCd));
-    QString drSyr = z(row.at(cDRTaxSyr)), crSyr = z(row.at(cCRTaxSyr));
-    const QString sybt = row.at(cSybt), msKbn = row.at(cMsKbn);
-    QString T = drSyr != QLatin1String("3") ? drSyr : crSyr;
+    const QStringView drCd = z(row[cDRTaxCd]), crCd = z(row[cCRTaxCd]);
+    QStringView drSyr = z(row[cDRTaxSyr]), crSyr = z(row[cCRTaxSyr]);
+    const QStringView sybt = row[cSybt], msKbn = row[cMsKbn];
+    QStringView T = drSyr != u"3" ? drSyr : crSyr;
 
-    const bool follow = (sybt <= QLatin1String("2") && m_jkn.iUrgKaikeiTaxHh == 1)
-        || (sybt >= QLatin1String("4") && m_jkn.iShirKaikeiTaxHh == 1);
+    const bool follow = (sybt <= u"2" && m_jkn.iUrgKaikeiTaxHh == 1) || (sybt >= u"4" && m_jkn.iShirKaikeiTaxHh == 1);
     const int method = m_kaisha.iKaishaStt[2];
     const bool usable = method < 2;
-    const QString cPrime = method == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    const QStringView cPrime = method == 0 ? u"1" : u"0";
     const bool anyCode = !isZero(drCd) || !isZero(crCd);
-    if (T == QLatin1String("3") && anyCode && follow && usable) {
+    if (T == u"3" && anyCode && follow && usable) {
         if (!isZero(tax)) {
             if (m_layoutA) {
                 T = cPrime;
@@ -265,36 +278,37 @@ bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) con
                 QStringLiteral("17"), QStringLiteral("24"), QStringLiteral("31"), QStringLiteral("42"),
                 QStringLiteral("43"), QStringLiteral("99") };
             const bool freeA = (!isZero(drCd) && !fixedA.contains(drCd)) || (!isZero(crCd) && !fixedA.contains(crCd));
-            if (freeA && msKbn != QLatin1String("9"))
-                T = QStringLiteral("2");
+            if (freeA && msKbn != u"9")
+                T = u"2";
         } else {
             static const QStringList fixedB = { QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("16"),
                 QStringLiteral("17"), QStringLiteral("19"), QStringLiteral("24"), QStringLiteral("30"),
                 QStringLiteral("99") };
-            const bool feeKind = sybt == QLatin1String("6") && (msKbn == QLatin1String("9") || msKbn == QLatin1String("7"));
+            const bool feeKind = sybt == u"6" && (msKbn == u"9" || msKbn == u"7");
             if (!isZero(drCd) && !fixedB.contains(drCd)) {
                 if (!feeKind)
-                    drSyr = QStringLiteral("2");
+                    drSyr = u"2";
                 T = drSyr;
             }
             if (!isZero(crCd) && !fixedB.contains(crCd)) {
                 if (!feeKind)
-                    crSyr = QStringLiteral("2");
+                    crSyr = u"2";
                 T = crSyr;
             }
         }
     }
-    QString N = QStringLiteral("0");
+    QStringView N = u"0";
+    QString gross;
     if (!isZero(tax)) {
-        const QString g = grossText(amount, tax);
-        if ((m_layoutA && T == QLatin1String("1")) || (!m_layoutA && T != QLatin1String("3")))
+        gross = grossText(amount, tax);
+        if ((m_layoutA && T == u"1") || (!m_layoutA && T != u"3"))
             N = amount;
-        amount = g;
-        if (T == QLatin1String("3"))
-            tax = QStringLiteral("0");
+        amount = gross;
+        if (T == u"3")
+            tax = u"0";
     }
 
-    const QString day = row.at(cDay);
+    const QStringView day = row[cDay];
     const bool perAll = m_jkn.iSykHh == 3;
     Fields f(m_encoded, out);
     auto slipField = [&](const char *none) {
@@ -303,33 +317,33 @@ bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) con
         else
             f << (m_jkn.iDnpyNoFbnHh == 2 ? "*" : none);
     };
-    const QStringView dayView(day);
+    const QStringView zero = u"0";
     if (m_layoutA) {
-        QString rate = row.at(cDRRate);
+        QStringView rate = row[cDRRate];
+        QString rateOnDay;
         if (isZero(rate)) {
-            rate = m_rateOnDay ? m_rateOnDay(day) : QString();
-            if (rate.isEmpty())
-                rate = QStringLiteral("5");
+            rateOnDay = m_rateOnDay ? m_rateOnDay(day.toString()) : QString();
+            rate = rateOnDay.isEmpty() ? QStringView(u"5") : QStringView(rateOnDay);
         }
-        auto dept = [](const QString &d) { return d == QLatin1String("10000") ? QStringLiteral("0") : z(d); };
+        auto dept = [](QStringView d) { return d == u"10000" ? QStringView(u"0") : z(d); };
         slipField("");
-        f << dayView.mid(0, 4) << dayView.mid(4, 2) << dayView.mid(6, 2) << "0" << (T) << (rate)
-          << (z(row.at(cDRKmk))) << (z(row.at(cDRHjy))) << (dept(row.at(cDRBmn))) << (drCd)
-          << (z(row.at(cCRKmk))) << (z(row.at(cCRHjy))) << (dept(row.at(cCRBmn))) << (crCd)
-          << (!isZero(drCd) && T == QLatin1String("1") ? N : amount)
-          << (!isZero(drCd) && !isZero(tax) ? tax : QStringLiteral("0"))
-          << (!isZero(crCd) && T == QLatin1String("1") ? N : amount)
-          << (!isZero(crCd) && !isZero(tax) ? tax : QStringLiteral("0")) << "0" << (row.at(cTky))
-          << (perAll ? QByteArray() : padCut(f.cp932(row.at(cTrhkNm)), 20));
+        f << day.mid(0, 4) << day.mid(4, 2) << day.mid(6, 2) << "0" << T << rate << z(row[cDRKmk])
+          << z(row[cDRHjy]) << dept(row[cDRBmn]) << drCd << z(row[cCRKmk]) << z(row[cCRHjy])
+          << dept(row[cCRBmn]) << crCd << (!isZero(drCd) && T == u"1" ? N : amount)
+          << (!isZero(drCd) && !isZero(tax) ? tax : zero) << (!isZero(crCd) && T == u"1" ? N : amount)
+          << (!isZero(crCd) && !isZero(tax) ? tax : zero) << "0";
+        f.padded(row[cTky], -1, m_lastRemark);
+        if (perAll)
+            f << QByteArray();
+        else
+            f.padded(row[cTrhkNm], 20, m_lastName);
         if (!perAll && m_extended)
             f << QByteArray();
     } else {
         c.lineNo += 1;
-        auto swap01 = [](const QString &s) {
-            return s == QLatin1String("0") ? QStringLiteral("1") : s == QLatin1String("1") ? QStringLiteral("0") : s;
-        };
-        auto sideAmount = [&](const QString &cd, const QString &syr) {
-            if (!isZero(cd) && syr <= QLatin1String("1"))
+        auto swap01 = [](QStringView s) { return s == u"0" ? QStringView(u"1") : s == u"1" ? QStringView(u"0") : s; };
+        auto sideAmount = [&](QStringView cd, QStringView syr) {
+            if (!isZero(cd) && syr <= u"1")
                 return N;
             if (isZero(cd) && !isZero(amount))
                 return amount;
@@ -341,21 +355,26 @@ bool TL030Writer::line(const QStringList &row, Counters &c, QByteArray &out) con
         };
         slipField("0");
         f << c.lineNo;
-        f.slashedDay(dayView);
-        f << (z(row.at(cDRKmk))) << (z(row.at(cDRHjy))) << (z(row.at(cDRBmn))) << (drCd) << "0"
-          << (swap01(drSyr)) << (z(row.at(cDRRate))) << (sideAmount(drCd, drSyr))
-          << (!isZero(drCd) && !isZero(tax) ? tax : QStringLiteral("0")) << (z(row.at(cCRKmk)))
-          << (z(row.at(cCRHjy))) << (z(row.at(cCRBmn))) << (crCd) << "0" << (swap01(crSyr))
-          << (z(row.at(cCRRate))) << (sideAmount(crCd, crSyr))
-          << (!isZero(crCd) && !isZero(tax) ? tax : QStringLiteral("0"));
+        f.slashedDay(day);
+        f << z(row[cDRKmk]) << z(row[cDRHjy]) << z(row[cDRBmn]) << drCd << "0" << swap01(drSyr) << z(row[cDRRate])
+          << sideAmount(drCd, drSyr) << (!isZero(drCd) && !isZero(tax) ? tax : zero) << z(row[cCRKmk])
+          << z(row[cCRHjy]) << z(row[cCRBmn]) << crCd << "0" << swap01(crSyr) << z(row[cCRRate])
+          << sideAmount(crCd, crSyr) << (!isZero(crCd) && !isZero(tax) ? tax : zero);
         if (!m_extended) {
-            QString remark = trimmed(row.at(cTky));
-            if (!perAll)
-                remark += QStringLiteral("　") + trimmed(row.at(cTrhkNm));
-            f << padCut(f.cp932(remark), 80);
+            // The remark, a full-width blank and the name, in one field.
+            m_remark.resize(0);
+            m_remark += trimmed(row[cTky]);
+            if (!perAll) {
+                m_remark += u'\u3000';
+                m_remark += trimmed(row[cTrhkNm]);
+            }
+            f.padded(m_remark, 80, m_lastRemark);
         } else {
-            f << (trimmed(row.at(cTky)))
-              << (perAll ? QByteArray() : padCut(f.cp932(trimmed(row.at(cTrhkNm))), 30));
+            f.padded(trimmed(row[cTky]), -1, m_lastRemark);
+            if (perAll)
+                f << QByteArray();
+            else
+                f.padded(trimmed(row[cTrhkNm]), 30, m_lastName);
         }
     }
     if (f.unencodable()) {

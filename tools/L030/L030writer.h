@@ -15,8 +15,10 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QTemporaryFile>
 
+#include <array>
 #include <functional>
 
 class TL030Writer
@@ -42,12 +44,22 @@ public:
     // start number, so the first written line carries the start number + 1.
     // False when a text of the row (the partner name) holds a character
     // CP932 cannot hold: nothing is to be written.
-    [[nodiscard]] bool line(const QStringList &row, Counters &c, QByteArray &out) const;
+    // A summarised row: its 25 texts.
+    using Row = std::array<QStringView, 25>;
+    [[nodiscard]] bool line(const Row &row, Counters &c, QByteArray &out) const;
     // Partner code and name of a summarised row.
-    static QString partnerCode(const QStringList &row);
-    static QString partnerName(const QStringList &row);
+    static QString partnerCode(const Row &row);
+    static QString partnerName(const Row &row);
 
     bool layoutA() const { return m_layoutA; }
+
+    // A name or remark field's last text and its bytes, cut or padded to
+    // the field's width (a slip's lines repeat them).
+    struct Padded {
+        QString text;
+        qsizetype width = -2; // -1: no width; -2: nothing kept yet
+        QByteArray bytes;
+    };
 
 private:
     L030_R1DATA m_jkn;
@@ -56,6 +68,8 @@ private:
     bool m_layoutA;
     RateOnDay m_rateOnDay;
     mutable QHash<QString, QByteArray> m_encoded; // names and remarks in CP932
+    mutable Padded m_lastName, m_lastRemark;
+    mutable QString m_remark; // the remark field of the line being made
 };
 
 // The journal file of one run. The lines go to a temporary file beside the

@@ -206,9 +206,8 @@ TEST_F(ValueFromDbTest, RowStreamReadsTheValuesTheRowServerReads)
     EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
 }
 
-// Inside a transaction the server's rows come in batches: a long reading
-// gets every row once, in order, and a stream given up halfway leaves the
-// connection and its transaction usable.
+// Inside a transaction a long reading gets every row once, in order, and a
+// stream given up halfway leaves the connection and its transaction usable.
 TEST_F(ValueFromDbTest, RowStreamInATransactionReadsLongResultsAndStopsCleanly)
 {
     QSqlDatabase db = company();
@@ -241,6 +240,29 @@ TEST_F(ValueFromDbTest, RowStreamInATransactionReadsLongResultsAndStopsCleanly)
     ASSERT_TRUE(exec(db, QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo) VALUES (7, 'B7')")));
     EXPECT_TRUE(db.commit());
     EXPECT_EQ(1, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE iUrgEDPNo = 7")).toInt());
+}
+
+// Integers read whole to the ends of their range, negative ones too.
+TEST_F(ValueFromDbTest, RowStreamReadsIntegersWhole)
+{
+    QSqlDatabase db = company();
+    QString error;
+    std::unique_ptr<DbRowStream> s = DbRowStream::open(db,
+        QStringLiteral("SELECT -42, 0, 7, 123456789012345678, -123456789012345678, 9223372036854775807,"
+                       " -9223372036854775807, NULL"),
+        {}, &error);
+    ASSERT_TRUE(s) << error.toStdString();
+    ASSERT_TRUE(s->next()) << s->error().toStdString();
+    const qint64 expected[] = { -42, 0, 7, 123456789012345678, -123456789012345678, 9223372036854775807LL,
+        -9223372036854775807LL };
+    for (int c = 0; c < 7; ++c) {
+        qint64 v = 1;
+        EXPECT_TRUE(s->integer(c, &v)) << c;
+        EXPECT_EQ(expected[c], v) << c;
+    }
+    qint64 v = 1;
+    EXPECT_FALSE(s->integer(7, &v));
+    EXPECT_FALSE(s->next());
 }
 
 TEST_F(ValueFromDbTest, RowWriterWritesRowsAndReportsARefusedOne)

@@ -99,6 +99,17 @@ QByteArray layoutBExtended(int slip, const Entry &e)
         e.rate, e.amount, "0", sj(e.remark), padded(e.name, 30) });
 }
 
+// Layout B before the extension: the remark, a full-width blank and the
+// name in one field of 80 bytes.
+QByteArray layoutB(int slip, const Entry &e)
+{
+    const QByteArray day(e.day);
+    const std::string remark = std::string(e.remark) + "　" + e.name;
+    return quoted({ QByteArray::number(slip), "1", day.mid(0, 4) + "/" + day.mid(4, 2) + "/" + day.mid(6, 2),
+        e.dr, "0", "0", e.drCd, "0", e.drSyr, e.rate, e.amount, "0", e.cr, "0", "0", e.crCd, "0", e.crSyr,
+        e.rate, e.amount, "0", padded(remark.c_str(), 80) });
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -176,6 +187,22 @@ TEST_F(L030JournalTest, LayoutBExtendedFileIsByteExact)
     for (const Entry &e : kApril)
         expected += layoutBExtended(slip++, e);
     ExpectSameFile(expected, file.mid(h1 + 2));
+}
+
+TEST_F(L030JournalTest, LayoutBFileIsByteExact)
+{
+    Store(AprilConditions(2));
+    const L030RunResult r = Run();
+    ASSERT_TRUE(r.ok) << r.err.toStdString();
+    const QByteArray file = readAll(m_file);
+    const qsizetype h1 = file.indexOf("\r\n"), h2 = file.indexOf("\r\n", h1 + 2);
+    ASSERT_GT(h2, h1);
+    EXPECT_TRUE(file.left(h1).contains("FMTVER=\"1.00.00\""));
+    QByteArray expected;
+    int slip = 100;
+    for (const Entry &e : kApril)
+        expected += layoutB(slip++, e);
+    ExpectSameFile(expected, file.mid(h2 + 2));
 }
 
 TEST_F(L030JournalTest, LayoutAFileIsByteExact)
@@ -608,9 +635,12 @@ TEST(L030WriterTest, SlipNumberAndGrossAmountOfOneRow)
         const bool layoutA = w.format == 1;
         TL030Writer writer(j, StKaisha(), !layoutA, {});
         ASSERT_EQ(layoutA, writer.layoutA());
-        const QStringList row = { "1", "B001", "20240405", "1", "1", "134", "0", "0", "0", "3", "10", "500",
+        const QStringList texts = { "1", "B001", "20240405", "1", "1", "134", "0", "0", "0", "3", "10", "500",
             "0", "0", "0", "3", "10", w.amount, QString::fromUtf8("商品売上"), QString::fromUtf8(kYamada),
             "1", "", "0", w.amount, w.tax };
+        TL030Writer::Row row;
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = texts.at(qsizetype(i));
         TL030Writer::Counters c;
         QByteArray line;
         ASSERT_TRUE(writer.line(row, c, line));
