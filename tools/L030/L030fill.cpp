@@ -708,10 +708,18 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
             return false;
         }
     }
-    // (The engine mostly gives them in slip order already.)
+    // The engines mostly give them in slip order already: then only each
+    // slip's lines are put in order.
     const auto byKey = [](const LineSum &a, const LineSum &b) { return a.key < b.key; };
-    if (!std::is_sorted(lines.begin(), lines.end(), byKey))
+    if (std::is_sorted(lines.begin(), lines.end(), [](const LineSum &a, const LineSum &b) { return a.key[0] < b.key[0]; })) {
+        for (auto first = lines.begin(); first != lines.end();) {
+            auto last = std::find_if(first, lines.end(), [&](const LineSum &g) { return g.key[0] != first->key[0]; });
+            std::sort(first, last, byKey);
+            first = last;
+        }
+    } else {
         std::sort(lines.begin(), lines.end(), byKey);
+    }
     std::vector<LineSum> sums;
     for (size_t i = 0; i < lines.size();) {
         LineSum g = lines[i];
