@@ -94,8 +94,8 @@ public:
         : m_cache(cache)
         , m_out(out)
     {
-        m_out.resize(0);
-        m_out.reserve(512);
+        // The whole capacity is the line's room; end() cuts it to the line.
+        m_out.resize(qMax<qsizetype>(m_out.capacity(), 512));
     }
     QByteArray cp932(QStringView text)
     {
@@ -173,7 +173,12 @@ public:
     }
     // True when a text had a character CP932 cannot hold.
     bool unencodable() const { return m_unencodable; }
-    void end() { m_out.append("\r\n", 2); }
+    void end()
+    {
+        room(2);
+        std::memcpy(m_out.data() + m_len, "\r\n", 2);
+        m_out.resize(m_len + 2);
+    }
 
 private:
     static char *ascii(char *p, QStringView text)
@@ -184,11 +189,17 @@ private:
     }
     // Room for a field of n bytes after its separator and opening quote,
     // the closing quote written: the place of its bytes.
+    void room(qsizetype n)
+    {
+        if (m_len + n > m_out.size())
+            m_out.resize(qMax(m_len + n, 2 * m_out.size()));
+    }
     char *field(qsizetype n)
     {
-        const qsizetype at = m_out.size();
+        const qsizetype at = m_len;
         const qsizetype open = at == 0 ? 1 : 2;
-        m_out.resize(at + open + n + 1);
+        room(open + n + 1);
+        m_len = at + open + n + 1;
         char *p = m_out.data() + at;
         if (open == 2)
             *p++ = ',';
@@ -199,6 +210,7 @@ private:
 
     QHash<QString, QByteArray> &m_cache;
     QByteArray &m_out;
+    qsizetype m_len = 0; // bytes of the line so far
     bool m_unencodable = false;
 };
 
