@@ -649,10 +649,11 @@ struct SlipSql {
 
 using SlipHead = L030WorkRows::Slip;
 
-// The sums of a slip's lines per detail kind, tax kind and rate class.
+// The sums of a slip's lines per detail kind, tax kind and rate class: the
+// line tax, the net amount and the count of taxed lines without tax.
 struct LineSum {
     std::array<qint32, 4> key; // slip, detail kind, tax kind, rate class
-    qint64 amount, included, tax, net, zeroTaxed;
+    qint64 tax, net, zeroTaxed;
 };
 
 // Half away from zero to whole units, of ten-thousandths u.
@@ -700,7 +701,7 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
                 }
             }
             const qint64 whole = wholeOf(v[4] - v[5]);
-            lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6],
+            lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[6],
                 v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0 });
         }
         if (!stream->error().isEmpty()) {
@@ -725,8 +726,6 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         LineSum g = lines[i];
         size_t j = i + 1;
         for (; j < lines.size() && lines[j].key == g.key; ++j) {
-            g.amount += lines[j].amount;
-            g.included += lines[j].included;
             g.tax += lines[j].tax;
             g.net += lines[j].net;
             g.zeroTaxed += lines[j].zeroTaxed;
@@ -1539,7 +1538,7 @@ bool TL030Proc::OpenSwkSum(int mode, QString &err)
     return true;
 }
 
-bool TL030Proc::FetchSwkSum(SumRow &row, QString &err)
+bool TL030Proc::FetchSwkSum(L030SumRow &row, QString &err)
 {
     err.clear();
     if (!m_journal) {

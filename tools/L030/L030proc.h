@@ -28,9 +28,6 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
-
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -199,11 +196,10 @@ public:
     [[nodiscard]] bool MakeSwkTmpData2(const L030_R1DATA &jkn, qint16 taxMethod, ErrDetails &details, QString &err);
     void CloseSwkSrc();
 
-    // Summary rows of the journal rows (25 texts) in mode 1, 2, 3 or 99;
-    // a row's views hold until the next row is fetched.
-    using SumRow = std::array<QStringView, 25>;
+    // Summary rows of the journal rows in mode 1, 2, 3 or 99; a row's views
+    // hold until the next row is fetched.
     [[nodiscard]] bool OpenSwkSum(int mode, QString &err);
-    [[nodiscard]] bool FetchSwkSum(SumRow &row, QString &err);
+    [[nodiscard]] bool FetchSwkSum(L030SumRow &row, QString &err);
     void CloseSwkSum();
     // One history row per slip that gave a journal row, put in with one
     // statement from a work table of those rows.

@@ -155,7 +155,7 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         return fail();
     }
     TL030Writer::Counters c;
-    TL030Proc::SumRow row;
+    L030SumRow row;
     QByteArray line;
     while (m_proc.FetchSwkSum(row, r.err)) {
         if (!writer.line(row, c, line)) {

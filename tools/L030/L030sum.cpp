@@ -111,35 +111,28 @@ QStringView digits(qint64 v, std::array<char16_t, 24> &buf)
 
 QString L030JournalRows::render(const Row &r, int column) const
 {
-    if (r.nulls & (1u << column))
-        return QString();
-    const std::array<QString, 1000> &small = smallNumbers();
-    const qint64 v = value(r, column);
-    switch (m_kinds[size_t(column)]) {
-    case Kind::Int:
-        return v >= 0 && v < 1000 ? small[size_t(v)] : QString::number(v);
-    case Kind::Money:
-        return v % 10000 == 0 && v >= 0 && v < 10000000 ? small[size_t(v / 10000)] : dbvalue::unitsText(v);
-    case Kind::Text:
-    case Kind::DateTime:
-        break;
-    }
-    return m_texts[size_t(v)];
+    const Kind kind = m_kinds[size_t(column)];
+    if (!(r.nulls & (1u << column)) && (kind == Kind::Text || kind == Kind::DateTime))
+        return m_texts[size_t(value(r, column))];
+    std::array<char16_t, 24> buf;
+    QString decimals;
+    return view(r, column, buf, decimals).toString();
 }
 
-QStringView L030JournalRows::renderView(const Row &r, int column, int slot)
+QStringView L030JournalRows::view(
+    const Row &r, int column, std::array<char16_t, 24> &buf, QString &decimals) const
 {
     if (r.nulls & (1u << column))
         return QStringView();
     const qint64 v = value(r, column);
     switch (m_kinds[size_t(column)]) {
     case Kind::Int:
-        return v >= 0 && v < 1000 ? QStringView(smallNumbers()[size_t(v)]) : digits(v, m_digits[size_t(slot)]);
+        return v >= 0 && v < 1000 ? QStringView(smallNumbers()[size_t(v)]) : digits(v, buf);
     case Kind::Money:
         if (v % 10000 == 0)
-            return digits(v / 10000, m_digits[size_t(slot)]);
-        m_decimals[size_t(slot)] = dbvalue::unitsText(v);
-        return m_decimals[size_t(slot)];
+            return digits(v / 10000, buf);
+        decimals = dbvalue::unitsText(v);
+        return decimals;
     case Kind::Text:
     case Kind::DateTime:
         break;
@@ -165,7 +158,7 @@ void L030JournalRows::summarise(const std::vector<int> &groupColumns)
     m_at = 0;
 }
 
-bool L030JournalRows::nextSummary(Texts &out)
+bool L030JournalRows::nextSummary(L030SumRow &out)
 {
     if (m_at >= m_order.size())
         return false;
@@ -196,10 +189,10 @@ bool L030JournalRows::nextSummary(Texts &out)
     }
     m_at = end;
     for (int c = 0; c < kColumns; ++c)
-        out[size_t(c)] = renderView(least, c, c);
+        out[size_t(c)] = view(least, c, m_digits[size_t(c)], m_decimals[size_t(c)]);
     Row sums;
     sums.m = { amount, tax };
-    out[kColumns] = renderView(sums, kAmount, kColumns);
-    out[kColumns + 1] = renderView(sums, kTax, kColumns + 1);
+    out[kColumns] = view(sums, kAmount, m_digits[kColumns], m_decimals[kColumns]);
+    out[kColumns + 1] = view(sums, kTax, m_digits[kColumns + 1], m_decimals[kColumns + 1]);
     return true;
 }

@@ -11,7 +11,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
+#include "tools/L030/L030types.h"
 
 #include <array>
 #include <vector>
@@ -53,10 +53,10 @@ public:
     // Groups the rows not left out by the columns given, in their order;
     // no columns: one group of every row (none when there is no row).
     void summarise(const std::vector<int> &groupColumns);
-    // The next summary row (25 texts); false after the last. The views hold
-    // until the next call.
-    using Texts = std::array<QStringView, kColumns + 2>;
-    bool nextSummary(Texts &row);
+    // The next summary row; false after the last. The views hold until the
+    // next call.
+    bool nextSummary(L030SumRow &row);
+    static_assert(std::tuple_size_v<L030SumRow> == kColumns + 2);
 
 private:
     // Integers and text numbers in n, the two amounts (ten-thousandths) in m.
@@ -82,8 +82,9 @@ private:
     int intern(int column, QByteArrayView bytes);
     int compare(const Row &a, const Row &b, int column) const;
     QString render(const Row &r, int column) const;
-    // The text of a column as a view; numbers are written into slot.
-    QStringView renderView(const Row &r, int column, int slot);
+    // The text of a column as a view: numbers written into digits, an
+    // amount with decimals into decimals.
+    QStringView view(const Row &r, int column, std::array<char16_t, 24> &digits, QString &decimals) const;
 
     std::array<Kind, kColumns> m_kinds;
     std::vector<Row> m_rows;

@@ -5,8 +5,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <array>
+
+// A summarised journal row as the file's writer takes it: the 23 journal
+// columns, then the summed amount and tax, as the row server's texts.
+using L030SumRow = std::array<QStringView, 25>;
 
 // Creation conditions, the one row of KkoSwkSksJkn (iJknCd 1).
 struct L030_R1DATA {

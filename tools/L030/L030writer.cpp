@@ -187,13 +187,14 @@ private:
             *p++ = char(c.unicode());
         return p;
     }
-    // Room for a field of n bytes after its separator and opening quote,
-    // the closing quote written: the place of its bytes.
+    // Room for n more bytes of the line.
     void room(qsizetype n)
     {
         if (m_len + n > m_out.size())
             m_out.resize(qMax(m_len + n, 2 * m_out.size()));
     }
+    // Room for a field of n bytes after its separator and opening quote,
+    // the closing quote written: the place of its bytes.
     char *field(qsizetype n)
     {
         const qsizetype at = m_len;
@@ -239,17 +240,17 @@ QByteArray TL030Writer::header(const QString &appVersion, const QDateTime &now) 
     return cp932::encode(l1 + l2);
 }
 
-QString TL030Writer::partnerCode(const Row &row)
+QString TL030Writer::partnerCode(const L030SumRow &row)
 {
     return row[cTrhkCd].toString();
 }
 
-QString TL030Writer::partnerName(const Row &row)
+QString TL030Writer::partnerName(const L030SumRow &row)
 {
     return row[cTrhkNm].toString();
 }
 
-bool TL030Writer::line(const Row &row, Counters &c, QByteArray &out) const
+bool TL030Writer::line(const L030SumRow &row, Counters &c, QByteArray &out) const
 {
     out.resize(0);
     QStringView amount = z(row[cAmount]);

@@ -15,10 +15,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 #include <QTemporaryFile>
 
-#include <array>
 #include <functional>
 
 class TL030Writer
@@ -44,12 +42,10 @@ public:
     // start number, so the first written line carries the start number + 1.
     // False when a text of the row (the partner name) holds a character
     // CP932 cannot hold: nothing is to be written.
-    // A summarised row: its 25 texts.
-    using Row = std::array<QStringView, 25>;
-    [[nodiscard]] bool line(const Row &row, Counters &c, QByteArray &out) const;
+    [[nodiscard]] bool line(const L030SumRow &row, Counters &c, QByteArray &out) const;
     // Partner code and name of a summarised row.
-    static QString partnerCode(const Row &row);
-    static QString partnerName(const Row &row);
+    static QString partnerCode(const L030SumRow &row);
+    static QString partnerName(const L030SumRow &row);
 
     bool layoutA() const { return m_layoutA; }
 

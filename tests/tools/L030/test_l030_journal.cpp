@@ -638,7 +638,7 @@ TEST(L030WriterTest, SlipNumberAndGrossAmountOfOneRow)
         const QStringList texts = { "1", "B001", "20240405", "1", "1", "134", "0", "0", "0", "3", "10", "500",
             "0", "0", "0", "3", "10", w.amount, QString::fromUtf8("商品売上"), QString::fromUtf8(kYamada),
             "1", "", "0", w.amount, w.tax };
-        TL030Writer::Row row;
+        L030SumRow row;
         for (size_t i = 0; i < row.size(); ++i)
             row[i] = texts.at(qsizetype(i));
         TL030Writer::Counters c;
