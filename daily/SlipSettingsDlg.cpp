@@ -229,6 +229,11 @@ StSlipSettings TSlipSettingsDlg::Snapshot() const
     QString t;
     auto get = [&](long code) {
         m_proc->GetKinouStt(code, t);
+        // A mark never stored reads as the screen shows it.
+        if (t.isNull())
+            for (const auto &c : checkSettings())
+                if (c.setting == code)
+                    return c.onWhenUnset ? 1 : 0;
         return num(t);
     };
     s.s1095 = get(1095);

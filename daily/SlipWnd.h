@@ -597,6 +597,9 @@ protected:
     virtual void TakeArgKeys(const StARGINFO &) { }
     // After the first display (arguments of another function ...).
     virtual void AfterShow() { }
+    // Another slip (a new one, too) replaced the shown one by a move: what
+    // another function asked of the slip it opened the window with ends.
+    virtual void SlipLeft() { }
     // The screen was built (at the show and after a layout change): what the
     // screen definition cannot say of a control.
     virtual void ScreenBuilt() { }

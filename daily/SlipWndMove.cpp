@@ -85,6 +85,7 @@ void TSlipWnd::restoreKey(long edp, const QString &no, long date, int row)
 
 void TSlipWnd::afterMove()
 {
+    SlipLeft();
     DisplayAll();
     iModified = 0;
     iLineModified = 0;

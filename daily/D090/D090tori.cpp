@@ -283,6 +283,12 @@ void TD090Torikomi::WriteErrLog(int rowNo, const QString &text)
     // Message codes: "0000E_..." or Z, three digits, E or W, "_", up to ";".
     static const QRegularExpression code(
         QStringLiteral("(0000E_|Z\\d{3}[EW]_|D\\d{3}[EW]_)"), QRegularExpression::CaseInsensitiveOption);
+    if (!code.match(text).hasMatch()) {
+        // A failure without a message code (a database failure): its text.
+        if (!text.isEmpty())
+            writeLog(m_errLog.get(), u8("行番号[%1] %2\r\n").arg(rowNo).arg(QString(text).remove(QLatin1Char('\n'))));
+        return;
+    }
     qsizetype from = 0;
     for (int n = 0; n < 3000; ++n) {
         const QRegularExpressionMatch m = code.match(text, from);
@@ -292,7 +298,17 @@ void TD090Torikomi::WriteErrLog(int rowNo, const QString &text)
         qsizetype end = text.indexOf(QLatin1Char(';'), start);
         if (end < 0)
             end = text.size();
-        const QString c = text.mid(start, end - start).left(40);
+        QString c = text.mid(start, end - start).left(40);
+        // The deposit object's refusals of a reconciliation tell the window's
+        // operator to save again; the import's log has its own texts.
+        static const char *const kImportTexts[][2] = {
+            { "D090E_KSHKM_ZUMI", "D090E_TORIKOMI_KSHKM_ZUMI" },
+            { "D090E_KSHKM_TKSK", "D090E_TORIKOMI_KSHKM_TKSK" },
+            { "D090E_KSHKM_NOURG", "D090E_TORIKOMI_KSHKM_NOURG" },
+        };
+        for (const auto &t : kImportTexts)
+            if (c.compare(QLatin1String(t[0]), Qt::CaseInsensitive) == 0)
+                c = QLatin1String(t[1]);
         // The business object places its messages "line-item-": line 0 the
         // header, n line n; the item counts from 1 in its item table.
         int pos = 0, line = 0;
@@ -345,7 +361,7 @@ void TD090Torikomi::WriteTorikomiLog(int rowNo, int kind, bool found, const QStr
     case collect::SokuhoTorikeshi:
         if (found && errText.isEmpty()) {
             content = u8("【速報】で登録した入金伝票を削除しました。");
-        } else if (!found) {
+        } else if (!found && errText.isEmpty()) {
             emptyAll();
             if (on) {
                 content = u8("取消対象となる速報情報がありませんでした。");
@@ -416,55 +432,86 @@ bool TD090Torikomi::setLine(int pos, const QString &value, QString &err)
     return doProc(1, stored ? 34 : 18, 1, pos, err);
 }
 
+TD090Torikomi::Look TD090Torikomi::lookUp(const QString &table, const QString &column, const QString &condition,
+    const QVariantList &values, QString *value, QString &err) const
+{
+    value->clear();
+    if (LookupFault) {
+        err = LookupFault(table);
+        if (!err.isEmpty())
+            return Look::Failed;
+    }
+    TqcomGeneralHelper g;
+    err.clear();
+    QStringList data = { column };
+    if (g.DoProcAlter(table, 0, 6, &data, 1, err) < 0)
+        return Look::Failed;
+    data = QStringList { condition };
+    if (g.DoProcAlter(table, 0, 0, &data, 1, values, err) < 0)
+        return Look::Failed;
+    data = QStringList(1, QString());
+    if (g.DoProcAlter(table, 0, 3, &data, 1, err) < 0) {
+        // The end of the rows is "none"; any other answer is a failure.
+        if (!err.contains(QLatin1String("Z000N_READ_EOF")))
+            return Look::Failed;
+        err.clear();
+        return Look::None;
+    }
+    err.clear();
+    *value = data.at(0);
+    return Look::Found;
+}
+
 QString TD090Torikomi::lookup(
     const QString &table, const QString &column, const QString &keyColumn, qint64 key) const
 {
-    TqcomGeneralHelper g;
-    QString err;
-    QStringList data = { column };
-    if (g.DoProcAlter(table, 0, 6, &data, 1, err) < 0)
-        return QString();
-    data = QStringList { keyColumn + QStringLiteral(" = ?") };
-    if (g.DoProcAlter(table, 0, 0, &data, 1, QVariantList { key }, err) < 0)
-        return QString();
-    data = QStringList(1, QString());
-    if (g.DoProcAlter(table, 0, 3, &data, 1, err) < 0)
-        return QString();
-    return data.at(0);
+    QString value, err;
+    (void)lookUp(table, column, keyColumn + QStringLiteral(" = ?"), { key }, &value, err);
+    return value;
 }
 
-QString TD090Torikomi::staffCode(const collect::StCollectRow &row) const
+bool TD090Torikomi::lookupKey(
+    const QString &table, const QString &column, const QString &keyColumn, qint64 key, QString *value, QString &err) const
 {
-    qint64 staff = 0;
+    return lookUp(table, column, keyColumn + QStringLiteral(" = ?"), { key }, value, err) != Look::Failed;
+}
+
+bool TD090Torikomi::staffCode(const collect::StCollectRow &row, QString *code, QString &err) const
+{
+    code->clear();
     const qint64 slip = row.number.slipNo, customer = row.number.customerNo;
+    const auto number = [&](const char *table, const char *column, const char *key, qint64 n, qint64 *out) {
+        QString v;
+        const bool ok = lookupKey(QLatin1String(table), QLatin1String(column), QLatin1String(key), n, &v, err);
+        *out = v.toLongLong();
+        return ok;
+    };
+    qint64 staff = 0;
+    bool ok = true;
     switch (m_stt.tntshMode) {
     case 0:
-        return m_stt.tntshCd;
+        *code = m_stt.tntshCd;
+        return true;
     case 1:
-        staff = lookup(
-            QStringLiteral("UrgDnpy"), QStringLiteral("iJshTntshEDPNo"), QStringLiteral("iUrgEDPNo"), slip)
-                    .toLongLong();
+        ok = number("UrgDnpy", "iJshTntshEDPNo", "iUrgEDPNo", slip, &staff);
         break;
     case 2:
-        staff = lookup(
-            QStringLiteral("Tksk"), QStringLiteral("iJshTntshEDPNo"), QStringLiteral("iTkskEDPNo"), customer)
-                    .toLongLong();
+        ok = number("Tksk", "iJshTntshEDPNo", "iTkskEDPNo", customer, &staff);
         break;
     case 3: {
-        const qint64 c = lookup(
-            QStringLiteral("UrgDnpy"), QStringLiteral("iTkskEDPNo"), QStringLiteral("iUrgEDPNo"), slip)
-                             .toLongLong();
-        staff = lookup(
-            QStringLiteral("Tksk"), QStringLiteral("iJshTntshEDPNo"), QStringLiteral("iTkskEDPNo"), c)
-                    .toLongLong();
+        qint64 c = 0;
+        ok = number("UrgDnpy", "iTkskEDPNo", "iUrgEDPNo", slip, &c)
+            && number("Tksk", "iJshTntshEDPNo", "iTkskEDPNo", c, &staff);
         break;
     }
     default:
         break;
     }
-    return staff > 0 ? lookup(QStringLiteral("Tntsh"), QStringLiteral("cJshTntshCd"),
-               QStringLiteral("iJshTntshEDPNo"), staff)
-                     : QString();
+    if (!ok)
+        return false;
+    return staff <= 0
+        || lookupKey(QStringLiteral("Tntsh"), QStringLiteral("cJshTntshCd"), QStringLiteral("iJshTntshEDPNo"),
+            staff, code, err);
 }
 
 QString TD090Torikomi::bikouText(int kind) const
@@ -477,27 +524,20 @@ QString TD090Torikomi::bikouText(int kind) const
     return b + label;
 }
 
-bool TD090Torikomi::findSokuho(const QString &paymentNo, long amount, qint64 *edp)
+TD090Torikomi::Look TD090Torikomi::findSokuho(const QString &paymentNo, long amount, qint64 *edp, QString &err)
 {
-    TqcomGeneralHelper g;
-    QString err;
-    const QString table = QStringLiteral("NyknDnpy");
-    QStringList data = { QStringLiteral("iNyknEDPNo") };
-    if (g.DoProcAlter(table, 0, 6, &data, 1, err) < 0)
-        return false;
-    data = QStringList { QStringLiteral("cHrkmNo = ? AND mTtlKngk = ?") };
-    if (g.DoProcAlter(table, 0, 0, &data, 1, QVariantList { paymentNo, qlonglong(amount) }, err) < 0)
-        return false;
-    data = QStringList(1, QString());
-    if (g.DoProcAlter(table, 0, 3, &data, 1, err) < 0 || data.at(0).isEmpty())
-        return false;
-    *edp = data.at(0).toLongLong();
+    QString value;
+    const Look look = lookUp(QStringLiteral("NyknDnpy"), QStringLiteral("iNyknEDPNo"),
+        QStringLiteral("cHrkmNo = ? AND mTtlKngk = ?"), { paymentNo, qlonglong(amount) }, &value, err);
+    if (look != Look::Found || value.isEmpty())
+        return look == Look::Failed ? look : Look::None;
+    *edp = value.toLongLong();
     // Load it into the buffer.
     m_buf = QStringList();
     if (!doProc(6, 50, 0, 0, err) || !doProc(6, 49, 0, 0, err))
-        return false;
+        return Look::Failed;
     m_buf[0] = QStringLiteral("[=%1]").arg(*edp);
-    return doProc(0, 0, 0, 0, err) && doProc(0, 3, 0, 0, err);
+    return doProc(0, 0, 0, 0, err) && doProc(0, 3, 0, 0, err) ? Look::Found : Look::Failed;
 }
 
 int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
@@ -528,18 +568,6 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
         return -1;
     }
     const bool on = m_stt.sokuho != 0;
-    qint64 found = 0;
-    const bool isFound = (kind == collect::Kakutei || kind == collect::SokuhoTorikeshi)
-        && findSokuho(row.paymentNo, row.amount, &found);
-    // Customers repeat over a file: each code is looked up once a run.
-    auto cached = m_tkskCd.constFind(row.number.customerNo);
-    if (cached == m_tkskCd.constEnd())
-        cached = m_tkskCd.insert(row.number.customerNo,
-            lookup(QStringLiteral("Tksk"), QStringLiteral("cTkskCd"), QStringLiteral("iTkskEDPNo"),
-                row.number.customerNo));
-    const QString tkskCd = *cached;
-    const QString urgNo = lookup(QStringLiteral("UrgDnpy"), QStringLiteral("cUrgDnpyNo"),
-        QStringLiteral("iUrgEDPNo"), row.number.slipNo);
     const QString date = QString::number(collect::DepositDate(row, m_stt.dateMode, m_stt.fixedDate));
     const QString key = QStringLiteral("%1|%2|%3|%4|%5")
                             .arg(kind)
@@ -548,6 +576,36 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
                             .arg(row.date1)
                             .arg(row.fields.value(2).trimmed());
     QString err;
+    // A look-up that fails stops the row: taken for "none" it would register
+    // a second deposit beside a preliminary one, or one without its customer.
+    const auto lookupFailed = [&] {
+        m_buf = QStringList();
+        WriteErrLog(r, err);
+        WriteTorikomiLog(r, kind, false, QString(), QString(), QString(), QString(), err);
+        return -1;
+    };
+    qint64 found = 0;
+    bool isFound = false;
+    if (kind == collect::Kakutei || kind == collect::SokuhoTorikeshi) {
+        const Look look = findSokuho(row.paymentNo, row.amount, &found, err);
+        if (look == Look::Failed)
+            return lookupFailed();
+        isFound = look == Look::Found;
+    }
+    // Customers repeat over a file: each code is looked up once a run.
+    auto cached = m_tkskCd.constFind(row.number.customerNo);
+    if (cached == m_tkskCd.constEnd()) {
+        QString code;
+        if (!lookupKey(QStringLiteral("Tksk"), QStringLiteral("cTkskCd"), QStringLiteral("iTkskEDPNo"),
+                row.number.customerNo, &code, err))
+            return lookupFailed();
+        cached = m_tkskCd.insert(row.number.customerNo, code);
+    }
+    const QString tkskCd = *cached;
+    QString urgNo;
+    if (!lookupKey(QStringLiteral("UrgDnpy"), QStringLiteral("cUrgDnpyNo"), QStringLiteral("iUrgEDPNo"),
+            row.number.slipNo, &urgNo, err))
+        return lookupFailed();
     bool failed = false;
     if ((!isFound && (kind == collect::Kakutei || kind == collect::Yubin || kind == collect::Teisei))
         || (kind == collect::Sokuho && on)) {
@@ -559,8 +617,9 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
             err.clear();
         } else {
             m_prepared = true;
-            const bool walked = doProc(1, 273, 0, 0, err) && setHead(HDay, date, err)
-                && setHead(HTkskCd, tkskCd, err) && setHead(HTntsh, staffCode(row), err)
+            QString staff;
+            const bool walked = staffCode(row, &staff, err) && doProc(1, 273, 0, 0, err)
+                && setHead(HDay, date, err) && setHead(HTkskCd, tkskCd, err) && setHead(HTntsh, staff, err)
                 && setHead(HFsn1, QString::number(m_stt.fsn1), err)
                 && setHead(HFsn2, QString::number(m_stt.fsn2), err) && doProc(1, 274, 1, 0, err)
                 && setLine(LGyou, QStringLiteral("1"), err)
@@ -864,9 +923,10 @@ QString TD090Torikomi::FormatPreviewAmount(const QString &text)
 
 void TD090Torikomi::CheckAll(QList<StD090ConveniData> &rows, bool on)
 {
-    // A row that cannot be imported keeps its mark off.
+    // Every row, whatever its verdict: the run then reports each row that
+    // cannot be imported, and stops at another company's data.
     for (StD090ConveniData &d : rows)
-        d.checked = on && d.importable;
+        d.checked = on;
 }
 
 QList<bool> TD090Torikomi::Marks(const QList<StD090ConveniData> &rows)

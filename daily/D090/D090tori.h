@@ -24,7 +24,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class TCsvMgr;
@@ -140,7 +142,8 @@ public:
     QString FormatPreviewDate(const QString &text) const;
     static QString FormatPreviewTime(const QString &text);
     static QString FormatPreviewAmount(const QString &text);
-    // "Select all" marks the rows that can be imported; "clear" every row.
+    // "Select all" marks every row (a row that cannot be imported is refused
+    // by the run, which logs it); "clear" unmarks every row.
     static void CheckAll(QList<StD090ConveniData> &rows, bool on);
     // The marks the run takes.
     static QList<bool> Marks(const QList<StD090ConveniData> &rows);
@@ -161,13 +164,26 @@ public:
     bool Stopped() const { return m_stopped; }
     bool Aborted() const { return m_aborted; }
 
+    // Test seam: a look-up of a table fails with the text this answers (empty: it runs).
+    std::function<QString(const QString &table)> LookupFault;
+
 private:
-    bool findSokuho(const QString &paymentNo, long amount, qint64 *edp);
+    // A look-up answers found (the value), none, or failed (err says why).
+    enum class Look { Found, None, Failed };
+    Look lookUp(const QString &table, const QString &column, const QString &condition, const QVariantList &values,
+        QString *value, QString &err) const;
+    // Found or none (value empty): true; failed: false.
+    bool lookupKey(const QString &table, const QString &column, const QString &keyColumn, qint64 key,
+        QString *value, QString &err) const;
+    // The deposit of a preliminary report with this payment number and
+    // amount, loaded into the buffer when found.
+    Look findSokuho(const QString &paymentNo, long amount, qint64 *edp, QString &err);
     bool doProc(long ctrl, long sub, long row, long field, QString &err);
     bool setHead(int pos, const QString &value, QString &err);
     bool setLine(int pos, const QString &value, QString &err);
+    // The preview's look-up: empty for none or a failure.
     QString lookup(const QString &table, const QString &column, const QString &keyColumn, qint64 key) const;
-    QString staffCode(const collect::StCollectRow &row) const;
+    bool staffCode(const collect::StCollectRow &row, QString *code, QString &err) const;
     QString bikouText(int kind) const;
     void writeLog(TCsvMgr *log, const QString &text);
 

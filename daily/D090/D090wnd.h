@@ -85,6 +85,7 @@ protected:
     QList<Jump> JumpTable() const override;
     void TakeArgKeys(const StARGINFO &info) override;
     void AfterShow() override;
+    void SlipLeft() override;
     bool BeforeSave() override;
     void AfterSave() override;
     TSlipPrn *SlipPrinter() override;

@@ -48,6 +48,13 @@ void TD090WndFrm::AfterShow()
     DisplayAll();
 }
 
+// The request belongs to the new deposit the window was opened with: a
+// deposit typed after 新規 (or after moving away and back) pays nothing of it.
+void TD090WndFrm::SlipLeft()
+{
+    dropRequest();
+}
+
 void TD090WndFrm::dropRequest()
 {
     sArgKey2.clear();

@@ -20,6 +20,9 @@ const QString kGone = QStringLiteral("Z000E_DELETE_ANOTHERUSER");
 const QString kSalesGone = QStringLiteral("D090E_KSHKM_NOURG");
 const QString kMarked = QStringLiteral("D090E_KSHKM_ZUMI");
 
+// The customer a sales slip is billed to.
+const char kBilledTo[] = "CASE WHEN iSkyTkskEDPNo <> 0 THEN iSkyTkskEDPNo ELSE iTkskEDPNo END";
+
 bool exec(QSqlQuery &q, const QString &sql, const QVariantList &values, const char *step, QString *dbError)
 {
     if (dbquery::run(q, sql, values))
@@ -91,7 +94,8 @@ bool release(const QSqlDatabase &db, qint64 nyknEdp, bool changed, int *released
     QSqlQuery q(db);
     const QString sql = changed
         ? QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 0, iKshkmNyknEDPNo = 0 WHERE iKshkmNyknEDPNo = ? "
-                         "AND iTkskEDPNo <> (SELECT n.iTkskEDPNo FROM NyknDnpy n WHERE n.iNyknEDPNo = ?)")
+                         "AND %1 <> (SELECT n.iTkskEDPNo FROM NyknDnpy n WHERE n.iNyknEDPNo = ?)")
+              .arg(QLatin1String(kBilledTo))
         : QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 0, iKshkmNyknEDPNo = 0 WHERE iKshkmNyknEDPNo = ?");
     const QVariantList values = changed ? QVariantList { nyknEdp, nyknEdp } : QVariantList { nyknEdp };
     if (!exec(q, sql, values, "sales release", dbError))
@@ -108,11 +112,11 @@ bool release(const QSqlDatabase &db, qint64 nyknEdp, bool changed, int *released
     return true;
 }
 
-bool salesCustomer(const QSqlDatabase &db, qint64 urgEdp, qint64 *tkskEdp, QString *dbError)
+bool billedCustomer(const QSqlDatabase &db, qint64 urgEdp, qint64 *tkskEdp, QString *dbError)
 {
     QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("SELECT iTkskEDPNo FROM UrgDnpy WHERE iUrgEDPNo = ?"), { urgEdp },
-            "sales customer", dbError))
+    if (!exec(q, QStringLiteral("SELECT %1 FROM UrgDnpy WHERE iUrgEDPNo = ?").arg(QLatin1String(kBilledTo)),
+            { urgEdp }, "sales customer", dbError))
         return false;
     *tkskEdp = q.next() ? q.value(0).toLongLong() : 0;
     return true;

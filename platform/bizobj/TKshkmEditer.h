@@ -12,9 +12,12 @@
 // it); marking a deposit that is gone with "Z000E_DELETE_ANOTHERUSER". A refusal
 // changes nothing.
 //
+// A deposit pays the sales slips billed to its customer: a branch's slip
+// billed through its head office is paid by a deposit of the head office.
 // A sales slip marked by a deposit's save keeps that deposit's number with
 // its mark (UrgDnpy.iKshkmNyknEDPNo): deleting the deposit, or changing its
-// customer away from the sales slip's, takes the mark off again (release).
+// customer away from the sales slip's billing customer, takes the mark off
+// again (release).
 // A mark set by hand (the editor) names no deposit; removing a mark
 // forgets the deposit too.
 
@@ -39,16 +42,17 @@ enum Target { SalesSlip = 0, DepositSlip = 2 };
     const QSqlDatabase &db, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError);
 
 // Takes off the marks that the deposit nyknEdp made: of every sales slip it
-// reconciled (only those of another customer than the deposit's now when
-// changed is set: the deposit was saved again), and, when there was one,
+// reconciled (only those billed to another customer than the deposit's now
+// when changed is set: the deposit was saved again), and, when there was one,
 // of the deposit itself. *released: the number of sales slips unmarked.
 // False on a database failure.
 [[nodiscard]] bool release(
     const QSqlDatabase &db, qint64 nyknEdp, bool changed, int *released, QString *dbError);
 
-// The customer's EDP number of a sales slip; 0 when the slip does not
+// The EDP number of the customer a sales slip is billed to (its billing
+// customer; its customer when it names none); 0 when the slip does not
 // exist. False on a database failure.
-[[nodiscard]] bool salesCustomer(const QSqlDatabase &db, qint64 urgEdp, qint64 *tkskEdp, QString *dbError);
+[[nodiscard]] bool billedCustomer(const QSqlDatabase &db, qint64 urgEdp, qint64 *tkskEdp, QString *dbError);
 
 } // namespace kshkm
 

@@ -207,7 +207,7 @@ TqcomNyknDnpy::TqcomNyknDnpy()
         }
         if (urg <= 0)
             return true;
-        // The deposit's customer as written, against the sales slip's.
+        // The deposit's customer as written, against the one the sales slip is billed to.
         QSqlQuery q(db);
         if (!dbquery::run(
                 q, QStringLiteral("SELECT iTkskEDPNo FROM NyknDnpy WHERE iNyknEDPNo = ?"), { edp })) {
@@ -216,7 +216,7 @@ TqcomNyknDnpy::TqcomNyknDnpy()
         }
         const qint64 customer = q.next() ? q.value(0).toLongLong() : 0;
         qint64 urgCustomer = 0;
-        if (!kshkm::salesCustomer(db, urg, &urgCustomer, dbError))
+        if (!kshkm::billedCustomer(db, urg, &urgCustomer, dbError))
             return false;
         if (urgCustomer == 0) {
             *code = QStringLiteral("D090E_KSHKM_NOURG");

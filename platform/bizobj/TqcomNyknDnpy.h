@@ -16,14 +16,16 @@
 // Reconciliation: SetKshkmTarget names the sales slip that the next real
 // save of a new deposit reconciles. That save then marks the sales slip and
 // the deposit (TKshkmEditer.h) in its own transaction: when the sales slip
-// is gone, reconciled already, or of another customer, the save is refused
+// is gone, reconciled already, or billed to another customer (its billing
+// customer, not its customer, must be the deposit's), the save is refused
 // with that message ("D090E_KSHKM_NOURG", "D090E_KSHKM_ZUMI",
 // "D090E_KSHKM_TKSK") and nothing is written. The target is used up by the
 // first real save of a new deposit that gets as far as writing (marked, or
 // refused for one of those reasons), so the operator may then save the
 // deposit unreconciled; a save refused by the slip's own checks keeps it.
 // Deleting the deposit, or saving it again for another customer than the
-// sales slip's, takes the marks of both off in the same transaction.
+// sales slip's billing customer, takes the marks of both off in the same
+// transaction.
 
 #include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/TSlipObject.h"

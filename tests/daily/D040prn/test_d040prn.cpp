@@ -3,6 +3,7 @@
 // decoded by zbarimg from a rendered page, and the page list of a run.
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
 #include "tests/support/TestApp.h"
+#include "tests/daily/D040prn/D040PrintRun.h"
 
 #include "daily/D040/D040prn.h"
 #include "daily/D040/D040proc.h"
@@ -78,60 +79,14 @@ protected:
     // A slip of customer 1 (billed to itself) with n lines of 1,000 yen each.
     void addSlip(int edp, const QString &number, int lines, qint64 total, int printCount = 0)
     {
-        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
-                                        "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, "
-                                        "mTtlKngk, iKshDayShmkr, iUrgDnpyNInt2, cTky, iTaxRateKbCd) "
-                                        "VALUES (?, ?, 20240415, 1, '株式会社山田商店', 1, '株式会社山田商店', 1, ?, ?, ?, "
-                                        "?, 20240531, ?, '四月分', 1)"),
-            { edp, number, lines, QString::number(total * 10 / 11), QString::number(total - total * 10 / 11),
-                QString::number(total), printCount }));
-        for (int n = 1; n <= lines; ++n)
-            ASSERT_TRUE(exec(QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, "
-                                            "mSry, cTni, mTnk, mKngk, iTaxKb, cBikou) "
-                                            "VALUES (?, ?, 1, 1, ?, 2, '本', 500, 1000, 1, '')"),
-                { edp, n, QStringLiteral("ボールペン 黒 %1").arg(n) }));
+        d040test::AddSlip(db(), edp, number, lines, total, printCount);
     }
 
     // Prints the slips to a PDF in the form; false when the run did not start.
     bool printForm(const QString &code, const QString &file, QString &err,
         const std::function<void(StD040PrntJkn &)> &conditions = {}, const std::function<void()> &onPage = {})
     {
-        prn = std::make_unique<TD040Prn>(proc.get());
-        prn->Init();
-        if (conditions)
-            conditions(prn->Jkn());
-        helper = std::make_unique<TPrtHelper>();
-        pipe = std::make_unique<TPipe>();
-        ended = false;
-        pipe->OnRequestNextData = [this, onPage](TPipe *, long page) {
-            QString e;
-            (void)prn->RequestNextData(page, e);
-            if (onPage)
-                onPage();
-        };
-        pipe->OnEndOfPrint = [this](TPipe *) { ended = true; };
-        if (!prn->InitPrtMgr(helper.get(), err) || !prn->Connect(pipe.get(), 0, err))
-            return false;
-        QList<tagStREPORTINFO> list;
-        long count = 0;
-        helper->GetReportsInfoList(QStringLiteral("D040"), count, list, -1, 0);
-        bool found = false;
-        for (const tagStREPORTINFO &r : list)
-            if (r.cYoshikiCd == code) {
-                prn->ReportInfo() = r;
-                found = true;
-            }
-        if (!found) {
-            err = QStringLiteral("form not listed");
-            return false;
-        }
-        prn->Jkn().dnpyNo = 1;
-        helper->MakeIniFile(prn->ReportInfo().lYoshikiNo);
-        helper->SetFileNamePDF(file);
-        if (!prn->Start(3, err))
-            return false;
-        helper->RunPendingJob();
-        return ended;
+        return d040test::PrintForm(proc.get(), { prn, helper, pipe, ended }, code, file, err, conditions, onPage);
     }
 
     std::unique_ptr<TD040Proc> proc;

@@ -10,6 +10,8 @@
 #include "daily/D090/D090tori.h"
 #include "platform/db/DbError.h"
 #include "daily/FurikomiPrn.h"
+#include "platform/bizobj/TFurikomiCode.h"
+#include "tests/daily/D040prn/D040PrintRun.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TSaveMgr.h"
 #include "tests/support/TestApp.h"
@@ -20,6 +22,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -707,8 +711,8 @@ namespace
 {
 
 // The preview: one row per data row with its verdict; rows that cannot be
-// imported start unmarked and "select all" leaves them so; the run
-// registers the marked rows only.
+// imported start unmarked, "select all" marks every row; the run registers
+// the marked rows only.
 TEST_F(D090ToriTest, PreviewRowsVerdictsAndMarks)
 {
     m_tori->SetOwnCompany(QStringLiteral("12345"), QStringLiteral("01"), QStringLiteral("サンプル商事"));
@@ -754,9 +758,11 @@ TEST_F(D090ToriTest, PreviewRowsVerdictsAndMarks)
     }
     TD090Torikomi::CheckAll(rows, false);
     EXPECT_EQ(TD090Torikomi::Marks(rows), QList<bool>(8, false));
+    // "Select all" marks every row, whatever its verdict.
     TD090Torikomi::CheckAll(rows, true);
-    EXPECT_EQ(TD090Torikomi::Marks(rows), QList<bool>(std::begin(importable), std::end(importable)));
-    rows[5].checked = false;
+    EXPECT_EQ(TD090Torikomi::Marks(rows), QList<bool>(8, true));
+    for (int n = 0; n < 8; ++n)
+        rows[n].checked = importable[n] && n != 5;
     ASSERT_TRUE(m_tori->ExecTorikomi(TD090Torikomi::Marks(rows), nullptr));
     EXPECT_EQ(deposits(), 1);
     EXPECT_EQ(m_tori->Count().unchecked, 7);
@@ -782,6 +788,241 @@ TEST_F(D090ToriTest, AFileDeletedAfterThePreviewRegistersNothing)
     EXPECT_EQ(deposits(), 0);
     EXPECT_EQ(
         m_tori->GetTorikomiMsg(), QStringLiteral("内部処理に失敗しました。 取込ファイルが読み込めません。"));
+}
+
+} // namespace
+
+namespace
+{
+
+// "Select all" in the preview marks the rows that cannot be imported too:
+// the run reports each of them in its logs and stops at the first row of
+// another company; the rows before it stand.
+TEST_F(D090ToriTest, SelectAllHandsEveryRowToTheRun)
+{
+    QString otherId = conveniLine(2, 3, 702, QStringLiteral("5400"));
+    otherId.replace(QStringLiteral("10000030,10000702"), QStringLiteral("10000039,90000702"));
+    const QString other = QString(conveniLine(2, 3, 704, QStringLiteral("3000")))
+                              .replace(kEanText, QStringLiteral("EAN91929023543211"));
+    struct Row {
+        QString line;
+        const char *errorLog; // its line in the error log, or null
+        const char *result; // its result in the result log, or null: no line
+    };
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    // clang-format off
+    const Row rows[] = {
+        {conveniLine(2, 3, 701, QStringLiteral("21600")), nullptr, "【確定】を入金伝票として登録しました。"},
+        {conveniLine(5, 3, 701, QStringLiteral("1")), nullptr, nullptr},
+        {conveniLine(1, 3, 701, QStringLiteral("1")), nullptr, "【速報】は処理対象外です。"},
+        {otherId, "行番号[4] データIDの異なるデータは取込めません。", nullptr},
+        {conveniLine(12, 999, 703, QStringLiteral("1000")),
+         "行番号[5] エラー項目[ヘッダ部:得意先コード] 得意先を入力してください。",
+         "エラーのため登録できませんでした。（内容はエラーログ参照）"},
+        {QStringLiteral("1,2,3"), "行番号[6] 取込ファイルの形式が正しくありません。", nullptr},
+        {other, nullptr, nullptr},
+        {conveniLine(2, 3, 702, QStringLiteral("5400")), nullptr, nullptr},
+    };
+    // clang-format on
+    QStringList lines;
+    for (const Row &r : rows)
+        lines << r.line;
+    m_tori->Stt().filePath = file(lines);
+    QList<StD090ConveniData> preview;
+    ASSERT_TRUE(m_tori->MakePreviewData(preview));
+    ASSERT_EQ(preview.size(), int(std::size(rows)));
+    TD090Torikomi::CheckAll(preview, true);
+    EXPECT_FALSE(m_tori->ExecTorikomi(TD090Torikomi::Marks(preview), nullptr));
+    EXPECT_TRUE(m_tori->Stopped());
+    EXPECT_EQ(deposits(), 1);
+    EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", 702), 0);
+    const StD090TorikomiCount &n = m_tori->Count();
+    EXPECT_EQ(n.total, 6);
+    EXPECT_EQ(n.kakutei, 1);
+    EXPECT_EQ(n.notSubject, 2);
+    EXPECT_EQ(n.errors, 3);
+    EXPECT_EQ(n.unchecked, 0);
+    const QString errors = cp932::decode(bytes(m_user + QStringLiteral("入金取込ERROR.TXT")));
+    const QString results = resultLog();
+    QString wantErrors = QStringLiteral("処理日:%1\r\n").arg(today);
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        SCOPED_TRACE(i + 1);
+        const Row &r = rows[i];
+        if (r.errorLog)
+            wantErrors += QString::fromUtf8(r.errorLog) + QStringLiteral("\r\n");
+        const QString head = QStringLiteral("\r\n%1行目,").arg(i + 1);
+        EXPECT_EQ(results.contains(head), r.result != nullptr) << results.toStdString();
+        if (r.result)
+            EXPECT_TRUE(results.contains(QString::fromUtf8(r.result) + QStringLiteral("\r\n")));
+    }
+    EXPECT_EQ(errors, wantErrors);
+    EXPECT_TRUE(m_tori->GetTorikomiMsg().endsWith(
+        QStringLiteral("※企業識別コードの異なるデータがあったため処理を中止しました。 取込ファイルの 6 "
+                       "行目まで処理されています。")))
+        << m_tori->GetTorikomiMsg().toStdString();
+}
+
+// A reconciliation the deposit object refuses fails the row, and the error
+// log says why in the import's words: nothing of the window's advice to
+// save again.
+TEST_F(D090ToriTest, RefusedReconciliationsAreLoggedInTheImportsWords)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 1 WHERE iUrgEDPNo = 704")));
+    struct Case {
+        QString line;
+        const char *text;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {conveniLine(2, 3, 704, QStringLiteral("3000")), "売上伝票は、他の入金ですでに消込済みです。"},
+        {conveniLine(2, 3, 703, QStringLiteral("1000")), "売上伝票の請求先と入金データの得意先が異なるため、消込できません。"},
+        {conveniLine(2, 3, 799, QStringLiteral("1000")), "消込する売上伝票が見つかりません。"},
+    };
+    // clang-format on
+    QStringList lines;
+    for (const Case &c : cases)
+        lines << c.line;
+    ASSERT_TRUE(run(file(lines), int(lines.size())));
+    EXPECT_EQ(deposits(), 0);
+    EXPECT_EQ(m_tori->Count().errors, int(std::size(cases)));
+    const QString errors = cp932::decode(bytes(m_user + QStringLiteral("入金取込ERROR.TXT")));
+    QString want = QStringLiteral("処理日:%1\r\n").arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        want += QStringLiteral("行番号[%1] エラー項目[ヘッダ部:] %2\r\n").arg(i + 1).arg(QString::fromUtf8(cases[i].text));
+    EXPECT_EQ(errors, want);
+    EXPECT_FALSE(errors.contains(QStringLiteral("保存")));
+}
+
+// A look-up that fails (not one that finds nothing) stops its row with its
+// message: no second deposit beside a preliminary one, nothing registered
+// without its customer, sales slip or staff.
+TEST_F(D090ToriTest, AFailedLookUpStopsTheRow)
+{
+    struct Case {
+        const char *table;
+        int kind; // of the row after the preliminary report
+        int staffMode;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"NyknDnpy", 2, 0},
+        {"Tksk", 2, 0},
+        {"UrgDnpy", 2, 0},
+        {"Tntsh", 12, 2},
+    };
+    // clang-format on
+    m_tori->Stt().sokuho = 1;
+    ASSERT_TRUE(run(file({ conveniLine(1, 3, 701, QStringLiteral("21600")) }), 1));
+    ASSERT_EQ(deposits(), 1);
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET iJshTntshEDPNo = 1 WHERE iTkskEDPNo = 3")));
+    const QString preliminary = depositRows().value(0);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 kind %2").arg(QLatin1String(c.table)).arg(c.kind).toStdString());
+        m_tori->Stt().tntshMode = c.staffMode;
+        m_tori->LookupFault = [&c](const QString &table) {
+            return table == QLatin1String(c.table) ? QStringLiteral("[SQLEXCEPT]look-up failed") : QString();
+        };
+        const QString name = QStringLiteral("f%1.csv").arg(++n);
+        const QString line = c.kind == 2 ? conveniLine(2, 3, 701, QStringLiteral("21600"), "1100")
+                                         : postalLine(12, 3, 702, QStringLiteral("5400"));
+        ASSERT_TRUE(run(file({ line }, name), 1));
+        EXPECT_EQ(m_tori->Count().errors, 1);
+        EXPECT_EQ(m_tori->Count().imported(), 0);
+        EXPECT_EQ(depositRows(), QStringList { preliminary });
+        EXPECT_EQ(cp932::decode(bytes(m_user + QStringLiteral("入金取込ERROR.TXT"))),
+            QStringLiteral("処理日:%1\r\n行番号[1] [SQLEXCEPT]look-up failed\r\n")
+                .arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
+        // Without the failure the row goes through.
+        m_tori->LookupFault = nullptr;
+    }
+    ASSERT_TRUE(run(file({ conveniLine(2, 3, 701, QStringLiteral("21600"), "1100") }, QStringLiteral("g.csv")), 1));
+    EXPECT_EQ(m_tori->Count().kakutei, 1);
+    EXPECT_EQ(deposits(), 1);
+}
+
+// Round trip of a branch billed through its head office: its sales slips'
+// payment slips, printed by the sales printing (postal OCR lines and the
+// convenience-store barcode), carry the head office; their collection file
+// imports as deposits of the head office that reconcile the branch's slips.
+TEST_F(D090ToriTest, ABranchsPrintedPaymentSlipsImportForItsHeadOffice)
+{
+    fdktest::EnsureApplication();
+    TNameMgr::Release();
+    ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_user));
+    ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.FD")));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET cJshInfoNChr2 = '12345', cJshInfoNChr8 = '01'")));
+    ASSERT_TRUE(exec(QStringLiteral("DELETE FROM UrgDnpy")));
+    // 000004 (京都営業所) is billed through 000003.
+    ASSERT_EQ(scalar(QStringLiteral("SELECT iSkyTkskEDPNo FROM Tksk WHERE iTkskEDPNo = 4")).toInt(), 3);
+    struct Slip {
+        int edp;
+        const char *form;
+        FurikomiKind kind;
+        qint64 amount;
+    };
+    const Slip slips[] = { { 750, "D040N08", FurikomiKind::Postal, 5500 },
+        { 751, "D040N09", FurikomiKind::Conveni, 3300 } };
+    for (const Slip &s : slips)
+        d040test::AddSlip(db(), s.edp, QStringLiteral("B%1").arg(s.edp), 1, s.amount, 0, 4, 3);
+    TD040Proc sales;
+    ASSERT_EQ(sales.Init(), 1);
+    QStringList lines;
+    for (const Slip &s : slips) {
+        SCOPED_TRACE(s.form);
+        std::unique_ptr<TD040Prn> prn;
+        std::unique_ptr<TPrtHelper> helper;
+        std::unique_ptr<TPipe> pipe;
+        bool ended = false;
+        // The codes of the page of this slip, as printed (group 1 of the payment slip).
+        QList<StFurikomiCodes> printed;
+        QString err;
+        ASSERT_TRUE(d040test::PrintForm(&sales, { prn, helper, pipe, ended }, QLatin1String(s.form),
+            path(QStringLiteral("%1.pdf").arg(s.edp)), err, {}, [&] {
+                QMap<int, QString> f;
+                const QHash<QString, QString> &page = helper->PageFields();
+                for (auto it = page.begin(); it != page.end(); ++it)
+                    if (it.key().size() == 13 && it.key().mid(6, 2) == QLatin1String("01"))
+                        f[it.key().mid(8).toInt()] = it.value();
+                StFurikomiCodes c;
+                c.ocr = { f.value(99023), f.value(99024), f.value(99025), f.value(99022) };
+                c.barcode = f.value(99040);
+                printed << c;
+            }))
+            << err.toStdString();
+        bool found = false;
+        for (const StFurikomiCodes &c : std::as_const(printed)) {
+            const QString no = TFurikomiCode::PaymentNo(s.kind, c);
+            StPaymentNo pn;
+            if (no.isEmpty() || !TFurikomiCode::Decode(s.kind, no, pn) || pn.slipNo != s.edp)
+                continue;
+            found = true;
+            EXPECT_EQ(pn.customerNo, 3);
+            lines << (s.kind == FurikomiKind::Postal
+                    ? QStringLiteral("12,20240410,1230,0%1,0%2,,,%3,%4,%5,,,,20240413,x")
+                          .arg(c.ocr.line4.mid(1, 5), c.ocr.line1.mid(1, 5), no.left(8), no.mid(8))
+                          .arg(s.amount)
+                    : QStringLiteral("2,20240410,0915,EAN%1,%2,%3,,%4,,,,20240412,")
+                          .arg(c.barcode.left(13), no.left(8), no.mid(8))
+                          .arg(s.amount));
+            break;
+        }
+        EXPECT_TRUE(found) << "no payment slip of the sales slip printed";
+    }
+    ASSERT_EQ(lines.size(), 2);
+    ASSERT_TRUE(run(file(lines), int(lines.size())));
+    EXPECT_EQ(m_tori->Count().errors, 0) << cp932::decode(bytes(m_tori->GetErrLogPath())).toStdString();
+    EXPECT_EQ(m_tori->Count().imported(), 2);
+    for (const Slip &s : slips) {
+        SCOPED_TRACE(s.edp);
+        EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", s.edp), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM NyknDnpy n JOIN UrgDnpy u ON u.iKshkmNyknEDPNo = "
+                                        "n.iNyknEDPNo WHERE u.iUrgEDPNo = ? AND n.iTkskEDPNo = 3 AND n.mTtlKngk = ? "
+                                        "AND n.iKshkmZumi = 1"),
+                      { s.edp, s.amount })
+                      .toInt(),
+            1);
+    }
 }
 
 } // namespace

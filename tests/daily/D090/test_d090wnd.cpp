@@ -57,6 +57,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QMenu>
 #include <QTimer>
 #include <QUrl>
 
@@ -408,6 +409,61 @@ TEST_F(D090WndTest, ReconcilesTheSalesSlipItWasOpenedFor)
     key(again, Qt::Key_F2);
     ASSERT_EQ(deposits(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", urg), 1);
+}
+
+// The window opened for a sales slip, then another slip chosen (新規 from
+// the window's menu, or the previous slip and back to a new one): the
+// request is dropped, and a deposit typed by hand for the same customer
+// pays nothing of that sales slip.
+TEST_F(D090WndTest, LeavingThePresetDepositDropsTheReconciliation)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iKshkmKb = 1")));
+    struct Case {
+        const char *name;
+        std::function<void(TD090WndFrm *)> leave;
+    };
+    const auto popup = [](TD090WndFrm *w, const char *name) {
+        std::unique_ptr<QMenu> menu(w->BuildPopup(1, w));
+        auto *a = menu->findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isEnabled());
+        a->trigger();
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"新規", [&](TD090WndFrm *w) { popup(w, "New2"); }},
+        {"previous slip, then next to a new one", [&](TD090WndFrm *w) {
+             popup(w, "BeforDnpy2");
+             EXPECT_EQ(seam(w).iNewDnpy, 0);
+             popup(w, "NextDnpy2");
+             popup(w, "NextDnpy2");
+             popup(w, "NextDnpy2"); }},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedResponder answers;
+        answers.Push(6); // drop the preset deposit
+        const qint64 urg = salesSlip(QStringLiteral("000003"));
+        const long made = deposits();
+        TD090WndFrm *w = openFor(QStringLiteral("1000"), QStringLiteral("000003"), urg);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->ArgUrgEdpNo(), urg);
+        c.leave(w);
+        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        EXPECT_EQ(w->ArgUrgEdpNo(), -1);
+        typeHead(w, 1115, QStringLiteral("3"));
+        typeCell(w, 0, 21003, QStringLiteral("1"));
+        typeCell(w, 0, 2026, QStringLiteral("1000"));
+        key(w, Qt::Key_F2);
+        ASSERT_EQ(deposits(), made + 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", urg), 0);
+        EXPECT_EQ(mark("NyknDnpy", "iNyknEDPNo", lastDeposit()), 0);
+        seam(w).iModified = 0;
+        w->close();
+        QApplication::processEvents();
+        TArgMgr::Reset();
+    }
 }
 
 // A reconciled deposit given a new number becomes a new deposit with its
@@ -996,6 +1052,55 @@ TEST_F(D090WndTest, SlipNumberListByKeys)
     EXPECT_EQ(seam(w).iNewDnpy, 1);
 }
 
+// Esc on the settings dialog without a change closes it without a
+// question, whatever the store holds: nothing yet (the footer's two marks
+// offered checked), or stored marks and an order.
+TEST_F(D090WndTest, SettingsClosedUnchangedAskNothing)
+{
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        const char *name;
+        QList<std::pair<long, const char *>> stored; // empty: nothing stored
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"never stored", {}},
+        {"footer marks stored off", {{4028, "0"}, {4029, "0"}, {4031, "1"}}},
+        {"footer marks stored on, order 0", {{4028, "1"}, {4029, "1"}, {4030, "0"}}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.stored.isEmpty()) {
+            for (const auto &[code, value] : c.stored)
+                w->Proc()->SetKinouStt(code, QLatin1String(value));
+            QString err;
+            ASSERT_EQ(w->Proc()->HozonKinouStt(0, err), 1) << err.toStdString();
+        }
+        int result = 0;
+        w->ModalRunner = [&](QWidget *d) {
+            auto *dlg = qobject_cast<TD091DlgFrm *>(d);
+            if (!dlg)
+                return 2;
+            dlg->show();
+            QApplication::processEvents();
+            QApplication::setActiveWindow(dlg);
+            fdktest::DialogKey(dlg, Qt::Key_Escape);
+            QApplication::processEvents();
+            result = dlg->ModalResult();
+            return result;
+        };
+        const qsizetype asked = answers.Codes().size();
+        key(w, Qt::Key_F11, Qt::ShiftModifier);
+        QApplication::processEvents();
+        w->ModalRunner = nullptr;
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(answers.Codes().mid(asked), QStringList()) << answers.Codes().join(u',').toStdString();
+    }
+}
+
 TEST_F(D090WndTest, FunctionSettingsStoreOnOkAndCancelRestores)
 {
     TScriptedResponder answers;
@@ -1080,8 +1185,9 @@ template <typename Dlg> int d090ToriModal(Dlg *dlg, const std::function<void(Dlg
 }
 
 // F6 imports a collection file: the settings dialog takes the file (F12),
-// the preview refuses a start without marks, F5 marks the rows that can be
-// imported and F12 starts; the deposit reconciles its sales slip, the
+// the preview refuses a start without marks, F5 marks every row (the run
+// leaves the one of an unknown kind alone) and F12 starts; the deposit
+// reconciles its sales slip, the
 // finishing message shows, the result log is shown and the file is renamed.
 TEST_F(D090WndTest, F6ImportsAFileThroughTheSettingsAndThePreview)
 {
@@ -1129,7 +1235,8 @@ TEST_F(D090WndTest, F6ImportsAFileThroughTheSettingsAndThePreview)
                 EXPECT_TRUE(x->isVisible());
                 EXPECT_TRUE(answers.Codes().contains(QStringLiteral("D090E_EMPTY_CHECKDATA")));
                 fdktest::DialogKey(x, Qt::Key_F5);
-                EXPECT_EQ(x->Grid()->Get_CellText(1, x->MarkColumn()), QStringLiteral("0"));
+                EXPECT_EQ(x->Grid()->Get_CellText(0, x->MarkColumn()), QStringLiteral("1"));
+                EXPECT_EQ(x->Grid()->Get_CellText(1, x->MarkColumn()), QStringLiteral("1"));
                 fdktest::DialogKey(x, Qt::Key_F12);
             });
         };

@@ -260,6 +260,49 @@ TEST_F(NyknDnpyTest, AReconciliationThatCannotBeMadeWritesNothing)
     }
 }
 
+// A branch billed through its head office (000004, billed to 000003): its
+// sales slip is paid by a deposit of the billing customer, and saving that
+// deposit again keeps the marks; the branch's own deposit does not pay a
+// slip billed to another customer.
+TEST_F(NyknDnpyTest, ADepositPaysTheSalesSlipsBilledToItsCustomer)
+{
+    struct Case {
+        const char *name;
+        const char *slipCustomer, *depositCustomer;
+        const char *expected; // the real save's refusal, empty: reconciled
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the head office pays its branch's slip", "000004", "000003", ""},
+        {"a customer billed to itself pays its slip", "000003", "000003", ""},
+        {"the branch does not pay a slip billed to its head office", "000004", "000004", "0-0-D090E_KSHKM_TKSK"},
+        {"the head office does not pay another customer's slip", "000005", "000003", "0-0-D090E_KSHKM_TKSK"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM NyknDnpyMs"));
+        exec(QStringLiteral("DELETE FROM NyknDnpy"));
+        const qint64 urg = salesSlip(QLatin1String(c.slipCustomer));
+        startDeposit(QLatin1String(c.depositCustomer));
+        d.bo.SetKshkmTarget(urg);
+        ASSERT_EQ(d.save(true), QString());
+        EXPECT_EQ(d.save(false), QLatin1String(c.expected));
+        const bool reconciled = QLatin1String(c.expected).isEmpty();
+        EXPECT_EQ(salesMark(urg), reconciled ? 1 : 0);
+        if (!reconciled)
+            continue;
+        // Saved again for the same customer: still the payment of that slip.
+        ASSERT_EQ(d.read(d.edp()), QString());
+        ASSERT_EQ(d.setLine(0, 2026, QStringLiteral("1200")), QString());
+        ASSERT_EQ(d.saveBoth(), QString());
+        EXPECT_EQ(salesMark(urg), 1);
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT iKshkmZumi FROM NyknDnpy WHERE iNyknEDPNo = ?"), { d.edp() }).toInt(),
+            1);
+    }
+}
+
 // What takes the reconciliation away again: deleting the deposit that made
 // it, or saving that deposit for another customer, unmarks the sales slip
 // (and a changed deposit itself) in the same transaction; a change that
