@@ -12,7 +12,10 @@
 #include "daily/FurikomiPrn.h"
 #include "platform/bizobj/TFurikomiCode.h"
 #include "tests/daily/D040prn/D040PrintRun.h"
+#include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TFurikomiSetting.h"
 #include "platform/managers/TNameMgr.h"
+#include "platform/managers/TRegMgr.h"
 #include "platform/managers/TSaveMgr.h"
 #include "tests/support/TestApp.h"
 
@@ -26,6 +29,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cstdio>
@@ -852,8 +856,9 @@ TEST_F(D090ToriTest, SelectAllHandsEveryRowToTheRun)
             wantErrors += QString::fromUtf8(r.errorLog) + QStringLiteral("\r\n");
         const QString head = QStringLiteral("\r\n%1行目,").arg(i + 1);
         EXPECT_EQ(results.contains(head), r.result != nullptr) << results.toStdString();
-        if (r.result)
+        if (r.result) {
             EXPECT_TRUE(results.contains(QString::fromUtf8(r.result) + QStringLiteral("\r\n")));
+        }
     }
     EXPECT_EQ(errors, wantErrors);
     EXPECT_TRUE(m_tori->GetTorikomiMsg().endsWith(
@@ -952,6 +957,16 @@ TEST_F(D090ToriTest, ABranchsPrintedPaymentSlipsImportForItsHeadOffice)
     ASSERT_TRUE(TNameMgr::Instance()->SetName(35, m_user));
     ASSERT_TRUE(TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.FD")));
     ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET cJshInfoNChr2 = '12345', cJshInfoNChr8 = '01'")));
+    ASSERT_TRUE(TCmpMgr::Instance()->ReLoad());
+    // The collection agency's routing codes, as its contract gives them.
+    const QString root = TRegMgr::ConfigRoot();
+    TRegMgr::SetConfigRoot(path(QStringLiteral("config")));
+    const auto restore = qScopeGuard([root] { TRegMgr::SetConfigRoot(root); });
+    TFurikomiSetting agency = TFurikomiSetting::Samples();
+    agency.ocrRoutingCode = 59961;
+    agency.barcodeRoutingCode = 929023;
+    QString why;
+    ASSERT_TRUE(TFurikomiSetting::Save(agency, why)) << why.toStdString();
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM UrgDnpy")));
     // 000004 (京都営業所) is billed through 000003.
     ASSERT_EQ(scalar(QStringLiteral("SELECT iSkyTkskEDPNo FROM Tksk WHERE iTkskEDPNo = 4")).toInt(), 3);
@@ -979,15 +994,18 @@ TEST_F(D090ToriTest, ABranchsPrintedPaymentSlipsImportForItsHeadOffice)
         QString err;
         ASSERT_TRUE(d040test::PrintForm(&sales, { prn, helper, pipe, ended }, QLatin1String(s.form),
             path(QStringLiteral("%1.pdf").arg(s.edp)), err, {}, [&] {
-                QMap<int, QString> f;
+                // Field "F", part, section, row, group, item: the slips of a sheet are its parts.
+                QMap<QString, QMap<int, QString>> parts;
                 const QHash<QString, QString> &page = helper->PageFields();
                 for (auto it = page.begin(); it != page.end(); ++it)
                     if (it.key().size() == 13 && it.key().mid(6, 2) == QLatin1String("01"))
-                        f[it.key().mid(8).toInt()] = it.value();
-                StFurikomiCodes c;
-                c.ocr = { f.value(99023), f.value(99024), f.value(99025), f.value(99022) };
-                c.barcode = f.value(99040);
-                printed << c;
+                        parts[it.key().mid(1, 2)][it.key().mid(8).toInt()] = it.value();
+                for (const QMap<int, QString> &f : std::as_const(parts)) {
+                    StFurikomiCodes c;
+                    c.ocr = { f.value(99023), f.value(99024), f.value(99025), f.value(99022) };
+                    c.barcode = f.value(99040);
+                    printed << c;
+                }
             }))
             << err.toStdString();
         bool found = false;
