@@ -286,7 +286,8 @@ void TD090Torikomi::WriteErrLog(int rowNo, const QString &text)
     if (!code.match(text).hasMatch()) {
         // A failure without a message code (a database failure): its text.
         if (!text.isEmpty())
-            writeLog(m_errLog.get(), u8("行番号[%1] %2\r\n").arg(rowNo).arg(QString(text).remove(QLatin1Char('\n'))));
+            writeLog(m_errLog.get(),
+                u8("行番号[%1] %2\r\n").arg(rowNo).arg(QString(text).remove(QLatin1Char('\n'))));
         return;
     }
     qsizetype from = 0;
@@ -432,8 +433,8 @@ bool TD090Torikomi::setLine(int pos, const QString &value, QString &err)
     return doProc(1, stored ? 34 : 18, 1, pos, err);
 }
 
-TD090Torikomi::Look TD090Torikomi::lookUp(const QString &table, const QString &column, const QString &condition,
-    const QVariantList &values, QString *value, QString &err) const
+TD090Torikomi::Look TD090Torikomi::lookUp(const QString &table, const QString &column,
+    const QString &condition, const QVariantList &values, QString *value, QString &err) const
 {
     value->clear();
     if (LookupFault) {
@@ -470,8 +471,8 @@ QString TD090Torikomi::lookup(
     return value;
 }
 
-bool TD090Torikomi::lookupKey(
-    const QString &table, const QString &column, const QString &keyColumn, qint64 key, QString *value, QString &err) const
+bool TD090Torikomi::lookupKey(const QString &table, const QString &column, const QString &keyColumn,
+    qint64 key, QString *value, QString &err) const
 {
     return lookUp(table, column, keyColumn + QStringLiteral(" = ?"), { key }, value, err) != Look::Failed;
 }
@@ -482,7 +483,8 @@ bool TD090Torikomi::staffCode(const collect::StCollectRow &row, QString *code, Q
     const qint64 slip = row.number.slipNo, customer = row.number.customerNo;
     const auto number = [&](const char *table, const char *column, const char *key, qint64 n, qint64 *out) {
         QString v;
-        const bool ok = lookupKey(QLatin1String(table), QLatin1String(column), QLatin1String(key), n, &v, err);
+        const bool ok
+            = lookupKey(QLatin1String(table), QLatin1String(column), QLatin1String(key), n, &v, err);
         *out = v.toLongLong();
         return ok;
     };
@@ -524,7 +526,8 @@ QString TD090Torikomi::bikouText(int kind) const
     return b + label;
 }
 
-TD090Torikomi::Look TD090Torikomi::findSokuho(const QString &paymentNo, long amount, qint64 *edp, QString &err)
+TD090Torikomi::Look TD090Torikomi::findSokuho(
+    const QString &paymentNo, long amount, qint64 *edp, QString &err)
 {
     QString value;
     const Look look = lookUp(QStringLiteral("NyknDnpy"), QStringLiteral("iNyknEDPNo"),

@@ -170,8 +170,8 @@ public:
 private:
     // A look-up answers found (the value), none, or failed (err says why).
     enum class Look { Found, None, Failed };
-    Look lookUp(const QString &table, const QString &column, const QString &condition, const QVariantList &values,
-        QString *value, QString &err) const;
+    Look lookUp(const QString &table, const QString &column, const QString &condition,
+        const QVariantList &values, QString *value, QString &err) const;
     // Found or none (value empty): true; failed: false.
     bool lookupKey(const QString &table, const QString &column, const QString &keyColumn, qint64 key,
         QString *value, QString &err) const;

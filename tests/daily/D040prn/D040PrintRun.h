@@ -28,11 +28,12 @@ inline void AddSlip(const QSqlDatabase &db, int edp, const QString &number, int 
     int printCount = 0, int customer = 1, int billedTo = 1)
 {
     ASSERT_TRUE(fdktest::ExpectSql(db,
-        QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
-                       "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, "
-                       "mTtlKngk, iKshDayShmkr, iUrgDnpyNInt2, cTky, iTaxRateKbCd) "
-                       "VALUES (?, ?, 20240415, ?, (SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = ?), ?, "
-                       "(SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = ?), 1, ?, ?, ?, ?, 20240531, ?, '四月分', 1)"),
+        QStringLiteral(
+            "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, cTkskNm, "
+            "iSkyTkskEDPNo, cSkyTkskNm, iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, "
+            "mTtlKngk, iKshDayShmkr, iUrgDnpyNInt2, cTky, iTaxRateKbCd) "
+            "VALUES (?, ?, 20240415, ?, (SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = ?), ?, "
+            "(SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = ?), 1, ?, ?, ?, ?, 20240531, ?, '四月分', 1)"),
         { edp, number, customer, customer, billedTo, billedTo, lines, QString::number(total * 10 / 11),
             QString::number(total - total * 10 / 11), QString::number(total), printCount }));
     for (int n = 1; n <= lines; ++n)

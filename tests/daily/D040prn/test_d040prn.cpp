@@ -86,7 +86,8 @@ protected:
     bool printForm(const QString &code, const QString &file, QString &err,
         const std::function<void(StD040PrntJkn &)> &conditions = {}, const std::function<void()> &onPage = {})
     {
-        return d040test::PrintForm(proc.get(), { prn, helper, pipe, ended }, code, file, err, conditions, onPage);
+        return d040test::PrintForm(
+            proc.get(), { prn, helper, pipe, ended }, code, file, err, conditions, onPage);
     }
 
     std::unique_ptr<TD040Proc> proc;

@@ -891,9 +891,12 @@ TEST_F(D090ToriTest, RefusedReconciliationsAreLoggedInTheImportsWords)
     EXPECT_EQ(deposits(), 0);
     EXPECT_EQ(m_tori->Count().errors, int(std::size(cases)));
     const QString errors = cp932::decode(bytes(m_user + QStringLiteral("入金取込ERROR.TXT")));
-    QString want = QStringLiteral("処理日:%1\r\n").arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+    QString want
+        = QStringLiteral("処理日:%1\r\n").arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
     for (int i = 0; i < int(std::size(cases)); ++i)
-        want += QStringLiteral("行番号[%1] エラー項目[ヘッダ部:] %2\r\n").arg(i + 1).arg(QString::fromUtf8(cases[i].text));
+        want += QStringLiteral("行番号[%1] エラー項目[ヘッダ部:] %2\r\n")
+                    .arg(i + 1)
+                    .arg(QString::fromUtf8(cases[i].text));
     EXPECT_EQ(errors, want);
     EXPECT_FALSE(errors.contains(QStringLiteral("保存")));
 }
@@ -941,7 +944,8 @@ TEST_F(D090ToriTest, AFailedLookUpStopsTheRow)
         // Without the failure the row goes through.
         m_tori->LookupFault = nullptr;
     }
-    ASSERT_TRUE(run(file({ conveniLine(2, 3, 701, QStringLiteral("21600"), "1100") }, QStringLiteral("g.csv")), 1));
+    ASSERT_TRUE(
+        run(file({ conveniLine(2, 3, 701, QStringLiteral("21600"), "1100") }, QStringLiteral("g.csv")), 1));
     EXPECT_EQ(m_tori->Count().kakutei, 1);
     EXPECT_EQ(deposits(), 1);
 }
@@ -976,8 +980,8 @@ TEST_F(D090ToriTest, ABranchsPrintedPaymentSlipsImportForItsHeadOffice)
         FurikomiKind kind;
         qint64 amount;
     };
-    const Slip slips[] = { { 750, "D040N08", FurikomiKind::Postal, 5500 },
-        { 751, "D040N09", FurikomiKind::Conveni, 3300 } };
+    const Slip slips[]
+        = { { 750, "D040N08", FurikomiKind::Postal, 5500 }, { 751, "D040N09", FurikomiKind::Conveni, 3300 } };
     for (const Slip &s : slips)
         d040test::AddSlip(db(), s.edp, QStringLiteral("B%1").arg(s.edp), 1, s.amount, 0, 4, 3);
     TD040Proc sales;
@@ -993,7 +997,8 @@ TEST_F(D090ToriTest, ABranchsPrintedPaymentSlipsImportForItsHeadOffice)
         QList<StFurikomiCodes> printed;
         QString err;
         ASSERT_TRUE(d040test::PrintForm(&sales, { prn, helper, pipe, ended }, QLatin1String(s.form),
-            path(QStringLiteral("%1.pdf").arg(s.edp)), err, {}, [&] {
+            path(QStringLiteral("%1.pdf").arg(s.edp)), err, {},
+            [&] {
                 // Field "F", part, section, row, group, item: the slips of a sheet are its parts.
                 QMap<QString, QMap<int, QString>> parts;
                 const QHash<QString, QString> &page = helper->PageFields();
@@ -1034,9 +1039,10 @@ TEST_F(D090ToriTest, ABranchsPrintedPaymentSlipsImportForItsHeadOffice)
     for (const Slip &s : slips) {
         SCOPED_TRACE(s.edp);
         EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", s.edp), 1);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM NyknDnpy n JOIN UrgDnpy u ON u.iKshkmNyknEDPNo = "
-                                        "n.iNyknEDPNo WHERE u.iUrgEDPNo = ? AND n.iTkskEDPNo = 3 AND n.mTtlKngk = ? "
-                                        "AND n.iKshkmZumi = 1"),
+        EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT count(*) FROM NyknDnpy n JOIN UrgDnpy u ON u.iKshkmNyknEDPNo = "
+                             "n.iNyknEDPNo WHERE u.iUrgEDPNo = ? AND n.iTkskEDPNo = 3 AND n.mTtlKngk = ? "
+                             "AND n.iKshkmZumi = 1"),
                       { s.edp, s.amount })
                       .toInt(),
             1);

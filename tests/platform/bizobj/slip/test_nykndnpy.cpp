@@ -297,8 +297,8 @@ TEST_F(NyknDnpyTest, ADepositPaysTheSalesSlipsBilledToItsCustomer)
         ASSERT_EQ(d.setLine(0, 2026, QStringLiteral("1200")), QString());
         ASSERT_EQ(d.saveBoth(), QString());
         EXPECT_EQ(salesMark(urg), 1);
-        EXPECT_EQ(
-            scalar(QStringLiteral("SELECT iKshkmZumi FROM NyknDnpy WHERE iNyknEDPNo = ?"), { d.edp() }).toInt(),
+        EXPECT_EQ(scalar(QStringLiteral("SELECT iKshkmZumi FROM NyknDnpy WHERE iNyknEDPNo = ?"), { d.edp() })
+                      .toInt(),
             1);
     }
 }
