@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -80,6 +81,16 @@ protected:
             }
         err = QStringLiteral("form not listed");
         return false;
+    }
+    // The print parameters of the connected form (the user's PrtForm.ini):
+    // page numbers printed or not, and the number of the first page.
+    void setPageNumbers(bool on, int firstPage)
+    {
+        QSettings s(m_dir.filePath(QStringLiteral("PrtForm.ini")), QSettings::IniFormat);
+        const QString form = QStringLiteral("Form%1/").arg(prn->ReportInfo().lYoshikiNo);
+        s.setValue(form + QStringLiteral("PageNo"), on ? 1 : 0);
+        s.setValue(form + QStringLiteral("FirstPage"), firstPage);
+        s.sync();
     }
     // Prints to a PDF file and runs the job; false when it did not start.
     bool printPdf(const QString &file, QString &err)

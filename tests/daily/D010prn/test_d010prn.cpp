@@ -303,6 +303,43 @@ TEST_F(D010PrnTest, PagesCarryHeaderLinesAndFooter)
     EXPECT_TRUE(text.contains(QStringLiteral("次ページに続く")));
 }
 
+// The pages of a run are numbered from the first page number of the form's
+// print parameters, or not at all when the form prints no page numbers.
+TEST_F(D010PrnTest, PageNumbersFollowTheFormsPrintParameters)
+{
+    addEstimate(1, QStringLiteral("M-0001"), lines(17));
+    addEstimate(2, QStringLiteral("M-0002"), lines(2));
+    struct Case {
+        const char *name;
+        bool numbered;
+        int firstPage;
+        QStringList shown; // pages 1 to 3; empty: no page number
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "from page 5", true,  5, { "5頁", "6頁", "7頁" } },
+        { "from page 1", true,  1, { "1頁", "2頁", "3頁" } },
+        { "unnumbered",  false, 5, {} },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString err;
+        ASSERT_TRUE(makePrinter(err)) << err.toStdString();
+        setPageNumbers(c.numbered, c.firstPage);
+        ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("numbered.pdf")), err)) << err.toStdString();
+        ASSERT_EQ(pages.size(), 3);
+        for (long page = 1; page <= 3; ++page) {
+            SCOPED_TRACE(page);
+            if (c.shown.isEmpty()) {
+                EXPECT_FALSE(hasField(page, 1, 1, 0, 1, 80029)) << field(page, 1, 1, 0, 1, 80029).toStdString();
+            } else {
+                EXPECT_EQ(field(page, 1, 1, 0, 1, 80029), c.shown.at(page - 1));
+            }
+        }
+    }
+}
+
 // An amount beyond the decimal range prints the overflow mark, never a crash.
 TEST_F(D010PrnTest, AmountBeyondTheRangePrintsTheOverflowMark)
 {
