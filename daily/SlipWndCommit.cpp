@@ -87,7 +87,8 @@ void TSlipWnd::TGrid_CellEnter(QObject *, long Row, long Col)
     // A click into the product code of the next line to fill starts a product
     // line there; keys still lead through the line kind first.
     if (item != ItemLineKind() && kind < 1 && item == Items().product && Row == GetMesaiGyouSuu()
-        && (QGuiApplication::mouseButtons() & Qt::LeftButton) && !LineChangeRefused(int(Row), ItemLineKind())) {
+        && (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        && !LineChangeRefused(int(Row), ItemLineKind())) {
         m_proc->BackupData();
         if (StartProductLine(int(Row))) {
             DisplayDetailLine(int(Row));

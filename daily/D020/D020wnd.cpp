@@ -156,7 +156,8 @@ bool TD020WndFrm::LineChangeRefused(int, int item)
     int destination = 0;
     if (!D020Proc()->IsRenkei(&destination))
         return false;
-    const QString function = destination == CarrySales ? QStringLiteral("売上入力") : QStringLiteral("在庫振替入力");
+    const QString function
+        = destination == CarrySales ? QStringLiteral("売上入力") : QStringLiteral("在庫振替入力");
     m_msg->DispMsg(Handle(), QStringLiteral("1000N_JUTYUZAN_RENKEI_ERROR"), { function });
     return true;
 }

@@ -311,32 +311,21 @@ TEST_F(D010PrnTest, PageNumbersFollowTheFormsPrintParameters)
     addEstimate(2, QStringLiteral("M-0002"), lines(2));
     struct Case {
         const char *name;
-        bool numbered;
         int firstPage;
-        QStringList shown; // pages 1 to 3; empty: no page number
+        QStringList shown; // empty: the form prints no page numbers
     };
     // clang-format off
     const Case cases[] = {
-        { "from page 5", true,  5, { "5頁", "6頁", "7頁" } },
-        { "from page 1", true,  1, { "1頁", "2頁", "3頁" } },
-        { "unnumbered",  false, 5, {} },
+        { "from page 5", 5, { "5頁", "6頁", "7頁" } },
+        { "from page 1", 1, { "1頁", "2頁", "3頁" } },
+        { "unnumbered",  5, {} },
     };
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QString err;
         ASSERT_TRUE(makePrinter(err)) << err.toStdString();
-        setPageNumbers(c.numbered, c.firstPage);
-        ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("numbered.pdf")), err)) << err.toStdString();
-        ASSERT_EQ(pages.size(), 3);
-        for (long page = 1; page <= 3; ++page) {
-            SCOPED_TRACE(page);
-            if (c.shown.isEmpty()) {
-                EXPECT_FALSE(hasField(page, 1, 1, 0, 1, 80029)) << field(page, 1, 1, 0, 1, 80029).toStdString();
-            } else {
-                EXPECT_EQ(field(page, 1, 1, 0, 1, 80029), c.shown.at(page - 1));
-            }
-        }
+        expectPageNumbers(3, c.firstPage, c.shown);
     }
 }
 

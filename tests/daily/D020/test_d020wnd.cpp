@@ -456,15 +456,7 @@ TEST_F(D020WndTest, CarriedOrderRefusesLineChangesAtOnce)
     TScriptedResponder answers;
     TD020WndFrm *w = open();
     ASSERT_NE(w, nullptr);
-    TTGrid *g = w->GetGridPtr();
-    ASSERT_NE(g, nullptr);
-    const auto focusCell = [w, g](int row, int item) {
-        activate(w);
-        g->setFocus();
-        QApplication::processEvents();
-        g->SetCurCell(row, g->ColumnOfItem(item));
-        QApplication::processEvents();
-    };
+    const auto focusCell = [w](int row, int item) { sliptyping::focusCell(w, row, item); };
     // Space on the product cell lists the products; A0002 is chosen there.
     const auto chooseProduct = [&focusCell, w](int row) {
         focusCell(row, 1013);
