@@ -72,13 +72,14 @@ bool TSlipPrn::startJob(int mode, long pages, const QStringList &cacheKinds, QSt
         errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
         return false;
     }
-    PRN_DLGINFO params;
-    m_helper->GetPrintParams(params);
-    (void)m_mgr->GetPrintDate(params.sPrintDate);
     if (!m_helper->MakeFormFile(m_report.lYoshikiNo, QString())) {
         errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
         return false;
     }
+    // The parameters of the form just made (its page numbering among them).
+    m_params = PRN_DLGINFO();
+    m_helper->GetPrintParams(m_params);
+    (void)m_mgr->GetPrintDate(m_params.sPrintDate);
     if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
         return false;
     if (!m_mgr->LoadCache(cacheKinds, errText))
@@ -102,6 +103,13 @@ void TSlipPrn::setField(int part, int section, int row, int group, int item, con
 {
     if (m_helper)
         m_helper->SetFieldData(prtfield::Id(part, section, row, group, item), text);
+}
+
+QString TSlipPrn::PageNoText(long page) const
+{
+    if (m_params.sPageNo == 0)
+        return QString();
+    return QStringLiteral("%1頁").arg(long(m_params.sFirstPage) + page - 1);
 }
 
 QString TSlipPrn::YearText(int ymd, int style) const

@@ -97,9 +97,13 @@ public:
 
 protected:
     // The engine set-up of a run on the chosen form and its start with the
-    // job's page count: the form's properties and file, the print manager's
-    // report and caches of kinds, then print (1), preview (2) or PDF (3).
+    // job's page count: the form's properties and file, its print parameters
+    // (kept for the pages), the print manager's report and caches of kinds,
+    // then print (1), preview (2) or PDF (3).
     bool startJob(int mode, long pages, const QStringList &cacheKinds, QString &errText);
+    // The page number printed on page n of the run (n from 1): the form's
+    // first page number + n - 1; empty when the form prints no page numbers.
+    QString PageNoText(long page) const;
     // Hands the helper the page range of each chosen slip of a split PDF
     // (pageSlips: the slip of each page of the run, page 1 first); a slip
     // without pages or file gets none, and no file at all is
@@ -125,6 +129,7 @@ protected:
 
     tagStREPORTINFO m_report;
     long m_curDnpy = -1;
+    PRN_DLGINFO m_params; // of the running job's form
 
 private:
     std::unique_ptr<TDateHpr> m_dateHpr;

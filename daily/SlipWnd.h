@@ -194,7 +194,7 @@ public:
     void F6S_Proc();
     void F7S_Proc();
     int CheckInsertRow(int row);
-    int CheckDeleteRow();
+    int CheckDeleteRow(int row);
     int CheckCopyRow(int row);
     int CheckPasteRow(int row);
     TMMHelper *MMHelper() const { return m_mm.get(); }
@@ -458,6 +458,8 @@ protected:
     bool MaskNewUnchanged() const { return iNewDnpy && !iModified; }
     bool MaskNoJump() const { return FocusedJump(JumpTable()) == nullptr; }
     bool MaskNewSlip() const { return iNewDnpy != 0; }
+    // Presets (F6): pasted only into a new slip that has its number.
+    bool MaskPresets() const { return HeadValue(ItemNumber()).isEmpty() || !iNewDnpy; }
     bool MaskHeadFocus() const { return iFocusInHead != 0; }
     bool MaskPasteEmpty() const { return iFocusInHead || !iClipFilled; }
     // Insert and copy a line: the focus in the header, or the current row
@@ -482,8 +484,9 @@ protected:
     // and lines, 1 lines only) and its number of steps; false: the window
     // takes no copy of that kind.
     virtual bool CopyReader(short, short, long, CopyRead &, int &) { return false; }
-    // The stock of a product line is read per warehouse (the sales kind's setting).
-    virtual bool StockPerWarehouse() const { return false; }
+    // The stock of a line's product is read per warehouse of the line (the
+    // own company keeps its stock per warehouse), else over all warehouses.
+    bool StockPerWarehouse() const;
     // The mask of a function-bar position now (true: cannot be pressed): a
     // key not built, or a condition every slip window masks by (a slip not
     // ready to save, search mode, new slip, no master, no customer, no
@@ -549,8 +552,10 @@ protected:
     // A slip chosen in the number field of another slip (RefSource):
     // 2 taken into the slip, other answers leave the slip as it was.
     virtual int TakeSourceSlip(int, long) { return 0; }
-    // A reference choice of item was stored (warnings of the old choice cleared ...).
-    virtual void RefChosen(int) { }
+    // The customer's warnings leave the error list when the item that names
+    // the customer to bill changes (or is chosen again): the billing
+    // customer where the screen has its field, else the customer.
+    void ClearCustomerWarnings(int item);
     // A header item's change stood: what follows from it in the kind
     // (dependent items, reconciliation marks ...). Called before the repaint.
     virtual void HeadCommitted(int, const QString &) { }
@@ -563,7 +568,9 @@ protected:
     // A save stood, before the window drops its change marks (reconciliation ...).
     virtual void AfterSave() { }
     // Whether the slip's state refuses changing a line (item 0: inserting,
-    // deleting or pasting the line), with the kind's own message shown.
+    // deleting, copying or pasting the line; else a changed cell of the line
+    // or a code chosen for it in a reference list), with the kind's own
+    // message shown.
     virtual bool LineChangeRefused(int, int) { return false; }
     // A product chosen for a line: -1 not a set product (taken as usual),
     // 1 expanded into its components, 0 stopped. The number of sets comes
@@ -742,6 +749,8 @@ private:
     void showSlipKind();
     int runModal(QWidget *dialog, const std::function<int()> &show);
     int checkLineOp(int row, bool refuse, const char *message);
+    // The kind refuses changing the slip's lines now (its message shown).
+    bool linesLocked(int row);
     void saveKey(long &edp, QString &no, long &date, int &row) const;
     void restoreKey(long edp, const QString &no, long date, int row);
     void afterMove();

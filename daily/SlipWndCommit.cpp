@@ -87,7 +87,8 @@ void TSlipWnd::TGrid_CellEnter(QObject *, long Row, long Col)
     // A click into the product code of the next line to fill starts a product
     // line there; keys still lead through the line kind first.
     if (item != ItemLineKind() && kind < 1 && item == Items().product && Row == GetMesaiGyouSuu()
-        && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        && (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        && !LineChangeRefused(int(Row), ItemLineKind())) {
         m_proc->BackupData();
         if (StartProductLine(int(Row))) {
             DisplayDetailLine(int(Row));
@@ -175,6 +176,8 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     }
     if (LineChangeRefused(int(row), item)) {
         m_proc->SetData(item, 1, row, oldText);
+        if (item == ItemLineKind())
+            ChangeKubun(int(row), 0); // the cells follow the kind kept
         DisplayDetailLine(int(row));
         SetFunctionBarState();
         return;

@@ -91,6 +91,11 @@ QString TSlipWnd::GetArariRitu(int row, int kind, int taxKb) const
     }
 }
 
+bool TSlipWnd::StockPerWarehouse() const
+{
+    return m_proc && m_proc->ReadSoukoZaikoFlag();
+}
+
 void TSlipWnd::DisplayFoot()
 {
     TSurfaceGenerator *g = Generator();

@@ -144,6 +144,7 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
         iModified = 1;
         iNewDnpy = 1;
     }
+    ClearCustomerWarnings(int(item));
     if (!CommitItem(int(item), 0, 0, oldText, newText, denNo == 1 ? 1 : 0))
         return;
     HeadCommitted(int(item), newText);

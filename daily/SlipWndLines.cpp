@@ -45,10 +45,6 @@ int TSlipWnd::checkLineOp(int row, bool refuse, const char *message)
 {
     if (iFocusInHead)
         return 0;
-    if (LineChangeRefused(row, 0)) {
-        SetFunctionBarState();
-        return 0;
-    }
     if (refuse) {
         m_msg->DispMsg(Handle(), QString::fromLatin1(message));
         SetFunctionBarState();
@@ -60,18 +56,30 @@ int TSlipWnd::checkLineOp(int row, bool refuse, const char *message)
     return DispErr(err) ? 1 : 0;
 }
 
-int TSlipWnd::CheckInsertRow(int row)
+bool TSlipWnd::linesLocked(int row)
 {
-    return checkLineOp(row, m_proc->LineCount() >= m_proc->maxLines(), "1000N_MEISAI_99_OVER");
+    if (!LineChangeRefused(row, 0))
+        return false;
+    SetFunctionBarState();
+    return true;
 }
 
-int TSlipWnd::CheckDeleteRow()
+int TSlipWnd::CheckInsertRow(int row)
 {
-    return 1;
+    if (!checkLineOp(row, m_proc->LineCount() >= m_proc->maxLines(), "1000N_MEISAI_99_OVER"))
+        return 0;
+    return linesLocked(row) ? 0 : 1;
+}
+
+int TSlipWnd::CheckDeleteRow(int row)
+{
+    return linesLocked(row) ? 0 : 1;
 }
 
 int TSlipWnd::CheckCopyRow(int row)
 {
+    if (iFocusInHead || linesLocked(row))
+        return 0;
     return checkLineOp(row, m_proc->kind().roleOf(LineKind(row)) == slip::LineRole::TotalDiscount,
         "1000N_GOUKEI_NEBIKI_COPY");
 }
@@ -80,9 +88,10 @@ int TSlipWnd::CheckPasteRow(int row)
 {
     if (iFocusInHead || !iClipFilled)
         return 0;
-    if (m_proc->GetData(ItemLineKind(), 1, row).trimmed().toInt() != 0)
-        return AskGoOn(QStringLiteral("1000N_DETAILPASTE")) ? 1 : 0;
-    return 1;
+    if (m_proc->GetData(ItemLineKind(), 1, row).trimmed().toInt() != 0
+        && !AskGoOn(QStringLiteral("1000N_DETAILPASTE")))
+        return 0;
+    return linesLocked(row) ? 0 : 1;
 }
 
 void TSlipWnd::F3S_Proc()
@@ -135,7 +144,7 @@ void TSlipWnd::F4S_Proc()
     if (!g)
         return;
     const int row = CurrentRow();
-    if (!CheckDeleteRow()) {
+    if (!CheckDeleteRow(row)) {
         SetFunctionBarState();
         return;
     }

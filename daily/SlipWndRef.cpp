@@ -2,7 +2,9 @@
 
 #include "daily/DailyLog.h"
 #include "daily/SlipProc.h"
+#include "platform/bizobj/SlipKind.h"
 #include "platform/dialogs/TRefKen1.h"
+#include "platform/msg/TMMHelper.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 
@@ -110,6 +112,18 @@ void TSlipWnd::KeepFreeText(int item, int row)
     SetFunctionBarState();
 }
 
+void TSlipWnd::ClearCustomerWarnings(int item)
+{
+    QWidget *field = nullptr;
+    long col = -1;
+    const bool billingField = m_gen && m_gen->GetCtrlObject(0, 0, 1187, 1, field, col) == 0;
+    if (item != (billingField ? 1187 : ItemCustomer()))
+        return;
+    // The business object reports the customer's warnings (caution, credit
+    // limit) under one code of the kind.
+    m_mm->ClrErr(QLatin1String(m_proc->kind().msgScope) + QLatin1String("W_BLACK_WARNING"));
+}
+
 void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
 {
     if (!sender || !m_proc || m_closed)
@@ -154,9 +168,16 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
         if (current.trimmed() == chosen.trimmed() && (b != ItemNumber() || sameSlip)) {
             if (b == ItemNumber() || b != its.product || its.warehouse <= 0 || !sender->iSoukoFlg
                 || sender->cSoukoCd.trimmed() == m_proc->GetData(its.warehouse, 1, r).trimmed()) {
+                if (!grid)
+                    ClearCustomerWarnings(b);
                 restoreShown();
                 return;
             }
+        }
+        if (grid && (b == its.product || b == its.warehouse) && LineChangeRefused(r, b)) {
+            restoreShown();
+            SetFunctionBarState();
+            return;
         }
         if (b == ItemNumber()) {
             if (iModified
@@ -209,7 +230,8 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
             m_proc->SetData(b, 0, 0, chosen);
             result = m_proc->SetField(b, 0, err, 0, 0, QString(), iNewDnpy);
         }
-        RefChosen(b);
+        if (!grid)
+            ClearCustomerWarnings(b);
         if (result != 0 && !DispErr(err)) {
             iModified = keptModified;
             m_proc->SetData(b, grid ? 1 : 0, r, current);

@@ -87,9 +87,6 @@ bool TD010Prn::Start(int mode, QString &errText)
             return false;
         m_helper->SetSplitPdf(m_split ? 1 : 0);
     }
-    // The engine numbers every page of a run from 1.
-    m_numbered = true;
-    m_firstPage = 1;
     return startJob(
         mode, pages, { QStringLiteral("1"), QStringLiteral("15"), QStringLiteral("16") }, errText);
 }

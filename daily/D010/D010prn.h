@@ -97,8 +97,6 @@ private:
     TD010PrnRead m_read;
     QList<StD010PageInfo> m_pages;
     long m_pageCount = 0;
-    int m_firstPage = 1; // the number of the first page, when pages are numbered
-    bool m_numbered = false;
     QHash<long, StPrnMtsmrInfo> m_headers; // the estimates of the page list
     long m_linesOf = 0;
     QList<StPrnMtsmrMsInfo> m_lines; // the lines of estimate m_linesOf

@@ -417,8 +417,8 @@ bool TD010Prn::MakeHeader(short part, short row, QString &errText, long page)
         return false;
     const auto set
         = [&](int group, int item, const QString &text) { setField(part, 1, row, group, item, text); };
-    if (m_numbered)
-        set(1, 80029, QStringLiteral("%1頁").arg(m_firstPage + page - 1));
+    if (const QString no = PageNoText(page); !no.isEmpty())
+        set(1, 80029, no);
     // Dates: 1 the estimate's, 2 the one given in the dialog.
     struct DateField {
         int16_t choice;

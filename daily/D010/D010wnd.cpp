@@ -63,7 +63,7 @@ const QList<TD010WndFrm::MaskEntry> &TD010WndFrm::MaskTable()
 {
     // clang-format off
     static const QList<MaskEntry> table = {
-        { 5,  &TD010WndFrm::maskF6 },
+        { 5,  &TD010WndFrm::MaskPresets },
         { 8,  &TD010WndFrm::maskInfo },
         { 17, &TD010WndFrm::maskCopyLine },
         { 20, &TD010WndFrm::maskInfo },
@@ -75,12 +75,6 @@ const QList<TD010WndFrm::MaskEntry> &TD010WndFrm::MaskTable()
 bool TD010WndFrm::IsMasked(int position) const
 {
     return TSlipWnd::IsMasked(position) || maskedIn(this, MaskTable(), position);
-}
-
-// Presets go into a new estimate that has its number.
-bool TD010WndFrm::maskF6() const
-{
-    return head(18001).isEmpty() || !iNewDnpy;
 }
 
 // Information and ledger: of the customer; the edition "4" has neither.

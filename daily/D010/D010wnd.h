@@ -115,7 +115,6 @@ private:
     void handOn(long command, const QString &question, const QString &code);
     static WndItems makeItems(bool edition4);
     static QList<PopupEntry> popupEntries(int menu);
-    bool maskF6() const;
     bool maskInfo() const;
     bool maskCopyLine() const;
     QString head(int item) const;

@@ -198,7 +198,8 @@ bool TD020Prn::SetPageData(long n, short part, QString &errText)
     (void)m_mgr->PrintHeader(17, key, QString(), 0, part, &head, err);
     const auto set
         = [&](int group, int item, const QString &text) { setField(part, 1, 0, group, item, text); };
-    set(1, 80029, QStringLiteral("%1頁").arg(n));
+    if (const QString no = PageNoText(n); !no.isEmpty())
+        set(1, 80029, no);
     set(1, 2022, page.HeadGoukei1);
     set(2, 2022, page.HeadGoukei2);
     set(52, 2022, page.HeadGoukei3);

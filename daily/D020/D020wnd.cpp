@@ -4,6 +4,7 @@
 #include "daily/DailyLog.h"
 #include "daily/DailyWindows.h"
 #include "platform/bizobj/SlipMath.h"
+#include "platform/msg/TMsgMgr.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/text/CConv.h"
@@ -68,7 +69,7 @@ bool TD020WndFrm::directShipment() const
 
 bool TD020WndFrm::IsMasked(int position) const
 {
-    return TSlipWnd::IsMasked(position) || (position == 10 && maskF11());
+    return TSlipWnd::IsMasked(position) || (position == 5 && MaskPresets()) || (position == 10 && maskF11());
 }
 
 // Only a saved order that is neither booked nor void is carried forward.
@@ -142,6 +143,23 @@ bool TD020WndFrm::GetEnable(int k, int item, int) const
     default:
         return true;
     }
+}
+
+// An order carried to a sales slip or a stock transfer keeps its lines as
+// they were carried: no line is inserted, deleted, copied or pasted, and no
+// line changes its kind, product or warehouse.
+bool TD020WndFrm::LineChangeRefused(int, int item)
+{
+    const WndItems &its = Items();
+    if (item != 0 && item != ItemLineKind() && item != its.product && item != its.warehouse)
+        return false;
+    int destination = 0;
+    if (!D020Proc()->IsRenkei(&destination))
+        return false;
+    const QString function
+        = destination == CarrySales ? QStringLiteral("売上入力") : QStringLiteral("在庫振替入力");
+    m_msg->DispMsg(Handle(), QStringLiteral("1000N_JUTYUZAN_RENKEI_ERROR"), { function });
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -83,6 +83,7 @@ protected:
     const WndItems &Items() const override;
     QList<Jump> JumpTable() const override;
     void HeadCommitted(int item, const QString &newText) override;
+    bool LineChangeRefused(int row, int item) override;
     void DisplayHeadNames() override;
     // F7 copies from estimates, orders, sales slips, purchase orders and purchase slips.
     bool CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps) override;

@@ -177,11 +177,6 @@ void TD040WndFrm::MaskHead()
 // ---------------------------------------------------------------------------
 // Detail columns by line kind
 
-bool TD040WndFrm::StockPerWarehouse() const
-{
-    return D040Proc()->ReadSoukoZaikoFlag();
-}
-
 QList<int> TD040WndFrm::KubunColumns() const
 {
     return kKubunColumns;

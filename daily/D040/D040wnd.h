@@ -89,11 +89,9 @@ protected:
     void PaintLineItem(int row, int pos, int kind, int taxKb) override;
     QStringList ErrParams(const QString &errText) override;
     QList<Jump> JumpTable() const override;
-    bool StockPerWarehouse() const override;
     bool CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps) override;
     void AkadenClick() override;
     const WndItems &Items() const override;
-    void RefChosen(int item) override;
     void HeadCommitted(int item, const QString &newText) override;
     bool DispErr(const QString &errText) override;
     TSlipPrn *SlipPrinter() override;

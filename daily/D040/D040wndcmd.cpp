@@ -123,7 +123,7 @@ bool TD040WndFrm::IsCommandMasked(long command) const
 {
     switch (command) {
     case 1200:
-        return head(20001).isEmpty() || !iNewDnpy;
+        return MaskPresets();
     default:
         return TSlipWnd::IsCommandMasked(command);
     }

@@ -65,14 +65,6 @@ const TSlipWnd::WndItems &TD040WndFrm::Items() const
     return items;
 }
 
-// Choosing a customer again lifts its old credit warnings.
-void TD040WndFrm::RefChosen(int item)
-{
-    if (item == 1187 || (item == 1041 && !m_gen->IsInput(0, 0, 1187, 1, -1)))
-        for (int i = 1; i <= 5; ++i)
-            m_mm->ClrErr(QStringLiteral("Z303W_BLACK_WARNING%1").arg(i));
-}
-
 // A new slip date takes the tax-rate class in force; no ship-to, no ship-to name.
 void TD040WndFrm::HeadCommitted(int item, const QString &newText)
 {

@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -80,6 +81,35 @@ protected:
             }
         err = QStringLiteral("form not listed");
         return false;
+    }
+    // The print parameters of the connected form (the user's PrtForm.ini):
+    // page numbers printed or not, and the number of the first page.
+    void setPageNumbers(bool on, int firstPage)
+    {
+        QSettings s(m_dir.filePath(QStringLiteral("PrtForm.ini")), QSettings::IniFormat);
+        const QString form = QStringLiteral("Form%1/").arg(prn->ReportInfo().lYoshikiNo);
+        s.setValue(form + QStringLiteral("PageNo"), on ? 1 : 0);
+        s.setValue(form + QStringLiteral("FirstPage"), firstPage);
+        s.sync();
+    }
+    // A run to PDF of pageCount pages on the connected form, numbered from
+    // firstPage: the pages (1 first) show the numbers of shown, or none at
+    // all when shown is empty (the form prints no page numbers).
+    void expectPageNumbers(long pageCount, int firstPage, const QStringList &shown)
+    {
+        setPageNumbers(!shown.isEmpty(), firstPage);
+        QString err;
+        ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("numbered.pdf")), err)) << err.toStdString();
+        ASSERT_EQ(pages.size(), pageCount);
+        for (long page = 1; page <= pageCount; ++page) {
+            SCOPED_TRACE(page);
+            if (shown.isEmpty()) {
+                EXPECT_FALSE(hasField(page, 1, 1, 0, 1, 80029))
+                    << field(page, 1, 1, 0, 1, 80029).toStdString();
+            } else {
+                EXPECT_EQ(field(page, 1, 1, 0, 1, 80029), shown.value(page - 1));
+            }
+        }
     }
     // Prints to a PDF file and runs the job; false when it did not start.
     bool printPdf(const QString &file, QString &err)

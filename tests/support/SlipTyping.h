@@ -45,8 +45,8 @@ inline void typeHead(TSlipWnd *w, int item, const QString &text)
     QApplication::processEvents();
 }
 
-// Types a grid cell (a list cell takes the entry of the code) and leaves it with Enter.
-inline void typeCell(TSlipWnd *w, int row, int item, const QString &text)
+// The focus into a grid cell.
+inline void focusCell(TSlipWnd *w, int row, int item)
 {
     TTGrid *g = w->GetGridPtr();
     ASSERT_NE(g, nullptr);
@@ -57,7 +57,15 @@ inline void typeCell(TSlipWnd *w, int row, int item, const QString &text)
     ASSERT_GE(col, 0);
     g->SetCurCell(row, col);
     QApplication::processEvents();
-    QWidget *ed = g->ActiveEditor();
+}
+
+// Types a grid cell (a list cell takes the entry of the code) and leaves it with Enter.
+inline void typeCell(TSlipWnd *w, int row, int item, const QString &text)
+{
+    focusCell(w, row, item);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    QWidget *ed = w->GetGridPtr()->ActiveEditor();
     ASSERT_NE(ed, nullptr) << "no editor on item " << item;
     if (auto *combo = qobject_cast<QComboBox *>(ed)) {
         const int idx = combo->findData(text.toInt()) >= 0 ? combo->findData(text.toInt()) : text.toInt() - 1;

@@ -303,6 +303,32 @@ TEST_F(D010PrnTest, PagesCarryHeaderLinesAndFooter)
     EXPECT_TRUE(text.contains(QStringLiteral("次ページに続く")));
 }
 
+// The pages of a run are numbered from the first page number of the form's
+// print parameters, or not at all when the form prints no page numbers.
+TEST_F(D010PrnTest, PageNumbersFollowTheFormsPrintParameters)
+{
+    addEstimate(1, QStringLiteral("M-0001"), lines(17));
+    addEstimate(2, QStringLiteral("M-0002"), lines(2));
+    struct Case {
+        const char *name;
+        int firstPage;
+        QStringList shown; // empty: the form prints no page numbers
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "from page 5", 5, { "5頁", "6頁", "7頁" } },
+        { "from page 1", 1, { "1頁", "2頁", "3頁" } },
+        { "unnumbered",  5, {} },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString err;
+        ASSERT_TRUE(makePrinter(err)) << err.toStdString();
+        expectPageNumbers(3, c.firstPage, c.shown);
+    }
+}
+
 // An amount beyond the decimal range prints the overflow mark, never a crash.
 TEST_F(D010PrnTest, AmountBeyondTheRangePrintsTheOverflowMark)
 {

@@ -10,6 +10,7 @@
 #include "daily/D020/D021dlg.h"
 #include "daily/D040/D040wnd.h"
 #include "platform/bizobj/TQcomMtsmr.h"
+#include "platform/dialogs/TRefKen1.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
 #include "platform/dialogs/TYA20DlgFrm.h"
 #include "platform/dialogs/TYA50DlgFrm.h"
@@ -27,6 +28,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QMenu>
+#include <QTableWidget>
 
 #include <functional>
 #include <memory>
@@ -442,6 +444,96 @@ TEST_F(D020WndTest, OrderStateMasksCarryAndCustomerChange)
         QAction *customer = popup->findChild<QAction *>(QStringLiteral("TokuiSakiSeikyuSaki"));
         ASSERT_NE(customer, nullptr);
         EXPECT_EQ(customer->isEnabled(), c.state == QLatin1String("0") || c.state == QLatin1String("1"));
+    }
+}
+
+// An order carried forward (its state's work code 2 or 3) keeps the make-up
+// of its lines: each change by the keys is refused at once, naming where
+// the order went (the destination of 19003), and the lines, the slip and
+// its change mark stay as they were. A saved order takes no presets (F6).
+TEST_F(D020WndTest, CarriedOrderRefusesLineChangesAtOnce)
+{
+    TScriptedResponder answers;
+    TD020WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const auto focusCell = [w](int row, int item) { sliptyping::focusCell(w, row, item); };
+    // Space on the product cell lists the products; A0002 is chosen there.
+    const auto chooseProduct = [&focusCell, w](int row) {
+        focusCell(row, 1013);
+        key(w, Qt::Key_Space);
+        TRefKen1 *list = w->RefForm1();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        for (int r = 0; r < list->ListView()->rowCount(); ++r) {
+            if (list->ListView()->item(r, 0)->text().trimmed() == QLatin1String("A0002")) {
+                list->Choose(r);
+                QApplication::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << "A0002 is not listed";
+    };
+    struct Operation {
+        const char *name;
+        std::function<void()> act;
+        QList<int> replies;
+        QStringList asked;
+    };
+    const QString refused = QStringLiteral("1000N_JUTYUZAN_RENKEI_ERROR");
+    // clang-format off
+    const Operation operations[] = {
+        { "insert a line",          [&] { focusCell(1, 1087); key(w, Qt::Key_F3, Qt::ShiftModifier); }, {},    { refused } },
+        { "delete a line",          [&] { focusCell(1, 1087); key(w, Qt::Key_F4, Qt::ShiftModifier); }, { 6 }, { refused } },
+        { "copy a line",            [&] { focusCell(1, 1087); key(w, Qt::Key_F6, Qt::ShiftModifier); }, {},    { refused } },
+        { "paste over a line",      [&] { focusCell(1, 1087); key(w, Qt::Key_F7, Qt::ShiftModifier); }, { 6 }, { "1000N_DETAILPASTE", refused } },
+        { "change the line kind",   [&] { typeCell(w, 1, 19007, QStringLiteral("2")); },                {},    { refused } },
+        { "type another product",   [&] { typeCell(w, 1, 1013, QStringLiteral("A0002")); },             {},    { refused } },
+        { "type another warehouse", [&] { typeCell(w, 1, 1032, QStringLiteral("002")); },               {},    { refused } },
+        { "choose another product", [&] { chooseProduct(1); },                                           {},    { refused } },
+    };
+    // clang-format on
+    struct Destination {
+        const char *code; // of 19003
+        const char *named;
+    };
+    const Destination destinations[] = { { "1", "売上入力" }, { "2", "在庫振替入力" } };
+    for (const Destination &d : destinations) {
+        SCOPED_TRACE(d.code);
+        seam(w).iModified = 0;
+        ASSERT_EQ(w->MoveNew(), 1);
+        const qint64 saved = saveThreeLines(w, answers, QString::fromLatin1(d.code));
+        w->Mask();
+        EXPECT_TRUE(w->Bar()->Get_Mask(5)) << "no presets over a saved order";
+        // A line copied while the order is open, for the paste.
+        focusCell(0, 1087);
+        key(w, Qt::Key_F6, Qt::ShiftModifier);
+        ASSERT_EQ(seam(w).iClipFilled, 1);
+        const QStringList lines = shownLines(w);
+        const QStringList warehouses = { line(w, 0, 1032), line(w, 1, 1032) };
+        for (int work : { 2, 3 }) {
+            SCOPED_TRACE(work);
+            for (const Operation &op : operations) {
+                SCOPED_TRACE(op.name);
+                ASSERT_EQ(w->MovePos(long(saved)), 1);
+                seam(w).iClipFilled = 1;
+                const QString carried = QString::number(w->Proc()->GetKoteiKbnCd(19004, work));
+                w->Proc()->SetData(19004, 0, 0, carried);
+                answers.Clear();
+                for (int r : op.replies)
+                    answers.Push(r);
+                op.act();
+                EXPECT_EQ(answers.Codes(), op.asked);
+                if (!answers.Shown().isEmpty()) {
+                    EXPECT_EQ(answers.Shown().last().params, QStringList { QString::fromUtf8(d.named) });
+                }
+                EXPECT_EQ(shownLines(w), lines);
+                EXPECT_EQ(line(w, 1, 19007), QStringLiteral("1"));
+                EXPECT_EQ(QStringList({ line(w, 0, 1032), line(w, 1, 1032) }), warehouses);
+                EXPECT_EQ(cell(w, 1, 1013).trimmed(), QStringLiteral("A0001"));
+                EXPECT_EQ(seam(w).iModified, 0);
+                EXPECT_EQ(head(w, 19004), carried);
+            }
+        }
     }
 }
 

@@ -415,6 +415,32 @@ TEST_F(D020PrnTest, RunToPdfFillsEveryPage)
         EXPECT_TRUE(text.contains(want)) << want.toStdString() << "\n" << text.toStdString();
 }
 
+// The pages of a run are numbered from the first page number of the form's
+// print parameters, or not at all when the form prints no page numbers.
+TEST_F(D020PrnTest, PageNumbersFollowTheFormsPrintParameters)
+{
+    Order big;
+    big.lines = 17;
+    addOrder(big);
+    struct Case {
+        const char *name;
+        int firstPage;
+        QStringList shown; // empty: the form prints no page numbers
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "from page 5", 5, { "5頁", "6頁" } },
+        { "unnumbered",  5, {} },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString err;
+        ASSERT_TRUE(makePrinter(err)) << err.toStdString();
+        expectPageNumbers(2, c.firstPage, c.shown);
+    }
+}
+
 TEST_F(D020PrnTest, ScopeDatesAndNothingToPrint)
 {
     addOrder(Order());

@@ -1,0 +1,180 @@
+// What the slip windows with products (estimate, order, sales) do alike,
+// each window opened from the menu on the sample company and worked with
+// keys on its real widgets: the stock of the current line's product in the
+// footer, and the customer's warnings in the error list.
+
+#include "daily/SlipWnd.h"
+#include "platform/dialogs/TRefKen1.h"
+#include "platform/msg/TMMHelper.h"
+#include "platform/msg/TMsgResponder.h"
+#include "platform/screen/SurfaceGenerator.h"
+
+#include "tests/support/SlipWndFixture.h"
+
+#include <QTableWidget>
+
+namespace
+{
+
+class SlipKindsWndTest : public SlipWndTest<TSlipWnd>
+{
+protected:
+    struct Kind {
+        const char *function;
+        const char *title;
+        int lineKind; // the line-kind item of a line
+        const char *scope; // of the business object's message codes
+    };
+    // clang-format off
+    static constexpr Kind kEstimate { "D010", "見積入力",     18022, "Z301" };
+    static constexpr Kind kOrder    { "D020", "受注入力",     19007, "Z302" };
+    static constexpr Kind kSales    { "D040", "売上伝票入力", 20014, "Z303" };
+    // clang-format on
+
+    TSlipWnd *open(const Kind &k)
+    {
+        return openCode(QString::fromLatin1(k.function), QString::fromUtf8(k.title));
+    }
+
+    // Shown again without a change, so that a window opened after it starts clean.
+    void close(TSlipWnd *w)
+    {
+        seam(w).iModified = 0;
+        delete w;
+        QApplication::processEvents();
+    }
+
+    // The warning codes of the error list.
+    static QStringList accepted(TSlipWnd *w)
+    {
+        QStringList out;
+        for (const TMMHelper::Accepted &a : w->MMHelper()->AcceptedWarnings())
+            out << a.code;
+        return out;
+    }
+
+    // A header field emptied by keys and left with Enter.
+    static void emptyHead(TSlipWnd *w, int item)
+    {
+        activate(w);
+        ASSERT_EQ(w->Generator()->SetFocus(0, 0, item, 1, -1), 0);
+        QWidget *f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        QTest::keyClick(f, Qt::Key_End);
+        QTest::keyClick(f, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(f, Qt::Key_Delete);
+        QTest::keyClick(f, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // Space on a header code field lists its records; the one of code is chosen.
+    static void chooseInList(TSlipWnd *w, int item, const QString &code)
+    {
+        activate(w);
+        ASSERT_EQ(w->Generator()->SetFocus(0, 0, item, 1, -1), 0);
+        key(w, Qt::Key_Space);
+        TRefKen1 *list = w->RefForm1();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        for (int r = 0; r < list->ListView()->rowCount(); ++r) {
+            if (list->ListView()->item(r, 0)->text().trimmed() == code) {
+                list->Choose(r);
+                QApplication::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << code.toStdString() << " is not listed";
+    }
+};
+
+// Where the company keeps its stock per warehouse (setting 1), a product
+// line shows the stock of its warehouse (A0001: 500 in 001 of 620); with
+// the stock kept as one (2), or on a line without a warehouse (estimates),
+// the stock of all warehouses.
+TEST_F(SlipKindsWndTest, StockOfALineFollowsTheCompanysWarehouseSetting)
+{
+    TScriptedResponder answers;
+    struct Case {
+        Kind kind;
+        int setting; // JshInfo.iJshInfoNInt5
+        const char *stock;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { kEstimate, 1, "620.00" },
+        { kEstimate, 2, "620.00" },
+        { kOrder,    1, "500.00" },
+        { kOrder,    2, "620.00" },
+        { kSales,    1, "500.00" },
+        { kSales,    2, "620.00" },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind.function);
+        SCOPED_TRACE(c.setting);
+        ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iJshInfoNInt5 = ?"), { c.setting }));
+        TSlipWnd *w = open(c.kind);
+        ASSERT_NE(w, nullptr);
+        typeHead(w, 1041, QStringLiteral("1"));
+        typeCell(w, 0, c.kind.lineKind, QStringLiteral("1"));
+        typeCell(w, 0, 1013, QStringLiteral("A0001"));
+        if (w->Proc()->GetMeisaiIndex(1032) > 0) {
+            EXPECT_EQ(line(w, 0, 1032).trimmed(), QStringLiteral("001"));
+        }
+        EXPECT_EQ(foot(w, 10111), QString::fromLatin1(c.stock));
+        close(w);
+    }
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+}
+
+// A customer under caution (000003) warns when it is entered, and the
+// accepted warning is kept in the error list. A change of the customer to
+// bill (the billing customer where the window has that field, else the
+// customer), typed, emptied or chosen in the list, even the same one chosen
+// again, clears it: the next save asks again about the customer it holds.
+TEST_F(SlipKindsWndTest, ACustomerChangeClearsTheCustomersWarnings)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET iTrhkChuiKb = 1 WHERE cTkskCd = '000003'")));
+    TScriptedResponder answers;
+    struct Change {
+        const char *name;
+        std::function<void(TSlipWnd *, int item)> act;
+    };
+    // clang-format off
+    const Change changes[] = {
+        { "typed",        [](TSlipWnd *w, int item) { typeHead(w, item, QStringLiteral("1")); } },
+        { "emptied",      [](TSlipWnd *w, int item) { emptyHead(w, item); } },
+        { "chosen",       [](TSlipWnd *w, int item) { chooseInList(w, item, QStringLiteral("000001")); } },
+        { "chosen again", [](TSlipWnd *w, int item) { chooseInList(w, item, QStringLiteral("000003")); } },
+    };
+    struct Case {
+        Kind kind;
+        int item; // the item whose change clears the warnings
+    };
+    const Case cases[] = {
+        { kEstimate, 1041 },
+        { kOrder,    1187 },
+        { kSales,    1187 },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind.function);
+        const QString warning = QString::fromLatin1(c.kind.scope) + QStringLiteral("W_BLACK_WARNING");
+        for (const Change &change : changes) {
+            SCOPED_TRACE(change.name);
+            TSlipWnd *w = open(c.kind);
+            ASSERT_NE(w, nullptr);
+            answers.Clear();
+            answers.Push(6);
+            typeHead(w, 1041, QStringLiteral("3"));
+            ASSERT_EQ(head(w, 1041).trimmed(), QStringLiteral("000003"));
+            ASSERT_EQ(answers.Codes(), QStringList { warning });
+            ASSERT_TRUE(accepted(w).contains(warning));
+            change.act(w, c.item);
+            EXPECT_FALSE(accepted(w).contains(warning)) << accepted(w).join(QLatin1Char(',')).toStdString();
+            close(w);
+        }
+    }
+}
+
+} // namespace
