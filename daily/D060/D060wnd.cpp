@@ -396,7 +396,8 @@ void TD060WndFrm::F4_Proc()
         return;
     const HWND self = win::RegisterWindow(this);
     const D060ModeText t = modeText(m_mode);
-    if (TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D060N_SEIKYU_DELETE"), { QString::fromUtf8(t.word) })
+    if (TMsgMgr::Instance()->DispMsg(
+            self, QStringLiteral("D060N_SEIKYU_DELETE"), { QString::fromUtf8(t.word) })
         != 6)
         return;
     const QList<TD060Slip> slips = m_proc->GetMarkedSlips();

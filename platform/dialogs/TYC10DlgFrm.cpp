@@ -102,13 +102,14 @@ bool TYC10DlgFrm::Ok_Proc()
     if (!yc10::csv(yc10::kindOf(m_code), m_rows, &bytes, &e, &bad))
         return refuse(e, { bad });
     if (QFileInfo::exists(path)
-        && TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), QStringLiteral("YC10Q_OVERWRITE"), { path })
+        && TMsgMgr::Instance()->DispMsg(
+               win::RegisterWindow(this), QStringLiteral("YC10Q_OVERWRITE"), { path })
             != 6)
         return false;
     if (!yc10::write(path, bytes, &e))
         return refuse(QStringLiteral("YC10E_WRITE"), { path, e });
     m_written = path;
-    (void)TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), QStringLiteral("YC10N_DONE"),
-        { CConv::CommaStr(m_rows.size()), path });
+    (void)TMsgMgr::Instance()->DispMsg(
+        win::RegisterWindow(this), QStringLiteral("YC10N_DONE"), { CConv::CommaStr(m_rows.size()), path });
     return true;
 }

@@ -15,7 +15,8 @@ namespace
 {
 
 // The addressee columns of both kinds, after the record's own.
-const char *const kAddressee[] = { "宛先名", "郵便番号", "住所1", "住所2", "部署名", "担当者名", "敬称", "電話番号" };
+const char *const kAddressee[]
+    = { "宛先名", "郵便番号", "住所1", "住所2", "部署名", "担当者名", "敬称", "電話番号" };
 
 // One statement per kind; the addressee columns come last, the ship-to's
 // (slips) after the customer's.

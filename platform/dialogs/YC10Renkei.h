@@ -32,12 +32,13 @@ QStringList columns(Kind kind);
 
 // The rows of the records, in the order of ids (one read snapshot).
 // "YC10E_UNKNOWN_CODE" for a code of no known kind.
-[[nodiscard]] bool read(const QString &code, const QList<long> &ids, QList<QStringList> *rows, QString *error);
+[[nodiscard]] bool read(
+    const QString &code, const QList<long> &ids, QList<QStringList> *rows, QString *error);
 
 // The file's bytes. False with "YC10E_NOT_CP932" and the first row's first
 // field as parameter when a text cannot be written in CP932.
-[[nodiscard]] bool csv(Kind kind, const QList<QStringList> &rows, QByteArray *out, QString *error,
-    QString *badRow);
+[[nodiscard]] bool csv(
+    Kind kind, const QList<QStringList> &rows, QByteArray *out, QString *error, QString *badRow);
 
 // Writes the bytes to path whole or not at all (the old file stays on failure).
 [[nodiscard]] bool write(const QString &path, const QByteArray &bytes, QString *error);

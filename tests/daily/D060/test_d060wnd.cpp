@@ -379,7 +379,8 @@ TEST_F(D060WndTest, F4AsksWithTheModesWordAndWaitsWhileTheFlagsAreCleared)
         ASSERT_EQ(answers.Codes(), (QStringList { "D060N_SEIKYU_DELETE" }));
         EXPECT_EQ(answers.Shown().first().params, (QStringList { QString::fromUtf8(c.word) }));
         EXPECT_EQ(watch.messages,
-            (QStringList { QString::fromUtf8(c.word) + QStringLiteral("取消中です。しばらくお待ちください.....") }));
+            (QStringList {
+                QString::fromUtf8(c.word) + QStringLiteral("取消中です。しばらくお待ちください.....") }));
         EXPECT_EQ(flag(slip, "iNhnshHkkZumi"), c.delivery ? 0 : 1) << first.toStdString();
         EXPECT_EQ(flag(slip, "iSkyshHkkZumi"), c.invoice ? 0 : 1) << first.toStdString();
         delete m_wnd.data();
@@ -393,7 +394,8 @@ TEST_F(D060WndTest, TheListShowsFlagsOnlyForZeroAndOneAndTheTaxInParentheses)
     // Ad-hoc delivery notes and invoices: 000013, 000014, 000017; the flag is the invoice's.
     sql(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 2, iHssZumi = 7 WHERE iUrgEDPNo = 13"));
     sql(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 1, iHssZumi = 1 WHERE iUrgEDPNo = 14"));
-    sql(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 0, iHssZumi = 0, mZnkTaxTtl = 400 WHERE iUrgEDPNo = 17"));
+    sql(QStringLiteral(
+        "UPDATE UrgDnpy SET iSkyshHkkZumi = 0, iHssZumi = 0, mZnkTaxTtl = 400 WHERE iUrgEDPNo = 17"));
     TScriptedResponder answers;
     openListed(3, 2);
     struct ShownCase {

@@ -484,8 +484,8 @@ TEST_F(D070PageTest, ShippingFormCarriesBlocksAccountsAndOwnItems)
 // 00 without any), so the single-label forms carry the code in each.
 TEST_F(D070PageTest, EveryLabelFormShowsTheGroupsItsLabelsFill)
 {
-    customer(4, QStringLiteral("000004"), QStringLiteral("郵便番号なし商会"), QStringLiteral("住所4"), QString(),
-        20, 0, 0);
+    customer(4, QStringLiteral("000004"), QStringLiteral("郵便番号なし商会"), QStringLiteral("住所4"),
+        QString(), 20, 0, 0);
     sql(QStringLiteral("UPDATE Tksk SET cPostNo = '' WHERE iTkskEDPNo = 4"));
     sql(QStringLiteral(
         "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, iTaxRateKbCd,"
@@ -546,9 +546,9 @@ TEST_F(D070PageTest, EveryLabelFormShowsTheGroupsItsLabelsFill)
             for (const QHash<QString, QString> &page : pages)
                 for (int group : { 0, 7 })
                     if (page.contains(prtfield::Id(1, 1, 0, group, 80091)))
-                        codes << QString::number(group) + u':' + page.value(prtfield::Id(1, 1, 0, group, 80091));
-            EXPECT_TRUE(codes.contains(QStringLiteral("7:000001")))
-                << codes.join(u' ').toStdString();
+                        codes << QString::number(group) + u':'
+                                + page.value(prtfield::Id(1, 1, 0, group, 80091));
+            EXPECT_TRUE(codes.contains(QStringLiteral("7:000001"))) << codes.join(u' ').toStdString();
             if (c.mode == 2) {
                 EXPECT_TRUE(codes.contains(QStringLiteral("0:000004"))) << codes.join(u' ').toStdString();
             }

@@ -296,13 +296,14 @@ TEST_F(D070WndTest, SingleLabelsPrintTheCustomerCode)
         QList<std::pair<int, QString>> codes;
         for (const Word &w : pdfWords()) {
             QString text = w.text;
-            text.replace(QLatin1String("&apos;"), QLatin1String("'")).replace(QLatin1String("&#39;"), QLatin1String("'"));
+            text.replace(QLatin1String("&apos;"), QLatin1String("'"))
+                .replace(QLatin1String("&#39;"), QLatin1String("'"));
             if (text == u"000001" || text == u"000002" || text == u"A'01")
                 codes.append({ w.page, text });
         }
         EXPECT_EQ(codes,
-            (QList<std::pair<int, QString>> { { 1, "000001" }, { 2, "000002" }, { 3, "000001" }, { 4, "A'01" },
-                { 5, "000001" } }));
+            (QList<std::pair<int, QString>> {
+                { 1, "000001" }, { 2, "000002" }, { 3, "000001" }, { 4, "A'01" }, { 5, "000001" } }));
         focus(m_wnd->ListGrid());
     }
 }

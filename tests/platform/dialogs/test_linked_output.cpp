@@ -58,7 +58,8 @@ TEST_F(LinkedOutput, RowsFollowTheHandedOrderAndSkipWhatIsGone)
     QString e;
     ASSERT_TRUE(yc10::read(QStringLiteral("D070-1"), { 9101 }, &rows, &e));
     EXPECT_EQ(rows.value(0),
-        (QStringList { "L09101", "2025/01/05", "L9002", "二番商店", "二番商店", "", "大阪府2", "", "", "", "御中", "" }))
+        (QStringList {
+            "L09101", "2025/01/05", "L9002", "二番商店", "二番商店", "", "大阪府2", "", "", "", "御中", "" }))
         << "no ship-to: the customer is the addressee";
     EXPECT_FALSE(yc10::read(QStringLiteral("D070-3"), { 9001 }, &rows, &e));
     EXPECT_EQ(e, QStringLiteral("YC10E_UNKNOWN_CODE"));
