@@ -7,6 +7,7 @@
 #include "daily/DailyLog.h"
 #include "daily/DailyWindows.h"
 #include "platform/bizobj/SlipMath.h"
+#include "platform/dialogs/TWaitMgr.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TDBCommon.h"
 #include "platform/managers/TDateHpr.h"
@@ -80,6 +81,13 @@ D060ModeText modeText(int mode)
     default:
         return { "納品", "請求取消", "請求開始", "納品", "お買い上げ額", false };
     }
+}
+
+// A flag column: its texts for 0 and 1, nothing for any other value.
+QString d060FlagText(const QString &value, const QString &off, const QString &on)
+{
+    const QString v = value.trimmed();
+    return v == u"0" ? off : v == u"1" ? on : QString();
 }
 
 } // namespace
@@ -353,16 +361,16 @@ void TD060WndFrm::SetDetailLine(int r, const TD060RowData &data)
             shown = EditComma(v, col.item);
             break;
         case D060Col::Tax:
-            shown = t.tax ? EditComma(v, col.item) : QString();
+            shown = t.tax && !v.trimmed().isEmpty() ? u'(' + EditComma(v, col.item) + u')' : QString();
             break;
         case D060Col::Date:
             shown = (m_mode == 5 && (col.item == 2008 || col.item == 20010)) ? QString() : EditDate(v);
             break;
         case D060Col::Issued:
-            shown = v.trimmed() == u"1" ? QStringLiteral("済") : QStringLiteral("未");
+            shown = d060FlagText(v, QStringLiteral("未"), QStringLiteral("済"));
             break;
         case D060Col::Shipped:
-            shown = v.trimmed() == u"1" ? QStringLiteral("発送済") : QStringLiteral("未発送");
+            shown = d060FlagText(v, QStringLiteral("未発送"), QStringLiteral("発送済"));
             break;
         }
         m_grid->Set_CellText(r, m_col.value(col.item), shown);
@@ -380,31 +388,42 @@ QString TD060WndFrm::HeaderText(long group, long item, long index) const
 // ---------------------------------------------------------------------------
 // Keys and commands
 
-// Clears the issued flags of the marked slips, in one transaction.
+// Clears the issued flags of the marked slips, in one transaction, after the
+// question with the mode's word (納品 / 請求), under the wait window.
 void TD060WndFrm::F4_Proc()
 {
     if (!m_bar || m_bar->Get_Mask(3) || !m_proc->HasMark())
         return;
     const HWND self = win::RegisterWindow(this);
-    if (TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D060N_HAKKO_DELETE")) != 6)
+    const D060ModeText t = modeText(m_mode);
+    if (TMsgMgr::Instance()->DispMsg(
+            self, QStringLiteral("D060N_SEIKYU_DELETE"), { QString::fromUtf8(t.word) })
+        != 6)
         return;
     const QList<TD060Slip> slips = m_proc->GetMarkedSlips();
     QStringList missing;
     QString e;
-    if (!m_proc->ResetIssued(m_mode, slips, missing, e)) {
+    TWaitMgr wait;
+    (void)wait.Initiate(win::MainForm());
+    (void)wait.StartScale(this, QStringLiteral("0"),
+        QString::fromUtf8(t.word) + QStringLiteral("取消中です。しばらくお待ちください....."), 0);
+    const bool reset = m_proc->ResetIssued(m_mode, slips, missing, e);
+    if (reset) {
+        QList<long> done;
+        for (const TD060Slip &s : slips)
+            if (!missing.contains(s.number))
+                done.append(s.edp);
+        m_proc->OutNhnSkyLog(done, true);
+        (void)wait.DispScale(100);
+    }
+    (void)wait.EndScale(1);
+    if (!reset) {
         PutErrorMessage(e);
         return;
     }
-    QList<long> done;
-    for (const TD060Slip &s : slips)
-        if (!missing.contains(s.number))
-            done.append(s.edp);
-    m_proc->OutNhnSkyLog(done, true);
     Reload();
     if (!missing.isEmpty())
         PutErrorMessage(QStringLiteral("D060W_DNPY_SKIPPED"), { missing.join(QStringLiteral("、")) });
-    TMsgMgr::Instance()->DispMsg(
-        self, QStringLiteral("D060N_HAKKO_END"), { QString::fromUtf8(modeText(m_mode).cancel) });
 }
 
 // The customer ledger of the current row's customer over the slip dates.

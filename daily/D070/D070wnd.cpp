@@ -5,6 +5,7 @@
 #include "daily/DailyLog.h"
 #include "daily/DailyWindows.h"
 #include "platform/dialogs/TWaitMgr.h"
+#include "platform/dialogs/TYC10DlgFrm.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TDBCommon.h"
 #include "platform/managers/TDateHpr.h"
@@ -383,13 +384,38 @@ void TD070WndFrm::F7_Proc()
     Mask();
 }
 
-// Linked output hands the marked records to an outside dialog that this
-// system does not have: the operator is told so.
+// Linked output: the marked slips (mode 1, by slip number column) or
+// customers (mode 2, by customer code column) go, in list order, to the
+// linked-output dialog; a layout without that column hands none.
 void TD070WndFrm::F9_Proc()
 {
-    if (!m_bar || m_bar->Get_Mask(8) || !m_proc || !m_proc->IsAnyChecked())
+    if (!m_bar || m_bar->Get_Mask(8) || !m_proc || !m_proc->GetVCsr() || m_list->Count() == 0)
         return;
-    PutErrorMessage(QStringLiteral("D070N_RENKEI_NONE"));
+    const bool slips = m_mode == 1;
+    TWaitMgr wait;
+    (void)wait.Initiate(win::MainForm());
+    (void)wait.StartScale(
+        this, QStringLiteral("0"), QStringLiteral("処理の準備中です。しばらくお待ちください....."), 0);
+    QList<TD070RowData> rows;
+    QString e;
+    const bool read = m_proc->ReadMarkedRows(m_sel, rows, e);
+    (void)wait.DispScale(100);
+    (void)wait.EndScale(1);
+    if (!read) {
+        PutErrorMessage(e);
+        return;
+    }
+    QList<long> ids;
+    if (m_col.contains(slips ? 20001 : 1041))
+        for (const TD070RowData &r : std::as_const(rows))
+            if (const long id = r.Key(m_mode); id > 0)
+                ids.append(id);
+    TYC10DlgFrm dlg(this);
+    dlg.SetParameters(slips ? QStringLiteral("D070-1") : QStringLiteral("D070-2"), ids, long(ids.size()));
+    m_renkeiDlg = &dlg;
+    (void)ShowModalForm(&dlg); // its outcome is the dialog's own
+    m_renkeiDlg = nullptr;
+    Focus();
 }
 
 void TD070WndFrm::LetGo()

@@ -8,8 +8,9 @@
 // toggles a row. F8 prints labels for the marked rows through the print
 // dialog (TD072DlgFrm); after a run that reached the printer or the PDF
 // file the printed slips are marked shipped (when chosen), logged, and the
-// list is read again. F9 (linked output) has no outside dialog here and
-// says so. F12 closes. Marks belong to records (TD070Proc).
+// list is read again. F9 (linked output) hands the marked slips or
+// customers to the linked-output dialog (TYC10DlgFrm), which writes their
+// addresses to a file. F12 closes. Marks belong to records (TD070Proc).
 
 #include "daily/D070/D070prn.h"
 #include "daily/D070/D070proc.h"
@@ -20,6 +21,7 @@
 template <class Row> class TBatchList;
 class TD071DlgFrm;
 class TD072DlgFrm;
+class TYC10DlgFrm;
 class TPipe;
 
 class TD070WndFrm : public TBatchWnd
@@ -52,6 +54,7 @@ public:
     const StD070KnskJkn &Conditions() const { return m_knsk; }
     TD071DlgFrm *SearchDialog() const { return m_searchDlg; }
     TD072DlgFrm *PrintDialog() const { return m_printDlg; }
+    TYC10DlgFrm *RenkeiDialog() const { return m_renkeiDlg; }
     // The slips the last run marked shipped, in run order.
     const QList<long> &LastShipped() const { return m_lastShipped; }
 
@@ -80,6 +83,7 @@ private:
     std::unique_ptr<TD070Prn> m_prn;
     TD071DlgFrm *m_searchDlg = nullptr;
     TD072DlgFrm *m_printDlg = nullptr;
+    TYC10DlgFrm *m_renkeiDlg = nullptr;
     StD070KnskJkn m_knsk;
     TD070Selection m_sel;
     int m_kind = 1;

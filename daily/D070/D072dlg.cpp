@@ -91,6 +91,7 @@ void TD072DlgFrm::SetOkrnsList()
     if (TCmpMgr::Instance()->GetCmpData(cmp) != 0)
         ShowMsg(QStringLiteral("0000E_CANT_READ_USERINFO"));
     const int keep = senderValue();
+    m_senderClass = reportClass();
     const QSignalBlocker quiet(c);
     c->clear();
     c->addItem((cmp.cKshNm1Jo + QLatin1Char(' ') + cmp.cKshNm1Ge).trimmed(), 0);
@@ -169,6 +170,9 @@ void TD072DlgFrm::SetEnableState()
         return;
     const char cls = reportClass();
     const bool sheet = cls == 'A', form = cls == 'D';
+    // Another report chosen: its senders ("得意先" on a shipping form only).
+    if (cls != m_senderClass)
+        SetOkrnsList();
     if (m_info->iDispMode == 2) {
         SetListValue(kTo, 70043, 1);
         Enable(kTo, 70043, false);

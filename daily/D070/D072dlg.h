@@ -67,7 +67,8 @@ protected:
 
 private:
     // The sender list: the company's names, "得意先" on a shipping form sent
-    // to a ship-to, "印刷しない".
+    // to a ship-to, "印刷しない". The choice stays where it is still offered;
+    // "得意先" no longer offered becomes "印刷しない".
     void SetOkrnsList();
     // The sender names from the company record by the sender choice.
     void SetOkrnsNm();
@@ -77,4 +78,5 @@ private:
     TD070Prn *m_prn;
     StD070PrintInfo *m_info;
     std::unique_ptr<StD070PrintInfo> m_cancel;
+    char m_senderClass = 0; // the report class the sender list was made for
 };

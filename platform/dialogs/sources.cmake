@@ -33,6 +33,8 @@ fdk_sources(
   TYB30DlgFrm.h
   TYB50DlgFrm.cpp
   TYB50DlgFrm.h
+  TYC10DlgFrm.cpp
+  TYC10DlgFrm.h
   TYC20DlgFrm.cpp
   TYC20DlgFrm.h
   TYSharedDlg.cpp
@@ -47,6 +49,8 @@ fdk_sources(
   YA30Price.h
   YA40Formula.cpp
   YA40Formula.h
+  YC10Renkei.cpp
+  YC10Renkei.h
   YC20Batch.cpp
   YC20Batch.h
 )

@@ -109,7 +109,7 @@ bool parseBlock(const QJsonObject &o, Block &b, QString &error)
         f.kind = kind == QLatin1String("gs1-128") ? FieldKind::Gs1_128
             : kind == QLatin1String("ocr")        ? FieldKind::Ocr
                                                   : FieldKind::Text;
-        if (f.item <= 0 || f.item > 99999 || f.group < 1 || f.group > 99 || f.row < 0 || f.row > 99
+        if (f.item <= 0 || f.item > 99999 || f.group < 0 || f.group > 99 || f.row < 0 || f.row > 99
             || (f.section != 1 && f.section != 2 && f.section != 9)) {
             error = QStringLiteral("field out of range: item %1").arg(f.item);
             return false;

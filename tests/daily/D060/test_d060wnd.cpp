@@ -7,6 +7,7 @@
 // automatic run prints the slips of its task and closes.
 #include "IssueFixture.h"
 
+#include "tests/support/ListKeys.h"
 #include "tests/support/PrintToFile.h"
 #include "tests/support/TestApp.h"
 
@@ -15,6 +16,7 @@
 #include "daily/DailyWindows.h"
 #include "daily/SlipPrintDlg.h"
 #include "platform/managers/TAutoTaskforFdk.h"
+#include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
@@ -26,6 +28,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -92,20 +95,30 @@ protected:
     }
 
     // Opens the window; its selection dialog searches January's slips of
-    // every issued state (the state chosen with the arrow keys).
-    void openListed(int rows = 3)
+    // every issued state (the state, and the issue kind when given, chosen
+    // with the keys; a kind is offered where the company does not fix it).
+    void openListed(int rows = 3, int kind = 0)
     {
+        if (kind > 0) {
+            sql(QStringLiteral("UPDATE JshInfo SET iHkkKbn = 2"));
+            TCmpMgr::Release();
+        }
         m_wnd = qobject_cast<TD060WndFrm *>(NewD060Window());
         ASSERT_TRUE(m_wnd);
         m_wnd->SetToday(20250110);
         bool searched = false;
         onDialog([](TD060WndFrm *w) { return static_cast<QWidget *>(w->SelectionDialog()); },
-            [&searched](QWidget *d) {
+            [&searched, kind](QWidget *d) {
                 auto *dlg = static_cast<TD061DlgFrm *>(d);
                 TSurfaceGenerator *g = dlg->Generator();
                 ASSERT_NE(g, nullptr);
                 QWidget *state = nullptr;
                 long col = 0;
+                if (kind > 0) {
+                    QWidget *kinds = nullptr;
+                    ASSERT_EQ(g->GetCtrlObject(0, TD061DlgFrm::kKind, 50081, 1, kinds, col), 0);
+                    fdktest::ChooseByKeys(qobject_cast<QComboBox *>(kinds), kind - 1);
+                }
                 ASSERT_EQ(g->GetCtrlObject(0, TD061DlgFrm::kSlip, 50082, 1, state, col), 0);
                 focus(state);
                 QTest::keyClick(state, Qt::Key_End);
@@ -121,7 +134,9 @@ protected:
         for (int i = 0; i < 300 && (!searched || m_wnd->SelectionDialog()); ++i)
             QTest::qWait(10);
         ASSERT_TRUE(searched);
-        ASSERT_EQ(m_wnd->RowCount(), rows);
+        if (rows >= 0) {
+            ASSERT_EQ(m_wnd->RowCount(), rows);
+        }
         focus(m_wnd->ListGrid());
     }
 
@@ -296,8 +311,7 @@ TEST_F(D060WndTest, F4ClearsTheFlagsOfTheMarkedSlipsOnly)
     key(Qt::Key_Space); // 000012
     answers.Push(6);
     key(Qt::Key_F4);
-    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("D060N_HAKKO_DELETE")));
-    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("D060N_HAKKO_END")));
+    EXPECT_EQ(answers.Codes(), (QStringList { "D060N_SEIKYU_DELETE" })) << "the question, no end box";
     EXPECT_EQ(flag(12, "iNhnshHkkZumi"), 0);
     for (int slip : { 11, 13, 14, 15, 16, 17 })
         EXPECT_EQ(flag(slip, "iNhnshHkkZumi"), 1) << slip;
@@ -305,11 +319,103 @@ TEST_F(D060WndTest, F4ClearsTheFlagsOfTheMarkedSlipsOnly)
     EXPECT_EQ(m_wnd->ListText(1, 99021), QStringLiteral("未"));
     // Answered No: nothing changes.
     answers.Push(7);
+    focus(m_wnd->ListGrid()); // back from the wait window
     key(Qt::Key_Space); // unmark 000012
     key(Qt::Key_Up);
     key(Qt::Key_Space); // 000011
     key(Qt::Key_F4);
     EXPECT_EQ(flag(11, "iNhnshHkkZumi"), 1);
+}
+
+// Records the message of every wait window shown while it lives.
+class WaitWindowWatch : public QObject
+{
+public:
+    WaitWindowWatch() { qApp->installEventFilter(this); }
+    ~WaitWindowWatch() override { qApp->removeEventFilter(this); }
+    QStringList messages;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->objectName() == u"WaitWindow")
+            if (auto *label = o->findChild<QLabel *>(QStringLiteral("WaitMessage")))
+                messages << label->text();
+        return false;
+    }
+};
+
+// F4 asks with the word of the issue mode (納品 / 請求), clears the flags of
+// the mode under the wait window and shows no box of its own after.
+TEST_F(D060WndTest, F4AsksWithTheModesWordAndWaitsWhileTheFlagsAreCleared)
+{
+    struct CancelCase {
+        const char *name;
+        int kind;
+        const char *word;
+        bool delivery, invoice; // the flags cleared
+    };
+    // clang-format off
+    const CancelCase cases[] = {
+        { "delivery notes of closing groups", 1, "納品", true,  false },
+        { "ad-hoc delivery notes and invoices", 2, "請求", true,  true },
+        { "ad-hoc delivery notes", 3, "納品", true,  false },
+        { "ad-hoc invoices", 4, "請求", false, true },
+        { "cash sales", 5, "納品", true,  false },
+    };
+    // clang-format on
+    for (const CancelCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("UPDATE UrgDnpy SET iNhnshHkkZumi = 1, iSkyshHkkZumi = 1"));
+        TScriptedResponder answers;
+        openListed(-1, c.kind);
+        ASSERT_GT(m_wnd->RowCount(), 0);
+        const QString first = m_wnd->ListText(0, 20001);
+        const int slip = first.toInt();
+        key(Qt::Key_Space);
+        answers.Push(6);
+        WaitWindowWatch watch;
+        key(Qt::Key_F4);
+        ASSERT_EQ(answers.Codes(), (QStringList { "D060N_SEIKYU_DELETE" }));
+        EXPECT_EQ(answers.Shown().first().params, (QStringList { QString::fromUtf8(c.word) }));
+        EXPECT_EQ(watch.messages,
+            (QStringList {
+                QString::fromUtf8(c.word) + QStringLiteral("取消中です。しばらくお待ちください.....") }));
+        EXPECT_EQ(flag(slip, "iNhnshHkkZumi"), c.delivery ? 0 : 1) << first.toStdString();
+        EXPECT_EQ(flag(slip, "iSkyshHkkZumi"), c.invoice ? 0 : 1) << first.toStdString();
+        delete m_wnd.data();
+    }
+}
+
+// The list shows a flag only for 0 and 1 (another value shows nothing, never
+// "未"), and the tax in parentheses.
+TEST_F(D060WndTest, TheListShowsFlagsOnlyForZeroAndOneAndTheTaxInParentheses)
+{
+    // Ad-hoc delivery notes and invoices: 000013, 000014, 000017; the flag is the invoice's.
+    sql(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 2, iHssZumi = 7 WHERE iUrgEDPNo = 13"));
+    sql(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 1, iHssZumi = 1 WHERE iUrgEDPNo = 14"));
+    sql(QStringLiteral(
+        "UPDATE UrgDnpy SET iSkyshHkkZumi = 0, iHssZumi = 0, mZnkTaxTtl = 400 WHERE iUrgEDPNo = 17"));
+    TScriptedResponder answers;
+    openListed(3, 2);
+    struct ShownCase {
+        int row;
+        const char *number, *issued, *shipped, *tax;
+    };
+    // clang-format off
+    const ShownCase cases[] = {
+        { 0, "000013", "",   "",       "(130)" },
+        { 1, "000014", "済", "発送済", "(140)" },
+        { 2, "000017", "未", "未発送", "(400)" },
+    };
+    // clang-format on
+    for (const ShownCase &c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(m_wnd->ListText(c.row, 20001), QString::fromUtf8(c.number));
+        EXPECT_EQ(m_wnd->ListText(c.row, 99021), QString::fromUtf8(c.issued));
+        EXPECT_EQ(m_wnd->ListText(c.row, 2006), QString::fromUtf8(c.shipped));
+        EXPECT_EQ(m_wnd->ListText(c.row, 2034), QString::fromUtf8(c.tax));
+    }
 }
 
 // A search that finds nothing, then Esc: the window's list and its cursor stay as they were.

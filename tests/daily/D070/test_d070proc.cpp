@@ -13,10 +13,12 @@
 #include "platform/managers/PrintJknBlob.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TNameMgr.h"
+#include "platform/print/PrintForm.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -474,6 +476,84 @@ TEST_F(D070PageTest, ShippingFormCarriesBlocksAccountsAndOwnItems)
     EXPECT_FALSE(byCustomer.at(0).contains(prtfield::Id(1, 1, 0, 53, 20001)));
     EXPECT_FALSE(byCustomer.at(0).contains(prtfield::Id(1, 1, 0, 1, 80571)));
     EXPECT_EQ(byCustomer.at(0).value(prtfield::Id(1, 1, 0, 1, 80080)), QStringLiteral("1234567"));
+}
+
+// Every label form shows what its labels fill: for each item a form shows,
+// every field group a page fills with a text is on the form. A single
+// label's customer code goes to the group of its postal-code digits (07, or
+// 00 without any), so the single-label forms carry the code in each.
+TEST_F(D070PageTest, EveryLabelFormShowsTheGroupsItsLabelsFill)
+{
+    customer(4, QStringLiteral("000004"), QStringLiteral("郵便番号なし商会"), QStringLiteral("住所4"),
+        QString(), 20, 0, 0);
+    sql(QStringLiteral("UPDATE Tksk SET cPostNo = '' WHERE iTkskEDPNo = 4"));
+    sql(QStringLiteral(
+        "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, iTaxRateKbCd,"
+        " iTaxKb, mSry, mTnk, mKngk, cShhnNm) VALUES (21, 3, 6, 0, 4, 1, 1, 1880, 1880, '送料')"));
+    struct FormCase {
+        const char *code;
+        int mode;
+        int sender;
+    };
+    // clang-format off
+    const FormCase cases[] = {
+        { "D070A00", 2, 3 },
+        { "D070B00", 2, 0 }, { "D070B00", 1, 0 },
+        { "D070C00", 2, 0 }, { "D070C00", 1, 3 },
+        { "D070D00", 1, 0 }, { "D070D00", 2, 0 },
+    };
+    // clang-format on
+    for (const FormCase &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " mode " + std::to_string(c.mode));
+        const QString code = QString::fromLatin1(c.code);
+        QString e;
+        const auto form = prtform::Load(code, e);
+        ASSERT_TRUE(form) << e.toStdString();
+        // The fields of the form by identifier, and the items it shows by section.
+        QSet<QString> shown;
+        QSet<std::pair<int, int>> items;
+        for (int part = 1; part <= form->partCount(); ++part)
+            for (const prtform::Field &f : form->blocks.value(form->parts.at(part - 1).block).fields) {
+                items.insert({ f.section, f.item });
+                if (!f.detail)
+                    shown.insert(prtfield::Id(part, f.section, f.row, f.group, f.item));
+                for (int row = 1; f.detail && row <= form->lines; ++row)
+                    shown.insert(prtfield::Id(part, f.section, row, f.group, f.item));
+            }
+        TD070Selection sel = all(c.mode);
+        TD070Prn prn(&m_proc);
+        prn.PrintInfo().iDispMode = int16_t(c.mode);
+        prn.PrintInfo().iOkrnsIdx = int16_t(c.sender);
+        const QList<QHash<QString, QString>> pages = run(code, sel, prn, e);
+        ASSERT_FALSE(pages.isEmpty()) << e.toStdString();
+        QStringList lost;
+        for (const QHash<QString, QString> &page : pages)
+            for (auto it = page.begin(); it != page.end(); ++it) {
+                // F pp s rr gg iiiii
+                const int section = it.key().mid(3, 1).toInt(), group = it.key().mid(6, 2).toInt();
+                const int item = it.key().mid(8).toInt();
+                // The shipping form's 送料 amount as read, beside its edited text;
+                // the print manager's blocks (groups 51 and up) fill every
+                // column of their record and the form shows those it wants.
+                const bool raw = (item == 80571 && group == 2) || group >= 51;
+                if (!it.value().isEmpty() && items.contains({ section, item }) && !raw
+                    && !shown.contains(it.key()) && !lost.contains(it.key()))
+                    lost << it.key();
+            }
+        EXPECT_TRUE(lost.isEmpty()) << lost.join(u' ').toStdString();
+        if (code == u"D070B00" || code == u"D070C00") {
+            QStringList codes;
+            for (const QHash<QString, QString> &page : pages)
+                for (int group : { 0, 7 })
+                    if (page.contains(prtfield::Id(1, 1, 0, group, 80091)))
+                        codes << QString::number(group) + u':'
+                                + page.value(prtfield::Id(1, 1, 0, group, 80091));
+            EXPECT_TRUE(codes.contains(QStringLiteral("7:000001"))) << codes.join(u' ').toStdString();
+            if (c.mode == 2) {
+                EXPECT_TRUE(codes.contains(QStringLiteral("0:000004"))) << codes.join(u' ').toStdString();
+            }
+        }
+    }
 }
 
 // The label forms a customer can be given, by number.

@@ -8,14 +8,18 @@
 // automatic run prints its task's labels and closes.
 #include "LabelFixture.h"
 
+#include "tests/support/ListKeys.h"
 #include "tests/support/PrintToFile.h"
 #include "tests/support/TestApp.h"
 
+#include "base/Cp932.h"
 #include "daily/D070/D070wnd.h"
 #include "daily/D070/D071dlg.h"
 #include "daily/D070/D072dlg.h"
 #include "daily/DailyWindows.h"
+#include "platform/dialogs/TYC10DlgFrm.h"
 #include "platform/managers/TAutoTaskforFdk.h"
+#include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
@@ -276,6 +280,34 @@ TEST_F(D070WndTest, CustomersPrintOnSingleLabelsWithoutShippedFlags)
     EXPECT_TRUE(logTexts().isEmpty());
 }
 
+// Single labels print the addressee's customer code (it lies in the field
+// group of the postal code's digits), on both single-label forms.
+TEST_F(D070WndTest, SingleLabelsPrintTheCustomerCode)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    TScriptedResponder answers;
+    openListed(1, 5);
+    for (int form : { 1, 2 }) {
+        SCOPED_TRACE(form);
+        QFile::remove(m_pdf);
+        printWith(form, Qt::Key_F12);
+        EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+        QList<std::pair<int, QString>> codes;
+        for (const Word &w : pdfWords()) {
+            QString text = w.text;
+            text.replace(QLatin1String("&apos;"), QLatin1String("'"))
+                .replace(QLatin1String("&#39;"), QLatin1String("'"));
+            if (text == u"000001" || text == u"000002" || text == u"A'01")
+                codes.append({ w.page, text });
+        }
+        EXPECT_EQ(codes,
+            (QList<std::pair<int, QString>> {
+                { 1, "000001" }, { 2, "000002" }, { 3, "000001" }, { 4, "A'01" }, { 5, "000001" } }));
+        focus(m_wnd->ListGrid());
+    }
+}
+
 // A start position beyond the labels of the sheet is refused before any
 // output, PDF included; nothing is written.
 TEST_F(D070WndTest, AStartPositionBeyondTheSheetIsRefusedAlsoForPdf)
@@ -474,6 +506,137 @@ TEST_F(D070WndTest, CustomersAreNotOfferedSlipOnlyMarks)
         }
     });
     EXPECT_EQ(offered, (QList<int> { 2, -1, 2, -1 }));
+}
+
+// The print dialog's sender list follows the report and the addressee,
+// chosen with the keys: "得意先" is offered only on the shipping form sent to
+// the slip's ship-to; a sender "得意先" no longer offered becomes "印刷しない",
+// any other sender stays.
+TEST_F(D070WndTest, TheSenderListFollowsTheReportAndTheAddressee)
+{
+    struct SenderCase {
+        const char *name;
+        int form; // report chosen first (0 sheet, 1 and 2 single labels, 3 shipping form)
+        int addressee; // 1 customer, 2 ship-to
+        int sender; // 0 company, 2 customer, 3 none
+        int changeForm; // -1: the report stays
+        int changeAddressee; // 0: the addressee stays
+        const char *shown;
+        bool customerOffered;
+    };
+    // clang-format off
+    const SenderCase cases[] = {
+        { "shipping form to label sheet", 3, 2, 2, 0,  0, "印刷しない", false },
+        { "shipping form to single label", 3, 2, 2, 2,  0, "印刷しない", false },
+        { "the company stays", 3, 2, 0, 1,  0, "company", false },
+        { "addressee becomes the customer", 3, 2, 2, -1, 1, "印刷しない", false },
+        { "back to the shipping form", 1, 2, 3, 3,  0, "印刷しない", true },
+    };
+    // clang-format on
+    TScriptedResponder answers;
+    openListed(1, 5);
+    StCMP company;
+    ASSERT_EQ(TCmpMgr::Instance()->GetCmpData(company), 0);
+    const QString companyName = (company.cKshNm1Jo + QLatin1Char(' ') + company.cKshNm1Ge).trimmed();
+    for (const SenderCase &t : cases) {
+        SCOPED_TRACE(t.name);
+        QString shown;
+        bool offered = true;
+        onDialog([](TD070WndFrm *w) { return static_cast<QWidget *>(w->PrintDialog()); },
+            [&](QWidget *d) {
+                auto *dlg = static_cast<TD072DlgFrm *>(d);
+                auto *forms = qobject_cast<QComboBox *>(ctrl(dlg, TD072DlgFrm::kForm, 1175));
+                auto *to = qobject_cast<QComboBox *>(ctrl(dlg, TD072DlgFrm::kTo, 70043));
+                auto *from = qobject_cast<QComboBox *>(ctrl(dlg, TD072DlgFrm::kFrom, 70044));
+                ASSERT_TRUE(forms && to && from);
+                fdktest::ChooseByKeys(forms, t.form);
+                fdktest::ChooseByKeys(to, t.addressee - 1);
+                fdktest::ChooseByKeys(from, from->findData(t.sender));
+                if (t.changeForm >= 0)
+                    fdktest::ChooseByKeys(forms, t.changeForm);
+                if (t.changeAddressee)
+                    fdktest::ChooseByKeys(to, t.changeAddressee - 1);
+                shown = from->currentText();
+                offered = from->findData(2) >= 0;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            });
+        key(Qt::Key_F8);
+        for (int i = 0; i < 300 && m_wnd->PrintDialog(); ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(shown, t.shown == std::string("company") ? companyName : QString::fromUtf8(t.shown));
+        EXPECT_EQ(offered, t.customerOffered);
+        focus(m_wnd->ListGrid());
+    }
+}
+
+// F9 hands the marked slips or customers, in list order, to the linked
+// output; F12 there writes their addressees to the offered file: CP932,
+// CR LF, every field quoted (a quote doubled). A slip naming a ship-to goes
+// to the ship-to.
+TEST_F(D070WndTest, LinkedOutputWritesTheMarkedRowsAddresses)
+{
+    sql(QStringLiteral("UPDATE Tksk SET cTkskNm = ?, cShzkNm = '営業部' WHERE iTkskEDPNo = 3"),
+        { QStringLiteral("北斗\"電機\"") });
+    struct RenkeiCase {
+        const char *name;
+        int kind, rows;
+        bool clearFirst; // F3, then Space on the first two rows
+        const char *code;
+        QList<long> ids;
+        const char *file;
+        const char *text;
+    };
+    // clang-format off
+    const RenkeiCase cases[] = {
+        { "slips", 1, 5, true, "D070-1", { 21, 22 }, "宛名_売上伝票_20250110.csv",
+          "\"伝票番号\",\"伝票日付\",\"得意先コード\",\"得意先名\",\"宛先名\",\"郵便番号\",\"住所1\",\"住所2\","
+          "\"部署名\",\"担当者名\",\"敬称\",\"電話番号\"\r\n"
+          "\"000021\",\"2025/01/10\",\"000001\",\"山田商店\",\"山田商店 第二倉庫\",\"135-0061\","
+          "\"東京都江東区豊洲5-1-1\",\"\",\"\",\"\",\"御中\",\"03-3531-0001\"\r\n"
+          "\"000022\",\"2025/01/10\",\"000002\",\"みどり園芸\",\"みどり園芸\",\"101-0041\","
+          "\"東京都武蔵野市吉祥寺本町2-3-4\",\"\",\"\",\"\",\"様\",\"03-0000-0002\"\r\n" },
+        { "customers", 2, 2, false, "D070-2", { 1, 3 }, "宛名_得意先_20250110.csv",
+          "\"得意先コード\",\"宛先名\",\"郵便番号\",\"住所1\",\"住所2\",\"部署名\",\"担当者名\",\"敬称\","
+          "\"電話番号\"\r\n"
+          "\"000001\",\"山田商店\",\"101-0041\",\"東京都千代田区神田須田町1-5\",\"山田ビル2F\",\"\",\"\","
+          "\"様\",\"03-0000-0001\"\r\n"
+          "\"A'01\",\"北斗\"\"電機\"\"\",\"101-0041\",\"大阪府大阪市北区梅田3-1-1\",\"北斗ビル10F\",\"営業部\","
+          "\"\",\"様\",\"03-0000-0003\"\r\n" },
+    };
+    // clang-format on
+    for (const RenkeiCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedResponder answers;
+        openListed(c.kind, c.rows);
+        if (c.clearFirst) {
+            key(Qt::Key_F3);
+            key(Qt::Key_Space);
+            key(Qt::Key_Down);
+            key(Qt::Key_Space);
+        }
+        QString code;
+        QList<long> ids;
+        QString first;
+        onDialog([](TD070WndFrm *w) { return static_cast<QWidget *>(w->RenkeiDialog()); },
+            [&](QWidget *d) {
+                auto *dlg = static_cast<TYC10DlgFrm *>(d);
+                code = dlg->Code();
+                ids = dlg->Ids();
+                first = dlg->RowGrid() ? dlg->RowGrid()->Get_CellText(0, 0) : QString();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+            });
+        key(Qt::Key_F9);
+        EXPECT_EQ(code, QString::fromLatin1(c.code));
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(first, c.kind == 1 ? QStringLiteral("000021") : QStringLiteral("000001"));
+        EXPECT_EQ(answers.Codes(), (QStringList { "YC10N_DONE" }));
+        QFile written(m_dir.filePath(QString::fromUtf8(c.file)));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << written.fileName().toStdString();
+        bool ok = false;
+        EXPECT_EQ(written.readAll(), cp932::encode(QString::fromUtf8(c.text), &ok));
+        EXPECT_TRUE(ok);
+        delete m_wnd.data();
+    }
 }
 
 TEST_F(D070WndTest, TheAutomaticRunPrintsASavedConditionsLabelsAndCloses)

@@ -74,7 +74,10 @@ TEST(PrintFormFile, RefusesWhatItCannotPrint)
         { "field item 0", blockWith("fields", R"([ { "s": 1, "i": 0 } ])"), false },
         { "field item 100000", blockWith("fields", R"([ { "s": 1, "i": 100000 } ])"), false },
         { "field section 3", blockWith("fields", R"([ { "s": 3, "i": 1 } ])"), false },
-        { "field group 0", blockWith("fields", R"([ { "s": 1, "g": 0, "i": 1 } ])"), false },
+        // Group 00 is a group of its own (a label's code without postal-code digits).
+        { "field group 0", blockWith("fields", R"([ { "s": 1, "g": 0, "i": 1 } ])"), true },
+        { "field group -1", blockWith("fields", R"([ { "s": 1, "g": -1, "i": 1 } ])"), false },
+        { "field group 100", blockWith("fields", R"([ { "s": 1, "g": 100, "i": 1 } ])"), false },
         { "rule of three numbers", blockWith("rules", "[ [ 1, 2, 3 ] ]"), false },
         { "slip layout in full",
             slip(R"({ "style": "C", "pagination": "slip", "consecutive": "withoutStub", "details": false,
