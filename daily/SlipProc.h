@@ -304,7 +304,9 @@ public:
     static constexpr int kPresetRecordHead = 53;
     static constexpr int kPresetRecordLine = 38;
     static constexpr int kPresetRecordSlots = kPresetRecordHead + kPresetRecordLine * 99;
-    // The slip into a record of the layout.
+    // The slip into a record of the layout: slot 0, the layout's header
+    // slots and, for each of the slip's lines, its marker and item slots;
+    // every other slot keeps what the record held (a short record grows).
     void MakePresetRecord(QStringList &record, const PresetLayout &layout);
     // Lays a record over the slip: stage 0 commits the customer (slot 7)
     // and answers 1, stage 1 the billing customer (slot 13) and answers 2,

@@ -21,7 +21,9 @@ QString componentSlot(const QStringList &block, int c, int slot)
 
 void TSlipProc::MakePresetRecord(QStringList &record, const PresetLayout &layout)
 {
-    record = QStringList(kPresetRecordSlots, QString());
+    // Only the slots of the layout are written: the others are the dialog's.
+    while (record.size() < kPresetRecordSlots)
+        record.append(QString());
     const QString kind = QString::fromLatin1(layout.kind);
     record[0] = kind;
     for (int i = 0; i < layout.headCount; ++i)

@@ -183,8 +183,9 @@ QString totalRows(int index, bool slipRows, const QString &units)
 // Tax by slip and class of the listed customers' slips (and, slip 0, the
 // per-invoice tax by class of each customer) into the work table x. A slip
 // has a row for every class its lines carry an amount or a tax-line amount
-// in, also when the tax comes to 0; its rows add up to its own tax totals
-// (SkySlipTax) and a customer's rows to the tax billed.
+// in, also when the tax comes to 0, and a row of class 0 (no tax) when a
+// line has no tax code; its rows add up to its own tax totals (SkySlipTax)
+// and a customer's rows to the tax billed.
 bool TD080Proc::fillPrintTax(
     const QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error)
 {
@@ -194,7 +195,7 @@ bool TD080Proc::fillPrintTax(
                 "SELECT UrgDnpy.iSkyTkskEDPNo, UrgDnpy.iUrgEDPNo, UrgDnpy.iTaxKsnTmng, UrgDnpy.iTaxHsShr,"
                 " Tksk.iTaxHsShr, %1, m.iTaxKb, UrgDnpy.iTaxRateKbCd, sum(m.mKngk), sum(m.mZnkTaxYn),"
                 " sum(m.mZkmTaxYn), sum(m.mChsTaxYn), max(UrgDnpy.mZnkTaxTtl + UrgDnpy.mChsTaxTtl),"
-                " max(UrgDnpy.mZkmTaxTtl)"
+                " max(UrgDnpy.mZkmTaxTtl), max(CASE WHEN m.iTaxRateKbCd = 0 THEN 1 ELSE 0 END)"
                 " FROM UrgDnpy JOIN UrgDnpyMs m ON m.iUrgEDPNo = UrgDnpy.iUrgEDPNo"
                 " JOIN %2 s ON s.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo"
                 " JOIN Tksk ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo WHERE ")
@@ -254,6 +255,10 @@ bool TD080Proc::fillPrintTax(
             return false;
         if (q.value(6).toInt() != 3) // untaxed lines have no rate to show
             rows[{ customer, slipNo, q.value(5).toInt() }].base += amount - incl;
+        // Lines without a tax code of their own are taxed at the slip's
+        // class; the code 0 they carry still gets its row, of no tax.
+        if (q.value(14).toInt() != 0)
+            rows[{ customer, slipNo, 0 }];
     }
     q.finish();
     close();
@@ -300,8 +305,8 @@ bool TD080Proc::readRateTaxes(
     QSqlQuery q(m_db);
     if (!runQuery(q,
             QStringLiteral(
-                "SELECT iTkskEDPNo, iTaxRateKbCd, sum(mTaxYn), sum(mKngk) FROM %1 GROUP BY iTkskEDPNo,"
-                " iTaxRateKbCd ORDER BY iTkskEDPNo, iTaxRateKbCd")
+                "SELECT iTkskEDPNo, iTaxRateKbCd, sum(mTaxYn), sum(mKngk) FROM %1 WHERE iTaxRateKbCd <> 0"
+                " GROUP BY iTkskEDPNo, iTaxRateKbCd ORDER BY iTkskEDPNo, iTaxRateKbCd")
                 .arg(x),
             {}, error))
         return false;

@@ -244,8 +244,10 @@ public:
     [[nodiscard]] bool UpdateKnkYn(
         const QString &t, const QString &edp, const StD080KnskJkn &k, const QString &code, QString &e);
     void CloseMiShmTksk();
-    // The period amounts of all customers not yet cut off, in one pass.
-    [[nodiscard]] bool CalcKnkYn(const QString &t, const StD080KnskJkn &k, QString &e);
+    // The period amounts of all customers not yet cut off, in one pass (with
+    // to > 0 of those numbered from..to only).
+    [[nodiscard]] bool CalcKnkYn(
+        const QString &t, const StD080KnskJkn &k, QString &e, qint64 from = 0, qint64 to = 0);
     [[nodiscard]] bool CalcZnSkyYn(const QString &t, QString &e, const StD080KnskJkn &k);
     // *deleted (when given) gets the number of rows deleted, -1 when unknown.
     [[nodiscard]] bool DeleteZeroBalance(
@@ -394,8 +396,13 @@ private:
     bool readRateTaxes(
         QString &x, const QString &sel, const QString &uw, const QVariantList &ub, QString &error);
     bool addInvoiceTax(const QString &t, const QString &w, QVariantList b, QString &e, qint64 only = 0);
-    bool aggregate(bool cutoff, const QString &table, int &rows, QString &error, const StD080KnskJkn &k,
-        TD080Progress *progress);
+    // The steps of an aggregation (again: a re-aggregation, whose progress
+    // marks differ) into table.
+    bool aggregate(bool cutoff, bool again, const QString &table, int &rows, QString &error,
+        const StD080KnskJkn &k, TD080Progress *progress);
+    // The period amounts of the customers not yet cut off, a block of them
+    // for each mark the progress moves by (45 to 90 over the customers).
+    bool periodAmounts(const QString &t, const StD080KnskJkn &k, TD080Progress &p, QString &error);
     // Rows of the cutoff work table t (-1 on failure), and whether any of
     // them has a cutoff row on the billing day (onDay) or before it (earlier,
     // through the earlier-cutoff table last; none when it is empty).

@@ -321,7 +321,7 @@ bool TD080Proc::UpdateKnkYn(
         e);
 }
 
-bool TD080Proc::CalcKnkYn(const QString &t, const StD080KnskJkn &k, QString &e)
+bool TD080Proc::CalcKnkYn(const QString &t, const StD080KnskJkn &k, QString &e, qint64 from, qint64 to)
 {
     if (!m_sky) {
         e = QStringLiteral("[INTERNAL]0033");
@@ -335,7 +335,7 @@ bool TD080Proc::CalcKnkYn(const QString &t, const StD080KnskJkn &k, QString &e)
     r[F::fTkskCd] = t;
     r[F::fSkyDay] = QString::number(atol(k.cSkyDay));
     long rv = 0;
-    m_sky->DoProc(1, 18, 0, 0, r, e, rv);
+    m_sky->DoProc(1, 18, long(from), long(to), r, e, rv);
     return rv == 0;
 }
 
@@ -664,8 +664,35 @@ bool TD080Proc::startCutoffRun(const StD080KnskJkn &k, bool &anyEarlier, bool &a
     return true;
 }
 
-bool TD080Proc::aggregate(
-    bool cutoff, const QString &t, int &rows, QString &error, const StD080KnskJkn &k, TD080Progress *p)
+bool TD080Proc::periodAmounts(const QString &t, const StD080KnskJkn &k, TD080Progress &p, QString &error)
+{
+    QList<qint64> pending;
+    if (!DbRowStream::readIntegers(m_db,
+            sub(QStringLiteral("SELECT iTkskEDPNo FROM $T WHERE iSkySyr = 0 ORDER BY iTkskEDPNo"), t), {}, 1,
+            &pending, &error))
+        return false;
+    // Customer i of n moves the progress to 45 + 45 (i + 1) / n; the
+    // customers between two marks are computed in one pass.
+    const qint64 n = pending.size();
+    qint64 first = 0;
+    for (qint64 i = 0; i < n; ++i) {
+        const int mark = int(45 + 45 * (i + 1) / n);
+        if (i + 1 < n && int(45 + 45 * (i + 2) / n) == mark)
+            continue;
+        if (!CalcKnkYn(t, k, error, pending.at(first), pending.at(i)))
+            return false;
+        if (p.CheckAbort()) {
+            error = kAborted;
+            return false;
+        }
+        p.DispScale(mark);
+        first = i + 1;
+    }
+    return true;
+}
+
+bool TD080Proc::aggregate(bool cutoff, bool again, const QString &t, int &rows, QString &error,
+    const StD080KnskJkn &k, TD080Progress *p)
 {
     TD080Progress none;
     if (!p)
@@ -679,17 +706,20 @@ bool TD080Proc::aggregate(
     rows = 0;
     if (!cutoff) {
         using Step = bool (TD080Proc::*)(const QString &, QString &, const StD080KnskJkn &);
+        // The progress after each step, of the aggregation and of the
+        // re-aggregation (0: none).
         static const struct {
             Step step;
-            int scale;
-        } steps[] = { { &TD080Proc::InsertSkyTksk, 15 }, { &TD080Proc::CalcKknIznKrks, 30 },
-            { &TD080Proc::CalcKknNNyknYn, 45 }, { &TD080Proc::CalcKknNUrgYn, 60 },
-            { &TD080Proc::CalcKnkTaxYn, 65 }, { &TD080Proc::CalcKnkZkmTaxYn, 70 },
-            { &TD080Proc::SetSkyZm, 80 }, { &TD080Proc::DeleteZeroRows, 90 } };
+            int scale, again;
+        } steps[] = { { &TD080Proc::InsertSkyTksk, 15, 15 }, { &TD080Proc::CalcKknIznKrks, 30, 30 },
+            { &TD080Proc::CalcKknNNyknYn, 45, 40 }, { &TD080Proc::CalcKknNUrgYn, 60, 65 },
+            { &TD080Proc::CalcKnkTaxYn, 65, 70 }, { &TD080Proc::CalcKnkZkmTaxYn, 70, 75 },
+            { &TD080Proc::SetSkyZm, 80, 85 }, { &TD080Proc::DeleteZeroRows, 90, 0 } };
         for (const auto &s : steps) {
             if (!(this->*s.step)(t, error, k) || aborted())
                 return false;
-            p->DispScale(s.scale);
+            if (const int scale = again ? s.again : s.scale)
+                p->DispScale(scale);
         }
         rows = CountWorkRows(t, error);
         return rows >= 0;
@@ -720,7 +750,9 @@ bool TD080Proc::aggregate(
         return rows == 0;
     if (aborted())
         return false;
-    p->DispScale(25);
+    // The count is a step of the aggregation only.
+    if (!again)
+        p->DispScale(25);
     // A step's result, then the abort check and the scale.
     auto next = [&](bool ok, int scale) {
         if (!ok || aborted())
@@ -737,13 +769,13 @@ bool TD080Proc::aggregate(
         || !next(!onDay || SetKnkFromSkySmkr(t, error, k), 45))
         return false;
     // The period amounts and balances of every customer not yet cut off, by
-    // the business object in one set-based pass (UpdateKnkYn does the same
+    // the business object in set-based passes (UpdateKnkYn does the same
     // one by one, and CalcZnSkyYn then the balances).
-    // The server plans the pass over the slips by the rows now in the table
+    // The server plans the passes over the slips by the rows now in the table
     // (the columns it joins and filters on).
     if (!next(m_tmp->AnalyzeTmpTbl(t, error,
                   { QStringLiteral("iTkskEDPNo"), QStringLiteral("iZnkSkyDay"), QStringLiteral("iSkySyr") })
-                && CalcKnkYn(t, k, error),
+                && periodAmounts(t, k, *p, error),
             95))
         return false;
     int deleted = 0;
@@ -784,7 +816,7 @@ bool TD080Proc::ExecShukei(
     }
     if (ok) {
         p->DispScale(5);
-        ok = aggregate(cutoff, made, rows, error, k, p);
+        ok = aggregate(cutoff, false, made, rows, error, k, p);
     }
     if (ok && rows == 0) {
         // Nothing to bill: no table is left.
@@ -832,7 +864,7 @@ bool TD080Proc::ReMakeTmpTable(
     ok = ok && ReCreateTmpTable(cutoff, table, error);
     if (ok) {
         p->DispScale(5);
-        ok = aggregate(cutoff, table, rows, error, k, p);
+        ok = aggregate(cutoff, true, table, rows, error, k, p);
     }
     if (ok && !tr.commit()) {
         error = QStringLiteral("[SQLEXCEPT]") + tr.errorText();

@@ -68,6 +68,10 @@ public:
     bool Printing() const { return m_printing; }
     // Today for the default conditions (0 = the clock).
     void SetToday(int ymd) { m_today = ymd; }
+    // The message of the payment slips whose amount the codes could not
+    // carry after a print (six digits, 300,000 yen): its code and
+    // parameters, an empty code for none.
+    static std::pair<QString, QStringList> SlipOverflowMessage(bool sixDigits, bool man30);
 
 protected:
     void FormShow() override;

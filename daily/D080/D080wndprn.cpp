@@ -254,13 +254,20 @@ void TD080WndFrm::EndOfPrintProc(long kind)
 }
 
 // Payment slips whose amount the codes could not carry: which and why.
+std::pair<QString, QStringList> TD080WndFrm::SlipOverflowMessage(bool sixDigits, bool man30)
+{
+    if (man30)
+        return { QStringLiteral("D080E_OVERFLOW_30"),
+            { sixDigits ? QStringLiteral("30万円または６桁") : QStringLiteral("30万円") } };
+    if (sixDigits)
+        return { QStringLiteral("D080E_OVERFLOW"), {} };
+    return {};
+}
+
 void TD080WndFrm::showSlipOverflow()
 {
-    const HWND self = win::RegisterWindow(this);
-    const bool six = m_prn->GetOverflow6Keta() != 0, man30 = m_prn->GetOverflow30Man() != 0;
-    if (six && !man30)
-        TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D080E_OVERFLOW_6"));
-    else if (man30)
-        TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D080E_OVERFLOW_30"),
-            { six ? QStringLiteral("30万円または６桁") : QStringLiteral("30万円") });
+    const auto [code, params]
+        = SlipOverflowMessage(m_prn->GetOverflow6Keta() != 0, m_prn->GetOverflow30Man() != 0);
+    if (!code.isEmpty())
+        TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), code, params);
 }

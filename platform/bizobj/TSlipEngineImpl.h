@@ -286,8 +286,11 @@ struct TSlipEngine::Impl {
     bool redSlip() const;
     int slipDate() const;
     slipmath::Rounding amountRounding() const;
-    slipmath::Rounding taxRounding() const;
-    int taxTiming() const;
+    // The tax timing and rounding of the slip (a failed read of the partner
+    // leaves dbError set and takes the company's).
+    slipmath::Rounding taxRounding();
+    int taxTiming();
+    std::pair<int, int> partnerTax();
     int headClass() const;
     bool currentCustomer(slip::Customer *out);
     bool billingCustomer(slip::Customer *out);

@@ -31,7 +31,9 @@
 // through TTaxMgr's percent.
 // Tax rounding is the slip's 1053 (from the customer's iTaxHsShr), else the
 // company's iTaxHsShr. By the slip's tax timing (20005, from the customer's
-// iTaxKsnTmng):
+// iTaxKsnTmng); a kind without these items takes the partner's settings
+// (the customer's, or the supplier's on the purchase side) at each
+// computation:
 //   1 per line     each line's tax rounded; the slip's tax is their sum
 //   2 per slip     the lines' amounts summed per class, each sum taxed and
 //                  rounded once
@@ -151,16 +153,31 @@ slipmath::Rounding TSlipEngine::Impl::amountRounding() const
     return slipmath::fromCode(company.amountRounding);
 }
 
-slipmath::Rounding TSlipEngine::Impl::taxRounding() const
+// A kind without its own timing or rounding item (orders, estimates,
+// purchases) takes the partner's settings, as a sales slip's items are
+// filled from them; the company's only where the partner gives none.
+std::pair<int, int> TSlipEngine::Impl::partnerTax()
 {
-    const int c = headInt(h.taxRounding);
-    return slipmath::fromCode(c >= 1 && c <= 3 ? c : company.taxRounding);
+    Customer c;
+    if (h.customer >= 0 && currentCustomer(&c) && c.found)
+        return { c.taxTiming, c.taxRounding };
+    return { company.taxTiming, company.taxRounding };
 }
 
-int TSlipEngine::Impl::taxTiming() const
+slipmath::Rounding TSlipEngine::Impl::taxRounding()
 {
-    const int t = headInt(h.taxTiming);
-    return t >= 1 && t <= 3 ? t : (company.taxTiming >= 1 && company.taxTiming <= 3 ? company.taxTiming : 2);
+    int c = h.taxRounding >= 0 ? headInt(h.taxRounding) : partnerTax().second;
+    if (c < 1 || c > 3)
+        c = company.taxRounding;
+    return slipmath::fromCode(c);
+}
+
+int TSlipEngine::Impl::taxTiming()
+{
+    int t = h.taxTiming >= 0 ? headInt(h.taxTiming) : partnerTax().first;
+    if (t < 1 || t > 3)
+        t = company.taxTiming;
+    return t >= 1 && t <= 3 ? t : 2;
 }
 
 bool TSlipEngine::Impl::currentCustomer(Customer *out)

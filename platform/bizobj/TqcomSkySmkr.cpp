@@ -507,14 +507,17 @@ struct TqcomSkySmkr::Impl {
     // in one pass, where a correlated subquery searches them once per
     // customer), whose sums and balances go into the rows in the same
     // statement, together with the tax of the slips taxed per invoice read
-    // before it.
-    void batch(const QString &table, int day)
+    // before it. With to > 0 only the customers numbered from..to.
+    void batch(const QString &table, int day, qint64 from, qint64 to)
     {
         if (!SqlDialect::isWorkTableName(table) || day <= 0)
             throw Failure(QStringLiteral("0-0-Z000E_INVALID_CTRL"));
         auto t = [&](QString sql) { return sql.replace(QStringLiteral("$T"), table); };
-        const QString pending = QStringLiteral(" w.iSkySyr = 0");
-        const QMap<qint64, _CDecimal> tax = invoiceTax(table, pending, day);
+        const bool ranged = to > 0;
+        const QString pending = ranged ? QStringLiteral(" w.iSkySyr = 0 AND w.iTkskEDPNo BETWEEN ? AND ?")
+                                       : QStringLiteral(" w.iSkySyr = 0");
+        const QVariantList range = ranged ? QVariantList { from, to } : QVariantList {};
+        const QMap<qint64, _CDecimal> tax = invoiceTax(table, pending, range, day);
         // The invoice tax of up to kRowsPerStatement customers goes in as
         // values (inv); the first of them join the sums.
         auto it = tax.cbegin();
@@ -548,7 +551,7 @@ struct TqcomSkySmkr::Impl {
                     + QStringLiteral(" GROUP BY w.iTkskEDPNo, w.iZnkSkyDay) AS g")
                     + (anyTax ? QStringLiteral(" LEFT JOIN inv ON inv.edp = g.edp") : QString())
                     + QStringLiteral(" WHERE g.edp = $T.iTkskEDPNo")),
-            invValues + withKinds({ day, day }));
+            invValues + withKinds({ day, day }) + range);
         while (it != tax.cend()) {
             const QString rest = inv();
             write(rest
@@ -561,7 +564,8 @@ struct TqcomSkySmkr::Impl {
     // The tax of the slips taxed per invoice of the pending rows: once per
     // customer and class, rounded by the customer's rounding (which joins
     // the sums, not each line).
-    QMap<qint64, _CDecimal> invoiceTax(const QString &table, const QString &pending, int day)
+    QMap<qint64, _CDecimal> invoiceTax(
+        const QString &table, const QString &pending, const QVariantList &range, int day)
     {
         QString e;
         std::unique_ptr<DbRowStream> q = DbRowStream::open(db,
@@ -574,7 +578,7 @@ struct TqcomSkySmkr::Impl {
                 + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + QStringLiteral(" AND") + pending
                 + QStringLiteral(" GROUP BY w.iTkskEDPNo, 2) g JOIN Tksk ON Tksk.iTkskEDPNo = g.c"))
                 .replace(QStringLiteral("$T"), table),
-            withKinds({ day }), &e);
+            withKinds({ day }) + range, &e);
         if (!q)
             throw Failure(e);
         // Read whole first: the rates may be read from the connection.
@@ -684,7 +688,7 @@ TqcomSkySmkr::TqcomSkySmkr()
 TqcomSkySmkr::~TqcomSkySmkr() = default;
 
 void TqcomSkySmkr::DoProc(
-    long lCtrl, long lSubCtrl, long, long, QStringList &struc, QString &sError, long &RetVal)
+    long lCtrl, long lSubCtrl, long lRow, long lField, QStringList &struc, QString &sError, long &RetVal)
 {
     RetVal = 0;
     sError.clear();
@@ -704,7 +708,7 @@ void TqcomSkySmkr::DoProc(
             const Period p = d->compute(struc.at(fTkskCd), struc.at(fSkyDay).trimmed().toInt());
             Impl::fill(struc, p, p.balance());
         } else if (lCtrl == 1 && lSubCtrl == 18) {
-            d->batch(struc.at(fTkskCd).trimmed(), struc.at(fSkyDay).trimmed().toInt());
+            d->batch(struc.at(fTkskCd).trimmed(), struc.at(fSkyDay).trimmed().toInt(), lRow, lField);
         } else if (lCtrl == 0 && lSubCtrl == 0) {
             d->read(struc);
         } else if (lCtrl == 0 && lSubCtrl == 3) {
@@ -732,7 +736,7 @@ QString SkyExceptionCode(std::exception_ptr e)
         std::rethrow_exception(e);
     } catch (int v) {
         if (v == _CDecimal::kRangeError)
-            return QStringLiteral("0-0-D080E_OVERFLOW");
+            return QStringLiteral("0-0-D080E_KINGAKU_OVERFLOW");
         return QStringLiteral("[INTERNAL]exception %1").arg(v);
     } catch (const std::bad_alloc &) {
         return QStringLiteral("0000E_OUTOFMEMORY");

@@ -51,7 +51,8 @@
 //                 day in field 1, set-based: the table's iZnkSkyDay is the day
 //                 before each customer's period, and the sales, tax and
 //                 deposit columns (mKnkZnkUrgYn .. mKnkChsTaxYn, mKnkNyknYn)
-//                 and the balance mZnSkyYn are written
+//                 and the balance mZnSkyYn are written; with lField > 0
+//                 only the customers numbered lRow to lField (iTkskEDPNo)
 //   0 / 0, 0 / 3  read the row keyed "[='code']" (field 0) and "[=day]"
 //                 (field 1); "0-0-Z000N_READ_EOF" when there is none
 //   3 / 128, 0    save a new row for field 0 / field 1 (check pass, real pass)
@@ -170,6 +171,6 @@ private:
 };
 
 // The message code of an exception that stopped a call: the decimals' range
-// error (an amount too large) is "0-0-D080E_OVERFLOW", memory running out
+// error (an amount too large) is "0-0-D080E_KINGAKU_OVERFLOW", memory running out
 // "0000E_OUTOFMEMORY", anything else an internal fault with its text.
 QString SkyExceptionCode(std::exception_ptr e);

@@ -3,6 +3,7 @@
 // types, saves, reads and moves over estimates, keeps its own settings
 // block and tells empty lines by the estimate's items.
 
+#include "daily/D020/D020proc.h"
 #include "daily/D040/D040proc.h"
 #include "daily/SlipCopy.h"
 #include "daily/SlipProc.h"
@@ -14,6 +15,9 @@
 
 #include "tests/daily/D040/SlipProcTyping.h"
 
+#include <QSet>
+
+#include <functional>
 #include <memory>
 
 namespace
@@ -224,4 +228,63 @@ TEST_F(SlipProcKindTest, SalesSlipCopiedIntoAnEstimate)
     ASSERT_EQ(Save(p, true), QString());
     EXPECT_EQ(count("Mtsmr"), 1);
     EXPECT_EQ(count("MtsmrMs"), 2);
+}
+
+// The preset record of the sales and the order slip: the builder writes
+// slot 0, the header slots and, per line of the slip, its marker and 28 item
+// slots; every other slot is the dialog's and keeps what it held.
+TEST_F(SlipProcKindTest, PresetRecordKeepsTheDialogsSlots)
+{
+    using sliptyping::TypeSlip;
+    auto sales = std::make_unique<TD040Proc>();
+    ASSERT_EQ(sales->Init(), 1);
+    sales->UrgDnpyObject()->engine().setToday(kToday);
+    auto order = std::make_unique<TD020Proc>();
+    ASSERT_EQ(order->Init(), 1);
+    order->JchDnpyObject()->engine().setToday(kToday);
+    struct Case {
+        const char *name;
+        TSlipProc *proc;
+        int lineKind;
+        std::function<void(QStringList &)> build;
+        QList<int> head; // the header slots written (0-based)
+    };
+    const QList<Case> cases = {
+        { "sales", sales.get(), 20014, [&](QStringList &r) { sales->SetOkimariDlg(r); },
+            { 0, 3, 7, 9, 10, 11, 12, 13, 15, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 50 } },
+        { "order", order.get(), 19007, [&](QStringList &r) { order->MakeOkimariData(r); },
+            { 0, 7, 9, 10, 11, 12, 13, 15, 19, 20, 24, 25, 26, 27, 28, 29, 50 } },
+    };
+    constexpr int kSlots = TSlipProc::kPresetRecordSlots, kHead = 53, kLine = 38;
+    const QString mark = QStringLiteral("dlg");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(TypeSlip(*c.proc, { { 1041, "000003" } },
+                      { { { c.lineKind, "1" }, { 1013, "A0001" }, { 1087, "2" } },
+                          { { c.lineKind, "1" }, { 1013, "A0003" }, { 1087, "1" } } }),
+            QString());
+        QStringList record(kSlots, mark);
+        c.build(record);
+        ASSERT_EQ(record.size(), kSlots);
+        QSet<int> written(c.head.cbegin(), c.head.cend());
+        for (int k = 0; k < 2; ++k) {
+            written.insert(kHead + kLine * k);
+            for (int i = 2; i < 30; ++i)
+                written.insert(kHead + kLine * k + i);
+        }
+        for (int i = 0; i < kSlots; ++i) {
+            if (!written.contains(i)) {
+                EXPECT_EQ(record.at(i), mark) << "slot " << i;
+            }
+        }
+        EXPECT_EQ(record.at(7), QStringLiteral("000003"));
+        EXPECT_EQ(record.at(50), QStringLiteral("2"));
+        EXPECT_EQ(record.at(kHead + kLine + 5), QStringLiteral("A0003"));
+        EXPECT_EQ(record.at(kHead + kLine * 2), mark); // no third line
+        // A record handed in short grows to the whole layout.
+        QStringList fresh;
+        c.build(fresh);
+        EXPECT_EQ(fresh.size(), kSlots);
+        EXPECT_EQ(fresh.at(kHead + 5), QStringLiteral("A0001"));
+    }
 }

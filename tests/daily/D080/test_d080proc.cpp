@@ -967,6 +967,51 @@ TEST_F(D080ProcTest, ReAggregationRebuildsTheTableForTheLayoutOfItsConditions)
     EXPECT_EQ(list.at(0).s[11], QStringLiteral("32457"));
 }
 
+// The progress marks of the aggregation and the re-aggregation, on both
+// layouts: the cutoff layout moves from 45 to 90 over the customers not yet
+// cut off (here four: 45 + 45 (i + 1) / 4, truncated); only the aggregation shows the
+// count (25), and the re-aggregation of the ad-hoc layout has marks of its own.
+TEST_F(D080ProcTest, AggregationsShowTheirProgressMarks)
+{
+    struct Marks : TD080Progress {
+        void DispScale(int v) override { shown << v; }
+        QList<int> shown;
+    };
+    const StD080KnskJkn cutoff = cutoffConditions();
+    const StD080KnskJkn adhoc = adhocConditions();
+    QString table;
+    struct Case {
+        const char *name;
+        bool again;
+        const StD080KnskJkn &k;
+        QList<int> marks;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"aggregation, cutoff",    false, cutoff, {0, 5, 6, 20, 25, 30, 35, 40, 45, 56, 67, 78, 90, 95, 100}},
+        {"aggregation, ad hoc",    false, adhoc,  {0, 5, 15, 30, 45, 60, 65, 70, 80, 90, 100}},
+        {"re-aggregation, cutoff", true,  cutoff, {0, 5, 6, 20, 30, 35, 40, 45, 56, 67, 78, 90, 95, 100}},
+        {"re-aggregation, ad hoc", true,  adhoc,  {0, 5, 15, 30, 40, 65, 70, 75, 85, 100}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Marks m;
+        QString e;
+        int rows = 0;
+        if (c.again) {
+            ASSERT_TRUE(proc->ReMakeTmpTable(c.k, table, rows, e, &m)) << e.toStdString();
+        } else {
+            if (!table.isEmpty()) {
+                ASSERT_TRUE(proc->DeleteTmpTable(table, e)) << e.toStdString();
+            }
+            ASSERT_TRUE(proc->ExecShukei(table, rows, e, c.k, &m)) << e.toStdString();
+        }
+        EXPECT_GT(rows, 0);
+        EXPECT_EQ(m.shown, c.marks);
+    }
+}
+
 // The cutoff object reports an overflow only for the decimals' range error;
 // any other failure keeps its own code.
 TEST_F(D080ProcTest, OnlyTheDecimalRangeErrorIsAnOverflow)
@@ -977,7 +1022,7 @@ TEST_F(D080ProcTest, OnlyTheDecimalRangeErrorIsAnOverflow)
         const char *code;
     };
     const Case cases[] = {
-        { "range", std::make_exception_ptr(_CDecimal::kRangeError), "0-0-D080E_OVERFLOW" },
+        { "range", std::make_exception_ptr(_CDecimal::kRangeError), "0-0-D080E_KINGAKU_OVERFLOW" },
         { "another number", std::make_exception_ptr(7), "[INTERNAL]exception 7" },
         { "memory", std::make_exception_ptr(std::bad_alloc()), "0000E_OUTOFMEMORY" },
         { "library", std::make_exception_ptr(std::out_of_range("map::at")), "[INTERNAL]map::at" },
@@ -997,7 +1042,7 @@ TEST_F(D080ProcTest, OnlyTheDecimalRangeErrorIsAnOverflow)
     long rv = 0;
     sky.DoProc(1, 17, 0, 0, rec, e, rv);
     EXPECT_EQ(rv, -1);
-    EXPECT_EQ(e, QStringLiteral("0-0-D080E_OVERFLOW"));
+    EXPECT_EQ(e, QStringLiteral("0-0-D080E_KINGAKU_OVERFLOW"));
 }
 
 TEST_F(D080ProcTest, InvoicePrintTable)
@@ -1118,7 +1163,8 @@ TEST_F(D080ProcTest, PrintTableSubtotalsByProductClassAndContainedTax)
         0);
 
     // By the slip's customer: subtotals of 100002's own slips and of its branch, whole slips
-    // once each with their tax by class; no "得意先：" lines.
+    // once each with their tax by class; no "得意先：" lines. The comment line has no tax
+    // code: with zero taxes printed its code 0 has a tax row of 0.
     opt.subtotalKind = 1;
     opt.zkmTaxInAmounts = false;
     opt.zeroTax = true;
@@ -1130,8 +1176,10 @@ TEST_F(D080ProcTest, PrintTableSubtotalsByProductClassAndContainedTax)
         "0/10/1/111/4/1005/100002/商品", "0/10/2/111/4/1000/100002/商品", "0/10/3/111/5/1250/100002/商品",
         "0/15/101//0/3606/100002/", "0/15/102//0/3255/100002/", "0/15/103//4/251/100002/", "0/15/103//5/100/100002/",
         "0/10/1/112/4/1100/100003/商品", "0/10/2/112/4/500/100003/商品", "0/10/3/112/4/0/100003/記事",
-        "0/15/101//0/1600/100003/", "0/15/102//0/1500/100003/", "0/15/103//4/100/100003/",
-        "2/17/101//0/5206//", "2/17/102//0/4755//", "2/17/103//4/351//", "2/17/103//5/100//",
+        "0/15/101//0/1600/100003/", "0/15/102//0/1500/100003/", "0/15/103//0/0/100003/",
+        "0/15/103//4/100/100003/",
+        "2/17/101//0/5206//", "2/17/102//0/4755//", "2/17/103//0/0//", "2/17/103//4/351//",
+        "2/17/103//5/100//",
         "3/20/1/203/0/5000//振込"}));
     // clang-format on
 }
@@ -1143,12 +1191,13 @@ struct AdjustmentCase {
     int lineClass; // its class (0: none of its own)
     const char *slip152; // the 8 % slip's tax rows, "class:tax" in class order
     const char *ten, *eight; // the customer's tax rows
+    bool codeZero; // a line without a tax code: rows of code 0 and no tax
 };
 // clang-format off
 const AdjustmentCase kAdjustments[] = {
-    {"tax line of 8 %",            true,  5, "5:399",      "1400", "399"},
-    {"tax line without a class",   true,  0, "4:-1 5:400", "1399", "400"},
-    {"in the slip's total only",   false, 0, "4:-1 5:400", "1399", "400"},
+    {"tax line of 8 %",            true,  5, "5:399",      "1400", "399", false},
+    {"tax line without a class",   true,  0, "4:-1 5:400", "1399", "400", true},
+    {"in the slip's total only",   false, 0, "4:-1 5:400", "1399", "400", false},
 };
 // clang-format on
 
@@ -1159,8 +1208,9 @@ const AdjustmentCase kAdjustments[] = {
 //   slip 153 (01-25)  8 %  3,000 untaxed goods -> a tax row of 0
 //   billed tax 1,400 + 400 - 1 = 1,799 = the invoice's rows by rate.
 // Every customer's rows by rate add up to the tax it is billed, and the rows
-// of 0 are there unless the zero-tax setting drops them; so do the tax rows
-// the cutoff stores.
+// of 0 are there unless the zero-tax setting drops them (a line without a
+// tax code of its own is taxed at the slip's class, and its code 0 gets a
+// row of no tax); so do the tax rows the cutoff stores.
 TEST_F(D080ProcTest, InvoiceTaxRowsByRateAddUpToTheBilledTax)
 {
     customer(7, "100007", 31, 2, 1, 20241231, 0);
@@ -1193,11 +1243,16 @@ TEST_F(D080ProcTest, InvoiceTaxRowsByRateAddUpToTheBilledTax)
                 QStringLiteral("SELECT iMsType, iDnpyEDPNo, iTaxRateKbCd, mUrgKngk, mTaxYn FROM ") + print
                 + QStringLiteral(
                     " WHERE iTkskEDPNo = 7 AND iMsNo = 103 ORDER BY iMsType, iDnpyEDPNo, iTaxRateKbCd")));
+            const bool codeZero = zeroTax && c.codeZero;
             QStringList got, expect { QStringLiteral("10/151/4:1400") };
+            if (codeZero)
+                expect << QStringLiteral("10/152/0:0");
             for (const QString &r : QString::fromLatin1(c.slip152).split(QLatin1Char(' ')))
                 expect << QStringLiteral("10/152/") + r;
             if (zeroTax)
                 expect << QStringLiteral("10/153/5:0");
+            if (codeZero)
+                expect << QStringLiteral("17/0/0:0");
             expect << QStringLiteral("17/0/4:") + QLatin1String(c.ten)
                    << QStringLiteral("17/0/5:") + QLatin1String(c.eight);
             while (q.next()) {

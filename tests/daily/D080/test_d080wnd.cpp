@@ -164,6 +164,30 @@ protected:
     QPointer<TD080WndFrm> wnd;
 };
 
+// After a print, the payment slips whose amount did not fit: six digits
+// alone, 300,000 yen alone, or both in one message.
+TEST(D080WndOverflow, PaymentSlipOverflowMessages)
+{
+    struct Case {
+        bool six, man30;
+        const char *code, *param;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {false, false, "",                  nullptr},
+        {true,  false, "D080E_OVERFLOW",    nullptr},
+        {false, true,  "D080E_OVERFLOW_30", "30万円"},
+        {true,  true,  "D080E_OVERFLOW_30", "30万円または６桁"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto [code, params] = TD080WndFrm::SlipOverflowMessage(c.six, c.man30);
+        EXPECT_EQ(code, QString::fromLatin1(c.code));
+        EXPECT_EQ(params, c.param ? QStringList { QString::fromUtf8(c.param) } : QStringList());
+    }
+}
+
 TEST_F(D080WndTest, KeyboardCutoffAndCancellation)
 {
     TScriptedResponder responder;

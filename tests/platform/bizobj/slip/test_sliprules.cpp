@@ -198,4 +198,80 @@ TEST_F(SlipRulesEngineTest, OrderLineOpenQuantityFollowsTheLine)
     call(sales, sb, 6, 50);
 }
 
+// The tax of a slip follows the partner's timing and rounding for every
+// kind: the sales slip through its own items (filled from the customer),
+// estimates and orders from the customer, purchases from the supplier; a
+// kind without a partner item (purchase orders) from the company. Lines of
+// 3,055, 3,055 and 1,003 at 10 %: per line 305.5 + 305.5 + 100.3, per slip
+// 711.3; per invoice the slip carries no tax added on top.
+TEST_F(SlipRulesEngineTest, TaxFollowsThePartnersTimingAndRoundingInEveryKind)
+{
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Shirsk (iShirskEDPNo, cShirskCd, cShirskNm) VALUES (1, "
+                                    "'000001', '東和文具')")));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET iTkskNInt1 = 1 WHERE cTkskCd = '000003'")));
+    struct KindCase {
+        const slip::Kind *kind;
+        int lineKind; // the line-kind item (a product line is its value 1)
+        const char *partner; // null: the kind has no partner item
+    };
+    const KindCase kinds[] = {
+        { &TqcomUrgDnpy::kind(), 20014, "000003" },
+        { &TQcomMtsmr::kind(), 18022, "000003" },
+        { &TqcomJchDnpy::kind(), 19007, "000003" },
+        { &TqcomShirDnpy::kind(), 24010, "000001" },
+        { &TqcomHtchDnpy::kind(), 23008, nullptr },
+    };
+    struct TaxCase {
+        int timing, rounding;
+        const char *tax;
+    };
+    // clang-format off
+    const TaxCase taxes[] = {
+        {1, 1, "710"}, {1, 2, "713"}, {1, 3, "712"},
+        {2, 1, "711"}, {2, 2, "712"}, {2, 3, "711"},
+        {3, 1, "0"},   {3, 2, "0"},   {3, 3, "0"},
+    };
+    // clang-format on
+    const char *const prices[] = { "3055", "3055", "1003" };
+    for (const KindCase &kc : kinds) {
+        const slip::Kind &k = *kc.kind;
+        for (const TaxCase &tc : taxes) {
+            SCOPED_TRACE(QStringLiteral("%1 timing %2 rounding %3")
+                             .arg(QLatin1StringView(k.name))
+                             .arg(tc.timing)
+                             .arg(tc.rounding)
+                             .toStdString());
+            // The partner says one thing, the company the opposite.
+            const int other = tc.timing == 1 ? 2 : 1, otherRounding = tc.rounding == 1 ? 2 : 1;
+            ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET iTaxKsnTmng = ?, iTaxHsShr = ? WHERE cTkskCd = "
+                                            "'000003'"),
+                { tc.timing, tc.rounding }));
+            ASSERT_TRUE(exec(QStringLiteral("UPDATE Shirsk SET iTaxKsnTmng = ?, iTaxHsShr = ?"),
+                { tc.timing, tc.rounding }));
+            ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iHnbTaxKsnHsShr = ?, iTaxHsShr = ?"),
+                kc.partner ? QVariantList { other, otherRounding } : QVariantList { tc.timing, tc.rounding }));
+            TSlipEngine e(k);
+            e.setToday(kToday);
+            QStringList buf(k.slotCount(), QString());
+            ASSERT_EQ(call(e, buf, 6, 49), QString());
+            ASSERT_EQ(call(e, buf, 1, 273), QString());
+            if (kc.partner) {
+                const int pos = k.headPositionOf(k.items.customer);
+                buf[pos] = QString::fromLatin1(kc.partner);
+                ASSERT_EQ(call(e, buf, 1, 1 | 16, 0, pos + 1), QString());
+            }
+            for (int row = 0; row < 3; ++row) {
+                ASSERT_EQ(setLine(e, buf, row, kc.lineKind, QStringLiteral("1")), QString());
+                ASSERT_EQ(setLine(e, buf, row, 1013, QStringLiteral("A0001")), QString());
+                ASSERT_EQ(setLine(e, buf, row, 1087, QStringLiteral("1")), QString());
+                ASSERT_EQ(setLine(e, buf, row, 1088, QString::fromLatin1(prices[row])), QString());
+            }
+            const QString tax = QString::fromLatin1(tc.tax);
+            EXPECT_EQ(buf.at(k.headPositionOf(2016)), tax);
+            EXPECT_EQ(buf.at(k.headPositionOf(2022)), QString::number(7113 + tax.toInt()));
+            call(e, buf, 6, 50);
+        }
+    }
+}
+
 } // namespace
