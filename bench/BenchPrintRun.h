@@ -4,6 +4,7 @@
 // page requested as the engine asks, and the bare QPdfWriter loop that draws
 // the same sheets from the form.
 
+#include "BenchSame.h"
 #include "BenchServer.h"
 #include "PdfBaseline.h"
 #include "platform/managers/TNameMgr.h"
@@ -98,22 +99,32 @@ inline long PlainRun(const QString &form, const QList<Sheet> &sheets, const QStr
 // A run function: to file, each sheet seen, the page count or -1 with err.
 using RunFn = std::function<long(const QString &, const std::function<void(const Sheet &)> &, QString &)>;
 
-// The print run timed, pages per second reported.
-inline void TimeEngine(benchmark::State &state, const RunFn &run, const QString &file)
+// The print run timed, pages per second reported; the PDF's pages compared
+// with the other side's under `pair`.
+inline void TimeEngine(benchmark::State &state, const RunFn &run, const QString &file, const char *pair)
 {
     long pages = 0;
     for (auto _ : state) {
         QString err;
         const long n = run(file, nullptr, err);
-        if (n < 0)
+        if (n < 0) {
             state.SkipWithError(qPrintable(err));
+            return;
+        }
         pages += n;
+        state.PauseTiming();
+        const bool same = benchsame::checkPdf(state, pair, "program", file);
+        if (!same)
+            return;
+        state.ResumeTiming();
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 
-// The sheets of one untimed run drawn by the bare loop, timed.
-inline void TimePlain(benchmark::State &state, const RunFn &run, const QString &form, const QString &folder)
+// The sheets of one untimed run drawn by the bare loop, timed; the PDF's
+// pages compared with the other side's under `pair`.
+inline void TimePlain(
+    benchmark::State &state, const RunFn &run, const QString &form, const QString &folder, const char *pair)
 {
     QList<Sheet> sheets;
     QString err;
@@ -124,8 +135,15 @@ inline void TimePlain(benchmark::State &state, const RunFn &run, const QString &
         return;
     }
     long pages = 0;
-    for (auto _ : state)
-        pages += PlainRun(form, sheets, folder + QStringLiteral("/plain.pdf"), err);
+    const QString file = folder + QStringLiteral("/plain.pdf");
+    for (auto _ : state) {
+        pages += PlainRun(form, sheets, file, err);
+        state.PauseTiming();
+        const bool same = benchsame::checkPdf(state, pair, "plain", file);
+        if (!same)
+            return;
+        state.ResumeTiming();
+    }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 

@@ -3,6 +3,47 @@
 #include "platform/db/DbBackend.h"
 #include "platform/db/TTmpMgr.h"
 
+#include <QObject>
+#include <QSet>
+#include <QSqlDriver>
+
+namespace
+{
+
+constexpr QLatin1StringView kKnownTables("fdk_known_tables");
+
+// The tables the catalogue named on a connection, kept on its driver so
+// that they go with the connection, for the database it has open.
+class KnownTables : public QObject
+{
+public:
+    explicit KnownTables(QObject *driver)
+        : QObject(driver)
+    {
+        setObjectName(kKnownTables);
+    }
+    QString database;
+    QSet<QString> names; // "schema.table" in lower case
+};
+
+KnownTables *knownTables(const QSqlDatabase &db, bool make)
+{
+    QSqlDriver *driver = db.driver();
+    if (!driver)
+        return nullptr;
+    // Only this file makes children of that name.
+    auto *known = static_cast<KnownTables *>(driver->findChild<QObject *>(kKnownTables, Qt::FindDirectChildrenOnly));
+    if (!known && make)
+        known = new KnownTables(driver);
+    if (known && known->database != db.databaseName()) {
+        known->names.clear();
+        known->database = db.databaseName();
+    }
+    return known;
+}
+
+} // namespace
+
 SqlDialect::SqlDialect(Engine engine)
     : m_backend(engine == Engine::PostgreSQL ? &DbBackend::server() : &DbBackend::embedded())
 {
@@ -175,5 +216,19 @@ bool SqlDialect::isKnownTable(const QSqlDatabase &db, const QString &name) const
     if (!db.isValid() || !db.isOpen())
         return false;
 
-    return DbBackend::of(db).tableExists(db, schema, table);
+    const QString key = schema.toLower() + u'.' + table.toLower();
+    KnownTables *known = knownTables(db, true);
+    if (known && known->names.contains(key))
+        return true;
+    if (!DbBackend::of(db).tableExists(db, schema, table))
+        return false;
+    if (known)
+        known->names.insert(key);
+    return true;
+}
+
+void SqlDialect::forgetKnownTables(const QSqlDatabase &db)
+{
+    if (KnownTables *known = db.isValid() ? knownTables(db, false) : nullptr)
+        known->names.clear();
 }

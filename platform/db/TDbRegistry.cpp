@@ -395,6 +395,7 @@ bool TDbRegistry::detach(QSqlDatabase db, const QString &dbName, QString *error)
         return false;
     }
     releaseStatements(db);
+    SqlDialect::forgetKnownTables(db);
     if (!DbBackend::of(db).detach(db, dbName, err))
         return false;
     QMutexLocker lock(&m_mutex);
