@@ -70,6 +70,15 @@ inline bool check(benchmark::State &state, const std::string &pair, const std::s
     const std::string why = pair + ": " + side + " wrote other results than " + it->second.side
         + (shown.isEmpty() ? std::string() : " (" + shown.toStdString() + ")");
     std::fprintf(stderr, "%s\n", why.c_str());
+    // The first line that differs, where the results are lines of text.
+    const QList<QByteArray> mine = result.split('\n'), theirs = it->second.result.split('\n');
+    for (qsizetype i = 0; i < qMax(mine.size(), theirs.size()); ++i) {
+        if (mine.value(i) != theirs.value(i)) {
+            std::fprintf(stderr, "  %s: %.400s\n  %s: %.400s\n", side.c_str(), mine.value(i).constData(),
+                it->second.side.c_str(), theirs.value(i).constData());
+            break;
+        }
+    }
     state.SkipWithError(why.c_str());
     return false;
 }
@@ -113,7 +122,7 @@ inline QByteArray rowsDigest(const QSqlDatabase &db, const QStringList &statemen
     }
     if (rowCount)
         *rowCount = rows;
-    return QByteArray::number(rows) + ' ' + hash.result().toHex();
+    return QByteArray::number(rows) + ' ' + hash.result().toHex() + '\n';
 }
 
 // Rows of a statement by the texts of their first `keys` columns, each row's
@@ -165,6 +174,25 @@ inline QByteArray changes(const Snapshot &before, const Snapshot &after, const Q
     return out;
 }
 
+// The rows of a statement as text, a line a row (for a few rows).
+inline QByteArray rowsText(const QSqlDatabase &db, const QString &sql, const Skip &skip = isTimeStamp)
+{
+    QByteArray out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        qFatal("rows: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    const QSqlRecord r = q.record();
+    while (q.next()) {
+        for (int i = 0; i < r.count(); ++i) {
+            if (!(skip && skip(r.fieldName(i))))
+                out += r.fieldName(i).toLower().toUtf8() + '=' + dbvalue::toText(q.value(i)).toUtf8() + ' ';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
 // What a round of slip saves is about to change, taken before the round, so
 // that afterwards what it wrote is compared with the other side's round:
 // the slips above the last key before the round (all but their keys,
@@ -202,7 +230,11 @@ public:
                 || c.compare(m_number, Qt::CaseInsensitive) == 0;
         };
         qint64 rows = 0;
-        QByteArray result = rowsDigest(m_db,
+        // The first slip in full (to show what differs), then all of them.
+        const QString first = QStringLiteral("(SELECT min(%1) FROM %2 WHERE %1 > %3)").arg(m_key, m_head).arg(m_last);
+        QByteArray result = rowsText(m_db, QStringLiteral("SELECT * FROM %1 WHERE %2 = %3").arg(m_head, m_key, first), notKey)
+            + rowsText(m_db, QStringLiteral("SELECT * FROM %1 WHERE %2 = %3 ORDER BY 2").arg(m_lines, m_key, first), notKey);
+        result += rowsDigest(m_db,
             { QStringLiteral("SELECT * FROM %1 WHERE %2 > %3 ORDER BY %2").arg(m_head, m_key).arg(m_last),
                 QStringLiteral("SELECT * FROM %1 WHERE %2 > %3 ORDER BY %2, 2").arg(m_lines, m_key).arg(m_last) },
             notKey, &rows);

@@ -186,9 +186,15 @@ benchsame::SlipRound roundStart()
         QStringLiteral("iMtsmrEDPNo"), QStringLiteral("cMtsmrNo"), { benchsame::countersMoved() });
 }
 
+struct Rows;
+Rows &templateRows();
+
 void estimateSave(benchmark::State &state)
 {
     growTo(10000);
+    // The template's save first: the first save moves the key counter past
+    // the stored estimates, which must not fall into either side's round.
+    (void)templateRows();
     Estimate e;
     const QStringList slip = typed(e);
     const benchsame::SlipRound start = roundStart();

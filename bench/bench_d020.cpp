@@ -49,6 +49,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -215,9 +216,14 @@ benchsame::SlipRound roundStart()
             benchsame::countersMoved() });
 }
 
+struct Rows;
+Rows &templateRows();
+
 void salesSave(benchmark::State &state)
 {
-    makeOrder();
+    // The template's save first: the first save moves the key counter past
+    // the stored slips, which must not fall into either side's round.
+    (void)templateRows();
     Sales s;
     const QStringList slip = typed(s);
     const benchsame::SlipRound start = roundStart();
@@ -243,7 +249,8 @@ struct Rows {
     QVariantList head;
     QList<QVariantList> lines;
     int headKey = -1, headNumber = -1, lineKey = -1;
-    QList<std::pair<qlonglong, qlonglong>> stock; // product, warehouse: netted, one write each
+    // Product, warehouse and the quantity the slip takes from it: netted, one write each.
+    QList<std::tuple<qlonglong, qlonglong, QVariant>> stock;
 };
 
 Rows &templateRows()
@@ -282,14 +289,14 @@ Rows &templateRows()
     rows.headKey = int(rows.headColumns.indexOf(QStringLiteral("iurgedpno")));
     rows.headNumber = int(rows.headColumns.indexOf(QStringLiteral("curgdnpyno")));
     rows.lineKey = int(rows.lineColumns.indexOf(QStringLiteral("iurgedpno")));
-    q.prepare(QStringLiteral("SELECT DISTINCT m.iShhnEDPNo, m.iSoukoEDPNo FROM UrgDnpyMs m JOIN Shhn s ON "
+    q.prepare(QStringLiteral("SELECT m.iShhnEDPNo, m.iSoukoEDPNo, sum(m.mSry) FROM UrgDnpyMs m JOIN Shhn s ON "
                              "s.iShhnEDPNo = m.iShhnEDPNo WHERE m.iUrgEDPNo = ? AND s.iZaikoKnrUm <> 0 AND "
-                             "m.iSoukoEDPNo <> 0"));
+                             "m.iSoukoEDPNo <> 0 GROUP BY m.iShhnEDPNo, m.iSoukoEDPNo"));
     q.addBindValue(edp);
     if (!q.exec())
         qFatal("template stock not read");
     while (q.next())
-        rows.stock.append({ q.value(0).toLongLong(), q.value(1).toLongLong() });
+        rows.stock.append({ q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2) });
     return rows;
 }
 
@@ -311,7 +318,7 @@ void plainWrites(benchmark::State &state)
     insLines.prepare(QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES %2")
                          .arg(r.lineColumns.join(QStringLiteral(", ")), lineRows.join(QStringLiteral(", "))));
     QSqlQuery stock(db);
-    stock.prepare(QStringLiteral("UPDATE SkbtsShhnZaiko SET mZaikoSu = mZaikoSu - 1 WHERE iShhnEDPNo = ? AND "
+    stock.prepare(QStringLiteral("UPDATE SkbtsShhnZaiko SET mZaikoSu = mZaikoSu - ? WHERE iShhnEDPNo = ? AND "
                                  "iSoukoEDPNo = ? AND cKikk = '' AND cColor = '' AND cSize = ''"));
     QSqlQuery draw(db);
     draw.prepare(
@@ -345,9 +352,10 @@ void plainWrites(benchmark::State &state)
             bool ok = next(numbers->counterKind, &number) && next(TqcomUrgDnpy::kind().edpCounter, &edp);
             r.head[r.headKey] = edp;
             r.head[r.headNumber] = QString::number(number).rightJustified(6, QLatin1Char('0'));
-            for (const auto &[product, warehouse] : std::as_const(r.stock)) {
-                stock.bindValue(0, product);
-                stock.bindValue(1, warehouse);
+            for (const auto &[product, warehouse, quantity] : std::as_const(r.stock)) {
+                stock.bindValue(0, quantity);
+                stock.bindValue(1, product);
+                stock.bindValue(2, warehouse);
                 ok = ok && stock.exec();
             }
             orderLines.bindValue(0, kOrder);

@@ -26,7 +26,9 @@ out=${FDK_BENCH_OUT:-$(mktemp -d /tmp/fdk-bench.XXXXXX)}
 mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen
 
-# program ; engines ; environment ; filter ; size
+# program ; engines ; environment ; filter ; size. The programs of single
+# benchmarks (not pairs in alternating rounds) run theirs as repetitions in
+# random order (interleaved).
 runs=(
   "bench_slipsave;sqlite pg;;.;10,000 slips of 10 lines"
   "bench_d010;sqlite pg;;^(estimate_save|plain_insert)$;200 estimates of 10 lines"
@@ -62,13 +64,18 @@ for engine in $engines; do
     [[ " $progengines " == *" $engine "* ]] || continue
     [[ $prog =~ $only ]] || continue
     [ -x "$bin/$prog" ] || { echo "missing $bin/$prog" >&2; failed=1; continue; }
+    extra=()
+    case $prog in
+      bench_rowserver|bench_print|bench_d010prn|bench_d020prn|bench_d060|bench_d070)
+        extra=(--benchmark_repetitions="$FDK_BENCH_ROUNDS" --benchmark_enable_random_interleaving=true) ;;
+    esac
     tag="$prog.$engine.$(echo "$envs" | tr -c 'A-Za-z0-9\n' '_')"
     echo "== $prog ($engine${envs:+, $envs})" >&2
     (
       # shellcheck disable=SC2086
       [ -n "$envs" ] && export $envs
       if [ "$engine" = pg ]; then export FDK_BENCH_PG="$pg"; else unset FDK_BENCH_PG; fi
-      cd "$out" && taskset -c "$cores" "$bin/$prog" --benchmark_filter="$filter" \
+      cd "$out" && taskset -c "$cores" "$bin/$prog" --benchmark_filter="$filter" "${extra[@]}" \
         --benchmark_out="$out/$tag.json" --benchmark_out_format=json >"$out/$tag.log" 2>&1
     ) || { echo "   $prog failed ($engine): see $out/$tag.log" >&2; failed=1; }
     grep -h "wrote other results\|ERROR OCCURRED" "$out/$tag.log" >&2 && failed=1
@@ -107,7 +114,7 @@ def medians(path):
     with open(path) as f:
         data = json.load(f)
     for b in data.get("benchmarks", []):
-        if b.get("error_occurred"):
+        if b.get("error_occurred") or b.get("run_type") == "aggregate":
             continue
         name = b["run_name"] if "run_name" in b else b["name"]
         name = name.split("/")[0]
