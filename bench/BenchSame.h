@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -73,9 +74,16 @@ inline bool check(benchmark::State &state, const std::string &pair, const std::s
     // The first line that differs, where the results are lines of text.
     const QList<QByteArray> mine = result.split('\n'), theirs = it->second.result.split('\n');
     for (qsizetype i = 0; i < qMax(mine.size(), theirs.size()); ++i) {
-        if (mine.value(i) != theirs.value(i)) {
-            std::fprintf(stderr, "  %s: %.400s\n  %s: %.400s\n", side.c_str(), mine.value(i).constData(),
-                it->second.side.c_str(), theirs.value(i).constData());
+        const QByteArray a = mine.value(i), b = theirs.value(i);
+        if (a != b) {
+            // From a little before the first byte that differs.
+            qsizetype at = 0;
+            while (at < a.size() && at < b.size() && a.at(at) == b.at(at))
+                ++at;
+            const qsizetype from = qMax<qsizetype>(0, at - 60);
+            std::fprintf(stderr, "  line %lld, byte %lld\n  %s: %.300s\n  %s: %.300s\n",
+                static_cast<long long>(i + 1), static_cast<long long>(at), side.c_str(), a.mid(from).constData(),
+                it->second.side.c_str(), b.mid(from).constData());
             break;
         }
     }
@@ -84,12 +92,15 @@ inline bool check(benchmark::State &state, const std::string &pair, const std::s
 }
 
 // A column left out of a digest (time stamps that differ by when a side ran).
-using Skip = std::function<bool(const QString &column)>;
+using Skip = std::function<bool(const QSqlField &column)>;
 
-// Time stamps: the date-time columns (named d + capital).
-inline bool isTimeStamp(const QString &column)
+// Time stamps: the date-time columns (named d + capital; on the server,
+// whose names come in lower case, of a date-time type).
+inline bool isTimeStamp(const QSqlField &column)
 {
-    return column.size() > 1 && column.at(0) == u'd' && column.at(1).isUpper();
+    const QString name = column.name();
+    return column.metaType().id() == QMetaType::QDateTime
+        || (name.size() > 1 && name.at(0) == u'd' && name.at(1).isUpper());
 }
 
 // Every row of the statements, each value as the row server renders it, in
@@ -107,7 +118,7 @@ inline QByteArray rowsDigest(const QSqlDatabase &db, const QStringList &statemen
         const QSqlRecord r = q.record();
         QList<bool> used;
         for (int i = 0; i < r.count(); ++i)
-            used << !(skip && skip(r.fieldName(i)));
+            used << !(skip && skip(r.field(i)));
         while (q.next()) {
             for (int i = 0; i < r.count(); ++i) {
                 if (!used.at(i))
@@ -144,7 +155,7 @@ inline Snapshot snapshot(const QSqlDatabase &db, const QString &sql, int keys)
             const QString text = dbvalue::toText(q.value(i));
             if (i < keys)
                 key << text;
-            else if (!isTimeStamp(r.fieldName(i)))
+            else if (!isTimeStamp(r.field(i)))
                 row[r.fieldName(i).toLower()] = text;
         }
         out[key.join(u'\t')] = std::move(row);
@@ -185,7 +196,7 @@ inline QByteArray rowsText(const QSqlDatabase &db, const QString &sql, const Ski
     const QSqlRecord r = q.record();
     while (q.next()) {
         for (int i = 0; i < r.count(); ++i) {
-            if (!(skip && skip(r.fieldName(i))))
+            if (!(skip && skip(r.field(i))))
                 out += r.fieldName(i).toLower().toUtf8() + '=' + dbvalue::toText(q.value(i)).toUtf8() + ' ';
         }
         out += '\n';
@@ -225,9 +236,9 @@ public:
 
     void check(benchmark::State &state, const std::string &pair, const std::string &side) const
     {
-        const auto notKey = [this](const QString &c) {
-            return isTimeStamp(c) || c.compare(m_key, Qt::CaseInsensitive) == 0
-                || c.compare(m_number, Qt::CaseInsensitive) == 0;
+        const auto notKey = [this](const QSqlField &f) {
+            return isTimeStamp(f) || f.name().compare(m_key, Qt::CaseInsensitive) == 0
+                || f.name().compare(m_number, Qt::CaseInsensitive) == 0;
         };
         qint64 rows = 0;
         // The first slip in full (to show what differs), then all of them.

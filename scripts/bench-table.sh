@@ -31,21 +31,21 @@ export QT_QPA_PLATFORM=offscreen
 # random order (interleaved).
 runs=(
   "bench_slipsave;sqlite pg;;.;10,000 slips of 10 lines"
-  "bench_d010;sqlite pg;;^(estimate_save|plain_insert)$;200 estimates of 10 lines"
+  "bench_d010;sqlite pg;;^(estimate_save|plain_insert)(/|$);200 estimates of 10 lines"
   "bench_d020;sqlite pg;;.;200 slips of 20 lines, orders 10k/100k"
   "bench_billing;sqlite pg;;.;5,000 customers, 500,000 lines"
   "bench_billing;sqlite pg;FDK_BENCH_BILLING_CUSTOMERS=500;.;500 customers, 50,000 lines"
-  "bench_rowserver;sqlite pg;;^BM_(PlainPreparedQuery|RowServerNextRow|RowServerCursor)$;100,000 rows"
-  "bench_rowserver;sqlite pg;FDK_BENCH_ROWS=10000;^BM_(PlainPreparedQuery|RowServerNextRow|RowServerCursor)$;10,000 rows"
+  "bench_rowserver;sqlite pg;;^BM_(PlainPreparedQuery|RowServerNextRow|RowServerCursor)(/|$);100,000 rows"
+  "bench_rowserver;sqlite pg;FDK_BENCH_ROWS=10000;^BM_(PlainPreparedQuery|RowServerNextRow|RowServerCursor)(/|$);10,000 rows"
   "bench_l030;sqlite pg;;.;100,000 slips, 500,000 lines"
   "bench_l010;sqlite;;.;100,000 products / 100,000 slips"
   "bench_l010;pg;FDK_BENCH_SLIPS=10000 FDK_BENCH_RECORDS=10000;.;10,000 products / 10,000 slips"
-  "bench_print;sqlite pg;;^BM_(EnginePdf|PlainPdf)$;1,000 sales slips"
+  "bench_print;sqlite pg;;^BM_(EnginePdf|PlainPdf)(/|$);1,000 sales slips"
   "bench_d010prn;sqlite pg;;.;1,000 estimates"
   "bench_d020prn;sqlite pg;;.;1,000 orders"
-  "bench_d080prn;sqlite pg;;^BM_Invoice(EnginePdf|PlainPdf)$;1,000 invoices of 20 lines"
-  "bench_d060;sqlite pg;;^BM_(BatchPdf|PlainPdf)$;1,000 of 100,000 slips"
-  "bench_d070;sqlite pg;;Pdf$;10,000 labels"
+  "bench_d080prn;sqlite pg;;^BM_Invoice(EnginePdf|PlainPdf)(/|$);1,000 invoices of 20 lines"
+  "bench_d060;sqlite pg;;^BM_(BatchPdf|PlainPdf)(/|$);1,000 of 100,000 slips"
+  "bench_d070;sqlite pg;;Pdf(/|$);10,000 labels"
   "bench_backup;sqlite;;.;about 200 MB"
 )
 
@@ -138,7 +138,7 @@ with open(os.path.join(out, "index.tsv")) as f:
             (aw, ac), (bw, bc) = m[a], m[b]
             rw = aw / bw if bw else float("nan")
             rc = ac / bc if bc else float("nan")
-            g = "—" if goal is None else ("≤ %.2g %s" % (goal, "met" if rw <= goal else "missed"))
+            g = "—" if goal is None else ("≤ %s %s" % (goal, "met" if rw <= goal else "missed"))
             print("| %s | %s | %s | %.1f | %.1f | %.2f | %.2f | %s |" % (
                 job, "SQLite" if engine == "sqlite" else "PostgreSQL", size, aw, bw, rw, rc, g))
 EOF

@@ -5,6 +5,7 @@
 #include "platform/db/DbLog.h"
 
 #include "platform/db/SqlDialect.h"
+#include "platform/db/SqlKnownTables.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TDbRegistry.h"
 
@@ -102,7 +103,7 @@ bool runScript(QSqlDatabase db, const QString &path, QString *error)
     // The script may make and drop tables.
     struct Forget {
         const QSqlDatabase &db;
-        ~Forget() { SqlDialect::forgetKnownTables(db); }
+        ~Forget() { sqlknown::forget(db); }
     } forget { db };
     for (qsizetype i = 0; i < statements.size(); ++i) {
         QSqlQuery q(db);
@@ -132,7 +133,7 @@ bool migrate(QSqlDatabase db, Kind kind, bool created, QString *error)
         return false;
     auto fail = [&](const QString &text) {
         registry.rollbackTransaction(db, level);
-        SqlDialect::forgetKnownTables(db);
+        sqlknown::forget(db);
         *error = text;
         return false;
     };

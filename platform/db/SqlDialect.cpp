@@ -1,6 +1,7 @@
 #include "platform/db/SqlDialect.h"
 
 #include "platform/db/DbBackend.h"
+#include "platform/db/SqlKnownTables.h"
 #include "platform/db/TTmpMgr.h"
 
 #include <QObject>
@@ -28,7 +29,7 @@ public:
 
 KnownTables *knownTables(const QSqlDatabase &db, bool make)
 {
-    QSqlDriver *driver = db.driver();
+    QSqlDriver *driver = db.isValid() ? db.driver() : nullptr;
     if (!driver)
         return nullptr;
     // Only this file makes children of that name.
@@ -43,6 +44,24 @@ KnownTables *knownTables(const QSqlDatabase &db, bool make)
 }
 
 } // namespace
+
+bool sqlknown::contains(const QSqlDatabase &db, const QString &key)
+{
+    const KnownTables *known = knownTables(db, false);
+    return known && known->names.contains(key);
+}
+
+void sqlknown::insert(const QSqlDatabase &db, const QString &key)
+{
+    if (KnownTables *known = knownTables(db, true))
+        known->names.insert(key);
+}
+
+void sqlknown::forget(const QSqlDatabase &db)
+{
+    if (KnownTables *known = knownTables(db, false))
+        known->names.clear();
+}
 
 SqlDialect::SqlDialect(Engine engine)
     : m_backend(engine == Engine::PostgreSQL ? &DbBackend::server() : &DbBackend::embedded())
@@ -216,19 +235,12 @@ bool SqlDialect::isKnownTable(const QSqlDatabase &db, const QString &name) const
     if (!db.isValid() || !db.isOpen())
         return false;
 
+    // What the catalogue named stays known for the connection's life (SqlKnownTables.h).
     const QString key = schema.toLower() + u'.' + table.toLower();
-    KnownTables *known = knownTables(db, true);
-    if (known && known->names.contains(key))
+    if (sqlknown::contains(db, key))
         return true;
     if (!DbBackend::of(db).tableExists(db, schema, table))
         return false;
-    if (known)
-        known->names.insert(key);
+    sqlknown::insert(db, key);
     return true;
-}
-
-void SqlDialect::forgetKnownTables(const QSqlDatabase &db)
-{
-    if (KnownTables *known = db.isValid() ? knownTables(db, false) : nullptr)
-        known->names.clear();
 }

@@ -79,13 +79,7 @@ public:
     // True when name ("Table", "Db.Table" or "Db..Table") is a table or view
     // of the connection's schema (main, temp and attached databases, compared
     // without regard to case), or an unqualified work-table name handed out by TTmpMgr.
-    // A table the catalogue has named is kept for the connection's life (the
-    // row server asks before every statement); a missing one is asked again
-    // each time, so a new table is seen at once.
     bool isKnownTable(const QSqlDatabase &db, const QString &name) const;
-    // The program has dropped tables on the connection (a script, a work
-    // table, a detached database): the catalogue is asked again.
-    static void forgetKnownTables(const QSqlDatabase &db);
 
     // Splits "Db..Table" / "Db.Table" / "Table"; false when a part is not an identifier.
     static bool splitTableName(const QString &name, QString *database, QString *table);

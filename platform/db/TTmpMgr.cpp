@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 
+#include "platform/db/SqlKnownTables.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TDbRegistry.h"
 
@@ -335,7 +336,7 @@ bool TTmpMgr::DeleteTmpTbl(const QString &name, QString &error)
     QSqlQuery q(db);
     const bool dropped = q.exec(
         QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqlDialect::forConnection(db).quoteIdentifier(name)));
-    SqlDialect::forgetKnownTables(db);
+    sqlknown::forget(db);
     if (!dropped) {
         error = dberror::sqlExcept(q);
         return false;
@@ -402,7 +403,7 @@ int TTmpMgr::DropStaleTables(QSqlDatabase db, QString *error)
     TDbRegistry::instance().releaseStatements(db);
     const SqlDialect dialect = SqlDialect::forConnection(db);
     int dropped = 0;
-    SqlDialect::forgetKnownTables(db);
+    sqlknown::forget(db);
     for (const QString &name : std::as_const(stale)) {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(dialect.quoteIdentifier(name)))) {
