@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
 
 namespace benchprint
 {
@@ -76,24 +77,43 @@ long PrintRun(const QString &function, const QString &form, const QString &file,
     return pages;
 }
 
-// The sheets drawn by a bare QPdfWriter loop on the form; the page count.
-inline long PlainRun(const QString &form, const QList<Sheet> &sheets, const QString &file, QString &err)
+// A sheet drawer of one run (made anew a run: the fonts it makes are the run's).
+using DrawSheet = std::function<void(QPainter &, const prtform::Form &, const Sheet &)>;
+
+// The sheets drawn to `path` by a new drawer a run, timed; the PDF's pages
+// compared with the other sides' under `pair`.
+inline void TimeDraw(benchmark::State &state, const QList<Sheet> &sheets, const QString &form, const QString &path,
+    const char *pair, const char *side, const std::function<DrawSheet()> &newRun)
 {
+    QString err;
     const auto f = prtform::Load(form, err);
-    if (!f)
-        return -1;
-    QPdfWriter w(file);
-    QPainter p(benchpdf::newWriter(w));
-    benchpdf::PlainSheet plain(600 / 254.0);
-    long pages = 0;
-    for (const auto &values : sheets) {
-        if (pages > 0)
-            w.newPage();
-        plain.draw(p, *f, values);
-        ++pages;
+    if (!f) {
+        state.SkipWithError(qPrintable(err));
+        return;
     }
-    p.end();
-    return pages;
+    long pages = 0;
+    for (auto _ : state) {
+        {
+            QPdfWriter w(path);
+            QPainter p(benchpdf::newWriter(w));
+            const DrawSheet draw = newRun();
+            bool first = true;
+            for (const auto &values : sheets) {
+                if (!first)
+                    w.newPage();
+                first = false;
+                draw(p, *f, values);
+                ++pages;
+            }
+            p.end();
+        }
+        state.PauseTiming();
+        const bool same = benchsame::checkPdf(state, pair, side, path);
+        if (!same)
+            return;
+        state.ResumeTiming();
+    }
+    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 
 // A run function: to file, each sheet seen, the page count or -1 with err.
@@ -134,17 +154,11 @@ inline void TimePlain(
         state.SkipWithError(qPrintable(err));
         return;
     }
-    long pages = 0;
-    const QString file = folder + QStringLiteral("/plain.pdf");
-    for (auto _ : state) {
-        pages += PlainRun(form, sheets, file, err);
-        state.PauseTiming();
-        const bool same = benchsame::checkPdf(state, pair, "plain", file);
-        if (!same)
-            return;
-        state.ResumeTiming();
-    }
-    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    // The bare painter, its fonts made once a run.
+    TimeDraw(state, sheets, form, folder + QStringLiteral("/plain.pdf"), pair, "plain", [] {
+        auto plain = std::make_shared<benchpdf::PlainSheet>(600 / 254.0);
+        return [plain](QPainter &p, const prtform::Form &f, const Sheet &values) { plain->draw(p, f, values); };
+    });
 }
 
 } // namespace benchprint

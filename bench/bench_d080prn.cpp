@@ -17,6 +17,7 @@
 // Pages per second are reported as "pages/s". Run by hand: bench_d080prn.
 
 #include "BenchPairs.h"
+#include "BenchPrintRun.h"
 #include "PdfBaseline.h"
 #include "daily/D080/D080prn.h"
 #include "daily/D080/D080proc.h"
@@ -235,39 +236,12 @@ const QList<QHash<QString, QString>> &capturedSheets()
     return sheets;
 }
 
-using DrawSheet = std::function<void(QPainter &, const prtform::Form &, const QHash<QString, QString> &)>;
-
-// The captured sheets drawn to a PDF by a new `draw` a run.
-void drawInvoiceSheets(
-    benchmark::State &state, const char *side, const QString &file, const std::function<DrawSheet()> &newRun)
+// The captured sheets drawn to a PDF by a new drawer a run.
+void drawInvoiceSheets(benchmark::State &state, const char *side, const QString &file,
+    const std::function<benchprint::DrawSheet()> &newRun)
 {
-    const auto &sheets = capturedSheets();
-    QString err;
-    const auto form = prtform::Load(QStringLiteral("D080A00"), err);
-    long pages = 0;
-    const QString path = company().dir.filePath(file);
-    for (auto _ : state) {
-        {
-            QPdfWriter w(path);
-            QPainter p(benchpdf::newWriter(w));
-            const DrawSheet draw = newRun();
-            bool first = true;
-            for (const auto &values : sheets) {
-                if (!first)
-                    w.newPage();
-                first = false;
-                draw(p, *form, values);
-                ++pages;
-            }
-            p.end();
-        }
-        state.PauseTiming();
-        const bool same = benchsame::checkPdf(state, kPair, side, path);
-        if (!same)
-            return;
-        state.ResumeTiming();
-    }
-    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    benchprint::TimeDraw(
+        state, capturedSheets(), QStringLiteral("D080A00"), company().dir.filePath(file), kPair, side, newRun);
 }
 
 void BM_InvoicePainterPdf(benchmark::State &state)

@@ -19,6 +19,7 @@
 // (BenchSame.h). Pages per second (per CPU second) are reported as "pages/s". Run by hand
 // (it sets the offscreen platform itself): bench_print.
 
+#include "BenchPrintRun.h"
 #include "BenchSame.h"
 #include "PdfBaseline.h"
 #include "daily/D040/D040prn.h"
@@ -184,10 +185,9 @@ bool captureSheets(QList<QHash<QString, QString>> &sheets, QString &err)
         >= 0;
 }
 
-// The sheets of one engine run (captured before timing) drawn to a PDF by `draw`.
-using DrawSheet = std::function<void(QPainter &, const prtform::Form &, const QHash<QString, QString> &)>;
-void drawSheets(
-    benchmark::State &state, const char *side, const QString &file, const std::function<DrawSheet()> &newRun)
+// The sheets of one engine run (captured before timing) drawn to a PDF by a new drawer a run.
+void drawSheets(benchmark::State &state, const char *side, const QString &file,
+    const std::function<benchprint::DrawSheet()> &newRun)
 {
     QList<QHash<QString, QString>> sheets;
     QString err;
@@ -195,31 +195,8 @@ void drawSheets(
         state.SkipWithError(qPrintable(err));
         return;
     }
-    const auto form = prtform::Load(QStringLiteral("D040A00"), err);
-    long pages = 0;
-    const QString path = company().dir.filePath(file);
-    for (auto _ : state) {
-        {
-            QPdfWriter w(path);
-            QPainter p(newWriter(w));
-            const DrawSheet draw = newRun();
-            bool first = true;
-            for (const auto &values : std::as_const(sheets)) {
-                if (!first)
-                    w.newPage();
-                first = false;
-                draw(p, *form, values);
-                ++pages;
-            }
-            p.end();
-        }
-        state.PauseTiming();
-        const bool same = benchsame::checkPdf(state, kPair, side, path);
-        if (!same)
-            return;
-        state.ResumeTiming();
-    }
-    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    benchprint::TimeDraw(
+        state, sheets, QStringLiteral("D040A00"), company().dir.filePath(file), kPair, side, newRun);
 }
 
 void BM_PainterPdf(benchmark::State &state)
