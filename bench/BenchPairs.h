@@ -5,13 +5,17 @@
 // side and the ratio program / baseline are printed.
 //
 // FDK_BENCH_ROUNDS sets the number of rounds (5 by default); the usual
-// Google Benchmark flags (--benchmark_filter ...) still apply.
+// Google Benchmark flags (--benchmark_filter ...) still apply. The exit code
+// is 1 when the two sides of a pair wrote different results (BenchSame.h).
+
+#include "BenchSame.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,31 +52,53 @@ public:
     std::map<std::string, std::vector<double>> times;
 };
 
-inline int RunBenchPairs(int argc, char **argv, const std::vector<BenchPair> &pairs)
+// A pair of any callables (sizes bound in), for RunBenchGroups.
+struct BenchPairFn {
+    std::string program, baseline;
+    std::function<void(benchmark::State &)> programRun, baselineRun;
+};
+
+// Every round of a group runs before the next group (data that only grows:
+// the smaller sizes first); everything is registered before the run, so a
+// filter may pick any benchmark alone and the JSON output holds every group.
+inline int RunBenchGroups(int argc, char **argv, const std::vector<std::vector<BenchPairFn>> &groups)
 {
     const char *env = std::getenv("FDK_BENCH_ROUNDS");
     const int rounds = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
-    for (int round = 0; round < rounds; ++round) {
-        for (const BenchPair &p : pairs) {
-            benchmark::RegisterBenchmark(p.program, p.programRun)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(1);
-            benchmark::RegisterBenchmark(p.baseline, p.baselineRun)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(1);
+    for (const auto &pairs : groups) {
+        for (int round = 0; round < rounds; ++round) {
+            for (const BenchPairFn &p : pairs) {
+                for (const auto &[name, run] :
+                    { std::pair { p.program, p.programRun }, { p.baseline, p.baselineRun } })
+                    benchmark::RegisterBenchmark(name.c_str(), run)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime()
+                        ->Iterations(1);
+            }
         }
     }
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     BenchMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nmedians of %d rounds (ms):\n", rounds);
-    for (const BenchPair &p : pairs) {
-        const double a = reporter.median(p.program), b = reporter.median(p.baseline);
-        if (a > 0 && b > 0)
-            std::printf("  %-24s %10.0f   %-24s %10.0f   ratio %.2f\n", p.program, a, p.baseline, b, a / b);
+    for (const auto &pairs : groups) {
+        for (const BenchPairFn &p : pairs) {
+            const double a = reporter.median(p.program), b = reporter.median(p.baseline);
+            if (a > 0 && b > 0)
+                std::printf("  %-24s %10.2f   %-24s %10.2f   ratio %.2f\n", p.program.c_str(), a,
+                    p.baseline.c_str(), b, a / b);
+        }
     }
     benchmark::Shutdown();
-    return 0;
+    return benchsame::failed() ? 1 : 0;
+}
+
+inline int RunBenchPairs(int argc, char **argv, const std::vector<BenchPair> &pairs)
+{
+    std::vector<BenchPairFn> group;
+    for (const BenchPair &p : pairs)
+        group.push_back({ p.program, p.baseline, p.programRun, p.baselineRun });
+    return RunBenchGroups(argc, argv, { group });
 }

@@ -4,6 +4,7 @@
 // page requested as the engine asks, and the bare QPdfWriter loop that draws
 // the same sheets from the form.
 
+#include "BenchSame.h"
 #include "BenchServer.h"
 #include "PdfBaseline.h"
 #include "platform/managers/TNameMgr.h"
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
 
 namespace benchprint
 {
@@ -75,45 +77,74 @@ long PrintRun(const QString &function, const QString &form, const QString &file,
     return pages;
 }
 
-// The sheets drawn by a bare QPdfWriter loop on the form; the page count.
-inline long PlainRun(const QString &form, const QList<Sheet> &sheets, const QString &file, QString &err)
+// A sheet drawer of one run (made anew a run: the fonts it makes are the run's).
+using DrawSheet = std::function<void(QPainter &, const prtform::Form &, const Sheet &)>;
+
+// The sheets drawn to `path` by a new drawer a run, timed; the PDF's pages
+// compared with the other sides' under `pair`.
+inline void TimeDraw(benchmark::State &state, const QList<Sheet> &sheets, const QString &form, const QString &path,
+    const char *pair, const char *side, const std::function<DrawSheet()> &newRun)
 {
+    QString err;
     const auto f = prtform::Load(form, err);
-    if (!f)
-        return -1;
-    QPdfWriter w(file);
-    QPainter p(benchpdf::newWriter(w));
-    benchpdf::PlainSheet plain(600 / 254.0);
-    long pages = 0;
-    for (const auto &values : sheets) {
-        if (pages > 0)
-            w.newPage();
-        plain.draw(p, *f, values);
-        ++pages;
+    if (!f) {
+        state.SkipWithError(qPrintable(err));
+        return;
     }
-    p.end();
-    return pages;
+    long pages = 0;
+    for (auto _ : state) {
+        {
+            QPdfWriter w(path);
+            QPainter p(benchpdf::newWriter(w));
+            const DrawSheet draw = newRun();
+            bool first = true;
+            for (const auto &values : sheets) {
+                if (!first)
+                    w.newPage();
+                first = false;
+                draw(p, *f, values);
+                ++pages;
+            }
+            p.end();
+        }
+        state.PauseTiming();
+        const bool same = benchsame::checkPdf(state, pair, side, path);
+        if (!same)
+            return;
+        state.ResumeTiming();
+    }
+    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 
 // A run function: to file, each sheet seen, the page count or -1 with err.
 using RunFn = std::function<long(const QString &, const std::function<void(const Sheet &)> &, QString &)>;
 
-// The print run timed, pages per second reported.
-inline void TimeEngine(benchmark::State &state, const RunFn &run, const QString &file)
+// The print run timed, pages per second reported; the PDF's pages compared
+// with the other side's under `pair`.
+inline void TimeEngine(benchmark::State &state, const RunFn &run, const QString &file, const char *pair)
 {
     long pages = 0;
     for (auto _ : state) {
         QString err;
         const long n = run(file, nullptr, err);
-        if (n < 0)
+        if (n < 0) {
             state.SkipWithError(qPrintable(err));
+            return;
+        }
         pages += n;
+        state.PauseTiming();
+        const bool same = benchsame::checkPdf(state, pair, "program", file);
+        if (!same)
+            return;
+        state.ResumeTiming();
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 
-// The sheets of one untimed run drawn by the bare loop, timed.
-inline void TimePlain(benchmark::State &state, const RunFn &run, const QString &form, const QString &folder)
+// The sheets of one untimed run drawn by the bare loop, timed; the PDF's
+// pages compared with the other side's under `pair`.
+inline void TimePlain(
+    benchmark::State &state, const RunFn &run, const QString &form, const QString &folder, const char *pair)
 {
     QList<Sheet> sheets;
     QString err;
@@ -123,10 +154,11 @@ inline void TimePlain(benchmark::State &state, const RunFn &run, const QString &
         state.SkipWithError(qPrintable(err));
         return;
     }
-    long pages = 0;
-    for (auto _ : state)
-        pages += PlainRun(form, sheets, folder + QStringLiteral("/plain.pdf"), err);
-    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    // The bare painter, its fonts made once a run.
+    TimeDraw(state, sheets, form, folder + QStringLiteral("/plain.pdf"), pair, "plain", [] {
+        auto plain = std::make_shared<benchpdf::PlainSheet>(600 / 254.0);
+        return [plain](QPainter &p, const prtform::Form &f, const Sheet &values) { plain->draw(p, f, values); };
+    });
 }
 
 } // namespace benchprint

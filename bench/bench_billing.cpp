@@ -4,9 +4,12 @@
 // statement that writes the same per-customer period totals into a work
 // table. FDK_BENCH_BILLING_CUSTOMERS sets another number of customers (20
 // slips each); FDK_BENCH_PG runs it on a PostgreSQL server (BenchServer.h).
-// The two run in alternation (BenchPairs.h; FDK_BENCH_ROUNDS rounds).
+// The two run in alternation (BenchPairs.h; FDK_BENCH_ROUNDS rounds); each
+// round of either side ends by comparing its per-customer totals with the
+// other side's (BenchSame.h).
 
 #include "BenchPairs.h"
+#include "BenchSame.h"
 #include "BenchServer.h"
 #include "daily/D080/D080proc.h"
 #include "platform/db/DbSchema.h"
@@ -124,6 +127,19 @@ Company &company()
     return c;
 }
 
+// The per-customer totals of a run's work table, in customer order: sales
+// by tax handling, the three taxes and the deposits.
+bool checkTotals(benchmark::State &state, const char *side, const QString &table, const char *const *columns)
+{
+    QString e;
+    QStringList list;
+    for (int i = 0; i < 8; ++i)
+        list << QLatin1String(columns[i]);
+    const QByteArray totals = benchsame::rowsDigest(TDbRegistry::instance().current(&e),
+        { QStringLiteral("SELECT %1 FROM %2 ORDER BY iTkskEDPNo").arg(list.join(QStringLiteral(", ")), table) });
+    return benchsame::check(state, "billing", side, totals);
+}
+
 void BM_BillingAggregation(benchmark::State &state)
 {
     if (!company().ok) {
@@ -148,6 +164,10 @@ void BM_BillingAggregation(benchmark::State &state)
             return;
         }
         state.PauseTiming();
+        static const char *const columns[] = { "iTkskEDPNo", "mKnkZnkUrgYn", "mKnkZkmUrgYn", "mKnkZeigaiUrgYn",
+            "mKnkZnkTaxYn", "mKnkZkmTaxYn", "mKnkChsTaxYn", "mKnkNyknYn" };
+        if (!checkTotals(state, "BM_BillingAggregation", table, columns))
+            return;
         proc.DeleteTmpTable(table, e);
         state.ResumeTiming();
     }
@@ -214,6 +234,10 @@ void BM_SingleStatement(benchmark::State &state)
             return;
         }
         state.PauseTiming();
+        static const char *const columns[] = { "iTkskEDPNo", "mZnkUrgYn", "mZkmUrgYn", "mZeigaiUrgYn", "mZnkTaxYn",
+            "mZkmTaxYn", "mChsTaxYn", "mNyknYn" };
+        if (!checkTotals(state, "BM_SingleStatement", table, columns))
+            return;
         tmp.DeleteTmpTbl(table, e);
         state.ResumeTiming();
     }

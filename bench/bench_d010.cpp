@@ -10,10 +10,16 @@
 //   keyset_prev_<N> / plain_key_<N>   2,000 moves backwards, against 2,000
 //       look-ups of an estimate by its EDP number (the primary key).
 //   estimate_save / plain_insert      200 estimates of ten lines (on the
-//       100,000) saved by
-//       the estimate object's real pass (3 / 0), against the same writes done
-//       with plain prepared statements: both counters moved on, the header
-//       and the ten lines, one transaction per estimate.
+//       100,000) saved by the estimate object's real pass (3 / 0), against
+//       the same writes done with plain prepared statements: both counters
+//       moved on, the header and the ten lines (one multi-row insert), one
+//       transaction per estimate. Each round of either side ends by
+//       comparing what it wrote (its estimates but their numbers and time
+//       stamps, the counters it moved) with the other side's: a side that
+//       differs stops with an error (BenchSame.h).
+//
+// Every group is registered before the run (BenchPairs.h), so that a filter
+// may pick any benchmark alone and the JSON output holds every group.
 //
 // Run by hand: bench_d010 (FDK_BENCH_ROUNDS rounds, 5 by default); on the
 // server of FDK_BENCH_PG when it is set (BenchServer.h).
@@ -32,6 +38,7 @@
 #include <QVariant>
 
 #include "BenchPairs.h"
+#include "BenchSame.h"
 #include "BenchServer.h"
 #include "BenchSlipDriver.h"
 
@@ -172,11 +179,25 @@ QStringList typed(Estimate &e)
     return e.typed("000003", 18022, kProducts);
 }
 
+// What a round is about to change: its estimates and the counters.
+benchsame::SlipRound roundStart()
+{
+    return benchsame::SlipRound(current(), QStringLiteral("Mtsmr"), QStringLiteral("MtsmrMs"),
+        QStringLiteral("iMtsmrEDPNo"), QStringLiteral("cMtsmrNo"), { benchsame::countersMoved() });
+}
+
+struct Rows;
+Rows &templateRows();
+
 void estimateSave(benchmark::State &state)
 {
     growTo(10000);
+    // The template's save first: the first save moves the key counter past
+    // the stored estimates, which must not fall into either side's round.
+    (void)templateRows();
     Estimate e;
     const QStringList slip = typed(e);
+    const benchsame::SlipRound start = roundStart();
     for (auto _ : state) {
         for (int i = 0; i < kSaves; ++i) {
             e.buf = slip;
@@ -189,6 +210,7 @@ void estimateSave(benchmark::State &state)
             }
         }
     }
+    start.check(state, "estimate save", "estimate_save");
 }
 
 // The rows of one estimate as the object's real pass stores them, read back
@@ -255,9 +277,11 @@ void plainInsert(benchmark::State &state)
     QSqlQuery insHead(db);
     insHead.prepare(QStringLiteral("INSERT INTO Mtsmr (%1) VALUES (%2)")
                         .arg(r.headColumns.join(QStringLiteral(", ")), placeholders(r.headColumns.size())));
-    QSqlQuery insLine(db);
-    insLine.prepare(QStringLiteral("INSERT INTO MtsmrMs (%1) VALUES (%2)")
-                        .arg(r.lineColumns.join(QStringLiteral(", ")), placeholders(r.lineColumns.size())));
+    // The lines in one multi-row insert, as a careful hand-written program sends them.
+    const QStringList lineRows(r.lines.size(), u'(' + placeholders(r.lineColumns.size()) + u')');
+    QSqlQuery insLines(db);
+    insLines.prepare(QStringLiteral("INSERT INTO MtsmrMs (%1) VALUES %2")
+                         .arg(r.lineColumns.join(QStringLiteral(", ")), lineRows.join(QStringLiteral(", "))));
     auto next = [&](int kind, qlonglong *value) {
         counter.bindValue(0, kind);
         if (!counter.exec() || !counter.next())
@@ -266,6 +290,7 @@ void plainInsert(benchmark::State &state)
         counter.finish();
         return true;
     };
+    const benchsame::SlipRound start = roundStart();
     for (auto _ : state) {
         for (int i = 0; i < kSaves; ++i) {
             DbTransaction tx(db);
@@ -276,57 +301,31 @@ void plainInsert(benchmark::State &state)
             for (int c = 0; c < r.head.size(); ++c)
                 insHead.bindValue(c, r.head.at(c));
             ok = ok && insHead.exec();
+            int at = 0;
             for (QVariantList &l : r.lines) {
                 l[r.lineKey] = edp;
                 for (int c = 0; c < l.size(); ++c)
-                    insLine.bindValue(c, l.at(c));
-                ok = ok && insLine.exec();
+                    insLines.bindValue(at++, l.at(c));
             }
+            ok = ok && insLines.exec();
             if (!ok || !tx.commit()) {
                 state.SkipWithError("insert failed");
                 return;
             }
         }
     }
-}
-
-struct Pair {
-    std::string program, baseline;
-    std::function<void(benchmark::State &)> programRun, baselineRun;
-};
-
-// The rounds of the pairs on the data as it stands, into the reporter.
-void runRounds(const std::vector<Pair> &pairs, int rounds, BenchMedianReporter &reporter)
-{
-    for (int round = 0; round < rounds; ++round) {
-        for (const Pair &p : pairs) {
-            for (const auto &[name, run] :
-                { std::pair { p.program, p.programRun }, { p.baseline, p.baselineRun } })
-                benchmark::RegisterBenchmark(name.c_str(), run)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime()
-                    ->Iterations(1);
-        }
-    }
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
+    start.check(state, "estimate save", "plain_insert");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const char *env = std::getenv("FDK_BENCH_ROUNDS");
-    const int rounds = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
-    BenchMedianReporter reporter;
-    std::vector<Pair> all;
     // The data only grows: the 10,000 first, then the 100,000.
+    std::vector<std::vector<BenchPairFn>> groups;
     for (long n : { 10000L, 100000L }) {
         const std::string s = std::to_string(n / 1000) + "k";
-        std::vector<Pair> pairs = {
+        std::vector<BenchPairFn> pairs = {
             { "keyset_next_" + s, "plain_day_" + s,
                 [n](benchmark::State &st) { moves(st, n, slipnav::Dir::Next); },
                 [n](benchmark::State &st) { plainByDay(st, n); } },
@@ -336,20 +335,19 @@ int main(int argc, char **argv)
         };
         // Saved last: the saved estimates take the EDP numbers after the stored ones.
         if (n == 100000)
-            pairs.push_back({ "estimate_save", "plain_insert", estimateSave, plainInsert });
-        growTo(n);
-        runRounds(pairs, rounds, reporter);
-        all.insert(all.end(), pairs.begin(), pairs.end());
+            pairs.push_back({ "estimate_save", "plain_insert",
+                [](benchmark::State &st) {
+                    growTo(100000);
+                    estimateSave(st);
+                },
+                [](benchmark::State &st) {
+                    growTo(100000);
+                    plainInsert(st);
+                } });
+        groups.push_back(pairs);
     }
-    std::printf("\nmedians of %d rounds (ms):\n", rounds);
-    for (const Pair &p : all) {
-        const double a = reporter.median(p.program), b = reporter.median(p.baseline);
-        if (a > 0 && b > 0)
-            std::printf("  %-20s %10.2f   %-20s %10.2f   ratio %.2f\n", p.program.c_str(), a,
-                p.baseline.c_str(), b, a / b);
-    }
-    benchmark::Shutdown();
+    const int result = RunBenchGroups(argc, argv, groups);
     TDbRegistry::instance().reset();
     folder.reset();
-    return 0;
+    return result;
 }

@@ -88,14 +88,19 @@ long printAll(const QString &file, const std::function<void(const benchprint::Sh
 
 void BM_EstimatePdf(benchmark::State &state)
 {
-    benchprint::TimeEngine(state, printAll, estimates().dir.filePath(QStringLiteral("engine.pdf")));
+    benchprint::TimeEngine(state, printAll, estimates().dir.filePath(QStringLiteral("engine.pdf")), "estimate print");
 }
 BENCHMARK(BM_EstimatePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainPdf(benchmark::State &state)
 {
-    benchprint::TimePlain(state, printAll, QStringLiteral("D010A00"), estimates().dir.path());
+    benchprint::TimePlain(state, printAll, QStringLiteral("D010A00"), estimates().dir.path(), "estimate print");
 }
 BENCHMARK(BM_PlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return benchsame::runAll(argc, argv);
+}

@@ -10,9 +10,16 @@
 //       taken from one line of a 20-line order, saved by the sales object's
 //       real pass (3 / 0), against the same writes done with plain prepared
 //       statements: both counters moved on, the header and the 20 lines
-//       inserted, the stock of the stock-managed products moved, the 20
-//       order lines drawn on and the order's state renewed, one transaction
-//       per slip.
+//       (one multi-row insert) inserted, the stock of the stock-managed
+//       products moved, the 20 order lines drawn on and the order's state
+//       renewed, one transaction per slip. Each round of either side ends by comparing what it wrote
+//       (its slips and lines but their numbers and time stamps, what it drew
+//       on the order, the order's state, the stock and the counters it
+//       moved) with the other side's: a side that differs stops with an
+//       error (BenchSame.h).
+//
+// Every group is registered before the run (BenchPairs.h), so that a filter
+// may pick any benchmark alone and the JSON output holds every group.
 //
 // Run by hand: bench_d020 (FDK_BENCH_ROUNDS rounds, 5 by default); on the
 // server of FDK_BENCH_PG when it is set (BenchServer.h).
@@ -31,6 +38,7 @@
 #include <QVariant>
 
 #include "BenchPairs.h"
+#include "BenchSame.h"
 #include "BenchServer.h"
 #include "BenchSlipDriver.h"
 
@@ -41,6 +49,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -192,11 +201,32 @@ QStringList typed(Sales &s)
     return s.buf;
 }
 
+// What a round is about to change: its slips, what it draws on the order,
+// the order's state, the stock and the counters.
+benchsame::SlipRound roundStart()
+{
+    return benchsame::SlipRound(current(), QStringLiteral("UrgDnpy"), QStringLiteral("UrgDnpyMs"),
+        QStringLiteral("iUrgEDPNo"), QStringLiteral("cUrgDnpyNo"),
+        { { QStringLiteral("SELECT iJchEDPNo, iJchMsNo, * FROM JchDnpyMs WHERE iJchEDPNo = %1").arg(kOrder), 2,
+              { QStringLiteral("mUrgZumiSry"), QStringLiteral("mJchZanSry") } },
+            { QStringLiteral("SELECT iJchEDPNo, * FROM JchDnpy WHERE iJchEDPNo = %1").arg(kOrder), 1, {} },
+            { QStringLiteral(
+                  "SELECT iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize, mZaikoSu FROM SkbtsShhnZaiko"),
+                5, { QStringLiteral("mZaikoSu") } },
+            benchsame::countersMoved() });
+}
+
+struct Rows;
+Rows &templateRows();
+
 void salesSave(benchmark::State &state)
 {
-    makeOrder();
+    // The template's save first: the first save moves the key counter past
+    // the stored slips, which must not fall into either side's round.
+    (void)templateRows();
     Sales s;
     const QStringList slip = typed(s);
+    const benchsame::SlipRound start = roundStart();
     for (auto _ : state) {
         for (int i = 0; i < kSaves; ++i) {
             s.buf = slip;
@@ -209,6 +239,7 @@ void salesSave(benchmark::State &state)
             }
         }
     }
+    start.check(state, "sales slip from an order", "sales_from_order");
 }
 
 // The rows of one sales slip as the object's real pass stores them, read
@@ -218,7 +249,8 @@ struct Rows {
     QVariantList head;
     QList<QVariantList> lines;
     int headKey = -1, headNumber = -1, lineKey = -1;
-    QList<std::pair<qlonglong, qlonglong>> stock; // product, warehouse: netted, one write each
+    // Product, warehouse and the quantity the slip takes from it: netted, one write each.
+    QList<std::tuple<qlonglong, qlonglong, QVariant>> stock;
 };
 
 Rows &templateRows()
@@ -257,14 +289,14 @@ Rows &templateRows()
     rows.headKey = int(rows.headColumns.indexOf(QStringLiteral("iurgedpno")));
     rows.headNumber = int(rows.headColumns.indexOf(QStringLiteral("curgdnpyno")));
     rows.lineKey = int(rows.lineColumns.indexOf(QStringLiteral("iurgedpno")));
-    q.prepare(QStringLiteral("SELECT DISTINCT m.iShhnEDPNo, m.iSoukoEDPNo FROM UrgDnpyMs m JOIN Shhn s ON "
+    q.prepare(QStringLiteral("SELECT m.iShhnEDPNo, m.iSoukoEDPNo, sum(m.mSry) FROM UrgDnpyMs m JOIN Shhn s ON "
                              "s.iShhnEDPNo = m.iShhnEDPNo WHERE m.iUrgEDPNo = ? AND s.iZaikoKnrUm <> 0 AND "
-                             "m.iSoukoEDPNo <> 0"));
+                             "m.iSoukoEDPNo <> 0 GROUP BY m.iShhnEDPNo, m.iSoukoEDPNo"));
     q.addBindValue(edp);
     if (!q.exec())
         qFatal("template stock not read");
     while (q.next())
-        rows.stock.append({ q.value(0).toLongLong(), q.value(1).toLongLong() });
+        rows.stock.append({ q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2) });
     return rows;
 }
 
@@ -280,11 +312,13 @@ void plainWrites(benchmark::State &state)
     QSqlQuery insHead(db);
     insHead.prepare(QStringLiteral("INSERT INTO UrgDnpy (%1) VALUES (%2)")
                         .arg(r.headColumns.join(QStringLiteral(", ")), placeholders(r.headColumns.size())));
-    QSqlQuery insLine(db);
-    insLine.prepare(QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES (%2)")
-                        .arg(r.lineColumns.join(QStringLiteral(", ")), placeholders(r.lineColumns.size())));
+    // The lines in one multi-row insert, as a careful hand-written program sends them.
+    const QStringList lineRows(r.lines.size(), u'(' + placeholders(r.lineColumns.size()) + u')');
+    QSqlQuery insLines(db);
+    insLines.prepare(QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES %2")
+                         .arg(r.lineColumns.join(QStringLiteral(", ")), lineRows.join(QStringLiteral(", "))));
     QSqlQuery stock(db);
-    stock.prepare(QStringLiteral("UPDATE SkbtsShhnZaiko SET mZaikoSu = mZaikoSu - 1 WHERE iShhnEDPNo = ? AND "
+    stock.prepare(QStringLiteral("UPDATE SkbtsShhnZaiko SET mZaikoSu = mZaikoSu - ? WHERE iShhnEDPNo = ? AND "
                                  "iSoukoEDPNo = ? AND cKikk = '' AND cColor = '' AND cSize = ''"));
     QSqlQuery draw(db);
     draw.prepare(
@@ -310,6 +344,7 @@ void plainWrites(benchmark::State &state)
         counter.finish();
         return true;
     };
+    const benchsame::SlipRound start = roundStart();
     for (auto _ : state) {
         for (int i = 0; i < kSaves; ++i) {
             DbTransaction tx(db);
@@ -317,9 +352,10 @@ void plainWrites(benchmark::State &state)
             bool ok = next(numbers->counterKind, &number) && next(TqcomUrgDnpy::kind().edpCounter, &edp);
             r.head[r.headKey] = edp;
             r.head[r.headNumber] = QString::number(number).rightJustified(6, QLatin1Char('0'));
-            for (const auto &[product, warehouse] : std::as_const(r.stock)) {
-                stock.bindValue(0, product);
-                stock.bindValue(1, warehouse);
+            for (const auto &[product, warehouse, quantity] : std::as_const(r.stock)) {
+                stock.bindValue(0, quantity);
+                stock.bindValue(1, product);
+                stock.bindValue(2, warehouse);
                 ok = ok && stock.exec();
             }
             orderLines.bindValue(0, kOrder);
@@ -339,73 +375,47 @@ void plainWrites(benchmark::State &state)
             for (int c = 0; c < r.head.size(); ++c)
                 insHead.bindValue(c, r.head.at(c));
             ok = ok && insHead.exec();
+            int at = 0;
             for (QVariantList &l : r.lines) {
                 l[r.lineKey] = edp;
                 for (int c = 0; c < l.size(); ++c)
-                    insLine.bindValue(c, l.at(c));
-                ok = ok && insLine.exec();
+                    insLines.bindValue(at++, l.at(c));
             }
+            ok = ok && insLines.exec();
             if (!ok || !tx.commit()) {
                 state.SkipWithError("write failed");
                 return;
             }
         }
     }
-}
-
-struct Pair {
-    std::string program, baseline;
-    std::function<void(benchmark::State &)> programRun, baselineRun;
-};
-
-void runRounds(const std::vector<Pair> &pairs, int rounds, BenchMedianReporter &reporter)
-{
-    for (int round = 0; round < rounds; ++round) {
-        for (const Pair &p : pairs) {
-            for (const auto &[name, run] :
-                { std::pair { p.program, p.programRun }, { p.baseline, p.baselineRun } })
-                benchmark::RegisterBenchmark(name.c_str(), run)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime()
-                    ->Iterations(1);
-        }
-    }
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
+    start.check(state, "sales slip from an order", "plain_writes");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const char *env = std::getenv("FDK_BENCH_ROUNDS");
-    const int rounds = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
-    BenchMedianReporter reporter;
-    std::vector<Pair> all;
+    std::vector<std::vector<BenchPairFn>> groups;
     for (long n : { 10000L, 100000L }) {
         const std::string s = std::to_string(n / 1000) + "k";
-        std::vector<Pair> pairs = {
+        std::vector<BenchPairFn> pairs = {
             { "keyset_next_" + s, "plain_day_" + s, [n](benchmark::State &st) { moves(st, n); },
                 [n](benchmark::State &st) { plainByDay(st, n); } },
         };
         if (n == 100000)
-            pairs.push_back({ "sales_from_order", "plain_writes", salesSave, plainWrites });
-        growTo(n);
-        runRounds(pairs, rounds, reporter);
-        all.insert(all.end(), pairs.begin(), pairs.end());
+            pairs.push_back({ "sales_from_order", "plain_writes",
+                [](benchmark::State &st) {
+                    growTo(100000);
+                    salesSave(st);
+                },
+                [](benchmark::State &st) {
+                    growTo(100000);
+                    plainWrites(st);
+                } });
+        groups.push_back(pairs);
     }
-    std::printf("\nmedians of %d rounds (ms):\n", rounds);
-    for (const Pair &p : all) {
-        const double a = reporter.median(p.program), b = reporter.median(p.baseline);
-        if (a > 0 && b > 0)
-            std::printf("  %-20s %10.2f   %-20s %10.2f   ratio %.2f\n", p.program.c_str(), a,
-                p.baseline.c_str(), b, a / b);
-    }
-    benchmark::Shutdown();
+    const int result = RunBenchGroups(argc, argv, groups);
     TDbRegistry::instance().reset();
     folder.reset();
-    return 0;
+    return result;
 }

@@ -83,14 +83,19 @@ long printAll(const QString &file, const std::function<void(const benchprint::Sh
 
 void BM_OrderPdf(benchmark::State &state)
 {
-    benchprint::TimeEngine(state, printAll, orders().dir.filePath(QStringLiteral("engine.pdf")));
+    benchprint::TimeEngine(state, printAll, orders().dir.filePath(QStringLiteral("engine.pdf")), "order print");
 }
 BENCHMARK(BM_OrderPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainPdf(benchmark::State &state)
 {
-    benchprint::TimePlain(state, printAll, QStringLiteral("D020A00"), orders().dir.path());
+    benchprint::TimePlain(state, printAll, QStringLiteral("D020A00"), orders().dir.path(), "order print");
 }
 BENCHMARK(BM_PlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return benchsame::runAll(argc, argv);
+}

@@ -20,6 +20,7 @@
 // with interleaved repetitions, the machine being shared:
 //   build/bin/bench_d060 --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
+#include "BenchPrintRun.h"
 #include "PdfBaseline.h"
 #include "daily/D060/D060proc.h"
 #include "daily/SalesBatchPrint.h"
@@ -180,45 +181,14 @@ long batchRun(
 void BM_BatchPdf(benchmark::State &state)
 {
     Company &c = company();
-    long pages = 0;
-    for (auto _ : state) {
-        QString err;
-        const long n = batchRun(c.dir.filePath(QStringLiteral("batch.pdf")), nullptr, err);
-        if (n < 0)
-            state.SkipWithError(qPrintable(err));
-        pages += n;
-    }
-    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    benchprint::TimeEngine(state, batchRun, c.dir.filePath(QStringLiteral("batch.pdf")), "batch issue print");
 }
 BENCHMARK(BM_BatchPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainPdf(benchmark::State &state)
 {
     Company &c = company();
-    QList<QHash<QString, QString>> sheets;
-    QString err;
-    if (batchRun(
-            c.dir.filePath(QStringLiteral("capture.pdf")),
-            [&](const QHash<QString, QString> &f) { sheets.append(f); }, err)
-        < 0) {
-        state.SkipWithError(qPrintable(err));
-        return;
-    }
-    const auto form = prtform::Load(QStringLiteral("D040A00"), err);
-    long pages = 0;
-    for (auto _ : state) {
-        QPdfWriter w(c.dir.filePath(QStringLiteral("plain.pdf")));
-        QPainter p(benchpdf::newWriter(w));
-        benchpdf::PlainSheet plain(600 / 254.0);
-        for (const auto &values : std::as_const(sheets)) {
-            if (pages > 0)
-                w.newPage();
-            plain.draw(p, *form, values);
-            ++pages;
-        }
-        p.end();
-    }
-    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    benchprint::TimePlain(state, batchRun, QStringLiteral("D040A00"), c.dir.path(), "batch issue print");
 }
 BENCHMARK(BM_PlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -316,3 +286,8 @@ void BM_PlainPage(benchmark::State &state)
 BENCHMARK(BM_PlainPage)->Arg(0)->Arg(50000)->Arg(99980)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return benchsame::runAll(argc, argv);
+}

@@ -14,6 +14,7 @@
 // with interleaved repetitions, the machine being shared:
 //   build/bin/bench_d070 --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
+#include "BenchPrintRun.h"
 #include "PdfBaseline.h"
 #include "daily/D070/D070prn.h"
 #include "daily/D070/D070proc.h"
@@ -138,46 +139,20 @@ long labelRun(
 void BM_LabelsPdf(benchmark::State &state)
 {
     LabelCompany &c = labelCompany();
-    long pages = 0;
-    for (auto _ : state) {
-        QString err;
-        const long n = labelRun(c.dir.filePath(QStringLiteral("labels.pdf")), nullptr, err);
-        if (n < 0)
-            state.SkipWithError(qPrintable(err));
-        pages += n;
-    }
-    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    benchprint::TimeEngine(state, labelRun, c.dir.filePath(QStringLiteral("labels.pdf")), "label print");
 }
 BENCHMARK(BM_LabelsPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainPdf(benchmark::State &state)
 {
     LabelCompany &c = labelCompany();
-    QList<QHash<QString, QString>> sheets;
-    QString err;
-    if (labelRun(
-            c.dir.filePath(QStringLiteral("capture.pdf")),
-            [&](const QHash<QString, QString> &f) { sheets.append(f); }, err)
-        < 0) {
-        state.SkipWithError(qPrintable(err));
-        return;
-    }
-    const auto form = prtform::Load(QStringLiteral("D070A00"), err);
-    long pages = 0;
-    for (auto _ : state) {
-        QPdfWriter w(c.dir.filePath(QStringLiteral("plain.pdf")));
-        QPainter p(benchpdf::newWriter(w));
-        benchpdf::PlainSheet plain(600 / 254.0);
-        for (const auto &values : std::as_const(sheets)) {
-            if (pages > 0)
-                w.newPage();
-            plain.draw(p, *form, values);
-            ++pages;
-        }
-        p.end();
-    }
-    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    benchprint::TimePlain(state, labelRun, QStringLiteral("D070A00"), c.dir.path(), "label print");
 }
 BENCHMARK(BM_PlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return benchsame::runAll(argc, argv);
+}

@@ -17,6 +17,7 @@
 // Pages per second are reported as "pages/s". Run by hand: bench_d080prn.
 
 #include "BenchPairs.h"
+#include "BenchPrintRun.h"
 #include "PdfBaseline.h"
 #include "daily/D080/D080prn.h"
 #include "daily/D080/D080proc.h"
@@ -43,6 +44,9 @@
 
 namespace
 {
+
+// The name under which the sides compare their page counts (BenchSame.h).
+const char kPair[] = "invoice print";
 
 constexpr int kCustomers = 1000;
 constexpr int kLines = 20;
@@ -200,9 +204,16 @@ void BM_InvoiceEnginePdf(benchmark::State &state)
     for (auto _ : state) {
         QString err;
         const long n = printInvoices(file, nullptr, err, &fillNs);
-        if (n < 0)
+        if (n < 0) {
             state.SkipWithError(qPrintable(err));
+            return;
+        }
         pages += n;
+        state.PauseTiming();
+        const bool same = benchsame::checkPdf(state, kPair, "BM_InvoiceEnginePdf", file);
+        if (!same)
+            return;
+        state.ResumeTiming();
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
     state.counters["fill_ms"] = double(fillNs) / 1e6;
@@ -225,33 +236,17 @@ const QList<QHash<QString, QString>> &capturedSheets()
     return sheets;
 }
 
-using DrawSheet = std::function<void(QPainter &, const prtform::Form &, const QHash<QString, QString> &)>;
-
-// The captured sheets drawn to a PDF by a new `draw` a run.
-void drawInvoiceSheets(benchmark::State &state, const QString &file, const std::function<DrawSheet()> &newRun)
+// The captured sheets drawn to a PDF by a new drawer a run.
+void drawInvoiceSheets(benchmark::State &state, const char *side, const QString &file,
+    const std::function<benchprint::DrawSheet()> &newRun)
 {
-    const auto &sheets = capturedSheets();
-    QString err;
-    const auto form = prtform::Load(QStringLiteral("D080A00"), err);
-    long pages = 0;
-    for (auto _ : state) {
-        QPdfWriter w(company().dir.filePath(file));
-        QPainter p(benchpdf::newWriter(w));
-        const DrawSheet draw = newRun();
-        for (const auto &values : sheets) {
-            if (pages > 0)
-                w.newPage();
-            draw(p, *form, values);
-            ++pages;
-        }
-        p.end();
-    }
-    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    benchprint::TimeDraw(
+        state, capturedSheets(), QStringLiteral("D080A00"), company().dir.filePath(file), kPair, side, newRun);
 }
 
 void BM_InvoicePainterPdf(benchmark::State &state)
 {
-    drawInvoiceSheets(state, QStringLiteral("painter.pdf"), [] {
+    drawInvoiceSheets(state, "BM_InvoicePainterPdf", QStringLiteral("painter.pdf"), [] {
         auto fonts = std::make_shared<prtform::FontCache>();
         return [fonts](QPainter &p, const prtform::Form &form, const QHash<QString, QString> &values) {
             prtform::PaintSheet(p, form, values, 600 / 254.0, prtform::BarcodeSetting(), false, fonts.get());
@@ -261,7 +256,7 @@ void BM_InvoicePainterPdf(benchmark::State &state)
 
 void BM_InvoicePlainPdf(benchmark::State &state)
 {
-    drawInvoiceSheets(state, QStringLiteral("plain.pdf"), [] {
+    drawInvoiceSheets(state, "BM_InvoicePlainPdf", QStringLiteral("plain.pdf"), [] {
         auto plain = std::make_shared<benchpdf::PlainSheet>(600 / 254.0);
         return [plain](QPainter &p, const prtform::Form &form, const QHash<QString, QString> &values) {
             plain->draw(p, form, values);

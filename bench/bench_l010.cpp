@@ -15,8 +15,13 @@
 //   BM_PlainSales       the same rows written plainly: the header and lines
 //                       with the values the object stores, the key and
 //                       slip-number counters moved on once, in one
-//                       transaction; the run fails when its rows (all but
-//                       the time stamps) differ from the conversion's
+//                       transaction
+//
+// Each run of either side ends by comparing what it wrote (the product rows;
+// the slips, lines and counters), all but the time stamps, with the other
+// side's: a side that differs stops with an error (BenchSame.h). The plain
+// side of the slips, run alone, first runs the conversion once untimed for
+// the customer and products its slips name.
 //
 // Run by hand: bench_l010 (one company is made once, in a temporary folder,
 // or on the server named by FDK_BENCH_PG; FDK_BENCH_RECORDS changes the
@@ -24,6 +29,7 @@
 // alternation (BenchPairs.h).
 
 #include "BenchPairs.h"
+#include "BenchSame.h"
 #include "BenchServer.h"
 
 #include "base/Cp932.h"
@@ -224,6 +230,15 @@ Company &company()
     return c;
 }
 
+// The product rows a run left, all but the time stamps.
+bool checkProducts(benchmark::State &state, const char *side)
+{
+    QString error;
+    return benchsame::check(state, "product conversion", side,
+        benchsame::rowsDigest(TDbRegistry::instance().current(&error),
+            { QStringLiteral("SELECT * FROM Shhn ORDER BY iShhnEDPNo") }));
+}
+
 void BM_ConvertProducts(benchmark::State &state)
 {
     Company &c = company();
@@ -237,8 +252,14 @@ void BM_ConvertProducts(benchmark::State &state)
         state.ResumeTiming();
         QString conv, errs, error, tag;
         const int r = cnv->Execute(c.work + QLatin1Char('/'), &conv, &errs, &error, &tag);
-        if (r != TL010Cnv::Ok || !errs.isEmpty())
+        if (r != TL010Cnv::Ok || !errs.isEmpty()) {
             state.SkipWithError(qPrintable(QStringLiteral("conversion failed: %1 %2").arg(tag, error)));
+            break;
+        }
+        state.PauseTiming();
+        if (!checkProducts(state, "BM_ConvertProducts"))
+            break;
+        state.ResumeTiming();
     }
     state.counters["products"] = double(c.products());
 }
@@ -305,8 +326,14 @@ void BM_PlainInsert(benchmark::State &state)
             ins.addBindValue(dbl(rec + 198));
             ok = ins.exec();
         }
-        if (!ok || !tx.commit())
+        if (!ok || !tx.commit()) {
             state.SkipWithError("plain insert failed");
+            break;
+        }
+        state.PauseTiming();
+        if (!checkProducts(state, "BM_PlainInsert"))
+            break;
+        state.ResumeTiming();
     }
     state.counters["products"] = double(c.products());
 }
@@ -339,13 +366,6 @@ QByteArray salesDigest()
     return hash.result();
 }
 
-// The digest of the last conversion, for the plain loop that follows it.
-QByteArray &convertedSales()
-{
-    static QByteArray digest;
-    return digest;
-}
-
 void clearSales()
 {
     Company::clear({ "UrgDnpyMs", "UrgDnpy" });
@@ -355,27 +375,38 @@ void clearSales()
         qFatal("cannot reset the counters");
 }
 
+// One conversion of the slips' folder (timed by the caller or not); the
+// failure's text, empty on success.
+QString convertSales(Company &c, benchmark::State &state, bool timed)
+{
+    if (timed)
+        state.PauseTiming();
+    clearSales();
+    TL010Context ctx;
+    ctx.logPath = c.dir.filePath(QStringLiteral("CONVERR.TXT"));
+    NoProgress progress;
+    auto cnv = std::make_unique<TL010Cnv>(ctx, &progress);
+    if (timed)
+        state.ResumeTiming();
+    QString conv, errs, error, tag;
+    const int r = cnv->Execute(c.sales + QLatin1Char('/'), &conv, &errs, &error, &tag);
+    if (r != TL010Cnv::Ok || !errs.isEmpty())
+        return QStringLiteral("conversion failed: %1 %2 %3").arg(tag, error, errs);
+    return QString();
+}
+
 void BM_ConvertSales(benchmark::State &state)
 {
     Company &c = company();
     for (auto _ : state) {
-        state.PauseTiming();
-        clearSales();
-        TL010Context ctx;
-        ctx.logPath = c.dir.filePath(QStringLiteral("CONVERR.TXT"));
-        NoProgress progress;
-        auto cnv = std::make_unique<TL010Cnv>(ctx, &progress);
-        state.ResumeTiming();
-        QString conv, errs, error, tag;
-        const int r = cnv->Execute(c.sales + QLatin1Char('/'), &conv, &errs, &error, &tag);
-        if (r != TL010Cnv::Ok || !errs.isEmpty()) {
-            convertedSales().clear();
-            state.SkipWithError(
-                qPrintable(QStringLiteral("conversion failed: %1 %2 %3").arg(tag, error, errs)));
+        const QString failure = convertSales(c, state, true);
+        if (!failure.isEmpty()) {
+            state.SkipWithError(qPrintable(failure));
             break;
         }
         state.PauseTiming();
-        convertedSales() = salesDigest();
+        if (!benchsame::check(state, "slip conversion", "BM_ConvertSales", salesDigest()))
+            break;
         state.ResumeTiming();
     }
     state.counters["slips"] = double(Company::count("UrgDnpy"));
@@ -390,6 +421,20 @@ void BM_ConvertSales(benchmark::State &state)
 void BM_PlainSales(benchmark::State &state)
 {
     Company &c = company();
+    // Run alone: the customer and the products come from one conversion,
+    // whose rows the plain loop's are compared with.
+    QString why;
+    QSqlQuery k(TDbRegistry::instance().current(&why));
+    if (!k.exec(QStringLiteral("SELECT count(*) FROM Tksk WHERE cTkskCd = 'K1'")) || !k.next()
+        || k.value(0).toInt() == 0) {
+        const QString failure = convertSales(c, state, false);
+        if (!failure.isEmpty()) {
+            state.SkipWithError(qPrintable(failure));
+            return;
+        }
+        (void)benchsame::check(state, "slip conversion", "BM_ConvertSales", salesDigest());
+    }
+    k.finish();
     for (auto _ : state) {
         state.PauseTiming();
         clearSales();
@@ -529,14 +574,14 @@ void BM_PlainSales(benchmark::State &state)
             failure = QStringLiteral("plain insert failed: %1 %2 %3 %4")
                           .arg(key.lastError().text(), counter.lastError().text(), h.lastError().text(),
                               l.lastError().text());
-        state.PauseTiming();
-        if (failure.isEmpty() && !convertedSales().isEmpty() && salesDigest() != convertedSales())
-            failure = QStringLiteral("the plain loop's rows differ from the conversion's");
-        state.ResumeTiming();
         if (!failure.isEmpty()) {
             state.SkipWithError(qPrintable(failure));
             break;
         }
+        state.PauseTiming();
+        if (!benchsame::check(state, "slip conversion", "BM_PlainSales", salesDigest()))
+            break;
+        state.ResumeTiming();
     }
     state.counters["slips"] = double(Company::count("UrgDnpy"));
     state.counters["lines"] = double(Company::count("UrgDnpyMs"));

@@ -1,25 +1,35 @@
 // Journal export of 100,000 sales slips with 500,000 lines (five lines of
 // one tax rate each, half of the slips with a line at the reduced rate),
-// against a plain read and write of the same slip lines.
+// against a plain read and write of the same journal file.
 //
 //   BM_JournalExport   the whole run: work rows, journal rows, summary per
-//                      slip, layout B file, history (every run exports all
-//                      slips again: "not yet output" is off)
+//                      slip, layout B file, history, the conditions' next
+//                      line number (every run exports all slips again: "not
+//                      yet output" is off)
 //   BM_PlainReadWrite  in one transaction on the connection's own engine
-//                      handle: one prepared forward-only select of what the
-//                      file needs: the same lines joined to their slips,
-//                      summed per slip and tax rate class in slip order; per
-//                      sum a line of the amount and a line of the tax (as
-//                      many lines as the journal file), quoted texts through
-//                      a buffered stream; then the history of the exported
-//                      slips in one insert ... select (added again or updated)
+//                      handle: the next line number read; one prepared
+//                      forward-only select of what the file needs (the
+//                      lines summed per slip and tax rate, in slip order,
+//                      with the day and the customer's name); per slip a
+//                      line of each rate's sales and then of each rate's
+//                      tax, in the same layout B, through a buffered
+//                      stream; the history of the exported slips in one
+//                      insert ... select (added again or updated); the
+//                      conditions' next number and count
+//
+// Both runs start from the same line number, and each ends by comparing its
+// file (after the two header lines, which carry the time) with the other
+// side's, byte for byte: a side that differs stops with an error and the
+// first line that differs is shown (BenchSame.h; FDK_BENCH_KEEP=folder keeps
+// the files).
 //
 // Run by hand: bench_l030 (one company is made once, in a temporary folder,
-// or on the server named by FDK_BENCH_PG; FDK_BENCH_SLIPS changes the count); the two run in alternation
-// (BenchPairs.h). FDK_BENCH_TRACE=1 prints the run's statements of 5 ms or more
+// or on the server named by FDK_BENCH_PG; FDK_BENCH_SLIPS changes the
+// count); the two run in alternation (BenchPairs.h). FDK_BENCH_TRACE=1 prints the run's statements of 5 ms or more
 // with their times (SQLite; on the server, log_min_duration_statement).
 
 #include "BenchPairs.h"
+#include "BenchSame.h"
 #include "BenchServer.h"
 
 #include "platform/db/DbTransaction.h"
@@ -28,6 +38,8 @@
 #include "tools/L030/L030proc.h"
 #include "tools/L030/L030run.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,8 +54,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -149,7 +164,21 @@ struct Company {
         j.iDnpyNoFbnHh = 3;
         if (!proc->SaveKkoSwkSksJkn(j, 0, error))
             qFatal("conditions: %s", qPrintable(error));
+        if (!q.exec(QStringLiteral("select iKsDnpyNo from KkoSwkSksJkn where iJknCd = 1")) || !q.next())
+            qFatal("conditions: %s", qPrintable(q.lastError().text()));
+        firstNumber = q.value(0).toInt();
     }
+    // Every run numbers its lines on from the number the conditions keep and
+    // keeps the next one: each run of either side starts from the same number.
+    void restartNumbering()
+    {
+        QSqlQuery q(proc->database());
+        q.prepare(QStringLiteral("update KkoSwkSksJkn set iKsDnpyNo = ? where iJknCd = 1"));
+        q.addBindValue(firstNumber);
+        if (!q.exec())
+            qFatal("conditions: %s", qPrintable(q.lastError().text()));
+    }
+    int firstNumber = 0;
     ~Company()
     {
         proc.reset();
@@ -183,12 +212,60 @@ void traceRun(const QSqlDatabase &db, bool on)
             on ? traceStatement : nullptr, nullptr);
 }
 
+// The lines of a journal file after its two header lines (which carry the
+// time of the run); the last one of each side kept, to show where they differ.
+QByteArray journalBody(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray all = f.readAll();
+    const qsizetype h1 = all.indexOf("\r\n"), h2 = h1 < 0 ? -1 : all.indexOf("\r\n", h1 + 2);
+    return h2 < 0 ? all : all.mid(h2 + 2);
+}
+
+std::map<std::string, QByteArray> &lastBodies()
+{
+    static std::map<std::string, QByteArray> bodies;
+    return bodies;
+}
+
+// The file's lines compared with the other side's; the first line that
+// differs is shown.
+bool checkFile(benchmark::State &state, const char *side, const QString &path)
+{
+    const QByteArray body = journalBody(path);
+    lastBodies()[side] = body;
+    // FDK_BENCH_KEEP=folder keeps each side's last file there.
+    if (const QString keep = qEnvironmentVariable("FDK_BENCH_KEEP"); !keep.isEmpty())
+        QFile::copy(path, QDir(keep).filePath(QLatin1String(side) + QStringLiteral(".txt")));
+    state.counters["bytes"] = double(body.size());
+    if (benchsame::check(state, "journal export", side, QCryptographicHash::hash(body, QCryptographicHash::Sha256)))
+        return true;
+    for (const auto &[other, theirs] : lastBodies()) {
+        if (other == side)
+            continue;
+        const QList<QByteArray> a = body.split('\n'), b = theirs.split('\n');
+        for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
+            if (a.value(i) != b.value(i)) {
+                std::fprintf(stderr, "line %lld\n  %s: %s\n  %s: %s\n", static_cast<long long>(i + 1), side,
+                    a.value(i).constData(), other.c_str(), b.value(i).constData());
+                break;
+            }
+        }
+    }
+    return false;
+}
+
 void BM_JournalExport(benchmark::State &state)
 {
     Company &c = company();
     traceRun(c.proc->database(), true);
     const QString path = c.dir.filePath(QStringLiteral("SIWAKE.TXT"));
     for (auto _ : state) {
+        state.PauseTiming();
+        c.restartNumbering();
+        state.ResumeTiming();
         TL030Run run(*c.proc);
         // Time of each part of the run, by the progress scale reached.
         QElapsedTimer clock;
@@ -204,13 +281,20 @@ void BM_JournalExport(benchmark::State &state)
             return true;
         });
         const L030RunResult r = run.Execute(c.kaisha, path, false);
-        if (!r.ok)
+        if (!r.ok) {
             state.SkipWithError(qPrintable(r.err));
+            break;
+        }
         state.counters["lines"] = r.count;
         state.counters["fill_ms"] = double(fill);
         state.counters["journal_ms"] = double(journal - fill);
         state.counters["file_ms"] = double(file - journal);
         state.counters["history_ms"] = double(clock.elapsed() - file);
+        state.PauseTiming();
+        const bool same = checkFile(state, "BM_JournalExport", path);
+        if (!same)
+            break;
+        state.ResumeTiming();
     }
     traceRun(c.proc->database(), false);
 }
@@ -235,12 +319,15 @@ void appendPlain(std::string &out, const char *t, size_t n)
     out.append(t, n);
 }
 
+// The summed lines of each slip per tax rate, in slip order and the rate's
+// order, with what a line of the file names: the day and the customer.
 const char *const kPlainSql
-    = "select H.iUrgEDPNo, min(H.iUrgDnpyDay), min(H.iUrgDnpyKb), min(H.iTkskEDPNo), M.iTaxRateKbCd,"
-      " min(M.iTaxKb), min(H.dLstUpdDay), sum(M.mKngk), sum(M.mZnkTaxYn) from UrgDnpy as H inner join "
-      "UrgDnpyMs as M"
-      " on H.iUrgEDPNo = M.iUrgEDPNo where H.iUrgDnpyDay >= 20240401 and H.iUrgDnpyDay <= 20240430"
-      " group by H.iUrgEDPNo, M.iTaxRateKbCd order by H.iUrgEDPNo, M.iTaxRateKbCd";
+    = "select H.iUrgEDPNo, min(H.iUrgDnpyDay), min(K.cTkskNm), T.mTaxRate * 100, sum(M.mKngk), sum(M.mZnkTaxYn)"
+      " from UrgDnpy as H inner join UrgDnpyMs as M on H.iUrgEDPNo = M.iUrgEDPNo"
+      " inner join Tax as T on T.iTaxRateKbCd = M.iTaxRateKbCd"
+      " inner join Tksk as K on K.iTkskEDPNo = H.iTkskEDPNo"
+      " where H.iUrgDnpyDay >= 20240401 and H.iUrgDnpyDay <= 20240430"
+      " group by H.iUrgEDPNo, T.mTaxRate order by H.iUrgEDPNo, T.mTaxRate";
 // The history of the exported slips, as the export writes it.
 const char *const kPlainHistorySql
     = "insert into KkoSwkSksRrk (iDnpyShbts, iDnpyEDPNo, iLstUpdU, dLstUpdDay)"
@@ -248,47 +335,117 @@ const char *const kPlainHistorySql
       " where iUrgDnpyDay >= 20240401 and iUrgDnpyDay <= 20240430 order by iUrgEDPNo"
       " on conflict (iDnpyShbts, iDnpyEDPNo) do update"
       " set iLstUpdU = excluded.iLstUpdU, dLstUpdDay = excluded.dLstUpdDay";
-// The columns the two lines of a sum share; then the amount, then the tax.
-constexpr int kPlainShared = 7;
+// The number of the next line, kept by the conditions.
+const char *const kPlainNextNumberSql = "select iKsDnpyNo from KkoSwkSksJkn where iJknCd = 1";
 
-// One comma-separated line of quoted texts per row, CR LF, through a
-// buffered stream; false when the file cannot be written.
-class PlainLines
+// The layout B file (extended) of this data: per slip and rate a line of the
+// sales (receivable 134 against sales 500, tax code 11) and then per rate a
+// line of the tax (against 360); each line numbered on from the conditions'
+// next number. The accounts, codes and remarks are those the journal
+// settings give for this data, written as constants; the customer's name in
+// its 30 bytes of CP932, made once per name.
+class PlainJournal
 {
 public:
-    explicit PlainLines(const QString &path)
+    PlainJournal(const QString &path, int next)
         : m_f(std::fopen(QFile::encodeName(path).constData(), "wb"))
+        , m_ok(m_f != nullptr)
+        , m_next(next)
     {
         if (m_f)
             std::setvbuf(m_f, nullptr, _IOFBF, 1 << 20);
-        m_line.reserve(256);
+        m_line.reserve(512);
+        const QDateTime now = QDateTime::currentDateTime();
+        m_line = cp932::encode(QStringLiteral("//QFD FMTNAME=\"SIWAKE\" FMTVER=\"2.00.00\" APPNAME=\"トレビオ\" "
+                                              "APPVER=\"\" RTNDATE=\"%1\" RTNTIME=\"%2\"\r\n"
+                                              "//QFD HUSEN1=\"OFF\" HUSEN2=\"OFF\"\r\n")
+                                   .arg(now.toString(QStringLiteral("yyyyMMdd")),
+                                       now.toString(QStringLiteral("HHmmss"))))
+                     .toStdString();
+        write();
     }
-    ~PlainLines()
+    ~PlainJournal() { close(); }
+    void close()
     {
         if (m_f)
-            std::fclose(m_f);
+            m_ok = std::fclose(m_f) == 0 && m_ok;
+        m_f = nullptr;
     }
-    bool ok() const { return m_f && m_ok; }
-    void field(int i, const char *t, size_t n)
+    bool ok() const { return m_ok; }
+    int next() const { return m_next; }
+
+    // One summed row: slip, day, customer, rate, amount, tax (the engine's texts).
+    void row(const std::string_view *v)
     {
-        m_line += i == 0 ? "\"" : ",\"";
-        appendPlain(m_line, t, n);
-        m_line += '"';
+        if (v[0] != m_slip)
+            flush();
+        m_slip = v[0];
+        if (m_sums.empty()) {
+            const std::string_view d = v[1];
+            m_day.assign(d.substr(0, 4)).append(1, '/').append(d.substr(4, 2)).append(1, '/').append(d.substr(6, 2));
+            if (v[2] != m_name) {
+                m_name = v[2];
+                const QByteArray padded = cp932::cutBytes(
+                    cp932::encode(QString::fromUtf8(m_name.data(), qsizetype(m_name.size()))), 30);
+                m_paddedName = padded.toStdString();
+                m_paddedName.append(size_t(30 - padded.size()), ' ');
+            }
+        }
+        Sum s;
+        appendPlain(s.rate, v[3].data(), v[3].size());
+        appendPlain(s.amount, v[4].data(), v[4].size());
+        appendPlain(s.tax, v[5].data(), v[5].size());
+        m_sums.push_back(std::move(s));
     }
-    void end()
+    // The last slip's lines.
+    void flush()
     {
-        m_line += "\r\n";
-        m_ok = m_ok && std::fwrite(m_line.data(), 1, m_line.size(), m_f) == m_line.size();
-        m_line.clear();
-        ++rows;
+        for (const Sum &s : m_sums)
+            line(s.rate, s.amount, kSales);
+        for (const Sum &s : m_sums)
+            line(s.rate, s.tax, kTax);
+        m_sums.clear();
     }
-    long rows = 0;
 
 private:
+    struct Sum {
+        std::string rate, amount, tax;
+    };
+    // The credit side and the remark of a line: sales or tax.
+    struct Kind {
+        const char *credit; // account, sub account, department, tax code, tax class: quoted, comma-separated
+        QByteArray remark;
+    };
+    inline static const Kind kSales { "\"500\",\"0\",\"0\",\"11\",\"0\",\"2\"",
+        cp932::encode(QStringLiteral("商品売上")) };
+    inline static const Kind kTax { "\"360\",\"0\",\"0\",\"0\",\"0\",\"3\"",
+        cp932::encode(QStringLiteral("消費税")) };
+
+    void line(const std::string &rate, const std::string &value, const Kind &kind)
+    {
+        if (value == "0")
+            return;
+        m_line.clear();
+        m_line.append(1, '"').append(std::to_string(m_next++)).append("\",\"1\",\"").append(m_day);
+        m_line.append("\",\"134\",\"0\",\"0\",\"0\",\"0\",\"3\",\"").append(rate).append("\",\"");
+        m_line.append(value).append("\",\"0\",").append(kind.credit).append(",\"").append(rate).append("\",\"");
+        m_line.append(value).append("\",\"0\",\"").append(kind.remark.constData(), size_t(kind.remark.size()));
+        m_line.append("\",\"").append(m_paddedName).append("\"\r\n");
+        write();
+    }
+    void write()
+    {
+        m_ok = m_ok && std::fwrite(m_line.data(), 1, m_line.size(), m_f) == m_line.size();
+    }
+
     std::FILE *m_f;
-    std::string m_line;
-    bool m_ok = true;
+    bool m_ok;
+    int m_next;
+    std::string m_line, m_slip, m_day, m_name, m_paddedName;
+    std::vector<Sum> m_sums;
 };
+
+constexpr int kPlainColumns = 6;
 
 bool plainSqliteExec(sqlite3 *h, const char *sql)
 {
@@ -300,29 +457,35 @@ bool plainSqliteExec(sqlite3 *h, const char *sql)
     return false;
 }
 
+// SQLite: the first value of a statement as an integer; -1 when there is none.
+int plainSqliteNumber(sqlite3 *h, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return n;
+}
+
 // SQLite: one prepared statement on the connection's own handle.
-bool plainSqliteRead(sqlite3 *h, PlainLines &out)
+bool plainSqliteRead(sqlite3 *h, PlainJournal &out)
 {
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(h, kPlainSql, -1, &st, nullptr) != SQLITE_OK)
         return false;
     int rc;
+    std::string_view v[kPlainColumns];
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        auto field = [&](int i, int column) {
-            out.field(i, reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
-                size_t(sqlite3_column_bytes(st, column)));
-        };
-        for (int sum : { kPlainShared, kPlainShared + 1 }) {
-            for (int i = 0; i < kPlainShared; ++i)
-                field(i, i);
-            field(kPlainShared, sum);
-            out.end();
-        }
+        for (int i = 0; i < kPlainColumns; ++i)
+            v[i] = std::string_view(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                size_t(sqlite3_column_bytes(st, i)));
+        out.row(v);
     }
     sqlite3_finalize(st);
+    out.flush();
     return rc == SQLITE_DONE;
 }
-
 
 bool plainServerExec(PGconn *h, const char *sql)
 {
@@ -334,9 +497,17 @@ bool plainServerExec(PGconn *h, const char *sql)
     return ok;
 }
 
+int plainServerNumber(PGconn *h, const char *sql)
+{
+    PGresult *r = PQexec(h, sql);
+    const int n = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? std::atoi(PQgetvalue(r, 0, 0)) : -1;
+    PQclear(r);
+    return n;
+}
+
 // PostgreSQL: the rows one at a time (single-row mode) on the connection's
 // own handle, in text form.
-bool plainServerRead(PGconn *h, PlainLines &out)
+bool plainServerRead(PGconn *h, PlainJournal &out)
 {
     if (!PQsendQueryParams(h, kPlainSql, 0, nullptr, nullptr, nullptr, nullptr, 0)
         || !PQsetSingleRowMode(h)) {
@@ -344,38 +515,52 @@ bool plainServerRead(PGconn *h, PlainLines &out)
         return false;
     }
     bool ok = true;
+    std::string_view v[kPlainColumns];
     while (PGresult *r = PQgetResult(h)) {
         if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
-            for (int sum : { kPlainShared, kPlainShared + 1 }) {
-                for (int i = 0; i < kPlainShared; ++i)
-                    out.field(i, PQgetvalue(r, 0, i), size_t(PQgetlength(r, 0, i)));
-                out.field(kPlainShared, PQgetvalue(r, 0, sum), size_t(PQgetlength(r, 0, sum)));
-                out.end();
-            }
+            for (int i = 0; i < kPlainColumns; ++i)
+                v[i] = std::string_view(PQgetvalue(r, 0, i), size_t(PQgetlength(r, 0, i)));
+            out.row(v);
         } else if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             std::fprintf(stderr, "plain: %s\n", PQresultErrorMessage(r));
             ok = false;
         }
         PQclear(r);
     }
+    out.flush();
     return ok;
 }
 
-// The read and write, then the history, in one transaction; the time of
-// the read and write in readMs.
+// The engine's own calls of the plain side.
+template <typename Handle> struct PlainEngine {
+    bool (*exec)(Handle *, const char *);
+    int (*number)(Handle *, const char *);
+    bool (*read)(Handle *, PlainJournal &);
+    const char *now; // the current local time as the date-time columns store it
+};
+
+// In one transaction: the next number read, the file written, the history,
+// the conditions' next number and count of lines; the time of the read and
+// write in readMs.
 template <typename Handle>
-bool plainRun(Handle *h, bool (*exec)(Handle *, const char *), bool (*read)(Handle *, PlainLines &),
-    PlainLines &out, qint64 &readMs)
+bool plainRun(Handle *h, const PlainEngine<Handle> &e, const QString &path, qint64 &readMs, long &lines)
 {
-    if (!exec(h, "begin"))
+    if (!e.exec(h, "begin"))
         return false;
     QElapsedTimer clock;
     clock.start();
-    const bool ok = read(h, out);
+    const int next = e.number(h, kPlainNextNumberSql);
+    PlainJournal out(path, next);
+    bool ok = next >= 0 && e.read(h, out);
+    out.close();
+    ok = ok && out.ok();
     readMs = clock.elapsed();
-    if (ok && exec(h, kPlainHistorySql) && exec(h, "commit"))
+    lines = out.next() - next;
+    const std::string conditions = "update KkoSwkSksJkn set iKsDnpyNo = " + std::to_string(out.next())
+        + ", iSwkSksKns = " + std::to_string(out.next() - next) + ", dLstUpdDay = " + e.now + " where iJknCd = 1";
+    if (ok && e.exec(h, kPlainHistorySql) && e.exec(h, conditions.c_str()) && e.exec(h, "commit"))
         return true;
-    exec(h, "rollback");
+    e.exec(h, "rollback");
     return false;
 }
 
@@ -385,23 +570,35 @@ void BM_PlainReadWrite(benchmark::State &state)
     const QString path = c.dir.filePath(QStringLiteral("PLAIN.TXT"));
     const QSqlDatabase db = c.proc->database();
     const QVariant handle = db.driver()->handle();
+    static const PlainEngine<sqlite3> embedded { plainSqliteExec, plainSqliteNumber, plainSqliteRead,
+        "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')" };
+    static const PlainEngine<PGconn> server { plainServerExec, plainServerNumber, plainServerRead,
+        "localtimestamp(3)" };
     for (auto _ : state) {
+        state.PauseTiming();
+        c.restartNumbering();
+        state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
         qint64 readMs = 0;
-        PlainLines out(path);
-        bool ok = out.ok();
-        if (ok && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            ok = plainRun(*static_cast<sqlite3 *const *>(handle.data()), plainSqliteExec, plainSqliteRead, out, readMs);
-        else if (ok && qstrcmp(handle.typeName(), "pg_conn*") == 0)
-            ok = plainRun(*static_cast<PGconn *const *>(handle.data()), plainServerExec, plainServerRead, out, readMs);
-        else
-            ok = false;
+        long lines = 0;
+        bool ok = false;
+        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            ok = plainRun(*static_cast<sqlite3 *const *>(handle.data()), embedded, path, readMs, lines);
+        else if (qstrcmp(handle.typeName(), "pg_conn*") == 0)
+            ok = plainRun(*static_cast<PGconn *const *>(handle.data()), server, path, readMs, lines);
         state.counters["read_ms"] = double(readMs);
         state.counters["history_ms"] = double(clock.elapsed() - readMs);
-        if (!ok || !out.ok())
+        state.counters["lines"] = double(lines);
+        if (!ok) {
             state.SkipWithError("plain read and write failed");
-        state.counters["lines"] = double(out.rows);
+            break;
+        }
+        state.PauseTiming();
+        const bool same = checkFile(state, "BM_PlainReadWrite", path);
+        if (!same)
+            break;
+        state.ResumeTiming();
     }
 }
 

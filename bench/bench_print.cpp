@@ -15,9 +15,12 @@
 //                    draws only slip number, customer, total and the line
 //                    fields (7 fields a part) with fonts made once
 //
-// Pages per second (per CPU second) are reported as "pages/s". Run by hand
+// Every run ends by comparing its PDF's page count with the other sides'
+// (BenchSame.h). Pages per second (per CPU second) are reported as "pages/s". Run by hand
 // (it sets the offscreen platform itself): bench_print.
 
+#include "BenchPrintRun.h"
+#include "BenchSame.h"
 #include "PdfBaseline.h"
 #include "daily/D040/D040prn.h"
 #include "daily/D040/D040proc.h"
@@ -56,6 +59,8 @@ using benchpdf::newWriter;
 using benchpdf::PlainSheet;
 
 constexpr int kSlips = 1000;
+// The name under which the sides compare their page counts.
+const char kPair[] = "sales slip print";
 
 struct Company {
     QTemporaryDir dir;
@@ -152,12 +157,20 @@ void BM_EnginePdf(benchmark::State &state)
 {
     Company &c = company();
     long pages = 0;
+    const QString file = c.dir.filePath(QStringLiteral("engine.pdf"));
     for (auto _ : state) {
         QString err;
-        const long n = printAll(c.dir.filePath(QStringLiteral("engine.pdf")), nullptr, err);
-        if (n < 0)
+        const long n = printAll(file, nullptr, err);
+        if (n < 0) {
             state.SkipWithError(qPrintable(err));
+            return;
+        }
         pages += n;
+        state.PauseTiming();
+        const bool same = benchsame::checkPdf(state, kPair, "BM_EnginePdf", file);
+        if (!same)
+            return;
+        state.ResumeTiming();
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
@@ -172,9 +185,9 @@ bool captureSheets(QList<QHash<QString, QString>> &sheets, QString &err)
         >= 0;
 }
 
-// The sheets of one engine run (captured before timing) drawn to a PDF by `draw`.
-using DrawSheet = std::function<void(QPainter &, const prtform::Form &, const QHash<QString, QString> &)>;
-void drawSheets(benchmark::State &state, const QString &file, const std::function<DrawSheet()> &newRun)
+// The sheets of one engine run (captured before timing) drawn to a PDF by a new drawer a run.
+void drawSheets(benchmark::State &state, const char *side, const QString &file,
+    const std::function<benchprint::DrawSheet()> &newRun)
 {
     QList<QHash<QString, QString>> sheets;
     QString err;
@@ -182,27 +195,14 @@ void drawSheets(benchmark::State &state, const QString &file, const std::functio
         state.SkipWithError(qPrintable(err));
         return;
     }
-    const auto form = prtform::Load(QStringLiteral("D040A00"), err);
-    long pages = 0;
-    for (auto _ : state) {
-        QPdfWriter w(company().dir.filePath(file));
-        QPainter p(newWriter(w));
-        const DrawSheet draw = newRun();
-        for (const auto &values : std::as_const(sheets)) {
-            if (pages > 0)
-                w.newPage();
-            draw(p, *form, values);
-            ++pages;
-        }
-        p.end();
-    }
-    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    benchprint::TimeDraw(
+        state, sheets, QStringLiteral("D040A00"), company().dir.filePath(file), kPair, side, newRun);
 }
 
 void BM_PainterPdf(benchmark::State &state)
 {
     // As the print helper draws a job: one font cache for the run.
-    drawSheets(state, QStringLiteral("painter.pdf"), [] {
+    drawSheets(state, "BM_PainterPdf", QStringLiteral("painter.pdf"), [] {
         auto fonts = std::make_shared<prtform::FontCache>();
         return [fonts](QPainter &p, const prtform::Form &form, const QHash<QString, QString> &values) {
             prtform::PaintSheet(p, form, values, 600 / 254.0, prtform::BarcodeSetting(), false, fonts.get());
@@ -213,7 +213,7 @@ BENCHMARK(BM_PainterPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainPdf(benchmark::State &state)
 {
-    drawSheets(state, QStringLiteral("plain.pdf"), [] {
+    drawSheets(state, "BM_PlainPdf", QStringLiteral("plain.pdf"), [] {
         auto plain = std::make_shared<PlainSheet>(600 / 254.0);
         return [plain](QPainter &p, const prtform::Form &form, const QHash<QString, QString> &values) {
             plain->draw(p, form, values);
@@ -234,7 +234,8 @@ void BM_PlainPdfSql(benchmark::State &state)
             "SELECT h.iUrgEDPNo, h.cUrgDnpyNo, h.cTkskNm, h.mTtlKngk, m.iUrgMsNo, m.cShhnNm, m.mSry, "
             "m.mTnk, m.mKngk FROM UrgDnpy h JOIN UrgDnpyMs m ON m.iUrgEDPNo = h.iUrgEDPNo "
             "ORDER BY h.iUrgEDPNo, m.iUrgMsNo"));
-        QPdfWriter w(c.dir.filePath(QStringLiteral("plain.pdf")));
+        const QString path = c.dir.filePath(QStringLiteral("plain_sql.pdf"));
+        QPdfWriter w(path);
         QPainter p(newWriter(w));
         PlainSheet plain(600 / 254.0);
         int current = 0;
@@ -263,9 +264,19 @@ void BM_PlainPdfSql(benchmark::State &state)
             }
         }
         p.end();
+        state.PauseTiming();
+        const bool same = benchsame::checkPdf(state, kPair, "BM_PlainPdfSql", path);
+        if (!same)
+            return;
+        state.ResumeTiming();
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainPdfSql)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return benchsame::runAll(argc, argv);
+}

@@ -1,4 +1,4 @@
-// Reading 100,000 rows through the row server (DoProcAlter, sub-control 4
+// Reading 100,000 rows (FDK_BENCH_ROWS) through the row server (DoProcAlter, sub-control 4
 // loop, and the cursor steps 8/9) against the same rows through a plain
 // prepared forward-only QSqlQuery that writes the same texts (the row server
 // renders amounts and stored time stamps). Goal: at most 1.25 times the plain
@@ -32,7 +32,15 @@
 namespace
 {
 
-constexpr int kRows = 100000;
+// FDK_BENCH_ROWS changes the number of rows (100,000).
+int rowCount()
+{
+    static const int n = [] {
+        const int v = qEnvironmentVariableIntValue("FDK_BENCH_ROWS");
+        return v > 0 ? v : 100000;
+    }();
+    return n;
+}
 
 const QStringList kColumns
     = { QStringLiteral("iUrgEDPNo"), QStringLiteral("cUrgDnpyNo"), QStringLiteral("iUrgDnpyDay"),
@@ -76,7 +84,7 @@ Env &env()
                            "INSERT INTO UrgDnpy SELECT i, 'U' || i, 20240101 + i % 28, '得意先' || (i % "
                            "500), i * 12.5 / 7.0, "
                            "'2024-01-02 03:04:05.678' FROM n")
-                .arg(kRows));
+                .arg(rowCount()));
         // Reads come from the database file, not from the write-ahead log.
         if (!ok || (!server && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))))
             std::abort();
@@ -120,7 +128,7 @@ const QStringList &lastRowOfTheServer()
         QStringList cond { QStringLiteral("iUrgEDPNo = ?") };
         QStringList row(kColumns.size());
         if (h.DoProcAlter(table, 0, 6, &cols, cols.size(), error) != 0
-            || h.DoProcAlter(table, 0, 0, &cond, 1, { kRows }, error) != 0
+            || h.DoProcAlter(table, 0, 0, &cond, 1, { rowCount() }, error) != 0
             || h.DoProcAlter(table, 0, 3, &row, row.size(), error) != 0)
             std::abort();
         return row;
@@ -143,13 +151,13 @@ void BM_PlainPreparedQuery(benchmark::State &state)
             plainRow(q, row);
             ++rows;
         }
-        if (rows != kRows)
+        if (rows != rowCount())
             state.SkipWithError("wrong row count");
         else if (row != lastRowOfTheServer())
             state.SkipWithError("the plain side's texts differ from the row server's");
         benchmark::DoNotOptimize(row);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rowCount());
 }
 BENCHMARK(BM_PlainPreparedQuery)->Unit(benchmark::kMillisecond);
 
@@ -167,11 +175,11 @@ void BM_RowServerNextRow(benchmark::State &state)
         QStringList row(kColumns.size());
         while (h.DoProcAlter(QStringLiteral("UrgDnpy"), 0, 4, &row, row.size(), error) == 0)
             ++rows;
-        if (rows != kRows)
+        if (rows != rowCount())
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(row);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rowCount());
 }
 BENCHMARK(BM_RowServerNextRow)->Unit(benchmark::kMillisecond);
 
@@ -192,11 +200,11 @@ void BM_RowServerCursor(benchmark::State &state)
             ++rows;
             r = h.DoProcAlter(QStringLiteral("UrgDnpy"), 0, 9, &row, row.size(), error);
         }
-        if (rows != kRows)
+        if (rows != rowCount())
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(row);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rowCount());
 }
 BENCHMARK(BM_RowServerCursor)->Unit(benchmark::kMillisecond);
 

@@ -6,10 +6,16 @@
 //   BM_EngineWindow   what a window does per slip: new slip, whole buffer
 //                     handed over, check pass, real pass
 //   BM_PlainInsert    the same writes with plain prepared statements: both
-//                     counters, the stock of the ten lines, header and lines
+//                     counters, the stock of the ten lines, the header, and
+//                     the ten lines in one multi-row insert
 //
-// Run by hand: bench_slipsave --benchmark_min_time=... (each benchmark saves
-// 10,000 slips into a fresh sample company in a temporary folder).
+// Each ends by comparing what it wrote (slips, lines, counters, stock; all
+// but the time stamps) with what the others wrote: a side that differs stops
+// with an error (BenchSame.h).
+//
+// Run by hand: bench_slipsave (each benchmark saves 10,000 slips into a
+// fresh sample company in a temporary folder, or on the server named by
+// FDK_BENCH_PG).
 
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/db/DbSchema.h"
@@ -24,6 +30,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "BenchSame.h"
 #include "BenchServer.h"
 #include "BenchSlipDriver.h"
 #include <QVariant>
@@ -73,6 +80,24 @@ void fail(benchmark::State &state, const QString &error)
     state.SkipWithError(qPrintable(error));
 }
 
+// What a benchmark's slips left in the company: slips, lines, counters and
+// stock, all but the time stamps; the same for every side.
+void checkWritten(benchmark::State &state, const char *side)
+{
+    QString error;
+    const QSqlDatabase db = TDbRegistry::instance().current(&error);
+    qint64 rows = 0;
+    const QByteArray digest = benchsame::rowsDigest(db,
+        { QStringLiteral("SELECT * FROM UrgDnpy ORDER BY iUrgEDPNo"),
+            QStringLiteral("SELECT * FROM UrgDnpyMs ORDER BY iUrgEDPNo, iUrgMsNo"),
+            QStringLiteral("SELECT * FROM Saiban ORDER BY iSaibanKb"),
+            QStringLiteral(
+                "SELECT * FROM SkbtsShhnZaiko ORDER BY iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize") },
+        benchsame::isTimeStamp, &rows);
+    state.counters["rows"] = double(rows);
+    (void)benchsame::check(state, "slip save", side, digest);
+}
+
 void BM_EngineSave(benchmark::State &state)
 {
     Company company;
@@ -85,10 +110,11 @@ void BM_EngineSave(benchmark::State &state)
         const QString e = d.call(3, 0);
         if (!e.isEmpty()) {
             fail(state, e);
-            break;
+            return;
         }
     }
     state.counters["slips"] = double(state.iterations());
+    checkWritten(state, "BM_EngineSave");
 }
 
 void BM_EngineWindow(benchmark::State &state)
@@ -106,9 +132,10 @@ void BM_EngineWindow(benchmark::State &state)
         e += d.call(3, 0);
         if (!e.isEmpty()) {
             fail(state, e);
-            break;
+            return;
         }
     }
+    checkWritten(state, "BM_EngineWindow");
 }
 
 // Stock rows by key (product, warehouse, attributes) with their quantity.
@@ -131,9 +158,11 @@ QMap<QString, QVariantList> stockRows(QSqlDatabase db)
 }
 
 // The writes of the engine's real pass of the template slip, read back once
-// and done again per slip: the slip-number and EDP counters moved on, the
-// same stock moved, and the same header and line rows under the new
-// numbers; prepared statements, one transaction per slip.
+// (and rolled back, so that the company starts as the engine's sides find
+// it) and done again per slip: the slip-number and EDP counters moved on,
+// the same stock moved, the header and the ten lines (one multi-row insert,
+// as a careful hand-written program sends them) under the new numbers;
+// prepared statements, one transaction per slip.
 void BM_PlainInsert(benchmark::State &state)
 {
     Company company;
@@ -148,6 +177,7 @@ void BM_PlainInsert(benchmark::State &state)
         QSqlDatabase db = TDbRegistry::instance().current(&error);
         Driver d;
         d.buf = templateSlip(d);
+        DbTransaction undone(db);
         const QMap<QString, QVariantList> before = stockRows(db);
         const QString e = d.call(3, 0);
         if (!e.isEmpty()) {
@@ -207,9 +237,10 @@ void BM_PlainInsert(benchmark::State &state)
     QSqlQuery insHead(db);
     insHead.prepare(QStringLiteral("INSERT INTO UrgDnpy (%1) VALUES (%2)")
                         .arg(headColumns.join(QStringLiteral(", ")), placeholders(headColumns.size())));
-    QSqlQuery insLine(db);
-    insLine.prepare(QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES (%2)")
-                        .arg(lineColumns.join(QStringLiteral(", ")), placeholders(lineColumns.size())));
+    QStringList lineRows(lines.size(), u'(' + placeholders(lineColumns.size()) + u')');
+    QSqlQuery insLines(db);
+    insLines.prepare(QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES %2")
+                         .arg(lineColumns.join(QStringLiteral(", ")), lineRows.join(QStringLiteral(", "))));
     auto next = [&](int counterKind, qlonglong *value) {
         counter.bindValue(0, counterKind);
         if (!counter.exec() || !counter.next())
@@ -232,17 +263,19 @@ void BM_PlainInsert(benchmark::State &state)
         for (int i = 0; i < head.size(); ++i)
             insHead.bindValue(i, head.at(i));
         ok = ok && insHead.exec();
+        int at = 0;
         for (QVariantList &l : lines) {
             l[lineKey] = edp;
             for (int i = 0; i < l.size(); ++i)
-                insLine.bindValue(i, l.at(i));
-            ok = ok && insLine.exec();
+                insLines.bindValue(at++, l.at(i));
         }
+        ok = ok && insLines.exec();
         if (!ok || !tx.commit()) {
             fail(state, QStringLiteral("insert failed"));
-            break;
+            return;
         }
     }
+    checkWritten(state, "BM_PlainInsert");
 }
 
 } // namespace
@@ -250,3 +283,8 @@ void BM_PlainInsert(benchmark::State &state)
 BENCHMARK(BM_PlainInsert)->Iterations(kSlips)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineSave)->Iterations(kSlips)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineWindow)->Iterations(kSlips)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    return benchsame::runAll(argc, argv);
+}

@@ -5,6 +5,7 @@
 #include "platform/db/DbLog.h"
 
 #include "platform/db/SqlDialect.h"
+#include "platform/db/SqlKnownTables.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TDbRegistry.h"
 
@@ -99,6 +100,11 @@ bool runScript(QSqlDatabase db, const QString &path, QString *error)
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     const QStringList statements = sqltext::splitStatements(text);
+    // The script may make and drop tables.
+    struct Forget {
+        const QSqlDatabase &db;
+        ~Forget() { sqlknown::forget(db); }
+    } forget { db };
     for (qsizetype i = 0; i < statements.size(); ++i) {
         QSqlQuery q(db);
         if (!q.exec(statements.at(i))) {
@@ -127,6 +133,7 @@ bool migrate(QSqlDatabase db, Kind kind, bool created, QString *error)
         return false;
     auto fail = [&](const QString &text) {
         registry.rollbackTransaction(db, level);
+        sqlknown::forget(db);
         *error = text;
         return false;
     };

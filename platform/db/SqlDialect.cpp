@@ -1,7 +1,67 @@
 #include "platform/db/SqlDialect.h"
 
 #include "platform/db/DbBackend.h"
+#include "platform/db/SqlKnownTables.h"
 #include "platform/db/TTmpMgr.h"
+
+#include <QObject>
+#include <QSet>
+#include <QSqlDriver>
+
+namespace
+{
+
+constexpr QLatin1StringView kKnownTables("fdk_known_tables");
+
+// The tables the catalogue named on a connection, kept on its driver so
+// that they go with the connection, for the database it has open.
+class KnownTables : public QObject
+{
+public:
+    explicit KnownTables(QObject *driver)
+        : QObject(driver)
+    {
+        setObjectName(kKnownTables);
+    }
+    QString database;
+    QSet<QString> names; // "schema.table" in lower case
+};
+
+KnownTables *knownTables(const QSqlDatabase &db, bool make)
+{
+    QSqlDriver *driver = db.isValid() ? db.driver() : nullptr;
+    if (!driver)
+        return nullptr;
+    // Only this file makes children of that name.
+    auto *known = static_cast<KnownTables *>(driver->findChild<QObject *>(kKnownTables, Qt::FindDirectChildrenOnly));
+    if (!known && make)
+        known = new KnownTables(driver);
+    if (known && known->database != db.databaseName()) {
+        known->names.clear();
+        known->database = db.databaseName();
+    }
+    return known;
+}
+
+} // namespace
+
+bool sqlknown::contains(const QSqlDatabase &db, const QString &key)
+{
+    const KnownTables *known = knownTables(db, false);
+    return known && known->names.contains(key);
+}
+
+void sqlknown::insert(const QSqlDatabase &db, const QString &key)
+{
+    if (KnownTables *known = knownTables(db, true))
+        known->names.insert(key);
+}
+
+void sqlknown::forget(const QSqlDatabase &db)
+{
+    if (KnownTables *known = knownTables(db, false))
+        known->names.clear();
+}
 
 SqlDialect::SqlDialect(Engine engine)
     : m_backend(engine == Engine::PostgreSQL ? &DbBackend::server() : &DbBackend::embedded())
@@ -175,5 +235,12 @@ bool SqlDialect::isKnownTable(const QSqlDatabase &db, const QString &name) const
     if (!db.isValid() || !db.isOpen())
         return false;
 
-    return DbBackend::of(db).tableExists(db, schema, table);
+    // What the catalogue named stays known for the connection's life (SqlKnownTables.h).
+    const QString key = schema.toLower() + u'.' + table.toLower();
+    if (sqlknown::contains(db, key))
+        return true;
+    if (!DbBackend::of(db).tableExists(db, schema, table))
+        return false;
+    sqlknown::insert(db, key);
+    return true;
 }

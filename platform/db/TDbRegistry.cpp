@@ -5,6 +5,7 @@
 
 #include "platform/db/DbSchema.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/db/SqlKnownTables.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/db/DbLog.h"
@@ -395,6 +396,7 @@ bool TDbRegistry::detach(QSqlDatabase db, const QString &dbName, QString *error)
         return false;
     }
     releaseStatements(db);
+    sqlknown::forget(db);
     if (!DbBackend::of(db).detach(db, dbName, err))
         return false;
     QMutexLocker lock(&m_mutex);

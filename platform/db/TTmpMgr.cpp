@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 
+#include "platform/db/SqlKnownTables.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TDbRegistry.h"
 
@@ -333,8 +334,10 @@ bool TTmpMgr::DeleteTmpTbl(const QString &name, QString &error)
     // DROP is refused while any statement of the connection is open.
     TDbRegistry::instance().releaseStatements(db);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS %1")
-                    .arg(SqlDialect::forConnection(db).quoteIdentifier(name)))) {
+    const bool dropped = q.exec(
+        QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqlDialect::forConnection(db).quoteIdentifier(name)));
+    sqlknown::forget(db);
+    if (!dropped) {
         error = dberror::sqlExcept(q);
         return false;
     }
@@ -400,6 +403,7 @@ int TTmpMgr::DropStaleTables(QSqlDatabase db, QString *error)
     TDbRegistry::instance().releaseStatements(db);
     const SqlDialect dialect = SqlDialect::forConnection(db);
     int dropped = 0;
+    sqlknown::forget(db);
     for (const QString &name : std::as_const(stale)) {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(dialect.quoteIdentifier(name)))) {

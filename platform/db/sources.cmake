@@ -22,6 +22,7 @@ fdk_sources(
   PgBackend.cpp
   SqlDialect.cpp
   SqlDialect.h
+  SqlKnownTables.h
   SqlText.cpp
   SqlText.h
   SqliteBackend.cpp

@@ -1,7 +1,9 @@
 #include "platform/db/DbBackend.h"
+#include "platform/db/DbSchema.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TTmpMgr.h"
+#include "platform/db/TqcomGeneral.h"
 
 #include "DbTestEnv.h"
 
@@ -205,6 +207,48 @@ TEST_F(DialectDbTest, KnownTablesOfMainAttachedAndWorkTables)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(d.isKnownTable(db, c.name), c.known);
+    }
+}
+
+// What the catalogue named is kept for the connection's life: a table the
+// program makes is seen at once, and one it drops (a script, a work table
+// of a process that is gone) is gone at once, for the row server too.
+TEST_F(DialectDbTest, TablesTheProgramMakesOrDropsAreSeenAtOnce)
+{
+    QSqlDatabase db = company();
+    const SqlDialect d = SqlDialect::forConnection(db);
+    const QString make = path(QStringLiteral("make.sql")), drop = path(QStringLiteral("drop.sql"));
+    writeFile(make, "CREATE TABLE Extra (iNo INTEGER NOT NULL);\nINSERT INTO Extra VALUES (7);\n");
+    writeFile(drop, "DROP TABLE Extra;\n");
+    auto readExtra = [&](QString *error) {
+        TqcomGeneral g(db);
+        QStringList row(1);
+        return g.DoProcAlter(QStringLiteral("Extra"), 0, 3, row, 1, *error) == 0 ? row.value(0) : QString();
+    };
+    QString error;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_FALSE(d.isKnownTable(db, QStringLiteral("Extra")));
+        ASSERT_TRUE(dbschema::runScript(db, make, &error)) << error.toStdString();
+        EXPECT_TRUE(d.isKnownTable(db, QStringLiteral("Extra")));
+        EXPECT_TRUE(d.isKnownTable(db, QStringLiteral("extra")));
+        EXPECT_EQ(readExtra(&error), QStringLiteral("7")) << error.toStdString();
+        ASSERT_TRUE(dbschema::runScript(db, drop, &error)) << error.toStdString();
+        EXPECT_FALSE(d.isKnownTable(db, QStringLiteral("Extra")));
+        error.clear();
+        EXPECT_EQ(readExtra(&error), QString());
+        EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]テーブルがありません"))) << error.toStdString();
+    }
+
+    // A work table left by a process that is gone, dropped by the clean-up
+    // (the embedded engine's work tables outlive their process).
+    if (DbBackend::of(db).workTablesShared()) {
+        const QString left = QStringLiteral("Tmp_999999999_1");
+        ASSERT_TRUE(exec(db, QStringLiteral("CREATE TABLE %1 (iNo INTEGER)").arg(left)));
+        EXPECT_TRUE(d.isKnownTable(db, left));
+        QString cleanError;
+        EXPECT_GE(TTmpMgr::DropStaleTables(db, &cleanError), 1) << cleanError.toStdString();
+        EXPECT_FALSE(d.isKnownTable(db, left));
     }
 }
 

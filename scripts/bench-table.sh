@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The README's table of figures: each benchmark run once (its alternating
+# rounds inside), pinned to two cores, on SQLite and on a throw-away
+# PostgreSQL cluster whose server runs on two other cores; then one line per
+# job: program, baseline (medians, ms), ratio of the wall times and of the
+# CPU times, engine, size, goal.
+#
+#   scripts/bench-table.sh [build/bin]
+#
+# FDK_BENCH_CORES (default 6,7) the benchmark's cores, FDK_BENCH_PG_CORES
+# (default 4,5) the server's; FDK_BENCH_ROUNDS (default 5) rounds a pair;
+# FDK_BENCH_ONLY a regular expression of the programs to run (default all);
+# FDK_BENCH_ENGINES "sqlite pg" (default both). A benchmark whose two sides
+# wrote different results stops with an error: the script says so and
+# exits with 1 at the end. Raw results stay in $FDK_BENCH_OUT (default a
+# new folder under /tmp).
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+bin=$(cd "${1:-$here/../build/bin}" && pwd)
+cores=${FDK_BENCH_CORES:-6,7}
+pgcores=${FDK_BENCH_PG_CORES:-4,5}
+export FDK_BENCH_ROUNDS=${FDK_BENCH_ROUNDS:-5}
+engines=${FDK_BENCH_ENGINES:-sqlite pg}
+only=${FDK_BENCH_ONLY:-.}
+out=${FDK_BENCH_OUT:-$(mktemp -d /tmp/fdk-bench.XXXXXX)}
+mkdir -p "$out"
+export QT_QPA_PLATFORM=offscreen
+
+# program ; engines ; environment ; filter ; size. The programs of single
+# benchmarks (not pairs in alternating rounds) run theirs as repetitions in
+# random order (interleaved).
+runs=(
+  "bench_slipsave;sqlite pg;;.;10,000 slips of 10 lines"
+  "bench_d010;sqlite pg;;^(estimate_save|plain_insert)(/|$);200 estimates of 10 lines"
+  "bench_d020;sqlite pg;;.;200 slips of 20 lines, orders 10k/100k"
+  "bench_billing;sqlite pg;;.;5,000 customers, 500,000 lines"
+  "bench_billing;sqlite pg;FDK_BENCH_BILLING_CUSTOMERS=500;.;500 customers, 50,000 lines"
+  "bench_rowserver;sqlite pg;;^BM_(PlainPreparedQuery|RowServerNextRow|RowServerCursor)(/|$);100,000 rows"
+  "bench_rowserver;sqlite pg;FDK_BENCH_ROWS=10000;^BM_(PlainPreparedQuery|RowServerNextRow|RowServerCursor)(/|$);10,000 rows"
+  "bench_l030;sqlite pg;;.;100,000 slips, 500,000 lines"
+  "bench_l010;sqlite;;.;100,000 products / 100,000 slips"
+  "bench_l010;pg;FDK_BENCH_SLIPS=10000 FDK_BENCH_RECORDS=10000;.;10,000 products / 10,000 slips"
+  "bench_print;sqlite pg;;^BM_(EnginePdf|PlainPdf)(/|$);1,000 sales slips"
+  "bench_d010prn;sqlite pg;;.;1,000 estimates"
+  "bench_d020prn;sqlite pg;;.;1,000 orders"
+  "bench_d080prn;sqlite pg;;^BM_Invoice(EnginePdf|PlainPdf)(/|$);1,000 invoices of 20 lines"
+  "bench_d060;sqlite pg;;^BM_(BatchPdf|PlainPdf)(/|$);1,000 of 100,000 slips"
+  "bench_d070;sqlite pg;;Pdf(/|$);10,000 labels"
+  "bench_backup;sqlite;;.;about 200 MB"
+)
+
+failed=0
+pgdir=
+stop_pg() { [ -n "$pgdir" ] && "$here/pg-test-cluster.sh" stop "$pgdir"; pgdir=; }
+trap stop_pg EXIT
+
+for engine in $engines; do
+  if [ "$engine" = pg ]; then
+    pgdir=$(mktemp -d /tmp/fdk-bench-pg.XXXXXX)
+    pg=$(taskset -c "$pgcores" "$here/pg-test-cluster.sh" start "$pgdir") || { echo "no cluster" >&2; exit 1; }
+  fi
+  for r in "${runs[@]}"; do
+    IFS=';' read -r prog progengines envs filter size <<<"$r"
+    [[ " $progengines " == *" $engine "* ]] || continue
+    [[ $prog =~ $only ]] || continue
+    [ -x "$bin/$prog" ] || { echo "missing $bin/$prog" >&2; failed=1; continue; }
+    extra=()
+    case $prog in
+      bench_rowserver|bench_print|bench_d010prn|bench_d020prn|bench_d060|bench_d070)
+        extra=(--benchmark_repetitions="$FDK_BENCH_ROUNDS" --benchmark_enable_random_interleaving=true) ;;
+    esac
+    tag="$prog.$engine.$(echo "$envs" | tr -c 'A-Za-z0-9\n' '_')"
+    echo "== $prog ($engine${envs:+, $envs})" >&2
+    (
+      # shellcheck disable=SC2086
+      [ -n "$envs" ] && export $envs
+      if [ "$engine" = pg ]; then export FDK_BENCH_PG="$pg"; else unset FDK_BENCH_PG; fi
+      cd "$out" && taskset -c "$cores" "$bin/$prog" --benchmark_filter="$filter" "${extra[@]}" \
+        --benchmark_out="$out/$tag.json" --benchmark_out_format=json >"$out/$tag.log" 2>&1
+    ) || { echo "   $prog failed ($engine): see $out/$tag.log" >&2; failed=1; }
+    grep -h "wrote other results\|ERROR OCCURRED" "$out/$tag.log" >&2 && failed=1
+    printf '%s\t%s\t%s\n' "$tag" "$engine" "$size" >>"$out/index.tsv"
+  done
+  [ "$engine" = pg ] && stop_pg
+done
+
+python3 - "$out" <<'EOF'
+import json, statistics, sys, os
+out = sys.argv[1]
+# job, program benchmark, baseline benchmark, goal (program / baseline)
+pairs = {
+  "bench_slipsave": [("slip save", "BM_EngineSave", "BM_PlainInsert", 1.5),
+                     ("slip save, as a window saves", "BM_EngineWindow", "BM_PlainInsert", 1.5)],
+  "bench_d010": [("estimate save", "estimate_save", "plain_insert", 1.5)],
+  "bench_d020": [("sales slip from an order", "sales_from_order", "plain_writes", 1.3),
+                 ("order navigation, next (10k)", "keyset_next_10k", "plain_day_10k", None),
+                 ("order navigation, next (100k)", "keyset_next_100k", "plain_day_100k", None)],
+  "bench_billing": [("billing", "BM_BillingAggregation", "BM_SingleStatement", 1.5)],
+  "bench_rowserver": [("row server, row by row", "BM_RowServerNextRow", "BM_PlainPreparedQuery", 1.25),
+                      ("row server, cursor", "BM_RowServerCursor", "BM_PlainPreparedQuery", 1.25)],
+  "bench_l030": [("journal export", "BM_JournalExport", "BM_PlainReadWrite", 1.5)],
+  "bench_l010": [("conversion, products", "BM_ConvertProducts", "BM_PlainInsert", 3),
+                 ("conversion, slips", "BM_ConvertSales", "BM_PlainSales", 3)],
+  "bench_print": [("print sales slips to PDF", "BM_EnginePdf", "BM_PlainPdf", 1.5)],
+  "bench_d010prn": [("print estimates to PDF", "BM_EstimatePdf", "BM_PlainPdf", 1.5)],
+  "bench_d020prn": [("print orders to PDF", "BM_OrderPdf", "BM_PlainPdf", 1.5)],
+  "bench_d080prn": [("print invoices to PDF", "BM_InvoiceEnginePdf", "BM_InvoicePlainPdf", 1.5)],
+  "bench_d060": [("batch issue to PDF", "BM_BatchPdf", "BM_PlainPdf", 1.5)],
+  "bench_d070": [("labels to PDF", "BM_LabelsPdf", "BM_PlainPdf", 1.5)],
+  "bench_backup": [("backup at exit", "BM_Backup", "BM_OnlineBackupCab", None)],
+}
+def medians(path):
+    times = {}
+    with open(path) as f:
+        data = json.load(f)
+    for b in data.get("benchmarks", []):
+        if b.get("error_occurred") or b.get("run_type") == "aggregate":
+            continue
+        name = b["run_name"] if "run_name" in b else b["name"]
+        name = name.split("/")[0]
+        times.setdefault(name, []).append((b["real_time"], b["cpu_time"], b.get("time_unit", "ms")))
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    return {n: (statistics.median(t[0] * scale[t[2]] for t in v), statistics.median(t[1] * scale[t[2]] for t in v))
+            for n, v in times.items()}
+print("| job | engine | size | program ms | baseline ms | ratio wall | ratio CPU | goal |")
+print("|---|---|---|---:|---:|---:|---:|---|")
+with open(os.path.join(out, "index.tsv")) as f:
+    for line in f:
+        tag, engine, size = line.rstrip("\n").split("\t")
+        path = os.path.join(out, tag + ".json")
+        prog = tag.split(".")[0]
+        if not os.path.exists(path):
+            continue
+        m = medians(path)
+        for job, a, b, goal in pairs.get(prog, []):
+            if a not in m or b not in m:
+                continue
+            (aw, ac), (bw, bc) = m[a], m[b]
+            rw = aw / bw if bw else float("nan")
+            rc = ac / bc if bc else float("nan")
+            g = "—" if goal is None else ("≤ %s %s" % (goal, "met" if rw <= goal else "missed"))
+            print("| %s | %s | %s | %.1f | %.1f | %.2f | %.2f | %s |" % (
+                job, "SQLite" if engine == "sqlite" else "PostgreSQL", size, aw, bw, rw, rc, g))
+EOF
+echo "load: $(uptime)" >&2
+exit $failed
