@@ -293,6 +293,47 @@ TEST_F(YaLogic, SlipSearchTurnsConditionsIntoBoundTerms)
     EXPECT_FALSE(ya10::terms(9, staff, &terms, &error));
 }
 
+// A search text holding a control character (a NUL pasted in, a tab) finds
+// what the text without it finds, on both engines: never every slip, never
+// an error of the engine.
+TEST_F(YaLogic, SearchTextsAreTakenWithoutControlCharacters)
+{
+    salesSlip(931, "000931", 20260401, 1, 1, "100", 0, "定期 便");
+    salesSlip(932, "000932", 20260410, 2, 1, "100", 0, "臨時 便");
+    const QChar nul(0);
+    struct Case {
+        const char *name;
+        ya10::Conditions c;
+        QStringList numbers;
+    };
+    auto cond = [](QString ya10::Conditions::*field, const QString &text) {
+        ya10::Conditions c;
+        c.*field = text;
+        return c;
+    };
+    const Case cases[] = {
+        { "memo after a NUL", cond(&ya10::Conditions::memo, nul + QStringLiteral("臨時")), { "000932" } },
+        { "memo with a tab inside", cond(&ya10::Conditions::memo, QStringLiteral("定\t期")), { "000931" } },
+        { "memo of a NUL alone is no condition", cond(&ya10::Conditions::memo, QString(nul)),
+            { "000932", "000931" } },
+        { "number with a NUL", cond(&ya10::Conditions::numberFrom, QStringLiteral("932") + nul),
+            { "000932" } },
+        { "customer with a NUL", cond(&ya10::Conditions::partnerCode, QStringLiteral("2") + nul),
+            { "000932" } },
+        { "staff with a control character", cond(&ya10::Conditions::staffCode, QStringLiteral("\x01") + u'1'),
+            { "000932", "000931" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ya10::Term> terms;
+        QList<ya10::Row> rows;
+        QString error;
+        ASSERT_TRUE(ya10::terms(2, c.c, &terms, &error)) << error.toStdString();
+        ASSERT_TRUE(ya10::search(2, terms, &rows, &error)) << error.toStdString();
+        EXPECT_EQ(numbersOf(rows), c.numbers);
+    }
+}
+
 // The product condition: a product of the lines, or under a search pattern
 // (the product classes 1 to 3 of the sample company) a class of its item.
 TEST_F(YaLogic, ProductConditionFollowsTheSearchPattern)
