@@ -224,6 +224,17 @@ QStringList numbersOf(const QList<ya10::Row> &rows)
     return out;
 }
 
+// The sales slips the conditions find, newest first.
+void expectFound(const ya10::Conditions &c, const QStringList &numbers)
+{
+    QList<ya10::Term> terms;
+    QList<ya10::Row> rows;
+    QString error;
+    ASSERT_TRUE(ya10::terms(2, c, &terms, &error)) << error.toStdString();
+    ASSERT_TRUE(ya10::search(2, terms, &rows, &error)) << error.toStdString();
+    EXPECT_EQ(numbersOf(rows), numbers);
+}
+
 TEST_F(YaLogic, SlipSearchTurnsConditionsIntoBoundTerms)
 {
     salesSlip(911, "000911", 20260401, 1, 1, "100", 0, "定期 100%");
@@ -261,12 +272,7 @@ TEST_F(YaLogic, SlipSearchTurnsConditionsIntoBoundTerms)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QList<ya10::Term> terms;
-        QList<ya10::Row> rows;
-        QString error;
-        ASSERT_TRUE(ya10::terms(2, c.c, &terms, &error)) << error.toStdString();
-        ASSERT_TRUE(ya10::search(2, terms, &rows, &error)) << error.toStdString();
-        EXPECT_EQ(numbersOf(rows), c.numbers);
+        expectFound(c.c, c.numbers);
     }
 
     // Terms name only columns of the kind's table; a foreign column is refused.
@@ -325,12 +331,7 @@ TEST_F(YaLogic, SearchTextsAreTakenWithoutControlCharacters)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QList<ya10::Term> terms;
-        QList<ya10::Row> rows;
-        QString error;
-        ASSERT_TRUE(ya10::terms(2, c.c, &terms, &error)) << error.toStdString();
-        ASSERT_TRUE(ya10::search(2, terms, &rows, &error)) << error.toStdString();
-        EXPECT_EQ(numbersOf(rows), c.numbers);
+        expectFound(c.c, c.numbers);
     }
 }
 
