@@ -105,8 +105,13 @@ void SetAgencyPayer(
     } else {
         finalLine = K;
     }
-    if (finalLine == K)
-        finalLine = K.isEmpty() ? QStringLiteral(" ") : K.leftJustified(18, QLatin1Char(' '));
+    if (finalLine == K && K.isEmpty()) {
+        finalLine = QStringLiteral(" ");
+    } else if (finalLine == K) {
+        // The line is 18 CP932 bytes, whatever the honorific's characters are.
+        finalLine = cp932::cut(K, 18);
+        finalLine += QString(18 - cp932::byteLength(finalLine), QLatin1Char(' '));
+    }
     set(++g, 99028, finalLine);
 }
 

@@ -35,7 +35,8 @@ Flags SetCodes(
 void SetAgencySubscriber(const FieldSetter &set, const QString &line1, const QString &line2, bool kuchi);
 
 // Payer lines for the agency (99028): 18 bytes a line (19 where a double-byte
-// character would be cut), department and honorific last.
+// character would be cut), department and honorific last; an honorific on a
+// line of its own is cut or padded with blanks to 18 bytes.
 void SetAgencyPayer(
     const FieldSetter &set, const QString &name, const QString &dept, const QString &honorific);
 

@@ -17,7 +17,6 @@
 #include "tools/PrintRunEnd.h"
 
 #include <QComboBox>
-#include <QDate>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -87,16 +86,10 @@ void TSlipPrintDlg::ExportPdf()
     if (!InputOk() || !OutputOk() || !OutputAgreed(3))
         return;
     m_mode = 3;
-    // The proposed name: own company - form (today).
-    QString file;
-    const QString own = PdfOwnName();
-    if (!own.isEmpty()) {
-        QString formName;
-        if (auto *c = qobject_cast<QComboBox *>(Ctrl(m_items.form, 1175)))
-            formName = c->currentText();
-        file = TYC33DlgFrm::SafeFileName(own + QLatin1Char('-') + formName + QLatin1Char('(')
-            + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char(')'));
-    }
+    QString formName;
+    if (auto *c = qobject_cast<QComboBox *>(Ctrl(m_items.form, 1175)))
+        formName = c->currentText();
+    const QString file = TYC33DlgFrm::ProposedFileName(PdfOwnName(), formName);
     TYC33DlgFrm dlg(this);
     dlg.SetFileName(file);
     dlg.SetFunctionCode(m_items.function);
@@ -293,9 +286,9 @@ void TSlipPrintDlg::DeleteJkn()
 {
     if (!IsEnabled(m_items.buttons, m_items.remove, 0))
         return;
-    if (Ask(QStringLiteral("1000N_PRINT_JOUKEN_DELETE")) != mrOk)
-        return;
     TransferJkn(true);
+    if (Ask(QStringLiteral("1000N_PRINT_JOUKEN_DELETE"), { JknName().trimmed() }) != mrOk)
+        return;
     {
         TConditionKeeper keeper;
         QString err;

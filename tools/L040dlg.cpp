@@ -20,7 +20,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDate>
 #include <QGroupBox>
 #include <QHideEvent>
 #include <QIcon>
@@ -575,12 +574,7 @@ QString TL040DlgFrm::DefaultPdfName() const
     StCMP cmp;
     if (!pProc->GetCmpData(cmp))
         qCWarning(lcTools) << "L040: own-company data not read";
-    const QString company = cmp.cKshNm1Jo.trimmed();
-    if (company.isEmpty())
-        return QString();
-    // A name, never a path, that the file system takes.
-    return TYC33DlgFrm::SafeFileName(company + QLatin1Char('-') + m_report.cYoshikiNm + QLatin1Char('(')
-        + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char(')'));
+    return TYC33DlgFrm::ProposedFileName(cmp.cKshNm1Jo.trimmed(), m_report.cYoshikiNm);
 }
 
 void TL040DlgFrm::F8_Proc()

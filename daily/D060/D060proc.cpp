@@ -266,7 +266,7 @@ QString TD060Proc::FromText()
 
 bool TD060Proc::FormatSqlCd(const QString &code, int kind, QString &formatted)
 {
-    return slipcode::format(kind, code, &formatted);
+    return slipcode::format(kind, SqlDialect::searchText(code), &formatted);
 }
 
 bool TD060Proc::MakeWhere(int modeKind, const StD060KnskJkn &k, TD060Selection &out, QString &error) const

@@ -143,7 +143,8 @@ public:
         const QString &name, int &modeKind, StD060KnskJkn &k, QString &error);
     [[nodiscard]] static bool DeleteSearchJkn(const QString &name, QString &error);
     [[nodiscard]] static bool ReadSearchJknNames(QStringList &names, QString &error);
-    // The code as the masters store it (kind 13 slip and customer codes, 4 staff and class codes).
+    // The code as the masters store it (kind 13 slip and customer codes, 4 staff and class codes),
+    // taken as a search text (SqlDialect::searchText).
     static bool FormatSqlCd(const QString &code, int kind, QString &formatted);
     // The name of a staff (1009), customer (1041) or class (1056-1058) code; empty when none.
     QString ReadJokenNames(long item, const QString &code, QString &error) const;

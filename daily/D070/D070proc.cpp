@@ -210,7 +210,7 @@ QString TD070Proc::FromText(int mode)
 
 bool TD070Proc::FormatSqlCd(const QString &code, int kind, QString &formatted)
 {
-    return slipcode::format(kind, code, &formatted);
+    return slipcode::format(kind, SqlDialect::searchText(code), &formatted);
 }
 
 bool TD070Proc::MakeWhere(int mode, const StD070KnskJkn &k, TD070Selection &out, QString &error) const

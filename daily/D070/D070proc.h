@@ -118,7 +118,8 @@ public:
     // a code of its kind.
     [[nodiscard]] bool MakeWhere(int mode, const StD070KnskJkn &k, TD070Selection &out, QString &error) const;
     static QString FromText(int mode);
-    // The code as the masters store it (kind 13 slip, ship-to and customer codes, 4 staff and class codes).
+    // The code as the masters store it (kind 13 slip, ship-to and customer codes, 4 staff and class codes),
+    // taken as a search text (SqlDialect::searchText).
     static bool FormatSqlCd(const QString &code, int kind, QString &formatted);
     // The name of a code of a search field (1009 staff, 1041 / 1187 customer,
     // 1056-1058 class, 1062 ship-to); empty with "0-0-Z000N_READ_EOF" when none.

@@ -314,9 +314,9 @@ int TD080Proc::GetDecKetaSu(int item) const
 
 QString TD080Proc::FormatSqlCd(const QString &code, int kind) const
 {
+    // A code of the conditions: a search text, formatted when it is a code.
     QString out;
-    if (!slipcode::format(kind, code, &out))
-        out = code.trimmed();
+    (void)slipcode::format(kind, SqlDialect::searchText(code), &out);
     return out;
 }
 

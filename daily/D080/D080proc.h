@@ -202,6 +202,7 @@ public:
     int GetKmkKetaSu(int item);
     int GetDecKetaSu(int item) const;
 
+    // A code of the conditions as the masters store it, else the search text as typed.
     QString FormatSqlCd(const QString &code, int kind) const;
     int GetSgyCd(int item, int value) const;
     static QString CalcKaisyuYoteiDay(const QString &day, const QString &kind, const QString &days,

@@ -187,7 +187,7 @@ bool search(const Query &q, const QString &text, QList<Row> *rows, QString *erro
         *error = QStringLiteral("[INTERNAL]unknown reference kind");
         return false;
     }
-    const QString t = text.trimmed();
+    const QString t = SqlDialect::searchText(text);
     if (t.isEmpty())
         return run(q, *l, QString(), {}, rows, error);
     QString where = SqlDialect::like(codeColumn(*l));
@@ -211,7 +211,7 @@ bool exact(const Query &q, const QString &text, QList<Row> *rows, QString *error
         *error = QStringLiteral("[INTERNAL]unknown reference kind");
         return false;
     }
-    QString code = text.trimmed();
+    QString code = SqlDialect::searchText(text);
     if (l->codeKind > 0) {
         QString formatted;
         if (slipcode::format(l->codeKind, code, &formatted))

@@ -6,7 +6,8 @@
 // list, searched by the start of the code or of the reading (索引カナ, also
 // matched as typed in half-width or full-width katakana or hiragana), in
 // code order. Every value is bound; no text of the operator reaches the
-// statement.
+// statement, and a search text is taken without its control characters
+// (SqlDialect::searchText).
 //
 // Kinds (the numbers the slip windows pass):
 //   2   staff (Tntsh)                     11  warehouses (Souko)

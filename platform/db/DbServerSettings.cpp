@@ -32,10 +32,12 @@ DbServer fromConnectionText(const QString &text, const DbServer &base)
 bool readPassFile(const QString &file, QString *password, QString *error)
 {
     const QFileInfo fi(file);
-    if (!fi.exists() || !fi.isFile()) {
+    const auto missing = [&] {
         *error = QStringLiteral("パスワードファイルが見つかりません: %1").arg(file);
         return false;
-    }
+    };
+    if (!fi.exists() || !fi.isFile())
+        return missing();
     constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
         | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (fi.permissions() & others) {
@@ -52,6 +54,9 @@ bool readPassFile(const QString &file, QString *password, QString *error)
         line.chop(1);
     *password = QString::fromUtf8(line);
     line.fill('\0');
+    // An empty password would be sent as one: no password is no pass file.
+    if (password->isEmpty())
+        return missing();
     return true;
 }
 

@@ -34,7 +34,8 @@ QString defaultFile();
 // pass file only.
 DbServer fromConnectionText(const QString &text, const DbServer &base = DbServer());
 
-// The first line of a private pass file.
+// The first line of a private pass file; a file whose first line is empty
+// is refused as a missing one.
 [[nodiscard]] bool readPassFile(const QString &file, QString *password, QString *error);
 
 } // namespace dbserversettings

@@ -132,12 +132,23 @@ QString SqlDialect::like(const QString &expr)
     return expr + QStringLiteral(" LIKE ? ESCAPE '\\'");
 }
 
+QString SqlDialect::searchText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.category() != QChar::Other_Control)
+            out += c;
+    }
+    return out.trimmed();
+}
+
 QString SqlDialect::likePattern(const QString &text, Match match)
 {
     QString out;
     if (match == Match::Contains)
         out += u'%';
-    for (QChar c : text) {
+    for (QChar c : searchText(text)) {
         if (c == u'%' || c == u'_' || c == u'\\')
             out += u'\\';
         out += c;

@@ -62,13 +62,19 @@ public:
     // (PostgreSQL); empty where writers are serialised anyway (SQLite).
     QString forUpdate() const;
 
+    // A text the operator gave a search (typed, kept in a saved condition or
+    // handed by another function), as every search condition takes it:
+    // control characters removed (a NUL would end the pattern on the embedded
+    // engine and is refused by the server), blanks at both ends trimmed.
+    static QString searchText(const QString &text);
+
     // A text search: expr LIKE ? with the backslash as escape, bound to the
     // value of likePattern. Both engines compare the characters as stored,
     // as codes compare: letters by their case, full-width and half-width
     // apart (the embedded engine's connections are set so when they open).
     static QString like(const QString &expr);
     enum class Match { Start, Contains };
-    // The bound value of like(): the text with its wildcards escaped.
+    // The bound value of like(): the search text of text with its wildcards escaped.
     static QString likePattern(const QString &text, Match match);
 
     // Letters, digits and underscores, starting with a letter or underscore, at most 64.

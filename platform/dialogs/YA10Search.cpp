@@ -142,9 +142,12 @@ QString headTable(int kind)
     return d ? L(d->table) : QString();
 }
 
-bool terms(int kind, const Conditions &c, QList<Term> *out, QString *error, bool consumer)
+bool terms(int kind, const Conditions &typed, QList<Term> *out, QString *error, bool consumer)
 {
     out->clear();
+    Conditions c = typed;
+    for (QString *t : { &c.numberFrom, &c.numberTo, &c.partnerCode, &c.staffCode, &c.memo, &c.productCode })
+        *t = SqlDialect::searchText(*t);
     const KindDef *d = defOf(kind, consumer);
     if (!d) {
         *error = QStringLiteral("[INTERNAL]YA10 kind");

@@ -103,7 +103,8 @@ QString kindName(int kind);
 // The header table of the kind ("UrgDnpy"), empty for an unknown kind.
 QString headTable(int kind);
 
-// The terms of the conditions for the kind (consumer: the consumer
+// The terms of the conditions for the kind, their texts taken as search
+// texts (SqlDialect::searchText) (consumer: the consumer
 // edition's estimates). A code that names no master gives a term no slip
 // meets (the EDP number -1), so an unknown customer finds nothing rather
 // than everything; a product of the consumer edition that names no product

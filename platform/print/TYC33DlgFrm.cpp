@@ -1,6 +1,7 @@
 #include "platform/print/TYC33DlgFrm.h"
 
 #include "platform/msg/TMsgMgr.h"
+#include "platform/text/CConvYmd.h"
 #include "platform/win/WinMessages.h"
 
 #include <QCheckBox>
@@ -184,6 +185,14 @@ QString TYC33DlgFrm::utf8Cut(const QString &text, qsizetype maxBytes)
         i += pair ? 2 : 1;
     }
     return text.left(i);
+}
+
+QString TYC33DlgFrm::ProposedFileName(const QString &own, const QString &form)
+{
+    if (own.isEmpty())
+        return QString();
+    return SafeFileName(own + QLatin1Char('-') + form + QLatin1Char('(')
+        + QString::number(CConvYmd::GetNowDate()) + QLatin1Char(')'));
 }
 
 QString TYC33DlgFrm::SafeFileName(const QString &text)

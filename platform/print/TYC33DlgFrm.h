@@ -63,6 +63,9 @@ public:
     // cut (never inside a character) to leave room for ".pdf" within
     // kMaxFileNameBytes. Empty when nothing of the text is left.
     static QString SafeFileName(const QString &text);
+    // The file name every print dialog proposes: "<own company>-<form>(yyyymmdd)"
+    // with the program's date (CConvYmd), made safe; empty without an own name.
+    static QString ProposedFileName(const QString &own, const QString &form);
     // The longest start of the text of at most maxBytes bytes of UTF-8.
     static QString utf8Cut(const QString &text, qsizetype maxBytes);
     // Validates and takes the choices; false with the message code shown.

@@ -2,6 +2,7 @@
 // Shared by the tests of the form and control framework.
 
 #include "framework/ZelForm.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestApp.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ inline bool ShowActive(QWidget *window)
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window);
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, fdktest::kPatienceMs);
 }
 
 // A key stroke at the widget that holds the focus (as the keyboard sends it).

@@ -7,6 +7,7 @@
 #include "framework/RefWin.h"
 #include "framework/ZelControls.h"
 #include "framework/ZelForm.h"
+#include "tests/support/Patience.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -254,12 +255,12 @@ TEST_F(ComboFixture, ListOpensWithSpaceOrEnterButNotF4OrCtrlSpace)
     QCoreApplication::processEvents();
     EXPECT_FALSE(list->DroppedDown());
     QTest::keyClick(list, Qt::Key_Space);
-    QTRY_VERIFY(list->DroppedDown());
+    QTRY_VERIFY_WITH_TIMEOUT(list->DroppedDown(), fdktest::kPatienceMs);
     QSignalSpy closeUp(list, &TZelComboBox::OnCloseUp);
     list->hidePopup();
     EXPECT_EQ(closeUp.count(), 1);
     QTest::keyClick(list, Qt::Key_Return);
-    QTRY_VERIFY(list->DroppedDown());
+    QTRY_VERIFY_WITH_TIMEOUT(list->DroppedDown(), fdktest::kPatienceMs);
     list->hidePopup();
 }
 
@@ -267,7 +268,7 @@ TEST_F(ComboFixture, EditableComboOpensOnSpaceOnlyWhenEmpty)
 {
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_Space);
-    QTRY_VERIFY(edit->DroppedDown());
+    QTRY_VERIFY_WITH_TIMEOUT(edit->DroppedDown(), fdktest::kPatienceMs);
     EXPECT_EQ(edit->currentText(), QString());
     edit->hidePopup();
     QTest::keyClicks(edit, QStringLiteral("ab"));

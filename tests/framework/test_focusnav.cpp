@@ -10,6 +10,7 @@
 #include "platform/screen/DTPickerEx.h"
 #include "platform/screen/TabCtrlEx.h"
 #include "platform/win/WinTypes.h"
+#include "tests/support/Patience.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -329,7 +330,7 @@ TEST_F(FormFixture, SpaceOpensTheListOfAClosedComboBox)
     Show();
     FocusOn(d);
     Key(Qt::Key_Space);
-    QTRY_VERIFY(d->DroppedDown());
+    QTRY_VERIFY_WITH_TIMEOUT(d->DroppedDown(), fdktest::kPatienceMs);
     d->hidePopup();
     Key(Qt::Key_F4);
     Key(Qt::Key_Space, Qt::ControlModifier);
@@ -610,7 +611,7 @@ TEST(FormKeys, CtrlPageDownReachesTheTabControlOfTheScrollBox)
     edit->setFocus();
     Key(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(FocusName(), QStringLiteral("tabs"));
-    QTRY_COMPARE(rec.keys.size(), size_t(1));
+    QTRY_COMPARE_WITH_TIMEOUT(rec.keys.size(), size_t(1), fdktest::kPatienceMs);
     EXPECT_EQ(rec.keys[0], int(Qt::Key_PageDown));
 
     // Outside a scroll box nothing happens.

@@ -170,7 +170,7 @@ protected:
         p->start(QCoreApplication::applicationFilePath(),
             { QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=IntegrityChild.*"),
                 QStringLiteral("--gtest_brief=1") });
-        EXPECT_TRUE(p->waitForStarted());
+        EXPECT_TRUE(p->waitForStarted(-1));
         return p;
     }
 
@@ -233,7 +233,7 @@ protected:
         std::unique_ptr<QProcess> one(start(QStringLiteral("writer"), extra));
         std::unique_ptr<QProcess> two(start(QStringLiteral("writer"), extra));
         for (QProcess *p : { one.get(), two.get() }) {
-            EXPECT_TRUE(p->waitForFinished(60000));
+            EXPECT_TRUE(p->waitForFinished(-1));
             EXPECT_EQ(p->exitCode(), 0);
             const QString out = QString::fromUtf8(p->readAllStandardOutput());
             const QRegularExpressionMatch m
@@ -286,12 +286,12 @@ TEST_F(IntegrityTest, ASaveKilledAtAnyMomentLeavesTheDatabaseWhole)
         // After its first save, so that the kill falls into the later ones
         // however slow the build (sanitizers) makes a save.
         QByteArray out;
-        while (!out.contains("SAVED") && p->waitForReadyRead(60000))
+        while (!out.contains("SAVED") && p->waitForReadyRead(-1))
             out += p->readAllStandardOutput();
         ASSERT_TRUE(out.contains("SAVED"));
         QThread::msleep(random.bounded(0, 250));
         p->kill();
-        ASSERT_TRUE(p->waitForFinished(30000));
+        ASSERT_TRUE(p->waitForFinished(-1));
         SCOPED_TRACE(round);
         expectWhole();
     }

@@ -2,6 +2,7 @@
 
 #include "platform/managers/TExcMgr.h"
 #include "shell/PackageChain.h"
+#include "tests/support/Patience.h"
 
 #include <QAction>
 #include <QFile>
@@ -417,7 +418,7 @@ TEST_F(ProgramLaunch, ExclusiveProgramGivesItsEntryBackWhenItEnds)
     Start(QStringLiteral("L050"));
     EXPECT_EQ(QStringList { QStringLiteral("L050") }, exc->entries);
     EXPECT_TRUE(exc->removed.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(exc->removed.contains(QStringLiteral("L050")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(exc->removed.contains(QStringLiteral("L050")), fdktest::kPatienceMs);
 }
 
 TEST_F(LaunchTest, ClosedWindowLeavesTheListLogsItsEndAndReleasesItsEntry)

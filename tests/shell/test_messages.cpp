@@ -4,6 +4,7 @@
 #include "platform/managers/TCVLMforFdk.h"
 #include "base/Cp932.h"
 #include "platform/win/CopyData.h"
+#include "tests/support/Patience.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -384,7 +385,7 @@ TEST_F(MessageTest, CopyDataThroughTheSocketOfTheSameUser)
         sent = win::SendCopyData(socket, COPYDATA_LAUNCH, data, &result);
         done = true;
     });
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(fdktest::kPatienceMs);
     while (!done && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     sender.join();

@@ -6,6 +6,7 @@
 #include "platform/managers/THHMgr.h"
 #include "shell/Dmenu.h"
 #include "tools/L070wnd.h"
+#include "tests/support/Patience.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -71,7 +72,7 @@ protected:
     {
         // The exit closes the open windows one by one, recording their order, then the main window.
         m_main->close();
-        QDeadlineTimer deadline(3000);
+        QDeadlineTimer deadline(fdktest::kPatienceMs);
         while (m_main->FunctionWindowCount() > 0 && !deadline.hasExpired()) {
             Pump();
             QTest::qWait(20);

@@ -6,6 +6,7 @@
 #include "shell/Closer.h"
 #include "shell/ShellApp.h"
 #include "shell/Startup.h"
+#include "tests/support/Patience.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -298,7 +299,7 @@ TEST_F(ExitTest, ExitClosesEveryFunctionWindowThenTheMainWindow)
     const HWND d010 = win::HandleOf(WindowOf(QStringLiteral("D010")));
     const HWND d040 = win::HandleOf(WindowOf(QStringLiteral("D040")));
     PostMessage(main->Handle(), WM_CLOSE, 0, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), fdktest::kPatienceMs);
     EXPECT_FALSE(IsWindow(d010));
     EXPECT_FALSE(IsWindow(d040));
     EXPECT_TRUE(exc->removed.contains(QStringLiteral("*")));
@@ -332,7 +333,7 @@ TEST_F(ExitTest, AWindowThatStaysOpenEndsTheExit)
     Pump();
     closer = main->findChild<TCloser *>();
     ASSERT_TRUE(closer);
-    QTRY_VERIFY_WITH_TIMEOUT(closer->IsFinished(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(closer->IsFinished(), fdktest::kPatienceMs);
     Pump();
     EXPECT_EQ(2, closer->ReturnValue());
     EXPECT_TRUE(main->isVisible());
@@ -357,7 +358,7 @@ TEST_F(ExitTest, AWindowThatAcceptedItsCloseIsNoRefusal)
     kept->setAttribute(Qt::WA_DeleteOnClose, false);
     const HWND d040 = win::HandleOf(WindowOf(QStringLiteral("D040")));
     PostMessage(main->Handle(), WM_CLOSE, 0, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), fdktest::kPatienceMs);
     EXPECT_FALSE(IsWindow(d040)) << "the second window was asked too";
     EXPECT_TRUE(exc->removed.contains(QStringLiteral("*")));
     delete kept.data();
@@ -455,7 +456,8 @@ TEST(JapaneseQt, DISABLED_FileDialogInItsOwnProcess)
     ASSERT_TRUE(model);
     const QModelIndex sub = model->index(dir.filePath(QStringLiteral("sub")));
     const QModelIndex txt = model->index(dir.filePath(QStringLiteral("a.txt")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->data(txt.siblingAtColumn(3)).isValid(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model->data(txt.siblingAtColumn(3)).isValid(); }, fdktest::kPatienceMs));
 
     const auto label = [&dialog](const char *name) {
         auto *l = dialog.findChild<QLabel *>(QLatin1String(name));
@@ -482,7 +484,7 @@ TEST(JapaneseQt, FileDialogTextsAndDatesAreJapanese)
     child.start(QCoreApplication::applicationFilePath(),
         { QStringLiteral("--gtest_filter=JapaneseQt.DISABLED_FileDialogInItsOwnProcess"),
             QStringLiteral("--gtest_also_run_disabled_tests") });
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(-1));
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(0, child.exitCode()) << output.toStdString();
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();

@@ -5,6 +5,7 @@
 // FDK_SHOT_DIR=<folder> saves a picture of each dialog as it opens.
 
 #include "platform/dialogs/TYSharedDlg.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QTest>
@@ -71,7 +72,9 @@ inline void FocusOn(QWidget *w)
     if (!w)
         return;
     w->setFocus(Qt::OtherFocusReason);
-    for (int i = 0; i < 100 && QApplication::focusWidget() != w && !w->isAncestorOf(QApplication::focusWidget()); ++i)
+    for (int i = 0; i < fdktest::kPatienceMs / 5 && QApplication::focusWidget() != w
+         && !w->isAncestorOf(QApplication::focusWidget());
+         ++i)
         QTest::qWait(5);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/managers/TTaxMgr.h"
 #include "platform/managers/TUserMgr.h"
 #include "platform/managers/TWndInfMgr.h"
+#include "tests/support/Patience.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -282,7 +283,7 @@ inline bool SampleFromTemplate(QString *company)
         const bool ok = dbschema::firstStart(&error, &name) && SqlDialect::isIdentifier(name);
         r.setServer(own); // closes the builder's connections
         // A closed connection's server process ends a moment later.
-        for (int i = 0; i < 100 && Sessions(admin, build) != 0; ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 50 && Sessions(admin, build) != 0; ++i)
             QThread::msleep(50);
         if (!ok || !RunSql(admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(build, tpl))
             || !RunSql(admin, QStringLiteral("COMMENT ON DATABASE %1 IS '%2'").arg(tpl, name))) {

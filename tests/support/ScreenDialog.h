@@ -3,6 +3,7 @@
 // item and index, and typing into them as an operator does.
 
 #include "platform/screen/SurfaceGenerator.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -36,7 +37,7 @@ inline void FocusOn(QWidget *w)
 {
     QApplication::setActiveWindow(w->window());
     w->setFocus(Qt::OtherFocusReason);
-    for (int i = 0; i < 200 && QApplication::focusWidget() != w; ++i)
+    for (int i = 0; i < fdktest::kPatienceMs / 5 && QApplication::focusWidget() != w; ++i)
         QTest::qWait(5);
 }
 
@@ -62,7 +63,7 @@ protected:
     {
         m_dlg->show();
         QApplication::setActiveWindow(m_dlg.get());
-        for (int i = 0; i < 200 && !m_dlg->Generator(); ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 5 && !m_dlg->Generator(); ++i)
             QTest::qWait(5);
         ASSERT_NE(m_dlg->Generator(), nullptr);
     }

@@ -132,7 +132,7 @@ protected:
     {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
-        if (!p.waitForFinished(60000))
+        if (!p.waitForFinished(-1))
             return QString();
         return QString::fromUtf8(p.readAllStandardOutput());
     }

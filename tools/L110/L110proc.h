@@ -18,7 +18,8 @@
 // shared automatic-task record, WM_AUTOTASK_EXECUTE starts the function's
 // automatic-mode window ("<code>AUTO"), and the run waits until that window
 // has closed and reads back whether it printed. A report that did not print
-// does not stop the others; Cancel stops after the current report.
+// ends the run there, named to the operator ("L110E_NOT_PRINTED"); Cancel
+// stops after the current report.
 
 #include "tools/L110/L110types.h"
 
@@ -86,7 +87,8 @@ public:
     // Checks every row; true when no row has a problem (ErrCount 0).
     [[nodiscard]] bool CheckSceneRows();
     // With checkOnly: 3 when the check passed, else 0. Otherwise runs the
-    // rows (not those in error) and answers 3; the rows' bPrinted say what printed.
+    // rows (not those in error) up to the first that did not print and
+    // answers 3; the rows' bPrinted say what printed.
     int ExecutePrint(QWidget *dialog, bool checkOnly, QString &error);
     // Sends the request now in the automatic-task record for the function and
     // waits until its automatic-mode window has finished; true when it printed.

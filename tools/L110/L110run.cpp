@@ -183,12 +183,20 @@ int TL110Proc::ExecutePrint(QWidget *dialog, bool checkOnly, QString &error)
         const StSceneMsInfo row = SceneRows.at(i);
         confirmPaper(row, special);
         fillRequest(row);
-        // A report that did not print does not stop the others.
         SceneRows[i].bPrinted = SendPrintRequest(dialog, row.cDispID) ? 1 : 0;
-        if (!SceneRows.at(i).bPrinted)
-            qCInfo(lcTools) << "batch print: row" << i + 1 << row.cDispID << "not printed";
         if (m_cancel)
             break;
+        if (!SceneRows.at(i).bPrinted) {
+            // The reports after it (and their paper questions) assume this one
+            // came out: the run ends here and the operator learns which row.
+            qCInfo(lcTools) << "batch print: row" << i + 1 << row.cDispID << "not printed, run ended";
+            const QString report = !row.cReportNm.isEmpty() ? row.cReportNm
+                : !row.cReportGroupNm.isEmpty()             ? row.cReportGroupNm
+                                                            : row.cSyoriName;
+            (void)TMsgMgr::Instance()->DispMsg(win::MainForm(), QStringLiteral("L110E_NOT_PRINTED"),
+                { QString::number(row.iOrder), report });
+            break;
+        }
     }
     TCVLMforFdk::Inst()->AutoFlag = 0;
     return 3;

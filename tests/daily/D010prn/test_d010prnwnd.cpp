@@ -19,6 +19,7 @@
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
 
+#include "tests/support/Patience.h"
 #include "tests/support/SlipTyping.h"
 #include "tests/support/DriveDialog.h"
 #include "tests/support/SlipWndAccess.h"
@@ -128,7 +129,7 @@ protected:
     {
         ASSERT_NE(w->PrintHelper(), nullptr);
         w->PrintHelper()->RunPendingJob();
-        for (int i = 0; i < 200 && w->PrintHelper(); ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 5 && w->PrintHelper(); ++i)
             QTest::qWait(5);
         EXPECT_EQ(w->PrintHelper(), nullptr) << "the run ended";
     }

@@ -14,6 +14,7 @@
 #include "platform/screen/DTPickerEx.h"
 
 #include "tests/support/DriveDialog.h"
+#include "tests/support/Patience.h"
 #include "tests/support/SlipWndAccess.h"
 
 #include <QAbstractButton>
@@ -254,7 +255,7 @@ TEST_F(D020PrnDlgTest, WindowF8PrintsTheOrderShown)
     EXPECT_EQ(shown, 1);
     ASSERT_NE(w->PrintHelper(), nullptr) << answers.Codes().join(QLatin1Char(',')).toStdString();
     w->PrintHelper()->RunPendingJob();
-    for (int i = 0; i < 200 && w->PrintHelper(); ++i)
+    for (int i = 0; i < fdktest::kPatienceMs / 5 && w->PrintHelper(); ++i)
         QTest::qWait(5);
     EXPECT_EQ(w->PrintHelper(), nullptr) << "the run ended";
     bool done = false;

@@ -4,6 +4,7 @@
 
 #include "tests/daily/D040/D040WndFixture.h"
 #include "tests/support/DriveDialog.h"
+#include "tests/support/Patience.h"
 
 #include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
@@ -89,9 +90,8 @@ protected:
     {
         fdktest::FocusOn(box);
         fdktest::DialogKey(dlg, Qt::Key_Down, Qt::AltModifier);
-        QTest::qWait(20);
         QWidget *list = box->view();
-        ASSERT_TRUE(list->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, fdktest::kPatienceMs));
         QTest::keyClick(list, Qt::Key_Home);
         for (int i = 0; i < at; ++i)
             QTest::keyClick(list, Qt::Key_Down);

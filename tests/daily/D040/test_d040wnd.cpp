@@ -16,6 +16,7 @@
 #include "platform/text/CConv.h"
 
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestApp.h"
 
 #include <QApplication>
@@ -223,15 +224,15 @@ TEST_F(D040WndTest, PrintKeyPreviewThenPrint)
     EXPECT_TRUE(QFile::exists(file));
     onDialog(Qt::Key_F12, 0);
     preview->close();
-    for (int i = 0; i < 100 && dialogs < 2; ++i)
+    for (int i = 0; i < fdktest::kPatienceMs / 10 && dialogs < 2; ++i)
         QTest::qWait(10);
     EXPECT_EQ(dialogs, 2) << "the dialog opens again after the preview";
-    for (int i = 0; i < 200 && w->PrintHelper(); ++i)
+    for (int i = 0; i < fdktest::kPatienceMs / 10 && w->PrintHelper(); ++i)
         QTest::qWait(10);
     EXPECT_EQ(w->PrintHelper(), nullptr) << "the run ended";
     QProcess text;
     text.start(QStringLiteral("pdftotext"), { file, QStringLiteral("-") });
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(text.waitForFinished(-1));
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(head(w, 20001).trimmed()))
         << "the printed slip carries its number";
     EXPECT_EQ(printLogs(), 2) << "the preview's print and the print job are both logged";

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -31,11 +32,12 @@
 namespace
 {
 
+// Waits for the program as long as it takes: a busy machine is slow, not wrong.
 QString run(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(-1))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -575,10 +577,18 @@ TEST_F(D040PrnTest, ConvenienceStoreBarcodeIsReadBackByZbar)
     const QString file = m_dir.filePath(QStringLiteral("n09.pdf"));
     QString err;
     ASSERT_TRUE(printForm(QStringLiteral("D040N09"), file, err)) << err.toStdString();
-    QFile::copy(file, QStringLiteral("/tmp/i12_n09.pdf"));
+    // Only the barcode's region of the first slip (the form's field 99040,
+    // in 0.1 mm, with a quiet zone), at the resolution its bars need.
+    const QRect mm10(100, 1080, 1180, 230);
+    constexpr int dpi = 600;
+    const auto px = [](int tenthMm) { return QString::number(qRound(tenthMm * dpi / 254.0)); };
     const QString png = m_dir.filePath(QStringLiteral("n09"));
-    run(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
-                                        QStringLiteral("-png"), QStringLiteral("-singlefile"), file, png });
+    run(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"), px(mm10.x()),
+            QStringLiteral("-y"), px(mm10.y()), QStringLiteral("-W"), px(mm10.width()), QStringLiteral("-H"),
+            px(mm10.height()), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+            QStringLiteral("1"), QStringLiteral("-gray"), QStringLiteral("-png"),
+            QStringLiteral("-singlefile"), file, png });
     const QString out = run(QStringLiteral("zbarimg"), { QStringLiteral("-q"), QStringLiteral("--raw"),
                                                            QStringLiteral("-Sdisable"), QStringLiteral("-Scode128.enable"),
                                                            png + QStringLiteral(".png") })

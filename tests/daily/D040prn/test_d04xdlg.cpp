@@ -4,6 +4,7 @@
 // with their checks, the revenue-stamp dialog, and a PDF written through the
 // dialog path.
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestApp.h"
 
 #include "daily/D040/D040prn.h"
@@ -21,6 +22,7 @@
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
+#include "platform/text/CConvYmd.h"
 #include "platform/print/PdfPost.h"
 #include "platform/print/PrinterPicture.h"
 #include "platform/print/TPipe.h"
@@ -46,6 +48,7 @@
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
@@ -618,7 +621,7 @@ TEST_F(PrintDlgTest, WithoutAPrinterPreviewAndPdfStayAndPrintSaysWhatToDo)
     auto d = makeDialog(QStringLiteral("D040A00"));
     (void)withDialog(d.get(), [&](TD042DlgFrm *x) {
         press(ctrl(x->Generator(), 2, 1175), Qt::Key_F6);
-        for (int i = 0; i < 100 && printerText(x).isEmpty(); ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 10 && printerText(x).isEmpty(); ++i)
             QTest::qWait(10);
         EXPECT_EQ(printerText(x), QString::fromUtf8(TPrtHelper::kPrintToFile));
         press(ctrl(x->Generator(), 2, 1175), Qt::Key_F12);
@@ -666,7 +669,13 @@ TEST_F(PrintDlgTest, PrintDialogSavesLoadsAndDeletesConditionsByName)
         press(name, Qt::Key_Escape);
     });
     EXPECT_FALSE(TConditionKeeper().Exists(QStringLiteral("D040"), QStringLiteral("月末用")));
-    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_PRINT_JOUKEN_DELETE")));
+    ASSERT_TRUE(answers.Codes().contains(QStringLiteral("1000N_PRINT_JOUKEN_DELETE")));
+    // The question names the condition it deletes.
+    for (const TMsgShown &m : answers.Shown()) {
+        if (m.code == QStringLiteral("1000N_PRINT_JOUKEN_DELETE")) {
+            EXPECT_TRUE(m.text.contains(QStringLiteral("「月末用」"))) << m.text.toStdString();
+        }
+    }
 }
 
 TEST_F(PrintDlgTest, PdfThroughTheDialogPath)
@@ -679,6 +688,8 @@ TEST_F(PrintDlgTest, PdfThroughTheDialogPath)
         (void)prn->RequestNextData(page, e);
     };
     pipe.OnEndOfPrint = [&](TPipe *) { ended = true; };
+    CConvYmd::SetNowDate(20240315);
+    const auto clock = qScopeGuard([] { CConvYmd::SetNowDate(0); });
     QString err;
     ASSERT_TRUE(prn->InitPrtMgr(helper.get(), err)) << err.toStdString();
     ASSERT_TRUE(prn->Connect(&pipe, 0, err)) << err.toStdString();
@@ -688,8 +699,10 @@ TEST_F(PrintDlgTest, PdfThroughTheDialogPath)
         QTimer::singleShot(0, [&] {
             TYC33DlgFrm *o = x->PdfOptions();
             ASSERT_NE(o, nullptr);
-            // The proposed name: company, form and date.
+            // The proposed name: company, form and the program's date (not the clock's).
             EXPECT_TRUE(o->FileEdit()->text().contains(QStringLiteral("株式会社フロント-")));
+            EXPECT_TRUE(o->FileEdit()->text().contains(QStringLiteral("(20240315)")))
+                << o->FileEdit()->text().toStdString();
             EXPECT_EQ(o->SlipList()->count(), 2);
             // Alt+F is the file name's mnemonic (no literal "&F" shown).
             bool buddy = false;

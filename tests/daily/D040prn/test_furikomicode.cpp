@@ -1,6 +1,11 @@
 // Payment-slip codes: OCR lines, the convenience-store barcode data and the
-// agency lines with their check digits.
+// agency lines with their check digits, and the agency's payer lines.
 #include "platform/bizobj/TFurikomiCode.h"
+
+#include "base/Cp932.h"
+#include "daily/FurikomiPrn.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -323,6 +328,45 @@ TEST(FurikomiCode, ModuleWordPacksOneWayAndReadsTheOlderWay)
         TFurikomiCode::UnpackModule(TFurikomiCode::PackModule(width, adjustment), width, adjustment);
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(adjustment, c.adjustment);
+    }
+}
+
+// The payer lines of the agency (99028, group by group): 18 CP932 bytes a
+// line, 19 where a double-byte character would be cut; an honorific on its
+// own line is 18 bytes, blanks after it.
+TEST(FurikomiPrn, PayerLinesCountCp932Bytes)
+{
+    struct Case {
+        const char *name;
+        const char *payer, *dept, *honorific;
+        QStringList lines;
+    };
+    const QString pad16(16, QLatin1Char(' ')), pad14(14, QLatin1Char(' '));
+    const Case cases[] = {
+        { "name, department and honorific", "山田商事店", "営業部", "様", { "山田商事店", "営業部 様" } },
+        { "17-byte name, honorific on its own line", "ABCDEFGHIJKLMNOPQ", "", "様",
+            { "ABCDEFGHIJKLMNOPQ", QStringLiteral("様") + pad16 } },
+        { "19-byte name", "ABCDEFGHIJKLMNOPQRS", "", "様", { "ABCDEFGHIJKLMNOPQR", "S 様" } },
+        { "longer honorific padded in bytes", "ABCDEFGHIJKLMNOPQ", "", "御中",
+            { "ABCDEFGHIJKLMNOPQ", QStringLiteral("御中") + pad14 } },
+        { "honorific beyond 18 bytes cut", "", "", "株式会社御中御中御中様", { "株式会社御中御中御" } },
+        { "no honorific", "", "", "", { " " } },
+        { "double-byte name of 20 bytes", "山田山田山田山田山田", "", "様",
+            { "山田山田山田山田山", "田 様" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList lines;
+        const furikomiprn::FieldSetter set = [&](int group, int item, const QString &text) {
+            EXPECT_EQ(item, 99028);
+            EXPECT_EQ(group, lines.size() + 1);
+            lines << text;
+        };
+        furikomiprn::SetAgencyPayer(
+            set, QString::fromUtf8(c.payer), QString::fromUtf8(c.dept), QString::fromUtf8(c.honorific));
+        EXPECT_EQ(lines, c.lines);
+        for (const QString &l : lines)
+            EXPECT_LE(cp932::byteLength(l), 19) << l.toStdString();
     }
 }
 

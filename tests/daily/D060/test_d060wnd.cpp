@@ -8,6 +8,7 @@
 #include "IssueFixture.h"
 
 #include "tests/support/ListKeys.h"
+#include "tests/support/Patience.h"
 #include "tests/support/PrintToFile.h"
 #include "tests/support/TestApp.h"
 
@@ -90,7 +91,7 @@ protected:
     {
         QApplication::setActiveWindow(w->window());
         w->setFocus(Qt::OtherFocusReason);
-        for (int i = 0; i < 200 && QApplication::focusWidget() != w; ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 5 && QApplication::focusWidget() != w; ++i)
             QTest::qWait(5);
     }
 
@@ -131,7 +132,7 @@ protected:
                 QTest::keyClick(state, Qt::Key_F12);
             });
         m_wnd->show();
-        for (int i = 0; i < 300 && (!searched || m_wnd->SelectionDialog()); ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 10 && (!searched || m_wnd->SelectionDialog()); ++i)
             QTest::qWait(10);
         ASSERT_TRUE(searched);
         if (rows >= 0) {
@@ -155,7 +156,8 @@ protected:
 
     void waitRunEnd()
     {
-        for (int i = 0; i < 500 && m_wnd && m_wnd->Printer() && m_wnd->PrintHelperBusy(); ++i)
+        for (int i = 0;
+             i < fdktest::kPatienceMs / 10 && m_wnd && m_wnd->Printer() && m_wnd->PrintHelperBusy(); ++i)
             QTest::qWait(10);
     }
 
@@ -163,7 +165,7 @@ protected:
     {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), m_pdf, QStringLiteral("-") });
-        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_TRUE(p.waitForFinished(-1));
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
@@ -188,7 +190,7 @@ protected:
     {
         m_wnd = qobject_cast<TD060WndFrm *>(NewD060AutoWindow());
         ASSERT_TRUE(m_wnd);
-        for (int i = 0; i < 800 && m_wnd; ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 10 && m_wnd; ++i)
             QTest::qWait(10);
         EXPECT_FALSE(m_wnd) << "the window closes by itself";
     }
@@ -275,7 +277,9 @@ TEST_F(D060WndTest, PreviewThenPrintBooksEverySlipOnce)
     openListed();
     key(Qt::Key_F2);
     printWith(Qt::Key_F7);
-    for (int i = 0; i < 300 && !(m_wnd->PrintHelper() && m_wnd->PrintHelper()->PreviewWindow()); ++i) {
+    for (int i = 0;
+         i < fdktest::kPatienceMs / 10 && !(m_wnd->PrintHelper() && m_wnd->PrintHelper()->PreviewWindow());
+         ++i) {
         if (m_wnd->PrintHelper())
             (void)m_wnd->PrintHelper()->RunPendingJob();
         QTest::qWait(10);

@@ -5,6 +5,7 @@
 // the form-style list offers the forms of the mode's documents.
 #include "IssueFixture.h"
 
+#include "tests/support/Patience.h"
 #include "tests/support/ScreenDialog.h"
 #include "tests/support/TestApp.h"
 
@@ -114,8 +115,9 @@ TEST_F(D061DlgTest, TheReferenceListsFillCodeAndName)
             EXPECT_EQ(text(c.group, c.nameItem), QString::fromUtf8(c.name));
         }
         EXPECT_FALSE(text(c.group, c.item, c.index).contains(QLatin1Char(' '))) << "Space typed no blank";
-        QTest::qWait(20); // the focus moves on after the choice
-        EXPECT_NE(QApplication::focusWidget(), edit);
+        // The focus moves on after the choice.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() != edit; }, fdktest::kPatienceMs));
     }
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
 }
@@ -140,7 +142,7 @@ TEST_F(D061DlgTest, ClassCodesComeFromTheMasterByKeyOnly)
     QTest::keyClick(ref->SearchEdit(), Qt::Key_Escape);
     EXPECT_EQ(text(g, 1056), QStringLiteral("0001"));
     EXPECT_EQ(text(g, 1059), QStringLiteral("関東"));
-    for (int i = 0; i < 100 && QApplication::focusWidget() != ctrl(g, 1056, 1); ++i)
+    for (int i = 0; i < fdktest::kPatienceMs / 5 && QApplication::focusWidget() != ctrl(g, 1056, 1); ++i)
         QTest::qWait(5);
     EXPECT_EQ(QApplication::focusWidget(), ctrl(g, 1056, 1)) << "the edit has the focus again";
 

@@ -9,6 +9,7 @@
 #include "LabelFixture.h"
 
 #include "tests/support/ListKeys.h"
+#include "tests/support/Patience.h"
 #include "tests/support/PrintToFile.h"
 #include "tests/support/TestApp.h"
 
@@ -92,7 +93,7 @@ protected:
     {
         QApplication::setActiveWindow(w->window());
         w->setFocus(Qt::OtherFocusReason);
-        for (int i = 0; i < 200 && QApplication::focusWidget() != w; ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 5 && QApplication::focusWidget() != w; ++i)
             QTest::qWait(5);
     }
 
@@ -132,7 +133,7 @@ protected:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
             });
         m_wnd->show();
-        for (int i = 0; i < 300 && (!searched || m_wnd->SearchDialog()); ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 10 && (!searched || m_wnd->SearchDialog()); ++i)
             QTest::qWait(10);
         ASSERT_TRUE(searched);
         ASSERT_EQ(m_wnd->RowCount(), expected);
@@ -158,7 +159,7 @@ protected:
                     QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key(pressed));
             });
         key(Qt::Key_F8);
-        for (int i = 0; i < 500 && m_wnd && m_wnd->PrintHelper(); ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 10 && m_wnd && m_wnd->PrintHelper(); ++i)
             QTest::qWait(10);
     }
 
@@ -172,7 +173,7 @@ protected:
     {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), m_pdf, QStringLiteral("-") });
-        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_TRUE(p.waitForFinished(-1));
         const QString html = QString::fromUtf8(p.readAllStandardOutput());
         QList<Word> out;
         int page = 0;
@@ -663,7 +664,7 @@ TEST_F(D070WndTest, TheAutomaticRunPrintsASavedConditionsLabelsAndCloses)
     task.LastDay = 20250110;
     m_wnd = qobject_cast<TD070WndFrm *>(NewD070AutoWindow());
     ASSERT_TRUE(m_wnd);
-    for (int i = 0; i < 500 && m_wnd; ++i)
+    for (int i = 0; i < fdktest::kPatienceMs / 10 && m_wnd; ++i)
         QTest::qWait(10);
     EXPECT_FALSE(m_wnd) << "the window closes by itself";
     EXPECT_TRUE(QFile::exists(m_pdf));

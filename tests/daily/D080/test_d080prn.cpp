@@ -4,6 +4,7 @@
 // a run; a page that cannot be filled stops the run with nothing written.
 
 #include "tests/daily/D080/BillingFixture.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestApp.h"
 
 #include "daily/D080/D080prn.h"
@@ -35,7 +36,7 @@ QStringList invoicePages(const QString &file)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(-1))
         return {};
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
@@ -436,7 +437,7 @@ QString runTool(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(120000))
+    if (!p.waitForFinished(-1))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -606,7 +607,7 @@ TEST_F(D080PrnTest, PaymentSlipInvoicesDecodeToTheBilledAmounts)
         EXPECT_EQ(prn->GetOverflow30Man(), 0);
         // The printer's file is complete once its job has ended: wait for it.
         QStringList pages = invoicePages(file);
-        for (int i = 0; i < 100 && pages.size() < sc.sheets; ++i) {
+        for (int i = 0; i < fdktest::kPatienceMs / 50 && pages.size() < sc.sheets; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QThread::msleep(50);
             pages = invoicePages(file);

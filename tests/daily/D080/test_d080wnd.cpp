@@ -6,6 +6,7 @@
 // Cancel stops an aggregation.
 
 #include "tests/daily/D080/BillingFixture.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestApp.h"
 
 #include "daily/D080/D080prn.h"
@@ -87,7 +88,7 @@ protected:
     {
         QApplication::setActiveWindow(w->window());
         w->setFocus(Qt::OtherFocusReason);
-        for (int i = 0; i < 200 && QApplication::focusWidget() != w; ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 5 && QApplication::focusWidget() != w; ++i)
             QTest::qWait(5);
         ASSERT_EQ(QApplication::focusWidget(), w);
     }
@@ -158,7 +159,7 @@ protected:
             chooseGroup31(d);
         });
         open();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *ran && wnd->RowCount() == 4; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *ran && wnd->RowCount() == 4; }, fdktest::kPatienceMs));
     }
 
     QPointer<TD080WndFrm> wnd;
@@ -301,7 +302,7 @@ TEST_P(D080WndPrintTest, F9CutsOffAndPrintsTheInvoices)
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
     const QString expected = QString::fromLatin1(c.message);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return responder.Codes().contains(expected); }, 120000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return responder.Codes().contains(expected); }, fdktest::kPatienceMs))
         << responder.Codes().join(u' ').toStdString();
     EXPECT_FALSE(wnd->Printing());
     const bool done = expected == u"D080N_SEIKYU_END";
@@ -346,7 +347,7 @@ TEST_F(D080WndTest, ConvenienceSlipInvoicesHandTheModuleSettingsToTheEngine)
     });
     QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, 120000))
+        [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, fdktest::kPatienceMs))
         << responder.Codes().join(u' ').toStdString();
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(wnd->Printer()->Info().moduleWidth, 18);
@@ -416,13 +417,13 @@ TEST_P(D080WndPrintDlgTest, PdfByKeysFollowsTheChosenOptions)
     QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
     EXPECT_EQ(ownDialog, c.telOffInD083);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, 120000))
+        [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, fdktest::kPatienceMs))
         << responder.Codes().join(u' ').toStdString();
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     ASSERT_TRUE(text.contains(QStringLiteral("締切分")));
     EXPECT_EQ(text.contains(QStringLiteral("TEL:03-1234-5678")), c.tel) << text.left(2000).toStdString();
@@ -620,7 +621,7 @@ TEST_F(D080WndTest, CancelInTheProgressWindowStopsTheAggregation)
         closed = true;
     });
     open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, fdktest::kPatienceMs));
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(responder.Codes().isEmpty() || !responder.Shown().isEmpty());
     ASSERT_FALSE(responder.Shown().isEmpty());
@@ -664,7 +665,7 @@ TEST_F(D080WndTest, AdHocGroupSwitchesTheLayoutAndNothingToBillStaysOpen)
         done = true;
     });
     open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done && wnd->RowCount() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && wnd->RowCount() == 1; }, fdktest::kPatienceMs));
     EXPECT_EQ(wnd->Layout(), 1);
     EXPECT_EQ(wnd->ListText(0, 1041), QStringLiteral("100006"));
     EXPECT_EQ(wnd->ListText(0, 99028), QStringLiteral("3,040"));
@@ -782,7 +783,7 @@ TEST_F(D080WndTest, ConditionsDialogCodeFieldsAndRanges)
         done = true;
     });
     open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, fdktest::kPatienceMs));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // amount goes into.
 
 #include "tests/daily/D080/BillingFixture.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestApp.h"
 
 #include "daily/D046dlg.h"
@@ -145,7 +146,7 @@ protected:
         wnd = new TD080WndFrm;
         wnd->SetToday(kDay);
         wnd->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return wnd->RowCount() == 4; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wnd->RowCount() == 4; }, fdktest::kPatienceMs));
     }
 
     // F9, then act on the billing print dialog once it is open.
@@ -515,8 +516,8 @@ TEST_F(D084DlgTest, PrintAsksAboutAnotherFormAndTheCutoffFillsTheCustomItem)
         key(d->Ctrl(1, 70068, 0), Qt::Key_F12);
     });
     EXPECT_FALSE(answers.Codes().contains(QStringLiteral("D080N_SEIKYU_DIFF")));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return answers.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return answers.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, fdktest::kPatienceMs))
         << answers.Codes().join(u' ').toStdString();
     EXPECT_EQ(wnd->Printer()->Info().ownItemCode, 13042);
     EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou2 FROM Tksk WHERE iTkskEDPNo = 1")).toString(),

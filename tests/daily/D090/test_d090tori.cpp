@@ -689,15 +689,15 @@ TEST_F(D090ToriTest, AnImportKilledAtRandomMomentsLeavesEveryRowWholeOrUntouched
         child.start(QCoreApplication::applicationFilePath(),
             { QStringLiteral("--gtest_also_run_disabled_tests"),
                 QStringLiteral("--gtest_filter=ToriKillChild.*"), QStringLiteral("--gtest_brief=1") });
-        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(child.waitForStarted(-1));
         // Into the rows, then a moment later.
         QByteArray out;
-        while (!out.contains("ROW") && child.waitForReadyRead(60000))
+        while (!out.contains("ROW") && child.waitForReadyRead(-1))
             out += child.readAllStandardOutput();
         ASSERT_TRUE(out.contains("ROW"));
         QThread::msleep(random.bounded(0, 150));
         child.kill();
-        ASSERT_TRUE(child.waitForFinished(30000));
+        ASSERT_TRUE(child.waitForFinished(-1));
         whole();
         RecordProperty(QStringLiteral("depositsAfterKill%1").arg(round).toStdString(), deposits());
     }

@@ -40,6 +40,7 @@
 
 #include "tests/platform/bizobj/slip/SlipDriver.h"
 #include "tests/support/DriveDialog.h"
+#include "tests/support/Patience.h"
 #include "tests/support/SlipWndFixture.h"
 
 #include <QAbstractButton>
@@ -185,7 +186,7 @@ protected:
     {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
-        if (!p.waitForFinished(60000))
+        if (!p.waitForFinished(-1))
             return QString();
         return QString::fromUtf8(p.readAllStandardOutput());
     }
@@ -235,7 +236,7 @@ protected:
     {
         ASSERT_NE(w->PrintHelper(), nullptr) << "the run started";
         w->PrintHelper()->RunPendingJob();
-        for (int i = 0; i < 200 && w->PrintHelper(); ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 5 && w->PrintHelper(); ++i)
             QTest::qWait(5);
         EXPECT_EQ(w->PrintHelper(), nullptr) << "the run ended";
     }
@@ -833,7 +834,7 @@ TEST_F(D090WndTest, AutomaticRunPrintsTheSearchedDepositsToPdfAndCloses)
         auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
         return dlg ? dlg->ShowModal() : 2;
     };
-    for (int i = 0; i < 400 && w; ++i) {
+    for (int i = 0; i < fdktest::kPatienceMs / 5 && w; ++i) {
         QTest::qWait(5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -1484,7 +1485,8 @@ TEST_F(D090ImportDlgTest, StaffCodeReferenceWindowAndName)
         ref->reject();
         EXPECT_EQ(text(x, 2, 1009), QStringLiteral("0001"));
         EXPECT_EQ(text(x, 2, 1010), QStringLiteral("山田 太郎"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == code; }, 2000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == code; }, fdktest::kPatienceMs));
 
         // Space empties the field and lists every staff member.
         QTest::keyClick(code, Qt::Key_Space);
@@ -1498,7 +1500,8 @@ TEST_F(D090ImportDlgTest, StaffCodeReferenceWindowAndName)
         EXPECT_EQ(text(x, 2, 1009), QStringLiteral("0003"));
         EXPECT_EQ(text(x, 2, 1010), QStringLiteral("鈴木 一郎"));
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return QApplication::focusWidget() && QApplication::focusWidget() != code; }, 2000))
+            [&] { return QApplication::focusWidget() && QApplication::focusWidget() != code; },
+            fdktest::kPatienceMs))
             << "the focus moves on after a choice";
 
         QWidget *button = x->Ctrl(2, 1009, 2);

@@ -14,6 +14,7 @@
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
+#include "tests/support/Patience.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -376,7 +377,7 @@ TEST_F(D090DlgTest, AutomaticModePrintsTheSearchedDepositsToPdf)
     TScriptedResponder answers;
     // Nothing to press: the task's output runs by itself.
     const int result = d090Modal<TD093DlgFrm>(d.get(), [](TD093DlgFrm *x) {
-        for (int i = 0; i < 200 && x->isVisible(); ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 5 && x->isVisible(); ++i)
             QTest::qWait(5);
     });
     ASSERT_EQ(result, TZelForm::mrOk) << answers.Codes().join(QLatin1Char(' ')).toStdString();
@@ -434,7 +435,7 @@ TEST_F(D090DlgTest, PrinterSettingsThatDoNotStartBeginNoModalPhase)
         d.SetWindowPipe(pipe.get(), 0);
         TScriptedResponder answers;
         d.PrinterSetup();
-        for (int i = 0; i < 100 && prepared && main.flags.size() < 2; ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 5 && prepared && main.flags.size() < 2; ++i)
             QTest::qWait(5);
         EXPECT_EQ(main.flags, prepared ? (QList<quint32> { 1, 2 }) : QList<quint32>());
         EXPECT_EQ(answers.Shown().size(), prepared ? 0 : 1);

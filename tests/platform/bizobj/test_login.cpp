@@ -6,6 +6,7 @@
 #include "platform/bizobj/TQcomConnection.h"
 #include "platform/db/DbSchema.h"
 #include "platform/db/TDbRegistry.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestApp.h"
 
 #include <QApplication>
@@ -328,7 +329,7 @@ protected:
         m_dlg.reset(new TLoginDlg);
         m_dlg->setCompanies(list, QStringLiteral("comp02"));
         m_dlg->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get(), fdktest::kPatienceMs));
     }
 
     void TearDown() override

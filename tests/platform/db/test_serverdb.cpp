@@ -166,6 +166,37 @@ TEST_F(DbTestEnv, ServerSettingsFileAndPrivatePassFile)
     EXPECT_FALSE(dbserversettings::load(conf, &s, &error));
 }
 
+// A pass file without a password is refused as a missing one: the login is
+// never tried with an empty password.
+TEST_F(DbTestEnv, EmptyPassFileIsRefusedAsAMissingOne)
+{
+    struct Case {
+        const char *name;
+        const char *content; // null: no file
+    };
+    const Case cases[] = {
+        { "missing", nullptr },
+        { "empty", "" },
+        { "empty first line", "\nsecond\n" },
+        { "line end only", "\r\n" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pass = path(QStringLiteral("dbpass-") + QString::number(&c - cases));
+        if (c.content) {
+            writeFile(pass, c.content);
+            QFile::setPermissions(pass, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        const QString conf = path(QStringLiteral("server.conf"));
+        writeFile(conf, QStringLiteral("host=db.lan\ndatabase=fd\npassfile=%1\n").arg(pass).toUtf8());
+        DbServer s;
+        QString error;
+        EXPECT_FALSE(dbserversettings::load(conf, &s, &error));
+        EXPECT_EQ(error, QStringLiteral("パスワードファイルが見つかりません: %1").arg(pass));
+        EXPECT_FALSE(s.isSet());
+    }
+}
+
 // The connection text of the test and benchmark runs (FDK_TEST_PG, FDK_BENCH_PG).
 TEST(ServerConnectionText, WordsOverTheBase)
 {

@@ -3,6 +3,7 @@
 #include "platform/dialogs/TOPLogViewDlg.h"
 #include "platform/managers/THHMgr.h"
 
+#include "tests/support/Patience.h"
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/support/TestApp.h"
 
@@ -114,7 +115,7 @@ TEST_F(OpLogViewTest, EnterInADateFieldShowsThePeriodAndF1OpensTheHelp)
     {
         TOPLogViewDlg dlg(nullptr, 20240415);
         dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, fdktest::kPatienceMs));
         dlg.FromEdit()->setDate(QDate(2024, 3, 31));
         dlg.FromEdit()->setFocus();
         QTest::keyClick(dlg.FromEdit(), Qt::Key_Return);

@@ -145,6 +145,38 @@ TEST_F(RefKen1Test, SearchByCodeAndByReadingInAnyKanaForm)
     w.close();
 }
 
+// A search text with a control character in it (a NUL pasted in) lists what
+// the text without it lists, on both engines.
+TEST_F(RefKen1Test, SearchTextsAreTakenWithoutControlCharacters)
+{
+    TRefKen1 w;
+    w.iRefKind = 105;
+    w.cStartText = QStringLiteral("B");
+    w.Show();
+    const QChar nul(0);
+    struct Case {
+        const char *name;
+        QString typed;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        { "code after a NUL", nul + QStringLiteral("B0001"), { "B0001" } },
+        { "code with a NUL inside", QStringLiteral("B000") + nul + u'2', { "B0002" } },
+        { "reading with a tab", QStringLiteral("ボール\tペン"), { "A0001", "A0002" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.SearchEdit()->setText(c.typed);
+        EXPECT_EQ(codes(w), c.codes);
+    }
+    w.close();
+    // The exact match of a typed code too.
+    TRefKen1 x;
+    x.iRefKind = 105;
+    x.cStartText = QStringLiteral("B0003") + nul;
+    EXPECT_EQ(x.IsRecordExist(), 1);
+}
+
 TEST_F(RefKen1Test, KeyboardChoiceReportsThroughOnClose)
 {
     TRefKen1 w;

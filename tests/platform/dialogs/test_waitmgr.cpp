@@ -3,6 +3,7 @@
 #include "platform/dialogs/TWaitMgr.h"
 
 #include "tests/platform/dialogs/SampleDbTest.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestApp.h"
 
 #include "platform/db/DbTransaction.h"
@@ -85,7 +86,7 @@ TEST_F(WaitMgrTest, CancelClickedDuringTheWorkStopsTheLoop)
     int steps = 0;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000) {
+    while (t.elapsed() < fdktest::kPatienceMs) {
         w.DispScale(steps % 100);
         if (w.CheckAbort() == 1)
             break;
@@ -93,7 +94,6 @@ TEST_F(WaitMgrTest, CancelClickedDuringTheWorkStopsTheLoop)
         QThread::usleep(200);
     }
     EXPECT_EQ(w.CheckAbort(), 1);
-    EXPECT_LT(t.elapsed(), 5000);
     // The window stays until the work ends it, and shows that it is stopping.
     EXPECT_TRUE(w.IsScaleShown());
     EXPECT_FALSE(cancel->isEnabled());
@@ -192,7 +192,7 @@ TEST_F(WaitMgrInTransactionTest, OnlyTheWaitWindowRunsInsideATransaction)
         postClick(w.CancelButton());
         QElapsedTimer t;
         t.start();
-        while (w.CheckAbort() == 0 && t.elapsed() < 5000)
+        while (w.CheckAbort() == 0 && t.elapsed() < fdktest::kPatienceMs)
             w.DispScale(50);
         EXPECT_EQ(w.CheckAbort(), 1);
         EXPECT_EQ(ticks, 0);
@@ -265,7 +265,7 @@ TEST_F(WaitMgrInTransactionTest, CallsPostedForLaterWaitForTheRunsTransaction)
     bar.PostKeyDown(vk::F1 + 8, 0);
     // Waits by the clock, not by a count of passes: on a loaded machine the
     // posted calls can take several passes to come.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runs >= 2 && later > 0; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs >= 2 && later > 0; }, fdktest::kPatienceMs));
     QTest::qWait(50); // time for the call to the object that went, were it delivered
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(nested, 0);

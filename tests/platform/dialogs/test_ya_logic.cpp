@@ -224,6 +224,17 @@ QStringList numbersOf(const QList<ya10::Row> &rows)
     return out;
 }
 
+// The sales slips the conditions find, newest first.
+void expectFound(const ya10::Conditions &c, const QStringList &numbers)
+{
+    QList<ya10::Term> terms;
+    QList<ya10::Row> rows;
+    QString error;
+    ASSERT_TRUE(ya10::terms(2, c, &terms, &error)) << error.toStdString();
+    ASSERT_TRUE(ya10::search(2, terms, &rows, &error)) << error.toStdString();
+    EXPECT_EQ(numbersOf(rows), numbers);
+}
+
 TEST_F(YaLogic, SlipSearchTurnsConditionsIntoBoundTerms)
 {
     salesSlip(911, "000911", 20260401, 1, 1, "100", 0, "定期 100%");
@@ -261,12 +272,7 @@ TEST_F(YaLogic, SlipSearchTurnsConditionsIntoBoundTerms)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QList<ya10::Term> terms;
-        QList<ya10::Row> rows;
-        QString error;
-        ASSERT_TRUE(ya10::terms(2, c.c, &terms, &error)) << error.toStdString();
-        ASSERT_TRUE(ya10::search(2, terms, &rows, &error)) << error.toStdString();
-        EXPECT_EQ(numbersOf(rows), c.numbers);
+        expectFound(c.c, c.numbers);
     }
 
     // Terms name only columns of the kind's table; a foreign column is refused.
@@ -291,6 +297,42 @@ TEST_F(YaLogic, SlipSearchTurnsConditionsIntoBoundTerms)
         EXPECT_TRUE(ya10::search(kind, terms, &rows, &error)) << error.toStdString();
     }
     EXPECT_FALSE(ya10::terms(9, staff, &terms, &error));
+}
+
+// A search text holding a control character (a NUL pasted in, a tab) finds
+// what the text without it finds, on both engines: never every slip, never
+// an error of the engine.
+TEST_F(YaLogic, SearchTextsAreTakenWithoutControlCharacters)
+{
+    salesSlip(931, "000931", 20260401, 1, 1, "100", 0, "定期 便");
+    salesSlip(932, "000932", 20260410, 2, 1, "100", 0, "臨時 便");
+    const QChar nul(0);
+    struct Case {
+        const char *name;
+        ya10::Conditions c;
+        QStringList numbers;
+    };
+    auto cond = [](QString ya10::Conditions::*field, const QString &text) {
+        ya10::Conditions c;
+        c.*field = text;
+        return c;
+    };
+    const Case cases[] = {
+        { "memo after a NUL", cond(&ya10::Conditions::memo, nul + QStringLiteral("臨時")), { "000932" } },
+        { "memo with a tab inside", cond(&ya10::Conditions::memo, QStringLiteral("定\t期")), { "000931" } },
+        { "memo of a NUL alone is no condition", cond(&ya10::Conditions::memo, QString(nul)),
+            { "000932", "000931" } },
+        { "number with a NUL", cond(&ya10::Conditions::numberFrom, QStringLiteral("932") + nul),
+            { "000932" } },
+        { "customer with a NUL", cond(&ya10::Conditions::partnerCode, QStringLiteral("2") + nul),
+            { "000932" } },
+        { "staff with a control character", cond(&ya10::Conditions::staffCode, QStringLiteral("\x01") + u'1'),
+            { "000932", "000931" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectFound(c.c, c.numbers);
+    }
 }
 
 // The product condition: a product of the lines, or under a search pattern

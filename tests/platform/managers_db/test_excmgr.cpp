@@ -36,7 +36,7 @@ protected:
         }
         // A second program on the same data: a real process of this host.
         m_other.start(QStringLiteral("sleep"), { QStringLiteral("60") });
-        ASSERT_TRUE(m_other.waitForStarted());
+        ASSERT_TRUE(m_other.waitForStarted(-1));
         m_otherId.pid = m_other.processId();
         m_otherId.host = QSysInfo::machineHostName();
         m_otherId.started = TExcMgr::ProcessStartTime(m_otherId.pid);
@@ -44,15 +44,15 @@ protected:
         // A program that has ended.
         QProcess ended;
         ended.start(QStringLiteral("true"), {});
-        ASSERT_TRUE(ended.waitForStarted());
+        ASSERT_TRUE(ended.waitForStarted(-1));
         m_deadPid = ended.processId();
-        ASSERT_TRUE(ended.waitForFinished());
+        ASSERT_TRUE(ended.waitForFinished(-1));
     }
 
     void TearDown() override
     {
         m_other.kill();
-        m_other.waitForFinished();
+        m_other.waitForFinished(-1);
         if (m_remote.isValid()) {
             m_remote.close();
             m_remote = QSqlDatabase();

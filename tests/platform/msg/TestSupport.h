@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the tests of the message, window and manager layers.
 
+#include "tests/support/Patience.h"
 #include "tests/support/TestApp.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ namespace fdktest
 {
 
 // Runs the event loop until the condition holds or the time is up.
-inline bool SpinUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+inline bool SpinUntil(const std::function<bool()> &done, int timeoutMs = fdktest::kPatienceMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {

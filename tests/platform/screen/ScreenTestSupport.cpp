@@ -1,6 +1,7 @@
 #include "ScreenTestSupport.h"
 
 #include "framework/ZelCommon.h"
+#include "tests/support/Patience.h"
 
 #include <QTest>
 
@@ -31,7 +32,7 @@ bool ShowActive(QWidget *form)
     form->show();
     form->activateWindow();
     QApplication::setActiveWindow(form);
-    return QTest::qWaitForWindowActive(form);
+    return QTest::qWaitForWindowActive(form, fdktest::kPatienceMs);
 }
 
 TRecordingForm::TRecordingForm()

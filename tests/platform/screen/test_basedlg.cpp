@@ -6,6 +6,7 @@
 #include "ScreenTestSupport.h"
 #include "framework/ZelControls.h"
 #include "platform/screen/SurfaceGenerator.h"
+#include "tests/support/Patience.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -120,7 +121,7 @@ TEST_F(BaseDlg, AfterTheCloseClicksDoNothingAndTheDialogFreesItself)
     EXPECT_EQ(dlg->Generator(), nullptr);
     dlg->Ctrl_Click(ok);
     EXPECT_TRUE(dlg->ran.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(dlg.isNull(), 2000); // caFree
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.isNull(), fdktest::kPatienceMs); // caFree
 }
 
 TEST_F(BaseDlg, AButtonThatClosesTheDialogInItsOwnClick)
@@ -137,7 +138,7 @@ TEST_F(BaseDlg, AButtonThatClosesTheDialogInItsOwnClick)
     c->FuncBtnTbl[12].FuncBtnKmkCd = 99001;
     ASSERT_TRUE(ShowActive(c));
     QTest::mouseClick(c->Button(99001), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(c.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(c.isNull(), fdktest::kPatienceMs);
 }
 
 TEST(BaseDlgOwnButtons, WithoutAGeneratorTheFormsButtonsCount)
@@ -216,7 +217,7 @@ TEST(FormCore, CloseActions)
     f->show();
     f->action = caFree;
     EXPECT_TRUE(f->close());
-    QTRY_VERIFY_WITH_TIMEOUT(f.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.isNull(), fdktest::kPatienceMs);
 }
 
 TEST(FormCore, ModalDialogsRunBetweenTheHooks)

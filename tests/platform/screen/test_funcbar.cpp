@@ -6,6 +6,7 @@
 #include "platform/screen/VirtualKey.h"
 
 #include "ScreenTestSupport.h"
+#include "tests/support/Patience.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -151,7 +152,7 @@ TEST_F(FuncBar, DropDownMenusReportTheirCommands)
 
     // A key-down posted to the bar with lParam 1 opens the Shift+F2 menu.
     bar->PostKeyDown(vk::F1 + 1, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(bar->FuncBarMenu(13)->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->FuncBarMenu(13)->isVisible(), fdktest::kPatienceMs);
     bar->FuncBarMenu(13)->hide();
     // A masked position opens nothing.
     bar->Set_Mask(13, true);

@@ -3,6 +3,7 @@
 #include "base/Cp932.h"
 #include "platform/win/WinMessages.h"
 #include "tests/platform/msg/TestSupport.h"
+#include "tests/support/Patience.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +59,7 @@ protected:
     }
 
     // Sends from another thread while this one runs the event loop, as another process would.
-    bool send(quintptr dwData, const QByteArray &data, LRESULT *result, int timeoutMs = 3000)
+    bool send(quintptr dwData, const QByteArray &data, LRESULT *result, int timeoutMs = fdktest::kPatienceMs)
     {
         auto f = std::async(
             std::launch::async, [&] { return win::SendCopyData(path, dwData, data, result, timeoutMs); });

@@ -69,7 +69,7 @@ inline QString ExtractCab(const QString &cab, const QString &folder)
 {
     QProcess p;
     p.start(QStringLiteral("gcab"), { QStringLiteral("-x"), QStringLiteral("-C"), folder, cab });
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     const QStringList files = QDir(folder).entryList(QDir::Files);
     return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
@@ -118,7 +118,7 @@ inline bool RestoreDumpAndCount(const QString &dump, QMap<QString, int> *counts)
         { QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--host=") + s.host,
             QStringLiteral("--port=") + QString::number(s.port), QStringLiteral("--username=") + s.user,
             QStringLiteral("--dbname=") + s.database, dump });
-    bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    bool ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     const QString name = QStringLiteral("restored-dump");
     if (ok) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);

@@ -34,14 +34,14 @@ TEST_F(BackupTestEnv, KilledBackupsNeverLeaveABrokenOrMissingFile)
         p.start(worker,
             { NameOf(nameidx::DataFolder), NameOf(nameidx::UserFolder),
                 QStringLiteral("FDK_SAMPLE01"), dest, QStringLiteral("1000") });
-        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(p.waitForStarted(-1));
         QByteArray out;
-        while (!out.contains("ready\n") && p.waitForReadyRead(30000))
+        while (!out.contains("ready\n") && p.waitForReadyRead(-1))
             out += p.readAllStandardOutput();
         ASSERT_TRUE(out.contains("ready\n"));
         QThread::msleep(rng.bounded(5, 250));
         ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished();
+        p.waitForFinished(-1);
         out += p.readAllStandardOutput();
         finishedBackups += out.count("done");
         if (round % 10 == 9 || round < 3) {

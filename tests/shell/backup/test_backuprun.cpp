@@ -19,6 +19,7 @@
 #include "shell/ExcControl.h"
 #include "shell/Termbkup.h"
 #include "tests/daily/D040/D040Typing.h"
+#include "tests/support/Patience.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -475,7 +476,7 @@ TEST_F(BackupRunTest, SlipSavedThenExitStillMakesAndBooksTheBackup)
         << responder.Codes().join(u',').toStdString();
 
     PostMessage(main->Handle(), WM_CLOSE, 0, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(main->isHidden(), fdktest::kPatienceMs);
     EXPECT_EQ(1, DailyFiles().size());
     EXPECT_TRUE(ManageTime("dLstAutoBackUpDay").startsWith("2024-01-15"));
     EXPECT_EQ(0, Manage("iShyChuKb").toInt());

@@ -6,6 +6,7 @@
 #include "platform/db/DbBackend.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/files/TUtyCab.h"
+#include "tests/support/Patience.h"
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/tools/L010/BtiWriter.h"
 #include "platform/managers/TNameMgr.h"
@@ -999,12 +1000,12 @@ TEST_F(L010RunTest, AKilledRunLeavesNothingAfterTheNextStartsCleanUp)
     const auto awaitEndOfOthers = [&sessions](const QSet<qint64> &own) {
         QElapsedTimer t;
         t.start();
-        while (!own.contains(sessions()) && t.elapsed() < 30000)
+        while (!own.contains(sessions()) && t.elapsed() < fdktest::kPatienceMs)
             QTest::qSleep(20);
         EXPECT_TRUE(own.contains(sessions()));
     };
     const auto readLine = [](QProcess &p) {
-        while (!p.canReadLine() && p.waitForReadyRead(60000)) { }
+        while (!p.canReadLine() && p.waitForReadyRead(-1)) { }
         return p.readLine().trimmed();
     };
     int round = 0;
@@ -1015,7 +1016,7 @@ TEST_F(L010RunTest, AKilledRunLeavesNothingAfterTheNextStartsCleanUp)
             { QStringLiteral("run"), TDbRegistry::instance().dataFolder(), server, m_sample, m_user,
                 path(QStringLiteral("vol")), name, QStringLiteral("移行%1").arg(round),
                 QString::number(stopAt) });
-        EXPECT_TRUE(p.waitForStarted());
+        EXPECT_TRUE(p.waitForStarted(-1));
         EXPECT_EQ(readLine(p), QByteArray("started")) << p.readAllStandardError().toStdString();
     };
     const QStringList tables { QStringLiteral("Shhn"), QStringLiteral("ZaikoFrkDnpy"),
@@ -1039,7 +1040,7 @@ TEST_F(L010RunTest, AKilledRunLeavesNothingAfterTheNextStartsCleanUp)
         t.start();
         const QList<QByteArray> finished = readLine(p).split(' ');
         length = t.elapsed();
-        p.waitForFinished();
+        p.waitForFinished(-1);
         ASSERT_EQ(finished.value(0), QByteArray("finished")) << p.readAllStandardError().toStdString();
         ASSERT_EQ(finished.value(1), QByteArray::number(TL010Proc::Converted));
         polls = finished.value(2).toInt();
@@ -1071,7 +1072,7 @@ TEST_F(L010RunTest, AKilledRunLeavesNothingAfterTheNextStartsCleanUp)
         else
             QTest::qSleep(int(at));
         ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished();
+        p.waitForFinished(-1);
         awaitEndOfOthers(own);
 
         TL010Proc next;
@@ -1256,7 +1257,7 @@ TEST_F(L010DlgTest, ClosingWhileTheSourceFieldHasTheFocus)
     dlg->SrcFileName()->setFocus();
     dlg->SrcFileName()->setText(path(QStringLiteral("vol1")));
     dlg->GetHeaderInfo(path(QStringLiteral("vol1")));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), fdktest::kPatienceMs));
     dlg.reset();
     SUCCEED();
 }
@@ -2533,13 +2534,13 @@ TEST_F(L010PurchaseTest, AKilledRunLeavesNoHalfStep)
         p.start(worker,
             { QStringLiteral("step"), TDbRegistry::instance().dataFolder(), db, m_work, m_ctx.logPath, step,
                 QString::number(poll) });
-        EXPECT_TRUE(p.waitForStarted());
+        EXPECT_TRUE(p.waitForStarted(-1));
         QByteArray out;
-        while (!out.contains("\n") && p.waitForReadyRead(60000))
+        while (!out.contains("\n") && p.waitForReadyRead(-1))
             out += p.readAllStandardOutput();
         EXPECT_EQ(out, QByteArray("stopped\n")) << p.readAllStandardError().toStdString();
         ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished();
+        p.waitForFinished(-1);
         QStringList counts;
         QSqlDatabase d = OpenDb(db);
         for (const QString &t : tables)

@@ -5,6 +5,7 @@
 #include "platform/dialogs/TRefKen1.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMsgMgr.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestApp.h"
 #include "tests/tools/L030/L030Fixture.h"
 #include "tools/L030/L030dlg.h"
@@ -194,7 +195,8 @@ TEST_F(L030DialogTest, ReferenceWindowHelpAndPageKeys)
 
     QTabWidget *pages = m_dlg->Pages();
     m_dlg->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_dlg.get())); // shortcuts act in the active window
+    ASSERT_TRUE(
+        QTest::qWaitForWindowActive(m_dlg.get(), fdktest::kPatienceMs)); // shortcuts act in the active window
     m_dlg->OutPath()->setFocus();
     QTest::keyClick(m_dlg->OutPath(), Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(1, pages->currentIndex()); // 掛売

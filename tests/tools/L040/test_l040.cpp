@@ -18,7 +18,9 @@
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TYC33DlgFrm.h"
+#include "platform/text/CConvYmd.h"
 #include "platform/win/WinRecords.h"
+#include "tests/support/Patience.h"
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/support/TestApp.h"
 
@@ -33,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -353,7 +356,7 @@ void drain()
     }
 }
 
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = fdktest::kPatienceMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
@@ -498,7 +501,7 @@ protected:
     }
     bool waitEnd(TL040DlgFrm *d)
     {
-        return spinUntil([&] { return main.flags.contains(2u) && d->isVisible(); }, 120000);
+        return spinUntil([&] { return main.flags.contains(2u) && d->isVisible(); }, fdktest::kPatienceMs);
     }
 
     struct AppFirst {
@@ -600,7 +603,7 @@ TEST_F(L040DlgTest, PrintStoresTheSettingsAndTheNextOpeningShowsThem)
     // The printed sheet: both parts, both halves.
     QProcess text;
     text.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), printed, QStringLiteral("-") });
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(text.waitForFinished(-1));
     const QString all = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_EQ(all.count(QLatin1Char('\f')), 1) << "one sheet";
     EXPECT_EQ(all.count(QStringLiteral("株式会社フロント販売東京支店")), 2);
@@ -840,10 +843,14 @@ TEST_F(L040DlgTest, ProposedPdfNameIsAFileNameNeverAPath)
     ASSERT_TRUE(
         fdktest::ExpectSql(OpenDb(kCompany), QStringLiteral("UPDATE JshInfo SET cKshNm1Jo = '../A/B:社*'")));
     (void)TCmpMgr::Instance()->ReLoad();
+    CConvYmd::SetNowDate(20240315);
+    const auto clock = qScopeGuard([] { CConvYmd::SetNowDate(0); });
     withDialog([](TL040DlgFrm *d) {
         const QString name = d->DefaultPdfName();
         EXPECT_TRUE(name.startsWith(QStringLiteral("_A_B_社_-"))) << name.toStdString();
         EXPECT_FALSE(name.contains(QLatin1Char('/')));
+        // The program's date, not the clock's.
+        EXPECT_TRUE(name.endsWith(QStringLiteral("(20240315)"))) << name.toStdString();
     });
     ASSERT_TRUE(fdktest::ExpectSql(OpenDb(kCompany), QStringLiteral("UPDATE JshInfo SET cKshNm1Jo = ''")));
     (void)TCmpMgr::Instance()->ReLoad();
@@ -870,7 +877,7 @@ TEST_F(L040DlgTest, TheToolEntryOpensTheDialogAndEscClosesBoth)
     poll.start();
     main.show();
     main.area->addSubWindow(host)->show();
-    ASSERT_TRUE(spinUntil([&] { return !host; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return !host; }, fdktest::kPatienceMs));
     drain();
     EXPECT_TRUE(seen);
     EXPECT_EQ(main.codes, (QList<UINT> { WM_SAVE_PLACEMENT, WM_FUNCTION_CLOSED }));

@@ -62,7 +62,7 @@ protected:
 
         // A second program of another user on the same data: a real process of this host.
         m_other.start(QStringLiteral("sleep"), { QStringLiteral("60") });
-        ASSERT_TRUE(m_other.waitForStarted());
+        ASSERT_TRUE(m_other.waitForStarted(-1));
         TExcMgr::ProcessId id;
         id.pid = m_other.processId();
         id.host = QSysInfo::machineHostName();
@@ -78,7 +78,7 @@ protected:
     void TearDown() override
     {
         m_other.kill();
-        m_other.waitForFinished();
+        m_other.waitForFinished(-1);
         TMsgMgr::Release();
         TNameMgr::Release();
         TRegMgr::SetConfigRoot(QString());

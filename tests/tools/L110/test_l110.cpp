@@ -17,6 +17,7 @@
 #include "platform/msg/TMsgResponder.h"
 #include "platform/screen/GridAssist.h"
 #include "platform/win/WinMessages.h"
+#include "tests/support/Patience.h"
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/support/TestApp.h"
 #include "tests/tools/L110/L110AutoMain.h"
@@ -51,10 +52,10 @@ QByteArray cp932(const QString &text)
     QProcess p;
     p.start(QStringLiteral("iconv"),
         { QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("CP932") });
-    p.waitForStarted();
+    p.waitForStarted(-1);
     p.write(text.toUtf8());
     p.closeWriteChannel();
-    p.waitForFinished();
+    p.waitForFinished(-1);
     return p.readAllStandardOutput();
 }
 
@@ -70,7 +71,7 @@ QString pdfText(const QString &file)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), { file, QStringLiteral("-") });
-    p.waitForFinished();
+    p.waitForFinished(-1);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -387,7 +388,7 @@ TEST_F(L110Test, TheSceneGridPagesByKeyAndHintsCutTexts)
     TL110DlgFrm dlg(nullptr, std::move(proc));
     ASSERT_TRUE(dlg.InitDataToScreen());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, fdktest::kPatienceMs));
     dlg.ShowScene(title);
     QTableWidget *grid = dlg.Grid();
     ASSERT_EQ(grid->rowCount(), 31);
@@ -525,9 +526,9 @@ TEST_F(L110RunTest, CheckNamesEachProblemOnce)
     EXPECT_EQ(p->ExecutePrint(nullptr, true, err), 3);
 }
 
-// Every row that can print prints, whatever an earlier row did (the deposit
-// window's automatic mode runs for real); a row in error is never started. Each request carries only its own
-// row's report.
+// Every row that can print prints, whatever the check found on an earlier
+// row (the deposit window's automatic mode runs for real); a row in error is
+// never started. Each request carries only its own row's report.
 TEST_F(L110RunTest, RunPrintsEveryRowItCanAndSaysWhichDid)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -627,6 +628,32 @@ TEST_F(L110RunTest, CancelStopsAfterTheCurrentReport)
     EXPECT_EQ(p->ExecutePrint(nullptr, false, err), 3);
     EXPECT_EQ(Printed(*p), (QStringList { "D040:0:1", "D070:0:0" }));
     EXPECT_EQ(answers.Codes(), (QStringList { "L110N_CONFIRM_SETPAPER" }));
+}
+
+// A report that does not come out ends the run at its row: the reports after
+// it are never started, their paper is never asked for, and the operator is
+// told which row it was.
+TEST_F(L110RunTest, RunEndsAtTheRowThatDidNotPrint)
+{
+    auto p = MakeProc();
+    m_main->standIns.insert(QStringLiteral("D070AUTO"),
+        [this](const QString &c) { return new StandInAutoWindow(c, m_dir.path(), false, &m_seen); });
+    p->SceneRows = { Row(1, "D040", "D040A00", 400100), Row(2, "D070", "D070A00", 700100, "ラベル"),
+        Row(3, "G070", "", 0) };
+    p->SceneRows[1].cReportNm = QStringLiteral("宛名ラベル");
+    p->SceneRows[2].iSupplyKbn = 1; // special paper: asked for before its report
+    p->SceneRows[2].cReportNm = QStringLiteral("専用請求書");
+    p->OutKind = 2;
+    p->ChgMsgShow = 1;
+    TScriptedResponder answers;
+    ASSERT_TRUE(p->CheckSceneRows());
+    QString err;
+    EXPECT_EQ(p->ExecutePrint(nullptr, false, err), 3);
+    EXPECT_EQ(Printed(*p), (QStringList { "D040:0:1", "D070:0:0", "G070:0:0" }));
+    EXPECT_EQ(m_main->asked, (QStringList { "D040AUTO", "D070AUTO" }));
+    ASSERT_EQ(answers.Codes(), (QStringList { "L110E_NOT_PRINTED" }));
+    EXPECT_EQ(answers.Shown().at(0).params, (QStringList { "2", "宛名ラベル" }));
+    EXPECT_EQ(p->PrintedCount(), 1);
 }
 
 // Acts on the first shown top-level widget of the type as soon as it is

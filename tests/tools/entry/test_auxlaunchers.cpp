@@ -175,7 +175,7 @@ TEST(WaitForProcess, PaintsAndDeliversPostedWorkWhileWaiting)
     fdktest::EnsureApplication();
     QProcess p;
     p.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("sleep 0.2") });
-    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForStarted(-1));
     bool delivered = false;
     QTimer::singleShot(0, [&] { delivered = true; });
     EXPECT_TRUE(WaitForProcess(&p, 1));

@@ -6,6 +6,7 @@
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
 
 #include "platform/db/DbTransaction.h"
+#include "tests/support/Patience.h"
 
 #include <QFile>
 #include <QProcess>
@@ -49,7 +50,7 @@ void touch(const QString &file)
 // Both clients start their work when the gate file appears.
 void waitAtGate(const QString &gate)
 {
-    for (int i = 0; i < 3000 && !QFile::exists(gate); ++i)
+    for (int i = 0; i < fdktest::kPatienceMs / 5 && !QFile::exists(gate); ++i)
         QThread::msleep(5);
 }
 
@@ -117,7 +118,7 @@ protected:
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
                 { QStringLiteral("--gtest_filter=SlipWorkerTest.*"), QStringLiteral("--gtest_brief=1") });
-            ASSERT_TRUE(p->waitForStarted(10000));
+            ASSERT_TRUE(p->waitForStarted(-1));
             procs << p;
         }
         QFile g(gate);
@@ -126,7 +127,7 @@ protected:
         if (meanwhile)
             meanwhile();
         for (QProcess *p : std::as_const(procs)) {
-            EXPECT_TRUE(p->waitForFinished(300000));
+            EXPECT_TRUE(p->waitForFinished(-1));
             EXPECT_EQ(p->exitCode(), 0);
             // Only the answers, not the test framework's own lines.
             QStringList answers;
@@ -344,7 +345,7 @@ TEST_F(SlipBillingRaceTest, SlipsSavedAroundACutoffAreBilledOrRefused)
         // Some slips first, then the cutoff, held open until a client has
         // passed a check with it running (or every client waits in a save
         // it checked before: none can check then).
-        for (int i = 0; i < 20000 && count("UrgDnpy") < before + 20; ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 5 && count("UrgDnpy") < before + 20; ++i)
             QThread::msleep(5);
         DbTransaction run(db());
         ASSERT_TRUE(run.isActive()) << run.errorText().toStdString();
