@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Patience.h"
+
 namespace fdktest
 {
 
@@ -21,7 +23,7 @@ inline void ChooseByKeys(QComboBox *c, int index)
     c->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(c, Qt::Key_Down, Qt::AltModifier);
     QAbstractItemView *list = c->view();
-    for (int i = 0; i < 200 && !list->isVisible(); ++i)
+    for (int i = 0; i < fdktest::kPatienceMs / 5 && !list->isVisible(); ++i)
         QTest::qWait(5);
     ASSERT_TRUE(list->isVisible()) << "the list opens";
     QTest::keyClick(list, Qt::Key_Home);

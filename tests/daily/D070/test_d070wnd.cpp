@@ -562,7 +562,7 @@ TEST_F(D070WndTest, TheSenderListFollowsTheReportAndTheAddressee)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             });
         key(Qt::Key_F8);
-        for (int i = 0; i < 300 && m_wnd->PrintDialog(); ++i)
+        for (int i = 0; i < fdktest::kPatienceMs / 10 && m_wnd->PrintDialog(); ++i)
             QTest::qWait(10);
         EXPECT_EQ(shown, t.shown == std::string("company") ? companyName : QString::fromUtf8(t.shown));
         EXPECT_EQ(offered, t.customerOffered);
