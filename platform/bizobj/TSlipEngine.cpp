@@ -8,6 +8,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/managers/SlipCodes.h"
+#include "platform/bizobj/SlipMarks.h"
 #include "platform/bizobj/TSlipEngineImpl.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/DbValue.h"
@@ -149,6 +150,10 @@ TSlipEngine::Impl::Impl(const Kind &kind)
     l.billNo = lp(rules.billItems().number);
     for (int code : kLineNumberCodes)
         (void)lp(code);
+    for (int i = 0; i < k.headColumnCount; ++i) {
+        if (slipmarks::owned(latin(k.headTable), latin(k.headColumns[i].name)))
+            markPositions.insert(k.headColumns[i].pos);
+    }
     customerRef = h.customer >= 0 ? headMaster(h.customer) : nullptr;
     consumers = customerRef && QLatin1StringView(customerRef->table) == QLatin1StringView("Kkyak");
     freeProducts = l.product >= 0 && !lineMaster(l.product) && !lineColumnName(l.product).isEmpty();
@@ -376,14 +381,19 @@ void TSlipEngine::Impl::makeSql()
     };
     headZeroDefault = zeroDefaults(headTable, k.headColumns, k.headColumnCount);
     lineZeroDefault = zeroDefaults(lineTable, k.lineColumns, k.lineColumnCount);
-    // The marks of the batches stay as they stored them.
-    QStringList sets;
+    // The marks of the batches stay as they stored them, and come back for the buffer.
+    QStringList sets, marks;
     for (int i = 0; i < k.headColumnCount; ++i) {
-        if (k.headColumns[i].type != ColType::Key && !batchOwned(k.headColumns[i].pos))
-            sets.append(latin(k.headColumns[i].name) + QStringLiteral(" = ?"));
+        const Column &c = k.headColumns[i];
+        if (batchOwned(c.pos))
+            marks.append(latin(c.name));
+        else if (c.type != ColType::Key)
+            sets.append(latin(c.name) + QStringLiteral(" = ?"));
     }
     sql.updateHead = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                          .arg(headTable, sets.join(QStringLiteral(", ")), key);
+    if (!marks.isEmpty())
+        sql.updateHead += QStringLiteral(" RETURNING ") + marks.join(QStringLiteral(", "));
     sql.deleteHead = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(headTable, key);
     sql.deleteLines = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(lineTable, key);
     QStringList stockColumns;
@@ -1275,7 +1285,7 @@ bool TSlipEngine::Impl::billedSinceCheck(bool isNew, bool *refused)
 
 bool TSlipEngine::Impl::batchOwned(int pos) const
 {
-    return pos >= 0 && pos < k.headCount && Kind::listed(k.batchHead, k.batchHeadCount, k.headCodes[pos]);
+    return markPositions.contains(pos);
 }
 
 bool TSlipEngine::Impl::numberTaken(const QString &number, qint64 exceptEdp, bool *taken)
@@ -1331,14 +1341,9 @@ bool TSlipEngine::Impl::save(bool isNew, bool check)
         setHead(h.updUser, QString::number(TDbRegistry::instance().login().userCode));
         setHead(h.updStamp, stamp);
         previewNumber.clear();
-        if (isNew) {
-            // As stored: a new slip carries no billing marks.
-            for (int i = 0; i < k.headColumnCount; ++i) {
-                const Column &c = k.headColumns[i];
-                if (batchOwned(c.pos))
-                    setHead(c.pos, c.type == ColType::Int ? QStringLiteral("0") : QString());
-            }
-        }
+        // The batch runs' marks as stored, not as the buffer held them.
+        for (const auto &[pos, text] : std::as_const(storedMarks))
+            setHead(pos, text);
     }
     return true;
 }
@@ -1800,7 +1805,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         else if (c.type == ColType::DateTime)
             v = stored;
         else if (batchOwned(c.pos))
-            v = columnValue(c, QString(), &ok); // a new slip is billed by nobody yet
+            v = columnValue(c, QString(), &ok); // a new slip is marked by no run yet
         else
             v = columnValue(c, head(c.pos), &ok);
         if (!ok)
@@ -1825,9 +1830,28 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         }
         if (!insertRows(false, { values }, extraNames))
             return false;
+        storedMarks.clear();
+        for (int i = 0; i < k.headColumnCount; ++i) {
+            const Column &c = k.headColumns[i];
+            if (batchOwned(c.pos))
+                storedMarks.append({ c.pos, textOf(c, values.at(i)) });
+        }
     } else {
         values.append(*edp);
-        if (!run(stmt(sql.updateHead), values) || !run(stmt(sql.deleteLines), { *edp }))
+        QSqlQuery &u = stmt(sql.updateHead);
+        if (!run(u, values))
+            return false;
+        storedMarks.clear();
+        if (u.next()) {
+            int at = 0;
+            for (int i = 0; i < k.headColumnCount; ++i) {
+                const Column &c = k.headColumns[i];
+                if (batchOwned(c.pos))
+                    storedMarks.append({ c.pos, textOf(c, u.value(at++)) });
+            }
+        }
+        u.finish();
+        if (!run(stmt(sql.deleteLines), { *edp }))
             return false;
     }
 
