@@ -6,6 +6,7 @@
 #include "tests/support/SalesClerk.h"
 
 #include "platform/bizobj/SlipMarks.h"
+#include "platform/bizobj/TKshkmEditer.h"
 #include "platform/bizobj/TqcomNyknDnpy.h"
 
 #include <functional>
@@ -77,6 +78,15 @@ TEST_F(SlipMarksTest, BatchMarksOutliveAClerkWhoReadTheSlipBefore)
             { { 2006, "1" }, { 20011, "1" }, { 20009, "1" }, { 2009, "20240420" } } },
         { "reconciliation by a deposit's save", {}, [](qint64 edp, qint64 *by) { *by = PayingDeposit(edp); },
             { { "iKshkmZumi", "1" }, { "iKshkmNyknEDPNo", "by" } }, { { 2012, "1" } } },
+        { "reconciliation taken off", [](qint64 edp) { (void)PayingDeposit(edp); },
+            [](qint64 edp, qint64 *) {
+                TKshkmEditer editer;
+                QString err;
+                EXPECT_TRUE(editer.Init(err)
+                    && editer.SetKshkm(kshkm::SalesSlip, 0, QString::number(edp), QString(), err))
+                    << err.toStdString();
+            },
+            { { "iKshkmZumi", "0" }, { "iKshkmNyknEDPNo", "0" } }, { { 2012, "0" } } },
         { "cutoff cancellation",
             [](qint64) { EXPECT_EQ(RunCutoff(QStringLiteral("000003"), kCutoffDay), QString()); },
             [](qint64, qint64 *) {
