@@ -12,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <thread>
 
@@ -23,6 +25,15 @@ inline void OnOtherConnection(const std::function<void()> &work)
         TDbRegistry::instance().closeThreadConnections();
     });
     other.join();
+}
+
+// A header column of a stored sales slip as text ("" when it is gone).
+inline QString StoredSlipColumn(qint64 edp, const char *column)
+{
+    QSqlQuery q(TDbRegistry::instance().current(nullptr));
+    q.prepare(QStringLiteral("SELECT %1 FROM UrgDnpy WHERE iUrgEDPNo = ?").arg(QLatin1String(column)));
+    q.addBindValue(edp);
+    return q.exec() && q.next() ? dbvalue::toText(q.value(0)) : QString();
 }
 
 struct SalesClerk : SlipDriver {
@@ -40,6 +51,25 @@ struct SalesClerk : SlipDriver {
         return error->isEmpty() ? edp() : 0;
     }
 
+    // The clerk reads the slip, then another client's run goes on another
+    // connection (false: it failed, with its error text). A failed read or
+    // run, or a run that moved the slip's stamp, fails.
+    testing::AssertionResult readBeforeRun(qint64 slip, const std::function<bool(QString *error)> &run)
+    {
+        const QString e = read(slip);
+        if (!e.isEmpty())
+            return testing::AssertionFailure() << "read: " << e.toStdString();
+        const QString stamp = StoredSlipColumn(slip, "dLstUpdDay");
+        bool ran = false;
+        QString error;
+        OnOtherConnection([&] { ran = run(&error); });
+        if (!ran)
+            return testing::AssertionFailure() << "run: " << error.toStdString();
+        if (StoredSlipColumn(slip, "dLstUpdDay") != stamp)
+            return testing::AssertionFailure() << "the run moved the slip's stamp";
+        return testing::AssertionSuccess();
+    }
+
     // The clerk's change of the slip read before: another quantity, saved
     // (a warning of billing done on the change, as the window lets it pass).
     QString changeAndSave(const QString &qty)
@@ -48,12 +78,3 @@ struct SalesClerk : SlipDriver {
         return HasErrorEntry(e) ? e : saveBoth();
     }
 };
-
-// A header column of a stored sales slip as text ("" when it is gone).
-inline QString StoredSlipColumn(qint64 edp, const char *column)
-{
-    QSqlQuery q(TDbRegistry::instance().current(nullptr));
-    q.prepare(QStringLiteral("SELECT %1 FROM UrgDnpy WHERE iUrgEDPNo = ?").arg(QLatin1String(column)));
-    q.addBindValue(edp);
-    return q.exec() && q.next() ? dbvalue::toText(q.value(0)) : QString();
-}

@@ -369,18 +369,11 @@ TEST_F(IssueFixture, AClerksSaveKeepsTheMarksOfAnotherClientsRun)
     int qty = 3;
     for (const Step &s : steps) {
         SCOPED_TRACE(s.name);
-        ASSERT_EQ(clerk.read(edp), QString());
-        const QString stamp = StoredSlipColumn(edp, "dLstUpdDay");
-        bool ran = false;
-        QString err;
-        OnOtherConnection([&] {
+        ASSERT_TRUE(clerk.readBeforeRun(edp, [&s](QString *err) {
             TD060Proc proc;
-            ran = proc.Init(err);
             proc.SetToday(20250110);
-            ran = ran && s.run(proc, err);
-        });
-        ASSERT_TRUE(ran) << err.toStdString();
-        EXPECT_EQ(StoredSlipColumn(edp, "dLstUpdDay"), stamp) << "the run moved the stamp";
+            return proc.Init(*err) && s.run(proc, *err);
+        }));
         EXPECT_EQ(clerk.changeAndSave(QString::number(++qty)), QString());
         EXPECT_EQ(flag(int(edp), "iHssZumi"), QString::fromLatin1(s.shipped).toInt());
         EXPECT_EQ(flag(int(edp), "iNhnshHkkZumi"), QString::fromLatin1(s.delivery).toInt());

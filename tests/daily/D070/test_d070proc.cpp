@@ -198,15 +198,10 @@ TEST_F(D070ProcTest, AClerksSaveKeepsTheShippedMarkOfAnotherClientsRun)
     QString e;
     const qint64 edp = clerk.makeSlip(QStringLiteral("000001"), QStringLiteral("A0001"), &e);
     ASSERT_NE(edp, 0) << e.toStdString();
-    ASSERT_EQ(clerk.read(edp), QString());
-    const QString stamp = StoredSlipColumn(edp, "dLstUpdDay");
-    bool ran = false;
-    OnOtherConnection([&] {
+    ASSERT_TRUE(clerk.readBeforeRun(edp, [edp](QString *err) {
         TD070Proc proc;
-        ran = proc.Init(e) && proc.SetHssZumi(long(edp), e);
-    });
-    ASSERT_TRUE(ran) << e.toStdString();
-    EXPECT_EQ(StoredSlipColumn(edp, "dLstUpdDay"), stamp) << "the run moved the stamp";
+        return proc.Init(*err) && proc.SetHssZumi(long(edp), *err);
+    }));
     EXPECT_EQ(clerk.changeAndSave(QStringLiteral("5")), QString());
     EXPECT_EQ(shipped(int(edp)), 1);
     EXPECT_EQ(clerk.head(2006), QStringLiteral("1"));

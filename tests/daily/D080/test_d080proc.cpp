@@ -767,13 +767,10 @@ TEST_F(D080ProcTest, AClerksSaveKeepsTheInvoiceMarksOfAnotherClientsRun)
     QString e;
     const qint64 edp = clerk.makeSlip(QStringLiteral("100006"), QStringLiteral("A0001"), &e);
     ASSERT_NE(edp, 0) << e.toStdString();
-    ASSERT_EQ(clerk.read(edp), QString());
-    const QString stamp = StoredSlipColumn(edp, "dLstUpdDay");
-    bool claimed = false;
-    OnOtherConnection([&] {
+    ASSERT_TRUE(clerk.readBeforeRun(edp, [](QString *err) {
         TD080Proc run;
-        if (!run.Init(e))
-            return;
+        if (!run.Init(*err))
+            return false;
         run.SetToday(20250210);
         StD080KnskJkn k;
         run.InitKnskJkn(k);
@@ -782,11 +779,9 @@ TEST_F(D080ProcTest, AClerksSaveKeepsTheInvoiceMarksOfAnotherClientsRun)
         k.cSkyYoteiDayTo = QStringLiteral("20250228");
         QString table;
         int rows = 0;
-        claimed = run.ExecShukei(table, rows, e, k) && run.ReadSelMarks(table, rows, e, false)
-            && run.SetClaimed(table, k, e);
-    });
-    ASSERT_TRUE(claimed) << e.toStdString();
-    EXPECT_EQ(StoredSlipColumn(edp, "dLstUpdDay"), stamp) << "the run moved the stamp";
+        return run.ExecShukei(table, rows, *err, k) && run.ReadSelMarks(table, rows, *err, false)
+            && run.SetClaimed(table, k, *err);
+    }));
     EXPECT_EQ(clerk.changeAndSave(QStringLiteral("5")), QString());
     EXPECT_EQ(StoredSlipColumn(edp, "iSkyshHkkZumi"), QStringLiteral("1"));
     EXPECT_EQ(StoredSlipColumn(edp, "iSkyshHkkDay"), QStringLiteral("20250210"));

@@ -104,11 +104,11 @@ TEST_F(SlipMarksTest, BatchMarksOutliveAClerkWhoReadTheSlipBefore)
         ASSERT_NE(edp, 0) << e.toStdString();
         if (c.before)
             c.before(edp);
-        ASSERT_EQ(clerk.read(edp), QString());
-        const QString stamp = StoredSlipColumn(edp, "dLstUpdDay");
         qint64 by = 0;
-        OnOtherConnection([&] { c.run(edp, &by); });
-        EXPECT_EQ(StoredSlipColumn(edp, "dLstUpdDay"), stamp) << "the run moved the stamp";
+        ASSERT_TRUE(clerk.readBeforeRun(edp, [&](QString *) {
+            c.run(edp, &by);
+            return true;
+        }));
 
         EXPECT_EQ(clerk.changeAndSave(QStringLiteral("7")), QString());
         EXPECT_EQ(
