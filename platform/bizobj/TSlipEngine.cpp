@@ -381,7 +381,8 @@ void TSlipEngine::Impl::makeSql()
     };
     headZeroDefault = zeroDefaults(headTable, k.headColumns, k.headColumnCount);
     lineZeroDefault = zeroDefaults(lineTable, k.lineColumns, k.lineColumnCount);
-    // The marks of the batches stay as they stored them, and come back for the buffer.
+    // The marks of the batches stay as they stored them; the save reads them
+    // back for the buffer as its transaction leaves them.
     QStringList sets, marks;
     for (int i = 0; i < k.headColumnCount; ++i) {
         const Column &c = k.headColumns[i];
@@ -392,8 +393,9 @@ void TSlipEngine::Impl::makeSql()
     }
     sql.updateHead = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                          .arg(headTable, sets.join(QStringLiteral(", ")), key);
-    if (!marks.isEmpty())
-        sql.updateHead += QStringLiteral(" RETURNING ") + marks.join(QStringLiteral(", "));
+    sql.readMarks = marks.isEmpty() ? QString()
+                                    : QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                          .arg(marks.join(QStringLiteral(", ")), headTable, key);
     sql.deleteHead = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(headTable, key);
     sql.deleteLines = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(lineTable, key);
     QStringList stockColumns;
@@ -1830,28 +1832,9 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         }
         if (!insertRows(false, { values }, extraNames))
             return false;
-        storedMarks.clear();
-        for (int i = 0; i < k.headColumnCount; ++i) {
-            const Column &c = k.headColumns[i];
-            if (batchOwned(c.pos))
-                storedMarks.append({ c.pos, textOf(c, values.at(i)) });
-        }
     } else {
         values.append(*edp);
-        QSqlQuery &u = stmt(sql.updateHead);
-        if (!run(u, values))
-            return false;
-        storedMarks.clear();
-        if (u.next()) {
-            int at = 0;
-            for (int i = 0; i < k.headColumnCount; ++i) {
-                const Column &c = k.headColumns[i];
-                if (batchOwned(c.pos))
-                    storedMarks.append({ c.pos, textOf(c, u.value(at++)) });
-            }
-        }
-        u.finish();
-        if (!run(stmt(sql.deleteLines), { *edp }))
+        if (!run(stmt(sql.updateHead), values) || !run(stmt(sql.deleteLines), { *edp }))
             return false;
     }
 
@@ -1916,6 +1899,23 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             msgs = { Msg { 0, 0, code, true } };
             return true; // the guard rolls back
         }
+    }
+
+    // The marks as this save leaves them (the owner's writes may have changed them).
+    storedMarks.clear();
+    if (!sql.readMarks.isEmpty()) {
+        QSqlQuery &m = stmt(sql.readMarks);
+        if (!run(m, { *edp }))
+            return false;
+        if (m.next()) {
+            int at = 0;
+            for (int i = 0; i < k.headColumnCount; ++i) {
+                const Column &c = k.headColumns[i];
+                if (batchOwned(c.pos))
+                    storedMarks.append({ c.pos, textOf(c, m.value(at++)) });
+            }
+        }
+        m.finish();
     }
 
     if (tx && !tx->commit()) {
