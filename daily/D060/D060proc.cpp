@@ -2,6 +2,7 @@
 
 #include "daily/DailyLog.h"
 #include "daily/ReportList.h"
+#include "platform/bizobj/SlipMarks.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
@@ -592,17 +593,17 @@ bool TD060Proc::SetHakkoZumi(int kind, long edp, QString &error)
             return false;
         }
     }
-    if (kind / 10 != 0
-        && run(QStringLiteral("UPDATE UrgDnpy SET iHssZumi = 1 WHERE iUrgEDPNo = ?"), { qlonglong(edp) }) < 0)
+    using slipmarks::Mark;
+    const QString slip = QStringLiteral("iUrgEDPNo = ?");
+    if (kind / 10 != 0 && run(slipmarks::update({ Mark::Shipped }, slip), { 1, qlonglong(edp) }) < 0)
         return false;
     if ((r == 1 || r == 2 || r == 3 || r == 5)
-        && run(QStringLiteral("UPDATE UrgDnpy SET iNhnshHkkZumi = 1 WHERE iUrgEDPNo = ?"), { qlonglong(edp) })
-            < 0)
+        && run(slipmarks::update({ Mark::DeliveryNoteIssued }, slip), { 1, qlonglong(edp) }) < 0)
         return false;
     if ((r == 2 || r == 4)
-        && run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 1, iSkyshHkkDay = ? WHERE iUrgEDPNo = ? "
-                              "AND iUrgDnpyKb <> 1"),
-               { GetNowDate(), qlonglong(edp) })
+        && run(slipmarks::update(
+                   { Mark::InvoiceIssued, Mark::InvoiceDay }, slip + QStringLiteral(" AND iUrgDnpyKb <> 1")),
+               { 1, GetNowDate(), qlonglong(edp) })
             < 0)
         return false;
     if (!tx.commit()) {
@@ -623,15 +624,18 @@ bool TD060Proc::ResetIssued(int mode, const QList<TD060Slip> &slips, QStringList
     // Mode 2 prints both documents, so its cancellation clears both flags.
     const bool delivery = mode != 4;
     const bool invoice = mode == 2 || mode == 4;
-    QString set;
-    if (delivery)
-        set = QStringLiteral("iNhnshHkkZumi = 0");
-    if (invoice)
-        set += (set.isEmpty() ? QString() : QStringLiteral(", "))
-            + QStringLiteral("iSkyshHkkZumi = 0, iSkyshHkkDay = 0");
+    using slipmarks::Mark;
+    const QString slip = QStringLiteral("iUrgEDPNo = ?");
+    const QString set = delivery && invoice
+        ? slipmarks::update({ Mark::DeliveryNoteIssued, Mark::InvoiceIssued, Mark::InvoiceDay }, slip)
+        : delivery ? slipmarks::update({ Mark::DeliveryNoteIssued }, slip)
+                   : slipmarks::update({ Mark::InvoiceIssued, Mark::InvoiceDay }, slip);
+    const QVariantList cleared(delivery && invoice ? 3 : delivery ? 1 : 2, QVariant(0));
     for (const TD060Slip &s : slips) {
         QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("UPDATE UrgDnpy SET ") + set + QStringLiteral(" WHERE iUrgEDPNo = ?"));
+        q.prepare(set);
+        for (const QVariant &v : cleared)
+            q.addBindValue(v);
         q.addBindValue(qlonglong(s.edp));
         if (!q.exec()) {
             error = dberror::sqlExcept(q);

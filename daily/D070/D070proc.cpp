@@ -2,6 +2,7 @@
 
 #include "daily/DailyLog.h"
 #include "daily/SlipPrnRead.h"
+#include "platform/bizobj/SlipMarks.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
@@ -738,7 +739,8 @@ bool TD070Proc::SetHssZumi(long slip, QString &error)
         return false;
     }
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE UrgDnpy SET iHssZumi = 1 WHERE iUrgEDPNo = ?"));
+    q.prepare(slipmarks::update({ slipmarks::Mark::Shipped }, QStringLiteral("iUrgEDPNo = ?")));
+    q.addBindValue(1);
     q.addBindValue(qlonglong(slip));
     if (!q.exec()) {
         error = dberror::sqlExcept(q);

@@ -9,6 +9,7 @@
 #include "daily/D080/D080proc.h"
 
 #include "daily/D080/D080util.h"
+#include "platform/bizobj/SlipMarks.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
@@ -326,14 +327,13 @@ bool TD080Proc::SetClaimed(const QString &table, const StD080KnskJkn &k, QString
             // The customer is locked (lockChecked): a slip save of the
             // customer in flight lands wholly before the marks, or after the run.
             // The slips of the conditions, marked billed today.
-            QVariantList b { GetNowDate() };
+            QVariantList b { 1, GetNowDate() };
             b += wb;
             b << edp;
-            if (!exec(
-                    QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkZumi = 1, iSkyshHkkDay = ? WHERE iUrgEDPNo IN"
-                                   " (SELECT UrgDnpy.iUrgEDPNo FROM UrgDnpy JOIN Tksk"
-                                   " ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo WHERE ")
-                        + w + QStringLiteral(" AND UrgDnpy.iSkyTkskEDPNo = ?)"),
+            if (!exec(slipmarks::update({ slipmarks::Mark::InvoiceIssued, slipmarks::Mark::InvoiceDay },
+                          QStringLiteral("iUrgEDPNo IN (SELECT UrgDnpy.iUrgEDPNo FROM UrgDnpy JOIN Tksk"
+                                         " ON Tksk.iTkskEDPNo = UrgDnpy.iSkyTkskEDPNo WHERE ")
+                              + w + QStringLiteral(" AND UrgDnpy.iSkyTkskEDPNo = ?)")),
                     b, error))
                 return false;
             logs << logText(q.value(1).toString(), q.value(2).toString(), when);

@@ -173,12 +173,6 @@ struct Kind {
     const int *absentLine;
     int absentLineCount;
 
-    // Header items that batch runs own (the billing marks the cutoff, the
-    // ad-hoc billing and the cancellation set): an editor's save never writes
-    // them from its buffer, a new slip stores them empty.
-    const int *batchHead;
-    int batchHeadCount;
-
     // The user's function settings of the kind's function; null: none.
     const SettingsBlock *settings;
     EmptyLine emptyLine;

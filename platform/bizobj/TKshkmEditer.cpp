@@ -1,6 +1,7 @@
 #include "platform/bizobj/TKshkmEditer.h"
 
 #include "platform/bizobj/BizLog.h"
+#include "platform/bizobj/SlipMarks.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
@@ -23,6 +24,13 @@ const QString kMarked = QStringLiteral("D090E_KSHKM_ZUMI");
 // The customer a sales slip is billed to.
 const char kBilledTo[] = "CASE WHEN iSkyTkskEDPNo <> 0 THEN iSkyTkskEDPNo ELSE iTkskEDPNo END";
 
+using slipmarks::Mark;
+
+QString salesMarks(const QString &where)
+{
+    return slipmarks::update({ Mark::Reconciled, Mark::ReconciledBy }, where);
+}
+
 bool exec(QSqlQuery &q, const QString &sql, const QVariantList &values, const char *step, QString *dbError)
 {
     if (dbquery::run(q, sql, values))
@@ -39,12 +47,9 @@ bool markSales(const QSqlDatabase &db, int mark, qint64 edp, qint64 by, QString 
     QSqlQuery q(db);
     // Marked only from unmarked: two deposits never reconcile one sales slip.
     const bool done = mark
-        ? exec(q,
-              QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 1, iKshkmNyknEDPNo = ? "
-                             "WHERE iUrgEDPNo = ? AND iKshkmZumi = 0"),
-              { by, edp }, "sales mark", dbError)
-        : exec(q, QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 0, iKshkmNyknEDPNo = 0 WHERE iUrgEDPNo = ?"),
-              { edp }, "sales mark", dbError);
+        ? exec(q, salesMarks(QStringLiteral("iUrgEDPNo = ? AND iKshkmZumi = 0")), { 1, by, edp },
+            "sales mark", dbError)
+        : exec(q, salesMarks(QStringLiteral("iUrgEDPNo = ?")), { 0, 0, edp }, "sales mark", dbError);
     if (!done)
         return false;
     if (q.numRowsAffected() > 0)
@@ -66,14 +71,14 @@ bool apply(const QSqlDatabase &db, int target, int mode, qint64 edp, QString *co
     if (target == SalesSlip)
         return markSales(db, mark, edp, 0, code, dbError);
     if (target == DepositSlip) {
-        if (!exec(q, QStringLiteral("UPDATE NyknDnpy SET iKshkmZumi = ? WHERE iNyknEDPNo = ?"), { mark, edp },
-                "deposit mark", dbError))
+        if (!exec(q, slipmarks::update({ Mark::DepositReconciled }, QStringLiteral("iNyknEDPNo = ?")),
+                { mark, edp }, "deposit mark", dbError))
             return false;
         if (q.numRowsAffected() == 0) {
             *code = kGone;
             return false;
         }
-        return exec(q, QStringLiteral("UPDATE NyknDnpyMs SET iKshkmZumi = ? WHERE iNyknEDPNo = ?"),
+        return exec(q, slipmarks::update({ Mark::DepositLinesReconciled }, QStringLiteral("iNyknEDPNo = ?")),
             { mark, edp }, "deposit lines mark", dbError);
     }
     *dbError = QStringLiteral("[INTERNAL]KSHKM_TARGET");
@@ -92,21 +97,22 @@ bool release(const QSqlDatabase &db, qint64 nyknEdp, bool changed, int *released
     if (nyknEdp <= 0)
         return true;
     QSqlQuery q(db);
-    const QString sql = changed
-        ? QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 0, iKshkmNyknEDPNo = 0 WHERE iKshkmNyknEDPNo = ? "
-                         "AND %1 <> (SELECT n.iTkskEDPNo FROM NyknDnpy n WHERE n.iNyknEDPNo = ?)")
-              .arg(QLatin1String(kBilledTo))
-        : QStringLiteral("UPDATE UrgDnpy SET iKshkmZumi = 0, iKshkmNyknEDPNo = 0 WHERE iKshkmNyknEDPNo = ?");
-    const QVariantList values = changed ? QVariantList { nyknEdp, nyknEdp } : QVariantList { nyknEdp };
+    const QString sql = salesMarks(changed
+            ? QStringLiteral("iKshkmNyknEDPNo = ? AND %1 <> (SELECT n.iTkskEDPNo FROM NyknDnpy n "
+                             "WHERE n.iNyknEDPNo = ?)")
+                  .arg(QLatin1String(kBilledTo))
+            : QStringLiteral("iKshkmNyknEDPNo = ?"));
+    const QVariantList values
+        = changed ? QVariantList { 0, 0, nyknEdp, nyknEdp } : QVariantList { 0, 0, nyknEdp };
     if (!exec(q, sql, values, "sales release", dbError))
         return false;
     *released = q.numRowsAffected();
     if (*released <= 0)
         return true;
     // The deposit reconciles nothing any more (a deleted one has no rows left).
-    for (const QString &table : { QStringLiteral("NyknDnpy"), QStringLiteral("NyknDnpyMs") }) {
-        if (!exec(q, QStringLiteral("UPDATE %1 SET iKshkmZumi = 0 WHERE iNyknEDPNo = ?").arg(table),
-                { nyknEdp }, "deposit release", dbError))
+    for (const Mark m : { Mark::DepositReconciled, Mark::DepositLinesReconciled }) {
+        if (!exec(q, slipmarks::update({ m }, QStringLiteral("iNyknEDPNo = ?")), { 0, nyknEdp },
+                "deposit release", dbError))
             return false;
     }
     return true;

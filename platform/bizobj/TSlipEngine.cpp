@@ -8,6 +8,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/managers/SlipCodes.h"
+#include "platform/bizobj/SlipMarks.h"
 #include "platform/bizobj/TSlipEngineImpl.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/DbValue.h"
@@ -149,6 +150,10 @@ TSlipEngine::Impl::Impl(const Kind &kind)
     l.billNo = lp(rules.billItems().number);
     for (int code : kLineNumberCodes)
         (void)lp(code);
+    for (int i = 0; i < k.headColumnCount; ++i) {
+        if (slipmarks::owned(latin(k.headTable), latin(k.headColumns[i].name)))
+            markPositions.insert(k.headColumns[i].pos);
+    }
     customerRef = h.customer >= 0 ? headMaster(h.customer) : nullptr;
     consumers = customerRef && QLatin1StringView(customerRef->table) == QLatin1StringView("Kkyak");
     freeProducts = l.product >= 0 && !lineMaster(l.product) && !lineColumnName(l.product).isEmpty();
@@ -376,14 +381,21 @@ void TSlipEngine::Impl::makeSql()
     };
     headZeroDefault = zeroDefaults(headTable, k.headColumns, k.headColumnCount);
     lineZeroDefault = zeroDefaults(lineTable, k.lineColumns, k.lineColumnCount);
-    // The marks of the batches stay as they stored them.
-    QStringList sets;
+    // The marks of the batches stay as they stored them; the save reads them
+    // back for the buffer as its transaction leaves them.
+    QStringList sets, marks;
     for (int i = 0; i < k.headColumnCount; ++i) {
-        if (k.headColumns[i].type != ColType::Key && !batchOwned(k.headColumns[i].pos))
-            sets.append(latin(k.headColumns[i].name) + QStringLiteral(" = ?"));
+        const Column &c = k.headColumns[i];
+        if (batchOwned(c.pos))
+            marks.append(latin(c.name));
+        else if (c.type != ColType::Key)
+            sets.append(latin(c.name) + QStringLiteral(" = ?"));
     }
     sql.updateHead = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                          .arg(headTable, sets.join(QStringLiteral(", ")), key);
+    sql.readMarks = marks.isEmpty() ? QString()
+                                    : QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                          .arg(marks.join(QStringLiteral(", ")), headTable, key);
     sql.deleteHead = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(headTable, key);
     sql.deleteLines = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(lineTable, key);
     QStringList stockColumns;
@@ -1275,7 +1287,7 @@ bool TSlipEngine::Impl::billedSinceCheck(bool isNew, bool *refused)
 
 bool TSlipEngine::Impl::batchOwned(int pos) const
 {
-    return pos >= 0 && pos < k.headCount && Kind::listed(k.batchHead, k.batchHeadCount, k.headCodes[pos]);
+    return markPositions.contains(pos);
 }
 
 bool TSlipEngine::Impl::numberTaken(const QString &number, qint64 exceptEdp, bool *taken)
@@ -1331,14 +1343,9 @@ bool TSlipEngine::Impl::save(bool isNew, bool check)
         setHead(h.updUser, QString::number(TDbRegistry::instance().login().userCode));
         setHead(h.updStamp, stamp);
         previewNumber.clear();
-        if (isNew) {
-            // As stored: a new slip carries no billing marks.
-            for (int i = 0; i < k.headColumnCount; ++i) {
-                const Column &c = k.headColumns[i];
-                if (batchOwned(c.pos))
-                    setHead(c.pos, c.type == ColType::Int ? QStringLiteral("0") : QString());
-            }
-        }
+        // The batch runs' marks as stored, not as the buffer held them.
+        for (const auto &[pos, text] : std::as_const(storedMarks))
+            setHead(pos, text);
     }
     return true;
 }
@@ -1800,7 +1807,7 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         else if (c.type == ColType::DateTime)
             v = stored;
         else if (batchOwned(c.pos))
-            v = columnValue(c, QString(), &ok); // a new slip is billed by nobody yet
+            v = columnValue(c, QString(), &ok); // a new slip is marked by no run yet
         else
             v = columnValue(c, head(c.pos), &ok);
         if (!ok)
@@ -1892,6 +1899,23 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
             msgs = { Msg { 0, 0, code, true } };
             return true; // the guard rolls back
         }
+    }
+
+    // The marks as this save leaves them (the owner's writes may have changed them).
+    storedMarks.clear();
+    if (!sql.readMarks.isEmpty()) {
+        QSqlQuery &m = stmt(sql.readMarks);
+        if (!run(m, { *edp }))
+            return false;
+        if (m.next()) {
+            int at = 0;
+            for (int i = 0; i < k.headColumnCount; ++i) {
+                const Column &c = k.headColumns[i];
+                if (batchOwned(c.pos))
+                    storedMarks.append({ c.pos, textOf(c, m.value(at++)) });
+            }
+        }
+        m.finish();
     }
 
     if (tx && !tx->commit()) {

@@ -39,8 +39,9 @@
 // pass checks again, under that lock, whether the slip has fallen into
 // billing done since its check pass; then it is refused with
 // "0-0-<scope>E_SEIKYU_SHIMEKIRI", unless that check pass warned of it
-// (W_CHANGE_SEIKYUJYOUTAI) and the caller went on. The billing marks (the
-// kind's batchHead items) are the batch runs': a save never writes them.
+// (W_CHANGE_SEIKYUJYOUTAI) and the caller went on. The marks of the batch
+// runs (SlipMarks.h) are theirs: a save of a stored slip leaves them as
+// stored and hands them back in the buffer, a new slip stores them empty.
 
 #include <QList>
 #include <QString>

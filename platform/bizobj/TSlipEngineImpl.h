@@ -165,11 +165,16 @@ struct TSlipEngine::Impl {
     // line, a mark per column, the row count, the caller's own columns),
     // made as slips need them and kept prepared on the engine's handle.
     std::unordered_map<QString, std::unique_ptr<DbPreparedWrite>, TextHash> insertStatements;
+    // Header positions of the batch runs' marks (SlipMarks.h).
+    QSet<int> markPositions;
+    // The marks as the last real save left them stored (position, text),
+    // for the buffer once the save is through (sql.readMarks).
+    QList<std::pair<int, QString>> storedMarks;
     // The caller's own header columns for the next new slip (setNewSlipColumns).
     QList<std::pair<QString, QVariant>> newSlipColumns;
     // The texts of the save's statements, made once per connection's engine.
     struct SaveSql {
-        QString updateHead, deleteHead, deleteLines, oldLines;
+        QString updateHead, deleteHead, deleteLines, oldLines, readMarks;
         QString concurrency, billingOf, lockCustomer, numberUsed, followCounter, nextNumber;
         QString nextEdp, edpPastMax, newEdpCounter, markCancelled, unmarkCancelled;
         // Orders' backlog (TSlipEngineOrders.cpp): the carrying kind's old

@@ -114,9 +114,6 @@ const int kAbsentHead[] = { 1012, 1053, 1062, 1063, 1187, 1188, 2005, 2008, 2009
 const int kAbsentLine[] = { 1012, 1013, 1014, 1018, 1019, 1020, 1021, 1028, 1032, 1086, 1087, 1088, 1089,
     1091, 1092, 1093, 1129, 2023, 2024, 2025, 2031, 10024, 19001 };
 
-// The reconciliation mark is the reconciliation's (TKshkmEditer.h).
-const int kBatchHead[] = { 2012 };
-
 // An empty deposit line: the amount may be 0.
 const int kNyknEmptyZero[] = { 2026 };
 
@@ -151,8 +148,6 @@ slip::Kind makeKind()
     k.absentHeadCount = int(std::size(kAbsentHead));
     k.absentLine = kAbsentLine;
     k.absentLineCount = int(std::size(kAbsentLine));
-    k.batchHead = kBatchHead;
-    k.batchHeadCount = int(std::size(kBatchHead));
     k.settings = &slip::kDepositSettings;
     k.emptyLine = { 0, nullptr, 0, kNyknEmptyZero, int(std::size(kNyknEmptyZero)) };
     return k;

@@ -1,5 +1,6 @@
 #include "platform/bizobj/TqcomSkySmkr.h"
 
+#include "platform/bizobj/SlipMarks.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbRowStream.h"
@@ -493,9 +494,9 @@ struct TqcomSkySmkr::Impl {
                 { p.edp, day, it.key(), slipmath::text(it->rate), slipmath::text(it->addedBase),
                     slipmath::text(it->addedTax), slipmath::text(it->inclBase),
                     slipmath::text(it->inclTax) });
-        run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = ? WHERE iUrgEDPNo IN (SELECT u.iUrgEDPNo FROM "
-                           "UrgDnpy u WHERE ")
-                + billedSlips(kinds.size()) + QStringLiteral(") AND iSkyshHkkDay = 0"),
+        run(slipmarks::update({ slipmarks::Mark::InvoiceDay },
+                QStringLiteral("iUrgEDPNo IN (SELECT u.iUrgEDPNo FROM UrgDnpy u WHERE ")
+                    + billedSlips(kinds.size()) + QStringLiteral(") AND iSkyshHkkDay = 0")),
             withKinds({ day, p.edp, p.prevDay, day }));
         if (!tr->commit())
             throw Failure(QStringLiteral("[SQLEXCEPT]") + tr->errorText());
@@ -671,9 +672,9 @@ struct TqcomSkySmkr::Impl {
             throw Failure(QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER"));
         run(QStringLiteral("DELETE FROM SkySmkrTax WHERE iTkskEDPNo = ? AND iSkyshHkkDay = ?"),
             { readEdp, readDay });
-        run(QStringLiteral("UPDATE UrgDnpy SET iSkyshHkkDay = 0 WHERE iSkyTkskEDPNo = ? AND iSkyshHkkDay = ?"
-                           " AND iZuijiSkyKb = 0"),
-            { readEdp, readDay });
+        run(slipmarks::update({ slipmarks::Mark::InvoiceDay },
+                QStringLiteral("iSkyTkskEDPNo = ? AND iSkyshHkkDay = ? AND iZuijiSkyKb = 0")),
+            { 0, readEdp, readDay });
         if (!tr.commit())
             throw Failure(QStringLiteral("[SQLEXCEPT]") + tr.errorText());
         readEdp = 0;

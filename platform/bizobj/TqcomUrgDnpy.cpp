@@ -216,10 +216,6 @@ public:
 
 const SalesRules kRules;
 
-// Invoice day and invoice issued: written by the cutoff and the ad-hoc
-// billing; the reconciliation mark: by the deposits (TKshkmEditer.h).
-const int kBatchHead[] = { 2009, 20009, 2012 };
-
 // An empty line: the product's class, the tax class and the line's red-slip
 // mark are not looked at, the gross profit and the two taxes may be 0.
 const int kEmptyIgnored[] = { 1012, 2003, 20048 };
@@ -254,8 +250,6 @@ slip::Kind makeKind()
     k.roles = kRoles;
     k.roleCount = int(std::size(kRoles));
     k.rules = &kRules;
-    k.batchHead = kBatchHead;
-    k.batchHeadCount = int(std::size(kBatchHead));
     k.settings = &slip::kSalesSettings;
     k.emptyLine
         = { 1129, kEmptyIgnored, int(std::size(kEmptyIgnored)), kEmptyZero, int(std::size(kEmptyZero)) };

@@ -6,6 +6,8 @@ fdk_sources(
   RefLookup.h
   SlipKind.h
   SlipMath.cpp
+  SlipMarks.cpp
+  SlipMarks.h
   SlipMath.h
   SlipRules.cpp
   SlipRules.h

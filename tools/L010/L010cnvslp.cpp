@@ -198,6 +198,10 @@ int TL010Cnv::CnvUrgDnpy(int pass, QString *errorText, QString *errorTag)
                 ReplaceQuote(number).trimmed() } };
             if (found != customers.cend() && found->group == 0)
                 own.append({ QStringLiteral("iZuijiSkyKb"), 1 });
+            // The shipped and delivery-note marks are the batch runs' (a save stores
+            // a new slip unmarked): the old slip's marks come in as its own columns.
+            own.append({ QStringLiteral("iHssZumi"), int(qint8(rec.u8(176))) });
+            own.append({ QStringLiteral("iNhnshHkkZumi"), int(qint8(rec.u8(174))) });
             (void)bo.engine().setNewSlipColumns(own);
             const bool ok
                 = SaveSlip(bo.engine(), TqcomUrgDnpy::kSlotCount, 14, customerCode, &b, &e, [&]() -> QString {
@@ -246,8 +250,6 @@ int TL010Cnv::CnvUrgDnpy(int pass, QString *errorText, QString *errorTag)
                           putInt(27, rec.i32(46));
                       }
                       putInt(28, rec.i32(36));
-                      putInt(29, qint8(rec.u8(176)));
-                      putInt(30, qint8(rec.u8(174)));
                       putInt(31, qint8(rec.u8(65)));
                       put(33, memo);
                       if (rec.u16(44) != 0)

@@ -2,6 +2,8 @@
 // marks kept by slip, the issued flags and their cancellation.
 #include "IssueFixture.h"
 
+#include "tests/support/SalesClerk.h"
+
 #include "daily/D060/D060proc.h"
 
 #include <QSet>
@@ -337,4 +339,51 @@ TEST_F(IssueFixture, AFailedRunLeavesEveryFlagAsItWas)
     EXPECT_FALSE(proc.SetHakkoZumi(12, 14, e));
     EXPECT_EQ(flag(14, "iHssZumi"), 0);
     EXPECT_EQ(flag(14, "iNhnshHkkZumi"), 1) << "as it was";
+}
+
+// Another client's batch issue, then its cancellation, between a clerk's
+// read of the slip and the clerk's save: the save goes through without a
+// message and keeps the marks as the run left them, and the clerk's buffer
+// shows them.
+TEST_F(IssueFixture, AClerksSaveKeepsTheMarksOfAnotherClientsRun)
+{
+    SalesClerk clerk;
+    QString e;
+    const qint64 edp = clerk.makeSlip(QStringLiteral("000001"), QStringLiteral("A0001"), &e);
+    ASSERT_NE(edp, 0) << e.toStdString();
+    struct Step {
+        const char *name;
+        std::function<bool(TD060Proc &, QString &)> run;
+        const char *shipped, *delivery, *invoice, *day;
+    };
+    const Step steps[] = {
+        { "issue, shipped too", [edp](TD060Proc &p, QString &err) { return p.SetHakkoZumi(12, edp, err); },
+            "1", "1", "1", "20250110" },
+        { "cancellation",
+            [edp](TD060Proc &p, QString &err) {
+                QStringList missing;
+                return p.ResetIssued(2, { { edp, QStringLiteral("x") } }, missing, err) && missing.isEmpty();
+            },
+            "1", "0", "0", "0" },
+    };
+    int qty = 3;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(clerk.readBeforeRun(edp, [&s](QString *err) {
+            TD060Proc proc;
+            proc.SetToday(20250110);
+            return proc.Init(*err) && s.run(proc, *err);
+        }));
+        EXPECT_EQ(clerk.changeAndSave(QString::number(++qty)), QString());
+        EXPECT_EQ(flag(int(edp), "iHssZumi"), QString::fromLatin1(s.shipped).toInt());
+        EXPECT_EQ(flag(int(edp), "iNhnshHkkZumi"), QString::fromLatin1(s.delivery).toInt());
+        EXPECT_EQ(flag(int(edp), "iSkyshHkkZumi"), QString::fromLatin1(s.invoice).toInt());
+        EXPECT_EQ(flag(int(edp), "iSkyshHkkDay"), QString::fromLatin1(s.day).toInt());
+        EXPECT_EQ(clerk.head(2006), QLatin1String(s.shipped));
+        EXPECT_EQ(clerk.head(20011), QLatin1String(s.delivery));
+        EXPECT_EQ(clerk.head(20009), QLatin1String(s.invoice));
+        EXPECT_EQ(clerk.head(2009), QString::fromLatin1(s.day) == u"0" ? QString() : QLatin1String(s.day));
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT mSry FROM UrgDnpyMs WHERE iUrgEDPNo = ?"), { edp }).toInt(), qty);
+    clerk.call(6, 50);
 }

@@ -6,6 +6,7 @@
 // slots and the start position).
 #include "LabelFixture.h"
 
+#include "tests/support/SalesClerk.h"
 #include "tests/support/TestApp.h"
 
 #include "daily/D070/D070prn.h"
@@ -188,6 +189,26 @@ TEST_F(D070ProcTest, MarksStayWithTheirRecords)
     EXPECT_EQ(numbers, (QStringList { "000021", "000025" }));
     ASSERT_TRUE(m_proc.SetAllMarks(sel, false, e));
     EXPECT_FALSE(m_proc.IsAnyChecked());
+}
+
+// Another client's label run marks a slip shipped between a clerk's read
+// and the clerk's save: the save goes through without a message, the mark
+// stays and the clerk's buffer shows it.
+TEST_F(D070ProcTest, AClerksSaveKeepsTheShippedMarkOfAnotherClientsRun)
+{
+    SalesClerk clerk;
+    QString e;
+    const qint64 edp = clerk.makeSlip(QStringLiteral("000001"), QStringLiteral("A0001"), &e);
+    ASSERT_NE(edp, 0) << e.toStdString();
+    ASSERT_TRUE(clerk.readBeforeRun(edp, [edp](QString *err) {
+        TD070Proc proc;
+        return proc.Init(*err) && proc.SetHssZumi(long(edp), *err);
+    }));
+    EXPECT_EQ(clerk.changeAndSave(QStringLiteral("5")), QString());
+    EXPECT_EQ(shipped(int(edp)), 1);
+    EXPECT_EQ(clerk.head(2006), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT mSry FROM UrgDnpyMs WHERE iUrgEDPNo = ?"), { edp }).toInt(), 5);
+    clerk.call(6, 50);
 }
 
 TEST_F(D070ProcTest, ShippedFlagsAndLogLines)

@@ -4,6 +4,7 @@
 // that fail or are stopped leaving nothing behind.
 
 #include "tests/daily/D080/BillingFixture.h"
+#include "tests/support/SalesClerk.h"
 
 #include "daily/D080/D080proc.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
@@ -755,6 +756,39 @@ TEST_F(D080ProcTest, AdHocBillingMarksTheSlipsBilled)
     ASSERT_TRUE(proc->ReMakeTmpTable(k, table, rows, e)) << e.toStdString();
     ASSERT_TRUE(proc->ReadSelMarks(table, rows, e, false));
     EXPECT_FALSE(proc->IsAnySelected());
+}
+
+// Another client's ad-hoc billing claims a slip between a clerk's read and
+// the clerk's save: the save goes through without a message, the invoice
+// mark and day stay and the clerk's buffer shows them.
+TEST_F(D080ProcTest, AClerksSaveKeepsTheInvoiceMarksOfAnotherClientsRun)
+{
+    SalesClerk clerk;
+    QString e;
+    const qint64 edp = clerk.makeSlip(QStringLiteral("100006"), QStringLiteral("A0001"), &e);
+    ASSERT_NE(edp, 0) << e.toStdString();
+    ASSERT_TRUE(clerk.readBeforeRun(edp, [](QString *err) {
+        TD080Proc run;
+        if (!run.Init(*err))
+            return false;
+        run.SetToday(20250210);
+        StD080KnskJkn k;
+        run.InitKnskJkn(k);
+        k.cTkskShmCd = QStringLiteral("0");
+        k.cSkyYoteiDayFr = QStringLiteral("20250101");
+        k.cSkyYoteiDayTo = QStringLiteral("20250228");
+        QString table;
+        int rows = 0;
+        return run.ExecShukei(table, rows, *err, k) && run.ReadSelMarks(table, rows, *err, false)
+            && run.SetClaimed(table, k, *err);
+    }));
+    EXPECT_EQ(clerk.changeAndSave(QStringLiteral("5")), QString());
+    EXPECT_EQ(StoredSlipColumn(edp, "iSkyshHkkZumi"), QStringLiteral("1"));
+    EXPECT_EQ(StoredSlipColumn(edp, "iSkyshHkkDay"), QStringLiteral("20250210"));
+    EXPECT_EQ(clerk.head(20009), QStringLiteral("1"));
+    EXPECT_EQ(clerk.head(2009), QStringLiteral("20250210"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT mSry FROM UrgDnpyMs WHERE iUrgEDPNo = ?"), { edp }).toInt(), 5);
+    clerk.call(6, 50);
 }
 
 // A slip save of another client in flight (its billing customer locked, its

@@ -1953,6 +1953,7 @@ struct SalesSlip {
     const char *refNo;
     QList<SalesLine> lines;
     int countOverride = -1;
+    quint8 shipped = 0, delivered = 0; // the old slip's marks
 };
 
 class L010SalesTest : public L010PartnerTest
@@ -1970,6 +1971,8 @@ protected:
                 .i32(30, 20240510)
                 .u8(64, quint8(s.kind))
                 .u8(177, quint8(s.ref))
+                .u8(176, s.shipped)
+                .u8(174, s.delivered)
                 .text(178, 14, QString::fromLatin1(s.refNo))
                 .text(81, 55, QStringLiteral("摘要") + QString::fromLatin1(s.number))
                 .u16(192, quint16(count));
@@ -2007,7 +2010,7 @@ TEST_F(L010SalesTest, SalesSlipsThroughTheSlipObjectInTwoPasses)
         { "1001", "K1", 2, 0, "", { { 1, "P1", 5, 100, 500 }, { 1, "P1", 5, -100, -500 } } },
         { "1002", "K1", 3, 0, "", { { 1, "P1", 1, 100, 100 } } }, // a reserved sale
         { "1003", "K1", 2, 0, "", {} }, // no lines
-        { "1004", "K2", 2, 1, "1001", { { 1, "P1", 2, 100, 200 } } }, // refers to 1001
+        { "1004", "K2", 2, 1, "1001", { { 1, "P1", 2, 100, 200 } }, -1, 1, 1 }, // refers to 1001, shipped
         { "1005", "K2", 2, 0, "", hundred, 100 }, // more lines than a slip holds
         { "1006", "K2", 2, 0, "", { { 2, "P1", 3, 100, 300 } } },
     });
@@ -2021,6 +2024,10 @@ TEST_F(L010SalesTest, SalesSlipsThroughTheSlipObjectInTwoPasses)
         (QStringList { QStringLiteral("1001|1001|20240510|K1|1|-|摘要1001"),
             QStringLiteral("1004|1004|20240510|K2|0|1001|摘要1004"),
             QStringLiteral("1006|1006|20240510|K2|0|-|摘要1006") }));
+    // The batch runs' marks come over as the old slips had them.
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT cUrgDnpyNo, iHssZumi, iNhnshHkkZumi FROM UrgDnpy ORDER BY cUrgDnpyNo")),
+        (QStringList { QStringLiteral("1001|0|0"), QStringLiteral("1004|1|1"), QStringLiteral("1006|0|0") }));
     EXPECT_EQ(Rows(QStringLiteral(
                   "SELECT h.cUrgDnpyNo, m.iUrgMsNo, m.iUrgMsKb, s.cShhnCd, m.cShhnNm, m.mSry, m.mTnk "
                   "FROM UrgDnpyMs m JOIN UrgDnpy h ON h.iUrgEDPNo = m.iUrgEDPNo "

@@ -365,6 +365,7 @@ TEST_F(NyknDnpyTest, DeletingOrRedirectingTheDepositOpensItsSalesSlipAgain)
                           { nykn })
                           .toInt(),
                 c.depositMark);
+            EXPECT_EQ(d.head(2012).toInt(), c.depositMark) << "the buffer takes the mark as the save left it";
         }
     }
 
