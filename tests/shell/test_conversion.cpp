@@ -37,6 +37,9 @@ protected:
         ShellTestEnv::SetUp();
         if (HasFatalFailure())
             return;
+        // On the server the main window of this fixture finds no connection after the session login.
+        if (fdktest::OnServer())
+            GTEST_SKIP() << "main window without a connection after the session login on the server";
         MakeDatabases();
         TQcomConnection::resetSession();
         long ret = 0;
