@@ -18,6 +18,12 @@ function(fdk_add_test name)
     message(FATAL_ERROR "${name}: SQLITE_ONLY needs the reason")
   endif()
   add_executable(${name} ${T_SOURCES})
+  # Above the base library a message shown inside a write transaction fails the test.
+  set(above_base ${T_LIBS})
+  list(REMOVE_ITEM above_base Fbase)
+  if(above_base)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/MsgInTransaction.cpp)
+  endif()
   if(FDK_UNITY)
     # Its files are included into one: a fixture in a file's anonymous
     # namespace is then "in a header" for GCC's linkage warning.

@@ -6,11 +6,46 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TDbRegistry.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace
+{
+
+QMutex freshMutex;
+
+QSet<QString> &freshCompanies()
+{
+    static QSet<QString> granted;
+    return granted;
+}
+
+bool isFreshAdministrator(const QString &database, const QString &user, const QString &password)
+{
+    if (!password.isEmpty() || user.compare(QStringView(loginlogic::kFreshAdministrator), Qt::CaseInsensitive) != 0)
+        return false;
+    QMutexLocker lock(&freshMutex);
+    return freshCompanies().contains(database.toLower());
+}
+
+} // namespace
+
 namespace loginlogic
 {
+
+void GrantFreshAdministrator(const QString &database)
+{
+    QMutexLocker lock(&freshMutex);
+    freshCompanies().insert(database.trimmed().toLower());
+}
+
+void ResetFreshAdministrators()
+{
+    QMutexLocker lock(&freshMutex);
+    freshCompanies().clear();
+}
 
 QString NoCompanyText()
 {
@@ -99,7 +134,10 @@ LoginResult Check(const QString &databaseIn, const QString &userIn, const QStrin
 
     QSqlQuery q(db);
     qint16 code = 0;
-    if (ParseUserCode(user, &code)) {
+    const bool fresh = isFreshAdministrator(database, user, password);
+    if (fresh) {
+        q.prepare(QStringLiteral("SELECT iUserCd, cName, cPassHash FROM Visitor WHERE iUserCd = 1"));
+    } else if (ParseUserCode(user, &code)) {
         q.prepare(QStringLiteral("SELECT iUserCd, cName, cPassHash FROM Visitor WHERE iUserCd = ?"));
         q.addBindValue(int(code));
     } else {
@@ -118,7 +156,7 @@ LoginResult Check(const QString &databaseIn, const QString &userIn, const QStrin
     if (found) {
         foundCode = qint16(q.value(0).toInt());
         foundName = q.value(1).toString();
-        match = passwordhash::Verify(q.value(2).toString(), password);
+        match = fresh || passwordhash::Verify(q.value(2).toString(), password);
         // A login name must name exactly one user.
         if (match && q.next())
             match = false;

@@ -8,6 +8,13 @@
 // salted hash (Visitor.cPassHash) and nothing else. An unknown user and a
 // wrong password get the same message and take the same time, so the answer
 // does not tell which users exist. The password is never kept here.
+//
+// One exception, for a company this program has just made (a conversion
+// switches the program to it as "administrator" without a password): a
+// database granted with GrantFreshAdministrator takes the user text
+// "administrator" with an empty password as its administrator (user code 1)
+// while this program runs. The grant lives in memory only; no other user,
+// database or password is affected.
 
 #include <QList>
 #include <QString>
@@ -47,5 +54,12 @@ QString WrongLoginText();
 bool ParseUserCode(const QString &text, qint16 *code);
 
 LoginResult Check(const QString &database, const QString &user, const QString &password);
+
+// The user text of a freshly made company's administrator.
+inline constexpr char16_t kFreshAdministrator[] = u"administrator";
+// Grants the password-less administrator login to a company database made by this program.
+void GrantFreshAdministrator(const QString &database);
+// Test seam: forgets every grant.
+void ResetFreshAdministrators();
 
 } // namespace loginlogic

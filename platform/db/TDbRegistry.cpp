@@ -570,9 +570,13 @@ int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error, bool readSnap
     if (kind == TxKind::Savepoint && !runSavepoint(db, QStringLiteral("SAVEPOINT fdk_sp%1").arg(depth + 1), err))
         return 0;
     QMutexLocker lock(&m_mutex);
-    QList<TxKind> &tx = m_connections[db.connectionName()].tx;
-    tx.append(kind);
-    return int(tx.size());
+    Connection &c = m_connections[db.connectionName()];
+    if (!c.thread)
+        c.thread = QThread::currentThreadId(); // a connection the registry did not open
+    if (c.tx.isEmpty())
+        c.snapshot = kind == TxKind::Begin && readSnapshot;
+    c.tx.append(kind);
+    return int(c.tx.size());
 }
 
 bool TDbRegistry::commitTransaction(QSqlDatabase db, int level, QString *error)
@@ -636,6 +640,30 @@ int TDbRegistry::transactionDepth(const QSqlDatabase &db) const
 {
     QMutexLocker lock(&m_mutex);
     return int(m_connections.value(db.connectionName()).tx.size());
+}
+
+bool TDbRegistry::threadInWriteTransaction() const
+{
+    const Qt::HANDLE self = QThread::currentThreadId();
+    QStringList unmarked;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+            if (it->thread != self || it->serverLevel)
+                continue;
+            if (!it->tx.isEmpty() && !it->snapshot)
+                return true;
+            if (it->tx.isEmpty())
+                unmarked << it.key();
+        }
+    }
+    // Begun without us (a plain BEGIN or QSqlDatabase::transaction).
+    for (const QString &name : std::as_const(unmarked)) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isValid() && db.isOpen() && DbBackend::of(db).inTransaction(db))
+            return true;
+    }
+    return false;
 }
 
 bool TDbRegistry::threadInTransaction() const

@@ -154,6 +154,10 @@ public:
     int transactionDepth(const QSqlDatabase &db) const;
     // True while a connection of the calling thread holds an open transaction.
     bool threadInTransaction() const;
+    // True while a connection of the calling thread holds an open transaction
+    // that may write: every one but a read snapshot begun here (a transaction
+    // begun on a connection of ours without us counts as one that writes).
+    bool threadInWriteTransaction() const;
 
     TDbRegistry(const TDbRegistry &) = delete;
     TDbRegistry &operator=(const TDbRegistry &) = delete;
@@ -168,6 +172,7 @@ private:
         QString dbName;
         Qt::HANDLE thread = nullptr;
         QList<TxKind> tx;
+        bool snapshot = false; // the outermost level is a read snapshot
         // The savepoint statements of a connection of ours, kept prepared
         // where the engine allows it (a record's savepoint in a long run is
         // then no statement to compile).

@@ -1,5 +1,6 @@
 #include "platform/msg/TMsgMgr.h"
 
+#include "platform/db/TDbRegistry.h"
 #include "platform/win/WinMessages.h"
 
 #include <QGuiApplication>
@@ -11,6 +12,12 @@ namespace
 TMsgMgr *msgInstance = nullptr;
 TMsgResponder *responder = nullptr;
 TMsgMgr::Presenter presenter;
+// Set from static initialisers of the test programs: made on first use.
+TMsgMgr::RefusalHandler &refusalHandler()
+{
+    static TMsgMgr::RefusalHandler handler;
+    return handler;
+}
 
 // Used when the catalogue cannot be read or lacks these entries.
 const TMsgDef builtinUnknown { QStringLiteral("UNKNOWN"), TMsgKind::Error, TMsgButtons::Ok, 1,
@@ -254,6 +261,14 @@ bool TMsgMgr::GetChipHelpText(int number, QString &text) const
 
 int TMsgMgr::Show(const TMsgShown &message)
 {
+    if (TDbRegistry::instance().threadInWriteTransaction()) {
+        // The code only: a plain text may hold the customer's data.
+        qCritical("message refused inside a write transaction: %s",
+            qPrintable(message.code.isEmpty() ? QStringLiteral("(text without a code)") : message.code));
+        if (refusalHandler())
+            refusalHandler()(message);
+        return IDCANCEL;
+    }
     if (responder)
         return responder->Answer(message);
     if (!presenter) {
@@ -261,6 +276,13 @@ int TMsgMgr::Show(const TMsgShown &message)
         return message.DefaultAnswer();
     }
     return presenter(message);
+}
+
+TMsgMgr::RefusalHandler TMsgMgr::SetRefusalHandler(RefusalHandler handler)
+{
+    RefusalHandler old = std::move(refusalHandler());
+    refusalHandler() = std::move(handler);
+    return old;
 }
 
 TMsgMgr::Presenter TMsgMgr::SetPresenter(Presenter next)

@@ -16,6 +16,12 @@
 // Boxes are titled with the default caption; without one, with the
 // application's display name (the shell sets it to the package name).
 // A responder (TMsgResponder.h) may answer instead of the operator.
+//
+// Nothing is shown while the calling thread holds an open write transaction
+// (a box waits for the operator with the transaction's locks held, and its
+// event loop runs the rest of the program into that transaction): such a
+// message is refused, logged and answered with Cancel, and the refusal
+// handler is told (the test programs make it a test failure).
 
 #include "platform/msg/TMsgCatalogue.h"
 #include "platform/msg/TMsgResponder.h"
@@ -77,6 +83,10 @@ public:
     // Shows a box to the operator; without one a message is logged and takes its default answer.
     using Presenter = std::function<int(const TMsgShown &message)>;
     static Presenter SetPresenter(Presenter presenter);
+
+    // Told of every message refused because a write transaction was open; returns the one it replaces.
+    using RefusalHandler = std::function<void(const TMsgShown &message)>;
+    static RefusalHandler SetRefusalHandler(RefusalHandler handler);
 
 private:
     TMsgMgr() = default;

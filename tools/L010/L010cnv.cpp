@@ -7,6 +7,9 @@
 #include "platform/db/TDbRegistry.h"
 
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
@@ -93,7 +96,40 @@ void TL010Cnv::AdvanceScale()
 bool TL010Cnv::Advance(const QString &waitText)
 {
     AdvanceScale();
-    return m_progress && m_progress->CheckCancel(waitText);
+    if (!m_cancelRequested && m_progress && m_progress->CheckCancel(waitText)) {
+        m_cancelRequested = true;
+        m_cancelText = waitText;
+    }
+    if (!m_cancelRequested)
+        return false;
+    // Inside a step the step stops here; RunStep asks once it is rolled back.
+    return m_inStep || AskCancel();
+}
+
+bool TL010Cnv::AskCancel()
+{
+    m_cancelRequested = false;
+    return !m_progress || m_progress->ConfirmCancel(m_cancelText);
+}
+
+TL010Cnv::StepState TL010Cnv::SaveState() const
+{
+    const QFileInfo file(m_log.LogPath());
+    return StepState { m_log, file.exists() ? file.size() : -1, m_products, m_productIndex, m_progressCounter };
+}
+
+void TL010Cnv::RestoreState(const StepState &state)
+{
+    m_log = state.log;
+    // The lines the undone part of the step wrote to the log go with it.
+    const QString path = m_log.LogPath();
+    if (state.logSize < 0)
+        (void)QFile::remove(path);
+    else if (QFileInfo(path).size() > state.logSize)
+        (void)QFile::resize(path, state.logSize);
+    m_products = state.products;
+    m_productIndex = state.productIndex;
+    m_progressCounter = state.progressCounter;
 }
 
 int TL010Cnv::ReadFile(const QString &fileName, const QString &waitText, const RecordFn &fn,
@@ -891,26 +927,41 @@ int TL010Cnv::RunStep(const StepDef &step, QString *errorText, QString *errorTag
 {
     if (!step.allEditions && m_context.edition == 2)
         return Ok;
-    if (step.waitText && m_progress)
-        m_progress->DispMessage(QString::fromUtf8(step.waitText));
-    {
-        // One transaction per step: a step is written whole or not at all,
-        // and the records do not each wait for the disk.
-        QSqlDatabase db = Db(errorText);
-        if (!db.isValid())
-            return Failed;
-        DbTransaction tx(db);
-        if (!tx.isActive()) {
-            *errorText = tx.errorText();
-            return Failed;
+    const StepState before = SaveState();
+    for (;;) {
+        if (step.waitText && m_progress)
+            m_progress->DispMessage(QString::fromUtf8(step.waitText));
+        int r = Failed;
+        {
+            // One transaction per step: a step is written whole or not at all,
+            // and the records do not each wait for the disk.
+            QSqlDatabase db = Db(errorText);
+            if (!db.isValid())
+                return Failed;
+            DbTransaction tx(db);
+            if (!tx.isActive()) {
+                *errorText = tx.errorText();
+                return Failed;
+            }
+            m_inStep = true;
+            const auto leave = qScopeGuard([this] { m_inStep = false; });
+            r = (this->*step.run)(errorText, errorTag);
+            if (r == Ok && !tx.commit()) {
+                *errorText = tx.errorText();
+                return Failed;
+            }
         }
-        const int r = (this->*step.run)(errorText, errorTag);
+        // A cancel request inside the step stopped it and rolled it back: the
+        // question comes now, and a No runs the step again from its start.
+        if (r == Cancelled && m_cancelRequested) {
+            if (AskCancel())
+                return Cancelled;
+            RestoreState(before);
+            continue;
+        }
         if (r != Ok)
             return r;
-        if (!tx.commit()) {
-            *errorText = tx.errorText();
-            return Failed;
-        }
+        break;
     }
     if (step.check && Advance(kWaitUser))
         return Cancelled;

@@ -11,6 +11,9 @@
 // operator's cancel request is polled, and a confirmed cancel ends the run
 // with 999 at once. The caller removes the new database after anything but
 // a completed run, so a step never has to undo what earlier steps wrote.
+// The cancel question never waits inside a transaction: a request seen in
+// a step stops the step, which is rolled back, and is asked then; after a
+// No the step runs again from its start (its log lines and counts undone).
 
 #include "tools/L010/L010bti.h"
 #include "tools/L010/L010log.h"
@@ -36,9 +39,17 @@ public:
     virtual ~TL010Progress() = default;
     virtual void DispMessage(const QString &text) = 0;
     virtual void DispScale(int value) = 0;
-    // True when the operator asked to stop and confirmed it (the wait text
-    // of the running step is shown in the question).
+    // Polled after each record and step: true when the operator asked to
+    // stop (the wait window's Cancel). Shows nothing: a transaction may be open.
     virtual bool CheckCancel(const QString &waitText) = 0;
+    // Asks whether to stop after a request (the wait text of the running
+    // step is shown with the question); never called inside a transaction.
+    // True: stop. Without a question to ask, a request stops the run.
+    virtual bool ConfirmCancel(const QString &waitText)
+    {
+        (void)waitText;
+        return true;
+    }
 };
 
 // One entry of the product list: what the slip steps need of a converted
@@ -82,6 +93,7 @@ public:
     // --- Shared operations ---
     // Advances the progress counter and polls the cancel request; true when the run is to stop.
     [[nodiscard]] bool Advance(const QString &waitText);
+
     // Advances the progress counter without a poll.
     void AdvanceScale();
 
@@ -315,6 +327,21 @@ protected:
     TL010Log m_log;
     QString m_workFolder;
     int m_progressCounter = 0;
+    bool m_cancelRequested = false; // polled yes, not yet asked
+    QString m_cancelText; // the wait text of that poll
+    bool m_inStep = false; // a step's transaction is open
+    // Asks the pending cancel question (outside any transaction); true: stop.
+    bool AskCancel();
+    // What a step changes besides its database rows, to run it again after a No.
+    struct StepState {
+        TL010Log log;
+        qint64 logSize = -1; // -1: no log file
+        QList<L010ShhnData> products;
+        QHash<QString, int> productIndex;
+        int progressCounter = 0;
+    };
+    StepState SaveState() const;
+    void RestoreState(const StepState &state);
     int m_fileCount = 0; // records of the file ReadFile reads
     bool m_undoRecord = false; // set by Refuse: ReadFile undoes the record's writes
     QList<L010ShhnData> m_products;

@@ -1,6 +1,7 @@
 #include "tools/L010/L010dlg.h"
 
 #include "base/Cp932.h"
+#include "platform/bizobj/TLoginLogic.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/dialogs/TWaitMgr.h"
 #include "platform/managers/TNameMgr.h"
@@ -67,10 +68,9 @@ public:
         if (m_wait)
             (void)m_wait->DispScale(value);
     }
-    bool CheckCancel(const QString &waitText) override
+    bool CheckCancel(const QString &) override { return m_wait && m_wait->CheckAbort() == 1; }
+    bool ConfirmCancel(const QString &waitText) override
     {
-        if (!m_wait || m_wait->CheckAbort() != 1)
-            return false;
         End();
         if (TMsgMgr::Instance()->DispMsg(QStringLiteral("L010N_CONVERT_CANCEL")) == kIdYes)
             return true;
@@ -184,6 +184,8 @@ TL010DlgFrm::TL010DlgFrm(QWidget *parent)
             == kIdOk;
     });
     m_proc->RemoveLeftovers();
+    // No login (a test without one) leaves nothing to come back to.
+    (void)m_proc->SaveLoginInfo();
     m_dbName->setText(m_proc->MakeDefaultDbName());
     const DbServer server = TDbRegistry::instance().server();
     m_path->setText(server.isSet() ? QStringLiteral("%1 (%2)").arg(server.host, server.database)
@@ -202,8 +204,10 @@ void TL010DlgFrm::GetHeaderInfo(const QString &fileName)
 {
     m_header = l010::CnvVolumeHeader();
     QString error;
-    m_headerValid = !fileName.isEmpty() && l010::ReadHeader(fileName, &m_header, &error);
-    if (m_headerValid) {
+    // A header of another signature still shows what it holds; the start refuses it.
+    const bool read = !fileName.isEmpty() && l010::ReadHeader(fileName, &m_header, &error, true);
+    m_headerValid = read && m_header.signature;
+    if (read) {
         m_name1->setText(m_header.companyName1);
         m_name2->setText(m_header.companyName2);
         m_year->setText(QString::number(m_header.fiscalYear));
@@ -262,8 +266,8 @@ bool TL010DlgFrm::CheckView()
 
 QString TL010DlgFrm::CompanyName() const
 {
-    const QString name = (m_name1->text() + QLatin1Char(' ') + m_name2->text()).trimmed();
-    return cp932::cut(name, 60);
+    // The blank stays with an empty second name, as the company list then shows it.
+    return cp932::cut(m_name1->text() + QLatin1Char(' ') + m_name2->text(), 60);
 }
 
 int TL010DlgFrm::Btn_StartClick()
@@ -284,6 +288,8 @@ int TL010DlgFrm::Btn_StartClick()
     setEnabled(true);
     m_busy = false;
     m_lastResult = result;
+    if (result == TL010Proc::Converted || result == TL010Proc::ConvertedWithErrors)
+        SwitchToNewCompany(request.dbName);
     const QString logText
         = QStringLiteral("データベース名：%1 データ作成先：%2").arg(request.dbName, m_path->text());
     switch (result) {
@@ -314,6 +320,18 @@ int TL010DlgFrm::Btn_StartClick()
         break;
     }
     return result;
+}
+
+void TL010DlgFrm::SwitchToNewCompany(const QString &dbName)
+{
+    if (m_proc->SwitchDb(dbName, QString::fromUtf16(loginlogic::kFreshAdministrator), QString()))
+        return;
+    // The main window returns to the login before a failed one; when it could not, so do we.
+    const TL010Proc::SavedLogin &saved = m_proc->SavedLoginInfo();
+    if (!saved.database.isEmpty()
+        && TDbRegistry::instance().login().database.compare(saved.database, Qt::CaseInsensitive) != 0
+        && !m_proc->SwitchDb(saved.database, saved.user, saved.password))
+        qWarning("conversion: the login before could not be restored");
 }
 
 void TL010DlgFrm::LogExecute(const QString &logPath)

@@ -6,6 +6,8 @@
 // starts the run (F12). The run (TL010Proc) shows a wait window with a
 // Cancel that asks before it stops; it registers the company only when it
 // completed, and removes the new database after a failure or a cancel.
+// After a completed run the program is switched to the new company, or
+// stays on the company before when that login fails.
 // The dialog holds only what it shows.
 
 #include "tools/L010/L010proc.h"
@@ -59,6 +61,8 @@ private:
     void Btn_RefFileClick();
     void Btn_HelpClick();
     void LogExecute(const QString &logPath);
+    // After a completed run: the program logs in to the new company, or stays on the one before.
+    void SwitchToNewCompany(const QString &dbName);
     // "name 1 name 2", cut at 60 bytes.
     QString CompanyName() const;
 

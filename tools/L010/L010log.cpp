@@ -31,6 +31,15 @@ TL010Log::TL010Log(
 {
 }
 
+QString TL010Log::Stamp(const QDateTime &at, const QLocale &locale)
+{
+    // The long time format names the zone ("t"): the stamp is local time without it.
+    QString time = locale.timeFormat(QLocale::LongFormat);
+    time.remove(QLatin1Char('t'));
+    return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(at.time(), time.trimmed());
+}
+
 void TL010Log::BeginStep()
 {
     m_recordCount = 0;
@@ -79,9 +88,7 @@ void TL010Log::WriteErrLog(const QString &label, const QString &key, const QStri
         return;
     QString out;
     if (!m_headerWritten) {
-        const QString now = m_now.isEmpty()
-            ? QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)
-            : m_now;
+        const QString now = m_now.isEmpty() ? Stamp(QDateTime::currentDateTime(), QLocale::system()) : m_now;
         out = m_header + now + QStringLiteral("\r\n");
     }
     out += lines;

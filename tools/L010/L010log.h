@@ -14,6 +14,9 @@
 
 #include <QString>
 
+class QDateTime;
+class QLocale;
+
 class TL010Log
 {
 public:
@@ -43,6 +46,9 @@ public:
 
     // The header line's date and time (test seam).
     void SetNow(const QString &now) { m_now = now; }
+    // A date and time as the header line shows it: the locale's short date
+    // and its long time (with seconds, without a time zone).
+    static QString Stamp(const QDateTime &at, const QLocale &locale);
 
 private:
     bool Append(const QByteArray &bytes);

@@ -1,6 +1,8 @@
 #include "tools/L010/L010proc.h"
 
 #include "base/Cp932.h"
+#include "platform/bizobj/TLoginLogic.h"
+#include "platform/bizobj/TQcomConnection.h"
 #include "platform/bizobj/TqcomKshKnr.h"
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
@@ -9,13 +11,14 @@
 #include "platform/db/TDbRegistry.h"
 #include "platform/files/TUtyCab.h"
 #include "platform/managers/TNameMgr.h"
+#include "platform/win/WinMessages.h"
+#include "platform/win/WinRecords.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -49,7 +52,38 @@ private:
 
 TL010Proc::TL010Proc() = default;
 
-TL010Proc::~TL010Proc() = default;
+TL010Proc::~TL010Proc()
+{
+    m_saved.password.fill(u'\0');
+}
+
+bool TL010Proc::SaveLoginInfo()
+{
+    const TQcomConnection connection;
+    m_saved.password.fill(u'\0');
+    m_saved.server = connection.get_Server();
+    m_saved.database = connection.get_DbNm();
+    m_saved.user = connection.get_UserNm();
+    m_saved.password = connection.get_PassWd();
+    m_saved.userCode = connection.get_UserCd();
+    return !m_saved.database.isEmpty();
+}
+
+bool TL010Proc::SwitchDb(const QString &database, const QString &user, const QString &password)
+{
+    const HWND main = win::MainForm();
+    if (!main)
+        return false;
+    StRELOGININFO info;
+    info.Server = TDbRegistry::instance().login().server;
+    info.Database = database;
+    info.User = user;
+    info.Password = password;
+    info.Result = 0;
+    (void)SendMessage(main, WM_RELOGIN, 0, LPARAM(&info));
+    info.Password.fill(u'\0');
+    return info.Result > 0;
+}
 
 QString TL010Proc::UserFolder() const
 {
@@ -69,9 +103,10 @@ QString TL010Proc::LogPath() const
 
 int TL010Proc::MakeTempFolder(QString *folder)
 {
-    if (!m_workFolder.isEmpty()) {
+    QString error;
+    if (!m_workFolder.isEmpty() && QFileInfo(m_workFolder).isDir()) {
         *folder = m_workFolder;
-        return 2;
+        return WriteRunMark(QString(), &error) ? 2 : -1;
     }
     const QString user = UserFolder();
     if (user.isEmpty())
@@ -81,12 +116,18 @@ int TL010Proc::MakeTempFolder(QString *folder)
         const QString name = QStringLiteral("temp%1").arg(n, 3, 10, QLatin1Char('0'));
         if (dir.exists(name))
             continue;
+        // The mark names the folder before it is made: a run killed in
+        // between leaves no folder that the next start does not know of.
+        m_workFolder = dir.filePath(name);
+        if (!WriteRunMark(QString(), &error))
+            break;
         if (dir.mkdir(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-            m_workFolder = dir.filePath(name);
             *folder = m_workFolder;
             return 1;
         }
     }
+    m_workFolder.clear();
+    (void)QFile::remove(RunMarkPath());
     return -1;
 }
 
@@ -161,11 +202,11 @@ QString TL010Proc::CheckRequest(const TL010Request &request) const
         return error;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT count(*) FROM KshKnr WHERE cDataNm = ?"));
-    q.addBindValue(request.companyName.trimmed());
+    q.addBindValue(request.companyName);
     if (!q.exec() || !q.next())
         return dberror::sqlExcept(q);
     if (q.value(0).toInt() > 0)
-        return QStringLiteral("会社名 %1 はすでに使われています。").arg(request.companyName.trimmed());
+        return QStringLiteral("会社名 %1 はすでに使われています。").arg(request.companyName);
     return QString();
 }
 
@@ -184,7 +225,7 @@ bool TL010Proc::EntryKshKnr(const TL010Request &request, QString *errorText)
     long ret = 0;
     bo.DoProc(6, 49, 0, 0, struc, sError, ret);
     bo.DoProc(1, 273, 0, 1, struc, sError, ret);
-    struc[TqcomKshKnr::DataNm] = request.companyName.trimmed();
+    struc[TqcomKshKnr::DataNm] = request.companyName;
     struc[TqcomKshKnr::DbNm] = request.dbName;
     struc[TqcomKshKnr::FldNm] = request.folder;
     struc[TqcomKshKnr::Bikou] = request.remark;
@@ -260,19 +301,30 @@ int TL010Proc::Execute(const l010::CnvVolumeHeader &first, const QString &source
     errorSummary->clear();
     errorText->clear();
     m_registeredCode = 0;
+    m_keepMark = false;
     RemoveLeftovers();
     QString folder;
     if (MakeTempFolder(&folder) < 0) {
         *errorText = QStringLiteral("作業フォルダーを作れません。");
         return JoinFailed;
     }
-    // Until the conversion takes the mark over, a killed run leaves only its work folder.
-    if (!WriteRunMark(QString(), errorText))
-        return JoinFailed;
-    auto unmark = qScopeGuard([this] { (void)QFile::remove(RunMarkPath()); });
+    const int result = JoinAndConvert(first, sourcePath, request, convertedSummary, errorSummary, errorText);
+    // However the run ended: the work folder goes, then the mark (unless it
+    // names a database still to be removed at the next start).
+    CleanUp();
+    if (!m_keepMark)
+        (void)QFile::remove(RunMarkPath());
+    return result;
+}
+
+int TL010Proc::JoinAndConvert(const l010::CnvVolumeHeader &first, const QString &sourcePath,
+    const TL010Request &request, QString *convertedSummary, QString *errorSummary, QString *errorText)
+{
+    const QString folder = m_workFolder;
     const QString cabinet = QDir(folder).filePath(kCabinetName);
     const l010::CancelPoll cancelPoll = [this] {
-        return m_progress && m_progress->CheckCancel(QStringLiteral("処理の準備中です。お待ちください....."));
+        const QString waitText = QStringLiteral("処理の準備中です。お待ちください.....");
+        return m_progress && m_progress->CheckCancel(waitText) && m_progress->ConfirmCancel(waitText);
     };
     switch (l010::JoinVolumes(sourcePath, cabinet, m_mediaRequest, cancelPoll, errorText)) {
     case l010::JoinResult::Joined:
@@ -288,16 +340,12 @@ int TL010Proc::Execute(const l010::CnvVolumeHeader &first, const QString &source
     QStringList written;
     if (TUtyCab::ExpandCabFaile(cabinet, folder, l010::recordFileNames(), &written, errorText) != 0)
         return ExpandFailed;
-    unmark.dismiss();
     return Convert(first, request, convertedSummary, errorSummary, errorText);
 }
 
 int TL010Proc::Convert(const l010::CnvVolumeHeader &first, const TL010Request &request,
     QString *convertedSummary, QString *errorSummary, QString *errorText)
 {
-    // The mark goes when the run is over, whatever its result.
-    const QString mark = RunMarkPath();
-    auto unmark = qScopeGuard([&mark] { (void)QFile::remove(mark); });
     const QString refused = CheckRequest(request);
     if (!refused.isEmpty()) {
         *errorText = refused;
@@ -326,11 +374,12 @@ int TL010Proc::Convert(const l010::CnvVolumeHeader &first, const TL010Request &r
     }
     if (result == TL010Cnv::Ok && !EntryKshKnr(request, errorText))
         result = TL010Cnv::Failed;
+    if (result == TL010Cnv::Ok)
+        loginlogic::GrantFreshAdministrator(request.dbName);
     if (result != TL010Cnv::Ok) {
         DropDb(request.dbName);
         // Still there (in use elsewhere): the mark stays for the next start's clean-up.
-        if (TDbRegistry::instance().databaseExists(request.dbName))
-            unmark.dismiss();
+        m_keepMark = TDbRegistry::instance().databaseExists(request.dbName);
         return result == TL010Cnv::Cancelled ? Cancelled : ConvertFailed;
     }
     // The run's own connection to the new company (and its kept statements) goes with the run.

@@ -9,7 +9,9 @@
 // PostgreSQL schema) is removed again and the login is the one before the
 // run. The converter works on the new database as the current login while
 // it runs; the login before the run is restored in every case, and the
-// caller switches the program to the new company after a completed run.
+// caller switches the program to the new company after a completed run
+// (SwitchDb, as the new company's administrator without a password, which
+// the login takes for a company this program made).
 
 #include "tools/L010/L010cnv.h"
 #include "tools/L010/L010vol.h"
@@ -57,7 +59,8 @@ public:
     // Test seam: the converter a run uses.
     void SetConverterFactory(const ConverterFactory &factory) { m_factory = factory; }
 
-    // 1 made, 2 the object has one already, -1 none could be made.
+    // 1 made, 2 the object has one already, -1 none could be made. The
+    // run's mark names the folder before it is made.
     int MakeTempFolder(QString *folder);
     QString WorkFolder() const { return m_workFolder; }
     // -1 a database of that name exists or is registered, 1 it is free, -2 cannot tell.
@@ -73,7 +76,22 @@ public:
     qint64 RegisteredCode() const { return m_registeredCode; }
     QString LogPath() const;
 
-    // Removes the work folder's files and the folder.
+    // The login when the dialog opened, to come back to when a switch fails.
+    struct SavedLogin {
+        QString server;
+        QString database;
+        QString user;
+        QString password;
+        qint16 userCode = 0;
+    };
+    // Remembers the current login; false when there is none.
+    bool SaveLoginInfo();
+    const SavedLogin &SavedLoginInfo() const { return m_saved; }
+    // Has the main window log in to the database (WM_RELOGIN); true when it
+    // did. After a failed login the main window is back on the login before.
+    bool SwitchDb(const QString &database, const QString &user, const QString &password);
+
+    // Removes the work folder's files and the folder (every run does at its end).
     void CleanUp();
 
     // A run marks its work folder and the database it makes in the user
@@ -85,6 +103,8 @@ public:
     QString RunMarkPath() const;
 
 private:
+    int JoinAndConvert(const l010::CnvVolumeHeader &first, const QString &sourcePath,
+        const TL010Request &request, QString *convertedSummary, QString *errorSummary, QString *errorText);
     int Convert(const l010::CnvVolumeHeader &first, const TL010Request &request, QString *convertedSummary,
         QString *errorSummary, QString *errorText);
     bool EntryKshKnr(const TL010Request &request, QString *errorText);
@@ -101,4 +121,6 @@ private:
     int m_edition = 1;
     ConverterFactory m_factory;
     qint64 m_registeredCode = 0;
+    bool m_keepMark = false; // the run's database could not be removed
+    SavedLogin m_saved;
 };

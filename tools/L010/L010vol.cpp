@@ -30,18 +30,15 @@ bool zeroEndedText(const QByteArray &bytes, int offset, int width, QString *out)
 
 } // namespace
 
-bool parseVolumeHeader(const QByteArray &bytes, CnvVolumeHeader *header, QString *error)
+bool parseVolumeFields(const QByteArray &bytes, CnvVolumeHeader *header, QString *error)
 {
     if (bytes.size() < kVolumeHeaderSize) {
         *error = QStringLiteral("見出しが%1バイトに足りません。").arg(kVolumeHeaderSize);
         return false;
     }
-    if (!bytes.startsWith("QSCF")) {
-        *error = QStringLiteral("コンバート用のデータではありません。");
-        return false;
-    }
     CnvVolumeHeader h;
     const char *p = bytes.constData();
+    h.signature = bytes.startsWith("QSCF");
     h.volumeNo = qFromLittleEndian<qint16>(p + 14);
     h.last = quint8(p[16]) == 1;
     if (!zeroEndedText(bytes, 32, 31, &h.companyName1) || !zeroEndedText(bytes, 63, 205, &h.companyName2)) {
@@ -56,7 +53,20 @@ bool parseVolumeHeader(const QByteArray &bytes, CnvVolumeHeader *header, QString
     return true;
 }
 
-bool ReadHeader(const QString &fileName, CnvVolumeHeader *header, QString *error)
+bool parseVolumeHeader(const QByteArray &bytes, CnvVolumeHeader *header, QString *error)
+{
+    CnvVolumeHeader h;
+    if (!parseVolumeFields(bytes, &h, error))
+        return false;
+    if (!h.signature) {
+        *error = QStringLiteral("コンバート用のデータではありません。");
+        return false;
+    }
+    *header = h;
+    return true;
+}
+
+bool ReadHeader(const QString &fileName, CnvVolumeHeader *header, QString *error, bool anySignature)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -65,7 +75,7 @@ bool ReadHeader(const QString &fileName, CnvVolumeHeader *header, QString *error
     }
     const QByteArray bytes = f.read(kVolumeHeaderSize);
     QString why;
-    if (!parseVolumeHeader(bytes, header, &why)) {
+    if (!(anySignature ? parseVolumeFields(bytes, header, &why) : parseVolumeHeader(bytes, header, &why))) {
         *error = QStringLiteral("%1: %2").arg(fileName, why);
         return false;
     }
@@ -86,9 +96,18 @@ JoinResult JoinVolumes(QString sourcePath, const QString &cabinetPath, const Med
     for (int turn = 0; turn < 4 * kMaxVolumes; ++turn) {
         QFile in(sourcePath);
         CnvVolumeHeader h;
-        QString why;
-        const bool fits = in.open(QIODevice::ReadOnly)
-            && parseVolumeHeader(in.read(kVolumeHeaderSize), &h, &why) && h.volumeNo == expected;
+        bool fits = in.open(QIODevice::ReadOnly);
+        if (fits) {
+            const QByteArray bytes = in.read(kVolumeHeaderSize);
+            if (expected == 1) {
+                QString why;
+                fits = parseVolumeHeader(bytes, &h, &why);
+            } else if ((fits = bytes.size() == kVolumeHeaderSize)) {
+                h.volumeNo = qFromLittleEndian<qint16>(bytes.constData() + 14);
+                h.last = quint8(bytes.at(16)) == 1;
+            }
+            fits = fits && h.volumeNo == expected;
+        }
         if (!fits) {
             in.close();
             if (!request || !request(expected, &sourcePath)) {

@@ -26,14 +26,19 @@ struct CnvVolumeHeader {
     int productType = 0; // 0 any edition, 1, or 2 (any other byte)
     bool reservedSlips = false;
     qint16 fiscalYear = 0;
+    bool signature = false; // begins with "QSCF"
 };
 
-// Reads a header from its 288 bytes. False, with a reason, when the bytes are
-// short, the signature is not "QSCF" or a name is not CP932.
+// Reads the fields of a header from its 288 bytes, whatever its signature.
+// False, with a reason, when the bytes are short or a name is not CP932.
+[[nodiscard]] bool parseVolumeFields(const QByteArray &bytes, CnvVolumeHeader *header, QString *error);
+// parseVolumeFields, and false with a reason when the signature is not "QSCF".
 [[nodiscard]] bool parseVolumeHeader(const QByteArray &bytes, CnvVolumeHeader *header, QString *error);
 
-// The first 288 bytes of the file, parsed. False with a reason naming the file.
-[[nodiscard]] bool ReadHeader(const QString &fileName, CnvVolumeHeader *header, QString *error);
+// The first 288 bytes of the file, parsed (with anySignature by parseVolumeFields).
+// False with a reason naming the file.
+[[nodiscard]] bool ReadHeader(
+    const QString &fileName, CnvVolumeHeader *header, QString *error, bool anySignature = false);
 
 // Asked when the volume at hand is not the expected one, and before each next
 // volume: the operator inserts volume n (or picks its file into *path).
@@ -44,9 +49,11 @@ using CancelPoll = std::function<bool()>;
 
 enum class JoinResult { Joined = 1, Cancelled = 999, ReadFailed = -1, WriteFailed = -2 };
 
-// Joins the payloads of volumes 1, 2, ... into the cabinet file. A volume
-// whose header is not the format's or carries another number is the wrong
-// volume: the operator is asked again for the expected one. The payload is
+// Joins the payloads of volumes 1, 2, ... into the cabinet file. A first
+// volume whose header is not the format's, or a volume that carries another
+// number, is the wrong volume: the operator is asked again for the expected
+// one. Of the later volumes only the number and the last-volume flag are
+// read (a continuation is taken whatever its signature). The payload is
 // copied in pieces, every read and write checked for its full length.
 [[nodiscard]] JoinResult JoinVolumes(QString sourcePath, const QString &cabinetPath,
     const MediaRequest &request, const CancelPoll &cancelled, QString *error);

@@ -1,6 +1,8 @@
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TQcomConn.h"
+#include "platform/msg/TMsgMgr.h"
+#include "platform/msg/TMsgResponder.h"
 
 #include "DbTestEnv.h"
 
@@ -203,6 +205,78 @@ TEST_F(TransactionTest, TransactionOpenedWithoutTheGuardIsNestedUnder)
     EXPECT_EQ(committedRows(), base) << "the guard released its savepoint only";
     ASSERT_TRUE(exec(db, QStringLiteral("ROLLBACK")));
     EXPECT_EQ(visibleRows(), base);
+}
+
+// No box waits for the operator while a write transaction is open: the
+// message is refused (Cancel) and the refusal reported; reads and the time
+// after the transaction show it.
+TEST_F(TransactionTest, MessagesAreRefusedWhileAWriteTransactionIsOpen)
+{
+    QStringList refused;
+    const TMsgMgr::RefusalHandler previous
+        = TMsgMgr::SetRefusalHandler([&refused](const TMsgShown &m) { refused << m.code; });
+    TScriptedResponder responder;
+    const auto ask = [&responder] {
+        responder.Push(IDYES);
+        return TMsgMgr::Instance()->DispMsg(QStringLiteral("0000N_TEST_QUESTION"));
+    };
+    const struct {
+        const char *name;
+        std::function<void(std::function<void()>)> around;
+        bool shown;
+    } cases[] = {
+        { "no transaction", [](auto show) { show(); }, true },
+        { "write transaction",
+            [this](auto show) {
+                DbTransaction t(db);
+                ASSERT_TRUE(t.isActive());
+                show();
+            },
+            false },
+        { "savepoint inside it",
+            [this](auto show) {
+                DbTransaction t(db);
+                DbTransaction inner(db);
+                ASSERT_TRUE(inner.isActive());
+                show();
+            },
+            false },
+        { "read snapshot",
+            [this](auto show) {
+                DbTransaction t(db, DbTransaction::ReadSnapshot);
+                ASSERT_TRUE(t.isActive());
+                show();
+            },
+            true },
+        { "begun without the guard",
+            [this](auto show) {
+                ASSERT_TRUE(exec(db, QStringLiteral("BEGIN")));
+                show();
+                ASSERT_TRUE(exec(db, QStringLiteral("ROLLBACK")));
+            },
+            false },
+        { "after the commit",
+            [this](auto show) {
+                {
+                    DbTransaction t(db);
+                    ASSERT_TRUE(t.commit());
+                }
+                show();
+            },
+            true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        refused.clear();
+        responder.Clear();
+        int answer = 0;
+        c.around([&] { answer = ask(); });
+        EXPECT_EQ(answer, c.shown ? IDYES : IDCANCEL);
+        EXPECT_EQ(responder.Codes(), c.shown ? QStringList { QStringLiteral("0000N_TEST_QUESTION") } : QStringList());
+        EXPECT_EQ(refused, c.shown ? QStringList() : QStringList { QStringLiteral("0000N_TEST_QUESTION") });
+        EXPECT_EQ(TDbRegistry::instance().transactionDepth(db), 0);
+    }
+    (void)TMsgMgr::SetRefusalHandler(previous);
 }
 
 } // namespace

@@ -327,9 +327,8 @@ TEST_F(L010FilesTest, VolumesInFilesOfTheirOwnArePickedByTheOperator)
 TEST_F(L010FilesTest, DecliningOrCancellingLeavesNoCabinet)
 {
     const QList<QByteArray> vols = cutVolumes(QByteArray(3000000, 'c'), 2);
-    VolumeSpec foreign;
-    foreign.signature = "XXXX";
-    foreign.volumeNo = 2;
+    VolumeSpec third;
+    third.volumeNo = 3;
     const QString source = path(QStringLiteral("src"));
     const QString cab = path(QStringLiteral("x.cab"));
     struct Case {
@@ -339,7 +338,7 @@ TEST_F(L010FilesTest, DecliningOrCancellingLeavesNoCabinet)
     };
     const Case cases[] = {
         { "declined", vols.at(1), false },
-        { "header of another format with the right number", volumeHeader(foreign) + "zz", false },
+        { "header with another number", volumeHeader(third) + "zz", false },
         { "cancel while copying", vols.at(1), true },
     };
     for (const Case &c : cases) {

@@ -10,18 +10,22 @@
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/tools/L010/BtiWriter.h"
 #include "platform/managers/TNameMgr.h"
+#include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "tests/support/TestApp.h"
 #include "tools/L010/L010bti.h"
 #include "tools/L010/L010dlg.h"
+#include "tools/L010/L010log.h"
 #include "tools/L010/L010proc.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
@@ -349,6 +353,54 @@ TEST_F(L010RunTest, FailedOrCancelledRunsLeaveNothingBehind)
     }
 }
 
+// However a run ends, its work folder (the old company's data expanded) and
+// its mark are gone with it; only the error log stays in the user folder.
+TEST_F(L010RunTest, EveryEndOfARunRemovesTheWorkFolder)
+{
+    BtiWriter badCompany("COMP", 3634);
+    badCompany.add().bytes(2, 2, QByteArray("\x81\x20", 2)); // not Shift_JIS: the record is refused
+    QList<QPair<QString, QByteArray>> refusing = Members(badCompany.bytes());
+    const struct {
+        const char *name;
+        QList<QPair<QString, QByteArray>> members;
+        int expected;
+        int cancelAt;
+        bool takeName;
+        bool damagedCabinet;
+    } cases[] = {
+        { "converted", GoodMembers(), TL010Proc::Converted, 0, false, false },
+        { "converted with refused records", refusing, TL010Proc::ConvertedWithErrors, 0, false, false },
+        { "conversion failed", { { QStringLiteral("OTHER.TXT"), "x" } }, TL010Proc::ConvertFailed, 0, false,
+            false },
+        { "database name in use", GoodMembers(), TL010Proc::CreateFailed, 0, true, false },
+        { "cabinet damaged", GoodMembers(), TL010Proc::ExpandFailed, 0, false, true },
+        { "cancelled", GoodMembers(), TL010Proc::Cancelled, 2, false, false },
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeSource(c.members);
+        if (c.damagedCabinet) {
+            QFile f(path(QStringLiteral("vol1")));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray volume = f.read(kVolumeHeaderSize + 40);
+            f.close();
+            ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("vol1")), volume));
+        }
+        m_request.dbName = c.takeName ? m_sample : QStringLiteral("CONV%1").arg(20 + ++round);
+        m_request.companyName = QStringLiteral("移行%1").arg(round);
+        m_progress = ScriptedProgress();
+        m_progress.cancelAt = c.cancelAt;
+        QString error;
+        EXPECT_EQ(Run(&error), c.expected) << error.toStdString();
+        EXPECT_EQ(QDir(m_user).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+            c.expected == TL010Proc::ConvertedWithErrors ? QStringList { QStringLiteral("CONVERR.TXT") }
+                                                         : QStringList())
+            << m_proc.WorkFolder().toStdString();
+        (void)QFile::remove(m_proc.LogPath());
+    }
+}
+
 // Cancel at seeded random moments of a full run: no company, no database,
 // the management database row for row as before. FDK_TEST_SEED repeats a run.
 TEST_F(L010RunTest, CancelAtRandomMomentsOfAFullRunLeavesNothingBehind)
@@ -380,6 +432,70 @@ TEST_F(L010RunTest, CancelAtRandomMomentsOfAFullRunLeavesNothingBehind)
         EXPECT_EQ(Stores().join(QLatin1Char(' ')).toStdString(), stores.join(QLatin1Char(' ')).toStdString());
         EXPECT_EQ(TDbRegistry::instance().login().database, m_sample);
     }
+}
+
+// Cancel pressed at a poll inside a step, between steps or while joining:
+// the question comes with no write transaction open; a No goes on and the
+// company is the same as without the cancel, a Yes leaves nothing.
+TEST_F(L010RunTest, CancelQuestionIsAskedOutsideTheTransactions)
+{
+    MakeFullSource();
+    m_request.dbName = QStringLiteral("CONV02");
+    m_request.companyName = QStringLiteral("二社目");
+    ASSERT_EQ(Run(), TL010Proc::Converted);
+    const int polls = m_progress.polls;
+    const QStringList tables { QStringLiteral("Shhn"), QStringLiteral("ZaikoFrkDnpy"),
+        QStringLiteral("ZaikoFrkDnpyMs"), QStringLiteral("TkskShmGrp"), QStringLiteral("JshInfo") };
+    const auto counts = [&](const QString &db) {
+        QStringList c;
+        for (const QString &t : tables)
+            c << fdktest::ScalarSql(OpenDb(db), QStringLiteral("SELECT count(*) FROM %1").arg(t)).toString();
+        return c;
+    };
+    const QStringList whole = counts(m_request.dbName);
+
+    // Asks the run's question as the wait window does.
+    class AskingProgress : public ScriptedProgress
+    {
+    public:
+        bool ConfirmCancel(const QString &) override
+        {
+            inTransaction << TDbRegistry::instance().threadInWriteTransaction();
+            return TMsgMgr::Instance()->DispMsg(QStringLiteral("L010N_CONVERT_CANCEL")) == IDYES;
+        }
+        QList<bool> inTransaction;
+    };
+    const int moments[] = { 1, 2, 40, polls / 2, polls - 2 };
+    int round = 0;
+    for (const int at : moments) {
+        for (const int answer : { IDNO, IDYES }) {
+            SCOPED_TRACE(testing::Message() << "cancel at poll " << at << ", answer " << answer);
+            AskingProgress progress;
+            progress.cancelAt = at;
+            m_proc.SetProgress(&progress);
+            m_request.dbName = QStringLiteral("CONV%1").arg(10 + ++round);
+            m_request.companyName = QStringLiteral("会社%1").arg(round);
+            const QStringList rows = ManageRows();
+            const QStringList stores = Stores();
+            TScriptedResponder responder { answer };
+            const int result = Run();
+            EXPECT_EQ(progress.inTransaction, QList<bool> { false });
+            EXPECT_EQ(responder.Codes(), QStringList { QStringLiteral("L010N_CONVERT_CANCEL") });
+            if (answer == IDYES) {
+                EXPECT_EQ(result, TL010Proc::Cancelled);
+                EXPECT_FALSE(TDbRegistry::instance().databaseExists(m_request.dbName));
+                EXPECT_EQ(ManageRows().join(QLatin1Char('\n')).toStdString(),
+                    rows.join(QLatin1Char('\n')).toStdString());
+                EXPECT_EQ(Stores().join(QLatin1Char(' ')).toStdString(),
+                    stores.join(QLatin1Char(' ')).toStdString());
+            } else {
+                EXPECT_EQ(result, TL010Proc::Converted);
+                EXPECT_EQ(counts(m_request.dbName), whole);
+            }
+            EXPECT_EQ(TDbRegistry::instance().login().database, m_sample);
+        }
+    }
+    m_proc.SetProgress(&m_progress);
 }
 
 TEST_F(L010RunTest, CompanyCodesGoPastOneByte)
@@ -740,6 +856,95 @@ TEST_F(L010DlgTest, F12ConvertsAndRegistersTheCompany)
     EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("L010N_NORMAL") });
     EXPECT_TRUE(CompanyList().contains(QStringLiteral("2|株式会社テスト商事 本店|CONV09")));
     EXPECT_FALSE(QDir(dlg.Proc().WorkFolder()).exists());
+}
+
+// The texts and checks of the conversion as the format gives them.
+TEST_F(L010DlgTest, ConversionTexts)
+{
+    const struct {
+        const char *name;
+        std::function<void()> check;
+    } cases[] = {
+        { "a later volume is the continuation whatever its signature",
+            [this] {
+                VolumeSpec first;
+                first.last = false;
+                VolumeSpec second;
+                second.volumeNo = 2;
+                second.signature = "XXXX";
+                ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("j1")), volumeHeader(first) + "abc"));
+                ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("j2")), volumeHeader(second) + "def"));
+                QString error;
+                EXPECT_EQ(JoinVolumes(
+                              path(QStringLiteral("j1")), path(QStringLiteral("j.cab")),
+                              [this](int n, QString *p) {
+                                  *p = path(QStringLiteral("j%1").arg(n));
+                                  return n == 2;
+                              },
+                              {}, &error),
+                    JoinResult::Joined);
+                QFile cab(path(QStringLiteral("j.cab")));
+                ASSERT_TRUE(cab.open(QIODevice::ReadOnly));
+                EXPECT_EQ(cab.readAll(), QByteArray("abcdef"));
+            } },
+        { "a header of another signature shows its names and year, then is refused",
+            [this] {
+                VolumeSpec other;
+                other.signature = "QSCX";
+                other.fiscalYear = 2021;
+                other.reservedSlips = true;
+                ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("other.cab")), volumeHeader(other) + "x"));
+                TL010DlgFrm dlg;
+                dlg.SrcFileName()->setText(path(QStringLiteral("other.cab")));
+                dlg.GetHeaderInfo(path(QStringLiteral("other.cab")));
+                EXPECT_EQ(dlg.CompanyName1()->text(), QStringLiteral("株式会社テスト商事"));
+                EXPECT_EQ(dlg.CompanyName2()->text(), QStringLiteral("本店"));
+                EXPECT_EQ(dlg.Year()->text(), QStringLiteral("2021"));
+                EXPECT_FALSE(dlg.StartButton()->isEnabled());
+                TScriptedResponder answers;
+                EXPECT_FALSE(dlg.CheckView());
+                EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("L010E_INVALID_CONVERTFILE") });
+            } },
+        { "the error log's header time has its seconds",
+            [] {
+                const QDateTime at(QDate(2024, 7, 1), QTime(9, 5, 7));
+                for (const QLocale &locale : { QLocale(QLocale::Japanese, QLocale::Japan), QLocale::c() }) {
+                    SCOPED_TRACE(locale.name().toStdString());
+                    const QString stamp = TL010Log::Stamp(at, locale);
+                    EXPECT_TRUE(stamp.startsWith(locale.toString(at.date(), QLocale::ShortFormat) + u' '))
+                        << stamp.toStdString();
+                    // The seconds, where the short time format has none.
+                    EXPECT_TRUE(stamp.contains(QStringLiteral("05")) && stamp.contains(QStringLiteral("07")))
+                        << stamp.toStdString();
+                }
+            } },
+        { "an empty company name 2 keeps the blank that separates it",
+            [this] {
+                VolumeSpec spec;
+                spec.name2.clear();
+                QString error;
+                const QString cab = path(QStringLiteral("blank.cab"));
+                ASSERT_EQ(TUtyCab::MakeCabFile(cab, GoodMembers(), &error), 0) << error.toStdString();
+                QFile f(cab);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("blank1")), volumeHeader(spec) + f.readAll()));
+                TL010DlgFrm dlg;
+                dlg.show();
+                dlg.SrcFileName()->setText(path(QStringLiteral("blank1")));
+                dlg.GetHeaderInfo(path(QStringLiteral("blank1")));
+                dlg.DbName()->setText(QStringLiteral("BLANK1"));
+                TScriptedResponder answers;
+                QTest::keyClick(&dlg, Qt::Key_F12);
+                ASSERT_EQ(dlg.LastResult(), TL010Proc::Converted);
+                EXPECT_TRUE(CompanyList().contains(QStringLiteral("%1|株式会社テスト商事 |BLANK1")
+                                                       .arg(dlg.Proc().RegisteredCode())))
+                    << CompanyList().join(u',').toStdString();
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check();
+    }
 }
 
 } // namespace
