@@ -694,7 +694,6 @@ protected:
     QString m_factsCode;
     QHash<int, std::pair<int, int>> m_footDigits; // item -> (digits, decimals); width from them
     QHash<int, int> m_footWidth;
-    long m_hnbHsSyr = 1; // the own company's rounding of cost products
     std::unique_ptr<TSlipProc> m_proc;
     std::unique_ptr<TSurfaceGenerator> m_gen;
     std::unique_ptr<TMMHelper> m_mm;
