@@ -407,6 +407,9 @@ protected:
         int slipDate = 0; // header date that picks the tax class in force
         int lineTax = 0; // tax handling of a line, handed to PaintLineItem
         int footTotal = 0; // an item of the footer grid (it turns red with the slip)
+        // The customer billed, where the kind bills another than the
+        // customer (customer information, ledger, customer change).
+        int billing = 0;
         QList<int> firstFocus; // header items that take the first focus, in order
         QList<int> headDates; // header dates: a typed 0 is empty
         QList<int> numberCells; // detail cells compared as numbers
@@ -455,6 +458,9 @@ protected:
     bool MaskNoNumber() const;
     // Ledger: no billing customer (a kind without one: no customer).
     bool MaskNoBilling() const;
+    // The customer the ledger opens on: the billing customer, the customer
+    // where it is empty or the kind has none.
+    QString BillingCustomer() const;
     bool MaskNewUnchanged() const { return iNewDnpy && !iModified; }
     bool MaskNoJump() const { return FocusedJump(JumpTable()) == nullptr; }
     bool MaskNewSlip() const { return iNewDnpy != 0; }
@@ -686,6 +692,9 @@ protected:
     int LineKind(int row) const;
     // Whether a line kind is a product line (a product or its return).
     bool IsProductLine(int kind) const;
+    // A copy's step answered warnings at which the kind's reader has handed
+    // the buffer over: the copy stands without the steps after it. None by default.
+    virtual bool CopyStandsAt(const QString &) const { return false; }
     bool AskGoOn(const QString &code, const QStringList &params = {});
     HWND Handle() const;
 

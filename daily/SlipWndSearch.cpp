@@ -143,9 +143,7 @@ void TSlipWnd::copyFrom(short kind, short option, long edp)
         m_wait->CreateCursor(1, 0);
         SetFunctionBarState();
         // A reader that answers its step count has handed the buffer over: the copy stands.
-        if (step >= steps
-            || (!err.contains(QLatin1String("Z303W_CHANGE_SEIKYUJYOUTAI"))
-                && err.contains(QLatin1String("Z303W_BLACK_WARNING"))))
+        if (step >= steps || CopyStandsAt(err))
             break;
     }
     m_wait->DestroyCursor();
