@@ -30,6 +30,23 @@
 // whose command is not built yet stay in the table with no procedure and
 // their position is always masked. The default table holds the keys every
 // slip window has; the pop-up menus (PopupEntry) are the kind's alone.
+//
+// A new slip kind provides:
+//   required   ScreenCode, SlipName, CreateProc (its TSlipProc)
+//   tables     Items (WndItems), KeyTable (SlipKeys over its own keys),
+//              PopupTable, JumpTable, SearchKind
+//   masks      IsMasked (its positions, then the base's), MaskHead,
+//              GetEnable, KubunColumns
+//   painting   PaintLineItem (PaintLine with its LinePaint), DisplayHeadNames,
+//              SetStatus, SetFunctionBar
+//   copies     CopyReader (F7), CopyStandsAt, TakeSourceSlip
+//   events     HeadCommitted, DenNoChanged, BeforeSave / AfterSave,
+//              LineChangeRefused, SlipLeft, TakeArgKeys / AfterShow
+//   printing   SlipPrinter, MakePrintDlg (makePrintDlgOf), PrintChosen,
+//              PrintEnded
+// and, where it has them, RunCommand / IsCommandMasked (drop-down
+// commands) and GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki. Everything
+// else has a default that fits a kind without that behaviour.
 
 #include "daily/SlipProc.h"
 #include "platform/screen/ZelFormCore.h"
