@@ -84,6 +84,34 @@ class TWaitMgr;
 struct StARGINFO;
 struct StTaxTable;
 
+// The set of slips a window moves over: all slips of its kind, or (in
+// search mode) those of the last search condition; their count; the search
+// dialog's conditions kept between two searches and their name.
+class TSlipSet
+{
+    friend struct SlipWndAccess; // test seam (tests/support)
+
+public:
+    bool Searching() const { return m_mode != 0; }
+    void EnterSearch() { m_mode = 1; }
+    void LeaveSearch() { m_mode = 0; }
+    long Count() const { return m_count; }
+    void SetCount(long count) { m_count = count; }
+    const ya10::Conditions &Conditions() const { return m_conditions; }
+    const QString &ConditionName() const { return m_name; }
+    void KeepConditions(const ya10::Conditions &c, const QString &name)
+    {
+        m_conditions = c;
+        m_name = name;
+    }
+
+private:
+    int m_mode = 0;
+    long m_count = 0;
+    ya10::Conditions m_conditions;
+    QString m_name;
+};
+
 class TSlipWnd : public TZelFormCore
 {
     Q_OBJECT
@@ -349,7 +377,6 @@ protected:
     QString sKeyNo;
     long lKeyDate = 0;
     int iCurRow = 0;
-    int iSearchMode = 0;
     int iFocusInHead = 1;
     int iErrItem = -1;
     int iErrRow = -1;
@@ -363,7 +390,6 @@ protected:
     int iClipFilled = 0;
     int iLayout = 0;
     int iAutoFlg = 0;
-    long lDnpyCount = 0;
     int iFocusItem = 0;
     int iEditRow = 0;
     int iEditCol = 0;
@@ -467,7 +493,9 @@ protected:
     // (F3), a new slip without changes (F4), no master for the focused item
     // (F5), a new slip (Shift+F2), the focus in the header (line
     // operations), an empty line clipboard or the focus in the header (paste).
-    bool MaskSearchOff() const { return !iSearchMode; }
+    bool MaskSearchOff() const { return !m_slips.Searching(); }
+    // In search mode: the window moves over the slips of the last search.
+    bool InSearch() const { return m_slips.Searching(); }
     // Save: a new slip without its number, date or customer. Information:
     // no customer. Refresh: no slip number.
     bool MaskNotReady() const;
@@ -741,6 +769,7 @@ protected:
     int m_retry = 0;
     QPointer<QObject> m_focusCtrl;
     QList<int> m_lockedPositions;
+    TSlipSet m_slips; // the slips moved over
 
 private:
     // A list closed without a choice over a free-entry cell keeps its text.
@@ -766,8 +795,6 @@ private:
     static void autoTaskDays(ya10::Conditions &c);
     // The named condition of the automatic task, where it still exists.
     static void autoTaskNamed(const QString &code, ya10::Conditions &c, QString &name);
-    ya10::Conditions m_jkn; // the search conditions kept between two searches
-    QString m_jknName; // and the name they were saved under
     QComboBox *taxCombo() const;
     void taxComboExit(QComboBox *combo);
     void fitFrame();
