@@ -10,7 +10,9 @@
 // every rule: amounts, tax, signs of returns and discounts, the customer's
 // tax handling, totals, numbering, stock. Window and logic exchange values by
 // item code (GetData / SetData) and every change is committed at once
-// (SetField); nothing here computes an amount.
+// (SetField); nothing here computes an amount. The footer's figures (sums,
+// cost and margins of what the engine computed) are worked out here too
+// (SlipProcFoot.cpp): the window only shows them.
 //
 // This class also reads and moves over the kind's slips (keyset navigation
 // through slipnav::Navigator, structured conditions with bound values), reads
@@ -26,6 +28,7 @@
 // error text (message codes joined by ";", "[SQLEXCEPT]..." for a failure of
 // the class library); SetField answers 0 / -1. No widget header is included.
 
+#include "base/CDecimal.h"
 #include "daily/SlipNav.h"
 #include "platform/win/WinTypes.h"
 
@@ -35,6 +38,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class TProcHpr;
 class TSlipEngine;
@@ -228,6 +233,24 @@ public:
     // object says otherwise.
     virtual bool ConsumerEdition() const { return false; }
 
+    // --- Footer figures (SlipProcFoot.cpp). Each throws _CDecimal's range
+    // error for a figure beyond the decimals' range; a rate is nullopt where
+    // its base is within ±0.1.
+    // Cost (2027): unit cost × quantity of the product and return lines,
+    // each rounded as the engine rounds a line's cost for its gross profit
+    // (the item master's decimals of 2031, the company's amount rounding).
+    _CDecimal FootCost();
+    // Amounts (2029): with tax added, with tax included and without tax.
+    _CDecimal FootAmounts() const;
+    // Tax (2016 as shown): added tax and tax lines.
+    _CDecimal FootTax() const;
+    // Gross margin in percent (2035): profit 2028 over the amounts less contained tax.
+    std::optional<_CDecimal> FootMarginRate() const;
+    // Gross margin of a line in percent (2030), of line kind (work code)
+    // kind and tax handling taxKb: profit 2031 over its amount (less
+    // contained tax).
+    std::optional<_CDecimal> LineMarginRate(int row, int kind, int taxKb) const;
+
     // --- Master, tax and own-company readers (SlipLook.cpp; key kind 0 EDP
     // number, 1 code; false / empty / 0 when not found)
     bool ReadTksk(short keyKind, const QString &key, short column, QString &value, QString &errText);
@@ -410,6 +433,7 @@ protected:
     int m_decKeta2014 = 0;
 
 private:
+    _CDecimal headValue(long code) const;
     short moveKey(slipnav::Dir dir, long &edp, QString &number, QString &errText, long &date);
 
     slipnav::Navigator m_nav;
@@ -419,4 +443,5 @@ private:
     QString m_taxKbCustomer; // customer code of the cached tax handling
     int m_taxKb = 6;
     bool m_taxKbRead = false;
+    std::optional<std::pair<int, int>> m_costRule; // decimals of 2031, company's rounding code
 };

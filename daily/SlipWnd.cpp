@@ -192,7 +192,6 @@ void TSlipWnd::Form_Show()
     m_wait->DispScale(25);
     if (!m_proc)
         return fail(true);
-    m_hnbHsSyr = m_proc->ReadHnbHsSyr();
     if (m_wait->CheckAbort() == 1)
         return fail(false);
     m_gen = std::make_unique<TSurfaceGenerator>();

@@ -30,6 +30,23 @@
 // whose command is not built yet stay in the table with no procedure and
 // their position is always masked. The default table holds the keys every
 // slip window has; the pop-up menus (PopupEntry) are the kind's alone.
+//
+// A new slip kind provides:
+//   required   ScreenCode, SlipName, CreateProc (its TSlipProc)
+//   tables     Items (WndItems), KeyTable (SlipKeys over its own keys),
+//              PopupTable, JumpTable, SearchKind
+//   masks      IsMasked (its positions, then the base's), MaskHead,
+//              GetEnable, KubunColumns
+//   painting   PaintLineItem (PaintLine with its LinePaint), DisplayHeadNames,
+//              SetStatus, SetFunctionBar
+//   copies     CopyReader (F7), CopyStandsAt, TakeSourceSlip
+//   events     HeadCommitted, DenNoChanged, BeforeSave / AfterSave,
+//              LineChangeRefused, SlipLeft, TakeArgKeys / AfterShow
+//   printing   SlipPrinter, MakePrintDlg (makePrintDlgOf), PrintChosen,
+//              PrintEnded
+// and, where it has them, RunCommand / IsCommandMasked (drop-down
+// commands) and GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki. Everything
+// else has a default that fits a kind without that behaviour.
 
 #include "daily/SlipProc.h"
 #include "platform/screen/ZelFormCore.h"
@@ -66,6 +83,34 @@ class TTGrid;
 class TWaitMgr;
 struct StARGINFO;
 struct StTaxTable;
+
+// The set of slips a window moves over: all slips of its kind, or (in
+// search mode) those of the last search condition; their count; the search
+// dialog's conditions kept between two searches and their name.
+class TSlipSet
+{
+    friend struct SlipWndAccess; // test seam (tests/support)
+
+public:
+    bool Searching() const { return m_mode != 0; }
+    void EnterSearch() { m_mode = 1; }
+    void LeaveSearch() { m_mode = 0; }
+    long Count() const { return m_count; }
+    void SetCount(long count) { m_count = count; }
+    const ya10::Conditions &Conditions() const { return m_conditions; }
+    const QString &ConditionName() const { return m_name; }
+    void KeepConditions(const ya10::Conditions &c, const QString &name)
+    {
+        m_conditions = c;
+        m_name = name;
+    }
+
+private:
+    int m_mode = 0;
+    long m_count = 0;
+    ya10::Conditions m_conditions;
+    QString m_name;
+};
 
 class TSlipWnd : public TZelFormCore
 {
@@ -332,7 +377,6 @@ protected:
     QString sKeyNo;
     long lKeyDate = 0;
     int iCurRow = 0;
-    int iSearchMode = 0;
     int iFocusInHead = 1;
     int iErrItem = -1;
     int iErrRow = -1;
@@ -346,7 +390,6 @@ protected:
     int iClipFilled = 0;
     int iLayout = 0;
     int iAutoFlg = 0;
-    long lDnpyCount = 0;
     int iFocusItem = 0;
     int iEditRow = 0;
     int iEditCol = 0;
@@ -407,6 +450,9 @@ protected:
         int slipDate = 0; // header date that picks the tax class in force
         int lineTax = 0; // tax handling of a line, handed to PaintLineItem
         int footTotal = 0; // an item of the footer grid (it turns red with the slip)
+        // The customer billed, where the kind bills another than the
+        // customer (customer information, ledger, customer change).
+        int billing = 0;
         QList<int> firstFocus; // header items that take the first focus, in order
         QList<int> headDates; // header dates: a typed 0 is empty
         QList<int> numberCells; // detail cells compared as numbers
@@ -447,7 +493,9 @@ protected:
     // (F3), a new slip without changes (F4), no master for the focused item
     // (F5), a new slip (Shift+F2), the focus in the header (line
     // operations), an empty line clipboard or the focus in the header (paste).
-    bool MaskSearchOff() const { return !iSearchMode; }
+    bool MaskSearchOff() const { return !m_slips.Searching(); }
+    // In search mode: the window moves over the slips of the last search.
+    bool InSearch() const { return m_slips.Searching(); }
     // Save: a new slip without its number, date or customer. Information:
     // no customer. Refresh: no slip number.
     bool MaskNotReady() const;
@@ -455,6 +503,9 @@ protected:
     bool MaskNoNumber() const;
     // Ledger: no billing customer (a kind without one: no customer).
     bool MaskNoBilling() const;
+    // The customer the ledger opens on: the billing customer, the customer
+    // where it is empty or the kind has none.
+    QString BillingCustomer() const;
     bool MaskNewUnchanged() const { return iNewDnpy && !iModified; }
     bool MaskNoJump() const { return FocusedJump(JumpTable()) == nullptr; }
     bool MaskNewSlip() const { return iNewDnpy != 0; }
@@ -686,6 +737,9 @@ protected:
     int LineKind(int row) const;
     // Whether a line kind is a product line (a product or its return).
     bool IsProductLine(int kind) const;
+    // A copy's step answered warnings at which the kind's reader has handed
+    // the buffer over: the copy stands without the steps after it. None by default.
+    virtual bool CopyStandsAt(const QString &) const { return false; }
     bool AskGoOn(const QString &code, const QStringList &params = {});
     HWND Handle() const;
 
@@ -694,7 +748,6 @@ protected:
     QString m_factsCode;
     QHash<int, std::pair<int, int>> m_footDigits; // item -> (digits, decimals); width from them
     QHash<int, int> m_footWidth;
-    long m_hnbHsSyr = 1; // the own company's rounding of cost products
     std::unique_ptr<TSlipProc> m_proc;
     std::unique_ptr<TSurfaceGenerator> m_gen;
     std::unique_ptr<TMMHelper> m_mm;
@@ -716,6 +769,7 @@ protected:
     int m_retry = 0;
     QPointer<QObject> m_focusCtrl;
     QList<int> m_lockedPositions;
+    TSlipSet m_slips; // the slips moved over
 
 private:
     // A list closed without a choice over a free-entry cell keeps its text.
@@ -741,8 +795,6 @@ private:
     static void autoTaskDays(ya10::Conditions &c);
     // The named condition of the automatic task, where it still exists.
     static void autoTaskNamed(const QString &code, ya10::Conditions &c, QString &name);
-    ya10::Conditions m_jkn; // the search conditions kept between two searches
-    QString m_jknName; // and the name they were saved under
     QComboBox *taxCombo() const;
     void taxComboExit(QComboBox *combo);
     void fitFrame();

@@ -163,23 +163,19 @@ void TSlipWnd::F5_Proc()
     SetFunctionBarState();
 }
 
-namespace
+QString TSlipWnd::BillingCustomer() const
 {
-
-// The billing customer of a kind that has one, else the customer.
-QString billingOf(const TSlipProc &proc, int customerItem)
-{
-    if (proc.GetHeadIndex(1187) > 0 && !proc.GetData(1187, 0, 0).trimmed().isEmpty())
-        return proc.GetData(1187, 0, 0);
-    return proc.GetData(customerItem, 0, 0);
+    const int billing = Items().billing;
+    if (billing > 0 && !m_proc->GetData(billing, 0, 0).trimmed().isEmpty())
+        return m_proc->GetData(billing, 0, 0);
+    return m_proc->GetData(ItemCustomer(), 0, 0);
 }
-
-} // namespace
 
 void TSlipWnd::F9_Proc()
 {
     auto dlg = std::make_unique<TYA00DlgFrm>(this);
-    const QString billing = m_proc->GetHeadIndex(1187) > 0 ? m_proc->GetData(1187, 0, 0) : QString();
+    const int item = Items().billing;
+    const QString billing = item > 0 ? m_proc->GetData(item, 0, 0) : QString();
     dlg->SetParameters(m_proc->GetData(ItemCustomer(), 0, 0), billing, 1);
     (void)RunModal(dlg.get());
     SetFunctionBarState();
@@ -187,7 +183,7 @@ void TSlipWnd::F9_Proc()
 
 void TSlipWnd::F9S_Proc()
 {
-    (void)CallFunction(QStringLiteral("H010"), { FormatCode(billingOf(*m_proc, ItemCustomer()), 1041) });
+    (void)CallFunction(QStringLiteral("H010"), { FormatCode(BillingCustomer(), 1041) });
     if (TFunctionBar *bar = Bar())
         bar->SetIntegerProp(14, 0);
 }
@@ -427,7 +423,8 @@ void TSlipWnd::Popup_ChangeCode_DnpyTokuiSeikyuSaki()
         iModified = 1;
     };
     TYA52DlgFrm dlg(this);
-    dlg.SetParameters(HeadValue(1041), HeadValue(1187));
+    const int billing = Items().billing;
+    dlg.SetParameters(HeadValue(1041), billing > 0 ? HeadValue(billing) : QString());
     if (RunModal(&dlg) != 1) {
         bringBack();
         SetFunctionBarState();
@@ -437,7 +434,9 @@ void TSlipWnd::Popup_ChangeCode_DnpyTokuiSeikyuSaki()
     // (check pass, then the real pass), which works out names, tax and totals again.
     bool ok = true;
     QString err;
-    for (long code : { 1041L, 1187L }) {
+    for (long code : { 1041L, long(billing) }) {
+        if (code <= 0)
+            continue;
         const QString value = code == 1041 ? dlg.Customer() : dlg.Billing();
         if (!ok || value.trimmed().isEmpty() || value.trimmed() == HeadValue(code))
             continue;

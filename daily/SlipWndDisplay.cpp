@@ -243,7 +243,7 @@ void TSlipWnd::DisplayKensuu()
     if (!m_gen)
         return;
     (void)m_gen->SetText(
-        5, 0, 1085, 1, 0, StatusTitle(1085) + QLocale(QLocale::English).toString(qlonglong(lDnpyCount)));
+        5, 0, 1085, 1, 0, StatusTitle(1085) + QLocale(QLocale::English).toString(qlonglong(m_slips.Count())));
 }
 
 void TSlipWnd::DisplayChanged()

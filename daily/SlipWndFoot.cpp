@@ -16,18 +16,6 @@
 #include <functional>
 #include <optional>
 
-namespace
-{
-
-// A gross-margin base within ±0.1 gives no rate.
-bool marginBase(const _CDecimal &base)
-{
-    const _CDecimal limit(QStringLiteral("0.1"));
-    return base < limit * -1 || base > limit;
-}
-
-} // namespace
-
 bool TSlipWnd::IsProductLine(int kind) const
 {
     const slip::LineRole role = m_proc->kind().roleOf(kind);
@@ -78,13 +66,8 @@ QString TSlipWnd::footText(int item, const std::optional<_CDecimal> &value)
 QString TSlipWnd::GetArariRitu(int row, int kind, int taxKb) const
 {
     try {
-        _CDecimal base = slipmath::value(m_proc->GetData(2026, 1, row));
-        if (m_proc->kind().roleOf(kind) != slip::LineRole::TaxLine && taxKb == 2)
-            base = base - slipmath::value(m_proc->GetData(2024, 1, row));
-        const _CDecimal profit = slipmath::value(m_proc->GetData(2031, 1, row));
-        if (!marginBase(base))
-            return QString();
-        return CConv::CommaStr(profit / base * 100, 2) + QLatin1Char('%');
+        const std::optional<_CDecimal> rate = m_proc->LineMarginRate(row, kind, taxKb);
+        return rate ? CConv::CommaStr(*rate, 2) + QLatin1Char('%') : QString();
     } catch (...) {
         // A rate beyond the decimals' range: the mark of a rate cell.
         return TCnvMgr::MakeOverFlow(3, 2, 1);
@@ -114,7 +97,6 @@ void TSlipWnd::DisplayFoot()
         put(item, text);
     };
     auto head = [this](int item) { return m_proc->GetData(item, 0, 0).trimmed(); };
-    auto value = [&head](int item) { return slipmath::value(head(item)); };
     const int row = int(grid->GetIntegerProp(19));
     const WndItems &its = Items();
     const QString product = its.product > 0 ? m_proc->GetData(its.product, 1, row).trimmed() : QString();
@@ -130,43 +112,12 @@ void TSlipWnd::DisplayFoot()
     const QString profit = head(2028);
     put(2028, FootText(2028, profit));
     guarded(2035, [&] {
-        const _CDecimal base = value(2019) + value(2020) - value(2017) + value(2021);
-        if (!marginBase(base))
-            return QString();
-        return FootText(2035, slipmath::text(slipmath::value(profit) / base * 100));
+        const std::optional<_CDecimal> rate = m_proc->FootMarginRate();
+        return rate ? FootText(2035, slipmath::text(*rate)) : QString();
     });
-    // Cost: unit cost × quantity of the product lines, each rounded as the own company rounds.
-    guarded(2027, [&] {
-        _CDecimal cost;
-        const int n = GetMesaiGyouSuu();
-        for (int r = 0, counted = 0; r < m_proc->maxLines() && counted < n; ++r) {
-            const int k = LineKind(r);
-            if (k == 0)
-                continue;
-            ++counted;
-            if (!IsProductLine(k))
-                continue;
-            _CDecimal line = slipmath::value(m_proc->GetData(10024, 1, r))
-                * slipmath::value(m_proc->GetData(1087, 1, r));
-            switch (m_hnbHsSyr) {
-            case 1:
-                line.Round(2, 0);
-                break;
-            case 2:
-                line.Round(1, 0);
-                break;
-            case 3:
-                line.Round(0, 0);
-                break;
-            default:
-                break;
-            }
-            cost = cost + line;
-        }
-        return FootText(2027, slipmath::text(cost));
-    });
-    guarded(2029, [&] { return FootText(2029, slipmath::text(value(2019) + value(2020) + value(2021))); });
-    guarded(2016, [&] { return FootText(2016, slipmath::text(value(2016) + value(2018))); });
+    guarded(2027, [&] { return FootText(2027, slipmath::text(m_proc->FootCost())); });
+    guarded(2029, [&] { return FootText(2029, slipmath::text(m_proc->FootAmounts())); });
+    guarded(2016, [&] { return FootText(2016, slipmath::text(m_proc->FootTax())); });
     const QString total = head(2022);
     put(2022, total.isEmpty() ? QString() : FootText(2022, total));
 }

@@ -111,7 +111,7 @@ bool TSlipWnd::MaskNoNumber() const
 
 bool TSlipWnd::MaskNoBilling() const
 {
-    const int billing = m_proc->GetHeadIndex(1187) > 0 ? 1187 : ItemCustomer();
+    const int billing = Items().billing > 0 ? Items().billing : ItemCustomer();
     return billing > 0 && m_proc->GetData(billing, 0, 0).trimmed().isEmpty();
 }
 

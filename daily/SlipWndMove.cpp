@@ -54,12 +54,12 @@ int TSlipWnd::InitCondition()
 {
     QString err;
     long count = 0;
-    if (!m_proc->GetDnpyCount(count, short(iSearchMode), err)) {
+    if (!m_proc->GetDnpyCount(count, short(m_slips.Searching() ? 1 : 0), err)) {
         m_msg->DispMsg(Handle(), err);
         SetFunctionBarState();
         return 0;
     }
-    lDnpyCount = count;
+    m_slips.SetCount(count);
     lEDPNo = -1;
     sKeyNo.clear();
     lKeyDate = 0;
@@ -149,7 +149,7 @@ bool TSlipWnd::askShowAnother(const QString &number)
 
 int TSlipWnd::MoveNew()
 {
-    if (iSearchMode) {
+    if (m_slips.Searching()) {
         FirstFocus();
         return 0;
     }
@@ -174,7 +174,7 @@ int TSlipWnd::MoveNext()
 {
     QString nextNo;
     if (!m_proc->GetNextKey(lEDPNo, sKeyNo, nextNo, lKeyDate)) {
-        if (iSearchMode) {
+        if (m_slips.Searching()) {
             m_msg->DispMsg(Handle(), QStringLiteral("1000N_SERCH_CURRENT_LAST"));
             SetFunctionBarState();
             return 0;

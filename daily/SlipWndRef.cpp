@@ -116,8 +116,9 @@ void TSlipWnd::ClearCustomerWarnings(int item)
 {
     QWidget *field = nullptr;
     long col = -1;
-    const bool billingField = m_gen && m_gen->GetCtrlObject(0, 0, 1187, 1, field, col) == 0;
-    if (item != (billingField ? 1187 : ItemCustomer()))
+    const int billing = Items().billing;
+    const bool billingField = billing > 0 && m_gen && m_gen->GetCtrlObject(0, 0, billing, 1, field, col) == 0;
+    if (item != (billingField ? billing : ItemCustomer()))
         return;
     // The business object reports the customer's warnings (caution, credit
     // limit) under one code of the kind.

@@ -103,12 +103,12 @@ void TSlipWnd::F2_Proc()
         }
         m_proc->GetKinouStt(4031, s4031);
     } else {
-        if (iNewDnpy || iSearchMode)
+        if (iNewDnpy || m_slips.Searching())
             return;
         s4031 = QStringLiteral("0");
     }
     const long saved = m_proc->GetHeadData(0).trimmed().toLong();
-    if (!iSearchMode)
+    if (!m_slips.Searching())
         iNewDnpy = 1;
     if (!InitCondition()) {
         SetFunctionBarState();
@@ -116,12 +116,12 @@ void TSlipWnd::F2_Proc()
     }
     if (!iNewDnpy)
         restoreKey(kept, keptNo, keptDate, iCurRow);
-    if (lEDPNo != -1 && !(iSearchMode ? m_proc->ReadDnpyKey(lEDPNo) : m_proc->ExistDnpy(lEDPNo))) {
+    if (lEDPNo != -1 && !(m_slips.Searching() ? m_proc->ReadDnpyKey(lEDPNo) : m_proc->ExistDnpy(lEDPNo))) {
         m_msg->DispMsg(Handle(), QStringLiteral("1000N_SERCH_CURRENT_ADJUST_2"));
         QString other;
         if (!(m_proc->GetNextKey(lEDPNo, sKeyNo, other, lKeyDate) && MoveNext())
             && !(m_proc->GetPrevKey(lEDPNo, sKeyNo, other, lKeyDate) && MovePrev())) {
-            if (iSearchMode) {
+            if (m_slips.Searching()) {
                 m_msg->DispMsg(Handle(), QStringLiteral("1000N_SERCH_CURRENT_ADJUST_ME"));
                 F3_Proc();
                 return;
@@ -148,7 +148,7 @@ void TSlipWnd::F2_Proc()
 
 void TSlipWnd::F3_Proc()
 {
-    if (!iSearchMode) {
+    if (!m_slips.Searching()) {
         SetFunctionBarState();
         return;
     }
@@ -158,7 +158,7 @@ void TSlipWnd::F3_Proc()
 
 bool TSlipWnd::LeaveSearchToNew()
 {
-    iSearchMode = 0;
+    m_slips.LeaveSearch();
     m_proc->SetSearchCondition(slipnav::Condition());
     if (!InitCondition())
         return false;
@@ -264,7 +264,7 @@ void TSlipWnd::F5S_Proc()
     if (InitCondition()) {
         if (!iNewDnpy)
             lEDPNo = kept;
-        if (lEDPNo != -1 && !(iSearchMode ? m_proc->ReadDnpyKey(lEDPNo) : m_proc->ExistDnpy(lEDPNo))) {
+        if (lEDPNo != -1 && !(m_slips.Searching() ? m_proc->ReadDnpyKey(lEDPNo) : m_proc->ExistDnpy(lEDPNo))) {
             m_msg->DispMsg(Handle(), QStringLiteral("1000N_SERCH_CURRENT_ADJUST"), { SlipName() });
             restoreKey(-1, QString(), 0, 0);
         }

@@ -25,9 +25,9 @@ void TSlipWnd::F7_Proc()
     for (;;) {
         auto dlg = std::make_unique<TYA10DlgFrm>(this);
         dlg->FuncCode = ScreenCode();
-        if (iSearchMode) {
-            dlg->JknData = m_jkn;
-            dlg->JknName = m_jknName;
+        if (m_slips.Searching()) {
+            dlg->JknData = m_slips.Conditions();
+            dlg->JknName = m_slips.ConditionName();
             dlg->JknFlg = 1;
         } else {
             dlg->PreCondition(9);
@@ -49,8 +49,7 @@ void TSlipWnd::F7_Proc()
             SetFunctionBarState();
             return;
         }
-        m_jkn = dlg->JknData;
-        m_jknName = dlg->JknName;
+        m_slips.KeepConditions(dlg->JknData, dlg->JknName);
         const long edp = dlg->EDPNo;
         if (dlg->Action == 1) {
             const short kind = dlg->CopyKind;
@@ -67,12 +66,12 @@ void TSlipWnd::F7_Proc()
                 qCWarning(lcDaily) << "search term on" << t.column << "not taken by the slip set";
         dlg.reset();
         Proc()->SetSearchCondition(c);
-        iSearchMode = 1;
+        m_slips.EnterSearch();
         if (!InitCondition()) {
             SetFunctionBarState();
             return;
         }
-        if (lDnpyCount <= 0) {
+        if (m_slips.Count() <= 0) {
             if (!iAutoFlg)
                 continue; // nothing found: the dialog again
             m_f7Result = TYA10DlgFrm::kNothingFound;
@@ -88,7 +87,7 @@ void TSlipWnd::F7_Proc()
         iLineInError = -1;
         break;
     }
-    setWindowTitle(iSearchMode ? m_caption + QStringLiteral("(検索中)") : m_caption);
+    setWindowTitle(m_slips.Searching() ? m_caption + QStringLiteral("(検索中)") : m_caption);
     SetFunctionBarState();
 }
 
@@ -143,15 +142,13 @@ void TSlipWnd::copyFrom(short kind, short option, long edp)
         m_wait->CreateCursor(1, 0);
         SetFunctionBarState();
         // A reader that answers its step count has handed the buffer over: the copy stands.
-        if (step >= steps
-            || (!err.contains(QLatin1String("Z303W_CHANGE_SEIKYUJYOUTAI"))
-                && err.contains(QLatin1String("Z303W_BLACK_WARNING"))))
+        if (step >= steps || CopyStandsAt(err))
             break;
     }
     m_wait->DestroyCursor();
     if (TTGrid *g = GetGridPtr())
         g->SetIntegerProp(22, qMin(GetMesaiGyouSuu() + 1, Proc()->maxLines()));
-    iSearchMode = 0;
+    m_slips.LeaveSearch();
     DisplayAll();
     iModified = 1;
 }

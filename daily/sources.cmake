@@ -49,6 +49,7 @@ fdk_sources(
   SlipJshDlg.cpp
   SlipJshDlg.h
   SlipProcCopy.cpp
+  SlipProcFoot.cpp
   SlipProcLook.cpp
   SlipSettingsDlg.cpp
   SlipSettingsDlg.h

@@ -95,7 +95,7 @@ void TD010WndFrm::MaskHead()
     if (!g)
         return;
     for (int i : { 1, 2 })
-        (void)g->SetEnabled(0, 0, 18001, i, !iSearchMode, -1);
+        (void)g->SetEnabled(0, 0, 18001, i, !InSearch(), -1);
     for (int i : { 0, 1, 2 })
         (void)g->SetEnabled(0, 0, 1041, i, iNewDnpy != 0, -1);
 }

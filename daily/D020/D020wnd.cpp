@@ -97,7 +97,7 @@ void TD020WndFrm::MaskHead()
     };
     const bool fresh = iNewDnpy != 0;
     enable(2004, { 1 }, fresh);
-    enable(19001, { 1, 2 }, !iSearchMode);
+    enable(19001, { 1, 2 }, !InSearch());
     enable(18001, { 0, 1, 2 }, fresh);
     enable(1041, { 0, 1, 2 }, fresh);
     enable(1187, { 0, 1, 2 }, fresh);

@@ -21,6 +21,7 @@ const TSlipWnd::WndItems &TD020WndFrm::Items() const
         t.slipDate = 19002;
         t.lineTax = 1129;
         t.footTotal = 2022;
+        t.billing = 1187;
         t.firstFocus = { 1041, 1042, 1062, 1063, 19001 };
         t.headDates = { 19002 };
         t.numberCells = { 1087, 1088, 10024, 1086, 1028, 2026, 2025 };

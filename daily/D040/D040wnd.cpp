@@ -136,7 +136,7 @@ void TD040WndFrm::MaskHead()
             (void)g->SetEnabled(0, 0, item, i, on, -1);
     };
     enable(2004, { 1 }, iNewDnpy != 0);
-    enable(20001, { 1, 2 }, !iSearchMode);
+    enable(20001, { 1, 2 }, !InSearch());
     const int v = head(20007).toInt();
     const bool notRed = v != 2;
     enable(20003, { 0, 1 }, notRed);

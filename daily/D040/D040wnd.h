@@ -90,6 +90,7 @@ protected:
     QStringList ErrParams(const QString &errText) override;
     QList<Jump> JumpTable() const override;
     bool CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps) override;
+    bool CopyStandsAt(const QString &errText) const override;
     void AkadenClick() override;
     const WndItems &Items() const override;
     void HeadCommitted(int item, const QString &newText) override;

@@ -41,6 +41,14 @@ void TD040WndFrm::F6_Proc()
 // ---------------------------------------------------------------------------
 // Copies into the sales slip
 
+// The customer's caution warning comes after the copy has handed the buffer
+// over (the billing state's warning before it).
+bool TD040WndFrm::CopyStandsAt(const QString &errText) const
+{
+    return !errText.contains(QLatin1String("Z303W_CHANGE_SEIKYUJYOUTAI"))
+        && errText.contains(QLatin1String("Z303W_BLACK_WARNING"));
+}
+
 bool TD040WndFrm::CopyReader(short kind, short option, long edp, CopyRead &reader, int &steps)
 {
     TD040Proc *p = D040Proc();

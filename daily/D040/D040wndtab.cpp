@@ -30,6 +30,7 @@ const TSlipWnd::WndItems &TD040WndFrm::Items() const
         t.slipDate = 20002;
         t.lineTax = 1129;
         t.footTotal = 2022;
+        t.billing = 1187;
         t.firstFocus = { 1041, 1042, 1062, 1063, 20002 };
         t.headDates = { 20002, 2005, 2008, 20010 };
         t.numberCells = { 1087, 1088, 10024, 1086, 1028, 2026, 2025 };

@@ -217,7 +217,7 @@ bool TD090WndFrm::maskF2() const
 
 bool TD090WndFrm::maskF3() const
 {
-    return !iSearchMode;
+    return !InSearch();
 }
 
 bool TD090WndFrm::maskF4() const
@@ -271,7 +271,7 @@ void TD090WndFrm::MaskHead()
         (void)g->SetEnabled(0, 0, 1115, index, newSlip, -1);
     (void)g->SetEnabled(0, 0, 1116, 1, newSlip, -1);
     for (int index : { 1, 2 })
-        (void)g->SetEnabled(0, 0, 21001, index, !iSearchMode, -1);
+        (void)g->SetEnabled(0, 0, 21001, index, !InSearch(), -1);
     maskFoot();
 }
 

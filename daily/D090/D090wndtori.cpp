@@ -89,7 +89,7 @@ void TD090WndFrm::F6_Proc()
         iModified = 0;
     }
     // Asked before the search is left: leaving it reads a new slip.
-    if (iSearchMode && !LeaveSearchToNew()) {
+    if (InSearch() && !LeaveSearchToNew()) {
         SetFunctionBarState();
         return;
     }

@@ -5,6 +5,7 @@
 #include "tests/daily/D040/SlipProcTyping.h"
 
 #include "daily/D040/D040proc.h"
+#include "platform/bizobj/SlipMath.h"
 #include "platform/msg/TMsgCatalogue.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TNameMgr.h"
@@ -261,6 +262,13 @@ TEST_F(D040ProcTest, AmountsTaxAndTotalsFollowTheRules)
             EXPECT_EQ(Head(p, totalCodes[i]), QString::fromUtf8(c.totals[i]));
         }
         EXPECT_EQ(Head(p, 2036), QString::number(c.lines.size()));
+        // The footer's cost is what the lines' gross profits took off.
+        _CDecimal taken;
+        for (int row = 0; row < c.expect.size(); ++row) {
+            taken = taken + slipmath::value(Line(p, row, 2026)) - slipmath::value(Line(p, row, 2024))
+                - slipmath::value(Line(p, row, 2031));
+        }
+        EXPECT_EQ(slipmath::text(p.FootCost()), slipmath::text(taken));
     }
 }
 
