@@ -7,6 +7,7 @@
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgMgr.h"
 #include "tools/ToolsLog.h"
+#include "platform/print/PrintForm.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TYC33DlgFrm.h"
@@ -37,8 +38,9 @@ const QString kFunc = QStringLiteral("L040");
 // Forms whose payment slips carry a collection code: printed only, never as PDF.
 bool isPdfRefused(const QString &formCode)
 {
-    const QString f = formCode.trimmed();
-    return f == u"D040N08" || f == u"D040N09" || f == u"D040G11" || f == u"D040G10";
+    QString err;
+    const auto form = prtform::Load(formCode.trimmed(), err);
+    return form && form->slip.agencyPayment();
 }
 
 // The text items, their setting and its place in the settings block.

@@ -69,7 +69,7 @@ const ListItem kLists[] = {
 // Payment slips through an agency (OCR or barcode) are printed on their own paper, never to PDF.
 bool isAgencyPayment(const prtform::Form &f)
 {
-    return f.slip.payment == u"agency" || f.slip.payment == u"barcode";
+    return f.slip.agencyPayment();
 }
 
 void setBold(QWidget *w, bool bold)

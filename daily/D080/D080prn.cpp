@@ -4,6 +4,7 @@
 #include "daily/D080/D080util.h"
 #include "daily/DailyLog.h"
 #include "platform/managers/TCmpMgr.h"
+#include "platform/print/PrintForm.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
 #include "platform/print/TPrtSlipReader.h"
@@ -14,16 +15,6 @@ namespace
 {
 
 const QString kEof = QStringLiteral("0-0-Z000N_READ_EOF");
-
-bool isDetailForm(const QString &code)
-{
-    return code == u"D080A00" || code == u"D080A02";
-}
-
-bool isSummaryForm(const QString &code)
-{
-    return code == u"D080B00" || code == u"D080B02";
-}
 
 // Whole yen, rounded half up, of an amount text or of a sum of two.
 QString yen(const _CDecimal &value)
@@ -58,8 +49,10 @@ TD080Prn::~TD080Prn() = default;
 
 int TD080Prn::KindOfForm(const QString &formCode)
 {
-    const QString code = formCode.trimmed();
-    return isDetailForm(code) ? 1 : isSummaryForm(code) ? 2 : 3;
+    QString err;
+    const auto form = prtform::Load(formCode.trimmed(), err);
+    const QString family = form ? form->family : QString();
+    return family == u"detailInvoice" ? 1 : family == u"summaryInvoice" ? 2 : 3;
 }
 
 StD080PrintOpt TD080Prn::PrintOpt() const
@@ -202,7 +195,7 @@ bool TD080Prn::Start(int mode, QString &errText)
     // The bank account of the invoice header (also beside a payment slip).
     if (m_kind != 3 || !sheetParts(QStringLiteral("bill")).isEmpty())
         kinds.insert(1, QStringLiteral("2"));
-    if (isDetailForm(m_report.cYoshikiCd.trimmed()))
+    if (const prtform::Form *form = m_helper->CurrentForm(); form && form->family == u"detailInvoice")
         kinds << QStringLiteral("20") << QStringLiteral("22");
     if (m_kind == 3 && !TCmpMgr::Instance()->ReLoad())
         qCWarning(lcDaily) << "D080 print: own-company data not reloaded";

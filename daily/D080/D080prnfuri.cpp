@@ -8,6 +8,7 @@
 #include "daily/FurikomiPrn.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TFurikomiSetting.h"
+#include "platform/print/PrintForm.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
 
@@ -20,6 +21,21 @@ QString furikomiDate(qint64 ymd)
     if (ymd <= 0)
         return QString();
     return QString::asprintf("%04d/%02d/%02d", int(ymd / 10000), int(ymd / 100 % 100), int(ymd % 100));
+}
+
+// The payment slip of a form code's file; none without a readable file.
+prtform::SlipLayout slipOfCode(const QString &formCode)
+{
+    QString err;
+    const auto form = prtform::Load(formCode.trimmed(), err);
+    return form ? form->slip : prtform::SlipLayout();
+}
+
+// The payment slip of the form prepared for the run.
+prtform::SlipLayout slipOfRun(const TPrtHelper *helper)
+{
+    const prtform::Form *form = helper ? helper->CurrentForm() : nullptr;
+    return form ? form->slip : prtform::SlipLayout();
 }
 
 // Whole yen, rounded half up.
@@ -51,14 +67,12 @@ enum : int {
 
 bool TD080Prn::IsAgencyForm(const QString &formCode)
 {
-    const QString c = formCode.trimmed();
-    return c == u"D040N08" || c == u"D040G10" || IsConveniForm(c);
+    return slipOfCode(formCode).agencyPayment();
 }
 
 bool TD080Prn::IsConveniForm(const QString &formCode)
 {
-    const QString c = formCode.trimmed();
-    return c == u"D040N09" || c == u"D040G11";
+    return slipOfCode(formCode).payment == u"barcode";
 }
 
 void TD080Prn::DivideText(const QString &text, int n, QString &head, QString &tail)
@@ -82,7 +96,7 @@ bool TD080Prn::CheckFurikomiKingaku(const QString &amount) const
     const _CDecimal v(t);
     if (v < _CDecimal(0) || v >= _CDecimal(100000000))
         return false;
-    return !(IsAgencyForm(m_report.cYoshikiCd) && v > _CDecimal(1000000));
+    return !(slipOfRun(m_helper).agencyPayment() && v > _CDecimal(1000000));
 }
 
 QString TD080Prn::GetFormatedCdChar(const QString &text, int width, int position)
@@ -122,8 +136,9 @@ int TD080Prn::PrintFurikomiPage(long page, QString &errText)
 bool TD080Prn::PrintFurikomiPart(const StTmpPrintInfo &r, int part, QString &errText)
 {
     const StD080PrintInfo &i = m_info;
-    const bool agency = IsAgencyForm(m_report.cYoshikiCd);
-    const bool conveni = IsConveniForm(m_report.cYoshikiCd);
+    const prtform::SlipLayout slip = slipOfRun(m_helper);
+    const bool agency = slip.agencyPayment();
+    const bool conveni = slip.payment == u"barcode";
     const furikomiprn::FieldSetter set
         = [&](int group, int item, const QString &text) { this->set(part, 1, 0, group, item, text); };
     const auto setIf = [&](int group, int item, const QString &text) {

@@ -50,15 +50,6 @@ const InvoiceBox kBoxes[] = {
 constexpr std::initializer_list<long> kSlipTotalItems = { 70097, 70095, 70096 };
 constexpr std::initializer_list<long> kSubtotalItems = { 70100, 70098, 70099 };
 
-// Forms printed on the paper of a collection agency.
-bool agencyForm(const QString &code)
-{
-    return code == u"D040N08" || code == u"D040N09" || code == u"D040G10" || code == u"D040G11";
-}
-
-const QString kPaymentForms[] = { QStringLiteral("D040N00"), QStringLiteral("D040N08"),
-    QStringLiteral("D040N09"), QStringLiteral("D040O00") };
-
 void boldCaption(QWidget *w, bool bold)
 {
     if (!w)
@@ -175,13 +166,10 @@ void TD082DlgFrm::SetEnableState()
         return;
     EnableShared();
     const bool a = cutoffOnly();
-    const QString code = form();
-    bool p = false, q = false;
-    for (const QString &c : kPaymentForms) {
-        p = p || code == c;
-        q = q || code.contains(c);
-    }
-    const bool da = code.contains(QStringLiteral("D080A")), db = code.contains(QStringLiteral("D080B"));
+    const prtform::Form &f = Layout();
+    // Forms of payment slips only.
+    const bool p = f.slip.style == u"pay";
+    const bool da = f.family == u"detailInvoice", db = f.family == u"summaryInvoice";
     if (a)
         for (long item : { 99002L, 99010L, 99003L, 99004L, 99005L })
             Enable(kD082Buttons, item, false);
@@ -190,11 +178,11 @@ void TD082DlgFrm::SetEnableState()
     Enable(kForm, 1175, !a);
     Enable(kCommon, 70079, !a);
     // The invoice-and-slip forms print a payment slip too.
-    Enable(kForm, 99008, !a && (p || agencyForm(code)));
+    Enable(kForm, 99008, !a && (p || f.slip.agencyPayment()));
     for (long item : { 70069L, 70072L, 70073L, 70111L })
         Enable(kCommon, item, !a && !p);
     Enable(kCommon, 99009, !a && Checked(kCommon, 70069) && !p);
-    Enable(kCommon, 70110, !a && !q);
+    Enable(kCommon, 70110, !a && !p);
     for (long item : { 70074L, 70075L, 70076L, 70089L })
         Enable(kDetail, item, !a && da);
     for (long item : kSlipTotalItems)
@@ -219,7 +207,7 @@ void TD082DlgFrm::SetEnableState()
 
 bool TD082DlgFrm::CheckInput()
 {
-    if (!m_rec || !form().contains(QStringLiteral("D080A")) || !Has(kSubtotal, 70101))
+    if (!m_rec || Layout().family != u"detailInvoice" || !Has(kSubtotal, 70101))
         return true;
     const StD080PrintInfo &r = *m_rec;
     // Kind 1 (by customer) needs the company's switch.
@@ -305,10 +293,10 @@ void TD082DlgFrm::CallD084Dlg()
         return;
     TransferJkn(true);
     TD084DlgFrm dlg(parentWidget(), m_proc);
-    const QString code = form();
-    if (code == u"D040N08" || code == u"D040G10")
+    const QString &payment = Layout().slip.payment;
+    if (payment == u"agency")
         dlg.SetMode(1);
-    else if (code == u"D040N09" || code == u"D040G11")
+    else if (payment == u"barcode")
         dlg.SetMode(2);
     dlg.SetDeadlineAllowed(m_shmBilling);
     dlg.SetValues(*m_rec);
@@ -433,7 +421,7 @@ bool TD082DlgFrm::MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText)
 
 bool TD082DlgFrm::PdfAllowed()
 {
-    return !agencyForm(form());
+    return !Layout().slip.agencyPayment();
 }
 
 void TD082DlgFrm::AfterLoadJkn()

@@ -51,21 +51,12 @@ void TD090Prn::SetSelection(const slipnav::Condition &condition, slipnav::Order 
     m_order = order;
 }
 
-bool TD090Prn::IsDepositReceipt(const QString &code)
-{
-    return slipprn::In(code.trimmed(), { "D090B00", "D090B08" });
-}
-
-bool TD090Prn::IsSalesReceipt(const QString &code)
-{
-    return slipprn::In(code.trimmed(), { "D040B00", "D040B08" });
-}
-
 TD090Prn::Family TD090Prn::family() const
 {
-    if (IsDepositReceipt(m_report.cYoshikiCd))
+    const QString &family = layout().family;
+    if (family == u"depositReceipt")
         return Family::DepositReceipt;
-    if (IsSalesReceipt(m_report.cYoshikiCd))
+    if (family == u"salesReceipt")
         return Family::SalesReceipt;
     return Family::List;
 }

@@ -5,13 +5,13 @@
 // condition saved last, saved named conditions), reads the deposits it
 // prints (NyknDnpy and its lines, with bound values), builds the page list
 // of a run and fills each page the print engine asks for. Two families of
-// forms, told apart by the form code of the chosen report:
+// forms, told apart by the family the chosen form's file names:
 //
-// - Receipts: the deposit receipts "D090B00" / "D090B08" (each part of a
-//   sheet carries the next deposit's receipt, or every part the same
-//   receipt when the kept copy is printed) and the sales receipts
-//   "D040B00" / "D040B08" (one receipt per sheet, in part 2).
-// - Lists (every other code): a sheet holds two half pages (item groups
+// - Receipts: the deposit receipts ("depositReceipt": each part of a sheet
+//   carries the next deposit's receipt, or every part the same receipt when
+//   the kept copy is printed) and the sales receipts ("salesReceipt": one
+//   receipt per sheet, in the part the form's deposit variant calls "receipt").
+// - Lists (every other form): a sheet holds two half pages (item groups
 //   51-53 and 61-63); each shows one deposit's header, up to the form's
 //   lines per part and a footer with the total or "次ページに続く".
 //
@@ -24,6 +24,7 @@
 #include "daily/D090/D090prnjkn.h"
 #include "daily/SlipNav.h"
 #include "daily/SlipPrn.h"
+#include "platform/print/PrintForm.h"
 
 #include <QList>
 #include <QString>
@@ -121,13 +122,11 @@ public:
     bool ReadPrintJknList(QString &name, QString &errText, bool close);
     QString ReadLastPrintJkn(QString &errText);
 
-    // Whether a form code is a receipt of the deposits or of the sales slips.
-    static bool IsDepositReceipt(const QString &code);
-    static bool IsSalesReceipt(const QString &code);
-
 private:
     enum class Family { DepositReceipt, SalesReceipt, List };
     Family family() const;
+    // The chosen form's file.
+    const prtform::Form &layout() const { return m_layout.Get(m_report.cYoshikiCd); }
     int halfKinds() const;
     QString footTotal(const QString &total) const;
     bool printListPage(long record, int kind, int part, QString &errText);
@@ -156,4 +155,5 @@ private:
     std::unique_ptr<TqcomGeneralHelper> m_kouzaCsr;
     std::unique_ptr<TqcomGeneralHelper> m_jknCsr;
     std::unique_ptr<TqcomGeneralHelper> m_listCsr;
+    mutable prtform::FormOfCode m_layout; // the form of m_report.cYoshikiCd
 };

@@ -83,7 +83,8 @@ bool TD090Prn::receiptRecord(long page, int part, bool &fill, StD090PrnDnpy &rec
     long record = page;
     const Family f = family();
     if (f == Family::SalesReceipt) {
-        if (part != 2)
+        // The receipt goes where the form's deposit variant places it.
+        if (layout().ForFunction(QStringLiteral("D090")).partKind(part) != u"receipt")
             return true;
     } else if (!m_jkn.iPrnHikae) {
         // The parts of a sheet carry consecutive deposits.

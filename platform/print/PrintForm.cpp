@@ -226,6 +226,13 @@ std::optional<Form> Parse(const QByteArray &json, QString &error)
         form.functions << v.toString();
     if (!parseSlip(o.value(QLatin1String("slip")).toObject(), form.slip, error))
         return std::nullopt;
+    form.family = o.value(QLatin1String("family")).toString();
+    static const QStringList families = { QString(), QStringLiteral("detailInvoice"),
+        QStringLiteral("summaryInvoice"), QStringLiteral("depositReceipt"), QStringLiteral("salesReceipt") };
+    if (!families.contains(form.family)) {
+        error = QStringLiteral("unknown form family: %1").arg(form.family);
+        return std::nullopt;
+    }
     if (form.code.isEmpty() || form.width <= 0 || form.height <= 0 || form.lines < 0 || form.lines > 99) {
         error = QStringLiteral("form header incomplete");
         return std::nullopt;

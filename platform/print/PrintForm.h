@@ -15,7 +15,9 @@
 // What the sheet is to the printing function is in the form too, so that a
 // new form is a new file: each part's "kind" (what that part of the sheet is:
 // "copy", "bill", "receipt", "delivery", "goods", "kept", "pay"; none: the
-// part is numbered by its place) and a "slip" block (SlipLayout below).
+// part is numbered by its place; a function's variant places its receipt by
+// its parts' kinds), a "slip" block (SlipLayout below) and the form's
+// "family" (Form::family).
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -108,6 +110,9 @@ struct SlipLayout {
     // for print ("ownDetails": false: the form has no place for them).
     bool ownDetails = true;
 
+    // The payment slip carries a collection agency's code (OCR or barcode).
+    bool agencyPayment() const { return payment == u"agency" || payment == u"barcode"; }
+
     bool operator==(const SlipLayout &) const = default;
 };
 
@@ -131,6 +136,10 @@ struct Form {
     QList<Part> parts;
     QHash<QString, Block> blocks;
     SlipLayout slip;
+    // What the printing functions tell the form apart as: "detailInvoice",
+    // "summaryInvoice" (the billing's invoices), "depositReceipt",
+    // "salesReceipt" (the receipts of the deposits); empty: none of these.
+    QString family;
     QStringList functions; // function codes whose form lists show it (empty: its own code's)
     QString sampleNote; // drawn on a payment slip while its settings are the samples
     QRectF sampleRect { 570, 2, 700, 36 }; // where, from the payment slip's origin

@@ -86,6 +86,10 @@ TEST(PrintFormFile, RefusesWhatItCannotPrint)
         { "pagination misspelt", slip(R"({ "pagination": "slips" })"), false },
         { "consecutive misspelt", slip(R"({ "consecutive": "allways" })"), false },
         { "unknown payment slip", slip(R"({ "payment": "cash" })"), false },
+        { "family of the invoices",
+            [](QJsonObject &o) { o.insert(QStringLiteral("family"), QStringLiteral("summaryInvoice")); }, true },
+        { "family misspelt",
+            [](QJsonObject &o) { o.insert(QStringLiteral("family"), QStringLiteral("summaryinvoice")); }, false },
         { "variant of another function", variant(R"({ "function": "T902", "number": 9021,
                                                     "parts": [ { "block": "b" } ] })"),
             true },
@@ -219,6 +223,69 @@ TEST(PrintFormFile, PaymentSlipFormsAreListedForEveryFunctionThatPrintsThem)
             codes << f.code;
         for (const char *form : { "D040N08", "D040N09", "D040G10", "D040G11" })
             EXPECT_TRUE(codes.contains(QLatin1String(form))) << function << " " << form;
+    }
+    if (!kept.isEmpty())
+        qputenv("FDK_FORMS_DIR", kept);
+}
+
+// What each of the program's forms is to the functions that print it: its
+// family, its payment slip and of which kind, and where the deposits' print
+// puts a receipt on it. Every form not in the table is none of these.
+TEST(PrintFormFile, TheProgramsFormsSayWhatTheyAre)
+{
+    fdktest::EnsureApplication();
+    const QByteArray kept = qgetenv("FDK_FORMS_DIR");
+    qunsetenv("FDK_FORMS_DIR");
+    struct Case {
+        const char *code;
+        const char *family;
+        const char *payment;
+        bool agency;
+        QList<int> receiptParts; // in the deposits' print
+    };
+    const Case cases[] = {
+        { "D080A00", "detailInvoice", "", false, {} },
+        { "D080B00", "summaryInvoice", "", false, {} },
+        { "D090B00", "depositReceipt", "", false, { 1, 2, 3 } },
+        { "D090B08", "depositReceipt", "", false, { 1, 2, 3 } },
+        { "D040B00", "salesReceipt", "", false, { 2 } },
+        { "D040B08", "salesReceipt", "", false, { 2 } },
+        { "D040N00", "", "postal", false, {} },
+        { "D040O00", "", "postal", false, {} },
+        { "D040G00", "", "postal", false, {} },
+        { "D040G08", "", "postal", false, {} },
+        { "D040H00", "", "postal", false, {} },
+        { "D040H08", "", "postal", false, {} },
+        { "D040N08", "", "agency", true, {} },
+        { "D040G10", "", "agency", true, {} },
+        { "D040N09", "", "barcode", true, {} },
+        { "D040G11", "", "barcode", true, {} },
+    };
+    QStringList named;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        named << QString::fromLatin1(c.code);
+        QString err;
+        const auto form = prtform::Load(QString::fromLatin1(c.code), err);
+        ASSERT_TRUE(form) << err.toStdString();
+        EXPECT_EQ(form->family, QLatin1String(c.family));
+        EXPECT_EQ(form->slip.payment, QLatin1String(c.payment));
+        EXPECT_EQ(form->slip.agencyPayment(), c.agency);
+        const prtform::Form deposits = form->ForFunction(QStringLiteral("D090"));
+        QList<int> receipts;
+        for (int n = 1; n <= deposits.partCount(); ++n)
+            if (deposits.partKind(n) == u"receipt")
+                receipts << n;
+        EXPECT_EQ(receipts, c.receiptParts);
+    }
+    const QList<prtform::Form> all = prtform::ListForFunction(QString());
+    EXPECT_GT(all.size(), named.size());
+    for (const prtform::Form &f : all) {
+        if (named.contains(f.code))
+            continue;
+        SCOPED_TRACE(f.code.toStdString());
+        EXPECT_TRUE(f.family.isEmpty());
+        EXPECT_TRUE(f.slip.payment.isEmpty());
     }
     if (!kept.isEmpty())
         qputenv("FDK_FORMS_DIR", kept);
