@@ -339,6 +339,7 @@ TEST(PrintForms, FieldsThatPrintTogetherDoNotOverlap)
         { 80503, 80526, "receipt: the deposit's customer or the sales slip's addressee" },
         { 21002, 20002, "receipt: the deposit's date or the sales slip's date" },
         { 1014, 1014, "order: product name of a line, the label of the tax line" },
+        { 80091, 80091, "label: the customer code, in the one group of the postal code's digits" },
     };
     // clang-format on
     const auto alternative = [](int a, int b) {
