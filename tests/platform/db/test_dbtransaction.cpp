@@ -198,13 +198,16 @@ TEST_F(TransactionTest, ConnectionObjectTransactionsShareTheLevels)
 TEST_F(TransactionTest, WriteGuardHoldsOtherWritersOffAndAReadingGuardDoesNot)
 {
     // The other connection is refused at once instead of waiting for the lock.
-    ASSERT_TRUE(exec(other, fdktest::OnServer() ? QStringLiteral("SET lock_timeout = 1")
-                                                : QStringLiteral("PRAGMA busy_timeout = 0")));
+    ASSERT_TRUE(exec(other,
+        fdktest::OnServer() ? QStringLiteral("SET lock_timeout = 1")
+                            : QStringLiteral("PRAGMA busy_timeout = 0")));
     ASSERT_TRUE(insert(60));
     const auto otherRenames = [&](const char *name) {
-        return exec(other, QStringLiteral("UPDATE Kmk SET cKmkNm = '%1' WHERE iKmkCd = 60").arg(QLatin1String(name)));
+        return exec(
+            other, QStringLiteral("UPDATE Kmk SET cKmkNm = '%1' WHERE iKmkCd = 60").arg(QLatin1String(name)));
     };
-    const auto nameSeen = [&] { return scalar(db, QStringLiteral("SELECT cKmkNm FROM Kmk WHERE iKmkCd = 60")).toString(); };
+    const auto nameSeen
+        = [&] { return scalar(db, QStringLiteral("SELECT cKmkNm FROM Kmk WHERE iKmkCd = 60")).toString(); };
     {
         DbTransaction t(db);
         ASSERT_TRUE(t.isActive()) << t.errorText().toStdString();
