@@ -9,8 +9,8 @@
 #include "platform/screen/TGrid.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
-#include "tools/FuncWnd.h"
-#include "tools/PrintRunEnd.h"
+#include "framework/FuncWnd.h"
+#include "platform/print/PrintRunEnd.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -2,7 +2,7 @@
 // TD030WndFrm: the window of "D030", a launch panel built from its generated
 // screen (see TScreenHostWnd).
 
-#include "tools/ScreenHostWnd.h"
+#include "platform/screen/ScreenHostWnd.h"
 
 class TD030WndFrm : public TScreenHostWnd
 {

@@ -2,7 +2,7 @@
 // TD050WndFrm: the window of "D050", a launch panel built from its generated
 // screen (see TScreenHostWnd).
 
-#include "tools/ScreenHostWnd.h"
+#include "platform/screen/ScreenHostWnd.h"
 
 class TD050WndFrm : public TScreenHostWnd
 {

@@ -19,7 +19,7 @@
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 #include "platform/win/WinMessages.h"
-#include "tools/FuncWnd.h"
+#include "framework/FuncWnd.h"
 
 #include <QComboBox>
 #include <QMdiArea>

@@ -10,7 +10,7 @@
 #include "platform/screen/FunctionBar.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
-#include "tools/PrintRunEnd.h"
+#include "platform/print/PrintRunEnd.h"
 
 #include <QTimer>
 

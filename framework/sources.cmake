@@ -1,5 +1,7 @@
 fdk_sources(
   FrameworkLog.h
+  FuncWnd.cpp
+  FuncWnd.h
   LEdit.cpp
   LEdit.h
   NumEdit.cpp

@@ -8,7 +8,7 @@
 #include "platform/win/ProcessHelper.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
-#include "tools/FuncWnd.h"
+#include "framework/FuncWnd.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -16,7 +16,7 @@
 #include "platform/win/WinRecords.h"
 #include "tools/L040prn.h"
 #include "tools/L040proc.h"
-#include "tools/PrintRunEnd.h"
+#include "platform/print/PrintRunEnd.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // TL070WndFrm: the window of "L070", a launch panel built from its generated
 // screen (see TScreenHostWnd).
 
-#include "tools/ScreenHostWnd.h"
+#include "platform/screen/ScreenHostWnd.h"
 
 class TL070WndFrm : public TScreenHostWnd
 {

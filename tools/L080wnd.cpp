@@ -8,7 +8,7 @@
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
-#include "tools/FuncWnd.h"
+#include "framework/FuncWnd.h"
 #include "tools/ToolsLog.h"
 #include "tools/L080proc.h"
 

@@ -4,7 +4,7 @@
 #include "platform/managers/TRegMgr.h"
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgMgr.h"
-#include "tools/FuncWnd.h"
+#include "framework/FuncWnd.h"
 
 #include <QDesktopServices>
 #include <QDir>

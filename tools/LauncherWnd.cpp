@@ -1,6 +1,6 @@
 #include "tools/LauncherWnd.h"
 
-#include "tools/FuncWnd.h"
+#include "framework/FuncWnd.h"
 #include "platform/win/WinMessages.h"
 
 #include <QMdiSubWindow>

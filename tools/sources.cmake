@@ -1,8 +1,6 @@
 fdk_sources(
   AuxLauncher.cpp
   AuxLauncher.h
-  FuncWnd.cpp
-  FuncWnd.h
   L040dlg.cpp
   L040dlg.h
   L040prn.cpp
@@ -25,9 +23,5 @@ fdk_sources(
   LauncherWnd.h
   Lpackmain.cpp
   Lpackmain.h
-  PrintRunEnd.cpp
-  PrintRunEnd.h
-  ScreenHostWnd.cpp
-  ScreenHostWnd.h
   ToolsLog.h
 )

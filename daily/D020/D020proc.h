@@ -40,42 +40,14 @@ public:
     TqcomJchDnpy *JchDnpyObject() const { return m_jch.get(); }
 
     // --- Item buffer
-    // Line numbers 1 .. count into 19045 (-1: count from 2036; at most 99).
-    void SetGyouNo(long count) { SetMeisaiGyouNo(int(count)); }
     // Commits a header or line position by index (position 6, the estimate
     // link, has no item code).
     short SetFieldByIndex(int index, short detail, QString &errText, int line, int mode)
     {
         return SetFieldAt(index, detail, errText, line, mode);
     }
-    // The one-line clipboard: an item emptied (0 to 42).
-    void ClearCopyItem(long index) { ClearClipItem(int(index)); }
-
-    // The user's decimals of the open quantity and the gross margin, read by Init.
-    int GetDecKetaSu2014() const { return GetSuuryoDecKetaSu(); }
-    int GetDecKetaSu2031() const { return GetArariDecKetaSu(); }
-    // The header check before the first line of a new order: the order has
-    // none to make, it passes (1).
-    long CheckHead(long newDnpyFlg, QString &errText)
-    {
-        (void)newDnpyFlg;
-        (void)errText;
-        return 1;
-    }
     // 1 when line row + 1 is in use and follows the line above it (meaning code 2).
     long CheckNextMeisaiKbn(long row) { return IsNextRowOfWork(int(row), 2); }
-
-    // --- Preset products (the base's expansion)
-    // Component c of the product read into line r, of line kind kind, times the sets.
-    void SetOkmrMeisai(long line, long component, long kind, long sets)
-    {
-        SetOkmrShhnLine(int(line), int(component), sets, QString::number(kind));
-    }
-    // Commits the quantity of an expanded line: 1, or 0 with errText.
-    int SetSuuRyou(long line, long newFlag, QString &errText)
-    {
-        return CheckOkmrShhnLine(int(line), int(newFlag), errText);
-    }
 
     // --- Backlog
     // The order is carried forward (state of meaning 2 or 3): its lines may

@@ -18,7 +18,7 @@
 #include "platform/screen/TGrid.h"
 #include "platform/text/CConv.h"
 #include "platform/win/WinMessages.h"
-#include "tools/FuncWnd.h"
+#include "framework/FuncWnd.h"
 
 #include <QMenu>
 #include <QTimer>

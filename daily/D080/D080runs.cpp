@@ -156,16 +156,17 @@ bool TD080Proc::setOwnItem(const QString &code, const _CDecimal &amount, int amo
     // Items 13042-13050 are own items 1-9 (columns 2-10); any other is own item 0.
     const int item = m_printOpt.ownItemCode;
     const int column = item >= 13042 && item <= 13050 ? item - 13040 : 1;
+    // An item without a width of its own takes 20 bytes; a failed read fails the run.
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT iKetaSu FROM Kmk WHERE iKmkCd = ?"));
-    q.addBindValue(13040 + column);
+    if (!runQuery(q, QStringLiteral("SELECT iKetaSu FROM Kmk WHERE iKmkCd = ?"), { 13040 + column }, error))
+        return false;
     int digits = 20;
-    if (q.exec() && q.next() && q.value(0).toInt() > 0)
+    if (q.next() && q.value(0).toInt() > 0)
         digits = q.value(0).toInt();
     q.finish();
-    q.prepare(QStringLiteral("SELECT iDecKetaSu FROM Kmk WHERE iKmkCd = ?"));
-    q.addBindValue(amountItem);
-    const int decimals = q.exec() && q.next() ? qBound(0, q.value(0).toInt(), 4) : 0;
+    if (!runQuery(q, QStringLiteral("SELECT iDecKetaSu FROM Kmk WHERE iKmkCd = ?"), { amountItem }, error))
+        return false;
+    const int decimals = q.next() ? qBound(0, q.value(0).toInt(), 4) : 0;
     q.finish();
     const QString value = CConv::CommaStr(amount, decimals);
     if (value.toUtf8().size() > digits) {

@@ -18,7 +18,7 @@
 #include "platform/text/CConv.h"
 #include "platform/text/TCnvMgr.h"
 #include "platform/win/WinMessages.h"
-#include "tools/FuncWnd.h"
+#include "framework/FuncWnd.h"
 #include "daily/DailyLog.h"
 
 #include <QMenu>

@@ -1,12 +1,10 @@
 #include "platform/dialogs/TYB30DlgFrm.h"
 
-#include "platform/db/DbValue.h"
-#include "platform/managers/MgrQuery.h"
+#include "platform/managers/MasterReads.h"
 #include "platform/screen/ScreenDef.h"
 #include "platform/screen/TGrid.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 namespace
 {
@@ -43,7 +41,8 @@ void TYB30DlgFrm::LoadParameters()
     QString e;
     // Only codes of the form "D040": the code names a file of the program's own screens.
     static const QRegularExpression codeRe(QStringLiteral("^[A-Z][0-9]{3}$"));
-    if (!codeRe.match(m_function).hasMatch() || !LoadScreenDef(QStringLiteral(":/screens/%1.json").arg(m_function), def, e)) {
+    if (!codeRe.match(m_function).hasMatch()
+        || !LoadScreenDef(QStringLiteral(":/screens/%1.json").arg(m_function), def, e)) {
         ShowError(QStringLiteral("YB30E_SCREEN"), { m_function });
         return;
     }
@@ -52,11 +51,9 @@ void TYB30DlgFrm::LoadParameters()
     for (int i = 0; i < def.layouts.size(); ++i) {
         // The layout's name as the company calls it (画面レイアウト), else the screen's.
         QString name = def.layouts.at(i).name;
-        QSqlQuery q;
-        if (mgrquery::runCurrent(&q, QStringLiteral("SELECT cKoteiKbnNm FROM KoteiKbn WHERE iKmkCd = 1576 AND iKoteiKbnCd = ?"),
-                { i + 1 }, &e)
-            && q.next() && !dbvalue::toText(q.value(0)).trimmed().isEmpty())
-            name = dbvalue::toText(q.value(0)).trimmed();
+        QString company;
+        if (masterreads::fixedClassName(1576, i + 1, &company, &e) && !company.isEmpty())
+            name = company;
         m_names << name;
         rows.append({ QString::number(i + 1), name,
             QStringLiteral("%1×%2").arg(def.layouts.at(i).w).arg(def.layouts.at(i).h) });

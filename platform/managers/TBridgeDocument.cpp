@@ -18,7 +18,8 @@ void TBridgeDocument::Disconnect()
 
 int TBridgeDocument::Invoke(int dispId, const QVariantList &args)
 {
-    m_calls << Call { dispId, args };
+    Q_UNUSED(dispId);
+    Q_UNUSED(args);
     return 0;
 }
 

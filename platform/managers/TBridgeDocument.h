@@ -7,7 +7,6 @@
 // settings kept for a symbol); the instructor registrations succeed; no
 // update is due; there are no notices.
 
-#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -27,17 +26,9 @@ public:
     // An automation call by dispatch id; 0 for every id.
     int Invoke(int dispId, const QVariantList &args = {});
 
-    // The calls made on this document, in order (for inspection).
-    struct Call {
-        int dispId;
-        QVariantList args;
-    };
-    const QList<Call> &Calls() const { return m_calls; }
-
 private:
     QObject *m_owner;
     bool m_connected = false;
-    QList<Call> m_calls;
 };
 
 // The desktop instructor library ("Linkhelper.dll").

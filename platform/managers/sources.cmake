@@ -1,4 +1,6 @@
 fdk_sources(
+  MasterReads.cpp
+  MasterReads.h
   MgrLog.h
   MgrQuery.cpp
   MgrQuery.h

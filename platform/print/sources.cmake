@@ -5,6 +5,9 @@ fdk_sources(
   PdfPost.h
   PrintForm.cpp
   PrintForm.h
+  PrintLog.h
+  PrintRunEnd.cpp
+  PrintRunEnd.h
   PrinterPicture.cpp
   PrinterPicture.h
   PrtTypes.h

@@ -12,6 +12,8 @@ fdk_sources(
   ScreenColor.h
   ScreenDef.cpp
   ScreenDef.h
+  ScreenHostWnd.cpp
+  ScreenHostWnd.h
   ScreenLog.h
   SurfaceGenerator.cpp
   SurfaceGenerator.h

@@ -398,11 +398,13 @@ bool TL030Proc::LoadMasters(const QString &folder, StKaisha &company, QString &e
             err = kKaishaRead;
         return false;
     }
-    if (!BeginTrans(err))
+    DbTransaction tx = Transaction();
+    if (!tx.isActive()) {
+        err = tx.errorText();
         return false;
+    }
     auto fail = [&]() {
-        QString ignored;
-        RollbackTrans(ignored);
+        tx.rollback();
         return false;
     };
     if (!DeleteKKmk(err)
@@ -453,7 +455,7 @@ bool TL030Proc::LoadMasters(const QString &folder, StKaisha &company, QString &e
         if (!RefreshKkoSwkSksRrk(kind, err))
             return fail();
     }
-    if (!CommitTrans(err))
+    if (!Commit(tx, err))
         return false;
     company = read;
     return true;

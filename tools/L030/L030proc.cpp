@@ -54,9 +54,6 @@ TL030Proc::TL030Proc(const QSqlDatabase &db, qint16 userCode)
 TL030Proc::~TL030Proc()
 {
     m_insert.reset();
-    QString err;
-    while (!m_txLevels.isEmpty())
-        RollbackTrans(err);
 }
 
 void TL030Proc::ReleaseOtherStatements()
@@ -66,38 +63,24 @@ void TL030Proc::ReleaseOtherStatements()
     TDbRegistry::instance().releaseStatements(m_db);
 }
 
-bool TL030Proc::BeginTrans(QString &err)
+DbTransaction TL030Proc::Transaction()
 {
-    if (m_txLevels.isEmpty())
+    if (!InTransaction())
         ReleaseOtherStatements();
-    // Levels nest (savepoints inside), so a dialog's transaction can hold a refresh's.
-    const int level = TDbRegistry::instance().beginTransaction(m_db, &err);
-    if (level == 0)
-        return false;
-    m_txLevels.append(level);
-    return true;
+    return DbTransaction(m_db);
 }
 
-bool TL030Proc::CommitTrans(QString &err)
+bool TL030Proc::Commit(DbTransaction &tx, QString &err)
 {
-    if (m_txLevels.isEmpty())
+    if (tx.commit())
         return true;
-    if (!TDbRegistry::instance().commitTransaction(m_db, m_txLevels.last(), &err)) {
-        QString ignored;
-        RollbackTrans(ignored);
-        return false;
-    }
-    m_txLevels.removeLast();
-    return true;
+    err = tx.errorText();
+    return false;
 }
 
-bool TL030Proc::RollbackTrans(QString &err)
+bool TL030Proc::InTransaction() const
 {
-    Q_UNUSED(err);
-    if (m_txLevels.isEmpty())
-        return true;
-    TDbRegistry::instance().rollbackTransaction(m_db, m_txLevels.takeLast());
-    return true;
+    return TDbRegistry::instance().transactionDepth(m_db) > 0;
 }
 
 QVariant TL030Proc::bindable(const QVariant &v)
@@ -109,14 +92,12 @@ QVariant TL030Proc::bindable(const QVariant &v)
 
 bool TL030Proc::InOneTransaction(const std::function<bool(QString &)> &writes, QString &err)
 {
-    if (!BeginTrans(err))
-        return false;
-    if (!writes(err)) {
-        QString ignored;
-        RollbackTrans(ignored);
+    DbTransaction tx = Transaction();
+    if (!tx.isActive()) {
+        err = tx.errorText();
         return false;
     }
-    return CommitTrans(err);
+    return writes(err) && Commit(tx, err);
 }
 
 bool TL030Proc::exec(QSqlQuery &q, QString &err)
@@ -307,7 +288,7 @@ int TL030Proc::SaveSaveData(const L030SaveData &data)
 
 bool TL030Proc::ReadKkoSwkSksJkn(L030_R1DATA &rec)
 {
-    if (m_txLevels.isEmpty())
+    if (!InTransaction())
         ReleaseOtherStatements();
     QSqlQuery q(m_db);
     dbquery::readForward(q);

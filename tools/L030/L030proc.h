@@ -18,9 +18,11 @@
 //
 // Operations answer true, or false with an error text: a message code,
 // a format message of a master file, or "[SQLEXCEPT]" with the engine's text.
-// Table writes run inside the caller's transaction (BeginTrans / CommitTrans /
-// RollbackTrans); a failed operation leaves the rolling back to the caller.
+// Table writes run inside the caller's transaction (the shared guard of
+// DbTransaction, see Transaction / Commit); a failed operation leaves the
+// rolling back to the caller.
 
+#include "platform/db/DbTransaction.h"
 #include "tools/L030/L030types.h"
 
 #include <QHash>
@@ -53,12 +55,15 @@ public:
     QSqlDatabase database() const { return m_db; }
     qint16 userCode() const { return m_userCd; }
 
-    // Transactions on the shared connection (nest as savepoints). A commit
-    // that fails rolls back (virtual: a test engine refuses it).
-    [[nodiscard]] bool BeginTrans(QString &err);
-    [[nodiscard]] virtual bool CommitTrans(QString &err);
-    bool RollbackTrans(QString &err);
-    bool InTransaction() const { return !m_txLevels.isEmpty(); }
+    // The shared write guard on the connection (nests as a savepoint); the
+    // outermost one first asks the other components to finish their open
+    // statements. isActive() false: it could not begin (errorText()).
+    DbTransaction Transaction();
+    // Commits the guard; false with err when the commit fails, and the guard
+    // rolls back at the end of its scope (virtual: a test engine refuses it).
+    [[nodiscard]] virtual bool Commit(DbTransaction &tx, QString &err);
+    // True while a transaction is open on the connection.
+    bool InTransaction() const;
     // The writes in one transaction: committed when they answer true, else
     // rolled back (err keeps their text).
     [[nodiscard]] bool InOneTransaction(const std::function<bool(QString &)> &writes, QString &err);
@@ -273,7 +278,6 @@ private:
 
     QSqlDatabase m_db;
     qint16 m_userCd = 0;
-    QList<int> m_txLevels; // the registry's transaction levels, innermost last
     std::unique_ptr<TTmpMgr> m_tmpMgr;
     std::unique_ptr<QSqlQuery> m_insert; // prepared insert of the current work table
     QString m_insertTable;

@@ -52,12 +52,15 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         ~MemoryGuard() { proc.SetWorkRowsInMemory(false); }
     } memory { m_proc };
     m_proc.SetWorkRowsInMemory(true);
-    if (!m_proc.BeginTrans(r.err))
+    DbTransaction tx = m_proc.Transaction();
+    if (!tx.isActive()) {
+        r.err = tx.errorText();
         return r;
+    }
     // Every way out before the commit rolls the whole run back.
     auto fail = [&](bool cancelled = false) {
         m_proc.DeleteTmpTbls(dnpy, QString(), ignored);
-        m_proc.RollbackTrans(ignored);
+        tx.rollback();
         r.ok = false;
         r.cancelled = cancelled;
         return r;
@@ -209,7 +212,7 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
             return fail();
         }
     }
-    if (!m_proc.CommitTrans(r.err)) {
+    if (!m_proc.Commit(tx, r.err)) {
         r.ok = false;
         return r;
     }

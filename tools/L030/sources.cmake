@@ -3,10 +3,12 @@ fdk_sources(
   L030dlg.h
   L030fill.cpp
   L030import.cpp
+  L030journal.cpp
   L030proc.cpp
   L030proc.h
   L030run.cpp
   L030run.h
+  L030slips.cpp
   L030sum.cpp
   L030sum.h
   L030tables.cpp
@@ -15,6 +17,7 @@ fdk_sources(
   L030ui.h
   L030wnd.cpp
   L030wnd.h
+  L030work.h
   L030writer.cpp
   L030writer.h
   L031dlg.cpp

@@ -189,7 +189,7 @@ TEST_F(D020ProcTest, BadInputIsRefusedAndNothingIsWritten)
 }
 
 // The line tests the window redraws by: a discount line (kind 2) follows
-// the line above it, within the lines in use only; the header check passes.
+// the line above it, within the lines in use only.
 TEST_F(D020ProcTest, ALineThatFollowsTheOneAbove)
 {
     auto p = makeOrder();
@@ -204,9 +204,6 @@ TEST_F(D020ProcTest, ALineThatFollowsTheOneAbove)
         EXPECT_EQ(p->CheckNextMeisaiKbn(row), expected[row]);
     }
     EXPECT_EQ(p->CheckNextMeisaiKbn(98), 0);
-    QString err;
-    EXPECT_EQ(p->CheckHead(1, err), 1);
-    EXPECT_TRUE(err.isEmpty());
 }
 
 // The orders in date order and, by setting 4032 of function 6, in number

@@ -1137,6 +1137,26 @@ TEST_F(D080ProcTest, InvoicePrintTable)
 
 // Print rows of a customer in reading order: sort group / type / line number /
 // slip / tax class / amount / group code / text.
+// The own item's width that cannot be read fails the run as its other reads
+// do, with the engine's text: nothing is cut off and no own item is set.
+TEST_F(D080ProcTest, OwnItemWidthThatCannotBeReadFailsTheRun)
+{
+    StD080PrintOpt opt;
+    opt.ownItem = true;
+    opt.ownItemCode = 13043;
+    proc->SetPrintOpt(opt);
+    const StD080KnskJkn k = cutoffConditions();
+    const QString table = aggregate(k);
+    sql(QStringLiteral("ALTER TABLE Kmk RENAME COLUMN iKetaSu TO iKetaSuGone"));
+    QString e;
+    EXPECT_FALSE(proc->MakeShm(table, k, e));
+    EXPECT_TRUE(e.startsWith(QStringLiteral("[SQLEXCEPT]"))) << e.toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT cDkjKmkNaiyou3 FROM Tksk WHERE iTkskEDPNo = 1")).toString(), QString());
+}
+
 QStringList printRows(TD080Proc *proc, const QString &print, int edp);
 
 TEST_F(D080ProcTest, PrintTableSubtotalsByProductClassAndContainedTax)

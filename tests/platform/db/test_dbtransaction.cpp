@@ -192,6 +192,47 @@ TEST_F(TransactionTest, ConnectionObjectTransactionsShareTheLevels)
     EXPECT_EQ(committedRows(), base + 1);
 }
 
+// A write guard keeps the writers of another connection off until it ends,
+// and they go on after its commit; on the embedded engine it holds them off
+// from its start, before its first write, so that two writers wait for each
+// other instead of one failing half-way. A reading guard holds no writer off
+// and keeps seeing the version it began with.
+TEST_F(TransactionTest, WriteGuardHoldsOtherWritersOffAndAReadingGuardDoesNot)
+{
+    // The other connection is refused at once instead of waiting for the lock.
+    ASSERT_TRUE(exec(other,
+        fdktest::OnServer() ? QStringLiteral("SET lock_timeout = 1")
+                            : QStringLiteral("PRAGMA busy_timeout = 0")));
+    ASSERT_TRUE(insert(60));
+    const auto otherRenames = [&](const char *name) {
+        return exec(
+            other, QStringLiteral("UPDATE Kmk SET cKmkNm = '%1' WHERE iKmkCd = 60").arg(QLatin1String(name)));
+    };
+    const auto nameSeen
+        = [&] { return scalar(db, QStringLiteral("SELECT cKmkNm FROM Kmk WHERE iKmkCd = 60")).toString(); };
+    {
+        DbTransaction t(db);
+        ASSERT_TRUE(t.isActive()) << t.errorText().toStdString();
+        if (!fdktest::OnServer()) {
+            EXPECT_FALSE(otherRenames("early")) << "the lock is taken as the guard begins";
+        }
+        ASSERT_TRUE(exec(db, QStringLiteral("UPDATE Kmk SET cKmkNm = 'mine' WHERE iKmkCd = 60")));
+        EXPECT_FALSE(otherRenames("theirs")) << "refused while the guard is open";
+        ASSERT_TRUE(t.commit()) << t.errorText().toStdString();
+    }
+    EXPECT_EQ(nameSeen(), QStringLiteral("mine"));
+    EXPECT_TRUE(otherRenames("theirs")) << "free again after the commit";
+    {
+        DbTransaction r(db, DbTransaction::ReadSnapshot);
+        ASSERT_TRUE(r.isActive()) << r.errorText().toStdString();
+        EXPECT_EQ(nameSeen(), QStringLiteral("theirs"));
+        EXPECT_TRUE(otherRenames("later")) << "a reading guard holds no writer off";
+        EXPECT_EQ(nameSeen(), QStringLiteral("theirs")) << "the version it began with";
+        r.rollback();
+    }
+    EXPECT_EQ(nameSeen(), QStringLiteral("later"));
+}
+
 TEST_F(TransactionTest, TransactionOpenedWithoutTheGuardIsNestedUnder)
 {
     const int base = committedRows();

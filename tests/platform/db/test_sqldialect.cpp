@@ -87,17 +87,10 @@ TEST(SqlDialect, EngineForms)
     const SqlDialect pg(SqlDialect::Engine::PostgreSQL);
     EXPECT_EQ(lite.limitClause(1), QStringLiteral(" LIMIT 1"));
     EXPECT_EQ(pg.limitClause(10, 20), QStringLiteral(" LIMIT 10 OFFSET 20"));
-    using Tx = DbBackend::TxMode;
-    EXPECT_EQ(DbBackend::embedded().beginStatement(Tx::Write), QStringLiteral("BEGIN IMMEDIATE"));
-    EXPECT_EQ(DbBackend::server().beginStatement(Tx::Write),
-        QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
     EXPECT_EQ(lite.forUpdate(), QString());
     EXPECT_EQ(pg.forUpdate(), QStringLiteral(" FOR UPDATE"));
     // PostgreSQL folds the schema's unquoted names to lower case.
     EXPECT_EQ(pg.quoteIdentifier(QStringLiteral("iKmkCd")), QStringLiteral("\"ikmkcd\""));
-    EXPECT_EQ(DbBackend::embedded().beginStatement(Tx::ReadSnapshot), QStringLiteral("BEGIN DEFERRED"));
-    EXPECT_EQ(DbBackend::server().beginStatement(Tx::ReadSnapshot),
-        QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     EXPECT_TRUE(pg.currentDateTime().contains(QStringLiteral("localtimestamp")));
 
     EXPECT_EQ(lite.upsert(QStringLiteral("PrintJkn"),

@@ -3,6 +3,7 @@
 #include "MgrTestEnv.h"
 
 #include "base/Cp932.h"
+#include "platform/managers/MasterReads.h"
 #include "platform/managers/MgrQuery.h"
 #include "platform/msg/TMsgMgr.h"
 
@@ -395,10 +396,41 @@ TEST_F(DataMgrTest, OperationLogCutsLongTextsByBytesAndNeedsALogin)
 
 // A statement that does not prepare (unknown table or column, syntax) fails with
 // the engine's own text, not as a parameter count mismatch of the later run.
+// The set product of the seed rows (A0010): its components in order, a
+// component without its own name named as its product; an unknown code
+// is not found. A layout value without a name of its own reads as empty.
+TEST_F(DataMgrTest, SetProductAndFixedClassNamesOfTheSharedDialogs)
+{
+    ASSERT_TRUE(
+        execCompany(QStringLiteral("UPDATE ShhnKsi SET cShhnNm = '' WHERE iShhnEDPNo = 15 AND iKsiNo = 2")));
+    QString name, error;
+    QList<QStringList> parts;
+    ASSERT_TRUE(masterreads::readSetProduct(QStringLiteral("A0010 "), &name, &parts, &error))
+        << error.toStdString();
+    EXPECT_EQ(name,
+        scalar(companyDb(), QStringLiteral("SELECT cShhnNm FROM Shhn WHERE iShhnEDPNo = 15")).toString());
+    EXPECT_EQ(parts,
+        QList<QStringList>(
+            { { QStringLiteral("A0001"), QStringLiteral("ボールペン 黒"), QStringLiteral("1") },
+                { QStringLiteral("A0002"), QStringLiteral("ボールペン 赤"), QStringLiteral("1") },
+                { QStringLiteral("A0004"), QStringLiteral("ノート A4 30枚"), QStringLiteral("1") } }));
+
+    parts.clear();
+    EXPECT_FALSE(masterreads::readSetProduct(QStringLiteral("ZZZZ"), &name, &parts, &error));
+    EXPECT_EQ(error, QStringLiteral("0-0-Z000N_READ_EOF"));
+    EXPECT_TRUE(parts.isEmpty());
+
+    ASSERT_TRUE(execCompany(QStringLiteral(
+        "UPDATE KoteiKbn SET cKoteiKbnNm = ' 明細 ' WHERE iKmkCd = 1576 AND iKoteiKbnCd = 2")));
+    EXPECT_TRUE(masterreads::fixedClassName(1576, 2, &name, &error)) << error.toStdString();
+    EXPECT_EQ(name, QStringLiteral("明細"));
+    EXPECT_TRUE(masterreads::fixedClassName(1576, 9, &name, &error)) << error.toStdString();
+    EXPECT_EQ(name, QString());
+}
+
 TEST_F(DataMgrTest, SharedReadReportsAStatementThatDoesNotPrepare)
 {
-    struct Case
-    {
+    struct Case {
         const char *sql;
         QVariantList values;
         const char *engineText;
@@ -415,12 +447,13 @@ TEST_F(DataMgrTest, SharedReadReportsAStatementThatDoesNotPrepare)
         EXPECT_FALSE(mgrquery::runCurrent(&q, QString::fromUtf8(c.sql), c.values, &error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.engineText))) << error.toStdString();
-        EXPECT_FALSE(error.contains(QStringLiteral("Parameter count"), Qt::CaseInsensitive)) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("Parameter count"), Qt::CaseInsensitive))
+            << error.toStdString();
     }
     QSqlQuery q;
     QString error;
-    ASSERT_TRUE(mgrquery::runCurrent(&q, QStringLiteral("SELECT COUNT(*) FROM UserKinouStt WHERE iUserCd = ?"),
-        { 7 }, &error))
+    ASSERT_TRUE(mgrquery::runCurrent(
+        &q, QStringLiteral("SELECT COUNT(*) FROM UserKinouStt WHERE iUserCd = ?"), { 7 }, &error))
         << error.toStdString();
     ASSERT_TRUE(q.next());
 }

@@ -472,10 +472,9 @@ class RefusingCommitProc : public TL030Proc
 {
 public:
     using TL030Proc::TL030Proc;
-    bool CommitTrans(QString &err) override
+    bool Commit(DbTransaction &tx, QString &err) override
     {
-        QString ignored;
-        RollbackTrans(ignored);
+        tx.rollback();
         err = QStringLiteral("[SQLEXCEPT]commit refused");
         return false;
     }

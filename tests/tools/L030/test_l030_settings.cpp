@@ -119,10 +119,13 @@ TEST_F(L030SettingsTest, CorrespondencesFollowTheMasters)
     EXPECT_EQ(0, account("T002"));
 
     // An account the accounting data drops is cleared at the next load.
-    ASSERT_TRUE(m_proc->BeginTrans(err));
-    ASSERT_TRUE(m_proc->UpdateKmkTaio({ 1, QStringLiteral("T001"), 134, 0 }, err));
-    ASSERT_TRUE(m_proc->UpdateKmkTaio({ 1, QStringLiteral("T002"), 555, 0 }, err));
-    ASSERT_TRUE(m_proc->CommitTrans(err));
+    {
+        DbTransaction tx = m_proc->Transaction();
+        ASSERT_TRUE(tx.isActive());
+        ASSERT_TRUE(m_proc->UpdateKmkTaio({ 1, QStringLiteral("T001"), 134, 0 }, err));
+        ASSERT_TRUE(m_proc->UpdateKmkTaio({ 1, QStringLiteral("T002"), 555, 0 }, err));
+        ASSERT_TRUE(m_proc->Commit(tx, err));
+    }
     ASSERT_TRUE(m_proc->LoadMasters(m_masters, k, err));
     EXPECT_EQ(134, account("T001"));
     EXPECT_EQ(0, account("T002"));

@@ -9,7 +9,7 @@
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TitleBarEx.h"
 #include "tests/tools/entry/MainStub.h"
-#include "tools/FuncWnd.h"
+#include "framework/FuncWnd.h"
 
 #include <QAbstractButton>
 #include <QDir>

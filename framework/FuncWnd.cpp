@@ -1,4 +1,4 @@
-#include "tools/FuncWnd.h"
+#include "framework/FuncWnd.h"
 
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TArgMgr.h"

@@ -1,13 +1,13 @@
-#include "tools/PrintRunEnd.h"
+#include "platform/print/PrintRunEnd.h"
 
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCVLMforFdk.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/msg/TMsgMgr.h"
+#include "platform/print/PrintLog.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
-#include "tools/ToolsLog.h"
 
 namespace printrun
 {
@@ -16,7 +16,7 @@ void Ended(HWND window, TPrtHelper &helper, const Output &out)
 {
     TOPLogger *log = TOPLogger::Instance();
     if (out.printed == 1 && !log->Collection_Print(TOPLogger::kPrint, out.function, out.form, 0, QString()))
-        qCWarning(lcTools) << out.function << ": output not written to the operation log";
+        qCWarning(lcPrint) << out.function << ": output not written to the operation log";
     if (out.exported == 1) {
         if (out.pdfSend == 1) {
             TCVLMforFdk *storage = TCVLMforFdk::Inst();
@@ -36,7 +36,7 @@ void Ended(HWND window, TPrtHelper &helper, const Output &out)
         }
         helper.ExecuteFilePDF(window, out.pdfAfter, out.pdfFile);
         if (!log->Collection_Print(TOPLogger::kPdf, out.function, out.form, 0, out.pdfFile))
-            qCWarning(lcTools) << out.function << ": output not written to the operation log";
+            qCWarning(lcPrint) << out.function << ": output not written to the operation log";
     }
     if (out.autoMode && (out.printed == 1 || out.exported == 1 || out.exported == 3))
         TAutoTaskforFdk::Inst()->SetOutputDone();

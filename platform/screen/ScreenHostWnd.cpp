@@ -1,10 +1,10 @@
-#include "tools/ScreenHostWnd.h"
+#include "platform/screen/ScreenHostWnd.h"
 
+#include "framework/FuncWnd.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMsgMgr.h"
+#include "platform/screen/ScreenLog.h"
 #include "platform/screen/SurfaceGenerator.h"
-#include "tools/FuncWnd.h"
-#include "tools/ToolsLog.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -42,7 +42,7 @@ void TScreenHostWnd::Form_Show()
         result = -1;
     }
     if (result != 0) {
-        qCWarning(lcTools).noquote() << "screen" << m_screenCode << "not built:"
+        qCWarning(lcScreen).noquote() << "screen" << m_screenCode << "not built:"
                                      << (m_generator ? m_generator->LastError() : QStringLiteral("out of memory"));
         m_generator.reset();
         TMsgMgr::Instance()->DispMsg(funcwnd::HandleOf(this), QStringLiteral("0000E_OUTOFMEMORY"));
@@ -109,7 +109,7 @@ void TScreenHostWnd::Ctrl_Click(QObject *Sender)
         return;
     // Without a main window there is nobody to open it.
     if (!funcwnd::CallFunction(this, code))
-        qCWarning(lcTools) << "function not called:" << code;
+        qCWarning(lcScreen) << "function not called:" << code;
 }
 
 void TScreenHostWnd::FunctionBar_KeyDown(QObject *, long Key, long Shift)
