@@ -2,6 +2,7 @@
 
 #include "base/Cp932.h"
 #include "daily/DailyLog.h"
+#include "daily/SlipPrnPages.h"
 #include "daily/SlipPrnUtil.h"
 #include "daily/SlipProc.h"
 #include "platform/db/TqcomGeneralHelper.h"
@@ -182,24 +183,21 @@ bool TD090Prn::MakePageList(QString &errText)
     if (!ReadPrnDnpyList(PrintedDnpy(), list, errText))
         return false;
     const Family f = family();
-    const int perPart = std::max<int>(1, m_report.sLineCount);
+    // A receipt is one page per deposit; a list half page holds the form's lines per part.
+    slipprn::PageRule rule;
+    rule.linesPerPage = std::max<int>(1, m_report.sLineCount);
+    rule.onePagePerSlip = f != Family::List;
     for (const StD090PrnKey &k : std::as_const(list)) {
         StD090PrnPage page;
         page.lEDPNo = k.iNyknEDPNo;
         page.cEDPNo = QString::number(k.iNyknEDPNo);
-        if (f != Family::List) {
-            m_pages.append(page);
-            continue;
-        }
-        for (int start = 0; start < k.iMsGyouSu; start += perPart) {
-            page.lFirst = start + 1;
-            if (k.iMsGyouSu - start > perPart) {
-                page.lLast = start + perPart;
-                page.cFoot = QStringLiteral("次ページに続く");
-            } else {
-                page.lLast = k.iMsGyouSu;
-                page.cFoot = footTotal(k.cTtlKngk);
-            }
+        const QList<slipprn::SlipPage> cut
+            = slipprn::SlipPages(slipprn::NumberedLines(k.iMsGyouSu), k.iMsGyouSu, rule);
+        for (qsizetype n = 0; n < cut.size(); ++n) {
+            page.lFirst = cut.at(n).first;
+            page.lLast = cut.at(n).last;
+            if (f == Family::List)
+                page.cFoot = n + 1 < cut.size() ? QStringLiteral("次ページに続く") : footTotal(k.cTtlKngk);
             m_pages.append(page);
         }
     }
