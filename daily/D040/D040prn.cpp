@@ -1,6 +1,7 @@
 #include "daily/D040/D040prn.h"
 
 #include "daily/D040/D040prnutil.h"
+#include "daily/SlipPrnPages.h"
 #include "daily/SlipPrnTax.h"
 
 #include "base/CDecimal.h"
@@ -488,60 +489,42 @@ bool TD040Prn::appendPage(int32_t slip, int32_t first, int32_t last, uint8_t tax
 
 int TD040Prn::appendSlipPages(const StPrnUrgDnpyInfo &h, QString &errText)
 {
-    const bool unified = isUnified();
-    const int perPage = m_report.sLineCount;
     m_headers.insert(h.iUrgEDPNo, h);
-    if (isOnePagePerSlip()) {
-        if (!appendPage(h.iUrgEDPNo, -1, -1, 0)) {
+    // The unified slip prints no tax lines of its own: the tax line below
+    // the last line stands for them.
+    slipprn::PageRule rule;
+    rule.linesPerPage = m_report.sLineCount;
+    rule.onePagePerSlip = isOnePagePerSlip();
+    rule.taxLine = true;
+    rule.taxNeedsTaxedLine = true;
+    rule.taxOwnPage = isUnified() && m_jkn.znkTaxMeisai;
+    if (isUnified())
+        rule.skipKinds = { 8 };
+    QList<slipprn::PageLine> lines;
+    if (!rule.onePagePerSlip) {
+        QString err;
+        const QString lineSql
+            = m_proc->MakePrnSql(1, QString::number(h.iUrgEDPNo), QStringLiteral("0"), QStringLiteral("0"));
+        (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
+        for (;;) {
+            StPrnUrgDnpyMsInfo m;
+            QString e;
+            if (!m_proc->ReadPrnMeisai(lineSql, &m, e, false)) {
+                if (!(e == Eof())) {
+                    errText = e;
+                    return -1;
+                }
+                break;
+            }
+            lines.append({ m.iUrgMsNo, m.iUrgMsKb, m.iTaxKb == 1 });
+        }
+    }
+    for (const slipprn::SlipPage &p : slipprn::SlipPages(lines, h.iMsGyouSu, rule)) {
+        if (!appendPage(h.iUrgEDPNo, p.first, p.last, p.taxLine ? 1 : 0)) {
             errText = QStringLiteral("0000E_OUTOFMEMORY");
             return -1;
         }
-        return 1;
     }
-    QString err;
-    const QString lineSql
-        = m_proc->MakePrnSql(1, QString::number(h.iUrgEDPNo), QStringLiteral("0"), QStringLiteral("0"));
-    (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
-    int i = 0, j = 0, total = h.iMsGyouSu;
-    int32_t first = -1, lastNo = -1;
-    bool taxMark = false;
-    for (;;) {
-        StPrnUrgDnpyMsInfo m;
-        QString e;
-        if (!m_proc->ReadPrnMeisai(lineSql, &m, e, false)) {
-            if (!(e == Eof())) {
-                errText = e;
-                return -1;
-            }
-            break;
-        }
-        if (first < 0)
-            first = m.iUrgMsNo;
-        if (unified && m.iUrgMsKb == 8) {
-            --total;
-            continue;
-        }
-        ++i;
-        ++j;
-        lastNo = m.iUrgMsNo;
-        if (m.iTaxKb == 1)
-            taxMark = true;
-        const bool full = i != 0 && i == perPage;
-        const bool ended = j != 0 && j == total;
-        if (full || ended) {
-            if (!appendPage(h.iUrgEDPNo, first, m.iUrgMsNo, (ended && !full && taxMark) ? 1 : 0)) {
-                errText = QStringLiteral("0000E_OUTOFMEMORY");
-                return -1;
-            }
-            if (unified && m_jkn.znkTaxMeisai && taxMark && full && ended)
-                appendPage(h.iUrgEDPNo, -1, -1, 1);
-            first = -1;
-            i = 0;
-        }
-    }
-    // A slip whose lines are fewer than its header says still closes its last page here.
-    if (i > 0)
-        appendPage(h.iUrgEDPNo, first, lastNo, taxMark ? 1 : 0);
     return 1;
 }
 
