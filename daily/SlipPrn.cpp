@@ -4,6 +4,7 @@
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
 
+#include <algorithm>
 #include <exception>
 
 TPrnLink::TPrnLink() = default;
@@ -126,24 +127,36 @@ QString TSlipPrn::YearText(int ymd, int style) const
     return QString();
 }
 
-bool TSlipPrn::splitPdfPages(
-    const QList<FDKPDF_SPLITINFO> &split, const QList<long> &pageSlips, QString &errText)
+void TSlipPrn::addSplitEntry(long edp, const QString &slipNo, const QString &customer)
 {
+    FDKPDF_SPLITINFO s;
+    s.bSelect = 1;
+    s.lEDPNo = edp;
+    s.cDnpyNo = slipNo;
+    s.cTkskNm = customer;
+    m_splitList.append(s);
+}
+
+bool TSlipPrn::splitPdfPages(const QList<long> &pageSlips, QString &errText, int perSheet)
+{
+    const long sheet = std::max(perSheet, 1);
+    const auto sheetOf = [sheet](long entry) { return (entry + sheet - 1) / sheet; };
     int files = 0;
-    for (const FDKPDF_SPLITINFO &s : split) {
+    for (const FDKPDF_SPLITINFO &s : std::as_const(m_splitList)) {
         if (!s.bSelect)
             continue;
-        int count = 0, last = 0;
-        for (int page = 1; page <= pageSlips.size(); ++page) {
-            if (pageSlips.at(page - 1) != s.lEDPNo)
+        long first = 0, last = 0;
+        for (long entry = 1; entry <= pageSlips.size(); ++entry) {
+            if (pageSlips.at(entry - 1) != s.lEDPNo)
                 continue;
-            ++count;
-            last = page;
+            if (first == 0)
+                first = entry;
+            last = entry;
         }
         // A slip that printed no page gets no file (never a range of 1 to 0).
-        if (count == 0 || s.cFileName.isEmpty())
+        if (first == 0 || s.cFileName.isEmpty())
             continue;
-        m_helper->SetListDataSplitPdf(s.cFileName, last - count + 1, last);
+        m_helper->SetListDataSplitPdf(s.cFileName, sheetOf(first), sheetOf(last));
         ++files;
     }
     if (files == 0) {

@@ -258,12 +258,6 @@ const QList<StPrnUrgDnpyMsInfo> *TD040Prn::slipLines(long edp, QString &errText)
     return &m_lines;
 }
 
-void TD040Prn::SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split)
-{
-    m_splitList = list;
-    m_split = split;
-}
-
 bool TD040Prn::Start(int mode, QString &errText)
 {
     if (!m_helper || !m_mgr) {
@@ -347,12 +341,7 @@ bool TD040Prn::MakeSplitList(QString &errText)
                 return false;
             continue; // gone: it gets no file
         }
-        FDKPDF_SPLITINFO s;
-        s.bSelect = 1;
-        s.lEDPNo = h.iUrgEDPNo;
-        s.cTkskNm = h.cTkskNm;
-        s.cDnpyNo = h.cUrgDnpyNo;
-        m_splitList.append(s);
+        addSplitEntry(h.iUrgEDPNo, h.cUrgDnpyNo, h.cTkskNm);
     }
     if (!m_runSlips.isEmpty())
         return true;
@@ -371,12 +360,7 @@ bool TD040Prn::MakeSplitList(QString &errText)
             }
             break;
         }
-        FDKPDF_SPLITINFO s;
-        s.bSelect = 1;
-        s.lEDPNo = key.iUrgEDPNo;
-        s.cTkskNm = key.cTkskNm;
-        s.cDnpyNo = key.cUrgDnpyNo;
-        m_splitList.append(s);
+        addSplitEntry(key.iUrgEDPNo, key.cUrgDnpyNo, key.cTkskNm);
     }
     return true;
 }
@@ -388,29 +372,10 @@ bool TD040Prn::SetSplitPages(QString &errText)
         errText = QStringLiteral("D040E_PDF_SPLIT_TWOUP");
         return false;
     }
-    int files = 0;
-    for (const FDKPDF_SPLITINFO &s : std::as_const(m_splitList)) {
-        if (!s.bSelect)
-            continue;
-        int first = 0, last = 0;
-        for (const StD040PrnPage &e : std::as_const(m_pages)) {
-            if (e.lEDPNo != s.lEDPNo)
-                continue;
-            if (!first)
-                first = e.sPage;
-            last = e.sPage;
-        }
-        // A slip without a page (no detail lines) gets no file.
-        if (!first || s.cFileName.isEmpty())
-            continue;
-        m_helper->SetListDataSplitPdf(s.cFileName, first, last);
-        ++files;
-    }
-    if (files == 0) {
-        errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
-        return false;
-    }
-    return true;
+    QList<long> slips;
+    for (const StD040PrnPage &e : std::as_const(m_pages))
+        slips << e.lEDPNo;
+    return splitPdfPages(slips, errText);
 }
 
 // ---------------------------------------------------------------------------
