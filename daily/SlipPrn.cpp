@@ -1,10 +1,10 @@
 #include "daily/SlipPrn.h"
 
+#include "daily/SlipPrnPages.h"
 #include "platform/managers/TDateHpr.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
 
-#include <algorithm>
 #include <exception>
 
 TPrnLink::TPrnLink() = default;
@@ -139,24 +139,9 @@ void TSlipPrn::addSplitEntry(long edp, const QString &slipNo, const QString &cus
 
 bool TSlipPrn::splitPdfPages(const QList<long> &pageSlips, QString &errText, int perSheet)
 {
-    const long sheet = std::max(perSheet, 1);
-    const auto sheetOf = [sheet](long entry) { return (entry + sheet - 1) / sheet; };
     int files = 0;
-    for (const FDKPDF_SPLITINFO &s : std::as_const(m_splitList)) {
-        if (!s.bSelect)
-            continue;
-        long first = 0, last = 0;
-        for (long entry = 1; entry <= pageSlips.size(); ++entry) {
-            if (pageSlips.at(entry - 1) != s.lEDPNo)
-                continue;
-            if (first == 0)
-                first = entry;
-            last = entry;
-        }
-        // A slip that printed no page gets no file (never a range of 1 to 0).
-        if (first == 0 || s.cFileName.isEmpty())
-            continue;
-        m_helper->SetListDataSplitPdf(s.cFileName, sheetOf(first), sheetOf(last));
+    for (const slipprn::SplitRange &r : slipprn::SplitRanges(m_splitList, pageSlips, perSheet)) {
+        m_helper->SetListDataSplitPdf(r.file, r.first, r.last);
         ++files;
     }
     if (files == 0) {

@@ -1,5 +1,7 @@
 #include "daily/SlipPrnPages.h"
 
+#include <algorithm>
+
 namespace slipprn
 {
 
@@ -46,6 +48,30 @@ QList<SlipPage> SlipPages(const QList<PageLine> &lines, int lineCount, const Pag
     if (onPage > 0)
         pages.append(SlipPage { first, last, rule.taxLine && (taxed || !rule.taxNeedsTaxedLine) });
     return pages;
+}
+
+QList<SplitRange> SplitRanges(const QList<FDKPDF_SPLITINFO> &split, const QList<long> &pageSlips, int perSheet)
+{
+    const long sheet = std::max(perSheet, 1);
+    const auto sheetOf = [sheet](long entry) { return (entry + sheet - 1) / sheet; };
+    QList<SplitRange> ranges;
+    for (const FDKPDF_SPLITINFO &s : split) {
+        if (!s.bSelect)
+            continue;
+        long first = 0, last = 0;
+        for (long entry = 1; entry <= pageSlips.size(); ++entry) {
+            if (pageSlips.at(entry - 1) != s.lEDPNo)
+                continue;
+            if (first == 0)
+                first = entry;
+            last = entry;
+        }
+        // A slip that printed no page gets no file (never a range of 1 to 0).
+        if (first == 0 || s.cFileName.isEmpty())
+            continue;
+        ranges.append(SplitRange { s.cFileName, sheetOf(first), sheetOf(last) });
+    }
+    return ranges;
 }
 
 QList<PageLine> NumberedLines(int count)

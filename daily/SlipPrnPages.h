@@ -8,7 +8,10 @@
 // it takes the row below the last line, or a page of its own when the last
 // page has no room left.
 
+#include "platform/print/PrtTypes.h"
+
 #include <QList>
+#include <QString>
 
 #include <cstdint>
 
@@ -48,5 +51,18 @@ QList<SlipPage> SlipPages(const QList<PageLine> &lines, int lineCount, const Pag
 
 // The lines 1 .. count of a slip read by position.
 QList<PageLine> NumberedLines(int count);
+
+// The sheets of one file of a split PDF.
+struct SplitRange {
+    QString file;
+    long first = 0;
+    long last = 0;
+    bool operator==(const SplitRange &) const = default;
+};
+
+// The sheet range of each chosen slip of a split list (pageSlips: the slip
+// of each page entry of the run, entry 1 first; perSheet: the entries a
+// sheet carries); a slip without pages or file gets none.
+QList<SplitRange> SplitRanges(const QList<FDKPDF_SPLITINFO> &split, const QList<long> &pageSlips, int perSheet);
 
 } // namespace slipprn

@@ -1,5 +1,5 @@
-// The page list of the slip printings: lines cut into pages by the rule of
-// each kind of slip.
+// The page list of the slip printings (lines cut into pages by the rule of
+// each kind of slip) and the sheets of each file of a split PDF.
 #include "daily/SlipPrnPages.h"
 
 #include <gtest/gtest.h>
@@ -138,4 +138,56 @@ TEST(SlipPrnPages, NumberedLinesArePositions)
     EXPECT_EQ(lines.at(0).no, 1);
     EXPECT_EQ(lines.at(2).no, 3);
     EXPECT_TRUE(slipprn::NumberedLines(0).isEmpty());
+}
+
+namespace
+{
+
+FDKPDF_SPLITINFO splitOf(long edp, const char *file, bool chosen = true)
+{
+    FDKPDF_SPLITINFO s;
+    s.bSelect = chosen ? 1 : 0;
+    s.lEDPNo = edp;
+    s.cFileName = QString::fromLatin1(file);
+    return s;
+}
+
+struct SplitCase {
+    const char *name;
+    QList<FDKPDF_SPLITINFO> split;
+    QList<long> pageSlips;
+    int perSheet;
+    QList<slipprn::SplitRange> ranges;
+};
+
+} // namespace
+
+TEST(SlipPrnPages, SplitRangesGiveEachChosenSlipItsSheets)
+{
+    using R = slipprn::SplitRange;
+    const SplitCase cases[] = {
+        { "a page per entry", { splitOf(7, "a.pdf"), splitOf(9, "b.pdf") }, { 7, 7, 9 }, 1,
+            { R { "a.pdf", 1, 2 }, R { "b.pdf", 3, 3 } } },
+        { "not chosen", { splitOf(7, "a.pdf", false), splitOf(9, "b.pdf") }, { 7, 9 }, 1,
+            { R { "b.pdf", 2, 2 } } },
+        { "no page, no file", { splitOf(5, "a.pdf"), splitOf(9, "b.pdf") }, { 9 }, 1, { R { "b.pdf", 1, 1 } } },
+        { "no file name", { splitOf(9, "") }, { 9 }, 1, {} },
+        { "two entries a sheet", { splitOf(7, "a.pdf"), splitOf(9, "b.pdf") }, { 7, 7, 7, 9 }, 2,
+            { R { "a.pdf", 1, 2 }, R { "b.pdf", 2, 2 } } },
+        { "three entries a sheet", { splitOf(9, "b.pdf") }, { 7, 7, 7, 9, 9 }, 3, { R { "b.pdf", 2, 2 } } },
+        { "entries per sheet below one", { splitOf(9, "b.pdf") }, { 7, 9 }, 0, { R { "b.pdf", 2, 2 } } },
+        { "the list's order", { splitOf(9, "b.pdf"), splitOf(7, "a.pdf") }, { 7, 9 }, 1,
+            { R { "b.pdf", 2, 2 }, R { "a.pdf", 1, 1 } } },
+    };
+    for (const SplitCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<R> got = slipprn::SplitRanges(c.split, c.pageSlips, c.perSheet);
+        ASSERT_EQ(got.size(), c.ranges.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got.at(i).file, c.ranges.at(i).file);
+            EXPECT_EQ(got.at(i).first, c.ranges.at(i).first);
+            EXPECT_EQ(got.at(i).last, c.ranges.at(i).last);
+        }
+    }
 }
