@@ -88,21 +88,12 @@ short TD010Prn::MakePageList(QString &errText)
         }
         m_headers.insert(h.iMtsmrEDPNo, h);
         m_read.SendList().append(QString::number(h.iTkskEDPNo));
-        const StPrnSql lineSql = m_read.MakePrnSql(1, h.iMtsmrEDPNo, 0, 0);
-        (void)m_read.ReadPrnMeisai(lineSql, nullptr, err, true);
+        const QList<StPrnMtsmrMsInfo> *read = estimateLines(h.iMtsmrEDPNo, errText);
+        if (!read)
+            return -1;
         QList<slipprn::PageLine> lines;
-        for (;;) {
-            StPrnMtsmrMsInfo m;
-            QString e;
-            if (!m_read.ReadPrnMeisai(lineSql, &m, e, false)) {
-                if (e != eofOf()) {
-                    errText = e;
-                    return -1;
-                }
-                break;
-            }
+        for (const StPrnMtsmrMsInfo &m : *read)
             lines.append({ m.iMtsmrMsNo, m.iMtsmrMsKb, false });
-        }
         for (const slipprn::SlipPage &p : slipprn::SlipPages(lines, h.iMsGyouSu, rule))
             if (!append(h.iMtsmrEDPNo, p.first, p.last))
                 return -1;

@@ -467,22 +467,11 @@ int TD040Prn::appendSlipPages(const StPrnUrgDnpyInfo &h, QString &errText)
         rule.skipKinds = { 8 };
     QList<slipprn::PageLine> lines;
     if (!rule.onePagePerSlip) {
-        QString err;
-        const QString lineSql
-            = m_proc->MakePrnSql(1, QString::number(h.iUrgEDPNo), QStringLiteral("0"), QStringLiteral("0"));
-        (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
-        for (;;) {
-            StPrnUrgDnpyMsInfo m;
-            QString e;
-            if (!m_proc->ReadPrnMeisai(lineSql, &m, e, false)) {
-                if (!(e == Eof())) {
-                    errText = e;
-                    return -1;
-                }
-                break;
-            }
+        const QList<StPrnUrgDnpyMsInfo> *read = slipLines(h.iUrgEDPNo, errText);
+        if (!read)
+            return -1;
+        for (const StPrnUrgDnpyMsInfo &m : *read)
             lines.append({ m.iUrgMsNo, m.iUrgMsKb, m.iTaxKb == 1 });
-        }
     }
     for (const slipprn::SlipPage &p : slipprn::SlipPages(lines, h.iMsGyouSu, rule)) {
         if (!appendPage(h.iUrgEDPNo, p.first, p.last, p.taxLine ? 1 : 0)) {
