@@ -6,8 +6,9 @@
 // window showed, and runs one print at a time: InitPrtMgr with the run's
 // print helper (not owned) makes its print manager, Connect attaches the
 // window's pipe, Start builds the page list and starts the job (1 print,
-// 2 preview, 3 PDF), RequestNextData fills a page. The kind's object builds
-// its own pages; the connection steps are the same for every kind.
+// 2 preview, 3 PDF), RequestNextData fills a page. The kind's object cuts
+// its slips into pages by its page rule (SlipPrnPages.h) and fills them;
+// the connection steps and the PDF split list are the same for every kind.
 
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
