@@ -38,14 +38,6 @@ public:
 
     Rec &PrintInfo() { return m_info; }
     void SetCurDnpyFlag(long edp) override { m_info.iGenzaiGamen = edp != -1 ? 1 : 0; }
-    QList<FDKPDF_SPLITINFO> &SplitList() { return m_splitList; }
-    void ClearSplitList() { m_splitList.clear(); }
-    void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split) override
-    {
-        m_splitList = list;
-        m_split = split;
-    }
-    int SplitFlag() const { return m_split ? 1 : 0; }
 
     bool InitPrtMgr(TPrtHelper *helper, QString &errText) override
     {
@@ -118,8 +110,6 @@ protected:
 
     TSlipProc *m_proc;
     Rec m_info;
-    QList<FDKPDF_SPLITINFO> m_splitList;
-    bool m_split = false;
 
 private:
     QString m_function;

@@ -1,5 +1,6 @@
 #include "daily/SlipPrn.h"
 
+#include "daily/SlipPrnPages.h"
 #include "platform/managers/TDateHpr.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
@@ -126,24 +127,21 @@ QString TSlipPrn::YearText(int ymd, int style) const
     return QString();
 }
 
-bool TSlipPrn::splitPdfPages(
-    const QList<FDKPDF_SPLITINFO> &split, const QList<long> &pageSlips, QString &errText)
+void TSlipPrn::addSplitEntry(long edp, const QString &slipNo, const QString &customer)
+{
+    FDKPDF_SPLITINFO s;
+    s.bSelect = 1;
+    s.lEDPNo = edp;
+    s.cDnpyNo = slipNo;
+    s.cTkskNm = customer;
+    m_splitList.append(s);
+}
+
+bool TSlipPrn::splitPdfPages(const QList<long> &pageSlips, QString &errText, int perSheet)
 {
     int files = 0;
-    for (const FDKPDF_SPLITINFO &s : split) {
-        if (!s.bSelect)
-            continue;
-        int count = 0, last = 0;
-        for (int page = 1; page <= pageSlips.size(); ++page) {
-            if (pageSlips.at(page - 1) != s.lEDPNo)
-                continue;
-            ++count;
-            last = page;
-        }
-        // A slip that printed no page gets no file (never a range of 1 to 0).
-        if (count == 0 || s.cFileName.isEmpty())
-            continue;
-        m_helper->SetListDataSplitPdf(s.cFileName, last - count + 1, last);
+    for (const slipprn::SplitRange &r : slipprn::SplitRanges(m_splitList, pageSlips, perSheet)) {
+        m_helper->SetListDataSplitPdf(r.file, r.first, r.last);
         ++files;
     }
     if (files == 0) {

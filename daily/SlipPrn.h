@@ -6,8 +6,9 @@
 // window showed, and runs one print at a time: InitPrtMgr with the run's
 // print helper (not owned) makes its print manager, Connect attaches the
 // window's pipe, Start builds the page list and starts the job (1 print,
-// 2 preview, 3 PDF), RequestNextData fills a page. The kind's object builds
-// its own pages; the connection steps are the same for every kind.
+// 2 preview, 3 PDF), RequestNextData fills a page. The kind's object cuts
+// its slips into pages by its page rule (SlipPrnPages.h) and fills them;
+// the connection steps and the PDF split list are the same for every kind.
 
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
@@ -63,7 +64,14 @@ public:
     virtual bool Start(int mode, QString &errText) = 0;
     virtual bool RequestNextData(long page, QString &errText) = 0;
     // The split list of a PDF export and whether it is split by slip.
-    virtual void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split) = 0;
+    void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split)
+    {
+        m_splitList = list;
+        m_split = split;
+    }
+    QList<FDKPDF_SPLITINFO> &SplitList() { return m_splitList; }
+    void ClearSplitList() { m_splitList.clear(); }
+    int SplitFlag() const { return m_split ? 1 : 0; }
 
     // --- Runs over slips another function names (the batch issue).
     // The slips of the next runs, in their order (EDP numbers); an empty list
@@ -104,11 +112,13 @@ protected:
     // The page number printed on page n of the run (n from 1): the form's
     // first page number + n - 1; empty when the form prints no page numbers.
     QString PageNoText(long page) const;
-    // Hands the helper the page range of each chosen slip of a split PDF
-    // (pageSlips: the slip of each page of the run, page 1 first); a slip
-    // without pages or file gets none, and no file at all is
-    // "1000N_PRINT_DATA_NOTHING".
-    bool splitPdfPages(const QList<FDKPDF_SPLITINFO> &split, const QList<long> &pageSlips, QString &errText);
+    // A slip of the split list, chosen.
+    void addSplitEntry(long edp, const QString &slipNo, const QString &customer);
+    // Hands the helper the sheet range of each chosen slip of the split list
+    // (pageSlips: the slip of each page entry of the run, entry 1 first;
+    // perSheet: the entries a sheet carries); a slip without pages or file
+    // gets none, and no file at all is "1000N_PRINT_DATA_NOTHING".
+    bool splitPdfPages(const QList<long> &pageSlips, QString &errText, int perSheet = 1);
     // The year of a date as printed: style 1 the era year ("令和6"), 2 the
     // western year; other styles print none.
     QString YearText(int ymd, int style) const;
@@ -130,6 +140,8 @@ protected:
     tagStREPORTINFO m_report;
     long m_curDnpy = -1;
     PRN_DLGINFO m_params; // of the running job's form
+    QList<FDKPDF_SPLITINFO> m_splitList;
+    bool m_split = false;
 
 private:
     std::unique_ptr<TDateHpr> m_dateHpr;

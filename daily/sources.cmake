@@ -33,6 +33,8 @@ fdk_sources(
   SlipLook.cpp
   SlipPrn.cpp
   SlipPrn.h
+  SlipPrnPages.cpp
+  SlipPrnPages.h
   SlipPrnTax.cpp
   SlipPrnTax.h
   SlipPrnRead.cpp

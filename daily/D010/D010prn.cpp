@@ -119,12 +119,7 @@ bool TD010Prn::MakeSplitList(QString &errText)
             }
             break;
         }
-        FDKPDF_SPLITINFO s;
-        s.bSelect = 1;
-        s.lEDPNo = key.iMtsmrEDPNo;
-        s.cTkskNm = key.cTkskNm;
-        s.cDnpyNo = key.cMtsmrNo;
-        m_splitList.append(s);
+        addSplitEntry(key.iMtsmrEDPNo, key.cMtsmrNo, key.cTkskNm);
     }
     return true;
 }
@@ -134,7 +129,7 @@ bool TD010Prn::SetSplitPages(QString &errText)
     QList<long> slips;
     for (const StD010PageInfo &e : std::as_const(m_pages))
         slips << e.lEDPNo;
-    return splitPdfPages(m_splitList, slips, errText);
+    return splitPdfPages(slips, errText);
 }
 
 QString TD010Prn::DelComma(const QString &text)

@@ -2,6 +2,7 @@
 #include "daily/D010/D010prn.h"
 
 #include "base/Cp932.h"
+#include "daily/SlipPrnPages.h"
 #include "daily/SlipPrnRead.h"
 #include "daily/SlipPrnTax.h"
 #include "daily/SlipPrnUtil.h"
@@ -24,9 +25,15 @@ const QString &eofOf()
 }
 
 // Lines of these kinds end their page (page break, subtotal).
+const QList<int> &pageBreakKinds()
+{
+    static const QList<int> kinds = { 10, 12 };
+    return kinds;
+}
+
 bool endsPage(int kind)
 {
-    return kind == 10 || kind == 12;
+    return pageBreakKinds().contains(kind);
 }
 
 // An amount as whole yen with separators, or the overflow mark.
@@ -56,7 +63,10 @@ short TD010Prn::MakePageList(QString &errText)
     m_read.SendList().clear();
     const long edp = (m_info.iGenzaiGamen == 1 && m_curDnpy != -1) ? m_curDnpy : 0;
     const StPrnSql dnpySql = m_read.MakePrnSql(0, edp, 0, 0);
-    const int perPage = m_report.sLineCount;
+    slipprn::PageRule rule;
+    rule.linesPerPage = m_report.sLineCount;
+    rule.breakKinds = pageBreakKinds();
+    rule.taxLine = m_info.iPrnTax == 1;
     QString err;
     (void)m_read.ReadPrnDnpy(dnpySql, nullptr, err, true);
     const auto append = [&](int32_t estimate, int32_t first, int32_t last) {
@@ -78,41 +88,15 @@ short TD010Prn::MakePageList(QString &errText)
         }
         m_headers.insert(h.iMtsmrEDPNo, h);
         m_read.SendList().append(QString::number(h.iTkskEDPNo));
-        const StPrnSql lineSql = m_read.MakePrnSql(1, h.iMtsmrEDPNo, 0, 0);
-        (void)m_read.ReadPrnMeisai(lineSql, nullptr, err, true);
-        int onPage = 0, done = 0;
-        int32_t first = -1, lastNo = -1;
-        for (;;) {
-            StPrnMtsmrMsInfo m;
-            QString e;
-            if (!m_read.ReadPrnMeisai(lineSql, &m, e, false)) {
-                if (e != eofOf()) {
-                    errText = e;
-                    return -1;
-                }
-                break;
-            }
-            if (first < 0)
-                first = m.iMtsmrMsNo;
-            ++onPage;
-            ++done;
-            lastNo = m.iMtsmrMsNo;
-            const bool full = perPage > 0 && onPage == perPage;
-            const bool ended = done == h.iMsGyouSu;
-            if (full || ended || endsPage(m.iMtsmrMsKb)) {
-                if (!append(h.iMtsmrEDPNo, first, m.iMtsmrMsNo))
-                    return -1;
-                // No room below the last line: the tax line takes a page of its own.
-                if (m_info.iPrnTax == 1 && ended && (full || endsPage(m.iMtsmrMsKb))
-                    && !append(h.iMtsmrEDPNo, -1, -1))
-                    return -1;
-                first = -1;
-                onPage = 0;
-            }
-        }
-        // Lines fewer than the header counts still close their page.
-        if (onPage > 0 && !append(h.iMtsmrEDPNo, first, lastNo))
+        const QList<StPrnMtsmrMsInfo> *read = estimateLines(h.iMtsmrEDPNo, errText);
+        if (!read)
             return -1;
+        QList<slipprn::PageLine> lines;
+        for (const StPrnMtsmrMsInfo &m : *read)
+            lines.append({ m.iMtsmrMsNo, m.iMtsmrMsKb, false });
+        for (const slipprn::SlipPage &p : slipprn::SlipPages(lines, h.iMsGyouSu, rule))
+            if (!append(h.iMtsmrEDPNo, p.first, p.last))
+                return -1;
     }
     (void)m_read.ReadPrnDnpy(dnpySql, nullptr, err, true);
     m_pageCount = long(m_pages.size());

@@ -83,7 +83,7 @@ bool TD020Prn::Start(int mode, QString &errText)
         QList<long> slips;
         for (const StD020PrnPage &p : std::as_const(m_pages))
             slips << p.DnpyEDPNo;
-        if (m_split && !splitPdfPages(m_splitList, slips, errText))
+        if (m_split && !splitPdfPages(slips, errText))
             return false;
         m_helper->SetSplitPdf(m_split ? 1 : 0);
     }
@@ -114,14 +114,8 @@ bool TD020Prn::MakeSplitList(QString &errText)
     QList<StD020Dnpy> slips;
     if (!m_read.ReadPrnDnpyList(PrintEdp(), slips, errText))
         return false;
-    for (const StD020Dnpy &d : std::as_const(slips)) {
-        FDKPDF_SPLITINFO s;
-        s.bSelect = 1;
-        s.lEDPNo = d.DnpyEDPNo;
-        s.cDnpyNo = d.DnpyNoStr.trimmed();
-        s.cTkskNm = d.TkskNmStr;
-        m_splitList.append(s);
-    }
+    for (const StD020Dnpy &d : std::as_const(slips))
+        addSplitEntry(d.DnpyEDPNo, d.DnpyNoStr.trimmed(), d.TkskNmStr);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "daily/D020/D020prn.h"
 
 #include "base/CDecimal.h"
+#include "daily/SlipPrnPages.h"
 #include "daily/SlipPrnRead.h"
 #include "daily/SlipPrnUtil.h"
 #include "daily/SlipProc.h"
@@ -78,11 +79,14 @@ int TD020Prn::BuildPages(const QList<StD020Dnpy> &slips, QString &errText)
     }
     const bool tax = m_info.iPrnTax == 1;
     QHash<int32_t, std::array<QString, 4>> staffLines;
+    // A form without a row count holds an order on one page; an order
+    // without lines still prints its tax line.
+    slipprn::PageRule rule;
+    rule.linesPerPage = std::max<int>(m_report.sLineCount, 0);
+    rule.taxLine = tax;
+    rule.taxPageOfEmptySlip = true;
     for (const StD020Dnpy &slip : slips) {
         const int lines = slip.MsGyouSu;
-        const int rows = lines + (tax ? 1 : 0);
-        // A form without a row count holds an order on one page.
-        const int perPage = m_report.sLineCount > 0 ? m_report.sLineCount : std::max(rows, 1);
         // The total with the tax when its line is printed, whole yen half up.
         // Beyond the decimal range the total stays the mark.
         QString total = TCnvMgr::MakeOverFlow(14, 0, 1);
@@ -122,32 +126,26 @@ int TD020Prn::BuildPages(const QList<StD020Dnpy> &slips, QString &errText)
             }
             head.JisyaLine = *known;
         }
-        for (int done = 0; done < rows; done += perPage) {
+        const QList<slipprn::SlipPage> cut = slipprn::SlipPages(slipprn::NumberedLines(lines), lines, rule);
+        for (qsizetype n = 0; n < cut.size(); ++n) {
             if (m_pages.size() >= 32767) {
                 errText = QStringLiteral("0000E_OUTOFMEMORY");
                 return 0;
             }
+            const slipprn::SlipPage &at = cut.at(n);
             StD020PrnPage page = head;
-            if (m_info.iPrnHeadGkei == 1 && (m_info.iPrnTopGkei != 1 || done == 0)) {
+            if (m_info.iPrnHeadGkei == 1 && (m_info.iPrnTopGkei != 1 || n == 0)) {
                 page.HeadGoukei3 = total;
                 page.HeadGoukei4 = NotComma(total);
                 page.HeadGoukei1 = kYen + page.HeadGoukei3;
                 page.HeadGoukei2 = kYen + page.HeadGoukei4;
             }
-            const int rest = rows - done;
-            if (rest > perPage) {
-                page.StartGyou = done + 1;
-                page.EndGyou = done + perPage;
-                page.PageGyouSu = perPage;
+            page.StartGyou = at.first;
+            page.EndGyou = at.last;
+            page.PageGyouSu = (at.first < 0 ? 0 : at.last - at.first + 1) + (at.taxLine ? 1 : 0);
+            if (n + 1 < cut.size()) {
                 page.FootGoukei1 = page.FootGoukei2 = QStringLiteral("次ページに続く");
             } else {
-                page.PageGyouSu = rest;
-                if (rest == 1 && tax)
-                    page.StartGyou = page.EndGyou = -1;
-                else {
-                    page.StartGyou = done + 1;
-                    page.EndGyou = lines;
-                }
                 if (tax) {
                     page.TaxRitu = slip.TaxRitu;
                     page.TaxKngk1 = TPrtMgr::EditComma(slip.TaxKngk, 2017);

@@ -1,6 +1,7 @@
 #include "daily/D040/D040prn.h"
 
 #include "daily/D040/D040prnutil.h"
+#include "daily/SlipPrnPages.h"
 #include "daily/SlipPrnTax.h"
 
 #include "base/CDecimal.h"
@@ -257,12 +258,6 @@ const QList<StPrnUrgDnpyMsInfo> *TD040Prn::slipLines(long edp, QString &errText)
     return &m_lines;
 }
 
-void TD040Prn::SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split)
-{
-    m_splitList = list;
-    m_split = split;
-}
-
 bool TD040Prn::Start(int mode, QString &errText)
 {
     if (!m_helper || !m_mgr) {
@@ -346,12 +341,7 @@ bool TD040Prn::MakeSplitList(QString &errText)
                 return false;
             continue; // gone: it gets no file
         }
-        FDKPDF_SPLITINFO s;
-        s.bSelect = 1;
-        s.lEDPNo = h.iUrgEDPNo;
-        s.cTkskNm = h.cTkskNm;
-        s.cDnpyNo = h.cUrgDnpyNo;
-        m_splitList.append(s);
+        addSplitEntry(h.iUrgEDPNo, h.cUrgDnpyNo, h.cTkskNm);
     }
     if (!m_runSlips.isEmpty())
         return true;
@@ -370,12 +360,7 @@ bool TD040Prn::MakeSplitList(QString &errText)
             }
             break;
         }
-        FDKPDF_SPLITINFO s;
-        s.bSelect = 1;
-        s.lEDPNo = key.iUrgEDPNo;
-        s.cTkskNm = key.cTkskNm;
-        s.cDnpyNo = key.cUrgDnpyNo;
-        m_splitList.append(s);
+        addSplitEntry(key.iUrgEDPNo, key.cUrgDnpyNo, key.cTkskNm);
     }
     return true;
 }
@@ -387,29 +372,10 @@ bool TD040Prn::SetSplitPages(QString &errText)
         errText = QStringLiteral("D040E_PDF_SPLIT_TWOUP");
         return false;
     }
-    int files = 0;
-    for (const FDKPDF_SPLITINFO &s : std::as_const(m_splitList)) {
-        if (!s.bSelect)
-            continue;
-        int first = 0, last = 0;
-        for (const StD040PrnPage &e : std::as_const(m_pages)) {
-            if (e.lEDPNo != s.lEDPNo)
-                continue;
-            if (!first)
-                first = e.sPage;
-            last = e.sPage;
-        }
-        // A slip without a page (no detail lines) gets no file.
-        if (!first || s.cFileName.isEmpty())
-            continue;
-        m_helper->SetListDataSplitPdf(s.cFileName, first, last);
-        ++files;
-    }
-    if (files == 0) {
-        errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
-        return false;
-    }
-    return true;
+    QList<long> slips;
+    for (const StD040PrnPage &e : std::as_const(m_pages))
+        slips << e.lEDPNo;
+    return splitPdfPages(slips, errText);
 }
 
 // ---------------------------------------------------------------------------
@@ -488,60 +454,31 @@ bool TD040Prn::appendPage(int32_t slip, int32_t first, int32_t last, uint8_t tax
 
 int TD040Prn::appendSlipPages(const StPrnUrgDnpyInfo &h, QString &errText)
 {
-    const bool unified = isUnified();
-    const int perPage = m_report.sLineCount;
     m_headers.insert(h.iUrgEDPNo, h);
-    if (isOnePagePerSlip()) {
-        if (!appendPage(h.iUrgEDPNo, -1, -1, 0)) {
+    // The unified slip prints no tax lines of its own: the tax line below
+    // the last line stands for them.
+    slipprn::PageRule rule;
+    rule.linesPerPage = m_report.sLineCount;
+    rule.onePagePerSlip = isOnePagePerSlip();
+    rule.taxLine = true;
+    rule.taxNeedsTaxedLine = true;
+    rule.taxOwnPage = isUnified() && m_jkn.znkTaxMeisai;
+    if (isUnified())
+        rule.skipKinds = { 8 };
+    QList<slipprn::PageLine> lines;
+    if (!rule.onePagePerSlip) {
+        const QList<StPrnUrgDnpyMsInfo> *read = slipLines(h.iUrgEDPNo, errText);
+        if (!read)
+            return -1;
+        for (const StPrnUrgDnpyMsInfo &m : *read)
+            lines.append({ m.iUrgMsNo, m.iUrgMsKb, m.iTaxKb == 1 });
+    }
+    for (const slipprn::SlipPage &p : slipprn::SlipPages(lines, h.iMsGyouSu, rule)) {
+        if (!appendPage(h.iUrgEDPNo, p.first, p.last, p.taxLine ? 1 : 0)) {
             errText = QStringLiteral("0000E_OUTOFMEMORY");
             return -1;
         }
-        return 1;
     }
-    QString err;
-    const QString lineSql
-        = m_proc->MakePrnSql(1, QString::number(h.iUrgEDPNo), QStringLiteral("0"), QStringLiteral("0"));
-    (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
-    int i = 0, j = 0, total = h.iMsGyouSu;
-    int32_t first = -1, lastNo = -1;
-    bool taxMark = false;
-    for (;;) {
-        StPrnUrgDnpyMsInfo m;
-        QString e;
-        if (!m_proc->ReadPrnMeisai(lineSql, &m, e, false)) {
-            if (!(e == Eof())) {
-                errText = e;
-                return -1;
-            }
-            break;
-        }
-        if (first < 0)
-            first = m.iUrgMsNo;
-        if (unified && m.iUrgMsKb == 8) {
-            --total;
-            continue;
-        }
-        ++i;
-        ++j;
-        lastNo = m.iUrgMsNo;
-        if (m.iTaxKb == 1)
-            taxMark = true;
-        const bool full = i != 0 && i == perPage;
-        const bool ended = j != 0 && j == total;
-        if (full || ended) {
-            if (!appendPage(h.iUrgEDPNo, first, m.iUrgMsNo, (ended && !full && taxMark) ? 1 : 0)) {
-                errText = QStringLiteral("0000E_OUTOFMEMORY");
-                return -1;
-            }
-            if (unified && m_jkn.znkTaxMeisai && taxMark && full && ended)
-                appendPage(h.iUrgEDPNo, -1, -1, 1);
-            first = -1;
-            i = 0;
-        }
-    }
-    // A slip whose lines are fewer than its header says still closes its last page here.
-    if (i > 0)
-        appendPage(h.iUrgEDPNo, first, lastNo, taxMark ? 1 : 0);
     return 1;
 }
 

@@ -74,9 +74,6 @@ public:
 
     // PDF split by slip: the list the PDF options show, and the choice of this export.
     bool MakeSplitList(QString &errText) override;
-    void ClearSplitList() { m_splitList.clear(); }
-    QList<FDKPDF_SPLITINFO> &SplitList() { return m_splitList; }
-    void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split) override;
     bool SetSplitPages(QString &errText);
 
     StD040PrntJkn &Jkn() { return m_jkn; }
@@ -153,8 +150,6 @@ private:
     TD040Proc *m_proc;
     HWND m_window;
     StD040PrntJkn m_jkn;
-    QList<FDKPDF_SPLITINFO> m_splitList;
-    bool m_split = false;
     std::unique_ptr<TPrtTableReader> m_slipReader; // the sales slips for the print manager
     QList<StD040PrnPage> m_pages;
     QList<long> m_runSlips; // named slips of a batch run (empty: the window's slip set)

@@ -2,6 +2,7 @@
 
 #include "base/Cp932.h"
 #include "daily/DailyLog.h"
+#include "daily/SlipPrnPages.h"
 #include "daily/SlipPrnUtil.h"
 #include "daily/SlipProc.h"
 #include "platform/db/TqcomGeneralHelper.h"
@@ -173,24 +174,21 @@ bool TD090Prn::MakePageList(QString &errText)
     if (!ReadPrnDnpyList(PrintedDnpy(), list, errText))
         return false;
     const Family f = family();
-    const int perPart = std::max<int>(1, m_report.sLineCount);
+    // A receipt is one page per deposit; a list half page holds the form's lines per part.
+    slipprn::PageRule rule;
+    rule.linesPerPage = std::max<int>(1, m_report.sLineCount);
+    rule.onePagePerSlip = f != Family::List;
     for (const StD090PrnKey &k : std::as_const(list)) {
         StD090PrnPage page;
         page.lEDPNo = k.iNyknEDPNo;
         page.cEDPNo = QString::number(k.iNyknEDPNo);
-        if (f != Family::List) {
-            m_pages.append(page);
-            continue;
-        }
-        for (int start = 0; start < k.iMsGyouSu; start += perPart) {
-            page.lFirst = start + 1;
-            if (k.iMsGyouSu - start > perPart) {
-                page.lLast = start + perPart;
-                page.cFoot = QStringLiteral("次ページに続く");
-            } else {
-                page.lLast = k.iMsGyouSu;
-                page.cFoot = footTotal(k.cTtlKngk);
-            }
+        const QList<slipprn::SlipPage> cut
+            = slipprn::SlipPages(slipprn::NumberedLines(k.iMsGyouSu), k.iMsGyouSu, rule);
+        for (qsizetype n = 0; n < cut.size(); ++n) {
+            page.lFirst = cut.at(n).first;
+            page.lLast = cut.at(n).last;
+            if (f == Family::List)
+                page.cFoot = n + 1 < cut.size() ? QStringLiteral("次ページに続く") : footTotal(k.cTtlKngk);
             m_pages.append(page);
         }
     }
@@ -269,50 +267,20 @@ bool TD090Prn::MakeSplitList(QString &errText)
     QList<StD090PrnKey> list;
     if (!ReadPrnDnpyList(PrintedDnpy(), list, errText))
         return false;
-    for (const StD090PrnKey &k : std::as_const(list)) {
-        FDKPDF_SPLITINFO s;
-        s.bSelect = 1;
-        s.lEDPNo = k.iNyknEDPNo;
-        s.cDnpyNo = k.cNyknDnpyNo;
-        s.cTkskNm = k.cTkskNm;
-        m_splitList.append(s);
-    }
+    for (const StD090PrnKey &k : std::as_const(list))
+        addSplitEntry(k.iNyknEDPNo, k.cNyknDnpyNo, k.cTkskNm);
     return true;
-}
-
-void TD090Prn::SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split)
-{
-    m_splitList = list;
-    m_split = split;
 }
 
 // Each chosen deposit's file takes the sheets its page records are on.
 bool TD090Prn::setSplitPages(QString &errText)
 {
     const Family f = family();
-    const long perSheet = f == Family::List                 ? halfKinds()
+    const int perSheet = f == Family::List                  ? halfKinds()
         : (f == Family::DepositReceipt && !m_jkn.iPrnHikae) ? std::max<int>(1, m_report.sPartCount)
                                                             : 1;
-    int files = 0;
-    for (const FDKPDF_SPLITINFO &s : std::as_const(m_splitList)) {
-        if (!s.bSelect || s.cFileName.isEmpty())
-            continue;
-        long first = 0, last = 0;
-        for (long r = 1; r <= m_pages.size(); ++r) {
-            if (m_pages.at(r - 1).lEDPNo != s.lEDPNo)
-                continue;
-            if (first == 0)
-                first = r;
-            last = r;
-        }
-        if (first == 0)
-            continue;
-        m_helper->SetListDataSplitPdf(s.cFileName, ceilDiv(first, perSheet), ceilDiv(last, perSheet));
-        ++files;
-    }
-    if (files == 0) {
-        errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
-        return false;
-    }
-    return true;
+    QList<long> slips;
+    for (const StD090PrnPage &p : std::as_const(m_pages))
+        slips << p.lEDPNo;
+    return splitPdfPages(slips, errText, perSheet);
 }

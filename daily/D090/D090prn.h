@@ -102,8 +102,6 @@ public:
 
     // --- PDF split by deposit
     bool MakeSplitList(QString &errText);
-    QList<FDKPDF_SPLITINFO> &SplitList() { return m_splitList; }
-    void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split) override;
 
     // --- Readers
     // The deposits of the selection (edp not 0: that deposit only), in order.
@@ -146,8 +144,6 @@ private:
     StD090PrintJkn m_jkn;
     QList<StD090PrnPage> m_pages;
     long m_pageCount = 0;
-    QList<FDKPDF_SPLITINFO> m_splitList;
-    bool m_split = false;
     bool m_pageNumbers = false;
     bool m_companyHeader = false;
     int m_firstPage = 1;
