@@ -90,6 +90,7 @@ protected:
     {
         fdktest::FocusOn(box);
         fdktest::DialogKey(dlg, Qt::Key_Down, Qt::AltModifier);
+        QTest::qWait(20);
         QWidget *list = box->view();
         ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, fdktest::kPatienceMs));
         QTest::keyClick(list, Qt::Key_Home);
