@@ -1,5 +1,7 @@
 #include "platform/msg/TMsgMgr.h"
 
+#include "platform/msg/AskInsideRun.h"
+
 #include "platform/db/TDbRegistry.h"
 #include "platform/win/WinMessages.h"
 
@@ -259,9 +261,29 @@ bool TMsgMgr::GetChipHelpText(int number, QString &text) const
     return true;
 }
 
+namespace
+{
+thread_local int askInsideRun = 0;
+}
+
+TMsgAskInsideRun::TMsgAskInsideRun()
+{
+    ++askInsideRun;
+}
+
+TMsgAskInsideRun::~TMsgAskInsideRun()
+{
+    --askInsideRun;
+}
+
+bool TMsgAskInsideRun::Active()
+{
+    return askInsideRun > 0;
+}
+
 int TMsgMgr::Show(const TMsgShown &message)
 {
-    if (TDbRegistry::instance().threadInWriteTransaction()) {
+    if (askInsideRun == 0 && TDbRegistry::instance().threadInWriteTransaction()) {
         // The code only: a plain text may hold the customer's data.
         qCritical("message refused inside a write transaction: %s",
             qPrintable(message.code.isEmpty() ? QStringLiteral("(text without a code)") : message.code));

@@ -5,6 +5,7 @@ fdk_sources(
   TMsgCatalogue.h
   TMsgMgr.cpp
   TMsgMgr.h
+  AskInsideRun.h
   TMsgResponder.cpp
   TMsgResponder.h
 )

@@ -2,6 +2,7 @@
 
 #include "platform/db/TDbRegistry.h"
 #include "platform/dialogs/TWaitMgr.h"
+#include "platform/msg/AskInsideRun.h"
 #include "platform/msg/TMsgMgr.h"
 #include "tools/L030/L031dlg.h"
 #include "tools/L030/L030proc.h"
@@ -686,7 +687,11 @@ L030RunResult TL030DlgFrm::RunCreation(const QString &path)
         int answer = 7;
         const auto type = QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection;
         QMetaObject::invokeMethod(
-            this, [&] { answer = TMsgMgr::Instance()->DispMsg(QStringLiteral("L030N_KAMOKU_UNMATCH"), kamokuParams(details)); },
+            this,
+            [&] {
+                const TMsgAskInsideRun inRun;
+                answer = TMsgMgr::Instance()->DispMsg(QStringLiteral("L030N_KAMOKU_UNMATCH"), kamokuParams(details));
+            },
             type);
         return answer == 6;
     };
@@ -697,7 +702,11 @@ L030RunResult TL030DlgFrm::RunCreation(const QString &path)
         int answer = 7;
         const auto type = QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection;
         QMetaObject::invokeMethod(
-            this, [&] { answer = TMsgMgr::Instance()->DispMsg(QStringLiteral("L030N_TAXRATE_OK"), { edition, rate }); },
+            this,
+            [&] {
+                const TMsgAskInsideRun inRun;
+                answer = TMsgMgr::Instance()->DispMsg(QStringLiteral("L030N_TAXRATE_OK"), { edition, rate });
+            },
             type);
         return answer == 6;
     };
