@@ -28,6 +28,8 @@
 #include <QDeadlineTimer>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -766,6 +768,10 @@ TEST_F(L040DlgTest, CollectionSlipFormsAreNeverWrittenAsPdf)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     QByteArray json = in.readAll();
     json.replace("\"L040B00\"", "\"D040N08\"").replace("140200", "140300");
+    // What makes it a collection-agency slip is its own file's payment kind.
+    QJsonObject form = QJsonDocument::fromJson(json).object();
+    form.insert(QStringLiteral("slip"), QJsonObject { { QStringLiteral("payment"), QStringLiteral("agency") } });
+    json = QJsonDocument(form).toJson();
     QFile out(QDir(forms).filePath(QStringLiteral("D040N08.json")));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(json);
