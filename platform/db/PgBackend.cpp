@@ -728,8 +728,10 @@ public:
 
     bool inTransaction(const QSqlDatabase &db) const override
     {
+        // A result still streaming (PQTRANS_ACTIVE) is a reading, not a transaction.
         PGconn *h = pgHandleOf(db);
-        return h && ::PQtransactionStatus(h) != PQTRANS_IDLE && ::PQtransactionStatus(h) != PQTRANS_UNKNOWN;
+        const PGTransactionStatusType status = h ? ::PQtransactionStatus(h) : PQTRANS_UNKNOWN;
+        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
     }
 
     bool lockTable(QSqlDatabase db, const QString &table, QString *error) const override
