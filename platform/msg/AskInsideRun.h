@@ -10,6 +10,4 @@ public:
     ~TMsgAskInsideRun();
     TMsgAskInsideRun(const TMsgAskInsideRun &) = delete;
     TMsgAskInsideRun &operator=(const TMsgAskInsideRun &) = delete;
-
-    static bool Active();
 };

@@ -276,11 +276,6 @@ TMsgAskInsideRun::~TMsgAskInsideRun()
     --askInsideRun;
 }
 
-bool TMsgAskInsideRun::Active()
-{
-    return askInsideRun > 0;
-}
-
 int TMsgMgr::Show(const TMsgShown &message)
 {
     if (askInsideRun == 0 && TDbRegistry::instance().threadInWriteTransaction()) {
