@@ -15,7 +15,33 @@
 #include "platform/win/WinMessages.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <algorithm>
+
+namespace
+{
+
+// The slip number the focus reaches by keys or as the window comes to the
+// front is selected whole, so that what is typed replaces the offered
+// number; a click places the cursor as usual.
+void selectNumberOnEntry(QObject *control)
+{
+    auto *edit = qobject_cast<QLineEdit *>(control);
+    if (!edit || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    // After the edit's own focus handling, which places the cursor.
+    QMetaObject::invokeMethod(
+        edit,
+        [e = QPointer<QLineEdit>(edit)] {
+            if (e && e->hasFocus())
+                e->selectAll();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
 
 void TSlipWnd::Ctrl_Enter(QObject *Sender)
 {
@@ -31,6 +57,8 @@ void TSlipWnd::Ctrl_Enter(QObject *Sender)
     long area = 0, kind = 0, item = 0, index = 0;
     if (m_gen->GetKmkCd(area, kind, item, index, Sender, -1) != 0)
         return;
+    if (area == 0 && item == ItemNumber())
+        selectNumberOnEntry(Sender);
     if (iErrItem != -1 || iErrRow != -1) {
         ErrFocus();
         return;
@@ -137,6 +165,9 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
             return;
     }
     clearPending();
+    // A new slip nobody has touched stays untouched when only its number
+    // changes: another number then shows its slip without a question.
+    const bool untouched = iNewDnpy && !iModified && (denNo == 1 || denNo == 3);
     if (denNo == 1 || denNo == 3) {
         m_proc->SetData(item, 0, 0, newText);
         NumberAnew();
@@ -145,7 +176,10 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
         iNewDnpy = 1;
     }
     ClearCustomerWarnings(int(item));
-    if (!CommitItem(int(item), 0, 0, oldText, newText, denNo == 1 ? 1 : 0))
+    const bool committed = CommitItem(int(item), 0, 0, oldText, newText, denNo == 1 ? 1 : 0);
+    if (untouched)
+        iModified = 0;
+    if (!committed)
         return;
     HeadCommitted(int(item), newText);
     DisplayHead();
