@@ -165,9 +165,6 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
             return;
     }
     clearPending();
-    // A new slip nobody has touched stays untouched when only its number
-    // changes: another number then shows its slip without a question.
-    const bool untouched = iNewDnpy && !iModified && (denNo == 1 || denNo == 3);
     if (denNo == 1 || denNo == 3) {
         m_proc->SetData(item, 0, 0, newText);
         NumberAnew();
@@ -176,10 +173,7 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
         iNewDnpy = 1;
     }
     ClearCustomerWarnings(int(item));
-    const bool committed = CommitItem(int(item), 0, 0, oldText, newText, denNo == 1 ? 1 : 0);
-    if (untouched)
-        iModified = 0;
-    if (!committed)
+    if (!CommitItem(int(item), 0, 0, oldText, newText, denNo == 1 ? 1 : 0))
         return;
     HeadCommitted(int(item), newText);
     DisplayHead();

@@ -57,11 +57,6 @@ void TSlipWnd::F7_Proc()
             dlg.reset();
             iModified = 0;
             F3_Proc();
-            // A copy makes a new slip: a stored slip shown stays as it was.
-            if (!iNewDnpy && !moveToNew()) {
-                SetFunctionBarState();
-                return;
-            }
             copyFrom(kind, option, edp);
             break;
         }

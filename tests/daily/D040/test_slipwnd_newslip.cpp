@@ -1,11 +1,9 @@
 // What every slip window (estimate, order, sales, deposit) does with a new
 // slip, worked with keys on its real widgets: its offered number taking
-// the focus, a number typed into a new slip nobody has touched, and a copy
-// (F7) taken while a stored slip is shown.
+// the focus.
 
 #include "daily/SlipWnd.h"
 #include "platform/bizobj/SlipKind.h"
-#include "platform/dialogs/TYA10DlgFrm.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/screen/SurfaceGenerator.h"
 
@@ -112,88 +110,6 @@ TEST_F(SlipNewSlipTest, TheNumberTakesTheFocusSelected)
         seam(w).iModified = 0;
     }
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
-}
-
-// A new slip with nothing typed but its number takes another number without
-// a question, the number of a stored slip showing that slip; once the slip
-// holds input, showing another slip asks first (No keeps the input).
-TEST_F(SlipNewSlipTest, AnUntouchedNewSlipTakesAnotherNumberWithoutAQuestion)
-{
-    TScriptedResponder answers;
-    for (const Kind &k : kinds()) {
-        SCOPED_TRACE(k.function);
-        TSlipWnd *w = open(k);
-        ASSERT_NE(w, nullptr);
-        const QString stored = saveOne(w, k, answers);
-        const long storedEdp
-            = scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(QLatin1String(k.edp), QLatin1String(k.table)))
-                  .toLongLong();
-        answers.Clear();
-
-        typeHead(w, numberItem(w), QStringLiteral("900"));
-        EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
-        EXPECT_EQ(head(w, numberItem(w)).trimmed().toInt(), 900);
-        EXPECT_EQ(seam(w).iNewDnpy, 1);
-        EXPECT_EQ(seam(w).iModified, 0);
-        typeHead(w, numberItem(w), stored);
-        EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
-        EXPECT_EQ(seam(w).iNewDnpy, 0);
-        EXPECT_EQ(seam(w).lEDPNo, storedEdp);
-
-        ASSERT_EQ(w->MoveNew(), 1);
-        typeHead(w, numberItem(w), QStringLiteral("900"));
-        k.fill(w);
-        answers.Push(7);
-        typeHead(w, numberItem(w), stored);
-        EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("1000N_CONFIRM_SHOW_ANOTHER_DAT") });
-        EXPECT_EQ(seam(w).iNewDnpy, 1);
-        EXPECT_EQ(head(w, numberItem(w)).trimmed().toInt(), 900);
-        seam(w).iModified = 0;
-    }
-}
-
-// F7's copy taken while a stored slip is shown makes a new slip of the
-// copy, under a number of its own: the stored slip stays as it was, and F2
-// saves the copy beside it.
-TEST_F(SlipNewSlipTest, CopyWhileAStoredSlipIsShownMakesANewSlip)
-{
-    TScriptedResponder answers;
-    for (const Kind &k : kinds()) {
-        SCOPED_TRACE(k.function);
-        TSlipWnd *w = open(k);
-        ASSERT_NE(w, nullptr);
-        const QString stored = saveOne(w, k, answers);
-        typeHead(w, numberItem(w), stored);
-        ASSERT_EQ(seam(w).iNewDnpy, 0);
-        const long storedEdp = seam(w).lEDPNo;
-        answers.Clear();
-
-        const int ya10 = k.ya10;
-        w->ModalRunner = [ya10](QWidget *d) {
-            auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
-            if (!dlg)
-                return 2;
-            dlg->JknData.dateFrom = 20000101;
-            dlg->JknData.dateTo = 0;
-            return fdktest::DriveModal(dlg, [dlg, ya10] { copyByKeys(dlg, ya10); });
-        };
-        key(w, Qt::Key_F7);
-        w->ModalRunner = nullptr;
-        EXPECT_EQ(w->m_f7Result, 1);
-        EXPECT_EQ(seam(w).iNewDnpy, 1);
-        EXPECT_EQ(seam(w).lEDPNo, -1);
-        EXPECT_NE(head(w, numberItem(w)).trimmed(), stored);
-        EXPECT_EQ(count(k), 1);
-        if (k.copies) {
-            EXPECT_EQ(head(w, 1041).trimmed(), QStringLiteral("000001"));
-            EXPECT_EQ(seam(w).iModified, 1);
-            key(w, Qt::Key_F2);
-            EXPECT_EQ(count(k), 2) << answers.Codes().join(QLatin1Char(',')).toStdString();
-            EXPECT_TRUE(w->MovePos(storedEdp));
-            EXPECT_EQ(head(w, numberItem(w)).trimmed(), stored);
-        }
-        seam(w).iModified = 0;
-    }
 }
 
 } // namespace

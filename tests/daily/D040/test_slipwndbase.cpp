@@ -244,8 +244,8 @@ TEST_F(SlipWndBaseTest, AKindWithoutProductsOpensTakesTypingAndSaves)
 }
 
 // After a save the window offers a new slip: a new number there is taken at
-// once (result 3); a saved number then shows that slip (result 2) without a
-// question, as the new slip holds nothing but its number.
+// once (result 3); a saved number shows that slip (result 2) once the
+// operator agrees to leave the typed one.
 TEST_F(SlipWndBaseTest, TheSlipNumberResultReachesTheKind)
 {
     TScriptedResponder answers;
@@ -262,8 +262,9 @@ TEST_F(SlipWndBaseTest, TheSlipNumberResultReachesTheKind)
     EXPECT_TRUE(w->IsNewSlip());
     d040typing::typeHead(w, 21001, QStringLiteral("T-8"));
     EXPECT_EQ(answers.Codes(), QStringList());
+    answers.Push(6);
     d040typing::typeHead(w, 21001, QStringLiteral("T-7"));
-    EXPECT_EQ(answers.Codes(), QStringList());
+    EXPECT_EQ(answers.Codes(), QStringList({ QStringLiteral("1000N_CONFIRM_SHOW_ANOTHER_DAT") }));
     EXPECT_EQ(w->denNoResults, QList<short>({ 3, 3, 2 }));
     EXPECT_EQ(w->EdpNo(), saved);
     EXPECT_FALSE(w->IsNewSlip());
