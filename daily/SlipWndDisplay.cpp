@@ -66,7 +66,9 @@ void TSlipWnd::DisplayHeadItem(int pos)
         }
         return;
     }
-    if (qobject_cast<QComboBox *>(w)) {
+    // A list with free text (the estimate's subject) shows the text it holds;
+    // a plain list the entry of the code.
+    if (auto *combo = qobject_cast<QComboBox *>(w); combo && !combo->isEditable()) {
         if (code > 0 && code == Items().taxCombo)
             return; // the tax-rate combo follows the tax table (SetCurSelZeiritu)
         (void)m_gen->SetValue(0, 0, code, 1, -1, qint64(text.trimmed().toLongLong()) * 10000);

@@ -15,7 +15,33 @@
 #include "platform/win/WinMessages.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <algorithm>
+
+namespace
+{
+
+// The slip number the focus reaches by keys or as the window comes to the
+// front is selected whole, so that what is typed replaces the offered
+// number; a click places the cursor as usual.
+void selectNumberOnEntry(QObject *control)
+{
+    auto *edit = qobject_cast<QLineEdit *>(control);
+    if (!edit || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    // After the edit's own focus handling, which places the cursor.
+    QMetaObject::invokeMethod(
+        edit,
+        [e = QPointer<QLineEdit>(edit)] {
+            if (e && e->hasFocus())
+                e->selectAll();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
 
 void TSlipWnd::Ctrl_Enter(QObject *Sender)
 {
@@ -31,6 +57,8 @@ void TSlipWnd::Ctrl_Enter(QObject *Sender)
     long area = 0, kind = 0, item = 0, index = 0;
     if (m_gen->GetKmkCd(area, kind, item, index, Sender, -1) != 0)
         return;
+    if (area == 0 && item == ItemNumber())
+        selectNumberOnEntry(Sender);
     if (iErrItem != -1 || iErrRow != -1) {
         ErrFocus();
         return;

@@ -1184,4 +1184,55 @@ TEST_F(D010WndTest, StaffNameBesideTheCode)
     EXPECT_EQ(staffName(), QStringLiteral("佐藤 花子"));
 }
 
+// The subject (件名), typed by keys and saved, is not carried into the next
+// new estimate; reopened, the estimate shows it, leaving the field and
+// closing unchanged ask nothing, and a change saved again keeps it.
+TEST_F(D010WndTest, SubjectTypedSavedReopenedAndSavedAgain)
+{
+    TScriptedResponder answers;
+    TD010WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    auto shown = [w] {
+        QString t;
+        EXPECT_EQ(w->Generator()->GetText(0, 0, 18003, 1, -1, t), 0);
+        return t;
+    };
+    auto stored = [this] { return scalar(QStringLiteral("SELECT cMtsmrKnm FROM Mtsmr")).toString(); };
+    typeHead(w, 18003, QStringLiteral("Roof repair"));
+    ASSERT_EQ(head(w, 18003), QStringLiteral("Roof repair"));
+    typeThreeLines(w);
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(estimates(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(stored(), QStringLiteral("Roof repair"));
+    EXPECT_EQ(shown(), QString());
+    EXPECT_EQ(head(w, 18003), QString());
+
+    // 前伝票 by keys: the saved estimate with its subject.
+    ASSERT_EQ(w->Generator()->SetFocus(0, 0, 99001, 1, -1), 0);
+    fdktest::Press(w, Qt::Key_Space);
+    ASSERT_EQ(seam(w).iNewDnpy, 0);
+    EXPECT_EQ(shown(), QStringLiteral("Roof repair"));
+    ASSERT_EQ(w->Generator()->SetFocus(0, 0, 18003, 1, -1), 0);
+    fdktest::Press(w, Qt::Key_Tab);
+    EXPECT_EQ(seam(w).iModified, 0);
+
+    typeCell(w, 1, 1087, QStringLiteral("12"));
+    key(w, Qt::Key_F2);
+    EXPECT_EQ(stored(), QStringLiteral("Roof repair")) << answers.Codes().join(QLatin1Char(',')).toStdString();
+
+    // 新規 clears it; the saved one shown again closes without a question.
+    ASSERT_EQ(w->MoveNew(), 1);
+    EXPECT_EQ(shown(), QString());
+    ASSERT_EQ(w->MovePrev(), 1);
+    EXPECT_EQ(shown(), QStringLiteral("Roof repair"));
+    answers.Clear();
+    ASSERT_EQ(w->Generator()->SetFocus(0, 0, 18003, 1, -1), 0);
+    QPointer<TD010WndFrm> closing(w);
+    key(w, Qt::Key_F12);
+    for (int i = 0; i < 3 && closing; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(stored(), QStringLiteral("Roof repair"));
+}
+
 } // namespace
