@@ -33,7 +33,8 @@ protected:
             return;
         TArgMgr::Reset();
         // The customer taxes per line and rounds up; the company per slip and cuts.
-        ASSERT_TRUE(exec(QStringLiteral("UPDATE Tksk SET iTaxKsnTmng = 1, iTaxHsShr = 2 WHERE cTkskCd = '000002'")));
+        ASSERT_TRUE(
+            exec(QStringLiteral("UPDATE Tksk SET iTaxKsnTmng = 1, iTaxHsShr = 2 WHERE cTkskCd = '000002'")));
     }
 
     void TearDown() override
@@ -75,20 +76,24 @@ protected:
             "SELECT iTaxKsnTmng, iTaxHsShr, mZnkTaxTtl, mChsTaxTtl, mTtlKngk, iUrgEDPNo FROM UrgDnpy")));
         if (!h.next())
             return out;
+        // Numbers as the engines render them alike (PostgreSQL gives its money four places).
+        const auto number = [](const QVariant &v) { return slipmath::text(slipmath::value(v.toString())); };
+        const char *const names[] = { "iTaxKsnTmng", "iTaxHsShr", "mZnkTaxTtl", "mChsTaxTtl", "mTtlKngk" };
         for (int i = 0; i < 5; ++i)
-            out << QStringLiteral("%1=%2").arg(h.record().fieldName(i), slipmath::text(slipmath::value(h.value(i).toString())));
+            out << QStringLiteral("%1=%2").arg(QLatin1StringView(names[i]), number(h.value(i)));
         const qint64 edp = h.value(5).toLongLong();
         EXPECT_FALSE(h.next()) << "one slip";
         QSqlQuery l(db());
-        l.prepare(QStringLiteral("SELECT u.iUrgMsKb, s.cShhnCd, u.mSry, u.mTnk, u.mKngk, u.mZnkTaxYn, "
-                                 "u.cJchDnpyNo, u.iJchMsNo, u.mJchZanSry FROM UrgDnpyMs u LEFT JOIN Shhn s ON "
-                                 "s.iShhnEDPNo = u.iShhnEDPNo WHERE u.iUrgEDPNo = ? ORDER BY u.iUrgMsNo"));
+        l.prepare(
+            QStringLiteral("SELECT u.iUrgMsKb, s.cShhnCd, u.mSry, u.mTnk, u.mKngk, u.mZnkTaxYn, "
+                           "u.cJchDnpyNo, u.iJchMsNo, u.mJchZanSry FROM UrgDnpyMs u LEFT JOIN Shhn s ON "
+                           "s.iShhnEDPNo = u.iShhnEDPNo WHERE u.iUrgEDPNo = ? ORDER BY u.iUrgMsNo"));
         l.addBindValue(edp);
         EXPECT_TRUE(l.exec());
         while (l.next()) {
             QStringList line;
             for (int i = 0; i < l.record().count(); ++i)
-                line << l.value(i).toString();
+                line << (i == 1 || i == 6 ? l.value(i).toString().trimmed() : number(l.value(i)));
             out << line.join(QLatin1Char('|'));
         }
         return out;
@@ -226,7 +231,7 @@ TEST_F(D040HandOverTest, EveryPathStoresTheSameSlip)
         // The order the lines came from: the last one saved when it was made from the estimate.
         const QString taken = p.fromOrder
             ? scalar(QStringLiteral("SELECT cJchDnpyNo FROM JchDnpy WHERE iJchEDPNo = ?"),
-                  { line(s, 0, 19001).isEmpty() ? qint64(0) : s->Proc()->GetMeisaiData(0, 4).toLongLong() })
+                { line(s, 0, 19001).isEmpty() ? qint64(0) : s->Proc()->GetMeisaiData(0, 4).toLongLong() })
                   .toString()
             : QString();
         EXPECT_EQ(shown(s, 19001), taken);
