@@ -25,6 +25,8 @@ namespace
 // line and of a purchase-slip line.
 constexpr int kHtchLineMemoPos = 24;
 constexpr int kShirLineMemoPos = 26;
+// The slip's tax rounding (a slip kind that keeps its own, with its timing).
+constexpr int kTaxRounding = 1053;
 
 // clang-format off
 // The product part of a line, the same items in every kind that has them.
@@ -325,6 +327,14 @@ void emptyLines(TSlipProc &p)
     for (int row = 0; row < p.maxLines(); ++row) {
         for (int pos = 0; pos < p.lineItems(); ++pos)
             p.SetMeisaiData(row, pos, empty);
+    }
+}
+
+void takePartnersTax(TSlipProc &p, const slip::Kind &src)
+{
+    for (const int code : { p.kind().items.taxTiming, kTaxRounding }) {
+        if (code > 0 && p.GetHeadIndex(code) > 0 && src.headPositionOf(code) < 0)
+            p.SetData(code, 0, 0, QString());
     }
 }
 

@@ -90,6 +90,12 @@ void copyLine(TSlipProc &p, const slip::Kind &src, const QStringList &block, int
     const Pair &pair);
 // Every line of the logic object's buffer emptied.
 void emptyLines(TSlipProc &p);
+// The destination's tax timing and rounding emptied where the source kind
+// keeps none of its own (they are its partner's), so that the copied commit
+// of the partner that follows fills them from the partner's master: a new
+// slip holds the company's settings until its partner is known, and a copied
+// commit keeps what it finds.
+void takePartnersTax(TSlipProc &p, const slip::Kind &src);
 // Whether the pair leaves source line srcLine out.
 bool skipsLine(TSlipProc &p, const slip::Kind &src, const QStringList &block, int srcLine, const Pair &pair);
 // The lines of a source block into the emptied lines, numbered without the

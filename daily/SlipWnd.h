@@ -175,6 +175,9 @@ public:
     // The names the header shows beside codes the slip keeps no name of
     // (the end of DisplayHead); none by default.
     virtual void DisplayHeadNames() { }
+    // What a header field shows for an item the slip keeps no header item of
+    // (a number its lines carry): its old value when the field is left.
+    virtual QString ShownHeadText(int) const { return QString(); }
     void DisplayHeadItem(int pos);
     void DisplayDetail();
     void DisplayDetailLine(int row);

@@ -106,7 +106,15 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
     }
     long area = 0, kind = 0, item = 0, index = 0;
     if (m_gen->GetKmkCd(area, kind, item, index, Sender, -1) != 0 || area != 0 || index != 1
-        || item == m_proc->kind().items.akaden || m_proc->GetHeadIndex(item) == 0) {
+        || item == m_proc->kind().items.akaden) {
+        clearPending();
+        return;
+    }
+    // A field of no header item names another slip to take in by its list
+    // (the order the lines come from); any other such field is not the slip's.
+    const RefEntry *source = RefOf(int(item), 0);
+    const bool shownOnly = m_proc->GetHeadIndex(item) == 0;
+    if (shownOnly && !(source && (source->flags & RefSource))) {
         clearPending();
         return;
     }
@@ -129,7 +137,7 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
     }
     if (Items().headDates.contains(int(item)) && newText.trimmed() == QLatin1String("0"))
         newText.clear();
-    const QString oldText = m_proc->GetData(item, 0, 0);
+    const QString oldText = shownOnly ? ShownHeadText(int(item)) : m_proc->GetData(item, 0, 0);
     if ((oldText.trimmed().isEmpty() && newText.trimmed().isEmpty())
         || oldText.trimmed() == newText.trimmed()) {
         iSkipDate = 1;
@@ -165,6 +173,11 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
             return;
     }
     clearPending();
+    if (shownOnly) {
+        // Emptied: there is nothing of the slip to commit.
+        DisplayHead();
+        return;
+    }
     if (denNo == 1 || denNo == 3) {
         m_proc->SetData(item, 0, 0, newText);
         NumberAnew();

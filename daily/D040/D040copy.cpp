@@ -113,6 +113,7 @@ void TD040Proc::copyMtsmrHead()
     // the customer's own code would stay even where the head office pays).
     SetData(1187, 0, 0, QString());
     SetData(1188, 0, 0, QString());
+    slipcopy::takePartnersTax(*this, mtsmrKind());
     copyMtsmrShipTo();
     SetData(1009, 0, 0, fromMtsmr(e, 1009));
     // The memo as the slip's memo holds it: cut to its bytes, never inside a character.
@@ -208,6 +209,7 @@ int TD040Proc::CopyFromJchDnpy(short range, long sourceNo, int mode, QString &er
     if (range != 1) {
         if (startStep <= 1) {
             copyJchDnpyHead();
+            slipcopy::takePartnersTax(*this, jchKind());
             if (!CommitCopied(1041, mode, errText))
                 return 2;
         }
@@ -410,11 +412,13 @@ bool TD040Proc::PasteJyutyuLine(int n, int j, long edp, long &formulaKept)
         SetData(19001, 1, n, slipcopy::head(jchKind(), o, 19001));
         SetData(19045, 1, n, src(19045));
     }
-    SetData(2014, 1, n, QStringLiteral("0"));
     SetData(1032, 1, n, src(1032));
     for (long code : { 1013L, 1014L, 1018L, 1019L, 1020L, 1089L })
         SetData(code, 1, n, src(code));
+    // The line delivers what is still open; the quantity ordered (受注数)
+    // shows that same open quantity beside it.
     const QString open = src(2014);
+    SetData(2014, 1, n, open);
     SetData(1087, 1, n, open);
     bool marked = false;
     const long formula = src(1089).trimmed().toLong();
@@ -460,6 +464,7 @@ int TD040Proc::PasteJyutyu(long edp, int mode, QString &errText, int step)
         return 1;
     case 1:
         SetData(1041, 0, 0, fromJch(o, 1041));
+        slipcopy::takePartnersTax(*this, jchKind());
         (void)CommitCopied(1041, mode, errText);
         return 2;
     case 2:

@@ -236,6 +236,26 @@ void TD040WndFrm::PaintLineItem(int row, int pos, int kind, int taxKb)
 }
 
 // ---------------------------------------------------------------------------
+// Names beside the header codes
+
+void TD040WndFrm::DisplayHeadNames()
+{
+    // The slip keeps the staff and class codes only, and the order number on
+    // its lines: the header shows the names and the first line's order.
+    TSurfaceGenerator *g = Generator();
+    if (!g)
+        return;
+    (void)g->SetText(0, 0, 1010, 1, -1, Proc()->GetTntshNm(FormatCode(head(1009), 1009)));
+    (void)g->SetText(0, 0, 2033, 1, -1, Proc()->GetMstKbnNm(2032, FormatCode(head(2032), 2032)));
+    (void)g->SetText(0, 0, 19001, 1, -1, ShownHeadText(19001));
+}
+
+QString TD040WndFrm::ShownHeadText(int item) const
+{
+    return item == 19001 ? D040Proc()->GetJyutyuNo() : QString();
+}
+
+// ---------------------------------------------------------------------------
 // Footer and status
 
 void TD040WndFrm::SetStatus()

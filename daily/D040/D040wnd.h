@@ -94,6 +94,8 @@ protected:
     void AkadenClick() override;
     const WndItems &Items() const override;
     void HeadCommitted(int item, const QString &newText) override;
+    void DisplayHeadNames() override;
+    QString ShownHeadText(int item) const override;
     bool DispErr(const QString &errText) override;
     TSlipPrn *SlipPrinter() override;
     TSlipPrintDlg *MakePrintDlg() override;
