@@ -796,7 +796,9 @@ int TSlipProc::IsEmptyRow(int row)
 void TSlipProc::DropEmptyLastRow()
 {
     const int count = GetData(2036, 0, 0).trimmed().toInt();
-    if (count <= 0 || count > m_kind.maxLines)
+    // The only line stays: the save then names what it lacks (an amount, a
+    // product) where a slip without lines would be all it could say.
+    if (count <= 1 || count > m_kind.maxLines)
         return;
     if (IsEmptyRow(count - 1) != 1)
         return;

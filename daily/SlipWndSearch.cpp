@@ -190,8 +190,8 @@ void TSlipWnd::runAutoTask()
             // Output kind 1 asks for the search dialog alone.
             if (m_f7Result == 1 && task->Info().OutputKind != 1)
                 AutoPrint();
-            else if (m_f7Result == 7)
-                task->SetOutputDone();
+            else if (m_f7Result == TYA10DlgFrm::kNothingFound)
+                task->SetNothingToOutput();
             break;
         default:
             break;

@@ -279,7 +279,7 @@ bool TD060WndFrm::AutoTaskExec()
             if (listed && m_proc->SetAllMarks(m_sel, true, e)) {
                 F9_Proc();
             } else {
-                task->SetOutputDone(); // nothing to print is a finished task
+                task->SetNothingToOutput(); // nothing to print is a finished task
                 PutErrorMessage(e);
             }
         }

@@ -192,7 +192,7 @@ bool TD070WndFrm::AutoTaskExec()
             if (m_list->Listed() && m_list->Count() > 0)
                 F8_Proc();
             else
-                task->SetOutputDone(); // nothing to print is a finished task
+                task->SetNothingToOutput(); // nothing to print is a finished task
         } else if (m_proc && m_gen && info.Mode == 1) {
             F8_Proc();
         }

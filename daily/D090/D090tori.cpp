@@ -284,10 +284,12 @@ void TD090Torikomi::WriteErrLog(int rowNo, const QString &text)
     static const QRegularExpression code(
         QStringLiteral("(0000E_|Z\\d{3}[EW]_|D\\d{3}[EW]_)"), QRegularExpression::CaseInsensitiveOption);
     if (!code.match(text).hasMatch()) {
-        // A failure without a message code (a database failure): its text.
-        if (!text.isEmpty())
-            writeLog(m_errLog.get(),
-                u8("行番号[%1] %2\r\n").arg(rowNo).arg(QString(text).remove(QLatin1Char('\n'))));
+        // A failure without a message code (a database failure): its text;
+        // without any text the row is still named, as the summary sends
+        // the operator to this log.
+        writeLog(m_errLog.get(),
+            text.isEmpty() ? u8("行番号[%1] 入金伝票を登録できませんでした。\r\n").arg(rowNo)
+                           : u8("行番号[%1] %2\r\n").arg(rowNo).arg(QString(text).remove(QLatin1Char('\n'))));
         return;
     }
     qsizetype from = 0;
@@ -944,11 +946,14 @@ QList<bool> TD090Torikomi::Marks(const QList<StD090ConveniData> &rows)
 bool TD090Torikomi::CheckImportFile(int &lines, int &shape)
 {
     lines = 0;
+    m_checkFault.clear();
     TCsvMgr csv;
     csv.SetSeparator(QStringLiteral(","));
     csv.SetQuote(QStringLiteral("\""));
     if (csv.Open(m_stt.filePath, TCsvMgr::kModeRead) != TCsvMgr::kErrorSuccess) {
+        // A binary file or one that cannot be opened: no line of it is logged.
         m_msg += u8(kCannotRead);
+        m_checkFault = QStringLiteral("D090E_FILE_NOT_TEXT");
         return false;
     }
     QByteArray line, first;
@@ -969,12 +974,13 @@ bool TD090Torikomi::CheckImportFile(int &lines, int &shape)
         return true;
     }
     m_errLog = std::make_unique<TCsvMgr>();
-    if (m_errLog->Open(m_errLogPath, TCsvMgr::kModeWrite) == TCsvMgr::kErrorSuccess) {
-        writeLog(m_errLog.get(),
-            u8("処理日:%1\r\n").arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
-        WriteErrLog(1, u8(kFormatLine).arg(1));
-        (void)m_errLog->Close();
-    }
+    const bool logged = m_errLog->Open(m_errLogPath, TCsvMgr::kModeWrite) == TCsvMgr::kErrorSuccess
+        && m_errLog->Write(u8("処理日:%1\r\n").arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))))
+            == TCsvMgr::kErrorSuccess
+        && m_errLog->Write(u8(kFormatLine).arg(1)) == TCsvMgr::kErrorSuccess;
+    (void)m_errLog->Close();
     m_errLog.reset();
+    // The message names the log only when it holds the line.
+    m_checkFault = logged ? QStringLiteral("D090E_INVALID_FILE") : QStringLiteral("D090E_INVALID_FILE_NOLOG");
     return false;
 }

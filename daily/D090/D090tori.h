@@ -135,6 +135,10 @@ public:
     // field count writes its line (row 1) to the error log; false then, or
     // when the file cannot be read (the message text says so).
     [[nodiscard]] bool CheckImportFile(int &lines, int &shape);
+    // Why the last CheckImportFile refused the file, as a message code: the
+    // file is no text file, or its first line has another shape (its line
+    // went to the error log, or the log could not be written).
+    QString CheckImportFault() const { return m_checkFault; }
     // Display forms of the preview. A date: empty for "", "0" or a year
     // 9999, the era date when the company shows dates so, else yyyy/mm/dd.
     // A time hhmm as hh:mm (empty for "" or "0"). An amount with thousands
@@ -194,7 +198,7 @@ private:
     QStringList m_buf;
     QString m_ownCompany, m_ownDataId, m_ownName;
     QList<StD090ConveniData> m_preview;
-    QString m_errLogPath, m_logPath, m_msg;
+    QString m_errLogPath, m_logPath, m_msg, m_checkFault;
     std::unique_ptr<TCsvMgr> m_errLog, m_log;
     StD090TorikomiCount m_count;
     bool m_prepared = false; // the block was prepared in this run

@@ -115,6 +115,7 @@ private:
     bool bArgPreset = false;
     // The request was handed to the business object for a save.
     bool m_kshkmOffered = false;
+    bool m_kshkmOff = false; // the request met a company that does not reconcile
     // The slip and customer whose stored footer figures were read last.
     long m_footEdp = -2;
     QString m_footCustomer;

@@ -77,6 +77,7 @@ void TD090WndFrm::dropRequest()
 bool TD090WndFrm::BeforeSave()
 {
     TD090Proc *proc = D090Proc();
+    m_kshkmOff = false;
     if (!bArgPreset || nArgUrgEdpNo <= 0 || !iNewDnpy) {
         proc->SetKshkmTarget(0);
         return true;
@@ -110,8 +111,11 @@ bool TD090WndFrm::BeforeSave()
         m_msg->DispMsg(Handle(), QStringLiteral("0000E_SYSTEM_ERROR"));
         return false;
     }
-    if (rec.iKshkmKb != 1)
+    if (rec.iKshkmKb != 1) {
+        // Said after the save: the operator expects the sales slip reconciled.
+        m_kshkmOff = true;
         return true;
+    }
     proc->SetKshkmTarget(nArgUrgEdpNo);
     m_kshkmOffered = true;
     return true;
@@ -119,6 +123,9 @@ bool TD090WndFrm::BeforeSave()
 
 void TD090WndFrm::AfterSave()
 {
+    if (m_kshkmOff)
+        m_msg->DispMsg(Handle(), QStringLiteral("D090N_KSHKM_OFF"));
+    m_kshkmOff = false;
     dropRequest();
     m_footEdp = -2;
 }

@@ -140,7 +140,17 @@ void TD092DlgFrm::Ok()
         return;
     int lines = 0, shape = 0;
     if (!m_tori->CheckImportFile(lines, shape)) {
-        ShowMsg(QStringLiteral("D090E_INVALID_FILE"));
+        const QString fault = m_tori->CheckImportFault();
+        if (fault == QLatin1String("D090E_INVALID_FILE"))
+            ShowMsg(fault, { QDir::toNativeSeparators(m_tori->GetErrLogPath()) });
+        else
+            ShowMsg(fault);
+        Focus(kD092File, 99010);
+        return;
+    }
+    // A file without a line would open an empty preview.
+    if (lines == 0) {
+        ShowMsg(QStringLiteral("D090E_FILE_EMPTY"));
         Focus(kD092File, 99010);
         return;
     }

@@ -1175,9 +1175,15 @@ bool TSlipEngine::Impl::billedState(bool isNew, bool *billed)
 //   BLACK_WARNING      the customer is marked for caution, or the slip takes
 //                      the billing customer's receivables above the limit
 //   BEFORE_JYUTYUDAY   a line carried from an order is dated before the order
+//   DATE_FUTURE        the slip date is more than a year after today (most
+//                      often a mistyped year)
 bool TSlipEngine::Impl::checkWarnings(bool isNew, bool whole)
 {
     if (whole) {
+        const int date = h.date >= 0 ? headInt(h.date) : 0;
+        const QDate now = CConvYmd::ToDate(today != 0 ? today : CConvYmd::GetNowDate());
+        if (date != 0 && CCheck::CheckDate(date) && CConvYmd::ToDate(date) > now.addYears(1))
+            addMsg(0, h.date, "W_DATE_FUTURE", false);
         Customer c, b;
         if (!currentCustomer(&c) || !billingCustomer(&b))
             return false;

@@ -31,7 +31,9 @@ struct StAUTOTASKINFO {
     quint8 HoldFlag = 0;
     quint8 ShowConditions = 0;
     quint8 StopFlag = 0; // the operator declined the task: stop the run
-    quint8 ResultFlag = 0; // the task produced its output (or found nothing to do)
+    // 0 not finished; 1 the task produced its output; 2 it finished with
+    // nothing to output (nothing found, no file written).
+    quint8 ResultFlag = 0;
 };
 
 class TAutoTaskforFdk
@@ -48,7 +50,10 @@ public:
     void SetStop() { m_info.StopFlag = 1; }
     bool IsStopped() const { return m_info.StopFlag != 0; }
     void SetOutputDone() { m_info.ResultFlag = 1; }
+    void SetNothingToOutput() { m_info.ResultFlag = 2; }
+    // The task finished, with its output or with nothing to output.
     bool IsOutputDone() const { return m_info.ResultFlag != 0; }
+    bool IsNothingOutput() const { return m_info.ResultFlag == 2; }
     // Back to an empty record before the next task.
     void Reset() { m_info = StAUTOTASKINFO(); }
 

@@ -60,7 +60,8 @@ int number(const QSqlQuery &q, int column)
     return q.value(column).toInt();
 }
 
-// The class's group: a class in several groups reads as its lowest group.
+// The class's lowest group; each row then takes the group the rule rows
+// pair with its function (GetReportGroup).
 const char *const kSceneReportsSql
     = "SELECT A.iPrdType, A.cSceneTitle, A.iOrder, B.iReportID, A.cReportCNm, B.cReportNm, A.iReportNo,"
       " A.cPrtJknNm, A.cDispID, C.cSyoriName, A.cSchJknNm, D.iReportGroupNo, E.cReportGroupNm, B.iSupplyKbn"
@@ -291,6 +292,11 @@ bool TL110Proc::ReadSceneReports(const QString &title, QList<StSceneMsInfo> &lis
         r.iSupplyKbn = number(q, 13);
         list.append(r);
     }
+    // The row's group as the rule rows pair it with its function.
+    for (StSceneMsInfo &r : list)
+        if (!r.cReportCNm.isEmpty() || !r.cDispID.isEmpty())
+            (void)GetReportGroup(r, error); // a group not found keeps what was read
+    error.clear();
     return true;
 }
 
@@ -519,17 +525,47 @@ bool TL110Proc::GetFirstReport(StSceneMsInfo &row, QString &error) const
 
 bool TL110Proc::GetReportGroup(StSceneMsInfo &row, QString &error) const
 {
+    // A form may serve several groups and functions (the batch issue prints
+    // the sales slip's forms): the group is one the rule rows pair with the
+    // row's function, the row's own group first.
     QSqlQuery q;
     if (!mgrquery::runCurrent(&q,
-            QStringLiteral(
-                "SELECT A.iReportGroupNo, A.cReportGroupNm FROM ReportGroup A INNER JOIN RptGroupRptClass B"
-                " ON B.iReportGroupNo = A.iReportGroupNo WHERE B.cReportCNm = ? ORDER BY A.iReportGroupNo")
-                + mgrquery::currentDialect().limitClause(1),
+            QStringLiteral("SELECT iReportGroupNo FROM RptGroupRptClass WHERE cReportCNm = ? ORDER BY iReportGroupNo"),
             { row.cReportCNm }, &error))
+        return false;
+    QList<int> ofForm;
+    while (q.next())
+        ofForm.append(number(q, 0));
+    const auto paired = [this, &row](int group) {
+        for (const StRuleFileInfo &r : RuleRows)
+            if (r.ReportGroupNo == group && r.DispID == row.cDispID)
+                return true;
+        return false;
+    };
+    int group = 0;
+    if (ofForm.contains(row.iReportGroupNo) && paired(row.iReportGroupNo))
+        group = row.iReportGroupNo;
+    for (int g : ofForm)
+        if (group == 0 && paired(g))
+            group = g;
+    if (group == 0 && paired(row.iReportGroupNo))
+        group = row.iReportGroupNo;
+    // The function's own group of the rule rows, else the form's first.
+    for (const StRuleFileInfo &r : RuleRows)
+        if (group == 0 && r.DispID == row.cDispID)
+            group = r.ReportGroupNo;
+    if (group == 0 && !ofForm.isEmpty())
+        group = ofForm.first();
+    if (group == 0)
+        return false;
+    if (group == row.iReportGroupNo && !row.cReportGroupNm.isEmpty())
+        return true;
+    if (!mgrquery::runCurrent(&q, QStringLiteral("SELECT cReportGroupNm FROM ReportGroup WHERE iReportGroupNo = ?"),
+            { group }, &error))
         return false;
     if (!q.next())
         return false;
-    row.iReportGroupNo = number(q, 0);
-    row.cReportGroupNm = text(q, 1);
+    row.iReportGroupNo = group;
+    row.cReportGroupNm = text(q, 0);
     return true;
 }

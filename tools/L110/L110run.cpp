@@ -183,7 +183,10 @@ int TL110Proc::ExecutePrint(QWidget *dialog, bool checkOnly, QString &error)
         const StSceneMsInfo row = SceneRows.at(i);
         confirmPaper(row, special);
         fillRequest(row);
-        SceneRows[i].bPrinted = SendPrintRequest(dialog, row.cDispID) ? 1 : 0;
+        const bool done = SendPrintRequest(dialog, row.cDispID);
+        // A report with nothing to print finished without output: the run
+        // goes on, and its row says nothing came out.
+        SceneRows[i].bPrinted = !done ? 0 : TAutoTaskforFdk::Inst()->IsNothingOutput() ? 2 : 1;
         if (m_cancel)
             break;
         if (!SceneRows.at(i).bPrinted) {
@@ -252,7 +255,7 @@ int TL110Proc::PrintedCount() const
 {
     int n = 0;
     for (const StSceneMsInfo &r : SceneRows)
-        n += r.bPrinted ? 1 : 0;
+        n += r.bPrinted == 1 ? 1 : 0;
     return n;
 }
 

@@ -59,5 +59,5 @@ struct StSceneMsInfo {
     QString cPrinterNm;
     int iCheckKbn = 0; // 0 fine, 1 warning, 2 error
     QString cCheckMsg;
-    quint8 bPrinted = 0;
+    quint8 bPrinted = 0; // 1 printed; 2 finished with nothing to print
 };

@@ -132,7 +132,7 @@ TL114DlgFrm::TL114DlgFrm(QWidget *owner, const TL110Proc &proc, QWidget *formToH
         const StSceneMsInfo &r = proc.SceneRows.at(i);
         SetL110GridRow(m_grid, i,
             { QString::number(r.iOrder), r.cReportGroupNm, r.cPrtJknNm, r.cPrinterNm,
-                r.bPrinted ? QStringLiteral("○") : QStringLiteral("×") });
+                PrintResultText(r.bPrinted) });
         m_grid->item(i, 4)->setTextAlignment(Qt::AlignCenter);
     }
     top->addWidget(m_grid, 1);
@@ -145,3 +145,15 @@ TL114DlgFrm::TL114DlgFrm(QWidget *owner, const TL110Proc &proc, QWidget *formToH
 }
 
 TL114DlgFrm::~TL114DlgFrm() = default;
+
+QString TL114DlgFrm::PrintResultText(int printed)
+{
+    switch (printed) {
+    case 1:
+        return QStringLiteral("○");
+    case 2:
+        return QStringLiteral("対象なし");
+    default:
+        return QStringLiteral("×");
+    }
+}

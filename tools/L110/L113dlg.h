@@ -4,7 +4,8 @@
 // scene anyway and shows the result (6), F5 goes back (7), Esc cancels
 // after a question (2).
 // TL114DlgFrm: the print result ("まとめて印刷-印刷結果"): every row with the
-// printer it went to and whether it printed (○ or ×). F12 and Esc end (2).
+// printer it went to and whether it printed (○, ×, or 対象なし for a report
+// that found nothing to print). F12 and Esc end (2).
 
 #include "tools/L110/L110base.h"
 
@@ -37,6 +38,8 @@ public:
     ~TL114DlgFrm() override;
 
     QTableWidget *Grid() const { return m_grid; }
+    // The result column's text of a row's printed state.
+    static QString PrintResultText(int printed);
 
 private:
     QTableWidget *m_grid = nullptr;

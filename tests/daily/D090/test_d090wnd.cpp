@@ -412,6 +412,21 @@ TEST_F(D090WndTest, ReconcilesTheSalesSlipItWasOpenedFor)
     EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", urg), 1);
 }
 
+// The own company does not reconcile on deposits: the deposit opened for a
+// sales slip is saved unreconciled, and the operator is told why.
+TEST_F(D090WndTest, ACompanyThatDoesNotReconcileSaysSoOnTheSave)
+{
+    TScriptedResponder answers;
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iKshkmKb = 0")));
+    const qint64 urg = salesSlip(QStringLiteral("000003"));
+    TD090WndFrm *w = openFor(QStringLiteral("8800"), QStringLiteral("000003"), urg);
+    ASSERT_NE(w, nullptr);
+    key(w, Qt::Key_F2);
+    ASSERT_EQ(deposits(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", urg), 0);
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("D090N_KSHKM_OFF") });
+}
+
 // The window opened for a sales slip, then another slip chosen (新規 from
 // the window's menu, or the previous slip and back to a new one): the
 // request is dropped, and a deposit typed by hand for the same customer
@@ -600,6 +615,10 @@ TEST_F(D090WndTest, BadInputGetsItsMessageAndNothingIsSaved)
         {"bill without its due date", [](TD090WndFrm *w) {
              typeCell(w, 0, 21003, QStringLiteral("4"));
              key(w, Qt::Key_F2); }, "Z304E_TGTKJT_REQUIRED"},
+        {"a transfer of no amount names the amount", [](TD090WndFrm *w) {
+             typeCell(w, 0, 21003, QStringLiteral("3"));
+             typeCell(w, 0, 2026, QStringLiteral("0"));
+             key(w, Qt::Key_F2); }, "Z304E_KNGK_REQUIRED"},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -614,6 +633,30 @@ TEST_F(D090WndTest, BadInputGetsItsMessageAndNothingIsSaved)
         EXPECT_TRUE(answers.Codes().contains(QLatin1String(c.message)))
             << answers.Codes().join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(deposits(), 0);
+        seam(w).iModified = 0;
+        w->close();
+        QApplication::processEvents();
+    }
+}
+
+// A deposit dated years ahead (a mistyped year) is asked for before it is
+// saved, as every slip kind asks: No keeps it unsaved, Yes saves it.
+TEST_F(D090WndTest, ADateYearsAheadIsAskedForBeforeTheSave)
+{
+    const QDate ahead = QDate::currentDate().addYears(3);
+    for (const int answer : { 7, 6 }) {
+        SCOPED_TRACE(answer);
+        TScriptedResponder answers({ answer });
+        TD090WndFrm *w = open();
+        ASSERT_NE(w, nullptr);
+        typeHead(w, 21002, ahead.toString(QStringLiteral("yyyyMMdd")));
+        ASSERT_EQ(head(w, 21002).trimmed(), ahead.toString(QStringLiteral("yyyyMMdd")));
+        typeHead(w, 1115, QStringLiteral("3"));
+        typeCell(w, 0, 21003, QStringLiteral("3"));
+        typeCell(w, 0, 2026, QStringLiteral("1000"));
+        key(w, Qt::Key_F2);
+        EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z304W_DATE_FUTURE") });
+        EXPECT_EQ(deposits(), answer == 6 ? 1 : 0);
         seam(w).iModified = 0;
         w->close();
         QApplication::processEvents();
@@ -1370,6 +1413,10 @@ TEST_F(D090ImportDlgTest, SettingsChecksInOrderWithTheirFocus)
     const QString good = writeFile(QStringLiteral("nyukin.csv"),
         "2,20240410,0915,EAN91929023123451,10000030,10000701,,21600,,,,20240412,\r\n");
     const QString bad = writeFile(QStringLiteral("bad.csv"), "\r\n2,1,2,3,4,5,6,7,8,9,10,11,12,13\r\n");
+    // Another program's binary file, and a file without a line.
+    const QString binary = writeFile(
+        QStringLiteral("book.csv"), QByteArray("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0\x82\x0a\xe0\x01", 20));
+    const QString empty = writeFile(QStringLiteral("empty.csv"), "\r\n\r\n");
     const QString same = QFileInfo(good).path() + QStringLiteral("/NYUKIN.csv");
     struct Place {
         long section, item, index;
@@ -1399,6 +1446,8 @@ TEST_F(D090ImportDlgTest, SettingsChecksInOrderWithTheirFocus)
         {"same file in other case, No", good, 2, "", same, 7, codes("D090N_ASK_SAME_FILE"), start, 0},
         {"same file, Yes goes on", good, 0, "20240501", same, 6, codes("D090N_ASK_SAME_FILE"), none, 1},
         {"14 fields in the first line", bad, 2, "", QString(), 0, codes("D090E_INVALID_FILE"), file, 0},
+        {"a binary file: unreadable, no log named", binary, 2, "", QString(), 0, codes("D090E_FILE_NOT_TEXT"), file, 0},
+        {"an empty file: said so, no preview", empty, 2, "", QString(), 0, codes("D090E_FILE_EMPTY"), file, 0},
         {"a good file opens the preview", good, 0, "20240501", QString(), 0, codes(nullptr), none, 1},
     };
     // clang-format on
@@ -1444,6 +1493,9 @@ TEST_F(D090ImportDlgTest, SettingsChecksInOrderWithTheirFocus)
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_TRUE(log.readAll().endsWith(
             cp932::encode(QStringLiteral("行番号[1] 取込ファイルの形式が正しくありません。\r\n"))));
+        // The message names the log that holds the line.
+        ASSERT_EQ(answers.Shown().size(), 1);
+        EXPECT_EQ(answers.Shown().at(0).params, QStringList { QDir::toNativeSeparators(log.fileName()) });
     }
 }
 

@@ -549,8 +549,9 @@ TEST_F(L110RunTest, RunPrintsEveryRowItCanAndSaysWhichDid)
     EXPECT_FALSE(p->CheckSceneRows());
     QString err;
     EXPECT_EQ(p->ExecutePrint(nullptr, false, err), 3);
-    EXPECT_EQ(Printed(*p), (QStringList { "D040:0:1", "D090:0:1", "D060:2:0", "D070:0:1", "G070:0:1" }));
-    EXPECT_EQ(p->PrintedCount(), 4);
+    // The deposit window finds no deposit of the range: it writes no file and its row says so.
+    EXPECT_EQ(Printed(*p), (QStringList { "D040:0:1", "D090:0:2", "D060:2:0", "D070:0:1", "G070:0:1" }));
+    EXPECT_EQ(p->PrintedCount(), 3);
     EXPECT_EQ(m_main->asked, (QStringList { "D040AUTO", "D090AUTO", "D070AUTO", "G070AUTO" }));
 
     ASSERT_EQ(m_seen.size(), 3);
@@ -782,6 +783,9 @@ TEST_F(L110RunTest, SceneBuiltByKeysOnTheFunctionsConditionScreens)
     const StSceneMsInfo &issue = p->SceneRows.at(1);
     EXPECT_EQ(issue.cDispID, QStringLiteral("D060"));
     EXPECT_EQ(issue.cPrtJknNm, QStringLiteral("一括2")) << "the print dialog opens without slips";
+    // The batch issue prints the sales slip's forms; its row stays in the group chosen.
+    EXPECT_EQ(issue.iReportGroupNo, 2);
+    EXPECT_EQ(issue.cReportGroupNm, QStringLiteral("納品書・請求書"));
     const StSceneMsInfo &labels = p->SceneRows.at(2);
     EXPECT_EQ(labels.cDispID, QStringLiteral("D070"));
     EXPECT_EQ(labels.cSchJknNm, QString()) << "the label window keeps no saved searches";
@@ -799,6 +803,10 @@ TEST_F(L110RunTest, SceneBuiltByKeysOnTheFunctionsConditionScreens)
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored.at(0).cSchJknNm, QStringLiteral("本日分"));
     EXPECT_EQ(stored.at(2).cPrtJknNm, QStringLiteral("荷札2"));
+    QStringList groups;
+    for (const StSceneMsInfo &r : stored)
+        groups << QString::number(r.iReportGroupNo) + r.cReportGroupNm;
+    EXPECT_EQ(groups, (QStringList { "1売上伝票", "2納品書・請求書", "3荷札・宛名ラベル" }));
 
     m_main->asked.clear();
     QTest::keyClick(&dlg, Qt::Key_F8);

@@ -4,6 +4,8 @@
 
 #include "tools/L110/L110proc.h"
 
+#include "tools/L110/L113dlg.h"
+
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
@@ -159,6 +161,42 @@ TEST_F(L110RealRunTest, EachFunctionPrintsItsReportAndItsFlags)
     const QString d090 = output("D090");
     EXPECT_TRUE(d090.contains(QLatin1String("N00031"))) << d090.toStdString();
     EXPECT_FALSE(d090.contains(QLatin1String("N00032")));
+}
+
+// A day without slips: each function finds nothing to print and writes no
+// file; the run goes on through every report and each row says it printed
+// nothing, not that it printed.
+TEST_F(L110RealRunTest, ReportsWithNothingToPrintSaySoAndTheRunGoesOn)
+{
+    TScriptedResponder answers;
+    TL110Proc p;
+    p.EditionNo = QStringLiteral("1");
+    p.UserCd = 1;
+    p.SimeDay = 31;
+    QString err;
+    ASSERT_TRUE(p.ReadRuleFile(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/MPRule.prg"), p.RuleRows, err))
+        << err.toStdString();
+    p.SceneRows = { realRow(1, "D040", 1, "D040A00", 400100), realRow(2, "D060", 2), realRow(3, "D070", 3),
+        realRow(4, "D090", 4, "D090B00", 900200) };
+    p.OutKind = 3;
+    p.ChgMsgShow = 0;
+    p.DateFrom = 20250301;
+    p.DateTo = 20250301;
+    ASSERT_TRUE(p.CheckSceneRows());
+    EXPECT_EQ(p.ExecutePrint(nullptr, false, err), 3);
+    takeOutput(QString());
+
+    QStringList printed;
+    for (const StSceneMsInfo &r : p.SceneRows)
+        printed << r.cDispID + u':' + QString::number(r.bPrinted);
+    EXPECT_EQ(printed, (QStringList { "D040:2", "D060:2", "D070:2", "D090:2" }));
+    EXPECT_EQ(m_main->asked, (QStringList { "D040AUTO", "D060AUTO", "D070AUTO", "D090AUTO" }));
+    EXPECT_EQ(p.PrintedCount(), 0);
+    for (const char *code : { "D040", "D060", "D070", "D090" })
+        EXPECT_FALSE(QFile::exists(m_out.filePath(QLatin1String(code) + QStringLiteral("AUTO.pdf")))) << code;
+    EXPECT_FALSE(answers.Codes().contains(QStringLiteral("L110E_NOT_PRINTED")));
+    EXPECT_EQ(TL114DlgFrm::PrintResultText(p.SceneRows.at(0).bPrinted), QStringLiteral("対象なし"));
 }
 
 } // namespace

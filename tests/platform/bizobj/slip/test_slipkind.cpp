@@ -187,7 +187,7 @@ TEST(SlipKindTables, EveryKindHasTheTextsOfItsChecks)
     ASSERT_TRUE(catalogue.Load(QStringLiteral(":/messages.tsv")));
     const char *const common[] = { "E_CHAR_INVALID", "E_DATE_INVALID", "E_DNPYNO_DUPLICATE",
         "E_DNPYNO_REQUIRED", "E_KUBUN_INVALID", "E_LENGTH_OVER", "E_MEISAI_NONE", "E_NUMBER_INVALID",
-        "E_OVERFLOW", "E_ROWRANGE", "E_TKSK_NOTFOUND", "E_TKSK_REQUIRED", "E_TNTSH_NOTFOUND" };
+        "E_OVERFLOW", "E_ROWRANGE", "E_TKSK_NOTFOUND", "E_TKSK_REQUIRED", "E_TNTSH_NOTFOUND", "W_DATE_FUTURE" };
     const char *const products[] = { "E_SHHN_NOTFOUND", "E_SHHN_REQUIRED", "E_TAXRATE_INVALID" };
     const slip::Kind *kinds[] = { &TqcomUrgDnpy::kind(), &TQcomMtsmr::kind(), &TqcomJchDnpy::kind(),
         &TqcomHtchDnpy::kind(), &TqcomShirDnpy::kind(), &TqcomNyknDnpy::kind(), &TqcomShharDnpy::kind(),
