@@ -777,6 +777,16 @@ protected:
         TNameMgr::Release();
         L010RunTest::TearDown();
     }
+    // The dialog up and active (its access keys work), the source field focused.
+    static bool ShowActive(TL010DlgFrm *dlg)
+    {
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        if (!QTest::qWaitForWindowActive(dlg, fdktest::kPatienceMs))
+            return false;
+        dlg->SrcFileName()->setFocus();
+        return true;
+    }
 };
 
 TEST_F(L010DlgTest, HeaderFillsTheFieldsAndEnablesTheStart)
@@ -1498,10 +1508,7 @@ TEST_F(L010DlgTest, LeavingTheSourceFieldSaysWhyItCannotBeConverted)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TL010DlgFrm dlg;
-        dlg.show();
-        QApplication::setActiveWindow(&dlg);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, fdktest::kPatienceMs));
-        dlg.SrcFileName()->setFocus();
+        ASSERT_TRUE(ShowActive(&dlg));
         TScriptedResponder answers;
         QTest::keyClicks(dlg.SrcFileName(), c.file);
         QTest::keyClick(dlg.SrcFileName(), Qt::Key_Tab);
@@ -1524,9 +1531,7 @@ TEST_F(L010DlgTest, AccessKeysOfTheLabelsLeadToTheirFields)
     reserved.reservedSlips = true;
     ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("reserved.cab")), volumeHeader(reserved)));
     TL010DlgFrm dlg;
-    dlg.show();
-    QApplication::setActiveWindow(&dlg);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, fdktest::kPatienceMs));
+    ASSERT_TRUE(ShowActive(&dlg));
     dlg.SrcFileName()->setText(path(QStringLiteral("reserved.cab")));
     dlg.GetHeaderInfo(path(QStringLiteral("reserved.cab")));
 
@@ -1577,10 +1582,7 @@ TEST_F(L010DlgTest, HelpOpensThePageOfTheConversion)
     });
 
     TL010DlgFrm dlg;
-    dlg.show();
-    QApplication::setActiveWindow(&dlg);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, fdktest::kPatienceMs));
-    dlg.SrcFileName()->setFocus();
+    ASSERT_TRUE(ShowActive(&dlg));
     TScriptedResponder answers;
     QTest::keyClick(dlg.SrcFileName(), Qt::Key_F1);
     QPushButton *help = nullptr;
