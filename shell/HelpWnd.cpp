@@ -22,8 +22,18 @@ bool helpwnd::Show(const QUrl &page)
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
+    // Opened from a modal dialog, the window is a dialog of that dialog: the
+    // window manager keeps it above its owner and it takes input, where a
+    // window of its own would lie blocked behind the program. It goes with
+    // the dialog.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (g_window && g_window->parentWidget() != modal)
+        delete g_window.data();
     if (!g_window) {
-        g_window = new QTextBrowser;
+        g_window = new QTextBrowser(modal);
+        if (modal)
+            g_window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
         g_window->setAttribute(Qt::WA_DeleteOnClose);
         g_window->setObjectName(QStringLiteral("HelpWindow"));
         g_window->setOpenExternalLinks(true);

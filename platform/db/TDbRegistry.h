@@ -52,7 +52,7 @@ struct DbServer {
 
 // The current login: what TQcomConn hands out.
 struct DbLogin {
-    QString server; // empty: the embedded engine
+    QString server; // the configured server's host as the login server names it; empty: the configured engine
     QString database;
     QString user;
     QString password;

@@ -37,9 +37,13 @@ TQcomConn::~TQcomConn()
 void TQcomConn::connect()
 {
     TDbRegistry &registry = TDbRegistry::instance();
-    if (!m_server.isEmpty()) {
-        m_error = QStringLiteral("サーバー %1 への接続には対応していません（組み込みデータベースのみ）")
-                      .arg(m_server);
+    // A login names the configured server (the login server writes it) or
+    // none; the registry's connections reach that server only.
+    const QString configured = registry.server().host;
+    if (!m_server.isEmpty() && m_server.compare(configured, Qt::CaseInsensitive) != 0) {
+        m_error = configured.isEmpty()
+            ? QStringLiteral("サーバー %1 への接続には対応していません（組み込みデータベースのみ）").arg(m_server)
+            : QStringLiteral("サーバー %1 は設定されたサーバー %2 と違います").arg(m_server, configured);
         return;
     }
     if (m_database.isEmpty()) {

@@ -37,9 +37,6 @@ protected:
         ShellTestEnv::SetUp();
         if (HasFatalFailure())
             return;
-        // On the server the main window of this fixture finds no connection after the session login.
-        if (fdktest::OnServer())
-            GTEST_SKIP() << "main window without a connection after the session login on the server";
         MakeDatabases();
         TQcomConnection::resetSession();
         long ret = 0;
@@ -107,7 +104,11 @@ TEST_F(ConversionSwitchTest, ConversionEndsLoggedInToTheNewCompany)
     EXPECT_EQ(TDbRegistry::instance().login().database, QStringLiteral("CONV01"));
     EXPECT_EQ(TDbRegistry::instance().login().userCode, 1);
     EXPECT_EQ(TQcomConnection().get_DbNm(), QStringLiteral("CONV01"));
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("販売管理 - 株式会社テスト商事 本店"));
+    // The title names the server, when there is one, before the company.
+    const QString server = TDbRegistry::instance().server().host;
+    EXPECT_EQ(main->windowTitle(),
+        QStringLiteral("販売管理") + (server.isEmpty() ? QString() : QStringLiteral(" - ") + server)
+            + QStringLiteral(" - 株式会社テスト商事 本店"));
     EXPECT_TRUE(main->isEnabled());
 
     // The password-less administrator is the converted company's only: not

@@ -1,6 +1,8 @@
 #include "ShellTestEnv.h"
+#include "shell/HelpWnd.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,9 +13,12 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace
 {
@@ -287,6 +292,46 @@ TEST_F(MainFormTest, MainHelpPageListsEveryFunction)
             html.contains(QStringLiteral("<a href=\"../") + link + QStringLiteral("\">") + a->text()));
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/") + link));
     }
+}
+
+// Help opened from a modal dialog (F1 in the conversion dialog) is a dialog
+// of that dialog: kept above it and not blocked by it. Opened with no modal
+// dialog up, it is a window of its own again.
+TEST(HelpWindow, OpenedFromAModalDialogStaysWithTheDialog)
+{
+    ShellTestApp();
+    const QUrl page(QStringLiteral("qrc:/help/L/L010.htm"));
+    auto helpWindow = [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("HelpWindow") && !w->testAttribute(Qt::WA_WState_Hidden))
+                return w;
+        }
+        return static_cast<QWidget *>(nullptr);
+    };
+    QPointer<QWidget> inDialog;
+    {
+        QDialog dlg;
+        QTimer::singleShot(0, &dlg, [&] {
+            EXPECT_TRUE(helpwnd::Show(page));
+            inDialog = helpWindow();
+            if (inDialog) {
+                EXPECT_EQ(inDialog->window()->windowType(), Qt::Dialog);
+                ASSERT_NE(inDialog->windowHandle(), nullptr);
+                EXPECT_EQ(inDialog->windowHandle()->transientParent(), dlg.windowHandle());
+            }
+            dlg.reject();
+        });
+        dlg.exec();
+        ASSERT_FALSE(inDialog.isNull());
+    }
+    EXPECT_TRUE(inDialog.isNull()) << "the help of a dialog goes with it";
+
+    EXPECT_TRUE(helpwnd::Show(page));
+    QWidget *own = helpWindow();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->parentWidget(), nullptr);
+    EXPECT_EQ(own->windowType(), Qt::Window);
+    helpwnd::Close();
 }
 
 // A window's help page lists every key of its function bar with the bar's caption.

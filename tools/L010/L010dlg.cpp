@@ -4,6 +4,7 @@
 #include "platform/bizobj/TLoginLogic.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/dialogs/TWaitMgr.h"
+#include "platform/managers/THHMgr.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/msg/TMsgMgr.h"
@@ -94,6 +95,14 @@ QLineEdit *readOnlyEdit(QWidget *parent)
     return e;
 }
 
+// A label whose access key leads to its field; without a buddy the "&" would show as text.
+QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 } // namespace
 
 TL010DlgFrm::TL010DlgFrm(QWidget *parent)
@@ -117,7 +126,7 @@ TL010DlgFrm::TL010DlgFrm(QWidget *parent)
     m_src = new QLineEdit(box);
     m_src->setMaxLength(256);
     m_refFile = new QPushButton(QStringLiteral("ファイル参照(&F)..."), box);
-    grid->addWidget(new QLabel(QStringLiteral("取り込み元ファイル名(&S)"), box), 0, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("取り込み元ファイル名(&S)"), m_src, box), 0, 0);
     grid->addWidget(m_src, 0, 1);
     grid->addWidget(m_refFile, 0, 2);
 
@@ -126,11 +135,11 @@ TL010DlgFrm::TL010DlgFrm(QWidget *parent)
     m_name1 = readOnlyEdit(head);
     m_name2 = readOnlyEdit(head);
     m_year = readOnlyEdit(head);
-    hg->addWidget(new QLabel(QStringLiteral("会社名1(上段)(&C)"), head), 0, 0);
+    hg->addWidget(buddyLabel(QStringLiteral("会社名1(上段)(&C)"), m_name1, head), 0, 0);
     hg->addWidget(m_name1, 0, 1);
-    hg->addWidget(new QLabel(QStringLiteral("会社名1(下段)(&D)"), head), 1, 0);
+    hg->addWidget(buddyLabel(QStringLiteral("会社名1(下段)(&D)"), m_name2, head), 1, 0);
     hg->addWidget(m_name2, 1, 1);
-    hg->addWidget(new QLabel(QStringLiteral("年度(&Y)"), head), 2, 0);
+    hg->addWidget(buddyLabel(QStringLiteral("年度(&Y)"), m_year, head), 2, 0);
     auto *yearRow = new QHBoxLayout;
     yearRow->addWidget(m_year);
     yearRow->addWidget(new QLabel(QStringLiteral("年度"), head));
@@ -146,9 +155,9 @@ TL010DlgFrm::TL010DlgFrm(QWidget *parent)
     m_dbName = new QLineEdit(box);
     m_dbName->setMaxLength(30);
     m_path = readOnlyEdit(box);
-    grid->addWidget(new QLabel(QStringLiteral("データベース名(&P)"), box), 2, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("データベース名(&P)"), m_dbName, box), 2, 0);
     grid->addWidget(m_dbName, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("データ作成先(&Q)"), box), 3, 0);
+    grid->addWidget(buddyLabel(QStringLiteral("データ作成先(&Q)"), m_path, box), 3, 0);
     grid->addWidget(m_path, 3, 1, 1, 2);
 
     m_start = new QPushButton(QStringLiteral("開始(F12)"), this);
@@ -168,7 +177,7 @@ TL010DlgFrm::TL010DlgFrm(QWidget *parent)
         b->setAutoDefault(false);
 
     connect(m_refFile, &QPushButton::clicked, this, [this] { Btn_RefFileClick(); });
-    connect(m_src, &QLineEdit::editingFinished, this, [this] { GetHeaderInfo(m_src->text().trimmed()); });
+    connect(m_src, &QLineEdit::editingFinished, this, [this] { Edt_SrcFileNameExit(); });
     connect(m_start, &QPushButton::clicked, this, [this] { (void)Btn_StartClick(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_busy)
@@ -217,6 +226,26 @@ void TL010DlgFrm::GetHeaderInfo(const QString &fileName)
         m_year->clear();
     }
     SetMask();
+}
+
+void TL010DlgFrm::Edt_SrcFileNameExit()
+{
+    const QString file = m_src->text().trimmed();
+    GetHeaderInfo(file);
+    if (m_headerValid || file.isEmpty()) {
+        m_refused.clear();
+        return;
+    }
+    // The start stays disabled: the operator learns why, once for each name
+    // (leaving the field again, or the focus going to the message, repeats nothing).
+    if (file == m_refused || !isVisible())
+        return;
+    m_refused = file;
+    QFile f(file);
+    const bool readable = f.open(QIODevice::ReadOnly);
+    f.close();
+    (void)TMsgMgr::Instance()->DispMsg(
+        readable ? QStringLiteral("L010E_INVALID_CONVERTFILE") : QStringLiteral("L010E_INVALID_FILENAME"));
 }
 
 void TL010DlgFrm::SetMask()
@@ -346,16 +375,16 @@ void TL010DlgFrm::Btn_RefFileClick()
     if (start.isEmpty())
         start = m_proc->UserFolder();
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("ファイルを選択してください。"),
-        start, QStringLiteral("Cab Files (*.cab);;すべてのファイル (*)"));
+        start, QStringLiteral("Cab Files(*.cab);;すべてのファイル(*)"));
     if (file.isEmpty())
         return;
     m_src->setText(QDir::toNativeSeparators(file));
-    GetHeaderInfo(file);
+    Edt_SrcFileNameExit();
 }
 
 void TL010DlgFrm::Btn_HelpClick()
 {
-    // No help file is installed with this program; the button stays for the key.
+    (void)THHMgr::Instance()->OpenTopicEx(QStringLiteral("::/L/L010.htm"));
 }
 
 void TL010DlgFrm::keyPressEvent(QKeyEvent *event)

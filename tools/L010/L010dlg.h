@@ -59,6 +59,8 @@ protected:
 
 private:
     void Btn_RefFileClick();
+    // The source field left (or a file chosen): its header, and why it cannot be converted.
+    void Edt_SrcFileNameExit();
     void Btn_HelpClick();
     void LogExecute(const QString &logPath);
     // After a completed run: the program logs in to the new company, or stays on the one before.
@@ -71,6 +73,7 @@ private:
     l010::CnvVolumeHeader m_header;
     bool m_headerValid = false;
     bool m_busy = false;
+    QString m_refused; // the source name last refused, told once
     int m_lastResult = 0;
 
     QLabel *m_intro = nullptr;

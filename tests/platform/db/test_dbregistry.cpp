@@ -315,6 +315,13 @@ TEST_F(RegistryTest, ConnectionObjectCarriesTheLogin)
     EXPECT_FALSE(conn.Execute(QStringLiteral("INSERT INTO Nope VALUES (1)"), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << error.toStdString();
 
+    // The login server names the configured server (none on the embedded engine).
+    login.server = reg().server().host;
+    reg().setLogin(login);
+    TQcomConn configured;
+    EXPECT_TRUE(configured.isConnected()) << configured.errorText().toStdString();
+    EXPECT_EQ(configured.GetServer(), reg().server().host);
+
     login.server = QStringLiteral("dbhost");
     reg().setLogin(login);
     TQcomConn remote;

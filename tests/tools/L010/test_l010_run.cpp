@@ -9,6 +9,7 @@
 #include "tests/support/Patience.h"
 #include "tests/support/SampleCompanyEnv.h"
 #include "tests/tools/L010/BtiWriter.h"
+#include "platform/managers/THHMgr.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
@@ -25,16 +26,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTextDocument>
 
 #include <cmath>
 #include <csignal>
@@ -772,6 +777,16 @@ protected:
         TNameMgr::Release();
         L010RunTest::TearDown();
     }
+    // The dialog up and active (its access keys work), the source field focused.
+    static bool ShowActive(TL010DlgFrm *dlg)
+    {
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        if (!QTest::qWaitForWindowActive(dlg, fdktest::kPatienceMs))
+            return false;
+        dlg->SrcFileName()->setFocus();
+        return true;
+    }
 };
 
 TEST_F(L010DlgTest, HeaderFillsTheFieldsAndEnablesTheStart)
@@ -1465,6 +1480,149 @@ TEST_F(L010DlgTest, ClosingWhileTheSourceFieldHasTheFocus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), fdktest::kPatienceMs));
     dlg.reset();
     SUCCEED();
+}
+
+// A source that cannot be converted leaves the start disabled; leaving its
+// field says why, once for each name typed.
+TEST_F(L010DlgTest, LeavingTheSourceFieldSaysWhyItCannotBeConverted)
+{
+    MakeSource(GoodMembers());
+    VolumeSpec other;
+    other.signature = "QSCX";
+    ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("other.cab")), volumeHeader(other) + "x"));
+    ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("short.cab")), QByteArray(100, 'Q')));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("folder.cab"))));
+    const struct {
+        const char *name;
+        QString file;
+        QStringList codes;
+    } cases[] = {
+        { "missing", path(QStringLiteral("nothing.cab")), { QStringLiteral("L010E_INVALID_FILENAME") } },
+        { "a folder", path(QStringLiteral("folder.cab")), { QStringLiteral("L010E_INVALID_FILENAME") } },
+        { "shorter than a header", path(QStringLiteral("short.cab")),
+            { QStringLiteral("L010E_INVALID_CONVERTFILE") } },
+        { "another signature", path(QStringLiteral("other.cab")),
+            { QStringLiteral("L010E_INVALID_CONVERTFILE") } },
+        { "a conversion source", path(QStringLiteral("vol1")), {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TL010DlgFrm dlg;
+        ASSERT_TRUE(ShowActive(&dlg));
+        TScriptedResponder answers;
+        QTest::keyClicks(dlg.SrcFileName(), c.file);
+        QTest::keyClick(dlg.SrcFileName(), Qt::Key_Tab);
+        EXPECT_FALSE(dlg.SrcFileName()->hasFocus());
+        EXPECT_EQ(answers.Codes(), c.codes);
+        EXPECT_EQ(dlg.StartButton()->isEnabled(), c.codes.isEmpty());
+        // Back into the field and out again: the same name is not told twice.
+        QTest::keyClick(&dlg, Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(dlg.SrcFileName()->hasFocus());
+        QTest::keyClick(dlg.SrcFileName(), Qt::Key_Return);
+        QTest::keyClick(dlg.SrcFileName(), Qt::Key_Tab);
+        EXPECT_EQ(answers.Codes(), c.codes);
+    }
+}
+
+// Access keys show as underlined letters, and lead to their fields.
+TEST_F(L010DlgTest, AccessKeysOfTheLabelsLeadToTheirFields)
+{
+    VolumeSpec reserved;
+    reserved.reservedSlips = true;
+    ASSERT_TRUE(BtiWriter::writeFile(path(QStringLiteral("reserved.cab")), volumeHeader(reserved)));
+    TL010DlgFrm dlg;
+    ASSERT_TRUE(ShowActive(&dlg));
+    dlg.SrcFileName()->setText(path(QStringLiteral("reserved.cab")));
+    dlg.GetHeaderInfo(path(QStringLiteral("reserved.cab")));
+
+    // A label shows its "&" as text unless it has a buddy.
+    const QList<QLabel *> labels = dlg.findChildren<QLabel *>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QLabel *label : labels) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_TRUE(!label->text().contains(QLatin1Char('&')) || label->buddy());
+    }
+
+    const struct {
+        Qt::Key key;
+        QWidget *field;
+    } keys[] = {
+        { Qt::Key_P, dlg.DbName() },
+        { Qt::Key_S, dlg.SrcFileName() },
+        { Qt::Key_T, dlg.ReservedSlips() },
+    };
+    dlg.StartButton()->setFocus();
+    for (const auto &k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), k.key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), k.field);
+    }
+}
+
+// F1 and the help button open the conversion's page, which tells the dialog as it is.
+TEST_F(L010DlgTest, HelpOpensThePageOfTheConversion)
+{
+    // The bundled page is copied into the cache folder: this test's own.
+    const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+    const bool hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", path(QStringLiteral("cache")).toUtf8());
+    QList<QUrl> opened;
+    ASSERT_TRUE(THHMgr::Instance()->Initiate());
+    THHMgr::SetOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    const auto restore = qScopeGuard([&] {
+        THHMgr::SetOpener({});
+        THHMgr::Release();
+        if (hadCache)
+            qputenv("XDG_CACHE_HOME", cacheBefore);
+        else
+            qunsetenv("XDG_CACHE_HOME");
+    });
+
+    TL010DlgFrm dlg;
+    ASSERT_TRUE(ShowActive(&dlg));
+    TScriptedResponder answers;
+    QTest::keyClick(dlg.SrcFileName(), Qt::Key_F1);
+    QPushButton *help = nullptr;
+    for (QPushButton *b : dlg.findChildren<QPushButton *>()) {
+        if (b->text() == QStringLiteral("ヘルプ(F1)"))
+            help = b;
+    }
+    ASSERT_NE(help, nullptr);
+    help->setFocus();
+    QTest::keyClick(help, Qt::Key_Space);
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+    ASSERT_EQ(opened.size(), 2);
+    for (const QUrl &url : opened)
+        EXPECT_TRUE(url.toLocalFile().endsWith(QStringLiteral("/help/L/L010.htm"))) << url.toString().toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+
+    QFile page(opened.first().toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(page.readAll()));
+    const QString text = doc.toPlainText();
+    EXPECT_FALSE(text.contains(QStringLiteral("準備中")));
+    // Every caption of the dialog, as the clerk reads it.
+    QStringList captions;
+    for (const QLabel *l : dlg.findChildren<QLabel *>()) {
+        if (l->buddy())
+            captions << l->text();
+    }
+    for (const QAbstractButton *b : dlg.findChildren<QAbstractButton *>())
+        captions << b->text();
+    for (const QGroupBox *g : dlg.findChildren<QGroupBox *>()) {
+        if (!g->title().isEmpty())
+            captions << g->title();
+    }
+    static const QRegularExpression markup(QStringLiteral("\\(&.\\)|&|\\.\\.\\.$"));
+    for (QString caption : captions) {
+        caption.remove(markup);
+        SCOPED_TRACE(caption.toStdString());
+        EXPECT_TRUE(text.contains(caption));
+    }
 }
 
 } // namespace
