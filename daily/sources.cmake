@@ -19,6 +19,7 @@ fdk_sources(
   FurikomiPrn.cpp
   FurikomiPrn.h
   PrintJknCodec.h
+  PrintJknFields.h
   ReportList.cpp
   ReportList.h
   DailyWindows.h

@@ -34,7 +34,7 @@ public:
     TSlipPrintDlg *MakePrintDlg(QWidget *owner, TPrtHelper *helper) override
     {
         auto *dlg = new TD042DlgFrm(owner, m_proc.get(), m_prn.get(), helper, m_items);
-        dlg->SetPrntJkn(&m_prn->Jkn());
+        dlg->SetPrintInfo(&m_prn->PrintInfo());
         return dlg;
     }
 

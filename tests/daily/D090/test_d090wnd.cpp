@@ -804,11 +804,11 @@ TEST_F(D090WndTest, AutomaticRunPrintsTheSearchedDepositsToPdfAndCloses)
     ASSERT_EQ(receipt.cYoshikiCd, QStringLiteral("D090B08"));
     {
         TD090Prn p;
-        p.PrintJkn().iPrnHikae = 0;
-        p.PrintJkn().cJknNm = QStringLiteral("自動");
+        p.PrintInfo().iPrnHikae = 0;
+        p.PrintInfo().cJknNm = QStringLiteral("自動");
         p.ReportInfo() = receipt;
         QString version;
-        const QByteArray blob = p.MakeJknData(version);
+        const QByteArray blob = p.PackPrntJkn(version);
         ASSERT_TRUE(TConditionKeeper().SavePrntJkn(
             QStringLiteral("D090"), QStringLiteral("自動"), blob, long(blob.size()), version, err, true))
             << err.toStdString();
