@@ -350,8 +350,8 @@ TEST_F(D080WndTest, ConvenienceSlipInvoicesHandTheModuleSettingsToTheEngine)
         [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, fdktest::kPatienceMs))
         << responder.Codes().join(u' ').toStdString();
     EXPECT_TRUE(QFile::exists(file));
-    EXPECT_EQ(wnd->Printer()->Info().moduleWidth, 18);
-    EXPECT_EQ(wnd->Printer()->Info().moduleAdj, 2);
+    EXPECT_EQ(wnd->Printer()->PrintInfo().moduleWidth, 18);
+    EXPECT_EQ(wnd->Printer()->PrintInfo().moduleAdj, 2);
     const prtform::BarcodeSetting b = TPrtHelper::ReadBarcodeSetting();
     EXPECT_EQ(b.moduleWidth, 18);
     EXPECT_EQ(b.adjustment, 2);
@@ -467,8 +467,8 @@ TEST_F(D080WndTest, SavedPrintConditionsRoundTripThroughTheDialog)
     ASSERT_EQ(shown, 1);
     EXPECT_TRUE(TConditionKeeper().Exists(QStringLiteral("D080"), QStringLiteral("月末")));
     // Cancelled: the window's conditions and nothing cut off.
-    EXPECT_EQ(wnd->Printer()->Info().tntsh, 0);
-    EXPECT_EQ(wnd->Printer()->Info().jshInfo, 1);
+    EXPECT_EQ(wnd->Printer()->PrintInfo().tntsh, 0);
+    EXPECT_EQ(wnd->Printer()->PrintInfo().jshInfo, 1);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
 
