@@ -11,8 +11,8 @@ fdk_sources(
   D030wnd.h
   D046dlg.cpp
   D046dlg.h
-  D04xdlg.cpp
-  D04xdlg.h
+  ScreenDlg.cpp
+  ScreenDlg.h
   D050wnd.cpp
   D050wnd.h
   DailyLog.h

@@ -14,7 +14,7 @@
 #include "daily/D080/D080wnd.h"
 #include "daily/D080/D081dlg.h"
 #include "daily/D080/D082dlg.h"
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 #include "platform/dialogs/TRefKen1.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TNameMgr.h"
@@ -390,7 +390,7 @@ TEST_P(D080WndPrintDlgTest, PdfByKeysFollowsTheChosenOptions)
         }
         if (c.telOffInD083) {
             QTimer::singleShot(0, [&, d] {
-                auto *o = qobject_cast<TD04xDlg *>(d->OwnCompanyDialog());
+                auto *o = qobject_cast<TScreenDlg *>(d->OwnCompanyDialog());
                 ASSERT_NE(o, nullptr);
                 ownDialog = true;
                 QApplication::setActiveWindow(o);

@@ -1348,7 +1348,7 @@ protected:
         };
         (void)d090ToriModal<TD092DlgFrm>(&dlg, act);
     }
-    static QString text(TD04xDlg *d, long section, long item, long index = 1)
+    static QString text(TScreenDlg *d, long section, long item, long index = 1)
     {
         QString t;
         (void)d->Generator()->GetText(0, section, item, index, -1, t);
