@@ -46,7 +46,7 @@ fdk_sources(
   SlipPrnUtil.h
   SlipPrintDlg.cpp
   SlipPrintDlg.h
-  SalesBatchPrint.h
+  BatchSlipPrint.h
   SlipItemsDlg.cpp
   SlipItemsDlg.h
   SlipJshDlg.cpp
