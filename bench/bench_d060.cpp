@@ -23,7 +23,7 @@
 #include "BenchPrintRun.h"
 #include "PdfBaseline.h"
 #include "daily/D060/D060proc.h"
-#include "daily/SalesBatchPrint.h"
+#include "daily/BatchSlipPrint.h"
 #include "daily/SlipPrn.h"
 #include "platform/db/DbSchema.h"
 #include "platform/db/DbTransaction.h"
@@ -139,7 +139,7 @@ long batchRun(
     SlipPrintItems items;
     items.function = QStringLiteral("D060");
     items.screen = QStringLiteral("D062");
-    std::unique_ptr<TSalesBatchPrint> batch = NewSalesBatchPrint(0, items, err);
+    std::unique_ptr<TBatchSlipPrint> batch = NewSalesBatchPrint(0, items, err);
     if (!batch)
         return -1;
     TSlipPrn *prn = batch->Printer();

@@ -180,7 +180,7 @@ long printInvoices(const QString &file, const std::function<void(const QHash<QSt
     for (const auto &r : list)
         if (r.cYoshikiCd == QLatin1String("D080A00"))
             prn.ReportInfo() = r;
-    prn.Info().skyDay = 20250131;
+    prn.PrintInfo().skyDay = 20250131;
     prn.SetKnskJkn(&c.k);
     prn.ReportKind() = 1;
     prn.PrintTable() = c.printTable;

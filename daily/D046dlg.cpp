@@ -10,7 +10,7 @@ constexpr long kStamp = 1, kBar = 2, kButtons = 5;
 }
 
 TD046DlgFrm::TD046DlgFrm(QWidget *owner)
-    : TD04xDlg(owner, QStringLiteral("印紙・バーコード設定"))
+    : TScreenDlg(owner, QStringLiteral("印紙・バーコード設定"))
 {
     setObjectName(QStringLiteral("D046DlgFrm"));
     resize(536, 348);
@@ -20,7 +20,7 @@ TD046DlgFrm::~TD046DlgFrm() = default;
 
 void TD046DlgFrm::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown)
         return;
     m_shown = true;

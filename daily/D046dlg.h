@@ -8,9 +8,9 @@
 // empty width ("D040E_NOT_MODULE_WIDTH"), in that order.
 
 #include "base/CDecimal.h"
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 
-class TD046DlgFrm : public TD04xDlg
+class TD046DlgFrm : public TScreenDlg
 {
     Q_OBJECT
 

@@ -14,7 +14,7 @@ constexpr long kItems = 1, kButtons = 2;
 
 TSlipItemsDlg::TSlipItemsDlg(QWidget *owner, TSlipProc *proc, const QString &screen, const QString &caption,
     const QString &help, const QList<int> &items)
-    : TD04xDlg(owner, caption)
+    : TScreenDlg(owner, caption)
     , m_proc(proc)
     , m_screen(screen)
     , m_help(help)
@@ -28,7 +28,7 @@ TSlipItemsDlg::~TSlipItemsDlg() = default;
 
 void TSlipItemsDlg::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown)
         return;
     m_shown = true;

@@ -10,14 +10,14 @@
 // only closes the list). The dialog writes nothing: the window compares and
 // commits the values, so OK without a change changes nothing.
 
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 
 #include <QList>
 #include <QStringList>
 
 class TSlipProc;
 
-class TSlipItemsDlg : public TD04xDlg
+class TSlipItemsDlg : public TScreenDlg
 {
     Q_OBJECT
 

@@ -13,7 +13,7 @@ constexpr long kName = 1, kChecks = 3, kJshButtons = 4;
 }
 
 TSlipJshDlg::TSlipJshDlg(QWidget *owner, TSlipProc *proc, const QString &screen)
-    : TD04xDlg(owner, QStringLiteral("会社情報の印刷"))
+    : TScreenDlg(owner, QStringLiteral("会社情報の印刷"))
     , m_proc(proc)
     , m_screen(screen)
 {
@@ -24,7 +24,7 @@ TSlipJshDlg::~TSlipJshDlg() = default;
 
 void TSlipJshDlg::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown)
         return;
     m_shown = true;

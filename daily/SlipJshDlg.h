@@ -11,7 +11,7 @@
 // company line is printed. Cancel (Esc) leaves the fields as given; Esc
 // while the name list is dropped down only closes the list.
 
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 
 #include <QList>
 
@@ -19,7 +19,7 @@
 
 class TSlipProc;
 
-class TSlipJshDlg : public TD04xDlg
+class TSlipJshDlg : public TScreenDlg
 {
     Q_OBJECT
 

@@ -21,7 +21,7 @@
 #include <QTimer>
 
 TSlipPrintDlg::TSlipPrintDlg(QWidget *owner, const QString &caption, TPrtHelper *helper, SlipPrintItems items)
-    : TD04xDlg(owner, caption)
+    : TScreenDlg(owner, caption)
     , m_helper(helper)
     , m_items(std::move(items))
     , m_pipe(std::make_unique<TPipe>())
@@ -426,7 +426,7 @@ bool TSlipPrintDlg::OwnListClosed(long item)
 
 void TSlipPrintDlg::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown || !m_info || !HasJkn())
         return;
     m_shown = true;

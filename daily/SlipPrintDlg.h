@@ -18,7 +18,7 @@
 // In automatic mode (TAutoTaskforFdk) the dialog presses print or PDF by
 // itself as the task says, and a save only captures the condition.
 
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 #include "platform/print/PrintForm.h"
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
@@ -59,7 +59,7 @@ struct SlipPrintItems {
     QString messages = QStringLiteral("D040");
 };
 
-class TSlipPrintDlg : public TD04xDlg
+class TSlipPrintDlg : public TScreenDlg
 {
     Q_OBJECT
 

@@ -1,12 +1,14 @@
 #pragma once
 // TSlipRecPrintDlg: a slip print dialog over a function's record of print
-// conditions (Rec) and its print object (Prn), for the functions whose
-// conditions share the company block (slipprn::CopyJsh) and the names
-// cJknNm, iGenzaiGamen. It keeps the record for Cancel, lists the saved
-// names through the print object's reader, builds the PDF split list, opens
-// the company-line dialog and refreshes the company lines after a load; the
+// conditions (Rec, its shared fields named by PrintJknFields<Rec>) and its
+// print object (Prn, a TSlipJknPrn<Rec>). It saves and loads the record
+// through the print object's block, keeps the record for Cancel, lists the
+// saved names through the print object, offers the print object's PDF split
+// list, and for the records with the estimate's company block opens the
+// company-line dialog and refreshes the company lines after a load; the
 // function's dialog adds its screen transfer and enable rules.
 
+#include "daily/PrintJknFields.h"
 #include "daily/SlipJshDlg.h"
 #include "daily/SlipPrintDlg.h"
 #include "daily/SlipPrnJsh.h"
@@ -20,16 +22,19 @@
 template <class Rec, class Prn> class TSlipRecPrintDlg : public TSlipPrintDlg
 {
 public:
+    using Fields = PrintJknFields<Rec>;
+
     // A check box of the content section and its flag.
     struct CheckItem {
         long item;
         uint8_t Rec::*field;
     };
 
-    // jshScreen: the company-line dialog's screen ("D015", "D023"), opened
-    // by button 99001 of the content section.
+    // content: the section of the function's conditions; jshScreen: the
+    // company-line dialog's screen ("D015", "D023"), opened by button 99001
+    // of the content section (empty: none).
     TSlipRecPrintDlg(QWidget *owner, const QString &caption, TPrtHelper *helper, SlipPrintItems items,
-        TSlipProc *proc, Prn *prn, long content, QString jshScreen)
+        TSlipProc *proc, Prn *prn, long content, QString jshScreen = QString())
         : TSlipPrintDlg(owner, caption, helper, std::move(items))
         , m_proc(proc)
         , m_prn(prn)
@@ -61,8 +66,13 @@ public:
     }
 
 protected:
-    QString JknName() const override { return m_rec->cJknNm; }
-    void ClearJknName() override { m_rec->cJknNm.clear(); }
+    QByteArray PackJkn(QString &version) override { return m_prn->PackPrntJkn(version); }
+    bool UnpackJkn(const QByteArray &blob, QString &errText) override
+    {
+        return m_prn->UnpackPrntJkn(blob, errText);
+    }
+    QString JknName() const override { return m_rec->*Fields::name; }
+    void ClearJknName() override { (m_rec->*Fields::name).clear(); }
     bool HasJkn() const override { return m_rec != nullptr; }
     void KeepJkn() override { m_cancelRec = std::make_unique<Rec>(*m_rec); }
     void RestoreJkn() override
@@ -72,19 +82,32 @@ protected:
     }
     bool ReadJknName(QString &name, QString &errText, bool close) override
     {
-        return m_prn->Reader().ReadPrintJknList(name, errText, close);
+        return m_prn->ReadPrintJknList(name, errText, close);
     }
-    bool CurrentOnly() const override { return m_rec->iGenzaiGamen != 0; }
-    QString PdfOwnName() const override { return m_rec->cJshNmU.trimmed(); }
+    bool CurrentOnly() const override
+    {
+        if constexpr (printjkn::Has<Fields::current>)
+            return m_rec->*Fields::current != 0;
+        else
+            return false;
+    }
+    QString PdfOwnName() const override
+    {
+        if constexpr (printjkn::Has<Fields::ownUpper>)
+            return (m_rec->*Fields::ownUpper).trimmed();
+        else
+            return QString();
+    }
     bool MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText) override
     {
-        // A failed read gives an empty list (the dialog shows nothing for it).
-        if (!m_prn->MakeSplitList(errText))
-            errText.clear();
+        const bool ok = m_prn->MakeSplitList(errText);
         list = m_prn->SplitList();
+        if (ok || !m_quietSplitList)
+            return ok;
+        // A quiet dialog shows the list it has and nothing for a failed read.
+        errText.clear();
         return true;
     }
-    void AfterLoadJkn() override { SetJshNm(); }
 
     // The check boxes of the content section to the record, or back.
     void checksToRecord(std::span<const CheckItem> checks)
@@ -114,6 +137,8 @@ protected:
     Prn *m_prn;
     Rec *m_rec = nullptr;
     long m_content;
+    // A failed read of the split list is not shown.
+    bool m_quietSplitList = false;
 
 private:
     QString m_jshScreen;

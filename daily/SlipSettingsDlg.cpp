@@ -29,7 +29,7 @@ int num(const QString &text)
 } // namespace
 
 TSlipSettingsDlg::TSlipSettingsDlg(QWidget *owner, TSlipProc *proc, const SettingsScreen &def)
-    : TD04xDlg(owner, QStringLiteral("機能設定"))
+    : TScreenDlg(owner, QStringLiteral("機能設定"))
     , m_proc(proc)
     , m_def(def)
 {
@@ -121,7 +121,7 @@ void TSlipSettingsDlg::fillPatterns()
 
 void TSlipSettingsDlg::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown)
         return;
     m_shown = true;
@@ -317,7 +317,7 @@ void TSlipSettingsDlg::Form_Close(QObject *Sender, TCloseAction &Action)
             return;
         }
     }
-    TD04xDlg::Form_Close(Sender, Action);
+    TScreenDlg::Form_Close(Sender, Action);
 }
 
 void TSlipSettingsDlg::Ctrl_Click(QObject *Sender)
@@ -348,14 +348,14 @@ void TSlipSettingsDlg::Ctrl_Click(QObject *Sender)
 
 void TSlipSettingsDlg::Ctrl_Enter(QObject *Sender)
 {
-    TD04xDlg::Ctrl_Enter(Sender);
+    TScreenDlg::Ctrl_Enter(Sender);
     if (m_gen)
         ApplyEnableRules();
 }
 
 void TSlipSettingsDlg::Ctrl_Change(QObject *Sender)
 {
-    TD04xDlg::Ctrl_Change(Sender);
+    TScreenDlg::Ctrl_Change(Sender);
     const long item = ItemOf(Sender);
     if (item == 1094 || item == m_def.notice1)
         ApplyEnableRules();

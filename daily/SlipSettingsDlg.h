@@ -11,7 +11,7 @@
 // that stands; Esc asks before dropping changes and closes with mrCancel.
 // The dialog keeps no settings of its own.
 
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 
 #include <QList>
 #include <QString>
@@ -54,7 +54,7 @@ struct SettingsScreen {
     bool edition4Quiet; // the edition "4" never asks layoutMsg
 };
 
-class TSlipSettingsDlg : public TD04xDlg
+class TSlipSettingsDlg : public TScreenDlg
 {
     Q_OBJECT
 

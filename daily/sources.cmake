@@ -11,14 +11,15 @@ fdk_sources(
   D030wnd.h
   D046dlg.cpp
   D046dlg.h
-  D04xdlg.cpp
-  D04xdlg.h
+  ScreenDlg.cpp
+  ScreenDlg.h
   D050wnd.cpp
   D050wnd.h
   DailyLog.h
   FurikomiPrn.cpp
   FurikomiPrn.h
   PrintJknCodec.h
+  PrintJknFields.h
   ReportList.cpp
   ReportList.h
   DailyWindows.h
@@ -45,7 +46,7 @@ fdk_sources(
   SlipPrnUtil.h
   SlipPrintDlg.cpp
   SlipPrintDlg.h
-  SalesBatchPrint.h
+  BatchSlipPrint.h
   SlipItemsDlg.cpp
   SlipItemsDlg.h
   SlipJshDlg.cpp

@@ -58,8 +58,6 @@ public:
     void ClearCache() override;
 
     TD010PrnRead &Reader() { return m_read; }
-    QByteArray PackPrntJkn(QString &version) const { return packJkn(version); }
-    bool UnpackPrntJkn(const QByteArray &blob, QString &errText) { return unpackJkn(blob, errText); }
 
     // --- PDF split by estimate
     bool MakeSplitList(QString &errText);

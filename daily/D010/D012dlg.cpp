@@ -43,6 +43,7 @@ TD012DlgFrm::TD012DlgFrm(QWidget *owner, TSlipProc *proc, TD010Prn *prn, TPrtHel
         proc, prn, kContent, QStringLiteral("D015"))
 {
     setObjectName(QStringLiteral("D012DlgFrm"));
+    m_quietSplitList = true;
 }
 
 TD012DlgFrm::~TD012DlgFrm() = default;
@@ -107,12 +108,3 @@ bool TD012DlgFrm::OwnListClosed(long item)
     return item == 70017 || item == 70018 || item == 70019;
 }
 
-QByteArray TD012DlgFrm::PackJkn(QString &version)
-{
-    return m_prn->PackPrntJkn(version);
-}
-
-bool TD012DlgFrm::UnpackJkn(const QByteArray &blob, QString &errText)
-{
-    return m_prn->UnpackPrntJkn(blob, errText);
-}

@@ -60,8 +60,6 @@ public:
     void ClearCache() override;
 
     TD020PrnRead &Reader() { return m_read; }
-    QByteArray MakeJknData(QString &version) const { return packJkn(version); }
-    bool SetJknData(const QByteArray &blob, QString &errText) { return unpackJkn(blob, errText); }
 
     // --- PDF split by order
     bool MakeSplitList(QString &errText);

@@ -29,6 +29,7 @@ TD022DlgFrm::TD022DlgFrm(QWidget *owner, TSlipProc *proc, TD020Prn *prn, TPrtHel
         proc, prn, kContent, QStringLiteral("D023"))
 {
     setObjectName(QStringLiteral("D022DlgFrm"));
+    m_quietSplitList = true;
 }
 
 TD022DlgFrm::~TD022DlgFrm() = default;
@@ -88,12 +89,3 @@ bool TD022DlgFrm::OwnListClosed(long item)
     return item == kDateChoice;
 }
 
-QByteArray TD022DlgFrm::PackJkn(QString &version)
-{
-    return m_prn->MakeJknData(version);
-}
-
-bool TD022DlgFrm::UnpackJkn(const QByteArray &blob, QString &errText)
-{
-    return m_prn->SetJknData(blob, errText);
-}

@@ -24,8 +24,7 @@ public:
     void SetEnableState() override;
 
 protected:
-    QByteArray PackJkn(QString &version) override;
-    bool UnpackJkn(const QByteArray &blob, QString &errText) override;
+    void AfterLoadJkn() override { SetJshNm(); }
     QList<std::pair<long, long>> OwnLists() const override;
     void OwnClick(long section, long item) override;
     bool OwnListClosed(long item) override;

@@ -1,5 +1,5 @@
 // The sales slip printing lent to the batch issue.
-#include "daily/SalesBatchPrint.h"
+#include "daily/BatchSlipPrint.h"
 
 #include "daily/D040/D040prn.h"
 #include "daily/D040/D040proc.h"
@@ -8,7 +8,7 @@
 namespace
 {
 
-class TD040BatchPrint : public TSalesBatchPrint
+class TD040BatchPrint : public TBatchSlipPrint
 {
 public:
     TD040BatchPrint(HWND window, const SlipPrintItems &items)
@@ -34,7 +34,7 @@ public:
     TSlipPrintDlg *MakePrintDlg(QWidget *owner, TPrtHelper *helper) override
     {
         auto *dlg = new TD042DlgFrm(owner, m_proc.get(), m_prn.get(), helper, m_items);
-        dlg->SetPrntJkn(&m_prn->Jkn());
+        dlg->SetPrintInfo(&m_prn->PrintInfo());
         return dlg;
     }
 
@@ -48,7 +48,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TSalesBatchPrint> NewSalesBatchPrint(
+std::unique_ptr<TBatchSlipPrint> NewSalesBatchPrint(
     HWND window, const SlipPrintItems &items, QString &errText)
 {
     auto p = std::make_unique<TD040BatchPrint>(window, items);

@@ -27,10 +27,28 @@
 
 using namespace d040prn;
 
+namespace
+{
+QByteArray packJkn(const StD040PrntJkn &rec, int32_t reportNo, long &version)
+{
+    version = 1;
+    return d040jkn::Pack(rec, reportNo);
+}
+
+bool unpackJkn(const QByteArray &blob, StD040PrntJkn &rec, int32_t &reportNo, QString &errText)
+{
+    QString reason;
+    if (d040jkn::Unpack(blob, rec, reportNo, reason))
+        return true;
+    errText = QStringLiteral("D040E_JKN_BROKEN");
+    return false;
+}
+} // namespace
+
 TD040Prn::TD040Prn(TD040Proc *proc, HWND window)
-    : m_proc(proc)
+    : TSlipJknPrn(proc, QStringLiteral("D040"), { packJkn, unpackJkn }, TPrtTableReader::SalesSlips())
+    , m_sales(proc)
     , m_window(window)
-    , m_slipReader(TPrtTableReader::SalesSlips())
     , m_dateHpr(std::make_unique<TDateHpr>())
 {
 }
@@ -40,15 +58,22 @@ TD040Prn::~TD040Prn() = default;
 // ---------------------------------------------------------------------------
 // Conditions
 
-void TD040Prn::Init()
+QString TD040Prn::JknFunction() const
 {
-    m_report = tagStREPORTINFO();
-    m_jkn = StD040PrntJkn();
-    QString err;
-    if (LoadPrntJkn(err) && !m_jkn.jknNm.isEmpty())
-        return;
-    m_jkn = StD040PrntJkn();
-    StD040PrntJkn &j = m_jkn;
+    return m_sales ? m_sales->PrintFunction() : QStringLiteral("D040");
+}
+
+QString TD040Prn::readLastName(QString &errText)
+{
+    // Without a logic object there is no saved condition to start from.
+    if (!m_sales)
+        return QString();
+    return TSlipJknPrn::readLastName(errText);
+}
+
+void TD040Prn::ownDefaults()
+{
+    StD040PrntJkn &j = m_info;
     for (uint8_t *flag : { &j.jshInfo, &j.dnpyNo, &j.shhnCd, &j.tnkZero, &j.taxZero, &j.nhnshKngk,
              &j.skyRyoshusho, &j.ryoshuHikae, &j.hssZumiMark, &j.shosaiFlag, &j.postNo, &j.telNo, &j.tntshNm,
              &j.address, &j.faxNo, &j.furikomiFlag, &j.jshKoyu, &j.prtKngk, &j.prtDnpyNo, &j.prtDate,
@@ -62,23 +87,22 @@ void TD040Prn::Init()
     j.mtKshIndex = 0;
     j.shrKigenDay = 99999999;
     StCMP cmp;
-    if (m_proc && m_proc->GetCmpData(cmp)) {
-        j.jshNm1 = cp932::cut(cmp.cKshNm1Jo.trimmed(), 40);
-        j.jshNm2 = cp932::cut(cmp.cKshNm1Ge.trimmed(), 40);
-    }
-    if (m_proc) {
+    if (m_sales && !m_sales->GetCmpData(cmp))
+        qCWarning(lcDaily) << "D040 print: own-company data not read";
+    if (m_sales) {
+        QString err;
         long edp = 0;
-        (void)m_proc->ReadJshKouza(0, edp, err);
+        (void)m_sales->ReadJshKouza(0, edp, err);
         edp = 0;
-        if (m_proc->ReadJshKouza(1, edp, err).isEmpty() && !err.isEmpty() && !(err == Eof()))
+        if (m_sales->ReadJshKouza(1, edp, err).isEmpty() && !err.isEmpty() && !(err == Eof()))
             qCWarning(lcDaily) << "D040 print: own account not read:" << err;
         j.jshKouzaEDPNo = int32_t(edp);
-        (void)m_proc->ReadJshKouza(0, edp, err);
+        (void)m_sales->ReadJshKouza(0, edp, err);
     }
     // The user's own print setting of the payment form (slot 38).
     QByteArray block(165, '\0');
-    if (m_proc)
-        (void)m_proc->LoadPrnSetting(block); // none saved yet: the defaults below
+    if (m_sales)
+        (void)m_sales->LoadPrnSetting(block); // none saved yet: the defaults below
     const auto text = [&](int offset, int width) {
         QByteArray b = block.mid(offset, width);
         const qsizetype nul = b.indexOf('\0');
@@ -124,52 +148,20 @@ void TD040Prn::Init()
     j.toner = cp932::decode(cp932::cutBytes(printer.mid(26, 20), 20));
 }
 
-bool TD040Prn::LoadPrntJkn(QString &errText)
+void TD040Prn::afterLoad()
 {
-    if (!m_proc)
-        return true;
-    QString err;
-    m_jkn.jknNm = m_proc->ReadLastPrintJkn(err);
-    if (m_jkn.jknNm.isEmpty())
-        return true;
-    TConditionKeeper keeper;
-    QByteArray blob;
-    long len = 0;
-    QString version;
-    if (!keeper.LoadPrntJkn(m_proc->PrintFunction(), m_jkn.jknNm, blob, len, version, errText))
-        return false;
-    if (!UnpackPrntJkn(blob.left(len), errText))
-        return false;
+    // The payment-slip settings the condition leaves empty come from the company.
     StCMP cmp;
-    if (m_proc->GetCmpData(cmp)) {
-        if (m_jkn.kaishaCd.isEmpty())
-            m_jkn.kaishaCd = cp932::cut(cmp.cJshInfoNChr2.trimmed(), 5);
-        if (m_jkn.printerMaker.isEmpty())
-            m_jkn.printerMaker = cp932::cut(cmp.cJshInfoNChr4.trimmed(), 40);
-        if (m_jkn.printerModel.isEmpty())
-            m_jkn.printerModel = cp932::cut(cmp.cJshInfoNChr5.trimmed(), 40);
-        if (m_jkn.dataId.isEmpty())
-            m_jkn.dataId = cp932::cut(cmp.cJshInfoNChr8.trimmed(), 2);
-    }
-    return true;
-}
-
-QByteArray TD040Prn::PackPrntJkn(QString &version) const
-{
-    version = QStringLiteral("1");
-    return d040jkn::Pack(m_jkn, m_report.lYoshikiNo);
-}
-
-bool TD040Prn::UnpackPrntJkn(const QByteArray &blob, QString &errText)
-{
-    int32_t formNo = m_report.lYoshikiNo;
-    QString reason;
-    if (!d040jkn::Unpack(blob, m_jkn, formNo, reason)) {
-        errText = QStringLiteral("D040E_JKN_BROKEN");
-        return false;
-    }
-    m_report.lYoshikiNo = formNo;
-    return true;
+    if (!m_sales || !m_sales->GetCmpData(cmp))
+        return;
+    if (m_info.kaishaCd.isEmpty())
+        m_info.kaishaCd = cp932::cut(cmp.cJshInfoNChr2.trimmed(), 5);
+    if (m_info.printerMaker.isEmpty())
+        m_info.printerMaker = cp932::cut(cmp.cJshInfoNChr4.trimmed(), 40);
+    if (m_info.printerModel.isEmpty())
+        m_info.printerModel = cp932::cut(cmp.cJshInfoNChr5.trimmed(), 40);
+    if (m_info.dataId.isEmpty())
+        m_info.dataId = cp932::cut(cmp.cJshInfoNChr8.trimmed(), 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -177,9 +169,8 @@ bool TD040Prn::UnpackPrntJkn(const QByteArray &blob, QString &errText)
 
 bool TD040Prn::InitPrtMgr(TPrtHelper *helper, QString &errText)
 {
-    if (!TSlipPrn::InitPrtMgr(helper, errText))
+    if (!TSlipJknPrn::InitPrtMgr(helper, errText))
         return false;
-    m_mgr->SetSlipReader(m_slipReader.get());
     m_overflow6 = 0;
     m_overflow30 = 0;
     return true;
@@ -210,16 +201,16 @@ QString TD040Prn::master(char table, long key, short column)
     bool ok = true;
     switch (table) {
     case 'T':
-        ok = m_proc->ReadTksk(0, k, column, v, err);
+        ok = m_sales->ReadTksk(0, k, column, v, err);
         break;
     case 'H':
-        ok = m_proc->ReadHsssk(0, k, column, v, err);
+        ok = m_sales->ReadHsssk(0, k, column, v, err);
         break;
     case 'N':
-        ok = m_proc->ReadTntsh(0, k, column, v, err);
+        ok = m_sales->ReadTntsh(0, k, column, v, err);
         break;
     case 'S':
-        ok = m_proc->ReadShhn(0, k, column, v, err);
+        ok = m_sales->ReadShhn(0, k, column, v, err);
         break;
     default:
         break;
@@ -237,13 +228,13 @@ const QList<StPrnUrgDnpyMsInfo> *TD040Prn::slipLines(long edp, QString &errText)
         return &m_lines;
     m_linesOf = 0;
     m_lines.clear();
-    const QString sql = m_proc->MakePrnSql(1, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
+    const QString sql = m_sales->MakePrnSql(1, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
     QString err;
-    (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
+    (void)m_sales->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
     for (;;) {
         StPrnUrgDnpyMsInfo m;
         QString le;
-        if (!m_proc->ReadPrnMeisai(sql, &m, le, false)) {
+        if (!m_sales->ReadPrnMeisai(sql, &m, le, false)) {
             if (!(le == Eof())) {
                 m_lines.clear();
                 errText = le;
@@ -253,7 +244,7 @@ const QList<StPrnUrgDnpyMsInfo> *TD040Prn::slipLines(long edp, QString &errText)
         }
         m_lines.append(m);
     }
-    (void)m_proc->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
+    (void)m_sales->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
     m_linesOf = edp;
     return &m_lines;
 }
@@ -306,14 +297,14 @@ bool TD040Prn::RequestNextData(long page, QString &errText)
 bool TD040Prn::MarkShipped() const
 {
     StCMP cmp;
-    return m_jkn.hssZumiMark == 1 && m_proc && m_proc->GetCmpData(cmp) && cmp.iHssZumiMarkKb == 1;
+    return m_info.hssZumiMark == 1 && m_sales && m_sales->GetCmpData(cmp) && cmp.iHssZumiMarkKb == 1;
 }
 
 bool TD040Prn::CountUpFurikomiPrint(QString &errText)
 {
     if (Layout().slip.payment != u"barcode")
         return true;
-    if (!m_proc->CountUpPrint(0, 0, errText))
+    if (!m_sales->CountUpPrint(0, 0, errText))
         return false;
     // Once per printed slip, whatever number of pages it took.
     bool ok = true;
@@ -322,12 +313,12 @@ bool TD040Prn::CountUpFurikomiPrint(QString &errText)
         if (e.lEDPNo == 0 || done.contains(e.lEDPNo))
             continue;
         done.insert(e.lEDPNo);
-        if (!m_proc->CountUpPrint(1, e.lEDPNo, errText)) {
+        if (!m_sales->CountUpPrint(1, e.lEDPNo, errText)) {
             ok = false;
             break;
         }
     }
-    (void)m_proc->CountUpPrint(2, 0, errText);
+    (void)m_sales->CountUpPrint(2, 0, errText);
     return ok;
 }
 
@@ -346,13 +337,13 @@ bool TD040Prn::MakeSplitList(QString &errText)
     if (!m_runSlips.isEmpty())
         return true;
     const QString edp
-        = (m_jkn.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
-    const QString sql = m_proc->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
+        = (m_info.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
+    const QString sql = m_sales->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
     StPrnDnpyKey key;
-    (void)m_proc->ReadPrnDnpyList(QStringLiteral("0"), key, true, errText);
+    (void)m_sales->ReadPrnDnpyList(QStringLiteral("0"), key, true, errText);
     for (;;) {
         QString err;
-        if (!m_proc->ReadPrnDnpyList(sql, key, false, err)) {
+        if (!m_sales->ReadPrnDnpyList(sql, key, false, err)) {
             if (!(err == Eof())) {
                 m_splitList.clear();
                 errText = err;
@@ -433,7 +424,7 @@ bool TD040Prn::IsTwoUp() const
 {
     using C = prtform::SlipLayout::Consecutive;
     const C c = Layout().slip.consecutive;
-    return c == C::Always || (c == C::WithoutStub && m_jkn.ryoshuHikae == 0);
+    return c == C::Always || (c == C::WithoutStub && m_info.ryoshuHikae == 0);
 }
 
 int TD040Prn::SheetEntry(long page, short part) const
@@ -462,7 +453,7 @@ int TD040Prn::appendSlipPages(const StPrnUrgDnpyInfo &h, QString &errText)
     rule.onePagePerSlip = isOnePagePerSlip();
     rule.taxLine = true;
     rule.taxNeedsTaxedLine = true;
-    rule.taxOwnPage = isUnified() && m_jkn.znkTaxMeisai;
+    rule.taxOwnPage = isUnified() && m_info.znkTaxMeisai;
     if (isUnified())
         rule.skipKinds = { 8 };
     QList<slipprn::PageLine> lines;
@@ -485,11 +476,11 @@ int TD040Prn::appendSlipPages(const StPrnUrgDnpyInfo &h, QString &errText)
 bool TD040Prn::readRunSlip(long edp, StPrnUrgDnpyInfo &h, QString &errText)
 {
     h = StPrnUrgDnpyInfo();
-    const QString sql = m_proc->MakePrnSql(0, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
+    const QString sql = m_sales->MakePrnSql(0, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
     QString err;
-    (void)m_proc->ReadPrnDnpy(QStringLiteral("0"), nullptr, err, true);
-    const bool found = m_proc->ReadPrnDnpy(sql, &h, err, false);
-    (void)m_proc->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
+    (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, err, true);
+    const bool found = m_sales->ReadPrnDnpy(sql, &h, err, false);
+    (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
     errText = found || err == Eof() ? QString() : err;
     return found;
 }
@@ -518,13 +509,13 @@ short TD040Prn::MakePageList(QString &errText)
         return short(m_pages.size());
     }
     const QString edp
-        = (m_jkn.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
-    const QString slipSql = m_proc->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
-    (void)m_proc->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
+        = (m_info.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
+    const QString slipSql = m_sales->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
+    (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
     for (;;) {
         StPrnUrgDnpyInfo h;
         QString err;
-        if (!m_proc->ReadPrnDnpy(slipSql, &h, err, false)) {
+        if (!m_sales->ReadPrnDnpy(slipSql, &h, err, false)) {
             if ((err == Eof()))
                 break;
             errText = err;
@@ -550,17 +541,17 @@ bool TD040Prn::readHeader(long edp, StPrnUrgDnpyInfo &h, QString &errText)
         return true;
     }
     h = StPrnUrgDnpyInfo();
-    const QString sql = m_proc->MakePrnSql(0, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
+    const QString sql = m_sales->MakePrnSql(0, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
     QString err;
-    (void)m_proc->ReadPrnDnpy(QStringLiteral("0"), nullptr, err, true);
-    if (!m_proc->ReadPrnDnpy(sql, &h, err, false)) {
+    (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, err, true);
+    if (!m_sales->ReadPrnDnpy(sql, &h, err, false)) {
         h = StPrnUrgDnpyInfo();
         if (!(err == Eof())) {
             errText = err;
             return false;
         }
     }
-    (void)m_proc->ReadPrnDnpy(QStringLiteral("0"), nullptr, err, true);
+    (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, err, true);
     return true;
 }
 
@@ -574,7 +565,7 @@ bool TD040Prn::SetPageData(long page, QString &errText)
         return false;
     }
     StCMP cmp;
-    if (!m_proc->GetCmpData(cmp)) {
+    if (!m_sales->GetCmpData(cmp)) {
         errText = QStringLiteral("0000E_CANT_READ_USERINFO");
         return false;
     }
@@ -616,10 +607,10 @@ bool TD040Prn::SetPageData(long page, QString &errText)
                 }
                 writeDetailLine(p, r, kind, h, m, cmp);
             }
-            if (isUnified() && e.bTaxLine == 1 && m_jkn.znkTaxMeisai == 1
+            if (isUnified() && e.bTaxLine == 1 && m_info.znkTaxMeisai == 1
                 && !writeTaxLine(p, r + 1, e.lEDPNo, cmp, errText))
                 return false;
-        } else if (hasEntry && e.bTaxLine == 1 && isUnified() && m_jkn.znkTaxMeisai == 1) {
+        } else if (hasEntry && e.bTaxLine == 1 && isUnified() && m_info.znkTaxMeisai == 1) {
             if (!writeTaxLine(p, 1, e.lEDPNo, cmp, errText))
                 return false;
         }
@@ -635,13 +626,13 @@ void TD040Prn::writeDetailLine(
     const auto set = [&](int group, int item, const QString &text) { setField(p, 2, n, group, item, text); };
     QString err;
     if (isDelivery()) {
-        if (!m_jkn.shhnCd)
+        if (!m_info.shhnCd)
             set(51, 1013, QString());
-        if ((m.mTnk == 0 && !m_jkn.tnkZero) || (kind == 3 && !m_jkn.nhnshKngk)) {
+        if ((m.mTnk == 0 && !m_info.tnkZero) || (kind == 3 && !m_info.nhnshKngk)) {
             set(51, 1088, QString());
             set(51, 80437, QString());
         }
-        if ((kind != 3 || m_jkn.nhnshKngk) && m.iUrgMsKb != 8) {
+        if ((kind != 3 || m_info.nhnshKngk) && m.iUrgMsKb != 8) {
             const QString a = TPrtMgr::EditComma(Yen(m.iUrgMsKb == 9 ? m.mChsTaxYn : m.mKngk), 80545);
             set(1, 80545, a);
             set(2, 80545, DelComma(a));
@@ -657,18 +648,18 @@ void TD040Prn::writeDetailLine(
         const bool taxed = m.iUrgMsKb != 8 && m.iTaxKb != 0;
         if (taxed && isReducedClass(lineClass(h, m), h.iUrgDnpyDay))
             set(1, 80612, QStringLiteral("※"));
-        if (m_jkn.bikouIndex == 1) {
+        if (m_info.bikouIndex == 1) {
             // The tax kind the line holds (外税, 内税, …); a comment line has none.
             const QString id = QStringLiteral("X%1").arg(m.iTaxKb);
             QString name = m_masters.value(id);
             if (taxed && !m_masters.contains(id)) {
                 QString msg;
-                (void)m_proc->ChkKoteiKbn(1, QString::number(m.iTaxKb), 1, name, msg);
+                (void)m_sales->ChkKoteiKbn(1, QString::number(m.iTaxKb), 1, name, msg);
                 m_masters.insert(id, name);
             }
             set(1, 80546, taxed ? name.trimmed() : QString());
             const bool none
-                = (kind == 3 && !m_jkn.nhnshKngk) || m.iTaxKb != 2 || (m.mZkmTaxYn == 0 && !m_jkn.taxZero);
+                = (kind == 3 && !m_info.nhnshKngk) || m.iTaxKb != 2 || (m.mZkmTaxYn == 0 && !m_info.taxZero);
             if (none) {
                 set(2, 80546, QString());
             } else {
@@ -676,7 +667,7 @@ void TD040Prn::writeDetailLine(
                 set(2, 80546, QStringLiteral("(") + t + QStringLiteral(")"));
                 set(3, 80546, QStringLiteral("(") + DelComma(t) + QStringLiteral(")"));
             }
-        } else if (m_jkn.bikouIndex != 3) {
+        } else if (m_info.bikouIndex != 3) {
             const auto parts = SplitBytes(m.cBikou, 15);
             set(1, 80546, parts.first.trimmed());
             set(2, 80546, parts.second.trimmed());
@@ -689,7 +680,7 @@ void TD040Prn::writeDetailLine(
     QString code = m_masters.value(id);
     if (!m_masters.contains(id)) {
         // No row clears the error text: the line prints without the customer's code.
-        if (!m_proc->ReadTkskbtsShhnTnk(
+        if (!m_sales->ReadTkskbtsShhnTnk(
                 QString::number(h.iTkskEDPNo), QString::number(m.iShhnEDPNo), err, code, 2)
             && !err.isEmpty())
             qCWarning(lcDaily) << "D040 print: customer product code not read:" << err;
@@ -701,19 +692,19 @@ void TD040Prn::writeDetailLine(
         set(51, 80412, QString());
     }
     m_hakoSu = int16_t(m_hakoSu + m.iHakoSu);
-    if (!m_jkn.shhnCd)
+    if (!m_info.shhnCd)
         set(51, 1013, QString());
     const int amountMode = ModeOf(cmp.iHnbHsSyr);
     if (m.iUrgMsKb == 1 || m.iUrgMsKb == 2) {
         m_sumSry += m.mSry;
         _CDecimal q = Dec(m.mSry);
-        const QString s = q.toQString(1, ModeOf(m_jkn.sryHsIndex));
+        const QString s = q.toQString(1, ModeOf(m_info.sryHsIndex));
         const QString d = s.section(QLatin1Char('.'), 1);
         set(1, 80536, s.section(QLatin1Char('.'), 0, 0));
         set(2, 80536,
             d == QLatin1String("0") ? (cmp.iSryZeroDecKb == 1 ? QStringLiteral("0") : QStringLiteral(" "))
                                     : d);
-        if (m.mTnk != 0 || m_jkn.tnkZero) {
+        if (m.mTnk != 0 || m_info.tnkZero) {
             _CDecimal t = Dec(m.mTnk);
             const QString ts = t.toQString(2, ModeOf(cmp.iTnkHsShr));
             QString g2 = ts.section(QLatin1Char('.'), 1);
@@ -731,7 +722,7 @@ void TD040Prn::writeDetailLine(
     QString v;
     v = master('S', long(m.iShhnEDPNo), 2);
     const _CDecimal s(v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed());
-    if (!s.isZero() || m_jkn.tnkZero) {
+    if (!s.isZero() || m_info.tnkZero) {
         _CDecimal c = s;
         set(1, 10019, c.toQString(0, 2));
     }
@@ -741,7 +732,7 @@ void TD040Prn::writeDetailLine(
     v.clear();
     v = master('S', long(m.iShhnEDPNo), 3);
     const _CDecimal t(v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed());
-    if (!t.isZero() || m_jkn.tnkZero) {
+    if (!t.isZero() || m_info.tnkZero) {
         _CDecimal c = t;
         set(1, 10064, c.toQString(0, 2));
     }
@@ -755,7 +746,7 @@ void TD040Prn::writeDetailLine(
     const auto name = SplitBytes(m.cShhnNm, 20);
     set(2, 80542, name.first);
     set(3, 80542, name.second);
-    if (m_jkn.shhnCd) {
+    if (m_info.shhnCd) {
         QString cd;
         cd = master('S', long(m.iShhnEDPNo), 1);
         const auto c = SplitBytes(cd.trimmed(), 17);
@@ -801,7 +792,7 @@ bool TD040Prn::writeTaxLine(short p, int row, long edp, const StCMP &cmp, QStrin
     timing = master('T', long(h.iSkyTkskEDPNo), 11);
     qint64 tax = h.mZnkTaxTtl;
     if (timing.trimmed().toInt() == 3) {
-        const short rate = m_proc->ReadTaxRate(short(h.iTaxRateKbCd), err);
+        const short rate = m_sales->ReadTaxRate(short(h.iTaxRateKbCd), err);
         _CDecimal t = Dec(h.mZnkTtl) * int(rate) / 100;
         tax = Units(t);
     }

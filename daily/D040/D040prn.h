@@ -17,7 +17,7 @@
 
 #include "daily/D040/D040prnjkn.h"
 #include "daily/D040/D040proc.h"
-#include "daily/SlipPrn.h"
+#include "daily/SlipJknPrn.h"
 #include "platform/print/PrintForm.h"
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
@@ -45,15 +45,17 @@ struct StD040PrnPage {
     uint8_t bTaxLine = 0;
 };
 
-class TD040Prn : public TSlipPrn
+class TD040Prn : public TSlipJknPrn<StD040PrntJkn>
 {
 public:
     explicit TD040Prn(TD040Proc *proc, HWND window = 0);
     ~TD040Prn() override;
 
-    void Init();
-    bool LoadPrntJkn(QString &errText);
-    void SetCurDnpyFlag(long edp) override { m_jkn.genzaiGamen = edp != -1 ? 1 : 0; }
+    // The defaults, then the last saved condition of the print function when there is one.
+    void Init() { initJkn(); }
+    bool LoadPrntJkn(QString &errText) { return loadLastJkn(errText); }
+    // The function the conditions are saved under: the logic object's print function.
+    QString JknFunction() const override;
 
     bool InitPrtMgr(TPrtHelper *helper, QString &errText) override;
     // 1 print, 2 preview, 3 PDF.
@@ -76,9 +78,6 @@ public:
     bool MakeSplitList(QString &errText) override;
     bool SetSplitPages(QString &errText);
 
-    StD040PrntJkn &Jkn() { return m_jkn; }
-    QByteArray PackPrntJkn(QString &version) const;
-    bool UnpackPrntJkn(const QByteArray &blob, QString &errText);
 
     // --- Pages
     // The layout kind of a part: 0 customer's copy, 1 bill, 2 receipt,
@@ -108,6 +107,11 @@ public:
     const prtform::Form &Layout() const;
     bool IsTwoUp() const;
     int SheetEntry(long page, short part) const;
+
+protected:
+    void ownDefaults() override;
+    void afterLoad() override;
+    QString readLastName(QString &errText) override;
 
 private:
     QString formCode() const { return m_report.cYoshikiCd.trimmed(); }
@@ -147,10 +151,8 @@ private:
     // (one tax per class by the slip's timing and rounding), as one line of text.
     QString rateTotals(const StPrnUrgDnpyInfo &h, QString &errText);
 
-    TD040Proc *m_proc;
+    TD040Proc *m_sales;
     HWND m_window;
-    StD040PrntJkn m_jkn;
-    std::unique_ptr<TPrtTableReader> m_slipReader; // the sales slips for the print manager
     QList<StD040PrnPage> m_pages;
     QList<long> m_runSlips; // named slips of a batch run (empty: the window's slip set)
     QList<long> m_missing;

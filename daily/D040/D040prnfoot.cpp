@@ -20,7 +20,7 @@ bool TD040Prn::SetFooterData(short part, short row, QString &errText, long page)
 {
     const short kind = GetLayoutKind(part);
     StCMP cmp;
-    if (!m_proc->GetCmpData(cmp)) {
+    if (!m_sales->GetCmpData(cmp)) {
         errText = QStringLiteral("0000E_CANT_READ_USERINFO");
         return false;
     }
@@ -48,13 +48,13 @@ bool TD040Prn::SetFooterData(short part, short row, QString &errText, long page)
         set(2, item, DelComma(a));
     };
     if (Layout().slip.totals) {
-        if (m_jkn.hssskRangai && h.iHssskEDPNo != 0)
+        if (m_info.hssskRangai && h.iHssskEDPNo != 0)
             set(1, 80547, QStringLiteral("%1　様納品分").arg(h.cHssskNm));
-        const bool shown = kind != 3 || m_jkn.nhnshKngk;
+        const bool shown = kind != 3 || m_info.nhnshKngk;
         if (last && shown)
             amount(80548, h.mZnkTtl + h.mZkmTtl + h.mZeigaiTtl - h.mZkmTaxTtl);
         const qint64 tax = h.mZkmTaxTtl + h.mZnkTaxTtl + h.mChsTaxTtl;
-        if (last && shown && (tax != 0 || m_jkn.taxZero))
+        if (last && shown && (tax != 0 || m_info.taxZero))
             amount(80549, tax);
         if (last && shown) {
             QString rateErr;
@@ -71,12 +71,12 @@ bool TD040Prn::SetFooterData(short part, short row, QString &errText, long page)
             amount(80550, h.mTtlKngk);
         else
             set(1, 80550, QString());
-        if (m_jkn.tkyIndex != 3)
-            set(1, 80551, m_jkn.tkyIndex == 1 ? h.cTky : m_jkn.tkyIndex == 2 ? m_jkn.ninniTky : QString());
+        if (m_info.tkyIndex != 3)
+            set(1, 80551, m_info.tkyIndex == 1 ? h.cTky : m_info.tkyIndex == 2 ? m_info.ninniTky : QString());
     } else if (isUnified()) {
         set(1, 80412, QString::number(m_hakoSu));
         _CDecimal q = Dec(m_sumSry);
-        const QString s = q.toQString(1, ModeOf(m_jkn.sryHsIndex));
+        const QString s = q.toQString(1, ModeOf(m_info.sryHsIndex));
         const QString d = s.section(QLatin1Char('.'), 1);
         set(1, 80536, s.section(QLatin1Char('.'), 0, 0));
         set(2, 80536,
@@ -86,18 +86,18 @@ bool TD040Prn::SetFooterData(short part, short row, QString &errText, long page)
         set(1, 80538, Yen(m_sumKngk, mode));
         set(1, 80539, Yen(m_sumKouri, mode));
         set(1, 80611, Yen(m_sumYobi));
-        if (m_jkn.tkyIndex != 3)
-            set(1, 20013, m_jkn.tkyIndex == 1 ? h.cTky : m_jkn.tkyIndex == 2 ? m_jkn.ninniTky : QString());
-        if (m_jkn.tkskTntsh) {
+        if (m_info.tkyIndex != 3)
+            set(1, 20013, m_info.tkyIndex == 1 ? h.cTky : m_info.tkyIndex == 2 ? m_info.ninniTky : QString());
+        if (m_info.tkskTntsh) {
             QString v, e;
-            if (m_jkn.hssskTouitsu && h.iHssskEDPNo != 0)
+            if (m_info.hssskTouitsu && h.iHssskEDPNo != 0)
                 v = master('H', long(h.iHssskEDPNo), 5);
             else
                 v = master('T', long(h.iTkskEDPNo), 5);
             set(1, 80541, v.trimmed());
         }
-        if (m_jkn.skyDayIndex < 3) {
-            int d8 = m_jkn.skyDayIndex == 1 ? h.iUrgDnpyDay : m_jkn.ninniSkyDay;
+        if (m_info.skyDayIndex < 3) {
+            int d8 = m_info.skyDayIndex == 1 ? h.iUrgDnpyDay : m_info.ninniSkyDay;
             if (d8 > 0) {
                 if (cmp.iDayHyjKb == 2)
                     d8 %= 1000000;
@@ -127,13 +127,13 @@ void TD040Prn::setFurikomiData(
     const bool barcodeForm = payment == u"barcode";
     const auto set
         = [&](int group, int item, const QString &text) { setField(part, 1, row, group, item, text); };
-    if (!m_jkn.prtDnpyNo)
+    if (!m_info.prtDnpyNo)
         set(53, 20001, QString());
-    const bool noApproval = m_jkn.shiseiNo1.isEmpty() || m_jkn.shiseiNo2.isEmpty();
-    if (m_jkn.jshKoyu) {
-        set(1, 80450, m_jkn.todofuken);
-        set(1, 80451, m_jkn.shiseiNo1);
-        set(1, 80452, m_jkn.shiseiNo2);
+    const bool noApproval = m_info.shiseiNo1.isEmpty() || m_info.shiseiNo2.isEmpty();
+    if (m_info.jshKoyu) {
+        set(1, 80450, m_info.todofuken);
+        set(1, 80451, m_info.shiseiNo1);
+        set(1, 80452, m_info.shiseiNo2);
         if (!(agency && noApproval)) {
             const auto boxes = [&](const QString &digits, int firstItem, int count) {
                 const QString d = digits.right(count);
@@ -141,19 +141,19 @@ void TD040Prn::setFurikomiData(
                     for (int g : { 1, 2 })
                         set(g, firstItem + count - int(d.size()) + k, d.mid(k, 1));
             };
-            boxes(m_jkn.kouzaNo1, 80453, 5);
-            boxes(m_jkn.kouzaNo2, 80458, 1);
-            boxes(m_jkn.kouzaNo3, 80459, 7);
+            boxes(m_info.kouzaNo1, 80453, 5);
+            boxes(m_info.kouzaNo2, 80458, 1);
+            boxes(m_info.kouzaNo3, 80459, 7);
         }
-        set(1, 80474, m_jkn.kanyushaNm1Sel);
-        set(1, 80475, m_jkn.kanyushaNm2Sel);
-        const auto p = SplitBytes(m_jkn.kanyushaNm1Sel, 20);
+        set(1, 80474, m_info.kanyushaNm1Sel);
+        set(1, 80475, m_info.kanyushaNm2Sel);
+        const auto p = SplitBytes(m_info.kanyushaNm1Sel, 20);
         set(2, 80474, p.first);
         set(3, 80474, p.second);
-        set(2, 80475, m_jkn.kanyushaNm2Sel);
+        set(2, 80475, m_info.kanyushaNm2Sel);
     }
     const long amount = Yen(h.mTtlKngk).toLong();
-    if (m_jkn.prtKngk) {
+    if (m_info.prtKngk) {
         long a = amount;
         if (a > 99999999)
             a = -1;
@@ -181,9 +181,9 @@ void TD040Prn::setFurikomiData(
     a1 = a1.trimmed();
     a2 = a2.trimmed();
     dept = dept.trimmed();
-    if (agency && m_jkn.noIraininAddr) {
-        a1 = m_jkn.address1;
-        a2 = m_jkn.address2;
+    if (agency && m_info.noIraininAddr) {
+        a1 = m_info.address1;
+        a2 = m_info.address2;
     }
     // Each address line on a line of its own, never cut inside a place name
     // (the form narrows a long one).
@@ -227,16 +227,16 @@ void TD040Prn::setFurikomiData(
         const TFurikomiSetting fs = TFurikomiSetting::Load();
         StFurikomiData fd;
         fd.kind = barcodeForm ? FurikomiKind::Conveni : FurikomiKind::Postal;
-        fd.companyCode = m_jkn.kaishaCd.trimmed().toInt();
+        fd.companyCode = m_info.kaishaCd.trimmed().toInt();
         fd.customerNo = h.iSkyTkskEDPNo;
-        fd.dataId = m_jkn.dataId.trimmed().toInt();
+        fd.dataId = m_info.dataId.trimmed().toInt();
         fd.slipNo = h.iUrgEDPNo % 10000000;
         fd.printCount = h.iUrgDnpyNInt2;
         fd.amount = amount;
-        fd.stamp = amount >= m_jkn.inshiKijun;
+        fd.stamp = amount >= m_info.inshiKijun;
         fd.agencyAccount = fs.agencyAccount;
         fd.deadline
-            = furikomiprn::DeadlineField(fd.kind, m_jkn.shrKigenIndex, h.iKshDayShmkr, m_jkn.shrKigenDay);
+            = furikomiprn::DeadlineField(fd.kind, m_info.shrKigenIndex, h.iKshDayShmkr, m_info.shrKigenDay);
         if (barcodeForm) {
             fd.routingCode = fs.barcodeRoutingCode;
         } else {
@@ -256,7 +256,7 @@ void TD040Prn::setFurikomiData(
             set(2, 99032, QStringLiteral("お支払ください"));
         }
         furikomiprn::SetAgencySubscriber(
-            setter, m_jkn.kanyushaNm1Sel, m_jkn.kanyushaNm2Sel, m_jkn.mtKshIndex == 1);
+            setter, m_info.kanyushaNm1Sel, m_info.kanyushaNm2Sel, m_info.mtKshIndex == 1);
         furikomiprn::SetAgencyPayer(setter, N, dept, K);
     }
     StCMP c2 = cmp;
@@ -270,18 +270,18 @@ void TD040Prn::setFurikomiData(
         }
         return QString();
     };
-    if (m_jkn.prtTsushin) {
+    if (m_info.prtTsushin) {
         for (int k = 0; k < 7; ++k)
-            set(k + 1, 80480, m_jkn.tsushin[size_t(k)]);
-        if (m_jkn.prtShrKigen && h.iKshDayShmkr > 0 && m_jkn.shrKigenIndex != 2) {
+            set(k + 1, 80480, m_info.tsushin[size_t(k)]);
+        if (m_info.prtShrKigen && h.iKshDayShmkr > 0 && m_info.shrKigenIndex != 2) {
             set(1, 80489, QStringLiteral("お支払期限"));
-            const int d = m_jkn.shrKigenIndex == 0 ? h.iKshDayShmkr
-                : m_jkn.shrKigenIndex == 1         ? m_jkn.shrKigenDay
+            const int d = m_info.shrKigenIndex == 0 ? h.iKshDayShmkr
+                : m_info.shrKigenIndex == 1         ? m_info.shrKigenDay
                                                    : 0;
             set(1, 20010, d > 0 && d != 99999999 ? dateText(d) : QString());
         }
     }
-    if (m_jkn.prtDate && h.iUrgDnpyDay > 0)
+    if (m_info.prtDate && h.iUrgDnpyDay > 0)
         set(1, 80488, dateText(h.iUrgDnpyDay));
     (void)errText;
 }

@@ -27,13 +27,13 @@ int TD040Prn::party(short kind, const StPrnUrgDnpyInfo &h) const
     case 1:
         return 1;
     case 2:
-        return m_jkn.skyRyoshusho ? 1 : 0;
+        return m_info.skyRyoshusho ? 1 : 0;
     case 3:
-        return (h.iHssskEDPNo != 0 && m_jkn.hssskNhnsh) ? 2 : 0;
+        return (h.iHssskEDPNo != 0 && m_info.hssskNhnsh) ? 2 : 0;
     case 4:
-        if (m_jkn.bpnTkskRight)
+        if (m_info.bpnTkskRight)
             return 3;
-        return (h.iHssskEDPNo != 0 && m_jkn.hssskBpn) ? 2 : 0;
+        return (h.iHssskEDPNo != 0 && m_info.hssskBpn) ? 2 : 0;
     default:
         return -1;
     }
@@ -65,11 +65,11 @@ QString TD040Prn::GetAteSakiAddress(short kind, short item, const StPrnUrgDnpyIn
     const char *col = item == 0 ? "cPostNo" : item == 1 ? "cAddress1" : "cAddress2";
     const int who = party(kind, h);
     if (who == 3) {
-        if (!m_jkn.jshInfo)
+        if (!m_info.jshInfo)
             return QString();
         if (item == 0)
-            return m_jkn.postNo ? cmp.cPostNo.trimmed() : QString();
-        if (!m_jkn.address)
+            return m_info.postNo ? cmp.cPostNo.trimmed() : QString();
+        if (!m_info.address)
             return QString();
         return (item == 1 ? cmp.cAddress1 : cmp.cAddress2).trimmed();
     }
@@ -82,9 +82,9 @@ void TD040Prn::GetAteSakiName(short kind, const StPrnUrgDnpyInfo &h, QString &li
     line2.clear();
     const int who = party(kind, h);
     if (who == 3) {
-        if (m_jkn.jshInfo && m_jkn.jshNmIndex != 2) {
-            line1 = m_jkn.jshNm1;
-            line2 = m_jkn.jshNm2;
+        if (m_info.jshInfo && m_info.jshNmIndex != 2) {
+            line1 = m_info.jshNm1;
+            line2 = m_info.jshNm2;
         }
         return;
     }
@@ -101,13 +101,13 @@ QString TD040Prn::GetAteSakiShzk(short kind, const StCMP &cmp, const StPrnUrgDnp
     const int who = party(kind, h);
     if (who == 3) {
         const QString t = cmp.cTelNo.trimmed(), f = cmp.cFaxNo.trimmed();
-        if (!m_jkn.jshInfo)
+        if (!m_info.jshInfo)
             return QString();
-        if (m_jkn.telNo && m_jkn.faxNo && !t.isEmpty() && !f.isEmpty())
+        if (m_info.telNo && m_info.faxNo && !t.isEmpty() && !f.isEmpty())
             return QStringLiteral("TEL:%1　FAX:%2").arg(t, f);
-        if (m_jkn.telNo && !t.isEmpty())
+        if (m_info.telNo && !t.isEmpty())
             return QStringLiteral("TEL:%1").arg(t);
-        if (m_jkn.faxNo && !f.isEmpty())
+        if (m_info.faxNo && !f.isEmpty())
             return QStringLiteral("FAX:%1").arg(f);
         return QString();
     }
@@ -120,12 +120,12 @@ QString TD040Prn::GetAteSakiTntsh(short kind, const StPrnUrgDnpyInfo &h)
 {
     const int who = party(kind, h);
     if (who == 3) {
-        if (!m_jkn.jshInfo || !m_jkn.tntshNm)
+        if (!m_info.jshInfo || !m_info.tntshNm)
             return QString();
         const QString v = master('N', long(h.iJshTntshEDPNo), 2);
         return v.trimmed();
     }
-    if (who < 0 || kind == 2 || !m_jkn.tkskTntsh)
+    if (who < 0 || kind == 2 || !m_info.tkskTntsh)
         return QString();
     return partyValue(kind, h, "cTkskTntshNm", "cHssskTntshNm");
 }
@@ -138,7 +138,7 @@ QString TD040Prn::GetAteSakiKsh(short kind, const StPrnUrgDnpyInfo &h)
         return v.trimmed();
     }
     if (party(kind, h) == 3) {
-        if (h.iHssskEDPNo != 0 && m_jkn.hssskBpn)
+        if (h.iHssskEDPNo != 0 && m_info.hssskBpn)
             v = master('H', long(h.iHssskEDPNo), 7);
         else
             v = master('T', long(h.iTkskEDPNo), 7);
@@ -191,7 +191,7 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
 {
     const short kind = GetLayoutKind(part);
     StCMP cmp;
-    if (!m_proc->GetCmpData(cmp)) {
+    if (!m_sales->GetCmpData(cmp)) {
         errText = QStringLiteral("0000E_CANT_READ_USERINFO");
         return false;
     }
@@ -223,17 +223,17 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
         return false;
     const bool payOnly = slip.style == u"pay";
     const QStringList g51 = { QStringLiteral("51") };
-    if (m_jkn.jshInfo && !m_mgr->PrintHeader(1, QString(), QString(), row, part, &g51, errText))
+    if (m_info.jshInfo && !m_mgr->PrintHeader(1, QString(), QString(), row, part, &g51, errText))
         return false;
-    if (!payOnly && !isUnified() && m_jkn.jshInfo && m_jkn.jshKouzaEDPNo != 0) {
-        long edp = m_jkn.jshKouzaEDPNo;
+    if (!payOnly && !isUnified() && m_info.jshInfo && m_info.jshKouzaEDPNo != 0) {
+        long edp = m_info.jshKouzaEDPNo;
         const QString id = QStringLiteral("K%1").arg(edp);
         QString kcode = m_masters.value(id);
         if (!m_masters.contains(id)) {
             QString kerr;
-            (void)m_proc->ReadJshKouza(0, edp, kerr);
-            kcode = m_proc->ReadJshKouza(3, edp, kerr);
-            (void)m_proc->ReadJshKouza(0, edp, kerr);
+            (void)m_sales->ReadJshKouza(0, edp, kerr);
+            kcode = m_sales->ReadJshKouza(3, edp, kerr);
+            (void)m_sales->ReadJshKouza(0, edp, kerr);
             if (kcode.isEmpty() && !kerr.isEmpty() && kerr != Eof()) {
                 errText = kerr;
                 return false;
@@ -271,7 +271,7 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
         a.cKsh = GetAteSakiKsh(kind, h);
         // The page goes on without the addressee block; a refusal is only logged.
         QString aerr;
-        if (!m_mgr->PrintAteSaki(0, a, part, row, 1, m_jkn.kshKotei, aerr))
+        if (!m_mgr->PrintAteSaki(0, a, part, row, 1, m_info.kshKotei, aerr))
             qCWarning(lcDaily) << "D040 print: addressee block not written:" << aerr;
         set(1, 80567, GetAteSakiFChr(kind, 0, h));
         set(1, 80568, GetAteSakiFChr(kind, 1, h));
@@ -279,36 +279,36 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
 
     // Own-company blanks, lines, addressee code, billing date, ship-to note.
     const auto ownBlanks = [&](bool extraStaff) {
-        if (!m_jkn.jshInfo || !m_jkn.postNo)
+        if (!m_info.jshInfo || !m_info.postNo)
             set(51, 1002, QString());
-        if (!m_jkn.jshInfo || !m_jkn.address) {
+        if (!m_info.jshInfo || !m_info.address) {
             set(51, 3005, QString());
             set(51, 3006, QString());
         }
-        if (!m_jkn.dnpyNo)
+        if (!m_info.dnpyNo)
             set(53, 20001, QString());
-        if (!m_jkn.jshInfo || !m_jkn.tntshNm || extraStaff)
+        if (!m_info.jshInfo || !m_info.tntshNm || extraStaff)
             set(53, 1010, QString());
     };
     const auto ownNames = [&] {
-        if (m_jkn.jshInfo && m_jkn.jshNmIndex != 2) {
-            set(1, 80492, m_jkn.jshNm1);
-            set(1, 80493, m_jkn.jshNm2);
+        if (m_info.jshInfo && m_info.jshNmIndex != 2) {
+            set(1, 80492, m_info.jshNm1);
+            set(1, 80493, m_info.jshNm2);
         }
     };
     const auto ownTel = [&] {
-        if (!m_jkn.jshInfo)
+        if (!m_info.jshInfo)
             return;
-        if (m_jkn.telNo && !cmp.cTelNo.trimmed().isEmpty())
+        if (m_info.telNo && !cmp.cTelNo.trimmed().isEmpty())
             set(1, 80494, QStringLiteral("TEL:") + cmp.cTelNo.trimmed());
-        if (m_jkn.faxNo && !cmp.cFaxNo.trimmed().isEmpty())
+        if (m_info.faxNo && !cmp.cFaxNo.trimmed().isEmpty())
             set(1, 80495, QStringLiteral("FAX:") + cmp.cFaxNo.trimmed());
     };
     const auto addresseeCode = [&] {
         QString v, e;
         if (kind == 0
             || ((kind == 3 || kind == 4)
-                && !(h.iHssskEDPNo != 0 && (kind == 3 ? m_jkn.hssskNhnsh : m_jkn.hssskBpn))))
+                && !(h.iHssskEDPNo != 0 && (kind == 3 ? m_info.hssskNhnsh : m_info.hssskBpn))))
             v = master('T', long(h.iTkskEDPNo), 1);
         else if (kind == 1)
             v = master('T', long(h.iSkyTkskEDPNo), 1);
@@ -317,11 +317,11 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
         set(1, 80505, v.trimmed());
     };
     int billDay = 0;
-    if (m_jkn.skyDayIndex < 3)
-        billDay = m_jkn.skyDayIndex == 1 ? h.iUrgDnpyDay : m_jkn.ninniSkyDay;
+    if (m_info.skyDayIndex < 3)
+        billDay = m_info.skyDayIndex == 1 ? h.iUrgDnpyDay : m_info.ninniSkyDay;
     const int style = cmp.iDayHyjKb;
     const auto shipNote = [&] {
-        if (m_jkn.hssskRangai && h.iHssskEDPNo != 0)
+        if (m_info.hssskRangai && h.iHssskEDPNo != 0)
             set(1, 80506, QStringLiteral("%1　様納品分").arg(h.cHssskNm));
     };
     if (famA) {
@@ -352,20 +352,20 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
             set(1, 80552, a);
             set(2, 80552, DelComma(a));
             const qint64 tax = h.mZnkTaxTtl + h.mZkmTaxTtl + h.mChsTaxTtl;
-            if (tax != 0 || m_jkn.taxZero) {
+            if (tax != 0 || m_info.taxZero) {
                 const QString t = TPrtMgr::EditComma(Yen(tax), 80553) + QStringLiteral("-");
                 set(1, 80553, t);
                 set(2, 80553, DelComma(t));
             }
         }
-        if (m_jkn.tkyIndex != 3)
-            set(1, 80551, m_jkn.tkyIndex == 1 ? h.cTky : m_jkn.tkyIndex == 2 ? m_jkn.ninniTky : QString());
-        if (kind == 2 && m_jkn.jshInfo && m_jkn.tntshNm) {
+        if (m_info.tkyIndex != 3)
+            set(1, 80551, m_info.tkyIndex == 1 ? h.cTky : m_info.tkyIndex == 2 ? m_info.ninniTky : QString());
+        if (kind == 2 && m_info.jshInfo && m_info.tntshNm) {
             const QString v = master('N', long(h.iJshTntshEDPNo), 2);
             set(1, 1010, QStringLiteral("担当者：") + v.trimmed());
         }
     } else if (famC || famD) {
-        const bool right = m_jkn.bpnTkskRight != 0;
+        const bool right = m_info.bpnTkskRight != 0;
         ownBlanks(famD && kind == 4 && right);
         if (famD && kind == 4 && right)
             for (int item : { 1074, 3189, 1123, 1134, 1079, 1080, 1124, 1125 })
@@ -383,7 +383,7 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
                 shipNote();
         } else {
             if (kind == 4) {
-                m_jkn.bpnTkskRight = right ? 0 : 1;
+                m_info.bpnTkskRight = right ? 0 : 1;
                 QString n1, n2;
                 GetAteSakiName(kind, h, n1, n2);
                 int g = 0;
@@ -404,7 +404,7 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
                 set(1, 80557, GetAteSakiAddress(kind, 2, h, cmp));
                 if (right && !dept && names > 0)
                     set(names, 80559, GetAteSakiKsh(kind, h));
-                m_jkn.bpnTkskRight = right ? 1 : 0;
+                m_info.bpnTkskRight = right ? 1 : 0;
             }
             if (kind != 4 || !right)
                 ownTel();
@@ -412,16 +412,16 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
                 ownNames();
         }
     } else if (isUnified()) {
-        if (!m_jkn.dnpyNo)
+        if (!m_info.dnpyNo)
             set(52, 20001, QString());
-        if (m_jkn.jshInfo && m_jkn.jshNmIndex != 2) {
-            set(1, 80530, m_jkn.jshNm1);
-            const auto p = SplitBytes(m_jkn.jshNm1, 20);
+        if (m_info.jshInfo && m_info.jshNmIndex != 2) {
+            set(1, 80530, m_info.jshNm1);
+            const auto p = SplitBytes(m_info.jshNm1, 20);
             set(3, 80530, p.first);
             set(4, 80530, p.second);
-            set(2, 80530, m_jkn.jshNm2);
+            set(2, 80530, m_info.jshNm2);
         }
-        const bool ship = m_jkn.hssskTouitsu && h.iHssskEDPNo != 0;
+        const bool ship = m_info.hssskTouitsu && h.iHssskEDPNo != 0;
         QString post, a1, a2, ksh;
         const long key = ship ? h.iHssskEDPNo : h.iTkskEDPNo;
         if (ship) {
@@ -469,17 +469,17 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
     if (payPart)
         setFurikomiData(part, row, kind, h, cmp, errText);
     if (slip.stub) {
-        if (m_jkn.dnpyNo)
+        if (m_info.dnpyNo)
             set(1, 80574, h.cUrgDnpyNo);
-        if (m_jkn.ryoshuHikae)
+        if (m_info.ryoshuHikae)
             set(1, 99021, QStringLiteral("（控）"));
-        if (!m_jkn.ryoshuHikae || part != 1)
+        if (!m_info.ryoshuHikae || part != 1)
             set(1, 99022, QStringLiteral("収入印紙"));
     }
-    if (agency && m_jkn.noIraininAddr) {
+    if (agency && m_info.noIraininAddr) {
         set(55, 1002, QString());
-        set(55, 13007, m_jkn.address1);
-        set(55, 13008, m_jkn.address2);
+        set(55, 13007, m_info.address1);
+        set(55, 13008, m_info.address2);
     }
     return errText.isEmpty() || errText == Eof();
 }

@@ -7,6 +7,8 @@
 // terminating zero, in CP932 bytes): unpacking cuts a longer stored text at a
 // character boundary, never past its field.
 
+#include "daily/PrintJknFields.h"
+
 #include <QString>
 
 #include <array>
@@ -87,6 +89,14 @@ struct StD040PrntJkn {
     QString address2; // 住所2 (40)
 
     bool operator==(const StD040PrntJkn &) const = default;
+};
+
+template <> struct PrintJknFields<StD040PrntJkn> {
+    static constexpr auto name = &StD040PrntJkn::jknNm;
+    static constexpr auto current = &StD040PrntJkn::genzaiGamen;
+    static constexpr auto ownUpper = &StD040PrntJkn::jshNm1;
+    static constexpr auto ownLower = &StD040PrntJkn::jshNm2;
+    static constexpr int ownWidth = 40;
 };
 
 namespace d040jkn

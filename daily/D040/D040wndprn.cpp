@@ -33,14 +33,14 @@ TSlipPrintDlg *TD040WndFrm::MakePrintDlg()
 {
     TD040Prn *prn = Printer();
     auto *dlg = new TD042DlgFrm(this, D040Proc(), prn, PrintHelper());
-    dlg->SetPrntJkn(&prn->Jkn());
+    dlg->SetPrintInfo(&prn->PrintInfo());
     return dlg;
 }
 
 void TD040WndFrm::PrintChosen(TSlipPrintDlg *)
 {
     if (m_prn && m_prn->Layout().slip.payment == u"barcode")
-        D040Proc()->WriteEanSetting(m_prn->Jkn().moduleWidth, m_prn->Jkn().moduleAdj);
+        D040Proc()->WriteEanSetting(m_prn->PrintInfo().moduleWidth, m_prn->PrintInfo().moduleAdj);
 }
 
 void TD040WndFrm::PrintEnded()

@@ -32,11 +32,11 @@ namespace
 constexpr long kTop = 1, kForm = 2, kContent = 4, kUnified = 5, kBill = 6, kPrinter = 7, kButtons = 8;
 const QString kFunc = QStringLiteral("D040");
 
-struct CheckItem {
+struct SalesCheck {
     long section, item, index;
     uint8_t StD040PrntJkn::*field;
 };
-const CheckItem kChecks[] = {
+const SalesCheck kChecks[] = {
     { kContent, 1013, 0, &StD040PrntJkn::shhnCd },
     { kContent, 13009, 0, &StD040PrntJkn::tkskTntsh },
     { kContent, 20001, 0, &StD040PrntJkn::dnpyNo },
@@ -83,10 +83,9 @@ void setBold(QWidget *w, bool bold)
 } // namespace
 
 TD042DlgFrm::TD042DlgFrm(QWidget *owner, TD040Proc *proc, TD040Prn *prn, TPrtHelper *helper)
-    : TSlipPrintDlg(owner, QStringLiteral("印刷"), helper,
-        SlipPrintItems { kFunc, QStringLiteral("D042"), QStringLiteral("::/D/D042.htm") })
-    , m_proc(proc)
-    , m_prn(prn)
+    : TSlipRecPrintDlg(owner, QStringLiteral("印刷"), helper,
+        SlipPrintItems { kFunc, QStringLiteral("D042"), QStringLiteral("::/D/D042.htm") }, proc, prn, kContent)
+    , m_sales(proc)
 {
     setObjectName(QStringLiteral("D042DlgFrm"));
     resize(720, 560);
@@ -94,9 +93,8 @@ TD042DlgFrm::TD042DlgFrm(QWidget *owner, TD040Proc *proc, TD040Prn *prn, TPrtHel
 
 TD042DlgFrm::TD042DlgFrm(
     QWidget *owner, TD040Proc *proc, TD040Prn *prn, TPrtHelper *helper, const SlipPrintItems &items)
-    : TSlipPrintDlg(owner, QStringLiteral("印刷"), helper, items)
-    , m_proc(proc)
-    , m_prn(prn)
+    : TSlipRecPrintDlg(owner, QStringLiteral("印刷"), helper, items, proc, prn, kContent)
+    , m_sales(proc)
     , m_otherFunction(true)
 {
     setObjectName(items.screen + QStringLiteral("DlgFrm"));
@@ -133,7 +131,7 @@ void TD042DlgFrm::TransferJkn(bool toRecord)
         r.genzaiGamen = Flag(kTop, 20103);
         r.jknNm = cp932::cut(Text(kTop, 70053).trimmed(), 50);
         FormFromScreen();
-        for (const CheckItem &c : kChecks)
+        for (const SalesCheck &c : kChecks)
             if (Has(c.section, c.item, c.index))
                 r.*c.field = Flag(c.section, c.item, c.index);
         for (const ListItem &l : kLists)
@@ -148,7 +146,7 @@ void TD042DlgFrm::TransferJkn(bool toRecord)
     SetChecked(kTop, 20103, r.genzaiGamen != 0);
     NameToScreen(r.jknNm);
     FormToScreen();
-    for (const CheckItem &c : kChecks)
+    for (const SalesCheck &c : kChecks)
         SetChecked(c.section, c.item, r.*c.field != 0, c.index);
     for (const ListItem &l : kLists)
         SetListValue(l.section, l.item, r.*l.field);
@@ -215,26 +213,13 @@ bool TD042DlgFrm::CurrentOnly() const
     return !m_otherFunction && m_rec->genzaiGamen != 0;
 }
 
-QString TD042DlgFrm::PdfOwnName() const
-{
-    return m_rec->jshNm1;
-}
-
-bool TD042DlgFrm::MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText)
-{
-    if (!m_prn->MakeSplitList(errText))
-        return false;
-    list = m_prn->SplitList();
-    return true;
-}
-
 // ------------------------------------------------------------ option dialogs
 
 void TD042DlgFrm::OpenOptionDlg()
 {
     if (!IsEnabled(kContent, 99007, 0))
         return;
-    TD043DlgFrm dlg(parentWidget(), m_proc);
+    TD043DlgFrm dlg(parentWidget(), m_sales);
     dlg.SetPrntJkn(m_rec);
     dlg.SetReportInfo(m_info);
     dlg.SetScreens(m_items);
@@ -246,7 +231,7 @@ void TD042DlgFrm::OpenFurikomiDlg()
 {
     if (!IsEnabled(kForm, 99008, 0))
         return;
-    TD044DlgFrm dlg(parentWidget(), m_proc);
+    TD044DlgFrm dlg(parentWidget(), m_sales);
     dlg.SetPrntJkn(m_rec);
     dlg.SetScreens(m_items);
     const QString &payment = Layout().slip.payment;
@@ -260,48 +245,12 @@ void TD042DlgFrm::OpenFurikomiDlg()
 
 // --------------------------------------------------------- saved conditions
 
-QByteArray TD042DlgFrm::PackJkn(QString &version)
-{
-    return m_prn->PackPrntJkn(version);
-}
-
-bool TD042DlgFrm::UnpackJkn(const QByteArray &blob, QString &errText)
-{
-    return m_prn->UnpackPrntJkn(blob, errText);
-}
-
-QString TD042DlgFrm::JknName() const
-{
-    return m_rec->jknNm;
-}
-
-void TD042DlgFrm::ClearJknName()
-{
-    m_rec->jknNm.clear();
-}
-
-void TD042DlgFrm::KeepJkn()
-{
-    m_cancelRec = std::make_unique<StD040PrntJkn>(*m_rec);
-}
-
-void TD042DlgFrm::RestoreJkn()
-{
-    if (m_cancelRec && m_rec)
-        *m_rec = *m_cancelRec;
-}
-
-bool TD042DlgFrm::ReadJknName(QString &name, QString &errText, bool close)
-{
-    return m_proc->ReadPrintJknList(name, errText, close);
-}
-
 void TD042DlgFrm::AfterLoadJkn()
 {
     StD040PrntJkn &r = *m_rec;
     // Payment-slip settings the condition leaves empty come from the company.
     StCMP cmp;
-    if (!m_proc->GetCmpData(cmp))
+    if (!m_sales->GetCmpData(cmp))
         qCWarning(lcDaily) << "own-company data not read";
     const auto fill = [](QString &field, const QString &v) {
         if (field.trimmed().isEmpty())
@@ -335,7 +284,7 @@ void TD042DlgFrm::AdjustJkn()
     StD040PrntJkn &r = *m_rec;
     StCMP cmp;
     if (!(r.jshNmIndex == 2 && r.kanyushaIndex == 3))
-        if (!m_proc->GetCmpData(cmp))
+        if (!m_sales->GetCmpData(cmp))
             qCWarning(lcDaily) << "own-company data not read";
     for (int b = 0; b <= 1; ++b) {
         int16_t &index = b == 0 ? r.jshNmIndex : r.kanyushaIndex;
@@ -369,28 +318,28 @@ void TD042DlgFrm::AdjustJkn()
     if (r.jshKouzaEDPNo != 0) {
         long edp = r.jshKouzaEDPNo;
         QString err;
-        (void)m_proc->ReadJshKouza(0, edp, err);
+        (void)m_sales->ReadJshKouza(0, edp, err);
         err.clear();
-        const QString name = m_proc->ReadJshKouza(1, edp, err);
+        const QString name = m_sales->ReadJshKouza(1, edp, err);
         if (name.isEmpty() && !err.isEmpty()) {
             // The account is gone: the first account of the company, or none.
-            (void)m_proc->ReadJshKouza(0, edp, err);
+            (void)m_sales->ReadJshKouza(0, edp, err);
             edp = 0;
             err.clear();
-            const QString first = m_proc->ReadJshKouza(1, edp, err);
+            const QString first = m_sales->ReadJshKouza(1, edp, err);
             r.jshKouzaEDPNo = first.isEmpty() ? 0 : int32_t(edp);
             if (r.jshKouzaEDPNo == 0 && r.jshNmIndex == 2 && !r.postNo && !r.telNo && !r.tntshNm && !r.address
                 && !r.faxNo)
                 r.shosaiFlag = 0;
         }
-        (void)m_proc->ReadJshKouza(0, edp, err);
+        (void)m_sales->ReadJshKouza(0, edp, err);
     }
 }
 
 bool TD042DlgFrm::SaveWithJkn(QString &err)
 {
     // The payment-slip settings saved with the conditions are the company's too.
-    return m_proc->HozonFurikomiInfo(*m_rec, err);
+    return m_sales->HozonFurikomiInfo(*m_rec, err);
 }
 
 // ------------------------------------------------------------------ events

@@ -28,7 +28,7 @@ constexpr Switch kSwitchItems[] = {
 } // namespace
 
 TD043DlgFrm::TD043DlgFrm(QWidget *owner, TD040Proc *proc)
-    : TD04xDlg(owner, QStringLiteral("詳細設定"))
+    : TScreenDlg(owner, QStringLiteral("詳細設定"))
     , m_proc(proc)
 {
     setObjectName(QStringLiteral("D043DlgFrm"));
@@ -39,7 +39,7 @@ TD043DlgFrm::~TD043DlgFrm() = default;
 
 void TD043DlgFrm::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown || !m_rec)
         return;
     m_shown = true;

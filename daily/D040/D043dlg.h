@@ -14,7 +14,7 @@ struct StD040PrntJkn;
 struct tagStREPORTINFO;
 class TD040Proc;
 
-class TD043DlgFrm : public TD04xDlg
+class TD043DlgFrm : public TScreenDlg
 {
     Q_OBJECT
 

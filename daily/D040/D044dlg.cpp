@@ -56,7 +56,7 @@ const D044SwitchItem kD044SwitchItems[] = {
 } // namespace
 
 TD044DlgFrm::TD044DlgFrm(QWidget *owner, TD040Proc *proc)
-    : TD04xDlg(owner, QStringLiteral("払込取扱票の設定"))
+    : TScreenDlg(owner, QStringLiteral("払込取扱票の設定"))
     , m_proc(proc)
 {
     setObjectName(QStringLiteral("D044DlgFrm"));
@@ -67,7 +67,7 @@ TD044DlgFrm::~TD044DlgFrm() = default;
 
 void TD044DlgFrm::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown || !m_rec)
         return;
     m_shown = true;

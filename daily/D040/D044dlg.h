@@ -15,7 +15,7 @@
 struct StD040PrntJkn;
 class TD040Proc;
 
-class TD044DlgFrm : public TD04xDlg
+class TD044DlgFrm : public TScreenDlg
 {
     Q_OBJECT
 

@@ -2,7 +2,7 @@
 
 #include "daily/D060/D061dlg.h"
 #include "daily/BatchList.h"
-#include "daily/SalesBatchPrint.h"
+#include "daily/BatchSlipPrint.h"
 #include "daily/SlipPrn.h"
 #include "daily/DailyLog.h"
 #include "daily/DailyWindows.h"

@@ -22,7 +22,7 @@
 template <class Row> class TBatchList;
 class TD061DlgFrm;
 class TPipe;
-class TSalesBatchPrint;
+class TBatchSlipPrint;
 class TSlipPrintDlg;
 class TSlipPrn;
 
@@ -98,7 +98,7 @@ private:
     QString m_userCaption, m_countCaption;
 
     // The print run.
-    std::unique_ptr<TSalesBatchPrint> m_batch;
+    std::unique_ptr<TBatchSlipPrint> m_batch;
     std::unique_ptr<TPipe> m_pipe;
     TSlipPrintDlg *m_printDlg = nullptr;
     bool m_pageFailed = false;

@@ -5,7 +5,7 @@
 
 #include "daily/BatchList.h"
 #include "daily/DailyLog.h"
-#include "daily/SalesBatchPrint.h"
+#include "daily/BatchSlipPrint.h"
 #include "daily/SlipPrn.h"
 #include "platform/managers/TAutoTaskforFdk.h"
 #include "platform/managers/TCVLMforFdk.h"

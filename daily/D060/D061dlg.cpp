@@ -61,7 +61,7 @@ const D061Date kD061Dates[] = {
 } // namespace
 
 TD061DlgFrm::TD061DlgFrm(QWidget *owner, TD060Proc *proc)
-    : TD04xDlg(owner, QStringLiteral("検索条件"))
+    : TScreenDlg(owner, QStringLiteral("検索条件"))
     , m_proc(proc)
 {
     setObjectName(QStringLiteral("D061DlgFrm"));
@@ -88,7 +88,7 @@ TD061DlgFrm::~TD061DlgFrm() = default;
 
 void TD061DlgFrm::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown)
         return;
     m_shown = true;
@@ -318,7 +318,7 @@ void TD061DlgFrm::Help()
 // buttons keep the part worked in before.
 void TD061DlgFrm::Ctrl_Enter(QObject *Sender)
 {
-    TD04xDlg::Ctrl_Enter(Sender);
+    TScreenDlg::Ctrl_Enter(Sender);
     long group = 0;
     if (ItemOf(Sender, &group) != 0 && group != kButtons)
         m_customerPart = group == kCustomer;

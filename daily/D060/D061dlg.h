@@ -18,7 +18,7 @@
 // opens the topic of the part last worked in: the slip conditions
 // ("::/D/D061.htm") or the customer conditions ("::/D/D061_1.htm").
 
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 #include "daily/D060/D060proc.h"
 
 #include <memory>
@@ -26,7 +26,7 @@
 class TCodeRefFields;
 class TRefKen1;
 
-class TD061DlgFrm : public TD04xDlg
+class TD061DlgFrm : public TScreenDlg
 {
     Q_OBJECT
 

@@ -97,7 +97,7 @@ int d071RefKind(long item)
 } // namespace
 
 TD071DlgFrm::TD071DlgFrm(TD070WndFrm *owner, TD070Proc *proc)
-    : TD04xDlg(owner, QStringLiteral("検索条件"))
+    : TScreenDlg(owner, QStringLiteral("検索条件"))
     , m_wnd(owner)
     , m_proc(proc)
 {
@@ -134,7 +134,7 @@ int TD071DlgFrm::modeOf(long kind) const
 
 void TD071DlgFrm::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown)
         return;
     m_shown = true;

@@ -14,7 +14,7 @@
 // Esc cancels; the caller reads the conditions back only after OK. The code
 // fields open their reference lists with their buttons or Space.
 
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 #include "daily/D070/D070proc.h"
 
 #include <memory>
@@ -23,7 +23,7 @@ class TCodeRefFields;
 class TD070WndFrm;
 class TRefKen1;
 
-class TD071DlgFrm : public TD04xDlg
+class TD071DlgFrm : public TScreenDlg
 {
     Q_OBJECT
 

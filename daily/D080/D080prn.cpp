@@ -40,8 +40,8 @@ QString slipDate(const QString &ymd)
 } // namespace
 
 TD080Prn::TD080Prn(TD080Proc *proc)
-    : m_proc(proc)
-    , m_slipReader(TPrtTableReader::SalesSlips())
+    : TSlipJknPrn(nullptr, QStringLiteral("D080"), { d080jkn::Pack, d080jkn::Unpack }, TPrtTableReader::SalesSlips())
+    , m_billing(proc)
 {
 }
 
@@ -102,10 +102,9 @@ QStringList TD080Prn::SplitFiles() const
 
 bool TD080Prn::InitPrtMgr(TPrtHelper *helper, QString &errText)
 {
-    if (!TPrnLink::InitPrtMgr(helper, errText))
+    if (!TSlipJknPrn::InitPrtMgr(helper, errText))
         return false;
     try {
-        m_mgr->SetSlipReader(m_slipReader.get());
         if (TCmpMgr::Instance()->GetCmpData(m_cmp) != 0) {
             m_mgr.reset();
             errText = QStringLiteral("0000E_CANT_READ_USERINFO");
@@ -127,21 +126,21 @@ void TD080Prn::MakePrintTkskList(const QString &table, QString &errText)
     if (!d080::validTable(table, errText))
         return;
     QList<FDKPDF_SPLITINFO> list;
-    const int n = m_proc->GetSelCount();
+    const int n = m_billing->GetSelCount();
     // The rows in the list's order, which the marks follow.
-    QSqlQuery q(m_proc->Database());
+    QSqlQuery q(m_billing->Database());
     if (!d080::runQuery(q,
             QStringLiteral("SELECT iTkskEDPNo FROM %1 ORDER BY %2")
-                .arg(table, d080::codeOrder(m_proc->Database())),
+                .arg(table, d080::codeOrder(m_billing->Database())),
             {}, errText))
         return;
     for (int i = 0; i < n && q.next(); ++i) {
-        if (m_proc->GetSelMark(i) != 1)
+        if (m_billing->GetSelMark(i) != 1)
             continue;
         FDKPDF_SPLITINFO e;
         e.lEDPNo = q.value(0).toInt();
         QString code, name;
-        if (!m_proc->ReadTkskCdNm(e.lEDPNo, code, name, errText))
+        if (!m_billing->ReadTkskCdNm(e.lEDPNo, code, name, errText))
             return;
         e.cDnpyNo = code;
         e.cTkskNm = name;
@@ -155,8 +154,8 @@ void TD080Prn::ClearCache()
     TPrnLink::ClearCache();
     m_pages.clear();
     m_lineWork.clear();
-    if (m_proc)
-        m_proc->ClearInvCache();
+    if (m_billing)
+        m_billing->ClearInvCache();
 }
 
 bool TD080Prn::Start(int mode, QString &errText)
@@ -231,9 +230,9 @@ long TD080Prn::makePageList(QString &errText)
             errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
             return -1;
         }
-        return m_proc->MakePrnPageList(m_printTable, m_report.sLineCount, errText, m_pages);
+        return m_billing->MakePrnPageList(m_printTable, m_report.sLineCount, errText, m_pages);
     }
-    m_rowCount = m_proc->CountPrnMeisai(m_printTable, errText);
+    m_rowCount = m_billing->CountPrnMeisai(m_printTable, errText);
     if (m_rowCount < 0)
         return -1;
     const int parts = sheetCustomers();
@@ -264,17 +263,17 @@ bool TD080Prn::setSplitPages(QString &errText)
 {
     QList<qint64> edps;
     if (m_kind == 1) {
-        if (!m_proc->MakePageTkskList(m_printTable, m_report.sLineCount, errText, edps))
+        if (!m_billing->MakePageTkskList(m_printTable, m_report.sLineCount, errText, edps))
             return false;
     } else {
         // One customer a part: the customer of every part in row order, a page a part set.
-        if (!m_proc->OpenInvMeisai(m_kind, m_printTable, errText))
+        if (!m_billing->OpenInvMeisai(m_kind, m_printTable, errText))
             return false;
         StTmpPrintInfo r;
         QList<qint64> rows;
-        while (m_proc->FetchInvMeisai(-1, r, errText))
+        while (m_billing->FetchInvMeisai(-1, r, errText))
             rows << r.s[0].toLongLong();
-        m_proc->CloseInvMeisai();
+        m_billing->CloseInvMeisai();
         const int parts = sheetCustomers();
         for (int i = 0; i < rows.size(); i += parts)
             edps << (parts == 1 ? rows.at(i) : -1);
@@ -292,7 +291,7 @@ bool TD080Prn::setSplitPages(QString &errText)
     return true;
 }
 
-int TD080Prn::RequestNextData(long page, QString &errText)
+bool TD080Prn::RequestNextData(long page, QString &errText)
 {
     if (m_helper)
         m_helper->SetFormName(QString());
@@ -305,7 +304,7 @@ int TD080Prn::RequestNextData(long page, QString &errText)
         return PrintFurikomiPage(page, errText);
     default:
         errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
-        return 0;
+        return false;
     }
 }
 
@@ -317,7 +316,7 @@ int TD080Prn::lineWork(int lineKind)
     const auto it = m_lineWork.constFind(lineKind);
     if (it != m_lineWork.constEnd())
         return *it;
-    const int work = m_proc->GetSgyCd(20014, lineKind);
+    const int work = m_billing->GetSgyCd(20014, lineKind);
     m_lineWork.insert(lineKind, work);
     return work;
 }
@@ -456,7 +455,7 @@ void TD080Prn::printBalances(const StTmpPrintInfo &r, int part)
     setAmount(part, 1, 0, 15011, r.s[25]);
     // The tax of each rate as billed, as a qualified invoice states it.
     int n = 0;
-    for (const TD080Proc::StRateTax &t : m_proc->RateTaxes(r.s[0].toLongLong())) {
+    for (const TD080Proc::StRateTax &t : m_billing->RateTaxes(r.s[0].toLongLong())) {
         const QString rate = TD080Proc::ReadTaxRate(t.cls);
         if (n == 3 || rate.isEmpty() || rate == u"0")
             continue;
@@ -495,7 +494,7 @@ int TD080Prn::PrintMeisaiPage(long page, QString &errText)
         return 0;
     }
     const StD080PrnPage entry = m_pages.at(page - 1);
-    if (!m_proc->OpenInvMeisai(1, m_printTable, errText))
+    if (!m_billing->OpenInvMeisai(1, m_printTable, errText))
         return 0;
     QStringList groups;
     SetGroupList(20, m_kind, groups);
@@ -504,18 +503,18 @@ int TD080Prn::PrintMeisaiPage(long page, QString &errText)
         QString customer;
         for (int j = 0; j < m_report.sLineCount; ++j) {
             StTmpPrintInfo r;
-            if (!m_proc->FetchInvMeisai(j == 0 ? entry.first : -1, r, errText)) {
+            if (!m_billing->FetchInvMeisai(j == 0 ? entry.first : -1, r, errText)) {
                 if (errText == kEof) {
                     errText.clear();
                     break;
                 }
-                m_proc->CloseInvMeisai();
+                m_billing->CloseInvMeisai();
                 return 0;
             }
             if (j == 0) {
                 customer = r.s[0];
                 if (!PrintMeisaiHeader(r, p, entry.page, errText)) {
-                    m_proc->CloseInvMeisai();
+                    m_billing->CloseInvMeisai();
                     return 0;
                 }
                 m_lastType = m_lastNo = -1;
@@ -526,12 +525,12 @@ int TD080Prn::PrintMeisaiPage(long page, QString &errText)
             if (r.s[0] != customer)
                 break;
             if (!PrintMeisaiLine(r, groups, p, j + 1, errText)) {
-                m_proc->CloseInvMeisai();
+                m_billing->CloseInvMeisai();
                 return 0;
             }
         }
     }
-    m_proc->CloseInvMeisai();
+    m_billing->CloseInvMeisai();
     return 1;
 }
 
@@ -626,18 +625,18 @@ int TD080Prn::PrintGoukeiPage(long page, QString &errText)
         errText = QStringLiteral("0000E_OUTOFMEMORY");
         return 0;
     }
-    if (!m_proc->OpenInvMeisai(m_kind, m_printTable, errText))
+    if (!m_billing->OpenInvMeisai(m_kind, m_printTable, errText))
         return 0;
     const int parts = m_report.sPartCount > 0 ? m_report.sPartCount : 1;
     const int first = int(page - 1) * parts;
     for (int p = 1; p <= parts && first + p <= m_rowCount; ++p) {
         StTmpPrintInfo r;
-        if (!m_proc->FetchInvMeisai(first + p - 1, r, errText) || !PrintGoukeiPart(r, p, errText)) {
-            m_proc->CloseInvMeisai();
+        if (!m_billing->FetchInvMeisai(first + p - 1, r, errText) || !PrintGoukeiPart(r, p, errText)) {
+            m_billing->CloseInvMeisai();
             return 0;
         }
     }
-    m_proc->CloseInvMeisai();
+    m_billing->CloseInvMeisai();
     return 1;
 }
 

@@ -16,7 +16,7 @@
 // code or a "[INTERNAL]" / "[SQLEXCEPT]" text in the out message.
 
 #include "daily/D080/D080proc.h"
-#include "daily/SlipPrn.h"
+#include "daily/SlipJknPrn.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
@@ -83,7 +83,24 @@ struct StD080PrintInfo {
     QString address1, address2;
 };
 
-class TD080Prn : public TPrnLink
+template <> struct PrintJknFields<StD080PrintInfo> {
+    static constexpr auto name = &StD080PrintInfo::jknNm;
+    static constexpr std::nullptr_t current = nullptr;
+    static constexpr std::nullptr_t ownUpper = nullptr;
+    static constexpr std::nullptr_t ownLower = nullptr;
+    static constexpr int ownWidth = 0;
+};
+
+namespace d080jkn
+{
+// The conditions and the form number as the keyed block; version is set to 1.
+QByteArray Pack(const StD080PrintInfo &info, int32_t reportNo, long &version);
+// Keys a block lacks read as the later versions' defaults; the billing day
+// stays the run's. False with "D080E_JKN_BROKEN" (nothing changed) for a broken block.
+bool Unpack(const QByteArray &blob, StD080PrintInfo &info, int32_t &reportNo, QString &errText);
+} // namespace d080jkn
+
+class TD080Prn : public TSlipJknPrn<StD080PrintInfo>
 {
 public:
     explicit TD080Prn(TD080Proc *proc);
@@ -98,27 +115,24 @@ public:
     // 1 print, 2 preview, 3 PDF. False when the run cannot be prepared; a
     // job the engine refuses to start is false too, with "[INTERNAL]ERR_PRT_002"
     // (print), "_003" (preview) or "_005" (PDF).
-    [[nodiscard]] bool Start(int mode, QString &errText);
-    // 1 the page is filled, 0 not (the message says why).
-    int RequestNextData(long page, QString &errText);
+    [[nodiscard]] bool Start(int mode, QString &errText) override;
+    // False: the page is not filled (the message says why).
+    bool RequestNextData(long page, QString &errText) override;
     void ClearCache() override;
-    int GetOverflow6Keta() const { return m_overflow6; }
-    int GetOverflow30Man() const { return m_overflow30; }
+    int GetOverflow6Keta() const override { return m_overflow6; }
+    int GetOverflow30Man() const override { return m_overflow30; }
 
     // Saved conditions: the conditions as a keyed block (format version 1),
     // read back by key (a damaged block changes nothing: "D080E_JKN_BROKEN");
     // the latest saved condition of "D080" (none saved: true, nothing changes).
-    QByteArray MakePrntJknData(QString &version) const;
-    [[nodiscard]] bool SetPrntJknData(const QByteArray &blob, QString &errText);
-    [[nodiscard]] bool LoadPrntJkn(QString &errText);
+    [[nodiscard]] bool LoadPrntJkn(QString &errText) { return loadLastJkn(errText); }
+    bool ReadPrintJknList(QString &name, QString &errText, bool close) override;
 
     // The print table switches these conditions ask for.
     StD080PrintOpt PrintOpt() const;
     // Report kind of a form code: 1 detailed, 2 summary, 3 other forms.
     static int KindOfForm(const QString &formCode);
 
-    StD080PrintInfo &Info() { return m_info; }
-    tagStREPORTINFO &ReportInfo() { return m_report; }
     QString &PrintTable() { return m_printTable; }
     int &ReportKind() { return m_kind; }
     // The PDF output: its file, password and what opens after it (0
@@ -126,8 +140,6 @@ public:
     void SetPdf(const QString &file, const QString &password, int type);
     QString PdfFile() const { return m_pdfFile; }
     int PdfAfter() const { return m_pdfType; }
-    QList<FDKPDF_SPLITINFO> &SplitList() { return m_splitList; }
-    void SetSplit(bool split) { m_split = split; }
     // The files of a PDF split per customer (empty without a split).
     QStringList SplitFiles() const;
     long PageCount() const { return m_pageCount; }
@@ -156,6 +168,11 @@ public:
     static QString GetTaxTitle(int kind, int code);
     static int SetGroupList(int section, int reportKind, QStringList &list);
 
+protected:
+    void ownDefaults() override { }
+    void afterLoad() override;
+    QString readLastName(QString &errText) override;
+
 private:
     // The parts of the prepared form's sheet of a kind ("pay", "bill"), 1-based.
     QList<int> sheetParts(const QString &kind) const;
@@ -170,17 +187,12 @@ private:
     // The work code of a sales line kind, read once a run.
     int lineWork(int lineKind);
 
-    TD080Proc *m_proc;
-    StD080PrintInfo m_info;
-    tagStREPORTINFO m_report;
+    TD080Proc *m_billing;
     QString m_printTable;
     int m_kind = 0;
     QString m_pdfFile, m_pdfPassword;
     int m_pdfType = 0;
-    QList<FDKPDF_SPLITINFO> m_splitList;
-    bool m_split = false;
     StCMP m_cmp;
-    std::unique_ptr<TPrtTableReader> m_slipReader;
     const StD080KnskJkn *m_knsk = nullptr;
     QList<StD080PrnPage> m_pages;
     bool m_pageNumbers = false;

@@ -111,7 +111,7 @@ int TD080Prn::PrintFurikomiPage(long page, QString &errText)
         errText = QStringLiteral("0000E_OUTOFMEMORY");
         return 0;
     }
-    if (!m_proc->OpenInvMeisai(m_kind, m_printTable, errText))
+    if (!m_billing->OpenInvMeisai(m_kind, m_printTable, errText))
         return 0;
     // A sheet of payment slips carries one customer a slip; an invoice part
     // beside a slip (a sheet of both) shows that customer's invoice.
@@ -123,13 +123,13 @@ int TD080Prn::PrintFurikomiPage(long page, QString &errText)
     const int first = int(page - 1) * int(slips.size());
     for (int i = 0; i < slips.size() && first + i < m_rowCount; ++i) {
         StTmpPrintInfo r;
-        if (!m_proc->FetchInvMeisai(first + i, r, errText) || !PrintFurikomiPart(r, slips.at(i), errText)
+        if (!m_billing->FetchInvMeisai(first + i, r, errText) || !PrintFurikomiPart(r, slips.at(i), errText)
             || (i < bills.size() && !PrintGoukeiPart(r, bills.at(i), errText))) {
-            m_proc->CloseInvMeisai();
+            m_billing->CloseInvMeisai();
             return 0;
         }
     }
-    m_proc->CloseInvMeisai();
+    m_billing->CloseInvMeisai();
     return 1;
 }
 

@@ -100,15 +100,18 @@ const jkncodec::Table<R> kPrintInfoTable { kPrintInfoKeys, &billingTsushin };
 
 } // namespace
 
-QByteArray TD080Prn::MakePrntJknData(QString &version) const
+namespace d080jkn
 {
-    version = QStringLiteral("1");
-    return jkncodec::Pack(kPrintInfoTable, m_info, m_report.lYoshikiNo);
+
+QByteArray Pack(const StD080PrintInfo &info, int32_t reportNo, long &version)
+{
+    version = 1;
+    return jkncodec::Pack(kPrintInfoTable, info, reportNo);
 }
 
-bool TD080Prn::SetPrntJknData(const QByteArray &blob, QString &errText)
+bool Unpack(const QByteArray &blob, StD080PrintInfo &info, int32_t &reportNo, QString &errText)
 {
-    StD080PrintInfo r = m_info;
+    StD080PrintInfo r = info;
     // Keys that later versions added read as these when a condition lacks them.
     r.shrKigenIndex = 0;
     r.shrKigenDay = 99999999;
@@ -120,35 +123,35 @@ bool TD080Prn::SetPrntJknData(const QByteArray &blob, QString &errText)
     r.mtKshIndex = 0;
     r.address1.clear();
     r.address2.clear();
-    int32_t formNo = m_report.lYoshikiNo;
+    int32_t formNo = reportNo;
     QString reason;
     if (!jkncodec::Unpack(kPrintInfoTable, blob, r, formNo, reason)) {
         errText = QStringLiteral("D080E_JKN_BROKEN");
         return false;
     }
     // The billing day is saved with a condition but always the run's own.
-    r.skyDay = m_info.skyDay;
-    m_info = r;
-    m_report.lYoshikiNo = formNo;
+    r.skyDay = info.skyDay;
+    info = r;
+    reportNo = formNo;
     return true;
 }
 
-bool TD080Prn::LoadPrntJkn(QString &errText)
+} // namespace d080jkn
+
+QString TD080Prn::readLastName(QString &errText)
 {
-    const QString name = m_proc->ReadLastPrintJkn(errText);
-    if (name.isEmpty())
-        return errText.isEmpty();
-    m_info.jknNm = name;
-    TConditionKeeper keeper;
-    QByteArray blob;
-    long length = 0;
-    QString version;
-    if (!keeper.LoadPrntJkn(QStringLiteral("D080"), name, blob, length, version, errText)
-        || !SetPrntJknData(blob.left(length), errText))
-        return false;
+    return m_billing->ReadLastPrintJkn(errText);
+}
+
+bool TD080Prn::ReadPrintJknList(QString &name, QString &errText, bool close)
+{
+    return m_billing->ReadPrintJknList(name, errText, close);
+}
+
+void TD080Prn::afterLoad()
+{
     if (m_info.dataId.isEmpty())
         m_info.dataId = m_cmp.cJshInfoNChr8.trimmed().left(2);
-    return true;
 }
 
 QString TD080Proc::ReadLastPrintJkn(QString &error)

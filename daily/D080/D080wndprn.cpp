@@ -63,7 +63,7 @@ TD080Prn *TD080WndFrm::Printer()
 
 void TD080WndFrm::InitPrintInfo()
 {
-    StD080PrintInfo &i = m_prn->Info();
+    StD080PrintInfo &i = m_prn->PrintInfo();
     const qint64 day = d080::atol(m_knsk.cSkyDay);
     const int skyDay = int(m_zuijiFlg == 0 && day > 0 ? day : m_proc->GetNowDate());
     QString e;
@@ -97,7 +97,7 @@ int TD080WndFrm::runPrintDialog(TD080Prn &prn, bool cutoffLayout)
 {
     TD082DlgFrm dlg(this, m_proc.get(), &prn, m_prtHelper.get());
     dlg.SetReportInfo(&prn.ReportInfo());
-    dlg.SetPrintInfo(&prn.Info());
+    dlg.SetPrintInfo(&prn.PrintInfo());
     dlg.SetShmBilling(cutoffLayout);
     QStringList edps;
     for (const FDKPDF_SPLITINFO &e : std::as_const(prn.SplitList()))
@@ -114,9 +114,7 @@ int TD080WndFrm::runPrintDialog(TD080Prn &prn, bool cutoffLayout)
     if (mode == 3) {
         prn.SetPdf(dlg.PdfFileName(), dlg.PdfPassword(), int(dlg.PdfAfter()));
         const bool split = dlg.SplitFlag() == 1;
-        prn.SetSplit(split);
-        if (split)
-            prn.SplitList() = dlg.SplitList();
+        prn.SetSplit(split ? dlg.SplitList() : prn.SplitList(), split);
     }
     return mode;
 }
@@ -167,7 +165,7 @@ void TD080WndFrm::F9_Proc()
             return;
         }
     }
-    if (prn->Info().shmOnly) {
+    if (prn->PrintInfo().shmOnly) {
         ReLoad(false);
         TMsgMgr::Instance()->DispMsg(
             self, QStringLiteral("D080N_SEIKYU_END"), { QStringLiteral("締め処理") });
@@ -187,7 +185,7 @@ void TD080WndFrm::F9_Proc()
     m_pageError.clear();
     // The barcode module settings reach the engine through EanSetting.ini.
     if (made && TD080Prn::IsConveniForm(prn->ReportInfo().cYoshikiCd)
-        && !furikomiprn::WriteEanSetting(prn->Info().moduleWidth, prn->Info().moduleAdj))
+        && !furikomiprn::WriteEanSetting(prn->PrintInfo().moduleWidth, prn->PrintInfo().moduleAdj))
         qCWarning(lcDaily) << "D080: EanSetting.ini not written";
     if (!made || !prn->Start(mode, e)) {
         // Nothing started: no modal state to end, the printing is over.

@@ -61,11 +61,11 @@ void boldCaption(QWidget *w, bool bold)
 } // namespace
 
 TD082DlgFrm::TD082DlgFrm(QWidget *owner, TD080Proc *proc, TD080Prn *prn, TPrtHelper *helper)
-    : TSlipPrintDlg(owner, QStringLiteral("請求書の印刷"), helper,
+    : TSlipRecPrintDlg(owner, QStringLiteral("請求書の印刷"), helper,
         SlipPrintItems { QStringLiteral("D080"), QStringLiteral("D082"), QStringLiteral("::/D/D082.htm"),
-            kTop, kForm, 7, kD082Buttons, 0, 99001, 99002, 99010 })
-    , m_proc(proc)
-    , m_prn(prn)
+            kTop, kForm, 7, kD082Buttons, 0, 99001, 99002, 99010 },
+        nullptr, prn, kCommon)
+    , m_billing(proc)
 {
     setObjectName(QStringLiteral("D082DlgFrm"));
 }
@@ -104,8 +104,8 @@ void TD082DlgFrm::makeKmkList()
     m_hasKmk = false;
     qint64 code = 0;
     QString name, err;
-    (void)m_proc->ReadKmkList(code, name, true, err);
-    while (m_proc->ReadKmkList(code, name, false, err)) {
+    (void)m_billing->ReadKmkList(code, name, true, err);
+    while (m_billing->ReadKmkList(code, name, false, err)) {
         if (name.trimmed().isEmpty())
             continue;
         c->addItem(name.trimmed(), qlonglong(code));
@@ -113,7 +113,7 @@ void TD082DlgFrm::makeKmkList()
     }
     if (err != kReadEofCode)
         ShowMsg(err);
-    (void)m_proc->ReadKmkList(code, name, true, err);
+    (void)m_billing->ReadKmkList(code, name, true, err);
 }
 
 void TD082DlgFrm::TransferJkn(bool toRecord)
@@ -215,7 +215,7 @@ bool TD082DlgFrm::CheckInput()
     if ((k >= 1 && k <= 4 && (k != 1 || kindOneAllowed())) || !(r.subGross || r.subNet || r.subTax))
         return true;
     TransferJkn(false);
-    const QString caption = m_proc->GetKmkName(70101);
+    const QString caption = m_billing->GetKmkName(70101);
     ShowMsg(
         QStringLiteral("1000N_GA_NO_INPUT"), { caption.isEmpty() ? QStringLiteral("小計の種類") : caption });
     Focus(kSubtotal, 70101);
@@ -264,7 +264,7 @@ bool TD082DlgFrm::formCheck(bool ask)
         return false;
     QString err;
     quint8 mismatch = 0;
-    if (!m_proc->ChkSkyshYsk(m_info->lYoshikiNo, m_edpList, err, mismatch)) {
+    if (!m_billing->ChkSkyshYsk(m_info->lYoshikiNo, m_edpList, err, mismatch)) {
         ShowMsg(err);
         return false;
     }
@@ -277,7 +277,7 @@ void TD082DlgFrm::CallD083Dlg()
 {
     if (!IsEnabled(kCommon, 99009, 0) || !m_rec)
         return;
-    TD083DlgFrm dlg(parentWidget(), m_proc);
+    TD083DlgFrm dlg(parentWidget(), m_billing);
     dlg.SetValues(*m_rec);
     m_d083 = &dlg;
     const int result = ShowModalForm(&dlg);
@@ -292,7 +292,7 @@ void TD082DlgFrm::CallD084Dlg()
     if (!IsEnabled(kForm, 99008, 0) || !m_rec)
         return;
     TransferJkn(true);
-    TD084DlgFrm dlg(parentWidget(), m_proc);
+    TD084DlgFrm dlg(parentWidget(), m_billing);
     const QString &payment = Layout().slip.payment;
     if (payment == u"agency")
         dlg.SetMode(1);
@@ -368,55 +368,12 @@ bool TD082DlgFrm::OwnListClosed(long item)
     return item == 70101 || item == 70090;
 }
 
-QByteArray TD082DlgFrm::PackJkn(QString &version)
-{
-    return m_prn->MakePrntJknData(version);
-}
-
-bool TD082DlgFrm::UnpackJkn(const QByteArray &blob, QString &errText)
-{
-    return m_prn->SetPrntJknData(blob, errText);
-}
-
-QString TD082DlgFrm::JknName() const
-{
-    return m_rec->jknNm;
-}
-
-void TD082DlgFrm::ClearJknName()
-{
-    m_rec->jknNm.clear();
-}
-
-void TD082DlgFrm::KeepJkn()
-{
-    m_cancelRec = std::make_unique<StD080PrintInfo>(*m_rec);
-}
-
-void TD082DlgFrm::RestoreJkn()
-{
-    if (m_cancelRec && m_rec)
-        *m_rec = *m_cancelRec;
-}
-
-bool TD082DlgFrm::ReadJknName(QString &name, QString &errText, bool close)
-{
-    return m_proc->ReadPrintJknList(name, errText, close);
-}
-
 QString TD082DlgFrm::PdfOwnName() const
 {
     StCMP cmp;
     if (TCmpMgr::Instance()->GetCmpData(cmp) != 0)
         return QString();
     return cmp.cKshNm1Jo.trimmed();
-}
-
-bool TD082DlgFrm::MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText)
-{
-    (void)errText;
-    list = m_prn->SplitList();
-    return true;
 }
 
 bool TD082DlgFrm::PdfAllowed()
@@ -452,5 +409,5 @@ void TD082DlgFrm::AfterLoadJkn()
 bool TD082DlgFrm::SaveWithJkn(QString &err)
 {
     // The payment-slip settings saved with the conditions are the company's too.
-    return m_proc->HozonFurikomiInfo(*m_rec, err);
+    return m_billing->HozonFurikomiInfo(*m_rec, err);
 }

@@ -2,7 +2,7 @@
 // TD082DlgFrm: the print dialog of the billing window (screen "D082").
 //
 // The shared print dialog (forms of "D080", saved conditions, printer,
-// print, preview and PDF: TSlipPrintDlg) with the invoices' own: the billing
+// print, preview and PDF: TSlipRecPrintDlg) with the invoices' own: the billing
 // print conditions (StD080PrintInfo) on the screen, the cutoff alone (print
 // then only closes the period), the enable rules of the detailed and the
 // summary invoice, the subtotal rules, the own-company line (D083), the
@@ -12,21 +12,18 @@
 // customer has an invoice form of its own other than the chosen one.
 // Payment-slip forms printed on an agency's paper never go to PDF.
 
-#include "daily/SlipPrintDlg.h"
+#include "daily/D080/D080prn.h"
+#include "daily/SlipRecPrintDlg.h"
 
-struct StD080PrintInfo;
-class TD080Prn;
 class TD080Proc;
 
-class TD082DlgFrm : public TSlipPrintDlg
+class TD082DlgFrm : public TSlipRecPrintDlg<StD080PrintInfo, TD080Prn>
 {
     Q_OBJECT
 
 public:
     TD082DlgFrm(QWidget *owner, TD080Proc *proc, TD080Prn *prn, TPrtHelper *helper);
     ~TD082DlgFrm() override;
-
-    void SetPrintInfo(StD080PrintInfo *info) { m_rec = info; }
 
     // 1 when the window bills by closing group, 0 for ad-hoc billing.
     void SetShmBilling(bool cutoff) { m_shmBilling = cutoff; }
@@ -50,17 +47,7 @@ public:
     bool OutputAgreed(int mode) override;
 
 protected:
-    QByteArray PackJkn(QString &version) override;
-    bool UnpackJkn(const QByteArray &blob, QString &errText) override;
-    QString JknName() const override;
-    void ClearJknName() override;
-    bool HasJkn() const override { return m_rec != nullptr; }
-    void KeepJkn() override;
-    void RestoreJkn() override;
-    bool ReadJknName(QString &name, QString &errText, bool close) override;
-    bool CurrentOnly() const override { return false; }
     QString PdfOwnName() const override;
-    bool MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText) override;
     bool PdfAllowed() override;
     void AfterLoadJkn() override;
     bool SaveWithJkn(QString &err) override;
@@ -77,10 +64,7 @@ private:
     static bool kindOneAllowed();
     void clearBoxes(long section, std::initializer_list<long> items);
 
-    TD080Proc *m_proc;
-    TD080Prn *m_prn;
-    StD080PrintInfo *m_rec = nullptr;
-    std::unique_ptr<StD080PrintInfo> m_cancelRec;
+    TD080Proc *m_billing;
     bool m_shmBilling = true;
     QString m_edpList;
     bool m_hasKmk = false;

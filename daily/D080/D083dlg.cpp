@@ -25,7 +25,7 @@ constexpr OwnSwitch kOwnSwitchItems[] = {
 } // namespace
 
 TD083DlgFrm::TD083DlgFrm(QWidget *owner, TD080Proc *proc)
-    : TD04xDlg(owner, QStringLiteral("自社情報の設定"))
+    : TScreenDlg(owner, QStringLiteral("自社情報の設定"))
     , m_proc(proc)
 {
     setObjectName(QStringLiteral("D083DlgFrm"));
@@ -53,7 +53,7 @@ void TD083DlgFrm::GetValues(StD080PrintInfo &info) const
 
 void TD083DlgFrm::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown)
         return;
     m_shown = true;

@@ -5,12 +5,12 @@
 // but not changed. The caller hands the values in and takes them back only
 // after OK, which also works out 詳細情報フラグ (anything of the block printed).
 
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 #include "daily/D080/D080prn.h"
 
 class TD080Proc;
 
-class TD083DlgFrm : public TD04xDlg
+class TD083DlgFrm : public TScreenDlg
 {
     Q_OBJECT
 

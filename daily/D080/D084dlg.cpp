@@ -59,7 +59,7 @@ bool validDataId(const QString &id)
 } // namespace
 
 TD084DlgFrm::TD084DlgFrm(QWidget *owner, TD080Proc *proc)
-    : TD04xDlg(owner, QStringLiteral("払込取扱票の設定"))
+    : TScreenDlg(owner, QStringLiteral("払込取扱票の設定"))
     , m_proc(proc)
 {
     setObjectName(QStringLiteral("D084DlgFrm"));
@@ -70,7 +70,7 @@ TD084DlgFrm::~TD084DlgFrm() = default;
 
 void TD084DlgFrm::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown)
         return;
     m_shown = true;

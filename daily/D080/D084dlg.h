@@ -15,12 +15,12 @@
 // field's message when one is refused; a data ID that cannot be checked
 // because a read failed is refused with the read's error.
 
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 #include "daily/D080/D080prn.h"
 
 class TD080Proc;
 
-class TD084DlgFrm : public TD04xDlg
+class TD084DlgFrm : public TScreenDlg
 {
     Q_OBJECT
 

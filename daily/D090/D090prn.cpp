@@ -38,9 +38,8 @@ long ceilDiv(long a, long b)
 } // namespace
 
 TD090Prn::TD090Prn(TSlipProc *proc, HWND window)
-    : m_proc(proc)
+    : TSlipJknPrn(proc, QStringLiteral("D090"), { d090jkn::MakeJknData, d090jkn::SetJknData }, depositReader())
     , m_window(window)
-    , m_slipReader(depositReader())
 {
 }
 
@@ -71,85 +70,25 @@ int TD090Prn::halfKinds() const
 // ---------------------------------------------------------------------------
 // Conditions
 
-void TD090Prn::SetDefaults()
+bool TD090Prn::readCompany(StCMP &cmp)
 {
-    m_jkn = StD090PrintJkn();
-    StCMP cmp;
-    if (TCmpMgr::Instance()->GetCmpData(cmp) == 0) {
-        m_jkn.cJshNm1 = cp932::cut(cmp.cKshNm1Jo.trimmed(), 40);
-        m_jkn.cJshNm2 = cp932::cut(cmp.cKshNm1Ge.trimmed(), 40);
-    }
+    return TCmpMgr::Instance()->GetCmpData(cmp) == 0;
+}
+
+void TD090Prn::ownDefaults()
+{
     long edp = 0;
     QString err;
     (void)ReadJshKouza(0, edp, err);
     const QString first = ReadJshKouza(1, edp, err);
-    m_jkn.iJshKouzaEDPNo = first.isEmpty() && !err.isEmpty() ? 0 : int32_t(edp);
+    m_info.iJshKouzaEDPNo = first.isEmpty() && !err.isEmpty() ? 0 : int32_t(edp);
     (void)ReadJshKouza(0, edp, err);
     if (!err.isEmpty() && err != slipprn::Eof())
         qCWarning(lcDaily) << "D090 print: own accounts not read:" << err;
 }
 
-void TD090Prn::Init()
-{
-    SetDefaults();
-    QString err;
-    const bool loaded = LoadPrntJkn(err);
-    if (!loaded || m_jkn.cJknNm.isEmpty()) {
-        if (!loaded)
-            qCWarning(lcDaily) << "D090 print: last condition not loaded:" << err;
-        // A name found stays even when its data could not be loaded.
-        const QString name = m_jkn.cJknNm;
-        SetDefaults();
-        m_jkn.cJknNm = name;
-    }
-}
-
-bool TD090Prn::LoadPrntJkn(QString &errText)
-{
-    const QString name = ReadLastPrintJkn(errText);
-    if (name.isEmpty()) {
-        // No saved condition is no fault.
-        if (errText == slipprn::Eof())
-            errText.clear();
-        return errText.isEmpty();
-    }
-    m_jkn.cJknNm = name;
-    TConditionKeeper keeper;
-    QByteArray blob;
-    long length = 0;
-    QString version;
-    if (!keeper.LoadPrntJkn(QStringLiteral("D090"), name, blob, length, version, errText))
-        return false;
-    return SetJknData(blob.left(length), errText);
-}
-
-QByteArray TD090Prn::MakeJknData(QString &version) const
-{
-    long number = 0;
-    const QByteArray block = d090jkn::MakeJknData(m_jkn, m_report.lYoshikiNo, number);
-    version = QString::number(number);
-    return block;
-}
-
-bool TD090Prn::SetJknData(const QByteArray &blob, QString &errText)
-{
-    int32_t reportNo = m_report.lYoshikiNo;
-    if (!d090jkn::SetJknData(blob, m_jkn, reportNo, errText))
-        return false;
-    m_report.lYoshikiNo = reportNo;
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // Run
-
-bool TD090Prn::InitPrtMgr(TPrtHelper *helper, QString &errText)
-{
-    if (!TSlipPrn::InitPrtMgr(helper, errText))
-        return false;
-    m_mgr->SetSlipReader(m_slipReader.get());
-    return true;
-}
 
 void TD090Prn::ClearCache()
 {
@@ -195,7 +134,7 @@ bool TD090Prn::MakePageList(QString &errText)
     const long records = long(m_pages.size());
     const int parts = std::max<int>(1, m_report.sPartCount);
     if (f == Family::DepositReceipt)
-        m_pageCount = m_jkn.iPrnHikae ? records : ceilDiv(records, parts);
+        m_pageCount = m_info.iPrnHikae ? records : ceilDiv(records, parts);
     else if (f == Family::SalesReceipt)
         m_pageCount = records;
     else
@@ -277,7 +216,7 @@ bool TD090Prn::setSplitPages(QString &errText)
 {
     const Family f = family();
     const int perSheet = f == Family::List                  ? halfKinds()
-        : (f == Family::DepositReceipt && !m_jkn.iPrnHikae) ? std::max<int>(1, m_report.sPartCount)
+        : (f == Family::DepositReceipt && !m_info.iPrnHikae) ? std::max<int>(1, m_report.sPartCount)
                                                             : 1;
     QList<long> slips;
     for (const StD090PrnPage &p : std::as_const(m_pages))

@@ -23,7 +23,7 @@
 
 #include "daily/D090/D090prnjkn.h"
 #include "daily/SlipNav.h"
-#include "daily/SlipPrn.h"
+#include "daily/SlipJknPrn.h"
 #include "platform/print/PrintForm.h"
 
 #include <QList>
@@ -66,7 +66,7 @@ struct StD090PrnKey {
     QString cTkskNm;
 };
 
-class TD090Prn : public TSlipPrn
+class TD090Prn : public TSlipJknPrn<StD090PrintJkn>
 {
 public:
     // proc: the deposit logic object (selection, visitor flag); may be null.
@@ -80,18 +80,13 @@ public:
 
     // --- Conditions
     // Defaults, then the condition saved last when there is one.
-    void Init();
-    void SetDefaults();
-    bool LoadPrntJkn(QString &errText);
-    StD090PrintJkn &PrintJkn() { return m_jkn; }
-    QByteArray MakeJknData(QString &version) const;
-    bool SetJknData(const QByteArray &blob, QString &errText);
-    void SetCurDnpyFlag(long edp) override { m_jkn.iGenzaiGamen = edp != -1 ? 1 : 0; }
+    void Init() { initJkn(); }
+    void SetDefaults() { defaults(); }
+    bool LoadPrntJkn(QString &errText) { return loadLastJkn(errText); }
     // The deposit a run prints: the one shown when only it is asked for, else 0 (the selection).
-    long PrintedDnpy() const { return (m_jkn.iGenzaiGamen == 1 && m_curDnpy > 0) ? m_curDnpy : 0; }
+    long PrintedDnpy() const { return (m_info.iGenzaiGamen == 1 && m_curDnpy > 0) ? m_curDnpy : 0; }
 
     // --- Run
-    bool InitPrtMgr(TPrtHelper *helper, QString &errText) override;
     // 1 print, 2 preview, 3 PDF.
     bool Start(int mode, QString &errText) override;
     bool RequestNextData(long page, QString &errText) override;
@@ -117,8 +112,12 @@ public:
     // internal number, the answer its name (1), branch (2) or code (3);
     // empty at the end ("0-0-Z000N_READ_EOF"), when the cursor closes.
     QString ReadJshKouza(int mode, long &edp, QString &errText);
-    bool ReadPrintJknList(QString &name, QString &errText, bool close);
-    QString ReadLastPrintJkn(QString &errText);
+
+protected:
+    void ownDefaults() override;
+    bool readCompany(StCMP &cmp) override;
+    // A name found stays even when its data could not be loaded.
+    bool keepsUnloadedName() const override { return true; }
 
 private:
     enum class Family { DepositReceipt, SalesReceipt, List };
@@ -136,20 +135,16 @@ private:
     QString billingDate(const StD090PrnDnpy &rec, QString &year) const;
     bool setSplitPages(QString &errText);
 
-    TSlipProc *m_proc;
     HWND m_window;
     slipnav::Condition m_cond;
     slipnav::Order m_order = slipnav::Order::Date;
     int m_totalDigits = 0;
-    StD090PrintJkn m_jkn;
     QList<StD090PrnPage> m_pages;
     long m_pageCount = 0;
     bool m_pageNumbers = false;
     bool m_companyHeader = false;
     int m_firstPage = 1;
-    std::unique_ptr<TPrtTableReader> m_slipReader;
     std::unique_ptr<TqcomGeneralHelper> m_kouzaCsr;
-    std::unique_ptr<TqcomGeneralHelper> m_jknCsr;
     std::unique_ptr<TqcomGeneralHelper> m_listCsr;
     mutable prtform::FormOfCode m_layout; // the form of m_report.cYoshikiCd
 };

@@ -5,6 +5,8 @@
 // shared keyed-block codec. A broken block is refused whole and changes
 // nothing; keys the block lacks keep their values.
 
+#include "daily/PrintJknFields.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -42,3 +44,11 @@ QByteArray MakeJknData(const StD090PrintJkn &jkn, int32_t reportNo, long &versio
 // False with "D090E_JKN_BROKEN" (and nothing changed) for a broken block.
 bool SetJknData(const QByteArray &block, StD090PrintJkn &jkn, int32_t &reportNo, QString &errText);
 } // namespace d090jkn
+
+template <> struct PrintJknFields<StD090PrintJkn> {
+    static constexpr auto name = &StD090PrintJkn::cJknNm;
+    static constexpr auto current = &StD090PrintJkn::iGenzaiGamen;
+    static constexpr auto ownUpper = &StD090PrintJkn::cJshNm1;
+    static constexpr auto ownLower = &StD090PrintJkn::cJshNm2;
+    static constexpr int ownWidth = 40;
+};

@@ -86,7 +86,7 @@ bool TD090Prn::receiptRecord(long page, int part, bool &fill, StD090PrnDnpy &rec
         // The receipt goes where the form's deposit variant places it.
         if (layout().ForFunction(QStringLiteral("D090")).partKind(part) != u"receipt")
             return true;
-    } else if (!m_jkn.iPrnHikae) {
+    } else if (!m_info.iPrnHikae) {
         // The parts of a sheet carry consecutive deposits.
         record = (page - 1) * std::max<int>(1, m_report.sPartCount) + part;
     }
@@ -105,7 +105,7 @@ bool TD090Prn::receiptRecord(long page, int part, bool &fill, StD090PrnDnpy &rec
 QString TD090Prn::billingDate(const StD090PrnDnpy &rec, QString &year) const
 {
     year.clear();
-    const int ymd = m_jkn.iSkyDayIdx == 1 ? rec.iNyknDnpyDay : m_jkn.iSkyDay;
+    const int ymd = m_info.iSkyDayIdx == 1 ? rec.iNyknDnpyDay : m_info.iSkyDay;
     StCMP cmp;
     if (ymd <= 0 || TCmpMgr::Instance()->GetCmpData(cmp) != 0)
         return QString();
@@ -131,7 +131,7 @@ bool TD090Prn::setReceiptHead(int p, long page, QString &errText)
         return false;
     if (!fill)
         return true;
-    const StD090PrintJkn &j = m_jkn;
+    const StD090PrintJkn &j = m_info;
     const bool own = j.iPrnJshInfo != 0;
     if (own) {
         const QStringList g = groupsOf({ 51 }, 0);
@@ -239,7 +239,7 @@ bool TD090Prn::setReceiptFoot(int p, long page, QString &errText)
         return true;
     setField(p, 9, 0, 1, 80550, receiptTotal(rec.mTtlKngk, 80550, true));
     setField(p, 9, 0, 2, 80550, receiptTotal(rec.mTtlKngk, 80550, false));
-    if (m_jkn.iTekiyoIdx != 3)
-        setField(p, 9, 0, 1, 80551, m_jkn.iTekiyoIdx == 2 ? m_jkn.cTekiyo : QString());
+    if (m_info.iTekiyoIdx != 3)
+        setField(p, 9, 0, 1, 80551, m_info.iTekiyoIdx == 2 ? m_info.cTekiyo : QString());
     return !failed(errText);
 }

@@ -176,12 +176,3 @@ QString TD090Prn::ReadJshKouza(int mode, long &edp, QString &errText)
     }
 }
 
-bool TD090Prn::ReadPrintJknList(QString &name, QString &errText, bool close)
-{
-    return slipprn::ReadPrintJknList(m_jknCsr, QStringLiteral("D090"), name, errText, close);
-}
-
-QString TD090Prn::ReadLastPrintJkn(QString &errText)
-{
-    return slipprn::ReadLastPrintJkn(QStringLiteral("D090"), errText);
-}

@@ -19,7 +19,7 @@ constexpr int kD092StaffRef = 2; // reference kind of the staff list
 } // namespace
 
 TD092DlgFrm::TD092DlgFrm(QWidget *owner, TD090Torikomi *tori)
-    : TD04xDlg(owner, QStringLiteral("入金データ取込"))
+    : TScreenDlg(owner, QStringLiteral("入金データ取込"))
     , m_tori(tori)
 {
     setObjectName(QStringLiteral("D092DlgFrm"));
@@ -36,7 +36,7 @@ TD092DlgFrm::~TD092DlgFrm()
 
 void TD092DlgFrm::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown)
         return;
     m_shown = true;
@@ -195,7 +195,7 @@ void TD092DlgFrm::showStaffName()
 
 void TD092DlgFrm::Ctrl_Enter(QObject *Sender)
 {
-    TD04xDlg::Ctrl_Enter(Sender);
+    TScreenDlg::Ctrl_Enter(Sender);
     if (isStaffCode(Sender))
         m_savedTntshCd = Text(kD092Stt, 1009).trimmed();
 }
@@ -204,7 +204,7 @@ void TD092DlgFrm::Ctrl_Enter(QObject *Sender)
 // is taken at once, otherwise the reference window offers the list.
 void TD092DlgFrm::Ctrl_Exit(QObject *Sender)
 {
-    TD04xDlg::Ctrl_Exit(Sender);
+    TScreenDlg::Ctrl_Exit(Sender);
     if (m_ref && m_ref->isVisible())
         return; // the focus went to the reference window
     if (!isStaffCode(Sender)) {

@@ -15,7 +15,7 @@
 // preview; the dialog closes with OK when the preview was confirmed. The
 // settings are stored by the run, not here.
 
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 
 #include <QPointer>
 
@@ -24,7 +24,7 @@
 class TD090Torikomi;
 class TRefKen1;
 
-class TD092DlgFrm : public TD04xDlg
+class TD092DlgFrm : public TScreenDlg
 {
     Q_OBJECT
 

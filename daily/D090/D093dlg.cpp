@@ -35,14 +35,14 @@ void boldButton(QWidget *w, bool bold)
 } // namespace
 
 TD093DlgFrm::TD093DlgFrm(QWidget *owner, TD090Prn *prn, TPrtHelper *helper)
-    : TSlipPrintDlg(owner, QStringLiteral("入金伝票の印刷"), helper,
+    : TSlipRecPrintDlg(owner, QStringLiteral("入金伝票の印刷"), helper,
         SlipPrintItems { QStringLiteral("D090"), QStringLiteral("D093"), QStringLiteral("::/D/D093.htm"),
             kTop, kForm, kPrinter, kButtons, 20103, 99001, 99002, 99008, 99003, 99004, 99005, 99006, 99007,
-            false })
-    , m_prn(prn)
-    , m_jkn(prn ? &prn->PrintJkn() : nullptr)
+            false },
+        nullptr, prn, kChoices)
 {
     setObjectName(QStringLiteral("D093DlgFrm"));
+    SetPrintInfo(prn ? &prn->PrintInfo() : nullptr);
 }
 
 TD093DlgFrm::~TD093DlgFrm() = default;
@@ -59,9 +59,9 @@ QList<std::pair<long, long>> TD093DlgFrm::OwnLists() const
 
 void TD093DlgFrm::TransferJkn(bool toRecord)
 {
-    if (!m_jkn || !m_gen)
+    if (!m_rec || !m_gen)
         return;
-    StD090PrintJkn &j = *m_jkn;
+    StD090PrintJkn &j = *m_rec;
     auto *picker = qobject_cast<TDTPickerEx *>(Ctrl(kDates, 2008));
     if (toRecord) {
         j.iGenzaiGamen = Flag(kTop, 20103);
@@ -94,10 +94,10 @@ void TD093DlgFrm::TransferJkn(bool toRecord)
 
 void TD093DlgFrm::SetEnableState()
 {
-    if (!m_gen || !m_jkn)
+    if (!m_gen || !m_rec)
         return;
     const bool list = listForm();
-    boldButton(Ctrl(kChoices, 99007, 0), m_jkn->iShousaiFlg == 1);
+    boldButton(Ctrl(kChoices, 99007, 0), m_rec->iShousaiFlg == 1);
     Enable(kChoices, 99007, Checked(kChoices, 20061) && !list);
     for (const long item : { 20061, 21001 })
         Enable(kChoices, item, !list);
@@ -124,20 +124,20 @@ bool TD093DlgFrm::OwnListClosed(long item)
 
 void TD093DlgFrm::OpenCompanyDlg()
 {
-    if (!m_jkn || !IsEnabled(kChoices, 99007, 0))
+    if (!m_rec || !IsEnabled(kChoices, 99007, 0))
         return;
     TransferJkn(true);
     TD094DlgFrm dlg(parentWidget(), m_prn);
-    dlg.SetPrintJkn(m_jkn);
+    dlg.SetPrintJkn(m_rec);
     (void)(CompanyDlgRunner ? CompanyDlgRunner(&dlg) : ShowModalForm(&dlg));
     SetEnableState();
 }
 
 void TD093DlgFrm::CheckCompanyJkn()
 {
-    if (!m_jkn)
+    if (!m_rec)
         return;
-    StD090PrintJkn &j = *m_jkn;
+    StD090PrintJkn &j = *m_rec;
     StCMP cmp;
     if (TCmpMgr::Instance()->GetCmpData(cmp) != 0)
         ShowMsg(QStringLiteral("0000E_CANT_READ_USERINFO"));
@@ -168,59 +168,6 @@ void TD093DlgFrm::CheckCompanyJkn()
     if (j.iJshKouzaEDPNo == 0 && j.iJshNmIdx == 2 && !j.iPrnPost && !j.iPrnTel && !j.iPrnTntsh
         && !j.iPrnAddress && !j.iPrnFax)
         j.iShousaiFlg = 0;
-}
-
-QByteArray TD093DlgFrm::PackJkn(QString &version)
-{
-    return m_prn->MakeJknData(version);
-}
-
-bool TD093DlgFrm::UnpackJkn(const QByteArray &blob, QString &errText)
-{
-    return m_prn->SetJknData(blob, errText);
-}
-
-QString TD093DlgFrm::JknName() const
-{
-    return m_jkn->cJknNm;
-}
-
-void TD093DlgFrm::ClearJknName()
-{
-    m_jkn->cJknNm.clear();
-}
-
-void TD093DlgFrm::KeepJkn()
-{
-    m_cancelJkn = std::make_unique<StD090PrintJkn>(*m_jkn);
-}
-
-void TD093DlgFrm::RestoreJkn()
-{
-    if (m_cancelJkn && m_jkn)
-        *m_jkn = *m_cancelJkn;
-}
-
-bool TD093DlgFrm::ReadJknName(QString &name, QString &errText, bool close)
-{
-    return m_prn->ReadPrintJknList(name, errText, close);
-}
-
-bool TD093DlgFrm::CurrentOnly() const
-{
-    return m_jkn->iGenzaiGamen != 0;
-}
-
-QString TD093DlgFrm::PdfOwnName() const
-{
-    return m_jkn->cJshNm1.trimmed();
-}
-
-bool TD093DlgFrm::MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText)
-{
-    const bool ok = m_prn->MakeSplitList(errText);
-    list = m_prn->SplitList();
-    return ok;
 }
 
 namespace d090print

@@ -2,7 +2,7 @@
 // TD093DlgFrm: the print dialog of the deposit window (screen "D093").
 //
 // The shared print dialog (forms of "D090", saved conditions, printer,
-// print, preview and PDF: TSlipPrintDlg) with the deposit's own: its
+// print, preview and PDF: TSlipRecPrintDlg) with the deposit's own: its
 // conditions (StD090PrintJkn) on the screen, the billing date and
 // description choices (2: the date or text given beside them) and the
 // company-line dialog D094, whose button is bold while anything of the own
@@ -11,15 +11,13 @@
 // own-company record, and an own account deleted since it was saved gives
 // way to the first account.
 
-#include "daily/SlipPrintDlg.h"
+#include "daily/D090/D090prn.h"
+#include "daily/SlipRecPrintDlg.h"
 
 #include <functional>
 #include <memory>
 
-struct StD090PrintJkn;
-class TD090Prn;
-
-class TD093DlgFrm : public TSlipPrintDlg
+class TD093DlgFrm : public TSlipRecPrintDlg<StD090PrintJkn, TD090Prn>
 {
     Q_OBJECT
 
@@ -36,17 +34,6 @@ public:
     std::function<int(QWidget *)> CompanyDlgRunner;
 
 protected:
-    QByteArray PackJkn(QString &version) override;
-    bool UnpackJkn(const QByteArray &blob, QString &errText) override;
-    QString JknName() const override;
-    void ClearJknName() override;
-    bool HasJkn() const override { return m_jkn != nullptr; }
-    void KeepJkn() override;
-    void RestoreJkn() override;
-    bool ReadJknName(QString &name, QString &errText, bool close) override;
-    bool CurrentOnly() const override;
-    QString PdfOwnName() const override;
-    bool MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText) override;
     void AfterLoadJkn() override { CheckCompanyJkn(); }
     QList<std::pair<long, long>> OwnLists() const override;
     void OwnClick(long section, long item) override;
@@ -54,10 +41,6 @@ protected:
 
 private:
     bool listForm() const;
-
-    TD090Prn *m_prn;
-    StD090PrintJkn *m_jkn;
-    std::unique_ptr<StD090PrintJkn> m_cancelJkn;
 };
 
 namespace d090print

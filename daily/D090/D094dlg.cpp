@@ -28,7 +28,7 @@ const CompanyCheck kD094Checks[] = {
 } // namespace
 
 TD094DlgFrm::TD094DlgFrm(QWidget *owner, TD090Prn *prn)
-    : TD04xDlg(owner, QStringLiteral("自社情報の印刷"))
+    : TScreenDlg(owner, QStringLiteral("自社情報の印刷"))
     , m_prn(prn)
 {
     setObjectName(QStringLiteral("D094DlgFrm"));
@@ -38,7 +38,7 @@ TD094DlgFrm::~TD094DlgFrm() = default;
 
 void TD094DlgFrm::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown || !m_jkn)
         return;
     m_shown = true;

@@ -10,7 +10,7 @@
 // (Esc) puts the conditions back as they were on show. Esc while a list
 // is dropped down only closes the list.
 
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 
 #include <QList>
 
@@ -19,7 +19,7 @@
 struct StD090PrintJkn;
 class TD090Prn;
 
-class TD094DlgFrm : public TD04xDlg
+class TD094DlgFrm : public TScreenDlg
 {
     Q_OBJECT
 

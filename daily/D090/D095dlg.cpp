@@ -21,7 +21,7 @@ constexpr int kD095MarkItem = 1563;
 } // namespace
 
 TD095DlgFrm::TD095DlgFrm(QWidget *owner, TD090Torikomi *tori, int lines, int shape)
-    : TD04xDlg(owner, QStringLiteral("取込データのプレビュー"))
+    : TScreenDlg(owner, QStringLiteral("取込データのプレビュー"))
     , m_tori(tori)
     , m_lines(lines)
     , m_shape(shape)
@@ -34,7 +34,7 @@ TD095DlgFrm::~TD095DlgFrm() = default;
 bool TD095DlgFrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_grid || watched != m_grid->viewport() || event->type() != QEvent::ToolTip)
-        return TD04xDlg::eventFilter(watched, event);
+        return TScreenDlg::eventFilter(watched, event);
     const auto *help = static_cast<QHelpEvent *>(event);
     const QModelIndex cell = m_grid->indexAt(help->pos());
     const QString text = cell.isValid() ? cell.data().toString() : QString();
@@ -54,7 +54,7 @@ bool TD095DlgFrm::eventFilter(QObject *watched, QEvent *event)
 
 void TD095DlgFrm::FormShow()
 {
-    TD04xDlg::FormShow();
+    TScreenDlg::FormShow();
     if (m_shown)
         return;
     m_shown = true;

@@ -13,12 +13,12 @@
 // starts: the marks go to the import's rows and the dialog closes with OK,
 // or "D090E_EMPTY_CHECKDATA" when no row is marked; Esc cancels.
 
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 
 class TD090Torikomi;
 class TTGrid;
 
-class TD095DlgFrm : public TD04xDlg
+class TD095DlgFrm : public TScreenDlg
 {
     Q_OBJECT
 

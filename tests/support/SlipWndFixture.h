@@ -3,7 +3,7 @@
 // sample company, with helpers that read its buffer and screen and type
 // into its real widgets. The windows a test opened are closed unchanged.
 
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 #include "daily/Dpackmain.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/dialogs/TYA10DlgFrm.h"
@@ -275,7 +275,7 @@ protected:
 
     // Shows a dialog of the window, lets act work on it, then gives it F12
     // (OK) as a key; the result the dialog closed with.
-    static int confirm(TD04xDlg *dlg, const std::function<void()> &act)
+    static int confirm(TScreenDlg *dlg, const std::function<void()> &act)
     {
         dlg->show();
         QApplication::processEvents();

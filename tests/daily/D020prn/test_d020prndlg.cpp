@@ -48,7 +48,7 @@ void press(QWidget *w, int key)
     QTest::keyClick(w, Qt::Key(key));
 }
 
-bool enabled(TD04xDlg *d, long section, long item, long index)
+bool enabled(TScreenDlg *d, long section, long item, long index)
 {
     QWidget *c = d->Ctrl(section, item, index);
     return c && c->isEnabled();

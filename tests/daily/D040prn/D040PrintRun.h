@@ -61,7 +61,7 @@ inline bool PrintForm(TD040Proc *proc, PrintRun run, const QString &code, const 
     run.prn = std::make_unique<TD040Prn>(proc);
     run.prn->Init();
     if (conditions)
-        conditions(run.prn->Jkn());
+        conditions(run.prn->PrintInfo());
     run.helper = std::make_unique<TPrtHelper>();
     run.pipe = std::make_unique<TPipe>();
     run.ended = false;
@@ -89,7 +89,7 @@ inline bool PrintForm(TD040Proc *proc, PrintRun run, const QString &code, const 
         err = QStringLiteral("form not listed");
         return false;
     }
-    prn->Jkn().dnpyNo = 1;
+    prn->PrintInfo().dnpyNo = 1;
     run.helper->MakeIniFile(prn->ReportInfo().lYoshikiNo);
     run.helper->SetFileNamePDF(file);
     if (!prn->Start(3, err))

@@ -168,7 +168,7 @@ protected:
     {
         prn->ReportInfo() = formOf(formCode);
         auto d = std::make_unique<TD042DlgFrm>(nullptr, proc.get(), prn.get(), helper.get());
-        d->SetPrntJkn(&prn->Jkn());
+        d->SetPrintInfo(&prn->PrintInfo());
         d->SetReportInfo(&prn->ReportInfo());
         d->SetWindowPipe(&pipe, 0);
         d->SetCurDnpy(curDnpy);
@@ -260,7 +260,7 @@ TEST_F(PrintDlgTest, ContentOptionsFollowTheFormAndComputeTheDetailFlag)
 {
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO JshKouza (iJshKouzaEDPNo, iJshKouzaCd, cKouzaNm) VALUES "
                                     "(5, 1, 'みずほ銀行 普通'), (6, 2, '三井住友銀行 当座')")));
-    StD040PrntJkn rec = prn->Jkn();
+    StD040PrntJkn rec = prn->PrintInfo();
     const StD040PrntJkn before = rec;
     tagStREPORTINFO info = formOf(QStringLiteral("D040J00"));
     {
@@ -351,7 +351,7 @@ TEST_F(PrintDlgTest, ContentOptionsOfferWhatTheFormHasPlacesFor)
         { "D040N09", false, false },
         { "D040A00", true, false },
     };
-    StD040PrntJkn rec = prn->Jkn();
+    StD040PrntJkn rec = prn->PrintInfo();
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.form) + (c.copiedForm ? " (copied)" : ""));
         if (c.copiedForm)
@@ -377,7 +377,7 @@ TEST_F(PrintDlgTest, ContentOptionsOfferWhatTheFormHasPlacesFor)
 
 TEST_F(PrintDlgTest, PaymentSlipSettingsKindZeroKeepsTheCollectionFields)
 {
-    StD040PrntJkn rec = prn->Jkn();
+    StD040PrntJkn rec = prn->PrintInfo();
     rec.dataId = QStringLiteral("09");
     rec.kaishaCd = QStringLiteral("X");
     TD044DlgFrm d(nullptr, proc.get());
@@ -423,7 +423,7 @@ TEST_F(PrintDlgTest, PaymentSlipSettingsKindZeroKeepsTheCollectionFields)
 TEST_F(PrintDlgTest, PaymentSlipSettingsChecksOfTheCollectionForms)
 {
     TScriptedResponder answers;
-    StD040PrntJkn rec = prn->Jkn();
+    StD040PrntJkn rec = prn->PrintInfo();
     rec.kaishaCd.clear();
     rec.dataId.clear();
     const StD040PrntJkn before = rec;
@@ -467,9 +467,9 @@ TEST_F(PrintDlgTest, PaymentSlipSettingsChecksOfTheCollectionForms)
 TEST_F(PrintDlgTest, ModuleWordOfTheCompanyReadsTheOlderLayoutAndWritesOneWay)
 {
     ASSERT_EQ(scalar(QStringLiteral("SELECT iJshInfoNInt6 FROM JshInfo")).toInt(), 16 << 16);
-    EXPECT_EQ(prn->Jkn().moduleWidth, 16);
-    EXPECT_EQ(prn->Jkn().moduleAdj, 0);
-    StD040PrntJkn rec = prn->Jkn();
+    EXPECT_EQ(prn->PrintInfo().moduleWidth, 16);
+    EXPECT_EQ(prn->PrintInfo().moduleAdj, 0);
+    StD040PrntJkn rec = prn->PrintInfo();
     rec.moduleWidth = 18;
     rec.moduleAdj = 2;
     QString err;
@@ -477,13 +477,13 @@ TEST_F(PrintDlgTest, ModuleWordOfTheCompanyReadsTheOlderLayoutAndWritesOneWay)
     EXPECT_EQ(scalar(QStringLiteral("SELECT iJshInfoNInt6 FROM JshInfo")).toInt(), (2 << 16) | 18);
     TD040Prn again(proc.get());
     again.Init();
-    EXPECT_EQ(again.Jkn().moduleWidth, 18);
-    EXPECT_EQ(again.Jkn().moduleAdj, 2);
+    EXPECT_EQ(again.PrintInfo().moduleWidth, 18);
+    EXPECT_EQ(again.PrintInfo().moduleAdj, 2);
 }
 
 TEST_F(PrintDlgTest, PaymentSlipSettingsOpenTheStampDialogForBarcodeForms)
 {
-    StD040PrntJkn rec = prn->Jkn();
+    StD040PrntJkn rec = prn->PrintInfo();
     rec.inshiKijun = 31500;
     rec.moduleWidth = 33;
     rec.moduleAdj = 1;
@@ -552,7 +552,7 @@ TEST_F(PrintDlgTest, PrintDialogEnablesByForm)
 TEST_F(PrintDlgTest, PrintDialogKeysAndCancelGiveTheRecordsBack)
 {
     auto d = makeDialog(QStringLiteral("D040A00"));
-    const StD040PrntJkn rec = prn->Jkn();
+    const StD040PrntJkn rec = prn->PrintInfo();
     const QString form = prn->ReportInfo().cYoshikiCd;
     const int result = withDialog(d.get(), [&](TD042DlgFrm *x) {
         auto *list = qobject_cast<QComboBox *>(ctrl(x->Generator(), 2, 1175));
@@ -567,7 +567,7 @@ TEST_F(PrintDlgTest, PrintDialogKeysAndCancelGiveTheRecordsBack)
         press(list, Qt::Key_Escape);
     });
     EXPECT_EQ(result, TZelForm::mrCancel);
-    EXPECT_EQ(prn->Jkn(), rec);
+    EXPECT_EQ(prn->PrintInfo(), rec);
     EXPECT_EQ(prn->ReportInfo().cYoshikiCd, form);
 }
 
@@ -736,8 +736,8 @@ TEST_F(PrintDlgTest, AutomaticModeLoadsTheTaskAndPressesItsOutput)
 {
     TScriptedResponder answers;
     prn->ReportInfo() = formOf(QStringLiteral("D040C00"));
-    prn->Jkn().jknNm = QStringLiteral("自動");
-    prn->Jkn().shhnCd = 0;
+    prn->PrintInfo().jknNm = QStringLiteral("自動");
+    prn->PrintInfo().shhnCd = 0;
     QString version, err;
     const QByteArray blob = prn->PackPrntJkn(version);
     ASSERT_TRUE(TConditionKeeper().SavePrntJkn(
@@ -761,7 +761,7 @@ TEST_F(PrintDlgTest, AutomaticModeLoadsTheTaskAndPressesItsOutput)
     EXPECT_EQ(guarded(d.get()), TZelForm::mrOk);
     EXPECT_EQ(d->OutputMode(), 1);
     EXPECT_EQ(prn->ReportInfo().cYoshikiCd, QStringLiteral("D040C00"));
-    EXPECT_EQ(prn->Jkn().shhnCd, 0);
+    EXPECT_EQ(prn->PrintInfo().shhnCd, 0);
 
     task.OutputKind = 3;
     task.ReportNo = formOf(QStringLiteral("D040N09")).lYoshikiNo;

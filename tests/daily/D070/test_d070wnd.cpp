@@ -97,7 +97,7 @@ protected:
             QTest::qWait(5);
     }
 
-    static QWidget *ctrl(TD04xDlg *d, long group, long item, long index = 1)
+    static QWidget *ctrl(TScreenDlg *d, long group, long item, long index = 1)
     {
         QWidget *w = d->Ctrl(group, item, index);
         EXPECT_NE(w, nullptr) << item;

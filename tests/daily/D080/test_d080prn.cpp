@@ -143,7 +143,7 @@ protected:
             err = QStringLiteral("form not listed");
             return false;
         }
-        StD080PrintInfo &i = prn->Info();
+        StD080PrintInfo &i = prn->PrintInfo();
         i.skyDay = kDay;
         i.totalGross = i.totalNet = i.totalTax = 1;
         i.dnpyTax = 1;
@@ -359,7 +359,7 @@ TEST_F(D080PrnTest, ARunWithoutInvoicesIsRefused)
 TEST_F(D080PrnTest, SavedConditionsRoundTrip)
 {
     TD080Prn a(proc.get()), b(proc.get());
-    StD080PrintInfo &i = a.Info();
+    StD080PrintInfo &i = a.PrintInfo();
     i.shmOnly = 1;
     i.jknNm = QStringLiteral("月末請求");
     i.yoshikiIndex = 1;
@@ -382,11 +382,11 @@ TEST_F(D080PrnTest, SavedConditionsRoundTrip)
     i.dataId = QStringLiteral("07");
     a.ReportInfo().lYoshikiNo = 800200;
     QString version, err;
-    const QByteArray blob = a.MakePrntJknData(version);
+    const QByteArray blob = a.PackPrntJkn(version);
     EXPECT_EQ(version, QStringLiteral("1"));
-    b.Info().skyDay = 20250210;
-    ASSERT_TRUE(b.SetPrntJknData(blob, err)) << err.toStdString();
-    const StD080PrintInfo &o = b.Info();
+    b.PrintInfo().skyDay = 20250210;
+    ASSERT_TRUE(b.UnpackPrntJkn(blob, err)) << err.toStdString();
+    const StD080PrintInfo &o = b.PrintInfo();
     EXPECT_EQ(o.skyDay, 20250210);
     EXPECT_EQ(b.ReportInfo().lYoshikiNo, 800200);
     const auto same = [](const StD080PrintInfo &x, const StD080PrintInfo &y) {
@@ -401,19 +401,19 @@ TEST_F(D080PrnTest, SavedConditionsRoundTrip)
 
     // An empty block (the end marker only): the later keys take their defaults.
     TD080Prn c(proc.get());
-    c.Info().moduleWidth = 20;
-    c.Info().shrKigenDay = 1;
-    ASSERT_TRUE(c.SetPrntJknData(QByteArray(8, '\0'), err)) << err.toStdString();
-    EXPECT_EQ(c.Info().moduleWidth, 16);
-    EXPECT_EQ(c.Info().moduleAdj, 0);
-    EXPECT_EQ(c.Info().inshiKijun, 31500);
-    EXPECT_EQ(c.Info().shrKigenDay, 99999999);
+    c.PrintInfo().moduleWidth = 20;
+    c.PrintInfo().shrKigenDay = 1;
+    ASSERT_TRUE(c.UnpackPrntJkn(QByteArray(8, '\0'), err)) << err.toStdString();
+    EXPECT_EQ(c.PrintInfo().moduleWidth, 16);
+    EXPECT_EQ(c.PrintInfo().moduleAdj, 0);
+    EXPECT_EQ(c.PrintInfo().inshiKijun, 31500);
+    EXPECT_EQ(c.PrintInfo().shrKigenDay, 99999999);
 
     // A block cut short: refused, nothing changed.
-    const StD080PrintInfo before = b.Info();
-    EXPECT_FALSE(b.SetPrntJknData(blob.left(blob.size() / 2), err));
+    const StD080PrintInfo before = b.PrintInfo();
+    EXPECT_FALSE(b.UnpackPrntJkn(blob.left(blob.size() / 2), err));
     EXPECT_EQ(err, QStringLiteral("D080E_JKN_BROKEN"));
-    EXPECT_TRUE(same(b.Info(), before));
+    EXPECT_TRUE(same(b.PrintInfo(), before));
 
     // Saved under its name, the latest condition is loaded.
     TConditionKeeper keeper;
@@ -423,8 +423,8 @@ TEST_F(D080PrnTest, SavedConditionsRoundTrip)
     TPrtHelper h;
     ASSERT_TRUE(d.InitPrtMgr(&h, err)) << err.toStdString();
     ASSERT_TRUE(d.LoadPrntJkn(err)) << err.toStdString();
-    EXPECT_EQ(d.Info().jknNm, i.jknNm);
-    EXPECT_EQ(d.Info().ownItemCode, 13042);
+    EXPECT_EQ(d.PrintInfo().jknNm, i.jknNm);
+    EXPECT_EQ(d.PrintInfo().ownItemCode, 13042);
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 #include "daily/D080/D080wnd.h"
 #include "daily/D080/D081dlg.h"
 #include "daily/D080/D082dlg.h"
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 #include "platform/dialogs/TRefKen1.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TNameMgr.h"
@@ -350,8 +350,8 @@ TEST_F(D080WndTest, ConvenienceSlipInvoicesHandTheModuleSettingsToTheEngine)
         [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, fdktest::kPatienceMs))
         << responder.Codes().join(u' ').toStdString();
     EXPECT_TRUE(QFile::exists(file));
-    EXPECT_EQ(wnd->Printer()->Info().moduleWidth, 18);
-    EXPECT_EQ(wnd->Printer()->Info().moduleAdj, 2);
+    EXPECT_EQ(wnd->Printer()->PrintInfo().moduleWidth, 18);
+    EXPECT_EQ(wnd->Printer()->PrintInfo().moduleAdj, 2);
     const prtform::BarcodeSetting b = TPrtHelper::ReadBarcodeSetting();
     EXPECT_EQ(b.moduleWidth, 18);
     EXPECT_EQ(b.adjustment, 2);
@@ -390,7 +390,7 @@ TEST_P(D080WndPrintDlgTest, PdfByKeysFollowsTheChosenOptions)
         }
         if (c.telOffInD083) {
             QTimer::singleShot(0, [&, d] {
-                auto *o = qobject_cast<TD04xDlg *>(d->OwnCompanyDialog());
+                auto *o = qobject_cast<TScreenDlg *>(d->OwnCompanyDialog());
                 ASSERT_NE(o, nullptr);
                 ownDialog = true;
                 QApplication::setActiveWindow(o);
@@ -467,8 +467,8 @@ TEST_F(D080WndTest, SavedPrintConditionsRoundTripThroughTheDialog)
     ASSERT_EQ(shown, 1);
     EXPECT_TRUE(TConditionKeeper().Exists(QStringLiteral("D080"), QStringLiteral("月末")));
     // Cancelled: the window's conditions and nothing cut off.
-    EXPECT_EQ(wnd->Printer()->Info().tntsh, 0);
-    EXPECT_EQ(wnd->Printer()->Info().jshInfo, 1);
+    EXPECT_EQ(wnd->Printer()->PrintInfo().tntsh, 0);
+    EXPECT_EQ(wnd->Printer()->PrintInfo().jshInfo, 1);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 0);
 

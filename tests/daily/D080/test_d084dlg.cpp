@@ -321,7 +321,7 @@ TEST_F(D084DlgTest, PaymentSlipSettingsReachTheConditionsOnlyAfterOkAndSaveAsThe
         ASSERT_NO_FATAL_FAILURE(chooseForm(d, QStringLiteral("D040N09")));
         ASSERT_TRUE(d->Ctrl(2, 99008, 0)->isEnabled());
         EXPECT_FALSE(d->Ctrl(8, 99010, 0)->isEnabled()) << "no PDF on the agency's paper";
-        const StD080PrintInfo &rec = wnd->Printer()->Info();
+        const StD080PrintInfo &rec = wnd->Printer()->PrintInfo();
         const StD080PrintInfo before = rec;
         for (const int leave : { Qt::Key_Escape, Qt::Key_F12 }) {
             SCOPED_TRACE(leave);
@@ -404,7 +404,7 @@ TEST_F(D084DlgTest, ConditionsAndPaymentSlipSettingsAreSavedTogetherOrNotAtAll)
         TScriptedResponder answers;
         withPrintDialog([&](TD082DlgFrm *d) {
             ASSERT_NO_FATAL_FAILURE(chooseForm(d, QStringLiteral("D040N09")));
-            StD080PrintInfo &rec = wnd->Printer()->Info();
+            StD080PrintInfo &rec = wnd->Printer()->PrintInfo();
             rec.kaishaCd = QStringLiteral("54321");
             typeIn(d->Ctrl(1, 70053), c.name);
             key(d->Ctrl(1, 70053), Qt::Key_F3);
@@ -519,7 +519,7 @@ TEST_F(D084DlgTest, PrintAsksAboutAnotherFormAndTheCutoffFillsTheCustomItem)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return answers.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, fdktest::kPatienceMs))
         << answers.Codes().join(u' ').toStdString();
-    EXPECT_EQ(wnd->Printer()->Info().ownItemCode, 13042);
+    EXPECT_EQ(wnd->Printer()->PrintInfo().ownItemCode, 13042);
     EXPECT_EQ(scalar(QStringLiteral("SELECT cDkjKmkNaiyou2 FROM Tksk WHERE iTkskEDPNo = 1")).toString(),
         QStringLiteral("32,457"));
 }

@@ -847,11 +847,11 @@ TEST_F(D090WndTest, AutomaticRunPrintsTheSearchedDepositsToPdfAndCloses)
     ASSERT_EQ(receipt.cYoshikiCd, QStringLiteral("D090B08"));
     {
         TD090Prn p;
-        p.PrintJkn().iPrnHikae = 0;
-        p.PrintJkn().cJknNm = QStringLiteral("自動");
+        p.PrintInfo().iPrnHikae = 0;
+        p.PrintInfo().cJknNm = QStringLiteral("自動");
         p.ReportInfo() = receipt;
         QString version;
-        const QByteArray blob = p.MakeJknData(version);
+        const QByteArray blob = p.PackPrntJkn(version);
         ASSERT_TRUE(TConditionKeeper().SavePrntJkn(
             QStringLiteral("D090"), QStringLiteral("自動"), blob, long(blob.size()), version, err, true))
             << err.toStdString();
@@ -1391,7 +1391,7 @@ protected:
         };
         (void)d090ToriModal<TD092DlgFrm>(&dlg, act);
     }
-    static QString text(TD04xDlg *d, long section, long item, long index = 1)
+    static QString text(TScreenDlg *d, long section, long item, long index = 1)
     {
         QString t;
         (void)d->Generator()->GetText(0, section, item, index, -1, t);

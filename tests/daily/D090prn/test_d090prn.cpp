@@ -126,7 +126,7 @@ TEST_F(D090PrnTest, WithoutASavedConditionTheDefaultsTakeTheFirstAccount)
     ASSERT_TRUE(exec(QStringLiteral("UPDATE JshKouza SET iJshKouzaCd = 5 WHERE iJshKouzaEDPNo = 2")));
     TD090Prn p;
     p.Init();
-    const StD090PrintJkn &j = p.PrintJkn();
+    const StD090PrintJkn &j = p.PrintInfo();
     EXPECT_EQ(j.cJknNm, QString());
     EXPECT_EQ(j.iJshKouzaEDPNo, 2);
     EXPECT_EQ(j.cJshNm1, QStringLiteral("株式会社サンプル商事"));
@@ -138,17 +138,17 @@ TEST_F(D090PrnTest, WithoutASavedConditionTheDefaultsTakeTheFirstAccount)
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM JshKouza")));
     TD090Prn none;
     none.Init();
-    EXPECT_EQ(none.PrintJkn().iJshKouzaEDPNo, 0);
+    EXPECT_EQ(none.PrintInfo().iJshKouzaEDPNo, 0);
 }
 
 TEST_F(D090PrnTest, TheConditionSavedLastIsLoadedWithItsForm)
 {
     TD090Prn p;
     p.Init();
-    p.PrintJkn() = changedJkn();
+    p.PrintInfo() = changedJkn();
     p.ReportInfo().lYoshikiNo = 900208;
     QString version, err;
-    const QByteArray blob = p.MakeJknData(version);
+    const QByteArray blob = p.PackPrntJkn(version);
     TConditionKeeper keeper;
     ASSERT_TRUE(keeper.SavePrntJkn(
         QStringLiteral("D090"), QStringLiteral("月末の領収証"), blob, long(blob.size()), version, err, true))
@@ -159,7 +159,7 @@ TEST_F(D090PrnTest, TheConditionSavedLastIsLoadedWithItsForm)
 
     TD090Prn q;
     q.Init();
-    EXPECT_EQ(q.PrintJkn(), changedJkn());
+    EXPECT_EQ(q.PrintInfo(), changedJkn());
     EXPECT_EQ(q.ReportInfo().lYoshikiNo, 900208);
 
     // A saved block that cannot be read keeps its name over the defaults.
@@ -170,9 +170,9 @@ TEST_F(D090PrnTest, TheConditionSavedLastIsLoadedWithItsForm)
     StD090PrintJkn expected;
     TD090Prn defaults;
     defaults.SetDefaults();
-    expected = defaults.PrintJkn();
+    expected = defaults.PrintInfo();
     expected.cJknNm = QStringLiteral("月末の領収証");
-    EXPECT_EQ(r.PrintJkn(), expected);
+    EXPECT_EQ(r.PrintInfo(), expected);
 }
 
 TEST_F(D090PrnTest, NameAndAccountCursorsWalkAndStartAgain)
@@ -180,7 +180,7 @@ TEST_F(D090PrnTest, NameAndAccountCursorsWalkAndStartAgain)
     TConditionKeeper keeper;
     QString err, version;
     TD090Prn p;
-    const QByteArray blob = p.MakeJknData(version);
+    const QByteArray blob = p.PackPrntJkn(version);
     for (const char *name : { "甲", "乙", "丙" })
         ASSERT_TRUE(keeper.SavePrntJkn(
             QStringLiteral("D090"), QString::fromUtf8(name), blob, long(blob.size()), version, err, true));
@@ -355,7 +355,7 @@ TEST_P(D090ReceiptTest, PartsOfTheSheets)
         return;
     QString err;
     ASSERT_TRUE(makePrinter(QString::fromLatin1(c.form), err)) << err.toStdString();
-    prn->PrintJkn().iPrnHikae = c.copy ? 1 : 0;
+    prn->PrintInfo().iPrnHikae = c.copy ? 1 : 0;
     const QString file = m_dir.filePath(QStringLiteral("r.pdf"));
     ASSERT_TRUE(printPdf(file, err)) << err.toStdString();
     EXPECT_EQ(failed, 0);
@@ -464,7 +464,7 @@ TEST_F(D090PrnTest, ReceiptFieldsFollowTheConditions)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        StD090PrintJkn &j = prn->PrintJkn();
+        StD090PrintJkn &j = prn->PrintInfo();
         j.iPrnHikae = 0;
         j.iSkyDayIdx = c.dateIdx;
         j.iSkyDay = c.date;
@@ -511,7 +511,7 @@ TEST_F(D090PrnTest, ADeletedAccountPrintsNoAccount)
         return;
     QString err;
     ASSERT_TRUE(makePrinter(QStringLiteral("D090B00"), err)) << err.toStdString();
-    prn->PrintJkn().iJshKouzaEDPNo = 2;
+    prn->PrintInfo().iJshKouzaEDPNo = 2;
     ASSERT_TRUE(exec(QStringLiteral("DELETE FROM JshKouza WHERE iJshKouzaEDPNo = 2")));
     ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("a.pdf")), err)) << err.toStdString();
     EXPECT_EQ(failed, 0);
@@ -603,8 +603,8 @@ TEST_F(D090PrnTest, OnlyTheShownDepositOrTheSearchedOnesArePrinted)
         ASSERT_TRUE(makePrinter(QStringLiteral("D090B08"), err)) << err.toStdString();
         prn->SetSelection(cond, c.order);
         prn->SetCurDnpy(c.shown);
-        prn->PrintJkn().iGenzaiGamen = c.only;
-        prn->PrintJkn().iPrnHikae = 1;
+        prn->PrintInfo().iGenzaiGamen = c.only;
+        prn->PrintInfo().iPrnHikae = 1;
         const QString file = m_dir.filePath(QStringLiteral("sel.pdf"));
         ASSERT_TRUE(printPdf(file, err)) << err.toStdString();
         QStringList printed;

@@ -142,11 +142,11 @@ protected:
     void saveCondition(const QString &name, const StD090PrintJkn &jkn, const QString &form)
     {
         TD090Prn p;
-        p.PrintJkn() = jkn;
-        p.PrintJkn().cJknNm = name;
+        p.PrintInfo() = jkn;
+        p.PrintInfo().cJknNm = name;
         p.ReportInfo().lYoshikiNo = formOf(form).lYoshikiNo;
         QString version, err;
-        const QByteArray blob = p.MakeJknData(version);
+        const QByteArray blob = p.PackPrntJkn(version);
         ASSERT_TRUE(TConditionKeeper().SavePrntJkn(
             QStringLiteral("D090"), name, blob, long(blob.size()), version, err, true))
             << err.toStdString();
@@ -171,9 +171,9 @@ TEST_F(D090DlgTest, TheFormDecidesWhichChoicesAreOpen)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.form);
-        prn->PrintJkn().iSkyDayIdx = c.dateIdx;
-        prn->PrintJkn().iTekiyoIdx = c.descIdx;
-        prn->PrintJkn().iShousaiFlg = 1;
+        prn->PrintInfo().iSkyDayIdx = c.dateIdx;
+        prn->PrintInfo().iTekiyoIdx = c.descIdx;
+        prn->PrintInfo().iShousaiFlg = 1;
         auto d = makeDialog(QString::fromLatin1(c.form));
         (void)d090Modal<TD093DlgFrm>(d.get(), [&](TD093DlgFrm *x) {
             TSurfaceGenerator *g = x->Generator();
@@ -218,20 +218,20 @@ TEST_F(D090DlgTest, CancelGivesBackTheConditionsAndTheFormAsTheyWere)
     other.iSkyDayIdx = 3;
     other.cTekiyo = QStringLiteral("別の条件");
     saveCondition(QStringLiteral("別の条件"), other, QStringLiteral("D090A00"));
-    prn->PrintJkn().cTekiyo = QStringLiteral("元の摘要");
+    prn->PrintInfo().cTekiyo = QStringLiteral("元の摘要");
     auto d = makeDialog(QStringLiteral("D090B00"));
-    const StD090PrintJkn before = prn->PrintJkn();
+    const StD090PrintJkn before = prn->PrintInfo();
     const tagStREPORTINFO report = prn->ReportInfo();
     TScriptedResponder answers;
     const int result = d090Modal<TD093DlgFrm>(d.get(), [&](TD093DlgFrm *x) {
         d090Choose(d090Ctrl(x->Generator(), 1, 70053), 0);
-        EXPECT_EQ(prn->PrintJkn().cTekiyo, QStringLiteral("別の条件"));
+        EXPECT_EQ(prn->PrintInfo().cTekiyo, QStringLiteral("別の条件"));
         EXPECT_EQ(prn->ReportInfo().cYoshikiCd, QStringLiteral("D090A00"));
         d090Choose(d090Ctrl(x->Generator(), 2, 1175), 1);
         d090Press(d090Ctrl(x->Generator(), 2, 1175), Qt::Key_Escape);
     });
     EXPECT_EQ(result, TZelForm::mrCancel);
-    EXPECT_EQ(prn->PrintJkn(), before);
+    EXPECT_EQ(prn->PrintInfo(), before);
     EXPECT_EQ(prn->ReportInfo().cYoshikiCd, report.cYoshikiCd);
     EXPECT_EQ(prn->ReportInfo().lYoshikiNo, report.lYoshikiNo);
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(' ')).toStdString();
@@ -283,10 +283,10 @@ TEST_F(D090DlgTest, ALoadedConditionWhoseAccountIsGoneTakesTheFirstAccount)
     TScriptedResponder answers;
     (void)d090Modal<TD093DlgFrm>(d.get(), [&](TD093DlgFrm *x) {
         d090Choose(d090Ctrl(x->Generator(), 1, 70053), 0);
-        EXPECT_EQ(prn->PrintJkn().cJknNm, QStringLiteral("口座2"));
-        EXPECT_EQ(prn->PrintJkn().iJshKouzaEDPNo, 1);
-        EXPECT_EQ(prn->PrintJkn().iJshNmIdx, 0) << "a blank second name falls back to the first";
-        EXPECT_EQ(prn->PrintJkn().cJshNm1, QStringLiteral("株式会社サンプル商事"));
+        EXPECT_EQ(prn->PrintInfo().cJknNm, QStringLiteral("口座2"));
+        EXPECT_EQ(prn->PrintInfo().iJshKouzaEDPNo, 1);
+        EXPECT_EQ(prn->PrintInfo().iJshNmIdx, 0) << "a blank second name falls back to the first";
+        EXPECT_EQ(prn->PrintInfo().cJshNm1, QStringLiteral("株式会社サンプル商事"));
     });
 }
 
@@ -383,8 +383,8 @@ TEST_F(D090DlgTest, AutomaticModePrintsTheSearchedDepositsToPdf)
     ASSERT_EQ(result, TZelForm::mrOk) << answers.Codes().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(d->OutputMode(), 3);
     EXPECT_EQ(prn->ReportInfo().cYoshikiCd, QStringLiteral("D090B08"));
-    EXPECT_EQ(prn->PrintJkn().iGenzaiGamen, 0) << "the task prints its search, not the deposit shown";
-    EXPECT_EQ(prn->PrintJkn().iPrnHikae, 0);
+    EXPECT_EQ(prn->PrintInfo().iGenzaiGamen, 0) << "the task prints its search, not the deposit shown";
+    EXPECT_EQ(prn->PrintInfo().iPrnHikae, 0);
     ASSERT_FALSE(d->PdfFileName().isEmpty());
     ASSERT_TRUE(prn->Start(d->OutputMode(), err)) << err.toStdString();
     helper->RunPendingJob();

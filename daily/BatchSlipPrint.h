@@ -17,10 +17,10 @@ class QWidget;
 class TPrtHelper;
 class TSlipPrn;
 
-class TSalesBatchPrint
+class TBatchSlipPrint
 {
 public:
-    virtual ~TSalesBatchPrint() = default;
+    virtual ~TBatchSlipPrint() = default;
     // The print object (owned here).
     virtual TSlipPrn *Printer() = 0;
     // The print dialog of a run (the caller owns it).
@@ -31,5 +31,5 @@ public:
 
 // The printing of the function items.function; null (errText says why) when
 // its objects cannot be made.
-std::unique_ptr<TSalesBatchPrint> NewSalesBatchPrint(
+std::unique_ptr<TBatchSlipPrint> NewSalesBatchPrint(
     HWND window, const SlipPrintItems &items, QString &errText);

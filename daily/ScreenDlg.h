@@ -1,5 +1,5 @@
 #pragma once
-// TD04xDlg: what the option dialogs of the slip windows share.
+// TScreenDlg: what the option dialogs of the slip windows share.
 //
 // Each builds its generated screen once when first shown and reaches every
 // control by (section, item, index) of area 0; a control the screen lacks is
@@ -17,13 +17,13 @@
 class QComboBox;
 class TSurfaceGenerator;
 
-class TD04xDlg : public TZelFormCore
+class TScreenDlg : public TZelFormCore
 {
     Q_OBJECT
 
 public:
-    explicit TD04xDlg(QWidget *owner, const QString &caption);
-    ~TD04xDlg() override;
+    explicit TScreenDlg(QWidget *owner, const QString &caption);
+    ~TScreenDlg() override;
 
     TSurfaceGenerator *Generator() const { return m_gen.get(); }
 

@@ -1,4 +1,4 @@
-#include "daily/D04xdlg.h"
+#include "daily/ScreenDlg.h"
 
 #include "base/CDecimal.h"
 #include "daily/D046dlg.h"
@@ -14,16 +14,16 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-TD04xDlg::TD04xDlg(QWidget *owner, const QString &caption)
+TScreenDlg::TScreenDlg(QWidget *owner, const QString &caption)
     : TZelFormCore(owner, Qt::Dialog)
 {
     setWindowTitle(caption);
     setWindowModality(Qt::ApplicationModal);
 }
 
-TD04xDlg::~TD04xDlg() = default;
+TScreenDlg::~TScreenDlg() = default;
 
-bool TD04xDlg::BuildScreen(const QString &code, long layout)
+bool TScreenDlg::BuildScreen(const QString &code, long layout)
 {
     m_gen = std::make_unique<TSurfaceGenerator>();
     if (m_gen->CreateDisplay(code, layout, 0, this, false) == 0)
@@ -34,7 +34,7 @@ bool TD04xDlg::BuildScreen(const QString &code, long layout)
     return false;
 }
 
-QWidget *TD04xDlg::Ctrl(long section, long item, long index) const
+QWidget *TScreenDlg::Ctrl(long section, long item, long index) const
 {
     if (!m_gen)
         return nullptr;
@@ -45,7 +45,7 @@ QWidget *TD04xDlg::Ctrl(long section, long item, long index) const
     return w;
 }
 
-void TD04xDlg::GrowFor(long section, long item, long index)
+void TScreenDlg::GrowFor(long section, long item, long index)
 {
     QWidget *w = Ctrl(section, item, index);
     if (!w)
@@ -54,12 +54,12 @@ void TD04xDlg::GrowFor(long section, long item, long index)
     grow(r.right() + 15, r.bottom() + 35);
 }
 
-void TD04xDlg::GrowToScreen()
+void TScreenDlg::GrowToScreen()
 {
     grow(0, 0);
 }
 
-void TD04xDlg::grow(int wide, int high)
+void TScreenDlg::grow(int wide, int high)
 {
     // The whole generated area, so that no scroll bar is needed.
     if (auto *view = findChild<QScrollArea *>(); view && view->widget()) {
@@ -71,17 +71,17 @@ void TD04xDlg::grow(int wide, int high)
     resize(qMax(width(), wide), qMax(height(), high));
 }
 
-bool TD04xDlg::Checked(long section, long item, long index) const
+bool TScreenDlg::Checked(long section, long item, long index) const
 {
     return Text(section, item, index).trimmed() == QLatin1String("1");
 }
 
-void TD04xDlg::SetChecked(long section, long item, bool on, long index)
+void TScreenDlg::SetChecked(long section, long item, bool on, long index)
 {
     SetText(section, item, on ? QStringLiteral("1") : QStringLiteral("0"), index);
 }
 
-long TD04xDlg::ListValue(long section, long item) const
+long TScreenDlg::ListValue(long section, long item) const
 {
     qint64 v = 0;
     if (!m_gen || ListIndex(section, item) < 0 || m_gen->GetValue(0, section, item, 1, -1, v) != 0)
@@ -89,13 +89,13 @@ long TD04xDlg::ListValue(long section, long item) const
     return long(v / 10000);
 }
 
-void TD04xDlg::SetListValue(long section, long item, long value)
+void TScreenDlg::SetListValue(long section, long item, long value)
 {
     if (m_gen)
         (void)m_gen->SetValue(0, section, item, 1, -1, qint64(value) * 10000);
 }
 
-void TD04xDlg::RemoveListValue(long section, long item, long value)
+void TScreenDlg::RemoveListValue(long section, long item, long value)
 {
     auto *c = qobject_cast<QComboBox *>(Ctrl(section, item));
     if (!c)
@@ -112,13 +112,13 @@ void TD04xDlg::RemoveListValue(long section, long item, long value)
         c->removeItem(at);
 }
 
-int TD04xDlg::ListIndex(long section, long item) const
+int TScreenDlg::ListIndex(long section, long item) const
 {
     auto *c = qobject_cast<QComboBox *>(Ctrl(section, item));
     return c ? c->currentIndex() : -1;
 }
 
-void TD04xDlg::SetListIndex(long section, long item, int index)
+void TScreenDlg::SetListIndex(long section, long item, int index)
 {
     if (auto *c = qobject_cast<QComboBox *>(Ctrl(section, item))) {
         const QSignalBlocker quiet(c);
@@ -126,7 +126,7 @@ void TD04xDlg::SetListIndex(long section, long item, int index)
     }
 }
 
-QString TD04xDlg::Text(long section, long item, long index) const
+QString TScreenDlg::Text(long section, long item, long index) const
 {
     QString t;
     if (m_gen)
@@ -134,25 +134,25 @@ QString TD04xDlg::Text(long section, long item, long index) const
     return t;
 }
 
-void TD04xDlg::SetText(long section, long item, const QString &text, long index)
+void TScreenDlg::SetText(long section, long item, const QString &text, long index)
 {
     if (m_gen)
         (void)m_gen->SetText(0, section, item, index, -1, text);
 }
 
-void TD04xDlg::Enable(long section, long item, bool on)
+void TScreenDlg::Enable(long section, long item, bool on)
 {
     if (m_gen)
         (void)m_gen->SetEnabled(0, section, item, -1, on, -1);
 }
 
-bool TD04xDlg::IsEnabled(long section, long item, long index) const
+bool TScreenDlg::IsEnabled(long section, long item, long index) const
 {
     const QWidget *w = Ctrl(section, item, index);
     return w && w->isEnabled();
 }
 
-bool TD04xDlg::IsDefinedVisible(long section, long item, long index) const
+bool TScreenDlg::IsDefinedVisible(long section, long item, long index) const
 {
     if (!Ctrl(section, item, index))
         return false;
@@ -166,7 +166,7 @@ bool TD04xDlg::IsDefinedVisible(long section, long item, long index) const
     return false;
 }
 
-void TD04xDlg::Focus(long section, long item, long index)
+void TScreenDlg::Focus(long section, long item, long index)
 {
     QWidget *w = Ctrl(section, item, index);
     if (!w)
@@ -180,14 +180,14 @@ void TD04xDlg::Focus(long section, long item, long index)
     w->setFocus(Qt::OtherFocusReason);
 }
 
-bool TD04xDlg::StdButtonClick(QObject *sender, long section, long ok, long cancel, long help)
+bool TScreenDlg::StdButtonClick(QObject *sender, long section, long ok, long cancel, long help)
 {
     long from = 0;
     const long item = ItemOf(sender, &from);
     if (item == 0 || from != section)
         return false;
-    const std::pair<long, void (TD04xDlg::*)()> buttons[]
-        = { { ok, &TD04xDlg::Ok }, { cancel, &TD04xDlg::Cancel }, { help, &TD04xDlg::Help } };
+    const std::pair<long, void (TScreenDlg::*)()> buttons[]
+        = { { ok, &TScreenDlg::Ok }, { cancel, &TScreenDlg::Cancel }, { help, &TScreenDlg::Help } };
     for (const auto &[code, command] : buttons)
         if (code != 0 && code == item) {
             (this->*command)();
@@ -196,7 +196,7 @@ bool TD04xDlg::StdButtonClick(QObject *sender, long section, long ok, long cance
     return false;
 }
 
-long TD04xDlg::ItemOf(const QObject *sender, long *section) const
+long TScreenDlg::ItemOf(const QObject *sender, long *section) const
 {
     long area = 0, kind = 0, item = 0, index = 0;
     if (!m_gen || m_gen->GetKmkCd(area, kind, item, index, sender, -1) != 0)
@@ -206,13 +206,13 @@ long TD04xDlg::ItemOf(const QObject *sender, long *section) const
     return item;
 }
 
-bool TD04xDlg::ListOpen(const QWidget *w)
+bool TScreenDlg::ListOpen(const QWidget *w)
 {
     const auto *c = qobject_cast<const QComboBox *>(w);
     return c && c->view() && c->view()->isVisible();
 }
 
-bool TD04xDlg::AnyListOpen(std::initializer_list<std::pair<long, long>> items) const
+bool TScreenDlg::AnyListOpen(std::initializer_list<std::pair<long, long>> items) const
 {
     for (const auto &[section, item] : items)
         if (ListOpen(Ctrl(section, item)))
@@ -220,7 +220,7 @@ bool TD04xDlg::AnyListOpen(std::initializer_list<std::pair<long, long>> items) c
     return false;
 }
 
-void TD04xDlg::StdKeys(
+void TScreenDlg::StdKeys(
     int &key, Qt::KeyboardModifiers shift, std::initializer_list<std::pair<long, long>> lists)
 {
     if (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
@@ -245,25 +245,25 @@ void TD04xDlg::StdKeys(
     }
 }
 
-void TD04xDlg::ShowMsg(const QString &codeOrText, const QStringList &params)
+void TScreenDlg::ShowMsg(const QString &codeOrText, const QStringList &params)
 {
     if (!codeOrText.trimmed().isEmpty())
         TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), codeOrText, params);
 }
 
-void TD04xDlg::OpenHelp(const QString &topic)
+void TScreenDlg::OpenHelp(const QString &topic)
 {
     THHMgr *h = THHMgr::Instance();
     (void)h->Initiate();
     (void)h->OpenTopicEx(topic);
 }
 
-int TD04xDlg::Ask(const QString &code, const QStringList &params)
+int TScreenDlg::Ask(const QString &code, const QStringList &params)
 {
     return TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), code, params);
 }
 
-void TD04xDlg::FillList(long section, long item, const QStringList &entries)
+void TScreenDlg::FillList(long section, long item, const QStringList &entries)
 {
     if (auto *c = qobject_cast<QComboBox *>(Ctrl(section, item))) {
         const QSignalBlocker quiet(c);
@@ -273,7 +273,7 @@ void TD04xDlg::FillList(long section, long item, const QStringList &entries)
     }
 }
 
-void TD04xDlg::PrepareCollectionScreen()
+void TScreenDlg::PrepareCollectionScreen()
 {
     SetText(0, 99033,
         QStringLiteral(
@@ -287,7 +287,7 @@ void TD04xDlg::PrepareCollectionScreen()
     FillList(2, 99027, { QStringLiteral("係"), QStringLiteral("口") });
 }
 
-void TD04xDlg::EditStampSettings(int32_t &inshi, int32_t &moduleWidth, int32_t &moduleAdj)
+void TScreenDlg::EditStampSettings(int32_t &inshi, int32_t &moduleWidth, int32_t &moduleAdj)
 {
     TD046DlgFrm dlg(this);
     dlg.InshiKin = inshi;
