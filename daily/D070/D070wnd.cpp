@@ -383,6 +383,7 @@ void TD070WndFrm::F7_Proc()
     else if (result == mrNo && m_autoMode)
         ClearDetail(kind, k);
     Mask();
+    TakeKeyboard();
 }
 
 // Linked output: the marked slips (mode 1, by slip number column) or
