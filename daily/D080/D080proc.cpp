@@ -244,16 +244,14 @@ bool TD080Proc::ReadSelMarks(const QString &table, int rows, QString &error, boo
     InitSelMarks(rows, 0);
     QSqlQuery q(m_db);
     dbquery::readForward(q);
-    // Rows already cut off (billed) and rows with nothing to bill, whose
-    // invoice would be blank, start unmarked.
-    if (!q.exec(QStringLiteral("SELECT %1, CASE WHEN %2 THEN 1 ELSE 0 END FROM %3 ORDER BY %4")
-                    .arg(cutoffLayout ? QStringLiteral("iSkySyr") : QStringLiteral("iSkyZm"),
-                        NothingToBill(cutoffLayout), table, codeOrder(m_db)))) {
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                    .arg(cutoffLayout ? QStringLiteral("iSkySyr") : QStringLiteral("iSkyZm"), table,
+                        codeOrder(m_db)))) {
         error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
         return false;
     }
     for (int i = 0; i < rows && q.next(); ++i)
-        if (q.value(0).toInt() == 0 && q.value(1).toInt() == 0)
+        if (q.value(0).toInt() == 0)
             m_marks[i] = 1;
     return true;
 }

@@ -335,41 +335,6 @@ TEST_F(D080ProcTest, CutoffRowsCarryTheAmountsComputedByHand)
 //                balance 20,000 + 14,097 = 34,097
 //         100002 3,255 + 1,100 + 500 + 301 + 50 = 5,206 (carried over 10,000 left out)
 //         100004 8 % on 722 -> 57; sales 2,288, billed 2,288 + 156 + 57 = 2,501
-// A listed customer whose every figure is 0 would get a blank invoice: it
-// starts unmarked; every other customer not yet billed starts marked.
-TEST_F(D080ProcTest, OnlyCustomersWithSomethingToBillStartMarked)
-{
-    // An ad-hoc customer with no balance, slip or deposit beside 100006.
-    customer(7, "100007", 0, 1, 1, 20241231, 0);
-    struct Case {
-        const char *name;
-        StD080KnskJkn k;
-        QList<int> marks; // in code order
-    };
-    // Target 1 lists every customer; the branch 100003 bills nothing of its own.
-    const Case cases[] = {
-        { "cutoff", cutoffConditions(31, kDay, "1"), { 1, 1, 0, 1 } },
-        { "ad hoc", [this] {
-             StD080KnskJkn k = adhocConditions();
-             k.cSelKb = QStringLiteral("1");
-             return k;
-         }(),
-            { 1, 0 } },
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        int rows = 0;
-        const QString table = aggregate(c.k, &rows);
-        ASSERT_EQ(rows, c.marks.size());
-        QList<int> marks;
-        for (int i = 0; i < rows; ++i)
-            marks << proc->GetSelMark(i);
-        EXPECT_EQ(marks, c.marks);
-        QString e;
-        EXPECT_TRUE(proc->DeleteTmpTable(table, e)) << e.toStdString();
-    }
-}
-
 TEST_F(D080ProcTest, CutoffBillsTheSlipsSavedAfterTheListWasMade)
 {
     struct Slip {

@@ -292,8 +292,7 @@ TEST_P(D080WndPrintTest, F9CutsOffAndPrintsTheInvoices)
     QString form;
     wnd->SetPrintDialog([&](TD080Prn &prn, bool cutoffLayout) {
         EXPECT_TRUE(cutoffLayout);
-        // The branch 100003 has nothing to bill of its own and starts unchecked.
-        EXPECT_EQ(prn.SplitList().size(), 3);
+        EXPECT_EQ(prn.SplitList().size(), 4);
         form = prn.ReportInfo().cYoshikiCd;
         prn.SetPdf(file, QString(), 0);
         return c.mode;
@@ -301,7 +300,7 @@ TEST_P(D080WndPrintTest, F9CutsOffAndPrintsTheInvoices)
     QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
     EXPECT_EQ(form, QStringLiteral("D080A00"));
     EXPECT_EQ(
-        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
     const QString expected = QString::fromLatin1(c.message);
     ASSERT_TRUE(QTest::qWaitFor([&] { return responder.Codes().contains(expected); }, fdktest::kPatienceMs))
         << responder.Codes().join(u' ').toStdString();
@@ -420,9 +419,8 @@ TEST_P(D080WndPrintDlgTest, PdfByKeysFollowsTheChosenOptions)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return responder.Codes().contains(QStringLiteral("D080N_SEIKYU_END")); }, fdktest::kPatienceMs))
         << responder.Codes().join(u' ').toStdString();
-    // Every checked customer: all but the branch with nothing to bill.
     EXPECT_EQ(
-        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 3);
+        scalar(QStringLiteral("SELECT count(*) FROM SkySmkr WHERE iSkyshHkkDay = ?"), { kDay }).toInt(), 4);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
     ASSERT_TRUE(p.waitForFinished(-1));
