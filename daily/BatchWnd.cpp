@@ -12,10 +12,12 @@
 #include "framework/FuncWnd.h"
 #include "platform/print/PrintRunEnd.h"
 
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 
 TBatchWnd::TBatchWnd(QWidget *owner, const QString &helpTopic)
     : TZelFormCore(owner)
@@ -36,6 +38,16 @@ void TBatchWnd::Focus()
 {
     if (m_grid && m_grid->isEnabled() && isVisible())
         m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TBatchWnd::TakeKeyboard()
+{
+    if (!isVisible())
+        return;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    window()->activateWindow();
+    Focus();
 }
 
 // Large enough for the whole layout (within the screen or the main window),
@@ -66,6 +78,47 @@ void TBatchWnd::resizeEvent(QResizeEvent *event)
     TZelFormCore::resizeEvent(event);
     if (m_gen)
         List().Resized();
+    alignFooter();
+}
+
+void TBatchWnd::TieFooter(TTGrid *footer, const QList<QPair<int, int>> &columns)
+{
+    if (m_tiedList) {
+        disconnect(m_tiedList->horizontalHeader(), nullptr, this, nullptr);
+        disconnect(m_tiedList->horizontalScrollBar(), nullptr, this, nullptr);
+    }
+    m_tiedFooter = footer;
+    m_tiedList = m_grid;
+    m_tiedColumns = columns;
+    if (!footer || !m_grid || columns.isEmpty())
+        return;
+    footer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer->horizontalHeader()->setStretchLastSection(false);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, &TBatchWnd::alignFooter);
+    connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TBatchWnd::alignFooter);
+    alignFooter();
+    // Again once the layout has settled on screen.
+    win::PostCall(this, [this] { alignFooter(); });
+}
+
+// Footer columns as wide as their list columns, the footer moved so that its
+// first column starts where its list column does, and wide enough for its columns.
+void TBatchWnd::alignFooter()
+{
+    TTGrid *footer = m_tiedFooter;
+    TTGrid *list = m_tiedList;
+    if (!footer || !list || m_tiedColumns.isEmpty())
+        return;
+    int right = 0;
+    for (const auto &[f, l] : std::as_const(m_tiedColumns)) {
+        footer->setColumnWidth(f, list->columnWidth(l));
+        right = qMax(right, footer->columnViewportPosition(f) + footer->columnWidth(f));
+    }
+    const auto [f0, l0] = m_tiedColumns.first();
+    const int listX = list->viewport()->mapTo(this, QPoint(list->columnViewportPosition(l0), 0)).x();
+    const int footerX = footer->viewport()->mapTo(this, QPoint(footer->columnViewportPosition(f0), 0)).x();
+    footer->move(footer->x() + listX - footerX, footer->y());
+    footer->resize(footer->width() - footer->viewport()->width() + right, footer->height());
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -76,11 +78,20 @@ protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void resizeEvent(QResizeEvent *event) override;
 
+    // A footer of totals whose columns stand under list columns: pairs of
+    // (footer column, list column), the footer's first pair leftmost. The
+    // footer takes the list columns' widths and follows their place when
+    // the window or a column is resized or the list scrolls.
+    void TieFooter(TTGrid *footer, const QList<QPair<int, int>> &columns);
+
     void PutErrorMessage(const QString &codeOrText, const QStringList &params = {});
     // The frame grown to show the whole generated screen without scroll
     // bars, within the main window's area (or the screen).
     void FitFrame();
     void Focus();
+    // After a dialog of the window closed: the window is the active one again
+    // (its frame in the main window too) and its list has the keyboard.
+    void TakeKeyboard();
     void sendModalState(quint32 flags);
     // The output of a run that ended: printed (1 it reached the printer),
     // exported (1 a PDF was written, 3 nothing to write); the form's name
@@ -105,7 +116,11 @@ protected:
 
 private:
     bool dispatchKey(int key);
+    void alignFooter();
 
     QString m_helpTopic;
     QList<Command> m_commands;
+    QPointer<TTGrid> m_tiedFooter;
+    QPointer<TTGrid> m_tiedList;
+    QList<QPair<int, int>> m_tiedColumns;
 };

@@ -460,6 +460,7 @@ void TD060WndFrm::F7_Proc()
     if (result == mrOk)
         (void)Select(kind, k); // a failure has shown its message
     Mask();
+    TakeKeyboard();
 }
 
 void TD060WndFrm::LetGo()

@@ -369,6 +369,7 @@ void TD070WndFrm::F7_Proc()
         return;
     auto *dlg = new TD071DlgFrm(this, m_proc.get());
     m_searchDlg = dlg;
+    connect(dlg, &TD071DlgFrm::NothingFound, this, &TD070WndFrm::ClearDetail);
     dlg->SetKnskJkn(m_kind, m_knsk);
     dlg->SetAutoMode(m_autoMode);
     const int result = ShowModalForm(dlg);
@@ -382,6 +383,7 @@ void TD070WndFrm::F7_Proc()
     else if (result == mrNo && m_autoMode)
         ClearDetail(kind, k);
     Mask();
+    TakeKeyboard();
 }
 
 // Linked output: the marked slips (mode 1, by slip number column) or

@@ -1,7 +1,6 @@
 #include "daily/D070/D071dlg.h"
 
 #include "daily/CodeRefFields.h"
-#include "daily/D070/D070wnd.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/win/WinMessages.h"
 
@@ -96,9 +95,8 @@ int d071RefKind(long item)
 
 } // namespace
 
-TD071DlgFrm::TD071DlgFrm(TD070WndFrm *owner, TD070Proc *proc)
+TD071DlgFrm::TD071DlgFrm(QWidget *owner, TD070Proc *proc)
     : TScreenDlg(owner, QStringLiteral("検索条件"))
-    , m_wnd(owner)
     , m_proc(proc)
 {
     setObjectName(QStringLiteral("D071DlgFrm"));
@@ -290,8 +288,7 @@ void TD071DlgFrm::Ok()
         }
         ShowMsg(QStringLiteral("1000N_NO_DATA"));
         // The list behind the dialog shows the new, empty search.
-        if (m_wnd)
-            m_wnd->ClearDetail(kind, k);
+        Q_EMIT NothingFound(kind, k);
         return;
     }
     Finish(mrOk);

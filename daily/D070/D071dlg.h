@@ -9,8 +9,10 @@
 // kind. Search (F12) checks the codes (one that does not exist is named),
 // builds the selection through the window's logic object (a reversed range
 // or a value that is no number is refused with its message) and counts it:
-// nothing found shows "1000N_NO_DATA", empties the window's list in the
-// kind's layout and the dialog stays open (the automatic run ends with "No").
+// nothing found shows "1000N_NO_DATA", answers the search with NothingFound
+// (the owner empties its list in the kind's layout) and the dialog stays
+// open (the automatic run ends with "No"). The dialog knows nothing of its
+// owner.
 // Esc cancels; the caller reads the conditions back only after OK. The code
 // fields open their reference lists with their buttons or Space.
 
@@ -20,7 +22,6 @@
 #include <memory>
 
 class TCodeRefFields;
-class TD070WndFrm;
 class TRefKen1;
 
 class TD071DlgFrm : public TScreenDlg
@@ -28,7 +29,7 @@ class TD071DlgFrm : public TScreenDlg
     Q_OBJECT
 
 public:
-    TD071DlgFrm(TD070WndFrm *owner, TD070Proc *proc);
+    TD071DlgFrm(QWidget *owner, TD070Proc *proc);
     ~TD071DlgFrm() override;
 
     void SetKnskJkn(int kind, const StD070KnskJkn &k)
@@ -58,6 +59,10 @@ public:
     // The screen's groups.
     static constexpr long kKind = 1, kButtons = 5, kSlip = 6, kCustomer = 7, kBilling = 8;
 
+Q_SIGNALS:
+    // A search of this kind and these conditions found nothing; the dialog stays open.
+    void NothingFound(int kind, const StD070KnskJkn &k);
+
 protected:
     void FormShow() override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
@@ -70,7 +75,6 @@ private:
     bool codesExist(const StD070KnskJkn &k);
     int modeOf(long kind) const;
 
-    TD070WndFrm *m_wnd;
     TD070Proc *m_proc;
     int m_kind = 1;
     StD070KnskJkn m_knsk;

@@ -152,6 +152,15 @@ QString lineUnits(const QString &filter)
         .arg(QLatin1String(kSlipKeys), QLatin1String(kLines), filter);
 }
 
+// A deposit line reads as one: "入金（現金）" by its kind, then its remark.
+QString depositLineText()
+{
+    return QStringLiteral(
+        "'入金' || coalesce((SELECT '（' || trim(k.cKoteiKbnNm) || '）' FROM KoteiKbn k WHERE k.iKmkCd = 21003"
+        " AND k.iKoteiKbnCd = nm.iNyknMsKb AND trim(k.cKoteiKbnNm) <> ''), '')"
+        " || CASE WHEN trim(coalesce(nm.cBikou, '')) = '' THEN '' ELSE '　' || trim(nm.cBikou) END");
+}
+
 // Total rows of one index (0 gross 101, 1 net 102, 2 tax 103 per class) over units.
 QString totalRows(int index, bool slipRows, const QString &units)
 {
@@ -558,11 +567,12 @@ bool TD080Proc::fillDetail(const StD080PrintOpt &opt, const StD080KnskJkn &k, co
             QStringLiteral("INSERT INTO $P (iTkskEDPNo, cTkskCd, iMsType, iDnpyEDPNo, iMsNo, iDnpyDay,"
                            " cDnpyNo, cShhnNm, mUrgKngk, iSortKb) SELECT NyknDnpy.iTkskEDPNo, Tksk.cTkskCd,"
                            " 20, NyknDnpy.iNyknEDPNo, nm.iNyknMsNo, NyknDnpy.iNyknDnpyDay,"
-                           " NyknDnpy.cNyknDnpyNo, nm.cBikou, nm.mKngk, %1 FROM NyknDnpy"
+                           " NyknDnpy.cNyknDnpyNo, substr(%2, 1, 68), nm.mKngk, %1 FROM NyknDnpy"
                            " JOIN NyknDnpyMs nm ON nm.iNyknEDPNo = NyknDnpy.iNyknEDPNo"
                            " JOIN $S s ON s.iTkskEDPNo = NyknDnpy.iTkskEDPNo"
                            " JOIN Tksk ON Tksk.iTkskEDPNo = NyknDnpy.iTkskEDPNo WHERE ")
                     .arg(sub != 0 ? 3 : 0)
+                    .arg(depositLineText())
                 + nw,
             nb))
         return false;

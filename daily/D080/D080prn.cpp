@@ -3,6 +3,7 @@
 #include "base/CDecimal.h"
 #include "daily/D080/D080util.h"
 #include "daily/DailyLog.h"
+#include "daily/SlipPrnTax.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/print/PrintForm.h"
 #include "platform/print/TPrtHelper.h"
@@ -311,6 +312,16 @@ bool TD080Prn::RequestNextData(long page, QString &errText)
 // ---------------------------------------------------------------------------
 // Pages
 
+// A taxed sales line of a reduced rate on its slip's day, marked as on the slips.
+bool TD080Prn::reducedLine(const StTmpPrintInfo &r)
+{
+    if (lineWork(r.s[3].toInt()) == 8)
+        return false;
+    const auto *line = m_mgr->LineOf(r.s[4].toLong(), r.s[5].toInt());
+    const int taxKb = line ? line->value(QStringLiteral("taxKb")).toInt() : 0;
+    return (taxKb == 1 || taxKb == 2) && slipprn::IsReducedClass(r.s[10].toInt(), r.s[6].toInt());
+}
+
 int TD080Prn::lineWork(int lineKind)
 {
     const auto it = m_lineWork.constFind(lineKind);
@@ -455,15 +466,18 @@ void TD080Prn::printBalances(const StTmpPrintInfo &r, int part)
     setAmount(part, 1, 0, 15011, r.s[25]);
     // The tax of each rate as billed, as a qualified invoice states it.
     int n = 0;
+    bool reduced = false;
     for (const TD080Proc::StRateTax &t : m_billing->RateTaxes(r.s[0].toLongLong())) {
         const QString rate = TD080Proc::ReadTaxRate(t.cls);
         if (n == 3 || rate.isEmpty() || rate == u"0")
             continue;
+        reduced = reduced || slipprn::IsReducedClass(t.cls, m_info.skyDay);
         set(part, 1, 0, 1, 80620 + n,
             QStringLiteral("%1%対象 %2円 消費税額").arg(rate, TPrtMgr::EditComma(yen(_CDecimal(t.base)), 0)));
         setAmount(part, 1, 0, 80630 + n, yen(_CDecimal(t.tax)));
         ++n;
     }
+    set(part, 1, 0, 1, 80619, reduced ? QStringLiteral("※は軽減税率対象") : QString());
 }
 
 bool TD080Prn::PrintMeisaiHeader(const StTmpPrintInfo &r, int part, int pageOfInvoice, QString &errText)
@@ -588,6 +602,7 @@ bool TD080Prn::PrintMeisaiLine(
             }
             slipDateAndNo();
             set(part, 2, line, 1, 80517, r.s[8]);
+            set(part, 2, line, 1, 80612, reducedLine(r) ? QStringLiteral("※") : QString());
             if (lineWork(r.s[3].toInt()) != 8)
                 amount();
         } else {

@@ -184,6 +184,7 @@ private:
     void set(int part, int area, int row, int group, int item, const QString &text);
     void setAmount(int part, int area, int row, int item, const QString &amount);
     void printBalances(const StTmpPrintInfo &r, int part);
+    bool reducedLine(const StTmpPrintInfo &r);
     // The work code of a sales line kind, read once a run.
     int lineWork(int lineKind);
 

@@ -409,6 +409,9 @@ private:
     // through the earlier-cutoff table last; none when it is empty).
     int cutoffWorkRows(const QString &t, const QString &last, const StD080KnskJkn &k, bool &onDay,
         bool &earlier, QString &error);
+    // The condition of a work-table row with nothing to bill: no balance
+    // brought forward, no deposit, no sale, no tax and no billing amount.
+    static QString NothingToBill(bool cutoff);
     // The billing target's work code (item 50121), read once per aggregation.
     int targetCode(const StD080KnskJkn &k) const;
     // Reads the target's work code for the run and whether any cutoff row

@@ -366,11 +366,7 @@ bool TD080Proc::DeleteZeroBalance(const QString &t, QString &e, const StD080Knsk
     const int c = targetCode(k);
     if (c < 5)
         return true;
-    const QString where = c == 5
-        ? QStringLiteral("round(mZnSkyYn, 4) = 0")
-        : QStringLiteral("round(mZnkZnSkyYn - mKnkNyknYn, 4) = 0 AND mKnkNyknYn = 0"
-                         " AND round(mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn, 4) = 0"
-                         " AND mKnkSkyYn = 0 AND round(mZnSkyYn, 4) = 0");
+    const QString where = c == 5 ? QStringLiteral("round(mZnSkyYn, 4) = 0") : NothingToBill(true);
     qint64 n = -1;
     if (!exec(sub(QStringLiteral("DELETE FROM $T WHERE ") + where, t), {}, e, &n))
         return false;
@@ -589,9 +585,7 @@ bool TD080Proc::DeleteZeroRows(const QString &t, QString &e, const StD080KnskJkn
         where = QStringLiteral("round(mKknIznKrks - mKknNNyknYn + mKknNUrgYn + mKnkTaxYn, 4) = 0");
         break;
     case 6:
-        where = QStringLiteral(
-            "round(mKknIznKrks, 4) = 0 AND round(mKknNNyknYn, 4) = 0 AND round(mKknNUrgYn, 4) = 0"
-            " AND round(mKnkTaxYn, 4) = 0");
+        where = NothingToBill(false);
         break;
     default:
         return true;
@@ -601,6 +595,15 @@ bool TD080Proc::DeleteZeroRows(const QString &t, QString &e, const StD080KnskJkn
 
 // ---------------------------------------------------------------------------
 // Drivers
+
+QString TD080Proc::NothingToBill(bool cutoff)
+{
+    return cutoff ? QStringLiteral("round(mZnkZnSkyYn - mKnkNyknYn, 4) = 0 AND mKnkNyknYn = 0"
+                                   " AND round(mKnkZnkUrgYn + mKnkZkmUrgYn + mKnkZeigaiUrgYn, 4) = 0"
+                                   " AND mKnkSkyYn = 0 AND round(mZnSkyYn, 4) = 0")
+                  : QStringLiteral("round(mKknIznKrks, 4) = 0 AND round(mKknNNyknYn, 4) = 0"
+                                   " AND round(mKknNUrgYn, 4) = 0 AND round(mKnkTaxYn, 4) = 0");
+}
 
 int TD080Proc::targetCode(const StD080KnskJkn &k) const
 {

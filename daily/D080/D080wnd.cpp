@@ -51,6 +51,11 @@ constexpr int kFormatItems[] = { 2022, 2034, 15001, 15010, 15011, 15024 };
 constexpr int kFooterFormat = 99021;
 constexpr int kCheckItem = 99022;
 constexpr int kCollectItem = 20010;
+// The list column each footer total stands under, by layout (0 cutoff, 1 ad hoc).
+constexpr int kFooterUnder[2][8] = {
+    { 15001, 99023, 15010, 99024, 99025, 99026, 15011, 15024 },
+    { 99023, 99024, 99025, 99026, 99027, 99028, 99029, 0 },
+};
 
 } // namespace
 
@@ -194,6 +199,13 @@ void TD080WndFrm::GetAllCtrlPtrs()
         });
     }
     m_list->Attach(m_grid, m_col.value(kCheckItem, -1));
+    QList<QPair<int, int>> under;
+    for (int i = 0; i < 8; ++i) {
+        const int item = kFooterUnder[m_zuijiFlg == 0 ? 0 : 1][i];
+        if (m_footerCol.contains(99021 + i) && m_col.contains(item))
+            under.append({ m_footerCol.value(99021 + i), m_col.value(item) });
+    }
+    TieFooter(m_footer, under);
 }
 
 void TD080WndFrm::SetFunctionBar()
@@ -518,8 +530,10 @@ void TD080WndFrm::F7_Proc()
 {
     if (m_dialog || !m_proc)
         return;
-    auto *dlg = new TD081DlgFrm(this);
+    auto *dlg = new TD081DlgFrm(this, m_proc.get());
     m_dialog = dlg;
+    dlg->SetProgressFactory([this](QWidget *owner) { return MakeProgress(owner); });
+    connect(dlg, &TD081DlgFrm::NothingFound, this, &TD080WndFrm::ClearDetail);
     dlg->SetKnskJkn(m_knsk);
     const int result = ShowModalForm(dlg);
     m_dialog = nullptr;
@@ -534,6 +548,7 @@ void TD080WndFrm::F7_Proc()
         delete dlg;
     }
     Mask();
+    TakeKeyboard();
 }
 
 QWidget *NewD080Window()

@@ -89,6 +89,13 @@ void TD080WndFrm::InitPrintInfo()
         i.moduleAdj = adj;
     }
     i.shrKigen = m_zuijiFlg == 0 ? 1 : 0;
+    // The company's first bank account is the transfer account the invoice shows.
+    qint64 code = 0;
+    QString name;
+    (void)m_proc->ReadJshKouzaList(code, name, e, true);
+    if (m_proc->ReadJshKouzaList(code, name, e, false))
+        i.kouzaCd = qint32(code);
+    (void)m_proc->ReadJshKouzaList(code, name, e, true);
 }
 
 // The billing print dialog on the print object's conditions and form; the

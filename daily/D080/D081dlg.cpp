@@ -2,7 +2,7 @@
 
 #include "daily/CodeRefFields.h"
 #include "daily/D080/D080util.h"
-#include "daily/D080/D080wnd.h"
+#include "daily/D080/D080wait.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/msg/TMsgMgr.h"
@@ -44,10 +44,9 @@ QString ymdText(const QString &s)
 
 } // namespace
 
-TD081DlgFrm::TD081DlgFrm(TD080WndFrm *owner)
+TD081DlgFrm::TD081DlgFrm(QWidget *owner, TD080Proc *proc)
     : TZelFormCore(owner, Qt::Dialog)
-    , m_wnd(owner)
-    , m_proc(owner->Proc())
+    , m_proc(proc)
 {
     setObjectName(QStringLiteral("D081DlgFrm"));
     setWindowTitle(QStringLiteral("請求条件"));
@@ -365,7 +364,8 @@ void TD081DlgFrm::ESC_Proc()
 void TD081DlgFrm::F12_Proc()
 {
     MakeKnskJkn();
-    std::unique_ptr<TD080Progress> p(m_wnd->MakeProgress(this));
+    std::unique_ptr<TD080Progress> p(
+        m_progressFactory ? m_progressFactory(this) : new TD080WaitProgress(this));
     QString table, e;
     int rows = 0;
     const bool ok = m_proc->ExecShukei(table, rows, e, m_knsk, p.get());
@@ -376,7 +376,7 @@ void TD081DlgFrm::F12_Proc()
     }
     if (rows == 0) {
         TMsgMgr::Instance()->DispMsg(win::RegisterWindow(this), QStringLiteral("1000N_NO_DATA"));
-        m_wnd->ClearDetail(m_knsk);
+        Q_EMIT NothingFound(m_knsk);
         return;
     }
     TD080VCsr *c

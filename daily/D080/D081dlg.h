@@ -5,19 +5,20 @@
 // billing) or, with closing group 0, a range of scheduled billing days with
 // staff and slip tags (ad-hoc billing), the billing target, the cutoff state
 // and, on the second page, customer classes, code and staff ranges, tags and
-// the invoice form. OK (F12) runs the aggregation of the window's logic
-// object into a new work table under a progress window with Cancel, opens
+// the invoice form. OK (F12) runs the aggregation of the logic object it is
+// given into a new work table under a progress window with Cancel, opens
 // the list cursor on it and closes with OK; a run that finds nothing shows
-// "1000N_NO_DATA", empties the window's list and stays open; a failed or
-// stopped run shows why and stays open. Esc cancels.
+// "1000N_NO_DATA", answers its conditions with NothingFound (the owner
+// empties its list) and stays open; a failed or stopped run shows why and
+// stays open. Esc cancels. The dialog knows nothing of its owner.
 
 #include "daily/D080/D080proc.h"
 #include "platform/screen/ZelFormCore.h"
 
+#include <functional>
 #include <memory>
 
 class TCodeRefFields;
-class TD080WndFrm;
 class TRefKen1;
 class QComboBox;
 class TSurfaceGenerator;
@@ -27,8 +28,12 @@ class TD081DlgFrm : public TZelFormCore
     Q_OBJECT
 
 public:
-    explicit TD081DlgFrm(TD080WndFrm *owner);
+    TD081DlgFrm(QWidget *owner, TD080Proc *proc);
     ~TD081DlgFrm() override;
+
+    // The progress window of the run (without one, the wait window).
+    using ProgressFactory = std::function<TD080Progress *(QWidget *)>;
+    void SetProgressFactory(ProgressFactory f) { m_progressFactory = std::move(f); }
 
     void SetKnskJkn(const StD080KnskJkn &k) { m_knsk = k; }
     void GetKnskJkn(StD080KnskJkn &k, QString &table, int &rows) const
@@ -52,6 +57,10 @@ public:
     // The reference window while one is open (tests).
     TRefKen1 *RefWindow() const;
 
+Q_SIGNALS:
+    // A run found nothing for these conditions; the dialog stays open.
+    void NothingFound(const StD080KnskJkn &k);
+
 protected:
     void FormShow() override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
@@ -73,8 +82,8 @@ private:
     qint64 value(long area, long item) const;
     void PutErrorMessage(const QString &codeOrText);
 
-    TD080WndFrm *m_wnd;
     TD080Proc *m_proc;
+    ProgressFactory m_progressFactory;
     std::unique_ptr<TSurfaceGenerator> m_gen;
     StD080KnskJkn m_knsk;
     QString m_table;

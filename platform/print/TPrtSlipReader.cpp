@@ -98,6 +98,6 @@ std::unique_ptr<TPrtTableReader> TPrtTableReader::SalesSlips()
         { { L("line"), L("iUrgMsNo") }, { L("product"), L("iShhnEDPNo") }, { L("name"), L("cShhnNm") },
             { L("quantity"), L("mSry") }, { L("unit"), L("cTni") }, { L("price"), L("mTnk") },
             { L("perPack"), L("iHnbIriSu") }, { L("packs"), L("iHakoSu") }, { L("spec"), L("cKikk") },
-            { L("colour"), L("cColor") }, { L("size"), L("cSize") } } };
+            { L("colour"), L("cColor") }, { L("size"), L("cSize") }, { L("taxKb"), L("iTaxKb") } } };
     return std::make_unique<TPrtTableReader>(std::move(header), std::move(lines));
 }

@@ -8,7 +8,8 @@
 // key), "shipTo" (ship-to name), "shipDate" (yyyymmdd), "payer" (billing
 // customer key), "payerName"; an estimate's "subject", "terms", "remark".
 // Line names: "line" (line number), "product" (product key), "name",
-// "quantity", "unit", "price", "perPack", "packs", "spec", "colour", "size".
+// "quantity", "unit", "price", "perPack", "packs", "spec", "colour", "size",
+// "taxKb" (1 tax added, 2 included).
 // Values are the row server's texts (NULL is the empty text); a name the
 // slip kind does not have is left out and prints empty.
 

@@ -253,6 +253,58 @@ TEST_F(D080PrnTest, DetailedInvoicesShowTheBalancesAndTheTaxOfEachRate)
     EXPECT_TRUE(pages.at(1).contains(QStringLiteral("得意先3")));
 }
 
+// The first line of a page that ends with `amount`; empty when none does.
+QString lineEndingWith(const QString &page, const QString &amount)
+{
+    for (const QString &line : page.split(QLatin1Char('\n')))
+        if (lastWord(line) == amount)
+            return line;
+    return QString();
+}
+
+// A deposit line names itself by its kind; a taxed line of the reduced rate
+// carries "※" and the page says what the mark means; lines of the standard
+// rate and untaxed lines carry none.
+TEST_F(D080PrnTest, DetailedInvoiceLinesSayWhatTheyAre)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // 100002's 8 % line untaxed, so that the mark follows the tax handling too.
+    sql(QStringLiteral("UPDATE UrgDnpyMs SET iTaxKb = 3 WHERE iUrgEDPNo = 111 AND iUrgMsNo = 3"));
+    sql(QStringLiteral("UPDATE NyknDnpyMs SET iNyknMsKb = 3, cBikou = '' WHERE iNyknEDPNo = 203"));
+    const QString file = out.filePath(QStringLiteral("lines.pdf"));
+    QString err;
+    ASSERT_TRUE(printInvoices(QStringLiteral("D080A00"), file, err, 0, [](StD080PrintInfo &i) {
+        i.dnpyTax = 0;
+        i.totalGross = i.totalNet = i.totalTax = 0;
+    })) << err.toStdString();
+    const QStringList pages = invoicePages(file);
+    ASSERT_EQ(pages.size(), 3);
+    struct Case {
+        int page;
+        const char *amount; // the line's amount
+        const char *text; // what the line says
+        bool mark;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0, "12,345", "商品", false},  // 10 %
+        {0, "999",    "商品", true},   // 8 %, tax added
+        {0, "30,000", "入金（現金）　振込", false},
+        {1, "1,250",  "商品", false},  // 8 %, untaxed
+        {1, "5,000",  "入金（振込）", false},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.amount);
+        const QString line = lineEndingWith(pages.at(c.page), QLatin1String(c.amount));
+        ASSERT_FALSE(line.isEmpty());
+        EXPECT_TRUE(line.simplified().contains(QString::fromUtf8(c.text).simplified())) << line.toStdString();
+        EXPECT_EQ(line.contains(QStringLiteral("※")), c.mark) << line.toStdString();
+    }
+    EXPECT_TRUE(pages.at(0).contains(QStringLiteral("※は軽減税率対象")));
+}
+
 TEST_F(D080PrnTest, SummaryInvoicesPrintThreeCustomersOnASheet)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())

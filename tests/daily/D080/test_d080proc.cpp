@@ -1208,7 +1208,7 @@ TEST_F(D080ProcTest, PrintTableSubtotalsByProductClassAndContainedTax)
         "1/10/2/112/4/500//商品", "1/10/101/112/0/500//", "1/10/102/112/0/500//",
         "1/10/200/112/0/0//得意先：得意先3",
         "2/17/101//0/5206//", "2/17/102//0/4855//", "2/17/103//4/251//", "2/17/103//5/100//",
-        "3/20/1/203/0/5000//振込"}));
+        "3/20/1/203/0/5000//入金（現金）　振込"}));
     // clang-format on
     // Every line carries the customer's figures; no header row is left for it.
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ") + print
@@ -1234,7 +1234,7 @@ TEST_F(D080ProcTest, PrintTableSubtotalsByProductClassAndContainedTax)
         "0/15/103//4/100/100003/",
         "2/17/101//0/5206//", "2/17/102//0/4755//", "2/17/103//0/0//", "2/17/103//4/351//",
         "2/17/103//5/100//",
-        "3/20/1/203/0/5000//振込"}));
+        "3/20/1/203/0/5000//入金（現金）　振込"}));
     // clang-format on
 }
 

@@ -675,6 +675,141 @@ TEST_F(D080WndTest, AdHocGroupSwitchesTheLayoutAndNothingToBillStaysOpen)
     EXPECT_TRUE(wnd->HeaderText(2008).contains(QLatin1String("2025/01/01")));
 }
 
+// A search that finds nothing empties the list behind the dialog in the
+// layout of its conditions; the dialog stays open, and Esc leaves it so.
+TEST_F(D080WndTest, ASearchThatFindsNothingEmptiesTheListBehindTheDialog)
+{
+    TScriptedResponder responder;
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    int rowsBehind = -1, layoutBehind = -1;
+    bool stayed = false;
+    onDialog([&](TD081DlgFrm *d) {
+        QWidget *group = control(d, 3, 1035, 1);
+        focus(group);
+        QTest::keyClicks(group, QStringLiteral("0"));
+        // Customers with sales in the period, in a range with none.
+        d->Generator()->SetValue(3, 0, 50121, 1, -1, 3 * 10000);
+        d->Generator()->SetText(3, 0, 2008, 1, -1, QStringLiteral("20240101"));
+        d->Generator()->SetText(3, 0, 2008, 4, -1, QStringLiteral("20240131"));
+        QTest::keyClick(group, Qt::Key_F12);
+        stayed = d->isVisible();
+        rowsBehind = wnd->RowCount();
+        layoutBehind = wnd->Layout();
+        QTest::keyClick(group, Qt::Key_Escape);
+    });
+    wnd->F7_Proc();
+    EXPECT_TRUE(responder.Codes().contains(QStringLiteral("1000N_NO_DATA")));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(rowsBehind, 0);
+    EXPECT_EQ(layoutBehind, 1);
+    EXPECT_EQ(wnd->RowCount(), 0);
+    EXPECT_TRUE(wnd->WorkTable().isEmpty());
+}
+
+// Each total of the footer stands under its column of the list, in both layouts.
+TEST_F(D080WndTest, FooterTotalsStandUnderTheirColumns)
+{
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    struct Pair {
+        int footer, list;
+    };
+    const auto check = [&](const QList<Pair> &pairs) {
+        TTGrid *list = wnd->ListGrid();
+        // The footer of the layout shown (each layout has its own).
+        TTGrid *footer = nullptr;
+        for (TTGrid *g : wnd->findChildren<TTGrid *>(QStringLiteral("FooterGrid")))
+            if (g->isVisible())
+                footer = g;
+        ASSERT_NE(footer, nullptr);
+        ASSERT_NE(list, nullptr);
+        const auto column = [](TTGrid *g, int item) {
+            for (int c = 0; c < g->columnCount(); ++c)
+                if (g->ColumnItem(c) == item)
+                    return c;
+            return -1;
+        };
+        // Left edge in the window's coordinates, and width, of a grid's column.
+        const auto place = [&](TTGrid *g, int col) {
+            const QPoint at = g->viewport()->mapTo(wnd, QPoint(g->columnViewportPosition(col), 0));
+            return QPair<int, int>(at.x(), g->columnWidth(col));
+        };
+        for (const Pair &p : pairs) {
+            SCOPED_TRACE(p.footer);
+            const int f = column(footer, p.footer), l = column(list, p.list);
+            ASSERT_GE(f, 0);
+            ASSERT_GE(l, 0);
+            EXPECT_EQ(place(footer, f), place(list, l));
+        }
+    };
+    check({ { 99021, 15001 }, { 99022, 99023 }, { 99023, 15010 }, { 99024, 99024 }, { 99025, 99025 },
+        { 99026, 99026 }, { 99027, 15011 }, { 99028, 15024 } });
+    // Ad hoc: the same after the layout switch.
+    bool done = false;
+    onDialog([&](TD081DlgFrm *d) {
+        QWidget *group = control(d, 3, 1035, 1);
+        focus(group);
+        QTest::keyClicks(group, QStringLiteral("0"));
+        d->Generator()->SetText(3, 0, 2008, 1, -1, QStringLiteral("20250101"));
+        d->Generator()->SetText(3, 0, 2008, 4, -1, QStringLiteral("20250131"));
+        QTest::keyClick(group, Qt::Key_F12);
+        done = true;
+    });
+    wnd->F7_Proc();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && wnd->Layout() == 1; }, fdktest::kPatienceMs));
+    check({ { 99021, 99023 }, { 99022, 99024 }, { 99023, 99025 }, { 99024, 99026 }, { 99025, 99027 },
+        { 99026, 99028 }, { 99027, 99029 } });
+}
+
+// Without a saved print condition the invoice shows the company's first bank
+// account (by its code), none when the company has none.
+TEST_F(D080WndTest, InvoicesShowTheCompanysFirstBankAccountByDefault)
+{
+    struct Case {
+        const char *name, *change;
+        int account;
+    };
+    const Case cases[] = {
+        { "two accounts", "", 1 },
+        { "the second only", "DELETE FROM JshKouza WHERE iJshKouzaCd = 1", 2 },
+        { "none", "DELETE FROM JshKouza", 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.change)
+            sql(QString::fromLatin1(c.change));
+        ASSERT_NO_FATAL_FAILURE(openGroup31());
+        TD080Prn *prn = wnd->Printer();
+        ASSERT_NE(prn, nullptr);
+        EXPECT_EQ(prn->Info().kouzaCd, c.account);
+        delete wnd;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The keyboard is back in the list after the conditions dialog, whether it
+// was confirmed or cancelled.
+TEST_F(D080WndTest, TheListHasTheKeyboardAfterTheConditionsDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    // The activation of the window comes back through the window system.
+    const auto listHasFocus = [&] { return QApplication::focusWidget() == wnd->ListGrid(); };
+    EXPECT_TRUE(QTest::qWaitFor(listHasFocus, fdktest::kPatienceMs));
+    bool cancelled = false;
+    onDialog([&](TD081DlgFrm *d) {
+        QWidget *group = control(d, 3, 1035, 1);
+        focus(group);
+        QTest::keyClick(group, Qt::Key_Escape);
+        cancelled = true;
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F7);
+    ASSERT_TRUE(cancelled);
+    ASSERT_EQ(wnd->ConditionsDialog(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(listHasFocus, fdktest::kPatienceMs));
+    // The keys reach the list: Space takes the first row's mark off.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(wnd->Proc()->GetSelMark(0), 0);
+}
+
 TEST_F(D080WndTest, EraDatesWhenTheCompanyShowsThem)
 {
     sql(QStringLiteral("UPDATE JshInfo SET iWarekiFlg = 1"));
