@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
@@ -172,8 +173,16 @@ void TDMenuFrm::BuildPages()
         QString title = m_tables.pageHeads[p].caption;
         if (title.isEmpty())
             title = QStringLiteral("ページ%1").arg(p + 1);
-        page->setProperty("page", p);
-        m_pages->addTab(page, title);
+        // A main window narrower than the two groups side by side scrolls
+        // the page, not the whole menu out of its area.
+        auto *view = new QScrollArea;
+        view->setFrameShape(QFrame::NoFrame);
+        view->setWidgetResizable(true);
+        view->setWidget(page);
+        view->viewport()->setAutoFillBackground(false);
+        page->setAutoFillBackground(false);
+        view->setProperty("page", p);
+        m_pages->addTab(view, title);
     }
     auto extraTab = [&](const auto &buttons, const QString &title, const char *name) {
         auto *page = new QWidget;
