@@ -1,5 +1,6 @@
 #include "shell/Dmenu.h"
 
+#include "framework/FuncWnd.h"
 #include "platform/db/TQcomConn.h"
 #include "platform/managers/TWndInfMgr.h"
 #include "platform/win/WinMessages.h"
@@ -360,14 +361,16 @@ void TDMenuFrm::RestorePlacement()
     STCHILDWND_POSINF rec;
     if (mgr->SearchChildWndInf(kPlacementCode, 0) != 1 || mgr->GetChildWndInf(&rec, 1) != 1) {
         frame->move(0, 0);
-        return;
-    }
-    if (rec.iWndState == 0 || rec.iWndState == 1) {
+        frame->resize(QSize(kClientWidth, kClientHeight) + (frame->size() - size()));
+    } else if (rec.iWndState == 0 || rec.iWndState == 1) {
         frame->setWindowState(Qt::WindowNoState);
         frame->setGeometry(rec.iLeft, rec.iTop, rec.iWidth, rec.iHeight);
     } else {
         frame->setWindowState(Qt::WindowMaximized);
+        return;
     }
+    // Within the main window's area: a narrower area scrolls the page.
+    funcwnd::FitFrameSize(this, frame->size());
 }
 
 void TDMenuFrm::closeEvent(QCloseEvent *event)

@@ -741,8 +741,10 @@ void TSurfaceGenerator::ResizeFdkview()
         spare = qMax(spare, -qMax(0, (tall->def.h - 4) * m_cellH));
     if (!tall)
         spare = 0;
-    const int cw = qMax(def.w * m_cellW + 2 * kMargin, vp.width());
     const int ch = qMax(needH + spare, vp.height());
+    // Where the content scrolls down, its width is what the scroll bar leaves.
+    const int room = vp.width() - (ch > vp.height() ? m_view->verticalScrollBar()->sizeHint().width() : 0);
+    const int cw = qMax(def.w * m_cellW + 2 * kMargin, room);
     m_content->resize(cw, ch);
     for (const GridInfo &gi : std::as_const(m_grids)) {
         if (!gi.grid || gi.def.anchor.isEmpty())

@@ -442,7 +442,8 @@ TEST_F(Generator, LayoutFollowsTheFormSize)
 // The grid that grows downwards takes the form's spare height and gives it
 // back where the form is lower than its screen (down to a title and three
 // rows): the grids below it move with its bottom, never lie under it, and
-// stay in view without scrolling.
+// stay in view without scrolling. A form too low for that scrolls down
+// only: the content leaves room for the scroll bar beside it.
 TEST_F(Generator, WhatLiesBelowTheGrowingGridMovesWithItsBottom)
 {
     ASSERT_TRUE(ShowActive(form.get()));
@@ -452,18 +453,19 @@ TEST_F(Generator, WhatLiesBelowTheGrowingGridMovesWithItsBottom)
     auto *view = form->findChild<QScrollArea *>(QStringLiteral("FdkView"));
     ASSERT_TRUE(grid && foot && status && view);
     const QSize needed = gen->NeededSize();
+    const int bar = view->verticalScrollBar()->sizeHint().width();
     const int gap = foot->y() - (grid->y() + grid->height());
     // clang-format off
-    const struct { const char *name; int height; bool inView; } cases[] = {
-        { "as needed",        needed.height(),       true },
-        { "taller",           needed.height() + 200, true },
-        { "three rows lower", needed.height() - 80,  true },
-        { "far too low",      needed.height() / 3,   false },
+    const struct { const char *name; int width, height; bool inView; } cases[] = {
+        { "as needed",        needed.width(),       needed.height(),       true },
+        { "taller",           needed.width(),       needed.height() + 200, true },
+        { "three rows lower", needed.width(),       needed.height() - 80,  true },
+        { "far too low",      needed.width() + bar, needed.height() / 3,   false },
     };
     // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        form->resize(needed.width(), c.height);
+        form->resize(c.width, c.height);
         gen->ResizeFdkview();
         QApplication::processEvents();
         EXPECT_EQ(foot->y() - (grid->y() + grid->height()), gap) << "the footer keeps its place below the grid";
@@ -472,7 +474,10 @@ TEST_F(Generator, WhatLiesBelowTheGrowingGridMovesWithItsBottom)
         if (c.inView) {
             EXPECT_LE(foot->y() + foot->height(), view->viewport()->height());
             EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+        } else {
+            EXPECT_TRUE(view->verticalScrollBar()->isVisible());
         }
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
     }
 }
 
