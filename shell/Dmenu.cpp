@@ -1,6 +1,5 @@
 #include "shell/Dmenu.h"
 
-#include "framework/FuncWnd.h"
 #include "platform/db/TQcomConn.h"
 #include "platform/managers/TWndInfMgr.h"
 #include "platform/win/WinMessages.h"
@@ -121,7 +120,8 @@ QToolButton *TDMenuFrm::MakeButton(const TDMenuButton &b, QWidget *parent)
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(false);
-    button->setMinimumSize(120, 56);
+    // Never narrower than its caption: a narrow menu scrolls its page instead.
+    button->setMinimumSize(qMax(120, button->sizeHint().width()), 56);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setProperty("command", b.command);
     // A function the user may not use stays pressable: the press says why it does not start.
@@ -367,10 +367,7 @@ void TDMenuFrm::RestorePlacement()
         frame->setGeometry(rec.iLeft, rec.iTop, rec.iWidth, rec.iHeight);
     } else {
         frame->setWindowState(Qt::WindowMaximized);
-        return;
     }
-    // Within the main window's area: a narrower area scrolls the page.
-    funcwnd::FitFrameSize(this, frame->size());
 }
 
 void TDMenuFrm::closeEvent(QCloseEvent *event)
