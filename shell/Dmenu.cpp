@@ -353,6 +353,18 @@ void TDMenuFrm::SavePlacement()
     TWndInfMgr::Instance()->SetChildWndInf(rec);
 }
 
+QSize TDMenuFrm::sizeHint() const
+{
+    QSize size(kClientWidth, kClientHeight);
+    for (const QScrollArea *view : findChildren<QScrollArea *>()) {
+        if (view->widget())
+            size.setWidth(qMax(size.width(), view->widget()->sizeHint().width() + 40));
+    }
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
+        size = size.boundedTo(sub->mdiArea()->viewport()->size() - (sub->size() - this->size()));
+    return size;
+}
+
 void TDMenuFrm::RestorePlacement()
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
