@@ -15,7 +15,6 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -60,17 +59,7 @@ void TBatchWnd::FitFrame()
     const QSize content = view->widget()->size();
     const QSize room = view->maximumViewportSize();
     const QSize grow(qMax(0, content.width() - room.width()), qMax(0, content.height() - room.height()));
-    if (grow.isNull())
-        return;
-    QSize frame = funcwnd::FrameSize(this) + grow;
-    QSize limit;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
-        limit = sub->mdiArea()->viewport()->size();
-    else if (const QScreen *s = screen())
-        limit = s->availableGeometry().size() - QSize(0, 40);
-    if (limit.isValid())
-        frame = frame.boundedTo(limit.expandedTo(funcwnd::FrameSize(this)));
-    funcwnd::SetFrameSize(this, frame.width(), frame.height());
+    funcwnd::FitFrameSize(this, funcwnd::FrameSize(this) + grow);
 }
 
 void TBatchWnd::resizeEvent(QResizeEvent *event)

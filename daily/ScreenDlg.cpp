@@ -2,6 +2,7 @@
 
 #include "base/CDecimal.h"
 #include "daily/D046dlg.h"
+#include "framework/FuncWnd.h"
 #include "platform/managers/THHMgr.h"
 #include "platform/msg/TMsgMgr.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
 
 TScreenDlg::TScreenDlg(QWidget *owner, const QString &caption)
@@ -26,8 +28,11 @@ TScreenDlg::~TScreenDlg() = default;
 bool TScreenDlg::BuildScreen(const QString &code, long layout)
 {
     m_gen = std::make_unique<TSurfaceGenerator>();
-    if (m_gen->CreateDisplay(code, layout, 0, this, false) == 0)
+    if (m_gen->CreateDisplay(code, layout, 0, this, false) == 0) {
+        // As large as the screen, not as the size set before it was built.
+        funcwnd::FitFrameSize(this, m_gen->NeededSize());
         return true;
+    }
     m_gen.reset();
     ShowMsg(QStringLiteral("0000E_OUTOFMEMORY"));
     win::PostCall(this, [this] { Finish(mrCancel); });
@@ -68,7 +73,11 @@ void TScreenDlg::grow(int wide, int high)
         wide = qMax(wide, at.x() + view->widget()->width() + frame);
         high = qMax(high, at.y() + view->widget()->height() + frame);
     }
-    resize(qMax(width(), wide), qMax(height(), high));
+    // Within the screen: a taller screen scrolls inside the dialog, beside its scroll bar.
+    const QSize want(qMax(width(), wide), qMax(height(), high));
+    funcwnd::FitFrameSize(this, want);
+    if (height() < want.height())
+        funcwnd::FitFrameSize(this, want + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
 }
 
 bool TScreenDlg::Checked(long section, long item, long index) const

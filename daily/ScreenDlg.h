@@ -35,7 +35,7 @@ public:
     QWidget *Ctrl(long section, long item, long index = 1) const;
 
 protected:
-    // Builds the screen; false (after "0000E_OUTOFMEMORY" and a close) when it cannot.
+    // Builds the screen and takes its size; false (after "0000E_OUTOFMEMORY" and a close) when it cannot.
     bool BuildScreen(const QString &code, long layout = 0);
     // Wide and high enough for the control (help button): its right + 15, its bottom + 35.
     void GrowFor(long section, long item, long index = 0);

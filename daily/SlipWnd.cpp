@@ -22,10 +22,7 @@
 #include "framework/FuncWnd.h"
 
 #include <QComboBox>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QScopeGuard>
-#include <QScreen>
 
 TSlipWnd::TSlipWnd(QWidget *owner)
     : TZelFormCore(owner)
@@ -252,15 +249,7 @@ void TSlipWnd::Form_Show()
 void TSlipWnd::fitFrame()
 {
     const QSize decoration = funcwnd::FrameSize(this) - size();
-    QSize frame = m_gen->WholeSize() + decoration;
-    QSize limit;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
-        limit = sub->mdiArea()->viewport()->size();
-    else if (const QScreen *s = screen())
-        limit = s->availableGeometry().size();
-    if (limit.isValid())
-        frame = frame.boundedTo(limit);
-    funcwnd::SetFrameSize(this, frame.width(), frame.height());
+    funcwnd::FitFrameSize(this, m_gen->WholeSize() + decoration);
 }
 
 // Key 1 the EDP number of the slip to show, key 2 of an estimate and key 3

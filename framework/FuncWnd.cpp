@@ -4,8 +4,10 @@
 #include "platform/managers/TArgMgr.h"
 #include "platform/win/WinMessages.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QWidget>
 
 namespace funcwnd
@@ -112,6 +114,34 @@ void SetFrameSize(QWidget *window, int width, int height)
         sub->resize(width, height);
     else
         window->resize(width, height);
+}
+
+void FitFrameSize(QWidget *window, QSize size)
+{
+    if (!window)
+        return;
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QRect room;
+    if (sub && sub->mdiArea()) {
+        room = sub->mdiArea()->viewport()->rect();
+    } else if (const QScreen *s = window->screen()) {
+        // The work area less the window's own title bar and borders (taken
+        // as 40 pixels of height until the window manager has framed it).
+        QSize decoration = window->frameGeometry().size() - window->size();
+        if (decoration.isNull())
+            decoration = QSize(0, 40);
+        room = s->availableGeometry();
+        room.setSize(room.size() - decoration);
+    }
+    if (room.isValid())
+        size = size.boundedTo(room.size());
+    SetFrameSize(window, size.width(), size.height());
+    if (sub && room.isValid()) {
+        QRect r = sub->geometry();
+        r.moveRight(qMin(r.right(), room.right()));
+        r.moveBottom(qMin(r.bottom(), room.bottom()));
+        sub->move(qMax(room.left(), r.left()), qMax(room.top(), r.top()));
+    }
 }
 
 QSize FrameSize(const QWidget *window)

@@ -57,5 +57,9 @@ bool IsFunctionCode(const QString &code);
 void SetFrameSize(QWidget *window, int width, int height);
 // The outer size of the window, as SetFrameSize sets it.
 QSize FrameSize(const QWidget *window);
+// Sets the outer size, within the room the window opens in (the main
+// window's area, else the screen's work area), and moves an MDI frame back
+// into that area where it would stand out of it.
+void FitFrameSize(QWidget *window, QSize size);
 
 } // namespace funcwnd

@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
@@ -119,7 +120,8 @@ QToolButton *TDMenuFrm::MakeButton(const TDMenuButton &b, QWidget *parent)
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(false);
-    button->setMinimumSize(120, 56);
+    // Never narrower than its caption: a narrow menu scrolls its page instead.
+    button->setMinimumSize(qMax(120, button->sizeHint().width()), 56);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setProperty("command", b.command);
     // A function the user may not use stays pressable: the press says why it does not start.
@@ -172,8 +174,16 @@ void TDMenuFrm::BuildPages()
         QString title = m_tables.pageHeads[p].caption;
         if (title.isEmpty())
             title = QStringLiteral("ページ%1").arg(p + 1);
-        page->setProperty("page", p);
-        m_pages->addTab(page, title);
+        // A main window narrower than the two groups side by side scrolls
+        // the page, not the whole menu out of its area.
+        auto *view = new QScrollArea;
+        view->setFrameShape(QFrame::NoFrame);
+        view->setWidgetResizable(true);
+        view->setWidget(page);
+        view->viewport()->setAutoFillBackground(false);
+        page->setAutoFillBackground(false);
+        view->setProperty("page", p);
+        m_pages->addTab(view, title);
     }
     auto extraTab = [&](const auto &buttons, const QString &title, const char *name) {
         auto *page = new QWidget;
@@ -343,6 +353,18 @@ void TDMenuFrm::SavePlacement()
     TWndInfMgr::Instance()->SetChildWndInf(rec);
 }
 
+QSize TDMenuFrm::sizeHint() const
+{
+    QSize size(kClientWidth, kClientHeight);
+    for (const QScrollArea *view : findChildren<QScrollArea *>()) {
+        if (view->widget())
+            size.setWidth(qMax(size.width(), view->widget()->sizeHint().width() + 40));
+    }
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
+        size = size.boundedTo(sub->mdiArea()->viewport()->size() - (sub->size() - this->size()));
+    return size;
+}
+
 void TDMenuFrm::RestorePlacement()
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
@@ -351,9 +373,8 @@ void TDMenuFrm::RestorePlacement()
     STCHILDWND_POSINF rec;
     if (mgr->SearchChildWndInf(kPlacementCode, 0) != 1 || mgr->GetChildWndInf(&rec, 1) != 1) {
         frame->move(0, 0);
-        return;
-    }
-    if (rec.iWndState == 0 || rec.iWndState == 1) {
+        frame->resize(QSize(kClientWidth, kClientHeight) + (frame->size() - size()));
+    } else if (rec.iWndState == 0 || rec.iWndState == 1) {
         frame->setWindowState(Qt::WindowNoState);
         frame->setGeometry(rec.iLeft, rec.iTop, rec.iWidth, rec.iHeight);
     } else {

@@ -38,6 +38,9 @@ public:
     QTabWidget *Pages() const { return m_pages; }
     // The button of a command number, null when none is shown.
     QToolButton *ButtonOf(int command) const;
+    // The form's own client size, wider where a page needs it, within the
+    // main window's area (its pages scroll when it is made smaller).
+    QSize sizeHint() const override;
 
     // A press of the button of a command (1 … actions, 5000 exit).
     void Command(int command);

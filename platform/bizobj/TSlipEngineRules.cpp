@@ -18,6 +18,9 @@
 //             bill items), which a line of any other payment kind drops
 // Quantity from packs: when packs or units per pack change and both are
 // given, quantity = packs × units per pack (quantity decimals, iSryHsShr).
+// Packs from quantity: when the quantity changes on a line with units per
+// pack, packs = quantity ÷ units per pack, cut to the packs' decimals (a
+// part pack is not a pack); an emptied quantity empties the packs.
 // An amount is computed again when an item it depends on changes; a whole
 // buffer that is handed over keeps the amounts it has and computes only the
 // empty ones, so an amount the operator typed over stays.
@@ -298,6 +301,16 @@ void TSlipEngine::Impl::recalcLine(int row, int changedCode)
             setLine(row, l.qty,
                 slipmath::text(slipmath::round(
                     packs * perPack, decimals(1087), slipmath::fromCode(company.qtyRounding))));
+        }
+    } else if (changedCode == 1087 && l.packs >= 0 && l.perPack >= 0) {
+        const _CDecimal perPack = lineValue(row, l.perPack);
+        if (!perPack.isZero()) {
+            QString packs;
+            if (!line(row, l.qty).trimmed().isEmpty()) {
+                packs = slipmath::text(slipmath::round(
+                    lineValue(row, l.qty) / perPack, decimals(1086), slipmath::Rounding::Down));
+            }
+            setLine(row, l.packs, packs);
         }
     }
 

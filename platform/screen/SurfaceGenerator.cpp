@@ -337,6 +337,7 @@ void TSurfaceGenerator::clear()
     m_anyEntry.clear();
     m_tabs.clear();
     m_grids.clear();
+    m_below.clear();
     qDeleteAll(m_radioGroups);
     m_radioGroups.clear();
     m_building = false;
@@ -436,6 +437,14 @@ bool TSurfaceGenerator::build(long layout)
     }
     applyBuddies();
     applyFocusPolicies();
+    if (const GridInfo *tall = heightTaker()) {
+        const int bottom = kMargin + (tall->def.y + tall->def.h) * m_cellH;
+        for (QObject *o : m_content->children()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (w && w != tall->grid && w->y() >= bottom)
+                m_below.append({ w, w->pos() });
+        }
+    }
 
     if (!m_form->testAttribute(Qt::WA_Resized))
         m_form->resize(NeededSize());
@@ -721,8 +730,21 @@ void TSurfaceGenerator::ResizeFdkview()
     m_view->setGeometry(0, top, w, qMax(0, h - top - barH));
     const TScreenLayoutDef &def = m_def.layouts.at(m_layout);
     const QSize vp = m_view->maximumViewportSize();
-    const int cw = qMax(def.w * m_cellW + 2 * kMargin, vp.width());
-    const int ch = qMax(def.h * m_cellH + 2 * kMargin, vp.height());
+    const int needH = def.h * m_cellH + 2 * kMargin;
+    // The grid that grows downwards takes the spare height, or gives up rows
+    // (down to a title and three rows) where the form is lower than the
+    // screen: what lies below it moves with its bottom, so nothing is hidden
+    // under the grid and the footer stays in view.
+    const GridInfo *tall = heightTaker();
+    int spare = vp.height() - needH;
+    if (tall && spare < 0)
+        spare = qMax(spare, -qMax(0, (tall->def.h - 4) * m_cellH));
+    if (!tall)
+        spare = 0;
+    const int ch = qMax(needH + spare, vp.height());
+    // Where the content scrolls down, its width is what the scroll bar leaves.
+    const int room = vp.width() - (ch > vp.height() ? m_view->verticalScrollBar()->sizeHint().width() : 0);
+    const int cw = qMax(def.w * m_cellW + 2 * kMargin, room);
     m_content->resize(cw, ch);
     for (const GridInfo &gi : std::as_const(m_grids)) {
         if (!gi.grid || gi.def.anchor.isEmpty())
@@ -733,10 +755,24 @@ void TSurfaceGenerator::ResizeFdkview()
         int gh = gi.def.h * m_cellH;
         if (gi.def.anchor == "right" || gi.def.anchor == "fill")
             gw = qMax(gw, cw - x - kMargin);
-        if (gi.def.anchor == "bottom" || gi.def.anchor == "fill")
-            gh = qMax(gh, ch - y - kMargin);
+        if (&gi == tall)
+            gh += spare;
         gi.grid->setGeometry(x, y, gw, gh);
     }
+    for (const auto &[widget, at] : std::as_const(m_below)) {
+        if (widget)
+            widget->move(at.x(), at.y() + spare);
+    }
+}
+
+// The first grid anchored at the bottom (or both ways).
+const TSurfaceGenerator::GridInfo *TSurfaceGenerator::heightTaker() const
+{
+    for (const GridInfo &gi : m_grids) {
+        if (gi.grid && (gi.def.anchor == "bottom" || gi.def.anchor == "fill"))
+            return &gi;
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- look-up

@@ -42,6 +42,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPair>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -142,6 +143,7 @@ private:
     void applyPages(TTabCtrlEx *tab);
     void applyBuddies();
     void applyFocusPolicies();
+    const GridInfo *heightTaker() const;
 
     const Entry *find(long area, long kind, long item, long index) const;
     QList<const Entry *> findAll(long area, long kind, long item, long index) const;
@@ -172,6 +174,9 @@ private:
     QHash<long, QList<int>> m_tabs; // item -> its tab controls (any area)
     QHash<QString, QButtonGroup *> m_radioGroups; // radio buttons of one item
     QList<GridInfo> m_grids;
+    // The controls below the grid that takes the form's spare height, at
+    // their places in the definition; they move with the grid's bottom.
+    QList<QPair<QPointer<QWidget>, QPoint>> m_below;
     QPointer<QScrollArea> m_view;
     QPointer<QWidget> m_content;
     QPointer<TFunctionBar> m_bar;

@@ -127,6 +127,47 @@ TEST_F(SlipKindsWndTest, StockOfALineFollowsTheCompanysWarehouseSetting)
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
 }
 
+// The boxes follow the quantity typed over them, cut to whole boxes, and
+// the quantity follows the boxes typed (A0001: 10 to a box), on the grid
+// the clerk sees as in the slip.
+TEST_F(SlipKindsWndTest, BoxesFollowTheQuantity)
+{
+    TScriptedResponder answers;
+    struct Step {
+        int item; // typed
+        const char *text;
+        const char *boxes; // the grid's 1086 and 1087 after it
+        const char *quantity;
+    };
+    // clang-format off
+    const Step steps[] = {
+        { 1086, "1",  "1", "10.00" },
+        { 1087, "25", "2", "25.00" },
+        { 1087, "30", "3", "30.00" },
+        { 1086, "4",  "4", "40.00" },
+        { 1087, "9",  "",  "9.00" }, // no whole box: a blank cell
+    };
+    // clang-format on
+    for (const Kind &kind : { kEstimate, kOrder, kSales }) {
+        SCOPED_TRACE(kind.function);
+        TSlipWnd *w = open(kind);
+        ASSERT_NE(w, nullptr);
+        typeHead(w, 1041, QStringLiteral("1"));
+        typeCell(w, 0, kind.lineKind, QStringLiteral("1"));
+        typeCell(w, 0, 1013, QStringLiteral("A0001"));
+        ASSERT_EQ(cell(w, 0, 1028), QStringLiteral("10"));
+        for (const Step &s : steps) {
+            SCOPED_TRACE(s.item);
+            SCOPED_TRACE(s.text);
+            typeCell(w, 0, s.item, QString::fromLatin1(s.text));
+            EXPECT_EQ(cell(w, 0, 1086), QString::fromLatin1(s.boxes));
+            EXPECT_EQ(cell(w, 0, 1087), QString::fromLatin1(s.quantity));
+        }
+        close(w);
+    }
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+}
+
 // A customer under caution (000003) warns when it is entered, and the
 // accepted warning is kept in the error list. A change of the customer to
 // bill (the billing customer where the window has that field, else the

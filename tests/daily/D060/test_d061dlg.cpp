@@ -19,6 +19,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include <memory>
@@ -69,6 +73,23 @@ protected:
 
     TD060Proc m_proc;
 };
+
+// The dialog is as large as its screen, not as a size set before it was
+// built (no empty band beside the conditions), within the screen's work
+// area: a screen taller than that scrolls inside, beside its scroll bar.
+TEST_F(D061DlgTest, TheDialogTakesItsScreensSizeWithinTheScreen)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    QApplication::processEvents();
+    auto *view = m_dlg->findChild<QScrollArea *>(QStringLiteral("FdkView"));
+    ASSERT_NE(view, nullptr);
+    const QSize need = m_dlg->Generator()->NeededSize();
+    const int bar = m_dlg->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_LE(m_dlg->width(), need.width() + bar + 8) << "no empty band";
+    EXPECT_LE(m_dlg->height(), m_dlg->screen()->availableGeometry().height());
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << "every condition in its width";
+}
 
 // A button or Space opens the field's list; a choice fills code and name.
 TEST_F(D061DlgTest, TheReferenceListsFillCodeAndName)

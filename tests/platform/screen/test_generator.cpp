@@ -24,6 +24,9 @@
 #include <QStyleOptionSpinBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QLineEdit>
@@ -434,6 +437,48 @@ TEST_F(Generator, LayoutFollowsTheFormSize)
     gen->ResizeFdkview();
     EXPECT_LT(grid->width(), wide); // anchored: follows the form
     EXPECT_GE(grid->width(), 90 * 6);
+}
+
+// The grid that grows downwards takes the form's spare height and gives it
+// back where the form is lower than its screen (down to a title and three
+// rows): the grids below it move with its bottom, never lie under it, and
+// stay in view without scrolling. A form too low for that scrolls down
+// only: the content leaves room for the scroll bar beside it.
+TEST_F(Generator, WhatLiesBelowTheGrowingGridMovesWithItsBottom)
+{
+    ASSERT_TRUE(ShowActive(form.get()));
+    auto *grid = qobject_cast<TTGrid *>(ctrl(1, 1, 1013, 0));
+    auto *foot = qobject_cast<TTGrid *>(ctrl(3, 1, 2016, 0));
+    auto *status = qobject_cast<TTGrid *>(ctrl(5, 1, 1085, 0));
+    auto *view = form->findChild<QScrollArea *>(QStringLiteral("FdkView"));
+    ASSERT_TRUE(grid && foot && status && view);
+    const QSize needed = gen->NeededSize();
+    const int bar = view->verticalScrollBar()->sizeHint().width();
+    const int gap = foot->y() - (grid->y() + grid->height());
+    // clang-format off
+    const struct { const char *name; int width, height; bool inView; } cases[] = {
+        { "as needed",        needed.width(),       needed.height(),       true },
+        { "taller",           needed.width(),       needed.height() + 200, true },
+        { "three rows lower", needed.width(),       needed.height() - 80,  true },
+        { "far too low",      needed.width() + bar, needed.height() / 3,   false },
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->resize(c.width, c.height);
+        gen->ResizeFdkview();
+        QApplication::processEvents();
+        EXPECT_EQ(foot->y() - (grid->y() + grid->height()), gap) << "the footer keeps its place below the grid";
+        EXPECT_EQ(status->y(), foot->y());
+        EXPECT_GE(grid->height(), 4 * (grid->horizontalHeader()->height() + 2)) << "a title and three rows";
+        if (c.inView) {
+            EXPECT_LE(foot->y() + foot->height(), view->viewport()->height());
+            EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+        } else {
+            EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+        }
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    }
 }
 
 // ---------------------------------------------------------------- events

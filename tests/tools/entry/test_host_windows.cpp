@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -302,3 +304,32 @@ TEST(FuncWnd, CallFunctionTakesPlainCodesAndKeys)
 }
 
 } // namespace
+
+// A window fitted to a size larger than the main window's area gets the
+// area's size, and a frame standing out of the area moves back into it; a
+// frame that fits keeps its size and place.
+TEST(FitFrameSize, KeepsTheFrameInsideTheMainWindowsArea)
+{
+    fdktest::EnsureApplication();
+    QMdiArea mdi;
+    mdi.resize(800, 500);
+    mdi.show();
+    auto *window = new QWidget;
+    QMdiSubWindow *sub = mdi.addSubWindow(window);
+    sub->show();
+    Drain();
+    const QRect room = mdi.viewport()->rect();
+    // clang-format off
+    const struct { const char *name; QPoint at; QSize size; QRect expected; } cases[] = {
+        { "too large",      { 300, 200 }, { 1180, 640 }, room },
+        { "out at the end", { 600, 300 }, { 400, 300 },  { room.right() - 399, room.bottom() - 299, 400, 300 } },
+        { "fits",           { 100, 50 },  { 400, 300 },  { 100, 50, 400, 300 } },
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sub->move(c.at);
+        funcwnd::FitFrameSize(window, c.size);
+        EXPECT_EQ(sub->geometry(), c.expected);
+    }
+}
