@@ -34,4 +34,15 @@ inline void Type(QWidget *top, const char *text)
         Press(top, *c);
 }
 
+// Types one character that has no key of its own (a kanji as the input
+// method hands it over), as a key event with its text.
+inline void TypeChar(QWidget *top, QChar c)
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    QWindow *win = (popup ? popup : top->window())->windowHandle();
+    ASSERT_NE(win, nullptr);
+    QTest::sendKeyEvent(QTest::Click, win, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QApplication::processEvents();
+}
+
 } // namespace fdktest
