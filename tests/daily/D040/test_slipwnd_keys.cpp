@@ -226,12 +226,7 @@ TEST_F(SlipKeysWndTest, AWholeDateTypedIntoTheSlipDateIsThatDate)
                 fdktest::Press(w, Qt::Key_Tab);
                 QLineEdit *e = p->findChild<QLineEdit *>();
                 ASSERT_NE(e, nullptr);
-                // A point inside the day's digits.
-                int x = 0;
-                while (x < e->width() && e->cursorPositionAt(QPoint(x, e->height() / 2)) < e->text().size() - 1)
-                    ++x;
-                QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, QPoint(x, e->height() / 2));
-                QApplication::processEvents();
+                fdktest::ClickAtCharacter(e, int(e->text().size()) - 1);
             } },
         { "focus set", [](TSlipWnd *, TDTPickerEx *) {} },
     };

@@ -42,11 +42,7 @@ protected:
     {
         QLineEdit *e = picker->findChild<QLineEdit *>();
         ASSERT_NE(e, nullptr);
-        int x = 0;
-        while (x < e->width() && e->cursorPositionAt(QPoint(x, e->height() / 2)) < e->text().size() - 1)
-            ++x;
-        QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, QPoint(x, e->height() / 2));
-        QApplication::processEvents();
+        fdktest::ClickAtCharacter(e, int(e->text().size()) - 1);
     }
 
     std::unique_ptr<QWidget> window;
