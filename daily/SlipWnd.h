@@ -327,6 +327,12 @@ public:
     // The kind's menus; the default has none.
     virtual QList<PopupEntry> PopupTable(int) const { return {}; }
     QMenu *BuildPopup(int menu, QWidget *parent);
+    // Opens the grid's (0) or the window's (1) menu at a screen point; false
+    // when the kind has no entries.
+    bool ShowPopup(int menu, const QPoint &at);
+    // The menu key: the grid's menu on its current cell, else the window's
+    // under the focused control.
+    void PopupByKey();
     void RunPopup(const PopupEntry &e);
     // Runs the entry of the key; false when the table has none.
     bool RunKey(int key, bool shift);

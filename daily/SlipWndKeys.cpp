@@ -370,6 +370,39 @@ QMenu *TSlipWnd::BuildPopup(int menu, QWidget *parent)
     return root;
 }
 
+bool TSlipWnd::ShowPopup(int menu, const QPoint &at)
+{
+    Mask();
+    QMenu *m = BuildPopup(menu, this);
+    if (m->actions().isEmpty()) {
+        delete m;
+        return false;
+    }
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->popup(at);
+    return true;
+}
+
+void TSlipWnd::PopupByKey()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!m_proc || !m_gen || !focus || !isAncestorOf(focus))
+        return;
+    TTGrid *grid = GetGridPtr();
+    const bool onGrid = grid && (focus == grid || grid->isAncestorOf(focus));
+    // Right of the middle and three quarters down the control, or the
+    // grid's current cell.
+    QWidget *owner = focus;
+    QRect area = focus->rect();
+    if (onGrid) {
+        owner = grid->viewport();
+        area = grid->visualRect(
+            grid->model()->index(int(grid->GetIntegerProp(19)), int(grid->GetIntegerProp(20))));
+    }
+    (void)ShowPopup(onGrid ? 0 : 1,
+        owner->mapToGlobal(QPoint(area.x() + area.width() / 2, area.y() + area.height() * 3 / 4)));
+}
+
 void TSlipWnd::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!m_proc || !m_gen) {
@@ -379,15 +412,10 @@ void TSlipWnd::contextMenuEvent(QContextMenuEvent *event)
     TTGrid *grid = GetGridPtr();
     QWidget *under = childAt(mapFromGlobal(event->globalPos()));
     const bool onGrid = grid && under && (under == grid || grid->isAncestorOf(under));
-    Mask();
-    QMenu *menu = BuildPopup(onGrid ? 0 : 1, this);
-    if (menu->actions().isEmpty()) {
-        delete menu;
+    if (!ShowPopup(onGrid ? 0 : 1, event->globalPos())) {
         TZelFormCore::contextMenuEvent(event);
         return;
     }
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
     event->accept();
 }
 
@@ -432,6 +460,12 @@ void TSlipWnd::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
         return;
     if ((shift & Qt::AltModifier) && key == Qt::Key_F4)
         m_altF4 = true;
+    // The menu key opens the slip's menus, not the field's edit menu.
+    if (key == Qt::Key_Menu && shift == Qt::NoModifier) {
+        key = 0;
+        PopupByKey();
+        return;
+    }
     const bool fkey = key >= Qt::Key_F1 && key <= Qt::Key_F12;
     if (shift & (Qt::ControlModifier | Qt::AltModifier))
         return;

@@ -146,10 +146,17 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
     const RefEntry *ref = b == ItemNumber() ? nullptr : RefOf(b, k);
     const unsigned flags = ref ? ref->flags : 0;
     if (!sender->iRecordSelected) {
-        if (grid && (flags & RefFreeText))
+        if (grid && (flags & RefFreeText)) {
             KeepFreeText(b, r);
-        else
-            restoreShown();
+            return;
+        }
+        if (!grid) {
+            // Back to the field of the list, not to the one the key that
+            // left it had reached.
+            iFocusInHead = 1;
+            iFocusItem = b;
+        }
+        restoreShown();
         return;
     }
     const QString chosen = sender->cSelectedCode;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHideEvent>
@@ -133,7 +134,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type t = event->type();
-        if (t != QEvent::KeyPress && t != QEvent::KeyRelease)
+        const bool menuKey = t == QEvent::ContextMenu
+            && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard;
+        if (t != QEvent::KeyPress && t != QEvent::KeyRelease && !menuKey)
             return false;
         if (!watched->isWidgetType())
             return false;
@@ -141,6 +144,8 @@ protected:
         TZelFocusNav *nav = TZelFocusNav::NearestOf(w);
         if (!nav)
             return false;
+        if (menuKey)
+            return nav->HandleContextMenuKey(w);
         auto *key = static_cast<QKeyEvent *>(event);
         return t == QEvent::KeyPress ? nav->HandleKeyPress(w, key) : nav->HandleKeyRelease(w, key);
     }
@@ -818,8 +823,12 @@ bool TZelFocusNav::HandleKeyPress(QWidget *receiver, QKeyEvent *event)
         }
     }
 
-    if (KeyDown(active, key, shift))
+    const bool menuKey = key == Qt::Key_Menu;
+    m_menuKeyTaken = false;
+    if (KeyDown(active, key, shift)) {
+        m_menuKeyTaken = menuKey;
         return true;
+    }
 
     // KeyPress: no Enter or Tab character reaches a control of the form.
     const QString text = event->text();
@@ -830,6 +839,22 @@ bool TZelFocusNav::HandleKeyPress(QWidget *receiver, QKeyEvent *event)
     QChar ch = text.at(0);
     onKeyPress(ch);
     return ch.isNull();
+}
+
+bool TZelFocusNav::HandleContextMenuKey(QWidget *receiver)
+{
+    if (m_menuKeyTaken) {
+        m_menuKeyTaken = false;
+        return true; // the key press opened the form's menu already
+    }
+    QWidget *fw = QApplication::focusWidget();
+    if (!fw)
+        fw = receiver->window()->focusWidget();
+    if (receiver != fw)
+        return false;
+    // Before its key press: the form's menu key now (its menu then takes the key).
+    int key = Qt::Key_Menu;
+    return KeyDown(ControlOf(receiver), key, Qt::NoModifier);
 }
 
 bool TZelFocusNav::HandleKeyRelease(QWidget *receiver, QKeyEvent *event)

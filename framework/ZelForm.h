@@ -128,6 +128,9 @@ public:
     // Key handling of one event that reached a widget of this form; true when consumed.
     bool HandleKeyPress(QWidget *receiver, QKeyEvent *event);
     bool HandleKeyRelease(QWidget *receiver, QKeyEvent *event);
+    // The context-menu event a window system sends for the menu key: the
+    // form's menu key, once, whether it comes before or after the key press.
+    bool HandleContextMenuKey(QWidget *receiver);
 
 private:
     bool IsOtherRoot(const QWidget *widget) const;
@@ -147,6 +150,7 @@ private:
 
     QWidget *m_root;
     QPointer<QMenu> m_popup;
+    bool m_menuKeyTaken = false; // the last key press was the menu key, taken by the form
 };
 
 class TZelForm : public QWidget, public TWinMsgReceiver

@@ -126,8 +126,8 @@ QList<TSlipWnd::PopupEntry> TD010WndFrm::popupEntries(int menu)
         { "Daityo2",    "台帳(&M)",         4,  0,          0 },
         { "Mototyo",    "元帳(&L)",         20, 0,          0 },
         { nullptr,      nullptr,            -1, 0,          0 },
-        { "UrgDnpy",    "売上伝票作成(&S)", -1, kMakeSales, 0 },
-        { "JchDnpy",    "受注伝票作成(&J)", -1, kMakeOrder, 0 },
+        { "UrgDnpy",    "売上伝票作成(&I)", -1, kMakeSales, 0 },
+        { "JchDnpy",    "受注伝票作成(&C)", -1, kMakeOrder, 0 },
         { nullptr,      nullptr,            -1, 0,          0 },
         { "Codehenkou", "コード変更(&A)",   13, 0,          0 },
     } + HeadPopupEnd();

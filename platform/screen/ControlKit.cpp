@@ -277,6 +277,18 @@ TCellEditor CreateCellEditor(const TScreenColumnDef &def, QWidget *parent)
             const qint64 code = t.trimmed().toLongLong(&ok);
             return ok && p ? indexOfCode(p, list, code) : -1;
         };
+        ed.match = [p, list](const QString &typed) {
+            if (!p)
+                return -1;
+            const int exact = indexOfCode(p, list, typed.toLongLong());
+            if (exact >= 0 && QString::number(codeOf(p, list, exact)) == typed)
+                return exact;
+            for (int i = 0; i < p->count(); ++i) {
+                if (QString::number(codeOf(p, list, i)).startsWith(typed) || p->itemText(i).startsWith(typed))
+                    return i;
+            }
+            return -1;
+        };
         ed.set = [p, find = ed.find](const QString &t) {
             if (p)
                 p->setCurrentIndex(find(t));

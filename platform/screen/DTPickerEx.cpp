@@ -2,6 +2,7 @@
 
 #include "platform/screen/VirtualKey.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -21,6 +22,7 @@ TDTPickerEx::TDTPickerEx(QWidget *parent)
         if (!m_setting)
             Q_EMIT DateEdited();
     });
+    lineEdit()->installEventFilter(this);
     // Writing a date selects its current section; without the focus the
     // field shows none (a window writes the value back as the focus leaves).
     connect(lineEdit(), &QLineEdit::selectionChanged, this, [this] {
@@ -86,6 +88,21 @@ void TDTPickerEx::keyPressEvent(QKeyEvent *event)
         event->ignore(); // on to the parent
         return;
     }
+    const QString text = event->text();
+    const bool digit = !(shift & 6) && text.size() == 1 && text.at(0) >= QLatin1Char('0')
+        && text.at(0) <= QLatin1Char('9');
+    if (!digit) {
+        m_typed.clear();
+    } else {
+        if (m_typed.isEmpty())
+            m_typedFrom = date();
+        m_typed += text;
+        if (m_typed.size() == 8) {
+            takeTypedDate();
+            event->accept();
+            return;
+        }
+    }
     QDateEdit::keyPressEvent(event);
     // Esc and the function keys stay with the picker unless registered
     // above (the form's own key handling has seen them first anyway).
@@ -93,8 +110,46 @@ void TDTPickerEx::keyPressEvent(QKeyEvent *event)
         event->accept();
 }
 
+void TDTPickerEx::takeTypedDate()
+{
+    const int v = m_typed.toInt();
+    m_typed.clear();
+    const QDate typed(v / 10000, v / 100 % 100, v % 100);
+    if (typed.isValid() && typed > noDate()) {
+        setDate(typed);
+    } else {
+        setDate(m_typedFrom);
+        QApplication::beep();
+    }
+    // The next row of digits starts on the year again.
+    setSelectedSection(QDateTimeEdit::YearSection);
+}
+
+void TDTPickerEx::focusInEvent(QFocusEvent *event)
+{
+    m_typed.clear();
+    QDateEdit::focusInEvent(event);
+    // From the keyboard (Shift+Tab too) the field is entered on its year; a
+    // click keeps the section clicked, the window coming back its section.
+    const Qt::FocusReason r = event->reason();
+    if (r != Qt::MouseFocusReason && r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason)
+        setSelectedSection(QDateTimeEdit::YearSection);
+}
+
 void TDTPickerEx::focusOutEvent(QFocusEvent *event)
 {
+    m_typed.clear();
     QDateEdit::focusOutEvent(event);
     lineEdit()->deselect();
+}
+
+bool TDTPickerEx::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_typed.clear();
+        else if (event->type() == QEvent::MouseButtonRelease && !lineEdit()->hasSelectedText())
+            setSelectedSection(currentSection());
+    }
+    return QDateEdit::eventFilter(watched, event);
 }

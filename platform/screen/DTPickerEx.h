@@ -1,6 +1,14 @@
 #pragma once
 // TDTPickerEx: the date picker of the generated screens. Its value is an
 // integer date yyyymmdd, 0 for no date (the field is then blank).
+//
+// Digits edit the selected section (year, month, day), as in any date edit;
+// the keyboard enters the field on its year, a click selects the section
+// clicked. Eight digits typed in a row
+// are a whole date yyyymmdd, wherever the row began: a valid one becomes the
+// date, any other is refused with a beep and the field keeps its date from
+// before the row. A row ends with any other key, a click or the focus
+// leaving.
 
 #include <QDateEdit>
 #include <QHash>
@@ -35,13 +43,20 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     // A field without the focus shows no selected section.
     void focusOutEvent(QFocusEvent *event) override;
+    // A click on the text ends a row of digits and selects the section clicked.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static QDate noDate();
+    // The row of digits typed so far reaching eight: the whole date taken or refused.
+    void takeTypedDate();
 
     QList<QPair<int, int>> m_escapeKeys;
     QHash<long, long> m_props;
     bool m_setting = false;
+    QString m_typed; // the digits typed in a row
+    QDate m_typedFrom; // the date before them
 };

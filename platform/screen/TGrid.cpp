@@ -854,12 +854,14 @@ bool TTGrid::handleListKey(QComboBox *combo, QKeyEvent *event)
     if (enter)
         return false; // passes the cell as it stands, an empty one too
     if (character) {
+        // Picked at once with the list closed, so that no key typed after
+        // it is lost to a list on its way up.
+        if (m_typedCode.isEmpty())
+            m_typedFrom = combo->currentIndex();
         m_typedCode += typed;
         const TCellEditor &editor = m_columns.at(m_curCol).editor;
-        if (editor.find && editor.find(m_typedCode) >= 0) {
-            combo->showPopup();
-            highlightEntry(combo, m_typedCode);
-        }
+        const int entry = editor.match ? editor.match(m_typedCode) : -1;
+        pickEntry(combo, entry >= 0 ? entry : m_typedFrom);
         return true;
     }
     return false;
@@ -868,10 +870,21 @@ bool TTGrid::handleListKey(QComboBox *combo, QKeyEvent *event)
 bool TTGrid::highlightEntry(QComboBox *combo, const QString &typed)
 {
     const TCellEditor &editor = m_columns.at(m_curCol).editor;
-    const int entry = editor.find ? editor.find(typed) : -1;
+    const int entry = editor.match ? editor.match(typed) : -1;
     if (entry >= 0)
         combo->view()->setCurrentIndex(combo->model()->index(entry, combo->modelColumn()));
     return entry >= 0;
+}
+
+void TTGrid::pickEntry(QComboBox *combo, int entry)
+{
+    if (combo->currentIndex() == entry)
+        return;
+    combo->setCurrentIndex(entry);
+    QPointer<TTGrid> self(this);
+    Q_EMIT combo->activated(entry);
+    if (self && entry >= 0)
+        Q_EMIT combo->textActivated(combo->itemText(entry));
 }
 
 void TTGrid::takeListEntry(QComboBox *combo)

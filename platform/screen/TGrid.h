@@ -7,15 +7,18 @@
 // the grid has the focus. Leaving a cell writes the editor's value into the
 // cell first, so the events below always see the new text.
 //
-// A list cell (a combo box editor) is chosen with the keys alone: Space or
-// Alt+Down opens the list, and so does a typed code of an entry (with the
-// highlight on it; the characters typed make one code, and a text that is no
-// code, such as a product code, picks nothing and closes the list); Up and Down
-// move in the open list; Enter takes the highlighted entry as the operator's
-// choice (the combo box's activated signal) and goes on to the next cell as
-// after a typed value; Esc closes the list and keeps the value. With the list
-// closed, Enter and the arrows move between cells as elsewhere: a cell passed
-// keeps its value, an empty one stays empty.
+// A list cell (a combo box editor) is chosen with the keys alone. Typed
+// characters pick, with the list closed, the entry whose code or name begins
+// with the text typed since the cell was entered, as the operator's choice
+// (the combo box's activated signal); a text that begins no entry, such as a
+// product code, picks nothing and the cell has its value from before the
+// typing again. Space or Alt+Down opens the list; Up and Down move in it;
+// characters typed there move the highlight the same way (a text that begins
+// no entry closes the list, taking nothing); Enter takes the highlighted
+// entry and goes on to the next cell as after a typed value; Esc closes the
+// list and keeps the value. With the list closed, Enter and the arrows move
+// between cells as elsewhere: a cell passed keeps its value, an empty one
+// stays empty.
 //
 // Events of a move from one cell to another, in this order, each only when
 // it applies: CellEscape(old cell, new cell), LineOut(old line), LineIn(new
@@ -57,6 +60,8 @@ struct TCellEditor {
     std::function<QString(const QString &)> display; // the shown form of a cell text
     std::function<QString(const QString &)> normalize; // the stored form of a text written to a cell
     std::function<int(const QString &)> find; // a list's entry of a cell text, -1 when none
+    // A list's first entry whose code or name begins with a typed text, -1 when none.
+    std::function<int(const QString &)> match;
 };
 
 class TTGrid : public QTableWidget
@@ -204,6 +209,7 @@ private:
     bool handleListKey(QComboBox *combo, QKeyEvent *event);
     void takeListEntry(QComboBox *combo);
     bool highlightEntry(QComboBox *combo, const QString &typed);
+    void pickEntry(QComboBox *combo, int entry);
     bool stepCell(bool forward);
     void stepRow(int delta);
     void onScroll(int value);
@@ -221,6 +227,7 @@ private:
     bool m_mouseEntering = false; // the focus comes with a click: enter the clicked cell
     bool m_enterPending = false;
     QString m_typedCode; // characters typed into the list cell since it was entered
+    int m_typedFrom = -1; // the list cell's entry before the typing
     int m_dispatchDepth = 0;
     QList<Move> m_pending;
     QHash<long, long> m_props; // properties without a meaning here

@@ -12,6 +12,7 @@
 #include "platform/win/WinTypes.h"
 #include "tests/support/Patience.h"
 
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -401,6 +402,51 @@ TEST_F(FormFixture, ContextMenuKeyOpensTheFormsMenuExceptOnDetailControls)
         EXPECT_FALSE(menu.isVisible());
         menu.hide();
     }
+}
+
+// The window system sends a context-menu event with the menu key, before or
+// after the key press: the form's menu opens once and the control (an edit
+// with a menu of its own) never sees it; without a form menu it does.
+TEST_F(FormFixture, TheMenuKeysContextEventOpensTheFormsMenuOnce)
+{
+    struct Recorder : QObject {
+        int seen = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::ContextMenu)
+                return false;
+            ++seen;
+            return true; // no edit menu of its own in a test
+        }
+    } control;
+    a->installEventFilter(&control);
+    QMenu menu;
+    menu.addAction(QStringLiteral("item"));
+    form->SetPopupMenu(&menu);
+    Show();
+    auto contextKey = [this] {
+        QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(0, 0));
+        QApplication::sendEvent(a, &e);
+    };
+
+    FocusOn(a);
+    Key(Qt::Key_Menu);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+    FocusOn(a);
+    contextKey(); // after the key press
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(control.seen, 0);
+
+    contextKey(); // before it
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(control.seen, 0);
+    menu.hide();
+
+    form->SetPopupMenu(nullptr);
+    FocusOn(a);
+    contextKey();
+    EXPECT_EQ(control.seen, 1);
 }
 
 TEST_F(FormFixture, FocusListFollowsTabOrderAndSkipsWhatCannotTakePart)

@@ -5,6 +5,7 @@
 // application's filters, the focused widget's filters and the widget.
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -32,6 +33,29 @@ inline void Type(QWidget *top, const char *text)
 {
     for (const char *c = text; *c; ++c)
         Press(top, *c);
+}
+
+// Types one character that has no key of its own (a kanji as the input
+// method hands it over), as a key event with its text.
+inline void TypeChar(QWidget *top, QChar c)
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    QWindow *win = (popup ? popup : top->window())->windowHandle();
+    ASSERT_NE(win, nullptr);
+    QTest::sendKeyEvent(QTest::Click, win, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QApplication::processEvents();
+}
+
+// A click inside the character at pos of an edit (the first point where the
+// cursor would go after it).
+inline void ClickAtCharacter(QLineEdit *e, int pos)
+{
+    ASSERT_NE(e, nullptr);
+    int x = 0;
+    while (x < e->width() && e->cursorPositionAt(QPoint(x, e->height() / 2)) < pos)
+        ++x;
+    QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, QPoint(x, e->height() / 2));
+    QApplication::processEvents();
 }
 
 } // namespace fdktest

@@ -443,7 +443,7 @@ TEST_F(D010WndTest, EstimateBecomesASalesSlip)
     QMenu *menu = w->BuildPopup(1, w);
     QAction *make = menu->findChild<QAction *>(QStringLiteral("UrgDnpy"));
     ASSERT_NE(make, nullptr);
-    EXPECT_EQ(make->text(), QStringLiteral("売上伝票作成(&S)"));
+    EXPECT_EQ(make->text(), QStringLiteral("売上伝票作成(&I)"));
     EXPECT_TRUE(make->isEnabled());
     make->trigger();
     delete menu;
@@ -488,7 +488,7 @@ TEST_F(D010WndTest, EstimateBecomesAnOrder)
     QMenu *menu = w->BuildPopup(1, w);
     QAction *make = menu->findChild<QAction *>(QStringLiteral("JchDnpy"));
     ASSERT_NE(make, nullptr);
-    EXPECT_EQ(make->text(), QStringLiteral("受注伝票作成(&J)"));
+    EXPECT_EQ(make->text(), QStringLiteral("受注伝票作成(&C)"));
     EXPECT_TRUE(make->isEnabled());
     make->trigger();
     delete menu;

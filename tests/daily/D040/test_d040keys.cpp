@@ -97,7 +97,7 @@ TEST_F(D040KeysTest, SlipTypedWithTheKeysAlone)
     EXPECT_NE(cellItem(w), 2003);
 
     // Line 2: Space opens the list, Esc closes it and keeps the line empty;
-    // a typed code (3, 値引) opens it on its entry and Enter takes it.
+    // a typed code (3, 値引) picks its entry, the list closed, and Enter goes on.
     ASSERT_TRUE(enterTo(w, 20014));
     EXPECT_EQ(g->GetIntegerProp(19), 1);
     fdktest::Press(w, Qt::Key_Space);
@@ -108,7 +108,7 @@ TEST_F(D040KeysTest, SlipTypedWithTheKeysAlone)
     EXPECT_EQ(cellItem(w), 20014);
     EXPECT_TRUE(line(w, 1, 20014).isEmpty());
     fdktest::Press(w, '3');
-    ASSERT_TRUE(listOpen());
+    EXPECT_FALSE(listOpen());
     fdktest::Press(w, Qt::Key_Return);
     EXPECT_FALSE(listOpen());
     EXPECT_EQ(line(w, 1, 20014), QStringLiteral("3"));

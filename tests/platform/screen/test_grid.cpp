@@ -232,11 +232,11 @@ TEST_F(Grid, ListAndNumberEditorsWriteTheirCells)
 }
 
 // Every list cell (a code list and a list with typing) is chosen with the keys
-// alone: opened by Space, Alt+Down or a typed code; Enter on a closed list
-// passes the cell as it stands (an empty one stays empty), a typed character
-// that is no code picks nothing;
-// moved in with the arrows; Enter takes the entry and goes on to the next
-// cell; Esc closes the list and keeps the value.
+// alone: a typed code picks its entry with the list closed (a text that
+// begins no code picks nothing, and a pick on the way is taken back); Enter
+// on a closed list passes the cell as it stands (an empty one stays empty);
+// opened by Space or Alt+Down and moved in with the arrows; Enter takes the
+// entry and goes on to the next cell; Esc closes the list and keeps the value.
 TEST_F(Grid, ListCellsAreChosenByKeyboard)
 {
     struct Case {
@@ -246,6 +246,7 @@ TEST_F(Grid, ListCellsAreChosenByKeyboard)
         QList<std::pair<int, Qt::KeyboardModifiers>> keys;
         QString after;
         long nextRow, nextItem; // the current cell afterwards
+        bool pickedOnTheWay = false; // an entry was picked and taken back
     };
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     // clang-format off
@@ -255,12 +256,13 @@ TEST_F(Grid, ListCellsAreChosenByKeyboard)
         { "a product code is no code", 20014, "", { { 'A', none }, { '0', none }, { '0', none }, { '1', none },
               { Qt::Key_Return, none } }, "", 0, 1013 },
         { "nor when it begins with one", 20014, "2", { { '1', none }, { '0', none }, { Qt::Key_Return, none } },
-              "2", 0, 1013 },
+              "2", 0, 1013, true },
         { "Space opens, Up goes back", 20014, "", { { Qt::Key_Space, none }, { Qt::Key_Down, none },
               { Qt::Key_Down, none }, { Qt::Key_Up, none }, { Qt::Key_Enter, none } }, "2", 0, 1013 },
         { "Alt+Down opens on the value", 20014, "2", { { Qt::Key_Down, Qt::AltModifier }, { Qt::Key_Down, none },
               { Qt::Key_Return, none } }, "3", 0, 1013 },
-        { "a typed code opens on its entry", 20014, "", { { '3', none }, { Qt::Key_Return, none } }, "3", 0, 1013 },
+        { "a typed code picks its entry", 20014, "", { { '3', none }, { Qt::Key_Return, none } }, "3", 0, 1013 },
+        { "so does a name's beginning", 20014, "1", { { u'値', none }, { Qt::Key_Return, none } }, "3", 0, 1013 },
         { "a code typed in the open list", 20014, "3", { { Qt::Key_Space, none }, { '1', none },
               { Qt::Key_Return, none } }, "1", 0, 1013 },
         { "Esc keeps the value", 20014, "2", { { Qt::Key_Space, none }, { Qt::Key_Down, none },
@@ -280,13 +282,17 @@ TEST_F(Grid, ListCellsAreChosenByKeyboard)
         ASSERT_NE(combo, nullptr);
         ASSERT_TRUE(combo->hasFocus());
         form->log.clear();
-        for (const auto &[key, mods] : c.keys)
-            fdktest::Press(form.get(), key, mods);
+        for (const auto &[key, mods] : c.keys) {
+            if (key > 0x7f && key <= 0xffff)
+                fdktest::TypeChar(form.get(), QChar(key)); // a character without a key
+            else
+                fdktest::Press(form.get(), key, mods);
+        }
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_EQ(cellText(c.item, 0), c.after);
         EXPECT_EQ(grid->GetIntegerProp(19), c.nextRow);
         EXPECT_EQ(grid->GetIntegerProp(20), col(c.nextItem));
-        const bool chosen = c.after != c.before;
+        const bool chosen = c.after != c.before || c.pickedOnTheWay;
         EXPECT_EQ(form->Only({ "Change" }).contains(QString("Change(Cell%1)").arg(c.item)), chosen);
         if (c.nextRow != 0 || c.nextItem != c.item) {
             const QString left
