@@ -5,6 +5,7 @@
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TSlipEngine.h"
 #include "platform/db/DbPreparedWrite.h"
+#include "platform/db/DbValue.h"
 #include "platform/managers/TTaxMgr.h"
 
 #include <QHash>
@@ -377,6 +378,39 @@ struct TSlipEngine::Impl {
 
 namespace slip
 {
-// A value bound for a NUMERIC(19,4) column (TSlipEngine.cpp).
+// A value bound for a NUMERIC(19,4) column (TSlipEngineConnection.cpp).
 QVariant moneyValue(const _CDecimal &v);
+
+// Helpers of the engine's files.
+
+inline qint64 pairKey(qint64 a, qint64 b)
+{
+    return (a << 32) ^ (b & 0xFFFFFFFF);
+}
+
+inline QString latin(const char *s)
+{
+    return QString::fromLatin1(s);
+}
+
+inline QString num(qint64 n)
+{
+    return QString::number(n);
+}
+
+// The buffer's text of a stored column value.
+inline QString textOf(const Column &c, const QVariant &v)
+{
+    if (c.type == ColType::Date || c.type == ColType::NullDate)
+        return v.toLongLong() == 0 ? QString() : QString::number(v.toLongLong());
+    if (c.type == ColType::Master)
+        return v.isNull() ? QString() : v.toString();
+    return dbvalue::toText(v);
+}
+
+inline bool taxable(LineRole r)
+{
+    return r == LineRole::Product || r == LineRole::Return || r == LineRole::Discount
+        || r == LineRole::TotalDiscount || r == LineRole::Other;
+}
 } // namespace slip
