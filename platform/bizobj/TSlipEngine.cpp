@@ -1,9 +1,15 @@
 // The slip engine: construction, the DoProc protocol, and the item buffer
-// with its messages. The other jobs are in their own files: the connection
-// and fixed tables (TSlipEngineConnection.cpp), masters (Masters), reading
-// (Read), saving and deleting (Save), numbering (Numbers), stock (Stock),
-// orders' backlog (Orders), amounts and tax (Rules), items (Items), checks
-// (Checks).
+// with its messages. Its other jobs, each in a file of its own:
+//   TSlipEngineConnection.cpp  statements, inserts of new rows, fixed tables
+//   TSlipEngineMasters.cpp     masters by code and EDP number
+//   TSlipEngineRead.cpp        reading a slip
+//   TSlipEngineSave.cpp        saving and deleting
+//   TSlipEngineNumbers.cpp     EDP keys and slip numbers
+//   TSlipEngineStock.cpp       stock by warehouse
+//   TSlipEngineOrders.cpp      orders' open quantities and backlog
+//   TSlipEngineRules.cpp       line amounts, tax and totals
+//   TSlipEngineItems.cpp       defaults and changed items
+//   TSlipEngineChecks.cpp      checks and warnings of a save
 
 #include "platform/bizobj/TSlipEngine.h"
 

@@ -221,7 +221,7 @@ struct TSlipEngine::Impl {
     QStringList *buf = nullptr;
     QList<slip::Msg> msgs;
 
-    // --- connection and statements (TSlipEngine.cpp)
+    // --- connection and statements (TSlipEngineConnection.cpp)
     bool connect();
     void makeSql();
     QSqlQuery &stmt(const QString &sql);
@@ -235,7 +235,7 @@ struct TSlipEngine::Impl {
     void dropDocument();
     bool loadFixed();
 
-    // --- masters (TSlipEngine.cpp); false only on a database failure
+    // --- masters (TSlipEngineMasters.cpp); false only on a database failure
     bool customer(const QString &code, slip::Customer *out);
     bool customerByEdp(qint64 edp, slip::Customer *out);
     // The row of the kind's partner by its code, or of a consumer (c->found false: none).
@@ -286,7 +286,7 @@ struct TSlipEngine::Impl {
     int classFor(int date, int productClass) const;
     bool classValidOn(int code, int date) const;
 
-    // --- rules (TSlipEngineRules.cpp)
+    // --- rules (TSlipEngineRules.cpp; defaults and items: TSlipEngineItems.cpp)
     slip::LineRole roleOf(int row) const;
     int lineCount() const;
     bool redSlip() const;
@@ -316,14 +316,15 @@ struct TSlipEngine::Impl {
     bool setLineItem(int row, int pos, bool copy, bool isNew);
     bool newSlip();
 
-    // --- checks (TSlipEngineRules.cpp); false only on a database failure
+    // --- checks (TSlipEngineChecks.cpp); false only on a database failure
     bool checkHead(bool isNew);
     bool checkLine(int row);
     bool checkTexts(int row);
     bool checkWarnings(bool isNew, bool whole);
     bool billedState(bool isNew, bool *billed);
 
-    // --- reading and writing (TSlipEngine.cpp)
+    // --- reading and writing (TSlipEngineRead.cpp, TSlipEngineSave.cpp,
+    // TSlipEngineNumbers.cpp, TSlipEngineStock.cpp)
     bool read();
     bool readVersion(qint64 edp); // inside read's snapshot
     bool concurrency(QString *conflict, int *storedAkaden);
