@@ -12,6 +12,12 @@
 // declared absent (absentHead / absentLine): a code the rules look for that is
 // neither in the tables nor declared makes the engine refuse every call with
 // an "[INTERNAL]" error, so a typo cannot switch a rule off unseen.
+//
+// Each kind is one designated initialiser of Kind, its fields in the order
+// they are declared here. A field with a default below (rules, absent codes,
+// settings, empty line, partner) may be left out; every other field has no
+// default that is sound for all kinds and must be named: GCC reports one
+// left out (-Wmissing-field-initializers, part of -Wextra).
 
 #include "platform/bizobj/SlipRules.h"
 
@@ -99,11 +105,11 @@ struct SettingsBlock {
 // and the tax item as empty when it is empty or equals the customer's tax
 // handling; every other position of the line must be empty.
 struct EmptyLine {
-    int taxItem; // 0: the kind's lines have none
-    const int *ignored;
-    int ignoredCount;
-    const int *zero;
-    int zeroCount;
+    int taxItem = 0; // 0: the kind's lines have none
+    const int *ignored = nullptr;
+    int ignoredCount = 0;
+    const int *zero = nullptr;
+    int zeroCount = 0;
 };
 
 // The master a kind's partner item (items.customer) names: the customers of
@@ -141,7 +147,8 @@ struct Kind {
     const Column *lineColumns;
     int lineColumnCount;
 
-    // Items of the kind's own codes (0: the kind has no such item).
+    // Items of the kind's own codes (0: the kind has no such item; every
+    // one is named, 0 too).
     struct Items {
         int number; // slip number (20001)
         int date; // slip date (20002)
@@ -158,27 +165,27 @@ struct Kind {
         int lineNo; // line number of a line (20052)
     } items;
     int edpCounter; // Saiban kind of the EDP numbers
-    int settingsNo; // numbering and user settings number (8 sales)
+    int settingsNo; // numbering and user settings number (8 sales; 0: none)
     int lineKindItem; // 20014 for sales slips
     const RoleOfWork *roles;
     int roleCount;
     // Where the kind behaves differently from the others (stock, credit,
     // red slips, orders, open quantities, payment kinds); null: the defaults.
-    const Rules *rules;
+    const Rules *rules = nullptr;
 
     // Item codes the rules look for that the kind has not, in its header and
     // in its lines.
-    const int *absentHead;
-    int absentHeadCount;
-    const int *absentLine;
-    int absentLineCount;
+    const int *absentHead = nullptr;
+    int absentHeadCount = 0;
+    const int *absentLine = nullptr;
+    int absentLineCount = 0;
 
     // The user's function settings of the kind's function; null: none.
-    const SettingsBlock *settings;
-    EmptyLine emptyLine;
+    const SettingsBlock *settings = nullptr;
+    EmptyLine emptyLine = {};
 
     // The master of the partner item; null: the customers.
-    const Partner *partner;
+    const Partner *partner = nullptr;
 
     const Partner &partnerOf() const { return partner ? *partner : customerPartner(); }
 

@@ -193,37 +193,55 @@ const auto kConsumerLines
 
 slip::Kind makeKind(bool consumer)
 {
-    slip::Kind k {};
-    k.name = "Mtsmr";
-    k.msgScope = "Z301";
-    k.headTable = "Mtsmr";
-    k.lineTable = "MtsmrMs";
-    k.keyColumn = "iMtsmrEDPNo";
-    k.lineNoColumn = "iMtsmrMsNo";
-    k.headCount = TQcomMtsmr::kHeadCount;
-    k.lineItems = TQcomMtsmr::kLineItems;
-    k.maxLines = TQcomMtsmr::kMaxLines;
-    k.headCodes = TQcomMtsmr::kHeadKmkTbl;
-    k.lineCodes = TQcomMtsmr::kMeisaiKmkTbl;
-    k.headColumns = consumer ? kConsumerHead.data() : kHeadColumns;
-    k.headColumnCount = int(std::size(kHeadColumns));
-    k.lineColumns = consumer ? kConsumerLines.data() : kLineColumns;
-    k.lineColumnCount = int(std::size(kLineColumns));
-    k.items = { 18001, 18002, 0, 0, 0, 0, 0, 1041, 1042, 0, 0, 0, 18060 };
-    k.edpCounter = 103;
-    k.settingsNo = 5;
-    k.lineKindItem = 18022;
-    k.roles = kRoles;
-    k.roleCount = int(std::size(kRoles));
-    k.rules = nullptr;
-    k.absentHead = kAbsentHead;
-    k.absentHeadCount = int(std::size(kAbsentHead));
-    k.absentLine = kAbsentLine;
-    k.absentLineCount = int(std::size(kAbsentLine));
-    k.settings = &slip::kEstimateSettings;
-    k.emptyLine = { 1129, kMtsmrEmptyIgnored, int(std::size(kMtsmrEmptyIgnored)), kMtsmrEmptyZero,
-        int(std::size(kMtsmrEmptyZero)) };
-    return k;
+    return {
+        .name = "Mtsmr",
+        .msgScope = "Z301",
+        .headTable = "Mtsmr",
+        .lineTable = "MtsmrMs",
+        .keyColumn = "iMtsmrEDPNo",
+        .lineNoColumn = "iMtsmrMsNo",
+        .headCount = TQcomMtsmr::kHeadCount,
+        .lineItems = TQcomMtsmr::kLineItems,
+        .maxLines = TQcomMtsmr::kMaxLines,
+        .headCodes = TQcomMtsmr::kHeadKmkTbl,
+        .lineCodes = TQcomMtsmr::kMeisaiKmkTbl,
+        .headColumns = consumer ? kConsumerHead.data() : kHeadColumns,
+        .headColumnCount = int(std::size(kHeadColumns)),
+        .lineColumns = consumer ? kConsumerLines.data() : kLineColumns,
+        .lineColumnCount = int(std::size(kLineColumns)),
+        .items = {
+            .number = 18001,
+            .date = 18002,
+            .trKind = 0,
+            .sellKind = 0,
+            .taxTiming = 0,
+            .akaden = 0,
+            .redSourceNo = 0,
+            .customer = 1041,
+            .customerName = 1042,
+            .honorific = 0,
+            .invoiceIssued = 0,
+            .collectDay = 0,
+            .lineNo = 18060,
+        },
+        .edpCounter = 103,
+        .settingsNo = 5,
+        .lineKindItem = 18022,
+        .roles = kRoles,
+        .roleCount = int(std::size(kRoles)),
+        .absentHead = kAbsentHead,
+        .absentHeadCount = int(std::size(kAbsentHead)),
+        .absentLine = kAbsentLine,
+        .absentLineCount = int(std::size(kAbsentLine)),
+        .settings = &slip::kEstimateSettings,
+        .emptyLine = {
+            .taxItem = 1129,
+            .ignored = kMtsmrEmptyIgnored,
+            .ignoredCount = int(std::size(kMtsmrEmptyIgnored)),
+            .zero = kMtsmrEmptyZero,
+            .zeroCount = int(std::size(kMtsmrEmptyZero)),
+        },
+    };
 }
 
 } // namespace

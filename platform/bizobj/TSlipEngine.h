@@ -2,9 +2,8 @@
 // The slip engine: the one place that knows the rules of a slip's amounts,
 // tax, totals, numbering, stock and concurrency. The business objects of the
 // sales, estimate, order-received and deposit slips run on it, each with the
-// description of its kind (SlipKind.h). The rules are written where they are
-// applied (TSlipEngineRules.cpp for amounts and tax, TSlipEngine.cpp for
-// reading, checking and writing).
+// description of its kind (SlipKind.h). The engine's files each do one job
+// (TSlipEngine.cpp says which file does what).
 //
 // DoProc(lCtrl, lSubCtrl, lRow, lField, struc, sError, RetVal) works on the
 // caller's item buffer `struc` (the kind's slot count; a shorter list is

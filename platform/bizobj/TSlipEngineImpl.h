@@ -5,6 +5,7 @@
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TSlipEngine.h"
 #include "platform/db/DbPreparedWrite.h"
+#include "platform/db/DbValue.h"
 #include "platform/managers/TTaxMgr.h"
 
 #include <QHash>
@@ -220,7 +221,7 @@ struct TSlipEngine::Impl {
     QStringList *buf = nullptr;
     QList<slip::Msg> msgs;
 
-    // --- connection and statements (TSlipEngine.cpp)
+    // --- connection and statements (TSlipEngineConnection.cpp)
     bool connect();
     void makeSql();
     QSqlQuery &stmt(const QString &sql);
@@ -234,7 +235,7 @@ struct TSlipEngine::Impl {
     void dropDocument();
     bool loadFixed();
 
-    // --- masters (TSlipEngine.cpp); false only on a database failure
+    // --- masters (TSlipEngineMasters.cpp); false only on a database failure
     bool customer(const QString &code, slip::Customer *out);
     bool customerByEdp(qint64 edp, slip::Customer *out);
     // The row of the kind's partner by its code, or of a consumer (c->found false: none).
@@ -285,7 +286,7 @@ struct TSlipEngine::Impl {
     int classFor(int date, int productClass) const;
     bool classValidOn(int code, int date) const;
 
-    // --- rules (TSlipEngineRules.cpp)
+    // --- rules (TSlipEngineRules.cpp; defaults and items: TSlipEngineItems.cpp)
     slip::LineRole roleOf(int row) const;
     int lineCount() const;
     bool redSlip() const;
@@ -315,14 +316,15 @@ struct TSlipEngine::Impl {
     bool setLineItem(int row, int pos, bool copy, bool isNew);
     bool newSlip();
 
-    // --- checks (TSlipEngineRules.cpp); false only on a database failure
+    // --- checks (TSlipEngineChecks.cpp); false only on a database failure
     bool checkHead(bool isNew);
     bool checkLine(int row);
     bool checkTexts(int row);
     bool checkWarnings(bool isNew, bool whole);
     bool billedState(bool isNew, bool *billed);
 
-    // --- reading and writing (TSlipEngine.cpp)
+    // --- reading and writing (TSlipEngineRead.cpp, TSlipEngineSave.cpp,
+    // TSlipEngineNumbers.cpp, TSlipEngineStock.cpp)
     bool read();
     bool readVersion(qint64 edp); // inside read's snapshot
     bool concurrency(QString *conflict, int *storedAkaden);
@@ -377,6 +379,39 @@ struct TSlipEngine::Impl {
 
 namespace slip
 {
-// A value bound for a NUMERIC(19,4) column (TSlipEngine.cpp).
+// A value bound for a NUMERIC(19,4) column (TSlipEngineConnection.cpp).
 QVariant moneyValue(const _CDecimal &v);
+
+// Helpers of the engine's files.
+
+inline qint64 pairKey(qint64 a, qint64 b)
+{
+    return (a << 32) ^ (b & 0xFFFFFFFF);
+}
+
+inline QString latin(const char *s)
+{
+    return QString::fromLatin1(s);
+}
+
+inline QString num(qint64 n)
+{
+    return QString::number(n);
+}
+
+// The buffer's text of a stored column value.
+inline QString textOf(const Column &c, const QVariant &v)
+{
+    if (c.type == ColType::Date || c.type == ColType::NullDate)
+        return v.toLongLong() == 0 ? QString() : QString::number(v.toLongLong());
+    if (c.type == ColType::Master)
+        return v.isNull() ? QString() : v.toString();
+    return dbvalue::toText(v);
+}
+
+inline bool taxable(LineRole r)
+{
+    return r == LineRole::Product || r == LineRole::Return || r == LineRole::Discount
+        || r == LineRole::TotalDiscount || r == LineRole::Other;
+}
 } // namespace slip

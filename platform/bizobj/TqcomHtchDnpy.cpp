@@ -97,34 +97,47 @@ const int kAbsentLine[] = { 2031, 10024, 19001 };
 
 slip::Kind makeKind()
 {
-    slip::Kind k {};
-    k.name = "HtchDnpy";
-    k.msgScope = "Z305";
-    k.headTable = "HtchDnpy";
-    k.lineTable = "HtchDnpyMs";
-    k.keyColumn = "iHtchEDPNo";
-    k.lineNoColumn = "iHtchMsNo";
-    k.headCount = TqcomHtchDnpy::kHeadCount;
-    k.lineItems = TqcomHtchDnpy::kLineItems;
-    k.maxLines = TqcomHtchDnpy::kMaxLines;
-    k.headCodes = TqcomHtchDnpy::kHeadKmkTbl;
-    k.lineCodes = TqcomHtchDnpy::kMeisaiKmkTbl;
-    k.headColumns = kHeadColumns;
-    k.headColumnCount = int(std::size(kHeadColumns));
-    k.lineColumns = kLineColumns;
-    k.lineColumnCount = int(std::size(kLineColumns));
-    k.items = {};
-    k.edpCounter = 105;
-    k.settingsNo = 0;
-    k.lineKindItem = 23008;
-    k.roles = kRoles;
-    k.roleCount = int(std::size(kRoles));
-    k.rules = nullptr;
-    k.absentHead = kAbsentHead;
-    k.absentHeadCount = int(std::size(kAbsentHead));
-    k.absentLine = kAbsentLine;
-    k.absentLineCount = int(std::size(kAbsentLine));
-    return k;
+    return {
+        .name = "HtchDnpy",
+        .msgScope = "Z305",
+        .headTable = "HtchDnpy",
+        .lineTable = "HtchDnpyMs",
+        .keyColumn = "iHtchEDPNo",
+        .lineNoColumn = "iHtchMsNo",
+        .headCount = TqcomHtchDnpy::kHeadCount,
+        .lineItems = TqcomHtchDnpy::kLineItems,
+        .maxLines = TqcomHtchDnpy::kMaxLines,
+        .headCodes = TqcomHtchDnpy::kHeadKmkTbl,
+        .lineCodes = TqcomHtchDnpy::kMeisaiKmkTbl,
+        .headColumns = kHeadColumns,
+        .headColumnCount = int(std::size(kHeadColumns)),
+        .lineColumns = kLineColumns,
+        .lineColumnCount = int(std::size(kLineColumns)),
+        .items = {
+            .number = 0,
+            .date = 0,
+            .trKind = 0,
+            .sellKind = 0,
+            .taxTiming = 0,
+            .akaden = 0,
+            .redSourceNo = 0,
+            .customer = 0,
+            .customerName = 0,
+            .honorific = 0,
+            .invoiceIssued = 0,
+            .collectDay = 0,
+            .lineNo = 0,
+        },
+        .edpCounter = 105,
+        .settingsNo = 0,
+        .lineKindItem = 23008,
+        .roles = kRoles,
+        .roleCount = int(std::size(kRoles)),
+        .absentHead = kAbsentHead,
+        .absentHeadCount = int(std::size(kAbsentHead)),
+        .absentLine = kAbsentLine,
+        .absentLineCount = int(std::size(kAbsentLine)),
+    };
 }
 
 } // namespace htch

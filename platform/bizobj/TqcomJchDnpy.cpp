@@ -163,35 +163,49 @@ const slip::OrderRules kRules({ 2014, 19053, 2006 }, { 19004, 19003, 2006 });
 
 slip::Kind makeKind()
 {
-    slip::Kind k {};
-    k.name = "JchDnpy";
-    k.msgScope = "Z302";
-    k.headTable = "JchDnpy";
-    k.lineTable = "JchDnpyMs";
-    k.keyColumn = "iJchEDPNo";
-    k.lineNoColumn = "iJchMsNo";
-    k.headCount = TqcomJchDnpy::kHeadCount;
-    k.lineItems = TqcomJchDnpy::kLineItems;
-    k.maxLines = TqcomJchDnpy::kMaxLines;
-    k.headCodes = TqcomJchDnpy::kHeadKmkTbl;
-    k.lineCodes = TqcomJchDnpy::kMeisaiKmkTbl;
-    k.headColumns = kHeadColumns;
-    k.headColumnCount = int(std::size(kHeadColumns));
-    k.lineColumns = kLineColumns;
-    k.lineColumnCount = int(std::size(kLineColumns));
-    k.items = { 19001, 19002, 0, 0, 0, 0, 0, 1041, 1042, 0, 0, 0, 19045 };
-    k.edpCounter = 102;
-    k.settingsNo = 6;
-    k.settings = &slip::kOrderSettings;
-    k.lineKindItem = 19007;
-    k.roles = kRoles;
-    k.roleCount = int(std::size(kRoles));
-    k.rules = &kRules;
-    k.absentHead = kAbsentHead;
-    k.absentHeadCount = int(std::size(kAbsentHead));
-    k.absentLine = kAbsentLine;
-    k.absentLineCount = int(std::size(kAbsentLine));
-    return k;
+    return {
+        .name = "JchDnpy",
+        .msgScope = "Z302",
+        .headTable = "JchDnpy",
+        .lineTable = "JchDnpyMs",
+        .keyColumn = "iJchEDPNo",
+        .lineNoColumn = "iJchMsNo",
+        .headCount = TqcomJchDnpy::kHeadCount,
+        .lineItems = TqcomJchDnpy::kLineItems,
+        .maxLines = TqcomJchDnpy::kMaxLines,
+        .headCodes = TqcomJchDnpy::kHeadKmkTbl,
+        .lineCodes = TqcomJchDnpy::kMeisaiKmkTbl,
+        .headColumns = kHeadColumns,
+        .headColumnCount = int(std::size(kHeadColumns)),
+        .lineColumns = kLineColumns,
+        .lineColumnCount = int(std::size(kLineColumns)),
+        .items = {
+            .number = 19001,
+            .date = 19002,
+            .trKind = 0,
+            .sellKind = 0,
+            .taxTiming = 0,
+            .akaden = 0,
+            .redSourceNo = 0,
+            .customer = 1041,
+            .customerName = 1042,
+            .honorific = 0,
+            .invoiceIssued = 0,
+            .collectDay = 0,
+            .lineNo = 19045,
+        },
+        .edpCounter = 102,
+        .settingsNo = 6,
+        .lineKindItem = 19007,
+        .roles = kRoles,
+        .roleCount = int(std::size(kRoles)),
+        .rules = &kRules,
+        .absentHead = kAbsentHead,
+        .absentHeadCount = int(std::size(kAbsentHead)),
+        .absentLine = kAbsentLine,
+        .absentLineCount = int(std::size(kAbsentLine)),
+        .settings = &slip::kOrderSettings,
+    };
 }
 
 } // namespace jch

@@ -121,36 +121,53 @@ const slip::PaymentRules kRules(21006, 21007);
 
 slip::Kind makeKind()
 {
-    slip::Kind k {};
-    k.name = "NyknDnpy";
-    k.msgScope = "Z304";
-    k.headTable = "NyknDnpy";
-    k.lineTable = "NyknDnpyMs";
-    k.keyColumn = "iNyknEDPNo";
-    k.lineNoColumn = "iNyknMsNo";
-    k.headCount = TqcomNyknDnpy::kHeadCount;
-    k.lineItems = TqcomNyknDnpy::kLineItems;
-    k.maxLines = TqcomNyknDnpy::kMaxLines;
-    k.headCodes = TqcomNyknDnpy::kHeadKmkTbl;
-    k.lineCodes = TqcomNyknDnpy::kMeisaiKmkTbl;
-    k.headColumns = kHeadColumns;
-    k.headColumnCount = int(std::size(kHeadColumns));
-    k.lineColumns = kLineColumns;
-    k.lineColumnCount = int(std::size(kLineColumns));
-    k.items = { 21001, 21002, 0, 0, 0, 0, 0, 1115, 1116, 0, 0, 0, 21046 };
-    k.edpCounter = 104;
-    k.settingsNo = 10;
-    k.lineKindItem = 21003;
-    k.roles = kRoles;
-    k.roleCount = int(std::size(kRoles));
-    k.rules = &kRules;
-    k.absentHead = kAbsentHead;
-    k.absentHeadCount = int(std::size(kAbsentHead));
-    k.absentLine = kAbsentLine;
-    k.absentLineCount = int(std::size(kAbsentLine));
-    k.settings = &slip::kDepositSettings;
-    k.emptyLine = { 0, nullptr, 0, kNyknEmptyZero, int(std::size(kNyknEmptyZero)) };
-    return k;
+    return {
+        .name = "NyknDnpy",
+        .msgScope = "Z304",
+        .headTable = "NyknDnpy",
+        .lineTable = "NyknDnpyMs",
+        .keyColumn = "iNyknEDPNo",
+        .lineNoColumn = "iNyknMsNo",
+        .headCount = TqcomNyknDnpy::kHeadCount,
+        .lineItems = TqcomNyknDnpy::kLineItems,
+        .maxLines = TqcomNyknDnpy::kMaxLines,
+        .headCodes = TqcomNyknDnpy::kHeadKmkTbl,
+        .lineCodes = TqcomNyknDnpy::kMeisaiKmkTbl,
+        .headColumns = kHeadColumns,
+        .headColumnCount = int(std::size(kHeadColumns)),
+        .lineColumns = kLineColumns,
+        .lineColumnCount = int(std::size(kLineColumns)),
+        .items = {
+            .number = 21001,
+            .date = 21002,
+            .trKind = 0,
+            .sellKind = 0,
+            .taxTiming = 0,
+            .akaden = 0,
+            .redSourceNo = 0,
+            .customer = 1115,
+            .customerName = 1116,
+            .honorific = 0,
+            .invoiceIssued = 0,
+            .collectDay = 0,
+            .lineNo = 21046,
+        },
+        .edpCounter = 104,
+        .settingsNo = 10,
+        .lineKindItem = 21003,
+        .roles = kRoles,
+        .roleCount = int(std::size(kRoles)),
+        .rules = &kRules,
+        .absentHead = kAbsentHead,
+        .absentHeadCount = int(std::size(kAbsentHead)),
+        .absentLine = kAbsentLine,
+        .absentLineCount = int(std::size(kAbsentLine)),
+        .settings = &slip::kDepositSettings,
+        .emptyLine = {
+            .zero = kNyknEmptyZero,
+            .zeroCount = int(std::size(kNyknEmptyZero)),
+        },
+    };
 }
 
 } // namespace nykn

@@ -76,36 +76,53 @@ const slip::PaymentRules kRules(25006, 25007);
 
 slip::Kind makeKind()
 {
-    slip::Kind k {};
-    k.name = "ShharDnpy";
-    k.msgScope = "Z307";
-    k.headTable = "ShharDnpy";
-    k.lineTable = "ShharDnpyMs";
-    k.keyColumn = "iShharEDPNo";
-    k.lineNoColumn = "iShharMsNo";
-    k.headCount = TqcomShharDnpy::kHeadCount;
-    k.lineItems = TqcomShharDnpy::kLineItems;
-    k.maxLines = TqcomShharDnpy::kMaxLines;
-    k.headCodes = TqcomShharDnpy::kHeadKmkTbl;
-    k.lineCodes = TqcomShharDnpy::kMeisaiKmkTbl;
-    k.headColumns = kHeadColumns;
-    k.headColumnCount = int(std::size(kHeadColumns));
-    k.lineColumns = kLineColumns;
-    k.lineColumnCount = int(std::size(kLineColumns));
-    k.items = { 25001, 25002, 0, 0, 0, 0, 0, 24004, 24005, 0, 0, 0, 25046 };
-    k.edpCounter = 107;
-    k.settingsNo = 0;
-    k.lineKindItem = 25004;
-    k.roles = kRoles;
-    k.roleCount = int(std::size(kRoles));
-    k.rules = &kRules;
-    k.absentHead = kAbsentHead;
-    k.absentHeadCount = int(std::size(kAbsentHead));
-    k.absentLine = kAbsentLine;
-    k.absentLineCount = int(std::size(kAbsentLine));
-    k.emptyLine = { 0, nullptr, 0, kShharEmptyZero, int(std::size(kShharEmptyZero)) };
-    k.partner = &refs::kSuppliers;
-    return k;
+    return {
+        .name = "ShharDnpy",
+        .msgScope = "Z307",
+        .headTable = "ShharDnpy",
+        .lineTable = "ShharDnpyMs",
+        .keyColumn = "iShharEDPNo",
+        .lineNoColumn = "iShharMsNo",
+        .headCount = TqcomShharDnpy::kHeadCount,
+        .lineItems = TqcomShharDnpy::kLineItems,
+        .maxLines = TqcomShharDnpy::kMaxLines,
+        .headCodes = TqcomShharDnpy::kHeadKmkTbl,
+        .lineCodes = TqcomShharDnpy::kMeisaiKmkTbl,
+        .headColumns = kHeadColumns,
+        .headColumnCount = int(std::size(kHeadColumns)),
+        .lineColumns = kLineColumns,
+        .lineColumnCount = int(std::size(kLineColumns)),
+        .items = {
+            .number = 25001,
+            .date = 25002,
+            .trKind = 0,
+            .sellKind = 0,
+            .taxTiming = 0,
+            .akaden = 0,
+            .redSourceNo = 0,
+            .customer = 24004,
+            .customerName = 24005,
+            .honorific = 0,
+            .invoiceIssued = 0,
+            .collectDay = 0,
+            .lineNo = 25046,
+        },
+        .edpCounter = 107,
+        .settingsNo = 0,
+        .lineKindItem = 25004,
+        .roles = kRoles,
+        .roleCount = int(std::size(kRoles)),
+        .rules = &kRules,
+        .absentHead = kAbsentHead,
+        .absentHeadCount = int(std::size(kAbsentHead)),
+        .absentLine = kAbsentLine,
+        .absentLineCount = int(std::size(kAbsentLine)),
+        .emptyLine = {
+            .zero = kShharEmptyZero,
+            .zeroCount = int(std::size(kShharEmptyZero)),
+        },
+        .partner = &refs::kSuppliers,
+    };
 }
 
 } // namespace shhar

@@ -126,37 +126,56 @@ const int kEmptyZero[] = { 2023, 2024 };
 
 slip::Kind makeKind()
 {
-    slip::Kind k {};
-    k.name = "ShirDnpy";
-    k.msgScope = "Z306";
-    k.headTable = "ShirDnpy";
-    k.lineTable = "ShirDnpyMs";
-    k.keyColumn = "iShirEDPNo";
-    k.lineNoColumn = "iShirMsNo";
-    k.headCount = TqcomShirDnpy::kHeadCount;
-    k.lineItems = TqcomShirDnpy::kLineItems;
-    k.maxLines = TqcomShirDnpy::kMaxLines;
-    k.headCodes = TqcomShirDnpy::kHeadKmkTbl;
-    k.lineCodes = TqcomShirDnpy::kMeisaiKmkTbl;
-    k.headColumns = kHeadColumns;
-    k.headColumnCount = int(std::size(kHeadColumns));
-    k.lineColumns = kLineColumns;
-    k.lineColumnCount = int(std::size(kLineColumns));
-    k.items = { 24001, 24002, 0, 0, 0, 20007, 0, 24004, 24005, 0, 0, 0, 24052 };
-    k.edpCounter = 106;
-    k.settingsNo = 0;
-    k.lineKindItem = 24010;
-    k.roles = kRoles;
-    k.roleCount = int(std::size(kRoles));
-    k.rules = &kRules;
-    k.absentHead = kAbsentHead;
-    k.absentHeadCount = int(std::size(kAbsentHead));
-    k.absentLine = kAbsentLine;
-    k.absentLineCount = int(std::size(kAbsentLine));
-    k.emptyLine
-        = { 1129, kEmptyIgnored, int(std::size(kEmptyIgnored)), kEmptyZero, int(std::size(kEmptyZero)) };
-    k.partner = &refs::kSuppliers;
-    return k;
+    return {
+        .name = "ShirDnpy",
+        .msgScope = "Z306",
+        .headTable = "ShirDnpy",
+        .lineTable = "ShirDnpyMs",
+        .keyColumn = "iShirEDPNo",
+        .lineNoColumn = "iShirMsNo",
+        .headCount = TqcomShirDnpy::kHeadCount,
+        .lineItems = TqcomShirDnpy::kLineItems,
+        .maxLines = TqcomShirDnpy::kMaxLines,
+        .headCodes = TqcomShirDnpy::kHeadKmkTbl,
+        .lineCodes = TqcomShirDnpy::kMeisaiKmkTbl,
+        .headColumns = kHeadColumns,
+        .headColumnCount = int(std::size(kHeadColumns)),
+        .lineColumns = kLineColumns,
+        .lineColumnCount = int(std::size(kLineColumns)),
+        .items = {
+            .number = 24001,
+            .date = 24002,
+            .trKind = 0,
+            .sellKind = 0,
+            .taxTiming = 0,
+            .akaden = 20007,
+            .redSourceNo = 0,
+            .customer = 24004,
+            .customerName = 24005,
+            .honorific = 0,
+            .invoiceIssued = 0,
+            .collectDay = 0,
+            .lineNo = 24052,
+        },
+        .edpCounter = 106,
+        .settingsNo = 0,
+        .lineKindItem = 24010,
+        .roles = kRoles,
+        .roleCount = int(std::size(kRoles)),
+        .rules = &kRules,
+        .absentHead = kAbsentHead,
+        .absentHeadCount = int(std::size(kAbsentHead)),
+        .absentLine = kAbsentLine,
+        .absentLineCount = int(std::size(kAbsentLine)),
+        .emptyLine = {
+            .taxItem = 1129,
+            .ignored = kEmptyIgnored,
+            .ignoredCount = int(std::size(kEmptyIgnored)),
+            .zero = kEmptyZero,
+            .zeroCount = int(std::size(kEmptyZero)),
+        },
+        .partner = &refs::kSuppliers,
+    };
 }
 
 } // namespace shir

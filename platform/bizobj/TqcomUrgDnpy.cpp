@@ -227,33 +227,52 @@ slip::Kind makeKind()
         headCodes[i] = TqcomUrgDnpy::kHeadKmkTbl[i].code;
     for (int i = 0; i < TqcomUrgDnpy::kLineItems; ++i)
         lineCodes[i] = TqcomUrgDnpy::kMeisaiKmkTbl[i].code;
-    slip::Kind k {};
-    k.name = "UrgDnpy";
-    k.msgScope = "Z303";
-    k.headTable = "UrgDnpy";
-    k.lineTable = "UrgDnpyMs";
-    k.keyColumn = "iUrgEDPNo";
-    k.lineNoColumn = "iUrgMsNo";
-    k.headCount = TqcomUrgDnpy::kHeadCount;
-    k.lineItems = TqcomUrgDnpy::kLineItems;
-    k.maxLines = TqcomUrgDnpy::kMaxLines;
-    k.headCodes = headCodes;
-    k.lineCodes = lineCodes;
-    k.headColumns = kHeadColumns;
-    k.headColumnCount = int(std::size(kHeadColumns));
-    k.lineColumns = kLineColumns;
-    k.lineColumnCount = int(std::size(kLineColumns));
-    k.items = { 20001, 20002, 20003, 20004, 20005, 20007, 20060, 1041, 1042, 20008, 20009, 20010, 20052 };
-    k.edpCounter = 101;
-    k.settingsNo = 8;
-    k.lineKindItem = 20014;
-    k.roles = kRoles;
-    k.roleCount = int(std::size(kRoles));
-    k.rules = &kRules;
-    k.settings = &slip::kSalesSettings;
-    k.emptyLine
-        = { 1129, kEmptyIgnored, int(std::size(kEmptyIgnored)), kEmptyZero, int(std::size(kEmptyZero)) };
-    return k;
+    return {
+        .name = "UrgDnpy",
+        .msgScope = "Z303",
+        .headTable = "UrgDnpy",
+        .lineTable = "UrgDnpyMs",
+        .keyColumn = "iUrgEDPNo",
+        .lineNoColumn = "iUrgMsNo",
+        .headCount = TqcomUrgDnpy::kHeadCount,
+        .lineItems = TqcomUrgDnpy::kLineItems,
+        .maxLines = TqcomUrgDnpy::kMaxLines,
+        .headCodes = headCodes,
+        .lineCodes = lineCodes,
+        .headColumns = kHeadColumns,
+        .headColumnCount = int(std::size(kHeadColumns)),
+        .lineColumns = kLineColumns,
+        .lineColumnCount = int(std::size(kLineColumns)),
+        .items = {
+            .number = 20001,
+            .date = 20002,
+            .trKind = 20003,
+            .sellKind = 20004,
+            .taxTiming = 20005,
+            .akaden = 20007,
+            .redSourceNo = 20060,
+            .customer = 1041,
+            .customerName = 1042,
+            .honorific = 20008,
+            .invoiceIssued = 20009,
+            .collectDay = 20010,
+            .lineNo = 20052,
+        },
+        .edpCounter = 101,
+        .settingsNo = 8,
+        .lineKindItem = 20014,
+        .roles = kRoles,
+        .roleCount = int(std::size(kRoles)),
+        .rules = &kRules,
+        .settings = &slip::kSalesSettings,
+        .emptyLine = {
+            .taxItem = 1129,
+            .ignored = kEmptyIgnored,
+            .ignoredCount = int(std::size(kEmptyIgnored)),
+            .zero = kEmptyZero,
+            .zeroCount = int(std::size(kEmptyZero)),
+        },
+    };
 }
 
 } // namespace urg

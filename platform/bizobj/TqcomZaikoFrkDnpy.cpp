@@ -82,35 +82,48 @@ const int kAbsentLine[] = { 1012, 1018, 1019, 1020, 1021, 1028, 1086, 1088, 1089
 
 slip::Kind makeKind()
 {
-    slip::Kind k {};
-    k.name = "ZaikoFrkDnpy";
-    k.msgScope = "Z308";
-    k.headTable = "ZaikoFrkDnpy";
-    k.lineTable = "ZaikoFrkDnpyMs";
-    k.keyColumn = "iZaikoFrkEDPNo";
-    k.lineNoColumn = "iZaikoFrkMsNo";
-    k.headCount = TqcomZaikoFrkDnpy::kHeadCount;
-    k.lineItems = TqcomZaikoFrkDnpy::kLineItems;
-    k.maxLines = TqcomZaikoFrkDnpy::kMaxLines;
-    k.headCodes = TqcomZaikoFrkDnpy::kHeadKmkTbl;
-    k.lineCodes = TqcomZaikoFrkDnpy::kMeisaiKmkTbl;
-    k.headColumns = kHeadColumns;
-    k.headColumnCount = int(std::size(kHeadColumns));
-    k.lineColumns = kLineColumns;
-    k.lineColumnCount = int(std::size(kLineColumns));
-    k.items = { 26001, 26002, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 26052 };
-    k.edpCounter = 108;
-    k.settingsNo = 0;
-    k.lineKindItem = 26010;
-    k.roles = kRoles;
-    k.roleCount = int(std::size(kRoles));
-    k.rules = &kRules;
-    k.absentHead = kAbsentHead;
-    k.absentHeadCount = int(std::size(kAbsentHead));
-    k.absentLine = kAbsentLine;
-    k.absentLineCount = int(std::size(kAbsentLine));
-    k.emptyLine = { 0, nullptr, 0, nullptr, 0 };
-    return k;
+    return {
+        .name = "ZaikoFrkDnpy",
+        .msgScope = "Z308",
+        .headTable = "ZaikoFrkDnpy",
+        .lineTable = "ZaikoFrkDnpyMs",
+        .keyColumn = "iZaikoFrkEDPNo",
+        .lineNoColumn = "iZaikoFrkMsNo",
+        .headCount = TqcomZaikoFrkDnpy::kHeadCount,
+        .lineItems = TqcomZaikoFrkDnpy::kLineItems,
+        .maxLines = TqcomZaikoFrkDnpy::kMaxLines,
+        .headCodes = TqcomZaikoFrkDnpy::kHeadKmkTbl,
+        .lineCodes = TqcomZaikoFrkDnpy::kMeisaiKmkTbl,
+        .headColumns = kHeadColumns,
+        .headColumnCount = int(std::size(kHeadColumns)),
+        .lineColumns = kLineColumns,
+        .lineColumnCount = int(std::size(kLineColumns)),
+        .items = {
+            .number = 26001,
+            .date = 26002,
+            .trKind = 0,
+            .sellKind = 0,
+            .taxTiming = 0,
+            .akaden = 0,
+            .redSourceNo = 0,
+            .customer = 0,
+            .customerName = 0,
+            .honorific = 0,
+            .invoiceIssued = 0,
+            .collectDay = 0,
+            .lineNo = 26052,
+        },
+        .edpCounter = 108,
+        .settingsNo = 0,
+        .lineKindItem = 26010,
+        .roles = kRoles,
+        .roleCount = int(std::size(kRoles)),
+        .rules = &kRules,
+        .absentHead = kAbsentHead,
+        .absentHeadCount = int(std::size(kAbsentHead)),
+        .absentLine = kAbsentLine,
+        .absentLineCount = int(std::size(kAbsentLine)),
+    };
 }
 
 } // namespace zaikofrk

@@ -26,10 +26,18 @@ fdk_sources(
   TQcomMtsmr.cpp
   TQcomMtsmr.h
   TSlipEngine.cpp
+  TSlipEngineChecks.cpp
+  TSlipEngineConnection.cpp
   TSlipEngine.h
   TSlipEngineImpl.h
+  TSlipEngineItems.cpp
+  TSlipEngineMasters.cpp
+  TSlipEngineNumbers.cpp
   TSlipEngineOrders.cpp
+  TSlipEngineRead.cpp
   TSlipEngineRules.cpp
+  TSlipEngineSave.cpp
+  TSlipEngineStock.cpp
   TSlipReader.cpp
   TSlipReader.h
   TSlipObject.h

@@ -59,33 +59,47 @@ const slip::RoleOfWork kMemoRoles[] = { {1, slip::LineRole::Other}, {8, slip::Li
 const slip::Kind &memoKind()
 {
     static const slip::Kind k = [] {
-        slip::Kind m {};
-        m.name = "TstDnpy";
-        m.msgScope = "Z399";
-        m.headTable = "TstDnpy";
-        m.lineTable = "TstDnpyMs";
-        m.keyColumn = "iTstEDPNo";
-        m.lineNoColumn = "iTstMsNo";
-        m.headCount = int(std::size(kMemoHead));
-        m.lineItems = int(std::size(kMemoLine));
-        m.maxLines = 99;
-        m.headCodes = kMemoHead;
-        m.lineCodes = kMemoLine;
-        m.headColumns = kMemoHeadColumns;
-        m.headColumnCount = int(std::size(kMemoHeadColumns));
-        m.lineColumns = kMemoLineColumns;
-        m.lineColumnCount = int(std::size(kMemoLineColumns));
-        m.items = { 21001, 21002, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 21060 };
-        m.edpCounter = 190;
-        m.settingsNo = 90;
-        m.lineKindItem = 20014;
-        m.roles = kMemoRoles;
-        m.roleCount = int(std::size(kMemoRoles));
-        m.absentHead = kMemoAbsentHead;
-        m.absentHeadCount = int(std::size(kMemoAbsentHead));
-        m.absentLine = kMemoAbsentLine;
-        m.absentLineCount = int(std::size(kMemoAbsentLine));
-        return m;
+        return slip::Kind {
+            .name = "TstDnpy",
+            .msgScope = "Z399",
+            .headTable = "TstDnpy",
+            .lineTable = "TstDnpyMs",
+            .keyColumn = "iTstEDPNo",
+            .lineNoColumn = "iTstMsNo",
+            .headCount = int(std::size(kMemoHead)),
+            .lineItems = int(std::size(kMemoLine)),
+            .maxLines = 99,
+            .headCodes = kMemoHead,
+            .lineCodes = kMemoLine,
+            .headColumns = kMemoHeadColumns,
+            .headColumnCount = int(std::size(kMemoHeadColumns)),
+            .lineColumns = kMemoLineColumns,
+            .lineColumnCount = int(std::size(kMemoLineColumns)),
+            .items = {
+                .number = 21001,
+                .date = 21002,
+                .trKind = 0,
+                .sellKind = 0,
+                .taxTiming = 0,
+                .akaden = 0,
+                .redSourceNo = 0,
+                .customer = 0,
+                .customerName = 0,
+                .honorific = 0,
+                .invoiceIssued = 0,
+                .collectDay = 0,
+                .lineNo = 21060,
+            },
+            .edpCounter = 190,
+            .settingsNo = 90,
+            .lineKindItem = 20014,
+            .roles = kMemoRoles,
+            .roleCount = int(std::size(kMemoRoles)),
+            .absentHead = kMemoAbsentHead,
+            .absentHeadCount = int(std::size(kMemoAbsentHead)),
+            .absentLine = kMemoAbsentLine,
+            .absentLineCount = int(std::size(kMemoAbsentLine)),
+        };
     }();
     return k;
 }

@@ -1,0 +1,479 @@
+// The slip engine: saving and deleting a slip: concurrency, the billing
+// lock, the values of the columns and the write of the whole slip in one
+// transaction.
+
+#include "platform/bizobj/TSlipEngineImpl.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/DbValue.h"
+#include "platform/db/TDbRegistry.h"
+#include "platform/text/CConvYmd.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <optional>
+
+using namespace slip;
+
+// ---------------------------------------------------------------------------
+// Saving and deleting
+
+bool TSlipEngine::Impl::concurrency(QString *conflict, int *storedAkaden)
+{
+    conflict->clear();
+    *storedAkaden = 0;
+    const qint64 edp = head(h.edp).trimmed().toLongLong();
+    QSqlQuery &q = stmt(sql.concurrency);
+    if (!run(q, { edp }))
+        return false;
+    if (!q.next()) {
+        q.finish();
+        *conflict = QStringLiteral("0-0-Z000E_DELETE_ANOTHERUSER");
+        return true;
+    }
+    const QString stored = dbvalue::toText(q.value(0));
+    const int user = q.value(1).toInt();
+    *storedAkaden = q.value(2).toInt();
+    q.finish();
+    if (stored != head(h.updStamp).trimmed()) {
+        *conflict = user == TDbRegistry::instance().login().userCode
+            ? QStringLiteral("0-0-Z000E_CHANGE_ANOTHERPROC")
+            : QStringLiteral("0-0-Z000E_CHANGE_ANOTHERUSER");
+    }
+    return true;
+}
+
+// Saves and cutoffs of one billing customer take turns: a save locks the
+// rows of its billing customers (the stored one and the new one, in EDP
+// order) before it locks the slip and checks the billed state, as the cutoff
+// locks the customer before it sums and marks. So a save lands wholly before
+// a cutoff reads, or after it commits and sees its row. SQLite's write lock
+// serialises writers already; there the statement only reads.
+bool TSlipEngine::Impl::lockBilling(bool isNew)
+{
+    if (h.billing < 0)
+        return true;
+    QList<qint64> edps;
+    Customer b;
+    if (!billingCustomer(&b))
+        return false;
+    if (b.found)
+        edps.append(b.edp);
+    if (!isNew) {
+        QSqlQuery &q = stmt(sql.billingOf);
+        if (!run(q, { head(h.edp).trimmed().toLongLong() }))
+            return false;
+        if (q.next())
+            edps.append(q.value(0).toLongLong());
+        q.finish();
+    }
+    std::sort(edps.begin(), edps.end());
+    edps.erase(std::unique(edps.begin(), edps.end()), edps.end());
+    QSqlQuery &lock = stmt(sql.lockCustomer);
+    for (qint64 edp : std::as_const(edps)) {
+        if (edp == 0)
+            continue;
+        if (!run(lock, { edp }))
+            return false;
+        lock.finish();
+    }
+    return true;
+}
+
+// Under the billing lock: a slip that has fallen into billing done since its
+// check pass (a cutoff or a billing run committed in between) is refused,
+// unless that check pass warned of it and the caller went on.
+bool TSlipEngine::Impl::billedSinceCheck(bool isNew, bool *refused)
+{
+    *refused = false;
+    if (billedAccepted)
+        return true;
+    bool billed = false;
+    if (!billedState(isNew, &billed))
+        return false;
+    if (billed) {
+        addMsg(0, -1, "E_SEIKYU_SHIMEKIRI", true);
+        *refused = true;
+    }
+    return true;
+}
+
+bool TSlipEngine::Impl::batchOwned(int pos) const
+{
+    return markPositions.contains(pos);
+}
+bool TSlipEngine::Impl::save(bool isNew, bool check)
+{
+    if (!isNew) {
+        QString conflict;
+        int storedAkaden = 0;
+        if (!concurrency(&conflict, &storedAkaden))
+            return false;
+        if (!conflict.isEmpty()) {
+            msgs = { Msg { 0, 0, conflict.mid(4), true } };
+            return true;
+        }
+        if (h.akaden >= 0 && storedAkaden == valueOfWork(k.items.akaden, 3))
+            addMsg(0, h.akaden, "E_AKADEN_ZUMI", true);
+    }
+    if (!keepBacklog(isNew, false))
+        return false;
+    recalcAll();
+    if (!checkHead(isNew) || !checkTexts(0))
+        return false;
+    for (int row = 0, n = lineCount(); row < n; ++row) {
+        if (!line(row, l.kind).trimmed().isEmpty() && (!checkLine(row) || !checkTexts(row + 1)))
+            return false;
+    }
+    if (check)
+        return checkOrders(isNew) && checkWarnings(isNew, true);
+    if (hasError())
+        return true;
+
+    qint64 edp = 0;
+    QString number, stamp;
+    if (!writeSlip(isNew, &edp, &number, &stamp))
+        return false;
+    if (!hasError()) {
+        // Written: the buffer takes the slip's key and stamp.
+        setHead(h.edp, QString::number(edp));
+        setHead(h.no, number);
+        setHead(h.updUser, QString::number(TDbRegistry::instance().login().userCode));
+        setHead(h.updStamp, stamp);
+        previewNumber.clear();
+        // The batch runs' marks as stored, not as the buffer held them.
+        for (const auto &[pos, text] : std::as_const(storedMarks))
+            setHead(pos, text);
+    }
+    return true;
+}
+
+bool TSlipEngine::Impl::remove(bool check)
+{
+    QString conflict;
+    int storedAkaden = 0;
+    if (!concurrency(&conflict, &storedAkaden))
+        return false;
+    if (!conflict.isEmpty()) {
+        msgs = { Msg { 0, 0, conflict.mid(4), true } };
+        return true;
+    }
+    if (h.akaden >= 0 && storedAkaden == valueOfWork(k.items.akaden, 3)) {
+        addMsg(0, h.akaden, "E_AKADEN_ZUMI", true);
+        return true;
+    }
+    if (!keepBacklog(false, true))
+        return false;
+    if (hasError())
+        return true;
+    if (check) {
+        bool billed = false;
+        if (!billedState(false, &billed))
+            return false;
+        if (billed)
+            msgs.append(Msg { 0, 0, latin(k.msgScope) + QStringLiteral("W_CHANGE_SEIKYUJYOUTAI"), false });
+        billedWarned = billed;
+        return true;
+    }
+    const qint64 edp = head(h.edp).trimmed().toLongLong();
+    DbTransaction tx(db);
+    if (!tx.isActive()) {
+        dbError = tx.errorText();
+        return false;
+    }
+    // Checked again under the write lock: nobody changes the slip in between.
+    if (!lockBilling(false) || !concurrency(&conflict, &storedAkaden))
+        return false;
+    if (!conflict.isEmpty()) {
+        msgs = { Msg { 0, 0, conflict.mid(4), true } };
+        return true;
+    }
+    bool refused = false;
+    if (!billedSinceCheck(false, &refused))
+        return false;
+    if (refused)
+        return true;
+    if (!keepBacklog(false, true))
+        return false;
+    if (hasError())
+        return true; // the guard rolls back
+    if (!moveStock(edp, true, false)
+        || !drawOrders(edp, true, false, dbvalue::storedDateTime(CConvYmd::Now())))
+        return false;
+    if (hasError())
+        return true; // the guard rolls back
+    QSqlQuery &dl = stmt(sql.deleteLines);
+    QSqlQuery &dh = stmt(sql.deleteHead);
+    if (!run(dl, { edp }) || !run(dh, { edp }))
+        return false;
+    // A red slip that goes away gives its cancelled slip back.
+    if (redSlip() && h.redSource >= 0) {
+        const qint64 source = head(h.redSource).trimmed().toLongLong();
+        if (source > 0) {
+            QSqlQuery &u = stmt(sql.unmarkCancelled);
+            if (!run(u,
+                    { valueOfWork(k.items.akaden, 1), dbvalue::storedDateTime(CConvYmd::Now()),
+                        source, valueOfWork(k.items.akaden, 3) }))
+                return false;
+        }
+    }
+    if (afterRemove) {
+        QString code;
+        if (!afterRemove(db, edp, &code, &dbError)) {
+            if (code.isEmpty())
+                return false;
+            msgs = { Msg { 0, 0, code, true } };
+            return true; // the guard rolls back
+        }
+    }
+    if (!tx.commit()) {
+        dbError = tx.errorText();
+        return false;
+    }
+    return true;
+}
+
+QVariant TSlipEngine::Impl::columnValue(const Column &c, const QString &text, bool *ok)
+{
+    *ok = true;
+    switch (c.type) {
+    case ColType::Text:
+        return text.isNull() ? QString(QLatin1String("")) : text;
+    case ColType::NullDate:
+        // No date is NULL, not 0: the navigation orders it before every date.
+        if (text.trimmed().isEmpty() || text.trimmed() == QLatin1StringView("0"))
+            return QVariant(QMetaType::fromType<qlonglong>());
+        return QVariant(text.trimmed().toLongLong());
+    case ColType::Int:
+    case ColType::Date:
+    case ColType::LineNo:
+    case ColType::Key:
+        return QVariant(text.trimmed().toLongLong());
+    case ColType::Money: {
+        // Empty or a whole number of up to nine digits: bound as it stands.
+        const qsizetype n = text.size();
+        qsizetype i = n > 0 && text.at(0) == u'-' ? 1 : 0;
+        if (n - i <= 9) {
+            while (i < n && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9')
+                ++i;
+            if (i == n)
+                return QVariant(n == 1 && text.at(0) == u'-' ? 0 : text.toLongLong());
+        }
+        return moneyValue(slipmath::value(text));
+    }
+    case ColType::DateTime:
+        return QVariant(text);
+    case ColType::Master: {
+        const QString code = text.trimmed();
+        if (code.isEmpty())
+            return QVariant(0);
+        const MasterRef &ref = *c.master;
+        if (QLatin1StringView(ref.table) == QLatin1StringView(k.partnerOf().table)) {
+            Customer cu;
+            *ok = customer(code, &cu);
+            return QVariant(cu.edp);
+        }
+        if (QLatin1StringView(ref.table) == QLatin1StringView("Shhn")) {
+            const Product *p = productOf(code);
+            *ok = p != nullptr;
+            return QVariant(p ? p->edp : 0);
+        }
+        Named n;
+        *ok = named(ref, code, &n);
+        return QVariant(n.edp);
+    }
+    }
+    return QVariant();
+}
+
+// Writes the whole slip in one transaction: counters, stock, header, lines
+// and the mark of a cancelled slip. Any failure rolls everything back, and
+// the buffer is left as it was (its new key and stamp are set by the caller
+// only after the commit).
+bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QString *stamp)
+{
+    // Inside the caller's savepoint for the save (setCallerSavepoint) the
+    // caller undoes a refused save; otherwise a level of our own does.
+    std::optional<DbTransaction> tx;
+    if (!callerSavepoint || TDbRegistry::instance().transactionDepth(db) == 0) {
+        tx.emplace(db);
+        if (!tx->isActive()) {
+            dbError = tx->errorText();
+            return false;
+        }
+    }
+    if (!lockBilling(isNew))
+        return false;
+    if (!isNew) {
+        // Checked again under the write lock: nobody changes the slip in between.
+        QString conflict;
+        int storedAkaden = 0;
+        if (!concurrency(&conflict, &storedAkaden))
+            return false;
+        if (!conflict.isEmpty()) {
+            msgs = { Msg { 0, 0, conflict.mid(4), true } };
+            return true;
+        }
+    }
+    bool refused = false;
+    if (!billedSinceCheck(isNew, &refused))
+        return false;
+    if (refused)
+        return true;
+    if (!takeNumber(isNew, number))
+        return false;
+    if (hasError())
+        return true;
+    if (isNew) {
+        if (!takeEdp(edp))
+            return false;
+    } else {
+        *edp = head(h.edp).trimmed().toLongLong();
+    }
+
+    // The new stamp differs from the one read even within one millisecond.
+    QDateTime now = CConvYmd::Now();
+    if (!isNew && dbvalue::dateTimeText(now) == head(h.updStamp).trimmed())
+        now = now.addMSecs(1);
+    *stamp = dbvalue::dateTimeText(now);
+    const QString stored = dbvalue::storedDateTime(now);
+    const int user = TDbRegistry::instance().login().userCode;
+
+    if (!moveStock(*edp, !isNew, true) || !drawOrders(*edp, !isNew, true, stored))
+        return false;
+    if (hasError())
+        return true; // the guard rolls back
+
+    // Header.
+    QVariantList values;
+    values.reserve(k.headColumnCount + newSlipColumns.size());
+    for (int i = 0; i < k.headColumnCount; ++i) {
+        const Column &c = k.headColumns[i];
+        QVariant v;
+        bool ok = true;
+        if (c.type == ColType::Key)
+            v = *edp;
+        else if (c.pos == h.no)
+            v = *number;
+        else if (c.pos == h.updUser)
+            v = user;
+        else if (c.type == ColType::DateTime)
+            v = stored;
+        else if (batchOwned(c.pos))
+            v = columnValue(c, QString(), &ok); // a new slip is marked by no run yet
+        else
+            v = columnValue(c, head(c.pos), &ok);
+        if (!ok)
+            return false;
+        // An update leaves the key and the marks of the batches out (the order of sql.updateHead).
+        if (isNew || (c.type != ColType::Key && !batchOwned(c.pos)))
+            values.append(v);
+    }
+    if (isNew) {
+        // The caller's own columns: in place of the kind's value of that column, or added.
+        QStringList extraNames;
+        for (const auto &[name, value] : std::as_const(newSlipColumns)) {
+            int i = 0;
+            while (i < k.headColumnCount && name.compare(latin(k.headColumns[i].name), Qt::CaseInsensitive) != 0)
+                ++i;
+            if (i < k.headColumnCount) {
+                values[i] = value;
+            } else {
+                extraNames.append(name);
+                values.append(value);
+            }
+        }
+        if (!insertRows(false, { values }, extraNames))
+            return false;
+    } else {
+        values.append(*edp);
+        if (!run(stmt(sql.updateHead), values) || !run(stmt(sql.deleteLines), { *edp }))
+            return false;
+    }
+
+    // Lines: every row up to the line count that has a line kind, numbered by
+    // its row, all in one statement.
+    const int lines = lineCount();
+    QList<QVariantList> lineRows;
+    lineRows.reserve(lines);
+    for (int row = 0; row < lines; ++row) {
+        if (roleOf(row) == LineRole::None)
+            continue;
+        QVariantList &lv = lineRows.emplaceBack();
+        lv.reserve(k.lineColumnCount);
+        const LineTax tax = lineTax(row);
+        for (int i = 0; i < k.lineColumnCount; ++i) {
+            const Column &c = k.lineColumns[i];
+            bool ok = true;
+            if (c.type == ColType::Key)
+                lv.append(*edp);
+            else if (c.type == ColType::LineNo)
+                lv.append(row + 1);
+            else if (c.pos == l.taxKb)
+                lv.append(tax.handling == 0 ? 0 : valueOfWork(1129, tax.handling));
+            else if (c.pos == l.taxClass)
+                lv.append(tax.taxClass);
+            else if (c.pos == l.warehouse) {
+                const Product *p = productOf(line(row, l.product).trimmed());
+                qint64 warehouse = 0;
+                ok = p && lineWarehouse(row, *p, &warehouse);
+                lv.append(warehouse);
+            } else
+                lv.append(columnValue(c, line(row, c.pos), &ok));
+            if (!ok)
+                return false;
+        }
+    }
+    if (!insertRows(true, lineRows))
+        return false;
+    if (ownBacklog() && !renewBacklog(sql.renewOrder, *edp, stored))
+        return false;
+
+    // A red slip marks the slip it cancels: that one can no longer be changed.
+    if (redSlip() && h.redSource >= 0) {
+        const qint64 source = head(h.redSource).trimmed().toLongLong();
+        if (source > 0) {
+            const int locked = valueOfWork(k.items.akaden, 3);
+            QSqlQuery &u = stmt(sql.markCancelled);
+            if (!run(u, { locked, stored, source, locked }))
+                return false;
+            if (isNew && u.numRowsAffected() == 0) {
+                addMsg(0, h.redSource, "E_AKADEN_ZUMI", true);
+                return true; // the guard rolls back
+            }
+        }
+    }
+
+    if (afterWrite) {
+        QString code;
+        if (!afterWrite(db, *edp, isNew, &code, &dbError)) {
+            if (code.isEmpty())
+                return false;
+            msgs = { Msg { 0, 0, code, true } };
+            return true; // the guard rolls back
+        }
+    }
+
+    // The marks as this save leaves them (the owner's writes may have changed them).
+    storedMarks.clear();
+    if (!sql.readMarks.isEmpty()) {
+        QSqlQuery &m = stmt(sql.readMarks);
+        if (!run(m, { *edp }))
+            return false;
+        if (m.next()) {
+            int at = 0;
+            for (int i = 0; i < k.headColumnCount; ++i) {
+                const Column &c = k.headColumns[i];
+                if (batchOwned(c.pos))
+                    storedMarks.append({ c.pos, textOf(c, m.value(at++)) });
+            }
+        }
+        m.finish();
+    }
+
+    if (tx && !tx->commit()) {
+        dbError = tx->errorText();
+        return false;
+    }
+    return true;
+}
