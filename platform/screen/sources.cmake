@@ -16,6 +16,7 @@ fdk_sources(
   ScreenHostWnd.h
   ScreenLog.h
   SurfaceGenerator.cpp
+  SurfaceGeneratorLookup.cpp
   SurfaceGenerator.h
   TGrid.cpp
   TGrid.h
