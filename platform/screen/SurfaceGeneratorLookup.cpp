@@ -2,10 +2,7 @@
 // item address of a control.
 
 #include "platform/screen/SurfaceGenerator.h"
-
-#include "platform/screen/TGrid.h"
-
-#include <QWidget>
+#include "platform/screen/SurfaceGeneratorParts.h"
 
 namespace
 {

@@ -18,6 +18,7 @@ fdk_sources(
   SurfaceGenerator.cpp
   SurfaceGeneratorLookup.cpp
   SurfaceGenerator.h
+  SurfaceGeneratorParts.h
   TGrid.cpp
   TGrid.h
   TabCtrlEx.cpp
