@@ -93,7 +93,5 @@ private:
     std::unique_ptr<TBatchList<TD070RowData>> m_list;
     QString m_userCaption, m_countCaption, m_caption, m_title;
 
-    // The print run.
-    std::unique_ptr<TPipe> m_pipe;
     QList<long> m_lastShipped;
 };

@@ -120,7 +120,6 @@ private:
     QString m_userCaption, m_countCaption;
     std::function<TD080Progress *(QWidget *)> m_progressFactory;
     std::unique_ptr<TD080Prn> m_prn;
-    std::unique_ptr<TPipe> m_pipe;
     PrintDialog m_printDialog;
     TD082DlgFrm *m_printDlg = nullptr;
     bool m_printing = false;
