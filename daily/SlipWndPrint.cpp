@@ -5,7 +5,6 @@
 #include "daily/SlipPrn.h"
 #include "daily/SlipProc.h"
 #include "platform/msg/TMsgMgr.h"
-#include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/win/WinMessages.h"

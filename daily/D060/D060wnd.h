@@ -21,7 +21,6 @@
 
 template <class Row> class TBatchList;
 class TD061DlgFrm;
-class TPipe;
 class TBatchSlipPrint;
 class TSlipPrintDlg;
 class TSlipPrn;

@@ -11,7 +11,6 @@
 #include "platform/managers/TCVLMforFdk.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/msg/TMsgMgr.h"
-#include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"

@@ -22,7 +22,6 @@ template <class Row> class TBatchList;
 class TD071DlgFrm;
 class TD072DlgFrm;
 class TYC10DlgFrm;
-class TPipe;
 
 class TD070WndFrm : public TBatchWnd
 {

@@ -23,7 +23,6 @@ template <class Row> class TBatchList;
 class TD080Prn;
 class TD081DlgFrm;
 class TD082DlgFrm;
-class TPipe;
 
 class TD080WndFrm : public TBatchWnd
 {

@@ -12,7 +12,6 @@
 #include "daily/BatchList.h"
 #include "daily/DailyLog.h"
 #include "platform/msg/TMsgMgr.h"
-#include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/win/WinMessages.h"
