@@ -20,8 +20,10 @@
 
 TBatchWnd::TBatchWnd(QWidget *owner, const QString &helpTopic)
     : TZelFormCore(owner)
+    , m_run(this, win::RegisterWindow(this))
     , m_helpTopic(helpTopic)
 {
+    m_run.SetEndAtOnce([this] { return m_autoMode != 0; });
 }
 
 TBatchWnd::~TBatchWnd() = default;
@@ -234,7 +236,7 @@ void TBatchWnd::Form_Close(QObject *, TCloseAction &Action)
 
 void TBatchWnd::sendModalState(quint32 flags)
 {
-    printrun::SendModalState(m_prtHelper.get(), win::MainForm(), flags);
+    m_run.SendModalState(flags);
 }
 
 void TBatchWnd::Dispatch(TMessage &Message)
@@ -251,8 +253,9 @@ void TBatchWnd::Dispatch(TMessage &Message)
 void TBatchWnd::OutputEnded(
     const QString &function, const QString &form, int printed, int exported, const QStringList &splitFiles)
 {
-    if (!m_prtHelper)
+    if (!m_run.Helper())
         return;
-    printrun::Ended(win::RegisterWindow(this), *m_prtHelper,
-        { function, form, printed, exported, m_pdfFile, m_pdfAfter, m_pdfSend, splitFiles, m_autoMode });
+    printrun::Ended(win::RegisterWindow(this), *m_run.Helper(),
+        { function, form, printed, exported, m_run.PdfFile(), m_run.PdfAfter(), m_run.PdfSend(), splitFiles,
+            m_autoMode });
 }

@@ -9,6 +9,7 @@
 // how its function bar is masked, what the end of a print run does and what
 // it lets go when it closes.
 
+#include "daily/PrintRun.h"
 #include "platform/screen/ZelFormCore.h"
 
 #include <QHash>
@@ -49,7 +50,7 @@ public:
     QString StatusText(int item) const;
     int RowCount() const;
     // The print helper of a running print job (null between runs).
-    TPrtHelper *PrintHelper() const { return m_prtHelper.get(); }
+    TPrtHelper *PrintHelper() const { return m_run.Helper(); }
 
     void TGrid_BmpDown(QObject *Sender, long Row, long N, long Col) override;
     void TGrid_VScroll(QObject *Sender, long OldTop, long NewTop) override;
@@ -106,13 +107,9 @@ protected:
     int m_autoMode = 0;
     bool m_shown = false;
 
-    // The print run.
-    std::unique_ptr<TPrtHelper> m_prtHelper;
-    int m_printMode = 0;
-    QString m_pageError;
-    QString m_pdfFile;
-    long m_pdfAfter = 0;
-    int m_pdfSend = 0;
+    // The print run: its helper, pipe and output; a page that could not be
+    // filled stops it; the automatic run's end is sent at once.
+    TPrintRun m_run;
 
 private:
     bool dispatchKey(int key);

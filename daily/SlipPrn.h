@@ -40,6 +40,8 @@ public:
     void DetachPipe();
     void Disconnect();
     virtual void ClearCache();
+    // Fills page (1 .. n) of the running job; false with the reason.
+    virtual bool RequestNextData(long page, QString &errText) = 0;
 
 protected:
     TPrtHelper *m_helper = nullptr;
@@ -62,7 +64,6 @@ public:
     tagStREPORTINFO &ReportInfo() { return m_report; }
 
     virtual bool Start(int mode, QString &errText) = 0;
-    virtual bool RequestNextData(long page, QString &errText) = 0;
     // The split list of a PDF export and whether it is split by slip.
     void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split)
     {

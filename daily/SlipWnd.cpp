@@ -4,6 +4,7 @@
 #include "platform/print/TPrtHelper.h"
 
 #include "daily/DailyLog.h"
+#include "daily/SlipPrn.h"
 #include "daily/SlipProc.h"
 #include "platform/bizobj/SlipKind.h"
 #include "framework/NumEdit.h"
@@ -26,7 +27,12 @@
 
 TSlipWnd::TSlipWnd(QWidget *owner)
     : TZelFormCore(owner)
+    , m_run(this, win::RegisterWindow(this))
 {
+    m_run.SetPrinter([this]() -> TPrnLink * { return SlipPrinter(); });
+    m_run.SetPageFailure(TPrintRun::PageFailure::Show);
+    m_run.SetEndAtOnce([this] { return iAutoFlg != 0; });
+    m_run.SetHelperOwner([this] { return window(); });
 }
 
 TSlipWnd::~TSlipWnd()

@@ -48,6 +48,7 @@
 // commands) and GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki. Everything
 // else has a default that fits a kind without that behaviour.
 
+#include "daily/PrintRun.h"
 #include "daily/SlipProc.h"
 #include "platform/screen/ZelFormCore.h"
 #include "platform/dialogs/TRefKen1.h"
@@ -310,11 +311,11 @@ public:
     // as done.
     void F8_Proc();
     void EndOfPrintProc(long kind);
-    TPrtHelper *PrintHelper() const { return m_prtHelper.get(); }
-    TPipe *Pipe1() const { return m_pipe.get(); }
+    TPrtHelper *PrintHelper() const { return m_run.Helper(); }
+    TPipe *Pipe1() const { return m_run.Pipe(); }
     bool PreviewRunning() const { return m_previewRunning; }
     // A page of the running job was not filled.
-    bool PageFailed() const { return m_pageFailed; }
+    bool PageFailed() const { return m_run.PageFailed(); }
 
     // --- Pop-up menus (grid: 0, window: 1) built from the table and the masks.
     struct PopupEntry {
@@ -681,7 +682,7 @@ protected:
     // The print of an automatic run (AutoTaskExec): F8 by default.
     virtual void AutoPrint() { F8_Proc(); }
     TSlipPrintDlg *printDlg() const { return m_printDlg; }
-    int PrintMode() const { return m_printMode; }
+    int PrintMode() const { return m_run.Mode(); }
     // A kind's print dialog Dlg (window, logic object, print object, helper)
     // on the print conditions of its print object.
     template <class Dlg, class Prn> TSlipPrintDlg *makePrintDlgOf(Prn *prn)
@@ -784,18 +785,11 @@ private:
     // A list closed without a choice over a free-entry cell keeps its text.
     void KeepFreeText(int item, int row);
     void sendModalState(quint32 flags);
-    void releasePrint();
     void runAutoTask();
-    std::unique_ptr<TPipe> m_pipe;
-    std::unique_ptr<TPrtHelper> m_prtHelper;
+    // A page that could not be filled is shown at once; the run goes on.
+    TPrintRun m_run;
     TSlipPrintDlg *m_printDlg = nullptr;
-    int m_printMode = 0;
-    int m_pdfSend = 0;
-    long m_pdfAfter = 0;
-    QString m_pdfFile;
-    QStringList m_splitFiles;
     bool m_previewRunning = false;
-    bool m_pageFailed = false;
 
     void setCellReadOnly(int item, bool on);
     int calcDialog(int item, int formulaKind);

@@ -5,7 +5,6 @@
 #include "daily/SlipPrn.h"
 #include "daily/SlipProc.h"
 #include "platform/msg/TMsgMgr.h"
-#include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/win/WinMessages.h"
@@ -21,16 +20,7 @@ constexpr int kPrintPosition = 7; // F8
 
 void TSlipWnd::sendModalState(quint32 flags)
 {
-    printrun::SendModalState(m_prtHelper.get(), win::MainForm(), flags);
-}
-
-void TSlipWnd::releasePrint()
-{
-    if (TSlipPrn *prn = SlipPrinter()) {
-        prn->Disconnect();
-        prn->ClearCache();
-    }
-    m_prtHelper.reset();
+    m_run.SendModalState(flags);
 }
 
 void TSlipWnd::F8_Proc()
@@ -67,97 +57,50 @@ void TSlipWnd::F8_Proc()
             prn->SetCurDnpyFlag(lEDPNo);
         }
     }
-    m_prtHelper = std::make_unique<TPrtHelper>(window());
-    if (!m_pipe) {
-        m_pipe = std::make_unique<TPipe>();
-        m_pipe->OnRequestNextData = [this](TPipe *, long page) {
-            QString err;
-            TSlipPrn *p = SlipPrinter();
-            if (p && !p->RequestNextData(page, err)) {
-                m_pageFailed = true;
-                if (!err.isEmpty())
-                    TMsgMgr::Instance()->DispMsg(Handle(), err);
-            }
-        };
-        m_pipe->OnEndOfPreview = [this](TPipe *) {
-            if (TSlipPrn *p = SlipPrinter())
-                p->DetachPipe();
-            PostMessage(Handle(), WM_END_OF_PRINT, 0, 2);
-        };
-        m_pipe->OnEndOfPrint = [this](TPipe *) {
-            if (TSlipPrn *p = SlipPrinter())
-                p->DetachPipe();
-            if (iAutoFlg)
-                SendMessage(Handle(), WM_END_OF_PRINT, 0, 1);
-            else
-                PostMessage(Handle(), WM_END_OF_PRINT, 0, 1);
-        };
-    }
     QString err;
-    if (!prn->InitPrtMgr(m_prtHelper.get(), err) || !prn->Connect(m_pipe.get(), Handle(), err)) {
+    if (!m_run.Open(*prn, err)) {
         msg->DispMsg(Handle(), err);
-        releasePrint();
         return;
     }
     if (!m_previewRunning)
         prn->SetCurDnpy(iNewDnpy ? -1 : lEDPNo);
-    TSlipPrintDlg *dlg = MakePrintDlg();
+    std::unique_ptr<TSlipPrintDlg> dlg(MakePrintDlg());
     if (!dlg) {
         msg->DispMsg(Handle(), QStringLiteral("0000E_OUTOFMEMORY"));
-        releasePrint();
+        m_run.Release();
         return;
     }
-    m_printDlg = dlg;
-    dlg->SetReportInfo(&prn->ReportInfo());
-    dlg->SetWindowPipe(m_pipe.get(), Handle());
     dlg->SetCurDnpy(prn->CurDnpy());
-    dlg->SetAutoMode(iAutoFlg);
-    m_prtHelper->SetAutoTask(iAutoFlg);
-    const int result = ShowModalForm(dlg);
-    m_printDlg = nullptr;
-    if (result == mrOk) {
-        m_printMode = dlg->OutputMode();
-        m_pdfSend = dlg->SendFlag();
-        PrintChosen(dlg);
-        m_pdfFile = dlg->PdfFileName();
-        m_splitFiles.clear();
-        if (m_printMode == 3) {
-            prn->SetSplit(dlg->SplitList(), dlg->SplitFlag() == 1);
-            if (dlg->SplitFlag() == 1)
-                for (const FDKPDF_SPLITINFO &s : dlg->SplitList())
-                    if (s.bSelect && !s.cFileName.isEmpty())
-                        m_splitFiles.append(s.cFileName);
-        }
-        err.clear();
-        m_pageFailed = false;
-        if (!prn->Start(m_printMode, err)) {
-            delete dlg;
-            releasePrint();
+    if (m_run.ShowDialog(*dlg, m_printDlg, &prn->ReportInfo(), iAutoFlg) == mrOk) {
+        PrintChosen(dlg.get());
+        m_run.TakeSplit(*dlg, *prn);
+        if (!m_run.Start([this, prn](QString &e) { return prn->Start(m_run.Mode(), e); }, err)) {
+            dlg.reset();
+            m_run.Release();
             SetFunctionBarState();
             msg->DispMsg(Handle(), err);
             return;
         }
-        m_pdfAfter = dlg->PdfAfter();
-        if (m_printMode == 2)
+        if (m_run.Mode() == 2)
             m_previewRunning = true;
-        sendModalState(m_printMode == 2 ? 33 : 17);
     } else {
-        releasePrint();
+        m_run.Release();
         m_previewRunning = false;
     }
-    delete dlg;
+    dlg.reset();
     SetFunctionBarState();
 }
 
 void TSlipWnd::EndOfPrintProc(long kind)
 {
-    if (!m_prtHelper)
+    TPrtHelper *helper = m_run.Helper();
+    if (!helper)
         return;
     // An incomplete run is neither logged nor reported as done: its failed
     // page was shown when it failed.
-    const bool complete = !m_pageFailed;
-    const int exported = complete ? m_prtHelper->GetExpResultForLogOut() : 0;
-    const int printed = complete ? m_prtHelper->GetPrintResultForLogOut() : 0;
+    const bool complete = !m_run.PageFailed();
+    const int exported = complete ? helper->GetExpResultForLogOut() : 0;
+    const int printed = complete ? helper->GetPrintResultForLogOut() : 0;
     sendModalState(2);
     TSlipPrn *prn = SlipPrinter();
     if (prn) {
@@ -166,11 +109,12 @@ void TSlipWnd::EndOfPrintProc(long kind)
     }
     const QString form = prn ? prn->ReportInfo().cYoshikiNm : QString();
     // A print job and a print from the preview window are logged alike.
-    printrun::Ended(Handle(), *m_prtHelper,
-        { ScreenCode(), form, printed, exported, m_pdfFile, m_pdfAfter, m_pdfSend, m_splitFiles, iAutoFlg });
+    printrun::Ended(Handle(), *helper,
+        { ScreenCode(), form, printed, exported, m_run.PdfFile(), m_run.PdfAfter(), m_run.PdfSend(),
+            m_run.SplitFiles(), iAutoFlg });
     if (exported == 1)
         ReturnFocus();
-    m_prtHelper.reset();
+    m_run.DropHelper();
     if (kind == 2) {
         ReturnFocus();
         win::PostCall(this, [this] { (void)RunKey(Qt::Key_F8, false); });

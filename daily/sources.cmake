@@ -44,6 +44,8 @@ fdk_sources(
   SlipJknPrn.h
   SlipRecPrintDlg.h
   SlipPrnUtil.h
+  PrintRun.cpp
+  PrintRun.h
   SlipPrintDlg.cpp
   SlipPrintDlg.h
   BatchSlipPrint.h

@@ -96,6 +96,7 @@ TD060WndFrm::TD060WndFrm(QWidget *owner)
     : TBatchWnd(owner, QStringLiteral("::/D/D060.htm"))
     , m_list(std::make_unique<TBatchList<TD060RowData>>())
 {
+    m_run.SetPrinter([this]() -> TPrnLink * { return Printer(); });
     m_list->SetHooks({ [this] { return m_proc ? m_proc->GetVCsr() : nullptr; },
         [this](const TD060RowData &r) { return m_proc->GetMark(r); },
         [this](const TD060RowData &r, bool on) { m_proc->SetMark(r, on); },

@@ -21,7 +21,6 @@
 
 template <class Row> class TBatchList;
 class TD061DlgFrm;
-class TPipe;
 class TBatchSlipPrint;
 class TSlipPrintDlg;
 class TSlipPrn;
@@ -59,7 +58,7 @@ public:
     TSlipPrn *Printer() const;
     // The print dialog while it is open.
     TSlipPrintDlg *PrintDialog() const { return m_printDlg; }
-    bool PrintHelperBusy() const { return m_prtHelper != nullptr; }
+    bool PrintHelperBusy() const { return m_run.Helper() != nullptr; }
     // The slips the last run booked as issued, in run order.
     const QList<long> &LastIssued() const { return m_lastIssued; }
 
@@ -99,9 +98,6 @@ private:
 
     // The print run.
     std::unique_ptr<TBatchSlipPrint> m_batch;
-    std::unique_ptr<TPipe> m_pipe;
     TSlipPrintDlg *m_printDlg = nullptr;
-    bool m_pageFailed = false;
-    QStringList m_splitFiles;
     QList<long> m_lastIssued;
 };

@@ -11,7 +11,6 @@
 #include "platform/managers/TCVLMforFdk.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/msg/TMsgMgr.h"
-#include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -51,17 +50,12 @@ TSlipPrn *TD060WndFrm::Printer() const
 
 void TD060WndFrm::releasePrint()
 {
-    // Once per print: the link's engine lives as long as the helper.
-    if (m_batch && m_prtHelper) {
-        m_batch->Printer()->Disconnect();
-        m_batch->Printer()->ClearCache();
-    }
-    m_prtHelper.reset();
+    m_run.Release();
 }
 
 void TD060WndFrm::F9_Proc()
 {
-    if (!m_proc || m_prtHelper)
+    if (!m_proc || m_run.Helper())
         return;
     if (!m_autoMode && (!m_bar || m_bar->Get_Mask(8)))
         return;
@@ -88,78 +82,26 @@ void TD060WndFrm::F9_Proc()
     for (const TD060Slip &s : m_proc->GetMarkedSlips())
         slips.append(s.edp);
     prn->SetRunSlips(slips);
-    m_prtHelper = std::make_unique<TPrtHelper>(this);
-    if (!m_pipe) {
-        m_pipe = std::make_unique<TPipe>();
-        m_pipe->OnRequestNextData = [this](TPipe *, long page) {
-            QString e;
-            if (m_batch && !m_batch->Printer()->RequestNextData(page, e)) {
-                // The run stops here: nothing half printed is booked as issued.
-                m_pageFailed = true;
-                m_pageError = e.isEmpty() ? QStringLiteral("[INTERNAL]ERR_PRT_004") : e;
-                m_prtHelper->AbortJob(m_pageError);
-            }
-        };
-        m_pipe->OnEndOfPreview = [this, self](TPipe *) {
-            if (m_batch)
-                m_batch->Printer()->DetachPipe();
-            if (m_autoMode)
-                SendMessage(self, WM_END_OF_PRINT, 0, 2);
-            else
-                PostMessage(self, WM_END_OF_PRINT, 0, 2);
-        };
-        m_pipe->OnEndOfPrint = [this, self](TPipe *) {
-            if (m_batch)
-                m_batch->Printer()->DetachPipe();
-            if (m_autoMode)
-                SendMessage(self, WM_END_OF_PRINT, 0, 1);
-            else
-                PostMessage(self, WM_END_OF_PRINT, 0, 1);
-        };
-    }
-    if (!prn->InitPrtMgr(m_prtHelper.get(), err) || !prn->Connect(m_pipe.get(), self, err)) {
+    if (!m_run.Open(*prn, err)) {
         msg->DispMsg(self, err);
-        releasePrint();
         return;
     }
     prn->SetCurDnpy(-1);
-    std::unique_ptr<TSlipPrintDlg> dlg(m_batch->MakePrintDlg(this, m_prtHelper.get()));
-    dlg->SetReportInfo(&prn->ReportInfo());
-    dlg->SetWindowPipe(m_pipe.get(), self);
+    std::unique_ptr<TSlipPrintDlg> dlg(m_batch->MakePrintDlg(this, m_run.Helper()));
     dlg->SetCurDnpy(-1);
-    dlg->SetAutoMode(m_autoMode);
-    m_prtHelper->SetAutoTask(m_autoMode);
-    m_printDlg = dlg.get();
-    const int result = ShowModalForm(dlg.get());
-    m_printDlg = nullptr;
-    if (result != mrOk) {
+    if (m_run.ShowDialog(*dlg, m_printDlg, &prn->ReportInfo(), m_autoMode) != mrOk) {
         releasePrint();
         return;
     }
-    m_printMode = dlg->OutputMode();
-    m_pdfFile = dlg->PdfFileName();
-    m_pdfAfter = dlg->PdfAfter();
-    m_pdfSend = dlg->SendFlag();
-    m_splitFiles.clear();
-    if (m_printMode == 3) {
-        prn->SetSplit(dlg->SplitList(), dlg->SplitFlag() == 1);
-        if (dlg->SplitFlag() == 1)
-            for (const FDKPDF_SPLITINFO &s : dlg->SplitList())
-                if (s.bSelect && !s.cFileName.isEmpty())
-                    m_splitFiles.append(s.cFileName);
-    }
-    m_pageFailed = false;
-    m_pageError.clear();
-    err.clear();
-    if (!prn->Start(m_printMode, err)) {
+    m_run.TakeSplit(*dlg, *prn);
+    if (!m_run.Start([this, prn](QString &e) { return prn->Start(m_run.Mode(), e); }, err)) {
         releasePrint();
         PutErrorMessage(err);
         reportMissing(prn->MissingSlips());
         return;
     }
-    sendModalState(m_printMode == 2 ? 33 : 17);
     if (m_autoMode)
-        (void)m_prtHelper->RunPendingJob(); // the automatic run ends before it returns
+        (void)m_run.Helper()->RunPendingJob(); // the automatic run ends before it returns
 }
 
 // Names the slips a run could not read (another user deleted or changed them).
@@ -178,15 +120,16 @@ void TD060WndFrm::reportMissing(const QList<long> &edps)
 // in its own transaction; a preview that the operator printed books them too.
 void TD060WndFrm::EndOfPrintProc(long kind)
 {
-    if (!m_prtHelper || !m_batch)
+    TPrtHelper *helper = m_run.Helper();
+    if (!helper || !m_batch)
         return;
     TSlipPrn *prn = m_batch->Printer();
-    const bool complete = !m_pageFailed && !m_prtHelper->Aborted();
-    const int exported = complete ? m_prtHelper->GetExpResultForLogOut() : 0;
-    const int printed = complete ? m_prtHelper->GetPrintResultForLogOut() : 0;
+    const bool complete = !m_run.PageFailed() && !helper->Aborted();
+    const int exported = complete ? helper->GetExpResultForLogOut() : 0;
+    const int printed = complete ? helper->GetPrintResultForLogOut() : 0;
     sendModalState(2);
-    if (!m_pageError.isEmpty())
-        PutErrorMessage(m_pageError);
+    if (!m_run.PageError().isEmpty())
+        PutErrorMessage(m_run.PageError());
     QList<long> issued;
     if (printed == 1 || exported == 1) {
         const int issueKind = m_mode + (prn->MarkShipped() ? 10 : 0);
@@ -216,8 +159,8 @@ void TD060WndFrm::EndOfPrintProc(long kind)
     m_lastIssued = issued;
     prn->Disconnect();
     prn->ClearCache();
-    OutputEnded(QStringLiteral("D060"), prn->ReportInfo().cYoshikiNm, printed, exported, m_splitFiles);
-    m_prtHelper.reset();
+    OutputEnded(QStringLiteral("D060"), prn->ReportInfo().cYoshikiNm, printed, exported, m_run.SplitFiles());
+    m_run.DropHelper();
     // A preview the operator only looked at goes back to the print dialog.
     if (kind == 2 && printed != 1 && !m_autoMode) {
         win::PostCall(this, [this] { F9_Proc(); });

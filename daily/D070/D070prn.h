@@ -81,7 +81,7 @@ public:
     // Reads the marked rows of the selection and starts the job (1 print,
     // 2 preview, 3 PDF): "1000N_PRINT_DATA_NOTHING" when nothing is marked.
     [[nodiscard]] bool Start(const TD070Selection &sel, int mode, QString &errText);
-    [[nodiscard]] bool RequestNextData(long page, QString &errText);
+    [[nodiscard]] bool RequestNextData(long page, QString &errText) override;
     int PageCount() const { return m_pages; }
     // Marked records that were gone when the run read them (slip or customer EDP numbers).
     const QList<long> &MissingRows() const { return m_missing; }

@@ -68,6 +68,7 @@ TD070WndFrm::TD070WndFrm(QWidget *owner)
     : TBatchWnd(owner, QStringLiteral("::/D/D070.htm"))
     , m_list(std::make_unique<TBatchList<TD070RowData>>(100))
 {
+    m_run.SetPrinter([this]() -> TPrnLink * { return m_prn.get(); });
     m_list->SetHooks({ [this] { return m_proc ? m_proc->GetVCsr() : nullptr; },
         [this](const TD070RowData &r) { return m_proc->GetMark(r); },
         [this](const TD070RowData &r, bool on) { m_proc->SetMark(r, on); },

@@ -22,7 +22,6 @@ template <class Row> class TBatchList;
 class TD071DlgFrm;
 class TD072DlgFrm;
 class TYC10DlgFrm;
-class TPipe;
 
 class TD070WndFrm : public TBatchWnd
 {
@@ -93,7 +92,5 @@ private:
     std::unique_ptr<TBatchList<TD070RowData>> m_list;
     QString m_userCaption, m_countCaption, m_caption, m_title;
 
-    // The print run.
-    std::unique_ptr<TPipe> m_pipe;
     QList<long> m_lastShipped;
 };

@@ -10,7 +10,6 @@
 #include "platform/managers/TCVLMforFdk.h"
 #include "platform/managers/TOPLogger.h"
 #include "platform/msg/TMsgMgr.h"
-#include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
@@ -26,16 +25,12 @@ TD070WndFrm::~TD070WndFrm()
 
 void TD070WndFrm::releasePrint()
 {
-    if (m_prn && m_prtHelper) {
-        m_prn->Disconnect();
-        m_prn->ClearCache();
-    }
-    m_prtHelper.reset();
+    m_run.Release();
 }
 
 void TD070WndFrm::F8_Proc()
 {
-    if (!m_proc || !m_prn || m_prtHelper)
+    if (!m_proc || !m_prn || m_run.Helper())
         return;
     const HWND self = win::RegisterWindow(this);
     TMsgMgr *msg = TMsgMgr::Instance();
@@ -45,61 +40,26 @@ void TD070WndFrm::F8_Proc()
     }
     if (!m_autoMode && (!m_bar || m_bar->Get_Mask(7)))
         return;
-    m_prtHelper = std::make_unique<TPrtHelper>(this);
-    if (!m_pipe) {
-        m_pipe = std::make_unique<TPipe>();
-        m_pipe->OnRequestNextData = [this](TPipe *, long page) {
-            QString e;
-            if (m_prn && !m_prn->RequestNextData(page, e) && m_pageError.isEmpty()) {
-                // The run stops here: no label of it is printed or booked.
-                m_pageError = e.isEmpty() ? QStringLiteral("[INTERNAL]ERR_PRT_004") : e;
-                m_prtHelper->AbortJob(m_pageError);
-            }
-        };
-        const auto end = [this, self](long kind) {
-            if (m_prn)
-                m_prn->DetachPipe();
-            if (m_autoMode)
-                SendMessage(self, WM_END_OF_PRINT, 0, kind);
-            else
-                PostMessage(self, WM_END_OF_PRINT, 0, kind);
-        };
-        m_pipe->OnEndOfPreview = [end](TPipe *) { end(2); };
-        m_pipe->OnEndOfPrint = [end](TPipe *) { end(1); };
-    }
     QString err;
-    if (!m_prn->InitPrtMgr(m_prtHelper.get(), err) || !m_prn->Connect(m_pipe.get(), self, err)) {
+    if (!m_run.Open(*m_prn, err)) {
         msg->DispMsg(self, err);
-        releasePrint();
         return;
     }
     m_prn->PrintInfo().iDispMode = int16_t(m_mode);
-    std::unique_ptr<TD072DlgFrm> dlg = std::make_unique<TD072DlgFrm>(this, m_prn.get(), m_prtHelper.get());
-    dlg->SetReportInfo(&m_prn->ReportInfo());
-    dlg->SetWindowPipe(m_pipe.get(), self);
-    dlg->SetAutoMode(m_autoMode);
-    m_prtHelper->SetAutoTask(m_autoMode);
-    m_printDlg = dlg.get();
-    const int result = ShowModalForm(dlg.get());
-    m_printDlg = nullptr;
-    if (result != mrOk) {
-        releasePrint();
-        return;
+    {
+        TD072DlgFrm dlg(this, m_prn.get(), m_run.Helper());
+        if (m_run.ShowDialog(dlg, m_printDlg, &m_prn->ReportInfo(), m_autoMode) != mrOk) {
+            releasePrint();
+            return;
+        }
     }
-    m_printMode = dlg->OutputMode();
-    m_pdfFile = dlg->PdfFileName();
-    m_pdfAfter = dlg->PdfAfter();
-    m_pdfSend = dlg->SendFlag();
-    dlg.reset();
-    m_pageError.clear();
-    if (!m_prn->Start(m_sel, m_printMode, err)) {
+    if (!m_run.Start([this](QString &e) { return m_prn->Start(m_sel, m_run.Mode(), e); }, err)) {
         releasePrint();
         PutErrorMessage(err);
         return;
     }
-    sendModalState(m_printMode == 2 ? 33 : 17);
     if (m_autoMode)
-        (void)m_prtHelper->RunPendingJob(); // the automatic run ends before it returns
+        (void)m_run.Helper()->RunPendingJob(); // the automatic run ends before it returns
 }
 
 // The end of a run. Only a run that reached the printer or the PDF file
@@ -108,18 +68,20 @@ void TD070WndFrm::F8_Proc()
 // A run whose page could not be filled printed nothing and marks nothing.
 void TD070WndFrm::EndOfPrintProc(long kind)
 {
-    if (!m_prtHelper || !m_prn)
+    TPrtHelper *helper = m_run.Helper();
+    if (!helper || !m_prn)
         return;
-    const bool complete = m_pageError.isEmpty() && !m_prtHelper->Aborted();
-    const int exported = complete ? m_prtHelper->GetExpResultForLogOut() : 0;
-    const int printed = complete ? m_prtHelper->GetPrintResultForLogOut() : 0;
+    const QString &pageError = m_run.PageError();
+    const bool complete = pageError.isEmpty() && !helper->Aborted();
+    const int exported = complete ? helper->GetExpResultForLogOut() : 0;
+    const int printed = complete ? helper->GetPrintResultForLogOut() : 0;
     sendModalState(2);
-    if (!m_pageError.isEmpty()) {
+    if (!pageError.isEmpty()) {
         // The reason as the operator reads it: a message code gives its text.
         QString reason;
         int k = 0, b = 0;
-        if (TMsgMgr::Instance()->GetMsgData(m_pageError, &k, &b, &reason) != 1 || reason.isEmpty())
-            reason = m_pageError;
+        if (TMsgMgr::Instance()->GetMsgData(pageError, &k, &b, &reason) != 1 || reason.isEmpty())
+            reason = pageError;
         PutErrorMessage(QStringLiteral("D070E_PAGE_FAILED"), { reason });
     }
     QList<long> shipped;
@@ -148,7 +110,7 @@ void TD070WndFrm::EndOfPrintProc(long kind)
     m_prn->Disconnect();
     m_prn->ClearCache();
     OutputEnded(QStringLiteral("D070"), m_prn->ReportInfo().cYoshikiNm, printed, exported);
-    m_prtHelper.reset();
+    m_run.DropHelper();
     // A preview the operator only looked at goes back to the print dialog.
     if (kind == 2 && printed != 1 && complete && !m_autoMode) {
         win::PostCall(this, [this] { F8_Proc(); });

@@ -63,6 +63,7 @@ TD080WndFrm::TD080WndFrm(QWidget *owner)
     : TBatchWnd(owner, QStringLiteral("::/D/D080.htm"))
     , m_list(std::make_unique<TBatchList<TD080RowData>>())
 {
+    m_run.SetPrinter([this]() -> TPrnLink * { return m_prn.get(); });
     m_list->SetHooks(
         { [this] { return m_vcsr; }, [this](const TD080RowData &r) { return m_proc->GetSelMark(r.row) == 1; },
             [this](const TD080RowData &r, bool on) { m_proc->SetSelMark(r.row, on ? 1 : 0); },

@@ -23,7 +23,6 @@ template <class Row> class TBatchList;
 class TD080Prn;
 class TD081DlgFrm;
 class TD082DlgFrm;
-class TPipe;
 
 class TD080WndFrm : public TBatchWnd
 {
@@ -120,7 +119,6 @@ private:
     QString m_userCaption, m_countCaption;
     std::function<TD080Progress *(QWidget *)> m_progressFactory;
     std::unique_ptr<TD080Prn> m_prn;
-    std::unique_ptr<TPipe> m_pipe;
     PrintDialog m_printDialog;
     TD082DlgFrm *m_printDlg = nullptr;
     bool m_printing = false;

@@ -12,7 +12,6 @@
 #include "daily/BatchList.h"
 #include "daily/DailyLog.h"
 #include "platform/msg/TMsgMgr.h"
-#include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/screen/FunctionBar.h"
 #include "platform/win/WinMessages.h"
@@ -24,38 +23,18 @@ TD080Prn *TD080WndFrm::Printer()
 {
     if (m_prn || !m_proc)
         return m_prn.get();
-    const HWND self = win::RegisterWindow(this);
-    m_prtHelper = std::make_unique<TPrtHelper>(this);
+    m_run.NewHelper(); // kept for the window's life
     auto prn = std::make_unique<TD080Prn>(m_proc.get());
     QString e;
-    if (!prn->InitPrtMgr(m_prtHelper.get(), e)) {
+    if (!prn->InitPrtMgr(m_run.Helper(), e)) {
         PutErrorMessage(e);
-        m_prtHelper.reset();
+        m_run.DropHelper();
         return nullptr;
     }
     m_prn = std::move(prn);
-    m_pipe = std::make_unique<TPipe>();
-    m_pipe->OnRequestNextData = [this](TPipe *, long page) {
-        QString err;
-        if (m_prn && !m_prn->RequestNextData(page, err)) {
-            // The run stops here: nothing half printed is reported done.
-            m_pageError = err.isEmpty() ? QStringLiteral("[INTERNAL]ERR_PRT_004") : err;
-            m_prtHelper->AbortJob(m_pageError);
-        }
-    };
-    m_pipe->OnEndOfPreview = [this, self](TPipe *) {
-        if (m_prn)
-            m_prn->DetachPipe();
-        PostMessage(self, WM_END_OF_PRINT, 0, 2);
-    };
-    m_pipe->OnEndOfPrint = [this, self](TPipe *) {
-        if (m_prn)
-            m_prn->DetachPipe();
-        PostMessage(self, WM_END_OF_PRINT, 0, 1);
-    };
     QList<tagStREPORTINFO> forms;
     long count = 0;
-    if (m_prtHelper->GetReportsInfoList(QStringLiteral("D080"), count, forms, -1, 0) && !forms.isEmpty())
+    if (m_run.Helper()->GetReportsInfoList(QStringLiteral("D080"), count, forms, -1, 0) && !forms.isEmpty())
         m_prn->ReportInfo() = forms.first();
     InitPrintInfo();
     return m_prn.get();
@@ -102,22 +81,16 @@ void TD080WndFrm::InitPrintInfo()
 // output mode chosen (0: cancelled) with its PDF file, password and split.
 int TD080WndFrm::runPrintDialog(TD080Prn &prn, bool cutoffLayout)
 {
-    TD082DlgFrm dlg(this, m_proc.get(), &prn, m_prtHelper.get());
-    dlg.SetReportInfo(&prn.ReportInfo());
+    TD082DlgFrm dlg(this, m_proc.get(), &prn, m_run.Helper());
     dlg.SetPrintInfo(&prn.PrintInfo());
     dlg.SetShmBilling(cutoffLayout);
     QStringList edps;
     for (const FDKPDF_SPLITINFO &e : std::as_const(prn.SplitList()))
         edps << QString::number(e.lEDPNo);
     dlg.SetSkyshEDPNoList(edps.join(QLatin1Char(',')));
-    dlg.SetWindowPipe(m_pipe.get(), win::RegisterWindow(this));
-    m_printDlg = &dlg;
-    const int result = ShowModalForm(&dlg);
-    m_printDlg = nullptr;
-    if (result != mrOk)
+    if (m_run.ShowDialog(dlg, m_printDlg, &prn.ReportInfo(), m_autoMode) != mrOk)
         return 0;
     const int mode = dlg.OutputMode();
-    m_pdfSend = dlg.SendFlag();
     if (mode == 3) {
         prn.SetPdf(dlg.PdfFileName(), dlg.PdfPassword(), int(dlg.PdfAfter()));
         const bool split = dlg.SplitFlag() == 1;
@@ -150,17 +123,16 @@ void TD080WndFrm::F9_Proc()
         PutErrorMessage(e);
         return;
     }
-    if (!prn->Connect(m_pipe.get(), self, e)) {
+    if (!prn->Connect(m_run.Pipe(), self, e)) {
         PutErrorMessage(e);
         return;
     }
-    m_pdfSend = 0;
+    m_run.SetPdfSend(0);
     const int mode
         = m_printDialog ? m_printDialog(*prn, m_zuijiFlg == 0) : runPrintDialog(*prn, m_zuijiFlg == 0);
     prn->Disconnect();
-    m_printMode = mode;
-    m_pdfFile = prn->PdfFile();
-    m_pdfAfter = prn->PdfAfter();
+    m_run.SetMode(mode);
+    m_run.SetPdf(prn->PdfFile(), prn->PdfAfter());
     if (mode == 0)
         return;
     if (mode == 1 || mode == 3) {
@@ -178,7 +150,7 @@ void TD080WndFrm::F9_Proc()
             self, QStringLiteral("D080N_SEIKYU_END"), { QStringLiteral("締め処理") });
         return;
     }
-    if (!prn->Connect(m_pipe.get(), self, e)) {
+    if (!prn->Connect(m_run.Pipe(), self, e)) {
         PutErrorMessage(e);
         ReLoad(false);
         return;
@@ -189,12 +161,11 @@ void TD080WndFrm::F9_Proc()
     const bool made = m_proc->MakePrintTable(
         prn->ReportKind(), m_tmpTblNm, m_knsk, prn->PrintOpt(), prn->PrintTable(), e, p.get());
     p.reset();
-    m_pageError.clear();
     // The barcode module settings reach the engine through EanSetting.ini.
     if (made && TD080Prn::IsConveniForm(prn->ReportInfo().cYoshikiCd)
         && !furikomiprn::WriteEanSetting(prn->PrintInfo().moduleWidth, prn->PrintInfo().moduleAdj))
         qCWarning(lcDaily) << "D080: EanSetting.ini not written";
-    if (!made || !prn->Start(mode, e)) {
+    if (!made || !m_run.Start([prn, mode](QString &err) { return prn->Start(mode, err); }, e)) {
         // Nothing started: no modal state to end, the printing is over.
         prn->Disconnect();
         prn->ClearCache();
@@ -204,7 +175,6 @@ void TD080WndFrm::F9_Proc()
         return;
     }
     m_printing = true;
-    sendModalState(mode == 2 ? 33 : 17);
 }
 
 void TD080WndFrm::EndOfPrintProc(long kind)
@@ -216,21 +186,23 @@ void TD080WndFrm::EndOfPrintProc(long kind)
     m_prn->Disconnect();
     m_prn->ClearCache();
     const HWND self = win::RegisterWindow(this);
-    const bool stopped = m_prtHelper->Aborted();
-    const int exported = stopped ? 0 : m_prtHelper->GetExpResultForLogOut();
+    TPrtHelper *helper = m_run.Helper();
+    const bool stopped = helper->Aborted();
+    const int exported = stopped ? 0 : helper->GetExpResultForLogOut();
     OutputEnded(QStringLiteral("D080"), m_prn->ReportInfo().cYoshikiNm,
-        kind == 1 && !stopped ? m_prtHelper->GetPrintResultForLogOut() : 0, exported, m_prn->SplitFiles());
+        kind == 1 && !stopped ? helper->GetPrintResultForLogOut() : 0, exported, m_prn->SplitFiles());
     if (exported == 1)
         Focus();
     // The engine could not print or write (a printer gone, a file not writable).
-    const bool lost = kind == 1 && m_printMode != 2 && m_prtHelper->GetExpResultForLogOut() != 1
-        && m_prtHelper->GetPrintResultForLogOut() != 1;
+    const int printMode = m_run.Mode();
+    const bool lost = kind == 1 && printMode != 2 && helper->GetExpResultForLogOut() != 1
+        && helper->GetPrintResultForLogOut() != 1;
     if (stopped)
-        PutErrorMessage(m_pageError);
+        PutErrorMessage(m_run.PageError());
     else if (lost)
-        PutErrorMessage(m_printMode == 3 ? QStringLiteral("[INTERNAL]ERR_PRT_005")
+        PutErrorMessage(printMode == 3 ? QStringLiteral("[INTERNAL]ERR_PRT_005")
                                          : QStringLiteral("[INTERNAL]ERR_PRT_002"));
-    else if (kind == 1 && m_printMode != 2)
+    else if (kind == 1 && printMode != 2)
         showSlipOverflow();
     if (kind == 2) {
         Focus();
@@ -238,7 +210,7 @@ void TD080WndFrm::EndOfPrintProc(long kind)
         SetFooter();
         return;
     }
-    if (m_printMode == 2) {
+    if (printMode == 2) {
         // Printed from the preview window: the billing of what was printed follows on request.
         if (stopped || TMsgMgr::Instance()->DispMsg(self, QStringLiteral("D080N_PREVIEW_SEIKYU")) != 6) {
             m_list->Refresh();
