@@ -86,6 +86,8 @@
 #include <deque>
 #include <optional>
 
+class TqcomStatementCache;
+
 class TqcomGeneral : public DbStatementHolder
 {
 public:
@@ -135,6 +137,8 @@ private:
     RowStatus rowAt(qint64 row, const QStringList **values, QString &error);
     QStringList renderRow();
     void finishQuery();
+    // The prepared statement back to the connection's cache of look-ups (or dropped).
+    void parkQuery();
     void resetResult();
 
     QSqlDatabase m_db;
@@ -153,6 +157,8 @@ private:
     // The result.
     std::optional<QSqlQuery> m_query;
     QString m_preparedSql;
+    TqcomStatementCache *m_cache = nullptr; // where m_query goes back when done
+    quint64 m_cacheGeneration = 0;
     bool m_executed = false;
     bool m_active = false; // the statement still has rows to give
     bool m_cursor = false; // cursor reads: row 0 and a window are kept
