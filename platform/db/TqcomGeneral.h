@@ -71,7 +71,11 @@
 // batches of 1000 rows, which holds the rows as they were at the opening;
 // a reading begun by step 3 (mostly a look-up of one row), and any reading
 // inside a transaction (whose rollback would close such a cursor), take the
-// whole result at once from a prepared statement.
+// whole result at once from a prepared statement. Prepared statements are
+// kept per connection of the registry and taken back by the next reading of
+// the same text (on the server one EXECUTE instead of PREPARE, EXECUTE and
+// DEALLOCATE); they are dropped whenever the registry asks for the
+// connection's statements (DROP TABLE, DETACH, closing).
 //
 // A placeholder without a value is refused rather than read as NULL.
 
