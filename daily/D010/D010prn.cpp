@@ -67,6 +67,7 @@ void TD010Prn::clearRunCache()
     m_headers.clear();
     m_linesOf = 0;
     m_lines.clear();
+    m_customerTax.clear();
 }
 
 bool TD010Prn::Start(int mode, QString &errText)

@@ -27,6 +27,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class TPrtTableReader;
 class TSlipProc;
@@ -98,4 +99,5 @@ private:
     QHash<long, StPrnMtsmrInfo> m_headers; // the estimates of the page list
     long m_linesOf = 0;
     QList<StPrnMtsmrMsInfo> m_lines; // the lines of estimate m_linesOf
+    QHash<long, std::pair<int, int>> m_customerTax; // timing and rounding by customer, read once a run
 };

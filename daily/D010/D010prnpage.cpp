@@ -14,6 +14,7 @@
 #include "platform/text/TCnvMgr.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace
 {
@@ -283,12 +284,17 @@ bool TD010Prn::taxOf(const StPrnMtsmrInfo &h, int &timing, int &rounding, QStrin
         rounding = cmp.iTaxHsShr;
         return true;
     }
+    if (const auto known = m_customerTax.constFind(h.iTkskEDPNo); known != m_customerTax.constEnd()) {
+        std::tie(timing, rounding) = *known;
+        return true;
+    }
     QString t, r;
     const QString key = QString::number(h.iTkskEDPNo);
     if (!m_read.ReadTksk(0, key, 11, t, errText) || !m_read.ReadTksk(0, key, 12, r, errText))
         return false;
     timing = t.trimmed().toInt();
     rounding = r.trimmed().toInt();
+    m_customerTax.insert(h.iTkskEDPNo, { timing, rounding });
     return true;
 }
 

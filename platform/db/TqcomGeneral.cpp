@@ -14,6 +14,8 @@
 #include <QSqlRecord>
 
 #include <atomic>
+#include <map>
+#include <memory>
 
 namespace
 {
@@ -84,6 +86,68 @@ qsizetype firstOf(std::initializer_list<qsizetype> positions, qsizetype after, q
 
 } // namespace
 
+// Look-up statements kept prepared per connection of this thread, so that
+// a reading of a text read before takes its statement back instead of
+// preparing it again (on the server a PREPARE and a DEALLOCATE less). Only
+// the registry's connections: it asks for them to be dropped before a DROP
+// TABLE or DETACH and when the connection closes; a statement prepared
+// before that is not taken back.
+class TqcomStatementCache : public DbStatementHolder
+{
+public:
+    ~TqcomStatementCache() override { TDbRegistry::instance().removeStatementHolder(this); }
+
+    // The cache of the connection; null for a connection the registry did not open.
+    static TqcomStatementCache *of(const QSqlDatabase &db)
+    {
+        TDbRegistry &registry = TDbRegistry::instance();
+        if (registry.databaseName(db).isEmpty())
+            return nullptr;
+        thread_local std::map<QString, std::unique_ptr<TqcomStatementCache>> caches;
+        std::unique_ptr<TqcomStatementCache> &c = caches[db.connectionName()];
+        if (!c)
+            c = std::make_unique<TqcomStatementCache>();
+        registry.addStatementHolder(db, c.get());
+        return c.get();
+    }
+
+    quint64 generation() const { return m_generation; }
+
+    std::optional<QSqlQuery> take(const QString &sql)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->first == sql) {
+                std::optional<QSqlQuery> q(std::move(it->second));
+                m_entries.erase(it);
+                return q;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A finished statement handed back, when it was prepared in the cache's
+    // present generation; the oldest goes when the cache is full.
+    void put(quint64 generation, const QString &sql, QSqlQuery &&query)
+    {
+        if (generation != m_generation)
+            return;
+        m_entries.emplace_back(sql, std::move(query));
+        if (m_entries.size() > kCachedStatements)
+            m_entries.pop_front();
+    }
+
+    void releaseStatements() override
+    {
+        m_entries.clear();
+        ++m_generation;
+    }
+
+private:
+    static constexpr std::size_t kCachedStatements = 64;
+    std::deque<std::pair<QString, QSqlQuery>> m_entries; // oldest first
+    quint64 m_generation = 0;
+};
+
 TqcomGeneral::TqcomGeneral()
     : m_useLogin(true)
 {
@@ -99,6 +163,7 @@ TqcomGeneral::~TqcomGeneral()
 {
     // A cursor of the server would hold its rows until the session ends.
     finishQuery();
+    parkQuery();
     TDbRegistry::instance().removeStatementHolder(this);
 }
 
@@ -489,13 +554,19 @@ bool TqcomGeneral::open(QString &error)
 bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QString &error)
 {
     if (!m_query || sql != m_preparedSql) {
-        m_query.emplace(m_db);
-        dbquery::readForward(*m_query);
-        if (!m_query->prepare(sql)) {
-            error = dberror::sqlExcept(m_query->lastError());
-            m_query.reset();
-            m_preparedSql.clear();
-            return false;
+        parkQuery();
+        m_cache = TqcomStatementCache::of(m_db);
+        m_cacheGeneration = m_cache ? m_cache->generation() : 0;
+        if (std::optional<QSqlQuery> kept = m_cache ? m_cache->take(sql) : std::nullopt) {
+            m_query.emplace(std::move(*kept));
+        } else {
+            m_query.emplace(m_db);
+            dbquery::readForward(*m_query);
+            if (!m_query->prepare(sql)) {
+                error = dberror::sqlExcept(m_query->lastError());
+                m_query.reset();
+                return false;
+            }
         }
         m_preparedSql = sql;
     }
@@ -503,7 +574,9 @@ bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QStr
         m_query->bindValue(i, values.at(i));
     if (!m_query->exec()) {
         error = dberror::sqlExcept(m_query->lastError());
-        m_query->finish();
+        // Not kept: a statement that failed is prepared afresh next time.
+        m_query.reset();
+        m_preparedSql.clear();
         return false;
     }
     return true;
@@ -513,8 +586,8 @@ bool TqcomGeneral::declare(const QString &sql, const QVariantList &values, QStri
 {
     static std::atomic<quint64> serial { 0 };
     const QString name = QStringLiteral("fdk_rows_%1").arg(++serial);
+    parkQuery();
     m_query.emplace(m_db);
-    m_preparedSql.clear();
     // A cursor WITH HOLD outlives the statement's own transaction and holds
     // the rows as they were when it opened.
     const QString text = QStringLiteral("DECLARE ") + name
@@ -675,6 +748,17 @@ void TqcomGeneral::finishQuery()
         m_active = false;
         TDbRegistry::instance().removeStatementHolder(this);
     }
+}
+
+void TqcomGeneral::parkQuery()
+{
+    if (m_query && !m_preparedSql.isEmpty() && !m_active && m_cache) {
+        m_query->finish();
+        m_cache->put(m_cacheGeneration, m_preparedSql, std::move(*m_query));
+    }
+    m_query.reset();
+    m_preparedSql.clear();
+    m_cache = nullptr;
 }
 
 void TqcomGeneral::resetResult()

@@ -71,7 +71,11 @@
 // batches of 1000 rows, which holds the rows as they were at the opening;
 // a reading begun by step 3 (mostly a look-up of one row), and any reading
 // inside a transaction (whose rollback would close such a cursor), take the
-// whole result at once from a prepared statement.
+// whole result at once from a prepared statement. Prepared statements are
+// kept per connection of the registry and taken back by the next reading of
+// the same text (on the server one EXECUTE instead of PREPARE, EXECUTE and
+// DEALLOCATE); they are dropped whenever the registry asks for the
+// connection's statements (DROP TABLE, DETACH, closing).
 //
 // A placeholder without a value is refused rather than read as NULL.
 
@@ -85,6 +89,8 @@
 
 #include <deque>
 #include <optional>
+
+class TqcomStatementCache;
 
 class TqcomGeneral : public DbStatementHolder
 {
@@ -135,6 +141,8 @@ private:
     RowStatus rowAt(qint64 row, const QStringList **values, QString &error);
     QStringList renderRow();
     void finishQuery();
+    // The prepared statement back to the connection's cache of look-ups (or dropped).
+    void parkQuery();
     void resetResult();
 
     QSqlDatabase m_db;
@@ -153,6 +161,8 @@ private:
     // The result.
     std::optional<QSqlQuery> m_query;
     QString m_preparedSql;
+    TqcomStatementCache *m_cache = nullptr; // where m_query goes back when done
+    quint64 m_cacheGeneration = 0;
     bool m_executed = false;
     bool m_active = false; // the statement still has rows to give
     bool m_cursor = false; // cursor reads: row 0 and a window are kept

@@ -520,6 +520,38 @@ TEST_F(RowServerTest, BoundValuesReadTheSameInsideAndOutsideATransaction)
     EXPECT_EQ(openCursors(), 0);
 }
 
+// A look-up of a text read before reads the table as it is now: after its
+// work table was made again with other columns, and after the connection
+// was closed and opened again.
+TEST_F(RowServerTest, LookUpOfATextReadBeforeReadsTheTableAsItIsNow)
+{
+    auto lookUp = [](const QString &table) {
+        TqcomGeneralHelper h;
+        QStringList row = empties(2);
+        QString error;
+        return h.DoProcAlter(table, 0, 3, &row, 2, error) == 0 ? row.join(u'|') : error;
+    };
+    TTmpMgr tmp(db);
+    QString name, error;
+    ASSERT_TRUE(tmp.GetTmpTblNm(name, error)) << error.toStdString();
+    ASSERT_TRUE(tmp.CreateTmpTbl(name, QStringLiteral("[a] [int]"), error)) << error.toStdString();
+    ASSERT_TRUE(exec(db, QStringLiteral("INSERT INTO %1 (a) VALUES (1)").arg(name)));
+    EXPECT_EQ(lookUp(name), QStringLiteral("1|"));
+    ASSERT_TRUE(tmp.DeleteTmpTbl(name, error)) << error.toStdString();
+    ASSERT_TRUE(tmp.CreateTmpTbl(name, QStringLiteral("[a] [varchar](10), [b] [int]"), error))
+        << error.toStdString();
+    ASSERT_TRUE(exec(db, QStringLiteral("INSERT INTO %1 (a, b) VALUES ('x', 2)").arg(name)));
+    EXPECT_EQ(lookUp(name), QStringLiteral("x|2"));
+    ASSERT_TRUE(tmp.DeleteTmpTbl(name, error)) << error.toStdString();
+
+    const QString slip = QStringLiteral("UrgDnpy");
+    EXPECT_EQ(lookUp(slip).section(u'|', 0, 0), QStringLiteral("10"));
+    db = QSqlDatabase();
+    TDbRegistry::instance().close(QStringLiteral("Comp01"));
+    db = company();
+    EXPECT_EQ(lookUp(slip).section(u'|', 0, 0), QStringLiteral("10"));
+}
+
 TEST_F(RowServerTest, HelpersKeepTheirOwnReadings)
 {
     TqcomGeneralHelper a, b;
