@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr long kTop = 1, kForm = 2, kChoices = 4, kDates = 6, kPrinter = 7, kButtons = 8;
+constexpr long kD093Top = 1, kD093Form = 2, kD093Choices = 4, kD093Dates = 6, kD093Printer = 7, kD093Buttons = 8;
 
 struct ChoiceCheck {
     long item;
@@ -37,9 +37,9 @@ void boldButton(QWidget *w, bool bold)
 TD093DlgFrm::TD093DlgFrm(QWidget *owner, TD090Prn *prn, TPrtHelper *helper)
     : TSlipRecPrintDlg(owner, QStringLiteral("入金伝票の印刷"), helper,
         SlipPrintItems { QStringLiteral("D090"), QStringLiteral("D093"), QStringLiteral("::/D/D093.htm"),
-            kTop, kForm, kPrinter, kButtons, 20103, 99001, 99002, 99008, 99003, 99004, 99005, 99006, 99007,
+            kD093Top, kD093Form, kD093Printer, kD093Buttons, 20103, 99001, 99002, 99008, 99003, 99004, 99005, 99006, 99007,
             false },
-        nullptr, prn, kChoices)
+        nullptr, prn, kD093Choices)
 {
     setObjectName(QStringLiteral("D093DlgFrm"));
     SetPrintInfo(prn ? &prn->PrintInfo() : nullptr);
@@ -54,7 +54,7 @@ bool TD093DlgFrm::listForm() const
 
 QList<std::pair<long, long>> TD093DlgFrm::OwnLists() const
 {
-    return { { kDates, 20068 }, { kDates, 20069 } };
+    return { { kD093Dates, 20068 }, { kD093Dates, 20069 } };
 }
 
 void TD093DlgFrm::TransferJkn(bool toRecord)
@@ -62,34 +62,34 @@ void TD093DlgFrm::TransferJkn(bool toRecord)
     if (!m_rec || !m_gen)
         return;
     StD090PrintJkn &j = *m_rec;
-    auto *picker = qobject_cast<TDTPickerEx *>(Ctrl(kDates, 2008));
+    auto *picker = qobject_cast<TDTPickerEx *>(Ctrl(kD093Dates, 2008));
     if (toRecord) {
-        j.iGenzaiGamen = Flag(kTop, 20103);
-        j.cJknNm = cp932::cut(Text(kTop, 70053).trimmed(), 50);
+        j.iGenzaiGamen = Flag(kD093Top, 20103);
+        j.cJknNm = cp932::cut(Text(kD093Top, 70053).trimmed(), 50);
         FormFromScreen();
         for (const ChoiceCheck &c : kD093Checks)
-            if (Has(kChoices, c.item, 0))
-                j.*c.field = Flag(kChoices, c.item);
-        if (Has(kDates, 20068))
-            j.iSkyDayIdx = int16_t(ListValue(kDates, 20068));
+            if (Has(kD093Choices, c.item, 0))
+                j.*c.field = Flag(kD093Choices, c.item);
+        if (Has(kD093Dates, 20068))
+            j.iSkyDayIdx = int16_t(ListValue(kD093Dates, 20068));
         if (picker)
             j.iSkyDay = picker->GetDateByValue();
-        if (Has(kDates, 20069))
-            j.iTekiyoIdx = int16_t(ListValue(kDates, 20069));
-        if (Has(kDates, 99021))
-            j.cTekiyo = cp932::cut(Text(kDates, 99021), 30);
+        if (Has(kD093Dates, 20069))
+            j.iTekiyoIdx = int16_t(ListValue(kD093Dates, 20069));
+        if (Has(kD093Dates, 99021))
+            j.cTekiyo = cp932::cut(Text(kD093Dates, 99021), 30);
         return;
     }
-    SetChecked(kTop, 20103, j.iGenzaiGamen != 0);
+    SetChecked(kD093Top, 20103, j.iGenzaiGamen != 0);
     NameToScreen(j.cJknNm);
     FormToScreen();
     for (const ChoiceCheck &c : kD093Checks)
-        SetChecked(kChoices, c.item, j.*c.field != 0);
-    SetListValue(kDates, 20068, j.iSkyDayIdx);
+        SetChecked(kD093Choices, c.item, j.*c.field != 0);
+    SetListValue(kD093Dates, 20068, j.iSkyDayIdx);
     if (picker)
         picker->SetDateByValue(j.iSkyDay);
-    SetListValue(kDates, 20069, j.iTekiyoIdx);
-    SetText(kDates, 99021, j.cTekiyo);
+    SetListValue(kD093Dates, 20069, j.iTekiyoIdx);
+    SetText(kD093Dates, 99021, j.cTekiyo);
 }
 
 void TD093DlgFrm::SetEnableState()
@@ -97,23 +97,23 @@ void TD093DlgFrm::SetEnableState()
     if (!m_gen || !m_rec)
         return;
     const bool list = listForm();
-    boldButton(Ctrl(kChoices, 99007, 0), m_rec->iShousaiFlg == 1);
-    Enable(kChoices, 99007, Checked(kChoices, 20061) && !list);
+    boldButton(Ctrl(kD093Choices, 99007, 0), m_rec->iShousaiFlg == 1);
+    Enable(kD093Choices, 99007, Checked(kD093Choices, 20061) && !list);
     for (const long item : { 20061, 21001 })
-        Enable(kChoices, item, !list);
-    Enable(kDates, 20068, !list);
-    Enable(kDates, 20069, !list);
-    Enable(kChoices, 20108, !list && !form().contains(QLatin1String("D040")));
-    Enable(kDates, 2008, !list && ListValue(kDates, 20068) == 2);
-    Enable(kDates, 99021, !list && ListValue(kDates, 20069) == 2);
+        Enable(kD093Choices, item, !list);
+    Enable(kD093Dates, 20068, !list);
+    Enable(kD093Dates, 20069, !list);
+    Enable(kD093Choices, 20108, !list && !form().contains(QLatin1String("D040")));
+    Enable(kD093Dates, 2008, !list && ListValue(kD093Dates, 20068) == 2);
+    Enable(kD093Dates, 99021, !list && ListValue(kD093Dates, 20069) == 2);
     EnableShared();
 }
 
 void TD093DlgFrm::OwnClick(long section, long item)
 {
-    if (section == kChoices && item == 99007)
+    if (section == kD093Choices && item == 99007)
         OpenCompanyDlg();
-    else if (section == kChoices)
+    else if (section == kD093Choices)
         SetEnableState();
 }
 
@@ -124,7 +124,7 @@ bool TD093DlgFrm::OwnListClosed(long item)
 
 void TD093DlgFrm::OpenCompanyDlg()
 {
-    if (!m_rec || !IsEnabled(kChoices, 99007, 0))
+    if (!m_rec || !IsEnabled(kD093Choices, 99007, 0))
         return;
     TransferJkn(true);
     TD094DlgFrm dlg(parentWidget(), m_prn);
