@@ -104,6 +104,32 @@ protected:
         return r;
     }
 
+    // The scene of the four functions for one day, run to its end; each
+    // row's function and result ("D040:1").
+    QStringList runScene(TL110Proc &p, int outKind, long day)
+    {
+        p.EditionNo = QStringLiteral("1");
+        p.UserCd = 1;
+        p.SimeDay = 31;
+        QString err;
+        EXPECT_TRUE(p.ReadRuleFile(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/MPRule.prg"), p.RuleRows, err))
+            << err.toStdString();
+        p.SceneRows = { realRow(1, "D040", 1, "D040A00", 400100), realRow(2, "D060", 2), realRow(3, "D070", 3),
+            realRow(4, "D090", 4, "D090B00", 900200) };
+        p.OutKind = outKind;
+        p.ChgMsgShow = 0;
+        p.DateFrom = day;
+        p.DateTo = day;
+        EXPECT_TRUE(p.CheckSceneRows());
+        EXPECT_EQ(p.ExecutePrint(nullptr, false, err), 3);
+        takeOutput(QString());
+        QStringList printed;
+        for (const StSceneMsInfo &r : p.SceneRows)
+            printed << r.cDispID + u':' + QString::number(r.bPrinted);
+        return printed;
+    }
+
     QTemporaryDir m_out;
     QString m_printer;
     QString m_running;
@@ -116,26 +142,7 @@ TEST_F(L110RealRunTest, EachFunctionPrintsItsReportAndItsFlags)
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     TScriptedResponder answers;
     TL110Proc p;
-    p.EditionNo = QStringLiteral("1");
-    p.UserCd = 1;
-    p.SimeDay = 31;
-    QString err;
-    ASSERT_TRUE(p.ReadRuleFile(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/MPRule.prg"), p.RuleRows, err))
-        << err.toStdString();
-    p.SceneRows = { realRow(1, "D040", 1, "D040A00", 400100), realRow(2, "D060", 2), realRow(3, "D070", 3),
-        realRow(4, "D090", 4, "D090B00", 900200) };
-    p.OutKind = 2;
-    p.ChgMsgShow = 0;
-    p.DateFrom = 20250110;
-    p.DateTo = 20250110;
-    ASSERT_TRUE(p.CheckSceneRows());
-    EXPECT_EQ(p.ExecutePrint(nullptr, false, err), 3);
-    takeOutput(QString());
-
-    QStringList printed;
-    for (const StSceneMsInfo &r : p.SceneRows)
-        printed << r.cDispID + u':' + QString::number(r.bPrinted);
+    const QStringList printed = runScene(p, 2, 20250110);
     EXPECT_EQ(printed, (QStringList { "D040:1", "D060:1", "D070:1", "D090:1" }));
     EXPECT_EQ(m_main->asked, (QStringList { "D040AUTO", "D060AUTO", "D070AUTO", "D090AUTO" }));
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
@@ -170,26 +177,7 @@ TEST_F(L110RealRunTest, ReportsWithNothingToPrintSaySoAndTheRunGoesOn)
 {
     TScriptedResponder answers;
     TL110Proc p;
-    p.EditionNo = QStringLiteral("1");
-    p.UserCd = 1;
-    p.SimeDay = 31;
-    QString err;
-    ASSERT_TRUE(p.ReadRuleFile(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/MPRule.prg"), p.RuleRows, err))
-        << err.toStdString();
-    p.SceneRows = { realRow(1, "D040", 1, "D040A00", 400100), realRow(2, "D060", 2), realRow(3, "D070", 3),
-        realRow(4, "D090", 4, "D090B00", 900200) };
-    p.OutKind = 3;
-    p.ChgMsgShow = 0;
-    p.DateFrom = 20250301;
-    p.DateTo = 20250301;
-    ASSERT_TRUE(p.CheckSceneRows());
-    EXPECT_EQ(p.ExecutePrint(nullptr, false, err), 3);
-    takeOutput(QString());
-
-    QStringList printed;
-    for (const StSceneMsInfo &r : p.SceneRows)
-        printed << r.cDispID + u':' + QString::number(r.bPrinted);
+    const QStringList printed = runScene(p, 3, 20250301);
     EXPECT_EQ(printed, (QStringList { "D040:2", "D060:2", "D070:2", "D090:2" }));
     EXPECT_EQ(m_main->asked, (QStringList { "D040AUTO", "D060AUTO", "D070AUTO", "D090AUTO" }));
     EXPECT_EQ(p.PrintedCount(), 0);
