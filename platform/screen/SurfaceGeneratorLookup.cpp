@@ -4,6 +4,10 @@
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/SurfaceGeneratorParts.h"
 
+#include "platform/screen/FunctionBar.h"
+#include "platform/screen/TabCtrlEx.h"
+#include "platform/screen/ZelFormCore.h"
+
 namespace
 {
 quint64 itemKey(long area, long item)

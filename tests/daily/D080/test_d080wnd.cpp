@@ -780,7 +780,7 @@ TEST_F(D080WndTest, InvoicesShowTheCompanysFirstBankAccountByDefault)
         ASSERT_NO_FATAL_FAILURE(openGroup31());
         TD080Prn *prn = wnd->Printer();
         ASSERT_NE(prn, nullptr);
-        EXPECT_EQ(prn->Info().kouzaCd, c.account);
+        EXPECT_EQ(prn->PrintInfo().kouzaCd, c.account);
         delete wnd;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
