@@ -1414,8 +1414,8 @@ TEST_F(D090ImportDlgTest, SettingsChecksInOrderWithTheirFocus)
         "2,20240410,0915,EAN91929023123451,10000030,10000701,,21600,,,,20240412,\r\n");
     const QString bad = writeFile(QStringLiteral("bad.csv"), "\r\n2,1,2,3,4,5,6,7,8,9,10,11,12,13\r\n");
     // Another program's binary file, and a file without a line.
-    const QString binary = writeFile(
-        QStringLiteral("book.csv"), QByteArray("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0\x82\x0a\xe0\x01", 20));
+    static const char zip[] = "PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0\x82\x0a\xe0\x01";
+    const QString binary = writeFile(QStringLiteral("book.csv"), QByteArray(zip, sizeof zip - 1));
     const QString empty = writeFile(QStringLiteral("empty.csv"), "\r\n\r\n");
     const QString same = QFileInfo(good).path() + QStringLiteral("/NYUKIN.csv");
     struct Place {
