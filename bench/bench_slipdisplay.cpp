@@ -77,7 +77,7 @@ struct Fixture {
     ~Fixture()
     {
         if (window) {
-            seam(window).iModified = 0;
+            seam(window).slip.SetModified(false);
             delete window;
         }
         QApplication::processEvents();

@@ -146,7 +146,7 @@ bool TSlipWnd::AskGoOn(const QString &code, const QStringList &params)
 bool TSlipWnd::DispErr(const QString &errText)
 {
     m_refBusy = true;
-    const bool goOn = m_mm->DispErrMsg(errText, &iErrRow, &iErrItem, ErrParams(errText));
+    const bool goOn = m_mm->DispErrMsg(errText, &m_focus.errRow, &m_focus.errItem, ErrParams(errText));
     m_refBusy = false;
     SetFunctionBarState();
     return goOn;
@@ -231,17 +231,14 @@ void TSlipWnd::Form_Show()
         return fail(false);
     if (CheckArgMgr() < 0)
         return fail(false);
-    iNewDnpy = 1;
-    iModified = 0;
-    iLineModified = 0;
-    iLineInError = -1;
-    if (!ReadDnpy(lEDPNo))
+    m_shownSlip.Anew();
+    if (!ReadDnpy(m_shownSlip.key.edp))
         return fail(false);
     m_wait->DispScale(75);
     if (m_wait->CheckAbort() == 1)
         return fail(false);
-    if (lEDPNo > 0)
-        KeepKeyOf(lEDPNo);
+    if (m_shownSlip.key.edp > 0)
+        KeepKeyOf(m_shownSlip.key.edp);
     DisplayAll();
     m_caption = windowTitle();
     AfterShow();
@@ -284,7 +281,7 @@ int TSlipWnd::CheckArgMgr()
             m_msg->DispMsg(Handle(), QStringLiteral("1000N_NOT_FOUND_SPECIFY_DATA"));
             return -1;
         }
-        lEDPNo = edp;
+        m_shownSlip.key.edp = edp;
     }
     return 1;
 }
@@ -341,8 +338,7 @@ void TSlipWnd::FirstFocus()
     }
     if (item == 0)
         return;
-    iFocusInHead = 1;
-    iFocusItem = item;
+    m_focus.IntoHead(item);
     m_gen->SetFocus(0, 0, item, 1, -1);
 }
 
@@ -371,7 +367,7 @@ void TSlipWnd::Form_Close(QObject *, TCloseAction &Action)
         Action = caFree;
         return;
     }
-    if (iModified && m_proc) {
+    if (m_shownSlip.Modified() && m_proc) {
         const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_END"), { SlipName() });
         SetFunctionBarState();
         if (a == 1 || a == 6) {
@@ -383,7 +379,7 @@ void TSlipWnd::Form_Close(QObject *, TCloseAction &Action)
             Action = caNone;
             return;
         }
-        iModified = 0;
+        m_shownSlip.SetModified(false);
     }
     m_closed = true;
     iSuppress = 1;
@@ -416,7 +412,7 @@ void TSlipWnd::Dispatch(TMessage &Message)
             return;
         }
         iSuppress = 0;
-        if (iErrItem != -1 || iErrRow != -1)
+        if (m_focus.HasError())
             ErrFocus();
         return;
     default:

@@ -25,6 +25,11 @@
 // behaviour. Hooks with empty defaults let a kind act on a header commit, a
 // typed slip number's meaning, a save, or refuse changing locked lines.
 //
+// The window's state is kept by job: the slip shown, its key and its
+// unsaved changes (TShownSlip, m_shownSlip); where the operator is and the
+// edit in progress (TSlipFocus, m_focus); the slips moved over (TSlipSet,
+// m_slips). A kind reads and changes them through their functions.
+//
 // Function keys are a table (KeyEntry): key, shift, bar position and
 // procedure. A procedure whose position is masked returns at once; keys
 // whose command is not built yet stay in the table with no procedure and
@@ -49,6 +54,8 @@
 // else has a default that fits a kind without that behaviour.
 
 #include "daily/PrintRun.h"
+#include "daily/ShownSlip.h"
+#include "daily/SlipFocus.h"
 #include "daily/SlipProc.h"
 #include "platform/screen/ZelFormCore.h"
 #include "platform/dialogs/TRefKen1.h"
@@ -132,9 +139,9 @@ public:
     };
 
     // The slip shown: new (no EDP number yet) or stored, and whether it holds unsaved changes.
-    bool IsNewSlip() const { return iNewDnpy != 0; }
-    bool IsModified() const { return iModified != 0; }
-    long EdpNo() const { return lEDPNo; }
+    bool IsNewSlip() const { return m_shownSlip.IsNew(); }
+    bool IsModified() const { return m_shownSlip.Modified(); }
+    long EdpNo() const { return m_shownSlip.Edp(); }
     // An automatic run (set by the entry function before the task starts).
     void SetAutoMode() { iAutoFlg = 1; }
     // Automatic run ("D040AUTO", "D090AUTO"): the task of TAutoTaskforFdk
@@ -381,29 +388,15 @@ public:
 
 protected:
     // --- State of the shown slip, the focus and the edit in progress
-    int iModified = 0;
-    int iNewDnpy = 1;
-    long lEDPNo = -1;
-    QString sKeyNo;
-    long lKeyDate = 0;
-    int iCurRow = 0;
-    int iFocusInHead = 1;
-    int iErrItem = -1;
-    int iErrRow = -1;
+    TShownSlip m_shownSlip;
+    TSlipFocus m_focus;
     int iPendingKey = 0;
     int iPendingKeyCode = 0;
     int iSuppress = 0;
     int iReading = 0;
-    int iLineModified = 0;
-    int iLineInError = -1;
-    int iLineCleared = 0;
     int iClipFilled = 0;
     int iLayout = 0;
     int iAutoFlg = 0;
-    int iFocusItem = 0;
-    int iEditRow = 0;
-    int iEditCol = 0;
-    int iEditItem = 0;
     int iSkipDate = 0;
 
     // --- What the kind gives
@@ -516,13 +509,13 @@ protected:
     // The customer the ledger opens on: the billing customer, the customer
     // where it is empty or the kind has none.
     QString BillingCustomer() const;
-    bool MaskNewUnchanged() const { return iNewDnpy && !iModified; }
+    bool MaskNewUnchanged() const { return m_shownSlip.IsNew() && !m_shownSlip.Modified(); }
     bool MaskNoJump() const { return FocusedJump(JumpTable()) == nullptr; }
-    bool MaskNewSlip() const { return iNewDnpy != 0; }
+    bool MaskNewSlip() const { return m_shownSlip.IsNew(); }
     // Presets (F6): pasted only into a new slip that has its number.
-    bool MaskPresets() const { return HeadValue(ItemNumber()).isEmpty() || !iNewDnpy; }
-    bool MaskHeadFocus() const { return iFocusInHead != 0; }
-    bool MaskPasteEmpty() const { return iFocusInHead || !iClipFilled; }
+    bool MaskPresets() const { return HeadValue(ItemNumber()).isEmpty() || !m_shownSlip.IsNew(); }
+    bool MaskHeadFocus() const { return m_focus.inHead; }
+    bool MaskPasteEmpty() const { return m_focus.inHead || !iClipFilled; }
     // Insert and copy a line: the focus in the header, or the current row
     // holds no line, or a product line without its product yet.
     bool MaskNoLine() const;
@@ -806,8 +799,19 @@ private:
     int checkLineOp(int row, bool refuse, const char *message);
     // The kind refuses changing the slip's lines now (its message shown).
     bool linesLocked(int row);
-    void saveKey(long &edp, QString &no, long &date, int &row) const;
-    void restoreKey(long edp, const QString &no, long date, int row);
+    // The shown slip's key and the grid's current row, kept while a move may fail.
+    struct KeptPlace {
+        TSlipKey key;
+        int row = 0;
+    };
+    KeptPlace keptPlace() const { return { m_shownSlip.key, m_focus.curRow }; }
+    // Back to a kept place; returnTo({}) is no slip and the first row.
+    void returnTo(const KeptPlace &place);
+    // The number of the slip after (before) the shown one's key; false when none.
+    bool nextKey(QString &number) const;
+    bool prevKey(QString &number) const;
+    // The stored slip shown is no longer among the slips moved over.
+    bool shownLeftSet() const;
     void afterMove();
     int moveByKey(short (TSlipProc::*move)(long &, QString &, QString &, long &), long edp = 0);
     int moveToNew();

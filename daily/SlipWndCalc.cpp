@@ -18,22 +18,22 @@
 
 int TSlipWnd::TankaIrisuu()
 {
-    if (iFocusInHead)
+    if (m_focus.inHead)
         return 0;
     const WndItems &its = Items();
-    if (iFocusItem <= 0)
+    if (m_focus.item <= 0)
         return 0;
-    if (iFocusItem == its.pack) {
+    if (m_focus.item == its.pack) {
         if (!IrisuuDialog())
             setCellReadOnly(its.pack, false);
         return 1;
     }
-    if (iFocusItem == its.quantity) {
+    if (m_focus.item == its.quantity) {
         if (!SuuRyouDialog())
             setCellReadOnly(its.quantity, false);
         return 1;
     }
-    if (iFocusItem == its.unitPrice) {
+    if (m_focus.item == its.unitPrice) {
         TankaDialog();
         return 1;
     }
@@ -63,7 +63,7 @@ void TSlipWnd::setCellReadOnly(int item, bool on)
 
 int TSlipWnd::calcDialog(int item, int formulaKind)
 {
-    const int row = iEditRow;
+    const int row = m_focus.editRow;
     if (!IsProductLine(LineKind(row)))
         return 0;
     const TSlipProc::ShhnInfo info = Proc()->GetShhnInfo(Proc()->GetData(1013, 1, row));
@@ -88,24 +88,25 @@ int TSlipWnd::calcDialog(int item, int formulaKind)
         for (long code : { 1089L, 1091L, 1092L, 1093L }) {
             Proc()->SetData(code, 1, row, QString());
             QString ignored;
-            if (Proc()->SetField(code, 1, ignored, 0, row, QString(), iNewDnpy) != 0)
+            if (Proc()->SetField(code, 1, ignored, 0, row, QString(), m_shownSlip.NewFlag()) != 0)
                 qCWarning(lcDaily) << "slip field" << code << "not set:" << ignored;
         }
         bool ok = true;
         for (int i = 0; i < 5 && ok; ++i) {
             Proc()->SetData(items[i], 1, row, values[i]);
             QString err;
-            ok = Proc()->SetField(items[i], 1, err, 0, row, QString(), iNewDnpy) == 0 || DispErr(err);
+            ok = Proc()->SetField(items[i], 1, err, 0, row, QString(), m_shownSlip.NewFlag()) == 0
+                || DispErr(err);
         }
         if (!ok) {
-            Proc()->RestoreData(iNewDnpy);
+            Proc()->RestoreData(m_shownSlip.NewFlag());
             DisplayDetailLine(row);
             ReturnFocus();
             SetFunctionBarState();
             return 1;
         }
     }
-    iModified = 1;
+    m_shownSlip.MarkChanged();
     DisplayDetailLine(row);
     DisplayFoot();
     Mask();
@@ -125,7 +126,7 @@ int TSlipWnd::SuuRyouDialog()
 
 void TSlipWnd::TankaDialog()
 {
-    const int row = iEditRow;
+    const int row = m_focus.editRow;
     if (!IsProductLine(LineKind(row)))
         return;
     TYA30DlgFrm dlg(this);
@@ -137,8 +138,9 @@ void TSlipWnd::TankaDialog()
     if (RunModal(&dlg) == 1) {
         Proc()->SetData(Items().unitPrice, 1, row, dlg.GetPrice());
         QString err;
-        if (Proc()->SetField(Items().unitPrice, 1, err, 0, row, QString(), iNewDnpy) == 0 || DispErr(err)) {
-            iModified = 1;
+        if (Proc()->SetField(Items().unitPrice, 1, err, 0, row, QString(), m_shownSlip.NewFlag()) == 0
+            || DispErr(err)) {
+            m_shownSlip.MarkChanged();
             DisplayDetailLine(row);
             DisplayFoot();
             Mask();

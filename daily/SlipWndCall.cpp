@@ -122,9 +122,9 @@ short TSlipWnd::PasteSteps(const StepFunc &run, int limit, int factor, const QSt
 {
     m_proc->BackupData();
     if (!RunSteps(run, limit, factor, stopCode)) {
-        m_proc->RestoreData(iNewDnpy);
+        m_proc->RestoreData(m_shownSlip.NewFlag());
         SetFunctionBarState();
-        iErrItem = iErrRow = -1;
+        m_focus.ClearError();
         DisplayAll();
         return -1;
     }
@@ -140,9 +140,9 @@ short TSlipWnd::PasteSteps(const StepFunc &run, int limit, int factor, const QSt
 const TSlipWnd::Jump *TSlipWnd::FocusedJump(const QList<Jump> &table) const
 {
     for (const Jump &j : table) {
-        if (j.item != iFocusItem || j.line == (iFocusInHead != 0))
+        if (j.item != m_focus.item || j.line == m_focus.inHead)
             continue;
-        if (j.line && !IsProductLine(LineKind(iEditRow)))
+        if (j.line && !IsProductLine(LineKind(m_focus.editRow)))
             continue;
         return &j;
     }
@@ -158,7 +158,8 @@ void TSlipWnd::F5_Proc()
     QStringList keys;
     if (j->firstKey)
         keys << QLatin1String(j->firstKey);
-    keys << FormatCode(m_proc->GetData(j->item, j->line ? 1 : 0, j->line ? iEditRow : 0), j->formatItem);
+    keys << FormatCode(
+        m_proc->GetData(j->item, j->line ? 1 : 0, j->line ? m_focus.editRow : 0), j->formatItem);
     (void)CallFunction(QLatin1String(j->code), keys);
     SetFunctionBarState();
 }
@@ -191,20 +192,21 @@ void TSlipWnd::F9S_Proc()
 bool TSlipWnd::CalcMasked() const
 {
     static const int kCalcColumns[] = { 1028, 1086, 1087, 1088, 10024, 2026, 2034 };
-    if (iFocusInHead
-        || std::find(std::begin(kCalcColumns), std::end(kCalcColumns), iFocusItem) == std::end(kCalcColumns))
+    if (m_focus.inHead
+        || std::find(std::begin(kCalcColumns), std::end(kCalcColumns), m_focus.item)
+            == std::end(kCalcColumns))
         return true;
-    const bool product = IsProductLine(LineKind(iEditRow));
+    const bool product = IsProductLine(LineKind(m_focus.editRow));
     // The formula computes the pack (kind 1) or the quantity (kind 2) of its product.
-    if (product && iFocusItem == 1028 && m_facts.iKsnshkKb == 1)
+    if (product && m_focus.item == 1028 && m_facts.iKsnshkKb == 1)
         return true;
-    return product && iFocusItem == 1087 && m_facts.iKsnshkKb == 2;
+    return product && m_focus.item == 1087 && m_facts.iKsnshkKb == 2;
 }
 
 void TSlipWnd::F8S_Proc()
 {
     QString text;
-    if (iFocusInHead || m_gen->GetText(1, 0, iFocusItem, 1, iEditRow, text) != 0) {
+    if (m_focus.inHead || m_gen->GetText(1, 0, m_focus.item, 1, m_focus.editRow, text) != 0) {
         SetFunctionBarState();
         return;
     }
@@ -224,7 +226,7 @@ void TSlipWnd::F8S_Proc()
         EndModal();
     }
     if (ok)
-        (void)m_gen->SetText(1, 0, iFocusItem, 1, iEditRow, slipmath::text(v));
+        (void)m_gen->SetText(1, 0, m_focus.item, 1, m_focus.editRow, slipmath::text(v));
     SetFunctionBarState();
 }
 
@@ -238,15 +240,13 @@ bool TSlipWnd::SaveFirst(int answer)
         return true;
     if (!HozonDnpy())
         return false;
-    long e = lEDPNo, d = lKeyDate;
-    QString n = sKeyNo;
+    long e = m_shownSlip.key.edp, d = m_shownSlip.key.date;
+    QString n = m_shownSlip.key.no;
     if (!m_proc->GetHozonKey(e, d, n) || !ReadDnpy(e))
         return false;
-    lEDPNo = e;
-    lKeyDate = d;
-    sKeyNo = n;
+    m_shownSlip.key = { e, n, d };
     DisplayAll();
-    iNewDnpy = iLineModified = iModified = 0;
+    m_shownSlip.AsStored();
     return true;
 }
 
@@ -255,7 +255,7 @@ bool TSlipWnd::SaveFirst(int answer)
 
 void TSlipWnd::F2S_Proc()
 {
-    if (iModified) {
+    if (m_shownSlip.Modified()) {
         const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_END"), { SlipName() });
         SetFunctionBarState();
         if (a == 2)
@@ -264,7 +264,7 @@ void TSlipWnd::F2S_Proc()
             return;
     }
     TYA50DlgFrm dlg(this);
-    const long edp = lEDPNo;
+    const long edp = m_shownSlip.key.edp;
     dlg.IsNumberFree = [this, edp](const QString &number) {
         long count = 0, found = -1;
         return !Proc()->SearchDenNo(number, count, found) || (count == 1 && found == edp);
@@ -295,11 +295,10 @@ void TSlipWnd::F2S_Proc()
             ok = Proc()->HozonUpd(pass, err) || (DispErr(err) && !HasErrorEntry(err));
         }
         if (ReadDnpy(edp)) {
-            sKeyNo = m_proc->GetData(ItemNumber(), 0, 0).trimmed();
+            m_shownSlip.key.no = m_proc->GetData(ItemNumber(), 0, 0).trimmed();
             DisplayAll();
         }
-        iModified = iLineModified = 0;
-        iLineInError = -1;
+        m_shownSlip.Unchanged();
     }
     SetFunctionBarState();
 }
@@ -358,9 +357,9 @@ void TSlipWnd::SetCodeChangeMenu()
 bool TSlipWnd::IsCommandMasked(long command) const
 {
     if (command == 1202)
-        return iNewDnpy != 0;
+        return m_shownSlip.IsNew();
     if (command == 1203)
-        return iNewDnpy != 0 || GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki();
+        return m_shownSlip.IsNew() || GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki();
     return false;
 }
 
@@ -377,7 +376,7 @@ void TSlipWnd::Popup_ChangeCode_DnpyTokuiSeikyuSaki()
     const bool maskedBefore = GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki();
     if (maskedBefore)
         return;
-    if (iModified) {
+    if (m_shownSlip.Modified()) {
         const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_END"), { SlipName() });
         SetFunctionBarState();
         if (a == 2)
@@ -387,25 +386,25 @@ void TSlipWnd::Popup_ChangeCode_DnpyTokuiSeikyuSaki()
             return;
         }
     }
-    const long edp = lEDPNo;
-    if (!iModified) {
+    const long edp = m_shownSlip.key.edp;
+    if (!m_shownSlip.Modified()) {
         if (!ReadDnpy(edp)) {
             SetFunctionBarState();
             return;
         }
         DisplayAll();
-        iModified = iLineModified = 0;
-        iLineInError = -1;
+        m_shownSlip.Unchanged();
         if (GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() != maskedBefore
-            && !m_mm->DispErrMsg(QStringLiteral("0-0-Z000E_CHANGE_ANOTHERUSER"), &iErrRow, &iErrItem)) {
+            && !m_mm->DispErrMsg(
+                QStringLiteral("0-0-Z000E_CHANGE_ANOTHERUSER"), &m_focus.errRow, &m_focus.errItem)) {
             SetFunctionBarState();
             return;
         }
     }
     // Unsaved changes the operator chose to keep are set aside while the
     // saved slip is shown to the dialog, and come back unless the change stands.
-    const bool keptApart = iModified != 0;
-    const int keptNew = iNewDnpy;
+    const bool keptApart = m_shownSlip.Modified();
+    const int keptNew = m_shownSlip.NewFlag();
     if (keptApart) {
         Proc()->BackupData();
         if (!ReadDnpy(edp)) {
@@ -418,9 +417,9 @@ void TSlipWnd::Popup_ChangeCode_DnpyTokuiSeikyuSaki()
         if (!keptApart)
             return;
         Proc()->RestoreData(keptNew);
-        iNewDnpy = keptNew;
+        m_shownSlip.SetNew(keptNew != 0);
         DisplayAll();
-        iModified = 1;
+        m_shownSlip.MarkChanged();
     };
     TYA52DlgFrm dlg(this);
     const int billing = Items().billing;
@@ -450,8 +449,7 @@ void TSlipWnd::Popup_ChangeCode_DnpyTokuiSeikyuSaki()
     }
     if (ok && ReadDnpy(edp)) {
         DisplayAll();
-        iModified = iLineModified = 0;
-        iLineInError = -1;
+        m_shownSlip.Unchanged();
     } else {
         if (!keptApart && ReadDnpy(edp))
             DisplayAll();

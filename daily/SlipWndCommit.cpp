@@ -39,24 +39,24 @@ bool sameNumber(const QString &a, const QString &b)
 bool TSlipWnd::CommitItem(
     int item, short flag, int row, const QString &oldText, const QString &newText, short copy)
 {
-    const int keptModified = iModified;
+    const bool keptModified = m_shownSlip.Modified();
     m_proc->SetData(item, flag, row, newText);
     if (!m_layoutChanging)
-        iModified = 1;
+        m_shownSlip.MarkChanged();
     QString err;
-    if (m_proc->SetField(item, flag, err, copy, row, QString(), iNewDnpy) == 0)
+    if (m_proc->SetField(item, flag, err, copy, row, QString(), m_shownSlip.NewFlag()) == 0)
         return true;
     if (DispErr(err))
         return true;
-    iModified = keptModified;
+    m_shownSlip.SetModified(keptModified);
     m_proc->SetData(item, flag, row, oldText);
     QString again;
-    if (m_proc->SetField(item, flag, again, 0, row, QString(), iNewDnpy) != 0)
+    if (m_proc->SetField(item, flag, again, 0, row, QString(), m_shownSlip.NewFlag()) != 0)
         qCWarning(lcDaily) << "slip field" << item << "not set:" << again;
     if (flag == 0) {
         DisplayHead();
-        if (iErrRow == 0 && iErrItem == 0)
-            iErrItem = m_proc->GetHeadIndex(item);
+        if (m_focus.errRow == 0 && m_focus.errItem == 0)
+            m_focus.errItem = m_proc->GetHeadIndex(item);
     } else {
         DisplayDetailLine(row);
     }
@@ -69,14 +69,14 @@ void TSlipWnd::TGrid_CellEnter(QObject *, long Row, long Col)
     SetFunctionBarState();
     if (iSuppress || Row < 0 || Col < 0 || !m_proc)
         return;
-    iLineCleared = 0;
-    if (iErrItem != -1 || iErrRow != -1) {
+    m_focus.lineCleared = false;
+    if (m_focus.HasError()) {
         ErrFocus();
         return;
     }
-    if (Row != iCurRow || iFocusInHead)
+    if (Row != m_focus.curRow || m_focus.inHead)
         DisplayFoot();
-    iCurRow = int(Row);
+    m_focus.curRow = int(Row);
     TTGrid *grid = GetGridPtr();
     if (!grid)
         return;
@@ -94,7 +94,7 @@ void TSlipWnd::TGrid_CellEnter(QObject *, long Row, long Col)
             DisplayDetailLine(int(Row));
             kind = LineKind(int(Row));
         } else {
-            m_proc->RestoreData(iNewDnpy);
+            m_proc->RestoreData(m_shownSlip.NewFlag());
         }
     }
     if (item != ItemLineKind() && kind < 1) {
@@ -105,23 +105,20 @@ void TSlipWnd::TGrid_CellEnter(QObject *, long Row, long Col)
             grid->SetCurCell(Row, kc);
         return;
     }
-    iFocusItem = item;
+    m_focus.item = item;
     ChangeKubun(int(Row), 0);
-    iFocusInHead = 0;
+    m_focus.inHead = false;
     const int lineNo = m_proc->kind().items.lineNo;
     if (lineNo > 0 && m_proc->GetData(lineNo, 1, Row).trimmed().toInt() != Row + 1 && kind >= 1) {
         m_proc->SetData(lineNo, 1, Row, QString::number(Row + 1));
         QString err;
-        if (m_proc->SetField(lineNo, 1, err, 0, Row, QString(), iNewDnpy) != 0)
+        if (m_proc->SetField(lineNo, 1, err, 0, Row, QString(), m_shownSlip.NewFlag()) != 0)
             qCWarning(lcDaily) << "slip field" << lineNo << "not set:" << err;
         SetCellText(lineNo, int(Row), QString::number(Row + 1));
     }
     if (!GetEnable(kind, item, int(Row)))
         return;
-    const bool otherCell = item != iEditItem || Row != iEditRow;
-    iEditRow = int(Row);
-    iEditCol = int(Col);
-    iEditItem = item;
+    const bool otherCell = m_focus.EditCell(int(Row), int(Col), item);
     // The pack and quantity cells open their calculation once per entry.
     if (otherCell && item > 0 && (item == Items().pack || item == Items().quantity))
         EnterCalcCell(item);
@@ -143,7 +140,7 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     const WndItems &its = Items();
     if (item <= 0 || (grid->Get_ColStyle(col) & TTGrid::kStyleNoCheck) || its.uncheckedCells.contains(item))
         return;
-    if (item != iEditItem)
+    if (item != m_focus.editItem)
         return;
     QString newText = CellText(item, int(row));
     const int kind = LineKind(int(row));
@@ -191,7 +188,7 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
             // a code goes back to what the buffer holds.
             m_proc->SetData(item, 1, row, freeText ? newText.trimmed() : oldText);
             if (freeText)
-                iModified = 1;
+                m_shownSlip.MarkChanged();
             DisplayDetailLine(int(row));
             iPendingKey = 0;
             iPendingKeyCode = 0;
@@ -203,32 +200,32 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     }
     iPendingKey = 0;
     iPendingKeyCode = 0;
-    const int keptModified = iModified;
+    const bool keptModified = m_shownSlip.Modified();
     m_proc->SetData(item, 1, row, newText);
     if (!m_layoutChanging)
-        iModified = 1;
+        m_shownSlip.MarkChanged();
     if (item == ItemLineKind() && !newText.trimmed().isEmpty()) {
         grid->SetIntegerProp(22, qMin(GetMesaiGyouSuu() + 1, m_proc->maxLines()));
         m_mm->ClearRow(int(row));
     }
     QString err;
-    bool ok = m_proc->SetField(item, 1, err, 0, row, QString(), iNewDnpy) == 0;
+    bool ok = m_proc->SetField(item, 1, err, 0, row, QString(), m_shownSlip.NewFlag()) == 0;
     if (!ok) {
         if (!(lineLeave && item == ItemLineKind()))
             ok = DispErr(err);
         if (!ok && its.quantity > 0) {
             m_proc->SetData(its.quantity, 1, row, keptQty);
             QString again;
-            if (m_proc->SetField(its.quantity, 1, again, 0, row, QString(), iNewDnpy) != 0)
+            if (m_proc->SetField(its.quantity, 1, again, 0, row, QString(), m_shownSlip.NewFlag()) != 0)
                 qCWarning(lcDaily) << "slip field" << its.quantity << "not set:" << again;
         }
         SetFunctionBarState();
     }
     if (!ok) {
-        iModified = keptModified;
+        m_shownSlip.SetModified(keptModified);
         m_proc->SetData(item, 1, row, oldText);
         QString again;
-        if (m_proc->SetField(item, 1, again, 0, row, QString(), iNewDnpy) != 0)
+        if (m_proc->SetField(item, 1, again, 0, row, QString(), m_shownSlip.NewFlag()) != 0)
             qCWarning(lcDaily) << "slip field" << item << "not set:" << again;
         DisplayDetailLine(int(row));
         ReturnFocus();
@@ -236,7 +233,7 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     }
     if (item == its.product)
         ChangeKubun(int(row), 0);
-    iLineModified = 1;
+    m_shownSlip.MarkLineChanged();
     DisplayDetailLine(int(row));
     DisplayChanged();
     Mask();
@@ -246,9 +243,9 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
 void TSlipWnd::TGrid_LineOut(QObject *, const _STGINFO &Info)
 {
     TTGrid *grid = GetGridPtr();
-    if (!grid || iSuppress || iLineCleared || !m_proc || iReading)
+    if (!grid || iSuppress || m_focus.lineCleared || !m_proc || iReading)
         return;
-    CheckCellEscape(grid, iEditRow, iEditCol, true);
+    CheckCellEscape(grid, m_focus.editRow, m_focus.editCol, true);
     const int n = int(Info.Line);
     if (n < 0)
         return;
@@ -258,7 +255,7 @@ void TSlipWnd::TGrid_LineOut(QObject *, const _STGINFO &Info)
         ChangeKubun(n, 0);
         return;
     }
-    if (!iLineModified)
+    if (!m_shownSlip.LineModified())
         return;
     if (m_proc->IsEmptyRow(n) == 1) {
         ClearLine(n);
@@ -266,12 +263,12 @@ void TSlipWnd::TGrid_LineOut(QObject *, const _STGINFO &Info)
         return;
     }
     QString err;
-    if (!m_proc->CheckMeisaiRow(iNewDnpy, n, err) && !DispErr(err)) {
-        iLineInError = n;
+    if (!m_proc->CheckMeisaiRow(m_shownSlip.NewFlag(), n, err) && !DispErr(err)) {
+        m_shownSlip.LineChecked(n, true);
         SetFunctionBarState();
         return;
     }
-    iLineInError = -1;
+    m_shownSlip.LineChecked(n, false);
     ChangeKubun(n, 0);
 }
 
@@ -282,27 +279,26 @@ void TSlipWnd::TGrid_LineIn(QObject *, const _STGINFO &Info)
     if (Info.Line >= 0 && LineKind(int(Info.Line)) < 1
         && !m_proc->GetData(ItemLineKind(), 1, Info.Line).isEmpty())
         ClearLine(int(Info.Line));
-    if (Info.Line != iLineInError)
-        iLineModified = 0;
+    m_shownSlip.LineEntered(int(Info.Line));
 }
 
 int TSlipWnd::CheckRow(int row)
 {
-    if (iSuppress || iLineCleared || !m_proc)
+    if (iSuppress || m_focus.lineCleared || !m_proc)
         return 0;
     if (row < 0 || row >= m_proc->maxLines())
         return 1;
     if (LineKind(row) < 1 || m_proc->IsEmptyRow(row) == 1) {
         if (!m_proc->GetData(ItemLineKind(), 1, row).isEmpty())
             ClearLine(row);
-        iLineCleared = 1;
+        m_focus.lineCleared = true;
         Mask();
         return 1;
     }
-    if (!iLineModified)
+    if (!m_shownSlip.LineModified())
         return 1;
     QString err;
-    if (m_proc->CheckMeisaiRow(iNewDnpy, row, err))
+    if (m_proc->CheckMeisaiRow(m_shownSlip.NewFlag(), row, err))
         return 1;
     if (!DispErr(err)) {
         SetFunctionBarState();
@@ -315,7 +311,7 @@ void TSlipWnd::ClearLine(int row)
 {
     m_proc->SetData(ItemLineKind(), 1, row, QString());
     QString err;
-    if (m_proc->SetField(ItemLineKind(), 1, err, 0, row, QString(), iNewDnpy) != 0)
+    if (m_proc->SetField(ItemLineKind(), 1, err, 0, row, QString(), m_shownSlip.NewFlag()) != 0)
         qCWarning(lcDaily) << "slip field" << ItemLineKind() << "not set:" << err;
     SetCellText(ItemLineKind(), row, QString());
     DisplayDetailLine(row);
@@ -325,11 +321,11 @@ void TSlipWnd::ClearLine(int row)
 
 void TSlipWnd::ErrFocus()
 {
-    if (!m_gen || (iErrItem == -1 && iErrRow == -1))
+    if (!m_gen || !m_focus.HasError())
         return;
-    const int row = iErrRow;
-    const int idx = iErrItem;
-    iErrRow = iErrItem = -1;
+    const int row = m_focus.errRow;
+    const int idx = m_focus.errItem;
+    m_focus.ClearError();
     if (row == 0) {
         if (idx <= 0) {
             FirstFocus();
@@ -340,7 +336,7 @@ void TSlipWnd::ErrFocus()
             ReturnFocus();
             return;
         }
-        iFocusInHead = 1;
+        m_focus.inHead = true;
         m_gen->RestorTabOrder();
         m_gen->SetFocus(0, 0, code, 1, -1);
         return;

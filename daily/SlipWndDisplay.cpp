@@ -20,7 +20,7 @@ void TSlipWnd::DisplayAll()
     iReading = 1;
     TTGrid *grid = GetGridPtr();
     if (grid) {
-        iCurRow = 0;
+        m_focus.curRow = 0;
         grid->SetIntegerProp(18, 0);
         grid->SetIntegerProp(19, 0);
     }
@@ -32,10 +32,7 @@ void TSlipWnd::DisplayAll()
     Mask();
     SetFunctionBar();
     if (grid) {
-        iEditItem = 0;
-        iEditCol = 0;
-        iEditRow = 0;
-        iFocusItem = 0;
+        m_focus.ClearEdit();
         grid->SetIntegerProp(20, 0);
         FirstFocus();
     }
@@ -141,7 +138,7 @@ void TSlipWnd::DisplayDetail()
     TTGrid *grid = GetGridPtr();
     if (!grid)
         return;
-    iCurRow = int(grid->GetIntegerProp(19));
+    m_focus.curRow = int(grid->GetIntegerProp(19));
     // The texts of every row, shown or not: a row beyond the lines would
     // otherwise keep a line of the slip shown before and hand it back when
     // offered for input. Cell colours and styles stay.

@@ -49,7 +49,7 @@ void TSlipWnd::Ctrl_Enter(QObject *Sender)
     if (iSuppress || !m_gen || !m_proc)
         return;
     if (qobject_cast<TTGrid *>(Sender)) {
-        iFocusInHead = 0;
+        m_focus.inHead = false;
         return;
     }
     if (qobject_cast<TFunctionBar *>(Sender))
@@ -59,26 +59,25 @@ void TSlipWnd::Ctrl_Enter(QObject *Sender)
         return;
     if (area == 0 && item == ItemNumber())
         selectNumberOnEntry(Sender);
-    if (iErrItem != -1 || iErrRow != -1) {
+    if (m_focus.HasError()) {
         ErrFocus();
         return;
     }
     if (item == 99001) {
-        iLineCleared = 1;
+        m_focus.lineCleared = true;
         return;
     }
-    if (!iFocusInHead && !CheckRow(iEditRow)) {
+    if (!m_focus.inHead && !CheckRow(m_focus.editRow)) {
         if (Items().headDates.contains(int(item))) {
             iSuppress = 1;
             m_retry = 3;
             PostMessage(Handle(), WM_CAL_GETERRFOCUS, 0, 0);
-        } else if (iErrItem != -1 || iErrRow != -1) {
+        } else if (m_focus.HasError()) {
             ErrFocus();
         }
         return;
     }
-    iFocusItem = int(item);
-    iFocusInHead = 1;
+    m_focus.IntoHead(int(item));
     if (!m_altF4)
         Mask();
 }
@@ -94,7 +93,7 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
         return;
     }
     if (qobject_cast<TTGrid *>(Sender)) {
-        CheckCellEscape(Sender, iEditRow, iEditCol, false);
+        CheckCellEscape(Sender, m_focus.editRow, m_focus.editCol, false);
         clearPending();
         return;
     }
@@ -182,8 +181,7 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
         m_proc->SetData(item, 0, 0, newText);
         NumberAnew();
         Mask();
-        iModified = 1;
-        iNewDnpy = 1;
+        m_shownSlip.MarkChangedNew();
     }
     ClearCustomerWarnings(int(item));
     if (!CommitItem(int(item), 0, 0, oldText, newText, denNo == 1 ? 1 : 0))
@@ -218,7 +216,7 @@ void TSlipWnd::NumberAnew()
 {
     // Items whose kind lacks them are no position of the buffer: storing and
     // committing them does nothing.
-    const bool wasSaved = iNewDnpy == 0;
+    const bool wasSaved = !m_shownSlip.IsNew();
     QString ignored;
     if (const long kindItem = m_proc->kind().items.akaden; kindItem > 0)
         m_proc->SetData(kindItem, 0, 0, QStringLiteral("1"));
@@ -262,12 +260,12 @@ void TSlipWnd::Ctrl_Click(QObject *Sender)
     TTGrid *grid = GetGridPtr();
     if (!grid || iSuppress || !m_gen || !m_proc)
         return;
-    iCurRow = int(grid->GetIntegerProp(19));
+    m_focus.curRow = int(grid->GetIntegerProp(19));
     long area = 0, kind = 0, item = 0, index = 0;
     if (m_gen->GetKmkCd(area, kind, item, index, Sender, -1) != 0)
         return;
     if (item == 99001) {
-        iFocusInHead = 1;
+        m_focus.inHead = true;
         if (index == 1)
             (void)MovePrev();
         else if (index == 2)
@@ -277,7 +275,7 @@ void TSlipWnd::Ctrl_Click(QObject *Sender)
         return;
     }
     if (ClassNameIs(Sender, "TRefWin")) {
-        if (area == 1 && LineKind(iCurRow) < 1)
+        if (area == 1 && LineKind(m_focus.curRow) < 1)
             return;
         (void)DispRefWnd(int(item), 1);
         return;
@@ -294,7 +292,7 @@ void TSlipWnd::Ctrl_Click(QObject *Sender)
         if (t.trimmed().toInt() == oldText.trimmed().toInt())
             return;
         if (CommitItem(int(item), 0, 0, oldText, t.trimmed())) {
-            iModified = 1;
+            m_shownSlip.MarkChanged();
             HeadCommitted(int(item), t.trimmed());
             DisplayHead();
             DisplayChanged();
@@ -346,7 +344,7 @@ void TSlipWnd::SetCurSelZeiritu()
         if (stored == 0) {
             m_proc->SetData(item, 0, 0, QString::asprintf("%d", cls));
             QString err;
-            if (m_proc->SetField(item, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+            if (m_proc->SetField(item, 0, err, 0, 0, QString(), m_shownSlip.NewFlag()) != 0)
                 qCWarning(lcDaily) << "slip field" << item << "not set:" << err;
         }
         return;

@@ -93,7 +93,7 @@ QList<TSlipWnd::PopupEntry> TSlipWnd::CodeChangePopup()
 // Each condition holds only where the kind has the item.
 bool TSlipWnd::MaskNotReady() const
 {
-    if (!iNewDnpy)
+    if (!m_shownSlip.IsNew())
         return false;
     const bool noDate = ItemDate() > 0 && m_proc->GetData(ItemDate(), 0, 0).trimmed().toLong() == 0;
     return noDate || MaskNoNumber() || MaskNoCustomer();
@@ -117,13 +117,13 @@ bool TSlipWnd::MaskNoBilling() const
 
 bool TSlipWnd::MaskNoLine() const
 {
-    if (iFocusInHead)
+    if (m_focus.inHead)
         return true;
-    const int k = LineKind(iCurRow);
+    const int k = LineKind(m_focus.curRow);
     if (k <= 0)
         return true;
     return IsProductLine(k) && Items().product > 0
-        && m_proc->GetData(Items().product, 1, iCurRow).trimmed().isEmpty();
+        && m_proc->GetData(Items().product, 1, m_focus.curRow).trimmed().isEmpty();
 }
 
 QList<TSlipWnd::PopupEntry> TSlipWnd::GridPopup()
@@ -313,19 +313,19 @@ void TSlipWnd::ReturnFocus()
 {
     if (!m_gen)
         return;
-    if (iErrItem != -1 || iErrRow != -1) {
+    if (m_focus.HasError()) {
         iSuppress = 1;
         m_retry = 3;
         PostMessage(Handle(), WM_CAL_GETERRFOCUS, 0, 0);
         return;
     }
-    if (iFocusInHead) {
-        if (iFocusItem != 0 && m_gen->SetFocus(0, 0, iFocusItem, 1, -1) == 0)
+    if (m_focus.inHead) {
+        if (m_focus.item != 0 && m_gen->SetFocus(0, 0, m_focus.item, 1, -1) == 0)
             return;
         FirstFocus();
         return;
     }
-    if (iEditItem != 0 && m_gen->SetFocus(1, 0, iEditItem, 1, iEditRow) == 0)
+    if (m_focus.editItem != 0 && m_gen->SetFocus(1, 0, m_focus.editItem, 1, m_focus.editRow) == 0)
         return;
     FirstFocus();
 }
@@ -425,7 +425,7 @@ void TSlipWnd::RunPopup(const PopupEntry &e)
         return;
     if (e.move != 0) {
         const int ok = e.move == 1 ? MoveNew() : e.move == 2 ? MovePrev() : MoveNext();
-        if (!ok && (iErrItem != -1 || iErrRow != -1))
+        if (!ok && (m_focus.HasError()))
             ErrFocus();
         Mask();
         return;
@@ -443,7 +443,7 @@ void TSlipWnd::RunPopup(const PopupEntry &e)
     if (m_closed)
         return;
     Mask();
-    if (iErrItem != -1 || iErrRow != -1)
+    if (m_focus.HasError())
         ErrFocus();
 }
 
@@ -470,17 +470,17 @@ void TSlipWnd::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
     if (shift & (Qt::ControlModifier | Qt::AltModifier))
         return;
     if (fkey) {
-        if (!iFocusInHead) {
+        if (!m_focus.inHead) {
             if (TTGrid *g = GetGridPtr())
-                CheckCellEscape(g, iEditRow, iEditCol, false);
-            if (iErrItem != -1 || iErrRow != -1) {
+                CheckCellEscape(g, m_focus.editRow, m_focus.editCol, false);
+            if (m_focus.HasError()) {
                 key = 0;
                 return;
             }
         } else if (m_focusCtrl) {
             // The field's exit check runs as the focus moves to the bar.
             Ctrl_Exit(m_focusCtrl);
-            if (iErrItem != -1 || iErrRow != -1) {
+            if (m_focus.HasError()) {
                 key = 0;
                 return;
             }
@@ -502,17 +502,18 @@ void TSlipWnd::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
             key = 0;
             return;
         }
-        if (!iFocusInHead && iFocusItem > 0 && (iFocusItem == Items().pack || iFocusItem == Items().quantity)
-            && ((key >= Qt::Key_0 && key <= Qt::Key_9)) && DigitDialog(iFocusItem) == 1) {
+        if (!m_focus.inHead && m_focus.item > 0
+            && (m_focus.item == Items().pack || m_focus.item == Items().quantity)
+            && ((key >= Qt::Key_0 && key <= Qt::Key_9)) && DigitDialog(m_focus.item) == 1) {
             key = 0;
             return;
         }
         // The slip number lists the slips of its kind.
-        const bool numberList = iFocusItem == ItemNumber() && Items().numberRefKind > 0;
-        if (key == Qt::Key_Space && (IsRefItem(iFocusItem) || numberList)) {
+        const bool numberList = m_focus.item == ItemNumber() && Items().numberRefKind > 0;
+        if (key == Qt::Key_Space && (IsRefItem(m_focus.item) || numberList)) {
             iPendingKey = 0;
             iPendingKeyCode = 0;
-            if (DispRefWnd(iFocusItem, 1) == 1)
+            if (DispRefWnd(m_focus.item, 1) == 1)
                 key = 0;
             return;
         }
@@ -532,9 +533,9 @@ void TSlipWnd::FunctionBar_KeyDown(QObject *, long Key, long Shift)
 {
     if (!m_proc || !(Key >= Qt::Key_F1 && Key <= Qt::Key_F12))
         return;
-    if (!iFocusInHead) {
+    if (!m_focus.inHead) {
         if (TTGrid *g = GetGridPtr())
-            CheckCellEscape(g, iEditRow, iEditCol, false);
+            CheckCellEscape(g, m_focus.editRow, m_focus.editCol, false);
     }
     RunKeySettled(int(Key), Shift != 0);
 }
@@ -557,7 +558,7 @@ void TSlipWnd::FunctionBar_FuncBarMenuCommand(QObject *, long Command)
 
 void TSlipWnd::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
 {
-    if (iFocusInHead || !qobject_cast<TTGrid *>(Sender) || !m_proc)
+    if (m_focus.inHead || !qobject_cast<TTGrid *>(Sender) || !m_proc)
         return;
     const bool nav = (isNavKey(Key) && Key != Qt::Key_Backtab && Shift == Qt::NoModifier)
         || ((Key == Qt::Key_Tab || Key == Qt::Key_Backtab) && Shift == Qt::ShiftModifier);
@@ -565,12 +566,12 @@ void TSlipWnd::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shi
         return;
     iPendingKey = 1;
     iPendingKeyCode = Key;
-    const QString text = CellText(iEditItem, iEditRow);
-    if (text.trimmed() == m_proc->GetData(iEditItem, 1, iEditRow).trimmed()) {
+    const QString text = CellText(m_focus.editItem, m_focus.editRow);
+    if (text.trimmed() == m_proc->GetData(m_focus.editItem, 1, m_focus.editRow).trimmed()) {
         iPendingKey = 0;
         iPendingKeyCode = 0;
         return;
     }
-    if (!text.trimmed().isEmpty() && IsRefItem(iEditItem) && DispRefWnd(iEditItem, 0) == 1)
+    if (!text.trimmed().isEmpty() && IsRefItem(m_focus.editItem) && DispRefWnd(m_focus.editItem, 0) == 1)
         Key = 0;
 }

@@ -14,8 +14,8 @@
 int TSlipWnd::CurrentRow()
 {
     if (TTGrid *g = GetGridPtr())
-        iCurRow = int(g->GetIntegerProp(19));
-    return iCurRow;
+        m_focus.curRow = int(g->GetIntegerProp(19));
+    return m_focus.curRow;
 }
 
 void TSlipWnd::AfterLineOp()
@@ -32,9 +32,9 @@ bool TSlipWnd::LineOpRefused(const QString &errText, const std::function<void()>
         return false;
     }
     undoMarks();
-    m_proc->RestoreData(iNewDnpy);
+    m_proc->RestoreData(m_shownSlip.NewFlag());
     SetFunctionBarState();
-    iErrItem = iErrRow = -1;
+    m_focus.ClearError();
     DisplayDetail();
     return true;
 }
@@ -43,7 +43,7 @@ bool TSlipWnd::LineOpRefused(const QString &errText, const std::function<void()>
 // line check of the row decides (its warnings accepted go on).
 int TSlipWnd::checkLineOp(int row, bool refuse, const char *message)
 {
-    if (iFocusInHead)
+    if (m_focus.inHead)
         return 0;
     if (refuse) {
         m_msg->DispMsg(Handle(), QString::fromLatin1(message));
@@ -51,7 +51,7 @@ int TSlipWnd::checkLineOp(int row, bool refuse, const char *message)
         return 0;
     }
     QString err;
-    if (m_proc->CheckMeisaiRow(iNewDnpy, row, err))
+    if (m_proc->CheckMeisaiRow(m_shownSlip.NewFlag(), row, err))
         return 1;
     return DispErr(err) ? 1 : 0;
 }
@@ -78,7 +78,7 @@ int TSlipWnd::CheckDeleteRow(int row)
 
 int TSlipWnd::CheckCopyRow(int row)
 {
-    if (iFocusInHead || linesLocked(row))
+    if (m_focus.inHead || linesLocked(row))
         return 0;
     return checkLineOp(row, m_proc->kind().roleOf(LineKind(row)) == slip::LineRole::TotalDiscount,
         "1000N_GOUKEI_NEBIKI_COPY");
@@ -86,7 +86,7 @@ int TSlipWnd::CheckCopyRow(int row)
 
 int TSlipWnd::CheckPasteRow(int row)
 {
-    if (iFocusInHead || !iClipFilled)
+    if (m_focus.inHead || !iClipFilled)
         return 0;
     if (m_proc->GetData(ItemLineKind(), 1, row).trimmed().toInt() != 0
         && !AskGoOn(QStringLiteral("1000N_DETAILPASTE")))
@@ -114,13 +114,11 @@ void TSlipWnd::F3S_Proc()
     }
     m_proc->BackupData();
     QString err;
-    const short ok = m_proc->InsertRow(row, iNewDnpy, err);
+    const short ok = m_proc->InsertRow(row, m_shownSlip.NewFlag(), err);
     m_mm->InsertRow(row);
     if (!ok && LineOpRefused(err, [this, row] { m_mm->DeleteRow(row); }))
         return;
-    iModified = 1;
-    iLineModified = 1;
-    iLineInError = -1;
+    m_shownSlip.LinesChanged(true);
     AfterLineOp();
     m_wait->DestroyCursor();
     // The new line is a product line.
@@ -135,7 +133,8 @@ bool TSlipWnd::StartProductLine(int row)
     const QString product = QString::number(m_proc->GetKoteiKbnCd(ItemLineKind(), 1));
     m_proc->SetData(ItemLineKind(), 1, row, product);
     QString err;
-    return m_proc->SetField(ItemLineKind(), 1, err, 0, row, QString(), iNewDnpy) == 0 || DispErr(err);
+    return m_proc->SetField(ItemLineKind(), 1, err, 0, row, QString(), m_shownSlip.NewFlag()) == 0
+        || DispErr(err);
 }
 
 void TSlipWnd::F4S_Proc()
@@ -153,17 +152,15 @@ void TSlipWnd::F4S_Proc()
     m_wait->CreateCursor(1, 0);
     m_proc->BackupData();
     QString err;
-    const short ok = m_proc->DeleteRow(row, iNewDnpy, err);
+    const short ok = m_proc->DeleteRow(row, m_shownSlip.NewFlag(), err);
     m_mm->DeleteRow(row);
     if (ok) {
-        if (iEditItem > 0)
-            SetCellText(iEditItem, row, QString());
+        if (m_focus.editItem > 0)
+            SetCellText(m_focus.editItem, row, QString());
     } else if (LineOpRefused(err, [this, row] { m_mm->InsertRow(row); })) {
         return;
     }
-    iModified = 1;
-    iLineModified = 0;
-    iLineInError = -1;
+    m_shownSlip.LinesChanged(false);
     AfterLineOp();
     DisplayDetail();
     DisplayFoot();
@@ -221,14 +218,12 @@ void TSlipWnd::F7S_Proc()
     }
     m_proc->BackupData();
     QString err;
-    if (!m_proc->PasteRow(row, iNewDnpy, err) && LineOpRefused(err, [] {}))
+    if (!m_proc->PasteRow(row, m_shownSlip.NewFlag(), err) && LineOpRefused(err, [] {}))
         return;
     AfterLineOp();
     DisplayDetail();
     DisplayFoot();
-    iModified = 1;
-    iLineModified = 1;
-    iLineInError = -1;
+    m_shownSlip.LinesChanged(true);
     SetFunctionBarState();
     m_wait->DestroyCursor();
     m_mm->ClearRow(row);

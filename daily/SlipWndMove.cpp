@@ -27,7 +27,7 @@ int TSlipWnd::ReadDnpy(long edp)
         return 0;
     }
     if (edp < 0) {
-        iNewDnpy = 1;
+        m_shownSlip.SetNew(true);
         grid->SetIntegerProp(22, 1);
         if (m_proc->kind().items.akaden > 0) {
             m_proc->SetData(m_proc->kind().items.akaden, 0, 0, QStringLiteral("1"));
@@ -38,14 +38,12 @@ int TSlipWnd::ReadDnpy(long edp)
             }
         }
     } else {
-        iNewDnpy = 0;
+        m_shownSlip.ReadStored(
+            m_proc->GetData(ItemNumber(), 0, 0), m_proc->GetData(ItemDate(), 0, 0).trimmed().toLong());
         grid->SetIntegerProp(22, qMin(GetMesaiGyouSuu() + 1, m_proc->maxLines()));
-        sKeyNo = m_proc->GetData(ItemNumber(), 0, 0);
-        lKeyDate = m_proc->GetData(ItemDate(), 0, 0).trimmed().toLong();
     }
     m_mm->ClrErr();
-    iEditItem = iEditRow = iEditCol = 0;
-    iFocusItem = 0;
+    m_focus.ClearEdit();
     iReading = 0;
     return 1;
 }
@@ -60,36 +58,39 @@ int TSlipWnd::InitCondition()
         return 0;
     }
     m_slips.SetCount(count);
-    lEDPNo = -1;
-    sKeyNo.clear();
-    lKeyDate = 0;
-    iCurRow = 0;
+    returnTo({});
     return 1;
 }
 
-void TSlipWnd::saveKey(long &edp, QString &no, long &date, int &row) const
+void TSlipWnd::returnTo(const KeptPlace &place)
 {
-    edp = lEDPNo;
-    no = sKeyNo;
-    date = lKeyDate;
-    row = iCurRow;
+    m_shownSlip.key = place.key;
+    m_focus.curRow = place.row;
 }
 
-void TSlipWnd::restoreKey(long edp, const QString &no, long date, int row)
+bool TSlipWnd::nextKey(QString &number) const
 {
-    lEDPNo = edp;
-    sKeyNo = no;
-    lKeyDate = date;
-    iCurRow = row;
+    const TSlipKey &k = m_shownSlip.key;
+    return m_proc->GetNextKey(k.edp, k.no, number, k.date);
+}
+
+bool TSlipWnd::prevKey(QString &number) const
+{
+    const TSlipKey &k = m_shownSlip.key;
+    return m_proc->GetPrevKey(k.edp, k.no, number, k.date);
+}
+
+bool TSlipWnd::shownLeftSet() const
+{
+    const long edp = m_shownSlip.Edp();
+    return edp != -1 && !(m_slips.Searching() ? m_proc->ReadDnpyKey(edp) : m_proc->ExistDnpy(edp));
 }
 
 void TSlipWnd::afterMove()
 {
     SlipLeft();
     DisplayAll();
-    iModified = 0;
-    iLineModified = 0;
-    iLineInError = -1;
+    m_shownSlip.Unchanged();
     iClipFilled = 0;
 }
 
@@ -97,20 +98,18 @@ void TSlipWnd::afterMove()
 // the key is put back (the shown data stay). edp, when not 0, is set first.
 int TSlipWnd::moveByKey(short (TSlipProc::*move)(long &, QString &, QString &, long &), long edp)
 {
-    long e, d;
-    QString n;
-    int r;
-    saveKey(e, n, d, r);
+    const KeptPlace kept = keptPlace();
     if (edp != 0)
-        lEDPNo = edp;
+        m_shownSlip.key.edp = edp;
     m_wait->CreateCursor(1, 0);
     QString err;
-    const bool ok = (m_proc.get()->*move)(lEDPNo, sKeyNo, err, lKeyDate) && ReadDnpy(lEDPNo);
+    const bool ok = (m_proc.get()->*move)(m_shownSlip.key.edp, m_shownSlip.key.no, err, m_shownSlip.key.date)
+        && ReadDnpy(m_shownSlip.key.edp);
     m_wait->DestroyCursor();
     if (!ok) {
         if (!err.isEmpty())
             m_msg->DispMsg(Handle(), err);
-        restoreKey(e, n, d, r);
+        returnTo(kept);
         return 0;
     }
     return 1;
@@ -119,17 +118,14 @@ int TSlipWnd::moveByKey(short (TSlipProc::*move)(long &, QString &, QString &, l
 // A new slip, after the question about unsaved changes.
 int TSlipWnd::moveToNew()
 {
-    if (iModified && !AskGoOn(QStringLiteral("1000N_INPUT_CANSEL_DENPYO"))) {
+    if (m_shownSlip.Modified() && !AskGoOn(QStringLiteral("1000N_INPUT_CANSEL_DENPYO"))) {
         FirstFocus();
         return 0;
     }
-    long e, d;
-    QString n;
-    int r;
-    saveKey(e, n, d, r);
-    restoreKey(-1, QString(), 0, 0);
+    const KeptPlace kept = keptPlace();
+    returnTo({});
     if (!ReadDnpy(-1)) {
-        restoreKey(e, n, d, r);
+        returnTo(kept);
         return 0;
     }
     afterMove();
@@ -139,7 +135,7 @@ int TSlipWnd::moveToNew()
 // The question before another slip replaces unsaved changes.
 bool TSlipWnd::askShowAnother(const QString &number)
 {
-    if (!iModified
+    if (!m_shownSlip.Modified()
         || AskGoOn(QStringLiteral("1000N_CONFIRM_SHOW_ANOTHER_DAT"),
             { QStringLiteral("\n伝票番号：%1").arg(number.trimmed()) }))
         return true;
@@ -159,7 +155,7 @@ int TSlipWnd::MoveNew()
 int TSlipWnd::MovePrev()
 {
     QString prevNo;
-    if (!m_proc->GetPrevKey(lEDPNo, sKeyNo, prevNo, lKeyDate)) {
+    if (!prevKey(prevNo)) {
         m_msg->DispMsg(Handle(), QStringLiteral("1000N_SERCH_CURRENT_FIRST"));
         SetFunctionBarState();
         return 0;
@@ -173,7 +169,7 @@ int TSlipWnd::MovePrev()
 int TSlipWnd::MoveNext()
 {
     QString nextNo;
-    if (!m_proc->GetNextKey(lEDPNo, sKeyNo, nextNo, lKeyDate)) {
+    if (!nextKey(nextNo)) {
         if (m_slips.Searching()) {
             m_msg->DispMsg(Handle(), QStringLiteral("1000N_SERCH_CURRENT_LAST"));
             SetFunctionBarState();
@@ -191,7 +187,7 @@ int TSlipWnd::MoveLast()
 {
     if (!moveByKey(&TSlipProc::MoveLastKey))
         return 0;
-    iNewDnpy = lEDPNo == -1 ? 1 : 0;
+    m_shownSlip.FollowKey();
     afterMove();
     return 1;
 }
@@ -201,8 +197,8 @@ void TSlipWnd::KeepKeyOf(long edp)
     long e = edp, d = 0;
     QString n, er;
     if (m_proc->MovePosKey(e, n, er, d)) {
-        sKeyNo = n;
-        lKeyDate = d;
+        m_shownSlip.key.no = n;
+        m_shownSlip.key.date = d;
     }
 }
 
@@ -210,7 +206,7 @@ int TSlipWnd::MovePos(long edp)
 {
     if (!moveByKey(&TSlipProc::MovePosKey, edp))
         return 0;
-    iNewDnpy = 0;
+    m_shownSlip.SetNew(false);
     afterMove();
     return 1;
 }
@@ -234,7 +230,7 @@ short TSlipWnd::ChangeDenNo(const QString &text, long &edp)
             if (dlg.GetType() == 0)
                 return 1;
         }
-        if (iModified
+        if (m_shownSlip.Modified()
             && !AskGoOn(QStringLiteral("1000N_CONFIRM_SHOW_ANOTHER_DAT"),
                 { QStringLiteral("\n伝票番号：%1").arg(upper.trimmed()) }))
             return 4;
@@ -244,7 +240,7 @@ short TSlipWnd::ChangeDenNo(const QString &text, long &edp)
         }
         return 5;
     }
-    if (iNewDnpy && !iModified)
+    if (m_shownSlip.IsNew() && !m_shownSlip.Modified())
         return 3;
     if (!AskGoOn(QStringLiteral("1000N_CONFIRM_COPY_NEW_DATA")))
         return 4;

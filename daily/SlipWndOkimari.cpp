@@ -29,17 +29,17 @@ bool TSlipWnd::PasteOkimariDlg(const std::function<void(QStringList &)> &fill, c
     const QStringList record = dlg->OkimariRecord;
     dlg.reset();
     SetFunctionBarState();
-    if (iModified
-        && !AskGoOn(iNewDnpy ? QStringLiteral("1000N_PASTE_OKIMARI")
-                             : QStringLiteral("1000N_PASTE_OKIMARI_WITH_CLEAR")))
+    if (m_shownSlip.Modified()
+        && !AskGoOn(m_shownSlip.IsNew() ? QStringLiteral("1000N_PASTE_OKIMARI")
+                                        : QStringLiteral("1000N_PASTE_OKIMARI_WITH_CLEAR")))
         return false;
     m_proc->BackupData();
     const int done
         = RunSteps([&](int step, QString &err) { return paste(record, step, err); }, limit, scaleFactor);
-    iErrItem = iErrRow = -1;
+    m_focus.ClearError();
     if (!done) {
         // Stopped, or a step (the last one too) refused: the slip as it was.
-        m_proc->RestoreData(iNewDnpy);
+        m_proc->RestoreData(m_shownSlip.NewFlag());
         SetFunctionBarState();
         DisplayAll();
         return false;
@@ -49,7 +49,7 @@ bool TSlipWnd::PasteOkimariDlg(const std::function<void(QStringList &)> &fill, c
     m_wait->CreateCursor(1, 0);
     DisplayAll();
     m_wait->DestroyCursor();
-    iModified = 1;
+    m_shownSlip.MarkChanged();
     SetFunctionBarState();
     return true;
 }
@@ -93,15 +93,15 @@ int TSlipWnd::GetOkmrShhn(const QString &code, int row)
     int step = 0;
     for (;;) {
         QString err;
-        const int next = m_proc->GetOkmrShhn(sets, row, step, err, iNewDnpy);
+        const int next = m_proc->GetOkmrShhn(sets, row, step, err, m_shownSlip.NewFlag());
         if (next == 0)
             break;
         m_wait->DestroyCursor();
         if (!DispErr(err)) {
             m_wait->CreateCursor(1, 0);
             SetFunctionBarState();
-            m_proc->RestoreData(iNewDnpy);
-            iErrItem = iErrRow = -1;
+            m_proc->RestoreData(m_shownSlip.NewFlag());
+            m_focus.ClearError();
             result = 0;
             break;
         }

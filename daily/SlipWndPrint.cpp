@@ -39,7 +39,7 @@ void TSlipWnd::F8_Proc()
     TSlipPrn *prn = SlipPrinter();
     if (!prn)
         return;
-    if (iModified) {
+    if (m_shownSlip.Modified()) {
         const int answer = msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_PRINT_START"));
         SetFunctionBarState();
         if (answer != 6 && answer != 1)
@@ -49,12 +49,10 @@ void TSlipWnd::F8_Proc()
             QString number;
             if (!HozonDnpy() || !proc->GetHozonKey(edp, day, number) || !ReadDnpy(edp))
                 return;
-            lEDPNo = edp;
+            m_shownSlip.key.edp = edp;
             DisplayAll();
-            iNewDnpy = 0;
-            iModified = 0;
-            iLineModified = 0;
-            prn->SetCurDnpyFlag(lEDPNo);
+            m_shownSlip.AsStored();
+            prn->SetCurDnpyFlag(m_shownSlip.key.edp);
         }
     }
     QString err;
@@ -63,7 +61,7 @@ void TSlipWnd::F8_Proc()
         return;
     }
     if (!m_previewRunning)
-        prn->SetCurDnpy(iNewDnpy ? -1 : lEDPNo);
+        prn->SetCurDnpy(m_shownSlip.IsNew() ? -1 : m_shownSlip.key.edp);
     std::unique_ptr<TSlipPrintDlg> dlg(MakePrintDlg());
     if (!dlg) {
         msg->DispMsg(Handle(), QStringLiteral("0000E_OUTOFMEMORY"));

@@ -77,7 +77,7 @@ int TSlipWnd::DispRefWnd(int item, int browse)
                     return 1;
                 }
             }
-            iModified = 1;
+            m_shownSlip.MarkChanged();
             return 0;
         }
         m_ref->Show();
@@ -99,13 +99,13 @@ void TSlipWnd::KeepFreeText(int item, int row)
         text = m_proc->GetData(item, 1, row).trimmed();
     iPendingKey = 0;
     iPendingKeyCode = 0;
-    iLineModified = 1;
+    m_shownSlip.MarkLineChanged();
     m_proc->SetData(item, 1, row, text);
     QString err;
-    if (m_proc->SetField(item, 1, err, 0, row, QString(), iNewDnpy) != 0)
+    if (m_proc->SetField(item, 1, err, 0, row, QString(), m_shownSlip.NewFlag()) != 0)
         (void)DispErr(err);
     else
-        iModified = 1;
+        m_shownSlip.MarkChanged();
     DisplayDetailLine(row);
     DisplayFoot();
     m_gen->SetFocus(1, 0, item, 1, row);
@@ -132,7 +132,7 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
     const int b = m_refItem;
     const int r = m_refRow;
     const bool grid = m_refFromGrid;
-    const int keptModified = iModified;
+    const bool keptModified = m_shownSlip.Modified();
     auto restoreShown = [&] {
         iPendingKey = 0;
         iPendingKeyCode = 0;
@@ -153,8 +153,7 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
         if (!grid) {
             // Back to the field of the list, not to the one the key that
             // left it had reached.
-            iFocusInHead = 1;
-            iFocusItem = b;
+            m_focus.IntoHead(b);
         }
         restoreShown();
         return;
@@ -167,12 +166,12 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
         // A text line takes the chosen phrase as its name.
         SetCellText(b, r, QString());
         m_proc->SetData(its.productName, 1, r, sender->cSelectedName);
-        result = m_proc->SetField(its.productName, 1, err, 0, r, QString(), iNewDnpy);
-        iLineModified = 1;
+        result = m_proc->SetField(its.productName, 1, err, 0, r, QString(), m_shownSlip.NewFlag());
+        m_shownSlip.MarkLineChanged();
     } else {
         const QString current = m_proc->GetData(b, grid ? 1 : 0, r);
         // Numbers may repeat: only the shown slip itself is no change.
-        const bool sameSlip = b == ItemNumber() && sender->iSelectedEDPNo == lEDPNo;
+        const bool sameSlip = b == ItemNumber() && sender->iSelectedEDPNo == m_shownSlip.key.edp;
         if (current.trimmed() == chosen.trimmed() && (b != ItemNumber() || sameSlip)) {
             if (b == ItemNumber() || b != its.product || its.warehouse <= 0 || !sender->iSoukoFlg
                 || sender->cSoukoCd.trimmed() == m_proc->GetData(its.warehouse, 1, r).trimmed()) {
@@ -188,19 +187,19 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
             return;
         }
         if (b == ItemNumber()) {
-            if (iModified
+            if (m_shownSlip.Modified()
                 && !AskGoOn(QStringLiteral("1000N_CONFIRM_SHOW_ANOTHER_DAT"),
                     { QStringLiteral("\n伝票番号：%1").arg(chosen.trimmed()) })) {
                 restoreShown();
                 return;
             }
             (void)MovePos(long(sender->iSelectedEDPNo));
-            iModified = 0;
+            m_shownSlip.SetModified(false);
             return;
         }
         if (flags & RefSource) {
             if (TakeSourceSlip(b, long(sender->iSelectedEDPNo)) == 2) {
-                iModified = 1;
+                m_shownSlip.MarkChanged();
                 DisplayAll();
             } else {
                 restoreShown();
@@ -210,7 +209,8 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
         if (grid && (flags & RefProduct)) {
             const int set = ExpandSetProduct(chosen, r);
             if (set == 1) {
-                iModified = iLineModified = 1;
+                m_shownSlip.MarkChanged();
+                m_shownSlip.MarkLineChanged();
                 DisplayDetail();
                 DisplayFoot();
                 Mask();
@@ -221,30 +221,30 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
                 return;
             }
         }
-        iModified = 1;
+        m_shownSlip.MarkChanged();
         if (grid) {
-            iLineModified = 1;
+            m_shownSlip.MarkLineChanged();
             m_proc->SetData(b, 1, r, chosen);
-            result = m_proc->SetField(b, 1, err, 0, r, QString(), iNewDnpy);
+            result = m_proc->SetField(b, 1, err, 0, r, QString(), m_shownSlip.NewFlag());
             if (result == 0 && b == its.product && its.warehouse > 0 && sender->iSoukoFlg) {
                 m_proc->SetData(its.warehouse, 1, r, sender->cSoukoCd);
                 QString e2;
-                if (m_proc->SetField(its.warehouse, 1, e2, 0, r, QString(), iNewDnpy) != 0) {
+                if (m_proc->SetField(its.warehouse, 1, e2, 0, r, QString(), m_shownSlip.NewFlag()) != 0) {
                     result = -1;
                     err = e2;
                 }
             }
         } else {
             m_proc->SetData(b, 0, 0, chosen);
-            result = m_proc->SetField(b, 0, err, 0, 0, QString(), iNewDnpy);
+            result = m_proc->SetField(b, 0, err, 0, 0, QString(), m_shownSlip.NewFlag());
         }
         if (!grid)
             ClearCustomerWarnings(b);
         if (result != 0 && !DispErr(err)) {
-            iModified = keptModified;
+            m_shownSlip.SetModified(keptModified);
             m_proc->SetData(b, grid ? 1 : 0, r, current);
             QString again;
-            if (m_proc->SetField(b, grid ? 1 : 0, again, 0, r, QString(), iNewDnpy) != 0)
+            if (m_proc->SetField(b, grid ? 1 : 0, again, 0, r, QString(), m_shownSlip.NewFlag()) != 0)
                 qCWarning(lcDaily) << "slip field" << b << "not set:" << again;
             if (grid)
                 DisplayDetailLine(r);

@@ -25,7 +25,7 @@ int TSlipWnd::HozonDnpy()
     for (short pass : { short(1), short(0) }) {
         QString err;
         short ok;
-        if (iNewDnpy) {
+        if (m_shownSlip.IsNew()) {
             ok = m_proc->HozonNew(pass, err);
         } else {
             ok = m_proc->HozonUpd(pass, err);
@@ -42,20 +42,18 @@ int TSlipWnd::HozonDnpy()
             const QString whole = err.trimmed();
             if (whole == QLatin1String("0-0-Z000E_CHANGE_ANOTHERUSER")
                 || whole == QLatin1String("0-0-Z000E_CHANGE_ANOTHERPROC")) {
-                if (!ReadDnpy(lEDPNo)) {
+                if (!ReadDnpy(m_shownSlip.key.edp)) {
                     m_mm->SetIgnrSameWng(0);
                     return 0;
                 }
-                iModified = 0;
+                m_shownSlip.SetModified(false);
                 DisplayAll();
                 result = 0;
             } else if (whole == QLatin1String("0-0-Z000E_DELETE_ANOTHERUSER")) {
-                const long e = lEDPNo;
-                const QString n = sKeyNo;
-                const long d = lKeyDate;
+                const TSlipKey kept = m_shownSlip.key;
                 (void)ReadDnpy(-1);
-                restoreKey(e, n, d, iCurRow);
-                iModified = 0;
+                m_shownSlip.key = kept;
+                m_shownSlip.SetModified(false);
                 DisplayAll();
                 result = 0;
             }
@@ -78,9 +76,7 @@ int TSlipWnd::HozonDnpy()
             const QString name = m_proc->GetKmkNm(ItemNumber());
             m_msg->DispMsg(Handle(), QStringLiteral("1000N_GET_NUMBER_INFO"), { name, name, now });
         }
-        iModified = 0;
-        iLineModified = 0;
-        iLineInError = -1;
+        m_shownSlip.Unchanged();
     }
     m_wait->DestroyCursor();
     m_mm->SetIgnrSameWng(0);
@@ -91,58 +87,52 @@ void TSlipWnd::F2_Proc()
 {
     // The whole key: when the slip has left the set, its neighbours are
     // searched from its number and date, which the recount clears.
-    long kept = lEDPNo, keptDate = 0;
-    QString keptNo;
-    int row = 0;
-    saveKey(kept, keptNo, keptDate, row);
+    const TSlipKey kept = m_shownSlip.key;
     QString s4031;
-    if (iModified) {
+    if (m_shownSlip.Modified()) {
         if (!HozonDnpy()) {
             SetFunctionBarState();
             return;
         }
         m_proc->GetKinouStt(4031, s4031);
     } else {
-        if (iNewDnpy || m_slips.Searching())
+        if (m_shownSlip.IsNew() || m_slips.Searching())
             return;
         s4031 = QStringLiteral("0");
     }
     const long saved = m_proc->GetHeadData(0).trimmed().toLong();
     if (!m_slips.Searching())
-        iNewDnpy = 1;
+        m_shownSlip.SetNew(true);
     if (!InitCondition()) {
         SetFunctionBarState();
         return;
     }
-    if (!iNewDnpy)
-        restoreKey(kept, keptNo, keptDate, iCurRow);
-    if (lEDPNo != -1 && !(m_slips.Searching() ? m_proc->ReadDnpyKey(lEDPNo) : m_proc->ExistDnpy(lEDPNo))) {
+    if (!m_shownSlip.IsNew())
+        m_shownSlip.key = kept;
+    if (shownLeftSet()) {
         m_msg->DispMsg(Handle(), QStringLiteral("1000N_SERCH_CURRENT_ADJUST_2"));
         QString other;
-        if (!(m_proc->GetNextKey(lEDPNo, sKeyNo, other, lKeyDate) && MoveNext())
-            && !(m_proc->GetPrevKey(lEDPNo, sKeyNo, other, lKeyDate) && MovePrev())) {
+        if (!(nextKey(other) && MoveNext()) && !(prevKey(other) && MovePrev())) {
             if (m_slips.Searching()) {
                 m_msg->DispMsg(Handle(), QStringLiteral("1000N_SERCH_CURRENT_ADJUST_ME"));
                 F3_Proc();
                 return;
             }
-            restoreKey(-1, QString(), 0, 0);
+            returnTo({});
         }
-        iModified = iLineModified = 0;
-        iLineInError = -1;
-        iNewDnpy = lEDPNo == -1 ? 1 : 0;
+        m_shownSlip.Unchanged();
+        m_shownSlip.FollowKey();
     }
     if (s4031.trimmed() == QLatin1String("1") && saved > 0)
-        lEDPNo = saved;
-    if (!ReadDnpy(lEDPNo)) {
+        m_shownSlip.key.edp = saved;
+    if (!ReadDnpy(m_shownSlip.key.edp)) {
         SetFunctionBarState();
         return;
     }
-    if (lEDPNo > 0)
-        KeepKeyOf(lEDPNo);
+    if (m_shownSlip.key.edp > 0)
+        KeepKeyOf(m_shownSlip.key.edp);
     DisplayAll();
-    iModified = iLineModified = 0;
-    iLineInError = -1;
+    m_shownSlip.Unchanged();
     SetFunctionBarState();
 }
 
@@ -162,9 +152,7 @@ bool TSlipWnd::LeaveSearchToNew()
     m_proc->SetSearchCondition(slipnav::Condition());
     if (!InitCondition())
         return false;
-    iNewDnpy = 1;
-    iModified = iLineModified = 0;
-    iLineInError = -1;
+    m_shownSlip.Anew();
     if (ReadDnpy(-1))
         DisplayAll();
     setWindowTitle(m_caption);
@@ -173,28 +161,23 @@ bool TSlipWnd::LeaveSearchToNew()
 
 void TSlipWnd::F4_Proc()
 {
-    if (!iNewDnpy) {
+    if (!m_shownSlip.IsNew()) {
         if (!AskGoOn(QStringLiteral("1000N_CONFIRM_DELETE_DATA"),
                 { QStringLiteral("\n伝票番号：%1").arg(m_proc->GetData(ItemNumber(), 0, 0).trimmed()) }))
             return;
-    } else if (iModified) {
+    } else if (m_shownSlip.Modified()) {
         if (!AskGoOn(QStringLiteral("1000N_CONFIRM_CANCEL")))
             return;
     }
-    long e, d;
-    QString n;
-    int r;
-    saveKey(e, n, d, r);
-    if (iNewDnpy) {
-        restoreKey(-1, QString(), 0, 0);
+    const KeptPlace kept = keptPlace();
+    if (m_shownSlip.IsNew()) {
+        returnTo({});
         if (!ReadDnpy(-1)) {
-            restoreKey(e, n, d, r);
+            returnTo(kept);
             SetFunctionBarState();
             return;
         }
-        iNewDnpy = 1;
-        iModified = iLineModified = 0;
-        iLineInError = -1;
+        m_shownSlip.Anew();
         DisplayAll();
         return;
     }
@@ -211,9 +194,9 @@ void TSlipWnd::F4_Proc()
             if (whole == QLatin1String("0-0-Z000E_CHANGE_ANOTHERUSER")
                 || whole == QLatin1String("0-0-Z000E_CHANGE_ANOTHERPROC")) {
                 m_wait->DestroyCursor();
-                if (!ReadDnpy(lEDPNo))
+                if (!ReadDnpy(m_shownSlip.key.edp))
                     return;
-                iModified = 0;
+                m_shownSlip.SetModified(false);
                 DisplayAll();
                 return;
             }
@@ -227,29 +210,28 @@ void TSlipWnd::F4_Proc()
     }
     if (!result) {
         m_wait->DestroyCursor();
-        restoreKey(e, n, d, r);
+        returnTo(kept);
         SetFunctionBarState();
         return;
     }
     if (!InitCondition()) {
         m_wait->DestroyCursor();
-        restoreKey(e, n, d, r);
+        returnTo(kept);
         return;
     }
-    restoreKey(e, n, d, r);
+    returnTo(kept);
     QString other;
     bool moved = false;
-    if (m_proc->GetNextKey(lEDPNo, sKeyNo, other, lKeyDate))
+    if (nextKey(other))
         moved = MoveNext();
-    else if (m_proc->GetPrevKey(lEDPNo, sKeyNo, other, lKeyDate))
+    else if (prevKey(other))
         moved = MovePrev();
     if (!moved)
-        restoreKey(-1, QString(), 0, 0);
-    iModified = iLineModified = 0;
-    iLineInError = -1;
-    iNewDnpy = lEDPNo == -1 ? 1 : 0;
-    if (!ReadDnpy(lEDPNo)) {
-        restoreKey(-1, QString(), 0, 0);
+        returnTo({});
+    m_shownSlip.Unchanged();
+    m_shownSlip.FollowKey();
+    if (!ReadDnpy(m_shownSlip.key.edp)) {
+        returnTo({});
         (void)ReadDnpy(-1);
     }
     DisplayAll();
@@ -258,23 +240,22 @@ void TSlipWnd::F4_Proc()
 
 void TSlipWnd::F5S_Proc()
 {
-    if (iModified && !AskGoOn(QStringLiteral("1000N_CONFIRM_CANCEL")))
+    if (m_shownSlip.Modified() && !AskGoOn(QStringLiteral("1000N_CONFIRM_CANCEL")))
         return;
-    const long kept = lEDPNo;
+    const long kept = m_shownSlip.key.edp;
     if (InitCondition()) {
-        if (!iNewDnpy)
-            lEDPNo = kept;
-        if (lEDPNo != -1 && !(m_slips.Searching() ? m_proc->ReadDnpyKey(lEDPNo) : m_proc->ExistDnpy(lEDPNo))) {
+        if (!m_shownSlip.IsNew())
+            m_shownSlip.key.edp = kept;
+        if (shownLeftSet()) {
             m_msg->DispMsg(Handle(), QStringLiteral("1000N_SERCH_CURRENT_ADJUST"), { SlipName() });
-            restoreKey(-1, QString(), 0, 0);
+            returnTo({});
         }
-        iNewDnpy = lEDPNo == -1 ? 1 : 0;
-        if (lEDPNo > 0)
-            KeepKeyOf(lEDPNo);
-        if (ReadDnpy(lEDPNo)) {
+        m_shownSlip.FollowKey();
+        if (m_shownSlip.key.edp > 0)
+            KeepKeyOf(m_shownSlip.key.edp);
+        if (ReadDnpy(m_shownSlip.key.edp)) {
             DisplayAll();
-            iModified = iLineModified = 0;
-            iLineInError = -1;
+            m_shownSlip.Unchanged();
         }
     }
     SetFunctionBarState();
@@ -282,7 +263,7 @@ void TSlipWnd::F5S_Proc()
 
 void TSlipWnd::F12_Proc()
 {
-    if (iModified) {
+    if (m_shownSlip.Modified()) {
         const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_END"), { SlipName() });
         SetFunctionBarState();
         if (a == 1 || a == 6) {
@@ -291,7 +272,7 @@ void TSlipWnd::F12_Proc()
         } else if (a == 2) {
             return;
         }
-        iModified = 0;
+        m_shownSlip.SetModified(false);
     }
     iSuppress = 1;
     funcwnd::PostClose(this);

@@ -20,7 +20,7 @@
 
 void TSlipWnd::F7_Proc()
 {
-    if (iModified && !AskGoOn(QStringLiteral("1000N_CONFIRM_SERCH_START")))
+    if (m_shownSlip.Modified() && !AskGoOn(QStringLiteral("1000N_CONFIRM_SERCH_START")))
         return;
     for (;;) {
         auto dlg = std::make_unique<TYA10DlgFrm>(this);
@@ -55,7 +55,7 @@ void TSlipWnd::F7_Proc()
             const short kind = dlg->CopyKind;
             const short option = dlg->CopyOption;
             dlg.reset();
-            iModified = 0;
+            m_shownSlip.SetModified(false);
             F3_Proc();
             copyFrom(kind, option, edp);
             break;
@@ -80,11 +80,10 @@ void TSlipWnd::F7_Proc()
         }
         if (!ReadDnpy(edp))
             return;
-        lEDPNo = edp;
+        m_shownSlip.key.edp = edp;
         KeepKeyOf(edp);
         DisplayAll();
-        iNewDnpy = iModified = iLineModified = 0;
-        iLineInError = -1;
+        m_shownSlip.AsStored();
         break;
     }
     setWindowTitle(m_slips.Searching() ? m_caption + QStringLiteral("(検索中)") : m_caption);
@@ -132,9 +131,9 @@ void TSlipWnd::copyFrom(short kind, short option, long edp)
             break;
         m_wait->DestroyCursor();
         if (!DispErr(err)) {
-            iErrItem = iErrRow = -1;
+            m_focus.ClearError();
             SetFunctionBarState();
-            p->RestoreData(iNewDnpy);
+            p->RestoreData(m_shownSlip.NewFlag());
             DisplayAll();
             return;
         }
@@ -150,7 +149,7 @@ void TSlipWnd::copyFrom(short kind, short option, long edp)
         g->SetIntegerProp(22, qMin(GetMesaiGyouSuu() + 1, Proc()->maxLines()));
     m_slips.LeaveSearch();
     DisplayAll();
-    iModified = 1;
+    m_shownSlip.MarkChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -197,6 +196,6 @@ void TSlipWnd::runAutoTask()
             break;
         }
     }
-    iModified = 0;
+    m_shownSlip.SetModified(false);
     F12_Proc();
 }

@@ -27,6 +27,8 @@ fdk_sources(
   Dpackmain.h
   SlipNav.cpp
   SlipNav.h
+  ShownSlip.h
+  SlipFocus.h
   SlipProc.cpp
   SlipProc.h
   SlipCopy.cpp

@@ -86,7 +86,7 @@ bool TD010WndFrm::maskInfo() const
 // Headings, page breaks and subtotals are not copied.
 bool TD010WndFrm::maskCopyLine() const
 {
-    return MaskNoLine() || LineKind(iCurRow) >= 9;
+    return MaskNoLine() || LineKind(m_focus.curRow) >= 9;
 }
 
 void TD010WndFrm::MaskHead()
@@ -97,7 +97,7 @@ void TD010WndFrm::MaskHead()
     for (int i : { 1, 2 })
         (void)g->SetEnabled(0, 0, 18001, i, !InSearch(), -1);
     for (int i : { 0, 1, 2 })
-        (void)g->SetEnabled(0, 0, 1041, i, iNewDnpy != 0, -1);
+        (void)g->SetEnabled(0, 0, 1041, i, m_shownSlip.IsNew(), -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -236,6 +236,6 @@ void TD010WndFrm::HeadCommitted(int item, const QString &)
 {
     QString err;
     if (item == 18002 && Proc()->GetHeadIndex(1012) > 0)
-        if (Proc()->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+        if (Proc()->SetField(1012, 0, err, 0, 0, QString(), m_shownSlip.NewFlag()) != 0)
             qCWarning(lcDaily) << "slip field" << 1012 << "not set:" << err;
 }

@@ -50,7 +50,7 @@ bool TD010WndFrm::commitHead(const QList<int> &items, const QStringList &values)
             ok = false;
     }
     if (changed)
-        iModified = 1;
+        m_shownSlip.MarkChanged();
     SetStatus();
     Mask();
     return ok;
@@ -97,17 +97,17 @@ void TD010WndFrm::handOn(long command, const QString &question, const QString &c
 {
     if (IsCommandMasked(command))
         return;
-    if (iModified) {
+    if (m_shownSlip.Modified()) {
         const int a = m_msg->DispMsg(Handle(), question);
         SetFunctionBarState();
         // Only a saved estimate is handed over: going on unsaved is no choice here.
         if (a != 6 || !SaveFirst(a))
             return;
     }
-    if (iNewDnpy || lEDPNo <= 0)
+    if (m_shownSlip.IsNew() || m_shownSlip.key.edp <= 0)
         return;
     // Key 1 (the slip to show) stays empty: a new slip; key 2 the estimate to take in.
-    (void)CallFunction(code, { QString(), QString::number(lEDPNo) });
+    (void)CallFunction(code, { QString(), QString::number(m_shownSlip.key.edp) });
     SetFunctionBarState();
 }
 
@@ -119,7 +119,7 @@ void TD010WndFrm::F6_Proc()
     TD010Proc *p = D010Proc();
     (void)PasteOkimariDlg([p](QStringList &record) { p->SetOkimariData(record); },
         [this, p](const QStringList &record, int step, QString &err) {
-            return p->PasteOkimari(record, iNewDnpy, short(step), err);
+            return p->PasteOkimari(record, m_shownSlip.NewFlag(), short(step), err);
         },
         2, 50);
 }
@@ -141,7 +141,8 @@ bool TD010WndFrm::CopyReader(short kind, short option, long edp, CopyRead &reade
         return false;
     }
     TD010Proc *p = D010Proc();
-    reader = [=, this](
-                 int s, QString &e, bool) { return p->CopyFrom(kind, option, edp, iNewDnpy, e, short(s)); };
+    reader = [=, this](int s, QString &e, bool) {
+        return p->CopyFrom(kind, option, edp, m_shownSlip.NewFlag(), e, short(s));
+    };
     return true;
 }

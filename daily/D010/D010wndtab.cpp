@@ -138,7 +138,7 @@ bool TD010WndFrm::IsCommandMasked(long command) const
 {
     // A sales slip is made from an estimate that is, or is about to be, saved.
     if (command == kMakeSales || command == kMakeOrder)
-        return iNewDnpy && !iModified;
+        return m_shownSlip.IsNew() && !m_shownSlip.Modified();
     return false;
 }
 

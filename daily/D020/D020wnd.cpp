@@ -83,7 +83,7 @@ bool TD020WndFrm::GetMaskStatusForChangeCodeDnpyTokuiSeikyuSaki() const
 bool TD020WndFrm::maskF11() const
 {
     const int state = headWork(19004);
-    return iNewDnpy || state == StateBooked || state == StateVoid;
+    return m_shownSlip.IsNew() || state == StateBooked || state == StateVoid;
 }
 
 void TD020WndFrm::MaskHead()
@@ -95,7 +95,7 @@ void TD020WndFrm::MaskHead()
         for (int i : indexes)
             (void)g->SetEnabled(0, 0, item, i, on, -1);
     };
-    const bool fresh = iNewDnpy != 0;
+    const bool fresh = m_shownSlip.IsNew();
     enable(2004, { 1 }, fresh);
     enable(19001, { 1, 2 }, !InSearch());
     enable(18001, { 0, 1, 2 }, fresh);
@@ -217,6 +217,6 @@ void TD020WndFrm::HeadCommitted(int item, const QString &)
 {
     QString err;
     if (item == 19002 && Proc()->GetHeadIndex(1012) > 0)
-        if (Proc()->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+        if (Proc()->SetField(1012, 0, err, 0, 0, QString(), m_shownSlip.NewFlag()) != 0)
             qCWarning(lcDaily) << "slip field" << 1012 << "not set:" << err;
 }

@@ -21,7 +21,7 @@ void TD020WndFrm::F11_Proc()
     const int work
         = head(19003).isEmpty() || head(19003) == QLatin1String("0") ? int(CarrySales) : headWork(19003);
     const bool known = work == CarrySales || work == CarryTransfer;
-    const bool changed = iModified != 0;
+    const bool changed = m_shownSlip.Modified();
     if (changed) {
         const int a = m_msg->DispMsg(Handle(), QStringLiteral("D020N_NEW_URIDEN"));
         SetFunctionBarState();
@@ -44,7 +44,7 @@ void TD020WndFrm::F11_Proc()
 
 void TD020WndFrm::carry(int work)
 {
-    const QString edp = QString::number(lEDPNo);
+    const QString edp = QString::number(m_shownSlip.key.edp);
     // Sales take the order in key 3, the stock transfer in key 2.
     const QStringList keys
         = work == CarrySales ? QStringList { QString(), QString(), edp } : QStringList { QString(), edp };
@@ -78,7 +78,7 @@ void TD020WndFrm::F6_Proc()
     TD020Proc *p = D020Proc();
     (void)PasteOkimariDlg([p](QStringList &record) { p->MakeOkimariData(record); },
         [this, p](const QStringList &record, int step, QString &err) {
-            return p->PasteOkimari(record, iNewDnpy, err, short(step));
+            return p->PasteOkimari(record, m_shownSlip.NewFlag(), err, short(step));
         },
         3, 25,
         [this, p] {
@@ -86,10 +86,10 @@ void TD020WndFrm::F6_Proc()
             SetHeadText(18001, QString());
             p->SetData(18001, 0, 0, QString());
             QString err;
-            if (p->SetField(18001, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+            if (p->SetField(18001, 0, err, 0, 0, QString(), m_shownSlip.NewFlag()) != 0)
                 qCWarning(lcDaily) << "slip field" << 18001 << "not set:" << err;
             p->SetHeadData(6, QString());
-            if (p->SetFieldByIndex(6, 0, err, 0, iNewDnpy) != 0)
+            if (p->SetFieldByIndex(6, 0, err, 0, m_shownSlip.NewFlag()) != 0)
                 qCWarning(lcDaily) << "slip estimate link not set:" << err;
         });
 }
@@ -111,8 +111,9 @@ bool TD020WndFrm::CopyReader(short kind, short option, long edp, CopyRead &reade
         return false;
     }
     TD020Proc *p = D020Proc();
-    reader = [=, this](
-                 int s, QString &e, bool) { return p->CopyFrom(kind, option, edp, iNewDnpy, e, short(s)); };
+    reader = [=, this](int s, QString &e, bool) {
+        return p->CopyFrom(kind, option, edp, m_shownSlip.NewFlag(), e, short(s));
+    };
     return true;
 }
 
@@ -134,7 +135,7 @@ void TD020WndFrm::AfterShow()
         return;
     Proc()->SetData(19001, 0, 0, number);
     DisplayAll();
-    iModified = 1;
+    m_shownSlip.MarkChanged();
 }
 
 int TD020WndFrm::TakeSourceSlip(int item, long edp)
@@ -150,6 +151,7 @@ short TD020WndFrm::SetMtmrNo(long edp, short quiet)
     if (!quiet && !AskGoOn(QStringLiteral("D020N_MTSMRCOPY")))
         return 0;
     return PasteSteps(
-        [this, p, edp](int step, QString &err) { return p->SetMtsmrData(edp, iNewDnpy, short(step), err); },
+        [this, p, edp](
+            int step, QString &err) { return p->SetMtsmrData(edp, m_shownSlip.NewFlag(), short(step), err); },
         5, 20);
 }

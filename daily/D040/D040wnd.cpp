@@ -135,18 +135,18 @@ void TD040WndFrm::MaskHead()
         for (int i : indexes)
             (void)g->SetEnabled(0, 0, item, i, on, -1);
     };
-    enable(2004, { 1 }, iNewDnpy != 0);
+    enable(2004, { 1 }, m_shownSlip.IsNew());
     enable(20001, { 1, 2 }, !InSearch());
     const int v = head(20007).toInt();
     const bool notRed = v != 2;
     enable(20003, { 0, 1 }, notRed);
     enable(1009, { 0, 1, 2 }, notRed);
     enable(1012, { 0, 1 }, notRed);
-    enable(20007, { 1 }, !(v == 3 || iNewDnpy));
-    enable(18001, { 0, 1, 2 }, iNewDnpy && notRed);
-    enable(19001, { 0, 1, 2 }, iNewDnpy && notRed);
-    enable(1041, { 0, 1, 2 }, iNewDnpy != 0);
-    enable(1187, { 0, 1, 2 }, iNewDnpy != 0);
+    enable(20007, { 1 }, !(v == 3 || m_shownSlip.IsNew()));
+    enable(18001, { 0, 1, 2 }, m_shownSlip.IsNew() && notRed);
+    enable(19001, { 0, 1, 2 }, m_shownSlip.IsNew() && notRed);
+    enable(1041, { 0, 1, 2 }, m_shownSlip.IsNew());
+    enable(1187, { 0, 1, 2 }, m_shownSlip.IsNew());
     const int k = trKind();
     enable(2008, { 0, 1 }, k != 1);
     enable(20010, { 0, 1 }, k != 1);
@@ -161,10 +161,10 @@ void TD040WndFrm::MaskHead()
         Proc()->GetTkskMemo(head(1187), itk2, shm, nullptr);
     }
     if (k == 1 || (k == 2 && shm == 0)) {
-        if (g->IsInput(0, 0, 2010, 1, -1) == 1 && iModified && !head(2010).isEmpty()) {
+        if (g->IsInput(0, 0, 2010, 1, -1) == 1 && m_shownSlip.Modified() && !head(2010).isEmpty()) {
             Proc()->SetData(2010, 0, 0, QString());
             QString err;
-            if (Proc()->SetField(2010, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+            if (Proc()->SetField(2010, 0, err, 0, 0, QString(), m_shownSlip.NewFlag()) != 0)
                 qCWarning(lcDaily) << "slip field" << 2010 << "not set:" << err;
             (void)g->SetText(0, 0, 2010, 1, -1, QString());
         }

@@ -43,11 +43,11 @@ void TD040WndFrm::AkadenClick()
     if (wanted == now)
         return;
     if (now == 1 && wanted == 2) {
-        if (iNewDnpy) {
+        if (m_shownSlip.IsNew()) {
             DisplayHead(); // a red slip is made only from a saved slip
             return;
         }
-        if (iModified && (!AskGoOn(QStringLiteral("D040N_NEW_AKADEN")) || !HozonDnpy())) {
+        if (m_shownSlip.Modified() && (!AskGoOn(QStringLiteral("D040N_NEW_AKADEN")) || !HozonDnpy())) {
             DisplayHead();
             return;
         }
@@ -63,13 +63,12 @@ void TD040WndFrm::AkadenClick()
 
 int TD040WndFrm::MakeRedSlip()
 {
-    const int keptModified = iModified;
-    const int keptNew = iNewDnpy;
+    const bool keptModified = m_shownSlip.Modified();
+    const int keptNew = m_shownSlip.NewFlag();
     const QString keptKind = head(20007);
-    iModified = 1;
-    iNewDnpy = 1;
+    m_shownSlip.MarkChangedNew();
     const QString number = head(20001);
-    const long edp = lEDPNo;
+    const long edp = m_shownSlip.key.edp;
     Proc()->BackupData();
     const int done = RunSteps(
         [&](int step, QString &err) {
@@ -82,7 +81,7 @@ int TD040WndFrm::MakeRedSlip()
         5, 20);
     if (done) {
         DisplayAll();
-        iModified = 1;
+        m_shownSlip.MarkChanged();
         Mask();
         return 1;
     }
@@ -92,9 +91,9 @@ int TD040WndFrm::MakeRedSlip()
     QString err;
     if (Proc()->SetField(20007, 0, err, 0, 0, QString(), keptNew) != 0)
         qCWarning(lcDaily) << "slip field" << 20007 << "not set:" << err;
-    iErrItem = iErrRow = -1;
-    iModified = keptModified;
-    iNewDnpy = keptNew;
+    m_focus.ClearError();
+    m_shownSlip.SetModified(keptModified);
+    m_shownSlip.SetNew(keptNew != 0);
     (void)ReadDnpy(edp);
     iSuppress = 1;
     DisplayHead();
@@ -152,9 +151,9 @@ void TD040WndFrm::DropF6()
 
 void TD040WndFrm::F11_Proc()
 {
-    if (iModified) {
+    if (m_shownSlip.Modified()) {
         int a;
-        if (iNewDnpy) {
+        if (m_shownSlip.IsNew()) {
             StCMP cmp;
             if (!TCmpMgr::Instance()->ReLoad() || TCmpMgr::Instance()->GetCmpData(cmp) != 0)
                 qCWarning(lcDaily) << "own-company data not read";
@@ -174,8 +173,8 @@ void TD040WndFrm::F11_Proc()
         keys[1] = total;
     const QString billing = head(1187).isEmpty() ? head(1041) : head(1187);
     keys[2] = FormatCode(billing, 1041);
-    if (!iNewDnpy)
-        keys[3] = QString::number(lEDPNo);
+    if (!m_shownSlip.IsNew())
+        keys[3] = QString::number(m_shownSlip.key.edp);
     (void)CallFunction(QStringLiteral("D090"), keys);
     SetFunctionBarState();
 }
@@ -210,7 +209,7 @@ void TD040WndFrm::AfterShow()
             return;
         Proc()->SetData(20001, 0, 0, number);
         DisplayAll();
-        iModified = 1;
+        m_shownSlip.MarkChanged();
     };
     if (lPassedJyutyu > 0)
         taken(SetJyutyuNo(lPassedJyutyu, 1));
@@ -248,8 +247,10 @@ short TD040WndFrm::SetJyutyuNo(long edp, short quiet)
         return 0;
     }
     return PasteSteps(
-        [this, edp](int step, QString &err) { return D040Proc()->PasteJyutyu(edp, iNewDnpy, err, step); }, 4,
-        20, QStringLiteral("Z303W_BEFORE_JYUTYUDAY"));
+        [this, edp](int step, QString &err) {
+            return D040Proc()->PasteJyutyu(edp, m_shownSlip.NewFlag(), err, step);
+        },
+        4, 20, QStringLiteral("Z303W_BEFORE_JYUTYUDAY"));
 }
 
 short TD040WndFrm::SetMtmrNo(long edp, short quiet)
@@ -259,6 +260,7 @@ short TD040WndFrm::SetMtmrNo(long edp, short quiet)
     if (!quiet && !AskGoOn(QStringLiteral("D040N_MTSMRCOPY")))
         return 0;
     return PasteSteps(
-        [this, edp](int step, QString &err) { return D040Proc()->PasteMtsmr(edp, iNewDnpy, err, step); }, 5,
-        16);
+        [this, edp](
+            int step, QString &err) { return D040Proc()->PasteMtsmr(edp, m_shownSlip.NewFlag(), err, step); },
+        5, 16);
 }

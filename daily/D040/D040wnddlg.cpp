@@ -22,7 +22,7 @@ void TD040WndFrm::F6_Proc()
     TD040Proc *p = D040Proc();
     (void)PasteOkimariDlg([p](QStringList &record) { p->SetOkimariDlg(record); },
         [this, p](const QStringList &record, int step, QString &err) {
-            return p->PasteOkimari(record, iNewDnpy, step, err);
+            return p->PasteOkimari(record, m_shownSlip.NewFlag(), step, err);
         },
         3, 25,
         [this, p] {
@@ -30,10 +30,10 @@ void TD040WndFrm::F6_Proc()
             SetHeadText(18001, QString());
             Proc()->SetData(18001, 0, 0, QString());
             QString err;
-            if (Proc()->SetField(18001, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+            if (Proc()->SetField(18001, 0, err, 0, 0, QString(), m_shownSlip.NewFlag()) != 0)
                 qCWarning(lcDaily) << "slip field" << 18001 << "not set:" << err;
             Proc()->SetHeadData(12, QString());
-            if (p->SetFieldAt(12, 0, err, 0, iNewDnpy) != 0)
+            if (p->SetFieldAt(12, 0, err, 0, m_shownSlip.NewFlag()) != 0)
                 qCWarning(lcDaily) << "slip estimate link not set:" << err;
         });
 }
@@ -55,31 +55,31 @@ bool TD040WndFrm::CopyReader(short kind, short option, long edp, CopyRead &reade
     switch (kind) {
     case 0:
         reader = [=, this](int s, QString &e, bool) {
-            return p->CopyFromMtsmr(option, edp, iNewDnpy, e, short(s));
+            return p->CopyFromMtsmr(option, edp, m_shownSlip.NewFlag(), e, short(s));
         };
         steps = 4;
         return true;
     case 1:
         reader = [=, this](int s, QString &e, bool) {
-            return p->CopyFromJchDnpy(option, edp, iNewDnpy, e, short(s));
+            return p->CopyFromJchDnpy(option, edp, m_shownSlip.NewFlag(), e, short(s));
         };
         steps = 4;
         return true;
     case 2:
         reader = [=, this](int s, QString &e, bool yes) {
-            return p->CopyFromUrgDnpy(option, edp, iNewDnpy, e, short(s), yes);
+            return p->CopyFromUrgDnpy(option, edp, m_shownSlip.NewFlag(), e, short(s), yes);
         };
         steps = 4;
         return true;
     case 4:
         reader = [=, this](int s, QString &e, bool) {
-            return p->CopyFromHtchDnpy(option, edp, iNewDnpy, e, short(s));
+            return p->CopyFromHtchDnpy(option, edp, m_shownSlip.NewFlag(), e, short(s));
         };
         steps = 2;
         return true;
     case 5:
         reader = [=, this](int s, QString &e, bool) {
-            return p->CopyFromShirDnpy(option, edp, iNewDnpy, e, short(s));
+            return p->CopyFromShirDnpy(option, edp, m_shownSlip.NewFlag(), e, short(s));
         };
         steps = 2;
         return true;
@@ -98,18 +98,18 @@ void TD040WndFrm::Popup_UriIkt()
         SetFunctionBarState();
         return;
     }
-    if (iModified) {
+    if (m_shownSlip.Modified()) {
         const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_IKKATU1"));
         SetFunctionBarState();
         if (!SaveFirst(a))
             return;
     }
-    const long edp = iNewDnpy ? 0 : Proc()->GetHeadData(0).trimmed().toLong();
+    const long edp = m_shownSlip.IsNew() ? 0 : Proc()->GetHeadData(0).trimmed().toLong();
     auto dlg = std::make_unique<TYC20DlgFrm>(this);
     dlg->SetParameter(edp);
     const int r = RunModal(dlg.get());
     dlg.reset();
-    if (r == 1 && iNewDnpy)
+    if (r == 1 && m_shownSlip.IsNew())
         (void)MoveNew();
     SetFunctionBarState();
 }

@@ -71,7 +71,7 @@ void TD040WndFrm::HeadCommitted(int item, const QString &newText)
 {
     QString err;
     if (item == 20002 && m_proc->GetHeadIndex(1012) > 0)
-        if (m_proc->SetField(1012, 0, err, 0, 0, QString(), iNewDnpy) != 0)
+        if (m_proc->SetField(1012, 0, err, 0, 0, QString(), m_shownSlip.NewFlag()) != 0)
             qCWarning(lcDaily) << "slip field" << 1012 << "not set:" << err;
     if (item == 1062 && newText.trimmed().isEmpty()) {
         m_proc->SetData(1063, 0, 0, QString());

@@ -212,7 +212,7 @@ bool TD090WndFrm::IsMasked(int position) const
 // A new deposit is saved with its date, number and customer.
 bool TD090WndFrm::maskF2() const
 {
-    return iNewDnpy && (head(21002).toInt() == 0 || head(21001).isEmpty() || head(1115).isEmpty());
+    return m_shownSlip.IsNew() && (head(21002).toInt() == 0 || head(21001).isEmpty() || head(1115).isEmpty());
 }
 
 bool TD090WndFrm::maskF3() const
@@ -222,12 +222,12 @@ bool TD090WndFrm::maskF3() const
 
 bool TD090WndFrm::maskF4() const
 {
-    return iNewDnpy && !iModified;
+    return m_shownSlip.IsNew() && !m_shownSlip.Modified();
 }
 
 bool TD090WndFrm::maskF5() const
 {
-    return !iFocusInHead || iFocusItem != 1115;
+    return !m_focus.inHead || m_focus.item != 1115;
 }
 
 bool TD090WndFrm::maskCustomer() const
@@ -237,27 +237,27 @@ bool TD090WndFrm::maskCustomer() const
 
 bool TD090WndFrm::maskNumber() const
 {
-    return iNewDnpy || head(21001).isEmpty();
+    return m_shownSlip.IsNew() || head(21001).isEmpty();
 }
 
 bool TD090WndFrm::maskInsert() const
 {
-    return iFocusInHead || !GetGridPtr() || iEditRow >= GetMesaiGyouSuu();
+    return m_focus.inHead || !GetGridPtr() || m_focus.editRow >= GetMesaiGyouSuu();
 }
 
 bool TD090WndFrm::maskLine() const
 {
-    return iFocusInHead || !GetGridPtr();
+    return m_focus.inHead || !GetGridPtr();
 }
 
 bool TD090WndFrm::maskPaste() const
 {
-    return iFocusInHead || !iClipFilled || !GetGridPtr();
+    return m_focus.inHead || !iClipFilled || !GetGridPtr();
 }
 
 bool TD090WndFrm::maskCalc() const
 {
-    return iFocusInHead || !GetGridPtr() || iFocusItem != 2026;
+    return m_focus.inHead || !GetGridPtr() || m_focus.item != 2026;
 }
 
 // The customer of a stored deposit stays; the number is not typed during a search.
@@ -266,7 +266,7 @@ void TD090WndFrm::MaskHead()
     TSurfaceGenerator *g = Generator();
     if (!g)
         return;
-    const bool newSlip = iNewDnpy != 0;
+    const bool newSlip = m_shownSlip.IsNew();
     for (int index : { 1, 2 })
         (void)g->SetEnabled(0, 0, 1115, index, newSlip, -1);
     (void)g->SetEnabled(0, 0, 1116, 1, newSlip, -1);
@@ -324,16 +324,16 @@ void TD090WndFrm::DisplayFoot()
         return;
     // The stored figures are read again for another slip or customer only.
     const QString customer = head(1115);
-    const bool recompute = lEDPNo != m_footEdp || customer != m_footCustomer;
+    const bool recompute = m_shownSlip.key.edp != m_footEdp || customer != m_footCustomer;
     TD090Proc::Foot foot;
     QString err;
-    if (!proc->GetFootData(foot, err, recompute, iNewDnpy != 0)) {
+    if (!proc->GetFootData(foot, err, recompute, m_shownSlip.IsNew())) {
         if (!err.contains(QLatin1String("Z304E_NO_TOKUISAKI"))
             && !err.contains(QLatin1String("Z000N_READ_EOF")))
             qCWarning(lcDaily) << "deposit footer not read:" << err;
         m_footEdp = -2; // read again next time
     } else {
-        m_footEdp = lEDPNo;
+        m_footEdp = m_shownSlip.key.edp;
         m_footCustomer = customer;
     }
     // An empty figure shows 0; "-" (no billing) as it is.

@@ -30,7 +30,7 @@ void TD090WndFrm::TakeArgKeys(const StARGINFO &info)
 // counts as changed.
 void TD090WndFrm::AfterShow()
 {
-    if (!bArgPreset || !iNewDnpy)
+    if (!bArgPreset || !m_shownSlip.IsNew())
         return;
     const bool customer = !sArgTkskCd.isEmpty();
     const bool amount = !sArgKey2.isEmpty();
@@ -43,7 +43,7 @@ void TD090WndFrm::AfterShow()
             (void)CommitItem(21003, 1, 0, QString(), QStringLiteral("1"));
         if (amount)
             (void)CommitItem(2026, 1, 0, D090Proc()->GetData(2026, 1, 0), sArgKey2);
-        iModified = 1;
+        m_shownSlip.MarkChanged();
     }
     DisplayAll();
 }
@@ -78,7 +78,7 @@ bool TD090WndFrm::BeforeSave()
 {
     TD090Proc *proc = D090Proc();
     m_kshkmOff = false;
-    if (!bArgPreset || nArgUrgEdpNo <= 0 || !iNewDnpy) {
+    if (!bArgPreset || nArgUrgEdpNo <= 0 || !m_shownSlip.IsNew()) {
         proc->SetKshkmTarget(0);
         return true;
     }

@@ -79,14 +79,14 @@ private:
 
 void TD090WndFrm::F6_Proc()
 {
-    if (iModified) {
+    if (m_shownSlip.Modified()) {
         const int a = m_msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_END"), { SlipName() });
         SetFunctionBarState();
         if (a == 2)
             return;
         if (a == 6 && !HozonDnpy())
             return;
-        iModified = 0;
+        m_shownSlip.SetModified(false);
     }
     // Asked before the search is left: leaving it reads a new slip.
     if (InSearch() && !LeaveSearchToNew()) {

@@ -1,6 +1,6 @@
 #pragma once
 // Test seam of the slip window base: the state a test sets up or inspects,
-// by reference (seam(window).iModified = 1). Only tests include this.
+// by reference (seam(window).slip.SetModified(false)). Only tests include this.
 
 #include "daily/SlipProc.h"
 #include "daily/SlipWnd.h"
@@ -9,35 +9,26 @@
 
 struct SlipWndAccess {
     explicit SlipWndAccess(TSlipWnd &w)
-        : iModified(w.iModified)
-        , iNewDnpy(w.iNewDnpy)
-        , lEDPNo(w.lEDPNo)
+        : slip(w.m_shownSlip)
+        , focus(w.m_focus)
         , iSearchMode(w.m_slips.m_mode)
-        , iFocusInHead(w.iFocusInHead)
         , iSuppress(w.iSuppress)
         , iClipFilled(w.iClipFilled)
         , iLayout(w.iLayout)
         , iAutoFlg(w.iAutoFlg)
         , lDnpyCount(w.m_slips.m_count)
-        , iFocusItem(w.iFocusItem)
-        , iEditRow(w.iEditRow)
-        , iEditItem(w.iEditItem)
         , proc(w.m_proc)
     {
     }
-    int &iModified;
-    int &iNewDnpy;
-    long &lEDPNo;
+    // The slip shown and where the operator is.
+    TShownSlip &slip;
+    TSlipFocus &focus;
     int &iSearchMode;
-    int &iFocusInHead;
     int &iSuppress;
     int &iClipFilled;
     int &iLayout;
     int &iAutoFlg;
     long &lDnpyCount;
-    int &iFocusItem;
-    int &iEditRow;
-    int &iEditItem;
     // The logic object, for a window driven without its screen.
     std::unique_ptr<TSlipProc> &proc;
 };

@@ -42,7 +42,7 @@ protected:
     {
         for (QPointer<W> &w : m_windows) {
             if (w) {
-                seam(w).iModified = 0;
+                seam(w).slip.SetModified(false);
                 delete w;
             }
         }
@@ -121,7 +121,7 @@ protected:
         EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("1600")));
         EXPECT_EQ(slipmath::value(line(w, 1, 2026)), slipmath::value(QStringLiteral("1000")));
         EXPECT_EQ(slipmath::value(line(w, 2, 2026)), slipmath::value(QStringLiteral("-100")));
-        EXPECT_EQ(seam(w).iModified, 1);
+        EXPECT_TRUE(seam(w).slip.Modified());
         EXPECT_EQ(foot(w, 2029), money("2500"));
         EXPECT_EQ(foot(w, 2016), money("218"));
         EXPECT_EQ(foot(w, 2022), money("2718"));
@@ -139,8 +139,8 @@ protected:
         key(w, Qt::Key_F2);
         EXPECT_EQ(scalar(sqlOf("SELECT count(*) FROM {H}", k)).toInt(), 1)
             << answers.Codes().join(QLatin1Char(',')).toStdString();
-        EXPECT_EQ(seam(w).iNewDnpy, 1);
-        EXPECT_EQ(seam(w).iModified, 0);
+        EXPECT_TRUE(seam(w).slip.IsNew());
+        EXPECT_FALSE(seam(w).slip.Modified());
         const qint64 saved = scalar(sqlOf("SELECT {K} FROM {H}", k)).toLongLong();
         EXPECT_EQ(scalar(sqlOf("SELECT count(*) FROM {L} WHERE {K} = ?", k), { saved }).toInt(), 3);
         EXPECT_EQ(slipmath::value(scalar(sqlOf("SELECT mTtlKngk FROM {H}", k)).toString()),
@@ -153,7 +153,7 @@ protected:
     void expectQuantityChangeSavedByF2(W *w, qint64 saved, const StoredKind &k)
     {
         typeCell(w, 1, 1087, QStringLiteral("12"));
-        EXPECT_EQ(seam(w).iModified, 1);
+        EXPECT_TRUE(seam(w).slip.Modified());
         EXPECT_EQ(foot(w, 2029), money("2700"));
         key(w, Qt::Key_F2);
         EXPECT_EQ(
@@ -170,7 +170,7 @@ protected:
         key(w, Qt::Key_F4);
         EXPECT_EQ(scalar(sqlOf("SELECT count(*) FROM {H}", k)).toInt(), 0);
         EXPECT_EQ(scalar(sqlOf("SELECT count(*) FROM {L}", k)).toInt(), 0);
-        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        EXPECT_TRUE(seam(w).slip.IsNew());
         EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
     }
 
@@ -181,7 +181,7 @@ protected:
         W *w, qint64 saved, int callerKind, const QString &function, TScriptedResponder &answers)
     {
         ASSERT_EQ(w->MoveNew(), 1);
-        EXPECT_EQ(seam(w).iModified, 0);
+        EXPECT_FALSE(seam(w).slip.Modified());
         w->ModalRunner = [callerKind, function](QWidget *d) {
             auto *dlg = qobject_cast<TYA10DlgFrm *>(d);
             if (!dlg)
@@ -197,7 +197,7 @@ protected:
         w->ModalRunner = nullptr;
         EXPECT_EQ(w->m_f7Result, 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(seam(w).iSearchMode, 1);
-        EXPECT_EQ(seam(w).lEDPNo, saved);
+        EXPECT_EQ(seam(w).slip.Edp(), saved);
         EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("(検索中)")));
     }
 
@@ -224,7 +224,7 @@ protected:
         EXPECT_FALSE(w->Bar()->Get_Mask(2)); // F3 ends the search
         key(w, Qt::Key_F3);
         EXPECT_EQ(seam(w).iSearchMode, 0);
-        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        EXPECT_TRUE(seam(w).slip.IsNew());
     }
 
     // User 2 (佐藤) in the visitor table, for a save by another user.

@@ -185,8 +185,8 @@ TEST_F(D010WndTest, OpensFromTheMenuOnANewEstimate)
     TD010WndFrm *w = open();
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->Generator(), nullptr);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_EQ(seam(w).lEDPNo, -1);
+    EXPECT_TRUE(seam(w).slip.IsNew());
+    EXPECT_EQ(seam(w).slip.Edp(), -1);
     EXPECT_EQ(head(w, 18002), QString::number(kToday));
     ASSERT_NE(w->Bar(), nullptr);
     EXPECT_TRUE(w->Bar()->Get_Mask(1)); // no customer yet
@@ -317,8 +317,8 @@ TEST_F(D010WndTest, SaveNavigateChangeAndDelete)
 
     // Previous from the new estimate is the saved one, shown as saved.
     ASSERT_EQ(w->MovePrev(), 1);
-    EXPECT_EQ(seam(w).lEDPNo, saved);
-    EXPECT_EQ(seam(w).iNewDnpy, 0);
+    EXPECT_EQ(seam(w).slip.Edp(), saved);
+    EXPECT_FALSE(seam(w).slip.IsNew());
     EXPECT_EQ(head(w, 18001).trimmed(), number);
     EXPECT_EQ(cell(w, 1, 1013), QStringLiteral("A0001"));
     EXPECT_EQ(foot(w, 2022), money("2718"));
@@ -376,12 +376,12 @@ TEST_F(D010WndTest, NavigationInTheThreeOrders)
         ASSERT_EQ(w->MoveNew(), 1);
         for (int i : o.backwards) {
             ASSERT_EQ(w->MovePrev(), 1);
-            EXPECT_EQ(seam(w).lEDPNo, edp.at(i));
+            EXPECT_EQ(seam(w).slip.Edp(), edp.at(i));
         }
         // Forward again to the first of the three.
         for (int k = o.backwards.size() - 2; k >= 0; --k) {
             ASSERT_EQ(w->MoveNext(), 1);
-            EXPECT_EQ(seam(w).lEDPNo, edp.at(o.backwards.at(k)));
+            EXPECT_EQ(seam(w).slip.Edp(), edp.at(o.backwards.at(k)));
         }
     }
 }
@@ -394,7 +394,7 @@ TEST_F(D010WndTest, SearchThroughTheDialog)
     TD010WndFrm *w = open();
     ASSERT_NE(w, nullptr);
     const qint64 saved = saveThreeLines(w, answers);
-    EXPECT_EQ(seam(w).iModified, 0);
+    EXPECT_FALSE(seam(w).slip.Modified());
     expectSearchByF7(w, saved, 0, QStringLiteral("D010"), answers);
 }
 
@@ -449,8 +449,8 @@ TEST_F(D010WndTest, EstimateBecomesASalesSlip)
     delete menu;
     ASSERT_EQ(estimates(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
     const qint64 saved = scalar(QStringLiteral("SELECT iMtsmrEDPNo FROM Mtsmr")).toLongLong();
-    EXPECT_EQ(seam(w).lEDPNo, saved);
-    EXPECT_EQ(seam(w).iModified, 0);
+    EXPECT_EQ(seam(w).slip.Edp(), saved);
+    EXPECT_FALSE(seam(w).slip.Modified());
     TArgMgr().GetArgInfo(info);
     EXPECT_EQ(info.Code(), QStringLiteral("D040"));
     EXPECT_EQ(info.Key(0), QString());
@@ -468,7 +468,7 @@ TEST_F(D010WndTest, EstimateBecomesASalesSlip)
     EXPECT_EQ(sales->Proc()->GetData(1013, 1, 0), QStringLiteral("C0001"));
     EXPECT_EQ(sales->Proc()->GetData(1013, 1, 1), QStringLiteral("A0001"));
     EXPECT_EQ(sales->Proc()->GetData(1041, 0, 0).trimmed(), QStringLiteral("000001"));
-    seam(sales).iModified = 0;
+    seam(sales).slip.SetModified(false);
     delete sales;
 }
 
@@ -511,8 +511,8 @@ TEST_F(D010WndTest, EstimateBecomesAnOrder)
     EXPECT_EQ(order->Proc()->GetData(1013, 1, 1), QStringLiteral("A0001"));
     EXPECT_EQ(order->Proc()->GetData(1041, 0, 0).trimmed(), QStringLiteral("000001"));
     EXPECT_FALSE(order->Proc()->GetData(19001, 0, 0).trimmed().isEmpty());
-    EXPECT_EQ(seam(order).iModified, 1);
-    seam(order).iModified = 0;
+    EXPECT_TRUE(seam(order).slip.Modified());
+    seam(order).slip.SetModified(false);
     delete order;
     TArgMgr::Reset();
 }
@@ -525,7 +525,7 @@ TEST_F(D010WndTest, MemoAndDatesDialogs)
     TD010WndFrm *w = open();
     ASSERT_NE(w, nullptr);
     const qint64 saved = saveThreeLines(w, answers);
-    ASSERT_EQ(seam(w).iModified, 0);
+    ASSERT_FALSE(seam(w).slip.Modified());
 
     w->ModalRunner = [](QWidget *d) {
         auto *dlg = qobject_cast<TD013DlgFrm *>(d);
@@ -534,7 +534,7 @@ TEST_F(D010WndTest, MemoAndDatesDialogs)
         return confirm(dlg, [] {});
     };
     w->DispMemoDlg();
-    EXPECT_EQ(seam(w).iModified, 0);
+    EXPECT_FALSE(seam(w).slip.Modified());
 
     w->ModalRunner = [](QWidget *d) {
         auto *dlg = qobject_cast<TD013DlgFrm *>(d);
@@ -547,7 +547,7 @@ TEST_F(D010WndTest, MemoAndDatesDialogs)
         });
     };
     w->DispMemoDlg();
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.Modified());
     EXPECT_EQ(head(w, 18017).trimmed(), QStringLiteral("至急"));
 
     w->ModalRunner = [](QWidget *d) {
@@ -592,7 +592,7 @@ TEST_F(D010WndTest, NumberChangeOfASavedEstimate)
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT cMtsmrNo FROM Mtsmr WHERE iMtsmrEDPNo = ?"), { saved }).toString(),
         QStringLiteral("M-77"));
-    EXPECT_EQ(seam(w).iModified, 0);
+    EXPECT_FALSE(seam(w).slip.Modified());
 }
 
 // Shift+F11: the settings dialog of screen "D011"; a layout saved there
@@ -655,8 +655,7 @@ TEST_F(D010WndTest, EditionFourBranches)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TArgMgr::Reset();
-        seam(w).iFocusInHead = 1;
-        seam(w).iFocusItem = c.item;
+        seam(w).focus.IntoHead(c.item);
         w->Mask();
         EXPECT_FALSE(w->Bar()->Get_Mask(4));
         ASSERT_TRUE(w->RunKey(Qt::Key_F5, false));
@@ -673,7 +672,7 @@ TEST_F(D010WndTest, EditionFourBranches)
             EXPECT_EQ(popup->findChild<QAction *>(QLatin1String(name)), nullptr) << name;
     }
     // The ship-to has no master jump in the edition "4".
-    seam(w).iFocusItem = 1062;
+    seam(w).focus.item = 1062;
     w->Mask();
     EXPECT_TRUE(w->Bar()->Get_Mask(4));
 }
@@ -781,7 +780,7 @@ TEST_F(D010WndTest, ConsumerEditionLists)
     w->RefForm1()->close();
     QApplication::processEvents();
     EXPECT_EQ(line(w, 0, 1013), QStringLiteral("FREE-2"));
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.Modified());
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
 }
 
@@ -807,7 +806,7 @@ TEST_F(D010WndTest, ConsumerEstimatesSearchedByTheirConsumer)
     });
     EXPECT_EQ(w->m_f7Result, 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(seam(w).iSearchMode, 1);
-    EXPECT_EQ(seam(w).lEDPNo, first);
+    EXPECT_EQ(seam(w).slip.Edp(), first);
     EXPECT_EQ(seam(w).lDnpyCount, 1);
     EXPECT_EQ(head(w, 1041), QStringLiteral("K01"));
     key(w, Qt::Key_F3);
@@ -901,7 +900,7 @@ TEST_F(D010WndTest, ConsumerEstimateHandedOnToASalesSlipAndAnOrder)
         EXPECT_EQ(p->GetData(1013, 1, 1).trimmed(), QString());
         EXPECT_EQ(p->GetData(1014, 1, 1).trimmed(), QStringLiteral("SETUP-1"));
         EXPECT_EQ(slipmath::value(p->GetData(1088, 1, 1)), slipmath::value(QStringLiteral("5000")));
-        seam(slip).iModified = 0;
+        seam(slip).slip.SetModified(false);
         delete slip;
     }
     TArgMgr::Reset();
@@ -944,7 +943,7 @@ TEST_F(D010WndTest, ProductCellTakesTheColumnsBytes)
             ASSERT_NE(edit, nullptr);
             EXPECT_EQ(edit->MaxLength(), 40);
         }
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
         delete w;
     }
 }
@@ -1031,7 +1030,7 @@ TEST_F(D010WndTest, CopiesASalesSlipAndAnOrderThroughF7)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         answers.Clear();
-        ASSERT_EQ(seam(w).iNewDnpy, 1);
+        ASSERT_TRUE(seam(w).slip.IsNew());
         const QString number = head(w, 18001);
         ASSERT_FALSE(number.trimmed().isEmpty());
         copyOf(c.kind, c.source);
@@ -1047,7 +1046,7 @@ TEST_F(D010WndTest, CopiesASalesSlipAndAnOrderThroughF7)
         }
         EXPECT_EQ(line(w, 2, 18022), QString());
         EXPECT_EQ(cell(w, 0, 1013), c.products.at(0));
-        EXPECT_EQ(seam(w).iModified, 1);
+        EXPECT_TRUE(seam(w).slip.Modified());
         const long before = estimates();
         key(w, Qt::Key_F2);
         ASSERT_EQ(estimates(), before + 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
@@ -1085,7 +1084,7 @@ TEST_F(D010WndTest, PresetPastedByF6)
     ASSERT_EQ(preset.value(50), QStringLiteral("3"));
     key(w, Qt::Key_F2);
     ASSERT_EQ(estimates(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
-    ASSERT_EQ(seam(w).iNewDnpy, 1);
+    ASSERT_TRUE(seam(w).slip.IsNew());
     const QString number = head(w, 18001);
     w->Mask();
     ASSERT_FALSE(w->Bar()->Get_Mask(5));
@@ -1109,7 +1108,7 @@ TEST_F(D010WndTest, PresetPastedByF6)
     EXPECT_EQ(head(w, 18001), number);
     EXPECT_EQ(cell(w, 1, 1013), QStringLiteral("A0001"));
     EXPECT_EQ(foot(w, 2022), money("2718"));
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.Modified());
 
     // A record claiming 120 lines: refused, the estimate stays as it was.
     typeCell(w, 3, 18022, QStringLiteral("9"));
@@ -1210,11 +1209,11 @@ TEST_F(D010WndTest, SubjectTypedSavedReopenedAndSavedAgain)
     // 前伝票 by keys: the saved estimate with its subject.
     ASSERT_EQ(w->Generator()->SetFocus(0, 0, 99001, 1, -1), 0);
     fdktest::Press(w, Qt::Key_Space);
-    ASSERT_EQ(seam(w).iNewDnpy, 0);
+    ASSERT_FALSE(seam(w).slip.IsNew());
     EXPECT_EQ(shown(), QStringLiteral("Roof repair"));
     ASSERT_EQ(w->Generator()->SetFocus(0, 0, 18003, 1, -1), 0);
     fdktest::Press(w, Qt::Key_Tab);
-    EXPECT_EQ(seam(w).iModified, 0);
+    EXPECT_FALSE(seam(w).slip.Modified());
 
     typeCell(w, 1, 1087, QStringLiteral("12"));
     key(w, Qt::Key_F2);

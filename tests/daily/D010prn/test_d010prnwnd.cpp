@@ -53,7 +53,7 @@ protected:
     void TearDown() override
     {
         if (w) {
-            seam(w).iModified = 0;
+            seam(w).slip.SetModified(false);
             delete w;
         }
         QApplication::processEvents();
@@ -67,9 +67,8 @@ protected:
         auto p = std::make_unique<TD010Proc>();
         ASSERT_EQ(p->Init(), 1);
         seam(w).proc = std::move(p);
-        seam(w).lEDPNo = edp;
-        seam(w).iNewDnpy = 0;
-        seam(w).iModified = 0;
+        seam(w).slip.key.edp = edp;
+        seam(w).slip.AsStored();
         ASSERT_NE(w->Printer(), nullptr);
     }
 

@@ -117,7 +117,7 @@ protected:
     // Closed unchanged at the end of the test.
     static void dropSales(TD040WndFrm *sales)
     {
-        seam(sales).iModified = 0;
+        seam(sales).slip.SetModified(false);
         delete sales;
     }
     using SalesWindow = std::unique_ptr<TD040WndFrm, decltype(&dropSales)>;
@@ -200,8 +200,8 @@ TEST_F(D020WndTest, OpensFromTheMenuOnANewOrder)
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->Generator(), nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("受注入力"));
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_EQ(seam(w).lEDPNo, -1);
+    EXPECT_TRUE(seam(w).slip.IsNew());
+    EXPECT_EQ(seam(w).slip.Edp(), -1);
     EXPECT_EQ(head(w, 19002), QString::number(kToday));
     ASSERT_NE(w->Bar(), nullptr);
     EXPECT_TRUE(w->Bar()->Get_Mask(1)); // no customer yet
@@ -305,8 +305,8 @@ TEST_F(D020WndTest, SaveNavigateChangeAndDelete)
 
     // Previous from the new order is the saved one, shown as saved.
     ASSERT_EQ(w->MovePrev(), 1);
-    EXPECT_EQ(seam(w).lEDPNo, saved);
-    EXPECT_EQ(seam(w).iNewDnpy, 0);
+    EXPECT_EQ(seam(w).slip.Edp(), saved);
+    EXPECT_FALSE(seam(w).slip.IsNew());
     EXPECT_EQ(head(w, 19001).trimmed(), number);
     EXPECT_EQ(cell(w, 1, 1013), QStringLiteral("A0001"));
     EXPECT_EQ(foot(w, 2022), money("2718"));
@@ -381,14 +381,14 @@ TEST_F(D020WndTest, CarryForwardByDestination)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
         ASSERT_EQ(w->MoveNew(), 1);
         const qint64 saved = saveThreeLines(w, answers, QString::fromLatin1(c.destination), c.direct);
         ASSERT_EQ(head(w, 19003), QString::fromLatin1(c.destination));
         ASSERT_EQ(head(w, 2004), c.direct ? QStringLiteral("1") : QStringLiteral("0"));
         if (c.changed)
             typeHead(w, 19006, QStringLiteral("URGENT"));
-        EXPECT_EQ(seam(w).iModified, c.changed ? 1 : 0);
+        EXPECT_EQ(seam(w).slip.Modified(), c.changed);
         w->Mask();
         ASSERT_FALSE(w->Bar()->Get_Mask(10));
         TArgMgr::Reset();
@@ -401,14 +401,14 @@ TEST_F(D020WndTest, CarryForwardByDestination)
         TArgMgr().GetArgInfo(info);
         if (!c.function) {
             EXPECT_TRUE(info.Code().isEmpty());
-            EXPECT_EQ(seam(w).iNewDnpy, 0) << "the window stays on the order";
+            EXPECT_FALSE(seam(w).slip.IsNew()) << "the window stays on the order";
             continue;
         }
         EXPECT_EQ(info.Code(), QString::fromLatin1(c.function));
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(info.Key(k), k == c.key ? QString::number(saved) : QString()) << k;
-        EXPECT_EQ(seam(w).iNewDnpy, 1) << "the window starts a new order";
-        EXPECT_EQ(seam(w).iModified, 0);
+        EXPECT_TRUE(seam(w).slip.IsNew()) << "the window starts a new order";
+        EXPECT_FALSE(seam(w).slip.Modified());
         // What the operator chose to save before the carry stands.
         if (c.changed) {
             EXPECT_EQ(
@@ -499,7 +499,7 @@ TEST_F(D020WndTest, CarriedOrderRefusesLineChangesAtOnce)
     const Destination destinations[] = { { "1", "売上入力" }, { "2", "在庫振替入力" } };
     for (const Destination &d : destinations) {
         SCOPED_TRACE(d.code);
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
         ASSERT_EQ(w->MoveNew(), 1);
         const qint64 saved = saveThreeLines(w, answers, QString::fromLatin1(d.code));
         w->Mask();
@@ -530,7 +530,7 @@ TEST_F(D020WndTest, CarriedOrderRefusesLineChangesAtOnce)
                 EXPECT_EQ(line(w, 1, 19007), QStringLiteral("1"));
                 EXPECT_EQ(QStringList({ line(w, 0, 1032), line(w, 1, 1032) }), warehouses);
                 EXPECT_EQ(cell(w, 1, 1013).trimmed(), QStringLiteral("A0001"));
-                EXPECT_EQ(seam(w).iModified, 0);
+                EXPECT_FALSE(seam(w).slip.Modified());
                 EXPECT_EQ(head(w, 19004), carried);
             }
         }
@@ -615,7 +615,7 @@ TEST_F(D020WndTest, CopiesAnEstimateAndACarriedOrderThroughF7)
     }
     ASSERT_EQ(w->MovePos(long(carried)), 1);
     ASSERT_TRUE(w->D020Proc()->IsRenkei()) << "the source order is carried";
-    seam(w).iModified = 0;
+    seam(w).slip.SetModified(false);
     struct Case {
         const char *name;
         int kind;
@@ -634,13 +634,13 @@ TEST_F(D020WndTest, CopiesAnEstimateAndACarriedOrderThroughF7)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         answers.Clear();
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
         ASSERT_EQ(w->MoveNew(), 1);
         const long before = orders();
         copyOf(w, c.kind, c.source);
         ASSERT_EQ(w->m_f7Result, 1) << joined(answers).toStdString();
-        EXPECT_EQ(seam(w).iNewDnpy, 1);
-        EXPECT_EQ(seam(w).iModified, 1);
+        EXPECT_TRUE(seam(w).slip.IsNew());
+        EXPECT_TRUE(seam(w).slip.Modified());
         EXPECT_EQ(head(w, 1041), QString::fromLatin1(c.customer));
         EXPECT_EQ(shownLines(w), c.lines);
         EXPECT_EQ(head(w, 18001), c.estimateNo);
@@ -676,13 +676,13 @@ TEST_F(D020WndTest, PresetPastedOverTheOrder)
     QStringList preset;
     w->D020Proc()->MakeOkimariData(preset);
     ASSERT_EQ(preset.value(0), QStringLiteral("2"));
-    seam(w).iModified = 0;
+    seam(w).slip.SetModified(false);
     ASSERT_EQ(w->MoveNew(), 1);
     answers.Push(6);
     ASSERT_EQ(w->TakeSourceSlip(18001, estimate), 2) << joined(answers).toStdString();
     ASSERT_EQ(w->Proc()->GetHeadData(6), QString::number(estimate));
     const QStringList taken = shownLines(w);
-    seam(w).iModified = 1;
+    seam(w).slip.MarkChanged();
     struct Case {
         const char *name;
         int dialog; // the dialog's answer
@@ -719,7 +719,7 @@ TEST_F(D020WndTest, PresetPastedOverTheOrder)
         EXPECT_EQ(head(w, 1041), QString::fromLatin1(c.customer));
         EXPECT_EQ(head(w, 18001), c.linked ? estimateNo : QString());
         EXPECT_EQ(w->Proc()->GetHeadData(6), c.linked ? QString::number(estimate) : QString());
-        EXPECT_EQ(seam(w).iModified, 1);
+        EXPECT_TRUE(seam(w).slip.Modified());
     }
     // The pasted order saves without the estimate.
     key(w, Qt::Key_F2);
@@ -756,7 +756,7 @@ TEST_F(D020WndTest, EstimateTakenOverByItsNumber)
     EXPECT_EQ(head(w, 1041), QStringLiteral("000002"));
     EXPECT_EQ(head(w, 18001), estimateNo);
     EXPECT_EQ(w->Proc()->GetHeadData(6), QString::number(estimate));
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.Modified());
     answers.Clear();
     key(w, Qt::Key_F2);
     ASSERT_EQ(orders(), 1) << joined(answers).toStdString();
@@ -813,8 +813,8 @@ TEST_F(D020WndTest, NumberAndCustomerChangeOfASavedOrder)
         EXPECT_EQ(
             scalar(QString::fromLatin1(c.stored), { saved }).toString(), QString::fromLatin1(c.expected))
             << joined(answers).toStdString();
-        EXPECT_EQ(seam(w).iModified, 0);
-        EXPECT_EQ(seam(w).lEDPNo, saved);
+        EXPECT_FALSE(seam(w).slip.Modified());
+        EXPECT_EQ(seam(w).slip.Edp(), saved);
     }
     EXPECT_EQ(head(w, 1041), QStringLiteral("000002"));
 }

@@ -70,7 +70,7 @@ protected:
     void TearDown() override
     {
         if (w) {
-            seam(w).iModified = 0;
+            seam(w).slip.SetModified(false);
             delete w;
         }
         QApplication::processEvents();
@@ -221,9 +221,8 @@ TEST_F(D020PrnDlgTest, WindowF8PrintsTheOrderShown)
     auto p = std::make_unique<TD020Proc>();
     ASSERT_EQ(p->Init(), 1);
     seam(w).proc = std::move(p);
-    seam(w).lEDPNo = 2;
-    seam(w).iNewDnpy = 0;
-    seam(w).iModified = 0;
+    seam(w).slip.key.edp = 2;
+    seam(w).slip.AsStored();
     ASSERT_NE(w->Printer(), nullptr);
     const QString file = m_dir.filePath(QStringLiteral("order.pdf"));
     int shown = 0;

@@ -131,7 +131,7 @@ TEST_F(D040CmdTest, InsertDeleteKeepNumbersAmountsAndMarks)
     EXPECT_EQ(line(w, 3, 2026), QStringLiteral("-100.00"));
     EXPECT_EQ(head(w, 2022), total);
     EXPECT_EQ(w->MMHelper()->AcceptedWarnings().value(0).row, 4);
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.Modified());
     EXPECT_EQ(cell(w, 2, 1013), QStringLiteral("A0001"));
 
     // Delete the first line: asked with its number, the rest move up.
@@ -241,7 +241,7 @@ TEST_F(D040CmdTest, RedSlipCancelsTheSlipToTheYenAndLocksIt)
     key(w, Qt::Key_F2);
     ASSERT_EQ(slips(), 1) << answers.Codes().join(',').toStdString();
     ASSERT_EQ(w->MovePrev(), 1);
-    const long source = seam(w).lEDPNo;
+    const long source = seam(w).slip.Edp();
     const QString number = head(w, 20001);
     QStringList amounts, quantities;
     for (int r = 0; r < 4; ++r) {
@@ -255,8 +255,8 @@ TEST_F(D040CmdTest, RedSlipCancelsTheSlipToTheYenAndLocksIt)
     EXPECT_EQ(head(w, 20060), number);
     EXPECT_EQ(w->Proc()->GetHeadData(10), QString::number(source));
     EXPECT_NE(head(w, 20001), number);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.IsNew());
+    EXPECT_TRUE(seam(w).slip.Modified());
     // Quantities and amounts turned and written plain with two places.
     for (int r = 0; r < 4; ++r) {
         SCOPED_TRACE(r);
@@ -301,8 +301,8 @@ TEST_F(D040CmdTest, RedSlipStoppedBringsBackTheSavedSlip)
     EXPECT_EQ(head(w, 20007), QStringLiteral("1"));
     EXPECT_EQ(head(w, 20001), number);
     EXPECT_EQ(line(w, 1, 1087), qty);
-    EXPECT_EQ(seam(w).iNewDnpy, 0);
-    EXPECT_EQ(seam(w).iModified, 0);
+    EXPECT_FALSE(seam(w).slip.IsNew());
+    EXPECT_FALSE(seam(w).slip.Modified());
     EXPECT_EQ(slips(), 1);
 
     // A new slip does not become a red slip.
@@ -320,7 +320,7 @@ TEST_F(D040CmdTest, ArgumentBlocksOfTheHandOverKeys)
     TScriptedResponder answers;
     TD040WndFrm *w = openSavedSlip();
     ASSERT_NE(w, nullptr);
-    const long edp = seam(w).lEDPNo;
+    const long edp = seam(w).slip.Edp();
     struct Case {
         const char *name;
         int focusInHead;
@@ -343,9 +343,9 @@ TEST_F(D040CmdTest, ArgumentBlocksOfTheHandOverKeys)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TArgMgr::Reset();
-        seam(w).iFocusInHead = c.focusInHead;
-        seam(w).iFocusItem = c.item;
-        seam(w).iEditRow = 0;
+        seam(w).focus.inHead = c.focusInHead;
+        seam(w).focus.item = c.item;
+        seam(w).focus.editRow = 0;
         w->Mask();
         ASSERT_TRUE(w->RunKey(c.key, c.shift));
         StARGINFO info;
@@ -356,8 +356,7 @@ TEST_F(D040CmdTest, ArgumentBlocksOfTheHandOverKeys)
     }
     // F5 on a field without a master hands nothing over.
     TArgMgr::Reset();
-    seam(w).iFocusInHead = 1;
-    seam(w).iFocusItem = 20002;
+    seam(w).focus.IntoHead(20002);
     w->Mask();
     EXPECT_TRUE(w->Bar()->Get_Mask(4));
     ASSERT_TRUE(w->RunKey(Qt::Key_F5, false));
@@ -378,7 +377,7 @@ TEST_F(D040CmdTest, MaskedKeysAndPopupEntries)
     key(w, Qt::Key_F2, Qt::ShiftModifier);
     EXPECT_TRUE(answers.Codes().isEmpty());
     // Line operations are masked while the header has the focus.
-    seam(w).iFocusInHead = 1;
+    seam(w).focus.inHead = true;
     w->Mask();
     for (int pos : { 14, 15, 17, 18 })
         EXPECT_TRUE(w->Bar()->Get_Mask(pos)) << pos;
@@ -418,7 +417,7 @@ TEST_F(D040CmdTest, SlipNumberAndCustomerChange)
     TScriptedResponder answers;
     TD040WndFrm *w = openSavedSlip();
     ASSERT_NE(w, nullptr);
-    const long edp = seam(w).lEDPNo;
+    const long edp = seam(w).slip.Edp();
     w->ModalRunner = numberChange(QStringLiteral("X-77"));
     w->RunCommand(1202);
     EXPECT_EQ(head(w, 20001), QStringLiteral("X-77")) << answers.Codes().join(',').toStdString();
@@ -429,19 +428,19 @@ TEST_F(D040CmdTest, SlipNumberAndCustomerChange)
     // The customer change, with an unsaved quantity kept apart: cancelled
     // brings the change back; confirmed writes the stored slip.
     typeCell(w, 1, 1087, QStringLiteral("11"));
-    ASSERT_EQ(seam(w).iModified, 1);
+    ASSERT_TRUE(seam(w).slip.Modified());
     answers.Push(7); // do not save first
     w->ModalRunner = [](QWidget *) { return 2; };
     w->RunCommand(1203);
     EXPECT_EQ(slipmath::value(line(w, 1, 1087)), slipmath::value(QStringLiteral("11")));
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.Modified());
 
     answers.Push(6); // save first
     w->ModalRunner = customerChange(QStringLiteral("000002"));
     w->RunCommand(1203);
     w->ModalRunner = nullptr;
     EXPECT_EQ(head(w, 1041), QStringLiteral("000002")) << answers.Codes().join(',').toStdString();
-    EXPECT_EQ(seam(w).iModified, 0);
+    EXPECT_FALSE(seam(w).slip.Modified());
     EXPECT_EQ(slipmath::value(line(w, 1, 1087)), slipmath::value(QStringLiteral("11")));
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT t.cTkskCd FROM UrgDnpy u JOIN Tksk t ON t.iTkskEDPNo = u.iTkskEDPNo "
@@ -458,7 +457,7 @@ TEST_F(D040CmdTest, ChangesOfABilledSlipStandWhenTheWarningIsAccepted)
     TScriptedResponder answers;
     TD040WndFrm *w = openSavedSlip();
     ASSERT_NE(w, nullptr);
-    const qlonglong edp = seam(w).lEDPNo;
+    const qlonglong edp = seam(w).slip.Edp();
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO SkySmkr (iTkskEDPNo, iSkyshHkkDay) VALUES (1, 20240430)")));
     struct Case {
         const char *name;
@@ -487,7 +486,7 @@ TEST_F(D040CmdTest, ChangesOfABilledSlipStandWhenTheWarningIsAccepted)
             << answers.Codes().join(',').toStdString();
         EXPECT_EQ(scalar(QString::fromLatin1(c.stored), { edp }).toString(), QString::fromLatin1(c.expected))
             << answers.Codes().join(',').toStdString();
-        EXPECT_EQ(seam(w).iModified, 0);
+        EXPECT_FALSE(seam(w).slip.Modified());
     }
 }
 
@@ -501,7 +500,7 @@ TEST_F(D040CmdTest, SlipNumberTypedIntoTheHeader)
     TScriptedResponder answers;
     TD040WndFrm *w = openSavedSlip();
     ASSERT_NE(w, nullptr);
-    const long first = seam(w).lEDPNo;
+    const long first = seam(w).slip.Edp();
     const QString firstNo = head(w, 20001);
 
     // A new unchanged slip: the stored number is taken at once.
@@ -509,9 +508,9 @@ TEST_F(D040CmdTest, SlipNumberTypedIntoTheHeader)
     answers.Clear();
     typeHead(w, 20001, firstNo);
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
-    EXPECT_EQ(seam(w).lEDPNo, first);
+    EXPECT_EQ(seam(w).slip.Edp(), first);
     EXPECT_EQ(head(w, 20001), firstNo);
-    EXPECT_EQ(seam(w).iNewDnpy, 0);
+    EXPECT_FALSE(seam(w).slip.IsNew());
 
     // The red slip of the saved slip, saved and shown.
     clickAkaden(w);
@@ -529,8 +528,8 @@ TEST_F(D040CmdTest, SlipNumberTypedIntoTheHeader)
     typeHead(w, 20001, QStringLiteral("N-900"));
     EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("1000N_CONFIRM_COPY_NEW_DATA") });
     EXPECT_EQ(head(w, 20001), QStringLiteral("N-900"));
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.IsNew());
+    EXPECT_TRUE(seam(w).slip.Modified());
     EXPECT_EQ(head(w, 20007), QStringLiteral("1"));
     EXPECT_EQ(w->Proc()->GetHeadData(10), QString());
     EXPECT_EQ(head(w, 20060), QString());
@@ -562,8 +561,8 @@ TEST_F(D040CmdTest, SlipNumberTypedIntoTheHeader)
     w->ModalRunner = nullptr;
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
     EXPECT_EQ(head(w, 20001), firstNo);
-    EXPECT_EQ(seam(w).lEDPNo, -1);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_EQ(seam(w).slip.Edp(), -1);
+    EXPECT_TRUE(seam(w).slip.IsNew());
 }
 
 // A number that several slips carry (saved while numbers could repeat): typed
@@ -615,7 +614,7 @@ TEST_F(D040CmdTest, SlipNumberOfSeveralSlipsOpensTheirList)
         (void)w->Generator()->GetText(0, 0, 20001, 1, -1, shown);
         EXPECT_EQ(shown.trimmed(), shared);
         EXPECT_EQ(head(w, 20001), offered);
-        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        EXPECT_TRUE(seam(w).slip.IsNew());
         TRefKen1 *list = nullptr;
         for (TRefKen1 *r : w->findChildren<TRefKen1 *>())
             list = r->isVisible() ? r : list;
@@ -623,9 +622,9 @@ TEST_F(D040CmdTest, SlipNumberOfSeveralSlipsOpensTheirList)
         ASSERT_EQ(list->ListView()->rowCount(), 2);
         list->Choose(1);
         QApplication::processEvents();
-        EXPECT_TRUE(carriers.contains(seam(w).lEDPNo)) << seam(w).lEDPNo;
+        EXPECT_TRUE(carriers.contains(seam(w).slip.Edp())) << seam(w).slip.Edp();
         EXPECT_EQ(head(w, 20001), shared);
-        EXPECT_EQ(seam(w).iNewDnpy, 0);
+        EXPECT_FALSE(seam(w).slip.IsNew());
         EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UrgDnpy")).toInt(), 2);
     }
     w->ModalRunner = nullptr;
@@ -656,7 +655,7 @@ TEST_F(D040CmdTest, LayoutSwitchKeepsMarkedCells)
     const Case cases[] = { { 30000, 2, false }, { 20000, 1, true }, { 10000, 0, true } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.layout);
-        seam(w).iFocusInHead = 1;
+        seam(w).focus.inHead = true;
         w->ModalRunner = [&c](QWidget *d) {
             auto *dlg = qobject_cast<TD041DlgFrm *>(d);
             dlg->show();
@@ -757,7 +756,7 @@ TEST_F(D040CmdTest, FunctionSettingsDialog)
     }
     // Through Shift+F11: OK saves and the window takes the layout.
     answers.Clear();
-    seam(w).iFocusInHead = 1;
+    seam(w).focus.inHead = true;
     w->ModalRunner = [](QWidget *d) {
         auto *dlg = qobject_cast<TD041DlgFrm *>(d);
         dlg->show();
@@ -802,7 +801,7 @@ TEST_F(D040CmdTest, ArgumentsOfAnotherFunction)
     {
         TD040WndFrm *w = openSavedSlip();
         ASSERT_NE(w, nullptr);
-        saved = seam(w).lEDPNo;
+        saved = seam(w).slip.Edp();
         ASSERT_GT(saved, 0);
         delete w;
         QApplication::processEvents();
@@ -851,15 +850,15 @@ TEST_F(D040CmdTest, ArgumentsOfAnotherFunction)
             continue;
         }
         ASSERT_TRUE(w);
-        EXPECT_EQ(seam(w).lEDPNo, c.shown);
+        EXPECT_EQ(seam(w).slip.Edp(), c.shown);
         EXPECT_EQ(w->Proc()->LineCount(), c.lines);
-        EXPECT_EQ(seam(w).iModified, c.modified ? 1 : 0);
+        EXPECT_EQ(seam(w).slip.Modified(), c.modified);
         if (c.lines == 1) {
             EXPECT_EQ(line(w, 0, 19001), QStringLiteral("000005"));
             EXPECT_EQ(cell(w, 0, 1013), QStringLiteral("A0001"));
             EXPECT_FALSE(head(w, 20001).isEmpty()); // the number the new slip was offered
         }
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
         delete w;
         QApplication::processEvents();
     }
@@ -913,7 +912,7 @@ TEST_F(D040CmdTest, OrderAndEstimateTakenByNumber)
     ASSERT_NE(w, nullptr);
     answers.Push(6);
     ASSERT_EQ(w->TakeSourceSlip(19001, 3), 2) << answers.Codes().join(',').toStdString();
-    seam(w).iModified = 1; // as the reference window's close does after a copy
+    seam(w).slip.MarkChanged(); // as the reference window's close does after a copy
     w->DisplayAll();
     EXPECT_EQ(answers.Codes().value(0), QStringLiteral("1000N_HARAIDASI_CONFIRMATION"));
     EXPECT_EQ(head(w, 1041), QStringLiteral("000004"));
@@ -957,7 +956,7 @@ TEST_F(D040CmdTest, OrderAndEstimateTakenByNumber)
     answers.Clear();
     answers.Push(6);
     ASSERT_EQ(w->TakeSourceSlip(18001, 7), 2) << answers.Codes().join(',').toStdString();
-    seam(w).iModified = 1;
+    seam(w).slip.MarkChanged();
     w->DisplayAll();
     EXPECT_EQ(answers.Codes().value(0), QStringLiteral("D040N_MTSMRCOPY"));
     EXPECT_EQ(head(w, 18001), QStringLiteral("000012"));
@@ -1003,7 +1002,7 @@ TEST_F(D040CmdTest, PresetPastedOverTheSlip)
     EXPECT_EQ(line(w, 4, 20014), QString());
     EXPECT_EQ(line(w, 1, 1013), QStringLiteral("A0001"));
     EXPECT_EQ(head(w, 2022), total);
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.Modified());
     EXPECT_EQ(w->GetGridPtr()->GetIntegerProp(22), 4); // the emptied lines are no longer offered
 
     // A record claiming 120 lines: refused, the slip stays as it was.
@@ -1086,7 +1085,7 @@ TEST_F(D040CmdTest, BatchSales)
     answers.Push(6);
     w->RunCommand(1201);
     EXPECT_EQ(slips(), 1);
-    EXPECT_EQ(seam(w).iNewDnpy, 0);
+    EXPECT_FALSE(seam(w).slip.IsNew());
     EXPECT_EQ(shown, 2);
 
     // Numbering by hand: refused at once.

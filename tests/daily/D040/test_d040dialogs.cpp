@@ -48,7 +48,7 @@ protected:
     {
         w->ModalRunner = [this, w](QWidget *d) {
             if (qobject_cast<TYA40DlgFrm *>(d))
-                m_calcOpened << seam(w).iEditItem;
+                m_calcOpened << seam(w).focus.editItem;
             return 2;
         };
         typeHead(w, 1041, QStringLiteral("1"));
@@ -173,7 +173,7 @@ TEST_F(D040DialogTest, CalculationAnswerIsWrittenIntoTheLine)
         const QString quantityBefore = line(w, 0, 1087);
         const QString formulaBefore = line(w, 0, 1089);
         const QString valueBefore = line(w, 0, 1091);
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
         w->ModalRunner = [&c](QWidget *d) {
             auto *dlg = qobject_cast<TYA40DlgFrm *>(d);
             EXPECT_NE(dlg, nullptr);
@@ -198,7 +198,7 @@ TEST_F(D040DialogTest, CalculationAnswerIsWrittenIntoTheLine)
         EXPECT_EQ(line(w, 0, 1089), c.confirm ? QStringLiteral("1") : formulaBefore);
         EXPECT_EQ(slipmath::value(line(w, 0, 1091)),
             slipmath::value(c.confirm ? QStringLiteral("3") : valueBefore));
-        EXPECT_EQ(seam(w).iModified, 1);
+        EXPECT_TRUE(seam(w).slip.Modified());
         if (c.confirm) {
             EXPECT_EQ(slipmath::value(cell(w, 0, 1087).remove(QLatin1Char(','))),
                 slipmath::value(QLatin1String(c.quantity)));
@@ -232,7 +232,7 @@ TEST_F(D040DialogTest, SpaceInTheUnitPriceCellTakesThePriceOfTheDialog)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(slipmath::value(line(w, 0, 1088)), slipmath::value(QStringLiteral("98.5")));
     EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("985")));
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.Modified());
 }
 
 // F7: the dialog's search puts the window in search mode on the chosen slip;
@@ -247,11 +247,11 @@ TEST_F(D040DialogTest, SearchAndCopyThroughTheDialog)
     ASSERT_EQ(slips(), 1) << answers.Codes().join(',').toStdString();
     const QString number = scalar(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy")).toString();
     const qint64 saved = scalar(QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy")).toLongLong();
-    ASSERT_EQ(seam(w).iModified, 0);
+    ASSERT_FALSE(seam(w).slip.Modified());
 
     searchByF7(w, saved, 2, QStringLiteral("D040"), answers);
     EXPECT_EQ(head(w, 20001), number);
-    EXPECT_EQ(seam(w).iNewDnpy, 0);
+    EXPECT_FALSE(seam(w).slip.IsNew());
 
     // Copy of the saved sales slip: leaves search mode, a new slip with its lines.
     w->ModalRunner = [](QWidget *d) {
@@ -268,8 +268,8 @@ TEST_F(D040DialogTest, SearchAndCopyThroughTheDialog)
     key(w, Qt::Key_F7);
     EXPECT_EQ(w->m_f7Result, 1);
     EXPECT_EQ(seam(w).iSearchMode, 0);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.IsNew());
+    EXPECT_TRUE(seam(w).slip.Modified());
     EXPECT_EQ(w->Proc()->LineCount(), 3);
     EXPECT_EQ(line(w, 1, 1013), QStringLiteral("A0001"));
     EXPECT_FALSE(w->windowTitle().endsWith(QStringLiteral("(検索中)")));
@@ -373,8 +373,8 @@ TEST_F(D040DialogTest, DocumentNamedByAnotherFunctionIsCopiedIn)
         EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
         ASSERT_FALSE(w.isNull());
         EXPECT_EQ(seam(w).iSuppress, 0);
-        EXPECT_EQ(seam(w).iNewDnpy, 1);
-        EXPECT_EQ(seam(w).iModified, 1);
+        EXPECT_TRUE(seam(w).slip.IsNew());
+        EXPECT_TRUE(seam(w).slip.Modified());
         EXPECT_EQ(head(w, 1041), QLatin1String(c.customer));
         EXPECT_EQ(head(w, 18001), QLatin1String(c.estimateNo));
         EXPECT_EQ(w->Proc()->LineCount(), 1);
@@ -383,7 +383,7 @@ TEST_F(D040DialogTest, DocumentNamedByAnotherFunctionIsCopiedIn)
         StARGINFO after;
         TArgMgr().GetArgInfo(after);
         EXPECT_TRUE(after.Code().isEmpty());
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
         delete w;
     }
 }

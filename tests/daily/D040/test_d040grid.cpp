@@ -201,26 +201,26 @@ TEST_P(D040GridSessions, NoLineOfAnotherSlipIsShownOrSaved)
             answers.Push(6);
             key(w, Qt::Key_F7);
             w->ModalRunner = nullptr;
-            ASSERT_EQ(seam(w).iNewDnpy, 1);
+            ASSERT_TRUE(seam(w).slip.IsNew());
             ASSERT_GT(w->GetMesaiGyouSuu(), 0);
             break;
         case Step::Red: {
-            ASSERT_EQ(seam(w).iNewDnpy, 0);
+            ASSERT_FALSE(seam(w).slip.IsNew());
             clickAkaden(w);
             ASSERT_EQ(head(w, 20007), QStringLiteral("2"));
             break;
         }
         case Step::Delete:
-            ASSERT_EQ(seam(w).iNewDnpy, 0);
+            ASSERT_FALSE(seam(w).slip.IsNew());
             answers.Push(6);
             key(w, Qt::Key_F4);
             break;
         case Step::Save: {
             const QStringList lines = bufferLines(w);
-            const bool isNew = seam(w).iNewDnpy;
-            const long shown = seam(w).lEDPNo;
+            const bool isNew = seam(w).slip.IsNew();
+            const long shown = seam(w).slip.Edp();
             key(w, Qt::Key_F2);
-            ASSERT_EQ(seam(w).iModified, 0) << answers.Codes().join(',').toStdString();
+            ASSERT_FALSE(seam(w).slip.Modified()) << answers.Codes().join(',').toStdString();
             const long edp
                 = isNew ? scalar(QStringLiteral("SELECT max(iUrgEDPNo) FROM UrgDnpy")).toLongLong() : shown;
             EXPECT_EQ(storedLines(edp), lines);
@@ -285,7 +285,7 @@ TEST_F(D040GridTest, NumbersOfASlipReadBackShowAsTyped)
         QApplication::processEvents();
         for (int i = 0; i < 3; ++i)
             fdktest::Press(w, Qt::Key_Return);
-        EXPECT_EQ(seam(w).iModified, 0) << item;
+        EXPECT_FALSE(seam(w).slip.Modified()) << item;
     }
     EXPECT_EQ(shown(), typed);
 }
@@ -323,7 +323,7 @@ TEST_F(D040GridTest, OpensAtTheSizeItsScreenNeedsWithinTheMainWindow)
                 << r.x() << "+" << r.width() << " in " << g->viewport()->width();
         }
         EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
     }
 }
 
@@ -355,7 +355,7 @@ TEST_F(D040GridTest, ClickIntoTheProductCodeOfTheNextLineStartsAProductLine)
     typeCell(w, 0, 1013, QStringLiteral("A0001"));
     EXPECT_EQ(line(w, 0, 1013), QStringLiteral("A0001"));
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(',').toStdString();
-    seam(w).iModified = 0;
+    seam(w).slip.SetModified(false);
 }
 
 // A red slip shows its lines and totals in red, from its build to its save

@@ -227,7 +227,7 @@ TEST_F(D040HandOverTest, EveryPathStoresTheSameSlip)
         TD040WndFrm *s = p.take();
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->Proc()->LineCount(), 2) << answers.Codes().join(',').toStdString();
-        EXPECT_EQ(seam(s).iModified, 1);
+        EXPECT_TRUE(seam(s).slip.Modified());
         // The order the lines came from: the last one saved when it was made from the estimate.
         const QString taken = p.fromOrder
             ? scalar(QStringLiteral("SELECT cJchDnpyNo FROM JchDnpy WHERE iJchEDPNo = ?"),

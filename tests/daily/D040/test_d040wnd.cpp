@@ -44,8 +44,8 @@ TEST_F(D040WndTest, OpensFromTheMenuOnANewSlip)
     TD040WndFrm *w = open();
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->Generator(), nullptr);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
-    EXPECT_EQ(seam(w).lEDPNo, -1);
+    EXPECT_TRUE(seam(w).slip.IsNew());
+    EXPECT_EQ(seam(w).slip.Edp(), -1);
     EXPECT_FALSE(head(w, 20001).isEmpty()); // the number the slip is offered
     EXPECT_EQ(head(w, 20002), QString::number(kToday));
     ASSERT_NE(w->Bar(), nullptr);
@@ -107,7 +107,7 @@ TEST_F(D040WndTest, TypeSaveNavigateChangeDelete)
     EXPECT_EQ(slipmath::value(line(w, 0, 1087)), slipmath::value(QStringLiteral("2")));
     EXPECT_EQ(slipmath::value(line(w, 1, 1087)), slipmath::value(QStringLiteral("10")));
     EXPECT_EQ(line(w, 2, 2026), QStringLiteral("-100.00")); // a discount carries the minus sign
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.Modified());
     // The reduced-rate line is taxed at 8 %, the pens at 10 %.
     EXPECT_EQ(line(w, 0, 1012), QStringLiteral("5"));
     const QString total = head(w, 2022);
@@ -120,20 +120,20 @@ TEST_F(D040WndTest, TypeSaveNavigateChangeDelete)
     // F2 saves and leaves the window on a new slip.
     key(w, Qt::Key_F2);
     EXPECT_EQ(slips(), 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_TRUE(seam(w).slip.IsNew());
     EXPECT_EQ(seam(w).lDnpyCount, 1);
     const qint64 saved = scalar(QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy")).toLongLong();
 
     // Previous from the new slip is the saved one.
     ASSERT_EQ(w->MovePrev(), 1);
-    EXPECT_EQ(seam(w).lEDPNo, saved);
-    EXPECT_EQ(seam(w).iNewDnpy, 0);
+    EXPECT_EQ(seam(w).slip.Edp(), saved);
+    EXPECT_FALSE(seam(w).slip.IsNew());
     EXPECT_EQ(cell(w, 1, 1013), QStringLiteral("A0001"));
     EXPECT_EQ(foot(w, 2022), CConv::CommaStr(slipmath::value(total), 0));
 
     // Change a quantity and save again.
     typeCell(w, 1, 1087, QStringLiteral("12"));
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.Modified());
     key(w, Qt::Key_F2);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT m.mSry FROM UrgDnpyMs m WHERE m.iUrgEDPNo = ? AND m.iUrgMsNo = 2"),
@@ -146,7 +146,7 @@ TEST_F(D040WndTest, TypeSaveNavigateChangeDelete)
     answers.Push(6);
     key(w, Qt::Key_F4);
     EXPECT_EQ(slips(), 0);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_TRUE(seam(w).slip.IsNew());
     EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_DELETE_DATA")));
 }
 
@@ -203,7 +203,7 @@ TEST_F(D040WndTest, PrintKeyPreviewThenPrint)
     onDialog(Qt::Key_F7, 0);
     key(w, Qt::Key_F8);
     EXPECT_EQ(slips(), 1);
-    EXPECT_EQ(seam(w).iNewDnpy, 0);
+    EXPECT_FALSE(seam(w).slip.IsNew());
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(w->PreviewRunning());
     ASSERT_NE(w->PrintHelper(), nullptr);
@@ -265,7 +265,7 @@ TEST_F(D040WndTest, SecondWindowGetsTheOtherUserMessage)
     EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z000E_CHANGE_ANOTHERPROC") });
     // The saved change stands; the second window shows it again, unchanged.
     EXPECT_EQ(slipmath::value(line(b, 0, 1087)), slipmath::value(QStringLiteral("3")));
-    EXPECT_EQ(seam(b).iModified, 0);
+    EXPECT_FALSE(seam(b).slip.Modified());
 
     // The first window reads the slip, the second saves it, then another
     // user saves the first window's stale copy.
@@ -287,7 +287,7 @@ TEST_F(D040WndTest, RefusedSaveWritesNothingAndKeepsTheSlip)
     typeCell(w, 1, 20014, QStringLiteral("1"));
     typeCell(w, 1, 1014, QStringLiteral("名前だけ"));
     const QString number = head(w, 20001);
-    seam(w).iModified = 1;
+    seam(w).slip.MarkChanged();
     (void)w->HozonDnpy();
     EXPECT_EQ(slips(), 0);
     EXPECT_EQ(head(w, 20001), number);
@@ -326,16 +326,16 @@ TEST_F(D040WndTest, MaskTable)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        seam(w).iNewDnpy = c.newSlip;
-        seam(w).iModified = c.modified;
+        seam(w).slip.SetNew(c.newSlip);
+        seam(w).slip.SetModified(c.modified);
         seam(w).iSearchMode = c.searchMode;
-        seam(w).iFocusInHead = c.focusInHead;
+        seam(w).focus.inHead = c.focusInHead;
         w->Proc()->SetData(1041, 0, 0, QString::fromLatin1(c.customer));
         w->Proc()->SetData(20003, 0, 0, QString::fromLatin1(c.trKind));
         w->Mask();
         EXPECT_EQ(w->Bar()->Get_Mask(c.position), c.masked);
     }
-    seam(w).iModified = 0;
+    seam(w).slip.SetModified(false);
     seam(w).iSearchMode = 0;
 }
 

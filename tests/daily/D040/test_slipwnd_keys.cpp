@@ -247,7 +247,7 @@ TEST_F(SlipKeysWndTest, AWholeDateTypedIntoTheSlipDateIsThatDate)
             press(w, Qt::Key_Return);
             EXPECT_EQ(head(w, dateItem(w)).trimmed(), QString::number(date));
             EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
-            seam(w).iModified = 0;
+            seam(w).slip.SetModified(false);
             delete w;
             QApplication::processEvents();
         }

@@ -39,7 +39,7 @@ protected:
     // Shown again without a change, so that a window opened after it starts clean.
     void close(TSlipWnd *w)
     {
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
         delete w;
         QApplication::processEvents();
     }

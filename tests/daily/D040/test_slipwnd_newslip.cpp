@@ -80,7 +80,7 @@ protected:
         const long before = count(k);
         key(w, Qt::Key_F2);
         EXPECT_EQ(count(k), before + 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
-        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        EXPECT_TRUE(seam(w).slip.IsNew());
         return number;
     }
 };
@@ -107,7 +107,7 @@ TEST_F(SlipNewSlipTest, TheNumberTakesTheFocusSelected)
         fdktest::Press(w, '7');
         fdktest::Press(w, Qt::Key_Return);
         EXPECT_EQ(head(w, numberItem(w)).trimmed(), QStringLiteral("7").rightJustified(offered.size(), u'0'));
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
     }
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
 }

@@ -205,7 +205,7 @@ protected:
     void TearDown() override
     {
         if (m_wnd) {
-            seam(m_wnd).iModified = 0;
+            seam(m_wnd).slip.SetModified(false);
             delete m_wnd;
         }
         QApplication::processEvents();

@@ -256,7 +256,7 @@ TEST_F(D090WndTest, OpensFromTheMenuOnANewDeposit)
 {
     TD090WndFrm *w = open();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_TRUE(seam(w).slip.IsNew());
     EXPECT_EQ(head(w, 21002).trimmed(), QStringLiteral("20240415"));
     EXPECT_FALSE(head(w, 21001).trimmed().isEmpty()); // the number offered
     EXPECT_TRUE(w->Bar()->Get_Mask(1)); // no customer yet: F2 masked
@@ -283,7 +283,7 @@ TEST_F(D090WndTest, ThreePaymentKindsFootAsComputedByHandAndSave)
     EXPECT_EQ(foot(w, 21049), money("80000"));
     EXPECT_EQ(foot(w, 21050), money("49000"));
     EXPECT_EQ(foot(w, 13022), money("-2000"));
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.Modified());
     EXPECT_FALSE(w->Bar()->Get_Mask(1));
 
     key(w, Qt::Key_F2);
@@ -299,7 +299,7 @@ TEST_F(D090WndTest, ThreePaymentKindsFootAsComputedByHandAndSave)
                 { edp, no })
                 .toInt(),
             kind);
-    EXPECT_EQ(seam(w).iModified, 0);
+    EXPECT_FALSE(seam(w).slip.Modified());
 
     // Shown again: the stored deposit's figures leave its stored total out once.
     ASSERT_EQ(w->MovePos(long(edp)), 1);
@@ -319,12 +319,12 @@ TEST_F(D090WndTest, NavigateSearchChangeAndDelete)
 
     // Previous from the new deposit: the saved one, then the fixture's in date order.
     ASSERT_EQ(w->MovePrev(), 1);
-    EXPECT_EQ(seam(w).lEDPNo, saved);
+    EXPECT_EQ(seam(w).slip.Edp(), saved);
     EXPECT_EQ(cell(w, 2, 21007), QStringLiteral("TG-1"));
     ASSERT_EQ(w->MovePrev(), 1);
-    EXPECT_EQ(seam(w).lEDPNo, 903);
+    EXPECT_EQ(seam(w).slip.Edp(), 903);
     ASSERT_EQ(w->MoveNext(), 1);
-    EXPECT_EQ(seam(w).lEDPNo, saved);
+    EXPECT_EQ(seam(w).slip.Edp(), saved);
 
     // Change an amount and save: stored, the footer follows.
     typeCell(w, 0, 2026, QStringLiteral("12000"));
@@ -384,7 +384,7 @@ TEST_F(D090WndTest, ReconcilesTheSalesSlipItWasOpenedFor)
     EXPECT_EQ(head(w, 1115).trimmed(), QStringLiteral("000003"));
     EXPECT_EQ(line(w, 0, 21003).trimmed(), QStringLiteral("1"));
     EXPECT_EQ(slipmath::value(line(w, 0, 2026)), slipmath::value(QStringLiteral("8800")));
-    EXPECT_EQ(seam(w).iModified, 1);
+    EXPECT_TRUE(seam(w).slip.Modified());
     EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", urg), 0);
 
     key(w, Qt::Key_F2);
@@ -450,7 +450,7 @@ TEST_F(D090WndTest, LeavingThePresetDepositDropsTheReconciliation)
         {"新規", [&](TD090WndFrm *w) { popup(w, "New2"); }},
         {"previous slip, then next to a new one", [&](TD090WndFrm *w) {
              popup(w, "BeforDnpy2");
-             EXPECT_EQ(seam(w).iNewDnpy, 0);
+             EXPECT_FALSE(seam(w).slip.IsNew());
              popup(w, "NextDnpy2");
              popup(w, "NextDnpy2");
              popup(w, "NextDnpy2"); }},
@@ -466,7 +466,7 @@ TEST_F(D090WndTest, LeavingThePresetDepositDropsTheReconciliation)
         ASSERT_NE(w, nullptr);
         ASSERT_EQ(w->ArgUrgEdpNo(), urg);
         c.leave(w);
-        EXPECT_EQ(seam(w).iNewDnpy, 1);
+        EXPECT_TRUE(seam(w).slip.IsNew());
         EXPECT_EQ(w->ArgUrgEdpNo(), -1);
         typeHead(w, 1115, QStringLiteral("3"));
         typeCell(w, 0, 21003, QStringLiteral("1"));
@@ -475,7 +475,7 @@ TEST_F(D090WndTest, LeavingThePresetDepositDropsTheReconciliation)
         ASSERT_EQ(deposits(), made + 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", urg), 0);
         EXPECT_EQ(mark("NyknDnpy", "iNyknEDPNo", lastDeposit()), 0);
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
         w->close();
         QApplication::processEvents();
         TArgMgr::Reset();
@@ -501,7 +501,7 @@ TEST_F(D090WndTest, ANewNumberDropsTheReconciliationMarks)
     answers.Push(6);
     typeHead(w, 21001, QStringLiteral("N-0100"));
     EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_CONFIRM_COPY_NEW_DATA")));
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_TRUE(seam(w).slip.IsNew());
     EXPECT_EQ(line(w, 1, 2026).trimmed(), QStringLiteral("5000"));
     EXPECT_EQ(line(w, 1, 2012).trimmed(), QString());
     key(w, Qt::Key_F2);
@@ -556,14 +556,14 @@ TEST_F(D090WndTest, ReconciliationThatCannotBeMade)
             EXPECT_TRUE(answers.Codes().contains(QLatin1String(c.message)))
                 << answers.Codes().join(QLatin1Char(',')).toStdString();
             EXPECT_EQ(deposits(), made);
-            EXPECT_EQ(seam(w).iModified, 1);
+            EXPECT_TRUE(seam(w).slip.Modified());
             w->ErrFocus(); // the focus move the message leaves pending
             key(w, Qt::Key_F2);
         }
         EXPECT_EQ(deposits(), made + 1) << answers.Codes().join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(mark("NyknDnpy", "iNyknEDPNo", lastDeposit()), 0);
         EXPECT_EQ(scalar(QStringLiteral("SELECT coalesce(sum(iKshkmZumi), 0) FROM UrgDnpy")).toInt(), before);
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
         w->close();
         QApplication::processEvents();
         TArgMgr::Reset();
@@ -633,7 +633,7 @@ TEST_F(D090WndTest, BadInputGetsItsMessageAndNothingIsSaved)
         EXPECT_TRUE(answers.Codes().contains(QLatin1String(c.message)))
             << answers.Codes().join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(deposits(), 0);
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
         w->close();
         QApplication::processEvents();
     }
@@ -657,7 +657,7 @@ TEST_F(D090WndTest, ADateYearsAheadIsAskedForBeforeTheSave)
         key(w, Qt::Key_F2);
         EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("Z304W_DATE_FUTURE") });
         EXPECT_EQ(deposits(), answer == 6 ? 1 : 0);
-        seam(w).iModified = 0;
+        seam(w).slip.SetModified(false);
         w->close();
         QApplication::processEvents();
     }
@@ -1016,7 +1016,7 @@ TEST_F(D090WndTest, StatusCellsShowTheCustomersMemoAfterTheirCaptions)
     EXPECT_TRUE(status(4002).startsWith(QStringLiteral("入力者："))) << status(4002).toStdString();
     typeHead(w, 1115, QStringLiteral("3"));
     EXPECT_EQ(status(13013), QStringLiteral("得意先メモ：月末締め翌月末払い"));
-    seam(w).iModified = 0;
+    seam(w).slip.SetModified(false);
     ASSERT_EQ(w->MovePos(901), 1);
     EXPECT_EQ(status(13013), QStringLiteral("得意先メモ：月末締め翌月末払い"));
     ASSERT_EQ(w->MoveNew(), 1);
@@ -1073,17 +1073,17 @@ TEST_F(D090WndTest, SlipNumberListByKeys)
     EXPECT_EQ(r->ListView()->rowCount(), 3);
     EXPECT_GE(rowOf(r, QStringLiteral("2024/03/20")), 0);
     pick(r, QStringLiteral("F901"), QStringLiteral("2024/03/20"));
-    EXPECT_EQ(seam(w).lEDPNo, 901);
+    EXPECT_EQ(seam(w).slip.Edp(), 901);
     EXPECT_EQ(head(w, 21001).trimmed(), QStringLiteral("F901"));
 
     r = spaceInNumber();
     ASSERT_NE(r, nullptr);
     pick(r, QStringLiteral("F902"), QStringLiteral("2024/04/05"));
-    EXPECT_EQ(seam(w).lEDPNo, 902);
+    EXPECT_EQ(seam(w).slip.Edp(), 902);
     r = spaceInNumber();
     ASSERT_NE(r, nullptr);
     pick(r, QStringLiteral("F902"), QStringLiteral("2024/04/10"));
-    EXPECT_EQ(seam(w).lEDPNo, 903) << "the other deposit of the shown number";
+    EXPECT_EQ(seam(w).slip.Edp(), 903) << "the other deposit of the shown number";
 
     ASSERT_EQ(w->MoveNew(), 1);
     typeHead(w, 21001, QStringLiteral("F902"));
@@ -1093,7 +1093,7 @@ TEST_F(D090WndTest, SlipNumberListByKeys)
     EXPECT_EQ(r->ListView()->rowCount(), 2);
     QTest::keyClick(r->SearchEdit(), Qt::Key_Escape);
     QApplication::processEvents();
-    EXPECT_EQ(seam(w).iNewDnpy, 1);
+    EXPECT_TRUE(seam(w).slip.IsNew());
 }
 
 // Esc on the settings dialog without a change closes it without a
