@@ -232,13 +232,12 @@ void TSlipWnd::Form_Show()
     if (CheckArgMgr() < 0)
         return fail(false);
     m_shownSlip.Anew();
-    if (!ReadDnpy(m_shownSlip.key.edp))
+    if (!ReadDnpy(m_shownSlip.Edp()))
         return fail(false);
     m_wait->DispScale(75);
     if (m_wait->CheckAbort() == 1)
         return fail(false);
-    if (m_shownSlip.key.edp > 0)
-        KeepKeyOf(m_shownSlip.key.edp);
+    keepShownKey();
     DisplayAll();
     m_caption = windowTitle();
     AfterShow();

@@ -812,6 +812,8 @@ private:
     bool prevKey(QString &number) const;
     // The stored slip shown is no longer among the slips moved over.
     bool shownLeftSet() const;
+    // KeepKeyOf the shown slip, when it is stored.
+    void keepShownKey();
     void afterMove();
     int moveByKey(short (TSlipProc::*move)(long &, QString &, QString &, long &), long edp = 0);
     int moveToNew();

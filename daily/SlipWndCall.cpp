@@ -240,11 +240,10 @@ bool TSlipWnd::SaveFirst(int answer)
         return true;
     if (!HozonDnpy())
         return false;
-    long e = m_shownSlip.key.edp, d = m_shownSlip.key.date;
-    QString n = m_shownSlip.key.no;
-    if (!m_proc->GetHozonKey(e, d, n) || !ReadDnpy(e))
+    TSlipKey k = m_shownSlip.key;
+    if (!m_proc->GetHozonKey(k.edp, k.date, k.no) || !ReadDnpy(k.edp))
         return false;
-    m_shownSlip.key = { e, n, d };
+    m_shownSlip.key = k;
     DisplayAll();
     m_shownSlip.AsStored();
     return true;
@@ -264,7 +263,7 @@ void TSlipWnd::F2S_Proc()
             return;
     }
     TYA50DlgFrm dlg(this);
-    const long edp = m_shownSlip.key.edp;
+    const long edp = m_shownSlip.Edp();
     dlg.IsNumberFree = [this, edp](const QString &number) {
         long count = 0, found = -1;
         return !Proc()->SearchDenNo(number, count, found) || (count == 1 && found == edp);
@@ -386,7 +385,7 @@ void TSlipWnd::Popup_ChangeCode_DnpyTokuiSeikyuSaki()
             return;
         }
     }
-    const long edp = m_shownSlip.key.edp;
+    const long edp = m_shownSlip.Edp();
     if (!m_shownSlip.Modified()) {
         if (!ReadDnpy(edp)) {
             SetFunctionBarState();

@@ -103,8 +103,8 @@ int TSlipWnd::moveByKey(short (TSlipProc::*move)(long &, QString &, QString &, l
         m_shownSlip.key.edp = edp;
     m_wait->CreateCursor(1, 0);
     QString err;
-    const bool ok = (m_proc.get()->*move)(m_shownSlip.key.edp, m_shownSlip.key.no, err, m_shownSlip.key.date)
-        && ReadDnpy(m_shownSlip.key.edp);
+    TSlipKey &k = m_shownSlip.key;
+    const bool ok = (m_proc.get()->*move)(k.edp, k.no, err, k.date) && ReadDnpy(k.edp);
     m_wait->DestroyCursor();
     if (!ok) {
         if (!err.isEmpty())
@@ -200,6 +200,12 @@ void TSlipWnd::KeepKeyOf(long edp)
         m_shownSlip.key.no = n;
         m_shownSlip.key.date = d;
     }
+}
+
+void TSlipWnd::keepShownKey()
+{
+    if (m_shownSlip.Edp() > 0)
+        KeepKeyOf(m_shownSlip.Edp());
 }
 
 int TSlipWnd::MovePos(long edp)

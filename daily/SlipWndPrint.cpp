@@ -52,7 +52,7 @@ void TSlipWnd::F8_Proc()
             m_shownSlip.key.edp = edp;
             DisplayAll();
             m_shownSlip.AsStored();
-            prn->SetCurDnpyFlag(m_shownSlip.key.edp);
+            prn->SetCurDnpyFlag(m_shownSlip.Edp());
         }
     }
     QString err;
@@ -61,7 +61,7 @@ void TSlipWnd::F8_Proc()
         return;
     }
     if (!m_previewRunning)
-        prn->SetCurDnpy(m_shownSlip.IsNew() ? -1 : m_shownSlip.key.edp);
+        prn->SetCurDnpy(m_shownSlip.IsNew() ? -1 : m_shownSlip.Edp());
     std::unique_ptr<TSlipPrintDlg> dlg(MakePrintDlg());
     if (!dlg) {
         msg->DispMsg(Handle(), QStringLiteral("0000E_OUTOFMEMORY"));

@@ -171,7 +171,7 @@ void TSlipWnd::RefForm1_Close(TRefKen1 *sender, int &)
     } else {
         const QString current = m_proc->GetData(b, grid ? 1 : 0, r);
         // Numbers may repeat: only the shown slip itself is no change.
-        const bool sameSlip = b == ItemNumber() && sender->iSelectedEDPNo == m_shownSlip.key.edp;
+        const bool sameSlip = b == ItemNumber() && sender->iSelectedEDPNo == m_shownSlip.Edp();
         if (current.trimmed() == chosen.trimmed() && (b != ItemNumber() || sameSlip)) {
             if (b == ItemNumber() || b != its.product || its.warehouse <= 0 || !sender->iSoukoFlg
                 || sender->cSoukoCd.trimmed() == m_proc->GetData(its.warehouse, 1, r).trimmed()) {

@@ -42,7 +42,7 @@ int TSlipWnd::HozonDnpy()
             const QString whole = err.trimmed();
             if (whole == QLatin1String("0-0-Z000E_CHANGE_ANOTHERUSER")
                 || whole == QLatin1String("0-0-Z000E_CHANGE_ANOTHERPROC")) {
-                if (!ReadDnpy(m_shownSlip.key.edp)) {
+                if (!ReadDnpy(m_shownSlip.Edp())) {
                     m_mm->SetIgnrSameWng(0);
                     return 0;
                 }
@@ -125,12 +125,11 @@ void TSlipWnd::F2_Proc()
     }
     if (s4031.trimmed() == QLatin1String("1") && saved > 0)
         m_shownSlip.key.edp = saved;
-    if (!ReadDnpy(m_shownSlip.key.edp)) {
+    if (!ReadDnpy(m_shownSlip.Edp())) {
         SetFunctionBarState();
         return;
     }
-    if (m_shownSlip.key.edp > 0)
-        KeepKeyOf(m_shownSlip.key.edp);
+    keepShownKey();
     DisplayAll();
     m_shownSlip.Unchanged();
     SetFunctionBarState();
@@ -194,7 +193,7 @@ void TSlipWnd::F4_Proc()
             if (whole == QLatin1String("0-0-Z000E_CHANGE_ANOTHERUSER")
                 || whole == QLatin1String("0-0-Z000E_CHANGE_ANOTHERPROC")) {
                 m_wait->DestroyCursor();
-                if (!ReadDnpy(m_shownSlip.key.edp))
+                if (!ReadDnpy(m_shownSlip.Edp()))
                     return;
                 m_shownSlip.SetModified(false);
                 DisplayAll();
@@ -230,7 +229,7 @@ void TSlipWnd::F4_Proc()
         returnTo({});
     m_shownSlip.Unchanged();
     m_shownSlip.FollowKey();
-    if (!ReadDnpy(m_shownSlip.key.edp)) {
+    if (!ReadDnpy(m_shownSlip.Edp())) {
         returnTo({});
         (void)ReadDnpy(-1);
     }
@@ -242,7 +241,7 @@ void TSlipWnd::F5S_Proc()
 {
     if (m_shownSlip.Modified() && !AskGoOn(QStringLiteral("1000N_CONFIRM_CANCEL")))
         return;
-    const long kept = m_shownSlip.key.edp;
+    const long kept = m_shownSlip.Edp();
     if (InitCondition()) {
         if (!m_shownSlip.IsNew())
             m_shownSlip.key.edp = kept;
@@ -251,9 +250,8 @@ void TSlipWnd::F5S_Proc()
             returnTo({});
         }
         m_shownSlip.FollowKey();
-        if (m_shownSlip.key.edp > 0)
-            KeepKeyOf(m_shownSlip.key.edp);
-        if (ReadDnpy(m_shownSlip.key.edp)) {
+        keepShownKey();
+        if (ReadDnpy(m_shownSlip.Edp())) {
             DisplayAll();
             m_shownSlip.Unchanged();
         }

@@ -104,10 +104,10 @@ void TD010WndFrm::handOn(long command, const QString &question, const QString &c
         if (a != 6 || !SaveFirst(a))
             return;
     }
-    if (m_shownSlip.IsNew() || m_shownSlip.key.edp <= 0)
+    if (m_shownSlip.IsNew() || m_shownSlip.Edp() <= 0)
         return;
     // Key 1 (the slip to show) stays empty: a new slip; key 2 the estimate to take in.
-    (void)CallFunction(code, { QString(), QString::number(m_shownSlip.key.edp) });
+    (void)CallFunction(code, { QString(), QString::number(m_shownSlip.Edp()) });
     SetFunctionBarState();
 }
 

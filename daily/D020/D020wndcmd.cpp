@@ -44,7 +44,7 @@ void TD020WndFrm::F11_Proc()
 
 void TD020WndFrm::carry(int work)
 {
-    const QString edp = QString::number(m_shownSlip.key.edp);
+    const QString edp = QString::number(m_shownSlip.Edp());
     // Sales take the order in key 3, the stock transfer in key 2.
     const QStringList keys
         = work == CarrySales ? QStringList { QString(), QString(), edp } : QStringList { QString(), edp };

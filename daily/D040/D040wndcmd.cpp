@@ -68,7 +68,7 @@ int TD040WndFrm::MakeRedSlip()
     const QString keptKind = head(20007);
     m_shownSlip.MarkChangedNew();
     const QString number = head(20001);
-    const long edp = m_shownSlip.key.edp;
+    const long edp = m_shownSlip.Edp();
     Proc()->BackupData();
     const int done = RunSteps(
         [&](int step, QString &err) {
@@ -174,7 +174,7 @@ void TD040WndFrm::F11_Proc()
     const QString billing = head(1187).isEmpty() ? head(1041) : head(1187);
     keys[2] = FormatCode(billing, 1041);
     if (!m_shownSlip.IsNew())
-        keys[3] = QString::number(m_shownSlip.key.edp);
+        keys[3] = QString::number(m_shownSlip.Edp());
     (void)CallFunction(QStringLiteral("D090"), keys);
     SetFunctionBarState();
 }

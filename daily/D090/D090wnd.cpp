@@ -324,7 +324,7 @@ void TD090WndFrm::DisplayFoot()
         return;
     // The stored figures are read again for another slip or customer only.
     const QString customer = head(1115);
-    const bool recompute = m_shownSlip.key.edp != m_footEdp || customer != m_footCustomer;
+    const bool recompute = m_shownSlip.Edp() != m_footEdp || customer != m_footCustomer;
     TD090Proc::Foot foot;
     QString err;
     if (!proc->GetFootData(foot, err, recompute, m_shownSlip.IsNew())) {
@@ -333,7 +333,7 @@ void TD090WndFrm::DisplayFoot()
             qCWarning(lcDaily) << "deposit footer not read:" << err;
         m_footEdp = -2; // read again next time
     } else {
-        m_footEdp = m_shownSlip.key.edp;
+        m_footEdp = m_shownSlip.Edp();
         m_footCustomer = customer;
     }
     // An empty figure shows 0; "-" (no billing) as it is.
