@@ -143,20 +143,22 @@ TEST_F(TmpMgrTest, AnalyzedTablesTellThePlannerTheirRows)
     QString name, error;
     ASSERT_TRUE(tmp.GetTmpTblNm(name, error));
     ASSERT_TRUE(tmp.CreateTmpTbl(name, kBillingColumns, error)) << error.toStdString();
-    ASSERT_TRUE(tmp.ExecuteQuery(
-        QStringLiteral("INSERT INTO %1 (iTkskEDPNo) SELECT iKmkCd FROM Kmk").arg(name), error))
-        << error.toStdString();
-    const int rows = scalar(db, QStringLiteral("SELECT count(*) FROM %1").arg(name)).toInt();
-    ASSERT_GT(rows, 10);
+    const int rows = 50;
+    ASSERT_TRUE(exec(db,
+        QStringLiteral("WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
+                       " INSERT INTO %1 (iTkskEDPNo) SELECT i FROM n")
+            .arg(name)
+            .arg(rows)));
     EXPECT_NE(plannerRows(name), rows);
     for (const QStringList &columns : { QStringList { QStringLiteral("iTkskEDPNo") }, QStringList() }) {
-        SCOPED_TRACE(columns.join(u','));
+        SCOPED_TRACE(columns.join(u',').toStdString());
         ASSERT_TRUE(tmp.AnalyzeTmpTbl(name, error, columns)) << error.toStdString();
         EXPECT_EQ(plannerRows(name), rows);
     }
     ASSERT_TRUE(tmp.DeleteTmpTbl(name, error)) << error.toStdString();
-    if (!server)
+    if (!server) {
         EXPECT_EQ(plannerRows(name), -1);
+    }
     EXPECT_FALSE(tmp.AnalyzeTmpTbl(QStringLiteral("Kmk"), error)) << "only work tables";
 }
 
