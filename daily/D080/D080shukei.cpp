@@ -29,6 +29,9 @@ using F = TqcomSkySmkr::Field;
 
 const QString kAborted = QStringLiteral("集計処理を中断しました。");
 
+// The fewest customers of a pass of the period amounts (but the last).
+constexpr qint64 kCustomersPerPass = 5000;
+
 QString sub(QString sql, const QString &t)
 {
     return sql.replace(QStringLiteral("$T"), t);
@@ -674,21 +677,30 @@ bool TD080Proc::periodAmounts(const QString &t, const StD080KnskJkn &k, TD080Pro
             sub(QStringLiteral("SELECT iTkskEDPNo FROM $T WHERE iSkySyr = 0 ORDER BY iTkskEDPNo"), t), {}, 1,
             &pending, &error))
         return false;
-    // Customer i of n moves the progress to 45 + 45 (i + 1) / n; the
-    // customers between two marks are computed in one pass.
+    // Customer i of n moves the progress to 45 + 45 (i + 1) / n. A pass
+    // costs a plan and a round trip whatever its size: the customers of
+    // several marks go into one pass until it holds kCustomersPerPass, and
+    // each mark of a pass is shown (and the abort asked) after it.
     const qint64 n = pending.size();
     qint64 first = 0;
+    QList<int> marks;
     for (qint64 i = 0; i < n; ++i) {
         const int mark = int(45 + 45 * (i + 1) / n);
         if (i + 1 < n && int(45 + 45 * (i + 2) / n) == mark)
             continue;
+        marks << mark;
+        if (i + 1 < n && i + 1 - first < kCustomersPerPass)
+            continue;
         if (!CalcKnkYn(t, k, error, pending.at(first), pending.at(i)))
             return false;
-        if (p.CheckAbort()) {
-            error = kAborted;
-            return false;
+        for (const int m : std::as_const(marks)) {
+            if (p.CheckAbort()) {
+                error = kAborted;
+                return false;
+            }
+            p.DispScale(m);
         }
-        p.DispScale(mark);
+        marks.clear();
         first = i + 1;
     }
     return true;

@@ -507,8 +507,8 @@ struct TqcomSkySmkr::Impl {
     // iSkySyr 0) are summed in one grouped join (the server joins the slips
     // in one pass, where a correlated subquery searches them once per
     // customer), whose sums and balances go into the rows in the same
-    // statement, together with the tax of the slips taxed per invoice read
-    // before it. With to > 0 only the customers numbered from..to.
+    // statement; the tax of the slips taxed per invoice, read before it, is
+    // added after it. With to > 0 only the customers numbered from..to.
     void batch(const QString &table, int day, qint64 from, qint64 to)
     {
         if (!SqlDialect::isWorkTableName(table) || day <= 0)
@@ -517,48 +517,39 @@ struct TqcomSkySmkr::Impl {
         const bool ranged = to > 0;
         const QString pending = ranged ? QStringLiteral(" w.iSkySyr = 0 AND w.iTkskEDPNo BETWEEN ? AND ?")
                                        : QStringLiteral(" w.iSkySyr = 0");
+        // The range bounds the slips' own column too: the server then reads
+        // the range's slips through its index, where a join on the rows'
+        // numbers alone makes it scan every slip at each pass.
+        const QString slipRange = ranged ? QStringLiteral(" AND u.iSkyTkskEDPNo BETWEEN ? AND ?") : QString();
         const QVariantList range = ranged ? QVariantList { from, to } : QVariantList {};
-        const QMap<qint64, _CDecimal> tax = invoiceTax(table, pending, range, day);
-        // The invoice tax of up to kRowsPerStatement customers goes in as
-        // values (inv); the first of them join the sums.
-        auto it = tax.cbegin();
-        QVariantList invValues;
-        auto inv = [&]() {
+        const QMap<qint64, _CDecimal> tax = invoiceTax(table, pending + slipRange, range + range, day);
+        write(t(QStringLiteral("UPDATE $T SET mKnkZnkUrgYn = g.znk, mKnkZkmUrgYn = g.zkm,"
+                               " mKnkZeigaiUrgYn = g.zeigai, mKnkZnkTaxYn = g.znkTax, mKnkZkmTaxYn = g.zkmTax,"
+                               " mKnkChsTaxYn = g.chsTax, mKnkNyknYn = g.deposits, mZnSkyYn = $T.mZnkZnSkyYn"
+                               " + g.znk + g.zkm + g.zeigai + g.znkTax + g.chsTax - g.deposits"
+                               " FROM (SELECT w.iTkskEDPNo AS edp, ")
+                  + QLatin1String(kSlipSums)
+                  + QStringLiteral(
+                      ", (SELECT coalesce(sum(n.mTtlKngk), 0) FROM NyknDnpy n WHERE n.iTkskEDPNo ="
+                      " w.iTkskEDPNo AND n.iNyknDnpyDay > w.iZnkSkyDay AND n.iNyknDnpyDay <= ?)"
+                      " AS deposits FROM $T w LEFT JOIN UrgDnpy u ON ")
+                  + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + slipRange + QStringLiteral(" WHERE")
+                  + pending + QStringLiteral(" GROUP BY w.iTkskEDPNo, w.iZnkSkyDay) AS g WHERE g.edp = $T.iTkskEDPNo")),
+            withKinds({ day, day }) + range + range);
+        // The invoice tax then goes in as values (inv), kRowsPerStatement
+        // customers a statement, each row found by its number (joined to the
+        // sums, the embedded engine would search the values for every row).
+        for (auto it = tax.cbegin(); it != tax.cend();) {
             QStringList rows;
-            invValues.clear();
+            QVariantList values;
             for (; rows.size() < kRowsPerStatement && it != tax.cend(); ++it) {
                 rows << QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)))");
-                invValues << it.key() << slipmath::text(it.value());
+                values << it.key() << slipmath::text(it.value());
             }
-            return QStringLiteral("WITH inv (edp, tax) AS (VALUES ") + rows.join(QStringLiteral(", "))
-                + QStringLiteral(") ");
-        };
-        const bool anyTax = !tax.isEmpty();
-        const QString with = anyTax ? inv() : QString();
-        const QString invTax = anyTax ? QStringLiteral("coalesce(inv.tax, 0)") : QString();
-        write(with
-                + t(QStringLiteral("UPDATE $T SET mKnkZnkUrgYn = g.znk, mKnkZkmUrgYn = g.zkm,"
-                                   " mKnkZeigaiUrgYn = g.zeigai, mKnkZnkTaxYn = g.znkTax%1, mKnkZkmTaxYn = g.zkmTax,"
-                                   " mKnkChsTaxYn = g.chsTax, mKnkNyknYn = g.deposits, mZnSkyYn = ($T.mZnkZnSkyYn"
-                                   " + g.znk + g.zkm + g.zeigai + g.znkTax + g.chsTax - g.deposits)%1"
-                                   " FROM (SELECT w.iTkskEDPNo AS edp, ")
-                        .arg(anyTax ? QStringLiteral(" + ") + invTax : QString())
-                    + QLatin1String(kSlipSums)
-                    + QStringLiteral(
-                        ", (SELECT coalesce(sum(n.mTtlKngk), 0) FROM NyknDnpy n WHERE n.iTkskEDPNo ="
-                        " w.iTkskEDPNo AND n.iNyknDnpyDay > w.iZnkSkyDay AND n.iNyknDnpyDay <= ?)"
-                        " AS deposits FROM $T w LEFT JOIN UrgDnpy u ON ")
-                    + billedSlipsOfRow(QStringLiteral("w"), kinds.size()) + QStringLiteral(" WHERE") + pending
-                    + QStringLiteral(" GROUP BY w.iTkskEDPNo, w.iZnkSkyDay) AS g")
-                    + (anyTax ? QStringLiteral(" LEFT JOIN inv ON inv.edp = g.edp") : QString())
-                    + QStringLiteral(" WHERE g.edp = $T.iTkskEDPNo")),
-            invValues + withKinds({ day, day }) + range);
-        while (it != tax.cend()) {
-            const QString rest = inv();
-            write(rest
-                    + t(QStringLiteral("UPDATE $T SET mKnkZnkTaxYn = mKnkZnkTaxYn + inv.tax,"
+            write(QStringLiteral("WITH inv (edp, tax) AS (VALUES ") + rows.join(QStringLiteral(", "))
+                    + t(QStringLiteral(") UPDATE $T SET mKnkZnkTaxYn = mKnkZnkTaxYn + inv.tax,"
                                        " mZnSkyYn = mZnSkyYn + inv.tax FROM inv WHERE inv.edp = $T.iTkskEDPNo")),
-                invValues);
+                values);
         }
     }
 

@@ -349,8 +349,9 @@ bool TTmpMgr::AnalyzeTmpTbl(const QString &name, QString &error, const QStringLi
     QSqlDatabase db;
     if (!workTable(name, error) || !connection(&db, error))
         return false;
-    if (DbBackend::of(db).workTablesShared())
-        return true;
+    // The embedded engine analyzes a whole table (its statistics are rows of
+    // the database, dropped with the table); the server the columns named.
+    const bool embedded = &DbBackend::of(db) == &DbBackend::embedded();
     const SqlDialect dialect = SqlDialect::forConnection(db);
     QStringList quoted;
     for (const QString &c : columns) {
@@ -362,7 +363,7 @@ bool TTmpMgr::AnalyzeTmpTbl(const QString &name, QString &error, const QStringLi
     }
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("ANALYZE %1").arg(dialect.quoteIdentifier(name))
-            + (quoted.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(quoted.join(QStringLiteral(", ")))))) {
+            + (quoted.isEmpty() || embedded ? QString() : QStringLiteral(" (%1)").arg(quoted.join(QStringLiteral(", ")))))) {
         error = dberror::sqlExcept(q);
         return false;
     }

@@ -46,9 +46,10 @@ public:
         const QString &sql, const QVariantList &values, QString &error, qint64 *affected = nullptr);
     bool DeleteTmpTbl(const QString &name, QString &error);
     bool DeleteTmpTbl(const QString &name);
-    // Statistics of a filled work table for the planner, where the engine
-    // keeps none of a session's own tables by itself (the server); of the
-    // columns named (all when none), each time the cheaper the fewer.
+    // Statistics of a filled work table for the planner, which without them
+    // guesses a large table (the embedded engine then builds filters over
+    // whole joined tables); on the server of the columns named (all when
+    // none), each time the cheaper the fewer.
     [[nodiscard]] bool AnalyzeTmpTbl(const QString &name, QString &error, const QStringList &columns = {});
 
     // True for a name GetTmpTblNm handed out in this process.

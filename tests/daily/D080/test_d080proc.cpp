@@ -396,6 +396,55 @@ TEST_F(D080ProcTest, CutoffBillsTheSlipsSavedAfterTheListWasMade)
     }
 }
 
+// The period amounts of passes over parts of the customers, as a large run
+// splits them (the per-invoice tax of 100004 among them), are those of one
+// pass over all.
+TEST_F(D080ProcTest, PassesOverPartsOfTheCustomersComputeTheSameAmounts)
+{
+    const StD080KnskJkn k = cutoffConditions();
+    int rows = 0;
+    const QString table = aggregate(k, &rows);
+    ASSERT_EQ(rows, 3);
+    const QString columns = QStringLiteral("mKnkZnkUrgYn, mKnkZkmUrgYn, mKnkZeigaiUrgYn, mKnkZnkTaxYn,"
+                                           " mKnkZkmTaxYn, mKnkChsTaxYn, mKnkNyknYn, mZnSkyYn");
+    auto amounts = [&]() {
+        QSqlQuery q(db());
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("SELECT iTkskEDPNo, %1 FROM %2 ORDER BY iTkskEDPNo").arg(columns, table)));
+        QList<QStringList> out;
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < 9; ++i)
+                r << QString::number(q.value(i).toDouble(), 'f', 4);
+            out << r;
+        }
+        return out;
+    };
+    const QList<QStringList> whole = amounts();
+    ASSERT_EQ(whole.size(), 3);
+    QList<qint64> edp;
+    for (const QStringList &r : whole)
+        edp << r.at(0).section(u'.', 0, 0).toLongLong();
+    struct Case {
+        const char *name;
+        QList<QPair<qint64, qint64>> passes;
+    };
+    const Case cases[] = {
+        { "one customer a pass", { { edp[0], edp[0] }, { edp[1], edp[1] }, { edp[2], edp[2] } } },
+        { "two, then one", { { edp[0], edp[1] }, { edp[2], edp[2] } } },
+        { "one, then two", { { edp[0], edp[0] }, { edp[1], edp[2] } } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("UPDATE %1 SET (%2) = (0, 0, 0, 0, 0, 0, 0, 0)").arg(table, columns));
+        for (const auto &pass : c.passes) {
+            QString e;
+            ASSERT_TRUE(proc->CalcKnkYn(table, k, e, pass.first, pass.second)) << e.toStdString();
+        }
+        EXPECT_EQ(amounts(), whole);
+    }
+}
+
 TEST_F(D080ProcTest, SecondCutoffOfTheSameDayIsRefused)
 {
     const StD080KnskJkn k = cutoffConditions();

@@ -122,6 +122,46 @@ TEST_F(TmpMgrTest, CreateFillReadAndDrop)
     EXPECT_TRUE(tableExists(name));
 }
 
+// A filled work table tells the planner its rows once analyzed, on both
+// engines (without them the embedded engine guesses a large table and
+// filters whole joined tables for a few rows); the statistics go with it.
+TEST_F(TmpMgrTest, AnalyzedTablesTellThePlannerTheirRows)
+{
+    const bool server = &DbBackend::of(db) == &DbBackend::server();
+    // The rows the planner takes the table to hold (-1: none known).
+    auto plannerRows = [&](const QString &name) {
+        const QString sql = server
+            ? QStringLiteral("SELECT CAST(reltuples AS INTEGER) FROM pg_class WHERE oid = '%1'::regclass")
+                  .arg(name.toLower())
+            : QStringLiteral("SELECT coalesce((SELECT max(CAST(stat AS INTEGER)) FROM sqlite_stat1"
+                             " WHERE tbl = '%1'), -1)")
+                  .arg(name);
+        const QVariant v = scalar(db, sql);
+        return v.isValid() ? v.toInt() : -1;
+    };
+    TTmpMgr tmp(db);
+    QString name, error;
+    ASSERT_TRUE(tmp.GetTmpTblNm(name, error));
+    ASSERT_TRUE(tmp.CreateTmpTbl(name, kBillingColumns, error)) << error.toStdString();
+    const int rows = 50;
+    ASSERT_TRUE(exec(db,
+        QStringLiteral("WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
+                       " INSERT INTO %1 (iTkskEDPNo) SELECT i FROM n")
+            .arg(name)
+            .arg(rows)));
+    EXPECT_NE(plannerRows(name), rows);
+    for (const QStringList &columns : { QStringList { QStringLiteral("iTkskEDPNo") }, QStringList() }) {
+        SCOPED_TRACE(columns.join(u',').toStdString());
+        ASSERT_TRUE(tmp.AnalyzeTmpTbl(name, error, columns)) << error.toStdString();
+        EXPECT_EQ(plannerRows(name), rows);
+    }
+    ASSERT_TRUE(tmp.DeleteTmpTbl(name, error)) << error.toStdString();
+    if (!server) {
+        EXPECT_EQ(plannerRows(name), -1);
+    }
+    EXPECT_FALSE(tmp.AnalyzeTmpTbl(QStringLiteral("Kmk"), error)) << "only work tables";
+}
+
 // Statements go to the server in one round trip: their values still bind
 // as a prepared statement's do (typed by where they stand), and the rows
 // they change are counted on both engines.
