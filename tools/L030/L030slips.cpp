@@ -380,6 +380,29 @@ struct SlipSql {
                 QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)"), slipFrom(), where);
     }
 
+    // The same lines summed by the engine per slip, detail kind, tax kind
+    // and rate class (LineSum's columns), each line in ten-thousandths
+    // rounded as it is read: the line tax, the net amount (a tax-included
+    // line's amount less its tax, to whole units, half away from zero as
+    // wholeOf) and the count of taxed lines without tax of their own. The
+    // sums are of integers, exact on either engine.
+    QString lineSumSelect(const QString &where) const
+    {
+        const QString taxKb = QStringLiteral("coalesce(M.iTaxKb, 0)");
+        const QString amount = units(QStringLiteral("coalesce(M.mKngk, 0)"));
+        const QString lineTax = units(QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)"));
+        const QString net = QStringLiteral("(%1 - %2)").arg(amount, units(QStringLiteral("coalesce(M.mZkmTaxYn, 0)")));
+        const QString whole
+            = QStringLiteral("(case when %1 >= 0 then (%1 + 5000) / 10000 else -((5000 - %1) / 10000) end) * 10000")
+                  .arg(net);
+        return QStringLiteral("select H.i%1EDPNo, M.i%1MsKb, %2, %3, sum(%4),"
+                              " sum(case when %2 = 2 then %5 else %6 end),"
+                              " sum(case when %4 = 0 and %2 in (1, 2) then 1 else 0 end) from %7"
+                              " inner join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo%8 and M.i%1MsKb <> 0"
+                              " group by H.i%1EDPNo, M.i%1MsKb, %2, %3")
+            .arg(P, taxKb, lineRateCd(), lineTax, whole, amount, slipFrom(), where);
+    }
+
     // The selected slips, one row each, with what their rows share
     // (SlipHead's columns).
     QString headsSelect(const QString &where) const
@@ -451,15 +474,24 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     const SlipSql s(sales, jkn.iMsytrk == 1);
     const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
 
-    // The selected lines, summed in slip order.
-    std::vector<LineSum> lines;
+    // The selected lines, summed in slip order: by the engine where it
+    // groups more cheaply than it sends rows, else here.
+    const bool grouped = DbBackend::of(m_db).groupsBeforeSending();
+    std::vector<LineSum> sums;
     {
-        const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, s.lineSelect(sel.where), sel.values, &err);
+        const std::unique_ptr<DbRowStream> stream
+            = DbRowStream::open(m_db, grouped ? s.lineSumSelect(sel.where) : s.lineSelect(sel.where), sel.values, &err);
         if (!stream)
             return false;
-        lines.reserve(1 << 16);
+        sums.reserve(1 << 16);
         qint64 v[7];
         while (stream->next()) {
+            if (grouped) {
+                for (int c = 0; c < 7; ++c)
+                    stream->integer(c, &v[c]);
+                sums.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6] });
+                continue;
+            }
             for (int c : { 0, 1, 2, 3 })
                 stream->integer(c, &v[c]);
             for (int c : { 4, 5, 6 }) {
@@ -469,7 +501,7 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
                 }
             }
             const qint64 whole = wholeOf(v[4] - v[5]);
-            lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[6],
+            sums.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[6],
                 v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0 });
         }
         if (!stream->error().isEmpty()) {
@@ -480,28 +512,29 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     // The engines mostly give them in slip order already: then only each
     // slip's lines are put in order.
     const auto byKey = [](const LineSum &a, const LineSum &b) { return a.key < b.key; };
-    if (std::is_sorted(lines.begin(), lines.end(), [](const LineSum &a, const LineSum &b) { return a.key[0] < b.key[0]; })) {
-        for (auto first = lines.begin(); first != lines.end();) {
-            auto last = std::find_if(first, lines.end(), [&](const LineSum &g) { return g.key[0] != first->key[0]; });
+    if (std::is_sorted(sums.begin(), sums.end(), [](const LineSum &a, const LineSum &b) { return a.key[0] < b.key[0]; })) {
+        for (auto first = sums.begin(); first != sums.end();) {
+            auto last = std::find_if(first, sums.end(), [&](const LineSum &g) { return g.key[0] != first->key[0]; });
             std::sort(first, last, byKey);
             first = last;
         }
     } else {
-        std::sort(lines.begin(), lines.end(), byKey);
+        std::sort(sums.begin(), sums.end(), byKey);
     }
-    std::vector<LineSum> sums;
-    for (size_t i = 0; i < lines.size();) {
-        LineSum g = lines[i];
+    // Lines of one key summed into the first of them, in place.
+    size_t kept = 0;
+    for (size_t i = 0; i < sums.size(); ++kept) {
+        LineSum g = sums[i];
         size_t j = i + 1;
-        for (; j < lines.size() && lines[j].key == g.key; ++j) {
-            g.tax += lines[j].tax;
-            g.net += lines[j].net;
-            g.zeroTaxed += lines[j].zeroTaxed;
+        for (; j < sums.size() && sums[j].key == g.key; ++j) {
+            g.tax += sums[j].tax;
+            g.net += sums[j].net;
+            g.zeroTaxed += sums[j].zeroTaxed;
         }
-        sums.push_back(g);
+        sums[kept] = g;
         i = j;
     }
-    lines = {};
+    sums.resize(kept);
 
     // The selected slips.
     std::vector<SlipHead> heads;
@@ -595,8 +628,9 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         if (!m_workRows)
             m_workRows = std::make_unique<L030WorkRows>();
         firstSlip = m_workRows->slips.size();
-        // About two rows a sum (a line row, a tax row per class).
-        m_workRows->rows.reserve(m_workRows->rows.size() + sums.size() + heads.size());
+        // At most a line row and a tax row a sum, and a tax row of the
+        // slip's rest.
+        m_workRows->rows.reserve(m_workRows->rows.size() + 2 * sums.size() + heads.size());
     } else {
         QStringList columns;
         for (const auto &c : kDnpyColumns)
