@@ -381,26 +381,23 @@ struct SlipSql {
     }
 
     // The same lines summed by the engine per slip, detail kind, tax kind
-    // and rate class (LineSum's columns), each line in ten-thousandths
-    // rounded as it is read: the line tax, the net amount (a tax-included
-    // line's amount less its tax, to whole units, half away from zero as
-    // wholeOf) and the count of taxed lines without tax of their own. The
-    // sums are of integers, exact on either engine.
+    // and rate class, in that order (LineSum's columns): the line tax, the
+    // net amount (a tax-included line's amount less its tax, rounded to
+    // whole units half away from zero as wholeOf) and the count of taxed
+    // lines without tax of their own. For an engine whose amounts are exact
+    // decimals: their sums are read in ten-thousandths.
     QString lineSumSelect(const QString &where) const
     {
         const QString taxKb = QStringLiteral("coalesce(M.iTaxKb, 0)");
-        const QString amount = units(QStringLiteral("coalesce(M.mKngk, 0)"));
-        const QString lineTax = units(QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)"));
-        const QString net = QStringLiteral("(%1 - %2)").arg(amount, units(QStringLiteral("coalesce(M.mZkmTaxYn, 0)")));
-        const QString whole
-            = QStringLiteral("(case when %1 >= 0 then (%1 + 5000) / 10000 else -((5000 - %1) / 10000) end) * 10000")
-                  .arg(net);
-        return QStringLiteral("select H.i%1EDPNo, M.i%1MsKb, %2, %3, sum(%4),"
-                              " sum(case when %2 = 2 then %5 else %6 end),"
-                              " sum(case when %4 = 0 and %2 in (1, 2) then 1 else 0 end) from %7"
-                              " inner join %1DnpyMs as M on H.i%1EDPNo = M.i%1EDPNo%8 and M.i%1MsKb <> 0"
-                              " group by H.i%1EDPNo, M.i%1MsKb, %2, %3")
-            .arg(P, taxKb, lineRateCd(), lineTax, whole, amount, slipFrom(), where);
+        const QString amount = QStringLiteral("coalesce(M.mKngk, 0)");
+        const QString lineTax = QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)");
+        const QString keys = QStringLiteral("H.i%1EDPNo, M.i%1MsKb, %2, %3").arg(P, taxKb, lineRateCd());
+        return QStringLiteral("select %1, sum(%2), sum(case when %3 = 2 then round(%4 - coalesce(M.mZkmTaxYn, 0))"
+                              " else %4 end), sum(case when %2 = 0 and %3 in (1, 2) then 1 else 0 end)")
+                   .arg(keys, lineTax, taxKb, amount)
+            + QStringLiteral(" from %1 inner join %2DnpyMs as M on H.i%2EDPNo = M.i%2EDPNo%3 and M.i%2MsKb <> 0"
+                             " group by %4 order by %4")
+                  .arg(slipFrom(), P, where, keys);
     }
 
     // The selected slips, one row each, with what their rows share
@@ -486,14 +483,19 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         sums.reserve(1 << 16);
         qint64 v[7];
         while (stream->next()) {
+            for (int c : { 0, 1, 2, 3 })
+                stream->integer(c, &v[c]);
             if (grouped) {
-                for (int c = 0; c < 7; ++c)
-                    stream->integer(c, &v[c]);
+                stream->integer(6, &v[6]);
+                for (int c : { 4, 5 }) {
+                    if (!stream->units(c, &v[c])) {
+                        err = QStringLiteral("[SQLEXCEPT]%1").arg(QString::fromUtf8(stream->text(c)));
+                        return false;
+                    }
+                }
                 sums.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6] });
                 continue;
             }
-            for (int c : { 0, 1, 2, 3 })
-                stream->integer(c, &v[c]);
             for (int c : { 4, 5, 6 }) {
                 if (!stream->units(c, &v[c])) {
                     err = QStringLiteral("[SQLEXCEPT]%1").arg(QString::fromUtf8(stream->text(c)));
