@@ -381,7 +381,8 @@ struct SlipSql {
     }
 
     // The same lines summed by the engine per slip, detail kind, tax kind
-    // and rate class, in that order (LineSum's columns): the line tax, the
+    // and rate class, in that order (LineSum's columns; sorted, the server
+    // sends the first slips while it reads the next): the line tax, the
     // net amount (a tax-included line's amount less its tax, rounded to
     // whole units half away from zero as wholeOf) and the count of taxed
     // lines without tax of their own. For an engine whose amounts are exact
