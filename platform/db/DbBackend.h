@@ -107,6 +107,11 @@ public:
     // True when SAVEPOINT, RELEASE and ROLLBACK TO can be prepared once and run
     // again (SQLite); the server prepares none of them.
     virtual bool preparesSavepoints() const = 0;
+    // True when a long reading is cheaper summed by the engine (GROUP BY)
+    // than sent row by row and summed by the reader: the server sends each
+    // row on its own; SQLite hands rows over in the process, where its
+    // grouping (a sort) costs more than the reader's sums.
+    virtual bool groupsBeforeSending() const = 0;
 
     // A select read row by row on the engine's own handle (DbRowStream::open).
     virtual std::unique_ptr<DbRowStream> openRowStream(

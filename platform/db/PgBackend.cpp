@@ -687,6 +687,7 @@ public:
     }
 
     bool preparesSavepoints() const override { return false; }
+    bool groupsBeforeSending() const override { return true; }
 
     QString versionText(const QSqlDatabase &db) const override
     {

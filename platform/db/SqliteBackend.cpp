@@ -727,6 +727,7 @@ public:
     }
 
     bool preparesSavepoints() const override { return true; }
+    bool groupsBeforeSending() const override { return false; }
 
     QString versionText(const QSqlDatabase &db) const override
     {

@@ -456,6 +456,7 @@ bool TL030Proc::WriteKkoSwkSksRrk(QString &err)
     enum { E = 0, Sybt = 3, User = 20, Updated = 21 };
     const L030JournalRows &rows = *m_journal;
     std::vector<std::pair<quint64, int>> kept; // (kind, slip) and row
+    kept.reserve(size_t(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         if (!rows.isLeftOut(i)) {
             kept.push_back({ (quint64(l030::historyKind(int(rows.integer(i, Sybt)))) << 32)

@@ -380,6 +380,27 @@ struct SlipSql {
                 QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)"), slipFrom(), where);
     }
 
+    // The same lines summed by the engine per slip, detail kind, tax kind
+    // and rate class, in that order (LineSum's columns; sorted, the server
+    // sends the first slips while it reads the next): the line tax, the
+    // net amount (a tax-included line's amount less its tax, rounded to
+    // whole units half away from zero as wholeOf) and the count of taxed
+    // lines without tax of their own. For an engine whose amounts are exact
+    // decimals: their sums are read in ten-thousandths.
+    QString lineSumSelect(const QString &where) const
+    {
+        const QString taxKb = QStringLiteral("coalesce(M.iTaxKb, 0)");
+        const QString amount = QStringLiteral("coalesce(M.mKngk, 0)");
+        const QString lineTax = QStringLiteral("coalesce(M.mZnkTaxYn+M.mZkmTaxYn+M.mChsTaxYn, 0)");
+        const QString keys = QStringLiteral("H.i%1EDPNo, M.i%1MsKb, %2, %3").arg(P, taxKb, lineRateCd());
+        return QStringLiteral("select %1, sum(%2), sum(case when %3 = 2 then round(%4 - coalesce(M.mZkmTaxYn, 0))"
+                              " else %4 end), sum(case when %2 = 0 and %3 in (1, 2) then 1 else 0 end)")
+                   .arg(keys, lineTax, taxKb, amount)
+            + QStringLiteral(" from %1 inner join %2DnpyMs as M on H.i%2EDPNo = M.i%2EDPNo%3 and M.i%2MsKb <> 0"
+                             " group by %4 order by %4")
+                  .arg(slipFrom(), P, where, keys);
+    }
+
     // The selected slips, one row each, with what their rows share
     // (SlipHead's columns).
     QString headsSelect(const QString &where) const
@@ -451,17 +472,31 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     const SlipSql s(sales, jkn.iMsytrk == 1);
     const Selection sel = makeWhere(jkn, sales ? "iUrgDnpyDay" : "iShirDnpyDay", s.family);
 
-    // The selected lines, summed in slip order.
-    std::vector<LineSum> lines;
+    // The selected lines, summed in slip order: by the engine where it
+    // groups more cheaply than it sends rows, else here.
+    const bool grouped = DbBackend::of(m_db).groupsBeforeSending();
+    std::vector<LineSum> sums;
     {
-        const std::unique_ptr<DbRowStream> stream = DbRowStream::open(m_db, s.lineSelect(sel.where), sel.values, &err);
+        const std::unique_ptr<DbRowStream> stream
+            = DbRowStream::open(m_db, grouped ? s.lineSumSelect(sel.where) : s.lineSelect(sel.where), sel.values, &err);
         if (!stream)
             return false;
-        lines.reserve(1 << 16);
+        sums.reserve(1 << 16);
         qint64 v[7];
         while (stream->next()) {
             for (int c : { 0, 1, 2, 3 })
                 stream->integer(c, &v[c]);
+            if (grouped) {
+                stream->integer(6, &v[6]);
+                for (int c : { 4, 5 }) {
+                    if (!stream->units(c, &v[c])) {
+                        err = QStringLiteral("[SQLEXCEPT]%1").arg(QString::fromUtf8(stream->text(c)));
+                        return false;
+                    }
+                }
+                sums.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[4], v[5], v[6] });
+                continue;
+            }
             for (int c : { 4, 5, 6 }) {
                 if (!stream->units(c, &v[c])) {
                     err = QStringLiteral("[SQLEXCEPT]%1").arg(QString::fromUtf8(stream->text(c)));
@@ -469,7 +504,7 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
                 }
             }
             const qint64 whole = wholeOf(v[4] - v[5]);
-            lines.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[6],
+            sums.push_back({ { qint32(v[0]), qint32(v[1]), qint32(v[2]), qint32(v[3]) }, v[6],
                 v[2] == 2 ? whole * 10000 : v[4], v[6] == 0 && (v[2] == 1 || v[2] == 2) ? 1 : 0 });
         }
         if (!stream->error().isEmpty()) {
@@ -480,28 +515,29 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
     // The engines mostly give them in slip order already: then only each
     // slip's lines are put in order.
     const auto byKey = [](const LineSum &a, const LineSum &b) { return a.key < b.key; };
-    if (std::is_sorted(lines.begin(), lines.end(), [](const LineSum &a, const LineSum &b) { return a.key[0] < b.key[0]; })) {
-        for (auto first = lines.begin(); first != lines.end();) {
-            auto last = std::find_if(first, lines.end(), [&](const LineSum &g) { return g.key[0] != first->key[0]; });
+    if (std::is_sorted(sums.begin(), sums.end(), [](const LineSum &a, const LineSum &b) { return a.key[0] < b.key[0]; })) {
+        for (auto first = sums.begin(); first != sums.end();) {
+            auto last = std::find_if(first, sums.end(), [&](const LineSum &g) { return g.key[0] != first->key[0]; });
             std::sort(first, last, byKey);
             first = last;
         }
     } else {
-        std::sort(lines.begin(), lines.end(), byKey);
+        std::sort(sums.begin(), sums.end(), byKey);
     }
-    std::vector<LineSum> sums;
-    for (size_t i = 0; i < lines.size();) {
-        LineSum g = lines[i];
+    // Lines of one key summed into the first of them, in place.
+    size_t kept = 0;
+    for (size_t i = 0; i < sums.size(); ++kept) {
+        LineSum g = sums[i];
         size_t j = i + 1;
-        for (; j < lines.size() && lines[j].key == g.key; ++j) {
-            g.tax += lines[j].tax;
-            g.net += lines[j].net;
-            g.zeroTaxed += lines[j].zeroTaxed;
+        for (; j < sums.size() && sums[j].key == g.key; ++j) {
+            g.tax += sums[j].tax;
+            g.net += sums[j].net;
+            g.zeroTaxed += sums[j].zeroTaxed;
         }
-        sums.push_back(g);
+        sums[kept] = g;
         i = j;
     }
-    lines = {};
+    sums.resize(kept);
 
     // The selected slips.
     std::vector<SlipHead> heads;
@@ -595,8 +631,9 @@ bool TL030Proc::fillSlipsInEngine(const QString &table, const L030_R1DATA &jkn, 
         if (!m_workRows)
             m_workRows = std::make_unique<L030WorkRows>();
         firstSlip = m_workRows->slips.size();
-        // About two rows a sum (a line row, a tax row per class).
-        m_workRows->rows.reserve(m_workRows->rows.size() + sums.size() + heads.size());
+        // At most a line row and a tax row a sum, and a tax row of the
+        // slip's rest.
+        m_workRows->rows.reserve(m_workRows->rows.size() + 2 * sums.size() + heads.size());
     } else {
         QStringList columns;
         for (const auto &c : kDnpyColumns)

@@ -37,7 +37,7 @@ int L030JournalRows::intern(int column, QByteArrayView bytes)
 
 void L030JournalRows::add(const Cell *cells)
 {
-    Row r;
+    Row &r = m_rows.emplace_back();
     for (int c = 0; c < kColumns; ++c) {
         const Cell &cell = cells[c];
         if (cell.null) {
@@ -47,7 +47,6 @@ void L030JournalRows::add(const Cell *cells)
         const Kind kind = m_kinds[size_t(c)];
         setValue(r, c, kind == Kind::Text || kind == Kind::DateTime ? intern(c, cell.text) : cell.value);
     }
-    m_rows.push_back(r);
 }
 
 QString L030JournalRows::text(int row, int column) const
