@@ -141,10 +141,7 @@ void TD070WndFrm::FormShow()
         fail(e);
         return;
     }
-    QString loadError;
-    m_prn->InitPrintInfo(loadError); // a condition that cannot be loaded leaves the defaults
-    if (!loadError.isEmpty() && loadError != u"0-0-Z000N_READ_EOF")
-        qCWarning(lcDaily) << "D070: last print condition not loaded:" << loadError;
+    m_prn->InitPrintInfo(); // a condition that cannot be loaded leaves the defaults
     if (stopped())
         return;
     StCMP company;
