@@ -58,12 +58,7 @@ struct StD070PrintInfo {
 };
 
 // The labels print no "slip shown" and no own-company names of their own.
-template <> struct PrintJknFields<StD070PrintInfo> {
-    static constexpr auto name = &StD070PrintInfo::cJknNm;
-    static constexpr std::nullptr_t current = nullptr;
-    static constexpr std::nullptr_t ownUpper = nullptr;
-    static constexpr std::nullptr_t ownLower = nullptr;
-    static constexpr int ownWidth = 0;
+template <> struct PrintJknFields<StD070PrintInfo> : printjkn::NameOnly<&StD070PrintInfo::cJknNm> {
 };
 
 class TD070Prn : public TPrnLink, public TPrintJknKeeper<StD070PrintInfo>

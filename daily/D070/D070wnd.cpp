@@ -2,7 +2,6 @@
 
 #include "daily/BatchList.h"
 #include "daily/D070/D071dlg.h"
-#include "daily/DailyLog.h"
 #include "daily/DailyWindows.h"
 #include "platform/dialogs/TWaitMgr.h"
 #include "platform/dialogs/TYC10DlgFrm.h"
