@@ -79,7 +79,10 @@ protected:
     // After a saved condition is loaded: what the kind fills in.
     virtual void afterLoad() { }
     // The name of the condition saved last (empty: none, or a failed read with errText).
-    virtual QString readLastName(QString &errText) { return slipprn::ReadLastPrintJkn(JknFunction(), errText); }
+    virtual QString readLastName(QString &errText)
+    {
+        return slipprn::ReadLastPrintJkn(JknFunction(), errText);
+    }
     // The own company the default names come from (none: the names stay empty).
     virtual bool readCompany(StCMP &cmp)
     {

@@ -309,8 +309,8 @@ TEST_F(D070ProcTest, ANewWindowStartsWithTheConditionSavedLast)
         sql(QStringLiteral("DELETE FROM PrintJkn WHERE cDispID = 'D070'"));
         QString e;
         if (!c.block.isEmpty()) {
-            ASSERT_TRUE(TConditionKeeper().SavePrntJkn(QStringLiteral("D070"), QStringLiteral("毎週の荷札"), c.block,
-                long(c.block.size()), QStringLiteral("1"), e, true))
+            ASSERT_TRUE(TConditionKeeper().SavePrntJkn(QStringLiteral("D070"), QStringLiteral("毎週の荷札"),
+                c.block, long(c.block.size()), QStringLiteral("1"), e, true))
                 << e.toStdString();
         }
         TD070Prn prn(&m_proc);
