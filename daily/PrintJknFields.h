@@ -19,4 +19,13 @@ template <class Rec> struct PrintJknFields {
 namespace printjkn
 {
 template <auto Field> constexpr bool Has = !std::is_null_pointer_v<decltype(Field)>;
+
+// The fields of a record that keeps only the condition name.
+template <auto Name> struct NameOnly {
+    static constexpr auto name = Name;
+    static constexpr std::nullptr_t current = nullptr;
+    static constexpr std::nullptr_t ownUpper = nullptr;
+    static constexpr std::nullptr_t ownLower = nullptr;
+    static constexpr int ownWidth = 0;
+};
 } // namespace printjkn

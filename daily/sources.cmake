@@ -20,6 +20,8 @@ fdk_sources(
   FurikomiPrn.h
   PrintJknCodec.h
   PrintJknFields.h
+  PrintJknKeeper.h
+  PrintJknDlg.h
   ReportList.cpp
   ReportList.h
   DailyWindows.h

@@ -2,7 +2,6 @@
 
 #include "base/Cp932.h"
 #include "daily/PrintJknCodec.h"
-#include "platform/managers/TConditionKeeper.h"
 #include "platform/managers/TDateHpr.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
@@ -37,6 +36,29 @@ const D070Key kD070Keys[] = {
 // clang-format on
 const jkncodec::Table<StD070PrintInfo> kD070Table { kD070Keys };
 
+QByteArray packJkn(const StD070PrintInfo &info, int32_t reportNo, long &version)
+{
+    version = 1;
+    return jkncodec::Pack(kD070Table, info, reportNo);
+}
+
+bool unpackJkn(const QByteArray &blob, StD070PrintInfo &info, int32_t &reportNo, QString &errText)
+{
+    StD070PrintInfo rec = info;
+    // Keys a saved condition lacks take the defaults of the format.
+    rec.iOkrskIdx = 1;
+    rec.iOkrnsIdx = 3;
+    rec.iHssDayIdx = 1;
+    rec.iNiniHssDay = 0;
+    rec.iTkskTelIdx = rec.iNmmnIdx = rec.iWrmnIdx = 1;
+    rec.iSameTksk = rec.iNoTkskCd = rec.iHssZumiMark = rec.iKshFix = rec.iStartPosOn = 0;
+    rec.iStartPos = 0;
+    if (!jkncodec::UnpackFor(QStringLiteral("D070"), kD070Table, blob, rec, reportNo, errText))
+        return false;
+    info = rec;
+    return true;
+}
+
 // The reason a label's addressee is missing: its customer or ship-to as the list shows it.
 QString d070Missing(const TD070RowData &row, bool shipTo)
 {
@@ -51,7 +73,8 @@ constexpr int kCode = 80091, kFree1 = 80565, kFree2 = 80566;
 } // namespace
 
 TD070Prn::TD070Prn(TD070Proc *proc)
-    : m_proc(proc)
+    : TPrintJknKeeper(QStringLiteral("D070"), { packJkn, unpackJkn })
+    , m_proc(proc)
 {
 }
 
@@ -71,50 +94,9 @@ int TD070Prn::LabelsPerSheet(const tagStREPORTINFO &r)
     return ReportClass(r) == 'A' ? qMax(1, int(r.sLineCount)) : 1;
 }
 
-void TD070Prn::InitPrintInfo(QString &errText)
+void TD070Prn::ownDefaults()
 {
-    m_info = StD070PrintInfo();
-    m_report = tagStREPORTINFO();
     m_info.iHssZumiMark = m_proc->ShippedMarkAllowed() ? 1 : 0;
-    m_info.cJknNm = m_proc->ReadLastPrintJkn(errText);
-    if (m_info.cJknNm.isEmpty())
-        return;
-    QByteArray blob;
-    QString version;
-    long length = 0;
-    TConditionKeeper keeper;
-    if (!keeper.LoadPrntJkn(QStringLiteral("D070"), m_info.cJknNm, blob, length, version, errText)
-        || !SetJknData(blob, errText)) {
-        const int16_t mode = m_info.iDispMode;
-        m_info = StD070PrintInfo();
-        m_info.iDispMode = mode;
-        m_info.iHssZumiMark = m_proc->ShippedMarkAllowed() ? 1 : 0;
-    }
-}
-
-QByteArray TD070Prn::MakeJknData(QString &version) const
-{
-    version = QStringLiteral("1");
-    return jkncodec::Pack(kD070Table, m_info, m_report.lYoshikiNo);
-}
-
-bool TD070Prn::SetJknData(const QByteArray &blob, QString &errText)
-{
-    StD070PrintInfo rec = m_info;
-    // Keys a saved condition lacks take the defaults of the format.
-    rec.iOkrskIdx = 1;
-    rec.iOkrnsIdx = 3;
-    rec.iHssDayIdx = 1;
-    rec.iNiniHssDay = 0;
-    rec.iTkskTelIdx = rec.iNmmnIdx = rec.iWrmnIdx = 1;
-    rec.iSameTksk = rec.iNoTkskCd = rec.iHssZumiMark = rec.iKshFix = rec.iStartPosOn = 0;
-    rec.iStartPos = 0;
-    int32_t number = m_report.lYoshikiNo;
-    if (!jkncodec::UnpackFor(QStringLiteral("D070"), kD070Table, blob, rec, number, errText))
-        return false;
-    m_info = rec;
-    m_report.lYoshikiNo = number;
-    return true;
 }
 
 bool TD070Prn::MarkShipped() const

@@ -21,9 +21,10 @@
 // marks them shipped only after the run reached the printer or the file.
 //
 // The print settings are the function's saved print condition "D070"
-// (keys in the table of D070prn.cpp).
+// (keys in the table of D070prn.cpp), kept by TPrintJknKeeper.
 
 #include "daily/D070/D070proc.h"
+#include "daily/PrintJknKeeper.h"
 #include "daily/SlipPrn.h"
 #include "platform/managers/TCmpMgr.h"
 
@@ -56,24 +57,25 @@ struct StD070PrintInfo {
     bool operator==(const StD070PrintInfo &) const = default;
 };
 
-class TD070Prn : public TPrnLink
+// The labels print no "slip shown" and no own-company names of their own.
+template <> struct PrintJknFields<StD070PrintInfo> : printjkn::NameOnly<&StD070PrintInfo::cJknNm> {
+};
+
+class TD070Prn : public TPrnLink, public TPrintJknKeeper<StD070PrintInfo>
 {
 public:
     explicit TD070Prn(TD070Proc *proc);
     ~TD070Prn() override;
 
-    // Defaults, then the condition saved last (its load error, if any, is kept in errText).
-    void InitPrintInfo(QString &errText);
-    StD070PrintInfo &PrintInfo() { return m_info; }
+    // The condition saved last, else the defaults (a failed load is logged).
+    void InitPrintInfo() { initJkn(); }
     tagStREPORTINFO &ReportInfo() { return m_report; }
     // The report class letter of the chosen form: 'A' .. 'D' (0 none).
     static char ReportClass(const tagStREPORTINFO &r);
     // Labels a sheet of a form.
     static int LabelsPerSheet(const tagStREPORTINFO &r);
 
-    QByteArray MakeJknData(QString &version) const;
-    bool SetJknData(const QByteArray &blob, QString &errText);
-    bool ReadPrintJknList(QString &name, QString &errText, bool close)
+    bool ReadPrintJknList(QString &name, QString &errText, bool close) override
     {
         return m_proc->ReadPrintJknList(name, errText, close);
     }
@@ -92,6 +94,12 @@ public:
     // The company lets printed slips be marked shipped.
     bool MarkingAllowed() const { return m_proc->ShippedMarkAllowed(); }
 
+protected:
+    tagStREPORTINFO &jknReport() override { return m_report; }
+    // The shipped marking follows the company's setting.
+    void ownDefaults() override;
+    QString readLastName(QString &errText) override { return m_proc->ReadLastPrintJkn(errText); }
+
 private:
     bool fillSheet(long page, QString &errText);
     bool fillSingle(int part, const TD070RowData &row, QString &errText);
@@ -103,7 +111,6 @@ private:
     void filled(const TD070RowData &row);
 
     TD070Proc *m_proc;
-    StD070PrintInfo m_info;
     tagStREPORTINFO m_report;
     StCMP m_company;
     std::unique_ptr<TPrtSlipReader> m_reader; // the sales slips the shipping form's blocks read

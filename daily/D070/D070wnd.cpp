@@ -2,7 +2,6 @@
 
 #include "daily/BatchList.h"
 #include "daily/D070/D071dlg.h"
-#include "daily/DailyLog.h"
 #include "daily/DailyWindows.h"
 #include "platform/dialogs/TWaitMgr.h"
 #include "platform/dialogs/TYC10DlgFrm.h"
@@ -141,10 +140,7 @@ void TD070WndFrm::FormShow()
         fail(e);
         return;
     }
-    QString loadError;
-    m_prn->InitPrintInfo(loadError); // a condition that cannot be loaded leaves the defaults
-    if (!loadError.isEmpty() && loadError != u"0-0-Z000N_READ_EOF")
-        qCWarning(lcDaily) << "D070: last print condition not loaded:" << loadError;
+    m_prn->InitPrintInfo(); // a condition that cannot be loaded leaves the defaults
     if (stopped())
         return;
     StCMP company;

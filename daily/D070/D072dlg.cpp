@@ -33,13 +33,13 @@ const D072List kD072Lists[] = {
 } // namespace
 
 TD072DlgFrm::TD072DlgFrm(QWidget *owner, TD070Prn *prn, TPrtHelper *helper)
-    : TSlipPrintDlg(owner, QStringLiteral("ラベルの印刷"), helper,
+    : TPrintJknDlg(owner, QStringLiteral("ラベルの印刷"), helper,
         SlipPrintItems { QStringLiteral("D070"), QStringLiteral("D072"), QStringLiteral("::/D/D072.htm"),
             kTop, kForm, kPrinter, kButtons, 20103, 99001, 99002, 99009, 99003, 99004, 99005, 99006, 99007,
-            false })
-    , m_prn(prn)
-    , m_info(prn ? &prn->PrintInfo() : nullptr)
+            false },
+        prn)
 {
+    SetPrintInfo(prn ? &prn->PrintInfo() : nullptr);
     setObjectName(QStringLiteral("D072DlgFrm"));
 }
 
@@ -47,7 +47,7 @@ TD072DlgFrm::~TD072DlgFrm() = default;
 
 char TD072DlgFrm::reportClass() const
 {
-    return m_info && m_prn ? TD070Prn::ReportClass(m_prn->ReportInfo()) : 0;
+    return m_rec && m_prn ? TD070Prn::ReportClass(m_prn->ReportInfo()) : 0;
 }
 
 QString TD072DlgFrm::PdfOwnName() const
@@ -69,9 +69,9 @@ void TD072DlgFrm::SetupScreen()
     if (QWidget *w = Ctrl(kPrinter, 70051, 0))
         w->setVisible(marking);
     if (!marking)
-        m_info->iHssZumiMark = 0;
+        m_rec->iHssZumiMark = 0;
     // Customers have no slip: the marks "該当商品のみ" are not offered.
-    if (m_info->iDispMode == 2)
+    if (m_rec->iDispMode == 2)
         for (long item : { 70047, 70048 })
             RemoveListValue(kMarks, item, 3);
 }
@@ -79,7 +79,7 @@ void TD072DlgFrm::SetupScreen()
 int TD072DlgFrm::senderValue() const
 {
     auto *c = qobject_cast<QComboBox *>(Ctrl(kFrom, 70044));
-    return c && c->currentIndex() >= 0 ? c->currentData().toInt() : m_info->iOkrnsIdx;
+    return c && c->currentIndex() >= 0 ? c->currentData().toInt() : m_rec->iOkrnsIdx;
 }
 
 void TD072DlgFrm::SetOkrnsList()
@@ -111,7 +111,7 @@ void TD072DlgFrm::SetOkrnsNm()
 {
     StCMP cmp;
     (void)TCmpMgr::Instance()->GetCmpData(cmp); // an unreadable record gives empty names
-    StD070PrintInfo &j = *m_info;
+    StD070PrintInfo &j = *m_rec;
     if (j.iOkrnsIdx < 0 || j.iOkrnsIdx > 3 || (j.iOkrnsIdx == 1 && cmp.cKshNm2Jo.trimmed().isEmpty()))
         j.iOkrnsIdx = 0;
     const bool second = j.iOkrnsIdx == 1;
@@ -122,9 +122,9 @@ void TD072DlgFrm::SetOkrnsNm()
 
 void TD072DlgFrm::TransferJkn(bool toRecord)
 {
-    if (!m_info || !m_gen)
+    if (!m_rec || !m_gen)
         return;
-    StD070PrintInfo &j = *m_info;
+    StD070PrintInfo &j = *m_rec;
     auto *picker = qobject_cast<TDTPickerEx *>(Ctrl(kMarks, 70046));
     if (toRecord) {
         j.cJknNm = cp932::cut(Text(kTop, 70053).trimmed(), 50);
@@ -166,14 +166,14 @@ void TD072DlgFrm::TransferJkn(bool toRecord)
 
 void TD072DlgFrm::SetEnableState()
 {
-    if (!m_gen || !m_info)
+    if (!m_gen || !m_rec)
         return;
     const char cls = reportClass();
     const bool sheet = cls == 'A', form = cls == 'D';
     // Another report chosen: its senders ("得意先" on a shipping form only).
     if (cls != m_senderClass)
         SetOkrnsList();
-    if (m_info->iDispMode == 2) {
+    if (m_rec->iDispMode == 2) {
         SetListValue(kTo, 70043, 1);
         Enable(kTo, 70043, false);
     } else {
@@ -186,7 +186,7 @@ void TD072DlgFrm::SetEnableState()
         Enable(kMarks, item, form);
     Enable(kMarks, 70046, form && ListValue(kMarks, 70045) == 2);
     Enable(kMarks, 70052, form && (senderValue() == 2 || ListValue(kTo, 70043) == 1));
-    Enable(kPrinter, 70051, m_info->iDispMode != 2);
+    Enable(kPrinter, 70051, m_rec->iDispMode != 2);
     Enable(kPrinter, 70110, !form);
     Enable(kSheet, 70112, sheet);
     Enable(kSheet, 70113, sheet && Checked(kSheet, 70112));
@@ -235,6 +235,6 @@ bool TD072DlgFrm::OutputOk()
         Focus(kSheet, 70113);
         return false;
     }
-    m_info->iLabelsPerSheet = labels;
+    m_rec->iLabelsPerSheet = labels;
     return true;
 }

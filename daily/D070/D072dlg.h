@@ -2,7 +2,7 @@
 // TD072DlgFrm: the print dialog "D072" of the shipping labels.
 //
 // The shared print dialog (forms of "D070", saved conditions, printer,
-// print, preview and PDF: TSlipPrintDlg) with the labels' own settings
+// print, preview and PDF: TPrintJknDlg) with the labels' own settings
 // (StD070PrintInfo): addressee, sender (the company's first or second name,
 // the customer on a shipping form sent to a ship-to, or none), shipping
 // date, perishable and fragile marks, telephone, the label-sheet options
@@ -12,11 +12,9 @@
 // chosen sheet first. A loaded condition's sender names follow the company.
 
 #include "daily/D070/D070prn.h"
-#include "daily/SlipPrintDlg.h"
+#include "daily/PrintJknDlg.h"
 
-#include <memory>
-
-class TD072DlgFrm : public TSlipPrintDlg
+class TD072DlgFrm : public TPrintJknDlg<StD070PrintInfo, TD070Prn>
 {
     Q_OBJECT
 
@@ -31,25 +29,6 @@ public:
                           kButtons = 8;
 
 protected:
-    QByteArray PackJkn(QString &version) override { return m_prn->MakeJknData(version); }
-    bool UnpackJkn(const QByteArray &blob, QString &errText) override
-    {
-        return m_prn->SetJknData(blob, errText);
-    }
-    QString JknName() const override { return m_info->cJknNm; }
-    void ClearJknName() override { m_info->cJknNm.clear(); }
-    bool HasJkn() const override { return m_info != nullptr; }
-    void KeepJkn() override { m_cancel = std::make_unique<StD070PrintInfo>(*m_info); }
-    void RestoreJkn() override
-    {
-        if (m_cancel)
-            *m_info = *m_cancel;
-    }
-    bool ReadJknName(QString &name, QString &errText, bool close) override
-    {
-        return m_prn->ReadPrintJknList(name, errText, close);
-    }
-    bool CurrentOnly() const override { return false; }
     QString PdfOwnName() const override;
     bool MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText) override
     {
@@ -75,8 +54,5 @@ private:
     char reportClass() const;
     int senderValue() const;
 
-    TD070Prn *m_prn;
-    StD070PrintInfo *m_info;
-    std::unique_ptr<StD070PrintInfo> m_cancel;
     char m_senderClass = 0; // the report class the sender list was made for
 };

@@ -83,12 +83,7 @@ struct StD080PrintInfo {
     QString address1, address2;
 };
 
-template <> struct PrintJknFields<StD080PrintInfo> {
-    static constexpr auto name = &StD080PrintInfo::jknNm;
-    static constexpr std::nullptr_t current = nullptr;
-    static constexpr std::nullptr_t ownUpper = nullptr;
-    static constexpr std::nullptr_t ownLower = nullptr;
-    static constexpr int ownWidth = 0;
+template <> struct PrintJknFields<StD080PrintInfo> : printjkn::NameOnly<&StD080PrintInfo::jknNm> {
 };
 
 namespace d080jkn

@@ -13,6 +13,7 @@
 #include "daily/D070/D070proc.h"
 #include "platform/managers/PrintJknBlob.h"
 #include "platform/managers/TCmpMgr.h"
+#include "platform/managers/TConditionKeeper.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/print/PrintForm.h"
 #include "platform/print/TPipe.h"
@@ -245,11 +246,11 @@ TEST_F(D070ProcTest, SavedPrintConditionRoundTripsAndFillsMissingKeys)
     info.iHssZumiMark = 1;
     prn.ReportInfo().lYoshikiNo = 700100;
     QString version, e;
-    const QByteArray blob = prn.MakeJknData(version);
+    const QByteArray blob = prn.PackPrntJkn(version);
     EXPECT_EQ(version, QStringLiteral("1"));
     const StD070PrintInfo saved = info;
     TD070Prn back(&m_proc);
-    ASSERT_TRUE(back.SetJknData(blob, e)) << e.toStdString();
+    ASSERT_TRUE(back.UnpackPrntJkn(blob, e)) << e.toStdString();
     EXPECT_EQ(back.PrintInfo(), saved);
     EXPECT_EQ(back.ReportInfo().lYoshikiNo, 700100);
 
@@ -259,14 +260,65 @@ TEST_F(D070ProcTest, SavedPrintConditionRoundTripsAndFillsMissingKeys)
     w.addText(QStringLiteral("条件名称"), QStringLiteral("一部"));
     TD070Prn partial(&m_proc);
     partial.PrintInfo().iOkrnsIdx = 0;
-    ASSERT_TRUE(partial.SetJknData(w.finish(), e)) << e.toStdString();
+    ASSERT_TRUE(partial.UnpackPrntJkn(w.finish(), e)) << e.toStdString();
     EXPECT_EQ(partial.PrintInfo().iStartPos, 7);
     EXPECT_EQ(partial.PrintInfo().iWrmnIdx, 2);
     EXPECT_EQ(partial.PrintInfo().cJknNm, QStringLiteral("一部"));
     EXPECT_EQ(partial.PrintInfo().iOkrnsIdx, 3) << "a missing sender is no sender";
     EXPECT_EQ(partial.PrintInfo().iOkrskIdx, 1);
     EXPECT_EQ(partial.PrintInfo().iStartPosOn, 0);
-    EXPECT_FALSE(partial.SetJknData(QByteArray("\x05\x00\x00", 3), e)) << "a broken block is refused";
+    EXPECT_FALSE(partial.UnpackPrntJkn(QByteArray("\x05\x00\x00", 3), e)) << "a broken block is refused";
+}
+
+// A new window's settings: the condition saved last when it loads with a
+// name, else the defaults (the shipped marking as the company allows it).
+TEST_F(D070ProcTest, ANewWindowStartsWithTheConditionSavedLast)
+{
+    StD070PrintInfo defaults;
+    defaults.iHssZumiMark = m_proc.ShippedMarkAllowed() ? 1 : 0;
+    StD070PrintInfo saved;
+    saved.cJknNm = QStringLiteral("毎週の荷札");
+    saved.iOkrskIdx = 2;
+    saved.iWrmnIdx = 3;
+    saved.iStartPosOn = 1;
+    saved.iStartPos = 4;
+    saved.iHssZumiMark = 1 - defaults.iHssZumiMark;
+    QByteArray full;
+    {
+        TD070Prn from(&m_proc);
+        from.PrintInfo() = saved;
+        from.ReportInfo().lYoshikiNo = 700200;
+        QString version;
+        full = from.PackPrntJkn(version);
+    }
+    prtjkn::Writer nameless;
+    nameless.addInt(QStringLiteral("ワレモノIndex"), 2);
+    struct Case {
+        const char *what;
+        QByteArray block; // empty: nothing saved
+        StD070PrintInfo info;
+        int32_t reportNo;
+    };
+    const Case cases[] = {
+        { "nothing saved", QByteArray(), defaults, 0 },
+        { "a whole condition", full, saved, 700200 },
+        { "a broken block", QByteArray("\x05\x00\x00", 3), defaults, 0 },
+        { "a condition without its name", nameless.finish(), defaults, 0 },
+    };
+    for (const Case &c : cases) {
+        sql(QStringLiteral("DELETE FROM PrintJkn WHERE cDispID = 'D070'"));
+        QString e;
+        if (!c.block.isEmpty()) {
+            ASSERT_TRUE(TConditionKeeper().SavePrntJkn(QStringLiteral("D070"), QStringLiteral("毎週の荷札"),
+                c.block, long(c.block.size()), QStringLiteral("1"), e, true))
+                << e.toStdString();
+        }
+        TD070Prn prn(&m_proc);
+        prn.ReportInfo().lYoshikiNo = 1;
+        prn.InitPrintInfo();
+        EXPECT_EQ(prn.PrintInfo(), c.info) << c.what;
+        EXPECT_EQ(prn.ReportInfo().lYoshikiNo, c.reportNo) << c.what;
+    }
 }
 
 // The pages of a run as the engine asks for them: the fields of each page.
