@@ -56,6 +56,15 @@ public:
             m_mgr->SetSlipReader(m_slipReader.get());
         return true;
     }
+    // The run's end: the slips the reader kept are forgotten too.
+    void ClearCache() override
+    {
+        TSlipPrn::ClearCache();
+        if (m_slipReader)
+            m_slipReader->Drop();
+    }
+    // The reader the print manager reads the slips by (null: none).
+    TPrtTableReader *SlipReader() const { return m_slipReader.get(); }
 
     // --- Saved conditions
     // The conditions and the form number as the kind's block.

@@ -49,6 +49,19 @@ bool CursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, co
     return true;
 }
 
+bool CursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, const QStringList &columns,
+    ExtraColumns &extra, QStringList &row, QString &errText, const QVariantList &values)
+{
+    extra.values.clear();
+    if (extra.columns.isEmpty())
+        return CursorRead(csr, sql, columns, row, errText, values);
+    if (!CursorRead(csr, sql, columns + extra.columns, row, errText, values))
+        return false;
+    extra.values = row.mid(columns.size());
+    row.resize(columns.size());
+    return true;
+}
+
 bool ReadPrintJknList(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &function, QString &name,
     QString &errText, bool close)
 {

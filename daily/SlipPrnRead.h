@@ -31,6 +31,17 @@ namespace slipprn
 bool CursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, const QStringList &columns,
     QStringList &row, QString &errText, const QVariantList &values = {});
 
+// Columns a reading selects behind its own for the print manager's slip
+// reader (none: nothing added), and their values of the row read last.
+struct ExtraColumns {
+    QStringList columns;
+    QStringList values;
+};
+// CursorRead with `extra`'s columns behind `columns`: row gets the own
+// columns' values, extra.values the others'.
+bool CursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, const QStringList &columns,
+    ExtraColumns &extra, QStringList &row, QString &errText, const QVariantList &values = {});
+
 // The names of the function's saved print conditions, higher weight first:
 // one per call on the cursor csr; close rewinds it.
 bool ReadPrintJknList(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &function, QString &name,

@@ -117,7 +117,7 @@ bool TD040Proc::ReadPrnDnpy(const QString &sql, StPrnUrgDnpyInfo *rec, QString &
         QStringLiteral("UD.iUrgDnpyNInt2"), QStringLiteral("UD.cUrgDnpyNo"), QStringLiteral("UD.iTaxKsnTmng"),
         QStringLiteral("UD.iTaxHsShr") };
     QStringList r;
-    if (!CursorRead(m_prnDnpyCsr, sql, cols, r, errText, m_prnDnpyValues))
+    if (!CursorRead(m_prnDnpyCsr, sql, cols, m_prnDnpyExtra, r, errText, m_prnDnpyValues))
         return false;
     if (!rec)
         return true;
@@ -162,7 +162,7 @@ bool TD040Proc::ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QStri
         QStringLiteral("cShhnNm"), QStringLiteral("iHnbIriSu"), QStringLiteral("iHakoSu"),
         QStringLiteral("iTaxRateKbCd"), QStringLiteral("mZnkTaxYn") };
     QStringList r;
-    if (!CursorRead(m_prnMeisaiCsr, sql, cols, r, errText))
+    if (!CursorRead(m_prnMeisaiCsr, sql, cols, m_prnMeisaiExtra, r, errText))
         return false;
     if (!rec)
         return true;

@@ -19,6 +19,7 @@
 //
 // No widget header is included: the tests build it without a window.
 
+#include "daily/SlipPrnRead.h"
 #include "daily/SlipProc.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/win/WinTypes.h"
@@ -213,6 +214,10 @@ public:
     bool ReadPrnDnpy(const QString &sql, StPrnUrgDnpyInfo *rec, QString &errText, bool close);
     bool ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QString &errText, bool close);
     bool ReadPrnDnpyList(const QString &sql, StPrnDnpyKey &key, bool close, QString &errText);
+    // Columns ReadPrnDnpy (with the alias "UD") and ReadPrnMeisai read behind
+    // their own for the print manager, and their values of the last row.
+    slipprn::ExtraColumns &PrnDnpyExtra() { return m_prnDnpyExtra; }
+    slipprn::ExtraColumns &PrnMeisaiExtra() { return m_prnMeisaiExtra; }
     // The function whose saved print conditions are read and written: "D040",
     // or the function that prints through the sales slip printing.
     void SetPrintFunction(const QString &code) { m_printFunction = code; }
@@ -261,6 +266,8 @@ private:
     QStringList m_shirBlock;
     std::unique_ptr<TqcomGeneralHelper> m_prnDnpyCsr;
     std::unique_ptr<TqcomGeneralHelper> m_prnMeisaiCsr;
+    slipprn::ExtraColumns m_prnDnpyExtra;
+    slipprn::ExtraColumns m_prnMeisaiExtra;
     std::unique_ptr<TqcomGeneralHelper> m_prnKeyCsr;
     std::unique_ptr<TqcomGeneralHelper> m_jknListCsr;
     std::unique_ptr<TQcomConn> m_countConn;

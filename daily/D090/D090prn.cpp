@@ -92,7 +92,7 @@ void TD090Prn::ownDefaults()
 
 void TD090Prn::ClearCache()
 {
-    TSlipPrn::ClearCache();
+    TSlipJknPrn::ClearCache();
     m_pages.clear();
     m_pageCount = 0;
 }
