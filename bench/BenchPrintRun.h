@@ -2,8 +2,9 @@
 // The two halves of a slip printing benchmark: one print run of a print
 // object (Prn on its logic object Proc) to a PDF file through the pipe, every
 // page requested as the engine asks, and the bare QPdfWriter loop that draws
-// the same sheets from the form.
+// the same sheets from the form; run in alternating rounds (BenchPairs.h).
 
+#include "BenchPairs.h"
 #include "BenchSame.h"
 #include "BenchServer.h"
 #include "PdfBaseline.h"
@@ -141,19 +142,26 @@ inline void TimeEngine(benchmark::State &state, const RunFn &run, const QString 
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 
-// The sheets of one untimed run drawn by the bare loop, timed; the PDF's
-// pages compared with the other side's under `pair`.
+// The sheets of one untimed run (the first round's, kept by folder for the
+// later rounds) drawn by the bare loop, timed; the PDF's pages compared with
+// the other side's under `pair`.
 inline void TimePlain(
     benchmark::State &state, const RunFn &run, const QString &form, const QString &folder, const char *pair)
 {
-    QList<Sheet> sheets;
-    QString err;
-    if (run(
-            folder + QStringLiteral("/capture.pdf"), [&](const Sheet &fields) { sheets.append(fields); }, err)
-        < 0) {
-        state.SkipWithError(qPrintable(err));
-        return;
+    static QHash<QString, QList<Sheet>> captured;
+    if (!captured.contains(folder)) {
+        QList<Sheet> taken;
+        QString err;
+        if (run(
+                folder + QStringLiteral("/capture.pdf"), [&](const Sheet &fields) { taken.append(fields); },
+                err)
+            < 0) {
+            state.SkipWithError(qPrintable(err));
+            return;
+        }
+        captured.insert(folder, taken);
     }
+    const QList<Sheet> &sheets = captured[folder];
     // The bare painter, its fonts made once a run.
     TimeDraw(state, sheets, form, folder + QStringLiteral("/plain.pdf"), pair, "plain", [] {
         auto plain = std::make_shared<benchpdf::PlainSheet>(600 / 254.0);

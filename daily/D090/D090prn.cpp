@@ -95,6 +95,7 @@ void TD090Prn::ClearCache()
     TSlipJknPrn::ClearCache();
     m_pages.clear();
     m_pageCount = 0;
+    m_records.clear();
 }
 
 QString TD090Prn::footTotal(const QString &total) const
