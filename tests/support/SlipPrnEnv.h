@@ -12,16 +12,14 @@
 #include "platform/print/TPrtHelper.h"
 
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/support/StatementLog.h"
 #include "tests/support/TestApp.h"
 
 #include <QHash>
-#include <QLoggingCategory>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <memory>
 
 // The logic object of a print object that needs none.
@@ -130,35 +128,6 @@ protected:
     bool hasField(long page, int part, int section, int row, int group, int item) const
     {
         return pages.value(page).contains(prtfield::Id(part, section, row, group, item));
-    }
-    // The row server's statements run while fn runs (taken from the
-    // "fdk.db.statements" debug log, switched on for the time).
-    static QStringList statementsDuring(const std::function<void()> &fn)
-    {
-        static QStringList *seen = nullptr;
-        static QtMessageHandler previous = nullptr;
-        QStringList statements;
-        seen = &statements;
-        QLoggingCategory::setFilterRules(QStringLiteral("fdk.db.statements.debug=true"));
-        previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-                if (qstrcmp(context.category, "fdk.db.statements") == 0)
-                    seen->append(text);
-                else if (previous)
-                    previous(type, context, text);
-            });
-        fn();
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules(QString());
-        seen = nullptr;
-        return statements;
-    }
-    // How many of the statements read from table.
-    static int readingFrom(const QStringList &statements, const QString &table)
-    {
-        const QRegularExpression from(
-            QStringLiteral("\\bfrom\\s+\"?%1\\b").arg(table), QRegularExpression::CaseInsensitiveOption);
-        return int(statements.filter(from).size());
     }
     static QString pdfText(const QString &file)
     {

@@ -382,12 +382,14 @@ TEST_F(D010PrnTest, ARunReadsEachEstimateOnce)
     QString err;
     ASSERT_TRUE(makePrinter(err)) << err.toStdString();
     prn->PrintInfo().iPrnTax = 1;
-    const QStringList statements = statementsDuring(
+    const QStringList statements = fdktest::StatementsDuring(
         [&] { ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("once.pdf")), err)) << err.toStdString(); });
     EXPECT_EQ(failed, 0);
     ASSERT_EQ(pages.size(), 3);
-    EXPECT_EQ(readingFrom(statements, QStringLiteral("Mtsmr")), 1) << statements.join(u'\n').toStdString();
-    EXPECT_EQ(readingFrom(statements, QStringLiteral("MtsmrMs")), 2) << statements.join(u'\n').toStdString();
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("Mtsmr")), 1)
+        << statements.join(u'\n').toStdString();
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("MtsmrMs")), 2)
+        << statements.join(u'\n').toStdString();
     EXPECT_EQ(field(1, 1, 1, 0, 52, 18001), QStringLiteral("M-0001"));
     EXPECT_EQ(field(3, 1, 1, 0, 52, 18001), QStringLiteral("M-0002"));
     EXPECT_EQ(field(3, 1, 2, 1, 1, 1014), QStringLiteral("ボールペン 黒"));

@@ -429,12 +429,13 @@ TEST_F(D020PrnTest, ARunReadsEachOrderOnce)
     addOrder(small);
     QString err;
     ASSERT_TRUE(makePrinter(err)) << err.toStdString();
-    const QStringList statements = statementsDuring(
+    const QStringList statements = fdktest::StatementsDuring(
         [&] { ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("once.pdf")), err)) << err.toStdString(); });
     EXPECT_EQ(failed, 0);
     ASSERT_EQ(pages.size(), 3);
-    EXPECT_EQ(readingFrom(statements, QStringLiteral("JchDnpy")), 1) << statements.join(u'\n').toStdString();
-    EXPECT_EQ(readingFrom(statements, QStringLiteral("JchDnpyMs")), 2)
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("JchDnpy")), 1)
+        << statements.join(u'\n').toStdString();
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("JchDnpyMs")), 2)
         << statements.join(u'\n').toStdString();
     EXPECT_EQ(field(3, 1, 1, 0, 52, 19001), QStringLiteral("J-0002"));
     EXPECT_EQ(field(3, 1, 2, 1, 1, 1014), QStringLiteral("ボールペン 黒"));

@@ -655,11 +655,12 @@ TEST_F(D090PrnTest, ARunReadsEachDepositOnce)
     QString err;
     ASSERT_TRUE(makePrinter(QStringLiteral("D090A00"), err)) << err.toStdString();
     prn->ReportInfo().sLineCount = 5;
-    const QStringList statements = statementsDuring(
+    const QStringList statements = fdktest::StatementsDuring(
         [&] { ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("once.pdf")), err)) << err.toStdString(); });
     EXPECT_EQ(failed, 0);
-    EXPECT_EQ(readingFrom(statements, QStringLiteral("NyknDnpy")), 1) << statements.join(u'\n').toStdString();
-    EXPECT_EQ(readingFrom(statements, QStringLiteral("NyknDnpyMs")), 2)
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("NyknDnpy")), 1)
+        << statements.join(u'\n').toStdString();
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("NyknDnpyMs")), 2)
         << statements.join(u'\n').toStdString();
 }
 
