@@ -78,6 +78,32 @@ long PrintRun(const QString &function, const QString &form, const QString &file,
     return pages;
 }
 
+// A run function: to file, each sheet seen, the page count or -1 with err.
+using RunFn = std::function<long(const QString &, const std::function<void(const Sheet &)> &, QString &)>;
+
+// The sheets of one run to file, untimed (false with err when it failed).
+inline bool CaptureSheets(const RunFn &run, const QString &file, QList<Sheet> &sheets, QString &err)
+{
+    sheets.clear();
+    return run(
+               file, [&](const Sheet &fields) { sheets.append(fields); }, err)
+        >= 0;
+}
+
+// The sheets of the program's one capture run to file, taken at the first call
+// (later calls get them whatever they name; a failed run ends the program).
+inline const QList<Sheet> &CapturedOnce(const RunFn &run, const QString &file)
+{
+    static const QList<Sheet> sheets = [&] {
+        QList<Sheet> out;
+        QString err;
+        if (!CaptureSheets(run, file, out, err))
+            qFatal("capture: %s", qPrintable(err));
+        return out;
+    }();
+    return sheets;
+}
+
 // A sheet drawer of one run (made anew a run: the fonts it makes are the run's).
 using DrawSheet = std::function<void(QPainter &, const prtform::Form &, const Sheet &)>;
 
@@ -116,9 +142,6 @@ inline void TimeDraw(benchmark::State &state, const QList<Sheet> &sheets, const 
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
-
-// A run function: to file, each sheet seen, the page count or -1 with err.
-using RunFn = std::function<long(const QString &, const std::function<void(const Sheet &)> &, QString &)>;
 
 // The print run timed, pages per second reported; the PDF's pages compared
 // with the other side's under `pair`.

@@ -180,17 +180,7 @@ void BM_EnginePdf(benchmark::State &state)
 // taken once before any timing (that run also loads the fonts for every side).
 const QList<QHash<QString, QString>> &capturedSheets()
 {
-    static const QList<QHash<QString, QString>> sheets = [] {
-        QList<QHash<QString, QString>> out;
-        QString err;
-        if (printAll(
-                company().dir.filePath(QStringLiteral("capture.pdf")),
-                [&](const QHash<QString, QString> &fields) { out.append(fields); }, err)
-            < 0)
-            qFatal("capture: %s", qPrintable(err));
-        return out;
-    }();
-    return sheets;
+    return benchprint::CapturedOnce(printAll, company().dir.filePath(QStringLiteral("capture.pdf")));
 }
 
 // The captured sheets drawn to a PDF by a new drawer a run.

@@ -150,7 +150,7 @@ bool TD010PrnRead::ReadPrnMeisai(const StPrnSql &sql, StPrnMtsmrMsInfo *rec, QSt
         QStringLiteral("iTaxKb"), QStringLiteral("iTaxRateKbCd"), QStringLiteral("mZnkTaxYn"),
         QStringLiteral("mZkmTaxYn"), QStringLiteral("iHnbIriSu"), QStringLiteral("iHakoSu") };
     QStringList r;
-    if (!slipprn::CursorRead(m_meisaiCsr, sql.tail, cols, m_meisaiExtra, r, errText, sql.values))
+    if (!slipprn::CursorRead(m_meisaiCsr, sql.tail, cols, m_meisaiExtra, r, errText, sql.values, true))
         return false;
     if (!rec)
         return true;
