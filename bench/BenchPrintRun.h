@@ -2,8 +2,9 @@
 // The two halves of a slip printing benchmark: one print run of a print
 // object (Prn on its logic object Proc) to a PDF file through the pipe, every
 // page requested as the engine asks, and the bare QPdfWriter loop that draws
-// the same sheets from the form.
+// the same sheets from the form; run in alternating rounds (BenchPairs.h).
 
+#include "BenchPairs.h"
 #include "BenchSame.h"
 #include "BenchServer.h"
 #include "PdfBaseline.h"
@@ -77,6 +78,32 @@ long PrintRun(const QString &function, const QString &form, const QString &file,
     return pages;
 }
 
+// A run function: to file, each sheet seen, the page count or -1 with err.
+using RunFn = std::function<long(const QString &, const std::function<void(const Sheet &)> &, QString &)>;
+
+// The sheets of one run to file, untimed (false with err when it failed).
+inline bool CaptureSheets(const RunFn &run, const QString &file, QList<Sheet> &sheets, QString &err)
+{
+    sheets.clear();
+    return run(
+               file, [&](const Sheet &fields) { sheets.append(fields); }, err)
+        >= 0;
+}
+
+// The sheets of the program's one capture run to file, taken at the first call
+// (later calls get them whatever they name; a failed run ends the program).
+inline const QList<Sheet> &CapturedOnce(const RunFn &run, const QString &file)
+{
+    static const QList<Sheet> sheets = [&] {
+        QList<Sheet> out;
+        QString err;
+        if (!CaptureSheets(run, file, out, err))
+            qFatal("capture: %s", qPrintable(err));
+        return out;
+    }();
+    return sheets;
+}
+
 // A sheet drawer of one run (made anew a run: the fonts it makes are the run's).
 using DrawSheet = std::function<void(QPainter &, const prtform::Form &, const Sheet &)>;
 
@@ -116,9 +143,6 @@ inline void TimeDraw(benchmark::State &state, const QList<Sheet> &sheets, const 
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 
-// A run function: to file, each sheet seen, the page count or -1 with err.
-using RunFn = std::function<long(const QString &, const std::function<void(const Sheet &)> &, QString &)>;
-
 // The print run timed, pages per second reported; the PDF's pages compared
 // with the other side's under `pair`.
 inline void TimeEngine(benchmark::State &state, const RunFn &run, const QString &file, const char *pair)
@@ -141,19 +165,26 @@ inline void TimeEngine(benchmark::State &state, const RunFn &run, const QString 
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 
-// The sheets of one untimed run drawn by the bare loop, timed; the PDF's
-// pages compared with the other side's under `pair`.
+// The sheets of one untimed run (the first round's, kept by folder for the
+// later rounds) drawn by the bare loop, timed; the PDF's pages compared with
+// the other side's under `pair`.
 inline void TimePlain(
     benchmark::State &state, const RunFn &run, const QString &form, const QString &folder, const char *pair)
 {
-    QList<Sheet> sheets;
-    QString err;
-    if (run(
-            folder + QStringLiteral("/capture.pdf"), [&](const Sheet &fields) { sheets.append(fields); }, err)
-        < 0) {
-        state.SkipWithError(qPrintable(err));
-        return;
+    static QHash<QString, QList<Sheet>> captured;
+    if (!captured.contains(folder)) {
+        QList<Sheet> taken;
+        QString err;
+        if (run(
+                folder + QStringLiteral("/capture.pdf"), [&](const Sheet &fields) { taken.append(fields); },
+                err)
+            < 0) {
+            state.SkipWithError(qPrintable(err));
+            return;
+        }
+        captured.insert(folder, taken);
     }
+    const QList<Sheet> &sheets = captured[folder];
     // The bare painter, its fonts made once a run.
     TimeDraw(state, sheets, form, folder + QStringLiteral("/plain.pdf"), pair, "plain", [] {
         auto plain = std::make_shared<benchpdf::PlainSheet>(600 / 254.0);

@@ -8,8 +8,9 @@
 //                    timing) drawn by a bare QPdfWriter loop: the form's
 //                    boxes, rules, texts and fields with the same fonts
 //
-// Target: the print run within 2x the plain loop. Pages per second are
-// reported as "pages/s". Run by hand (it sets the offscreen platform
+// Target: the print run within 1.5x the plain loop; the two sides run in
+// alternating rounds (BenchPairs.h, FDK_BENCH_ROUNDS) and compare their
+// PDFs' page counts. Pages per second are reported as "pages/s". Run by hand (it sets the offscreen platform
 // itself): bench_d010prn; FDK_BENCH_PG runs it on a PostgreSQL server
 // (BenchServer.h).
 
@@ -90,17 +91,15 @@ void BM_EstimatePdf(benchmark::State &state)
 {
     benchprint::TimeEngine(state, printAll, estimates().dir.filePath(QStringLiteral("engine.pdf")), "estimate print");
 }
-BENCHMARK(BM_EstimatePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainPdf(benchmark::State &state)
 {
     benchprint::TimePlain(state, printAll, QStringLiteral("D010A00"), estimates().dir.path(), "estimate print");
 }
-BENCHMARK(BM_PlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return benchsame::runAll(argc, argv);
+    return RunBenchPairs(argc, argv, { { "BM_EstimatePdf", BM_EstimatePdf, "BM_PlainPdf", BM_PlainPdf } });
 }

@@ -9,8 +9,9 @@
 //                    timing) drawn by a bare QPdfWriter loop: the form's
 //                    boxes, rules, texts and fields with the same fonts
 //
-// Target: the print run within 2x the plain loop. Pages per second are
-// reported as "pages/s". Run by hand (it sets the offscreen platform
+// Target: the print run within 1.5x the plain loop; the two sides run in
+// alternating rounds (BenchPairs.h, FDK_BENCH_ROUNDS) and compare their
+// PDFs' page counts. Pages per second are reported as "pages/s". Run by hand (it sets the offscreen platform
 // itself): bench_d020prn; FDK_BENCH_PG runs it on a PostgreSQL server
 // (BenchServer.h).
 
@@ -85,17 +86,15 @@ void BM_OrderPdf(benchmark::State &state)
 {
     benchprint::TimeEngine(state, printAll, orders().dir.filePath(QStringLiteral("engine.pdf")), "order print");
 }
-BENCHMARK(BM_OrderPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainPdf(benchmark::State &state)
 {
     benchprint::TimePlain(state, printAll, QStringLiteral("D020A00"), orders().dir.path(), "order print");
 }
-BENCHMARK(BM_PlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return benchsame::runAll(argc, argv);
+    return RunBenchPairs(argc, argv, { { "BM_OrderPdf", BM_OrderPdf, "BM_PlainPdf", BM_PlainPdf } });
 }

@@ -16,9 +16,10 @@
 //   BM_PlainPage/r   the cursor's page statement (same columns, joins,
 //                    selection and order) run bare for 500 rows from row r
 //
-// Run by hand (it sets the offscreen platform itself): bench_d060. Compare
-// with interleaved repetitions, the machine being shared:
-//   build/bin/bench_d060 --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// The print run and its plain loop run in alternating rounds (BenchPairs.h,
+// FDK_BENCH_ROUNDS), the machine being shared; compare the list benchmarks
+// with interleaved repetitions. Run by hand (it sets the offscreen platform
+// itself): bench_d060.
 
 #include "BenchPrintRun.h"
 #include "PdfBaseline.h"
@@ -183,14 +184,12 @@ void BM_BatchPdf(benchmark::State &state)
     Company &c = company();
     benchprint::TimeEngine(state, batchRun, c.dir.filePath(QStringLiteral("batch.pdf")), "batch issue print");
 }
-BENCHMARK(BM_BatchPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainPdf(benchmark::State &state)
 {
     Company &c = company();
     benchprint::TimePlain(state, batchRun, QStringLiteral("D040A00"), c.dir.path(), "batch issue print");
 }
-BENCHMARK(BM_PlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ListOpen(benchmark::State &state)
 {
@@ -289,5 +288,5 @@ BENCHMARK(BM_PlainPage)->Arg(0)->Arg(50000)->Arg(99980)->Unit(benchmark::kMillis
 
 int main(int argc, char **argv)
 {
-    return benchsame::runAll(argc, argv);
+    return RunBenchPairs(argc, argv, { { "BM_BatchPdf", BM_BatchPdf, "BM_PlainPdf", BM_PlainPdf } });
 }

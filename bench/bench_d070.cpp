@@ -10,9 +10,9 @@
 //                   drawn by a bare QPdfWriter loop with fonts made once:
 //                   what drawing the same fields alone costs
 //
-// Run by hand (it sets the offscreen platform itself): bench_d070. Compare
-// with interleaved repetitions, the machine being shared:
-//   build/bin/bench_d070 --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// The two sides run in alternating rounds (BenchPairs.h, FDK_BENCH_ROUNDS),
+// the machine being shared. Run by hand (it sets the offscreen platform
+// itself): bench_d070.
 
 #include "BenchPrintRun.h"
 #include "PdfBaseline.h"
@@ -141,18 +141,16 @@ void BM_LabelsPdf(benchmark::State &state)
     LabelCompany &c = labelCompany();
     benchprint::TimeEngine(state, labelRun, c.dir.filePath(QStringLiteral("labels.pdf")), "label print");
 }
-BENCHMARK(BM_LabelsPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainPdf(benchmark::State &state)
 {
     LabelCompany &c = labelCompany();
     benchprint::TimePlain(state, labelRun, QStringLiteral("D070A00"), c.dir.path(), "label print");
 }
-BENCHMARK(BM_PlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return benchsame::runAll(argc, argv);
+    return RunBenchPairs(argc, argv, { { "BM_LabelsPdf", BM_LabelsPdf, "BM_PlainPdf", BM_PlainPdf } });
 }

@@ -223,17 +223,11 @@ void BM_InvoiceEnginePdf(benchmark::State &state)
 // loads the fonts for both sides).
 const QList<QHash<QString, QString>> &capturedSheets()
 {
-    static const QList<QHash<QString, QString>> sheets = [] {
-        QList<QHash<QString, QString>> out;
-        QString err;
-        if (printInvoices(
-                company().dir.filePath(QStringLiteral("capture.pdf")),
-                [&](const QHash<QString, QString> &fields) { out.append(fields); }, err)
-            < 0)
-            qFatal("capture: %s", qPrintable(err));
-        return out;
-    }();
-    return sheets;
+    return benchprint::CapturedOnce(
+        [](const QString &file, const std::function<void(const benchprint::Sheet &)> &sheet, QString &err) {
+            return printInvoices(file, sheet, err);
+        },
+        company().dir.filePath(QStringLiteral("capture.pdf")));
 }
 
 // The captured sheets drawn to a PDF by a new drawer a run.

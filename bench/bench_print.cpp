@@ -15,9 +15,10 @@
 //                    draws only slip number, customer, total and the line
 //                    fields (7 fields a part) with fonts made once
 //
-// Every run ends by comparing its PDF's page count with the other sides'
-// (BenchSame.h). Pages per second (per CPU second) are reported as "pages/s". Run by hand
-// (it sets the offscreen platform itself): bench_print.
+// Each program side runs in alternating rounds with BM_PlainPdf
+// (BenchPairs.h, FDK_BENCH_ROUNDS); every run ends by comparing its PDF's
+// page count with the other sides' (BenchSame.h). Pages per second (per CPU second) are reported as
+// "pages/s". Run by hand (it sets the offscreen platform itself): bench_print.
 
 #include "BenchPrintRun.h"
 #include "BenchSame.h"
@@ -174,29 +175,20 @@ void BM_EnginePdf(benchmark::State &state)
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EnginePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The sheets of one engine run, as the engine hands them to the helper (not timed).
-bool captureSheets(QList<QHash<QString, QString>> &sheets, QString &err)
+// The sheets of one engine run, as the engine hands them to the helper,
+// taken once before any timing (that run also loads the fonts for every side).
+const QList<QHash<QString, QString>> &capturedSheets()
 {
-    return printAll(
-               company().dir.filePath(QStringLiteral("capture.pdf")),
-               [&](const QHash<QString, QString> &fields) { sheets.append(fields); }, err)
-        >= 0;
+    return benchprint::CapturedOnce(printAll, company().dir.filePath(QStringLiteral("capture.pdf")));
 }
 
-// The sheets of one engine run (captured before timing) drawn to a PDF by a new drawer a run.
+// The captured sheets drawn to a PDF by a new drawer a run.
 void drawSheets(benchmark::State &state, const char *side, const QString &file,
     const std::function<benchprint::DrawSheet()> &newRun)
 {
-    QList<QHash<QString, QString>> sheets;
-    QString err;
-    if (!captureSheets(sheets, err)) {
-        state.SkipWithError(qPrintable(err));
-        return;
-    }
-    benchprint::TimeDraw(
-        state, sheets, QStringLiteral("D040A00"), company().dir.filePath(file), kPair, side, newRun);
+    benchprint::TimeDraw(state, capturedSheets(), QStringLiteral("D040A00"), company().dir.filePath(file),
+        kPair, side, newRun);
 }
 
 void BM_PainterPdf(benchmark::State &state)
@@ -209,7 +201,6 @@ void BM_PainterPdf(benchmark::State &state)
         };
     });
 }
-BENCHMARK(BM_PainterPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainPdf(benchmark::State &state)
 {
@@ -220,7 +211,6 @@ void BM_PlainPdf(benchmark::State &state)
         };
     });
 }
-BENCHMARK(BM_PlainPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainPdfSql(benchmark::State &state)
 {
@@ -272,11 +262,14 @@ void BM_PlainPdfSql(benchmark::State &state)
     }
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlainPdfSql)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return benchsame::runAll(argc, argv);
+    (void)capturedSheets();
+    return RunBenchPairs(argc, argv,
+        { { "BM_EnginePdf", BM_EnginePdf, "BM_PlainPdf", BM_PlainPdf },
+            { "BM_PainterPdf", BM_PainterPdf, "BM_PlainPdf", BM_PlainPdf },
+            { "BM_PlainPdfSql", BM_PlainPdfSql, "BM_PlainPdf", BM_PlainPdf } });
 }

@@ -41,6 +41,15 @@ public:
             m_mgr->SetSlipReader(m_slipReader.get());
         return true;
     }
+    // The run's end: the slips the reader kept are forgotten too.
+    void ClearCache() override
+    {
+        TSlipPrn::ClearCache();
+        if (m_slipReader)
+            m_slipReader->Drop();
+    }
+    // The reader the print manager reads the slips by (null: none).
+    TPrtTableReader *SlipReader() const { return m_slipReader.get(); }
 
 protected:
     tagStREPORTINFO &jknReport() override { return m_report; }

@@ -20,7 +20,7 @@ namespace slipprn
 {
 
 bool CursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, const QStringList &columns,
-    QStringList &row, QString &errText, const QVariantList &values)
+    QStringList &row, QString &errText, const QVariantList &values, bool whole)
 {
     if (sql.trimmed().isEmpty()) {
         csr.reset();
@@ -28,6 +28,7 @@ bool CursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, co
         return false;
     }
     try {
+        bool first = false;
         if (!csr) {
             csr = std::make_unique<TqcomGeneralHelper>();
             QStringList cols = columns;
@@ -35,9 +36,12 @@ bool CursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, co
                 csr.reset();
                 return false;
             }
+            first = true;
         }
         row = QStringList(columns.size(), QString());
-        if (csr->DoProcAlter(sql, 0, 132, &row, long(row.size()), values, errText) == -1) {
+        // 131: the first row of a reading run afresh, whole; 132: the next row.
+        const long step = first && whole ? 131 : 132;
+        if (csr->DoProcAlter(sql, 0, step, &row, long(row.size()), values, errText) == -1) {
             csr.reset();
             return false;
         }
@@ -46,6 +50,19 @@ bool CursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, co
         errText = QString::fromLocal8Bit(e.what());
         return false;
     }
+    return true;
+}
+
+bool CursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, const QStringList &columns,
+    ExtraColumns &extra, QStringList &row, QString &errText, const QVariantList &values, bool whole)
+{
+    extra.values.clear();
+    if (extra.columns.isEmpty())
+        return CursorRead(csr, sql, columns, row, errText, values, whole);
+    if (!CursorRead(csr, sql, columns + extra.columns, row, errText, values, whole))
+        return false;
+    extra.values = row.mid(columns.size());
+    row.resize(columns.size());
     return true;
 }
 

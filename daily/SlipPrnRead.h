@@ -27,9 +27,22 @@ namespace slipprn
 // One cursor read: opens the cursor with its columns on the first call,
 // then reads the next row of the FROM text (sub-control 132). False with
 // the error text ("0-0-Z000N_READ_EOF" after the last row); the cursor is
-// then closed.
+// then closed. whole: the few rows of one slip, taken whole at the first
+// read (on the server one round trip of a prepared statement, no cursor).
 bool CursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, const QStringList &columns,
-    QStringList &row, QString &errText, const QVariantList &values = {});
+    QStringList &row, QString &errText, const QVariantList &values = {}, bool whole = false);
+
+// Columns a reading selects behind its own for the print manager's slip
+// reader (none: nothing added), and their values of the row read last.
+struct ExtraColumns {
+    QStringList columns;
+    QStringList values;
+};
+// CursorRead with `extra`'s columns behind `columns`: row gets the own
+// columns' values, extra.values the others'.
+bool CursorRead(std::unique_ptr<TqcomGeneralHelper> &csr, const QString &sql, const QStringList &columns,
+    ExtraColumns &extra, QStringList &row, QString &errText, const QVariantList &values = {},
+    bool whole = false);
 
 // The names of the function's saved print conditions, higher weight first:
 // one per call on the cursor csr; close rewinds it.

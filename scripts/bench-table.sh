@@ -66,7 +66,7 @@ for engine in $engines; do
     [ -x "$bin/$prog" ] || { echo "missing $bin/$prog" >&2; failed=1; continue; }
     extra=()
     case $prog in
-      bench_rowserver|bench_print|bench_d010prn|bench_d020prn|bench_d060|bench_d070)
+      bench_rowserver)
         extra=(--benchmark_repetitions="$FDK_BENCH_ROUNDS" --benchmark_enable_random_interleaving=true) ;;
     esac
     tag="$prog.$engine.$(echo "$envs" | tr -c 'A-Za-z0-9\n' '_')"

@@ -38,6 +38,8 @@ TD010Prn::TD010Prn(TSlipProc *proc, HWND window)
     , m_window(window)
     , m_read(proc)
 {
+    m_read.HeaderExtra().columns = SlipReader()->HeaderColumns(QStringLiteral("MT"));
+    m_read.LineExtra().columns = SlipReader()->LineColumns();
 }
 
 TD010Prn::~TD010Prn() = default;
@@ -58,15 +60,16 @@ void TD010Prn::ownDefaults()
 
 void TD010Prn::ClearCache()
 {
-    TSlipPrn::ClearCache();
+    TSlipJknPrn::ClearCache();
     clearRunCache();
 }
 
 void TD010Prn::clearRunCache()
 {
     m_headers.clear();
-    m_linesOf = 0;
     m_lines.clear();
+    if (SlipReader())
+        SlipReader()->Drop();
     m_customerTax.clear();
 }
 

@@ -97,7 +97,6 @@ private:
     QList<StD010PageInfo> m_pages;
     long m_pageCount = 0;
     QHash<long, StPrnMtsmrInfo> m_headers; // the estimates of the page list
-    long m_linesOf = 0;
-    QList<StPrnMtsmrMsInfo> m_lines; // the lines of estimate m_linesOf
+    QHash<long, QList<StPrnMtsmrMsInfo>> m_lines; // the lines of the estimates read in the run
     QHash<long, std::pair<int, int>> m_customerTax; // timing and rounding by customer, read once a run
 };

@@ -88,6 +88,7 @@ short TD010Prn::MakePageList(QString &errText)
             return -1;
         }
         m_headers.insert(h.iMtsmrEDPNo, h);
+        SlipReader()->KeepSlip(h.iMtsmrEDPNo, m_read.HeaderExtra().values);
         m_read.SendList().append(QString::number(h.iTkskEDPNo));
         const QList<StPrnMtsmrMsInfo> *read = estimateLines(h.iMtsmrEDPNo, errText);
         if (!read)
@@ -132,6 +133,8 @@ bool TD010Prn::readHeader(long edp, StPrnMtsmrInfo &h, QString &errText)
             errText = err;
             return false;
         }
+    } else {
+        SlipReader()->KeepSlip(edp, m_read.HeaderExtra().values);
     }
     (void)m_read.ReadPrnDnpy(sql, nullptr, err, true);
     m_headers.insert(edp, h);
@@ -140,11 +143,12 @@ bool TD010Prn::readHeader(long edp, StPrnMtsmrInfo &h, QString &errText)
 
 const QList<StPrnMtsmrMsInfo> *TD010Prn::estimateLines(long edp, QString &errText)
 {
-    if (m_linesOf == edp && edp != 0)
-        return &m_lines;
-    m_linesOf = 0;
-    m_lines.clear();
+    // Each estimate's lines are read once a run, for the page list and the pages alike.
+    if (const auto known = m_lines.constFind(edp); known != m_lines.constEnd() && edp != 0)
+        return &*known;
     const StPrnSql sql = m_read.MakePrnSql(1, edp, 0, 0);
+    QList<StPrnMtsmrMsInfo> lines;
+    QList<QStringList> printRows;
     QString err;
     (void)m_read.ReadPrnMeisai(sql, nullptr, err, true);
     for (;;) {
@@ -152,16 +156,16 @@ const QList<StPrnMtsmrMsInfo> *TD010Prn::estimateLines(long edp, QString &errTex
         QString e;
         if (!m_read.ReadPrnMeisai(sql, &m, e, false)) {
             if (e != eofOf()) {
-                m_lines.clear();
                 errText = e;
                 return nullptr;
             }
             break;
         }
-        m_lines.append(m);
+        lines.append(m);
+        printRows.append(m_read.LineExtra().values);
     }
-    m_linesOf = edp;
-    return &m_lines;
+    SlipReader()->KeepLines(edp, printRows);
+    return &*m_lines.insert(edp, std::move(lines));
 }
 
 // ---------------------------------------------------------------------------

@@ -112,7 +112,7 @@ bool TD010PrnRead::ReadPrnDnpy(const StPrnSql &sql, StPrnMtsmrInfo *rec, QString
         QStringLiteral("MT.iTkskEDPNo"), QStringLiteral("MT.iMtsmrNKb1"), QStringLiteral("MT.iMtsmrNInt2"),
         QStringLiteral("MT.iMtsmrDay") };
     QStringList r;
-    if (!slipprn::CursorRead(m_dnpyCsr, sql.tail, cols, r, errText, sql.values))
+    if (!slipprn::CursorRead(m_dnpyCsr, sql.tail, cols, m_dnpyExtra, r, errText, sql.values))
         return false;
     if (!rec)
         return true;
@@ -150,7 +150,7 @@ bool TD010PrnRead::ReadPrnMeisai(const StPrnSql &sql, StPrnMtsmrMsInfo *rec, QSt
         QStringLiteral("iTaxKb"), QStringLiteral("iTaxRateKbCd"), QStringLiteral("mZnkTaxYn"),
         QStringLiteral("mZkmTaxYn"), QStringLiteral("iHnbIriSu"), QStringLiteral("iHakoSu") };
     QStringList r;
-    if (!slipprn::CursorRead(m_meisaiCsr, sql.tail, cols, r, errText, sql.values))
+    if (!slipprn::CursorRead(m_meisaiCsr, sql.tail, cols, m_meisaiExtra, r, errText, sql.values, true))
         return false;
     if (!rec)
         return true;

@@ -119,6 +119,11 @@ public:
     // The customers of the estimates the last page list collected (the send dialog).
     QStringList &SendList() { return m_sendList; }
 
+    // Columns ReadPrnDnpy (with the alias "MT") and ReadPrnMeisai read
+    // behind their own for the print manager, and their values of the last row.
+    slipprn::ExtraColumns &HeaderExtra() { return m_dnpyExtra; }
+    slipprn::ExtraColumns &LineExtra() { return m_meisaiExtra; }
+
 private:
     TSlipProc *m_proc;
     std::unique_ptr<TqcomGeneralHelper> m_jknCsr;
@@ -126,4 +131,6 @@ private:
     std::unique_ptr<TqcomGeneralHelper> m_meisaiCsr;
     std::unique_ptr<TqcomGeneralHelper> m_keyCsr;
     QStringList m_sendList;
+    slipprn::ExtraColumns m_dnpyExtra;
+    slipprn::ExtraColumns m_meisaiExtra;
 };

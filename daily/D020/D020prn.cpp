@@ -54,7 +54,7 @@ void TD020Prn::ownDefaults()
 
 void TD020Prn::ClearCache()
 {
-    TSlipPrn::ClearCache();
+    TSlipJknPrn::ClearCache();
     m_pages.clear();
     m_meanings.clear();
 }

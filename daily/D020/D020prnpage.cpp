@@ -34,7 +34,8 @@ int TD020Prn::MakePages(long edp, QString &errText)
 {
     m_pages.clear();
     QList<StD020Dnpy> slips;
-    if (!m_read.ReadPrnDnpyList(edp, slips, errText))
+    SlipReader()->Drop();
+    if (!m_read.ReadPrnDnpyList(edp, slips, errText, SlipReader()))
         return 0;
     return BuildPages(slips, errText);
 }

@@ -5,6 +5,7 @@
 #include "daily/SlipPrnUtil.h"
 #include "daily/SlipProc.h"
 #include "platform/db/TqcomGeneralHelper.h"
+#include "platform/print/TPrtSlipReader.h"
 #include "platform/text/TCnvMgr.h"
 
 namespace
@@ -79,17 +80,20 @@ StPrnSql TD020PrnRead::MakePrnSql(long edp) const
     return out;
 }
 
-int TD020PrnRead::ReadPrnDnpyList(long edp, QList<StD020Dnpy> &list, QString &errText)
+int TD020PrnRead::ReadPrnDnpyList(long edp, QList<StD020Dnpy> &list, QString &errText, TPrtTableReader *print)
 {
     const StPrnSql sql = MakePrnSql(edp);
     std::unique_ptr<TqcomGeneralHelper> csr;
+    slipprn::ExtraColumns extra;
+    if (print)
+        extra.columns = print->HeaderColumns(QStringLiteral("JY"));
     // The customers' tax settings and the rates, read once per run.
     QHash<int32_t, std::pair<long, long>> taxOf;
     QHash<int32_t, int32_t> rateOf;
     for (;;) {
         QStringList r;
         QString err;
-        if (!slipprn::CursorRead(csr, sql.tail, dnpyColumns(), r, err, sql.values)) {
+        if (!slipprn::CursorRead(csr, sql.tail, dnpyColumns(), extra, r, err, sql.values)) {
             if (err == slipprn::Eof())
                 return 1;
             errText = err;
@@ -104,6 +108,8 @@ int TD020PrnRead::ReadPrnDnpyList(long edp, QList<StD020Dnpy> &list, QString &er
         d.TntshEDPNo = asInt32(r.at(7));
         d.TkskEDPNo = asInt32(r.at(12));
         d.DnpyNoStr = r.at(13);
+        if (print)
+            print->KeepSlip(d.DnpyEDPNo, extra.values);
         const int32_t rateClass = asInt32(r.at(5));
         auto rate = rateOf.constFind(rateClass);
         if (rate == rateOf.constEnd())

@@ -26,6 +26,7 @@
 #include <memory>
 
 class TSlipProc;
+class TPrtTableReader;
 class TqcomGeneralHelper;
 
 // An order to print.
@@ -60,7 +61,9 @@ public:
     // in the order of setting 4032 (0/1 date, 2 number, 3 entry; else none).
     StPrnSql MakePrnSql(long edp) const;
     // Appends the orders of MakePrnSql(edp); 1, also for none; 0 with the error text.
-    int ReadPrnDnpyList(long edp, QList<StD020Dnpy> &list, QString &errText);
+    // print (when given) is handed each order's header in the same read.
+    int ReadPrnDnpyList(
+        long edp, QList<StD020Dnpy> &list, QString &errText, TPrtTableReader *print = nullptr);
     // The customer's tax timing and rounding code; false when not read (errText empty: not there).
     bool ReadTksk(long tksk, long &taxKsnTmng, long &taxHsShr, QString &errText);
     long ReadTaxRate(long taxRateKbCd);

@@ -51,6 +51,10 @@ TD040Prn::TD040Prn(TD040Proc *proc, HWND window)
     , m_window(window)
     , m_dateHpr(std::make_unique<TDateHpr>())
 {
+    if (m_sales) {
+        m_sales->PrnDnpyExtra().columns = SlipReader()->HeaderColumns(QStringLiteral("UD"));
+        m_sales->PrnMeisaiExtra().columns = SlipReader()->LineColumns();
+    }
 }
 
 TD040Prn::~TD040Prn() = default;
@@ -178,7 +182,7 @@ bool TD040Prn::InitPrtMgr(TPrtHelper *helper, QString &errText)
 
 void TD040Prn::ClearCache()
 {
-    TSlipPrn::ClearCache();
+    TSlipJknPrn::ClearCache();
     clearRunCache();
 }
 
@@ -186,8 +190,9 @@ void TD040Prn::clearRunCache()
 {
     m_headers.clear();
     m_masters.clear();
-    m_linesOf = 0;
     m_lines.clear();
+    if (SlipReader())
+        SlipReader()->Drop();
 }
 
 QString TD040Prn::master(char table, long key, short column)
@@ -224,11 +229,12 @@ QString TD040Prn::master(char table, long key, short column)
 
 const QList<StPrnUrgDnpyMsInfo> *TD040Prn::slipLines(long edp, QString &errText)
 {
-    if (m_linesOf == edp && edp != 0)
-        return &m_lines;
-    m_linesOf = 0;
-    m_lines.clear();
+    // Each slip's lines are read once a run, for the page list and the pages alike.
+    if (const auto known = m_lines.constFind(edp); known != m_lines.constEnd() && edp != 0)
+        return &*known;
     const QString sql = m_sales->MakePrnSql(1, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
+    QList<StPrnUrgDnpyMsInfo> lines;
+    QList<QStringList> printRows;
     QString err;
     (void)m_sales->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
     for (;;) {
@@ -236,17 +242,17 @@ const QList<StPrnUrgDnpyMsInfo> *TD040Prn::slipLines(long edp, QString &errText)
         QString le;
         if (!m_sales->ReadPrnMeisai(sql, &m, le, false)) {
             if (!(le == Eof())) {
-                m_lines.clear();
                 errText = le;
                 return nullptr;
             }
             break;
         }
-        m_lines.append(m);
+        lines.append(m);
+        printRows.append(m_sales->PrnMeisaiExtra().values);
     }
     (void)m_sales->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
-    m_linesOf = edp;
-    return &m_lines;
+    SlipReader()->KeepLines(edp, printRows);
+    return &*m_lines.insert(edp, std::move(lines));
 }
 
 bool TD040Prn::Start(int mode, QString &errText)
@@ -480,6 +486,8 @@ bool TD040Prn::readRunSlip(long edp, StPrnUrgDnpyInfo &h, QString &errText)
     QString err;
     (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, err, true);
     const bool found = m_sales->ReadPrnDnpy(sql, &h, err, false);
+    if (found)
+        SlipReader()->KeepSlip(edp, m_sales->PrnDnpyExtra().values);
     (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
     errText = found || err == Eof() ? QString() : err;
     return found;
@@ -521,6 +529,7 @@ short TD040Prn::MakePageList(QString &errText)
             errText = err;
             return -1;
         }
+        SlipReader()->KeepSlip(h.iUrgEDPNo, m_sales->PrnDnpyExtra().values);
         if (appendSlipPages(h, errText) < 0)
             return -1;
     }
@@ -550,6 +559,8 @@ bool TD040Prn::readHeader(long edp, StPrnUrgDnpyInfo &h, QString &errText)
             errText = err;
             return false;
         }
+    } else {
+        SlipReader()->KeepSlip(edp, m_sales->PrnDnpyExtra().values);
     }
     (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, err, true);
     return true;

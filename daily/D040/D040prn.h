@@ -163,8 +163,7 @@ private:
     std::unique_ptr<TDateHpr> m_dateHpr;
     QHash<long, StPrnUrgDnpyInfo> m_headers; // every slip of the page list
     QHash<QString, QString> m_masters;
-    long m_linesOf = 0;
-    QList<StPrnUrgDnpyMsInfo> m_lines;
+    QHash<long, QList<StPrnUrgDnpyMsInfo>> m_lines; // the lines of the slips read in the run
     int m_overflow6 = 0;
     int m_overflow30 = 0;
     mutable prtform::FormOfCode m_layout; // the form of m_report.cYoshikiCd

@@ -86,15 +86,21 @@ QString TD040Proc::MakePrnSql(short kind, const QString &edp, const QString &fir
         return sql;
     }
     if (kind == 1) {
+        // Bound, so that every slip's lines take the one statement prepared.
         QString sql = QStringLiteral(" UrgDnpyMs  where (iUrgEDPNo is not NULL) ");
-        if (nEdp != 0)
-            sql += QStringLiteral(" and ( iUrgEDPNo = %1 ) ").arg(nEdp);
-        if (nFirst != 0 && nLast != 0)
-            sql += QStringLiteral(" and ( iUrgMsNo >= %1 and iUrgMsNo <= %2 ) ").arg(nFirst).arg(nLast);
-        else if (nFirst != 0)
-            sql += QStringLiteral(" and ( iUrgMsNo >= %1 ) ").arg(nFirst);
-        else if (nLast != 0)
-            sql += QStringLiteral(" and ( iUrgMsNo <= %1 ) ").arg(nLast);
+        m_prnMeisaiValues.clear();
+        if (nEdp != 0) {
+            sql += QStringLiteral(" and ( iUrgEDPNo = ? ) ");
+            m_prnMeisaiValues << qlonglong(nEdp);
+        }
+        if (nFirst != 0) {
+            sql += QStringLiteral(" and ( iUrgMsNo >= ? ) ");
+            m_prnMeisaiValues << qlonglong(nFirst);
+        }
+        if (nLast != 0) {
+            sql += QStringLiteral(" and ( iUrgMsNo <= ? ) ");
+            m_prnMeisaiValues << qlonglong(nLast);
+        }
         sql += QStringLiteral(" order by iUrgMsNo ");
         return sql;
     }
@@ -117,7 +123,7 @@ bool TD040Proc::ReadPrnDnpy(const QString &sql, StPrnUrgDnpyInfo *rec, QString &
         QStringLiteral("UD.iUrgDnpyNInt2"), QStringLiteral("UD.cUrgDnpyNo"), QStringLiteral("UD.iTaxKsnTmng"),
         QStringLiteral("UD.iTaxHsShr") };
     QStringList r;
-    if (!CursorRead(m_prnDnpyCsr, sql, cols, r, errText, m_prnDnpyValues))
+    if (!CursorRead(m_prnDnpyCsr, sql, cols, m_prnDnpyExtra, r, errText, m_prnDnpyValues))
         return false;
     if (!rec)
         return true;
@@ -162,7 +168,7 @@ bool TD040Proc::ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QStri
         QStringLiteral("cShhnNm"), QStringLiteral("iHnbIriSu"), QStringLiteral("iHakoSu"),
         QStringLiteral("iTaxRateKbCd"), QStringLiteral("mZnkTaxYn") };
     QStringList r;
-    if (!CursorRead(m_prnMeisaiCsr, sql, cols, r, errText))
+    if (!CursorRead(m_prnMeisaiCsr, sql, cols, m_prnMeisaiExtra, r, errText, m_prnMeisaiValues, true))
         return false;
     if (!rec)
         return true;

@@ -19,6 +19,7 @@
 //
 // No widget header is included: the tests build it without a window.
 
+#include "daily/SlipPrnRead.h"
 #include "daily/SlipProc.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/win/WinTypes.h"
@@ -201,18 +202,22 @@ public:
     int OrderLinkSlot() const override { return 4; }
 
     // --- Print readers (D040prnread.cpp)
-    // kind 0 slip headers, 1 detail lines; "0" leaves a number out. Numbers
-    // are written from their integer values: a text that is no integer
-    // gives the empty query, which every reader refuses.
+    // kind 0 slip headers, 1 detail lines; "0" leaves a number out. A text
+    // that is no integer gives the empty query, which every reader refuses.
     // The slip headers are those of the slip set that GetDnpyCount set (the
     // search condition in search mode): its terms go into the text as
     // placeholders, and their values, kept with the last kind-0 text built,
-    // are bound by the header readers.
+    // are bound by the header readers; the lines' numbers are bound the same
+    // way, kept with the last kind-1 text built.
     QString MakePrnSql(short kind, const QString &edp, const QString &first, const QString &last);
     // Cursors: call once with close, then until false ("0-0-Z000N_READ_EOF" at the end).
     bool ReadPrnDnpy(const QString &sql, StPrnUrgDnpyInfo *rec, QString &errText, bool close);
     bool ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QString &errText, bool close);
     bool ReadPrnDnpyList(const QString &sql, StPrnDnpyKey &key, bool close, QString &errText);
+    // Columns ReadPrnDnpy (with the alias "UD") and ReadPrnMeisai read behind
+    // their own for the print manager, and their values of the last row.
+    slipprn::ExtraColumns &PrnDnpyExtra() { return m_prnDnpyExtra; }
+    slipprn::ExtraColumns &PrnMeisaiExtra() { return m_prnMeisaiExtra; }
     // The function whose saved print conditions are read and written: "D040",
     // or the function that prints through the sales slip printing.
     void SetPrintFunction(const QString &code) { m_printFunction = code; }
@@ -261,10 +266,13 @@ private:
     QStringList m_shirBlock;
     std::unique_ptr<TqcomGeneralHelper> m_prnDnpyCsr;
     std::unique_ptr<TqcomGeneralHelper> m_prnMeisaiCsr;
+    slipprn::ExtraColumns m_prnDnpyExtra;
+    slipprn::ExtraColumns m_prnMeisaiExtra;
     std::unique_ptr<TqcomGeneralHelper> m_prnKeyCsr;
     std::unique_ptr<TqcomGeneralHelper> m_jknListCsr;
     std::unique_ptr<TQcomConn> m_countConn;
     QVariantList m_prnDnpyValues; // values of the slip set in the last kind-0 print text
+    QVariantList m_prnMeisaiValues; // values of the last kind-1 print text
     QString m_redTrKind; // transaction kind of the cancelled slip across the red-slip steps
     QString m_printFunction = QStringLiteral("D040");
 };

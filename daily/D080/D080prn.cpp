@@ -152,7 +152,7 @@ void TD080Prn::MakePrintTkskList(const QString &table, QString &errText)
 
 void TD080Prn::ClearCache()
 {
-    TPrnLink::ClearCache();
+    TSlipJknPrn::ClearCache();
     m_pages.clear();
     m_lineWork.clear();
     if (m_billing)

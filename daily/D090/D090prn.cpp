@@ -92,9 +92,10 @@ void TD090Prn::ownDefaults()
 
 void TD090Prn::ClearCache()
 {
-    TSlipPrn::ClearCache();
+    TSlipJknPrn::ClearCache();
     m_pages.clear();
     m_pageCount = 0;
+    m_records.clear();
 }
 
 QString TD090Prn::footTotal(const QString &total) const

@@ -26,6 +26,7 @@
 #include "daily/SlipJknPrn.h"
 #include "platform/print/PrintForm.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -146,5 +147,6 @@ private:
     int m_firstPage = 1;
     std::unique_ptr<TqcomGeneralHelper> m_kouzaCsr;
     std::unique_ptr<TqcomGeneralHelper> m_listCsr;
+    QHash<long, StD090PrnDnpy> m_records; // the deposits of the last list read, read with it
     mutable prtform::FormOfCode m_layout; // the form of m_report.cYoshikiCd
 };

@@ -97,7 +97,7 @@ bool TD090Prn::receiptRecord(long page, int part, bool &fill, StD090PrnDnpy &rec
         errText = err;
         return false;
     }
-    // A deposit deleted since the page list was made prints as an empty receipt.
+    // A deposit gone before it was read prints as an empty receipt.
     fill = true;
     return true;
 }

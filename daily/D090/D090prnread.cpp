@@ -9,6 +9,7 @@
 #include "daily/SlipProc.h"
 #include "platform/db/TqcomGeneral.h"
 #include "platform/db/TqcomGeneralHelper.h"
+#include "platform/print/TPrtSlipReader.h"
 
 #include <exception>
 #include <iterator>
@@ -43,6 +44,31 @@ bool readValue(const QString &table, const QString &keyColumn, long key, const Q
     return true;
 }
 
+// The columns of a deposit's record, in the order recordOf takes them.
+const QStringList &recordColumns()
+{
+    static const QStringList cols = { QStringLiteral("ND.iNyknEDPNo"), QStringLiteral("ND.iNyknDnpyDay"),
+        QStringLiteral("ND.cNyknDnpyNo"), QStringLiteral("ND.iMsGyouSu"), QStringLiteral("ND.iTkskEDPNo"),
+        QStringLiteral("ND.iJshTntshEDPNo"), QStringLiteral("ND.cTkskNm"), QStringLiteral("ND.mTtlKngk") };
+    return cols;
+}
+
+StD090PrnDnpy recordOf(const QStringList &r)
+{
+    StD090PrnDnpy rec;
+    rec.iNyknEDPNo = r.at(0).trimmed().toInt();
+    rec.iNyknDnpyDay = r.at(1).trimmed().toInt();
+    rec.cNyknDnpyNo = r.at(2).trimmed().left(13);
+    rec.iMsGyouSu = r.at(3).trimmed().toInt();
+    rec.iTkskEDPNo = r.at(4).trimmed().toInt();
+    rec.iJshTntshEDPNo = r.at(5).trimmed().toInt();
+    rec.cTkskNm = r.at(6).trimmed().left(60);
+    // Exact: the total is read as its decimal text, never as a floating number.
+    const QString total = r.at(7).trimmed();
+    rec.mTtlKngk = slipprn::Units(_CDecimal(total.isEmpty() ? QStringLiteral("0") : total));
+    return rec;
+}
+
 } // namespace
 
 bool TD090Prn::ReadPrnDnpyList(long edp, QList<StD090PrnKey> &list, QString &errText)
@@ -64,51 +90,50 @@ bool TD090Prn::ReadPrnDnpyList(long edp, QList<StD090PrnKey> &list, QString &err
         from += QStringLiteral(" order by ND.iNyknEDPNo ");
     else
         from += QStringLiteral(" order by coalesce(ND.iNyknDnpyDay, 0), ND.cNyknDnpyNo, ND.iNyknEDPNo ");
-    static const QStringList cols = { QStringLiteral("ND.iNyknEDPNo"), QStringLiteral("ND.iMsGyouSu"),
-        QStringLiteral("ND.mTtlKngk"), QStringLiteral("ND.cNyknDnpyNo"), QStringLiteral("ND.cTkskNm") };
+    // The records the pages print are read with the list, the print
+    // manager's header columns with them; each deposit once a run.
+    slipprn::ExtraColumns extra;
+    extra.columns = SlipReader()->HeaderColumns(QStringLiteral("ND"));
+    m_records.clear();
+    SlipReader()->Drop();
     m_listCsr.reset();
     for (;;) {
         QStringList r;
         QString err;
-        if (!slipprn::CursorRead(m_listCsr, from, cols, r, err, values)) {
+        if (!slipprn::CursorRead(m_listCsr, from, recordColumns(), extra, r, err, values)) {
             if (err == slipprn::Eof())
                 return true;
             list.clear();
+            m_records.clear();
             errText = err;
             return false;
         }
         StD090PrnKey k;
         k.iNyknEDPNo = r.at(0).trimmed().toInt();
-        k.iMsGyouSu = r.at(1).trimmed().toInt();
-        k.cTtlKngk = r.at(2).trimmed();
-        k.cNyknDnpyNo = r.at(3).trimmed();
-        k.cTkskNm = r.at(4).trimmed();
+        k.iMsGyouSu = r.at(3).trimmed().toInt();
+        k.cTtlKngk = r.at(7).trimmed();
+        k.cNyknDnpyNo = r.at(2).trimmed();
+        k.cTkskNm = r.at(6).trimmed();
         list.append(k);
+        m_records.insert(k.iNyknEDPNo, recordOf(r));
+        SlipReader()->KeepSlip(k.iNyknEDPNo, extra.values);
     }
 }
 
 bool TD090Prn::ReadPrnDnpy(long edp, StD090PrnDnpy &rec, QString &errText)
 {
+    if (const auto known = m_records.constFind(edp); known != m_records.constEnd()) {
+        rec = *known;
+        return true;
+    }
     rec = StD090PrnDnpy();
-    static const QStringList cols = { QStringLiteral("ND.iNyknEDPNo"), QStringLiteral("ND.iNyknDnpyDay"),
-        QStringLiteral("ND.cNyknDnpyNo"), QStringLiteral("ND.iMsGyouSu"), QStringLiteral("ND.iTkskEDPNo"),
-        QStringLiteral("ND.iJshTntshEDPNo"), QStringLiteral("ND.cTkskNm"), QStringLiteral("ND.mTtlKngk") };
     std::unique_ptr<TqcomGeneralHelper> csr;
     QStringList r;
     if (!slipprn::CursorRead(csr,
             QStringLiteral(" NyknDnpy as ND  where (ND.iNyknEDPNo is not NULL) and (ND.iNyknEDPNo = ?)"),
-            cols, r, errText, { qlonglong(edp) }))
+            recordColumns(), r, errText, { qlonglong(edp) }))
         return false;
-    rec.iNyknEDPNo = r.at(0).trimmed().toInt();
-    rec.iNyknDnpyDay = r.at(1).trimmed().toInt();
-    rec.cNyknDnpyNo = r.at(2).trimmed().left(13);
-    rec.iMsGyouSu = r.at(3).trimmed().toInt();
-    rec.iTkskEDPNo = r.at(4).trimmed().toInt();
-    rec.iJshTntshEDPNo = r.at(5).trimmed().toInt();
-    rec.cTkskNm = r.at(6).trimmed().left(60);
-    // Exact: the total is read as its decimal text, never as a floating number.
-    const QString total = r.at(7).trimmed();
-    rec.mTtlKngk = slipprn::Units(_CDecimal(total.isEmpty() ? QStringLiteral("0") : total));
+    rec = recordOf(r);
     return true;
 }
 

@@ -10,3 +10,11 @@ inline const QLoggingCategory &lcDb()
     static const QLoggingCategory category("fdk.db");
     return category;
 }
+
+// Each statement the row server runs, its text (values are bound), one debug
+// line: off unless turned on with QT_LOGGING_RULES="fdk.db.statements.debug=true".
+inline const QLoggingCategory &lcDbStatements()
+{
+    static const QLoggingCategory category("fdk.db.statements", QtWarningMsg);
+    return category;
+}

@@ -532,6 +532,7 @@ bool TqcomGeneral::open(QString &error)
         return false;
     }
     m_lastSql = sql;
+    qCDebug(lcDbStatements).noquote() << sql;
     const DbBackend &backend = DbBackend::of(m_db);
     // QPSQL either takes a whole result or streams one that the next
     // statement of the connection discards; a cursor of the server streams

@@ -8,12 +8,32 @@
 namespace
 {
 
-QStringList columnsOf(const TPrtTableReader::Table &t)
+QStringList columnsOf(const TPrtTableReader::Table &t, const QString &alias = QString())
 {
     QStringList cols;
     for (const auto &c : t.columns)
-        cols << c.second;
+        cols << (alias.isEmpty() ? c.second : alias + QLatin1Char('.') + c.second);
     return cols;
+}
+
+// A row under print names from the values at `from` on.
+TPrtSlipReader::Row rowOf(const TPrtTableReader::Table &t, const QStringList &values, qsizetype from)
+{
+    TPrtSlipReader::Row row;
+    for (qsizetype i = 0; i < t.columns.size(); ++i)
+        row.insert(t.columns.at(i).first, values.value(from + i));
+    return row;
+}
+
+void trimAll(TPrtSlipReader::Row &row)
+{
+    for (auto it = row.begin(); it != row.end(); ++it)
+        *it = it->trimmed();
+}
+
+int lineNoOf(const TPrtSlipReader::Row &row)
+{
+    return row.value(QStringLiteral("line")).trimmed().toInt();
 }
 
 // Opens the rows of one slip: the column list, then the key condition.
@@ -37,9 +57,7 @@ bool nextRow(TqcomGeneralHelper &g, const TPrtTableReader::Table &t, bool first,
             errText = err;
         return false;
     }
-    row.clear();
-    for (int i = 0; i < t.columns.size(); ++i)
-        row.insert(t.columns.at(i).first, data.value(i));
+    row = rowOf(t, data, 0);
     return true;
 }
 
@@ -53,7 +71,12 @@ TPrtTableReader::TPrtTableReader(Table header, Table lines)
 
 bool TPrtTableReader::ReadSlip(long key, Row &header, QString &errText)
 {
+    if (const auto kept = m_keptSlips.constFind(key); kept != m_keptSlips.constEnd()) {
+        header = *kept;
+        return true;
+    }
     header.clear();
+    ++m_reads;
     TqcomGeneralHelper g;
     if (!openRows(g, m_header, key, errText))
         return false;
@@ -61,29 +84,70 @@ bool TPrtTableReader::ReadSlip(long key, Row &header, QString &errText)
     if (!nextRow(g, m_header, true, header, err)) {
         header.clear();
         errText = err;
+        if (err.isEmpty())
+            m_keptSlips.insert(key, header);
         return err.isEmpty();
     }
-    for (auto it = header.begin(); it != header.end(); ++it)
-        *it = it->trimmed();
+    trimAll(header);
+    m_keptSlips.insert(key, header);
     return true;
 }
 
 bool TPrtTableReader::ReadLines(long key, QHash<int, Row> &lines, QString &errText)
 {
+    if (const auto kept = m_keptLines.constFind(key); kept != m_keptLines.constEnd()) {
+        lines = *kept;
+        return true;
+    }
     lines.clear();
+    ++m_reads;
     TqcomGeneralHelper g;
     if (!openRows(g, m_lines, key, errText))
         return false;
     Row row;
     QString err;
     for (bool first = true; nextRow(g, m_lines, first, row, err); first = false)
-        lines.insert(row.value(QStringLiteral("line")).trimmed().toInt(), row);
+        lines.insert(lineNoOf(row), row);
     if (!err.isEmpty()) {
         lines.clear();
         errText = err;
         return false;
     }
+    m_keptLines.insert(key, lines);
     return true;
+}
+
+void TPrtTableReader::Drop()
+{
+    m_keptSlips.clear();
+    m_keptLines.clear();
+}
+
+QStringList TPrtTableReader::HeaderColumns(const QString &alias) const
+{
+    return columnsOf(m_header, alias);
+}
+
+QStringList TPrtTableReader::LineColumns(const QString &alias) const
+{
+    return columnsOf(m_lines, alias);
+}
+
+void TPrtTableReader::KeepSlip(long key, const QStringList &values)
+{
+    Row header = rowOf(m_header, values, 0);
+    trimAll(header);
+    m_keptSlips.insert(key, std::move(header));
+}
+
+void TPrtTableReader::KeepLines(long key, const QList<QStringList> &rows)
+{
+    QHash<int, Row> lines;
+    for (const QStringList &values : rows) {
+        Row row = rowOf(m_lines, values, 0);
+        lines.insert(lineNoOf(row), std::move(row));
+    }
+    m_keptLines.insert(key, std::move(lines));
 }
 
 std::unique_ptr<TPrtTableReader> TPrtTableReader::SalesSlips()

@@ -30,10 +30,17 @@ public:
     virtual bool ReadSlip(long key, Row &header, QString &errText) = 0;
     // The lines of a slip by line number.
     virtual bool ReadLines(long key, QHash<int, Row> &lines, QString &errText) = 0;
+    // Forgets the slips of a run (at its end).
+    virtual void Drop() { }
 };
 
 // A reader of a slip kind whose header and lines are one table each, read
 // through the row server: each print name is given its column.
+//
+// Each slip is read once a run: a printing that reads the slips itself adds
+// HeaderColumns / LineColumns to its own select lists and hands the values
+// behind its own over (KeepSlip, KeepLines); a slip not handed over is read
+// at its first ReadSlip / ReadLines and kept. Drop forgets them all.
 class TPrtTableReader : public TPrtSlipReader
 {
 public:
@@ -49,8 +56,22 @@ public:
 
     bool ReadSlip(long key, Row &header, QString &errText) override;
     bool ReadLines(long key, QHash<int, Row> &lines, QString &errText) override;
+    void Drop() override;
+
+    // The columns behind a printing's own, with its FROM text's alias ("MT." and the column).
+    QStringList HeaderColumns(const QString &alias = QString()) const;
+    QStringList LineColumns(const QString &alias = QString()) const;
+    // The header of slip key: the values of HeaderColumns.
+    void KeepSlip(long key, const QStringList &values);
+    // Every line of slip key, a row the values of LineColumns.
+    void KeepLines(long key, const QList<QStringList> &rows);
+    // The statements run for slips not handed over (headers and line lists).
+    long Reads() const { return m_reads; }
 
 private:
     Table m_header;
     Table m_lines;
+    QHash<long, Row> m_keptSlips;
+    QHash<long, QHash<int, Row>> m_keptLines;
+    long m_reads = 0;
 };

@@ -12,6 +12,7 @@
 #include "platform/print/TPrtHelper.h"
 
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/support/StatementLog.h"
 #include "tests/support/TestApp.h"
 
 #include <QHash>

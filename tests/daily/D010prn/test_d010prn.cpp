@@ -371,15 +371,39 @@ TEST_F(D010PrnTest, SplitPagesSkipAnEstimateWithoutPages)
 }
 
 // A page that cannot be filled reports its failure to the caller.
+// A run reads each estimate's header and lines once, for the page list, the
+// pages and the print manager's standard items alike: the headers with the
+// page list's one reading, the lines one reading an estimate.
+TEST_F(D010PrnTest, ARunReadsEachEstimateOnce)
+{
+    QList<Line> many = lines(17); // two pages
+    addEstimate(1, QStringLiteral("M-0001"), many);
+    addEstimate(2, QStringLiteral("M-0002"), lines(2));
+    QString err;
+    ASSERT_TRUE(makePrinter(err)) << err.toStdString();
+    prn->PrintInfo().iPrnTax = 1;
+    const QStringList statements = fdktest::StatementsDuring(
+        [&] { ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("once.pdf")), err)) << err.toStdString(); });
+    EXPECT_EQ(failed, 0);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("Mtsmr")), 1)
+        << statements.join(u'\n').toStdString();
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("MtsmrMs")), 2)
+        << statements.join(u'\n').toStdString();
+    EXPECT_EQ(field(1, 1, 1, 0, 52, 18001), QStringLiteral("M-0001"));
+    EXPECT_EQ(field(3, 1, 1, 0, 52, 18001), QStringLiteral("M-0002"));
+    EXPECT_EQ(field(3, 1, 2, 1, 1, 1014), QStringLiteral("ボールペン 黒"));
+}
+
 TEST_F(D010PrnTest, AFailedPageFillIsReported)
 {
     addEstimate(1, QStringLiteral("M-0001"), lines(2));
     QString err;
     ASSERT_TRUE(makePrinter(err)) << err.toStdString();
     ASSERT_EQ(prn->MakePageList(err), 1);
-    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE MtsmrMs RENAME TO MtsmrMsGone")));
+    // The run's rows were read with the page list: the page itself is lost.
+    prn->ClearPageList();
     err.clear();
     EXPECT_FALSE(prn->RequestNextData(1, err));
     EXPECT_FALSE(err.isEmpty());
-    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE MtsmrMsGone RENAME TO MtsmrMs")));
 }

@@ -226,9 +226,9 @@ TEST_F(D010PrnWndTest, AnIncompleteRunIsNotLogged)
     openWindow(1);
     const QString file = m_dir.filePath(QStringLiteral("broken.pdf"));
     f8ToPdf(file);
-    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE MtsmrMs RENAME TO MtsmrMsGone")));
+    // The run's rows were read with the page list: its pages themselves are lost.
+    w->Printer()->ClearPageList();
     finishRun();
-    ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE MtsmrMsGone RENAME TO MtsmrMs")));
     EXPECT_TRUE(w->PageFailed());
     EXPECT_EQ(pdfLogs(), 0);
     bool done = false;

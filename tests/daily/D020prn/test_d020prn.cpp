@@ -415,6 +415,32 @@ TEST_F(D020PrnTest, RunToPdfFillsEveryPage)
         EXPECT_TRUE(text.contains(want)) << want.toStdString() << "\n" << text.toStdString();
 }
 
+// A run reads the orders' headers once, with the page list, and each
+// order's lines once, for the print manager.
+TEST_F(D020PrnTest, ARunReadsEachOrderOnce)
+{
+    Order big;
+    big.lines = 17; // two pages
+    addOrder(big);
+    Order small;
+    small.edp = 2;
+    small.number = "J-0002";
+    small.lines = 2;
+    addOrder(small);
+    QString err;
+    ASSERT_TRUE(makePrinter(err)) << err.toStdString();
+    const QStringList statements = fdktest::StatementsDuring(
+        [&] { ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("once.pdf")), err)) << err.toStdString(); });
+    EXPECT_EQ(failed, 0);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("JchDnpy")), 1)
+        << statements.join(u'\n').toStdString();
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("JchDnpyMs")), 2)
+        << statements.join(u'\n').toStdString();
+    EXPECT_EQ(field(3, 1, 1, 0, 52, 19001), QStringLiteral("J-0002"));
+    EXPECT_EQ(field(3, 1, 2, 1, 1, 1014), QStringLiteral("ボールペン 黒"));
+}
+
 // The pages of a run are numbered from the first page number of the form's
 // print parameters, or not at all when the form prints no page numbers.
 TEST_F(D020PrnTest, PageNumbersFollowTheFormsPrintParameters)

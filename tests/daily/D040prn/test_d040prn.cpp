@@ -4,6 +4,7 @@
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
 #include "tests/support/TestApp.h"
 #include "tests/daily/D040prn/D040PrintRun.h"
+#include "tests/support/StatementLog.h"
 
 #include "daily/D040/D040prn.h"
 #include "daily/D040/D040proc.h"
@@ -437,6 +438,29 @@ TEST_F(D040PrnTest, PageListCutsSlipsIntoPages)
     StD040PrnPage e;
     EXPECT_FALSE(prn->GetPageInfo(4, e, err));
     EXPECT_EQ(err, QStringLiteral("0-0-Z000N_READ_EOF"));
+}
+
+// A run reads the slips' headers once, with the page list, and each slip's
+// lines once, for the pages and the print manager alike: on a form that
+// cuts slips into pages and on one that prints a page a slip.
+TEST_F(D040PrnTest, ARunReadsEachSlipOnce)
+{
+    addSlip(1, QStringLiteral("S-0001"), 14, 15400);
+    addSlip(2, QStringLiteral("S-0002"), 2, 2200);
+    for (const char *form : { "D040A00", "D090B00" }) {
+        SCOPED_TRACE(form);
+        QString err;
+        bool printed = false;
+        const QStringList statements = fdktest::StatementsDuring([&] {
+            printed = printForm(QString::fromLatin1(form),
+                m_dir.filePath(QString::fromLatin1(form) + QStringLiteral(".pdf")), err);
+        });
+        ASSERT_TRUE(printed) << err.toStdString();
+        EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpy")), 1)
+            << statements.join(u'\n').toStdString();
+        EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpyMs")), 2)
+            << statements.join(u'\n').toStdString();
+    }
 }
 
 // A run prints the slips of the slip set the count was taken over: in

@@ -643,6 +643,27 @@ TEST_F(D090PrnTest, ASplitExportWritesOneFilePerChosenDeposit)
     EXPECT_TRUE(pdfText(list[1].cFileName).contains(QStringLiteral("有限会社みどり園芸")));
 }
 
+// A run reads the deposits' headers once, with the page list (the pages'
+// records and the print manager's header with them), and each deposit's
+// lines once, for the print manager.
+TEST_F(D090PrnTest, ARunReadsEachDepositOnce)
+{
+    addDeposit(1, QStringLiteral("N-0001"), 20240401, 1, cashLines(12), QStringLiteral("12345"));
+    addDeposit(2, QStringLiteral("N-0002"), 20240402, 1, cashLines(2));
+    if (HasFatalFailure())
+        return;
+    QString err;
+    ASSERT_TRUE(makePrinter(QStringLiteral("D090A00"), err)) << err.toStdString();
+    prn->ReportInfo().sLineCount = 5;
+    const QStringList statements = fdktest::StatementsDuring(
+        [&] { ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("once.pdf")), err)) << err.toStdString(); });
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("NyknDnpy")), 1)
+        << statements.join(u'\n').toStdString();
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("NyknDnpyMs")), 2)
+        << statements.join(u'\n').toStdString();
+}
+
 // A half page whose lines cannot be read fails its page: nothing is written.
 TEST_F(D090PrnTest, AHalfPageThatCannotBeReadFailsItsPage)
 {
