@@ -465,14 +465,19 @@ bool TSlipEngine::Impl::newSlip()
     previewNumber.clear();
     const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
     if (counter && h.no >= 0 && offerNumber) {
+        // The setting and the counter's last number in one read.
         QSqlQuery &q = stmt(QStringLiteral(
-            "SELECT cSttAtai FROM UserKinouStt WHERE iUserCd = ? AND iKinouSttNo = ? AND iSlotNo = 2"));
-        if (!run(q, { user, k.settingsNo }))
+            "SELECT (SELECT cSttAtai FROM UserKinouStt WHERE iUserCd = ? AND iKinouSttNo = ? AND iSlotNo = 2 "
+            "LIMIT 1), (SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?)"));
+        if (!run(q, { user, k.settingsNo, counter->counterKind }))
             return false;
-        const QString mode = q.next() ? q.value(0).toString().trimmed() : QString();
+        const bool read = q.next();
+        const QString mode = read ? q.value(0).toString().trimmed() : QString();
+        const qint64 last = read ? q.value(1).toLongLong() : 0;
         q.finish();
         if (mode != QLatin1StringView("0")) {
-            if (!slipcode::peekNumber(db, *counter, company.allowReuse, &previewNumber, &dbError))
+            const auto used = [this](const QString &number, bool *taken) { return numberTaken(number, 0, taken); };
+            if (!slipcode::peekNumberAfter(last, company.allowReuse, used, &previewNumber, &dbError))
                 return false;
             setHead(h.no, previewNumber);
         }

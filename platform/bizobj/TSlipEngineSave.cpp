@@ -454,9 +454,16 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         }
     }
 
-    // The marks as this save leaves them (the owner's writes may have changed them).
+    // The marks as this save leaves them (the owner's writes may have changed
+    // them); a new slip that nothing else wrote has them as its insert wrote them.
     storedMarks.clear();
-    if (!sql.readMarks.isEmpty()) {
+    if (isNew && !afterWrite && newSlipColumns.isEmpty()) {
+        for (int i = 0; i < k.headColumnCount; ++i) {
+            const Column &c = k.headColumns[i];
+            if (batchOwned(c.pos))
+                storedMarks.append({ c.pos, textOf(c, values.at(i)) });
+        }
+    } else if (!sql.readMarks.isEmpty()) {
         QSqlQuery &m = stmt(sql.readMarks);
         if (!run(m, { *edp }))
             return false;

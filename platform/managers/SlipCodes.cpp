@@ -99,22 +99,38 @@ bool peekNumber(QSqlDatabase db, const Counter &counter, bool allowReuse, QStrin
         *error = dberror::sqlExcept(q);
         return false;
     }
-    qint64 next = q.next() ? q.value(0).toLongLong() + 1 : 1;
+    const qint64 last = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
-    if (!allowReuse) {
-        QSqlQuery used(db);
-        used.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
-                         .arg(QLatin1StringView(counter.table), QLatin1StringView(counter.numberColumn)));
-        for (int i = 0;; ++i) {
-            if (numberText(next).isEmpty())
-                break; // refused below
-            used.addBindValue(numberText(next));
+    QSqlQuery used(db);
+    used.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                     .arg(QLatin1StringView(counter.table), QLatin1StringView(counter.numberColumn)));
+    return peekNumberAfter(
+        last, allowReuse,
+        [&](const QString &text, bool *taken) {
+            used.addBindValue(text);
             if (!used.exec()) {
                 *error = dberror::sqlExcept(used);
                 return false;
             }
-            const bool taken = used.next();
+            *taken = used.next();
             used.finish();
+            return true;
+        },
+        number, error);
+}
+
+bool peekNumberAfter(qint64 last, bool allowReuse,
+    const std::function<bool(const QString &number, bool *taken)> &used, QString *number, QString *error)
+{
+    number->clear();
+    qint64 next = last + 1;
+    if (!allowReuse) {
+        for (int i = 0;; ++i) {
+            if (numberText(next).isEmpty())
+                break; // refused below
+            bool taken = false;
+            if (!used(numberText(next), &taken))
+                return false;
             if (!taken)
                 break;
             if (i >= kMaxNumberSkip) {

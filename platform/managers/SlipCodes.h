@@ -21,6 +21,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 namespace slipcode
 {
 
@@ -53,5 +55,12 @@ QString numberText(qint64 value);
 // False with an error text when the counter cannot be read.
 [[nodiscard]] bool peekNumber(
     QSqlDatabase db, const Counter &counter, bool allowReuse, QString *number, QString *error);
+
+// The same from the counter's last value as read (0: no counter row), with
+// whether a number is on a slip asked of `used` (false: a failed read, its
+// error already kept by the caller); false with *error set when the counter
+// is exhausted.
+[[nodiscard]] bool peekNumberAfter(qint64 last, bool allowReuse,
+    const std::function<bool(const QString &number, bool *taken)> &used, QString *number, QString *error);
 
 } // namespace slipcode

@@ -414,27 +414,16 @@ INSTANTIATE_TEST_SUITE_P(Counters, SlipCounterTest, ::testing::Values(
     [](const ::testing::TestParamInfo<CounterCase> &i) { return std::string(i.param.name); });
 // clang-format on
 
-// A save runs the statements it prepared before: a second real pass of the
-// same object prepares none of its own (the transaction's BEGIN and COMMIT
-// are the registry's).
-TEST_F(SlipEngineTest, ASecondSavePreparesNoStatement)
+// The statements that `run` prepares afresh on SQLite's handle (the
+// transaction's BEGIN and COMMIT are the registry's and do not count).
+QStringList freshStatements(const QSqlDatabase &db, const std::function<void()> &run)
 {
-    if (fdktest::OnServer())
-        GTEST_SKIP() << "uses SQLite's statement list";
-    savedSlip(a);
-    // A slip of the same shape (its lines go in one statement by their count).
-    ASSERT_EQ(a.newSlip(), QString());
-    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
-    ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("2")), QString());
-    ASSERT_EQ(a.addLine(1, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("4")), QString());
-    ASSERT_EQ(a.save(true), QString());
-
     struct Watch {
         std::set<sqlite3_stmt *> prepared;
         QStringList fresh;
     } watch;
-    const QVariant h = db().driver()->handle();
-    ASSERT_STREQ(h.typeName(), "sqlite3*");
+    const QVariant h = db.driver()->handle();
+    EXPECT_STREQ(h.typeName(), "sqlite3*");
     sqlite3 *handle = *static_cast<sqlite3 *const *>(h.data());
     for (sqlite3_stmt *s = sqlite3_next_stmt(handle, nullptr); s; s = sqlite3_next_stmt(handle, s))
         watch.prepared.insert(s);
@@ -448,10 +437,49 @@ TEST_F(SlipEngineTest, ASecondSavePreparesNoStatement)
         return 0;
     };
     sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, onStatement, &watch);
-    const QString e = a.save(false);
+    run();
     sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    return watch.fresh;
+}
+
+// A save runs the statements it prepared before: a second real pass of the
+// same object prepares none of its own.
+TEST_F(SlipEngineTest, ASecondSavePreparesNoStatement)
+{
+    if (fdktest::OnServer())
+        GTEST_SKIP() << "uses SQLite's statement list";
+    savedSlip(a);
+    // A slip of the same shape (its lines go in one statement by their count).
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    ASSERT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("2")), QString());
+    ASSERT_EQ(a.addLine(1, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("4")), QString());
+    ASSERT_EQ(a.save(true), QString());
+
+    QString e;
+    EXPECT_EQ(freshStatements(db(), [&] { e = a.save(false); }), QStringList());
     ASSERT_EQ(e, QString());
-    EXPECT_EQ(watch.fresh, QStringList());
+}
+
+// So does the next slip of a document: the new slip with its offered
+// number, the check pass and the real pass.
+TEST_F(SlipEngineTest, ASecondNewSlipAndItsSavePrepareNoStatement)
+{
+    if (fdktest::OnServer())
+        GTEST_SKIP() << "uses SQLite's statement list";
+    savedSlip(a);
+    a.isNew = true;
+    QString e;
+    const QStringList fresh = freshStatements(db(), [&] {
+        e = a.call(1, 273);
+        e += a.setHead(1041, QStringLiteral("000003"));
+        e += a.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("5"));
+        e += a.addLine(1, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1"));
+        e += a.saveBoth();
+    });
+    ASSERT_EQ(e, QString());
+    EXPECT_EQ(a.head(20001), QStringLiteral("000002"));
+    EXPECT_EQ(fresh, QStringList());
 }
 
 // A new row leaves a column to its default only where the schema's default
