@@ -86,6 +86,23 @@ qsizetype firstOf(std::initializer_list<qsizetype> positions, qsizetype after, q
     return best < 0 ? fallback : best;
 }
 
+// The holder of type T of a connection the registry opened, one per
+// connection of this thread, asked by the registry when it finishes the
+// connection's statements; null for any other connection.
+template <typename T>
+T *ofConnection(const QSqlDatabase &db)
+{
+    TDbRegistry &registry = TDbRegistry::instance();
+    if (registry.databaseName(db).isEmpty())
+        return nullptr;
+    thread_local std::map<QString, std::unique_ptr<T>> holders;
+    std::unique_ptr<T> &h = holders[db.connectionName()];
+    if (!h)
+        h = std::make_unique<T>();
+    registry.addStatementHolder(db, h.get());
+    return h.get();
+}
+
 } // namespace
 
 // Look-up statements kept prepared per connection of this thread, so that
@@ -100,18 +117,7 @@ public:
     ~TqcomStatementCache() override { TDbRegistry::instance().removeStatementHolder(this); }
 
     // The cache of the connection; null for a connection the registry did not open.
-    static TqcomStatementCache *of(const QSqlDatabase &db)
-    {
-        TDbRegistry &registry = TDbRegistry::instance();
-        if (registry.databaseName(db).isEmpty())
-            return nullptr;
-        thread_local std::map<QString, std::unique_ptr<TqcomStatementCache>> caches;
-        std::unique_ptr<TqcomStatementCache> &c = caches[db.connectionName()];
-        if (!c)
-            c = std::make_unique<TqcomStatementCache>();
-        registry.addStatementHolder(db, c.get());
-        return c.get();
-    }
+    static TqcomStatementCache *of(const QSqlDatabase &db) { return ofConnection<TqcomStatementCache>(db); }
 
     quint64 generation() const { return m_generation; }
 
@@ -166,18 +172,7 @@ public:
     }
 
     // The pool of the connection; null for a connection the registry did not open.
-    static TqcomReaderPool *of(const QSqlDatabase &db)
-    {
-        TDbRegistry &registry = TDbRegistry::instance();
-        if (registry.databaseName(db).isEmpty())
-            return nullptr;
-        thread_local std::map<QString, std::unique_ptr<TqcomReaderPool>> pools;
-        std::unique_ptr<TqcomReaderPool> &p = pools[db.connectionName()];
-        if (!p)
-            p = std::make_unique<TqcomReaderPool>();
-        registry.addStatementHolder(db, p.get());
-        return p.get();
-    }
+    static TqcomReaderPool *of(const QSqlDatabase &db) { return ofConnection<TqcomReaderPool>(db); }
 
     // An idle reader, or a new one while there are fewer than the limit;
     // empty when none can be had.
