@@ -445,6 +445,8 @@ void TDbRegistry::removeConnection(const QString &connectionName)
     }
     for (DbStatementHolder *h : std::as_const(holders))
         h->releaseStatements();
+    for (DbStatementHolder *h : std::as_const(holders))
+        h->connectionClosing();
     if (ours && QSqlDatabase::contains(connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(connectionName, false);

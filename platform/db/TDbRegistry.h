@@ -68,6 +68,9 @@ public:
     virtual ~DbStatementHolder() = default;
     // Finish every open statement; remaining rows may be kept in memory.
     virtual void releaseStatements() = 0;
+    // The connection is closing (after releaseStatements): let go of what
+    // belongs to it.
+    virtual void connectionClosing() { }
 };
 
 class TDbRegistry

@@ -8,9 +8,11 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
 
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 #include <atomic>
@@ -84,6 +86,23 @@ qsizetype firstOf(std::initializer_list<qsizetype> positions, qsizetype after, q
     return best < 0 ? fallback : best;
 }
 
+// The holder of type T of a connection the registry opened, one per
+// connection of this thread, asked by the registry when it finishes the
+// connection's statements; null for any other connection.
+template <typename T>
+T *ofConnection(const QSqlDatabase &db)
+{
+    TDbRegistry &registry = TDbRegistry::instance();
+    if (registry.databaseName(db).isEmpty())
+        return nullptr;
+    thread_local std::map<QString, std::unique_ptr<T>> holders;
+    std::unique_ptr<T> &h = holders[db.connectionName()];
+    if (!h)
+        h = std::make_unique<T>();
+    registry.addStatementHolder(db, h.get());
+    return h.get();
+}
+
 } // namespace
 
 // Look-up statements kept prepared per connection of this thread, so that
@@ -98,18 +117,7 @@ public:
     ~TqcomStatementCache() override { TDbRegistry::instance().removeStatementHolder(this); }
 
     // The cache of the connection; null for a connection the registry did not open.
-    static TqcomStatementCache *of(const QSqlDatabase &db)
-    {
-        TDbRegistry &registry = TDbRegistry::instance();
-        if (registry.databaseName(db).isEmpty())
-            return nullptr;
-        thread_local std::map<QString, std::unique_ptr<TqcomStatementCache>> caches;
-        std::unique_ptr<TqcomStatementCache> &c = caches[db.connectionName()];
-        if (!c)
-            c = std::make_unique<TqcomStatementCache>();
-        registry.addStatementHolder(db, c.get());
-        return c.get();
-    }
+    static TqcomStatementCache *of(const QSqlDatabase &db) { return ofConnection<TqcomStatementCache>(db); }
 
     quint64 generation() const { return m_generation; }
 
@@ -146,6 +154,98 @@ private:
     static constexpr std::size_t kCachedStatements = 64;
     std::deque<std::pair<QString, QSqlQuery>> m_entries; // oldest first
     quint64 m_generation = 0;
+};
+
+// Server connections of their own for the readings that stream, per
+// connection of the registry on this thread: a reading there holds its rows
+// as they were at the opening while the registry's connection goes on with
+// other statements (QPSQL would drop a streaming result at the next one).
+// Each reading has one to itself; a finished one goes back to the idle list.
+// They are closed with the registry's connection.
+class TqcomReaderPool : public DbStatementHolder
+{
+public:
+    ~TqcomReaderPool() override
+    {
+        TDbRegistry::instance().removeStatementHolder(this);
+        closeIdle();
+    }
+
+    // The pool of the connection; null for a connection the registry did not open.
+    static TqcomReaderPool *of(const QSqlDatabase &db) { return ofConnection<TqcomReaderPool>(db); }
+
+    // An idle reader, or a new one while there are fewer than the limit;
+    // empty when none can be had.
+    QString take(const QSqlDatabase &db)
+    {
+        while (!m_idle.isEmpty()) {
+            const QString name = m_idle.takeLast();
+            if (QSqlDatabase::database(name, false).isOpen()) {
+                m_taken.insert(name, m_generation);
+                return name;
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        if (m_taken.size() >= kReaders)
+            return QString();
+        const QString name = db.connectionName() + QStringLiteral("/reader/%1").arg(++m_serial);
+        QSqlDatabase reader;
+        QString error;
+        const bool ok = DbBackend::of(db).open(
+            &reader, name, TDbRegistry::instance().databaseName(db), false, &error);
+        reader = QSqlDatabase();
+        if (!ok) {
+            qCDebug(lcDb) << "row server: no reader connection:" << error;
+            QSqlDatabase::removeDatabase(name);
+            return QString();
+        }
+        m_taken.insert(name, m_generation);
+        return name;
+    }
+
+    // A reader given back with no statement on it.
+    void put(const QString &name)
+    {
+        // One taken before its connection closed is closed too.
+        if (m_taken.take(name) == m_generation)
+            m_idle.append(name);
+        else
+            close(name);
+    }
+
+    void releaseStatements() override { }
+
+    void connectionClosing() override
+    {
+        closeIdle();
+        // Readers still taken are closed when they come back.
+        ++m_generation;
+    }
+
+private:
+    static void close(const QString &name)
+    {
+        {
+            QSqlDatabase reader = QSqlDatabase::database(name, false);
+            if (reader.isOpen())
+                reader.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    void closeIdle()
+    {
+        for (const QString &name : std::as_const(m_idle))
+            close(name);
+        m_idle.clear();
+    }
+
+    // Readings streaming at once on one connection; more take the rows
+    // through a held cursor of the connection itself.
+    static constexpr int kReaders = 4;
+    QStringList m_idle;
+    QHash<QString, quint64> m_taken; // name -> generation when taken
+    quint64 m_generation = 1;
+    int m_serial = 0;
 };
 
 TqcomGeneral::TqcomGeneral()
@@ -535,12 +635,14 @@ bool TqcomGeneral::open(QString &error)
     qCDebug(lcDbStatements).noquote() << sql;
     const DbBackend &backend = DbBackend::of(m_db);
     // QPSQL either takes a whole result or streams one that the next
-    // statement of the connection discards; a cursor of the server streams
-    // in batches that stay readable. A look-up's one row comes faster in the
+    // statement of the connection discards: a reading streams on a
+    // connection of its own, or else through a cursor of the server in
+    // batches that stay readable. A look-up's one row comes faster in the
     // one round trip of a prepared statement; inside a transaction, whose
     // rollback would close the cursor, the whole result is taken too.
     const bool serverCursor = !backend.streamsResults() && !m_wholeResult && !backend.inTransaction(m_db);
-    const bool ok = serverCursor ? declare(sql, values, error) : prepared(sql, values, error);
+    const bool ok = serverCursor ? stream(sql, values) || declare(sql, values, error)
+                                 : prepared(sql, values, error);
     if (!ok)
         return false;
     m_columnCount = m_query->record().count();
@@ -580,6 +682,33 @@ bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QStr
         m_preparedSql.clear();
         return false;
     }
+    return true;
+}
+
+bool TqcomGeneral::stream(const QString &sql, const QVariantList &values)
+{
+    // Work tables are temporary tables of the connection's own session.
+    static const QRegularExpression workTable(
+        QStringLiteral("(?<![A-Za-z0-9_])tmp_"), QRegularExpression::CaseInsensitiveOption);
+    if (sql.contains(workTable))
+        return false;
+    TqcomReaderPool *pool = TqcomReaderPool::of(m_db);
+    const QString name = pool ? pool->take(m_db) : QString();
+    if (name.isEmpty())
+        return false;
+    parkQuery();
+    const QSqlDatabase reader = QSqlDatabase::database(name, false);
+    m_query.emplace(reader);
+    m_query->setForwardOnly(true);
+    if (!m_query->exec(withLiterals(sql, values, reader.driver()))) {
+        // The connection itself runs it (and reports what fails).
+        qCDebug(lcDb) << "row server: reader:" << dberror::engineText(*m_query);
+        m_query.reset();
+        pool->put(name);
+        return false;
+    }
+    m_reader = name;
+    m_readerPool = pool;
     return true;
 }
 
@@ -745,6 +874,12 @@ void TqcomGeneral::finishQuery()
             qCDebug(lcDb) << "row server: CLOSE:" << dberror::engineText(*m_query);
     }
     m_serverCursor.clear();
+    if (!m_reader.isEmpty()) {
+        m_query.reset();
+        m_readerPool->put(m_reader);
+        m_reader.clear();
+        m_readerPool = nullptr;
+    }
     if (m_active) {
         m_active = false;
         TDbRegistry::instance().removeStatementHolder(this);

@@ -67,9 +67,18 @@
 // sees the tables as they are then.
 //
 // Engines: SQLite steps through its statement. On PostgreSQL, outside a
-// transaction, the reading is a cursor of the server WITH HOLD, fetched in
-// batches of 1000 rows, which holds the rows as they were at the opening;
-// a reading begun by step 3 (mostly a look-up of one row), and any reading
+// transaction, the reading streams on a server connection of its own
+// (opened as the connection was, kept for the next reading; at most four
+// readings of a connection at once), whose statement holds the rows as they
+// were at the opening while the connection goes on with other statements,
+// its writes and transactions included. Until it ends or TDbRegistry asks
+// for it, such a reading holds a share lock of its tables (a DROP TABLE of
+// another connection waits). A reading of a work table (a temporary table of
+// the connection's session), a fifth one at once, or one that the other
+// connection cannot run, is a cursor of the server WITH HOLD on the
+// connection itself, fetched in batches of 1000 rows, which holds the rows
+// as they were at the opening too (the server makes the whole result first).
+// A reading begun by step 3 (mostly a look-up of one row), and any reading
 // inside a transaction (whose rollback would close such a cursor), take the
 // whole result at once from a prepared statement. Prepared statements are
 // kept per connection of the registry and taken back by the next reading of
@@ -90,6 +99,7 @@
 #include <deque>
 #include <optional>
 
+class TqcomReaderPool;
 class TqcomStatementCache;
 
 class TqcomGeneral : public DbStatementHolder
@@ -132,6 +142,8 @@ private:
     // Runs the reading's statement (the held rows stay as they are).
     bool open(QString &error);
     bool prepared(const QString &sql, const QVariantList &values, QString &error);
+    // On a server connection of the reading's own; false when none can run it.
+    bool stream(const QString &sql, const QVariantList &values);
     bool declare(const QString &sql, const QVariantList &values, QString &error);
     // The statement's next row; false at the end (error empty) or on a failure.
     bool advance(QString &error);
@@ -169,6 +181,8 @@ private:
     bool m_resume = false; // the cursor's statement was finished early
     bool m_wholeResult = false; // the server's whole result, not a cursor
     QString m_serverCursor; // name of the server's cursor, while open
+    QString m_reader; // connection of the streaming result, while open
+    TqcomReaderPool *m_readerPool = nullptr; // where m_reader goes back
     int m_fetched = 0; // rows of the server cursor's last batch
     int m_columnCount = 0;
     std::deque<QStringList> m_rows;

@@ -1,3 +1,4 @@
+#include "platform/db/DbBackend.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TTmpMgr.h"
 #include "platform/db/TqcomGeneralHelper.h"
@@ -8,7 +9,9 @@
 
 #include <malloc.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -462,9 +465,10 @@ TEST_F(RowServerTest, BoundValuesForNewCode)
 }
 
 // Bound values select the same rows whether the reading runs inside a
-// transaction or outside one (on the server: a cursor of the server, whose
-// values go in as the driver's literals), and no cursor stays open on the
-// server once its rows are read or its helper is gone.
+// transaction or outside one (on the server: a statement of its own
+// connection, or a cursor of the server, whose values go in as the driver's
+// literals), and nothing stays open on the server once its rows are read or
+// its helper is gone: no cursor, no statement of another session running.
 TEST_F(RowServerTest, BoundValuesReadTheSameInsideAndOutsideATransaction)
 {
     struct Case {
@@ -488,8 +492,13 @@ TEST_F(RowServerTest, BoundValuesReadTheSameInsideAndOutsideATransaction)
     };
     // clang-format on
     auto openCursors = [&] {
-        return fdktest::OnServer() ? scalar(db, QStringLiteral("SELECT count(*) FROM pg_cursors")).toInt()
-                                   : 0;
+        return fdktest::OnServer()
+            ? scalar(db,
+                  QStringLiteral("SELECT (SELECT count(*) FROM pg_cursors) + (SELECT count(*) FROM "
+                                 "pg_stat_activity WHERE datname = current_database() AND pid <> "
+                                 "pg_backend_pid() AND coalesce(state, 'idle') <> 'idle')"))
+                  .toInt()
+            : 0;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -511,11 +520,10 @@ TEST_F(RowServerTest, BoundValuesReadTheSameInsideAndOutsideATransaction)
     }
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy")).toInt(), 4);
 
-    // A reading left half-way holds its cursor until its helper goes.
+    // A reading left half-way lets go when its helper goes.
     {
         TqcomGeneralHelper h;
         ASSERT_EQ(call(h, QStringLiteral("UrgDnpy"), 8, empties(1)).ret, 0);
-        EXPECT_EQ(openCursors(), fdktest::OnServer() ? 1 : 0);
     }
     EXPECT_EQ(openCursors(), 0);
 }
@@ -754,6 +762,190 @@ TEST_F(CursorTest, OpenReadingDoesNotBlockDroppingAWorkTable)
         while (call(h, table, c.next, empties(1)).ret == 0)
             ++rows;
         EXPECT_EQ(rows, kRows);
+    }
+}
+
+// Readings of a table of their own, iNo 1 ... n and cNm "r<iNo>", sorted
+// (so that on SQLite too a reading holds the rows as they were: one in key
+// order walks the table itself).
+class OpenReadingTest : public RowServerTest
+{
+protected:
+    QString makeRows(int n)
+    {
+        const QString table = QStringLiteral("RdRows%1").arg(++m_tables);
+        EXPECT_TRUE(exec(db,
+            QStringLiteral("CREATE TABLE %1 (iNo INTEGER PRIMARY KEY, cNm VARCHAR(20) NOT NULL DEFAULT '')")
+                .arg(table)));
+        EXPECT_TRUE(exec(db,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO %2 SELECT i, 'r' || i FROM n")
+                .arg(n)
+                .arg(table)));
+        return table;
+    }
+    static void open(TqcomGeneralHelper &h, const QString &table)
+    {
+        call(h, table, 6, { QStringLiteral("iNo"), QStringLiteral("cNm") });
+        call(h, table, 2, { QStringLiteral("iNo + 0") });
+    }
+    static QString row(int i) { return QStringLiteral("%1|r%1").arg(i); }
+    // Nothing of a reading holds the table: the connection drops it at once.
+    void expectDroppable(const QString &table)
+    {
+        QString error;
+        EXPECT_TRUE(fdktest::RunSql(db, QStringLiteral("DROP TABLE %1").arg(table), {}, &error))
+            << error.toStdString();
+    }
+
+    struct Steps {
+        const char *name;
+        long first, next;
+    };
+    static constexpr Steps kSteps[] = { { "row by row", 4, 4 }, { "cursor", 8, 9 } };
+
+private:
+    int m_tables = 0;
+};
+
+TEST_F(OpenReadingTest, ConnectionWritesAndEndsItsTransactionsWhileAReadingIsOpen)
+{
+    constexpr int kRows = 3000;
+    for (const Steps &c : kSteps) {
+        SCOPED_TRACE(c.name);
+        const QString table = makeRows(kRows);
+        TqcomGeneralHelper h;
+        open(h, table);
+        ASSERT_EQ(call(h, table, c.first, empties(2)).list.join(u'|'), row(1));
+
+        // Writes of their own, each saved at once.
+        ASSERT_TRUE(exec(db, QStringLiteral("UPDATE %1 SET cNm = 'changed' WHERE iNo = 2000").arg(table)));
+        ASSERT_TRUE(exec(db, QStringLiteral("DELETE FROM %1 WHERE iNo = 2500").arg(table)));
+        ASSERT_TRUE(exec(db, QStringLiteral("INSERT INTO %1 VALUES (%2, 'new')").arg(table).arg(kRows + 1)));
+        EXPECT_FALSE(DbBackend::of(db).inTransaction(db));
+        // The caller's own transactions are outermost ones, rolled back or committed as they say.
+        {
+            DbTransaction t(db);
+            ASSERT_TRUE(t.isActive()) << t.errorText().toStdString();
+            EXPECT_FALSE(t.isNested());
+            ASSERT_TRUE(exec(db, QStringLiteral("UPDATE %1 SET cNm = 'rolled back' WHERE iNo = 1").arg(table)));
+            t.rollback();
+        }
+        {
+            DbTransaction t(db);
+            ASSERT_TRUE(t.isActive()) << t.errorText().toStdString();
+            EXPECT_FALSE(t.isNested());
+            ASSERT_TRUE(exec(db, QStringLiteral("UPDATE %1 SET cNm = 'committed' WHERE iNo = 3").arg(table)));
+            ASSERT_TRUE(t.commit()) << t.errorText().toStdString();
+        }
+        EXPECT_FALSE(DbBackend::of(db).inTransaction(db));
+        EXPECT_EQ(scalar(db, QStringLiteral("SELECT cNm FROM %1 WHERE iNo = 1").arg(table)).toString(), "r1");
+        EXPECT_EQ(
+            scalar(db, QStringLiteral("SELECT cNm FROM %1 WHERE iNo = 3").arg(table)).toString(), "committed");
+
+        // The reading goes on over the rows as they were at its opening.
+        const QStringList rest = readAll(h, table, c.next, 2);
+        ASSERT_EQ(rest.size(), kRows - 1);
+        EXPECT_EQ(rest.first(), row(2));
+        EXPECT_EQ(rest.at(1), row(3));
+        EXPECT_EQ(rest.at(1998), row(2000));
+        EXPECT_EQ(rest.at(2498), row(2500));
+        EXPECT_EQ(rest.last(), row(kRows));
+        expectDroppable(table);
+    }
+}
+
+TEST_F(OpenReadingTest, ReadingsOpenAtOnceKeepTheRowsOfTheirOwnOpening)
+{
+    constexpr int kRows = 2000;
+    constexpr int kReadings = 7;
+    const QString table = makeRows(kRows);
+    struct Reading {
+        TqcomGeneralHelper h;
+        const Steps *steps = nullptr;
+        QStringList rows;
+        bool done = false;
+    };
+    std::vector<std::unique_ptr<Reading>> readings;
+    // Reading k opens when the table has kRows + k rows.
+    for (int k = 0; k < kReadings; ++k) {
+        auto r = std::make_unique<Reading>();
+        r->steps = &kSteps[k % 2];
+        open(r->h, table);
+        const Result first = call(r->h, table, r->steps->first, empties(2));
+        ASSERT_EQ(first.ret, 0) << first.error.toStdString();
+        r->rows << first.list.join(u'|');
+        readings.push_back(std::move(r));
+        ASSERT_TRUE(exec(db, QStringLiteral("INSERT INTO %1 VALUES (%2, 'r%2')").arg(table).arg(kRows + k + 1)));
+    }
+    // Round by round, one row each, the connection writing in between.
+    for (int round = 0, left = kReadings; left > 0; ++round) {
+        for (auto &r : readings) {
+            if (r->done)
+                continue;
+            const Result next = call(r->h, table, r->steps->next, empties(2));
+            if (next.ret != 0) {
+                ASSERT_EQ(next.error, kEof);
+                r->done = true;
+                --left;
+                continue;
+            }
+            r->rows << next.list.join(u'|');
+        }
+        if (round == 10) {
+            ASSERT_TRUE(exec(db, QStringLiteral("DELETE FROM %1 WHERE iNo > 1000").arg(table)));
+        }
+    }
+    for (int k = 0; k < kReadings; ++k) {
+        SCOPED_TRACE(k);
+        const QStringList &rows = readings[std::size_t(k)]->rows;
+        ASSERT_EQ(rows.size(), kRows + k);
+        EXPECT_EQ(rows.at(1500), row(1501));
+        EXPECT_EQ(rows.last(), row(kRows + k));
+    }
+    expectDroppable(table);
+}
+
+TEST_F(OpenReadingTest, ReadingStoppedHalfWayHoldsNothingOfItsTable)
+{
+    constexpr int kRows = 3000;
+    struct Case {
+        const char *name;
+        const Steps &steps;
+        bool abandoned; // the reader goes away; else the registry asks for its statement
+    };
+    const Case cases[] = {
+        { "row by row, asked by the registry", kSteps[0], false },
+        { "cursor, asked by the registry", kSteps[1], false },
+        { "row by row, abandoned", kSteps[0], true },
+        { "cursor, abandoned", kSteps[1], true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = makeRows(kRows);
+        auto h = std::make_unique<TqcomGeneralHelper>();
+        open(*h, table);
+        ASSERT_EQ(call(*h, table, c.steps.first, empties(2)).ret, 0);
+        for (int i = 2; i <= 10; ++i)
+            ASSERT_EQ(call(*h, table, c.steps.next, empties(2)).list.join(u'|'), row(i));
+        if (c.abandoned)
+            h.reset();
+        else
+            TDbRegistry::instance().releaseStatements(db);
+        expectDroppable(table);
+        if (c.abandoned)
+            continue;
+        // The row after the last one read was read with it.
+        EXPECT_EQ(call(*h, table, c.steps.next, empties(2)).list.join(u'|'), row(11));
+        if (c.steps.next == 4) {
+            // The rows not read yet were kept.
+            EXPECT_EQ(readAll(*h, table, 4, 2).size(), kRows - 11);
+        } else {
+            // The cursor runs its statement again: the table is gone.
+            const Result next = call(*h, table, c.steps.next, empties(2));
+            EXPECT_EQ(next.ret, -1);
+            EXPECT_TRUE(next.error.startsWith(QStringLiteral("[SQLEXCEPT]"))) << next.error.toStdString();
+        }
     }
 }
 
