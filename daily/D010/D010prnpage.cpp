@@ -14,8 +14,6 @@
 #include "platform/text/CConvYmd.h"
 #include "platform/text/TCnvMgr.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <tuple>
 
@@ -157,39 +155,14 @@ bool TD010Prn::readHeader(long edp, StPrnMtsmrInfo &h, QString &errText)
 const QList<StPrnMtsmrMsInfo> *TD010Prn::estimateLines(long edp, QString &errText)
 {
     // Each estimate's lines are read once a run, for the page list and the pages alike.
-    if (const auto known = m_lines.constFind(edp); known != m_lines.constEnd() && edp != 0)
-        return &*known;
-    const StPrnSql sql = m_read.MakePrnSql(1, edp, 0, 0);
-    QList<StPrnMtsmrMsInfo> lines;
-    QList<QStringList> printRows;
-    QString err;
-    (void)m_read.ReadPrnMeisai(sql, nullptr, err, true);
-    for (;;) {
-        StPrnMtsmrMsInfo m;
-        QString e;
-        if (!m_read.ReadPrnMeisai(sql, &m, e, false)) {
-            if (e != eofOf()) {
-                errText = e;
-                return nullptr;
-            }
-            break;
-        }
-        lines.append(m);
-        printRows.append(m_read.LineExtra().values);
-    }
-    SlipReader()->KeepLines(edp, printRows);
-    return &*m_lines.insert(edp, std::move(lines));
+    if (!readLinesOf({ edp }, errText))
+        return nullptr;
+    return &m_lines[edp]; // an entry of no estimate (0) has none
 }
 
 bool TD010Prn::readLinesOf(const QList<long> &estimates, QString &errText)
 {
-    QList<long> wanted;
-    QSet<long> seen;
-    for (const long edp : estimates)
-        if (edp != 0 && !m_lines.contains(edp) && !seen.contains(edp)) {
-            seen.insert(edp);
-            wanted << edp;
-        }
+    const QList<long> wanted = prtslips::Unread(estimates, [this](long edp) { return m_lines.contains(edp); });
     for (const QList<long> &chunk : prtslips::Chunks(wanted)) {
         const StPrnSql sql = m_read.MakeLinesSql(chunk);
         QHash<long, QList<StPrnMtsmrMsInfo>> lines;

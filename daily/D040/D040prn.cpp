@@ -230,42 +230,20 @@ QString TD040Prn::master(char table, long key, short column)
 const QList<StPrnUrgDnpyMsInfo> *TD040Prn::slipLines(long edp, QString &errText)
 {
     // Each slip's lines are read once a run, for the page list and the pages alike.
-    if (const auto known = m_lines.constFind(edp); known != m_lines.constEnd() && edp != 0)
-        return &*known;
-    const QString sql = m_sales->MakePrnSql(1, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
-    QList<StPrnUrgDnpyMsInfo> lines;
-    QList<QStringList> printRows;
-    QString err;
-    (void)m_sales->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
-    for (;;) {
-        StPrnUrgDnpyMsInfo m;
-        QString le;
-        if (!m_sales->ReadPrnMeisai(sql, &m, le, false)) {
-            if (!(le == Eof())) {
-                errText = le;
-                return nullptr;
-            }
-            break;
-        }
-        lines.append(m);
-        printRows.append(m_sales->PrnMeisaiExtra().values);
-    }
-    (void)m_sales->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
-    SlipReader()->KeepLines(edp, printRows);
-    return &*m_lines.insert(edp, std::move(lines));
+    if (!readLinesOf({ edp }, errText))
+        return nullptr;
+    return &m_lines[edp]; // an entry of no slip (0) has none
+}
+
+bool TD040Prn::readPageListLines(const QList<long> &slips, QString &errText)
+{
+    // A form without lines that prints a page a slip takes none.
+    return (isPayOnly() && isOnePagePerSlip()) || readLinesOf(slips, errText);
 }
 
 bool TD040Prn::readLinesOf(const QList<long> &slips, QString &errText)
 {
-    if (isPayOnly() && isOnePagePerSlip())
-        return true; // neither the page list nor the pages take lines
-    QList<long> wanted;
-    QSet<long> seen;
-    for (const long edp : slips)
-        if (edp != 0 && !m_lines.contains(edp) && !seen.contains(edp)) {
-            seen.insert(edp);
-            wanted << edp;
-        }
+    const QList<long> wanted = prtslips::Unread(slips, [this](long edp) { return m_lines.contains(edp); });
     for (const QList<long> &chunk : prtslips::Chunks(wanted)) {
         const QString sql = m_sales->MakePrnSql(1, chunk);
         QHash<long, QList<StPrnUrgDnpyMsInfo>> lines;
@@ -553,7 +531,7 @@ short TD040Prn::MakePageList(QString &errText)
         // reported instead of ending the list.
         for (const QList<long> &chunk : prtslips::Chunks(m_runSlips)) {
             QHash<long, StPrnUrgDnpyInfo> headers;
-            if (!readRunSlips(chunk, headers, errText) || !readLinesOf(headers.keys(), errText))
+            if (!readRunSlips(chunk, headers, errText) || !readPageListLines(headers.keys(), errText))
                 return -1;
             for (const long edp : chunk) {
                 const auto h = headers.constFind(edp);
@@ -589,7 +567,7 @@ short TD040Prn::MakePageList(QString &errText)
     keys.reserve(slips.size());
     for (const StPrnUrgDnpyInfo &h : std::as_const(slips))
         keys << h.iUrgEDPNo;
-    if (!readLinesOf(keys, errText))
+    if (!readPageListLines(keys, errText))
         return -1;
     for (const StPrnUrgDnpyInfo &h : std::as_const(slips))
         if (appendSlipPages(h, errText) < 0)

@@ -142,8 +142,10 @@ private:
     // (errors print nothing, as before); the lines of the slip on the page.
     QString master(char table, long key, short column);
     const QList<StPrnUrgDnpyMsInfo> *slipLines(long edp, QString &errText);
-    // The lines of the slips not read yet, a statement for many slips (when the form prints lines).
+    // The lines of the slips not read yet, a statement for many slips.
     bool readLinesOf(const QList<long> &slips, QString &errText);
+    // readLinesOf for the page list's slips, when the form prints lines.
+    bool readPageListLines(const QList<long> &slips, QString &errText);
     void clearRunCache();
     // The tax class of a line (the slip's when the line has none) and whether
     // it is a reduced rate on the slip's day (a valid rate below the standard one).

@@ -76,6 +76,18 @@ QList<QList<long>> Chunks(const QList<long> &keys)
     return chunks;
 }
 
+QList<long> Unread(const QList<long> &keys, const std::function<bool(long)> &read)
+{
+    QList<long> wanted;
+    QSet<long> seen;
+    for (const long key : keys)
+        if (key != 0 && !read(key) && !seen.contains(key)) {
+            seen.insert(key);
+            wanted << key;
+        }
+    return wanted;
+}
+
 QString KeyIn(const QString &column, const QList<long> &keys, QVariantList &values)
 {
     QString marks;
@@ -145,13 +157,7 @@ bool TPrtTableReader::ReadLines(long key, QHash<int, Row> &lines, QString &errTe
 
 bool TPrtTableReader::ReadLinesOf(const QList<long> &keys, QString &errText)
 {
-    QList<long> wanted;
-    QSet<long> seen;
-    for (const long key : keys)
-        if (!m_keptLines.contains(key) && !seen.contains(key)) {
-            seen.insert(key);
-            wanted << key;
-        }
+    const QList<long> wanted = prtslips::Unread(keys, [this](long key) { return m_keptLines.contains(key); });
     for (const QList<long> &chunk : prtslips::Chunks(wanted)) {
         ++m_reads;
         // The slip's key behind the print columns tells whose line a row is.

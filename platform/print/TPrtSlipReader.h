@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 namespace prtslips
@@ -30,6 +31,8 @@ namespace prtslips
 constexpr qsizetype kPerRead = 500;
 // keys cut into lists of kPerRead at most, in their order.
 QList<QList<long>> Chunks(const QList<long> &keys);
+// The keys not read yet (read false), each once, in their order; 0 is no slip.
+QList<long> Unread(const QList<long> &keys, const std::function<bool(long)> &read);
 // " column in (?, ?, ...) " with a placeholder a key; the keys go to values.
 QString KeyIn(const QString &column, const QList<long> &keys, QVariantList &values);
 
