@@ -71,6 +71,7 @@ void TD010Prn::clearRunCache()
     if (SlipReader())
         SlipReader()->Drop();
     m_customerTax.clear();
+    m_staffLines.clear();
 }
 
 bool TD010Prn::Start(int mode, QString &errText)

@@ -84,6 +84,10 @@ protected:
 private:
     bool readHeader(long edp, StPrnMtsmrInfo &h, QString &errText);
     const QList<StPrnMtsmrMsInfo> *estimateLines(long edp, QString &errText);
+    // The lines of the estimates not read yet, a statement for many estimates.
+    bool readLinesOf(const QList<long> &estimates, QString &errText);
+    // The department and staff lines of the company block for a staff member.
+    QStringList staffLines(long staff, int deptLevel);
     void writeLine(short part, int row, const StPrnMtsmrMsInfo &m, const StPrnMtsmrInfo &h, const StCMP &cmp);
     bool writeTaxLine(short part, int row, const StPrnMtsmrInfo &h, QString &errText);
     // The taxed lines of the estimate by class, and the customer's timing and rounding.
@@ -99,4 +103,5 @@ private:
     QHash<long, StPrnMtsmrInfo> m_headers; // the estimates of the page list
     QHash<long, QList<StPrnMtsmrMsInfo>> m_lines; // the lines of the estimates read in the run
     QHash<long, std::pair<int, int>> m_customerTax; // timing and rounding by customer, read once a run
+    QHash<long, QStringList> m_staffLines; // the company block's lines by staff member, read once a run
 };

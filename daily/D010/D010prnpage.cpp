@@ -10,6 +10,7 @@
 #include "platform/managers/TCmpMgr.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
+#include "platform/print/TPrtSlipReader.h"
 #include "platform/text/CConvYmd.h"
 #include "platform/text/TCnvMgr.h"
 
@@ -78,6 +79,7 @@ short TD010Prn::MakePageList(QString &errText)
         m_pages.append(StD010PageInfo { int16_t(m_pages.size() + 1), estimate, first, last });
         return true;
     };
+    QList<StPrnMtsmrInfo> estimates;
     for (;;) {
         StPrnMtsmrInfo h;
         err.clear();
@@ -90,6 +92,16 @@ short TD010Prn::MakePageList(QString &errText)
         m_headers.insert(h.iMtsmrEDPNo, h);
         SlipReader()->KeepSlip(h.iMtsmrEDPNo, m_read.HeaderExtra().values);
         m_read.SendList().append(QString::number(h.iTkskEDPNo));
+        estimates.append(h);
+    }
+    (void)m_read.ReadPrnDnpy(dnpySql, nullptr, err, true);
+    QList<long> keys;
+    keys.reserve(estimates.size());
+    for (const StPrnMtsmrInfo &h : std::as_const(estimates))
+        keys << h.iMtsmrEDPNo;
+    if (!readLinesOf(keys, errText))
+        return -1;
+    for (const StPrnMtsmrInfo &h : std::as_const(estimates)) {
         const QList<StPrnMtsmrMsInfo> *read = estimateLines(h.iMtsmrEDPNo, errText);
         if (!read)
             return -1;
@@ -100,7 +112,6 @@ short TD010Prn::MakePageList(QString &errText)
             if (!append(h.iMtsmrEDPNo, p.first, p.last))
                 return -1;
     }
-    (void)m_read.ReadPrnDnpy(dnpySql, nullptr, err, true);
     m_pageCount = long(m_pages.size());
     return short(m_pages.size());
 }
@@ -144,28 +155,60 @@ bool TD010Prn::readHeader(long edp, StPrnMtsmrInfo &h, QString &errText)
 const QList<StPrnMtsmrMsInfo> *TD010Prn::estimateLines(long edp, QString &errText)
 {
     // Each estimate's lines are read once a run, for the page list and the pages alike.
-    if (const auto known = m_lines.constFind(edp); known != m_lines.constEnd() && edp != 0)
-        return &*known;
-    const StPrnSql sql = m_read.MakePrnSql(1, edp, 0, 0);
-    QList<StPrnMtsmrMsInfo> lines;
-    QList<QStringList> printRows;
-    QString err;
-    (void)m_read.ReadPrnMeisai(sql, nullptr, err, true);
-    for (;;) {
-        StPrnMtsmrMsInfo m;
-        QString e;
-        if (!m_read.ReadPrnMeisai(sql, &m, e, false)) {
-            if (e != eofOf()) {
-                errText = e;
-                return nullptr;
-            }
-            break;
+    if (!readLinesOf({ edp }, errText))
+        return nullptr;
+    return &m_lines[edp]; // an entry of no estimate (0) has none
+}
+
+bool TD010Prn::readLinesOf(const QList<long> &estimates, QString &errText)
+{
+    const QList<long> wanted = prtslips::Unread(estimates, [this](long edp) { return m_lines.contains(edp); });
+    for (const QList<long> &chunk : prtslips::Chunks(wanted)) {
+        const StPrnSql sql = m_read.MakeLinesSql(chunk);
+        QHash<long, QList<StPrnMtsmrMsInfo>> lines;
+        QHash<long, QList<QStringList>> printRows;
+        for (const long edp : chunk) {
+            lines.insert(edp, {});
+            printRows.insert(edp, {});
         }
-        lines.append(m);
-        printRows.append(m_read.LineExtra().values);
+        QString err;
+        (void)m_read.ReadPrnMeisai(sql, nullptr, err, true);
+        for (;;) {
+            StPrnMtsmrMsInfo m;
+            QString e;
+            if (!m_read.ReadPrnMeisai(sql, &m, e, false)) {
+                if (e != eofOf()) {
+                    errText = e;
+                    return false;
+                }
+                break;
+            }
+            lines[m.iMtsmrEDPNo].append(m);
+            printRows[m.iMtsmrEDPNo].append(m_read.LineExtra().values);
+        }
+        for (const long edp : chunk) {
+            SlipReader()->KeepLines(edp, printRows.value(edp));
+            m_lines.insert(edp, lines.value(edp));
+        }
     }
-    SlipReader()->KeepLines(edp, printRows);
-    return &*m_lines.insert(edp, std::move(lines));
+    return true;
+}
+
+QStringList TD010Prn::staffLines(long staff, int deptLevel)
+{
+    if (const auto known = m_staffLines.constFind(staff); known != m_staffLines.constEnd())
+        return *known;
+    long department = 0;
+    QString err;
+    const QString name = m_read.ReadTntsh(staff, department, err).trimmed();
+    QStringList lines;
+    const bool read = slipprn::DeptLines(department, deptLevel, lines, err) && err.isEmpty();
+    if (!name.isEmpty())
+        lines << QStringLiteral("担当者：%1").arg(name);
+    // A failed read is tried again on the next page rather than kept.
+    if (read)
+        m_staffLines.insert(staff, lines);
+    return lines;
 }
 
 // ---------------------------------------------------------------------------
@@ -447,14 +490,8 @@ bool TD010Prn::MakeHeader(short part, short row, QString &errText, long page)
         if (m_info.iPrnFax == 1 && !cmp.cFaxNo.trimmed().isEmpty())
             contact += QStringLiteral("FAX:%1").arg(cmp.cFaxNo.trimmed());
         lines << contact;
-        if (m_info.iPrnTntshNm == 1) {
-            long department = 0;
-            QString err;
-            const QString staff = m_read.ReadTntsh(h.iJshTntshEDPNo, department, err).trimmed();
-            (void)slipprn::DeptLines(department, cmp.iBmnHyjKb, lines, err);
-            if (!staff.isEmpty())
-                lines << QStringLiteral("担当者：%1").arg(staff);
-        }
+        if (m_info.iPrnTntshNm == 1)
+            lines << staffLines(h.iJshTntshEDPNo, cmp.iBmnHyjKb);
         const int items[] = { 80107, 80108, 80109, 80124 };
         int next = 0;
         for (const QString &l : std::as_const(lines))

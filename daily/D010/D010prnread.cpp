@@ -6,6 +6,7 @@
 #include "daily/SlipProc.h"
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TNameMgr.h"
+#include "platform/print/TPrtSlipReader.h"
 
 #include <exception>
 #include <iterator>
@@ -98,6 +99,15 @@ StPrnSql TD010PrnRead::MakePrnSql(short mode, long edp, long first, long last) c
     return out;
 }
 
+StPrnSql TD010PrnRead::MakeLinesSql(const QList<long> &estimates) const
+{
+    StPrnSql out;
+    out.tail = QStringLiteral(" MtsmrMs  where ")
+        + prtslips::KeyIn(QStringLiteral("iMtsmrEDPNo"), estimates, out.values)
+        + QStringLiteral(" order by iMtsmrEDPNo, iMtsmrMsNo ");
+    return out;
+}
+
 bool TD010PrnRead::ReadPrnDnpy(const StPrnSql &sql, StPrnMtsmrInfo *rec, QString &errText, bool close)
 {
     if (close) {
@@ -144,11 +154,12 @@ bool TD010PrnRead::ReadPrnMeisai(const StPrnSql &sql, StPrnMtsmrMsInfo *rec, QSt
         m_meisaiCsr.reset();
         return true;
     }
-    static const QStringList cols = { QStringLiteral("iMtsmrMsNo"), QStringLiteral("iMtsmrMsKb"),
-        QStringLiteral("iShhnEDPNo"), QStringLiteral("mChsTaxYn"), QStringLiteral("mKngk"),
-        QStringLiteral("mSry"), QStringLiteral("mTnk"), QStringLiteral("cMtsmrMsNChr1"),
-        QStringLiteral("iTaxKb"), QStringLiteral("iTaxRateKbCd"), QStringLiteral("mZnkTaxYn"),
-        QStringLiteral("mZkmTaxYn"), QStringLiteral("iHnbIriSu"), QStringLiteral("iHakoSu") };
+    static const QStringList cols
+        = { QStringLiteral("iMtsmrMsNo"), QStringLiteral("iMtsmrMsKb"), QStringLiteral("iShhnEDPNo"),
+              QStringLiteral("mChsTaxYn"), QStringLiteral("mKngk"), QStringLiteral("mSry"),
+              QStringLiteral("mTnk"), QStringLiteral("cMtsmrMsNChr1"), QStringLiteral("iTaxKb"),
+              QStringLiteral("iTaxRateKbCd"), QStringLiteral("mZnkTaxYn"), QStringLiteral("mZkmTaxYn"),
+              QStringLiteral("iHnbIriSu"), QStringLiteral("iHakoSu"), QStringLiteral("iMtsmrEDPNo") };
     QStringList r;
     if (!slipprn::CursorRead(m_meisaiCsr, sql.tail, cols, m_meisaiExtra, r, errText, sql.values, true))
         return false;
@@ -172,6 +183,7 @@ bool TD010PrnRead::ReadPrnMeisai(const StPrnSql &sql, StPrnMtsmrMsInfo *rec, QSt
     d.mZkmTaxYn = asAmount(r.at(11), d.overflow);
     d.iHnbIriSu = asInt(r.at(12));
     d.iHakoSu = asInt(r.at(13));
+    d.iMtsmrEDPNo = asInt(r.at(14));
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "base/CDecimal.h"
 #include "daily/SlipPrnRead.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -54,6 +55,7 @@ struct StPrnMtsmrInfo {
 
 // A line of an estimate.
 struct StPrnMtsmrMsInfo {
+    int32_t iMtsmrEDPNo = 0; // the estimate
     int32_t iMtsmrMsNo = 0;
     int32_t iMtsmrMsKb = 0;
     int32_t iShhnEDPNo = 0; // not filled in the consumer edition
@@ -97,6 +99,8 @@ public:
     // not 0) in the order of setting 4032; mode 1: the lines of estimate
     // edp between first and last (0: no bound). Other modes: empty.
     StPrnSql MakePrnSql(short mode, long edp, long first, long last) const;
+    // The lines of the estimates by estimate and line number (the keys' count of placeholders).
+    StPrnSql MakeLinesSql(const QList<long> &estimates) const;
     bool ReadPrnDnpy(const StPrnSql &sql, StPrnMtsmrInfo *rec, QString &errText, bool close);
     bool ReadPrnMeisai(const StPrnSql &sql, StPrnMtsmrMsInfo *rec, QString &errText, bool close);
     bool ReadPrnDnpyList(const StPrnSql &sql, StPrnMtsmrKey &key, bool close, QString &errText);

@@ -37,6 +37,13 @@ int TD020Prn::MakePages(long edp, QString &errText)
     SlipReader()->Drop();
     if (!m_read.ReadPrnDnpyList(edp, slips, errText, SlipReader()))
         return 0;
+    // The orders' lines, a statement for many orders rather than one an order.
+    QList<long> keys;
+    keys.reserve(slips.size());
+    for (const StD020Dnpy &slip : std::as_const(slips))
+        keys << slip.DnpyEDPNo;
+    if (!SlipReader()->ReadLinesOf(keys, errText))
+        return 0;
     return BuildPages(slips, errText);
 }
 

@@ -230,29 +230,46 @@ QString TD040Prn::master(char table, long key, short column)
 const QList<StPrnUrgDnpyMsInfo> *TD040Prn::slipLines(long edp, QString &errText)
 {
     // Each slip's lines are read once a run, for the page list and the pages alike.
-    if (const auto known = m_lines.constFind(edp); known != m_lines.constEnd() && edp != 0)
-        return &*known;
-    const QString sql = m_sales->MakePrnSql(1, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
-    QList<StPrnUrgDnpyMsInfo> lines;
-    QList<QStringList> printRows;
-    QString err;
-    (void)m_sales->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
-    for (;;) {
-        StPrnUrgDnpyMsInfo m;
-        QString le;
-        if (!m_sales->ReadPrnMeisai(sql, &m, le, false)) {
-            if (!(le == Eof())) {
-                errText = le;
-                return nullptr;
+    if (!readLinesOf({ edp }, errText))
+        return nullptr;
+    return &m_lines[edp]; // an entry of no slip (0) has none
+}
+
+bool TD040Prn::readPageListLines(const QList<long> &slips, QString &errText)
+{
+    // A form without lines that prints a page a slip takes none.
+    return (isPayOnly() && isOnePagePerSlip()) || readLinesOf(slips, errText);
+}
+
+bool TD040Prn::readLinesOf(const QList<long> &slips, QString &errText)
+{
+    const QList<long> wanted = prtslips::Unread(slips, [this](long edp) { return m_lines.contains(edp); });
+    for (const QList<long> &chunk : prtslips::Chunks(wanted)) {
+        const QString sql = m_sales->MakePrnSql(1, chunk);
+        QHash<long, QList<StPrnUrgDnpyMsInfo>> lines;
+        QHash<long, QList<QStringList>> printRows;
+        QString err;
+        (void)m_sales->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
+        for (;;) {
+            StPrnUrgDnpyMsInfo m;
+            QString le;
+            if (!m_sales->ReadPrnMeisai(sql, &m, le, false)) {
+                if (!(le == Eof())) {
+                    errText = le;
+                    return false;
+                }
+                break;
             }
-            break;
+            lines[m.iUrgEDPNo].append(m);
+            printRows[m.iUrgEDPNo].append(m_sales->PrnMeisaiExtra().values);
         }
-        lines.append(m);
-        printRows.append(m_sales->PrnMeisaiExtra().values);
+        (void)m_sales->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
+        for (const long edp : chunk) {
+            SlipReader()->KeepLines(edp, printRows.value(edp));
+            m_lines.insert(edp, lines.value(edp));
+        }
     }
-    (void)m_sales->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
-    SlipReader()->KeepLines(edp, printRows);
-    return &*m_lines.insert(edp, std::move(lines));
+    return true;
 }
 
 bool TD040Prn::Start(int mode, QString &errText)
@@ -331,14 +348,15 @@ bool TD040Prn::CountUpFurikomiPrint(QString &errText)
 bool TD040Prn::MakeSplitList(QString &errText)
 {
     m_splitList.clear();
-    for (long edp : std::as_const(m_runSlips)) {
-        StPrnUrgDnpyInfo h;
-        if (!readRunSlip(edp, h, errText)) {
-            if (!errText.isEmpty())
-                return false;
-            continue; // gone: it gets no file
+    for (const QList<long> &chunk : prtslips::Chunks(m_runSlips)) {
+        QHash<long, StPrnUrgDnpyInfo> headers;
+        if (!readRunSlips(chunk, headers, errText))
+            return false;
+        for (const long edp : chunk) {
+            const auto h = headers.constFind(edp);
+            if (h != headers.constEnd()) // a slip that is gone gets no file
+                addSplitEntry(h->iUrgEDPNo, h->cUrgDnpyNo, h->cTkskNm);
         }
-        addSplitEntry(h.iUrgEDPNo, h.cUrgDnpyNo, h.cTkskNm);
     }
     if (!m_runSlips.isEmpty())
         return true;
@@ -479,18 +497,27 @@ int TD040Prn::appendSlipPages(const StPrnUrgDnpyInfo &h, QString &errText)
     return 1;
 }
 
-bool TD040Prn::readRunSlip(long edp, StPrnUrgDnpyInfo &h, QString &errText)
+bool TD040Prn::readRunSlips(
+    const QList<long> &slips, QHash<long, StPrnUrgDnpyInfo> &headers, QString &errText)
 {
-    h = StPrnUrgDnpyInfo();
-    const QString sql = m_sales->MakePrnSql(0, QString::number(edp), QStringLiteral("0"), QStringLiteral("0"));
+    headers.clear();
+    const QString sql = m_sales->MakePrnSql(0, slips);
     QString err;
     (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, err, true);
-    const bool found = m_sales->ReadPrnDnpy(sql, &h, err, false);
-    if (found)
-        SlipReader()->KeepSlip(edp, m_sales->PrnDnpyExtra().values);
+    bool ok = true;
+    for (;;) {
+        StPrnUrgDnpyInfo h;
+        err.clear();
+        if (!m_sales->ReadPrnDnpy(sql, &h, err, false)) {
+            ok = err == Eof();
+            break;
+        }
+        SlipReader()->KeepSlip(h.iUrgEDPNo, m_sales->PrnDnpyExtra().values);
+        headers.insert(h.iUrgEDPNo, h);
+    }
     (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
-    errText = found || err == Eof() ? QString() : err;
-    return found;
+    errText = ok ? QString() : err;
+    return ok;
 }
 
 short TD040Prn::MakePageList(QString &errText)
@@ -500,18 +527,21 @@ short TD040Prn::MakePageList(QString &errText)
     m_missing.clear();
     clearRunCache();
     if (!m_runSlips.isEmpty()) {
-        // Named slips: each read by itself, so that one deleted since it was
-        // listed is skipped and reported instead of ending the list.
-        for (long edp : std::as_const(m_runSlips)) {
-            StPrnUrgDnpyInfo h;
-            if (!readRunSlip(edp, h, errText)) {
-                if (!errText.isEmpty())
-                    return -1;
-                m_missing.append(edp);
-                continue;
-            }
-            if (appendSlipPages(h, errText) < 0)
+        // Named slips: one deleted since it was listed is skipped and
+        // reported instead of ending the list.
+        for (const QList<long> &chunk : prtslips::Chunks(m_runSlips)) {
+            QHash<long, StPrnUrgDnpyInfo> headers;
+            if (!readRunSlips(chunk, headers, errText) || !readPageListLines(headers.keys(), errText))
                 return -1;
+            for (const long edp : chunk) {
+                const auto h = headers.constFind(edp);
+                if (h == headers.constEnd()) {
+                    m_missing.append(edp);
+                    continue;
+                }
+                if (appendSlipPages(*h, errText) < 0)
+                    return -1;
+            }
         }
         m_pageCount = long(m_pages.size());
         return short(m_pages.size());
@@ -520,6 +550,7 @@ short TD040Prn::MakePageList(QString &errText)
         = (m_info.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
     const QString slipSql = m_sales->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
     (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
+    QList<StPrnUrgDnpyInfo> slips;
     for (;;) {
         StPrnUrgDnpyInfo h;
         QString err;
@@ -530,9 +561,17 @@ short TD040Prn::MakePageList(QString &errText)
             return -1;
         }
         SlipReader()->KeepSlip(h.iUrgEDPNo, m_sales->PrnDnpyExtra().values);
+        slips.append(h);
+    }
+    QList<long> keys;
+    keys.reserve(slips.size());
+    for (const StPrnUrgDnpyInfo &h : std::as_const(slips))
+        keys << h.iUrgEDPNo;
+    if (!readPageListLines(keys, errText))
+        return -1;
+    for (const StPrnUrgDnpyInfo &h : std::as_const(slips))
         if (appendSlipPages(h, errText) < 0)
             return -1;
-    }
     m_pageCount = long(m_pages.size());
     return short(m_pages.size());
 }

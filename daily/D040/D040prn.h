@@ -124,8 +124,8 @@ private:
     // The pages of one slip onto the page list; -1 failed (errText), 0 full, 1 done.
     int appendSlipPages(const StPrnUrgDnpyInfo &h, QString &errText);
     bool appendPage(int32_t slip, int32_t first, int32_t last, uint8_t tax);
-    // The header of a named slip; false with an empty errText when it is gone.
-    bool readRunSlip(long edp, StPrnUrgDnpyInfo &h, QString &errText);
+    // The headers of named slips that are still there, by slip.
+    bool readRunSlips(const QList<long> &slips, QHash<long, StPrnUrgDnpyInfo> &headers, QString &errText);
     void writeDetailLine(short part, int row, short kind, const StPrnUrgDnpyInfo &h,
         const StPrnUrgDnpyMsInfo &m, const StCMP &cmp);
     bool writeTaxLine(short part, int row, long edp, const StCMP &cmp, QString &errText);
@@ -142,6 +142,10 @@ private:
     // (errors print nothing, as before); the lines of the slip on the page.
     QString master(char table, long key, short column);
     const QList<StPrnUrgDnpyMsInfo> *slipLines(long edp, QString &errText);
+    // The lines of the slips not read yet, a statement for many slips.
+    bool readLinesOf(const QList<long> &slips, QString &errText);
+    // readLinesOf for the page list's slips, when the form prints lines.
+    bool readPageListLines(const QList<long> &slips, QString &errText);
     void clearRunCache();
     // The tax class of a line (the slip's when the line has none) and whether
     // it is a reduced rate on the slip's day (a valid rate below the standard one).

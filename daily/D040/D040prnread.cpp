@@ -17,6 +17,7 @@
 #include "platform/managers/PayFormBlock.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TRegMgr.h"
+#include "platform/print/TPrtSlipReader.h"
 #include "base/Cp932.h"
 #include "daily/DailyLog.h"
 
@@ -72,8 +73,10 @@ QString TD040Proc::MakePrnSql(short kind, const QString &edp, const QString &fir
         QString sql = QStringLiteral(" UrgDnpy as UD  where (UD.iUrgEDPNo is not NULL) ")
             + set.sql(QStringLiteral("UD"));
         m_prnDnpyValues = set.values();
-        if (nEdp != 0)
-            sql += QStringLiteral(" and ( iUrgEDPNo = %1 ) ").arg(nEdp);
+        if (nEdp != 0) {
+            sql += QStringLiteral(" and ( UD.iUrgEDPNo = ? ) ");
+            m_prnDnpyValues << qlonglong(nEdp);
+        }
         if (ok && (setting == 0 || setting == 1))
             sql += QStringLiteral(" order by UD.iUrgDnpyDay, UD.cUrgDnpyNo, UD.iUrgEDPNo ");
         else if (ok && setting == 2)
@@ -103,6 +106,27 @@ QString TD040Proc::MakePrnSql(short kind, const QString &edp, const QString &fir
         }
         sql += QStringLiteral(" order by iUrgMsNo ");
         return sql;
+    }
+    return QString();
+}
+
+QString TD040Proc::MakePrnSql(short kind, const QList<long> &slips)
+{
+    if (slips.isEmpty())
+        return QString();
+    if (kind == 0) {
+        const slipnav::Condition &set = Navigator().condition();
+        QString sql = QStringLiteral(" UrgDnpy as UD  where (UD.iUrgEDPNo is not NULL) ")
+            + set.sql(QStringLiteral("UD"));
+        m_prnDnpyValues = set.values();
+        return sql + QStringLiteral(" and ")
+            + prtslips::KeyIn(QStringLiteral("UD.iUrgEDPNo"), slips, m_prnDnpyValues);
+    }
+    if (kind == 1) {
+        m_prnMeisaiValues.clear();
+        return QStringLiteral(" UrgDnpyMs  where ")
+            + prtslips::KeyIn(QStringLiteral("iUrgEDPNo"), slips, m_prnMeisaiValues)
+            + QStringLiteral(" order by iUrgEDPNo, iUrgMsNo ");
     }
     return QString();
 }
@@ -166,7 +190,7 @@ bool TD040Proc::ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QStri
         QStringLiteral("mTnk"), QStringLiteral("mKngk"), QStringLiteral("mChsTaxYn"),
         QStringLiteral("mZkmTaxYn"), QStringLiteral("mSry"), QStringLiteral("cBikou"),
         QStringLiteral("cShhnNm"), QStringLiteral("iHnbIriSu"), QStringLiteral("iHakoSu"),
-        QStringLiteral("iTaxRateKbCd"), QStringLiteral("mZnkTaxYn") };
+        QStringLiteral("iTaxRateKbCd"), QStringLiteral("mZnkTaxYn"), QStringLiteral("iUrgEDPNo") };
     QStringList r;
     if (!CursorRead(m_prnMeisaiCsr, sql, cols, m_prnMeisaiExtra, r, errText, m_prnMeisaiValues, true))
         return false;
@@ -189,6 +213,7 @@ bool TD040Proc::ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QStri
     d.iHakoSu = int16_t(r.at(13).trimmed().toLongLong() & 0xFFFF);
     d.iTaxRateKbCd = toInt(r.at(14));
     d.mZnkTaxYn = units(r.at(15));
+    d.iUrgEDPNo = toInt(r.at(16));
     return true;
 }
 

@@ -72,6 +72,7 @@ struct StPrnUrgDnpyInfo {
 
 // One detail line of a print run.
 struct StPrnUrgDnpyMsInfo {
+    int32_t iUrgEDPNo = 0; // the slip
     int32_t iUrgMsNo = 0;
     int32_t iUrgMsKb = 0;
     int32_t iKaniTaxJgyKb = 0;
@@ -210,6 +211,9 @@ public:
     // are bound by the header readers; the lines' numbers are bound the same
     // way, kept with the last kind-1 text built.
     QString MakePrnSql(short kind, const QString &edp, const QString &first, const QString &last);
+    // The same for a list of slips, a placeholder a slip: kind 0 their
+    // headers (of the slip set, in no order), 1 their lines by slip and line.
+    QString MakePrnSql(short kind, const QList<long> &slips);
     // Cursors: call once with close, then until false ("0-0-Z000N_READ_EOF" at the end).
     bool ReadPrnDnpy(const QString &sql, StPrnUrgDnpyInfo *rec, QString &errText, bool close);
     bool ReadPrnMeisai(const QString &sql, StPrnUrgDnpyMsInfo *rec, QString &errText, bool close);

@@ -5,6 +5,7 @@
 #include "platform/bizobj/SlipMarks.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbRowStream.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqlDialect.h"
@@ -568,27 +569,20 @@ bool TD060Proc::SetHakkoZumi(int kind, long edp, QString &error)
         error = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
         return false;
     }
+    // Each statement in one round trip to the server: a run books a slip at a time.
     const auto run = [&](const QString &sql, const QVariantList &values) -> int {
-        QSqlQuery q(m_db);
-        q.prepare(sql);
-        bindAll(q, values);
-        if (!q.exec()) {
-            error = dberror::sqlExcept(q);
-            return -1;
-        }
-        return q.numRowsAffected();
+        qint64 affected = 0;
+        return dbquery::runOnce(m_db, sql, values, &affected, &error) ? int(affected) : -1;
     };
     // Locks the slip and tells a deleted one from a kind that sets nothing.
     {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy WHERE iUrgEDPNo = ?")
-            + SqlDialect::forConnection(m_db).forUpdate());
-        q.addBindValue(qlonglong(edp));
-        if (!q.exec()) {
-            error = dberror::sqlExcept(q);
+        QList<qint64> found;
+        if (!DbRowStream::readIntegers(m_db,
+                QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy WHERE iUrgEDPNo = ?")
+                    + SqlDialect::forConnection(m_db).forUpdate(),
+                { qlonglong(edp) }, 1, &found, &error))
             return false;
-        }
-        if (!q.next()) {
+        if (found.isEmpty()) {
             error = QStringLiteral("D060E_DNPY_DELETED");
             return false;
         }

@@ -3,6 +3,8 @@
 #include "platform/db/TqcomGeneral.h"
 #include "platform/db/TqcomGeneralHelper.h"
 
+#include <QSet>
+
 #include <utility>
 
 namespace
@@ -63,6 +65,42 @@ bool nextRow(TqcomGeneralHelper &g, const TPrtTableReader::Table &t, bool first,
 
 } // namespace
 
+namespace prtslips
+{
+
+QList<QList<long>> Chunks(const QList<long> &keys)
+{
+    QList<QList<long>> chunks;
+    for (qsizetype at = 0; at < keys.size(); at += kPerRead)
+        chunks.append(keys.mid(at, kPerRead));
+    return chunks;
+}
+
+QList<long> Unread(const QList<long> &keys, const std::function<bool(long)> &read)
+{
+    QList<long> wanted;
+    QSet<long> seen;
+    for (const long key : keys)
+        if (key != 0 && !read(key) && !seen.contains(key)) {
+            seen.insert(key);
+            wanted << key;
+        }
+    return wanted;
+}
+
+QString KeyIn(const QString &column, const QList<long> &keys, QVariantList &values)
+{
+    QString marks;
+    marks.reserve(keys.size() * 3);
+    for (const long key : keys) {
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        values << qlonglong(key);
+    }
+    return QStringLiteral("%1 in (%2)").arg(column, marks);
+}
+
+} // namespace prtslips
+
 TPrtTableReader::TPrtTableReader(Table header, Table lines)
     : m_header(std::move(header))
     , m_lines(std::move(lines))
@@ -114,6 +152,42 @@ bool TPrtTableReader::ReadLines(long key, QHash<int, Row> &lines, QString &errTe
         return false;
     }
     m_keptLines.insert(key, lines);
+    return true;
+}
+
+bool TPrtTableReader::ReadLinesOf(const QList<long> &keys, QString &errText)
+{
+    const QList<long> wanted = prtslips::Unread(keys, [this](long key) { return m_keptLines.contains(key); });
+    for (const QList<long> &chunk : prtslips::Chunks(wanted)) {
+        ++m_reads;
+        // The slip's key behind the print columns tells whose line a row is.
+        const qsizetype width = m_lines.columns.size();
+        TqcomGeneralHelper g;
+        QStringList data = columnsOf(m_lines) << m_lines.key;
+        if (g.DoProcAlter(m_lines.table, 0, 6, &data, long(data.size()), errText) < 0)
+            return false;
+        QVariantList values;
+        data = QStringList { prtslips::KeyIn(m_lines.key, chunk, values) };
+        if (g.DoProcAlter(m_lines.table, 0, 0, &data, 1, values, errText) < 0)
+            return false;
+        QHash<long, QHash<int, Row>> read;
+        for (const long key : chunk)
+            read.insert(key, {});
+        for (bool first = true;; first = false) {
+            data = QStringList(width + 1, QString());
+            QString err;
+            if (g.DoProcAlter(m_lines.table, 0, first ? 3 : 4, &data, long(data.size()), err) < 0) {
+                if (TqcomGeneral::IsReadEof(err))
+                    break;
+                errText = err;
+                return false;
+            }
+            const Row row = rowOf(m_lines, data, 0);
+            read[data.at(width).trimmed().toLong()].insert(lineNoOf(row), row);
+        }
+        for (auto it = read.begin(); it != read.end(); ++it)
+            m_keptLines.insert(it.key(), std::move(it.value()));
+    }
     return true;
 }
 

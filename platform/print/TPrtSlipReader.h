@@ -17,8 +17,26 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
+#include <functional>
 #include <memory>
+
+namespace prtslips
+{
+
+// The slips one statement reads the rows of at most, by "key in (?, ...)":
+// few statements a run, and far below every engine's limit of bound values.
+constexpr qsizetype kPerRead = 500;
+// keys cut into lists of kPerRead at most, in their order.
+QList<QList<long>> Chunks(const QList<long> &keys);
+// The keys not read yet (read false), each once, in their order; 0 is no slip.
+QList<long> Unread(const QList<long> &keys, const std::function<bool(long)> &read);
+// " column in (?, ?, ...) " with a placeholder a key; the keys go to values.
+QString KeyIn(const QString &column, const QList<long> &keys, QVariantList &values);
+
+} // namespace prtslips
 
 class TPrtSlipReader
 {
@@ -61,6 +79,9 @@ public:
     // The columns behind a printing's own, with its FROM text's alias ("MT." and the column).
     QStringList HeaderColumns(const QString &alias = QString()) const;
     QStringList LineColumns(const QString &alias = QString()) const;
+    // Reads the lines of the slips in keys whose lines are not kept yet, a
+    // statement for kPerRead slips; a slip without lines is kept with none.
+    bool ReadLinesOf(const QList<long> &keys, QString &errText);
     // The header of slip key: the values of HeaderColumns.
     void KeepSlip(long key, const QStringList &values);
     // Every line of slip key, a row the values of LineColumns.

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <cstring>
+#include <functional>
 
 // ---------------------------------------------------------------------------
 // The saved condition block
@@ -370,10 +371,9 @@ TEST_F(D010PrnTest, SplitPagesSkipAnEstimateWithoutPages)
             m_dir.filePath(QStringLiteral("est_M-0003.pdf")) }));
 }
 
-// A page that cannot be filled reports its failure to the caller.
 // A run reads each estimate's header and lines once, for the page list, the
 // pages and the print manager's standard items alike: the headers with the
-// page list's one reading, the lines one reading an estimate.
+// page list's one reading, the lines of all its estimates in one more.
 TEST_F(D010PrnTest, ARunReadsEachEstimateOnce)
 {
     QList<Line> many = lines(17); // two pages
@@ -388,13 +388,93 @@ TEST_F(D010PrnTest, ARunReadsEachEstimateOnce)
     ASSERT_EQ(pages.size(), 3);
     EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("Mtsmr")), 1)
         << statements.join(u'\n').toStdString();
-    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("MtsmrMs")), 2)
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("MtsmrMs")), 1)
         << statements.join(u'\n').toStdString();
     EXPECT_EQ(field(1, 1, 1, 0, 52, 18001), QStringLiteral("M-0001"));
     EXPECT_EQ(field(3, 1, 1, 0, 52, 18001), QStringLiteral("M-0002"));
     EXPECT_EQ(field(3, 1, 2, 1, 1, 1014), QStringLiteral("ボールペン 黒"));
+    EXPECT_EQ(field(3, 1, 2, 2, 1, 1014), QStringLiteral("ボールペン 黒"));
+    EXPECT_TRUE(field(3, 1, 2, 3, 1, 1014).startsWith(QStringLiteral("【 消費税")))
+        << "no line of another estimate";
 }
 
+namespace
+{
+
+// The company block's lines of a page (the four items it fills).
+QStringList companyBlock(const std::function<QString(int)> &item)
+{
+    QStringList block;
+    for (const int i : { 80107, 80108, 80109, 80124 })
+        block << item(i);
+    return block;
+}
+
+} // namespace
+
+// The company block's department and staff lines are read once a run for
+// each staff member, however many estimates carry them.
+TEST_F(D010PrnTest, TheCompanyBlockReadsEachStaffMemberOnceARun)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iBmnHyjKb = 2")));
+    (void)TCmpMgr::Instance()->ReLoad();
+    for (int edp = 1; edp <= 3; ++edp)
+        addEstimate(edp, QStringLiteral("M-000%1").arg(edp), lines(2));
+    QString err;
+    ASSERT_TRUE(makePrinter(err)) << err.toStdString();
+    prn->PrintInfo().iPrnJshInfo = 1;
+    prn->PrintInfo().iPrnTntshNm = 1;
+    const QStringList statements = fdktest::StatementsDuring([&] {
+        ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("staff.pdf")), err)) << err.toStdString();
+    });
+    EXPECT_EQ(failed, 0);
+    ASSERT_EQ(pages.size(), 3);
+    for (long page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const QStringList block = companyBlock([&](int item) { return field(page, 1, 1, 0, 1, item); });
+        EXPECT_TRUE(block.contains(QStringLiteral("営業部　営業一課"))) << block.join(u'|').toStdString();
+        EXPECT_TRUE(block.contains(QStringLiteral("担当者：山田 太郎"))) << block.join(u'|').toStdString();
+    }
+    // The staff member with the department, then its code and the names.
+    EXPECT_EQ(
+        fdktest::ReadingFrom(statements.filter(QStringLiteral("iBmnEDPNo")), QStringLiteral("Tntsh")), 1)
+        << statements.join(u'\n').toStdString();
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("Bmn")), 2)
+        << statements.join(u'\n').toStdString();
+}
+
+// The same print object run again prints the staff, department and lines as
+// they are at the second run, not as the first one read them.
+TEST_F(D010PrnTest, ASecondRunPrintsTheMastersAndLinesAsTheyAreThen)
+{
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iBmnHyjKb = 1")));
+    (void)TCmpMgr::Instance()->ReLoad();
+    addEstimate(1, QStringLiteral("M-0001"), lines(2));
+    QString err;
+    ASSERT_TRUE(makePrinter(err)) << err.toStdString();
+    prn->PrintInfo().iPrnJshInfo = 1;
+    prn->PrintInfo().iPrnTntshNm = 1;
+    ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("first.pdf")), err)) << err.toStdString();
+    ASSERT_EQ(pages.size(), 1);
+    const auto block = [&] { return companyBlock([&](int item) { return field(1, 1, 1, 0, 1, item); }); };
+    EXPECT_TRUE(block().contains(QStringLiteral("営業一課"))) << block().join(u'|').toStdString();
+    EXPECT_TRUE(block().contains(QStringLiteral("担当者：山田 太郎"))) << block().join(u'|').toStdString();
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE Tntsh SET cTntshNm = '佐藤 花子' WHERE iJshTntshEDPNo = 1")));
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE Bmn SET cBmnNm = '営業二課' WHERE iBmnEDPNo = "
+                                    "(SELECT iBmnEDPNo FROM Tntsh WHERE iJshTntshEDPNo = 1)")));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "UPDATE MtsmrMs SET cShhnNm = '消しゴム 白' WHERE iMtsmrEDPNo = 1 AND iMtsmrMsNo = 2")));
+    pages.clear();
+    ended = false;
+    ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("second.pdf")), err)) << err.toStdString();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(block().contains(QStringLiteral("営業二課"))) << block().join(u'|').toStdString();
+    EXPECT_TRUE(block().contains(QStringLiteral("担当者：佐藤 花子"))) << block().join(u'|').toStdString();
+    EXPECT_EQ(field(1, 1, 2, 1, 1, 1014), QStringLiteral("ボールペン 黒"));
+    EXPECT_EQ(field(1, 1, 2, 2, 1, 1014), QStringLiteral("消しゴム 白"));
+}
+
+// A page that cannot be filled reports its failure to the caller.
 TEST_F(D010PrnTest, AFailedPageFillIsReported)
 {
     addEstimate(1, QStringLiteral("M-0001"), lines(2));

@@ -8,7 +8,9 @@
 #include "base/Cp932.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TConditionKeeper.h"
+#include "platform/db/DbTransaction.h"
 #include "platform/print/PdfPost.h"
+#include "platform/print/TPrtSlipReader.h"
 #include "platform/text/TCnvMgr.h"
 
 #include <QDateTime>
@@ -415,8 +417,8 @@ TEST_F(D020PrnTest, RunToPdfFillsEveryPage)
         EXPECT_TRUE(text.contains(want)) << want.toStdString() << "\n" << text.toStdString();
 }
 
-// A run reads the orders' headers once, with the page list, and each
-// order's lines once, for the print manager.
+// A run reads the orders' headers once, with the page list, and the lines
+// of all its orders once, for the print manager.
 TEST_F(D020PrnTest, ARunReadsEachOrderOnce)
 {
     Order big;
@@ -435,10 +437,55 @@ TEST_F(D020PrnTest, ARunReadsEachOrderOnce)
     ASSERT_EQ(pages.size(), 3);
     EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("JchDnpy")), 1)
         << statements.join(u'\n').toStdString();
-    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("JchDnpyMs")), 2)
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("JchDnpyMs")), 1)
         << statements.join(u'\n').toStdString();
     EXPECT_EQ(field(3, 1, 1, 0, 52, 19001), QStringLiteral("J-0002"));
     EXPECT_EQ(field(3, 1, 2, 1, 1, 1014), QStringLiteral("ボールペン 黒"));
+}
+
+// The lines of many orders come a few hundred orders a statement, each
+// under its own order; an order without lines is kept with none, so that
+// neither it nor any other is read again in the run.
+TEST_F(D020PrnTest, LinesOfManyOrdersAreReadAFewHundredOrdersAStatement)
+{
+    const int orders = int(prtslips::kPerRead) * 2 + 1;
+    {
+        DbTransaction tx(db());
+        for (int order = 1; order <= orders; ++order) {
+            ASSERT_TRUE(exec(QStringLiteral("INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo) VALUES (?, ?)"),
+                { order, QStringLiteral("J-%1").arg(order) }));
+            for (int line = 1; line <= order % 3; ++line)
+                ASSERT_TRUE(exec(QStringLiteral("INSERT INTO JchDnpyMs (iJchEDPNo, iJchMsNo, iJchMsKb, "
+                                                "iShhnEDPNo, cShhnNm, mSry, mTnk, mKngk) "
+                                                "VALUES (?, ?, 1, 1, ?, 1, 100, 100)"),
+                    { order, line, QStringLiteral("品%1-%2").arg(order).arg(line) }));
+        }
+        ASSERT_TRUE(tx.commit());
+    }
+    TD020Prn p(proc.get());
+    TPrtTableReader *reader = p.SlipReader();
+    QList<long> keys;
+    for (int order = 1; order <= orders; ++order)
+        keys << order;
+    keys << 7; // named twice
+    QString err;
+    const QStringList statements = fdktest::StatementsDuring(
+        [&] { ASSERT_TRUE(reader->ReadLinesOf(keys, err)) << err.toStdString(); });
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("JchDnpyMs")), 3)
+        << statements.join(u'\n').toStdString();
+    const QStringList later = fdktest::StatementsDuring([&] {
+        EXPECT_TRUE(reader->ReadLinesOf(keys, err));
+        for (int order = 1; order <= orders; ++order) {
+            SCOPED_TRACE(order);
+            QHash<int, TPrtSlipReader::Row> lines;
+            ASSERT_TRUE(reader->ReadLines(order, lines, err)) << err.toStdString();
+            ASSERT_EQ(lines.size(), order % 3);
+            for (int line = 1; line <= order % 3; ++line)
+                EXPECT_EQ(lines.value(line).value(QStringLiteral("name")),
+                    QStringLiteral("品%1-%2").arg(order).arg(line));
+        }
+    });
+    EXPECT_TRUE(later.isEmpty()) << later.join(u'\n').toStdString();
 }
 
 // The pages of a run are numbered from the first page number of the form's
@@ -577,18 +624,19 @@ TEST_F(D020PrnTest, NewWindowTakesTheLastSavedCondition)
     EXPECT_EQ(second.PrintInfo(), defaults);
 }
 
-// A page whose lines cannot be read fails (the window shows it), rather
-// than printing an order without its lines.
-TEST_F(D020PrnTest, APageWhoseLinesCannotBeReadFails)
+// A run whose lines cannot be read fails with the reason (the window shows
+// it), rather than printing an order without its lines.
+TEST_F(D020PrnTest, ARunWhoseLinesCannotBeReadFails)
 {
     addOrder(Order());
     QString err;
     ASSERT_TRUE(makePrinter(err)) << err.toStdString();
     helper->SetFileNamePDF(m_dir.filePath(QStringLiteral("broken.pdf")));
-    ASSERT_TRUE(prn->Start(3, err)) << err.toStdString();
     ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE JchDnpyMs RENAME TO JchDnpyMsGone")));
-    helper->RunPendingJob();
+    const bool started = prn->Start(3, err);
     ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE JchDnpyMsGone RENAME TO JchDnpyMs")));
-    EXPECT_EQ(failed, 1);
-    EXPECT_EQ(field(1, 1, 2, 1, 1, 80524), QString());
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(err.isEmpty());
+    helper->RunPendingJob();
+    EXPECT_TRUE(pages.isEmpty());
 }

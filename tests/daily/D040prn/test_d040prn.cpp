@@ -440,9 +440,9 @@ TEST_F(D040PrnTest, PageListCutsSlipsIntoPages)
     EXPECT_EQ(err, QStringLiteral("0-0-Z000N_READ_EOF"));
 }
 
-// A run reads the slips' headers once, with the page list, and each slip's
-// lines once, for the pages and the print manager alike: on a form that
-// cuts slips into pages and on one that prints a page a slip.
+// A run reads the slips' headers once, with the page list, and the lines of
+// all its slips once more, for the pages and the print manager alike: on a
+// form that cuts slips into pages and on one that prints a page a slip.
 TEST_F(D040PrnTest, ARunReadsEachSlipOnce)
 {
     addSlip(1, QStringLiteral("S-0001"), 14, 15400);
@@ -458,9 +458,41 @@ TEST_F(D040PrnTest, ARunReadsEachSlipOnce)
         ASSERT_TRUE(printed) << err.toStdString();
         EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpy")), 1)
             << statements.join(u'\n').toStdString();
-        EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpyMs")), 2)
+        EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpyMs")), 1)
             << statements.join(u'\n').toStdString();
     }
+}
+
+// Named slips (a batch issue's) are read together, headers and lines, and
+// keep the order they were named in; one deleted since is left out and
+// reported, one named twice prints twice.
+TEST_F(D040PrnTest, NamedSlipsAreReadTogetherInTheirOrder)
+{
+    addSlip(1, QStringLiteral("S-0001"), 3, 3300);
+    addSlip(2, QStringLiteral("S-0002"), 14, 15400);
+    addSlip(3, QStringLiteral("S-0003"), 2, 2200);
+    prn = std::make_unique<TD040Prn>(proc.get());
+    prn->Init();
+    prn->ReportInfo().cYoshikiCd = QStringLiteral("D040A00");
+    prn->ReportInfo().sLineCount = 6;
+    prn->ReportInfo().sPartCount = 3;
+    prn->SetRunSlips({ 3, 9, 2, 1, 3 });
+    QString err;
+    short entries = 0;
+    const QStringList statements = fdktest::StatementsDuring([&] { entries = prn->MakePageList(err); });
+    ASSERT_EQ(entries, 6) << err.toStdString();
+    QList<int32_t> slips, firsts;
+    for (const StD040PrnPage &p : prn->PageList()) {
+        slips << p.lEDPNo;
+        firsts << p.lFirst;
+    }
+    EXPECT_EQ(slips, QList<int32_t>({ 3, 2, 2, 2, 1, 3 }));
+    EXPECT_EQ(firsts, QList<int32_t>({ 1, 1, 7, 13, 1, 1 }));
+    EXPECT_EQ(prn->MissingSlips(), QList<long>({ 9 }));
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpy")), 1)
+        << statements.join(u'\n').toStdString();
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpyMs")), 1)
+        << statements.join(u'\n').toStdString();
 }
 
 // A run prints the slips of the slip set the count was taken over: in
