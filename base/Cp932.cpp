@@ -1,6 +1,8 @@
 #include "base/Cp932.h"
 
+#include <array>
 #include <cerrno>
+#include <memory>
 #include <iconv.h>
 
 namespace cp932 {
@@ -139,6 +141,29 @@ qsizetype byteLength(const QString &text)
     return encode(text).size();
 }
 
+namespace
+{
+// CP932 bytes of one character of the basic plane (0: it has none), by
+// blocks of 256 characters, each asked of the converter once a thread when
+// a text first needs it. CP932 keeps no state between characters, so a
+// text's bytes are the sum of its characters'.
+int charBytes(char16_t c)
+{
+    thread_local std::unique_ptr<std::array<quint8, 256>> blocks[256];
+    auto &block = blocks[c >> 8];
+    if (!block) {
+        block = std::make_unique<std::array<quint8, 256>>();
+        for (int i = 0; i < 256; ++i) {
+            const QChar ch(char16_t((c & 0xFF00) | i));
+            bool ok = false;
+            const qsizetype n = ch.isNull() || ch.isSurrogate() ? 0 : encode(QString(ch), &ok).size();
+            (*block)[i] = ok ? quint8(n) : 0;
+        }
+    }
+    return (*block)[c & 0xFF];
+}
+} // namespace
+
 bool storableLength(const QString &text, qsizetype *bytes)
 {
     if (plainAscii(text)) {
@@ -147,13 +172,17 @@ bool storableLength(const QString &text, qsizetype *bytes)
     }
     // No character beyond the basic plane is in CP932, and a lone surrogate
     // half would be encoded as '?' without a complaint from the converter.
+    qsizetype n = 0;
     for (const QChar c : text) {
         if (c.isNull() || c.isSurrogate())
             return false;
+        const int b = c.unicode() < 0x80 ? 1 : charBytes(c.unicode());
+        if (b == 0)
+            return false;
+        n += b;
     }
-    bool ok = true;
-    *bytes = encode(text, &ok).size();
-    return ok;
+    *bytes = n;
+    return true;
 }
 
 bool isStorable(const QString &text)

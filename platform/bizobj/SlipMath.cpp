@@ -65,13 +65,24 @@ _CDecimal fromUnits(qint64 u)
 {
     const bool negative = u < 0;
     const quint64 mag = negative ? quint64(-u) : quint64(u);
-    QString t = QString::number(mag / 10000);
-    const quint64 frac = mag % 10000;
-    if (frac)
-        t += QLatin1Char('.') + QString::number(frac).rightJustified(4, QLatin1Char('0'));
+    // Written as the decimals read it, without a QString.
+    char text[32];
+    char *end = text + sizeof text;
+    *--end = '\0';
+    quint64 frac = mag % 10000;
+    if (frac) {
+        for (int i = 0; i < 4; ++i, frac /= 10)
+            *--end = char('0' + frac % 10);
+        *--end = '.';
+    }
+    quint64 whole = mag / 10000;
+    do {
+        *--end = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
     if (negative)
-        t.prepend(QLatin1Char('-'));
-    return _CDecimal(t);
+        *--end = '-';
+    return _CDecimal(end);
 }
 
 _CDecimal round(const _CDecimal &v, int decimals, Rounding mode)
@@ -102,6 +113,44 @@ _CDecimal mulDiv(const _CDecimal &a, const _CDecimal &b, const _CDecimal &c, int
 
 bool parse(const QString &text, _CDecimal *value)
 {
+    // Digits with a sign and a point (nearly every text): checked and handed
+    // to the decimals' reading in place, without a QString.
+    {
+        const QChar *p = text.constData(), *end = p + text.size();
+        while (p != end && p->isSpace())
+            ++p;
+        while (end != p && end[-1].isSpace())
+            --end;
+        if (p == end) {
+            *value = _CDecimal();
+            return true;
+        }
+        char ascii[32];
+        qsizetype n = 0;
+        bool digits = false, point = false, plain = end - p <= 24;
+        if (plain && p->unicode() == u'-') {
+            ascii[n++] = '-';
+            ++p;
+            // "-.5": the decimals' reading would lose the sign.
+            if (p != end && p->unicode() == u'.')
+                ascii[n++] = '0';
+        }
+        for (; plain && p != end; ++p) {
+            const char16_t c = p->unicode();
+            if (c >= u'0' && c <= u'9')
+                digits = true;
+            else if (c == u'.' && !point)
+                point = true;
+            else
+                plain = false; // commas and the rest: below
+            ascii[n++] = char(c);
+        }
+        if (plain && digits) {
+            ascii[n] = '\0';
+            *value = _CDecimal(ascii);
+            return true;
+        }
+    }
     *value = _CDecimal();
     const QString t = text.trimmed();
     if (t.isEmpty())

@@ -114,8 +114,8 @@ TSlipEngine::Impl::Impl(const Kind &kind)
         orderKind = &rules.orderRef().source();
     l.billDue = lp(rules.billItems().dueDate);
     l.billNo = lp(rules.billItems().number);
-    for (int code : kLineNumberCodes)
-        (void)lp(code);
+    for (size_t i = 0; i < std::size(kLineNumberCodes); ++i)
+        lineNumberPos[i] = lp(kLineNumberCodes[i]);
     for (int i = 0; i < k.headColumnCount; ++i) {
         if (slipmarks::owned(latin(k.headTable), latin(k.headColumns[i].name)))
             markPositions.insert(k.headColumns[i].pos);
@@ -336,12 +336,12 @@ _CDecimal TSlipEngine::Impl::lineValue(int row, int pos) const
 
 int TSlipEngine::Impl::headInt(int pos) const
 {
-    return head(pos).trimmed().toInt();
+    return pos < 0 ? 0 : intOf(buf->at(pos));
 }
 
 int TSlipEngine::Impl::lineInt(int row, int pos) const
 {
-    return line(row, pos).trimmed().toInt();
+    return pos < 0 ? 0 : intOf(buf->at(k.lineSlot(row, pos)));
 }
 
 void TSlipEngine::Impl::clearLine(int row)

@@ -208,8 +208,9 @@ bool TSlipEngine::Impl::checkLine(int row)
                 p.found && p.stock && t.kind >= 0 && work(k.headCodes[t.kind], head(t.kind)) == 1))
             return false;
     }
-    for (int code : kLineNumberCodes) {
-        const int pos = k.linePositionOf(code);
+    for (size_t i = 0; i < std::size(kLineNumberCodes); ++i) {
+        const int code = kLineNumberCodes[i];
+        const int pos = lineNumberPos[i];
         if (pos < 0)
             continue;
         _CDecimal v;

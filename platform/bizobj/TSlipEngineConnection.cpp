@@ -53,6 +53,7 @@ void TSlipEngine::Impl::makeSql()
     // Which columns a new row may leave to their default: none when the
     // schema cannot be read.
     insertStatements.clear();
+    stockWrite.reset();
     const auto zeroDefaults = [this](const QString &table, const Column *cols, int count) {
         QList<bool> out(count, false);
         DbBackend::ZeroDefaults zd;
@@ -326,7 +327,7 @@ bool TSlipEngine::Impl::loadFixed()
 int TSlipEngine::Impl::work(int item, const QString &value) const
 {
     bool ok = false;
-    const int v = value.trimmed().toInt(&ok);
+    const int v = intOf(value, &ok);
     if (!ok)
         return 0;
     return workOf.value(pairKey(item, v), 0);
@@ -340,7 +341,7 @@ int TSlipEngine::Impl::valueOfWork(int item, int w) const
 bool TSlipEngine::Impl::isClass(int item, const QString &value) const
 {
     bool ok = false;
-    const int v = value.trimmed().toInt(&ok);
+    const int v = intOf(value, &ok);
     return ok && workOf.contains(pairKey(item, v));
 }
 

@@ -145,6 +145,8 @@ struct TSlipEngine::Impl {
     // billing, no prices of their own).
     const slip::MasterRef *customerRef = nullptr;
     bool consumers = false;
+    // Line positions of kLineNumberCodes (-1: the kind has not that item).
+    int lineNumberPos[std::size(slip::kLineNumberCodes)] = {};
     // The product item is kept in a text column: a text that is no product's
     // code stays as typed, a free product text.
     bool freeProducts = false;
@@ -166,6 +168,8 @@ struct TSlipEngine::Impl {
     // line, a mark per column, the row count, the caller's own columns),
     // made as slips need them and kept prepared on the engine's handle.
     std::unordered_map<QString, std::unique_ptr<DbPreparedWrite>, TextHash> insertStatements;
+    // The stock's upsert, a write of every stock line, kept the same way.
+    std::unique_ptr<DbPreparedWrite> stockWrite;
     // Header positions of the batch runs' marks (SlipMarks.h).
     QSet<int> markPositions;
     // The marks as the last real save left them stored (position, text),
@@ -397,6 +401,31 @@ inline QString latin(const char *s)
 inline QString num(qint64 n)
 {
     return QString::number(n);
+}
+
+// A buffer text as text.trimmed().toInt(ok) reads it; a plain number of up
+// to nine digits without a copy.
+inline int intOf(const QString &text, bool *ok = nullptr)
+{
+    const QChar *p = text.constData(), *end = p + text.size();
+    while (p != end && p->isSpace())
+        ++p;
+    while (end != p && end[-1].isSpace())
+        --end;
+    const bool negative = p != end && p->unicode() == u'-';
+    if (p != end && (negative || p->unicode() == u'+'))
+        ++p;
+    if (p != end && end - p <= 9) {
+        int v = 0;
+        for (; p != end && p->unicode() >= u'0' && p->unicode() <= u'9'; ++p)
+            v = v * 10 + (p->unicode() - u'0');
+        if (p == end) {
+            if (ok)
+                *ok = true;
+            return negative ? -v : v;
+        }
+    }
+    return text.trimmed().toInt(ok);
 }
 
 // The buffer's text of a stored column value.

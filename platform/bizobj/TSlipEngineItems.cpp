@@ -442,8 +442,10 @@ bool TSlipEngine::Impl::setLineItem(int row, int pos, bool copy, bool isNew)
 
 bool TSlipEngine::Impl::newSlip()
 {
-    for (QString &s : *buf)
-        s = QString();
+    for (QString &s : *buf) {
+        if (!s.isNull())
+            s = QString();
+    }
     const int date = today != 0 ? today : CConvYmd::GetNowDate();
     setHead(h.edp, QStringLiteral("-1"));
     setHead(h.date, num(date));

@@ -76,10 +76,15 @@ bool byQuantity(LineRole r)
 
 LineRole TSlipEngine::Impl::roleOf(int row) const
 {
-    const QString kindText = line(row, l.kind).trimmed();
-    if (kindText.isEmpty())
+    if (l.kind < 0)
         return LineRole::None;
-    return k.roleOf(work(k.lineKindItem, kindText));
+    // Read in place: the rules ask for the roles many times a save.
+    const QString &kindText = buf->at(k.lineSlot(row, l.kind));
+    bool ok = false;
+    const int value = intOf(kindText, &ok);
+    if (!ok && kindText.trimmed().isEmpty())
+        return LineRole::None;
+    return k.roleOf(ok ? workOf.value(pairKey(k.lineKindItem, value), 0) : 0);
 }
 
 int TSlipEngine::Impl::lineCount() const

@@ -116,19 +116,31 @@ bool TSlipEngine::Impl::moveStock(qint64 edp, bool oldLines, bool newLines)
     }
     if (delta.isEmpty())
         return true;
-    QSqlQuery &up
-        = stmt(QStringLiteral("INSERT INTO SkbtsShhnZaiko (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize, "
-                              "mZaikoSu) VALUES (?, ?, ?, ?, ?, ?) "
-                              "ON CONFLICT (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize) "
-                              "DO UPDATE SET mZaikoSu = SkbtsShhnZaiko.mZaikoSu + excluded.mZaikoSu"));
+    if (!stockWrite) {
+        stockWrite = DbPreparedWrite::prepare(db,
+            QStringLiteral("INSERT INTO SkbtsShhnZaiko (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize, "
+                           "mZaikoSu) VALUES (?, ?, ?, ?, ?, ?) "
+                           "ON CONFLICT (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize) "
+                           "DO UPDATE SET mZaikoSu = SkbtsShhnZaiko.mZaikoSu + excluded.mZaikoSu"),
+            &dbError);
+        if (!stockWrite)
+            return false;
+    }
+    DbPreparedWrite &up = *stockWrite;
     for (auto it = delta.constBegin(); it != delta.constEnd(); ++it) {
         if (it.value() == 0)
             continue;
         const Key &key = it.key();
-        if (!run(up,
-                { std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key), std::get<4>(key),
-                    moneyValue(slipmath::fromUnits(it.value())) }))
+        up.bind(0, std::get<0>(key));
+        up.bind(1, std::get<1>(key));
+        up.bind(2, std::get<2>(key));
+        up.bind(3, std::get<3>(key));
+        up.bind(4, std::get<4>(key));
+        up.bind(5, moneyValue(slipmath::fromUnits(it.value())));
+        if (!up.exec()) {
+            dbError = up.error();
             return false;
+        }
     }
     return true;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <utility>
+
 namespace {
 
 struct CodecCase
@@ -119,6 +122,48 @@ TEST(Cp932, StorableTextsHaveNoUnmappableCharacterAndNoNul)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cp932::isStorable(c.text), c.storable);
         EXPECT_EQ(cp932::storableOnly(c.text), c.kept);
+    }
+}
+
+// The length of a storable text is that of its encoding, whichever thread asks first.
+TEST(Cp932, StorableLengthIsTheEncodedLength)
+{
+    const struct { const char *name; QString text; bool storable; qsizetype bytes; } cases[] = {
+        {"ascii", QStringLiteral("ABC 123"), true, 7},
+        {"kanji and hiragana", QStringLiteral("売上あい"), true, 8},
+        {"halfwidth kana are one byte", QStringLiteral("ｱｲｳ"), true, 3},
+        {"mixed", QStringLiteral("A山ｱ－①～ b"), true, 12},
+        {"empty", QString(), true, 0},
+        {"outside CP932 after storable ones", QStringLiteral("山田€"), false, -1},
+        {"NUL after kanji", QStringLiteral("山") + QChar(u'\0'), false, -1},
+        {"surrogate pair", QStringLiteral("山😀"), false, -1},
+    };
+    auto check = [&] {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            qsizetype bytes = -1;
+            EXPECT_EQ(cp932::storableLength(c.text, &bytes), c.storable);
+            if (c.storable) {
+                EXPECT_EQ(bytes, c.bytes);
+                EXPECT_EQ(bytes, cp932::encode(c.text).size());
+            }
+        }
+    };
+    check();
+    std::thread other(check);
+    other.join();
+    // Every character of two blocks, one by one, as the converter has it:
+    // a row of kanji, and the halfwidth and fullwidth forms.
+    for (const auto &[from, to] : { std::pair { 0x4E00, 0x4F00 }, std::pair { 0xFF00, 0x10000 } }) {
+        for (int c = from; c < to; ++c) {
+            const QString one(QChar { char16_t(c) });
+            bool ok = false;
+            const QByteArray encoded = cp932::encode(one, &ok);
+            qsizetype bytes = -1;
+            ASSERT_EQ(cp932::storableLength(one, &bytes), ok) << c;
+            if (ok)
+                ASSERT_EQ(bytes, encoded.size()) << c;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/managers/SlipCodes.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/bizobj/TSlipEngine.h"
+#include "platform/bizobj/TSlipEngineImpl.h"
 #include "platform/bizobj/TqcomShhn.h"
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/bizobj/TqcomUserKinouStt.h"
@@ -132,15 +133,89 @@ TEST(SlipMath, MulDivIsExactBeforeRounding)
 
 TEST(SlipMath, ParsesBufferTexts)
 {
-    _CDecimal v;
-    EXPECT_TRUE(slipmath::parse(QStringLiteral(" 1,234.5 "), &v));
-    EXPECT_EQ(slipmath::text(v), QStringLiteral("1234.5"));
-    EXPECT_TRUE(slipmath::parse(QString(), &v));
-    EXPECT_TRUE(v.isZero());
-    EXPECT_FALSE(slipmath::parse(QStringLiteral("12a"), &v));
-    EXPECT_FALSE(slipmath::parse(QStringLiteral("-"), &v));
-    EXPECT_TRUE(slipmath::parse(QStringLiteral("-.5"), &v));
-    EXPECT_EQ(slipmath::text(v), QStringLiteral("-0.5"));
+    struct Case {
+        QString text;
+        bool ok;
+        const char *value; // the value's text when ok
+        int sign;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { QStringLiteral(" 1,234.5 "),     true,  "1234.5", 1 },
+        { QString(),                        true,  "0", 1 },
+        { QStringLiteral(" \t"),            true,  "0", 1 },
+        { QStringLiteral("12a"),            false, "0", 1 },
+        { QStringLiteral("-"),              false, "0", 1 },
+        { QStringLiteral("."),              false, "0", 1 },
+        { QStringLiteral("+5"),             false, "0", 1 },
+        { QStringLiteral("--5"),            false, "0", 1 },
+        { QStringLiteral("1.2.3"),          false, "0", 1 },
+        { QStringLiteral("1 2"),            false, "0", 1 },
+        { QStringLiteral("１２"),           false, "0", 1 },
+        { QStringLiteral("-.5"),            true,  "-0.5", -1 },
+        { QStringLiteral("\t-12.25\n"),     true,  "-12.25", -1 },
+        { QStringLiteral("-0"),             true,  "0", -1 },
+        { QStringLiteral("12."),            true,  "12", 1 },
+        { QStringLiteral(".5"),             true,  "0.5", 1 },
+        { QStringLiteral("0007"),           true,  "7", 1 },
+        { QStringLiteral("1.23456"),        true,  "1.2345", 1 },
+        { QStringLiteral("-99999999999999.9999"), true, "-99999999999999.9999", -1 },
+        { QStringLiteral("1,000,000.25"),   true,  "1000000.25", 1 },
+        { QStringLiteral("123456789012345678901"), true, "123456789012345678901", 1 },
+        { QStringLiteral("12345678901234567890123456"), true, "12345678901234567890123456", 1 },
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        _CDecimal v(7);
+        EXPECT_EQ(slipmath::parse(c.text, &v), c.ok);
+        if (c.ok && QByteArrayView(c.value).size() > 20) {
+            // Digits past 64 bits: as the decimals' own reading of the text has it.
+            EXPECT_EQ(v, _CDecimal(c.text));
+            continue;
+        }
+        EXPECT_EQ(slipmath::text(v), QLatin1StringView(c.value));
+        EXPECT_EQ(v.sign(), c.sign);
+    }
+}
+
+TEST(SlipMath, UnitsAndValuesConvertBothWays)
+{
+    const struct {
+        qint64 units;
+        const char *text;
+    } cases[] = {
+        { 0, "0" }, { 5, "0.0005" }, { -5, "-0.0005" }, { 123450000, "12345" }, { -10001, "-1.0001" },
+        { 12345, "1.2345" }, { 999'999'999'999'999'999LL, "99999999999999.9999" },
+        { -999'999'999'999'999'999LL, "-99999999999999.9999" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const _CDecimal v = slipmath::fromUnits(c.units);
+        EXPECT_EQ(slipmath::text(v), QLatin1StringView(c.text));
+        EXPECT_EQ(v.sign(), c.units < 0 ? -1 : 1);
+        EXPECT_EQ(slipmath::units(v), c.units);
+        EXPECT_EQ(v, _CDecimal(c.text));
+    }
+}
+
+// The engine reads whole numbers of the buffer (kinds, classes, dates) as
+// trimmed().toInt() does.
+TEST(SlipMath, BufferIntegersReadAsTrimmedTexts)
+{
+    const QString texts[] = { QString(), QStringLiteral(""), QStringLiteral("  "), QStringLiteral("12"),
+        QStringLiteral(" 12 "), QStringLiteral("\t3\n"), QStringLiteral("+7"), QStringLiteral("-7"),
+        QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("007"), QStringLiteral("123456789"),
+        QStringLiteral("-123456789"), QStringLiteral("1234567890"), QStringLiteral("2147483648"),
+        QStringLiteral("-2147483648"), QStringLiteral("1.5"), QStringLiteral("12a"), QStringLiteral("- 5"),
+        QStringLiteral("--5"), QStringLiteral("１２"), QStringLiteral("1 2") };
+    for (const QString &t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        bool ok = false, want = false;
+        EXPECT_EQ(slip::intOf(t, &ok), t.trimmed().toInt(&want));
+        EXPECT_EQ(ok, want);
+        EXPECT_EQ(slip::intOf(t), t.trimmed().toInt());
+    }
 }
 
 TEST(SlipMath, DatabaseValuesThatAreNoNumberAreRefused)
@@ -554,6 +629,12 @@ TEST_F(SlipEngineTest, StockMovesOnSaveChangeAndDelete)
     // An unchanged save moves nothing.
     ASSERT_EQ(a.saveBoth(), QString());
     EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("493"));
+
+    // The connection closed and opened again: the next save moves stock on the new one.
+    TDbRegistry::instance().closeThreadConnections();
+    ASSERT_EQ(a.setLine(0, 1087, QStringLiteral("8")), QString());
+    ASSERT_EQ(a.saveBoth(), QString());
+    EXPECT_EQ(stock(QStringLiteral("A0001"), QStringLiteral("001")), QStringLiteral("492"));
 
     // Delete gives everything back.
     EXPECT_EQ(a.call(5, 128), QString());
