@@ -173,9 +173,10 @@ long batchRun(
     for (long edp : prn->FilledSlips())
         if (!proc.SetHakkoZumi(1, edp, err))
             return -1;
-    // Back to not issued for the next repetition (not part of a run's work, but cheap).
+    // Back to not issued for the next repetition (not part of a run's work): the
+    // printed slips only, not every one of the 100,000 rewritten.
     QSqlQuery q(TDbRegistry::instance().current(&err));
-    q.exec(QStringLiteral("UPDATE UrgDnpy SET iNhnshHkkZumi = 0"));
+    q.exec(QStringLiteral("UPDATE UrgDnpy SET iNhnshHkkZumi = 0 WHERE iNhnshHkkZumi <> 0"));
     return pages;
 }
 

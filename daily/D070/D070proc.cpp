@@ -607,26 +607,38 @@ bool TD070Proc::ReadFreeTexts(bool shipTo, const QString &key, QString &text1, Q
 {
     text1.clear();
     text2.clear();
-    QSqlQuery q(m_db);
+    // Prepared once: a run reads the texts of every label.
+    std::unique_ptr<QSqlQuery> &q = m_freeTexts[shipTo ? 1 : 0];
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(shipTo
+                    ? QStringLiteral("SELECT cHssskFChr1, cHssskFChr2 FROM Hsssk WHERE iHssskEDPNo = ?")
+                    : QStringLiteral("SELECT cTkskFChr1, cTkskFChr2 FROM Tksk WHERE cTkskCd = ?"))) {
+            error = dberror::sqlExcept(*q);
+            q.reset();
+            return false;
+        }
+    }
     if (shipTo) {
-        q.prepare(QStringLiteral("SELECT cHssskFChr1, cHssskFChr2 FROM Hsssk WHERE iHssskEDPNo = ?"));
-        q.addBindValue(key.toLongLong());
+        q->addBindValue(key.toLongLong());
     } else {
         QString code;
         if (!FormatSqlCd(key, kCodeKind, code))
             return false;
-        q.prepare(QStringLiteral("SELECT cTkskFChr1, cTkskFChr2 FROM Tksk WHERE cTkskCd = ?"));
-        q.addBindValue(code);
+        q->addBindValue(code);
     }
-    if (!q.exec()) {
-        error = dberror::sqlExcept(q);
+    if (!q->exec()) {
+        error = dberror::sqlExcept(*q);
         return false;
     }
-    if (!q.next())
-        return false;
-    text1 = q.value(0).toString().trimmed();
-    text2 = q.value(1).toString().trimmed();
-    return true;
+    const bool found = q->next();
+    if (found) {
+        text1 = q->value(0).toString().trimmed();
+        text2 = q->value(1).toString().trimmed();
+    }
+    q->finish();
+    return found;
 }
 
 int TD070Proc::CountInsts(int kind, long slip, QString &error) const

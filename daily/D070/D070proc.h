@@ -194,4 +194,5 @@ private:
     int m_jknAt = -1;
     std::unique_ptr<class QSqlQuery> m_ateSaki[2]; // prepared customer / ship-to reads
     bool m_ateSakiByCode[2] = { false, false };
+    std::unique_ptr<class QSqlQuery> m_freeTexts[2]; // prepared customer / ship-to free-text reads
 };

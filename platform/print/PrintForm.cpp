@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QPainter>
 #include <QPen>
 #include <QRegularExpression>
@@ -317,6 +318,29 @@ static QStringList formFolders()
     return dirs;
 }
 
+// The forms parsed from their files, by path, each kept with the text it was
+// parsed from: the form lists and a print run's start read the same files
+// again and again, and a file whose text changed is parsed anew.
+static std::optional<Form> parseKept(const QString &path, const QByteArray &json, QString &error)
+{
+    struct Kept {
+        QByteArray json;
+        Form form;
+    };
+    static QMutex lock;
+    static QHash<QString, Kept> kept;
+    QMutexLocker guard(&lock);
+    const auto hit = kept.constFind(path);
+    if (hit != kept.constEnd() && hit->json == json)
+        return hit->form;
+    auto form = Parse(json, error);
+    if (form)
+        kept.insert(path, Kept { json, *form });
+    else
+        kept.remove(path);
+    return form;
+}
+
 std::optional<Form> Load(const QString &code, QString &error)
 {
     static const QRegularExpression ok(QStringLiteral("^[A-Z][0-9]{3}[A-Z][0-9]{2}$"));
@@ -325,10 +349,11 @@ std::optional<Form> Load(const QString &code, QString &error)
         return std::nullopt;
     }
     for (const QString &dir : formFolders()) {
-        QFile f(QDir(dir).filePath(code.trimmed() + QStringLiteral(".json")));
+        const QString path = QDir(dir).filePath(code.trimmed() + QStringLiteral(".json"));
+        QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        return Parse(f.readAll(), error);
+        return parseKept(path, f.readAll(), error);
     }
     error = QStringLiteral("no form file for %1").arg(code);
     return std::nullopt;

@@ -9,6 +9,9 @@
 #include "platform/managers/TDateHpr.h"
 
 #include <QDate>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 bool TPrtMgr::Init(TPrtHelper *helper, QString &errText)
 {
@@ -286,8 +289,13 @@ bool TPrtMgr::PrintDetail(int kind, const QString &key, const QString &key2, int
     const Row &line = *found;
     if (kind == 22)
         return depositLine(*groups, line, row, part, errText);
+    // A group listed more than once ("0" fills the list) writes the same fields: once is enough.
+    QVarLengthArray<int, 8> done;
     for (const QString &grp : *groups) {
         const int gn = grp.toInt();
+        if (std::find(done.cbegin(), done.cend(), gn) != done.cend())
+            continue;
+        done.append(gn);
         if (gn == 51) {
             Row product;
             if (!readRow(QStringLiteral("Shhn"), { QStringLiteral("cShhnCd") },
@@ -387,15 +395,16 @@ bool TPrtMgr::depositLine(const QStringList &groups, const Row &line, int row, i
             { line.value(QStringLiteral("kind")).toInt() }, kind, errText))
         return false;
     const int due = line.value(QStringLiteral("dueDate")).toInt();
+    const QString amount = EditComma(_CDecimal(line.value(QStringLiteral("amount"))).toPlainString());
+    const QString dueText = due > 0 ? dateText(due) : QString();
     for (const QString &grp : groups) {
         const int gn = grp.toInt();
         if (gn == 0)
             continue;
         set(part, 2, row, gn, 21046, line.value(QStringLiteral("line")));
         set(part, 2, row, gn, 21003, kind.value(QStringLiteral("cKoteiKbnNm")));
-        set(part, 2, row, gn, 2026,
-            EditComma(_CDecimal(line.value(QStringLiteral("amount"))).toPlainString()));
-        set(part, 2, row, gn, 21006, due > 0 ? dateText(due) : QString());
+        set(part, 2, row, gn, 2026, amount);
+        set(part, 2, row, gn, 21006, dueText);
         set(part, 2, row, gn, 21007, line.value(QStringLiteral("billNo")).trimmed());
         set(part, 2, row, gn, 21005, line.value(QStringLiteral("remark")).trimmed());
     }

@@ -4,9 +4,11 @@
 
 #include "platform/print/PrintForm.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +210,70 @@ TEST(PrintFormFile, FormsAreFoundByCodeAndByFunction)
     EXPECT_EQ(none.partCount(), 0);
     EXPECT_EQ(none.slip, prtform::SlipLayout());
     EXPECT_FALSE(of.Error().isEmpty());
+}
+
+// A form file edited while the program runs is read as it now stands, by
+// code and in the function's list, whatever was read of it before.
+TEST(PrintFormFile, AnEditedFormFileIsReadAnew)
+{
+    fdktest::EnsureApplication();
+    const QByteArray kept = qgetenv("FDK_FORMS_DIR");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("FDK_FORMS_DIR", dir.path().toLocal8Bit());
+    const QString path = dir.filePath(QStringLiteral("T902A00.json"));
+    const auto write = [&](const QByteArray &text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    const auto named = [](const char *name, int lines) {
+        return formJson([=](QJsonObject &o) {
+            o.insert(QStringLiteral("code"), QStringLiteral("T902A00"));
+            o.insert(QStringLiteral("name"), QString::fromUtf8(name));
+            o.insert(QStringLiteral("lines"), lines);
+        });
+    };
+    const auto listed = [] {
+        for (const prtform::Form &f : prtform::ListForFunction(QStringLiteral("T902")))
+            if (f.code == u"T902A00")
+                return f.name;
+        return QStringLiteral("(none)");
+    };
+    struct Step {
+        const char *what;
+        QByteArray text;
+        const char *name; // null: the file is refused
+        int lines;
+    };
+    // Same length each time: an edit need not change the file's size.
+    const Step steps[] = {
+        { "first", named("請求書一", 2), "請求書一", 2 },
+        { "edited", named("請求書二", 3), "請求書二", 3 },
+        { "broken", QByteArray("{ \"code\": "), nullptr, 0 },
+        { "mended", named("請求書三", 4), "請求書三", 4 },
+        { "back to the first", named("請求書一", 2), "請求書一", 2 },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        write(step.text);
+        QString err;
+        const auto form = prtform::Load(QStringLiteral("T902A00"), err);
+        if (!step.name) {
+            EXPECT_FALSE(form);
+            EXPECT_FALSE(err.isEmpty());
+            EXPECT_EQ(listed(), QStringLiteral("(none)"));
+            continue;
+        }
+        ASSERT_TRUE(form) << err.toStdString();
+        EXPECT_EQ(form->name, QString::fromUtf8(step.name));
+        EXPECT_EQ(form->lines, step.lines);
+        EXPECT_EQ(listed(), QString::fromUtf8(step.name));
+    }
+    if (kept.isEmpty())
+        qunsetenv("FDK_FORMS_DIR");
+    else
+        qputenv("FDK_FORMS_DIR", kept);
 }
 
 // Every function that prints on the payment-slip forms finds them in its
