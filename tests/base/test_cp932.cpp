@@ -161,8 +161,9 @@ TEST(Cp932, StorableLengthIsTheEncodedLength)
             const QByteArray encoded = cp932::encode(one, &ok);
             qsizetype bytes = -1;
             ASSERT_EQ(cp932::storableLength(one, &bytes), ok) << c;
-            if (ok)
+            if (ok) {
                 ASSERT_EQ(bytes, encoded.size()) << c;
+            }
         }
     }
 }
