@@ -10,12 +10,13 @@
 #include "platform/print/TPrtMgr.h"
 #include "platform/print/TPrtSlipReader.h"
 
+#include <QSet>
+
+#include <climits>
 #include <exception>
 
 namespace
 {
-
-const QString kEof = QStringLiteral("0-0-Z000N_READ_EOF");
 
 // Whole yen, rounded half up, of an amount text or of a sum of two.
 QString yen(const _CDecimal &value)
@@ -36,6 +37,12 @@ QString slipDate(const QString &ymd)
     if (d <= 0)
         return QString();
     return QString::asprintf("%04d/%02d/%02d", d / 10000, d / 100 % 100, d % 100);
+}
+
+// A row that prints a line of its sales slip (the print manager's detail).
+bool printsSlipLine(const StTmpPrintInfo &r)
+{
+    return r.s[2].toInt() == 10 && r.s[5].toInt() <= 100;
 }
 
 } // namespace
@@ -154,6 +161,7 @@ void TD080Prn::ClearCache()
 {
     TSlipJknPrn::ClearCache();
     m_pages.clear();
+    m_pageLinesRead.clear();
     m_lineWork.clear();
     if (m_billing)
         m_billing->ClearInvCache();
@@ -231,7 +239,12 @@ long TD080Prn::makePageList(QString &errText)
             errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
             return -1;
         }
-        return m_billing->MakePrnPageList(m_printTable, m_report.sLineCount, errText, m_pages);
+        const int pages = m_billing->MakePrnPageList(m_printTable, m_report.sLineCount, errText, m_pages);
+        // The slips' lines are read as the pages come, never from an earlier run.
+        m_pageLinesRead = QList<bool>(m_pages.size(), false);
+        if (SlipReader())
+            SlipReader()->Drop();
+        return pages;
     }
     m_rowCount = m_billing->CountPrnMeisai(m_printTable, errText);
     if (m_rowCount < 0)
@@ -508,7 +521,7 @@ int TD080Prn::PrintMeisaiPage(long page, QString &errText)
         return 0;
     }
     const StD080PrnPage entry = m_pages.at(page - 1);
-    if (!m_billing->OpenInvMeisai(1, m_printTable, errText))
+    if (!m_billing->OpenInvMeisai(1, m_printTable, errText) || !readPageLines(page, errText))
         return 0;
     QStringList groups;
     SetGroupList(20, m_kind, groups);
@@ -516,15 +529,10 @@ int TD080Prn::PrintMeisaiPage(long page, QString &errText)
     for (int p = 1; p <= parts; ++p) {
         QString customer;
         for (int j = 0; j < m_report.sLineCount; ++j) {
-            StTmpPrintInfo r;
-            if (!m_billing->FetchInvMeisai(j == 0 ? entry.first : -1, r, errText)) {
-                if (errText == kEof) {
-                    errText.clear();
-                    break;
-                }
-                m_billing->CloseInvMeisai();
-                return 0;
-            }
+            const StTmpPrintInfo *row = m_billing->InvRow(entry.first + j);
+            if (!row)
+                break;
+            const StTmpPrintInfo &r = *row;
             if (j == 0) {
                 customer = r.s[0];
                 if (!PrintMeisaiHeader(r, p, entry.page, errText)) {
@@ -546,6 +554,43 @@ int TD080Prn::PrintMeisaiPage(long page, QString &errText)
     }
     m_billing->CloseInvMeisai();
     return 1;
+}
+
+bool TD080Prn::readPageLines(long page, QString &errText)
+{
+    if (!SlipReader() || m_pageLinesRead.value(page - 1, true))
+        return true;
+    // A page's slips go whole into one read; a slip on two pages is read once.
+    QList<long> slips;
+    QSet<long> seen;
+    qsizetype last = page - 1;
+    for (qsizetype p = page - 1; p < m_pages.size(); ++p) {
+        if (m_pageLinesRead.at(p))
+            continue;
+        const int end = p + 1 < m_pages.size() ? m_pages.at(p + 1).first : INT_MAX;
+        QList<long> own;
+        for (int i = m_pages.at(p).first; i < end; ++i) {
+            const StTmpPrintInfo *r = m_billing->InvRow(i);
+            if (!r)
+                break;
+            if (!printsSlipLine(*r))
+                continue;
+            const long slip = r->s[4].toLong();
+            if (!seen.contains(slip)) {
+                seen.insert(slip);
+                own << slip;
+            }
+        }
+        if (!slips.isEmpty() && slips.size() + own.size() > prtslips::kPerRead)
+            break;
+        slips << own;
+        last = p;
+    }
+    if (!SlipReader()->ReadLinesOf(slips, errText))
+        return false;
+    for (qsizetype p = page - 1; p <= last; ++p)
+        m_pageLinesRead[p] = true;
+    return true;
 }
 
 bool TD080Prn::PrintMeisaiLine(

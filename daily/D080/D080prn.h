@@ -182,6 +182,9 @@ private:
     bool reducedLine(const StTmpPrintInfo &r);
     // The work code of a sales line kind, read once a run.
     int lineWork(int lineKind);
+    // Before page `page` fills: the lines of the sales slips of the pages
+    // from it on whose lines are not read yet, up to kPerRead slips.
+    bool readPageLines(long page, QString &errText);
 
     TD080Proc *m_billing;
     QString m_printTable;
@@ -191,6 +194,7 @@ private:
     StCMP m_cmp;
     const StD080KnskJkn *m_knsk = nullptr;
     QList<StD080PrnPage> m_pages;
+    QList<bool> m_pageLinesRead; // by page: its slips' lines are with the slip reader
     bool m_pageNumbers = false;
     int m_rowCount = 0;
     int m_firstPage = 1;

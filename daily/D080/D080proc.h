@@ -328,6 +328,11 @@ public:
     // Row `index` (-1: the one after the last read) into rec; past the last
     // row false with "0-0-Z000N_READ_EOF".
     [[nodiscard]] bool FetchInvMeisai(int index, StTmpPrintInfo &rec, QString &error);
+    // Row `index` of the opened print table in place; null past the last row.
+    const StTmpPrintInfo *InvRow(int index) const
+    {
+        return index >= 0 && index < m_invRows.size() ? &m_invRows.at(index) : nullptr;
+    }
     void CloseInvMeisai() { m_invPos = -1; }
     void ClearInvCache();
     // The percentage of a tax class as a whole number ("8", "10"); empty when unknown.

@@ -5,15 +5,19 @@
 
 #include "tests/daily/D080/BillingFixture.h"
 #include "tests/support/Patience.h"
+#include "tests/support/StatementLog.h"
 #include "tests/support/TestApp.h"
 
 #include "daily/D080/D080prn.h"
 #include "daily/D080/D080proc.h"
 #include "platform/bizobj/TFurikomiCode.h"
+#include "platform/db/DbTransaction.h"
 #include "platform/managers/TFurikomiSetting.h"
 #include "platform/managers/TConditionKeeper.h"
+#include "platform/print/PrtTypes.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
+#include "platform/print/TPrtSlipReader.h"
 
 #include <QFile>
 #include <QCoreApplication>
@@ -91,6 +95,9 @@ protected:
         BillingFixture::SetUp();
         if (HasFatalFailure())
             return;
+        beforeCutoff();
+        if (HasFatalFailure())
+            return;
         proc = std::make_unique<TD080Proc>();
         QString e;
         ASSERT_TRUE(proc->Init(e)) << e.toStdString();
@@ -113,6 +120,9 @@ protected:
         BillingFixture::TearDown();
     }
 
+    // Slips a fixture adds to the billing fixture's before the cutoff.
+    virtual void beforeCutoff() { }
+
     // Prints the checked customers in a form as the window does after the
     // cutoff; false when the run did not start. failPage: that page's fill fails.
     bool printInvoices(const QString &form, const QString &file, QString &err, long failPage = 0,
@@ -123,12 +133,14 @@ protected:
         helper = std::make_unique<TPrtHelper>();
         pipe = std::make_unique<TPipe>();
         ended = false;
+        sheets.clear();
         pipe->OnRequestNextData = [this, failPage](TPipe *, long page) {
             QString e;
             if (page == failPage)
                 prn->PrintTable() = QStringLiteral("#gone");
             if (!prn->RequestNextData(page, e))
                 helper->AbortJob(e);
+            sheets.append(helper->PageFields());
         };
         pipe->OnEndOfPrint = [this](TPipe *) { ended = true; };
         if (!prn->InitPrtMgr(helper.get(), err) || !prn->Connect(pipe.get(), 0, err))
@@ -175,6 +187,7 @@ protected:
     StD080KnskJkn k;
     QString work;
     bool ended = false;
+    QList<QHash<QString, QString>> sheets; // the fields of every page filled, in order
     QTemporaryDir out;
 };
 
@@ -391,6 +404,87 @@ TEST_F(D080PrnTest, AFailedPageStopsTheRunWithNothingWritten)
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(helper->GetExpResultForLogOut(), 0);
     EXPECT_EQ(helper->GetPrintResultForLogOut(), 0);
+}
+
+// A run reads the lines of the slips it prints together, not a statement a
+// slip, and reads no slip header one by one; a summary invoice reads none.
+TEST_F(D080PrnTest, ARunReadsEachSlipOnce)
+{
+    struct Case {
+        const char *form;
+        int lineReads;
+    };
+    for (const Case &c : { Case { "D080A00", 1 }, Case { "D080B00", 0 } }) {
+        SCOPED_TRACE(c.form);
+        const QString form = QString::fromLatin1(c.form);
+        QString err;
+        bool printed = false;
+        const QStringList statements = fdktest::StatementsDuring(
+            [&] { printed = printInvoices(form, out.filePath(form + QStringLiteral(".pdf")), err); });
+        ASSERT_TRUE(printed) << err.toStdString();
+        EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpyMs")), c.lineReads)
+            << statements.join(u'\n').toStdString();
+        EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpy")), 0)
+            << statements.join(u'\n').toStdString();
+    }
+}
+
+// Billing customer 100007 (closing group 31) with more sales slips in the
+// period than the print reads the lines of in one statement, a line each
+// with a specification text of its own.
+class D080PrnManySlipsTest : public D080PrnTest
+{
+protected:
+    static constexpr int kSlips = int(prtslips::kPerRead) + 20;
+    static constexpr int kFirst = 1000;
+
+    void beforeCutoff() override
+    {
+        DbTransaction tx(db());
+        customer(7, "100007", 31, 1, 1, 20241231, 0);
+        for (int n = 1; n <= kSlips; ++n) {
+            slip(kFirst + n, 7, 7, 20250120, 1, { { 4, 1, 100, 10 } }, 10);
+            sql(QStringLiteral("UPDATE UrgDnpyMs SET cKikk = ? WHERE iUrgEDPNo = ?"),
+                { spec(n), kFirst + n });
+        }
+        ASSERT_TRUE(tx.commit());
+    }
+
+    static QString spec(int n) { return QStringLiteral("規格%1").arg(n); }
+};
+
+// The lines of many slips print from reads of a few hundred slips each, every
+// line on its own slip's row; a slip whose lines were deleted after the print
+// table was made prints its row without them.
+TEST_F(D080PrnManySlipsTest, LinesOfManySlipsPrintOnTheirOwnRows)
+{
+    const auto gone = [](int n) { return n % 50 == 7; };
+    QString err;
+    bool printed = false;
+    const QStringList statements = fdktest::StatementsDuring([&] {
+        printed = printInvoices(QStringLiteral("D080A00"), out.filePath(QStringLiteral("many.pdf")), err, 0, {},
+            3, [&] {
+                for (int n = 1; n <= kSlips; ++n)
+                    if (gone(n))
+                        sql(QStringLiteral("DELETE FROM UrgDnpyMs WHERE iUrgEDPNo = ?"), { kFirst + n });
+            });
+    });
+    ASSERT_TRUE(printed) << err.toStdString();
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpyMs")), 2)
+        << statements.join(u'\n').toStdString();
+    // Each specification beside its own slip's number.
+    QStringList expected, shown;
+    for (int n = 1; n <= kSlips; ++n)
+        if (!gone(n))
+            expected << QStringLiteral("%1 %2").arg(kFirst + n, 6, 10, QLatin1Char('0')).arg(spec(n));
+    const int rows = prn->ReportInfo().sLineCount;
+    for (const QHash<QString, QString> &sheet : std::as_const(sheets))
+        for (int row = 1; row <= rows; ++row) {
+            const QString text = sheet.value(prtfield::Id(1, 2, row, 52, 1018));
+            if (!text.isEmpty())
+                shown << sheet.value(prtfield::Id(1, 2, row, 1, 80516)) + u' ' + text;
+        }
+    EXPECT_EQ(shown, expected);
 }
 
 // No checked customer: the run is refused before the engine starts, nothing is written.
