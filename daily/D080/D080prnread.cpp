@@ -50,10 +50,22 @@ bool TD080Proc::loadInvRows(int kind, const QString &table, QString &error)
             {}, error))
         return false;
     QList<StTmpPrintInfo> rows;
+    // Most values repeat the row before (a customer's header on each of its
+    // lines, a slip's keys on each of its lines): the same value shares its text.
+    QVariantList before(slots.size());
     while (q.next()) {
         StTmpPrintInfo r;
-        for (int i = 0; i < slots.size(); ++i)
-            r.s[slots.at(i)] = dbvalue::toText(q.value(i)).trimmed();
+        for (int i = 0; i < slots.size(); ++i) {
+            QVariant v = q.value(i);
+            QVariant &last = before[i];
+            QString &text = r.s[slots.at(i)];
+            if (!rows.isEmpty() && v.metaType() == last.metaType() && v.isNull() == last.isNull() && v == last) {
+                text = rows.constLast().s[slots.at(i)];
+                continue;
+            }
+            text = dbvalue::toText(v).trimmed();
+            last = std::move(v);
+        }
         rows.append(std::move(r));
     }
     if (q.lastError().isValid()) {
