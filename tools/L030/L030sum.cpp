@@ -147,13 +147,29 @@ void L030JournalRows::summarise(const std::vector<int> &groupColumns)
         if (!m_rows[size_t(i)].out)
             m_order.push_back(i);
     }
-    std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) {
+    const auto before = [this](int a, int b) {
         for (int c : m_groupColumns) {
             if (const int d = compare(m_rows[size_t(a)], m_rows[size_t(b)], c); d != 0)
                 return d < 0;
         }
         return false;
-    });
+    };
+    // Rows mostly come in the order of the first group column (the slip):
+    // then only the rows of each of its values are put in order.
+    const int lead = m_groupColumns.empty() ? -1 : m_groupColumns.front();
+    const auto leadCompare = [this, lead](int a, int b) { return compare(m_rows[size_t(a)], m_rows[size_t(b)], lead); };
+    if (lead >= 0
+        && std::is_sorted(m_order.begin(), m_order.end(), [&](int a, int b) { return leadCompare(a, b) < 0; })) {
+        for (auto from = m_order.begin(); from != m_order.end();) {
+            const auto to
+                = std::find_if(from + 1, m_order.end(), [&](int r) { return leadCompare(*from, r) != 0; });
+            if (to - from > 1)
+                std::stable_sort(from, to, before);
+            from = to;
+        }
+    } else {
+        std::stable_sort(m_order.begin(), m_order.end(), before);
+    }
     m_at = 0;
 }
 

@@ -81,7 +81,8 @@ public:
     // Creates the temporary file; false when it cannot be made (or the
     // target is a folder).
     [[nodiscard]] bool open();
-    // False on a failed or short write.
+    // False on a failed or short write (of this or an earlier line: the
+    // lines go out in blocks).
     [[nodiscard]] bool write(const QByteArray &bytes);
     // Everything on the disk and the file closed; false on a write error.
     [[nodiscard]] bool finish();
@@ -93,6 +94,11 @@ public:
     [[nodiscard]] bool publish();
 
 private:
+    // The lines are written to the file in blocks.
+    static constexpr qsizetype kBlock = 1 << 16;
+    bool writeBlock();
+
     QString m_target;
     QTemporaryFile m_file;
+    QByteArray m_block;
 };
