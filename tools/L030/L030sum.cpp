@@ -16,12 +16,13 @@ int L030JournalRows::intern(int column, QByteArrayView bytes)
     const int last = m_lastText[size_t(column)];
     if (last >= 0 && QByteArrayView(m_bytes[size_t(last)]) == bytes)
         return last;
-    const QByteArray key = bytes.toByteArray();
-    auto it = m_textIndex.constFind(key);
+    // Looked up on the row's bytes: a copy only for a new text.
+    auto it = m_textIndex.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
     int index;
     if (it != m_textIndex.constEnd()) {
         index = *it;
     } else {
+        const QByteArray key = bytes.toByteArray();
         index = int(m_bytes.size());
         const QString stored = QString::fromUtf8(key);
         QString rendered;
@@ -171,6 +172,7 @@ void L030JournalRows::summarise(const std::vector<int> &groupColumns)
         std::stable_sort(m_order.begin(), m_order.end(), before);
     }
     m_at = 0;
+    m_shown = {};
 }
 
 bool L030JournalRows::nextSummary(L030SumRow &out)
@@ -203,11 +205,21 @@ bool L030JournalRows::nextSummary(L030SumRow &out)
         tax += r.m[1];
     }
     m_at = end;
+    // A column's text is made again only when its value changed since the
+    // last summary row (its buffers hold the last one's).
+    auto show = [&](const Row &r, int column, size_t at) {
+        const bool null = r.nulls & (1u << column);
+        const qint64 v = value(r, column);
+        Shown &s = m_shown[at];
+        if (!s.valid || s.null != null || s.value != v)
+            s = { view(r, column, m_digits[at], m_decimals[at]), v, null, true };
+        out[at] = s.text;
+    };
     for (int c = 0; c < kColumns; ++c)
-        out[size_t(c)] = view(least, c, m_digits[size_t(c)], m_decimals[size_t(c)]);
+        show(least, c, size_t(c));
     Row sums;
     sums.m = { amount, tax };
-    out[kColumns] = view(sums, kAmount, m_digits[kColumns], m_decimals[kColumns]);
-    out[kColumns + 1] = view(sums, kTax, m_digits[kColumns + 1], m_decimals[kColumns + 1]);
+    show(sums, kAmount, kColumns);
+    show(sums, kTax, kColumns + 1);
     return true;
 }

@@ -97,6 +97,14 @@ private:
     // The summary row's numbers: digits, or the text of an amount with decimals.
     std::array<std::array<char16_t, 24>, kColumns + 2> m_digits {};
     std::array<QString, kColumns + 2> m_decimals;
+    // The text each column of the last summary row was given, for its value.
+    struct Shown {
+        QStringView text;
+        qint64 value = 0;
+        bool null = false;
+        bool valid = false;
+    };
+    std::array<Shown, kColumns + 2> m_shown {};
 
     std::vector<int> m_order; // rows in group order
     std::vector<int> m_groupColumns;

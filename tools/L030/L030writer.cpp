@@ -200,21 +200,24 @@ public:
     }
     // The text in CP932, cut to width bytes without splitting a double-byte
     // character, blanks after it up to the width (no width: as it stands).
-    // A slip's lines repeat their name and remark: the last text and its
-    // bytes are kept in last.
+    // A slip's lines repeat their name and remarks: the last few texts and
+    // their bytes are kept in last.
     Fields &padded(QStringView text, qsizetype width, TL030Writer::Padded &last)
     {
-        if (last.width != width || last.text != text) {
-            const QByteArray bytes = cp932(text);
-            if (m_unencodable)
-                return *this;
-            // Blanks up to the width; a longer text cut at a character's end.
-            last = { text.toString(), width,
-                width >= 0 && bytes.size() >= width ? cp932::cutBytes(bytes, width) : bytes };
-            if (last.bytes.size() < width && bytes.size() < width)
-                last.bytes.append(width - last.bytes.size(), ' ');
+        for (const TL030Writer::Padded::Entry &e : last.entries) {
+            if (e.width == width && e.text == text)
+                return *this << e.bytes;
         }
-        return *this << last.bytes;
+        const QByteArray bytes = cp932(text);
+        if (m_unencodable)
+            return *this;
+        // Blanks up to the width; a longer text cut at a character's end.
+        TL030Writer::Padded::Entry &e = last.entries[last.next];
+        last.next = (last.next + 1) % last.entries.size();
+        e = { text.toString(), width, width >= 0 && bytes.size() >= width ? cp932::cutBytes(bytes, width) : bytes };
+        if (e.bytes.size() < width && bytes.size() < width)
+            e.bytes.append(width - e.bytes.size(), ' ');
+        return *this << e.bytes;
     }
     // True when a text had a character CP932 cannot hold.
     bool unencodable() const { return m_unencodable; }

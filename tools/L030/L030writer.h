@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <array>
 #include <functional>
 
 class TL030Writer
@@ -49,12 +50,17 @@ public:
 
     bool layoutA() const { return m_layoutA; }
 
-    // A name or remark field's last text and its bytes, cut or padded to
-    // the field's width (a slip's lines repeat them).
+    // A name or remark field's last texts and their bytes, cut or padded to
+    // the field's width (a slip's lines repeat them, the remarks of its
+    // sales and tax lines in turn).
     struct Padded {
-        QString text;
-        qsizetype width = -2; // -1: no width; -2: nothing kept yet
-        QByteArray bytes;
+        struct Entry {
+            QString text;
+            qsizetype width = -2; // -1: no width; -2: nothing kept yet
+            QByteArray bytes;
+        };
+        std::array<Entry, 4> entries;
+        size_t next = 0; // the entry to take next
     };
 
 private:
