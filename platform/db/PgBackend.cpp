@@ -276,21 +276,23 @@ public:
         for (; d[n] >= '0' && d[n] <= '9' && n < 18; ++n)
             v = v * 10 + (d[n] - '0');
         *value = n > 0 && d[n] == '\0' ? (negative ? -v : v) : std::strtoll(t, nullptr, 10);
-        return !isNull(column);
+        // NULL comes as the empty text.
+        return *t != '\0' || !isNull(column);
     }
     bool units(int column, qint64 *value) const override
     {
-        if (isNull(column))
+        const char *t = ::PQgetvalue(m_row, 0, column);
+        if (*t == '\0' && isNull(column))
             return false;
         const Oid type = ::PQftype(m_row, column);
         if (type == 700 || type == 701) { // real, double precision
-            const double d = std::strtod(::PQgetvalue(m_row, 0, column), nullptr);
+            const double d = std::strtod(t, nullptr);
             if (!(std::fabs(d) < 1e14))
                 return false;
             *value = std::llround(d * 10000);
             return true;
         }
-        return dbvalue::unitsOfText(text(column), value);
+        return dbvalue::unitsOfText(QByteArrayView(t, ::PQgetlength(m_row, 0, column)), value);
     }
     QByteArrayView text(int column) const override
     {

@@ -7,15 +7,18 @@
 L030JournalRows::L030JournalRows(const std::array<Kind, kColumns> &kinds)
     : m_kinds(kinds)
 {
-    m_lastText.fill(-1);
+    m_lastText.fill({ -1, -1 });
 }
 
 int L030JournalRows::intern(int column, QByteArrayView bytes)
 {
-    // A slip's rows follow each other: most texts are the last one again.
-    const int last = m_lastText[size_t(column)];
-    if (last >= 0 && QByteArrayView(m_bytes[size_t(last)]) == bytes)
-        return last;
+    // A slip's rows follow each other: most texts are one of the last two
+    // again (a slip's remarks alternate).
+    std::array<int, 2> &last = m_lastText[size_t(column)];
+    for (const int i : last) {
+        if (i >= 0 && QByteArrayView(m_bytes[size_t(i)]) == bytes)
+            return i;
+    }
     // Looked up on the row's bytes: a copy only for a new text.
     auto it = m_textIndex.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
     int index;
@@ -32,7 +35,7 @@ int L030JournalRows::intern(int column, QByteArrayView bytes)
         m_texts.push_back(dbvalue::renderStoredDateTime(stored, &rendered) ? rendered : stored);
         m_textIndex.insert(key, index);
     }
-    m_lastText[size_t(column)] = index;
+    last = { index, last[0] };
     return index;
 }
 

@@ -92,7 +92,7 @@ private:
     std::vector<QByteArray> m_bytes;
     std::vector<QString> m_texts;
     QHash<QByteArray, int> m_textIndex;
-    std::array<int, kColumns> m_lastText {};
+    std::array<std::array<int, 2>, kColumns> m_lastText {}; // the last two texts of each column
 
     // The summary row's numbers: digits, or the text of an amount with decimals.
     std::array<std::array<char16_t, 24>, kColumns + 2> m_digits {};

@@ -168,15 +168,16 @@ public:
     // A text: ASCII as it stands (numbers, codes, dates), others in CP932.
     Fields &operator<<(QStringView text)
     {
-        const qsizetype at = m_len;
-        char *p = field(text.size());
-        for (const QChar c : text) {
-            if (c.unicode() >= 0x80) {
-                m_len = at; // the field again, in CP932
-                return *this << cp932(text);
-            }
-            *p++ = char(c.unicode());
-        }
+        const char16_t *t = text.utf16();
+        const qsizetype n = text.size();
+        char16_t all = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            all |= t[i];
+        if (all >= 0x80)
+            return *this << cp932(text);
+        char *p = field(n);
+        for (qsizetype i = 0; i < n; ++i)
+            p[i] = char(t[i]);
         return *this;
     }
     Fields &operator<<(int n)
