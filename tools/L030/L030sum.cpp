@@ -96,18 +96,11 @@ const std::array<QString, 1000> &smallNumbers()
     return t;
 }
 
-// The decimal digits of v, written to end at the end of buf (24 places).
+// The decimal digits of v, written to end at the end of buf.
 QStringView digits(qint64 v, std::array<char16_t, 24> &buf)
 {
-    quint64 m = v < 0 ? quint64(-(v + 1)) + 1 : quint64(v);
-    char16_t *p = buf.data() + buf.size();
-    do {
-        *--p = char16_t(u'0' + m % 10);
-        m /= 10;
-    } while (m != 0);
-    if (v < 0)
-        *--p = u'-';
-    return QStringView(p, buf.data() + buf.size() - p);
+    const auto [first, end] = l030::decimalDigits(v, buf);
+    return QStringView(first, end);
 }
 
 } // namespace
@@ -161,12 +154,13 @@ void L030JournalRows::summarise(const std::vector<int> &groupColumns)
     // Rows mostly come in the order of the first group column (the slip):
     // then only the rows of each of its values are put in order.
     const int lead = m_groupColumns.empty() ? -1 : m_groupColumns.front();
-    const auto leadCompare = [this, lead](int a, int b) { return compare(m_rows[size_t(a)], m_rows[size_t(b)], lead); };
-    if (lead >= 0
-        && std::is_sorted(m_order.begin(), m_order.end(), [&](int a, int b) { return leadCompare(a, b) < 0; })) {
+    const auto leadBefore
+        = [this, lead](int a, int b) { return compare(m_rows[size_t(a)], m_rows[size_t(b)], lead) < 0; };
+    if (lead >= 0 && std::is_sorted(m_order.begin(), m_order.end(), leadBefore)) {
         for (auto from = m_order.begin(); from != m_order.end();) {
-            const auto to
-                = std::find_if(from + 1, m_order.end(), [&](int r) { return leadCompare(*from, r) != 0; });
+            const Row &first = m_rows[size_t(*from)];
+            const auto to = std::find_if(
+                from + 1, m_order.end(), [&](int r) { return !same(first, m_rows[size_t(r)], lead); });
             if (to - from > 1)
                 std::stable_sort(from, to, before);
             from = to;
@@ -184,7 +178,7 @@ bool L030JournalRows::nextSummary(L030SumRow &out)
         return false;
     auto sameGroup = [this](int a, int b) {
         for (int c : m_groupColumns) {
-            if (compare(m_rows[size_t(a)], m_rows[size_t(b)], c) != 0)
+            if (!same(m_rows[size_t(a)], m_rows[size_t(b)], c))
                 return false;
         }
         return true;

@@ -81,6 +81,14 @@ private:
     }
     int intern(int column, QByteArrayView bytes);
     int compare(const Row &a, const Row &b, int column) const;
+    // compare() == 0: texts are numbered once each, so equal numbers are equal texts.
+    static bool same(const Row &a, const Row &b, int column)
+    {
+        const quint32 bit = 1u << column;
+        if ((a.nulls ^ b.nulls) & bit)
+            return false;
+        return (a.nulls & bit) || value(a, column) == value(b, column);
+    }
     QString render(const Row &r, int column) const;
     // The text of a column as a view: numbers written into digits, an
     // amount with decimals into decimals.

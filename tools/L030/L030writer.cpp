@@ -89,23 +89,6 @@ bool wholeAmount(QStringView t, qint64 &v)
     return true;
 }
 
-// The decimal digits of v, written to end at the end of buf.
-template <typename Char, size_t N>
-std::pair<Char *, Char *> decimalDigits(qint64 v, std::array<Char, N> &buf)
-{
-    static_assert(N >= 21);
-    quint64 m = v < 0 ? quint64(-(v + 1)) + 1 : quint64(v);
-    Char *const end = buf.data() + N;
-    Char *p = end;
-    do {
-        *--p = Char('0' + m % 10);
-        m /= 10;
-    } while (m != 0);
-    if (v < 0)
-        *--p = Char('-');
-    return { p, end };
-}
-
 // Amount plus tax in whole yen: whole amounts (nearly all) add exactly as
 // integers, written into digits; others through the decimal type, rounded
 // half up, into decimal (a sum beyond its range fails there as before).
@@ -113,7 +96,7 @@ QStringView grossText(QStringView amount, QStringView tax, std::array<char16_t, 
 {
     qint64 a = 0, b = 0;
     if (wholeAmount(amount, a) && wholeAmount(tax, b) && qAbs(a + b) < kWholeLimit) {
-        const auto [from, to] = decimalDigits(a + b, digits);
+        const auto [from, to] = l030::decimalDigits(a + b, digits);
         return QStringView(from, to);
     }
     decimal = (_CDecimal(amount.toString()) + _CDecimal(tax.toString())).toQString(0, 0);
@@ -168,22 +151,21 @@ public:
     // A text: ASCII as it stands (numbers, codes, dates), others in CP932.
     Fields &operator<<(QStringView text)
     {
-        const char16_t *t = text.utf16();
-        const qsizetype n = text.size();
-        char16_t all = 0;
-        for (qsizetype i = 0; i < n; ++i)
-            all |= t[i];
-        if (all >= 0x80)
-            return *this << cp932(text);
-        char *p = field(n);
-        for (qsizetype i = 0; i < n; ++i)
-            p[i] = char(t[i]);
+        const qsizetype at = m_len;
+        char *p = field(text.size());
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80) {
+                m_len = at; // the field again, in CP932
+                return *this << cp932(text);
+            }
+            *p++ = char(c.unicode());
+        }
         return *this;
     }
     Fields &operator<<(int n)
     {
         std::array<char, 24> t;
-        const auto [from, to] = decimalDigits(n, t);
+        const auto [from, to] = l030::decimalDigits(n, t);
         std::memcpy(field(to - from), from, size_t(to - from));
         return *this;
     }
