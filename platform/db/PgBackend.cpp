@@ -276,21 +276,23 @@ public:
         for (; d[n] >= '0' && d[n] <= '9' && n < 18; ++n)
             v = v * 10 + (d[n] - '0');
         *value = n > 0 && d[n] == '\0' ? (negative ? -v : v) : std::strtoll(t, nullptr, 10);
-        return !isNull(column);
+        // NULL comes as the empty text.
+        return *t != '\0' || !isNull(column);
     }
     bool units(int column, qint64 *value) const override
     {
-        if (isNull(column))
+        const char *t = ::PQgetvalue(m_row, 0, column);
+        if (*t == '\0' && isNull(column))
             return false;
         const Oid type = ::PQftype(m_row, column);
         if (type == 700 || type == 701) { // real, double precision
-            const double d = std::strtod(::PQgetvalue(m_row, 0, column), nullptr);
+            const double d = std::strtod(t, nullptr);
             if (!(std::fabs(d) < 1e14))
                 return false;
             *value = std::llround(d * 10000);
             return true;
         }
-        return dbvalue::unitsOfText(text(column), value);
+        return dbvalue::unitsOfText(QByteArrayView(t, ::PQgetlength(m_row, 0, column)), value);
     }
     QByteArrayView text(int column) const override
     {
@@ -337,27 +339,24 @@ public:
             if (v.null) {
                 m_block += "\\N";
             } else if (v.text.isNull()) {
-                m_block += QByteArray::number(v.number);
+                appendNumber(v.number);
             } else {
-                // The copy's text form: backslash, tab and line ends escaped.
-                for (const char c : v.text) {
-                    switch (c) {
-                    case '\\':
-                        m_block += "\\\\";
-                        break;
-                    case '\t':
-                        m_block += "\\t";
-                        break;
-                    case '\n':
-                        m_block += "\\n";
-                        break;
-                    case '\r':
-                        m_block += "\\r";
-                        break;
-                    default:
-                        m_block += c;
-                    }
+                // The copy's text form: backslash, tab and line ends escaped;
+                // the runs between them as they are.
+                const char *run = v.text.data();
+                for (const char &c : v.text) {
+                    const char *escaped = c == '\\' ? "\\\\"
+                        : c == '\t'                ? "\\t"
+                        : c == '\n'                ? "\\n"
+                        : c == '\r'                ? "\\r"
+                                                   : nullptr;
+                    if (!escaped)
+                        continue;
+                    m_block.append(run, &c - run);
+                    m_block += escaped;
+                    run = &c + 1;
                 }
+                m_block.append(run, v.text.data() + v.text.size() - run);
             }
         }
         m_block += '\n';
@@ -390,6 +389,20 @@ public:
 
 private:
     static constexpr qsizetype kBlock = 1 << 16;
+    void appendNumber(qint64 n)
+    {
+        char digits[24];
+        char *const end = digits + sizeof digits;
+        char *p = end;
+        quint64 m = n < 0 ? quint64(-(n + 1)) + 1 : quint64(n);
+        do {
+            *--p = char('0' + m % 10);
+            m /= 10;
+        } while (m != 0);
+        if (n < 0)
+            *--p = '-';
+        m_block.append(p, end - p);
+    }
     bool send()
     {
         if (!m_block.isEmpty() && ::PQputCopyData(m_h, m_block.constData(), int(m_block.size())) != 1) {

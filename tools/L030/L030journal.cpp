@@ -464,7 +464,9 @@ bool TL030Proc::WriteKkoSwkSksRrk(QString &err)
                 i });
         }
     }
-    std::sort(kept.begin(), kept.end());
+    // (Mostly in this order already.)
+    if (!std::is_sorted(kept.begin(), kept.end()))
+        std::sort(kept.begin(), kept.end());
 
     struct Drop {
         TTmpMgr *mgr;

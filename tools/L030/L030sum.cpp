@@ -7,21 +7,25 @@
 L030JournalRows::L030JournalRows(const std::array<Kind, kColumns> &kinds)
     : m_kinds(kinds)
 {
-    m_lastText.fill(-1);
+    m_lastText.fill({ -1, -1 });
 }
 
 int L030JournalRows::intern(int column, QByteArrayView bytes)
 {
-    // A slip's rows follow each other: most texts are the last one again.
-    const int last = m_lastText[size_t(column)];
-    if (last >= 0 && QByteArrayView(m_bytes[size_t(last)]) == bytes)
-        return last;
-    const QByteArray key = bytes.toByteArray();
-    auto it = m_textIndex.constFind(key);
+    // A slip's rows follow each other: most texts are one of the last two
+    // again (a slip's remarks alternate).
+    std::array<int, 2> &last = m_lastText[size_t(column)];
+    for (const int i : last) {
+        if (i >= 0 && QByteArrayView(m_bytes[size_t(i)]) == bytes)
+            return i;
+    }
+    // Looked up on the row's bytes: a copy only for a new text.
+    auto it = m_textIndex.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
     int index;
     if (it != m_textIndex.constEnd()) {
         index = *it;
     } else {
+        const QByteArray key = bytes.toByteArray();
         index = int(m_bytes.size());
         const QString stored = QString::fromUtf8(key);
         QString rendered;
@@ -31,7 +35,7 @@ int L030JournalRows::intern(int column, QByteArrayView bytes)
         m_texts.push_back(dbvalue::renderStoredDateTime(stored, &rendered) ? rendered : stored);
         m_textIndex.insert(key, index);
     }
-    m_lastText[size_t(column)] = index;
+    last = { index, last[0] };
     return index;
 }
 
@@ -92,18 +96,11 @@ const std::array<QString, 1000> &smallNumbers()
     return t;
 }
 
-// The decimal digits of v, written to end at the end of buf (24 places).
+// The decimal digits of v, written to end at the end of buf.
 QStringView digits(qint64 v, std::array<char16_t, 24> &buf)
 {
-    quint64 m = v < 0 ? quint64(-(v + 1)) + 1 : quint64(v);
-    char16_t *p = buf.data() + buf.size();
-    do {
-        *--p = char16_t(u'0' + m % 10);
-        m /= 10;
-    } while (m != 0);
-    if (v < 0)
-        *--p = u'-';
-    return QStringView(p, buf.data() + buf.size() - p);
+    const auto [first, end] = l030::decimalDigits(v, buf);
+    return QStringView(first, end);
 }
 
 } // namespace
@@ -147,14 +144,32 @@ void L030JournalRows::summarise(const std::vector<int> &groupColumns)
         if (!m_rows[size_t(i)].out)
             m_order.push_back(i);
     }
-    std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) {
+    const auto before = [this](int a, int b) {
         for (int c : m_groupColumns) {
             if (const int d = compare(m_rows[size_t(a)], m_rows[size_t(b)], c); d != 0)
                 return d < 0;
         }
         return false;
-    });
+    };
+    // Rows mostly come in the order of the first group column (the slip):
+    // then only the rows of each of its values are put in order.
+    const int lead = m_groupColumns.empty() ? -1 : m_groupColumns.front();
+    const auto leadBefore
+        = [this, lead](int a, int b) { return compare(m_rows[size_t(a)], m_rows[size_t(b)], lead) < 0; };
+    if (lead >= 0 && std::is_sorted(m_order.begin(), m_order.end(), leadBefore)) {
+        for (auto from = m_order.begin(); from != m_order.end();) {
+            const Row &first = m_rows[size_t(*from)];
+            const auto to = std::find_if(
+                from + 1, m_order.end(), [&](int r) { return !same(first, m_rows[size_t(r)], lead); });
+            if (to - from > 1)
+                std::stable_sort(from, to, before);
+            from = to;
+        }
+    } else {
+        std::stable_sort(m_order.begin(), m_order.end(), before);
+    }
     m_at = 0;
+    m_shown = {};
 }
 
 bool L030JournalRows::nextSummary(L030SumRow &out)
@@ -163,7 +178,7 @@ bool L030JournalRows::nextSummary(L030SumRow &out)
         return false;
     auto sameGroup = [this](int a, int b) {
         for (int c : m_groupColumns) {
-            if (compare(m_rows[size_t(a)], m_rows[size_t(b)], c) != 0)
+            if (!same(m_rows[size_t(a)], m_rows[size_t(b)], c))
                 return false;
         }
         return true;
@@ -187,11 +202,21 @@ bool L030JournalRows::nextSummary(L030SumRow &out)
         tax += r.m[1];
     }
     m_at = end;
+    // A column's text is made again only when its value changed since the
+    // last summary row (its buffers hold the last one's).
+    auto show = [&](const Row &r, int column, size_t at) {
+        const bool null = r.nulls & (1u << column);
+        const qint64 v = value(r, column);
+        Shown &s = m_shown[at];
+        if (!s.valid || s.null != null || s.value != v)
+            s = { view(r, column, m_digits[at], m_decimals[at]), v, null, true };
+        out[at] = s.text;
+    };
     for (int c = 0; c < kColumns; ++c)
-        out[size_t(c)] = view(least, c, m_digits[size_t(c)], m_decimals[size_t(c)]);
+        show(least, c, size_t(c));
     Row sums;
     sums.m = { amount, tax };
-    out[kColumns] = view(sums, kAmount, m_digits[kColumns], m_decimals[kColumns]);
-    out[kColumns + 1] = view(sums, kTax, m_digits[kColumns + 1], m_decimals[kColumns + 1]);
+    show(sums, kAmount, kColumns);
+    show(sums, kTax, kColumns + 1);
     return true;
 }

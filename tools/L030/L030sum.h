@@ -81,6 +81,14 @@ private:
     }
     int intern(int column, QByteArrayView bytes);
     int compare(const Row &a, const Row &b, int column) const;
+    // compare() == 0: texts are numbered once each, so equal numbers are equal texts.
+    static bool same(const Row &a, const Row &b, int column)
+    {
+        const quint32 bit = 1u << column;
+        if ((a.nulls ^ b.nulls) & bit)
+            return false;
+        return (a.nulls & bit) || value(a, column) == value(b, column);
+    }
     QString render(const Row &r, int column) const;
     // The text of a column as a view: numbers written into digits, an
     // amount with decimals into decimals.
@@ -92,11 +100,19 @@ private:
     std::vector<QByteArray> m_bytes;
     std::vector<QString> m_texts;
     QHash<QByteArray, int> m_textIndex;
-    std::array<int, kColumns> m_lastText {};
+    std::array<std::array<int, 2>, kColumns> m_lastText {}; // the last two texts of each column
 
     // The summary row's numbers: digits, or the text of an amount with decimals.
     std::array<std::array<char16_t, 24>, kColumns + 2> m_digits {};
     std::array<QString, kColumns + 2> m_decimals;
+    // The text each column of the last summary row was given, for its value.
+    struct Shown {
+        QStringView text;
+        qint64 value = 0;
+        bool null = false;
+        bool valid = false;
+    };
+    std::array<Shown, kColumns + 2> m_shown {};
 
     std::vector<int> m_order; // rows in group order
     std::vector<int> m_groupColumns;

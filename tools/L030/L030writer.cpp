@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -18,9 +19,27 @@ enum Col {
     cAmount, cTax
 };
 
-bool isZero(QStringView t)
+// A one-character text: the field texts are compared with these often.
+inline bool is(QStringView t, char16_t c)
 {
-    return t.isEmpty() || t == u"0";
+    return t.size() == 1 && t.front().unicode() == c;
+}
+
+// t <= c in text order (c one character).
+inline bool atMost(QStringView t, char16_t c)
+{
+    return t.isEmpty() || t.front().unicode() < c || is(t, c);
+}
+
+// t >= c in text order (c one character).
+inline bool atLeast(QStringView t, char16_t c)
+{
+    return !t.isEmpty() && t.front().unicode() >= c;
+}
+
+inline bool isZero(QStringView t)
+{
+    return t.isEmpty() || is(t, u'0');
 }
 
 QStringView z(QStringView t)
@@ -71,14 +90,17 @@ bool wholeAmount(QStringView t, qint64 &v)
 }
 
 // Amount plus tax in whole yen: whole amounts (nearly all) add exactly as
-// integers; others through the decimal type, rounded half up (a sum beyond
-// its range fails there as before).
-QString grossText(QStringView amount, QStringView tax)
+// integers, written into digits; others through the decimal type, rounded
+// half up, into decimal (a sum beyond its range fails there as before).
+QStringView grossText(QStringView amount, QStringView tax, std::array<char16_t, 24> &digits, QString &decimal)
 {
     qint64 a = 0, b = 0;
-    if (wholeAmount(amount, a) && wholeAmount(tax, b) && qAbs(a + b) < kWholeLimit)
-        return QString::number(a + b);
-    return (_CDecimal(amount.toString()) + _CDecimal(tax.toString())).toQString(0, 0);
+    if (wholeAmount(amount, a) && wholeAmount(tax, b) && qAbs(a + b) < kWholeLimit) {
+        const auto [from, to] = l030::decimalDigits(a + b, digits);
+        return QStringView(from, to);
+    }
+    decimal = (_CDecimal(amount.toString()) + _CDecimal(tax.toString())).toQString(0, 0);
+    return decimal;
 }
 
 // The fields of one line, each double-quoted, separated by commas; the line
@@ -129,16 +151,22 @@ public:
     // A text: ASCII as it stands (numbers, codes, dates), others in CP932.
     Fields &operator<<(QStringView text)
     {
-        if (!isAscii(text))
-            return *this << cp932(text);
-        ascii(field(text.size()), text);
+        const qsizetype at = m_len;
+        char *p = field(text.size());
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80) {
+                m_len = at; // the field again, in CP932
+                return *this << cp932(text);
+            }
+            *p++ = char(c.unicode());
+        }
         return *this;
     }
     Fields &operator<<(int n)
     {
-        char t[16];
-        const int len = std::snprintf(t, sizeof t, "%d", n);
-        std::memcpy(field(len), t, size_t(len));
+        std::array<char, 24> t;
+        const auto [from, to] = l030::decimalDigits(n, t);
+        std::memcpy(field(to - from), from, size_t(to - from));
         return *this;
     }
     // A yyyymmdd date as yyyy/mm/dd.
@@ -155,21 +183,24 @@ public:
     }
     // The text in CP932, cut to width bytes without splitting a double-byte
     // character, blanks after it up to the width (no width: as it stands).
-    // A slip's lines repeat their name and remark: the last text and its
-    // bytes are kept in last.
+    // A slip's lines repeat their name and remarks: the last few texts and
+    // their bytes are kept in last.
     Fields &padded(QStringView text, qsizetype width, TL030Writer::Padded &last)
     {
-        if (last.width != width || last.text != text) {
-            const QByteArray bytes = cp932(text);
-            if (m_unencodable)
-                return *this;
-            // Blanks up to the width; a longer text cut at a character's end.
-            last = { text.toString(), width,
-                width >= 0 && bytes.size() >= width ? cp932::cutBytes(bytes, width) : bytes };
-            if (last.bytes.size() < width && bytes.size() < width)
-                last.bytes.append(width - last.bytes.size(), ' ');
+        for (const TL030Writer::Padded::Entry &e : last.entries) {
+            if (e.width == width && e.text == text)
+                return *this << e.bytes;
         }
-        return *this << last.bytes;
+        const QByteArray bytes = cp932(text);
+        if (m_unencodable)
+            return *this;
+        // Blanks up to the width; a longer text cut at a character's end.
+        TL030Writer::Padded::Entry &e = last.entries[last.next];
+        last.next = (last.next + 1) % last.entries.size();
+        e = { text.toString(), width, width >= 0 && bytes.size() >= width ? cp932::cutBytes(bytes, width) : bytes };
+        if (e.bytes.size() < width && bytes.size() < width)
+            e.bytes.append(width - e.bytes.size(), ' ');
+        return *this << e.bytes;
     }
     // True when a text had a character CP932 cannot hold.
     bool unencodable() const { return m_unencodable; }
@@ -269,14 +300,15 @@ bool TL030Writer::line(const L030SumRow &row, Counters &c, QByteArray &out) cons
     const QStringView drCd = z(row[cDRTaxCd]), crCd = z(row[cCRTaxCd]);
     QStringView drSyr = z(row[cDRTaxSyr]), crSyr = z(row[cCRTaxSyr]);
     const QStringView sybt = row[cSybt], msKbn = row[cMsKbn];
-    QStringView T = drSyr != u"3" ? drSyr : crSyr;
+    QStringView T = !is(drSyr, u'3') ? drSyr : crSyr;
 
-    const bool follow = (sybt <= u"2" && m_jkn.iUrgKaikeiTaxHh == 1) || (sybt >= u"4" && m_jkn.iShirKaikeiTaxHh == 1);
+    const bool follow
+        = (atMost(sybt, u'2') && m_jkn.iUrgKaikeiTaxHh == 1) || (atLeast(sybt, u'4') && m_jkn.iShirKaikeiTaxHh == 1);
     const int method = m_kaisha.iKaishaStt[2];
     const bool usable = method < 2;
     const QStringView cPrime = method == 0 ? u"1" : u"0";
     const bool anyCode = !isZero(drCd) || !isZero(crCd);
-    if (T == u"3" && anyCode && follow && usable) {
+    if (is(T, u'3') && anyCode && follow && usable) {
         if (!isZero(tax)) {
             if (m_layoutA) {
                 T = cPrime;
@@ -291,13 +323,13 @@ bool TL030Writer::line(const L030SumRow &row, Counters &c, QByteArray &out) cons
                 QStringLiteral("17"), QStringLiteral("24"), QStringLiteral("31"), QStringLiteral("42"),
                 QStringLiteral("43"), QStringLiteral("99") };
             const bool freeA = (!isZero(drCd) && !fixedA.contains(drCd)) || (!isZero(crCd) && !fixedA.contains(crCd));
-            if (freeA && msKbn != u"9")
+            if (freeA && !is(msKbn, u'9'))
                 T = u"2";
         } else {
             static const QStringList fixedB = { QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("16"),
                 QStringLiteral("17"), QStringLiteral("19"), QStringLiteral("24"), QStringLiteral("30"),
                 QStringLiteral("99") };
-            const bool feeKind = sybt == u"6" && (msKbn == u"9" || msKbn == u"7");
+            const bool feeKind = is(sybt, u'6') && (is(msKbn, u'9') || is(msKbn, u'7'));
             if (!isZero(drCd) && !fixedB.contains(drCd)) {
                 if (!feeKind)
                     drSyr = u"2";
@@ -311,13 +343,14 @@ bool TL030Writer::line(const L030SumRow &row, Counters &c, QByteArray &out) cons
         }
     }
     QStringView N = u"0";
-    QString gross;
+    std::array<char16_t, 24> grossDigits;
+    QString grossDecimal;
     if (!isZero(tax)) {
-        gross = grossText(amount, tax);
-        if ((m_layoutA && T == u"1") || (!m_layoutA && T != u"3"))
+        const QStringView gross = grossText(amount, tax, grossDigits, grossDecimal);
+        if ((m_layoutA && is(T, u'1')) || (!m_layoutA && !is(T, u'3')))
             N = amount;
         amount = gross;
-        if (T == u"3")
+        if (is(T, u'3'))
             tax = u"0";
     }
 
@@ -342,8 +375,8 @@ bool TL030Writer::line(const L030SumRow &row, Counters &c, QByteArray &out) cons
         slipField("");
         f << day.mid(0, 4) << day.mid(4, 2) << day.mid(6, 2) << "0" << T << rate << z(row[cDRKmk])
           << z(row[cDRHjy]) << dept(row[cDRBmn]) << drCd << z(row[cCRKmk]) << z(row[cCRHjy])
-          << dept(row[cCRBmn]) << crCd << (!isZero(drCd) && T == u"1" ? N : amount)
-          << (!isZero(drCd) && !isZero(tax) ? tax : zero) << (!isZero(crCd) && T == u"1" ? N : amount)
+          << dept(row[cCRBmn]) << crCd << (!isZero(drCd) && is(T, u'1') ? N : amount)
+          << (!isZero(drCd) && !isZero(tax) ? tax : zero) << (!isZero(crCd) && is(T, u'1') ? N : amount)
           << (!isZero(crCd) && !isZero(tax) ? tax : zero) << "0";
         f.padded(row[cTky], -1, m_lastRemark);
         if (perAll)
@@ -354,9 +387,11 @@ bool TL030Writer::line(const L030SumRow &row, Counters &c, QByteArray &out) cons
             f << QByteArray();
     } else {
         c.lineNo += 1;
-        auto swap01 = [](QStringView s) { return s == u"0" ? QStringView(u"1") : s == u"1" ? QStringView(u"0") : s; };
+        auto swap01 = [](QStringView s) {
+            return is(s, u'0') ? QStringView(u"1") : is(s, u'1') ? QStringView(u"0") : s;
+        };
         auto sideAmount = [&](QStringView cd, QStringView syr) {
-            if (!isZero(cd) && syr <= u"1")
+            if (!isZero(cd) && atMost(syr, u'1'))
                 return N;
             if (isZero(cd) && !isZero(amount))
                 return amount;
@@ -412,12 +447,20 @@ bool TL030JournalFile::open()
 
 bool TL030JournalFile::write(const QByteArray &bytes)
 {
-    return m_file.write(bytes) == bytes.size();
+    m_block += bytes;
+    return m_block.size() < kBlock || writeBlock();
+}
+
+bool TL030JournalFile::writeBlock()
+{
+    const bool ok = m_file.write(m_block) == m_block.size();
+    m_block.resize(0);
+    return ok;
 }
 
 bool TL030JournalFile::finish()
 {
-    const bool ok = m_file.flush() && ::fsync(m_file.handle()) == 0;
+    const bool ok = writeBlock() && m_file.flush() && ::fsync(m_file.handle()) == 0;
     m_file.close();
     return ok && m_file.error() == QFileDevice::NoError;
 }

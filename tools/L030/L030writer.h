@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <array>
 #include <functional>
 
 class TL030Writer
@@ -49,12 +50,17 @@ public:
 
     bool layoutA() const { return m_layoutA; }
 
-    // A name or remark field's last text and its bytes, cut or padded to
-    // the field's width (a slip's lines repeat them).
+    // A name or remark field's last texts and their bytes, cut or padded to
+    // the field's width (a slip's lines repeat them, the remarks of its
+    // sales and tax lines in turn).
     struct Padded {
-        QString text;
-        qsizetype width = -2; // -1: no width; -2: nothing kept yet
-        QByteArray bytes;
+        struct Entry {
+            QString text;
+            qsizetype width = -2; // -1: no width; -2: nothing kept yet
+            QByteArray bytes;
+        };
+        std::array<Entry, 4> entries;
+        size_t next = 0; // the entry to take next
     };
 
 private:
@@ -81,7 +87,8 @@ public:
     // Creates the temporary file; false when it cannot be made (or the
     // target is a folder).
     [[nodiscard]] bool open();
-    // False on a failed or short write.
+    // False on a failed or short write (of this or an earlier line: the
+    // lines go out in blocks).
     [[nodiscard]] bool write(const QByteArray &bytes);
     // Everything on the disk and the file closed; false on a write error.
     [[nodiscard]] bool finish();
@@ -93,6 +100,11 @@ public:
     [[nodiscard]] bool publish();
 
 private:
+    // The lines are written to the file in blocks.
+    static constexpr qsizetype kBlock = 1 << 16;
+    bool writeBlock();
+
     QString m_target;
     QTemporaryFile m_file;
+    QByteArray m_block;
 };

@@ -4,6 +4,7 @@
 
 #include "tests/tools/L030/L030Fixture.h"
 #include "tools/L030/L030run.h"
+#include "tools/L030/L030sum.h"
 #include "tools/L030/L030writer.h"
 
 #include <QDir>
@@ -652,5 +653,80 @@ TEST(L030WriterTest, SlipNumberAndGrossAmountOfOneRow)
         EXPECT_EQ(expected.toStdString(), line.toStdString());
         EXPECT_EQ(1, c.written);
         EXPECT_EQ(7, c.slipNo);
+    }
+}
+
+// The in-memory summary groups and orders the same whatever order its rows
+// came in (in slip order, or not), and a second summary of the same rows in
+// another mode gives that mode's texts, not the first one's.
+TEST(L030JournalRowsTest, SummaryDoesNotDependOnTheRowsOrder)
+{
+    struct Line {
+        int slip, kind, rate;
+        qint64 amount; // ten-thousandths
+        const char *remark;
+    };
+    // clang-format off
+    const Line lines[] = {
+        { 2, 1, 10, 10000000, "商品売上" },
+        { 2, 1, 8,  5000000,  "商品売上" },
+        { 2, 8, 10, 0,        "消費税" },
+        { 1, 1, 10, 3005000,  "商品売上" },
+        { 2, 1, 10, 20000000, "商品売上" },
+    };
+    struct Case {
+        const char *label;
+        std::vector<int> order; // of the lines
+    };
+    const Case cases[] = {
+        { "in slip order", { 3, 0, 1, 2, 4 } },
+        { "as made",       { 0, 1, 2, 3, 4 } },
+        { "backwards",     { 4, 3, 2, 1, 0 } },
+    };
+    // clang-format on
+    // (least slip, detail kind, rate, summed amount) of each summary row:
+    // per slip, kind and rate, and per kind and rate.
+    const QStringList perSlip = { "1 1 10 300.5", "2 1 8 500", "2 1 10 3000", "2 8 10 0" };
+    const QStringList perKind = { "2 1 8 500", "1 1 10 3300.5", "2 8 10 0" };
+
+    std::array<L030JournalRows::Kind, L030JournalRows::kColumns> kinds;
+    kinds.fill(L030JournalRows::Kind::Int);
+    for (int c : { 1, 18, 19 })
+        kinds[size_t(c)] = L030JournalRows::Kind::Text;
+    kinds[21] = L030JournalRows::Kind::DateTime;
+    kinds[L030JournalRows::kAmount] = kinds[L030JournalRows::kTax] = L030JournalRows::Kind::Money;
+    const std::vector<int> slipGroup = { 0, 3, 4, 10, 16 }, kindGroup = { 3, 4, 10 };
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        L030JournalRows rows(kinds);
+        for (const int i : c.order) {
+            const Line &l = lines[i];
+            const QByteArray remark(l.remark);
+            L030JournalRows::Cell cells[L030JournalRows::kColumns];
+            cells[0].value = l.slip;
+            cells[1].text = "T001";
+            cells[3].value = 1;
+            cells[4].value = l.kind;
+            cells[10].value = cells[16].value = l.rate;
+            cells[L030JournalRows::kAmount].value = l.amount;
+            cells[18].text = remark;
+            cells[19].text = "山田商事";
+            cells[21].null = true;
+            rows.add(cells);
+        }
+        auto summary = [&rows](const std::vector<int> &group) {
+            rows.summarise(group);
+            QStringList out;
+            L030SumRow r;
+            while (rows.nextSummary(r)) {
+                out << QStringList { r[0].toString(), r[4].toString(), r[10].toString(), r[23].toString() }.join(
+                    QLatin1Char(' '));
+            }
+            return out;
+        };
+        EXPECT_EQ(perSlip, summary(slipGroup));
+        EXPECT_EQ(perKind, summary(kindGroup));
+        EXPECT_EQ(perSlip, summary(slipGroup));
     }
 }
