@@ -13,7 +13,8 @@
 //                      with the day and the customer's name); per slip a
 //                      line of each rate's sales and then of each rate's
 //                      tax, in the same layout B, through a buffered
-//                      stream; the history of the exported slips in one
+//                      stream, on disk (fsync) before the commit, as the
+//                      program's; the history of the exported slips in one
 //                      insert ... select (added again or updated); the
 //                      conditions' next number and count
 //
@@ -54,6 +55,8 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -365,10 +368,11 @@ public:
         write();
     }
     ~PlainJournal() { close(); }
+    // On disk before the run commits the history that says the slips went out.
     void close()
     {
         if (m_f)
-            m_ok = std::fclose(m_f) == 0 && m_ok;
+            m_ok = std::fflush(m_f) == 0 && ::fsync(fileno(m_f)) == 0 && std::fclose(m_f) == 0 && m_ok;
         m_f = nullptr;
     }
     bool ok() const { return m_ok; }
