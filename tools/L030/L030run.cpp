@@ -184,7 +184,9 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         r.err = QStringLiteral("0000E_DATA_ZERO");
         return fail();
     }
-    if (!file.finish()) {
+    // The file goes to the disk while the server writes the history; both
+    // are done before the commit.
+    if (!file.startFinish()) {
         r.err = QStringLiteral("[INTERNAL]");
         return fail();
     }
@@ -192,6 +194,10 @@ L030RunResult TL030Run::Execute(const StKaisha &kaisha, const QString &path, boo
         return fail(true);
     if (!m_proc.WriteKkoSwkSksRrk(r.err))
         return fail();
+    if (!file.finish()) {
+        r.err = QStringLiteral("[INTERNAL]");
+        return fail();
+    }
     jkn.iSwkSksKns = r.count;
     if (jkn.iDnpyNoFbnHh == 3)
         jkn.iKsDnpyNo = r.lastSlipNo + 1;

@@ -458,9 +458,18 @@ bool TL030JournalFile::writeBlock()
     return ok;
 }
 
+bool TL030JournalFile::startFinish()
+{
+    if (!writeBlock() || !m_file.flush())
+        return false;
+    const int fd = m_file.handle();
+    m_sync = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0; });
+    return true;
+}
+
 bool TL030JournalFile::finish()
 {
-    const bool ok = writeBlock() && m_file.flush() && ::fsync(m_file.handle()) == 0;
+    const bool ok = m_sync.valid() ? m_sync.get() : startFinish() && m_sync.get();
     m_file.close();
     return ok && m_file.error() == QFileDevice::NoError;
 }

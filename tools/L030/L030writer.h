@@ -19,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <future>
 
 class TL030Writer
 {
@@ -90,7 +91,11 @@ public:
     // False on a failed or short write (of this or an earlier line: the
     // lines go out in blocks).
     [[nodiscard]] bool write(const QByteArray &bytes);
-    // Everything on the disk and the file closed; false on a write error.
+    // The last lines written and their way to the disk started beside the
+    // caller's own work; false on a write error.
+    [[nodiscard]] bool startFinish();
+    // Everything on the disk (waits for a started finish) and the file
+    // closed; false on a write error.
     [[nodiscard]] bool finish();
     // The finished file under its temporary name (for a hand-over before
     // it is published).
@@ -107,4 +112,6 @@ private:
     QString m_target;
     QTemporaryFile m_file;
     QByteArray m_block;
+    // The sync of a started finish; last, so that it ends before the file closes.
+    std::future<bool> m_sync;
 };

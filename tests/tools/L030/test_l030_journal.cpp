@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -729,4 +730,35 @@ TEST(L030JournalRowsTest, SummaryDoesNotDependOnTheRowsOrder)
         EXPECT_EQ(perKind, summary(kindGroup));
         EXPECT_EQ(perSlip, summary(slipGroup));
     }
+}
+
+// The file's lines go out in blocks and to the disk beside the caller's
+// work: what was written is there whole once finished, and a file left
+// while its sync runs (a run stopped before its commit) leaves nothing.
+TEST(L030JournalFileTest, StartedFinishKeepsEveryLineOrNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("SIWAKE.TXT"));
+    QByteArray all;
+    for (int i = 0; i < 5000; ++i) // several blocks and a part of one
+        all += QByteArray("\"") + QByteArray::number(i) + QByteArray("\",\"1\",\"2024/04/05\"\r\n");
+    {
+        TL030JournalFile left(target);
+        ASSERT_TRUE(left.open());
+        ASSERT_TRUE(left.write(all));
+        ASSERT_TRUE(left.startFinish());
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    TL030JournalFile file(target);
+    ASSERT_TRUE(file.open());
+    for (qsizetype at = 0; at < all.size(); at += 1000)
+        ASSERT_TRUE(file.write(all.mid(at, 1000)));
+    ASSERT_TRUE(file.startFinish());
+    ASSERT_TRUE(file.finish());
+    ASSERT_TRUE(file.publish());
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(all == f.readAll());
 }
