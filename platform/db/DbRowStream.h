@@ -1,8 +1,9 @@
 #pragma once
 // A select read row by row on the engine's own handle of a connection, for
 // long reads where a Qt value per field would cost more than the reading:
-// SQLite steps its prepared statement, PostgreSQL sends the rows one at a
-// time (single-row mode), so memory stays flat on either engine.
+// SQLite steps its prepared statement, PostgreSQL sends the rows in batches
+// of a cursor inside a transaction (one row at a time outside one), so
+// memory stays flat on either engine.
 //
 // Placeholders are '?' as everywhere else and the values bind as they do on
 // a QSqlQuery. The statement runs inside whatever transaction the connection

@@ -19,6 +19,7 @@
 #include <QSysInfo>
 #include <QTimeZone>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -178,7 +179,11 @@ bool untypedParams(const QVariantList &values, std::vector<QByteArray> *texts, s
     return true;
 }
 
-// A select sent with its values as text, its rows received one at a time.
+// A select sent with its values as text. Inside a transaction its rows come
+// through a cursor of the transaction in batches, the next batch asked for
+// before the rows of this one are handed out, so that the server makes it
+// meanwhile; outside one, one row at a time (single-row mode). Either way
+// the server sends rows while they are read and memory stays flat.
 class PgRowStream : public DbRowStream
 {
 public:
@@ -188,14 +193,17 @@ public:
     }
     ~PgRowStream() override
     {
-        ::PQclear(m_row);
+        ::PQclear(m_rows);
         ::PQclear(m_first);
         // The connection takes no other statement before the last result.
+        if (m_pending)
+            ::PQclear(takeResult());
         while (!m_done) {
             PGresult *r = ::PQgetResult(m_h);
             m_done = r == nullptr;
             ::PQclear(r);
         }
+        closeCursor();
     }
 
     bool send(const QString &sql, const QVariantList &values, QString *error)
@@ -219,9 +227,8 @@ public:
             }
             ptrs[size_t(i)] = texts[size_t(i)].constData();
         }
-        // One row at a time (single-row mode): the server sends rows as it
-        // makes them and they are read as they come. (A cursor read in
-        // batches leaves the server idle while each batch is received.)
+        if (::PQtransactionStatus(m_h) == PQTRANS_INTRANS)
+            return declare(text, types, ptrs, error);
         const QByteArray statement = text.toUtf8();
         if (!::PQsendQueryParams(m_h, statement.constData(), int(values.size()), types.data(), ptrs.data(), nullptr,
                 nullptr, 0)) {
@@ -243,8 +250,10 @@ public:
 
     bool next() override
     {
-        ::PQclear(m_row);
-        m_row = nullptr;
+        if (!m_cursor.isEmpty())
+            return nextOfBatch();
+        ::PQclear(m_rows);
+        m_rows = nullptr;
         while (!m_done) {
             PGresult *r = m_first ? m_first : ::PQgetResult(m_h);
             m_first = nullptr;
@@ -254,7 +263,8 @@ public:
             }
             const ExecStatusType status = ::PQresultStatus(r);
             if (status == PGRES_SINGLE_TUPLE) {
-                m_row = r;
+                m_rows = r;
+                m_at = 0;
                 return true;
             }
             if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && m_error.isEmpty())
@@ -263,10 +273,10 @@ public:
         }
         return false;
     }
-    bool isNull(int column) const override { return ::PQgetisnull(m_row, 0, column) != 0; }
+    bool isNull(int column) const override { return ::PQgetisnull(m_rows, m_at, column) != 0; }
     bool integer(int column, qint64 *value) const override
     {
-        const char *t = ::PQgetvalue(m_row, 0, column);
+        const char *t = ::PQgetvalue(m_rows, m_at, column);
         // The server's integer text, read without the C library's locale
         // work; anything else as strtoll reads it.
         const bool negative = *t == '-';
@@ -281,10 +291,10 @@ public:
     }
     bool units(int column, qint64 *value) const override
     {
-        const char *t = ::PQgetvalue(m_row, 0, column);
+        const char *t = ::PQgetvalue(m_rows, m_at, column);
         if (*t == '\0' && isNull(column))
             return false;
-        const Oid type = ::PQftype(m_row, column);
+        const Oid type = ::PQftype(m_rows, column);
         if (type == 700 || type == 701) { // real, double precision
             const double d = std::strtod(t, nullptr);
             if (!(std::fabs(d) < 1e14))
@@ -292,19 +302,120 @@ public:
             *value = std::llround(d * 10000);
             return true;
         }
-        return dbvalue::unitsOfText(QByteArrayView(t, ::PQgetlength(m_row, 0, column)), value);
+        return dbvalue::unitsOfText(QByteArrayView(t, ::PQgetlength(m_rows, m_at, column)), value);
     }
     QByteArrayView text(int column) const override
     {
         if (isNull(column))
             return QByteArrayView();
-        return QByteArrayView(::PQgetvalue(m_row, 0, column), ::PQgetlength(m_row, 0, column));
+        return QByteArrayView(::PQgetvalue(m_rows, m_at, column), ::PQgetlength(m_rows, m_at, column));
     }
 
 private:
+    // Rows of one batch of a cursor.
+    static constexpr int kBatch = 1000;
+
+    bool declare(const QString &text, const std::vector<Oid> &types, const std::vector<const char *> &ptrs,
+        QString *error)
+    {
+        static std::atomic<quint64> serial { 0 };
+        const QByteArray name = "fdk_stream_" + QByteArray::number(++serial);
+        const QByteArray statement = "DECLARE " + name + " NO SCROLL CURSOR FOR " + text.toUtf8();
+        PGresult *r = ::PQexecParams(
+            m_h, statement.constData(), int(ptrs.size()), types.data(), ptrs.data(), nullptr, nullptr, 0);
+        const bool declared = ::PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!declared)
+            *error = pgError(r, m_h);
+        ::PQclear(r);
+        m_done = true; // no result outstanding but a fetch's
+        if (!declared)
+            return false;
+        m_cursor = name;
+        // The first batch read here: a statement that fails while it runs
+        // fails at its opening, as on the embedded engine.
+        if (!fetch() || !takeBatch()) {
+            *error = m_error;
+            return false;
+        }
+        return true;
+    }
+
+    bool fetch()
+    {
+        const QByteArray statement = "FETCH FORWARD " + QByteArray::number(kBatch) + " FROM " + m_cursor;
+        m_pending = ::PQsendQuery(m_h, statement.constData()) != 0;
+        if (!m_pending)
+            m_error = pgError(nullptr, m_h);
+        return m_pending;
+    }
+    // The result of the fetch sent (null after an error, error() set).
+    PGresult *takeResult()
+    {
+        m_pending = false;
+        PGresult *rows = nullptr;
+        while (PGresult *r = ::PQgetResult(m_h)) {
+            if (::PQresultStatus(r) == PGRES_TUPLES_OK && !rows && m_error.isEmpty()) {
+                rows = r;
+                continue;
+            }
+            if (m_error.isEmpty())
+                m_error = pgError(r, m_h);
+            ::PQclear(r);
+        }
+        if (!m_error.isEmpty()) {
+            ::PQclear(rows);
+            rows = nullptr;
+        }
+        return rows;
+    }
+    // The fetched batch becomes the rows handed out, the next one asked for
+    // when this one is full; false on an error.
+    bool takeBatch()
+    {
+        ::PQclear(m_rows);
+        m_rows = takeResult();
+        m_at = -1;
+        m_count = m_rows ? ::PQntuples(m_rows) : 0;
+        if (!m_rows)
+            return false;
+        if (m_count == kBatch && !fetch())
+            return false;
+        return true;
+    }
+    bool nextOfBatch()
+    {
+        while (m_rows) {
+            if (++m_at < m_count)
+                return true;
+            if (!m_pending) {
+                ::PQclear(m_rows);
+                m_rows = nullptr;
+                closeCursor();
+                return false;
+            }
+            if (!takeBatch())
+                return false;
+        }
+        return false;
+    }
+    void closeCursor()
+    {
+        // Cursors end with their transaction anyway; one closed early gives
+        // back what its result holds on the server. (It fails harmlessly in
+        // a transaction that has failed.)
+        if (m_cursor.isEmpty() || m_pending || ::PQtransactionStatus(m_h) != PQTRANS_INTRANS)
+            return;
+        ::PQclear(::PQexec(m_h, ("CLOSE " + m_cursor).constData()));
+        m_cursor.clear();
+    }
+
     PGconn *m_h;
-    PGresult *m_row = nullptr; // the current row
-    PGresult *m_first = nullptr; // read by send, not handed out yet
+    PGresult *m_rows = nullptr; // the current row's result
+    int m_at = 0; // the current row in it
+    int m_count = 0; // rows of a batch
+    PGresult *m_first = nullptr; // read by send, not handed out yet (a row at a time)
+    QByteArray m_cursor; // the cursor of a batched reading
+    bool m_pending = false; // a fetch sent, its result not taken
     bool m_done = false;
 };
 

@@ -215,7 +215,7 @@ TEST_F(ValueFromDbTest, RowStreamInATransactionReadsLongResultsAndStopsCleanly)
     const QString sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
                                        " SELECT i, i * 2 FROM n ORDER BY i");
     QString error;
-    for (const int count : { 1, 4096, 10001 }) {
+    for (const int count : { 1, 999, 1000, 1001, 2000, 4096, 10001 }) {
         std::unique_ptr<DbRowStream> s = DbRowStream::open(db, sql, { count }, &error);
         ASSERT_TRUE(s) << error.toStdString();
         qint64 read = 0, wrong = 0;
@@ -240,6 +240,34 @@ TEST_F(ValueFromDbTest, RowStreamInATransactionReadsLongResultsAndStopsCleanly)
     ASSERT_TRUE(exec(db, QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo) VALUES (7, 'B7')")));
     EXPECT_TRUE(db.commit());
     EXPECT_EQ(1, scalar(db, QStringLiteral("SELECT count(*) FROM UrgDnpy WHERE iUrgEDPNo = 7")).toInt());
+}
+
+// A statement that fails while its rows come (here at its 2,500th row) ends
+// the reading with the engine's text, never as its last row.
+TEST_F(ValueFromDbTest, RowStreamFailingHalfWayReportsTheFailure)
+{
+    QSqlDatabase db = company();
+    const QString sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
+                                       " SELECT i, abs(-9223372036854775807 + 2499 - i) FROM n"); // out of range at 2,500
+    for (const bool inTransaction : { true, false }) {
+        SCOPED_TRACE(inTransaction);
+        if (inTransaction) {
+            ASSERT_TRUE(db.transaction());
+        }
+        QString error;
+        std::unique_ptr<DbRowStream> s = DbRowStream::open(db, sql, {}, &error);
+        ASSERT_TRUE(s) << error.toStdString();
+        qint64 read = 0;
+        while (s->next())
+            ++read;
+        EXPECT_LT(read, 2500);
+        EXPECT_TRUE(s->error().startsWith(QStringLiteral("[SQLEXCEPT]"))) << s->error().toStdString();
+        s.reset();
+        if (inTransaction) {
+            EXPECT_TRUE(db.rollback());
+        }
+        EXPECT_EQ(1, scalar(db, QStringLiteral("SELECT 1")).toInt());
+    }
 }
 
 // Integers read whole to the ends of their range, negative ones too.
