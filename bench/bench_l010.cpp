@@ -196,13 +196,27 @@ struct Company {
             qFatal("cannot write %s", qPrintable(name));
     }
 
-    static void clear(std::initializer_list<const char *> tables)
+    // Empty tables. With anew, as a new company's: on the server one
+    // TRUNCATE of them all (they may refer to each other), so that no round
+    // writes into the dead rows and bloated indexes of the round before, nor
+    // meets their clean-up at a random time.
+    static void clear(std::initializer_list<const char *> tables, bool anew = false)
     {
         QString error;
-        QSqlQuery q(TDbRegistry::instance().current(&error));
-        for (const char *t : tables) {
-            if (!q.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))))
-                qFatal("cannot clear %s", t);
+        const QSqlDatabase db = TDbRegistry::instance().current(&error);
+        QSqlQuery q(db);
+        QStringList names;
+        for (const char *t : tables)
+            names << QLatin1String(t);
+        QStringList statements;
+        if (anew && db.driverName() == QLatin1String("QPSQL"))
+            statements << QStringLiteral("TRUNCATE TABLE ") + names.join(QStringLiteral(", "));
+        else
+            for (const QString &t : std::as_const(names))
+                statements << QStringLiteral("DELETE FROM ") + t;
+        for (const QString &sql : std::as_const(statements)) {
+            if (!q.exec(sql))
+                qFatal("cannot clear: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
         }
     }
     void clearProducts() { clear({ "Shhn" }); }
@@ -368,7 +382,7 @@ QByteArray salesDigest()
 
 void clearSales()
 {
-    Company::clear({ "UrgDnpyMs", "UrgDnpy" });
+    Company::clear({ "UrgDnpyMs", "UrgDnpy" }, true);
     QString error;
     QSqlQuery q(TDbRegistry::instance().current(&error));
     if (!q.exec(QStringLiteral("UPDATE Saiban SET iLstNo = 0 WHERE iSaibanKb IN (8, 101)")))
