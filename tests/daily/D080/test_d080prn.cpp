@@ -431,7 +431,7 @@ TEST_F(D080PrnTest, ARunReadsEachSlipOnce)
 
 // Billing customer 100007 (closing group 31) with more sales slips in the
 // period than the print reads the lines of in one statement, a line each
-// with a specification text of its own.
+// with a standard text (cKikk) of its own.
 class D080PrnManySlipsTest : public D080PrnTest
 {
 protected:
@@ -445,12 +445,12 @@ protected:
         for (int n = 1; n <= kSlips; ++n) {
             slip(kFirst + n, 7, 7, 20250120, 1, { { 4, 1, 100, 10 } }, 10);
             sql(QStringLiteral("UPDATE UrgDnpyMs SET cKikk = ? WHERE iUrgEDPNo = ?"),
-                { spec(n), kFirst + n });
+                { kikk(n), kFirst + n });
         }
         ASSERT_TRUE(tx.commit());
     }
 
-    static QString spec(int n) { return QStringLiteral("規格%1").arg(n); }
+    static QString kikk(int n) { return QStringLiteral("規格%1").arg(n); }
 };
 
 // The lines of many slips print from reads of a few hundred slips each, every
@@ -472,11 +472,11 @@ TEST_F(D080PrnManySlipsTest, LinesOfManySlipsPrintOnTheirOwnRows)
     ASSERT_TRUE(printed) << err.toStdString();
     EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpyMs")), 2)
         << statements.join(u'\n').toStdString();
-    // Each specification beside its own slip's number.
+    // Each standard text beside its own slip's number.
     QStringList expected, shown;
     for (int n = 1; n <= kSlips; ++n)
         if (!gone(n))
-            expected << QStringLiteral("%1 %2").arg(kFirst + n, 6, 10, QLatin1Char('0')).arg(spec(n));
+            expected << QStringLiteral("%1 %2").arg(kFirst + n, 6, 10, QLatin1Char('0')).arg(kikk(n));
     const int rows = prn->ReportInfo().sLineCount;
     for (const QHash<QString, QString> &sheet : std::as_const(sheets))
         for (int row = 1; row <= rows; ++row) {
