@@ -5,6 +5,7 @@ fdk_sources(
   Cp932.h
   CsvMgr.cpp
   CsvMgr.h
+  NumText.h
   ErrorOut.h
   StdFunc.cpp
   StdFunc.h

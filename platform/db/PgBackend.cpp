@@ -1,5 +1,6 @@
 // The server engine: PostgreSQL, one schema per database.
 
+#include "base/NumText.h"
 #include "platform/db/DbBackend.h"
 
 #include "platform/db/DbError.h"
@@ -19,6 +20,7 @@
 #include <QSysInfo>
 #include <QTimeZone>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -502,17 +504,9 @@ private:
     static constexpr qsizetype kBlock = 1 << 16;
     void appendNumber(qint64 n)
     {
-        char digits[24];
-        char *const end = digits + sizeof digits;
-        char *p = end;
-        quint64 m = n < 0 ? quint64(-(n + 1)) + 1 : quint64(n);
-        do {
-            *--p = char('0' + m % 10);
-            m /= 10;
-        } while (m != 0);
-        if (n < 0)
-            *--p = '-';
-        m_block.append(p, end - p);
+        std::array<char, 24> buf;
+        const auto [first, end] = numtext::digits(n, buf);
+        m_block.append(first, end - first);
     }
     bool send()
     {

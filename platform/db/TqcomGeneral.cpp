@@ -11,8 +11,8 @@
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QRegularExpression>
+#include <QSqlField>
 #include <QSqlRecord>
 
 #include <atomic>

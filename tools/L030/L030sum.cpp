@@ -1,5 +1,6 @@
 #include "tools/L030/L030sum.h"
 
+#include "base/NumText.h"
 #include "platform/db/DbValue.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ const std::array<QString, 1000> &smallNumbers()
 // The decimal digits of v, written to end at the end of buf.
 QStringView digits(qint64 v, std::array<char16_t, 24> &buf)
 {
-    const auto [first, end] = l030::decimalDigits(v, buf);
+    const auto [first, end] = numtext::digits(v, buf);
     return QStringView(first, end);
 }
 

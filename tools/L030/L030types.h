@@ -8,7 +8,6 @@
 #include <QStringView>
 
 #include <array>
-#include <utility>
 
 // A summarised journal row as the file's writer takes it: the 23 journal
 // columns, then the summed amount and tax, as the row server's texts.
@@ -148,23 +147,6 @@ struct L030SaveData {
 
 namespace l030
 {
-
-// The decimal digits of v, written to end at the end of buf: [first, end).
-template <typename Char, size_t N>
-std::pair<Char *, Char *> decimalDigits(qint64 v, std::array<Char, N> &buf)
-{
-    static_assert(N >= 21);
-    quint64 m = v < 0 ? quint64(-(v + 1)) + 1 : quint64(v);
-    Char *const end = buf.data() + N;
-    Char *p = end;
-    do {
-        *--p = Char('0' + m % 10);
-        m /= 10;
-    } while (m != 0);
-    if (v < 0)
-        *--p = Char('-');
-    return { p, end };
-}
 
 // Journal slip kinds.
 enum SwkSybt { KakeUri = 1, Kouri = 2, Nyukin = 3, KakeShir = 4, GnknShir = 5, Shhar = 6 };

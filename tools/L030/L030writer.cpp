@@ -2,6 +2,7 @@
 
 #include "base/CDecimal.h"
 #include "base/Cp932.h"
+#include "base/NumText.h"
 
 #include <QFileInfo>
 
@@ -96,7 +97,7 @@ QStringView grossText(QStringView amount, QStringView tax, std::array<char16_t, 
 {
     qint64 a = 0, b = 0;
     if (wholeAmount(amount, a) && wholeAmount(tax, b) && qAbs(a + b) < kWholeLimit) {
-        const auto [from, to] = l030::decimalDigits(a + b, digits);
+        const auto [from, to] = numtext::digits(a + b, digits);
         return QStringView(from, to);
     }
     decimal = (_CDecimal(amount.toString()) + _CDecimal(tax.toString())).toQString(0, 0);
@@ -165,7 +166,7 @@ public:
     Fields &operator<<(int n)
     {
         std::array<char, 24> t;
-        const auto [from, to] = l030::decimalDigits(n, t);
+        const auto [from, to] = numtext::digits(n, t);
         std::memcpy(field(to - from), from, size_t(to - from));
         return *this;
     }
