@@ -167,6 +167,24 @@ bool TSlipEngine::setNewSlipColumns(const QList<std::pair<QString, QVariant>> &c
     return true;
 }
 
+bool TSlipEngine::holdCounters(QString *error)
+{
+    d->dbError.clear();
+    const bool ok = d->holdCounters();
+    *error = ok ? QString() : d->dbError;
+    d->db = QSqlDatabase(); // as after DoProc
+    return ok;
+}
+
+bool TSlipEngine::endHeldCounters(QString *error)
+{
+    d->dbError.clear();
+    const bool ok = d->endHeldCounters();
+    *error = ok ? QString() : d->dbError;
+    d->db = QSqlDatabase(); // as after DoProc
+    return ok;
+}
+
 void TSlipEngine::setAfterWrite(AfterWrite f)
 {
     d->afterWrite = std::move(f);

@@ -88,6 +88,19 @@ public:
     // Off by default; a save outside any transaction always opens its own.
     void setCallerSavepoint(bool on);
 
+    // A run saving many new slips inside one transaction of its own (the
+    // data conversion) holds the kind's counters: holdCounters locks and
+    // reads them once, in that transaction and outside the savepoints of the
+    // saves; the saves then number from them without writing them, and
+    // endHeldCounters writes them back once, before the run commits. A save
+    // the caller rolls back gives its numbers back, as it would unheld. The
+    // counters' rows stay locked meanwhile, so no other save of the kind
+    // numbers before the commit; nothing else on the connection may move
+    // them while they are held (endHeldCounters then fails). False with
+    // *error: a database failure, or no transaction open.
+    bool holdCounters(QString *error);
+    bool endHeldCounters(QString *error);
+
     // Header columns the caller stores with a new slip besides what the kind
     // writes (the data conversion's old slip number), or in place of the
     // kind's value of that column; the next real save of a new slip writes

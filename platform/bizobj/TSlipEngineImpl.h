@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 #include <utility>
 
 namespace slipcode
@@ -346,6 +347,23 @@ struct TSlipEngine::Impl {
     bool takeNumber(bool isNew, QString *number);
     bool nextNumber(const slipcode::Counter &counter, QString *number);
     bool takeEdp(qint64 *edp);
+    // Counters held by a run (TSlipEngine::holdCounters): the last key and
+    // number taken, and what each save found, to give back what a rollback undid.
+    struct HeldCounters {
+        bool on = false;
+        bool numbered = false; // the kind numbers its slips
+        quint64 mark = 0; // the transaction level the hold was taken in
+        qint64 edpStored = 0, edpStart = 0, edp = 0;
+        qint64 numberStored = 0, number = 0;
+        struct Before {
+            quint64 mark;
+            qint64 edp, number;
+        };
+        std::vector<Before> saves;
+    } held;
+    bool holdCounters();
+    bool syncHeld();
+    bool endHeldCounters();
     QVariant columnValue(const slip::Column &c, const QString &text, bool *ok);
 
     // --- orders' backlog (TSlipEngineOrders.cpp); false only on a database failure

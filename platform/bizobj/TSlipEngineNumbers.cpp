@@ -2,7 +2,11 @@
 // the counters.
 
 #include "platform/bizobj/TSlipEngineImpl.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/db/TDbRegistry.h"
 #include "platform/managers/SlipCodes.h"
+
+#include <algorithm>
 
 using namespace slip;
 
@@ -25,6 +29,10 @@ bool TSlipEngine::Impl::numberTaken(const QString &number, qint64 exceptEdp, boo
 // behind the table (rows copied in) goes past the highest key.
 bool TSlipEngine::Impl::takeEdp(qint64 *edp)
 {
+    if (held.on) {
+        *edp = ++held.edp; // past the highest key at the hold: no slip has it
+        return true;
+    }
     QSqlQuery &next = stmt(sql.nextEdp);
     if (!run(next, { k.edpCounter }))
         return false;
@@ -70,6 +78,15 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
     for (const QChar c : typed)
         plain = plain && c.unicode() >= '0' && c.unicode() <= '9';
     const qint64 typedValue = plain && typed.size() < 16 ? typed.toLongLong() : 0;
+    if (held.on && held.numbered) {
+        held.number = std::max(held.number, typedValue);
+        bool taken = false;
+        if (!numberTaken(typed, edp, &taken))
+            return false;
+        if (!company.allowReuse && !typed.isEmpty() && taken)
+            addMsg(0, h.no, "E_DNPYNO_DUPLICATE", true);
+        return true;
+    }
     // The counter row stays locked until the commit (two saves never take one
     // number) and follows a higher plain number; a number in use is refused
     // below, and the refused save's rollback puts the counter back.
@@ -100,13 +117,23 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
 // them twice. A database without the counter starts it at 0.
 bool TSlipEngine::Impl::nextNumber(const slipcode::Counter &counter, QString *number)
 {
-    QSqlQuery &next = stmt(sql.nextNumber);
     bool made = false;
-    for (int skipped = 0;;) {
-        if (!run(next, { counter.counterKind }))
-            return false;
-        if (!next.next()) {
-            next.finish();
+    // The counter's next value: held by the run, or moved on in its row.
+    const auto next = [&](qint64 *value) {
+        if (held.on && held.numbered) {
+            *value = ++held.number;
+            return true;
+        }
+        QSqlQuery &q = stmt(sql.nextNumber);
+        while (true) {
+            if (!run(q, { counter.counterKind }))
+                return false;
+            if (q.next()) {
+                *value = q.value(0).toLongLong();
+                q.finish();
+                return true;
+            }
+            q.finish();
             QSqlQuery &ins
                 = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES (?, ?, 0)"));
             if (made
@@ -118,10 +145,13 @@ bool TSlipEngine::Impl::nextNumber(const slipcode::Counter &counter, QString *nu
                 return false;
             }
             made = true;
-            continue;
         }
-        *number = slipcode::numberText(next.value(0).toLongLong());
-        next.finish();
+    };
+    for (int skipped = 0;;) {
+        qint64 value = 0;
+        if (!next(&value))
+            return false;
+        *number = slipcode::numberText(value);
         if (number->isEmpty()) {
             // The counter has outgrown the slip-number column.
             dbError = QStringLiteral("[INTERNAL]NUMBERING");
@@ -139,4 +169,103 @@ bool TSlipEngine::Impl::nextNumber(const slipcode::Counter &counter, QString *nu
             return false;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Counters held by a run
+
+bool TSlipEngine::Impl::holdCounters()
+{
+    held = {};
+    TDbRegistry &registry = TDbRegistry::instance();
+    if (!connect())
+        return false;
+    if (registry.transactionDepth(db) == 0) {
+        dbError = QStringLiteral("[INTERNAL]NUMBERING: 採番を保持するトランザクションがありません");
+        return false;
+    }
+    const QString forUpdate = SqlDialect::forConnection(db).forUpdate();
+    // A counter's row, locked until the commit; a missing one is made at 0.
+    const auto lockCounter = [&](int kind, const QString &name, qint64 *value) {
+        QSqlQuery &q = stmt(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?") + forUpdate);
+        if (!run(q, { kind }))
+            return false;
+        const bool found = q.next();
+        *value = found ? q.value(0).toLongLong() : 0;
+        q.finish();
+        if (found)
+            return true;
+        QSqlQuery &ins
+            = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES (?, ?, 0)"));
+        return run(ins, { kind, name });
+    };
+    HeldCounters hold;
+    if (!lockCounter(
+            k.edpCounter, latin(k.headTable) + QLatin1Char('.') + latin(k.keyColumn), &hold.edpStored))
+        return false;
+    // Keys go on past the highest in use (rows copied in behind the counter).
+    QSqlQuery &top = stmt(
+        QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2").arg(latin(k.keyColumn), latin(k.headTable)));
+    if (!run(top, {}))
+        return false;
+    const qint64 highest = top.next() ? top.value(0).toLongLong() : 0;
+    top.finish();
+    hold.edpStart = hold.edp = std::max(hold.edpStored, highest);
+    const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
+    if (counter && h.no >= 0) {
+        if (!lockCounter(counter->counterKind,
+                latin(counter->table) + QLatin1Char('.') + latin(counter->numberColumn), &hold.numberStored))
+            return false;
+        hold.number = hold.numberStored;
+        hold.numbered = true;
+    }
+    hold.mark = registry.transactionMark(db);
+    hold.on = true;
+    held = std::move(hold);
+    return true;
+}
+
+// Before a save numbers from the held counters: what a rollback undid since
+// is given back, and the hold ends when its own level is gone.
+bool TSlipEngine::Impl::syncHeld()
+{
+    const TDbRegistry &registry = TDbRegistry::instance();
+    if (!registry.writtenAtMarkStands(db, held.mark)) {
+        held = {};
+        dbError = QStringLiteral("[INTERNAL]NUMBERING: 採番を保持したトランザクションは終わっています");
+        return false;
+    }
+    while (!held.saves.empty() && !registry.writtenAtMarkStands(db, held.saves.back().mark)) {
+        held.edp = held.saves.back().edp;
+        held.number = held.saves.back().number;
+        held.saves.pop_back();
+    }
+    return true;
+}
+
+bool TSlipEngine::Impl::endHeldCounters()
+{
+    if (!held.on)
+        return true;
+    if (!connect() || !syncHeld())
+        return false;
+    // Written only where a save moved it, and only over the value read at the
+    // hold: another writer in between is a fault, not something to overwrite.
+    const auto write = [&](int kind, qint64 stored, qint64 value) {
+        QSqlQuery &q
+            = stmt(QStringLiteral("UPDATE Saiban SET iLstNo = ? WHERE iSaibanKb = ? AND iLstNo = ?"));
+        if (!run(q, { value, kind, stored }))
+            return false;
+        if (q.numRowsAffected() != 1) {
+            dbError = QStringLiteral("[INTERNAL]NUMBERING: 保持中の採番 %1 が更新されています").arg(kind);
+            return false;
+        }
+        return true;
+    };
+    const HeldCounters hold = std::exchange(held, HeldCounters {});
+    if (hold.edp != hold.edpStart && !write(k.edpCounter, hold.edpStored, hold.edp))
+        return false;
+    const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
+    return !hold.numbered || hold.number == hold.numberStored
+        || write(counter->counterKind, hold.numberStored, hold.number);
 }

@@ -320,6 +320,12 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
         return false;
     if (refused)
         return true;
+    if (held.on) {
+        // What this save takes from the held counters goes back if its level is rolled back.
+        if (!syncHeld())
+            return false;
+        held.saves.push_back({ TDbRegistry::instance().transactionMark(db), held.edp, held.number });
+    }
     if (!takeNumber(isNew, number))
         return false;
     if (hasError())
@@ -455,9 +461,10 @@ bool TSlipEngine::Impl::writeSlip(bool isNew, qint64 *edp, QString *number, QStr
     }
 
     // The marks as this save leaves them (the owner's writes may have changed
-    // them); a new slip that nothing else wrote has them as its insert wrote them.
+    // them); a new slip that nothing else wrote has them as its insert wrote
+    // them (the caller's own columns in place of the kind's values).
     storedMarks.clear();
-    if (isNew && !afterWrite && newSlipColumns.isEmpty()) {
+    if (isNew && !afterWrite) {
         for (int i = 0; i < k.headColumnCount; ++i) {
             const Column &c = k.headColumns[i];
             if (batchOwned(c.pos))

@@ -578,6 +578,7 @@ int TDbRegistry::beginTransaction(QSqlDatabase db, QString *error, bool readSnap
     if (c.tx.isEmpty())
         c.snapshot = kind == TxKind::Begin && readSnapshot;
     c.tx.append(kind);
+    c.marks.append(++m_lastMark);
     return int(c.tx.size());
 }
 
@@ -605,7 +606,11 @@ bool TDbRegistry::commitTransaction(QSqlDatabase db, int level, QString *error)
         return false;
     }
     QMutexLocker lock(&m_mutex);
-    m_connections[db.connectionName()].tx.removeLast();
+    Connection &c = m_connections[db.connectionName()];
+    c.tx.removeLast();
+    c.marks.removeLast();
+    if (c.tx.isEmpty())
+        c.undone.clear();
     return true;
 }
 
@@ -634,7 +639,15 @@ void TDbRegistry::rollbackTransaction(QSqlDatabase db, int level)
                 qCWarning(lcDb) << "ROLLBACK TO SAVEPOINT" << top << ":" << failure;
         }
         QMutexLocker lock(&m_mutex);
-        m_connections[db.connectionName()].tx.removeLast();
+        Connection &c = m_connections[db.connectionName()];
+        c.tx.removeLast();
+        if (c.tx.isEmpty()) {
+            c.undone.clear();
+        } else {
+            // Levels opened inside this one have higher marks and are undone with it.
+            c.undone.append({ c.marks.last(), m_lastMark });
+        }
+        c.marks.removeLast();
     }
 }
 
@@ -642,6 +655,29 @@ int TDbRegistry::transactionDepth(const QSqlDatabase &db) const
 {
     QMutexLocker lock(&m_mutex);
     return int(m_connections.value(db.connectionName()).tx.size());
+}
+
+quint64 TDbRegistry::transactionMark(const QSqlDatabase &db) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_connections.constFind(db.connectionName());
+    return it == m_connections.cend() || it->marks.isEmpty() ? 0 : it->marks.last();
+}
+
+bool TDbRegistry::writtenAtMarkStands(const QSqlDatabase &db, quint64 mark) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_connections.constFind(db.connectionName());
+    if (mark == 0 || it == m_connections.cend() || it->marks.isEmpty() || mark < it->marks.first())
+        return false;
+    // An open level's writes stand; the undone ranges end in rising order.
+    if (it->marks.contains(mark))
+        return true;
+    for (auto u = it->undone.crbegin(); u != it->undone.crend() && u->second >= mark; ++u) {
+        if (u->first <= mark)
+            return false;
+    }
+    return mark <= m_lastMark;
 }
 
 bool TDbRegistry::threadInWriteTransaction() const

@@ -35,6 +35,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 class DbBackend;
 
@@ -155,6 +156,13 @@ public:
     // Rolls back that level and every level inside it.
     void rollbackTransaction(QSqlDatabase db, int level);
     int transactionDepth(const QSqlDatabase &db) const;
+    // A mark of the connection's innermost open level (0 outside a
+    // transaction): every level opened gets one of its own, never given again.
+    quint64 transactionMark(const QSqlDatabase &db) const;
+    // Whether what was written at that mark is still part of the connection's
+    // open transaction: false once a level holding it was rolled back, or
+    // the transaction has ended.
+    bool writtenAtMarkStands(const QSqlDatabase &db, quint64 mark) const;
     // True while a connection of the calling thread holds an open transaction.
     bool threadInTransaction() const;
     // True while a connection of the calling thread holds an open transaction
@@ -175,6 +183,9 @@ private:
         QString dbName;
         Qt::HANDLE thread = nullptr;
         QList<TxKind> tx;
+        QList<quint64> marks; // of the levels in tx
+        // Marks [first, last] a rollback undid in the open transaction, in order.
+        QList<std::pair<quint64, quint64>> undone;
         bool snapshot = false; // the outermost level is a read snapshot
         // The savepoint statements of a connection of ours, kept prepared
         // where the engine allows it (a record's savepoint in a long run is
@@ -200,5 +211,6 @@ private:
     DbLogin m_login;
     DbServer m_server;
     QHash<QString, Connection> m_connections; // by Qt connection name
+    quint64 m_lastMark = 0; // transactionMark, over all connections
     QSet<QString> m_staleChecked; // databases whose stale work tables were dropped
 };

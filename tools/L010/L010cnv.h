@@ -305,9 +305,10 @@ protected:
     // The read loop of a slip file and its line file: the lines of each
     // header follow it in the line file, read (and dropped with a slip that
     // is passed over) in file order; a line file that ends early fails the
-    // step with its tag.
-    [[nodiscard]] int ReadSlips(const QString &headFile, const QString &lineFile, const QString &waitText,
-        const std::function<int(const l010::BtiRecord &)> &lineCount,
+    // step with its tag. The slip object's counters are held for the run
+    // (TSlipEngine::holdCounters) and written back when it ends well.
+    [[nodiscard]] int ReadSlips(TSlipEngine &bo, const QString &headFile, const QString &lineFile,
+        const QString &waitText, const std::function<int(const l010::BtiRecord &)> &lineCount,
         const std::function<void(const l010::BtiRecord &, const QList<l010::BtiRecord> &)> &fn,
         QString *errorText, QString *errorTag);
     // Begins a run of a slip object (its fixed tables read once).

@@ -100,7 +100,7 @@ int TL010Cnv::CnvShirDnpy(int pass, QString *errorText, QString *errorTag)
         *errorTag = QStringLiteral("LSHD");
         return Failed;
     }
-    const int r = ReadSlips(
+    const int r = ReadSlips(bo.engine(),
         QStringLiteral("L_SLIPHD.BTI"), QStringLiteral("L_SLIP.BTI"),
         QStringLiteral("仕入伝票のコンバート中です。お待ちください....."),
         [](const BtiRecord &rec) { return int(rec.u16(197)); },
@@ -242,7 +242,7 @@ int TL010Cnv::CnvShharDnpy(QString *errorText, QString *errorTag)
         *errorTag = QStringLiteral("HSHD");
         return Failed;
     }
-    const int r = ReadSlips(
+    const int r = ReadSlips(bo.engine(),
         QStringLiteral("H_SLIPHD.BTI"), QStringLiteral("H_SLIP.BTI"),
         QStringLiteral("支払伝票のコンバート中です。お待ちください....."),
         [](const BtiRecord &rec) { return int(rec.u16(43)); },
@@ -345,7 +345,7 @@ int TL010Cnv::CnvZaikoFrkDnpy(QString *errorText, QString *errorTag)
         }
     }
     errorText->clear();
-    const int r = ReadSlips(
+    const int r = ReadSlips(bo.engine(),
         QStringLiteral("Z_SLIPHD.BTI"), QStringLiteral("Z_SLIP.BTI"),
         QStringLiteral("在庫振替伝票のコンバート中です。お待ちください....."),
         [](const BtiRecord &rec) { return int(rec.u16(109)); },

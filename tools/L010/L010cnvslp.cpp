@@ -36,8 +36,8 @@ bool TL010Cnv::MoneyText(double value, QString *out)
     return true;
 }
 
-int TL010Cnv::ReadSlips(const QString &headFile, const QString &lineFile, const QString &waitText,
-    const std::function<int(const BtiRecord &)> &lineCount,
+int TL010Cnv::ReadSlips(TSlipEngine &bo, const QString &headFile, const QString &lineFile,
+    const QString &waitText, const std::function<int(const BtiRecord &)> &lineCount,
     const std::function<void(const BtiRecord &, const QList<BtiRecord> &)> &fn, QString *errorText,
     QString *errorTag)
 {
@@ -45,6 +45,11 @@ int TL010Cnv::ReadSlips(const QString &headFile, const QString &lineFile, const 
     const l010::BtiKind *kind = l010::findKind(lineFile);
     if (!lines.open(m_workFolder, *kind, errorText)) {
         *errorTag = QString::fromLatin1(kind->tag);
+        return Failed;
+    }
+    // Held outside every record's savepoint: the step's transaction keeps them locked.
+    if (!bo.holdCounters(errorText)) {
+        *errorTag = QString::fromLatin1(l010::findKind(headFile)->tag);
         return Failed;
     }
     QString lineError;
@@ -78,6 +83,10 @@ int TL010Cnv::ReadSlips(const QString &headFile, const QString &lineFile, const 
         *errorText = lineError.isEmpty() ? QStringLiteral("%1 (%2): 明細の件数が見出しの合計に足りません。")
                                                .arg(lines.fileName(), lines.tag())
                                          : lineError;
+        return Failed;
+    }
+    if (r == Ok && !bo.endHeldCounters(errorText)) {
+        *errorTag = QString::fromLatin1(l010::findKind(headFile)->tag);
         return Failed;
     }
     return r;
@@ -169,7 +178,7 @@ int TL010Cnv::CnvUrgDnpy(int pass, QString *errorText, QString *errorTag)
         return Failed;
     }
     const int r = ReadSlips(
-        QStringLiteral("S_SLIPHD.BTI"), QStringLiteral("S_SLIP.BTI"), kWaitUrg,
+        bo.engine(), QStringLiteral("S_SLIPHD.BTI"), QStringLiteral("S_SLIP.BTI"), kWaitUrg,
         [](const BtiRecord &rec) { return int(rec.u16(192)); },
         [&](const BtiRecord &rec, const QList<BtiRecord> &slipLines) {
             const int count = int(slipLines.size());
@@ -356,7 +365,7 @@ int TL010Cnv::CnvMtsmr(QString *errorText, QString *errorTag)
         return Failed;
     }
     const int r = ReadSlips(
-        QStringLiteral("ESTIHD.BTI"), QStringLiteral("ESTIMATE.BTI"),
+        bo.engine(), QStringLiteral("ESTIHD.BTI"), QStringLiteral("ESTIMATE.BTI"),
         QStringLiteral("見積伝票のコンバート中です。お待ちください....."),
         [](const BtiRecord &rec) { return int(qint8(rec.u8(345))); },
         [&](const BtiRecord &rec, const QList<BtiRecord> &slipLines) {
@@ -470,7 +479,7 @@ int TL010Cnv::CnvNyknDnpy(QString *errorText, QString *errorTag)
         return Failed;
     }
     const int r = ReadSlips(
-        QStringLiteral("R_SLIPHD.BTI"), QStringLiteral("R_SLIP.BTI"),
+        bo.engine(), QStringLiteral("R_SLIPHD.BTI"), QStringLiteral("R_SLIP.BTI"),
         QStringLiteral("入金伝票のコンバート中です。お待ちください....."),
         [](const BtiRecord &rec) { return int(qint8(rec.u8(43))); },
         [&](const BtiRecord &rec, const QList<BtiRecord> &slipLines) {
@@ -544,7 +553,7 @@ int TL010Cnv::CnvJchDnpy(QString *errorText, QString *errorTag)
         return Failed;
     }
     const int r = ReadSlips(
-        QStringLiteral("S_SLIPHD.BTI"), QStringLiteral("S_SLIP.BTI"),
+        bo.engine(), QStringLiteral("S_SLIPHD.BTI"), QStringLiteral("S_SLIP.BTI"),
         QStringLiteral("受注伝票のコンバート中です。お待ちください....."),
         [](const BtiRecord &rec) { return int(rec.u16(192)); },
         [&](const BtiRecord &rec, const QList<BtiRecord> &slipLines) {

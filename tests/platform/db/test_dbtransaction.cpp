@@ -125,6 +125,57 @@ TEST_F(TransactionTest, NestedGuardsAreSavepoints)
     EXPECT_EQ(committedRows(), base + 2);
 }
 
+// A mark tells whether what was written at it still stands: released
+// levels keep theirs, a rolled-back level takes those of every level inside
+// it, and the end of the transaction takes all of them.
+TEST_F(TransactionTest, MarksTellWhichWritesARollbackUndid)
+{
+    TDbRegistry &r = TDbRegistry::instance();
+    EXPECT_EQ(r.transactionMark(db), 0u);
+    EXPECT_FALSE(r.writtenAtMarkStands(db, 0));
+    quint64 outer = 0, kept = 0, undoneInner = 0, undone = 0, after = 0;
+    {
+        DbTransaction run(db);
+        ASSERT_TRUE(run.isActive());
+        outer = r.transactionMark(db);
+        EXPECT_NE(outer, 0u);
+        {
+            DbTransaction record(db);
+            kept = r.transactionMark(db);
+            EXPECT_GT(kept, outer);
+            ASSERT_TRUE(record.commit());
+        }
+        EXPECT_EQ(r.transactionMark(db), outer);
+        {
+            DbTransaction part(db);
+            undone = r.transactionMark(db);
+            {
+                DbTransaction record(db);
+                undoneInner = r.transactionMark(db);
+                ASSERT_TRUE(record.commit());
+            }
+            EXPECT_TRUE(r.writtenAtMarkStands(db, undoneInner));
+            part.rollback();
+        }
+        {
+            DbTransaction record(db);
+            after = r.transactionMark(db);
+            EXPECT_GT(after, undoneInner) << "a mark is never given twice";
+            ASSERT_TRUE(record.commit());
+        }
+        for (quint64 m : { outer, kept, after })
+            EXPECT_TRUE(r.writtenAtMarkStands(db, m)) << m;
+        for (quint64 m : { undone, undoneInner })
+            EXPECT_FALSE(r.writtenAtMarkStands(db, m)) << m;
+        ASSERT_TRUE(run.commit());
+    }
+    for (quint64 m : { outer, kept, after })
+        EXPECT_FALSE(r.writtenAtMarkStands(db, m)) << "the transaction has ended";
+    DbTransaction next(db);
+    EXPECT_FALSE(r.writtenAtMarkStands(db, kept)) << "a mark of an earlier transaction";
+    EXPECT_TRUE(r.writtenAtMarkStands(db, r.transactionMark(db)));
+}
+
 // The savepoints of many small saves (kept prepared where the engine allows
 // it) go on working round after round: each inner level undoes only its own
 // rows, nothing of them holds a table against DROP, and a connection the

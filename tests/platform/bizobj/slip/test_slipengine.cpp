@@ -767,6 +767,94 @@ TEST_F(SlipEngineTest, InsideTheCallersSavepointASaveStoresTheCallersColumnsAndL
     EXPECT_EQ(count("UrgDnpy"), 3);
 }
 
+// A run holding the counters (the data conversion): the saves number from
+// them without writing them, a level the caller rolls back gives its numbers
+// back, and the end of the run writes the counters once.
+TEST_F(SlipEngineTest, HeldCountersNumberARunAndGiveBackWhatARollbackUndid)
+{
+    TSlipEngine &engine = a.bo.engine();
+    engine.setCallerSavepoint(true);
+    savedSlip(a); // number 000001, key 1
+    // The key counter fell behind the table (rows copied in).
+    ASSERT_TRUE(exec(QStringLiteral("UPDATE Saiban SET iLstNo = 0 WHERE iSaibanKb = 101")));
+    const auto counter = [&](int kind) {
+        return scalar(QStringLiteral("SELECT iLstNo FROM Saiban WHERE iSaibanKb = ?"), { kind }).toInt();
+    };
+    QString e;
+    EXPECT_FALSE(engine.holdCounters(&e));
+    EXPECT_TRUE(e.startsWith(QLatin1StringView("[INTERNAL]NUMBERING"))) << e.toStdString();
+
+    // One slip, typed number (empty: the next of the counter), in a level of its own.
+    const auto saveOne = [&](const QString &number, bool keep) {
+        DbTransaction record(db());
+        EXPECT_TRUE(record.isActive());
+        EXPECT_EQ(a.newSlip(), QString());
+        EXPECT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+        if (!number.isEmpty())
+            (void)a.setHead(20001, number);
+        EXPECT_EQ(a.addLine(0, QStringLiteral("1"), QStringLiteral("A0003"), QStringLiteral("1")), QString());
+        const QString saved = a.save(false);
+        if (saved.isEmpty() && keep) {
+            EXPECT_TRUE(record.commit());
+        } else {
+            record.rollback();
+        }
+        return saved.isEmpty() ? QStringLiteral("%1/%2").arg(a.head(20001)).arg(a.edp()) : saved;
+    };
+    {
+        DbTransaction run(db());
+        ASSERT_TRUE(run.isActive());
+        ASSERT_TRUE(engine.holdCounters(&e)) << e.toStdString();
+        EXPECT_EQ(saveOne(QStringLiteral("30"), true), QStringLiteral("000030/2")) << "past the highest key";
+        EXPECT_EQ(saveOne(QStringLiteral("50"), false), QStringLiteral("000050/3")); // undone by the caller
+        EXPECT_EQ(saveOne(QStringLiteral("40"), true), QStringLiteral("000040/3"));
+        EXPECT_EQ(saveOne(QStringLiteral("30"), true), QStringLiteral("0-2-Z303E_DNPYNO_DUPLICATE"));
+        // An outer level rolled back takes the saves of the levels inside it.
+        {
+            DbTransaction part(db());
+            EXPECT_EQ(saveOne(QStringLiteral("60"), true), QStringLiteral("000060/4"));
+            EXPECT_EQ(saveOne(QString(), true), QStringLiteral("000061/5"));
+            part.rollback();
+        }
+        // The number offered and taken follows the held counter.
+        EXPECT_EQ(saveOne(QString(), true), QStringLiteral("000041/4"));
+        EXPECT_EQ(counter(8), 1) << "not written before the end";
+        EXPECT_EQ(counter(101), 0);
+        ASSERT_TRUE(engine.endHeldCounters(&e)) << e.toStdString();
+        EXPECT_EQ(counter(8), 41);
+        EXPECT_EQ(counter(101), 4);
+        ASSERT_TRUE(run.commit());
+    }
+    EXPECT_EQ(count("UrgDnpy"), 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT max(iUrgEDPNo) FROM UrgDnpy")).toInt(), 4);
+
+    // Unheld again: the next save moves the counters itself.
+    EXPECT_EQ(saveOne(QString(), true), QStringLiteral("000042/5"));
+    EXPECT_EQ(counter(8), 42);
+
+    // A counter moved on the connection while held is a fault, not overwritten.
+    {
+        DbTransaction run(db());
+        ASSERT_TRUE(engine.holdCounters(&e)) << e.toStdString();
+        EXPECT_EQ(saveOne(QString(), true), QStringLiteral("000043/6"));
+        ASSERT_TRUE(exec(QStringLiteral("UPDATE Saiban SET iLstNo = 99 WHERE iSaibanKb = 101")));
+        EXPECT_FALSE(engine.endHeldCounters(&e));
+        EXPECT_TRUE(e.startsWith(QLatin1StringView("[INTERNAL]NUMBERING"))) << e.toStdString();
+        run.rollback();
+    }
+    // A hold whose transaction has ended numbers nothing: the save fails, writes nothing, and the hold is gone.
+    {
+        DbTransaction run(db());
+        ASSERT_TRUE(engine.holdCounters(&e)) << e.toStdString();
+        run.rollback();
+    }
+    EXPECT_TRUE(saveOne(QString(), true).startsWith(QLatin1StringView("[INTERNAL]NUMBERING")));
+    EXPECT_EQ(count("UrgDnpy"), 5);
+    EXPECT_EQ(saveOne(QString(), true), QStringLiteral("000043/6"));
+    EXPECT_EQ(counter(8), 43);
+    EXPECT_EQ(counter(101), 6);
+}
+
 // Another program holds the write lock longer than the busy time-out: every
 // write path answers the one busy message code and writes nothing.
 TEST_F(SlipEngineTest, BusyDatabaseGivesOneMessageOnEveryWritePath)
