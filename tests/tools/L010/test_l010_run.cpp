@@ -2398,6 +2398,13 @@ TEST_F(L010SalesTest, SalesSlipsThroughTheSlipObjectInTwoPasses)
         (QStringList { QStringLiteral("1001|1|1|P1|品名(12入)|5|100"),
             QStringLiteral("1001|2|2|P1|品名(12入)|-5|100"), QStringLiteral("1004|1|2|P1|品名(12入)|2|100"),
             QStringLiteral("1006|1|1|P1|品名(12入)|3|100") }));
+    // Each pass holds the counters and writes them back once: keys in a row,
+    // the number counter at the highest number brought over.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT min(iUrgEDPNo), max(iUrgEDPNo), count(*) FROM UrgDnpy")),
+        QStringList { QStringLiteral("1|3|3") });
+    EXPECT_EQ(Rows(QStringLiteral("SELECT iSaibanKb, iLstNo FROM Saiban WHERE iSaibanKb IN (8, 101) "
+                                  "ORDER BY iSaibanKb")),
+        (QStringList { QStringLiteral("8|1006"), QStringLiteral("101|3") }));
     EXPECT_EQ(cnv.Log().TotalErrors(), 1);
     QFile log(m_ctx.logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
