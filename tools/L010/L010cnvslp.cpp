@@ -47,9 +47,11 @@ int TL010Cnv::ReadSlips(TSlipEngine &bo, const QString &headFile, const QString 
         *errorTag = QString::fromLatin1(kind->tag);
         return Failed;
     }
+    const l010::BtiKind *headKind = l010::findKind(headFile);
+    const QString headTag = headKind ? QString::fromLatin1(headKind->tag) : headFile;
     // Held outside every record's savepoint: the step's transaction keeps them locked.
     if (!bo.holdCounters(errorText)) {
-        *errorTag = QString::fromLatin1(l010::findKind(headFile)->tag);
+        *errorTag = headTag;
         return Failed;
     }
     QString lineError;
@@ -86,7 +88,7 @@ int TL010Cnv::ReadSlips(TSlipEngine &bo, const QString &headFile, const QString 
         return Failed;
     }
     if (r == Ok && !bo.endHeldCounters(errorText)) {
-        *errorTag = QString::fromLatin1(l010::findKind(headFile)->tag);
+        *errorTag = headTag;
         return Failed;
     }
     return r;
