@@ -345,6 +345,10 @@ struct TSlipEngine::Impl {
     bool checkTransferHead();
     bool lineWarehouse(int row, const slip::Product &p, qint64 *edp);
     bool takeNumber(bool isNew, QString *number);
+    // A counter's row where the database has none: its kind, the column it
+    // numbers ("table.column") and its last value.
+    static QString counterName(const char *table, const char *column);
+    bool newCounter(int kind, const QString &name, qint64 last);
     bool nextNumber(const slipcode::Counter &counter, QString *number);
     bool takeEdp(qint64 *edp);
     // Counters held by a run (TSlipEngine::holdCounters): the last key and

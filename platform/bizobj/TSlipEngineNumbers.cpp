@@ -10,6 +10,17 @@
 
 using namespace slip;
 
+QString TSlipEngine::Impl::counterName(const char *table, const char *column)
+{
+    return latin(table) + QLatin1Char('.') + latin(column);
+}
+
+bool TSlipEngine::Impl::newCounter(int kind, const QString &name, qint64 last)
+{
+    QSqlQuery &ins = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES (?, ?, ?)"));
+    return run(ins, { kind, name, last });
+}
+
 bool TSlipEngine::Impl::numberTaken(const QString &number, qint64 exceptEdp, bool *taken)
 {
     *taken = false;
@@ -45,7 +56,7 @@ bool TSlipEngine::Impl::takeEdp(qint64 *edp)
     QSqlQuery &fix = stmt(counted ? sql.edpPastMax : sql.newEdpCounter);
     const QVariantList values = counted
         ? QVariantList { k.edpCounter }
-        : QVariantList { k.edpCounter, latin(k.headTable) + QLatin1Char('.') + latin(k.keyColumn) };
+        : QVariantList { k.edpCounter, counterName(k.headTable, k.keyColumn) };
     if (!run(fix, values))
         return false;
     if (!fix.next()) {
@@ -97,11 +108,8 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
     bool taken = hasCounter && follow.value(0).toInt() != 0;
     follow.finish();
     if (!hasCounter) {
-        QSqlQuery &ins
-            = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES (?, ?, ?)"));
-        if (!run(ins,
-                { counter->counterKind, latin(counter->table) + QLatin1Char('.') + latin(counter->numberColumn),
-                    qMax<qint64>(typedValue, 0) })
+        if (!newCounter(counter->counterKind, counterName(counter->table, counter->numberColumn),
+                qMax<qint64>(typedValue, 0))
             || !numberTaken(typed, edp, &taken))
             return false;
     }
@@ -134,12 +142,7 @@ bool TSlipEngine::Impl::nextNumber(const slipcode::Counter &counter, QString *nu
                 return true;
             }
             q.finish();
-            QSqlQuery &ins
-                = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES (?, ?, 0)"));
-            if (made
-                || !run(ins,
-                    { counter.counterKind,
-                        latin(counter.table) + QLatin1Char('.') + latin(counter.numberColumn) })) {
+            if (made || !newCounter(counter.counterKind, counterName(counter.table, counter.numberColumn), 0)) {
                 if (dbError.isEmpty())
                     dbError = QStringLiteral("[INTERNAL]NUMBERING");
                 return false;
@@ -193,15 +196,10 @@ bool TSlipEngine::Impl::holdCounters()
         const bool found = q.next();
         *value = found ? q.value(0).toLongLong() : 0;
         q.finish();
-        if (found)
-            return true;
-        QSqlQuery &ins
-            = stmt(QStringLiteral("INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES (?, ?, 0)"));
-        return run(ins, { kind, name });
+        return found || newCounter(kind, name, 0);
     };
     HeldCounters hold;
-    if (!lockCounter(
-            k.edpCounter, latin(k.headTable) + QLatin1Char('.') + latin(k.keyColumn), &hold.edpStored))
+    if (!lockCounter(k.edpCounter, counterName(k.headTable, k.keyColumn), &hold.edpStored))
         return false;
     // Keys go on past the highest in use (rows copied in behind the counter).
     QSqlQuery &top = stmt(
@@ -213,8 +211,7 @@ bool TSlipEngine::Impl::holdCounters()
     hold.edpStart = hold.edp = std::max(hold.edpStored, highest);
     const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo);
     if (counter && h.no >= 0) {
-        if (!lockCounter(counter->counterKind,
-                latin(counter->table) + QLatin1Char('.') + latin(counter->numberColumn), &hold.numberStored))
+        if (!lockCounter(counter->counterKind, counterName(counter->table, counter->numberColumn), &hold.numberStored))
             return false;
         hold.number = hold.numberStored;
         hold.numbered = true;

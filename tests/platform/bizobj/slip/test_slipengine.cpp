@@ -816,7 +816,7 @@ TEST_F(SlipEngineTest, HeldCountersNumberARunAndGiveBackWhatARollbackUndid)
             EXPECT_EQ(saveOne(QString(), true), QStringLiteral("000061/5"));
             part.rollback();
         }
-        // The number offered and taken follows the held counter.
+        // The offered number left as it is: the next of the held counter is taken.
         EXPECT_EQ(saveOne(QString(), true), QStringLiteral("000041/4"));
         EXPECT_EQ(counter(8), 1) << "not written before the end";
         EXPECT_EQ(counter(101), 0);
