@@ -7,6 +7,12 @@
 // FDK_BENCH_ROUNDS sets the number of rounds (5 by default); the usual
 // Google Benchmark flags (--benchmark_filter ...) still apply. The exit code
 // is 1 when the two sides of a pair wrote different results (BenchSame.h).
+//
+// The ratio of a pair is the median of its rounds' ratios, each round's
+// program run against the baseline run that follows it. Every run reports
+// the process's peak memory during that run as the counter "peak_MB": the
+// heap is trimmed and the peak reset (/proc/self/clear_refs) before it, so
+// a side's peak is what it held at most, on top of what the process kept.
 
 #include "BenchSame.h"
 
@@ -17,6 +23,8 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <malloc.h>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,29 +35,96 @@ struct BenchPair {
     void (*baselineRun)(benchmark::State &);
 };
 
-// Keeps the real time of every run by name, besides printing it.
+namespace benchmem
+{
+
+// Trims the heap and resets the peak resident size to the current one.
+inline void resetPeak()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The peak resident size since the last reset, in MB (VmHWM).
+inline double peakMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+        std::getline(status, key);
+    }
+    return 0;
+}
+
+// A run wrapped so that it reports its peak memory.
+inline std::function<void(benchmark::State &)> withPeak(std::function<void(benchmark::State &)> run)
+{
+    return [run = std::move(run)](benchmark::State &state) {
+        resetPeak();
+        run(state);
+        state.counters["peak_MB"] = benchmark::Counter(peakMB());
+    };
+}
+
+} // namespace benchmem
+
+// Keeps every run in the order it ran (name, real time, peak memory),
+// besides printing it.
 class BenchMedianReporter : public benchmark::ConsoleReporter
 {
 public:
+    struct Done {
+        std::string name;
+        double real;
+        double peak;
+    };
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &r : runs)
-            times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+        for (const Run &r : runs) {
+            const auto peak = r.counters.find("peak_MB");
+            done.push_back({ r.run_name.function_name, r.GetAdjustedRealTime(),
+                peak == r.counters.end() ? 0.0 : double(peak->second) });
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    double median(const std::string &name) const
+    static double medianOf(std::vector<double> v)
     {
-        const auto it = times.find(name);
-        if (it == times.end() || it->second.empty())
+        if (v.empty())
             return 0;
-        std::vector<double> v = it->second;
         std::sort(v.begin(), v.end());
         const size_t n = v.size();
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
 
-    std::map<std::string, std::vector<double>> times;
+    // The medians of a pair's paired rounds: program, baseline, ratio, and
+    // each side's peak memory. A program run pairs with the baseline run
+    // right after it.
+    struct Paired {
+        double program = 0, baseline = 0, ratio = 0, programPeak = 0, baselinePeak = 0;
+    };
+    Paired paired(const std::string &program, const std::string &baseline) const
+    {
+        std::vector<double> a, b, ratio, pa, pb;
+        for (size_t i = 0; i + 1 < done.size(); ++i) {
+            if (done[i].name != program || done[i + 1].name != baseline || done[i + 1].real <= 0)
+                continue;
+            a.push_back(done[i].real);
+            b.push_back(done[i + 1].real);
+            ratio.push_back(done[i].real / done[i + 1].real);
+            pa.push_back(done[i].peak);
+            pb.push_back(done[i + 1].peak);
+        }
+        return { medianOf(a), medianOf(b), medianOf(ratio), medianOf(pa), medianOf(pb) };
+    }
+
+    std::vector<Done> done;
 };
 
 // A pair of any callables (sizes bound in), for RunBenchGroups.
@@ -70,7 +145,7 @@ inline int RunBenchGroups(int argc, char **argv, const std::vector<std::vector<B
             for (const BenchPairFn &p : pairs) {
                 for (const auto &[name, run] :
                     { std::pair { p.program, p.programRun }, { p.baseline, p.baselineRun } })
-                    benchmark::RegisterBenchmark(name.c_str(), run)
+                    benchmark::RegisterBenchmark(name.c_str(), benchmem::withPeak(run))
                         ->Unit(benchmark::kMillisecond)
                         ->UseRealTime()
                         ->Iterations(1);
@@ -82,13 +157,13 @@ inline int RunBenchGroups(int argc, char **argv, const std::vector<std::vector<B
         return 1;
     BenchMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nmedians of %d rounds (ms):\n", rounds);
+    std::printf("\nmedians of %d paired rounds (ms, peak MB):\n", rounds);
     for (const auto &pairs : groups) {
         for (const BenchPairFn &p : pairs) {
-            const double a = reporter.median(p.program), b = reporter.median(p.baseline);
-            if (a > 0 && b > 0)
-                std::printf("  %-24s %10.2f   %-24s %10.2f   ratio %.2f\n", p.program.c_str(), a,
-                    p.baseline.c_str(), b, a / b);
+            const BenchMedianReporter::Paired m = reporter.paired(p.program, p.baseline);
+            if (m.program > 0 && m.baseline > 0)
+                std::printf("  %-24s %10.2f %7.1f   %-24s %10.2f %7.1f   ratio %.2f\n", p.program.c_str(),
+                    m.program, m.programPeak, p.baseline.c_str(), m.baseline, m.baselinePeak, m.ratio);
         }
     }
     benchmark::Shutdown();

@@ -59,24 +59,9 @@ struct BillingCompany {
 
     BillingCompany()
     {
-        static int argc = 1;
-        static char arg0[] = "bench_d080prn";
-        static char *argv[] = { arg0, nullptr };
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv);
+        benchprint::OpenCompany(dir.path());
         TDbRegistry &r = TDbRegistry::instance();
-        r.reset();
-        r.setDataFolder(dir.filePath(QStringLiteral("data")));
-        QString error, made;
-        if (!dbschema::firstStart(&error, &made))
-            qFatal("sample company: %s", qPrintable(error));
-        DbLogin l;
-        l.database = made;
-        l.userCode = 1;
-        r.setLogin(l);
-        TNameMgr::Instance()->SetName(35, dir.path() + QLatin1Char('/'));
+        QString error;
         fill(r.current(&error));
         proc = std::make_unique<TD080Proc>();
         if (!proc->Init(error))

@@ -67,25 +67,9 @@ struct Company {
     QTemporaryDir dir;
     Company()
     {
-        static int argc = 1;
-        static char arg0[] = "bench_print";
-        static char *argv[] = { arg0, nullptr };
-        // Fonts need a platform; no display is needed.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv);
+        benchprint::OpenCompany(dir.path());
         TDbRegistry &r = TDbRegistry::instance();
-        r.reset();
-        r.setDataFolder(dir.filePath(QStringLiteral("data")));
-        QString error, made;
-        if (!dbschema::firstStart(&error, &made))
-            qFatal("sample company: %s", qPrintable(error));
-        DbLogin l;
-        l.database = made;
-        l.userCode = 1;
-        r.setLogin(l);
-        TNameMgr::Instance()->SetName(35, dir.path() + QLatin1Char('/'));
+        QString error;
         QSqlDatabase db = r.current(&error);
         DbTransaction tx(db);
         QSqlQuery q(db);

@@ -2,8 +2,9 @@
 # The README's table of figures: each benchmark run once (its alternating
 # rounds inside), pinned to two cores, on SQLite and on a throw-away
 # PostgreSQL cluster whose server runs on two other cores; then one line per
-# job: program, baseline (medians, ms), ratio of the wall times and of the
-# CPU times, engine, size, goal.
+# job: program, baseline (medians of paired rounds, ms), the medians of the
+# rounds' ratios of wall and CPU times, each side's peak memory, engine,
+# size, goal.
 #
 #   scripts/bench-table.sh [build/bin]
 #
@@ -109,21 +110,40 @@ pairs = {
   "bench_d070": [("labels to PDF", "BM_LabelsPdf", "BM_PlainPdf", 1.5)],
   "bench_backup": [("backup at exit", "BM_Backup", "BM_OnlineBackupCab", None)],
 }
-def medians(path):
-    times = {}
+def runs(path):
+    # Every run in the order it ran: name, wall ms, CPU ms, peak MB.
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     with open(path) as f:
         data = json.load(f)
+    done = []
     for b in data.get("benchmarks", []):
         if b.get("error_occurred") or b.get("run_type") == "aggregate":
             continue
-        name = b["run_name"] if "run_name" in b else b["name"]
-        name = name.split("/")[0]
-        times.setdefault(name, []).append((b["real_time"], b["cpu_time"], b.get("time_unit", "ms")))
-    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    return {n: (statistics.median(t[0] * scale[t[2]] for t in v), statistics.median(t[1] * scale[t[2]] for t in v))
-            for n, v in times.items()}
-print("| job | engine | size | program ms | baseline ms | ratio wall | ratio CPU | goal |")
-print("|---|---|---|---:|---:|---:|---:|---|")
+        name = (b["run_name"] if "run_name" in b else b["name"]).split("/")[0]
+        u = scale[b.get("time_unit", "ms")]
+        done.append((name, b["real_time"] * u, b["cpu_time"] * u, b.get("peak_MB")))
+    return done
+def paired(done, a, b):
+    # Medians of the paired rounds: a program run and the baseline run right
+    # after it. Programs of single benchmarks (interleaved repetitions) pair
+    # their runs in order.
+    pairs = [(done[i], done[i + 1]) for i in range(len(done) - 1)
+             if done[i][0] == a and done[i + 1][0] == b]
+    if not pairs:
+        pa = [d for d in done if d[0] == a]
+        pb = [d for d in done if d[0] == b]
+        pairs = list(zip(pa, pb))
+    if not pairs:
+        return None
+    med = statistics.median
+    peak = lambda xs: med(xs) if xs else None
+    return (med(x[1] for x, _ in pairs), med(y[1] for _, y in pairs),
+            med(x[1] / y[1] for x, y in pairs if y[1]), med(x[2] / y[2] for x, y in pairs if y[2]),
+            peak([x[3] for x, _ in pairs if x[3] is not None]),
+            peak([y[3] for _, y in pairs if y[3] is not None]), len(pairs))
+mb = lambda v: "—" if v is None else "%.0f" % v
+print("| job | engine | size | program ms | baseline ms | ratio wall | ratio CPU | program MB | baseline MB | goal |")
+print("|---|---|---|---:|---:|---:|---:|---:|---:|---|")
 with open(os.path.join(out, "index.tsv")) as f:
     for line in f:
         tag, engine, size = line.rstrip("\n").split("\t")
@@ -131,16 +151,16 @@ with open(os.path.join(out, "index.tsv")) as f:
         prog = tag.split(".")[0]
         if not os.path.exists(path):
             continue
-        m = medians(path)
+        done = runs(path)
         for job, a, b, goal in pairs.get(prog, []):
-            if a not in m or b not in m:
+            p = paired(done, a, b)
+            if p is None:
                 continue
-            (aw, ac), (bw, bc) = m[a], m[b]
-            rw = aw / bw if bw else float("nan")
-            rc = ac / bc if bc else float("nan")
+            aw, bw, rw, rc, pa, pb, n = p
             g = "—" if goal is None else ("≤ %s %s" % (goal, "met" if rw <= goal else "missed"))
-            print("| %s | %s | %s | %.1f | %.1f | %.2f | %.2f | %s |" % (
-                job, "SQLite" if engine == "sqlite" else "PostgreSQL", size, aw, bw, rw, rc, g))
+            print("| %s | %s | %s | %.1f | %.1f | %.2f | %.2f | %s | %s | %s |" % (
+                job, "SQLite" if engine == "sqlite" else "PostgreSQL", size, aw, bw, rw, rc,
+                mb(pa), mb(pb), g))
 EOF
 echo "load: $(uptime)" >&2
 exit $failed
