@@ -28,6 +28,13 @@
 #include <string>
 #include <vector>
 
+// A size of the benchmark's data from the environment, or its default.
+inline int BenchSize(const char *variable, int fallback)
+{
+    const char *v = std::getenv(variable);
+    return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
 struct BenchPair {
     const char *program;
     void (*programRun)(benchmark::State &);

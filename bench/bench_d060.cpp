@@ -46,7 +46,8 @@ namespace
 {
 
 constexpr int kSlips = 100000;
-constexpr int kPrinted = 1000;
+// FDK_BENCH_PRINTED changes the number of slips printed.
+const int kPrinted = BenchSize("FDK_BENCH_PRINTED", 1000);
 
 struct Company {
     QTemporaryDir dir;

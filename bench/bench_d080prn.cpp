@@ -48,7 +48,8 @@ namespace
 // The name under which the sides compare their page counts (BenchSame.h).
 const char kPair[] = "invoice print";
 
-constexpr int kCustomers = 1000;
+// FDK_BENCH_CUSTOMERS changes the number of invoices.
+const int kCustomers = BenchSize("FDK_BENCH_CUSTOMERS", 1000);
 constexpr int kLines = 20;
 
 struct BillingCompany {

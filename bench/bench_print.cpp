@@ -59,7 +59,8 @@ namespace
 using benchpdf::newWriter;
 using benchpdf::PlainSheet;
 
-constexpr int kSlips = 1000;
+// FDK_BENCH_SLIPS changes the number of slips.
+const int kSlips = BenchSize("FDK_BENCH_SLIPS", 1000);
 // The name under which the sides compare their page counts.
 const char kPair[] = "sales slip print";
 

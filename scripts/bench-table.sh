@@ -42,10 +42,13 @@ runs=(
   "bench_l010;sqlite;;.;100,000 products / 100,000 slips"
   "bench_l010;pg;FDK_BENCH_SLIPS=10000 FDK_BENCH_RECORDS=10000;.;10,000 products / 10,000 slips"
   "bench_print;sqlite pg;;^BM_(EnginePdf|PlainPdf)(/|$);1,000 sales slips"
+  "bench_print;sqlite pg;FDK_BENCH_SLIPS=10000;^BM_(EnginePdf|PlainPdf)(/|$);10,000 sales slips"
   "bench_d010prn;sqlite pg;;.;1,000 estimates"
   "bench_d020prn;sqlite pg;;.;1,000 orders"
   "bench_d080prn;sqlite pg;;^BM_Invoice(EnginePdf|PlainPdf)(/|$);1,000 invoices of 20 lines"
+  "bench_d080prn;sqlite pg;FDK_BENCH_CUSTOMERS=10000;^BM_Invoice(EnginePdf|PlainPdf)(/|$);10,000 invoices of 20 lines"
   "bench_d060;sqlite pg;;^BM_(BatchPdf|PlainPdf)(/|$);1,000 of 100,000 slips"
+  "bench_d060;sqlite pg;FDK_BENCH_PRINTED=10000;^BM_(BatchPdf|PlainPdf)(/|$);10,000 of 100,000 slips"
   "bench_d070;sqlite pg;;Pdf(/|$);10,000 labels"
   "bench_backup;sqlite;;.;about 200 MB"
 )
