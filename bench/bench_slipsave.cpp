@@ -1,21 +1,22 @@
 // Saving sales slips of ten lines: through the slip engine, and the same rows
-// written with plain prepared inserts, one transaction per slip each.
+// written in the most direct form, one transaction per slip each.
 //
 //   BM_EngineSave     the real pass of a new slip (3 / 0): numbering, checks,
 //                     stock of the ten lines, header and lines
 //   BM_EngineWindow   what a window does per slip: new slip, whole buffer
 //                     handed over, check pass, real pass
-//   BM_PlainInsert    the same writes with plain prepared statements: both
-//                     counters, the stock of the ten lines, the header, and
-//                     the ten lines in one multi-row insert
+//   BM_PlainInsert    the same writes with prepared statements: both
+//                     counters, the stock of the ten lines in one statement,
+//                     the header, and the ten lines in one multi-row insert;
+//                     on SQLite bound and stepped on the engine's own handle
 //
-// Each ends by comparing what it wrote (slips, lines, counters, stock; all
-// but the time stamps) with what the others wrote: a side that differs stops
-// with an error (BenchSame.h).
+// Each side saves 1,000 slips, then 10,000, into a fresh sample company in a
+// temporary folder (or on the server named by FDK_BENCH_PG), in alternating
+// rounds (BenchPairs.h); each run ends by comparing what it wrote (slips,
+// lines, counters, stock; all but the time stamps) with what the others
+// wrote: a side that differs stops with an error (BenchSame.h).
 //
-// Run by hand: bench_slipsave (each benchmark saves 10,000 slips into a
-// fresh sample company in a temporary folder, or on the server named by
-// FDK_BENCH_PG).
+// Run by hand: bench_slipsave.
 
 #include "platform/bizobj/TqcomUrgDnpy.h"
 #include "platform/db/DbSchema.h"
@@ -25,11 +26,13 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "BenchPairs.h"
 #include "BenchSame.h"
 #include "BenchServer.h"
 #include "BenchSlipDriver.h"
@@ -38,11 +41,11 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <sqlite3.h>
+#include <string>
 
 namespace
 {
-
-constexpr int kSlips = 10000;
 
 const char *const kProducts[]
     = { "A0001", "A0002", "A0004", "A0005", "B0001", "B0002", "B0003", "B0004", "C0001", "C0002" };
@@ -82,7 +85,7 @@ void fail(benchmark::State &state, const QString &error)
 
 // What a benchmark's slips left in the company: slips, lines, counters and
 // stock, all but the time stamps; the same for every side.
-void checkWritten(benchmark::State &state, const char *side)
+void checkWritten(benchmark::State &state, const char *side, int slips)
 {
     QString error;
     const QSqlDatabase db = TDbRegistry::instance().current(&error);
@@ -95,47 +98,52 @@ void checkWritten(benchmark::State &state, const char *side)
                 "SELECT * FROM SkbtsShhnZaiko ORDER BY iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize") },
         benchsame::isTimeStamp, &rows);
     state.counters["rows"] = double(rows);
-    (void)benchsame::check(state, "slip save", side, digest);
+    (void)benchsame::check(state, "slip save " + std::to_string(slips), side, digest);
 }
 
-void BM_EngineSave(benchmark::State &state)
+void BM_EngineSave(benchmark::State &state, int slips)
 {
     Company company;
     Driver d;
     const QStringList slip = templateSlip(d);
     for (auto _ : state) {
-        d.buf = slip;
-        d.buf[0] = QStringLiteral("-1");
-        d.buf[1] = QString();
-        const QString e = d.call(3, 0);
-        if (!e.isEmpty()) {
-            fail(state, e);
-            return;
+        for (int i = 0; i < slips; ++i) {
+            d.buf = slip;
+            d.buf[0] = QStringLiteral("-1");
+            d.buf[1] = QString();
+            const QString e = d.call(3, 0);
+            if (!e.isEmpty()) {
+                fail(state, e);
+                return;
+            }
         }
     }
-    state.counters["slips"] = double(state.iterations());
-    checkWritten(state, "BM_EngineSave");
+    state.counters["slips"] = slips;
+    checkWritten(state, "BM_EngineSave", slips);
 }
 
-void BM_EngineWindow(benchmark::State &state)
+void BM_EngineWindow(benchmark::State &state, int slips)
 {
     Company company;
     Driver d;
     const QStringList slip = templateSlip(d);
     for (auto _ : state) {
-        d.call(1, 273);
-        d.buf = slip;
-        d.buf[0] = QStringLiteral("-1");
-        d.buf[1] = QString();
-        QString e = d.call(2, 17);
-        e += d.call(3, 128);
-        e += d.call(3, 0);
-        if (!e.isEmpty()) {
-            fail(state, e);
-            return;
+        for (int i = 0; i < slips; ++i) {
+            d.call(1, 273);
+            d.buf = slip;
+            d.buf[0] = QStringLiteral("-1");
+            d.buf[1] = QString();
+            QString e = d.call(2, 17);
+            e += d.call(3, 128);
+            e += d.call(3, 0);
+            if (!e.isEmpty()) {
+                fail(state, e);
+                return;
+            }
         }
     }
-    checkWritten(state, "BM_EngineWindow");
+    state.counters["slips"] = slips;
+    checkWritten(state, "BM_EngineWindow", slips);
 }
 
 // Stock rows by key (product, warehouse, attributes) with their quantity.
@@ -157,13 +165,105 @@ QMap<QString, QVariantList> stockRows(QSqlDatabase db)
     return rows;
 }
 
+// A prepared statement of the plain side: on SQLite bound and stepped on the
+// engine's own handle, on the server a prepared query.
+class Statement
+{
+public:
+    Statement(const QSqlDatabase &db, bool server, const QString &sql)
+        : m_query(db)
+    {
+        if (server) {
+            m_ok = m_query.prepare(sql);
+            return;
+        }
+        const QVariant h = db.driver()->handle();
+        m_db = *static_cast<sqlite3 *const *>(h.data());
+        const QByteArray text = sql.toUtf8();
+        m_ok = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_st,
+                   nullptr)
+            == SQLITE_OK;
+    }
+    ~Statement() { sqlite3_finalize(m_st); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool ok() const { return m_ok; }
+
+    void bind(int pos, const QVariant &v)
+    {
+        if (!m_st) {
+            m_query.bindValue(pos, v);
+            return;
+        }
+        const int i = pos + 1;
+        if (v.isNull()) {
+            sqlite3_bind_null(m_st, i);
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(m_st, i, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(m_st, i, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(m_st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(m_st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+
+    bool exec()
+    {
+        if (!m_st)
+            return m_query.exec();
+        const int rc = sqlite3_step(m_st);
+        sqlite3_reset(m_st);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    }
+
+    // Runs a statement that returns one integer.
+    bool execValue(qlonglong *value)
+    {
+        if (!m_st) {
+            if (!m_query.exec() || !m_query.next())
+                return false;
+            *value = m_query.value(0).toLongLong();
+            m_query.finish();
+            return true;
+        }
+        const bool row = sqlite3_step(m_st) == SQLITE_ROW;
+        if (row)
+            *value = sqlite3_column_int64(m_st, 0);
+        sqlite3_reset(m_st);
+        return row;
+    }
+
+private:
+    QSqlQuery m_query;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_st = nullptr;
+    bool m_ok = false;
+};
+
 // The writes of the engine's real pass of the template slip, read back once
 // (and rolled back, so that the company starts as the engine's sides find
 // it) and done again per slip: the slip-number and EDP counters moved on,
 // the same stock moved, the header and the ten lines (one multi-row insert,
 // as a careful hand-written program sends them) under the new numbers;
 // prepared statements, one transaction per slip.
-void BM_PlainInsert(benchmark::State &state)
+void BM_PlainInsert(benchmark::State &state, int slips)
 {
     Company company;
     QVariantList head;
@@ -226,65 +326,79 @@ void BM_PlainInsert(benchmark::State &state)
     QString error;
     QSqlDatabase db = TDbRegistry::instance().current(&error);
     auto placeholders = [](int n) { return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")); };
-    QSqlQuery counter(db);
-    counter.prepare(
+    auto rows = [&](int n, int columns) {
+        return QStringList(n, u'(' + placeholders(columns) + u')').join(QStringLiteral(", "));
+    };
+    const bool server = db.driverName() == QLatin1String("QPSQL");
+    Statement counter(db, server,
         QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo"));
-    QSqlQuery stock(db);
-    stock.prepare(QStringLiteral("INSERT INTO SkbtsShhnZaiko (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize, "
-                                 "mZaikoSu) VALUES (?, ?, ?, ?, ?, ?) "
-                                 "ON CONFLICT (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize) "
-                                 "DO UPDATE SET mZaikoSu = SkbtsShhnZaiko.mZaikoSu + excluded.mZaikoSu"));
-    QSqlQuery insHead(db);
-    insHead.prepare(QStringLiteral("INSERT INTO UrgDnpy (%1) VALUES (%2)")
-                        .arg(headColumns.join(QStringLiteral(", ")), placeholders(headColumns.size())));
-    QStringList lineRows(lines.size(), u'(' + placeholders(lineColumns.size()) + u')');
-    QSqlQuery insLines(db);
-    insLines.prepare(QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES %2")
-                         .arg(lineColumns.join(QStringLiteral(", ")), lineRows.join(QStringLiteral(", "))));
+    // Every stock move of the slip in one statement (one row a key).
+    Statement stock(db, server,
+        QStringLiteral("INSERT INTO SkbtsShhnZaiko (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize, "
+                       "mZaikoSu) VALUES %1 "
+                       "ON CONFLICT (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize) "
+                       "DO UPDATE SET mZaikoSu = SkbtsShhnZaiko.mZaikoSu + excluded.mZaikoSu")
+            .arg(rows(int(stockMoves.size()), 6)));
+    Statement insHead(db, server,
+        QStringLiteral("INSERT INTO UrgDnpy (%1) VALUES (%2)")
+            .arg(headColumns.join(QStringLiteral(", ")), placeholders(int(headColumns.size()))));
+    Statement insLines(db, server,
+        QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES %2")
+            .arg(lineColumns.join(QStringLiteral(", ")), rows(int(lines.size()), int(lineColumns.size()))));
+    if (!counter.ok() || !stock.ok() || !insHead.ok() || !insLines.ok()) {
+        fail(state, QStringLiteral("prepare failed"));
+        return;
+    }
     auto next = [&](int counterKind, qlonglong *value) {
-        counter.bindValue(0, counterKind);
-        if (!counter.exec() || !counter.next())
-            return false;
-        *value = counter.value(0).toLongLong();
-        counter.finish();
-        return true;
+        counter.bind(0, counterKind);
+        return counter.execValue(value);
     };
     for (auto _ : state) {
-        DbTransaction tx(db);
-        qlonglong number = 0, edp = 0;
-        bool ok = next(numbers->counterKind, &number) && next(kind.edpCounter, &edp);
-        for (const QVariantList &m : std::as_const(stockMoves)) {
-            for (int i = 0; i < m.size(); ++i)
-                stock.bindValue(i, m.at(i));
+        for (int i = 0; i < slips; ++i) {
+            DbTransaction tx(db);
+            qlonglong number = 0, edp = 0;
+            bool ok = next(numbers->counterKind, &number) && next(kind.edpCounter, &edp);
+            int at = 0;
+            for (const QVariantList &m : std::as_const(stockMoves)) {
+                for (const QVariant &v : m)
+                    stock.bind(at++, v);
+            }
             ok = ok && stock.exec();
-        }
-        head[headKey] = edp;
-        head[headNumber] = QString::number(number).rightJustified(6, QLatin1Char('0'));
-        for (int i = 0; i < head.size(); ++i)
-            insHead.bindValue(i, head.at(i));
-        ok = ok && insHead.exec();
-        int at = 0;
-        for (QVariantList &l : lines) {
-            l[lineKey] = edp;
-            for (int i = 0; i < l.size(); ++i)
-                insLines.bindValue(at++, l.at(i));
-        }
-        ok = ok && insLines.exec();
-        if (!ok || !tx.commit()) {
-            fail(state, QStringLiteral("insert failed"));
-            return;
+            head[headKey] = edp;
+            head[headNumber] = QString::number(number).rightJustified(6, QLatin1Char('0'));
+            for (int c = 0; c < head.size(); ++c)
+                insHead.bind(c, head.at(c));
+            ok = ok && insHead.exec();
+            at = 0;
+            for (QVariantList &l : lines) {
+                l[lineKey] = edp;
+                for (const QVariant &v : std::as_const(l))
+                    insLines.bind(at++, v);
+            }
+            ok = ok && insLines.exec();
+            if (!ok || !tx.commit()) {
+                fail(state, QStringLiteral("insert failed"));
+                return;
+            }
         }
     }
-    checkWritten(state, "BM_PlainInsert");
+    state.counters["slips"] = slips;
+    checkWritten(state, "BM_PlainInsert", slips);
 }
 
 } // namespace
 
-BENCHMARK(BM_PlainInsert)->Iterations(kSlips)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineSave)->Iterations(kSlips)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineWindow)->Iterations(kSlips)->Unit(benchmark::kMicrosecond);
-
 int main(int argc, char **argv)
 {
-    return benchsame::runAll(argc, argv);
+    std::vector<std::vector<BenchPairFn>> groups;
+    for (int n : { 1000, 10000 }) {
+        const std::string size = "_" + std::to_string(n / 1000) + "k";
+        groups.push_back({ { "BM_EngineSave" + size, "BM_PlainInsert" + size,
+                               [n](benchmark::State &st) { BM_EngineSave(st, n); },
+                               [n](benchmark::State &st) { BM_PlainInsert(st, n); } },
+            { "BM_EngineWindow" + size, "BM_PlainInsert" + size,
+                [n](benchmark::State &st) { BM_EngineWindow(st, n); },
+                [n](benchmark::State &st) { BM_PlainInsert(st, n); } } });
+    }
+    return RunBenchGroups(argc, argv, groups);
 }

@@ -31,7 +31,7 @@ export QT_QPA_PLATFORM=offscreen
 # benchmarks (not pairs in alternating rounds) run theirs as repetitions in
 # random order (interleaved).
 runs=(
-  "bench_slipsave;sqlite pg;;.;10,000 slips of 10 lines"
+  "bench_slipsave;sqlite pg;;.;slips of 10 lines"
   "bench_d010;sqlite pg;;^(estimate_save|plain_insert)(/|$);200 estimates of 10 lines"
   "bench_d020;sqlite pg;;.;200 slips of 20 lines, orders 10k/100k"
   "bench_billing;sqlite pg;;.;5,000 customers, 500,000 lines"
@@ -93,8 +93,10 @@ import json, statistics, sys, os
 out = sys.argv[1]
 # job, program benchmark, baseline benchmark, goal (program / baseline)
 pairs = {
-  "bench_slipsave": [("slip save", "BM_EngineSave", "BM_PlainInsert", 1.5),
-                     ("slip save, as a window saves", "BM_EngineWindow", "BM_PlainInsert", 1.5)],
+  "bench_slipsave": [("slip save, 1,000 slips", "BM_EngineSave_1k", "BM_PlainInsert_1k", 1.5),
+                     ("slip save, 10,000 slips", "BM_EngineSave_10k", "BM_PlainInsert_10k", 1.5),
+                     ("slip save as a window saves, 1,000 slips", "BM_EngineWindow_1k", "BM_PlainInsert_1k", 1.5),
+                     ("slip save as a window saves, 10,000 slips", "BM_EngineWindow_10k", "BM_PlainInsert_10k", 1.5)],
   "bench_d010": [("estimate save", "estimate_save", "plain_insert", 1.5)],
   "bench_d020": [("sales slip from an order", "sales_from_order", "plain_writes", 1.3),
                  ("order navigation, next (10k)", "keyset_next_10k", "plain_day_10k", None),
