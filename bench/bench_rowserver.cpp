@@ -1,8 +1,10 @@
 // Reading 100,000 rows (FDK_BENCH_ROWS) through the row server (DoProcAlter, sub-control 4
-// loop, and the cursor steps 8/9) against the same rows through a plain
-// prepared forward-only QSqlQuery that writes the same texts (the row server
-// renders amounts and stored time stamps). Goal: at most 1.25 times the plain
-// query.
+// loop, and the cursor steps 8/9) against the same rows read on the engine's
+// own handle (a prepared statement stepped on SQLite, one result of libpq on
+// the server) and written as the same texts (the row server renders amounts
+// and stored time stamps). Every side hashes each row's texts and compares
+// the digest with the other sides' (BenchSame.h). Goal: at most 1.25 times
+// the plain read.
 //
 // BM_*Memory/N report the peak heap in use while the first N rows are read
 // (counter peak_kib, above the heap before the reading; sampled every 256
@@ -15,14 +17,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "BenchSame.h"
 #include "BenchServer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <libpq-fe.h>
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -93,68 +100,96 @@ Env &env()
     return *e;
 }
 
-// The texts the row server hands out, written plainly for these columns: the
-// amount with at most four decimals and no trailing zeros, the stored time
-// stamp as yyyymmdd hh:mm:ss.zzz.
-void plainRow(const QSqlQuery &q, QStringList &row)
+// The texts the row server hands out, written plainly from the engine's
+// texts of these columns: the amount with at most four decimals and no
+// trailing zeros, the stored time stamp as yyyymmdd hh:mm:ss.zzz.
+void plainRow(const char *const *v, QStringList &row)
 {
-    row[0] = q.value(0).toString();
-    row[1] = q.value(1).toString();
-    row[2] = q.value(2).toString();
-    row[3] = q.value(3).toString();
-    QString amount = QString::number(q.value(4).toDouble(), 'f', 4);
+    row[0] = QString::fromUtf8(v[0]);
+    row[1] = QString::fromUtf8(v[1]);
+    row[2] = QString::fromUtf8(v[2]);
+    row[3] = QString::fromUtf8(v[3]);
+    QString amount = QString::number(std::strtod(v[4], nullptr), 'f', 4);
     while (amount.endsWith(u'0'))
         amount.chop(1);
     if (amount.endsWith(u'.'))
         amount.chop(1);
     row[4] = amount;
-    const QString t = q.value(5).toString();
-    const QStringView v(t);
+    const QString t = QString::fromUtf8(v[5]);
+    const QStringView w(t);
     QString stamp;
     stamp.reserve(21);
-    stamp.append(v.sliced(0, 4)).append(v.sliced(5, 2)).append(v.sliced(8, 2)).append(u' ');
-    stamp.append(v.sliced(11, 8)).append(u'.').append(v.sliced(20, 3));
+    stamp.append(w.sliced(0, 4)).append(w.sliced(5, 2)).append(w.sliced(8, 2)).append(u' ');
+    stamp.append(w.sliced(11, 8)).append(u'.').append(w.sliced(20, 3));
     row[5] = stamp;
 }
 
-// The last row as the row server reads it (once).
-const QStringList &lastRowOfTheServer()
+const char kSelect[] = "SELECT iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, cTkskNm, mTtlKngk, dLstUpdDay "
+                       "FROM UrgDnpy ORDER BY iUrgEDPNo";
+
+// The rows of kSelect read on the engine's own handle, each handed to `row`
+// as its six texts; the row count, or -1.
+int plainRead(const QSqlDatabase &db, const std::function<void(const char *const *)> &row)
 {
-    static const QStringList last = [] {
-        TqcomGeneralHelper h;
-        QString error;
-        const QString table = QStringLiteral("UrgDnpy");
-        QStringList cols = kColumns;
-        QStringList cond { QStringLiteral("iUrgEDPNo = ?") };
-        QStringList row(kColumns.size());
-        if (h.DoProcAlter(table, 0, 6, &cols, cols.size(), error) != 0
-            || h.DoProcAlter(table, 0, 0, &cond, 1, { rowCount() }, error) != 0
-            || h.DoProcAlter(table, 0, 3, &row, row.size(), error) != 0)
-            std::abort();
-        return row;
-    }();
-    return last;
+    const QVariant h = db.driver()->handle();
+    int rows = 0;
+    if (db.driverName() == QLatin1String("QPSQL")) {
+        PGconn *c = *static_cast<PGconn *const *>(h.data());
+        PGresult *r = PQexecParams(c, kSelect, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            PQclear(r);
+            return -1;
+        }
+        const char *v[6];
+        for (rows = 0; rows < PQntuples(r); ++rows) {
+            for (int i = 0; i < 6; ++i)
+                v[i] = PQgetvalue(r, rows, i);
+            row(v);
+        }
+        PQclear(r);
+        return rows;
+    }
+    sqlite3 *c = *static_cast<sqlite3 *const *>(h.data());
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(c, kSelect, -1, &st, nullptr) != SQLITE_OK)
+        return -1;
+    const char *v[6];
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < 6; ++i) {
+            const unsigned char *t = sqlite3_column_text(st, i);
+            v[i] = t ? reinterpret_cast<const char *>(t) : "";
+        }
+        row(v);
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    return rows;
 }
+
+// The texts of every row a side read, hashed as they come.
+struct RowsDigest {
+    QCryptographicHash hash { QCryptographicHash::Sha1 };
+    void add(const QStringList &row) { hash.addData(row.join(u'\t').append(u'\n').toUtf8()); }
+    void check(benchmark::State &state, const char *side)
+    {
+        (void)benchsame::check(state, "row server", side, hash.result());
+    }
+};
 
 void BM_PlainPreparedQuery(benchmark::State &state)
 {
     QSqlDatabase db = env().db;
     for (auto _ : state) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, cTkskNm, mTtlKngk, dLstUpdDay "
-                                 "FROM UrgDnpy ORDER BY iUrgEDPNo"));
-        q.exec();
-        int rows = 0;
+        RowsDigest digest;
         QStringList row(kColumns.size());
-        while (q.next()) {
-            plainRow(q, row);
-            ++rows;
-        }
+        const int rows = plainRead(db, [&](const char *const *v) {
+            plainRow(v, row);
+            digest.add(row);
+        });
         if (rows != rowCount())
             state.SkipWithError("wrong row count");
-        else if (row != lastRowOfTheServer())
-            state.SkipWithError("the plain side's texts differ from the row server's");
+        else
+            digest.check(state, "BM_PlainPreparedQuery");
         benchmark::DoNotOptimize(row);
     }
     state.SetItemsProcessed(state.iterations() * rowCount());
@@ -172,11 +207,16 @@ void BM_RowServerNextRow(benchmark::State &state)
         QStringList order { QStringLiteral("iUrgEDPNo") };
         h.DoProcAlter(QStringLiteral("UrgDnpy"), 0, 2, &order, 1, error);
         int rows = 0;
+        RowsDigest digest;
         QStringList row(kColumns.size());
-        while (h.DoProcAlter(QStringLiteral("UrgDnpy"), 0, 4, &row, row.size(), error) == 0)
+        while (h.DoProcAlter(QStringLiteral("UrgDnpy"), 0, 4, &row, row.size(), error) == 0) {
+            digest.add(row);
             ++rows;
+        }
         if (rows != rowCount())
             state.SkipWithError("wrong row count");
+        else
+            digest.check(state, "BM_RowServerNextRow");
         benchmark::DoNotOptimize(row);
     }
     state.SetItemsProcessed(state.iterations() * rowCount());
@@ -194,14 +234,18 @@ void BM_RowServerCursor(benchmark::State &state)
         QStringList order { QStringLiteral("iUrgEDPNo") };
         h.DoProcAlter(QStringLiteral("UrgDnpy"), 0, 2, &order, 1, error);
         int rows = 0;
+        RowsDigest digest;
         QStringList row(kColumns.size());
         long r = h.DoProcAlter(QStringLiteral("UrgDnpy"), 0, 8, &row, row.size(), error);
         while (r == 0) {
+            digest.add(row);
             ++rows;
             r = h.DoProcAlter(QStringLiteral("UrgDnpy"), 0, 9, &row, row.size(), error);
         }
         if (rows != rowCount())
             state.SkipWithError("wrong row count");
+        else
+            digest.check(state, "BM_RowServerCursor");
         benchmark::DoNotOptimize(row);
     }
     state.SetItemsProcessed(state.iterations() * rowCount());
@@ -248,8 +292,14 @@ void BM_PlainQueryMemory(benchmark::State &state)
         q.exec();
         int rows = 0;
         QStringList row(kColumns.size());
+        QByteArray texts[6];
+        const char *v[6];
         while (q.next()) {
-            plainRow(q, row);
+            for (int i = 0; i < 6; ++i) {
+                texts[i] = q.value(i).toString().toUtf8();
+                v[i] = texts[i].constData();
+            }
+            plainRow(v, row);
             ++rows;
             sample();
         }
