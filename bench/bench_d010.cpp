@@ -38,6 +38,7 @@
 #include <QVariant>
 
 #include "BenchPairs.h"
+#include "BenchPlain.h"
 #include "BenchSame.h"
 #include "BenchServer.h"
 #include "BenchSlipDriver.h"
@@ -271,24 +272,19 @@ void plainInsert(benchmark::State &state)
     const slipcode::Counter *numbers = slipcode::counterOf(TQcomMtsmr::kind().settingsNo);
     QSqlDatabase db = current();
     auto placeholders = [](int n) { return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")); };
-    QSqlQuery counter(db);
-    counter.prepare(
+    benchplain::Statement counter(db,
         QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo"));
-    QSqlQuery insHead(db);
-    insHead.prepare(QStringLiteral("INSERT INTO Mtsmr (%1) VALUES (%2)")
-                        .arg(r.headColumns.join(QStringLiteral(", ")), placeholders(r.headColumns.size())));
+    benchplain::Statement insHead(db,
+        QStringLiteral("INSERT INTO Mtsmr (%1) VALUES (%2)")
+            .arg(r.headColumns.join(QStringLiteral(", ")), placeholders(r.headColumns.size())));
     // The lines in one multi-row insert, as a careful hand-written program sends them.
     const QStringList lineRows(r.lines.size(), u'(' + placeholders(r.lineColumns.size()) + u')');
-    QSqlQuery insLines(db);
-    insLines.prepare(QStringLiteral("INSERT INTO MtsmrMs (%1) VALUES %2")
-                         .arg(r.lineColumns.join(QStringLiteral(", ")), lineRows.join(QStringLiteral(", "))));
+    benchplain::Statement insLines(db,
+        QStringLiteral("INSERT INTO MtsmrMs (%1) VALUES %2")
+            .arg(r.lineColumns.join(QStringLiteral(", ")), lineRows.join(QStringLiteral(", "))));
     auto next = [&](int kind, qlonglong *value) {
-        counter.bindValue(0, kind);
-        if (!counter.exec() || !counter.next())
-            return false;
-        *value = counter.value(0).toLongLong();
-        counter.finish();
-        return true;
+        counter.bind(0, kind);
+        return counter.execValue(value);
     };
     const benchsame::SlipRound start = roundStart();
     for (auto _ : state) {
@@ -299,13 +295,13 @@ void plainInsert(benchmark::State &state)
             r.head[r.headKey] = edp;
             r.head[r.headNumber] = QString::number(number).rightJustified(6, QLatin1Char('0'));
             for (int c = 0; c < r.head.size(); ++c)
-                insHead.bindValue(c, r.head.at(c));
+                insHead.bind(c, r.head.at(c));
             ok = ok && insHead.exec();
             int at = 0;
             for (QVariantList &l : r.lines) {
                 l[r.lineKey] = edp;
                 for (int c = 0; c < l.size(); ++c)
-                    insLines.bindValue(at++, l.at(c));
+                    insLines.bind(at++, l.at(c));
             }
             ok = ok && insLines.exec();
             if (!ok || !tx.commit()) {

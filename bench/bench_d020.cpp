@@ -3,16 +3,19 @@
 //
 //   keyset_next_<N> / plain_day_<N>   2,000 moves to the next order in date
 //       order through slipnav::Navigator, one after the other from the
-//       middle, against 2,000 plain queries of the first order from a day on
-//       by the same index; N = 10,000 and 100,000 orders. Flat: the ratios
-//       and the times of both N stay alike.
+//       middle, against 2,000 plain statements of the next order after the
+//       one before by (day, number, key) on the same index; both sides
+//       compare the orders they visited; N = 10,000 and 100,000 orders.
+//       Flat: the ratios and the times of both N stay alike.
 //   sales_from_order / plain_writes   200 sales slips of 20 lines, each line
 //       taken from one line of a 20-line order, saved by the sales object's
 //       real pass (3 / 0), against the same writes done with plain prepared
 //       statements: both counters moved on, the header and the 20 lines
 //       (one multi-row insert) inserted, the stock of the stock-managed
 //       products moved, the 20 order lines drawn on and the order's state
-//       renewed, one transaction per slip. Each round of either side ends by comparing what it wrote
+//       renewed (the stock and the draws one statement each, the writes
+//       on SQLite bound on the engine's own handle: BenchPlain.h), one
+//       transaction per slip. Each round of either side ends by comparing what it wrote
 //       (its slips and lines but their numbers and time stamps, what it drew
 //       on the order, the order's state, the stock and the counters it
 //       moved) with the other side's: a side that differs stops with an
@@ -38,6 +41,7 @@
 #include <QVariant>
 
 #include "BenchPairs.h"
+#include "BenchPlain.h"
 #include "BenchSame.h"
 #include "BenchServer.h"
 #include "BenchSlipDriver.h"
@@ -100,6 +104,15 @@ void growTo(long n)
     stored = n;
 }
 
+// The orders a run of moves visited, in order, compared between the sides.
+void checkVisited(benchmark::State &state, long n, const char *side, const QList<qlonglong> &visited)
+{
+    QByteArray keys;
+    for (qlonglong edp : visited)
+        keys += QByteArray::number(edp) + '\n';
+    (void)benchsame::check(state, "order navigation " + std::to_string(n), side, keys);
+}
+
 void moves(benchmark::State &state, long n)
 {
     growTo(n);
@@ -111,7 +124,10 @@ void moves(benchmark::State &state, long n)
         state.SkipWithError("no order");
         return;
     }
+    QList<qlonglong> visited;
+    visited.reserve(kMoves);
     for (auto _ : state) {
+        visited.clear();
         slipnav::Key at = key, to;
         for (int i = 0; i < kMoves; ++i) {
             if (nav.fetch(slipnav::Dir::Next, at, &to, &err) != 1) {
@@ -119,39 +135,53 @@ void moves(benchmark::State &state, long n)
                 return;
             }
             at = to;
+            visited << at.edp;
         }
-        benchmark::DoNotOptimize(at.edp);
     }
+    checkVisited(state, n, "keyset_next", visited);
 }
 
+// The same moves in their plainest form: from the middle order on, the next
+// order by (day, number, key) after the one before, one indexed statement a
+// move prepared once.
 void plainByDay(benchmark::State &state, long n)
 {
     growTo(n);
     QSqlDatabase db = current();
     QSqlQuery day(db);
-    day.prepare(QStringLiteral("SELECT iJchDnpyDay FROM JchDnpy WHERE iJchEDPNo = ?"));
+    day.prepare(QStringLiteral("SELECT iJchDnpyDay, cJchDnpyNo, iJchEDPNo FROM JchDnpy WHERE iJchEDPNo = ?"));
     day.addBindValue(qlonglong(n / 2));
     if (!day.exec() || !day.next()) {
         state.SkipWithError("no order");
         return;
     }
-    const QVariant from = day.value(0);
+    const QVariant fromDay = day.value(0), fromNo = day.value(1), fromEdp = day.value(2);
     day.finish(); // no read lock held across the moves, as the navigator holds none
-    // Prepared once, as the navigator keeps its statement.
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT iJchEDPNo, cJchDnpyNo, iJchDnpyDay FROM JchDnpy WHERE iJchDnpyDay "
-                             ">= ? ORDER BY iJchDnpyDay, cJchDnpyNo, iJchEDPNo LIMIT 1"));
+    q.prepare(QStringLiteral("SELECT iJchDnpyDay, cJchDnpyNo, iJchEDPNo FROM JchDnpy "
+                             "WHERE (iJchDnpyDay, cJchDnpyNo, iJchEDPNo) > (?, ?, ?) "
+                             "ORDER BY iJchDnpyDay, cJchDnpyNo, iJchEDPNo LIMIT 1"));
+    QList<qlonglong> visited;
+    visited.reserve(kMoves);
     for (auto _ : state) {
+        visited.clear();
+        QVariant atDay = fromDay, atNo = fromNo, atEdp = fromEdp;
         for (int i = 0; i < kMoves; ++i) {
-            q.bindValue(0, from);
+            q.bindValue(0, atDay);
+            q.bindValue(1, atNo);
+            q.bindValue(2, atEdp);
             if (!q.exec() || !q.next()) {
                 state.SkipWithError("no order");
                 return;
             }
-            benchmark::DoNotOptimize(q.value(0));
+            atDay = q.value(0);
+            atNo = q.value(1);
+            atEdp = q.value(2);
+            visited << atEdp.toLongLong();
             q.finish();
         }
     }
+    checkVisited(state, n, "plain_day", visited);
 }
 
 // --- a sales slip taken from an order
@@ -306,24 +336,31 @@ void plainWrites(benchmark::State &state)
     const slipcode::Counter *numbers = slipcode::counterOf(TqcomUrgDnpy::kind().settingsNo);
     QSqlDatabase db = current();
     auto placeholders = [](int n) { return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")); };
-    QSqlQuery counter(db);
-    counter.prepare(
+    benchplain::Statement counter(db,
         QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo"));
-    QSqlQuery insHead(db);
-    insHead.prepare(QStringLiteral("INSERT INTO UrgDnpy (%1) VALUES (%2)")
-                        .arg(r.headColumns.join(QStringLiteral(", ")), placeholders(r.headColumns.size())));
+    benchplain::Statement insHead(db,
+        QStringLiteral("INSERT INTO UrgDnpy (%1) VALUES (%2)")
+            .arg(r.headColumns.join(QStringLiteral(", ")), placeholders(r.headColumns.size())));
     // The lines in one multi-row insert, as a careful hand-written program sends them.
     const QStringList lineRows(r.lines.size(), u'(' + placeholders(r.lineColumns.size()) + u')');
-    QSqlQuery insLines(db);
-    insLines.prepare(QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES %2")
-                         .arg(r.lineColumns.join(QStringLiteral(", ")), lineRows.join(QStringLiteral(", "))));
-    QSqlQuery stock(db);
-    stock.prepare(QStringLiteral("UPDATE SkbtsShhnZaiko SET mZaikoSu = mZaikoSu - ? WHERE iShhnEDPNo = ? AND "
-                                 "iSoukoEDPNo = ? AND cKikk = '' AND cColor = '' AND cSize = ''"));
-    QSqlQuery draw(db);
-    draw.prepare(
+    benchplain::Statement insLines(db,
+        QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES %2")
+            .arg(r.lineColumns.join(QStringLiteral(", ")), lineRows.join(QStringLiteral(", "))));
+    // The stock of every product of the slip moved in one statement.
+    QStringList moved, which;
+    for (qsizetype i = 0; i < r.stock.size(); ++i) {
+        moved << QStringLiteral("WHEN iShhnEDPNo = ? AND iSoukoEDPNo = ? THEN CAST(? AS NUMERIC(19, 4))");
+        which << QStringLiteral("(iShhnEDPNo = ? AND iSoukoEDPNo = ?)");
+    }
+    benchplain::Statement stock(db,
+        QStringLiteral("UPDATE SkbtsShhnZaiko SET mZaikoSu = mZaikoSu - CASE %1 END "
+                       "WHERE cKikk = '' AND cColor = '' AND cSize = '' AND (%2)")
+            .arg(moved.join(u' '), which.join(QStringLiteral(" OR "))));
+    // Every line of the order drawn on in one statement.
+    benchplain::Statement draw(db,
         QStringLiteral("UPDATE JchDnpyMs SET mUrgZumiSry = mUrgZumiSry + 1, mJchZanSry = mJchZanSry - 1 "
-                       "WHERE iJchEDPNo = ? AND iJchMsNo = ?"));
+                       "WHERE iJchEDPNo = ? AND iJchMsNo IN (%1)")
+            .arg(placeholders(kLines)));
     // The order's lines read once (each sales line's product and bounds are
     // checked against them), the lines' shipped marks and the header's state
     // and mark renewed.
@@ -337,12 +374,8 @@ void plainWrites(benchmark::State &state)
     state2.prepare(
         QStringLiteral("UPDATE JchDnpy SET iJchJoutai = 2, iRnkSkKb = 1, iHssZumi = 0 WHERE iJchEDPNo = ?"));
     auto next = [&](int kind, qlonglong *value) {
-        counter.bindValue(0, kind);
-        if (!counter.exec() || !counter.next())
-            return false;
-        *value = counter.value(0).toLongLong();
-        counter.finish();
-        return true;
+        counter.bind(0, kind);
+        return counter.execValue(value);
     };
     const benchsame::SlipRound start = roundStart();
     for (auto _ : state) {
@@ -352,34 +385,38 @@ void plainWrites(benchmark::State &state)
             bool ok = next(numbers->counterKind, &number) && next(TqcomUrgDnpy::kind().edpCounter, &edp);
             r.head[r.headKey] = edp;
             r.head[r.headNumber] = QString::number(number).rightJustified(6, QLatin1Char('0'));
+            int at = 0;
             for (const auto &[product, warehouse, quantity] : std::as_const(r.stock)) {
-                stock.bindValue(0, quantity);
-                stock.bindValue(1, product);
-                stock.bindValue(2, warehouse);
-                ok = ok && stock.exec();
+                stock.bind(at++, product);
+                stock.bind(at++, warehouse);
+                stock.bind(at++, quantity);
             }
+            for (const auto &[product, warehouse, quantity] : std::as_const(r.stock)) {
+                stock.bind(at++, product);
+                stock.bind(at++, warehouse);
+            }
+            ok = ok && stock.exec();
             orderLines.bindValue(0, kOrder);
             ok = ok && orderLines.exec();
             while (ok && orderLines.next())
                 (void)orderLines.value(1);
             orderLines.finish();
-            for (int row = 1; row <= kLines; ++row) {
-                draw.bindValue(0, kOrder);
-                draw.bindValue(1, row);
-                ok = ok && draw.exec();
-            }
+            draw.bind(0, kOrder);
+            for (int row = 1; row <= kLines; ++row)
+                draw.bind(row, row);
+            ok = ok && draw.exec();
             marks.bindValue(0, kOrder);
             ok = ok && marks.exec();
             state2.bindValue(0, kOrder);
             ok = ok && state2.exec();
             for (int c = 0; c < r.head.size(); ++c)
-                insHead.bindValue(c, r.head.at(c));
+                insHead.bind(c, r.head.at(c));
             ok = ok && insHead.exec();
-            int at = 0;
+            at = 0;
             for (QVariantList &l : r.lines) {
                 l[r.lineKey] = edp;
                 for (int c = 0; c < l.size(); ++c)
-                    insLines.bindValue(at++, l.at(c));
+                    insLines.bind(at++, l.at(c));
             }
             ok = ok && insLines.exec();
             if (!ok || !tx.commit()) {

@@ -26,13 +26,13 @@
 
 #include <QMap>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include "BenchPairs.h"
+#include "BenchPlain.h"
 #include "BenchSame.h"
 #include "BenchServer.h"
 #include "BenchSlipDriver.h"
@@ -41,7 +41,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <sqlite3.h>
 #include <string>
 
 namespace
@@ -165,98 +164,6 @@ QMap<QString, QVariantList> stockRows(QSqlDatabase db)
     return rows;
 }
 
-// A prepared statement of the plain side: on SQLite bound and stepped on the
-// engine's own handle, on the server a prepared query.
-class Statement
-{
-public:
-    Statement(const QSqlDatabase &db, bool server, const QString &sql)
-        : m_query(db)
-    {
-        if (server) {
-            m_ok = m_query.prepare(sql);
-            return;
-        }
-        const QVariant h = db.driver()->handle();
-        m_db = *static_cast<sqlite3 *const *>(h.data());
-        const QByteArray text = sql.toUtf8();
-        m_ok = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_st,
-                   nullptr)
-            == SQLITE_OK;
-    }
-    ~Statement() { sqlite3_finalize(m_st); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    bool ok() const { return m_ok; }
-
-    void bind(int pos, const QVariant &v)
-    {
-        if (!m_st) {
-            m_query.bindValue(pos, v);
-            return;
-        }
-        const int i = pos + 1;
-        if (v.isNull()) {
-            sqlite3_bind_null(m_st, i);
-            return;
-        }
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            sqlite3_bind_int64(m_st, i, v.toLongLong());
-            break;
-        case QMetaType::Double:
-            sqlite3_bind_double(m_st, i, v.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            sqlite3_bind_blob(m_st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray t = v.toString().toUtf8();
-            sqlite3_bind_text(m_st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        }
-        }
-    }
-
-    bool exec()
-    {
-        if (!m_st)
-            return m_query.exec();
-        const int rc = sqlite3_step(m_st);
-        sqlite3_reset(m_st);
-        return rc == SQLITE_DONE || rc == SQLITE_ROW;
-    }
-
-    // Runs a statement that returns one integer.
-    bool execValue(qlonglong *value)
-    {
-        if (!m_st) {
-            if (!m_query.exec() || !m_query.next())
-                return false;
-            *value = m_query.value(0).toLongLong();
-            m_query.finish();
-            return true;
-        }
-        const bool row = sqlite3_step(m_st) == SQLITE_ROW;
-        if (row)
-            *value = sqlite3_column_int64(m_st, 0);
-        sqlite3_reset(m_st);
-        return row;
-    }
-
-private:
-    QSqlQuery m_query;
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_st = nullptr;
-    bool m_ok = false;
-};
-
 // The writes of the engine's real pass of the template slip, read back once
 // (and rolled back, so that the company starts as the engine's sides find
 // it) and done again per slip: the slip-number and EDP counters moved on,
@@ -329,20 +236,19 @@ void BM_PlainInsert(benchmark::State &state, int slips)
     auto rows = [&](int n, int columns) {
         return QStringList(n, u'(' + placeholders(columns) + u')').join(QStringLiteral(", "));
     };
-    const bool server = db.driverName() == QLatin1String("QPSQL");
-    Statement counter(db, server,
+    benchplain::Statement counter(db,
         QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo"));
     // Every stock move of the slip in one statement (one row a key).
-    Statement stock(db, server,
+    benchplain::Statement stock(db,
         QStringLiteral("INSERT INTO SkbtsShhnZaiko (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize, "
                        "mZaikoSu) VALUES %1 "
                        "ON CONFLICT (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize) "
                        "DO UPDATE SET mZaikoSu = SkbtsShhnZaiko.mZaikoSu + excluded.mZaikoSu")
             .arg(rows(int(stockMoves.size()), 6)));
-    Statement insHead(db, server,
+    benchplain::Statement insHead(db,
         QStringLiteral("INSERT INTO UrgDnpy (%1) VALUES (%2)")
             .arg(headColumns.join(QStringLiteral(", ")), placeholders(int(headColumns.size()))));
-    Statement insLines(db, server,
+    benchplain::Statement insLines(db,
         QStringLiteral("INSERT INTO UrgDnpyMs (%1) VALUES %2")
             .arg(lineColumns.join(QStringLiteral(", ")), rows(int(lines.size()), int(lineColumns.size()))));
     if (!counter.ok() || !stock.ok() || !insHead.ok() || !insLines.ok()) {
