@@ -10,6 +10,10 @@
 //                         on the server: pg_dump of the company's schema in
 //                         its custom format, then the same cabinet
 //
+// Every run of either side on SQLite ends by restoring its cabinet (the
+// database expanded from it and opened) and comparing its rows and schema
+// with the other side's (BenchSame.h).
+//
 // Run by hand: bench_backup (makes the database once in a temporary folder,
 // or on the server named by FDK_BENCH_PG; FDK_BENCH_BACKUP_MB changes its
 // size, on the server the size of its tables); the two run in alternation
@@ -18,23 +22,27 @@
 #include <libgcab.h>
 
 #include "BenchPairs.h"
+#include "BenchSame.h"
 #include "BenchServer.h"
 
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbSchema.h"
 #include "platform/db/DbServerSettings.h"
 #include "platform/db/TDbRegistry.h"
+#include "platform/files/TUtyCab.h"
 #include "platform/managers/TNameMgr.h"
 #include "shell/Bkupdump.h"
 #include "shell/Bkupproc.h"
 #include "shell/InstallEnv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -107,6 +115,52 @@ Company &company()
     return c;
 }
 
+// The database in a backup file restored: the cabinet found in the file
+// (after the program's information block), its member expanded and opened;
+// the digest of its schema and rows compared with the other side's.
+void checkRestored(benchmark::State &state, const Company &c, const QString &backup, const QString &member,
+    const char *side)
+{
+    QFile in(backup);
+    if (!in.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("backup not readable");
+        return;
+    }
+    const QByteArray bytes = in.readAll();
+    const qsizetype at = bytes.indexOf("MSCF");
+    const QString cab = c.dir.filePath(QStringLiteral("restore.cab"));
+    const QString folder = c.dir.filePath(QStringLiteral("restore"));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QFile out(cab);
+    QStringList written;
+    QString error;
+    if (at < 0 || !out.open(QIODevice::WriteOnly) || out.write(bytes.mid(at)) < 0 || !out.flush()
+        || TUtyCab::ExpandCabFaile(cab, folder, { member }, &written, &error) != 0 || written.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("restore failed: ") + error));
+        return;
+    }
+    out.close();
+    QByteArray digest;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("restored"));
+        db.setDatabaseName(folder + u'/' + written.first());
+        if (!db.open()) {
+            state.SkipWithError("restored database not opened");
+            return;
+        }
+        digest = benchsame::rowsDigest(db,
+            { QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"),
+                QStringLiteral("SELECT * FROM BenchFill ORDER BY iNo") },
+            [](const QSqlField &) { return false; });
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("restored"));
+    QDir(folder).removeRecursively();
+    QFile::remove(cab);
+    (void)benchsame::check(state, "backup", side, digest);
+}
+
 void BM_Backup(benchmark::State &state)
 {
     Company &c = company();
@@ -123,6 +177,8 @@ void BM_Backup(benchmark::State &state)
     QString error;
     state.counters["db_MB"] = double(c.size(TDbRegistry::instance().open(c.name, &error))) / 1048576;
     state.counters["backup_MB"] = double(QFileInfo(dest).size()) / 1048576;
+    if (!c.onServer)
+        checkRestored(state, c, dest, c.name + QStringLiteral(".sqlite"), "BM_Backup");
 }
 
 // The database of the open connection copied page by page into target.
@@ -209,6 +265,7 @@ void BM_OnlineBackupCab(benchmark::State &state)
         QFile::remove(QFile::decodeName(image));
     }
     state.counters["cab_MB"] = double(QFileInfo(QFile::decodeName(cab)).size()) / 1048576;
+    checkRestored(state, c, QFile::decodeName(cab), QStringLiteral("BENCH.sqlite"), "BM_OnlineBackupCab");
 }
 
 } // namespace
