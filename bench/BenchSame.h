@@ -1,6 +1,6 @@
 #pragma once
 // The check that both sides of a benchmark did the same work: each side
-// hands what it wrote (rows, sums, a file's bytes, a page count) to
+// hands what it wrote (rows, sums, a file's bytes, a PDF's pages and texts) to
 // benchsame::check under the pair's name; the first result kept is the one
 // every later run of either side must give. A side whose result differs stops
 // with an error, and the program's exit code says so (failed()).
@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -299,17 +300,36 @@ inline long pdfPages(const QString &path)
     return pages;
 }
 
-// The page count of a side's PDF, compared with the other side's.
+// The text of every page of a PDF as pdftotext (poppler-utils) reads it, a
+// line a page with its words joined by single blanks (the drawing order of
+// the same texts at the same places does not matter); empty when it cannot
+// be read.
+inline QByteArray pdfPageTexts(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-") });
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    QByteArray out;
+    for (const QByteArray &page : p.readAllStandardOutput().split('\f'))
+        out += page.simplified() + '\n';
+    return out;
+}
+
+// The page count and the pages' texts of a side's PDF, compared with the
+// other side's.
 inline bool checkPdf(benchmark::State &state, const std::string &pair, const std::string &side, const QString &path)
 {
     const long pages = pdfPages(path);
     state.counters["pages"] = double(pages);
-    if (pages <= 0) {
+    const QByteArray texts = pdfPageTexts(path);
+    if (pages <= 0 || texts.isEmpty()) {
         failedFlag() = true;
-        state.SkipWithError((side + ": no pages in " + path.toStdString()).c_str());
+        state.SkipWithError((side + ": no pages or no text read in " + path.toStdString()).c_str());
         return false;
     }
-    return check(state, pair, side, QByteArray::number(qlonglong(pages)), QStringLiteral("%1 pages").arg(pages));
+    return check(state, pair, side, QByteArray::number(qlonglong(pages)) + '\n' + texts,
+        QStringLiteral("%1 pages").arg(pages));
 }
 
 // main() of a program of BENCHMARK() registrations: 1 when two sides differed.
