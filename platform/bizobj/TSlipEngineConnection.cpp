@@ -53,7 +53,7 @@ void TSlipEngine::Impl::makeSql()
     // Which columns a new row may leave to their default: none when the
     // schema cannot be read.
     insertStatements.clear();
-    stockWrite.reset();
+    stockWrites.clear();
     const auto zeroDefaults = [this](const QString &table, const Column *cols, int count) {
         QList<bool> out(count, false);
         DbBackend::ZeroDefaults zd;

@@ -169,8 +169,10 @@ struct TSlipEngine::Impl {
     // line, a mark per column, the row count, the caller's own columns),
     // made as slips need them and kept prepared on the engine's handle.
     std::unordered_map<QString, std::unique_ptr<DbPreparedWrite>, TextHash> insertStatements;
-    // The stock's upsert, a write of every stock line, kept the same way.
-    std::unique_ptr<DbPreparedWrite> stockWrite;
+    // The stock's upserts by the number of rows they write (one statement
+    // moves every key of a slip, up to kStockRows a statement), kept the same way.
+    static constexpr int kStockRows = 32;
+    std::unordered_map<int, std::unique_ptr<DbPreparedWrite>> stockWrites;
     // Header positions of the batch runs' marks (SlipMarks.h).
     QSet<int> markPositions;
     // The marks as the last real save left them stored (position, text),

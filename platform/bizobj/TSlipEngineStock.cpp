@@ -114,29 +114,39 @@ bool TSlipEngine::Impl::moveStock(qint64 edp, bool oldLines, bool newLines)
                 add(*p, to, line(row, l.kikk), line(row, l.color), line(row, l.size), units, -1);
         }
     }
-    if (delta.isEmpty())
-        return true;
-    if (!stockWrite) {
-        stockWrite = DbPreparedWrite::prepare(db,
-            QStringLiteral("INSERT INTO SkbtsShhnZaiko (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize, "
-                           "mZaikoSu) VALUES (?, ?, ?, ?, ?, ?) "
-                           "ON CONFLICT (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize) "
-                           "DO UPDATE SET mZaikoSu = SkbtsShhnZaiko.mZaikoSu + excluded.mZaikoSu"),
-            &dbError);
-        if (!stockWrite)
-            return false;
-    }
-    DbPreparedWrite &up = *stockWrite;
+    QList<QMap<Key, qint64>::const_iterator> moved;
     for (auto it = delta.constBegin(); it != delta.constEnd(); ++it) {
-        if (it.value() == 0)
-            continue;
-        const Key &key = it.key();
-        up.bind(0, std::get<0>(key));
-        up.bind(1, std::get<1>(key));
-        up.bind(2, std::get<2>(key));
-        up.bind(3, std::get<3>(key));
-        up.bind(4, std::get<4>(key));
-        up.bind(5, moneyValue(slipmath::fromUnits(it.value())));
+        if (it.value() != 0)
+            moved.append(it);
+    }
+    // The keys in their order (the map's), so that two saves lock stock rows
+    // in the same order; a few statements a slip, not one a key.
+    for (qsizetype from = 0; from < moved.size(); from += kStockRows) {
+        const int rows = int(qMin<qsizetype>(kStockRows, moved.size() - from));
+        std::unique_ptr<DbPreparedWrite> &write = stockWrites[rows];
+        if (!write) {
+            const QStringList values(rows, QStringLiteral("(?, ?, ?, ?, ?, ?)"));
+            write = DbPreparedWrite::prepare(db,
+                QStringLiteral("INSERT INTO SkbtsShhnZaiko (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize, "
+                               "mZaikoSu) VALUES %1 "
+                               "ON CONFLICT (iShhnEDPNo, iSoukoEDPNo, cKikk, cColor, cSize) "
+                               "DO UPDATE SET mZaikoSu = SkbtsShhnZaiko.mZaikoSu + excluded.mZaikoSu")
+                    .arg(values.join(QStringLiteral(", "))),
+                &dbError);
+            if (!write)
+                return false;
+        }
+        DbPreparedWrite &up = *write;
+        int at = 0;
+        for (qsizetype i = from; i < from + rows; ++i) {
+            const Key &key = moved.at(i).key();
+            up.bind(at++, std::get<0>(key));
+            up.bind(at++, std::get<1>(key));
+            up.bind(at++, std::get<2>(key));
+            up.bind(at++, std::get<3>(key));
+            up.bind(at++, std::get<4>(key));
+            up.bind(at++, moneyValue(slipmath::fromUnits(moved.at(i).value())));
+        }
         if (!up.exec()) {
             dbError = up.error();
             return false;

@@ -646,6 +646,46 @@ TEST_F(SlipEngineTest, StockMovesOnSaveChangeAndDelete)
     EXPECT_EQ(count("UrgDnpyMs"), 0);
 }
 
+// More stock keys than one statement of the engine writes (32 a statement):
+// every key moves, on save and back on delete.
+TEST_F(SlipEngineTest, StockOfManyProductsMovesEveryKey)
+{
+    constexpr int kProducts = 70;
+    ASSERT_TRUE(exec(QStringLiteral("CREATE TEMPORARY TABLE ManyShhn AS SELECT * FROM Shhn WHERE cShhnCd = 'A0001'")));
+    const qint64 base = scalar(QStringLiteral("SELECT max(iShhnEDPNo) FROM Shhn")).toLongLong();
+    for (int i = 1; i <= kProducts; ++i) {
+        ASSERT_TRUE(exec(QStringLiteral("UPDATE ManyShhn SET iShhnEDPNo = ?, cShhnCd = ?"),
+            { base + i, QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')) }));
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO Shhn SELECT * FROM ManyShhn")));
+    }
+    ASSERT_TRUE(exec(QStringLiteral("DROP TABLE ManyShhn")));
+
+    ASSERT_EQ(a.newSlip(), QString());
+    ASSERT_EQ(a.setHead(1041, QStringLiteral("000003")), QString());
+    for (int i = 1; i <= kProducts; ++i) {
+        ASSERT_EQ(a.addLine(i - 1, QStringLiteral("1"), QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')),
+                      QString::number(i)),
+            QString());
+    }
+    ASSERT_EQ(a.saveBoth(), QString());
+    for (int i : { 1, 32, 33, 64, 65, kProducts }) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stock(QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("001")),
+            QString::number(-i));
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkbtsShhnZaiko z JOIN Shhn s ON s.iShhnEDPNo = "
+                                    "z.iShhnEDPNo WHERE s.cShhnCd LIKE 'M%' AND z.mZaikoSu <> 0"))
+                  .toInt(),
+        kProducts);
+
+    EXPECT_EQ(a.call(5, 128), QString());
+    EXPECT_EQ(a.call(5, 0), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM SkbtsShhnZaiko z JOIN Shhn s ON s.iShhnEDPNo = "
+                                    "z.iShhnEDPNo WHERE s.cShhnCd LIKE 'M%' AND z.mZaikoSu <> 0"))
+                  .toInt(),
+        0);
+}
+
 // --- a failed real pass writes nothing
 
 TEST_F(SlipEngineTest, FailedRealPassLeavesNothingAndCanBeRepeated)
