@@ -3,6 +3,7 @@
 
 #include "tests/platform/bizobj/slip/SlipDriver.h"
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/support/QueryPlan.h"
 
 #include "platform/bizobj/TKshkmEditer.h"
 #include "platform/bizobj/TqcomNyknDnpy.h"
@@ -400,6 +401,22 @@ TEST_F(NyknDnpyTest, TheEditorRefusesAMissingSlip)
     EXPECT_TRUE(ed.SetKshkm(0, 1, QString::number(urg), QString(), err)) << err.toStdString();
     EXPECT_TRUE(ed.SetKshkm(0, 0, QString::number(urg), QString(), err)) << err.toStdString();
     EXPECT_EQ(salesMark(urg), 0);
+}
+
+// The import key check runs for every imported row: it searches the key's
+// (partial) unique index on both engines, never every stored deposit.
+TEST_F(NyknDnpyTest, TheImportKeyCheckSearchesTheKeysIndex)
+{
+    const QString key = QStringLiteral("12|1000003010000701|21600|20240410|0915");
+    const QString check = QLatin1String(TqcomNyknDnpy::kImportKeyTaken);
+    startDeposit();
+    d.bo.SetImportKey(key);
+    ASSERT_EQ(d.saveBoth(), QString());
+    const QString plan = fdktest::QueryPlan(db(), check, { key, d.edp() + 1 });
+    EXPECT_TRUE(fdktest::PlanUsesIndex(plan, QStringLiteral("ix_NyknDnpy_trkm"))) << plan.toStdString();
+    // Held by another deposit than the one saved, not by the saved one itself.
+    EXPECT_EQ(scalar(check, { key, d.edp() + 1 }).toInt(), 1);
+    EXPECT_EQ(scalar(check, { key, d.edp() }).toInt(), 0);
 }
 
 } // namespace
