@@ -733,12 +733,7 @@ TEST_F(D090ToriTest, PreviewRowsVerdictsAndMarks)
     QList<StD090ConveniData> rows;
     ASSERT_TRUE(m_tori->MakePreviewData(rows));
     ASSERT_EQ(rows.size(), 8);
-    const auto texts = [&](int n) {
-        QStringList l;
-        for (const QString &t : rows[n].text)
-            l << t;
-        return l.join(u'|');
-    };
+    const auto texts = [&](int n) { return m_tori->PreviewTexts(rows[n]).join(u'|'); };
     // clang-format off
     const char *const want[] = {
         "12345|01|サンプル商事|2:確定|000003|%1|U701|21600||20240410|0915||||20240412|",
