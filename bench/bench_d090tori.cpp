@@ -27,13 +27,13 @@
 #include "daily/D090/D090proc.h"
 #include "daily/D090/D090tori.h"
 #include "daily/D090/D095dlg.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/screen/TGrid.h"
 #include "platform/text/CConvYmd.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -44,6 +44,7 @@
 
 #include "BenchMemory.h"
 #include "BenchPairs.h"
+#include "BenchPrintRun.h"
 #include "BenchServer.h"
 
 #include <benchmark/benchmark.h>
@@ -68,10 +69,7 @@ QSqlDatabase current()
 void exec(const QString &sql, const QVariantList &values = {})
 {
     QSqlQuery q(current());
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (!dbquery::run(q, sql, values))
         qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
 }
 
@@ -85,15 +83,8 @@ void setUp()
 {
     if (folder)
         return;
-    static int argc = 1;
-    static char arg0[] = "bench_d090tori";
-    static char *argv[] = { arg0, nullptr };
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
     folder = std::make_unique<QTemporaryDir>();
-    OpenSampleCompany(folder->filePath(QStringLiteral("data")));
+    benchprint::OpenCompany(folder->path());
     CConvYmd::SetNowDate(20240415);
     (void)TNameMgr::Instance()->SetName(8, QStringLiteral("LocalEnv.FD"));
     exec(QStringLiteral("UPDATE JshInfo SET cJshInfoNChr2 = '12345', cJshInfoNChr8 = '01'"));
@@ -186,6 +177,16 @@ void checkImport(benchmark::State &state, const std::string &pair, const std::st
     state.ResumeTiming();
 }
 
+// The import of the file of `rows` rows with the settings of a first use.
+std::unique_ptr<TD090Torikomi> importOf(TD090Proc *proc, int rows)
+{
+    auto tori = std::make_unique<TD090Torikomi>(proc, folder->path() + QLatin1Char('/'));
+    tori->InitTorikomiStt();
+    tori->SetOwnCompany(QStringLiteral("12345"), QStringLiteral("01"));
+    tori->Stt().filePath = fileOf(rows);
+    return tori;
+}
+
 void importRun(benchmark::State &state, int rows, int hold, const std::string &pair)
 {
     setUp();
@@ -197,11 +198,8 @@ void importRun(benchmark::State &state, int rows, int hold, const std::string &p
     for (auto _ : state) {
         clear(state, hold);
         const benchmem::Peak peak;
-        TD090Torikomi tori(&proc, folder->path() + QLatin1Char('/'));
-        tori.InitTorikomiStt();
-        tori.SetOwnCompany(QStringLiteral("12345"), QStringLiteral("01"));
-        tori.Stt().filePath = fileOf(rows);
-        tori.Stt().rename = 0;
+        const std::unique_ptr<TD090Torikomi> import = importOf(&proc, rows);
+        TD090Torikomi &tori = *import;
         if (!tori.ExecTorikomi(QList<bool>(rows, true), nullptr) || tori.Count().yubin != rows) {
             state.SkipWithError("import");
             return;
@@ -294,10 +292,8 @@ void previewRun(benchmark::State &state, int rows, const std::string &pair)
     }
     for (auto _ : state) {
         const benchmem::Peak peak;
-        TD090Torikomi tori(&proc, folder->path() + QLatin1Char('/'));
-        tori.InitTorikomiStt();
-        tori.SetOwnCompany(QStringLiteral("12345"), QStringLiteral("01"));
-        tori.Stt().filePath = fileOf(rows);
+        const std::unique_ptr<TD090Torikomi> import = importOf(&proc, rows);
+        TD090Torikomi &tori = *import;
         int lines = 0, shape = 0;
         if (!tori.CheckImportFile(lines, shape) || lines != rows) {
             state.SkipWithError("check");
