@@ -14,8 +14,8 @@
 //       time per row stays that of the empty company.
 //   preview_<N> / plain_preview_<N>   the preview dialog of a file of N rows
 //       (its rows built, the grid filled and shown), against a plain reading
-//       of the file that looks up each customer and sales slip once and keeps
-//       one record a row. N = 10,000 and 100,000.
+//       of the file that keeps one record a row and looks up each customer
+//       and sales slip once, 500 to a statement. N = 10,000 and 100,000.
 //
 // Both sides of a pair must leave the same result (rows and sums of the
 // deposits, the reconciled slips; the preview's rows, marks and sums).
@@ -325,8 +325,8 @@ void previewRun(benchmark::State &state, int rows, const std::string &pair)
     }
 }
 
-// The file read line by line; each customer and sales slip looked up once by
-// a prepared statement; one record a row with what the preview shows.
+// The file read line by line into one record a row; each customer and sales
+// slip looked up once, many in one statement; the rows' marks then.
 void plainPreview(benchmark::State &state, int rows, const std::string &pair)
 {
     setUp();
@@ -344,20 +344,7 @@ void plainPreview(benchmark::State &state, int rows, const std::string &pair)
             return;
         }
         QList<Row> read;
-        QHash<qint64, QString> customers, slips;
-        QSqlQuery customer(db), slip(db);
-        customer.prepare(QStringLiteral("SELECT cTkskCd FROM Tksk WHERE iTkskEDPNo = ?"));
-        slip.prepare(QStringLiteral("SELECT cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo = ?"));
-        const auto look = [](QSqlQuery &q, QHash<qint64, QString> &kept, qint64 key) {
-            if (kept.contains(key))
-                return;
-            q.bindValue(0, key);
-            QString value;
-            if (q.exec() && q.next())
-                value = q.value(0).toString().trimmed();
-            q.finish();
-            kept.insert(key, value);
-        };
+        QSet<qint64> customerKeys, slipKeys;
         while (!f.atEnd()) {
             const QByteArray bytes = f.readLine().trimmed();
             if (bytes.isEmpty())
@@ -371,12 +358,37 @@ void plainPreview(benchmark::State &state, int rows, const std::string &pair)
             Row r { no.mid(1, 7).toLongLong(), no.mid(10, 7).toLongLong(), QString::fromLatin1(fields.at(9)),
                 own };
             if (own) {
-                look(customer, customers, r.customer);
-                look(slip, slips, r.slip);
-                r.importable = !customers.value(r.customer).isEmpty();
+                customerKeys.insert(r.customer);
+                slipKeys.insert(r.slip);
             }
             read.append(r);
         }
+        // Each key once, 500 to a statement (one round trip each on the server).
+        QHash<qint64, QString> customers, slips;
+        const auto look = [&db](const char *sql, const QSet<qint64> &keys, QHash<qint64, QString> &found) {
+            const QList<qint64> all = keys.values();
+            for (qsizetype at = 0; at < all.size(); at += 500) {
+                const QList<qint64> chunk = all.mid(at, 500);
+                QStringList marks(chunk.size(), QStringLiteral("?"));
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                q.prepare(QLatin1String(sql).arg(marks.join(u',')));
+                for (const qint64 key : chunk)
+                    q.addBindValue(key);
+                if (!q.exec())
+                    return false;
+                while (q.next())
+                    found.insert(q.value(0).toLongLong(), q.value(1).toString().trimmed());
+            }
+            return true;
+        };
+        if (!look("SELECT iTkskEDPNo, cTkskCd FROM Tksk WHERE iTkskEDPNo IN (%1)", customerKeys, customers)
+            || !look("SELECT iUrgEDPNo, cUrgDnpyNo FROM UrgDnpy WHERE iUrgEDPNo IN (%1)", slipKeys, slips)) {
+            state.SkipWithError("look-up");
+            return;
+        }
+        for (Row &r : read)
+            r.importable = r.importable && !customers.value(r.customer).isEmpty();
         peak.report(state);
         state.PauseTiming();
         QCryptographicHash digest(QCryptographicHash::Sha256);
