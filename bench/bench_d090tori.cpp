@@ -177,6 +177,17 @@ void checkImport(benchmark::State &state, const std::string &pair, const std::st
     state.ResumeTiming();
 }
 
+// The company set up and the deposit logic object made; false (the run
+// skipped) when the object cannot be made.
+bool ready(benchmark::State &state, TD090Proc &proc)
+{
+    setUp();
+    if (proc.Init())
+        return true;
+    state.SkipWithError("no logic object");
+    return false;
+}
+
 // The import of the file of `rows` rows with the settings of a first use.
 std::unique_ptr<TD090Torikomi> importOf(TD090Proc *proc, int rows)
 {
@@ -189,12 +200,9 @@ std::unique_ptr<TD090Torikomi> importOf(TD090Proc *proc, int rows)
 
 void importRun(benchmark::State &state, int rows, int hold, const std::string &pair)
 {
-    setUp();
     TD090Proc proc;
-    if (!proc.Init()) {
-        state.SkipWithError("no logic object");
+    if (!ready(state, proc))
         return;
-    }
     for (auto _ : state) {
         clear(state, hold);
         const benchmem::Peak peak;
@@ -284,12 +292,9 @@ QByteArray previewResult(qint64 rows, qint64 marked, qint64 sum, const QCryptogr
 
 void previewRun(benchmark::State &state, int rows, const std::string &pair)
 {
-    setUp();
     TD090Proc proc;
-    if (!proc.Init()) {
-        state.SkipWithError("no logic object");
+    if (!ready(state, proc))
         return;
-    }
     for (auto _ : state) {
         const benchmem::Peak peak;
         const std::unique_ptr<TD090Torikomi> import = importOf(&proc, rows);
