@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "BenchMemory.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -125,18 +127,6 @@ BENCHMARK(BM_LoadFileGetRow)->Unit(benchmark::kMillisecond);
 // loaded manager keeps (glibc's count of bytes in use). Each is a multiple of
 // the file's size; the rows are kept as offsets into one copy of the file, so
 // both stay near 1 (the first iteration gives the peak; later ones reuse pages).
-long statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 void BM_LoadFileMemory(benchmark::State &state)
 {
     const QString path = depositFile();
@@ -144,12 +134,8 @@ void BM_LoadFileMemory(benchmark::State &state)
     double peak = 0;
     double held = 0;
     for (auto _ : state) {
-        // Writing 5 to clear_refs starts the peak anew at the current size.
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        clear.close();
-        const long rssBefore = statusKb("VmRSS:");
+        benchmem::resetPeak();
+        const long rssBefore = benchmem::statusKb("VmRSS:");
         const size_t heapBefore = mallinfo2().uordblks;
         auto mgr = std::make_unique<TCsvMgr>();
         int fileKind = 0, sepKind = 0, quoteKind = 0;
@@ -158,7 +144,7 @@ void BM_LoadFileMemory(benchmark::State &state)
             state.SkipWithError("load failed");
             return;
         }
-        const long peakAfter = statusKb("VmHWM:");
+        const long peakAfter = benchmem::statusKb("VmHWM:");
         held = double(mallinfo2().uordblks - heapBefore) / fileBytes;
         peak = qMax(peak, double(peakAfter - rssBefore) * 1024.0 / fileBytes);
         benchmark::DoNotOptimize(mgr->GetRowCount());

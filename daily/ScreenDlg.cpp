@@ -282,6 +282,59 @@ void TScreenDlg::FillList(long section, long item, const QStringList &entries)
     }
 }
 
+namespace
+{
+// The digits each number box of the payment-slip settings holds.
+struct PaymentNumber {
+    long item;
+    int digits;
+};
+constexpr PaymentNumber kPaymentNumbers[] = { { 20077, 5 }, { 20078, 1 }, { 20079, 7 }, { 20081, 6 } };
+
+int digitsHeld(long item)
+{
+    for (const PaymentNumber &n : kPaymentNumbers)
+        if (n.item == item)
+            return n.digits;
+    return 0;
+}
+} // namespace
+
+void TScreenDlg::PaymentNumberKey(QObject *sender, int &key) const
+{
+    if (digitsHeld(ItemOf(sender)) > 0 && (key == Qt::Key_Minus || key == Qt::Key_Space))
+        key = 0;
+}
+
+void TScreenDlg::LeavePaymentNumber(QObject *sender)
+{
+    long section = 0;
+    const long item = ItemOf(sender, &section);
+    const int held = digitsHeld(item);
+    if (held == 0)
+        return;
+    const QString typed = Text(section, item);
+    const QString digits = d04x::DigitsOnly(typed);
+    if (digits != typed)
+        SetText(section, item, digits);
+    if (digits.size() > held) {
+        ShowMsg(QStringLiteral("D040E_NUMBER_DIGITS"), { QString::number(held) });
+        Focus(section, item);
+    }
+}
+
+bool TScreenDlg::CheckPaymentNumbers(long section)
+{
+    for (const PaymentNumber &n : kPaymentNumbers) {
+        if (Has(section, n.item) && d04x::DigitsOnly(Text(section, n.item)).size() > n.digits) {
+            ShowMsg(QStringLiteral("D040E_NUMBER_DIGITS"), { QString::number(n.digits) });
+            Focus(section, n.item);
+            return false;
+        }
+    }
+    return true;
+}
+
 void TScreenDlg::PrepareCollectionScreen()
 {
     SetText(0, 99033,

@@ -86,6 +86,16 @@ protected:
     // "D085"): the deadline choices (99021), the honorifics (99027) and the
     // notes on hiding the payer's address.
     void PrepareCollectionScreen();
+    // The number boxes of the payment-slip settings (account number in three
+    // parts 20077 to 20079, the approval number's second part 20081): a
+    // typed hyphen or blank is not taken (the key is consumed); a box left
+    // keeps its digits only; more digits than the number holds are said
+    // ("D040E_NUMBER_DIGITS"), the box keeping them and taking the focus.
+    void PaymentNumberKey(QObject *sender, int &key) const;
+    void LeavePaymentNumber(QObject *sender);
+    // Every number box of the section within its digits; false after the
+    // message with the focus on the first one that is not.
+    bool CheckPaymentNumbers(long section);
     // The revenue-stamp and barcode-module dialog on the three values (module
     // width in hundredths of a millimetre); they change only after its OK.
     void EditStampSettings(int32_t &inshi, int32_t &moduleWidth, int32_t &moduleAdj);

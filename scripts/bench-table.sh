@@ -51,6 +51,7 @@ runs=(
   "bench_d060;sqlite pg;FDK_BENCH_PRINTED=10000;^BM_(BatchPdf|PlainPdf)(/|$);10,000 of 100,000 slips"
   "bench_d070;sqlite pg;;Pdf(/|$);10,000 labels"
   "bench_backup;sqlite;;.;about 200 MB"
+  "bench_d090tori;sqlite pg;;.;deposit import 1k / 10k lines, 10k into 100k deposits; preview 10k / 100k lines"
 )
 
 failed=0
@@ -114,6 +115,11 @@ pairs = {
   "bench_d060": [("batch issue to PDF", "BM_BatchPdf", "BM_PlainPdf", 1.5)],
   "bench_d070": [("labels to PDF", "BM_LabelsPdf", "BM_PlainPdf", 1.5)],
   "bench_backup": [("backup at exit", "BM_Backup", "BM_OnlineBackupCab", None)],
+  "bench_d090tori": [("deposit import (1k lines)", "import_1k", "plain_insert_1k", None),
+                     ("deposit import (10k lines)", "import_10k", "plain_insert_10k", None),
+                     ("deposit import (10k lines, 100k held)", "import_10k_held_100k", "plain_insert_10k_held_100k", None),
+                     ("import preview (10k lines)", "preview_10k", "plain_preview_10k", None),
+                     ("import preview (100k lines)", "preview_100k", "plain_preview_100k", None)],
 }
 def runs(path):
     # Every run in the order it ran: name, wall ms, CPU ms, peak MB.

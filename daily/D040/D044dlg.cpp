@@ -268,6 +268,8 @@ void TD044DlgFrm::Ok()
 {
     if (!m_rec || !m_gen)
         return;
+    if (!CheckPaymentNumbers(kOwn))
+        return;
     const StD040PrntJkn before = *m_rec;
     toRecord();
     StD040PrntJkn &r = *m_rec;
@@ -371,6 +373,7 @@ void TD044DlgFrm::ZelComboBox_CloseUp(QObject *Sender)
 
 void TD044DlgFrm::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers)
 {
+    PaymentNumberKey(Sender, Key);
     const long item = ItemOf(Sender);
     if ((Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Escape)
         && (item == 20082 || item == 99021) && ListOpen(qobject_cast<QWidget *>(Sender))) {
@@ -382,16 +385,11 @@ void TD044DlgFrm::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers)
 
 void TD044DlgFrm::Ctrl_Exit(QObject *Sender)
 {
-    long section = 0;
-    const long item = ItemOf(Sender, &section);
-    if (item == 20104 || item == 20105) {
+    const long item = ItemOf(Sender);
+    if (item == 20104 || item == 20105)
         toRecord();
-    } else if (item == 20077 || item == 20078 || item == 20079 || item == 20081) {
-        const QString t = Text(section, item);
-        const QString d = d04x::DigitsOnly(t);
-        if (d != t)
-            SetText(section, item, d);
-    }
+    else
+        LeavePaymentNumber(Sender);
 }
 
 void TD044DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)

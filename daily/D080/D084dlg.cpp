@@ -225,6 +225,8 @@ void TD084DlgFrm::Ok()
 {
     if (!m_gen)
         return;
+    if (!CheckPaymentNumbers(kOwnPart))
+        return;
     const StD080PrintInfo before = m_values;
     toValues();
     StD080PrintInfo &v = m_values;
@@ -314,6 +316,7 @@ void TD084DlgFrm::ZelComboBox_CloseUp(QObject *Sender)
 
 void TD084DlgFrm::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers)
 {
+    PaymentNumberKey(Sender, Key);
     // Enter or Esc closing a dropped-down list: the states follow the choice.
     if ((Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Escape)
         && ListOpen(qobject_cast<QWidget *>(Sender))) {
@@ -333,14 +336,7 @@ void TD084DlgFrm::Ctrl_Exit(QObject *Sender)
         toValues();
         return;
     }
-    for (const SlipText &t : kSlipTexts) {
-        if (t.item != item || !t.digits)
-            continue;
-        const QString typed = Text(section, item);
-        const QString digits = d04x::DigitsOnly(typed.trimmed());
-        if (digits != typed)
-            SetText(section, item, digits);
-    }
+    LeavePaymentNumber(Sender);
 }
 
 void TD084DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)

@@ -8,10 +8,12 @@
 #include "platform/bizobj/TqcomNyknDnpy.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TDbRegistry.h"
+#include "platform/db/TqcomGeneral.h"
 #include "platform/db/TqcomGeneralHelper.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TSaveMgr.h"
 #include "platform/msg/TMsgMgr.h"
+#include "platform/print/TPrtSlipReader.h"
 #include "platform/text/CConv.h"
 
 #include <QDate>
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cstring>
 
@@ -96,6 +99,25 @@ QString folderOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+// The name of a kind of data row the import knows; null for any other.
+const char *kindName(int kind)
+{
+    switch (kind) {
+    case collect::Sokuho:
+        return "速報";
+    case collect::Kakutei:
+        return "確定";
+    case collect::SokuhoTorikeshi:
+        return "速報取消";
+    case collect::Yubin:
+        return "郵便振替";
+    case collect::Teisei:
+        return "郵便振替金額訂正";
+    default:
+        return nullptr;
+    }
 }
 
 QString withCommas(int n)
@@ -465,18 +487,45 @@ TD090Torikomi::Look TD090Torikomi::lookUp(const QString &table, const QString &c
     return Look::Found;
 }
 
-QString TD090Torikomi::lookup(
-    const QString &table, const QString &column, const QString &keyColumn, qint64 key) const
-{
-    QString value, err;
-    (void)lookUp(table, column, keyColumn + QStringLiteral(" = ?"), { key }, &value, err);
-    return value;
-}
-
 bool TD090Torikomi::lookupKey(const QString &table, const QString &column, const QString &keyColumn,
     qint64 key, QString *value, QString &err) const
 {
     return lookUp(table, column, keyColumn + QStringLiteral(" = ?"), { key }, value, err) != Look::Failed;
+}
+
+bool TD090Torikomi::lookUpMany(const QString &table, const QString &keyColumn, const QStringList &columns,
+    const QList<long> &keys, QHash<qint64, QStringList> *found, QString &err) const
+{
+    if (LookupFault) {
+        err = LookupFault(table);
+        if (!err.isEmpty())
+            return false;
+    }
+    const QStringList wanted = QStringList(columns) << keyColumn;
+    const qsizetype width = columns.size();
+    for (const QList<long> &chunk : prtslips::Chunks(keys)) {
+        TqcomGeneralHelper g;
+        err.clear();
+        QStringList data = wanted;
+        if (g.DoProcAlter(table, 0, 6, &data, long(data.size()), err) < 0)
+            return false;
+        QVariantList values;
+        data = QStringList { prtslips::KeyIn(keyColumn, chunk, values) };
+        if (g.DoProcAlter(table, 0, 0, &data, 1, values, err) < 0)
+            return false;
+        for (bool first = true;; first = false) {
+            data = QStringList(width + 1, QString());
+            if (g.DoProcAlter(table, 0, first ? 3 : 4, &data, long(data.size()), err) < 0) {
+                if (!TqcomGeneral::IsReadEof(err))
+                    return false;
+                break;
+            }
+            const qint64 key = data.takeLast().trimmed().toLongLong();
+            found->insert(key, data);
+        }
+    }
+    err.clear();
+    return true;
 }
 
 bool TD090Torikomi::staffCode(const collect::StCollectRow &row, QString *code, QString &err) const
@@ -811,93 +860,147 @@ QString TD090Torikomi::GetTntshNm(const QString &code) const
 
 bool TD090Torikomi::MakePreviewData(QList<StD090ConveniData> &rows)
 {
+    using Data = StD090ConveniData;
     rows.clear();
+    m_previewTksk.clear();
+    m_previewUrg.clear();
     m_msg.clear();
     collect::TCollectFile file(m_ownCompany);
     if (file.Open(m_stt.filePath) != TCsvMgr::kErrorSuccess) {
         m_msg += u8(kCannotRead);
         return false;
     }
+    QSet<long> customers, slips;
     collect::StCollectRow r;
     while (file.Next(r)) {
         using collect::Verdict;
-        StD090ConveniData d;
-        QString *t = d.text;
+        Data d;
+        if (r.verdict == Verdict::BadFormat) {
+            d.kind = Data::BadFormat;
+            rows.append(d);
+            continue;
+        }
         const QStringList &f = r.fields;
         const bool a = r.shape == collect::ShapeA;
         d.importable = true;
-        if (r.verdict == Verdict::BadFormat) {
-            t[3] = u8("*取込ファイルの形式が正しくありません");
-            rows.append(d);
-            rows.last().importable = false;
-            continue;
-        }
         // Company and data ID.
-        t[0] = r.companyCode;
-        t[1] = r.number.dataId;
-        bool otherCompany = false;
-        if (t[0].trimmed() != m_ownCompany) {
-            t[2] = u8("*企業識別コードの異なるデータは取込めません");
-            d.importable = false;
-            otherCompany = true;
-        } else if (t[1] == QLatin1String("00") || m_ownDataId.isEmpty() || t[1].trimmed() == m_ownDataId) {
-            t[2] = m_ownName;
-        } else {
-            t[2] = u8("*データIDの異なるデータは取込めません");
-            d.importable = false;
-            otherCompany = true;
-        }
+        const QString dataId = r.number.dataId;
+        if (r.companyCode.trimmed() != m_ownCompany)
+            d.company = Data::OtherCompany;
+        else if (!(dataId == QLatin1String("00") || m_ownDataId.isEmpty() || dataId.trimmed() == m_ownDataId))
+            d.company = Data::OtherDataId;
+        const bool accepted = d.company == Data::OwnCompany;
+        d.importable = accepted;
         // Kind.
-        static const struct {
-            int kind;
-            const char *name;
-        } kNames[] = { { 1, "速報" }, { 2, "確定" }, { 3, "速報取消" }, { 12, "郵便振替" },
-            { 22, "郵便振替金額訂正" } };
-        t[3].clear();
-        for (const auto &k : kNames)
-            if (k.kind == r.kind)
-                t[3] = f.at(0) + QLatin1Char(':') + u8(k.name);
-        if (t[3].isEmpty()) {
-            t[3] = u8("*不正なデータ種別(%1)が設定されたデータは取込めません").arg(f.at(0));
+        d.kindNo = r.kind;
+        if (kindName(r.kind) == nullptr) {
+            d.kind = Data::BadKind;
             d.importable = false;
         } else if ((r.kind == collect::Sokuho || r.kind == collect::SokuhoTorikeshi) && m_stt.sokuho == 0) {
-            t[2] = u8("*速報情報を取込対象としない設定の場合、速報データは取り込めません");
+            d.company = Data::SokuhoOff;
             d.importable = false;
         }
         if (r.verdict == Verdict::BadAmount) {
-            t[3] = u8("*金額が整数ではないデータは取込めません");
+            d.kind = Data::BadAmount;
             d.importable = false;
         }
         // Customer and sales slip, unless the company or data ID refused the row.
-        if (!otherCompany) {
-            const QString code = lookup(QStringLiteral("Tksk"), QStringLiteral("cTkskCd"),
-                QStringLiteral("iTkskEDPNo"), r.number.customerNo);
-            if (code.trimmed().isEmpty()) {
-                t[5] = u8("*得意先が見つからないデータは取込めません");
-                d.importable = false;
-            } else {
-                t[4] = code.trimmed();
-                t[5] = lookup(QStringLiteral("Tksk"), QStringLiteral("cTkskNm"), QStringLiteral("iTkskEDPNo"),
-                    r.number.customerNo)
-                           .trimmed();
-            }
-            t[6] = lookup(QStringLiteral("UrgDnpy"), QStringLiteral("cUrgDnpyNo"),
-                QStringLiteral("iUrgEDPNo"), r.number.slipNo)
-                       .trimmed();
+        d.shown = accepted;
+        if (accepted) {
+            d.customerNo = r.number.customerNo;
+            d.slipNo = r.number.slipNo;
+            customers.insert(long(d.customerNo));
+            slips.insert(long(d.slipNo));
         }
-        t[7] = f.at(a ? 9 : 7);
-        if (!a && r.layout == FurikomiKind::Conveni)
-            t[8] = r.paymentNo.mid(16, 1);
-        t[9] = f.at(1);
-        t[10] = f.at(2);
+        QString &t = d.fields;
+        const auto add = [&t](const QString &text) { t += text + Data::kFieldEnd; };
+        add(f.at(0));
+        add(r.companyCode);
+        add(dataId);
+        add(f.at(a ? 9 : 7));
+        add(!a && r.layout == FurikomiKind::Conveni ? r.paymentNo.mid(16, 1) : QString());
+        add(f.at(1));
+        add(f.at(2));
         for (int k = 0; k < 3; ++k)
-            t[11 + k] = f.at(a ? 10 + k : 8 + k);
-        t[14] = f.at(a ? 13 : 11);
-        t[15] = f.at(a ? 14 : 12);
-        d.checked = d.importable;
+            add(f.at(a ? 10 + k : 8 + k));
+        add(f.at(a ? 13 : 11));
+        add(f.at(a ? 14 : 12));
+        t.squeeze();
         rows.append(d);
     }
+    // Each customer and sales slip once; a failed look-up finds nothing.
+    QString err;
+    if (!customers.isEmpty()
+        && !lookUpMany(QStringLiteral("Tksk"), QStringLiteral("iTkskEDPNo"),
+            { QStringLiteral("cTkskCd"), QStringLiteral("cTkskNm") }, customers.values(), &m_previewTksk,
+            err))
+        m_previewTksk.clear();
+    if (!slips.isEmpty()
+        && !lookUpMany(QStringLiteral("UrgDnpy"), QStringLiteral("iUrgEDPNo"),
+            { QStringLiteral("cUrgDnpyNo") }, slips.values(), &m_previewUrg, err))
+        m_previewUrg.clear();
+    for (Data &d : rows) {
+        if (d.shown && m_previewTksk.value(d.customerNo).value(0).trimmed().isEmpty())
+            d.importable = false;
+        d.checked = d.importable;
+    }
     return true;
+}
+
+QStringList TD090Torikomi::PreviewTexts(const StD090ConveniData &row) const
+{
+    using Data = StD090ConveniData;
+    QStringList t(16, QString());
+    if (row.kind == Data::BadFormat) {
+        t[3] = u8("*取込ファイルの形式が正しくありません");
+        return t;
+    }
+    const QStringList f = row.fields.split(Data::kFieldEnd);
+    if (f.size() < 12)
+        return t;
+    t[0] = f.at(1);
+    t[1] = f.at(2);
+    switch (row.company) {
+    case Data::OwnCompany:
+        t[2] = m_ownName;
+        break;
+    case Data::OtherCompany:
+        t[2] = u8("*企業識別コードの異なるデータは取込めません");
+        break;
+    case Data::OtherDataId:
+        t[2] = u8("*データIDの異なるデータは取込めません");
+        break;
+    case Data::SokuhoOff:
+        t[2] = u8("*速報情報を取込対象としない設定の場合、速報データは取り込めません");
+        break;
+    }
+    switch (row.kind) {
+    case Data::NamedKind:
+        t[3] = f.at(0) + QLatin1Char(':') + u8(kindName(row.kindNo));
+        break;
+    case Data::BadKind:
+        t[3] = u8("*不正なデータ種別(%1)が設定されたデータは取込めません").arg(f.at(0));
+        break;
+    case Data::BadAmount:
+        t[3] = u8("*金額が整数ではないデータは取込めません");
+        break;
+    case Data::BadFormat:
+        break;
+    }
+    if (row.shown) {
+        const QStringList customer = m_previewTksk.value(row.customerNo);
+        const QString code = customer.value(0).trimmed();
+        if (code.isEmpty()) {
+            t[5] = u8("*得意先が見つからないデータは取込めません");
+        } else {
+            t[4] = code;
+            t[5] = customer.value(1).trimmed();
+        }
+        t[6] = m_previewUrg.value(row.slipNo).value(0).trimmed();
+    }
+    for (int k = 7; k < 16; ++k)
+        t[k] = f.at(k - 4);
+    return t;
 }
 
 QString TD090Torikomi::FormatPreviewDate(const QString &text) const

@@ -60,14 +60,28 @@ struct StD090TorikomiStt {
 };
 
 // One preview row: whether the row can be imported (and is marked) and
-// the 16 texts the preview shows (company code, data ID, company verdict,
-// kind, customer code and name, sales slip number, amount, the 17th
-// character of a barcode number, date 1, time, three further fields,
-// date 2 and the last date).
+// what it shows, kept as data: the line's own texts and the verdicts; the
+// customer and sales slip by their internal numbers, whose codes and names
+// the preview looked up once each. PreviewTexts makes the 16 texts the
+// preview shows (company code, data ID, company verdict, kind, customer code
+// and name, sales slip number, amount, the 17th character of a barcode
+// number, date 1, time, three further fields, date 2 and the last date)
+// when the row comes into view.
 struct StD090ConveniData {
+    enum Company : quint8 { OwnCompany, OtherCompany, OtherDataId, SokuhoOff };
+    enum Kind : quint8 { NamedKind, BadKind, BadAmount, BadFormat };
     bool importable = false;
     bool checked = false;
-    QString text[16];
+    Company company = OwnCompany;
+    Kind kind = NamedKind;
+    int kindNo = 0; // the kind read from field 0
+    bool shown = false; // the company and data ID let the customer and slip show
+    qint64 customerNo = 0;
+    qint64 slipNo = 0;
+    // Field 0, then positions 1, 2, 8 to 16 as the file has them, each
+    // followed by kFieldEnd.
+    QString fields;
+    static constexpr QChar kFieldEnd = QChar(0x1F);
 };
 
 // Counts of a run.
@@ -126,8 +140,12 @@ public:
 
     // --- Preview
     // The rows of the file of the settings, one per data row; false with
-    // the message text set when the file cannot be read.
+    // the message text set when the file cannot be read. Each customer and
+    // sales slip of the file is looked up once, many in one statement.
     [[nodiscard]] bool MakePreviewData(QList<StD090ConveniData> &rows);
+    // The 16 texts a preview row shows (positions 1 to 16), from the row and
+    // the look-ups of the last MakePreviewData.
+    QStringList PreviewTexts(const StD090ConveniData &row) const;
     // The rows the last MakePreviewData built (for the run).
     QList<StD090ConveniData> &Preview() { return m_preview; }
     // The pre-read check of the settings dialog: the lines with at least one
@@ -185,8 +203,10 @@ private:
     bool doProc(long ctrl, long sub, long row, long field, QString &err);
     bool setHead(int pos, const QString &value, QString &err);
     bool setLine(int pos, const QString &value, QString &err);
-    // The preview's look-up: empty for none or a failure.
-    QString lookup(const QString &table, const QString &column, const QString &keyColumn, qint64 key) const;
+    // The columns of the rows whose keyColumn is one of keys, by key; a key
+    // without a row is left out. False when a look-up failed (err says why).
+    bool lookUpMany(const QString &table, const QString &keyColumn, const QStringList &columns,
+        const QList<long> &keys, QHash<qint64, QStringList> *found, QString &err) const;
     bool staffCode(const collect::StCollectRow &row, QString *code, QString &err) const;
     QString bikouText(int kind) const;
     void writeLog(TCsvMgr *log, const QString &text);
@@ -198,6 +218,8 @@ private:
     QStringList m_buf;
     QString m_ownCompany, m_ownDataId, m_ownName;
     QList<StD090ConveniData> m_preview;
+    // The preview's look-ups: customer code and name, sales slip number.
+    QHash<qint64, QStringList> m_previewTksk, m_previewUrg;
     QString m_errLogPath, m_logPath, m_msg, m_checkFault;
     std::unique_ptr<TCsvMgr> m_errLog, m_log;
     StD090TorikomiCount m_count;

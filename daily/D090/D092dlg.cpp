@@ -148,12 +148,6 @@ void TD092DlgFrm::Ok()
         Focus(kD092File, 99010);
         return;
     }
-    // A file without a line would open an empty preview.
-    if (lines == 0) {
-        ShowMsg(QStringLiteral("D090E_FILE_EMPTY"));
-        Focus(kD092File, 99010);
-        return;
-    }
     TD095DlgFrm preview(this, m_tori, lines, shape);
     const int result = PreviewRunner ? PreviewRunner(&preview) : ShowModalForm(&preview);
     if (result == 1)

@@ -33,6 +33,11 @@ TD095DlgFrm::~TD095DlgFrm() = default;
 
 bool TD095DlgFrm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Resize) {
+        const bool handled = TScreenDlg::eventFilter(watched, event);
+        showRows();
+        return handled;
+    }
     if (!m_grid || watched != m_grid->viewport() || event->type() != QEvent::ToolTip)
         return TScreenDlg::eventFilter(watched, event);
     const auto *help = static_cast<QHelpEvent *>(event);
@@ -103,26 +108,60 @@ void TD095DlgFrm::FormShow()
 
 void TD095DlgFrm::fill()
 {
-    const QList<StD090ConveniData> &rows = m_tori->Preview();
+    const qsizetype rows = m_tori->Preview().size();
     m_grid->ClearContents();
-    m_grid->SetIntegerProp(23, qMax<long>(1, rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const StD090ConveniData &d = rows.at(r);
-        m_grid->Set_CellText(r, m_markCol, d.checked ? QStringLiteral("1") : QStringLiteral("0"));
-        m_grid->Set_CellEnabled(r, m_markCol, d.importable);
-        const QString *t = d.text;
-        QStringList cells { t[0], t[1], t[2], t[3], t[4], t[5], t[6],
-            TD090Torikomi::FormatPreviewAmount(t[7]) };
-        if (m_shape == 1)
-            cells << t[8];
-        cells << m_tori->FormatPreviewDate(t[9]) << TD090Torikomi::FormatPreviewTime(t[10]) << t[11] << t[12]
-              << t[13] << m_tori->FormatPreviewDate(t[14]) << m_tori->FormatPreviewDate(t[15]);
-        for (int k = 0; k < cells.size(); ++k) {
-            const int c = m_grid->ColumnOfItem(99023 + k);
-            if (c >= 0)
-                m_grid->Set_CellText(r, c, cells.at(k));
-        }
+    m_shownFrom = m_shownTo = 0;
+    // The rows offered first: the grid then hides only the 100 spare rows
+    // (hiding rows costs time with the rows held).
+    m_grid->SetIntegerProp(22, qMax<long>(1, long(rows)));
+    m_grid->SetIntegerProp(23, long(rows) + 100);
+    m_grid->SetIntegerProp(18, 0);
+    m_grid->SetIntegerProp(19, 0);
+    showRows();
+}
+
+void TD095DlgFrm::showRows()
+{
+    if (!m_grid)
+        return;
+    const int rows = int(m_tori->Preview().size());
+    const int top = int(m_grid->GetIntegerProp(18));
+    // The row partly shown below the last whole one is written too.
+    const int from = qMin(top, rows), to = qMin(rows, top + int(m_grid->GetIntegerProp(21)) + 1);
+    for (int r = m_shownFrom; r < m_shownTo; ++r) {
+        if (r < from || r >= to)
+            m_grid->ReleaseCells(r);
     }
+    for (int r = from; r < to; ++r) {
+        if (r < m_shownFrom || r >= m_shownTo)
+            writeRow(r);
+    }
+    m_shownFrom = from;
+    m_shownTo = to;
+}
+
+void TD095DlgFrm::writeRow(int r)
+{
+    const StD090ConveniData &d = m_tori->Preview().at(r);
+    m_grid->Set_CellText(r, m_markCol, d.checked ? QStringLiteral("1") : QStringLiteral("0"));
+    m_grid->Set_CellEnabled(r, m_markCol, d.importable);
+    const QStringList t = m_tori->PreviewTexts(d);
+    QStringList cells { t[0], t[1], t[2], t[3], t[4], t[5], t[6], TD090Torikomi::FormatPreviewAmount(t[7]) };
+    if (m_shape == 1)
+        cells << t[8];
+    cells << m_tori->FormatPreviewDate(t[9]) << TD090Torikomi::FormatPreviewTime(t[10]) << t[11] << t[12]
+          << t[13] << m_tori->FormatPreviewDate(t[14]) << m_tori->FormatPreviewDate(t[15]);
+    for (int k = 0; k < cells.size(); ++k) {
+        const int c = m_grid->ColumnOfItem(99023 + k);
+        if (c >= 0)
+            m_grid->Set_CellText(r, c, cells.at(k));
+    }
+}
+
+void TD095DlgFrm::TGrid_VScroll(QObject *, long OldTop, long NewTop)
+{
+    if (OldTop != NewTop)
+        showRows();
 }
 
 void TD095DlgFrm::CheckAll(bool on)
@@ -130,7 +169,7 @@ void TD095DlgFrm::CheckAll(bool on)
     TD090Torikomi::CheckAll(m_tori->Preview(), on);
     if (m_grid) {
         const QList<StD090ConveniData> &rows = m_tori->Preview();
-        for (int r = 0; r < rows.size(); ++r)
+        for (int r = m_shownFrom; r < m_shownTo; ++r)
             m_grid->Set_CellText(
                 r, m_markCol, rows.at(r).checked ? QStringLiteral("1") : QStringLiteral("0"));
         m_grid->setFocus();

@@ -91,17 +91,24 @@ bool reconcile(const QSqlDatabase &db, qint64 urgEdp, qint64 nyknEdp, QString *c
         && apply(db, DepositSlip, 1, nyknEdp, code, dbError);
 }
 
+QString releaseStatement(bool changed)
+{
+    // The deposit is never 0: stating the condition of the partial index on
+    // the reconciling deposit lets the engines search it.
+    return salesMarks(changed
+            ? QStringLiteral("iKshkmNyknEDPNo = ? AND iKshkmNyknEDPNo <> 0 AND %1 <> (SELECT n.iTkskEDPNo "
+                             "FROM NyknDnpy n WHERE n.iNyknEDPNo = ?)")
+                  .arg(QLatin1String(kBilledTo))
+            : QStringLiteral("iKshkmNyknEDPNo = ? AND iKshkmNyknEDPNo <> 0"));
+}
+
 bool release(const QSqlDatabase &db, qint64 nyknEdp, bool changed, int *released, QString *dbError)
 {
     *released = 0;
     if (nyknEdp <= 0)
         return true;
     QSqlQuery q(db);
-    const QString sql = salesMarks(changed
-            ? QStringLiteral("iKshkmNyknEDPNo = ? AND %1 <> (SELECT n.iTkskEDPNo FROM NyknDnpy n "
-                             "WHERE n.iNyknEDPNo = ?)")
-                  .arg(QLatin1String(kBilledTo))
-            : QStringLiteral("iKshkmNyknEDPNo = ?"));
+    const QString sql = releaseStatement(changed);
     const QVariantList values
         = changed ? QVariantList { 0, 0, nyknEdp, nyknEdp } : QVariantList { 0, 0, nyknEdp };
     if (!exec(q, sql, values, "sales release", dbError))

@@ -48,6 +48,9 @@ enum Target { SalesSlip = 0, DepositSlip = 2 };
 // False on a database failure.
 [[nodiscard]] bool release(
     const QSqlDatabase &db, qint64 nyknEdp, bool changed, int *released, QString *dbError);
+// The statement of release that unmarks the sales slips; its values: 0, 0
+// and the deposit (twice when changed).
+QString releaseStatement(bool changed);
 
 // The EDP number of the customer a sales slip is billed to (its billing
 // customer; its customer when it names none); 0 when the slip does not

@@ -191,9 +191,7 @@ TqcomNyknDnpy::TqcomNyknDnpy()
         m_importKey.clear();
         if (!key.isEmpty()) {
             QSqlQuery k(db);
-            if (!dbquery::run(k,
-                    QStringLiteral("SELECT COUNT(*) FROM NyknDnpy WHERE cTrkmKey = ? AND iNyknEDPNo <> ?"),
-                    { key, edp })) {
+            if (!dbquery::run(k, QLatin1String(kImportKeyTaken), { key, edp })) {
                 *dbError = dberror::sqlExcept(k);
                 return false;
             }

@@ -56,6 +56,11 @@ public:
     // a save whose identity another deposit holds already is refused with
     // "D090E_TORIKOMI_ZUMI". Used up by that save; empty: none.
     void SetImportKey(const QString &key) { m_importKey = key; }
+    // Whether another deposit than the one saved (?2) holds the import key
+    // (?1, never empty). It states the condition of the key's partial unique
+    // index, so that the engines search that index instead of every deposit.
+    static constexpr const char *kImportKeyTaken
+        = "SELECT COUNT(*) FROM NyknDnpy WHERE cTrkmKey = ? AND cTrkmKey <> '' AND iNyknEDPNo <> ?";
 
 private:
     qint64 m_kshkmTarget = 0;

@@ -420,6 +420,51 @@ TEST_F(PrintDlgTest, PaymentSlipSettingsKindZeroKeepsTheCollectionFields)
     EXPECT_EQ(empty.furikomiFlag, 0);
 }
 
+// The account number as a clerk types it: a hyphen or blank among the
+// digits takes no room in the box, so no digit is cut off; more digits than
+// the number holds are said when the box is left and again on OK, and the
+// box keeps them for the correction.
+TEST_F(PrintDlgTest, PaymentSlipNumbersKeepEveryTypedDigit)
+{
+    TScriptedResponder answers;
+    StD040PrntJkn rec = prn->PrintInfo();
+    TD044DlgFrm d(nullptr, proc.get());
+    d.SetPrntJkn(&rec);
+    const QStringList tooMany { QStringLiteral("D040E_NUMBER_DIGITS") };
+    const int result = runModal<TD044DlgFrm>(&d, [&](TD044DlgFrm *x) {
+        auto *own = qobject_cast<QAbstractButton *>(ctrl(x->Generator(), 2, 20092, 0));
+        auto *acct = qobject_cast<QLineEdit *>(ctrl(x->Generator(), 2, 20077));
+        QWidget *pref = ctrl(x->Generator(), 2, 20076);
+        ASSERT_TRUE(own && acct && pref);
+        own->setChecked(true);
+        QTest::mouseClick(own, Qt::LeftButton);
+        QTest::mouseClick(own, Qt::LeftButton);
+        const auto typeInto = [&](const QString &keys) {
+            acct->setFocus();
+            acct->selectAll();
+            QTest::keyClicks(acct, keys);
+        };
+        typeInto(QStringLiteral("00-12 0"));
+        pref->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(acct->text(), QStringLiteral("00120"));
+        EXPECT_EQ(answers.Codes(), QStringList());
+        typeInto(QStringLiteral("123456"));
+        pref->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.Codes(), tooMany);
+        EXPECT_EQ(acct->text(), QStringLiteral("123456"));
+        EXPECT_EQ(QApplication::focusWidget(), acct);
+        press(acct, Qt::Key_F12);
+        EXPECT_TRUE(x->isVisible());
+        EXPECT_EQ(answers.Codes(), tooMany + tooMany);
+        typeInto(QStringLiteral("12345"));
+        press(acct, Qt::Key_F12);
+    });
+    EXPECT_EQ(result, TZelForm::mrOk);
+    EXPECT_EQ(rec.kouzaNo1, QStringLiteral("12345"));
+}
+
 TEST_F(PrintDlgTest, PaymentSlipSettingsChecksOfTheCollectionForms)
 {
     TScriptedResponder answers;

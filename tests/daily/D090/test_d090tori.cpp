@@ -17,6 +17,7 @@
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TRegMgr.h"
 #include "platform/managers/TSaveMgr.h"
+#include "tests/support/StatementLog.h"
 #include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
@@ -733,12 +734,7 @@ TEST_F(D090ToriTest, PreviewRowsVerdictsAndMarks)
     QList<StD090ConveniData> rows;
     ASSERT_TRUE(m_tori->MakePreviewData(rows));
     ASSERT_EQ(rows.size(), 8);
-    const auto texts = [&](int n) {
-        QStringList l;
-        for (const QString &t : rows[n].text)
-            l << t;
-        return l.join(u'|');
-    };
+    const auto texts = [&](int n) { return m_tori->PreviewTexts(rows[n]).join(u'|'); };
     // clang-format off
     const char *const want[] = {
         "12345|01|サンプル商事|2:確定|000003|%1|U701|21600||20240410|0915||||20240412|",
@@ -771,6 +767,27 @@ TEST_F(D090ToriTest, PreviewRowsVerdictsAndMarks)
     EXPECT_EQ(deposits(), 1);
     EXPECT_EQ(m_tori->Count().unchecked, 7);
     EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", 701), 1);
+}
+
+// A long file names few customers and slips again and again: the preview
+// reads each table once, whatever the number of rows, and every row still
+// finds its customer (an unknown one is refused) and its slip.
+TEST_F(D090ToriTest, PreviewLooksUpEachCustomerAndSlipOnce)
+{
+    QStringList lines;
+    for (int i = 0; i < 60; ++i)
+        lines << conveniLine(2, i % 3 == 2 ? 999 : 3 + 2 * (i % 3), 701 + i % 4, QStringLiteral("100"));
+    m_tori->Stt().filePath = file(lines);
+    QList<StD090ConveniData> rows;
+    const QStringList statements
+        = fdktest::StatementsDuring([&] { ASSERT_TRUE(m_tori->MakePreviewData(rows)); });
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("Tksk")), 1) << statements.join(u'\n').toStdString();
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpy")), 1);
+    ASSERT_EQ(rows.size(), 60);
+    QList<bool> marks;
+    for (int i = 0; i < 60; ++i)
+        marks << (i % 3 != 2);
+    EXPECT_EQ(TD090Torikomi::Marks(rows), marks);
 }
 
 } // namespace

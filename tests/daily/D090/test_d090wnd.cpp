@@ -1447,7 +1447,7 @@ TEST_F(D090ImportDlgTest, SettingsChecksInOrderWithTheirFocus)
         {"same file, Yes goes on", good, 0, "20240501", same, 6, codes("D090N_ASK_SAME_FILE"), none, 1},
         {"14 fields in the first line", bad, 2, "", QString(), 0, codes("D090E_INVALID_FILE"), file, 0},
         {"a binary file: unreadable, no log named", binary, 2, "", QString(), 0, codes("D090E_FILE_NOT_TEXT"), file, 0},
-        {"an empty file: said so, no preview", empty, 2, "", QString(), 0, codes("D090E_FILE_EMPTY"), file, 0},
+        {"only empty lines: a preview without rows", empty, 2, "", QString(), 0, codes(nullptr), none, 1},
         {"a good file opens the preview", good, 0, "20240501", QString(), 0, codes(nullptr), none, 1},
     };
     // clang-format on
@@ -1666,6 +1666,65 @@ TEST_F(D090ImportDlgTest, PreviewHintsTheWholeTextOfANarrowCell)
         done = true;
     });
     EXPECT_TRUE(done);
+}
+
+// The preview offers every line of the file, also past the rows its screen
+// names: a line far down comes into view with its texts when the cursor
+// goes there, and its mark turns with a click and goes to the run. A file of
+// empty lines only shows no row, and its start is refused for want of marks.
+TEST_F(D090ImportDlgTest, PreviewOffersEveryLineOfTheFile)
+{
+    struct Case {
+        const char *name;
+        int lines;
+        QStringList codes; // shown by F12
+    };
+    const Case cases[] = {
+        { "1,050 lines", 1050, {} },
+        { "only empty lines", 0, { QStringLiteral("D090E_EMPTY_CHECKDATA") } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedResponder answers;
+        QByteArray bytes = "\r\n\r\n";
+        for (int i = 0; i < c.lines; ++i)
+            bytes += QStringLiteral("2,20240410,%1,EAN91929023123451,10000030,10000701,,%2,,,,20240412,\r\n")
+                         .arg(1000 + i % 1000, 4, 10, QLatin1Char('0'))
+                         .arg(100 + i)
+                         .toLatin1();
+        m_tori->Stt().filePath = writeFile(QStringLiteral("long.csv"), bytes);
+        int lines = -1, shape = -1;
+        ASSERT_TRUE(m_tori->CheckImportFile(lines, shape));
+        ASSERT_EQ(lines, c.lines);
+        TD095DlgFrm dlg(nullptr, m_tori.get(), lines, shape);
+        const int result = d090ToriModal<TD095DlgFrm>(&dlg, [&](TD095DlgFrm *x) {
+            TTGrid *grid = x->Grid();
+            ASSERT_NE(grid, nullptr);
+            const int mark = x->MarkColumn(), amount = grid->ColumnOfItem(99030);
+            if (c.lines == 0) {
+                EXPECT_EQ(grid->GetIntegerProp(22), 1) << "one empty row";
+                EXPECT_EQ(grid->Get_CellText(0, mark), QString());
+                EXPECT_EQ(grid->Get_CellText(0, amount), QString());
+            } else {
+                const int last = c.lines - 1;
+                EXPECT_EQ(grid->GetIntegerProp(22), c.lines);
+                grid->SetIntegerProp(19, last);
+                EXPECT_EQ(grid->GetIntegerProp(19), last);
+                EXPECT_EQ(grid->Get_CellText(last, amount), QStringLiteral("1,149"));
+                const QRect cell = grid->visualRect(grid->model()->index(last, mark));
+                ASSERT_TRUE(grid->viewport()->rect().contains(cell.center()));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                EXPECT_EQ(grid->Get_CellText(last, mark), QStringLiteral("0"));
+            }
+            fdktest::DialogKey(x, Qt::Key_F12);
+        });
+        EXPECT_EQ(answers.Codes(), c.codes);
+        EXPECT_EQ(result, c.lines == 0 ? 2 : 1);
+        QList<bool> marks(c.lines, true);
+        if (c.lines > 0)
+            marks.last() = false;
+        EXPECT_EQ(TD090Torikomi::Marks(m_tori->Preview()), marks);
+    }
 }
 
 // F1 opens each import dialog's own help page, which the program carries.

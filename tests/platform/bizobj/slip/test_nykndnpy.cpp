@@ -3,6 +3,7 @@
 
 #include "tests/platform/bizobj/slip/SlipDriver.h"
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
+#include "tests/support/QueryPlan.h"
 
 #include "platform/bizobj/TKshkmEditer.h"
 #include "platform/bizobj/TqcomNyknDnpy.h"
@@ -400,6 +401,40 @@ TEST_F(NyknDnpyTest, TheEditorRefusesAMissingSlip)
     EXPECT_TRUE(ed.SetKshkm(0, 1, QString::number(urg), QString(), err)) << err.toStdString();
     EXPECT_TRUE(ed.SetKshkm(0, 0, QString::number(urg), QString(), err)) << err.toStdString();
     EXPECT_EQ(salesMark(urg), 0);
+}
+
+// The statements that run once per imported row search their tables'
+// partial indexes on both engines, never every stored deposit or sales slip:
+// the import key check and the release of the sales slips a deposit saved
+// again had reconciled.
+TEST_F(NyknDnpyTest, PerRowStatementsSearchTheirPartialIndexes)
+{
+    const QString key = QStringLiteral("12|1000003010000701|21600|20240410|0915");
+    const QString check = QLatin1String(TqcomNyknDnpy::kImportKeyTaken);
+    startDeposit();
+    d.bo.SetImportKey(key);
+    ASSERT_EQ(d.saveBoth(), QString());
+    const qint64 edp = d.edp();
+    struct Case {
+        const char *what;
+        QString sql;
+        QVariantList values;
+        const char *index;
+    };
+    const Case cases[] = {
+        { "import key check", check, { key, edp + 1 }, "ix_NyknDnpy_trkm" },
+        { "release", kshkm::releaseStatement(false), { 0, 0, edp }, "ix_UrgDnpy_kshkm" },
+        { "release of another customer's", kshkm::releaseStatement(true), { 0, 0, edp, edp },
+            "ix_UrgDnpy_kshkm" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString plan = fdktest::QueryPlan(db(), c.sql, c.values);
+        EXPECT_TRUE(fdktest::PlanUsesIndex(plan, QLatin1String(c.index))) << plan.toStdString();
+    }
+    // Held by another deposit than the one saved, not by the saved one itself.
+    EXPECT_EQ(scalar(check, { key, edp + 1 }).toInt(), 1);
+    EXPECT_EQ(scalar(check, { key, edp }).toInt(), 0);
 }
 
 } // namespace

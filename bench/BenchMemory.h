@@ -1,0 +1,56 @@
+#pragma once
+// The process's memory beside a benchmark's time: the peak resident size
+// while one side ran. Writing 5 to /proc/self/clear_refs starts the peak
+// anew at the current size (Linux); VmHWM is the peak since.
+
+#include <QByteArray>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace benchmem
+{
+
+// A value of /proc/self/status in kB (key with its colon, "VmHWM:"); -1 when unknown.
+inline long statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+inline void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Measures from its making to report(): counters peak_MB (the process's
+// peak resident size in that time) and start_MB (its size at the start).
+class Peak
+{
+public:
+    Peak()
+    {
+        resetPeak();
+        m_start = statusKb("VmRSS:");
+    }
+    void report(benchmark::State &state) const
+    {
+        state.counters["peak_MB"] = double(statusKb("VmHWM:")) / 1024.0;
+        state.counters["start_MB"] = double(m_start) / 1024.0;
+    }
+
+private:
+    long m_start = 0;
+};
+
+} // namespace benchmem
