@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <malloc.h>
 
 namespace benchmem
 {
@@ -26,8 +27,11 @@ inline long statusKb(const char *key)
     return -1;
 }
 
+// The heap trimmed (what earlier runs freed given back), then the peak
+// started anew at the current size.
 inline void resetPeak()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");

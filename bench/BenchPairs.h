@@ -10,10 +10,11 @@
 //
 // The ratio of a pair is the median of its rounds' ratios, each round's
 // program run against the baseline run that follows it. Every run reports
-// the process's peak memory during that run as the counter "peak_MB": the
-// heap is trimmed and the peak reset (/proc/self/clear_refs) before it, so
-// a side's peak is what it held at most, on top of what the process kept.
+// the process's peak memory during that run as the counter "peak_MB"
+// (BenchMemory.h): the heap is trimmed and the peak reset before it, so a
+// side's peak is what it held at most, on top of what the process kept.
 
+#include "BenchMemory.h"
 #include "BenchSame.h"
 
 #include <benchmark/benchmark.h>
@@ -23,8 +24,6 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <malloc.h>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,36 +44,13 @@ struct BenchPair {
 namespace benchmem
 {
 
-// Trims the heap and resets the peak resident size to the current one.
-inline void resetPeak()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// The peak resident size since the last reset, in MB (VmHWM).
-inline double peakMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            double kb = 0;
-            status >> kb;
-            return kb / 1024.0;
-        }
-        std::getline(status, key);
-    }
-    return 0;
-}
-
-// A run wrapped so that it reports its peak memory.
+// A run wrapped so that it reports its peak memory (BenchMemory.h).
 inline std::function<void(benchmark::State &)> withPeak(std::function<void(benchmark::State &)> run)
 {
     return [run = std::move(run)](benchmark::State &state) {
-        resetPeak();
+        const Peak peak;
         run(state);
-        state.counters["peak_MB"] = benchmark::Counter(peakMB());
+        peak.report(state);
     };
 }
 
