@@ -78,7 +78,8 @@ namespace
 // The rows after (or before) a key in the order of keys from `from` on:
 // "k1 >= ? AND (k1 > ? OR (k2 >= ? AND (k2 > ? OR k3 > ?)))". The leading
 // bound of each key lets an index of the order seek to the page.
-QString keysetFrom(const QStringList &terms, int from, bool after, const QVariantList &key, QVariantList &binds)
+QString keysetFrom(
+    const QStringList &terms, int from, bool after, const QVariantList &key, QVariantList &binds)
 {
     const QString t = terms.at(from);
     const QString strict = after ? QStringLiteral(" > ?") : QStringLiteral(" < ?");
@@ -88,8 +89,8 @@ QString keysetFrom(const QStringList &terms, int from, bool after, const QVarian
     }
     binds << key.at(from) << key.at(from);
     const QString rest = keysetFrom(terms, from + 1, after, key, binds);
-    return t + (after ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?")) + QStringLiteral(" AND (") + t + strict
-        + QStringLiteral(" OR (") + rest + QStringLiteral("))");
+    return t + (after ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?")) + QStringLiteral(" AND (") + t
+        + strict + QStringLiteral(" OR (") + rest + QStringLiteral("))");
 }
 } // namespace
 
@@ -109,10 +110,10 @@ bool ReadRows(const QSqlDatabase &db, QSqlQuery &q, const QString &select, const
         conditions << QStringLiteral("(") + where + QStringLiteral(")");
     if ((page.from == TPageRead::After || page.from == TPageRead::Before) && page.key.size() == keys.size()
         && !keys.isEmpty())
-        conditions << QStringLiteral("(") + keysetFrom(terms, 0, page.from == TPageRead::After, page.key, binds)
-                + QStringLiteral(")");
-    QString sql = QStringLiteral("SELECT ") + select + QStringLiteral(", ") + columns.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM ") + from;
+        conditions << QStringLiteral("(")
+                + keysetFrom(terms, 0, page.from == TPageRead::After, page.key, binds) + QStringLiteral(")");
+    QString sql = QStringLiteral("SELECT ") + select + QStringLiteral(", ")
+        + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "))

@@ -150,7 +150,8 @@ namespace batchproc
 } // namespace batchproc
 
 template <class Row>
-bool TBatchVCsr<Row>::OpenOver(const QString &from, const QString &where, const QVariantList &values, QString &error)
+bool TBatchVCsr<Row>::OpenOver(
+    const QString &from, const QString &where, const QVariantList &values, QString &error)
 {
     if (this->IsOpen()) {
         error = QStringLiteral("[INTERNAL]0001");

@@ -185,7 +185,8 @@ TEST_F(IssueFixture, LongListPagesFollowTheRowsHeld)
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
             " INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iUrgDnpyKb, iTkskEDPNo, iSkyTkskEDPNo,"
             " iJshTntshEDPNo, iHssYoteiDay, iTaxRateKbCd, iTaxKsnTmng, cTkskNm)"
-            " SELECT 1000 + i, CAST(100000 + (i * 37) % 173 AS VARCHAR(13)), 20250115, 2, 1, 1, 1, 20250115, 4,"
+            " SELECT 1000 + i, CAST(100000 + (i * 37) % 173 AS VARCHAR(13)), 20250115, 2, 1, 1, 1, 20250115, "
+            "4,"
             " 1, '得意先1' FROM n"),
         { kSlips });
     TD060Proc proc;
