@@ -55,13 +55,72 @@ bool CountRows(
     return true;
 }
 
-bool ReadRows(const QSqlDatabase &db, QSqlQuery &q, const QString &select, const QString &tail,
-    const QString &order, const QVariantList &values, const TVRange &r, QString &error)
+namespace
 {
+// Each key as it is compared and ordered.
+QStringList orderTerms(const QSqlDatabase &db, const QList<TListOrderKey> &keys)
+{
+    const QString binary = SqlDialect::forConnection(db).binaryCollation();
+    QStringList terms;
+    for (const TListOrderKey &k : keys)
+        terms << QLatin1String(k.column) + (k.text ? binary : QString());
+    return terms;
+}
+} // namespace
+
+QString OrderClause(const QSqlDatabase &db, const QList<TListOrderKey> &keys)
+{
+    return QStringLiteral(" ORDER BY ") + orderTerms(db, keys).join(QStringLiteral(", "));
+}
+
+namespace
+{
+// The rows after (or before) a key in the order of keys from `from` on:
+// "k1 >= ? AND (k1 > ? OR (k2 >= ? AND (k2 > ? OR k3 > ?)))". The leading
+// bound of each key lets an index of the order seek to the page.
+QString keysetFrom(
+    const QStringList &terms, int from, bool after, const QVariantList &key, QVariantList &binds)
+{
+    const QString t = terms.at(from);
+    const QString strict = after ? QStringLiteral(" > ?") : QStringLiteral(" < ?");
+    if (from == terms.size() - 1) {
+        binds << key.at(from);
+        return t + strict;
+    }
+    binds << key.at(from) << key.at(from);
+    const QString rest = keysetFrom(terms, from + 1, after, key, binds);
+    return t + (after ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?")) + QStringLiteral(" AND (") + t
+        + strict + QStringLiteral(" OR (") + rest + QStringLiteral("))");
+}
+} // namespace
+
+bool ReadRows(const QSqlDatabase &db, QSqlQuery &q, const QString &select, const QString &from,
+    const QString &where, const QList<TListOrderKey> &keys, const QVariantList &values, const TPageRead &page,
+    QString &error)
+{
+    const QStringList terms = orderTerms(db, keys);
+    QStringList columns, order;
+    for (int i = 0; i < keys.size(); ++i) {
+        columns << QLatin1String(keys.at(i).column);
+        order << terms.at(i) + (page.Backwards() ? QStringLiteral(" DESC") : QString());
+    }
+    QVariantList binds = values;
+    QStringList conditions;
+    if (!where.isEmpty())
+        conditions << QStringLiteral("(") + where + QStringLiteral(")");
+    if ((page.from == TPageRead::After || page.from == TPageRead::Before) && page.key.size() == keys.size()
+        && !keys.isEmpty())
+        conditions << QStringLiteral("(")
+                + keysetFrom(terms, 0, page.from == TPageRead::After, page.key, binds) + QStringLiteral(")");
+    QString sql = QStringLiteral("SELECT ") + select + QStringLiteral(", ")
+        + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "))
+        + SqlDialect::forConnection(db).limitClause(page.count, page.skip);
     dbquery::readForward(q);
-    q.prepare(QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + tail + order
-        + SqlDialect::forConnection(db).limitClause(r.readCount, r.readFirst));
-    bindAll(q, values);
+    q.prepare(sql);
+    bindAll(q, binds);
     if (!q.exec()) {
         error = dberror::sqlExcept(q);
         return false;

@@ -6,15 +6,26 @@
 // when it opens and then reads it page by page in the list's order, always
 // with the values bound.
 //
+// A page is read by key: the page after the rows held starts after the last
+// one's order key, the page before them ends before the first one's (the
+// list's whole order, the record key last settling ties), so that it costs
+// the same at the list's end as at its start and an index in the list's
+// order serves it. Only a jump away from the rows held counts rows from the
+// nearer end of the list.
+//
 // No widget header is included: the tests build it without a window.
 
 #include "daily/VCursor.h"
 
+#include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 
+#include <iterator>
 #include <memory>
 
 class TBatchProc
@@ -31,14 +42,35 @@ protected:
     QString m_userName;
 };
 
+// One column of a list's order; the last one of an order is the record key.
+struct TListOrderKey {
+    const char *column;
+    bool text = false; // compared in the byte order of the code
+};
+
 namespace batchproc
 {
 // The number of rows of "FROM tail"; false with "[SQLEXCEPT]" and the reason.
 [[nodiscard]] bool CountRows(
     const QSqlDatabase &db, const QString &tail, const QVariantList &values, int &count, QString &error);
-// Runs "SELECT select FROM tail order" for the rows of r on q.
-[[nodiscard]] bool ReadRows(const QSqlDatabase &db, QSqlQuery &q, const QString &select, const QString &tail,
-    const QString &order, const QVariantList &values, const TVRange &r, QString &error);
+// " ORDER BY" and the keys, ascending.
+QString OrderClause(const QSqlDatabase &db, const QList<TListOrderKey> &keys);
+
+// Where a page starts: `skip` rows from the list's start or end, or right
+// after or before the row whose order key is `key`.
+struct TPageRead {
+    enum From { Start, End, After, Before } from = Start;
+    int skip = 0;
+    int count = 0;
+    QVariantList key;
+    // The rows come from the last one backwards.
+    bool Backwards() const { return from == End || from == Before; }
+};
+// Runs "SELECT select, keys FROM from WHERE where" for the page on q: the
+// order keys follow the selected columns.
+[[nodiscard]] bool ReadRows(const QSqlDatabase &db, QSqlQuery &q, const QString &select, const QString &from,
+    const QString &where, const QList<TListOrderKey> &keys, const QVariantList &values, const TPageRead &page,
+    QString &error);
 } // namespace batchproc
 
 template <class Row> class TBatchVCsr : public TVCursor<Row *>
@@ -56,30 +88,59 @@ public:
             error = QStringLiteral("[INTERNAL]0005");
             return false;
         }
+        // Keys of rows that left the window go with them.
+        for (auto it = m_keys.begin(); it != m_keys.end();)
+            it = it.key() < this->iFirst || it.key() > this->iLast ? m_keys.erase(it) : std::next(it);
         if (r.readCount <= 0)
             return true;
+        const int first = r.readFirst, last = r.readFirst + r.readCount - 1;
+        batchproc::TPageRead page;
+        page.count = r.readCount;
+        if (const auto k = m_keys.constFind(first - 1); k != m_keys.constEnd()) {
+            page.from = batchproc::TPageRead::After;
+            page.key = *k;
+        } else if (const auto k = m_keys.constFind(last + 1); k != m_keys.constEnd()) {
+            page.from = batchproc::TPageRead::Before;
+            page.key = *k;
+        } else if (first <= this->GetCount() - 1 - last) {
+            page.skip = first;
+        } else {
+            page.from = batchproc::TPageRead::End;
+            page.skip = this->GetCount() - 1 - last;
+        }
+        const QList<TListOrderKey> keys = OrderKeys();
         QSqlQuery q(m_db);
-        if (!batchproc::ReadRows(m_db, q, SelectList(), m_tail, OrderBy(), m_values, r, error))
+        if (!batchproc::ReadRows(m_db, q, SelectList(), m_from, m_where, keys, m_values, page, error))
             return false;
-        for (int i = r.readFirst; i < r.readFirst + r.readCount && q.next(); ++i)
+        const int step = page.Backwards() ? -1 : 1;
+        for (int i = page.Backwards() ? last : first; i >= first && i <= last && q.next(); i += step) {
+            const int n = q.record().count() - int(keys.size());
+            QVariantList key;
+            for (int k = 0; k < keys.size(); ++k)
+                key << q.value(n + k);
+            m_keys.insert(i, key);
             if (!this->RowAt(i))
                 this->PutRow(i, MakeRow(q));
+        }
         return true;
     }
 
 protected:
-    // Counts the rows of "FROM tail" and opens over them.
-    [[nodiscard]] bool OpenOver(const QString &tail, const QVariantList &values, QString &error);
-    // The columns a row reads, their order, and a row made of them.
+    // Counts the rows of "FROM from WHERE where" and opens over them (no
+    // WHERE for an empty where).
+    [[nodiscard]] bool OpenOver(
+        const QString &from, const QString &where, const QVariantList &values, QString &error);
+    // The columns a row reads, the list's order, and a row made of them.
     virtual QString SelectList() const = 0;
-    virtual QString OrderBy() const = 0;
+    virtual QList<TListOrderKey> OrderKeys() const = 0;
     virtual std::unique_ptr<Row> MakeRow(const QSqlQuery &q) const = 0;
 
     QSqlDatabase m_db;
 
 private:
-    QString m_tail;
+    QString m_from, m_where;
     QVariantList m_values;
+    QHash<int, QVariantList> m_keys; // the order key of each row in the window
 };
 
 namespace batchproc
@@ -89,17 +150,21 @@ namespace batchproc
 } // namespace batchproc
 
 template <class Row>
-bool TBatchVCsr<Row>::OpenOver(const QString &tail, const QVariantList &values, QString &error)
+bool TBatchVCsr<Row>::OpenOver(
+    const QString &from, const QString &where, const QVariantList &values, QString &error)
 {
     if (this->IsOpen()) {
         error = QStringLiteral("[INTERNAL]0001");
         return false;
     }
     int count = 0;
+    const QString tail = where.isEmpty() ? from : from + QStringLiteral(" WHERE ") + where;
     if (!batchproc::CurrentDb(m_db, error) || !batchproc::CountRows(m_db, tail, values, count, error))
         return false;
-    m_tail = tail;
+    m_from = from;
+    m_where = where;
     m_values = values;
+    m_keys.clear();
     this->OpenRows(count);
     return true;
 }

@@ -41,10 +41,12 @@ const char *const kRowColumns = "UrgDnpy.iNhnshHkkZumi, UrgDnpy.iSkyshHkkZumi, U
                                 "UrgDnpy.mZkmTaxTtl, UrgDnpy.mChsTaxTtl, UrgDnpy.iKshDayShmkr, "
                                 "Hsssk.cHssskNm, UrgDnpy.iUrgEDPNo";
 
+// The list's order: the slip number's bytes, the EDP number settling equal numbers.
+const QList<TListOrderKey> kListOrder = { { "UrgDnpy.cUrgDnpyNo", true }, { "UrgDnpy.iUrgEDPNo" } };
+
 QString listOrder(const QSqlDatabase &db)
 {
-    return QStringLiteral(" ORDER BY UrgDnpy.cUrgDnpyNo") + SqlDialect::forConnection(db).binaryCollation()
-        + QStringLiteral(", UrgDnpy.iUrgEDPNo");
+    return batchproc::OrderClause(db, kListOrder);
 }
 
 QString selectionTail(const TD060Selection &sel)
@@ -96,7 +98,7 @@ QString d060Sum(const QStringList &parts)
 
 bool TD060VCsr::Open(const TD060Selection &sel, int mode, QString &error)
 {
-    if (!OpenOver(TD060Proc::FromText() + selectionTail(sel), sel.values, error))
+    if (!OpenOver(TD060Proc::FromText(), sel.where, sel.values, error))
         return false;
     m_mode = mode;
     return true;
@@ -107,9 +109,9 @@ QString TD060VCsr::SelectList() const
     return QLatin1String(kRowColumns);
 }
 
-QString TD060VCsr::OrderBy() const
+QList<TListOrderKey> TD060VCsr::OrderKeys() const
 {
-    return listOrder(m_db);
+    return kListOrder;
 }
 
 std::unique_ptr<TD060RowData> TD060VCsr::MakeRow(const QSqlQuery &q) const

@@ -92,7 +92,7 @@ public:
 
 protected:
     QString SelectList() const override;
-    QString OrderBy() const override;
+    QList<TListOrderKey> OrderKeys() const override;
     std::unique_ptr<TD060RowData> MakeRow(const QSqlQuery &q) const override;
 
 private:

@@ -80,16 +80,22 @@ QString selectList(int mode)
     return names.join(QStringLiteral(", "));
 }
 
+// The list's order: the slip number's or customer code's bytes, the EDP number settling equal codes.
+QList<TListOrderKey> orderKeys(int mode)
+{
+    if (mode == 1)
+        return { { "UrgDnpy.cUrgDnpyNo", true }, { "UrgDnpy.iUrgEDPNo" } };
+    return { { "Tksk.cTkskCd", true }, { "Tksk.iTkskEDPNo" } };
+}
+
 QString keyColumn(int mode)
 {
-    return mode == 1 ? QStringLiteral("UrgDnpy.iUrgEDPNo") : QStringLiteral("Tksk.iTkskEDPNo");
+    return QLatin1String(orderKeys(mode).constLast().column);
 }
 
 QString listOrder(const QSqlDatabase &db, int mode)
 {
-    return QStringLiteral(" ORDER BY ")
-        + (mode == 1 ? QStringLiteral("UrgDnpy.cUrgDnpyNo") : QStringLiteral("Tksk.cTkskCd"))
-        + SqlDialect::forConnection(db).binaryCollation() + QStringLiteral(", ") + keyColumn(mode);
+    return batchproc::OrderClause(db, orderKeys(mode));
 }
 
 QString tailOf(const TD070Selection &sel)
@@ -136,7 +142,7 @@ bool d070FirstRow(QSqlQuery &q, const QVariant &key, QString &error)
 
 bool TD070VCsr::Open(const TD070Selection &sel, QString &error)
 {
-    if (!OpenOver(tailOf(sel), sel.values, error))
+    if (!OpenOver(TD070Proc::FromText(sel.mode), sel.where, sel.values, error))
         return false;
     m_mode = sel.mode;
     return true;
@@ -147,9 +153,9 @@ QString TD070VCsr::SelectList() const
     return selectList(m_mode);
 }
 
-QString TD070VCsr::OrderBy() const
+QList<TListOrderKey> TD070VCsr::OrderKeys() const
 {
-    return listOrder(m_db, m_mode);
+    return orderKeys(m_mode);
 }
 
 std::unique_ptr<TD070RowData> TD070VCsr::MakeRow(const QSqlQuery &q) const

@@ -824,7 +824,10 @@ public:
         return QStringLiteral("date_trunc('milliseconds', localtimestamp)");
     }
 
-    QString binaryCollation() const override { return QStringLiteral(" COLLATE \"C\""); }
+    // The database's own order is the byte order (checked when it is opened):
+    // naming "C" again would only keep the planner from the indexes, whose
+    // columns have the database's order.
+    QString binaryCollation() const override { return QString(); }
 
     // The schema writes its names unquoted, and PostgreSQL folds those to lower case.
     QString quotedName(const QString &identifier) const override { return quoted(identifier.toLower()); }

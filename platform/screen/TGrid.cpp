@@ -12,16 +12,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace
 {
-
-constexpr int kRawRole = Qt::UserRole; // the cell text as stored
-constexpr int kDisabledRole = Qt::UserRole + 1;
-constexpr int kStyleRole = Qt::UserRole + 2;
-constexpr int kColourRole = Qt::UserRole + 3;
 
 const QColor kDisabledBack(236, 236, 236);
 
@@ -42,13 +40,17 @@ TTGrid::TTGrid(QWidget *parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
-    setRowCount(1);
+    setRows(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TTGrid::onScroll);
     connect(qApp, &QApplication::focusChanged, this, &TTGrid::onFocusChanged);
     gridassist::InstallCutTextHints(this);
 }
 
-TTGrid::~TTGrid() = default;
+TTGrid::~TTGrid()
+{
+    for (QTableWidgetItem *it : m_spareItems)
+        delete it;
+}
 
 int TTGrid::AddColumn(int item, const QString &title, int widthPixels)
 {
@@ -59,6 +61,11 @@ int TTGrid::AddColumn(int item, const QString &title, int widthPixels)
     Column c;
     c.item = item;
     m_columns.append(c);
+    for (QList<CellData> &row : m_cells) {
+        if (!row.isEmpty())
+            row.resize(m_columns.size());
+    }
+    syncView(true);
     return col;
 }
 
@@ -96,10 +103,7 @@ void TTGrid::SetColumnAlignment(int col, Qt::Alignment align)
     if (col < 0 || col >= m_columns.size())
         return;
     m_columns[col].align = align | Qt::AlignVCenter;
-    for (int r = 0; r < rowCount(); ++r) {
-        if (cell(r, col))
-            refreshCell(r, col);
-    }
+    refreshColumn(col);
 }
 
 QWidget *TTGrid::ColumnEditor(int col) const
@@ -184,11 +188,11 @@ void TTGrid::SetIntegerProp(long id, long value)
     case 22:
         m_offered = qMax(0L, value);
         if (m_offered > rowCount())
-            setRowCount(static_cast<int>(m_offered));
+            setRows(static_cast<int>(m_offered));
         applyOffered();
         break;
     case 23:
-        setRowCount(static_cast<int>(qMax(1L, value)));
+        setRows(static_cast<int>(qMax(1L, value)));
         m_offered = qMin<long>(m_offered, rowCount());
         applyOffered();
         break;
@@ -198,6 +202,7 @@ void TTGrid::SetIntegerProp(long id, long value)
             verticalHeader()->setDefaultSectionSize(static_cast<int>(value));
             for (int r = 0; r < rowCount(); ++r)
                 setRowHeight(r, static_cast<int>(value));
+            syncView();
         }
         break;
     case 98:
@@ -222,28 +227,47 @@ void TTGrid::applyOffered()
         if (m_hasFocus)
             openEditor();
     }
+    syncView();
 }
 
-// ---------------------------------------------------------------- cells
-
-QTableWidgetItem *TTGrid::cell(long row, long col) const
+void TTGrid::setRows(int rows)
 {
-    return validCell(row, col) ? item(static_cast<int>(row), static_cast<int>(col)) : nullptr;
+    // Rows dropped at the end take their items with them.
+    if (m_itemLast >= rows)
+        m_itemLast = rows - 1;
+    setRowCount(rows);
+    m_cells.resize(static_cast<size_t>(rowCount()));
 }
 
-QTableWidgetItem *TTGrid::ensureCell(long row, long col)
+// ---------------------------------------------------------------- cells and items
+
+const TTGrid::CellData *TTGrid::cell(long row, long col) const
+{
+    if (!validCell(row, col) || static_cast<size_t>(row) >= m_cells.size())
+        return nullptr;
+    const QList<CellData> &cells = m_cells[static_cast<size_t>(row)];
+    return col < cells.size() ? &cells.at(col) : nullptr;
+}
+
+TTGrid::CellData *TTGrid::ensureCell(long row, long col)
 {
     if (!validCell(row, col))
         return nullptr;
-    QTableWidgetItem *it = item(static_cast<int>(row), static_cast<int>(col));
-    if (!it) {
-        it = new QTableWidgetItem;
-        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        setItem(static_cast<int>(row), static_cast<int>(col), it);
-        storeCell(it, col, QString());
-        refreshCell(row, col);
-    }
-    return it;
+    if (static_cast<size_t>(row) >= m_cells.size())
+        m_cells.resize(static_cast<size_t>(rowCount()));
+    QList<CellData> &cells = m_cells[static_cast<size_t>(row)];
+    if (cells.size() < m_columns.size())
+        cells.resize(m_columns.size());
+    return &cells[col];
+}
+
+void TTGrid::dropIfEmpty(long row)
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_cells.size())
+        return;
+    QList<CellData> &cells = m_cells[static_cast<size_t>(row)];
+    if (std::all_of(cells.cbegin(), cells.cend(), [](const CellData &d) { return d.isEmpty(); }))
+        cells = QList<CellData>();
 }
 
 bool TTGrid::validCell(long row, long col) const
@@ -251,34 +275,35 @@ bool TTGrid::validCell(long row, long col) const
     return row >= 0 && row < rowCount() && col >= 0 && col < m_columns.size();
 }
 
-void TTGrid::storeCell(QTableWidgetItem *it, long col, const QString &text)
+void TTGrid::storeCell(CellData &d, long col, const QString &text)
 {
     // The shown form is made once, when the text is stored: a later change of
     // the editor's style (the window switches brackets per cell) leaves it.
     const Column &c = m_columns.at(col);
-    const QString raw = c.editor.normalize ? c.editor.normalize(text) : text;
-    it->setData(kRawRole, raw);
-    if (c.kind == Plain)
-        it->setData(Qt::DisplayRole, c.editor.display ? c.editor.display(raw) : raw);
+    d.raw = c.editor.normalize ? c.editor.normalize(text) : text;
+    d.shown = c.kind == Plain && c.editor.display ? c.editor.display(d.raw) : d.raw;
 }
 
-void TTGrid::refreshCell(long row, long col)
+void TTGrid::fillItem(QTableWidgetItem *it, long row, long col) const
 {
-    QTableWidgetItem *it = cell(row, col);
-    if (!it)
-        return;
+    static const CellData kEmpty;
+    const CellData *found = cell(row, col);
+    const CellData &d = found ? *found : kEmpty;
     const Column &c = m_columns.at(col);
+    it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     if (c.kind == Picture) {
-        const int n = it->data(kRawRole).toString().toInt();
+        const int n = d.raw.toInt();
         it->setData(Qt::DisplayRole, QString());
         it->setData(
             Qt::DecorationRole, n >= 0 && n < c.pictures.size() ? QVariant(c.pictures.at(n)) : QVariant());
+    } else {
+        it->setData(Qt::DisplayRole, d.shown);
+        it->setData(Qt::DecorationRole, QVariant());
     }
     it->setTextAlignment(static_cast<int>(c.align));
-    const bool disabled = it->data(kDisabledRole).toBool() || !c.enabled;
-    const QVariant own = it->data(kColourRole);
-    if (own.isValid())
-        it->setForeground(FromTColor(own.toUInt()));
+    const bool disabled = d.disabled || !c.enabled;
+    if (d.hasColour)
+        it->setForeground(FromTColor(d.colour));
     else if (c.hasColour)
         it->setForeground(FromTColor(c.colour));
     else
@@ -291,6 +316,81 @@ void TTGrid::refreshCell(long row, long col)
         it->setData(Qt::BackgroundRole, QVariant());
 }
 
+void TTGrid::refreshCell(long row, long col)
+{
+    // The view may have moved without an event (a grid resized while hidden).
+    long first = 0, last = -1;
+    viewRows(first, last);
+    if (first != m_itemFirst || last != m_itemLast)
+        syncView();
+    if (row < m_itemFirst || row > m_itemLast || !validCell(row, col))
+        return;
+    if (QTableWidgetItem *it = item(static_cast<int>(row), static_cast<int>(col)))
+        fillItem(it, row, col);
+}
+
+void TTGrid::refreshColumn(long col)
+{
+    for (long r = m_itemFirst; r <= m_itemLast; ++r)
+        refreshCell(r, col);
+}
+
+void TTGrid::viewRows(long &first, long &last) const
+{
+    first = 0;
+    last = -1;
+    if (rowCount() == 0 || qMin(columnCount(), int(m_columns.size())) == 0)
+        return;
+    first = qMax(0, rowAt(0));
+    // A grid not shown yet may be sized again without an event: it holds
+    // items for a screen's height, trimmed to its view when it is shown.
+    int bottom = qMax(viewport()->height(), height());
+    if (!isVisible())
+        bottom = qMax(bottom, screen() ? screen()->availableGeometry().height() : 0);
+    // Rows past those offered are hidden; the rows within the view's height
+    // below the top hold items all the same, as every row has one height.
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    last = qMin<long>(rowCount() - 1, first + bottom / rowHeight + 1);
+}
+
+// The rows on view get items (from the rows that left it where there are
+// any); with refill, the rows that kept theirs show their values afresh.
+void TTGrid::syncView(bool refill)
+{
+    long first = 0, last = -1;
+    viewRows(first, last);
+    const int cols = qMin(columnCount(), int(m_columns.size()));
+    for (long r = m_itemFirst; r <= m_itemLast; ++r) {
+        if (r >= first && r <= last)
+            continue;
+        for (int c = 0; c < columnCount(); ++c) {
+            if (QTableWidgetItem *it = takeItem(static_cast<int>(r), c))
+                m_spareItems.push_back(it);
+        }
+    }
+    for (long r = first; r <= last; ++r) {
+        const bool kept = r >= m_itemFirst && r <= m_itemLast;
+        for (int c = 0; c < cols; ++c) {
+            QTableWidgetItem *it = item(static_cast<int>(r), c);
+            if (it) {
+                if (refill || !kept)
+                    fillItem(it, r, c);
+                continue;
+            }
+            if (m_spareItems.empty()) {
+                it = new QTableWidgetItem;
+            } else {
+                it = m_spareItems.back();
+                m_spareItems.pop_back();
+            }
+            fillItem(it, r, c);
+            setItem(static_cast<int>(r), c, it);
+        }
+    }
+    m_itemFirst = first;
+    m_itemLast = last;
+}
+
 QString TTGrid::Get_CellText(long row, long col) const
 {
     if (m_part < 0) {
@@ -300,8 +400,8 @@ QString TTGrid::Get_CellText(long row, long col) const
     }
     if (m_editing && row == m_curRow && col == m_curCol && m_columns.at(col).editor.get)
         return m_columns.at(col).editor.get();
-    const QTableWidgetItem *it = cell(row, col);
-    return it ? it->data(kRawRole).toString() : QString();
+    const CellData *d = cell(row, col);
+    return d ? d->raw : QString();
 }
 
 void TTGrid::Set_CellText(long row, long col, const QString &text)
@@ -312,13 +412,16 @@ void TTGrid::Set_CellText(long row, long col, const QString &text)
             h->setText(text);
         return;
     }
-    QTableWidgetItem *it = ensureCell(row, col);
-    if (!it)
+    CellData *d = ensureCell(row, col);
+    if (!d)
         return;
-    storeCell(it, col, text);
+    storeCell(*d, col, text);
+    const QString raw = d->raw;
+    if (raw.isEmpty())
+        dropIfEmpty(row);
     refreshCell(row, col);
     if (m_editing && row == m_curRow && col == m_curCol && m_columns.at(col).editor.set) {
-        m_columns.at(col).editor.set(it->data(kRawRole).toString());
+        m_columns.at(col).editor.set(raw);
         // A text the program puts into the open cell is selected as on entry:
         // typing replaces it.
         if (auto *line = qobject_cast<QLineEdit *>(m_columns.at(col).editor.widget); line && line->hasFocus())
@@ -330,16 +433,18 @@ bool TTGrid::Get_CellEnabled(long row, long col) const
 {
     if (!validCell(row, col))
         return false;
-    const QTableWidgetItem *it = cell(row, col);
-    return m_columns.at(col).enabled && !(it && it->data(kDisabledRole).toBool());
+    const CellData *d = cell(row, col);
+    return m_columns.at(col).enabled && !(d && d->disabled);
 }
 
 void TTGrid::Set_CellEnabled(long row, long col, bool enabled)
 {
-    QTableWidgetItem *it = ensureCell(row, col);
-    if (!it)
+    CellData *d = ensureCell(row, col);
+    if (!d)
         return;
-    it->setData(kDisabledRole, !enabled);
+    d->disabled = !enabled;
+    if (enabled)
+        dropIfEmpty(row);
     refreshCell(row, col);
     if (row == m_curRow && col == m_curCol) {
         if (!enabled)
@@ -351,34 +456,38 @@ void TTGrid::Set_CellEnabled(long row, long col, bool enabled)
 
 long TTGrid::Get_CellStyle(long row, long col) const
 {
-    const QTableWidgetItem *it = cell(row, col);
-    return it ? it->data(kStyleRole).toLongLong() : 0;
+    const CellData *d = cell(row, col);
+    return d ? long(d->style) : 0;
 }
 
 void TTGrid::Set_CellStyle(long row, long col, long style)
 {
-    if (QTableWidgetItem *it = ensureCell(row, col))
-        it->setData(kStyleRole, static_cast<qlonglong>(style));
+    if (CellData *d = ensureCell(row, col)) {
+        d->style = style;
+        if (!style)
+            dropIfEmpty(row);
+    }
 }
 
 void TTGrid::Set_CellColor(long row, long col, quint32 colour)
 {
-    if (QTableWidgetItem *it = ensureCell(row, col)) {
-        it->setData(kColourRole, colour);
+    if (CellData *d = ensureCell(row, col)) {
+        d->colour = colour;
+        d->hasColour = true;
         refreshCell(row, col);
     }
 }
 
 quint32 TTGrid::Get_CellColor(long row, long col) const
 {
-    const QTableWidgetItem *it = cell(row, col);
-    return it ? it->data(kColourRole).toUInt() : 0;
+    const CellData *d = cell(row, col);
+    return d && d->hasColour ? d->colour : 0;
 }
 
 bool TTGrid::HasCellColor(long row, long col) const
 {
-    const QTableWidgetItem *it = cell(row, col);
-    return it && it->data(kColourRole).isValid();
+    const CellData *d = cell(row, col);
+    return d && d->hasColour;
 }
 
 // ---------------------------------------------------------------- columns
@@ -415,8 +524,7 @@ void TTGrid::Set_ColColor(long col, quint32 colour)
         return;
     m_columns[col].colour = colour;
     m_columns[col].hasColour = true;
-    for (int r = 0; r < rowCount(); ++r)
-        refreshCell(r, col);
+    refreshColumn(col);
 }
 
 void TTGrid::Set_ColBkColor(long col, quint32 colour)
@@ -425,8 +533,7 @@ void TTGrid::Set_ColBkColor(long col, quint32 colour)
         return;
     m_columns[col].bkColour = colour;
     m_columns[col].hasBkColour = true;
-    for (int r = 0; r < rowCount(); ++r)
-        refreshCell(r, col);
+    refreshColumn(col);
 }
 
 quint32 TTGrid::Get_ColBkColor(long col) const
@@ -482,8 +589,7 @@ void TTGrid::Set_ColEnabled(long col, bool enabled)
     if (col < 0 || col >= m_columns.size())
         return;
     m_columns[col].enabled = enabled;
-    for (int r = 0; r < rowCount(); ++r)
-        refreshCell(r, col);
+    refreshColumn(col);
     if (col == m_curCol) {
         if (!enabled)
             closeEditor(true);
@@ -497,8 +603,7 @@ void TTGrid::ClearColBmp(long col)
     if (col < 0 || col >= m_columns.size())
         return;
     m_columns[col].pictures.clear();
-    for (int r = 0; r < rowCount(); ++r)
-        refreshCell(r, col);
+    refreshColumn(col);
 }
 
 void TTGrid::AddColBmp(long col, const QPixmap &picture)
@@ -506,8 +611,7 @@ void TTGrid::AddColBmp(long col, const QPixmap &picture)
     if (col < 0 || col >= m_columns.size())
         return;
     m_columns[col].pictures.append(picture);
-    for (int r = 0; r < rowCount(); ++r)
-        refreshCell(r, col);
+    refreshColumn(col);
 }
 
 void TTGrid::SelectPart(long part)
@@ -517,16 +621,16 @@ void TTGrid::SelectPart(long part)
 
 void TTGrid::ClearContents()
 {
-    for (int r = 0; r < rowCount(); ++r) {
-        for (int c = 0; c < m_columns.size(); ++c) {
-            if (QTableWidgetItem *it = cell(r, c)) {
-                storeCell(it, c, QString());
-                it->setData(kColourRole, QVariant());
-                it->setData(kStyleRole, QVariant());
-                refreshCell(r, c);
-            }
-        }
+    // Texts, colours and styles go; a cell's enabled state stays.
+    for (size_t r = 0; r < m_cells.size(); ++r) {
+        QList<CellData> &cells = m_cells[r];
+        if (cells.isEmpty())
+            continue;
+        for (CellData &d : cells)
+            d = CellData { QString(), QString(), 0, 0, false, d.disabled };
+        dropIfEmpty(long(r));
     }
+    syncView(true);
     if (m_editing && m_columns.at(m_curCol).editor.set)
         m_columns.at(m_curCol).editor.set(QString());
 }
@@ -535,11 +639,13 @@ void TTGrid::ReleaseCells(long row)
 {
     if (row < 0 || row >= rowCount())
         return;
-    for (int c = 0; c < m_columns.size(); ++c) {
-        if (QTableWidgetItem *it = cell(row, c)) {
-            storeCell(it, c, QString());
+    if (static_cast<size_t>(row) < m_cells.size()) {
+        QList<CellData> &cells = m_cells[static_cast<size_t>(row)];
+        for (int c = 0; c < cells.size(); ++c) {
+            storeCell(cells[c], c, QString());
             refreshCell(row, c);
         }
+        dropIfEmpty(row);
     }
     if (m_editing && row == m_curRow && m_columns.at(m_curCol).editor.set)
         m_columns.at(m_curCol).editor.set(QString());
@@ -551,8 +657,11 @@ void TTGrid::InsertRow(long row)
         return;
     const bool reopen = m_editing;
     closeEditor(true);
-    insertRow(static_cast<int>(row));
-    removeRow(rowCount() - 1);
+    if (static_cast<size_t>(row) < m_cells.size()) {
+        m_cells.insert(m_cells.begin() + row, QList<CellData>());
+        m_cells.pop_back();
+    }
+    syncView(true);
     applyOffered();
     if (reopen && m_hasFocus)
         openEditor();
@@ -564,8 +673,11 @@ void TTGrid::RemoveRow(long row)
         return;
     const bool reopen = m_editing;
     closeEditor(true);
-    removeRow(static_cast<int>(row));
-    insertRow(rowCount());
+    if (static_cast<size_t>(row) < m_cells.size()) {
+        m_cells.erase(m_cells.begin() + row);
+        m_cells.emplace_back();
+    }
+    syncView(true);
     applyOffered();
     if (reopen && m_hasFocus)
         openEditor();
@@ -650,11 +762,11 @@ void TTGrid::openEditor()
         return;
     const Column &c = m_columns.at(m_curCol);
     QWidget *e = c.editor.widget;
-    ensureCell(m_curRow, m_curCol);
+    const QString raw = Get_CellText(m_curRow, m_curCol);
     m_editing = true;
     m_typedCode.clear();
     if (c.editor.set)
-        c.editor.set(cell(m_curRow, m_curCol)->data(kRawRole).toString());
+        c.editor.set(raw);
     e->setGeometry(visualRect(model()->index(static_cast<int>(m_curRow), static_cast<int>(m_curCol))));
     e->show();
     if (m_hasFocus)
@@ -668,8 +780,10 @@ void TTGrid::closeEditor(bool commit)
     const Column &c = m_columns.at(m_curCol);
     QWidget *e = c.editor.widget;
     if (commit && c.editor.get) {
-        if (QTableWidgetItem *it = ensureCell(m_curRow, m_curCol)) {
-            storeCell(it, m_curCol, c.editor.get());
+        if (CellData *d = ensureCell(m_curRow, m_curCol)) {
+            storeCell(*d, m_curCol, c.editor.get());
+            if (d->raw.isEmpty())
+                dropIfEmpty(m_curRow);
             refreshCell(m_curRow, m_curCol);
         }
     }
@@ -977,10 +1091,11 @@ void TTGrid::mousePressEvent(QMouseEvent *event)
         return;
     if (m_columns.at(col).kind == Picture && m_columns.at(col).enabled && Get_CellEnabled(row, col)) {
         const int n = m_columns.at(col).pictures.size();
-        QTableWidgetItem *it = ensureCell(row, col);
-        if (n > 0 && it) {
-            storeCell(it, col, QString::number((it->data(kRawRole).toString().toInt() + 1) % n));
-            refreshCell(row, col);
+        if (n > 0) {
+            if (CellData *d = ensureCell(row, col)) {
+                storeCell(*d, col, QString::number((d->raw.toInt() + 1) % n));
+                refreshCell(row, col);
+            }
         }
         Q_EMIT BmpDown(row, 0, col);
         if (!self)
@@ -1018,6 +1133,12 @@ void TTGrid::updateEditorGeometries()
         e->setGeometry(visualRect(model()->index(static_cast<int>(m_curRow), static_cast<int>(m_curCol))));
 }
 
+void TTGrid::updateGeometries()
+{
+    QTableWidget::updateGeometries();
+    syncView();
+}
+
 void TTGrid::resizeEvent(QResizeEvent *event)
 {
     QTableWidget::resizeEvent(event);
@@ -1028,6 +1149,7 @@ void TTGrid::onScroll(int value)
 {
     const long old = m_topRow;
     m_topRow = value;
+    syncView();
     updateEditorGeometries();
     if (old != m_topRow)
         Q_EMIT VScroll(old, m_topRow);

@@ -28,6 +28,11 @@
 // property set, SetCurCell) takes effect at once; its events follow after the
 // running handler returns, so the order above always holds.
 //
+// Cell values live in the grid's own store, one record a cell written; the
+// view's items exist only for the rows on view and are handed on to the rows
+// that come on view as it scrolls, so a long list costs its rows' values, not
+// an item a cell. A row whose cells are all empty again holds nothing.
+//
 // Integer properties (GetIntegerProp / SetIntegerProp): 18 first row shown,
 // 19 current row, 20 current column, 21 rows visible, 22 rows offered for
 // input (rows held beyond them are hidden), 23 rows held, 24 row height,
@@ -40,6 +45,7 @@
 #include <QTableWidget>
 
 #include <functional>
+#include <vector>
 
 class QComboBox;
 
@@ -169,6 +175,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void updateEditorGeometries() override;
+    void updateGeometries() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -193,11 +200,28 @@ private:
         bool enterOnly;
     };
 
-    QTableWidgetItem *cell(long row, long col) const;
-    QTableWidgetItem *ensureCell(long row, long col);
+    // One cell's values (an empty text and no own state: the cell as new).
+    struct CellData {
+        QString raw; // the text as stored
+        QString shown; // its shown form, made when it was stored
+        qlonglong style = 0;
+        quint32 colour = 0;
+        bool hasColour = false;
+        bool disabled = false;
+        bool isEmpty() const { return raw.isEmpty() && !style && !hasColour && !disabled; }
+    };
+
+    const CellData *cell(long row, long col) const;
+    CellData *ensureCell(long row, long col);
+    void dropIfEmpty(long row);
     bool validCell(long row, long col) const;
     void refreshCell(long row, long col);
-    void storeCell(QTableWidgetItem *it, long col, const QString &text);
+    void refreshColumn(long col);
+    void fillItem(QTableWidgetItem *it, long row, long col) const;
+    void storeCell(CellData &d, long col, const QString &text);
+    void setRows(int rows);
+    void viewRows(long &first, long &last) const;
+    void syncView(bool refill = false);
     void applyOffered();
     void moveTo(long row, long col);
     void dispatch(const Move &move);
@@ -231,4 +255,7 @@ private:
     int m_dispatchDepth = 0;
     QList<Move> m_pending;
     QHash<long, long> m_props; // properties without a meaning here
+    std::vector<QList<CellData>> m_cells; // by row; empty for a row that holds nothing
+    long m_itemFirst = 0, m_itemLast = -1; // the rows that hold items (those on view)
+    std::vector<QTableWidgetItem *> m_spareItems; // items taken from rows that left the view
 };

@@ -7,6 +7,8 @@
 #include "daily/D060/D060proc.h"
 
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <functional>
 
@@ -168,6 +170,85 @@ TEST_F(IssueFixture, RowsCarryTheSlipAndTheFlagOfTheModesDocument)
             EXPECT_EQ(r->HkkZumi, QStringLiteral("1")) << "invoice issued";
         }
     }
+}
+
+// A long list read page by page (Page Down, Page Up, jumps): every row the
+// cursor holds is the row of that place in the list read whole, with slip
+// numbers shared by several slips across the page edges. A slip that leaves
+// the list while it is open moves no row of a page read after it: the next
+// page goes on from the last row held, the one before from the first.
+TEST_F(IssueFixture, LongListPagesFollowTheRowsHeld)
+{
+    constexpr int kSlips = 1203;
+    // Numbers shared by about seven slips each, in an order other than the EDP numbers'.
+    sql(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+            " INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iUrgDnpyKb, iTkskEDPNo, iSkyTkskEDPNo,"
+            " iJshTntshEDPNo, iHssYoteiDay, iTaxRateKbCd, iTaxKsnTmng, cTkskNm)"
+            " SELECT 1000 + i, CAST(100000 + (i * 37) % 173 AS VARCHAR(13)), 20250115, 2, 1, 1, 1, 20250115, "
+            "4,"
+            " 1, '得意先1' FROM n"),
+        { kSlips });
+    TD060Proc proc;
+    QString e;
+    ASSERT_TRUE(proc.Init(e)) << e.toStdString();
+    StD060KnskJkn k;
+    proc.SetDefaultKnskJkn(k);
+    wide(k);
+    TD060Selection sel;
+    ASSERT_TRUE(proc.MakeWhere(1, k, sel, e)) << e.toStdString();
+    // The list as one statement reads it.
+    QList<long> whole;
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT UrgDnpy.iUrgEDPNo FROM ") + TD060Proc::FromText()
+            + QStringLiteral(" WHERE ") + sel.where + QStringLiteral(" ORDER BY UrgDnpy.cUrgDnpyNo")
+            + SqlDialect::forConnection(db()).binaryCollation() + QStringLiteral(", UrgDnpy.iUrgEDPNo"));
+        for (const QVariant &v : sel.values)
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        while (q.next())
+            whole << q.value(0).toLongLong();
+    }
+    ASSERT_EQ(whole.size(), kSlips + 3);
+    TD060VCsr *csr = proc.MakeVCsr(sel, 1, e);
+    ASSERT_NE(csr, nullptr) << e.toStdString();
+    const int count = csr->GetCount();
+    ASSERT_EQ(count, whole.size());
+    csr->iVisibleRows = 20;
+    // The rows held from `from` on are the list's rows at their places.
+    auto held = [&](int top, int from) {
+        SCOPED_TRACE(top);
+        ASSERT_TRUE(csr->SetPos(top, e)) << e.toStdString();
+        ASSERT_LE(csr->iFirst, top);
+        for (int i = qMax(csr->iFirst, from); i <= csr->iLast && i < count; ++i) {
+            const TD060RowData *r = csr->RowAt(i);
+            ASSERT_NE(r, nullptr) << "row " << i;
+            ASSERT_EQ(r->UrgEDPNo.toLong(), whole.at(i)) << "row " << i;
+        }
+    };
+    for (int top = 0; top < count; top += 19)
+        held(top, 0);
+    for (int top = count - 1; top >= 0; top -= 19)
+        held(top, 0);
+    held(0, 0);
+    held(count - 1, 0); // a jump to the end
+    held(600, 0); // and into the middle
+    for (int top = 600; top >= 0; top -= 19)
+        held(top, 0);
+
+    // Ten slips of the first rows leave the list while it is open.
+    held(0, 0);
+    QVariantList gone;
+    for (int i = 20; i < 30; ++i)
+        gone << QVariant::fromValue(qlonglong(whole.at(i)));
+    for (const QVariant &edp : gone)
+        sql(QStringLiteral("DELETE FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp });
+    for (int top = 19; top < count - 19; top += 19)
+        held(top, 100);
+    held(count - 1, 100);
+    for (int top = count - 1; top >= 100; top -= 19)
+        held(top, 100);
 }
 
 // Marks belong to slips: a slip another user adds before a marked row, or a

@@ -583,3 +583,118 @@ TEST(InstalledScreens, ListGridsShowAllTheirColumns)
         }
     }
 }
+
+namespace
+{
+
+// The cells of a grid that hold an item (what the view draws from).
+int heldItems(const TTGrid *grid)
+{
+    int n = 0;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            n += grid->item(r, c) ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+// A long grid holds items only for the rows on view: scrolling through every
+// row leaves about a screenful, and every value, colour, style and enabled
+// state written reads back (and shows) where it was written, also after rows
+// were inserted and removed.
+TEST(GridLong, HoldsItemsForTheRowsOnViewOnly)
+{
+    TestApp();
+    constexpr int kRows = 3000;
+    QWidget window;
+    auto *grid = new TTGrid(&window);
+    grid->setGeometry(0, 0, 300, 200);
+    for (int c = 0; c < 4; ++c)
+        grid->AddColumn(c + 1, "c", 60);
+    grid->SetColumnKind(3, TTGrid::Picture);
+    QPixmap off(8, 8), on(8, 8);
+    off.fill(Qt::white);
+    on.fill(Qt::black);
+    grid->AddColBmp(3, off);
+    grid->AddColBmp(3, on);
+    grid->SetIntegerProp(23, kRows);
+    grid->SetIntegerProp(22, kRows);
+    ASSERT_TRUE(ShowActive(&window));
+    auto text = [](int r, int c) { return QString("%1-%2").arg(r).arg(c); };
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < 3; ++c)
+            grid->Set_CellText(r, c, text(r, c));
+        grid->Set_CellText(r, 3, r % 2 ? "1" : "0");
+    }
+    grid->Set_CellColor(1500, 1, 255);
+    grid->Set_CellStyle(1500, 1, TTGrid::kStyleOwnColour);
+    grid->Set_CellEnabled(1501, 0, false);
+
+    const int shown = grid->viewport()->height() / int(grid->GetIntegerProp(24));
+    ASSERT_GT(shown, 2);
+    const int bound = (shown + 2) * grid->columnCount();
+    grid->setFocus();
+    for (int i = 0; i < kRows && grid->GetIntegerProp(19) < kRows - 1; ++i)
+        QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_EQ(grid->GetIntegerProp(19), kRows - 1);
+    EXPECT_LE(heldItems(grid), bound);
+    for (long top : { 0L, 1499L, 700L, long(kRows - shown) }) {
+        grid->SetIntegerProp(18, top);
+        SCOPED_TRACE(top);
+        EXPECT_LE(heldItems(grid), bound);
+        // The rows on view show their own values.
+        for (int r = int(top); r < int(top) + shown && r < kRows; ++r) {
+            ASSERT_NE(grid->item(r, 0), nullptr) << "row " << r;
+            EXPECT_EQ(grid->item(r, 0)->text(), text(r, 0));
+            EXPECT_EQ(grid->item(r, 3)->data(Qt::DecorationRole).isNull(), false);
+        }
+    }
+    grid->SetIntegerProp(18, 1499);
+    ASSERT_NE(grid->item(1501, 0), nullptr);
+    EXPECT_EQ(grid->item(1500, 1)->foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(grid->item(1501, 0)->background().color(), QColor(236, 236, 236));
+    // Every value reads back, wherever the view is.
+    grid->SetIntegerProp(18, 0);
+    for (int r = 0; r < kRows; r += 97) {
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(grid->Get_CellText(r, c), text(r, c)) << r << " " << c;
+        EXPECT_EQ(grid->Get_CellText(r, 3), r % 2 ? "1" : "0");
+    }
+    EXPECT_EQ(grid->Get_CellColor(1500, 1), 255u);
+    EXPECT_EQ(grid->Get_CellStyle(1500, 1), TTGrid::kStyleOwnColour);
+    EXPECT_FALSE(grid->Get_CellEnabled(1501, 0));
+    EXPECT_TRUE(grid->Get_CellEnabled(1500, 0));
+
+    // Rows inserted and removed move the values below them, on view or not.
+    grid->InsertRow(2);
+    EXPECT_EQ(grid->Get_CellText(2, 0), "");
+    EXPECT_EQ(grid->Get_CellText(3, 0), text(2, 0));
+    EXPECT_EQ(grid->Get_CellColor(1501, 1), 255u);
+    ASSERT_NE(grid->item(3, 0), nullptr);
+    EXPECT_EQ(grid->item(2, 0)->text(), "");
+    EXPECT_EQ(grid->item(3, 0)->text(), text(2, 0));
+    grid->RemoveRow(2);
+    grid->RemoveRow(0);
+    EXPECT_EQ(grid->Get_CellText(0, 0), text(1, 0));
+    ASSERT_NE(grid->item(0, 0), nullptr);
+    EXPECT_EQ(grid->item(0, 0)->text(), text(1, 0));
+    EXPECT_EQ(grid->Get_CellText(kRows - 1, 0), "");
+    EXPECT_EQ(grid->Get_CellColor(1499, 1), 255u);
+    EXPECT_LE(heldItems(grid), bound);
+
+    // Released and cleared rows are empty when they come on view again.
+    grid->ReleaseCells(5);
+    grid->SetIntegerProp(18, 1000);
+    grid->SetIntegerProp(18, 0);
+    EXPECT_EQ(grid->Get_CellText(5, 0), "");
+    ASSERT_NE(grid->item(5, 0), nullptr);
+    EXPECT_EQ(grid->item(5, 0)->text(), "");
+    grid->ClearContents();
+    grid->SetIntegerProp(18, 1499);
+    EXPECT_EQ(grid->Get_CellText(1500, 0), "");
+    EXPECT_EQ(grid->Get_CellColor(1499, 1), 0u);
+    ASSERT_NE(grid->item(1500, 0), nullptr);
+    EXPECT_EQ(grid->item(1500, 0)->text(), "");
+}
