@@ -676,4 +676,25 @@ TEST_F(D070WndTest, TheAutomaticRunPrintsASavedConditionsLabelsAndCloses)
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
 }
 
+// An automatic run whose search finds nothing prints nothing, closes, and
+// reports its task done (flag 1), telling batch printing it had nothing.
+TEST_F(D070WndTest, AnAutomaticRunThatFindsNothingIsDone)
+{
+    TScriptedResponder answers;
+    StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+    task.Mode = 2;
+    task.OutputKind = 2;
+    task.FirstDay = 20240101;
+    task.LastDay = 20240101;
+    m_wnd = qobject_cast<TD070WndFrm *>(NewD070AutoWindow());
+    ASSERT_TRUE(m_wnd);
+    for (int i = 0; i < fdktest::kPatienceMs / 10 && m_wnd; ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(m_wnd) << "the window closes by itself";
+    EXPECT_FALSE(QFile::exists(m_pdf));
+    EXPECT_EQ(task.ResultFlag, 1);
+    EXPECT_TRUE(TAutoTaskforFdk::Inst()->IsNothingOutput());
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+}
+
 } // namespace
