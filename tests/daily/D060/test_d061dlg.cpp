@@ -62,6 +62,17 @@ protected:
         showDialog();
     }
 
+    // Opened on January's slips of every issued state, in mode kind 1.
+    void openJanuary()
+    {
+        StD060KnskJkn k;
+        m_proc.SetDefaultKnskJkn(k);
+        k.HkkJtKbn = QStringLiteral("3");
+        k.UrgDnpyDayFrom = k.HssYoteiDayFrom = QStringLiteral("20250101");
+        k.UrgDnpyDayTo = k.HssYoteiDayTo = QStringLiteral("20250131");
+        open(1, &k);
+    }
+
     QStringList styles() const
     {
         QStringList out;
@@ -213,12 +224,7 @@ TEST_F(D061DlgTest, ReversedRangesEmptyTheOtherEnd)
 TEST_F(D061DlgTest, F12TakesTheCodeBeingTyped)
 {
     TScriptedResponder answers;
-    StD060KnskJkn k;
-    m_proc.SetDefaultKnskJkn(k);
-    k.HkkJtKbn = QStringLiteral("3");
-    k.UrgDnpyDayFrom = k.HssYoteiDayFrom = QStringLiteral("20250101");
-    k.UrgDnpyDayTo = k.HssYoteiDayTo = QStringLiteral("20250131");
-    open(1, &k);
+    openJanuary();
     QWidget *from = ctrl(TD061DlgFrm::kCustomer, 1041, 1);
     focus(from);
     QTest::keyClicks(from, QStringLiteral("000001"));
@@ -252,12 +258,7 @@ TEST_F(D061DlgTest, CodesThatAreNoMastersCodesAreSearchedAsTyped)
     for (const RangeCase &c : cases) {
         SCOPED_TRACE(c.name);
         TScriptedResponder answers;
-        StD060KnskJkn k;
-        m_proc.SetDefaultKnskJkn(k);
-        k.HkkJtKbn = QStringLiteral("3");
-        k.UrgDnpyDayFrom = k.HssYoteiDayFrom = QStringLiteral("20250101");
-        k.UrgDnpyDayTo = k.HssYoteiDayTo = QStringLiteral("20250131");
-        open(1, &k);
+        openJanuary();
         type(c.group, c.item, 1, QString::fromLatin1(c.from), Qt::Key_Tab);
         QWidget *to = ctrl(c.group, c.item, 5);
         focus(to);
