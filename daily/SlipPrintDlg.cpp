@@ -287,6 +287,8 @@ void TSlipPrintDlg::DeleteJkn()
     if (!IsEnabled(m_items.buttons, m_items.remove, 0))
         return;
     TransferJkn(true);
+    if (JknName().trimmed().isEmpty())
+        return; // a name of blanks names nothing to delete
     if (Ask(QStringLiteral("1000N_PRINT_JOUKEN_DELETE"), { JknName().trimmed() }) != mrOk)
         return;
     {
@@ -485,8 +487,9 @@ void TSlipPrintDlg::EnableShared()
     Enable(m_items.buttons, m_items.print, output);
     Enable(m_items.buttons, m_items.preview, output);
     Enable(m_items.buttons, m_items.pdf, output && PdfAllowed());
-    const QString name = Text(m_items.top, 70053).trimmed();
-    Enable(m_items.buttons, m_items.save, !name.isEmpty());
+    const QString typed = Text(m_items.top, 70053);
+    const QString name = typed.trimmed();
+    Enable(m_items.buttons, m_items.save, !(BlankNameSaves() ? typed : name).isEmpty());
     Enable(m_items.buttons, m_items.remove, isSavedName(name));
     if (m_auto)
         for (long item : { m_items.print, m_items.preview, m_items.pdf })

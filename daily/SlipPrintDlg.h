@@ -137,6 +137,8 @@ protected:
     virtual bool MakeSplitList(QList<FDKPDF_SPLITINFO> &list, QString &errText) = 0;
     // Whether the chosen form may go to PDF.
     virtual bool PdfAllowed() { return true; }
+    // Whether a name of blanks only may be saved under (it is not an empty text).
+    virtual bool BlankNameSaves() const { return false; }
     virtual void AfterLoadJkn() { }
     // The function's check of the screen copied into its record (print, preview, PDF, save).
     virtual bool InputOk() { return true; }

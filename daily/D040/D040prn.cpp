@@ -93,6 +93,9 @@ void TD040Prn::ownDefaults()
     StCMP cmp;
     if (m_sales && !m_sales->GetCmpData(cmp))
         qCWarning(lcDaily) << "D040 print: own-company data not read";
+    // A batch run marks its slips shipped by default only where the company marks them.
+    if (m_sales && m_sales->PrintFunction() != u"D040")
+        j.hssZumiMark = cmp.iHssZumiMarkKb == 1 ? 1 : 0;
     if (m_sales) {
         QString err;
         long edp = 0;

@@ -105,12 +105,16 @@ TD042DlgFrm::~TD042DlgFrm() = default;
 
 void TD042DlgFrm::SetupScreen()
 {
-    // Marking slips shipped belongs to the batch runs, where the company allows it.
+    // Marking slips shipped belongs to the batch runs; a company that never
+    // marks (setting 2) neither shows nor takes the choice.
     StCMP cmp;
     const bool shipped
-        = m_otherFunction && TCmpMgr::Instance()->GetCmpData(cmp) == 0 && cmp.iHssZumiMarkKb == 1;
-    if (QWidget *mark = Ctrl(kPrinter, 20102, 0))
+        = m_otherFunction && !(TCmpMgr::Instance()->GetCmpData(cmp) == 0 && cmp.iHssZumiMarkKb == 2);
+    if (QWidget *mark = Ctrl(kPrinter, 20102, 0)) {
         mark->setVisible(shipped);
+        if (m_otherFunction)
+            mark->setEnabled(shipped);
+    }
     if (m_otherFunction)
         if (QWidget *current = Ctrl(kTop, m_items.current, 0))
             current->setVisible(false);

@@ -612,6 +612,9 @@ bool TD060Proc::SetHakkoZumi(int kind, long edp, QString &error)
 bool TD060Proc::ResetIssued(int mode, const QList<TD060Slip> &slips, QStringList &missing, QString &error)
 {
     missing.clear();
+    // A mode outside the five prints no document of its own: nothing to clear.
+    if (mode < 1 || mode > 5)
+        return true;
     DbTransaction tx(m_db);
     if (!tx.isActive()) {
         error = QStringLiteral("[SQLEXCEPT]") + tx.errorText();

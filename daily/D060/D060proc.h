@@ -186,7 +186,8 @@ public:
     // shipped. One transaction; "D060E_DNPY_DELETED" when the slip is gone.
     [[nodiscard]] bool SetHakkoZumi(int kind, long edp, QString &error);
     // Clears the issued flag(s) of mode work code `mode` on the slips, all in
-    // one transaction; slips that are gone are named in `missing`.
+    // one transaction; slips that are gone are named in `missing`. A mode
+    // outside 1 to 5 clears nothing.
     [[nodiscard]] bool ResetIssued(
         int mode, const QList<TD060Slip> &slips, QStringList &missing, QString &error);
     // The slip number of a slip (a mark's, else read; the EDP number when it is gone).

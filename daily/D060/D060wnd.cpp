@@ -311,8 +311,8 @@ bool TD060WndFrm::Select(int modeKind, const StD060KnskJkn &k)
         PutErrorMessage(e);
         return false;
     }
-    if (modeKind != m_modeKind)
-        m_proc->ClearMarks();
+    // A new selection starts with no slip marked, also where it lists a slip marked before.
+    m_proc->ClearMarks();
     m_modeKind = modeKind;
     m_mode = m_proc->GetSgyCd(50081, modeKind);
     m_knsk = k;
@@ -323,7 +323,27 @@ bool TD060WndFrm::Select(int modeKind, const StD060KnskJkn &k)
     return m_list->Listed();
 }
 
-// Reads the selection afresh; marks stay on the slips still selected.
+// A search that found nothing: its conditions are taken over and the list
+// and every mark go, so no slip of the list before reaches a run.
+void TD060WndFrm::ClearDetail(int modeKind, const StD060KnskJkn &k)
+{
+    if (!m_proc)
+        return;
+    m_proc->ClearMarks();
+    m_modeKind = modeKind;
+    m_mode = m_proc->GetSgyCd(50081, modeKind);
+    m_knsk = k;
+    TD060Selection sel;
+    QString e;
+    m_sel = m_proc->MakeWhere(modeKind, k, sel, e) ? sel : TD060Selection();
+    ClearList();
+    SetFunctionBar();
+    SetHeader();
+    SetStatus();
+    Mask();
+}
+
+// Reads the selection afresh (after a run); marks stay on the slips still selected.
 void TD060WndFrm::Reload()
 {
     ClearList();
@@ -452,6 +472,7 @@ void TD060WndFrm::F7_Proc()
     m_dialog = dlg;
     dlg->SetKnskJkn(m_modeKind, m_knsk);
     dlg->SetAutoMode(m_autoMode);
+    dlg->SetOnNothingFound([this](int kind, const StD060KnskJkn &k) { ClearDetail(kind, k); });
     const int result = ShowModalForm(dlg);
     m_dialog = nullptr;
     int kind = m_modeKind;

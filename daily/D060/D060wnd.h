@@ -39,6 +39,8 @@ public:
     // A new selection: its mode kind and conditions; the list is read afresh.
     // False (after its message) when the conditions cannot be built or read.
     bool Select(int modeKind, const StD060KnskJkn &k);
+    // A search that found nothing: its mode kind and conditions, an empty list, no marks.
+    void ClearDetail(int modeKind, const StD060KnskJkn &k);
 
     void F4_Proc();
     void F6_Proc();

@@ -166,19 +166,18 @@ void TD061DlgFrm::setCaptions()
         SetText(kCustomer, 1056 + i, party + QStringLiteral("区分") + digits[i], 0);
 }
 
-bool TD061DlgFrm::codesExist(const StD060KnskJkn &k)
+// Staff and customer codes select as typed (a range's ends need not be codes
+// of the master); a class code is only ever one of the master.
+bool TD061DlgFrm::classesExist(const StD060KnskJkn &k)
 {
     for (const D061Code &c : kD061Codes) {
         const QString code = (k.*c.code).trimmed();
-        if (!c.nameItem || code.isEmpty())
+        if (c.refKind != 4 || code.isEmpty())
             continue;
         QString e;
         if (m_proc->ReadJokenNames(c.item, code, e).isEmpty() && !e.isEmpty()) {
-            const QString what = c.item == 1009 ? QStringLiteral("担当者コード")
-                : c.item == 1041                ? QStringLiteral("得意先コード")
-                                                : QStringLiteral("区分コード");
             ShowMsg(e == u"0-0-Z000N_READ_EOF" ? QStringLiteral("D060E_CODE_NOTFOUND") : e,
-                { what + QStringLiteral("「") + code + QStringLiteral("」") });
+                { QStringLiteral("区分コード「") + code + QStringLiteral("」") });
             Focus(c.group, c.item, c.index);
             return false;
         }
@@ -191,7 +190,7 @@ void TD061DlgFrm::Ok()
     int kind = m_modeKind;
     StD060KnskJkn k = m_knsk;
     fromScreen(kind, k);
-    if (!codesExist(k)) {
+    if (!classesExist(k)) {
         if (m_auto)
             Finish(mrCancel);
         return;
@@ -210,6 +209,8 @@ void TD061DlgFrm::Ok()
         return;
     }
     if (m_selCount == 0) {
+        if (m_onNothing)
+            m_onNothing(kind, k);
         if (!m_auto)
             ShowMsg(QStringLiteral("1000N_NO_DATA"));
         else

@@ -4,11 +4,13 @@
 // The operator chooses the mode (the document and the slips it prints), the
 // issued state, the form style, the slip-date and shipping-date ranges, the
 // slip-number, staff and customer (billing customer in the invoice modes)
-// ranges, the customer classes and the tags. OK (F12) checks the codes (a
-// staff or customer code that does not exist is named), builds the
+// ranges, the customer classes and the tags. OK (F12) checks the class
+// codes (one that does not exist is named; staff and customer codes and the
+// ends of their ranges are taken as typed), builds the
 // selection through the window's logic object (a reversed range or a value
 // that is no number is refused with its message) and counts it: nothing
-// found shows "1000N_NO_DATA" and the dialog stays open. Esc cancels; the
+// found empties the window's list (it takes these conditions), shows
+// "1000N_NO_DATA" and the dialog stays open. Esc cancels; the
 // caller reads the conditions back only after OK. The code fields open
 // their reference lists with their buttons or Space (TCodeRefFields); the
 // form-style list offers the forms of the mode's documents. Conditions are
@@ -21,6 +23,7 @@
 #include "daily/ScreenDlg.h"
 #include "daily/D060/D060proc.h"
 
+#include <functional>
 #include <memory>
 
 class TCodeRefFields;
@@ -45,6 +48,11 @@ public:
         k = m_knsk;
     }
     void SetAutoMode(int flag) { m_auto = flag; }
+    // Told the mode kind and conditions of a search that finds nothing.
+    void SetOnNothingFound(std::function<void(int, const StD060KnskJkn &)> hook)
+    {
+        m_onNothing = std::move(hook);
+    }
     // The number of slips the last search found.
     int SelCount() const { return m_selCount; }
 
@@ -77,7 +85,7 @@ private:
     void SetJknList();
     void LoadJkn(const QString &name);
     QString jknName() const;
-    bool codesExist(const StD060KnskJkn &k);
+    bool classesExist(const StD060KnskJkn &k);
 
     TD060Proc *m_proc;
     int m_modeKind = 1;
@@ -88,4 +96,5 @@ private:
     QString m_loadedJkn; // the saved condition shown last
     bool m_customerPart = false; // the customer conditions were worked in last
     std::unique_ptr<TCodeRefFields> m_codes;
+    std::function<void(int, const StD060KnskJkn &)> m_onNothing;
 };

@@ -49,6 +49,7 @@ public:
 protected:
     QString PdfOwnName() const override;
     bool PdfAllowed() override;
+    bool BlankNameSaves() const override { return true; }
     void AfterLoadJkn() override;
     bool SaveWithJkn(QString &err) override;
     void SetupScreen() override;

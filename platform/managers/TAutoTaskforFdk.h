@@ -31,9 +31,10 @@ struct StAUTOTASKINFO {
     quint8 HoldFlag = 0;
     quint8 ShowConditions = 0;
     quint8 StopFlag = 0; // the operator declined the task: stop the run
-    // 0 not finished; 1 the task produced its output; 2 it finished with
-    // nothing to output (nothing found, no file written).
+    // 0 not finished; 1 finished: the task produced its output, or its
+    // search found nothing to output.
     quint8 ResultFlag = 0;
+    quint8 NothingFound = 0; // it finished with nothing to output (no file written)
 };
 
 class TAutoTaskforFdk
@@ -50,10 +51,14 @@ public:
     void SetStop() { m_info.StopFlag = 1; }
     bool IsStopped() const { return m_info.StopFlag != 0; }
     void SetOutputDone() { m_info.ResultFlag = 1; }
-    void SetNothingToOutput() { m_info.ResultFlag = 2; }
+    void SetNothingToOutput()
+    {
+        m_info.ResultFlag = 1;
+        m_info.NothingFound = 1;
+    }
     // The task finished, with its output or with nothing to output.
     bool IsOutputDone() const { return m_info.ResultFlag != 0; }
-    bool IsNothingOutput() const { return m_info.ResultFlag == 2; }
+    bool IsNothingOutput() const { return m_info.NothingFound != 0; }
     // Back to an empty record before the next task.
     void Reset() { m_info = StAUTOTASKINFO(); }
 

@@ -52,9 +52,10 @@ QString TConditionKeeper::code(const char *suffix) const
         + QLatin1String(suffix);
 }
 
-bool TConditionKeeper::checkName(const QString &functionCode, const QString &name, QString &errText) const
+bool TConditionKeeper::checkName(
+    const QString &functionCode, const QString &name, QString &errText, bool blankOk) const
 {
-    if (functionCode.trimmed().isEmpty() || name.trimmed().isEmpty()) {
+    if (functionCode.trimmed().isEmpty() || name.isEmpty() || (!blankOk && name.trimmed().isEmpty())) {
         errText = code("NAME_EMPTY");
         return false;
     }
@@ -81,7 +82,7 @@ bool TConditionKeeper::checkName(const QString &functionCode, const QString &nam
 bool TConditionKeeper::LoadPrntJkn(const QString &functionCode, const QString &name, QByteArray &blob,
     long &length, QString &version, QString &errText)
 {
-    if (!checkName(functionCode, name, errText))
+    if (!checkName(functionCode, name, errText, m_store == Store::Print))
         return false;
     QSqlDatabase db = companyDb(errText);
     if (!db.isValid())
@@ -125,7 +126,7 @@ bool TConditionKeeper::Exists(const QString &functionCode, const QString &name)
 bool TConditionKeeper::SavePrntJkn(const QString &functionCode, const QString &name, const QByteArray &blob,
     long length, const QString &version, QString &errText, bool overwrite)
 {
-    if (!checkName(functionCode, name, errText))
+    if (!checkName(functionCode, name, errText, m_store == Store::Print))
         return false;
     if (length < 0 || length > blob.size() || length > kMaxBlob) {
         errText = code("BROKEN");

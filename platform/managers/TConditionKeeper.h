@@ -11,7 +11,9 @@
 // its weight. Load hands back the blob as stored; it refuses a blob longer
 // than the callers' 7,500-byte buffer. Names are at most 50 CP932 bytes (the
 // width of cJknNm in both stores) of characters CP932 holds, without control
-// characters ("..._NAME_CHAR").
+// characters ("..._NAME_CHAR"). A print condition may be saved and loaded
+// under a name of blanks (kept as the empty name); a search condition may not,
+// and neither store deletes by it ("..._NAME_EMPTY").
 // Results: true, or false with the error text (a message code, or
 // "[SQLEXCEPT]" and the engine's text). The codes of a search keeper start
 // "YA10E_JKN_", those of a print keeper "D040E_JKN_".
@@ -49,7 +51,8 @@ public:
     static bool ExistsJoken(int kind, const QString &name, const QString &functionCode);
 
 private:
-    bool checkName(const QString &functionCode, const QString &name, QString &errText) const;
+    bool checkName(
+        const QString &functionCode, const QString &name, QString &errText, bool blankOk = false) const;
     QString table() const;
     QString dispId(const QString &functionCode) const;
     QString code(const char *suffix) const;

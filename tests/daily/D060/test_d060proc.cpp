@@ -355,7 +355,9 @@ TEST_F(IssueFixture, CancellationClearsTheModesFlagsOfTheMarkedSlipsOnly)
         int mode;
         int nhnsh12, skysh14;
     };
-    for (const Case &c : { Case { 1, 0, 1 }, Case { 2, 0, 0 }, Case { 4, 1, 0 } }) {
+    // A mode whose work code is outside 1 to 5 clears nothing.
+    for (const Case &c : { Case { 1, 0, 1 }, Case { 2, 0, 0 }, Case { 4, 1, 0 }, Case { 0, 1, 1 },
+             Case { 6, 1, 1 }, Case { -1, 1, 1 } }) {
         SCOPED_TRACE(c.mode);
         fill();
         sql(QStringLiteral("UPDATE UrgDnpy SET iNhnshHkkZumi = 1, iSkyshHkkZumi = 1, iSkyshHkkDay = 20250105"
@@ -369,7 +371,10 @@ TEST_F(IssueFixture, CancellationClearsTheModesFlagsOfTheMarkedSlipsOnly)
                 { 99, QStringLiteral("000099") } },
             missing, e))
             << e.toStdString();
-        EXPECT_EQ(missing, QStringList { QStringLiteral("000099") });
+        if (c.mode >= 1 && c.mode <= 5)
+            EXPECT_EQ(missing, QStringList { QStringLiteral("000099") });
+        else
+            EXPECT_TRUE(missing.isEmpty());
         EXPECT_EQ(flag(12, "iNhnshHkkZumi"), c.nhnsh12);
         EXPECT_EQ(flag(14, "iSkyshHkkZumi"), c.skysh14);
         EXPECT_EQ(flag(14, "iSkyshHkkDay"), c.skysh14 ? 20250105 : 0);

@@ -22,9 +22,11 @@
 #include "platform/msg/TMsgMgr.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/print/TPrtHelper.h"
+#include "platform/screen/FunctionBar.h"
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/screen/TGrid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -193,6 +195,27 @@ protected:
         for (int i = 0; i < fdktest::kPatienceMs / 10 && m_wnd; ++i)
             QTest::qWait(10);
         EXPECT_FALSE(m_wnd) << "the window closes by itself";
+    }
+
+    // F7 again: `set` changes the conditions on the selection dialog, F12
+    // searches, and a dialog still open (nothing found) is left with Esc.
+    void searchAgain(std::function<void(TD061DlgFrm *)> set)
+    {
+        onDialog([](TD060WndFrm *w) { return static_cast<QWidget *>(w->SelectionDialog()); },
+            [set](QWidget *d) {
+                auto *dlg = static_cast<TD061DlgFrm *>(d);
+                QWidget *state = nullptr;
+                long col = 0;
+                ASSERT_EQ(dlg->Generator()->GetCtrlObject(0, TD061DlgFrm::kSlip, 50082, 1, state, col), 0);
+                focus(state);
+                set(dlg);
+                QPointer<QWidget> open(d);
+                QTest::keyClick(state, Qt::Key_F12);
+                if (open && open->isVisible())
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            });
+        key(Qt::Key_F7);
+        ASSERT_EQ(m_wnd->SelectionDialog(), nullptr);
     }
 
     QTemporaryDir m_dir;
@@ -422,32 +445,62 @@ TEST_F(D060WndTest, TheListShowsFlagsOnlyForZeroAndOneAndTheTaxInParentheses)
     }
 }
 
-// A search that finds nothing, then Esc: the window's list and its cursor stay as they were.
-TEST_F(D060WndTest, ASearchThatFindsNothingLeavesTheListAlone)
+// An accepted new search starts with no slip marked, even where it lists
+// the slips marked before: only slips marked on the new list print.
+TEST_F(D060WndTest, ANewSearchStartsWithNoMarks)
 {
     TScriptedResponder answers;
     openListed();
-    onDialog([](TD060WndFrm *w) { return static_cast<QWidget *>(w->SelectionDialog()); },
-        [](QWidget *d) {
-            auto *dlg = static_cast<TD061DlgFrm *>(d);
-            QWidget *state = nullptr;
-            long col = 0;
-            ASSERT_EQ(dlg->Generator()->GetCtrlObject(0, TD061DlgFrm::kSlip, 50082, 1, state, col), 0);
-            focus(state);
-            (void)dlg->Generator()->SetText(0, TD061DlgFrm::kSlip, 20001, 1, -1, QStringLiteral("999990"));
-            QTest::keyClick(state, Qt::Key_F12); // nothing found: the dialog stays
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        });
-    key(Qt::Key_F7);
-    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_NO_DATA")));
-    ASSERT_NE(m_wnd->Proc()->GetVCsr(), nullptr);
-    EXPECT_EQ(m_wnd->Proc()->GetVCsr()->GetCount(), 3);
+    key(Qt::Key_Space); // 000011
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Space); // 000016
+    ASSERT_EQ(m_wnd->Proc()->GetMarkCount(), 2);
+    searchAgain([](TD061DlgFrm *) {}); // the same conditions
     EXPECT_EQ(m_wnd->RowCount(), 3);
+    EXPECT_EQ(m_wnd->Proc()->GetMarkCount(), 0);
+    EXPECT_TRUE(m_wnd->Bar()->Get_Mask(8)) << "nothing marked, nothing to print";
+    EXPECT_TRUE(m_wnd->Bar()->Get_Mask(3));
+    // A narrower search of a marked slip does not keep it marked either.
     focus(m_wnd->ListGrid());
-    key(Qt::Key_Down);
-    key(Qt::Key_Down);
-    key(Qt::Key_Space);
-    EXPECT_TRUE(m_wnd->Proc()->GetMark(16)) << "row 2 is still 000016";
+    key(Qt::Key_Space); // 000011
+    searchAgain([](TD061DlgFrm *dlg) {
+        (void)dlg->Generator()->SetText(0, TD061DlgFrm::kSlip, 20001, 1, -1, QStringLiteral("000011"));
+        (void)dlg->Generator()->SetText(0, TD061DlgFrm::kSlip, 20001, 5, -1, QStringLiteral("000011"));
+    });
+    EXPECT_EQ(m_wnd->RowCount(), 1);
+    EXPECT_FALSE(m_wnd->Proc()->GetMark(11));
+    EXPECT_TRUE(m_wnd->Proc()->GetMarkedSlips().isEmpty());
+    EXPECT_EQ(answers.Codes(), QStringList()) << answers.Codes().join(u',').toStdString();
+}
+
+// A search that finds nothing, then Esc: the window shows an empty list of
+// those conditions, with no cursor and no mark left to print or clear.
+TEST_F(D060WndTest, ASearchThatFindsNothingEmptiesTheListAndItsMarks)
+{
+    TScriptedResponder answers;
+    openListed();
+    key(Qt::Key_Space); // 000011
+    ASSERT_EQ(m_wnd->Proc()->GetMarkCount(), 1);
+    searchAgain([](TD061DlgFrm *dlg) {
+        (void)dlg->Generator()->SetText(0, TD061DlgFrm::kSlip, 20001, 1, -1, QStringLiteral("999990"));
+    });
+    EXPECT_TRUE(answers.Codes().contains(QStringLiteral("1000N_NO_DATA")));
+    EXPECT_EQ(m_wnd->Proc()->GetVCsr(), nullptr);
+    EXPECT_EQ(m_wnd->RowCount(), 0);
+    EXPECT_EQ(m_wnd->Proc()->GetMarkCount(), 0);
+    EXPECT_EQ(m_wnd->Conditions().UrgDnpyNoFrom, QStringLiteral("999990")) << "the conditions are taken over";
+    EXPECT_TRUE(m_wnd->Bar()->Get_Mask(1));
+    ASSERT_TRUE(m_wnd->Bar()->Get_Mask(8));
+    ASSERT_TRUE(m_wnd->Bar()->Get_Mask(3));
+    // F9 and F4 do nothing.
+    focus(m_wnd->ListGrid());
+    key(Qt::Key_F9);
+    key(Qt::Key_F4);
+    EXPECT_EQ(m_wnd->PrintDialog(), nullptr);
+    EXPECT_TRUE(m_wnd->LastIssued().isEmpty());
+    EXPECT_EQ(flag(11, "iNhnshHkkZumi"), 0);
+    EXPECT_FALSE(answers.Codes().contains(QStringLiteral("D060N_SEIKYU_DELETE")));
 }
 
 // F3 in the print dialog keeps the print conditions under the batch issue's
@@ -488,6 +541,73 @@ TEST_F(D060WndTest, TheAutomaticRunPrintsTheTasksSlipsAndCloses)
         EXPECT_EQ(flag(slip, "iNhnshHkkZumi"), 0) << slip;
     EXPECT_TRUE(QFile::exists(m_pdf));
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+}
+
+// A task whose search finds nothing prints nothing and is done (flag 1).
+TEST_F(D060WndTest, AnAutomaticRunThatFindsNothingIsDone)
+{
+    TScriptedResponder answers;
+    StAUTOTASKINFO &task = januaryTask(2);
+    task.FirstDay = task.LastDay = 20240101;
+    runAutoWindow();
+    EXPECT_FALSE(QFile::exists(m_pdf));
+    EXPECT_EQ(task.ResultFlag, 1);
+    EXPECT_TRUE(TAutoTaskforFdk::Inst()->IsNothingOutput());
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+}
+
+// The print dialog's "mark shipped" box follows the company's shipped-mark
+// setting: ticked only for 1, hidden and disabled only for 2. A condition
+// saved with its default under 0 or 2 marks nothing once the company turns
+// the setting to 1.
+TEST_F(D060WndTest, TheShippedMarkFollowsTheCompanysSetting)
+{
+    struct MarkCase {
+        int setting;
+        bool checked, shown, enabled;
+    };
+    for (const MarkCase &c : { MarkCase { 1, true, true, true }, MarkCase { 0, false, true, true },
+             MarkCase { 2, false, false, false } }) {
+        SCOPED_TRACE(c.setting);
+        fill();
+        sql(QStringLiteral("DELETE FROM PrintJkn"));
+        sql(QStringLiteral("UPDATE JshInfo SET iHssZumiMarkKb = ?"), { c.setting });
+        TCmpMgr::Release();
+        TScriptedResponder answers;
+        openListed();
+        key(Qt::Key_F2);
+        bool seen = false;
+        onDialog([](TD060WndFrm *w) { return static_cast<QWidget *>(w->PrintDialog()); },
+            [&seen, c](QWidget *d) {
+                auto *dlg = static_cast<TSlipPrintDlg *>(d);
+                auto *mark = qobject_cast<QAbstractButton *>(dlg->Ctrl(7, 20102, 0));
+                ASSERT_NE(mark, nullptr);
+                seen = true;
+                EXPECT_EQ(mark->isChecked(), c.checked);
+                EXPECT_EQ(!mark->isHidden(), c.shown);
+                EXPECT_EQ(mark->isEnabled(), c.enabled);
+                QWidget *name = dlg->Ctrl(1, 70053, 1);
+                focus(name);
+                QTest::keyClicks(name, QStringLiteral("default"));
+                QTest::keyClick(name, Qt::Key_F3);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            });
+        key(Qt::Key_F9);
+        EXPECT_TRUE(seen);
+        delete m_wnd.data();
+        // The company now marks: a run with the condition saved before.
+        sql(QStringLiteral("UPDATE JshInfo SET iHssZumiMarkKb = 1"));
+        TCmpMgr::Release();
+        openListed();
+        key(Qt::Key_F2);
+        printWith(Qt::Key_F12);
+        waitRunEnd();
+        EXPECT_EQ(m_wnd->LastIssued(), (QList<long> { 11, 12, 16 }));
+        for (int slip : { 11, 12, 16 })
+            EXPECT_EQ(flag(slip, "iHssZumi"), c.checked ? 1 : 0) << slip;
+        delete m_wnd.data();
+        QFile::remove(m_pdf);
+    }
 }
 
 // A long list pages by key: PageDown and PageUp bring their rows into view

@@ -62,6 +62,17 @@ protected:
         showDialog();
     }
 
+    // Opened on January's slips of every issued state, in mode kind 1.
+    void openJanuary()
+    {
+        StD060KnskJkn k;
+        m_proc.SetDefaultKnskJkn(k);
+        k.HkkJtKbn = QStringLiteral("3");
+        k.UrgDnpyDayFrom = k.HssYoteiDayFrom = QStringLiteral("20250101");
+        k.UrgDnpyDayTo = k.HssYoteiDayTo = QStringLiteral("20250131");
+        open(1, &k);
+    }
+
     QStringList styles() const
     {
         QStringList out;
@@ -213,12 +224,7 @@ TEST_F(D061DlgTest, ReversedRangesEmptyTheOtherEnd)
 TEST_F(D061DlgTest, F12TakesTheCodeBeingTyped)
 {
     TScriptedResponder answers;
-    StD060KnskJkn k;
-    m_proc.SetDefaultKnskJkn(k);
-    k.HkkJtKbn = QStringLiteral("3");
-    k.UrgDnpyDayFrom = k.HssYoteiDayFrom = QStringLiteral("20250101");
-    k.UrgDnpyDayTo = k.HssYoteiDayTo = QStringLiteral("20250131");
-    open(1, &k);
+    openJanuary();
     QWidget *from = ctrl(TD061DlgFrm::kCustomer, 1041, 1);
     focus(from);
     QTest::keyClicks(from, QStringLiteral("000001"));
@@ -230,6 +236,46 @@ TEST_F(D061DlgTest, F12TakesTheCodeBeingTyped)
     EXPECT_EQ(got.TkskCdFrom, QStringLiteral("000001"));
     EXPECT_EQ(got.TkskNmFrom, QStringLiteral("得意先1"));
     EXPECT_EQ(m_dlg->SelCount(), 3);
+}
+
+// Staff and customer codes are searched as typed: a range's ends need not
+// be codes of the masters, and a code that is none has no name.
+TEST_F(D061DlgTest, CodesThatAreNoMastersCodesAreSearchedAsTyped)
+{
+    struct RangeCase {
+        const char *name;
+        long group, item;
+        const char *from, *to;
+        int found; // of 000011, 000012 (staff 0001) and 000016 (staff 0002), customer 000001
+    };
+    // clang-format off
+    const RangeCase cases[] = {
+        { "staff, neither end a code",    TD061DlgFrm::kSlip,     1009, "0000",   "0009",   3 },
+        { "staff, the to end no code",    TD061DlgFrm::kSlip,     1009, "0002",   "0009",   1 },
+        { "customer, the from end no code", TD061DlgFrm::kCustomer, 1041, "000000", "000002", 3 },
+    };
+    // clang-format on
+    for (const RangeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedResponder answers;
+        openJanuary();
+        type(c.group, c.item, 1, QString::fromLatin1(c.from), Qt::Key_Tab);
+        QWidget *to = ctrl(c.group, c.item, 5);
+        focus(to);
+        QTest::keyClicks(to, QString::fromLatin1(c.to));
+        QTest::keyClick(to, Qt::Key_F12);
+        EXPECT_EQ(answers.Codes(), QStringList()) << answers.Codes().join(u',').toStdString();
+        EXPECT_EQ(m_dlg->ModalResult(), int(TZelForm::mrOk));
+        EXPECT_EQ(m_dlg->SelCount(), c.found);
+        int kind = 0;
+        StD060KnskJkn got;
+        m_dlg->GetKnskJkn(kind, got);
+        const bool staff = c.item == 1009;
+        EXPECT_EQ(staff ? got.JshTntshCdFrom : got.TkskCdFrom, QString::fromLatin1(c.from));
+        EXPECT_EQ(staff ? got.JshTntshCdTo : got.TkskCdTo, QString::fromLatin1(c.to));
+        EXPECT_EQ(staff ? got.JshTntshNmTo : got.TkskNmFrom, QString()) << "no such code, no name";
+        m_dlg.reset();
+    }
 }
 
 // The form styles of the mode: 指定なし, 未設定, then the delivery-note forms;

@@ -72,6 +72,21 @@ protected:
         LabelFixture::TearDown();
     }
 
+    // "D070AUTO" on a print task (search then print) of the slips of one
+    // day; waits until the window has closed.
+    void runPrintTask(int day)
+    {
+        StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+        task.Mode = 2;
+        task.OutputKind = 2;
+        task.FirstDay = task.LastDay = day;
+        m_wnd = qobject_cast<TD070WndFrm *>(NewD070AutoWindow());
+        ASSERT_TRUE(m_wnd);
+        for (int i = 0; i < fdktest::kPatienceMs / 10 && m_wnd; ++i)
+            QTest::qWait(10);
+        EXPECT_FALSE(m_wnd) << "the window closes by itself";
+    }
+
     // Runs `act` on a dialog of the window as soon as it is open.
     void onDialog(std::function<QWidget *(TD070WndFrm *)> get, std::function<void(QWidget *)> act)
     {
@@ -656,23 +671,28 @@ TEST_F(D070WndTest, TheAutomaticRunPrintsASavedConditionsLabelsAndCloses)
     }
     ASSERT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PrintJkn WHERE cDispID = 'D070'")).toInt(), 1);
     StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
-    task.Mode = 2;
-    task.OutputKind = 2;
     task.PrintJknName = QStringLiteral("nifuda");
     task.ReportNo = 700200;
-    task.FirstDay = 20250110;
-    task.LastDay = 20250110;
-    m_wnd = qobject_cast<TD070WndFrm *>(NewD070AutoWindow());
-    ASSERT_TRUE(m_wnd);
-    for (int i = 0; i < fdktest::kPatienceMs / 10 && m_wnd; ++i)
-        QTest::qWait(10);
-    EXPECT_FALSE(m_wnd) << "the window closes by itself";
+    ASSERT_NO_FATAL_FAILURE(runPrintTask(20250110));
     EXPECT_TRUE(QFile::exists(m_pdf));
     // Not shipped yet, slip date the task's day: 21, 22, 25.
     for (int slip : { 21, 22, 25 })
         EXPECT_EQ(shipped(slip), 1) << slip;
     EXPECT_EQ(shipped(24), 0);
     EXPECT_EQ(logTexts().size(), 3);
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
+}
+
+// An automatic run whose search finds nothing prints nothing, closes, and
+// reports its task done (flag 1), telling batch printing it had nothing.
+TEST_F(D070WndTest, AnAutomaticRunThatFindsNothingIsDone)
+{
+    TScriptedResponder answers;
+    const StAUTOTASKINFO &task = TAutoTaskforFdk::Inst()->Info();
+    ASSERT_NO_FATAL_FAILURE(runPrintTask(20240101));
+    EXPECT_FALSE(QFile::exists(m_pdf));
+    EXPECT_EQ(task.ResultFlag, 1);
+    EXPECT_TRUE(TAutoTaskforFdk::Inst()->IsNothingOutput());
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(u',').toStdString();
 }
 

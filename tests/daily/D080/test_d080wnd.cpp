@@ -490,6 +490,34 @@ TEST_F(D080WndTest, SavedPrintConditionsRoundTripThroughTheDialog)
     EXPECT_EQ(shown, 2);
 }
 
+// A name of blanks is a name: F3 saves the options under it; F4 deletes
+// nothing by it (its trimmed name is empty) and asks nothing.
+TEST_F(D080WndTest, PrintConditionsAreSavedUnderANameOfBlanks)
+{
+    TScriptedResponder responder;
+    ASSERT_NO_FATAL_FAILURE(openGroup31());
+    int shown = 0;
+    onPrintDialog([&](TD082DlgFrm *d) {
+        ++shown;
+        auto *name = qobject_cast<QComboBox *>(d->Ctrl(1, 70053));
+        name->setFocus();
+        QTest::keyClicks(name->lineEdit(), QStringLiteral("   "));
+        EXPECT_EQ(name->currentText(), QStringLiteral("   "));
+        EXPECT_TRUE(d->Ctrl(8, 99004, 0)->isEnabled()) << "the text is not empty";
+        press(name, Qt::Key_F3);
+        EXPECT_EQ(name->count(), 1);
+        press(name, Qt::Key_F4);
+        EXPECT_EQ(name->count(), 1);
+        press(name, Qt::Key_Escape);
+    });
+    QTest::keyClick(wnd->ListGrid(), Qt::Key_F9);
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PrintJkn WHERE cDispID = 'D080'")).toInt(), 1);
+    EXPECT_FALSE(responder.Codes().contains(QStringLiteral("1000N_PRINT_JOUKEN_DELETE")))
+        << responder.Codes().join(u',').toStdString();
+    EXPECT_TRUE(responder.Codes().isEmpty()) << responder.Codes().join(u',').toStdString();
+}
+
 // Subtotals by customer (kind 1) where the company does not allow them:
 // preview and PDF stop with "1000N_GA_NO_INPUT" and the dialog stays open.
 TEST_F(D080WndTest, SubtotalKindTheCompanyDoesNotAllowStopsTheOutput)
