@@ -343,3 +343,46 @@ TEST_F(SlipWndBaseTest, SlipLeavingTheSearchShowsItsNextNeighbour)
     EXPECT_EQ(w->EdpNo(), edps.at(2));
     EXPECT_EQ(w->Proc()->GetData(21001, 0, 0), QStringLiteral("T-3"));
 }
+
+// Deleting the only slip of a search set: the window turns to a new slip,
+// says so and opens the search dialog on the same conditions.
+TEST_F(SlipWndBaseTest, DeletingTheLastSlipOfASearchOpensTheSearchAgain)
+{
+    TScriptedResponder answers;
+    MemoWnd *w = open();
+    for (const char *memo : { "X", "Y" }) {
+        d040typing::typeHead(w, 21001, QStringLiteral("T-") + QString::fromLatin1(memo));
+        d040typing::typeHead(w, 21038, QString::fromLatin1(memo));
+        d040typing::typeCell(w, 0, 20014, QStringLiteral("1"));
+        d040typing::typeCell(w, 0, 2026, QStringLiteral("100"));
+        d040typing::key(w, Qt::Key_F2);
+    }
+    ASSERT_EQ(w->saves, 2);
+    const long found
+        = scalar(QStringLiteral("SELECT iTstEDPNo FROM TstDnpy WHERE cTstNo = 'T-X'")).toLongLong();
+    slipnav::Condition cond;
+    ASSERT_TRUE(
+        cond.add(memoKind(), QStringLiteral("cTstMemo"), slipnav::Condition::Eq, QStringLiteral("X")));
+    w->Proc()->SetSearchCondition(cond);
+    seam(w).iSearchMode = 1;
+    ASSERT_TRUE(w->InitCondition());
+    ASSERT_TRUE(w->MovePos(found));
+    answers.Clear();
+    QStringList dialogs;
+    w->ModalRunner = [&](QWidget *dialog) {
+        dialogs << QString::fromLatin1(dialog->metaObject()->className());
+        return 2;
+    };
+
+    answers.Push(6); // delete: yes
+    d040typing::key(w, Qt::Key_F4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM TstDnpy WHERE iTstEDPNo = ?"), { qlonglong(found) })
+                  .toLongLong(),
+        0);
+    EXPECT_EQ(answers.Codes(),
+        QStringList({ QStringLiteral("1000N_CONFIRM_DELETE_DATA"),
+            QStringLiteral("1000N_SERCH_CURRENT_ADJUST_ME") }));
+    EXPECT_EQ(dialogs, QStringList({ QStringLiteral("TYA10DlgFrm") }));
+    EXPECT_EQ(w->EdpNo(), -1);
+    EXPECT_TRUE(w->Proc()->GetData(21001, 0, 0).trimmed().isEmpty());
+}
