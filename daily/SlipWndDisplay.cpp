@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSignalBlocker>
 #include <QLocale>
 #include <QSet>
+#include <QSignalBlocker>
 
 // ---------------------------------------------------------------------------
 // Display
@@ -71,8 +71,10 @@ void TSlipWnd::DisplayHeadItem(int pos)
             return; // the tax-rate combo follows the tax table (SetCurSelZeiritu)
         // A code the list has no entry for (a new slip's empty value) shows
         // no entry, never the entry of the slip shown before.
-        if (m_gen->SetValue(0, 0, code, 1, -1, qint64(text.trimmed().toLongLong()) * 10000) != 0)
+        if (m_gen->SetValue(0, 0, code, 1, -1, qint64(text.trimmed().toLongLong()) * 10000) != 0) {
+            const QSignalBlocker quiet(combo);
             combo->setCurrentIndex(-1);
+        }
         return;
     }
     (void)m_gen->SetText(0, 0, code, 1, -1, text);

@@ -53,6 +53,15 @@ protected:
         return w;
     }
 
+    // The window with customer 000001.
+    TSlipWnd *openForACustomer(const Kind &k)
+    {
+        TSlipWnd *w = open(k);
+        if (w)
+            typeHead(w, customerItem(w), QStringLiteral("1"));
+        return w;
+    }
+
     static int dateItem(TSlipWnd *w) { return w->Proc()->kind().items.date; }
     static int customerItem(TSlipWnd *w) { return w->Proc()->kind().items.customer; }
     static int kindItem(TSlipWnd *w) { return w->Proc()->kind().lineKindItem; }
@@ -119,9 +128,8 @@ TEST_F(SlipKeysWndTest, TheLineKindIsTypedAndEnterGoesOn)
     TScriptedResponder answers;
     for (const Kind &k : kKinds) {
         SCOPED_TRACE(k.function);
-        TSlipWnd *w = open(k);
+        TSlipWnd *w = openForACustomer(k);
         ASSERT_NE(w, nullptr);
-        typeHead(w, customerItem(w), QStringLiteral("1"));
         TTGrid *g = w->GetGridPtr();
         ASSERT_NE(g, nullptr);
         const int kindCol = g->ColumnOfItem(kindItem(w));
@@ -154,9 +162,8 @@ TEST_F(SlipKeysWndTest, KeysTypedIntoTheKindCellOfANewLineChooseOrOpenTheList)
     TScriptedResponder answers;
     for (const Kind &k : kKinds) {
         SCOPED_TRACE(k.function);
-        TSlipWnd *w = open(k);
+        TSlipWnd *w = openForACustomer(k);
         ASSERT_NE(w, nullptr);
-        typeHead(w, customerItem(w), QStringLiteral("1"));
         TTGrid *g = w->GetGridPtr();
         ASSERT_NE(g, nullptr);
         const int kindCol = g->ColumnOfItem(kindItem(w));

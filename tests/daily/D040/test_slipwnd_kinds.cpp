@@ -40,6 +40,18 @@ protected:
         return openCode(QString::fromLatin1(k.function), QString::fromUtf8(k.title));
     }
 
+    // The window with customer 000001 and a line of product A0001.
+    TSlipWnd *openWithAProductLine(const Kind &k)
+    {
+        TSlipWnd *w = open(k);
+        if (!w)
+            return nullptr;
+        typeHead(w, 1041, QStringLiteral("1"));
+        typeCell(w, 0, k.lineKind, QStringLiteral("1"));
+        typeCell(w, 0, 1013, QStringLiteral("A0001"));
+        return w;
+    }
+
     // Shown again without a change, so that a window opened after it starts clean.
     void close(TSlipWnd *w)
     {
@@ -154,11 +166,8 @@ TEST_F(SlipKindsWndTest, BoxesFollowTheQuantity)
     // clang-format on
     for (const Kind &kind : { kEstimate, kOrder, kSales }) {
         SCOPED_TRACE(kind.function);
-        TSlipWnd *w = open(kind);
+        TSlipWnd *w = openWithAProductLine(kind);
         ASSERT_NE(w, nullptr);
-        typeHead(w, 1041, QStringLiteral("1"));
-        typeCell(w, 0, kind.lineKind, QStringLiteral("1"));
-        typeCell(w, 0, 1013, QStringLiteral("A0001"));
         ASSERT_EQ(cell(w, 0, 1028), QStringLiteral("10"));
         for (const Step &s : steps) {
             SCOPED_TRACE(s.item);
@@ -181,12 +190,9 @@ TEST_F(SlipKindsWndTest, AnUntouchedNewSlipShowsAnotherWithoutAQuestion)
     TScriptedResponder answers;
     for (const Kind &kind : { kEstimate, kOrder, kSales }) {
         SCOPED_TRACE(kind.function);
-        TSlipWnd *w = open(kind);
+        TSlipWnd *w = openWithAProductLine(kind);
         ASSERT_NE(w, nullptr);
         const int numberItem = w->Proc()->kind().items.number;
-        typeHead(w, 1041, QStringLiteral("1"));
-        typeCell(w, 0, kind.lineKind, QStringLiteral("1"));
-        typeCell(w, 0, 1013, QStringLiteral("A0001"));
         const QString number = head(w, numberItem).trimmed();
         key(w, Qt::Key_F2);
         ASSERT_FALSE(seam(w).slip.Modified()) << answers.Codes().join(QLatin1Char(',')).toStdString();
@@ -229,11 +235,8 @@ TEST_F(SlipKindsWndTest, EnterOnAnUnchangedWarehouseGoesOn)
     TScriptedResponder answers;
     for (const Kind &kind : { kOrder, kSales }) {
         SCOPED_TRACE(kind.function);
-        TSlipWnd *w = open(kind);
+        TSlipWnd *w = openWithAProductLine(kind);
         ASSERT_NE(w, nullptr);
-        typeHead(w, 1041, QStringLiteral("1"));
-        typeCell(w, 0, kind.lineKind, QStringLiteral("1"));
-        typeCell(w, 0, 1013, QStringLiteral("A0001"));
         ASSERT_EQ(line(w, 0, 1032).trimmed(), QStringLiteral("001"));
         ASSERT_NE(cell(w, 0, 1032).trimmed(), QStringLiteral("001")) << "the cell shows the name";
         const bool modified = seam(w).slip.Modified();
