@@ -125,7 +125,8 @@ void TCodeRefFields::Exit(QObject *sender)
 
 bool TCodeRefFields::KeyDown(int &key, Qt::KeyboardModifiers shift, QObject *focus)
 {
-    const bool plain = !(shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    // Only Shift changes a key's meaning here; Ctrl and Alt are not looked at.
+    const bool plain = !(shift & Qt::ShiftModifier);
     switch (key) {
     case Qt::Key_Backtab:
         m_moved = true;

@@ -13,6 +13,8 @@ TD046DlgFrm::TD046DlgFrm(QWidget *owner)
     : TScreenDlg(owner, QStringLiteral("印紙・バーコード設定"))
 {
     setObjectName(QStringLiteral("D046DlgFrm"));
+    // Its keys do nothing only with Shift.
+    m_keysOffWith = Qt::ShiftModifier;
     resize(536, 348);
 }
 

@@ -232,7 +232,7 @@ bool TScreenDlg::AnyListOpen(std::initializer_list<std::pair<long, long>> items)
 void TScreenDlg::StdKeys(
     int &key, Qt::KeyboardModifiers shift, std::initializer_list<std::pair<long, long>> lists)
 {
-    if (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+    if (!KeysOn(shift))
         return;
     switch (key) {
     case Qt::Key_Escape:

@@ -73,8 +73,8 @@ protected:
     // Opens a help topic ("::/D/D092.htm"); a topic without a page says so.
     static void OpenHelp(const QString &topic);
     int Ask(const QString &code, const QStringList &params = {});
-    // Without Shift, Ctrl or Alt: Esc cancels unless one of the lists is
-    // dropped down (the list then only closes), F1 helps, F12 confirms.
+    // Unless a modifier of m_keysOffWith is held: Esc cancels unless one of
+    // the lists is dropped down (the list then only closes), F1 helps, F12 confirms.
     void StdKeys(int &key, Qt::KeyboardModifiers shift, std::initializer_list<std::pair<long, long>> lists);
     // A click on OK, Cancel or Help of the button section (item codes; 0:
     // the screen has none) runs it; false for any other sender.
@@ -102,8 +102,14 @@ protected:
     // Closes with the result (OK 1, Cancel 2).
     void Finish(int result) { SetModalResult(result); }
 
+    // True when the dialog's keys act with these modifiers.
+    bool KeysOn(Qt::KeyboardModifiers shift) const { return !(shift & m_keysOffWith); }
+
     std::unique_ptr<TSurfaceGenerator> m_gen;
     bool m_shown = false;
+    // The modifiers with which the dialog's keys do nothing; a dialog whose
+    // keys work with Ctrl and Alt held keeps only Shift here.
+    Qt::KeyboardModifiers m_keysOffWith = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
 private:
     void grow(int wide, int high);

@@ -18,6 +18,8 @@ TSlipJshDlg::TSlipJshDlg(QWidget *owner, TSlipProc *proc, const QString &screen)
     , m_screen(screen)
 {
     setObjectName(screen + QStringLiteral("DlgFrm"));
+    // Its keys do nothing only with Shift.
+    m_keysOffWith = Qt::ShiftModifier;
 }
 
 TSlipJshDlg::~TSlipJshDlg() = default;

@@ -363,8 +363,7 @@ void TSlipSettingsDlg::Ctrl_Change(QObject *Sender)
 
 void TSlipSettingsDlg::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
-    if (m_def.layoutOwner && key == Qt::Key_F5
-        && !(shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+    if (m_def.layoutOwner && key == Qt::Key_F5 && KeysOn(shift)) {
         key = 0;
         OpenLayoutDlg();
         return;

@@ -206,6 +206,9 @@ public:
     // contained tax in brackets) or gross profit and margin (2031, 2030);
     // amounts: the line kind carries amounts.
     void PaintAmountCell(int row, int code, const QString &text, int kind, int taxKb, bool amounts);
+    // A cell's text is what the line shows for its stored value (the
+    // warehouse's short name for its code): the cell is unchanged.
+    bool ShowsStored(int item, const QString &stored, const QString &shown) const;
     // The login user and (memo true) the customer's memo in the status cells,
     // after the cells' own captions.
     void SetStatusCaptions(bool memo);

@@ -165,7 +165,7 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
         same = sameNumber(oldText, newText); // a list holds a code: 0 is no choice
     else
         same = (oldText.trimmed().isEmpty() && newText.trimmed().isEmpty())
-            || oldText.trimmed() == newText.trimmed();
+            || oldText.trimmed() == newText.trimmed() || ShowsStored(item, oldText, newText);
     if (same) {
         if (number && item == grid->ColumnItem(int(col)))
             SetCellText(item, int(row), oldText); // a typed 0 shows as the stored value does

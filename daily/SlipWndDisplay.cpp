@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLocale>
 #include <QSet>
+#include <QSignalBlocker>
 
 // ---------------------------------------------------------------------------
 // Display
@@ -68,7 +69,12 @@ void TSlipWnd::DisplayHeadItem(int pos)
     if (auto *combo = qobject_cast<QComboBox *>(w); combo && !combo->isEditable()) {
         if (code > 0 && code == Items().taxCombo)
             return; // the tax-rate combo follows the tax table (SetCurSelZeiritu)
-        (void)m_gen->SetValue(0, 0, code, 1, -1, qint64(text.trimmed().toLongLong()) * 10000);
+        // A code the list has no entry for (a new slip's empty value) shows
+        // no entry, never the entry of the slip shown before.
+        if (m_gen->SetValue(0, 0, code, 1, -1, qint64(text.trimmed().toLongLong()) * 10000) != 0) {
+            const QSignalBlocker quiet(combo);
+            combo->setCurrentIndex(-1);
+        }
         return;
     }
     (void)m_gen->SetText(0, 0, code, 1, -1, text);
@@ -235,6 +241,14 @@ void TSlipWnd::PaintLine(int row, int pos, int kind, int taxKb, const LinePaint 
         }
     }
     show(open);
+}
+
+bool TSlipWnd::ShowsStored(int item, const QString &stored, const QString &shown) const
+{
+    if (item != Items().warehouse || item <= 0 || stored.trimmed().isEmpty())
+        return false;
+    const QString name = m_proc->GetSoukoNm(stored);
+    return !name.isEmpty() && name.trimmed() == shown.trimmed();
 }
 
 void TSlipWnd::DisplayKensuu()

@@ -119,7 +119,8 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
     }
     QString newText;
     // A list with free text (an editable list) holds its text, a plain list a code.
-    if (qobject_cast<const QComboBox *>(Sender) && !ClassNameIs(Sender, "TZelEditCmbBox")) {
+    const bool codeList = qobject_cast<const QComboBox *>(Sender) && !ClassNameIs(Sender, "TZelEditCmbBox");
+    if (codeList) {
         if (item > 0 && item == Items().taxCombo) {
             taxComboExit(qobject_cast<QComboBox *>(Sender));
             return;
@@ -137,8 +138,9 @@ void TSlipWnd::Ctrl_Exit(QObject *Sender)
     if (Items().headDates.contains(int(item)) && newText.trimmed() == QLatin1String("0"))
         newText.clear();
     const QString oldText = shownOnly ? ShownHeadText(int(item)) : m_proc->GetData(item, 0, 0);
-    if ((oldText.trimmed().isEmpty() && newText.trimmed().isEmpty())
-        || oldText.trimmed() == newText.trimmed()) {
+    // A list's code 0 is the empty value of a new slip.
+    if ((oldText.trimmed().isEmpty() && newText.trimmed().isEmpty()) || oldText.trimmed() == newText.trimmed()
+        || (codeList && oldText.trimmed().toLongLong() == newText.trimmed().toLongLong())) {
         iSkipDate = 1;
         clearPending();
         return;

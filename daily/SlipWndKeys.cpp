@@ -567,7 +567,8 @@ void TSlipWnd::Ctrl_KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shi
     iPendingKey = 1;
     iPendingKeyCode = Key;
     const QString text = CellText(m_focus.editItem, m_focus.editRow);
-    if (text.trimmed() == m_proc->GetData(m_focus.editItem, 1, m_focus.editRow).trimmed()) {
+    const QString stored = m_proc->GetData(m_focus.editItem, 1, m_focus.editRow);
+    if (text.trimmed() == stored.trimmed() || ShowsStored(m_focus.editItem, stored, text)) {
         iPendingKey = 0;
         iPendingKeyCode = 0;
         return;

@@ -218,6 +218,18 @@ void TSlipWnd::F4_Proc()
         returnTo(kept);
         return;
     }
+    // The search set is empty now: a new slip, and the search dialog again.
+    if (m_slips.Searching() && m_slips.Count() <= 0) {
+        m_wait->DestroyCursor();
+        m_shownSlip.Anew();
+        if (ReadDnpy(-1)) {
+            DisplayAll();
+            m_msg->DispMsg(Handle(), QStringLiteral("1000N_SERCH_CURRENT_ADJUST_ME"));
+            F7_Proc();
+            SetFunctionBarState();
+        }
+        return;
+    }
     returnTo(kept);
     QString other;
     bool moved = false;

@@ -32,6 +32,8 @@ TD043DlgFrm::TD043DlgFrm(QWidget *owner, TD040Proc *proc)
     , m_proc(proc)
 {
     setObjectName(QStringLiteral("D043DlgFrm"));
+    // Its keys do nothing only with Shift.
+    m_keysOffWith = Qt::ShiftModifier;
     resize(536, 348);
 }
 

@@ -60,6 +60,8 @@ TD044DlgFrm::TD044DlgFrm(QWidget *owner, TD040Proc *proc)
     , m_proc(proc)
 {
     setObjectName(QStringLiteral("D044DlgFrm"));
+    // Its keys do nothing only with Shift.
+    m_keysOffWith = Qt::ShiftModifier;
     resize(536, 348);
 }
 

@@ -65,6 +65,8 @@ TD061DlgFrm::TD061DlgFrm(QWidget *owner, TD060Proc *proc)
     , m_proc(proc)
 {
     setObjectName(QStringLiteral("D061DlgFrm"));
+    // Its keys do nothing only with Shift.
+    m_keysOffWith = Qt::ShiftModifier;
     resize(640, 480);
     QList<TCodeRefField> fields;
     for (const D061Code &c : kD061Codes)

@@ -100,6 +100,8 @@ TD071DlgFrm::TD071DlgFrm(QWidget *owner, TD070Proc *proc)
     , m_proc(proc)
 {
     setObjectName(QStringLiteral("D071DlgFrm"));
+    // Its keys do nothing only with Shift.
+    m_keysOffWith = Qt::ShiftModifier;
     resize(640, 480);
     QList<TCodeRefField> fields;
     for (const D071Code &c : kD071Codes) {

@@ -29,6 +29,8 @@ TD083DlgFrm::TD083DlgFrm(QWidget *owner, TD080Proc *proc)
     , m_proc(proc)
 {
     setObjectName(QStringLiteral("D083DlgFrm"));
+    // Its keys do nothing only with Shift.
+    m_keysOffWith = Qt::ShiftModifier;
 }
 
 TD083DlgFrm::~TD083DlgFrm() = default;

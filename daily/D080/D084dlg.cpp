@@ -63,6 +63,8 @@ TD084DlgFrm::TD084DlgFrm(QWidget *owner, TD080Proc *proc)
     , m_proc(proc)
 {
     setObjectName(QStringLiteral("D084DlgFrm"));
+    // Its keys do nothing only with Shift.
+    m_keysOffWith = Qt::ShiftModifier;
     resize(536, 348);
 }
 

@@ -18,4 +18,6 @@ const SettingsScreen kD091 = {
 TD091DlgFrm::TD091DlgFrm(QWidget *owner, TSlipProc *proc)
     : TSlipSettingsDlg(owner, proc, kD091)
 {
+    // Its keys do nothing only with Shift.
+    m_keysOffWith = Qt::ShiftModifier;
 }

@@ -23,6 +23,8 @@ TD092DlgFrm::TD092DlgFrm(QWidget *owner, TD090Torikomi *tori)
     , m_tori(tori)
 {
     setObjectName(QStringLiteral("D092DlgFrm"));
+    // Its keys do nothing only with Ctrl or Alt.
+    m_keysOffWith = Qt::ControlModifier | Qt::AltModifier;
 }
 
 TD092DlgFrm::~TD092DlgFrm()
@@ -275,7 +277,7 @@ void TD092DlgFrm::Ctrl_Change(QObject *Sender)
 
 void TD092DlgFrm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
-    if (shift & (Qt::ControlModifier | Qt::AltModifier))
+    if (!KeysOn(shift))
         return;
     switch (key) {
     case Qt::Key_Tab:

@@ -32,6 +32,8 @@ TD094DlgFrm::TD094DlgFrm(QWidget *owner, TD090Prn *prn)
     , m_prn(prn)
 {
     setObjectName(QStringLiteral("D094DlgFrm"));
+    // Its keys do nothing only with Shift.
+    m_keysOffWith = Qt::ShiftModifier;
 }
 
 TD094DlgFrm::~TD094DlgFrm() = default;

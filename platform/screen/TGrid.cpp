@@ -956,11 +956,10 @@ bool TTGrid::handleListKey(QComboBox *combo, QKeyEvent *event)
             return true;
         }
         if (character) {
-            // The characters typed make one code; a text that is no code
-            // (a product code typed here) closes the list, taking nothing.
-            m_typedCode += typed;
-            if (!highlightEntry(combo, m_typedCode))
-                combo->hidePopup();
+            // The typed code moves to its entry; a key that begins none
+            // leaves the list open as it is.
+            if (const int entry = typedEntry(typed); entry >= 0)
+                combo->view()->setCurrentIndex(combo->model()->index(entry, combo->modelColumn()));
             return true;
         }
         return false;
@@ -968,26 +967,29 @@ bool TTGrid::handleListKey(QComboBox *combo, QKeyEvent *event)
     if (enter)
         return false; // passes the cell as it stands, an empty one too
     if (character) {
-        // Picked at once with the list closed, so that no key typed after
-        // it is lost to a list on its way up.
-        if (m_typedCode.isEmpty())
-            m_typedFrom = combo->currentIndex();
-        m_typedCode += typed;
-        const TCellEditor &editor = m_columns.at(m_curCol).editor;
-        const int entry = editor.match ? editor.match(m_typedCode) : -1;
-        pickEntry(combo, entry >= 0 ? entry : m_typedFrom);
+        // A code is picked at once with the list closed, so that no key
+        // typed after it is lost to a list on its way up; a key that is no
+        // code opens the list, so that the key is not lost either.
+        if (const int entry = typedEntry(typed); entry >= 0)
+            pickEntry(combo, entry);
+        else
+            combo->showPopup();
         return true;
     }
     return false;
 }
 
-bool TTGrid::highlightEntry(QComboBox *combo, const QString &typed)
+int TTGrid::typedEntry(const QString &typed)
 {
     const TCellEditor &editor = m_columns.at(m_curCol).editor;
-    const int entry = editor.match ? editor.match(typed) : -1;
-    if (entry >= 0)
-        combo->view()->setCurrentIndex(combo->model()->index(entry, combo->modelColumn()));
-    return entry >= 0;
+    const auto match = [&editor](const QString &t) { return editor.match ? editor.match(t) : -1; };
+    int entry = match(m_typedCode + typed);
+    m_typedCode += typed;
+    if (entry < 0) {
+        entry = match(typed);
+        m_typedCode = entry >= 0 ? typed : QString();
+    }
+    return entry;
 }
 
 void TTGrid::pickEntry(QComboBox *combo, int entry)

@@ -232,7 +232,9 @@ private:
     bool handleNavigationKey(int key, Qt::KeyboardModifiers mods);
     bool handleListKey(QComboBox *combo, QKeyEvent *event);
     void takeListEntry(QComboBox *combo);
-    bool highlightEntry(QComboBox *combo, const QString &typed);
+    // The entry of the characters typed so far with this one; a key that
+    // makes no code with them begins a code of its own (-1: no entry).
+    int typedEntry(const QString &typed);
     void pickEntry(QComboBox *combo, int entry);
     bool stepCell(bool forward);
     void stepRow(int delta);
@@ -251,7 +253,6 @@ private:
     bool m_mouseEntering = false; // the focus comes with a click: enter the clicked cell
     bool m_enterPending = false;
     QString m_typedCode; // characters typed into the list cell since it was entered
-    int m_typedFrom = -1; // the list cell's entry before the typing
     int m_dispatchDepth = 0;
     QList<Move> m_pending;
     QHash<long, long> m_props; // properties without a meaning here

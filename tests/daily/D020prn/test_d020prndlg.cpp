@@ -207,6 +207,34 @@ TEST_F(D020PrnDlgTest, CompanyLineDialog)
     }
 }
 
+// The company-line dialogs of the estimate and the order ignore their keys
+// only with Shift: F12 with Ctrl or Alt confirms.
+TEST_F(D020PrnDlgTest, CompanyLineDialogTakesF12WithCtrlOrAltButNotWithShift)
+{
+    TScriptedResponder answers;
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        int result;
+    };
+    const Case cases[] = { { Qt::NoModifier, TZelForm::mrOk }, { Qt::ControlModifier, TZelForm::mrOk },
+        { Qt::AltModifier, TZelForm::mrOk }, { Qt::ShiftModifier, TZelForm::mrCancel } };
+    for (const QString &screen : { QStringLiteral("D015"), QStringLiteral("D023") })
+        for (const Case &c : cases) {
+            SCOPED_TRACE(screen.toStdString() + " " + std::to_string(int(c.mods)));
+            TSlipJshDlg d(nullptr, proc.get(), screen);
+            d.iJshNmIdx = 2;
+            const int r = fdktest::RunShown<TSlipJshDlg>(&d, [&](TSlipJshDlg *x) {
+                QWidget *names = x->Ctrl(1, 3191);
+                ASSERT_NE(names, nullptr);
+                names->setFocus();
+                QTest::keyClick(names, Qt::Key_F12, c.mods);
+                if (x->isVisible())
+                    QTest::keyClick(names, Qt::Key_Escape);
+            });
+            EXPECT_EQ(r, c.result);
+        }
+}
+
 // F8 on the order window: the print dialog on the order shown, PDF, the
 // run, the completion message; the PDF holds the order.
 TEST_F(D020PrnDlgTest, WindowF8PrintsTheOrderShown)

@@ -55,9 +55,10 @@ TEST_F(D040KeysTest, SlipTypedWithTheKeysAlone)
     ASSERT_EQ(head(w, 1041), QStringLiteral("000001"));
 
     // Line 1: Enter on the empty line kind passes it: it stays empty and the
-    // line without a kind keeps the cursor; a product code typed there picks
-    // no kind. Alt+Down opens the list on 通常; Down, Up; Enter takes it and
-    // goes on to the next cell of a product line.
+    // line without a kind keeps the cursor; a product code typed there opens
+    // the list (its letter is no code), and Esc closes it, nothing chosen.
+    // Alt+Down opens the list on 通常; Down, Up; Enter takes it and goes on
+    // to the next cell of a product line.
     ASSERT_TRUE(enterTo(w, 20014));
     EXPECT_EQ(g->GetIntegerProp(19), 0);
     fdktest::Press(w, Qt::Key_Return);
@@ -65,8 +66,9 @@ TEST_F(D040KeysTest, SlipTypedWithTheKeysAlone)
     EXPECT_TRUE(line(w, 0, 20014).isEmpty());
     EXPECT_EQ(cellItem(w), 20014);
     fdktest::Type(w, "A0001");
+    EXPECT_TRUE(listOpen());
+    fdktest::Press(w, Qt::Key_Escape);
     EXPECT_FALSE(listOpen());
-    fdktest::Press(w, Qt::Key_Return);
     EXPECT_TRUE(line(w, 0, 20014).isEmpty());
     EXPECT_EQ(cellItem(w), 20014);
     fdktest::Press(w, Qt::Key_Down, Qt::AltModifier);

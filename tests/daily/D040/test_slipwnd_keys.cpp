@@ -53,6 +53,15 @@ protected:
         return w;
     }
 
+    // The window with customer 000001.
+    TSlipWnd *openForACustomer(const Kind &k)
+    {
+        TSlipWnd *w = open(k);
+        if (w)
+            typeHead(w, customerItem(w), QStringLiteral("1"));
+        return w;
+    }
+
     static int dateItem(TSlipWnd *w) { return w->Proc()->kind().items.date; }
     static int customerItem(TSlipWnd *w) { return w->Proc()->kind().items.customer; }
     static int kindItem(TSlipWnd *w) { return w->Proc()->kind().lineKindItem; }
@@ -119,9 +128,8 @@ TEST_F(SlipKeysWndTest, TheLineKindIsTypedAndEnterGoesOn)
     TScriptedResponder answers;
     for (const Kind &k : kKinds) {
         SCOPED_TRACE(k.function);
-        TSlipWnd *w = open(k);
+        TSlipWnd *w = openForACustomer(k);
         ASSERT_NE(w, nullptr);
-        typeHead(w, customerItem(w), QStringLiteral("1"));
         TTGrid *g = w->GetGridPtr();
         ASSERT_NE(g, nullptr);
         const int kindCol = g->ColumnOfItem(kindItem(w));
@@ -142,6 +150,69 @@ TEST_F(SlipKeysWndTest, TheLineKindIsTypedAndEnterGoesOn)
             EXPECT_EQ(g->GetIntegerProp(19), 0);
             EXPECT_NE(g->GetIntegerProp(20), kindCol) << "Enter went on";
         }
+        EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    }
+}
+
+// The kind cell of a new line reached with Enter, as a clerk types a slip:
+// a typed code chooses its kind, a key that is no code opens the list on
+// the cell; no key is lost.
+TEST_F(SlipKeysWndTest, KeysTypedIntoTheKindCellOfANewLineChooseOrOpenTheList)
+{
+    TScriptedResponder answers;
+    for (const Kind &k : kKinds) {
+        SCOPED_TRACE(k.function);
+        TSlipWnd *w = openForACustomer(k);
+        ASSERT_NE(w, nullptr);
+        TTGrid *g = w->GetGridPtr();
+        ASSERT_NE(g, nullptr);
+        const int kindCol = g->ColumnOfItem(kindItem(w));
+        const auto onKindCell = [&](int row) {
+            QWidget *ed = g->ActiveEditor();
+            return g->GetIntegerProp(19) == row && g->GetIntegerProp(20) == kindCol && ed
+                && (ed == QApplication::focusWidget() || ed->isAncestorOf(QApplication::focusWidget()));
+        };
+        const auto where = [&] {
+            QWidget *f = QApplication::focusWidget();
+            return QStringLiteral("row %1 col %2 item %3 focus %4")
+                .arg(g->GetIntegerProp(19))
+                .arg(g->GetIntegerProp(20))
+                .arg(g->ColumnItem(int(g->GetIntegerProp(20))))
+                .arg(f ? QString::fromLatin1(f->metaObject()->className()) : QStringLiteral("none"))
+                .toStdString();
+        };
+        // Enter from the customer on into the grid, to the first line's kind:
+        // its code typed, and Enter on through the line (a product, or the
+        // amount of a deposit, typed on the way) to the next line's kind.
+        for (int i = 0; i < 30 && !onKindCell(0); ++i)
+            press(w, Qt::Key_Return);
+        ASSERT_TRUE(onKindCell(0)) << where();
+        press(w, '1');
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        press(w, Qt::Key_Return);
+        EXPECT_EQ(line(w, 0, kindItem(w)).trimmed(), QStringLiteral("1"));
+        EXPECT_FALSE(onKindCell(0)) << "Enter went on";
+        for (int i = 0; i < 30 && !onKindCell(1); ++i) {
+            const int item = g->ColumnItem(int(g->GetIntegerProp(20)));
+            if (item == 1013 && line(w, 0, 1013).trimmed().isEmpty())
+                fdktest::Type(w, "A0001");
+            else if (item == 2026 && line(w, 0, 2026).trimmed().isEmpty())
+                fdktest::Type(w, "1000");
+            press(w, Qt::Key_Return);
+        }
+        // A key that is no code opens the list; Esc closes it, the cell empty.
+        press(w, 'X');
+        EXPECT_NE(QApplication::activePopupWidget(), nullptr) << "the list opened";
+        press(w, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(onKindCell(1)) << where();
+        EXPECT_TRUE(line(w, 1, kindItem(w)).trimmed().isEmpty());
+        // A code chooses its kind, and Enter goes on.
+        press(w, '2');
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        press(w, Qt::Key_Return);
+        EXPECT_EQ(line(w, 1, kindItem(w)).trimmed(), QStringLiteral("2"));
+        EXPECT_FALSE(onKindCell(1)) << where();
         EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
     }
 }

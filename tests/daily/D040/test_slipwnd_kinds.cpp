@@ -4,14 +4,18 @@
 // footer, and the customer's warnings in the error list.
 
 #include "daily/SlipWnd.h"
+#include "platform/bizobj/SlipKind.h"
 #include "platform/dialogs/TRefKen1.h"
 #include "platform/msg/TMMHelper.h"
 #include "platform/msg/TMsgResponder.h"
 #include "platform/screen/SurfaceGenerator.h"
+#include "platform/screen/TGrid.h"
 
 #include "tests/support/SlipWndFixture.h"
 
 #include <QTableWidget>
+
+#include <functional>
 
 namespace
 {
@@ -34,6 +38,18 @@ protected:
     TSlipWnd *open(const Kind &k)
     {
         return openCode(QString::fromLatin1(k.function), QString::fromUtf8(k.title));
+    }
+
+    // The window with customer 000001 and a line of product A0001.
+    TSlipWnd *openWithAProductLine(const Kind &k)
+    {
+        TSlipWnd *w = open(k);
+        if (!w)
+            return nullptr;
+        typeHead(w, 1041, QStringLiteral("1"));
+        typeCell(w, 0, k.lineKind, QStringLiteral("1"));
+        typeCell(w, 0, 1013, QStringLiteral("A0001"));
+        return w;
     }
 
     // Shown again without a change, so that a window opened after it starts clean.
@@ -150,11 +166,8 @@ TEST_F(SlipKindsWndTest, BoxesFollowTheQuantity)
     // clang-format on
     for (const Kind &kind : { kEstimate, kOrder, kSales }) {
         SCOPED_TRACE(kind.function);
-        TSlipWnd *w = open(kind);
+        TSlipWnd *w = openWithAProductLine(kind);
         ASSERT_NE(w, nullptr);
-        typeHead(w, 1041, QStringLiteral("1"));
-        typeCell(w, 0, kind.lineKind, QStringLiteral("1"));
-        typeCell(w, 0, 1013, QStringLiteral("A0001"));
         ASSERT_EQ(cell(w, 0, 1028), QStringLiteral("10"));
         for (const Step &s : steps) {
             SCOPED_TRACE(s.item);
@@ -163,6 +176,79 @@ TEST_F(SlipKindsWndTest, BoxesFollowTheQuantity)
             EXPECT_EQ(cell(w, 0, 1086), QString::fromLatin1(s.boxes));
             EXPECT_EQ(cell(w, 0, 1087), QString::fromLatin1(s.quantity));
         }
+        close(w);
+    }
+    EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+}
+
+// A new slip nobody has touched, in a window just opened and passed through
+// with Enter (its lists shown as they are), gives way to another slip
+// without the question about discarding what was typed: by the button of
+// the slip before and by that slip's number typed.
+TEST_F(SlipKindsWndTest, AnUntouchedNewSlipShowsAnotherWithoutAQuestion)
+{
+    TScriptedResponder answers;
+    for (const Kind &kind : { kEstimate, kOrder, kSales }) {
+        SCOPED_TRACE(kind.function);
+        TSlipWnd *w = openWithAProductLine(kind);
+        ASSERT_NE(w, nullptr);
+        const int numberItem = w->Proc()->kind().items.number;
+        const QString number = head(w, numberItem).trimmed();
+        key(w, Qt::Key_F2);
+        ASSERT_FALSE(seam(w).slip.Modified()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+        close(w);
+        const std::pair<const char *, std::function<void(TSlipWnd *)>> ways[] = {
+            { "the button",
+                [](TSlipWnd *x) {
+                    QWidget *previous = nullptr;
+                    long col = -1;
+                    ASSERT_EQ(x->Generator()->GetCtrlObject(0, 0, 99001, 1, previous, col), 0);
+                    QTest::mouseClick(previous, Qt::LeftButton);
+                    QApplication::processEvents();
+                } },
+            { "the number", [&](TSlipWnd *x) { typeHead(x, numberItem, number); } },
+        };
+        for (const auto &[way, show] : ways) {
+            SCOPED_TRACE(way);
+            answers.Clear();
+            w = open(kind);
+            ASSERT_NE(w, nullptr);
+            EXPECT_FALSE(seam(w).slip.Modified());
+            // Enter through the header into the grid, nothing typed.
+            activate(w);
+            for (int i = 0; i < 30 && !w->GetGridPtr()->ActiveEditor(); ++i)
+                key(w, Qt::Key_Return);
+            EXPECT_FALSE(seam(w).slip.Modified());
+            show(w);
+            EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();
+            EXPECT_FALSE(seam(w).slip.IsNew());
+            EXPECT_EQ(head(w, numberItem).trimmed(), number);
+            close(w);
+        }
+    }
+}
+
+// The warehouse cell shows the warehouse's short name for its code: Enter
+// on it unchanged goes on to the next cell; no list of warehouses opens.
+TEST_F(SlipKindsWndTest, EnterOnAnUnchangedWarehouseGoesOn)
+{
+    TScriptedResponder answers;
+    for (const Kind &kind : { kOrder, kSales }) {
+        SCOPED_TRACE(kind.function);
+        TSlipWnd *w = openWithAProductLine(kind);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(line(w, 0, 1032).trimmed(), QStringLiteral("001"));
+        ASSERT_NE(cell(w, 0, 1032).trimmed(), QStringLiteral("001")) << "the cell shows the name";
+        const bool modified = seam(w).slip.Modified();
+        sliptyping::focusCell(w, 0, 1032);
+        TTGrid *g = w->GetGridPtr();
+        const int warehouseCol = g->ColumnOfItem(1032);
+        ASSERT_EQ(g->GetIntegerProp(20), warehouseCol);
+        key(w, Qt::Key_Return);
+        EXPECT_TRUE(!w->RefForm1() || !w->RefForm1()->isVisible()) << "no list opened";
+        EXPECT_NE(g->GetIntegerProp(20), warehouseCol) << "Enter went on";
+        EXPECT_EQ(line(w, 0, 1032).trimmed(), QStringLiteral("001"));
+        EXPECT_EQ(seam(w).slip.Modified(), modified);
         close(w);
     }
     EXPECT_TRUE(answers.Codes().isEmpty()) << answers.Codes().join(QLatin1Char(',')).toStdString();

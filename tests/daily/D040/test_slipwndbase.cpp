@@ -221,6 +221,29 @@ protected:
         return m_wnd;
     }
 
+    // A slip of the number and memo, with one line, typed and saved by F2; its EDP number.
+    long saveMemoSlip(MemoWnd *w, const QString &number, const QString &memo)
+    {
+        d040typing::typeHead(w, 21001, number);
+        d040typing::typeHead(w, 21038, memo);
+        d040typing::typeCell(w, 0, 20014, QStringLiteral("1"));
+        d040typing::typeCell(w, 0, 2026, QStringLiteral("100"));
+        d040typing::key(w, Qt::Key_F2);
+        return scalar(QStringLiteral("SELECT iTstEDPNo FROM TstDnpy WHERE cTstNo = ?"), { number })
+            .toLongLong();
+    }
+
+    // The window searching the slips of the memo.
+    static bool searchMemo(MemoWnd *w, const QString &memo)
+    {
+        slipnav::Condition cond;
+        if (!cond.add(memoKind(), QStringLiteral("cTstMemo"), slipnav::Condition::Eq, memo))
+            return false;
+        w->Proc()->SetSearchCondition(cond);
+        seam(w).iSearchMode = 1;
+        return w->InitCondition();
+    }
+
     QString m_screenFile;
     QPointer<MemoWnd> m_wnd;
 };
@@ -313,23 +336,10 @@ TEST_F(SlipWndBaseTest, SlipLeavingTheSearchShowsItsNextNeighbour)
     TScriptedResponder answers;
     MemoWnd *w = open();
     QList<long> edps;
-    for (const char *no : { "T-1", "T-2", "T-3" }) {
-        d040typing::typeHead(w, 21001, QString::fromLatin1(no));
-        d040typing::typeHead(w, 21038, QStringLiteral("X"));
-        d040typing::typeCell(w, 0, 20014, QStringLiteral("1"));
-        d040typing::typeCell(w, 0, 2026, QStringLiteral("100"));
-        d040typing::key(w, Qt::Key_F2);
-        edps << scalar(
-            QStringLiteral("SELECT iTstEDPNo FROM TstDnpy WHERE cTstNo = ?"), { QString::fromLatin1(no) })
-                    .toLongLong();
-    }
+    for (const char *no : { "T-1", "T-2", "T-3" })
+        edps << saveMemoSlip(w, QString::fromLatin1(no), QStringLiteral("X"));
     ASSERT_EQ(w->saves, 3);
-    slipnav::Condition cond;
-    ASSERT_TRUE(
-        cond.add(memoKind(), QStringLiteral("cTstMemo"), slipnav::Condition::Eq, QStringLiteral("X")));
-    w->Proc()->SetSearchCondition(cond);
-    seam(w).iSearchMode = 1;
-    ASSERT_TRUE(w->InitCondition());
+    ASSERT_TRUE(searchMemo(w, QStringLiteral("X")));
     ASSERT_TRUE(w->MovePos(edps.at(1)));
     answers.Clear();
 
@@ -342,4 +352,35 @@ TEST_F(SlipWndBaseTest, SlipLeavingTheSearchShowsItsNextNeighbour)
         << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(w->EdpNo(), edps.at(2));
     EXPECT_EQ(w->Proc()->GetData(21001, 0, 0), QStringLiteral("T-3"));
+}
+
+// Deleting the only slip of a search set: the window turns to a new slip,
+// says so and opens the search dialog on the same conditions.
+TEST_F(SlipWndBaseTest, DeletingTheLastSlipOfASearchOpensTheSearchAgain)
+{
+    TScriptedResponder answers;
+    MemoWnd *w = open();
+    const long found = saveMemoSlip(w, QStringLiteral("T-X"), QStringLiteral("X"));
+    (void)saveMemoSlip(w, QStringLiteral("T-Y"), QStringLiteral("Y"));
+    ASSERT_EQ(w->saves, 2);
+    ASSERT_TRUE(searchMemo(w, QStringLiteral("X")));
+    ASSERT_TRUE(w->MovePos(found));
+    answers.Clear();
+    QStringList dialogs;
+    w->ModalRunner = [&](QWidget *dialog) {
+        dialogs << QString::fromLatin1(dialog->metaObject()->className());
+        return 2;
+    };
+
+    answers.Push(6); // delete: yes
+    d040typing::key(w, Qt::Key_F4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM TstDnpy WHERE iTstEDPNo = ?"), { qlonglong(found) })
+                  .toLongLong(),
+        0);
+    EXPECT_EQ(answers.Codes(),
+        QStringList({ QStringLiteral("1000N_CONFIRM_DELETE_DATA"),
+            QStringLiteral("1000N_SERCH_CURRENT_ADJUST_ME") }));
+    EXPECT_EQ(dialogs, QStringList({ QStringLiteral("TYA10DlgFrm") }));
+    EXPECT_EQ(w->EdpNo(), -1);
+    EXPECT_TRUE(w->Proc()->GetData(21001, 0, 0).trimmed().isEmpty());
 }

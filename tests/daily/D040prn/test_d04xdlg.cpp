@@ -558,6 +558,54 @@ TEST_F(PrintDlgTest, PaymentSlipSettingsOpenTheStampDialogForBarcodeForms)
     EXPECT_EQ(rec.inshiKijun, 31500);
 }
 
+// ------------------------------------------------------------------ keys
+
+// The option dialogs ignore their keys only with Shift: F12 with Ctrl or Alt
+// confirms, with Shift the dialog stays open.
+TEST_F(PrintDlgTest, OptionDialogsTakeF12WithCtrlOrAltButNotWithShift)
+{
+    TScriptedResponder answers;
+    StD040PrntJkn rec;
+    tagStREPORTINFO info = formOf(QStringLiteral("D040A00"));
+    const std::function<std::unique_ptr<TScreenDlg>()> makers[] = {
+        [&] {
+            auto d = std::make_unique<TD043DlgFrm>(nullptr, proc.get());
+            d->SetPrntJkn(&rec);
+            d->SetReportInfo(&info);
+            return std::unique_ptr<TScreenDlg>(std::move(d));
+        },
+        [&] {
+            auto d = std::make_unique<TD044DlgFrm>(nullptr, proc.get());
+            d->SetPrntJkn(&rec);
+            return std::unique_ptr<TScreenDlg>(std::move(d));
+        },
+        [&] {
+            auto d = std::make_unique<TD046DlgFrm>();
+            d->InshiKin = 31500;
+            d->ModuleWidth = _CDecimal("0.16");
+            return std::unique_ptr<TScreenDlg>(std::move(d));
+        },
+    };
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        int result;
+    };
+    const Case cases[] = { { Qt::ControlModifier, TZelForm::mrOk }, { Qt::AltModifier, TZelForm::mrOk },
+        { Qt::ShiftModifier, TZelForm::mrCancel } };
+    for (const auto &make : makers)
+        for (const Case &c : cases) {
+            auto d = make();
+            SCOPED_TRACE(d->objectName().toStdString() + " " + std::to_string(int(c.mods)));
+            const int result = runModal<TScreenDlg>(d.get(), [&](TScreenDlg *x) {
+                QWidget *at = QApplication::focusWidget() ? QApplication::focusWidget() : x;
+                press(at, Qt::Key_F12, c.mods);
+                if (x->isVisible())
+                    press(at, Qt::Key_Escape);
+            });
+            EXPECT_EQ(result, c.result);
+        }
+}
+
 // ------------------------------------------------------------------ TD042
 
 struct EnableCase {

@@ -332,6 +332,30 @@ TEST_F(D090DlgTest, CompanyLinesDialogEditsInPlaceAndCancelRestores)
     }
 }
 
+// The company-lines dialog ignores its keys only with Shift: F12 with Ctrl
+// or Alt confirms.
+TEST_F(D090DlgTest, CompanyLinesDialogTakesF12WithCtrlOrAltButNotWithShift)
+{
+    TScriptedResponder answers;
+    const std::pair<Qt::KeyboardModifiers, int> cases[] = { { Qt::ControlModifier, TZelForm::mrOk },
+        { Qt::AltModifier, TZelForm::mrOk }, { Qt::ShiftModifier, TZelForm::mrCancel } };
+    for (const auto &[mods, expected] : cases) {
+        SCOPED_TRACE(int(mods));
+        StD090PrintJkn jkn;
+        TD094DlgFrm dlg(nullptr, prn.get());
+        dlg.SetPrintJkn(&jkn);
+        const int result = d090Modal<TD094DlgFrm>(&dlg, [&](TD094DlgFrm *x) {
+            QWidget *names = d090Ctrl(x->Generator(), 1, 3191);
+            ASSERT_NE(names, nullptr);
+            names->setFocus();
+            QTest::keyClick(names, Qt::Key_F12, mods);
+            if (x->isVisible())
+                QTest::keyClick(names, Qt::Key_Escape);
+        });
+        EXPECT_EQ(result, expected);
+    }
+}
+
 TEST_F(D090DlgTest, AutomaticModePrintsTheSearchedDepositsToPdf)
 {
     addDeposit(1, QStringLiteral("N-0001"), 20240401, 1, { { 1, "1000" } });

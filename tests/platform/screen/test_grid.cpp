@@ -232,11 +232,12 @@ TEST_F(Grid, ListAndNumberEditorsWriteTheirCells)
 }
 
 // Every list cell (a code list and a list with typing) is chosen with the keys
-// alone: a typed code picks its entry with the list closed (a text that
-// begins no code picks nothing, and a pick on the way is taken back); Enter
-// on a closed list passes the cell as it stands (an empty one stays empty);
-// opened by Space or Alt+Down and moved in with the arrows; Enter takes the
-// entry and goes on to the next cell; Esc closes the list and keeps the value.
+// alone: a typed code picks its entry with the list closed, a key that makes
+// no code with the keys before it begins a code of its own, and a key that
+// begins no code opens the list (no key is lost); Enter on a closed list
+// passes the cell as it stands (an empty one stays empty); opened by Space or
+// Alt+Down and moved in with the arrows; Enter takes the entry and goes on to
+// the next cell; Esc closes the list and keeps the value.
 TEST_F(Grid, ListCellsAreChosenByKeyboard)
 {
     struct Case {
@@ -246,17 +247,17 @@ TEST_F(Grid, ListCellsAreChosenByKeyboard)
         QList<std::pair<int, Qt::KeyboardModifiers>> keys;
         QString after;
         long nextRow, nextItem; // the current cell afterwards
-        bool pickedOnTheWay = false; // an entry was picked and taken back
     };
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     // clang-format off
     const QList<Case> cases = {
         { "Enter passes an empty list", 20014, "", { { Qt::Key_Return, none } }, "", 0, 1013 },
-        { "a letter is no code", 20014, "", { { 'A', none }, { Qt::Key_Return, none } }, "", 0, 1013 },
-        { "a product code is no code", 20014, "", { { 'A', none }, { '0', none }, { '0', none }, { '1', none },
-              { Qt::Key_Return, none } }, "", 0, 1013 },
-        { "nor when it begins with one", 20014, "2", { { '1', none }, { '0', none }, { Qt::Key_Return, none } },
-              "2", 0, 1013, true },
+        { "a letter opens the list", 20014, "", { { 'A', none }, { Qt::Key_Escape, none } }, "", 0, 20014 },
+        { "and Enter takes its first entry", 20014, "", { { 'A', none }, { Qt::Key_Return, none } }, "1", 0, 1013 },
+        { "the open list takes the code typed after", 20014, "", { { 'A', none }, { '0', none }, { '3', none },
+              { Qt::Key_Return, none } }, "3", 0, 1013 },
+        { "a code after one begins anew", 20014, "2", { { '1', none }, { '3', none }, { Qt::Key_Return, none } },
+              "3", 0, 1013 },
         { "Space opens, Up goes back", 20014, "", { { Qt::Key_Space, none }, { Qt::Key_Down, none },
               { Qt::Key_Down, none }, { Qt::Key_Up, none }, { Qt::Key_Enter, none } }, "2", 0, 1013 },
         { "Alt+Down opens on the value", 20014, "2", { { Qt::Key_Down, Qt::AltModifier }, { Qt::Key_Down, none },
@@ -292,7 +293,7 @@ TEST_F(Grid, ListCellsAreChosenByKeyboard)
         EXPECT_EQ(cellText(c.item, 0), c.after);
         EXPECT_EQ(grid->GetIntegerProp(19), c.nextRow);
         EXPECT_EQ(grid->GetIntegerProp(20), col(c.nextItem));
-        const bool chosen = c.after != c.before || c.pickedOnTheWay;
+        const bool chosen = c.after != c.before;
         EXPECT_EQ(form->Only({ "Change" }).contains(QString("Change(Cell%1)").arg(c.item)), chosen);
         if (c.nextRow != 0 || c.nextItem != c.item) {
             const QString left
