@@ -27,19 +27,34 @@ QString codes(const TScriptedResponder &answers)
     return answers.Codes().join(QLatin1Char(','));
 }
 
+class SlipKeptTest : public D040WndTest
+{
+protected:
+    // The window after the three typed lines were saved by F2 (it shows a
+    // new slip); the saved slip's EDP number.
+    qint64 openOnSaved(TD040WndFrm *&w, const TScriptedResponder &answers)
+    {
+        w = open();
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return 0;
+        typeThreeLines(w);
+        key(w, Qt::Key_F2);
+        EXPECT_EQ(slips(), 1) << codes(answers).toStdString();
+        return scalar(QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy")).toLongLong();
+    }
+};
+
 } // namespace
 
 // A copy from another slip stopped by its message gives the edit back with
 // its change mark: closing the window asks before the edit is dropped.
-TEST_F(D040WndTest, AStoppedCopyKeepsTheEditAndTheQuestionAtTheClose)
+TEST_F(SlipKeptTest, AStoppedCopyKeepsTheEditAndTheQuestionAtTheClose)
 {
     TScriptedResponder answers;
-    TD040WndFrm *w = open();
-    ASSERT_NE(w, nullptr);
-    typeThreeLines(w);
-    key(w, Qt::Key_F2);
-    ASSERT_EQ(slips(), 1) << codes(answers).toStdString();
-    const qint64 source = scalar(QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy")).toLongLong();
+    TD040WndFrm *w = nullptr;
+    const qint64 source = openOnSaved(w, answers);
+    ASSERT_GT(source, 0);
 
     // The new slip edited, then a copy of the saved slip chosen in the
     // dialog; another user deletes the source before it is read.
@@ -81,7 +96,7 @@ TEST_F(D040WndTest, AStoppedCopyKeepsTheEditAndTheQuestionAtTheClose)
 // A quantity beyond the decimals' range is refused with its message: the
 // slip keeps its quantity, the typed text stays in the cell with the focus
 // for correction, and the corrected quantity is taken.
-TEST_F(D040WndTest, AQuantityBeyondItsRangeIsRefusedAndKeptForCorrection)
+TEST_F(SlipKeptTest, AQuantityBeyondItsRangeIsRefusedAndKeptForCorrection)
 {
     TScriptedResponder answers;
     TD040WndFrm *w = open();
@@ -119,15 +134,12 @@ TEST_F(D040WndTest, AQuantityBeyondItsRangeIsRefusedAndKeptForCorrection)
 // Moving on from the last slip starts a new one; when the new slip cannot be
 // made, the message says why and the slip shown before stays shown, buffer
 // and all: a change of it is saved over it, not refused as deleted.
-TEST_F(D040WndTest, AFailedMovePastTheLastSlipKeepsTheSlipShown)
+TEST_F(SlipKeptTest, AFailedMovePastTheLastSlipKeepsTheSlipShown)
 {
     TScriptedResponder answers;
-    TD040WndFrm *w = open();
-    ASSERT_NE(w, nullptr);
-    typeThreeLines(w);
-    key(w, Qt::Key_F2);
-    ASSERT_EQ(slips(), 1) << codes(answers).toStdString();
-    const qint64 saved = scalar(QStringLiteral("SELECT iUrgEDPNo FROM UrgDnpy")).toLongLong();
+    TD040WndFrm *w = nullptr;
+    const qint64 saved = openOnSaved(w, answers);
+    ASSERT_GT(saved, 0);
     ASSERT_EQ(w->MovePrev(), 1);
     const QString number = head(w, 20001);
     ASSERT_FALSE(number.trimmed().isEmpty());

@@ -133,6 +133,16 @@ protected:
             .toLongLong();
     }
 
+    // The three kinds typed and saved by F2: the deposit's EDP number.
+    qint64 saveThreeKinds(TD090WndFrm *w, const TScriptedResponder &answers)
+    {
+        typeThreeKinds(w);
+        key(w, Qt::Key_F2);
+        const qint64 saved = lastDeposit();
+        EXPECT_GT(saved, 0) << answers.Codes().join(QLatin1Char(',')).toStdString();
+        return saved;
+    }
+
     // The window opened by another function for a new deposit (keys 2 to 4).
     TD090WndFrm *openFor(const QString &amount, const QString &customer, qint64 urg)
     {
@@ -740,10 +750,8 @@ TEST_F(D090WndTest, F8PrintsTheShownDepositOrTheSelectionToPdf)
     TScriptedResponder answers;
     TD090WndFrm *w = open();
     ASSERT_NE(w, nullptr);
-    typeThreeKinds(w);
-    key(w, Qt::Key_F2);
-    const qint64 first = lastDeposit();
-    ASSERT_GT(first, 0) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    const qint64 first = saveThreeKinds(w, answers);
+    ASSERT_GT(first, 0);
     ASSERT_EQ(w->MoveNew(), 1);
     typeHead(w, 1115, QStringLiteral("3"));
     typeCell(w, 0, 21003, QStringLiteral("1"));
@@ -827,10 +835,8 @@ TEST_F(D090WndTest, F8AnsweredNoOnAChangedStoredDepositPrintsItAsStored)
     TScriptedResponder answers;
     TD090WndFrm *w = open();
     ASSERT_NE(w, nullptr);
-    typeThreeKinds(w);
-    key(w, Qt::Key_F2);
-    const qint64 saved = lastDeposit();
-    ASSERT_GT(saved, 0) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    const qint64 saved = saveThreeKinds(w, answers);
+    ASSERT_GT(saved, 0);
     ASSERT_EQ(w->MovePos(long(saved)), 1);
     typeCell(w, 0, 2026, QStringLiteral("12345"));
     ASSERT_TRUE(seam(w).slip.Modified());
