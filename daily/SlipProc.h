@@ -237,8 +237,9 @@ public:
     // error for a figure beyond the decimals' range; a rate is nullopt where
     // its base is within ±0.1.
     // Cost (2027): unit cost × quantity of the product and return lines,
-    // each rounded as the engine rounds a line's cost for its gross profit
-    // (the item master's decimals of 2031, the company's amount rounding).
+    // each rounded to whole units by the company's sales rounding with the
+    // decimals' own modes (round-up decides by the first decimal only); a
+    // code other than 1-3 leaves it unrounded.
     _CDecimal FootCost();
     // Amounts (2029): with tax added, with tax included and without tax.
     _CDecimal FootAmounts() const;
@@ -443,5 +444,5 @@ private:
     QString m_taxKbCustomer; // customer code of the cached tax handling
     int m_taxKb = 6;
     bool m_taxKbRead = false;
-    std::optional<std::pair<int, int>> m_costRule; // decimals of 2031, company's rounding code
+    std::optional<int> m_costRounding; // the company's sales rounding code, read once
 };

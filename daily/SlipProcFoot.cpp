@@ -25,12 +25,28 @@ _CDecimal TSlipProc::headValue(long code) const
 
 _CDecimal TSlipProc::FootCost()
 {
-    if (!m_costRule) {
-        int digits = 0, decimals = 0;
-        (void)GetKetaSu(2031, digits, decimals);
-        m_costRule = std::pair<int, int> { decimals, int(ReadHnbHsSyr()) };
+    // A setting that cannot be read counts as 1, as the window reads it.
+    if (!m_costRounding) {
+        const long code = ReadHnbHsSyr();
+        m_costRounding = code < 0 ? 1 : int(code);
     }
-    const auto [decimals, rounding] = *m_costRule;
+    // The decimals' own modes at whole units: 1 truncates, 2 rounds up
+    // deciding by the first decimal only (100.05 stays 100), 3 rounds half
+    // up; any other code leaves the product unrounded.
+    short mode = -1;
+    switch (*m_costRounding) {
+    case 1:
+        mode = 2;
+        break;
+    case 2:
+        mode = 1;
+        break;
+    case 3:
+        mode = 0;
+        break;
+    default:
+        break;
+    }
     const int item = m_kind.lineKindItem;
     _CDecimal cost;
     for (int r = 0; r < maxLines(); ++r) {
@@ -40,10 +56,10 @@ _CDecimal TSlipProc::FootCost()
         const slip::LineRole role = m_kind.roleOf(GetSgyCd(item, v));
         if (role != slip::LineRole::Product && role != slip::LineRole::Return)
             continue;
-        // As the engine rounds the cost it takes off a line's gross profit.
-        cost = cost
-            + slipmath::round(slipmath::value(GetData(10024, 1, r)) * slipmath::value(GetData(1087, 1, r)),
-                decimals, slipmath::fromCode(rounding));
+        _CDecimal line = slipmath::value(GetData(10024, 1, r)) * slipmath::value(GetData(1087, 1, r));
+        if (mode >= 0)
+            (void)line.Round(mode, 0);
+        cost = cost + line;
     }
     return cost;
 }

@@ -677,6 +677,9 @@ protected:
     virtual void PrintEnded() { }
     // The print of an automatic run (AutoTaskExec): F8 by default.
     virtual void AutoPrint() { F8_Proc(); }
+    // F8 on a changed slip whose save first is declined: false stops; true
+    // prints a stored slip as stored (read again, the change dropped).
+    virtual bool PrintsStoredWhenSaveDeclined() const { return false; }
     TSlipPrintDlg *printDlg() const { return m_printDlg; }
     int PrintMode() const { return m_run.Mode(); }
     // A kind's print dialog Dlg (window, logic object, print object, helper)

@@ -2,6 +2,7 @@
 
 #include "daily/DailyLog.h"
 #include "daily/SlipProc.h"
+#include "framework/NumEdit.h"
 #include "platform/bizobj/SlipKind.h"
 #include "platform/bizobj/SlipMath.h"
 #include "platform/msg/TMMHelper.h"
@@ -156,6 +157,26 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     const QString keptQty = its.quantity > 0 ? m_proc->GetData(its.quantity, 1, row) : QString();
     if (!GetEnable(kind, item, int(row)))
         return;
+    // A number its cell cannot hold (beyond the decimals' range, or not a
+    // number) is refused before anything is stored; the typed text stays in
+    // the cell and the focus goes back to it, to be corrected.
+    if (auto *num = qobject_cast<TNumEdit *>(grid->ColumnEditor(int(col))); num && !newText.trimmed().isEmpty()) {
+        _CDecimal low, high;
+        num->GetLimitMinMax(&low, &high);
+        const TNumEdit::Conversion c
+            = TNumEdit::Convert(0, newText, static_cast<int>(num->GetDecimalPoint()), low, high);
+        if (!c.ok) {
+            const QLatin1String what(c.err == -2 || c.err == -3 ? "E_OVERFLOW" : "E_NUMBER_INVALID");
+            (void)DispErr(QStringLiteral("%1-%2-%3%4")
+                              .arg(row + 1)
+                              .arg(m_proc->GetMeisaiIndex(item))
+                              .arg(QLatin1String(m_proc->kind().msgScope), what));
+            iPendingKey = 0;
+            iPendingKeyCode = 0;
+            ReturnFocus();
+            return;
+        }
+    }
     bool same;
     const bool number = its.numberCells.contains(item);
     if (item == ItemLineKind())

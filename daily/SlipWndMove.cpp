@@ -19,8 +19,12 @@ int TSlipWnd::ReadDnpy(long edp)
     if (!grid)
         return 0;
     iReading = 1;
+    // A read that fails may have emptied the buffer already: the slip shown
+    // stays shown, buffer and all.
+    const TSlipProc::ItemBuffer shown = m_proc->WorkBuffer();
     QString err;
     if (!m_proc->ReadDnpy(edp, err)) {
+        m_proc->WorkBuffer() = shown;
         m_msg->DispMsg(Handle(), err);
         SetFunctionBarState();
         iReading = 0;
@@ -33,6 +37,7 @@ int TSlipWnd::ReadDnpy(long edp)
             m_proc->SetData(m_proc->kind().items.akaden, 0, 0, QStringLiteral("1"));
             if (m_proc->SetField(m_proc->kind().items.akaden, 0, err, 0, 0, QString(), 1) != 0
                 && !DispErr(err)) {
+                m_proc->WorkBuffer() = shown;
                 iReading = 0;
                 return 0;
             }

@@ -42,8 +42,16 @@ void TSlipWnd::F8_Proc()
     if (m_shownSlip.Modified()) {
         const int answer = msg->DispMsg(Handle(), QStringLiteral("1000N_CONFIRM_PRINT_START"));
         SetFunctionBarState();
-        if (answer != 6 && answer != 1)
+        if (answer != 6 && PrintsStoredWhenSaveDeclined()) {
+            // Declined, the slip is printed as stored; cancelled, or new
+            // (nothing stored), nothing is printed.
+            if (answer == 2 || m_shownSlip.IsNew())
+                return;
+            m_shownSlip.SetModified(false);
+            F5S_Proc(); // read again without its question
+        } else if (answer != 6 && answer != 1) {
             return;
+        }
         if (answer == 6) {
             long edp = 1, day = 1; // non-zero: asked for
             QString number;

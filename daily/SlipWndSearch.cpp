@@ -55,8 +55,12 @@ void TSlipWnd::F7_Proc()
             const short kind = dlg->CopyKind;
             const short option = dlg->CopyOption;
             dlg.reset();
+            // Out of a search the copy goes onto the slip shown: a stopped
+            // copy gives its edit back, and with it the change mark.
+            const bool edited = m_shownSlip.Modified() && !m_slips.Searching();
             m_shownSlip.SetModified(false);
             F3_Proc();
+            m_shownSlip.SetModified(edited);
             copyFrom(kind, option, edp);
             break;
         }

@@ -349,8 +349,12 @@ void TNumEdit::DoEnter()
         if (m_autoSelect)
             selectAll();
         m_lastValid = shown;
-    } else if (GetRestorationStyle()) {
-        Show(m_lastValid, false);
+    } else {
+        // A text it cannot take, put back to be corrected, stays while it
+        // is edited; leaving restores or empties it.
+        Show(t, false);
+        if (m_autoSelect)
+            selectAll();
     }
     Q_EMIT OnEnter(this);
 }

@@ -90,6 +90,7 @@ protected:
     void AfterSave() override;
     TSlipPrn *SlipPrinter() override;
     TSlipPrintDlg *MakePrintDlg() override;
+    bool PrintsStoredWhenSaveDeclined() const override { return true; }
 
 private:
     QString head(int item) const;

@@ -243,12 +243,26 @@ TCellEditor CreateCellEditor(const TScreenColumnDef &def, QWidget *parent)
         QPointer<TNumEdit> p = e;
         ed.widget = e;
         ed.set = [p](const QString &t) {
-            if (p)
-                p->SetStrValue(t);
+            if (!p)
+                return;
+            _CDecimal low, high;
+            p->GetLimitMinMax(&low, &high);
+            // A text it cannot take stays as typed, to be corrected.
+            if (!t.trimmed().isEmpty()
+                && !TNumEdit::Convert(0, t, static_cast<int>(p->GetDecimalPoint()), low, high).ok) {
+                p->setText(t);
+                return;
+            }
+            p->SetStrValue(t);
         };
+        // A text it cannot take (beyond its range, not a number) goes on as
+        // typed: the window refuses it with its message instead of taking an
+        // empty value.
         ed.get = [p] {
-            const QString v = p ? p->GetStrValue() : QString();
-            return v.isNull() ? QString() : v;
+            if (!p)
+                return QString();
+            const QString v = p->GetStrValue();
+            return v.isNull() ? p->text().trimmed() : v;
         };
         // Cells keep the plain number and show it in the editor's style at the time.
         ed.normalize = [p](const QString &t) {

@@ -174,6 +174,21 @@ TEST_F(NumEditFixture, InvalidEntryIsRestoredOrEmptied)
     EXPECT_EQ(num->GetValue(), _CDecimal(0));
 }
 
+// A text it cannot take, put in by the program for correction, stays while
+// it is edited; leaving it as it is restores the last valid text.
+TEST_F(NumEditFixture, AnUntakableTextStaysWhileEditedAndIsRestoredOnLeaving)
+{
+    Show();
+    num->SetStrValue(QStringLiteral("100"));
+    Leave();
+    num->setText(QStringLiteral("100000000000000"));
+    Enter();
+    EXPECT_EQ(num->text(), QStringLiteral("100000000000000"));
+    EXPECT_EQ(num->selectedText(), num->text());
+    Leave();
+    EXPECT_EQ(num->text(), QStringLiteral("100"));
+}
+
 TEST_F(NumEditFixture, SetStrValueFailureShowsTheLastValidText)
 {
     num->SetStyle(num->Style() | kComma);

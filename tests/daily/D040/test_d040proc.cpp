@@ -262,13 +262,40 @@ TEST_F(D040ProcTest, AmountsTaxAndTotalsFollowTheRules)
             EXPECT_EQ(Head(p, totalCodes[i]), QString::fromUtf8(c.totals[i]));
         }
         EXPECT_EQ(Head(p, 2036), QString::number(c.lines.size()));
-        // The footer's cost is what the lines' gross profits took off.
-        _CDecimal taken;
-        for (int row = 0; row < c.expect.size(); ++row) {
-            taken = taken + slipmath::value(Line(p, row, 2026)) - slipmath::value(Line(p, row, 2024))
-                - slipmath::value(Line(p, row, 2031));
+    }
+}
+
+// The footer's cost (2027): each product or return line's unit cost ×
+// quantity rounded to whole units by the company's sales rounding, with
+// round-up deciding by the first decimal only and any other code leaving it
+// unrounded; a discount line below adds nothing.
+TEST_F(D040ProcTest, FootCostRoundsEachLineByTheSalesRounding)
+{
+    struct Case {
+        int rounding;
+        const char *cost;
+        const char *quantity;
+        const char *expect;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {1, "33.3",  "3",  "99"},   {2, "33.3",  "3",  "100"},  {3, "33.3",  "3",  "100"},  {9, "33.3",  "3",  "99.9"},
+        {1, "33.35", "3",  "100"},  {2, "33.35", "3",  "100"},  {3, "33.35", "3",  "100"},  {9, "33.35", "3",  "100.05"},
+        {1, "33.3",  "-3", "-99"},  {2, "33.3",  "-3", "-100"}, {3, "33.3",  "-3", "-100"}, {9, "33.3",  "-3", "-99.9"},
+        {2, "33.35", "-3", "-100"}, {3, "33.35", "-3", "-100"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rounding << ": " << c.cost << " x " << c.quantity);
+        ASSERT_TRUE(exec(QStringLiteral("UPDATE JshInfo SET iHnbHsSyr = ?"), { c.rounding }));
+        // The setting is read once, as the window reads it when it opens.
+        std::unique_ptr<TD040Proc> p = makeProc();
+        for (const auto &[row, kind] : { std::pair { 0, "1" }, std::pair { 1, "3" } }) {
+            p->SetData(20014, 1, row, QString::fromLatin1(kind));
+            p->SetData(10024, 1, row, QString::fromLatin1(c.cost));
+            p->SetData(1087, 1, row, QString::fromLatin1(c.quantity));
         }
-        EXPECT_EQ(slipmath::text(p.FootCost()), slipmath::text(taken));
+        EXPECT_EQ(slipmath::text(p->FootCost()), QString::fromLatin1(c.expect));
     }
 }
 

@@ -133,6 +133,16 @@ protected:
             .toLongLong();
     }
 
+    // The three kinds typed and saved by F2: the deposit's EDP number.
+    qint64 saveThreeKinds(TD090WndFrm *w, const TScriptedResponder &answers)
+    {
+        typeThreeKinds(w);
+        key(w, Qt::Key_F2);
+        const qint64 saved = lastDeposit();
+        EXPECT_GT(saved, 0) << answers.Codes().join(QLatin1Char(',')).toStdString();
+        return saved;
+    }
+
     // The window opened by another function for a new deposit (keys 2 to 4).
     TD090WndFrm *openFor(const QString &amount, const QString &customer, qint64 urg)
     {
@@ -740,10 +750,8 @@ TEST_F(D090WndTest, F8PrintsTheShownDepositOrTheSelectionToPdf)
     TScriptedResponder answers;
     TD090WndFrm *w = open();
     ASSERT_NE(w, nullptr);
-    typeThreeKinds(w);
-    key(w, Qt::Key_F2);
-    const qint64 first = lastDeposit();
-    ASSERT_GT(first, 0) << answers.Codes().join(QLatin1Char(',')).toStdString();
+    const qint64 first = saveThreeKinds(w, answers);
+    ASSERT_GT(first, 0);
     ASSERT_EQ(w->MoveNew(), 1);
     typeHead(w, 1115, QStringLiteral("3"));
     typeCell(w, 0, 21003, QStringLiteral("1"));
@@ -816,6 +824,50 @@ TEST_F(D090WndTest, ARefusedPrintStartIsReportedAndEndsTheRun)
         EXPECT_EQ(w->PrintDialog(), nullptr);
         EXPECT_FALSE(QFile::exists(file));
     }
+}
+
+// F8 on a changed stored deposit, the offer to save first answered No: the
+// stored deposit is read again (the change is dropped) and the print dialog
+// opens on it.
+TEST_F(D090WndTest, F8AnsweredNoOnAChangedStoredDepositPrintsItAsStored)
+{
+    useLocalFolder();
+    TScriptedResponder answers;
+    TD090WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    const qint64 saved = saveThreeKinds(w, answers);
+    ASSERT_GT(saved, 0);
+    ASSERT_EQ(w->MovePos(long(saved)), 1);
+    typeCell(w, 0, 2026, QStringLiteral("12345"));
+    ASSERT_TRUE(seam(w).slip.Modified());
+    answers.Clear();
+    answers.Push(7);
+    int shown = 0;
+    std::function<void(int)> onDialog = [&](int tries) {
+        QTimer::singleShot(tries > 0 ? 10 : 0, w, [&, tries] {
+            TD093DlgFrm *d = w->PrintDialog();
+            if ((!d || !d->isVisible()) && tries < 300) {
+                onDialog(tries + 1);
+                return;
+            }
+            ASSERT_NE(d, nullptr);
+            ++shown;
+            EXPECT_FALSE(seam(w).slip.Modified());
+            EXPECT_EQ(slipmath::text(slipmath::value(line(w, 0, 2026))), QStringLiteral("10000"));
+            d->close();
+        });
+    };
+    onDialog(0);
+    key(w, Qt::Key_F8);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(answers.Codes(), QStringList { QStringLiteral("1000N_CONFIRM_PRINT_START") });
+    EXPECT_EQ(seam(w).slip.Edp(), saved);
+    EXPECT_FALSE(seam(w).slip.Modified());
+    EXPECT_EQ(slipmath::text(slipmath::value(line(w, 0, 2026))), QStringLiteral("10000"));
+    EXPECT_EQ(slipmath::value(scalar(QStringLiteral("SELECT mTtlKngk FROM NyknDnpy WHERE iNyknEDPNo = ?"),
+                                  { saved })
+                                  .toString()),
+        slipmath::value(QStringLiteral("35000")));
 }
 
 // "D090AUTO" as batch printing runs it: the task's saved search (customer
