@@ -33,6 +33,7 @@
 
 #include "daily/D080/D080proc.h"
 
+#include "base/Cp932.h"
 #include "daily/D080/D080util.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
 #include "platform/db/TTmpMgr.h"
@@ -159,6 +160,31 @@ QString depositLineText()
         "'入金' || coalesce((SELECT '（' || trim(k.cKoteiKbnNm) || '）' FROM KoteiKbn k WHERE k.iKmkCd = 21003"
         " AND k.iKoteiKbnCd = nm.iNyknMsKb AND trim(k.cKoteiKbnNm) <> ''), '')"
         " || CASE WHEN trim(coalesce(nm.cBikou, '')) = '' THEN '' ELSE '　' || trim(nm.cBikou) END");
+}
+
+// The deposit lines of print table p cut to their column's 68 CP932 bytes
+// (the statement cuts by characters, which a full-width remark overflows).
+bool cutDepositLines(const QSqlDatabase &db, const QString &p,
+    const std::function<bool(const QString &, const QVariantList &)> &run, QString &error)
+{
+    constexpr qsizetype kColumnBytes = 68;
+    QSqlQuery q(db);
+    if (!runQuery(q, QStringLiteral("SELECT iDnpyEDPNo, iMsNo, cShhnNm FROM %1 WHERE iMsType = 20").arg(p),
+            {}, error))
+        return false;
+    QList<QVariantList> cuts;
+    while (q.next()) {
+        const QString text = q.value(2).toString();
+        if (cp932::byteLength(text) > kColumnBytes)
+            cuts.append(QVariantList { cp932::cut(text, kColumnBytes), q.value(0), q.value(1) });
+    }
+    q.finish();
+    for (const QVariantList &c : cuts)
+        if (!run(QStringLiteral(
+                     "UPDATE $P SET cShhnNm = ? WHERE iMsType = 20 AND iDnpyEDPNo = ? AND iMsNo = ?"),
+                c))
+            return false;
+    return true;
 }
 
 // Total rows of one index (0 gross 101, 1 net 102, 2 tax 103 per class) over units.
@@ -443,7 +469,9 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
                         .arg(nw),
                 nb))
             return fail();
-    } else if (kind == 1 && !fillDetail(opt, k, slips, uw, ub, nw, nb, sel, x, runFn, *progress, error)) {
+    } else if (kind == 1
+        && (!fillDetail(opt, k, slips, uw, ub, nw, nb, sel, x, runFn, *progress, error)
+            || !cutDepositLines(m_db, p, runFn, error))) {
         return fail();
     }
     if (!readRateTaxes(x, sel, uw, ub, error))

@@ -164,6 +164,18 @@ public:
     virtual QString forUpdate() const = 0;
     // A failure that a new try of the whole transaction may cure (deadlock, serialisation).
     virtual bool isRetryable(const QString &nativeCode) const = 0;
+    // A text that changes whenever any connection changes the tables of a
+    // database this connection reads (SQLite's schema versions); asking for
+    // it brings the connection's own copy of the tables up to date, so that
+    // what is prepared next reads them as they are. A statement kept prepared
+    // under another text must be prepared again, as the driver would read a
+    // changed statement's columns out of bounds. Empty where the server
+    // re-plans a kept statement itself and reports a changed result type
+    // (isStalePlan) instead.
+    virtual QString schemaStamp(const QSqlDatabase &db) const = 0;
+    // The failure of a kept statement whose table changed its columns since
+    // it was prepared: prepared again, it runs.
+    virtual bool isStalePlan(const QString &nativeCode) const = 0;
 
     // --- Session ---
     // The connection's page cache for a run over large work tables: size is

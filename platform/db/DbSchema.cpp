@@ -66,13 +66,18 @@ bool listSteps(Kind kind, QList<Step> *steps, QString *error)
     return true;
 }
 
-QStringList seedFiles(Kind kind)
+QStringList seedFiles(Kind kind, bool sample)
 {
-    const QDir dir(TDbRegistry::instance().schemaRoot() + QStringLiteral("/seed/") + kindFolder(kind));
+    QStringList folders { kindFolder(kind) };
+    if (kind == Kind::Company && sample)
+        folders << QStringLiteral("sample");
     QStringList files;
-    const QStringList names = dir.entryList({ QStringLiteral("*.sql") }, QDir::Files, QDir::Name);
-    for (const QString &f : names)
-        files << dir.filePath(f);
+    for (const QString &folder : folders) {
+        const QDir dir(TDbRegistry::instance().schemaRoot() + QStringLiteral("/seed/") + folder);
+        const QStringList names = dir.entryList({ QStringLiteral("*.sql") }, QDir::Files, QDir::Name);
+        for (const QString &f : names)
+            files << dir.filePath(f);
+    }
     return files;
 }
 
@@ -117,13 +122,13 @@ bool runScript(QSqlDatabase db, const QString &path, QString *error)
     return true;
 }
 
-bool migrate(QSqlDatabase db, Kind kind, bool created, QString *error)
+bool migrate(QSqlDatabase db, Kind kind, bool created, QString *error, bool sample)
 {
     QList<Step> steps;
     if (!listSteps(kind, &steps, error))
         return false;
     const int latest = steps.isEmpty() ? 0 : steps.last().version;
-    const QStringList seeds = created ? seedFiles(kind) : QStringList();
+    const QStringList seeds = created ? seedFiles(kind, sample) : QStringList();
 
     TDbRegistry &registry = TDbRegistry::instance();
     // Steps may drop tables, which SQLite refuses while statements are open.
@@ -190,14 +195,27 @@ bool migrate(QSqlDatabase db, Kind kind, bool created, QString *error)
     return true;
 }
 
-bool createCompanyDatabase(const QString &name, QString *error)
+namespace
+{
+bool createCompany(const QString &name, QString *error, bool sample)
 {
     TDbRegistry &registry = TDbRegistry::instance();
     if (registry.isManageDb(name)) {
         *error = QStringLiteral("管理データベースの名前は会社データベースに使えません: %1").arg(name);
         return false;
     }
-    return registry.create(name, error).isValid();
+    return registry.create(name, error, sample).isValid();
+}
+} // namespace
+
+bool createCompanyDatabase(const QString &name, QString *error)
+{
+    return createCompany(name, error, true);
+}
+
+bool createEmptyCompanyDatabase(const QString &name, QString *error)
+{
+    return createCompany(name, error, false);
 }
 
 bool ensureManagementDatabase(QString *error, bool *created)

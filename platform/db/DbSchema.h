@@ -15,8 +15,10 @@
 //
 // Seed rows "<root>/seed/manage/*.sql" and "<root>/seed/company/*.sql" run once,
 // when a database is created, after the steps, in file-name order, in the same
-// transaction. createCompanyDatabase is the one way a company database is made
-// (sample company, conversion, tests).
+// transaction: the fixed rows every company has (the edition's empty template).
+// The sample company's own rows, "<root>/seed/sample/*.sql", follow them
+// unless the company is made empty. createCompanyDatabase is the one way a
+// company database is made (sample company, conversion, tests).
 
 #include <QList>
 #include <QSqlDatabase>
@@ -38,22 +40,25 @@ struct Step {
 
 // The steps of a kind in number order; false for two steps with one number.
 [[nodiscard]] bool listSteps(Kind kind, QList<Step> *steps, QString *error);
-// Seed files of a kind in file-name order.
-QStringList seedFiles(Kind kind);
+// Seed files of a kind in file-name order, for a company with or without the sample rows.
+QStringList seedFiles(Kind kind, bool sample = true);
 // Highest step number of the kind (0 without steps).
 int latestVersion(Kind kind);
 // Stored version of the connection's main database.
 int storedVersion(const QSqlDatabase &db);
 
 // Brings the connection's main database to the latest version; with created,
-// the seed rows are applied as well (same transaction).
-[[nodiscard]] bool migrate(QSqlDatabase db, Kind kind, bool created, QString *error);
+// the seed rows are applied as well (same transaction), the sample rows with sample.
+[[nodiscard]] bool migrate(QSqlDatabase db, Kind kind, bool created, QString *error, bool sample = true);
 
 // Runs every statement of an SQL file (no transaction of its own).
 [[nodiscard]] bool runScript(QSqlDatabase db, const QString &path, QString *error);
 
 // A new company database from the schema and the seed rows.
 [[nodiscard]] bool createCompanyDatabase(const QString &name, QString *error);
+// A new company database from the schema and the fixed rows only, as the
+// conversion of old data starts from.
+[[nodiscard]] bool createEmptyCompanyDatabase(const QString &name, QString *error);
 // Opens (and migrates) the management database, creating it when it is missing.
 [[nodiscard]] bool ensureManagementDatabase(QString *error, bool *created = nullptr);
 // First start: when there is no management database, creates it and one

@@ -873,6 +873,14 @@ public:
         return nativeCode == QLatin1StringView("40001") || nativeCode == QLatin1StringView("40P01");
     }
 
+    // The server re-plans a kept statement after a change of its tables.
+    QString schemaStamp(const QSqlDatabase &) const override { return QString(); }
+    // "cached plan must not change result type"
+    bool isStalePlan(const QString &nativeCode) const override
+    {
+        return nativeCode == QLatin1StringView("0A000");
+    }
+
     // The server sizes its buffers itself: nothing is sent.
     int setPageCache(QSqlDatabase, int) const override { return 0; }
 

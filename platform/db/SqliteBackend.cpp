@@ -776,6 +776,38 @@ public:
 
     bool isRetryable(const QString &) const override { return false; }
 
+    QString schemaStamp(const QSqlDatabase &db) const override
+    {
+        sqlite3 *h = sqliteHandleOf(db);
+        if (!h)
+            return QString();
+        // A statement is prepared on the connection's own copy of a schema,
+        // which it reads again only when a statement runs into the change:
+        // a statement over the schema table makes it do so, then the version.
+        auto step = [h](const QByteArray &sql, qint64 *value) {
+            sqlite3_stmt *st = nullptr;
+            const bool row
+                = ::sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK
+                && ::sqlite3_step(st) == SQLITE_ROW;
+            if (row && value)
+                *value = ::sqlite3_column_int64(st, 0);
+            ::sqlite3_finalize(st);
+        };
+        QString stamp;
+        // Every attached database but the connection's own temporary one.
+        for (int i = 0; const char *name = ::sqlite3_db_name(h, i); ++i) {
+            if (i == 1)
+                continue;
+            const QByteArray schema = '"' + QByteArray(name).replace('"', "\"\"") + '"';
+            qint64 version = -1;
+            step("SELECT 1 FROM " + schema + ".sqlite_master LIMIT 1", nullptr);
+            step("PRAGMA " + schema + ".schema_version", &version);
+            stamp += QString::fromUtf8(name) + u'=' + QString::number(version) + u';';
+        }
+        return stamp;
+    }
+    bool isStalePlan(const QString &) const override { return false; }
+
     int setPageCache(QSqlDatabase db, int size) const override
     {
         int old = 0;

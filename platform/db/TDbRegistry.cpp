@@ -239,9 +239,9 @@ QSqlDatabase TDbRegistry::open(const QString &dbName, QString *error)
     return openConnection(dbName, false, error);
 }
 
-QSqlDatabase TDbRegistry::create(const QString &dbName, QString *error)
+QSqlDatabase TDbRegistry::create(const QString &dbName, QString *error, bool sample)
 {
-    return openConnection(dbName, true, error);
+    return openConnection(dbName, true, error, sample);
 }
 
 QSqlDatabase TDbRegistry::current(QString *error)
@@ -256,7 +256,7 @@ QSqlDatabase TDbRegistry::current(QString *error)
     return openConnection(l.database, false, err);
 }
 
-QSqlDatabase TDbRegistry::openConnection(const QString &dbName, bool create, QString *error)
+QSqlDatabase TDbRegistry::openConnection(const QString &dbName, bool create, QString *error, bool sample)
 {
     QString dummy;
     QString *err = error ? error : &dummy;
@@ -292,7 +292,7 @@ QSqlDatabase TDbRegistry::openConnection(const QString &dbName, bool create, QSt
             removeConnection(conn);
             return QSqlDatabase();
         }
-        if (prepareConnection(db, dbName, create, err))
+        if (prepareConnection(db, dbName, create, err, sample))
             return db;
     }
     removeConnection(conn);
@@ -301,12 +301,13 @@ QSqlDatabase TDbRegistry::openConnection(const QString &dbName, bool create, QSt
     return QSqlDatabase();
 }
 
-bool TDbRegistry::prepareConnection(QSqlDatabase &db, const QString &dbName, bool created, QString *error)
+bool TDbRegistry::prepareConnection(
+    QSqlDatabase &db, const QString &dbName, bool created, QString *error, bool sample)
 {
     const bool manage = isManageDb(dbName);
     QString migrateError;
-    if (!dbschema::migrate(
-            db, manage ? dbschema::Kind::Management : dbschema::Kind::Company, created, &migrateError)) {
+    if (!dbschema::migrate(db, manage ? dbschema::Kind::Management : dbschema::Kind::Company, created,
+            &migrateError, sample)) {
         *error = migrateError;
         return false;
     }

@@ -87,7 +87,8 @@ public:
     void setManageDbName(const QString &name);
     QString manageDbName() const;
     // Folder of the schema files: "<root>/manage/NNNN_x.sql", "<root>/company/...",
-    // "<root>/seed/manage/*.sql", "<root>/seed/company/*.sql". Default ":/schema".
+    // "<root>/seed/manage/*.sql", "<root>/seed/company/*.sql", "<root>/seed/sample/*.sql".
+    // Default ":/schema".
     void setSchemaRoot(const QString &root);
     QString schemaRoot() const;
     void setBusyTimeout(int milliseconds);
@@ -115,8 +116,9 @@ public:
     // This thread's connection to an existing database, opened and migrated on first use.
     [[nodiscard]] QSqlDatabase open(const QString &dbName, QString *error);
     // A new database: the file is created and gets the schema and the seed rows
-    // in one transaction. On failure no file is left behind.
-    [[nodiscard]] QSqlDatabase create(const QString &dbName, QString *error);
+    // (a company's with the sample rows unless sample is false) in one
+    // transaction. On failure no file is left behind.
+    [[nodiscard]] QSqlDatabase create(const QString &dbName, QString *error, bool sample = true);
     // This thread's connection to the logged-in database.
     [[nodiscard]] QSqlDatabase current(QString *error);
 
@@ -198,8 +200,9 @@ private:
 
     // Runs a SAVEPOINT, RELEASE or ROLLBACK TO statement; false with *error the engine's text.
     bool runSavepoint(QSqlDatabase &db, const QString &sql, QString *error);
-    QSqlDatabase openConnection(const QString &dbName, bool create, QString *error);
-    bool prepareConnection(QSqlDatabase &db, const QString &dbName, bool created, QString *error);
+    QSqlDatabase openConnection(const QString &dbName, bool create, QString *error, bool sample = true);
+    bool prepareConnection(
+        QSqlDatabase &db, const QString &dbName, bool created, QString *error, bool sample);
     void removeConnection(const QString &connectionName);
     static QString connectionName(const QString &dbName);
 

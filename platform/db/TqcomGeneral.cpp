@@ -110,7 +110,8 @@ T *ofConnection(const QSqlDatabase &db)
 // preparing it again (on the server a PREPARE and a DEALLOCATE less). Only
 // the registry's connections: it asks for them to be dropped before a DROP
 // TABLE or DETACH and when the connection closes; a statement prepared
-// before that is not taken back.
+// before that is not taken back, nor one prepared under another schema
+// stamp of the engine (another connection changed a table since).
 class TqcomStatementCache : public DbStatementHolder
 {
 public:
@@ -121,11 +122,14 @@ public:
 
     quint64 generation() const { return m_generation; }
 
-    std::optional<QSqlQuery> take(const QString &sql)
+    // The kept statement of the text, when it was prepared under the stamp.
+    std::optional<QSqlQuery> take(const QString &sql, const QString &stamp)
     {
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->first == sql) {
-                std::optional<QSqlQuery> q(std::move(it->second));
+            if (it->sql == sql) {
+                std::optional<QSqlQuery> q;
+                if (it->stamp == stamp)
+                    q.emplace(std::move(it->query));
                 m_entries.erase(it);
                 return q;
             }
@@ -135,11 +139,11 @@ public:
 
     // A finished statement handed back, when it was prepared in the cache's
     // present generation; the oldest goes when the cache is full.
-    void put(quint64 generation, const QString &sql, QSqlQuery &&query)
+    void put(quint64 generation, const QString &sql, const QString &stamp, QSqlQuery &&query)
     {
         if (generation != m_generation)
             return;
-        m_entries.emplace_back(sql, std::move(query));
+        m_entries.push_back({ sql, stamp, std::move(query) });
         if (m_entries.size() > kCachedStatements)
             m_entries.pop_front();
     }
@@ -152,7 +156,12 @@ public:
 
 private:
     static constexpr std::size_t kCachedStatements = 64;
-    std::deque<std::pair<QString, QSqlQuery>> m_entries; // oldest first
+    struct Entry {
+        QString sql;
+        QString stamp;
+        QSqlQuery query;
+    };
+    std::deque<Entry> m_entries; // oldest first
     quint64 m_generation = 0;
 };
 
@@ -656,12 +665,23 @@ bool TqcomGeneral::open(QString &error)
 
 bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QString &error)
 {
-    if (!m_query || sql != m_preparedSql) {
+    const DbBackend &backend = DbBackend::of(m_db);
+    // A statement kept prepared reads a table another connection may have
+    // changed since: under another stamp it is prepared again.
+    const QString stamp = backend.schemaStamp(m_db);
+    bool kept = m_query && sql == m_preparedSql;
+    if (kept && stamp != m_schemaStamp) {
+        m_query.reset();
+        m_preparedSql.clear();
+        kept = false;
+    }
+    if (!kept) {
         parkQuery();
         m_cache = TqcomStatementCache::of(m_db);
         m_cacheGeneration = m_cache ? m_cache->generation() : 0;
-        if (std::optional<QSqlQuery> kept = m_cache ? m_cache->take(sql) : std::nullopt) {
-            m_query.emplace(std::move(*kept));
+        if (std::optional<QSqlQuery> q = m_cache ? m_cache->take(sql, stamp) : std::nullopt) {
+            m_query.emplace(std::move(*q));
+            kept = true;
         } else {
             m_query.emplace(m_db);
             dbquery::readForward(*m_query);
@@ -672,14 +692,25 @@ bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QStr
             }
         }
         m_preparedSql = sql;
+        m_schemaStamp = stamp;
     }
     for (int i = 0; i < values.size(); ++i)
         m_query->bindValue(i, values.at(i));
     if (!m_query->exec()) {
-        error = dberror::sqlExcept(m_query->lastError());
+        const QSqlError e = m_query->lastError();
         // Not kept: a statement that failed is prepared afresh next time.
         m_query.reset();
         m_preparedSql.clear();
+        if (kept && backend.isStalePlan(e.nativeErrorCode())) {
+            // Its table changed under it, and so may the others' kept with it.
+            if (TqcomStatementCache *cache = TqcomStatementCache::of(m_db))
+                cache->releaseStatements();
+            // Once more, freshly prepared; not inside a transaction, which
+            // the failure has ended on the server.
+            if (!backend.inTransaction(m_db))
+                return prepared(sql, values, error);
+        }
+        error = dberror::sqlExcept(e);
         return false;
     }
     return true;
@@ -890,7 +921,7 @@ void TqcomGeneral::parkQuery()
 {
     if (m_query && !m_preparedSql.isEmpty() && !m_active && m_cache) {
         m_query->finish();
-        m_cache->put(m_cacheGeneration, m_preparedSql, std::move(*m_query));
+        m_cache->put(m_cacheGeneration, m_preparedSql, m_schemaStamp, std::move(*m_query));
     }
     m_query.reset();
     m_preparedSql.clear();

@@ -175,6 +175,7 @@ private:
     QString m_preparedSql;
     TqcomStatementCache *m_cache = nullptr; // where m_query goes back when done
     quint64 m_cacheGeneration = 0;
+    QString m_schemaStamp; // the engine's schema stamp when m_query was prepared
     bool m_executed = false;
     bool m_active = false; // the statement still has rows to give
     bool m_cursor = false; // cursor reads: row 0 and a window are kept

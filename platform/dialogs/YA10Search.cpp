@@ -226,6 +226,10 @@ QVariant boundValue(Op op, const QVariant &value)
         return SqlDialect::likePattern(value.toString(), SqlDialect::Match::Start);
     if (op == Op::Contains)
         return SqlDialect::likePattern(value.toString(), SqlDialect::Match::Contains);
+    // A compared text goes in as every search text does: a NUL would end it on
+    // the embedded engine and is refused by the server.
+    if (value.typeId() == QMetaType::QString)
+        return SqlDialect::searchText(value.toString());
     return value;
 }
 

@@ -129,7 +129,7 @@ QString lineTermSql(
 // terms); column is a fixed identifier of the kind's header table.
 QString columnTermSql(const QString &column, Op op, const QString &alias = QStringLiteral("t"));
 // The value bound to a term's placeholder: the escaped pattern of a text
-// search, the term's value otherwise.
+// search, the search text of a compared text, the term's value otherwise.
 QVariant boundValue(Op op, const QVariant &value);
 
 // --- Product search patterns (items of Kmk with iKmkKb 20 that are shown)

@@ -353,7 +353,7 @@ int TL010Proc::Convert(const l010::CnvVolumeHeader &first, const TL010Request &r
     }
     if (!WriteRunMark(request.dbName, errorText))
         return CreateFailed;
-    if (!dbschema::createCompanyDatabase(request.dbName, errorText))
+    if (!dbschema::createEmptyCompanyDatabase(request.dbName, errorText))
         return CreateFailed;
 
     TL010Context context;

@@ -1184,6 +1184,44 @@ TEST_F(D080ProcTest, InvoicePrintTable)
         2);
 }
 
+// A deposit line's text fills its column of 68 CP932 bytes and no more, cut
+// between characters: full-width characters count two bytes, half-width
+// kana one.
+TEST_F(D080ProcTest, DepositLinesAreCutToTheBytesOfTheirColumn)
+{
+    const StD080KnskJkn k = cutoffConditions();
+    const QString table = cutOffAll(k);
+    const QString head = QStringLiteral("入金（現金）　"); // 14 bytes
+    const QString wide = QStringLiteral("あ");
+    const QString kana = QStringLiteral("ｱ");
+    struct Case {
+        const char *name;
+        QString remark;
+        QString printed;
+    };
+    const Case cases[] = {
+        { "short", QStringLiteral("振込"), QStringLiteral("振込") },
+        { "exactly 68 bytes", wide.repeated(27), wide.repeated(27) },
+        { "full-width beyond", wide.repeated(30), wide.repeated(27) },
+        { "odd byte before full-width", QStringLiteral("A") + wide.repeated(29),
+            QStringLiteral("A") + wide.repeated(26) },
+        { "half-width kana then full-width at the edge", kana.repeated(53) + QStringLiteral("漢字"),
+            kana.repeated(53) },
+        { "half-width kana to the edge", kana.repeated(54) + QStringLiteral("ｲ"), kana.repeated(54) },
+    };
+    QString print;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("UPDATE NyknDnpyMs SET cBikou = ? WHERE iNyknEDPNo = 202"), { c.remark });
+        QString e;
+        ASSERT_TRUE(proc->MakePrintTable(1, table, k, StD080PrintOpt(), print, e)) << e.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT cShhnNm FROM ") + print
+                      + QStringLiteral(" WHERE iMsType = 20 AND iDnpyEDPNo = 202"))
+                      .toString(),
+            head + c.printed);
+    }
+}
+
 // Print rows of a customer in reading order: sort group / type / line number /
 // slip / tax class / amount / group code / text.
 // The own item's width that cannot be read fails the run as its other reads

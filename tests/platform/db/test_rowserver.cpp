@@ -560,6 +560,48 @@ TEST_F(RowServerTest, LookUpOfATextReadBeforeReadsTheTableAsItIsNow)
     EXPECT_EQ(lookUp(slip).section(u'|', 0, 0), QStringLiteral("10"));
 }
 
+// A look-up kept prepared reads the table as it is now after another
+// connection changed it: made again with more columns, or a column added.
+TEST_F(RowServerTest, LookUpReadsATableAnotherConnectionChanged)
+{
+    auto lookUp = [] {
+        TqcomGeneralHelper h;
+        QStringList row = empties(4);
+        QString error;
+        return h.DoProcAlter(QStringLiteral("Shared"), 0, 3, &row, 4, error) == 0 ? row.join(u'|') : error;
+    };
+    ASSERT_TRUE(exec(db, QStringLiteral("CREATE TABLE Shared (a INTEGER)")));
+    ASSERT_TRUE(exec(db, QStringLiteral("INSERT INTO Shared (a) VALUES (1)")));
+    QSqlDatabase other = OpenObserver(QStringLiteral("other"), QStringLiteral("Comp01"));
+    ASSERT_TRUE(other.isOpen());
+    struct Case {
+        const char *name;
+        QStringList steps; // run by the other connection
+        QString row;
+    };
+    const Case cases[] = {
+        { "made again with more columns",
+            { QStringLiteral("DROP TABLE Shared"),
+                QStringLiteral("CREATE TABLE Shared (a VARCHAR(10), b INTEGER)"),
+                QStringLiteral("INSERT INTO Shared (a, b) VALUES ('x', 2)") },
+            QStringLiteral("x|2||") },
+        { "a column added",
+            { QStringLiteral("ALTER TABLE Shared ADD COLUMN c INTEGER"),
+                QStringLiteral("UPDATE Shared SET c = 3") },
+            QStringLiteral("x|2|3|") },
+    };
+    EXPECT_EQ(lookUp(), QStringLiteral("1|||"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lookUp(), lookUp()); // kept prepared
+        for (const QString &step : c.steps)
+            ASSERT_TRUE(exec(other, step)) << step.toStdString();
+        EXPECT_EQ(lookUp(), c.row);
+    }
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
+
 TEST_F(RowServerTest, HelpersKeepTheirOwnReadings)
 {
     TqcomGeneralHelper a, b;

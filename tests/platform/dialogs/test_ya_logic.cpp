@@ -335,6 +335,37 @@ TEST_F(YaLogic, SearchTextsAreTakenWithoutControlCharacters)
     }
 }
 
+// A compared text (=, ≠, <, ≤, >, ≥) holding a NUL is taken without it, as the
+// pattern of "contains" is: the same rows on both engines, never an error.
+TEST_F(YaLogic, ComparedTextsAreBoundWithoutControlCharacters)
+{
+    salesSlip(941, "000941", 20260401, 1, 1, "100", 0, "定期");
+    salesSlip(942, "000942", 20260410, 2, 1, "100", 0, "臨時");
+    const QChar nul(0);
+    const QString column = QStringLiteral("cUrgDnpyNo");
+    struct Case {
+        const char *name;
+        ya10::Op op;
+        QString value;
+        QStringList numbers;
+    };
+    const Case cases[] = {
+        { "equal", ya10::Op::Eq, QStringLiteral("000942") + nul, { "000942" } },
+        { "not equal", ya10::Op::Ne, nul + QStringLiteral("000942"), { "000941" } },
+        { "less", ya10::Op::Lt, QStringLiteral("0009") + nul + QStringLiteral("42"), { "000941" } },
+        { "at most", ya10::Op::Le, QStringLiteral("000941") + nul, { "000941" } },
+        { "greater", ya10::Op::Gt, QStringLiteral("000941") + nul, { "000942" } },
+        { "at least", ya10::Op::Ge, QStringLiteral("00094") + QChar(1) + u'2', { "000942" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ya10::Row> rows;
+        QString error;
+        ASSERT_TRUE(ya10::search(2, { { column, c.op, c.value } }, &rows, &error)) << error.toStdString();
+        EXPECT_EQ(numbersOf(rows), c.numbers);
+    }
+}
+
 // The product condition: a product of the lines, or under a search pattern
 // (the product classes 1 to 3 of the sample company) a class of its item.
 TEST_F(YaLogic, ProductConditionFollowsTheSearchPattern)

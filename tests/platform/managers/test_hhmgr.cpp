@@ -6,7 +6,14 @@
 #include "tests/platform/msg/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,6 +129,79 @@ TEST_F(HHMgrTest, TopicNotInstalledOpensTheBuiltInCopy)
     EXPECT_TRUE(copy.readAll().contains("<h1>"));
     EXPECT_EQ(hh->OpenTopicEx(QStringLiteral("::/L/NONE.htm")), 0); // neither installed nor built in
     qunsetenv("XDG_CACHE_HOME");
+}
+
+// The function keys a screen has built, by slot (0-11 F1-F12, 12-23 with
+// Shift): a window's function bar, or a dialog's buttons "caption (F5)".
+struct BuiltKeys {
+    QMap<int, QString> captions;
+    bool bar = false; // the captions are the function bar's
+};
+
+void collectButtons(const QJsonValue &v, BuiltKeys *keys)
+{
+    static const QRegularExpression label(QStringLiteral("^(.*) \\((Shift\\+)?F(\\d+)\\)$"));
+    if (v.isArray()) {
+        for (const QJsonValue &e : v.toArray())
+            collectButtons(e, keys);
+    } else if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        const QRegularExpressionMatch m = label.match(o.value(u"label").toString());
+        if (m.hasMatch())
+            keys->captions.insert(
+                m.captured(3).toInt() - 1 + (m.captured(2).isEmpty() ? 0 : 12), m.captured(1));
+        for (const QJsonValue &e : o)
+            collectButtons(e, keys);
+    }
+}
+
+BuiltKeys builtKeys(const QJsonObject &screen)
+{
+    BuiltKeys keys;
+    const QJsonArray bar = screen.value(u"functionBar").toArray();
+    for (qsizetype i = 0; i < bar.size(); ++i)
+        if (!bar.at(i).toString().isEmpty())
+            keys.captions.insert(int(i), bar.at(i).toString());
+    keys.bar = !bar.isEmpty();
+    if (!keys.bar)
+        collectButtons(screen.value(u"layouts"), &keys);
+    return keys;
+}
+
+// Every help page of a window or dialog names its function keys as the
+// window's function bar does, and never calls a key the screen has built
+// "準備中".
+TEST(HelpPages, FunctionKeysAreTheScreensOwn)
+{
+    static const QRegularExpression item(QStringLiteral("<li>((Shift\\+)?F(\\d+))：(.*?)</li>"));
+    int keysSeen = 0;
+    QDirIterator pages(
+        QStringLiteral(":/help"), { QStringLiteral("*.htm") }, QDir::Files, QDirIterator::Subdirectories);
+    while (pages.hasNext()) {
+        const QString page = pages.next();
+        const QString code = QFileInfo(page).completeBaseName();
+        QFile screen(QStringLiteral(":/screens/%1.json").arg(code));
+        if (!screen.open(QIODevice::ReadOnly))
+            continue;
+        const BuiltKeys built = builtKeys(QJsonDocument::fromJson(screen.readAll()).object());
+        QFile help(page);
+        ASSERT_TRUE(help.open(QIODevice::ReadOnly)) << page.toStdString();
+        const QString text = QString::fromUtf8(help.readAll());
+        for (auto m = item.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch k = m.next();
+            SCOPED_TRACE((code + u' ' + k.captured(1)).toStdString());
+            const int slot = k.captured(3).toInt() - 1 + (k.captured(2).isEmpty() ? 0 : 12);
+            const QString said = k.captured(4);
+            if (built.bar) {
+                EXPECT_EQ(said.section(QStringLiteral("　"), 0, 0), built.captions.value(slot));
+            }
+            if (built.captions.contains(slot)) {
+                EXPECT_FALSE(said.contains(QStringLiteral("準備中"))) << said.toStdString();
+            }
+            ++keysSeen;
+        }
+    }
+    EXPECT_GT(keysSeen, 0);
 }
 
 } // namespace

@@ -303,6 +303,72 @@ TEST_F(L010RunTest, CompletedRunRegistersTheNewCompanyAndKeepsTheLogin)
 }
 
 // Every way a run can end early leaves the company list, the databases and the login as they were.
+// The new company starts empty: its banks, accounts, staff, departments and
+// masters are the old company's alone, never the sample company's.
+TEST_F(L010RunTest, ConvertedCompanyHoldsOnlyTheOldCompanysRows)
+{
+    BtiWriter company("COMP", 3634);
+    company.add()
+        .text(308, 31, QStringLiteral("移行口座"))
+        .text(339, 12, QStringLiteral("7654321"))
+        .u16(2582, 9)
+        .u16(2584, 3);
+    BtiWriter banks("BANK", 90);
+    banks.add().i16(0, 9).text(8, 20, QStringLiteral("移行銀行"));
+    BtiWriter branches("BANA", 224);
+    branches.add().i16(0, 9).i16(2, 3).text(10, 20, QStringLiteral("駅前支店"));
+    BtiWriter staff("CHAR", 264);
+    staff.add().i16(0, 7).text(2, 15, QStringLiteral("移行太郎"));
+    BtiWriter sections("SECT", 64);
+    sections.add().i16(0, 11).text(2, 20, QStringLiteral("移行営業所"));
+    QList<QPair<QString, QByteArray>> members = Members(company.bytes());
+    for (auto &m : members) {
+        if (m.first == QStringLiteral("BANK.BTI"))
+            m.second = banks.bytes();
+        else if (m.first == QStringLiteral("BANKNAME.BTI"))
+            m.second = branches.bytes();
+        else if (m.first == QStringLiteral("CHARGE.BTI"))
+            m.second = staff.bytes();
+        else if (m.first == QStringLiteral("SECTION.BTI"))
+            m.second = sections.bytes();
+    }
+    MakeSource(members);
+    QString error;
+    ASSERT_EQ(Run(&error), TL010Proc::Converted) << error.toStdString();
+    QSqlDatabase db = OpenDb(QStringLiteral("CONV01"));
+    auto rows = [&](const char *sql) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+        QStringList out;
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << q.value(i).toString();
+            out << cols.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    EXPECT_EQ(rows("SELECT iBankCd, cBankNm FROM Bank"), QStringList { QStringLiteral("9|移行銀行") });
+    EXPECT_EQ(rows("SELECT k.iJshKouzaCd, b.iBankCd, s.iBankShtnCd, k.cKouzaNo FROM JshKouza k"
+                   " JOIN BankShtn s ON s.iBankShtnEDPNo = k.iBankShtnEDPNo"
+                   " JOIN Bank b ON b.iBankEDPNo = s.iBankEDPNo"),
+        QStringList { QStringLiteral("2|9|3|7654321") });
+    EXPECT_EQ(rows("SELECT cTntshNm FROM Tntsh"), QStringList { QStringLiteral("移行太郎") });
+    EXPECT_EQ(rows("SELECT cBmnNm FROM Bmn"), QStringList { QStringLiteral("移行営業所") });
+    // Nothing of the sample's own company, masters, classes or presets.
+    EXPECT_EQ(rows("SELECT cAddress1, cTelNo, cDhyshNm FROM JshInfo"), QStringList { QStringLiteral("||") });
+    for (const char *table :
+        { "Tksk", "Hsssk", "Shhn", "Souko", "MstKbn", "IriSuKsnshk", "TkskbtsShhnTnk" }) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)).toLatin1().constData()),
+            QStringList { QStringLiteral("0") });
+    }
+    // The fixed rows every company has are there.
+    EXPECT_GT(fdktest::ScalarSql(db, QStringLiteral("SELECT count(*) FROM KoteiKbn")).toInt(), 0);
+    EXPECT_GT(fdktest::ScalarSql(db, QStringLiteral("SELECT count(*) FROM SyoriMst")).toInt(), 0);
+}
+
 TEST_F(L010RunTest, FailedOrCancelledRunsLeaveNothingBehind)
 {
     BtiWriter company("COMP", 3634);

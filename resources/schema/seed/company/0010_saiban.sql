@@ -1,5 +1,5 @@
--- Counters. Slip numbers by settings number, internal numbers by table. The
--- last numbers match the sample rows above.
+-- Counters. Slip numbers by settings number, internal numbers by table; a
+-- new company has no rows yet.
 
 INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES
     (5,   '見積番号',           0),
@@ -16,16 +16,16 @@ INSERT INTO Saiban (iSaibanKb, cSaibanNm, iLstNo) VALUES
     (108, 'ZaikoFrkDnpy.iZaikoFrkEDPNo', 0),
     (109, 'KmttDnpy.iKmttEDPNo',     0),
     (110, 'OkmrDnpy.iOkmrEDPNo',     0),
-    (121, 'Tksk.iTkskEDPNo',         8),
-    (122, 'Hsssk.iHssskEDPNo',       3),
-    (123, 'Shhn.iShhnEDPNo',         15),
-    (124, 'Tntsh.iJshTntshEDPNo',    3),
-    (125, 'Souko.iSoukoEDPNo',       2),
-    (126, 'MstKbn.iMstKbnEDPNo',     13),
-    (127, 'Bmn.iBmnEDPNo',           4),
+    (121, 'Tksk.iTkskEDPNo',         0),
+    (122, 'Hsssk.iHssskEDPNo',       0),
+    (123, 'Shhn.iShhnEDPNo',         0),
+    (124, 'Tntsh.iJshTntshEDPNo',    0),
+    (125, 'Souko.iSoukoEDPNo',       0),
+    (126, 'MstKbn.iMstKbnEDPNo',     0),
+    (127, 'Bmn.iBmnEDPNo',           0),
     (128, 'Shirsk.iShirskEDPNo',     0),
-    (129, 'JshKouza.iJshKouzaEDPNo', 2),
-    (130, 'Bank.iBankEDPNo',         2),
-    (131, 'BankShtn.iBankShtnEDPNo', 2),
+    (129, 'JshKouza.iJshKouzaEDPNo', 0),
+    (130, 'Bank.iBankEDPNo',         0),
+    (131, 'BankShtn.iBankShtnEDPNo', 0),
     (132, 'Kkyak.iKkyakEDPNo',       0),
     (133, 'Rrkyti.iRrkytiEDPNo',     0);

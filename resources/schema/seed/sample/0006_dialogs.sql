@@ -21,5 +21,3 @@ VALUES
 
 INSERT INTO TkskbtsShhnTnk (iTkskEDPNo, iShhnEDPNo, mUrn, mKkrts) VALUES
     (1, 16, 2400, 0);
-
-UPDATE Saiban SET iLstNo = 17 WHERE iSaibanKb = 123;
