@@ -20,6 +20,8 @@
 #include "platform/print/TPrtHelper.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -627,6 +629,56 @@ TEST_F(D070PageTest, EveryLabelFormShowsTheGroupsItsLabelsFill)
             }
         }
     }
+}
+
+// What a label form prints (a sheet of labels, a tag, a shipping form) is
+// the family its file names, whatever its code says: a copy of a form under
+// another code prints as the form it was copied from.
+TEST(D070FormKind, TheFormFileDecidesNotItsCode)
+{
+    fdktest::EnsureApplication();
+    const QByteArray kept = qgetenv("FDK_FORMS_DIR");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("FDK_FORMS_DIR", dir.path().toLocal8Bit());
+    const auto copy = [&](const char *from, const char *as, bool keepFamily) {
+        QFile in(QStringLiteral(":/forms/%1.json").arg(QLatin1String(from)));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QJsonObject o = QJsonDocument::fromJson(in.readAll()).object();
+        o.insert(QStringLiteral("code"), QLatin1String(as));
+        if (!keepFamily)
+            o.remove(QStringLiteral("family"));
+        QFile out(dir.filePath(QStringLiteral("%1.json").arg(QLatin1String(as))));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(o).toJson());
+    };
+    struct Case {
+        const char *from, *as;
+        bool family;
+        char kind;
+        int labels;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"D070A00", "D070X01", true,  'A', 12}, // a sheet under a code of no class
+        {"D070B00", "D070A09", true,  'B', 1},  // a tag under a sheet's letter
+        {"D070D00", "D070B09", true,  'D', 1},  // a shipping form under a tag's letter
+        {"D070A00", "D070D09", false, 0,   1},  // no family: no label form
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.as);
+        copy(c.from, c.as, c.family);
+        tagStREPORTINFO r;
+        r.cYoshikiCd = QString::fromLatin1(c.as);
+        r.sLineCount = 12;
+        EXPECT_EQ(TD070Prn::ReportClass(r), c.kind);
+        EXPECT_EQ(TD070Prn::LabelsPerSheet(r), c.labels);
+    }
+    if (kept.isEmpty())
+        qunsetenv("FDK_FORMS_DIR");
+    else
+        qputenv("FDK_FORMS_DIR", kept);
 }
 
 // The label forms a customer can be given, by number.
