@@ -97,11 +97,13 @@ bool release(const QSqlDatabase &db, qint64 nyknEdp, bool changed, int *released
     if (nyknEdp <= 0)
         return true;
     QSqlQuery q(db);
+    // The index on the mark holds only marked slips: a statement reaches it
+    // only when it states that condition too.
     const QString sql = salesMarks(changed
-            ? QStringLiteral("iKshkmNyknEDPNo = ? AND %1 <> (SELECT n.iTkskEDPNo FROM NyknDnpy n "
-                             "WHERE n.iNyknEDPNo = ?)")
+            ? QStringLiteral("iKshkmNyknEDPNo = ? AND iKshkmNyknEDPNo <> 0 AND %1 <> (SELECT n.iTkskEDPNo "
+                             "FROM NyknDnpy n WHERE n.iNyknEDPNo = ?)")
                   .arg(QLatin1String(kBilledTo))
-            : QStringLiteral("iKshkmNyknEDPNo = ?"));
+            : QStringLiteral("iKshkmNyknEDPNo = ? AND iKshkmNyknEDPNo <> 0"));
     const QVariantList values
         = changed ? QVariantList { 0, 0, nyknEdp, nyknEdp } : QVariantList { 0, 0, nyknEdp };
     if (!exec(q, sql, values, "sales release", dbError))
