@@ -6,6 +6,7 @@
 // slots and the start position).
 #include "LabelFixture.h"
 
+#include "tests/support/FormCopies.h"
 #include "tests/support/SalesClerk.h"
 #include "tests/support/TestApp.h"
 
@@ -20,7 +21,6 @@
 #include "platform/print/TPrtHelper.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QSqlQuery>
@@ -637,21 +637,8 @@ TEST_F(D070PageTest, EveryLabelFormShowsTheGroupsItsLabelsFill)
 TEST(D070FormKind, TheFormFileDecidesNotItsCode)
 {
     fdktest::EnsureApplication();
-    const QByteArray kept = qgetenv("FDK_FORMS_DIR");
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    qputenv("FDK_FORMS_DIR", dir.path().toLocal8Bit());
-    const auto copy = [&](const char *from, const char *as, bool keepFamily) {
-        QFile in(QStringLiteral(":/forms/%1.json").arg(QLatin1String(from)));
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        QJsonObject o = QJsonDocument::fromJson(in.readAll()).object();
-        o.insert(QStringLiteral("code"), QLatin1String(as));
-        if (!keepFamily)
-            o.remove(QStringLiteral("family"));
-        QFile out(dir.filePath(QStringLiteral("%1.json").arg(QLatin1String(as))));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QJsonDocument(o).toJson());
-    };
+    fdktest::FormCopies forms;
+    ASSERT_TRUE(forms.isValid());
     struct Case {
         const char *from, *as;
         bool family;
@@ -668,17 +655,16 @@ TEST(D070FormKind, TheFormFileDecidesNotItsCode)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.as);
-        copy(c.from, c.as, c.family);
+        ASSERT_TRUE(forms.Copy(QLatin1String(c.from), QLatin1String(c.as), [&](QJsonObject &o) {
+            if (!c.family)
+                o.remove(QStringLiteral("family"));
+        }));
         tagStREPORTINFO r;
         r.cYoshikiCd = QString::fromLatin1(c.as);
         r.sLineCount = 12;
         EXPECT_EQ(TD070Prn::ReportClass(r), c.kind);
         EXPECT_EQ(TD070Prn::LabelsPerSheet(r), c.labels);
     }
-    if (kept.isEmpty())
-        qunsetenv("FDK_FORMS_DIR");
-    else
-        qputenv("FDK_FORMS_DIR", kept);
 }
 
 // The label forms a customer can be given, by number.

@@ -14,16 +14,14 @@
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
+#include "tests/support/FormCopies.h"
 #include "tests/support/Patience.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QScopeGuard>
 #include <QComboBox>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QPrinterInfo>
 #include <QLineEdit>
 #include <QPrinter>
@@ -202,16 +200,8 @@ TEST_F(D090DlgTest, TheFormDecidesWhichChoicesAreOpen)
 // receipt's choices, a list under another letter does not.
 TEST_F(D090DlgTest, TheFormsFileNotItsCodeDecidesTheChoices)
 {
-    const QByteArray kept = qgetenv("FDK_FORMS_DIR");
-    const auto restore = qScopeGuard([&] {
-        if (kept.isEmpty())
-            qunsetenv("FDK_FORMS_DIR");
-        else
-            qputenv("FDK_FORMS_DIR", kept);
-    });
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    qputenv("FDK_FORMS_DIR", dir.path().toLocal8Bit());
+    fdktest::FormCopies copies;
+    ASSERT_TRUE(copies.isValid());
     struct Case {
         const char *from, *as;
         int number;
@@ -221,16 +211,9 @@ TEST_F(D090DlgTest, TheFormsFileNotItsCodeDecidesTheChoices)
         { "D090B00", "D090A09", 900991, true },
         { "D090A00", "D090C09", 900992, false },
     };
-    for (const Case &c : cases) {
-        QFile in(QStringLiteral(":/forms/%1.json").arg(QLatin1String(c.from)));
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        QJsonObject o = QJsonDocument::fromJson(in.readAll()).object();
-        o.insert(QStringLiteral("code"), QLatin1String(c.as));
-        o.insert(QStringLiteral("number"), c.number);
-        QFile out(dir.filePath(QStringLiteral("%1.json").arg(QLatin1String(c.as))));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QJsonDocument(o).toJson());
-    }
+    for (const Case &c : cases)
+        ASSERT_TRUE(copies.Copy(QLatin1String(c.from), QLatin1String(c.as),
+            [&](QJsonObject &o) { o.insert(QStringLiteral("number"), c.number); }));
     forms.clear();
     long count = 0;
     helper->GetReportsInfoList(QStringLiteral("D090"), count, forms, -1, 0);

@@ -177,6 +177,17 @@ void postClick(QWidget *button)
     }
 }
 
+// That click while the work runs: the work's loop reports progress until
+// the click has come.
+void clickCancelDuringWork(TWaitMgr &w)
+{
+    postClick(w.CancelButton());
+    QElapsedTimer t;
+    t.start();
+    while (w.CheckAbort() == 0 && t.elapsed() < fdktest::kPatienceMs)
+        w.DispScale(50);
+}
+
 TEST_F(WaitMgrInTransactionTest, OnlyTheWaitWindowRunsInsideATransaction)
 {
     MessageTarget target;
@@ -194,11 +205,7 @@ TEST_F(WaitMgrInTransactionTest, OnlyTheWaitWindowRunsInsideATransaction)
         timer.start();
         ASSERT_TRUE(PostMessage(handle, 0x0400, 1, 2));
         ASSERT_EQ(w.StartScale(nullptr, QStringLiteral("0"), QStringLiteral("締切中です。"), 1), 1);
-        postClick(w.CancelButton());
-        QElapsedTimer t;
-        t.start();
-        while (w.CheckAbort() == 0 && t.elapsed() < fdktest::kPatienceMs)
-            w.DispScale(50);
+        clickCancelDuringWork(w);
         EXPECT_EQ(w.CheckAbort(), 1);
         EXPECT_EQ(ticks, 0);
         EXPECT_EQ(target.received, 0);
@@ -256,11 +263,7 @@ TEST_F(WaitMgrInTransactionTest, CallsPostedForLaterWaitForTheRunsTransaction)
                 // The run pumps its window's events until a click posted
                 // after the second press has come: by then the second press
                 // had its turn, and must have been kept back.
-                postClick(w.CancelButton());
-                QElapsedTimer t;
-                t.start();
-                while (w.CheckAbort() == 0 && t.elapsed() < fdktest::kPatienceMs)
-                    w.DispScale(50);
+                clickCancelDuringWork(w);
                 EXPECT_EQ(w.CheckAbort(), 1);
             }
             w.EndScale(1);
