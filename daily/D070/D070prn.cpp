@@ -3,6 +3,7 @@
 #include "base/Cp932.h"
 #include "daily/PrintJknCodec.h"
 #include "platform/managers/TDateHpr.h"
+#include "platform/print/PrintForm.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
 #include "platform/print/TPrtSlipReader.h"
@@ -82,11 +83,12 @@ TD070Prn::~TD070Prn() = default;
 
 char TD070Prn::ReportClass(const tagStREPORTINFO &r)
 {
-    const QString code = r.cYoshikiCd.trimmed();
-    if (code.size() != 7 || !code.startsWith(QLatin1String("D070")))
+    QString error;
+    const auto form = prtform::Load(r.cYoshikiCd.trimmed(), error);
+    if (!form)
         return 0;
-    const char c = code.at(4).toLatin1();
-    return c >= 'A' && c <= 'D' ? c : 0;
+    const QString &family = form->family;
+    return family == u"labelSheet" ? 'A' : family == u"tag" ? 'B' : family == u"shippingForm" ? 'D' : 0;
 }
 
 int TD070Prn::LabelsPerSheet(const tagStREPORTINFO &r)

@@ -70,7 +70,8 @@ public:
     // The condition saved last, else the defaults (a failed load is logged).
     void InitPrintInfo() { initJkn(); }
     tagStREPORTINFO &ReportInfo() { return m_report; }
-    // The report class letter of the chosen form: 'A' .. 'D' (0 none).
+    // The report class of the chosen form, by the family its file names:
+    // 'A' a sheet of labels, 'B' a tag, 'D' a shipping form (0 none).
     static char ReportClass(const tagStREPORTINFO &r);
     // Labels a sheet of a form.
     static int LabelsPerSheet(const tagStREPORTINFO &r);

@@ -400,6 +400,16 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
         p.clear();
         return fail();
     }
+    // The detailed invoice reads its own rows back by customer and row kind
+    // from correlated subqueries (the customer totals, the header values
+    // every line takes, the header rows dropped): without an index each of
+    // them scans the table once a row.
+    if (kind == 1 && !exec(QStringLiteral("CREATE INDEX %1_cust ON %1 (iTkskEDPNo, iMsType)").arg(p), {}, error)) {
+        QString ignored;
+        m_tmp->DeleteTmpTbl(p, ignored);
+        p.clear();
+        return fail();
+    }
     auto t = [&](QString s) {
         return s.replace(QStringLiteral("$P"), p)
             .replace(QStringLiteral("$W"), w)

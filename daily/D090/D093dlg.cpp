@@ -47,9 +47,11 @@ TD093DlgFrm::TD093DlgFrm(QWidget *owner, TD090Prn *prn, TPrtHelper *helper)
 
 TD093DlgFrm::~TD093DlgFrm() = default;
 
-bool TD093DlgFrm::listForm() const
+// The deposit list forms: every form that is not a receipt (as the print object reads them).
+bool TD093DlgFrm::listForm()
 {
-    return form().contains(QLatin1String("D090A"));
+    const QString &family = Layout().family;
+    return family != u"depositReceipt" && family != u"salesReceipt";
 }
 
 QList<std::pair<long, long>> TD093DlgFrm::OwnLists() const
@@ -103,7 +105,7 @@ void TD093DlgFrm::SetEnableState()
         Enable(kD093Choices, item, !list);
     Enable(kD093Dates, 20068, !list);
     Enable(kD093Dates, 20069, !list);
-    Enable(kD093Choices, 20108, !list && !form().contains(QLatin1String("D040")));
+    Enable(kD093Choices, 20108, !list && Layout().family != u"salesReceipt");
     Enable(kD093Dates, 2008, !list && ListValue(kD093Dates, 20068) == 2);
     Enable(kD093Dates, 99021, !list && ListValue(kD093Dates, 20069) == 2);
     EnableShared();

@@ -40,7 +40,7 @@ protected:
     bool OwnListClosed(long item) override;
 
 private:
-    bool listForm() const;
+    bool listForm();
 };
 
 namespace d090print

@@ -18,3 +18,11 @@ inline const QLoggingCategory &lcDbStatements()
     static const QLoggingCategory category("fdk.db.statements", QtWarningMsg);
     return category;
 }
+
+// The same of each statement run through dbquery::run and dbquery::runOnce
+// (the work tables' statements among them): "fdk.db.run".
+inline const QLoggingCategory &lcDbRun()
+{
+    static const QLoggingCategory category("fdk.db.run", QtWarningMsg);
+    return category;
+}

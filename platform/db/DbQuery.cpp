@@ -2,6 +2,7 @@
 
 #include "platform/db/DbBackend.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbLog.h"
 #include "platform/db/SqlText.h"
 
 namespace
@@ -18,6 +19,18 @@ bool preparable(const QString &sql)
     return false;
 }
 
+// A statement run (the callers below log it).
+bool runUnlogged(QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    if (values.isEmpty() && !preparable(sql))
+        return q.exec(sql);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
 } // namespace
 
 namespace dbquery
@@ -30,18 +43,14 @@ bool isSingleStatement(const QString &sql)
 
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
 {
-    if (values.isEmpty() && !preparable(sql))
-        return q.exec(sql);
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return q.exec();
+    qCDebug(lcDbRun).noquote() << sql;
+    return runUnlogged(q, sql, values);
 }
 
 bool runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &values, qint64 *affected,
     QString *error)
 {
+    qCDebug(lcDbRun).noquote() << sql;
     return DbBackend::of(db).runOnce(db, sql, values, affected, error);
 }
 
@@ -49,7 +58,7 @@ bool runOnceQuery(const QSqlDatabase &db, const QString &sql, const QVariantList
     QString *error)
 {
     QSqlQuery q(db);
-    if (!run(q, sql, values)) {
+    if (!runUnlogged(q, sql, values)) {
         *error = dberror::sqlExcept(q);
         return false;
     }

@@ -229,7 +229,8 @@ std::optional<Form> Parse(const QByteArray &json, QString &error)
         return std::nullopt;
     form.family = o.value(QLatin1String("family")).toString();
     static const QStringList families = { QString(), QStringLiteral("detailInvoice"),
-        QStringLiteral("summaryInvoice"), QStringLiteral("depositReceipt"), QStringLiteral("salesReceipt") };
+        QStringLiteral("summaryInvoice"), QStringLiteral("depositReceipt"), QStringLiteral("salesReceipt"),
+        QStringLiteral("labelSheet"), QStringLiteral("tag"), QStringLiteral("shippingForm") };
     if (!families.contains(form.family)) {
         error = QStringLiteral("unknown form family: %1").arg(form.family);
         return std::nullopt;

@@ -138,7 +138,9 @@ struct Form {
     SlipLayout slip;
     // What the printing functions tell the form apart as: "detailInvoice",
     // "summaryInvoice" (the billing's invoices), "depositReceipt",
-    // "salesReceipt" (the receipts of the deposits); empty: none of these.
+    // "salesReceipt" (the receipts of the deposits), "labelSheet", "tag",
+    // "shippingForm" (the labels: a sheet of labels, one tag or one shipping
+    // form a page); empty: none of these.
     QString family;
     QStringList functions; // function codes whose form lists show it (empty: its own code's)
     QString sampleNote; // drawn on a payment slip while its settings are the samples

@@ -6,6 +6,7 @@
 // slots and the start position).
 #include "LabelFixture.h"
 
+#include "tests/support/FormCopies.h"
 #include "tests/support/SalesClerk.h"
 #include "tests/support/TestApp.h"
 
@@ -20,6 +21,7 @@
 #include "platform/print/TPrtHelper.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -626,6 +628,42 @@ TEST_F(D070PageTest, EveryLabelFormShowsTheGroupsItsLabelsFill)
                 EXPECT_TRUE(codes.contains(QStringLiteral("0:000004"))) << codes.join(u' ').toStdString();
             }
         }
+    }
+}
+
+// What a label form prints (a sheet of labels, a tag, a shipping form) is
+// the family its file names, whatever its code says: a copy of a form under
+// another code prints as the form it was copied from.
+TEST(D070FormKind, TheFormFileDecidesNotItsCode)
+{
+    fdktest::EnsureApplication();
+    fdktest::FormCopies forms;
+    ASSERT_TRUE(forms.isValid());
+    struct Case {
+        const char *from, *as;
+        bool family;
+        char kind;
+        int labels;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"D070A00", "D070X01", true,  'A', 12}, // a sheet under a code of no class
+        {"D070B00", "D070A09", true,  'B', 1},  // a tag under a sheet's letter
+        {"D070D00", "D070B09", true,  'D', 1},  // a shipping form under a tag's letter
+        {"D070A00", "D070D09", false, 0,   1},  // no family: no label form
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.as);
+        ASSERT_TRUE(forms.Copy(QLatin1String(c.from), QLatin1String(c.as), [&](QJsonObject &o) {
+            if (!c.family)
+                o.remove(QStringLiteral("family"));
+        }));
+        tagStREPORTINFO r;
+        r.cYoshikiCd = QString::fromLatin1(c.as);
+        r.sLineCount = 12;
+        EXPECT_EQ(TD070Prn::ReportClass(r), c.kind);
+        EXPECT_EQ(TD070Prn::LabelsPerSheet(r), c.labels);
     }
 }
 

@@ -4,12 +4,14 @@
 // that fail or are stopped leaving nothing behind.
 
 #include "tests/daily/D080/BillingFixture.h"
+#include "tests/support/QueryPlan.h"
 #include "tests/support/SalesClerk.h"
 
 #include "daily/D080/D080proc.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
 #include "platform/db/DbValue.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -1226,6 +1228,42 @@ TEST_F(D080ProcTest, DepositLinesAreCutToTheBytesOfTheirColumn)
 // slip / tax class / amount / group code / text.
 // The own item's width that cannot be read fails the run as its other reads
 // do, with the engine's text: nothing is cut off and no own item is set.
+// The print table is read back by customer from correlated subqueries (the
+// customer totals, the header values every line carries, the header rows
+// dropped): each of them reaches the customer's rows by an index, so the
+// table is built in time linear in its rows, of every kind.
+TEST_F(D080ProcTest, PrintTableIsReadBackByCustomerThroughAnIndex)
+{
+    const StD080KnskJkn k = cutoffConditions();
+    const QString table = cutOffAll(k);
+    StD080PrintOpt opt;
+    opt.subGross = opt.subNet = opt.subTax = true;
+    opt.otherShipTo = true;
+    for (int kind : { 1, 2, 3 }) {
+        SCOPED_TRACE(kind);
+        QString print, e;
+        bool made = false;
+        const QList<fdktest::PlannedStatement> plans
+            = fdktest::PlansDuring(db(), [&] { made = proc->MakePrintTable(kind, table, k, opt, print, e); });
+        ASSERT_TRUE(made) << e.toStdString();
+        const QRegularExpression readsPrint(
+            QStringLiteral("\\bfrom\\s+%1\\b").arg(print), QRegularExpression::CaseInsensitiveOption);
+        int reads = 0;
+        for (const fdktest::PlannedStatement &p : plans) {
+            if (!p.sql.contains(readsPrint))
+                continue;
+            ++reads;
+            EXPECT_EQ(p.scans.error, QString()) << p.sql.toStdString();
+            EXPECT_EQ(p.scans.perRow, QStringList()) << p.sql.toStdString();
+        }
+        if (kind == 1) {
+            EXPECT_GE(reads, 3);
+        }
+        QString ignored;
+        ASSERT_TRUE(proc->DeleteTmpTable(print, ignored));
+    }
+}
+
 TEST_F(D080ProcTest, OwnItemWidthThatCannotBeReadFailsTheRun)
 {
     StD080PrintOpt opt;

@@ -14,12 +14,14 @@
 #include "platform/screen/SurfaceGenerator.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
+#include "tests/support/FormCopies.h"
 #include "tests/support/Patience.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QScopeGuard>
 #include <QComboBox>
+#include <QJsonObject>
 #include <QPrinterInfo>
 #include <QLineEdit>
 #include <QPrinter>
@@ -189,6 +191,46 @@ TEST_F(D090DlgTest, TheFormDecidesWhichChoicesAreOpen)
             EXPECT_TRUE(d090Ctrl(g, 4, 99007, 0)->font().bold());
             for (long item : { 99001L, 99002L, 99008L })
                 EXPECT_TRUE(d090Enabled(g, 8, item)) << item;
+        });
+    }
+}
+
+// A list form or a receipt is what the form file says, not what its code
+// looks like: a receipt copied under a list's letter still offers the
+// receipt's choices, a list under another letter does not.
+TEST_F(D090DlgTest, TheFormsFileNotItsCodeDecidesTheChoices)
+{
+    fdktest::FormCopies copies;
+    ASSERT_TRUE(copies.isValid());
+    struct Case {
+        const char *from, *as;
+        int number;
+        bool receipt;
+    };
+    const Case cases[] = {
+        { "D090B00", "D090A09", 900991, true },
+        { "D090A00", "D090C09", 900992, false },
+    };
+    for (const Case &c : cases)
+        ASSERT_TRUE(copies.Copy(QLatin1String(c.from), QLatin1String(c.as),
+            [&](QJsonObject &o) { o.insert(QStringLiteral("number"), c.number); }));
+    forms.clear();
+    long count = 0;
+    helper->GetReportsInfoList(QStringLiteral("D090"), count, forms, -1, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.as);
+        ASSERT_EQ(formOf(QString::fromLatin1(c.as)).lYoshikiNo, c.number);
+        helper->SetPrinterForForm(c.number, QStringLiteral("PDF"));
+        helper->SetPrintFileForForm(c.number, m_dir.filePath(QStringLiteral("printer.pdf")));
+        prn->PrintInfo().iShousaiFlg = 1;
+        auto d = makeDialog(QString::fromLatin1(c.as));
+        (void)d090Modal<TD093DlgFrm>(d.get(), [&](TD093DlgFrm *x) {
+            TSurfaceGenerator *g = x->Generator();
+            ASSERT_NE(g, nullptr);
+            for (long item : { 20061L, 21001L, 99007L })
+                EXPECT_EQ(d090Enabled(g, 4, item), c.receipt) << item;
+            EXPECT_EQ(d090Enabled(g, 4, 20108), c.receipt);
+            EXPECT_EQ(d090Enabled(g, 6, 20068, 1), c.receipt);
         });
     }
 }

@@ -1,4 +1,7 @@
 #include "platform/db/DbBackend.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/DbValue.h"
 #include "platform/db/DbSchema.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlText.h"
@@ -81,26 +84,9 @@ TEST(SqlDialect, CrossDatabaseNamesAndQuoting)
     EXPECT_EQ(d.quoteIdentifier(QStringLiteral("a\"; drop")), QString());
 }
 
-TEST(SqlDialect, EngineForms)
+TEST(SqlDialect, EngineFormsRefuseWhatTheyCannotWrite)
 {
     const SqlDialect lite;
-    const SqlDialect pg(SqlDialect::Engine::PostgreSQL);
-    EXPECT_EQ(lite.limitClause(1), QStringLiteral(" LIMIT 1"));
-    EXPECT_EQ(pg.limitClause(10, 20), QStringLiteral(" LIMIT 10 OFFSET 20"));
-    EXPECT_EQ(lite.forUpdate(), QString());
-    EXPECT_EQ(pg.forUpdate(), QStringLiteral(" FOR UPDATE"));
-    // PostgreSQL folds the schema's unquoted names to lower case.
-    EXPECT_EQ(pg.quoteIdentifier(QStringLiteral("iKmkCd")), QStringLiteral("\"ikmkcd\""));
-    EXPECT_TRUE(pg.currentDateTime().contains(QStringLiteral("localtimestamp")));
-
-    EXPECT_EQ(lite.upsert(QStringLiteral("PrintJkn"),
-                  { QStringLiteral("cDispID"), QStringLiteral("cJknNm"), QStringLiteral("iOmomi") },
-                  { QStringLiteral("cDispID"), QStringLiteral("cJknNm") }),
-        QStringLiteral(
-            "INSERT INTO PrintJkn (\"cDispID\", \"cJknNm\", \"iOmomi\") VALUES (?, ?, ?) "
-            "ON CONFLICT (\"cDispID\", \"cJknNm\") DO UPDATE SET \"iOmomi\" = excluded.\"iOmomi\""));
-    EXPECT_TRUE(lite.upsert(QStringLiteral("T"), { QStringLiteral("a") }, { QStringLiteral("a") })
-                    .endsWith(QStringLiteral("DO NOTHING")));
     EXPECT_EQ(lite.upsert(QStringLiteral("T"), { QStringLiteral("a") }, { QStringLiteral("b") }), QString());
     EXPECT_EQ(
         lite.upsert(QStringLiteral("T;x"), { QStringLiteral("a") }, { QStringLiteral("a") }), QString());
@@ -122,6 +108,51 @@ TEST_F(DialectDbTest, CurrentDateTimeHasTheStoredShape)
                     .match(now)
                     .hasMatch())
         << now.toStdString();
+}
+
+// The engine's forms of a clause, run on the engine: a page of rows, a row
+// read for update inside a transaction, an upsert that inserts, updates or
+// leaves a row, and a quoted column name.
+TEST_F(DialectDbTest, EngineFormsRunOnTheEngine)
+{
+    QSqlDatabase db = company();
+    const SqlDialect d = SqlDialect::forConnection(db);
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("INSERT INTO Kmk (iKmkCd, cKmkNm) VALUES (?, ?)"),
+            { i, QStringLiteral("k%1").arg(i) }));
+    const auto column = [&](const QString &sql, const QVariantList &values = {}) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(dbquery::run(q, sql, values)) << sql.toStdString() << q.lastError().text().toStdString();
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    const QString five = QStringLiteral("SELECT iKmkCd FROM Kmk WHERE iKmkCd <= 5 ORDER BY iKmkCd");
+    EXPECT_EQ(column(five + d.limitClause(2)), (QStringList { "1", "2" }));
+    EXPECT_EQ(column(five + d.limitClause(2, 3)), (QStringList { "4", "5" }));
+    EXPECT_EQ(column(five + d.limitClause(2, 5)), QStringList());
+    {
+        DbTransaction tx(db);
+        ASSERT_TRUE(tx.isActive());
+        EXPECT_EQ(column(QStringLiteral("SELECT cKmkNm FROM Kmk WHERE iKmkCd = ?") + d.forUpdate(), { 3 }),
+            QStringList { "k3" });
+    }
+    const QString named = QStringLiteral("SELECT cKmkNm FROM Kmk WHERE iKmkCd = 6");
+    const QString upsert = d.upsert(
+        QStringLiteral("Kmk"), { QStringLiteral("iKmkCd"), QStringLiteral("cKmkNm") }, { QStringLiteral("iKmkCd") });
+    ASSERT_TRUE(fdktest::ExpectSql(db, upsert, { 6, QStringLiteral("new") }));
+    EXPECT_EQ(column(named), QStringList { "new" });
+    ASSERT_TRUE(fdktest::ExpectSql(db, upsert, { 6, QStringLiteral("changed") }));
+    EXPECT_EQ(column(named), QStringList { "changed" });
+    const QString keep
+        = d.upsert(QStringLiteral("Kmk"), { QStringLiteral("iKmkCd") }, { QStringLiteral("iKmkCd") });
+    ASSERT_TRUE(fdktest::ExpectSql(db, keep, { 6 }));
+    EXPECT_EQ(column(named), QStringList { "changed" });
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM Kmk WHERE iKmkCd = 6")), QStringList { "1" });
+    EXPECT_EQ(column(QStringLiteral("SELECT %1 FROM Kmk WHERE iKmkCd = 2022")
+                         .arg(d.quoteIdentifier(QStringLiteral("cKmkNm")))),
+        QStringList { "it's" });
 }
 
 // A text search compares the characters as stored, on both engines: letters
@@ -381,42 +412,95 @@ const ColumnCase kColumns[] = {
 };
 // clang-format on
 
-TEST(TTmpMgrColumns, TranslatesTheCallersDefinitionTexts)
+TEST(TTmpMgrColumns, RefusesWhatIsNoColumnDefinition)
 {
     for (const ColumnCase &c : kColumns) {
+        if (*c.out)
+            continue;
         SCOPED_TRACE(c.name);
         QString ddl, error;
-        const bool ok
-            = TTmpMgr::TranslateColumns(QString::fromUtf8(c.in), DbBackend::embedded(), &ddl, &error);
-        if (*c.out) {
-            EXPECT_TRUE(ok) << error.toStdString();
-            EXPECT_EQ(ddl, QString::fromUtf8(c.out));
-        } else {
-            EXPECT_FALSE(ok) << ddl.toStdString();
-            EXPECT_FALSE(error.isEmpty());
-        }
+        EXPECT_FALSE(TTmpMgr::TranslateColumns(QString::fromUtf8(c.in), DbBackend::embedded(), &ddl, &error))
+            << ddl.toStdString();
+        EXPECT_FALSE(error.isEmpty());
     }
 }
 
-// Date-times of work tables are the schema's type on the server, so that they
-// copy into its tables; the empty default, which a time stamp cannot hold, is NULL.
-TEST(TTmpMgrColumns, ServerDateTimesAreTimeStamps)
+// A work table made from each accepted definition, on the engine: a row that
+// gives only the columns without a default takes every default, and such a
+// column refuses a row without its value.
+TEST_F(DialectDbTest, WorkTablesOfTheCallersDefinitionsTakeTheirDefaults)
 {
-    const struct {
-        const char *in, *out;
-    } cases[] = {
-        { "[dLstUpdDay] [datetime] NOT NULL DEFAULT (''), [cNm] [char](4) NOT NULL DEFAULT ('')",
-            "\"dlstupdday\" TIMESTAMP, \"cnm\" VARCHAR(4) NOT NULL DEFAULT ('')" },
-        { "[dLstUpdDay] [datetime] NULL", "\"dlstupdday\" TIMESTAMP NULL" },
-        { "[dX] [smalldatetime] NOT NULL DEFAULT ('2000-01-01')", "\"dx\" TIMESTAMP NOT NULL DEFAULT ('2000-01-01')" },
+    QSqlDatabase db = company();
+    TTmpMgr tmp(db);
+    struct Case {
+        const char *columns;
+        const char *given; // the column without a default, empty: none
+        const char *read; // columns read back
+        QStringList values;
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.in);
-        QString ddl, error;
-        EXPECT_TRUE(TTmpMgr::TranslateColumns(QString::fromUtf8(c.in), DbBackend::server(), &ddl, &error))
-            << error.toStdString();
-        EXPECT_EQ(ddl, QString::fromUtf8(c.out));
+    const Case cases[] = {
+        { kColumns[0].in, "iTkskEDPNo", "iTkskEDPNo, cTkskCd, mZnkZnSkyYn, iKshShmkrKb", { "7", "", "0", "0" } },
+        { kColumns[1].in, "iTkskEDPNo", "iTkskEDPNo, iSkyshHkkDay", { "7", "0" } },
+        { kColumns[2].in, "", "dLstUpdDay, cNm", { "", "" } },
+        { kColumns[3].in, "", "mX", { "-1" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.columns);
+        QString name, error;
+        ASSERT_TRUE(tmp.GetTmpTblNm(name, error)) << error.toStdString();
+        ASSERT_TRUE(tmp.CreateTmpTbl(name, QString::fromUtf8(c.columns), error)) << error.toStdString();
+        const QString given = QString::fromLatin1(c.given);
+        if (!given.isEmpty()) {
+            QSqlQuery refused(db);
+            EXPECT_FALSE(refused.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (NULL)").arg(name, given)));
+        }
+        ASSERT_TRUE(fdktest::ExpectSql(db,
+            given.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(name)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (7)").arg(name, given)));
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT %1 FROM %2").arg(QString::fromLatin1(c.read), name)));
+        ASSERT_TRUE(q.next());
+        QStringList got;
+        for (int i = 0; i < c.values.size(); ++i)
+            got << dbvalue::toText(q.value(i));
+        EXPECT_EQ(got, c.values);
+        q.finish();
+        ASSERT_TRUE(tmp.DeleteTmpTbl(name, error)) << error.toStdString();
     }
+}
+
+// Date-times of work tables are the engine's time stamps, so that they copy
+// into its tables: one copied from the engine's clock compares as a
+// date-time with it; the empty default, which a time stamp cannot hold, is
+// read as empty.
+TEST_F(DialectDbTest, WorkTableDateTimesHoldTheEnginesTimeStamps)
+{
+    QSqlDatabase db = company();
+    TTmpMgr tmp(db);
+    QString name, error;
+    ASSERT_TRUE(tmp.GetTmpTblNm(name, error)) << error.toStdString();
+    ASSERT_TRUE(tmp.CreateTmpTbl(name,
+        QStringLiteral("[iNo] [int] NOT NULL, [dLstUpdDay] [datetime] NOT NULL DEFAULT (''),"
+                       " [cNm] [char](4) NOT NULL DEFAULT ('')"),
+        error))
+        << error.toStdString();
+    const QString now = SqlDialect::forConnection(db).currentDateTime();
+    ASSERT_TRUE(
+        fdktest::ExpectSql(db, QStringLiteral("INSERT INTO %1 (iNo, dLstUpdDay) SELECT 1, %2").arg(name, now)));
+    ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("INSERT INTO %1 (iNo) VALUES (2)").arg(name)));
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT iNo, dLstUpdDay, cNm FROM %1 ORDER BY iNo").arg(name)));
+    ASSERT_TRUE(q.next());
+    EXPECT_FALSE(dbvalue::toText(q.value(1)).isEmpty());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(dbvalue::toText(q.value(1)), QString());
+    EXPECT_EQ(dbvalue::toText(q.value(2)), QString());
+    q.finish();
+    EXPECT_EQ(
+        scalar(db, QStringLiteral("SELECT count(*) FROM %1 WHERE iNo = 1 AND dLstUpdDay <= %2").arg(name, now))
+            .toInt(),
+        1);
+    ASSERT_TRUE(tmp.DeleteTmpTbl(name, error)) << error.toStdString();
 }
 
 } // namespace

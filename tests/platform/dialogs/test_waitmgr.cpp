@@ -82,7 +82,7 @@ TEST_F(WaitMgrTest, CancelClickedDuringTheWorkStopsTheLoop)
     ASSERT_EQ(w.StartScale(nullptr, QStringLiteral("0"), QStringLiteral("集計中です。"), 1), 1);
     QPushButton *cancel = w.CancelButton();
     ASSERT_NE(cancel, nullptr);
-    QTimer::singleShot(30, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+    QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
     int steps = 0;
     QElapsedTimer t;
     t.start();
@@ -122,21 +122,26 @@ TEST_F(WaitMgrTest, WorkerThreadSeesTheAbort)
     TWaitMgr w;
     ASSERT_EQ(w.Initiate(0), 1);
     ASSERT_EQ(w.StartScale(nullptr, QStringLiteral("0"), QStringLiteral("m"), 0), 1);
-    std::atomic<int> rounds { 0 };
+    std::atomic<bool> sawAbort { false };
     QThread *worker = QThread::create([&] {
-        while (!w.IsAborted() && rounds.load() < 100000) {
-            rounds.fetch_add(1);
-            QThread::usleep(100);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < fdktest::kPatienceMs) {
+            if (w.IsAborted()) {
+                sawAbort = true;
+                return;
+            }
+            QThread::yieldCurrentThread();
         }
     });
     worker->start();
-    QTimer::singleShot(20, w.CancelButton(), [&] { QTest::mouseClick(w.CancelButton(), Qt::LeftButton); });
+    QTimer::singleShot(0, w.CancelButton(), [&] { QTest::mouseClick(w.CancelButton(), Qt::LeftButton); });
     while (!worker->isFinished())
         w.CheckAbort();
     worker->wait();
     delete worker;
     EXPECT_TRUE(w.IsAborted());
-    EXPECT_LT(rounds.load(), 100000);
+    EXPECT_TRUE(sawAbort.load()) << "the worker ended without seeing the abort";
 }
 
 // While the work holds a database transaction, the wait window takes its own
@@ -172,6 +177,17 @@ void postClick(QWidget *button)
     }
 }
 
+// That click while the work runs: the work's loop reports progress until
+// the click has come.
+void clickCancelDuringWork(TWaitMgr &w)
+{
+    postClick(w.CancelButton());
+    QElapsedTimer t;
+    t.start();
+    while (w.CheckAbort() == 0 && t.elapsed() < fdktest::kPatienceMs)
+        w.DispScale(50);
+}
+
 TEST_F(WaitMgrInTransactionTest, OnlyTheWaitWindowRunsInsideATransaction)
 {
     MessageTarget target;
@@ -189,11 +205,7 @@ TEST_F(WaitMgrInTransactionTest, OnlyTheWaitWindowRunsInsideATransaction)
         timer.start();
         ASSERT_TRUE(PostMessage(handle, 0x0400, 1, 2));
         ASSERT_EQ(w.StartScale(nullptr, QStringLiteral("0"), QStringLiteral("締切中です。"), 1), 1);
-        postClick(w.CancelButton());
-        QElapsedTimer t;
-        t.start();
-        while (w.CheckAbort() == 0 && t.elapsed() < fdktest::kPatienceMs)
-            w.DispScale(50);
+        clickCancelDuringWork(w);
         EXPECT_EQ(w.CheckAbort(), 1);
         EXPECT_EQ(ticks, 0);
         EXPECT_EQ(target.received, 0);
@@ -201,8 +213,7 @@ TEST_F(WaitMgrInTransactionTest, OnlyTheWaitWindowRunsInsideATransaction)
         ASSERT_TRUE(tx.commit());
     }
     // After the work: what waited runs, nothing lost.
-    for (int i = 0; i < 100 && (ticks == 0 || target.received == 0); ++i)
-        QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0 && target.received > 0; }, fdktest::kPatienceMs));
     EXPECT_GT(ticks, 0);
     EXPECT_EQ(target.received, 1);
     timer.stop();
@@ -249,12 +260,11 @@ TEST_F(WaitMgrInTransactionTest, CallsPostedForLaterWaitForTheRunsTransaction)
                 win::PostCall(&bar, [&] { ++later; });
                 win::PostCall(gone.get(), [&] { ++later; });
                 gone.reset();
-            }
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 300) {
-                w.DispScale(50);
-                QTest::qSleep(10);
+                // The run pumps its window's events until a click posted
+                // after the second press has come: by then the second press
+                // had its turn, and must have been kept back.
+                clickCancelDuringWork(w);
+                EXPECT_EQ(w.CheckAbort(), 1);
             }
             w.EndScale(1);
             ASSERT_TRUE(tx.commit());
@@ -266,7 +276,11 @@ TEST_F(WaitMgrInTransactionTest, CallsPostedForLaterWaitForTheRunsTransaction)
     // Waits by the clock, not by a count of passes: on a loaded machine the
     // posted calls can take several passes to come.
     EXPECT_TRUE(QTest::qWaitFor([&] { return runs >= 2 && later > 0; }, fdktest::kPatienceMs));
-    QTest::qWait(50); // time for the call to the object that went, were it delivered
+    // Posted calls run in order: once a call posted now has run, the one to
+    // the object that went would have run too.
+    bool marker = false;
+    win::PostCall(&bar, [&] { marker = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marker; }, fdktest::kPatienceMs));
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(later, 1);

@@ -326,6 +326,10 @@ TEST(PrintFormFile, TheProgramsFormsSayWhatTheyAre)
         { "D040G10", "", "agency", true, {} },
         { "D040N09", "", "barcode", true, {} },
         { "D040G11", "", "barcode", true, {} },
+        { "D070A00", "labelSheet", "", false, {} },
+        { "D070B00", "tag", "", false, {} },
+        { "D070C00", "tag", "", false, {} },
+        { "D070D00", "shippingForm", "", false, {} },
     };
     QStringList named;
     for (const Case &c : cases) {

@@ -155,10 +155,16 @@ TEST_F(FuncBar, DropDownMenusReportTheirCommands)
     QTRY_VERIFY_WITH_TIMEOUT(bar->FuncBarMenu(13)->isVisible(), fdktest::kPatienceMs);
     bar->FuncBarMenu(13)->hide();
     // A masked position opens nothing.
+    // (Posted calls run in order: once a later key has arrived, the masked one
+    // has been handled.)
     bar->Set_Mask(13, true);
+    form->log.clear();
     bar->PostKeyDown(vk::F1 + 1, 1);
-    QTest::qWait(20);
+    bar->PostKeyDown(vk::F1 + 2, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Only({ "BarDown" }).isEmpty(); }, fdktest::kPatienceMs));
+    EXPECT_EQ(form->Only({ "BarDown" }), QStringList({ down(Qt::Key_F3, 0) }));
     EXPECT_FALSE(bar->FuncBarMenu(13)->isVisible());
+    form->log.clear();
     // Removing the menu makes F6 an ordinary key again.
     bar->SetFuncBarMenu(5, {});
     EXPECT_EQ(bar->FuncBarMenu(5), nullptr);

@@ -7,6 +7,7 @@
 
 #include "platform/bizobj/TKshkmEditer.h"
 #include "platform/bizobj/TqcomNyknDnpy.h"
+#include "tests/support/QueryPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -385,6 +386,48 @@ TEST_F(NyknDnpyTest, DeletingOrRedirectingTheDepositOpensItsSalesSlipAgain)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM NyknDnpy WHERE iNyknEDPNo = ?"), { nykn }).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM NyknDnpyMs WHERE iNyknEDPNo = ?"), { nykn }).toInt(), 1);
     EXPECT_EQ(salesMark(urg), 1);
+}
+
+// A deposit's save and deletion find the sales slips it reconciled by the
+// index on the mark (a partial one: the statement states its condition),
+// not by reading every sales slip the company has.
+TEST_F(NyknDnpyTest, TheSalesSlipsOfADepositAreFoundByTheirIndex)
+{
+    const qint64 urg = salesSlip(QStringLiteral("000003"));
+    startDeposit();
+    d.bo.SetKshkmTarget(urg);
+    ASSERT_EQ(d.saveBoth(), QString());
+    const qint64 nykn = d.edp();
+    struct Step {
+        const char *name;
+        std::function<QString()> act;
+    };
+    const Step steps[] = {
+        { "changed", [&] {
+             QString e = d.setLine(0, 2026, QStringLiteral("900"));
+             return e.isEmpty() ? d.saveBoth() : e;
+         } },
+        { "deleted", [&] {
+             QString e = d.call(5, 128);
+             return e.isEmpty() ? d.call(5, 0) : e;
+         } },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_EQ(d.read(nykn), QString());
+        QString e;
+        const QList<fdktest::PlannedStatement> plans = fdktest::PlansDuring(db(), [&] { e = step.act(); });
+        ASSERT_EQ(e, QString());
+        int found = 0;
+        for (const fdktest::PlannedStatement &p : plans) {
+            if (!p.sql.contains(QLatin1String("iKshkmNyknEDPNo = ?")))
+                continue;
+            ++found;
+            EXPECT_EQ(p.scans.error, QString()) << p.sql.toStdString();
+            EXPECT_EQ(p.scans.all, QStringList()) << p.sql.toStdString();
+        }
+        EXPECT_GE(found, 1);
+    }
 }
 
 TEST_F(NyknDnpyTest, TheEditorRefusesAMissingSlip)
