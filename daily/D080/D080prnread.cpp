@@ -9,6 +9,8 @@
 #include "platform/print/TPrtSlipReader.h"
 #include "platform/managers/TTaxMgr.h"
 
+#include <algorithm>
+
 using namespace d080;
 
 namespace
@@ -72,19 +74,24 @@ bool TD080Proc::readInvRows(int kind, const QString &where, const QString &order
     return true;
 }
 
-bool TD080Proc::loadInvRows(int kind, const QString &table, QString &error)
+bool TD080Proc::loadInvWindow(int row, QString &error)
 {
-    if (!validTable(table, error))
-        return false;
-    if (table == m_invTable && kind == m_invKind && m_invFirst == 0)
-        return true;
-    ClearInvCache();
+    // The customers from the one of the row on, kPerRead of them.
+    const auto at = std::upper_bound(m_invCustomerRow.cbegin(), m_invCustomerRow.cend(), row);
+    const qsizetype first = std::max<qsizetype>(0, (at - m_invCustomerRow.cbegin()) - 1);
+    QList<long> customers;
+    for (qsizetype c = first; c < m_invCustomers.size() && customers.size() < prtslips::kPerRead; ++c)
+        customers << long(m_invCustomers.at(c).edp);
+    m_invRows.clear();
+    m_invFirst = 0;
+    QVariantList values;
+    const QString where = QStringLiteral(" WHERE ") + prtslips::KeyIn(QStringLiteral("iTkskEDPNo"), customers, values);
     QList<StTmpPrintInfo> rows;
-    if (!readInvRows(kind, QString(), kind == 1 ? PrintOrder() : codeOrder(m_db), {}, table, rows, error))
+    if (!readInvRows(m_invKind, where, m_invKind == 1 ? PrintOrder() : codeOrder(m_db), values, m_invTable, rows,
+            error))
         return false;
     m_invRows = std::move(rows);
-    m_invTable = table;
-    m_invKind = kind;
+    m_invFirst = m_invCustomerRow.value(first);
     return true;
 }
 
@@ -139,12 +146,31 @@ void TD080Proc::ClearInvCache()
     m_invKind = 0;
     m_invPos = -1;
     m_invFirst = 0;
+    m_invCustomers.clear();
+    m_invCustomerRow.clear();
+    m_invCount = 0;
 }
 
 bool TD080Proc::OpenInvMeisai(int kind, const QString &table, QString &error)
 {
-    if (!loadInvRows(kind, table, error))
+    if (!validTable(table, error))
         return false;
+    if (table != m_invTable || kind != m_invKind || m_invCustomerRow.isEmpty()) {
+        // The customers and their row counts now; their rows a window at a time.
+        ClearInvCache();
+        QList<StInvCustomer> customers;
+        if (!ReadInvCustomers(kind, table, customers, error))
+            return false;
+        int row = 0;
+        for (const StInvCustomer &c : std::as_const(customers)) {
+            m_invCustomerRow << row;
+            row += c.rows;
+        }
+        m_invCustomers = std::move(customers);
+        m_invCount = row;
+        m_invTable = table;
+        m_invKind = kind;
+    }
     m_invPos = -1;
     return true;
 }
@@ -152,11 +178,18 @@ bool TD080Proc::OpenInvMeisai(int kind, const QString &table, QString &error)
 bool TD080Proc::FetchInvMeisai(int index, StTmpPrintInfo &rec, QString &error)
 {
     const int at = index >= 0 ? index : m_invPos + 1;
-    if (at < 0 || at >= m_invRows.size()) {
+    if (at < 0 || at >= m_invCount) {
         error = QStringLiteral("0-0-Z000N_READ_EOF");
         return false;
     }
-    rec = m_invRows.at(at);
+    if (!InvRow(at) && !loadInvWindow(at, error))
+        return false;
+    const StTmpPrintInfo *row = InvRow(at);
+    if (!row) { // rows gone since the customers were read
+        error = QStringLiteral("0-0-Z000N_READ_EOF");
+        return false;
+    }
+    rec = *row;
     m_invPos = at;
     return true;
 }

@@ -314,11 +314,11 @@ public:
     // The order the invoice printing reads the print table in.
     QString PrintOrder() const;
 
-    // Invoice print readers. The summary forms read the rows of a print
-    // table once, in the printing order, when it is first opened, and keep
-    // them until ClearInvCache. A detailed invoice holds the rows of some
-    // customers at a time (LoadInvRows), by their row numbers in the whole
-    // printing order.
+    // Invoice print readers. The rows of a print table are held for some
+    // customers at a time, by their row numbers in the whole printing
+    // order: OpenInvMeisai reads the customers, FetchInvMeisai the rows of
+    // kPerRead customers from the one of the row asked for on; a detailed
+    // invoice reads the rows of its chunk of pages (LoadInvRows).
     // The customers of a print table in the printing order, each with its
     // row count (the customer column only is read).
     struct StInvCustomer {
@@ -439,7 +439,8 @@ private:
     // lies before the billing day (anyEarlier) or on it (anyOnDay).
     bool startCutoffRun(const StD080KnskJkn &k, bool &anyEarlier, bool &anyOnDay, QString &error);
 
-    bool loadInvRows(int kind, const QString &table, QString &error);
+    // The rows of a window of customers of the opened print table from the one of `row` on.
+    bool loadInvWindow(int row, QString &error);
     // The rows of the query (the columns of kind) into rows.
     bool readInvRows(int kind, const QString &where, const QString &order, const QVariantList &values,
         const QString &table, QList<StTmpPrintInfo> &rows, QString &error);
@@ -451,6 +452,9 @@ private:
     int m_invKind = 0;
     QList<StTmpPrintInfo> m_invRows;
     int m_invFirst = 0; // the row number of m_invRows' first row
+    QList<StInvCustomer> m_invCustomers; // of the opened print table, in the printing order
+    QList<int> m_invCustomerRow; // the first row of each
+    int m_invCount = 0; // its rows
     QHash<qint64, QList<StRateTax>> m_rateTaxes;
     int m_invPos = -1;
     std::unique_ptr<TqcomSkySmkr> m_sky;
