@@ -72,7 +72,7 @@ long FewestPages(int lineCount, const PageRule &rule);
 // read (load; the chunk held before is dropped first), and after the last
 // page of a chunk is drawn the chunk is dropped, so that a run holds one
 // chunk at most and a preview that goes back reads its chunk again. The
-// page list may leave the chunk it read last held (Hold).
+// page list may leave a chunk it read held for its pages (Hold).
 class PageRun
 {
 public:
