@@ -66,7 +66,7 @@ void TPrnLink::ClearCache()
         m_mgr->ClearCache();
 }
 
-bool TSlipPrn::startJob(int mode, long pages, const QStringList &cacheKinds, QString &errText)
+bool TSlipPrn::prepareJob(QString &errText)
 {
     if (!m_helper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1)
         || !m_helper->SetBkgInfo(m_report.bkg)) {
@@ -80,6 +80,11 @@ bool TSlipPrn::startJob(int mode, long pages, const QStringList &cacheKinds, QSt
     // The parameters of the form just made (its page numbering among them).
     m_params = PRN_DLGINFO();
     m_helper->GetPrintParams(m_params);
+    return true;
+}
+
+bool TSlipPrn::runJob(int mode, long pages, const QStringList &cacheKinds, QString &errText)
+{
     (void)m_mgr->GetPrintDate(m_params.sPrintDate);
     if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
         return false;

@@ -106,10 +106,15 @@ public:
 
 protected:
     // The engine set-up of a run on the chosen form and its start with the
-    // job's page count: the form's properties and file, its print parameters
-    // (kept for the pages), the print manager's report and caches of kinds,
-    // then print (1), preview (2) or PDF (3).
-    bool startJob(int mode, long pages, const QStringList &cacheKinds, QString &errText);
+    // job's page count: prepareJob (the form's properties and file, its
+    // print parameters kept for the pages), then runJob (the print manager's
+    // report and caches of kinds, then print (1), preview (2) or PDF (3)).
+    bool startJob(int mode, long pages, const QStringList &cacheKinds, QString &errText)
+    {
+        return prepareJob(errText) && runJob(mode, pages, cacheKinds, errText);
+    }
+    bool prepareJob(QString &errText);
+    bool runJob(int mode, long pages, const QStringList &cacheKinds, QString &errText);
     // The page number printed on page n of the run (n from 1): the form's
     // first page number + n - 1; empty when the form prints no page numbers.
     QString PageNoText(long page) const;

@@ -1,5 +1,7 @@
 #include "daily/SlipPrnPages.h"
 
+#include "platform/print/TPrtSlipReader.h"
+
 #include <algorithm>
 
 namespace slipprn
@@ -48,6 +50,112 @@ QList<SlipPage> SlipPages(const QList<PageLine> &lines, int lineCount, const Pag
     if (onPage > 0)
         pages.append(SlipPage { first, last, rule.taxLine && (taxed || !rule.taxNeedsTaxedLine) });
     return pages;
+}
+
+QString PageOverText()
+{
+    return QStringLiteral("1000E_PRINT_PAGEOVER");
+}
+
+bool PagesFit(long have, long more, QString &errText)
+{
+    if (have + more <= kMaxPages)
+        return true;
+    errText = PageOverText();
+    return false;
+}
+
+long FewestPages(int lineCount, const PageRule &rule)
+{
+    if (rule.onePagePerSlip)
+        return 1;
+    if (lineCount <= 0)
+        return 0;
+    // Skipped lines take no row: at least one page is all that is sure.
+    if (rule.linesPerPage <= 0 || !rule.skipKinds.isEmpty())
+        return 1;
+    return (lineCount + rule.linesPerPage - 1) / rule.linesPerPage;
+}
+
+void PageRun::Clear()
+{
+    Release();
+    m_entries.clear();
+    m_chunks.clear();
+    m_open = false;
+}
+
+void PageRun::NextChunk()
+{
+    m_open = false;
+}
+
+bool PageRun::Append(long slip, const QList<SlipPage> &pages, QString &errText)
+{
+    if (pages.isEmpty())
+        return true;
+    if (!PagesFit(long(m_entries.size()), long(pages.size()), errText))
+        return false;
+    if (!m_open || m_chunks.constLast().slips.size() >= prtslips::kPerRead) {
+        m_chunks.append(Chunk { long(m_entries.size()) + 1, 0, {} });
+        m_open = true;
+    }
+    Chunk &c = m_chunks.last();
+    if (!c.slips.contains(slip))
+        c.slips.append(slip);
+    for (const SlipPage &p : pages)
+        m_entries.append(Entry { int32_t(slip), p.first, p.last, p.taxLine });
+    c.lastEntry = long(m_entries.size());
+    return true;
+}
+
+QList<long> PageRun::Slips() const
+{
+    QList<long> slips;
+    slips.reserve(m_entries.size());
+    for (const Entry &e : m_entries)
+        slips << e.slip;
+    return slips;
+}
+
+int PageRun::ChunkOf(long n) const
+{
+    if (n < 1 || n > m_entries.size())
+        return -1;
+    const auto it = std::upper_bound(m_chunks.cbegin(), m_chunks.cend(), n,
+        [](long entry, const Chunk &c) { return entry < c.firstEntry; });
+    return int(it - m_chunks.cbegin()) - 1;
+}
+
+bool PageRun::Reach(long n, QString &errText)
+{
+    const int c = ChunkOf(n);
+    if (c < 0 || c == m_held)
+        return true;
+    Release();
+    if (m_load && !m_load(m_chunks.at(c).slips, errText)) {
+        if (m_drop)
+            m_drop();
+        return false;
+    }
+    m_held = c;
+    return true;
+}
+
+void PageRun::Drawn(long n)
+{
+    const int c = ChunkOf(n);
+    if (c >= 0 && c == m_held && n == m_chunks.at(c).lastEntry)
+        Release();
+}
+
+void PageRun::Release()
+{
+    if (m_held < 0)
+        return;
+    m_held = -1;
+    if (m_drop)
+        m_drop();
 }
 
 QList<SplitRange> SplitRanges(const QList<FDKPDF_SPLITINFO> &split, const QList<long> &pageSlips, int perSheet)

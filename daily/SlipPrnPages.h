@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace slipprn
 {
@@ -51,6 +52,84 @@ QList<SlipPage> SlipPages(const QList<PageLine> &lines, int lineCount, const Pag
 
 // The lines 1 .. count of a slip read by position.
 QList<PageLine> NumberedLines(int count);
+
+// The most page entries a run can number, and the message of a run that
+// would have more (refused before its lines are read where the slips'
+// headers already tell).
+constexpr long kMaxPages = 32767;
+QString PageOverText();
+// False with PageOverText when `more` entries after `have` go past kMaxPages.
+bool PagesFit(long have, long more, QString &errText);
+// The fewest pages a slip of lineCount lines takes by the rule (its lines
+// not read yet): what the header alone tells.
+long FewestPages(int lineCount, const PageRule &rule);
+
+// The page list of a print run and the slips held for its pages.
+//
+// The list keeps only its entries (slip, first and last line, tax line).
+// The slips are read in chunks of at most prtslips::kPerRead, in run
+// order, as the page list was made: before a page is filled its chunk is
+// read (load; the chunk held before is dropped first), and after the last
+// page of a chunk is drawn the chunk is dropped, so that a run holds one
+// chunk at most and a preview that goes back reads its chunk again. The
+// page list may leave a chunk it read held for its pages (Hold).
+class PageRun
+{
+public:
+    struct Entry {
+        int32_t slip = 0;
+        int32_t first = -1;
+        int32_t last = -1;
+        bool taxLine = false;
+    };
+    using Load = std::function<bool(const QList<long> &slips, QString &errText)>;
+    using Drop = std::function<void()>;
+
+    void SetReader(Load load, Drop drop)
+    {
+        m_load = std::move(load);
+        m_drop = std::move(drop);
+    }
+    // No entries and no chunk; the held one dropped.
+    void Clear();
+    // A new chunk for the slips appended next (a chunk without entries is left out).
+    void NextChunk();
+    // A slip's pages onto the list, in the current chunk; false with
+    // PageOverText past kMaxPages.
+    bool Append(long slip, const QList<SlipPage> &pages, QString &errText);
+    qsizetype Count() const { return m_entries.size(); }
+    // Entry n (from 1); null outside the list.
+    const Entry *At(long n) const { return n >= 1 && n <= m_entries.size() ? &m_entries.at(n - 1) : nullptr; }
+    // The slip of every entry, entry 1 first.
+    QList<long> Slips() const;
+
+    // The chunk of entry n (-1: none) and the slips of chunk c.
+    int ChunkOf(long n) const;
+    const QList<long> &ChunkSlips(int c) const { return m_chunks.at(c).slips; }
+    qsizetype Chunks() const { return m_chunks.size(); }
+    // Chunk c's slips are held now (the page list read them last).
+    void Hold(int c) { m_held = c; }
+    int HeldChunk() const { return m_held; }
+    // Before entry n is filled: its chunk read unless held.
+    bool Reach(long n, QString &errText);
+    // After entry n was drawn: its chunk dropped when n is its last entry.
+    void Drawn(long n);
+    // The held chunk dropped.
+    void Release();
+
+private:
+    struct Chunk {
+        long firstEntry = 0; // 1-based
+        long lastEntry = 0;
+        QList<long> slips; // distinct, in run order
+    };
+    QList<Entry> m_entries;
+    QList<Chunk> m_chunks;
+    bool m_open = false; // the last chunk takes the slips appended next
+    int m_held = -1;
+    Load m_load;
+    Drop m_drop;
+};
 
 // The sheets of one file of a split PDF.
 struct SplitRange {

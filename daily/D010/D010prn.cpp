@@ -40,6 +40,8 @@ TD010Prn::TD010Prn(TSlipProc *proc, HWND window)
 {
     m_read.HeaderExtra().columns = SlipReader()->HeaderColumns(QStringLiteral("MT"));
     m_read.LineExtra().columns = SlipReader()->LineColumns();
+    m_run.SetReader([this](const QList<long> &estimates, QString &errText) { return loadChunk(estimates, errText); },
+        [this] { dropChunk(); });
 }
 
 TD010Prn::~TD010Prn() = default;
@@ -66,10 +68,8 @@ void TD010Prn::ClearCache()
 
 void TD010Prn::clearRunCache()
 {
-    m_headers.clear();
-    m_lines.clear();
-    if (SlipReader())
-        SlipReader()->Drop();
+    m_run.Release();
+    dropChunk();
     m_customerTax.clear();
     m_staffLines.clear();
 }
@@ -100,7 +100,10 @@ bool TD010Prn::RequestNextData(long page, QString &errText)
 {
     if (m_helper)
         m_helper->SetFormName(QString());
-    return MakePage(page, errText);
+    if (!MakePage(page, errText))
+        return false;
+    m_run.Drawn(page);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -131,10 +134,7 @@ bool TD010Prn::MakeSplitList(QString &errText)
 
 bool TD010Prn::SetSplitPages(QString &errText)
 {
-    QList<long> slips;
-    for (const StD010PageInfo &e : std::as_const(m_pages))
-        slips << e.lEDPNo;
-    return splitPdfPages(slips, errText);
+    return splitPdfPages(m_run.Slips(), errText);
 }
 
 QString TD010Prn::DelComma(const QString &text)

@@ -21,6 +21,7 @@
 #include "daily/D010/D010prnjkn.h"
 #include "daily/D010/D010prnread.h"
 #include "daily/SlipJknPrn.h"
+#include "daily/SlipPrnPages.h"
 
 #include <QHash>
 #include <QList>
@@ -68,8 +69,11 @@ public:
     // --- Pages
     short MakePageList(QString &errText);
     bool GetPageInfo(short page, StD010PageInfo &entry, QString &errText) const;
-    void ClearPageList() { m_pages.clear(); }
-    const QList<StD010PageInfo> &PageList() const { return m_pages; }
+    void ClearPageList() { m_run.Clear(); }
+    // The entries of the page list, entry 1 first.
+    QList<StD010PageInfo> PageList() const;
+    // The estimates held for the pages now.
+    qsizetype HeldSlips() const;
     long PageCount() const { return m_pageCount; }
     bool MakePage(long page, QString &errText);
     bool MakeHeader(short part, short row, QString &errText, long page);
@@ -84,8 +88,13 @@ protected:
 private:
     bool readHeader(long edp, StPrnMtsmrInfo &h, QString &errText);
     const QList<StPrnMtsmrMsInfo> *estimateLines(long edp, QString &errText);
-    // The lines of the estimates not read yet, a statement for many estimates.
-    bool readLinesOf(const QList<long> &estimates, QString &errText);
+    // The lines of the estimates not in `into` yet, a statement for many
+    // estimates (handed to the print manager's reader when keep).
+    bool readLinesOf(const QList<long> &estimates, QHash<long, QList<StPrnMtsmrMsInfo>> &into, bool keep,
+        QString &errText);
+    // The estimates of a chunk read for its pages (headers and lines), and let go.
+    bool loadChunk(const QList<long> &estimates, QString &errText);
+    void dropChunk();
     // The department and staff lines of the company block for a staff member.
     QStringList staffLines(long staff, int deptLevel);
     void writeLine(short part, int row, const StPrnMtsmrMsInfo &m, const StPrnMtsmrInfo &h, const StCMP &cmp);
@@ -98,10 +107,10 @@ private:
 
     HWND m_window;
     TD010PrnRead m_read;
-    QList<StD010PageInfo> m_pages;
+    slipprn::PageRun m_run;
     long m_pageCount = 0;
-    QHash<long, StPrnMtsmrInfo> m_headers; // the estimates of the page list
-    QHash<long, QList<StPrnMtsmrMsInfo>> m_lines; // the lines of the estimates read in the run
+    QHash<long, StPrnMtsmrInfo> m_headers; // the estimates of the chunk held
+    QHash<long, QList<StPrnMtsmrMsInfo>> m_lines; // the lines of the chunk held
     QHash<long, std::pair<int, int>> m_customerTax; // timing and rounding by customer, read once a run
     QHash<long, QStringList> m_staffLines; // the company block's lines by staff member, read once a run
 };

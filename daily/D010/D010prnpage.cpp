@@ -59,7 +59,7 @@ QString overflowMark()
 
 short TD010Prn::MakePageList(QString &errText)
 {
-    m_pages.clear();
+    m_run.Clear();
     m_pageCount = 0;
     clearRunCache();
     m_read.SendList().clear();
@@ -69,17 +69,14 @@ short TD010Prn::MakePageList(QString &errText)
     rule.linesPerPage = m_report.sLineCount;
     rule.breakKinds = pageBreakKinds();
     rule.taxLine = m_info.iPrnTax == 1;
+    // Every header is read once: those of the first chunk kept for its
+    // pages, of the others the line count the page cut needs. A run past
+    // the pages it can number is refused before any line is read.
     QString err;
     (void)m_read.ReadPrnDnpy(dnpySql, nullptr, err, true);
-    const auto append = [&](int32_t estimate, int32_t first, int32_t last) {
-        if (m_pages.size() >= 32767) {
-            errText = QStringLiteral("0000E_OUTOFMEMORY");
-            return false;
-        }
-        m_pages.append(StD010PageInfo { int16_t(m_pages.size() + 1), estimate, first, last });
-        return true;
-    };
-    QList<StPrnMtsmrInfo> estimates;
+    QList<long> keys;
+    QHash<long, int> lineCounts;
+    long fewest = 0;
     for (;;) {
         StPrnMtsmrInfo h;
         err.clear();
@@ -87,44 +84,113 @@ short TD010Prn::MakePageList(QString &errText)
             if (err == eofOf())
                 break;
             errText = err;
+            clearRunCache();
             return -1;
         }
-        m_headers.insert(h.iMtsmrEDPNo, h);
-        SlipReader()->KeepSlip(h.iMtsmrEDPNo, m_read.HeaderExtra().values);
+        if (keys.size() < prtslips::kPerRead) {
+            m_headers.insert(h.iMtsmrEDPNo, h);
+            SlipReader()->KeepSlip(h.iMtsmrEDPNo, m_read.HeaderExtra().values);
+        }
+        lineCounts.insert(h.iMtsmrEDPNo, h.iMsGyouSu);
+        fewest += slipprn::FewestPages(h.iMsGyouSu, rule);
         m_read.SendList().append(QString::number(h.iTkskEDPNo));
-        estimates.append(h);
+        keys << h.iMtsmrEDPNo;
     }
     (void)m_read.ReadPrnDnpy(dnpySql, nullptr, err, true);
-    QList<long> keys;
-    keys.reserve(estimates.size());
-    for (const StPrnMtsmrInfo &h : std::as_const(estimates))
-        keys << h.iMtsmrEDPNo;
-    if (!readLinesOf(keys, errText))
+    if (!slipprn::PagesFit(0, fewest, errText)) {
+        clearRunCache();
         return -1;
-    for (const StPrnMtsmrInfo &h : std::as_const(estimates)) {
-        const QList<StPrnMtsmrMsInfo> *read = estimateLines(h.iMtsmrEDPNo, errText);
-        if (!read)
-            return -1;
-        QList<slipprn::PageLine> lines;
-        for (const StPrnMtsmrMsInfo &m : *read)
-            lines.append({ m.iMtsmrMsNo, m.iMtsmrMsKb, false });
-        for (const slipprn::SlipPage &p : slipprn::SlipPages(lines, h.iMsGyouSu, rule))
-            if (!append(h.iMtsmrEDPNo, p.first, p.last))
-                return -1;
     }
-    m_pageCount = long(m_pages.size());
-    return short(m_pages.size());
+    const QList<QList<long>> chunks = prtslips::Chunks(keys);
+    for (qsizetype c = 0; c < chunks.size(); ++c) {
+        // The first chunk's estimates stay held for the first pages.
+        QHash<long, QList<StPrnMtsmrMsInfo>> passing;
+        QHash<long, QList<StPrnMtsmrMsInfo>> &lines = c == 0 ? m_lines : passing;
+        if (!readLinesOf(chunks.at(c), lines, c == 0, errText)) {
+            clearRunCache();
+            return -1;
+        }
+        m_run.NextChunk();
+        for (const long estimate : chunks.at(c)) {
+            QList<slipprn::PageLine> cut;
+            for (const StPrnMtsmrMsInfo &m : lines.value(estimate))
+                cut.append({ m.iMtsmrMsNo, m.iMtsmrMsKb, false });
+            if (!m_run.Append(estimate, slipprn::SlipPages(cut, lineCounts.value(estimate), rule), errText)) {
+                clearRunCache();
+                return -1;
+            }
+        }
+        if (c == 0 && m_run.Chunks() > 0)
+            m_run.Hold(0);
+        else if (c == 0)
+            dropChunk();
+    }
+    m_pageCount = long(m_run.Count());
+    return short(m_run.Count());
+}
+
+QList<StD010PageInfo> TD010Prn::PageList() const
+{
+    QList<StD010PageInfo> pages;
+    pages.reserve(m_run.Count());
+    for (long n = 1; n <= m_run.Count(); ++n) {
+        const slipprn::PageRun::Entry &e = *m_run.At(n);
+        pages.append(StD010PageInfo { int16_t(n), e.slip, e.first, e.last });
+    }
+    return pages;
 }
 
 bool TD010Prn::GetPageInfo(short page, StD010PageInfo &entry, QString &errText) const
 {
-    return pageOf(m_pages, page, entry, errText);
+    if (const slipprn::PageRun::Entry *e = m_run.At(page)) {
+        entry = StD010PageInfo { page, e->slip, e->first, e->last };
+        return true;
+    }
+    entry = StD010PageInfo();
+    errText = eofOf();
+    return false;
 }
 
 bool TD010Prn::sameEstimateAs(long page, long other) const
 {
-    return page >= 1 && other >= 1 && page <= m_pages.size() && other <= m_pages.size()
-        && m_pages.at(page - 1).lEDPNo == m_pages.at(other - 1).lEDPNo;
+    const slipprn::PageRun::Entry *a = m_run.At(page);
+    const slipprn::PageRun::Entry *b = m_run.At(other);
+    return a && b && a->slip == b->slip;
+}
+
+void TD010Prn::dropChunk()
+{
+    m_headers.clear();
+    m_lines.clear();
+    if (SlipReader())
+        SlipReader()->Drop();
+}
+
+bool TD010Prn::loadChunk(const QList<long> &estimates, QString &errText)
+{
+    dropChunk();
+    const StPrnSql sql = m_read.MakeHeadersSql(estimates);
+    QString err;
+    (void)m_read.ReadPrnDnpy(sql, nullptr, err, true);
+    for (;;) {
+        StPrnMtsmrInfo h;
+        err.clear();
+        if (!m_read.ReadPrnDnpy(sql, &h, err, false)) {
+            if (err == eofOf())
+                break;
+            errText = err;
+            return false;
+        }
+        m_headers.insert(h.iMtsmrEDPNo, h);
+        SlipReader()->KeepSlip(h.iMtsmrEDPNo, m_read.HeaderExtra().values);
+    }
+    (void)m_read.ReadPrnDnpy(sql, nullptr, err, true);
+    return readLinesOf(estimates, m_lines, true, errText);
+}
+
+qsizetype TD010Prn::HeldSlips() const
+{
+    return std::max(qsizetype(m_headers.size()), SlipReader() ? SlipReader()->Held() : 0);
 }
 
 bool TD010Prn::readHeader(long edp, StPrnMtsmrInfo &h, QString &errText)
@@ -154,15 +220,16 @@ bool TD010Prn::readHeader(long edp, StPrnMtsmrInfo &h, QString &errText)
 
 const QList<StPrnMtsmrMsInfo> *TD010Prn::estimateLines(long edp, QString &errText)
 {
-    // Each estimate's lines are read once a run, for the page list and the pages alike.
-    if (!readLinesOf({ edp }, errText))
+    // The chunk of the page holds its estimates' lines; another estimate's are read and held with it.
+    if (!readLinesOf({ edp }, m_lines, true, errText))
         return nullptr;
     return &m_lines[edp]; // an entry of no estimate (0) has none
 }
 
-bool TD010Prn::readLinesOf(const QList<long> &estimates, QString &errText)
+bool TD010Prn::readLinesOf(
+    const QList<long> &estimates, QHash<long, QList<StPrnMtsmrMsInfo>> &into, bool keep, QString &errText)
 {
-    const QList<long> wanted = prtslips::Unread(estimates, [this](long edp) { return m_lines.contains(edp); });
+    const QList<long> wanted = prtslips::Unread(estimates, [&into](long edp) { return into.contains(edp); });
     for (const QList<long> &chunk : prtslips::Chunks(wanted)) {
         const StPrnSql sql = m_read.MakeLinesSql(chunk);
         QHash<long, QList<StPrnMtsmrMsInfo>> lines;
@@ -184,11 +251,13 @@ bool TD010Prn::readLinesOf(const QList<long> &estimates, QString &errText)
                 break;
             }
             lines[m.iMtsmrEDPNo].append(m);
-            printRows[m.iMtsmrEDPNo].append(m_read.LineExtra().values);
+            if (keep)
+                printRows[m.iMtsmrEDPNo].append(m_read.LineExtra().values);
         }
         for (const long edp : chunk) {
-            SlipReader()->KeepLines(edp, printRows.value(edp));
-            m_lines.insert(edp, lines.value(edp));
+            if (keep)
+                SlipReader()->KeepLines(edp, printRows.value(edp));
+            into.insert(edp, lines.value(edp));
         }
     }
     return true;
@@ -231,7 +300,7 @@ bool TD010Prn::MakePage(long page, QString &errText)
     while (groups.size() < 12)
         groups << QStringLiteral("0");
     StD010PageInfo e;
-    if (!GetPageInfo(short(page), e, errText))
+    if (!GetPageInfo(short(page), e, errText) || !m_run.Reach(page, errText))
         return false;
     const int perPage = m_report.sLineCount;
     for (short part = 1; part <= std::max<short>(1, m_report.sPartCount); ++part) {

@@ -108,6 +108,19 @@ StPrnSql TD010PrnRead::MakeLinesSql(const QList<long> &estimates) const
     return out;
 }
 
+StPrnSql TD010PrnRead::MakeHeadersSql(const QList<long> &estimates) const
+{
+    StPrnSql out;
+    out.tail = QStringLiteral(" Mtsmr as MT  where (MT.iMtsmrEDPNo is not NULL) ");
+    if (m_proc) {
+        const slipnav::Condition &c = m_proc->Navigator().condition();
+        out.tail += c.sql(QStringLiteral("MT"));
+        out.values = c.values();
+    }
+    out.tail += QStringLiteral(" and ") + prtslips::KeyIn(QStringLiteral("MT.iMtsmrEDPNo"), estimates, out.values);
+    return out;
+}
+
 bool TD010PrnRead::ReadPrnDnpy(const StPrnSql &sql, StPrnMtsmrInfo *rec, QString &errText, bool close)
 {
     if (close) {

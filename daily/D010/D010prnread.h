@@ -101,6 +101,8 @@ public:
     StPrnSql MakePrnSql(short mode, long edp, long first, long last) const;
     // The lines of the estimates by estimate and line number (the keys' count of placeholders).
     StPrnSql MakeLinesSql(const QList<long> &estimates) const;
+    // The estimates of the navigation's selection among those given (the keys' count of placeholders).
+    StPrnSql MakeHeadersSql(const QList<long> &estimates) const;
     bool ReadPrnDnpy(const StPrnSql &sql, StPrnMtsmrInfo *rec, QString &errText, bool close);
     bool ReadPrnMeisai(const StPrnSql &sql, StPrnMtsmrMsInfo *rec, QString &errText, bool close);
     bool ReadPrnDnpyList(const StPrnSql &sql, StPrnMtsmrKey &key, bool close, QString &errText);

@@ -136,10 +136,8 @@ int TD020Prn::BuildPages(const QList<StD020Dnpy> &slips, QString &errText)
         }
         const QList<slipprn::SlipPage> cut = slipprn::SlipPages(slipprn::NumberedLines(lines), lines, rule);
         for (qsizetype n = 0; n < cut.size(); ++n) {
-            if (m_pages.size() >= 32767) {
-                errText = QStringLiteral("0000E_OUTOFMEMORY");
+            if (!slipprn::PagesFit(long(m_pages.size()), 1, errText))
                 return 0;
-            }
             const slipprn::SlipPage &at = cut.at(n);
             StD020PrnPage page = head;
             if (m_info.iPrnHeadGkei == 1 && (m_info.iPrnTopGkei != 1 || n == 0)) {

@@ -55,6 +55,8 @@ TD040Prn::TD040Prn(TD040Proc *proc, HWND window)
         m_sales->PrnDnpyExtra().columns = SlipReader()->HeaderColumns(QStringLiteral("UD"));
         m_sales->PrnMeisaiExtra().columns = SlipReader()->LineColumns();
     }
+    m_run.SetReader([this](const QList<long> &slips, QString &errText) { return loadChunk(slips, errText); },
+        [this] { dropChunk(); });
 }
 
 TD040Prn::~TD040Prn() = default;
@@ -191,11 +193,33 @@ void TD040Prn::ClearCache()
 
 void TD040Prn::clearRunCache()
 {
-    m_headers.clear();
+    m_run.Release();
+    dropChunk();
     m_masters.clear();
+}
+
+void TD040Prn::dropChunk()
+{
+    m_headers.clear();
     m_lines.clear();
     if (SlipReader())
         SlipReader()->Drop();
+}
+
+bool TD040Prn::loadChunk(const QList<long> &slips, QString &errText)
+{
+    dropChunk();
+    return readRunSlips(slips, m_headers, errText) && (!readsLines() || readLinesOf(slips, m_lines, true, errText));
+}
+
+qsizetype TD040Prn::HeldSlips() const
+{
+    QSet<long> held;
+    for (auto it = m_headers.constBegin(); it != m_headers.constEnd(); ++it)
+        held.insert(it.key());
+    for (auto it = m_lines.constBegin(); it != m_lines.constEnd(); ++it)
+        held.insert(it.key());
+    return std::max(qsizetype(held.size()), SlipReader() ? SlipReader()->Held() : 0);
 }
 
 QString TD040Prn::master(char table, long key, short column)
@@ -232,21 +256,22 @@ QString TD040Prn::master(char table, long key, short column)
 
 const QList<StPrnUrgDnpyMsInfo> *TD040Prn::slipLines(long edp, QString &errText)
 {
-    // Each slip's lines are read once a run, for the page list and the pages alike.
-    if (!readLinesOf({ edp }, errText))
+    // The chunk of the page holds its slips' lines; another slip's are read and held with it.
+    if (!readLinesOf({ edp }, m_lines, true, errText))
         return nullptr;
     return &m_lines[edp]; // an entry of no slip (0) has none
 }
 
-bool TD040Prn::readPageListLines(const QList<long> &slips, QString &errText)
+bool TD040Prn::readsLines() const
 {
     // A form without lines that prints a page a slip takes none.
-    return (isPayOnly() && isOnePagePerSlip()) || readLinesOf(slips, errText);
+    return !(isPayOnly() && isOnePagePerSlip());
 }
 
-bool TD040Prn::readLinesOf(const QList<long> &slips, QString &errText)
+bool TD040Prn::readLinesOf(
+    const QList<long> &slips, QHash<long, QList<StPrnUrgDnpyMsInfo>> &into, bool keep, QString &errText)
 {
-    const QList<long> wanted = prtslips::Unread(slips, [this](long edp) { return m_lines.contains(edp); });
+    const QList<long> wanted = prtslips::Unread(slips, [&into](long edp) { return into.contains(edp); });
     for (const QList<long> &chunk : prtslips::Chunks(wanted)) {
         const QString sql = m_sales->MakePrnSql(1, chunk);
         QHash<long, QList<StPrnUrgDnpyMsInfo>> lines;
@@ -264,12 +289,14 @@ bool TD040Prn::readLinesOf(const QList<long> &slips, QString &errText)
                 break;
             }
             lines[m.iUrgEDPNo].append(m);
-            printRows[m.iUrgEDPNo].append(m_sales->PrnMeisaiExtra().values);
+            if (keep)
+                printRows[m.iUrgEDPNo].append(m_sales->PrnMeisaiExtra().values);
         }
         (void)m_sales->ReadPrnMeisai(QStringLiteral("0"), nullptr, err, true);
         for (const long edp : chunk) {
-            SlipReader()->KeepLines(edp, printRows.value(edp));
-            m_lines.insert(edp, lines.value(edp));
+            if (keep)
+                SlipReader()->KeepLines(edp, printRows.value(edp));
+            into.insert(edp, lines.value(edp));
         }
     }
     return true;
@@ -282,6 +309,7 @@ bool TD040Prn::Start(int mode, QString &errText)
         return false;
     }
     m_filled.clear();
+    m_filledSet.clear();
     const short entries = MakePageList(errText);
     if (entries < 0)
         return false;
@@ -310,13 +338,18 @@ bool TD040Prn::RequestNextData(long page, QString &errText)
         m_helper->SetFormName(QString());
     if (!SetPageData(page, errText))
         return false;
-    // The slips of the page's parts, for the issued flags of a batch run.
+    // The slips of the page's parts, for the issued flags of a batch run;
+    // a chunk whose last page this was is let go.
     for (short p = 1; p <= std::max<short>(1, m_report.sPartCount); ++p) {
-        StD040PrnPage e;
-        QString err;
-        if (GetPageInfo(short(SheetEntry(page, p)), e, err) && e.lEDPNo != 0 && !m_filled.contains(e.lEDPNo))
-            m_filled.append(e.lEDPNo);
+        const long entry = SheetEntry(page, p);
+        const slipprn::PageRun::Entry *e = m_run.At(entry);
+        if (e && e->slip != 0 && !m_filledSet.contains(e->slip)) {
+            m_filledSet.insert(e->slip);
+            m_filled.append(e->slip);
+        }
     }
+    for (short p = 1; p <= std::max<short>(1, m_report.sPartCount); ++p)
+        m_run.Drawn(SheetEntry(page, p));
     return true;
 }
 
@@ -335,11 +368,11 @@ bool TD040Prn::CountUpFurikomiPrint(QString &errText)
     // Once per printed slip, whatever number of pages it took.
     bool ok = true;
     QSet<int32_t> done;
-    for (const StD040PrnPage &e : std::as_const(m_pages)) {
-        if (e.lEDPNo == 0 || done.contains(e.lEDPNo))
+    for (const long slip : m_run.Slips()) {
+        if (slip == 0 || done.contains(int32_t(slip)))
             continue;
-        done.insert(e.lEDPNo);
-        if (!m_sales->CountUpPrint(1, e.lEDPNo, errText)) {
+        done.insert(int32_t(slip));
+        if (!m_sales->CountUpPrint(1, slip, errText)) {
             ok = false;
             break;
         }
@@ -353,7 +386,7 @@ bool TD040Prn::MakeSplitList(QString &errText)
     m_splitList.clear();
     for (const QList<long> &chunk : prtslips::Chunks(m_runSlips)) {
         QHash<long, StPrnUrgDnpyInfo> headers;
-        if (!readRunSlips(chunk, headers, errText))
+        if (!readRunSlips(chunk, headers, errText, false))
             return false;
         for (const long edp : chunk) {
             const auto h = headers.constFind(edp);
@@ -390,10 +423,7 @@ bool TD040Prn::SetSplitPages(QString &errText)
         errText = QStringLiteral("D040E_PDF_SPLIT_TWOUP");
         return false;
     }
-    QList<long> slips;
-    for (const StD040PrnPage &e : std::as_const(m_pages))
-        slips << e.lEDPNo;
-    return splitPdfPages(slips, errText);
+    return splitPdfPages(m_run.Slips(), errText);
 }
 
 // ---------------------------------------------------------------------------
@@ -462,17 +492,8 @@ int TD040Prn::SheetEntry(long page, short part) const
     return int((page - 1) * parts + part);
 }
 
-bool TD040Prn::appendPage(int32_t slip, int32_t first, int32_t last, uint8_t tax)
+slipprn::PageRule TD040Prn::pageRule() const
 {
-    if (m_pages.size() >= 32767)
-        return false;
-    m_pages.append(StD040PrnPage { int16_t(m_pages.size() + 1), slip, first, last, tax });
-    return true;
-}
-
-int TD040Prn::appendSlipPages(const StPrnUrgDnpyInfo &h, QString &errText)
-{
-    m_headers.insert(h.iUrgEDPNo, h);
     // The unified slip prints no tax lines of its own: the tax line below
     // the last line stands for them.
     slipprn::PageRule rule;
@@ -483,25 +504,22 @@ int TD040Prn::appendSlipPages(const StPrnUrgDnpyInfo &h, QString &errText)
     rule.taxOwnPage = isUnified() && m_info.znkTaxMeisai;
     if (isUnified())
         rule.skipKinds = { 8 };
+    return rule;
+}
+
+bool TD040Prn::appendSlipPages(
+    const StPrnUrgDnpyInfo &h, const QHash<long, QList<StPrnUrgDnpyMsInfo>> &read, QString &errText)
+{
+    const slipprn::PageRule rule = pageRule();
     QList<slipprn::PageLine> lines;
-    if (!rule.onePagePerSlip) {
-        const QList<StPrnUrgDnpyMsInfo> *read = slipLines(h.iUrgEDPNo, errText);
-        if (!read)
-            return -1;
-        for (const StPrnUrgDnpyMsInfo &m : *read)
+    if (!rule.onePagePerSlip)
+        for (const StPrnUrgDnpyMsInfo &m : read.value(h.iUrgEDPNo))
             lines.append({ m.iUrgMsNo, m.iUrgMsKb, m.iTaxKb == 1 });
-    }
-    for (const slipprn::SlipPage &p : slipprn::SlipPages(lines, h.iMsGyouSu, rule)) {
-        if (!appendPage(h.iUrgEDPNo, p.first, p.last, p.taxLine ? 1 : 0)) {
-            errText = QStringLiteral("0000E_OUTOFMEMORY");
-            return -1;
-        }
-    }
-    return 1;
+    return m_run.Append(h.iUrgEDPNo, slipprn::SlipPages(lines, h.iMsGyouSu, rule), errText);
 }
 
 bool TD040Prn::readRunSlips(
-    const QList<long> &slips, QHash<long, StPrnUrgDnpyInfo> &headers, QString &errText)
+    const QList<long> &slips, QHash<long, StPrnUrgDnpyInfo> &headers, QString &errText, bool keep)
 {
     headers.clear();
     const QString sql = m_sales->MakePrnSql(0, slips);
@@ -515,7 +533,8 @@ bool TD040Prn::readRunSlips(
             ok = err == Eof();
             break;
         }
-        SlipReader()->KeepSlip(h.iUrgEDPNo, m_sales->PrnDnpyExtra().values);
+        if (keep)
+            SlipReader()->KeepSlip(h.iUrgEDPNo, m_sales->PrnDnpyExtra().values);
         headers.insert(h.iUrgEDPNo, h);
     }
     (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
@@ -523,65 +542,152 @@ bool TD040Prn::readRunSlips(
     return ok;
 }
 
+bool TD040Prn::appendChunk(
+    const QList<long> &slips, QHash<long, StPrnUrgDnpyInfo> &headers, bool first, QString &errText)
+{
+    // The first chunk's slips are held for the first pages; a later
+    // chunk's lines serve its pages' cut only.
+    QHash<long, QList<StPrnUrgDnpyMsInfo>> passing;
+    QHash<long, QList<StPrnUrgDnpyMsInfo>> &lines = first ? m_lines : passing;
+    QList<long> present;
+    for (const long edp : slips)
+        if (headers.contains(edp))
+            present << edp;
+    if (readsLines() && !readLinesOf(present, lines, first, errText))
+        return false;
+    m_run.NextChunk();
+    for (const long edp : slips) {
+        const auto h = headers.constFind(edp);
+        if (h == headers.constEnd())
+            continue;
+        if (!appendSlipPages(*h, lines, errText))
+            return false;
+    }
+    if (!first)
+        return true;
+    if (m_run.Chunks() == 0) {
+        dropChunk(); // no pages: the pages' first chunk is read when it is reached
+        return true;
+    }
+    m_headers = std::move(headers);
+    m_run.Hold(0);
+    return true;
+}
+
 short TD040Prn::MakePageList(QString &errText)
 {
-    m_pages.clear();
+    m_run.Clear();
     m_pageCount = 0;
     m_missing.clear();
     clearRunCache();
+    const slipprn::PageRule rule = pageRule();
+    // Every header is read once: those of the first chunk kept for its
+    // pages, of the others the line count the page cut needs. A run past
+    // the pages it can number is refused by the headers, before any line
+    // is read.
+    QList<long> keys;
+    QHash<long, StPrnUrgDnpyInfo> firstHeaders;
+    QHash<long, int> lineCounts; // of the slips after the first chunk
+    long fewest = 0;
+    const auto take = [&](const StPrnUrgDnpyInfo &h, bool first) {
+        fewest += slipprn::FewestPages(h.iMsGyouSu, rule);
+        if (first)
+            firstHeaders.insert(h.iUrgEDPNo, h);
+        else
+            lineCounts.insert(h.iUrgEDPNo, h.iMsGyouSu);
+    };
     if (!m_runSlips.isEmpty()) {
         // Named slips: one deleted since it was listed is skipped and
         // reported instead of ending the list.
-        for (const QList<long> &chunk : prtslips::Chunks(m_runSlips)) {
+        keys = m_runSlips;
+        const QList<QList<long>> chunks = prtslips::Chunks(keys);
+        for (qsizetype c = 0; c < chunks.size(); ++c) {
             QHash<long, StPrnUrgDnpyInfo> headers;
-            if (!readRunSlips(chunk, headers, errText) || !readPageListLines(headers.keys(), errText))
+            if (!readRunSlips(chunks.at(c), headers, errText, c == 0)) {
+                clearRunCache();
                 return -1;
-            for (const long edp : chunk) {
+            }
+            for (const long edp : chunks.at(c)) {
                 const auto h = headers.constFind(edp);
-                if (h == headers.constEnd()) {
+                if (h == headers.constEnd())
                     m_missing.append(edp);
-                    continue;
-                }
-                if (appendSlipPages(*h, errText) < 0)
-                    return -1;
+                else
+                    take(*h, c == 0);
             }
         }
-        m_pageCount = long(m_pages.size());
-        return short(m_pages.size());
+    } else {
+        const QString edp = (m_info.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy)
+                                                                          : QStringLiteral("0");
+        const QString slipSql = m_sales->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
+        (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
+        for (;;) {
+            StPrnUrgDnpyInfo h;
+            QString err;
+            if (!m_sales->ReadPrnDnpy(slipSql, &h, err, false)) {
+                if ((err == Eof()))
+                    break;
+                errText = err;
+                clearRunCache();
+                return -1;
+            }
+            const bool first = keys.size() < prtslips::kPerRead;
+            if (first)
+                SlipReader()->KeepSlip(h.iUrgEDPNo, m_sales->PrnDnpyExtra().values);
+            take(h, first);
+            keys << h.iUrgEDPNo;
+        }
+        (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
     }
-    const QString edp
-        = (m_info.genzaiGamen == 1 && m_curDnpy != -1) ? QString::number(m_curDnpy) : QStringLiteral("0");
-    const QString slipSql = m_sales->MakePrnSql(0, edp, QStringLiteral("0"), QStringLiteral("0"));
-    (void)m_sales->ReadPrnDnpy(QStringLiteral("0"), nullptr, errText, true);
-    QList<StPrnUrgDnpyInfo> slips;
-    for (;;) {
-        StPrnUrgDnpyInfo h;
-        QString err;
-        if (!m_sales->ReadPrnDnpy(slipSql, &h, err, false)) {
-            if ((err == Eof()))
-                break;
-            errText = err;
+    if (!slipprn::PagesFit(0, fewest, errText)) {
+        clearRunCache();
+        return -1;
+    }
+    const QList<QList<long>> chunks = prtslips::Chunks(keys);
+    for (qsizetype c = 0; c < chunks.size(); ++c) {
+        QHash<long, StPrnUrgDnpyInfo> headers;
+        if (c == 0) {
+            headers = std::move(firstHeaders);
+        } else {
+            // The page cut needs only the key and the line count of a header.
+            for (const long edp : chunks.at(c)) {
+                const auto count = lineCounts.constFind(edp);
+                if (count == lineCounts.constEnd())
+                    continue;
+                StPrnUrgDnpyInfo h;
+                h.iUrgEDPNo = int32_t(edp);
+                h.iMsGyouSu = *count;
+                headers.insert(h.iUrgEDPNo, h);
+            }
+        }
+        if (!appendChunk(chunks.at(c), headers, c == 0, errText)) {
+            clearRunCache();
             return -1;
         }
-        SlipReader()->KeepSlip(h.iUrgEDPNo, m_sales->PrnDnpyExtra().values);
-        slips.append(h);
     }
-    QList<long> keys;
-    keys.reserve(slips.size());
-    for (const StPrnUrgDnpyInfo &h : std::as_const(slips))
-        keys << h.iUrgEDPNo;
-    if (!readPageListLines(keys, errText))
-        return -1;
-    for (const StPrnUrgDnpyInfo &h : std::as_const(slips))
-        if (appendSlipPages(h, errText) < 0)
-            return -1;
-    m_pageCount = long(m_pages.size());
-    return short(m_pages.size());
+    m_pageCount = long(m_run.Count());
+    return short(m_run.Count());
+}
+
+QList<StD040PrnPage> TD040Prn::PageList() const
+{
+    QList<StD040PrnPage> pages;
+    pages.reserve(m_run.Count());
+    for (long n = 1; n <= m_run.Count(); ++n) {
+        const slipprn::PageRun::Entry &e = *m_run.At(n);
+        pages.append(StD040PrnPage { int16_t(n), e.slip, e.first, e.last, uint8_t(e.taxLine ? 1 : 0) });
+    }
+    return pages;
 }
 
 bool TD040Prn::GetPageInfo(short page, StD040PrnPage &entry, QString &errText) const
 {
-    return pageOf(m_pages, page, entry, errText);
+    if (const slipprn::PageRun::Entry *e = m_run.At(page)) {
+        entry = StD040PrnPage { page, e->slip, e->first, e->last, uint8_t(e->taxLine ? 1 : 0) };
+        return true;
+    }
+    entry = StD040PrnPage();
+    errText = QStringLiteral("0-0-Z000N_READ_EOF");
+    return false;
 }
 
 bool TD040Prn::readHeader(long edp, StPrnUrgDnpyInfo &h, QString &errText)
@@ -626,6 +732,9 @@ bool TD040Prn::SetPageData(long page, QString &errText)
     const QStringList groups = { QStringLiteral("51"), QStringLiteral("0"), QStringLiteral("52") };
     for (short p = 1; p <= m_report.sPartCount; ++p) {
         const short kind = GetLayoutKind(p);
+        // The part's slip is read with its chunk before anything of it is filled.
+        if (!m_run.Reach(SheetEntry(page, p), errText))
+            return false;
         if (!SetHeaderData(p, 0, page, errText))
             return false;
         if (isPayOnly())

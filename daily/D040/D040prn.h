@@ -18,12 +18,14 @@
 #include "daily/D040/D040prnjkn.h"
 #include "daily/D040/D040proc.h"
 #include "daily/SlipJknPrn.h"
+#include "daily/SlipPrnPages.h"
 #include "platform/print/PrintForm.h"
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -87,8 +89,11 @@ public:
     static short LayoutKind(const prtform::Form &form, short part);
     short MakePageList(QString &errText);
     bool GetPageInfo(short page, StD040PrnPage &entry, QString &errText) const;
-    void ClearPageList() { m_pages.clear(); }
-    const QList<StD040PrnPage> &PageList() const { return m_pages; }
+    void ClearPageList() { m_run.Clear(); }
+    // The entries of the page list, entry 1 first.
+    QList<StD040PrnPage> PageList() const;
+    // The slips held for the pages now.
+    qsizetype HeldSlips() const;
     long PageCount() const { return m_pageCount; }
     bool SetPageData(long page, QString &errText);
     bool SetHeaderData(short part, short row, long page, QString &errText);
@@ -121,11 +126,23 @@ private:
     bool isOnePagePerSlip() const;
     bool isPayPart(short part) const;
     bool readHeader(long edp, StPrnUrgDnpyInfo &h, QString &errText);
-    // The pages of one slip onto the page list; -1 failed (errText), 0 full, 1 done.
-    int appendSlipPages(const StPrnUrgDnpyInfo &h, QString &errText);
-    bool appendPage(int32_t slip, int32_t first, int32_t last, uint8_t tax);
-    // The headers of named slips that are still there, by slip.
-    bool readRunSlips(const QList<long> &slips, QHash<long, StPrnUrgDnpyInfo> &headers, QString &errText);
+    // The page rule of the run's form.
+    slipprn::PageRule pageRule() const;
+    // The pages of one slip (its lines in `lines`) onto the page list.
+    bool appendSlipPages(const StPrnUrgDnpyInfo &h, const QHash<long, QList<StPrnUrgDnpyMsInfo>> &lines,
+        QString &errText);
+    // The page list's pass over a chunk of slips (headers by slip): their
+    // lines read and their pages appended; the first chunk stays held for
+    // the first pages, the others are let go.
+    bool appendChunk(
+        const QList<long> &slips, QHash<long, StPrnUrgDnpyInfo> &headers, bool first, QString &errText);
+    // The headers of named slips that are still there, by slip (kept for
+    // the print manager when keep).
+    bool readRunSlips(
+        const QList<long> &slips, QHash<long, StPrnUrgDnpyInfo> &headers, QString &errText, bool keep = true);
+    // The slips of a chunk read for its pages, and let go.
+    bool loadChunk(const QList<long> &slips, QString &errText);
+    void dropChunk();
     void writeDetailLine(short part, int row, short kind, const StPrnUrgDnpyInfo &h,
         const StPrnUrgDnpyMsInfo &m, const StCMP &cmp);
     bool writeTaxLine(short part, int row, long edp, const StCMP &cmp, QString &errText);
@@ -142,10 +159,13 @@ private:
     // (errors print nothing, as before); the lines of the slip on the page.
     QString master(char table, long key, short column);
     const QList<StPrnUrgDnpyMsInfo> *slipLines(long edp, QString &errText);
-    // The lines of the slips not read yet, a statement for many slips.
-    bool readLinesOf(const QList<long> &slips, QString &errText);
-    // readLinesOf for the page list's slips, when the form prints lines.
-    bool readPageListLines(const QList<long> &slips, QString &errText);
+    // The lines of the slips not in `into` yet, a statement for many slips
+    // (handed to the print manager's reader when keep).
+    bool readLinesOf(const QList<long> &slips, QHash<long, QList<StPrnUrgDnpyMsInfo>> &into, bool keep,
+        QString &errText);
+    // Whether the form prints the slips' lines (a form without lines that
+    // prints a page a slip reads none).
+    bool readsLines() const;
     void clearRunCache();
     // The tax class of a line (the slip's when the line has none) and whether
     // it is a reduced rate on the slip's day (a valid rate below the standard one).
@@ -157,17 +177,18 @@ private:
 
     TD040Proc *m_sales;
     HWND m_window;
-    QList<StD040PrnPage> m_pages;
+    slipprn::PageRun m_run;
     QList<long> m_runSlips; // named slips of a batch run (empty: the window's slip set)
     QList<long> m_missing;
     QList<long> m_filled;
+    QSet<long> m_filledSet;
     long m_pageCount = 0;
     int16_t m_hakoSu = 0;
     qint64 m_sumSry = 0, m_sumKngk = 0, m_sumKouri = 0, m_sumYobi = 0;
     std::unique_ptr<TDateHpr> m_dateHpr;
-    QHash<long, StPrnUrgDnpyInfo> m_headers; // every slip of the page list
+    QHash<long, StPrnUrgDnpyInfo> m_headers; // the slips of the chunk held
     QHash<QString, QString> m_masters;
-    QHash<long, QList<StPrnUrgDnpyMsInfo>> m_lines; // the lines of the slips read in the run
+    QHash<long, QList<StPrnUrgDnpyMsInfo>> m_lines; // the lines of the chunk held
     int m_overflow6 = 0;
     int m_overflow30 = 0;
     mutable prtform::FormOfCode m_layout; // the form of m_report.cYoshikiCd

@@ -32,7 +32,7 @@ bool TD040Prn::SetFooterData(short part, short row, QString &errText, long page)
         errText = Eof();
         return true;
     }
-    if (!IsTwoUp() && entryNo != m_pages.size() && !GetPageInfo(short(entryNo + 1), next, err)) {
+    if (!IsTwoUp() && entryNo != m_run.Count() && !GetPageInfo(short(entryNo + 1), next, err)) {
         errText = Eof();
         return true;
     }

@@ -201,7 +201,7 @@ bool TD040Prn::SetHeaderData(short part, short row, long page, QString &errText)
     QString err;
     if (!GetPageInfo(short(entryNo), cur, err))
         return true;
-    if (!IsTwoUp() && entryNo != m_pages.size()) {
+    if (!IsTwoUp() && entryNo != m_run.Count()) {
         if (!GetPageInfo(short(entryNo + 1), next, err))
             return true;
     }

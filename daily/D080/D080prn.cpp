@@ -51,6 +51,8 @@ TD080Prn::TD080Prn(TD080Proc *proc)
     : TSlipJknPrn(nullptr, QStringLiteral("D080"), { d080jkn::Pack, d080jkn::Unpack }, TPrtTableReader::SalesSlips())
     , m_billing(proc)
 {
+    m_run.SetReader([this](const QList<long> &customers, QString &errText) { return loadCustomers(customers, errText); },
+        [this] { dropCustomers(); });
 }
 
 TD080Prn::~TD080Prn() = default;
@@ -160,8 +162,8 @@ void TD080Prn::MakePrintTkskList(const QString &table, QString &errText)
 void TD080Prn::ClearCache()
 {
     TSlipJknPrn::ClearCache();
-    m_pages.clear();
-    m_pageLinesRead.clear();
+    m_run.Clear();
+    m_customerRow.clear();
     m_lineWork.clear();
     if (m_billing)
         m_billing->ClearInvCache();
@@ -176,17 +178,9 @@ bool TD080Prn::Start(int mode, QString &errText)
     if (mode < 1 || mode > 3)
         return true;
     m_lineWork.clear();
-    if (!m_helper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1)
-        || !m_helper->SetBkgInfo(m_report.bkg)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+    // The page list needs the form made (its parts).
+    if (!prepareJob(errText))
         return false;
-    }
-    PRN_DLGINFO params;
-    m_helper->GetPrintParams(params);
-    if (!m_helper->MakeFormFile(m_report.lYoshikiNo, QString())) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
-        return false;
-    }
     const long pages = makePageList(errText);
     if (pages < 0)
         return false;
@@ -197,8 +191,6 @@ bool TD080Prn::Start(int mode, QString &errText)
     m_pageCount = pages;
     m_pageNumbers = true;
     m_firstPage = 1;
-    if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
-        return false;
     QStringList kinds { QStringLiteral("1"), QStringLiteral("10") };
     // The bank account of the invoice header (also beside a payment slip).
     if (m_kind != 3 || !sheetParts(QStringLiteral("bill")).isEmpty())
@@ -207,8 +199,6 @@ bool TD080Prn::Start(int mode, QString &errText)
         kinds << QStringLiteral("20") << QStringLiteral("22");
     if (m_kind == 3 && !TCmpMgr::Instance()->ReLoad())
         qCWarning(lcDaily) << "D080 print: own-company data not reloaded";
-    if (!m_mgr->LoadCache(kinds, errText))
-        return false;
     m_overflow6 = 0;
     m_overflow30 = 0;
     m_helper->SetFileNamePDF(m_pdfFile);
@@ -218,14 +208,8 @@ bool TD080Prn::Start(int mode, QString &errText)
         if (m_split && !setSplitPages(errText))
             return false;
     }
-    const bool started = mode == 3 ? m_helper->StartExpPDF(pages) != 0
-        : mode == 1                ? m_helper->StartPrint(pages) != 0
-                                   : m_helper->StartPreview(pages, 1) != 0;
-    if (!started) {
-        errText = mode == 3 ? QStringLiteral("[INTERNAL]ERR_PRT_005")
-            : mode == 1     ? QStringLiteral("[INTERNAL]ERR_PRT_002")
-                            : QStringLiteral("[INTERNAL]ERR_PRT_003");
-        qCWarning(lcDaily) << "D080 print: not started:" << m_helper->LastError();
+    if (!runJob(int(mode), pages, kinds, errText)) {
+        qCWarning(lcDaily) << "D080 print: not started:" << errText << m_helper->LastError();
         return false;
     }
     return true;
@@ -233,24 +217,49 @@ bool TD080Prn::Start(int mode, QString &errText)
 
 long TD080Prn::makePageList(QString &errText)
 {
-    m_pages.clear();
+    m_run.Clear();
+    m_customerRow.clear();
     if (m_kind == 1) {
-        if (m_report.sLineCount <= 0) {
+        const int lines = m_report.sLineCount;
+        if (lines <= 0) {
             errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
             return -1;
         }
-        const int pages = m_billing->MakePrnPageList(m_printTable, m_report.sLineCount, errText, m_pages);
-        // The slips' lines are read as the pages come, never from an earlier run.
-        m_pageLinesRead = QList<bool>(m_pages.size(), false);
-        if (SlipReader())
-            SlipReader()->Drop();
-        return pages;
+        // Each customer's rows cut into pages; the rows are read with their
+        // chunk of customers as the pages come, never from an earlier run.
+        QList<TD080Proc::StInvCustomer> customers;
+        if (!m_billing->ReadInvCustomers(1, m_printTable, customers, errText))
+            return -1;
+        long fewest = 0;
+        for (const TD080Proc::StInvCustomer &c : std::as_const(customers))
+            fewest += (c.rows + lines - 1) / lines;
+        if (!slipprn::PagesFit(0, fewest, errText))
+            return -1;
+        // A chunk's rows stay few even where customers have many lines.
+        constexpr int kChunkRows = 5000;
+        int row = 0, chunkRows = 0;
+        for (const TD080Proc::StInvCustomer &c : std::as_const(customers)) {
+            if (chunkRows > 0 && chunkRows + c.rows > kChunkRows) {
+                m_run.NextChunk();
+                chunkRows = 0;
+            }
+            QList<slipprn::SlipPage> pages;
+            for (int first = row; first < row + c.rows; first += lines)
+                pages.append(slipprn::SlipPage { first, std::min(first + lines, row + c.rows) - 1, false });
+            if (!m_run.Append(long(c.edp), pages, errText))
+                return -1;
+            m_customerRow.insert(long(c.edp), row);
+            row += c.rows;
+            chunkRows += c.rows;
+        }
+        return long(m_run.Count());
     }
     m_rowCount = m_billing->CountPrnMeisai(m_printTable, errText);
     if (m_rowCount < 0)
         return -1;
     const int parts = sheetCustomers();
-    return (m_rowCount + parts - 1) / parts;
+    const long pages = (m_rowCount + parts - 1) / parts;
+    return slipprn::PagesFit(0, pages, errText) ? pages : -1;
 }
 
 QList<int> TD080Prn::sheetParts(const QString &kind) const
@@ -277,8 +286,8 @@ bool TD080Prn::setSplitPages(QString &errText)
 {
     QList<qint64> edps;
     if (m_kind == 1) {
-        if (!m_billing->MakePageTkskList(m_printTable, m_report.sLineCount, errText, edps))
-            return false;
+        for (const long edp : m_run.Slips())
+            edps << edp;
     } else {
         // One customer a part: the customer of every part in row order, a page a part set.
         if (!m_billing->OpenInvMeisai(m_kind, m_printTable, errText))
@@ -512,7 +521,8 @@ bool TD080Prn::PrintMeisaiHeader(const StTmpPrintInfo &r, int part, int pageOfIn
 
 int TD080Prn::PrintMeisaiPage(long page, QString &errText)
 {
-    if (page < 1 || page > m_pages.size()) {
+    const slipprn::PageRun::Entry *at = m_run.At(page);
+    if (!at) {
         errText = QStringLiteral("[INTERNAL]SR340Edit");
         return 0;
     }
@@ -520,9 +530,11 @@ int TD080Prn::PrintMeisaiPage(long page, QString &errText)
         errText = QStringLiteral("0000E_OUTOFMEMORY");
         return 0;
     }
-    const StD080PrnPage entry = m_pages.at(page - 1);
-    if (!m_billing->OpenInvMeisai(1, m_printTable, errText) || !readPageLines(page, errText))
+    // A print table that is gone fails its page, whether its rows are held or not.
+    if (!d080::validTable(m_printTable, errText) || !m_run.Reach(page, errText))
         return 0;
+    const int lines = std::max<int>(1, m_report.sLineCount);
+    const StD080PrnPage entry { (at->first - m_customerRow.value(at->slip)) / lines + 1, at->first };
     QStringList groups;
     SetGroupList(20, m_kind, groups);
     const int parts = m_report.sPartCount > 0 ? m_report.sPartCount : 1;
@@ -553,44 +565,48 @@ int TD080Prn::PrintMeisaiPage(long page, QString &errText)
         }
     }
     m_billing->CloseInvMeisai();
+    m_run.Drawn(page);
     return 1;
 }
 
-bool TD080Prn::readPageLines(long page, QString &errText)
+bool TD080Prn::loadCustomers(const QList<long> &customers, QString &errText)
 {
-    if (!SlipReader() || m_pageLinesRead.value(page - 1, true))
+    if (customers.isEmpty())
         return true;
-    // A page's slips go whole into one read; a slip on two pages is read once.
+    if (!m_billing->LoadInvRows(1, m_printTable, customers, m_customerRow.value(customers.first()), errText))
+        return false;
+    if (!SlipReader())
+        return true;
+    // The chunk's slips go into reads of kPerRead slips; a slip on two pages is read once.
     QList<long> slips;
     QSet<long> seen;
-    qsizetype last = page - 1;
-    for (qsizetype p = page - 1; p < m_pages.size(); ++p) {
-        if (m_pageLinesRead.at(p))
-            continue;
-        const int end = p + 1 < m_pages.size() ? m_pages.at(p + 1).first : INT_MAX;
-        QList<long> own;
-        for (int i = m_pages.at(p).first; i < end; ++i) {
-            const StTmpPrintInfo *r = m_billing->InvRow(i);
-            if (!r)
-                break;
-            if (!printsSlipLine(*r))
-                continue;
-            const long slip = r->s[4].toLong();
-            if (!seen.contains(slip)) {
-                seen.insert(slip);
-                own << slip;
-            }
-        }
-        if (!slips.isEmpty() && slips.size() + own.size() > prtslips::kPerRead)
+    const int first = m_customerRow.value(customers.first());
+    for (int i = first;; ++i) {
+        const StTmpPrintInfo *r = m_billing->InvRow(i);
+        if (!r)
             break;
-        slips << own;
-        last = p;
+        if (!printsSlipLine(*r))
+            continue;
+        const long slip = r->s[4].toLong();
+        if (!seen.contains(slip)) {
+            seen.insert(slip);
+            slips << slip;
+        }
     }
-    if (!SlipReader()->ReadLinesOf(slips, errText))
-        return false;
-    for (qsizetype p = page - 1; p <= last; ++p)
-        m_pageLinesRead[p] = true;
-    return true;
+    return SlipReader()->ReadLinesOf(slips, errText);
+}
+
+void TD080Prn::dropCustomers()
+{
+    if (m_billing)
+        m_billing->ClearInvCache();
+    if (SlipReader())
+        SlipReader()->Drop();
+}
+
+qsizetype TD080Prn::HeldSlips() const
+{
+    return SlipReader() ? SlipReader()->Held() : 0;
 }
 
 bool TD080Prn::PrintMeisaiLine(

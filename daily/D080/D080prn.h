@@ -17,6 +17,7 @@
 
 #include "daily/D080/D080proc.h"
 #include "daily/SlipJknPrn.h"
+#include "daily/SlipPrnPages.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
@@ -138,6 +139,8 @@ public:
     // The files of a PDF split per customer (empty without a split).
     QStringList SplitFiles() const;
     long PageCount() const { return m_pageCount; }
+    // The slips whose lines are held for the pages now.
+    qsizetype HeldSlips() const;
 
     // --- Page filling
     int PrintMeisaiPage(long page, QString &errText);
@@ -182,9 +185,10 @@ private:
     bool reducedLine(const StTmpPrintInfo &r);
     // The work code of a sales line kind, read once a run.
     int lineWork(int lineKind);
-    // Before page `page` fills: the lines of the sales slips of the pages
-    // from it on whose lines are not read yet, up to kPerRead slips.
-    bool readPageLines(long page, QString &errText);
+    // The rows of a chunk of customers of a detailed invoice and the lines
+    // of the sales slips they print, and their release.
+    bool loadCustomers(const QList<long> &customers, QString &errText);
+    void dropCustomers();
 
     TD080Proc *m_billing;
     QString m_printTable;
@@ -193,8 +197,9 @@ private:
     int m_pdfType = 0;
     StCMP m_cmp;
     const StD080KnskJkn *m_knsk = nullptr;
-    QList<StD080PrnPage> m_pages;
-    QList<bool> m_pageLinesRead; // by page: its slips' lines are with the slip reader
+    // A detailed invoice's pages: the customer and its first and last row.
+    slipprn::PageRun m_run;
+    QHash<long, int> m_customerRow; // the first row of each customer
     bool m_pageNumbers = false;
     int m_rowCount = 0;
     int m_firstPage = 1;

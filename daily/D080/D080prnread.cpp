@@ -6,7 +6,10 @@
 
 #include "base/CDecimal.h"
 #include "daily/D080/D080util.h"
+#include "platform/print/TPrtSlipReader.h"
 #include "platform/managers/TTaxMgr.h"
+
+#include <algorithm>
 
 using namespace d080;
 
@@ -26,13 +29,9 @@ const char *const kInvSlots[36] = {
 
 } // namespace
 
-bool TD080Proc::loadInvRows(int kind, const QString &table, QString &error)
+bool TD080Proc::readInvRows(int kind, const QString &where, const QString &order, const QVariantList &values,
+    const QString &table, QList<StTmpPrintInfo> &rows, QString &error)
 {
-    if (!validTable(table, error))
-        return false;
-    if (table == m_invTable && kind == m_invKind)
-        return true;
-    ClearInvCache();
     const QString columns = PrintColumns(kind);
     QStringList select;
     QList<int> slots;
@@ -45,11 +44,11 @@ bool TD080Proc::loadInvRows(int kind, const QString &table, QString &error)
     }
     QSqlQuery q(m_db);
     if (!runQuery(q,
-            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                .arg(select.join(QStringLiteral(", ")), table, kind == 1 ? PrintOrder() : codeOrder(m_db)),
-            {}, error))
+            QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                .arg(select.join(QStringLiteral(", ")), table, where, order),
+            values, error))
         return false;
-    QList<StTmpPrintInfo> rows;
+    rows.clear();
     // Most values repeat the row before (a customer's header on each of its
     // lines, a slip's keys on each of its lines): the same value shares its text.
     QVariantList before(slots.size());
@@ -72,9 +71,71 @@ bool TD080Proc::loadInvRows(int kind, const QString &table, QString &error)
         error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
         return false;
     }
+    return true;
+}
+
+bool TD080Proc::loadInvWindow(int row, QString &error)
+{
+    // The customers from the one of the row on, kPerRead of them.
+    const auto at = std::upper_bound(m_invCustomerRow.cbegin(), m_invCustomerRow.cend(), row);
+    const qsizetype first = std::max<qsizetype>(0, (at - m_invCustomerRow.cbegin()) - 1);
+    QList<long> customers;
+    for (qsizetype c = first; c < m_invCustomers.size() && customers.size() < prtslips::kPerRead; ++c)
+        customers << long(m_invCustomers.at(c).edp);
+    m_invRows.clear();
+    m_invFirst = 0;
+    QVariantList values;
+    const QString where = QStringLiteral(" WHERE ") + prtslips::KeyIn(QStringLiteral("iTkskEDPNo"), customers, values);
+    QList<StTmpPrintInfo> rows;
+    if (!readInvRows(m_invKind, where, m_invKind == 1 ? PrintOrder() : codeOrder(m_db), values, m_invTable, rows,
+            error))
+        return false;
     m_invRows = std::move(rows);
-    m_invTable = table;
-    m_invKind = kind;
+    m_invFirst = m_invCustomerRow.value(first);
+    return true;
+}
+
+bool TD080Proc::ReadInvCustomers(int kind, const QString &table, QList<StInvCustomer> &customers, QString &error)
+{
+    customers.clear();
+    if (!validTable(table, error))
+        return false;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!runQuery(q,
+            QStringLiteral("SELECT iTkskEDPNo FROM %1 ORDER BY %2")
+                .arg(table, kind == 1 ? PrintOrder() : codeOrder(m_db)),
+            {}, error))
+        return false;
+    // A customer's rows are consecutive in the printing order.
+    while (q.next()) {
+        const qint64 edp = q.value(0).toLongLong();
+        if (customers.isEmpty() || customers.constLast().edp != edp)
+            customers.append(StInvCustomer { edp, 0 });
+        ++customers.last().rows;
+    }
+    if (q.lastError().isValid()) {
+        error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool TD080Proc::LoadInvRows(
+    int kind, const QString &table, const QList<long> &customers, int first, QString &error)
+{
+    ClearInvCache();
+    if (!validTable(table, error))
+        return false;
+    if (customers.isEmpty())
+        return true;
+    QVariantList values;
+    const QString where = QStringLiteral(" WHERE ") + prtslips::KeyIn(QStringLiteral("iTkskEDPNo"), customers, values);
+    QList<StTmpPrintInfo> rows;
+    if (!readInvRows(kind, where, kind == 1 ? PrintOrder() : codeOrder(m_db), values, table, rows, error))
+        return false;
+    m_invRows = std::move(rows);
+    m_invFirst = first;
     return true;
 }
 
@@ -84,12 +145,32 @@ void TD080Proc::ClearInvCache()
     m_invTable.clear();
     m_invKind = 0;
     m_invPos = -1;
+    m_invFirst = 0;
+    m_invCustomers.clear();
+    m_invCustomerRow.clear();
+    m_invCount = 0;
 }
 
 bool TD080Proc::OpenInvMeisai(int kind, const QString &table, QString &error)
 {
-    if (!loadInvRows(kind, table, error))
+    if (!validTable(table, error))
         return false;
+    if (table != m_invTable || kind != m_invKind || m_invCustomerRow.isEmpty()) {
+        // The customers and their row counts now; their rows a window at a time.
+        ClearInvCache();
+        QList<StInvCustomer> customers;
+        if (!ReadInvCustomers(kind, table, customers, error))
+            return false;
+        int row = 0;
+        for (const StInvCustomer &c : std::as_const(customers)) {
+            m_invCustomerRow << row;
+            row += c.rows;
+        }
+        m_invCustomers = std::move(customers);
+        m_invCount = row;
+        m_invTable = table;
+        m_invKind = kind;
+    }
     m_invPos = -1;
     return true;
 }
@@ -97,11 +178,18 @@ bool TD080Proc::OpenInvMeisai(int kind, const QString &table, QString &error)
 bool TD080Proc::FetchInvMeisai(int index, StTmpPrintInfo &rec, QString &error)
 {
     const int at = index >= 0 ? index : m_invPos + 1;
-    if (at < 0 || at >= m_invRows.size()) {
+    if (at < 0 || at >= m_invCount) {
         error = QStringLiteral("0-0-Z000N_READ_EOF");
         return false;
     }
-    rec = m_invRows.at(at);
+    if (!InvRow(at) && !loadInvWindow(at, error))
+        return false;
+    const StTmpPrintInfo *row = InvRow(at);
+    if (!row) { // rows gone since the customers were read
+        error = QStringLiteral("0-0-Z000N_READ_EOF");
+        return false;
+    }
+    rec = *row;
     m_invPos = at;
     return true;
 }
@@ -109,32 +197,32 @@ bool TD080Proc::FetchInvMeisai(int index, StTmpPrintInfo &rec, QString &error)
 int TD080Proc::MakePrnPageList(const QString &table, int lines, QString &error, QList<StD080PrnPage> &pages)
 {
     pages.clear();
-    if (lines <= 0) {
-        error = QStringLiteral("[INTERNAL]SR340Edit");
+    QList<qint64> edps;
+    if (!MakePageTkskList(table, lines, error, edps, &pages))
         return -1;
-    }
-    if (!loadInvRows(1, table, error))
-        return -1;
-    // A customer's rows are consecutive in the printing order.
-    for (int i = 0; i < m_invRows.size();) {
-        int end = i;
-        while (end < m_invRows.size() && m_invRows.at(end).s[0] == m_invRows.at(i).s[0])
-            ++end;
-        for (int first = i, page = 1; first < end; first += lines, ++page)
-            pages.append(StD080PrnPage { page, first });
-        i = end;
-    }
     return int(pages.size());
 }
 
-bool TD080Proc::MakePageTkskList(const QString &table, int lines, QString &error, QList<qint64> &edps)
+bool TD080Proc::MakePageTkskList(
+    const QString &table, int lines, QString &error, QList<qint64> &edps, QList<StD080PrnPage> *pages)
 {
     edps.clear();
-    QList<StD080PrnPage> pages;
-    if (MakePrnPageList(table, lines, error, pages) < 0)
+    if (lines <= 0) {
+        error = QStringLiteral("[INTERNAL]SR340Edit");
         return false;
-    for (const StD080PrnPage &p : std::as_const(pages))
-        edps.append(m_invRows.at(p.first).s[0].toLongLong());
+    }
+    QList<StInvCustomer> customers;
+    if (!ReadInvCustomers(1, table, customers, error))
+        return false;
+    int row = 0;
+    for (const StInvCustomer &c : std::as_const(customers)) {
+        for (int first = row, page = 1; first < row + c.rows; first += lines, ++page) {
+            edps.append(c.edp);
+            if (pages)
+                pages->append(StD080PrnPage { page, first });
+        }
+        row += c.rows;
+    }
     return true;
 }
 

@@ -314,14 +314,29 @@ public:
     // The order the invoice printing reads the print table in.
     QString PrintOrder() const;
 
-    // Invoice print readers. The rows of a print table are read once, in
-    // the printing order, when it is first opened, and kept until
-    // ClearInvCache: every page request reads from them.
+    // Invoice print readers. The rows of a print table are held for some
+    // customers at a time, by their row numbers in the whole printing
+    // order: OpenInvMeisai reads the customers, FetchInvMeisai the rows of
+    // kPerRead customers from the one of the row asked for on; a detailed
+    // invoice reads the rows of its chunk of pages (LoadInvRows).
+    // The customers of a print table in the printing order, each with its
+    // row count (the customer column only is read).
+    struct StInvCustomer {
+        qint64 edp = 0;
+        int rows = 0;
+    };
+    [[nodiscard]] bool ReadInvCustomers(
+        int kind, const QString &table, QList<StInvCustomer> &customers, QString &error);
+    // The rows of the customers given, in the printing order, held as rows
+    // first, first + 1, ... (the rows held before are let go).
+    [[nodiscard]] bool LoadInvRows(
+        int kind, const QString &table, const QList<long> &customers, int first, QString &error);
     // Pages of a detailed invoice: each customer's rows cut into pages of
     // `lines` rows. Answers the page count, -1 on failure.
     int MakePrnPageList(const QString &table, int lines, QString &error, QList<StD080PrnPage> &pages);
     // The billing customer of every page of MakePrnPageList, in page order.
-    [[nodiscard]] bool MakePageTkskList(const QString &table, int lines, QString &error, QList<qint64> &edps);
+    [[nodiscard]] bool MakePageTkskList(const QString &table, int lines, QString &error, QList<qint64> &edps,
+        QList<StD080PrnPage> *pages = nullptr);
     // Rows of a print table, -1 on failure.
     int CountPrnMeisai(const QString &table, QString &error);
     [[nodiscard]] bool OpenInvMeisai(int kind, const QString &table, QString &error);
@@ -331,7 +346,8 @@ public:
     // Row `index` of the opened print table in place; null past the last row.
     const StTmpPrintInfo *InvRow(int index) const
     {
-        return index >= 0 && index < m_invRows.size() ? &m_invRows.at(index) : nullptr;
+        const int at = index - m_invFirst;
+        return at >= 0 && at < m_invRows.size() ? &m_invRows.at(at) : nullptr;
     }
     void CloseInvMeisai() { m_invPos = -1; }
     void ClearInvCache();
@@ -423,7 +439,11 @@ private:
     // lies before the billing day (anyEarlier) or on it (anyOnDay).
     bool startCutoffRun(const StD080KnskJkn &k, bool &anyEarlier, bool &anyOnDay, QString &error);
 
-    bool loadInvRows(int kind, const QString &table, QString &error);
+    // The rows of a window of customers of the opened print table from the one of `row` on.
+    bool loadInvWindow(int row, QString &error);
+    // The rows of the query (the columns of kind) into rows.
+    bool readInvRows(int kind, const QString &where, const QString &order, const QVariantList &values,
+        const QString &table, QList<StTmpPrintInfo> &rows, QString &error);
 
     QSqlDatabase m_db;
     std::unique_ptr<TTmpMgr> m_tmp;
@@ -431,6 +451,10 @@ private:
     QString m_invTable;
     int m_invKind = 0;
     QList<StTmpPrintInfo> m_invRows;
+    int m_invFirst = 0; // the row number of m_invRows' first row
+    QList<StInvCustomer> m_invCustomers; // of the opened print table, in the printing order
+    QList<int> m_invCustomerRow; // the first row of each
+    int m_invCount = 0; // its rows
     QHash<qint64, QList<StRateTax>> m_rateTaxes;
     int m_invPos = -1;
     std::unique_ptr<TqcomSkySmkr> m_sky;

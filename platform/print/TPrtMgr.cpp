@@ -51,7 +51,8 @@ bool TPrtMgr::LoadCache(const QStringList &kinds, QString &errText)
 void TPrtMgr::ClearCache()
 {
     m_cache.clear();
-    m_slips.clear();
+    m_slipOf = 0;
+    m_slip.clear();
     m_linesOf = 0;
     m_lineRows.clear();
 }
@@ -419,20 +420,22 @@ const QHash<QString, QString> *TPrtMgr::LineOf(long key, int lineNo) const
     return found == m_lineRows.constEnd() ? nullptr : &*found;
 }
 
+// The header of the slip printed last is kept; the reader holds the others of the pages.
 bool TPrtMgr::slipRow(long key, Row &row, QString &errText)
 {
-    const auto hit = m_slips.constFind(key);
-    if (hit != m_slips.constEnd()) {
-        row = *hit;
+    if (m_slipOf == key && key != 0) {
+        row = m_slip;
         return true;
     }
     if (!m_reader) {
         errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
         return false;
     }
+    m_slipOf = 0;
     if (!m_reader->ReadSlip(key, row, errText))
         return false;
-    m_slips.insert(key, row);
+    m_slip = row;
+    m_slipOf = key;
     return true;
 }
 

@@ -91,7 +91,8 @@ private:
 
     TPrtHelper *m_helper = nullptr;
     TPrtSlipReader *m_reader = nullptr;
-    QHash<long, Row> m_slips; // slip key -> header
+    long m_slipOf = 0; // the slip whose header m_slip holds (0: none)
+    Row m_slip;
     QString m_formCode;
     long m_formNo = 0;
     QHash<QString, Row> m_cache; // "kind:key" -> row

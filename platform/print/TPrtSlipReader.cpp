@@ -27,10 +27,10 @@ TPrtSlipReader::Row rowOf(const TPrtTableReader::Table &t, const QStringList &va
     return row;
 }
 
-void trimAll(TPrtSlipReader::Row &row)
+void trimAll(QStringList &values)
 {
-    for (auto it = row.begin(); it != row.end(); ++it)
-        *it = it->trimmed();
+    for (QString &v : values)
+        v = v.trimmed();
 }
 
 int lineNoOf(const TPrtSlipReader::Row &row)
@@ -48,18 +48,17 @@ bool openRows(TqcomGeneralHelper &g, const TPrtTableReader::Table &t, long key, 
     return g.DoProcAlter(t.table, 0, 0, &data, 1, { qlonglong(key) }, errText) >= 0;
 }
 
-// The next row into `row`; false at the end (errText empty) or on a failure.
-bool nextRow(TqcomGeneralHelper &g, const TPrtTableReader::Table &t, bool first, TPrtSlipReader::Row &row,
+// The next row's values into `values`; false at the end (errText empty) or on a failure.
+bool nextRow(TqcomGeneralHelper &g, const TPrtTableReader::Table &t, bool first, QStringList &values,
     QString &errText)
 {
-    QStringList data(t.columns.size(), QString());
+    values = QStringList(t.columns.size(), QString());
     QString err;
-    if (g.DoProcAlter(t.table, 0, first ? 3 : 4, &data, long(data.size()), err) < 0) {
+    if (g.DoProcAlter(t.table, 0, first ? 3 : 4, &values, long(values.size()), err) < 0) {
         if (!TqcomGeneral::IsReadEof(err))
             errText = err;
         return false;
     }
-    row = rowOf(t, data, 0);
     return true;
 }
 
@@ -110,7 +109,7 @@ TPrtTableReader::TPrtTableReader(Table header, Table lines)
 bool TPrtTableReader::ReadSlip(long key, Row &header, QString &errText)
 {
     if (const auto kept = m_keptSlips.constFind(key); kept != m_keptSlips.constEnd()) {
-        header = *kept;
+        header = kept->isEmpty() ? Row() : rowOf(m_header, *kept, 0);
         return true;
     }
     header.clear();
@@ -118,40 +117,48 @@ bool TPrtTableReader::ReadSlip(long key, Row &header, QString &errText)
     TqcomGeneralHelper g;
     if (!openRows(g, m_header, key, errText))
         return false;
+    QStringList values;
     QString err;
-    if (!nextRow(g, m_header, true, header, err)) {
-        header.clear();
+    if (!nextRow(g, m_header, true, values, err)) {
         errText = err;
         if (err.isEmpty())
-            m_keptSlips.insert(key, header);
+            m_keptSlips.insert(key, QStringList());
         return err.isEmpty();
     }
-    trimAll(header);
-    m_keptSlips.insert(key, header);
+    trimAll(values);
+    header = rowOf(m_header, values, 0);
+    m_keptSlips.insert(key, std::move(values));
     return true;
 }
 
 bool TPrtTableReader::ReadLines(long key, QHash<int, Row> &lines, QString &errText)
 {
+    lines.clear();
     if (const auto kept = m_keptLines.constFind(key); kept != m_keptLines.constEnd()) {
-        lines = *kept;
+        for (const QStringList &values : *kept) {
+            Row row = rowOf(m_lines, values, 0);
+            lines.insert(lineNoOf(row), std::move(row));
+        }
         return true;
     }
-    lines.clear();
     ++m_reads;
     TqcomGeneralHelper g;
     if (!openRows(g, m_lines, key, errText))
         return false;
-    Row row;
+    QList<QStringList> rows;
+    QStringList values;
     QString err;
-    for (bool first = true; nextRow(g, m_lines, first, row, err); first = false)
-        lines.insert(lineNoOf(row), row);
+    for (bool first = true; nextRow(g, m_lines, first, values, err); first = false)
+        rows.append(values);
     if (!err.isEmpty()) {
-        lines.clear();
         errText = err;
         return false;
     }
-    m_keptLines.insert(key, lines);
+    for (const QStringList &v : std::as_const(rows)) {
+        Row row = rowOf(m_lines, v, 0);
+        lines.insert(lineNoOf(row), std::move(row));
+    }
+    m_keptLines.insert(key, std::move(rows));
     return true;
 }
 
@@ -170,7 +177,7 @@ bool TPrtTableReader::ReadLinesOf(const QList<long> &keys, QString &errText)
         data = QStringList { prtslips::KeyIn(m_lines.key, chunk, values) };
         if (g.DoProcAlter(m_lines.table, 0, 0, &data, 1, values, errText) < 0)
             return false;
-        QHash<long, QHash<int, Row>> read;
+        QHash<long, QList<QStringList>> read;
         for (const long key : chunk)
             read.insert(key, {});
         for (bool first = true;; first = false) {
@@ -182,8 +189,9 @@ bool TPrtTableReader::ReadLinesOf(const QList<long> &keys, QString &errText)
                 errText = err;
                 return false;
             }
-            const Row row = rowOf(m_lines, data, 0);
-            read[data.at(width).trimmed().toLong()].insert(lineNoOf(row), row);
+            const long key = data.at(width).trimmed().toLong();
+            data.resize(width);
+            read[key].append(std::move(data));
         }
         for (auto it = read.begin(); it != read.end(); ++it)
             m_keptLines.insert(it.key(), std::move(it.value()));
@@ -195,6 +203,15 @@ void TPrtTableReader::Drop()
 {
     m_keptSlips.clear();
     m_keptLines.clear();
+}
+
+qsizetype TPrtTableReader::Held() const
+{
+    qsizetype n = m_keptSlips.size();
+    for (auto it = m_keptLines.constBegin(); it != m_keptLines.constEnd(); ++it)
+        if (!m_keptSlips.contains(it.key()))
+            ++n;
+    return n;
 }
 
 QStringList TPrtTableReader::HeaderColumns(const QString &alias) const
@@ -209,19 +226,15 @@ QStringList TPrtTableReader::LineColumns(const QString &alias) const
 
 void TPrtTableReader::KeepSlip(long key, const QStringList &values)
 {
-    Row header = rowOf(m_header, values, 0);
-    trimAll(header);
-    m_keptSlips.insert(key, std::move(header));
+    QStringList kept = values.mid(0, m_header.columns.size());
+    kept.resize(m_header.columns.size());
+    trimAll(kept);
+    m_keptSlips.insert(key, std::move(kept));
 }
 
 void TPrtTableReader::KeepLines(long key, const QList<QStringList> &rows)
 {
-    QHash<int, Row> lines;
-    for (const QStringList &values : rows) {
-        Row row = rowOf(m_lines, values, 0);
-        lines.insert(lineNoOf(row), std::move(row));
-    }
-    m_keptLines.insert(key, std::move(lines));
+    m_keptLines.insert(key, rows);
 }
 
 std::unique_ptr<TPrtTableReader> TPrtTableReader::SalesSlips()

@@ -55,10 +55,13 @@ public:
 // A reader of a slip kind whose header and lines are one table each, read
 // through the row server: each print name is given its column.
 //
-// Each slip is read once a run: a printing that reads the slips itself adds
-// HeaderColumns / LineColumns to its own select lists and hands the values
-// behind its own over (KeepSlip, KeepLines); a slip not handed over is read
-// at its first ReadSlip / ReadLines and kept. Drop forgets them all.
+// Each slip is read once while it is held: a printing that reads the slips
+// itself adds HeaderColumns / LineColumns to its own select lists and hands
+// the values behind its own over (KeepSlip, KeepLines); a slip not handed
+// over is read at its first ReadSlip / ReadLines and kept. The values are
+// kept as read, in column order; a row under print names is made when it is
+// asked for. Drop forgets them all: a printing holds the slips of the pages
+// it is filling and drops them when it moves on.
 class TPrtTableReader : public TPrtSlipReader
 {
 public:
@@ -88,11 +91,13 @@ public:
     void KeepLines(long key, const QList<QStringList> &rows);
     // The statements run for slips not handed over (headers and line lists).
     long Reads() const { return m_reads; }
+    // The slips held now (a header or lines kept).
+    qsizetype Held() const;
 
 private:
     Table m_header;
     Table m_lines;
-    QHash<long, Row> m_keptSlips;
-    QHash<long, QHash<int, Row>> m_keptLines;
+    QHash<long, QStringList> m_keptSlips; // values of HeaderColumns, trimmed
+    QHash<long, QList<QStringList>> m_keptLines; // rows of LineColumns, in line order
     long m_reads = 0;
 };

@@ -9,6 +9,7 @@
 #include "daily/D040/D040prn.h"
 #include "daily/D040/D040proc.h"
 #include "platform/bizobj/TFurikomiCode.h"
+#include "platform/db/DbTransaction.h"
 #include "platform/managers/TFurikomiSetting.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/print/Barcode.h"
@@ -16,6 +17,7 @@
 #include "platform/print/PrintForm.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
+#include "platform/print/TPrtSlipReader.h"
 
 #include <QDir>
 #include <QImage>
@@ -461,6 +463,97 @@ TEST_F(D040PrnTest, ARunReadsEachSlipOnce)
         EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpyMs")), 1)
             << statements.join(u'\n').toStdString();
     }
+}
+
+// A run holds the slips of one chunk of its pages at most: read before its
+// first page is filled, let go after its last page is drawn; a page asked
+// for again (a preview that goes back) reads its chunk again, once.
+TEST_F(D040PrnTest, ARunHoldsOneChunkOfSlipsAndReadsItAgainWhenAPageComesBack)
+{
+    constexpr int kSlips = int(prtslips::kPerRead) + 120;
+    {
+        DbTransaction tx(db());
+        for (int n = 1; n <= kSlips; ++n)
+            addSlip(n, QStringLiteral("S-%1").arg(n, 5, 10, QLatin1Char('0')), 1, 1100);
+        ASSERT_TRUE(tx.commit());
+    }
+    QString err;
+    qsizetype most = 0;
+    QList<QString> numbers; // the slip number each page printed
+    const QString number = prtfield::Id(1, 1, 0, 53, 20001);
+    ASSERT_TRUE(printForm(QStringLiteral("D040A00"), m_dir.filePath(QStringLiteral("chunks.pdf")), err, {}, [&] {
+        most = std::max(most, prn->HeldSlips());
+        numbers << helper->PageFields().value(number);
+    })) << err.toStdString();
+    ASSERT_EQ(numbers.size(), kSlips);
+    EXPECT_EQ(numbers.first(), QStringLiteral("S-00001"));
+    EXPECT_EQ(numbers.last(), QStringLiteral("S-%1").arg(kSlips, 5, 10, QLatin1Char('0')));
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, prtslips::kPerRead);
+    EXPECT_EQ(prn->HeldSlips(), 0) << "the last chunk is let go after its last page";
+    struct Back {
+        long page;
+        int reads; // statements of headers and of lines each
+    };
+    for (const Back &b : { Back { 1, 1 }, Back { 2, 0 }, Back { kSlips, 1 }, Back { 1, 1 } }) {
+        SCOPED_TRACE(b.page);
+        bool filled = false;
+        const QStringList statements = fdktest::StatementsDuring([&] { filled = prn->RequestNextData(b.page, err); });
+        ASSERT_TRUE(filled) << err.toStdString();
+        EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpy")), b.reads)
+            << statements.join(u'\n').toStdString();
+        EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpyMs")), b.reads)
+            << statements.join(u'\n').toStdString();
+        EXPECT_EQ(helper->PageFields().value(number), numbers.at(b.page - 1));
+        EXPECT_LE(prn->HeldSlips(), prtslips::kPerRead);
+    }
+}
+
+// A run with more pages than a run can number is refused by its slips'
+// headers, before any line is read: the window's slips and named ones alike.
+TEST_F(D040PrnTest, ARunPastThePageLimitIsRefusedBeforeItsLinesAreRead)
+{
+    const int slips = int(slipprn::kMaxPages) + 1;
+    ASSERT_TRUE(fdktest::ExpectSql(db(),
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iTkskEDPNo, iSkyTkskEDPNo, "
+                       "iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, mTtlKngk) "
+                       "SELECT i, 'S-' || i, 20240415, 1, 1, 1, 1, 1000, 100, 1100 FROM n"),
+        { slips }));
+    ASSERT_TRUE(fdktest::ExpectSql(db(),
+        QStringLiteral("INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, mSry, mTnk, "
+                       "mKngk, iTaxKb) SELECT iUrgEDPNo, 1, 1, 1, 'ボールペン', 2, 500, 1000, 1 FROM UrgDnpy")));
+    QList<long> named;
+    for (long n = 1; n <= slips; ++n)
+        named << n;
+    for (const bool byName : { false, true }) {
+        SCOPED_TRACE(byName ? "named slips" : "the window's slips");
+        prn = std::make_unique<TD040Prn>(proc.get());
+        prn->Init();
+        prn->ReportInfo().cYoshikiCd = QStringLiteral("D040A00");
+        prn->ReportInfo().sLineCount = 6;
+        prn->ReportInfo().sPartCount = 3;
+        if (byName)
+            prn->SetRunSlips(named);
+        QString err;
+        short entries = 0;
+        const QStringList statements = fdktest::StatementsDuring([&] { entries = prn->MakePageList(err); });
+        EXPECT_EQ(entries, -1);
+        EXPECT_EQ(err, QStringLiteral("1000E_PRINT_PAGEOVER"));
+        EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpyMs")), 0);
+        EXPECT_EQ(prn->HeldSlips(), 0);
+    }
+    // One slip fewer fits.
+    ASSERT_TRUE(fdktest::ExpectSql(db(), QStringLiteral("DELETE FROM UrgDnpyMs WHERE iUrgEDPNo = ?"), { slips }));
+    ASSERT_TRUE(fdktest::ExpectSql(db(), QStringLiteral("DELETE FROM UrgDnpy WHERE iUrgEDPNo = ?"), { slips }));
+    prn = std::make_unique<TD040Prn>(proc.get());
+    prn->Init();
+    prn->ReportInfo().cYoshikiCd = QStringLiteral("D040A00");
+    prn->ReportInfo().sLineCount = 6;
+    prn->ReportInfo().sPartCount = 3;
+    QString err;
+    EXPECT_EQ(prn->MakePageList(err), short(slipprn::kMaxPages)) << err.toStdString();
+    EXPECT_LE(prn->HeldSlips(), prtslips::kPerRead);
 }
 
 // Named slips (a batch issue's) are read together, headers and lines, and

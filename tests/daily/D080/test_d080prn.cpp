@@ -487,6 +487,33 @@ TEST_F(D080PrnManySlipsTest, LinesOfManySlipsPrintOnTheirOwnRows)
     EXPECT_EQ(shown, expected);
 }
 
+// The slips of a run's pages are let go after its last page is drawn; a
+// page asked for again (a preview that goes back) reads its slips' lines
+// again and prints them as before.
+TEST_F(D080PrnManySlipsTest, APageThatComesBackReadsItsSlipsAgain)
+{
+    QString err;
+    ASSERT_TRUE(printInvoices(QStringLiteral("D080A00"), out.filePath(QStringLiteral("back.pdf")), err))
+        << err.toStdString();
+    EXPECT_EQ(prn->HeldSlips(), 0);
+    // The last page that prints a slip line's standard text.
+    long page = 0;
+    QString spec;
+    for (long p = sheets.size(); p >= 1 && page == 0; --p)
+        for (int row = 1; row <= prn->ReportInfo().sLineCount && page == 0; ++row)
+            if (!sheets.at(p - 1).value(prtfield::Id(1, 2, row, 52, 1018)).isEmpty()) {
+                page = p;
+                spec = prtfield::Id(1, 2, row, 52, 1018);
+            }
+    ASSERT_GT(page, 0);
+    bool filled = false;
+    const QStringList statements = fdktest::StatementsDuring([&] { filled = prn->RequestNextData(page, err); });
+    ASSERT_TRUE(filled) << err.toStdString();
+    EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("UrgDnpyMs")), 2)
+        << statements.join(u'\n').toStdString();
+    EXPECT_EQ(helper->PageFields().value(spec), sheets.at(page - 1).value(spec));
+}
+
 // No checked customer: the run is refused before the engine starts, nothing is written.
 TEST_F(D080PrnTest, ARunWithoutInvoicesIsRefused)
 {

@@ -1,6 +1,7 @@
 // The page list of the slip printings (lines cut into pages by the rule of
 // each kind of slip) and the sheets of each file of a split PDF.
 #include "daily/SlipPrnPages.h"
+#include "platform/print/TPrtSlipReader.h"
 
 #include <gtest/gtest.h>
 
@@ -189,5 +190,93 @@ TEST(SlipPrnPages, SplitRangesGiveEachChosenSlipItsSheets)
             EXPECT_EQ(got.at(i).first, c.ranges.at(i).first);
             EXPECT_EQ(got.at(i).last, c.ranges.at(i).last);
         }
+    }
+}
+
+// The run's slips are read a chunk of pages at a time: a chunk holds up to
+// kPerRead slips; it is read when a page of it is reached and not held, let
+// go after its last page is drawn, and read again when a page of it comes
+// back; a load that fails holds nothing.
+TEST(SlipPrnPages, APageRunReadsOneChunkAtATime)
+{
+    const long slips = long(prtslips::kPerRead) + 2;
+    std::vector<QList<long>> loads;
+    int drops = 0;
+    bool failNext = false;
+    slipprn::PageRun run;
+    run.SetReader(
+        [&](const QList<long> &keys, QString &err) {
+            loads.push_back(keys);
+            if (failNext)
+                err = QStringLiteral("failed");
+            return !failNext;
+        },
+        [&] { ++drops; });
+    QString err;
+    // Two pages for the first slip, one for each other; a slip without pages takes no place.
+    ASSERT_TRUE(run.Append(1, { SlipPage { 1, 6, false }, SlipPage { 7, 8, true } }, err));
+    ASSERT_TRUE(run.Append(99, {}, err));
+    for (long s = 2; s <= slips; ++s)
+        ASSERT_TRUE(run.Append(s, { SlipPage { 1, 1, false } }, err));
+    ASSERT_EQ(run.Count(), slips + 1);
+    ASSERT_EQ(run.Chunks(), 2);
+    EXPECT_EQ(run.ChunkSlips(0).size(), prtslips::kPerRead);
+    EXPECT_EQ(run.ChunkSlips(1), QList<long>({ slips - 1, slips }));
+    EXPECT_EQ(run.ChunkOf(1), 0);
+    EXPECT_EQ(run.ChunkOf(slips + 1), 1);
+
+    ASSERT_TRUE(run.Reach(1, err));
+    ASSERT_TRUE(run.Reach(2, err));
+    EXPECT_EQ(loads.size(), 1u) << "the pages of one chunk read it once";
+    run.Drawn(2);
+    EXPECT_EQ(run.HeldChunk(), 0);
+    const long lastOfFirst = long(prtslips::kPerRead) + 1;
+    run.Drawn(lastOfFirst);
+    EXPECT_EQ(run.HeldChunk(), -1) << "let go after its last page";
+    EXPECT_EQ(drops, 1);
+    ASSERT_TRUE(run.Reach(slips, err));
+    EXPECT_EQ(loads.back(), run.ChunkSlips(1));
+    // A preview that goes back: the first chunk again, the second let go first.
+    ASSERT_TRUE(run.Reach(1, err));
+    EXPECT_EQ(loads.size(), 3u);
+    EXPECT_EQ(loads.back(), run.ChunkSlips(0));
+    EXPECT_EQ(drops, 2);
+    failNext = true;
+    EXPECT_FALSE(run.Reach(slips, err));
+    EXPECT_EQ(err, QStringLiteral("failed"));
+    EXPECT_EQ(run.HeldChunk(), -1);
+}
+
+// A run takes at most kMaxPages entries; the headers alone tell the fewest
+// pages a slip takes.
+TEST(SlipPrnPages, APageRunStopsAtThePagesItCanNumber)
+{
+    slipprn::PageRun run;
+    QString err;
+    const QList<SlipPage> most(slipprn::kMaxPages - 1, SlipPage { 1, 1, false });
+    ASSERT_TRUE(run.Append(1, most, err));
+    ASSERT_TRUE(run.Append(2, { SlipPage { 1, 1, false } }, err));
+    EXPECT_FALSE(run.Append(3, { SlipPage { 1, 1, false } }, err));
+    EXPECT_EQ(err, slipprn::PageOverText());
+    EXPECT_EQ(run.Count(), slipprn::kMaxPages);
+
+    struct Case {
+        int lines;
+        PageRule rule;
+        long fewest;
+    };
+    PageRule onePerSlip;
+    onePerSlip.onePagePerSlip = true;
+    PageRule skipping = rule(6);
+    skipping.skipKinds = { 8 };
+    for (const Case &c : { Case { 14, rule(6), 3 }, Case { 0, rule(6), 0 }, Case { 0, onePerSlip, 1 },
+             Case { 14, skipping, 1 }, Case { 14, rule(0), 1 } }) {
+        SCOPED_TRACE(c.lines);
+        EXPECT_EQ(slipprn::FewestPages(c.lines, c.rule), c.fewest);
+        // Never more than the cut of the lines themselves.
+        QList<PageLine> lines;
+        for (int n = 1; n <= c.lines; ++n)
+            lines.append(PageLine { n, 1, false });
+        EXPECT_LE(c.fewest, slipprn::SlipPages(lines, c.lines, c.rule).size());
     }
 }
