@@ -232,6 +232,10 @@ void TSlipWnd::CheckCellEscape(QObject *control, long row, long col, bool lineLe
     QString err;
     bool ok = m_proc->SetField(item, 1, err, 0, row, QString(), m_shownSlip.NewFlag()) == 0;
     if (!ok) {
+        // A refusal that names no place (a line's amount the slip cannot
+        // reckon) is this cell's: the focus comes back to it.
+        if (err.startsWith(QLatin1String("0-0-")))
+            err = QStringLiteral("%1-%2-").arg(row + 1).arg(m_proc->GetMeisaiIndex(item)) + err.mid(4);
         if (!(lineLeave && item == ItemLineKind()))
             ok = DispErr(err);
         if (!ok && its.quantity > 0) {

@@ -131,6 +131,29 @@ TEST_F(SlipKeptTest, AQuantityBeyondItsRangeIsRefusedAndKeptForCorrection)
     EXPECT_EQ(slipmath::text(slipmath::value(line(w, 1, 1087))), QStringLiteral("12"));
 }
 
+// A quantity its cell holds but whose amount the slip cannot reckon is
+// refused by the slip's own check: the message is the line's, the quantity
+// before stays and the focus comes back to its cell.
+TEST_F(SlipKeptTest, AQuantityWhoseAmountOverflowsIsRefusedOnItsCell)
+{
+    TScriptedResponder answers;
+    TD040WndFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    typeThreeLines(w);
+    ASSERT_TRUE(answers.Codes().isEmpty()) << codes(answers).toStdString();
+    const QString total = head(w, 2022);
+    typeCell(w, 1, 1087, QStringLiteral("99999999999999"));
+    ASSERT_EQ(answers.Codes().size(), 1) << codes(answers).toStdString();
+    EXPECT_TRUE(answers.Codes().first().endsWith(QLatin1String("E_OVERFLOW"))) << codes(answers).toStdString();
+    EXPECT_EQ(slipmath::text(slipmath::value(line(w, 1, 1087))), QStringLiteral("10"));
+    EXPECT_EQ(head(w, 2022), total);
+    TTGrid *g = w->GetGridPtr();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g->GetIntegerProp(20) == g->ColumnOfItem(1087); },
+        fdktest::kPatienceMs));
+    EXPECT_EQ(g->GetIntegerProp(19), 1);
+}
+
 // Moving on from the last slip starts a new one; when the new slip cannot be
 // made, the message says why and the slip shown before stays shown, buffer
 // and all: a change of it is saved over it, not refused as deleted.
