@@ -31,6 +31,7 @@
 #include <memory>
 
 class DbPreparedWrite;
+class DbQueryStepper;
 class DbRowStream;
 class DbRowWriter;
 
@@ -118,6 +119,11 @@ public:
         const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const
         = 0;
 
+    // The query's rows after the one Qt has just read, on the engine's own
+    // statement, where that is cheaper than the driver's values (the SQLite
+    // driver copies every text to UTF-16 and makes a value of each field);
+    // null where the query reads on through Qt.
+    virtual std::unique_ptr<DbQueryStepper> stepperOf(QSqlQuery &q) const = 0;
     // Rows of integers written into a table on the engine's own handle (DbRowWriter::open).
     virtual std::unique_ptr<DbRowWriter> openRowWriter(
         const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const

@@ -88,3 +88,17 @@ protected:
     const int m_columns;
     QString m_error;
 };
+
+// The rows after the current one of a forward-only select that Qt has read
+// a row of, stepped on the statement's own handle and written as
+// dbvalue::toText writes the driver's values (DbBackend::stepperOf). The
+// query stays the caller's: finish or run it again when done.
+class DbQueryStepper
+{
+public:
+    virtual ~DbQueryStepper() = default;
+    // The next row; false after the last one, or with *error set.
+    virtual bool step(QString *error) = 0;
+    // The current row's texts, one per column.
+    virtual void render(QString *out, int columns) const = 0;
+};

@@ -792,6 +792,12 @@ public:
         return DbPreparedWrite::viaQuery(db, sql, error);
     }
 
+    std::unique_ptr<DbQueryStepper> stepperOf(QSqlQuery &) const override
+    {
+        // Results come whole or by a cursor's batches: Qt reads them as they are.
+        return nullptr;
+    }
+
     std::unique_ptr<DbRowWriter> openRowWriter(
         const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const override
     {

@@ -15,6 +15,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QTime>
 
 #include <cmath>
@@ -289,6 +290,56 @@ private:
     sqlite3 *m_h;
     sqlite3_stmt *m_st;
     bool m_done = false;
+};
+
+// A forward-only query's statement stepped on from the row Qt has read.
+class SqliteQueryStepper : public DbQueryStepper
+{
+public:
+    explicit SqliteQueryStepper(sqlite3_stmt *st)
+        : m_st(st)
+    {
+    }
+    bool step(QString *error) override
+    {
+        const int rc = ::sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            *error = sqliteError(::sqlite3_db_handle(m_st));
+        return false;
+    }
+    void render(QString *out, int columns) const override
+    {
+        for (int i = 0; i < columns; ++i) {
+            switch (::sqlite3_column_type(m_st, i)) {
+            case SQLITE_INTEGER:
+                out[i] = QString::number(::sqlite3_column_int64(m_st, i));
+                break;
+            case SQLITE_FLOAT:
+                out[i] = dbvalue::moneyText(::sqlite3_column_double(m_st, i));
+                break;
+            case SQLITE_NULL:
+                out[i] = QStringLiteral("");
+                break;
+            case SQLITE_BLOB:
+                out[i] = QString::fromUtf8(
+                    static_cast<const char *>(::sqlite3_column_blob(m_st, i)), ::sqlite3_column_bytes(m_st, i));
+                break;
+            default: {
+                const auto *t = reinterpret_cast<const char *>(::sqlite3_column_text(m_st, i));
+                out[i] = QString::fromUtf8(t, ::sqlite3_column_bytes(m_st, i));
+                QString rendered;
+                if (out[i].size() >= 19 && dbvalue::renderStoredDateTime(out[i], &rendered))
+                    out[i] = rendered;
+                break;
+            }
+            }
+        }
+    }
+
+private:
+    sqlite3_stmt *m_st;
 };
 
 // One prepared insert, stepped per row.
@@ -692,6 +743,17 @@ public:
         if (!stream->bind(values, error))
             return nullptr;
         return stream;
+    }
+
+    std::unique_ptr<DbQueryStepper> stepperOf(QSqlQuery &q) const override
+    {
+        if (!q.isForwardOnly() || !q.result())
+            return nullptr;
+        const QVariant h = q.result()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+            return nullptr;
+        sqlite3_stmt *st = *static_cast<sqlite3_stmt *const *>(h.data());
+        return st ? std::make_unique<SqliteQueryStepper>(st) : nullptr;
     }
 
     std::unique_ptr<DbRowWriter> openRowWriter(

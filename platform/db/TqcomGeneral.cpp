@@ -641,6 +641,7 @@ bool TqcomGeneral::open(QString &error)
         return false;
     }
     m_lastSql = sql;
+    dropStepper();
     qCDebug(lcDbStatements).noquote() << sql;
     const DbBackend &backend = DbBackend::of(m_db);
     // QPSQL either takes a whole result or streams one that the next
@@ -772,9 +773,18 @@ bool TqcomGeneral::declare(const QString &sql, const QVariantList &values, QStri
 
 bool TqcomGeneral::advance(QString &error)
 {
+    if (m_stepper)
+        return m_stepper->step(&error);
     for (;;) {
-        if (m_query->next())
+        if (m_query->next()) {
+            // From the first row on, the engine's own statement where it is cheaper.
+            if (!m_stepperAsked) {
+                m_stepperAsked = true;
+                if (m_serverCursor.isEmpty() && m_reader.isEmpty())
+                    m_stepper = DbBackend::of(m_db).stepperOf(*m_query);
+            }
             return true;
+        }
         const QSqlError e = m_query->lastError();
         if (e.isValid()) {
             error = dberror::sqlExcept(e);
@@ -891,13 +901,24 @@ QStringList TqcomGeneral::renderRow()
 {
     QStringList values(m_columnCount);
     QString *out = values.data();
+    if (m_stepper) {
+        m_stepper->render(out, m_columnCount);
+        return values;
+    }
     for (int i = 0; i < m_columnCount; ++i)
         out[i] = dbvalue::toText(m_query->value(i));
     return values;
 }
 
+void TqcomGeneral::dropStepper()
+{
+    m_stepper.reset();
+    m_stepperAsked = false;
+}
+
 void TqcomGeneral::finishQuery()
 {
+    dropStepper();
     if (m_query) {
         m_query->finish();
         if (!m_serverCursor.isEmpty() && m_query->driver() && m_query->driver()->isOpen()
@@ -919,6 +940,7 @@ void TqcomGeneral::finishQuery()
 
 void TqcomGeneral::parkQuery()
 {
+    dropStepper();
     if (m_query && !m_preparedSql.isEmpty() && !m_active && m_cache) {
         m_query->finish();
         m_cache->put(m_cacheGeneration, m_preparedSql, m_schemaStamp, std::move(*m_query));

@@ -88,6 +88,7 @@
 //
 // A placeholder without a value is refused rather than read as NULL.
 
+#include "platform/db/DbRowStream.h"
 #include "platform/db/TDbRegistry.h"
 
 #include <QSqlDatabase>
@@ -97,6 +98,7 @@
 #include <QVariantList>
 
 #include <deque>
+#include <memory>
 #include <optional>
 
 class TqcomReaderPool;
@@ -153,6 +155,7 @@ private:
     RowStatus rowAt(qint64 row, const QStringList **values, QString &error);
     QStringList renderRow();
     void finishQuery();
+    void dropStepper();
     // The prepared statement back to the connection's cache of look-ups (or dropped).
     void parkQuery();
     void resetResult();
@@ -172,6 +175,9 @@ private:
 
     // The result.
     std::optional<QSqlQuery> m_query;
+    // SQLite: the rows after the first, stepped on m_query's own statement.
+    std::unique_ptr<DbQueryStepper> m_stepper;
+    bool m_stepperAsked = false;
     QString m_preparedSql;
     TqcomStatementCache *m_cache = nullptr; // where m_query goes back when done
     quint64 m_cacheGeneration = 0;

@@ -97,6 +97,45 @@ TEST_F(RowServerTest, ReadsRowsAsTextsInSelectOrder)
     EXPECT_EQ(again.list, empties(2)) << "the callers take an empty first entry as no row";
 }
 
+// The first row of a reading comes through Qt's driver, the rows after it
+// on SQLite from the engine's own statement: a value reads the same in
+// either place.
+TEST_F(RowServerTest, EveryRowReadsAsTheFirstDoes)
+{
+    const bool sqlite = DbBackend::of(db).streamsResults();
+    struct Case {
+        QVariant name, amount;
+        bool sqliteOnly;
+    };
+    const Case cases[] = {
+        { QStringLiteral("山田商店"), 1200, false },
+        { QVariant(), 12.5, false },
+        { QStringLiteral(""), -3, false },
+        { QStringLiteral("2024-01-05 09:30:00.250"), 0.0825, false },
+        { QStringLiteral("ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴ"), -0.00005, false },
+        { QStringLiteral("2024-01-05T09:30:00"), 12345678901234LL, false },
+        { QByteArray("\xe5\xb1\xb1\xe7\x94\xb0"), 1e13 + 0.5, true },
+    };
+    for (const Case &c : cases) {
+        if (c.sqliteOnly && !sqlite)
+            continue;
+        SCOPED_TRACE(c.name.toString().toStdString());
+        ASSERT_TRUE(fdktest::ExpectSql(db, QStringLiteral("DELETE FROM UrgDnpy")));
+        for (int key : { 1, 2, 3 })
+            ASSERT_TRUE(fdktest::ExpectSql(db,
+                QStringLiteral("INSERT INTO UrgDnpy (iUrgEDPNo, cTkskNm, mTtlKngk) VALUES (?, ?, ?)"),
+                { key, c.name, c.amount }));
+        TqcomGeneralHelper h;
+        ASSERT_EQ(call(h, QStringLiteral("UrgDnpy"), 6, { QStringLiteral("cTkskNm"), QStringLiteral("mTtlKngk") }).ret,
+            0);
+        ASSERT_EQ(call(h, QStringLiteral("UrgDnpy"), 2, { QStringLiteral("iUrgEDPNo") }).ret, 0);
+        const QStringList rows = readAll(h, QStringLiteral("UrgDnpy"), 4, 2);
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(rows.at(1), rows.at(0));
+        EXPECT_EQ(rows.at(2), rows.at(0));
+    }
+}
+
 TEST_F(RowServerTest, CallersSetTheStepsInAnyOrder)
 {
     const QStringList orders[] = {
