@@ -3,15 +3,18 @@
 # rounds inside), pinned to two cores, on SQLite and on a throw-away
 # PostgreSQL cluster whose server runs on two other cores; then one line per
 # job: program, baseline (medians of paired rounds, ms), the medians of the
-# rounds' ratios of wall and CPU times, each side's peak memory, engine,
-# size, goal.
+# rounds' ratios of wall and CPU times, each side's peak memory above the
+# process's size when the side began, engine, size, goal; then the jobs
+# run at two sizes, their growth from the smaller to the larger.
 #
 #   scripts/bench-table.sh [build/bin]
 #
 # FDK_BENCH_CORES (default 6,7) the benchmark's cores, FDK_BENCH_PG_CORES
 # (default 4,5) the server's; FDK_BENCH_ROUNDS (default 5) rounds a pair;
 # FDK_BENCH_ONLY a regular expression of the programs to run (default all);
-# FDK_BENCH_ENGINES "sqlite pg" (default both). A benchmark whose two sides
+# FDK_BENCH_ENGINES "sqlite pg" (default both); FDK_BENCH_PG_BENCH_CORES
+# (e.g. 2,3) runs the server's pass beside the embedded one on those cores.
+# A benchmark whose two sides
 # wrote different results stops with an error: the script says so and
 # exits with 1 at the end. Raw results stay in $FDK_BENCH_OUT (default a
 # new folder under /tmp).
@@ -52,23 +55,28 @@ runs=(
   "bench_d070;sqlite pg;;Pdf(/|$);10,000 labels"
   "bench_backup;sqlite;;.;about 200 MB"
   "bench_d090tori;sqlite pg;;.;deposit import 1k / 10k lines, 10k into 100k deposits; preview 10k / 100k lines"
+  "bench_batchlist;sqlite pg;;.;5,000 / 50,000 slips"
 )
 
-failed=0
 pgdir=
 stop_pg() { [ -n "$pgdir" ] && "$here/pg-test-cluster.sh" stop "$pgdir"; pgdir=; }
 trap stop_pg EXIT
+if [[ " $engines " == *" pg "* ]]; then
+  pgdir=$(mktemp -d /tmp/fdk-bench-pg.XXXXXX)
+  pg=$(taskset -c "$pgcores" "$here/pg-test-cluster.sh" start "$pgdir") || { echo "no cluster" >&2; exit 1; }
+fi
 
-for engine in $engines; do
-  if [ "$engine" = pg ]; then
-    pgdir=$(mktemp -d /tmp/fdk-bench-pg.XXXXXX)
-    pg=$(taskset -c "$pgcores" "$here/pg-test-cluster.sh" start "$pgdir") || { echo "no cluster" >&2; exit 1; }
-  fi
+# One engine's pass: every program of that engine, one after the other, on
+# the given cores; the index of its results in index.<engine>.tsv, a file
+# "failed.<engine>" when any failed or found the sides differ.
+pass() {
+  local engine=$1 on=$2 r prog progengines envs filter size extra tag
+  mkdir -p "$out/$engine"
   for r in "${runs[@]}"; do
     IFS=';' read -r prog progengines envs filter size <<<"$r"
     [[ " $progengines " == *" $engine "* ]] || continue
     [[ $prog =~ $only ]] || continue
-    [ -x "$bin/$prog" ] || { echo "missing $bin/$prog" >&2; failed=1; continue; }
+    [ -x "$bin/$prog" ] || { echo "missing $bin/$prog" >&2; touch "$out/failed.$engine"; continue; }
     extra=()
     case $prog in
       bench_rowserver)
@@ -80,14 +88,31 @@ for engine in $engines; do
       # shellcheck disable=SC2086
       [ -n "$envs" ] && export $envs
       if [ "$engine" = pg ]; then export FDK_BENCH_PG="$pg"; else unset FDK_BENCH_PG; fi
-      cd "$out" && taskset -c "$cores" "$bin/$prog" --benchmark_filter="$filter" "${extra[@]}" \
+      cd "$out/$engine" && taskset -c "$on" "$bin/$prog" --benchmark_filter="$filter" "${extra[@]}" \
         --benchmark_out="$out/$tag.json" --benchmark_out_format=json >"$out/$tag.log" 2>&1
-    ) || { echo "   $prog failed ($engine): see $out/$tag.log" >&2; failed=1; }
-    grep -h "wrote other results\|ERROR OCCURRED" "$out/$tag.log" >&2 && failed=1
-    printf '%s\t%s\t%s\n' "$tag" "$engine" "$size" >>"$out/index.tsv"
+    ) || { echo "   $prog failed ($engine): see $out/$tag.log" >&2; touch "$out/failed.$engine"; }
+    grep -h "wrote other results\|ERROR OCCURRED" "$out/$tag.log" >&2 && touch "$out/failed.$engine"
+    printf '%s\t%s\t%s\n' "$tag" "$engine" "$size" >>"$out/index.$engine.tsv"
   done
-  [ "$engine" = pg ] && stop_pg
+}
+
+# With FDK_BENCH_PG_BENCH_CORES the server's pass runs at the same time as
+# the embedded one, on those cores (six cores in all); else one after the other.
+if [ -n "${FDK_BENCH_PG_BENCH_CORES:-}" ] && [[ " $engines " == *" pg "* ]] && [[ " $engines " == *" sqlite "* ]]; then
+  pass pg "$FDK_BENCH_PG_BENCH_CORES" &
+  pass sqlite "$cores"
+  wait
+else
+  for engine in $engines; do pass "$engine" "$cores"; done
+fi
+stop_pg
+failed=0
+for engine in sqlite pg; do
+  [ -e "$out/failed.$engine" ] && failed=1
 done
+if ls "$out"/index.*.tsv >/dev/null 2>&1; then
+  cat "$out"/index.sqlite.tsv "$out"/index.pg.tsv 2>/dev/null >"$out/index.tsv"
+fi
 
 python3 - "$out" <<'EOF'
 import json, statistics, sys, os
@@ -122,7 +147,7 @@ pairs = {
                      ("import preview (100k lines)", "preview_100k", "plain_preview_100k", None)],
 }
 def runs(path):
-    # Every run in the order it ran: name, wall ms, CPU ms, peak MB.
+    # Every run in the order it ran: name, wall ms, CPU ms, MB.
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     with open(path) as f:
         data = json.load(f)
@@ -132,7 +157,12 @@ def runs(path):
             continue
         name = (b["run_name"] if "run_name" in b else b["name"]).split("/")[0]
         u = scale[b.get("time_unit", "ms")]
-        done.append((name, b["real_time"] * u, b["cpu_time"] * u, b.get("peak_MB")))
+        # Memory: the run's peak above the process's size when it began
+        # (the fixture's data and earlier runs are not the run's).
+        peak = b.get("peak_MB")
+        if peak is not None and b.get("start_MB") is not None:
+            peak -= b["start_MB"]
+        done.append((name, b["real_time"] * u, b["cpu_time"] * u, peak))
     return done
 def paired(done, a, b):
     # Medians of the paired rounds: a program run and the baseline run right
@@ -172,6 +202,74 @@ with open(os.path.join(out, "index.tsv")) as f:
             print("| %s | %s | %s | %.1f | %.1f | %.2f | %.2f | %s | %s | %s |" % (
                 job, "SQLite" if engine == "sqlite" else "PostgreSQL", size, aw, bw, rw, rc,
                 mb(pa), mb(pb), g))
+
+# Growth: a job at two sizes ten times apart, from the same run: its time at
+# the larger size over its time at the smaller (per slip where the benchmark
+# gives a slip's time), beside the baseline's, and the growth of the
+# program's peak memory. Goals: the growth a linear job allows, memory within
+# 50 MB.
+growth = [
+  # job, program, small run's environment tag, large one's, program's benchmarks small/large, baseline's, time goal
+  ("slip save, time a slip, 1,000 → 10,000 slips", "bench_slipsave", "", "", ("BM_EngineSave_1k", "BM_EngineSave_10k"),
+   ("BM_PlainInsert_1k", "BM_PlainInsert_10k"), "baseline"),
+  ("print sales slips, 1,000 → 10,000", "bench_print", "", "FDK_BENCH_SLIPS_10000", ("BM_EnginePdf",) * 2,
+   ("BM_PlainPdf",) * 2, 12),
+  ("print invoices, 1,000 → 10,000 customers", "bench_d080prn", "", "FDK_BENCH_CUSTOMERS_10000",
+   ("BM_InvoiceEnginePdf",) * 2, ("BM_InvoicePlainPdf",) * 2, 12),
+  ("batch issue, 1,000 → 10,000 slips", "bench_d060", "", "FDK_BENCH_PRINTED_10000", ("BM_BatchPdf",) * 2,
+   ("BM_PlainPdf",) * 2, 12),
+  ("deposit import, 10,000 lines: empty → 100,000 held", "bench_d090tori", "", "",
+   ("import_10k", "import_10k_held_100k"), ("plain_insert_10k", "plain_insert_10k_held_100k"), 1.5),
+  ("import preview, 10,000 → 100,000 lines", "bench_d090tori", "", "", ("preview_10k", "preview_100k"),
+   ("plain_preview_10k", "plain_preview_100k"), 12),
+]
+print()
+print("| job | engine | program growth | baseline growth | goal | program MB, small → large | memory goal |")
+print("|---|---|---:|---:|---|---|---|")
+def load(prog, engine, suffix):
+    path = os.path.join(out, "%s.%s.%s.json" % (prog, engine, suffix))
+    return runs(path) if os.path.exists(path) else None
+for engine in ("sqlite", "pg"):
+    for job, prog, small, large, (a1, a2), (b1, b2), goal in growth:
+        ds, dl = load(prog, engine, small), load(prog, engine, large)
+        if not ds or not dl:
+            continue
+        ps, pl = paired(ds, a1, b1), paired(dl, a2, b2)
+        if ps is None or pl is None:
+            continue
+        ga, gb = pl[0] / ps[0], pl[1] / ps[1]
+        if goal == "baseline":
+            g = "≤ the baseline's %s" % ("met" if ga <= gb * 1.1 else "missed")
+        else:
+            g = "≤ %s %s" % (goal, "met" if ga <= goal else "missed")
+        mg = "—"
+        if ps[4] is not None and pl[4] is not None and goal != "baseline":
+            mg = "≤ +50 %s" % ("met" if pl[4] - ps[4] <= 50 else "missed")
+        print("| %s | %s | %.2f | %.2f | %s | %s → %s | %s |" % (
+            job, "SQLite" if engine == "sqlite" else "PostgreSQL", ga, gb, g, mb(ps[4]), mb(pl[4]), mg))
+
+# The batch list: a Page Down at the start and at the end of the list, and
+# the memory after the last row beside the first page's.
+print()
+print("| list | engine | slips | ms a page, start | ms a page, end | MB at the first page | MB at the last row | goal |")
+print("|---|---|---:|---:|---:|---:|---:|---|")
+for engine in ("sqlite", "pg"):
+    path = os.path.join(out, "bench_batchlist.%s..json" % engine)
+    if not os.path.exists(path):
+        continue
+    with open(path) as f:
+        data = json.load(f)
+    for b in data.get("benchmarks", []):
+        if b.get("error_occurred"):
+            continue
+        n = b["name"].split("/")[1]
+        s, e = b.get("ms_page_start"), b.get("ms_page_end")
+        r1, r2 = b.get("rss_first_mib"), b.get("rss_end_mib")
+        if None in (s, e, r1, r2):
+            continue
+        ok = e <= s * 1.5 and r2 - r1 <= 50
+        print("| batch issue, Page Down | %s | %s | %.1f | %.1f | %.0f | %.0f | end ≤ 1.5 × start, +50 MB %s |" % (
+            "SQLite" if engine == "sqlite" else "PostgreSQL", n, s, e, r1, r2, "met" if ok else "missed"))
 EOF
 echo "load: $(uptime)" >&2
 exit $failed
