@@ -65,6 +65,17 @@ protected:
         return out;
     }
 
+    // The list cursor over the records a condition selects in a mode.
+    TD070VCsr *cursor(int mode, const StD070KnskJkn &k)
+    {
+        TD070Selection sel;
+        QString e;
+        EXPECT_TRUE(m_proc.MakeWhere(mode, k, sel, e)) << e.toStdString();
+        TD070VCsr *c = m_proc.MakeVCsr(sel, e);
+        EXPECT_NE(c, nullptr) << e.toStdString();
+        return c;
+    }
+
     TD070Proc m_proc;
 };
 
@@ -138,11 +149,9 @@ TEST_F(D070ProcTest, TheCursorReadsTheRowsOfBothModes)
     k.cUrgDnpyDayTo = QStringLiteral("20250131");
     for (int mode : { 1, 2 }) {
         SCOPED_TRACE(mode);
-        TD070Selection sel;
+        TD070VCsr *c = cursor(mode, k);
+        ASSERT_NE(c, nullptr);
         QString e;
-        ASSERT_TRUE(m_proc.MakeWhere(mode, k, sel, e)) << e.toStdString();
-        TD070VCsr *c = m_proc.MakeVCsr(sel, e);
-        ASSERT_NE(c, nullptr) << e.toStdString();
         c->iVisibleRows = 2;
         ASSERT_TRUE(c->SetPos(0, e)) << e.toStdString();
         ASSERT_EQ(c->GetCount(), mode == 1 ? 5 : 3);
@@ -178,11 +187,8 @@ TEST_F(D070ProcTest, ListPagesWalkTheIndexOfTheListOrder)
     m_proc.InitKnskJkn(k);
     for (int mode : { 1, 2 }) {
         SCOPED_TRACE(mode);
-        TD070Selection sel;
-        QString e;
-        ASSERT_TRUE(m_proc.MakeWhere(mode, k, sel, e)) << e.toStdString();
-        TD070VCsr *c = m_proc.MakeVCsr(sel, e);
-        ASSERT_NE(c, nullptr) << e.toStdString();
+        TD070VCsr *c = cursor(mode, k);
+        ASSERT_NE(c, nullptr);
         fdktest::ExpectPagesReadInOrder(db(), *c,
             mode == 1 ? QVariantList { QStringLiteral("100050"), 1500 }
                       : QVariantList { QStringLiteral("000002"), 2 });
