@@ -92,11 +92,28 @@ QString keysetFrom(
     return t + (after ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?")) + QStringLiteral(" AND (") + t
         + strict + QStringLiteral(" OR (") + rest + QStringLiteral("))");
 }
+
+// The FROM text with its first table read through index (the dialect's
+// hint); from as it is when it does not start with a table name.
+QString walkFrom(const QSqlDatabase &db, const QString &from, const QString &index)
+{
+    qsizetype start = 0;
+    while (start < from.size() && (from.at(start) == u'(' || from.at(start) == u' '))
+        ++start;
+    qsizetype end = start;
+    while (end < from.size() && (from.at(end).isLetterOrNumber() || from.at(end) == u'_'))
+        ++end;
+    if (end == start || !SqlDialect::isIdentifier(QStringView(from).mid(start, end - start)))
+        return from;
+    QString out = from;
+    out.insert(end, SqlDialect::forConnection(db).indexedBy(index));
+    return out;
+}
 } // namespace
 
-bool ReadRows(const QSqlDatabase &db, QSqlQuery &q, const QString &select, const QString &from,
-    const QString &where, const QList<TListOrderKey> &keys, const QVariantList &values, const TPageRead &page,
-    QString &error)
+QString PageStatement(const QSqlDatabase &db, const QString &select, const QString &from,
+    const QString &index, const QString &where, const QList<TListOrderKey> &keys, const QVariantList &values,
+    const TPageRead &page, QVariantList &binds)
 {
     const QStringList terms = orderTerms(db, keys);
     QStringList columns, order;
@@ -104,7 +121,7 @@ bool ReadRows(const QSqlDatabase &db, QSqlQuery &q, const QString &select, const
         columns << QLatin1String(keys.at(i).column);
         order << terms.at(i) + (page.Backwards() ? QStringLiteral(" DESC") : QString());
     }
-    QVariantList binds = values;
+    binds = values;
     QStringList conditions;
     if (!where.isEmpty())
         conditions << QStringLiteral("(") + where + QStringLiteral(")");
@@ -113,15 +130,17 @@ bool ReadRows(const QSqlDatabase &db, QSqlQuery &q, const QString &select, const
         conditions << QStringLiteral("(")
                 + keysetFrom(terms, 0, page.from == TPageRead::After, page.key, binds) + QStringLiteral(")");
     QString sql = QStringLiteral("SELECT ") + select + QStringLiteral(", ")
-        + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+        + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + walkFrom(db, from, index);
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "))
+    return sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "))
         + SqlDialect::forConnection(db).limitClause(page.count, page.skip);
+}
+
+bool ReadRows(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString &error)
+{
     dbquery::readForward(q);
-    q.prepare(sql);
-    bindAll(q, binds);
-    if (!q.exec()) {
+    if (!dbquery::run(q, sql, binds)) {
         error = dberror::sqlExcept(q);
         return false;
     }

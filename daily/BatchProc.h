@@ -8,10 +8,12 @@
 //
 // A page is read by key: the page after the rows held starts after the last
 // one's order key, the page before them ends before the first one's (the
-// list's whole order, the record key last settling ties), so that it costs
-// the same at the list's end as at its start and an index in the list's
-// order serves it. Only a jump away from the rows held counts rows from the
-// nearer end of the list.
+// list's whole order, the record key last settling ties). The listed table,
+// the first of the FROM text, is read through the index of that order, so a
+// page walks the index from its key and stops after a page: it costs the
+// same at the list's end as at its start, whatever the list's length, and no
+// statement sorts the rows its filters find. Only a jump away from the rows
+// held counts rows from the nearer end of the list.
 //
 // No widget header is included: the tests build it without a window.
 
@@ -66,11 +68,14 @@ struct TPageRead {
     // The rows come from the last one backwards.
     bool Backwards() const { return from == End || from == Before; }
 };
-// Runs "SELECT select, keys FROM from WHERE where" for the page on q: the
-// order keys follow the selected columns.
-[[nodiscard]] bool ReadRows(const QSqlDatabase &db, QSqlQuery &q, const QString &select, const QString &from,
-    const QString &where, const QList<TListOrderKey> &keys, const QVariantList &values, const TPageRead &page,
-    QString &error);
+// "SELECT select, keys FROM from WHERE where" for the page, the first table
+// of from read through index, and its values (binds): the order keys follow
+// the selected columns.
+QString PageStatement(const QSqlDatabase &db, const QString &select, const QString &from,
+    const QString &index, const QString &where, const QList<TListOrderKey> &keys, const QVariantList &values,
+    const TPageRead &page, QVariantList &binds);
+// Runs a read on q; false with "[SQLEXCEPT]" and the reason.
+[[nodiscard]] bool ReadRows(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString &error);
 } // namespace batchproc
 
 template <class Row> class TBatchVCsr : public TVCursor<Row *>
@@ -109,8 +114,10 @@ public:
             page.skip = this->GetCount() - 1 - last;
         }
         const QList<TListOrderKey> keys = OrderKeys();
+        QVariantList binds;
+        const QString sql = PageStatement(page, binds);
         QSqlQuery q(m_db);
-        if (!batchproc::ReadRows(m_db, q, SelectList(), m_from, m_where, keys, m_values, page, error))
+        if (!batchproc::ReadRows(q, sql, binds, error))
             return false;
         const int step = page.Backwards() ? -1 : 1;
         for (int i = page.Backwards() ? last : first; i >= first && i <= last && q.next(); i += step) {
@@ -119,10 +126,21 @@ public:
             for (int k = 0; k < keys.size(); ++k)
                 key << q.value(n + k);
             m_keys.insert(i, key);
-            if (!this->RowAt(i))
-                this->PutRow(i, MakeRow(q));
+            if (this->RowAt(i))
+                continue;
+            std::unique_ptr<Row> row = MakeRow(q, i, error);
+            if (!row)
+                return false;
+            this->PutRow(i, std::move(row));
         }
         return true;
+    }
+
+    // The statement that reads a page of the list, and its values (binds).
+    QString PageStatement(const batchproc::TPageRead &page, QVariantList &binds) const
+    {
+        return batchproc::PageStatement(
+            m_db, SelectList(), m_from, OrderIndex(), m_where, OrderKeys(), m_values, page, binds);
     }
 
 protected:
@@ -130,10 +148,14 @@ protected:
     // WHERE for an empty where).
     [[nodiscard]] bool OpenOver(
         const QString &from, const QString &where, const QVariantList &values, QString &error);
-    // The columns a row reads, the list's order, and a row made of them.
+    // The columns a row reads, the list's order, the index of the listed
+    // table whose columns are that order (its keys in their order, first to
+    // last), and the row of list place `row` made of the columns (null with
+    // the error text when a value cannot be read).
     virtual QString SelectList() const = 0;
     virtual QList<TListOrderKey> OrderKeys() const = 0;
-    virtual std::unique_ptr<Row> MakeRow(const QSqlQuery &q) const = 0;
+    virtual QString OrderIndex() const = 0;
+    virtual std::unique_ptr<Row> MakeRow(const QSqlQuery &q, int row, QString &error) const = 0;
 
     QSqlDatabase m_db;
 

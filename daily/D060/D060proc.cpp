@@ -43,6 +43,8 @@ const char *const kRowColumns = "UrgDnpy.iNhnshHkkZumi, UrgDnpy.iSkyshHkkZumi, U
 
 // The list's order: the slip number's bytes, the EDP number settling equal numbers.
 const QList<TListOrderKey> kListOrder = { { "UrgDnpy.cUrgDnpyNo", true }, { "UrgDnpy.iUrgEDPNo" } };
+// The index of that order.
+const char *const kListIndex = "ix_UrgDnpy_list";
 
 QString listOrder(const QSqlDatabase &db)
 {
@@ -114,7 +116,12 @@ QList<TListOrderKey> TD060VCsr::OrderKeys() const
     return kListOrder;
 }
 
-std::unique_ptr<TD060RowData> TD060VCsr::MakeRow(const QSqlQuery &q) const
+QString TD060VCsr::OrderIndex() const
+{
+    return QLatin1String(kListIndex);
+}
+
+std::unique_ptr<TD060RowData> TD060VCsr::MakeRow(const QSqlQuery &q, int, QString &) const
 {
     const bool delivery = m_mode == 1 || m_mode == 3 || m_mode == 5;
     auto s = [&](int c) { return dbvalue::toText(q.value(c)); };

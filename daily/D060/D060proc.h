@@ -93,7 +93,8 @@ public:
 protected:
     QString SelectList() const override;
     QList<TListOrderKey> OrderKeys() const override;
-    std::unique_ptr<TD060RowData> MakeRow(const QSqlQuery &q) const override;
+    QString OrderIndex() const override;
+    std::unique_ptr<TD060RowData> MakeRow(const QSqlQuery &q, int row, QString &error) const override;
 
 private:
     int m_mode = 1;

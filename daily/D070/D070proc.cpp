@@ -88,6 +88,12 @@ QList<TListOrderKey> orderKeys(int mode)
     return { { "Tksk.cTkskCd", true }, { "Tksk.iTkskEDPNo" } };
 }
 
+// The index of that order on the listed table.
+QString orderIndex(int mode)
+{
+    return mode == 1 ? QStringLiteral("ix_UrgDnpy_list") : QStringLiteral("ix_Tksk_list");
+}
+
 QString keyColumn(int mode)
 {
     return QLatin1String(orderKeys(mode).constLast().column);
@@ -158,7 +164,12 @@ QList<TListOrderKey> TD070VCsr::OrderKeys() const
     return orderKeys(m_mode);
 }
 
-std::unique_ptr<TD070RowData> TD070VCsr::MakeRow(const QSqlQuery &q) const
+QString TD070VCsr::OrderIndex() const
+{
+    return orderIndex(m_mode);
+}
+
+std::unique_ptr<TD070RowData> TD070VCsr::MakeRow(const QSqlQuery &q, int, QString &) const
 {
     const auto columns = columnsOf(m_mode);
     auto row = std::make_unique<TD070RowData>();

@@ -93,11 +93,6 @@ bool fillRow(TD080RowData *r, const QSqlQuery &q, bool adhoc, bool periodOnly, Q
 
 } // namespace
 
-TD080VCsr::TD080VCsr()
-    : TVCursor(500)
-{
-}
-
 bool TD080VCsr::Open(bool adhoc, bool periodOnly, QString &error, const QString &table)
 {
     if (IsOpen()) {
@@ -106,22 +101,10 @@ bool TD080VCsr::Open(bool adhoc, bool periodOnly, QString &error, const QString 
     }
     if (!validTable(table, error))
         return false;
-    QString e;
-    m_db = TDbRegistry::instance().current(&e);
-    if (!m_db.isValid()) {
-        error = QStringLiteral("[SQLEXCEPT]") + e;
-        return false;
-    }
     m_adhoc = adhoc;
     m_periodOnly = periodOnly;
     m_table = table;
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM ") + table) || !q.next()) {
-        error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
-        return false;
-    }
-    OpenRows(q.value(0).toInt());
-    return true;
+    return OpenOver(table, QString(), {}, error);
 }
 
 bool TD080VCsr::Close(QString &error)
@@ -132,33 +115,29 @@ bool TD080VCsr::Close(QString &error)
     return wasOpen;
 }
 
-bool TD080VCsr::ReadPage(const TVRange &r, QString &error)
+QString TD080VCsr::SelectList() const
 {
-    if (!IsOpen()) {
-        error = QStringLiteral("[INTERNAL]0004");
-        return false;
-    }
-    if (r.readCount <= 0)
-        return true;
-    QSqlQuery q(m_db);
-    dbquery::readForward(q);
-    const QString sql = QStringLiteral("SELECT ") + QLatin1String(m_adhoc ? kAdhocColumns : kCutoffColumns)
-        + QStringLiteral(" FROM ") + m_table + QStringLiteral(" ORDER BY ") + codeOrder(m_db)
-        + SqlDialect::forConnection(m_db).limitClause(r.readCount, r.readFirst);
-    if (!q.exec(sql)) {
-        error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
-        return false;
-    }
-    for (int i = r.readFirst; i < r.readFirst + r.readCount && q.next(); ++i) {
-        if (RowAt(i))
-            continue;
-        auto row = std::make_unique<TD080RowData>();
-        if (!fillRow(row.get(), q, m_adhoc, m_periodOnly, error))
-            return false;
-        row->row = i;
-        PutRow(i, std::move(row));
-    }
-    return true;
+    return QLatin1String(m_adhoc ? kAdhocColumns : kCutoffColumns);
+}
+
+// Codes in byte order, the EDP number settling equal codes (codeOrder).
+QList<TListOrderKey> TD080VCsr::OrderKeys() const
+{
+    return { { "cTkskCd", true }, { "iTkskEDPNo" } };
+}
+
+QString TD080VCsr::OrderIndex() const
+{
+    return listIndex(m_table);
+}
+
+std::unique_ptr<TD080RowData> TD080VCsr::MakeRow(const QSqlQuery &q, int row, QString &error) const
+{
+    auto r = std::make_unique<TD080RowData>();
+    if (!fillRow(r.get(), q, m_adhoc, m_periodOnly, error))
+        return nullptr;
+    r->row = row;
+    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -534,11 +513,14 @@ bool TD080Proc::CreateTmpTable(bool cutoff, QString &table, QString &error)
 // and from correlated subqueries: without an index each of them scans the
 // table. The cutoff's sums group by customer and previous cutoff day, which
 // the index then gives in order.
+// The list reads its pages in code order through the second index.
 bool TD080Proc::indexTmpTable(const QString &table, bool cutoff, QString &error)
 {
     return validTable(table, error)
         && exec(QStringLiteral("CREATE INDEX %1_edp ON %1 (iTkskEDPNo%2)")
                     .arg(table, cutoff ? QStringLiteral(", iZnkSkyDay") : QString()),
+            {}, error)
+        && exec(QStringLiteral("CREATE INDEX %1 ON %2 (cTkskCd, iTkskEDPNo)").arg(listIndex(table), table),
             {}, error);
 }
 

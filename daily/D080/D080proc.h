@@ -25,7 +25,7 @@
 // The object includes no widget header; windows reach the operator's stop
 // request and the progress through TD080Progress.
 
-#include "daily/VCursor.h"
+#include "daily/BatchProc.h"
 
 #include <QHash>
 #include <QList>
@@ -139,24 +139,26 @@ public:
 };
 
 // The billing list cursor over a work table: at most one page (500 rows) of
-// TD080RowData in memory. Positions of a row, cutoff layout: 0 iSkySyr,
-// 1 code, 2 name, 3 previous billed, 4 carried over, 5 sales without tax,
-// 6 tax, 7 previous balance, 8 deposits, 9 billed, 10 previous cutoff day,
-// 11 balance, 12-15 collection terms; ad-hoc layout: 1 code, 2 name,
-// 3 carried in, 4 deposits, 5 carried over, 6 sales, 16 tax, 17 billed,
-// 18 balance.
-class TD080VCsr : public TVCursor<TD080RowData *>
+// TD080RowData in memory, read by key in code order as the batch lists read
+// theirs. Positions of a row, cutoff layout: 0 iSkySyr, 1 code, 2 name,
+// 3 previous billed, 4 carried over, 5 sales without tax, 6 tax, 7 previous
+// balance, 8 deposits, 9 billed, 10 previous cutoff day, 11 balance, 12-15
+// collection terms; ad-hoc layout: 1 code, 2 name, 3 carried in, 4 deposits,
+// 5 carried over, 6 sales, 16 tax, 17 billed, 18 balance.
+class TD080VCsr : public TBatchVCsr<TD080RowData>
 {
 public:
-    TD080VCsr();
-
     [[nodiscard]] bool Open(bool adhoc, bool periodOnly, QString &error, const QString &table);
     // Frees the rows and the cursor itself (the caller drops its pointer).
     bool Close(QString &error);
-    [[nodiscard]] bool ReadPage(const TVRange &r, QString &error) override;
+
+protected:
+    QString SelectList() const override;
+    QList<TListOrderKey> OrderKeys() const override;
+    QString OrderIndex() const override;
+    std::unique_ptr<TD080RowData> MakeRow(const QSqlQuery &q, int row, QString &error) const override;
 
 private:
-    QSqlDatabase m_db;
     bool m_adhoc = false, m_periodOnly = false;
     QString m_table;
 };

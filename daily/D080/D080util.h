@@ -56,6 +56,12 @@ inline bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &binds
     return false;
 }
 
+// The index of a work table in code order (codeOrder).
+inline QString listIndex(const QString &table)
+{
+    return table + QStringLiteral("_list");
+}
+
 // Codes in byte order on both engines; the EDP number settles equal codes.
 inline QString codeOrder(const QSqlDatabase &db, const QString &prefix = QString())
 {

@@ -149,6 +149,8 @@ public:
     virtual QString currentDateTime() const = 0;
     // " COLLATE ..." that compares and orders texts by their bytes (codes).
     virtual QString binaryCollation() const = 0;
+    // Placed after a table of a FROM: the table is read through that index.
+    virtual QString indexedBy(const QString &index) const = 0;
     // A checked identifier as the engine keeps the schema's unquoted names,
     // in double quotes.
     virtual QString quotedName(const QString &identifier) const = 0;

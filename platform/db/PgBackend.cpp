@@ -835,6 +835,9 @@ public:
     // columns have the database's order.
     QString binaryCollation() const override { return QString(); }
 
+    // The planner weighs a LIMIT against the index of the order itself.
+    QString indexedBy(const QString &) const override { return QString(); }
+
     // The schema writes its names unquoted, and PostgreSQL folds those to lower case.
     QString quotedName(const QString &identifier) const override { return quoted(identifier.toLower()); }
 

@@ -122,6 +122,11 @@ QString SqlDialect::binaryCollation() const
     return m_backend->binaryCollation();
 }
 
+QString SqlDialect::indexedBy(const QString &index) const
+{
+    return isIdentifier(index) ? m_backend->indexedBy(index) : QString();
+}
+
 QString SqlDialect::forUpdate() const
 {
     return m_backend->forUpdate();

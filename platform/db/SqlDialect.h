@@ -58,6 +58,13 @@ public:
     // BINARY in SQLite, "C" on the server.
     QString binaryCollation() const;
 
+    // " INDEXED BY index" after a table of a FROM, where the engine's planner
+    // must be told to read a page of a long list through the index of the
+    // list's order rather than sort every row a filter index finds (SQLite);
+    // empty where the planner finds that index itself (the server). The
+    // index must exist and belong to that table.
+    QString indexedBy(const QString &index) const;
+
     // " FOR UPDATE" where a reader must lock the rows it goes on to change
     // (PostgreSQL); empty where writers are serialised anyway (SQLite).
     QString forUpdate() const;

@@ -807,6 +807,10 @@ public:
 
     QString binaryCollation() const override { return QStringLiteral(" COLLATE BINARY"); }
 
+    // Without statistics of a range's rows the planner takes any range for
+    // a narrow one and sorts what it finds, even under a LIMIT.
+    QString indexedBy(const QString &index) const override { return QStringLiteral(" INDEXED BY ") + index; }
+
     QString quotedName(const QString &identifier) const override { return u'"' + identifier + u'"'; }
 
     QString columnType(ColumnType type) const override

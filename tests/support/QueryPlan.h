@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -224,6 +225,41 @@ inline QString QueryPlan(const QSqlDatabase &db, const QString &sql, const QVari
     for (const char *undo : { "DEALLOCATE fdk_plan", "RESET enable_seqscan", "RESET plan_cache_mode" })
         QSqlQuery(db).exec(QLatin1String(undo));
     return plan.join(QStringLiteral(" | "));
+}
+
+// The plan's lines joined by " | " of a statement with an ORDER BY, run
+// once with these values, as a statement prepared anew each time is planned;
+// empty (with a test failure) when the statement cannot be explained. On
+// PostgreSQL the values are placed as literals and sequential scans and
+// sorts are priced out: a test's few rows are sorted cheaper than read
+// through an index, so the plan shows whether an index can give the rows in
+// the statement's order, which the planner takes for a long list.
+inline QString OrderedPlan(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return QueryPlan(db, sql, values);
+    QStringList plan;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET enable_seqscan = off"));
+    q.exec(QStringLiteral("SET enable_sort = off"));
+    q.exec(QStringLiteral("SET enable_incremental_sort = off"));
+    if (!q.exec(QStringLiteral("EXPLAIN ") + plandetail::inlineValues(db, sql, values)))
+        ADD_FAILURE() << q.lastError().text().toStdString();
+    while (q.isSelect() && q.next())
+        plan << q.value(0).toString().trimmed();
+    for (const char *undo : { "RESET enable_seqscan", "RESET enable_sort", "RESET enable_incremental_sort" })
+        QSqlQuery(db).exec(QLatin1String(undo));
+    return plan.join(QStringLiteral(" | "));
+}
+
+// Whether the plan sorts the rows it found for the statement's ORDER BY
+// (a temporary B-tree on SQLite, a Sort or Incremental Sort step on the
+// server) instead of reading them in that order from an index.
+inline bool PlanSorts(const QString &plan)
+{
+    static const QRegularExpression sort(
+        QStringLiteral("TEMP B-TREE FOR [A-Z0-9 ]*ORDER BY|Sort\\s+\\(cost"));
+    return plan.contains(sort);
 }
 
 // Whether the plan searches the index (names compared without regard to

@@ -2,6 +2,7 @@
 // marks kept by slip, the issued flags and their cancellation.
 #include "IssueFixture.h"
 
+#include "tests/support/ListPages.h"
 #include "tests/support/SalesClerk.h"
 
 #include "daily/D060/D060proc.h"
@@ -180,15 +181,7 @@ TEST_F(IssueFixture, RowsCarryTheSlipAndTheFlagOfTheModesDocument)
 TEST_F(IssueFixture, LongListPagesFollowTheRowsHeld)
 {
     constexpr int kSlips = 1203;
-    // Numbers shared by about seven slips each, in an order other than the EDP numbers'.
-    sql(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
-            " INSERT INTO UrgDnpy (iUrgEDPNo, cUrgDnpyNo, iUrgDnpyDay, iUrgDnpyKb, iTkskEDPNo, iSkyTkskEDPNo,"
-            " iJshTntshEDPNo, iHssYoteiDay, iTaxRateKbCd, iTaxKsnTmng, cTkskNm)"
-            " SELECT 1000 + i, CAST(100000 + (i * 37) % 173 AS VARCHAR(13)), 20250115, 2, 1, 1, 1, 20250115, "
-            "4,"
-            " 1, '得意先1' FROM n"),
-        { kSlips });
+    fdktest::AddListSlips(db(), kSlips, 1001);
     TD060Proc proc;
     QString e;
     ASSERT_TRUE(proc.Init(e)) << e.toStdString();
@@ -213,42 +206,39 @@ TEST_F(IssueFixture, LongListPagesFollowTheRowsHeld)
     ASSERT_EQ(whole.size(), kSlips + 3);
     TD060VCsr *csr = proc.MakeVCsr(sel, 1, e);
     ASSERT_NE(csr, nullptr) << e.toStdString();
-    const int count = csr->GetCount();
-    ASSERT_EQ(count, whole.size());
-    csr->iVisibleRows = 20;
-    // The rows held from `from` on are the list's rows at their places.
-    auto held = [&](int top, int from) {
-        SCOPED_TRACE(top);
-        ASSERT_TRUE(csr->SetPos(top, e)) << e.toStdString();
-        ASSERT_LE(csr->iFirst, top);
-        for (int i = qMax(csr->iFirst, from); i <= csr->iLast && i < count; ++i) {
-            const TD060RowData *r = csr->RowAt(i);
-            ASSERT_NE(r, nullptr) << "row " << i;
-            ASSERT_EQ(r->UrgEDPNo.toLong(), whole.at(i)) << "row " << i;
-        }
-    };
-    for (int top = 0; top < count; top += 19)
-        held(top, 0);
-    for (int top = count - 1; top >= 0; top -= 19)
-        held(top, 0);
-    held(0, 0);
-    held(count - 1, 0); // a jump to the end
-    held(600, 0); // and into the middle
-    for (int top = 600; top >= 0; top -= 19)
-        held(top, 0);
+    fdktest::ExpectPagesFollowTheRowsHeld<TD060RowData>(
+        *csr, whole, [](const TD060RowData &r) { return r.UrgEDPNo.toLong(); },
+        [this](const QList<long> &gone) {
+            for (long edp : gone)
+                sql(QStringLiteral("DELETE FROM UrgDnpy WHERE iUrgEDPNo = ?"), { qlonglong(edp) });
+        });
+}
 
-    // Ten slips of the first rows leave the list while it is open.
-    held(0, 0);
-    QVariantList gone;
-    for (int i = 20; i < 30; ++i)
-        gone << QVariant::fromValue(qlonglong(whole.at(i)));
-    for (const QVariant &edp : gone)
-        sql(QStringLiteral("DELETE FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp });
-    for (int top = 19; top < count - 19; top += 19)
-        held(top, 100);
-    held(count - 1, 100);
-    for (int top = count - 1; top >= 100; top -= 19)
-        held(top, 100);
+// Each mode's list, under the conditions a window starts with and under
+// wide ones, reads every page through the index of the slip-number order: a
+// page at the end of a long list stops after its rows as one at its start
+// does, and no page sorts every slip the conditions select.
+TEST_F(IssueFixture, ListPagesWalkTheIndexOfTheListOrder)
+{
+    fdktest::AddListSlips(db(), 1200, 1001);
+    TD060Proc proc;
+    QString e;
+    ASSERT_TRUE(proc.Init(e)) << e.toStdString();
+    proc.SetToday(20250115);
+    for (bool wideDates : { false, true }) {
+        for (int modeKind = 1; modeKind <= 5; ++modeKind) {
+            SCOPED_TRACE(testing::Message() << "mode " << modeKind << (wideDates ? ", wide" : ""));
+            StD060KnskJkn k;
+            proc.SetDefaultKnskJkn(k);
+            if (wideDates)
+                wide(k);
+            TD060Selection sel;
+            ASSERT_TRUE(proc.MakeWhere(modeKind, k, sel, e)) << e.toStdString();
+            TD060VCsr *csr = proc.MakeVCsr(sel, modeKind, e);
+            ASSERT_NE(csr, nullptr) << e.toStdString();
+            fdktest::ExpectPagesReadInOrder(db(), *csr, { QStringLiteral("100050"), 1500 });
+        }
+    }
 }
 
 // Marks belong to slips: a slip another user adds before a marked row, or a

@@ -7,6 +7,7 @@
 #include "LabelFixture.h"
 
 #include "tests/support/FormCopies.h"
+#include "tests/support/ListPages.h"
 #include "tests/support/SalesClerk.h"
 #include "tests/support/TestApp.h"
 
@@ -62,6 +63,17 @@ protected:
         for (const TD070RowData &r : rows)
             out << r.Key(mode);
         return out;
+    }
+
+    // The list cursor over the records a condition selects in a mode.
+    TD070VCsr *cursor(int mode, const StD070KnskJkn &k)
+    {
+        TD070Selection sel;
+        QString e;
+        EXPECT_TRUE(m_proc.MakeWhere(mode, k, sel, e)) << e.toStdString();
+        TD070VCsr *c = m_proc.MakeVCsr(sel, e);
+        EXPECT_NE(c, nullptr) << e.toStdString();
+        return c;
     }
 
     TD070Proc m_proc;
@@ -137,11 +149,9 @@ TEST_F(D070ProcTest, TheCursorReadsTheRowsOfBothModes)
     k.cUrgDnpyDayTo = QStringLiteral("20250131");
     for (int mode : { 1, 2 }) {
         SCOPED_TRACE(mode);
-        TD070Selection sel;
+        TD070VCsr *c = cursor(mode, k);
+        ASSERT_NE(c, nullptr);
         QString e;
-        ASSERT_TRUE(m_proc.MakeWhere(mode, k, sel, e)) << e.toStdString();
-        TD070VCsr *c = m_proc.MakeVCsr(sel, e);
-        ASSERT_NE(c, nullptr) << e.toStdString();
         c->iVisibleRows = 2;
         ASSERT_TRUE(c->SetPos(0, e)) << e.toStdString();
         ASSERT_EQ(c->GetCount(), mode == 1 ? 5 : 3);
@@ -165,6 +175,23 @@ TEST_F(D070ProcTest, TheCursorReadsTheRowsOfBothModes)
             EXPECT_EQ(r->cRowTkskEDPNo, QStringLiteral("1"));
             EXPECT_EQ(c->RowAt(2)->cRowTkskCd, QStringLiteral("A'01")) << "byte order: digits before letters";
         }
+    }
+}
+
+// Both modes read every page through the index of their order (slip number,
+// customer code): no page sorts every record the conditions select.
+TEST_F(D070ProcTest, ListPagesWalkTheIndexOfTheListOrder)
+{
+    fdktest::AddListSlips(db(), 1200, 1001);
+    StD070KnskJkn k;
+    m_proc.InitKnskJkn(k);
+    for (int mode : { 1, 2 }) {
+        SCOPED_TRACE(mode);
+        TD070VCsr *c = cursor(mode, k);
+        ASSERT_NE(c, nullptr);
+        fdktest::ExpectPagesReadInOrder(db(), *c,
+            mode == 1 ? QVariantList { QStringLiteral("100050"), 1500 }
+                      : QVariantList { QStringLiteral("000002"), 2 });
     }
 }
 

@@ -4,12 +4,14 @@
 // that fail or are stopped leaving nothing behind.
 
 #include "tests/daily/D080/BillingFixture.h"
+#include "tests/support/ListPages.h"
 #include "tests/support/QueryPlan.h"
 #include "tests/support/SalesClerk.h"
 
 #include "daily/D080/D080proc.h"
 #include "platform/bizobj/TqcomSkySmkr.h"
 #include "platform/db/DbValue.h"
+#include "platform/db/SqlDialect.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -1232,6 +1234,65 @@ TEST_F(D080ProcTest, DepositLinesAreCutToTheBytesOfTheirColumn)
 // customer totals, the header values every line carries, the header rows
 // dropped): each of them reaches the customer's rows by an index, so the
 // table is built in time linear in its rows, of every kind.
+// The list of both layouts reads every page through the work table's index
+// in code order: no page sorts every customer of the table.
+TEST_F(D080ProcTest, ListPagesWalkTheIndexOfTheListOrder)
+{
+    for (bool cutoff : { true, false }) {
+        SCOPED_TRACE(cutoff ? "cutoff" : "ad hoc");
+        const QString table = aggregate(cutoff ? cutoffConditions() : adhocConditions());
+        ASSERT_FALSE(table.isEmpty());
+        QString e;
+        TD080VCsr *c = proc->MakeVCsr(!cutoff, false, e, true, table);
+        ASSERT_NE(c, nullptr) << e.toStdString();
+        fdktest::ExpectPagesReadInOrder(db(), *c, { QStringLiteral("100002"), 2 });
+        proc->ForgetVCsr(c);
+        c->Close(e);
+        ASSERT_TRUE(proc->DeleteTmpTable(table, e)) << e.toStdString();
+    }
+}
+
+// A long list read page by page (Page Down, Page Up, jumps), with codes
+// shared by several rows across the page edges: every row held is the row
+// of its place in the table's order, and rows taken out of the work table
+// while the list is open make no row of a later page skipped or repeated.
+TEST_F(D080ProcTest, LongListPagesFollowTheRowsHeld)
+{
+    QString table, e;
+    ASSERT_TRUE(proc->CreateTmpTable(true, table, e)) << e.toStdString();
+    // The name is the EDP number, which the row shows.
+    sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1202)"
+                       " INSERT INTO %1 (iTkskEDPNo, cTkskCd, cTkskNm)"
+                       " SELECT 1001 + i, CAST(100000 + (i * 37) % 173 AS VARCHAR(13)),"
+                       " CAST(1001 + i AS VARCHAR(60)) FROM n")
+            .arg(table));
+    QList<long> whole;
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT iTkskEDPNo FROM %1 ORDER BY cTkskCd%2, iTkskEDPNo")
+                           .arg(table, SqlDialect::forConnection(db()).binaryCollation())))
+        << q.lastError().text().toStdString();
+    while (q.next())
+        whole << q.value(0).toLongLong();
+    ASSERT_EQ(whole.size(), 1203);
+    TD080VCsr *c = proc->MakeVCsr(false, false, e, true, table);
+    ASSERT_NE(c, nullptr) << e.toStdString();
+    fdktest::ExpectPagesFollowTheRowsHeld<TD080RowData>(
+        *c, whole, [](const TD080RowData &r) { return r.s[2].toLong(); },
+        [&](const QList<long> &gone) {
+            for (long edp : gone)
+                sql(QStringLiteral("DELETE FROM %1 WHERE iTkskEDPNo = ?").arg(table), { qlonglong(edp) });
+        });
+    // Each row keeps its place, which its check mark goes by.
+    for (int i = c->iFirst; i <= c->iLast; ++i) {
+        if (const TD080RowData *r = c->RowAt(i)) {
+            EXPECT_EQ(r->row, i);
+        }
+    }
+    proc->ForgetVCsr(c);
+    c->Close(e);
+    EXPECT_TRUE(proc->DeleteTmpTable(table, e)) << e.toStdString();
+}
+
 TEST_F(D080ProcTest, PrintTableIsReadBackByCustomerThroughAnIndex)
 {
     const StD080KnskJkn k = cutoffConditions();
