@@ -94,6 +94,8 @@ protected:
 
 private:
     slipprn::PageRule pageRule() const;
+    // A new page list begun: none held; false when the own company cannot be read.
+    bool startPages(QString &errText);
     // The order's pages onto the page list, its record held while it is in the first chunk.
     bool appendOrder(const StD020Dnpy &slip, const slipprn::PageRule &rule, const QStringList *printValues,
         QString &errText);

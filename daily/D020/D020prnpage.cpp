@@ -69,7 +69,7 @@ bool TD020Prn::holdFirstChunk(QString &errText)
     return true;
 }
 
-int TD020Prn::MakePages(long edp, QString &errText)
+bool TD020Prn::startPages(QString &errText)
 {
     m_run.Clear();
     dropChunk();
@@ -77,8 +77,15 @@ int TD020Prn::MakePages(long edp, QString &errText)
     StCMP cmp;
     if (m_proc && !m_proc->GetCmpData(cmp)) {
         errText = QStringLiteral("0000E_CANT_READ_USERINFO");
-        return 0;
+        return false;
     }
+    return true;
+}
+
+int TD020Prn::MakePages(long edp, QString &errText)
+{
+    if (!startPages(errText))
+        return 0;
     const slipprn::PageRule rule = pageRule();
     // Every order is read once: those of the first chunk kept whole for its
     // pages, of the others the line count the page cut needs.
@@ -100,14 +107,8 @@ int TD020Prn::MakePages(long edp, QString &errText)
 
 int TD020Prn::BuildPages(const QList<StD020Dnpy> &slips, QString &errText)
 {
-    m_run.Clear();
-    dropChunk();
-    m_staffLines.clear();
-    StCMP cmp;
-    if (m_proc && !m_proc->GetCmpData(cmp)) {
-        errText = QStringLiteral("0000E_CANT_READ_USERINFO");
+    if (!startPages(errText))
         return 0;
-    }
     const slipprn::PageRule rule = pageRule();
     for (const StD020Dnpy &slip : slips) {
         if (!appendOrder(slip, rule, nullptr, errText)) {
@@ -170,8 +171,6 @@ bool TD020Prn::PageAt(long n, StD020PrnPage &page, QString &errText)
     StD020Dnpy slip = m_orders.value(e->slip);
     slip.DnpyEDPNo = e->slip;
     slip.DnpyEDPNoStr = QString::number(e->slip);
-    const bool firstOfOrder = n == 1 || m_run.At(n - 1)->slip != e->slip;
-    const bool lastOfOrder = n == m_run.Count() || m_run.At(n + 1)->slip != e->slip;
     const bool tax = m_info.iPrnTax == 1;
     // The total with the tax when its line is printed, whole yen half up.
     // Beyond the decimal range the total stays the mark.
@@ -210,7 +209,7 @@ bool TD020Prn::PageAt(long n, StD020PrnPage &page, QString &errText)
         }
         page.JisyaLine = *known;
     }
-    if (m_info.iPrnHeadGkei == 1 && (m_info.iPrnTopGkei != 1 || firstOfOrder)) {
+    if (m_info.iPrnHeadGkei == 1 && (m_info.iPrnTopGkei != 1 || m_run.OpensSlip(n))) {
         page.HeadGoukei3 = total;
         page.HeadGoukei4 = NotComma(total);
         page.HeadGoukei1 = kYen + page.HeadGoukei3;
@@ -219,7 +218,7 @@ bool TD020Prn::PageAt(long n, StD020PrnPage &page, QString &errText)
     page.StartGyou = e->first;
     page.EndGyou = e->last;
     page.PageGyouSu = (e->first < 0 ? 0 : e->last - e->first + 1) + (e->taxLine ? 1 : 0);
-    if (!lastOfOrder) {
+    if (!m_run.ClosesSlip(n)) {
         page.FootGoukei1 = page.FootGoukei2 = QStringLiteral("次ページに続く");
     } else {
         if (tax) {
@@ -237,15 +236,8 @@ bool TD020Prn::PageAt(long n, StD020PrnPage &page, QString &errText)
 
 QList<StD020PrnPage> TD020Prn::PageList()
 {
-    QList<StD020PrnPage> pages;
-    for (long n = 1; n <= m_run.Count(); ++n) {
-        StD020PrnPage page;
-        QString err;
-        if (!PageAt(n, page, err))
-            break;
-        pages.append(page);
-    }
-    return pages;
+    return slipprn::EveryPage<StD020PrnPage>(
+        m_run, [this](long n, StD020PrnPage &page, QString &err) { return PageAt(n, page, err); });
 }
 
 int TD020Prn::meaningOf(int lineKind)

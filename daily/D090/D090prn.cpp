@@ -176,23 +176,15 @@ bool TD090Prn::pageAt(long n, StD090PrnPage &page, QString &errText)
     page.lFirst = e->first;
     page.lLast = e->last;
     if (family() == Family::List) {
-        const bool last = n == m_run.Count() || m_run.At(n + 1)->slip != e->slip;
-        page.cFoot = last ? footTotal(m_records.value(e->slip).cTtlKngk) : QStringLiteral("次ページに続く");
+        page.cFoot = m_run.ClosesSlip(n) ? footTotal(m_records.value(e->slip).cTtlKngk) : QStringLiteral("次ページに続く");
     }
     return true;
 }
 
 QList<StD090PrnPage> TD090Prn::PageList()
 {
-    QList<StD090PrnPage> pages;
-    for (long n = 1; n <= m_run.Count(); ++n) {
-        StD090PrnPage page;
-        QString err;
-        if (!pageAt(n, page, err))
-            break;
-        pages.append(page);
-    }
-    return pages;
+    return slipprn::EveryPage<StD090PrnPage>(
+        m_run, [this](long n, StD090PrnPage &page, QString &err) { return pageAt(n, page, err); });
 }
 
 int TD090Prn::recordsPerSheet() const

@@ -469,11 +469,7 @@ TEST_F(D020PrnTest, ARunHoldsOneChunkOfOrdersAndReadsItAgainWhenAPageComesBack)
     ASSERT_TRUE(makePrinter(err)) << err.toStdString();
     prn->PrintInfo().iPrnTax = 0;
     qsizetype most = 0;
-    const auto fill = pipe->OnRequestNextData;
-    pipe->OnRequestNextData = [&](TPipe *p, long page) {
-        fill(p, page);
-        most = std::max(most, prn->HeldSlips());
-    };
+    onPage = [&](long) { most = std::max(most, prn->HeldSlips()); };
     ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("chunks.pdf")), err)) << err.toStdString();
     EXPECT_EQ(failed, 0);
     ASSERT_EQ(pages.size(), kOrders);

@@ -699,11 +699,7 @@ TEST_F(D090PrnTest, ARunHoldsOneChunkOfDepositsAndReadsItAgainWhenASheetComesBac
         prn->PrintInfo().iPrnHikae = c.keptCopy;
         prn->PrintInfo().iPrnDnpyNo = 1;
         qsizetype most = 0;
-        const auto fill = pipe->OnRequestNextData;
-        pipe->OnRequestNextData = [&](TPipe *p, long page) {
-            fill(p, page);
-            most = std::max(most, prn->HeldSlips());
-        };
+        onPage = [&](long) { most = std::max(most, prn->HeldSlips()); };
         ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("chunks.pdf")), err)) << err.toStdString();
         EXPECT_EQ(failed, 0);
         const long sheets = prn->PageCount();
