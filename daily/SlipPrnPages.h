@@ -118,6 +118,8 @@ public:
     int HeldChunk() const { return m_held; }
     // Before entry n is filled: its chunk read unless held.
     bool Reach(long n, QString &errText);
+    // Entry n, its chunk reached; null with errText (Eof outside the list).
+    const Entry *Reached(long n, QString &errText);
     // After entry n was drawn: its chunk dropped when n is its last entry.
     void Drawn(long n);
     // The held chunk dropped.

@@ -156,12 +156,8 @@ bool TD020Prn::companyLines(
 bool TD020Prn::PageAt(long n, StD020PrnPage &page, QString &errText)
 {
     page = StD020PrnPage();
-    const slipprn::PageRun::Entry *e = m_run.At(n);
-    if (!e) {
-        errText = slipprn::Eof();
-        return false;
-    }
-    if (!m_run.Reach(n, errText))
+    const slipprn::PageRun::Entry *e = m_run.Reached(n, errText);
+    if (!e)
         return false;
     StCMP cmp;
     if (m_proc && !m_proc->GetCmpData(cmp)) {

@@ -164,20 +164,16 @@ bool TD090Prn::MakePageList(QString &errText)
 bool TD090Prn::pageAt(long n, StD090PrnPage &page, QString &errText)
 {
     page = StD090PrnPage();
-    const slipprn::PageRun::Entry *e = m_run.At(n);
-    if (!e) {
-        errText = slipprn::Eof();
-        return false;
-    }
-    if (!m_run.Reach(n, errText))
+    const slipprn::PageRun::Entry *e = m_run.Reached(n, errText);
+    if (!e)
         return false;
     page.lEDPNo = e->slip;
     page.cEDPNo = QString::number(e->slip);
     page.lFirst = e->first;
     page.lLast = e->last;
-    if (family() == Family::List) {
-        page.cFoot = m_run.ClosesSlip(n) ? footTotal(m_records.value(e->slip).cTtlKngk) : QStringLiteral("次ページに続く");
-    }
+    if (family() == Family::List)
+        page.cFoot = m_run.ClosesSlip(n) ? footTotal(m_records.value(e->slip).cTtlKngk)
+                                         : QStringLiteral("次ページに続く");
     return true;
 }
 
@@ -190,10 +186,12 @@ QList<StD090PrnPage> TD090Prn::PageList()
 int TD090Prn::recordsPerSheet() const
 {
     const Family f = family();
-    const int perSheet = f == Family::List                  ? halfKinds()
-        : (f == Family::DepositReceipt && !m_info.iPrnHikae) ? std::max<int>(1, m_report.sPartCount)
-                                                            : 1;
-    return perSheet;
+    if (f == Family::List)
+        return halfKinds();
+    // The parts of a deposit receipt carry consecutive deposits unless the kept copy is printed.
+    if (f == Family::DepositReceipt && !m_info.iPrnHikae)
+        return std::max<int>(1, m_report.sPartCount);
+    return 1;
 }
 
 QList<long> TD090Prn::sheetRecords(long sheet) const
