@@ -1,5 +1,6 @@
 #include "daily/SlipPrnPages.h"
 
+#include "daily/SlipPrnUtil.h"
 #include "platform/print/TPrtSlipReader.h"
 
 #include <algorithm>
@@ -140,6 +141,16 @@ bool PageRun::Reach(long n, QString &errText)
     }
     m_held = c;
     return true;
+}
+
+const PageRun::Entry *PageRun::Reached(long n, QString &errText)
+{
+    const Entry *e = At(n);
+    if (!e) {
+        errText = Eof();
+        return nullptr;
+    }
+    return Reach(n, errText) ? e : nullptr;
 }
 
 void PageRun::Drawn(long n)

@@ -102,6 +102,12 @@ public:
     const Entry *At(long n) const { return n >= 1 && n <= m_entries.size() ? &m_entries.at(n - 1) : nullptr; }
     // The slip of every entry, entry 1 first.
     QList<long> Slips() const;
+    // Entry n is the first / the last of its slip's run of entries.
+    bool OpensSlip(long n) const { return n == 1 || (At(n) && At(n - 1) && At(n - 1)->slip != At(n)->slip); }
+    bool ClosesSlip(long n) const
+    {
+        return n == Count() || (At(n) && At(n + 1) && At(n + 1)->slip != At(n)->slip);
+    }
 
     // The chunk of entry n (-1: none) and the slips of chunk c.
     int ChunkOf(long n) const;
@@ -112,6 +118,8 @@ public:
     int HeldChunk() const { return m_held; }
     // Before entry n is filled: its chunk read unless held.
     bool Reach(long n, QString &errText);
+    // Entry n, its chunk reached; null with errText (Eof outside the list).
+    const Entry *Reached(long n, QString &errText);
     // After entry n was drawn: its chunk dropped when n is its last entry.
     void Drawn(long n);
     // The held chunk dropped.
@@ -130,6 +138,21 @@ private:
     Load m_load;
     Drop m_drop;
 };
+
+// Every entry of run as a Page made by fill(n, page, errText) (which reads
+// its chunk as needed), entry 1 first, up to the first that cannot be made.
+template <class Page, class Fill> QList<Page> EveryPage(const PageRun &run, Fill fill)
+{
+    QList<Page> pages;
+    for (long n = 1; n <= run.Count(); ++n) {
+        Page page;
+        QString err;
+        if (!fill(n, page, err))
+            break;
+        pages.append(page);
+    }
+    return pages;
+}
 
 // The sheets of one file of a split PDF.
 struct SplitRange {

@@ -11,6 +11,8 @@
 #include "platform/print/TPrtSlipReader.h"
 #include "platform/text/CConvYmd.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -37,6 +39,9 @@ TD020Prn::TD020Prn(TSlipProc *proc)
     : TSlipJknPrn(proc, QStringLiteral("D020"), { d020jkn::MakeJknData, d020jkn::SetJknData }, orderReader())
     , m_read(proc)
 {
+    m_run.SetReader(
+        [this](const QList<long> &orders, QString &errText) { return loadChunk(orders, errText); },
+        [this] { dropChunk(); });
 }
 
 TD020Prn::~TD020Prn() = default;
@@ -55,8 +60,41 @@ void TD020Prn::ownDefaults()
 void TD020Prn::ClearCache()
 {
     TSlipJknPrn::ClearCache();
-    m_pages.clear();
+    m_run.Clear();
+    dropChunk();
     m_meanings.clear();
+    m_staffLines.clear();
+}
+
+void TD020Prn::dropChunk()
+{
+    m_orders.clear();
+    if (SlipReader())
+        SlipReader()->Drop();
+}
+
+bool TD020Prn::loadChunk(const QList<long> &orders, QString &errText)
+{
+    dropChunk();
+    QHash<long, StD020Dnpy> read;
+    const auto keep = [&](const StD020Dnpy &d, const QStringList &values, QString &) {
+        SlipReader()->KeepSlip(d.DnpyEDPNo, values);
+        read.insert(d.DnpyEDPNo, d);
+        return true;
+    };
+    if (!m_read.ReadPrnDnpys(
+            m_read.MakePrnSql(orders), [] { return true; }, keep, errText, SlipReader())
+        || !SlipReader()->ReadLinesOf(orders, errText)) {
+        dropChunk();
+        return false;
+    }
+    m_orders = std::move(read);
+    return true;
+}
+
+qsizetype TD020Prn::HeldSlips() const
+{
+    return std::max(qsizetype(m_orders.size()), SlipReader() ? SlipReader()->Held() : 0);
 }
 
 long TD020Prn::PrintEdp() const
@@ -74,20 +112,17 @@ bool TD020Prn::Start(int mode, QString &errText)
         ClearCache();
         return false;
     }
-    if (m_pages.isEmpty()) {
+    if (m_run.Count() == 0) {
         errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
         ClearCache();
         return false;
     }
     if (mode == 3) {
-        QList<long> slips;
-        for (const StD020PrnPage &p : std::as_const(m_pages))
-            slips << p.DnpyEDPNo;
-        if (m_split && !splitPdfPages(slips, errText))
+        if (m_split && !splitPdfPages(m_run.Slips(), errText))
             return false;
         m_helper->SetSplitPdf(m_split ? 1 : 0);
     }
-    return startJob(mode, long(m_pages.size()),
+    return startJob(mode, long(m_run.Count()),
         { QStringLiteral("1"), QStringLiteral("17"), QStringLiteral("18") }, errText);
 }
 
@@ -95,13 +130,15 @@ bool TD020Prn::RequestNextData(long page, QString &errText)
 {
     if (m_helper)
         m_helper->SetFormName(QString());
-    if (page < 1 || page > m_pages.size()) {
+    if (page < 1 || page > m_run.Count()) {
         errText = slipprn::Eof();
         return false;
     }
     for (short part = 1; part <= std::max<short>(1, m_report.sPartCount); ++part)
         if (!SetPageData(page, part, errText))
             return false;
+    // The chunk whose last page this was is let go.
+    m_run.Drawn(page);
     return true;
 }
 
@@ -122,11 +159,11 @@ bool TD020Prn::MakeSplitList(QString &errText)
 std::pair<int, int> TD020Prn::FindDnpyPages(long edp) const
 {
     int first = 0, count = 0;
-    for (int n = 0; n < m_pages.size(); ++n) {
-        if (m_pages.at(n).DnpyEDPNo != edp)
+    for (long n = 1; n <= m_run.Count(); ++n) {
+        if (m_run.At(n)->slip != edp)
             continue;
         if (count++ == 0)
-            first = n + 1;
+            first = int(n);
     }
     return { first, count };
 }

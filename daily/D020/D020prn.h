@@ -9,12 +9,14 @@
 // part of a sheet the header (own company, order header by the print
 // manager, date, customer, company lines, total), the rows of the page's
 // lines (memo, amount) and the tax line, and the footer total or
-// "次ページに続く". The orders are read once per run; a page request reads
-// only the lines of its page.
+// "次ページに続く". The page list keeps only its entries; the orders and
+// their lines are read a chunk of pages at a time (slipprn::PageRun), and a
+// page's texts are made from its order when it is filled.
 
 #include "daily/D020/D020prnjkn.h"
 #include "daily/D020/D020prnread.h"
 #include "daily/SlipJknPrn.h"
+#include "daily/SlipPrnPages.h"
 
 #include <QHash>
 #include <QList>
@@ -27,7 +29,7 @@
 class TSlipProc;
 struct StCMP;
 
-// One page of a run.
+// One page of a run as it prints.
 struct StD020PrnPage {
     int32_t DnpyEDPNo = 0;
     QString DnpyEDPNoStr;
@@ -69,10 +71,20 @@ public:
     // --- Pages
     // The slip to print: the one shown when only it is chosen, else -1 (all).
     long PrintEdp() const;
-    // 1 built (maybe no page), 0 with the error text.
+    // 1 built (maybe no page), 0 with the error text. The orders are read
+    // once: a run past the pages it can number is refused before any line
+    // is read; the first chunk's orders and lines stay held for its pages.
     int MakePages(long edp, QString &errText);
+    // The page list of the orders given, the first chunk's held.
     int BuildPages(const QList<StD020Dnpy> &slips, QString &errText);
-    const QList<StD020PrnPage> &PageList() const { return m_pages; }
+    long PageCount() const { return long(m_run.Count()); }
+    // Page n as it prints (its chunk read when not held); false with the
+    // error text, Eof for a page not in the run.
+    bool PageAt(long n, StD020PrnPage &page, QString &errText);
+    // Every page of the run, page 1 first.
+    QList<StD020PrnPage> PageList();
+    // The orders held for the pages now.
+    qsizetype HeldSlips() const;
     // Fills page n for one part of the sheet; false for a page not in the run.
     bool SetPageData(long n, short part, QString &errText);
     static QString NotComma(const QString &value);
@@ -81,12 +93,24 @@ protected:
     void ownDefaults() override;
 
 private:
-    void companyLines(
-        StD020PrnPage &page, const StD020Dnpy &slip, const StCMP &cmp, QString &errText, bool &ok);
+    slipprn::PageRule pageRule() const;
+    // A new page list begun: none held; false when the own company cannot be read.
+    bool startPages(QString &errText);
+    // The order's pages onto the page list, its record held while it is in the first chunk.
+    bool appendOrder(const StD020Dnpy &slip, const slipprn::PageRule &rule, const QStringList *printValues,
+        QString &errText);
+    // The pages' first chunk held, once the page list is made.
+    bool holdFirstChunk(QString &errText);
+    bool loadChunk(const QList<long> &orders, QString &errText);
+    void dropChunk();
+    bool companyLines(
+        const StD020Dnpy &slip, const StCMP &cmp, std::array<QString, 4> &out, QString &errText);
     void taxLine(short part, int row, const StD020PrnPage &page);
     int meaningOf(int lineKind);
 
     TD020PrnRead m_read;
     QHash<int, int> m_meanings; // line kind -> its meaning code, for the run
-    QList<StD020PrnPage> m_pages;
+    slipprn::PageRun m_run;
+    QHash<long, StD020Dnpy> m_orders; // the orders of the chunk held
+    QHash<int32_t, std::array<QString, 4>> m_staffLines; // the company lines by staff member, for the run
 };

@@ -8,6 +8,7 @@
 #include "daily/SlipProc.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/print/TPrtMgr.h"
+#include "platform/print/TPrtSlipReader.h"
 #include "platform/text/TCnvMgr.h"
 
 #include <QHash>
@@ -30,25 +31,99 @@ const QString kYen = QStringLiteral("¥");
 
 } // namespace
 
-int TD020Prn::MakePages(long edp, QString &errText)
+slipprn::PageRule TD020Prn::pageRule() const
 {
-    m_pages.clear();
-    QList<StD020Dnpy> slips;
-    SlipReader()->Drop();
-    if (!m_read.ReadPrnDnpyList(edp, slips, errText, SlipReader()))
-        return 0;
-    // The orders' lines, a statement for many orders rather than one an order.
-    QList<long> keys;
-    keys.reserve(slips.size());
-    for (const StD020Dnpy &slip : std::as_const(slips))
-        keys << slip.DnpyEDPNo;
-    if (!SlipReader()->ReadLinesOf(keys, errText))
-        return 0;
-    return BuildPages(slips, errText);
+    // A form without a row count holds an order on one page; an order
+    // without lines still prints its tax line.
+    slipprn::PageRule rule;
+    rule.linesPerPage = std::max<int>(m_report.sLineCount, 0);
+    rule.taxLine = m_info.iPrnTax == 1;
+    rule.taxPageOfEmptySlip = true;
+    return rule;
 }
 
-void TD020Prn::companyLines(
-    StD020PrnPage &page, const StD020Dnpy &slip, const StCMP &cmp, QString &errText, bool &ok)
+bool TD020Prn::appendOrder(
+    const StD020Dnpy &slip, const slipprn::PageRule &rule, const QStringList *printValues, QString &errText)
+{
+    const QList<slipprn::SlipPage> pages
+        = slipprn::SlipPages(slipprn::NumberedLines(slip.MsGyouSu), slip.MsGyouSu, rule);
+    if (!m_run.Append(slip.DnpyEDPNo, pages, errText))
+        return false;
+    if (pages.isEmpty() || m_run.ChunkOf(m_run.Count()) != 0)
+        return true;
+    m_orders.insert(slip.DnpyEDPNo, slip);
+    if (printValues)
+        SlipReader()->KeepSlip(slip.DnpyEDPNo, *printValues);
+    return true;
+}
+
+bool TD020Prn::holdFirstChunk(QString &errText)
+{
+    if (m_run.Chunks() == 0) {
+        dropChunk(); // no pages: nothing to hold
+        return true;
+    }
+    if (!SlipReader()->ReadLinesOf(m_run.ChunkSlips(0), errText))
+        return false;
+    m_run.Hold(0);
+    return true;
+}
+
+bool TD020Prn::startPages(QString &errText)
+{
+    m_run.Clear();
+    dropChunk();
+    m_staffLines.clear();
+    StCMP cmp;
+    if (m_proc && !m_proc->GetCmpData(cmp)) {
+        errText = QStringLiteral("0000E_CANT_READ_USERINFO");
+        return false;
+    }
+    return true;
+}
+
+int TD020Prn::MakePages(long edp, QString &errText)
+{
+    if (!startPages(errText))
+        return 0;
+    const slipprn::PageRule rule = pageRule();
+    // Every order is read once: those of the first chunk kept whole for its
+    // pages, of the others the line count the page cut needs.
+    const auto firstChunk = [this] {
+        return m_run.Chunks() == 0
+            || (m_run.Chunks() == 1 && m_run.ChunkSlips(0).size() < prtslips::kPerRead);
+    };
+    const auto take = [&](const StD020Dnpy &d, const QStringList &values, QString &err) {
+        return appendOrder(d, rule, &values, err);
+    };
+    if (!m_read.ReadPrnDnpys(m_read.MakePrnSql(edp), firstChunk, take, errText, SlipReader())
+        || !holdFirstChunk(errText)) {
+        m_run.Clear();
+        dropChunk();
+        return 0;
+    }
+    return 1;
+}
+
+int TD020Prn::BuildPages(const QList<StD020Dnpy> &slips, QString &errText)
+{
+    if (!startPages(errText))
+        return 0;
+    const slipprn::PageRule rule = pageRule();
+    for (const StD020Dnpy &slip : slips) {
+        if (!appendOrder(slip, rule, nullptr, errText)) {
+            m_run.Clear();
+            dropChunk();
+            return 0;
+        }
+    }
+    if (m_run.Chunks() > 0)
+        m_run.Hold(0);
+    return 1;
+}
+
+bool TD020Prn::companyLines(
+    const StD020Dnpy &slip, const StCMP &cmp, std::array<QString, 4> &out, QString &errText)
 {
     QStringList lines;
     const QString tel = m_info.iPrnTel == 1 ? cmp.cTelNo.trimmed() : QString();
@@ -65,107 +140,100 @@ void TD020Prn::companyLines(
         const QString staff = slipprn::ReadTntsh(slip.TntshEDPNo, department, err).trimmed();
         if (!err.isEmpty() || !slipprn::DeptLines(department, cmp.iBmnHyjKb, lines, err)) {
             errText = err;
-            ok = false;
-            return;
+            return false;
         }
         if (!staff.isEmpty())
             lines << QStringLiteral("担当者:") + staff;
     }
+    out = {};
     int next = 0;
     for (const QString &l : std::as_const(lines))
         if (!l.trimmed().isEmpty() && next < 4)
-            page.JisyaLine[size_t(next++)] = l;
+            out[size_t(next++)] = l;
+    return true;
 }
 
-int TD020Prn::BuildPages(const QList<StD020Dnpy> &slips, QString &errText)
+bool TD020Prn::PageAt(long n, StD020PrnPage &page, QString &errText)
 {
-    m_pages.clear();
+    page = StD020PrnPage();
+    const slipprn::PageRun::Entry *e = m_run.Reached(n, errText);
+    if (!e)
+        return false;
     StCMP cmp;
     if (m_proc && !m_proc->GetCmpData(cmp)) {
         errText = QStringLiteral("0000E_CANT_READ_USERINFO");
-        return 0;
+        return false;
     }
+    StD020Dnpy slip = m_orders.value(e->slip);
+    slip.DnpyEDPNo = e->slip;
+    slip.DnpyEDPNoStr = QString::number(e->slip);
     const bool tax = m_info.iPrnTax == 1;
-    QHash<int32_t, std::array<QString, 4>> staffLines;
-    // A form without a row count holds an order on one page; an order
-    // without lines still prints its tax line.
-    slipprn::PageRule rule;
-    rule.linesPerPage = std::max<int>(m_report.sLineCount, 0);
-    rule.taxLine = tax;
-    rule.taxPageOfEmptySlip = true;
-    for (const StD020Dnpy &slip : slips) {
-        const int lines = slip.MsGyouSu;
-        // The total with the tax when its line is printed, whole yen half up.
-        // Beyond the decimal range the total stays the mark.
-        QString total = TCnvMgr::MakeOverFlow(14, 0, 1);
-        try {
-            if (!slip.overflow) {
-                _CDecimal t(slip.GoukeiKngk.isEmpty() ? QStringLiteral("0") : slip.GoukeiKngk);
-                const QString taxText = slip.TaxKngk.trimmed();
-                if (tax)
-                    t += _CDecimal(taxText.isEmpty() ? QStringLiteral("0") : taxText);
-                total = TPrtMgr::EditComma(t.toQString(0, 0), 2022);
-            }
-        } catch (int) {
+    // The total with the tax when its line is printed, whole yen half up.
+    // Beyond the decimal range the total stays the mark.
+    QString total = TCnvMgr::MakeOverFlow(14, 0, 1);
+    try {
+        if (!slip.overflow) {
+            _CDecimal t(slip.GoukeiKngk.isEmpty() ? QStringLiteral("0") : slip.GoukeiKngk);
+            const QString taxText = slip.TaxKngk.trimmed();
+            if (tax)
+                t += _CDecimal(taxText.isEmpty() ? QStringLiteral("0") : taxText);
+            total = TPrtMgr::EditComma(t.toQString(0, 0), 2022);
         }
-        StD020PrnPage head;
-        head.DnpyEDPNo = slip.DnpyEDPNo;
-        head.DnpyEDPNoStr = slip.DnpyEDPNoStr;
-        if (m_info.iJchDnpyDayIdx != 3) {
-            const int ymd = m_info.iJchDnpyDayIdx == 1 ? slip.DnpyDayStr.toInt() : m_info.iJchDnpyDay;
-            if (ymd > 0) {
-                head.DateNen = YearText(ymd, cmp.iDayHyjKb == 1 ? 1 : 2);
-                head.DateTuki = QString::number(ymd % 10000 / 100);
-                head.DateHi = QString::number(ymd % 100);
-            }
-        }
-        const auto name = slipprn::SplitBytes(slip.TkskNmStr, 40);
-        head.TkskNm1 = name.first;
-        head.TkskNm2 = name.second;
-        if (m_info.iPrnJshInfo == 1) {
-            // The lines depend on the staff member only: read once per run.
-            auto known = staffLines.constFind(slip.TntshEDPNo);
-            if (known == staffLines.constEnd()) {
-                bool ok = true;
-                companyLines(head, slip, cmp, errText, ok);
-                if (!ok)
-                    return 0;
-                known = staffLines.insert(slip.TntshEDPNo, head.JisyaLine);
-            }
-            head.JisyaLine = *known;
-        }
-        const QList<slipprn::SlipPage> cut = slipprn::SlipPages(slipprn::NumberedLines(lines), lines, rule);
-        for (qsizetype n = 0; n < cut.size(); ++n) {
-            if (!slipprn::PagesFit(long(m_pages.size()), 1, errText))
-                return 0;
-            const slipprn::SlipPage &at = cut.at(n);
-            StD020PrnPage page = head;
-            if (m_info.iPrnHeadGkei == 1 && (m_info.iPrnTopGkei != 1 || n == 0)) {
-                page.HeadGoukei3 = total;
-                page.HeadGoukei4 = NotComma(total);
-                page.HeadGoukei1 = kYen + page.HeadGoukei3;
-                page.HeadGoukei2 = kYen + page.HeadGoukei4;
-            }
-            page.StartGyou = at.first;
-            page.EndGyou = at.last;
-            page.PageGyouSu = (at.first < 0 ? 0 : at.last - at.first + 1) + (at.taxLine ? 1 : 0);
-            if (n + 1 < cut.size()) {
-                page.FootGoukei1 = page.FootGoukei2 = QStringLiteral("次ページに続く");
-            } else {
-                if (tax) {
-                    page.TaxRitu = slip.TaxRitu;
-                    page.TaxKngk1 = TPrtMgr::EditComma(slip.TaxKngk, 2017);
-                    page.TaxKngk2 = NotComma(page.TaxKngk1);
-                }
-                if (m_info.iPrnMsGkei == 1) {
-                    page.FootGoukei1 = total;
-                    page.FootGoukei2 = NotComma(total);
-                }
-            }
-            m_pages.append(page);
+    } catch (int) {
+    }
+    page.DnpyEDPNo = slip.DnpyEDPNo;
+    page.DnpyEDPNoStr = slip.DnpyEDPNoStr;
+    if (m_info.iJchDnpyDayIdx != 3) {
+        const int ymd = m_info.iJchDnpyDayIdx == 1 ? slip.DnpyDayStr.toInt() : m_info.iJchDnpyDay;
+        if (ymd > 0) {
+            page.DateNen = YearText(ymd, cmp.iDayHyjKb == 1 ? 1 : 2);
+            page.DateTuki = QString::number(ymd % 10000 / 100);
+            page.DateHi = QString::number(ymd % 100);
         }
     }
-    return 1;
+    const auto name = slipprn::SplitBytes(slip.TkskNmStr, 40);
+    page.TkskNm1 = name.first;
+    page.TkskNm2 = name.second;
+    if (m_info.iPrnJshInfo == 1) {
+        // The lines depend on the staff member only: read once per run.
+        auto known = m_staffLines.constFind(slip.TntshEDPNo);
+        if (known == m_staffLines.constEnd()) {
+            std::array<QString, 4> lines;
+            if (!companyLines(slip, cmp, lines, errText))
+                return false;
+            known = m_staffLines.insert(slip.TntshEDPNo, lines);
+        }
+        page.JisyaLine = *known;
+    }
+    if (m_info.iPrnHeadGkei == 1 && (m_info.iPrnTopGkei != 1 || m_run.OpensSlip(n))) {
+        page.HeadGoukei3 = total;
+        page.HeadGoukei4 = NotComma(total);
+        page.HeadGoukei1 = kYen + page.HeadGoukei3;
+        page.HeadGoukei2 = kYen + page.HeadGoukei4;
+    }
+    page.StartGyou = e->first;
+    page.EndGyou = e->last;
+    page.PageGyouSu = (e->first < 0 ? 0 : e->last - e->first + 1) + (e->taxLine ? 1 : 0);
+    if (!m_run.ClosesSlip(n)) {
+        page.FootGoukei1 = page.FootGoukei2 = QStringLiteral("次ページに続く");
+    } else {
+        if (tax) {
+            page.TaxRitu = slip.TaxRitu;
+            page.TaxKngk1 = TPrtMgr::EditComma(slip.TaxKngk, 2017);
+            page.TaxKngk2 = NotComma(page.TaxKngk1);
+        }
+        if (m_info.iPrnMsGkei == 1) {
+            page.FootGoukei1 = total;
+            page.FootGoukei2 = NotComma(total);
+        }
+    }
+    return true;
+}
+
+QList<StD020PrnPage> TD020Prn::PageList()
+{
+    return slipprn::EveryPage<StD020PrnPage>(
+        m_run, [this](long n, StD020PrnPage &page, QString &err) { return PageAt(n, page, err); });
 }
 
 int TD020Prn::meaningOf(int lineKind)
@@ -186,11 +254,13 @@ void TD020Prn::taxLine(short part, int row, const StD020PrnPage &page)
 
 bool TD020Prn::SetPageData(long n, short part, QString &errText)
 {
-    if (!m_mgr || n < 1 || n > m_pages.size()) {
+    if (!m_mgr) {
         errText = slipprn::Eof();
         return false;
     }
-    const StD020PrnPage &page = m_pages.at(n - 1);
+    StD020PrnPage page;
+    if (!PageAt(n, page, errText))
+        return false;
     const QString &key = page.DnpyEDPNoStr;
     QString err;
     // The print manager's answers leave a field empty at worst.

@@ -80,14 +80,35 @@ StPrnSql TD020PrnRead::MakePrnSql(long edp) const
     return out;
 }
 
+StPrnSql TD020PrnRead::MakePrnSql(const QList<long> &orders) const
+{
+    StPrnSql out;
+    out.tail = QStringLiteral(" JchDnpy as JY  where ")
+        + prtslips::KeyIn(QStringLiteral("JY.iJchEDPNo"), orders, out.values);
+    return out;
+}
+
 int TD020PrnRead::ReadPrnDnpyList(long edp, QList<StD020Dnpy> &list, QString &errText, TPrtTableReader *print)
 {
-    const StPrnSql sql = MakePrnSql(edp);
+    return ReadPrnDnpys(
+        MakePrnSql(edp), [] { return true; },
+        [&](const StD020Dnpy &d, const QStringList &values, QString &) {
+            if (print)
+                print->KeepSlip(d.DnpyEDPNo, values);
+            list.append(d);
+            return true;
+        },
+        errText, print);
+}
+
+int TD020PrnRead::ReadPrnDnpys(const StPrnSql &sql, const std::function<bool()> &full, const Take &take,
+    QString &errText, TPrtTableReader *print)
+{
     std::unique_ptr<TqcomGeneralHelper> csr;
     slipprn::ExtraColumns extra;
     if (print)
         extra.columns = print->HeaderColumns(QStringLiteral("JY"));
-    // The customers' tax settings and the rates, read once per run.
+    // The customers' tax settings and the rates, read once per read.
     QHash<int32_t, std::pair<long, long>> taxOf;
     QHash<int32_t, int32_t> rateOf;
     for (;;) {
@@ -103,45 +124,48 @@ int TD020PrnRead::ReadPrnDnpyList(long edp, QList<StD020Dnpy> &list, QString &er
         d.DnpyEDPNo = asInt32(r.at(0));
         d.DnpyEDPNoStr = QString::number(d.DnpyEDPNo);
         d.MsGyouSu = asInt32(r.at(1));
-        d.TkskNmStr = r.at(3);
-        d.DnpyDayStr = r.at(4).trimmed();
-        d.TntshEDPNo = asInt32(r.at(7));
-        d.TkskEDPNo = asInt32(r.at(12));
         d.DnpyNoStr = r.at(13);
-        if (print)
-            print->KeepSlip(d.DnpyEDPNo, extra.values);
-        const int32_t rateClass = asInt32(r.at(5));
-        auto rate = rateOf.constFind(rateClass);
-        if (rate == rateOf.constEnd())
-            rate = rateOf.insert(rateClass, int32_t(ReadTaxRate(rateClass)));
-        d.TaxRitu = *rate;
-        auto tax = taxOf.constFind(d.TkskEDPNo);
-        if (tax == taxOf.constEnd()) {
-            long timing = 0, rounding = 0;
-            if (!ReadTksk(d.TkskEDPNo, timing, rounding, err) && !err.isEmpty()) {
-                errText = err;
-                return 0;
+        if (full()) {
+            d.TkskNmStr = r.at(3);
+            d.DnpyDayStr = r.at(4).trimmed();
+            d.TntshEDPNo = asInt32(r.at(7));
+            d.TkskEDPNo = asInt32(r.at(12));
+            const int32_t rateClass = asInt32(r.at(5));
+            auto rate = rateOf.constFind(rateClass);
+            if (rate == rateOf.constEnd())
+                rate = rateOf.insert(rateClass, int32_t(ReadTaxRate(rateClass)));
+            d.TaxRitu = *rate;
+            auto tax = taxOf.constFind(d.TkskEDPNo);
+            if (tax == taxOf.constEnd()) {
+                long timing = 0, rounding = 0;
+                if (!ReadTksk(d.TkskEDPNo, timing, rounding, err) && !err.isEmpty()) {
+                    errText = err;
+                    return 0;
+                }
+                tax = taxOf.insert(d.TkskEDPNo, { timing, rounding });
             }
-            tax = taxOf.insert(d.TkskEDPNo, { timing, rounding });
-        }
-        try {
-            if (tax->first == 3) {
-                const int rounding = tax->second >= 1 && tax->second <= 3 ? int(tax->second) : 1;
-                _CDecimal t = decOf(r.at(8)) * int(d.TaxRitu) / 100;
-                d.TaxKngk = t.toQString(0, slipprn::ModeOf(rounding));
-            } else {
-                d.TaxKngk = r.at(6);
+            try {
+                if (tax->first == 3) {
+                    const int rounding = tax->second >= 1 && tax->second <= 3 ? int(tax->second) : 1;
+                    _CDecimal t = decOf(r.at(8)) * int(d.TaxRitu) / 100;
+                    d.TaxKngk = t.toQString(0, slipprn::ModeOf(rounding));
+                } else {
+                    d.TaxKngk = r.at(6);
+                }
+                _CDecimal sum = decOf(r.at(8)) + decOf(r.at(9)) + decOf(r.at(10)) + decOf(r.at(11));
+                d.GoukeiKngk = sum.toQString(0, 0);
+            } catch (int) {
+                // Beyond the decimal range: the mark, never a wrong figure.
+                d.overflow = true;
+                d.GoukeiKngk = TCnvMgr::MakeOverFlow(14, 0, 0);
+                if (d.TaxKngk.isEmpty())
+                    d.TaxKngk = d.GoukeiKngk;
             }
-            _CDecimal sum = decOf(r.at(8)) + decOf(r.at(9)) + decOf(r.at(10)) + decOf(r.at(11));
-            d.GoukeiKngk = sum.toQString(0, 0);
-        } catch (int) {
-            // Beyond the decimal range: the mark, never a wrong figure.
-            d.overflow = true;
-            d.GoukeiKngk = TCnvMgr::MakeOverFlow(14, 0, 0);
-            if (d.TaxKngk.isEmpty())
-                d.TaxKngk = d.GoukeiKngk;
         }
-        list.append(d);
+        if (!take(d, extra.values, err)) {
+            errText = err;
+            return 0;
+        }
     }
 }
 

@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TSlipProc;
@@ -60,10 +61,19 @@ public:
     // The orders of the navigation's selection (only edp when it is not -1)
     // in the order of setting 4032 (0/1 date, 2 number, 3 entry; else none).
     StPrnSql MakePrnSql(long edp) const;
+    // The orders given, by key (in no order).
+    StPrnSql MakePrnSql(const QList<long> &orders) const;
     // Appends the orders of MakePrnSql(edp); 1, also for none; 0 with the error text.
     // print (when given) is handed each order's header in the same read.
     int ReadPrnDnpyList(
         long edp, QList<StD020Dnpy> &list, QString &errText, TPrtTableReader *print = nullptr);
+    // Hands each order of sql to take, with the values of print's header
+    // columns (when print is given): its key, number and line count always,
+    // its names, totals and tax while full() says so. 1, also for none; 0
+    // with the error text (take's own when it answers false).
+    using Take = std::function<bool(const StD020Dnpy &, const QStringList &printValues, QString &errText)>;
+    int ReadPrnDnpys(const StPrnSql &sql, const std::function<bool()> &full, const Take &take,
+        QString &errText, TPrtTableReader *print = nullptr);
     // The customer's tax timing and rounding code; false when not read (errText empty: not there).
     bool ReadTksk(long tksk, long &taxKsnTmng, long &taxHsShr, QString &errText);
     long ReadTaxRate(long taxRateKbCd);

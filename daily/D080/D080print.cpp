@@ -403,8 +403,11 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
     // The detailed invoice reads its own rows back by customer and row kind
     // from correlated subqueries (the customer totals, the header values
     // every line takes, the header rows dropped): without an index each of
-    // them scans the table once a row.
-    if (kind == 1 && !exec(QStringLiteral("CREATE INDEX %1_cust ON %1 (iTkskEDPNo, iMsType)").arg(p), {}, error)) {
+    // them scans the table once a row. Every kind is read back by the print
+    // a chunk of customers at a time: without one each chunk scans it whole.
+    const QString index = kind == 1 ? QStringLiteral("CREATE INDEX %1_cust ON %1 (iTkskEDPNo, iMsType)")
+                                    : QStringLiteral("CREATE INDEX %1_cust ON %1 (iTkskEDPNo)");
+    if (!exec(index.arg(p), {}, error)) {
         QString ignored;
         m_tmp->DeleteTmpTbl(p, ignored);
         p.clear();

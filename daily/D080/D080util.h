@@ -43,14 +43,12 @@ inline bool validTable(const QString &t, QString &error)
     return false;
 }
 
-// A forward-only read with bound values; false with "[SQLEXCEPT]" and the reason.
+// A forward-only read with bound values, logged as every statement run is;
+// false with "[SQLEXCEPT]" and the reason.
 inline bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString &error)
 {
     dbquery::readForward(q);
-    q.prepare(sql);
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    if (q.exec())
+    if (dbquery::run(q, sql, binds))
         return true;
     error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
     return false;

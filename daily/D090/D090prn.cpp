@@ -13,6 +13,8 @@
 #include "platform/print/TPrtSlipReader.h"
 #include "platform/text/TCnvMgr.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -41,6 +43,9 @@ TD090Prn::TD090Prn(TSlipProc *proc, HWND window)
     : TSlipJknPrn(proc, QStringLiteral("D090"), { d090jkn::MakeJknData, d090jkn::SetJknData }, depositReader())
     , m_window(window)
 {
+    m_run.SetReader(
+        [this](const QList<long> &deposits, QString &errText) { return loadChunk(deposits, errText); },
+        [this] { dropChunk(); });
 }
 
 TD090Prn::~TD090Prn() = default;
@@ -93,9 +98,14 @@ void TD090Prn::ownDefaults()
 void TD090Prn::ClearCache()
 {
     TSlipJknPrn::ClearCache();
-    m_pages.clear();
+    m_run.Clear();
+    dropChunk();
     m_pageCount = 0;
-    m_records.clear();
+}
+
+qsizetype TD090Prn::HeldSlips() const
+{
+    return std::max(qsizetype(m_records.size()), SlipReader() ? SlipReader()->Held() : 0);
 }
 
 QString TD090Prn::footTotal(const QString &total) const
@@ -108,31 +118,39 @@ QString TD090Prn::footTotal(const QString &total) const
 
 bool TD090Prn::MakePageList(QString &errText)
 {
-    m_pages.clear();
+    m_run.Clear();
+    dropChunk();
     m_pageCount = 0;
-    QList<StD090PrnKey> list;
-    if (!ReadPrnDnpyList(PrintedDnpy(), list, errText))
-        return false;
     const Family f = family();
     // A receipt is one page per deposit; a list half page holds the form's lines per part.
     slipprn::PageRule rule;
     rule.linesPerPage = std::max<int>(1, m_report.sLineCount);
     rule.onePagePerSlip = f != Family::List;
-    for (const StD090PrnKey &k : std::as_const(list)) {
-        StD090PrnPage page;
-        page.lEDPNo = k.iNyknEDPNo;
-        page.cEDPNo = QString::number(k.iNyknEDPNo);
+    // Every deposit is read once: those of the first chunk kept for its pages.
+    const auto take = [&](const QStringList &row, const QStringList &printValues, QString &err) {
+        const StD090PrnDnpy rec = record(row);
         const QList<slipprn::SlipPage> cut
-            = slipprn::SlipPages(slipprn::NumberedLines(k.iMsGyouSu), k.iMsGyouSu, rule);
-        for (qsizetype n = 0; n < cut.size(); ++n) {
-            page.lFirst = cut.at(n).first;
-            page.lLast = cut.at(n).last;
-            if (f == Family::List)
-                page.cFoot = n + 1 < cut.size() ? QStringLiteral("次ページに続く") : footTotal(k.cTtlKngk);
-            m_pages.append(page);
+            = slipprn::SlipPages(slipprn::NumberedLines(rec.iMsGyouSu), rec.iMsGyouSu, rule);
+        if (!m_run.Append(rec.iNyknEDPNo, cut, err))
+            return false;
+        if (!cut.isEmpty() && m_run.ChunkOf(m_run.Count()) == 0) {
+            m_records.insert(rec.iNyknEDPNo, rec);
+            SlipReader()->KeepSlip(rec.iNyknEDPNo, printValues);
         }
+        return true;
+    };
+    QVariantList values;
+    const QString from = selection(PrintedDnpy(), values);
+    if (!readDeposits(from, values, take, errText)) {
+        m_run.Clear();
+        dropChunk();
+        return false;
     }
-    const long records = long(m_pages.size());
+    if (m_run.Chunks() == 0)
+        dropChunk();
+    else
+        m_run.Hold(0);
+    const long records = long(m_run.Count());
     const int parts = std::max<int>(1, m_report.sPartCount);
     if (f == Family::DepositReceipt)
         m_pageCount = m_info.iPrnHikae ? records : ceilDiv(records, parts);
@@ -141,6 +159,48 @@ bool TD090Prn::MakePageList(QString &errText)
     else
         m_pageCount = ceilDiv(records, halfKinds());
     return true;
+}
+
+bool TD090Prn::pageAt(long n, StD090PrnPage &page, QString &errText)
+{
+    page = StD090PrnPage();
+    const slipprn::PageRun::Entry *e = m_run.Reached(n, errText);
+    if (!e)
+        return false;
+    page.lEDPNo = e->slip;
+    page.cEDPNo = QString::number(e->slip);
+    page.lFirst = e->first;
+    page.lLast = e->last;
+    if (family() == Family::List)
+        page.cFoot = m_run.ClosesSlip(n) ? footTotal(m_records.value(e->slip).cTtlKngk)
+                                         : QStringLiteral("次ページに続く");
+    return true;
+}
+
+QList<StD090PrnPage> TD090Prn::PageList()
+{
+    return slipprn::EveryPage<StD090PrnPage>(
+        m_run, [this](long n, StD090PrnPage &page, QString &err) { return pageAt(n, page, err); });
+}
+
+int TD090Prn::recordsPerSheet() const
+{
+    const Family f = family();
+    if (f == Family::List)
+        return halfKinds();
+    // The parts of a deposit receipt carry consecutive deposits unless the kept copy is printed.
+    if (f == Family::DepositReceipt && !m_info.iPrnHikae)
+        return std::max<int>(1, m_report.sPartCount);
+    return 1;
+}
+
+QList<long> TD090Prn::sheetRecords(long sheet) const
+{
+    const long perSheet = recordsPerSheet();
+    QList<long> records;
+    for (long r = (sheet - 1) * perSheet + 1; r <= sheet * perSheet && r <= m_run.Count(); ++r)
+        records << r;
+    return records;
 }
 
 bool TD090Prn::Start(int mode, QString &errText)
@@ -182,19 +242,25 @@ bool TD090Prn::RequestNextData(long page, QString &errText)
     m_helper->SetFormName(QString());
     if (page < 1)
         return false;
-    if (family() != Family::List)
-        return printReceiptPage(page, errText);
-    const int kinds = halfKinds();
-    const int parts = std::max<int>(1, m_report.sPartCount);
-    for (int p = 1; p <= parts; ++p) {
-        for (int j = 1; j <= kinds; ++j) {
-            const long r = (page - 1) * kinds + j;
-            if (r > m_pages.size())
-                break;
-            if (!printListPage(r, j, p, errText))
+    if (family() != Family::List) {
+        if (!printReceiptPage(page, errText))
+            return false;
+    } else {
+        // Each half page's deposit is read with its chunk before any part of it is filled.
+        const int parts = std::max<int>(1, m_report.sPartCount);
+        const QList<long> records = sheetRecords(page);
+        for (int j = 1; j <= records.size(); ++j) {
+            StD090PrnPage half;
+            if (!pageAt(records.at(j - 1), half, errText))
                 return false;
+            for (int p = 1; p <= parts; ++p)
+                if (!printListPage(half, records.at(j - 1), j, p, errText))
+                    return false;
         }
     }
+    // A chunk whose last record was on this sheet is let go.
+    for (const long r : sheetRecords(page))
+        m_run.Drawn(r);
     return true;
 }
 
@@ -215,12 +281,5 @@ bool TD090Prn::MakeSplitList(QString &errText)
 // Each chosen deposit's file takes the sheets its page records are on.
 bool TD090Prn::setSplitPages(QString &errText)
 {
-    const Family f = family();
-    const int perSheet = f == Family::List                  ? halfKinds()
-        : (f == Family::DepositReceipt && !m_info.iPrnHikae) ? std::max<int>(1, m_report.sPartCount)
-                                                            : 1;
-    QList<long> slips;
-    for (const StD090PrnPage &p : std::as_const(m_pages))
-        slips << p.lEDPNo;
-    return splitPdfPages(slips, errText, perSheet);
+    return splitPdfPages(m_run.Slips(), errText, recordsPerSheet());
 }

@@ -15,6 +15,9 @@
 //   51-53 and 61-63); each shows one deposit's header, up to the form's
 //   lines per part and a footer with the total or "次ページに続く".
 //
+// The page list keeps only its entries; the deposits are read a chunk of
+// pages at a time (slipprn::PageRun) and held until its last sheet is drawn.
+//
 // The deposits printed are the one given (the deposit shown, when only it
 // is asked for) or those of the selection: the logic object's navigation
 // condition and order when a logic object is given, else the condition
@@ -24,12 +27,14 @@
 #include "daily/D090/D090prnjkn.h"
 #include "daily/SlipNav.h"
 #include "daily/SlipJknPrn.h"
+#include "daily/SlipPrnPages.h"
 #include "platform/print/PrintForm.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TPrtTableReader;
@@ -56,6 +61,7 @@ struct StD090PrnDnpy {
     int32_t iJshTntshEDPNo = 0;
     QString cTkskNm; // 60 characters at most
     qint64 mTtlKngk = 0; // the total times 10,000
+    QString cTtlKngk; // the total as the row server renders it
 };
 
 // One deposit of the print selection.
@@ -92,9 +98,14 @@ public:
     bool Start(int mode, QString &errText) override;
     bool RequestNextData(long page, QString &errText) override;
     void ClearCache() override;
+    // The page list of the run, its first chunk's deposits held; a run past
+    // the pages it can number is refused.
     bool MakePageList(QString &errText);
-    const QList<StD090PrnPage> &PageList() const { return m_pages; }
+    // Every page record of the run, record 1 first (their chunks read as needed).
+    QList<StD090PrnPage> PageList();
     long PageCount() const { return m_pageCount; }
+    // The deposits held for the pages now.
+    qsizetype HeldSlips() const;
 
     // --- PDF split by deposit
     bool MakeSplitList(QString &errText);
@@ -102,7 +113,8 @@ public:
     // --- Readers
     // The deposits of the selection (edp not 0: that deposit only), in order.
     bool ReadPrnDnpyList(long edp, QList<StD090PrnKey> &list, QString &errText);
-    // False with "0-0-Z000N_READ_EOF" when the deposit is not there.
+    // False with "0-0-Z000N_READ_EOF" when the deposit is not there (one of
+    // the chunk held is not read again).
     bool ReadPrnDnpy(long edp, StD090PrnDnpy &rec, QString &errText);
     // Column 0 cPostNo, 1 cAddress1, 2 cAddress2, 3 cTkskTntshNm, 4 cShzkNm, 5 cKsh of a customer.
     bool ReadTksk(long customer, int column, QString &value, QString &errText);
@@ -127,7 +139,24 @@ private:
     const prtform::Form &layout() const { return m_layout.Get(m_report.cYoshikiCd); }
     int halfKinds() const;
     QString footTotal(const QString &total) const;
-    bool printListPage(long record, int kind, int part, QString &errText);
+    // The deposits of a FROM text, each row (the record's columns) handed to
+    // take with the values of the print manager's header columns; false
+    // with the error text.
+    using Take
+        = std::function<bool(const QStringList &row, const QStringList &printValues, QString &errText)>;
+    // A deposit's record from its row.
+    static StD090PrnDnpy record(const QStringList &row);
+    bool readDeposits(const QString &from, const QVariantList &values, const Take &take, QString &errText);
+    // The FROM text of the run's deposits (edp not 0: that deposit only), in order.
+    QString selection(long edp, QVariantList &values) const;
+    bool loadChunk(const QList<long> &deposits, QString &errText);
+    void dropChunk();
+    // Page record n (its chunk read when not held); false with the error text.
+    bool pageAt(long n, StD090PrnPage &page, QString &errText);
+    // The page records a sheet carries at most, and those of a sheet.
+    int recordsPerSheet() const;
+    QList<long> sheetRecords(long sheet) const;
+    bool printListPage(const StD090PrnPage &page, long record, int kind, int part, QString &errText);
     bool printReceiptPage(long page, QString &errText);
     // The deposit of a receipt part: false on a failed read; rec empty when the part stays empty.
     bool receiptRecord(long page, int part, bool &fill, StD090PrnDnpy &rec, QString &errText);
@@ -140,13 +169,12 @@ private:
     slipnav::Condition m_cond;
     slipnav::Order m_order = slipnav::Order::Date;
     int m_totalDigits = 0;
-    QList<StD090PrnPage> m_pages;
+    slipprn::PageRun m_run;
     long m_pageCount = 0;
     bool m_pageNumbers = false;
     bool m_companyHeader = false;
     int m_firstPage = 1;
     std::unique_ptr<TqcomGeneralHelper> m_kouzaCsr;
-    std::unique_ptr<TqcomGeneralHelper> m_listCsr;
-    QHash<long, StD090PrnDnpy> m_records; // the deposits of the last list read, read with it
+    QHash<long, StD090PrnDnpy> m_records; // the deposits of the chunk held
     mutable prtform::FormOfCode m_layout; // the form of m_report.cYoshikiCd
 };

@@ -37,11 +37,8 @@ bool failed(const QString &errText)
 
 } // namespace
 
-bool TD090Prn::printListPage(long record, int kind, int part, QString &errText)
+bool TD090Prn::printListPage(const StD090PrnPage &page, long record, int kind, int part, QString &errText)
 {
-    if (record < 1 || record > m_pages.size())
-        return false;
-    const StD090PrnPage &page = m_pages.at(record - 1);
     const int g1 = kind == 1 ? 51 : 61;
     const QString &key = page.cEDPNo;
     if (m_companyHeader) {
@@ -90,10 +87,14 @@ bool TD090Prn::receiptRecord(long page, int part, bool &fill, StD090PrnDnpy &rec
         // The parts of a sheet carry consecutive deposits.
         record = (page - 1) * std::max<int>(1, m_report.sPartCount) + part;
     }
-    if (record < 1 || record > m_pages.size())
+    const slipprn::PageRun::Entry *e = m_run.At(record);
+    if (!e)
         return true;
+    // The part's deposit is read with its chunk.
+    if (!m_run.Reach(record, errText))
+        return false;
     QString err;
-    if (!ReadPrnDnpy(m_pages.at(record - 1).lEDPNo, rec, err) && err != slipprn::Eof()) {
+    if (!ReadPrnDnpy(e->slip, rec, err) && err != slipprn::Eof()) {
         errText = err;
         return false;
     }

@@ -66,19 +66,24 @@ StD090PrnDnpy recordOf(const QStringList &r)
     // Exact: the total is read as its decimal text, never as a floating number.
     const QString total = r.at(7).trimmed();
     rec.mTtlKngk = slipprn::Units(_CDecimal(total.isEmpty() ? QStringLiteral("0") : total));
+    rec.cTtlKngk = total;
     return rec;
 }
 
 } // namespace
 
-bool TD090Prn::ReadPrnDnpyList(long edp, QList<StD090PrnKey> &list, QString &errText)
+StD090PrnDnpy TD090Prn::record(const QStringList &row)
 {
-    list.clear();
+    return recordOf(row);
+}
+
+QString TD090Prn::selection(long edp, QVariantList &values) const
+{
     const slipnav::Condition &cond = m_proc ? m_proc->Navigator().condition() : m_cond;
     const slipnav::Order order = m_proc ? m_proc->Navigator().order() : m_order;
     QString from = QStringLiteral(" NyknDnpy as ND where (ND.iNyknEDPNo is not NULL) ")
         + cond.sql(QStringLiteral("ND"));
-    QVariantList values = cond.values();
+    values = cond.values();
     if (edp != 0) {
         from += QStringLiteral(" and ( ND.iNyknEDPNo = ? ) ");
         values << qlonglong(edp);
@@ -90,24 +95,39 @@ bool TD090Prn::ReadPrnDnpyList(long edp, QList<StD090PrnKey> &list, QString &err
         from += QStringLiteral(" order by ND.iNyknEDPNo ");
     else
         from += QStringLiteral(" order by coalesce(ND.iNyknDnpyDay, 0), ND.cNyknDnpyNo, ND.iNyknEDPNo ");
+    return from;
+}
+
+bool TD090Prn::readDeposits(
+    const QString &from, const QVariantList &values, const Take &take, QString &errText)
+{
     // The records the pages print are read with the list, the print
-    // manager's header columns with them; each deposit once a run.
+    // manager's header columns with them.
     slipprn::ExtraColumns extra;
     extra.columns = SlipReader()->HeaderColumns(QStringLiteral("ND"));
-    m_records.clear();
-    SlipReader()->Drop();
-    m_listCsr.reset();
+    std::unique_ptr<TqcomGeneralHelper> csr;
     for (;;) {
         QStringList r;
         QString err;
-        if (!slipprn::CursorRead(m_listCsr, from, recordColumns(), extra, r, err, values)) {
+        if (!slipprn::CursorRead(csr, from, recordColumns(), extra, r, err, values)) {
             if (err == slipprn::Eof())
                 return true;
-            list.clear();
-            m_records.clear();
             errText = err;
             return false;
         }
+        if (!take(r, extra.values, err)) {
+            errText = err;
+            return false;
+        }
+    }
+}
+
+bool TD090Prn::ReadPrnDnpyList(long edp, QList<StD090PrnKey> &list, QString &errText)
+{
+    list.clear();
+    QVariantList values;
+    const QString from = selection(edp, values);
+    const auto take = [&list](const QStringList &r, const QStringList &, QString &) {
         StD090PrnKey k;
         k.iNyknEDPNo = r.at(0).trimmed().toInt();
         k.iMsGyouSu = r.at(3).trimmed().toInt();
@@ -115,9 +135,40 @@ bool TD090Prn::ReadPrnDnpyList(long edp, QList<StD090PrnKey> &list, QString &err
         k.cNyknDnpyNo = r.at(2).trimmed();
         k.cTkskNm = r.at(6).trimmed();
         list.append(k);
-        m_records.insert(k.iNyknEDPNo, recordOf(r));
-        SlipReader()->KeepSlip(k.iNyknEDPNo, extra.values);
+        return true;
+    };
+    if (readDeposits(from, values, take, errText))
+        return true;
+    list.clear();
+    return false;
+}
+
+bool TD090Prn::loadChunk(const QList<long> &deposits, QString &errText)
+{
+    dropChunk();
+    QVariantList values;
+    const QString from = QStringLiteral(" NyknDnpy as ND where ")
+        + prtslips::KeyIn(QStringLiteral("ND.iNyknEDPNo"), deposits, values);
+    QHash<long, StD090PrnDnpy> read;
+    const auto keep = [&](const QStringList &r, const QStringList &printValues, QString &) {
+        const StD090PrnDnpy rec = recordOf(r);
+        SlipReader()->KeepSlip(rec.iNyknEDPNo, printValues);
+        read.insert(rec.iNyknEDPNo, rec);
+        return true;
+    };
+    if (!readDeposits(from, values, keep, errText)) {
+        dropChunk();
+        return false;
     }
+    m_records = std::move(read);
+    return true;
+}
+
+void TD090Prn::dropChunk()
+{
+    m_records.clear();
+    if (SlipReader())
+        SlipReader()->Drop();
 }
 
 bool TD090Prn::ReadPrnDnpy(long edp, StD090PrnDnpy &rec, QString &errText)

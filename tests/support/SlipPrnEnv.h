@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // The logic object of a print object that needs none.
@@ -61,6 +62,7 @@ protected:
         pages.clear();
         failed = 0;
         ended = false;
+        onPage = nullptr;
         pipe->OnRequestNextData = [this](TPipe *, long page) {
             QString e;
             if (!prn->RequestNextData(page, e)) {
@@ -68,6 +70,8 @@ protected:
                 helper->AbortJob(e);
             }
             pages[page] = helper->PageFields();
+            if (onPage)
+                onPage(page);
         };
         pipe->OnEndOfPrint = [this](TPipe *) { ended = true; };
         if (!prn->InitPrtMgr(helper.get(), err) || !prn->Connect(pipe.get(), 0, err))
@@ -143,6 +147,7 @@ protected:
     std::unique_ptr<TPrtHelper> helper;
     std::unique_ptr<TPipe> pipe;
     QHash<long, QHash<QString, QString>> pages;
+    std::function<void(long)> onPage; // after each page of a run is filled (set after connecting)
     int failed = 0;
     bool ended = false;
     QTemporaryDir m_dir;

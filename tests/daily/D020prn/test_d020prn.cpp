@@ -6,6 +6,7 @@
 #include "tests/support/JknBlock.h"
 
 #include "base/Cp932.h"
+#include "daily/SlipPrnPages.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TConditionKeeper.h"
 #include "platform/db/DbTransaction.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -339,7 +341,8 @@ TEST_F(D020PrnTest, CompanyLinesCases)
         QString err;
         ASSERT_EQ(p.BuildPages({ d }, err), 1) << err.toStdString();
         ASSERT_EQ(p.PageList().size(), 1);
-        const auto &got = p.PageList().at(0).JisyaLine;
+        const QList<StD020PrnPage> list = p.PageList();
+        const auto &got = list.at(0).JisyaLine;
         EXPECT_EQ(QStringList(got.begin(), got.end()), c.lines);
     }
 }
@@ -441,6 +444,107 @@ TEST_F(D020PrnTest, ARunReadsEachOrderOnce)
         << statements.join(u'\n').toStdString();
     EXPECT_EQ(field(3, 1, 1, 0, 52, 19001), QStringLiteral("J-0002"));
     EXPECT_EQ(field(3, 1, 2, 1, 1, 1014), QStringLiteral("ボールペン 黒"));
+}
+
+// A run holds the orders of one chunk of its pages at most: read before its
+// first page is filled, let go after its last page is drawn; a page asked
+// for again (a preview that goes back) reads its chunk again, once.
+TEST_F(D020PrnTest, ARunHoldsOneChunkOfOrdersAndReadsItAgainWhenAPageComesBack)
+{
+    constexpr int kOrders = int(prtslips::kPerRead) + 120;
+    {
+        DbTransaction tx(db());
+        for (int n = 1; n <= kOrders; ++n) {
+            const QByteArray number = QStringLiteral("J-%1").arg(n, 5, 10, QLatin1Char('0')).toLatin1();
+            Order o;
+            o.edp = n;
+            o.number = number.constData();
+            addOrder(o);
+            if (HasFatalFailure())
+                return;
+        }
+        ASSERT_TRUE(tx.commit());
+    }
+    QString err;
+    ASSERT_TRUE(makePrinter(err)) << err.toStdString();
+    prn->PrintInfo().iPrnTax = 0;
+    qsizetype most = 0;
+    onPage = [&](long) { most = std::max(most, prn->HeldSlips()); };
+    ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("chunks.pdf")), err)) << err.toStdString();
+    EXPECT_EQ(failed, 0);
+    ASSERT_EQ(pages.size(), kOrders);
+    const auto number = [](int n) { return QStringLiteral("J-%1").arg(n, 5, 10, QLatin1Char('0')); };
+    EXPECT_EQ(field(1, 1, 1, 0, 52, 19001), number(1));
+    EXPECT_EQ(field(kOrders, 1, 1, 0, 52, 19001), number(kOrders));
+    EXPECT_EQ(field(kOrders, 1, 2, 1, 1, 1014), QStringLiteral("ボールペン 黒"));
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, prtslips::kPerRead);
+    EXPECT_EQ(prn->HeldSlips(), 0) << "the last chunk is let go after its last page";
+    struct Back {
+        long page;
+        int reads; // statements of orders and of lines each
+    };
+    for (const Back &b : { Back { 1, 1 }, Back { 2, 0 }, Back { kOrders, 1 }, Back { 1, 1 } }) {
+        SCOPED_TRACE(b.page);
+        bool filled = false;
+        const QStringList statements
+            = fdktest::StatementsDuring([&] { filled = prn->RequestNextData(b.page, err); });
+        ASSERT_TRUE(filled) << err.toStdString();
+        EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("JchDnpy")), b.reads)
+            << statements.join(u'\n').toStdString();
+        EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("JchDnpyMs")), b.reads)
+            << statements.join(u'\n').toStdString();
+        const QHash<QString, QString> fields = helper->PageFields();
+        EXPECT_EQ(fields.value(prtfield::Id(1, 1, 0, 52, 19001)), number(int(b.page)));
+        EXPECT_EQ(fields.value(prtfield::Id(1, 2, 1, 1, 1014)), QStringLiteral("ボールペン 黒"));
+        EXPECT_LE(prn->HeldSlips(), prtslips::kPerRead);
+    }
+}
+
+// A run with more pages than a run can number is refused by its orders'
+// headers, before any line is read; one page fewer fits.
+TEST_F(D020PrnTest, ARunPastThePageLimitIsRefusedBeforeItsLinesAreRead)
+{
+    const int orders = int(slipprn::kMaxPages) + 1;
+    ASSERT_TRUE(fdktest::ExpectSql(db(),
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO JchDnpy (iJchEDPNo, cJchDnpyNo, iJchDnpyDay, iTkskEDPNo, cTkskNm, "
+            "iJshTntshEDPNo, iMsGyouSu, mZnkTtl, mZnkTaxTtl, mTtlKngk, iTaxRateKbCd) "
+            "SELECT i, 'J-' || i, 20240415, 1, '株式会社山田商店', 1, 1, 1000, 100, 1000, 4 FROM n"),
+        { orders }));
+    ASSERT_TRUE(fdktest::ExpectSql(db(),
+        QStringLiteral(
+            "INSERT INTO JchDnpyMs (iJchEDPNo, iJchMsNo, iJchMsKb, iShhnEDPNo, cShhnNm, mSry, mTnk, "
+            "mKngk, iTaxKb) SELECT iJchEDPNo, 1, 1, 1, 'ボールペン', 2, 500, 1000, 1 FROM JchDnpy")));
+    const auto pagesOfARun = [&](int &made, QString &err) {
+        TD020Prn p(proc.get());
+        p.ReportInfo().sLineCount = 10;
+        p.PrintInfo().iPrnTax = 0;
+        p.PrintInfo().iPrnJshInfo = 0;
+        const QStringList statements = fdktest::StatementsDuring([&] { made = p.MakePages(-1, err); });
+        EXPECT_LE(p.HeldSlips(), made ? prtslips::kPerRead : 0);
+        return std::make_pair(p.PageCount(), fdktest::ReadingFrom(statements, QStringLiteral("JchDnpyMs")));
+    };
+    {
+        int made = -1;
+        QString err;
+        const auto [count, lineReads] = pagesOfARun(made, err);
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(err, slipprn::PageOverText());
+        EXPECT_EQ(lineReads, 0);
+        EXPECT_EQ(count, 0);
+    }
+    ASSERT_TRUE(
+        fdktest::ExpectSql(db(), QStringLiteral("DELETE FROM JchDnpyMs WHERE iJchEDPNo = ?"), { orders }));
+    ASSERT_TRUE(
+        fdktest::ExpectSql(db(), QStringLiteral("DELETE FROM JchDnpy WHERE iJchEDPNo = ?"), { orders }));
+    int made = -1;
+    QString err;
+    const auto [count, lineReads] = pagesOfARun(made, err);
+    EXPECT_EQ(made, 1) << err.toStdString();
+    EXPECT_EQ(count, slipprn::kMaxPages);
+    EXPECT_EQ(lineReads, 1) << "the first chunk's lines only";
 }
 
 // The lines of many orders come a few hundred orders a statement, each

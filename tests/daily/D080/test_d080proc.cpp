@@ -1226,14 +1226,6 @@ TEST_F(D080ProcTest, DepositLinesAreCutToTheBytesOfTheirColumn)
     }
 }
 
-// Print rows of a customer in reading order: sort group / type / line number /
-// slip / tax class / amount / group code / text.
-// The own item's width that cannot be read fails the run as its other reads
-// do, with the engine's text: nothing is cut off and no own item is set.
-// The print table is read back by customer from correlated subqueries (the
-// customer totals, the header values every line carries, the header rows
-// dropped): each of them reaches the customer's rows by an index, so the
-// table is built in time linear in its rows, of every kind.
 // The list of both layouts reads every page through the work table's index
 // in code order: no page sorts every customer of the table.
 TEST_F(D080ProcTest, ListPagesWalkTheIndexOfTheListOrder)
@@ -1293,6 +1285,11 @@ TEST_F(D080ProcTest, LongListPagesFollowTheRowsHeld)
     EXPECT_TRUE(proc->DeleteTmpTable(table, e)) << e.toStdString();
 }
 
+// The print table is read back by customer from correlated subqueries (the
+// customer totals, the header values every line carries, the header rows
+// dropped), and by the print a chunk of customers at a time: each of them
+// reaches the customers' rows by an index, so the table is built and read
+// in time linear in its rows, of every kind.
 TEST_F(D080ProcTest, PrintTableIsReadBackByCustomerThroughAnIndex)
 {
     const StD080KnskJkn k = cutoffConditions();
@@ -1320,11 +1317,37 @@ TEST_F(D080ProcTest, PrintTableIsReadBackByCustomerThroughAnIndex)
         if (kind == 1) {
             EXPECT_GE(reads, 3);
         }
+        // The print reads the table back a chunk of customers at a time
+        // ("iTkskEDPNo in (...)"): each chunk reaches its rows by an index.
+        QList<TD080Proc::StInvCustomer> customers;
+        ASSERT_TRUE(proc->ReadInvCustomers(kind, print, customers, e)) << e.toStdString();
+        ASSERT_FALSE(customers.isEmpty());
+        QList<long> chunk;
+        for (const TD080Proc::StInvCustomer &c : customers)
+            chunk << long(c.edp);
+        bool loaded = false;
+        const QList<fdktest::PlannedStatement> chunkPlans
+            = fdktest::PlansDuring(db(), [&] { loaded = proc->LoadInvRows(kind, print, chunk, 0, e); });
+        ASSERT_TRUE(loaded) << e.toStdString();
+        const QRegularExpression byChunk(
+            QStringLiteral("\\biTkskEDPNo\\s+in\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+        int chunkReads = 0;
+        for (const fdktest::PlannedStatement &p : chunkPlans) {
+            if (!p.sql.contains(readsPrint) || !p.sql.contains(byChunk))
+                continue;
+            ++chunkReads;
+            EXPECT_EQ(p.scans.error, QString()) << p.sql.toStdString();
+            EXPECT_EQ(p.scans.all, QStringList()) << p.sql.toStdString();
+        }
+        EXPECT_EQ(chunkReads, 1);
+        proc->ClearInvCache();
         QString ignored;
         ASSERT_TRUE(proc->DeleteTmpTable(print, ignored));
     }
 }
 
+// The own item's width that cannot be read fails the run as its other reads
+// do, with the engine's text: nothing is cut off and no own item is set.
 TEST_F(D080ProcTest, OwnItemWidthThatCannotBeReadFailsTheRun)
 {
     StD080PrintOpt opt;

@@ -7,8 +7,10 @@
 
 #include "base/Cp932.h"
 #include "daily/D090/D090prnjkn.h"
+#include "platform/db/DbTransaction.h"
 #include "platform/bizobj/SlipKind.h"
 #include "platform/managers/TConditionKeeper.h"
+#include "platform/print/TPrtSlipReader.h"
 #include "platform/text/TCnvMgr.h"
 
 #include <QPrinterInfo>
@@ -662,6 +664,69 @@ TEST_F(D090PrnTest, ARunReadsEachDepositOnce)
         << statements.join(u'\n').toStdString();
     EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("NyknDnpyMs")), 2)
         << statements.join(u'\n').toStdString();
+}
+
+// A run holds the deposits of one chunk of its pages at most, on the list
+// and the receipt forms alike: read before the first sheet of the chunk is
+// filled, let go after its last; a sheet asked for again (a preview that
+// goes back) reads its chunk again, once.
+TEST_F(D090PrnTest, ARunHoldsOneChunkOfDepositsAndReadsItAgainWhenASheetComesBack)
+{
+    constexpr int kDeposits = int(prtslips::kPerRead) + 120;
+    const auto number = [](int n) { return QStringLiteral("N-%1").arg(n, 5, 10, QLatin1Char('0')); };
+    {
+        DbTransaction tx(db());
+        for (int n = 1; n <= kDeposits; ++n) {
+            addDeposit(n, number(n), 20240401, 1, { { 1, "1000" } });
+            if (HasFatalFailure())
+                return;
+        }
+        ASSERT_TRUE(tx.commit());
+    }
+    struct Case {
+        const char *form;
+        uint8_t keptCopy;
+        int group, item; // the deposit number of the sheet's first entry, in part 1
+    };
+    const Case cases[]
+        = { { "D090A00", 0, 52, 21001 }, { "D090B08", 1, 1, 80574 }, { "D090B08", 0, 1, 80574 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.form);
+        SCOPED_TRACE(int(c.keptCopy));
+        QString err;
+        ASSERT_TRUE(makePrinter(QString::fromLatin1(c.form), err)) << err.toStdString();
+        prn->ReportInfo().sLineCount = 5;
+        prn->PrintInfo().iPrnHikae = c.keptCopy;
+        prn->PrintInfo().iPrnDnpyNo = 1;
+        qsizetype most = 0;
+        onPage = [&](long) { most = std::max(most, prn->HeldSlips()); };
+        ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("chunks.pdf")), err)) << err.toStdString();
+        EXPECT_EQ(failed, 0);
+        const long sheets = prn->PageCount();
+        ASSERT_EQ(pages.size(), sheets);
+        const int perSheet = int((kDeposits + sheets - 1) / sheets);
+        EXPECT_EQ(field(1, 1, 1, 0, c.group, c.item), number(1));
+        EXPECT_EQ(field(sheets, 1, 1, 0, c.group, c.item), number(int(sheets - 1) * perSheet + 1));
+        EXPECT_GT(most, 0);
+        EXPECT_LE(most, prtslips::kPerRead);
+        EXPECT_EQ(prn->HeldSlips(), 0) << "the last chunk is let go after its last sheet";
+        struct Back {
+            long sheet;
+            int reads; // statements of deposits
+        };
+        for (const Back &b : { Back { 1, 1 }, Back { 2, 0 }, Back { sheets, 1 }, Back { 1, 1 } }) {
+            SCOPED_TRACE(b.sheet);
+            bool filled = false;
+            const QStringList statements
+                = fdktest::StatementsDuring([&] { filled = prn->RequestNextData(b.sheet, err); });
+            ASSERT_TRUE(filled) << err.toStdString();
+            EXPECT_EQ(fdktest::ReadingFrom(statements, QStringLiteral("NyknDnpy")), b.reads)
+                << statements.join(u'\n').toStdString();
+            EXPECT_EQ(helper->PageFields().value(prtfield::Id(1, 1, 0, c.group, c.item)),
+                number(int(b.sheet - 1) * perSheet + 1));
+            EXPECT_LE(prn->HeldSlips(), prtslips::kPerRead);
+        }
+    }
 }
 
 // A half page whose lines cannot be read fails its page: nothing is written.

@@ -224,8 +224,21 @@ TEST(SlipPrnPages, APageRunReadsOneChunkAtATime)
     EXPECT_EQ(run.ChunkSlips(1), QList<long>({ slips - 1, slips }));
     EXPECT_EQ(run.ChunkOf(1), 0);
     EXPECT_EQ(run.ChunkOf(slips + 1), 1);
+    // The first slip's two entries open and close it; each other slip's one does both.
+    EXPECT_TRUE(run.OpensSlip(1));
+    EXPECT_FALSE(run.ClosesSlip(1));
+    EXPECT_FALSE(run.OpensSlip(2));
+    EXPECT_TRUE(run.ClosesSlip(2));
+    EXPECT_TRUE(run.OpensSlip(3) && run.ClosesSlip(3));
+    EXPECT_TRUE(run.ClosesSlip(slips + 1));
+    for (const long outside : { 0L, slips + 2 }) {
+        EXPECT_EQ(run.Reached(outside, err), nullptr);
+        EXPECT_EQ(err, QStringLiteral("0-0-Z000N_READ_EOF"));
+    }
+    EXPECT_TRUE(loads.empty()) << "nothing read for an entry outside the list";
 
-    ASSERT_TRUE(run.Reach(1, err));
+    ASSERT_NE(run.Reached(1, err), nullptr);
+    EXPECT_EQ(run.Reached(1, err)->last, 6);
     ASSERT_TRUE(run.Reach(2, err));
     EXPECT_EQ(loads.size(), 1u) << "the pages of one chunk read it once";
     run.Drawn(2);
