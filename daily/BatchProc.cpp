@@ -111,6 +111,21 @@ QString walkFrom(const QSqlDatabase &db, const QString &from, const QString &ind
 }
 } // namespace
 
+namespace
+{
+int g_orderWalkFrom = 10000;
+} // namespace
+
+int OrderWalkFrom()
+{
+    return g_orderWalkFrom;
+}
+
+void SetOrderWalkFrom(int rows)
+{
+    g_orderWalkFrom = rows;
+}
+
 QString PageStatement(const QSqlDatabase &db, const QString &select, const QString &from,
     const QString &index, const QString &where, const QList<TListOrderKey> &keys, const QVariantList &values,
     const TPageRead &page, QVariantList &binds)
@@ -130,7 +145,8 @@ QString PageStatement(const QSqlDatabase &db, const QString &select, const QStri
         conditions << QStringLiteral("(")
                 + keysetFrom(terms, 0, page.from == TPageRead::After, page.key, binds) + QStringLiteral(")");
     QString sql = QStringLiteral("SELECT ") + select + QStringLiteral(", ")
-        + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + walkFrom(db, from, index);
+        + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + (index.isEmpty() ? from : walkFrom(db, from, index));
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "))

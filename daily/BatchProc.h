@@ -68,9 +68,16 @@ struct TPageRead {
     // The rows come from the last one backwards.
     bool Backwards() const { return from == End || from == Before; }
 };
+// The rows from which a list reads its pages through the index of its order
+// (TBatchVCsr::OrderIndex): a shorter one leaves the engine its own choice,
+// a filter's index and a sort of the few rows it finds, which a narrow
+// selection (a day's slips of years of them) needs; walking the order's
+// index would pass every row before the selection's first.
+int OrderWalkFrom();
+void SetOrderWalkFrom(int rows);
 // "SELECT select, keys FROM from WHERE where" for the page, the first table
-// of from read through index, and its values (binds): the order keys follow
-// the selected columns.
+// of from read through index (none when empty), and its values (binds): the
+// order keys follow the selected columns.
 QString PageStatement(const QSqlDatabase &db, const QString &select, const QString &from,
     const QString &index, const QString &where, const QList<TListOrderKey> &keys, const QVariantList &values,
     const TPageRead &page, QVariantList &binds);
@@ -139,8 +146,9 @@ public:
     // The statement that reads a page of the list, and its values (binds).
     QString PageStatement(const batchproc::TPageRead &page, QVariantList &binds) const
     {
+        const QString index = this->GetCount() >= batchproc::OrderWalkFrom() ? OrderIndex() : QString();
         return batchproc::PageStatement(
-            m_db, SelectList(), m_from, OrderIndex(), m_where, OrderKeys(), m_values, page, binds);
+            m_db, SelectList(), m_from, index, m_where, OrderKeys(), m_values, page, binds);
     }
 
 protected:

@@ -8,6 +8,8 @@
 
 #include "daily/BatchProc.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <QSqlDatabase>
@@ -50,6 +52,19 @@ void ExpectPagesReadInOrder(const QSqlDatabase &db, const TBatchVCsr<Row> &curso
         TPageRead::From from;
         int skip;
     };
+    // A short list leaves the engine its own plan; a long one names the
+    // index of its order where the engine must be told (the fixture's list
+    // taken as long).
+    {
+        TPageRead page;
+        page.count = 500;
+        QVariantList binds;
+        ASSERT_LT(cursor.GetCount(), batchproc::OrderWalkFrom());
+        EXPECT_FALSE(cursor.PageStatement(page, binds).contains(QLatin1String("INDEXED BY")));
+    }
+    const int walkFrom = batchproc::OrderWalkFrom();
+    batchproc::SetOrderWalkFrom(0);
+    const auto restore = qScopeGuard([walkFrom] { batchproc::SetOrderWalkFrom(walkFrom); });
     const Kind kinds[] = { { "from the start", TPageRead::Start, 0 }, { "after a key", TPageRead::After, 0 },
         { "before a key", TPageRead::Before, 0 }, { "from the end", TPageRead::End, 0 },
         { "a jump into the list", TPageRead::Start, 30 } };
