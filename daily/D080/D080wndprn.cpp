@@ -177,8 +177,7 @@ void TD080WndFrm::F9_Proc()
     }
 }
 
-// The end of a run. Only the end of a print job (kind 1) counts as printed:
-// a print from the preview window is billed on the operator's answer below.
+// The end of a run; only the end of a print job (kind 1) counts as printed.
 void TD080WndFrm::EndOfPrintProc(long kind)
 {
     TPrintRun::EndSteps steps;

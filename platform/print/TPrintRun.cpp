@@ -54,7 +54,7 @@ void TPrintRun::ended(long kind)
         PostMessage(m_handle, WM_END_OF_PRINT, 0, kind);
 }
 
-void TPrintRun::NewHelper()
+void TPrintRun::newHelper()
 {
     m_helper = std::make_unique<TPrtHelper>(m_helperOwner ? m_helperOwner() : m_owner);
     m_kept = false;
@@ -62,13 +62,13 @@ void TPrintRun::NewHelper()
 
 void TPrintRun::KeepHelper()
 {
-    NewHelper();
+    newHelper();
     m_kept = true;
 }
 
 bool TPrintRun::Open(TPrnLink &prn, QString &errText)
 {
-    NewHelper();
+    newHelper();
     if (prn.InitPrtMgr(m_helper.get(), errText) && prn.Connect(m_pipe.get(), m_handle, errText))
         return true;
     Release();

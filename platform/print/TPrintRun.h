@@ -90,12 +90,11 @@ public:
     TPipe *Pipe() const { return m_pipe.get(); }
     HWND Handle() const { return m_handle; }
 
-    // A new print helper for one run.
-    void NewHelper();
     // A new print helper kept for the window's life: the end of a run keeps it.
     void KeepHelper();
-    // NewHelper, the print manager of prn on it and the pipe connected to
-    // prn; on failure the error is in errText and the run is let go.
+    // A new print helper for this run, the print manager of prn on it and
+    // the pipe connected to prn; on failure the error is in errText and the
+    // run is let go.
     [[nodiscard]] bool Open(TPrnLink &prn, QString &errText);
     // The print object disconnected and its cache cleared (while the run has
     // a helper), and the helper let go.
@@ -138,6 +137,7 @@ public:
     void ClearPageState();
 
 private:
+    void newHelper();
     void requestPage(long page);
     void ended(long kind);
     void logOutput(const QString &function, const QString &form, const Outcome &out);
