@@ -10,7 +10,6 @@
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
 #include "framework/FuncWnd.h"
-#include "platform/print/PrintRunEnd.h"
 
 #include <QHeaderView>
 #include <QMdiArea>
@@ -23,7 +22,7 @@ TBatchWnd::TBatchWnd(QWidget *owner, const QString &helpTopic)
     , m_run(this, win::RegisterWindow(this))
     , m_helpTopic(helpTopic)
 {
-    m_run.SetEndAtOnce([this] { return m_autoMode != 0; });
+    m_run.SetAutoMode([this] { return m_autoMode; });
 }
 
 TBatchWnd::~TBatchWnd() = default;
@@ -234,11 +233,6 @@ void TBatchWnd::Form_Close(QObject *, TCloseAction &Action)
 // ---------------------------------------------------------------------------
 // Print runs
 
-void TBatchWnd::sendModalState(quint32 flags)
-{
-    m_run.SendModalState(flags);
-}
-
 void TBatchWnd::Dispatch(TMessage &Message)
 {
     switch (Message.Msg) {
@@ -248,14 +242,4 @@ void TBatchWnd::Dispatch(TMessage &Message)
     default:
         TZelFormCore::Dispatch(Message);
     }
-}
-
-void TBatchWnd::OutputEnded(
-    const QString &function, const QString &form, int printed, int exported, const QStringList &splitFiles)
-{
-    if (!m_run.Helper())
-        return;
-    printrun::Ended(win::RegisterWindow(this), *m_run.Helper(),
-        { function, form, printed, exported, m_run.PdfFile(), m_run.PdfAfter(), m_run.PdfSend(), splitFiles,
-            m_autoMode });
 }

@@ -2,8 +2,8 @@
 // TBatchWnd: what the batch windows (billing, batch issue, shipping labels)
 // share around their check-marked list (TBatchList): the keys and
 // function-bar commands, the list's grid events and status texts, F2 / F3
-// (mark all, clear all), closing, the modal state of a print run and the end
-// of a run that reached the printer or a PDF file (printrun::Ended).
+// (mark all, clear all), closing, and the print run (TSlipPrintRun) whose
+// end WM_END_OF_PRINT brings.
 //
 // A window gives its commands by key, its list, which marks F2 and F3 set,
 // how its function bar is masked, what the end of a print run does and what
@@ -71,7 +71,8 @@ protected:
     virtual void Mask() = 0;
     // Every record of the selection marked (on) or none.
     [[nodiscard]] virtual bool SetAllMarks(bool on, QString &error) = 0;
-    // WM_END_OF_PRINT: lParam 1 after a print or PDF run, 2 after a preview.
+    // WM_END_OF_PRINT: lParam 1 after a print or PDF run, 2 after a preview;
+    // the window ends its run (TPrintRun::End) with its own steps.
     virtual void EndOfPrintProc(long kind) = 0;
     // Closing: the print run and the list's cursor are let go.
     virtual void LetGo() = 0;
@@ -93,12 +94,6 @@ protected:
     // After a dialog of the window closed: the window is the active one again
     // (its frame in the main window too) and its list has the keyboard.
     void TakeKeyboard();
-    void sendModalState(quint32 flags);
-    // The output of a run that ended: printed (1 it reached the printer),
-    // exported (1 a PDF was written, 3 nothing to write); the form's name
-    // goes to the operation log and the storage.
-    void OutputEnded(const QString &function, const QString &form, int printed, int exported,
-        const QStringList &splitFiles = {});
 
     std::unique_ptr<TSurfaceGenerator> m_gen;
     TFunctionBar *m_bar = nullptr;
@@ -109,7 +104,7 @@ protected:
 
     // The print run: its helper, pipe and output; a page that could not be
     // filled stops it; the automatic run's end is sent at once.
-    TPrintRun m_run;
+    TSlipPrintRun m_run;
 
 private:
     bool dispatchKey(int key);

@@ -14,7 +14,7 @@
 #include "platform/print/TYC33DlgFrm.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
-#include "platform/print/PrintRunEnd.h"
+#include "platform/print/TPrintRun.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -2,15 +2,15 @@
 // TSlipPrn: what the print objects of the slip windows share, and what the
 // window's print run (TSlipWnd::F8_Proc) asks of them.
 //
-// A print object keeps the report info of the chosen form and the slip the
-// window showed, and runs one print at a time: InitPrtMgr with the run's
-// print helper (not owned) makes its print manager, Connect attaches the
-// window's pipe, Start builds the page list and starts the job (1 print,
-// 2 preview, 3 PDF), RequestNextData fills a page. The kind's object cuts
-// its slips into pages by its page rule (SlipPrnPages.h) and fills them;
-// the connection steps and the PDF split list are the same for every kind.
+// A print object keeps the slip the window showed beside its form and engine
+// connection (TPrnLink), and runs one print at a time: Start builds the page
+// list and starts the job (1 print, 2 preview, 3 PDF) by the shared start,
+// RequestNextData fills a page. The kind's object cuts its slips into pages
+// by its page rule (SlipPrnPages.h) and fills them; the connection, the
+// start and the PDF split list are the same for every kind.
 
 #include "platform/print/PrtTypes.h"
+#include "platform/print/TPrnLink.h"
 #include "platform/win/WinTypes.h"
 
 #include <QList>
@@ -20,33 +20,6 @@
 #include <memory>
 
 class TDateHpr;
-class TPipe;
-class TPrtHelper;
-class TPrtMgr;
-
-// The print engine connection of a print object: its print manager on the
-// run's print helper (not owned) and the window's pipe.
-class TPrnLink
-{
-public:
-    TPrnLink();
-    virtual ~TPrnLink();
-    TPrnLink(const TPrnLink &) = delete;
-    TPrnLink &operator=(const TPrnLink &) = delete;
-
-    // Keeps the helper and makes a new print manager ("[SQLEXCEPT]..." when it throws).
-    virtual bool InitPrtMgr(TPrtHelper *helper, QString &errText);
-    bool Connect(TPipe *pipe, HWND window, QString &errText);
-    void DetachPipe();
-    void Disconnect();
-    virtual void ClearCache();
-    // Fills page (1 .. n) of the running job; false with the reason.
-    virtual bool RequestNextData(long page, QString &errText) = 0;
-
-protected:
-    TPrtHelper *m_helper = nullptr;
-    std::unique_ptr<TPrtMgr> m_mgr;
-};
 
 class TSlipPrn : public TPrnLink
 {
@@ -61,7 +34,6 @@ public:
     virtual void SetCurDnpyFlag(long edp) = 0;
     void SetCurDnpy(long edp) { m_curDnpy = edp; }
     long CurDnpy() const { return m_curDnpy; }
-    tagStREPORTINFO &ReportInfo() { return m_report; }
 
     virtual bool Start(int mode, QString &errText) = 0;
     // The split list of a PDF export and whether it is split by slip.
@@ -105,16 +77,6 @@ public:
     }
 
 protected:
-    // The engine set-up of a run on the chosen form and its start with the
-    // job's page count: prepareJob (the form's properties and file, its
-    // print parameters kept for the pages), then runJob (the print manager's
-    // report and caches of kinds, then print (1), preview (2) or PDF (3)).
-    bool startJob(int mode, long pages, const QStringList &cacheKinds, QString &errText)
-    {
-        return prepareJob(errText) && runJob(mode, pages, cacheKinds, errText);
-    }
-    bool prepareJob(QString &errText);
-    bool runJob(int mode, long pages, const QStringList &cacheKinds, QString &errText);
     // The page number printed on page n of the run (n from 1): the form's
     // first page number + n - 1; empty when the form prints no page numbers.
     QString PageNoText(long page) const;
@@ -143,9 +105,7 @@ protected:
         return false;
     }
 
-    tagStREPORTINFO m_report;
     long m_curDnpy = -1;
-    PRN_DLGINFO m_params; // of the running job's form
     QList<FDKPDF_SPLITINFO> m_splitList;
     bool m_split = false;
 

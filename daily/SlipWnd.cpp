@@ -31,7 +31,7 @@ TSlipWnd::TSlipWnd(QWidget *owner)
 {
     m_run.SetPrinter([this]() -> TPrnLink * { return SlipPrinter(); });
     m_run.SetPageFailure(TPrintRun::PageFailure::Show);
-    m_run.SetEndAtOnce([this] { return iAutoFlg != 0; });
+    m_run.SetAutoMode([this] { return int(iAutoFlg); });
     m_run.SetHelperOwner([this] { return window(); });
 }
 

@@ -783,10 +783,9 @@ protected:
 private:
     // A list closed without a choice over a free-entry cell keeps its text.
     void KeepFreeText(int item, int row);
-    void sendModalState(quint32 flags);
     void runAutoTask();
     // A page that could not be filled is shown at once; the run goes on.
-    TPrintRun m_run;
+    TSlipPrintRun m_run;
     TSlipPrintDlg *m_printDlg = nullptr;
     bool m_previewRunning = false;
 

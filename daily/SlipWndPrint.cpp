@@ -9,18 +9,12 @@
 #include "platform/screen/FunctionBar.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinRecords.h"
-#include "platform/print/PrintRunEnd.h"
 
 #include <QTimer>
 
 namespace
 {
 constexpr int kPrintPosition = 7; // F8
-}
-
-void TSlipWnd::sendModalState(quint32 flags)
-{
-    m_run.SendModalState(flags);
 }
 
 void TSlipWnd::F8_Proc()
@@ -77,7 +71,7 @@ void TSlipWnd::F8_Proc()
         return;
     }
     dlg->SetCurDnpy(prn->CurDnpy());
-    if (m_run.ShowDialog(*dlg, m_printDlg, &prn->ReportInfo(), iAutoFlg) == mrOk) {
+    if (m_run.ShowDialog(*dlg, m_printDlg, &prn->ReportInfo()) == mrOk) {
         PrintChosen(dlg.get());
         m_run.TakeSplit(*dlg, *prn);
         if (!m_run.Start([this, prn](QString &e) { return prn->Start(m_run.Mode(), e); }, err)) {
@@ -99,33 +93,20 @@ void TSlipWnd::F8_Proc()
 
 void TSlipWnd::EndOfPrintProc(long kind)
 {
-    TPrtHelper *helper = m_run.Helper();
-    if (!helper)
-        return;
-    // An incomplete run is neither logged nor reported as done: its failed
-    // page was shown when it failed.
-    const bool complete = !m_run.PageFailed();
-    const int exported = complete ? helper->GetExpResultForLogOut() : 0;
-    const int printed = complete ? helper->GetPrintResultForLogOut() : 0;
-    sendModalState(2);
-    TSlipPrn *prn = SlipPrinter();
-    if (prn) {
-        prn->Disconnect();
-        prn->ClearCache();
-    }
-    const QString form = prn ? prn->ReportInfo().cYoshikiNm : QString();
-    // A print job and a print from the preview window are logged alike.
-    printrun::Ended(Handle(), *helper,
-        { ScreenCode(), form, printed, exported, m_run.PdfFile(), m_run.PdfAfter(), m_run.PdfSend(),
-            m_run.SplitFiles(), iAutoFlg });
-    if (exported == 1)
-        ReturnFocus();
-    m_run.DropHelper();
-    if (kind == 2) {
-        ReturnFocus();
-        win::PostCall(this, [this] { (void)RunKey(Qt::Key_F8, false); });
-        return;
-    }
-    if (complete)
-        PrintEnded();
+    TPrintRun::EndSteps steps;
+    steps.function = ScreenCode();
+    steps.after = [this](const TPrintRun::Outcome &out) {
+        if (out.exported == 1)
+            ReturnFocus();
+        if (out.kind == 2) {
+            ReturnFocus();
+            win::PostCall(this, [this] { (void)RunKey(Qt::Key_F8, false); });
+            return;
+        }
+        // An incomplete run is not reported as done: its failed page was
+        // shown when it failed.
+        if (out.complete)
+            PrintEnded();
+    };
+    (void)m_run.End(kind, steps); // no run: nothing to end
 }

@@ -16,7 +16,6 @@
 #include "platform/win/WinRecords.h"
 #include "tools/L040prn.h"
 #include "tools/L040proc.h"
-#include "platform/print/PrintRunEnd.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -90,7 +89,7 @@ QPixmap drawnPrinter()
 TL040DlgFrm::TL040DlgFrm(QWidget *owner)
     : TYBaseDlgFrm(owner)
     , pProc(std::make_unique<TL040Proc>())
-    , m_pipe(std::make_unique<TPipe>())
+    , m_run(this, win::RegisterWindow(this))
     , cFuncCd(kFunc)
 {
     setObjectName(QStringLiteral("L040DlgFrm"));
@@ -100,31 +99,19 @@ TL040DlgFrm::TL040DlgFrm(QWidget *owner)
     m_tmr = new QTimer(this);
     m_tmr->setInterval(300);
     connect(m_tmr, &QTimer::timeout, this, [this] { Tmr_OnTimer(); });
-    m_pipe->OnRequestNextData = [this](TPipe *, long page) {
-        if (pPrn)
-            if (!pPrn->RequestNextData(page))
-                qCWarning(lcTools) << "L040: data of page" << page << "not handed over";
-    };
-    m_pipe->OnEndOfPrint = [this](TPipe *) {
-        if (pPrn)
-            pPrn->DetachPipe();
-        postEnd(1);
-    };
-    m_pipe->OnEndOfPreview = [this](TPipe *) {
-        m_runHidden = false;
-        show();
-        if (pPrn)
-            pPrn->DetachPipe();
-        postEnd(2);
-    };
-    m_pipe->OnEndOfSetParams = [this](TPipe *, short result) {
-        if (pPrtHelper) {
-            pPrtHelper->DetachPipe();
-            if (result == 1 && pPrtHelper->SaveIniFile(m_report.lYoshikiNo) != 1)
+    // No owner: the preview and the printer settings must stay usable while
+    // the main window is disabled (and hidden) for the run.
+    m_run.SetHelperOwner([]() -> QWidget * { return nullptr; });
+    m_run.SetPrinter([this]() -> TPrnLink * { return pPrn.get(); });
+    m_run.SetPageFailure(TPrintRun::PageFailure::Show);
+    m_run.Pipe()->OnEndOfSetParams = [this](TPipe *, short result) {
+        if (TPrtHelper *helper = m_run.Helper()) {
+            helper->DetachPipe();
+            if (result == 1 && helper->SaveIniFile(m_report.lYoshikiNo) != 1)
                 qCWarning(lcTools) << "L040: printer settings of form" << m_report.lYoshikiNo << "not kept";
         }
         GetPrinterName();
-        postEnd(0);
+        PostMessage(Handle(), WM_END_OF_PRINT, 0, 0);
     };
 }
 
@@ -132,7 +119,7 @@ TL040DlgFrm::~TL040DlgFrm()
 {
     // The print run's objects go before the pipe they talk to.
     pPrn.reset();
-    pPrtHelper.reset();
+    m_run.DropHelper();
 }
 
 void TL040DlgFrm::SetProc(TL040Proc *proc)
@@ -223,13 +210,11 @@ void TL040DlgFrm::Form_Show()
     m_showing = true;
     TMsgMgr::Instance()->SetDefaultCaption(QString());
     pMMHelper = std::make_unique<TMMHelper>();
-    // No owner: the preview and the printer settings must stay usable while
-    // the main window is disabled (and hidden) for the run.
-    pPrtHelper = std::make_unique<TPrtHelper>(nullptr);
+    m_run.KeepHelper();
     pPrn = std::make_unique<TL040Prn>();
     pMMHelper->InitErr(Handle());
     QString err;
-    if (!pPrn->InitPrtMgr(pPrtHelper.get(), err)) {
+    if (!pPrn->InitPrtMgr(m_run.Helper(), err)) {
         fail(QString());
         return;
     }
@@ -294,7 +279,7 @@ bool TL040DlgFrm::ReadReportList()
     m_reports.clear();
     m_hasList = false;
     long count = 0;
-    if (!pPrtHelper->GetReportsInfoList(cFuncCd, count, m_reports, -1, 0) || m_reports.isEmpty()) {
+    if (!m_run.Helper()->GetReportsInfoList(cFuncCd, count, m_reports, -1, 0) || m_reports.isEmpty()) {
         const bool none = m_reports.isEmpty() && count == 0;
         m_reports.clear();
         Disconnect();
@@ -347,11 +332,12 @@ void TL040DlgFrm::GetPrinterName()
     if (!SelectReport(c->currentIndex(), true))
         qCWarning(lcTools) << "L040: no form at list entry" << c->currentIndex();
     QString text, printer, step;
-    if (!pPrtHelper->MakeIniFile(m_report.lYoshikiNo))
+    TPrtHelper *helper = m_run.Helper();
+    if (!helper->MakeIniFile(m_report.lYoshikiNo))
         step = QStringLiteral("Iniファイルの作成に失敗しました。");
-    else if (!pPrtHelper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1))
+    else if (!helper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1))
         step = QStringLiteral("プロパティの設定に失敗しました。");
-    else if (!pPrtHelper->GetTypeAndPrinter(0, text, printer))
+    else if (!helper->GetTypeAndPrinter(0, text, printer))
         step = QStringLiteral("帳票タイプ、帳票名、プリンター名の取得に失敗しました。");
     if (!step.isEmpty()) {
         Disconnect();
@@ -365,9 +351,9 @@ void TL040DlgFrm::GetPrinterName()
 
 void TL040DlgFrm::Connect(TPipe *pipe)
 {
-    if (bConnected || !pPrtHelper)
+    if (bConnected || !m_run.Helper())
         return;
-    if (pPrtHelper->ConnectPrtBase(pipe, Handle()))
+    if (m_run.Helper()->ConnectPrtBase(pipe, Handle()))
         bConnected = true;
 }
 
@@ -375,8 +361,8 @@ void TL040DlgFrm::Disconnect()
 {
     if (!bConnected)
         return;
-    if (pPrtHelper)
-        pPrtHelper->DisconnectPrtBase();
+    if (TPrtHelper *helper = m_run.Helper())
+        helper->DisconnectPrtBase();
     bConnected = false;
 }
 
@@ -500,16 +486,6 @@ bool TL040DlgFrm::CheckPrintRight()
 
 // ------------------------------------------------------------------ commands
 
-void TL040DlgFrm::modalState(HWND window, quint32 flags)
-{
-    printrun::SendModalState(pPrtHelper.get(), window, flags);
-}
-
-void TL040DlgFrm::postEnd(long kind)
-{
-    PostMessage(Handle(), WM_END_OF_PRINT, 0, LPARAM(kind));
-}
-
 StPayFormBlock TL040DlgFrm::Settings() const
 {
     StPayFormBlock b;
@@ -531,12 +507,15 @@ void TL040DlgFrm::keepFocus()
 bool TL040DlgFrm::startRun(int kind)
 {
     SetPrnData();
+    m_run.SetMode(kind);
     QString err;
-    if (!pPrn->Start(m_pipe.get(), &m_report, err, pProc.get(), kind, Handle())) {
+    const auto start = [this, kind](QString &e) {
+        return pPrn->Start(m_run.Pipe(), &m_report, e, pProc.get(), kind, Handle());
+    };
+    if (!m_run.Start(start, err)) {
         (void)pMMHelper->DispMsg(Handle(), err);
         return false;
     }
-    m_runKind = kind;
     return true;
 }
 
@@ -546,15 +525,14 @@ void TL040DlgFrm::F12_Proc()
         return;
     keepFocus();
     ExchangeData(1);
-    if (!pPrtHelper->CanPrint(m_report.lYoshikiNo)) {
+    if (!m_run.Helper()->CanPrint(m_report.lYoshikiNo)) {
         TMsgMgr::Instance()->DispMsg(Handle(), QStringLiteral("0000E_SELECT_PRINTER"));
         return;
     }
     // A failed save does not stop the print; the operator is not asked about it.
     if (!pProc->SavePrnSetting(payform::Pack(Settings())))
         qCWarning(lcTools) << "L040: print settings not saved";
-    if (startRun(1))
-        modalState(win::MainForm(), 17);
+    (void)startRun(1); // a refusal has shown its message
 }
 
 void TL040DlgFrm::F7_Proc()
@@ -567,8 +545,7 @@ void TL040DlgFrm::F7_Proc()
         return;
     m_runHidden = true;
     hide();
-    modalState(win::MainForm(), 33);
-    pPrtHelper->SetActive();
+    m_run.Helper()->SetActive();
 }
 
 QString TL040DlgFrm::DefaultPdfName() const
@@ -599,16 +576,15 @@ void TL040DlgFrm::F8_Proc()
         show();
         return;
     }
-    iPdfSendKb = dlg.GetSendFlag();
     pPrn->cPdfFileName = dlg.GetFileName();
     pPrn->cPdfPassword = dlg.GetPassWord();
     pPrn->iPdfExecKb = dlg.GetAfterOutput();
+    m_run.SetPdf(pPrn->cPdfFileName, pPrn->iPdfExecKb);
+    m_run.SetPdfSend(dlg.GetSendFlag());
     if (!startRun(3)) {
         m_runHidden = false;
         show();
-        return;
     }
-    modalState(win::MainForm(), 17);
 }
 
 void TL040DlgFrm::F6_Proc()
@@ -616,15 +592,16 @@ void TL040DlgFrm::F6_Proc()
     if (!bShown)
         return;
     keepFocus();
-    Connect(m_pipe.get());
-    if (pPrtHelper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1) != 1)
+    Connect(m_run.Pipe());
+    TPrtHelper *helper = m_run.Helper();
+    if (helper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1) != 1)
         qCWarning(lcTools) << "L040: form properties not set";
-    pPrtHelper->SetActive();
-    if (!pPrtHelper->StartSetParams(0, 1310726)) {
+    helper->SetActive();
+    if (!helper->StartSetParams(0, 1310726)) {
         Disconnect();
         return;
     }
-    modalState(Handle(), 1);
+    printrun::SendModalState(helper, Handle(), 1);
 }
 
 void TL040DlgFrm::Esc_Proc()
@@ -643,15 +620,33 @@ void TL040DlgFrm::F1_Proc()
 
 void TL040DlgFrm::EndOfPrintProc(long kind)
 {
-    if (!pPrtHelper)
+    if (!m_run.Helper())
         return;
-    const int exported = pPrtHelper->GetExpResultForLogOut();
-    const int run = m_runKind;
-    m_runKind = 0;
-    modalState(win::MainForm(), 2);
+    if (kind == 0) {
+        // The printer settings ended (no job ran).
+        m_run.SendModalState(2);
+        backFromRun();
+        pPrn->Disconnect();
+        pPrn->ClearCache();
+        askFocus();
+        return;
+    }
+    TPrintRun::EndSteps steps;
+    steps.function = cFuncCd;
+    steps.previewPrints = false;
+    steps.done = [this](const TPrintRun::Outcome &) { backFromRun(); };
+    steps.after = [this](const TPrintRun::Outcome &out) {
+        // Nothing was written: said, never passed over.
+        if (out.kind == 1 && m_run.Mode() == 3 && out.exported != 1)
+            (void)pMMHelper->DispMsg(Handle(), QStringLiteral("L040E_PDF_FAILED"));
+        askFocus();
+    };
+    (void)m_run.End(kind, steps); // no run: nothing to end
+}
+
+void TL040DlgFrm::backFromRun()
+{
     setEnabled(true);
-    pPrn->Disconnect();
-    pPrn->ClearCache();
     // The dialog's own connection ends too, so that the next printer settings connect again.
     bConnected = false;
     if (isHidden()) {
@@ -659,15 +654,10 @@ void TL040DlgFrm::EndOfPrintProc(long kind)
         show();
         update();
     }
-    const QString report = m_report.cYoshikiNm;
-    if (kind == 1 && run == 3 && exported != 1) {
-        // Nothing was written: said, never passed over.
-        (void)pMMHelper->DispMsg(Handle(), QStringLiteral("L040E_PDF_FAILED"));
-    } else if (kind == 1 && (run == 1 || run == 3)) {
-        printrun::Ended(Handle(), *pPrtHelper,
-            { cFuncCd, report, run == 1 ? 1 : 0, run == 3 ? exported : 0, pPrn->cPdfFileName,
-                long(pPrn->iPdfExecKb), iPdfSendKb, {}, 0 });
-    }
+}
+
+void TL040DlgFrm::askFocus()
+{
     iFocusCnt = 0;
     m_tmr->start();
 }
@@ -728,7 +718,7 @@ void TL040DlgFrm::Form_Close(QObject *Sender, TCloseAction &Action)
         pMMHelper->TermErr();
     Disconnect();
     pPrn.reset();
-    pPrtHelper.reset();
+    m_run.DropHelper();
     m_reports.clear();
     TYBaseDlgFrm::Form_Close(Sender, Action);
 }

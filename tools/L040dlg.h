@@ -6,10 +6,11 @@
 // prefecture and number, chooses where the subscriber name comes from (the
 // company's first or second name pair, or own input) and one of the reports
 // the print engine lists for "L040", then prints (F12), previews (F7),
-// writes a PDF (F8) or opens the printer settings (F6). The dialog runs the
-// print engine itself and stays open after each run; Esc closes it. Printing
-// stores the settings in the user's payment-form block, which also gives the
-// sales slip window its payment-slip defaults.
+// writes a PDF (F8) or opens the printer settings (F6). The dialog starts and
+// ends its print runs itself (TPrintRun, as the function windows do) and
+// stays open after each run; Esc closes it. Printing stores the settings in
+// the user's payment-form block, which also gives the sales slip window its
+// payment-slip defaults.
 //
 // During a run the main window is in modal state (WM_MODAL_STATE begin 17,
 // 33 for a preview, 1 for the printer settings, end 2); the end of a run
@@ -19,6 +20,7 @@
 
 #include "platform/managers/PayFormBlock.h"
 #include "platform/print/PrtTypes.h"
+#include "platform/print/TPrintRun.h"
 #include "platform/screen/YBaseDlgFrm.h"
 #include "platform/win/WinMessages.h"
 
@@ -93,9 +95,9 @@ public:
     const QList<tagStREPORTINFO> &ReportList() const { return m_reports; }
     const tagStREPORTINFO &CurrentReport() const { return m_report; }
     QString PrinterName() const { return cPrinterNm; }
-    TPrtHelper *PrintHelper() const { return pPrtHelper.get(); }
+    TPrtHelper *PrintHelper() const { return m_run.Helper(); }
     TL040Prn *Printer() const { return pPrn.get(); }
-    TPipe *Pipe() const { return m_pipe.get(); }
+    TPipe *Pipe() const { return m_run.Pipe(); }
     TYC33DlgFrm *PdfOptions() const { return m_pdfDlg; }
     QTimer *FocusTimer() const { return m_tmr; }
     int FocusCount() const { return iFocusCnt; }
@@ -116,8 +118,10 @@ private:
     void fail(const QString &code);
     void Connect(TPipe *pipe);
     void Disconnect();
-    void modalState(HWND window, quint32 flags);
-    void postEnd(long kind);
+    // After a run or the printer settings: the dialog enabled and shown again.
+    void backFromRun();
+    // The focus asked for again (Tmr_OnTimer).
+    void askFocus();
     // Starts a run of the kind (1 print, 2 preview, 3 PDF); false after its error was shown.
     bool startRun(int kind);
     // Remembers the control that has the focus before a run; it gets it back after.
@@ -128,9 +132,10 @@ private:
 
     std::unique_ptr<TL040Proc> pProc;
     std::unique_ptr<TMMHelper> pMMHelper;
-    std::unique_ptr<TPrtHelper> pPrtHelper;
     std::unique_ptr<TL040Prn> pPrn;
-    std::unique_ptr<TPipe> m_pipe; // L040DlgPipe
+    // The run: its helper is kept while the dialog is open, its pipe (also
+    // the end of the printer settings) with the dialog.
+    TPrintRun m_run;
     QTimer *m_tmr = nullptr; // Tmr
     QList<tagStREPORTINFO> m_reports;
     bool m_hasList = false;
@@ -139,10 +144,8 @@ private:
     QString cPrinterNm;
     QString m_ownNm1, m_ownNm2;
     bool bConnected = false;
-    int iPdfSendKb = 0;
     int iFocusCnt = 0;
     bool bShown = false;
-    int m_runKind = 0; // 1 print, 2 preview, 3 PDF of the run in progress
     bool m_runHidden = false; // hidden for a preview or the PDF options, still open
     bool m_showing = false;
     long m_choice = -1; // subscriber-name choice shown

@@ -1,19 +1,14 @@
 #include "tools/L040prn.h"
 
 #include "base/Cp932.h"
-#include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
-#include "platform/print/TPrtMgr.h"
 #include "tools/L040proc.h"
-
-#include <exception>
 
 TL040Prn::TL040Prn() = default;
 
 TL040Prn::~TL040Prn()
 {
-    if (pPrtMgr)
-        ClearCache();
+    ClearCache();
 }
 
 void TL040Prn::SetSettings(const StPayFormBlock &s)
@@ -31,83 +26,39 @@ void TL040Prn::SetSettings(const StPayFormBlock &s)
     cReportNmSel = s.cReportNmSel;
 }
 
-bool TL040Prn::InitPrtMgr(TPrtHelper *helper, QString &errText)
-{
-    pPrtHelper = helper;
-    try {
-        pPrtMgr = std::make_unique<TPrtMgr>();
-        return pPrtMgr->Init(helper, errText);
-    } catch (const std::bad_alloc &) {
-        errText = QStringLiteral("0000E_OUTOFMEMORY");
-    } catch (const std::exception &e) {
-        errText = QStringLiteral("[SQLEXCEPT]") + QString::fromLocal8Bit(e.what());
-    }
-    return false;
-}
-
-bool TL040Prn::Start(TPipe *pipe, const tagStREPORTINFO *report, QString &errText, TL040Proc *proc, int kind,
-    HWND window)
+bool TL040Prn::Start(
+    TPipe *pipe, const tagStREPORTINFO *report, QString &errText, TL040Proc *proc, int kind, HWND window)
 {
     pProc = proc;
-    pReport = report;
-    if (!pPrtHelper || !pPrtMgr || !report) {
+    if (!m_helper || !m_mgr || !report) {
         errText = QStringLiteral("0000E_OUTOFMEMORY");
         return false;
     }
-    if (!pPrtHelper->ConnectPrtBase(pipe, window)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_001");
+    m_report = *report;
+    if (!Connect(pipe, window, errText))
         return false;
-    }
-    if (!pPrtHelper->SetBkgInfo(report->bkg)
-        || !pPrtHelper->SetProperties(report->cYoshikiNm, report->cText2, report->cText1)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
-        return false;
-    }
-    pPrtHelper->GetPrintParams(m_params);
-    if (!pPrtHelper->MakeFormFile(report->lYoshikiNo, QString())) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
-        return false;
-    }
-    iCopies = 1;
-    cPrintDate = pPrtMgr->GetPrintDate(m_params.sPrintDate);
-    if (!pPrtMgr->SetReportInfo(report->cYoshikiCd, report->lYoshikiNo, errText))
-        return false;
-    switch (kind) {
-    case 1:
-        if (!pPrtHelper->StartPrint(iCopies)) {
-            errText = QStringLiteral("[INTERNAL]ERR_PRT_002");
-            return false;
-        }
-        return true;
-    case 2:
-        if (!pPrtHelper->StartPreview(iCopies, 1)) {
-            errText = QStringLiteral("[INTERNAL]ERR_PRT_003");
-            return false;
-        }
-        return true;
-    case 3:
-        pPrtHelper->SetFileNamePDF(cPdfFileName);
-        pPrtHelper->SetPassWord(cPdfPassword);
-        if (!pPrtHelper->StartExpPDF(iCopies)) {
-            errText = QStringLiteral("[INTERNAL]ERR_PRT_005");
-            return false;
-        }
-        return true;
-    default:
+    if (kind < 1 || kind > 3) {
         errText = QStringLiteral("[INTERNAL]ERR_PRT_002");
         return false;
     }
+    if (kind == 3) {
+        m_helper->SetFileNamePDF(cPdfFileName);
+        m_helper->SetPassWord(cPdfPassword);
+    }
+    // One sheet: every page carries the same values.
+    iCopies = 1;
+    return startJob(kind, iCopies, {}, errText);
 }
 
 bool TL040Prn::RequestNextData(long page)
 {
-    if (!pPrtHelper)
+    if (!m_helper)
         return false;
-    pPrtHelper->GetPrintParams(m_params);
-    pPrtHelper->SetFormName(QString());
+    m_helper->GetPrintParams(m_params);
+    m_helper->SetFormName(QString());
     if (page <= 0)
         return false;
-    const int parts = pReport ? pReport->sPartCount : 0;
+    const int parts = m_report.sPartCount;
     for (int part = 1; part <= parts; ++part)
         SetPartData(page, part);
     return true;
@@ -125,9 +76,14 @@ void TL040Prn::SplitName(const QString &name, QString &first, QString &second)
     second = name.mid(first.size());
 }
 
+bool TL040Prn::RequestNextData(long page, QString &)
+{
+    return RequestNextData(page);
+}
+
 void TL040Prn::set(int part, int group, int item, const QString &text)
 {
-    pPrtHelper->SetFieldData(prtfield::Id(part, 1, 0, group, item), text);
+    m_helper->SetFieldData(prtfield::Id(part, 1, 0, group, item), text);
 }
 
 void TL040Prn::setDigits(int part, int group, int firstItem, const QString &text, int width)
@@ -161,22 +117,4 @@ void TL040Prn::SetPartData(long, int part)
             set(part, 3, 80474, second);
         }
     }
-}
-
-void TL040Prn::DetachPipe()
-{
-    if (pPrtHelper)
-        pPrtHelper->DetachPipe();
-}
-
-void TL040Prn::Disconnect()
-{
-    if (pPrtHelper)
-        pPrtHelper->DisconnectPrtBase();
-}
-
-void TL040Prn::ClearCache()
-{
-    if (pPrtMgr)
-        pPrtMgr->ClearCache();
 }

@@ -5,26 +5,23 @@
 // boxes, the subscriber name and, on the first half, the private-printing
 // approval. Fields are section 1, row 0, group 1 (first half), 2 (second
 // half) and 3 (second line of the subscriber name on the second half), once
-// per part of the report.
+// per part of the report. The job starts by the print objects' shared start.
 
 #include "platform/managers/PayFormBlock.h"
 #include "platform/print/PrtTypes.h"
+#include "platform/print/TPrnLink.h"
 #include "platform/win/WinTypes.h"
 
 #include <QString>
 
-#include <memory>
-
 class TL040Proc;
 class TPipe;
-class TPrtHelper;
-class TPrtMgr;
 
-class TL040Prn
+class TL040Prn : public TPrnLink
 {
 public:
     TL040Prn();
-    ~TL040Prn();
+    ~TL040Prn() override;
 
     TL040Prn(const TL040Prn &) = delete;
     TL040Prn &operator=(const TL040Prn &) = delete;
@@ -41,18 +38,16 @@ public:
     // Takes the settings of a run from the payment-form block's record.
     void SetSettings(const StPayFormBlock &s);
 
-    bool InitPrtMgr(TPrtHelper *helper, QString &errText);
-    // Kind 1 print, 2 preview, 3 PDF; false with the error text when nothing was started.
-    bool Start(TPipe *pipe, const tagStREPORTINFO *report, QString &errText, TL040Proc *proc, int kind,
-        HWND window);
+    // The pipe connected and the job on report started: kind 1 print, 2
+    // preview, 3 PDF; false with the error text when nothing was started.
+    bool Start(
+        TPipe *pipe, const tagStREPORTINFO *report, QString &errText, TL040Proc *proc, int kind, HWND window);
     // The page request of the pipe; false for a page number below 1.
     bool RequestNextData(long page);
-    void DetachPipe();
-    void Disconnect();
-    void ClearCache();
+    bool RequestNextData(long page, QString &errText) override;
 
     long Copies() const { return iCopies; }
-    QString PrintDate() const { return cPrintDate; }
+    QString PrintDate() const { return m_printDate; }
     // The two lines of the subscriber name on the second half.
     static void SplitName(const QString &name, QString &first, QString &second);
 
@@ -61,11 +56,6 @@ private:
     void set(int part, int group, int item, const QString &text);
     void setDigits(int part, int group, int firstItem, const QString &text, int width);
 
-    TPrtHelper *pPrtHelper = nullptr;
-    const tagStREPORTINFO *pReport = nullptr;
     TL040Proc *pProc = nullptr;
-    std::unique_ptr<TPrtMgr> pPrtMgr;
     long iCopies = 0;
-    QString cPrintDate;
-    PRN_DLGINFO m_params;
 };

@@ -85,6 +85,8 @@ private:
     QString EditDate(const QString &text) const;
     void releasePrint();
     void reportMissing(const QList<long> &edps);
+    // The printed run's slips booked as issued, and what could not be said.
+    void bookIssued(const TPrintRun::Outcome &out);
 
     std::unique_ptr<TD060Proc> m_proc;
     QHash<int, QPair<int, int>> m_keta; // format item -> digits, decimals

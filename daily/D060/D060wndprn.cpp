@@ -89,7 +89,7 @@ void TD060WndFrm::F9_Proc()
     prn->SetCurDnpy(-1);
     std::unique_ptr<TSlipPrintDlg> dlg(m_batch->MakePrintDlg(this, m_run.Helper()));
     dlg->SetCurDnpy(-1);
-    if (m_run.ShowDialog(*dlg, m_printDlg, &prn->ReportInfo(), m_autoMode) != mrOk) {
+    if (m_run.ShowDialog(*dlg, m_printDlg, &prn->ReportInfo()) != mrOk) {
         releasePrint();
         return;
     }
@@ -120,18 +120,27 @@ void TD060WndFrm::reportMissing(const QList<long> &edps)
 // in its own transaction; a preview that the operator printed books them too.
 void TD060WndFrm::EndOfPrintProc(long kind)
 {
-    TPrtHelper *helper = m_run.Helper();
-    if (!helper || !m_batch)
-        return;
+    TPrintRun::EndSteps steps;
+    steps.function = QStringLiteral("D060");
+    steps.done = [this](const TPrintRun::Outcome &out) { bookIssued(out); };
+    steps.after = [this](const TPrintRun::Outcome &out) {
+        // A preview the operator only looked at goes back to the print dialog.
+        if (out.kind == 2 && out.printed != 1 && !m_autoMode) {
+            win::PostCall(this, [this] { F9_Proc(); });
+            return;
+        }
+        Reload();
+    };
+    (void)m_run.End(kind, steps); // no run: nothing to end
+}
+
+void TD060WndFrm::bookIssued(const TPrintRun::Outcome &out)
+{
     TSlipPrn *prn = m_batch->Printer();
-    const bool complete = !m_run.PageFailed() && !helper->Aborted();
-    const int exported = complete ? helper->GetExpResultForLogOut() : 0;
-    const int printed = complete ? helper->GetPrintResultForLogOut() : 0;
-    sendModalState(2);
     if (!m_run.PageError().isEmpty())
         PutErrorMessage(m_run.PageError());
     QList<long> issued;
-    if (printed == 1 || exported == 1) {
+    if (out.printed == 1 || out.exported == 1) {
         const int issueKind = m_mode + (prn->MarkShipped() ? 10 : 0);
         QStringList failed;
         for (long edp : prn->FilledSlips()) {
@@ -157,16 +166,6 @@ void TD060WndFrm::EndOfPrintProc(long kind)
     }
     reportMissing(prn->MissingSlips());
     m_lastIssued = issued;
-    prn->Disconnect();
-    prn->ClearCache();
-    OutputEnded(QStringLiteral("D060"), prn->ReportInfo().cYoshikiNm, printed, exported, m_run.SplitFiles());
-    m_run.DropHelper();
-    // A preview the operator only looked at goes back to the print dialog.
-    if (kind == 2 && printed != 1 && !m_autoMode) {
-        win::PostCall(this, [this] { F9_Proc(); });
-        return;
-    }
-    Reload();
 }
 
 // Batch report printing: the slips of the task's slip dates (or the

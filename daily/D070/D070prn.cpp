@@ -145,34 +145,17 @@ bool TD070Prn::Start(const TD070Selection &sel, int mode, QString &errText)
         errText = QStringLiteral("0000E_CANT_READ_USERINFO");
         return false;
     }
-    if (!m_helper->SetProperties(m_report.cYoshikiNm, m_report.cText2, m_report.cText1)
-        || !m_helper->SetBkgInfo(m_report.bkg) || !m_helper->MakeFormFile(m_report.lYoshikiNo)) {
-        errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
-        return false;
-    }
-    if (!m_mgr->SetReportInfo(m_report.cYoshikiCd, m_report.lYoshikiNo, errText))
-        return false;
+    QStringList kinds;
     if (m_class == 'D') {
         // The shipping form prints the print manager's company, slip and customer blocks.
         if (!m_reader)
             m_reader = TPrtTableReader::SalesSlips();
         m_mgr->SetSlipReader(m_reader.get());
-        if (!m_mgr->LoadCache({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("19"),
-                                  QStringLiteral("20"), QStringLiteral("10") },
-                errText))
-            return false;
+        kinds = QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("19"),
+            QStringLiteral("20"), QStringLiteral("10") };
     }
     m_mode = mode;
-    const bool started = mode == 3 ? m_helper->StartExpPDF(m_pages)
-        : mode == 2                ? m_helper->StartPreview(m_pages, 1)
-                                   : m_helper->StartPrint(m_pages);
-    if (!started) {
-        errText = mode == 3 ? QStringLiteral("[INTERNAL]ERR_PRT_005")
-            : mode == 2     ? QStringLiteral("[INTERNAL]ERR_PRT_003")
-                            : QStringLiteral("[INTERNAL]ERR_PRT_002");
-        return false;
-    }
-    return true;
+    return startJob(mode, m_pages, kinds, errText);
 }
 
 void TD070Prn::set(int part, int section, int row, int group, int item, const QString &text)

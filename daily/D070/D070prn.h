@@ -69,7 +69,6 @@ public:
 
     // The condition saved last, else the defaults (a failed load is logged).
     void InitPrintInfo() { initJkn(); }
-    tagStREPORTINFO &ReportInfo() { return m_report; }
     // The report class of the chosen form, by the family its file names:
     // 'A' a sheet of labels, 'B' a tag, 'D' a shipping form (0 none).
     static char ReportClass(const tagStREPORTINFO &r);
@@ -112,7 +111,6 @@ private:
     void filled(const TD070RowData &row);
 
     TD070Proc *m_proc;
-    tagStREPORTINFO m_report;
     StCMP m_company;
     std::unique_ptr<TPrtSlipReader> m_reader; // the sales slips the shipping form's blocks read
     QList<TD070RowData> m_rows;

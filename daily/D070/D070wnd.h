@@ -77,6 +77,8 @@ private:
     void SetDetailLine(int r, const TD070RowData &row);
     QString EditDate(const QString &text) const;
     void releasePrint();
+    // The printed run's slips marked shipped, and what could not be said.
+    void markShipped(const TPrintRun::Outcome &out);
 
     std::unique_ptr<TD070Proc> m_proc;
     std::unique_ptr<TD070Prn> m_prn;

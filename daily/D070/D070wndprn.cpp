@@ -48,7 +48,7 @@ void TD070WndFrm::F8_Proc()
     m_prn->PrintInfo().iDispMode = int16_t(m_mode);
     {
         TD072DlgFrm dlg(this, m_prn.get(), m_run.Helper());
-        if (m_run.ShowDialog(dlg, m_printDlg, &m_prn->ReportInfo(), m_autoMode) != mrOk) {
+        if (m_run.ShowDialog(dlg, m_printDlg, &m_prn->ReportInfo()) != mrOk) {
             releasePrint();
             return;
         }
@@ -68,14 +68,29 @@ void TD070WndFrm::F8_Proc()
 // A run whose page could not be filled printed nothing and marks nothing.
 void TD070WndFrm::EndOfPrintProc(long kind)
 {
-    TPrtHelper *helper = m_run.Helper();
-    if (!helper || !m_prn)
-        return;
+    TPrintRun::EndSteps steps;
+    steps.function = QStringLiteral("D070");
+    steps.done = [this](const TPrintRun::Outcome &out) { markShipped(out); };
+    steps.after = [this](const TPrintRun::Outcome &out) {
+        // A preview the operator only looked at goes back to the print dialog.
+        if (out.kind == 2 && out.printed != 1 && out.complete && !m_autoMode) {
+            win::PostCall(this, [this] { F8_Proc(); });
+            return;
+        }
+        if (out.printed == 1 || out.exported == 1) {
+            // The list is read again with every row marked (the shipped marks have changed).
+            QString e;
+            if (!m_proc->SetAllMarks(m_sel, true, e))
+                PutErrorMessage(e);
+            Reload();
+        }
+    };
+    (void)m_run.End(kind, steps); // no run: nothing to end
+}
+
+void TD070WndFrm::markShipped(const TPrintRun::Outcome &out)
+{
     const QString &pageError = m_run.PageError();
-    const bool complete = pageError.isEmpty() && !helper->Aborted();
-    const int exported = complete ? helper->GetExpResultForLogOut() : 0;
-    const int printed = complete ? helper->GetPrintResultForLogOut() : 0;
-    sendModalState(2);
     if (!pageError.isEmpty()) {
         // The reason as the operator reads it: a message code gives its text.
         QString reason;
@@ -85,7 +100,7 @@ void TD070WndFrm::EndOfPrintProc(long kind)
         PutErrorMessage(QStringLiteral("D070E_PAGE_FAILED"), { reason });
     }
     QList<long> shipped;
-    if ((printed == 1 || exported == 1) && m_prn->MarkShipped()) {
+    if ((out.printed == 1 || out.exported == 1) && m_prn->MarkShipped()) {
         QStringList failed;
         for (long slip : m_prn->FilledSlips()) {
             QString e;
@@ -107,22 +122,6 @@ void TD070WndFrm::EndOfPrintProc(long kind)
         PutErrorMessage(QStringLiteral("D070W_ROWS_SKIPPED"), { names.join(QStringLiteral("、")) });
     }
     m_lastShipped = shipped;
-    m_prn->Disconnect();
-    m_prn->ClearCache();
-    OutputEnded(QStringLiteral("D070"), m_prn->ReportInfo().cYoshikiNm, printed, exported);
-    m_run.DropHelper();
-    // A preview the operator only looked at goes back to the print dialog.
-    if (kind == 2 && printed != 1 && complete && !m_autoMode) {
-        win::PostCall(this, [this] { F8_Proc(); });
-        return;
-    }
-    if (printed == 1 || exported == 1) {
-        // The list is read again with every row marked (the shipped marks have changed).
-        QString e;
-        if (!m_proc->SetAllMarks(m_sel, true, e))
-            PutErrorMessage(e);
-        Reload();
-    }
 }
 
 // Batch report printing: task kind 1 prints at once (the saved print

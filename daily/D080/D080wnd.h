@@ -64,7 +64,7 @@ public:
     // helper, which it keeps; null when that failed).
     TD080Prn *Printer();
     // A print job of the window is running (between its start and its end).
-    bool Printing() const { return m_printing; }
+    bool Printing() const { return m_run.Running(); }
     // Today for the default conditions (0 = the clock).
     void SetToday(int ymd) { m_today = ymd; }
     // The message of the payment slips whose amount the codes could not
@@ -102,6 +102,9 @@ private:
     bool runBilling(QString &error);
     int runPrintDialog(TD080Prn &prn, bool cutoffLayout);
     void showSlipOverflow();
+    // The window's steps after a run ended: what failed said, the billing
+    // of a print from the preview on request, the list read again.
+    void printEnded(const TPrintRun::Outcome &out);
 
     std::unique_ptr<TD080Proc> m_proc;
     std::unique_ptr<TBatchList<TD080RowData>> m_list;
@@ -121,5 +124,4 @@ private:
     std::unique_ptr<TD080Prn> m_prn;
     PrintDialog m_printDialog;
     TD082DlgFrm *m_printDlg = nullptr;
-    bool m_printing = false;
 };

@@ -23,7 +23,7 @@ TD080Prn *TD080WndFrm::Printer()
 {
     if (m_prn || !m_proc)
         return m_prn.get();
-    m_run.NewHelper(); // kept for the window's life
+    m_run.KeepHelper();
     auto prn = std::make_unique<TD080Prn>(m_proc.get());
     QString e;
     if (!prn->InitPrtMgr(m_run.Helper(), e)) {
@@ -88,7 +88,7 @@ int TD080WndFrm::runPrintDialog(TD080Prn &prn, bool cutoffLayout)
     for (const FDKPDF_SPLITINFO &e : std::as_const(prn.SplitList()))
         edps << QString::number(e.lEDPNo);
     dlg.SetSkyshEDPNoList(edps.join(QLatin1Char(',')));
-    if (m_run.ShowDialog(dlg, m_printDlg, &prn.ReportInfo(), m_autoMode) != mrOk)
+    if (m_run.ShowDialog(dlg, m_printDlg, &prn.ReportInfo()) != mrOk)
         return 0;
     const int mode = dlg.OutputMode();
     if (mode == 3) {
@@ -110,7 +110,7 @@ bool TD080WndFrm::runBilling(QString &error)
 
 void TD080WndFrm::F9_Proc()
 {
-    if (!m_bar || m_bar->Get_Mask(8) || !m_proc->IsAnySelected() || m_printing)
+    if (!m_bar || m_bar->Get_Mask(8) || !m_proc->IsAnySelected() || m_run.Running())
         return;
     TD080Prn *prn = Printer();
     if (!prn)
@@ -133,6 +133,7 @@ void TD080WndFrm::F9_Proc()
     prn->Disconnect();
     m_run.SetMode(mode);
     m_run.SetPdf(prn->PdfFile(), prn->PdfAfter());
+    m_run.SetSplitFiles(prn->SplitFiles());
     if (mode == 0)
         return;
     if (mode == 1 || mode == 3) {
@@ -174,37 +175,35 @@ void TD080WndFrm::F9_Proc()
             ReLoad(false);
         return;
     }
-    m_printing = true;
 }
 
+// The end of a run; only the end of a print job (kind 1) counts as printed.
 void TD080WndFrm::EndOfPrintProc(long kind)
 {
-    if (!m_printing)
-        return;
-    m_printing = false;
-    sendModalState(2);
-    m_prn->Disconnect();
-    m_prn->ClearCache();
+    TPrintRun::EndSteps steps;
+    steps.function = QStringLiteral("D080");
+    steps.previewPrints = false;
+    steps.after = [this](const TPrintRun::Outcome &out) { printEnded(out); };
+    (void)m_run.End(kind, steps); // no run: nothing to end
+}
+
+void TD080WndFrm::printEnded(const TPrintRun::Outcome &out)
+{
     const HWND self = win::RegisterWindow(this);
-    TPrtHelper *helper = m_run.Helper();
-    const bool stopped = helper->Aborted();
-    const int exported = stopped ? 0 : helper->GetExpResultForLogOut();
-    OutputEnded(QStringLiteral("D080"), m_prn->ReportInfo().cYoshikiNm,
-        kind == 1 && !stopped ? helper->GetPrintResultForLogOut() : 0, exported, m_prn->SplitFiles());
-    if (exported == 1)
+    const bool stopped = !out.complete;
+    if (out.exported == 1)
         Focus();
     // The engine could not print or write (a printer gone, a file not writable).
     const int printMode = m_run.Mode();
-    const bool lost = kind == 1 && printMode != 2 && helper->GetExpResultForLogOut() != 1
-        && helper->GetPrintResultForLogOut() != 1;
+    const bool lost = out.kind == 1 && printMode != 2 && out.exported != 1 && out.printed != 1;
     if (stopped)
         PutErrorMessage(m_run.PageError());
     else if (lost)
         PutErrorMessage(printMode == 3 ? QStringLiteral("[INTERNAL]ERR_PRT_005")
-                                         : QStringLiteral("[INTERNAL]ERR_PRT_002"));
-    else if (kind == 1 && printMode != 2)
+                                       : QStringLiteral("[INTERNAL]ERR_PRT_002"));
+    else if (out.kind == 1 && printMode != 2)
         showSlipOverflow();
-    if (kind == 2) {
+    if (out.kind == 2) {
         Focus();
         m_list->Refresh();
         SetFooter();

@@ -6,12 +6,14 @@ fdk_sources(
   PrintForm.cpp
   PrintForm.h
   PrintLog.h
-  PrintRunEnd.cpp
-  PrintRunEnd.h
   PrinterPicture.cpp
   PrinterPicture.h
   PrtTypes.h
   TPipe.h
+  TPrintRun.cpp
+  TPrintRun.h
+  TPrnLink.cpp
+  TPrnLink.h
   TPrtHelper.cpp
   TPrtHelper.h
   TPrtMgr.cpp

@@ -38,6 +38,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -631,6 +632,37 @@ TEST_F(L040DlgTest, PrintStoresTheSettingsAndTheNextOpeningShowsThem)
         EXPECT_TRUE(d->IsEnabled(TL040DlgFrm::kContent, 70062));
         EXPECT_EQ(d->OwnInput(2), QStringLiteral("経理課"));
     });
+}
+
+// The operation log holds a print only when the sheet reached its output.
+TEST_F(L040DlgTest, APrintIsLoggedOnlyWhenItReachedItsOutput)
+{
+    const struct {
+        const char *what;
+        QString file;
+        bool written;
+    } cases[] = {
+        { "a print file in a folder that exists", path(QStringLiteral("sheet.pdf")), true },
+        { "a print file in a missing folder", path(QStringLiteral("gone/sheet.pdf")), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(fdktest::ExpectSql(OpenDb(kCompany), QStringLiteral("DELETE FROM OpeLog")));
+        TPrtHelper().SetPrintFileForForm(140100, c.file);
+        main.flags.clear();
+        withDialog([&](TL040DlgFrm *d) {
+            fill(d);
+            key(d, Qt::Key_F12);
+            ASSERT_TRUE(waitEnd(d));
+            EXPECT_EQ(main.flags, (QList<quint32> { 17, 2 }));
+        });
+        EXPECT_EQ(QFile::exists(c.file), c.written);
+        QSqlQuery q(OpenDb(kCompany));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("SELECT COUNT(*) FROM OpeLog WHERE cSyoriCd = 'L040' AND iOpeKb = 1")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), c.written ? 1 : 0);
+    }
 }
 
 TEST_F(L040DlgTest, StoredReportChosenByNumberAndAMissingOneFallsBackToTheFirst)

@@ -1,0 +1,63 @@
+#pragma once
+// TPrnLink: a print object's connection to the print engine, and the one
+// start of its job.
+//
+// A print object keeps the report info of the chosen form and runs one job
+// at a time: InitPrtMgr with the run's print helper (not owned) makes its
+// print manager, Connect attaches the window's pipe, the object's own start
+// reads what it prints and starts the job through startJob, RequestNextData
+// fills a page; Disconnect and ClearCache end the run.
+
+#include "platform/print/PrtTypes.h"
+#include "platform/win/WinTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TPipe;
+class TPrtHelper;
+class TPrtMgr;
+
+class TPrnLink
+{
+public:
+    TPrnLink();
+    virtual ~TPrnLink();
+    TPrnLink(const TPrnLink &) = delete;
+    TPrnLink &operator=(const TPrnLink &) = delete;
+
+    // Keeps the helper and makes a new print manager ("[SQLEXCEPT]..." when it throws).
+    virtual bool InitPrtMgr(TPrtHelper *helper, QString &errText);
+    bool Connect(TPipe *pipe, HWND window, QString &errText);
+    void DetachPipe();
+    void Disconnect();
+    virtual void ClearCache();
+    // Fills page (1 .. n) of the running job; false with the reason.
+    virtual bool RequestNextData(long page, QString &errText) = 0;
+
+    // The chosen form.
+    tagStREPORTINFO &ReportInfo() { return m_report; }
+    const tagStREPORTINFO &ReportInfo() const { return m_report; }
+
+protected:
+    // The engine set-up of a run on the chosen form and its start with the
+    // job's page count: prepareJob (the form's properties and file, its
+    // print parameters kept for the pages), then runJob (the print date, the
+    // print manager's report and caches of kinds, then print (1), preview
+    // (2) or PDF (3); another mode starts nothing). A PDF's file name and
+    // password are on the helper before.
+    bool startJob(int mode, long pages, const QStringList &cacheKinds, QString &errText)
+    {
+        return prepareJob(errText) && runJob(mode, pages, cacheKinds, errText);
+    }
+    bool prepareJob(QString &errText);
+    bool runJob(int mode, long pages, const QStringList &cacheKinds, QString &errText);
+
+    TPrtHelper *m_helper = nullptr;
+    std::unique_ptr<TPrtMgr> m_mgr;
+    tagStREPORTINFO m_report;
+    PRN_DLGINFO m_params; // of the running job's form
+    QString m_printDate; // the running job's print date as printed (empty: none)
+};
