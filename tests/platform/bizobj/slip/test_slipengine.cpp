@@ -486,7 +486,10 @@ INSTANTIATE_TEST_SUITE_P(Counters, SlipCounterTest, ::testing::Values(
                                         "UPDATE JshInfo SET iDnpyNoSaiShyKb = 1"}, "000001", 3, 1, 3},
     CounterCase{"KeyCounterBehind", {"UPDATE Saiban SET iLstNo = 1 WHERE iSaibanKb = 101", nullptr}, "000003", 3, 3, 3},
     CounterCase{"KeyCounterMissing", {"DELETE FROM Saiban WHERE iSaibanKb = 101", nullptr}, "000003", 3, 3, 3},
-    CounterCase{"KeyCounterAhead", {"UPDATE Saiban SET iLstNo = 10 WHERE iSaibanKb = 101", nullptr}, "000003", 11, 3, 11}),
+    CounterCase{"KeyCounterAhead", {"UPDATE Saiban SET iLstNo = 10 WHERE iSaibanKb = 101", nullptr}, "000003", 11, 3, 11},
+    CounterCase{"NumbersInUseAcrossSixDigits",
+                {"UPDATE UrgDnpy SET cUrgDnpyNo = CASE cUrgDnpyNo WHEN '000001' THEN '999999' ELSE '1000000' END",
+                 "UPDATE Saiban SET iLstNo = 999998 WHERE iSaibanKb = 8"}, "1000001", 3, 1000001, 3}),
     [](const ::testing::TestParamInfo<CounterCase> &i) { return std::string(i.param.name); });
 // clang-format on
 
