@@ -70,22 +70,22 @@ bool refusal(const Run &run, qint64 edp, qint64 nyknEdp, QString *code, QString 
     return false;
 }
 
-// Removes a sales slip's mark, or marks it for the deposit `by` (0: none,
-// by hand) when it is unmarked: two deposits never reconcile one sales slip.
-bool markSales(const Run &run, int mark, qint64 edp, qint64 by, QString *code, QString *dbError)
+// Marks a sales slip by hand (it names no deposit) when it is unmarked, or
+// removes its mark: two deposits never reconcile one sales slip.
+bool markSales(const Run &run, int mark, qint64 edp, QString *code, QString *dbError)
 {
     code->clear();
-    QSqlQuery *q = mark
-        ? exec(run, salesMarks(QStringLiteral("iUrgEDPNo = ? AND iKshkmZumi = 0")), { 1, by, edp },
-            "sales mark", dbError)
-        : exec(run, salesMarks(QStringLiteral("iUrgEDPNo = ?")), { 0, 0, edp }, "sales mark", dbError);
+    QSqlQuery *q = exec(run,
+        salesMarks(
+            mark ? QStringLiteral("iUrgEDPNo = ? AND iKshkmZumi = 0") : QStringLiteral("iUrgEDPNo = ?")),
+        { mark, 0, edp }, "sales mark", dbError);
     if (!q)
         return false;
     if (q->numRowsAffected() > 0)
         return true;
     if (mark)
         return refusal(run, edp, 0, code, dbError);
-    // Unmarking a slip that exists unmarked is no refusal.
+    // Nothing unmarked: the slip is gone, unless it is there after all.
     q = exec(run, QStringLiteral("SELECT iKshkmZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp }, "sales read",
         dbError);
     if (!q)
@@ -114,7 +114,7 @@ bool apply(const Run &run, int target, int mode, qint64 edp, QString *code, QStr
     code->clear();
     const int mark = mode == 1 ? 1 : 0;
     if (target == SalesSlip)
-        return markSales(run, mark, edp, 0, code, dbError);
+        return markSales(run, mark, edp, code, dbError);
     if (target == DepositSlip) {
         QSqlQuery *q
             = exec(run, slipmarks::update({ Mark::DepositReconciled }, QStringLiteral("iNyknEDPNo = ?")),
