@@ -139,6 +139,8 @@ TD090Torikomi::TD090Torikomi(TD090Proc *proc, const QString &userFolder)
     m_stt.filePath = m_userFolder + QStringLiteral("*.CSV");
     m_stt.bikou = u8("コンビニ 入金");
     m_errLogPath = m_userFolder + u8("入金取込ERROR.TXT");
+    // A new deposit's number is its save's: none is offered (and read) before.
+    m_nykn->engine().setOfferNumber(false);
 }
 
 TD090Torikomi::~TD090Torikomi() = default;
@@ -720,7 +722,7 @@ int TD090Torikomi::TorikomiLine(const collect::StCollectRow &row)
             err = QStringLiteral("[SQLEXCEPT]") + tx.errorText();
         } else if (doProc(5, 128, 0, 0, err) && doProc(5, 0, 0, 0, err)) {
             if (row.number.slipNo > 0
-                && !kshkm::apply(db, kshkm::SalesSlip, 0, row.number.slipNo, &code, &dbError))
+                && !kshkm::apply(kshkm::runOn(db), kshkm::SalesSlip, 0, row.number.slipNo, &code, &dbError))
                 err = code.isEmpty() ? dbError : QStringLiteral("0-0-") + code;
             else if (!tx.commit())
                 err = QStringLiteral("[SQLEXCEPT]") + tx.errorText();

@@ -11,6 +11,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <memory>
+#include <optional>
+
 namespace kshkm
 {
 
@@ -20,6 +23,7 @@ namespace
 const QString kGone = QStringLiteral("Z000E_DELETE_ANOTHERUSER");
 const QString kSalesGone = QStringLiteral("D090E_KSHKM_NOURG");
 const QString kMarked = QStringLiteral("D090E_KSHKM_ZUMI");
+const QString kOtherCustomer = QStringLiteral("D090E_KSHKM_TKSK");
 
 // The customer a sales slip is billed to.
 const char kBilledTo[] = "CASE WHEN iSkyTkskEDPNo <> 0 THEN iSkyTkskEDPNo ELSE iTkskEDPNo END";
@@ -31,64 +35,123 @@ QString salesMarks(const QString &where)
     return slipmarks::update({ Mark::Reconciled, Mark::ReconciledBy }, where);
 }
 
-bool exec(QSqlQuery &q, const QString &sql, const QVariantList &values, const char *step, QString *dbError)
+// One statement through run; a failure is logged with its step.
+QSqlQuery *exec(
+    const Run &run, const QString &sql, const QVariantList &values, const char *step, QString *dbError)
 {
-    if (dbquery::run(q, sql, values))
-        return true;
-    qCWarning(lcBizobj) << "kshkm" << step << dberror::engineText(q);
-    *dbError = dberror::sqlExcept(q);
+    QSqlQuery *q = run(sql, values, dbError);
+    if (!q)
+        qCWarning(lcBizobj) << "kshkm" << step << *dbError;
+    return q;
+}
+
+// Why a sales slip was not marked for a deposit (nyknEdp; 0: by hand): gone
+// (for a deposit also billed to nobody), billed to another customer than the
+// deposit's, or marked already. Always false.
+bool refusal(const Run &run, qint64 edp, qint64 nyknEdp, QString *code, QString *dbError)
+{
+    QSqlQuery *q = exec(run,
+        QStringLiteral("SELECT %1, (SELECT n.iTkskEDPNo FROM NyknDnpy n WHERE n.iNyknEDPNo = ?) FROM UrgDnpy "
+                       "WHERE iUrgEDPNo = ?")
+            .arg(QLatin1String(kBilledTo)),
+        { nyknEdp, edp }, "sales read", dbError);
+    if (!q)
+        return false;
+    const bool found = q->next();
+    const qint64 billedTo = found ? q->value(0).toLongLong() : 0;
+    const qint64 customer = found ? q->value(1).toLongLong() : 0;
+    q->finish();
+    if (!found || (nyknEdp > 0 && billedTo == 0))
+        *code = kSalesGone;
+    else if (nyknEdp > 0 && billedTo != customer)
+        *code = kOtherCustomer;
+    else
+        *code = kMarked;
     return false;
 }
 
-// Marks or unmarks a sales slip; a mark keeps the deposit that made it (0: none).
-bool markSales(const QSqlDatabase &db, int mark, qint64 edp, qint64 by, QString *code, QString *dbError)
+// Marks a sales slip by hand (it names no deposit) when it is unmarked, or
+// removes its mark: two deposits never reconcile one sales slip.
+bool markSales(const Run &run, int mark, qint64 edp, QString *code, QString *dbError)
 {
     code->clear();
-    QSqlQuery q(db);
-    // Marked only from unmarked: two deposits never reconcile one sales slip.
-    const bool done = mark
-        ? exec(q, salesMarks(QStringLiteral("iUrgEDPNo = ? AND iKshkmZumi = 0")), { 1, by, edp },
-            "sales mark", dbError)
-        : exec(q, salesMarks(QStringLiteral("iUrgEDPNo = ?")), { 0, 0, edp }, "sales mark", dbError);
-    if (!done)
+    QSqlQuery *q = exec(run,
+        salesMarks(
+            mark ? QStringLiteral("iUrgEDPNo = ? AND iKshkmZumi = 0") : QStringLiteral("iUrgEDPNo = ?")),
+        { mark, 0, edp }, "sales mark", dbError);
+    if (!q)
         return false;
-    if (q.numRowsAffected() > 0)
+    if (q->numRowsAffected() > 0)
         return true;
-    if (!exec(q, QStringLiteral("SELECT iKshkmZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp }, "sales read",
-            dbError))
+    if (mark)
+        return refusal(run, edp, 0, code, dbError);
+    // Nothing unmarked: the slip is gone, unless it is there after all.
+    q = exec(run, QStringLiteral("SELECT iKshkmZumi FROM UrgDnpy WHERE iUrgEDPNo = ?"), { edp }, "sales read",
+        dbError);
+    if (!q)
         return false;
-    *code = q.next() ? (mark ? kMarked : QString()) : kSalesGone;
+    *code = q->next() ? QString() : kSalesGone;
+    q->finish();
     return code->isEmpty();
 }
 
 } // namespace
 
-bool apply(const QSqlDatabase &db, int target, int mode, qint64 edp, QString *code, QString *dbError)
+Run runOn(const QSqlDatabase &db)
+{
+    auto q = std::make_shared<std::optional<QSqlQuery>>();
+    return [db, q](const QString &sql, const QVariantList &values, QString *dbError) -> QSqlQuery * {
+        q->emplace(db);
+        if (dbquery::run(**q, sql, values))
+            return &**q;
+        *dbError = dberror::sqlExcept(**q);
+        return nullptr;
+    };
+}
+
+bool apply(const Run &run, int target, int mode, qint64 edp, QString *code, QString *dbError)
 {
     code->clear();
     const int mark = mode == 1 ? 1 : 0;
-    QSqlQuery q(db);
     if (target == SalesSlip)
-        return markSales(db, mark, edp, 0, code, dbError);
+        return markSales(run, mark, edp, code, dbError);
     if (target == DepositSlip) {
-        if (!exec(q, slipmarks::update({ Mark::DepositReconciled }, QStringLiteral("iNyknEDPNo = ?")),
-                { mark, edp }, "deposit mark", dbError))
+        QSqlQuery *q
+            = exec(run, slipmarks::update({ Mark::DepositReconciled }, QStringLiteral("iNyknEDPNo = ?")),
+                { mark, edp }, "deposit mark", dbError);
+        if (!q)
             return false;
-        if (q.numRowsAffected() == 0) {
+        if (q->numRowsAffected() == 0) {
             *code = kGone;
             return false;
         }
-        return exec(q, slipmarks::update({ Mark::DepositLinesReconciled }, QStringLiteral("iNyknEDPNo = ?")),
-            { mark, edp }, "deposit lines mark", dbError);
+        return exec(run,
+                   slipmarks::update({ Mark::DepositLinesReconciled }, QStringLiteral("iNyknEDPNo = ?")),
+                   { mark, edp }, "deposit lines mark", dbError)
+            != nullptr;
     }
     *dbError = QStringLiteral("[INTERNAL]KSHKM_TARGET");
     return false;
 }
 
-bool reconcile(const QSqlDatabase &db, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError)
+QString reconcileStatement()
 {
-    return markSales(db, 1, urgEdp, nyknEdp, code, dbError)
-        && apply(db, DepositSlip, 1, nyknEdp, code, dbError);
+    return salesMarks(QStringLiteral("iUrgEDPNo = ? AND iKshkmZumi = 0 AND %1 = (SELECT n.iTkskEDPNo FROM "
+                                     "NyknDnpy n WHERE n.iNyknEDPNo = ?)")
+                          .arg(QLatin1String(kBilledTo)));
+}
+
+bool reconcile(const Run &run, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError)
+{
+    code->clear();
+    // The sales slip's customer checked by the mark itself; why it was not
+    // marked is read only when it was not.
+    QSqlQuery *q = exec(run, reconcileStatement(), { 1, nyknEdp, urgEdp, nyknEdp }, "sales mark", dbError);
+    if (!q)
+        return false;
+    if (q->numRowsAffected() == 0)
+        return refusal(run, urgEdp, nyknEdp, code, dbError);
+    return apply(run, DepositSlip, 1, nyknEdp, code, dbError);
 }
 
 QString releaseStatement(bool changed)
@@ -102,36 +165,25 @@ QString releaseStatement(bool changed)
             : QStringLiteral("iKshkmNyknEDPNo = ? AND iKshkmNyknEDPNo <> 0"));
 }
 
-bool release(const QSqlDatabase &db, qint64 nyknEdp, bool changed, int *released, QString *dbError)
+bool release(const Run &run, qint64 nyknEdp, bool changed, int *released, QString *dbError)
 {
     *released = 0;
     if (nyknEdp <= 0)
         return true;
-    QSqlQuery q(db);
-    const QString sql = releaseStatement(changed);
     const QVariantList values
         = changed ? QVariantList { 0, 0, nyknEdp, nyknEdp } : QVariantList { 0, 0, nyknEdp };
-    if (!exec(q, sql, values, "sales release", dbError))
+    QSqlQuery *q = exec(run, releaseStatement(changed), values, "sales release", dbError);
+    if (!q)
         return false;
-    *released = q.numRowsAffected();
+    *released = q->numRowsAffected();
     if (*released <= 0)
         return true;
     // The deposit reconciles nothing any more (a deleted one has no rows left).
     for (const Mark m : { Mark::DepositReconciled, Mark::DepositLinesReconciled }) {
-        if (!exec(q, slipmarks::update({ m }, QStringLiteral("iNyknEDPNo = ?")), { 0, nyknEdp },
+        if (!exec(run, slipmarks::update({ m }, QStringLiteral("iNyknEDPNo = ?")), { 0, nyknEdp },
                 "deposit release", dbError))
             return false;
     }
-    return true;
-}
-
-bool billedCustomer(const QSqlDatabase &db, qint64 urgEdp, qint64 *tkskEdp, QString *dbError)
-{
-    QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("SELECT %1 FROM UrgDnpy WHERE iUrgEDPNo = ?").arg(QLatin1String(kBilledTo)),
-            { urgEdp }, "sales customer", dbError))
-        return false;
-    *tkskEdp = q.next() ? q.value(0).toLongLong() : 0;
     return true;
 }
 
@@ -168,7 +220,7 @@ bool TKshkmEditer::SetKshkm(int target, int mode, const QString &edp, const QStr
         return false;
     }
     QString code, dbError;
-    if (!kshkm::apply(db, target, mode, n, &code, &dbError)) {
+    if (!kshkm::apply(kshkm::runOn(db), target, mode, n, &code, &dbError)) {
         errText = code.isEmpty() ? dbError : QStringLiteral("0-0-") + code;
         return false;
     }

@@ -22,40 +22,48 @@
 // forgets the deposit too.
 
 #include <QString>
+#include <QVariantList>
+
+#include <functional>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace kshkm
 {
 
 enum Target { SalesSlip = 0, DepositSlip = 2 };
 
+// Runs one statement of the marks with its values inside the caller's
+// transaction: the query with its result, or null with *dbError set.
+using Run = std::function<QSqlQuery *(const QString &sql, const QVariantList &values, QString *dbError)>;
+// Each statement prepared afresh on db, as it stands. (A slip engine's owner
+// runs them on the engine's kept statements: TSlipEngine::runKept.)
+Run runOn(const QSqlDatabase &db);
+
 // mode 1 marks, 0 removes the mark. False with *code (a message code
 // without position) for a refusal, or with *code empty and *dbError for a
-// database failure. Runs on db as it stands (inside the caller's transaction).
-[[nodiscard]] bool apply(
-    const QSqlDatabase &db, int target, int mode, qint64 edp, QString *code, QString *dbError);
+// database failure.
+[[nodiscard]] bool apply(const Run &run, int target, int mode, qint64 edp, QString *code, QString *dbError);
 
 // Marks the sales slip urgEdp reconciled by the deposit nyknEdp, then the
-// deposit; refusals as apply.
-[[nodiscard]] bool reconcile(
-    const QSqlDatabase &db, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError);
+// deposit. Refused as apply, and with "D090E_KSHKM_TKSK" when the sales
+// slip is billed to another customer than the deposit's (the sales slip's
+// absence comes first, then the customer, then an earlier mark).
+[[nodiscard]] bool reconcile(const Run &run, qint64 urgEdp, qint64 nyknEdp, QString *code, QString *dbError);
+// The statement of reconcile that marks the sales slip; its values: 1, the
+// deposit, the sales slip and the deposit again.
+QString reconcileStatement();
 
 // Takes off the marks that the deposit nyknEdp made: of every sales slip it
 // reconciled (only those billed to another customer than the deposit's now
 // when changed is set: the deposit was saved again), and, when there was one,
 // of the deposit itself. *released: the number of sales slips unmarked.
 // False on a database failure.
-[[nodiscard]] bool release(
-    const QSqlDatabase &db, qint64 nyknEdp, bool changed, int *released, QString *dbError);
+[[nodiscard]] bool release(const Run &run, qint64 nyknEdp, bool changed, int *released, QString *dbError);
 // The statement of release that unmarks the sales slips; its values: 0, 0
 // and the deposit (twice when changed).
 QString releaseStatement(bool changed);
-
-// The EDP number of the customer a sales slip is billed to (its billing
-// customer; its customer when it names none); 0 when the slip does not
-// exist. False on a database failure.
-[[nodiscard]] bool billedCustomer(const QSqlDatabase &db, qint64 urgEdp, qint64 *tkskEdp, QString *dbError);
 
 } // namespace kshkm
 

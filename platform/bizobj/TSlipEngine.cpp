@@ -14,8 +14,12 @@
 #include "platform/bizobj/TSlipEngine.h"
 
 #include "platform/bizobj/TSlipEngineImpl.h"
+#include "platform/db/DbError.h"
+#include "platform/db/DbLog.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/bizobj/SlipMarks.h"
+
+#include <QSqlError>
 
 using namespace slip;
 
@@ -193,6 +197,26 @@ void TSlipEngine::setAfterWrite(AfterWrite f)
 void TSlipEngine::setAfterRemove(AfterRemove f)
 {
     d->afterRemove = std::move(f);
+}
+
+QSqlQuery *TSlipEngine::runKept(
+    const QString &sql, const QVariantList &values, QString *dbError, QSqlError *failure)
+{
+    if (!d->db.isValid()) {
+        *dbError = QStringLiteral("[INTERNAL]RUNKEPT");
+        return nullptr;
+    }
+    qCDebug(lcDbRun).noquote() << sql;
+    QSqlQuery &q = d->stmt(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (q.exec())
+        return &q;
+    if (failure)
+        *failure = q.lastError();
+    *dbError = dberror::sqlExcept(q);
+    q.finish();
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -52,6 +52,8 @@
 #include <utility>
 
 class QSqlDatabase;
+class QSqlError;
+class QSqlQuery;
 
 namespace slip
 {
@@ -122,6 +124,14 @@ public:
     using AfterRemove
         = std::function<bool(const QSqlDatabase &db, qint64 edp, QString *code, QString *dbError)>;
     void setAfterRemove(AfterRemove f);
+    // A statement of those writes, run with its values on the connection of
+    // the save: prepared once and kept with the engine's own statements, so
+    // that a run of saves prepares it only for the first. The query with its
+    // result (until the next statement of the same text), or null with
+    // *dbError set (and *failure, when given, the engine's error). Only
+    // inside AfterWrite and AfterRemove.
+    QSqlQuery *runKept(
+        const QString &sql, const QVariantList &values, QString *dbError, QSqlError *failure = nullptr);
 
     struct Impl;
 

@@ -131,6 +131,8 @@ void TSlipEngine::Impl::makeSql()
     // never take one number) and follows a higher plain number, and whether
     // another slip has the number comes back, in one statement.
     sql.followCounter.clear();
+    sql.nextNumber
+        = QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo");
     if (const slipcode::Counter *counter = slipcode::counterOf(k.settingsNo)) {
         sql.numberUsed = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 <> ?")
                              .arg(headTable, latin(counter->numberColumn), key);
@@ -139,9 +141,24 @@ void TSlipEngine::Impl::makeSql()
                              "WHERE iSaibanKb = ? RETURNING CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 = ? "
                              "AND %3 <> ?) THEN 1 ELSE 0 END")
                   .arg(headTable, latin(counter->numberColumn), key);
+        // The next number and, in the same statement, whether a slip has it
+        // already: the number as slipcode::numberText writes it, zero-padded
+        // to its width.
+        const qsizetype width = slipcode::numberText(0).size();
+        qint64 past = 1;
+        for (qsizetype i = 0; i < width; ++i)
+            past *= 10;
+        const QString text = width > 1
+            ? QStringLiteral(
+                "CASE WHEN Saiban.iLstNo BETWEEN 0 AND %1 THEN substr(CAST(Saiban.iLstNo + %2 AS "
+                "TEXT), 2) ELSE CAST(Saiban.iLstNo AS TEXT) END")
+                  .arg(past - 1)
+                  .arg(past)
+            : QStringLiteral("CAST(Saiban.iLstNo AS TEXT)");
+        sql.nextNumber
+            += QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 = %3) THEN 1 ELSE 0 END")
+                   .arg(headTable, latin(counter->numberColumn), text);
     }
-    sql.nextNumber
-        = QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo");
     // The next key and, in the same statement, whether a slip has it already.
     sql.nextEdp
         = QStringLiteral("UPDATE Saiban SET iLstNo = iLstNo + 1 WHERE iSaibanKb = ? RETURNING iLstNo, "

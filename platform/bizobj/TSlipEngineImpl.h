@@ -173,6 +173,10 @@ struct TSlipEngine::Impl {
     // moves every key of a slip, up to kStockRows a statement), kept the same way.
     static constexpr int kStockRows = 32;
     std::unordered_map<int, std::unique_ptr<DbPreparedWrite>> stockWrites;
+    // The order-line draws' texts by the number of lines they draw (up to
+    // kDrawRows a statement), made from sql.drawOrder as slips need them.
+    static constexpr int kDrawRows = 32;
+    std::unordered_map<int, QString> drawTexts;
     // Header positions of the batch runs' marks (SlipMarks.h).
     QSet<int> markPositions;
     // The marks as the last real save left them stored (position, text),

@@ -126,8 +126,10 @@ bool TSlipEngine::Impl::takeNumber(bool isNew, QString *number)
 bool TSlipEngine::Impl::nextNumber(const slipcode::Counter &counter, QString *number)
 {
     bool made = false;
-    // The counter's next value: held by the run, or moved on in its row.
-    const auto next = [&](qint64 *value) {
+    // The counter's next value: held by the run, or moved on in its row,
+    // which tells too whether a slip has that number (*known).
+    const auto next = [&](qint64 *value, bool *known, bool *taken) {
+        *known = *taken = false;
         if (held.on && held.numbered) {
             *value = ++held.number;
             return true;
@@ -138,6 +140,8 @@ bool TSlipEngine::Impl::nextNumber(const slipcode::Counter &counter, QString *nu
                 return false;
             if (q.next()) {
                 *value = q.value(0).toLongLong();
+                *known = true;
+                *taken = q.value(1).toInt() != 0;
                 q.finish();
                 return true;
             }
@@ -152,7 +156,8 @@ bool TSlipEngine::Impl::nextNumber(const slipcode::Counter &counter, QString *nu
     };
     for (int skipped = 0;;) {
         qint64 value = 0;
-        if (!next(&value))
+        bool known = false, taken = false;
+        if (!next(&value, &known, &taken))
             return false;
         *number = slipcode::numberText(value);
         if (number->isEmpty()) {
@@ -162,8 +167,7 @@ bool TSlipEngine::Impl::nextNumber(const slipcode::Counter &counter, QString *nu
         }
         if (company.allowReuse)
             return true;
-        bool taken = false;
-        if (!numberTaken(*number, 0, &taken))
+        if (!known && !numberTaken(*number, 0, &taken))
             return false;
         if (!taken)
             return true;

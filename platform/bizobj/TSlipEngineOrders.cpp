@@ -4,10 +4,11 @@
 // lines that name it (order EDP number and order line number), and its open
 // quantity what is ordered and not delivered. Both are written only here: a
 // carrying slip's save draws on them, its change or delete gives back, all
-// in the slip's own transaction. The draw is one conditional update per
-// order line, so two saves against one order never take more than ordered:
-// each locks the order's header first (in EDP order, as the order's own save
-// does), and the later one finds the line drawn and is refused.
+// in the slip's own transaction. The draw is a conditional update of each
+// order line (many lines a statement), so two saves against one order never
+// take more than ordered: each locks the order's header first (in EDP order,
+// as the order's own save does), and the later one finds the line drawn and
+// is refused.
 
 #include "platform/bizobj/TSlipEngineImpl.h"
 
@@ -122,13 +123,18 @@ void TSlipEngine::Impl::makeOrderSql()
         = ordColumn(o.lineColumns, o.lineColumnCount, o.linePositionOf(r.openItems().delivered));
     const QString open = ordColumn(o.lineColumns, o.lineColumnCount, o.linePositionOf(r.openItems().open));
     sql.lockOrder = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?%3").arg(key, head, forUpdate);
-    // Binds the change twice for the values, twice for the bounds: what is
-    // delivered stays between zero and the ordered quantity, whatever its sign.
-    // Rounded to the four places of the money type (SQLite adds REALs).
-    sql.drawOrder = QStringLiteral("UPDATE %1 SET %2 = round(%2 + ?, 4), %3 = round(%4 - %2 - ?, 4) "
-                                   "WHERE %5 = ? AND %6 = ? AND CASE WHEN %4 >= 0 THEN round(%2 + ?, 4) "
-                                   "BETWEEN 0 AND %4 ELSE round(%2 + ?, 4) BETWEEN %4 AND 0 END")
-                        .arg(lines, delivered, open, qty, key, lineNo);
+    // The draws of many order lines in one statement: the values (order EDP
+    // number, line number, change) take the place of %1. What is delivered
+    // stays between zero and the ordered quantity, whatever its sign; a line
+    // the bounds keep unchanged is missing from the rows returned. Rounded
+    // to the four places of the money type (SQLite adds REALs).
+    sql.drawOrder = QStringLiteral("WITH d (edp, no, chg) AS (VALUES %1) "
+                                   "UPDATE %2 SET %3 = round(%3 + d.chg, 4), %4 = round(%5 - %3 - d.chg, 4) "
+                                   "FROM d WHERE %2.%6 = d.edp AND %2.%7 = d.no AND CASE WHEN %5 >= 0 "
+                                   "THEN round(%3 + d.chg, 4) BETWEEN 0 AND %5 "
+                                   "ELSE round(%3 + d.chg, 4) BETWEEN %5 AND 0 END RETURNING %2.%6, %2.%7")
+                        .arg(QStringLiteral("%1"), lines, delivered, open, qty, key, lineNo);
+    drawTexts.clear();
     const QString product = ordColumn(o.lineColumns, o.lineColumnCount, o.linePositionOf(1013));
     sql.orderLines = QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ?")
                          .arg(lineNo, product, qty, delivered, lines, key);
@@ -281,18 +287,41 @@ bool TSlipEngine::Impl::drawOrders(qint64 edp, bool oldLines, bool newLines, con
     if (hasError())
         return true;
     // The checks ran on what this transaction sees; the draw itself keeps
-    // to the bounds all the same.
+    // to the bounds all the same. Up to kDrawRows order lines a statement,
+    // in their order (the map's); the first line not drawn is refused.
+    QList<QMap<OrderLineKey, qint64>::const_iterator> draws;
     for (auto it = d.delta.constBegin(); it != d.delta.constEnd(); ++it) {
-        if (it.value() == 0 || !touched.contains(it.key().first))
-            continue;
-        const QVariant change = moneyValue(slipmath::fromUnits(it.value()));
-        QSqlQuery &draw = stmt(sql.drawOrder);
-        if (!run(draw, { change, change, it.key().first, it.key().second, change, change }))
+        if (it.value() != 0 && touched.contains(it.key().first))
+            draws.append(it);
+    }
+    QSet<OrderLineKey> drawn;
+    for (qsizetype from = 0; from < draws.size(); from += kDrawRows) {
+        const int rows = int(qMin<qsizetype>(kDrawRows, draws.size() - from));
+        QString &text = drawTexts[rows];
+        if (text.isEmpty()) {
+            const QStringList values(
+                rows, QStringLiteral("(CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)))"));
+            text = sql.drawOrder.arg(values.join(QStringLiteral(", ")));
+        }
+        QVariantList values;
+        values.reserve(rows * 3);
+        for (qsizetype i = from; i < from + rows; ++i) {
+            values << draws.at(i).key().first << draws.at(i).key().second
+                   << moneyValue(slipmath::fromUnits(draws.at(i).value()));
+        }
+        QSqlQuery &draw = stmt(text);
+        if (!run(draw, values))
             return false;
-        if (draw.numRowsAffected() == 0) {
-            const int row = firstRowOf(d, it.key());
-            addMsg(row + 1, row >= 0 ? l.qty : -1, "E_JCHZAN_OVER", true);
-            return true;
+        drawn.clear();
+        while (draw.next())
+            drawn.insert({ draw.value(0).toLongLong(), draw.value(1).toInt() });
+        draw.finish();
+        for (qsizetype i = from; i < from + rows; ++i) {
+            if (!drawn.contains(draws.at(i).key())) {
+                const int row = firstRowOf(d, draws.at(i).key());
+                addMsg(row + 1, row >= 0 ? l.qty : -1, "E_JCHZAN_OVER", true);
+                return true;
+            }
         }
     }
     QList<qint64> renew(touched.begin(), touched.end());

@@ -4,7 +4,6 @@
 #include "platform/bizobj/TKshkmEditer.h"
 #include "platform/bizobj/TSlipReader.h"
 #include "platform/db/DbError.h"
-#include "platform/db/DbQuery.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -182,65 +181,45 @@ const slip::Kind &TqcomNyknDnpy::kind()
 TqcomNyknDnpy::TqcomNyknDnpy()
     : TSlipObject(kind())
 {
-    engine().setAfterWrite([this](const QSqlDatabase &db, qint64 edp, bool isNew, QString *code,
-                               QString *dbError) {
-        const qint64 urg = isNew ? m_kshkmTarget : 0;
-        if (isNew)
-            m_kshkmTarget = 0;
-        const QString key = m_importKey;
-        m_importKey.clear();
-        if (!key.isEmpty()) {
-            QSqlQuery k(db);
-            if (!dbquery::run(k, QLatin1String(kImportKeyTaken), { key, edp })) {
-                *dbError = dberror::sqlExcept(k);
-                return false;
-            }
-            if (k.next() && k.value(0).toLongLong() > 0) {
-                *code = QStringLiteral("D090E_TORIKOMI_ZUMI");
-                return false;
-            }
-            QSqlQuery u(db);
-            if (!dbquery::run(u, QStringLiteral("UPDATE NyknDnpy SET cTrkmKey = ? WHERE iNyknEDPNo = ?"),
-                    { key, edp })) {
-                // Another import registered the row meanwhile (the index is unique).
-                if (dberror::isUniqueViolation(u.lastError()))
+    // Their statements are the engine's, kept prepared for a run of saves (an import).
+    const kshkm::Run run = [this](const QString &sql, const QVariantList &values, QString *dbError) {
+        return engine().runKept(sql, values, dbError);
+    };
+    engine().setAfterWrite(
+        [this, run](const QSqlDatabase &, qint64 edp, bool isNew, QString *code, QString *dbError) {
+            const qint64 urg = isNew ? m_kshkmTarget : 0;
+            if (isNew)
+                m_kshkmTarget = 0;
+            const QString key = m_importKey;
+            m_importKey.clear();
+            if (!key.isEmpty()) {
+                QSqlError failure;
+                const QSqlQuery *k = engine().runKept(
+                    QLatin1String(kImportKeyWrite), { key, edp, key, edp }, dbError, &failure);
+                if (!k) {
+                    // Another import registered the row meanwhile (the index is unique).
+                    if (dberror::isUniqueViolation(failure)) {
+                        dbError->clear();
+                        *code = QStringLiteral("D090E_TORIKOMI_ZUMI");
+                    }
+                    return false;
+                }
+                if (k->numRowsAffected() == 0) {
                     *code = QStringLiteral("D090E_TORIKOMI_ZUMI");
-                else
-                    *dbError = dberror::sqlExcept(u);
-                return false;
+                    return false;
+                }
             }
-        }
-        if (!isNew) {
-            // Saved again for another customer: the sales slip it paid is no longer paid by it.
-            int released = 0;
-            return kshkm::release(db, edp, true, &released, dbError);
-        }
-        if (urg <= 0)
-            return true;
-        // The deposit's customer as written, against the one the sales slip is billed to.
-        QSqlQuery q(db);
-        if (!dbquery::run(
-                q, QStringLiteral("SELECT iTkskEDPNo FROM NyknDnpy WHERE iNyknEDPNo = ?"), { edp })) {
-            *dbError = dberror::sqlExcept(q);
-            return false;
-        }
-        const qint64 customer = q.next() ? q.value(0).toLongLong() : 0;
-        qint64 urgCustomer = 0;
-        if (!kshkm::billedCustomer(db, urg, &urgCustomer, dbError))
-            return false;
-        if (urgCustomer == 0) {
-            *code = QStringLiteral("D090E_KSHKM_NOURG");
-            return false;
-        }
-        if (urgCustomer != customer) {
-            *code = QStringLiteral("D090E_KSHKM_TKSK");
-            return false;
-        }
-        return kshkm::reconcile(db, urg, edp, code, dbError);
-    });
+            if (!isNew) {
+                // Saved again for another customer: the sales slip it paid is no longer paid by it.
+                int released = 0;
+                return kshkm::release(run, edp, true, &released, dbError);
+            }
+            // The sales slip must be billed to the deposit's customer as written.
+            return urg <= 0 || kshkm::reconcile(run, urg, edp, code, dbError);
+        });
     // A deleted deposit pays nothing: the sales slip it reconciled is open again.
-    engine().setAfterRemove([](const QSqlDatabase &db, qint64 edp, QString *, QString *dbError) {
+    engine().setAfterRemove([run](const QSqlDatabase &, qint64 edp, QString *, QString *dbError) {
         int released = 0;
-        return kshkm::release(db, edp, false, &released, dbError);
+        return kshkm::release(run, edp, false, &released, dbError);
     });
 }

@@ -56,11 +56,14 @@ public:
     // a save whose identity another deposit holds already is refused with
     // "D090E_TORIKOMI_ZUMI". Used up by that save; empty: none.
     void SetImportKey(const QString &key) { m_importKey = key; }
-    // Whether another deposit than the one saved (?2) holds the import key
-    // (?1, never empty). It states the condition of the key's partial unique
-    // index, so that the engines search that index instead of every deposit.
-    static constexpr const char *kImportKeyTaken
-        = "SELECT COUNT(*) FROM NyknDnpy WHERE cTrkmKey = ? AND cTrkmKey <> '' AND iNyknEDPNo <> ?";
+    // The import key (?1, never empty) given to the deposit saved (?2) when
+    // no other deposit holds it (?3, ?4: the same again); no row changed:
+    // another holds it. The search states the condition of the key's partial
+    // unique index, so that the engines search that index instead of every
+    // deposit.
+    static constexpr const char *kImportKeyWrite
+        = "UPDATE NyknDnpy SET cTrkmKey = ? WHERE iNyknEDPNo = ? AND NOT EXISTS (SELECT 1 FROM NyknDnpy o "
+          "WHERE o.cTrkmKey = ? AND o.cTrkmKey <> '' AND o.iNyknEDPNo <> ?)";
 
 private:
     qint64 m_kshkmTarget = 0;

@@ -20,7 +20,8 @@ inline const QLoggingCategory &lcDbStatements()
 }
 
 // The same of each statement run through dbquery::run and dbquery::runOnce
-// (the work tables' statements among them): "fdk.db.run".
+// (the work tables' statements among them) and of the owners' statements a
+// slip engine keeps (TSlipEngine::runKept): "fdk.db.run".
 inline const QLoggingCategory &lcDbRun()
 {
     static const QLoggingCategory category("fdk.db.run", QtWarningMsg);

@@ -395,6 +395,93 @@ TEST_F(D020ProcTest, OverDrawingIsRefusedAndWritesNothing)
         4.0);
 }
 
+// A sales slip drawing on more order lines than one statement takes: 40
+// lines of one order and 5 of another, one order line named by two lines
+// (netted), lines sold in full. The open quantities, the shipped marks and
+// the states follow every line through the save, a change of lines at both
+// ends and the delete; an over-draw by the last line is refused.
+TEST_F(D020ProcTest, ASlipOfManyOrderLinesDrawsEachOfThem)
+{
+    const long big = savedOrder(QStringList(40, QStringLiteral("10")));
+    const long small = savedOrder(QStringList(5, QStringLiteral("4")));
+    struct Take {
+        long order;
+        int orderLine;
+        int qty;
+    };
+    QList<Take> takes;
+    for (int n = 1; n <= 40; ++n)
+        takes.append({ big, n, n % 10 == 0 ? 10 : n % 4 + 1 });
+    for (int n = 1; n <= 5; ++n)
+        takes.append({ small, n, 4 });
+    takes.append({ big, 2, 3 }); // order line 2 a second time
+    // The open quantities the takes leave, by order.
+    const auto open = [&](long order, int lines, int from) {
+        QStringList out(lines, QString::number(from));
+        for (const Take &t : std::as_const(takes)) {
+            if (t.order == order)
+                out[t.orderLine - 1] = QString::number(out[t.orderLine - 1].toInt() - t.qty);
+        }
+        return out;
+    };
+    const auto typed = [&](TD040Proc &s) {
+        QList<QList<Item>> lines;
+        QList<QByteArray> qty;
+        for (const Take &t : std::as_const(takes))
+            qty.append(QByteArray::number(t.qty));
+        for (const QByteArray &q : std::as_const(qty))
+            lines.append({ { 20014, "1" }, { 1013, "A0001" }, { 1087, q.constData() } });
+        EXPECT_EQ(TypeSlip(s, { { 1041, "000001" } }, lines), QString());
+        for (int row = 0; row < takes.size(); ++row)
+            link(s, row, takes.at(row).order, takes.at(row).orderLine);
+    };
+
+    // Over-drawn by its last line (order line 2: 3 + 8 of 10), refused at
+    // the first line naming that order line.
+    takes.last().qty = 8;
+    auto refused = makeProc();
+    typed(*refused);
+    EXPECT_EQ(Save(*refused, true), QStringLiteral("2-20-Z303E_JCHZAN_OVER"));
+    EXPECT_EQ(openOf(big), QStringList(40, QStringLiteral("10")));
+    EXPECT_EQ(count("UrgDnpy"), 0);
+
+    takes.last().qty = 3;
+    typed(*proc);
+    ASSERT_EQ(Save(*proc, true), QString());
+    const long sales = proc->GetHeadData(0).toLong();
+    EXPECT_EQ(openOf(big), open(big, 40, 10));
+    EXPECT_EQ(openOf(small), QStringList(5, QStringLiteral("0")));
+    // Shipped marks: the header's, then the lines' (every tenth line sold in full).
+    QStringList bigMarks(41, QStringLiteral("0"));
+    for (int n = 10; n <= 40; n += 10)
+        bigMarks[n] = QStringLiteral("1");
+    EXPECT_EQ(marksOf(big), bigMarks);
+    EXPECT_EQ(marksOf(small), QStringList(6, QStringLiteral("1")));
+    EXPECT_EQ(stateOf(big), 2);
+    EXPECT_EQ(stateOf(small), 3);
+
+    // A change of the first and the last lines: order line 1 gives back, 2 takes more.
+    QString err;
+    ASSERT_EQ(proc->ReadDnpy(sales, err), 1) << err.toStdString();
+    ASSERT_EQ(Commit(*proc, 1087, 1, 0, QStringLiteral("1")), QString());
+    ASSERT_EQ(Commit(*proc, 1087, 1, long(takes.size() - 1), QStringLiteral("6")), QString());
+    ASSERT_EQ(Save(*proc, false), QString());
+    takes.first().qty = 1;
+    takes.last().qty = 6;
+    EXPECT_EQ(openOf(big), open(big, 40, 10));
+    EXPECT_EQ(marksOf(big), bigMarks);
+
+    ASSERT_EQ(proc->ReadDnpy(sales, err), 1) << err.toStdString();
+    ASSERT_EQ(proc->DeleteDnpy(1, err), 1) << err.toStdString();
+    ASSERT_EQ(proc->DeleteDnpy(0, err), 1) << err.toStdString();
+    EXPECT_EQ(openOf(big), QStringList(40, QStringLiteral("10")));
+    EXPECT_EQ(openOf(small), QStringList(5, QStringLiteral("4")));
+    EXPECT_EQ(marksOf(big), QStringList(41, QStringLiteral("0")));
+    EXPECT_EQ(marksOf(small), QStringList(6, QStringLiteral("0")));
+    EXPECT_EQ(stateOf(big), 1);
+    EXPECT_EQ(stateOf(small), 1);
+}
+
 // Two windows take 7 of an order line of 10 at once: both check passes see
 // 10 open, the first real pass takes 7, the second is refused and writes
 // nothing.

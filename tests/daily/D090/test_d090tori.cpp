@@ -17,6 +17,7 @@
 #include "platform/managers/TNameMgr.h"
 #include "platform/managers/TRegMgr.h"
 #include "platform/managers/TSaveMgr.h"
+#include "tests/support/FreshStatements.h"
 #include "tests/support/StatementLog.h"
 #include "tests/support/TestApp.h"
 
@@ -198,6 +199,43 @@ TEST_F(D090ToriTest, EachKindRegistersAndReconcilesAsItsKindSays)
     // No failure: no error log.
     EXPECT_TRUE(m_tori->GetErrLogPath().isEmpty());
     EXPECT_FALSE(QFile::exists(m_user + QStringLiteral("入金取込ERROR.TXT")));
+}
+
+// An imported row prepares no statement of its own: a run of three rows
+// prepares what a run of one row does (the fixed tables it reads once a run),
+// nothing for each row's deposit, import key or reconciliation.
+TEST_F(D090ToriTest, ImportedRowsPrepareNoStatementOfTheirOwn)
+{
+    if (fdktest::OnServer())
+        GTEST_SKIP() << "uses SQLite's statement list";
+    for (int edp = 705; edp <= 706; ++edp)
+        sale(edp, 3, 100);
+    ASSERT_TRUE(run(file({ postalLine(12, 3, 701, QStringLiteral("21600")),
+                        conveniLine(2, 3, 702, QStringLiteral("5400")) }),
+        2));
+    ASSERT_EQ(m_tori->Count().imported(), 2);
+    // The engine's own checks of its schema before a kept look-up do not count.
+    const auto prepared = [&](const QStringList &lines, const QString &name) {
+        bool done = false;
+        QStringList fresh
+            = fdktest::FreshStatements(db(), [&] { done = run(file(lines, name), int(lines.size())); });
+        EXPECT_TRUE(done);
+        EXPECT_EQ(m_tori->Count().imported(), lines.size());
+        fresh.removeIf([](const QString &sql) {
+            return sql.contains(QLatin1String("sqlite_master LIMIT 1"))
+                || sql.contains(QLatin1String(".schema_version"));
+        });
+        return fresh;
+    };
+    const QStringList one
+        = prepared({ postalLine(12, 3, 704, QStringLiteral("3000")) }, QStringLiteral("one.csv"));
+    const QStringList three = prepared(
+        { postalLine(12, 3, 705, QStringLiteral("100")), conveniLine(2, 5, 703, QStringLiteral("1000")),
+            postalLine(12, 3, 706, QStringLiteral("100")) },
+        QStringLiteral("three.csv"));
+    EXPECT_EQ(three, one);
+    for (const qint64 slip : { 701, 702, 703, 704, 705, 706 })
+        EXPECT_EQ(mark("UrgDnpy", "iUrgEDPNo", slip), 1) << slip;
 }
 
 // The same file twice: the second run registers nothing, whatever the row

@@ -7,9 +7,12 @@
 
 #include "platform/bizobj/TKshkmEditer.h"
 #include "platform/bizobj/TqcomNyknDnpy.h"
-#include "tests/support/QueryPlan.h"
+#include "platform/db/DbQuery.h"
 
 #include <gtest/gtest.h>
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <functional>
 
@@ -448,12 +451,12 @@ TEST_F(NyknDnpyTest, TheEditorRefusesAMissingSlip)
 
 // The statements that run once per imported row search their tables'
 // partial indexes on both engines, never every stored deposit or sales slip:
-// the import key check and the release of the sales slips a deposit saved
-// again had reconciled.
+// the import key's write with its check and the release of the sales slips
+// a deposit saved again had reconciled.
 TEST_F(NyknDnpyTest, PerRowStatementsSearchTheirPartialIndexes)
 {
     const QString key = QStringLiteral("12|1000003010000701|21600|20240410|0915");
-    const QString check = QLatin1String(TqcomNyknDnpy::kImportKeyTaken);
+    const QString write = QLatin1String(TqcomNyknDnpy::kImportKeyWrite);
     startDeposit();
     d.bo.SetImportKey(key);
     ASSERT_EQ(d.saveBoth(), QString());
@@ -465,7 +468,7 @@ TEST_F(NyknDnpyTest, PerRowStatementsSearchTheirPartialIndexes)
         const char *index;
     };
     const Case cases[] = {
-        { "import key check", check, { key, edp + 1 }, "ix_NyknDnpy_trkm" },
+        { "import key check", write, { key, edp + 1, key, edp + 1 }, "ix_NyknDnpy_trkm" },
         { "release", kshkm::releaseStatement(false), { 0, 0, edp }, "ix_UrgDnpy_kshkm" },
         { "release of another customer's", kshkm::releaseStatement(true), { 0, 0, edp, edp },
             "ix_UrgDnpy_kshkm" },
@@ -475,9 +478,20 @@ TEST_F(NyknDnpyTest, PerRowStatementsSearchTheirPartialIndexes)
         const QString plan = fdktest::QueryPlan(db(), c.sql, c.values);
         EXPECT_TRUE(fdktest::PlanUsesIndex(plan, QLatin1String(c.index))) << plan.toStdString();
     }
-    // Held by another deposit than the one saved, not by the saved one itself.
-    EXPECT_EQ(scalar(check, { key, edp + 1 }).toInt(), 1);
-    EXPECT_EQ(scalar(check, { key, edp }).toInt(), 0);
+    // Held by another deposit than the one written, not by the written one itself.
+    startDeposit();
+    ASSERT_EQ(d.saveBoth(), QString());
+    const qint64 other = d.edp();
+    const auto written = [&](qint64 to) {
+        QSqlQuery q(db());
+        EXPECT_TRUE(dbquery::run(q, write, { key, to, key, to })) << q.lastError().text().toStdString();
+        return q.numRowsAffected();
+    };
+    EXPECT_EQ(written(other), 0);
+    EXPECT_EQ(written(edp), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT cTrkmKey FROM NyknDnpy WHERE iNyknEDPNo = ?"), { other }).toString(),
+        QString());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/db/TQcomConn.h"
 #include "platform/msg/TMsgCatalogue.h"
+#include "tests/support/FreshStatements.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -485,37 +486,12 @@ INSTANTIATE_TEST_SUITE_P(Counters, SlipCounterTest, ::testing::Values(
                                         "UPDATE JshInfo SET iDnpyNoSaiShyKb = 1"}, "000001", 3, 1, 3},
     CounterCase{"KeyCounterBehind", {"UPDATE Saiban SET iLstNo = 1 WHERE iSaibanKb = 101", nullptr}, "000003", 3, 3, 3},
     CounterCase{"KeyCounterMissing", {"DELETE FROM Saiban WHERE iSaibanKb = 101", nullptr}, "000003", 3, 3, 3},
-    CounterCase{"KeyCounterAhead", {"UPDATE Saiban SET iLstNo = 10 WHERE iSaibanKb = 101", nullptr}, "000003", 11, 3, 11}),
+    CounterCase{"KeyCounterAhead", {"UPDATE Saiban SET iLstNo = 10 WHERE iSaibanKb = 101", nullptr}, "000003", 11, 3, 11},
+    CounterCase{"NumbersInUseAcrossSixDigits",
+                {"UPDATE UrgDnpy SET cUrgDnpyNo = CASE cUrgDnpyNo WHEN '000001' THEN '999999' ELSE '1000000' END",
+                 "UPDATE Saiban SET iLstNo = 999998 WHERE iSaibanKb = 8"}, "1000001", 3, 1000001, 3}),
     [](const ::testing::TestParamInfo<CounterCase> &i) { return std::string(i.param.name); });
 // clang-format on
-
-// The statements that `run` prepares afresh on SQLite's handle (the
-// transaction's BEGIN and COMMIT are the registry's and do not count).
-QStringList freshStatements(const QSqlDatabase &db, const std::function<void()> &run)
-{
-    struct Watch {
-        std::set<sqlite3_stmt *> prepared;
-        QStringList fresh;
-    } watch;
-    const QVariant h = db.driver()->handle();
-    EXPECT_STREQ(h.typeName(), "sqlite3*");
-    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.data());
-    for (sqlite3_stmt *s = sqlite3_next_stmt(handle, nullptr); s; s = sqlite3_next_stmt(handle, s))
-        watch.prepared.insert(s);
-    auto onStatement = [](unsigned, void *w, void *stmt, void *sql) {
-        auto *watch = static_cast<Watch *>(w);
-        static const QRegularExpression transaction(
-            QStringLiteral("^(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE)\\b"));
-        const QString text = QString::fromUtf8(static_cast<const char *>(sql));
-        if (!watch->prepared.count(static_cast<sqlite3_stmt *>(stmt)) && !transaction.match(text).hasMatch())
-            watch->fresh.append(text);
-        return 0;
-    };
-    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, onStatement, &watch);
-    run();
-    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-    return watch.fresh;
-}
 
 // A save runs the statements it prepared before: a second real pass of the
 // same object prepares none of its own.
@@ -532,7 +508,7 @@ TEST_F(SlipEngineTest, ASecondSavePreparesNoStatement)
     ASSERT_EQ(a.save(true), QString());
 
     QString e;
-    EXPECT_EQ(freshStatements(db(), [&] { e = a.save(false); }), QStringList());
+    EXPECT_EQ(fdktest::FreshStatements(db(), [&] { e = a.save(false); }), QStringList());
     ASSERT_EQ(e, QString());
 }
 
@@ -545,7 +521,7 @@ TEST_F(SlipEngineTest, ASecondNewSlipAndItsSavePrepareNoStatement)
     savedSlip(a);
     a.isNew = true;
     QString e;
-    const QStringList fresh = freshStatements(db(), [&] {
+    const QStringList fresh = fdktest::FreshStatements(db(), [&] {
         e = a.call(1, 273);
         e += a.setHead(1041, QStringLiteral("000003"));
         e += a.addLine(0, QStringLiteral("1"), QStringLiteral("A0001"), QStringLiteral("5"));
