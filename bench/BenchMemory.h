@@ -37,19 +37,35 @@ inline void resetPeak()
         clear.write("5");
 }
 
-// Measures from its making to report(): counters peak_MB (the process's
-// peak resident size in that time) and start_MB (its size at the start).
+// The peak as it stood when the side's own work ended (-1: not yet), so
+// that reading its results back to compare them is not counted.
+inline long &heldPeakKb()
+{
+    static long kb = -1;
+    return kb;
+}
+inline void holdPeak()
+{
+    if (heldPeakKb() < 0)
+        heldPeakKb() = statusKb("VmHWM:");
+}
+
+// Measures from its making to report(), or to holdPeak() when that comes
+// first: counters peak_MB (the process's peak resident size in that time)
+// and start_MB (its size at the start).
 class Peak
 {
 public:
     Peak()
     {
         resetPeak();
+        heldPeakKb() = -1;
         m_start = statusKb("VmRSS:");
     }
     void report(benchmark::State &state) const
     {
-        state.counters["peak_MB"] = double(statusKb("VmHWM:")) / 1024.0;
+        const long peak = heldPeakKb() >= 0 ? heldPeakKb() : statusKb("VmHWM:");
+        state.counters["peak_MB"] = double(peak) / 1024.0;
         state.counters["start_MB"] = double(m_start) / 1024.0;
     }
 

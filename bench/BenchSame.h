@@ -8,6 +8,7 @@
 // Results are kept by value per pair in this process, so either side may run
 // alone (a filter) and still check itself against its own earlier rounds.
 
+#include "BenchMemory.h"
 #include "platform/db/DbValue.h"
 
 #include <QByteArray>
@@ -61,6 +62,7 @@ inline bool failed()
 inline bool check(benchmark::State &state, const std::string &pair, const std::string &side,
     const QByteArray &result, const QString &shown = QString())
 {
+    benchmem::holdPeak();
     auto it = kept().find(pair);
     if (it == kept().end()) {
         kept().emplace(pair, Kept { result, side });
@@ -320,6 +322,7 @@ inline QByteArray pdfPageTexts(const QString &path)
 // other side's.
 inline bool checkPdf(benchmark::State &state, const std::string &pair, const std::string &side, const QString &path)
 {
+    benchmem::holdPeak();
     const long pages = pdfPages(path);
     state.counters["pages"] = double(pages);
     const QByteArray texts = pdfPageTexts(path);

@@ -119,11 +119,13 @@ public:
         const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error) const
         = 0;
 
-    // The query's rows after the one Qt has just read, on the engine's own
-    // statement, where that is cheaper than the driver's values (the SQLite
-    // driver copies every text to UTF-16 and makes a value of each field);
-    // null where the query reads on through Qt.
-    virtual std::unique_ptr<DbQueryStepper> stepperOf(QSqlQuery &q) const = 0;
+    // The query's rows after the one Qt has just read, taken on the engine's
+    // own handle, where that is cheaper than the driver's values (the SQLite
+    // driver copies every text to UTF-16, both drivers make a value of each
+    // field); null where the query reads on through Qt. streamed: the server
+    // sends the query's result row by row (a forward-only reading on a
+    // connection of its own); a whole result stays Qt's.
+    virtual std::unique_ptr<DbQueryStepper> stepperOf(QSqlQuery &q, bool streamed) const = 0;
     // Rows of integers written into a table on the engine's own handle (DbRowWriter::open).
     virtual std::unique_ptr<DbRowWriter> openRowWriter(
         const QSqlDatabase &db, const QString &table, const QStringList &columns, QString *error) const

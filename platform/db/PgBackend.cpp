@@ -17,6 +17,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QSysInfo>
 #include <QTimeZone>
 
@@ -541,6 +542,125 @@ PGconn *pgStreamHandle(const QSqlDatabase &db, QString *error)
     return h;
 }
 
+// The rows of a result the server sends one at a time (single-row mode),
+// from the row after the one Qt has read, written as dbvalue::toText writes
+// the values Qt's driver makes of them. Only for columns of the kinds below;
+// a reading with any other kind stays Qt's.
+class PgQueryStepper : public DbQueryStepper
+{
+public:
+    // first: Qt's row, read in place until the first step.
+    PgQueryStepper(PGconn *conn, const PGresult *first)
+        : m_conn(conn)
+        , m_first(first)
+    {
+    }
+    ~PgQueryStepper() override
+    {
+        ::PQclear(m_row);
+        if (!m_done) {
+            // The rest of the result goes; the connection is free for the next.
+            while (PGresult *r = ::PQgetResult(m_conn))
+                ::PQclear(r);
+        }
+    }
+
+    // The columns' kinds from the first row; false for a kind not written here.
+    bool takeKinds(const PGresult *first)
+    {
+        const int n = ::PQnfields(first);
+        m_kinds.resize(n);
+        for (int i = 0; i < n; ++i) {
+            switch (::PQftype(first, i)) {
+            case 20: // int8
+            case 21: // int2
+            case 23: // int4
+            case 26: // oid
+                m_kinds[i] = Kind::Integer;
+                break;
+            case 700: // float4
+            case 701: // float8
+            case 1700: // numeric
+                m_kinds[i] = Kind::Number;
+                break;
+            case 16: // bool
+                m_kinds[i] = Kind::Bool;
+                break;
+            case 19: // name
+            case 25: // text
+            case 1042: // bpchar
+            case 1043: // varchar
+                m_kinds[i] = Kind::Text;
+                break;
+            default:
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool step(QString *error) override
+    {
+        ::PQclear(m_row);
+        m_row = nullptr;
+        m_first = nullptr;
+        if (m_done)
+            return false;
+        PGresult *r = ::PQgetResult(m_conn);
+        if (r && ::PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+            m_row = r;
+            return true;
+        }
+        // The end (an empty result closing the rows), or a failure.
+        if (r && ::PQresultStatus(r) != PGRES_TUPLES_OK)
+            *error = pgError(r, m_conn);
+        ::PQclear(r);
+        while (PGresult *rest = ::PQgetResult(m_conn))
+            ::PQclear(rest);
+        m_done = true;
+        return false;
+    }
+
+    void render(QString *out, int columns) const override
+    {
+        const PGresult *row = m_row ? m_row : m_first;
+        for (int i = 0; i < columns && i < m_kinds.size(); ++i) {
+            if (!row || ::PQgetisnull(row, 0, i)) {
+                out[i] = QStringLiteral("");
+                continue;
+            }
+            const char *v = ::PQgetvalue(row, 0, i);
+            const int len = ::PQgetlength(row, 0, i);
+            switch (m_kinds[i]) {
+            case Kind::Integer:
+                out[i] = QString::fromLatin1(v, len);
+                break;
+            case Kind::Number:
+                out[i] = dbvalue::moneyText(QByteArrayView(v, len).toDouble());
+                break;
+            case Kind::Bool:
+                out[i] = v[0] == 't' ? QStringLiteral("1") : QStringLiteral("0");
+                break;
+            case Kind::Text: {
+                out[i] = QString::fromUtf8(v, len);
+                QString rendered;
+                if (out[i].size() >= 19 && dbvalue::renderStoredDateTime(out[i], &rendered))
+                    out[i] = rendered;
+                break;
+            }
+            }
+        }
+    }
+
+private:
+    enum class Kind { Integer, Number, Bool, Text };
+    PGconn *m_conn;
+    const PGresult *m_first; // Qt's
+    PGresult *m_row = nullptr; // the stepper's own
+    QList<Kind> m_kinds;
+    bool m_done = false;
+};
+
 class PgBackend : public DbBackend
 {
 public:
@@ -792,10 +912,22 @@ public:
         return DbPreparedWrite::viaQuery(db, sql, error);
     }
 
-    std::unique_ptr<DbQueryStepper> stepperOf(QSqlQuery &) const override
+    std::unique_ptr<DbQueryStepper> stepperOf(QSqlQuery &q, bool streamed) const override
     {
-        // Results come whole or by a cursor's batches: Qt reads them as they are.
-        return nullptr;
+        // A whole result, or a cursor's batch, is read as Qt holds it.
+        if (!streamed || !q.isForwardOnly() || !q.result() || !q.driver())
+            return nullptr;
+        const QVariant r = q.result()->handle();
+        const QVariant c = q.driver()->handle();
+        if (!r.isValid() || qstrcmp(r.typeName(), "pg_result*") != 0 || !c.isValid()
+            || qstrcmp(c.typeName(), "pg_conn*") != 0)
+            return nullptr;
+        const PGresult *first = *static_cast<PGresult *const *>(r.data());
+        PGconn *conn = *static_cast<PGconn *const *>(c.data());
+        if (!first || !conn || ::PQresultStatus(first) != PGRES_SINGLE_TUPLE)
+            return nullptr;
+        auto stepper = std::make_unique<PgQueryStepper>(conn, first);
+        return stepper->takeKinds(first) ? std::move(stepper) : nullptr;
     }
 
     std::unique_ptr<DbRowWriter> openRowWriter(

@@ -745,7 +745,7 @@ public:
         return stream;
     }
 
-    std::unique_ptr<DbQueryStepper> stepperOf(QSqlQuery &q) const override
+    std::unique_ptr<DbQueryStepper> stepperOf(QSqlQuery &q, bool) const override
     {
         if (!q.isForwardOnly() || !q.result())
             return nullptr;

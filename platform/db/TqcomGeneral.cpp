@@ -780,8 +780,8 @@ bool TqcomGeneral::advance(QString &error)
             // From the first row on, the engine's own statement where it is cheaper.
             if (!m_stepperAsked) {
                 m_stepperAsked = true;
-                if (m_serverCursor.isEmpty() && m_reader.isEmpty())
-                    m_stepper = DbBackend::of(m_db).stepperOf(*m_query);
+                if (m_serverCursor.isEmpty())
+                    m_stepper = DbBackend::of(m_db).stepperOf(*m_query, !m_reader.isEmpty());
             }
             return true;
         }

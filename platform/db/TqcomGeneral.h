@@ -175,7 +175,7 @@ private:
 
     // The result.
     std::optional<QSqlQuery> m_query;
-    // SQLite: the rows after the first, stepped on m_query's own statement.
+    // The rows after the first, taken on the engine's own handle (DbBackend::stepperOf).
     std::unique_ptr<DbQueryStepper> m_stepper;
     bool m_stepperAsked = false;
     QString m_preparedSql;
