@@ -558,7 +558,7 @@ public:
     ~PgQueryStepper() override
     {
         ::PQclear(m_row);
-        if (!m_done) {
+        if (m_stepped && !m_done) {
             // The rest of the result goes; the connection is free for the next.
             while (PGresult *r = ::PQgetResult(m_conn))
                 ::PQclear(r);
@@ -604,6 +604,7 @@ public:
         ::PQclear(m_row);
         m_row = nullptr;
         m_first = nullptr;
+        m_stepped = true;
         if (m_done)
             return false;
         PGresult *r = ::PQgetResult(m_conn);
@@ -658,6 +659,7 @@ private:
     const PGresult *m_first; // Qt's
     PGresult *m_row = nullptr; // the stepper's own
     QList<Kind> m_kinds;
+    bool m_stepped = false; // the result is read here, no longer by Qt
     bool m_done = false;
 };
 
