@@ -174,6 +174,14 @@ bool renderStoredDateTime(QStringView t, QString *rendered)
     return true;
 }
 
+QString storedText(QString text)
+{
+    QString rendered;
+    if (text.size() >= 19 && renderStoredDateTime(text, &rendered))
+        return rendered;
+    return text;
+}
+
 QString toText(const QVariant &value)
 {
     if (value.isNull())
@@ -193,14 +201,9 @@ QString toText(const QVariant &value)
         return moneyText(value.toDouble());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::QString: {
+    case QMetaType::QString:
         // Read in place: most texts go back as they are.
-        const QString &s = *static_cast<const QString *>(value.constData());
-        QString rendered;
-        if (s.size() >= 19 && renderStoredDateTime(s, &rendered))
-            return rendered;
-        return s;
-    }
+        return storedText(*static_cast<const QString *>(value.constData()));
     case QMetaType::QDateTime:
         return dateTimeText(value.toDateTime());
     case QMetaType::QDate:

@@ -52,5 +52,8 @@ QString storedDateTime(const QDateTime &value);
 
 // When text is a stored date-time, its rendered form goes to *rendered.
 bool renderStoredDateTime(QStringView text, QString *rendered);
+// A text as a reading hands it out: a stored time stamp rendered as above,
+// any other text as it is.
+QString storedText(QString text);
 
 } // namespace dbvalue

@@ -642,13 +642,9 @@ public:
             case Kind::Bool:
                 out[i] = v[0] == 't' ? QStringLiteral("1") : QStringLiteral("0");
                 break;
-            case Kind::Text: {
-                out[i] = QString::fromUtf8(v, len);
-                QString rendered;
-                if (out[i].size() >= 19 && dbvalue::renderStoredDateTime(out[i], &rendered))
-                    out[i] = rendered;
+            case Kind::Text:
+                out[i] = dbvalue::storedText(QString::fromUtf8(v, len));
                 break;
-            }
             }
         }
     }

@@ -328,10 +328,7 @@ public:
                 break;
             default: {
                 const auto *t = reinterpret_cast<const char *>(::sqlite3_column_text(m_st, i));
-                out[i] = QString::fromUtf8(t, ::sqlite3_column_bytes(m_st, i));
-                QString rendered;
-                if (out[i].size() >= 19 && dbvalue::renderStoredDateTime(out[i], &rendered))
-                    out[i] = rendered;
+                out[i] = dbvalue::storedText(QString::fromUtf8(t, ::sqlite3_column_bytes(m_st, i)));
                 break;
             }
             }
