@@ -11,6 +11,16 @@ TSlipPrn::TSlipPrn()
 
 TSlipPrn::~TSlipPrn() = default;
 
+bool TSlipPrn::Start(int mode, QString &errText)
+{
+    if (!holdReads(errText))
+        return false;
+    if (StartRun(mode, errText))
+        return true;
+    EndReads();
+    return false;
+}
+
 void TSlipPrn::setField(int part, int section, int row, int group, int item, const QString &text)
 {
     if (m_helper)

@@ -35,7 +35,9 @@ public:
     void SetCurDnpy(long edp) { m_curDnpy = edp; }
     long CurDnpy() const { return m_curDnpy; }
 
-    virtual bool Start(int mode, QString &errText) = 0;
+    // Builds the page list and starts the job, the run's reads held in one
+    // snapshot from the page list on (let go when the start fails).
+    virtual bool Start(int mode, QString &errText);
     // The split list of a PDF export and whether it is split by slip.
     void SetSplit(const QList<FDKPDF_SPLITINFO> &list, bool split)
     {
@@ -77,6 +79,13 @@ public:
     }
 
 protected:
+    // The kind's page list and the job's start (Start's work).
+    virtual bool StartRun(int mode, QString &errText)
+    {
+        Q_UNUSED(mode);
+        Q_UNUSED(errText);
+        return false;
+    }
     // The page number printed on page n of the run (n from 1): the form's
     // first page number + n - 1; empty when the form prints no page numbers.
     QString PageNoText(long page) const;

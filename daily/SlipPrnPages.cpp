@@ -158,6 +158,8 @@ void PageRun::Drawn(long n)
     const int c = ChunkOf(n);
     if (c >= 0 && c == m_held && n == m_chunks.at(c).lastEntry)
         Release();
+    if (n == Count() && m_afterLast)
+        m_afterLast();
 }
 
 void PageRun::Release()

@@ -90,6 +90,8 @@ public:
         m_load = std::move(load);
         m_drop = std::move(drop);
     }
+    // What follows the drawing of the list's last entry (the run's reads let go).
+    void SetAfterLast(Drop afterLast) { m_afterLast = std::move(afterLast); }
     // No entries and no chunk; the held one dropped.
     void Clear();
     // A new chunk for the slips appended next (a chunk without entries is left out).
@@ -120,7 +122,8 @@ public:
     bool Reach(long n, QString &errText);
     // Entry n, its chunk reached; null with errText (Eof outside the list).
     const Entry *Reached(long n, QString &errText);
-    // After entry n was drawn: its chunk dropped when n is its last entry.
+    // After entry n was drawn: its chunk dropped when n is its last entry
+    // (and the list's last: what follows it run).
     void Drawn(long n);
     // The held chunk dropped.
     void Release();
@@ -137,6 +140,7 @@ private:
     int m_held = -1;
     Load m_load;
     Drop m_drop;
+    Drop m_afterLast;
 };
 
 // Every entry of run as a Page made by fill(n, page, errText) (which reads

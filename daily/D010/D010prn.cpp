@@ -42,6 +42,7 @@ TD010Prn::TD010Prn(TSlipProc *proc, HWND window)
     m_read.LineExtra().columns = SlipReader()->LineColumns();
     m_run.SetReader([this](const QList<long> &estimates, QString &errText) { return loadChunk(estimates, errText); },
         [this] { dropChunk(); });
+    m_run.SetAfterLast([this] { EndReads(); });
 }
 
 TD010Prn::~TD010Prn() = default;
@@ -74,7 +75,7 @@ void TD010Prn::clearRunCache()
     m_staffLines.clear();
 }
 
-bool TD010Prn::Start(int mode, QString &errText)
+bool TD010Prn::StartRun(int mode, QString &errText)
 {
     if (!m_helper || !m_mgr) {
         errText = QStringLiteral("0000E_OUTOFMEMORY");

@@ -55,7 +55,6 @@ public:
     void SetDefaults() { defaults(); }
 
     // 1 print, 2 preview, 3 PDF.
-    bool Start(int mode, QString &errText) override;
     bool RequestNextData(long page, QString &errText) override;
     void ClearCache() override;
 
@@ -83,6 +82,7 @@ public:
     static QString DelComma(const QString &text);
 
 protected:
+    bool StartRun(int mode, QString &errText) override;
     void ownDefaults() override;
 
 private:

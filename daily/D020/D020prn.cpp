@@ -42,6 +42,7 @@ TD020Prn::TD020Prn(TSlipProc *proc)
     m_run.SetReader(
         [this](const QList<long> &orders, QString &errText) { return loadChunk(orders, errText); },
         [this] { dropChunk(); });
+    m_run.SetAfterLast([this] { EndReads(); });
 }
 
 TD020Prn::~TD020Prn() = default;
@@ -102,7 +103,7 @@ long TD020Prn::PrintEdp() const
     return (m_info.iGenzaiGamen == 1 && m_curDnpy != -1) ? m_curDnpy : -1;
 }
 
-bool TD020Prn::Start(int mode, QString &errText)
+bool TD020Prn::StartRun(int mode, QString &errText)
 {
     if (!m_helper || !m_mgr) {
         errText = QStringLiteral("0000E_OUTOFMEMORY");

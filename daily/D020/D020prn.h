@@ -57,7 +57,6 @@ public:
     void SetDefaults() { defaults(); }
 
     // 1 print, 2 preview, 3 PDF; the order shown or the whole selection.
-    bool Start(int mode, QString &errText) override;
     bool RequestNextData(long page, QString &errText) override;
     void ClearCache() override;
 
@@ -90,6 +89,7 @@ public:
     static QString NotComma(const QString &value);
 
 protected:
+    bool StartRun(int mode, QString &errText) override;
     void ownDefaults() override;
 
 private:

@@ -57,6 +57,7 @@ TD040Prn::TD040Prn(TD040Proc *proc, HWND window)
     }
     m_run.SetReader([this](const QList<long> &slips, QString &errText) { return loadChunk(slips, errText); },
         [this] { dropChunk(); });
+    m_run.SetAfterLast([this] { EndReads(); });
 }
 
 TD040Prn::~TD040Prn() = default;
@@ -302,7 +303,7 @@ bool TD040Prn::readLinesOf(
     return true;
 }
 
-bool TD040Prn::Start(int mode, QString &errText)
+bool TD040Prn::StartRun(int mode, QString &errText)
 {
     if (!m_helper || !m_mgr) {
         errText = QStringLiteral("0000E_OUTOFMEMORY");

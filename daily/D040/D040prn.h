@@ -61,7 +61,6 @@ public:
 
     bool InitPrtMgr(TPrtHelper *helper, QString &errText) override;
     // 1 print, 2 preview, 3 PDF.
-    bool Start(int mode, QString &errText) override;
     bool RequestNextData(long page, QString &errText) override;
     void ClearCache() override;
     int GetOverflow6Keta() const override { return m_overflow6; }
@@ -114,6 +113,7 @@ public:
     int SheetEntry(long page, short part) const;
 
 protected:
+    bool StartRun(int mode, QString &errText) override;
     void ownDefaults() override;
     void afterLoad() override;
     QString readLastName(QString &errText) override;

@@ -46,6 +46,7 @@ TD090Prn::TD090Prn(TSlipProc *proc, HWND window)
     m_run.SetReader(
         [this](const QList<long> &deposits, QString &errText) { return loadChunk(deposits, errText); },
         [this] { dropChunk(); });
+    m_run.SetAfterLast([this] { EndReads(); });
 }
 
 TD090Prn::~TD090Prn() = default;
@@ -203,7 +204,7 @@ QList<long> TD090Prn::sheetRecords(long sheet) const
     return records;
 }
 
-bool TD090Prn::Start(int mode, QString &errText)
+bool TD090Prn::StartRun(int mode, QString &errText)
 {
     if (m_report.cYoshikiCd.trimmed().isEmpty() || (family() == Family::List && halfKinds() == 0)) {
         errText = QStringLiteral("帳票情報が取得できていません。");

@@ -95,7 +95,6 @@ public:
 
     // --- Run
     // 1 print, 2 preview, 3 PDF.
-    bool Start(int mode, QString &errText) override;
     bool RequestNextData(long page, QString &errText) override;
     void ClearCache() override;
     // The page list of the run, its first chunk's deposits held; a run past
@@ -127,6 +126,7 @@ public:
     QString ReadJshKouza(int mode, long &edp, QString &errText);
 
 protected:
+    bool StartRun(int mode, QString &errText) override;
     void ownDefaults() override;
     bool readCompany(StCMP &cmp) override;
     // A name found stays even when its data could not be loaded.

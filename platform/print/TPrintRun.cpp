@@ -77,6 +77,8 @@ bool TPrintRun::Open(TPrnLink &prn, QString &errText)
 
 void TPrintRun::Release()
 {
+    if (TPrnLink *prn = m_printer ? m_printer() : nullptr)
+        prn->EndReads();
     if (m_helper)
         if (TPrnLink *prn = m_printer ? m_printer() : nullptr) {
             prn->Disconnect();
@@ -102,8 +104,11 @@ bool TPrintRun::Start(const std::function<bool(QString &)> &start, QString &errT
 {
     ClearPageState();
     errText.clear();
-    if (!start(errText))
+    if (!start(errText)) {
+        if (TPrnLink *prn = m_printer ? m_printer() : nullptr)
+            prn->EndReads();
         return false;
+    }
     m_running = true;
     SendModalState(m_mode == 2 ? 33 : 17);
     return true;
@@ -123,10 +128,13 @@ bool TPrintRun::End(long kind, const EndSteps &steps)
         out.exported = m_helper->GetExpResultForLogOut();
         out.printed = kind == 1 || steps.previewPrints ? m_helper->GetPrintResultForLogOut() : 0;
     }
+    TPrnLink *prn = m_printer ? m_printer() : nullptr;
+    // Whatever the run books is written after its reads.
+    if (prn)
+        prn->EndReads();
     SendModalState(2);
     if (steps.done)
         steps.done(out);
-    TPrnLink *prn = m_printer ? m_printer() : nullptr;
     if (prn) {
         prn->Disconnect();
         prn->ClearCache();

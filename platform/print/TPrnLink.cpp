@@ -1,5 +1,9 @@
 #include "platform/print/TPrnLink.h"
 
+#include "platform/db/DbBackend.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/TDbRegistry.h"
+
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtMgr.h"
 
@@ -7,7 +11,41 @@
 
 TPrnLink::TPrnLink() = default;
 
-TPrnLink::~TPrnLink() = default;
+TPrnLink::~TPrnLink()
+{
+    EndReads();
+}
+
+bool TPrnLink::holdReads(QString &errText)
+{
+    EndReads();
+    QString error;
+    QSqlDatabase db = TDbRegistry::instance().current(&error);
+    if (!db.isValid()) {
+        errText = QStringLiteral("[SQLEXCEPT]") + error;
+        return false;
+    }
+    if (DbBackend::of(db).inTransaction(db))
+        return true;
+    auto reads = std::make_unique<DbTransaction>(db, DbTransaction::ReadSnapshot);
+    if (!reads->isActive()) {
+        errText = QStringLiteral("[SQLEXCEPT]") + reads->errorText();
+        return false;
+    }
+    m_reads = std::move(reads);
+    return true;
+}
+
+void TPrnLink::EndReads()
+{
+    if (!m_reads)
+        return;
+    // Committed rather than rolled back: nothing is lost should a write have
+    // gone into it.
+    if (!m_reads->commit())
+        m_reads->rollback();
+    m_reads.reset();
+}
 
 bool TPrnLink::InitPrtMgr(TPrtHelper *helper, QString &errText)
 {

@@ -7,6 +7,12 @@
 // print manager, Connect attaches the window's pipe, the object's own start
 // reads what it prints and starts the job through startJob, RequestNextData
 // fills a page; Disconnect and ClearCache end the run.
+//
+// A run's reads (its page list and then its pages) may be held in one
+// snapshot of the company database (holdReads), so that a slip another user
+// changes or deletes meanwhile prints as the page list read it; the snapshot
+// is let go when the pages are all filled or the run ends (EndReads), before
+// anything of the run is booked.
 
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
@@ -16,6 +22,7 @@
 
 #include <memory>
 
+class DbTransaction;
 class TPipe;
 class TPrtHelper;
 class TPrtMgr;
@@ -36,6 +43,9 @@ public:
     virtual void ClearCache();
     // Fills page (1 .. n) of the running job; false with the reason.
     virtual bool RequestNextData(long page, QString &errText) = 0;
+    // The run's snapshot let go (nothing when none is held).
+    void EndReads();
+    bool HoldsReads() const { return m_reads != nullptr; }
 
     // The chosen form.
     tagStREPORTINFO &ReportInfo() { return m_report; }
@@ -53,6 +63,10 @@ protected:
         return prepareJob(errText) && runJob(mode, pages, cacheKinds, errText);
     }
     bool prepareJob(QString &errText);
+    // The reads from here on in one snapshot of the logged-in company's
+    // database (a snapshot held before is let go first). Nothing inside a
+    // transaction of the connection: its reads hold already.
+    bool holdReads(QString &errText);
     bool runJob(int mode, long pages, const QStringList &cacheKinds, QString &errText);
 
     TPrtHelper *m_helper = nullptr;
@@ -60,4 +74,7 @@ protected:
     tagStREPORTINFO m_report;
     PRN_DLGINFO m_params; // of the running job's form
     QString m_printDate; // the running job's print date as printed (empty: none)
+
+private:
+    std::unique_ptr<DbTransaction> m_reads;
 };

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <thread>
 
 // Runs the work on another connection to the logged-in company.
@@ -25,6 +26,20 @@ inline void OnOtherConnection(const std::function<void()> &work)
         TDbRegistry::instance().closeThreadConnections();
     });
     other.join();
+}
+
+// Another user deletes the rows of tables (lines first) whose key column is above key.
+inline void DeleteAboveOnOtherConnection(std::initializer_list<const char *> tables, const char *keyColumn, int key)
+{
+    OnOtherConnection([&] {
+        QSqlDatabase other = TDbRegistry::instance().current(nullptr);
+        for (const char *table : tables) {
+            QSqlQuery q(other);
+            q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 > ?").arg(QLatin1String(table), QLatin1String(keyColumn)));
+            q.addBindValue(key);
+            ASSERT_TRUE(q.exec()) << table;
+        }
+    });
 }
 
 // A header column of a stored sales slip as text ("" when it is gone).

@@ -4,6 +4,7 @@
 // the PDF split and the saved conditions a new window starts with.
 #include "tests/daily/D020prn/D020PrnEnv.h"
 #include "tests/support/JknBlock.h"
+#include "tests/support/SalesClerk.h"
 
 #include "base/Cp932.h"
 #include "daily/SlipPrnPages.h"
@@ -444,6 +445,43 @@ TEST_F(D020PrnTest, ARunReadsEachOrderOnce)
         << statements.join(u'\n').toStdString();
     EXPECT_EQ(field(3, 1, 1, 0, 52, 19001), QStringLiteral("J-0002"));
     EXPECT_EQ(field(3, 1, 2, 1, 1, 1014), QStringLiteral("ボールペン 黒"));
+}
+
+// Orders another user deletes while the run goes on print as the page list
+// read them, those of a later chunk too: number and lines.
+TEST_F(D020PrnTest, OrdersDeletedDuringTheRunPrintAsThePageListReadThem)
+{
+    constexpr int kOrders = int(prtslips::kPerRead) + 120;
+    const auto number = [](int n) { return QStringLiteral("J-%1").arg(n, 5, 10, QLatin1Char('0')); };
+    {
+        DbTransaction tx(db());
+        for (int n = 1; n <= kOrders; ++n) {
+            const QByteArray text = number(n).toLatin1();
+            Order o;
+            o.edp = n;
+            o.number = text.constData();
+            addOrder(o);
+            if (HasFatalFailure())
+                return;
+        }
+        ASSERT_TRUE(tx.commit());
+    }
+    QString err;
+    ASSERT_TRUE(makePrinter(err)) << err.toStdString();
+    prn->PrintInfo().iPrnTax = 0;
+    bool deleted = false;
+    onPage = [&](long) {
+        if (deleted)
+            return;
+        deleted = true;
+        DeleteAboveOnOtherConnection({ "JchDnpyMs", "JchDnpy" }, "iJchEDPNo", int(prtslips::kPerRead));
+    };
+    ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("during.pdf")), err)) << err.toStdString();
+    EXPECT_EQ(failed, 0);
+    ASSERT_EQ(pages.size(), kOrders);
+    EXPECT_EQ(field(kOrders, 1, 1, 0, 52, 19001), number(kOrders));
+    EXPECT_EQ(field(kOrders, 1, 2, 1, 1, 1014), QStringLiteral("ボールペン 黒"));
+    EXPECT_FALSE(prn->HoldsReads());
 }
 
 // A run holds the orders of one chunk of its pages at most: read before its

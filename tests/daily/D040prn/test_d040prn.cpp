@@ -4,6 +4,7 @@
 #include "tests/platform/bizobj/slip/SlipTestEnv.h"
 #include "tests/support/TestApp.h"
 #include "tests/daily/D040prn/D040PrintRun.h"
+#include "tests/support/SalesClerk.h"
 #include "tests/support/StatementLog.h"
 
 #include "daily/D040/D040prn.h"
@@ -507,6 +508,45 @@ TEST_F(D040PrnTest, ARunHoldsOneChunkOfSlipsAndReadsItAgainWhenAPageComesBack)
         EXPECT_EQ(helper->PageFields().value(number), numbers.at(b.page - 1));
         EXPECT_LE(prn->HeldSlips(), prtslips::kPerRead);
     }
+}
+
+// A slip another user deletes or changes while the run goes on prints as the
+// page list read it, also one of a later chunk; the run's reads are let go
+// after its last page, so what it books and reads afterwards is current.
+TEST_F(D040PrnTest, SlipsChangedDuringTheRunPrintAsThePageListReadThem)
+{
+    constexpr int kSlips = int(prtslips::kPerRead) + 120;
+    constexpr int kDeleted = int(prtslips::kPerRead) + 60;
+    constexpr int kChanged = int(prtslips::kPerRead) + 61;
+    {
+        DbTransaction tx(db());
+        for (int n = 1; n <= kSlips; ++n)
+            addSlip(n, QStringLiteral("S-%1").arg(n, 5, 10, QLatin1Char('0')), 1, 1100);
+        ASSERT_TRUE(tx.commit());
+    }
+    const QString number = prtfield::Id(1, 1, 0, 53, 20001);
+    QStringList numbers; // the slip number each page printed
+    bool changed = false;
+    QString err;
+    ASSERT_TRUE(printForm(QStringLiteral("D040A00"), m_dir.filePath(QStringLiteral("during.pdf")), err, {}, [&] {
+        numbers << helper->PageFields().value(number);
+        if (changed)
+            return;
+        changed = true;
+        OnOtherConnection([] {
+            QSqlDatabase other = TDbRegistry::instance().current(nullptr);
+            ASSERT_TRUE(fdktest::ExpectSql(other, QStringLiteral("DELETE FROM UrgDnpyMs WHERE iUrgEDPNo = ?"), { kDeleted }));
+            ASSERT_TRUE(fdktest::ExpectSql(other, QStringLiteral("DELETE FROM UrgDnpy WHERE iUrgEDPNo = ?"), { kDeleted }));
+            ASSERT_TRUE(fdktest::ExpectSql(other,
+                QStringLiteral("UPDATE UrgDnpy SET cUrgDnpyNo = 'CHANGED' WHERE iUrgEDPNo = ?"), { kChanged }));
+        });
+    })) << err.toStdString();
+    ASSERT_EQ(numbers.size(), kSlips);
+    EXPECT_EQ(numbers.at(kDeleted - 1), QStringLiteral("S-%1").arg(kDeleted, 5, 10, QLatin1Char('0')));
+    EXPECT_EQ(numbers.at(kChanged - 1), QStringLiteral("S-%1").arg(kChanged, 5, 10, QLatin1Char('0')));
+    EXPECT_FALSE(prn->HoldsReads());
+    EXPECT_EQ(StoredSlipColumn(kDeleted, "cUrgDnpyNo"), QString());
+    EXPECT_EQ(StoredSlipColumn(kChanged, "cUrgDnpyNo"), QStringLiteral("CHANGED"));
 }
 
 // A run with more pages than a run can number is refused by its slips'

@@ -4,6 +4,7 @@
 // automatic mode and the PDF text, on the real deposit forms.
 #include "tests/daily/D090prn/D090PrnEnv.h"
 #include "tests/support/JknBlock.h"
+#include "tests/support/SalesClerk.h"
 
 #include "base/Cp932.h"
 #include "daily/D090/D090prnjkn.h"
@@ -729,6 +730,51 @@ TEST_F(D090PrnTest, ARunHoldsOneChunkOfDepositsAndReadsItAgainWhenASheetComesBac
     }
 }
 
+// Deposits another user deletes while the run goes on print as the page list
+// read them, those of a later chunk too (the receipt's own sheet and the list).
+TEST_F(D090PrnTest, DepositsDeletedDuringTheRunPrintAsThePageListReadThem)
+{
+    constexpr int kDeposits = int(prtslips::kPerRead) + 120;
+    const auto number = [](int n) { return QStringLiteral("N-%1").arg(n, 5, 10, QLatin1Char('0')); };
+    struct Case {
+        const char *form;
+        int group, item; // the deposit number of the sheet's first entry, in part 1
+    };
+    for (const Case &c : { Case { "D090A00", 52, 21001 }, Case { "D090B08", 1, 80574 } }) {
+        SCOPED_TRACE(c.form);
+        {
+            ASSERT_TRUE(exec(QStringLiteral("DELETE FROM NyknDnpyMs")));
+            ASSERT_TRUE(exec(QStringLiteral("DELETE FROM NyknDnpy")));
+            DbTransaction tx(db());
+            for (int n = 1; n <= kDeposits; ++n) {
+                addDeposit(n, number(n), 20240401, 1, { { 1, "1000" } });
+                if (HasFatalFailure())
+                    return;
+            }
+            ASSERT_TRUE(tx.commit());
+        }
+        QString err;
+        ASSERT_TRUE(makePrinter(QString::fromLatin1(c.form), err)) << err.toStdString();
+        prn->ReportInfo().sLineCount = 5;
+        prn->PrintInfo().iPrnHikae = 0;
+        prn->PrintInfo().iPrnDnpyNo = 1;
+        bool deleted = false;
+        onPage = [&](long) {
+            if (deleted)
+                return;
+            deleted = true;
+            DeleteAboveOnOtherConnection({ "NyknDnpyMs", "NyknDnpy" }, "iNyknEDPNo", int(prtslips::kPerRead));
+        };
+        ASSERT_TRUE(printPdf(m_dir.filePath(QStringLiteral("during.pdf")), err)) << err.toStdString();
+        EXPECT_EQ(failed, 0);
+        const long sheets = prn->PageCount();
+        ASSERT_EQ(pages.size(), sheets);
+        const int perSheet = int((kDeposits + sheets - 1) / sheets);
+        EXPECT_EQ(field(sheets, 1, 1, 0, c.group, c.item), number(int(sheets - 1) * perSheet + 1));
+        EXPECT_FALSE(prn->HoldsReads());
+    }
+}
+
 // A half page whose lines cannot be read fails its page: nothing is written.
 TEST_F(D090PrnTest, AHalfPageThatCannotBeReadFailsItsPage)
 {
@@ -740,6 +786,8 @@ TEST_F(D090PrnTest, AHalfPageThatCannotBeReadFailsItsPage)
     const QString file = m_dir.filePath(QStringLiteral("broken.pdf"));
     helper->SetFileNamePDF(file);
     ASSERT_TRUE(prn->Start(3, err)) << err.toStdString();
+    // The table goes between the page list and the pages, outside the run's snapshot.
+    prn->EndReads();
     ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE NyknDnpyMs RENAME TO NyknDnpyMsGone")));
     helper->RunPendingJob();
     ASSERT_TRUE(exec(QStringLiteral("ALTER TABLE NyknDnpyMsGone RENAME TO NyknDnpyMs")));
