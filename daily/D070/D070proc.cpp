@@ -15,11 +15,13 @@
 #include "platform/managers/TOPLogger.h"
 #include "platform/managers/TProcHpr.h"
 #include "platform/print/PrintForm.h"
+#include "platform/print/TPrtSlipReader.h"
 #include "platform/text/CConvYmd.h"
 
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <span>
 
 namespace
@@ -110,6 +112,68 @@ QString tailOf(const TD070Selection &sel)
         + (sel.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + sel.where);
 }
 
+// A list row of the mode from the columns of selectList.
+TD070RowData rowOf(const QSqlQuery &q, int mode)
+{
+    const auto columns = columnsOf(mode);
+    TD070RowData row;
+    for (int c = 0; c < int(columns.size()); ++c)
+        row.*(columns[c].member) = dbvalue::toText(q.value(c)).trimmed();
+    return row;
+}
+
+// The addressee columns of a customer and of a ship-to, in the order of
+// d070Addressee, then the record's key.
+const QString kCustomerSelect = QStringLiteral(
+    "SELECT cPostNo, cAddress1, cAddress2, cShzkNm, cKsh, cChktnCd, cTkskCd, cTkskTntshNm, cTelNo1,"
+    " cTelNo2, cTkskNm, cTkskFChr1, cTkskFChr2, cTkskCd FROM Tksk");
+const QString kShipToSelect = QStringLiteral(
+    "SELECT cPostNo, cAddress1, cAddress2, cShzkNm, cKsh, cChktnCd, cHssskCd, cHssskTntshNm, cTelNo, '',"
+    " cHssskNm, cHssskFChr1, cHssskFChr2, iHssskEDPNo FROM Hsssk");
+
+StD070PrintData d070Addressee(const QSqlQuery &q)
+{
+    const auto v = [&q](int c) { return q.value(c).toString().trimmed(); };
+    StD070PrintData out;
+    out.cPostNo = v(0);
+    out.cAddress1 = v(1);
+    out.cAddress2 = v(2);
+    out.cShzkNm = v(3);
+    out.cKsh = v(4);
+    out.cChktnCd = v(5);
+    out.cCd = v(6);
+    out.cTntshNm = v(7);
+    out.cTelNo1 = v(8);
+    out.cTelNo2 = v(9);
+    out.cName = v(10);
+    out.cFChr1 = v(11);
+    out.cFChr2 = v(12);
+    return out;
+}
+
+// Runs `select` WHERE column IN (keys), prtslips::kPerRead keys a
+// statement, and hands each row to take.
+bool d070ReadIn(const QSqlDatabase &db, const QString &select, const QString &column,
+    const QVariantList &keys, const std::function<void(const QSqlQuery &)> &take, QString &error)
+{
+    for (qsizetype at = 0; at < keys.size(); at += prtslips::kPerRead) {
+        const QVariantList part = keys.mid(at, prtslips::kPerRead);
+        const QStringList marks(part.size(), QStringLiteral("?"));
+        QSqlQuery q(db);
+        dbquery::readForward(q);
+        if (!dbquery::run(q,
+                select + QStringLiteral(" WHERE ") + column + QStringLiteral(" IN (")
+                    + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                part)) {
+            error = dberror::sqlExcept(q);
+            return false;
+        }
+        while (q.next())
+            take(q);
+    }
+    return true;
+}
+
 void bindAllD070(QSqlQuery &q, const QVariantList &values)
 {
     for (const QVariant &v : values)
@@ -171,11 +235,7 @@ QString TD070VCsr::OrderIndex() const
 
 std::unique_ptr<TD070RowData> TD070VCsr::MakeRow(const QSqlQuery &q, int, QString &) const
 {
-    const auto columns = columnsOf(m_mode);
-    auto row = std::make_unique<TD070RowData>();
-    for (int c = 0; c < int(columns.size()); ++c)
-        (*row).*(columns[c].member) = dbvalue::toText(q.value(c)).trimmed();
-    return row;
+    return std::make_unique<TD070RowData>(rowOf(q, m_mode));
 }
 
 // ---------------------------------------------------------------------------
@@ -547,115 +607,83 @@ bool TD070Proc::ReadMarkedRows(const TD070Selection &sel, QList<TD070RowData> &r
         error = dberror::sqlExcept(q);
         return false;
     }
-    const auto columns = columnsOf(sel.mode);
     while (q.next()) {
-        TD070RowData row;
-        for (int c = 0; c < int(columns.size()); ++c)
-            row.*(columns[c].member) = dbvalue::toText(q.value(c)).trimmed();
+        TD070RowData row = rowOf(q, sel.mode);
         if (m_marks.contains(row.Key(sel.mode)))
             rows.append(row);
     }
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// Print data
-
-bool TD070Proc::ReadAteSakiInfo(int kind, long edp, StD070PrintData &out, QString &error)
+bool TD070Proc::ReadMarkedKeys(const TD070Selection &sel, QList<long> &keys, QString &error) const
 {
-    if (kind != 10 && kind != 12)
+    keys.clear();
+    if (m_marks.isEmpty() || sel.mode != m_markMode)
+        return true;
+    if (!readKeys(sel, keys, error))
         return false;
-    const bool shipTo = kind == 12;
-    std::unique_ptr<QSqlQuery> &q = m_ateSaki[shipTo ? 1 : 0];
-    // Prepared once: a run reads one addressee per label.
-    const bool byCode = !shipTo && edp == 0;
-    if (!q || m_ateSakiByCode[shipTo ? 1 : 0] != byCode) {
-        q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        const QString sql = shipTo
-            ? QStringLiteral("SELECT cPostNo, cAddress1, cAddress2, cShzkNm, cKsh, cChktnCd, cHssskCd,"
-                             " cHssskTntshNm, cTelNo, '', cHssskNm FROM Hsssk WHERE iHssskEDPNo = ?")
-            : QStringLiteral("SELECT cPostNo, cAddress1, cAddress2, cShzkNm, cKsh, cChktnCd, cTkskCd,"
-                             " cTkskTntshNm, cTelNo1, cTelNo2, cTkskNm FROM Tksk WHERE ")
-                + (byCode ? QStringLiteral("cTkskCd = ?") : QStringLiteral("iTkskEDPNo = ?"));
-        if (!q->prepare(sql)) {
-            error = dberror::sqlExcept(*q);
-            q.reset();
-            return false;
-        }
-        m_ateSakiByCode[shipTo ? 1 : 0] = byCode;
-    }
-    if (byCode) {
-        QString code;
-        if (!FormatSqlCd(out.cCd, kCodeKind, code)) {
-            error.clear();
-            return false;
-        }
-        q->addBindValue(code);
-    } else {
-        q->addBindValue(qlonglong(edp));
-    }
-    if (!q->exec()) {
-        error = dberror::sqlExcept(*q);
-        return false;
-    }
-    if (!q->next()) {
-        error.clear();
-        q->finish();
-        return false;
-    }
-    const auto v = [&q](int c) { return q->value(c).toString().trimmed(); };
-    out.cPostNo = v(0);
-    out.cAddress1 = v(1);
-    out.cAddress2 = v(2);
-    out.cShzkNm = v(3);
-    out.cKsh = v(4);
-    out.cChktnCd = v(5);
-    out.cCd = v(6);
-    out.cTntshNm = v(7);
-    out.cTelNo1 = v(8);
-    out.cTelNo2 = v(9);
-    out.cName = v(10);
-    q->finish();
+    keys.removeIf([this](long key) { return !m_marks.contains(key); });
     return true;
 }
 
-bool TD070Proc::ReadFreeTexts(bool shipTo, const QString &key, QString &text1, QString &text2, QString &error)
+// ---------------------------------------------------------------------------
+// Print data
+
+// ---------------------------------------------------------------------------
+// Print data
+
+bool TD070Proc::ReadRowsOf(
+    int mode, const QList<long> &keys, QHash<long, TD070RowData> &rows, QString &error) const
 {
-    text1.clear();
-    text2.clear();
-    // Prepared once: a run reads the texts of every label.
-    std::unique_ptr<QSqlQuery> &q = m_freeTexts[shipTo ? 1 : 0];
-    if (!q) {
-        q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        if (!q->prepare(shipTo
-                    ? QStringLiteral("SELECT cHssskFChr1, cHssskFChr2 FROM Hsssk WHERE iHssskEDPNo = ?")
-                    : QStringLiteral("SELECT cTkskFChr1, cTkskFChr2 FROM Tksk WHERE cTkskCd = ?"))) {
-            error = dberror::sqlExcept(*q);
-            q.reset();
-            return false;
-        }
+    QVariantList values;
+    for (long key : keys)
+        values << qlonglong(key);
+    return d070ReadIn(
+        m_db, QStringLiteral("SELECT ") + selectList(mode) + QStringLiteral(" FROM ") + FromText(mode),
+        keyColumn(mode), values,
+        [&](const QSqlQuery &q) {
+            TD070RowData row = rowOf(q, mode);
+            const long key = row.Key(mode);
+            rows.insert(key, std::move(row));
+        },
+        error);
+}
+
+bool TD070Proc::ReadCustomersOf(
+    const QStringList &codes, QHash<QString, StD070PrintData> &out, QString &error) const
+{
+    // The code as the masters store it, for the codes the list shows.
+    QHash<QString, QStringList> listed;
+    QVariantList values;
+    for (const QString &code : codes) {
+        QString stored;
+        if (!FormatSqlCd(code, kCodeKind, stored))
+            continue;
+        QStringList &as = listed[stored.trimmed()];
+        if (as.isEmpty())
+            values << stored;
+        if (!as.contains(code))
+            as << code;
     }
-    if (shipTo) {
-        q->addBindValue(key.toLongLong());
-    } else {
-        QString code;
-        if (!FormatSqlCd(key, kCodeKind, code))
-            return false;
-        q->addBindValue(code);
-    }
-    if (!q->exec()) {
-        error = dberror::sqlExcept(*q);
-        return false;
-    }
-    const bool found = q->next();
-    if (found) {
-        text1 = q->value(0).toString().trimmed();
-        text2 = q->value(1).toString().trimmed();
-    }
-    q->finish();
-    return found;
+    return d070ReadIn(
+        m_db, kCustomerSelect, QStringLiteral("cTkskCd"), values,
+        [&](const QSqlQuery &q) {
+            const StD070PrintData a = d070Addressee(q);
+            for (const QString &code : listed.value(q.value(13).toString().trimmed()))
+                out.insert(code, a);
+        },
+        error);
+}
+
+bool TD070Proc::ReadShipTosOf(
+    const QList<long> &shipTos, QHash<long, StD070PrintData> &out, QString &error) const
+{
+    QVariantList values;
+    for (long edp : shipTos)
+        values << qlonglong(edp);
+    return d070ReadIn(
+        m_db, kShipToSelect, QStringLiteral("iHssskEDPNo"), values,
+        [&](const QSqlQuery &q) { out.insert(long(q.value(13).toLongLong()), d070Addressee(q)); }, error);
 }
 
 int TD070Proc::CountInsts(int kind, long slip, QString &error) const

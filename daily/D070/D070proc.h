@@ -71,6 +71,7 @@ struct TD070RowData {
 struct StD070PrintData {
     QString cCd, cTntshNm, cPostNo, cAddress1, cAddress2, cShzkNm, cKsh, cChktnCd, cTelNo1, cTelNo2;
     QString cName; // the customer's or ship-to's name
+    QString cFChr1, cFChr2; // its free texts 1 and 2
 };
 
 // The list cursor over one selection: at most 500 rows in memory.
@@ -147,14 +148,20 @@ public:
     // The marked rows of the selection in list order.
     [[nodiscard]] bool ReadMarkedRows(
         const TD070Selection &sel, QList<TD070RowData> &rows, QString &error) const;
+    // Their records (slip or customer EDP numbers) only, in list order.
+    [[nodiscard]] bool ReadMarkedKeys(const TD070Selection &sel, QList<long> &keys, QString &error) const;
 
-    // --- Print data
-    // kind 10 customer (by EDP number, or by the code in out.cCd when edp is
-    // 0), 12 ship-to by EDP number. False with an empty error when it is not there.
-    [[nodiscard]] bool ReadAteSakiInfo(int kind, long edp, StD070PrintData &out, QString &error);
-    // Free texts 1 and 2 of a customer (by code) or ship-to (by EDP number).
-    [[nodiscard]] bool ReadFreeTexts(
-        bool shipTo, const QString &key, QString &text1, QString &text2, QString &error);
+    // --- Print data, read for many labels at once (a statement for
+    // prtslips::kPerRead keys); a record that is not there is left out.
+    // The list rows of mode 1 (slips) or 2 (customers) by their records.
+    [[nodiscard]] bool ReadRowsOf(
+        int mode, const QList<long> &keys, QHash<long, TD070RowData> &rows, QString &error) const;
+    // The addressees with their free texts: customers by code (the code as
+    // the list shows it), ship-tos by EDP number.
+    [[nodiscard]] bool ReadCustomersOf(
+        const QStringList &codes, QHash<QString, StD070PrintData> &out, QString &error) const;
+    [[nodiscard]] bool ReadShipTosOf(
+        const QList<long> &shipTos, QHash<long, StD070PrintData> &out, QString &error) const;
     // Lines of the slip whose product carries the instruction (0 perishable, 1 fragile); -1 on failure.
     int CountInsts(int kind, long slip, QString &error) const;
     // The product lines (detail kind 1) of a slip: name and quantity, at most max.
@@ -193,7 +200,4 @@ private:
     int m_markMode = 1;
     QStringList m_jknNames;
     int m_jknAt = -1;
-    std::unique_ptr<class QSqlQuery> m_ateSaki[2]; // prepared customer / ship-to reads
-    bool m_ateSakiByCode[2] = { false, false };
-    std::unique_ptr<class QSqlQuery> m_freeTexts[2]; // prepared customer / ship-to free-text reads
 };

@@ -12,17 +12,21 @@
 namespace fdktest
 {
 
-// The statements run while fn runs.
-inline QStringList StatementsDuring(const std::function<void()> &fn)
+// The statements run while fn runs: the row server's, or those of another
+// statement log (category "fdk.db.run": those run through dbquery).
+inline QStringList StatementsDuring(
+    const std::function<void()> &fn, const char *category = "fdk.db.statements")
 {
     static QStringList *seen = nullptr;
+    static const char *logged = nullptr;
     static QtMessageHandler previous = nullptr;
     QStringList statements;
     seen = &statements;
-    QLoggingCategory::setFilterRules(QStringLiteral("fdk.db.statements.debug=true"));
+    logged = category;
+    QLoggingCategory::setFilterRules(QStringLiteral("%1.debug=true").arg(QLatin1String(category)));
     previous
         = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-              if (qstrcmp(context.category, "fdk.db.statements") == 0)
+              if (qstrcmp(context.category, logged) == 0)
                   seen->append(text);
               else if (previous)
                   previous(type, context, text);

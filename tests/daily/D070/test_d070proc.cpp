@@ -9,10 +9,12 @@
 #include "tests/support/FormCopies.h"
 #include "tests/support/ListPages.h"
 #include "tests/support/SalesClerk.h"
+#include "tests/support/StatementLog.h"
 #include "tests/support/TestApp.h"
 
 #include "daily/D070/D070prn.h"
 #include "daily/D070/D070proc.h"
+#include "platform/db/DbTransaction.h"
 #include "platform/managers/PrintJknBlob.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TConditionKeeper.h"
@@ -20,6 +22,7 @@
 #include "platform/print/PrintForm.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
+#include "platform/print/TPrtSlipReader.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -369,11 +372,14 @@ protected:
         D070ProcTest::TearDown();
     }
 
-    // Runs the marked rows of `sel` on form `code` to a PDF; the fields of every page.
+    // Runs the marked rows of `sel` on form `code` to a PDF; the fields of
+    // every page. onPage (when set) sees each page filled; the run's helper
+    // stays for pages asked after the run.
     QList<QHash<QString, QString>> run(
         const QString &code, const TD070Selection &sel, TD070Prn &prn, QString &e)
     {
-        TPrtHelper helper;
+        m_helper = std::make_unique<TPrtHelper>();
+        TPrtHelper &helper = *m_helper;
         TPipe pipe;
         QList<QHash<QString, QString>> pages;
         pipe.OnRequestNextData = [&](TPipe *, long page) {
@@ -382,6 +388,8 @@ protected:
                 e = pageError;
                 helper.AbortJob(pageError);
             }
+            if (onPage)
+                onPage(page);
             pages.append(helper.PageFields());
         };
         QList<tagStREPORTINFO> list;
@@ -414,6 +422,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    std::unique_ptr<TPrtHelper> m_helper;
+    std::function<void(long)> onPage;
 };
 
 // The shipping form joins the address lines and cuts them at 30 bytes, the
@@ -503,6 +513,88 @@ TEST_F(D070PageTest, LabelSheetSlotsFollowTheStartPosition)
     EXPECT_FALSE(plain.at(1).contains(prtfield::Id(1, 2, 9, 1, 80523)));
 }
 
+// A run of more labels than a chunk holds: every label gets its own
+// addressee and free text, in list order across the chunks; the run holds
+// the rows of one chunk at most and reads them a few statements a chunk,
+// not a statement a label; a page asked again (a preview that goes back)
+// reads its chunk again, and a page of the chunk held reads nothing.
+TEST_F(D070PageTest, ALongRunReadsItsLabelsAChunkAtATime)
+{
+    const int more = int(prtslips::kPerRead) + 100;
+    {
+        DbTransaction tx(db());
+        for (int i = 4; i < 4 + more; ++i)
+            customer(i, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("顧客%1").arg(i),
+                QStringLiteral("住所%1").arg(i), QString(), 20, 0, 0);
+        ASSERT_TRUE(tx.commit());
+    }
+    QList<int> order { 1, 2 }; // the customers in list order: by code, A'01 last
+    for (int i = 4; i < 4 + more; ++i)
+        order << i;
+    order << 3;
+    TD070Selection sel = all(2);
+    TD070Prn prn(&m_proc);
+    prn.PrintInfo().iDispMode = 2;
+    prn.PrintInfo().iStartPosOn = 1;
+    prn.PrintInfo().iStartPos = 5;
+    qsizetype most = 0;
+    onPage = [&](long) { most = std::max(most, prn.HeldRows()); };
+    QString e;
+    QList<QHash<QString, QString>> pages;
+    const QStringList statements = fdktest::StatementsDuring(
+        [&] { pages = run(QStringLiteral("D070A00"), sel, prn, e); }, "fdk.db.run");
+    const int lead = 4, perSheet = 12;
+    ASSERT_EQ(pages.size(), (int(order.size()) + lead + perSheet - 1) / perSheet) << e.toStdString();
+    const auto slotOf
+        = [&](int n) { return std::make_pair((n + lead) / perSheet, (n + lead) % perSheet + 1); };
+    QStringList wrong;
+    for (int n = 0; n < order.size(); ++n) {
+        const auto [page, slot] = slotOf(n);
+        const QHash<QString, QString> &f = pages.at(page);
+        const int edp = order.at(n);
+        const QString name = f.value(prtfield::Id(1, 2, slot, 1, 80523));
+        const QString text = f.value(prtfield::Id(1, 2, slot, 1, 80565));
+        if (!name.startsWith(
+                scalar(QStringLiteral("SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = ?"), { edp }).toString()
+                + QStringLiteral("　"))
+            || text != QStringLiteral("自由%1").arg(edp))
+            wrong << QStringLiteral("%1: %2 %3").arg(edp).arg(name, text);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.mid(0, 5).join(u'\n').toStdString();
+    EXPECT_EQ(pages.constLast().value(prtfield::Id(1, 2, slotOf(int(order.size()) - 1).second, 1, 80522)),
+        QStringLiteral("北斗ビル10F"));
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, prtslips::kPerRead) << "one chunk of rows at most";
+    EXPECT_EQ(prn.HeldRows(), 0) << "the last chunk is let go after its last page";
+    EXPECT_LE(fdktest::ReadingFrom(statements, QStringLiteral("Tksk")), 8)
+        << "a few statements a chunk: " << fdktest::ReadingFrom(statements, QStringLiteral("Tksk"));
+
+    // Asked again after the run: page 1 reads its chunk again (and sees a
+    // change made since), page 2 of the same chunk reads nothing, the last
+    // page reads its own chunk.
+    sql(QStringLiteral("UPDATE Tksk SET cAddress1 = '新住所' WHERE iTkskEDPNo = 1"));
+    struct Again {
+        long page;
+        bool reads;
+    };
+    const long last = long(pages.size());
+    for (const Again &a :
+        { Again { 1, true }, Again { 2, false }, Again { last, true }, Again { 1, true } }) {
+        SCOPED_TRACE(a.page);
+        bool filled = false;
+        const QStringList again
+            = fdktest::StatementsDuring([&] { filled = prn.RequestNextData(a.page, e); }, "fdk.db.run");
+        ASSERT_TRUE(filled) << e.toStdString();
+        EXPECT_EQ(fdktest::ReadingFrom(again, QStringLiteral("Tksk")) > 0, a.reads)
+            << again.join(u'\n').toStdString();
+        EXPECT_LE(prn.HeldRows(), prtslips::kPerRead);
+        if (a.page == 1) {
+            EXPECT_EQ(m_helper->PageFields().value(prtfield::Id(1, 2, lead + 1, 1, 80521)),
+                QStringLiteral("新住所"));
+        }
+    }
+}
+
 // A label whose addressee cannot be read stops the run with the reason;
 // nothing of it counts as filled.
 TEST_F(D070PageTest, AnUnreadableAddresseeStopsTheRun)
@@ -515,6 +607,36 @@ TEST_F(D070PageTest, AnUnreadableAddresseeStopsTheRun)
     EXPECT_TRUE(e.contains(QStringLiteral("みどり園芸"))) << e.toStdString();
     EXPECT_EQ(prn.FilledSlips(), (QList<long> { 21 })) << "the run stopped at slip 22";
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("labels.pdf"))));
+}
+
+// A page asked again after its record was deleted fails with the reason
+// (its chunk is read again); the other pages still fill.
+TEST_F(D070PageTest, APageWhoseRecordWasDeletedSinceFailsWithTheReason)
+{
+    struct Case {
+        int mode;
+        const char *remove;
+        int pages;
+        const char *error;
+    };
+    const Case cases[] = {
+        { 1, "DELETE FROM UrgDnpy WHERE iUrgEDPNo = 22", 5, "D070E_DNPY_DELETED" },
+        { 2, "DELETE FROM Tksk WHERE iTkskEDPNo = 2", 3, "D070E_TKSK_DELETED" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        TD070Selection sel = all(c.mode);
+        TD070Prn prn(&m_proc);
+        prn.PrintInfo().iDispMode = int16_t(c.mode);
+        QString e;
+        ASSERT_EQ(run(QStringLiteral("D070B00"), sel, prn, e).size(), c.pages) << e.toStdString();
+        sql(QLatin1String(c.remove));
+        EXPECT_FALSE(prn.RequestNextData(2, e)) << "the record of page 2 is gone";
+        EXPECT_EQ(e, QLatin1String(c.error));
+        e.clear();
+        EXPECT_TRUE(prn.RequestNextData(1, e)) << e.toStdString();
+        EXPECT_TRUE(prn.RequestNextData(3, e)) << e.toStdString();
+    }
 }
 
 // The shipping form also carries the print manager's blocks (the own
