@@ -111,6 +111,8 @@ void TD070Prn::dropChunk()
     m_rows.clear();
     m_customers.clear();
     m_shipTos.clear();
+    m_slipItems.clear();
+    m_customerItems.clear();
     if (m_reader)
         m_reader->Drop();
 }
@@ -137,9 +139,16 @@ bool TD070Prn::loadChunk(const QList<long> &pages, QString &errText)
     }
     ok = ok && m_proc->ReadCustomersOf(codes, m_customers, errText)
         && (shipTos.isEmpty() || m_proc->ReadShipTosOf(shipTos, m_shipTos, errText));
-    // The shipping form's slip blocks: the chunk's slips' lines in one statement.
-    if (ok && m_class == 'D' && m_listMode == 1 && m_reader)
-        ok = m_reader->ReadLinesOf(keys, errText);
+    // The shipping form's items; the slips' headers and lines handed to the
+    // print manager's reader for their blocks.
+    if (ok && m_class == 'D' && m_listMode == 1 && m_reader) {
+        ok = m_proc->ReadSlipItemsOf(keys, m_reader->HeaderColumns(), 4, m_slipItems, errText)
+            && m_reader->ReadLinesOf(keys, errText);
+        for (auto it = m_slipItems.begin(); ok && it != m_slipItems.end(); ++it)
+            m_reader->KeepSlip(it.key(), std::exchange(it->header, {}));
+    }
+    if (ok && m_class == 'D' && m_info.iOkrskIdx == 1)
+        ok = m_proc->ReadCustomerItemsOf(codes, m_customerItems, errText);
     if (!ok)
         dropChunk();
     return ok;
@@ -414,7 +423,10 @@ bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
     if (!addressee(row, shipTo, a, errText))
         return false;
     const bool slips = m_info.iDispMode == 1;
-    const long slip = row.cRowUrgEDPNo.toLong();
+    // The slip's items as its chunk read them (none: the slip is gone).
+    const auto read = m_slipItems.constFind(row.cRowUrgEDPNo.toLong());
+    const TD070SlipItems none;
+    const TD070SlipItems &items = slips && read != m_slipItems.cend() ? *read : none;
     const auto one
         = [&](int item, const QString &text, int group = 1) { set(part, 1, 0, group, item, text); };
     if (!fillBlocks(part, row, errText))
@@ -422,9 +434,8 @@ bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
     one(80447, a.cKsh);
     if (slips) {
         // The slip's fixed-kind line (送料): with separators, and as read.
-        const QString amount = m_proc->ReadKoteiMsKngk(slip);
-        one(80571, TPrtMgr::EditComma(amount, 80571));
-        one(80571, amount, 2);
+        one(80571, TPrtMgr::EditComma(items.shipping, 80571));
+        one(80571, items.shipping, 2);
     }
     digits(part, 80034, false, a.cPostNo);
     one(80042, a.cAddress1);
@@ -466,17 +477,11 @@ bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
     one(80064, a.cChktnCd);
     // Fragile and perishable marks.
     const struct {
-        int item, kind;
+        int item, lines;
         int16_t choice;
-    } marks[] = { { 80066, 1, m_info.iWrmnIdx }, { 80067, 0, m_info.iNmmnIdx } };
+    } marks[] = { { 80066, items.fragile, m_info.iWrmnIdx }, { 80067, items.perishable, m_info.iNmmnIdx } };
     for (const auto &m : marks) {
-        bool on = m.choice == 2;
-        if (m.choice == 3 && slips) {
-            const int n = m_proc->CountInsts(m.kind, slip, errText);
-            if (n < 0)
-                return false;
-            on = n > 0;
-        }
+        const bool on = m.choice == 2 || (m.choice == 3 && m.lines > 0);
         one(m.item, on ? QStringLiteral("○") : QString());
     }
     const long date = m_info.iHssDayIdx == 1 ? row.cRowHssYoteiDay.toLong()
@@ -492,40 +497,30 @@ bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
         one(80070, QString::number(date % 100));
     }
     // The addressee is the customer: the accounts it pays to and its own items.
+    const auto own = m_customerItems.constFind(row.cRowTkskCd);
+    if (m_info.iOkrskIdx == 1 && own == m_customerItems.cend()) {
+        errText = d070Missing(row, false);
+        return false;
+    }
     if (m_info.iOkrskIdx == 1) {
-        QStringList accounts;
-        if (!m_proc->ReadJshKouza(row.cRowTkskCd, accounts, errText))
-            return false;
         for (int i = 0; i < 4; ++i)
-            one(80079 + i, accounts.at(i));
+            one(80079 + i, own->accounts.at(i));
     }
     if (slips) {
-        QList<QPair<QString, QString>> lines;
-        if (!m_proc->ReadUrgDnpyMs(slip, 4, lines, errText))
-            return false;
-        for (int n = 0; n < lines.size(); ++n) {
-            one(80071 + 2 * n, lines.at(n).first);
-            one(80072 + 2 * n, TPrtMgr::EditComma(lines.at(n).second));
+        for (int n = 0; n < items.products.size(); ++n) {
+            one(80071 + 2 * n, items.products.at(n).first);
+            one(80072 + 2 * n, TPrtMgr::EditComma(items.products.at(n).second));
         }
-        QString number, total;
-        if (m_proc->ReadUrgDnpy(slip, number, total, errText)) {
-            one(80083, number);
-            one(80084, TPrtMgr::EditComma(total));
-        } else if (!errText.isEmpty()) {
-            return false;
+        if (read != m_slipItems.cend()) {
+            one(80083, items.number);
+            one(80084, TPrtMgr::EditComma(items.total));
         }
     }
     if (m_info.iOkrskIdx == 1) {
-        QStringList texts, numbers;
-        if (!m_proc->ReadOwnItems(row.cRowTkskCd, texts, numbers, errText)) {
-            if (errText.isEmpty())
-                errText = d070Missing(row, false);
-            return false;
-        }
         for (int i = 0; i < 10; ++i)
-            one(13041 + i, texts.at(i));
+            one(13041 + i, own->texts.at(i));
         for (int i = 0; i < 5; ++i)
-            one(13051 + i, TPrtMgr::EditComma(numbers.at(i), 13051 + i));
+            one(13051 + i, TPrtMgr::EditComma(own->numbers.at(i), 13051 + i));
     }
     return true;
 }

@@ -140,6 +140,9 @@ private:
     QHash<long, TD070RowData> m_rows;
     QHash<QString, StD070PrintData> m_customers;
     QHash<long, StD070PrintData> m_shipTos;
+    // The shipping form's: the chunk's slips' and customers' items.
+    QHash<long, TD070SlipItems> m_slipItems;
+    QHash<QString, TD070CustomerItems> m_customerItems;
     QList<long> m_missing;
     QList<long> m_filled;
     char m_class = 0;

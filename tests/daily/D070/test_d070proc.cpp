@@ -542,7 +542,7 @@ TEST_F(D070PageTest, ALongRunReadsItsLabelsAChunkAtATime)
     QString e;
     QList<QHash<QString, QString>> pages;
     const QStringList statements = fdktest::StatementsDuring(
-        [&] { pages = run(QStringLiteral("D070A00"), sel, prn, e); }, "fdk.db.run");
+        [&] { pages = run(QStringLiteral("D070A00"), sel, prn, e); }, { QStringLiteral("fdk.db.run") });
     const int lead = 4, perSheet = 12;
     ASSERT_EQ(pages.size(), (int(order.size()) + lead + perSheet - 1) / perSheet) << e.toStdString();
     const auto slotOf
@@ -582,8 +582,8 @@ TEST_F(D070PageTest, ALongRunReadsItsLabelsAChunkAtATime)
         { Again { 1, true }, Again { 2, false }, Again { last, true }, Again { 1, true } }) {
         SCOPED_TRACE(a.page);
         bool filled = false;
-        const QStringList again
-            = fdktest::StatementsDuring([&] { filled = prn.RequestNextData(a.page, e); }, "fdk.db.run");
+        const QStringList again = fdktest::StatementsDuring(
+            [&] { filled = prn.RequestNextData(a.page, e); }, { QStringLiteral("fdk.db.run") });
         ASSERT_TRUE(filled) << e.toStdString();
         EXPECT_EQ(fdktest::ReadingFrom(again, QStringLiteral("Tksk")) > 0, a.reads)
             << again.join(u'\n').toStdString();
@@ -607,6 +607,62 @@ TEST_F(D070PageTest, AnUnreadableAddresseeStopsTheRun)
     EXPECT_TRUE(e.contains(QStringLiteral("みどり園芸"))) << e.toStdString();
     EXPECT_EQ(prn.FilledSlips(), (QList<long> { 21 })) << "the run stopped at slip 22";
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("labels.pdf"))));
+}
+
+// What a run reads does not grow with its labels: every form reads the
+// rows, addressees, slips and lines of its labels a chunk at a time (the
+// print manager's blocks read each staff and billing customer once), so a
+// run of twice the slips of the same customers runs as many statements.
+TEST_F(D070PageTest, ARunsStatementsDoNotGrowWithItsLabels)
+{
+    struct Case {
+        const char *code;
+        int16_t to; // 1 the customer, 2 the slip's ship-to
+        int16_t sender; // 2 the customer sends to its ship-to
+    };
+    const Case cases[] = { { "D070A00", 1, 3 }, { "D070B00", 2, 0 }, { "D070C00", 1, 3 }, { "D070D00", 1, 0 },
+        { "D070D00", 2, 2 } };
+    const auto statements = [&](const Case &c, int &pages) {
+        TD070Selection sel = all(1);
+        TD070Prn prn(&m_proc);
+        prn.PrintInfo().iOkrskIdx = c.to;
+        prn.PrintInfo().iOkrnsIdx = c.sender;
+        prn.PrintInfo().iWrmnIdx = prn.PrintInfo().iNmmnIdx = 3;
+        QString e;
+        const QStringList run = fdktest::StatementsDuring(
+            [&] { pages = int(this->run(QLatin1String(c.code), sel, prn, e).size()); },
+            { QStringLiteral("fdk.db.run"), QStringLiteral("fdk.db.statements") });
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+        return run;
+    };
+    // A first run also looks up the tables the engine has not met yet.
+    for (const Case &c : cases) {
+        int pages = 0;
+        (void)statements(c, pages);
+    }
+    QList<QStringList> before;
+    QList<int> pagesBefore;
+    for (const Case &c : cases) {
+        int pages = 0;
+        before << statements(c, pages);
+        pagesBefore << pages;
+        EXPECT_GT(pages, 0) << c.code;
+    }
+    // Slips 26 .. 30 as 21 .. 25: the same customers, ship-to, staff and products.
+    for (int edp = 26; edp <= 30; ++edp) {
+        const QVariantList from { edp - 5 };
+        slip(edp, scalar(QStringLiteral("SELECT iTkskEDPNo FROM UrgDnpy WHERE iUrgEDPNo = ?"), from).toInt(),
+            scalar(QStringLiteral("SELECT iUrgDnpyDay FROM UrgDnpy WHERE iUrgEDPNo = ?"), from).toInt(), 0,
+            scalar(QStringLiteral("SELECT iHssskEDPNo FROM UrgDnpy WHERE iUrgEDPNo = ?"), from).toInt());
+    }
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(std::string(c.code) + " to " + std::to_string(c.to));
+        int pages = 0;
+        const QStringList after = statements(c, pages);
+        EXPECT_EQ(pages, pagesBefore.at(i) * (c.code == std::string_view("D070A00") ? 1 : 2));
+        EXPECT_EQ(after.size(), before.at(i).size()) << after.join(u'\n').toStdString();
+    }
 }
 
 // A page asked again after its record was deleted fails with the reason
