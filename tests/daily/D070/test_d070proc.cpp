@@ -14,6 +14,7 @@
 
 #include "daily/D070/D070prn.h"
 #include "daily/D070/D070proc.h"
+#include "daily/SlipPrnPages.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/managers/PrintJknBlob.h"
 #include "platform/managers/TCmpMgr.h"
@@ -607,6 +608,58 @@ TEST_F(D070PageTest, AnUnreadableAddresseeStopsTheRun)
     EXPECT_TRUE(e.contains(QStringLiteral("みどり園芸"))) << e.toStdString();
     EXPECT_EQ(prn.FilledSlips(), (QList<long> { 21 })) << "the run stopped at slip 22";
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("labels.pdf"))));
+}
+
+// A run of more pages than a run can number is refused by its records'
+// count, before any label is read; one page fewer starts and reads a
+// label's chunk only when its page is asked for.
+TEST_F(D070PageTest, ARunPastThePageLimitIsRefusedBeforeItsLabelsAreRead)
+{
+    // Customers 4 .. kMaxPages + 1 beside the three of the fixture: kMaxPages + 1 tags.
+    sql(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO Tksk (iTkskEDPNo, cTkskCd, cTkskNm, cPostNo, cAddress1, cKsh, iJshTntshEDPNo) "
+            "SELECT i, 'C' || i, '顧客' || i, '101-0041', '住所' || i, '様', 1 FROM n"),
+        { int(slipprn::kMaxPages) + 1 });
+    const auto start = [&](QString &e, long &pages) {
+        TD070Selection sel = all(2);
+        TD070Prn prn(&m_proc);
+        prn.PrintInfo().iDispMode = 2;
+        TPrtHelper helper;
+        TPipe pipe;
+        QList<tagStREPORTINFO> list;
+        long count = 0;
+        helper.GetReportsInfoList(QStringLiteral("D070"), count, list, -1, 0);
+        for (const tagStREPORTINFO &r : list)
+            if (r.cYoshikiCd == u"D070B00")
+                prn.ReportInfo() = r;
+        helper.SetFileNamePDF(m_dir.filePath(QStringLiteral("tags.pdf")));
+        bool started = false;
+        const QStringList reads = fdktest::StatementsDuring(
+            [&] { started = prn.InitPrtMgr(&helper, e) && prn.Connect(&pipe, 0, e) && prn.Start(sel, 3, e); },
+            { QStringLiteral("fdk.db.run") });
+        pages = prn.PageCount();
+        EXPECT_EQ(fdktest::ReadingFrom(reads, QStringLiteral("Tksk")), 0) << "no label read at the start";
+        if (started) {
+            // The last page reads its own chunk only.
+            QString pageError;
+            const QStringList last = fdktest::StatementsDuring(
+                [&] { EXPECT_TRUE(prn.RequestNextData(pages, pageError)) << pageError.toStdString(); },
+                { QStringLiteral("fdk.db.run") });
+            EXPECT_EQ(fdktest::ReadingFrom(last, QStringLiteral("Tksk")), 2) << "its rows and customers";
+            EXPECT_LE(prn.HeldRows(), prtslips::kPerRead);
+        }
+        prn.Disconnect();
+        return started;
+    };
+    QString e;
+    long pages = -1;
+    EXPECT_FALSE(start(e, pages));
+    EXPECT_EQ(e, slipprn::PageOverText());
+    sql(QStringLiteral("DELETE FROM Tksk WHERE iTkskEDPNo = ?"), { int(slipprn::kMaxPages) + 1 });
+    e.clear();
+    EXPECT_TRUE(start(e, pages)) << e.toStdString();
+    EXPECT_EQ(pages, slipprn::kMaxPages);
 }
 
 // What a run reads does not grow with its labels: every form reads the
