@@ -115,6 +115,9 @@ void TD070Prn::dropChunk()
     m_customerItems.clear();
     if (m_reader)
         m_reader->Drop();
+    // The print manager's master rows go with the chunk.
+    if (m_mgr)
+        m_mgr->ClearCache();
 }
 
 // The rows of the chunk's labels, then their customers and (when labels go
@@ -144,9 +147,17 @@ bool TD070Prn::loadChunk(const QList<long> &pages, QString &errText)
     if (ok && m_class == 'D' && m_listMode == 1 && m_reader) {
         ok = m_proc->ReadSlipItemsOf(keys, m_reader->HeaderColumns(), 4, m_slipItems, errText)
             && m_reader->ReadLinesOf(keys, errText);
-        for (auto it = m_slipItems.begin(); ok && it != m_slipItems.end(); ++it)
+        QStringList slips;
+        for (auto it = m_slipItems.begin(); ok && it != m_slipItems.end(); ++it) {
             m_reader->KeepSlip(it.key(), std::exchange(it->header, {}));
+            slips << QString::number(it.key());
+        }
+        // The staff and payers of the slips' headers.
+        ok = ok && (m_info.iDispMode != 1 || m_mgr->ReadAhead(19, slips, errText));
     }
+    // The customers of the customer blocks.
+    if (ok && m_class == 'D' && m_info.iDispMode != 1)
+        ok = m_mgr->ReadAhead(10, codes, errText);
     if (ok && m_class == 'D' && m_info.iOkrskIdx == 1)
         ok = m_proc->ReadCustomerItemsOf(codes, m_customerItems, errText);
     if (!ok)

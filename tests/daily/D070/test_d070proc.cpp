@@ -663,21 +663,23 @@ TEST_F(D070PageTest, ARunPastThePageLimitIsRefusedBeforeItsLabelsAreRead)
 }
 
 // What a run reads does not grow with its labels: every form reads the
-// rows, addressees, slips and lines of its labels a chunk at a time (the
-// print manager's blocks read each staff and billing customer once), so a
-// run of twice the slips of the same customers runs as many statements.
+// rows, addressees, slips and lines of its labels, and the print manager's
+// blocks their customers, payers and staff, a chunk at a time, so a run of
+// five more slips of five more customers runs as many statements.
 TEST_F(D070PageTest, ARunsStatementsDoNotGrowWithItsLabels)
 {
     struct Case {
         const char *code;
+        int16_t mode;
         int16_t to; // 1 the customer, 2 the slip's ship-to
         int16_t sender; // 2 the customer sends to its ship-to
     };
-    const Case cases[] = { { "D070A00", 1, 3 }, { "D070B00", 2, 0 }, { "D070C00", 1, 3 }, { "D070D00", 1, 0 },
-        { "D070D00", 2, 2 } };
+    const Case cases[] = { { "D070A00", 1, 1, 3 }, { "D070B00", 1, 2, 0 }, { "D070C00", 2, 1, 3 },
+        { "D070D00", 1, 1, 0 }, { "D070D00", 1, 2, 2 }, { "D070D00", 2, 1, 0 } };
     const auto statements = [&](const Case &c, int &pages) {
-        TD070Selection sel = all(1);
+        TD070Selection sel = all(c.mode);
         TD070Prn prn(&m_proc);
+        prn.PrintInfo().iDispMode = c.mode;
         prn.PrintInfo().iOkrskIdx = c.to;
         prn.PrintInfo().iOkrnsIdx = c.sender;
         prn.PrintInfo().iWrmnIdx = prn.PrintInfo().iNmmnIdx = 3;
@@ -688,32 +690,33 @@ TEST_F(D070PageTest, ARunsStatementsDoNotGrowWithItsLabels)
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
         return run;
     };
+    // The labels of a case: a sheet holds them all.
+    const auto pagesOf = [](const Case &c, int slips, int customers) {
+        return c.code == std::string_view("D070A00") ? 1 : c.mode == 1 ? slips : customers;
+    };
     // A first run also looks up the tables the engine has not met yet.
     for (const Case &c : cases) {
         int pages = 0;
         (void)statements(c, pages);
     }
     QList<QStringList> before;
-    QList<int> pagesBefore;
     for (const Case &c : cases) {
         int pages = 0;
         before << statements(c, pages);
-        pagesBefore << pages;
-        EXPECT_GT(pages, 0) << c.code;
+        EXPECT_EQ(pages, pagesOf(c, 5, 3)) << c.code;
     }
-    // Slips 26 .. 30 as 21 .. 25: the same customers, ship-to, staff and products.
-    for (int edp = 26; edp <= 30; ++edp) {
-        const QVariantList from { edp - 5 };
-        slip(edp, scalar(QStringLiteral("SELECT iTkskEDPNo FROM UrgDnpy WHERE iUrgEDPNo = ?"), from).toInt(),
-            scalar(QStringLiteral("SELECT iUrgDnpyDay FROM UrgDnpy WHERE iUrgEDPNo = ?"), from).toInt(), 0,
-            scalar(QStringLiteral("SELECT iHssskEDPNo FROM UrgDnpy WHERE iUrgEDPNo = ?"), from).toInt());
+    // Customers 4 .. 8 with a slip each (the first to the ship-to), each its own payer.
+    for (int edp = 4; edp <= 8; ++edp) {
+        customer(edp, QStringLiteral("%1").arg(edp, 6, 10, QLatin1Char('0')),
+            QStringLiteral("顧客%1").arg(edp), QStringLiteral("住所%1").arg(edp), QString(), 20, 0, 0);
+        slip(edp + 22, edp, 20250110, 0, edp == 4 ? 1 : 0);
     }
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const Case &c = cases[i];
-        SCOPED_TRACE(std::string(c.code) + " to " + std::to_string(c.to));
+        SCOPED_TRACE(std::string(c.code) + " mode " + std::to_string(c.mode) + " to " + std::to_string(c.to));
         int pages = 0;
         const QStringList after = statements(c, pages);
-        EXPECT_EQ(pages, pagesBefore.at(i) * (c.code == std::string_view("D070A00") ? 1 : 2));
+        EXPECT_EQ(pages, pagesOf(c, 10, 8));
         EXPECT_EQ(after.size(), before.at(i).size()) << after.join(u'\n').toStdString();
     }
 }
@@ -775,6 +778,8 @@ TEST_F(D070PageTest, ShippingFormCarriesBlocksAccountsAndOwnItems)
     EXPECT_EQ(f(0, 1, 0, 51, 3005), company.cAddress1.trimmed()) << "the company block";
     EXPECT_EQ(f(0, 1, 0, 53, 20001), QStringLiteral("000021")) << "the slip header";
     EXPECT_EQ(f(0, 1, 0, 53, 1010), QStringLiteral("担当一"));
+    EXPECT_EQ(f(0, 1, 0, 55, 13007), QStringLiteral("東京都千代田区神田須田町1-5")) << "the payer's block";
+    EXPECT_EQ(f(3, 1, 0, 55, 13008), QStringLiteral("北斗ビル10F")) << "slip 24's payer";
     EXPECT_EQ(f(0, 2, 1, 1, 1014), QStringLiteral("商品21-1")) << "every line of the slip";
     EXPECT_EQ(f(0, 2, 3, 1, 1014), QStringLiteral("送料"));
     EXPECT_EQ(f(0, 2, 4, 1, 1014), QStringLiteral("(none)"));
