@@ -152,8 +152,10 @@ bool TD070Prn::loadChunk(const QList<long> &pages, QString &errText)
             m_reader->KeepSlip(it.key(), std::exchange(it->header, {}));
             slips << QString::number(it.key());
         }
-        // The staff and payers of the slips' headers.
-        ok = ok && (m_info.iDispMode != 1 || m_mgr->ReadAhead(19, slips, errText));
+        // The staff and payers of the slips' headers and the products of their lines.
+        ok = ok
+            && (m_info.iDispMode != 1
+                || (m_mgr->ReadAhead(19, slips, errText) && m_mgr->ReadAhead(20, slips, errText)));
     }
     // The customers of the customer blocks.
     if (ok && m_class == 'D' && m_info.iDispMode != 1)

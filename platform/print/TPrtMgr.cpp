@@ -193,15 +193,23 @@ bool TPrtMgr::readRows(const QString &table, const QStringList &columns, const Q
 
 bool TPrtMgr::ReadAhead(int kind, const QStringList &keys, QString &errText)
 {
-    QVariantList staff, payers, customers;
+    QVariantList staff, payers, customers, products;
     for (const QString &key : keys) {
         if (kind == 10) {
             customers << key.trimmed();
             continue;
         }
-        if (kind != 19 || !m_reader) {
+        if ((kind != 19 && kind != 20) || !m_reader) {
             errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
             return false;
+        }
+        if (kind == 20) {
+            QHash<int, Row> lines;
+            if (!m_reader->ReadLines(key.trimmed().toLong(), lines, errText))
+                return false;
+            for (const Row &line : std::as_const(lines))
+                products << line.value(QStringLiteral("product")).toInt();
+            continue;
         }
         Row slip;
         if (!m_reader->ReadSlip(key.trimmed().toLong(), slip, errText))
@@ -214,7 +222,9 @@ bool TPrtMgr::ReadAhead(int kind, const QStringList &keys, QString &errText)
     return readRows(QStringLiteral("Tksk"), customerColumns(), QStringLiteral("cTkskCd"), customers, errText)
         && readRows(QStringLiteral("Tntsh"), { QStringLiteral("cTntshNm") }, QStringLiteral("iJshTntshEDPNo"),
             staff, errText)
-        && readRows(QStringLiteral("Tksk"), payerColumns(), QStringLiteral("iTkskEDPNo"), payers, errText);
+        && readRows(QStringLiteral("Tksk"), payerColumns(), QStringLiteral("iTkskEDPNo"), payers, errText)
+        && readRows(QStringLiteral("Shhn"), { QStringLiteral("cShhnCd") }, QStringLiteral("iShhnEDPNo"),
+            products, errText);
 }
 
 bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row, int part,

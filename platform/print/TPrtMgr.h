@@ -64,7 +64,8 @@ public:
     // The master rows the blocks of kind will read for keys, read ahead a
     // statement for prtslips::kPerRead of them and kept as a first use keeps
     // them (until ClearCache): kind 10 customers by code, kind 19 the staff
-    // and payers of slips (by EDP number, their headers from the slip reader).
+    // and payers of slips, kind 20 the products of their lines (slips by EDP
+    // number, their headers and lines from the slip reader).
     bool ReadAhead(int kind, const QStringList &keys, QString &errText);
     QString GetPrintDate(int choice);
 

@@ -664,8 +664,9 @@ TEST_F(D070PageTest, ARunPastThePageLimitIsRefusedBeforeItsLabelsAreRead)
 
 // What a run reads does not grow with its labels: every form reads the
 // rows, addressees, slips and lines of its labels, and the print manager's
-// blocks their customers, payers and staff, a chunk at a time, so a run of
-// five more slips of five more customers runs as many statements.
+// blocks their customers, payers, staff and products, a chunk at a time,
+// so a run of five more slips of five more customers and products runs as
+// many statements.
 TEST_F(D070PageTest, ARunsStatementsDoNotGrowWithItsLabels)
 {
     struct Case {
@@ -705,11 +706,16 @@ TEST_F(D070PageTest, ARunsStatementsDoNotGrowWithItsLabels)
         before << statements(c, pages);
         EXPECT_EQ(pages, pagesOf(c, 5, 3)) << c.code;
     }
-    // Customers 4 .. 8 with a slip each (the first to the ship-to), each its own payer.
+    // Customers 4 .. 8 with a slip each (the first to the ship-to), each its
+    // own payer, and a product of its own on its first line.
     for (int edp = 4; edp <= 8; ++edp) {
         customer(edp, QStringLiteral("%1").arg(edp, 6, 10, QLatin1Char('0')),
             QStringLiteral("顧客%1").arg(edp), QStringLiteral("住所%1").arg(edp), QString(), 20, 0, 0);
         slip(edp + 22, edp, 20250110, 0, edp == 4 ? 1 : 0);
+        sql(QStringLiteral("INSERT INTO Shhn (iShhnEDPNo, cShhnCd, cShhnNm) VALUES (?, ?, ?)"),
+            { 900 + edp, QStringLiteral("P%1").arg(edp), QStringLiteral("商品%1").arg(edp) });
+        sql(QStringLiteral("UPDATE UrgDnpyMs SET iShhnEDPNo = ? WHERE iUrgEDPNo = ? AND iUrgMsNo = 1"),
+            { 900 + edp, edp + 22 });
     }
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const Case &c = cases[i];
