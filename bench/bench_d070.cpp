@@ -4,8 +4,8 @@
 //   BM_LabelsPdf    one print run of every customer's label to PDF on the
 //                   A4 12-label sheet "D070A00": the customers selected and
 //                   marked, the marked rows read, every page requested
-//                   through the pipe and filled by the label printing (one
-//                   addressee and free-text read a label)
+//                   through the pipe and filled by the label printing (the
+//                   rows and addressees read a chunk of labels at a time)
 //   BM_PlainPdf     the sheets of that run (fields taken before timing)
 //                   drawn by a bare QPdfWriter loop with fonts made once:
 //                   what drawing the same fields alone costs

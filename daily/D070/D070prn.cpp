@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -77,9 +79,113 @@ TD070Prn::TD070Prn(TD070Proc *proc)
     : TPrintJknKeeper(QStringLiteral("D070"), { packJkn, unpackJkn })
     , m_proc(proc)
 {
+    m_run.SetReader([this](const QList<long> &pages, QString &errText) { return loadChunk(pages, errText); },
+        [this] { dropChunk(); });
 }
 
 TD070Prn::~TD070Prn() = default;
+
+void TD070Prn::ClearCache()
+{
+    TPrnLink::ClearCache();
+    m_run.Clear();
+    dropChunk();
+}
+
+int TD070Prn::lead() const
+{
+    return m_class == 'A' && m_info.iStartPosOn && m_info.iStartPos > 1 ? m_info.iStartPos - 1 : 0;
+}
+
+std::pair<int, int> TD070Prn::labelsOf(long page) const
+{
+    const int n = int(m_keys.size());
+    if (m_class != 'A' || m_info.iSameTksk)
+        return { int(page - 1), int(std::min<long>(page, n)) };
+    const long first = (page - 1) * m_labels - lead();
+    return { int(std::clamp<long>(first, 0, n)), int(std::clamp<long>(first + m_labels, 0, n)) };
+}
+
+void TD070Prn::dropChunk()
+{
+    m_rows.clear();
+    m_customers.clear();
+    m_shipTos.clear();
+    m_slipItems.clear();
+    m_customerItems.clear();
+    if (m_reader)
+        m_reader->Drop();
+    // The print manager's master rows go with the chunk.
+    if (m_mgr)
+        m_mgr->ClearCache();
+}
+
+// The rows of the chunk's labels, then their customers and (when labels go
+// to the slips' ship-tos) ship-tos.
+bool TD070Prn::loadChunk(const QList<long> &pages, QString &errText)
+{
+    dropChunk();
+    QList<long> keys;
+    for (long page : pages) {
+        const auto [first, last] = labelsOf(page);
+        keys.append(m_keys.mid(first, last - first));
+    }
+    QStringList codes;
+    QList<long> shipTos;
+    const bool toShipTos = m_class != 'A' && m_info.iOkrskIdx == 2;
+    bool ok = m_proc->ReadRowsOf(m_listMode, keys, m_rows, errText);
+    for (auto it = m_rows.cbegin(); ok && it != m_rows.cend(); ++it) {
+        if (!it->cRowTkskCd.isEmpty())
+            codes << it->cRowTkskCd;
+        if (toShipTos && it->cRowHssskEDPNo.toLong() > 0)
+            shipTos << it->cRowHssskEDPNo.toLong();
+    }
+    ok = ok && m_proc->ReadCustomersOf(codes, m_customers, errText)
+        && (shipTos.isEmpty() || m_proc->ReadShipTosOf(shipTos, m_shipTos, errText));
+    // The shipping form's items; the slips' headers and lines handed to the
+    // print manager's reader for their blocks.
+    if (ok && m_class == 'D' && m_listMode == 1 && m_reader) {
+        ok = m_proc->ReadSlipItemsOf(keys, m_reader->HeaderColumns(), 4, m_slipItems, errText)
+            && m_reader->ReadLinesOf(keys, errText);
+        QStringList slips;
+        for (auto it = m_slipItems.begin(); ok && it != m_slipItems.end(); ++it) {
+            m_reader->KeepSlip(it.key(), std::exchange(it->header, {}));
+            slips << QString::number(it.key());
+        }
+        // The staff and payers of the slips' headers and the products of their lines.
+        ok = ok
+            && (m_info.iDispMode != 1
+                || (m_mgr->ReadAhead(19, slips, errText) && m_mgr->ReadAhead(20, slips, errText)));
+    }
+    // The customers of the customer blocks.
+    if (ok && m_class == 'D' && m_info.iDispMode != 1)
+        ok = m_mgr->ReadAhead(10, codes, errText);
+    if (ok && m_class == 'D' && m_info.iOkrskIdx == 1)
+        ok = m_proc->ReadCustomerItemsOf(codes, m_customerItems, errText);
+    if (!ok)
+        dropChunk();
+    return ok;
+}
+
+const TD070RowData *TD070Prn::rowAt(int index, QString &errText) const
+{
+    const auto it = m_rows.constFind(m_keys.at(index));
+    if (it != m_rows.cend())
+        return &*it;
+    errText = m_listMode == 1 ? QStringLiteral("D070E_DNPY_DELETED") : QStringLiteral("D070E_TKSK_DELETED");
+    return nullptr;
+}
+
+bool TD070Prn::customer(const TD070RowData &row, StD070PrintData &a, QString &errText) const
+{
+    const auto it = m_customers.constFind(row.cRowTkskCd);
+    if (it == m_customers.cend()) {
+        errText = d070Missing(row, false);
+        return false;
+    }
+    a = *it;
+    return true;
+}
 
 char TD070Prn::ReportClass(const tagStREPORTINFO &r)
 {
@@ -108,7 +214,9 @@ bool TD070Prn::MarkShipped() const
 
 bool TD070Prn::Start(const TD070Selection &sel, int mode, QString &errText)
 {
-    m_rows.clear();
+    m_run.Clear();
+    dropChunk();
+    m_keys.clear();
     m_missing.clear();
     m_filled.clear();
     m_pages = 0;
@@ -116,13 +224,12 @@ bool TD070Prn::Start(const TD070Selection &sel, int mode, QString &errText)
         errText = QStringLiteral("0000E_OUTOFMEMORY");
         return false;
     }
-    if (!m_proc->ReadMarkedRows(sel, m_rows, errText))
+    if (!m_proc->ReadMarkedKeys(sel, m_keys, errText))
         return false;
+    m_listMode = sel.mode;
     // Marked records that are no longer in the selection (deleted or changed by another user).
     {
-        QSet<long> read;
-        for (const TD070RowData &r : std::as_const(m_rows))
-            read.insert(r.Key(sel.mode));
+        const QSet<long> read(m_keys.cbegin(), m_keys.cend());
         for (long key : m_proc->MarkedKeys())
             if (!read.contains(key))
                 m_missing.append(key);
@@ -130,16 +237,26 @@ bool TD070Prn::Start(const TD070Selection &sel, int mode, QString &errText)
     m_class = ReportClass(m_report);
     m_labels = LabelsPerSheet(m_report);
     m_info.iLabelsPerSheet = m_labels;
-    const int n = int(m_rows.size());
+    const int n = int(m_keys.size());
     if (m_class == 'A') {
-        const int lead = m_info.iStartPosOn && m_info.iStartPos > 1 ? m_info.iStartPos - 1 : 0;
-        m_pages = m_info.iSameTksk ? n : (n == 0 ? 0 : (n + lead + m_labels - 1) / m_labels);
+        m_pages = m_info.iSameTksk ? n : (n == 0 ? 0 : (n + lead() + m_labels - 1) / m_labels);
     } else if (m_class != 0) {
         m_pages = n;
     }
     if (m_pages <= 0) {
         errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
         return false;
+    }
+    // A page an entry; a chunk the pages of kPerRead labels at most.
+    const int perPage = m_class == 'A' && !m_info.iSameTksk ? m_labels : 1;
+    const long pagesPerChunk = std::max<long>(1, long(prtslips::kPerRead) / perPage);
+    for (long page = 1; page <= m_pages; ++page) {
+        if ((page - 1) % pagesPerChunk == 0)
+            m_run.NextChunk();
+        if (!m_run.Append(page, { slipprn::SlipPage {} }, errText)) {
+            m_run.Clear();
+            return false;
+        }
     }
     if (TCmpMgr::Instance()->GetCmpData(m_company) != 0) {
         errText = QStringLiteral("0000E_CANT_READ_USERINFO");
@@ -195,21 +312,30 @@ bool TD070Prn::RequestNextData(long page, QString &errText)
         errText = QStringLiteral("1000N_PRINT_DATA_NOTHING");
         return false;
     }
-    if (m_class == 'A')
-        return fillSheet(page, errText);
-    const TD070RowData &row = m_rows.at(int(page - 1));
-    for (int part = 1; part <= qMax(1, int(m_report.sPartCount)); ++part) {
-        const bool ok = m_class == 'D' ? fillForm(part, row, errText) : fillSingle(part, row, errText);
-        if (!ok)
+    if (!m_run.Reach(page, errText))
+        return false;
+    if (m_class == 'A') {
+        if (!fillSheet(page, errText))
             return false;
+    } else {
+        const TD070RowData *row = rowAt(int(page - 1), errText);
+        if (!row)
+            return false;
+        for (int part = 1; part <= qMax(1, int(m_report.sPartCount)); ++part) {
+            const bool ok = m_class == 'D' ? fillForm(part, *row, errText) : fillSingle(part, *row, errText);
+            if (!ok)
+                return false;
+        }
+        filled(*row);
     }
-    filled(row);
+    // The chunk whose last page this was is let go.
+    m_run.Drawn(page);
     return true;
 }
 
 bool TD070Prn::fillSheet(long page, QString &errText)
 {
-    const int lead = m_info.iStartPosOn && m_info.iStartPos > 1 ? m_info.iStartPos - 1 : 0;
+    const int lead = this->lead();
     for (int part = 1; part <= qMax(1, int(m_report.sPartCount)); ++part) {
         for (int slot = 1; slot <= m_labels; ++slot) {
             // Blank slots of a partly used first sheet.
@@ -219,29 +345,25 @@ bool TD070Prn::fillSheet(long page, QString &errText)
                 index = blank ? -1 : int(page - 1);
             else if (!blank)
                 index = int((page - 1) * m_labels + slot - 1 - lead);
-            if (index >= int(m_rows.size()))
+            if (index >= int(m_keys.size()))
                 break;
             if (index < 0)
                 continue;
-            const TD070RowData &row = m_rows.at(index);
-            StD070PrintData a;
-            a.cCd = row.cRowTkskCd;
-            if (!m_proc->ReadAteSakiInfo(10, 0, a, errText)) {
-                if (errText.isEmpty())
-                    errText = d070Missing(row, false);
+            const TD070RowData *at = rowAt(index, errText);
+            if (!at)
                 return false;
-            }
+            const TD070RowData &row = *at;
+            StD070PrintData a;
+            if (!customer(row, a, errText))
+                return false;
             StATESAKIINFO info { a.cPostNo, a.cAddress1, a.cAddress2, row.cRowTkskNm, a.cShzkNm, a.cTntshNm,
                 a.cKsh };
             if (!m_mgr->PrintAteSaki(2, info, part, slot, 1, m_info.iKshFix, errText))
                 return false;
             if (!m_info.iNoTkskCd)
                 set(part, 2, slot, 1, kCode, a.cCd);
-            QString t1, t2;
-            if (!m_proc->ReadFreeTexts(false, row.cRowTkskCd, t1, t2, errText) && !errText.isEmpty())
-                return false;
-            set(part, 2, slot, 1, kFree1, t1);
-            set(part, 2, slot, 1, kFree2, t2);
+            set(part, 2, slot, 1, kFree1, a.cFChr1);
+            set(part, 2, slot, 1, kFree2, a.cFChr2);
             if (!m_info.iSameTksk || slot == m_labels || (page == 1 && slot == lead + 1))
                 filled(row);
         }
@@ -252,16 +374,15 @@ bool TD070Prn::fillSheet(long page, QString &errText)
 bool TD070Prn::addressee(const TD070RowData &row, bool &shipTo, StD070PrintData &a, QString &errText)
 {
     shipTo = m_info.iOkrskIdx == 2 && !row.cRowHssskNm.isEmpty() && row.cRowHssskEDPNo.toLong() > 0;
-    bool ok = false;
-    if (shipTo) {
-        ok = m_proc->ReadAteSakiInfo(12, row.cRowHssskEDPNo.toLong(), a, errText);
-    } else {
-        a.cCd = row.cRowTkskCd;
-        ok = m_proc->ReadAteSakiInfo(10, 0, a, errText);
+    if (!shipTo)
+        return customer(row, a, errText);
+    const auto it = m_shipTos.constFind(row.cRowHssskEDPNo.toLong());
+    if (it == m_shipTos.cend()) {
+        errText = d070Missing(row, true);
+        return false;
     }
-    if (!ok && errText.isEmpty())
-        errText = d070Missing(row, shipTo);
-    return ok;
+    a = *it;
+    return true;
 }
 
 bool TD070Prn::fillSingle(int part, const TD070RowData &row, QString &errText)
@@ -286,12 +407,8 @@ bool TD070Prn::fillSingle(int part, const TD070RowData &row, QString &errText)
         set(part, 1, 0, 1, 80095, m_info.cOkrnsNm1);
         set(part, 1, 0, 2, 80095, m_info.cOkrnsNm2);
     }
-    QString t1, t2;
-    if (!m_proc->ReadFreeTexts(shipTo, shipTo ? row.cRowHssskEDPNo : row.cRowTkskCd, t1, t2, errText)
-        && !errText.isEmpty())
-        return false;
-    set(part, 1, 0, 1, kFree1, t1);
-    set(part, 1, 0, 1, kFree2, t2);
+    set(part, 1, 0, 1, kFree1, a.cFChr1);
+    set(part, 1, 0, 1, kFree2, a.cFChr2);
     return true;
 }
 
@@ -319,7 +436,10 @@ bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
     if (!addressee(row, shipTo, a, errText))
         return false;
     const bool slips = m_info.iDispMode == 1;
-    const long slip = row.cRowUrgEDPNo.toLong();
+    // The slip's items as its chunk read them (none: the slip is gone).
+    const auto read = m_slipItems.constFind(row.cRowUrgEDPNo.toLong());
+    const TD070SlipItems none;
+    const TD070SlipItems &items = slips && read != m_slipItems.cend() ? *read : none;
     const auto one
         = [&](int item, const QString &text, int group = 1) { set(part, 1, 0, group, item, text); };
     if (!fillBlocks(part, row, errText))
@@ -327,9 +447,8 @@ bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
     one(80447, a.cKsh);
     if (slips) {
         // The slip's fixed-kind line (送料): with separators, and as read.
-        const QString amount = m_proc->ReadKoteiMsKngk(slip);
-        one(80571, TPrtMgr::EditComma(amount, 80571));
-        one(80571, amount, 2);
+        one(80571, TPrtMgr::EditComma(items.shipping, 80571));
+        one(80571, items.shipping, 2);
     }
     digits(part, 80034, false, a.cPostNo);
     one(80042, a.cAddress1);
@@ -347,14 +466,8 @@ bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
     if (m_info.iOkrnsIdx != 3) {
         const bool customerSends = m_info.iOkrnsIdx == 2 && shipTo;
         StD070PrintData c;
-        if (customerSends) {
-            c.cCd = row.cRowTkskCd;
-            if (!m_proc->ReadAteSakiInfo(10, 0, c, errText)) {
-                if (errText.isEmpty())
-                    errText = d070Missing(row, false);
-                return false;
-            }
-        }
+        if (customerSends && !customer(row, c, errText))
+            return false;
         const QString post = customerSends ? c.cPostNo : m_company.cPostNo;
         const QString a1 = customerSends ? c.cAddress1 : m_company.cAddress1;
         const QString a2 = customerSends ? c.cAddress2 : m_company.cAddress2;
@@ -377,17 +490,11 @@ bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
     one(80064, a.cChktnCd);
     // Fragile and perishable marks.
     const struct {
-        int item, kind;
+        int item, lines;
         int16_t choice;
-    } marks[] = { { 80066, 1, m_info.iWrmnIdx }, { 80067, 0, m_info.iNmmnIdx } };
+    } marks[] = { { 80066, items.fragile, m_info.iWrmnIdx }, { 80067, items.perishable, m_info.iNmmnIdx } };
     for (const auto &m : marks) {
-        bool on = m.choice == 2;
-        if (m.choice == 3 && slips) {
-            const int n = m_proc->CountInsts(m.kind, slip, errText);
-            if (n < 0)
-                return false;
-            on = n > 0;
-        }
+        const bool on = m.choice == 2 || (m.choice == 3 && m.lines > 0);
         one(m.item, on ? QStringLiteral("○") : QString());
     }
     const long date = m_info.iHssDayIdx == 1 ? row.cRowHssYoteiDay.toLong()
@@ -403,40 +510,30 @@ bool TD070Prn::fillForm(int part, const TD070RowData &row, QString &errText)
         one(80070, QString::number(date % 100));
     }
     // The addressee is the customer: the accounts it pays to and its own items.
+    const auto own = m_customerItems.constFind(row.cRowTkskCd);
+    if (m_info.iOkrskIdx == 1 && own == m_customerItems.cend()) {
+        errText = d070Missing(row, false);
+        return false;
+    }
     if (m_info.iOkrskIdx == 1) {
-        QStringList accounts;
-        if (!m_proc->ReadJshKouza(row.cRowTkskCd, accounts, errText))
-            return false;
         for (int i = 0; i < 4; ++i)
-            one(80079 + i, accounts.at(i));
+            one(80079 + i, own->accounts.at(i));
     }
     if (slips) {
-        QList<QPair<QString, QString>> lines;
-        if (!m_proc->ReadUrgDnpyMs(slip, 4, lines, errText))
-            return false;
-        for (int n = 0; n < lines.size(); ++n) {
-            one(80071 + 2 * n, lines.at(n).first);
-            one(80072 + 2 * n, TPrtMgr::EditComma(lines.at(n).second));
+        for (int n = 0; n < items.products.size(); ++n) {
+            one(80071 + 2 * n, items.products.at(n).first);
+            one(80072 + 2 * n, TPrtMgr::EditComma(items.products.at(n).second));
         }
-        QString number, total;
-        if (m_proc->ReadUrgDnpy(slip, number, total, errText)) {
-            one(80083, number);
-            one(80084, TPrtMgr::EditComma(total));
-        } else if (!errText.isEmpty()) {
-            return false;
+        if (read != m_slipItems.cend()) {
+            one(80083, items.number);
+            one(80084, TPrtMgr::EditComma(items.total));
         }
     }
     if (m_info.iOkrskIdx == 1) {
-        QStringList texts, numbers;
-        if (!m_proc->ReadOwnItems(row.cRowTkskCd, texts, numbers, errText)) {
-            if (errText.isEmpty())
-                errText = d070Missing(row, false);
-            return false;
-        }
         for (int i = 0; i < 10; ++i)
-            one(13041 + i, texts.at(i));
+            one(13041 + i, own->texts.at(i));
         for (int i = 0; i < 5; ++i)
-            one(13051 + i, TPrtMgr::EditComma(numbers.at(i), 13051 + i));
+            one(13051 + i, TPrtMgr::EditComma(own->numbers.at(i), 13051 + i));
     }
     return true;
 }

@@ -14,11 +14,16 @@
 //      manager's company block with the slip's header and lines (customer
 //      mode: the customer's block), and for a customer addressee the
 //      company accounts it pays to and its own items.
-// The rows are the marked rows of the window's selection, read once when
-// the run starts, in list order. A page that cannot be filled fails its
-// request with the reason; the window then stops the run and nothing of it
-// is printed. Slips whose labels were filled are handed to the window, which
-// marks them shipped only after the run reached the printer or the file.
+// The labels are the marked rows of the window's selection, in list order:
+// the run keeps their records (slip or customer EDP numbers) and a page an
+// entry; the rows and addressees of the pages of up to prtslips::kPerRead
+// labels (a chunk) are read, a few statements, when a page of them is
+// reached, and let go after the chunk's last page is drawn (a page asked
+// again reads its chunk again). A page that cannot be filled fails its
+// request with the reason (a record deleted since the run started among
+// them); the window then stops the run and nothing of it is printed. Slips
+// whose labels were filled are handed to the window, which marks them
+// shipped only after the run reached the printer or the file.
 //
 // The print settings are the function's saved print condition "D070"
 // (keys in the table of D070prn.cpp), kept by TPrintJknKeeper.
@@ -26,15 +31,18 @@
 #include "daily/D070/D070proc.h"
 #include "daily/PrintJknKeeper.h"
 #include "daily/SlipPrn.h"
+#include "daily/SlipPrnPages.h"
 #include "platform/managers/TCmpMgr.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
-class TPrtSlipReader;
+class TPrtTableReader;
 
 struct StD070PrintInfo {
     QString cJknNm;
@@ -85,6 +93,9 @@ public:
     [[nodiscard]] bool Start(const TD070Selection &sel, int mode, QString &errText);
     [[nodiscard]] bool RequestNextData(long page, QString &errText) override;
     int PageCount() const { return m_pages; }
+    // The list rows the run holds now (those of one chunk at most).
+    qsizetype HeldRows() const { return m_rows.size(); }
+    void ClearCache() override;
     // Marked records that were gone when the run read them (slip or customer EDP numbers).
     const QList<long> &MissingRows() const { return m_missing; }
     // The slips whose labels were filled in this run, each once, in run order.
@@ -101,6 +112,15 @@ protected:
     QString readLastName(QString &errText) override { return m_proc->ReadLastPrintJkn(errText); }
 
 private:
+    // The labels of a page: indexes first .. last - 1 of m_keys.
+    std::pair<int, int> labelsOf(long page) const;
+    // The blank slots before the first label of a sheet run (start position).
+    int lead() const;
+    bool loadChunk(const QList<long> &pages, QString &errText);
+    void dropChunk();
+    // The row of label index, read with its chunk; null with the reason when its record is gone.
+    const TD070RowData *rowAt(int index, QString &errText) const;
+    bool customer(const TD070RowData &row, StD070PrintData &a, QString &errText) const;
     bool fillSheet(long page, QString &errText);
     bool fillSingle(int part, const TD070RowData &row, QString &errText);
     bool fillForm(int part, const TD070RowData &row, QString &errText);
@@ -112,8 +132,17 @@ private:
 
     TD070Proc *m_proc;
     StCMP m_company;
-    std::unique_ptr<TPrtSlipReader> m_reader; // the sales slips the shipping form's blocks read
-    QList<TD070RowData> m_rows;
+    std::unique_ptr<TPrtTableReader> m_reader; // the sales slips the shipping form's blocks read
+    slipprn::PageRun m_run; // a page an entry (its number as the entry's key)
+    QList<long> m_keys; // the labels' records, in run order
+    int m_listMode = 1; // the selection's mode: 1 slips, 2 customers
+    // The chunk held: its rows by record, their customers by code and ship-tos.
+    QHash<long, TD070RowData> m_rows;
+    QHash<QString, StD070PrintData> m_customers;
+    QHash<long, StD070PrintData> m_shipTos;
+    // The shipping form's: the chunk's slips' and customers' items.
+    QHash<long, TD070SlipItems> m_slipItems;
+    QHash<QString, TD070CustomerItems> m_customerItems;
     QList<long> m_missing;
     QList<long> m_filled;
     char m_class = 0;

@@ -15,11 +15,14 @@
 #include "platform/managers/TOPLogger.h"
 #include "platform/managers/TProcHpr.h"
 #include "platform/print/PrintForm.h"
+#include "platform/print/TPrtSlipReader.h"
 #include "platform/text/CConvYmd.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <span>
 
 namespace
@@ -110,6 +113,69 @@ QString tailOf(const TD070Selection &sel)
         + (sel.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + sel.where);
 }
 
+// A list row of the mode from the columns of selectList.
+TD070RowData rowOf(const QSqlQuery &q, int mode)
+{
+    const auto columns = columnsOf(mode);
+    TD070RowData row;
+    for (int c = 0; c < int(columns.size()); ++c)
+        row.*(columns[c].member) = dbvalue::toText(q.value(c)).trimmed();
+    return row;
+}
+
+// The addressee columns of a customer and of a ship-to, in the order of
+// d070Addressee, then the record's key.
+const QString kCustomerSelect = QStringLiteral(
+    "SELECT cPostNo, cAddress1, cAddress2, cShzkNm, cKsh, cChktnCd, cTkskCd, cTkskTntshNm, cTelNo1,"
+    " cTelNo2, cTkskNm, cTkskFChr1, cTkskFChr2, cTkskCd FROM Tksk");
+const QString kShipToSelect = QStringLiteral(
+    "SELECT cPostNo, cAddress1, cAddress2, cShzkNm, cKsh, cChktnCd, cHssskCd, cHssskTntshNm, cTelNo, '',"
+    " cHssskNm, cHssskFChr1, cHssskFChr2, iHssskEDPNo FROM Hsssk");
+
+StD070PrintData d070Addressee(const QSqlQuery &q)
+{
+    const auto v = [&q](int c) { return q.value(c).toString().trimmed(); };
+    StD070PrintData out;
+    out.cPostNo = v(0);
+    out.cAddress1 = v(1);
+    out.cAddress2 = v(2);
+    out.cShzkNm = v(3);
+    out.cKsh = v(4);
+    out.cChktnCd = v(5);
+    out.cCd = v(6);
+    out.cTntshNm = v(7);
+    out.cTelNo1 = v(8);
+    out.cTelNo2 = v(9);
+    out.cName = v(10);
+    out.cFChr1 = v(11);
+    out.cFChr2 = v(12);
+    return out;
+}
+
+// Runs `select` WHERE column IN (keys) and the tail (an order), prtslips::kPerRead
+// keys a statement, and hands each row to take.
+bool d070ReadIn(const QSqlDatabase &db, const QString &select, const QString &column,
+    const QVariantList &keys, const std::function<void(const QSqlQuery &)> &take, QString &error,
+    const QString &tail = QString())
+{
+    for (qsizetype at = 0; at < keys.size(); at += prtslips::kPerRead) {
+        const QVariantList part = keys.mid(at, prtslips::kPerRead);
+        const QStringList marks(part.size(), QStringLiteral("?"));
+        QSqlQuery q(db);
+        dbquery::readForward(q);
+        if (!dbquery::run(q,
+                select + QStringLiteral(" WHERE ") + column + QStringLiteral(" IN (")
+                    + marks.join(QStringLiteral(", ")) + QLatin1Char(')') + tail,
+                part)) {
+            error = dberror::sqlExcept(q);
+            return false;
+        }
+        while (q.next())
+            take(q);
+    }
+    return true;
+}
+
 void bindAllD070(QSqlQuery &q, const QVariantList &values)
 {
     for (const QVariant &v : values)
@@ -123,22 +189,6 @@ bool d070Number(const QString &text, long &value)
     bool ok = false;
     value = t.toLong(&ok);
     return !t.isEmpty() && ok;
-}
-
-// Runs q with its one key bound: true on its first row; false with an empty
-// error when there is none, or with the reason when the read failed.
-bool d070FirstRow(QSqlQuery &q, const QVariant &key, QString &error)
-{
-    q.addBindValue(key);
-    if (!q.exec()) {
-        error = dberror::sqlExcept(q);
-        return false;
-    }
-    if (!q.next()) {
-        error.clear();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -171,11 +221,7 @@ QString TD070VCsr::OrderIndex() const
 
 std::unique_ptr<TD070RowData> TD070VCsr::MakeRow(const QSqlQuery &q, int, QString &) const
 {
-    const auto columns = columnsOf(m_mode);
-    auto row = std::make_unique<TD070RowData>();
-    for (int c = 0; c < int(columns.size()); ++c)
-        (*row).*(columns[c].member) = dbvalue::toText(q.value(c)).trimmed();
-    return row;
+    return std::make_unique<TD070RowData>(rowOf(q, m_mode));
 }
 
 // ---------------------------------------------------------------------------
@@ -547,214 +593,171 @@ bool TD070Proc::ReadMarkedRows(const TD070Selection &sel, QList<TD070RowData> &r
         error = dberror::sqlExcept(q);
         return false;
     }
-    const auto columns = columnsOf(sel.mode);
     while (q.next()) {
-        TD070RowData row;
-        for (int c = 0; c < int(columns.size()); ++c)
-            row.*(columns[c].member) = dbvalue::toText(q.value(c)).trimmed();
+        TD070RowData row = rowOf(q, sel.mode);
         if (m_marks.contains(row.Key(sel.mode)))
             rows.append(row);
     }
     return true;
 }
 
+bool TD070Proc::ReadMarkedKeys(const TD070Selection &sel, QList<long> &keys, QString &error) const
+{
+    keys.clear();
+    if (m_marks.isEmpty() || sel.mode != m_markMode)
+        return true;
+    if (!readKeys(sel, keys, error))
+        return false;
+    keys.removeIf([this](long key) { return !m_marks.contains(key); });
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Print data
 
-bool TD070Proc::ReadAteSakiInfo(int kind, long edp, StD070PrintData &out, QString &error)
+// ---------------------------------------------------------------------------
+// Print data
+
+bool TD070Proc::ReadRowsOf(
+    int mode, const QList<long> &keys, QHash<long, TD070RowData> &rows, QString &error) const
 {
-    if (kind != 10 && kind != 12)
-        return false;
-    const bool shipTo = kind == 12;
-    std::unique_ptr<QSqlQuery> &q = m_ateSaki[shipTo ? 1 : 0];
-    // Prepared once: a run reads one addressee per label.
-    const bool byCode = !shipTo && edp == 0;
-    if (!q || m_ateSakiByCode[shipTo ? 1 : 0] != byCode) {
-        q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        const QString sql = shipTo
-            ? QStringLiteral("SELECT cPostNo, cAddress1, cAddress2, cShzkNm, cKsh, cChktnCd, cHssskCd,"
-                             " cHssskTntshNm, cTelNo, '', cHssskNm FROM Hsssk WHERE iHssskEDPNo = ?")
-            : QStringLiteral("SELECT cPostNo, cAddress1, cAddress2, cShzkNm, cKsh, cChktnCd, cTkskCd,"
-                             " cTkskTntshNm, cTelNo1, cTelNo2, cTkskNm FROM Tksk WHERE ")
-                + (byCode ? QStringLiteral("cTkskCd = ?") : QStringLiteral("iTkskEDPNo = ?"));
-        if (!q->prepare(sql)) {
-            error = dberror::sqlExcept(*q);
-            q.reset();
-            return false;
-        }
-        m_ateSakiByCode[shipTo ? 1 : 0] = byCode;
-    }
-    if (byCode) {
-        QString code;
-        if (!FormatSqlCd(out.cCd, kCodeKind, code)) {
-            error.clear();
-            return false;
-        }
-        q->addBindValue(code);
-    } else {
-        q->addBindValue(qlonglong(edp));
-    }
-    if (!q->exec()) {
-        error = dberror::sqlExcept(*q);
-        return false;
-    }
-    if (!q->next()) {
-        error.clear();
-        q->finish();
-        return false;
-    }
-    const auto v = [&q](int c) { return q->value(c).toString().trimmed(); };
-    out.cPostNo = v(0);
-    out.cAddress1 = v(1);
-    out.cAddress2 = v(2);
-    out.cShzkNm = v(3);
-    out.cKsh = v(4);
-    out.cChktnCd = v(5);
-    out.cCd = v(6);
-    out.cTntshNm = v(7);
-    out.cTelNo1 = v(8);
-    out.cTelNo2 = v(9);
-    out.cName = v(10);
-    q->finish();
-    return true;
+    QVariantList values;
+    for (long key : keys)
+        values << qlonglong(key);
+    return d070ReadIn(
+        m_db, QStringLiteral("SELECT ") + selectList(mode) + QStringLiteral(" FROM ") + FromText(mode),
+        keyColumn(mode), values,
+        [&](const QSqlQuery &q) {
+            TD070RowData row = rowOf(q, mode);
+            const long key = row.Key(mode);
+            rows.insert(key, std::move(row));
+        },
+        error);
 }
 
-bool TD070Proc::ReadFreeTexts(bool shipTo, const QString &key, QString &text1, QString &text2, QString &error)
+// Runs `select` for customers by code (as the list shows them; the code as
+// the masters store it bound) and hands each row to take with the codes it
+// answers; the row's column `stored` holds its code.
+bool d070ByCode(const QSqlDatabase &db, const QString &select, const QString &column, int stored,
+    const QStringList &codes, const std::function<void(const QStringList &, const QSqlQuery &)> &take,
+    QString &error)
 {
-    text1.clear();
-    text2.clear();
-    // Prepared once: a run reads the texts of every label.
-    std::unique_ptr<QSqlQuery> &q = m_freeTexts[shipTo ? 1 : 0];
-    if (!q) {
-        q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        if (!q->prepare(shipTo
-                    ? QStringLiteral("SELECT cHssskFChr1, cHssskFChr2 FROM Hsssk WHERE iHssskEDPNo = ?")
-                    : QStringLiteral("SELECT cTkskFChr1, cTkskFChr2 FROM Tksk WHERE cTkskCd = ?"))) {
-            error = dberror::sqlExcept(*q);
-            q.reset();
-            return false;
-        }
+    QHash<QString, QStringList> listed;
+    QVariantList values;
+    for (const QString &code : codes) {
+        QString formatted;
+        if (!TD070Proc::FormatSqlCd(code, kCodeKind, formatted))
+            continue;
+        QStringList &as = listed[formatted.trimmed()];
+        if (as.isEmpty())
+            values << formatted;
+        if (!as.contains(code))
+            as << code;
     }
-    if (shipTo) {
-        q->addBindValue(key.toLongLong());
-    } else {
-        QString code;
-        if (!FormatSqlCd(key, kCodeKind, code))
-            return false;
-        q->addBindValue(code);
-    }
-    if (!q->exec()) {
-        error = dberror::sqlExcept(*q);
-        return false;
-    }
-    const bool found = q->next();
-    if (found) {
-        text1 = q->value(0).toString().trimmed();
-        text2 = q->value(1).toString().trimmed();
-    }
-    q->finish();
-    return found;
+    return d070ReadIn(
+        db, select, column, values,
+        [&](const QSqlQuery &q) { take(listed.value(q.value(stored).toString().trimmed()), q); }, error);
 }
 
-int TD070Proc::CountInsts(int kind, long slip, QString &error) const
+bool TD070Proc::ReadCustomersOf(
+    const QStringList &codes, QHash<QString, StD070PrintData> &out, QString &error) const
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral(
-                  "SELECT count(*) FROM UrgDnpyMs LEFT JOIN Shhn ON UrgDnpyMs.iShhnEDPNo = Shhn.iShhnEDPNo"
-                  " WHERE UrgDnpyMs.iUrgEDPNo = ? AND ")
-        + (kind == 0 ? QStringLiteral("Shhn.iNmmnInsts") : QStringLiteral("Shhn.iWrmnInsts"))
-        + QStringLiteral(" = 1"));
-    q.addBindValue(qlonglong(slip));
-    if (!q.exec() || !q.next()) {
-        error = dberror::sqlExcept(q);
-        return -1;
-    }
-    return q.value(0).toInt();
+    return d070ByCode(
+        m_db, kCustomerSelect, QStringLiteral("cTkskCd"), 13, codes,
+        [&](const QStringList &as, const QSqlQuery &q) {
+            const StD070PrintData a = d070Addressee(q);
+            for (const QString &code : as)
+                out.insert(code, a);
+        },
+        error);
 }
 
-bool TD070Proc::ReadUrgDnpyMs(long slip, int max, QList<QPair<QString, QString>> &lines, QString &error) const
+bool TD070Proc::ReadShipTosOf(
+    const QList<long> &shipTos, QHash<long, StD070PrintData> &out, QString &error) const
 {
-    lines.clear();
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT cShhnNm, mSry FROM UrgDnpyMs WHERE iUrgEDPNo = ? AND iUrgMsKb = 1"
-                             " ORDER BY iUrgMsNo"));
-    q.addBindValue(qlonglong(slip));
-    if (!q.exec()) {
-        error = dberror::sqlExcept(q);
-        return false;
-    }
-    while (lines.size() < max && q.next())
-        lines.append({ q.value(0).toString().trimmed(), dbvalue::toText(q.value(1)) });
-    return true;
+    QVariantList values;
+    for (long edp : shipTos)
+        values << qlonglong(edp);
+    return d070ReadIn(
+        m_db, kShipToSelect, QStringLiteral("iHssskEDPNo"), values,
+        [&](const QSqlQuery &q) { out.insert(long(q.value(13).toLongLong()), d070Addressee(q)); }, error);
 }
 
-bool TD070Proc::ReadUrgDnpy(long slip, QString &number, QString &total, QString &error) const
+bool TD070Proc::ReadSlipItemsOf(const QList<long> &slips, const QStringList &headerColumns, int maxProducts,
+    QHash<long, TD070SlipItems> &out, QString &error) const
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT cUrgDnpyNo, mTtlKngk FROM UrgDnpy WHERE iUrgEDPNo = ?"));
-    if (!d070FirstRow(q, qlonglong(slip), error))
+    QVariantList keys;
+    for (long slip : slips)
+        keys << qlonglong(slip);
+    const int width = int(headerColumns.size());
+    if (!d070ReadIn(
+            m_db,
+            QStringLiteral("SELECT iUrgEDPNo, cUrgDnpyNo, mTtlKngk")
+                + (headerColumns.isEmpty() ? QString()
+                                           : QStringLiteral(", ") + headerColumns.join(QStringLiteral(", ")))
+                + QStringLiteral(" FROM UrgDnpy"),
+            QStringLiteral("iUrgEDPNo"), keys,
+            [&](const QSqlQuery &q) {
+                TD070SlipItems &items = out[long(q.value(0).toLongLong())];
+                items.number = q.value(1).toString().trimmed();
+                items.total = dbvalue::toText(q.value(2));
+                items.header.clear();
+                for (int c = 0; c < width; ++c)
+                    items.header << dbvalue::toText(q.value(3 + c));
+            },
+            error))
         return false;
-    number = q.value(0).toString().trimmed();
-    total = dbvalue::toText(q.value(1));
-    return true;
+    // The lines in line order: the product lines, the marked products and the first 送料 line.
+    QSet<long> shipping;
+    return d070ReadIn(
+        m_db,
+        QStringLiteral("SELECT UrgDnpyMs.iUrgEDPNo, UrgDnpyMs.iUrgMsKb, UrgDnpyMs.cShhnNm, UrgDnpyMs.mSry,"
+                       " UrgDnpyMs.mKngk, Shhn.iNmmnInsts, Shhn.iWrmnInsts,"
+                       " CASE WHEN UrgDnpyMs.iUrgMsKb IN (SELECT iKoteiKbnCd FROM KoteiKbn"
+                       " WHERE iKmkCd = 20014 AND iSgyCd = 6) THEN 1 ELSE 0 END"
+                       " FROM UrgDnpyMs LEFT JOIN Shhn ON UrgDnpyMs.iShhnEDPNo = Shhn.iShhnEDPNo"),
+        QStringLiteral("UrgDnpyMs.iUrgEDPNo"), keys,
+        [&](const QSqlQuery &q) {
+            const auto it = out.find(long(q.value(0).toLongLong()));
+            if (it == out.end())
+                return;
+            if (q.value(1).toInt() == 1 && it->products.size() < maxProducts)
+                it->products.append({ q.value(2).toString().trimmed(), dbvalue::toText(q.value(3)) });
+            it->perishable += q.value(5).toInt() == 1 ? 1 : 0;
+            it->fragile += q.value(6).toInt() == 1 ? 1 : 0;
+            if (q.value(7).toInt() == 1 && !shipping.contains(it.key())) {
+                shipping.insert(it.key());
+                it->shipping = dbvalue::toText(q.value(4)).trimmed();
+            }
+        },
+        error, QStringLiteral(" ORDER BY UrgDnpyMs.iUrgEDPNo, UrgDnpyMs.iUrgMsNo"));
 }
 
-bool TD070Proc::ReadJshKouza(const QString &customerCode, QStringList &accounts, QString &error) const
+bool TD070Proc::ReadCustomerItemsOf(
+    const QStringList &codes, QHash<QString, TD070CustomerItems> &out, QString &error) const
 {
-    accounts = QStringList(4, QString());
-    if (customerCode.trimmed().isEmpty())
-        return false;
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral(
-        "SELECT k1.cKouzaNm, k1.cKouzaNo, k2.cKouzaNm, k2.cKouzaNo FROM (Tksk"
-        " LEFT JOIN JshKouza k1 ON k1.iJshKouzaEDPNo = Tksk.iJshKouzaEDPNo1)"
-        " LEFT JOIN JshKouza k2 ON k2.iJshKouzaEDPNo = Tksk.iJshKouzaEDPNo2 WHERE Tksk.cTkskCd = ?"));
-    q.addBindValue(customerCode);
-    if (!q.exec()) {
-        error = dberror::sqlExcept(q);
-        return false;
-    }
-    if (q.next())
-        for (int i = 0; i < 4; ++i)
-            accounts[i] = q.value(i).toString().trimmed();
-    return true;
-}
-
-bool TD070Proc::ReadOwnItems(
-    const QString &customerCode, QStringList &texts, QStringList &numbers, QString &error) const
-{
-    texts = QStringList(10, QString());
-    numbers = QStringList(5, QString());
-    QStringList columns;
+    QStringList columns { QStringLiteral("Tksk.cTkskCd"), QStringLiteral("k1.cKouzaNm"),
+        QStringLiteral("k1.cKouzaNo"), QStringLiteral("k2.cKouzaNm"), QStringLiteral("k2.cKouzaNo") };
     for (int i = 1; i <= 10; ++i)
-        columns << QStringLiteral("cDkjKmkNaiyou%1").arg(i);
+        columns << QStringLiteral("Tksk.cDkjKmkNaiyou%1").arg(i);
     for (int i = 1; i <= 5; ++i)
-        columns << QStringLiteral("iDkjKmkSch%1").arg(i);
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM Tksk WHERE cTkskCd = ?"));
-    if (!d070FirstRow(q, customerCode, error))
-        return false;
-    for (int i = 0; i < 10; ++i)
-        texts[i] = q.value(i).toString().trimmed();
-    for (int i = 0; i < 5; ++i)
-        numbers[i] = dbvalue::toText(q.value(10 + i));
-    return true;
-}
-
-QString TD070Proc::ReadKoteiMsKngk(long slip) const
-{
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT mKngk FROM UrgDnpyMs WHERE iUrgEDPNo = ? AND iUrgMsKb IN"
-                             " (SELECT iKoteiKbnCd FROM KoteiKbn WHERE iKmkCd = 20014 AND iSgyCd = 6)"
-                             " ORDER BY iUrgMsNo")
-        + SqlDialect::forConnection(m_db).limitClause(1));
-    q.addBindValue(qlonglong(slip));
-    if (!q.exec() || !q.next())
-        return QString();
-    return dbvalue::toText(q.value(0)).trimmed();
+        columns << QStringLiteral("Tksk.iDkjKmkSch%1").arg(i);
+    return d070ByCode(
+        m_db,
+        QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM (Tksk LEFT JOIN JshKouza k1 ON k1.iJshKouzaEDPNo = Tksk.iJshKouzaEDPNo1)"
+                             " LEFT JOIN JshKouza k2 ON k2.iJshKouzaEDPNo = Tksk.iJshKouzaEDPNo2"),
+        QStringLiteral("Tksk.cTkskCd"), 0, codes,
+        [&](const QStringList &as, const QSqlQuery &q) {
+            TD070CustomerItems items;
+            for (int c = 1; c <= 14; ++c)
+                (c <= 4 ? items.accounts : items.texts) << q.value(c).toString().trimmed();
+            for (int c = 15; c < 20; ++c)
+                items.numbers << dbvalue::toText(q.value(c));
+            for (const QString &code : as)
+                out.insert(code, items);
+        },
+        error);
 }
 
 // ---------------------------------------------------------------------------

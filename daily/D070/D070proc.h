@@ -18,6 +18,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -71,6 +72,23 @@ struct TD070RowData {
 struct StD070PrintData {
     QString cCd, cTntshNm, cPostNo, cAddress1, cAddress2, cShzkNm, cKsh, cChktnCd, cTelNo1, cTelNo2;
     QString cName; // the customer's or ship-to's name
+    QString cFChr1, cFChr2; // its free texts 1 and 2
+};
+
+// What a shipping form prints of a slip beyond its list row.
+struct TD070SlipItems {
+    QString number, total; // slip number and total
+    QStringList header; // the values of the header columns asked for
+    QList<QPair<QString, QString>> products; // product lines (kind 1): name and quantity, in line order
+    int perishable = 0, fragile = 0; // lines whose product carries the instruction
+    QString shipping; // the amount of its first line of the fixed kind whose work code is 6 (送料)
+};
+
+// What a shipping form prints of a customer addressee: the own company's
+// two accounts it pays to (name and number of each, empty for one not
+// named), its ten own texts and five own numbers.
+struct TD070CustomerItems {
+    QStringList accounts, texts, numbers;
 };
 
 // The list cursor over one selection: at most 500 rows in memory.
@@ -147,30 +165,28 @@ public:
     // The marked rows of the selection in list order.
     [[nodiscard]] bool ReadMarkedRows(
         const TD070Selection &sel, QList<TD070RowData> &rows, QString &error) const;
+    // Their records (slip or customer EDP numbers) only, in list order.
+    [[nodiscard]] bool ReadMarkedKeys(const TD070Selection &sel, QList<long> &keys, QString &error) const;
 
-    // --- Print data
-    // kind 10 customer (by EDP number, or by the code in out.cCd when edp is
-    // 0), 12 ship-to by EDP number. False with an empty error when it is not there.
-    [[nodiscard]] bool ReadAteSakiInfo(int kind, long edp, StD070PrintData &out, QString &error);
-    // Free texts 1 and 2 of a customer (by code) or ship-to (by EDP number).
-    [[nodiscard]] bool ReadFreeTexts(
-        bool shipTo, const QString &key, QString &text1, QString &text2, QString &error);
-    // Lines of the slip whose product carries the instruction (0 perishable, 1 fragile); -1 on failure.
-    int CountInsts(int kind, long slip, QString &error) const;
-    // The product lines (detail kind 1) of a slip: name and quantity, at most max.
-    [[nodiscard]] bool ReadUrgDnpyMs(
-        long slip, int max, QList<QPair<QString, QString>> &lines, QString &error) const;
-    // Slip number and total; false with an empty error when the slip is gone.
-    [[nodiscard]] bool ReadUrgDnpy(long slip, QString &number, QString &total, QString &error) const;
-    // The own company's two accounts a customer names (by code): name and
-    // number of each; empty texts for an account not named, or a customer not there.
-    [[nodiscard]] bool ReadJshKouza(const QString &customerCode, QStringList &accounts, QString &error) const;
-    // The customer's own items (by code): ten texts and five numbers.
-    [[nodiscard]] bool ReadOwnItems(
-        const QString &customerCode, QStringList &texts, QStringList &numbers, QString &error) const;
-    // The amount of the slip's first line (by line number) of the fixed line
-    // kind whose work code is 6 (送料); empty when it has none or on failure.
-    QString ReadKoteiMsKngk(long slip) const;
+    // --- Print data, read for many labels at once (a statement for
+    // prtslips::kPerRead keys); a record that is not there is left out.
+    // The list rows of mode 1 (slips) or 2 (customers) by their records.
+    [[nodiscard]] bool ReadRowsOf(
+        int mode, const QList<long> &keys, QHash<long, TD070RowData> &rows, QString &error) const;
+    // The addressees with their free texts: customers by code (the code as
+    // the list shows it), ship-tos by EDP number.
+    [[nodiscard]] bool ReadCustomersOf(
+        const QStringList &codes, QHash<QString, StD070PrintData> &out, QString &error) const;
+    [[nodiscard]] bool ReadShipTosOf(
+        const QList<long> &shipTos, QHash<long, StD070PrintData> &out, QString &error) const;
+    // What the shipping forms print of slips beyond their list rows, by EDP
+    // number, with the values of headerColumns (UrgDnpy's) for the print
+    // manager; the first maxProducts product lines kept.
+    [[nodiscard]] bool ReadSlipItemsOf(const QList<long> &slips, const QStringList &headerColumns,
+        int maxProducts, QHash<long, TD070SlipItems> &out, QString &error) const;
+    // What they print of customer addressees, by code as the list shows it.
+    [[nodiscard]] bool ReadCustomerItemsOf(
+        const QStringList &codes, QHash<QString, TD070CustomerItems> &out, QString &error) const;
 
     // --- Shipped flags and log
     // Marks one slip shipped in its own transaction; "D070E_DNPY_DELETED"
@@ -193,7 +209,4 @@ private:
     int m_markMode = 1;
     QStringList m_jknNames;
     int m_jknAt = -1;
-    std::unique_ptr<class QSqlQuery> m_ateSaki[2]; // prepared customer / ship-to reads
-    bool m_ateSakiByCode[2] = { false, false };
-    std::unique_ptr<class QSqlQuery> m_freeTexts[2]; // prepared customer / ship-to free-text reads
 };

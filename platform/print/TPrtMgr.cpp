@@ -13,6 +13,35 @@
 
 #include <algorithm>
 
+namespace
+{
+
+// The key a master row read by readRow is kept under.
+QString rowKey(const QString &table, const QString &where, const QVariantList &values)
+{
+    QStringList v;
+    for (const QVariant &x : values)
+        v << x.toString();
+    return table + QLatin1Char('|') + where + QLatin1Char('|') + v.join(QLatin1Char(','));
+}
+
+// The columns of a customer (kind 10) and of a slip's payer (group 55).
+const QStringList &customerColumns()
+{
+    static const QStringList c { QStringLiteral("cTkskCd"), QStringLiteral("cTkskNm"),
+        QStringLiteral("cPostNo"), QStringLiteral("cAddress1"), QStringLiteral("cAddress2"),
+        QStringLiteral("cTelNo1") };
+    return c;
+}
+const QStringList &payerColumns()
+{
+    static const QStringList c { QStringLiteral("cPostNo"), QStringLiteral("cAddress1"),
+        QStringLiteral("cAddress2") };
+    return c;
+}
+
+} // namespace
+
 bool TPrtMgr::Init(TPrtHelper *helper, QString &errText)
 {
     if (!helper) {
@@ -87,12 +116,7 @@ void TPrtMgr::set(int part, int section, int row, int group, int item, const QSt
 bool TPrtMgr::readRow(const QString &table, const QStringList &columns, const QString &where,
     const QVariantList &values, Row &row, QString &errText)
 {
-    const QString key = table + QLatin1Char('|') + where + QLatin1Char('|') + [&] {
-        QStringList v;
-        for (const QVariant &x : values)
-            v << x.toString();
-        return v.join(QLatin1Char(','));
-    }();
+    const QString key = rowKey(table, where, values);
     auto hit = m_cache.constFind(key);
     if (hit != m_cache.constEnd()) {
         row = *hit;
@@ -124,6 +148,83 @@ bool TPrtMgr::readRow(const QString &table, const QStringList &columns, const QS
         row.insert(columns.at(i).section(QLatin1Char('.'), -1), data.value(i).trimmed());
     m_cache.insert(key, row);
     return true;
+}
+
+bool TPrtMgr::readRows(const QString &table, const QStringList &columns, const QString &keyColumn,
+    const QVariantList &keys, QString &errText)
+{
+    const QString where = keyColumn + QStringLiteral(" = ?");
+    QHash<QString, QVariant> wanted; // by the key's text
+    for (const QVariant &k : keys)
+        if (!m_cache.contains(rowKey(table, where, { k })))
+            wanted.insert(k.toString().trimmed(), k);
+    const QList<QVariant> unread = wanted.values();
+    for (qsizetype at = 0; at < unread.size(); at += prtslips::kPerRead) {
+        const QVariantList part = unread.mid(at, prtslips::kPerRead);
+        TqcomGeneralHelper g;
+        QStringList data = QStringList(columns) << keyColumn;
+        if (g.DoProcAlter(table, 0, 6, &data, long(data.size()), errText) < 0)
+            return false;
+        data = QStringList { keyColumn + QStringLiteral(" in (")
+            + QStringList(part.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')') };
+        if (g.DoProcAlter(table, 0, 0, &data, 1, part, errText) < 0)
+            return false;
+        for (bool first = true;; first = false) {
+            data = QStringList(columns.size() + 1, QString());
+            QString err;
+            if (g.DoProcAlter(table, 0, first ? 3 : 4, &data, long(data.size()), err) < 0) {
+                if (TqcomGeneral::IsReadEof(err))
+                    break;
+                errText = err;
+                return false;
+            }
+            // A key the engine matched other than by its text is left to readRow.
+            const auto key = wanted.constFind(data.at(columns.size()).trimmed());
+            if (key == wanted.constEnd())
+                continue;
+            Row row;
+            for (int i = 0; i < columns.size(); ++i)
+                row.insert(columns.at(i), data.at(i).trimmed());
+            m_cache.insert(rowKey(table, where, { *key }), row);
+        }
+    }
+    return true;
+}
+
+bool TPrtMgr::ReadAhead(int kind, const QStringList &keys, QString &errText)
+{
+    QVariantList staff, payers, customers, products;
+    for (const QString &key : keys) {
+        if (kind == 10) {
+            customers << key.trimmed();
+            continue;
+        }
+        if ((kind != 19 && kind != 20) || !m_reader) {
+            errText = QStringLiteral("[INTERNAL]ERR_PRT_004");
+            return false;
+        }
+        if (kind == 20) {
+            QHash<int, Row> lines;
+            if (!m_reader->ReadLines(key.trimmed().toLong(), lines, errText))
+                return false;
+            for (const Row &line : std::as_const(lines))
+                products << line.value(QStringLiteral("product")).toInt();
+            continue;
+        }
+        Row slip;
+        if (!m_reader->ReadSlip(key.trimmed().toLong(), slip, errText))
+            return false;
+        if (slip.isEmpty())
+            continue; // gone: its header fails when it is printed
+        staff << slip.value(QStringLiteral("staff")).toInt();
+        payers << slip.value(QStringLiteral("payer")).toInt();
+    }
+    return readRows(QStringLiteral("Tksk"), customerColumns(), QStringLiteral("cTkskCd"), customers, errText)
+        && readRows(QStringLiteral("Tntsh"), { QStringLiteral("cTntshNm") }, QStringLiteral("iJshTntshEDPNo"),
+            staff, errText)
+        && readRows(QStringLiteral("Tksk"), payerColumns(), QStringLiteral("iTkskEDPNo"), payers, errText)
+        && readRows(QStringLiteral("Shhn"), { QStringLiteral("cShhnCd") }, QStringLiteral("iShhnEDPNo"),
+            products, errText);
 }
 
 bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row, int part,
@@ -198,11 +299,8 @@ bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row
                 set(part, 1, row, 56, 2005, dateText(slip.value(QStringLiteral("shipDate")).toInt()));
             } else if (gn == 55) {
                 Row payer;
-                if (!readRow(QStringLiteral("Tksk"),
-                        { QStringLiteral("cPostNo"), QStringLiteral("cAddress1"),
-                            QStringLiteral("cAddress2") },
-                        QStringLiteral("iTkskEDPNo = ?"), { slip.value(QStringLiteral("payer")).toInt() },
-                        payer, errText))
+                if (!readRow(QStringLiteral("Tksk"), payerColumns(), QStringLiteral("iTkskEDPNo = ?"),
+                        { slip.value(QStringLiteral("payer")).toInt() }, payer, errText))
                     return false;
                 const QString post = payer.value(QStringLiteral("cPostNo"));
                 set(part, 1, row, 55, 1002, post.isEmpty() ? QString() : QStringLiteral("〒") + post);
@@ -245,10 +343,8 @@ bool TPrtMgr::PrintHeader(int kind, const QString &key, const QString &, int row
     if (kind == 10) {
         // A customer by code.
         Row c;
-        if (!readRow(QStringLiteral("Tksk"),
-                { QStringLiteral("cTkskCd"), QStringLiteral("cTkskNm"), QStringLiteral("cPostNo"),
-                    QStringLiteral("cAddress1"), QStringLiteral("cAddress2"), QStringLiteral("cTelNo1") },
-                QStringLiteral("cTkskCd = ?"), { key.trimmed() }, c, errText))
+        if (!readRow(QStringLiteral("Tksk"), customerColumns(), QStringLiteral("cTkskCd = ?"),
+                { key.trimmed() }, c, errText))
             return false;
         if (c.value(QStringLiteral("cTkskCd")).isEmpty()) {
             errText.clear();

@@ -61,6 +61,12 @@ public:
     void SetSlipReader(TPrtSlipReader *reader) { m_reader = reader; }
     bool LoadCache(const QStringList &kinds, QString &errText);
     void ClearCache();
+    // The master rows the blocks of kind will read for keys, read ahead a
+    // statement for prtslips::kPerRead of them and kept as a first use keeps
+    // them (until ClearCache): kind 10 customers by code, kind 19 the staff
+    // and payers of slips, kind 20 the products of their lines (slips by EDP
+    // number, their headers and lines from the slip reader).
+    bool ReadAhead(int kind, const QStringList &keys, QString &errText);
     QString GetPrintDate(int choice);
 
     bool PrintHeader(int kind, const QString &key, const QString &key2, int row, int part,
@@ -81,6 +87,9 @@ private:
     using Row = QHash<QString, QString>;
     bool readRow(const QString &table, const QStringList &columns, const QString &where,
         const QVariantList &values, Row &row, QString &errText);
+    // The rows of table whose keyColumn is one of keys, kept as readRow keeps them.
+    bool readRows(const QString &table, const QStringList &columns, const QString &keyColumn,
+        const QVariantList &keys, QString &errText);
     QString dateText(int ymd) const;
     void set(int part, int section, int row, int group, int item, const QString &text);
 

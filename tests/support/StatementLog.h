@@ -12,17 +12,24 @@
 namespace fdktest
 {
 
-// The statements run while fn runs.
-inline QStringList StatementsDuring(const std::function<void()> &fn)
+// The statements run while fn runs: the row server's, or those of the
+// statement logs named (category "fdk.db.run": those run through dbquery).
+inline QStringList StatementsDuring(
+    const std::function<void()> &fn, const QStringList &categories = { QStringLiteral("fdk.db.statements") })
 {
     static QStringList *seen = nullptr;
+    static QStringList logged;
     static QtMessageHandler previous = nullptr;
     QStringList statements;
     seen = &statements;
-    QLoggingCategory::setFilterRules(QStringLiteral("fdk.db.statements.debug=true"));
+    logged = categories;
+    QStringList rules;
+    for (const QString &c : categories)
+        rules << c + QStringLiteral(".debug=true");
+    QLoggingCategory::setFilterRules(rules.join(u'\n'));
     previous
         = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-              if (qstrcmp(context.category, "fdk.db.statements") == 0)
+              if (logged.contains(QLatin1String(context.category)))
                   seen->append(text);
               else if (previous)
                   previous(type, context, text);

@@ -9,10 +9,13 @@
 #include "tests/support/FormCopies.h"
 #include "tests/support/ListPages.h"
 #include "tests/support/SalesClerk.h"
+#include "tests/support/StatementLog.h"
 #include "tests/support/TestApp.h"
 
 #include "daily/D070/D070prn.h"
 #include "daily/D070/D070proc.h"
+#include "daily/SlipPrnPages.h"
+#include "platform/db/DbTransaction.h"
 #include "platform/managers/PrintJknBlob.h"
 #include "platform/managers/TCmpMgr.h"
 #include "platform/managers/TConditionKeeper.h"
@@ -20,6 +23,7 @@
 #include "platform/print/PrintForm.h"
 #include "platform/print/TPipe.h"
 #include "platform/print/TPrtHelper.h"
+#include "platform/print/TPrtSlipReader.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -369,11 +373,14 @@ protected:
         D070ProcTest::TearDown();
     }
 
-    // Runs the marked rows of `sel` on form `code` to a PDF; the fields of every page.
+    // Runs the marked rows of `sel` on form `code` to a PDF; the fields of
+    // every page. onPage (when set) sees each page filled; the run's helper
+    // stays for pages asked after the run.
     QList<QHash<QString, QString>> run(
         const QString &code, const TD070Selection &sel, TD070Prn &prn, QString &e)
     {
-        TPrtHelper helper;
+        m_helper = std::make_unique<TPrtHelper>();
+        TPrtHelper &helper = *m_helper;
         TPipe pipe;
         QList<QHash<QString, QString>> pages;
         pipe.OnRequestNextData = [&](TPipe *, long page) {
@@ -382,6 +389,8 @@ protected:
                 e = pageError;
                 helper.AbortJob(pageError);
             }
+            if (onPage)
+                onPage(page);
             pages.append(helper.PageFields());
         };
         QList<tagStREPORTINFO> list;
@@ -414,6 +423,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    std::unique_ptr<TPrtHelper> m_helper;
+    std::function<void(long)> onPage;
 };
 
 // The shipping form joins the address lines and cuts them at 30 bytes, the
@@ -503,6 +514,88 @@ TEST_F(D070PageTest, LabelSheetSlotsFollowTheStartPosition)
     EXPECT_FALSE(plain.at(1).contains(prtfield::Id(1, 2, 9, 1, 80523)));
 }
 
+// A run of more labels than a chunk holds: every label gets its own
+// addressee and free text, in list order across the chunks; the run holds
+// the rows of one chunk at most and reads them a few statements a chunk,
+// not a statement a label; a page asked again (a preview that goes back)
+// reads its chunk again, and a page of the chunk held reads nothing.
+TEST_F(D070PageTest, ALongRunReadsItsLabelsAChunkAtATime)
+{
+    const int more = int(prtslips::kPerRead) + 100;
+    {
+        DbTransaction tx(db());
+        for (int i = 4; i < 4 + more; ++i)
+            customer(i, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("顧客%1").arg(i),
+                QStringLiteral("住所%1").arg(i), QString(), 20, 0, 0);
+        ASSERT_TRUE(tx.commit());
+    }
+    QList<int> order { 1, 2 }; // the customers in list order: by code, A'01 last
+    for (int i = 4; i < 4 + more; ++i)
+        order << i;
+    order << 3;
+    TD070Selection sel = all(2);
+    TD070Prn prn(&m_proc);
+    prn.PrintInfo().iDispMode = 2;
+    prn.PrintInfo().iStartPosOn = 1;
+    prn.PrintInfo().iStartPos = 5;
+    qsizetype most = 0;
+    onPage = [&](long) { most = std::max(most, prn.HeldRows()); };
+    QString e;
+    QList<QHash<QString, QString>> pages;
+    const QStringList statements = fdktest::StatementsDuring(
+        [&] { pages = run(QStringLiteral("D070A00"), sel, prn, e); }, { QStringLiteral("fdk.db.run") });
+    const int lead = 4, perSheet = 12;
+    ASSERT_EQ(pages.size(), (int(order.size()) + lead + perSheet - 1) / perSheet) << e.toStdString();
+    const auto slotOf
+        = [&](int n) { return std::make_pair((n + lead) / perSheet, (n + lead) % perSheet + 1); };
+    QStringList wrong;
+    for (int n = 0; n < order.size(); ++n) {
+        const auto [page, slot] = slotOf(n);
+        const QHash<QString, QString> &f = pages.at(page);
+        const int edp = order.at(n);
+        const QString name = f.value(prtfield::Id(1, 2, slot, 1, 80523));
+        const QString text = f.value(prtfield::Id(1, 2, slot, 1, 80565));
+        if (!name.startsWith(
+                scalar(QStringLiteral("SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = ?"), { edp }).toString()
+                + QStringLiteral("　"))
+            || text != QStringLiteral("自由%1").arg(edp))
+            wrong << QStringLiteral("%1: %2 %3").arg(edp).arg(name, text);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.mid(0, 5).join(u'\n').toStdString();
+    EXPECT_EQ(pages.constLast().value(prtfield::Id(1, 2, slotOf(int(order.size()) - 1).second, 1, 80522)),
+        QStringLiteral("北斗ビル10F"));
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, prtslips::kPerRead) << "one chunk of rows at most";
+    EXPECT_EQ(prn.HeldRows(), 0) << "the last chunk is let go after its last page";
+    EXPECT_LE(fdktest::ReadingFrom(statements, QStringLiteral("Tksk")), 8)
+        << "a few statements a chunk: " << fdktest::ReadingFrom(statements, QStringLiteral("Tksk"));
+
+    // Asked again after the run: page 1 reads its chunk again (and sees a
+    // change made since), page 2 of the same chunk reads nothing, the last
+    // page reads its own chunk.
+    sql(QStringLiteral("UPDATE Tksk SET cAddress1 = '新住所' WHERE iTkskEDPNo = 1"));
+    struct Again {
+        long page;
+        bool reads;
+    };
+    const long last = long(pages.size());
+    for (const Again &a :
+        { Again { 1, true }, Again { 2, false }, Again { last, true }, Again { 1, true } }) {
+        SCOPED_TRACE(a.page);
+        bool filled = false;
+        const QStringList again = fdktest::StatementsDuring(
+            [&] { filled = prn.RequestNextData(a.page, e); }, { QStringLiteral("fdk.db.run") });
+        ASSERT_TRUE(filled) << e.toStdString();
+        EXPECT_EQ(fdktest::ReadingFrom(again, QStringLiteral("Tksk")) > 0, a.reads)
+            << again.join(u'\n').toStdString();
+        EXPECT_LE(prn.HeldRows(), prtslips::kPerRead);
+        if (a.page == 1) {
+            EXPECT_EQ(m_helper->PageFields().value(prtfield::Id(1, 2, lead + 1, 1, 80521)),
+                QStringLiteral("新住所"));
+        }
+    }
+}
+
 // A label whose addressee cannot be read stops the run with the reason;
 // nothing of it counts as filled.
 TEST_F(D070PageTest, AnUnreadableAddresseeStopsTheRun)
@@ -515,6 +608,153 @@ TEST_F(D070PageTest, AnUnreadableAddresseeStopsTheRun)
     EXPECT_TRUE(e.contains(QStringLiteral("みどり園芸"))) << e.toStdString();
     EXPECT_EQ(prn.FilledSlips(), (QList<long> { 21 })) << "the run stopped at slip 22";
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("labels.pdf"))));
+}
+
+// A run of more pages than a run can number is refused by its records'
+// count, before any label is read; one page fewer starts and reads a
+// label's chunk only when its page is asked for.
+TEST_F(D070PageTest, ARunPastThePageLimitIsRefusedBeforeItsLabelsAreRead)
+{
+    // Customers 4 .. kMaxPages + 1 beside the three of the fixture: kMaxPages + 1 tags.
+    sql(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO Tksk (iTkskEDPNo, cTkskCd, cTkskNm, cPostNo, cAddress1, cKsh, iJshTntshEDPNo) "
+            "SELECT i, 'C' || i, '顧客' || i, '101-0041', '住所' || i, '様', 1 FROM n"),
+        { int(slipprn::kMaxPages) + 1 });
+    const auto start = [&](QString &e, long &pages) {
+        TD070Selection sel = all(2);
+        TD070Prn prn(&m_proc);
+        prn.PrintInfo().iDispMode = 2;
+        TPrtHelper helper;
+        TPipe pipe;
+        QList<tagStREPORTINFO> list;
+        long count = 0;
+        helper.GetReportsInfoList(QStringLiteral("D070"), count, list, -1, 0);
+        for (const tagStREPORTINFO &r : list)
+            if (r.cYoshikiCd == u"D070B00")
+                prn.ReportInfo() = r;
+        helper.SetFileNamePDF(m_dir.filePath(QStringLiteral("tags.pdf")));
+        bool started = false;
+        const QStringList reads = fdktest::StatementsDuring(
+            [&] { started = prn.InitPrtMgr(&helper, e) && prn.Connect(&pipe, 0, e) && prn.Start(sel, 3, e); },
+            { QStringLiteral("fdk.db.run") });
+        pages = prn.PageCount();
+        EXPECT_EQ(fdktest::ReadingFrom(reads, QStringLiteral("Tksk")), 0) << "no label read at the start";
+        if (started) {
+            // The last page reads its own chunk only.
+            QString pageError;
+            const QStringList last = fdktest::StatementsDuring(
+                [&] { EXPECT_TRUE(prn.RequestNextData(pages, pageError)) << pageError.toStdString(); },
+                { QStringLiteral("fdk.db.run") });
+            EXPECT_EQ(fdktest::ReadingFrom(last, QStringLiteral("Tksk")), 2) << "its rows and customers";
+            EXPECT_LE(prn.HeldRows(), prtslips::kPerRead);
+        }
+        prn.Disconnect();
+        return started;
+    };
+    QString e;
+    long pages = -1;
+    EXPECT_FALSE(start(e, pages));
+    EXPECT_EQ(e, slipprn::PageOverText());
+    sql(QStringLiteral("DELETE FROM Tksk WHERE iTkskEDPNo = ?"), { int(slipprn::kMaxPages) + 1 });
+    e.clear();
+    EXPECT_TRUE(start(e, pages)) << e.toStdString();
+    EXPECT_EQ(pages, slipprn::kMaxPages);
+}
+
+// What a run reads does not grow with its labels: every form reads the
+// rows, addressees, slips and lines of its labels, and the print manager's
+// blocks their customers, payers, staff and products, a chunk at a time,
+// so a run of five more slips of five more customers and products runs as
+// many statements.
+TEST_F(D070PageTest, ARunsStatementsDoNotGrowWithItsLabels)
+{
+    struct Case {
+        const char *code;
+        int16_t mode;
+        int16_t to; // 1 the customer, 2 the slip's ship-to
+        int16_t sender; // 2 the customer sends to its ship-to
+    };
+    const Case cases[] = { { "D070A00", 1, 1, 3 }, { "D070B00", 1, 2, 0 }, { "D070C00", 2, 1, 3 },
+        { "D070D00", 1, 1, 0 }, { "D070D00", 1, 2, 2 }, { "D070D00", 2, 1, 0 } };
+    const auto statements = [&](const Case &c, int &pages) {
+        TD070Selection sel = all(c.mode);
+        TD070Prn prn(&m_proc);
+        prn.PrintInfo().iDispMode = c.mode;
+        prn.PrintInfo().iOkrskIdx = c.to;
+        prn.PrintInfo().iOkrnsIdx = c.sender;
+        prn.PrintInfo().iWrmnIdx = prn.PrintInfo().iNmmnIdx = 3;
+        QString e;
+        const QStringList run = fdktest::StatementsDuring(
+            [&] { pages = int(this->run(QLatin1String(c.code), sel, prn, e).size()); },
+            { QStringLiteral("fdk.db.run"), QStringLiteral("fdk.db.statements") });
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+        return run;
+    };
+    // The labels of a case: a sheet holds them all.
+    const auto pagesOf = [](const Case &c, int slips, int customers) {
+        return c.code == std::string_view("D070A00") ? 1 : c.mode == 1 ? slips : customers;
+    };
+    // A first run also looks up the tables the engine has not met yet.
+    for (const Case &c : cases) {
+        int pages = 0;
+        (void)statements(c, pages);
+    }
+    QList<QStringList> before;
+    for (const Case &c : cases) {
+        int pages = 0;
+        before << statements(c, pages);
+        EXPECT_EQ(pages, pagesOf(c, 5, 3)) << c.code;
+    }
+    // Customers 4 .. 8 with a slip each (the first to the ship-to), each its
+    // own payer, and a product of its own on its first line.
+    for (int edp = 4; edp <= 8; ++edp) {
+        customer(edp, QStringLiteral("%1").arg(edp, 6, 10, QLatin1Char('0')),
+            QStringLiteral("顧客%1").arg(edp), QStringLiteral("住所%1").arg(edp), QString(), 20, 0, 0);
+        slip(edp + 22, edp, 20250110, 0, edp == 4 ? 1 : 0);
+        sql(QStringLiteral("INSERT INTO Shhn (iShhnEDPNo, cShhnCd, cShhnNm) VALUES (?, ?, ?)"),
+            { 900 + edp, QStringLiteral("P%1").arg(edp), QStringLiteral("商品%1").arg(edp) });
+        sql(QStringLiteral("UPDATE UrgDnpyMs SET iShhnEDPNo = ? WHERE iUrgEDPNo = ? AND iUrgMsNo = 1"),
+            { 900 + edp, edp + 22 });
+    }
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(std::string(c.code) + " mode " + std::to_string(c.mode) + " to " + std::to_string(c.to));
+        int pages = 0;
+        const QStringList after = statements(c, pages);
+        EXPECT_EQ(pages, pagesOf(c, 10, 8));
+        EXPECT_EQ(after.size(), before.at(i).size()) << after.join(u'\n').toStdString();
+    }
+}
+
+// A page asked again after its record was deleted fails with the reason
+// (its chunk is read again); the other pages still fill.
+TEST_F(D070PageTest, APageWhoseRecordWasDeletedSinceFailsWithTheReason)
+{
+    struct Case {
+        int mode;
+        const char *remove;
+        int pages;
+        const char *error;
+    };
+    const Case cases[] = {
+        { 1, "DELETE FROM UrgDnpy WHERE iUrgEDPNo = 22", 5, "D070E_DNPY_DELETED" },
+        { 2, "DELETE FROM Tksk WHERE iTkskEDPNo = 2", 3, "D070E_TKSK_DELETED" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        TD070Selection sel = all(c.mode);
+        TD070Prn prn(&m_proc);
+        prn.PrintInfo().iDispMode = int16_t(c.mode);
+        QString e;
+        ASSERT_EQ(run(QStringLiteral("D070B00"), sel, prn, e).size(), c.pages) << e.toStdString();
+        sql(QLatin1String(c.remove));
+        EXPECT_FALSE(prn.RequestNextData(2, e)) << "the record of page 2 is gone";
+        EXPECT_EQ(e, QLatin1String(c.error));
+        e.clear();
+        EXPECT_TRUE(prn.RequestNextData(1, e)) << e.toStdString();
+        EXPECT_TRUE(prn.RequestNextData(3, e)) << e.toStdString();
+    }
 }
 
 // The shipping form also carries the print manager's blocks (the own
@@ -544,6 +784,8 @@ TEST_F(D070PageTest, ShippingFormCarriesBlocksAccountsAndOwnItems)
     EXPECT_EQ(f(0, 1, 0, 51, 3005), company.cAddress1.trimmed()) << "the company block";
     EXPECT_EQ(f(0, 1, 0, 53, 20001), QStringLiteral("000021")) << "the slip header";
     EXPECT_EQ(f(0, 1, 0, 53, 1010), QStringLiteral("担当一"));
+    EXPECT_EQ(f(0, 1, 0, 55, 13007), QStringLiteral("東京都千代田区神田須田町1-5")) << "the payer's block";
+    EXPECT_EQ(f(3, 1, 0, 55, 13008), QStringLiteral("北斗ビル10F")) << "slip 24's payer";
     EXPECT_EQ(f(0, 2, 1, 1, 1014), QStringLiteral("商品21-1")) << "every line of the slip";
     EXPECT_EQ(f(0, 2, 3, 1, 1014), QStringLiteral("送料"));
     EXPECT_EQ(f(0, 2, 4, 1, 1014), QStringLiteral("(none)"));
