@@ -81,6 +81,7 @@ TD070Prn::TD070Prn(TD070Proc *proc)
 {
     m_run.SetReader([this](const QList<long> &pages, QString &errText) { return loadChunk(pages, errText); },
         [this] { dropChunk(); });
+    m_run.SetAfterLast([this] { EndReads(); });
 }
 
 TD070Prn::~TD070Prn() = default;
@@ -213,6 +214,16 @@ bool TD070Prn::MarkShipped() const
 }
 
 bool TD070Prn::Start(const TD070Selection &sel, int mode, QString &errText)
+{
+    if (!holdReads(errText))
+        return false;
+    if (startRun(sel, mode, errText))
+        return true;
+    EndReads();
+    return false;
+}
+
+bool TD070Prn::startRun(const TD070Selection &sel, int mode, QString &errText)
 {
     m_run.Clear();
     dropChunk();

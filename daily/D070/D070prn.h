@@ -90,6 +90,8 @@ public:
 
     // Reads the marked rows of the selection and starts the job (1 print,
     // 2 preview, 3 PDF): "1000N_PRINT_DATA_NOTHING" when nothing is marked.
+    // The run's reads are held in one snapshot from the marked rows to the
+    // last page (let go when the start fails).
     [[nodiscard]] bool Start(const TD070Selection &sel, int mode, QString &errText);
     [[nodiscard]] bool RequestNextData(long page, QString &errText) override;
     int PageCount() const { return m_pages; }
@@ -116,6 +118,7 @@ private:
     std::pair<int, int> labelsOf(long page) const;
     // The blank slots before the first label of a sheet run (start position).
     int lead() const;
+    bool startRun(const TD070Selection &sel, int mode, QString &errText);
     bool loadChunk(const QList<long> &pages, QString &errText);
     void dropChunk();
     // The row of label index, read with its chunk; null with the reason when its record is gone.

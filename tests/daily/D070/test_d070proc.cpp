@@ -727,6 +727,49 @@ TEST_F(D070PageTest, ARunsStatementsDoNotGrowWithItsLabels)
     }
 }
 
+// Customers another user deletes or renames while the run goes on print as
+// the run's list read them, those of a later chunk too; the run's reads are
+// let go after its last page.
+TEST_F(D070PageTest, CustomersChangedDuringTheRunPrintAsTheListReadThem)
+{
+    const int more = int(prtslips::kPerRead) + 100;
+    {
+        DbTransaction tx(db());
+        for (int i = 4; i < 4 + more; ++i)
+            customer(i, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("顧客%1").arg(i),
+                QStringLiteral("住所%1").arg(i), QString(), 20, 0, 0);
+        ASSERT_TRUE(tx.commit());
+    }
+    const int deleted = 4 + more - 2, renamed = 4 + more - 1;
+    TD070Selection sel = all(2);
+    TD070Prn prn(&m_proc);
+    prn.PrintInfo().iDispMode = 2;
+    bool changed = false;
+    onPage = [&](long) {
+        if (changed)
+            return;
+        changed = true;
+        OnOtherConnection([&] {
+            QSqlDatabase other = TDbRegistry::instance().current(nullptr);
+            ASSERT_TRUE(fdktest::ExpectSql(other, QStringLiteral("DELETE FROM Tksk WHERE iTkskEDPNo = ?"), { deleted }));
+            ASSERT_TRUE(fdktest::ExpectSql(other,
+                QStringLiteral("UPDATE Tksk SET cTkskNm = '改名', cAddress1 = '新住所' WHERE iTkskEDPNo = ?"), { renamed }));
+        });
+    };
+    QString e;
+    const QList<QHash<QString, QString>> pages = run(QStringLiteral("D070A00"), sel, prn, e);
+    ASSERT_FALSE(pages.isEmpty()) << e.toStdString();
+    QStringList names;
+    for (const QHash<QString, QString> &page : pages)
+        for (int slot = 1; slot <= 12; ++slot)
+            names << page.value(prtfield::Id(1, 2, slot, 1, 80523)).section(QStringLiteral("　"), 0, 0);
+    EXPECT_TRUE(names.contains(QStringLiteral("顧客%1").arg(deleted)));
+    EXPECT_TRUE(names.contains(QStringLiteral("顧客%1").arg(renamed)));
+    EXPECT_FALSE(names.contains(QStringLiteral("改名")));
+    EXPECT_FALSE(prn.HoldsReads());
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT cTkskNm FROM Tksk WHERE iTkskEDPNo = ?"), { deleted }).isValid());
+}
+
 // A page asked again after its record was deleted fails with the reason
 // (its chunk is read again); the other pages still fill.
 TEST_F(D070PageTest, APageWhoseRecordWasDeletedSinceFailsWithTheReason)
