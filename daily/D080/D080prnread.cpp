@@ -100,20 +100,20 @@ bool TD080Proc::ReadInvCustomers(int kind, const QString &table, QList<StInvCust
     customers.clear();
     if (!validTable(table, error))
         return false;
+    Q_UNUSED(kind);
+    // The printing order of every kind starts with the code order, and a
+    // customer's rows carry its one code: a customer's rows are consecutive,
+    // counted by its index without sorting the rows themselves.
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!runQuery(q,
-            QStringLiteral("SELECT iTkskEDPNo FROM %1 ORDER BY %2")
-                .arg(table, kind == 1 ? PrintOrder() : codeOrder(m_db)),
+            QStringLiteral("SELECT iTkskEDPNo, count(*) FROM %1 GROUP BY iTkskEDPNo ORDER BY min(cTkskCd)%2,"
+                           " iTkskEDPNo")
+                .arg(table, SqlDialect::forConnection(m_db).binaryCollation()),
             {}, error))
         return false;
-    // A customer's rows are consecutive in the printing order.
-    while (q.next()) {
-        const qint64 edp = q.value(0).toLongLong();
-        if (customers.isEmpty() || customers.constLast().edp != edp)
-            customers.append(StInvCustomer { edp, 0 });
-        ++customers.last().rows;
-    }
+    while (q.next())
+        customers.append(StInvCustomer { q.value(0).toLongLong(), q.value(1).toInt() });
     if (q.lastError().isValid()) {
         error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
         return false;

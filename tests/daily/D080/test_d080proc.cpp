@@ -1317,6 +1317,16 @@ TEST_F(D080ProcTest, PrintTableIsReadBackByCustomerThroughAnIndex)
         if (kind == 1) {
             EXPECT_GE(reads, 3);
         }
+        // The server knows the rows of the table it is given filled: guessing
+        // a work table's size, it would take each chunk's rows from a scan of
+        // the whole table.
+        if (db().driverName() == u"QPSQL") {
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT CAST(reltuples AS INTEGER) FROM pg_class WHERE oid = '%1'::regclass")
+                        .arg(print.toLower()))
+                    .toInt(),
+                scalar(QStringLiteral("SELECT count(*) FROM ") + print).toInt());
+        }
         // The print reads the table back a chunk of customers at a time
         // ("iTkskEDPNo in (...)"): each chunk reaches its rows by an index.
         QList<TD080Proc::StInvCustomer> customers;
