@@ -644,7 +644,12 @@ bool TD080Proc::fillDetail(const StD080PrintOpt &opt, const StD080KnskJkn &k, co
 // The reading order of the print table (binary code order on both engines).
 QString TD080Proc::PrintOrder() const
 {
-    const QString binary = SqlDialect::forConnection(m_db).binaryCollation();
-    return codeOrder(m_db) + QStringLiteral(", iSortKb, cSubTtlCd") + binary
+    return codeOrder(m_db) + QStringLiteral(", ") + CustomerRowOrder();
+}
+
+// The order of a customer's rows in the reading order.
+QString TD080Proc::CustomerRowOrder() const
+{
+    return QStringLiteral("iSortKb, cSubTtlCd") + SqlDialect::forConnection(m_db).binaryCollation()
         + QStringLiteral(", iDnpyDay, iMsType, cDnpyNo, iDnpyEDPNo, iMsNo, iTaxRateKbCd");
 }

@@ -74,6 +74,36 @@ bool TD080Proc::readInvRows(int kind, const QString &where, const QString &order
     return true;
 }
 
+bool TD080Proc::readCustomerRows(
+    int kind, const QString &table, const QList<long> &customers, QList<StTmpPrintInfo> &rows, QString &error)
+{
+    // By customer number the index gives each customer's rows together
+    // (only they are sorted); the customers then go in their printing order.
+    QVariantList values;
+    const QString where = QStringLiteral(" WHERE ") + prtslips::KeyIn(QStringLiteral("iTkskEDPNo"), customers, values);
+    QList<StTmpPrintInfo> read;
+    if (!readInvRows(kind, where,
+            kind == 1 ? QStringLiteral("iTkskEDPNo, ") + CustomerRowOrder() : QStringLiteral("iTkskEDPNo"), values,
+            table, read, error))
+        return false;
+    QHash<long, std::pair<qsizetype, qsizetype>> blocks; // customer -> first row, row count
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        auto &b = blocks[read.at(i).s[0].toLong()];
+        if (b.second++ == 0)
+            b.first = i;
+    }
+    rows.clear();
+    rows.reserve(read.size());
+    for (const long c : customers) {
+        const auto b = blocks.constFind(c);
+        if (b == blocks.constEnd())
+            continue;
+        for (qsizetype i = b->first; i < b->first + b->second; ++i)
+            rows.append(std::move(read[i]));
+    }
+    return true;
+}
+
 bool TD080Proc::loadInvWindow(int row, QString &error)
 {
     // The customers from the one of the row on, kPerRead of them.
@@ -84,11 +114,8 @@ bool TD080Proc::loadInvWindow(int row, QString &error)
         customers << long(m_invCustomers.at(c).edp);
     m_invRows.clear();
     m_invFirst = 0;
-    QVariantList values;
-    const QString where = QStringLiteral(" WHERE ") + prtslips::KeyIn(QStringLiteral("iTkskEDPNo"), customers, values);
     QList<StTmpPrintInfo> rows;
-    if (!readInvRows(m_invKind, where, m_invKind == 1 ? PrintOrder() : codeOrder(m_db), values, m_invTable, rows,
-            error))
+    if (!readCustomerRows(m_invKind, m_invTable, customers, rows, error))
         return false;
     m_invRows = std::move(rows);
     m_invFirst = m_invCustomerRow.value(first);
@@ -129,10 +156,8 @@ bool TD080Proc::LoadInvRows(
         return false;
     if (customers.isEmpty())
         return true;
-    QVariantList values;
-    const QString where = QStringLiteral(" WHERE ") + prtslips::KeyIn(QStringLiteral("iTkskEDPNo"), customers, values);
     QList<StTmpPrintInfo> rows;
-    if (!readInvRows(kind, where, kind == 1 ? PrintOrder() : codeOrder(m_db), values, table, rows, error))
+    if (!readCustomerRows(kind, table, customers, rows, error))
         return false;
     m_invRows = std::move(rows);
     m_invFirst = first;
