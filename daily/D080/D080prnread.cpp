@@ -33,11 +33,24 @@ bool TD080Proc::readInvRows(int kind, const QString &where, const QString &order
     const QString &table, QList<StTmpPrintInfo> &rows, QString &error)
 {
     const QString columns = PrintColumns(kind);
+    // The order's columns come first (slot -1 for one no slot takes): the
+    // server's sort reaches a column of a row by stepping over those before it.
     QStringList select;
     QList<int> slots;
+    for (const QString &part : order.split(QLatin1Char(','))) {
+        const QString c = part.trimmed().section(QLatin1Char(' '), 0, 0);
+        if (!select.contains(c)) {
+            select << c;
+            slots << -1;
+        }
+    }
     for (int i = 0; i < 36; ++i) {
         const QString c = QString::fromLatin1(kInvSlots[i]);
-        if (columns.contains(QLatin1Char('[') + c + QLatin1Char(']'))) {
+        if (!columns.contains(QLatin1Char('[') + c + QLatin1Char(']')))
+            continue;
+        if (const qsizetype at = select.indexOf(c); at >= 0) {
+            slots[at] = i;
+        } else {
             select << c;
             slots << i;
         }
@@ -55,6 +68,8 @@ bool TD080Proc::readInvRows(int kind, const QString &where, const QString &order
     while (q.next()) {
         StTmpPrintInfo r;
         for (int i = 0; i < slots.size(); ++i) {
+            if (slots.at(i) < 0)
+                continue;
             QVariant v = q.value(i);
             QVariant &last = before[i];
             QString &text = r.s[slots.at(i)];
@@ -77,8 +92,8 @@ bool TD080Proc::readInvRows(int kind, const QString &where, const QString &order
 bool TD080Proc::readCustomerRows(
     int kind, const QString &table, const QList<long> &customers, QList<StTmpPrintInfo> &rows, QString &error)
 {
-    // By customer number the index gives each customer's rows together
-    // (only they are sorted); the customers then go in their printing order.
+    // In customer number order, which the customer index gives, only each
+    // customer's own rows are sorted; the customers then go in the order given.
     QVariantList values;
     const QString where = QStringLiteral(" WHERE ") + prtslips::KeyIn(QStringLiteral("iTkskEDPNo"), customers, values);
     QList<StTmpPrintInfo> read;
