@@ -487,6 +487,11 @@ bool TD080Proc::MakePrintTable(int kind, const QString &w, const StD080KnskJkn &
             || !cutDepositLines(m_db, p, runFn, error))) {
         return fail();
     }
+    // The server plans a work table it has just filled by a guess of its
+    // size, and so would take each chunk of customers the print reads from a
+    // scan of the whole table instead of its index.
+    if (!m_tmp->AnalyzeTmpTblOnServer(p, error, { QStringLiteral("iTkskEDPNo") }))
+        return fail();
     if (!readRateTaxes(x, sel, uw, ub, error))
         return fail();
     dropHelpers();
@@ -639,7 +644,12 @@ bool TD080Proc::fillDetail(const StD080PrintOpt &opt, const StD080KnskJkn &k, co
 // The reading order of the print table (binary code order on both engines).
 QString TD080Proc::PrintOrder() const
 {
-    const QString binary = SqlDialect::forConnection(m_db).binaryCollation();
-    return codeOrder(m_db).section(QLatin1Char(','), 0, 0) + QStringLiteral(", iSortKb, cSubTtlCd") + binary
+    return codeOrder(m_db) + QStringLiteral(", ") + CustomerRowOrder();
+}
+
+// The order of a customer's rows in the reading order.
+QString TD080Proc::CustomerRowOrder() const
+{
+    return QStringLiteral("iSortKb, cSubTtlCd") + SqlDialect::forConnection(m_db).binaryCollation()
         + QStringLiteral(", iDnpyDay, iMsType, cDnpyNo, iDnpyEDPNo, iMsNo, iTaxRateKbCd");
 }

@@ -33,11 +33,24 @@ bool TD080Proc::readInvRows(int kind, const QString &where, const QString &order
     const QString &table, QList<StTmpPrintInfo> &rows, QString &error)
 {
     const QString columns = PrintColumns(kind);
+    // The order's columns come first (slot -1 for one no slot takes): the
+    // server's sort reaches a column of a row by stepping over those before it.
     QStringList select;
     QList<int> slots;
+    for (const QString &part : order.split(QLatin1Char(','))) {
+        const QString c = part.trimmed().section(QLatin1Char(' '), 0, 0);
+        if (!select.contains(c)) {
+            select << c;
+            slots << -1;
+        }
+    }
     for (int i = 0; i < 36; ++i) {
         const QString c = QString::fromLatin1(kInvSlots[i]);
-        if (columns.contains(QLatin1Char('[') + c + QLatin1Char(']'))) {
+        if (!columns.contains(QLatin1Char('[') + c + QLatin1Char(']')))
+            continue;
+        if (const qsizetype at = select.indexOf(c); at >= 0) {
+            slots[at] = i;
+        } else {
             select << c;
             slots << i;
         }
@@ -55,6 +68,8 @@ bool TD080Proc::readInvRows(int kind, const QString &where, const QString &order
     while (q.next()) {
         StTmpPrintInfo r;
         for (int i = 0; i < slots.size(); ++i) {
+            if (slots.at(i) < 0)
+                continue;
             QVariant v = q.value(i);
             QVariant &last = before[i];
             QString &text = r.s[slots.at(i)];
@@ -74,6 +89,36 @@ bool TD080Proc::readInvRows(int kind, const QString &where, const QString &order
     return true;
 }
 
+bool TD080Proc::readCustomerRows(
+    int kind, const QString &table, const QList<long> &customers, QList<StTmpPrintInfo> &rows, QString &error)
+{
+    // In customer number order, which the customer index gives, only each
+    // customer's own rows are sorted; the customers then go in the order given.
+    QVariantList values;
+    const QString where = QStringLiteral(" WHERE ") + prtslips::KeyIn(QStringLiteral("iTkskEDPNo"), customers, values);
+    QList<StTmpPrintInfo> read;
+    if (!readInvRows(kind, where,
+            kind == 1 ? QStringLiteral("iTkskEDPNo, ") + CustomerRowOrder() : QStringLiteral("iTkskEDPNo"), values,
+            table, read, error))
+        return false;
+    QHash<long, std::pair<qsizetype, qsizetype>> blocks; // customer -> first row, row count
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        auto &b = blocks[read.at(i).s[0].toLong()];
+        if (b.second++ == 0)
+            b.first = i;
+    }
+    rows.clear();
+    rows.reserve(read.size());
+    for (const long c : customers) {
+        const auto b = blocks.constFind(c);
+        if (b == blocks.constEnd())
+            continue;
+        for (qsizetype i = b->first; i < b->first + b->second; ++i)
+            rows.append(std::move(read[i]));
+    }
+    return true;
+}
+
 bool TD080Proc::loadInvWindow(int row, QString &error)
 {
     // The customers from the one of the row on, kPerRead of them.
@@ -84,11 +129,8 @@ bool TD080Proc::loadInvWindow(int row, QString &error)
         customers << long(m_invCustomers.at(c).edp);
     m_invRows.clear();
     m_invFirst = 0;
-    QVariantList values;
-    const QString where = QStringLiteral(" WHERE ") + prtslips::KeyIn(QStringLiteral("iTkskEDPNo"), customers, values);
     QList<StTmpPrintInfo> rows;
-    if (!readInvRows(m_invKind, where, m_invKind == 1 ? PrintOrder() : codeOrder(m_db), values, m_invTable, rows,
-            error))
+    if (!readCustomerRows(m_invKind, m_invTable, customers, rows, error))
         return false;
     m_invRows = std::move(rows);
     m_invFirst = m_invCustomerRow.value(first);
@@ -100,20 +142,20 @@ bool TD080Proc::ReadInvCustomers(int kind, const QString &table, QList<StInvCust
     customers.clear();
     if (!validTable(table, error))
         return false;
+    Q_UNUSED(kind);
+    // The printing order of every kind starts with the code order, and a
+    // customer's rows carry its one code: a customer's rows are consecutive,
+    // counted by its index without sorting the rows themselves.
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!runQuery(q,
-            QStringLiteral("SELECT iTkskEDPNo FROM %1 ORDER BY %2")
-                .arg(table, kind == 1 ? PrintOrder() : codeOrder(m_db)),
+            QStringLiteral("SELECT iTkskEDPNo, count(*) FROM %1 GROUP BY iTkskEDPNo ORDER BY min(cTkskCd)%2,"
+                           " iTkskEDPNo")
+                .arg(table, SqlDialect::forConnection(m_db).binaryCollation()),
             {}, error))
         return false;
-    // A customer's rows are consecutive in the printing order.
-    while (q.next()) {
-        const qint64 edp = q.value(0).toLongLong();
-        if (customers.isEmpty() || customers.constLast().edp != edp)
-            customers.append(StInvCustomer { edp, 0 });
-        ++customers.last().rows;
-    }
+    while (q.next())
+        customers.append(StInvCustomer { q.value(0).toLongLong(), q.value(1).toInt() });
     if (q.lastError().isValid()) {
         error = QStringLiteral("[SQLEXCEPT]") + q.lastError().text();
         return false;
@@ -129,10 +171,8 @@ bool TD080Proc::LoadInvRows(
         return false;
     if (customers.isEmpty())
         return true;
-    QVariantList values;
-    const QString where = QStringLiteral(" WHERE ") + prtslips::KeyIn(QStringLiteral("iTkskEDPNo"), customers, values);
     QList<StTmpPrintInfo> rows;
-    if (!readInvRows(kind, where, kind == 1 ? PrintOrder() : codeOrder(m_db), values, table, rows, error))
+    if (!readCustomerRows(kind, table, customers, rows, error))
         return false;
     m_invRows = std::move(rows);
     m_invFirst = first;

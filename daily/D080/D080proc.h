@@ -315,6 +315,8 @@ public:
     QList<StRateTax> RateTaxes(qint64 customer) const { return m_rateTaxes.value(customer); }
     // The order the invoice printing reads the print table in.
     QString PrintOrder() const;
+    // The order of one customer's rows in it.
+    QString CustomerRowOrder() const;
 
     // Invoice print readers. The rows of a print table are held for some
     // customers at a time, by their row numbers in the whole printing
@@ -446,6 +448,9 @@ private:
     // The rows of the query (the columns of kind) into rows.
     bool readInvRows(int kind, const QString &where, const QString &order, const QVariantList &values,
         const QString &table, QList<StTmpPrintInfo> &rows, QString &error);
+    // The rows of the customers given (in the printing order) into rows, in the printing order.
+    bool readCustomerRows(int kind, const QString &table, const QList<long> &customers,
+        QList<StTmpPrintInfo> &rows, QString &error);
 
     QSqlDatabase m_db;
     std::unique_ptr<TTmpMgr> m_tmp;

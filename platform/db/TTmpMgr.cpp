@@ -370,6 +370,14 @@ bool TTmpMgr::AnalyzeTmpTbl(const QString &name, QString &error, const QStringLi
     return true;
 }
 
+bool TTmpMgr::AnalyzeTmpTblOnServer(const QString &name, QString &error, const QStringList &columns)
+{
+    QSqlDatabase db;
+    if (!workTable(name, error) || !connection(&db, error))
+        return false;
+    return &DbBackend::of(db) == &DbBackend::embedded() || AnalyzeTmpTbl(name, error, columns);
+}
+
 bool TTmpMgr::DeleteTmpTbl(const QString &name)
 {
     QString ignored;

@@ -51,6 +51,11 @@ public:
     // whole joined tables); on the server of the columns named (all when
     // none), each time the cheaper the fewer.
     [[nodiscard]] bool AnalyzeTmpTbl(const QString &name, QString &error, const QStringList &columns = {});
+    // The same on the server only, for a table read by its index alone: the
+    // embedded engine, guessing a large table, searches the index already,
+    // and its statistics of a small table may send it past the index.
+    [[nodiscard]] bool AnalyzeTmpTblOnServer(
+        const QString &name, QString &error, const QStringList &columns = {});
 
     // True for a name GetTmpTblNm handed out in this process.
     static bool IsHandedOut(const QString &name);

@@ -1317,6 +1317,16 @@ TEST_F(D080ProcTest, PrintTableIsReadBackByCustomerThroughAnIndex)
         if (kind == 1) {
             EXPECT_GE(reads, 3);
         }
+        // The server knows the rows of the table it is given filled: guessing
+        // a work table's size, it would take each chunk's rows from a scan of
+        // the whole table.
+        if (db().driverName() == u"QPSQL") {
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT CAST(reltuples AS INTEGER) FROM pg_class WHERE oid = '%1'::regclass")
+                        .arg(print.toLower()))
+                    .toInt(),
+                scalar(QStringLiteral("SELECT count(*) FROM ") + print).toInt());
+        }
         // The print reads the table back a chunk of customers at a time
         // ("iTkskEDPNo in (...)"): each chunk reaches its rows by an index.
         QList<TD080Proc::StInvCustomer> customers;
@@ -1340,6 +1350,75 @@ TEST_F(D080ProcTest, PrintTableIsReadBackByCustomerThroughAnIndex)
             EXPECT_EQ(p.scans.all, QStringList()) << p.sql.toStdString();
         }
         EXPECT_EQ(chunkReads, 1);
+        proc->ClearInvCache();
+        QString ignored;
+        ASSERT_TRUE(proc->DeleteTmpTable(print, ignored));
+    }
+}
+
+// Customers whose codes run against their numbers: the print reads its rows
+// (a window of the list, a chunk of the run) in the order of the codes,
+// each customer's rows in the printing order, as one statement over the
+// whole table orders them.
+TEST_F(D080ProcTest, PrintRowsFollowTheCustomerCodesNotTheirNumbers)
+{
+    for (int edp = 1; edp <= 6; ++edp)
+        sql(QStringLiteral("UPDATE Tksk SET cTkskCd = ? WHERE iTkskEDPNo = ?"),
+            { QStringLiteral("9%1").arg(10 - edp), edp });
+    const StD080KnskJkn k = cutoffConditions();
+    const QString table = cutOffAll(k);
+    StD080PrintOpt opt;
+    opt.deposits = true;
+    for (int kind : { 1, 2 }) {
+        SCOPED_TRACE(kind);
+        QString print, e;
+        ASSERT_TRUE(proc->MakePrintTable(kind, table, k, opt, print, e)) << e.toStdString();
+        // A row as edp/type/slip/line/class (only the customer for a summary).
+        const auto text = [kind](const QStringList &v) {
+            return kind == 1 ? v.join(u'/') : v.first();
+        };
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT iTkskEDPNo, %1 FROM %2 ORDER BY %3")
+                               .arg(kind == 1 ? QStringLiteral("iMsType, iDnpyEDPNo, iMsNo, iTaxRateKbCd")
+                                              : QStringLiteral("0"),
+                                   print,
+                                   kind == 1 ? proc->PrintOrder() : QStringLiteral("cTkskCd, iTkskEDPNo"))));
+        QStringList whole;
+        QList<long> customers;
+        while (q.next()) {
+            QStringList v;
+            for (int i = 0; i < 5 && i < q.record().count(); ++i)
+                v << dbvalue::toText(q.value(i)).trimmed();
+            whole << text(v);
+            if (customers.isEmpty() || customers.constLast() != q.value(0).toLongLong())
+                customers << long(q.value(0).toLongLong());
+        }
+        q.finish();
+        ASSERT_GT(customers.size(), 2);
+        ASSERT_GT(customers.first(), customers.last()) << "codes against numbers";
+        const auto rowText = [&](const StTmpPrintInfo &r) {
+            return text({ r.s[0], r.s[2], r.s[4], r.s[5], r.s[10] });
+        };
+        QList<TD080Proc::StInvCustomer> listed;
+        ASSERT_TRUE(proc->ReadInvCustomers(kind, print, listed, e)) << e.toStdString();
+        QList<long> listedEdps;
+        for (const TD080Proc::StInvCustomer &c : listed)
+            listedEdps << long(c.edp);
+        EXPECT_EQ(listedEdps, customers);
+        // A chunk of the run.
+        ASSERT_TRUE(proc->LoadInvRows(kind, print, customers, 0, e)) << e.toStdString();
+        QStringList chunk;
+        for (int i = 0; proc->InvRow(i); ++i)
+            chunk << rowText(*proc->InvRow(i));
+        EXPECT_EQ(chunk, whole);
+        // The list's window read.
+        ASSERT_TRUE(proc->OpenInvMeisai(kind, print, e)) << e.toStdString();
+        QStringList window;
+        StTmpPrintInfo r;
+        while (proc->FetchInvMeisai(-1, r, e))
+            window << rowText(r);
+        proc->CloseInvMeisai();
+        EXPECT_EQ(window, whole);
         proc->ClearInvCache();
         QString ignored;
         ASSERT_TRUE(proc->DeleteTmpTable(print, ignored));

@@ -160,6 +160,15 @@ TEST_F(TmpMgrTest, AnalyzedTablesTellThePlannerTheirRows)
         EXPECT_EQ(plannerRows(name), -1);
     }
     EXPECT_FALSE(tmp.AnalyzeTmpTbl(QStringLiteral("Kmk"), error)) << "only work tables";
+
+    // Analyzed for the server only: the embedded engine keeps its guess.
+    ASSERT_TRUE(tmp.GetTmpTblNm(name, error));
+    ASSERT_TRUE(tmp.CreateTmpTbl(name, kBillingColumns, error)) << error.toStdString();
+    ASSERT_TRUE(exec(db, QStringLiteral("INSERT INTO %1 (iTkskEDPNo) VALUES (1), (2), (3)").arg(name)));
+    ASSERT_TRUE(tmp.AnalyzeTmpTblOnServer(name, error, { QStringLiteral("iTkskEDPNo") })) << error.toStdString();
+    EXPECT_EQ(plannerRows(name), server ? 3 : -1);
+    ASSERT_TRUE(tmp.DeleteTmpTbl(name, error)) << error.toStdString();
+    EXPECT_FALSE(tmp.AnalyzeTmpTblOnServer(QStringLiteral("Kmk"), error)) << "only work tables";
 }
 
 // Statements go to the server in one round trip: their values still bind
