@@ -159,14 +159,11 @@ bool d070ReadIn(const QSqlDatabase &db, const QString &select, const QString &co
     const QString &tail = QString())
 {
     for (qsizetype at = 0; at < keys.size(); at += prtslips::kPerRead) {
-        const QVariantList part = keys.mid(at, prtslips::kPerRead);
-        const QStringList marks(part.size(), QStringLiteral("?"));
+        QVariantList bound;
+        const QString in = prtslips::KeyIn(column, keys.mid(at, prtslips::kPerRead), bound);
         QSqlQuery q(db);
         dbquery::readForward(q);
-        if (!dbquery::run(q,
-                select + QStringLiteral(" WHERE ") + column + QStringLiteral(" IN (")
-                    + marks.join(QStringLiteral(", ")) + QLatin1Char(')') + tail,
-                part)) {
+        if (!dbquery::run(q, select + QStringLiteral(" WHERE ") + in + tail, bound)) {
             error = dberror::sqlExcept(q);
             return false;
         }
@@ -174,6 +171,30 @@ bool d070ReadIn(const QSqlDatabase &db, const QString &select, const QString &co
             take(q);
     }
     return true;
+}
+
+// Runs `select` for customers by code (as the list shows them; the code as
+// the masters store it bound) and hands each row to take with the codes it
+// answers; the row's column `stored` holds its code.
+bool d070ByCode(const QSqlDatabase &db, const QString &select, const QString &column, int stored,
+    const QStringList &codes, const std::function<void(const QStringList &, const QSqlQuery &)> &take,
+    QString &error)
+{
+    QHash<QString, QStringList> listed;
+    QVariantList values;
+    for (const QString &code : codes) {
+        QString formatted;
+        if (!TD070Proc::FormatSqlCd(code, kCodeKind, formatted))
+            continue;
+        QStringList &as = listed[formatted.trimmed()];
+        if (as.isEmpty())
+            values << formatted;
+        if (!as.contains(code))
+            as << code;
+    }
+    return d070ReadIn(
+        db, select, column, values,
+        [&](const QSqlQuery &q) { take(listed.value(q.value(stored).toString().trimmed()), q); }, error);
 }
 
 void bindAllD070(QSqlQuery &q, const QVariantList &values)
@@ -615,9 +636,6 @@ bool TD070Proc::ReadMarkedKeys(const TD070Selection &sel, QList<long> &keys, QSt
 // ---------------------------------------------------------------------------
 // Print data
 
-// ---------------------------------------------------------------------------
-// Print data
-
 bool TD070Proc::ReadRowsOf(
     int mode, const QList<long> &keys, QHash<long, TD070RowData> &rows, QString &error) const
 {
@@ -633,30 +651,6 @@ bool TD070Proc::ReadRowsOf(
             rows.insert(key, std::move(row));
         },
         error);
-}
-
-// Runs `select` for customers by code (as the list shows them; the code as
-// the masters store it bound) and hands each row to take with the codes it
-// answers; the row's column `stored` holds its code.
-bool d070ByCode(const QSqlDatabase &db, const QString &select, const QString &column, int stored,
-    const QStringList &codes, const std::function<void(const QStringList &, const QSqlQuery &)> &take,
-    QString &error)
-{
-    QHash<QString, QStringList> listed;
-    QVariantList values;
-    for (const QString &code : codes) {
-        QString formatted;
-        if (!TD070Proc::FormatSqlCd(code, kCodeKind, formatted))
-            continue;
-        QStringList &as = listed[formatted.trimmed()];
-        if (as.isEmpty())
-            values << formatted;
-        if (!as.contains(code))
-            as << code;
-    }
-    return d070ReadIn(
-        db, select, column, values,
-        [&](const QSqlQuery &q) { take(listed.value(q.value(stored).toString().trimmed()), q); }, error);
 }
 
 bool TD070Proc::ReadCustomersOf(

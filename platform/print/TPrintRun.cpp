@@ -77,13 +77,13 @@ bool TPrintRun::Open(TPrnLink &prn, QString &errText)
 
 void TPrintRun::Release()
 {
-    if (TPrnLink *prn = m_printer ? m_printer() : nullptr)
+    if (TPrnLink *prn = m_printer ? m_printer() : nullptr) {
         prn->EndReads();
-    if (m_helper)
-        if (TPrnLink *prn = m_printer ? m_printer() : nullptr) {
+        if (m_helper) {
             prn->Disconnect();
             prn->ClearCache();
         }
+    }
     DropHelper();
 }
 

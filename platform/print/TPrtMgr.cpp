@@ -165,9 +165,9 @@ bool TPrtMgr::readRows(const QString &table, const QStringList &columns, const Q
         QStringList data = QStringList(columns) << keyColumn;
         if (g.DoProcAlter(table, 0, 6, &data, long(data.size()), errText) < 0)
             return false;
-        data = QStringList { keyColumn + QStringLiteral(" in (")
-            + QStringList(part.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')') };
-        if (g.DoProcAlter(table, 0, 0, &data, 1, part, errText) < 0)
+        QVariantList bound;
+        data = QStringList { prtslips::KeyIn(keyColumn, part, bound) };
+        if (g.DoProcAlter(table, 0, 0, &data, 1, bound, errText) < 0)
             return false;
         for (bool first = true;; first = false) {
             data = QStringList(columns.size() + 1, QString());

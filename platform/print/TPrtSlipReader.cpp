@@ -87,15 +87,24 @@ QList<long> Unread(const QList<long> &keys, const std::function<bool(long)> &rea
     return wanted;
 }
 
-QString KeyIn(const QString &column, const QList<long> &keys, QVariantList &values)
+QString KeyIn(const QString &column, const QVariantList &keys, QVariantList &values)
 {
     QString marks;
     marks.reserve(keys.size() * 3);
-    for (const long key : keys) {
+    for (const QVariant &key : keys) {
         marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-        values << qlonglong(key);
+        values << key;
     }
     return QStringLiteral("%1 in (%2)").arg(column, marks);
+}
+
+QString KeyIn(const QString &column, const QList<long> &keys, QVariantList &values)
+{
+    QVariantList bound;
+    bound.reserve(keys.size());
+    for (const long key : keys)
+        bound << qlonglong(key);
+    return KeyIn(column, bound, values);
 }
 
 } // namespace prtslips

@@ -35,6 +35,8 @@ QList<QList<long>> Chunks(const QList<long> &keys);
 QList<long> Unread(const QList<long> &keys, const std::function<bool(long)> &read);
 // " column in (?, ?, ...) " with a placeholder a key; the keys go to values.
 QString KeyIn(const QString &column, const QList<long> &keys, QVariantList &values);
+// The same for keys of any kind (codes too).
+QString KeyIn(const QString &column, const QVariantList &keys, QVariantList &values);
 
 } // namespace prtslips
 
