@@ -309,7 +309,6 @@ bool TD040Prn::StartRun(int mode, QString &errText)
         errText = QStringLiteral("0000E_OUTOFMEMORY");
         return false;
     }
-    m_filled.clear();
     m_filledSet.clear();
     const short entries = MakePageList(errText);
     if (entries < 0)
@@ -344,14 +343,25 @@ bool TD040Prn::RequestNextData(long page, QString &errText)
     for (short p = 1; p <= std::max<short>(1, m_report.sPartCount); ++p) {
         const long entry = SheetEntry(page, p);
         const slipprn::PageRun::Entry *e = m_run.At(entry);
-        if (e && e->slip != 0 && !m_filledSet.contains(e->slip)) {
+        if (e && e->slip != 0)
             m_filledSet.insert(e->slip);
-            m_filled.append(e->slip);
-        }
     }
     for (short p = 1; p <= std::max<short>(1, m_report.sPartCount); ++p)
         m_run.Drawn(SheetEntry(page, p));
     return true;
+}
+
+// In run order, whatever order a preview asked for them in.
+QList<long> TD040Prn::FilledSlips() const
+{
+    QList<long> slips;
+    QSet<long> seen;
+    for (const long slip : m_run.Slips())
+        if (m_filledSet.contains(slip) && !seen.contains(slip)) {
+            seen.insert(slip);
+            slips.append(slip);
+        }
+    return slips;
 }
 
 bool TD040Prn::MarkShipped() const

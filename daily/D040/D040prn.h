@@ -71,7 +71,7 @@ public:
     // Runs over named slips (the batch issue): their pages in their order.
     void SetRunSlips(const QList<long> &edps) override { m_runSlips = edps; }
     QList<long> MissingSlips() const override { return m_missing; }
-    QList<long> FilledSlips() const override { return m_filled; }
+    QList<long> FilledSlips() const override;
     bool MarkShipped() const override;
     QList<FDKPDF_SPLITINFO> SplitEntries() const override { return m_splitList; }
 
@@ -180,7 +180,6 @@ private:
     slipprn::PageRun m_run;
     QList<long> m_runSlips; // named slips of a batch run (empty: the window's slip set)
     QList<long> m_missing;
-    QList<long> m_filled;
     QSet<long> m_filledSet;
     long m_pageCount = 0;
     int16_t m_hakoSu = 0;

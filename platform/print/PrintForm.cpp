@@ -414,6 +414,22 @@ QList<Form> ListForFunction(const QString &functionCode)
     return out;
 }
 
+QSet<QString> PlacedFields(const Form &form)
+{
+    QSet<QString> ids;
+    for (int pi = 0; pi < form.parts.size(); ++pi) {
+        const auto block = form.blocks.constFind(form.parts.at(pi).block);
+        if (block == form.blocks.constEnd())
+            continue;
+        for (const Field &f : block->fields) {
+            const int rows = f.detail ? form.lines : 1;
+            for (int row = 1; row <= rows; ++row)
+                ids.insert(prtfield::Id(pi + 1, f.section, f.detail ? row : f.row, f.group, f.item));
+        }
+    }
+    return ids;
+}
+
 void PaintSheet(QPainter &p, const Form &form, const QHash<QString, QString> &values, double k,
     const BarcodeSetting &barcode, bool sample, FontCache *fonts)
 {

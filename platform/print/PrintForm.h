@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QList>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -199,6 +200,10 @@ public:
 private:
     std::unordered_map<quint64, Face> m_faces;
 };
+
+// The identifiers of every field the form places (detail fields in each of
+// its rows): what PaintSheet can draw.
+QSet<QString> PlacedFields(const Form &form);
 
 // Paints one sheet: the fixed drawing of every part and the values of the
 // fields present in `values` (print field identifier -> text). The painter

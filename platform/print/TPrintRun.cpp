@@ -78,7 +78,7 @@ bool TPrintRun::Open(TPrnLink &prn, QString &errText)
 void TPrintRun::Release()
 {
     if (TPrnLink *prn = m_printer ? m_printer() : nullptr) {
-        prn->EndReads();
+        prn->EndRunReads();
         if (m_helper) {
             prn->Disconnect();
             prn->ClearCache();
@@ -106,7 +106,7 @@ bool TPrintRun::Start(const std::function<bool(QString &)> &start, QString &errT
     errText.clear();
     if (!start(errText)) {
         if (TPrnLink *prn = m_printer ? m_printer() : nullptr)
-            prn->EndReads();
+            prn->EndRunReads();
         return false;
     }
     m_running = true;
@@ -131,7 +131,7 @@ bool TPrintRun::End(long kind, const EndSteps &steps)
     TPrnLink *prn = m_printer ? m_printer() : nullptr;
     // Whatever the run books is written after its reads.
     if (prn)
-        prn->EndReads();
+        prn->EndRunReads();
     SendModalState(2);
     if (steps.done)
         steps.done(out);

@@ -14,7 +14,8 @@
 //   - the outcome: complete when no page failed and the job was not
 //     stopped; printed and exported as the engine reports them (nothing of
 //     an incomplete job);
-//   - the print object's snapshot of its reads let go (TPrnLink::EndReads);
+//   - the print object's snapshot of its reads let go (TPrnLink::EndRunReads;
+//     a preview keeps it while it is open);
 //   - the main window's modal state ended;
 //   - the window's own steps while the print object still holds the run
 //     (EndSteps::done: what was filled is booked, failures are said);

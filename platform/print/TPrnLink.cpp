@@ -13,12 +13,12 @@ TPrnLink::TPrnLink() = default;
 
 TPrnLink::~TPrnLink()
 {
-    EndReads();
+    EndRunReads();
 }
 
 bool TPrnLink::holdReads(QString &errText)
 {
-    EndReads();
+    EndRunReads();
     QString error;
     QSqlDatabase db = TDbRegistry::instance().current(&error);
     if (!db.isValid()) {
@@ -38,6 +38,13 @@ bool TPrnLink::holdReads(QString &errText)
 
 void TPrnLink::EndReads()
 {
+    if (!m_previewRun)
+        EndRunReads();
+}
+
+void TPrnLink::EndRunReads()
+{
+    m_previewRun = false;
     if (!m_reads)
         return;
     // Committed rather than rolled back: nothing is lost should a write have
@@ -131,5 +138,6 @@ bool TPrnLink::runJob(int mode, long pages, const QStringList &cacheKinds, QStri
         errText = QStringLiteral("[INTERNAL]ERR_PRT_003");
         return false;
     }
+    m_previewRun = mode == 2;
     return true;
 }

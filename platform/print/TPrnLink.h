@@ -12,7 +12,9 @@
 // snapshot of the company database (holdReads), so that a slip another user
 // changes or deletes meanwhile prints as the page list read it; the snapshot
 // is let go when the pages are all filled or the run ends (EndReads), before
-// anything of the run is booked.
+// anything of the run is booked. A preview keeps it while it is open: it
+// asks for any page again, and shows it as the run read it; the run's end
+// lets it go (EndRunReads).
 
 #include "platform/print/PrtTypes.h"
 #include "platform/win/WinTypes.h"
@@ -43,8 +45,11 @@ public:
     virtual void ClearCache();
     // Fills page (1 .. n) of the running job; false with the reason.
     virtual bool RequestNextData(long page, QString &errText) = 0;
-    // The run's snapshot let go (nothing when none is held).
+    // The run's snapshot let go (nothing when none is held), unless the run
+    // is a preview: that keeps it to the run's end.
     void EndReads();
+    // The run's snapshot let go, the run's preview closed or not.
+    void EndRunReads();
     bool HoldsReads() const { return m_reads != nullptr; }
 
     // The chosen form.
@@ -77,4 +82,5 @@ protected:
 
 private:
     std::unique_ptr<DbTransaction> m_reads;
+    bool m_previewRun = false; // a preview started: its pages may be asked for again
 };

@@ -3,92 +3,28 @@
 #include "platform/managers/TFurikomiSetting.h"
 #include "platform/managers/TNameMgr.h"
 #include "platform/print/TPipe.h"
+#include "platform/print/TPrintPreview.h"
 #include "platform/win/WinMessages.h"
 
 #include <QDesktopServices>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
-
-namespace
-{
-
-// The preview window: pages drawn from the sheets the job collected.
-class PreviewWin : public QDialog
-{
-public:
-    PreviewWin(QWidget *parent, const QString &title, QPrinter *printer, std::function<void()> printed)
-        : QDialog(parent)
-        , m_printer(printer)
-        , m_printed(std::move(printed))
-    {
-        // The preview draws on the printer until it is gone: the view goes first.
-        setWindowTitle(title);
-        setAttribute(Qt::WA_DeleteOnClose);
-        auto *lay = new QVBoxLayout(this);
-        auto *bar = new QHBoxLayout;
-        view = new QPrintPreviewWidget(printer, this);
-        const struct {
-            const char *text;
-            std::function<void()> act;
-        } buttons[] = {
-            { "印刷(&P)", [this] { printNow(); } },
-            { "拡大(&+)", [this] { view->zoomIn(); } },
-            { "縮小(&-)", [this] { view->zoomOut(); } },
-            { "全体(&F)", [this] { view->fitInView(); } },
-            { "前頁(&B)", [this] { view->setCurrentPage(view->currentPage() - 1); } },
-            { "次頁(&N)", [this] { view->setCurrentPage(view->currentPage() + 1); } },
-            { "閉じる(&C)", [this] { close(); } },
-        };
-        for (const auto &b : buttons) {
-            auto *btn = new QPushButton(QString::fromUtf8(b.text), this);
-            auto act = b.act;
-            connect(btn, &QPushButton::clicked, this, [act] { act(); });
-            bar->addWidget(btn);
-        }
-        bar->addStretch();
-        lay->addLayout(bar);
-        lay->addWidget(view, 1);
-        resize(900, 1000);
-    }
-    void printNow()
-    {
-        QPrintDialog dlg(m_printer.get(), this);
-        dlg.setWindowTitle(QStringLiteral("印刷"));
-        if (dlg.exec() != QDialog::Accepted)
-            return;
-        view->print();
-        if (m_printed)
-            m_printed();
-    }
-    ~PreviewWin() override { delete view; }
-    QPrintPreviewWidget *view = nullptr;
-
-private:
-    std::unique_ptr<QPrinter> m_printer;
-    std::function<void()> m_printed;
-};
-
-} // namespace
+#include <utility>
 
 TPrtHelper::TPrtHelper(QWidget *owner)
     : m_owner(owner)
@@ -172,6 +108,7 @@ int TPrtHelper::MakeFormFile(long formNo, const QString &)
     if (!f)
         return 0;
     m_form = std::move(f);
+    m_placed = prtform::PlacedFields(*m_form);
     m_iniFormNo = formNo;
     return 1;
 }
@@ -209,7 +146,9 @@ void TPrtHelper::SetFieldAttr(const tagPFONTINFO &) { }
 
 int TPrtHelper::SetFieldData(const QString &fieldId, const QString &text)
 {
-    // Identifiers the form does not place are kept and never drawn.
+    // Only what the form places is kept: a print object sets many more.
+    if (m_form && !m_placed.contains(fieldId))
+        return 1;
     m_page.insert(fieldId, text);
     return 1;
 }
@@ -240,7 +179,7 @@ int TPrtHelper::StartExpPDF(long pages)
 
 bool TPrtHelper::startJob(Output out, long pages)
 {
-    if (!m_pipe || !m_form || pages <= 0 || m_running || m_pending) {
+    if (!m_pipe || !m_form || pages <= 0 || m_running || m_pending || m_preview) {
         m_lastError = !m_pipe ? QStringLiteral("not connected")
             : !m_form         ? QStringLiteral("no form prepared")
             : pages <= 0      ? QStringLiteral("no pages")
@@ -297,7 +236,6 @@ void TPrtHelper::runJob()
 {
     m_pending = false;
     m_running = true;
-    m_sheets.clear();
     TPipe *pipe = m_pipe;
     const auto requestPage = [this](long page) {
         m_page.clear();
@@ -306,36 +244,7 @@ void TPrtHelper::runJob()
     };
 
     if (m_output == Output::Preview) {
-        for (long page = 1; page <= m_pages && m_pipe && !m_aborted; ++page) {
-            requestPage(page);
-            m_sheets.append(m_page);
-        }
-        if (m_aborted) {
-            m_sheets.clear();
-            m_running = false;
-            m_page.clear();
-            if (m_pipe && m_pipe->OnEndOfPreview)
-                m_pipe->OnEndOfPreview(m_pipe);
-            return;
-        }
-        auto *printer = new QPrinter(QPrinter::HighResolution);
-        applyPrinter(*printer, m_iniFormNo);
-        setupDevice(*printer);
-        auto *win = new PreviewWin(
-            m_owner, m_formName.isEmpty() ? m_form->name : m_formName, printer, [this] { m_printed = true; });
-        connect(win->view, &QPrintPreviewWidget::paintRequested, win, [this](QPrinter *pr) {
-            QPainter p(pr);
-            bool first = true;
-            for (const auto &sheet : std::as_const(m_sheets)) {
-                m_page = sheet;
-                renderSheet(p, *pr, first);
-                first = false;
-            }
-        });
-        connect(win, &QObject::destroyed, this, [this] { endPreview(); });
-        m_preview = win;
-        win->show();
-        m_running = false;
+        openPreview();
         return;
     }
 
@@ -418,9 +327,87 @@ void TPrtHelper::AbortJob(const QString &reason)
     m_lastError = reason;
 }
 
+// The preview opens on its first page and asks for a page when it shows it.
+void TPrtHelper::openPreview()
+{
+    auto *win = new TPrintPreview(
+        m_owner, m_formName.isEmpty() ? m_form->name : m_formName, m_pages, QSizeF(m_form->width, m_form->height),
+        [this](long page, QHash<QString, QString> &fields) {
+            if (!previewPage(page))
+                return false;
+            fields = std::exchange(m_page, {});
+            return true;
+        },
+        [this](QPainter &p, const QHash<QString, QString> &fields, double k) {
+            prtform::PaintSheet(p, *m_form, fields, k, m_barcode, m_sample, &m_fonts);
+        },
+        [this] { printFromPreview(m_preview); });
+    m_preview = win;
+    m_running = false;
+    if (!win->ShowPage(1)) {
+        // The first page could not be filled: no preview, the job ends.
+        win->disconnect();
+        delete win;
+        m_page.clear();
+        if (m_pipe && m_pipe->OnEndOfPreview)
+            m_pipe->OnEndOfPreview(m_pipe);
+        return;
+    }
+    connect(win, &QObject::destroyed, this, [this] { endPreview(); });
+    win->show();
+}
+
+bool TPrtHelper::previewPage(long page)
+{
+    if (!m_pipe || m_aborted)
+        return false;
+    m_page.clear();
+    m_running = true; // a page that cannot be filled may stop the job
+    if (m_pipe->OnRequestNextData)
+        m_pipe->OnRequestNextData(m_pipe, page);
+    m_running = false;
+    return !m_aborted && m_pipe;
+}
+
+// The preview's print: every page asked for again, in order, onto the printer.
+void TPrtHelper::printFromPreview(QWidget *win)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    applyPrinter(printer, m_iniFormNo);
+    setupDevice(printer);
+    printer.setDocName(m_formName.isEmpty() ? m_form->name : m_formName);
+    QPrintDialog dlg(&printer, win);
+    dlg.setWindowTitle(QStringLiteral("印刷"));
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    QPainter p;
+    if (!p.begin(&printer)) {
+        m_lastError = QStringLiteral("cannot open the output");
+        return;
+    }
+    bool ok = true;
+    for (long page = 1; ok && page <= m_pages; ++page) {
+        ok = previewPage(page) && renderSheet(p, printer, page == 1);
+    }
+    m_page.clear();
+    if (!ok) {
+        // Withdrawn rather than sent half; the preview ends with the job.
+        const QString file = printer.outputFileName();
+        (void)printer.abort();
+        p.end();
+        if (!file.isEmpty())
+            (void)QFile::remove(file);
+        if (m_preview)
+            m_preview->close();
+        return;
+    }
+    p.end();
+    m_printed = true;
+}
+
 void TPrtHelper::endPreview()
 {
-    m_sheets.clear();
+    m_page.clear();
     if (m_pipe && m_pipe->OnEndOfPreview)
         m_pipe->OnEndOfPreview(m_pipe);
 }

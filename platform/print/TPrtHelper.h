@@ -10,8 +10,10 @@
 // request.
 //
 // Output: a printer (QPrinter, the printer chosen for the form in the
-// printer settings, through CUPS), a preview window (QPrintPreviewWidget;
-// closing it ends the job), or PDF (QPdfWriter, then qpdf for a password or a
+// printer settings, through CUPS), a preview window (TPrintPreview: it opens
+// on the first page and asks for a page again whenever it shows one it no
+// longer keeps; its print asks for every page once; closing it ends the
+// job), or PDF (QPdfWriter, then qpdf for a password or a
 // split into one file per page range).
 //
 // Results are the engine's: non-zero success, 0 failure (LastError says why,
@@ -26,6 +28,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -89,7 +92,8 @@ public:
     // The files the last PDF export wrote.
     QStringList WrittenFiles() const { return m_written; }
     const prtform::Form *CurrentForm() const { return m_form ? &*m_form : nullptr; }
-    // The fields set for the page being requested (field identifier -> text).
+    // The fields set for the page being requested (field identifier -> text),
+    // only those the prepared form places.
     const QHash<QString, QString> &PageFields() const { return m_page; }
     // The preview window of a running preview job (null otherwise).
     QWidget *PreviewWindow() const;
@@ -122,6 +126,9 @@ private:
     bool renderSheet(QPainter &p, QPagedPaintDevice &dev, bool first);
     bool setupDevice(QPagedPaintDevice &dev);
     void applyPrinter(QPrinter &printer, long formNo) const;
+    void openPreview();
+    bool previewPage(long page);
+    void printFromPreview(QWidget *win);
     void endPreview();
     std::optional<prtform::Form> formByNumber(long formNo, QString &error) const;
     QString settingsFile() const;
@@ -134,7 +141,7 @@ private:
     QString m_formName;
     tagStBkgInfo m_bkg;
     QHash<QString, QString> m_page;
-    QList<QHash<QString, QString>> m_sheets; // preview keeps every sheet
+    QSet<QString> m_placed; // the field identifiers the form places
     Output m_output = Output::None;
     long m_pages = 0;
     bool m_pending = false;

@@ -12,6 +12,8 @@ fdk_sources(
   TPipe.h
   TPrintRun.cpp
   TPrintRun.h
+  TPrintPreview.cpp
+  TPrintPreview.h
   TPrnLink.cpp
   TPrnLink.h
   TPrtHelper.cpp
