@@ -17,10 +17,15 @@
 #include "platform/print/PdfPost.h"
 #include "platform/print/PrintForm.h"
 #include "platform/print/TPipe.h"
+#include "platform/print/TPrintPreview.h"
+#include "platform/print/TPrintRun.h"
 #include "platform/print/TPrtHelper.h"
 #include "platform/print/TPrtSlipReader.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QTest>
 #include <QImage>
 #include <QFile>
 #include <QPainter>
@@ -547,6 +552,81 @@ TEST_F(D040PrnTest, SlipsChangedDuringTheRunPrintAsThePageListReadThem)
     EXPECT_FALSE(prn->HoldsReads());
     EXPECT_EQ(StoredSlipColumn(kDeleted, "cUrgDnpyNo"), QString());
     EXPECT_EQ(StoredSlipColumn(kChanged, "cUrgDnpyNo"), QStringLiteral("CHANGED"));
+}
+
+// A preview keeps the run's snapshot while it is open: a page asked for
+// again after another user changed its slip (its chunk dropped, the last
+// page drawn) shows what it showed first. Closing it lets the snapshot go,
+// and the run's end steps see the change.
+TEST_F(D040PrnTest, APreviewKeepsTheRunsReadsUntilItCloses)
+{
+    constexpr int kSlips = int(prtslips::kPerRead) + 120;
+    {
+        DbTransaction tx(db());
+        for (int n = 1; n <= kSlips; ++n)
+            addSlip(n, QStringLiteral("S-%1").arg(n, 5, 10, QLatin1Char('0')), 1, 1100);
+        ASSERT_TRUE(tx.commit());
+    }
+    prn = std::make_unique<TD040Prn>(proc.get());
+    prn->Init();
+    TPrintRun run(nullptr, 0);
+    run.SetPrinter([this] { return prn.get(); });
+    run.SetMode(2);
+    QList<long> asked;
+    QString err;
+    ASSERT_TRUE(run.Open(*prn, err)) << err.toStdString();
+    run.Pipe()->OnRequestNextData = [&, inner = run.Pipe()->OnRequestNextData](TPipe *p, long page) {
+        asked << page;
+        inner(p, page);
+    };
+    QList<tagStREPORTINFO> list;
+    long count = 0;
+    run.Helper()->GetReportsInfoList(QStringLiteral("D040"), count, list, -1, 0);
+    for (const tagStREPORTINFO &r : list)
+        if (r.cYoshikiCd == QLatin1String("D040A00"))
+            prn->ReportInfo() = r;
+    prn->PrintInfo().dnpyNo = 1;
+    ASSERT_TRUE(run.Start([this](QString &e) { return prn->Start(2, e); }, err)) << err.toStdString();
+    ASSERT_TRUE(run.Helper()->RunPendingJob());
+    auto *win = qobject_cast<TPrintPreview *>(run.Helper()->PreviewWindow());
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->PageCount(), kSlips);
+    EXPECT_EQ(asked, (QList<long> { 1 }));
+    const QString number = prtfield::Id(1, 1, 0, 53, 20001);
+    const TPrintPreview::Fields first = *win->KeptFields(1);
+    EXPECT_EQ(first.value(number), QStringLiteral("S-00001"));
+
+    OnOtherConnection([] {
+        QSqlDatabase other = TDbRegistry::instance().current(nullptr);
+        ASSERT_TRUE(fdktest::ExpectSql(
+            other, QStringLiteral("UPDATE UrgDnpy SET cUrgDnpyNo = 'CHANGED' WHERE iUrgEDPNo = 1"), {}));
+    });
+    QApplication::setActiveWindow(win);
+    QTest::keyClick(win->focusWidget(), Qt::Key_End);
+    EXPECT_EQ(win->CurrentPage(), kSlips);
+    EXPECT_TRUE(prn->HoldsReads()) << "the last page drawn: the preview can still go back";
+    for (long p = 2; p <= 1 + TPrintPreview::kKeptPages; ++p)
+        ASSERT_TRUE(win->ShowPage(p));
+    asked.clear();
+    QTest::keyClick(win->focusWidget(), Qt::Key_Home);
+    ASSERT_EQ(asked, (QList<long> { 1 })) << "page 1 was dropped";
+    EXPECT_EQ(*win->KeptFields(1), first) << "as the run read it";
+
+    bool heldAtEnd = true;
+    QString seenAtEnd;
+    TPrintRun::EndSteps steps;
+    steps.done = [&](const TPrintRun::Outcome &out) {
+        EXPECT_EQ(out.kind, 2);
+        heldAtEnd = prn->HoldsReads();
+        seenAtEnd = StoredSlipColumn(1, "cUrgDnpyNo");
+    };
+    EXPECT_TRUE(prn->HoldsReads());
+    win->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(run.End(2, steps));
+    EXPECT_FALSE(heldAtEnd);
+    EXPECT_EQ(seenAtEnd, QStringLiteral("CHANGED"));
+    EXPECT_FALSE(prn->HoldsReads());
 }
 
 // A run with more pages than a run can number is refused by its slips'

@@ -131,7 +131,7 @@ TEST_F(PrintJobTest, PrintToTheFormsFileAndPreviewEndsWhenItsWindowCloses)
     asked.clear();
     ASSERT_EQ(helper->StartPreview(2, 1), 1);
     ASSERT_TRUE(helper->RunPendingJob());
-    EXPECT_EQ(asked, (QList<long> { 1, 2 }));
+    EXPECT_EQ(asked, (QList<long> { 1 })) << "the preview asks for the page it shows";
     QWidget *preview = helper->PreviewWindow();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(previewEnds, 0) << "the preview is still open";
