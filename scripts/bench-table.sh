@@ -56,6 +56,7 @@ runs=(
   "bench_backup;sqlite;;.;about 200 MB"
   "bench_d090tori;sqlite pg;;.;deposit import 1k / 10k lines, 10k into 100k deposits; preview 10k / 100k lines"
   "bench_batchlist;sqlite pg;;.;5,000 / 50,000 slips"
+  "bench_preview;sqlite pg;;.;600 / 6,000 pages of sales slips"
 )
 
 pgdir=
@@ -139,6 +140,8 @@ pairs = {
   "bench_d080prn": [("print invoices to PDF", "BM_InvoiceEnginePdf", "BM_InvoicePlainPdf", 1.5)],
   "bench_d060": [("batch issue to PDF", "BM_BatchPdf", "BM_PlainPdf", 1.5)],
   "bench_d070": [("labels to PDF", "BM_LabelsPdf", "BM_PlainPdf", 1.5)],
+  "bench_preview": [("preview sales slips, first page (600 pages) beside the PDF", "BM_PreviewFirstPage_600", "BM_Pdf_600", 0.1),
+                    ("preview sales slips, first page (6,000 pages) beside the PDF", "BM_PreviewFirstPage_6000", "BM_Pdf_6000", 0.1)],
   "bench_backup": [("backup at exit", "BM_Backup", "BM_OnlineBackupCab", None)],
   "bench_d090tori": [("deposit import (1k lines)", "import_1k", "plain_insert_1k", None),
                      ("deposit import (10k lines)", "import_10k", "plain_insert_10k", None),
@@ -222,6 +225,8 @@ growth = [
    ("import_10k", "import_10k_held_100k"), ("plain_insert_10k", "plain_insert_10k_held_100k"), 1.5),
   ("import preview, 10,000 → 100,000 lines", "bench_d090tori", "", "", ("preview_10k", "preview_100k"),
    ("plain_preview_10k", "plain_preview_100k"), 12),
+  ("print preview's first page, 600 → 6,000 pages", "bench_preview", "", "",
+   ("BM_PreviewFirstPage_600", "BM_PreviewFirstPage_6000"), ("BM_Pdf_600", "BM_Pdf_6000"), 12),
 ]
 print()
 print("| job | engine | program growth | baseline growth | goal | program MB, small → large | memory goal |")
