@@ -124,6 +124,7 @@ TPrintPreview::TPrintPreview(QWidget *parent, const QString &title, long pages, 
         return false;
     }, m_scroll);
     m_scroll->setWidget(m_view);
+    m_scroll->installEventFilter(this);
     lay->addWidget(m_scroll, 1);
     resize(900, 1000);
     m_view->setFocus();
@@ -189,7 +190,11 @@ void TPrintPreview::draw()
     const Fields *fields = KeptFields(m_current);
     if (!fields)
         return;
-    const QSize room = m_scroll->viewport()->size() - QSize(2 * kMargin, 2 * kMargin);
+    // The scroll area's room without its frame: a fitted page needs no scroll
+    // bars, a page fitted to the width a vertical one.
+    if (!isVisible())
+        layout()->activate();
+    const QSize room = m_scroll->contentsRect().size() - QSize(2 * kMargin, 2 * kMargin);
     double k = m_scale;
     if (m_zoom == Zoom::Page)
         k = std::min(room.width() / m_paper.width(), room.height() / m_paper.height());
@@ -243,9 +248,10 @@ void TPrintPreview::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
-void TPrintPreview::resizeEvent(QResizeEvent *e)
+bool TPrintPreview::eventFilter(QObject *watched, QEvent *e)
 {
-    QDialog::resizeEvent(e);
-    if (m_zoom != Zoom::Free && m_current > 0)
+    // A fitted page follows the window's size.
+    if (watched == m_scroll && e->type() == QEvent::Resize && m_zoom != Zoom::Free && m_current > 0)
         draw();
+    return QDialog::eventFilter(watched, e);
 }

@@ -31,7 +31,7 @@
 namespace
 {
 
-constexpr long kFormNo = 900100;
+constexpr long kFormNo = 900950; // T950A00: the test form under a number of its own
 constexpr long kPages = 40;
 
 class PreviewTest : public ::testing::Test
@@ -169,6 +169,7 @@ TEST_F(PreviewTest, APageShownAgainIsDrawnAsAtFirst)
     ASSERT_NE(win, nullptr);
     const QImage first = win->PageImage();
     ASSERT_FALSE(first.isNull());
+    EXPECT_GT(first.width(), win->width() / 2) << "drawn to the window's size";
     const TPrintPreview::Fields fields = *win->KeptFields(1);
     EXPECT_EQ(fields.value(prtfield::Id(1, 1, 0, 1, 100)), QStringLiteral("頁 1"));
     key(win, Qt::Key_End);
@@ -270,6 +271,7 @@ TEST_F(PreviewTest, APageThatCannotBeFilledEndsThePreview)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
+        previewEnds = printEnds = 0;
         failAt = c.failAt;
         TPrintPreview *win = open();
         EXPECT_EQ(win != nullptr, c.opens);
@@ -292,7 +294,10 @@ TEST_F(PreviewTest, OnlyTheFieldsTheFormPlacesAreKept)
         QString id;
         bool kept;
     };
-    const int lines = printtest::TestForm().lines;
+    ASSERT_NE(helper->CurrentForm(), nullptr);
+    const prtform::Form form = *helper->CurrentForm();
+    ASSERT_EQ(form.code, QStringLiteral("T950A00"));
+    const int lines = form.lines;
     // clang-format off
     const Case cases[] = {
         { "header of part 1", prtfield::Id(1, 1, 0, 1, 100), true },
@@ -309,7 +314,7 @@ TEST_F(PreviewTest, OnlyTheFieldsTheFormPlacesAreKept)
         EXPECT_EQ(helper->SetFieldData(c.id, QStringLiteral("x")), 1) << c.name;
     for (const Case &c : cases)
         EXPECT_EQ(helper->PageFields().contains(c.id), c.kept) << c.name;
-    EXPECT_EQ(prtform::PlacedFields(printtest::TestForm()).size(), 2 * (4 + lines));
+    EXPECT_EQ(prtform::PlacedFields(form).size(), 2 * (4 + lines));
 }
 
 } // namespace

@@ -207,6 +207,9 @@ public:
 
 TEST_F(PrintJobTest, PrintManagerPrintsAnySlipKindThroughItsReader)
 {
+    // A helper without a form keeps every field it is given: what the
+    // manager sets, whatever a form places.
+    helper = std::make_unique<TPrtHelper>();
     TPrtMgr mgr;
     QString err;
     ASSERT_TRUE(mgr.Init(helper.get(), err));
