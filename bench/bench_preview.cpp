@@ -64,7 +64,8 @@ struct Company {
             for (int n = 1; n <= kLines; ++n) {
                 q.prepare(QStringLiteral(
                     "INSERT INTO UrgDnpyMs (iUrgEDPNo, iUrgMsNo, iUrgMsKb, iShhnEDPNo, cShhnNm, mSry, "
-                    "cTni, mTnk, mKngk, iTaxKb) VALUES (?, ?, 1, 1, 'ボールペン 黒', 2, '本', 500, 1000, 1)"));
+                    "cTni, mTnk, mKngk, iTaxKb) VALUES (?, ?, 1, 1, 'ボールペン 黒', 2, '本', 500, 1000, "
+                    "1)"));
                 q.addBindValue(i);
                 q.addBindValue(n);
                 q.exec();
@@ -83,8 +84,8 @@ Company &company()
 
 // A run of the first `slips` slips, named as the batch issue names them:
 // started in mode (2 preview, 3 PDF to file); then `started` with the helper.
-bool runSlips(int slips, int mode, const QString &file, const std::function<void(TPrtHelper &)> &started,
-    QString &err)
+bool runSlips(
+    int slips, int mode, const QString &file, const std::function<void(TPrtHelper &)> &started, QString &err)
 {
     TD040Proc proc;
     proc.Init();
@@ -124,7 +125,8 @@ void previewFirstPage(benchmark::State &state, int pages)
     for (auto _ : state) {
         QString err;
         long shown = 0, count = 0;
-        const bool ok = runSlips(pages / kPagesPerSlip, 2, QString(),
+        const bool ok = runSlips(
+            pages / kPagesPerSlip, 2, QString(),
             [&](TPrtHelper &helper) {
                 auto *win = qobject_cast<TPrintPreview *>(helper.PreviewWindow());
                 shown = win ? win->CurrentPage() : 0;
@@ -152,7 +154,8 @@ void pdf(benchmark::State &state, int pages)
     const QString file = c.dir.filePath(QStringLiteral("run.pdf"));
     for (auto _ : state) {
         QString err;
-        if (!runSlips(pages / kPagesPerSlip, 3, file, [](TPrtHelper &) { benchmem::holdPeak(); }, err)) {
+        if (!runSlips(
+                pages / kPagesPerSlip, 3, file, [](TPrtHelper &) { benchmem::holdPeak(); }, err)) {
             state.SkipWithError(qPrintable(err));
             return;
         }

@@ -55,8 +55,8 @@ private:
 
 } // namespace
 
-TPrintPreview::TPrintPreview(QWidget *parent, const QString &title, long pages, QSizeF paper, PageSource source,
-    PagePainter painter, std::function<void()> print)
+TPrintPreview::TPrintPreview(QWidget *parent, const QString &title, long pages, QSizeF paper,
+    PageSource source, PagePainter painter, std::function<void()> print)
     : QDialog(parent)
     , m_pages(std::max(1L, pages))
     , m_paper(paper.isValid() && !paper.isEmpty() ? paper : QSizeF(2100, 2970))
@@ -73,7 +73,12 @@ TPrintPreview::TPrintPreview(QWidget *parent, const QString &title, long pages, 
         std::function<void()> act;
         int group; // 1 back, 2 forward
     } buttons[] = {
-        { "印刷(&P)", [this] { if (m_print) m_print(); }, 0 },
+        { "印刷(&P)",
+            [this] {
+                if (m_print)
+                    m_print();
+            },
+            0 },
         { "先頭頁(&T)", [this] { ShowPage(1); }, 1 },
         { "前頁(&B)", [this] { ShowPage(m_current - 1); }, 1 },
         { "次頁(&N)", [this] { ShowPage(m_current + 1); }, 2 },
@@ -105,24 +110,28 @@ TPrintPreview::TPrintPreview(QWidget *parent, const QString &title, long pages, 
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_view = new PageView(m_image, [this](QKeyEvent *e) {
-        struct Key {
-            int key;
-            std::function<long()> page;
-        };
-        const Key keys[] = {
-            { Qt::Key_PageDown, [this] { return m_current + 1; } },
-            { Qt::Key_PageUp, [this] { return m_current - 1; } },
-            { Qt::Key_Home, [] { return 1L; } },
-            { Qt::Key_End, [this] { return m_pages; } },
-        };
-        for (const Key &k : keys)
-            if (e->key() == k.key && (e->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier)) == 0) {
-                ShowPage(k.page());
-                return true;
-            }
-        return false;
-    }, m_scroll);
+    m_view = new PageView(
+        m_image,
+        [this](QKeyEvent *e) {
+            struct Key {
+                int key;
+                std::function<long()> page;
+            };
+            const Key keys[] = {
+                { Qt::Key_PageDown, [this] { return m_current + 1; } },
+                { Qt::Key_PageUp, [this] { return m_current - 1; } },
+                { Qt::Key_Home, [] { return 1L; } },
+                { Qt::Key_End, [this] { return m_pages; } },
+            };
+            for (const Key &k : keys)
+                if (e->key() == k.key
+                    && (e->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier)) == 0) {
+                    ShowPage(k.page());
+                    return true;
+                }
+            return false;
+        },
+        m_scroll);
     m_scroll->setWidget(m_view);
     m_scroll->installEventFilter(this);
     lay->addWidget(m_scroll, 1);
@@ -135,7 +144,8 @@ TPrintPreview::~TPrintPreview() = default;
 
 bool TPrintPreview::fetch(long page)
 {
-    const auto kept = std::find_if(m_kept.begin(), m_kept.end(), [page](const auto &k) { return k.first == page; });
+    const auto kept
+        = std::find_if(m_kept.begin(), m_kept.end(), [page](const auto &k) { return k.first == page; });
     if (kept != m_kept.end()) {
         // Most recently shown last: the page dropped next is the one seen longest ago.
         std::rotate(kept, kept + 1, m_kept.end());

@@ -331,7 +331,8 @@ void TPrtHelper::AbortJob(const QString &reason)
 void TPrtHelper::openPreview()
 {
     auto *win = new TPrintPreview(
-        m_owner, m_formName.isEmpty() ? m_form->name : m_formName, m_pages, QSizeF(m_form->width, m_form->height),
+        m_owner, m_formName.isEmpty() ? m_form->name : m_formName, m_pages,
+        QSizeF(m_form->width, m_form->height),
         [this](long page, QHash<QString, QString> &fields) {
             if (!previewPage(page))
                 return false;
