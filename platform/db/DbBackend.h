@@ -187,6 +187,18 @@ public:
     // it was prepared: prepared again, it runs.
     virtual bool isStalePlan(const QString &nativeCode) const = 0;
 
+    // The size the embedded engine keeps each database's write-ahead log to:
+    // what a checkpoint leaves of the file (journal_size_limit), and the size
+    // past which the end of a transaction checkpoints it at once. A long read
+    // snapshot (a print run) holds the automatic checkpoints (every 1,000
+    // pages) back, so the log grows with every other client's saves until
+    // the snapshot ends.
+    static constexpr qint64 kLogBound = 32 << 20;
+    // Called when an outermost transaction of the registry has ended: a log
+    // grown past kLogBound is copied into its database and emptied, without
+    // waiting for any reader or writer (nothing to do on the server).
+    virtual void boundLog(QSqlDatabase db) const = 0;
+
     // --- Session ---
     // The connection's page cache for a run over large work tables: size is
     // minus the KiB wanted, or a setting an earlier call answered (to give

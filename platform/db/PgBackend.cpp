@@ -1020,6 +1020,9 @@ public:
         return nativeCode == QLatin1StringView("0A000");
     }
 
+    // The server keeps its own log.
+    void boundLog(QSqlDatabase) const override { }
+
     // The server sizes its buffers itself: nothing is sent.
     int setPageCache(QSqlDatabase, int) const override { return 0; }
 

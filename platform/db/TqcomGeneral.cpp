@@ -122,14 +122,17 @@ public:
 
     quint64 generation() const { return m_generation; }
 
-    // The kept statement of the text, when it was prepared under the stamp.
-    std::optional<QSqlQuery> take(const QString &sql, const QString &stamp)
+    // The kept statement of the text, when it was prepared under the stamp;
+    // *tx: the transaction it last ran in (TDbRegistry::transactionId).
+    std::optional<QSqlQuery> take(const QString &sql, const QString &stamp, quint64 *tx)
     {
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
             if (it->sql == sql) {
                 std::optional<QSqlQuery> q;
-                if (it->stamp == stamp)
+                if (it->stamp == stamp) {
                     q.emplace(std::move(it->query));
+                    *tx = it->tx;
+                }
                 m_entries.erase(it);
                 return q;
             }
@@ -139,11 +142,11 @@ public:
 
     // A finished statement handed back, when it was prepared in the cache's
     // present generation; the oldest goes when the cache is full.
-    void put(quint64 generation, const QString &sql, const QString &stamp, QSqlQuery &&query)
+    void put(quint64 generation, const QString &sql, const QString &stamp, quint64 tx, QSqlQuery &&query)
     {
         if (generation != m_generation)
             return;
-        m_entries.push_back({ sql, stamp, std::move(query) });
+        m_entries.push_back({ sql, stamp, tx, std::move(query) });
         if (m_entries.size() > kCachedStatements)
             m_entries.pop_front();
     }
@@ -159,6 +162,7 @@ private:
     struct Entry {
         QString sql;
         QString stamp;
+        quint64 tx;
         QSqlQuery query;
     };
     std::deque<Entry> m_entries; // oldest first
@@ -680,8 +684,10 @@ bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QStr
         parkQuery();
         m_cache = TqcomStatementCache::of(m_db);
         m_cacheGeneration = m_cache ? m_cache->generation() : 0;
-        if (std::optional<QSqlQuery> q = m_cache ? m_cache->take(sql, stamp) : std::nullopt) {
+        quint64 tx = 0;
+        if (std::optional<QSqlQuery> q = m_cache ? m_cache->take(sql, stamp, &tx) : std::nullopt) {
             m_query.emplace(std::move(*q));
+            m_keptTx = tx;
             kept = true;
         } else {
             m_query.emplace(m_db);
@@ -695,10 +701,30 @@ bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QStr
         m_preparedSql = sql;
         m_schemaStamp = stamp;
     }
+    // Where the server re-plans a kept statement itself (no stamp), one whose
+    // table another client changed fails once, and inside a transaction that
+    // failure would end the transaction: the statement's first run in a
+    // transaction goes inside a savepoint. Once it ran, its tables keep
+    // their columns until the transaction ends (the server holds their
+    // locks), and one prepared inside the transaction reads them as they are.
+    quint64 tx = 0;
+    bool guarded = false;
+    if (stamp.isEmpty() && backend.inTransaction(m_db)) {
+        tx = TDbRegistry::instance().transactionId(m_db);
+        guarded = kept && (tx == 0 || tx != m_keptTx);
+    }
+    if (guarded && !runGuard(QStringLiteral("SAVEPOINT fdk_kept"), error))
+        return false;
     for (int i = 0; i < values.size(); ++i)
         m_query->bindValue(i, values.at(i));
     if (!m_query->exec()) {
         const QSqlError e = m_query->lastError();
+        // The transaction goes on, and the statement can be let go.
+        QString ignored;
+        if (guarded
+            && !(runGuard(QStringLiteral("ROLLBACK TO SAVEPOINT fdk_kept"), ignored)
+                && runGuard(QStringLiteral("RELEASE SAVEPOINT fdk_kept"), ignored)))
+            guarded = false;
         // Not kept: a statement that failed is prepared afresh next time.
         m_query.reset();
         m_preparedSql.clear();
@@ -706,15 +732,27 @@ bool TqcomGeneral::prepared(const QString &sql, const QVariantList &values, QStr
             // Its table changed under it, and so may the others' kept with it.
             if (TqcomStatementCache *cache = TqcomStatementCache::of(m_db))
                 cache->releaseStatements();
-            // Once more, freshly prepared; not inside a transaction, which
-            // the failure has ended on the server.
-            if (!backend.inTransaction(m_db))
+            // Once more, freshly prepared; not inside a transaction that the
+            // failure has ended on the server.
+            if (guarded || !backend.inTransaction(m_db))
                 return prepared(sql, values, error);
         }
         error = dberror::sqlExcept(e);
         return false;
     }
+    if (guarded && !runGuard(QStringLiteral("RELEASE SAVEPOINT fdk_kept"), error))
+        return false;
+    m_keptTx = tx;
     return true;
+}
+
+bool TqcomGeneral::runGuard(const QString &sql, QString &error)
+{
+    QSqlQuery q(m_db);
+    if (q.exec(sql))
+        return true;
+    error = dberror::sqlExcept(q.lastError());
+    return false;
 }
 
 bool TqcomGeneral::stream(const QString &sql, const QVariantList &values)
@@ -943,7 +981,7 @@ void TqcomGeneral::parkQuery()
     dropStepper();
     if (m_query && !m_preparedSql.isEmpty() && !m_active && m_cache) {
         m_query->finish();
-        m_cache->put(m_cacheGeneration, m_preparedSql, m_schemaStamp, std::move(*m_query));
+        m_cache->put(m_cacheGeneration, m_preparedSql, m_schemaStamp, m_keptTx, std::move(*m_query));
     }
     m_query.reset();
     m_preparedSql.clear();
