@@ -182,7 +182,11 @@ public:
     // changed statement's columns out of bounds. Empty where the server
     // re-plans a kept statement itself and reports a changed result type
     // (isStalePlan) instead.
+    // The reading of the stamp may stay open, so that the statement run next
+    // reads in the same read transaction (one lock of the files, not two):
+    // schemaStampDone lets go of it once that statement has run (or failed).
     virtual QString schemaStamp(const QSqlDatabase &db) const = 0;
+    virtual void schemaStampDone(const QSqlDatabase &db) const = 0;
     // The failure of a kept statement whose table changed its columns since
     // it was prepared: prepared again, it runs.
     virtual bool isStalePlan(const QString &nativeCode) const = 0;

@@ -1014,6 +1014,7 @@ public:
 
     // The server re-plans a kept statement after a change of its tables.
     QString schemaStamp(const QSqlDatabase &) const override { return QString(); }
+    void schemaStampDone(const QSqlDatabase &) const override { }
     // "cached plan must not change result type"
     bool isStalePlan(const QString &nativeCode) const override
     {

@@ -168,17 +168,23 @@ QString sqliteError(sqlite3 *h)
 // makes the engine compare every database's schema version with the one it
 // was prepared under, and re-prepare it on a change (its own or another
 // connection's), which reads the changed schema into the connection first.
-// A re-prepare, or another list of databases, gives a new stamp. One step
-// and, outside a transaction, one read transaction per look-up.
+// A re-prepare, or another list of databases, gives a new stamp. The probe
+// stays open until the look-up has run (done()), so that both read in one
+// read transaction: one step more per look-up, no lock more.
 class SchemaWatch final : public DbStatementHolder
 {
 public:
     ~SchemaWatch() override { TDbRegistry::instance().removeStatementHolder(this); }
 
-    // The watch of the connection; null for one the registry did not open.
-    static SchemaWatch *of(const QSqlDatabase &db, sqlite3 *h)
+    // The watch of the connection; null for one the registry did not open
+    // (and, with known, for one not watched yet).
+    static SchemaWatch *of(const QSqlDatabase &db, sqlite3 *h, bool known = false)
     {
         thread_local std::unordered_map<sqlite3 *, std::unique_ptr<SchemaWatch>> watches;
+        if (known) {
+            const auto it = watches.find(h);
+            return it != watches.end() && it->second->m_handle == h ? it->second.get() : nullptr;
+        }
         std::unique_ptr<SchemaWatch> &w = watches[h];
         if (w && w->m_handle == h)
             return w.get();
@@ -195,11 +201,15 @@ public:
 
     QString stamp()
     {
+        done();
         bool changed = !m_probe || !sameDatabases();
         if (changed && !prepareProbe())
             return newStamp();
         const int rc = ::sqlite3_step(m_probe);
-        ::sqlite3_reset(m_probe);
+        if (rc == SQLITE_ROW)
+            m_open = true;
+        else
+            ::sqlite3_reset(m_probe);
         const int reprepared = ::sqlite3_stmt_status(m_probe, SQLITE_STMTSTATUS_REPREPARE, 0);
         // A failed step leaves the schemas unknown: what is prepared next reads them anew.
         if (rc != SQLITE_ROW || reprepared != m_reprepared)
@@ -208,8 +218,16 @@ public:
         return changed ? newStamp() : m_stamp;
     }
 
-    // A statement that is not stepping holds nothing open.
-    void releaseStatements() override { }
+    // Ends the probe's reading (and with it the read transaction, unless a
+    // statement run since still reads).
+    void done()
+    {
+        if (m_open)
+            ::sqlite3_reset(m_probe);
+        m_open = false;
+    }
+
+    void releaseStatements() override { done(); }
     void connectionClosing() override
     {
         dropProbe();
@@ -257,6 +275,7 @@ private:
 
     void dropProbe()
     {
+        m_open = false;
         if (m_probe && m_handle)
             ::sqlite3_finalize(m_probe);
         m_probe = nullptr;
@@ -272,6 +291,7 @@ private:
 
     sqlite3 *m_handle = nullptr;
     sqlite3_stmt *m_probe = nullptr;
+    bool m_open = false; // stepped and not reset yet
     std::vector<QByteArray> m_databases; // as the probe reads them
     int m_reprepared = 0; // the probe's re-prepares at its last step
     QString m_stamp;
@@ -1001,6 +1021,13 @@ public:
             stamp += QString::fromUtf8(name) + u'=' + QString::number(version) + u';';
         }
         return stamp;
+    }
+    void schemaStampDone(const QSqlDatabase &db) const override
+    {
+        if (sqlite3 *h = sqliteHandleOf(db)) {
+            if (SchemaWatch *w = SchemaWatch::of(db, h, true))
+                w->done();
+        }
     }
     bool isStalePlan(const QString &) const override { return false; }
 

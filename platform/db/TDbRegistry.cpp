@@ -229,9 +229,16 @@ bool TDbRegistry::databaseExists(const QString &dbName) const
 
 QString TDbRegistry::connectionName(const QString &dbName)
 {
-    return QStringLiteral("fdk/%1/%2")
-        .arg(dbName.toLower())
-        .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    // Asked for at every statement of the row server: the last one is kept.
+    thread_local QString lastDb;
+    thread_local QString lastName;
+    if (lastName.isEmpty() || dbName != lastDb) {
+        lastName = QStringLiteral("fdk/%1/%2")
+                       .arg(dbName.toLower())
+                       .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+        lastDb = dbName;
+    }
+    return lastName;
 }
 
 QSqlDatabase TDbRegistry::open(const QString &dbName, QString *error)
@@ -411,12 +418,28 @@ bool TDbRegistry::detach(QSqlDatabase db, const QString &dbName, QString *error)
 bool TDbRegistry::translate(QSqlDatabase db, const QString &text, QString *sql, QString *error)
 {
     const QString own = databaseName(db);
-    const QString alias = DbBackend::of(db).ownDatabaseAlias(own);
-    QStringList databases;
-    *sql = sqltext::translate(text, &databases, [&](const QString &name) {
-        return !own.isEmpty() && name.compare(own, Qt::CaseInsensitive) == 0 ? alias : name;
-    });
-    for (const QString &name : std::as_const(databases)) {
+    // The same texts come again and again (a look-up's columns and
+    // conditions): their translations are kept per own database.
+    struct Translated {
+        QString sql;
+        QStringList databases;
+    };
+    thread_local QHash<QString, Translated> translated;
+    const QString key = own + u'\n' + text;
+    auto kept = translated.constFind(key);
+    if (kept == translated.cend()) {
+        const QString alias = DbBackend::of(db).ownDatabaseAlias(own);
+        Translated t;
+        t.sql = sqltext::translate(text, &t.databases, [&](const QString &name) {
+            return !own.isEmpty() && name.compare(own, Qt::CaseInsensitive) == 0 ? alias : name;
+        });
+        if (translated.size() >= 4096)
+            translated.clear();
+        kept = translated.insert(key, t);
+    }
+    *sql = kept->sql;
+    const QStringList databases = kept->databases;
+    for (const QString &name : databases) {
         if (!own.isEmpty() && name.compare(own, Qt::CaseInsensitive) == 0)
             continue;
         if (!attach(db, name, error))
@@ -428,7 +451,8 @@ bool TDbRegistry::translate(QSqlDatabase db, const QString &text, QString *sql, 
 QString TDbRegistry::databaseName(const QSqlDatabase &db) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_connections.value(db.connectionName()).dbName;
+    const auto it = m_connections.constFind(db.connectionName());
+    return it == m_connections.cend() ? QString() : it->dbName;
 }
 
 void TDbRegistry::removeConnection(const QString &connectionName)
@@ -500,7 +524,9 @@ void TDbRegistry::releaseStatements(const QSqlDatabase &db)
     QList<DbStatementHolder *> holders;
     {
         QMutexLocker lock(&m_mutex);
-        holders = m_connections.value(db.connectionName()).holders;
+        const auto it = m_connections.constFind(db.connectionName());
+        if (it != m_connections.cend())
+            holders = it->holders;
     }
     for (DbStatementHolder *h : std::as_const(holders))
         h->releaseStatements();
@@ -660,7 +686,8 @@ void TDbRegistry::rollbackTransaction(QSqlDatabase db, int level)
 int TDbRegistry::transactionDepth(const QSqlDatabase &db) const
 {
     QMutexLocker lock(&m_mutex);
-    return int(m_connections.value(db.connectionName()).tx.size());
+    const auto it = m_connections.constFind(db.connectionName());
+    return it == m_connections.cend() ? 0 : int(it->tx.size());
 }
 
 quint64 TDbRegistry::transactionMark(const QSqlDatabase &db) const

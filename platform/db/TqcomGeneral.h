@@ -185,6 +185,7 @@ private:
     quint64 m_cacheGeneration = 0;
     QString m_schemaStamp; // the engine's schema stamp when m_query was prepared
     quint64 m_keptTx = 0; // the transaction m_query last ran in (TDbRegistry::transactionId)
+    int m_preparedColumns = -1; // m_query's columns, once known
     bool m_executed = false;
     bool m_active = false; // the statement still has rows to give
     bool m_cursor = false; // cursor reads: row 0 and a window are kept
